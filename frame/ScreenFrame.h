@@ -1,0 +1,17 @@
+// Screen frame state shared by the repaint and every input loop.
+#pragma once
+
+#include <cstdint>
+
+namespace vumo {
+
+struct TScreenFrameState {
+    // What a repaint draws; 254 and above: the window is only validated (start-up uses 254).
+    uint8_t RedrawMode = 254;
+    // 0 nothing pending, 1 the user came back from another program, 2 set by every repaint,
+    // 201 rebuild the menus, 255 skip the workspace redraw.
+    uint8_t ScreenState = 0;
+};
+extern TScreenFrameState ScreenFrame;
+
+} // namespace vumo

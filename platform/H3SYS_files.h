@@ -1,0 +1,109 @@
+// Guarded file wrappers and the journal. Every file operation of the program goes through a
+// wrapper that, on a failure, shows the I/O result at the top left of the screen, sets
+// PendingErrorCode to the operation's FileErrorCode, journals the operation and returns a
+// neutral result. The caller goes on and tests PendingErrorCode when it needs to.
+#pragma once
+
+#include "platform/RunTime.h"
+#include "platform/ShortString.h"
+#include "platform/host/HostFiles.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vumo {
+
+enum FileErrorCode : int32_t {
+    FeOpenRecords = 1001,
+    FeCreateText = 1002,
+    FeOpenText = 1003,
+    FeAssignClose = 1004,
+    FeErase = 1005,
+    FeRename = 1006,
+    FeReadLine = 1007,
+    FeCreateRecords = 1008,
+    FeSetAttr = 1009,
+    FePosSize = 1010,
+    FeBlockReadWrite = 1011,
+};
+
+int16_t CheckIOResult();
+
+void AssignFileChecked(TFile& f, std::string_view name);
+void AssignFileChecked(TTextFile& f, std::string_view name);
+void ResetFileChecked(TFile& f, uint32_t recordSize, uint8_t mode);
+void RewriteFileChecked(TFile& f, uint32_t recordSize);
+bool ResetTextChecked(TTextFile& f);
+void RewriteTextChecked(TTextFile& f);
+void CloseFileChecked(TFile& f);
+void CloseFileChecked(TTextFile& f);
+void EraseFileChecked(TFile& f);
+void RenameFileChecked(TFile& f, std::string_view newName);
+void MoveFileReplacing(std::string_view oldName, std::string_view newName);
+int32_t FilePosChecked(TFile& f);
+int32_t FileSizeChecked(TFile& f);
+void SeekChecked(TFile& f, int32_t record);
+void BlockReadChecked(TFile& f, void* buffer, uint16_t count, uint16_t& read);
+void BlockReadLongChecked(TFile& f, void* buffer, uint32_t count, uint32_t& read);
+void BlockWriteChecked(TFile& f, const void* buffer, uint16_t count, uint16_t& written);
+void BlockWriteLongChecked(TFile& f, const void* buffer, uint32_t count, uint32_t& written);
+void SetFileAttrChecked(std::string_view name, int attributes);
+void ReadLnChecked(TTextFile& f, char* text, uint8_t& length, int capacity);
+template <int N> void ReadLnChecked(TTextFile& f, ShortString<N>& text, int capacity = N) {
+    ReadLnChecked(f, text.s, text.len, capacity < N ? capacity : N);
+}
+void ReadLnLongChecked(TTextFile& f, std::string& text);
+void ReadLnWideChecked(TTextFile& f, std::string& text); // UTF-8
+void ReadLineToLf(TTextFile& f, char* text, uint8_t& length, int capacity);
+void ReadLineToCr(TTextFile& f, char* text, uint8_t& length, int capacity);
+void ReadLineByMode(TTextFile& f, int mode, char* text, uint8_t& length, int capacity);
+template <int N> void ReadLineByMode(TTextFile& f, int mode, ShortString<N>& text, int capacity = N) {
+    ReadLineByMode(f, mode, text.s, text.len, capacity < N ? capacity : N);
+}
+
+// Journal "MENUREC.TXT" in the work folder.
+void WriteLogEntry(uint16_t code, std::string_view text);
+void WriteLogEntryWithTime(std::string_view text);
+void MarkLastLogEntryAborted(uint16_t code);
+// One journal line: "#", the code with at least four digits, " : ", the text, CR LF; at most
+// 255 characters, and a long text is cut so that the line keeps its line end.
+std::string FormatLogLine(uint16_t code, std::string_view text);
+
+// Names and search
+Str255 GetFileVarName(const TFile& f);
+Str255 GetFileVarName(const TTextFile& f);
+bool FileExistsChecked(std::string_view name);
+
+struct TSearchRec {
+    int32_t Time = 0; // packed date and time of the file; -1 marks a search that found nothing
+    int64_t Size = 0;
+    int32_t Attr = 0;
+    Str255 Name;
+    int32_t ExcludeAttr = 0;
+    std::vector<host::DirEntry> entries;
+    size_t next = 0;
+};
+constexpr int32_t faReadOnly = 1, faHidden = 2, faSysFile = 4, faVolumeID = 8, faDirectory = 16,
+                  faArchive = 32, faAnyFile = 63;
+int32_t FindFirstChecked(std::string_view pattern, int32_t attributeMask, TSearchRec& rec);
+int32_t FindNextChecked(TSearchRec& rec);
+void FindCloseChecked(TSearchRec& rec);
+bool DirectoryExistsChecked(std::string_view name);
+void ForceDirectoriesChecked(std::string_view path);
+void MakeDirectory(std::string_view name);
+
+// Path routines
+Str255 ExpandPath(std::string_view path);
+int LastCharPos(char c, std::string_view text);
+Str255 FileNameWithoutExt(std::string_view path);
+void SplitPath(std::string_view path, char* folder, uint8_t& folderLen, int folderCapacity, char* name,
+               uint8_t& nameLen, int nameCapacity, char* ext, uint8_t& extLen, int extCapacity);
+template <int A, int B, int C>
+void SplitPath(std::string_view path, ShortString<A>& folder, ShortString<B>& name, ShortString<C>& ext) {
+    SplitPath(path, folder.s, folder.len, A, name.s, name.len, B, ext.s, ext.len, C);
+}
+Str255 PathPart(std::string_view path, char letter);
+Str255 PathDirectory(std::string_view path);
+
+} // namespace vumo

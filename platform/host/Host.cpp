@@ -1,0 +1,288 @@
+#include "platform/host/Host.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vumo::host {
+
+namespace {
+std::unique_ptr<Backend>& Slot() {
+    static std::unique_ptr<Backend> backend;
+    return backend;
+}
+} // namespace
+
+Backend& Current() {
+    auto& b = Slot();
+    if (!b) {
+        std::fprintf(stderr, "vumo: no host back end installed\n");
+        std::abort();
+    }
+    return *b;
+}
+bool Installed() { return Slot() != nullptr; }
+void Install(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
+void Uninstall() { Slot().reset(); }
+
+void Framebuffer::Resize(int w, int h, uint32_t fill) {
+    std::vector<uint32_t> next(static_cast<size_t>(w) * h, fill);
+    for (int y = 0; y < std::min(h, height); ++y)
+        for (int x = 0; x < std::min(w, width); ++x)
+            next[static_cast<size_t>(y) * w + x] = pixels[static_cast<size_t>(y) * width + x];
+    pixels.swap(next);
+    width = w;
+    height = h;
+}
+
+void Backend::RequestPaint() {
+    if (!paintPending_) {
+        paintPending_ = true;
+        PostMessage({MsgPaint, 0, 0});
+    }
+}
+
+bool Backend::TakeUpdateRegion() {
+    bool was = paintPending_;
+    paintPending_ = false;
+    return was;
+}
+
+void Backend::Touch() {
+    dirty_ = true;
+    uint32_t now = Ticks();
+    if (now - lastPresent_ >= 16) {
+        Present();
+        lastPresent_ = now;
+        dirty_ = false;
+    }
+}
+
+bool Backend::TakeQueued(Message& m) {
+    if (queueHead_ >= queue_.size()) {
+        queue_.clear();
+        queueHead_ = 0;
+        return false;
+    }
+    m = queue_[queueHead_++];
+    return true;
+}
+
+int Backend::Spawn(const std::vector<std::string>& argv, bool /*hidden*/) {
+    if (argv.empty()) return -1;
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+    // posix_spawnp may report success for a program that exec cannot run; the child then
+    // exits with 127, which the waiting callers see.
+    return static_cast<int>(pid);
+}
+
+int WaitProcess(int pid) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return -1;
+}
+
+bool ProcessEnded(int pid, int* exitCode) {
+    if (pid <= 0) return true;
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == 0) return false;
+    if (r == pid && exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
+int64_t DiskFree(const std::string& path) {
+    struct statvfs st;
+    if (statvfs(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
+
+int64_t DiskSize(const std::string& path) {
+    struct statvfs st;
+    if (statvfs(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.f_blocks) * static_cast<int64_t>(st.f_frsize);
+}
+
+uint64_t FreePhysicalMemory() {
+    // MemAvailable is what a program can still get without swapping.
+    FILE* f = std::fopen("/proc/meminfo", "r");
+    if (f) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned long long kb = 0;
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+                std::fclose(f);
+                return static_cast<uint64_t>(kb) * 1024;
+            }
+        }
+        std::fclose(f);
+    }
+    long pages = sysconf(_SC_AVPHYS_PAGES);
+    long size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? static_cast<uint64_t>(pages) * size : 0;
+}
+
+std::string ExecutablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string UserName() {
+    if (struct passwd* pw = getpwuid(geteuid())) return pw->pw_name ? pw->pw_name : "";
+    return {};
+}
+
+std::string ComputerName() {
+    char buf[256] = {};
+    if (gethostname(buf, sizeof buf - 1) != 0) return {};
+    return buf;
+}
+
+namespace {
+// Code points of bytes 0x80..0x9F in the Windows code page; 0 where the byte is unassigned.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+} // namespace
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        uint32_t cp = c;
+        if (c >= 0x80 && c < 0xA0) cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string Utf8ToCp1252(std::string_view utf8) {
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        uint32_t cp;
+        size_t len;
+        if (c < 0x80) cp = c, len = 1;
+        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, len = 2;
+        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, len = 3;
+        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, len = 4;
+        else { out += '?'; ++i; continue; }
+        if (i + len > utf8.size()) { out += '?'; break; }
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kCp1252High[k] == cp) mapped = static_cast<char>(0x80 + k);
+        out += mapped;
+    }
+    return out;
+}
+
+// ---- Event translation -------------------------------------------------------------------
+
+uint32_t EventTranslator::KeyFlags() const {
+    uint32_t f = 0;
+    if (left_) f |= MkLButton;
+    if (right_) f |= MkRButton;
+    if (shift_) f |= MkShift;
+    if (ctrl_) f |= MkControl;
+    if (middle_) f |= MkMButton;
+    return f;
+}
+
+void EventTranslator::Key(const KeyEvent& e) {
+    shift_ = e.shift;
+    ctrl_ = e.ctrl;
+    if (e.vk == VkControl) ctrl_ = e.down;
+    if (e.vk == VkShift) shift_ = e.down;
+    uint32_t lp = 1u | (static_cast<uint32_t>(e.scan) << 16) | (e.extended ? 1u << 24 : 0u);
+    if (e.alt) lp |= 1u << 29;
+    if (!e.down) lp |= (1u << 30) | (1u << 31);
+    else if (e.repeat) lp |= 1u << 30;
+    const int32_t lParam = static_cast<int32_t>(lp);
+    // Alt without Ctrl makes system keys; Ctrl+Alt is AltGr and types characters.
+    const bool system = e.alt && !e.ctrl;
+    if (!e.down) {
+        post_({system ? MsgSysKeyUp : MsgKeyUp, e.vk, lParam});
+        return;
+    }
+    if (system) {
+        post_({MsgSysKeyDown, e.vk, lParam});
+        if (e.layoutChar) post_({MsgSysChar, e.layoutChar, lParam});
+        return;
+    }
+    post_({MsgKeyDown, e.vk, lParam});
+    uint8_t ch = 0;
+    if (e.ctrl && !e.alt && e.vk >= 'A' && e.vk <= 'Z') ch = static_cast<uint8_t>(e.vk - 'A' + 1);
+    else if (e.vk == VkReturn) ch = 13;
+    else if (e.vk == VkEscape) ch = 27;
+    else if (e.vk == VkTab) ch = 9;
+    else if (e.vk == VkBack) ch = 8;
+    if (ch) post_({MsgChar, ch, lParam});
+}
+
+void EventTranslator::Text(const std::string& utf8) {
+    for (char c : Utf8ToCp1252(utf8))
+        post_({MsgChar, static_cast<uint8_t>(c), 1});
+}
+
+void EventTranslator::MouseMove(int x, int y) {
+    lastX_ = x, lastY_ = y;
+    post_({MsgMouseMove, KeyFlags(), MakeLParam(x, y)});
+}
+
+void EventTranslator::MouseButtonEvent(MouseButton b, bool down, int x, int y) {
+    lastX_ = x, lastY_ = y;
+    uint32_t id = 0;
+    switch (b) {
+    case MouseButton::Left: left_ = down; id = down ? MsgLButtonDown : MsgLButtonUp; break;
+    case MouseButton::Right: right_ = down; id = down ? MsgRButtonDown : MsgRButtonUp; break;
+    case MouseButton::Middle: middle_ = down; id = down ? MsgMButtonDown : MsgMButtonUp; break;
+    }
+    post_({id, KeyFlags(), MakeLParam(x, y)});
+}
+
+void EventTranslator::Wheel(int steps, int x, int y) {
+    uint32_t delta = static_cast<uint16_t>(static_cast<int16_t>(steps * 120));
+    post_({MsgMouseWheel, (delta << 16) | (KeyFlags() & 0xFFFF), MakeLParam(x, y)});
+}
+
+} // namespace vumo::host

@@ -1,0 +1,199 @@
+// The host layer: the only code that knows the windowing system, the clock, processes and
+// the operating system's files. The program above it sees messages in the shape its window
+// procedure expects, a 32-bit framebuffer it draws into, and a few system queries.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vumo::host {
+
+// Message identifiers, as the window procedure dispatches on them.
+enum MessageId : uint32_t {
+    MsgNull = 0x0000,
+    MsgDestroy = 0x0002,
+    MsgPaint = 0x000F,
+    MsgClose = 0x0010,
+    MsgQuit = 0x0012,
+    MsgKeyDown = 0x0100,
+    MsgKeyUp = 0x0101,
+    MsgChar = 0x0102,
+    MsgSysKeyDown = 0x0104,
+    MsgSysKeyUp = 0x0105,
+    MsgSysChar = 0x0106,
+    MsgMouseMove = 0x0200,
+    MsgLButtonDown = 0x0201,
+    MsgLButtonUp = 0x0202,
+    MsgLButtonDblClk = 0x0203,
+    MsgRButtonDown = 0x0204,
+    MsgRButtonUp = 0x0205,
+    MsgRButtonDblClk = 0x0206,
+    MsgMButtonDown = 0x0207,
+    MsgMButtonUp = 0x0208,
+    MsgMouseWheel = 0x020A,
+};
+
+// Key-state flags carried in the wParam of mouse messages.
+enum MouseKeyFlag : uint32_t { MkLButton = 1, MkRButton = 2, MkShift = 4, MkControl = 8, MkMButton = 16 };
+
+// Virtual key codes of the keys the program distinguishes.
+enum VirtualKey : uint8_t {
+    VkBack = 0x08, VkTab = 0x09, VkReturn = 0x0D, VkShift = 0x10, VkControl = 0x11, VkMenu = 0x12,
+    VkEscape = 0x1B, VkSpace = 0x20, VkPrior = 0x21, VkNext = 0x22, VkEnd = 0x23, VkHome = 0x24,
+    VkLeft = 0x25, VkUp = 0x26, VkRight = 0x27, VkDown = 0x28, VkInsert = 0x2D, VkDelete = 0x2E,
+    VkNumpad0 = 0x60, VkF1 = 0x70, VkF9 = 0x78, VkF10 = 0x79, VkF11 = 0x7A, VkF12 = 0x7B,
+    VkOther = 0xFF,
+};
+
+struct Message {
+    uint32_t id = MsgNull;
+    uint32_t wParam = 0;
+    int32_t lParam = 0;
+};
+
+inline int32_t MakeLParam(int x, int y) {
+    return static_cast<int32_t>((static_cast<uint32_t>(y & 0xFFFF) << 16) |
+                                static_cast<uint32_t>(x & 0xFFFF));
+}
+
+// A key as the windowing system reports it, before it becomes messages.
+struct KeyEvent {
+    bool down = true;
+    uint8_t vk = VkOther;  // virtual key (letters 'A'..'Z' by the layout, digits '0'..'9')
+    uint8_t scan = 0;      // PC scan code
+    bool extended = false; // the grey navigation keys
+    bool repeat = false;   // auto-repeat: the key was already down
+    bool shift = false, ctrl = false, alt = false;
+    // The character the keyboard layout delivers for the key with the current Shift state,
+    // in the Windows code page; 0 when the key delivers none. Used for Alt+letter.
+    uint8_t layoutChar = 0;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// Turns system input into messages. Shared by both back ends so that scripted input and a real
+// keyboard produce exactly the same messages.
+class EventTranslator {
+  public:
+    explicit EventTranslator(std::function<void(const Message&)> post) : post_(std::move(post)) {}
+    void Key(const KeyEvent& e);
+    // Typed text, UTF-8; each character becomes one character message in the Windows code page.
+    void Text(const std::string& utf8);
+    void MouseMove(int x, int y);
+    void MouseButtonEvent(MouseButton b, bool down, int x, int y);
+    void Wheel(int steps, int x, int y); // steps > 0 away from the user
+    void SetModifiers(bool shift, bool ctrl) { shift_ = shift, ctrl_ = ctrl; }
+    uint32_t KeyFlags() const;
+
+  private:
+    std::function<void(const Message&)> post_;
+    bool left_ = false, right_ = false, middle_ = false, shift_ = false, ctrl_ = false;
+    int lastX_ = 0, lastY_ = 0;
+};
+
+// The picture of the client area, 0x00RRGGBB per pixel, rows top to bottom.
+struct Framebuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    void Resize(int w, int h, uint32_t fill);
+};
+
+struct LocalTime {
+    int year = 2000, month = 1, day = 1, dayOfWeek = 0; // dayOfWeek 0 Sunday .. 6 Saturday
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+enum class ShowMode { Hidden, Normal, Maximized };
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+
+    // Window
+    virtual bool CreateWindow(int x, int y, int width, int height) = 0;
+    virtual void ShowWindow(ShowMode mode) = 0;
+    virtual void DestroyWindow() = 0;
+    virtual bool HasWindow() const = 0;
+    virtual void SetTitle(const std::string& utf8) = 0;
+    virtual std::string Title() const = 0;
+    virtual void GetWindowOrigin(int& x, int& y) = 0;
+    virtual void SetMousePos(int x, int y) = 0; // screen coordinates
+    virtual void CaptureMouse(bool capture) = 0;
+    virtual void ShowSystemCursor(bool show) = 0;
+
+    // Messages: fetches pending system events, turns them into messages, presents the
+    // framebuffer when it changed, and hands out the next message (false when none waits).
+    virtual bool PollMessage(Message& m) = 0;
+    void PostMessage(const Message& m) { queue_.push_back(m); }
+    // A paint message reaches the program only when the size changes or it asks for one.
+    void RequestPaint();
+    bool TakeUpdateRegion(); // true when a paint was pending; clears it (validates)
+    bool PaintPending() const { return paintPending_; }
+
+    // Framebuffer
+    Framebuffer& Fb() { return fb_; }
+    void Touch(); // the program drew: present when due
+    virtual void Present() = 0;
+
+    // Clock
+    virtual uint32_t Ticks() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+    virtual LocalTime Now() = 0;
+
+    // Sounds and beeps
+    virtual void Beep(int kind) = 0;
+    virtual bool PlayWave(const std::string& path) = 0;
+
+    // Clipboard (text, UTF-8)
+    virtual void SetClipboardText(const std::string& utf8) = 0;
+    virtual std::optional<std::string> ClipboardText() = 0;
+
+    // Processes: returns the process id, or -1 when the program could not be started.
+    virtual int Spawn(const std::vector<std::string>& argv, bool hidden);
+
+  protected:
+    std::vector<Message> queue_;
+    size_t queueHead_ = 0;
+    bool TakeQueued(Message& m);
+    Framebuffer fb_;
+    bool dirty_ = false;
+    uint32_t lastPresent_ = 0;
+    bool paintPending_ = false;
+};
+
+// The back end in use. The program installs one at start; tests install the headless one.
+Backend& Current();
+bool Installed();
+void Install(std::unique_ptr<Backend> backend);
+void Uninstall();
+
+std::unique_ptr<Backend> MakeSdlBackend();
+
+// Processes
+// Waits for a started program without limit; returns its exit code, or -1 when it could not be
+// waited for.
+int WaitProcess(int pid);
+// Answers whether a started program has ended; stores its exit code when it has.
+bool ProcessEnded(int pid, int* exitCode = nullptr);
+
+// System queries
+int64_t DiskFree(const std::string& path);  // -1 when it cannot be asked
+int64_t DiskSize(const std::string& path);  // -1 when it cannot be asked
+uint64_t FreePhysicalMemory();
+std::string ExecutablePath(); // the real path of the running program file
+std::string UserName();
+std::string ComputerName();
+
+// Code page of the platform boundary: Windows code page 1252 <-> UTF-8.
+std::string Cp1252ToUtf8(std::string_view bytes);
+std::string Utf8ToCp1252(std::string_view utf8);
+
+} // namespace vumo::host

@@ -1,0 +1,420 @@
+#include "platform/host/HostFiles.h"
+
+#include "platform/host/Host.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vumo::host {
+
+namespace {
+
+std::vector<FileFault>& Faults() {
+    static std::vector<FileFault> faults;
+    return faults;
+}
+std::map<int, std::string>& OpenNames() {
+    static std::map<int, std::string> names;
+    return names;
+}
+
+bool Injected(FileOp op, std::string_view name, int& err) {
+    auto& faults = Faults();
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (it->op != op || name.find(it->nameContains) == std::string_view::npos) continue;
+        err = it->err;
+        if (it->count > 0 && --it->count == 0) faults.erase(it);
+        return true;
+    }
+    return false;
+}
+
+bool InjectedFd(FileOp op, int fd, int& err) {
+    auto it = OpenNames().find(fd);
+    return it != OpenNames().end() && Injected(op, it->second, err);
+}
+
+// Case folding for name comparison: ASCII and the Latin-1 letters, on UTF-8 text.
+std::string Fold(std::string_view utf8) {
+    std::string out(utf8);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
+        else if (c == 0xC3 && i + 1 < out.size()) {
+            unsigned char d = static_cast<unsigned char>(out[i + 1]);
+            if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Finds a directory entry of dir equal to name ignoring case; empty when there is none.
+std::string MatchInDir(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string want = Fold(name), found;
+    while (dirent* e = readdir(d)) {
+        if (Fold(e->d_name) == want) {
+            found = e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+} // namespace
+
+std::string RealPath(std::string_view programName) {
+    std::string name = Cp1252ToUtf8(programName);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    // A drive prefix names the one file system there is.
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        name.erase(0, 2);
+    if (name.empty()) return name;
+    if (Exists(name)) return name;
+
+    std::string result;
+    size_t pos = 0;
+    if (name[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    bool stillMatching = true;
+    while (pos <= name.size()) {
+        size_t slash = name.find('/', pos);
+        if (slash == std::string::npos) slash = name.size();
+        std::string comp = name.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (comp.empty()) {
+            if (slash == name.size()) break;
+            continue;
+        }
+        std::string candidate = result.empty() || result.back() == '/' ? result + comp : result + "/" + comp;
+        if (stillMatching && comp != "." && comp != ".." && !Exists(candidate)) {
+            std::string dir = result.empty() ? "." : result;
+            std::string match = MatchInDir(dir, comp);
+            if (!match.empty()) candidate = result.empty() || result.back() == '/' ? result + match : result + "/" + match;
+            else stillMatching = false;
+        }
+        result = candidate;
+        if (slash == name.size()) break;
+    }
+    if (!name.empty() && name.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
+    return result;
+}
+
+std::string ProgramPath(std::string_view realPath) {
+    std::string s = Utf8ToCp1252(realPath);
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+int OpenFile(std::string_view name, OpenMode mode, int& err) {
+    std::string path = RealPath(name);
+    if (Injected(FileOp::Open, path, err)) return -1;
+    int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        err = EISDIR;
+        return -1;
+    }
+    OpenNames()[fd] = path;
+    return fd;
+}
+
+int CreateFile(std::string_view name, int& err) {
+    std::string path = RealPath(name);
+    if (Injected(FileOp::Create, path, err)) return -1;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    OpenNames()[fd] = path;
+    return fd;
+}
+
+int64_t ReadFile(int fd, void* buf, size_t count, int& err) {
+    if (InjectedFd(FileOp::Read, fd, err)) return -1;
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd, static_cast<char*>(buf) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t WriteFile(int fd, const void* buf, size_t count, int& err) {
+    if (InjectedFd(FileOp::Write, fd, err)) return -1;
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, static_cast<const char*>(buf) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t SeekFile(int fd, int64_t offset, int& err) {
+    if (InjectedFd(FileOp::Seek, fd, err)) return -1;
+    off_t r = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+    if (r < 0) {
+        err = errno;
+        return -1;
+    }
+    return r;
+}
+
+int64_t TellFile(int fd, int& err) {
+    off_t r = ::lseek(fd, 0, SEEK_CUR);
+    if (r < 0) {
+        err = errno;
+        return -1;
+    }
+    return r;
+}
+
+int64_t FileLength(int fd, int& err) {
+    if (InjectedFd(FileOp::Size, fd, err)) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        err = errno;
+        return -1;
+    }
+    return st.st_size;
+}
+
+bool TruncateFile(int fd, int64_t length, int& err) {
+    if (InjectedFd(FileOp::Truncate, fd, err)) return false;
+    if (ftruncate(fd, static_cast<off_t>(length)) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+bool CloseFile(int fd, int& err) {
+    bool injected = InjectedFd(FileOp::Close, fd, err);
+    OpenNames().erase(fd);
+    if (::close(fd) != 0 && !injected) {
+        err = errno;
+        return false;
+    }
+    return !injected;
+}
+
+bool EraseFile(std::string_view name, int& err) {
+    std::string path = RealPath(name);
+    if (Injected(FileOp::Erase, path, err)) return false;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        err = EACCES;
+        return false;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+bool RenameFile(std::string_view from, std::string_view to, int& err) {
+    std::string a = RealPath(from), b = RealPath(to);
+    if (Injected(FileOp::Rename, a, err)) return false;
+    // The program's rename never replaces a file; callers erase the target first.
+    if (Exists(b) && Fold(a) != Fold(b)) {
+        err = EEXIST;
+        return false;
+    }
+    if (::rename(a.c_str(), b.c_str()) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+bool MakeDir(std::string_view name, int& err) {
+    std::string path = RealPath(name);
+    if (Injected(FileOp::MakeDir, path, err)) return false;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (::mkdir(path.c_str(), 0755) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+bool ChangeDir(std::string_view name, int& err) {
+    std::string path = RealPath(name);
+    if (Injected(FileOp::ChangeDir, path, err)) return false;
+    if (::chdir(path.c_str()) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+std::string CurrentDir() {
+    char buf[4096];
+    if (!::getcwd(buf, sizeof buf)) return ".";
+    return buf;
+}
+
+bool SetFileAttributes(std::string_view name, int attr, int& err) {
+    std::string path = RealPath(name);
+    if (Injected(FileOp::SetAttr, path, err)) return false;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        err = errno;
+        return false;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode = (attr & AttrReadOnly) ? (mode & ~0222) : (mode | 0200);
+    if (::chmod(path.c_str(), mode) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+int AttrOf(const struct stat& st, const std::string& leaf) {
+    int a = 0;
+    if (S_ISDIR(st.st_mode)) a |= AttrDirectory;
+    else a |= AttrArchive;
+    if (!(st.st_mode & 0200)) a |= AttrReadOnly;
+    if (!leaf.empty() && leaf[0] == '.' && leaf != "." && leaf != "..") a |= AttrHidden;
+    return a;
+}
+} // namespace
+
+int GetFileAttributes(std::string_view name) {
+    std::string path = RealPath(name);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return -1;
+    size_t slash = path.find_last_of('/');
+    return AttrOf(st, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+bool FileExists(std::string_view name) {
+    if (name.empty()) return false;
+    std::string path = RealPath(name);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view name) {
+    if (name.empty()) return false;
+    std::string path = RealPath(name);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    auto lower = [](char c) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
+        if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
+        return c;
+    };
+    // Iterative matcher with backtracking to the last star.
+    size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p, ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    // "NAME.*" also matches a name without an extension.
+    if (p + 1 == pattern.size() && pattern[p] == '.') return false;
+    if (p + 2 == pattern.size() && pattern[p] == '.' && pattern[p + 1] == '*') return true;
+    return p == pattern.size();
+}
+
+std::vector<DirEntry> ListDirectory(std::string_view pattern) {
+    std::string pat(pattern);
+    size_t cut = pat.find_last_of("\\/");
+    std::string folder = cut == std::string::npos ? std::string() : pat.substr(0, cut + 1);
+    std::string mask = cut == std::string::npos ? pat : pat.substr(cut + 1);
+    std::string dir = folder.empty() ? "." : RealPath(folder);
+    std::vector<DirEntry> out;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        std::string leaf = e->d_name;
+        std::string leafCp = Utf8ToCp1252(leaf);
+        if (!WildcardMatch(mask, leafCp)) continue;
+        std::string full = (dir.back() == '/' ? dir : dir + "/") + leaf;
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0) continue;
+        DirEntry de;
+        de.name = leafCp;
+        de.size = st.st_size;
+        de.mtime = st.st_mtime;
+        de.attr = AttrOf(st, leaf);
+        out.push_back(std::move(de));
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+int AcquireInstanceLock(std::string_view name) {
+    std::string path = RealPath(name);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        return e == EWOULDBLOCK ? kLockHeldElsewhere : -1;
+    }
+    return fd;
+}
+
+void ReleaseInstanceLock(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+void InjectFileFault(const FileFault& fault) { Faults().push_back(fault); }
+void ClearFileFaults() { Faults().clear(); }
+
+} // namespace vumo::host

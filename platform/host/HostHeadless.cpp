@@ -1,0 +1,142 @@
+#include "platform/host/HostHeadless.h"
+
+#include <ctime>
+
+namespace vumo::host {
+
+HeadlessBackend::HeadlessBackend(int screenWidth, int screenHeight)
+    : translator_([this](const Message& m) { PostMessage(m); }), screenW_(screenWidth),
+      screenH_(screenHeight) {}
+
+bool HeadlessBackend::CreateWindow(int x, int y, int width, int height) {
+    hasWindow_ = true;
+    originX_ = x, originY_ = y;
+    normalW_ = width, normalH_ = height;
+    fb_.Resize(width, height, 0xD0D0D0);
+    return true;
+}
+
+void HeadlessBackend::ShowWindow(ShowMode mode) {
+    showMode_ = mode;
+    int w = normalW_, h = normalH_;
+    if (mode == ShowMode::Maximized) {
+        w = screenW_, h = screenH_;
+        originX_ = originY_ = 0;
+    }
+    if (w != fb_.width || h != fb_.height) fb_.Resize(w, h, 0xD0D0D0);
+    if (mode != ShowMode::Hidden) RequestPaint();
+}
+
+LocalTime HeadlessBackend::Now() {
+    std::tm tm{};
+    tm.tm_year = baseTime_.year - 1900;
+    tm.tm_mon = baseTime_.month - 1;
+    tm.tm_mday = baseTime_.day;
+    tm.tm_hour = baseTime_.hour;
+    tm.tm_min = baseTime_.minute;
+    tm.tm_sec = baseTime_.second;
+    uint64_t elapsed = clockMs_ - clockAtBase_ + static_cast<uint64_t>(baseTime_.millisecond);
+    std::time_t t = timegm(&tm) + static_cast<std::time_t>(elapsed / 1000);
+    std::tm out{};
+    gmtime_r(&t, &out);
+    LocalTime r;
+    r.year = out.tm_year + 1900;
+    r.month = out.tm_mon + 1;
+    r.day = out.tm_mday;
+    r.dayOfWeek = out.tm_wday;
+    r.hour = out.tm_hour;
+    r.minute = out.tm_min;
+    r.second = out.tm_sec;
+    r.millisecond = static_cast<int>(elapsed % 1000);
+    return r;
+}
+
+bool HeadlessBackend::PlayWave(const std::string& path) {
+    sounds.push_back(path);
+    return true;
+}
+
+int HeadlessBackend::Spawn(const std::vector<std::string>& argv, bool hidden) {
+    spawned.push_back(argv);
+    return realSpawn ? Backend::Spawn(argv, hidden) : -1;
+}
+
+void HeadlessBackend::ScriptMessage(const Message& m) {
+    Push([this, m] { PostMessage(m); });
+}
+void HeadlessBackend::ScriptKey(const KeyEvent& e) {
+    Push([this, e] { translator_.Key(e); });
+}
+void HeadlessBackend::ScriptText(const std::string& utf8) {
+    Push([this, utf8] { translator_.Text(utf8); });
+}
+void HeadlessBackend::ScriptMouseMove(int x, int y) {
+    Push([this, x, y] { translator_.MouseMove(x, y); });
+}
+void HeadlessBackend::ScriptMouseButton(MouseButton b, bool down, int x, int y) {
+    Push([this, b, down, x, y] { translator_.MouseButtonEvent(b, down, x, y); });
+}
+void HeadlessBackend::ScriptWheel(int steps, int x, int y) {
+    Push([this, steps, x, y] { translator_.Wheel(steps, x, y); });
+}
+void HeadlessBackend::ScriptWait(uint32_t ms) { script_.push_back({nullptr, ms}); }
+void HeadlessBackend::ScriptCall(std::function<void()> fn) { Push(std::move(fn)); }
+void HeadlessBackend::ScriptResize(int width, int height) {
+    Push([this, width, height] {
+        fb_.Resize(width, height, 0xD0D0D0);
+        RequestPaint();
+    });
+}
+void HeadlessBackend::ScriptClose() {
+    Push([this] { PostMessage({MsgClose, 0, 0}); });
+}
+
+bool HeadlessBackend::RunNextStep() {
+    if (script_.empty()) return false;
+    Step step = std::move(script_.front());
+    script_.pop_front();
+    if (step.run) step.run();
+    else clockMs_ += step.waitMs;
+    return true;
+}
+
+bool HeadlessBackend::PollMessage(Message& m) {
+    if (dirty_) {
+        Present();
+        dirty_ = false;
+        lastPresent_ = Ticks();
+    }
+    if (TakeQueued(m)) {
+        emptyPolls_ = 0;
+        exhausted_ = false;
+        return true;
+    }
+    // Run script steps until one of them produces a message; waits and checks produce none.
+    while (RunNextStep()) {
+        if (TakeQueued(m)) {
+            emptyPolls_ = 0;
+            return true;
+        }
+    }
+    if (!exhausted_) {
+        exhausted_ = true;
+        exhaustedAtMs_ = clockMs_;
+        emptyPolls_ = 0;
+    }
+    ++emptyPolls_;
+    if (emptyPolls_ > pollLimit_ || clockMs_ - exhaustedAtMs_ > waitLimitMs_) {
+        exhausted_ = false;
+        emptyPolls_ = 0;
+        throw ScriptExhausted("headless session: the script is exhausted while the program "
+                              "still waits for input");
+    }
+    return false;
+}
+
+HeadlessBackend& Headless() {
+    auto* h = dynamic_cast<HeadlessBackend*>(&Current());
+    if (!h) throw std::logic_error("the headless back end is not installed");
+    return *h;
+}
+
+} // namespace vumo::host

@@ -1,0 +1,115 @@
+// The headless back end: an in-memory framebuffer, a scripted event queue and a virtual clock.
+// Tests, CI and batch runs use it.
+#pragma once
+
+#include "platform/host/Host.h"
+
+#include <deque>
+#include <stdexcept>
+
+namespace vumo::host {
+
+// Raised when the program waits for input that the script no longer provides.
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class HeadlessBackend : public Backend {
+  public:
+    explicit HeadlessBackend(int screenWidth = 1280, int screenHeight = 1024);
+    const char* Name() const override { return "headless"; }
+
+    bool CreateWindow(int x, int y, int width, int height) override;
+    void ShowWindow(ShowMode mode) override;
+    void DestroyWindow() override { hasWindow_ = false; }
+    bool HasWindow() const override { return hasWindow_; }
+    void SetTitle(const std::string& utf8) override { title_ = utf8; }
+    std::string Title() const override { return title_; }
+    void GetWindowOrigin(int& x, int& y) override { x = originX_, y = originY_; }
+    void SetMousePos(int x, int y) override { mouseScreenX_ = x, mouseScreenY_ = y; }
+    void CaptureMouse(bool capture) override { captured_ = capture; }
+    void ShowSystemCursor(bool show) override { systemCursor_ = show; }
+
+    bool PollMessage(Message& m) override;
+    void Present() override { ++presents_; }
+
+    uint32_t Ticks() override { return static_cast<uint32_t>(clockMs_); }
+    void Sleep(uint32_t ms) override { clockMs_ += ms; }
+    LocalTime Now() override;
+
+    void Beep(int kind) override { beeps.push_back(kind); }
+    bool PlayWave(const std::string& path) override;
+    void SetClipboardText(const std::string& utf8) override { clipboard_ = utf8; }
+    std::optional<std::string> ClipboardText() override { return clipboard_; }
+    int Spawn(const std::vector<std::string>& argv, bool hidden) override;
+
+    // ---- Script -----------------------------------------------------------------------
+    // Steps run in order whenever the program polls and no message waits.
+    void ScriptMessage(const Message& m);
+    void ScriptKey(const KeyEvent& e);
+    void ScriptText(const std::string& utf8);
+    void ScriptMouseMove(int x, int y);
+    void ScriptMouseButton(MouseButton b, bool down, int x, int y);
+    void ScriptWheel(int steps, int x, int y);
+    void ScriptWait(uint32_t ms); // the user does nothing for that long (virtual time)
+    void ScriptCall(std::function<void()> fn); // a check or action at that point
+    void ScriptResize(int width, int height);
+    void ScriptClose();
+    bool ScriptDone() const { return script_.empty(); }
+
+    // Translated events go straight into the message queue (no script step).
+    EventTranslator& Input() { return translator_; }
+
+    // Virtual clock start and the local time it corresponds to.
+    void SetLocalTime(const LocalTime& t) { baseTime_ = t; clockAtBase_ = clockMs_; }
+    void AdvanceClock(uint64_t ms) { clockMs_ += ms; }
+
+    // Empty polls (or virtual waiting time) allowed after the script ran out.
+    void SetExhaustionLimits(uint64_t polls, uint64_t ms) { pollLimit_ = polls, waitLimitMs_ = ms; }
+
+    // Records
+    std::vector<int> beeps;
+    std::vector<std::string> sounds;
+    std::vector<std::vector<std::string>> spawned;
+    bool realSpawn = true;
+    int presents() const { return presents_; }
+    bool captured() const { return captured_; }
+    bool systemCursorShown() const { return systemCursor_; }
+    int mouseScreenX() const { return mouseScreenX_; }
+    int mouseScreenY() const { return mouseScreenY_; }
+    ShowMode showMode() const { return showMode_; }
+
+  private:
+    struct Step {
+        std::function<void()> run;
+        uint32_t waitMs = 0;
+    };
+    void Push(std::function<void()> fn) { script_.push_back({std::move(fn), 0}); }
+    bool RunNextStep();
+
+    EventTranslator translator_;
+    std::deque<Step> script_;
+    int screenW_, screenH_;
+    int normalW_ = 800, normalH_ = 600;
+    int originX_ = 0, originY_ = 0;
+    bool hasWindow_ = false;
+    ShowMode showMode_ = ShowMode::Hidden;
+    std::string title_;
+    std::optional<std::string> clipboard_;
+    bool captured_ = false, systemCursor_ = true;
+    int mouseScreenX_ = 0, mouseScreenY_ = 0;
+    int presents_ = 0;
+    uint64_t clockMs_ = 0;
+    LocalTime baseTime_{2026, 1, 2, 5, 9, 5, 7, 0};
+    uint64_t clockAtBase_ = 0;
+    uint64_t emptyPolls_ = 0;
+    uint64_t exhaustedAtMs_ = 0;
+    bool exhausted_ = false;
+    uint64_t pollLimit_ = 2'000'000;
+    uint64_t waitLimitMs_ = 600'000;
+};
+
+// The headless back end in use (aborts when another one is installed).
+HeadlessBackend& Headless();
+
+} // namespace vumo::host

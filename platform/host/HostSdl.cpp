@@ -1,0 +1,382 @@
+// The SDL2 back end: a real window, keyboard, mouse, wheel, clipboard and sound.
+#include "platform/host/Host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <thread>
+
+namespace vumo::host {
+
+namespace {
+
+// PC scan codes (set 1) of the keys, by SDL scan code.
+uint8_t PcScanCode(SDL_Scancode sc, bool& extended) {
+    extended = false;
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
+        static const uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+        return letters[sc - SDL_SCANCODE_A];
+    }
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return static_cast<uint8_t>(2 + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return static_cast<uint8_t>(59 + (sc - SDL_SCANCODE_F1));
+    switch (sc) {
+    case SDL_SCANCODE_F11: return 87;
+    case SDL_SCANCODE_F12: return 88;
+    case SDL_SCANCODE_ESCAPE: return 1;
+    case SDL_SCANCODE_MINUS: return 12;
+    case SDL_SCANCODE_EQUALS: return 13;
+    case SDL_SCANCODE_BACKSPACE: return 14;
+    case SDL_SCANCODE_TAB: return 15;
+    case SDL_SCANCODE_LEFTBRACKET: return 26;
+    case SDL_SCANCODE_RIGHTBRACKET: return 27;
+    case SDL_SCANCODE_RETURN: return 28;
+    case SDL_SCANCODE_LCTRL: return 29;
+    case SDL_SCANCODE_RCTRL: extended = true; return 29;
+    case SDL_SCANCODE_SEMICOLON: return 39;
+    case SDL_SCANCODE_APOSTROPHE: return 40;
+    case SDL_SCANCODE_GRAVE: return 41;
+    case SDL_SCANCODE_LSHIFT: return 42;
+    case SDL_SCANCODE_BACKSLASH: return 43;
+    case SDL_SCANCODE_COMMA: return 51;
+    case SDL_SCANCODE_PERIOD: return 52;
+    case SDL_SCANCODE_SLASH: return 53;
+    case SDL_SCANCODE_RSHIFT: return 54;
+    case SDL_SCANCODE_LALT: return 56;
+    case SDL_SCANCODE_RALT: extended = true; return 56;
+    case SDL_SCANCODE_SPACE: return 57;
+    case SDL_SCANCODE_KP_ENTER: extended = true; return 28;
+    case SDL_SCANCODE_KP_7: return 71;
+    case SDL_SCANCODE_KP_8: return 72;
+    case SDL_SCANCODE_KP_9: return 73;
+    case SDL_SCANCODE_KP_MINUS: return 74;
+    case SDL_SCANCODE_KP_4: return 75;
+    case SDL_SCANCODE_KP_5: return 76;
+    case SDL_SCANCODE_KP_6: return 77;
+    case SDL_SCANCODE_KP_PLUS: return 78;
+    case SDL_SCANCODE_KP_1: return 79;
+    case SDL_SCANCODE_KP_2: return 80;
+    case SDL_SCANCODE_KP_3: return 81;
+    case SDL_SCANCODE_KP_0: return 82;
+    case SDL_SCANCODE_KP_PERIOD: return 83;
+    case SDL_SCANCODE_HOME: extended = true; return 71;
+    case SDL_SCANCODE_UP: extended = true; return 72;
+    case SDL_SCANCODE_PAGEUP: extended = true; return 73;
+    case SDL_SCANCODE_LEFT: extended = true; return 75;
+    case SDL_SCANCODE_RIGHT: extended = true; return 77;
+    case SDL_SCANCODE_END: extended = true; return 79;
+    case SDL_SCANCODE_DOWN: extended = true; return 80;
+    case SDL_SCANCODE_PAGEDOWN: extended = true; return 81;
+    case SDL_SCANCODE_INSERT: extended = true; return 82;
+    case SDL_SCANCODE_DELETE: extended = true; return 83;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 86;
+    default: return 0;
+    }
+}
+
+// Virtual key of an SDL key. Letters follow the layout; the numeric keypad gives navigation
+// keys while Num Lock is off.
+uint8_t VirtualKeyOf(const SDL_Keysym& ks) {
+    SDL_Keycode k = ks.sym;
+    if (k >= 'a' && k <= 'z') return static_cast<uint8_t>(k - 'a' + 'A');
+    if (k >= '0' && k <= '9') return static_cast<uint8_t>(k);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<uint8_t>(VkF1 + (k - SDLK_F1));
+    const bool numLock = (ks.mod & KMOD_NUM) != 0;
+    switch (ks.scancode) {
+    case SDL_SCANCODE_KP_7: return numLock ? VkNumpad0 + 7 : VkHome;
+    case SDL_SCANCODE_KP_8: return numLock ? VkNumpad0 + 8 : VkUp;
+    case SDL_SCANCODE_KP_9: return numLock ? VkNumpad0 + 9 : VkPrior;
+    case SDL_SCANCODE_KP_4: return numLock ? VkNumpad0 + 4 : VkLeft;
+    case SDL_SCANCODE_KP_5: return numLock ? VkNumpad0 + 5 : 0x0C;
+    case SDL_SCANCODE_KP_6: return numLock ? VkNumpad0 + 6 : VkRight;
+    case SDL_SCANCODE_KP_1: return numLock ? VkNumpad0 + 1 : VkEnd;
+    case SDL_SCANCODE_KP_2: return numLock ? VkNumpad0 + 2 : VkDown;
+    case SDL_SCANCODE_KP_3: return numLock ? VkNumpad0 + 3 : VkNext;
+    case SDL_SCANCODE_KP_0: return numLock ? VkNumpad0 : VkInsert;
+    case SDL_SCANCODE_KP_PERIOD: return numLock ? 0x6E : VkDelete;
+    case SDL_SCANCODE_KP_ENTER: return VkReturn;
+    default: break;
+    }
+    switch (k) {
+    case SDLK_BACKSPACE: return VkBack;
+    case SDLK_TAB: return VkTab;
+    case SDLK_RETURN: return VkReturn;
+    case SDLK_ESCAPE: return VkEscape;
+    case SDLK_SPACE: return VkSpace;
+    case SDLK_PAGEUP: return VkPrior;
+    case SDLK_PAGEDOWN: return VkNext;
+    case SDLK_END: return VkEnd;
+    case SDLK_HOME: return VkHome;
+    case SDLK_LEFT: return VkLeft;
+    case SDLK_UP: return VkUp;
+    case SDLK_RIGHT: return VkRight;
+    case SDLK_DOWN: return VkDown;
+    case SDLK_INSERT: return VkInsert;
+    case SDLK_DELETE: return VkDelete;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VkShift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VkControl;
+    case SDLK_LALT: case SDLK_RALT: return VkMenu;
+    default: return VkOther;
+    }
+}
+
+class SdlBackend : public Backend {
+  public:
+    SdlBackend() : translator_([this](const Message& m) { PostMessage(m); }) {}
+    ~SdlBackend() override {
+        if (audio_) SDL_CloseAudioDevice(audio_);
+        DestroyWindow();
+        if (inited_) SDL_Quit();
+    }
+    const char* Name() const override { return "sdl"; }
+
+    bool CreateWindow(int x, int y, int width, int height) override {
+        if (!inited_) {
+            SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                std::fprintf(stderr, "vumo: cannot open the display: %s\n", SDL_GetError());
+                return false;
+            }
+            inited_ = true;
+        }
+        window_ = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!window_) {
+            std::fprintf(stderr, "vumo: cannot create the window: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_StartTextInput();
+        SyncSize();
+        return true;
+    }
+    void ShowWindow(ShowMode mode) override {
+        if (!window_) return;
+        if (mode == ShowMode::Hidden) {
+            SDL_HideWindow(window_);
+            return;
+        }
+        SDL_ShowWindow(window_);
+        if (mode == ShowMode::Maximized) SDL_MaximizeWindow(window_);
+        SyncSize();
+        RequestPaint();
+    }
+    void DestroyWindow() override {
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    bool HasWindow() const override { return window_ != nullptr; }
+    void SetTitle(const std::string& utf8) override {
+        title_ = utf8;
+        if (window_) SDL_SetWindowTitle(window_, utf8.c_str());
+    }
+    std::string Title() const override { return title_; }
+    void GetWindowOrigin(int& x, int& y) override {
+        x = y = 0;
+        if (window_) SDL_GetWindowPosition(window_, &x, &y);
+    }
+    void SetMousePos(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+    // Positions outside the window arrive while a button is held (SDL's automatic capture);
+    // a permanent grab would take the mouse away from the rest of the desktop.
+    void CaptureMouse(bool capture) override { captured_ = capture; }
+    void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    bool PollMessage(Message& m) override {
+        if (TakeQueued(m)) return true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Translate(e);
+        if (dirty_) {
+            Present();
+            dirty_ = false;
+            lastPresent_ = Ticks();
+        }
+        return TakeQueued(m);
+    }
+
+    void Present() override {
+        if (!window_) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        int w = std::min(surface->w, fb_.width), h = std::min(surface->h, fb_.height);
+        if (w > 0 && h > 0) {
+            SDL_LockSurface(surface);
+            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, fb_.pixels.data(), fb_.width * 4,
+                              surface->format->format, surface->pixels, surface->pitch);
+            SDL_UnlockSurface(surface);
+        }
+        SDL_UpdateWindowSurface(window_);
+    }
+
+    uint32_t Ticks() override { return SDL_GetTicks(); }
+    void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+    LocalTime Now() override {
+        auto now = std::chrono::system_clock::now();
+        std::time_t t = std::chrono::system_clock::to_time_t(now);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+        return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
+                tm.tm_hour,        tm.tm_min,     tm.tm_sec,  static_cast<int>(ms.count())};
+    }
+
+    void Beep(int kind) override {
+        // Short tones in place of the desktop's event sounds: a higher tone for information.
+        double freq = kind == 2 ? 880 : kind == 5 ? 330 : kind == 4 ? 660 : 520;
+        QueueTone(freq, 120);
+    }
+    bool PlayWave(const std::string& path) override {
+        if (!OpenAudio()) return false;
+        SDL_AudioSpec spec;
+        Uint8* buf = nullptr;
+        Uint32 len = 0;
+        if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return false;
+        SDL_AudioCVT cvt;
+        bool ok = true;
+        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, 22050) < 0) {
+            ok = false;
+        } else if (cvt.needed) {
+            std::vector<Uint8> data(static_cast<size_t>(len) * cvt.len_mult);
+            std::copy(buf, buf + len, data.begin());
+            cvt.buf = data.data();
+            cvt.len = static_cast<int>(len);
+            ok = SDL_ConvertAudio(&cvt) == 0 && SDL_QueueAudio(audio_, data.data(), cvt.len_cvt) == 0;
+        } else {
+            ok = SDL_QueueAudio(audio_, buf, len) == 0;
+        }
+        SDL_FreeWAV(buf);
+        return ok;
+    }
+
+    void SetClipboardText(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }
+    std::optional<std::string> ClipboardText() override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* t = SDL_GetClipboardText();
+        if (!t) return std::nullopt;
+        std::string s(t);
+        SDL_free(t);
+        return s;
+    }
+
+  private:
+    void SyncSize() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w != fb_.width || h != fb_.height) fb_.Resize(w, h, 0xD0D0D0);
+    }
+
+    void Translate(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+            PostMessage({MsgClose, 0, 0});
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                SyncSize();
+                RequestPaint();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                dirty_ = true; // present again; no paint message
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                PostMessage({MsgClose, 0, 0});
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            KeyEvent k;
+            k.down = e.type == SDL_KEYDOWN;
+            k.vk = VirtualKeyOf(e.key.keysym);
+            k.scan = PcScanCode(e.key.keysym.scancode, k.extended);
+            k.repeat = e.key.repeat != 0;
+            const Uint16 mod = e.key.keysym.mod;
+            k.shift = (mod & KMOD_SHIFT) != 0;
+            k.ctrl = (mod & KMOD_CTRL) != 0;
+            k.alt = (mod & KMOD_LALT) != 0; // right Alt is AltGr and types characters
+            if (k.alt && !k.ctrl) {
+                SDL_Keycode sym = e.key.keysym.sym;
+                if (sym >= 32 && sym < 127) {
+                    char c = static_cast<char>(sym);
+                    if (k.shift && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+                    k.layoutChar = static_cast<uint8_t>(c);
+                }
+            }
+            altHeld_ = k.alt && !k.ctrl && k.down;
+            translator_.Key(k);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            // Alt+key already became a system character.
+            if (!(SDL_GetModState() & KMOD_LALT) || (SDL_GetModState() & KMOD_CTRL))
+                translator_.Text(e.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            Modifiers();
+            translator_.MouseMove(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            Modifiers();
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            MouseButton b = e.button.button == SDL_BUTTON_LEFT    ? MouseButton::Left
+                            : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
+                                                                  : MouseButton::Middle;
+            if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT ||
+                e.button.button == SDL_BUTTON_MIDDLE)
+                translator_.MouseButtonEvent(b, down, e.button.x, e.button.y);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (steps) translator_.Wheel(steps, x, y);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void Modifiers() {
+        SDL_Keymod mod = SDL_GetModState();
+        translator_.SetModifiers((mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0);
+    }
+
+    bool OpenAudio() {
+        if (audio_) return true;
+        if (!(SDL_WasInit(SDL_INIT_AUDIO)) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        SDL_AudioSpec want{}, have{};
+        want.freq = 22050;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!audio_) return false;
+        SDL_PauseAudioDevice(audio_, 0);
+        return true;
+    }
+
+    void QueueTone(double freq, int ms) {
+        if (!OpenAudio()) return;
+        const int n = 22050 * ms / 1000;
+        std::vector<int16_t> samples(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            double env = std::min(1.0, std::min(i, n - i) / 200.0);
+            samples[static_cast<size_t>(i)] =
+                static_cast<int16_t>(6000 * env * std::sin(2 * M_PI * freq * i / 22050.0));
+        }
+        SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * 2));
+    }
+
+    EventTranslator translator_;
+    SDL_Window* window_ = nullptr;
+    SDL_AudioDeviceID audio_ = 0;
+    bool inited_ = false;
+    bool captured_ = false;
+    bool altHeld_ = false;
+    std::string title_;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+} // namespace vumo::host

@@ -1,0 +1,86 @@
+#include "tests/support/Session.h"
+
+#include "frame/ScreenFrame.h"
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/host/HostFiles.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace vumo::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+[[noreturn]] void ThrowEnded(int code) { throw ProgramEnded{code}; }
+} // namespace
+
+void SessionTest::SetUp() {
+    previousDir_ = fs::current_path();
+    std::random_device rd;
+    folder_ = fs::temp_directory_path() / ("vumo-test-" + std::to_string(rd()) + "-" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    fs::copy(VUMO_PROGRAM_DIR, folder_, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+    fs::current_path(folder_);
+
+    Win = TWindowState{};
+    Gfx = TGraphicsState{};
+    GlobalDC = TDeviceContext{};
+    Services = TServicesState{};
+    RunTime = TRunTimeState{};
+    ScreenFrame = TScreenFrameState{};
+    Program = TProgramState{};
+    PendingErrorCode = 0;
+    host::ClearFileFaults();
+
+    auto backend = std::make_unique<host::HeadlessBackend>();
+    host_ = backend.get();
+    host::Install(std::move(backend));
+    SetTerminateHandler(ThrowEnded);
+    SetExitRoutine(nullptr);
+
+    Program.ProgramFolder = ExpandPath("");
+    Program.WorkFolder = Program.ProgramFolder;
+}
+
+void SessionTest::TearDown() {
+    host::ReleaseInstanceLock(Win.instanceLock);
+    Win.instanceLock = -1;
+    host::ClearFileFaults();
+    host::Uninstall();
+    host_ = nullptr;
+    fs::current_path(previousDir_);
+    std::error_code ec;
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(folder_, ec);
+}
+
+std::string SessionTest::ReadFile(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void SessionTest::WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(Path(name), std::ios::binary);
+    out << bytes;
+}
+
+void SessionTest::OpenWindow() {
+    CreateMainWindow(0, 3);
+    GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
+    OpenGraphics();
+}
+
+host::KeyEvent Key(uint8_t vk, uint8_t scan, bool extended) {
+    host::KeyEvent e;
+    e.vk = vk;
+    e.scan = scan;
+    e.extended = extended;
+    return e;
+}
+
+} // namespace vumo::test

@@ -1,0 +1,43 @@
+// A fresh program folder and the headless host for every test.
+#pragma once
+
+#include "platform/host/HostHeadless.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace vumo::test {
+
+// Thrown in place of ending the process.
+struct ProgramEnded {
+    int code;
+};
+
+// Copies the built program folder into a temporary folder, makes it the current and work folder,
+// installs a headless host and resets the state of the platform modules.
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    host::HeadlessBackend& Host() { return *host_; }
+    // A path inside the test's program folder (real path).
+    std::filesystem::path Path(const std::string& name) const { return folder_ / name; }
+    std::string ReadFile(const std::string& name) const;
+    void WriteFile(const std::string& name, const std::string& bytes) const;
+    // Opens the main window and graphics as start-up does.
+    void OpenWindow();
+
+    std::filesystem::path folder_;
+    host::HeadlessBackend* host_ = nullptr;
+
+  private:
+    std::filesystem::path previousDir_;
+};
+
+// Key helpers for scripted input.
+host::KeyEvent Key(uint8_t vk, uint8_t scan, bool extended = false);
+
+} // namespace vumo::test
