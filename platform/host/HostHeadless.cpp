@@ -1,6 +1,8 @@
 #include "platform/host/HostHeadless.h"
 
 #include <ctime>
+#include <sys/wait.h>
+#include <thread>
 
 namespace vumo::host {
 
@@ -58,7 +60,24 @@ bool HeadlessBackend::PlayWave(const std::string& path) {
 
 int HeadlessBackend::Spawn(const std::vector<std::string>& argv, bool hidden) {
     spawned.push_back(argv);
-    return realSpawn ? Backend::Spawn(argv, hidden) : -1;
+    int pid = realSpawn ? Backend::Spawn(argv, hidden) : -1;
+    if (pid > 0) children_.push_back(pid);
+    return pid;
+}
+
+void HeadlessBackend::Sleep(uint32_t ms) {
+    clockMs_ += ms;
+    // Virtual time races ahead of real programs; while one that was started still runs, let a
+    // little real time pass too, so that waiting for it does not look like an idle program.
+    for (auto it = children_.begin(); it != children_.end();) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(*it), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == *it) {
+            it = children_.erase(it);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(ms, 2)));
+            return;
+        }
+    }
 }
 
 void HeadlessBackend::ScriptMessage(const Message& m) {
@@ -111,12 +130,16 @@ bool HeadlessBackend::PollMessage(Message& m) {
         exhausted_ = false;
         return true;
     }
-    // Run script steps until one of them produces a message; waits and checks produce none.
-    while (RunNextStep()) {
+    // Run script steps until one of them produces a message. A wait ends the current pump:
+    // the user did nothing for that long.
+    while (!script_.empty()) {
+        const bool isWait = !script_.front().run;
+        RunNextStep();
         if (TakeQueued(m)) {
             emptyPolls_ = 0;
             return true;
         }
+        if (isWait) return false;
     }
     if (!exhausted_) {
         exhausted_ = true;

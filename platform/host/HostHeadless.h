@@ -34,7 +34,7 @@ class HeadlessBackend : public Backend {
     void Present() override { ++presents_; }
 
     uint32_t Ticks() override { return static_cast<uint32_t>(clockMs_); }
-    void Sleep(uint32_t ms) override { clockMs_ += ms; }
+    void Sleep(uint32_t ms) override;
     LocalTime Now() override;
 
     void Beep(int kind) override { beeps.push_back(kind); }
@@ -51,7 +51,8 @@ class HeadlessBackend : public Backend {
     void ScriptMouseMove(int x, int y);
     void ScriptMouseButton(MouseButton b, bool down, int x, int y);
     void ScriptWheel(int steps, int x, int y);
-    void ScriptWait(uint32_t ms); // the user does nothing for that long (virtual time)
+    // The user does nothing for that long (virtual time); the pump that meets it ends there.
+    void ScriptWait(uint32_t ms);
     void ScriptCall(std::function<void()> fn); // a check or action at that point
     void ScriptResize(int width, int height);
     void ScriptClose();
@@ -107,6 +108,7 @@ class HeadlessBackend : public Backend {
     bool exhausted_ = false;
     uint64_t pollLimit_ = 2'000'000;
     uint64_t waitLimitMs_ = 600'000;
+    std::vector<int> children_;
 };
 
 // The headless back end in use (aborts when another one is installed).

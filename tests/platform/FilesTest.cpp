@@ -1,0 +1,293 @@
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/host/HostFiles.h"
+#include "tests/support/Session.h"
+
+#include <cerrno>
+
+namespace vumo::test {
+namespace {
+
+class Files : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        WriteFile("MENUREC.TXT", "");
+    }
+    std::string Journal() const { return ReadFile("MENUREC.TXT"); }
+};
+
+TEST_F(Files, JournalLinesCarryTheCodeWithFourDigits) {
+    WriteLogEntry(3198, "Export");
+    WriteLogEntry(7, "Fehler");
+    WriteLogEntry(12345, "x");
+    EXPECT_EQ(Journal(), "#3198 : Export\r\n#0007 : Fehler\r\n#12345 : x\r\n");
+
+    // A long text is cut so that the line keeps its line end.
+    std::string line = FormatLogLine(1, std::string(400, 'a'));
+    EXPECT_EQ(line.size(), 255u);
+    EXPECT_EQ(line.substr(253), "\r\n");
+}
+
+TEST_F(Files, JournalWithTimeAndAMissingJournal) {
+    host::LocalTime t;
+    t.year = 2026, t.month = 12, t.day = 1, t.hour = 14, t.minute = 3, t.second = 9;
+    Host().SetLocalTime(t);
+    WriteLogEntryWithTime("Start");
+    EXPECT_EQ(Journal(), "#0000 : Start 01.12.26  14:03:09 h \r\n");
+
+    // The journal is never created here; a missing one loses the line and reports the failure.
+    std::filesystem::remove(Path("MENUREC.TXT"));
+    PendingErrorCode = 0;
+    WriteLogEntry(5, "lost");
+    EXPECT_FALSE(std::filesystem::exists(Path("MENUREC.TXT")));
+    EXPECT_EQ(PendingErrorCode, FeOpenRecords);
+}
+
+TEST_F(Files, AbortMarkGoesOnTheLastLineOnce) {
+    WriteLogEntry(3198, "Export");
+    MarkLastLogEntryAborted(3198);
+    MarkLastLogEntryAborted(3198);
+    EXPECT_EQ(Journal(), "#3198 : Export : AbbruchEsc\r\n");
+
+    // A code that is not in the last 80 bytes changes nothing.
+    std::string before = Journal();
+    MarkLastLogEntryAborted(42);
+    EXPECT_EQ(Journal(), before);
+}
+
+struct FaultCase {
+    const char* name;
+    const char* file; // the failure hits names containing this
+    host::FileOp op;
+    int err;
+    std::function<void(TFile&)> action;
+    int32_t code;
+    const char* journal;
+};
+
+TEST_F(Files, WrappersReportTheirCodesAndJournalTheOperation) {
+    WriteFile("data.bin", std::string(10, 'd'));
+    const std::vector<FaultCase> cases = {
+        {"missing file", "nothere", host::FileOp::Open, 0,
+         [](TFile& f) { AssignFileChecked(f, "nothere.bin"); ResetFileChecked(f, 1, 2); }, FeOpenRecords,
+         "\" -> Reset() \"nothere.bin\""},
+        {"read-only folder", "new.bin", host::FileOp::Create, EACCES,
+         [](TFile& f) { AssignFileChecked(f, "new.bin"); RewriteFileChecked(f, 13); }, FeCreateRecords, "\" -> Rewrite()"},
+        {"failing read", "data.bin", host::FileOp::Read, EIO,
+         [](TFile& f) {
+             AssignFileChecked(f, "data.bin");
+             ResetFileChecked(f, 1, 0);
+             uint8_t b[10];
+             uint16_t got = 99;
+             BlockReadChecked(f, b, 10, got);
+             EXPECT_EQ(got, 0);
+             CloseFileChecked(f);
+         },
+         FeBlockReadWrite, "\" -> BlockRead()"},
+        {"failing erase", "data.bin", host::FileOp::Erase, EACCES,
+         [](TFile& f) { AssignFileChecked(f, "data.bin"); EraseFileChecked(f); }, FeErase, "\" -> Erase()"},
+        {"failing size", "data.bin", host::FileOp::Size, EIO,
+         [](TFile& f) {
+             AssignFileChecked(f, "data.bin");
+             ResetFileChecked(f, 1, 0);
+             EXPECT_EQ(FileSizeChecked(f), 0);
+             CloseFileChecked(f);
+         },
+         FePosSize, "\" -> FileSize()"},
+    };
+    for (const auto& c : cases) {
+        WriteFile("MENUREC.TXT", "");
+        host::ClearFileFaults();
+        if (c.err) host::InjectFileFault({c.op, c.file, c.err});
+        PendingErrorCode = 0;
+        TFile f;
+        c.action(f);
+        EXPECT_EQ(PendingErrorCode, c.code) << c.name;
+        std::string j = Journal();
+        EXPECT_EQ(j.rfind("#0000 : IOResult ", 0), 0u) << c.name << ": " << j;
+        EXPECT_NE(j.find(std::string("#0000 : ") + c.journal + "\r\n"), std::string::npos) << c.name << ": " << j;
+    }
+}
+
+TEST_F(Files, EmptyNamesAndShortReads) {
+    TFile f;
+    AssignFileChecked(f, "");
+    EXPECT_EQ(PendingErrorCode, FeReadLine);
+    EXPECT_EQ(Journal(), "#0000 : Assign(\"leer\")\r\n");
+    PendingErrorCode = 0;
+    ResetFileChecked(f, 1, 2); // the unassigned variable fails in turn
+    EXPECT_EQ(PendingErrorCode, FeOpenRecords);
+
+    // Reading past the end returns fewer records and no error.
+    WriteFile("recs.bin", std::string(13 * 3 + 5, 'r'));
+    PendingErrorCode = 0;
+    TFile g;
+    AssignFileChecked(g, "recs.bin");
+    ResetFileChecked(g, 13, 0);
+    EXPECT_EQ(FileSizeChecked(g), 3);
+    uint8_t buf[13 * 10];
+    uint16_t got = 0;
+    BlockReadChecked(g, buf, 10, got);
+    EXPECT_EQ(got, 3);
+    EXPECT_EQ(PendingErrorCode, 0);
+    CloseFileChecked(g);
+}
+
+TEST_F(Files, NamesAreFoundWhateverTheirCase) {
+    WriteFile("vekar1.tmp", "abc");
+    std::filesystem::create_directories(Path("signs"));
+    WriteFile("signs/X.pli", "p");
+    EXPECT_TRUE(FileExistsChecked("VekAR1.TMP"));
+    EXPECT_TRUE(FileExistsChecked("SIGNS\\x.PLI"));
+    EXPECT_TRUE(FileExistsChecked(Program.WorkFolder + "Signs\\X.PLI"));
+    TFile f;
+    AssignFileChecked(f, "VekAR1.TMP");
+    ResetFileChecked(f, 1, 2);
+    EXPECT_EQ(FileSizeChecked(f), 3);
+    // Writing through the program's spelling updates the existing file, no twin appears.
+    RewriteFileChecked(f, 1);
+    CloseFileChecked(f);
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(Path("vekar1.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(Path("VekAR1.TMP")));
+    // A new file takes the name as the program spells it.
+    TFile g;
+    AssignFileChecked(g, "VekAR2.TMP");
+    RewriteFileChecked(g, 1);
+    CloseFileChecked(g);
+    EXPECT_TRUE(std::filesystem::exists(Path("VekAR2.TMP")));
+}
+
+TEST_F(Files, RenameMoveAndAttributes) {
+    WriteFile("a.txt", "A");
+    WriteFile("b.txt", "B");
+    MoveFileReplacing("a.txt", "b.txt");
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(ReadFile("b.txt"), "A");
+    EXPECT_FALSE(std::filesystem::exists(Path("a.txt")));
+
+    // A target that cannot be erased reports 1005, the failing move then 1006; nothing is lost.
+    WriteFile("c.txt", "C");
+    host::InjectFileFault({host::FileOp::Erase, "b.txt", EACCES});
+    MoveFileReplacing("c.txt", "b.txt");
+    EXPECT_EQ(PendingErrorCode, FeRename);
+    EXPECT_NE(Journal().find("\" -> Erase()"), std::string::npos);
+    EXPECT_NE(Journal().find("\" -> ReNameFile(c.txt,b.txt)"), std::string::npos);
+    EXPECT_EQ(ReadFile("b.txt"), "A");
+    EXPECT_EQ(ReadFile("c.txt"), "C");
+    host::ClearFileFaults();
+
+    PendingErrorCode = 0;
+    TFile f;
+    AssignFileChecked(f, "c.txt");
+    RenameFileChecked(f, "d.txt");
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(GetFileVarName(f), "\"d.txt\"");
+
+    SetFileAttrChecked("d.txt", faReadOnly);
+    EXPECT_EQ(host::GetFileAttributes("d.txt") & faReadOnly, faReadOnly);
+    SetFileAttrChecked("d.txt", faArchive);
+    EXPECT_EQ(host::GetFileAttributes("d.txt") & faReadOnly, 0);
+    SetFileAttrChecked("gone.txt", 0);
+    EXPECT_EQ(PendingErrorCode, FeSetAttr);
+}
+
+TEST_F(Files, TextLinesByTheirEnds) {
+    WriteFile("t.txt", "AB\r\nC");
+    TTextFile t;
+    AssignFileChecked(t, "t.txt");
+    ASSERT_TRUE(ResetTextChecked(t));
+    Str255 line;
+    ReadLineByMode(t, 2, line);
+    EXPECT_EQ(line, "AB");
+    ReadLineByMode(t, 2, line);
+    EXPECT_EQ(line, "C");
+    CloseFileChecked(t);
+
+    // A line longer than the capacity is consumed to its end; LF-only and CR-only files.
+    WriteFile("u.txt", "abcdefgh\nxy\n");
+    AssignFileChecked(t, "u.txt");
+    ResetTextChecked(t);
+    ShortString<20> small;
+    ReadLineToLf(t, small.s, small.len, 3);
+    EXPECT_EQ(small, "abc");
+    ReadLineToLf(t, small.s, small.len, 3);
+    EXPECT_EQ(small, "xy");
+    CloseFileChecked(t);
+    WriteFile("m.txt", "one\rtwo\r");
+    AssignFileChecked(t, "m.txt");
+    ResetTextChecked(t);
+    ReadLineByMode(t, 1, line);
+    EXPECT_EQ(line, "one");
+    ReadLnChecked(t, line);
+    EXPECT_EQ(line, "two");
+    CloseFileChecked(t);
+    EXPECT_EQ(PendingErrorCode, 0);
+
+    AssignFileChecked(t, "absent.txt");
+    EXPECT_FALSE(ResetTextChecked(t));
+    EXPECT_EQ(PendingErrorCode, FeOpenText);
+}
+
+TEST_F(Files, DirectorySearch) {
+    WriteFile("one.SLD", "1");
+    WriteFile("two.sld", "2");
+    std::filesystem::create_directories(Path("sub"));
+    TSearchRec r;
+    std::vector<std::string> names;
+    for (int32_t e = FindFirstChecked("*.sld", faAnyFile, r); e == 0; e = FindNextChecked(r)) names.push_back(r.Name.str());
+    FindCloseChecked(r);
+    EXPECT_EQ(names, (std::vector<std::string>{"one.SLD", "two.sld"}));
+
+    // Folders only come when the mask asks for them.
+    EXPECT_NE(FindFirstChecked("su*", 0, r), 0);
+    EXPECT_EQ(FindFirstChecked("su*", faDirectory, r), 0);
+    EXPECT_EQ(r.Attr & faDirectory, faDirectory);
+
+    // A search that found nothing stays marked and never asks the platform again.
+    EXPECT_NE(FindFirstChecked("*.xyz", faAnyFile, r), 0);
+    EXPECT_EQ(r.Time, -1);
+    EXPECT_EQ(FindNextChecked(r), -1);
+    FindCloseChecked(r);
+
+    ForceDirectoriesChecked("deep\\er\\folder\\");
+    EXPECT_TRUE(DirectoryExistsChecked("DEEP\\ER\\FOLDER"));
+    MakeDirectory("deep"); // exists: the failure stays pending for the next wrapper
+    TFile f;
+    AssignFileChecked(f, "x");
+    EXPECT_EQ(PendingErrorCode, FeAssignClose);
+}
+
+TEST(PathRoutines, SplittingAndSearchingNames) {
+    EXPECT_EQ(LastCharPos('.', "abc"), 1);
+    EXPECT_EQ(LastCharPos('.', ""), 0);
+    EXPECT_EQ(LastCharPos('\\', "a\\b\\c"), 4);
+    EXPECT_EQ(FileNameWithoutExt("C:\\w\\a.b.c"), "a.b");
+    EXPECT_EQ(FileNameWithoutExt("x\\.cfg"), ".cfg");
+    EXPECT_EQ(FileNameWithoutExt("plain"), "plain");
+    ShortString<10> folder;
+    ShortString<4> name;
+    ShortString<3> ext;
+    SplitPath("\\work\\layers\\Drawing.SLD", folder, name, ext);
+    EXPECT_EQ(folder, "\\work\\laye");
+    EXPECT_EQ(name, "Draw");
+    EXPECT_EQ(ext, ".SL");
+    EXPECT_EQ(PathPart("\\a\\b.txt", 'D'), "\\a\\");
+    EXPECT_EQ(PathPart("\\a\\b.txt", 'E'), ".txt");
+    EXPECT_EQ(PathPart("\\a\\b.txt", 'N'), "b");
+    EXPECT_EQ(PathDirectory("file.txt"), "");
+}
+
+class Paths : public SessionTest {};
+
+TEST_F(Paths, ExpandPathGivesFullPathsInTheProgramsSpelling) {
+    Str255 cur = ExpandPath("");
+    EXPECT_EQ(cur.view().back(), '\\');
+    EXPECT_EQ(cur, host::ProgramPath(folder_.string()) + "\\");
+    EXPECT_EQ(ExpandPath("sub\\..\\x.txt"), cur + "x.txt");
+    EXPECT_EQ(ExpandPath("C:\\a\\.\\b\\"), "\\a\\b\\");
+}
+
+} // namespace
+} // namespace vumo::test
