@@ -150,7 +150,8 @@ class Backend {
 
     // Sounds and beeps
     virtual void Beep(int kind) = 0;
-    virtual bool PlayWave(const std::string& path) = 0;
+    virtual bool PlayWave(const std::string& path) = 0; // from its start, in the background
+    virtual void StopWave() = 0;
 
     // Clipboard (text, UTF-8)
     virtual void SetClipboardText(const std::string& utf8) = 0;

@@ -39,6 +39,7 @@ class HeadlessBackend : public Backend {
 
     void Beep(int kind) override { beeps.push_back(kind); }
     bool PlayWave(const std::string& path) override;
+    void StopWave() override { ++soundStops; }
     void SetClipboardText(const std::string& utf8) override { clipboard_ = utf8; }
     std::optional<std::string> ClipboardText() override { return clipboard_; }
     int Spawn(const std::vector<std::string>& argv, bool hidden) override;
@@ -71,6 +72,7 @@ class HeadlessBackend : public Backend {
     // Records
     std::vector<int> beeps;
     std::vector<std::string> sounds;
+    int soundStops = 0;
     std::vector<std::vector<std::string>> spawned;
     bool realSpawn = true;
     int presents() const { return presents_; }

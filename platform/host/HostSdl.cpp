@@ -230,6 +230,7 @@ class SdlBackend : public Backend {
         Uint8* buf = nullptr;
         Uint32 len = 0;
         if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return false;
+        SDL_ClearQueuedAudio(audio_); // play from the start, not after the last sound
         SDL_AudioCVT cvt;
         bool ok = true;
         if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, 22050) < 0) {
@@ -245,6 +246,10 @@ class SdlBackend : public Backend {
         }
         SDL_FreeWAV(buf);
         return ok;
+    }
+
+    void StopWave() override {
+        if (audio_) SDL_ClearQueuedAudio(audio_);
     }
 
     void SetClipboardText(const std::string& utf8) override { SDL_SetClipboardText(utf8.c_str()); }

@@ -1,0 +1,48 @@
+#include "platform/HMedia.h"
+
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/host/HostFiles.h"
+
+namespace vumo {
+
+TMediaState Media;
+
+bool SoundEnabled() { return Media.SoundMode != 3; }
+
+bool PlaySoundFile(std::string_view fileName, std::string_view alias) {
+    Str255 path = Program.WorkFolder + "HMedia\\" + std::string(fileName);
+    if (!SoundEnabled() || alias.empty()) return false;
+    if (!FileExistsChecked(path)) return false;
+    Media.CurrentSoundAlias = std::string(alias);
+    Media.currentSoundPath = host::RealPath(HostName(path));
+    host::Current().PlayWave(Media.currentSoundPath); // the result is ignored, as for any media command
+    return true;
+}
+
+bool ReplaySound() {
+    if (!SoundEnabled() || Media.CurrentSoundAlias.empty()) return false;
+    host::Current().PlayWave(Media.currentSoundPath);
+    return true;
+}
+
+bool StopSound() {
+    if (!SoundEnabled() || Media.CurrentSoundAlias.empty()) return false;
+    host::Current().StopWave();
+    return true;
+}
+
+bool PlayEventSound(int16_t event) {
+    if (!SoundEnabled()) return false;
+    switch (event) {
+    case 10: return PlaySoundFile("StartAuf.wav", "Mid10");
+    case 20: return PlaySoundFile("InfoSFT.wav", "Mid20");
+    case 21: return PlaySoundFile("InfoFanfare.wav", "Mid21");
+    case 30: return PlaySoundFile("EndeBYE.wav", "Mid30");
+    case 0: return ReplaySound();
+    case -1: return StopSound();
+    default: return false;
+    }
+}
+
+} // namespace vumo
