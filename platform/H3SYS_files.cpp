@@ -43,7 +43,9 @@ int16_t CheckIOResult() {
     return r;
 }
 
-void AssignFileChecked(TFile& f, std::string_view name) {
+namespace {
+// An empty name never reaches the run-time: the variable stays unassigned.
+template <class F> void AssignChecked(F& f, std::string_view name) {
     if (name.empty()) {
         f.assigned = false;
         PendingErrorCode = FeReadLine;
@@ -53,17 +55,10 @@ void AssignFileChecked(TFile& f, std::string_view name) {
     Assign(f, name);
     Failed(FeAssignClose, Q(" -> Assign() " + std::string(name)));
 }
+} // namespace
 
-void AssignFileChecked(TTextFile& f, std::string_view name) {
-    if (name.empty()) {
-        f.assigned = false;
-        PendingErrorCode = FeReadLine;
-        WriteLogEntry(0, "Assign(\"leer\")");
-        return;
-    }
-    Assign(f, name);
-    Failed(FeAssignClose, Q(" -> Assign() " + std::string(name)));
-}
+void AssignFileChecked(TFile& f, std::string_view name) { AssignChecked(f, name); }
+void AssignFileChecked(TTextFile& f, std::string_view name) { AssignChecked(f, name); }
 
 void ResetFileChecked(TFile& f, uint32_t recordSize, uint8_t mode) {
     RunTime.FileMode = mode;
