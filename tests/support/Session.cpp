@@ -2,7 +2,10 @@
 
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_areas.h"
+#include "platform/HCursor.h"
 #include "platform/host/HostFiles.h"
 
 #include <fstream>
@@ -28,6 +31,10 @@ void SessionTest::SetUp() {
     Win = TWindowState{};
     Gfx = TGraphicsState{};
     GlobalDC = TDeviceContext{};
+    Scheme = TSchemeColours{};
+    Display = TDisplayState{};
+    Cursor = TCursorState{};
+    Areas = TAreasState{};
     Services = TServicesState{};
     RunTime = TRunTimeState{};
     ScreenFrame = TScreenFrameState{};

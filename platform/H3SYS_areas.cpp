@@ -1,0 +1,182 @@
+#include "platform/H3SYS_areas.h"
+
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/host/HostPng.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace vumo {
+
+TAreasState Areas;
+
+namespace {
+
+constexpr const char* kArchiveNames[2] = {"Resourc0.DAT", "Resourc1.DAT"};
+
+const TPictureArchive& Archive(int which) {
+    if (!Areas.ArchiveTried[which]) {
+        Areas.ArchiveTried[which] = true;
+        Str255 path = Program.ProgramFolder + kArchiveNames[which];
+        OpenPictureArchive(path.view(), Areas.Archives[which]);
+    }
+    return Areas.Archives[which];
+}
+
+void JournalMissing(const std::string& name) {
+    if (!Areas.MissingJournaled.insert(name).second) return;
+    WriteLogEntry(0, Str255("Bitmap fehlt: ") + name);
+}
+
+} // namespace
+
+// ---- Saved areas ---------------------------------------------------------------------------
+
+void CopyScreenToBitmap(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TBitmap& bitmap) {
+    const int w = std::abs(x2 + 1 - x1), h = std::abs(y2 + 1 - y1);
+    bitmap = CreateMemoryBitmap(w, h);
+    host::Framebuffer* dst = BitmapSurface(bitmap);
+    if (!dst || !GlobalDC.target) return;
+    // The source's clip does not limit the copy; pixels beyond its surface stay black.
+    host::RasterTarget t;
+    t.fb = dst;
+    t.clip = host::Rect{0, 0, w, h};
+    host::Blit(t, 0, 0, w, h, *GlobalDC.target, GlobalDC.originX + x1, GlobalDC.originY + y1, host::RopSrcCopy);
+}
+
+void DrawSavedBitmap(int16_t x, int16_t y, TBitmap bitmap) {
+    if (Gfx.GraphicsState == 0) return;
+    if (host::Framebuffer* src = BitmapSurface(bitmap)) BlitToGlobal(x, y, src->width, src->height, *src, 0, 0, host::RopSrcCopy);
+}
+
+void DrawAndFreeSavedBitmap(int16_t x, int16_t y, TBitmap& bitmap) {
+    if (Gfx.GraphicsState == 0) return;
+    DrawSavedBitmap(x, y, bitmap);
+    DeleteBitmap(bitmap);
+    bitmap = 0;
+}
+
+void FreeSavedBitmap(TBitmap& bitmap) {
+    if (Gfx.GraphicsState == 0) return;
+    DeleteBitmap(bitmap);
+    bitmap = 0;
+}
+
+// ---- Dimming -------------------------------------------------------------------------------
+
+void DimRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t opacity) {
+    if (!GlobalDC.target) return;
+    host::Framebuffer tile;
+    tile.width = tile.height = 64;
+    tile.pixels.assign(64 * 64, (80u << 16) | (90u << 8) | 100u);
+    const host::RasterTarget t = GlobalTarget();
+    int y = y1;
+    do {
+        int x = x1;
+        do {
+            host::AlphaBlend(t, x, y, 64, 64, tile, 0, 0, opacity);
+            x += 64;
+        } while (x < x2);
+        y += 64;
+    } while (y < y2);
+    ScreenTouched();
+}
+
+void DimScreen(uint8_t opacity) {
+    if (Areas.SavedScreen != 0) {
+        Areas.DimOwner = 0;
+        return;
+    }
+    Areas.DimOwner = 1;
+    if (opacity > 254 || Win.WindowsVersionCode < 622) {
+        Areas.SavedScreen = 0;
+        return;
+    }
+    CopyScreenToBitmap(0, 0, Win.ScreenMaxX, Win.ScreenMaxY, Areas.SavedScreen);
+    DimRect(0, 0, Win.ScreenMaxX, Win.ScreenMaxY, opacity);
+}
+
+void UndimScreen() {
+    if (Areas.DimOwner == 1) {
+        if (Areas.SavedScreen != 0) {
+            DrawSavedBitmap(0, 0, Areas.SavedScreen);
+            DeleteBitmap(Areas.SavedScreen);
+            Areas.SavedScreen = 0;
+        }
+    } else if (Areas.SavedScreen != 0) {
+        Areas.DimOwner = 1;
+    }
+}
+
+void DiscardDimBackup() {
+    if (Areas.SavedScreen == 0) return;
+    DeleteBitmap(Areas.SavedScreen);
+    Areas.SavedScreen = 0;
+}
+
+// ---- Named bitmaps -------------------------------------------------------------------------
+
+TBitmap LoadNamedBitmap(const Str255& name) {
+    std::string key(name.view());
+    const int which = (!key.empty() && key[0] == '_') ? 0 : 1;
+    std::string entry = which == 0 ? key.substr(1) : key;
+    for (auto& c : entry) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const TPictureArchive& archive = Archive(which);
+    const int index = FindPictureEntry(archive, entry);
+    std::vector<uint8_t> bytes;
+    host::Framebuffer picture;
+    if (index < 0 || !ReadPictureEntry(archive, index, bytes) || !host::DecodeBmp(bytes.data(), bytes.size(), picture)) {
+        JournalMissing(key);
+        return 0;
+    }
+    TBitmap bitmap = CreateMemoryBitmap(picture.width, picture.height);
+    if (host::Framebuffer* fb = BitmapSurface(bitmap)) fb->pixels = std::move(picture.pixels);
+    return bitmap;
+}
+
+void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height, uint32_t rop3) {
+    host::Framebuffer* src = BitmapSurface(bitmap);
+    if (!src) return;
+    BlitToGlobal(x, y, width, height, *src, 0, 0, rop3);
+    DeleteBitmap(bitmap);
+    bitmap = 0;
+}
+
+void DrawNamedBitmap(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name, uint32_t rop3) {
+    TBitmap bitmap = LoadNamedBitmap(name);
+    BlitAndFreeBitmap(bitmap, x, y, width, height, rop3);
+}
+
+void DrawNamedBitmapKeyed(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name, uint32_t keyColour,
+                          uint32_t replacement) {
+    TBitmap loaded = LoadNamedBitmap(name);
+    host::Framebuffer* src = BitmapSurface(loaded);
+    if (!src) return;
+    TBitmap part = CreateMemoryBitmap(width, height);
+    if (host::Framebuffer* dst = BitmapSurface(part)) {
+        host::RasterTarget t;
+        t.fb = dst;
+        t.clip = host::Rect{0, 0, dst->width, dst->height};
+        host::Blit(t, 0, 0, width, height, *src, 0, 0, host::RopSrcCopy);
+        // The replacement works in a buffer of at most 5160 pixels; larger pictures keep
+        // their colours.
+        if (static_cast<int32_t>(width) * height <= 5160) {
+            keyColour &= 0xFFFFFF;
+            for (auto& p : dst->pixels)
+                if (p == keyColour) p = replacement & 0xFFFFFF;
+        }
+        BlitToGlobal(x, y, width, height, *dst, 0, 0, host::RopSrcCopy);
+    }
+    DeleteBitmap(part);
+    DeleteBitmap(loaded);
+}
+
+void FreeResourceLibrary() {
+    for (int i = 0; i < 2; ++i) {
+        Areas.Archives[i] = TPictureArchive{};
+        Areas.ArchiveTried[i] = false;
+    }
+}
+
+} // namespace vumo

@@ -1,0 +1,40 @@
+// The self-drawn mouse cursor. Over the CAD view the program hides the platform's pointer and
+// draws its own cursor in exclusive-or mode on the screen picture itself: a crosshair reaching
+// into the rulers, a box or an arrow, with the circle of the current tool and the pick square.
+// Drawing it again at the same place removes it. Elsewhere the kind selects a platform pointer.
+#pragma once
+
+#include "platform/H3SYS_draw.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+// The platform pointers the cursor kinds select.
+enum class TPlatformPointer : uint8_t { Hidden, Arrow, Wait, Cross, Relief, Help };
+
+struct TCursorState {
+    uint8_t CursorKind = 4;     // the shape; the top bit marks variants drawn like the kind without it
+    uint8_t CursorKindBase = 0; // the kind drawn last
+    uint8_t CursorDrawn = 0;    // 1 while a self-drawn cursor is on the screen
+    int16_t MouseX = 0, MouseY = 0;
+    uint8_t BusyCursor = 0;
+    uint16_t CursorLinePattern = 0x3333; // 0x7070: the platform arrow replaces the crosshair
+    uint8_t BoxCursorHalfWidth = 10, BoxCursorHalfHeight = 10;
+    uint16_t ToolCircleRadius = 0; // pixels
+    TPoint32 ToolCirclePoints[40] = {};
+    uint16_t PickRadius = 0; // pixels
+    // The CAD view's rectangle (screen pixels), which bounds the crosshair; the view sets it.
+    int16_t ViewLeft = 0, ViewTop = 0, ViewRight = 0, ViewBottom = 0;
+    TPlatformPointer Pointer = TPlatformPointer::Arrow; // the platform pointer last chosen
+};
+extern TCursorState Cursor;
+
+// Draws the cursor of CursorKind at (x, y); returns CursorKind.
+uint8_t DrawMouseCursor(int16_t x, int16_t y);
+void HideMouseCursor();
+void DrawBoxCursor(int16_t x, int16_t y);
+void DrawToolCircleCursor(int16_t x, int16_t y);
+void SetArrowOrWaitCursor();
+
+} // namespace vumo
