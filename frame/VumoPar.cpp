@@ -1,0 +1,260 @@
+#include "frame/VumoPar.h"
+
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/HMessages.h"
+#include "platform/Rounding.h"
+
+#include <cstring>
+#include <numbers>
+
+namespace vumo {
+
+TParamState Params;
+
+const uint16_t kParamGroupSizes[kParamGroupCount] = {
+    165, 443,  846, 126, 197,   2862, 12,  107, 31,  256, 256, 256, 256,  256, 8331, 28000, 60,
+    49,  217,  51,  256, 560,   4075, 28,  34,  87,  256, 369, 287, 23,   22,  7,    119,   206,
+    256, 88,   12,  4002, 160,  256,  512, 512, 117, 81,  443, 420, 262,  11,  21,   256,   256,
+    256, 517,  261, 10,  8,     204,  42,  121, 25,  20,  256, 15,  17,   2560, 470, 26,    256,
+    162, 3,    160, 6,   4,     256,  350, 1659, 18, 586, 10,  150, 3825, 4,   36,  274,
+};
+
+int32_t GetParamGroupOffset(int16_t n) {
+    if (n < 0) return 0;
+    int32_t offset = kParamHeaderSize;
+    for (int16_t g = 0; g < n && g < kParamGroupCount; ++g) offset += kParamGroupSizes[g];
+    return offset;
+}
+
+int32_t GetParamGroupSize(int16_t n) { return n >= 0 && n < kParamGroupCount ? kParamGroupSizes[n] : 0; }
+
+TParamGroup GetParamGroup(int16_t n) { return TParamGroup{n, GetParamGroupOffset(n), GetParamGroupSize(n)}; }
+
+void ReadParamGroup(int16_t n, void* buffer, uint16_t count) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    int32_t offset = GetParamGroupOffset(n);
+    int32_t avail = Params.Image ? kParamImageSize - offset : 0;
+    int32_t copy = std::min<int32_t>(count, std::max(0, avail));
+    if (copy > 0) std::memcpy(out, Params.Image->bytes + offset, static_cast<size_t>(copy));
+    if (copy < count) std::memset(out + copy, 0, static_cast<size_t>(count - copy));
+}
+
+void WriteParamGroup(int16_t n, const void* buffer, uint16_t count) {
+    if (!Params.Image) return;
+    int32_t offset = GetParamGroupOffset(n);
+    int32_t copy = std::min<int32_t>(count, kParamImageSize - offset);
+    if (copy > 0) std::memcpy(Params.Image->bytes + offset, buffer, static_cast<size_t>(copy));
+}
+
+std::vector<uint8_t> ReadParamGroupBytes(int16_t n) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(GetParamGroupSize(n)));
+    if (!bytes.empty()) ReadParamGroup(n, bytes.data(), static_cast<uint16_t>(bytes.size()));
+    return bytes;
+}
+
+namespace {
+
+Str255 WorkFile(std::string_view name) { return Program.WorkFolder + name; }
+
+// Reads up to the image size from "Vumo.PAR" into the image; the count actually read.
+uint32_t ReadImageFromFile() {
+    TFile f;
+    AssignFileChecked(f, WorkFile("Vumo.PAR").view());
+    ResetFileChecked(f, 1, 0);
+    uint32_t read = 0;
+    BlockReadLongChecked(f, Params.Image->bytes, kParamImageSize, read);
+    CloseFileChecked(f);
+    return read;
+}
+
+void NoteRepair(const std::string& text) {
+    Params.LoadRepairs.push_back(text);
+    WriteLogEntry(0, "Vumo.PAR: " + text);
+}
+
+} // namespace
+
+void LoadOrSaveParamImage(uint8_t load) {
+    if (load == 1) {
+        if (!Params.Image) Params.Image = std::make_unique<TParamImage>();
+        ReadImageFromFile();
+        return;
+    }
+    if (!Params.Image) return;
+    SaveParamFile();
+    Params.Image.reset();
+}
+
+void LoadParamFile() {
+    Params.LoadRepairs.clear();
+    const Str255 path = WorkFile("Vumo.PAR");
+    bool good = false, present = false;
+    TSearchRec rec;
+    if (FindFirstChecked(path.view(), faDirectory, rec) == 0) {
+        present = true;
+        TFile f;
+        AssignFileChecked(f, path.view());
+        ResetFileChecked(f, 1, 0);
+        good = FileSizeChecked(f) == GetParamGroupOffset(999);
+        CloseFileChecked(f);
+        FindCloseChecked(rec);
+    }
+
+    if (!Params.Image) Params.Image = std::make_unique<TParamImage>();
+    bool useDefaults = !good;
+    if (good) {
+        // A right-sized file that cannot be read whole would leave a half image: take the
+        // defaults instead (the guarded read has reported the failure).
+        if (ReadImageFromFile() != static_cast<uint32_t>(kParamImageSize)) {
+            useDefaults = true;
+            NoteRepair("unreadable, factory settings used");
+        }
+    } else {
+        TFile f;
+        AssignFileChecked(f, path.view());
+        RewriteFileChecked(f, 1);
+        CloseFileChecked(f);
+        if (present) NoteRepair("wrong size, factory settings used");
+    }
+    if (useDefaults) SetDefaultParams();
+    ValidateParamImage();
+    if (!Params.LoadRepairs.empty() && PendingErrorCode <= 0) PendingErrorCode = kParamFileRepaired;
+    ApplyParamsToGlobals();
+}
+
+void SaveParamFile() {
+    if (!Params.Image) return;
+    const uint32_t size = static_cast<uint32_t>(GetParamGroupOffset(999));
+    const Str255 backup = WorkFile("VumoBak.PAR");
+    bool verified = false;
+    int tries = 0;
+    std::vector<uint8_t> scratch(size);
+    do {
+        CheckIOResult();
+        TFile f;
+        AssignFileChecked(f, backup.view());
+        RewriteFileChecked(f, 1);
+        uint32_t done = 0;
+        BlockWriteLongChecked(f, Params.Image->bytes, size, done);
+        CloseFileChecked(f);
+
+        std::fill(scratch.begin(), scratch.end(), uint8_t{0});
+        TFile g;
+        AssignFileChecked(g, backup.view());
+        ResetFileChecked(g, 1, 0);
+        uint32_t read = 0;
+        BlockReadLongChecked(g, scratch.data(), size, read);
+        CloseFileChecked(g);
+        // A short read-back can never pass: the bytes not read are compared too.
+        verified = read == size && std::memcmp(scratch.data(), Params.Image->bytes, size) == 0;
+        ++tries;
+    } while (!verified && tries < 3);
+
+    if (verified) {
+        const Str255 current = WorkFile("Vumo.PAR");
+        if (FileExistsChecked(current.view())) MoveFileReplacing(current.view(), WorkFile("VumoAlt.PAR").view());
+        MoveFileReplacing(backup.view(), current.view());
+        return;
+    }
+    Str255 first, second;
+    GetText(3129, -39, first);
+    GetText(3130, -39, second);
+    ShowInfo(first + "\r\n" + second);
+}
+
+void SetArcStepLimits() {
+    Params.ArcStepsMin = static_cast<float>(12.0 / std::numbers::pi);
+    Params.ArcStepsMax = 80.0f;
+}
+
+void ApplyParamsToGlobals() {
+    auto g3 = ReadParamGroupBytes(3);
+    Params.GridStepX = GetField<float>(g3, 0);
+    Params.GridStepY = GetField<float>(g3, 4);
+    Params.GridSnap = 0;
+    Params.ArcResolution = GetField<uint8_t>(g3, 8);
+    Params.CurveQuality = GetField<uint8_t>(g3, 9);
+    SetArcStepLimits();
+    Params.ViewOptionFlags = GetField<uint8_t>(g3, 10) & static_cast<uint8_t>(~0x30);
+    Params.BackPictureMode = GetField<int16_t>(g3, 11);
+    Params.SoundMode = GetField<uint8_t>(g3, 13);
+    Params.StripCheck3DRecords = GetField<uint8_t>(g3, 82);
+    Params.StripCheckToolRecords = GetField<uint8_t>(g3, 83);
+    Params.SelectionGripsOn = GetField<uint8_t>(g3, 84);
+    std::memcpy(&Params.WorkArea, g3.data() + 14, sizeof(TAreaRect));
+    std::memcpy(&Params.WorkAreaGuides, g3.data() + 32, sizeof(TAreaRect));
+    Params.HighestLayer = static_cast<uint8_t>(GetField<uint8_t>(g3, 60) - 1);
+    Params.ToolRadius = GetField<float>(g3, 53);
+    Params.ToolCircleRadius = Round16(static_cast<double>(Params.ToolRadius * Params.ViewScaleX));
+    Params.PickRadius = GetField<uint8_t>(g3, 57);
+    Params.ReferenceLayer = GetField<int16_t>(g3, 58);
+    Params.SidePanelLayout = GetField<uint8_t>(g3, 63);
+    Params.ReliefInvert = GetField<uint8_t>(g3, 81);
+    Params.ReliefVectorLayer = GetField<int16_t>(g3, 88);
+    Params.FillMode = GetField<uint8_t>(g3, 102);
+
+    auto g1 = ReadParamGroupBytes(1);
+    Params.GuideLineSnap = g1[440] != 0 && g1[441] != 0 ? 1 : 0;
+
+    auto g0 = ReadParamGroupBytes(0);
+    Params.ScreenCoordLimit = GetField<int32_t>(g0, 105);
+    Params.MaxPolylinePoints = GetField<int32_t>(g0, 109);
+    Params.LanguageNumber = GetField<int16_t>(g0, 163);
+
+    auto g14 = ReadParamGroupBytes(14);
+    Params.AngleFactor = GetField<float>(g14, 8);
+    Services.AngleFactor = Params.AngleFactor;
+}
+
+namespace {
+
+// One checked field: its place, the range it must keep and its factory value.
+struct TCheckedField {
+    int16_t group;
+    uint16_t offset;
+    enum Kind { Byte, Int16, Int32 } kind;
+    int32_t min, max, factory;
+    const char* name;
+};
+
+// Values that index tables or size buffers. The layer count sets HighestLayer (layers 0 .. 49:
+// the tool table, the per-layer records and the layer colours); the polyline limit must fit
+// the 8001-entry buffers of the fast drawing path.
+constexpr TCheckedField kCheckedFields[] = {
+    {3, 60, TCheckedField::Byte, 1, 50, 32, "layer count"},
+    {0, 109, TCheckedField::Int32, 2, 8000, 8000, "polyline point limit"},
+    {0, 163, TCheckedField::Int16, 0, 11, 0, "language number"},
+    {3, 108, TCheckedField::Int16, 0, 7, 0, "interface variant"},
+    {3, 58, TCheckedField::Int16, -1, 50, -1, "reference layer"},
+    {3, 88, TCheckedField::Int16, -1, 50, 15, "relief vector layer"},
+    {3, 63, TCheckedField::Byte, 1, 3, 2, "side panel layout"},
+};
+
+} // namespace
+
+int ValidateParamImage() {
+    if (!Params.Image) return 0;
+    int replaced = 0;
+    for (const auto& c : kCheckedFields) {
+        auto bytes = ReadParamGroupBytes(c.group);
+        int32_t value = 0;
+        switch (c.kind) {
+        case TCheckedField::Byte: value = GetField<uint8_t>(bytes, c.offset); break;
+        case TCheckedField::Int16: value = GetField<int16_t>(bytes, c.offset); break;
+        case TCheckedField::Int32: value = GetField<int32_t>(bytes, c.offset); break;
+        }
+        if (value >= c.min && value <= c.max) continue;
+        switch (c.kind) {
+        case TCheckedField::Byte: PutField<uint8_t>(bytes, c.offset, static_cast<uint8_t>(c.factory)); break;
+        case TCheckedField::Int16: PutField<int16_t>(bytes, c.offset, static_cast<int16_t>(c.factory)); break;
+        case TCheckedField::Int32: PutField<int32_t>(bytes, c.offset, c.factory); break;
+        }
+        WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
+        NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " + std::to_string(c.factory));
+        ++replaced;
+    }
+    return replaced;
+}
+
+} // namespace vumo

@@ -1,0 +1,187 @@
+// The parameter file: all settings of the program in one image of 84 numbered groups, the
+// content of "Vumo.PAR" byte for byte. Features copy their group out, change the copy and write
+// it back; the image reaches the disk only through the verified save.
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vumo {
+
+constexpr int32_t kParamHeaderSize = 152;
+constexpr int32_t kParamImageSize = 69490;
+constexpr int16_t kParamGroupCount = 84;
+
+// The fixed sizes of groups 0 .. 83: the only description of the file layout.
+extern const uint16_t kParamGroupSizes[kParamGroupCount];
+
+#pragma pack(push, 1)
+// The whole parameter file in memory.
+struct TParamImage {
+    uint8_t bytes[kParamImageSize];
+};
+
+// A corner of the work area as the parameter file and the view keep it.
+struct TAreaPoint {
+    uint8_t op;
+    float X;
+    float Y;
+};
+struct TAreaRect {
+    TAreaPoint lowerLeft;
+    TAreaPoint upperRight;
+};
+
+// One parameter group: a byte range of the image.
+struct TParamGroup {
+    int16_t number;
+    int32_t offset;
+    int32_t size;
+};
+
+// The display name of one controller dialect, padded with blanks to 21 characters.
+using TControllerEntry = ShortString<21>;
+
+struct TControllerOptions {
+    uint8_t option[4];
+    uint8_t byte4;
+    float factor5;
+    float factor9;
+    float factor13;
+    int32_t value17;
+    uint8_t byte21;
+    uint8_t byte22;
+    uint8_t byte23;
+    uint8_t byte24;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TParamImage) == kParamImageSize, "the parameter image is 69,490 bytes");
+static_assert(sizeof(TAreaPoint) == 9 && sizeof(TAreaRect) == 18, "work area points are 9 bytes");
+static_assert(sizeof(TControllerEntry) == 22, "a controller name is 22 bytes");
+static_assert(sizeof(TControllerOptions) == 25, "controller options are 25 bytes");
+
+// Layout of parameter group 14 (NC output with the controller table).
+constexpr int16_t kControllerCount = 125;
+constexpr int16_t kControllerOptionRecords = 126;
+constexpr int32_t kControllerNamesOffset = 2404;
+constexpr int32_t kControllerOptionsOffset = 5176;
+
+// The pending error code that a load leaves when the file did not hold a usable image (wrong
+// size, short read or values that had to be replaced); start-up turns it into warning bit 4.
+constexpr int32_t kParamFileRepaired = 1011;
+
+struct TParamState {
+    std::unique_ptr<TParamImage> Image; // absent until LoadParamFile
+
+    // Filled from the groups by ApplyParamsToGlobals.
+    float GridStepX = 0, GridStepY = 0;
+    uint8_t GridSnap = 0;
+    int16_t ArcResolution = 0;
+    uint8_t CurveQuality = 0;
+    float ArcStepsMin = 0, ArcStepsMax = 0;
+    uint8_t ViewOptionFlags = 0;
+    int16_t BackPictureMode = 0;
+    uint8_t SoundMode = 0;
+    uint8_t StripCheck3DRecords = 0;
+    uint8_t StripCheckToolRecords = 0;
+    uint8_t SelectionGripsOn = 0;
+    TAreaRect WorkArea{};
+    TAreaRect WorkAreaGuides{};
+    uint8_t HighestLayer = 0;
+    float ToolRadius = 0;
+    int16_t ToolCircleRadius = 0;
+    uint16_t PickRadius = 0;
+    int16_t ReferenceLayer = 0;
+    uint8_t SidePanelLayout = 0;
+    uint8_t ReliefInvert = 0;
+    int16_t ReliefVectorLayer = 0;
+    uint8_t FillMode = 0;
+    uint8_t GuideLineSnap = 0;
+    int32_t ScreenCoordLimit = 0;
+    int32_t MaxPolylinePoints = 0;
+    int16_t LanguageNumber = 0;
+    float AngleFactor = 0;
+    // Inputs owned by the view, the layers and the relief workspace, kept here until those
+    // modules exist: the view scale (pixels per millimetre) for the tool circle, the colour
+    // code of the drawing area, the active layer and the workspace (1 = relief workspace).
+    float ViewScaleX = 1.0f;
+    int16_t ForegroundColor = 0;
+    int16_t ActiveLayer = 0;
+    uint8_t Workspace = 0;
+
+    // What the last load found wrong; empty after a clean load. One text per replaced value.
+    std::vector<std::string> LoadRepairs;
+};
+extern TParamState Params;
+
+// ---- The image ---------------------------------------------------------------------------
+int32_t GetParamGroupOffset(int16_t n);
+int32_t GetParamGroupSize(int16_t n); // 0 outside 0 .. 83
+TParamGroup GetParamGroup(int16_t n);
+// Copy count bytes between the image and the caller's buffer. Callers pass the group's size;
+// a copy that would leave the image is cut at its end (the rest of the buffer is zeroed on
+// reading), and before the image exists a read gives zeros and a write is dropped.
+void ReadParamGroup(int16_t n, void* buffer, uint16_t count);
+void WriteParamGroup(int16_t n, const void* buffer, uint16_t count);
+template <class T> void ReadParamGroup(int16_t n, T& record) {
+    ReadParamGroup(n, &record, static_cast<uint16_t>(sizeof(T)));
+}
+template <class T> void WriteParamGroup(int16_t n, const T& record) {
+    WriteParamGroup(n, &record, static_cast<uint16_t>(sizeof(T)));
+}
+// The group's bytes as a copy.
+std::vector<uint8_t> ReadParamGroupBytes(int16_t n);
+
+// Little-endian field access inside a group's bytes.
+template <class T> T GetField(const std::vector<uint8_t>& group, size_t offset) {
+    T v{};
+    if (offset + sizeof(T) <= group.size()) std::memcpy(&v, group.data() + offset, sizeof(T));
+    return v;
+}
+template <class T> void PutField(std::vector<uint8_t>& group, size_t offset, T value) {
+    if (offset + sizeof(T) <= group.size()) std::memcpy(group.data() + offset, &value, sizeof(T));
+}
+
+// ---- Loading and saving ------------------------------------------------------------------
+void LoadOrSaveParamImage(uint8_t load);
+void LoadParamFile();
+void SaveParamFile();
+void ApplyParamsToGlobals();
+void SetArcStepLimits();
+// Checks the values that index tables and buffers; a bad one gets its default. Returns the
+// number of values replaced (each also noted in Params.LoadRepairs and the journal).
+int ValidateParamImage();
+
+// ---- Defaults ----------------------------------------------------------------------------
+void SetDefaultParams();
+void SetNcOutputDefaults();
+void ResetTextFontSettings();
+void ResetIntersectionMarks();
+// The controller names of group 14's table (21 characters each, code page of the program).
+extern const char* const kControllerNames[kControllerCount];
+// The blank-padded entry as it is stored.
+TControllerEntry ControllerEntryName(int16_t n);
+
+// ---- Window title and small services -----------------------------------------------------
+// The program version that the title shows.
+constexpr float kProgramVersion = 8203.0f;
+
+void UpdateWindowTitle(float version);
+Str255 BuildWindowTitle(float version);
+Str255 FormatVersionText(float version);
+uint8_t GetOutputRoute();
+void SetOutputRoute(uint8_t route);
+void SetOutputRouteDefault();
+int16_t GetCursorColor();
+// The colour code of layer n (50 layers, 27 colours).
+int16_t LayerColour(int16_t n);
+void InitTextFontRecord(uint8_t record[160]);
+
+} // namespace vumo

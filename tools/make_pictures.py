@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Draws the small pictures under data/pictures/: national flags for the language menu and a
+question mark for help. Run it again after changing a picture here; the BMP files are kept in
+the repository and packed into the archives by the build."""
+import os
+import struct
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "pictures")
+
+
+def write_bmp(path, width, height, pixel):
+    """24-bit uncompressed BMP, rows bottom-up and padded to 4 bytes; pixel(x, y) -> (r, g, b)
+    with y counted from the top."""
+    row = (width * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(height - 1, -1, -1):
+        line = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            line += bytes((b, g, r))
+        line += b"\0" * (row - len(line))
+        data += line
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def stripes(colours, horizontal, weights=None):
+    weights = weights or [1] * len(colours)
+    total = sum(weights)
+
+    def pixel(x, y):
+        t = (y if horizontal else x) * total // 16
+        acc = 0
+        for c, w in zip(colours, weights):
+            acc += w
+            if t < acc:
+                return c
+        return colours[-1]
+
+    return pixel
+
+
+QUESTION = ["01110", "10001", "00001", "00010", "00100", "00100", "00000", "00100"]
+
+
+def question(size, fg, bg):
+    scale = size // 10
+
+    def pixel(x, y):
+        gx, gy = (x - (size - 5 * scale) // 2) // scale, (y - (size - 8 * scale) // 2) // scale
+        if 0 <= gx < 5 and 0 <= gy < 8 and QUESTION[gy][gx] == "1":
+            return fg
+        return bg
+
+    return pixel
+
+
+BLACK, RED, GOLD, WHITE = (0, 0, 0), (221, 0, 0), (255, 206, 0), (255, 255, 255)
+BLUE, GREEN, YELLOW = (0, 57, 166), (0, 146, 70), (255, 196, 0)
+
+PICTURES = {
+    "Resourc1/NATDEUTSCH.bmp": (16, stripes([BLACK, RED, GOLD], True)),
+    "Resourc1/NATITALIEN.bmp": (16, stripes([GREEN, WHITE, RED], False)),
+    "Resourc1/NATFRANKR.bmp": (16, stripes([BLUE, WHITE, RED], False)),
+    "Resourc1/NATNETHERLAND.bmp": (16, stripes([RED, WHITE, BLUE], True)),
+    "Resourc1/HILFE_W.bmp": (16, question(16, WHITE, BLUE)),
+    "Resourc0/NATRUSSLAND.bmp": (16, stripes([WHITE, BLUE, RED], True)),
+    "Resourc0/NATPOLAND.bmp": (16, stripes([WHITE, RED], True)),
+    "Resourc0/NATSPANIEN.bmp": (16, stripes([RED, YELLOW, RED], True, [1, 2, 1])),
+    "TLVBiPrg/HILFE.bmp": (32, question(32, BLUE, WHITE)),
+}
+
+
+def main():
+    for name, (size, pixel) in PICTURES.items():
+        path = os.path.join(ROOT, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_bmp(path, size, size, pixel)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
