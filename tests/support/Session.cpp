@@ -1,14 +1,16 @@
 #include "tests/support/Session.h"
 
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
-#include "platform/HMessages.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
 #include "platform/host/HostFiles.h"
+#include "vectordata/Geometry.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/VecStatus.h"
 
 #include <fstream>
 #include <random>
@@ -41,11 +43,12 @@ void SessionTest::SetUp() {
     RunTime = TRunTimeState{};
     ScreenFrame = TScreenFrameState{};
     Program = TProgramState{};
-    Params = TParamState{};
-    CloseMessageFile();
-    Messages = TMessageState{};
     PendingErrorCode = 0;
     host::ClearFileFaults();
+    CloseAllDataFiles();
+    ResetVecStatus();
+    Geo = TGeometryState{};
+    LayerFiles = TLayerFilesState{};
 
     auto backend = std::make_unique<host::HeadlessBackend>();
     host_ = backend.get();

@@ -1,0 +1,40 @@
+// Small helpers for the vector data tests: record files written and read back as plain bytes,
+// beside the program's own file layer, so that a test checks the layer against the file itself.
+#pragma once
+
+#include "tests/support/Session.h"
+#include "vectordata/VecRecords.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vumo::test {
+
+inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) { return TVectorRecord{op, x, y, z}; }
+
+// Record fields are packed: tests read them by value (unary +) before comparing, since the
+// comparison macros bind references.
+class VecTest : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        WriteFile("MENUREC.TXT", ""); // the journal, as start-up leaves it
+    }
+    template <class Rec> void WriteRecords(const std::string& name, const std::vector<Rec>& recs) {
+        std::string bytes(recs.size() * sizeof(Rec), '\0');
+        if (!recs.empty()) std::memcpy(bytes.data(), recs.data(), bytes.size());
+        WriteFile(name, bytes);
+    }
+    template <class Rec = TVectorRecord> std::vector<Rec> ReadRecords(const std::string& name) {
+        const std::string bytes = ReadFile(name);
+        std::vector<Rec> recs(bytes.size() / sizeof(Rec));
+        if (!recs.empty()) std::memcpy(recs.data(), bytes.data(), recs.size() * sizeof(Rec));
+        return recs;
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+};
+
+inline bool SameRecord(const TVectorRecord& a, const TVectorRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace vumo::test

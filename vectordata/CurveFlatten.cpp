@@ -1,0 +1,527 @@
+#include "vectordata/CurveFlatten.h"
+
+#include "platform/DefaultRecords.h"
+#include "vectordata/Geometry.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/VecStatus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace vumo {
+
+// ---- B-spline accumulator -------------------------------------------------------------------
+
+void AddSplineControlPoint(TCurveAccumulator& acc, const TVectorRecord& rec) {
+    int16_t k = acc.StoredCount;
+    if (k >= 11) k = 10; // beyond ten control points the last slot is overwritten
+    if (k < 1) k = 1;
+    acc.Stored[k] = TVectorRecord{OpLine, rec.X, rec.Y, 0.0f};
+    acc.StoredCount = static_cast<int16_t>(k + 1);
+}
+
+void InitCurveEvaluation(TCurveAccumulator& acc, int16_t order, int16_t stepsPerSpan) {
+    acc.Order = std::clamp<int16_t>(order, 1, kCurvePolygonMax - 2);
+    acc.Kind = 1;
+    acc.StepsPerSpan = std::max<int16_t>(stepsPerSpan, 1);
+    acc.Step = 1.0f / acc.StepsPerSpan;
+    for (auto& p : acc.Polygon) p = TVectorRecord{};
+    acc.WindowCount = 0;
+    acc.Evaluated = 0;
+}
+
+namespace {
+// Basis function N(i, k) of the knot vector at t by the Cox-de Boor recursion; a quotient with a
+// zero knot difference counts as 0.
+double Basis(const double* knots, int i, int k, double t) {
+    if (k == 1) return knots[i] <= t && t < knots[i + 1] ? 1.0 : 0.0;
+    double v = 0.0;
+    const double d1 = knots[i + k - 1] - knots[i];
+    if (d1 != 0.0) v += (t - knots[i]) / d1 * Basis(knots, i, k - 1, t);
+    const double d2 = knots[i + k] - knots[i + 1];
+    if (d2 != 0.0) v += (knots[i + k] - t) / d2 * Basis(knots, i + 1, k - 1, t);
+    return v;
+}
+} // namespace
+
+void EvaluateBSpline(TCurveAccumulator& acc) {
+    const int k = acc.Order;
+    const int np = k + 2;
+    acc.Evaluated = 0;
+    if (k < 1 || np > kCurvePolygonMax || acc.StepsPerSpan < 1) return;
+    double knots[kCurvePolygonMax + kCurvePolygonMax + 1];
+    const int nk = np + k;
+    const double last = np - k + 1; // the clamped end parameter
+    for (int i = 0; i < nk; ++i) knots[i] = std::clamp<double>(i - k + 1, 0.0, last);
+    int base = 0, spans = 1;
+    switch (acc.Kind) {
+    case 1: base = 0; spans = 1; break;
+    case 2: base = 1; spans = 2; break;
+    case 3: base = 2; spans = 1; break;
+    case 4: base = 0; spans = 3; break;
+    case 5: base = 1; spans = 1; break;
+    case 6: base = 0; spans = 2; break;
+    default: return;
+    }
+    const int s = acc.StepsPerSpan;
+    const int count = std::min(spans * s, kCurveResultMax);
+    for (int i = 0; i < count; ++i) {
+        // t = t0 + i x step with t0 = base + step, exact at whole numbers.
+        const double t = static_cast<double>(base * s + i + 1) / s;
+        double x = 0, y = 0;
+        if (t >= last) {
+            x = acc.Polygon[np - 1].X;
+            y = acc.Polygon[np - 1].Y;
+        } else {
+            for (int j = 0; j < np; ++j) {
+                const double b = Basis(knots, j, k, t);
+                x += b * acc.Polygon[j].X;
+                y += b * acc.Polygon[j].Y;
+            }
+        }
+        acc.Eval[i] = TVectorRecord{OpLine, static_cast<float>(x), static_cast<float>(y), 0.0f};
+    }
+    acc.Evaluated = static_cast<int16_t>(count);
+}
+
+namespace {
+void AppendResult(TCurveAccumulator& acc, const TVectorRecord* recs, int n) {
+    for (int i = 0; i < n && acc.ResultCount < kCurveResultMax; ++i) acc.Result[acc.ResultCount++] = recs[i];
+}
+} // namespace
+
+void EndSplineSegment(TCurveAccumulator& acc, const TVectorRecord& pen, const TVectorRecord& end) {
+    int16_t k = std::max<int16_t>(acc.StoredCount, 1);
+    const TVectorRecord e{OpLine, end.X, end.Y, 0.0f};
+    if (k < 12) {
+        acc.Stored[k] = e;
+        ++k;
+    }
+    const int c = k - 2;
+    acc.ResultCount = 0;
+    const int quality = std::max<int>(Geo.CurveQuality, 1);
+    if (c <= 0) {
+        AppendResult(acc, &e, 1);
+    } else if (c == 1) {
+        int16_t n = 0;
+        QuadBezierToLines(pen, acc.Stored[1], e, quality, acc.Result, n);
+        acc.ResultCount = n;
+    } else if (c == 2) {
+        InitCurveEvaluation(acc, 3, static_cast<int16_t>(quality));
+        const TVectorRecord poly[] = {pen, acc.Stored[1], acc.Stored[2], e, e, e};
+        std::copy(poly, poly + 5, acc.Polygon);
+        acc.Kind = 1;
+        EvaluateBSpline(acc);
+        AppendResult(acc, acc.Eval, acc.Evaluated);
+        std::copy(poly + 1, poly + 6, acc.Polygon);
+        acc.Kind = 3;
+        EvaluateBSpline(acc);
+        AppendResult(acc, acc.Eval, acc.Evaluated);
+    } else {
+        // Three to ten control points: order c over pen, the controls and the end, three spans
+        // ending at the end point.
+        InitCurveEvaluation(acc, static_cast<int16_t>(c), static_cast<int16_t>(quality));
+        acc.Polygon[0] = pen;
+        for (int i = 1; i <= c; ++i) acc.Polygon[i] = acc.Stored[i];
+        acc.Polygon[c + 1] = e;
+        acc.Kind = 4;
+        EvaluateBSpline(acc);
+        AppendResult(acc, acc.Eval, acc.Evaluated);
+    }
+    acc.StoredCount = 1;
+}
+
+void AddBSplinePoint(const TVectorRecord& rec, TCurveAccumulator& acc) {
+    const int last = acc.Order + 1;
+    if (last < 1 || last >= kCurvePolygonMax) return;
+    auto shiftDown = [&] {
+        for (int i = 0; i < last; ++i) acc.Polygon[i] = acc.Polygon[i + 1];
+    };
+    if (acc.WindowCount == 0) {
+        acc.Polygon[last] = rec;
+        shiftDown(); // the record now stands at position Order
+        acc.WindowCount = 1;
+        if (acc.WindowCount == acc.Order) acc.WindowCount = 254;
+    } else if (acc.WindowCount >= 1 && acc.WindowCount <= 10) {
+        shiftDown();
+        acc.Polygon[last] = rec;
+        ++acc.WindowCount;
+        if (acc.WindowCount == acc.Order) acc.WindowCount = 254;
+    } else {
+        acc.WindowCount = 255;
+        shiftDown();
+        acc.Polygon[last] = rec;
+        EvaluateBSpline(acc);
+    }
+}
+
+// ---- Smooth curves ------------------------------------------------------------------------------
+
+namespace {
+constexpr double kMinChord = 0.00001;
+
+struct Chord {
+    double d[3];
+    double h;
+};
+
+Chord ChordOf(const TVectorRecord& a, const TVectorRecord& b, bool threeD) {
+    Chord c{{static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y, threeD ? static_cast<double>(b.Z) - a.Z : 0.0}, 0};
+    c.h = std::sqrt(c.d[0] * c.d[0] + c.d[1] * c.d[1] + c.d[2] * c.d[2]);
+    if (c.h < kMinChord) c.h = kMinChord; // equal points: a chord of no direction
+    for (double& v : c.d) v /= c.h;
+    return c;
+}
+
+double AkimaComponent(double m1, double m2, double m3, double m4) {
+    const double a = std::fabs(m4 - m3), b = std::fabs(m2 - m1);
+    if (a + b < 0.00001) return (m2 + m3) / 2;
+    return (a * m2 + b * m3) / (a + b);
+}
+
+// Writes the span from p to q (tangents tp, tq) as n points at s = k h / n, k = 1..n.
+void EmitSpan(const TVectorRecord& p, const TVectorRecord& q, const double* tp, const double* tq, bool threeD, float z,
+              int n, TVectorRecord* out, int16_t& outCount) {
+    const Chord ch = ChordOf(p, q, threeD);
+    const double h = ch.h;
+    const double P[3] = {p.X, p.Y, p.Z};
+    const double Q[3] = {q.X, q.Y, q.Z};
+    double c2[3], c3[3];
+    for (int i = 0; i < 3; ++i) {
+        const double slope = (Q[i] - P[i]) / h;
+        c2[i] = (3 * slope - 2 * tp[i] - tq[i]) / h;
+        c3[i] = (tp[i] + tq[i] - 2 * slope) / (h * h);
+    }
+    for (int k = 1; k <= n && outCount < kCurveResultMax; ++k) {
+        const double s = h * k / n;
+        double v[3];
+        for (int i = 0; i < 3; ++i) v[i] = P[i] + s * (tp[i] + s * (c2[i] + s * c3[i]));
+        out[outCount++] = threeD ? TVectorRecord{OpLine3D, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])}
+                                 : TVectorRecord{OpLine, static_cast<float>(v[0]), static_cast<float>(v[1]), z};
+    }
+}
+
+void SmoothStep(TSmoothSplineState& st, TVectorRecord* out, int16_t& outCount, int16_t kind, float z, bool last) {
+    const bool d3 = st.ThreeD;
+    const int n = std::max<int>(st.SegmentsPerSpan, 1);
+    if (kind == SmoothStart) {
+        if (st.Count < 4) return;
+        const Chord c0 = ChordOf(st.W[0], st.W[1], d3);
+        for (int i = 0; i < 3; ++i) st.Tangent[i] = c0.d[i];
+        return;
+    }
+    if (kind != SmoothAdvance || st.Count < 5) return;
+    const Chord c0 = ChordOf(st.W[0], st.W[1], d3), c1 = ChordOf(st.W[1], st.W[2], d3);
+    const Chord c2 = ChordOf(st.W[2], st.W[3], d3), c3 = ChordOf(st.W[3], st.W[4], d3);
+    double t2[3];
+    for (int i = 0; i < 3; ++i) t2[i] = AkimaComponent(c0.d[i], c1.d[i], c2.d[i], c3.d[i]);
+    EmitSpan(st.W[1], st.W[2], st.Tangent, t2, d3, z, n, out, outCount);
+    if (last) EmitSpan(st.W[2], st.W[3], t2, c3.d, d3, z, n, out, outCount);
+    for (int i = 0; i < 3; ++i) st.Tangent[i] = t2[i];
+}
+} // namespace
+
+void SmoothSplinePush(TSmoothSplineState& state, const TVectorRecord& p) {
+    if (state.Count >= 5) {
+        for (int i = 0; i < 4; ++i) state.W[i] = state.W[i + 1];
+        state.Count = 4;
+    }
+    state.W[state.Count++] = p;
+}
+
+void StepSmoothSpline(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount, int16_t kind, float z,
+                      bool last) {
+    state.ThreeD = false;
+    SmoothStep(state, output, outCount, kind, z, last);
+}
+
+void SmoothSplineStep3D(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount, int16_t kind, bool last) {
+    state.ThreeD = true;
+    SmoothStep(state, output, outCount, kind, 0.0f, last);
+}
+
+void SplineEndPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c, TVectorRecord& point,
+                    bool atStart) {
+    const double A[3] = {a.X, a.Y, a.Z}, B[3] = {b.X, b.Y, b.Z}, C[3] = {c.X, c.Y, c.Z};
+    const double t = atStart ? 0.1 : 0.9, s = 1.0 - t;
+    double v[3];
+    for (int i = 0; i < 3; ++i) {
+        const double m = (A[i] + C[i]) / 2;
+        const double k1 = (A[i] + m) / 2 + (B[i] - m), k2 = (C[i] + m) / 2 + (B[i] - m);
+        const double at = s * s * s * A[i] + 3 * t * s * s * k1 + 3 * t * t * s * k2 + t * t * t * C[i];
+        const double end = atStart ? A[i] : C[i];
+        v[i] = 2 * end - at;
+    }
+    point = TVectorRecord{atStart ? a.Op : c.Op, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+}
+
+void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t segmentsPerSpan, int32_t& outCount,
+                             TVectorRecord* output, int32_t maxOut) {
+    outCount = 0;
+    if (count <= 0 || maxOut <= 0) return;
+    const int16_t n = std::clamp<int16_t>(segmentsPerSpan, 1, 80);
+    output[outCount++] = points[0];
+    if (count == 1) return;
+    TVectorRecord spanOut[kCurveResultMax];
+    auto take = [&](int16_t got) {
+        for (int i = 0; i < got && outCount < maxOut; ++i) output[outCount++] = spanOut[i];
+    };
+    TSmoothSplineState st;
+    st.SegmentsPerSpan = n;
+    if (count == 2) { // no curvature to follow: the straight span
+        TVectorRecord before, after;
+        const TVectorRecord mid{OpLine3D, (points[0].X + points[1].X) / 2, (points[0].Y + points[1].Y) / 2,
+                                (points[0].Z + points[1].Z) / 2};
+        SplineEndPoint(points[0], mid, points[1], before, true);
+        SplineEndPoint(points[0], mid, points[1], after, false);
+        const TVectorRecord list[] = {before, points[0], points[1], after, after};
+        for (const auto& p : list) SmoothSplinePush(st, p);
+        int16_t got = 0;
+        SmoothSplineStep3D(st, spanOut, got, SmoothStart, false);
+        // The window W0..W4 = before, P0, P1, after, after: W1-W2 is the one span.
+        SmoothSplineStep3D(st, spanOut, got, SmoothAdvance, false);
+        take(got);
+        return;
+    }
+    TVectorRecord before, after;
+    SplineEndPoint(points[0], points[1], points[2], before, true);
+    SplineEndPoint(points[count - 3], points[count - 2], points[count - 1], after, false);
+    SmoothSplinePush(st, before);
+    for (int i = 0; i < 3; ++i) SmoothSplinePush(st, points[i]);
+    int16_t got = 0;
+    SmoothSplineStep3D(st, spanOut, got, SmoothStart, false);
+    for (int32_t i = 3; i <= count; ++i) {
+        const bool last = i == count;
+        SmoothSplinePush(st, last ? after : points[i]);
+        got = 0;
+        SmoothSplineStep3D(st, spanOut, got, SmoothAdvance, last);
+        take(got);
+        if (outCount >= maxOut) return;
+    }
+}
+
+// ---- FlattenCurves --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr TVectorRecord kNoPoint{OpEmpty, -99999.0f, -99999.0f, 0.0f};
+constexpr double kTolerance = 0.001;
+
+struct FlattenRun {
+    uint16_t out = 0;
+    int16_t colour = 0;
+    uint8_t flags = 0;
+    bool failed = false;
+    std::vector<TVectorRecord> block;
+    TVectorRecord pen = kNoPoint;
+    TVectorRecord last = kNoPoint;
+    TVectorRecord pending = kNoPoint;
+    bool isPending = true;
+    TVectorRecord pathStart = kNoPoint;
+    TVectorRecord bez1{}, bez2{};
+    float ellipseX = 0.0f, ellipseY = 0.0f;
+    bool smoothActive = false;
+    float smoothZ = 0.0f;
+    TSmoothSplineState smooth;
+    TCurveAccumulator acc;
+    TVectorRecord points[kCurveResultMax];
+
+    void Put(const TVectorRecord& r) {
+        block.push_back(r);
+        if (block.size() >= kTransferBlock) FlushBlock();
+    }
+    void FlushBlock() {
+        if (block.empty() || failed) {
+            block.clear();
+            return;
+        }
+        uint16_t put = 0;
+        WriteDataRecordsFrom(out, block.data(), static_cast<uint16_t>(block.size()), put);
+        if (put < block.size()) {
+            ShowVecMessage(8);
+            failed = true;
+        }
+        block.clear();
+    }
+    // A point is written unless it repeats the last written one (same op and Z, within the
+    // tolerance); either way it becomes the pen.
+    void WritePoint(const TVectorRecord& r) {
+        if (r.Op == last.Op && r.Z == last.Z && DistanceXY(r, last) <= kTolerance) {
+            pen = r;
+            return;
+        }
+        Put(r);
+        VecDrawRecord(r, colour);
+        last = r;
+        pen = r;
+    }
+    void FlushPending(float z) {
+        if (!isPending) return;
+        isPending = false;
+        if (SamePointXY(pending, last) && last.Z == z) return; // the path continues the last one
+        WritePoint(pending);
+    }
+    uint8_t CurveOp() const { return (flags & FlattenLine3D) ? OpLine3D : OpLine; }
+
+    void WriteArc(float radiusX, float radiusY, float start, float sweep) {
+        int16_t n = 0;
+        ArcToLines(points, n, pen.X, pen.Y, pen.Z, radiusX, radiusY, start, sweep);
+        TVectorRecord lastArc{};
+        for (int i = 0; i < n; ++i) {
+            TVectorRecord p = points[i];
+            p.Op = CurveOp();
+            WritePoint(p);
+            lastArc = p;
+        }
+        if (n == 0) return;
+        if ((flags & FlattenCloseArcs) && DistanceXY(lastArc, pathStart) < 0.02f &&
+            !(lastArc.X == pathStart.X && lastArc.Y == pathStart.Y)) {
+            const uint8_t op = CurveOp();
+            WritePoint(TVectorRecord{op, pathStart.X, pathStart.Y, op == OpLine3D ? lastArc.Z : pathStart.Z});
+        } else {
+            WritePoint(lastArc);
+        }
+    }
+    void WriteCurvePoints(const TVectorRecord* pts, int n, float z) {
+        for (int i = 0; i < n; ++i) WritePoint(TVectorRecord{CurveOp(), pts[i].X, pts[i].Y, z});
+    }
+
+    void Smooth(const TVectorRecord& r) {
+        if (r.Op == OpSmooth && !smoothActive) {
+            FlushPending(pending.Z);
+            smoothActive = true;
+            smoothZ = pen.Z;
+            smooth = TSmoothSplineState{};
+            smooth.SegmentsPerSpan = std::max<int16_t>(Geo.CurveQuality, 1);
+            const TVectorRecord w1{OpLine, pen.X, pen.Y, pen.Z};
+            const TVectorRecord w0{OpLine, 2 * pen.X - r.X, 2 * pen.Y - r.Y, pen.Z};
+            SmoothSplinePush(smooth, w0);
+            SmoothSplinePush(smooth, w1);
+            return;
+        }
+        if (!smoothActive) return; // an op 18 outside a run has no window to join
+        const TVectorRecord p{OpLine, r.X, r.Y, smoothZ};
+        int16_t n = 0;
+        if (r.Op == OpSmoothPoint) {
+            SmoothSplinePush(smooth, p);
+            if (smooth.Count == 4) StepSmoothSpline(smooth, points, n, SmoothStart, smoothZ, false);
+            else if (smooth.Count == 5) StepSmoothSpline(smooth, points, n, SmoothAdvance, smoothZ, false);
+            WriteCurvePoints(points, n, smoothZ);
+            return;
+        }
+        // The closing op 17: the final spans, or straight lines when the run never filled a window.
+        smoothActive = false;
+        if (smooth.Count >= 4) {
+            SmoothSplinePush(smooth, p);
+            StepSmoothSpline(smooth, points, n, SmoothAdvance, smoothZ, true);
+            WriteCurvePoints(points, n, smoothZ);
+            pen = TVectorRecord{CurveOp(), smooth.W[3].X, smooth.W[3].Y, smoothZ};
+        } else {
+            WriteCurvePoints(smooth.W + 2, smooth.Count - 2, smoothZ);
+        }
+    }
+
+    void Take(const TVectorRecord& r) {
+        switch (r.Op) {
+        case OpExtentsMin: case OpExtentsMax: case OpToolHeader: case OpToolNumber: case OpToolEnd: case OpCarried22:
+        case OpTool1: case OpTool2: case OpToolName1: case OpToolName2: case OpTool5: case OpTool6: case OpTool7:
+        case OpTool8:
+            Put(r);
+            break;
+        case OpLine:
+        case OpLine3D:
+            FlushPending(r.Z);
+            WritePoint(r);
+            break;
+        case OpMove:
+            pending = r;
+            isPending = true;
+            pen = r;
+            if (flags & FlattenCloseArcs) pathStart = r;
+            break;
+        case OpArc:
+            FlushPending(pending.Z);
+            WriteArc(r.X, r.X, r.Y, r.Z);
+            break;
+        case OpBezier1: bez1 = r; break;
+        case OpBezier2: bez2 = r; break;
+        case OpBezierEnd: {
+            FlushPending(r.Z);
+            int16_t n = 0;
+            CubicBezierToLines(pen, bez1, bez2, r, std::max<int>(Geo.CurveQuality, 1), points, n);
+            WriteCurvePoints(points, n, 0.0f);
+            break;
+        }
+        case OpSmooth:
+        case OpSmoothPoint:
+            Smooth(r);
+            break;
+        case OpEllipse:
+            ellipseX = r.X;
+            ellipseY = r.Y;
+            break;
+        case OpEllipticArc:
+            if (ellipseX > 0.0f && ellipseY > 0.0f) {
+                FlushPending(pending.Z);
+                WriteArc(ellipseX, ellipseY, r.X, r.Y);
+            }
+            break;
+        case OpSplinePoint: AddSplineControlPoint(acc, r); break;
+        case OpSplineEnd: {
+            FlushPending(r.Z);
+            const float z = (flags & FlattenLine3D) ? pen.Z : 0.0f;
+            EndSplineSegment(acc, pen, r);
+            WriteCurvePoints(acc.Result, acc.ResultCount, z);
+            break;
+        }
+        case OpPoint: WritePoint(r); break;
+        case OpLayer: {
+            last = kNoPoint;
+            TVectorRecord m = r;
+            m.X = static_cast<float>(LayerOfMarker(r.X));
+            Put(m);
+            break;
+        }
+        default: break; // unknown kinds are dropped
+        }
+    }
+};
+
+} // namespace
+
+void FlattenCurves(std::string_view source, std::string_view destination, int16_t colour, uint8_t flags) {
+    uint16_t in = 0;
+    OpenDataFile(source, FileTypeVector, in, 0);
+    auto run = std::make_unique<FlattenRun>();
+    run->colour = colour;
+    run->flags = flags;
+    OpenDataFile(destination, FileTypeVector + 1, run->out, 2);
+    if (run->out == 0) {
+        if (in != 0) CloseDataFile(in);
+        return;
+    }
+    run->block.reserve(kTransferCapacity);
+    if (in != 0) {
+        AllocRecordBuffer(FileTypeVector, true);
+        std::vector<TVectorRecord> buf(kTransferCapacity);
+        uint16_t got = 0;
+        do {
+            ReadDataRecordsTo(in, buf.data(), kTransferBlock, got);
+            for (int i = 0; i < got && !run->failed; ++i) run->Take(buf[i]);
+            if (got == kTransferBlock && VecCheckEscCancel()) {
+                PendingErrorCode = 1;
+                break;
+            }
+        } while (got == kTransferBlock && !run->failed);
+        AllocRecordBuffer(FileTypeVector, false);
+        CloseDataFile(in);
+    }
+    run->FlushBlock();
+    CloseDataFile(run->out);
+    VecFlushFill();
+}
+
+} // namespace vumo

@@ -1,0 +1,25 @@
+#include "vectordata/LayerFiles.h"
+
+#include "frame/pVumo.h"
+#include "platform/Rounding.h"
+
+#include <cmath>
+#include <string>
+
+namespace vumo {
+
+TLayerFilesState LayerFiles;
+
+int16_t LayerOfMarker(float x) {
+    // A damaged marker (not a number, or beyond any 32-bit layer number) goes to layer 0.
+    if (LayerFiles.HighestLayer == 0 || !(std::fabs(x) < 1.0e9f)) return 0;
+    return static_cast<int16_t>(IntMod(Round32(x), LayerFiles.HighestLayer));
+}
+
+} // namespace vumo
+
+namespace vumo {
+
+Str255 LayerFileName(int n) { return Program.WorkFolder + ("Layer" + std::to_string(n < 0 ? 0 : n) + ".TMP"); }
+
+} // namespace vumo
