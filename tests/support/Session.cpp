@@ -1,9 +1,11 @@
 #include "tests/support/Session.h"
 
 #include "frame/ScreenFrame.h"
+#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/HMessages.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
 #include "platform/host/HostFiles.h"
@@ -43,6 +45,9 @@ void SessionTest::SetUp() {
     RunTime = TRunTimeState{};
     ScreenFrame = TScreenFrameState{};
     Program = TProgramState{};
+    Params = TParamState{};
+    CloseMessageFile();
+    Messages = TMessageState{};
     PendingErrorCode = 0;
     host::ClearFileFaults();
     CloseAllDataFiles();
