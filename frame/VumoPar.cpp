@@ -2,8 +2,11 @@
 
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/HMedia.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/VecUtils.h"
 
 #include <cstring>
 #include <numbers>
@@ -153,8 +156,8 @@ void SaveParamFile() {
 
     if (verified) {
         const Str255 current = WorkFile("Vumo.PAR");
-        if (FileExistsChecked(current.view())) MoveFileReplacing(current.view(), WorkFile("VumoAlt.PAR").view());
-        MoveFileReplacing(backup.view(), current.view());
+        RenameFileIfExists(current.view(), WorkFile("VumoAlt.PAR").view());
+        RenameFileIfExists(backup.view(), current.view());
         return;
     }
     Str255 first, second;
@@ -178,13 +181,13 @@ void ApplyParamsToGlobals() {
     SetArcStepLimits();
     Params.ViewOptionFlags = GetField<uint8_t>(g3, 10) & static_cast<uint8_t>(~0x30);
     Params.BackPictureMode = GetField<int16_t>(g3, 11);
-    Params.SoundMode = GetField<uint8_t>(g3, 13);
+    Media.SoundMode = GetField<uint8_t>(g3, 13);
     Params.StripCheck3DRecords = GetField<uint8_t>(g3, 82);
     Params.StripCheckToolRecords = GetField<uint8_t>(g3, 83);
     Params.SelectionGripsOn = GetField<uint8_t>(g3, 84);
     std::memcpy(&Params.WorkArea, g3.data() + 14, sizeof(TAreaRect));
     std::memcpy(&Params.WorkAreaGuides, g3.data() + 32, sizeof(TAreaRect));
-    Params.HighestLayer = static_cast<uint8_t>(GetField<uint8_t>(g3, 60) - 1);
+    LayerFiles.HighestLayer = static_cast<uint8_t>(GetField<uint8_t>(g3, 60) - 1);
     Params.ToolRadius = GetField<float>(g3, 53);
     Params.ToolCircleRadius = Round16(static_cast<double>(Params.ToolRadius * Params.ViewScaleX));
     Params.PickRadius = GetField<uint8_t>(g3, 57);
@@ -203,8 +206,7 @@ void ApplyParamsToGlobals() {
     Params.LanguageNumber = GetField<int16_t>(g0, 163);
 
     auto g14 = ReadParamGroupBytes(14);
-    Params.AngleFactor = GetField<float>(g14, 8);
-    Services.AngleFactor = Params.AngleFactor;
+    Services.AngleFactor = GetField<float>(g14, 8);
 }
 
 namespace {

@@ -80,7 +80,8 @@ constexpr int32_t kParamFileRepaired = 1011;
 struct TParamState {
     std::unique_ptr<TParamImage> Image; // absent until LoadParamFile
 
-    // Filled from the groups by ApplyParamsToGlobals.
+    // Filled from the groups by ApplyParamsToGlobals (which also sets the sound mode of the event
+    // sounds, the highest layer of the layer files and the angle factor of typed numbers).
     float GridStepX = 0, GridStepY = 0;
     uint8_t GridSnap = 0;
     int16_t ArcResolution = 0;
@@ -88,13 +89,11 @@ struct TParamState {
     float ArcStepsMin = 0, ArcStepsMax = 0;
     uint8_t ViewOptionFlags = 0;
     int16_t BackPictureMode = 0;
-    uint8_t SoundMode = 0;
     uint8_t StripCheck3DRecords = 0;
     uint8_t StripCheckToolRecords = 0;
     uint8_t SelectionGripsOn = 0;
     TAreaRect WorkArea{};
     TAreaRect WorkAreaGuides{};
-    uint8_t HighestLayer = 0;
     float ToolRadius = 0;
     int16_t ToolCircleRadius = 0;
     uint16_t PickRadius = 0;
@@ -107,12 +106,10 @@ struct TParamState {
     int32_t ScreenCoordLimit = 0;
     int32_t MaxPolylinePoints = 0;
     int16_t LanguageNumber = 0;
-    float AngleFactor = 0;
     // Inputs owned by the view, the layers and the relief workspace, kept here until those
-    // modules exist: the view scale (pixels per millimetre) for the tool circle, the colour
-    // code of the drawing area, the active layer and the workspace (1 = relief workspace).
+    // modules exist: the view scale (pixels per millimetre) for the tool circle, the active
+    // layer and the workspace (1 = relief workspace).
     float ViewScaleX = 1.0f;
-    int16_t ForegroundColor = 0;
     int16_t ActiveLayer = 0;
     uint8_t Workspace = 0;
 

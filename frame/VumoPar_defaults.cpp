@@ -4,6 +4,7 @@
 #include "frame/VumoPar_build.h"
 
 #include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ int16_t LayerColour(int16_t n) {
     int k = m % 27;
     if (k < 0) return 6;
     static constexpr int16_t kFirst[11] = {8, 6, 2, 3, 1, 5, 14, 10, 11, 9, 13};
-    if (k == 0) return Params.ForegroundColor == 274 ? 7 : 8;
+    if (k == 0) return Display.ForegroundColor == 274 ? 7 : 8;
     if (k <= 10) return kFirst[k];
     return static_cast<int16_t>(k + 5);
 }

@@ -3,6 +3,7 @@
 #include "frame/VumoPar.h"
 
 #include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 
 #include <cstdio>
@@ -123,6 +124,6 @@ void SetOutputRouteDefault() {
     WriteParamGroup(69, group, 3);
 }
 
-int16_t GetCursorColor() { return Params.ForegroundColor == 274 ? 15 : 8; }
+int16_t GetCursorColor() { return Display.ForegroundColor == 274 ? 15 : 8; }
 
 } // namespace vumo

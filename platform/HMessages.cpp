@@ -104,6 +104,22 @@ Str255 PadLeft(std::string_view text, int length) {
     return Blanks(std::min(255, length) - static_cast<int>(text.size())) + text;
 }
 
+void CutToWidth(Str255& text, int16_t width, Str255& result) {
+    // A width below 1 holds nothing; waiting for the text to fit it would never end.
+    if (width < 1) {
+        text.SetLength(0);
+    } else {
+        while (!text.Empty() && TextWidthSmall(text) > width) text.SetLength(text.Length() - 1);
+    }
+    result = text;
+}
+
+void CutToWidthFromLeft(Str255& text, int16_t width, Str255& result) {
+    if (width < 0) return;
+    while (!text.Empty() && TextWidthSmall(text) > width) text = CopyStr(text.view(), 2, 255);
+    result = text;
+}
+
 // ---- Error texts -------------------------------------------------------------------------
 
 Str255 ErrorTextByNumber(uint16_t n) {

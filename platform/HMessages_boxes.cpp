@@ -3,7 +3,10 @@
 // right click cancels; a Yes/No box also takes the letters Y or J (yes) and N (no).
 #include "platform/HMessages.h"
 
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_areas.h"
+#include "platform/HCursor.h"
 
 #include <string>
 #include <vector>
@@ -32,18 +35,62 @@ std::vector<std::string> SplitLines(std::string_view text) {
 constexpr int kCharWidth = 8, kLineHeight = 16, kMargin = 16, kTitleHeight = 22;
 constexpr int kButtonWidth = 80, kButtonHeight = 24, kButtonGap = 16;
 
+// The box's own look: a panel with a title bar, the text lines and raised buttons.
 void DrawMessageBox(const TMessageBoxLayout& box) {
-    SetColour(274);
-    DrawTextAt(static_cast<int16_t>(box.x1 + 6), static_cast<int16_t>(box.y1 + 3), box.caption);
-    int y = box.y1 + kTitleHeight + kMargin / 2;
+    const uint32_t black = 0, white = 0xFFFFFF;
+    FillRectangleRgb(box.x1, box.y1, box.x2, box.y2, static_cast<uint32_t>(Scheme.UiColorPanel));
+    SetSolidPenRgb(1, black);
+    DrawFrame(box.x1, box.y1, box.x2, box.y2);
+    FillRectangleRgb(static_cast<int16_t>(box.x1 + 1), static_cast<int16_t>(box.y1 + 1),
+                     static_cast<int16_t>(box.x2 - 1), static_cast<int16_t>(box.y1 + kTitleHeight),
+                     static_cast<uint32_t>(Scheme.UiColorLine));
+    SetPenAndTextRgb(white);
+    DrawTextSmall(static_cast<int16_t>(box.x1 + 6), static_cast<int16_t>(box.y1 + 4), box.caption);
+    SetPenAndTextRgb(black);
+    int y = box.y1 + kTitleHeight + kMargin;
     for (const auto& line : box.lines) {
         DrawTextAt(static_cast<int16_t>(box.x1 + kMargin), static_cast<int16_t>(y), Str255(line));
         y += kLineHeight;
     }
-    for (const auto& b : box.buttons) DrawTextAt(static_cast<int16_t>(b.x1 + 8), static_cast<int16_t>(b.y1 + 4), b.text);
+    for (const auto& b : box.buttons) {
+        FillRectangleRgb(b.x1, b.y1, b.x2, b.y2, static_cast<uint32_t>(Scheme.UiColorHighlight));
+        SetSolidPenRgb(1, white);
+        DrawLine(b.x1, b.y2, b.x1, b.y1);
+        DrawLine(b.x1, b.y1, b.x2, b.y1);
+        SetSolidPenRgb(1, black);
+        DrawLine(b.x2, b.y1, b.x2, b.y2);
+        DrawLine(b.x2, b.y2, b.x1, b.y2);
+        SetPenAndTextRgb(black);
+        const int16_t w = static_cast<int16_t>(b.text.Length() * kCharWidth);
+        DrawTextAt(static_cast<int16_t>((b.x1 + b.x2 + 1 - w) / 2), static_cast<int16_t>(b.y1 + 4), b.text);
+    }
 }
 
-void CloseMessageBox(const TMessageBoxLayout&) {}
+// What the box covers is saved before it is drawn and put back when it closes.
+struct TOpenBox {
+    TBitmap saved = 0;
+    int16_t viewPort[4] = {0, 0, 0, 0};
+};
+
+TOpenBox OpenMessageBox(const TMessageBoxLayout& box) {
+    TOpenBox open;
+    std::copy(Gfx.CurrentViewPort, Gfx.CurrentViewPort + 4, open.viewPort);
+    if (!GlobalDC.target) return open;
+    HideMouseCursor();
+    ResetViewPort();
+    CopyScreenToBitmap(box.x1, box.y1, box.x2, box.y2, open.saved);
+    DrawMessageBox(box);
+    return open;
+}
+
+void CloseMessageBox(const TMessageBoxLayout& box, TOpenBox& open) {
+    if (!GlobalDC.target) return;
+    HideMouseCursor();
+    if (open.saved) DrawAndFreeSavedBitmap(box.x1, box.y1, open.saved);
+    const int16_t* v = open.viewPort;
+    if (v[0] < 0) ResetViewPort();
+    else SetViewPort(v[0], v[1], v[2], v[3]);
+}
 
 bool Inside(const TBoxButton& b, int x, int y) { return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2; }
 
@@ -53,7 +100,7 @@ bool RunBox(const Str255& caption, std::string_view text, uint32_t flags) {
     Messages.LastBoxText = std::string(text);
     TMessageBoxLayout box = LayoutMessageBox(caption.view(), SplitLines(text), yesNo);
     if (!host::Installed()) return !yesNo;
-    DrawMessageBox(box);
+    TOpenBox open = OpenMessageBox(box);
     int answer = -1; // index of the button chosen
     while (answer < 0) {
         PumpAndUpdateButtons();
@@ -86,7 +133,7 @@ bool RunBox(const Str255& caption, std::string_view text, uint32_t flags) {
         }
         if (answer < 0) Delay(10);
     }
-    CloseMessageBox(box);
+    CloseMessageBox(box, open);
     return answer == 0;
 }
 

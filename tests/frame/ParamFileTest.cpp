@@ -2,6 +2,8 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/HMedia.h"
+#include "vectordata/LayerFiles.h"
 #include "platform/HMessages.h"
 #include "platform/host/HostFiles.h"
 #include "tests/support/Session.h"
@@ -107,7 +109,7 @@ TEST_F(ParamFile, DefaultsSurviveASaveAndALoad) {
     LoadParamFile();
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(Image(), saved);
-    EXPECT_EQ(Params.HighestLayer, 11);
+    EXPECT_EQ(LayerFiles.HighestLayer, 11);
 }
 
 TEST_F(ParamFile, SecondSaveKeepsThePreviousFileAsAlternative) {
@@ -158,7 +160,7 @@ TEST_F(ParamFile, RightSizedFileIsTakenAsItIsWhenItsValuesAreUsable) {
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_TRUE(Params.LoadRepairs.empty());
     EXPECT_EQ(Image(), any); // the header too
-    EXPECT_EQ(Params.HighestLayer, 49);
+    EXPECT_EQ(LayerFiles.HighestLayer, 49);
     EXPECT_EQ(Params.GridSnap, 0);
     EXPECT_EQ(Params.ViewOptionFlags, 0xCF); // 0x10 and 0x20 are never kept
 }
@@ -233,7 +235,7 @@ TEST_F(ParamFile, GlobalsComeFromTheGroups) {
     EXPECT_EQ(Params.GridStepX, 2.5f);
     EXPECT_EQ(Params.GridSnap, 0);
     EXPECT_EQ(Params.ViewOptionFlags, 0x0F);
-    EXPECT_EQ(Params.HighestLayer, 4);
+    EXPECT_EQ(LayerFiles.HighestLayer, 4);
     EXPECT_EQ(Params.ToolCircleRadius, 4); // 4.5 rounds to the even 4
     EXPECT_EQ(Params.GuideLineSnap, 1);
     const float right = Params.WorkArea.upperRight.X;
@@ -244,7 +246,7 @@ TEST_F(ParamFile, GlobalsComeFromTheGroups) {
     EXPECT_EQ(Params.MaxPolylinePoints, 8000);
     EXPECT_EQ(Params.ScreenCoordLimit, 16000);
     EXPECT_EQ(Params.SidePanelLayout, 2);
-    EXPECT_EQ(Params.SoundMode, 2);
+    EXPECT_EQ(Media.SoundMode, 2);
 }
 
 TEST_F(ParamFile, SaveThatCannotWriteItsBackupLeavesTheGoodFile) {

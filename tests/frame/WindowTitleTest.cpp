@@ -1,6 +1,7 @@
 // The window title and the small parameter services.
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "tests/support/Session.h"
 
@@ -118,10 +119,10 @@ TEST_F(WindowTitle, OutputRouteAndCursorColour) {
     SetOutputRouteDefault();
     EXPECT_EQ(GetOutputRoute(), 1);
 
-    Params.ForegroundColor = 274;
+    Display.ForegroundColor = 274;
     EXPECT_EQ(GetCursorColor(), 15);
     for (int16_t c : {0, 8, 15, 273, 275}) {
-        Params.ForegroundColor = c;
+        Display.ForegroundColor = c;
         EXPECT_EQ(GetCursorColor(), 8) << c;
     }
 }
