@@ -1,5 +1,6 @@
 #include "tests/support/Session.h"
 
+#include "fonts/HZE.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
@@ -54,6 +55,11 @@ void SessionTest::SetUp() {
     ResetVecStatus();
     Geo = TGeometryState{};
     LayerFiles = TLayerFilesState{};
+    FontEngine = TFontEngineState{};
+    ResetFontHeader();
+    FontRender = TFontRenderState{};
+    TextLayout = TTextLayoutState{};
+    FontIndex = TFontIndexState{};
 
     auto backend = std::make_unique<host::HeadlessBackend>();
     host_ = backend.get();

@@ -1,0 +1,423 @@
+#include "fonts/HZE_font.h"
+
+#include "fonts/HZE_kerning.h"
+#include "platform/H3SYS_files.h"
+#include "platform/HMessages.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vumo {
+
+TFontEngineState FontEngine;
+
+namespace {
+
+constexpr uint32_t kReadChunk = 4096;
+constexpr uint16_t kRecordBlock = 200;
+constexpr int kEncodeBuffer = 4096;
+constexpr int kEncodeFlushAt = 4082;
+constexpr const char* kCrLf = "\r\n";
+
+bool EndsWithHze(std::string_view f) {
+    return f.size() >= 4 && f.substr(f.size() - 4) == ".HZE";
+}
+
+// The size in bytes of an existing file; -1 when it cannot be opened.
+int32_t FileBytes(std::string_view name) {
+    if (!FileExistsChecked(name)) return -1;
+    TFile f;
+    AssignFileChecked(f, name);
+    ResetFileChecked(f, 1, 0);
+    if (f.state == FileState::Closed) return -1;
+    int32_t n = FileSizeChecked(f);
+    CloseFileChecked(f);
+    return n;
+}
+
+// Reads up to n bytes in chunks of at most kReadChunk; returns the bytes read.
+uint32_t ReadChunked(TFile& f, uint8_t* out, uint32_t n) {
+    uint32_t done = 0;
+    while (done < n) {
+        uint32_t want = std::min(kReadChunk, n - done), got = 0;
+        BlockReadLongChecked(f, out + done, want, got);
+        done += got;
+        if (got < want) break;
+    }
+    return done;
+}
+
+void WriteHeaderAt0(TFile& f) {
+    SeekChecked(f, 0);
+    uint32_t written = 0;
+    BlockWriteLongChecked(f, &FontEngine.Header, sizeof(THzeHeader), written);
+}
+
+void ClearGlyphData() {
+    FontEngine.DataCached = false;
+    FontEngine.SoundDataSize = 0;
+    FontEngine.DamagedGlyphs = 0;
+}
+
+// Output of encoded elements in blocks of about 4 KB.
+struct TElementWriter {
+    TFile& Out;
+    uint8_t Buffer[kEncodeBuffer];
+    int Used = 0;
+    int32_t Total = 0;
+    void Add(const uint8_t* p, int n) {
+        std::memcpy(Buffer + Used, p, static_cast<size_t>(n));
+        Used += n;
+        Total += n;
+        if (Used > kEncodeFlushAt) Flush();
+    }
+    void Flush() {
+        if (Used == 0) return;
+        uint32_t written = 0;
+        BlockWriteLongChecked(Out, Buffer, static_cast<uint32_t>(Used), written);
+        Used = 0;
+    }
+};
+
+// Encodes the records of an open vector file into elements; returns the bytes written.
+int32_t EncodeRecordsOf(TFile& vec, TFile& out, bool onlyDrawing) {
+    TElementWriter w{out, {}, 0, 0};
+    TVectorRecord block[kRecordBlock];
+    uint8_t element[16];
+    for (;;) {
+        uint16_t got = 0;
+        BlockReadChecked(vec, block, kRecordBlock, got);
+        for (uint16_t i = 0; i < got; ++i) {
+            int n = EncodeHzeElement(block[i], element, onlyDrawing);
+            if (n > 0) w.Add(element, n);
+        }
+        if (got < kRecordBlock) break;
+    }
+    w.Flush();
+    return w.Total;
+}
+
+} // namespace
+
+// ---- Messages ----------------------------------------------------------------------------
+
+void FontInfo(std::string_view text) {
+    FontEngine.LastMessage = text;
+    ShowInfo(Str255(text));
+}
+
+bool FontAskYesNo(std::string_view text) {
+    FontEngine.LastMessage = text;
+    if (FontEngine.AskYesNo) return FontEngine.AskYesNo(text);
+    return AskYesNo(Str255(text));
+}
+
+// ---- State -------------------------------------------------------------------------------
+
+void InitFontEngine() {
+    FontEngine.GlyphCache.reset();
+    FontEngine.Kerning.reset();
+    FontEngine.CurrentFontName = "";
+    ClearGlyphData();
+    FontEngine.DamagedValues = 0;
+    FontEngine.LastMissingFont = "";
+}
+
+void InitDefaultFontHeader() { FillDefaultHzeHeader(FontEngine.Header); }
+
+void ResetFontHeader() {
+    FontEngine.CurrentFontName = "";
+    InitDefaultFontHeader();
+}
+
+void FreeFontBuffers() {
+    FontEngine.GlyphCache.reset();
+    FontEngine.Kerning.reset();
+    FontEngine.CurrentFontName = "";
+    ClearGlyphData();
+}
+
+ShortString<16> GetCurrentFontName() { return FontEngine.CurrentFontName; }
+
+// ---- Names -------------------------------------------------------------------------------
+
+Str255 MakeFontFileName(std::string_view name) {
+    std::string_view n = name;
+    if (n.find('.') != std::string_view::npos) {
+        size_t folder = n.find_last_of("\\:/");
+        if (folder != std::string_view::npos) n = n.substr(folder + 1);
+        size_t ext = n.find_last_of('.');
+        if (ext != std::string_view::npos) n = n.substr(0, ext);
+    }
+    if (n.empty()) return Str255(kDefaultFontFile);
+    size_t dot = n.find('.');
+    if (dot != std::string_view::npos) n = n.substr(0, dot);
+    Str255 r(n.substr(0, std::min<size_t>(n.size(), 12)));
+    r.Append(".HZE");
+    return r;
+}
+
+void SetCurrentFontName(std::string_view path) {
+    size_t folder = path.find_last_of("\\:/");
+    std::string_view n = folder == std::string_view::npos ? path : path.substr(folder + 1);
+    FontEngine.CurrentFontName = FileExistsChecked(path) ? n : std::string_view();
+}
+
+Str255 MakeNewFontFileName(std::string_view name) {
+    std::string_view n = name;
+    size_t folder = n.find_last_of("\\:/");
+    if (folder != std::string_view::npos) n = n.substr(folder + 1);
+    size_t ext = n.find_last_of('.');
+    if (ext != std::string_view::npos) n = n.substr(0, ext);
+    Str255 file(n.substr(0, std::min<size_t>(n.size(), 12)));
+    file.Append(".HZE");
+    if (!FileExistsChecked(file)) return file;
+    Str255 question = file;
+    question.Append(kCrLf).Append(GetText(2244, -40)).Append(kCrLf).Append(GetText(122, -40));
+    if (!FontAskYesNo(question)) return Str255();
+    TFile f;
+    AssignFileChecked(f, file);
+    EraseFileChecked(f);
+    return file;
+}
+
+// ---- Reading fonts -----------------------------------------------------------------------
+
+void LoadGlyphCache(TFile& f) {
+    const int32_t d = HzeDataSize(FontEngine.Header);
+    const int32_t fileSize = FileSizeChecked(f);
+    const int32_t available = std::max<int32_t>(0, fileSize - kHzeHeaderSize);
+    FontEngine.SoundDataSize = std::clamp<int32_t>(d, 0, available);
+    if (d <= kHzeGlyphCacheSize) {
+        if (!FontEngine.GlyphCache) FontEngine.GlyphCache = std::make_unique<uint8_t[]>(kHzeGlyphCacheSize);
+        SeekChecked(f, kHzeHeaderSize);
+        FontEngine.SoundDataSize = static_cast<int32_t>(
+            ReadChunked(f, FontEngine.GlyphCache.get(), static_cast<uint32_t>(FontEngine.SoundDataSize)));
+        FontEngine.DataCached = true;
+    } else {
+        FontEngine.GlyphCache.reset();
+        FontEngine.DataCached = false;
+    }
+    // Glyphs whose index range lies outside the data: the sound part is used, the rest reported.
+    int32_t damaged = 0;
+    for (int c = kHzeFirstCode; c <= 255; ++c) {
+        int32_t a = IndexEntry(FontEngine.Header, c).Offset, b = IndexEntry(FontEngine.Header, c + 1).Offset;
+        if (b > a && (a < 0 || b > FontEngine.SoundDataSize)) ++damaged;
+    }
+    FontEngine.DamagedGlyphs = damaged;
+    if (damaged > 0 || d < 0) {
+        Str255 text = FontEngine.CurrentFontName;
+        text.Append(kCrLf).Append(std::to_string(damaged)).Append(kCrLf).Append(GetText(1234, -40));
+        WriteLogEntry(1234, Str255("Font damaged: ") + FontEngine.CurrentFontName);
+        FontInfo(text);
+    }
+    LoadKerningTable(f);
+}
+
+void CreateEmptyFontFile() {
+    InitDefaultFontHeader();
+    TFile f;
+    AssignFileChecked(f, FontEngine.CurrentFontName);
+    RewriteFileChecked(f, 1);
+    uint32_t written = 0;
+    BlockWriteLongChecked(f, &FontEngine.Header, sizeof(THzeHeader), written);
+    CloseFileChecked(f);
+    if (!FontEngine.Kerning) FontEngine.Kerning = std::make_unique<THzeKerningBuffer>();
+    FillKerningClassMap(*FontEngine.Kerning);
+    FontEngine.Kerning->Present = 0;
+    FontEngine.SoundDataSize = 0;
+    FontEngine.DamagedGlyphs = 0;
+    FontEngine.DataCached = FontEngine.GlyphCache != nullptr;
+}
+
+void WriteFontHeaderFile(std::string_view path) {
+    if (path.empty()) return;
+    TFile f;
+    AssignFileChecked(f, path);
+    RewriteFileChecked(f, 1);
+    uint32_t written = 0;
+    BlockWriteLongChecked(f, &FontEngine.Header, sizeof(THzeHeader), written);
+    CloseFileChecked(f);
+}
+
+void SelectFontFile(std::string_view name) {
+    Str255 f = MakeFontFileName(name);
+    if (f == FontEngine.CurrentFontName) return;
+    FontEngine.CurrentFontName = f;
+    if (!FileExistsChecked(f)) {
+        if (f.len <= 12 && EndsWithHze(f)) CreateEmptyFontFile();
+        else FontEngine.CurrentFontName = "";
+        return;
+    }
+    TFile file;
+    AssignFileChecked(file, f);
+    ResetFileChecked(file, 1, 0);
+    uint32_t got = 0;
+    THzeHeader h;
+    BlockReadLongChecked(file, &h, sizeof h, got);
+    std::memcpy(static_cast<void*>(&FontEngine.Header), &h, got);
+    if (got >= sizeof h) LoadGlyphCache(file);
+    CloseFileChecked(file);
+    if (got < sizeof h) CreateEmptyFontFile();
+}
+
+void ReloadFontHeader() {
+    if (FontEngine.CurrentFontName.Empty()) return;
+    TFile f;
+    AssignFileChecked(f, FontEngine.CurrentFontName);
+    ResetFileChecked(f, 1, 0);
+    uint32_t got = 0;
+    BlockReadLongChecked(f, &FontEngine.Header, sizeof(THzeHeader), got);
+    LoadGlyphCache(f);
+    CloseFileChecked(f);
+}
+
+bool SelectTextFont(std::string_view name) {
+    Str255 f = MakeFontFileName(name);
+    if (!FontEngine.CurrentFontName.Empty() && f == FontEngine.CurrentFontName) return true;
+    if (FileBytes(f) >= kHzeHeaderSize) {
+        SelectFontFile(f);
+        return FontEngine.CurrentFontName == f;
+    }
+    if (!(FontEngine.LastMissingFont == f.view())) {
+        FontEngine.LastMissingFont = f;
+        WriteLogEntry(289, Str255("Font missing: ") + f);
+        Str255 text = f;
+        text.Append(kCrLf).Append(GetText(289, -40));
+        FontEngine.LastMessage = text;
+        ShowError(text);
+    }
+    if (!(f == kDefaultFontFile) && FileBytes(kDefaultFontFile) >= kHzeHeaderSize) {
+        SelectFontFile(kDefaultFontFile);
+        if (FontEngine.CurrentFontName == kDefaultFontFile) return false;
+    }
+    // Nothing to set the text with: no font, and no leftovers of the font before.
+    ResetFontHeader();
+    ClearGlyphData();
+    if (FontEngine.Kerning) FontEngine.Kerning->Present = 0;
+    return false;
+}
+
+// ---- Glyphs and widths -------------------------------------------------------------------
+
+bool GlyphExists(uint8_t code) {
+    if (code <= 31) return false;
+    return IndexEntry(FontEngine.Header, code + 1).Offset > IndexEntry(FontEngine.Header, code).Offset;
+}
+
+bool GlyphDataRange(uint8_t code, int32_t& start, int32_t& end) {
+    if (code <= 31) return false;
+    start = IndexEntry(FontEngine.Header, code).Offset;
+    end = IndexEntry(FontEngine.Header, code + 1).Offset;
+    if (end <= start || start < 0) return false;
+    end = std::min(end, FontEngine.SoundDataSize);
+    return start < end;
+}
+
+float GetCharWidth(uint8_t code) {
+    if (code <= 31) return 0.0f;
+    return static_cast<float>(IndexEntry(FontEngine.Header, code).Width / 100.0);
+}
+
+void SetCharWidth(uint8_t code, float width) {
+    if (code <= 31 || FontEngine.CurrentFontName.Empty()) return;
+    double w = std::clamp(static_cast<double>(width) * 100.0, 0.0, 65535.0);
+    IndexEntry(FontEngine.Header, code).Width = static_cast<uint16_t>(RoundEven(w));
+    TFile f;
+    AssignFileChecked(f, FontEngine.CurrentFontName);
+    ResetFileChecked(f, 1, 2);
+    WriteHeaderAt0(f);
+    CloseFileChecked(f);
+}
+
+void ReadGlyphRecords(std::string_view vectorFile, uint8_t code) {
+    FontEngine.DamagedValues = 0;
+    TFile v;
+    AssignFileChecked(v, vectorFile);
+    RewriteFileChecked(v, sizeof(TVectorRecord));
+    int32_t start = 0, end = 0;
+    if (code > 31 && !FontEngine.CurrentFontName.Empty() && GlyphDataRange(code, start, end)) {
+        TFile f;
+        AssignFileChecked(f, FontEngine.CurrentFontName);
+        ResetFileChecked(f, 1, 0);
+        SeekChecked(f, kHzeHeaderSize + start);
+        std::vector<uint8_t> bytes(static_cast<size_t>(end - start));
+        bytes.resize(ReadChunked(f, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        CloseFileChecked(f);
+        TVectorRecord block[kRecordBlock];
+        uint16_t n = 0, written = 0;
+        size_t pos = 0;
+        while (pos < bytes.size()) {
+            int len = DecodeHzeElement(bytes.data() + pos, bytes.size() - pos, block[n], FontEngine.DamagedValues);
+            if (len <= 0) break;
+            pos += static_cast<size_t>(len);
+            if (++n == kRecordBlock) {
+                BlockWriteChecked(v, block, n, written);
+                n = 0;
+            }
+        }
+        if (n > 0) BlockWriteChecked(v, block, n, written);
+    }
+    CloseFileChecked(v);
+    if (FontEngine.DamagedValues > 0) {
+        Str255 text(std::to_string(FontEngine.DamagedValues));
+        text.Append(kCrLf).Append(GetText(1234, -40));
+        FontInfo(text);
+    }
+}
+
+void EncodeGlyphElements(std::string_view vectorFile, TFile& output, uint8_t code, int32_t& byteCounter) {
+    if (code <= 31) return;
+    TFile v;
+    AssignFileChecked(v, vectorFile);
+    ResetFileChecked(v, sizeof(TVectorRecord), 0);
+    byteCounter += EncodeRecordsOf(v, output, true);
+    CloseFileChecked(v);
+}
+
+void ReplaceGlyph(std::string_view vectorFile, uint8_t code) {
+    if (code <= 31 || FontEngine.CurrentFontName.Empty()) return;
+    // The old file whole; a font that cannot be read completely is left as it is.
+    TFile f;
+    AssignFileChecked(f, FontEngine.CurrentFontName);
+    ResetFileChecked(f, 1, 0);
+    if (f.state == FileState::Closed) return;
+    const int32_t size = FileSizeChecked(f);
+    std::vector<uint8_t> old(static_cast<size_t>(std::max<int32_t>(size, 0)));
+    uint32_t got = 0;
+    BlockReadLongChecked(f, old.data(), static_cast<uint32_t>(old.size()), got);
+    CloseFileChecked(f);
+    if (got != old.size()) return;
+    // The new glyph's records; without them the font would lose the glyph for nothing.
+    if (!FileExistsChecked(vectorFile)) return;
+    TFile v;
+    AssignFileChecked(v, vectorFile);
+    ResetFileChecked(v, sizeof(TVectorRecord), 0);
+    if (v.state == FileState::Closed) return;
+
+    // The old data as the index describes it, clipped to what the file holds.
+    const int32_t oldData = std::max<int32_t>(0, size - kHzeHeaderSize);
+    auto clip = [&](int32_t o) { return std::clamp<int32_t>(o, 0, oldData); };
+    const int32_t below = clip(IndexEntry(FontEngine.Header, code).Offset);
+    const int32_t aboveFrom = std::max(below, clip(IndexEntry(FontEngine.Header, code + 1).Offset));
+    const int32_t aboveTo = std::max(aboveFrom, clip(HzeDataSize(FontEngine.Header)));
+    const uint8_t* data = old.data() + std::min<int32_t>(size, kHzeHeaderSize);
+
+    RewriteFileChecked(f, 1);
+    uint32_t written = 0;
+    BlockWriteLongChecked(f, &FontEngine.Header, sizeof(THzeHeader), written);
+    if (code > 32 && below > 0) BlockWriteLongChecked(f, data, static_cast<uint32_t>(below), written);
+    const int32_t n = EncodeRecordsOf(v, f, false);
+    if (code < 255 && aboveTo > aboveFrom)
+        BlockWriteLongChecked(f, data + aboveFrom, static_cast<uint32_t>(aboveTo - aboveFrom), written);
+    const int32_t delta = n - (IndexEntry(FontEngine.Header, code + 1).Offset - IndexEntry(FontEngine.Header, code).Offset);
+    for (int c = code + 1; c <= 256; ++c) IndexEntry(FontEngine.Header, c).Offset += delta;
+    WriteHeaderAt0(f);
+    LoadGlyphCache(f);
+    CloseFileChecked(f);
+    CloseFileChecked(v);
+}
+
+} // namespace vumo

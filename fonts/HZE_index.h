@@ -1,0 +1,42 @@
+// The font index "VumoHZE.PAR": every font file of the program folder with its display name, so
+// that the font chooser need not open each font. Rebuilt at start-up when missing and on request.
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+constexpr const char* kFontIndexFile = "VumoHZE.PAR";
+constexpr const char* kEmptyFontFile = "LEER.HZE";
+constexpr int kMaxIndexedFonts = 2000;
+
+#pragma pack(push, 1)
+using TFontFileName = ShortString<24>;
+using TFontDisplayName = ShortString<32>;
+#pragma pack(pop)
+
+struct TFontIndexState {
+    // The working lists of a rebuild: file names as found on disk and the display names.
+    std::vector<std::string> FileNames;
+    std::vector<TFontDisplayName> DisplayNames;
+};
+extern TFontIndexState FontIndex;
+
+void RebuildFontIndex(bool byFileName);
+void CheckFontsPresent();
+void ListFontFiles();
+void ShortenFontFileNames();
+TFontDisplayName ReadFontDisplayName(std::string_view fileName);
+void SortFontsByFileName();
+void SortFontsByDisplayName();
+Str255 FoldForSorting(std::string_view displayName);
+
+// The index as written: the file names and display names in index order (for the chooser).
+bool ReadFontIndex(std::vector<TFontFileName>& files, std::vector<TFontDisplayName>& names);
+
+} // namespace vumo

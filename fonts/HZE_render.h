@@ -1,0 +1,55 @@
+// Glyph rendering: the elements of one character of the current font become placed vector
+// records (moves, lines and layer markers) with arcs and curves flattened, written to a
+// numbered data-file handle or appended to a record array, and drawn in the CAD view on request.
+#pragma once
+
+#include "vectordata/VecRecords.h"
+#include "vectordata/VecUtils.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+// Where rendered records go: a numbered data-file handle opened for 13-byte records, or a record
+// array in memory that they are appended to. Neither: the records are discarded.
+struct TRecordTarget {
+    int16_t Handle = 0;
+    TRecordArray* Array = nullptr;
+};
+
+struct TGlyphPlacement {
+    int16_t OutputHandle = 0; // 0 discards the records (unless OutputArray is given)
+    uint16_t Code = 0;
+    float X = 0, Y = 0;       // the glyph origin, drawing units
+    float Size = 1;           // drawing units per glyph unit (text height / 10)
+    float Width = 1;          // horizontal scale; negative mirrors
+    float Slant = 0;          // tangent of the slant angle
+    float Shear = 0;          // tangent of the vertical shear angle
+    float Rotation = 0;       // radians
+    uint8_t Centring = 0;     // 1 for characters set on an arc
+    uint8_t Screen = 0;       // 1 draws the emitted lines in the CAD view
+    TRecordArray* OutputArray = nullptr;
+};
+
+// The CAD view's world drawing, installed by the view; without it nothing is drawn.
+struct TFontViewHooks {
+    void (*MoveToWorld)(float x, float y) = nullptr;
+    void (*LineToWorld)(float x, float y) = nullptr;
+    void (*DrawMarker)(int kind, float x, float y) = nullptr;
+};
+
+// The renderer's link to the view. Flattening reads the curve quality and the arc resolution
+// of the geometry settings (Geo).
+struct TFontRenderState {
+    TFontViewHooks View;
+};
+extern TFontRenderState FontRender;
+
+void RenderGlyph(const TGlyphPlacement& placement);
+
+// Appends records to a record array, growing it as needed.
+void AppendToRecordArray(TRecordArray& a, const TVectorRecord* recs, int32_t n);
+// Writes records to a target.
+void WriteToTarget(const TRecordTarget& target, const TVectorRecord* recs, int32_t n);
+
+} // namespace vumo
