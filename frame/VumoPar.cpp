@@ -92,13 +92,14 @@ void LoadOrSaveParamImage(uint8_t load) {
 void LoadParamFile() {
     Params.LoadRepairs.clear();
     const Str255 path = WorkFile("Vumo.PAR");
-    bool good = false, present = false;
+    bool good = false, present = false, opened = false;
     TSearchRec rec;
     if (FindFirstChecked(path.view(), faDirectory, rec) == 0) {
         present = true;
         TFile f;
         AssignFileChecked(f, path.view());
         ResetFileChecked(f, 1, 0);
+        opened = f.state != FileState::Closed;
         good = FileSizeChecked(f) == GetParamGroupOffset(999);
         CloseFileChecked(f);
         FindCloseChecked(rec);
@@ -113,6 +114,10 @@ void LoadParamFile() {
             useDefaults = true;
             NoteRepair("unreadable, factory settings used");
         }
+    } else if (present && !opened) {
+        // A file that could not even be opened is not known to be bad: it is left as it is
+        // (the next verified save replaces it), and the settings start from the defaults.
+        NoteRepair("cannot be opened, factory settings used");
     } else {
         TFile f;
         AssignFileChecked(f, path.view());
@@ -173,40 +178,40 @@ void SetArcStepLimits() {
 
 void ApplyParamsToGlobals() {
     auto g3 = ReadParamGroupBytes(3);
-    Params.GridStepX = GetField<float>(g3, 0);
-    Params.GridStepY = GetField<float>(g3, 4);
+    Params.GridStepX = GetGroupField<float>(g3, 0);
+    Params.GridStepY = GetGroupField<float>(g3, 4);
     Params.GridSnap = 0;
-    Params.ArcResolution = GetField<uint8_t>(g3, 8);
-    Params.CurveQuality = GetField<uint8_t>(g3, 9);
+    Params.ArcResolution = GetGroupField<uint8_t>(g3, 8);
+    Params.CurveQuality = GetGroupField<uint8_t>(g3, 9);
     SetArcStepLimits();
-    Params.ViewOptionFlags = GetField<uint8_t>(g3, 10) & static_cast<uint8_t>(~0x30);
-    Params.BackPictureMode = GetField<int16_t>(g3, 11);
-    Media.SoundMode = GetField<uint8_t>(g3, 13);
-    Params.StripCheck3DRecords = GetField<uint8_t>(g3, 82);
-    Params.StripCheckToolRecords = GetField<uint8_t>(g3, 83);
-    Params.SelectionGripsOn = GetField<uint8_t>(g3, 84);
+    Params.ViewOptionFlags = GetGroupField<uint8_t>(g3, 10) & static_cast<uint8_t>(~0x30);
+    Params.BackPictureMode = GetGroupField<int16_t>(g3, 11);
+    Media.SoundMode = GetGroupField<uint8_t>(g3, 13);
+    Params.StripCheck3DRecords = GetGroupField<uint8_t>(g3, 82);
+    Params.StripCheckToolRecords = GetGroupField<uint8_t>(g3, 83);
+    Params.SelectionGripsOn = GetGroupField<uint8_t>(g3, 84);
     std::memcpy(&Params.WorkArea, g3.data() + 14, sizeof(TAreaRect));
     std::memcpy(&Params.WorkAreaGuides, g3.data() + 32, sizeof(TAreaRect));
-    LayerFiles.HighestLayer = static_cast<uint8_t>(GetField<uint8_t>(g3, 60) - 1);
-    Params.ToolRadius = GetField<float>(g3, 53);
+    LayerFiles.HighestLayer = static_cast<uint8_t>(GetGroupField<uint8_t>(g3, 60) - 1);
+    Params.ToolRadius = GetGroupField<float>(g3, 53);
     Params.ToolCircleRadius = Round16(static_cast<double>(Params.ToolRadius * Params.ViewScaleX));
-    Params.PickRadius = GetField<uint8_t>(g3, 57);
-    Params.ReferenceLayer = GetField<int16_t>(g3, 58);
-    Params.SidePanelLayout = GetField<uint8_t>(g3, 63);
-    Params.ReliefInvert = GetField<uint8_t>(g3, 81);
-    Params.ReliefVectorLayer = GetField<int16_t>(g3, 88);
-    Params.FillMode = GetField<uint8_t>(g3, 102);
+    Params.PickRadius = GetGroupField<uint8_t>(g3, 57);
+    Params.ReferenceLayer = GetGroupField<int16_t>(g3, 58);
+    Params.SidePanelLayout = GetGroupField<uint8_t>(g3, 63);
+    Params.ReliefInvert = GetGroupField<uint8_t>(g3, 81);
+    Params.ReliefVectorLayer = GetGroupField<int16_t>(g3, 88);
+    Params.FillMode = GetGroupField<uint8_t>(g3, 102);
 
     auto g1 = ReadParamGroupBytes(1);
     Params.GuideLineSnap = g1[440] != 0 && g1[441] != 0 ? 1 : 0;
 
     auto g0 = ReadParamGroupBytes(0);
-    Params.ScreenCoordLimit = GetField<int32_t>(g0, 105);
-    Params.MaxPolylinePoints = GetField<int32_t>(g0, 109);
-    Params.LanguageNumber = GetField<int16_t>(g0, 163);
+    Params.ScreenCoordLimit = GetGroupField<int32_t>(g0, 105);
+    Params.MaxPolylinePoints = GetGroupField<int32_t>(g0, 109);
+    Params.LanguageNumber = GetGroupField<int16_t>(g0, 163);
 
     auto g14 = ReadParamGroupBytes(14);
-    Services.AngleFactor = GetField<float>(g14, 8);
+    Services.AngleFactor = GetGroupField<float>(g14, 8);
 }
 
 namespace {
@@ -242,15 +247,15 @@ int ValidateParamImage() {
         auto bytes = ReadParamGroupBytes(c.group);
         int32_t value = 0;
         switch (c.kind) {
-        case TCheckedField::Byte: value = GetField<uint8_t>(bytes, c.offset); break;
-        case TCheckedField::Int16: value = GetField<int16_t>(bytes, c.offset); break;
-        case TCheckedField::Int32: value = GetField<int32_t>(bytes, c.offset); break;
+        case TCheckedField::Byte: value = GetGroupField<uint8_t>(bytes, c.offset); break;
+        case TCheckedField::Int16: value = GetGroupField<int16_t>(bytes, c.offset); break;
+        case TCheckedField::Int32: value = GetGroupField<int32_t>(bytes, c.offset); break;
         }
         if (value >= c.min && value <= c.max) continue;
         switch (c.kind) {
-        case TCheckedField::Byte: PutField<uint8_t>(bytes, c.offset, static_cast<uint8_t>(c.factory)); break;
-        case TCheckedField::Int16: PutField<int16_t>(bytes, c.offset, static_cast<int16_t>(c.factory)); break;
-        case TCheckedField::Int32: PutField<int32_t>(bytes, c.offset, c.factory); break;
+        case TCheckedField::Byte: PutGroupField<uint8_t>(bytes, c.offset, static_cast<uint8_t>(c.factory)); break;
+        case TCheckedField::Int16: PutGroupField<int16_t>(bytes, c.offset, static_cast<int16_t>(c.factory)); break;
+        case TCheckedField::Int32: PutGroupField<int32_t>(bytes, c.offset, c.factory); break;
         }
         WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
         NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " + std::to_string(c.factory));

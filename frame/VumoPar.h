@@ -137,12 +137,12 @@ template <class T> void WriteParamGroup(int16_t n, const T& record) {
 std::vector<uint8_t> ReadParamGroupBytes(int16_t n);
 
 // Little-endian field access inside a group's bytes.
-template <class T> T GetField(const std::vector<uint8_t>& group, size_t offset) {
+template <class T> T GetGroupField(const std::vector<uint8_t>& group, size_t offset) {
     T v{};
     if (offset + sizeof(T) <= group.size()) std::memcpy(&v, group.data() + offset, sizeof(T));
     return v;
 }
-template <class T> void PutField(std::vector<uint8_t>& group, size_t offset, T value) {
+template <class T> void PutGroupField(std::vector<uint8_t>& group, size_t offset, T value) {
     if (offset + sizeof(T) <= group.size()) std::memcpy(group.data() + offset, &value, sizeof(T));
 }
 

@@ -40,7 +40,7 @@ class TGroupBuilder {
 
   private:
     template <class T> TGroupBuilder& Put(size_t offset, T v) {
-        PutField<T>(bytes_, offset, v);
+        PutGroupField<T>(bytes_, offset, v);
         return *this;
     }
     int16_t group_;

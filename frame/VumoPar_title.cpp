@@ -21,7 +21,7 @@ Str255 FormatSize(float value, int width = 3) {
 
 Str255 JobTypeLabel() {
     auto g3 = ReadParamGroupBytes(3);
-    switch (GetField<int16_t>(g3, 108)) {
+    switch (GetGroupField<int16_t>(g3, 108)) {
     case 1: return " (label)";
     case 2: return " (plate)";
     case 3: return " (serial plate)";

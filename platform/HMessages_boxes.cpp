@@ -3,6 +3,7 @@
 // right click cancels; a Yes/No box also takes the letters Y or J (yes) and N (no).
 #include "platform/HMessages.h"
 
+#include "frame/ScreenFrame.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -83,6 +84,15 @@ TOpenBox OpenMessageBox(const TMessageBoxLayout& box) {
     return open;
 }
 
+void RedrawMessageBox(const TMessageBoxLayout& box, TOpenBox& open) {
+    if (!GlobalDC.target) return;
+    FreeSavedBitmap(open.saved);
+    HideMouseCursor();
+    ResetViewPort();
+    CopyScreenToBitmap(box.x1, box.y1, box.x2, box.y2, open.saved);
+    DrawMessageBox(box);
+}
+
 void CloseMessageBox(const TMessageBoxLayout& box, TOpenBox& open) {
     if (!GlobalDC.target) return;
     HideMouseCursor();
@@ -103,7 +113,16 @@ bool RunBox(const Str255& caption, std::string_view text, uint32_t flags) {
     TOpenBox open = OpenMessageBox(box);
     int answer = -1; // index of the button chosen
     while (answer < 0) {
+        // A repaint of the window (it sets the screen state) draws over the box: the screen
+        // under it is saved anew and the box drawn again.
+        const uint8_t state = ScreenFrame.ScreenState;
+        ScreenFrame.ScreenState = 0;
         PumpAndUpdateButtons();
+        if (ScreenFrame.ScreenState != 0) {
+            RedrawMessageBox(box, open);
+        } else {
+            ScreenFrame.ScreenState = state;
+        }
         while (answer < 0 && Win.KeyCount > 0) {
             uint8_t k = ReadKey();
             if (k == 0) {

@@ -216,6 +216,18 @@ TEST_F(ParamFile, UnreadableFileOfTheRightSizeGivesDefaults) {
     EXPECT_GT(PendingErrorCode, 0);
 }
 
+TEST_F(ParamFile, FileThatCannotBeOpenedIsNotEmptied) {
+    const Bytes defaults = DefaultImage();
+    Params = TParamState{};
+    const Bytes mine(kParamImageSize, 0x21);
+    WriteBytes("Vumo.PAR", mine);
+    host::InjectFileFault({host::FileOp::Open, "Vumo.PAR", EACCES, 1});
+    LoadParamFile();
+    EXPECT_EQ(Image(), defaults);
+    EXPECT_GT(PendingErrorCode, 0);
+    EXPECT_EQ(FileBytes("Vumo.PAR"), mine);
+}
+
 TEST_F(ParamFile, GlobalsComeFromTheGroups) {
     LoadParamFile();
     Bytes g3 = ReadParamGroupBytes(3);

@@ -20,7 +20,7 @@ class WindowTitle : public SessionTest {
     }
     void SetVariant(int16_t v) {
         auto g3 = ReadParamGroupBytes(3);
-        PutField<int16_t>(g3, 108, v);
+        PutGroupField<int16_t>(g3, 108, v);
         WriteParamGroup(3, g3.data(), 126);
     }
     void SetTool(int16_t layer, std::string_view name, int16_t number, float depth) {

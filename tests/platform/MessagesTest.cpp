@@ -1,4 +1,5 @@
 // Message texts by number, the short string routines and the message boxes.
+#include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
@@ -250,6 +251,32 @@ TEST_F(MessageBoxes, BoxIsDrawnAndTheScreenComesBack) {
     ShowInfo("Save the drawing?");
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_TRUE(fb.pixels == before);
+}
+
+void PaintBlue() {
+    FillRectangleRgb(0, 0, Win.ScreenMaxX, Win.ScreenMaxY, 0xFF0000);
+    ScreenFrame.ScreenState = 2;
+}
+
+TEST_F(MessageBoxes, ARepaintWhileTheBoxIsUpDrawsItAgain) {
+    auto& fb = Host().Fb();
+    Win.RepaintHook = PaintBlue;
+    ScreenFrame.RedrawMode = 0;
+    const auto box = Layout(false);
+    const uint32_t blue = 0x0000FF;
+    Host().ScriptWait(20);
+    Host().ScriptMessage({host::MsgNull, 0, 0});
+    Host().ScriptCall([&] { Host().RequestPaint(); });
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] {
+        EXPECT_EQ(fb.At(box.x1 - 2, box.y1), blue);                     // the repaint happened
+        EXPECT_NE(fb.At((box.x1 + box.x2) / 2, box.y1 + 40), blue);     // and the box is back on top
+    });
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    ShowInfo("Save the drawing?");
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(fb.At((box.x1 + box.x2) / 2, box.y1 + 40), blue); // closing restores the repainted screen
+    EXPECT_EQ(ScreenFrame.ScreenState, 2);                       // and the caller still sees the repaint
 }
 
 TEST_F(MessageBoxes, OkBoxesAnswerTrueWhicheverWayTheyClose) {
