@@ -130,6 +130,15 @@ bool ClipLine(const Rect& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Lin
     int64_t amaj = r.xMajor ? adx : ady, amin = r.xMajor ? ady : adx;
     r.steps = amaj;
     if (amaj == 0 || IsEmpty(c)) return false;
+    // Wholly inside: no clipping arithmetic (the common case of short interface lines).
+    if (x1 >= c.left && x1 < c.right && x2 >= c.left && x2 < c.right && y1 >= c.top && y1 < c.bottom && y2 >= c.top &&
+        y2 < c.bottom) {
+        r.i0 = 0, r.i1 = amaj;
+        r.twoMaj = 2 * amaj, r.twoMin = 2 * amin;
+        r.rem = amaj;
+        r.x = static_cast<int>(x1), r.y = static_cast<int>(y1);
+        return true;
+    }
     // Major axis and minor axis bounds.
     int64_t maj0 = r.xMajor ? x1 : y1, min0 = r.xMajor ? y1 : x1;
     int smaj = r.xMajor ? r.sx : r.sy, smin = r.xMajor ? r.sy : r.sx;
@@ -165,23 +174,57 @@ template <class Op> void RunLine(Framebuffer& fb, const LineRun& r, const Dash& 
     uint32_t* p = fb.Row(r.y) + r.x;
     int64_t rem = r.rem;
     const int64_t twoMaj = r.twoMaj, twoMin = r.twoMin;
+    // The minor step is taken without a branch: for lines of any slope it would be mispredicted
+    // about every other pixel.
     if (dash.len == 0) {
         for (int64_t i = r.i0; i < r.i1; ++i) {
             *p = op(*p);
-            p += majStep;
             rem += twoMin;
-            if (rem >= twoMaj) rem -= twoMaj, p += minStep;
+            const int64_t step = -static_cast<int64_t>(rem >= twoMaj);
+            rem -= twoMaj & step;
+            p += majStep + (minStep & step);
         }
     } else {
         int64_t s = (phase + r.i0) % dash.len;
         for (int64_t i = r.i0; i < r.i1; ++i) {
             if ((dash.bits >> s) & 1u) *p = op(*p);
             if (++s == dash.len) s = 0;
-            p += majStep;
             rem += twoMin;
-            if (rem >= twoMaj) rem -= twoMaj, p += minStep;
+            const int64_t step = -static_cast<int64_t>(rem >= twoMaj);
+            rem -= twoMaj & step;
+            p += majStep + (minStep & step);
         }
     }
+}
+
+// The same steps for a solid line that starts at its first step (i0 = 0): the minor offset
+// comes from a 24.40 fixed-point accumulator instead of the error term, so that the pixels do
+// not wait for each other. acc(i) = 2^39 + i * slope, with slope at most 2 units above
+// 2^40 amin / amaj, overshoots the exact 2^40 k(i) by less than 2i, while a fraction of k(i)
+// stays at least 2^39 / amaj away from the next integer; for amaj below 2^18 both floors agree.
+template <class Op> void RunSolidLine(Framebuffer& fb, const LineRun& r, Op op) {
+    const ptrdiff_t w = fb.width;
+    const ptrdiff_t majStep = r.xMajor ? r.sx : r.sy * w;
+    const ptrdiff_t minStep = r.xMajor ? r.sy * w : r.sx;
+    const uint64_t amaj = static_cast<uint64_t>(r.twoMaj / 2), amin = static_cast<uint64_t>(r.twoMin / 2);
+    // Rounded up through a double (exact to well under one unit), plus one unit of margin: an
+    // overshoot of less than 2 per step keeps the floors exact for amaj below 2^18.
+    const uint64_t slope = static_cast<uint64_t>(std::ceil(static_cast<double>(amin) * 1099511627776.0 / static_cast<double>(amaj))) + 1;
+    uint64_t acc = uint64_t{1} << 39;
+    uint32_t* const base = fb.Row(r.y) + r.x;
+    ptrdiff_t majOff = 0;
+    const int64_t n = r.i1;
+    for (int64_t i = 0; i < n; ++i) {
+        uint32_t* p = base + majOff + static_cast<ptrdiff_t>(acc >> 40) * minStep;
+        *p = op(*p);
+        acc += slope;
+        majOff += majStep;
+    }
+}
+
+template <class Op> void RunAnyLine(Framebuffer& fb, const LineRun& r, const Dash& dash, int64_t phase, Op op) {
+    if (dash.len == 0 && r.i0 == 0 && r.twoMaj < (int64_t{1} << 19)) RunSolidLine(fb, r, op); // amaj < 2^18
+    else RunLine(fb, r, dash, phase, op);
 }
 
 void ThinLineDirect(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, const Dash& dash, int64_t phase,
@@ -190,11 +233,11 @@ void ThinLineDirect(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, co
     if (!ClipLine(c, x1, y1, x2, y2, r)) return;
     colour &= kMask;
     switch (rop) {
-    case 13: RunLine(fb, r, dash, phase, [colour](uint32_t) { return colour; }); break;
-    case 7: RunLine(fb, r, dash, phase, [colour](uint32_t d) { return d ^ colour; }); break;
-    case 6: RunLine(fb, r, dash, phase, [](uint32_t d) { return ~d & kMask; }); break;
+    case 13: RunAnyLine(fb, r, dash, phase, [colour](uint32_t) { return colour; }); break;
+    case 7: RunAnyLine(fb, r, dash, phase, [colour](uint32_t d) { return d ^ colour; }); break;
+    case 6: RunAnyLine(fb, r, dash, phase, [](uint32_t d) { return ~d & kMask; }); break;
     case 11: break;
-    default: RunLine(fb, r, dash, phase, [colour, rop](uint32_t d) { return ApplyRop2(rop, d, colour); }); break;
+    default: RunAnyLine(fb, r, dash, phase, [colour, rop](uint32_t d) { return ApplyRop2(rop, d, colour); }); break;
     }
 }
 
@@ -452,6 +495,14 @@ bool SpanSet::Empty() const {
 }
 
 void DrawLine(const RasterTarget& t, const Pen& pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (pen.style == PenStyle::Solid && pen.width <= 1) {
+        // The most frequent call of all, straight to the line loop.
+        const Rect c = EffectiveClip(t);
+        if (IsEmpty(c)) return;
+        ThinLineDirect(*t.fb, c, t.rop, pen.colour, Dash{}, 0, Dev(x1, t.originX), Dev(y1, t.originY), Dev(x2, t.originX),
+                       Dev(y2, t.originY));
+        return;
+    }
     Point pts[2] = {{x1, y1}, {x2, y2}};
     DrawPolyline(t, pen, pts, 2);
 }

@@ -263,6 +263,39 @@ TEST_F(DrawTest, ClippedLinesMatchTheUnclippedOnes) {
     DeleteBitmap(big);
 }
 
+TEST_F(DrawTest, LinesColourExactlyTheirStepPixels) {
+    // Step i of a line lies at major offset i and minor offset floor((2 i amin + amaj) / (2 amaj)).
+    TBitmap page = CreateMemoryBitmap(4200, 130);
+    GlobalDC = BitmapDC(page);
+    host::Framebuffer& fb = *BitmapSurface(page);
+    SetDrawModeColour(13, 15);
+    SetLineStyle(0, 0, 1);
+    auto check = [&](int x1, int y1, int dx, int dy) {
+        DrawLine(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x1 + dx), static_cast<int16_t>(y1 + dy));
+        const int64_t adx = std::abs(dx), ady = std::abs(dy), amaj = std::max(adx, ady), amin = std::min(adx, ady);
+        bool ok = true;
+        for (int64_t i = 0; i < amaj; ++i) {
+            const int64_t k = (2 * i * amin + amaj) / (2 * amaj);
+            const int64_t x = x1 + (adx >= ady ? (dx < 0 ? -i : i) : (dx < 0 ? -k : k));
+            const int64_t y = y1 + (adx >= ady ? (dy < 0 ? -k : k) : (dy < 0 ? -i : i));
+            ok = ok && fb.At(static_cast<int>(x), static_cast<int>(y)) != 0;
+        }
+        // Nothing else in the line's box; the box is cleared for the next line.
+        int64_t set = 0;
+        for (int y = std::min(y1, y1 + dy); y <= std::max(y1, y1 + dy); ++y)
+            for (int x = std::min(x1, x1 + dx); x <= std::max(x1, x1 + dx); ++x) {
+                set += fb.At(x, y) != 0;
+                fb.Row(y)[x] = 0;
+            }
+        return ok && set == amaj;
+    };
+    for (int dy = -60; dy <= 60; ++dy)
+        for (int dx = -60; dx <= 60; ++dx) ASSERT_TRUE(check(62, 62, dx, dy)) << dx << "," << dy;
+    for (int dy : {1, 7, 33, 97, 99}) ASSERT_TRUE(check(50, 0, 4099, dy)) << dy;
+    GlobalDC = WindowDC();
+    DeleteBitmap(page);
+}
+
 TEST_F(DrawTest, HugeCoordinatesNeverWriteOutOfBounds) {
     // A small bitmap as the target, so that the sanitizer sees any stray write.
     TBitmap small = CreateMemoryBitmap(37, 23);
