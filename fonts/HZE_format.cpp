@@ -170,8 +170,10 @@ std::vector<uint8_t> BuildHzeFontImage(THzeFontSource& source) {
         }
     }
     IndexEntry(source.Header, 256).Offset = static_cast<int32_t>(data.size());
-    std::vector<uint8_t> image(sizeof(THzeHeader));
-    std::memcpy(image.data(), &source.Header, sizeof(THzeHeader));
+    std::vector<uint8_t> image;
+    image.reserve(sizeof(THzeHeader) + data.size() + sizeof(THzeKerningTable));
+    const auto* header = reinterpret_cast<const uint8_t*>(&source.Header);
+    image.insert(image.end(), header, header + sizeof(THzeHeader));
     image.insert(image.end(), data.begin(), data.end());
     if (source.HasKerningTable) {
         const auto* k = reinterpret_cast<const uint8_t*>(&source.KerningTable);
