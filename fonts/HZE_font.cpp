@@ -123,6 +123,7 @@ void InitFontEngine() {
     ClearGlyphData();
     FontEngine.DamagedValues = 0;
     FontEngine.LastMissingFont = "";
+    FontEngine.LastDamagedFont = "";
 }
 
 void InitDefaultFontHeader() { FillDefaultHzeHeader(FontEngine.Header); }
@@ -207,7 +208,8 @@ void LoadGlyphCache(TFile& f) {
         if (b > a && (a < 0 || b > FontEngine.SoundDataSize)) ++damaged;
     }
     FontEngine.DamagedGlyphs = damaged;
-    if (damaged > 0 || d < 0) {
+    if ((damaged > 0 || d < 0) && !(FontEngine.LastDamagedFont == FontEngine.CurrentFontName)) {
+        FontEngine.LastDamagedFont = FontEngine.CurrentFontName;
         Str255 text = FontEngine.CurrentFontName;
         text.Append(kCrLf).Append(std::to_string(damaged)).Append(kCrLf).Append(GetText(1234, -40));
         WriteLogEntry(1234, Str255("Font damaged: ") + FontEngine.CurrentFontName);

@@ -38,8 +38,10 @@ struct TFontEngineState {
     int32_t DamagedGlyphs = 0;
     // Damaged float values replaced by 0 in the last ReadGlyphRecords.
     int32_t DamagedValues = 0;
-    // The last text font found missing; it is reported once, not at every redraw.
+    // The last text font found missing, and the last font found damaged: each is reported
+    // once, not at every redraw.
     ShortString<16> LastMissingFont;
+    ShortString<16> LastDamagedFont;
     // The text of the last information box, question or error of the engine (for the journal
     // and for checks).
     Str255 LastMessage;

@@ -40,6 +40,9 @@ bool NextCharacter(const TTextLine& line, int i, uint8_t& next) {
     return false;
 }
 
+// A size percentage of 0 would lose the size for good when switched off again.
+double Percent(float value) { return value != 0.0f ? value / 100.0 : 1.0; }
+
 // The running values of a line walk, shared by measuring and layout.
 struct TTextRun {
     const TTextHeader& H;
@@ -71,11 +74,11 @@ struct TTextRun {
             break;
         case 24:
             Larger = !Larger;
-            CurrentSize = Larger ? CurrentSize * H.LargerSize / 100.0 : CurrentSize / H.LargerSize * 100.0;
+            CurrentSize = Larger ? CurrentSize * Percent(H.LargerSize) : CurrentSize / Percent(H.LargerSize);
             break;
         case 25:
             Smaller = !Smaller;
-            CurrentSize = Smaller ? CurrentSize * H.SmallerSize / 100.0 : CurrentSize / H.SmallerSize * 100.0;
+            CurrentSize = Smaller ? CurrentSize * Percent(H.SmallerSize) : CurrentSize / Percent(H.SmallerSize);
             break;
         case 29:
             Widened = !Widened;
@@ -101,6 +104,12 @@ struct TTextRun {
 };
 
 bool TextUsable(const TTextLine& line) { return line.Text.len >= 1 && line.Text.len <= kMaxTextLength; }
+
+// The font name of a line; a length byte beyond the field (a damaged record) is not followed.
+std::string_view FontNameOf(const TTextLine& line) {
+    return std::string_view(line.FontName.s, std::min<size_t>(line.FontName.len, sizeof line.FontName.s));
+}
+
 
 void Rotate(double& x, double& y, double c, double s) {
     double rx = x * c - y * s, ry = x * s + y * c;
@@ -174,7 +183,7 @@ void MeasureTextLine(const TTextHeader& header, TTextLine& line, float& height, 
     const double base = line.WidthMode == 'B' ? 1.0 : line.WidthFactor;
     double sum = 0.0;
     if (TextUsable(line)) {
-        SelectTextFont(line.FontName);
+        SelectTextFont(FontNameOf(line));
         TTextRun run(header, line, base);
         double lastStep = 0.0;
         for (int i = 0; i < line.Text.len; ++i) {
@@ -231,7 +240,7 @@ void LayoutTextLine(const TTextHeader& header, const TTextLine& line, const TTex
     pl.Screen = 1;
     const bool arc = frame.ArcFlag != 0;
     const double k = arc ? frame.Sweep1 / line.Length : 0.0;
-    SelectTextFont(line.FontName);
+    SelectTextFont(FontNameOf(line));
 
     double px = frame.P1X, py = frame.P1Y; // running point of straight text
     const double cr = std::cos(rotation), sr = std::sin(rotation);

@@ -287,6 +287,11 @@ TEST_F(FontEngineTest, ADamagedIndexReadsOnlyTheDataThatExists) {
     // 'A' is whole, 'B' is what the data holds of it; nothing else.
     ASSERT_EQ(out_.Count, 3 + 2);
     EXPECT_FLOAT_EQ(out_.Items[4].Y, 10.0f);
+    // Selected again later, the damage is not reported again.
+    FreeFontBuffers();
+    FontEngine.LastMessage = "";
+    SelectFontFile("BAD");
+    EXPECT_TRUE(FontEngine.LastMessage.Empty());
 }
 
 TEST_F(FontEngineTest, AMissingTextFontFallsBackToTheDefaultFont) {

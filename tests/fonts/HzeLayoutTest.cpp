@@ -245,6 +245,20 @@ TEST_F(LayoutTest, TextOnAnArcFollowsTheCircle) {
     EXPECT_GT(mid[0].second, 90);
 }
 
+TEST_F(LayoutTest, DamagedLengthBytesAreNotFollowed) {
+    line_.Text = "AV";
+    line_.Text.len = 200; // more than the field holds: nothing is set
+    EXPECT_TRUE(Render().empty());
+    float h = 0, len = 0;
+    MeasureTextLine(header_, line_, h, len);
+    EXPECT_FLOAT_EQ(len, 0.01f);
+    // A font name longer than its field reads as the field.
+    line_.Text = "AV";
+    line_.FontName.len = 250;
+    EXPECT_EQ(Render().size(), 4u);
+    EXPECT_EQ(GetCurrentFontName().view(), "L.HZE");
+}
+
 struct FrameCase {
     const char* name;
     float x, y, angle, slant, radius;
