@@ -430,6 +430,8 @@ void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void ResetViewPort() { SetViewPort(0, 0, Win.ScreenMaxX, Win.ScreenMaxY); }
 
+void SetGraphViewPort() { SetViewPort(Gfx.GraphView[0], Gfx.GraphView[1], Gfx.GraphView[2], Gfx.GraphView[3]); }
+
 // ---- Pixels, rasters and the palette -------------------------------------------------------
 
 void SetPixelIndex(int16_t x, int16_t y, uint8_t index) {
@@ -473,10 +475,14 @@ void DrawRaster32(int16_t x, int16_t y, const void* raster) {
     if (Gfx.GraphicsState == 0 || !GlobalDC.target || !raster) return;
     TRasterHeader h;
     std::memcpy(&h, raster, sizeof h);
-    // The pixels follow the 4-byte header, which keeps them aligned for 32-bit reads.
-    std::vector<uint32_t> bits(static_cast<size_t>(h.Width) * h.Height);
-    std::memcpy(bits.data(), static_cast<const uint8_t*>(raster) + sizeof h, bits.size() * sizeof(uint32_t));
-    host::DrawRaster32(GlobalTarget(), x, y, h.Width, h.Height, bits.data());
+    const auto* pixels = static_cast<const uint8_t*>(raster) + sizeof h;
+    if (reinterpret_cast<uintptr_t>(pixels) % alignof(uint32_t) == 0) {
+        host::DrawRaster32(GlobalTarget(), x, y, h.Width, h.Height, reinterpret_cast<const uint32_t*>(pixels));
+    } else {
+        std::vector<uint32_t> bits(static_cast<size_t>(h.Width) * h.Height);
+        std::memcpy(bits.data(), pixels, bits.size() * sizeof(uint32_t));
+        host::DrawRaster32(GlobalTarget(), x, y, h.Width, h.Height, bits.data());
+    }
     ScreenTouched();
 }
 

@@ -89,6 +89,9 @@ struct TGraphicsState {
     uint8_t TextAlignV = 2; // 0 bottom, 1 baseline, 2 top
     int32_t CurrentX = 0, CurrentY = 0; // the current point
     int16_t CurrentViewPort[4] = {0, 0, 0, 0};
+    // The CAD view's rectangle on the screen (left, top, right, bottom); the view transform sets
+    // it. SetGraphViewPort and the crosshair cursor read it.
+    int16_t GraphView[4] = {0, 0, 0, 0};
     // Colour slots of the 8-bit raster header (0x00RRGGBB); slot k + 10 shows palette entry k.
     std::array<uint32_t, 256> GreyDibColours{};
     bool GreyDibReady = false;
@@ -174,6 +177,7 @@ void SetTextAngle(int16_t tenths);
 // ---- View port -----------------------------------------------------------------------------
 void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ResetViewPort();
+void SetGraphViewPort();
 
 // ---- Pixels, rasters and the palette -------------------------------------------------------
 void SetPixelIndex(int16_t x, int16_t y, uint8_t index);

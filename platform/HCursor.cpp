@@ -65,8 +65,8 @@ uint8_t DrawMouseCursor(int16_t x, int16_t y) {
             if (Cursor.CursorKind == 0) SetLineStyle(4, Cursor.CursorLinePattern, 1);
             else SetLineStyle(0, 0, 1);
             XorMode();
-            DrawLine(static_cast<int16_t>(Cursor.ViewLeft - 14), y, Cursor.ViewRight, y);
-            DrawLine(x, static_cast<int16_t>(Cursor.ViewTop - 14), x, Win.ScreenMaxY);
+            DrawLine(static_cast<int16_t>(Gfx.GraphView[0] - 14), y, Gfx.GraphView[2], y);
+            DrawLine(x, static_cast<int16_t>(Gfx.GraphView[1] - 14), x, Win.ScreenMaxY);
         }
         DrawToolCircleCursor(x, y);
         break;

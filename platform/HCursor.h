@@ -24,8 +24,6 @@ struct TCursorState {
     uint16_t ToolCircleRadius = 0; // pixels
     TPoint32 ToolCirclePoints[40] = {};
     uint16_t PickRadius = 0; // pixels
-    // The CAD view's rectangle (screen pixels), which bounds the crosshair; the view sets it.
-    int16_t ViewLeft = 0, ViewTop = 0, ViewRight = 0, ViewBottom = 0;
     TPlatformPointer Pointer = TPlatformPointer::Arrow; // the platform pointer last chosen
 };
 extern TCursorState Cursor;

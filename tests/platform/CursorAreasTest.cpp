@@ -80,7 +80,7 @@ class AreasTest : public test::SessionTest {
         return n;
     }
     void SetUpView() {
-        Cursor.ViewLeft = 50, Cursor.ViewTop = 40, Cursor.ViewRight = 700, Cursor.ViewBottom = 500;
+        Gfx.GraphView[0] = 50, Gfx.GraphView[1] = 40, Gfx.GraphView[2] = 700, Gfx.GraphView[3] = 500;
         for (int i = 0; i < 40; ++i)
             Cursor.ToolCirclePoints[i] = TPoint32{static_cast<int32_t>(std::lround(10 * std::cos(i * M_PI / 20))),
                                                   static_cast<int32_t>(std::lround(10 * std::sin(i * M_PI / 20)))};
