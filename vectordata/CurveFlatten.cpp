@@ -379,8 +379,12 @@ struct FlattenRun {
         if (n == 0) return;
         if ((flags & FlattenCloseArcs) && DistanceXY(lastArc, pathStart) < 0.02f &&
             !(lastArc.X == pathStart.X && lastArc.Y == pathStart.Y)) {
+            // Written even when it lies within the repeat tolerance: the path closes exactly.
             const uint8_t op = CurveOp();
-            WritePoint(TVectorRecord{op, pathStart.X, pathStart.Y, op == OpLine3D ? lastArc.Z : pathStart.Z});
+            const TVectorRecord close{op, pathStart.X, pathStart.Y, op == OpLine3D ? lastArc.Z : pathStart.Z};
+            Put(close);
+            VecDrawRecord(close, colour);
+            last = pen = close;
         } else {
             WritePoint(lastArc);
         }

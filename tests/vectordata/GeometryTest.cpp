@@ -187,11 +187,11 @@ TEST(Circles, TangentPointJustOutsideTheArc) {
     // Counter-clockwise half circle from (1,0) over (0,1) to (-1,0).
     const TVectorRecord after = ArcTangentPoint(R(10, 1, 0), R(10, 0, 1), R(10, -1, 0), false);
     EXPECT_EQ(after.Op, 10);
-    EXPECT_LT(after.Y, 0.0f) << "beyond the end, going on counter-clockwise";
+    EXPECT_LT(+after.Y, 0.0f) << "beyond the end, going on counter-clockwise";
     EXPECT_GE(std::max(std::fabs(after.X + 1.0), std::fabs(double(after.Y))), 0.02 - 1e-6);
     const TVectorRecord before = ArcTangentPoint(R(10, 1, 0), R(10, 0, 1), R(10, -1, 0), true);
-    EXPECT_LT(before.Y, 0.0f) << "before the start, against the sweep";
-    EXPECT_GT(before.X, 0.9f);
+    EXPECT_LT(+before.Y, 0.0f) << "before the start, against the sweep";
+    EXPECT_GT(+before.X, 0.9f);
 }
 
 TEST(Segments, CrossingsDistancesAndTurns) {
