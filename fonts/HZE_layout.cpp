@@ -251,6 +251,7 @@ void LayoutTextLine(const TTextHeader& header, const TTextLine& line, const TTex
     };
     double g = 0, o = 0;
     TTextRun run(header, line, line.WidthFactor);
+    FontRender.HoldOutput = true;
     const double shift30 = line.Height * header.RaisePercent / 100.0;
     const double shift31 = line.Height * header.LowerPercent / 100.0;
     for (int i = 0; i < line.Text.len; ++i) {
@@ -315,6 +316,8 @@ void LayoutTextLine(const TTextHeader& header, const TTextLine& line, const TTex
         if (arc) g += a + step;
         else moveAlong(a + step, 0);
     }
+    FontRender.HoldOutput = false;
+    FlushGlyphOutput();
 }
 
 void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& frame, const TRecordTarget& target) {

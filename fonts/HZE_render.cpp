@@ -244,6 +244,12 @@ std::vector<TVectorRecord>& OutputBuffer() {
     static std::vector<TVectorRecord> buffer;
     return buffer;
 }
+// The target of the records waiting in the buffer while output is held.
+TRecordTarget& PendingTarget() {
+    static TRecordTarget target;
+    return target;
+}
+bool SameTarget(const TRecordTarget& a, const TRecordTarget& b) { return a.Handle == b.Handle && a.Array == b.Array; }
 // One accumulator for all glyphs: it is large, and a glyph only needs it emptied.
 TCurveAccumulator& SplineAccumulator() {
     static auto acc = std::make_unique<TCurveAccumulator>();
@@ -313,7 +319,9 @@ void RenderGlyph(const TGlyphPlacement& pl) {
     }
 
     std::vector<TVectorRecord>& out = OutputBuffer();
-    out.clear();
+    const TRecordTarget target{pl.OutputHandle, pl.OutputArray};
+    if (!out.empty() && !SameTarget(target, PendingTarget())) FlushGlyphOutput();
+    PendingTarget() = target;
     TCurveAccumulator& spline = SplineAccumulator();
     spline.StoredCount = 1;
     TGlyphDecoder d(pl, out, spline);
@@ -336,7 +344,13 @@ void RenderGlyph(const TGlyphPlacement& pl) {
         pos += static_cast<size_t>(len);
         d.Element(e);
     }
-    d.Flush();
+    if (!FontRender.HoldOutput) d.Flush();
+}
+
+void FlushGlyphOutput() {
+    std::vector<TVectorRecord>& out = OutputBuffer();
+    WriteToTarget(PendingTarget(), out.data(), static_cast<int32_t>(out.size()));
+    out.clear();
 }
 
 } // namespace vumo

@@ -42,10 +42,15 @@ struct TFontViewHooks {
 // of the geometry settings (Geo).
 struct TFontRenderState {
     TFontViewHooks View;
+    // While set, RenderGlyph keeps its records in the output buffer (written in blocks of 5000)
+    // until FlushGlyphOutput: a text line is written in a few blocks, not glyph by glyph.
+    bool HoldOutput = false;
 };
 extern TFontRenderState FontRender;
 
 void RenderGlyph(const TGlyphPlacement& placement);
+// Writes the records that RenderGlyph holds back.
+void FlushGlyphOutput();
 
 // Appends records to a record array, growing it as needed.
 void AppendToRecordArray(TRecordArray& a, const TVectorRecord* recs, int32_t n);
