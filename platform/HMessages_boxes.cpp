@@ -45,6 +45,8 @@ void DrawMessageBox(const TMessageBoxLayout& box) {
     FillRectangleRgb(static_cast<int16_t>(box.x1 + 1), static_cast<int16_t>(box.y1 + 1),
                      static_cast<int16_t>(box.x2 - 1), static_cast<int16_t>(box.y1 + kTitleHeight),
                      static_cast<uint32_t>(Scheme.UiColorLine));
+    // Texts wider than the box are cut at its frame: nothing may be drawn outside the saved area.
+    IntersectClip(static_cast<int16_t>(box.x1 + 1), static_cast<int16_t>(box.y1 + 1), box.x2, box.y2);
     SetPenAndTextRgb(white);
     DrawTextSmall(static_cast<int16_t>(box.x1 + 6), static_cast<int16_t>(box.y1 + 4), box.caption);
     SetPenAndTextRgb(black);
@@ -53,6 +55,7 @@ void DrawMessageBox(const TMessageBoxLayout& box) {
         DrawTextAt(static_cast<int16_t>(box.x1 + kMargin), static_cast<int16_t>(y), Str255(line));
         y += kLineHeight;
     }
+    ResetViewPort();
     for (const auto& b : box.buttons) {
         FillRectangleRgb(b.x1, b.y1, b.x2, b.y2, static_cast<uint32_t>(Scheme.UiColorHighlight));
         SetSolidPenRgb(1, white);
@@ -165,16 +168,23 @@ TMessageBoxLayout LayoutMessageBox(std::string_view caption, const std::vector<s
     const char* names[2] = {yesNo ? "Yes" : "OK", "No"};
     const int buttonCount = yesNo ? 2 : 1;
     int textWidth = static_cast<int>(caption.size()) * kCharWidth + 40;
-    for (const auto& l : lines) textWidth = std::max(textWidth, static_cast<int>(l.size()) * kCharWidth);
+    for (const auto& l : box.lines) textWidth = std::max(textWidth, static_cast<int>(l.size()) * kCharWidth);
     const int buttonsWidth = buttonCount * kButtonWidth + (buttonCount - 1) * kButtonGap;
     int screenW = 1024, screenH = 768;
     if (host::Installed()) {
         screenW = host::Current().Fb().width;
         screenH = host::Current().Fb().height;
     }
+    // As many lines as the screen holds with the buttons below them; the last one shown says
+    // that more follow.
+    const int fixedHeight = kTitleHeight + 3 * kMargin + kButtonHeight;
+    const size_t fits = static_cast<size_t>(std::max(1, (screenH - fixedHeight) / kLineHeight));
+    if (box.lines.size() > fits) {
+        box.lines.resize(fits);
+        box.lines.back() = "...";
+    }
     const int width = std::min(std::max(textWidth, buttonsWidth) + 2 * kMargin, std::max(200, screenW - 8));
-    const int height = kTitleHeight + kMargin + static_cast<int>(lines.size()) * kLineHeight + kMargin +
-                       kButtonHeight + kMargin;
+    const int height = fixedHeight + static_cast<int>(box.lines.size()) * kLineHeight;
     const int x1 = std::max(0, (screenW - width) / 2), y1 = std::max(0, (screenH - height) / 2);
     box.x1 = static_cast<int16_t>(x1);
     box.y1 = static_cast<int16_t>(y1);

@@ -304,6 +304,37 @@ TEST_F(MessageBoxes, LongTextsStayInsideTheScreen) {
     ASSERT_EQ(box.buttons.size(), 2u);
     EXPECT_LT(box.buttons[0].x2, box.buttons[1].x1);
     EXPECT_EQ(box.buttons[0].text.str(), "Yes");
+
+    // More lines than the screen holds: the buttons stay on the screen, the last line says so.
+    const auto tall = LayoutMessageBox("Vumo", std::vector<std::string>(500, "line"), false);
+    EXPECT_GE(tall.y1, 0);
+    EXPECT_LT(tall.buttons[0].y2, Host().Fb().height);
+    EXPECT_EQ(tall.lines.back(), "...");
+    EXPECT_LT(tall.lines.size(), 500u);
+}
+
+TEST_F(MessageBoxes, LongTextsLeaveNothingBehind) {
+    auto& fb = Host().Fb();
+    FillRectangleRgb(0, 0, static_cast<int16_t>(fb.width - 1), static_cast<int16_t>(fb.height - 1), 0x00FF00);
+    const std::vector<uint32_t> before = fb.pixels;
+    std::string text(300, 'W');
+    for (int i = 0; i < 200; ++i) text += "\r\nline";
+    char buffer[kTextBufferSize];
+    int16_t counter = 0;
+    AppendToTextBuffer(buffer, counter, text);
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] {
+        // The box fills the screen's width but for a margin; its long line ends at its frame.
+        const auto box = LayoutMessageBox(GetProductName().view(), {std::string(300, 'W')}, false);
+        ASSERT_GT(box.x1, 1);
+        for (int y = 0; y < fb.height; ++y) {
+            ASSERT_EQ(fb.At(box.x1 - 1, y), before[0]) << y;
+            ASSERT_EQ(fb.At(box.x2 + 1, y), before[0]) << y;
+        }
+    });
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    ShowTextBuffer(buffer);
+    EXPECT_TRUE(fb.pixels == before);
 }
 
 } // namespace
