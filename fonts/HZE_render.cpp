@@ -240,15 +240,8 @@ struct TGlyphDecoder {
     }
 };
 
-std::vector<TVectorRecord>& OutputBuffer() {
-    static std::vector<TVectorRecord> buffer;
-    return buffer;
-}
-// The target of the records waiting in the buffer while output is held.
-TRecordTarget& PendingTarget() {
-    static TRecordTarget target;
-    return target;
-}
+std::vector<TVectorRecord>& OutputBuffer() { return FontRender.Output; }
+TRecordTarget& PendingTarget() { return FontRender.OutputTarget; }
 bool SameTarget(const TRecordTarget& a, const TRecordTarget& b) { return a.Handle == b.Handle && a.Array == b.Array; }
 // One accumulator for all glyphs: it is large, and a glyph only needs it emptied.
 TCurveAccumulator& SplineAccumulator() {

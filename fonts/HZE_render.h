@@ -7,6 +7,7 @@
 #include "vectordata/VecUtils.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vumo {
 
@@ -45,6 +46,8 @@ struct TFontRenderState {
     // While set, RenderGlyph keeps its records in the output buffer (written in blocks of 5000)
     // until FlushGlyphOutput: a text line is written in a few blocks, not glyph by glyph.
     bool HoldOutput = false;
+    std::vector<TVectorRecord> Output; // records not yet written
+    TRecordTarget OutputTarget;        // where they go
 };
 extern TFontRenderState FontRender;
 

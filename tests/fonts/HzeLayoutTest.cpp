@@ -243,6 +243,20 @@ TEST_F(LayoutTest, TextOnAnArcFollowsTheCircle) {
     EXPECT_NEAR(mid[0].first, -mid[3].first, 1e-3);
     EXPECT_NEAR(mid[0].second, mid[3].second, 1e-3);
     EXPECT_GT(mid[0].second, 90);
+
+    // Facing the centre below it, reading counter-clockwise, baselines on the outer arc.
+    line_.Direction = 'P';
+    r = Render();
+    ASSERT_EQ(r.size(), 8u);
+    mid.clear();
+    for (size_t i = 0; i < r.size(); i += 2) {
+        const double dx = r[i + 1].X - r[i].X, dy = r[i + 1].Y - r[i].Y, len = std::hypot(dx, dy);
+        mid.push_back({r[i].X + 3 * dx / len, r[i].Y + 3 * dy / len});
+        EXPECT_NEAR(std::hypot(mid.back().first, mid.back().second), 110, 1e-3);
+        EXPECT_LT(mid.back().second, -100);
+    }
+    EXPECT_LT(mid[0].first, mid[3].first);
+    EXPECT_NEAR(mid[0].first, -mid[3].first, 1e-3);
 }
 
 TEST_F(LayoutTest, DamagedLengthBytesAreNotFollowed) {
