@@ -120,6 +120,21 @@ Font* GetFont(const FontSpec& spec) {
             avgUnits = os2->xAvgCharWidth;
         }
         if (cellUnits <= 0) cellUnits = units, ascUnits = units * 0.8;
+        // The average width as the platform's fonts state it: the weighted mean of the lower-case
+        // letters and the blank. Newer tables (the stand-ins among them) average over every
+        // glyph, which would draw their text noticeably narrower.
+        static constexpr int kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                             56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2};
+        double weighted = 0;
+        bool complete = true;
+        for (int c = 0; c < 26 && complete; ++c) {
+            complete = FT_Get_Char_Index(f, 'a' + c) != 0 && FT_Load_Char(f, 'a' + c, FT_LOAD_NO_SCALE) == 0;
+            if (complete) weighted += static_cast<double>(f->glyph->advance.x) * kWeights[c];
+        }
+        if (complete && FT_Load_Char(f, ' ', FT_LOAD_NO_SCALE) == 0) {
+            weighted += static_cast<double>(f->glyph->advance.x) * 166;
+            if (weighted > 0) avgUnits = weighted / 1000;
+        }
         // The cell height (ascent + descent) is the requested height; the average character
         // width is the requested width.
         double yPx = height * units / cellUnits;
