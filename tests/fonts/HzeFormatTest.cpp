@@ -16,9 +16,10 @@ TEST(HzeHeader, DefaultsOfANewFont) {
     EXPECT_EQ(h.DisplayName.view(), "KeinName");
     EXPECT_DOUBLE_EQ(Real48ToDouble(h.ScaleReal), 180900000.0);
     EXPECT_NEAR(Real48ToDouble(h.ReciprocalReal), 5.5279e-9, 1e-13);
-    uint8_t nearest[6];
-    DoubleToReal48(1.0 / 180900000.0, nearest);
-    EXPECT_EQ(0, std::memcmp(nearest, h.ReciprocalReal, 6));
+    // The two reals as the file holds them.
+    const uint8_t scale[6] = {156, 0, 0, 10, 133, 44}, reciprocal[6] = {101, 2, 42, 16, 240, 61};
+    EXPECT_EQ(0, std::memcmp(scale, h.ScaleReal, 6));
+    EXPECT_EQ(0, std::memcmp(reciprocal, h.ReciprocalReal, 6));
     for (int c = 32; c <= 256; ++c) {
         EXPECT_EQ(+IndexEntry(h, c).Offset, 0);
         EXPECT_EQ(+IndexEntry(h, c).Width, 0);
