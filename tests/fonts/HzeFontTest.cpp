@@ -294,6 +294,39 @@ TEST_F(FontEngineTest, ADamagedIndexReadsOnlyTheDataThatExists) {
     EXPECT_TRUE(FontEngine.LastMessage.Empty());
 }
 
+TEST_F(FontEngineTest, ATruncatedFileEndsItsLastGlyphAtTheLastWholeElement) {
+    OpenWindow();
+    RawFont f = SimpleFont();
+    std::string image = f.Image();
+    image.resize(image.size() - 2); // the line of 'B' is cut
+    WriteFile("CUT.HZE", image);
+    FreeFontBuffers();
+    AnswerBox();
+    SelectFontFile("CUT");
+    ReadGlyphRecords("G.TMP", 'B');
+    auto recs = ReadRecords(ReadFile("G.TMP"));
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(+recs[0].Op, 11);
+    TGlyphPlacement pl;
+    pl.OutputArray = &out_;
+    pl.Code = 'B';
+    RenderGlyph(pl);
+    EXPECT_EQ(out_.Count, 0); // a move alone draws nothing
+    pl.Code = 'A';
+    RenderGlyph(pl);
+    EXPECT_EQ(out_.Count, 3);
+}
+
+TEST_F(FontEngineTest, ReloadFontHeaderReadsTheFileAgain) {
+    RawFont f = SimpleFont();
+    PutFont("T1.HZE", f);
+    SelectFontFile("T1");
+    f.Width('A', 9);
+    WriteFile("T1.HZE", f.Image());
+    ReloadFontHeader();
+    EXPECT_FLOAT_EQ(GetCharWidth('A'), 9.0f);
+}
+
 TEST_F(FontEngineTest, AMissingTextFontFallsBackToTheDefaultFont) {
     OpenWindow();
     RawFont def = SimpleFont();
