@@ -562,6 +562,15 @@ void DrawRectangle(const RasterTarget& t, const Pen& pen, const Brush& brush, co
     const SpanFn penFn = SpanOf(t.rop);
     const Dash dash = DashOf(pen.style);
     const bool dashed = outline && dash.len != 0;
+    // A styled outline runs round the rectangle as one closed path; the brush leaves its pixels
+    // alone, so that each pixel is drawn once.
+    SpanSet ring;
+    if (dashed) {
+        int64_t xs[5] = {l, r - 1, r - 1, l, l}, ys[5] = {tp, tp, b - 1, b - 1, tp};
+        ring.Reset(c);
+        PathSpans(ring, pen, xs, ys, 5);
+        ring.Normalise();
+    }
     for (int64_t y = y0; y < y1; ++y) {
         const int yi = static_cast<int>(y);
         const bool innerRow = inner && y >= it && y < ib;
@@ -575,21 +584,15 @@ void DrawRectangle(const RasterTarget& t, const Pen& pen, const Brush& brush, co
         }
         if (innerRow) {
             int64_t x0 = std::max<int64_t>(il, c.left), x1 = std::min<int64_t>(ir, c.right);
-            if (x1 > x0) BrushSpan(*t.fb, t.rop, brush, bk, yi, static_cast<int>(x0), static_cast<int>(x1));
+            if (x1 > x0)
+                BrushSpanExcept(*t.fb, t.rop, brush, bk, yi, static_cast<int>(x0), static_cast<int>(x1),
+                                dashed ? &ring.Row(yi) : nullptr);
         } else if (!outline) {
             int64_t x0 = std::max<int64_t>(l, c.left), x1 = std::min<int64_t>(r, c.right);
             if (x1 > x0) BrushSpan(*t.fb, t.rop, brush, bk, yi, static_cast<int>(x0), static_cast<int>(x1));
         }
     }
-    if (dashed) {
-        // A styled outline runs round the rectangle as one closed path.
-        int64_t xs[5] = {l, r - 1, r - 1, l, l}, ys[5] = {tp, tp, b - 1, b - 1, tp};
-        SpanSet s;
-        s.Reset(c);
-        PathSpans(s, pen, xs, ys, 5);
-        s.Normalise();
-        ApplySpans(*t.fb, s, pen.colour, t.rop);
-    }
+    if (dashed) ApplySpans(*t.fb, ring, pen.colour, t.rop);
 }
 
 namespace {
