@@ -28,7 +28,7 @@ bool IsStyleCode(uint8_t c) {
     }
 }
 
-// The character after position i that is not a style code; 0 when there is none.
+// The character after position i that is not a style code; false when there is none.
 bool NextCharacter(const TTextLine& line, int i, uint8_t& next) {
     for (int j = i + 1; j < line.Text.len; ++j) {
         auto c = static_cast<uint8_t>(line.Text.s[j]);
@@ -59,7 +59,7 @@ struct TTextRun {
         : H(h), LineWidth(baseWidth), CurrentSize(line.Height / 10.0), Size(line.Height / 10.0), Width(baseWidth),
           Spacing(line.Spacing) {}
 
-    // Size changes and spacing; returns true when the code is a style code.
+    // The toggles of size, spacing and width.
     void Toggle(uint8_t c) {
         switch (c) {
         case 19:
@@ -109,7 +109,6 @@ bool TextUsable(const TTextLine& line) { return line.Text.len >= 1 && line.Text.
 std::string_view FontNameOf(const TTextLine& line) {
     return std::string_view(line.FontName.s, std::min<size_t>(line.FontName.len, sizeof line.FontName.s));
 }
-
 
 void Rotate(double& x, double& y, double c, double s) {
     double rx = x * c - y * s, ry = x * s + y * c;

@@ -150,8 +150,7 @@ Strokes WithDots(const FontBuild& f, char base, bool capital) {
     if (capital) {
         cy = f.capTop - 3.0;
     } else {
-        Box i = BoxOf(DotOf(f));
-        (void)i;
+        // At the height of the dot of the i, or between x-height and cap height without one.
         cy = (f.capTop + f.xTop) / 2 - 1.0;
         for (const Stroke& st : f.Of('i')) {
             Box sb = BoxOf({st});
