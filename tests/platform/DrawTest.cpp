@@ -130,6 +130,14 @@ TEST_F(DrawTest, ViewPortClipsTheLastColumnAndRowAndMovesTheOrigin) {
     Fill(kBack);
     FillRectangleRgb(0, 0, 300, 300, 0x00FF00);
     EXPECT_EQ(CountNot(kBack, 0, 0, 300, 300), 100);
+    // The graph view port is the CAD view's rectangle.
+    Gfx.GraphView[0] = 10, Gfx.GraphView[1] = 20, Gfx.GraphView[2] = 110, Gfx.GraphView[3] = 70;
+    SetGraphViewPort();
+    Fill(kBack);
+    FillRectangleRgb(-50, -50, 500, 500, 0x00FF00);
+    EXPECT_EQ(CountNot(kBack, 0, 0, 300, 300), 100 * 50);
+    EXPECT_EQ(Px(10, 20), 0x00FF00u);
+    EXPECT_EQ(Px(110, 70), kBack);
     // A rectangle wider than the screen records only left and top, both -1.
     SetViewPort(0, 0, static_cast<int16_t>(mx + 1), 10);
     EXPECT_EQ(Gfx.CurrentViewPort[0], -1);
@@ -191,6 +199,16 @@ TEST_F(DrawTest, ColoursPensAndModes) {
     EXPECT_EQ(SwapRedBlue(0xFF123456), 0x563412u);
     EXPECT_EQ(AddToRgb(0xF0800A, 20), 0xFF941Eu);
     EXPECT_EQ(AddToRgb(0xF0800A, -20), 0xDC6C00u);
+    // Entries beyond the logical palette (246 entries) are not written, nor read back.
+    TRgbTriples all{};
+    std::fill(all.begin(), all.end(), 77);
+    SetPaletteColours(all.data(), 240, 16);
+    TPaletteEntry entries[16];
+    EXPECT_EQ(GetProgramPaletteEntries(240, 16, entries), 6);
+    EXPECT_EQ(entries[5].red, 77);
+    EXPECT_EQ(entries[5].flags, 1);
+    EXPECT_EQ(Gfx.GreyDibColours[255], 0x4D4D4Du); // palette entry 245 shows in slot 255
+    LoadBasePalette();
     // The nearest palette entry of a pixel.
     SetPixelIndex(50, 50, 13);
     EXPECT_EQ(GetPixelIndex(50, 50), 13);
