@@ -8,6 +8,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
+#include <array>
 #include <cstring>
 #include <numbers>
 
@@ -15,7 +16,8 @@ namespace vumo {
 
 TParamState Params;
 
-const uint16_t kParamGroupSizes[kParamGroupCount] = {
+// Declared in the header; constant here so that the offsets below are built at compile time.
+constexpr uint16_t kParamGroupSizes[kParamGroupCount] = {
     165, 443,  846, 126, 197,   2862, 12,  107, 31,  256, 256, 256, 256,  256, 8331, 28000, 60,
     49,  217,  51,  256, 560,   4075, 28,  34,  87,  256, 369, 287, 23,   22,  7,    119,   206,
     256, 88,   12,  4002, 160,  256,  512, 512, 117, 81,  443, 420, 262,  11,  21,   256,   256,
@@ -23,11 +25,20 @@ const uint16_t kParamGroupSizes[kParamGroupCount] = {
     162, 3,    160, 6,   4,     256,  350, 1659, 18, 586, 10,  150, 3825, 4,   36,  274,
 };
 
+namespace {
+// Group n starts behind the header and groups 0 .. n-1; entry 84 is the end of the file.
+constexpr std::array<int32_t, kParamGroupCount + 1> kOffsets = [] {
+    std::array<int32_t, kParamGroupCount + 1> o{};
+    o[0] = kParamHeaderSize;
+    for (int g = 0; g < kParamGroupCount; ++g) o[static_cast<size_t>(g) + 1] = o[static_cast<size_t>(g)] + kParamGroupSizes[g];
+    return o;
+}();
+static_assert(kOffsets[kParamGroupCount] == kParamImageSize, "the groups fill the parameter file");
+} // namespace
+
 int32_t GetParamGroupOffset(int16_t n) {
     if (n < 0) return 0;
-    int32_t offset = kParamHeaderSize;
-    for (int16_t g = 0; g < n && g < kParamGroupCount; ++g) offset += kParamGroupSizes[g];
-    return offset;
+    return kOffsets[static_cast<size_t>(std::min<int16_t>(n, kParamGroupCount))];
 }
 
 int32_t GetParamGroupSize(int16_t n) { return n >= 0 && n < kParamGroupCount ? kParamGroupSizes[n] : 0; }
