@@ -161,7 +161,7 @@ void SetDefaultParams();
 void SetNcOutputDefaults();
 void ResetTextFontSettings();
 void ResetIntersectionMarks();
-// The controller names of group 14's table (21 characters each, code page of the program).
+// The controller names of group 14's table (at most 21 characters, bytes of the Windows code page).
 extern const char* const kControllerNames[kControllerCount];
 // The blank-padded entry as it is stored.
 TControllerEntry ControllerEntryName(int16_t n);
