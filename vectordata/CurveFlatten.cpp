@@ -1,6 +1,7 @@
 #include "vectordata/CurveFlatten.h"
 
 #include "platform/DefaultRecords.h"
+#include "platform/HMessages.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
@@ -341,7 +342,7 @@ struct FlattenRun {
         uint16_t put = 0;
         WriteDataRecordsFrom(out, block.data(), static_cast<uint16_t>(block.size()), put);
         if (put < block.size()) {
-            ShowVecMessage(8);
+            ShowErrorByNumber(8);
             failed = true;
         }
         block.clear();

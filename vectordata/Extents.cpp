@@ -2,6 +2,7 @@
 
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
+#include "platform/HMessages.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
@@ -212,7 +213,7 @@ bool IsVectorFileClosed(std::string_view name, bool warn) {
         }
         CloseDataFile(h);
     }
-    if (!closed && warn) ShowVecMessage(672);
+    if (!closed && warn) ShowErrorByNumber(672);
     return closed;
 }
 
@@ -228,7 +229,7 @@ void DuplicateVectorFile(std::string_view source, std::string_view destination) 
             ReadDataRecords(in, kTransferBlock, got);
             put = 0;
             WriteDataRecords(out, got, put);
-            if (put < got) ShowVecMessage(8);
+            if (put < got) ShowErrorByNumber(8);
         } while (got == kTransferBlock && put == got);
         AllocRecordBuffer(FileTypeVector, false);
         CloseDataFile(out);
@@ -249,7 +250,7 @@ void CopyRecordRange(uint16_t source, uint16_t destination, int32_t first, int32
         firstBlock = false;
         WriteDataRecords(destination, got, put);
         if (put < got) {
-            ShowVecMessage(8);
+            ShowErrorByNumber(8);
             break;
         }
         left -= got;
@@ -328,7 +329,7 @@ void ShiftPathDepth(std::string_view name, float depth, float shift) {
     if (whole) {
         DeleteFileIfExists(backup.view());
     } else {
-        ShowVecMessage(8);
+        ShowErrorByNumber(8);
         RenameFileIfExists(backup.view(), name); // a short write keeps the file as it was
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
+#include "platform/HMessages.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ void CloseAllDataFiles() {
 void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handle, uint8_t sharing) {
     handle = 0;
     if (!IsReadMode(mode) && !IsCreateMode(mode)) { // 0 and the undefined modes
-        ShowVecMessage(3);
+        ShowErrorByNumber(3);
         return;
     }
     int slot = 0;
@@ -62,7 +63,7 @@ void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handl
     const int32_t code = PendingErrorCode;
     if (code != 0 || s.File.fd < 0) { // a failed create gives no usable handle either
         const int32_t shown = code != 0 ? code : (IsReadMode(mode) ? FeOpenRecords : FeCreateRecords);
-        ShowVecMessage(10000 + shown);
+        ShowErrorByNumber(static_cast<uint16_t>(10000 + shown));
         s = TDataFileSlot{};
         WriteLogEntry(0, "IOFehler(1) " + std::to_string(shown));
         PendingErrorCode = 1; // shown already: the main loop shows nothing more
@@ -215,9 +216,9 @@ void RamFileClear(TRamFile& f) {
 
 void RamFileReport(int16_t err) {
     switch (err) {
-    case RamLogicError: ShowVecErrorText("RamFile:logischer Fehler"); break;
-    case RamNoMemory: ShowVecErrorText("RamFile:Write kein Speicher"); break;
-    case RamBlockLimit: ShowVecErrorText("RamFile:Read RamBlk >= MaxBlk"); break;
+    case RamLogicError: ShowError("RamFile:logischer Fehler"); break;
+    case RamNoMemory: ShowError("RamFile:Write kein Speicher"); break;
+    case RamBlockLimit: ShowError("RamFile:Read RamBlk >= MaxBlk"); break;
     default: break;
     }
 }

@@ -1,5 +1,6 @@
 #include "vectordata/VecRecords.h"
 
+#include "platform/HMessages.h"
 #include "vectordata/VecStatus.h"
 
 #include <string>
@@ -63,7 +64,7 @@ TDataFileType DataFileTypeOfQuiet(std::string_view fileName) {
 
 TDataFileType DataFileTypeOf(std::string_view fileName) {
     TDataFileType t = DataFileTypeOfQuiet(fileName);
-    if (t == FileTypeNone) ShowVecMessage(1);
+    if (t == FileTypeNone) ShowErrorByNumber(1);
     return t;
 }
 

@@ -1,6 +1,7 @@
 #include "vectordata/VecStatus.h"
 
 #include "platform/H3SYS_window.h"
+#include "platform/HMessages.h"
 
 namespace vumo {
 
@@ -12,23 +13,14 @@ void ResetVecStatus() {
     VecStatus = TVecStatusState{};
 }
 
-void ShowVecMessage(int32_t n) {
-    VecStatus.LastMessage = n;
-    ++VecStatus.MessageCount;
-}
-
-void ShowVecErrorText(std::string_view text) {
-    VecStatus.LastErrorText = text;
-    ++VecStatus.ErrorTextCount;
-}
-
 bool VecCheckEscCancel() {
-    while (KeyPressed())
-        if (ReadKey() == 27) return true;
+    while (KeyPressed()) {
+        if (ReadKey() != 27) continue;
+        bool answer = false;
+        return AskYesNoByNumber(29, answer);
+    }
     return false;
 }
-
-bool VecAskYesNo(std::string_view text) { return VecStatus.AskYesNo != nullptr && VecStatus.AskYesNo(text); }
 
 void VecDrawRecord(const TVectorRecord& rec, int16_t colour) {
     if (VecStatus.DrawRecord) VecStatus.DrawRecord(rec, colour);

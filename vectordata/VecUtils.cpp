@@ -3,6 +3,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
+#include "platform/HMessages.h"
 #include "platform/host/HostFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
@@ -84,7 +85,7 @@ int32_t FileSizeBytes(std::string_view name) { return vecio::FileSizeBytesT<Chec
 int32_t CheckDiskSpace(int64_t mib) {
     const int64_t free = GetDiskFree(0);
     if (free < 0 || free >= mib * 1024 * 1024) return 0; // an unknown size is not a shortage
-    ShowVecErrorText("Disk space too small!");
+    ShowError("Disk space too small!");
     return 1200;
 }
 
@@ -222,7 +223,7 @@ void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t 
             if (tt == FileTypeVector) WriteDataRecordsFrom(ht, vec, kept, put);
             else WriteDataRecordsFrom(ht, pts, kept, put);
             if (put < kept) {
-                ShowVecMessage(8);
+                ShowErrorByNumber(8);
                 break;
             }
         } while (got == kTransferBlock);
@@ -316,7 +317,7 @@ void TransformVectorFile(std::string_view name, const TH2RRecord& centre, const 
     });
     CloseDataFile(h);
     AllocRecordBuffer(type, false);
-    if (!whole) ShowVecMessage(8);
+    if (!whole) ShowErrorByNumber(8);
 }
 
 namespace {

@@ -195,7 +195,9 @@ TEST_F(FlattenTest, LongFilesAndAMissingSource) {
     const auto out = Flatten(in);
     EXPECT_EQ(out.size(), in.size());
     EXPECT_TRUE(SameRecord(out[11999], in[11999]));
+    AnswerBoxes();
     FlattenCurves("NOSUCH.TMP", "EMPTY.TMP", 3, 0);
+    EXPECT_EQ(TakeBox(), ErrorText(11001));
     EXPECT_TRUE(Exists("EMPTY.TMP"));
     EXPECT_EQ(ReadFile("EMPTY.TMP").size(), 0u);
 }

@@ -3,7 +3,6 @@
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
-#include "vectordata/VecStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -97,12 +96,13 @@ TEST_F(ExtentsTest, ConvexityOfAllPaths) {
 TEST_F(ExtentsTest, ClosedFiles) {
     WriteRecords("C.TMP", std::vector<TVectorRecord>{R(11, 0, 0), R(10, 5, 0), R(10, 0.0005f, 0)});
     EXPECT_TRUE(IsVectorFileClosed("C.TMP", true));
-    EXPECT_EQ(VecStatus.MessageCount, 0);
+    EXPECT_EQ(TakeBox(), "");
     WriteRecords("C.TMP", std::vector<TVectorRecord>{R(11, 0, 0), R(10, 5, 0)});
     EXPECT_FALSE(IsVectorFileClosed("C.TMP", false));
-    EXPECT_EQ(VecStatus.MessageCount, 0);
+    EXPECT_EQ(TakeBox(), "");
+    AnswerBoxes();
     EXPECT_FALSE(IsVectorFileClosed("C.TMP", true));
-    EXPECT_EQ(VecStatus.LastMessage, 672);
+    EXPECT_EQ(TakeBox(), ErrorText(672));
     WriteRecords("C.TMP", std::vector<TVectorRecord>{R(11, 0, 0)});
     EXPECT_FALSE(IsVectorFileClosed("C.TMP", false));
 }
@@ -210,8 +210,10 @@ TEST_F(ExtentsTest, RepairOfFilesAndLayers) {
     // Esc cancels after the first block; the blocks before stay repaired.
     in[10] = R(128, 60);
     WriteRecords("Layer0.TMP", in);
-    Host().ScriptKey(Key(0x1B, 1));
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    AnswerBoxes(); // Yes to the question whether to cancel
     RepairVectorFile("Layer0.TMP", count);
+    EXPECT_EQ(TakeBox(), ErrorText(29));
     EXPECT_EQ(count, -1);
     EXPECT_TRUE(SameRecord(ReadRecords("Layer0.TMP")[10], R(128, 0)));
 }

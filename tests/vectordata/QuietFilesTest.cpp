@@ -2,7 +2,6 @@
 #include "platform/DefaultRecords.h"
 #include "platform/host/HostFiles.h"
 #include "vectordata/QuietFiles.h"
-#include "vectordata/VecStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,7 @@ TEST_F(QuietFilesTest, FailuresOnlySetResultCode) {
     EXPECT_FALSE(ResetTextQ(t));
     EXPECT_EQ(ReadFile("MENUREC.TXT"), journal) << "nothing journaled";
     EXPECT_EQ(PendingErrorCode, 0);
-    EXPECT_EQ(VecStatus.MessageCount, 0);
+    EXPECT_EQ(TakeBox(), "");
 }
 
 TEST_F(QuietFilesTest, ReadLineKeepsAtMostMaxLen) {

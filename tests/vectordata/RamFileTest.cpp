@@ -27,7 +27,7 @@ TEST_F(DataFileTest, EightHandlesThenANinthOpenGivesZeroSilently) {
     uint16_t ninth = 99;
     OpenDataFile("F9.TMP", 2, ninth, 2);
     EXPECT_EQ(ninth, 0);
-    EXPECT_EQ(VecStatus.MessageCount, 0);
+    EXPECT_EQ(TakeBox(), "");
     EXPECT_EQ(Journal(), journal);
     EXPECT_FALSE(Exists("F9.TMP"));
     CloseDataFile(h[3]);
@@ -38,18 +38,20 @@ TEST_F(DataFileTest, EightHandlesThenANinthOpenGivesZeroSilently) {
 TEST_F(DataFileTest, RefusedAndUndefinedModes) {
     for (uint8_t mode : {0, 7, 8, 13, 200}) {
         uint16_t h = 5;
-        VecStatus.LastMessage = 0;
+        AnswerBoxes();
         OpenDataFile("A.TMP", mode, h, 2);
         EXPECT_EQ(h, 0) << int(mode);
-        EXPECT_EQ(VecStatus.LastMessage, 3) << int(mode);
+        EXPECT_EQ(TakeBox(), ErrorText(3)) << int(mode);
     }
 }
 
 TEST_F(DataFileTest, MissingFileFailsWithMessageJournalAndCancelCode) {
     uint16_t h = 7;
+    AnswerBoxes();
     OpenDataFile("MISSING.TMP", 1, h, 0);
     EXPECT_EQ(h, 0);
-    EXPECT_EQ(VecStatus.LastMessage, 10000 + 1001);
+    EXPECT_EQ(TakeBox(), ErrorText(10000 + 1001));
+    EXPECT_NE(ErrorText(11001).find("1001"), std::string::npos);
     EXPECT_NE(Journal().find("IOFehler(1) 1001"), std::string::npos);
     EXPECT_EQ(PendingErrorCode, 1);
     EXPECT_EQ(DataFileMode(1), 0) << "the slot is free again";
@@ -70,9 +72,10 @@ TEST_F(DataFileTest, AnEarlierFailureDoesNotFailTheNextOpen) {
 TEST_F(DataFileTest, AFailedCreateGivesNoHandle) {
     host::InjectFileFault({host::FileOp::Create, "NOPE.TMP", EACCES, 1});
     uint16_t h = 3;
+    AnswerBoxes();
     OpenDataFile("NOPE.TMP", 2, h, 2);
     EXPECT_EQ(h, 0);
-    EXPECT_EQ(VecStatus.LastMessage, 10000 + 1008);
+    EXPECT_EQ(TakeBox(), ErrorText(10000 + 1008));
     EXPECT_EQ(PendingErrorCode, 1);
     for (int i = 1; i <= kDataFileSlots; ++i) EXPECT_EQ(DataFileMode(static_cast<uint16_t>(i)), 0);
 }
@@ -210,21 +213,23 @@ TEST_F(RamFileTest, SeekBeyondTheEndLeavesAGapThatCannotBeRead) {
     RamFileSeek(f, 5000);
     TVectorRecord out[4];
     uint16_t n = 9;
+    AnswerBoxes();
     RamFileRead(f, out, 4, n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(f.Err, RamLogicError);
-    EXPECT_EQ(VecStatus.LastErrorText.str(), "RamFile:logischer Fehler");
+    EXPECT_EQ(TakeBox(), "RamFile:logischer Fehler");
     // The error stands: every later call reports it and transfers nothing.
     auto recs = Numbered(3);
     RamFileSeek(f, 0);
+    AnswerBoxes();
     RamFileWrite(f, recs.data(), 3, n);
     EXPECT_EQ(n, 0);
-    EXPECT_EQ(VecStatus.ErrorTextCount, 2);
+    EXPECT_EQ(TakeBox(), "RamFile:logischer Fehler");
     EXPECT_EQ(f.Blocks[0], nullptr) << "nothing was written";
     RamFileClear(f);
     RamFileWrite(f, recs.data(), 3, n);
     EXPECT_EQ(n, 3);
-    EXPECT_EQ(VecStatus.ErrorTextCount, 2);
+    EXPECT_EQ(TakeBox(), "");
 }
 
 TEST_F(RamFileTest, CapacityEndsAtTheLastBlock) {
@@ -233,13 +238,15 @@ TEST_F(RamFileTest, CapacityEndsAtTheLastBlock) {
     auto recs = Numbered(4);
     uint16_t n = 0;
     RamFileSeek(f, kRamMaxBlocks * kRamBlockRecords);
+    AnswerBoxes();
     RamFileWrite(f, recs.data(), 1, n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(f.Err, RamBlockLimit);
-    EXPECT_EQ(VecStatus.LastErrorText.str(), "RamFile:Read RamBlk >= MaxBlk");
+    EXPECT_EQ(TakeBox(), "RamFile:Read RamBlk >= MaxBlk");
     RamFileClear(f);
     // Two records fit before the limit, the third crosses it.
     RamFileSeek(f, kRamMaxBlocks * kRamBlockRecords - 2);
+    AnswerBoxes();
     RamFileWrite(f, recs.data(), 3, n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(f.Err, RamBlockLimit);
@@ -247,19 +254,19 @@ TEST_F(RamFileTest, CapacityEndsAtTheLastBlock) {
 }
 
 TEST(RamFileReportTest, TextsOfTheErrors) {
-    ResetVecStatus();
+    Messages.LastBoxText.clear(); // no window: the box is not shown, its text is kept
     const struct {
         int16_t err;
         const char* text;
     } cases[] = {{-1, "RamFile:logischer Fehler"}, {-2, "RamFile:Write kein Speicher"}, {-3, "RamFile:Read RamBlk >= MaxBlk"}};
     for (const auto& c : cases) {
         RamFileReport(c.err);
-        EXPECT_EQ(VecStatus.LastErrorText.str(), c.text);
+        EXPECT_EQ(Messages.LastBoxText, c.text);
     }
-    const int32_t shown = VecStatus.ErrorTextCount;
+    Messages.LastBoxText.clear();
     RamFileReport(0);
     RamFileReport(-4);
-    EXPECT_EQ(VecStatus.ErrorTextCount, shown);
+    EXPECT_EQ(Messages.LastBoxText, "");
 }
 
 // The in-memory file and a file on disk, driven by the same sequence of writes, seeks and reads,

@@ -2,6 +2,7 @@
 // beside the program's own file layer, so that a test checks the layer against the file itself.
 #pragma once
 
+#include "platform/HMessages.h"
 #include "tests/support/Session.h"
 #include "vectordata/VecRecords.h"
 
@@ -20,7 +21,21 @@ class VecTest : public SessionTest {
     void SetUp() override {
         SessionTest::SetUp();
         WriteFile("MENUREC.TXT", ""); // the journal, as start-up leaves it
+        OpenWindow();
+        OpenMessageFile();
+        Messages.LastBoxText.clear();
     }
+    // Answers the next n message boxes with Enter (a box that nobody answers ends the test).
+    void AnswerBoxes(int n = 1) {
+        for (int i = 0; i < n; ++i) Host().ScriptKey(Key(host::VkReturn, 28));
+    }
+    // The text of the last box shown, cleared for the next check.
+    static std::string TakeBox() {
+        std::string t = Messages.LastBoxText;
+        Messages.LastBoxText.clear();
+        return t;
+    }
+    static std::string ErrorText(int n) { return ErrorTextByNumber(static_cast<uint16_t>(n)).str(); }
     template <class Rec> void WriteRecords(const std::string& name, const std::vector<Rec>& recs) {
         std::string bytes(recs.size() * sizeof(Rec), '\0');
         if (!recs.empty()) std::memcpy(bytes.data(), recs.data(), bytes.size());

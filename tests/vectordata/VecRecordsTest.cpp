@@ -1,6 +1,5 @@
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/VecRecords.h"
-#include "vectordata/VecStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +71,13 @@ TEST_F(DataFileTypeTest, TypeByTheFirstExtensionFoundAnywhereInTheName) {
         {"\x84\x62\x65r.pli", 3},       // umlauts are upper-cased too
     };
     for (const auto& c : cases) {
-        VecStatus.MessageCount = 0;
         EXPECT_EQ(DataFileTypeOf(c.name), c.type) << c.name;
-        EXPECT_EQ(VecStatus.MessageCount, 0) << c.name;
+        EXPECT_EQ(TakeBox(), "") << c.name;
     }
+    AnswerBoxes();
     EXPECT_EQ(DataFileTypeOf("PICTURE.DXF"), 0);
-    EXPECT_EQ(VecStatus.LastMessage, 1);
-    EXPECT_EQ(VecStatus.MessageCount, 1);
+    EXPECT_EQ(TakeBox(), ErrorText(1));
+    EXPECT_EQ(ErrorText(1), "Unknown file type.");
 }
 
 TEST(VecRecords, UpperCaseOfTheCodePage) {

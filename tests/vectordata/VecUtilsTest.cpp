@@ -134,8 +134,9 @@ TEST_F(VecUtilsTest, CopyOfBlocksLongerThanOneTransfer) {
 TEST_F(VecUtilsTest, ShortWriteStopsTheCopyWithMessage8) {
     WriteRecords("PATH.TMP", ToolPathFile());
     host::InjectFileFault({host::FileOp::Write, "FULL.TMP", ENOSPC, -1});
+    AnswerBoxes();
     CopyVectorFileEx("PATH.TMP", "FULL.TMP", CopyCreate, 0);
-    EXPECT_EQ(VecStatus.LastMessage, 8);
+    EXPECT_EQ(TakeBox(), ErrorText(8));
 }
 
 TEST_F(VecUtilsTest, ExtentsRuleOfTheFileHeader) {
@@ -260,11 +261,14 @@ TEST_F(VecUtilsTest, NamesSizesAndCounts) {
     EXPECT_EQ(FileSizeBytes("C.TMP"), 91);
     EXPECT_EQ(FileSizeBytes(""), 0);
     EXPECT_EQ(FileSizeBytes("NONE.TMP"), 0);
+    AnswerBoxes(2);
     EXPECT_EQ(VectorFileRecordCount("C.XYZ"), 0);
-    EXPECT_EQ(VecStatus.LastMessage, 3) << "message 1, then the refused mode";
+    EXPECT_EQ(TakeBox(), ErrorText(3)) << "message 1, then the refused mode";
+    EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(CheckDiskSpace(0), 0);
+    AnswerBoxes();
     EXPECT_EQ(CheckDiskSpace(int64_t(1) << 40), 1200);
-    EXPECT_EQ(VecStatus.LastErrorText.str(), "Disk space too small!");
+    EXPECT_EQ(TakeBox(), "Disk space too small!");
     uint8_t start[256] = {};
     EXPECT_TRUE(ReadFileStart("C.TMP", start, 13));
     EXPECT_EQ(start[0], 10);
