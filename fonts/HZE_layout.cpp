@@ -317,6 +317,7 @@ void LayoutTextLine(const TTextHeader& header, const TTextLine& line, const TTex
     }
     FontRender.HoldOutput = false;
     FlushGlyphOutput();
+    CloseGlyphSource();
 }
 
 void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& frame, const TRecordTarget& target) {

@@ -293,10 +293,16 @@ void RenderGlyph(const TGlyphPlacement& pl) {
         bytes = FontEngine.GlyphCache.get() + start;
         size = static_cast<size_t>(end - start);
     } else {
-        if (!FileExistsChecked(FontEngine.CurrentFontName)) return;
-        TFile f;
-        AssignFileChecked(f, FontEngine.CurrentFontName);
-        ResetFileChecked(f, 1, 0);
+        // While a text line is set, its font file stays open from glyph to glyph.
+        TFile& f = FontRender.FontFile;
+        if (f.state == FileState::Closed || !(FontRender.FontFileName == FontEngine.CurrentFontName)) {
+            CloseGlyphSource();
+            if (!FileExistsChecked(FontEngine.CurrentFontName)) return;
+            AssignFileChecked(f, FontEngine.CurrentFontName);
+            ResetFileChecked(f, 1, 0);
+            if (f.state == FileState::Closed) return;
+            FontRender.FontFileName = FontEngine.CurrentFontName;
+        }
         SeekChecked(f, kHzeHeaderSize + start);
         fileBytes.resize(static_cast<size_t>(end - start));
         uint32_t done = 0;
@@ -306,7 +312,7 @@ void RenderGlyph(const TGlyphPlacement& pl) {
             done += got;
             if (got < want) break;
         }
-        CloseFileChecked(f);
+        if (!FontRender.HoldOutput) CloseGlyphSource();
         bytes = fileBytes.data();
         size = done;
     }
@@ -338,6 +344,12 @@ void RenderGlyph(const TGlyphPlacement& pl) {
         d.Element(e);
     }
     if (!FontRender.HoldOutput) d.Flush();
+}
+
+void CloseGlyphSource() {
+    if (FontRender.FontFile.state != FileState::Closed) CloseFileChecked(FontRender.FontFile);
+    FontRender.FontFile = TFile{};
+    FontRender.FontFileName = "";
 }
 
 void FlushGlyphOutput() {

@@ -3,6 +3,8 @@
 // numbered data-file handle or appended to a record array, and drawn in the CAD view on request.
 #pragma once
 
+#include "platform/RunTime.h"
+#include "platform/ShortString.h"
 #include "vectordata/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
@@ -48,12 +50,17 @@ struct TFontRenderState {
     bool HoldOutput = false;
     std::vector<TVectorRecord> Output; // records not yet written
     TRecordTarget OutputTarget;        // where they go
+    // The file of an uncached font, kept open while output is held.
+    TFile FontFile;
+    ShortString<16> FontFileName;
 };
 extern TFontRenderState FontRender;
 
 void RenderGlyph(const TGlyphPlacement& placement);
 // Writes the records that RenderGlyph holds back.
 void FlushGlyphOutput();
+// Closes the font file that RenderGlyph keeps open while output is held.
+void CloseGlyphSource();
 
 // Appends records to a record array, growing it as needed.
 void AppendToRecordArray(TRecordArray& a, const TVectorRecord* recs, int32_t n);
