@@ -8,10 +8,22 @@ TCursorState Cursor;
 
 namespace {
 
-// The host shows its own pointer for every platform pointer kind; hidden means none.
+// The platform pointers as system pointer shapes: the program's own cursor pictures become
+// the nearest system shapes (the relief cursor a crosshair, the help cursor a hand).
 void SetPointer(TPlatformPointer p) {
     Cursor.Pointer = p;
-    if (host::Installed()) host::Current().ShowSystemCursor(p != TPlatformPointer::Hidden);
+    if (!host::Installed()) return;
+    auto& host = host::Current();
+    host.ShowSystemCursor(p != TPlatformPointer::Hidden);
+    using Shape = host::Backend::PointerShape;
+    switch (p) {
+    case TPlatformPointer::Wait: host.SetPointerShape(Shape::Wait); break;
+    case TPlatformPointer::Cross:
+    case TPlatformPointer::Relief: host.SetPointerShape(Shape::Cross); break;
+    case TPlatformPointer::Help: host.SetPointerShape(Shape::Hand); break;
+    case TPlatformPointer::Arrow: host.SetPointerShape(Shape::Arrow); break;
+    case TPlatformPointer::Hidden: break;
+    }
 }
 
 bool KindChanged() { return Cursor.CursorKind != Cursor.CursorKindBase; }

@@ -128,6 +128,9 @@ class Backend {
     virtual void SetMousePos(int x, int y) = 0; // screen coordinates
     virtual void CaptureMouse(bool capture) = 0;
     virtual void ShowSystemCursor(bool show) = 0;
+    // The shape of the system pointer; a back end without shapes keeps its arrow.
+    enum class PointerShape { Arrow, Wait, Cross, Hand };
+    virtual void SetPointerShape(PointerShape) {}
 
     // Messages: fetches pending system events, turns them into messages, presents the
     // framebuffer when it changed, and hands out the next message (false when none waits).

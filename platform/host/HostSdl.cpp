@@ -127,6 +127,8 @@ class SdlBackend : public Backend {
     SdlBackend() : translator_([this](const Message& m) { PostMessage(m); }) {}
     ~SdlBackend() override {
         if (audio_) SDL_CloseAudioDevice(audio_);
+        for (SDL_Cursor* c : cursors_)
+            if (c) SDL_FreeCursor(c);
         DestroyWindow();
         if (inited_) SDL_Quit();
     }
@@ -180,6 +182,14 @@ class SdlBackend : public Backend {
     // a permanent grab would take the mouse away from the rest of the desktop.
     void CaptureMouse(bool capture) override { captured_ = capture; }
     void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    void SetPointerShape(PointerShape shape) override {
+        static constexpr SDL_SystemCursor kShapes[4] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT,
+                                                        SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_HAND};
+        const int i = static_cast<int>(shape);
+        if (!inited_ || i < 0 || i >= 4) return;
+        if (!cursors_[i]) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
+        if (cursors_[i]) SDL_SetCursor(cursors_[i]);
+    }
 
     bool PollMessage(Message& m) override {
         if (TakeQueued(m)) return true;
@@ -375,6 +385,7 @@ class SdlBackend : public Backend {
     SDL_Window* window_ = nullptr;
     SDL_AudioDeviceID audio_ = 0;
     bool inited_ = false;
+    SDL_Cursor* cursors_[4] = {};
     bool captured_ = false;
     bool altHeld_ = false;
     std::string title_;
