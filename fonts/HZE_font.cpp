@@ -256,13 +256,22 @@ void SelectFontFile(std::string_view name) {
     TFile file;
     AssignFileChecked(file, f);
     ResetFileChecked(file, 1, 0);
+    if (file.state == FileState::Closed) {
+        // Not readable now (reported by the file layer): no font, and the file stays as it is.
+        FontEngine.CurrentFontName = "";
+        return;
+    }
     uint32_t got = 0;
     THzeHeader h;
     BlockReadLongChecked(file, &h, sizeof h, got);
     std::memcpy(static_cast<void*>(&FontEngine.Header), &h, got);
     if (got >= sizeof h) LoadGlyphCache(file);
+    // Only a file that is really shorter than a header becomes an empty font; one whose read
+    // failed is not overwritten.
+    const bool shortFile = got < sizeof h && FileSizeChecked(file) < kHzeHeaderSize;
     CloseFileChecked(file);
-    if (got < sizeof h) CreateEmptyFontFile();
+    if (shortFile) CreateEmptyFontFile();
+    else if (got < sizeof h) FontEngine.CurrentFontName = "";
 }
 
 void ReloadFontHeader() {

@@ -5,6 +5,9 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "platform/host/HostFiles.h"
+
+#include <cerrno>
 
 namespace vumo::test {
 namespace {
@@ -83,6 +86,23 @@ TEST_F(FontEngineTest, AFileShorterThanAHeaderIsReplacedByAnEmptyFont) {
     SelectFontFile("SHORT");
     EXPECT_EQ(ReadFile("SHORT.HZE").size(), size_t(kHzeHeaderSize));
     EXPECT_EQ(FontEngine.Header.DisplayName.view(), "KeinName");
+}
+
+TEST_F(FontEngineTest, AFontThatCannotBeReadIsNotOverwritten) {
+    OpenWindow();
+    RawFont f = SimpleFont();
+    const std::string image = f.Image();
+    WriteFile("T1.HZE", image);
+    for (host::FileOp op : {host::FileOp::Open, host::FileOp::Read}) {
+        FreeFontBuffers();
+        host::InjectFileFault({op, "T1.HZE", EIO, 1});
+        AnswerBox(); // the file layer reports the error
+        SelectFontFile("T1");
+        host::ClearFileFaults();
+        EXPECT_TRUE(GetCurrentFontName().Empty());
+        EXPECT_EQ(ReadFile("T1.HZE"), image);
+    }
+    PendingErrorCode = 0;
 }
 
 TEST_F(FontEngineTest, GlyphDataIsCachedUpTo65535Bytes) {
