@@ -44,7 +44,8 @@ struct Segment {
 const std::vector<Segment>& Segments() {
     static std::vector<Segment> segs = [] {
         std::mt19937 rng(7);
-        std::uniform_int_distribution<int> px(kLength, kWidth - kLength - 2), py(kLength, kHeight - kLength - 2);
+        std::uniform_int_distribution<int> px(kLength, kWidth - kLength - 2),
+            py(kLength, kHeight - kLength - 2);
         std::uniform_int_distribution<int> minor(-kLength, kLength), pick(0, 3);
         std::vector<Segment> v(kLines);
         for (auto& s : v) {
@@ -61,8 +62,8 @@ const std::vector<Segment>& Segments() {
 }
 
 void ReportPixels(benchmark::State& state, int64_t pixelsPerIteration) {
-    state.counters["pixels/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * pixelsPerIteration), benchmark::Counter::kIsRate);
+    state.counters["pixels/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * pixelsPerIteration), benchmark::Counter::kIsRate);
 }
 
 void BM_ShortLines(benchmark::State& state, int mode) {
@@ -89,12 +90,14 @@ const std::vector<uint32_t>& LinePixelOffsets() {
         v.reserve(static_cast<size_t>(kLines) * kLength);
         for (const auto& s : Segments()) {
             const int dx = s.x2 - s.x1, dy = s.y2 - s.y1;
-            const int adx = std::abs(dx), ady = std::abs(dy), sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+            const int adx = std::abs(dx), ady = std::abs(dy), sx = dx < 0 ? -1 : 1,
+                      sy = dy < 0 ? -1 : 1;
             const bool xMajor = adx >= ady;
             const int64_t amaj = xMajor ? adx : ady, amin = xMajor ? ady : adx;
             for (int64_t i = 0; i < amaj; ++i) {
                 const int64_t k = (2 * i * amin + amaj) / (2 * amaj);
-                const int64_t x = s.x1 + (xMajor ? sx * i : sx * k), y = s.y1 + (xMajor ? sy * k : sy * i);
+                const int64_t x = s.x1 + (xMajor ? sx * i : sx * k),
+                              y = s.y1 + (xMajor ? sy * k : sy * i);
                 v.push_back(static_cast<uint32_t>(y * kWidth + x));
             }
         }
@@ -131,18 +134,29 @@ BENCHMARK(BM_FullScreenFill)->Unit(benchmark::kMicrosecond);
 void BM_TextMixedFonts(benchmark::State& state) {
     OpenScreen();
     SetColour(274);
-    const Str255 texts[] = {"Werkzeug 3: Fraeser 2 mm", "X 123.456  Y -78.900", "Datei speichern?", "OK",
-                            "The quick brown fox jumps over the lazy dog"};
+    const Str255 texts[] = {"Werkzeug 3: Fraeser 2 mm", "X 123.456  Y -78.900", "Datei speichern?",
+                            "OK", "The quick brown fox jumps over the lazy dog"};
     for (auto _ : state) {
         for (int i = 0; i < 10'000; ++i) {
             const Str255& t = texts[i % 5];
-            const int16_t x = static_cast<int16_t>((i * 37) % 1600), y = static_cast<int16_t>((i * 53) % 1040 + 16);
+            const int16_t x = static_cast<int16_t>((i * 37) % 1600),
+                          y = static_cast<int16_t>((i * 53) % 1040 + 16);
             switch (i % 5) {
-            case 0: DrawTextAt(x, y, t); break;
-            case 1: DrawTextSmall(x, y, t); break;
-            case 2: DrawTextNarrow(x, y, t); break;
-            case 3: DrawTextAlt(x, y, t); break;
-            default: DrawTextSized(x, y, t, 7, 16); break;
+            case 0:
+                DrawTextAt(x, y, t);
+                break;
+            case 1:
+                DrawTextSmall(x, y, t);
+                break;
+            case 2:
+                DrawTextNarrow(x, y, t);
+                break;
+            case 3:
+                DrawTextAlt(x, y, t);
+                break;
+            default:
+                DrawTextSized(x, y, t, 7, 16);
+                break;
             }
         }
         benchmark::ClobberMemory();

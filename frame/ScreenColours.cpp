@@ -9,6 +9,7 @@ namespace {
 
 // 0x00BBGGRR per colour: bar, panel, accent (also the view), back, ruler, status, legend, title,
 // field, frame, alternative title, highlight, line, second line. Row 0 is the default scheme.
+// clang-format off
 constexpr int32_t kSchemes[13][14] = {
     {0xF0AAA0, 0xD2B4B4, 0xF0BEBE, 0xFFD1D1, 0xD2B4A0, 0xEBCDCD, 0xF08282, 0xFFDCDC, 0xF0D2D2, 0xF0B4AA, 0xFFE6E6, 0xDCC6C6, 0x5A0032, 0xE6C8C8},
     {0xFFBEBE, 0xC8C0C0, 0xFFE1E1, 0xFFDCDC, 0xE6C8B4, 0xFFDCDC, 0xFFDCDC, 0xF5F5F5, 0xB4FFFF, 0xFFD2D2, 0xFFFFFF, 0xDCDCDC, 0x043D6B, 0xD2E6E6},
@@ -24,6 +25,7 @@ constexpr int32_t kSchemes[13][14] = {
     {0x8C8C8C, 0xCBCBCB, 0xEEEEEE, 0xC3C3C3, 0xADADAD, 0xD2D2D2, 0x646464, 0xDCDCDC, 0xE1EBEB, 0x969696, 0xF5F5F5, 0xDCDCDC, 0x333333, 0xDCDCDC},
     {0x965AD2, 0xC8A0C8, 0xD2B4E6, 0xBEA0DC, 0xAA7DD2, 0xDCB9EB, 0x61189C, 0xFFD2FF, 0xE6B4FF, 0xAA6EE6, 0xFFE6FF, 0xDCC8DC, 0x5A0050, 0xC8B4C8},
 };
+// clang-format on
 
 } // namespace
 
@@ -47,6 +49,8 @@ void SetSchemeColours(int16_t scheme) {
     Scheme.UiColorLine2 = c[13];
 }
 
-void ApplyColourScheme(int16_t schemeNumber) { SetSchemeColours(schemeNumber); }
+void ApplyColourScheme(int16_t schemeNumber) {
+    SetSchemeColours(schemeNumber);
+}
 
 } // namespace vumo

@@ -18,22 +18,36 @@ const int16_t kCurveSchemeCodes[14] = {1010, 1012, 1014, 1017, 1013, 1015, 1011,
 namespace {
 
 // The 16 fixed colours as 6-bit components.
+// clang-format off
 constexpr uint8_t kBase6[16][3] = {{0, 0, 0},   {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {50, 2, 2},   {30, 0, 30},
                                    {42, 21, 0}, {39, 39, 39}, {4, 4, 4},    {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                    {63, 8, 8},  {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+// clang-format on
 
-inline uint8_t Six(int c) { return static_cast<uint8_t>(c * 4 + 3); }
+inline uint8_t Six(int c) {
+    return static_cast<uint8_t>(c * 4 + 3);
+}
 
-int P() { return std::min<int>(Gfx.PaletteSize, 255); }
+int P() {
+    return std::min<int>(Gfx.PaletteSize, 255);
+}
 
-inline uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp<int64_t>(RoundEven(v), 0, 255)); }
+inline uint8_t Byte(double v) {
+    return static_cast<uint8_t>(std::clamp<int64_t>(RoundEven(v), 0, 255));
+}
 
 // round((e - 32) * 255 / (P - 32)): the grey level of ramp entry e.
-inline uint8_t RampGrey(int e, int p) { return Byte(static_cast<double>(e - 32) * 255.0 / (p - 32)); }
+inline uint8_t RampGrey(int e, int p) {
+    return Byte(static_cast<double>(e - 32) * 255.0 / (p - 32));
+}
 
-void SetGrey(TRgbTriples& t, int e, uint8_t v) { t[3 * e] = t[3 * e + 1] = t[3 * e + 2] = v; }
+void SetGrey(TRgbTriples& t, int e, uint8_t v) {
+    t[3 * e] = t[3 * e + 1] = t[3 * e + 2] = v;
+}
 
-void Load(const TRgbTriples& t, int first, int count) { SetPaletteColours(t.data(), first, count); }
+void Load(const TRgbTriples& t, int first, int count) {
+    SetPaletteColours(t.data(), first, count);
+}
 
 // 6-bit spectrum triples of entries 32..255 (after the reversal), already as loaded colours.
 TRgbTriples SpectrumTable(uint8_t flags) {
@@ -42,18 +56,25 @@ TRgbTriples SpectrumTable(uint8_t flags) {
     for (int i = 32; i <= 255; ++i) {
         int r = 0, g = 0, b = 0;
         if (i < 64) {
-            if (variantA) r = i, g = 0, b = i;
-            else r = 0, g = 0, b = i;
+            if (variantA)
+                r = i, g = 0, b = i;
+            else
+                r = 0, g = 0, b = i;
         } else if (i < 128) {
-            if (variantA) r = 63, g = 0, b = 127 - i;
-            else r = 0, g = i - 64, b = 127 - i;
+            if (variantA)
+                r = 63, g = 0, b = 127 - i;
+            else
+                r = 0, g = i - 64, b = 127 - i;
         } else if (i < 192) {
-            if (variantA) r = 63, g = i - 128, b = 0;
-            else r = i - 128, g = 63, b = 0;
+            if (variantA)
+                r = 63, g = i - 128, b = 0;
+            else
+                r = i - 128, g = 63, b = 0;
         } else {
             r = 63, g = 63, b = i - 192;
         }
-        six[i][0] = static_cast<uint8_t>(r), six[i][1] = static_cast<uint8_t>(g), six[i][2] = static_cast<uint8_t>(b);
+        six[i][0] = static_cast<uint8_t>(r), six[i][1] = static_cast<uint8_t>(g),
+        six[i][2] = static_cast<uint8_t>(b);
     }
     TRgbTriples t{};
     for (int i = 32; i <= 255; ++i) {
@@ -90,12 +111,36 @@ void LoadBasePalette() {
 
 void ApplyScreenScheme(uint8_t screenScheme) {
     switch (screenScheme & 7) {
-    case 3: Display.ForegroundColor = 511, Gfx.XorColor = 511, Display.GridLinesOn = 0; Scheme.UiColorView = Scheme.UiColorAccent; Display.AuxDrawColour = 5; break;
-    case 4: Display.ForegroundColor = 274, Gfx.XorColor = 261, Display.GridLinesOn = 0; Scheme.UiColorView = 0; Display.AuxDrawColour = 7; break;
-    case 5: Display.ForegroundColor = 261, Gfx.XorColor = 261, Display.GridLinesOn = 0; Scheme.UiColorView = Scheme.UiColorTitleAlt; Display.AuxDrawColour = 5; break;
-    case 6: Display.ForegroundColor = 261, Gfx.XorColor = 261, Display.GridLinesOn = 1; Scheme.UiColorView = Scheme.UiColorTitleAlt; Display.AuxDrawColour = 5; break;
-    case 7: Display.ForegroundColor = 511, Gfx.XorColor = 511, Display.GridLinesOn = 0; Scheme.UiColorView = Scheme.UiColorTitle; Display.AuxDrawColour = 5; break;
-    case 1: Display.ForegroundColor = 261, Gfx.XorColor = 261, Display.GridLinesOn = 0; Scheme.UiColorView = Scheme.UiColorAccent; Display.AuxDrawColour = 5; break;
+    case 3:
+        Display.ForegroundColor = 511, Gfx.XorColor = 511, Display.GridLinesOn = 0;
+        Scheme.UiColorView = Scheme.UiColorAccent;
+        Display.AuxDrawColour = 5;
+        break;
+    case 4:
+        Display.ForegroundColor = 274, Gfx.XorColor = 261, Display.GridLinesOn = 0;
+        Scheme.UiColorView = 0;
+        Display.AuxDrawColour = 7;
+        break;
+    case 5:
+        Display.ForegroundColor = 261, Gfx.XorColor = 261, Display.GridLinesOn = 0;
+        Scheme.UiColorView = Scheme.UiColorTitleAlt;
+        Display.AuxDrawColour = 5;
+        break;
+    case 6:
+        Display.ForegroundColor = 261, Gfx.XorColor = 261, Display.GridLinesOn = 1;
+        Scheme.UiColorView = Scheme.UiColorTitleAlt;
+        Display.AuxDrawColour = 5;
+        break;
+    case 7:
+        Display.ForegroundColor = 511, Gfx.XorColor = 511, Display.GridLinesOn = 0;
+        Scheme.UiColorView = Scheme.UiColorTitle;
+        Display.AuxDrawColour = 5;
+        break;
+    case 1:
+        Display.ForegroundColor = 261, Gfx.XorColor = 261, Display.GridLinesOn = 0;
+        Scheme.UiColorView = Scheme.UiColorAccent;
+        Display.AuxDrawColour = 5;
+        break;
     default: // 0 and 2
         Display.ForegroundColor = 261, Gfx.XorColor = 261, Display.GridLinesOn = 1;
         Scheme.UiColorView = Scheme.UiColorAccent;
@@ -111,21 +156,40 @@ void ApplyDefaultColours(uint8_t screenScheme) {
 
 void SelectDisplayScheme(int16_t code, const TDisplayCurves& curves) {
     switch (code) {
-    case 1001: LoadSpectrumPalette(1); return;
-    case 1002: LoadSpectrumPalette(2); return;
-    case 1003: LoadSpectrumPalette(5); return;
-    case 1004: LoadSpectrumPalette(6); return;
-    case 1007: LoadGreyRamp(2); return;
-    case 1009: LoadBlueWhiteRamp(); return;
-    case 1023: LoadColourRamp(51, 255, 0); return;
-    default: break;
+    case 1001:
+        LoadSpectrumPalette(1);
+        return;
+    case 1002:
+        LoadSpectrumPalette(2);
+        return;
+    case 1003:
+        LoadSpectrumPalette(5);
+        return;
+    case 1004:
+        LoadSpectrumPalette(6);
+        return;
+    case 1007:
+        LoadGreyRamp(2);
+        return;
+    case 1009:
+        LoadBlueWhiteRamp();
+        return;
+    case 1023:
+        LoadColourRamp(51, 255, 0);
+        return;
+    default:
+        break;
     }
     const int row = CurveRowOfCode(code);
-    if (row >= 0) LoadCurveScheme(static_cast<int16_t>(row), curves);
-    else LoadColourRamp(255, 255, 255);
+    if (row >= 0)
+        LoadCurveScheme(static_cast<int16_t>(row), curves);
+    else
+        LoadColourRamp(255, 255, 255);
 }
 
-void ApplyDisplayScheme(int16_t storedCode, const TDisplayCurves& curves) { SelectDisplayScheme(storedCode, curves); }
+void ApplyDisplayScheme(int16_t storedCode, const TDisplayCurves& curves) {
+    SelectDisplayScheme(storedCode, curves);
+}
 
 void LoadSpectrumPalette(uint8_t flags) {
     const int p = P();
@@ -138,7 +202,8 @@ void LoadGreyRamp(uint8_t flags) {
     const int p = P();
     if (p < 32) return;
     TRgbTriples t{};
-    for (int e = 32; e <= p; ++e) SetGrey(t, e, (flags & 1) ? RampGrey(e, p) : RampGrey(p + 32 - e, p));
+    for (int e = 32; e <= p; ++e)
+        SetGrey(t, e, (flags & 1) ? RampGrey(e, p) : RampGrey(p + 32 - e, p));
     Load(t, 32, p - 31);
 }
 
@@ -149,7 +214,8 @@ void LoadBlueWhiteRamp() {
     for (int e = 32; e <= p; ++e) {
         const float x = static_cast<float>(e - 32) / static_cast<float>(p - 32);
         t[3 * e] = t[3 * e + 1] = Byte(static_cast<double>(x) * 255);
-        t[3 * e + 2] = static_cast<uint8_t>(std::min<int64_t>(RoundEven(static_cast<double>(x) * 125) + 130, 255));
+        t[3 * e + 2] = static_cast<uint8_t>(
+            std::min<int64_t>(RoundEven(static_cast<double>(x) * 125) + 130, 255));
     }
     Load(t, 32, p - 31);
 }
@@ -157,7 +223,8 @@ void LoadBlueWhiteRamp() {
 void LoadColourRamp(float endRed, float endGreen, float endBlue) {
     const int p = P();
     if (p < 32) return;
-    const float fr = endRed / static_cast<float>(p - 32), fg = endGreen / static_cast<float>(p - 32),
+    const float fr = endRed / static_cast<float>(p - 32),
+                fg = endGreen / static_cast<float>(p - 32),
                 fb = endBlue / static_cast<float>(p - 32);
     TRgbTriples t{};
     for (int e = 32; e <= p; ++e) {
@@ -170,7 +237,8 @@ void LoadColourRamp(float endRed, float endGreen, float endBlue) {
 float CurveValue(float control, float x, float lift) {
     const float t = x / 256.0f, u = 1.0f - t;
     const double c = control, s = lift, td = t, ud = u;
-    double y = (s > 0) ? s * ud * ud + 2 * ud * td * c + 255 * td * td : s + 2 * ud * td * c + 255 * td * td;
+    double y = (s > 0) ? s * ud * ud + 2 * ud * td * c + 255 * td * td
+                       : s + 2 * ud * td * c + 255 * td * td;
     if (y > 255) y = 255;
     if (y < 0) y = 0;
     return static_cast<float>(y);
@@ -277,7 +345,9 @@ void BuildGreyTableScaled(int32_t highest, int32_t lowest, uint8_t* table, float
     }
 }
 
-void BuildGreyTable(int32_t highest, int32_t lowest, uint8_t* table) { BuildGreyTableScaled(highest, lowest, table, 1.0f); }
+void BuildGreyTable(int32_t highest, int32_t lowest, uint8_t* table) {
+    BuildGreyTableScaled(highest, lowest, table, 1.0f);
+}
 
 void FillGreyRgbTable(int32_t* table) {
     if (!table) return;
@@ -291,12 +361,16 @@ void DrawGreyLegend(int16_t x, int16_t y, int16_t height, int16_t width) {
     const float q = static_cast<float>(p - 32) / static_cast<float>(height);
     for (int r = 0; r <= height; ++r) {
         SetColour(static_cast<TColourCode>(RoundEven(static_cast<double>(q) * (height - r)) + 32));
-        DrawLine(x, static_cast<int16_t>(y + r), static_cast<int16_t>(x + width), static_cast<int16_t>(y + r));
+        DrawLine(x, static_cast<int16_t>(y + r), static_cast<int16_t>(x + width),
+                 static_cast<int16_t>(y + r));
     }
     SetColour(274);
     SetTextJustify(2, 2);
     const int m = (height + 1) / 4;
-    auto tick = [&](int yy, int x2) { DrawLine(static_cast<int16_t>(x - 1), static_cast<int16_t>(yy), static_cast<int16_t>(x2), static_cast<int16_t>(yy)); };
+    auto tick = [&](int yy, int x2) {
+        DrawLine(static_cast<int16_t>(x - 1), static_cast<int16_t>(yy), static_cast<int16_t>(x2),
+                 static_cast<int16_t>(yy));
+    };
     tick(y, x - 5);
     tick(y + m - 1, x - 3);
     tick(y + 2 * m - 1, x - 4);
@@ -310,7 +384,8 @@ void DrawGreyLegend(int16_t x, int16_t y, int16_t height, int16_t width) {
 
 void DrawGreyScaleLegend(int16_t topBarLegendX) {
     if (topBarLegendX <= 0 || Gfx.PaletteSize <= 16) return;
-    FillRectangleRgb(static_cast<int16_t>(topBarLegendX - 10), 0, static_cast<int16_t>(topBarLegendX + 16), 25,
+    FillRectangleRgb(static_cast<int16_t>(topBarLegendX - 10), 0,
+                     static_cast<int16_t>(topBarLegendX + 16), 25,
                      static_cast<uint32_t>(Scheme.UiColorBack));
     DrawGreyLegend(topBarLegendX, 0, 25, 16);
 }

@@ -35,13 +35,13 @@ extern TSchemeColours Scheme;
 // One colour curve (a row of parameter group 74), 25 bytes.
 #pragma pack(push, 1)
 struct TDisplayCurve {
-    float RedControl = 0;   // offset from 127
+    float RedControl = 0; // offset from 127
     float GreenControl = 0;
     float BlueControl = 0;
     float Lift = 0;
     float InputControl = 0; // offset from 127
     uint8_t Unused[4] = {0, 0, 0, 0};
-    uint8_t Flip = 0;       // 1: the ramp runs the other way on the screen
+    uint8_t Flip = 0; // 1: the ramp runs the other way on the screen
 };
 #pragma pack(pop)
 static_assert(sizeof(TDisplayCurve) == 25, "a display curve row is 25 bytes");
@@ -53,7 +53,7 @@ struct TDisplayState {
     int16_t ForegroundColor = 261; // colour code of the drawing area
     uint8_t GridLinesOn = 1;
     uint8_t AuxDrawColour = 5;
-    uint8_t GreyRampBase = 42;     // the index at which grey tables start
+    uint8_t GreyRampBase = 42; // the index at which grey tables start
     // Set when the grey legend was drawn over the top bar: the icon menu bar redraws.
     uint8_t IconMenuRedrawPending = 0;
 };

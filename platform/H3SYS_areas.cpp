@@ -42,12 +42,14 @@ void CopyScreenToBitmap(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TBitmap&
     host::RasterTarget t;
     t.fb = dst;
     t.clip = host::Rect{0, 0, w, h};
-    host::Blit(t, 0, 0, w, h, *GlobalDC.target, GlobalDC.originX + x1, GlobalDC.originY + y1, host::RopSrcCopy);
+    host::Blit(t, 0, 0, w, h, *GlobalDC.target, GlobalDC.originX + x1, GlobalDC.originY + y1,
+               host::RopSrcCopy);
 }
 
 void DrawSavedBitmap(int16_t x, int16_t y, TBitmap bitmap) {
     if (Gfx.GraphicsState == 0) return;
-    if (host::Framebuffer* src = BitmapSurface(bitmap)) BlitToGlobal(x, y, src->width, src->height, *src, 0, 0, host::RopSrcCopy);
+    if (host::Framebuffer* src = BitmapSurface(bitmap))
+        BlitToGlobal(x, y, src->width, src->height, *src, 0, 0, host::RopSrcCopy);
 }
 
 void DrawAndFreeSavedBitmap(int16_t x, int16_t y, TBitmap& bitmap) {
@@ -126,7 +128,8 @@ TBitmap LoadNamedBitmap(const Str255& name) {
     const int index = FindPictureEntry(archive, entry);
     std::vector<uint8_t> bytes;
     host::Framebuffer picture;
-    if (index < 0 || !ReadPictureEntry(archive, index, bytes) || !host::DecodeBmp(bytes.data(), bytes.size(), picture)) {
+    if (index < 0 || !ReadPictureEntry(archive, index, bytes) ||
+        !host::DecodeBmp(bytes.data(), bytes.size(), picture)) {
         JournalMissing(key);
         return 0;
     }
@@ -135,7 +138,8 @@ TBitmap LoadNamedBitmap(const Str255& name) {
     return bitmap;
 }
 
-void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height, uint32_t rop3) {
+void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height,
+                       uint32_t rop3) {
     host::Framebuffer* src = BitmapSurface(bitmap);
     if (!src) return;
     BlitToGlobal(x, y, width, height, *src, 0, 0, rop3);
@@ -143,13 +147,14 @@ void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int
     bitmap = 0;
 }
 
-void DrawNamedBitmap(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name, uint32_t rop3) {
+void DrawNamedBitmap(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name,
+                     uint32_t rop3) {
     TBitmap bitmap = LoadNamedBitmap(name);
     BlitAndFreeBitmap(bitmap, x, y, width, height, rop3);
 }
 
-void DrawNamedBitmapKeyed(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name, uint32_t keyColour,
-                          uint32_t replacement) {
+void DrawNamedBitmapKeyed(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name,
+                          uint32_t keyColour, uint32_t replacement) {
     TBitmap loaded = LoadNamedBitmap(name);
     host::Framebuffer* src = BitmapSurface(loaded);
     if (!src) return;

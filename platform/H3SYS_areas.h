@@ -39,11 +39,13 @@ void DiscardDimBackup();
 // ---- Named bitmaps -------------------------------------------------------------------------
 TBitmap LoadNamedBitmap(const Str255& name);
 // rop3: a three-operand raster code (host::RopSrcCopy for a plain copy).
-void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height, uint32_t rop3);
-void DrawNamedBitmap(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name, uint32_t rop3);
+void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height,
+                       uint32_t rop3);
+void DrawNamedBitmap(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name,
+                     uint32_t rop3);
 // keyColour and replacement in the screen's 32-bit layout (red in bits 16-23).
-void DrawNamedBitmapKeyed(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name, uint32_t keyColour,
-                          uint32_t replacement);
+void DrawNamedBitmapKeyed(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name,
+                          uint32_t keyColour, uint32_t replacement);
 // Forgets the archives read so far (they are read again when next needed).
 void FreeResourceLibrary();
 

@@ -1,5 +1,5 @@
-#include "platform/H3SYS.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/H3SYS.h"
 #include "platform/host/HostText.h"
 
 #include <algorithm>
@@ -13,10 +13,12 @@ TDeviceContext GlobalDC;
 namespace {
 
 constexpr uint32_t Rgb(int r, int g, int b) {
-    return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+    return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) |
+           (static_cast<uint32_t>(b) << 16);
 }
 
 // The platform's system colours (codes 256 + n), in their usual defaults.
+// clang-format off
 constexpr uint32_t kSystemColours[31] = {
     Rgb(200, 200, 200), Rgb(0, 0, 0),       Rgb(153, 180, 209), Rgb(191, 205, 219), Rgb(240, 240, 240),
     Rgb(255, 255, 255), Rgb(100, 100, 100), Rgb(0, 0, 0),       Rgb(0, 0, 0),       Rgb(0, 0, 0),
@@ -25,21 +27,38 @@ constexpr uint32_t kSystemColours[31] = {
     Rgb(255, 255, 255), Rgb(105, 105, 105), Rgb(227, 227, 227), Rgb(0, 0, 0),       Rgb(255, 255, 225),
     Rgb(0, 0, 0),       Rgb(0, 102, 204),   Rgb(185, 209, 234), Rgb(215, 228, 242), Rgb(51, 153, 255),
     Rgb(240, 240, 240)};
+// clang-format on
 
 // Platform colour (red lowest) to the framebuffer's layout (red in the third byte).
-inline uint32_t ToFb(uint32_t c) { return SwapRedBlue(c); }
+inline uint32_t ToFb(uint32_t c) {
+    return SwapRedBlue(c);
+}
 
-bool OnWindow(const TDeviceContext& dc) { return host::Installed() && dc.target == &host::Current().Fb(); }
+bool OnWindow(const TDeviceContext& dc) {
+    return host::Installed() && dc.target == &host::Current().Fb();
+}
 
 host::Pen CurrentPen() {
     host::Pen p;
     switch (Gfx.Pen.style) {
-    case PsDash: p.style = host::PenStyle::Dash; break;
-    case PsDot: p.style = host::PenStyle::Dot; break;
-    case PsDashDot: p.style = host::PenStyle::DashDot; break;
-    case PsDashDotDot: p.style = host::PenStyle::DashDotDot; break;
-    case PsNull: p.style = host::PenStyle::Null; break;
-    default: p.style = host::PenStyle::Solid; break;
+    case PsDash:
+        p.style = host::PenStyle::Dash;
+        break;
+    case PsDot:
+        p.style = host::PenStyle::Dot;
+        break;
+    case PsDashDot:
+        p.style = host::PenStyle::DashDot;
+        break;
+    case PsDashDotDot:
+        p.style = host::PenStyle::DashDotDot;
+        break;
+    case PsNull:
+        p.style = host::PenStyle::Null;
+        break;
+    default:
+        p.style = host::PenStyle::Solid;
+        break;
     }
     p.width = std::max<int>(1, Gfx.Pen.width);
     p.colour = ToFb(Gfx.Pen.colour);
@@ -48,7 +67,7 @@ host::Pen CurrentPen() {
 
 host::Brush CurrentBrush() {
     host::Brush b;
-    b.style = Gfx.Brush.style == BsHollow ? host::BrushStyle::Hollow
+    b.style = Gfx.Brush.style == BsHollow    ? host::BrushStyle::Hollow
               : Gfx.Brush.style == BsHatched ? host::BrushStyle::Hatched
                                              : host::BrushStyle::Solid;
     b.hatch = Gfx.Brush.hatch;
@@ -56,7 +75,9 @@ host::Brush CurrentBrush() {
     return b;
 }
 
-host::Background CurrentBackground() { return host::Background{Gfx.backgroundOpaque, ToFb(Gfx.backgroundRgb)}; }
+host::Background CurrentBackground() {
+    return host::Background{Gfx.backgroundOpaque, ToFb(Gfx.backgroundRgb)};
+}
 
 host::FontSpec SpecOf(const TLogFont& f) {
     host::FontSpec s;
@@ -69,17 +90,19 @@ host::FontSpec SpecOf(const TLogFont& f) {
 }
 
 // Draws text with a font at (x, y - 3): converted to the Windows code page unless raw.
-void TextOut(const TLogFont& font, int16_t x, int16_t y, const Str255& text, bool convert, const host::Background& bk) {
+void TextOut(const TLogFont& font, int16_t x, int16_t y, const Str255& text, bool convert,
+             const host::Background& bk) {
     if (!GlobalDC.target || text.Empty()) return;
     Str255 copy = text;
     if (convert) DosToAnsiString(copy);
-    host::TextAlignH h = Gfx.TextAlignH == 1 ? host::TextAlignH::Centre
+    host::TextAlignH h = Gfx.TextAlignH == 1   ? host::TextAlignH::Centre
                          : Gfx.TextAlignH == 2 ? host::TextAlignH::Right
                                                : host::TextAlignH::Left;
-    host::TextAlignV v = Gfx.TextAlignV == 0 ? host::TextAlignV::Bottom
+    host::TextAlignV v = Gfx.TextAlignV == 0   ? host::TextAlignV::Bottom
                          : Gfx.TextAlignV == 1 ? host::TextAlignV::Baseline
                                                : host::TextAlignV::Top;
-    host::DrawText(GlobalTarget(), SpecOf(font), x, static_cast<int32_t>(y) - 3, copy.view(), ToFb(Gfx.textRgb), h, v, bk);
+    host::DrawText(GlobalTarget(), SpecOf(font), x, static_cast<int32_t>(y) - 3, copy.view(),
+                   ToFb(Gfx.textRgb), h, v, bk);
     ScreenTouched();
 }
 
@@ -89,7 +112,8 @@ int16_t Measure(const TLogFont& font, const Str255& text) {
     DosToAnsiString(copy);
     TLogFont level = font;
     level.Escapement = 0; // the platform measures along the baseline
-    return static_cast<int16_t>(std::clamp(host::MeasureText(SpecOf(level), copy.view()), 0, 32767));
+    return static_cast<int16_t>(
+        std::clamp(host::MeasureText(SpecOf(level), copy.view()), 0, 32767));
 }
 
 std::vector<host::Point> ToHostPoints(int n, const TPoint32* points) {
@@ -133,7 +157,9 @@ host::Framebuffer* BitmapSurface(TBitmap bitmap) {
     return Gfx.Bitmaps[bitmap - 1].get();
 }
 
-TDeviceContext BitmapDC(TBitmap bitmap) { return SurfaceDC(BitmapSurface(bitmap)); }
+TDeviceContext BitmapDC(TBitmap bitmap) {
+    return SurfaceDC(BitmapSurface(bitmap));
+}
 
 void DeleteBitmap(TBitmap bitmap) {
     if (bitmap == 0 || bitmap > Gfx.Bitmaps.size()) return;
@@ -148,7 +174,8 @@ host::RasterTarget GlobalTarget() {
     t.fb = GlobalDC.target;
     t.originX = GlobalDC.originX;
     t.originY = GlobalDC.originY;
-    t.clip = host::Rect{GlobalDC.clipLeft, GlobalDC.clipTop, GlobalDC.clipRight, GlobalDC.clipBottom};
+    t.clip =
+        host::Rect{GlobalDC.clipLeft, GlobalDC.clipTop, GlobalDC.clipRight, GlobalDC.clipBottom};
     t.rop = Gfx.rop;
     return t;
 }
@@ -157,8 +184,8 @@ void ScreenTouched() {
     if (OnWindow(GlobalDC)) host::Current().Touch();
 }
 
-void BlitToGlobal(int32_t x, int32_t y, int width, int height, const host::Framebuffer& src, int sx, int sy,
-                  uint32_t rop3) {
+void BlitToGlobal(int32_t x, int32_t y, int width, int height, const host::Framebuffer& src, int sx,
+                  int sy, uint32_t rop3) {
     if (!GlobalDC.target) return;
     host::Blit(GlobalTarget(), x, y, width, height, src, sx, sy, rop3);
     ScreenTouched();
@@ -182,8 +209,12 @@ void CloseGraphics() {
     Gfx.GraphicsState = 1;
 }
 
-void AllocLogPalette() { Gfx.LogPalette.assign(static_cast<size_t>(Gfx.PaletteSize) + 1, TPaletteEntry{}); }
-void FreeLogPalette() { Gfx.LogPalette.clear(); }
+void AllocLogPalette() {
+    Gfx.LogPalette.assign(static_cast<size_t>(Gfx.PaletteSize) + 1, TPaletteEntry{});
+}
+void FreeLogPalette() {
+    Gfx.LogPalette.clear();
+}
 
 // ---- Colours, pens and brushes -------------------------------------------------------------
 
@@ -197,14 +228,22 @@ uint32_t ColourCodeToRgb(TColourCode code) {
         return 0;
     }
     switch (code) {
-    case 260: return Rgb(208, 208, 208);
-    case 261: return Rgb(255, 255, 255);
-    case 272: return Rgb(127, 127, 127);
-    case 274: return Rgb(0, 0, 0);
-    case 509: return static_cast<uint32_t>(Scheme.UiColorHighlight) & 0xFFFFFF;
-    case 510: return static_cast<uint32_t>(Scheme.UiColorPanel) & 0xFFFFFF;
-    case 511: return static_cast<uint32_t>(Scheme.UiColorTitle) & 0xFFFFFF;
-    case 512: return Rgb(24, 160, 238);
+    case 260:
+        return Rgb(208, 208, 208);
+    case 261:
+        return Rgb(255, 255, 255);
+    case 272:
+        return Rgb(127, 127, 127);
+    case 274:
+        return Rgb(0, 0, 0);
+    case 509:
+        return static_cast<uint32_t>(Scheme.UiColorHighlight) & 0xFFFFFF;
+    case 510:
+        return static_cast<uint32_t>(Scheme.UiColorPanel) & 0xFFFFFF;
+    case 511:
+        return static_cast<uint32_t>(Scheme.UiColorTitle) & 0xFFFFFF;
+    case 512:
+        return Rgb(24, 160, 238);
     default: {
         int sys = code - 256;
         return (sys >= 0 && sys < 31) ? kSystemColours[sys] : 0;
@@ -218,17 +257,35 @@ void SetColour(TColourCode code) {
     Gfx.Pen.colour = Gfx.textRgb = ColourCodeToRgb(code);
 }
 
-void SetPenColour(TColourCode code) { Gfx.Pen.colour = ColourCodeToRgb(code); }
-void SetPenRgb(uint32_t rgb) { Gfx.Pen.colour = rgb & 0xFFFFFF; }
-void SetPenAndTextRgb(uint32_t rgb) { Gfx.Pen.colour = Gfx.textRgb = rgb & 0xFFFFFF; }
-TColourCode GetColour() { return Gfx.CurrentColour; }
+void SetPenColour(TColourCode code) {
+    Gfx.Pen.colour = ColourCodeToRgb(code);
+}
+void SetPenRgb(uint32_t rgb) {
+    Gfx.Pen.colour = rgb & 0xFFFFFF;
+}
+void SetPenAndTextRgb(uint32_t rgb) {
+    Gfx.Pen.colour = Gfx.textRgb = rgb & 0xFFFFFF;
+}
+TColourCode GetColour() {
+    return Gfx.CurrentColour;
+}
 
-void SetBackgroundColour(TColourCode code) { Gfx.backgroundRgb = ColourCodeToRgb(code); }
-void SetBackgroundRgb(uint32_t rgb) { Gfx.backgroundRgb = rgb & 0xFFFFFF; }
-void SetBackgroundOpaque(bool opaque) { Gfx.backgroundOpaque = opaque; }
+void SetBackgroundColour(TColourCode code) {
+    Gfx.backgroundRgb = ColourCodeToRgb(code);
+}
+void SetBackgroundRgb(uint32_t rgb) {
+    Gfx.backgroundRgb = rgb & 0xFFFFFF;
+}
+void SetBackgroundOpaque(bool opaque) {
+    Gfx.backgroundOpaque = opaque;
+}
 
-void SetDrawMode(int mode) { Gfx.rop = (mode >= 1 && mode <= 16) ? mode : 13; }
-void ResetDrawMode() { Gfx.rop = 13; }
+void SetDrawMode(int mode) {
+    Gfx.rop = (mode >= 1 && mode <= 16) ? mode : 13;
+}
+void ResetDrawMode() {
+    Gfx.rop = 13;
+}
 
 void SetDrawModeColour(int mode, TColourCode code) {
     if (mode == 7 && code == 12) code = Gfx.XorColor;
@@ -240,9 +297,12 @@ void SetFillStyle(int16_t style, TColourCode code) {
     SetColour(code);
     ResetDrawMode();
     Gfx.Brush.colour = ColourCodeToRgb(code);
-    if (style == 3) Gfx.Brush.style = BsHatched, Gfx.Brush.hatch = host::HatchBDiagonal;
-    else if (style == 8) Gfx.Brush.style = BsHatched, Gfx.Brush.hatch = host::HatchDiagCross;
-    else Gfx.Brush.style = BsSolid;
+    if (style == 3)
+        Gfx.Brush.style = BsHatched, Gfx.Brush.hatch = host::HatchBDiagonal;
+    else if (style == 8)
+        Gfx.Brush.style = BsHatched, Gfx.Brush.hatch = host::HatchDiagCross;
+    else
+        Gfx.Brush.style = BsSolid;
 }
 
 void SetSolidFillRgb(uint32_t rgb) {
@@ -255,17 +315,31 @@ void SetSolidFillRgb(uint32_t rgb) {
 void SetLineStyle(int16_t style, uint16_t pattern, int16_t width) {
     uint8_t s = PsSolid;
     switch (style) {
-    case 0: s = PsSolid; break;
-    case 1: s = PsDot; break;
-    case 2: s = PsDashDot; break; // a centre line; not used by the program
-    case 3: s = PsDash; break;    // not used by the program
-    case 4:
-        if (pattern == 0x3333 || pattern == 0x7777) s = PsDot;
-        else if (pattern == 0xF18F) s = PsDashDot;
-        else if (pattern == 0xFFFF) s = PsSolid;
-        else s = PsDash; // 0x7070 and the patterns the program does not use
+    case 0:
+        s = PsSolid;
         break;
-    default: s = PsSolid; break;
+    case 1:
+        s = PsDot;
+        break;
+    case 2:
+        s = PsDashDot;
+        break; // a centre line; not used by the program
+    case 3:
+        s = PsDash;
+        break; // not used by the program
+    case 4:
+        if (pattern == 0x3333 || pattern == 0x7777)
+            s = PsDot;
+        else if (pattern == 0xF18F)
+            s = PsDashDot;
+        else if (pattern == 0xFFFF)
+            s = PsSolid;
+        else
+            s = PsDash; // 0x7070 and the patterns the program does not use
+        break;
+    default:
+        s = PsSolid;
+        break;
     }
     Gfx.Pen.style = s;
     Gfx.Pen.width = width;
@@ -293,7 +367,9 @@ uint32_t AddToRgb(uint32_t colour, int16_t amount) {
 
 // ---- Lines and shapes ----------------------------------------------------------------------
 
-void MoveToScreen(int16_t x, int16_t y) { Gfx.CurrentX = x, Gfx.CurrentY = y; }
+void MoveToScreen(int16_t x, int16_t y) {
+    Gfx.CurrentX = x, Gfx.CurrentY = y;
+}
 
 void LineToScreen(int16_t x, int16_t y) {
     if (GlobalDC.target) {
@@ -332,7 +408,8 @@ void FillRectangleRgb(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t r
 
 void DrawEllipse(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (!GlobalDC.target) return;
-    host::DrawEllipse(GlobalTarget(), CurrentPen(), CurrentBrush(), CurrentBackground(), x1, y1, x2, y2);
+    host::DrawEllipse(GlobalTarget(), CurrentPen(), CurrentBrush(), CurrentBackground(), x1, y1, x2,
+                      y2);
     ScreenTouched();
 }
 
@@ -344,7 +421,8 @@ void DrawEllipseOutline(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void DrawPolygon(int n, const TPoint32* points) {
     if (!GlobalDC.target || !points || n < 2) return;
     auto pts = ToHostPoints(n, points);
-    host::DrawPolygon(GlobalTarget(), CurrentPen(), CurrentBrush(), CurrentBackground(), pts.data(), n);
+    host::DrawPolygon(GlobalTarget(), CurrentPen(), CurrentBrush(), CurrentBackground(), pts.data(),
+                      n);
     ScreenTouched();
 }
 
@@ -365,11 +443,16 @@ void IntersectClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // ---- Text ----------------------------------------------------------------------------------
 
 void DrawCharAt(int16_t x, int16_t y, char character) {
-    TextOut(Gfx.DefaultFont, x, y, Str255(std::string_view(&character, 1)), true, CurrentBackground());
+    TextOut(Gfx.DefaultFont, x, y, Str255(std::string_view(&character, 1)), true,
+            CurrentBackground());
 }
 
-void DrawTextAt(int16_t x, int16_t y, const Str255& text) { TextOut(Gfx.DefaultFont, x, y, text, true, CurrentBackground()); }
-void DrawTextRaw(int16_t x, int16_t y, const Str255& text) { TextOut(Gfx.DefaultFont, x, y, text, false, CurrentBackground()); }
+void DrawTextAt(int16_t x, int16_t y, const Str255& text) {
+    TextOut(Gfx.DefaultFont, x, y, text, true, CurrentBackground());
+}
+void DrawTextRaw(int16_t x, int16_t y, const Str255& text) {
+    TextOut(Gfx.DefaultFont, x, y, text, false, CurrentBackground());
+}
 
 void DrawTextOpaque(int16_t x, int16_t y, const Str255& text) {
     const uint32_t bk = AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10);
@@ -378,9 +461,15 @@ void DrawTextOpaque(int16_t x, int16_t y, const Str255& text) {
     Gfx.backgroundOpaque = false;
 }
 
-void DrawTextSmall(int16_t x, int16_t y, const Str255& text) { TextOut(Gfx.SmallFont, x, y, text, true, CurrentBackground()); }
-void DrawTextNarrow(int16_t x, int16_t y, const Str255& text) { TextOut(Gfx.NarrowFont, x, y, text, true, CurrentBackground()); }
-void DrawTextAlt(int16_t x, int16_t y, const Str255& text) { TextOut(Gfx.ThirdFont, x, y, text, true, CurrentBackground()); }
+void DrawTextSmall(int16_t x, int16_t y, const Str255& text) {
+    TextOut(Gfx.SmallFont, x, y, text, true, CurrentBackground());
+}
+void DrawTextNarrow(int16_t x, int16_t y, const Str255& text) {
+    TextOut(Gfx.NarrowFont, x, y, text, true, CurrentBackground());
+}
+void DrawTextAlt(int16_t x, int16_t y, const Str255& text) {
+    TextOut(Gfx.ThirdFont, x, y, text, true, CurrentBackground());
+}
 
 void DrawTextSized(int16_t x, int16_t y, const Str255& text, int16_t width, int16_t height) {
     TLogFont f = Gfx.SmallFont;
@@ -389,9 +478,15 @@ void DrawTextSized(int16_t x, int16_t y, const Str255& text, int16_t width, int1
     TextOut(f, x, y, text, true, CurrentBackground());
 }
 
-int16_t TextWidth(const Str255& text) { return Measure(Gfx.DefaultFont, text); }
-int16_t TextWidthSmall(const Str255& text) { return Measure(Gfx.SmallFont, text); }
-int16_t TextWidthNarrow(const Str255& text) { return Measure(Gfx.NarrowFont, text); }
+int16_t TextWidth(const Str255& text) {
+    return Measure(Gfx.DefaultFont, text);
+}
+int16_t TextWidthSmall(const Str255& text) {
+    return Measure(Gfx.SmallFont, text);
+}
+int16_t TextWidthNarrow(const Str255& text) {
+    return Measure(Gfx.NarrowFont, text);
+}
 
 int16_t TextWidthSized(const Str255& text, int16_t width, int16_t height) {
     TLogFont f = Gfx.SmallFont;
@@ -405,7 +500,9 @@ void SetTextJustify(int16_t horizontal, int16_t vertical) {
     Gfx.TextAlignV = (vertical == 0 || vertical == 1) ? static_cast<uint8_t>(vertical) : 2;
 }
 
-void SetTextAngle(int16_t tenths) { Gfx.DefaultFont.Escapement = tenths; }
+void SetTextAngle(int16_t tenths) {
+    Gfx.DefaultFont.Escapement = tenths;
+}
 
 // ---- View port -----------------------------------------------------------------------------
 
@@ -428,9 +525,13 @@ void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     GlobalDC.clipBottom = y2;
 }
 
-void ResetViewPort() { SetViewPort(0, 0, Win.ScreenMaxX, Win.ScreenMaxY); }
+void ResetViewPort() {
+    SetViewPort(0, 0, Win.ScreenMaxX, Win.ScreenMaxY);
+}
 
-void SetGraphViewPort() { SetViewPort(Gfx.GraphView[0], Gfx.GraphView[1], Gfx.GraphView[2], Gfx.GraphView[3]); }
+void SetGraphViewPort() {
+    SetViewPort(Gfx.GraphView[0], Gfx.GraphView[1], Gfx.GraphView[2], Gfx.GraphView[3]);
+}
 
 // ---- Pixels, rasters and the palette -------------------------------------------------------
 
@@ -448,7 +549,8 @@ uint8_t GetPixelIndex(int16_t x, int16_t y) {
     int64_t bestDist = INT64_MAX;
     for (size_t i = 0; i < Gfx.LogPalette.size() && i < 256; ++i) {
         const auto& e = Gfx.LogPalette[i];
-        int64_t d = int64_t(e.red - r) * (e.red - r) + int64_t(e.green - g) * (e.green - g) + int64_t(e.blue - b) * (e.blue - b);
+        int64_t d = int64_t(e.red - r) * (e.red - r) + int64_t(e.green - g) * (e.green - g) +
+                    int64_t(e.blue - b) * (e.blue - b);
         if (d < bestDist) bestDist = d, best = static_cast<int>(i);
     }
     return static_cast<uint8_t>(best);
@@ -460,14 +562,16 @@ void SetPixelRgb32(int16_t x, int16_t y, uint32_t colour) {
     ScreenTouched();
 }
 
-void SetPixelGrey(int16_t x, int16_t y, uint8_t level) { SetPixelRgb32(x, y, level * 0x010101u); }
+void SetPixelGrey(int16_t x, int16_t y, uint8_t level) {
+    SetPixelRgb32(x, y, level * 0x010101u);
+}
 
 void DrawRaster8(int16_t x, int16_t y, const void* raster) {
     if (Gfx.GraphicsState == 0 || !GlobalDC.target || !raster || !Gfx.GreyDibReady) return;
     TRasterHeader h;
     std::memcpy(&h, raster, sizeof h);
-    host::DrawRaster8(GlobalTarget(), x, y, h.Width, h.Height, static_cast<const uint8_t*>(raster) + sizeof h,
-                      Gfx.GreyDibColours.data());
+    host::DrawRaster8(GlobalTarget(), x, y, h.Width, h.Height,
+                      static_cast<const uint8_t*>(raster) + sizeof h, Gfx.GreyDibColours.data());
     ScreenTouched();
 }
 
@@ -477,7 +581,8 @@ void DrawRaster32(int16_t x, int16_t y, const void* raster) {
     std::memcpy(&h, raster, sizeof h);
     const auto* pixels = static_cast<const uint8_t*>(raster) + sizeof h;
     if (reinterpret_cast<uintptr_t>(pixels) % alignof(uint32_t) == 0) {
-        host::DrawRaster32(GlobalTarget(), x, y, h.Width, h.Height, reinterpret_cast<const uint32_t*>(pixels));
+        host::DrawRaster32(GlobalTarget(), x, y, h.Width, h.Height,
+                           reinterpret_cast<const uint32_t*>(pixels));
     } else {
         std::vector<uint32_t> bits(static_cast<size_t>(h.Width) * h.Height);
         std::memcpy(bits.data(), pixels, bits.size() * sizeof(uint32_t));
@@ -491,7 +596,9 @@ void InitDibHeader() {
     Gfx.GreyDibReady = true;
 }
 
-void FreeDibHeader() { Gfx.GreyDibReady = false; }
+void FreeDibHeader() {
+    Gfx.GreyDibReady = false;
+}
 
 void SetPaletteColours(const uint8_t* triples, int first, int count) {
     if (!triples) return;
@@ -500,7 +607,9 @@ void SetPaletteColours(const uint8_t* triples, int first, int count) {
         if (static_cast<size_t>(k) >= Gfx.LogPalette.size()) break;
         const uint8_t* t = triples + 3 * k;
         Gfx.LogPalette[static_cast<size_t>(k)] = TPaletteEntry{t[0], t[1], t[2], 1};
-        if (k + 10 <= 255) Gfx.GreyDibColours[static_cast<size_t>(k) + 10] = (uint32_t(t[0]) << 16) | (uint32_t(t[1]) << 8) | t[2];
+        if (k + 10 <= 255)
+            Gfx.GreyDibColours[static_cast<size_t>(k) + 10] =
+                (uint32_t(t[0]) << 16) | (uint32_t(t[1]) << 8) | t[2];
     }
 }
 
@@ -511,10 +620,12 @@ void GetPaletteColour(int index, int16_t& red, int16_t& green, int16_t& blue) {
     red = e.red, green = e.green, blue = e.blue;
 }
 
-int GetPaletteEntriesOf(const std::vector<TPaletteEntry>& palette, int first, int count, TPaletteEntry* entries) {
+int GetPaletteEntriesOf(const std::vector<TPaletteEntry>& palette, int first, int count,
+                        TPaletteEntry* entries) {
     if (!entries || first < 0 || count <= 0) return 0;
     int n = 0;
-    for (int k = first; k < first + count && static_cast<size_t>(k) < palette.size(); ++k) entries[n++] = palette[static_cast<size_t>(k)];
+    for (int k = first; k < first + count && static_cast<size_t>(k) < palette.size(); ++k)
+        entries[n++] = palette[static_cast<size_t>(k)];
     return n;
 }
 

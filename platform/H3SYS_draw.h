@@ -33,10 +33,17 @@ struct TPaletteEntry {
 };
 
 // Platform pen styles.
-enum TPenStyle : uint8_t { PsSolid = 0, PsDash = 1, PsDot = 2, PsDashDot = 3, PsDashDotDot = 4, PsNull = 5 };
+enum TPenStyle : uint8_t {
+    PsSolid = 0,
+    PsDash = 1,
+    PsDot = 2,
+    PsDashDot = 3,
+    PsDashDotDot = 4,
+    PsNull = 5
+};
 struct TPenRecord {
     uint8_t style = PsSolid;
-    int16_t width = 0; // 0 and 1: one pixel
+    int16_t width = 0;   // 0 and 1: one pixel
     uint32_t colour = 0; // platform colour, red in the lowest byte
 };
 enum TBrushStyle : uint8_t { BsSolid = 0, BsHollow = 1, BsHatched = 2 };
@@ -85,8 +92,8 @@ struct TGraphicsState {
     TLogFont SmallFont{"Tahoma", 14, 6, 500, 0, false};
     TLogFont NarrowFont{"Tahoma", 14, 5, 500, 0, false};
     TLogFont ThirdFont{"Tahoma", 14, 6, 500, 0, false};
-    uint8_t TextAlignH = 0; // 0 left, 1 centre, 2 right
-    uint8_t TextAlignV = 2; // 0 bottom, 1 baseline, 2 top
+    uint8_t TextAlignH = 0;             // 0 left, 1 centre, 2 right
+    uint8_t TextAlignV = 2;             // 0 bottom, 1 baseline, 2 top
     int32_t CurrentX = 0, CurrentY = 0; // the current point
     int16_t CurrentViewPort[4] = {0, 0, 0, 0};
     // The CAD view's rectangle on the screen (left, top, right, bottom); the view transform sets
@@ -111,8 +118,8 @@ TDeviceContext BitmapDC(TBitmap bitmap);
 void DeleteBitmap(TBitmap bitmap);
 // Block copy between surfaces: width x height pixels from (sx, sy) of src to (x, y) of the
 // current context, with a three-operand raster code (host::RopSrcCopy, host::RopNotSrcCopy ...).
-void BlitToGlobal(int32_t x, int32_t y, int width, int height, const host::Framebuffer& src, int sx, int sy,
-                  uint32_t rop3);
+void BlitToGlobal(int32_t x, int32_t y, int width, int height, const host::Framebuffer& src, int sx,
+                  int sy, uint32_t rop3);
 // The raster target of the current context (surface, origin, clip, raster operation).
 host::RasterTarget GlobalTarget();
 // Tells the host that the window's picture changed (it presents at least every 16 ms).
@@ -123,7 +130,9 @@ void OpenGraphics();
 void CloseGraphics();
 void AllocLogPalette();
 void FreeLogPalette();
-inline TColourCode& CurrentColour() { return Gfx.CurrentColour; }
+inline TColourCode& CurrentColour() {
+    return Gfx.CurrentColour;
+}
 
 // ---- Colours, pens and brushes -------------------------------------------------------------
 uint32_t ColourCodeToRgb(TColourCode code);
@@ -193,6 +202,7 @@ void FreeDibHeader();
 void SetPaletteColours(const uint8_t* triples, int first, int count);
 void GetPaletteColour(int index, int16_t& red, int16_t& green, int16_t& blue);
 int GetProgramPaletteEntries(int first, int count, TPaletteEntry* entries);
-int GetPaletteEntriesOf(const std::vector<TPaletteEntry>& palette, int first, int count, TPaletteEntry* entries);
+int GetPaletteEntriesOf(const std::vector<TPaletteEntry>& palette, int first, int count,
+                        TPaletteEntry* entries);
 
 } // namespace vumo

@@ -17,28 +17,43 @@ void SetPointer(TPlatformPointer p) {
     host.ShowSystemCursor(p != TPlatformPointer::Hidden);
     using Shape = host::Backend::PointerShape;
     switch (p) {
-    case TPlatformPointer::Wait: host.SetPointerShape(Shape::Wait); break;
+    case TPlatformPointer::Wait:
+        host.SetPointerShape(Shape::Wait);
+        break;
     case TPlatformPointer::Cross:
-    case TPlatformPointer::Relief: host.SetPointerShape(Shape::Cross); break;
-    case TPlatformPointer::Help: host.SetPointerShape(Shape::Hand); break;
-    case TPlatformPointer::Arrow: host.SetPointerShape(Shape::Arrow); break;
-    case TPlatformPointer::Hidden: break;
+    case TPlatformPointer::Relief:
+        host.SetPointerShape(Shape::Cross);
+        break;
+    case TPlatformPointer::Help:
+        host.SetPointerShape(Shape::Hand);
+        break;
+    case TPlatformPointer::Arrow:
+        host.SetPointerShape(Shape::Arrow);
+        break;
+    case TPlatformPointer::Hidden:
+        break;
     }
 }
 
-bool KindChanged() { return Cursor.CursorKind != Cursor.CursorKindBase; }
+bool KindChanged() {
+    return Cursor.CursorKind != Cursor.CursorKindBase;
+}
 
-void XorMode() { SetDrawModeColour(7, 12); }
+void XorMode() {
+    SetDrawModeColour(7, 12);
+}
 
 // The self-drawn arrow: spans [a, b) on the rows below the hot spot.
 struct ArrowSpan {
     int8_t row, a, b;
 };
+// clang-format off
 constexpr ArrowSpan kArrow[] = {
     {1, 0, 1},   {2, 0, 2},   {3, 0, 3},   {4, 0, 4},   {5, 0, 4},  {6, 0, 5},  {7, 0, 6},  {8, 0, 7},
     {9, 0, 8},   {10, 0, 9},  {11, 0, 10}, {12, 0, 11}, {13, 0, 7}, {14, 0, 3}, {15, 0, 2}, {16, 0, 1},
     {14, 5, 7},  {15, 5, 7},  {16, 5, 7},  {17, 6, 8},  {18, 6, 8}, {19, 7, 9}, {20, 7, 9}, {21, 8, 10},
     {22, 8, 10}};
+// clang-format on
 
 } // namespace
 
@@ -47,23 +62,28 @@ void DrawToolCircleCursor(int16_t x, int16_t y) {
     SetLineStyle(0, 0, 1);
     if (Cursor.ToolCircleRadius > 4) {
         TPoint32 pts[41];
-        for (int i = 0; i < 40; ++i) pts[i] = TPoint32{x + Cursor.ToolCirclePoints[i].x, y + Cursor.ToolCirclePoints[i].y};
+        for (int i = 0; i < 40; ++i)
+            pts[i] = TPoint32{x + Cursor.ToolCirclePoints[i].x, y + Cursor.ToolCirclePoints[i].y};
         pts[40] = pts[0];
         DrawPolyline(41, pts);
     }
     if (Cursor.PickRadius > 0) {
         const int r = Cursor.PickRadius;
-        DrawFrame(static_cast<int16_t>(x - r), static_cast<int16_t>(y - r), static_cast<int16_t>(x + r), static_cast<int16_t>(y + r));
+        DrawFrame(static_cast<int16_t>(x - r), static_cast<int16_t>(y - r),
+                  static_cast<int16_t>(x + r), static_cast<int16_t>(y + r));
     }
 }
 
 void DrawBoxCursor(int16_t x, int16_t y) {
     XorMode();
     const int w = Cursor.BoxCursorHalfWidth, h = Cursor.BoxCursorHalfHeight;
-    DrawFrame(static_cast<int16_t>(x - w), static_cast<int16_t>(y - h), static_cast<int16_t>(x + w), static_cast<int16_t>(y + h));
+    DrawFrame(static_cast<int16_t>(x - w), static_cast<int16_t>(y - h), static_cast<int16_t>(x + w),
+              static_cast<int16_t>(y + h));
 }
 
-void SetArrowOrWaitCursor() { SetPointer(Cursor.BusyCursor ? TPlatformPointer::Wait : TPlatformPointer::Arrow); }
+void SetArrowOrWaitCursor() {
+    SetPointer(Cursor.BusyCursor ? TPlatformPointer::Wait : TPlatformPointer::Arrow);
+}
 
 uint8_t DrawMouseCursor(int16_t x, int16_t y) {
     const uint8_t kind = Cursor.CursorKind & 0x7F;
@@ -74,16 +94,22 @@ uint8_t DrawMouseCursor(int16_t x, int16_t y) {
             if (KindChanged()) SetArrowOrWaitCursor();
         } else {
             SetPointer(TPlatformPointer::Hidden);
-            if (Cursor.CursorKind == 0) SetLineStyle(4, Cursor.CursorLinePattern, 1);
-            else SetLineStyle(0, 0, 1);
+            if (Cursor.CursorKind == 0)
+                SetLineStyle(4, Cursor.CursorLinePattern, 1);
+            else
+                SetLineStyle(0, 0, 1);
             XorMode();
             DrawLine(static_cast<int16_t>(Gfx.GraphView[0] - 14), y, Gfx.GraphView[2], y);
             DrawLine(x, static_cast<int16_t>(Gfx.GraphView[1] - 14), x, Win.ScreenMaxY);
         }
         DrawToolCircleCursor(x, y);
         break;
-    case 2: SetPointer(TPlatformPointer::Hidden); break;
-    case 3: DrawBoxCursor(x, y); break;
+    case 2:
+        SetPointer(TPlatformPointer::Hidden);
+        break;
+    case 3:
+        DrawBoxCursor(x, y);
+        break;
     case 4:
         if (KindChanged()) SetArrowOrWaitCursor();
         break;
@@ -98,8 +124,8 @@ uint8_t DrawMouseCursor(int16_t x, int16_t y) {
         XorMode();
         SetLineStyle(0, 0, 1);
         for (const auto& s : kArrow)
-            DrawLine(static_cast<int16_t>(x + s.a), static_cast<int16_t>(y + s.row), static_cast<int16_t>(x + s.b),
-                     static_cast<int16_t>(y + s.row));
+            DrawLine(static_cast<int16_t>(x + s.a), static_cast<int16_t>(y + s.row),
+                     static_cast<int16_t>(x + s.b), static_cast<int16_t>(y + s.row));
         break;
     default:
         if (kind >= 5 && kind <= 13 && KindChanged()) SetPointer(TPlatformPointer::Cross);

@@ -14,7 +14,7 @@ namespace vumo {
 enum class TPlatformPointer : uint8_t { Hidden, Arrow, Wait, Cross, Relief, Help };
 
 struct TCursorState {
-    uint8_t CursorKind = 4;     // the shape; the top bit marks variants drawn like the kind without it
+    uint8_t CursorKind = 4; // the shape; the top bit marks variants drawn like the kind without it
     uint8_t CursorKindBase = 0; // the kind drawn last
     uint8_t CursorDrawn = 0;    // 1 while a self-drawn cursor is on the screen
     int16_t MouseX = 0, MouseY = 0;
@@ -23,7 +23,7 @@ struct TCursorState {
     uint8_t BoxCursorHalfWidth = 10, BoxCursorHalfHeight = 10;
     uint16_t ToolCircleRadius = 0; // pixels
     TPoint32 ToolCirclePoints[40] = {};
-    uint16_t PickRadius = 0; // pixels
+    uint16_t PickRadius = 0;                            // pixels
     TPlatformPointer Pointer = TPlatformPointer::Arrow; // the platform pointer last chosen
 };
 extern TCursorState Cursor;

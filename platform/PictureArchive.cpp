@@ -20,7 +20,9 @@ bool ReadAt(int fd, int64_t offset, void* buf, size_t count) {
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -41,7 +43,9 @@ bool OpenPictureArchive(std::string_view fileName, TPictureArchive& archive) {
         archive.DataStart = 11 + 44LL * n;
         if (archive.DataStart > archive.FileSize) break;
         archive.Entries.resize(static_cast<size_t>(n));
-        if (n > 0 && !ReadAt(fd, 11, archive.Entries.data(), sizeof(TPictureArchiveEntry) * static_cast<size_t>(n))) break;
+        if (n > 0 && !ReadAt(fd, 11, archive.Entries.data(),
+                             sizeof(TPictureArchiveEntry) * static_cast<size_t>(n)))
+            break;
         // Offsets that run backwards or beyond the file would make entries of negative or
         // impossible length; such a directory is not trusted.
         ok = true;
@@ -70,7 +74,8 @@ int FindPictureEntry(const TPictureArchive& archive, std::string_view name) {
 
 bool ReadPictureEntry(const TPictureArchive& archive, int index, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    if (!archive.Open || index < 0 || static_cast<size_t>(index) + 1 >= archive.Entries.size()) return false;
+    if (!archive.Open || index < 0 || static_cast<size_t>(index) + 1 >= archive.Entries.size())
+        return false;
     const int64_t start = archive.DataStart + archive.Entries[static_cast<size_t>(index)].Offset;
     const int64_t end = archive.DataStart + archive.Entries[static_cast<size_t>(index) + 1].Offset;
     if (end < start) return false;

@@ -43,7 +43,8 @@ bool ReadPng(const std::string& path, Framebuffer& fb) {
     fb.height = static_cast<int>(image.height);
     fb.pixels.resize(static_cast<size_t>(fb.width) * fb.height);
     for (size_t i = 0; i < fb.pixels.size(); ++i)
-        fb.pixels[i] = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
+        fb.pixels[i] =
+            (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
     return true;
 }
 
@@ -61,8 +62,10 @@ bool DecodeBmp(const uint8_t* data, size_t size, Framebuffer& fb) {
     fb.pixels.resize(static_cast<size_t>(s->w) * s->h);
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch);
-        for (int x = 0; x < s->w; ++x) fb.pixels[static_cast<size_t>(y) * s->w + x] = row[x] & 0x00FFFFFF;
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            fb.pixels[static_cast<size_t>(y) * s->w + x] = row[x] & 0x00FFFFFF;
     }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);

@@ -12,22 +12,38 @@ constexpr uint32_t kMask = 0x00FFFFFF;
 using i128 = __int128;
 
 template <int R> inline uint32_t Rop(uint32_t d, uint32_t p) {
-    if constexpr (R == 1) return 0;
-    else if constexpr (R == 2) return ~(d | p) & kMask;
-    else if constexpr (R == 3) return d & ~p & kMask;
-    else if constexpr (R == 4) return ~p & kMask;
-    else if constexpr (R == 5) return p & ~d & kMask;
-    else if constexpr (R == 6) return ~d & kMask;
-    else if constexpr (R == 7) return (d ^ p) & kMask;
-    else if constexpr (R == 8) return ~(d & p) & kMask;
-    else if constexpr (R == 9) return d & p & kMask;
-    else if constexpr (R == 10) return ~(d ^ p) & kMask;
-    else if constexpr (R == 11) return d & kMask;
-    else if constexpr (R == 12) return (d | ~p) & kMask;
-    else if constexpr (R == 13) return p & kMask;
-    else if constexpr (R == 14) return (p | ~d) & kMask;
-    else if constexpr (R == 15) return (d | p) & kMask;
-    else return kMask;
+    if constexpr (R == 1)
+        return 0;
+    else if constexpr (R == 2)
+        return ~(d | p) & kMask;
+    else if constexpr (R == 3)
+        return d & ~p & kMask;
+    else if constexpr (R == 4)
+        return ~p & kMask;
+    else if constexpr (R == 5)
+        return p & ~d & kMask;
+    else if constexpr (R == 6)
+        return ~d & kMask;
+    else if constexpr (R == 7)
+        return (d ^ p) & kMask;
+    else if constexpr (R == 8)
+        return ~(d & p) & kMask;
+    else if constexpr (R == 9)
+        return d & p & kMask;
+    else if constexpr (R == 10)
+        return ~(d ^ p) & kMask;
+    else if constexpr (R == 11)
+        return d & kMask;
+    else if constexpr (R == 12)
+        return (d | ~p) & kMask;
+    else if constexpr (R == 13)
+        return p & kMask;
+    else if constexpr (R == 14)
+        return (p | ~d) & kMask;
+    else if constexpr (R == 15)
+        return (d | p) & kMask;
+    else
+        return kMask;
 }
 
 using SpanFn = void (*)(uint32_t* p, int n, uint32_t c);
@@ -44,17 +60,24 @@ constexpr SpanFn kSpan[17] = {SpanT<13>, SpanT<1>,  SpanT<2>,  SpanT<3>,  SpanT<
                               SpanT<6>,  SpanT<7>,  SpanT<8>,  SpanT<9>,  SpanT<10>, SpanT<11>,
                               SpanT<12>, SpanT<13>, SpanT<14>, SpanT<15>, SpanT<16>};
 
-inline SpanFn SpanOf(int rop) { return kSpan[(rop >= 1 && rop <= 16) ? rop : 13]; }
+inline SpanFn SpanOf(int rop) {
+    return kSpan[(rop >= 1 && rop <= 16) ? rop : 13];
+}
 
 Rect Intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
 }
-inline bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool IsEmpty(const Rect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
-inline int64_t ClampI(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int64_t ClampI(int64_t v, int64_t lo, int64_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // Draws the device span [x0, x1) of row y, already clipped.
 inline void Span(Framebuffer& fb, int y, int x0, int x1, uint32_t colour, SpanFn fn) {
@@ -62,7 +85,8 @@ inline void Span(Framebuffer& fb, int y, int x0, int x1, uint32_t colour, SpanFn
 }
 
 // Clips [x0, x1) of row y against the clip rectangle and draws it.
-inline void ClippedSpan(Framebuffer& fb, const Rect& c, int64_t y, int64_t x0, int64_t x1, uint32_t colour, SpanFn fn) {
+inline void ClippedSpan(Framebuffer& fb, const Rect& c, int64_t y, int64_t x0, int64_t x1,
+                        uint32_t colour, SpanFn fn) {
     if (y < c.top || y >= c.bottom) return;
     x0 = std::max<int64_t>(x0, c.left);
     x1 = std::min<int64_t>(x1, c.right);
@@ -90,11 +114,16 @@ Dash MakeDash(std::initializer_list<int> runs) {
 
 Dash DashOf(PenStyle s) {
     switch (s) {
-    case PenStyle::Dash: return MakeDash({18, 6});
-    case PenStyle::Dot: return MakeDash({3, 3});
-    case PenStyle::DashDot: return MakeDash({9, 6, 3, 6});
-    case PenStyle::DashDotDot: return MakeDash({9, 3, 3, 3, 3, 3});
-    default: return Dash{};
+    case PenStyle::Dash:
+        return MakeDash({18, 6});
+    case PenStyle::Dot:
+        return MakeDash({3, 3});
+    case PenStyle::DashDot:
+        return MakeDash({9, 6, 3, 6});
+    case PenStyle::DashDotDot:
+        return MakeDash({9, 3, 3, 3, 3, 3});
+    default:
+        return Dash{};
     }
 }
 
@@ -131,8 +160,8 @@ bool ClipLine(const Rect& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Lin
     r.steps = amaj;
     if (amaj == 0 || IsEmpty(c)) return false;
     // Wholly inside: no clipping arithmetic (the common case of short interface lines).
-    if (x1 >= c.left && x1 < c.right && x2 >= c.left && x2 < c.right && y1 >= c.top && y1 < c.bottom && y2 >= c.top &&
-        y2 < c.bottom) {
+    if (x1 >= c.left && x1 < c.right && x2 >= c.left && x2 < c.right && y1 >= c.top &&
+        y1 < c.bottom && y2 >= c.top && y2 < c.bottom) {
         r.i0 = 0, r.i1 = amaj;
         r.twoMaj = 2 * amaj, r.twoMin = 2 * amin;
         r.rem = amaj;
@@ -145,11 +174,15 @@ bool ClipLine(const Rect& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Lin
     int64_t majLo = r.xMajor ? c.left : c.top, majHi = r.xMajor ? c.right : c.bottom;
     int64_t minLo = r.xMajor ? c.top : c.left, minHi = r.xMajor ? c.bottom : c.right;
     int64_t lo = 0, hi = amaj;
-    if (smaj > 0) lo = std::max(lo, majLo - maj0), hi = std::min(hi, majHi - maj0);
-    else lo = std::max(lo, maj0 - majHi + 1), hi = std::min(hi, maj0 - majLo + 1);
+    if (smaj > 0)
+        lo = std::max(lo, majLo - maj0), hi = std::min(hi, majHi - maj0);
+    else
+        lo = std::max(lo, maj0 - majHi + 1), hi = std::min(hi, maj0 - majLo + 1);
     int64_t kLo, kHi;
-    if (smin > 0) kLo = minLo - min0, kHi = minHi - min0;
-    else kLo = min0 - minHi + 1, kHi = min0 - minLo + 1;
+    if (smin > 0)
+        kLo = minLo - min0, kHi = minHi - min0;
+    else
+        kLo = min0 - minHi + 1, kHi = min0 - minLo + 1;
     if (kHi <= 0) return false;
     lo = std::max(lo, FirstStepWithK(amaj, amin, kLo));
     hi = std::min(hi, FirstStepWithK(amaj, amin, kHi));
@@ -167,7 +200,8 @@ bool ClipLine(const Rect& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Lin
     return true;
 }
 
-template <class Op> void RunLine(Framebuffer& fb, const LineRun& r, const Dash& dash, int64_t phase, Op op) {
+template <class Op>
+void RunLine(Framebuffer& fb, const LineRun& r, const Dash& dash, int64_t phase, Op op) {
     const ptrdiff_t w = fb.width;
     const ptrdiff_t majStep = r.xMajor ? r.sx : r.sy * w;
     const ptrdiff_t minStep = r.xMajor ? r.sy * w : r.sx;
@@ -206,10 +240,14 @@ template <class Op> void RunSolidLine(Framebuffer& fb, const LineRun& r, Op op) 
     const ptrdiff_t w = fb.width;
     const ptrdiff_t majStep = r.xMajor ? r.sx : r.sy * w;
     const ptrdiff_t minStep = r.xMajor ? r.sy * w : r.sx;
-    const uint64_t amaj = static_cast<uint64_t>(r.twoMaj / 2), amin = static_cast<uint64_t>(r.twoMin / 2);
+    const uint64_t amaj = static_cast<uint64_t>(r.twoMaj / 2),
+                   amin = static_cast<uint64_t>(r.twoMin / 2);
     // Rounded up through a double (exact to well under one unit), plus one unit of margin: an
     // overshoot of less than 2 per step keeps the floors exact for amaj below 2^18.
-    const uint64_t slope = static_cast<uint64_t>(std::ceil(static_cast<double>(amin) * 1099511627776.0 / static_cast<double>(amaj))) + 1;
+    const uint64_t slope =
+        static_cast<uint64_t>(
+            std::ceil(static_cast<double>(amin) * 1099511627776.0 / static_cast<double>(amaj))) +
+        1;
     uint64_t acc = uint64_t{1} << 39;
     uint32_t* const base = fb.Row(r.y) + r.x;
     ptrdiff_t majOff = 0;
@@ -222,27 +260,41 @@ template <class Op> void RunSolidLine(Framebuffer& fb, const LineRun& r, Op op) 
     }
 }
 
-template <class Op> void RunAnyLine(Framebuffer& fb, const LineRun& r, const Dash& dash, int64_t phase, Op op) {
-    if (dash.len == 0 && r.i0 == 0 && r.twoMaj < (int64_t{1} << 19)) RunSolidLine(fb, r, op); // amaj < 2^18
-    else RunLine(fb, r, dash, phase, op);
+template <class Op>
+void RunAnyLine(Framebuffer& fb, const LineRun& r, const Dash& dash, int64_t phase, Op op) {
+    if (dash.len == 0 && r.i0 == 0 && r.twoMaj < (int64_t{1} << 19))
+        RunSolidLine(fb, r, op); // amaj < 2^18
+    else
+        RunLine(fb, r, dash, phase, op);
 }
 
-void ThinLineDirect(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, const Dash& dash, int64_t phase,
-                    int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+void ThinLineDirect(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, const Dash& dash,
+                    int64_t phase, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     LineRun r;
     if (!ClipLine(c, x1, y1, x2, y2, r)) return;
     colour &= kMask;
     switch (rop) {
-    case 13: RunAnyLine(fb, r, dash, phase, [colour](uint32_t) { return colour; }); break;
-    case 7: RunAnyLine(fb, r, dash, phase, [colour](uint32_t d) { return d ^ colour; }); break;
-    case 6: RunAnyLine(fb, r, dash, phase, [](uint32_t d) { return ~d & kMask; }); break;
-    case 11: break;
-    default: RunAnyLine(fb, r, dash, phase, [colour, rop](uint32_t d) { return ApplyRop2(rop, d, colour); }); break;
+    case 13:
+        RunAnyLine(fb, r, dash, phase, [colour](uint32_t) { return colour; });
+        break;
+    case 7:
+        RunAnyLine(fb, r, dash, phase, [colour](uint32_t d) { return d ^ colour; });
+        break;
+    case 6:
+        RunAnyLine(fb, r, dash, phase, [](uint32_t d) { return ~d & kMask; });
+        break;
+    case 11:
+        break;
+    default:
+        RunAnyLine(fb, r, dash, phase,
+                   [colour, rop](uint32_t d) { return ApplyRop2(rop, d, colour); });
+        break;
     }
 }
 
 // The same line, its pixels collected into a span set (clip = the span set's bounds).
-void ThinLineSpans(SpanSet& s, const Dash& dash, int64_t phase, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+void ThinLineSpans(SpanSet& s, const Dash& dash, int64_t phase, int64_t x1, int64_t y1, int64_t x2,
+                   int64_t y2) {
     LineRun r;
     if (!ClipLine(s.Bounds(), x1, y1, x2, y2, r)) return;
     int x = r.x, y = r.y;
@@ -294,7 +346,8 @@ void AddCapsule(SpanSet& s, double ax, double ay, double bx, double by, double r
                 ok = false;
             }
             if (dy != 0) {
-                double xa = ax + (dx * ey - radius * len) / dy, xb = ax + (dx * ey + radius * len) / dy;
+                double xa = ax + (dx * ey - radius * len) / dy,
+                       xb = ax + (dx * ey + radius * len) / dy;
                 bl = std::max(bl, std::min(xa, xb));
                 bh = std::min(bh, std::max(xa, xb));
             } else if (std::fabs(dx * ey) >= radius * len) {
@@ -305,15 +358,16 @@ void AddCapsule(SpanSet& s, double ax, double ay, double bx, double by, double r
         if (!(lo < hi)) continue;
         double fx0 = std::floor(lo) + 1, fx1 = std::ceil(hi); // pixels fx0 .. fx1 - 1
         if (fx1 <= c.left || fx0 >= c.right) continue;
-        int x0 = static_cast<int>(std::max<double>(fx0, c.left)), x1 = static_cast<int>(std::min<double>(fx1, c.right));
+        int x0 = static_cast<int>(std::max<double>(fx0, c.left)),
+            x1 = static_cast<int>(std::min<double>(fx1, c.right));
         s.Add(static_cast<int>(y), x0, x1);
     }
 }
 
 // A wide segment, dashed when the pen says so: the pattern's units are the pen width long.
 // Returns the length drawn, so that a polyline's pattern runs on.
-double WideSegment(SpanSet& s, const Dash& dash, double phaseLen, int width, int64_t x1, int64_t y1, int64_t x2,
-                   int64_t y2) {
+double WideSegment(SpanSet& s, const Dash& dash, double phaseLen, int width, int64_t x1, int64_t y1,
+                   int64_t x2, int64_t y2) {
     const double shift = (width % 2 == 0) ? -0.5 : 0.0;
     const double ax = static_cast<double>(x1) + shift, ay = static_cast<double>(y1) + shift;
     const double bx = static_cast<double>(x2) + shift, by = static_cast<double>(y2) + shift;
@@ -352,7 +406,8 @@ double WideSegment(SpanSet& s, const Dash& dash, double phaseLen, int width, int
         if (!dash.On(unitIndex)) continue;
         double d0 = std::max(u0, t0 * len), d1 = std::min(u1, t1 * len);
         if (d1 <= d0) continue;
-        AddCapsule(s, ax + dx * d0 / len, ay + dy * d0 / len, ax + dx * d1 / len, ay + dy * d1 / len, radius);
+        AddCapsule(s, ax + dx * d0 / len, ay + dy * d0 / len, ax + dx * d1 / len,
+                   ay + dy * d1 / len, radius);
     }
     return len;
 }
@@ -390,16 +445,23 @@ void PathSpans(SpanSet& s, const Pen& pen, const int64_t* xs, const int64_t* ys,
 inline bool HatchOn(uint8_t hatch, int x, int y) {
     const int xm = x & 7, ym = y & 7;
     switch (hatch) {
-    case HatchHorizontal: return ym == 7;
-    case HatchVertical: return xm == 7;
-    case HatchFDiagonal: return ((x - y) & 7) == 0;
-    case HatchBDiagonal: return ((x + y) & 7) == 7;
-    case HatchCross: return ym == 7 || xm == 7;
-    default: return ((x - y) & 7) == 0 || ((x + y) & 7) == 7;
+    case HatchHorizontal:
+        return ym == 7;
+    case HatchVertical:
+        return xm == 7;
+    case HatchFDiagonal:
+        return ((x - y) & 7) == 0;
+    case HatchBDiagonal:
+        return ((x + y) & 7) == 7;
+    case HatchCross:
+        return ym == 7 || xm == 7;
+    default:
+        return ((x - y) & 7) == 0 || ((x + y) & 7) == 7;
     }
 }
 
-void BrushSpan(Framebuffer& fb, int rop, const Brush& brush, const Background& bk, int y, int x0, int x1) {
+void BrushSpan(Framebuffer& fb, int rop, const Brush& brush, const Background& bk, int y, int x0,
+               int x1) {
     if (x1 <= x0 || brush.style == BrushStyle::Hollow) return;
     if (brush.style == BrushStyle::Solid) {
         SpanOf(rop)(fb.Row(y) + x0, x1 - x0, brush.colour);
@@ -407,14 +469,16 @@ void BrushSpan(Framebuffer& fb, int rop, const Brush& brush, const Background& b
     }
     uint32_t* row = fb.Row(y);
     for (int x = x0; x < x1; ++x) {
-        if (HatchOn(brush.hatch, x, y)) row[x] = ApplyRop2(rop, row[x], brush.colour);
-        else if (bk.opaque) row[x] = ApplyRop2(rop, row[x], bk.colour);
+        if (HatchOn(brush.hatch, x, y))
+            row[x] = ApplyRop2(rop, row[x], brush.colour);
+        else if (bk.opaque)
+            row[x] = ApplyRop2(rop, row[x], bk.colour);
     }
 }
 
 // Fills [x0, x1) of row y with the brush, leaving out the pixels of the outline row.
-void BrushSpanExcept(Framebuffer& fb, int rop, const Brush& brush, const Background& bk, int y, int x0, int x1,
-                     const std::vector<std::pair<int, int>>* outline) {
+void BrushSpanExcept(Framebuffer& fb, int rop, const Brush& brush, const Background& bk, int y,
+                     int x0, int x1, const std::vector<std::pair<int, int>>* outline) {
     if (!outline || outline->empty()) return BrushSpan(fb, rop, brush, bk, y, x0, x1);
     int x = x0;
     for (auto [o0, o1] : *outline) {
@@ -427,7 +491,9 @@ void BrushSpanExcept(Framebuffer& fb, int rop, const Brush& brush, const Backgro
     BrushSpan(fb, rop, brush, bk, y, x, x1);
 }
 
-inline int64_t Dev(int64_t v, int origin) { return v + origin; }
+inline int64_t Dev(int64_t v, int origin) {
+    return v + origin;
+}
 
 } // namespace
 
@@ -435,22 +501,38 @@ inline int64_t Dev(int64_t v, int origin) { return v + origin; }
 
 uint32_t ApplyRop2(int rop, uint32_t d, uint32_t p) {
     switch (rop) {
-    case 1: return Rop<1>(d, p);
-    case 2: return Rop<2>(d, p);
-    case 3: return Rop<3>(d, p);
-    case 4: return Rop<4>(d, p);
-    case 5: return Rop<5>(d, p);
-    case 6: return Rop<6>(d, p);
-    case 7: return Rop<7>(d, p);
-    case 8: return Rop<8>(d, p);
-    case 9: return Rop<9>(d, p);
-    case 10: return Rop<10>(d, p);
-    case 11: return Rop<11>(d, p);
-    case 12: return Rop<12>(d, p);
-    case 14: return Rop<14>(d, p);
-    case 15: return Rop<15>(d, p);
-    case 16: return Rop<16>(d, p);
-    default: return Rop<13>(d, p);
+    case 1:
+        return Rop<1>(d, p);
+    case 2:
+        return Rop<2>(d, p);
+    case 3:
+        return Rop<3>(d, p);
+    case 4:
+        return Rop<4>(d, p);
+    case 5:
+        return Rop<5>(d, p);
+    case 6:
+        return Rop<6>(d, p);
+    case 7:
+        return Rop<7>(d, p);
+    case 8:
+        return Rop<8>(d, p);
+    case 9:
+        return Rop<9>(d, p);
+    case 10:
+        return Rop<10>(d, p);
+    case 11:
+        return Rop<11>(d, p);
+    case 12:
+        return Rop<12>(d, p);
+    case 14:
+        return Rop<14>(d, p);
+    case 15:
+        return Rop<15>(d, p);
+    case 16:
+        return Rop<16>(d, p);
+    default:
+        return Rop<13>(d, p);
     }
 }
 
@@ -470,9 +552,12 @@ void SpanSet::Add(int y, int x0, int x1) {
     x1 = std::min(x1, bounds_.right);
     if (x1 <= x0) return;
     auto& row = rows_[static_cast<size_t>(y - bounds_.top)];
-    if (!row.empty() && row.back().second == x0) row.back().second = x1;
-    else if (!row.empty() && row.back().first == x1) row.back().first = x0;
-    else row.emplace_back(x0, x1);
+    if (!row.empty() && row.back().second == x0)
+        row.back().second = x1;
+    else if (!row.empty() && row.back().first == x1)
+        row.back().first = x0;
+    else
+        row.emplace_back(x0, x1);
 }
 
 void SpanSet::Normalise() {
@@ -481,8 +566,10 @@ void SpanSet::Normalise() {
         std::sort(row.begin(), row.end());
         size_t w = 0;
         for (size_t i = 1; i < row.size(); ++i) {
-            if (row[i].first <= row[w].second) row[w].second = std::max(row[w].second, row[i].second);
-            else row[++w] = row[i];
+            if (row[i].first <= row[w].second)
+                row[w].second = std::max(row[w].second, row[i].second);
+            else
+                row[++w] = row[i];
         }
         row.resize(w + 1);
     }
@@ -494,13 +581,14 @@ bool SpanSet::Empty() const {
     return true;
 }
 
-void DrawLine(const RasterTarget& t, const Pen& pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void DrawLine(const RasterTarget& t, const Pen& pen, int32_t x1, int32_t y1, int32_t x2,
+              int32_t y2) {
     if (pen.style == PenStyle::Solid && pen.width <= 1) {
         // The most frequent call of all, straight to the line loop.
         const Rect c = EffectiveClip(t);
         if (IsEmpty(c)) return;
-        ThinLineDirect(*t.fb, c, t.rop, pen.colour, Dash{}, 0, Dev(x1, t.originX), Dev(y1, t.originY), Dev(x2, t.originX),
-                       Dev(y2, t.originY));
+        ThinLineDirect(*t.fb, c, t.rop, pen.colour, Dash{}, 0, Dev(x1, t.originX),
+                       Dev(y1, t.originY), Dev(x2, t.originX), Dev(y2, t.originY));
         return;
     }
     Point pts[2] = {{x1, y1}, {x2, y2}};
@@ -532,17 +620,21 @@ void DrawPolyline(const RasterTarget& t, const Pen& pen, const Point* pts, int n
     ApplySpans(*t.fb, s, pen.colour, t.rop);
 }
 
-void FillRect(const RasterTarget& t, uint32_t colour, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void FillRect(const RasterTarget& t, uint32_t colour, int32_t left, int32_t top, int32_t right,
+              int32_t bottom) {
     const Rect c = EffectiveClip(t);
-    int64_t l = ClampI(Dev(left, t.originX), c.left, c.right), r = ClampI(Dev(right, t.originX), c.left, c.right);
-    int64_t tp = ClampI(Dev(top, t.originY), c.top, c.bottom), b = ClampI(Dev(bottom, t.originY), c.top, c.bottom);
+    int64_t l = ClampI(Dev(left, t.originX), c.left, c.right),
+            r = ClampI(Dev(right, t.originX), c.left, c.right);
+    int64_t tp = ClampI(Dev(top, t.originY), c.top, c.bottom),
+            b = ClampI(Dev(bottom, t.originY), c.top, c.bottom);
     if (r <= l || b <= tp) return;
     SpanFn fn = SpanOf(t.rop);
-    for (int64_t y = tp; y < b; ++y) Span(*t.fb, static_cast<int>(y), static_cast<int>(l), static_cast<int>(r), colour, fn);
+    for (int64_t y = tp; y < b; ++y)
+        Span(*t.fb, static_cast<int>(y), static_cast<int>(l), static_cast<int>(r), colour, fn);
 }
 
-void DrawRectangle(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk, int32_t left,
-                   int32_t top, int32_t right, int32_t bottom) {
+void DrawRectangle(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk,
+                   int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const Rect c = EffectiveClip(t);
     if (IsEmpty(c)) return;
     int64_t l = Dev(std::min(left, right), t.originX), r = Dev(std::max(left, right), t.originX);
@@ -585,11 +677,12 @@ void DrawRectangle(const RasterTarget& t, const Pen& pen, const Brush& brush, co
         if (innerRow) {
             int64_t x0 = std::max<int64_t>(il, c.left), x1 = std::min<int64_t>(ir, c.right);
             if (x1 > x0)
-                BrushSpanExcept(*t.fb, t.rop, brush, bk, yi, static_cast<int>(x0), static_cast<int>(x1),
-                                dashed ? &ring.Row(yi) : nullptr);
+                BrushSpanExcept(*t.fb, t.rop, brush, bk, yi, static_cast<int>(x0),
+                                static_cast<int>(x1), dashed ? &ring.Row(yi) : nullptr);
         } else if (!outline) {
             int64_t x0 = std::max<int64_t>(l, c.left), x1 = std::min<int64_t>(r, c.right);
-            if (x1 > x0) BrushSpan(*t.fb, t.rop, brush, bk, yi, static_cast<int>(x0), static_cast<int>(x1));
+            if (x1 > x0)
+                BrushSpan(*t.fb, t.rop, brush, bk, yi, static_cast<int>(x0), static_cast<int>(x1));
         }
     }
     if (dashed) ApplySpans(*t.fb, ring, pen.colour, t.rop);
@@ -597,7 +690,8 @@ void DrawRectangle(const RasterTarget& t, const Pen& pen, const Brush& brush, co
 
 namespace {
 // Row y of the filled ellipse with centre (cx, cy) and half axes (rx, ry): pixels x0 .. x1 - 1.
-inline bool EllipseRow(double cx, double cy, double rx, double ry, int64_t y, int64_t& x0, int64_t& x1) {
+inline bool EllipseRow(double cx, double cy, double rx, double ry, int64_t y, int64_t& x0,
+                       int64_t& x1) {
     if (rx <= 0 || ry <= 0) return false;
     double dy = (static_cast<double>(y) - cy) / ry;
     double h = 1.0 - dy * dy;
@@ -609,8 +703,8 @@ inline bool EllipseRow(double cx, double cy, double rx, double ry, int64_t y, in
 }
 } // namespace
 
-void DrawEllipse(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk, int32_t left,
-                 int32_t top, int32_t right, int32_t bottom) {
+void DrawEllipse(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk,
+                 int32_t left, int32_t top, int32_t right, int32_t bottom) {
     const Rect c = EffectiveClip(t);
     if (IsEmpty(c)) return;
     int64_t l = Dev(std::min(left, right), t.originX), r = Dev(std::max(left, right), t.originX);
@@ -644,12 +738,15 @@ void DrawEllipse(const RasterTarget& t, const Pen& pen, const Brush& brush, cons
         const int yi = static_cast<int>(y);
         if (i1 > i0) {
             int64_t f0 = std::max<int64_t>(i0, c.left), f1 = std::min<int64_t>(i1, c.right);
-            if (f1 > f0) BrushSpan(*t.fb, t.rop, brush, bk, yi, static_cast<int>(f0), static_cast<int>(f1));
+            if (f1 > f0)
+                BrushSpan(*t.fb, t.rop, brush, bk, yi, static_cast<int>(f0), static_cast<int>(f1));
             if (outline) {
                 if (dash.len) {
-                    for (int64_t x = std::max<int64_t>(x0, c.left); x < std::min<int64_t>(i0, c.right); ++x)
+                    for (int64_t x = std::max<int64_t>(x0, c.left);
+                         x < std::min<int64_t>(i0, c.right); ++x)
                         if (dash.On(x + y)) ClippedSpan(*t.fb, c, y, x, x + 1, pen.colour, penFn);
-                    for (int64_t x = std::max<int64_t>(i1, c.left); x < std::min<int64_t>(x1, c.right); ++x)
+                    for (int64_t x = std::max<int64_t>(i1, c.left);
+                         x < std::min<int64_t>(x1, c.right); ++x)
                         if (dash.On(x + y)) ClippedSpan(*t.fb, c, y, x, x + 1, pen.colour, penFn);
                 } else {
                     ClippedSpan(*t.fb, c, y, x0, i0, pen.colour, penFn);
@@ -658,7 +755,8 @@ void DrawEllipse(const RasterTarget& t, const Pen& pen, const Brush& brush, cons
             }
         } else if (outline) {
             if (dash.len) {
-                for (int64_t x = std::max<int64_t>(x0, c.left); x < std::min<int64_t>(x1, c.right); ++x)
+                for (int64_t x = std::max<int64_t>(x0, c.left); x < std::min<int64_t>(x1, c.right);
+                     ++x)
                     if (dash.On(x + y)) ClippedSpan(*t.fb, c, y, x, x + 1, pen.colour, penFn);
             } else {
                 ClippedSpan(*t.fb, c, y, x0, x1, pen.colour, penFn);
@@ -667,8 +765,8 @@ void DrawEllipse(const RasterTarget& t, const Pen& pen, const Brush& brush, cons
     }
 }
 
-void DrawPolygon(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk, const Point* pts,
-                 int n) {
+void DrawPolygon(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk,
+                 const Point* pts, int n) {
     const Rect c = EffectiveClip(t);
     if (IsEmpty(c) || !pts || n < 2) return;
     std::vector<int64_t> xs(static_cast<size_t>(n) + 1), ys(static_cast<size_t>(n) + 1);
@@ -698,7 +796,8 @@ void DrawPolygon(const RasterTarget& t, const Pen& pen, const Brush& brush, cons
             e.slope = (xb - xa) / static_cast<double>(yb - ya);
             edges.push_back(e);
         }
-        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.yTop < b.yTop; });
+        std::sort(edges.begin(), edges.end(),
+                  [](const Edge& a, const Edge& b) { return a.yTop < b.yTop; });
         int64_t yMin = INT64_MAX, yMax = INT64_MIN;
         for (const auto& e : edges) yMin = std::min(yMin, e.yTop), yMax = std::max(yMax, e.yBot);
         int64_t y0 = std::max<int64_t>(yMin, c.top), y1 = std::min<int64_t>(yMax, c.bottom);
@@ -707,18 +806,21 @@ void DrawPolygon(const RasterTarget& t, const Pen& pen, const Brush& brush, cons
         size_t next = 0;
         for (int64_t y = y0; y < y1; ++y) {
             while (next < edges.size() && edges[next].yTop <= y) active.push_back(&edges[next++]);
-            active.erase(std::remove_if(active.begin(), active.end(), [y](const Edge* e) { return e->yBot <= y; }),
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [y](const Edge* e) { return e->yBot <= y; }),
                          active.end());
             cross.clear();
             for (const Edge* e : active)
-                if (e->yTop <= y) cross.push_back(e->x0 + (static_cast<double>(y) - e->y0) * e->slope);
+                if (e->yTop <= y)
+                    cross.push_back(e->x0 + (static_cast<double>(y) - e->y0) * e->slope);
             std::sort(cross.begin(), cross.end());
             const int yi = static_cast<int>(y);
             const auto* orow = outline ? &ring.Row(yi) : nullptr;
             for (size_t k = 0; k + 1 < cross.size(); k += 2) {
                 double fa = std::ceil(cross[k]), fb = std::ceil(cross[k + 1]);
                 if (fb <= c.left || fa >= c.right) continue;
-                int a = static_cast<int>(std::max<double>(fa, c.left)), bnd = static_cast<int>(std::min<double>(fb, c.right));
+                int a = static_cast<int>(std::max<double>(fa, c.left)),
+                    bnd = static_cast<int>(std::min<double>(fb, c.right));
                 BrushSpanExcept(*t.fb, t.rop, brush, bk, yi, a, bnd, orow);
             }
         }
@@ -744,7 +846,8 @@ bool GetPixel(const RasterTarget& t, int32_t x, int32_t y, uint32_t& colour) {
 namespace {
 // The part of a width x height block at device (dx, dy) that the clip leaves, as offsets into
 // the block; false when nothing remains.
-bool ClipBlock(const Rect& c, int64_t dx, int64_t dy, int width, int height, int& bx0, int& by0, int& bx1, int& by1) {
+bool ClipBlock(const Rect& c, int64_t dx, int64_t dy, int width, int height, int& bx0, int& by0,
+               int& bx1, int& by1) {
     if (width <= 0 || height <= 0) return false;
     bx0 = static_cast<int>(ClampI(c.left - dx, 0, width));
     by0 = static_cast<int>(ClampI(c.top - dy, 0, height));
@@ -754,8 +857,8 @@ bool ClipBlock(const Rect& c, int64_t dx, int64_t dy, int width, int height, int
 }
 } // namespace
 
-void DrawRaster8(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const uint8_t* bits,
-                 const uint32_t* colours) {
+void DrawRaster8(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+                 const uint8_t* bits, const uint32_t* colours) {
     if (!bits || !colours) return;
     const Rect c = EffectiveClip(t);
     const int64_t dx = Dev(x, t.originX), dy = Dev(y, t.originY);
@@ -769,14 +872,16 @@ void DrawRaster8(const RasterTarget& t, int32_t x, int32_t y, int width, int hei
     }
 }
 
-void DrawRaster32(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const uint32_t* bits) {
+void DrawRaster32(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+                  const uint32_t* bits) {
     if (!bits) return;
     const Rect c = EffectiveClip(t);
     const int64_t dx = Dev(x, t.originX), dy = Dev(y, t.originY);
     int bx0, by0, bx1, by1;
     if (!ClipBlock(c, dx, dy, width, height, bx0, by0, bx1, by1)) return;
     for (int r = by0; r < by1; ++r) {
-        const uint32_t* src = bits + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(width);
+        const uint32_t* src =
+            bits + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(width);
         uint32_t* dst = t.fb->Row(static_cast<int>(dy + r)) + dx;
         for (int k = bx0; k < bx1; ++k) dst[k] = src[k] & kMask;
     }
@@ -784,8 +889,8 @@ void DrawRaster32(const RasterTarget& t, int32_t x, int32_t y, int width, int he
 
 namespace {
 template <class Op>
-void BlitRows(Framebuffer& dstFb, int64_t dx, int64_t dy, const uint32_t* src, size_t srcStride, int bx0, int by0,
-              int bx1, int by1, Op op) {
+void BlitRows(Framebuffer& dstFb, int64_t dx, int64_t dy, const uint32_t* src, size_t srcStride,
+              int bx0, int by0, int bx1, int by1, Op op) {
     for (int r = by0; r < by1; ++r) {
         const uint32_t* s = src + static_cast<size_t>(r) * srcStride;
         uint32_t* d = dstFb.Row(static_cast<int>(dy + r)) + dx;
@@ -803,8 +908,8 @@ struct BlockPlan {
     std::vector<uint32_t> copy;
 };
 
-bool PlanBlock(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const Framebuffer& srcFb, int sx,
-               int sy, BlockPlan& p) {
+bool PlanBlock(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+               const Framebuffer& srcFb, int sx, int sy, BlockPlan& p) {
     const Rect c = EffectiveClip(t);
     p.dx = Dev(x, t.originX), p.dy = Dev(y, t.originY);
     if (!ClipBlock(c, p.dx, p.dy, width, height, p.bx0, p.by0, p.bx1, p.by1)) return false;
@@ -818,7 +923,8 @@ bool PlanBlock(const RasterTarget& t, int32_t x, int32_t y, int width, int heigh
         p.copy.resize(static_cast<size_t>(w) * h);
         for (int r = 0; r < h; ++r)
             std::memcpy(p.copy.data() + static_cast<size_t>(r) * w,
-                        srcFb.pixels.data() + static_cast<size_t>(sy0 + p.by0 + r) * srcFb.width + sx0 + p.bx0,
+                        srcFb.pixels.data() + static_cast<size_t>(sy0 + p.by0 + r) * srcFb.width +
+                            sx0 + p.bx0,
                         sizeof(uint32_t) * static_cast<size_t>(w));
         p.stride = static_cast<size_t>(w);
         // Offsets so that block (bx, by) maps into the copy.
@@ -831,44 +937,68 @@ bool PlanBlock(const RasterTarget& t, int32_t x, int32_t y, int width, int heigh
 }
 } // namespace
 
-void Blit(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const Framebuffer& src, int sx, int sy,
-          uint32_t rop3) {
+void Blit(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+          const Framebuffer& src, int sx, int sy, uint32_t rop3) {
     BlockPlan p;
     if (!PlanBlock(t, x, y, width, height, src, sx, sy, p)) return;
     Framebuffer& d = *t.fb;
-    auto run = [&](auto op) { BlitRows(d, p.dx, p.dy, p.src, p.stride, p.bx0, p.by0, p.bx1, p.by1, op); };
+    auto run = [&](auto op) {
+        BlitRows(d, p.dx, p.dy, p.src, p.stride, p.bx0, p.by0, p.bx1, p.by1, op);
+    };
     switch (rop3) {
-    case RopNotSrcCopy: run([](uint32_t s, uint32_t) { return ~s; }); break;
-    case RopSrcInvert: run([](uint32_t s, uint32_t dd) { return s ^ dd; }); break;
-    case RopSrcAnd: run([](uint32_t s, uint32_t dd) { return s & dd; }); break;
-    case RopSrcPaint: run([](uint32_t s, uint32_t dd) { return s | dd; }); break;
-    case RopSrcErase: run([](uint32_t s, uint32_t dd) { return s & ~dd; }); break;
-    case RopNotSrcErase: run([](uint32_t s, uint32_t dd) { return ~(s | dd); }); break;
-    case RopMergePaint: run([](uint32_t s, uint32_t dd) { return ~s | dd; }); break;
-    case RopDstInvert: run([](uint32_t, uint32_t dd) { return ~dd; }); break;
-    case RopBlackness: run([](uint32_t, uint32_t) { return 0u; }); break;
-    case RopWhiteness: run([](uint32_t, uint32_t) { return kMask; }); break;
+    case RopNotSrcCopy:
+        run([](uint32_t s, uint32_t) { return ~s; });
+        break;
+    case RopSrcInvert:
+        run([](uint32_t s, uint32_t dd) { return s ^ dd; });
+        break;
+    case RopSrcAnd:
+        run([](uint32_t s, uint32_t dd) { return s & dd; });
+        break;
+    case RopSrcPaint:
+        run([](uint32_t s, uint32_t dd) { return s | dd; });
+        break;
+    case RopSrcErase:
+        run([](uint32_t s, uint32_t dd) { return s & ~dd; });
+        break;
+    case RopNotSrcErase:
+        run([](uint32_t s, uint32_t dd) { return ~(s | dd); });
+        break;
+    case RopMergePaint:
+        run([](uint32_t s, uint32_t dd) { return ~s | dd; });
+        break;
+    case RopDstInvert:
+        run([](uint32_t, uint32_t dd) { return ~dd; });
+        break;
+    case RopBlackness:
+        run([](uint32_t, uint32_t) { return 0u; });
+        break;
+    case RopWhiteness:
+        run([](uint32_t, uint32_t) { return kMask; });
+        break;
     default:
         for (int r = p.by0; r < p.by1; ++r)
-            std::memcpy(d.Row(static_cast<int>(p.dy + r)) + p.dx + p.bx0, p.src + static_cast<size_t>(r) * p.stride + p.bx0,
+            std::memcpy(d.Row(static_cast<int>(p.dy + r)) + p.dx + p.bx0,
+                        p.src + static_cast<size_t>(r) * p.stride + p.bx0,
                         sizeof(uint32_t) * static_cast<size_t>(p.bx1 - p.bx0));
         break;
     }
 }
 
-void AlphaBlend(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const Framebuffer& src, int sx,
-                int sy, uint8_t alpha) {
+void AlphaBlend(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+                const Framebuffer& src, int sx, int sy, uint8_t alpha) {
     BlockPlan p;
     if (!PlanBlock(t, x, y, width, height, src, sx, sy, p)) return;
     const uint32_t a = alpha, na = 255 - alpha;
-    BlitRows(*t.fb, p.dx, p.dy, p.src, p.stride, p.bx0, p.by0, p.bx1, p.by1, [a, na](uint32_t s, uint32_t d) {
-        uint32_t out = 0;
-        for (int shift = 0; shift <= 16; shift += 8) {
-            uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-            out |= ((sc * a + dc * na + 127) / 255) << shift;
-        }
-        return out;
-    });
+    BlitRows(*t.fb, p.dx, p.dy, p.src, p.stride, p.bx0, p.by0, p.bx1, p.by1,
+             [a, na](uint32_t s, uint32_t d) {
+                 uint32_t out = 0;
+                 for (int shift = 0; shift <= 16; shift += 8) {
+                     uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+                     out |= ((sc * a + dc * na + 127) / 255) << shift;
+                 }
+                 return out;
+             });
 }
 
 } // namespace vumo::host

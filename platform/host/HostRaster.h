@@ -36,7 +36,14 @@ struct Pen {
 };
 
 enum class BrushStyle : uint8_t { Solid, Hollow, Hatched };
-enum HatchKind : uint8_t { HatchHorizontal = 0, HatchVertical = 1, HatchFDiagonal = 2, HatchBDiagonal = 3, HatchCross = 4, HatchDiagCross = 5 };
+enum HatchKind : uint8_t {
+    HatchHorizontal = 0,
+    HatchVertical = 1,
+    HatchFDiagonal = 2,
+    HatchBDiagonal = 3,
+    HatchCross = 4,
+    HatchDiagCross = 5
+};
 struct Brush {
     BrushStyle style = BrushStyle::Solid;
     uint8_t hatch = HatchBDiagonal;
@@ -56,7 +63,8 @@ Rect EffectiveClip(const RasterTarget& t);
 
 // Lines: from (x1, y1) to (x2, y2) in logical coordinates, end point left out (one-pixel pen),
 // or as a wide stroke with round ends.
-void DrawLine(const RasterTarget& t, const Pen& pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void DrawLine(const RasterTarget& t, const Pen& pen, int32_t x1, int32_t y1, int32_t x2,
+              int32_t y2);
 // A connected line through the points: every joint drawn once, the last point left out; the dash
 // pattern runs on across the joints.
 void DrawPolyline(const RasterTarget& t, const Pen& pen, const Point* pts, int n);
@@ -64,7 +72,8 @@ void DrawPolyline(const RasterTarget& t, const Pen& pen, const Point* pts, int n
 void DrawRectangle(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk,
                    int32_t left, int32_t top, int32_t right, int32_t bottom);
 // A plain fill of the rectangle with the colour (raster operation of the target).
-void FillRect(const RasterTarget& t, uint32_t colour, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void FillRect(const RasterTarget& t, uint32_t colour, int32_t left, int32_t top, int32_t right,
+              int32_t bottom);
 // The ellipse inscribed in the bounding box (right and bottom exclusive).
 void DrawEllipse(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk,
                  int32_t left, int32_t top, int32_t right, int32_t bottom);
@@ -79,22 +88,23 @@ bool GetPixel(const RasterTarget& t, int32_t x, int32_t y, uint32_t& colour);
 
 // Device-independent rasters, rows bottom-up, each padded to four bytes: 8-bit through a colour
 // table of 256 entries (0x00RRGGBB), and 32-bit (0x00RRGGBB). Copied to (x, y), clipped.
-void DrawRaster8(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const uint8_t* bits,
-                 const uint32_t* colours);
-void DrawRaster32(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const uint32_t* bits);
+void DrawRaster8(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+                 const uint8_t* bits, const uint32_t* colours);
+void DrawRaster32(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+                  const uint32_t* bits);
 
 // Block transfer of width x height pixels of src from (sx, sy) to logical (x, y) of the target,
 // with a three-operand raster code that uses source and destination only (copy 0xCC0020,
 // inverted copy 0x330008, and, or, exclusive-or, erase ...). Other codes copy.
-void Blit(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const Framebuffer& src, int sx,
-          int sy, uint32_t rop3);
+void Blit(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+          const Framebuffer& src, int sx, int sy, uint32_t rop3);
 constexpr uint32_t RopSrcCopy = 0x00CC0020, RopNotSrcCopy = 0x00330008, RopSrcInvert = 0x00660046,
                    RopSrcAnd = 0x008800C6, RopSrcPaint = 0x00EE0086, RopSrcErase = 0x00440328,
-                   RopNotSrcErase = 0x001100A6, RopMergePaint = 0x00BB0226, RopDstInvert = 0x00550009,
-                   RopBlackness = 0x00000042, RopWhiteness = 0x00FF0062;
+                   RopNotSrcErase = 0x001100A6, RopMergePaint = 0x00BB0226,
+                   RopDstInvert = 0x00550009, RopBlackness = 0x00000042, RopWhiteness = 0x00FF0062;
 // Blends src over the target with one constant opacity (0..255) for every pixel.
-void AlphaBlend(const RasterTarget& t, int32_t x, int32_t y, int width, int height, const Framebuffer& src, int sx,
-                int sy, uint8_t alpha);
+void AlphaBlend(const RasterTarget& t, int32_t x, int32_t y, int width, int height,
+                const Framebuffer& src, int sx, int sy, uint8_t alpha);
 
 // Spans of a shape collected row by row before they are drawn, so that a pixel that several
 // parts of the shape cover is drawn once.
@@ -104,7 +114,9 @@ class SpanSet {
     void Reset(const Rect& bounds);
     void Add(int y, int x0, int x1); // [x0, x1)
     void Normalise();                // sort and merge each row
-    const std::vector<std::pair<int, int>>& Row(int y) const { return rows_[static_cast<size_t>(y - bounds_.top)]; }
+    const std::vector<std::pair<int, int>>& Row(int y) const {
+        return rows_[static_cast<size_t>(y - bounds_.top)];
+    }
     const Rect& Bounds() const { return bounds_; }
     bool Empty() const;
 

@@ -91,8 +91,9 @@ std::string ResolveFile(const std::string& face, bool bold) {
 Font* GetFont(const FontSpec& spec) {
     TextHost& th = Text();
     const int height = spec.height > 0 ? spec.height : (spec.height < 0 ? -spec.height : 16);
-    auto key = std::make_tuple(Lower(spec.face), height, std::max(0, spec.width), spec.weight >= 600 ? 700 : 400,
-                               ((spec.escapement % 3600) + 3600) % 3600);
+    auto key =
+        std::make_tuple(Lower(spec.face), height, std::max(0, spec.width),
+                        spec.weight >= 600 ? 700 : 400, ((spec.escapement % 3600) + 3600) % 3600);
     if (auto it = th.fonts.find(key); it != th.fonts.end()) return it->second.get();
     // Bounded: a caller that sizes or turns text freely must not grow the cache without end.
     if (th.fonts.size() >= 128) th.fonts.clear();
@@ -123,12 +124,13 @@ Font* GetFont(const FontSpec& spec) {
         // The average width as the platform's fonts state it: the weighted mean of the lower-case
         // letters and the blank. Newer tables (the stand-ins among them) average over every
         // glyph, which would draw their text noticeably narrower.
-        static constexpr int kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
-                                             56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2};
+        static constexpr int kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6, 35, 20,
+                                             56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
         double weighted = 0;
         bool complete = true;
         for (int c = 0; c < 26 && complete; ++c) {
-            complete = FT_Get_Char_Index(f, 'a' + c) != 0 && FT_Load_Char(f, 'a' + c, FT_LOAD_NO_SCALE) == 0;
+            complete = FT_Get_Char_Index(f, 'a' + c) != 0 &&
+                       FT_Load_Char(f, 'a' + c, FT_LOAD_NO_SCALE) == 0;
             if (complete) weighted += static_cast<double>(f->glyph->advance.x) * kWeights[c];
         }
         if (complete && FT_Load_Char(f, ' ', FT_LOAD_NO_SCALE) == 0) {
@@ -139,8 +141,8 @@ Font* GetFont(const FontSpec& spec) {
         // width is the requested width.
         double yPx = height * units / cellUnits;
         double xPx = (spec.width > 0 && avgUnits > 0) ? spec.width * units / avgUnits : yPx;
-        FT_Set_Char_Size(f, static_cast<FT_F26Dot6>(std::lround(xPx * 64)), static_cast<FT_F26Dot6>(std::lround(yPx * 64)),
-                         72, 72);
+        FT_Set_Char_Size(f, static_cast<FT_F26Dot6>(std::lround(xPx * 64)),
+                         static_cast<FT_F26Dot6>(std::lround(yPx * 64)), 72, 72);
         font->metrics.height = height;
         font->metrics.ascent = static_cast<int>(std::lround(ascUnits * height / cellUnits));
         font->metrics.descent = height - font->metrics.ascent;
@@ -195,7 +197,9 @@ const Glyph& GetGlyph(Font& font, uint8_t byte) {
     for (int r = 0; r < g.h; ++r) {
         const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
         if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (int c = 0; c < g.w; ++c) g.cov[static_cast<size_t>(r) * g.w + c] = ((src[c >> 3] >> (7 - (c & 7))) & 1) ? 255 : 0;
+            for (int c = 0; c < g.w; ++c)
+                g.cov[static_cast<size_t>(r) * g.w + c] =
+                    ((src[c >> 3] >> (7 - (c & 7))) & 1) ? 255 : 0;
         } else {
             std::copy(src, src + g.w, g.cov.begin() + static_cast<ptrdiff_t>(r) * g.w);
         }
@@ -209,7 +213,8 @@ int64_t Advance26(Font& font, std::string_view text) {
     for (unsigned char ch : text) {
         const Glyph& g = GetGlyph(font, ch);
         // Rotated fonts report rotated advances; the length is what the measure needs.
-        w += (font.angle == 0) ? g.advX : static_cast<int64_t>(std::lround(std::hypot(g.advX, g.advY)));
+        w += (font.angle == 0) ? g.advX
+                               : static_cast<int64_t>(std::lround(std::hypot(g.advX, g.advY)));
     }
     return w;
 }
@@ -225,7 +230,8 @@ inline uint32_t Blend(uint32_t d, uint32_t c, uint32_t a) {
     return out;
 }
 
-void DrawGlyph(const RasterTarget& t, const Rect& clip, const Glyph& g, int64_t px, int64_t py, uint32_t colour) {
+void DrawGlyph(const RasterTarget& t, const Rect& clip, const Glyph& g, int64_t px, int64_t py,
+               uint32_t colour) {
     if (g.w <= 0 || g.h <= 0) return;
     const int64_t gx = px + g.left, gy = py - g.top;
     int c0 = static_cast<int>(std::clamp<int64_t>(clip.left - gx, 0, g.w));
@@ -239,15 +245,19 @@ void DrawGlyph(const RasterTarget& t, const Rect& clip, const Glyph& g, int64_t 
         for (int c = c0; c < c1; ++c) {
             const uint32_t a = cov[c];
             if (!a) continue;
-            if (t.rop == 13) row[c] = Blend(row[c], colour, a);
-            else if (a >= 128) row[c] = ApplyRop2(t.rop, row[c], colour);
+            if (t.rop == 13)
+                row[c] = Blend(row[c], colour, a);
+            else if (a >= 128)
+                row[c] = ApplyRop2(t.rop, row[c], colour);
         }
     }
 }
 
 } // namespace
 
-std::string FontFileFor(const std::string& face, int weight) { return ResolveFile(face, weight >= 600); }
+std::string FontFileFor(const std::string& face, int weight) {
+    return ResolveFile(face, weight >= 600);
+}
 
 FontMetrics GetFontMetrics(const FontSpec& spec) {
     Font* f = GetFont(spec);
@@ -261,8 +271,9 @@ int MeasureText(const FontSpec& spec, std::string_view text) {
     return static_cast<int>((Advance26(*f, text) + 32) >> 6);
 }
 
-void DrawText(const RasterTarget& t, const FontSpec& spec, int32_t x, int32_t y, std::string_view text,
-              uint32_t colour, TextAlignH h, TextAlignV v, const Background& bk) {
+void DrawText(const RasterTarget& t, const FontSpec& spec, int32_t x, int32_t y,
+              std::string_view text, uint32_t colour, TextAlignH h, TextAlignV v,
+              const Background& bk) {
     if (text.empty()) return;
     const Rect clip = EffectiveClip(t);
     if (clip.right <= clip.left || clip.bottom <= clip.top) return;
@@ -273,18 +284,23 @@ void DrawText(const RasterTarget& t, const FontSpec& spec, int32_t x, int32_t y,
     const double dirX = ca, dirY = -sa, downX = sa, downY = ca;
     const double width = static_cast<double>(Advance26(*f, text)) / 64.0;
     double along = 0, down = 0;
-    if (h == TextAlignH::Centre) along = -width / 2;
-    else if (h == TextAlignH::Right) along = -width;
-    if (v == TextAlignV::Top) down = f->metrics.ascent;
-    else if (v == TextAlignV::Bottom) down = -f->metrics.descent;
+    if (h == TextAlignH::Centre)
+        along = -width / 2;
+    else if (h == TextAlignH::Right)
+        along = -width;
+    if (v == TextAlignV::Top)
+        down = f->metrics.ascent;
+    else if (v == TextAlignV::Bottom)
+        down = -f->metrics.descent;
     const double ox = static_cast<double>(x) + t.originX, oy = static_cast<double>(y) + t.originY;
     const double baseX = ox + along * dirX + down * downX, baseY = oy + along * dirY + down * downY;
     if (bk.opaque) {
         // The cell box: from the ascent above the baseline to the descent below it.
         const double a = f->metrics.ascent, d = f->metrics.descent;
         auto corner = [&](double u, double w) {
-            return Point{static_cast<int32_t>(std::lround(baseX + u * dirX + w * downX - t.originX)),
-                         static_cast<int32_t>(std::lround(baseY + u * dirY + w * downY - t.originY))};
+            return Point{
+                static_cast<int32_t>(std::lround(baseX + u * dirX + w * downX - t.originX)),
+                static_cast<int32_t>(std::lround(baseY + u * dirY + w * downY - t.originY))};
         };
         if (f->angle == 0) {
             const Point p0 = corner(0, -a), p1 = corner(width, d);

@@ -34,8 +34,9 @@ FontMetrics GetFontMetrics(const FontSpec& font);
 // Draws the text with its reference point at logical (x, y). An opaque background fills the
 // text's cell box with bk.colour first. The target's raster operation applies to the letters
 // (copy blends their anti-aliased edges; the other operations take the covered pixels).
-void DrawText(const RasterTarget& t, const FontSpec& font, int32_t x, int32_t y, std::string_view text,
-              uint32_t colour, TextAlignH h, TextAlignV v, const Background& bk);
+void DrawText(const RasterTarget& t, const FontSpec& font, int32_t x, int32_t y,
+              std::string_view text, uint32_t colour, TextAlignH h, TextAlignV v,
+              const Background& bk);
 // The font file that a face name resolves to (empty when none).
 std::string FontFileFor(const std::string& face, int weight);
 

@@ -24,7 +24,9 @@ TEST_F(ScreenColoursTest, SchemesSetTheSixteenColours) {
     for (const auto& c : cases) {
         ApplyColourScheme(c.scheme);
         EXPECT_EQ(Scheme.UiColorBar, c.bar) << c.scheme;
-        EXPECT_EQ(Scheme.UiColorBarBgr, static_cast<int32_t>(SwapRedBlue(static_cast<uint32_t>(c.bar)))) << c.scheme;
+        EXPECT_EQ(Scheme.UiColorBarBgr,
+                  static_cast<int32_t>(SwapRedBlue(static_cast<uint32_t>(c.bar))))
+            << c.scheme;
         EXPECT_EQ(Scheme.UiColorPanel, c.panel) << c.scheme;
         EXPECT_EQ(Scheme.UiColorAccent, c.view) << c.scheme;
         EXPECT_EQ(Scheme.UiColorView, c.view) << c.scheme;

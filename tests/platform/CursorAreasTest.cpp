@@ -28,11 +28,14 @@ std::string MakeBmp(int w, int h, const std::function<uint32_t(int, int)>& pixel
         line.resize(static_cast<size_t>(row), '\0');
         data += line;
     }
-    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le32 = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
     auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     std::string file = "BM" + le32(54 + static_cast<uint32_t>(data.size())) + le32(0) + le32(54);
-    file += le32(40) + le32(static_cast<uint32_t>(w)) + le32(static_cast<uint32_t>(h)) + le16(1) + le16(24) + le32(0) +
-            le32(static_cast<uint32_t>(data.size())) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    file += le32(40) + le32(static_cast<uint32_t>(w)) + le32(static_cast<uint32_t>(h)) + le16(1) +
+            le16(24) + le32(0) + le32(static_cast<uint32_t>(data.size())) + le32(2835) +
+            le32(2835) + le32(0) + le32(0);
     return file + data;
 }
 
@@ -80,10 +83,12 @@ class AreasTest : public test::SessionTest {
         return n;
     }
     void SetUpView() {
-        Gfx.GraphView[0] = 50, Gfx.GraphView[1] = 40, Gfx.GraphView[2] = 700, Gfx.GraphView[3] = 500;
+        Gfx.GraphView[0] = 50, Gfx.GraphView[1] = 40, Gfx.GraphView[2] = 700,
+        Gfx.GraphView[3] = 500;
         for (int i = 0; i < 40; ++i)
-            Cursor.ToolCirclePoints[i] = TPoint32{static_cast<int32_t>(std::lround(10 * std::cos(i * M_PI / 20))),
-                                                  static_cast<int32_t>(std::lround(10 * std::sin(i * M_PI / 20)))};
+            Cursor.ToolCirclePoints[i] =
+                TPoint32{static_cast<int32_t>(std::lround(10 * std::cos(i * M_PI / 20))),
+                         static_cast<int32_t>(std::lround(10 * std::sin(i * M_PI / 20)))};
     }
 };
 
@@ -95,8 +100,9 @@ TEST_F(AreasTest, CursorKindsDrawAndRemoveThemselves) {
         uint8_t kind;
         bool draws;
     };
-    const Case cases[] = {{0, true}, {1, true}, {128, true}, {3, true}, {127, true}, {2, false},
-                          {4, false}, {132, false}, {20, false}, {10, false}, {14, false}, {126, false}};
+    const Case cases[] = {{0, true},   {1, true},   {128, true}, {3, true},
+                          {127, true}, {2, false},  {4, false},  {132, false},
+                          {20, false}, {10, false}, {14, false}, {126, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.kind));
         const auto before = Fb().pixels;
@@ -157,9 +163,10 @@ TEST_F(AreasTest, DimmingNestsOnceAndUndoes) {
     const auto dimmed = Fb().pixels;
     const uint32_t d = original[0];
     auto blend = [](uint32_t s, uint32_t dc) { return (s * 160 + dc * 95 + 127) / 255; };
-    EXPECT_EQ(dimmed[0], (blend(80, (d >> 16) & 0xFF) << 16) | (blend(90, (d >> 8) & 0xFF) << 8) | blend(100, d & 0xFF));
+    EXPECT_EQ(dimmed[0], (blend(80, (d >> 16) & 0xFF) << 16) | (blend(90, (d >> 8) & 0xFF) << 8) |
+                             blend(100, d & 0xFF));
     EXPECT_EQ(dimmed.back(), original.back()); // the last row and column lie outside the clip
-    DimScreen(160); // nested: nothing
+    DimScreen(160);                            // nested: nothing
     EXPECT_EQ(Fb().pixels, dimmed);
     UndimScreen();
     EXPECT_EQ(Fb().pixels, dimmed);
@@ -208,11 +215,16 @@ TEST_F(AreasTest, SavedAreasTakeTheirSizeAsADistance) {
 }
 
 TEST_F(AreasTest, NamedBitmapsComeFromThePictureArchives) {
-    auto small = [](int x, int y) { return static_cast<uint32_t>(0x100000 * (x + 1) + 0x10 * (y + 1)); };
-    WriteFile("Resourc1.DAT", MakeArchive({{"KNOPF", MakeBmp(3, 2, small)},
-                                           {"BIG", MakeBmp(72, 72, [](int, int) { return 0xC0C0C0u; })},
-                                           {"EDGE", MakeBmp(71, 72, [](int, int) { return 0xC0C0C0u; })}}));
-    WriteFile("Resourc0.DAT", MakeArchive({{"GRAFINVERS", MakeBmp(16, 16, [](int x, int) { return x < 8 ? 0xFFFFFFu : 0u; })}}));
+    auto small = [](int x, int y) {
+        return static_cast<uint32_t>(0x100000 * (x + 1) + 0x10 * (y + 1));
+    };
+    WriteFile("Resourc1.DAT",
+              MakeArchive({{"KNOPF", MakeBmp(3, 2, small)},
+                           {"BIG", MakeBmp(72, 72, [](int, int) { return 0xC0C0C0u; })},
+                           {"EDGE", MakeBmp(71, 72, [](int, int) { return 0xC0C0C0u; })}}));
+    WriteFile("Resourc0.DAT", MakeArchive({{"GRAFINVERS", MakeBmp(16, 16, [](int x, int) {
+                                                return x < 8 ? 0xFFFFFFu : 0u;
+                                            })}}));
     DrawNamedBitmap(20, 20, 3, 2, "knopf", host::RopSrcCopy);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(Px(20 + x, 20 + y), small(x, y));

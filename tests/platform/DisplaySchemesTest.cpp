@@ -12,7 +12,9 @@ struct Rgb {
     int r, g, b;
     bool operator==(const Rgb&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+    return o << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 Rgb Entry(int i) {
     int16_t r, g, b;
@@ -22,11 +24,12 @@ Rgb Entry(int i) {
 
 // The factory curves of group 74.
 TDisplayCurves FactoryCurves() {
-    const float rows[14][5] = {{0, 0, 0, 0, 100},       {0, 0, 127, 0, 0},        {127, -127, -127, 0, 0},
-                               {127, -127, 127, 0, 0},  {0, 127, 0, 0, 0},        {127, 127, -127, 0, 0},
-                               {127, 40, -127, 0, 40},  {127, 112, -127, -20, 0}, {127, 112, -10, -30, 0},
-                               {127, 90, 50, -40, 20},  {127, 50, 60, -40, 20},   {127, 40, -30, -20, -100},
-                               {-127, 127, 127, -10, 0}, {-120, 69, 71, -30, 0}};
+    const float rows[14][5] = {
+        {0, 0, 0, 0, 100},        {0, 0, 127, 0, 0},        {127, -127, -127, 0, 0},
+        {127, -127, 127, 0, 0},   {0, 127, 0, 0, 0},        {127, 127, -127, 0, 0},
+        {127, 40, -127, 0, 40},   {127, 112, -127, -20, 0}, {127, 112, -10, -30, 0},
+        {127, 90, 50, -40, 20},   {127, 50, 60, -40, 20},   {127, 40, -30, -20, -100},
+        {-127, 127, 127, -10, 0}, {-120, 69, 71, -30, 0}};
     TDisplayCurves c{};
     for (int i = 0; i < 14; ++i) {
         c[i].RedControl = rows[i][0], c[i].GreenControl = rows[i][1], c[i].BlueControl = rows[i][2];
@@ -87,10 +90,8 @@ TEST_F(SchemeTest, DisplaySchemeCodes) {
     const Case cases[] = {
         {1003, {255, 255, 255}, {171, 3, 171}}, // the reversed spectrum starts at its white end
         {1001, {131, 3, 131}, {255, 255, 215}}, // variant A: entry 245 is (63, 63, 53) in 6 bits
-        {1002, {3, 3, 131}, {255, 255, 215}},
-        {1007, {255, 255, 255}, {0, 0, 0}},
-        {1009, {0, 0, 130}, {255, 255, 255}},
-        {1023, {0, 0, 0}, {51, 255, 0}},
+        {1002, {3, 3, 131}, {255, 255, 215}},   {1007, {255, 255, 255}, {0, 0, 0}},
+        {1009, {0, 0, 130}, {255, 255, 255}},   {1023, {0, 0, 0}, {51, 255, 0}},
     };
     for (const auto& c : cases) {
         SelectDisplayScheme(c.code, curves);
@@ -143,10 +144,12 @@ TEST_F(SchemeTest, ScreenSchemes) {
         uint8_t grid, aux;
         int32_t view;
     };
-    Scheme.UiColorAccent = 0x111111, Scheme.UiColorTitleAlt = 0x222222, Scheme.UiColorTitle = 0x333333;
-    const Case cases[] = {{0, 261, 261, 1, 5, 0x111111}, {2, 261, 261, 1, 5, 0x111111}, {1, 261, 261, 0, 5, 0x111111},
-                          {3, 511, 511, 0, 5, 0x111111}, {4, 274, 261, 0, 7, 0},        {5, 261, 261, 0, 5, 0x222222},
-                          {6, 261, 261, 1, 5, 0x222222}, {7, 511, 511, 0, 5, 0x333333}, {12, 274, 261, 0, 7, 0}};
+    Scheme.UiColorAccent = 0x111111, Scheme.UiColorTitleAlt = 0x222222,
+    Scheme.UiColorTitle = 0x333333;
+    const Case cases[] = {
+        {0, 261, 261, 1, 5, 0x111111}, {2, 261, 261, 1, 5, 0x111111}, {1, 261, 261, 0, 5, 0x111111},
+        {3, 511, 511, 0, 5, 0x111111}, {4, 274, 261, 0, 7, 0},        {5, 261, 261, 0, 5, 0x222222},
+        {6, 261, 261, 1, 5, 0x222222}, {7, 511, 511, 0, 5, 0x333333}, {12, 274, 261, 0, 7, 0}};
     for (const auto& c : cases) {
         ApplyDefaultColours(c.value);
         EXPECT_EQ(Display.ForegroundColor, c.foreground) << int(c.value);

@@ -15,14 +15,16 @@
 namespace vumo {
 namespace {
 
-const std::filesystem::path kReference = std::filesystem::path(__FILE__).parent_path() / "data" / "DrawPattern.png";
+const std::filesystem::path kReference =
+    std::filesystem::path(__FILE__).parent_path() / "data" / "DrawPattern.png";
 
 void DrawPattern() {
     FillRectangleRgb(0, 0, 639, 479, 0xD0D0D0);
     // The palette: base colours and a spectrum ramp, 16 to a row.
     for (int i = 0; i <= Gfx.PaletteSize; ++i) {
         SetFillStyle(1, static_cast<TColourCode>(i));
-        const int16_t x = static_cast<int16_t>(8 + (i % 16) * 9), y = static_cast<int16_t>(8 + (i / 16) * 9);
+        const int16_t x = static_cast<int16_t>(8 + (i % 16) * 9),
+                      y = static_cast<int16_t>(8 + (i / 16) * 9);
         DrawRectangle(x, y, static_cast<int16_t>(x + 7), static_cast<int16_t>(y + 7));
     }
     // Lines in the four styles and three widths, fanned out.
@@ -33,7 +35,8 @@ void DrawPattern() {
     for (int s = 0; s < 4; ++s)
         for (int w = 0; w < 3; ++w) {
             SetColour(static_cast<TColourCode>(1 + s + 4 * w));
-            SetLineStyle(styles[s].style, styles[s].pattern, static_cast<int16_t>(1 + 3 * w * w / 2 + w));
+            SetLineStyle(styles[s].style, styles[s].pattern,
+                         static_cast<int16_t>(1 + 3 * w * w / 2 + w));
             const int16_t y = static_cast<int16_t>(170 + 12 * (4 * w + s));
             DrawLine(10, y, 150, static_cast<int16_t>(y + 6));
         }
@@ -41,7 +44,8 @@ void DrawPattern() {
     SetColour(0);
     for (int a = 0; a < 16; ++a) {
         const double t = a * M_PI / 8;
-        DrawLine(230, 120, static_cast<int16_t>(230 + 60 * std::cos(t)), static_cast<int16_t>(120 + 60 * std::sin(t)));
+        DrawLine(230, 120, static_cast<int16_t>(230 + 60 * std::cos(t)),
+                 static_cast<int16_t>(120 + 60 * std::sin(t)));
     }
     // Frames, rectangles and brushes.
     SetColour(4);
@@ -102,7 +106,8 @@ void DrawPattern() {
     std::vector<uint32_t> r32(1 + 64 * 32);
     r32[0] = 64 | (32 << 16);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) r32[1 + y * 64 + x] = static_cast<uint32_t>((x * 4) << 16 | (y * 8) << 8 | 128);
+        for (int x = 0; x < 64; ++x)
+            r32[1 + y * 64 + x] = static_cast<uint32_t>((x * 4) << 16 | (y * 8) << 8 | 128);
     DrawRaster32(10, 360, r32.data());
     // Exclusive-or over everything, then a dimmed strip.
     SetDrawModeColour(7, 15);
@@ -137,7 +142,8 @@ TEST_F(DrawPatternTest, MatchesTheReferencePicture) {
     if (differing) {
         const auto actual = std::filesystem::temp_directory_path() / "DrawPattern-actual.png";
         host::WritePng(fb, actual.string());
-        ADD_FAILURE() << differing << " pixels differ from the reference; the picture drawn is " << actual;
+        ADD_FAILURE() << differing << " pixels differ from the reference; the picture drawn is "
+                      << actual;
     }
     // The PNG round trip itself keeps every pixel.
     const auto again = Path("again.png");

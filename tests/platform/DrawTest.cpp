@@ -51,7 +51,8 @@ TEST_F(DrawTest, OnePixelRectangleAndLinesLeaveTheirEndOut) {
     struct Case {
         int16_t x1, y1, x2, y2;
     };
-    const Case cases[] = {{10, 10, 20, 10}, {20, 10, 10, 10}, {10, 10, 10, 20}, {10, 10, 17, 13}, {30, 30, 20, 25}, {5, 40, 9, 36}};
+    const Case cases[] = {{10, 10, 20, 10}, {20, 10, 10, 10}, {10, 10, 10, 20},
+                          {10, 10, 17, 13}, {30, 30, 20, 25}, {5, 40, 9, 36}};
     for (const auto& c : cases) {
         Fill(kBack);
         SetDrawModeColour(13, 14);
@@ -59,7 +60,8 @@ TEST_F(DrawTest, OnePixelRectangleAndLinesLeaveTheirEndOut) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
         EXPECT_EQ(Px(c.x1, c.y1), Fbc(14));
         EXPECT_EQ(Px(c.x2, c.y2), kBack);
-        EXPECT_EQ(CountNot(kBack, 0, 0, 60, 60), std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)));
+        EXPECT_EQ(CountNot(kBack, 0, 0, 60, 60),
+                  std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)));
     }
     // DrawLine(10, 10, 20, 10) colours x 10 .. 19.
     Fill(kBack);
@@ -80,18 +82,55 @@ TEST_F(DrawTest, ExclusiveOrTwiceRestoresThePicture) {
         {"dashed line", [] { SetLineStyle(4, 0x7070, 1); }, [] { DrawLine(600, 17, 30, 240); }},
         {"dotted polyline", [] { SetLineStyle(1, 0, 1); }, [&] { DrawPolyline(5, zigzag); }},
         {"wide line", [] { SetLineStyle(0, 0, 5); }, [] { DrawLine(50, 400, 700, 90); }},
-        {"wide dashed polyline", [] { SetLineStyle(4, 0x7070, 4); }, [&] { DrawPolyline(5, zigzag); }},
-        {"wide dash-dot frame", [] { SetLineStyle(4, 0xF18F, 3); }, [] { DrawFrame(30, 30, 400, 300); }},
+        {"wide dashed polyline", [] { SetLineStyle(4, 0x7070, 4); },
+         [&] { DrawPolyline(5, zigzag); }},
+        {"wide dash-dot frame", [] { SetLineStyle(4, 0xF18F, 3); },
+         [] { DrawFrame(30, 30, 400, 300); }},
         {"frame", [] { SetLineStyle(0, 0, 1); }, [] { DrawFrame(30, 30, 400, 300); }},
-        {"rectangle, wide pen", [] { SetFillStyle(1, 9); SetLineStyle(0, 0, 6); }, [] { DrawRectangle(40, 50, 300, 200); }},
-        {"hatched rectangle", [] { SetFillStyle(8, 10); SetLineStyle(0, 0, 1); }, [] { DrawRectangle(40, 50, 300, 200); }},
-        {"ellipse", [] { SetFillStyle(1, 11); SetLineStyle(0, 0, 1); }, [] { DrawEllipse(100, 100, 400, 250); }},
-        {"ellipse outline, wide", [] { SetFillStyle(1, 11); SetLineStyle(0, 0, 4); }, [] { DrawEllipseOutline(100, 100, 400, 250); }},
-        {"self-crossing polygon", [] { SetFillStyle(1, 13); SetLineStyle(0, 0, 1); }, [&] { DrawPolygon(5, star); }},
-        {"polygon, wide dashed pen", [] { SetFillStyle(3, 13); SetLineStyle(4, 0x7070, 3); }, [&] { DrawPolygon(5, star); }},
+        {"rectangle, wide pen",
+         [] {
+             SetFillStyle(1, 9);
+             SetLineStyle(0, 0, 6);
+         },
+         [] { DrawRectangle(40, 50, 300, 200); }},
+        {"hatched rectangle",
+         [] {
+             SetFillStyle(8, 10);
+             SetLineStyle(0, 0, 1);
+         },
+         [] { DrawRectangle(40, 50, 300, 200); }},
+        {"ellipse",
+         [] {
+             SetFillStyle(1, 11);
+             SetLineStyle(0, 0, 1);
+         },
+         [] { DrawEllipse(100, 100, 400, 250); }},
+        {"ellipse outline, wide",
+         [] {
+             SetFillStyle(1, 11);
+             SetLineStyle(0, 0, 4);
+         },
+         [] { DrawEllipseOutline(100, 100, 400, 250); }},
+        {"self-crossing polygon",
+         [] {
+             SetFillStyle(1, 13);
+             SetLineStyle(0, 0, 1);
+         },
+         [&] { DrawPolygon(5, star); }},
+        {"polygon, wide dashed pen",
+         [] {
+             SetFillStyle(3, 13);
+             SetLineStyle(4, 0x7070, 3);
+         },
+         [&] { DrawPolygon(5, star); }},
         {"text", [] {}, [] { DrawTextAt(40, 60, "Exclusive-or text 123"); }},
-        {"small and narrow text", [] {}, [] { DrawTextSmall(40, 80, "Tahoma small"); DrawTextNarrow(40, 100, "Tahoma narrow"); }},
-        {"rotated text", [] { SetTextAngle(450); }, [] { DrawTextAt(200, 300, "Turned 45 degrees"); }},
+        {"small and narrow text", [] {},
+         [] {
+             DrawTextSmall(40, 80, "Tahoma small");
+             DrawTextNarrow(40, 100, "Tahoma narrow");
+         }},
+        {"rotated text", [] { SetTextAngle(450); },
+         [] { DrawTextAt(200, 300, "Turned 45 degrees"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,9 +231,18 @@ TEST_F(DrawTest, ColoursPensAndModes) {
         uint32_t rgb;
     };
     Scheme.UiColorHighlight = 0x123456;
-    const Code codes[] = {{260, 0xD0D0D0}, {261, 0xFFFFFF}, {272, 0x7F7F7F}, {274, 0}, {512, 0xEEA018},
-                          {509, 0x123456}, {510, static_cast<uint32_t>(Scheme.UiColorPanel)},
-                          {511, static_cast<uint32_t>(Scheme.UiColorTitle)}, {4, 0x0B0BCB}, {271, 0xF0F0F0}, {-5, 0}, {250, 0}};
+    const Code codes[] = {{260, 0xD0D0D0},
+                          {261, 0xFFFFFF},
+                          {272, 0x7F7F7F},
+                          {274, 0},
+                          {512, 0xEEA018},
+                          {509, 0x123456},
+                          {510, static_cast<uint32_t>(Scheme.UiColorPanel)},
+                          {511, static_cast<uint32_t>(Scheme.UiColorTitle)},
+                          {4, 0x0B0BCB},
+                          {271, 0xF0F0F0},
+                          {-5, 0},
+                          {250, 0}};
     for (const auto& c : codes) EXPECT_EQ(ColourCodeToRgb(c.code), c.rgb) << c.code;
     EXPECT_EQ(SwapRedBlue(0xFF123456), 0x563412u);
     EXPECT_EQ(AddToRgb(0xF0800A, 20), 0xFF941Eu);
@@ -219,7 +267,8 @@ TEST_F(DrawTest, ShapesAndBrushes) {
     SetFillStyle(3, 12);
     DrawRectangle(10, 10, 49, 49);
     for (int y = 12; y < 48; ++y)
-        for (int x = 12; x < 48; ++x) ASSERT_EQ(Px(x, y), ((x + y) % 8 == 7) ? Fbc(12) : kBack) << x << "," << y;
+        for (int x = 12; x < 48; ++x)
+            ASSERT_EQ(Px(x, y), ((x + y) % 8 == 7) ? Fbc(12) : kBack) << x << "," << y;
     EXPECT_EQ(Px(10, 30), Fbc(12)); // the outline
     // The ellipse's box leaves its right and bottom edge out.
     Fill(kBack);
@@ -245,7 +294,8 @@ TEST_F(DrawTest, ShapesAndBrushes) {
     SetLineStyle(0, 0, 1);
     DrawFrame(10, 10, 20, 15);
     EXPECT_EQ(CountNot(kBack, 0, 0, 40, 40), 2 * 10 + 2 * 5);
-    for (auto [x, y] : {std::pair{10, 10}, {20, 10}, {20, 15}, {10, 15}}) EXPECT_NE(Px(x, y), kBack);
+    for (auto [x, y] : {std::pair{10, 10}, {20, 10}, {20, 15}, {10, 15}})
+        EXPECT_NE(Px(x, y), kBack);
 }
 
 TEST_F(DrawTest, ClippedLinesMatchTheUnclippedOnes) {
@@ -255,8 +305,11 @@ TEST_F(DrawTest, ClippedLinesMatchTheUnclippedOnes) {
     struct Case {
         int16_t x1, y1, x2, y2, style, width;
     };
-    const Case cases[] = {{-1000, -700, 2500, 1900, 0, 1}, {2900, -300, -800, 1700, 4, 1}, {-999, 5, 2800, 9, 1, 1},
-                          {640, -700, 641, 2000, 0, 1},    {-900, 2000, 2500, -650, 4, 5}};
+    const Case cases[] = {{-1000, -700, 2500, 1900, 0, 1},
+                          {2900, -300, -800, 1700, 4, 1},
+                          {-999, 5, 2800, 9, 1, 1},
+                          {640, -700, 641, 2000, 0, 1},
+                          {-900, 2000, 2500, -650, 4, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
         Fill(0);
@@ -289,8 +342,10 @@ TEST_F(DrawTest, LinesColourExactlyTheirStepPixels) {
     SetDrawModeColour(13, 15);
     SetLineStyle(0, 0, 1);
     auto check = [&](int x1, int y1, int dx, int dy) {
-        DrawLine(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x1 + dx), static_cast<int16_t>(y1 + dy));
-        const int64_t adx = std::abs(dx), ady = std::abs(dy), amaj = std::max(adx, ady), amin = std::min(adx, ady);
+        DrawLine(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x1 + dx),
+                 static_cast<int16_t>(y1 + dy));
+        const int64_t adx = std::abs(dx), ady = std::abs(dy), amaj = std::max(adx, ady),
+                      amin = std::min(adx, ady);
         bool ok = true;
         for (int64_t i = 0; i < amaj; ++i) {
             const int64_t k = (2 * i * amin + amaj) / (2 * amaj);
@@ -326,7 +381,8 @@ TEST_F(DrawTest, HugeCoordinatesNeverWriteOutOfBounds) {
         DrawRectangle(-32768, -32768, 32767, 32767);
         DrawEllipse(-32768, -32768, 32767, 32767);
         DrawFrame(-32768, 5, 32767, 32767);
-        const TPoint32 pts[] = {{INT32_MIN / 2, 0}, {INT32_MAX / 2, 10}, {5, INT32_MAX / 2}, {-3, INT32_MIN / 2}};
+        const TPoint32 pts[] = {
+            {INT32_MIN / 2, 0}, {INT32_MAX / 2, 10}, {5, INT32_MAX / 2}, {-3, INT32_MIN / 2}};
         DrawPolygon(4, pts);
         DrawPolyline(4, pts);
         DrawTextAt(-5, 30, "Clipped text at the edge");
@@ -385,7 +441,8 @@ TEST_F(DrawTest, TextMeasuresAlignsAndUsesTheFourFonts) {
     int top = 9999, bottom = -1, left = 9999;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 200; ++x)
-            if (Px(x, y) != kBack) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x);
+            if (Px(x, y) != kBack)
+                top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x);
     EXPECT_GE(top, 50);
     EXPECT_LT(bottom, 50 + 16);
     EXPECT_GE(left, 50);
