@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,6 +68,7 @@ struct TElementWriter {
     uint8_t Buffer[kEncodeBuffer];
     int Used = 0;
     int32_t Total = 0;
+    bool Failed = false;
     void Add(const uint8_t* p, int n) {
         std::memcpy(Buffer + Used, p, static_cast<size_t>(n));
         Used += n;
@@ -77,13 +79,14 @@ struct TElementWriter {
         if (Used == 0) return;
         uint32_t written = 0;
         BlockWriteLongChecked(Out, Buffer, static_cast<uint32_t>(Used), written);
+        Failed = Failed || written != static_cast<uint32_t>(Used);
         Used = 0;
     }
 };
 
 // Encodes the records of an open vector file into elements; returns the bytes written.
-int32_t EncodeRecordsOf(TFile& vec, TFile& out, bool onlyDrawing) {
-    TElementWriter w{out, {}, 0, 0};
+int32_t EncodeRecordsOf(TFile& vec, TFile& out, bool onlyDrawing, bool* failed = nullptr) {
+    TElementWriter w{out, {}, 0, 0, false};
     TVectorRecord block[kRecordBlock];
     uint8_t element[16];
     for (;;) {
@@ -96,6 +99,7 @@ int32_t EncodeRecordsOf(TFile& vec, TFile& out, bool onlyDrawing) {
         if (got < kRecordBlock) break;
     }
     w.Flush();
+    if (failed) *failed = w.Failed;
     return w.Total;
 }
 
@@ -416,19 +420,47 @@ void ReplaceGlyph(std::string_view vectorFile, uint8_t code) {
     const int32_t aboveTo = std::max(aboveFrom, clip(HzeDataSize(FontEngine.Header)));
     const uint8_t* data = old.data() + std::min<int32_t>(size, kHzeHeaderSize);
 
-    RewriteFileChecked(f, 1);
-    uint32_t written = 0;
-    BlockWriteLongChecked(f, &FontEngine.Header, sizeof(THzeHeader), written);
-    if (code > 32 && below > 0) BlockWriteLongChecked(f, data, static_cast<uint32_t>(below), written);
-    const int32_t n = EncodeRecordsOf(v, f, false);
-    if (code < 255 && aboveTo > aboveFrom)
-        BlockWriteLongChecked(f, data + aboveFrom, static_cast<uint32_t>(aboveTo - aboveFrom), written);
-    const int32_t delta = n - (IndexEntry(FontEngine.Header, code + 1).Offset - IndexEntry(FontEngine.Header, code).Offset);
-    for (int c = code + 1; c <= 256; ++c) IndexEntry(FontEngine.Header, c).Offset += delta;
-    WriteHeaderAt0(f);
+    // The new font is written beside the old one and takes its place only when it was written
+    // whole: a full disk or a write error leaves the old font as it was.
+    std::string_view name = FontEngine.CurrentFontName.view();
+    Str255 temp(name.substr(0, name.find_last_of('.')));
+    temp.Append(".HZN");
+    TFile t;
+    AssignFileChecked(t, temp);
+    RewriteFileChecked(t, 1);
+    if (t.state == FileState::Closed) {
+        CloseFileChecked(v);
+        return;
+    }
+    bool ok = true;
+    auto put = [&](const void* p, uint32_t n) {
+        uint32_t written = 0;
+        BlockWriteLongChecked(t, p, n, written);
+        ok = ok && written == n;
+    };
+    THzeHeader header = FontEngine.Header;
+    put(&header, sizeof header);
+    if (code > 32 && below > 0) put(data, static_cast<uint32_t>(below));
+    bool encodeFailed = false;
+    const int32_t n = EncodeRecordsOf(v, t, false, &encodeFailed);
+    ok = ok && !encodeFailed;
+    if (code < 255 && aboveTo > aboveFrom) put(data + aboveFrom, static_cast<uint32_t>(aboveTo - aboveFrom));
+    const int32_t delta = n - (IndexEntry(header, code + 1).Offset - IndexEntry(header, code).Offset);
+    for (int c = code + 1; c <= 256; ++c) IndexEntry(header, c).Offset += delta;
+    SeekChecked(t, 0);
+    put(&header, sizeof header);
+    CloseFileChecked(t);
+    CloseFileChecked(v);
+    if (ok) RenameFileIfExists(temp, name);
+    if (!ok || FileExistsChecked(temp)) {
+        DeleteFileIfExists(temp);
+        return;
+    }
+    FontEngine.Header = header;
+    AssignFileChecked(f, name);
+    ResetFileChecked(f, 1, 0);
     LoadGlyphCache(f);
     CloseFileChecked(f);
-    CloseFileChecked(v);
 }
 
 } // namespace vumo

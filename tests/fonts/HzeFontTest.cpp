@@ -265,6 +265,28 @@ TEST_F(FontEngineTest, ReplaceGlyphLeavesTheFontAloneWithoutItsRecords) {
     EXPECT_TRUE(GlyphExists('A'));
 }
 
+TEST_F(FontEngineTest, AFailedWriteLeavesTheOldFont) {
+    OpenWindow();
+    RawFont f = SimpleFont();
+    PutFont("T1.HZE", f);
+    SelectFontFile("T1");
+    const std::string before = ReadFile("T1.HZE");
+    const THzeHeader header = FontEngine.Header;
+    WriteFile("V.TMP", RecordBytes({Rec(11, 0, 0), Rec(10, 1, 1)}));
+    host::InjectFileFault({host::FileOp::Write, "T1.HZN", ENOSPC, 1});
+    AnswerBox(); // the file layer reports the error
+    ReplaceGlyph("V.TMP", 'A');
+    host::ClearFileFaults();
+    PendingErrorCode = 0;
+    EXPECT_EQ(ReadFile("T1.HZE"), before);
+    EXPECT_EQ(0, std::memcmp(&header, &FontEngine.Header, sizeof header));
+    EXPECT_FALSE(std::filesystem::exists(Path("T1.HZN")));
+    // Without the fault the glyph is replaced and no work file is left.
+    ReplaceGlyph("V.TMP", 'A');
+    EXPECT_NE(ReadFile("T1.HZE"), before);
+    EXPECT_FALSE(std::filesystem::exists(Path("T1.HZN")));
+}
+
 TEST_F(FontEngineTest, EncodeGlyphElementsAppendsDrawingRecordsOnly) {
     RawFont f = SimpleFont();
     PutFont("T1.HZE", f);
