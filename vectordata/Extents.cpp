@@ -1,5 +1,6 @@
 #include "vectordata/Extents.h"
 
+#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -332,6 +334,107 @@ void ShiftPathDepth(std::string_view name, float depth, float shift) {
         ShowErrorByNumber(8);
         RenameFileIfExists(backup.view(), name); // a short write keeps the file as it was
     }
+}
+
+void AskShiftPathDepth(std::string_view name, float depth, float shift) {
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.3fmm", static_cast<double>(shift));
+    const Str255 question = GetText(1673, -39) + "\r\n" + std::string_view(amount) + "\r\n" + GetText(1674, -39);
+    if (AskYesNo(question)) ShiftPathDepth(name, depth, shift);
+}
+
+void CheckPathZeroLevel(std::string_view name, float depth) {
+    TExtentsPair p;
+    GetFileExtents3D(name, true, p);
+    const float zmin = p.Min.Z;
+    if (std::fabs(zmin) > 0.01f) AskShiftPathDepth(name, depth, zmin);
+}
+
+// ---- Distribution over the layers ----------------------------------------------------------------
+
+namespace {
+constexpr int kToolTableEntries = 200;
+
+// The short string of capacity 11 in the 12 bytes behind the op byte of a tool name record.
+std::string NameHalfOf(const TVectorRecord& r) {
+    uint8_t bytes[13];
+    std::memcpy(bytes, &r, 13);
+    return std::string(reinterpret_cast<const char*>(bytes + 2), std::min<uint8_t>(bytes[1], 11));
+}
+} // namespace
+
+void AppendPathFileToLayers(std::string_view name) {
+    std::vector<TToolRecord> tools(kToolTableEntries);
+    ReadParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size() * sizeof(TToolRecord)));
+    uint16_t in = 0;
+    OpenDataFile(name, FileTypeVector, in, 0);
+    if (in == 0) return;
+    int16_t layer = -1;
+    uint16_t out = 0;
+    int16_t colour = 0;
+    std::vector<TVectorRecord> block;
+    block.reserve(kTransferBlock);
+    bool whole = true;
+    auto flush = [&] {
+        uint16_t put = 0;
+        if (out != 0 && !block.empty()) WriteDataRecordsFrom(out, block.data(), static_cast<uint16_t>(block.size()), put);
+        if (put < block.size()) whole = false;
+        block.clear();
+    };
+    auto openLayer = [&](int16_t n) {
+        flush();
+        if (out != 0) CloseDataFile(out);
+        layer = n;
+        const Str255 file = LayerFileName(n);
+        CreateFileIfMissing(file.view());
+        OpenDataFile(file.view(), FileTypeVector, out, 2);
+        if (out != 0) SeekDataFileEnd(out);
+        colour = LayerColour(n);
+    };
+    openLayer(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
+    bool asked = false, takeNames = false;
+    std::string pending;
+    uint16_t got = 0;
+    do {
+        ReadDataRecords(in, kTransferBlock, got);
+        for (int i = 0; i < got && whole; ++i) {
+            const TVectorRecord r = Buf()[i];
+            switch (r.Op) {
+            case OpLine: case OpMove: case OpLine3D:
+                block.push_back(r);
+                VecDrawRecord(r, colour);
+                if (block.size() >= kTransferBlock) flush();
+                break;
+            case OpLayer: {
+                const int16_t n = LayerOfMarker(r.X);
+                if (n != layer && n >= 0) openLayer(n);
+                break;
+            }
+            case OpToolName1:
+                if (!asked) {
+                    asked = true;
+                    takeNames = AskYesNo(GetText(1637, -39) + "\r\n" + GetText(44, -39));
+                }
+                if (takeNames) pending = NameHalfOf(r);
+                break;
+            case OpToolName2:
+                if (takeNames && !pending.empty()) {
+                    pending.pop_back();
+                    pending += NameHalfOf(r);
+                    if (!pending.empty() && pending.back() == '\0') pending.pop_back();
+                    if (layer >= 0 && layer < kToolTableEntries) tools[layer].name = std::string_view(pending).substr(0, 40);
+                    pending.clear();
+                }
+                break;
+            default: break;
+            }
+        }
+    } while (got == kTransferBlock && whole);
+    flush();
+    if (out != 0) CloseDataFile(out);
+    CloseDataFile(in);
+    if (!whole) ShowErrorByNumber(8);
+    WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size() * sizeof(TToolRecord)));
 }
 
 // ---- Repair ---------------------------------------------------------------------------------------

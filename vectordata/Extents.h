@@ -38,6 +38,14 @@ void CopyRecordRange(uint16_t source, uint16_t destination, int32_t first, int32
 // Moves every depth of a path file by the shift; depth is the cutting depth of the layer's tool
 // (a later op 156 gives the depth of its own tool block). Moves become plunges at depth - shift.
 void ShiftPathDepth(std::string_view name, float depth, float shift);
+// Asks first (messages 1673 and 1674 around the shift in mm), then shifts on Yes.
+void AskShiftPathDepth(std::string_view name, float depth, float shift);
+// Offers the shift when the lowest depth of the file lies more than 0.01 from 0.
+void CheckPathZeroLevel(std::string_view name, float depth);
+// Appends the lines and moves of a path file to the layer files, from the active layer on,
+// following its layer markers; tool names of its tool blocks may be taken over for the layers'
+// tools (asked once, messages 1637 and 44).
+void AppendPathFileToLayers(std::string_view name);
 // Checks and repairs every record; count = values repaired, -1 when the user cancelled.
 void RepairVectorFile(std::string_view name, int32_t& count);
 // The repair of one record; the number of values repaired.

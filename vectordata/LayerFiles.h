@@ -10,6 +10,8 @@ namespace vumo {
 struct TLayerFilesState {
     // The highest layer number in use, 0..49 (the layer count of parameter group 3 less one).
     uint8_t HighestLayer = 49;
+    // The layer that new drawing goes to.
+    int16_t ActiveLayer = 0;
 };
 extern TLayerFilesState LayerFiles;
 

@@ -1,5 +1,8 @@
 #include "tests/vectordata/VecFixture.h"
+#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "platform/DefaultRecords.h"
+#include "vectordata/QuietFiles.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
@@ -238,6 +241,57 @@ TEST_F(ExtentsTest, ScaleAndTheWorkingRelief) {
     BackupWorkRelief();
     EXPECT_FALSE(Exists("RELAR0.TMR"));
     EXPECT_EQ(ReadFile("RELAR0.BAK").size(), 129u);
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class LayerAppendTest : public VecTest {};
+
+TEST_F(LayerAppendTest, PathsGoToTheirLayersAndToolNamesAreTakenOver) {
+    LoadParamFile();
+    LayerFiles.HighestLayer = 9;
+    LayerFiles.ActiveLayer = 2;
+    WriteRecords("Layer2.TMP", std::vector<TVectorRecord>{R(11, 0, 0), R(10, 1, 1)});
+    TToolRecord tool;
+    InitToolRecord(tool, 1);
+    tool.name = "Engraver 0.2 mm long neck";
+    TVectorRecord block[13];
+    BuildToolBlock(1, tool, block, 40);
+    std::vector<TVectorRecord> paths = {R(11, 5, 5), R(10, 6, 5), R(13, 1, 1, 1), R(128, 4)};
+    paths.insert(paths.end(), block, block + 12);
+    paths.push_back(R(11, 7, 7, -1));
+    paths.push_back(R(12, 8, 7, -1));
+    paths.push_back(R(9));
+    WriteRecords("PATHS.TMP", paths);
+    AnswerBoxes(); // Yes: take the names over
+    AppendPathFileToLayers("PATHS.TMP");
+    EXPECT_EQ(TakeBox(), GetText(1637, -39).str() + "\r\n" + GetText(44, -39).str());
+    const auto two = ReadRecords("Layer2.TMP");
+    ASSERT_EQ(two.size(), 4u);
+    EXPECT_TRUE(SameRecord(two[2], R(11, 5, 5)));
+    EXPECT_TRUE(SameRecord(two[3], R(10, 6, 5)));
+    const auto four = ReadRecords("Layer4.TMP");
+    ASSERT_EQ(four.size(), 2u);
+    EXPECT_TRUE(SameRecord(four[1], R(12, 8, 7, -1)));
+    TToolRecord tools[200];
+    ReadParamGroup(15, tools, sizeof tools);
+    EXPECT_EQ(tools[4].name.str(), "Engraver 0.2 mm long");
+}
+
+TEST_F(LayerAppendTest, ZeroLevelCheckOffersTheShift) {
+    WriteRecords("DEEP.TMP", std::vector<TVectorRecord>{R(11, 0, 0, 0), R(12, 5, 0, -2)});
+    AnswerBoxes();
+    CheckPathZeroLevel("DEEP.TMP", 0.5f);
+    EXPECT_NE(TakeBox().find("-2.000mm"), std::string::npos);
+    const auto out = ReadRecords("DEEP.TMP");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_TRUE(SameRecord(out[1], R(12, 5, 0, 0)));
+    CheckPathZeroLevel("DEEP.TMP", 0.5f); // at level now: nothing is asked
+    EXPECT_EQ(TakeBox(), "");
 }
 
 } // namespace
