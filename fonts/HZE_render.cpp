@@ -2,7 +2,6 @@
 
 #include "fonts/HZE_font.h"
 #include "platform/H3SYS_files.h"
-#include "platform/Rounding.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
