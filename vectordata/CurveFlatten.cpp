@@ -6,6 +6,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils_io.h"
 
 #include <algorithm>
 #include <cmath>
@@ -498,6 +499,8 @@ struct FlattenRun {
 } // namespace
 
 void FlattenCurves(std::string_view source, std::string_view destination, int16_t colour, uint8_t flags) {
+    // Creating the destination would empty a source that is the same file.
+    if (vecio::SameExistingFile(source, destination)) return;
     uint16_t in = 0;
     OpenDataFile(source, FileTypeVector, in, 0);
     auto run = std::make_unique<FlattenRun>();

@@ -9,6 +9,7 @@
 #include "vectordata/QuietFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils_io.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +221,7 @@ bool IsVectorFileClosed(std::string_view name, bool warn) {
 }
 
 void DuplicateVectorFile(std::string_view source, std::string_view destination) {
+    if (vecio::SameExistingFile(source, destination)) return; // creating it would empty the source
     uint16_t in = 0, out = 0;
     OpenDataFile(source, FileTypeVector, in, 0);
     if (in == 0) return;

@@ -9,6 +9,7 @@
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils_io.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -192,10 +193,12 @@ void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t 
     if (tt == FileTypeNone) return;
     // Only record files are copied record by record.
     if ((st != FileTypeVector && st != FileTypePoint) || (tt != FileTypeVector && tt != FileTypePoint)) return;
+    // Creating the target would empty a source that is the same file.
+    if ((flags & CopyCreate) && vecio::SameExistingFile(source, target)) return;
     uint16_t hs = 0, ht = 0;
     OpenDataFile(source, st, hs, 0);
     if (hs == 0) return;
-    const int32_t n = DataFileSize(hs);
+    const int32_t n = DataFileSize(hs); // only these: a file appended to itself grows while read
     AllocRecordBuffer(st, true);
     if (tt != st) AllocRecordBuffer(tt, true);
     OpenDataFile(target, static_cast<TDataFileMode>((flags & CopyCreate) + tt), ht, 2);
@@ -204,9 +207,12 @@ void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t 
         TVectorRecord* vec = DataFiles.VecRecordBuffer;
         TH2RRecord* pts = DataFiles.PointRecordBuffer;
         uint16_t got = 0, put = 0;
+        int32_t left = n;
         do {
-            if (st == FileTypeVector) ReadDataRecordsTo(hs, vec, kTransferBlock, got);
-            else ReadDataRecordsTo(hs, pts, kTransferBlock, got);
+            const auto want = static_cast<uint16_t>(std::min<int32_t>(left, kTransferBlock));
+            if (st == FileTypeVector) ReadDataRecordsTo(hs, vec, want, got);
+            else ReadDataRecordsTo(hs, pts, want, got);
+            left -= got;
             uint16_t kept = 0;
             for (int i = 0; i < got; ++i) {
                 TVectorRecord r;
@@ -226,7 +232,7 @@ void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t 
                 ShowErrorByNumber(8);
                 break;
             }
-        } while (got == kTransferBlock);
+        } while (got == kTransferBlock && left > 0);
     }
     if (ht != 0) CloseDataFile(ht);
     AllocRecordBuffer(st, false);

@@ -190,11 +190,16 @@ template <class Io> bool ReplaceByRenameT(std::string_view oldName, std::string_
     return true;
 }
 
+// A file copied onto itself is already its copy; appended to itself it is doubled once (the
+// bytes it held at the start), never read while it grows.
 template <class Io> void CopyOrAppendFileT(std::string_view source, std::string_view target, bool append) {
+    const bool self = SameExistingFile(source, target);
+    if (self && !append) return;
     TFile in, out;
     Io::Assign(in, source);
     Io::Reset(in, 1, 0);
     if (!IsOpen(in)) return;
+    int32_t left = Io::Size(in);
     Io::Assign(out, target);
     if (append) {
         Io::Reset(out, 1, 2);
@@ -207,10 +212,11 @@ template <class Io> void CopyOrAppendFileT(std::string_view source, std::string_
         std::unique_ptr<char[]> buf(new char[kBlock]);
         int32_t got = 0, put = 0;
         do {
-            Io::Read(in, buf.get(), kBlock, got);
+            Io::Read(in, buf.get(), std::min(kBlock, left), got);
+            left -= got;
             put = 0;
             if (got > 0) Io::Write(out, buf.get(), got, put);
-        } while (got == kBlock && put == got);
+        } while (got == kBlock && put == got && left > 0);
         Io::Close(out);
     }
     Io::Close(in);

@@ -3,12 +3,15 @@
 #include "platform/host/HostFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/CurveFlatten.h"
+#include "vectordata/Extents.h"
 #include "vectordata/VecUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 
 namespace vumo::test {
 namespace {
@@ -324,6 +327,40 @@ TEST_F(VecUtilsTest, RenameReplacingItsTargetNeverLosesBothFiles) {
     // A missing old file leaves the target alone.
     RenameFileIfExists("GONE.TMP", "NEW.TMP");
     EXPECT_EQ(ReadFile("NEW.TMP"), "old");
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class SelfCopyTest : public VecTest {};
+
+// A file copied onto itself keeps its records; appended to itself it is doubled once.
+TEST_F(SelfCopyTest, CopiesOntoTheSameFileNeitherLoseNorRunAway) {
+    std::vector<TVectorRecord> recs;
+    for (int i = 0; i < 7001; ++i) recs.push_back(R(i % 100 ? 10 : 11, float(i), 0, 0));
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        size_t records;
+    } cases[] = {
+        {"filtered copy created", [] { CopyVectorFileEx("SELF.TMP", "self.tmp", CopyCreate, 0); }, 7001},
+        {"filtered copy appended", [] { CopyVectorFileEx("SELF.TMP", "SELF.TMP", 0, 0); }, 14002},
+        {"bytes copied", [] { CopyOrAppendFile("SELF.TMP", "SELF.TMP", false); }, 7001},
+        {"bytes appended", [] { CopyOrAppendFile("SELF.TMP", "SELF.TMP", true); }, 14002},
+        {"duplicated", [] { DuplicateVectorFile("SELF.TMP", "SELF.TMP"); }, 7001},
+        {"flattened", [] { FlattenCurves("SELF.TMP", "SELF.TMP", 0, 0); }, 7001},
+    };
+    for (const auto& c : cases) {
+        WriteRecords("SELF.TMP", recs);
+        c.run();
+        const auto out = ReadRecords("SELF.TMP");
+        ASSERT_EQ(out.size(), c.records) << c.what;
+        EXPECT_TRUE(SameRecord(out[7000], recs[7000])) << c.what;
+        EXPECT_TRUE(SameRecord(out.back(), recs.back())) << c.what;
+    }
 }
 
 } // namespace
