@@ -249,6 +249,35 @@ constexpr TCheckedField kCheckedFields[] = {
     {3, 63, TCheckedField::Byte, 1, 3, 2, "side panel layout"},
 };
 
+// Texts whose capacity is smaller than the room a length byte can claim: a longer length would
+// make readers take bytes of the fields behind the text.
+struct TCheckedText {
+    int16_t group;
+    uint16_t offset;
+    uint8_t capacity;
+    uint16_t count, stride;
+    const char* name;
+};
+
+constexpr TCheckedText kCheckedTexts[] = {
+    {2, 23, 15, 1, 0, "plot file extension"},
+    {2, 54, 127, 1, 0, "plotter name"},
+    {4, 134, 12, 1, 0, "scale font"},
+    {4, 151, 12, 1, 0, "scale font"},
+    {4, 164, 20, 1, 0, "scale font"},
+    {14, 2366, 3, 1, 0, "NC file extension"},
+    {14, 2370, 16, 1, 0, "NC start text"},
+    {14, 2387, 16, 1, 0, "NC end text"},
+    {14, kControllerNamesOffset, 21, kControllerCount, 22, "controller name"},
+    {21, 0, 3, 1, 0, "export extension"},
+    {22, 379, 15, 1, 0, "machine switches"},
+    {33, 52, 12, 1, 0, "sign series font"},
+    {38, 8, 12, 1, 0, "text font"},
+    {56, 0, 50, 4, 51, "NC program note"},
+    {65, 6, 40, 10, 47, "file list entry"},
+    {68, 24, 40, 1, 0, "sign layout font"},
+};
+
 } // namespace
 
 int ValidateParamImage() {
@@ -271,6 +300,20 @@ int ValidateParamImage() {
         WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
         NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " + std::to_string(c.factory));
         ++replaced;
+    }
+    for (const auto& t : kCheckedTexts) {
+        auto bytes = ReadParamGroupBytes(t.group);
+        bool cut = false;
+        for (uint16_t i = 0; i < t.count; ++i) {
+            uint8_t& len = bytes[t.offset + static_cast<size_t>(i) * t.stride];
+            if (len <= t.capacity) continue;
+            NoteRepair(std::string(t.name) + " of length " + std::to_string(len) + " cut to " +
+                       std::to_string(t.capacity));
+            len = t.capacity;
+            cut = true;
+            ++replaced;
+        }
+        if (cut) WriteParamGroup(t.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
     }
     return replaced;
 }

@@ -155,6 +155,19 @@ TEST_F(ParamFile, RightSizedFileIsTakenAsItIsWhenItsValuesAreUsable) {
     put16(3, 58, -1);
     put16(3, 88, 50);
     any[GetParamGroupOffset(3) + 10] = 0xFF;
+    // The length bytes of the short texts within their capacities.
+    struct Text {
+        int16_t group;
+        int offset, count, stride, capacity;
+    };
+    for (Text t : {Text{2, 23, 1, 0, 15}, Text{2, 54, 1, 0, 127}, Text{4, 134, 1, 0, 12}, Text{4, 151, 1, 0, 12},
+                   Text{4, 164, 1, 0, 20}, Text{14, 2366, 1, 0, 3}, Text{14, 2370, 1, 0, 16}, Text{14, 2387, 1, 0, 16},
+                   Text{14, 2404, 125, 22, 21}, Text{21, 0, 1, 0, 3}, Text{22, 379, 1, 0, 15}, Text{33, 52, 1, 0, 12},
+                   Text{38, 8, 1, 0, 12}, Text{56, 0, 4, 51, 50}, Text{65, 6, 10, 47, 40}, Text{68, 24, 1, 0, 40}})
+        for (int i = 0; i < t.count; ++i) {
+            uint8_t& len = any[static_cast<size_t>(GetParamGroupOffset(t.group) + t.offset + i * t.stride)];
+            len = static_cast<uint8_t>(len % (t.capacity + 1));
+        }
     WriteBytes("Vumo.PAR", any);
     LoadParamFile();
     EXPECT_EQ(PendingErrorCode, 0);
@@ -204,6 +217,44 @@ TEST_F(ParamFile, ValuesThatWouldIndexPastTheirTablesGetTheirDefaults) {
         EXPECT_EQ(Params.LoadRepairs.size(), 1u);
     }
     EXPECT_NE(Journal().find("Vumo.PAR: layer count 0 replaced by 32"), std::string::npos);
+}
+
+TEST_F(ParamFile, TextsLongerThanTheirFieldsAreCut) {
+    struct Case {
+        const char* name;
+        int16_t group;
+        int offset;
+        uint8_t bad, cut;
+    };
+    const Case cases[] = {
+        {"controller name", 14, 2404 + 22 * 124, 200, 21},
+        {"first controller name", 14, 2404, 22, 21},
+        {"text font", 38, 8, 13, 12},
+        {"NC file extension", 14, 2366, 255, 3},
+        {"last entry of the file list", 65, 6 + 47 * 9, 41, 40},
+    };
+    const Bytes defaults = DefaultImage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Params = TParamState{};
+        PendingErrorCode = 0;
+        Bytes file = defaults;
+        const size_t at = static_cast<size_t>(GetParamGroupOffset(c.group) + c.offset);
+        file[at] = c.bad;
+        WriteBytes("Vumo.PAR", file);
+        LoadParamFile();
+        EXPECT_EQ(Params.Image->bytes[at], c.cut);
+        EXPECT_EQ(PendingErrorCode, kParamFileRepaired);
+        EXPECT_EQ(Params.LoadRepairs.size(), 1u);
+        Params.Image->bytes[at] = file[at];
+        EXPECT_EQ(Image(), file); // nothing else changed
+    }
+    // Texts within their fields are not touched (the defaults load without a repair).
+    Params = TParamState{};
+    PendingErrorCode = 0;
+    WriteBytes("Vumo.PAR", defaults);
+    LoadParamFile();
+    EXPECT_TRUE(Params.LoadRepairs.empty());
 }
 
 TEST_F(ParamFile, UnreadableFileOfTheRightSizeGivesDefaults) {
