@@ -1,7 +1,6 @@
 #include "vectordata/VecRecords.h"
 
 #include "platform/HMessages.h"
-#include "vectordata/VecStatus.h"
 
 #include <string>
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vumo::test {
@@ -280,6 +281,32 @@ TEST_F(LayerAppendTest, PathsGoToTheirLayersAndToolNamesAreTakenOver) {
     TToolRecord tools[200];
     ReadParamGroup(15, tools, sizeof tools);
     EXPECT_EQ(tools[4].name.str(), "Engraver 0.2 mm long");
+}
+
+TEST_F(LayerAppendTest, NamesStayWhenDeclinedAndMissingLayersAreMade) {
+    LoadParamFile();
+    LayerFiles.HighestLayer = 9;
+    LayerFiles.ActiveLayer = 7;
+    TToolRecord before[200];
+    ReadParamGroup(15, before, sizeof before);
+    TToolRecord tool;
+    InitToolRecord(tool, 1);
+    tool.name = "Other name";
+    TVectorRecord block[13];
+    BuildToolBlock(1, tool, block, 40);
+    std::vector<TVectorRecord> paths(block, block + 12);
+    paths.push_back(R(11, 1, 1));
+    paths.push_back(R(10, 2, 2));
+    paths.push_back(R(128, 58)); // 58 modulo 9: layer 4
+    paths.push_back(R(11, 3, 3));
+    WriteRecords("PATHS.TMP", paths);
+    Host().ScriptKey(Key(host::VkEscape, 1)); // No: the names stay
+    AppendPathFileToLayers("PATHS.TMP");
+    EXPECT_EQ(ReadRecords("Layer7.TMP").size(), 2u);
+    ASSERT_EQ(ReadRecords("Layer4.TMP").size(), 1u);
+    TToolRecord after[200];
+    ReadParamGroup(15, after, sizeof after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
 }
 
 TEST_F(LayerAppendTest, ZeroLevelCheckOffersTheShift) {
