@@ -1,6 +1,7 @@
 #include "vectordata/CurveFlatten.h"
 
 #include "platform/DefaultRecords.h"
+#include "platform/H3SYS_draw.h"
 #include "platform/HMessages.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -512,6 +513,7 @@ void FlattenCurves(std::string_view source, std::string_view destination, int16_
         return;
     }
     run->block.reserve(kTransferCapacity);
+    SetDrawModeColour(13, colour);
     if (in != 0) {
         AllocRecordBuffer(FileTypeVector, true);
         std::vector<TVectorRecord> buf(kTransferCapacity);

@@ -3,6 +3,7 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
+#include "platform/H3SYS_draw.h"
 #include "platform/HMessages.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -392,6 +393,7 @@ void AppendPathFileToLayers(std::string_view name) {
         OpenDataFile(file.view(), FileTypeVector, out, 2);
         if (out != 0) SeekDataFileEnd(out);
         colour = LayerColour(n);
+        SetDrawModeColour(13, colour);
     };
     openLayer(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
     bool asked = false, takeNames = false;

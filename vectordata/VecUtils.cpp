@@ -2,7 +2,9 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
+#include "platform/HCursor.h"
 #include "platform/HMessages.h"
 #include "platform/host/HostFiles.h"
 #include "vectordata/RamFile.h"
@@ -187,6 +189,7 @@ bool CopyFilterRecord(TVectorRecord& rec, TDataFileType targetType, uint8_t flag
 }
 
 void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t flags, int16_t colour) {
+    if (flags & CopyDraw) HideMouseCursor();
     const TDataFileType st = DataFileTypeOf(source);
     if (st == FileTypeNone) return;
     const TDataFileType tt = DataFileTypeOf(target);
@@ -213,6 +216,10 @@ void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t 
             if (st == FileTypeVector) ReadDataRecordsTo(hs, vec, want, got);
             else ReadDataRecordsTo(hs, pts, want, got);
             left -= got;
+            if (flags & CopyDraw) {
+                SetDrawModeColour(13, colour);
+                SetFillStyle(8, colour);
+            }
             uint16_t kept = 0;
             for (int i = 0; i < got; ++i) {
                 TVectorRecord r;
