@@ -364,6 +364,7 @@ struct FlattenRun {
     void FlushPending(float z) {
         if (!isPending) return;
         isPending = false;
+        if (pending.Op == OpEmpty) return; // the start value of the run is never written
         if (SamePointXY(pending, last) && last.Z == z) return; // the path continues the last one
         WritePoint(pending);
     }

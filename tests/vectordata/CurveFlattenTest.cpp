@@ -36,6 +36,9 @@ TEST_F(FlattenTest, PathsThatContinueAreJoinedAndRepeatsDropped) {
 
     out = Flatten({R(11, 0, 0), R(10, 5, 0), R(11, 0, 0, -1), R(10, 1, 1, -1)});
     EXPECT_EQ(Ops(out), "11 10 11 10 ");
+
+    out = Flatten({R(10, 1, 1, -1), R(10, 2, 1, -1)});
+    EXPECT_EQ(Ops(out), "10 10 ") << "a file without a first move gets no made-up start";
 }
 
 TEST_F(FlattenTest, RecordsPassedThroughDroppedAndLayerMarkers) {
