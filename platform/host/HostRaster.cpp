@@ -495,6 +495,23 @@ inline int64_t Dev(int64_t v, int origin) {
     return v + origin;
 }
 
+// The part of the clip rectangle that a path with a pen of that width can touch, so that span
+// sets hold only the rows the shape needs.
+Rect PathBounds(const Rect& c, const int64_t* xs, const int64_t* ys, int n, int width) {
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (int i = 0; i < n; ++i) {
+        x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+        y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+    }
+    const int64_t m = width + 2;
+    Rect r;
+    r.left = static_cast<int>(ClampI(x0 - m, c.left, c.right));
+    r.right = static_cast<int>(ClampI(x1 + m + 1, c.left, c.right));
+    r.top = static_cast<int>(ClampI(y0 - m, c.top, c.bottom));
+    r.bottom = static_cast<int>(ClampI(y1 + m + 1, c.top, c.bottom));
+    return r;
+}
+
 } // namespace
 
 // ---- Public ---------------------------------------------------------------------------------
@@ -614,7 +631,7 @@ void DrawPolyline(const RasterTarget& t, const Pen& pen, const Point* pts, int n
     std::vector<int64_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) xs[i] = Dev(pts[i].x, t.originX), ys[i] = Dev(pts[i].y, t.originY);
     SpanSet s;
-    s.Reset(c);
+    s.Reset(PathBounds(c, xs.data(), ys.data(), n, pen.width));
     PathSpans(s, pen, xs.data(), ys.data(), n);
     s.Normalise();
     ApplySpans(*t.fb, s, pen.colour, t.rop);
@@ -774,7 +791,7 @@ void DrawPolygon(const RasterTarget& t, const Pen& pen, const Brush& brush, cons
     xs[n] = xs[0], ys[n] = ys[0];
     const bool outline = pen.style != PenStyle::Null;
     SpanSet ring;
-    ring.Reset(c);
+    ring.Reset(PathBounds(c, xs.data(), ys.data(), n, pen.width));
     if (outline) {
         PathSpans(ring, pen, xs.data(), ys.data(), n + 1);
         ring.Normalise();

@@ -114,7 +114,10 @@ class SpanSet {
     void Reset(const Rect& bounds);
     void Add(int y, int x0, int x1); // [x0, x1)
     void Normalise();                // sort and merge each row
+    // Row y's spans; empty outside the bounds.
     const std::vector<std::pair<int, int>>& Row(int y) const {
+        static const std::vector<std::pair<int, int>> kNone;
+        if (y < bounds_.top || y >= bounds_.bottom) return kNone;
         return rows_[static_cast<size_t>(y - bounds_.top)];
     }
     const Rect& Bounds() const { return bounds_; }
