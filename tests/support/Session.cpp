@@ -9,6 +9,11 @@
 #include "platform/HMessages.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
+#include "platform/D_Fenster.h"
+#include "platform/HCommandBar.h"
+#include "platform/HScreenLayout.h"
+#include "platform/HToolBar.h"
+#include "platform/HTrack.h"
 #include "platform/host/HostFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -41,6 +46,12 @@ void SessionTest::SetUp() {
     Scheme = TSchemeColours{};
     Display = TDisplayState{};
     Cursor = TCursorState{};
+    FreeGraphicAreaSave();
+    Popups = TPopupState{};
+    Track = TTrackState{};
+    ScreenLayout = TScreenLayoutState{};
+    ToolBar = TToolBarState{};
+    CommandBar = TCommandBarState{};
     Areas = TAreasState{};
     Services = TServicesState{};
     RunTime = TRunTimeState{};

@@ -1,0 +1,33 @@
+// The picture services that the platform's popups and menus use: taking a picture out of a
+// picture archive, turning a GIF picture into an 8-bit BMP and drawing a picture file scaled
+// into a rectangle.
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vumo {
+
+struct TButtonRect;
+
+// Copies the picture of that name (upper-cased) out of the archive into the output file; true
+// when it was found. The output file is created, empty, also when the name is not found.
+bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName, const Str255& outputName);
+// Saves the first picture of a GIF file as an uncompressed 8-bit BMP with a 256-entry palette;
+// false (and no BMP) when the GIF cannot be read.
+bool ConvertGifToBmp(const Str255& gifName, const Str255& bmpName);
+// Draws a ".BMP", ".GIF", ".JPG" or ".JPEG" file scaled uniformly to fit the rectangle less the
+// margin; a missing or unreadable file is journaled and nothing is drawn.
+void ShowPictureFile(const Str255& fileName, const TButtonRect& rect, int16_t margin);
+
+// A decoded picture: 0x00RRGGBB pixels, rows from the top.
+struct TRgbPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+// Reads a BMP (8 or 24 bits, uncompressed), GIF or JPEG file; false when it cannot.
+bool LoadPictureFile(const Str255& fileName, TRgbPicture& picture);
+
+} // namespace vumo

@@ -1,0 +1,7 @@
+#include "platform/HScreenLayout.h"
+
+namespace vumo {
+
+TScreenLayoutState ScreenLayout;
+
+} // namespace vumo

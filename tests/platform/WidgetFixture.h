@@ -1,0 +1,89 @@
+// A session with the window open for the self-drawn widgets, scripted clicks and keys, and the
+// comparison of a drawn picture with its reference PNG.
+#pragma once
+
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS.h"
+#include "platform/HCursor.h"
+#include "platform/host/HostPng.h"
+#include "tests/support/Session.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace vumo::test {
+
+class WidgetTest : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        OpenWindow();
+        LoadBasePalette();
+        Fill(0x00336699);
+    }
+
+    host::Framebuffer& Fb() { return host::Current().Fb(); }
+    uint32_t Pixel(int x, int y) { return Fb().At(x, y); }
+    void Fill(uint32_t colour) { std::fill(Fb().pixels.begin(), Fb().pixels.end(), colour); }
+    // A picture of distinct pixels, so that a restore in the wrong place shows.
+    void FillPattern() {
+        for (int y = 0; y < Fb().height; ++y)
+            for (int x = 0; x < Fb().width; ++x) Fb().pixels[static_cast<size_t>(y) * Fb().width + x] = (x * 7919u + y * 104729u) & 0xFFFFFF;
+    }
+
+    void Move(int x, int y) { Host().ScriptMouseMove(x, y); }
+    void Press(host::MouseButton b, int x, int y) {
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptMouseButton(b, true, x, y);
+        Host().ScriptWait(20);
+    }
+    void Release(host::MouseButton b, int x, int y) {
+        Host().ScriptMouseButton(b, false, x, y);
+        Host().ScriptWait(20);
+    }
+    void Click(int x, int y, host::MouseButton b = host::MouseButton::Left) {
+        Press(b, x, y);
+        Release(b, x, y);
+    }
+    // An extended key (arrows, function keys) by its virtual key and scan code.
+    void Extended(uint8_t vk, uint8_t scan) {
+        Host().ScriptKey(Key(vk, scan, true));
+        Host().ScriptWait(20);
+    }
+    void Plain(uint8_t vk, uint8_t scan) {
+        Host().ScriptKey(Key(vk, scan));
+        Host().ScriptWait(20);
+    }
+    void Text(const std::string& utf8) {
+        Host().ScriptText(utf8);
+        Host().ScriptWait(20);
+    }
+
+    // Compares a rectangle of the screen with a reference PNG under tests/platform/data;
+    // VUMO_WRITE_REFERENCE=1 writes the reference instead.
+    void ExpectMatchesReference(const std::string& name, int x1, int y1, int x2, int y2) {
+        host::Framebuffer part;
+        part.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) part.pixels[static_cast<size_t>(y - y1) * part.width + (x - x1)] = Pixel(x, y);
+        const std::filesystem::path reference = std::filesystem::path(VUMO_SOURCE_DIR) / "tests/platform/data" / (name + ".png");
+        if (std::getenv("VUMO_WRITE_REFERENCE")) {
+            ASSERT_TRUE(host::WritePng(part, reference.string()));
+            return;
+        }
+        host::Framebuffer ref;
+        ASSERT_TRUE(host::ReadPng(reference.string(), ref)) << reference;
+        ASSERT_EQ(ref.width, part.width);
+        ASSERT_EQ(ref.height, part.height);
+        int differing = 0;
+        for (size_t i = 0; i < ref.pixels.size(); ++i) differing += ref.pixels[i] != part.pixels[i];
+        if (differing) {
+            const auto actual = std::filesystem::temp_directory_path() / (name + "-actual.png");
+            host::WritePng(part, actual.string());
+            ADD_FAILURE() << differing << " pixels differ from " << reference << "; drawn: " << actual;
+        }
+    }
+};
+
+} // namespace vumo::test
