@@ -14,12 +14,15 @@ void ResetVecStatus() {
 }
 
 bool VecCheckEscCancel() {
-    while (KeyPressed()) {
-        if (ReadKey() != 27) continue;
-        bool answer = false;
-        return AskYesNoByNumber(29, answer);
+    if (!KeyPressed()) return false;
+    // Keys typed ahead stay in the buffer unless an Esc is among them.
+    bool esc = false;
+    for (int i = 0; i < Win.KeyCount && !esc; ++i) esc = Win.KeyBuffer[i] == 27;
+    if (!esc) return false;
+    while (ReadKey() != 27) {
     }
-    return false;
+    bool answer = false;
+    return AskYesNoByNumber(29, answer);
 }
 
 void VecDrawRecord(const TVectorRecord& rec, int16_t colour) {

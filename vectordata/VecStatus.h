@@ -26,7 +26,7 @@ extern TVecStatusState VecStatus;
 void ResetVecStatus();
 
 // True when an Esc waits in the key buffer and the user confirms the cancel (message 29). The
-// keys read up to and including the Esc are taken from the buffer.
+// keys up to and including the Esc are taken from the buffer; without an Esc it stays as it is.
 bool VecCheckEscCancel();
 // Draws a record in the view in the given colour code; does nothing without a view.
 void VecDrawRecord(const TVectorRecord& rec, int16_t colour);

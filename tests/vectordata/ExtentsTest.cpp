@@ -2,6 +2,7 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
+#include "platform/H3SYS_window.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
@@ -220,6 +221,15 @@ TEST_F(ExtentsTest, RepairOfFilesAndLayers) {
     EXPECT_EQ(TakeBox(), ErrorText(29));
     EXPECT_EQ(count, -1);
     EXPECT_TRUE(SameRecord(ReadRecords("Layer0.TMP")[10], R(128, 0)));
+    EXPECT_NEAR(ReadRecords("Layer0.TMP")[5500].Y, 7.0f, 1e-6) << "the block after the cancel is untouched";
+
+    // Other keys typed ahead neither cancel nor get lost.
+    WriteRecords("Layer0.TMP", in);
+    PushKey('A');
+    RepairVectorFile("Layer0.TMP", count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Win.KeyCount, 1);
+    EXPECT_EQ(ReadKey(), 'A');
 }
 
 TEST_F(ExtentsTest, ScaleAndTheWorkingRelief) {
