@@ -2,6 +2,7 @@
 
 #include "fonts/HZE_format.h"
 #include "platform/H3SYS_files.h"
+#include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 
 #include <algorithm>
@@ -176,6 +177,7 @@ void RebuildFontIndex(bool byFileName) {
     uint32_t written = 0;
     BlockWriteLongChecked(f, out.data(), static_cast<uint32_t>(out.size()), written);
     CloseFileChecked(f);
+    RefreshGraphicsToolbar();
 }
 
 void CheckFontsPresent() {
