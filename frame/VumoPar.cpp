@@ -1,4 +1,5 @@
 #include "frame/VumoPar.h"
+#include "platform/HGRAF.h"
 
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
@@ -223,6 +224,8 @@ void ApplyParamsToGlobals() {
 
     auto g14 = ReadParamGroupBytes(14);
     Services.AngleFactor = GetGroupField<float>(g14, 8);
+
+    ApplyViewSettings();
 }
 
 namespace {

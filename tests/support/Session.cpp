@@ -14,6 +14,8 @@
 #include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/HGRAF.h"
+#include "frame/FrameAreas.h"
 #include "platform/host/HostFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -52,6 +54,8 @@ void SessionTest::SetUp() {
     ScreenLayout = TScreenLayoutState{};
     ToolBar = TToolBarState{};
     CommandBar = TCommandBarState{};
+    View = TCadViewState{};
+    FrameAreas = TFrameAreasState{};
     Areas = TAreasState{};
     Services = TServicesState{};
     RunTime = TRunTimeState{};

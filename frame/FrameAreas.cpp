@@ -1,0 +1,7 @@
+#include "frame/FrameAreas.h"
+
+namespace vumo {
+
+TFrameAreasState FrameAreas;
+
+} // namespace vumo

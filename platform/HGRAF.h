@@ -1,0 +1,190 @@
+// The CAD view: the mapping between world millimetres (Y up) and screen pixels, clipping of world
+// lines against the visible window, the world pen and the small symbols features draw at world
+// points; drawing vector files into the view (a record-by-record path and a fast polyline path),
+// the plate and the frame file; rulers, grid, legend, gradients, the progress bar and 8 x 16 text
+// cells; one step of mouse tracking with snap, readout, wheel zoom and panning, and the waits.
+#pragma once
+
+#include "frame/VumoPar.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HScreenCells.h"
+#include "platform/HScreenLayout.h"
+#include "platform/HTrack.h"
+#include "platform/ShortString.h"
+#include "vectordata/VecRecords.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vumo {
+
+constexpr int kFillBufferCapacity = 8001;  // records of one fill outline
+constexpr int kPolylineCapacity = 8001;    // screen points of one fast-path polyline
+constexpr int kDrawReadCapacity = 5001;    // records of the read buffer
+constexpr uint16_t kDrawReadBlock = 5000;  // records read per block
+
+struct TProgressState {
+    int32_t total = 1;
+    int32_t subStart = 0, subEnd = 0, subTotal = 0;
+    int32_t stepOffset = 0; // the range's start in the running operation's steps
+    int32_t endMarkTotal = 1;
+    int32_t lastTick = 0;
+    int16_t x0 = 0, bottom = 0, drawn = 0;
+    int16_t busyCount = 0;
+    uint8_t subMode = 0;
+};
+
+struct TCadViewState {
+    // ---- Transform (world window fitted into the view) ----
+    int16_t ViewPort[4] = {0, 0, 0, 0}; // left, top, right, bottom (inclusive)
+    float ViewScaleX = 1.0f, ViewScaleY = 1.0f;
+    float ViewOriginX = 0.0f, ViewOriginY = 0.0f;
+    float ViewMaxX = 1.0f, ViewMaxY = 1.0f;
+    TAreaRect ViewWindow{};
+    uint8_t ViewMargin = 20;
+    float PixelAspect = 1.0f;
+    // ---- World pen ----
+    // ViewChanged (the device's current point left the world pen) is ScreenLayout.ViewChanged,
+    // which the cell writers set too.
+    float WorldPenX = 0.0f, WorldPenY = 0.0f;
+    uint8_t PenState = 11; // 11 after a move, 10 after a line, 12 after a line record with a start mark
+    // ---- Settings of the view (parameter groups 0 and 3) ----
+    float ToolRadius = 0.0f;
+    uint8_t FillMode = 0;
+    int32_t MaxPolylinePoints = 8000;
+    int32_t ScreenCoordLimit = 16000;
+    float GridStepX = 1.0f, GridStepY = 1.0f;
+    uint8_t GridSnap = 0;
+    uint8_t SidePanelLayout = 2;
+    // The plate: two 9-byte corner records, and the guides (flag byte, left and bottom margins,
+    // filler, right and top margins).
+    TAreaRect WorkArea{{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};
+    TAreaRect WorkAreaGuides{};
+    // ---- Fill outlines ----
+    std::unique_ptr<TVectorRecord[]> FillBuffer; // none, or kFillBufferCapacity records
+    int16_t FillCount = 0;
+    uint8_t FillRun = 0;
+    // ---- Mouse tracking ----
+    TAreaPoint MouseWorldPoint{};
+    uint8_t IdleHints = 1;
+    int16_t MenuHintSlot = -1;
+    THook ViewRedrawHook = nullptr;
+    int16_t LastStepX = -32768, LastStepY = -32768; // pointer of the last step (an idle step rests)
+    int16_t IdleSteps = 0;                          // idle steps in a row
+    // ---- Progress bar ----
+    TProgressState Progress;
+};
+extern TCadViewState View;
+
+// ---- Settings ------------------------------------------------------------------------------
+// Takes the view's settings from the parameter groups (called by the parameter apply step). A
+// polyline limit beyond the buffers is held at their size.
+void ApplyViewSettings();
+// The polyline and fill-outline limit in force: MaxPolylinePoints held to 2 .. 8000.
+int32_t PolylineLimit();
+// The screen layout places the view: sets ViewPort and the graph view port of the device context.
+void SetViewPortRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
+
+// ---- Transform, clipping and markers -------------------------------------------------------
+void WorldToScreen(float x, float y, int16_t& sx, int16_t& sy);
+void WorldToScreen32(float x, float y, int32_t& sx, int32_t& sy);
+// The screen point without the +-32000 clamp (still finite for any input).
+void WorldToScreenUnclamped(float x, float y, int32_t& sx, int32_t& sy);
+void SetWorldWindow(const TAreaRect& extents);
+// Steps 1 to 4 of the fitting and the pen reset, without tool circle or background.
+void FitWorldWindow(const TAreaRect& extents);
+uint8_t ClipOutcode(float x, float y);
+void MoveToWorld(float x, float y);
+void LineToWorld(float x, float y);
+void LineToWorldMarked(float x, float y);
+void DrawMarker(int16_t kind, float x, float y);
+void DrawMarkerAtScreen(int16_t kind, int32_t x, int32_t y); // the symbol itself, no view test
+void DrawRecordStartMark(const TVectorRecord& record);
+void DrawWorldBox(int16_t n, float x, float y);
+void DrawRecordBox(const TAreaPoint& point, int16_t n);
+void DrawArrowMarker(int16_t x, int16_t y, TColourCode colour);
+void DrawDirectionArrow(const TVectorRecord& from, const TVectorRecord& to);
+void DrawWorldLabel(const Str255& text, TColourCode colour, uint8_t style, float x, float y);
+void DrawWorldLabelLevel(const Str255& text, TColourCode colour, float x, float y);
+void DrawWorldRect(const TAreaRect& extents);
+void DrawWorldRectStyled(const TAreaPoint& p1, const TAreaPoint& p2, uint16_t pattern, TColourCode colour, int rop,
+                         uint8_t style);
+void PrepareToolCircle();
+
+// ---- Vector files in the view --------------------------------------------------------------
+enum : uint8_t {
+    DrawShowRapids = 0x04,
+    DrawIgnoreToolColours = 0x08,
+    DrawMarkLineStarts = 0x10,
+    DrawIgnoreLayers = 0x40,
+    DrawForceRecordPath = 0x01 | 0x02 | 0x04 | 0x10 | 0x20 | 0x80,
+};
+void DrawVectorFile(const Str255& fileName, int rop, TColourCode colour, uint8_t flags);
+// Whether DrawVectorFile takes the fast path for these flags with the current view and plate.
+bool FastPathUsable(uint8_t flags);
+void DrawVectorRecord(const TVectorRecord& record);
+void DrawVectorRecordSimple(const TVectorRecord& record);
+void DrawFillOutline(const TVectorRecord* records, int count);
+void FlushFillBuffer();
+void FreeFillBuffer();
+bool AskExitDrawing();
+int16_t LayerLabelTextColour(int16_t n);
+TColourCode RgbToColourCode(uint32_t rgb);
+TColourCode ToolRecordColourCode(const TVectorRecord& record);
+void DrawPlateFrame(bool withArea);
+void DrawPlateOutline(bool withGuides);
+void DrawDrawingArea();
+// left, bottom, right, top in mm.
+void ComputePlateMargins(float margins[4]);
+void DrawFrameFile();
+
+// ---- Rulers, grid, legend, backgrounds -----------------------------------------------------
+void RulerTickStep(float scale, float& step, int16_t& decimals);
+float GridStepForScale(float scale);
+Str255 FormatRulerNumber(int16_t decimals, float value);
+void DrawTopRuler();
+void DrawLeftRuler();
+void DrawRulersAndLegend();
+void DrawLayerLegend();
+void DrawViewBackground();
+void DrawGrid();
+void DrawGridLines(int16_t left, int16_t top, int16_t right, int16_t bottom);
+
+// ---- Progress bar --------------------------------------------------------------------------
+void StartProgress(int32_t n);
+void BeginProgress(int32_t n);
+void ClearProgressBar();
+void StepProgress(int32_t i);
+void ShowProgress(int32_t i);
+void UpdateProgress(int32_t i);
+void BeginSubProgress(int32_t position, int32_t end, int32_t total);
+void SetSubProgressSteps(int32_t n);
+void EndSubProgress();
+void TickBusyIndicator();
+
+// ---- Text cells (WriteCellText and DrawCellGlyphs: HScreenCells) ---------------------------
+void WriteCellTextPlain(int16_t column, int16_t row, const Str255& text, TColourCode background,
+                        TColourCode foreground);
+void PutCellTextOnly(int16_t column, int16_t row, const Str255& text, TColourCode colourA, TColourCode colourB,
+                     bool flag);
+void FillCellsRgb(int16_t column, int16_t row, int16_t count, uint32_t rgb);
+void PutCellTextOnlyRgb(int16_t column, int16_t row, const Str255& text, uint32_t rgbA, uint32_t rgbB, bool flag);
+void PutCellTextRgb(int16_t column, int16_t row, const Str255& text, uint32_t background, uint32_t foreground);
+void TrimTrailingBlanks(Str255& text);
+
+// ---- Mouse tracking, zoom and pan (the widgets' step TrackMouse and the keys: HTrack) -------
+void TrackMouseInView();
+void ZoomAtMouse(bool zoomIn);
+void HandleWheelZoom();
+void PanAtEdge();
+void DrawCoordinateBox(bool withLabels);
+Str255 FormatCoordinate(float value);
+bool IsMouseOnStatusToggles();
+void TestMouseOnStatusToggles(uint8_t& buttonCode);
+void WaitKeyOrClick();
+void WaitKeyClickOrTime(uint32_t milliseconds);
+uint8_t PollMouseButtons();
+bool AskYesNoKey();
+void SignalAttention();
+
+} // namespace vumo
