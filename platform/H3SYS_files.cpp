@@ -105,7 +105,9 @@ void RenameFileChecked(TFile& f, std::string_view newName) {
 }
 
 void MoveFileReplacing(std::string_view oldName, std::string_view newName) {
-    if (FileExistsChecked(newName)) {
+    // A target that is the source itself under another spelling is not erased: that would lose it.
+    const bool sameFile = host::RealPath(HostName(oldName)) == host::RealPath(HostName(newName));
+    if (!sameFile && FileExistsChecked(newName)) {
         TFile target;
         AssignFileChecked(target, newName);
         EraseFileChecked(target);

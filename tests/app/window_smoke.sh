@@ -25,13 +25,20 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$found" ] || { echo "the window did not appear"; kill -9 $pid; exit 1; }
-sleep 0.5
-import -window root "$work/screen.png" 2>/dev/null
-# The window shows the program's background grey (208, 208, 208).
-pixel=$(convert "$work/screen.png" -format '%[pixel:p{400,300}]' info: 2>/dev/null)
+# The window shows the program's background grey (208, 208, 208) once it has drawn; a busy
+# machine may take a while to get there.
+pixel=""
+for _ in $(seq 100); do
+  import -window root "$work/screen.png" 2>/dev/null
+  pixel=$(convert "$work/screen.png" -format '%[pixel:p{400,300}]' info: 2>/dev/null)
+  case "$pixel" in
+    *208,208,208*|*"#D0D0D0"*|*gray\(208*|*grey\(208*) break ;;
+  esac
+  pixel="unexpected: $pixel"
+  sleep 0.1
+done
 case "$pixel" in
-  *208,208,208*|*"#D0D0D0"*|*gray\(208*|*grey\(208*) ;;
-  *) echo "unexpected pixel in the window: $pixel"; kill -9 $pid; exit 1 ;;
+  unexpected*) echo "the window did not show the background: $pixel"; kill -9 $pid; exit 1 ;;
 esac
 kill -TERM $pid
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

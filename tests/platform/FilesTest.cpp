@@ -178,6 +178,11 @@ TEST_F(Files, RenameMoveAndAttributes) {
     EXPECT_EQ(ReadFile("c.txt"), "C");
     host::ClearFileFaults();
 
+    // Moving a file onto its own name in another spelling keeps it.
+    PendingErrorCode = 0;
+    MoveFileReplacing("c.txt", "C.TXT");
+    EXPECT_EQ(ReadFile("c.txt"), "C");
+
     PendingErrorCode = 0;
     TFile f;
     AssignFileChecked(f, "c.txt");
