@@ -76,6 +76,12 @@ struct TCadViewState {
 };
 extern TCadViewState View;
 
+// ---- Start-up ------------------------------------------------------------------------------
+// The module's start-up: the view state to its defaults and the view's drawing installed where
+// the record layer and the font renderer call up into the view.
+void InitCadView();
+void ConnectViewHooks();
+
 // ---- Settings ------------------------------------------------------------------------------
 // Takes the view's settings from the parameter groups (called by the parameter apply step). A
 // polyline limit beyond the buffers is held at their size.

@@ -145,12 +145,19 @@ void MoveCursorTo(int16_t x, int16_t y) {
     Cursor.MouseX = x, Cursor.MouseY = y;
 }
 
+// The pointer is placed in screen coordinates: client points are moved by the window's origin.
+void PointerToClient(int x, int y) {
+    int16_t ox = 0, oy = 0;
+    GetWindowOrigin(ox, oy);
+    SetMousePos(I16(x + ox), I16(y + oy));
+}
+
 // Keeps the pointer near the view while tracking.
 void LimitPointer(int16_t rawX, int16_t rawY) {
     const int16_t x = std::clamp<int16_t>(rawX, -5, Win.ScreenMaxX);
     const int16_t y = std::clamp<int16_t>(rawY, -5, I16(View.ViewPort[3] + 5));
     if (x != rawX || y != rawY) {
-        SetMousePos(x, y);
+        PointerToClient(x, y);
         Win.RawMouseX = x, Win.RawMouseY = y;
     }
 }
@@ -206,11 +213,9 @@ TAreaRect WindowAround(float hw, float hh) {
 void PointerToWorldPoint(int extraY, int offsetX, int offsetY) {
     int16_t sx, sy;
     WorldToScreen(View.MouseWorldPoint.X, View.MouseWorldPoint.Y, sx, sy);
-    int x = std::clamp<int>(sx, View.ViewPort[0], View.ViewPort[2]);
-    int y = std::clamp<int>(sy + extraY, View.ViewPort[1], View.ViewPort[3]);
-    int16_t ox = 0, oy = 0;
-    if (offsetX || offsetY) GetWindowOrigin(ox, oy);
-    SetMousePos(I16(x + ox + offsetX), I16(y + oy + offsetY));
+    const int x = std::clamp<int>(sx, View.ViewPort[0], View.ViewPort[2]);
+    const int y = std::clamp<int>(sy + extraY, View.ViewPort[1], View.ViewPort[3]);
+    PointerToClient(x + offsetX, y + offsetY);
 }
 
 } // namespace

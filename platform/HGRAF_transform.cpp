@@ -1,11 +1,13 @@
 // The world window, the world-to-screen transform, clipping of world lines and the markers.
 #include "platform/HGRAF.h"
 
+#include "fonts/HZE_render.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/Rounding.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/VecStatus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,24 @@ void ScreenPath(std::initializer_list<std::pair<int, int>> pts, int32_t x, int32
 void SquareOutline(int32_t x, int32_t y, int n) { DrawFrame(I16(x - n), I16(y - n), I16(x + n), I16(y + n)); }
 
 } // namespace
+
+// ---- Start-up ------------------------------------------------------------------------------
+
+void ConnectViewHooks() {
+    VecStatus.DrawRecord = [](const TVectorRecord& rec, int16_t colour) {
+        if (Gfx.CurrentColour != colour) SetColour(colour);
+        DrawVectorRecord(rec);
+    };
+    VecStatus.FlushFill = FlushFillBuffer;
+    FontRender.View.MoveToWorld = MoveToWorld;
+    FontRender.View.LineToWorld = LineToWorld;
+    FontRender.View.DrawMarker = [](int kind, float x, float y) { DrawMarker(static_cast<int16_t>(kind), x, y); };
+}
+
+void InitCadView() {
+    View = TCadViewState{};
+    ConnectViewHooks();
+}
 
 // ---- Settings ------------------------------------------------------------------------------
 

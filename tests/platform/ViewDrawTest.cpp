@@ -5,7 +5,9 @@
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "fonts/HZE_render.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/VecStatus.h"
 
 #include <cmath>
 #include <random>
@@ -541,6 +543,37 @@ TEST_F(ViewDraw, RecordStreamsOfFeatures) {
     EXPECT_GT(white, 40);
     FlushFillBuffer(); // nothing left: harmless
     DrawFillOutline(nullptr, 0);
+}
+
+TEST_F(ViewDraw, TheRecordLayerAndTheFontRendererDrawThroughTheView) {
+    VecDrawRecord(Rec(OpMove, 10, 25), 14); // nothing installed yet: nothing drawn
+    VecDrawRecord(Rec(OpLine, 90, 25), 14);
+    EXPECT_EQ(CountNot(0), 0);
+    InitCadView();
+    SetViewPortRect(100, 100, 900, 500);
+    Fit(0, 0, 100, 50);
+    Clear();
+    SetDrawModeColour(13, 2);
+    VecDrawRecord(Rec(OpMove, 10, 25, -1), 14);
+    VecDrawRecord(Rec(OpLine, 90, 25), 14);
+    int16_t x, y;
+    WorldToScreen(50, 25, x, y);
+    EXPECT_EQ(Px(x - 20, y), Fb(14));
+    EXPECT_EQ(View.FillCount, 2);
+    VecFlushFill(); // the dotted overlay of the fill outline
+    EXPECT_EQ(View.FillBuffer, nullptr);
+    int white = 0;
+    for (int xx = x - 100; xx < x + 100; ++xx) white += Px(xx, y) == 0xFFFFFFu;
+    EXPECT_GT(white, 50);
+
+    Clear();
+    FontRender.View.MoveToWorld(10, 10);
+    FontRender.View.LineToWorld(10, 40);
+    FontRender.View.DrawMarker(9, 50, 25);
+    int16_t lx, ly;
+    WorldToScreen(10, 25, lx, ly);
+    EXPECT_EQ(Px(lx, ly), Fb(14));
+    EXPECT_EQ(Px(x, y), Fb(14));
 }
 
 } // namespace
