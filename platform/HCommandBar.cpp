@@ -210,7 +210,7 @@ constexpr uint8_t kAltGlyphScans[13] = {20, 21, 22, 25, 31, 33, 34, 35, 37, 44, 
 constexpr uint8_t kAltGlyphCodes[13] = {31, 27, 22, 4, 19, 219, 24, 30, 25, 8, 26, 29, 15};
 
 void HandleExtendedKey(const TField& f, Str255& text, int16_t& cursor, uint8_t& end) {
-    const uint8_t s = KeyPressed() ? ReadKey() : 0;
+    const uint8_t s = Win.KeyCount > 0 ? ReadKey() : 0;
     switch (s) {
     case 18: end = EndAltE; return;
     case 19:
@@ -356,7 +356,7 @@ void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode,
         bool idle = true;
         if (b != 0) {
             endCode = b >= 4 ? EndCancel : b == 1 ? EndF2 : EndAccept;
-        } else if (KeyPressed()) {
+        } else if (Win.KeyCount > 0) {
             idle = false;
             HandleKey(f, ReadKey(), text, cursor, numericFirst, endCode);
             cursor = std::clamp<int16_t>(cursor, 1, I16(text.Length() + 1));
@@ -375,7 +375,7 @@ void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode,
 
 void ReadNavigationKey(uint8_t& code) {
     // The scan code of an extended key: compared as it is, never as a letter.
-    const uint8_t k = KeyPressed() ? ReadKey() : 0;
+    const uint8_t k = Win.KeyCount > 0 ? ReadKey() : 0;
     if ((k >= KeyF1 && k <= KeyF8) || k == 68) code = static_cast<uint8_t>(k - 51);
     else if (k == KeyF9) CallF9Handler();
     else if (k == KeyUp) code = EndUp;

@@ -36,7 +36,7 @@ void HandleTrackedKey() {
         return;
     }
     Track.ExtendedKey = 1;
-    const uint8_t s = KeyPressed() ? ReadKey() : 0;
+    const uint8_t s = Win.KeyCount > 0 ? ReadKey() : 0;
     static constexpr uint8_t kAltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     for (int i = 0; i < 26; ++i)
@@ -83,7 +83,8 @@ void TrackMouse() {
     ReadMouse(x, y);
     if (ScreenFrame.ScreenState == 1) Win.MouseButtons = 4;
     Track.ExtendedKey = 0;
-    if (KeyPressed()) HandleTrackedKey();
+    // The step pumps once (ReadMouse): the buttons and the key belong to the same moment.
+    if (Win.KeyCount > 0) HandleTrackedKey();
     else Track.KeyCode = 255;
     if (x == Cursor.MouseX && y == Cursor.MouseY && Cursor.CursorDrawn) return;
     if (Cursor.CursorDrawn) DrawMouseCursor(Cursor.MouseX, Cursor.MouseY);

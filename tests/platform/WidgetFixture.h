@@ -4,6 +4,7 @@
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
 #include "platform/host/HostPng.h"
 #include "tests/support/Session.h"
@@ -11,11 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vumo::test {
 
 class WidgetTest : public SessionTest {
-  protected:
+  public:
+    // The script, for table cases that script their own input.
+    host::HeadlessBackend& Script() { return Host(); }
+
     void SetUp() override {
         SessionTest::SetUp();
         OpenWindow();
@@ -58,6 +63,56 @@ class WidgetTest : public SessionTest {
     void Text(const std::string& utf8) {
         Host().ScriptText(utf8);
         Host().ScriptWait(20);
+    }
+
+    // A 24-bit BMP of one colour (0x00RRGGBB) with a light grey (192, 192, 192) left column,
+    // the colour that keyed icons replace.
+    static std::string SolidBmp(int width, int height, uint32_t colour) {
+        const int rowLen = (width * 3 + 3) / 4 * 4;
+        std::string f(54 + rowLen * height, '\0');
+        auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i)); };
+        f[0] = 'B', f[1] = 'M';
+        put32(2, static_cast<uint32_t>(f.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, static_cast<uint32_t>(width));
+        put32(22, static_cast<uint32_t>(height));
+        f[26] = 1;
+        f[28] = 24;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t c = x == 0 ? 0xC0C0C0 : colour;
+                const int at = 54 + rowLen * y + 3 * x;
+                f[at] = static_cast<char>(c & 0xFF), f[at + 1] = static_cast<char>(c >> 8), f[at + 2] = static_cast<char>(c >> 16);
+            }
+        return f;
+    }
+    // Replaces the button library "Resourc1.DAT" by one holding these solid icons.
+    struct Icon {
+        std::string name;
+        int width, height;
+        uint32_t colour;
+    };
+    void InstallIcons(const std::vector<Icon>& icons) {
+        std::vector<std::string> data;
+        for (const auto& i : icons) data.push_back(SolidBmp(i.width, i.height, i.colour));
+        const int n = static_cast<int>(icons.size()) + 1;
+        std::string f(11 + 44 * n, '\0');
+        auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i)); };
+        put32(7, static_cast<uint32_t>(n));
+        uint32_t offset = 0;
+        for (int k = 0; k < n; ++k) {
+            std::string name = k < n - 1 ? icons[static_cast<size_t>(k)].name : std::string("END");
+            for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const size_t at = 11 + 44 * static_cast<size_t>(k);
+            f[at] = static_cast<char>(name.size());
+            name.copy(&f[at + 1], name.size());
+            put32(at + 40, offset);
+            if (k < n - 1) offset += static_cast<uint32_t>(data[static_cast<size_t>(k)].size());
+        }
+        for (const auto& d : data) f += d;
+        WriteFile("Resourc1.DAT", f);
+        FreeResourceLibrary();
     }
 
     // Compares a rectangle of the screen with a reference PNG under tests/platform/data;
