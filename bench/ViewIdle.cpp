@@ -12,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -35,11 +35,12 @@ bool OpenView() {
     LoadBasePalette();
     ScreenFrame.RedrawMode = 0;
     FrameAreas.FrameProgress = 1;
-    FrameAreas.SidePanelArea = TAreaRecord{1, static_cast<int16_t>(Win.ScreenMaxX - 250), 60,
-                                           Win.ScreenMaxX, 300};
+    FrameAreas.SidePanelArea =
+        TAreaRecord{1, static_cast<int16_t>(Win.ScreenMaxX - 250), 60, Win.ScreenMaxX, 300};
     ScreenLayout.SidePanelLeft = static_cast<int16_t>(Win.ScreenMaxX - 250);
     ScreenLayout.GraphicArea.flag = 1;
-    SetViewPortRect(40, 80, static_cast<int16_t>(Win.ScreenMaxX - 260), static_cast<int16_t>(Win.ScreenMaxY - 20));
+    SetViewPortRect(40, 80, static_cast<int16_t>(Win.ScreenMaxX - 260),
+                    static_cast<int16_t>(Win.ScreenMaxY - 20));
     ResetViewPort();
     Cursor.CursorKind = 0;
     SetWorldWindow(View.WorkArea);

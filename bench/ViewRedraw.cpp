@@ -35,7 +35,8 @@ std::vector<TVectorRecord> MakeDrawing(int count) {
     recs.push_back(TVectorRecord{OpExtentsMax, 400, 250, 0});
     int path = 0;
     while (static_cast<int>(recs.size()) < count) {
-        if (path % 25 == 0) recs.push_back(TVectorRecord{OpLayer, static_cast<float>(path / 25 % 20), 0, 0});
+        if (path % 25 == 0)
+            recs.push_back(TVectorRecord{OpLayer, static_cast<float>(path / 25 % 20), 0, 0});
         const bool fill = path % 10 == 0;
         float x = px(rng), y = py(rng);
         recs.push_back(TVectorRecord{OpMove, x, y, fill ? -1.0f : 0.0f});
@@ -60,7 +61,8 @@ std::string FileName(int records) {
 struct Setup {
     fs::path dir;
     Setup() {
-        dir = fs::temp_directory_path() / ("vumo-view-bench-" + std::to_string(std::random_device{}()));
+        dir = fs::temp_directory_path() /
+              ("vumo-view-bench-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         fs::current_path(dir);
         Program.WorkFolder = ExpandPath("");
@@ -68,7 +70,8 @@ struct Setup {
         for (int n : {100000, 1000000}) {
             const auto recs = MakeDrawing(n);
             std::ofstream(dir / FileName(n), std::ios::binary)
-                .write(reinterpret_cast<const char*>(recs.data()), static_cast<std::streamsize>(recs.size() * 13));
+                .write(reinterpret_cast<const char*>(recs.data()),
+                       static_cast<std::streamsize>(recs.size() * 13));
         }
         auto backend = std::make_unique<host::HeadlessBackend>(kWidth, kHeight);
         backend->CreateWindow(0, 0, kWidth, kHeight);
@@ -110,8 +113,12 @@ void Redraw(benchmark::State& state, uint8_t flags) {
                                                      benchmark::Counter::kIsRate);
 }
 
-void BM_RedrawFastPath(benchmark::State& state) { Redraw(state, 0); }
-void BM_RedrawRecordPath(benchmark::State& state) { Redraw(state, 0x01); }
+void BM_RedrawFastPath(benchmark::State& state) {
+    Redraw(state, 0);
+}
+void BM_RedrawRecordPath(benchmark::State& state) {
+    Redraw(state, 0x01);
+}
 
 BENCHMARK(BM_RedrawFastPath)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawRecordPath)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

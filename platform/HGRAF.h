@@ -18,10 +18,10 @@
 
 namespace vumo {
 
-constexpr int kFillBufferCapacity = 8001;  // records of one fill outline
-constexpr int kPolylineCapacity = 8001;    // screen points of one fast-path polyline
-constexpr int kDrawReadCapacity = 5001;    // records of the read buffer
-constexpr uint16_t kDrawReadBlock = 5000;  // records read per block
+constexpr int kFillBufferCapacity = 8001; // records of one fill outline
+constexpr int kPolylineCapacity = 8001;   // screen points of one fast-path polyline
+constexpr int kDrawReadCapacity = 5001;   // records of the read buffer
+constexpr uint16_t kDrawReadBlock = 5000; // records read per block
 
 struct TProgressState {
     int32_t total = 1;
@@ -47,7 +47,8 @@ struct TCadViewState {
     // ViewChanged (the device's current point left the world pen) is ScreenLayout.ViewChanged,
     // which the cell writers set too.
     float WorldPenX = 0.0f, WorldPenY = 0.0f;
-    uint8_t PenState = 11; // 11 after a move, 10 after a line, 12 after a line record with a start mark
+    uint8_t PenState =
+        11; // 11 after a move, 10 after a line, 12 after a line record with a start mark
     // ---- Settings of the view (parameter groups 0 and 3) ----
     float ToolRadius = 0.0f;
     uint8_t FillMode = 0;
@@ -113,8 +114,8 @@ void DrawDirectionArrow(const TVectorRecord& from, const TVectorRecord& to);
 void DrawWorldLabel(const Str255& text, TColourCode colour, uint8_t style, float x, float y);
 void DrawWorldLabelLevel(const Str255& text, TColourCode colour, float x, float y);
 void DrawWorldRect(const TAreaRect& extents);
-void DrawWorldRectStyled(const TAreaPoint& p1, const TAreaPoint& p2, uint16_t pattern, TColourCode colour, int rop,
-                         uint8_t style);
+void DrawWorldRectStyled(const TAreaPoint& p1, const TAreaPoint& p2, uint16_t pattern,
+                         TColourCode colour, int rop, uint8_t style);
 void PrepareToolCircle();
 
 // ---- Vector files in the view --------------------------------------------------------------
@@ -171,11 +172,13 @@ void TickBusyIndicator();
 // ---- Text cells (WriteCellText and DrawCellGlyphs: HScreenCells) ---------------------------
 void WriteCellTextPlain(int16_t column, int16_t row, const Str255& text, TColourCode background,
                         TColourCode foreground);
-void PutCellTextOnly(int16_t column, int16_t row, const Str255& text, TColourCode colourA, TColourCode colourB,
-                     bool flag);
+void PutCellTextOnly(int16_t column, int16_t row, const Str255& text, TColourCode colourA,
+                     TColourCode colourB, bool flag);
 void FillCellsRgb(int16_t column, int16_t row, int16_t count, uint32_t rgb);
-void PutCellTextOnlyRgb(int16_t column, int16_t row, const Str255& text, uint32_t rgbA, uint32_t rgbB, bool flag);
-void PutCellTextRgb(int16_t column, int16_t row, const Str255& text, uint32_t background, uint32_t foreground);
+void PutCellTextOnlyRgb(int16_t column, int16_t row, const Str255& text, uint32_t rgbA,
+                        uint32_t rgbB, bool flag);
+void PutCellTextRgb(int16_t column, int16_t row, const Str255& text, uint32_t background,
+                    uint32_t foreground);
 void TrimTrailingBlanks(Str255& text);
 
 // ---- Mouse tracking, zoom and pan (the widgets' step TrackMouse and the keys: HTrack) -------

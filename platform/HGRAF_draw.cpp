@@ -90,7 +90,8 @@ void ApplyColourRecord(TVectorRecord& r, uint8_t flags, TColourCode& colour) {
 
 // ---- Record-by-record path ----
 
-void DrawRecordPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCode colour, bool& stopped) {
+void DrawRecordPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCode colour,
+                    bool& stopped) {
     bool firstMove = true;
     const int32_t limit = PolylineLimit();
     for (;;) {
@@ -98,7 +99,8 @@ void DrawRecordPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourC
         ReadDataRecordsTo(handle, buf, kDrawReadBlock, got);
         for (uint16_t i = 0; i < got; ++i) {
             TVectorRecord& r = buf[i];
-            const bool move = r.Op == OpMove || r.Op == OpPoint || (r.Op == OpLine && IsSeparator(r));
+            const bool move =
+                r.Op == OpMove || r.Op == OpPoint || (r.Op == OpLine && IsSeparator(r));
             if (move) {
                 if (flags & DrawShowRapids) {
                     if (firstMove) {
@@ -129,8 +131,11 @@ void DrawRecordPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourC
                 LineToWorld(r.X, r.Y);
                 break;
             case OpLayer:
-            case OpTool2: ApplyColourRecord(r, flags, colour); break;
-            default: break;
+            case OpTool2:
+                ApplyColourRecord(r, flags, colour);
+                break;
+            default:
+                break;
             }
         }
         if (got < kDrawReadBlock) break;
@@ -163,7 +168,8 @@ void FlushPolyline(TPolyline& p) {
     ResetViewPort();
 }
 
-void DrawFastPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCode colour, bool& stopped) {
+void DrawFastPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCode colour,
+                  bool& stopped) {
     TPolyline p;
     const int32_t h = View.ViewPort[3] - View.ViewPort[1];
     const int32_t limit = PolylineLimit();
@@ -193,12 +199,16 @@ void DrawFastPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCod
             switch (r.Op) {
             case OpLine:
                 if (singlePoint(r)) {
-                    if (View.FillMode == 0) DrawMarker(11, r.X, r.Y);
-                    else DrawMarker(View.FillRun ? 10 : 7, r.X, r.Y);
+                    if (View.FillMode == 0)
+                        DrawMarker(11, r.X, r.Y);
+                    else
+                        DrawMarker(View.FillRun ? 10 : 7, r.X, r.Y);
                 }
                 if (View.PenState == 11) View.PenState = 10;
-                if (IsSeparator(r)) startAt(r);
-                else append(r);
+                if (IsSeparator(r))
+                    startAt(r);
+                else
+                    append(r);
                 break;
             case OpMove:
                 startAt(r);
@@ -216,14 +226,16 @@ void DrawFastPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCod
             case OpLayer:
             case OpTool2:
                 if (p.n > 1) {
-                    // The points stay collected: the path goes on in the new colour from its last point.
+                    // The points stay collected: the path goes on in the new colour from its last
+                    // point.
                     FlushPolyline(p);
                     p.pts[0] = p.pts[p.n - 1];
                     p.n = 1;
                 }
                 ApplyColourRecord(r, flags, colour);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
         if (got < kDrawReadBlock) break;
@@ -241,8 +253,15 @@ void DrawFastPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCod
 
 int16_t LayerLabelTextColour(int16_t n) {
     switch (LayerColour(n)) {
-    case 7: case 9: case 10: case 11: case 13: case 14: return 274;
-    default: return 15;
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+        return 274;
+    default:
+        return 15;
     }
 }
 
@@ -252,10 +271,13 @@ TColourCode RgbToColourCode(uint32_t rgb) {
         uint32_t rgb;
         TColourCode code;
     };
-    static const Entry kTable[] = {
-        {c(0, 0, 128), 1},    {c(0, 128, 0), 2},   {c(0, 128, 128), 3},   {c(128, 0, 0), 6},   {c(128, 0, 128), 5},
-        {c(192, 192, 192), 7}, {c(128, 128, 128), 8}, {c(0, 0, 255), 9},   {c(0, 255, 0), 10},  {c(0, 255, 255), 11},
-        {c(255, 0, 0), 12},   {c(255, 0, 255), 13}, {c(255, 255, 0), 14},  {0, 0}};
+    static const Entry kTable[] = {{c(0, 0, 128), 1},     {c(0, 128, 0), 2},
+                                   {c(0, 128, 128), 3},   {c(128, 0, 0), 6},
+                                   {c(128, 0, 128), 5},   {c(192, 192, 192), 7},
+                                   {c(128, 128, 128), 8}, {c(0, 0, 255), 9},
+                                   {c(0, 255, 0), 10},    {c(0, 255, 255), 11},
+                                   {c(255, 0, 0), 12},    {c(255, 0, 255), 13},
+                                   {c(255, 255, 0), 14},  {0, 0}};
     for (const auto& e : kTable)
         if (e.rgb == rgb) return e.code;
     return 15;
@@ -292,7 +314,8 @@ void DrawFillOutline(const TVectorRecord* records, int count) {
 }
 
 void FlushFillBuffer() {
-    if (View.FillBuffer && View.FillCount > 1) DrawFillOutline(View.FillBuffer.get(), View.FillCount);
+    if (View.FillBuffer && View.FillCount > 1)
+        DrawFillOutline(View.FillBuffer.get(), View.FillCount);
     FreeFillBuffer();
 }
 
@@ -343,24 +366,30 @@ void DrawVectorRecord(const TVectorRecord& r) {
         View.FillCount = 0;
         View.FillRun = 0;
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
 void DrawVectorRecordSimple(const TVectorRecord& r) {
     switch (r.Op) {
     case OpLine:
-    case OpLine3D: LineToWorld(r.X, r.Y); break;
+    case OpLine3D:
+        LineToWorld(r.X, r.Y);
+        break;
     case OpMove:
     case OpPoint:
         MoveToWorld(r.X, r.Y);
         FreeFillBuffer();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
-bool AskExitDrawing() { return AskMessageBox(GetProductName(), Str255("Exit J/N?"), MbYesNo); }
+bool AskExitDrawing() {
+    return AskMessageBox(GetProductName(), Str255("Exit J/N?"), MbYesNo);
+}
 
 // ---- Whole files ---------------------------------------------------------------------------
 
@@ -393,8 +422,10 @@ void DrawVectorFile(const Str255& fileName, int rop, TColourCode colour, uint8_t
     MoveToWorld(0.0f, 0.0f);
     std::vector<TVectorRecord> buf(kDrawReadCapacity);
     bool stopped = false;
-    if (fast) DrawFastPath(handle, buf.data(), flags, colour, stopped);
-    else DrawRecordPath(handle, buf.data(), flags, colour, stopped);
+    if (fast)
+        DrawFastPath(handle, buf.data(), flags, colour, stopped);
+    else
+        DrawRecordPath(handle, buf.data(), flags, colour, stopped);
     CloseDataFile(handle);
     FlushFillBuffer();
     if (stopped && PendingErrorCode < 1) PendingErrorCode = 1;
@@ -405,7 +436,8 @@ void DrawVectorFile(const Str255& fileName, int rop, TColourCode colour, uint8_t
 void ComputePlateMargins(float m[4]) {
     const TAreaRect& g = View.WorkAreaGuides;
     const TAreaRect& a = View.WorkArea;
-    const float s[4] = {g.lowerLeft.X, g.lowerLeft.Y, g.upperRight.X, g.upperRight.Y}; // left, bottom, right, top
+    const float s[4] = {g.lowerLeft.X, g.lowerLeft.Y, g.upperRight.X,
+                        g.upperRight.Y}; // left, bottom, right, top
     if (s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) {
         m[0] = m[1] = m[2] = m[3] = 0.0f;
         return;
@@ -438,7 +470,8 @@ void DrawPlateOutline(bool withGuides) {
             float m[4];
             ComputePlateMargins(m);
             SetLineStyle(4, 0x7070, 1);
-            TAreaRect r{{0, a.lowerLeft.X + m[0], a.lowerLeft.Y + m[1]}, {0, a.upperRight.X - m[2], a.upperRight.Y - m[3]}};
+            TAreaRect r{{0, a.lowerLeft.X + m[0], a.lowerLeft.Y + m[1]},
+                        {0, a.upperRight.X - m[2], a.upperRight.Y - m[3]}};
             DrawWorldRect(r);
         }
         if (f & 2) {
@@ -455,7 +488,8 @@ void DrawPlateOutline(bool withGuides) {
             DrawMarker(3, 0.0f, 0.0f);
         }
     }
-    if ((Params.ViewOptionFlags & 0x40) && (Params.Workspace == 0 || Params.Workspace == 3)) DrawFrameFile();
+    if ((Params.ViewOptionFlags & 0x40) && (Params.Workspace == 0 || Params.Workspace == 3))
+        DrawFrameFile();
 }
 
 void DrawDrawingArea() {

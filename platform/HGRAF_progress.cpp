@@ -16,10 +16,16 @@ namespace vumo {
 
 namespace {
 
-inline int16_t I16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+inline int16_t I16(int64_t v) {
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
 
-uint32_t StatusRgb() { return AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10); }
-int16_t FieldTop() { return FrameAreas.SidePanelArea.top; }
+uint32_t StatusRgb() {
+    return AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10);
+}
+int16_t FieldTop() {
+    return FrameAreas.SidePanelArea.top;
+}
 
 int16_t BarX(int32_t i, int32_t total) {
     TProgressState& p = View.Progress;
@@ -47,7 +53,9 @@ void PercentText(int64_t percent, int width) {
     ResetDrawMode();
 }
 
-bool Ready() { return ProgressEnabled && View.Progress.total > 0; }
+bool Ready() {
+    return ProgressEnabled && View.Progress.total > 0;
+}
 
 } // namespace
 
@@ -73,7 +81,8 @@ void StartProgress(int32_t n) {
 }
 
 void ClearProgressBar() {
-    FillRectangleRgb(I16(Win.ScreenMaxX - 175), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16), StatusRgb());
+    FillRectangleRgb(I16(Win.ScreenMaxX - 175), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16),
+                     StatusRgb());
 }
 
 void StepProgress(int32_t i) {
@@ -90,8 +99,10 @@ void ShowProgress(int32_t i) {
     if (!Ready()) return;
     const int16_t x = BarX(i, p.total);
     if (x <= p.drawn) return;
-    const int64_t percent = std::min<int64_t>(100, RoundEven(static_cast<double>(i) / p.total * 100.0));
-    if (x < Win.ScreenMaxX) FillRectangleRgb(I16(x + 1), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16), StatusRgb());
+    const int64_t percent =
+        std::min<int64_t>(100, RoundEven(static_cast<double>(i) / p.total * 100.0));
+    if (x < Win.ScreenMaxX)
+        FillRectangleRgb(I16(x + 1), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16), StatusRgb());
     FillCode(p.x0, p.bottom - 14, x, p.bottom, 12);
     PercentText(percent, 5);
     p.drawn = x;
@@ -110,10 +121,14 @@ void UpdateProgress(int32_t i) {
     i += p.stepOffset;
     const int16_t x = BarX(i, p.total);
     if (x == p.drawn) return;
-    const int64_t percent = std::clamp<int64_t>(RoundEven(static_cast<double>(i) / p.total * 100.0), 0, 100);
+    const int64_t percent =
+        std::clamp<int64_t>(RoundEven(static_cast<double>(i) / p.total * 100.0), 0, 100);
     const double markTotal = p.endMarkTotal > 0 ? p.endMarkTotal : 1;
-    const int16_t xs = I16(std::min<int64_t>(p.x0 + RoundEven(p.subEnd / markTotal * 175.0), Win.ScreenMaxX));
-    if (xs < Win.ScreenMaxX) FillRectangleRgb(I16(xs + 1), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16), StatusRgb());
+    const int16_t xs =
+        I16(std::min<int64_t>(p.x0 + RoundEven(p.subEnd / markTotal * 175.0), Win.ScreenMaxX));
+    if (xs < Win.ScreenMaxX)
+        FillRectangleRgb(I16(xs + 1), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16),
+                         StatusRgb());
     if (xs > x) FillCode(x, p.bottom - 14, xs, p.bottom, 10);
     FillCode(p.x0, p.bottom - 14, x, p.bottom, 12);
     PercentText(percent, 3);
@@ -149,11 +164,15 @@ void SetSubProgressSteps(int32_t n) {
     // so that step 0 stands at the range's start and step n on its end mark.
     p.endMarkTotal = p.subTotal;
     const double perUnit = static_cast<double>(std::max(n, 1)) / std::max(1, p.subEnd - p.subStart);
-    p.total = static_cast<int32_t>(std::clamp<int64_t>(RoundEven(p.subTotal * perUnit), 1, INT32_MAX));
-    p.stepOffset = static_cast<int32_t>(std::clamp<int64_t>(RoundEven(p.subStart * perUnit), 0, INT32_MAX));
+    p.total =
+        static_cast<int32_t>(std::clamp<int64_t>(RoundEven(p.subTotal * perUnit), 1, INT32_MAX));
+    p.stepOffset =
+        static_cast<int32_t>(std::clamp<int64_t>(RoundEven(p.subStart * perUnit), 0, INT32_MAX));
 }
 
-void EndSubProgress() { View.Progress.subMode = 0; }
+void EndSubProgress() {
+    View.Progress.subMode = 0;
+}
 
 void TickBusyIndicator() {
     TProgressState& p = View.Progress;
@@ -173,7 +192,8 @@ void TickBusyIndicator() {
 
 void FillCellsRgb(int16_t column, int16_t row, int16_t count, uint32_t rgb) {
     if (count <= 0) return;
-    FillRectangleRgb(I16(8 * column), I16(16 * row + 4), I16(8 * (column + count) - 1), I16(16 * row + 15), rgb);
+    FillRectangleRgb(I16(8 * column), I16(16 * row + 4), I16(8 * (column + count) - 1),
+                     I16(16 * row + 15), rgb);
 }
 
 void WriteCellTextPlain(int16_t column, int16_t row, const Str255& text, TColourCode background,
@@ -182,22 +202,24 @@ void WriteCellTextPlain(int16_t column, int16_t row, const Str255& text, TColour
     ResetDrawMode();
 }
 
-void PutCellTextOnly(int16_t column, int16_t row, const Str255& text, TColourCode colourA, TColourCode colourB,
-                     bool flag) {
+void PutCellTextOnly(int16_t column, int16_t row, const Str255& text, TColourCode colourA,
+                     TColourCode colourB, bool flag) {
     SetColour(flag ? colourA : colourB);
     DrawCellGlyphs(I16(8 * column), I16(16 * row + 5), text);
     ScreenLayout.ViewChanged = 1;
     ResetDrawMode();
 }
 
-void PutCellTextOnlyRgb(int16_t column, int16_t row, const Str255& text, uint32_t rgbA, uint32_t rgbB, bool flag) {
+void PutCellTextOnlyRgb(int16_t column, int16_t row, const Str255& text, uint32_t rgbA,
+                        uint32_t rgbB, bool flag) {
     SetPenAndTextRgb(flag ? rgbA : rgbB);
     DrawCellGlyphs(I16(8 * column), I16(16 * row + 5), text);
     ScreenLayout.ViewChanged = 1;
     ResetDrawMode();
 }
 
-void PutCellTextRgb(int16_t column, int16_t row, const Str255& text, uint32_t background, uint32_t foreground) {
+void PutCellTextRgb(int16_t column, int16_t row, const Str255& text, uint32_t background,
+                    uint32_t foreground) {
     FillCellsRgb(column, row, text.len, background);
     PutCellTextOnlyRgb(column, row, text, foreground, foreground, false);
 }

@@ -17,7 +17,9 @@ namespace vumo {
 
 namespace {
 
-inline int16_t I16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+inline int16_t I16(int64_t v) {
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
 
 void ScreenLineCode(int x1, int y1, int x2, int y2, TColourCode colour) {
     SetColour(colour);
@@ -50,7 +52,6 @@ template <class Fn> void ForEachTick(float start, float end, float step, Fn fn) 
     }
 }
 
-
 } // namespace
 
 // ---- Tick rule -----------------------------------------------------------------------------
@@ -67,8 +68,10 @@ void RulerTickStep(float scale, float& step, int16_t& decimals) {
     float a = b;
     if (b > 1.0f) {
         while (a / 10.0f > 1.0f) a = a / 10.0f;
-        if (a / 5.0f > 1.0f) a = a / 5.0f;
-        else if (a / 2.0f > 1.0f) a = a / 2.0f;
+        if (a / 5.0f > 1.0f)
+            a = a / 5.0f;
+        else if (a / 2.0f > 1.0f)
+            a = a / 2.0f;
         decimals = 0;
     } else {
         decimals = 1;
@@ -76,8 +79,10 @@ void RulerTickStep(float scale, float& step, int16_t& decimals) {
             a = a * 10.0f;
             ++decimals;
         }
-        if (a * 5.0f < 1.0f) a = a * 5.0f;
-        else if (a * 2.0f < 1.0f) a = a * 2.0f;
+        if (a * 5.0f < 1.0f)
+            a = a * 5.0f;
+        else if (a * 2.0f < 1.0f)
+            a = a * 2.0f;
     }
     step = b / a;
 }
@@ -91,21 +96,24 @@ float GridStepForScale(float scale) {
 
 Str255 FormatRulerNumber(int16_t decimals, float value) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%10.*f", std::clamp<int>(decimals, 0, 20), static_cast<double>(value));
+    std::snprintf(buf, sizeof buf, "%10.*f", std::clamp<int>(decimals, 0, 20),
+                  static_cast<double>(value));
     std::string s(buf);
     if (decimals > 0) {
         while (s.size() >= 2 && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
     }
     const size_t first = s.find_first_not_of(' ');
-    return Str255(first == std::string::npos ? std::string_view() : std::string_view(s).substr(first));
+    return Str255(first == std::string::npos ? std::string_view()
+                                             : std::string_view(s).substr(first));
 }
 
 // ---- Rulers --------------------------------------------------------------------------------
 
 void DrawTopRuler() {
     const int L = View.ViewPort[0], T = View.ViewPort[1], R = View.ViewPort[2];
-    FillRectangleRgb(I16(L - 14), I16(T - 14), I16(R), I16(T), static_cast<uint32_t>(Scheme.UiColorRuler));
+    FillRectangleRgb(I16(L - 14), I16(T - 14), I16(R), I16(T),
+                     static_cast<uint32_t>(Scheme.UiColorRuler));
     SetLineStyle(0, 0, 1);
     ScreenLineCode(L - 14, T - 14, R, T - 14, 261);
     ScreenLineCode(L - 14, T, R, T, 274);
@@ -130,7 +138,8 @@ void DrawTopRuler() {
 
 void DrawLeftRuler() {
     const int L = View.ViewPort[0], T = View.ViewPort[1], B = View.ViewPort[3];
-    FillRectangleRgb(I16(L - 14), I16(T - 13), I16(L), I16(B), static_cast<uint32_t>(Scheme.UiColorRuler));
+    FillRectangleRgb(I16(L - 14), I16(T - 13), I16(L), I16(B),
+                     static_cast<uint32_t>(Scheme.UiColorRuler));
     SetLineStyle(0, 0, 1);
     ScreenLineCode(L - 14, T - 13, L - 14, B, 261);
     ScreenLineCode(L, T - 13, L, B, 274);
@@ -147,7 +156,8 @@ void DrawLeftRuler() {
                 // Written upwards, last character lowest.
                 int cy = y - 10;
                 for (int i = text.len - 1; i >= 0; --i) {
-                    DrawTextSized(I16(L - 10), I16(cy), Str255(std::string_view(&text.s[i], 1)), 5, 11);
+                    DrawTextSized(I16(L - 10), I16(cy), Str255(std::string_view(&text.s[i], 1)), 5,
+                                  11);
                     cy -= text.s[i] == '.' ? 4 : 9;
                 }
             }
@@ -164,7 +174,8 @@ void DrawLayerLegend() {
     const TAreaRecord& a = FrameAreas.ToolbarArea;
     SetTextJustify(1, 2);
     int y = a.top;
-    for (int n = 0; n <= LayerFiles.HighestLayer && n < kLayerCount && y + 20 < View.ViewPort[3]; ++n, y += 20) {
+    for (int n = 0; n <= LayerFiles.HighestLayer && n < kLayerCount && y + 20 < View.ViewPort[3];
+         ++n, y += 20) {
         const bool on = ScreenLayout.LayerReliefFlags[n] != 0;
         const TColourCode fill = on ? LayerColour(static_cast<int16_t>(n)) : 15;
         const TColourCode text = on ? LayerLabelTextColour(static_cast<int16_t>(n)) : 7;
@@ -192,7 +203,8 @@ void DrawRulersAndLegend() {
     }
     if (FrameAreas.ToolbarArea.flag) {
         const TAreaRecord& a = FrameAreas.ToolbarArea;
-        FillRectangleRgb(a.left, a.top, a.right, a.bottom, static_cast<uint32_t>(Scheme.UiColorLegend));
+        FillRectangleRgb(a.left, a.top, a.right, a.bottom,
+                         static_cast<uint32_t>(Scheme.UiColorLegend));
         DrawLayerLegend();
     }
 }
@@ -202,7 +214,8 @@ void DrawRulersAndLegend() {
 void DrawViewBackground() {
     HideMouseCursor();
     const int16_t* vp = View.ViewPort;
-    DrawVerticalGradient(vp[0], vp[1], vp[2], 1.2f, 0.6f, static_cast<uint32_t>(Scheme.UiColorView), vp[3]);
+    DrawVerticalGradient(vp[0], vp[1], vp[2], 1.2f, 0.6f, static_cast<uint32_t>(Scheme.UiColorView),
+                         vp[3]);
     SetLineStyle(0, 0, 1);
     ScreenLineCode(vp[2], vp[1], vp[2], vp[3], 8);
     DrawRulersAndLegend();
@@ -212,7 +225,8 @@ void DrawViewBackground() {
 
 void DrawGrid() {
     const float sx = View.GridStepX, sy = View.GridStepY;
-    if (!(sx > 0.00011f) || !(sy > 0.00011f) || !(sx * View.ViewScaleX > 4.0f) || !(sy * View.ViewScaleY > 4.0f)) {
+    if (!(sx > 0.00011f) || !(sy > 0.00011f) || !(sx * View.ViewScaleX > 4.0f) ||
+        !(sy * View.ViewScaleY > 4.0f)) {
         View.GridSnap = 0;
         return;
     }

@@ -3,8 +3,8 @@
 // waits. Every wait sleeps between its polls, so a program that waits for the user stays idle.
 #include "platform/HGRAF.h"
 
-#include "frame/ScreenFrame.h"
 #include "frame/FrameAreas.h"
+#include "frame/ScreenFrame.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -28,7 +28,9 @@ constexpr uint32_t kLongIdleStepMs = 20;
 constexpr int kShortIdleSteps = 40; // about 200 ms of short pauses first
 constexpr uint32_t kWaitPollMs = 10;
 
-inline int16_t I16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+inline int16_t I16(int64_t v) {
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
 
 uint8_t UpperKey(uint8_t c) {
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
@@ -60,8 +62,15 @@ void HandleExtendedKey() {
         return;
     }
     switch (scan) {
-    case 129: Track.KeyCode = 176; break;
-    case KeyF1: case KeyF3: case KeyF4: case KeyF6: Track.KeyCode = scan; break;
+    case 129:
+        Track.KeyCode = 176;
+        break;
+    case KeyF1:
+    case KeyF3:
+    case KeyF4:
+    case KeyF6:
+        Track.KeyCode = scan;
+        break;
     case KeyF2:
         Track.KeyCode = scan;
         Win.MouseButtons = 1;
@@ -82,9 +91,21 @@ void HandleExtendedKey() {
         Track.KeyCode = scan;
         if (FrameAreas.CommandPending) CallF9Handler();
         break;
-    case KeyHome: case KeyUp: case KeyPgUp: case KeyLeft: case KeyRight: case KeyEnd: case KeyDown: case KeyPgDn:
-    case KeyDel: case 8: Track.KeyCode = scan; break;
-    default: Track.KeyCode = 255; break;
+    case KeyHome:
+    case KeyUp:
+    case KeyPgUp:
+    case KeyLeft:
+    case KeyRight:
+    case KeyEnd:
+    case KeyDown:
+    case KeyPgDn:
+    case KeyDel:
+    case 8:
+        Track.KeyCode = scan;
+        break;
+    default:
+        Track.KeyCode = 255;
+        break;
     }
 }
 
@@ -97,8 +118,14 @@ void HandleKey() {
     const uint8_t c = UpperKey(k);
     Track.KeyCode = c;
     switch (c) {
-    case 13: case 'J': case 'O': case 'Y': Win.MouseButtons = 2; break;
-    case 27: case 'N':
+    case 13:
+    case 'J':
+    case 'O':
+    case 'Y':
+        Win.MouseButtons = 2;
+        break;
+    case 27:
+    case 'N':
         Win.MouseButtons = 4;
         PendingErrorCode = 1;
         break;
@@ -107,7 +134,8 @@ void HandleKey() {
         WriteLogEntry(0, text.view());
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -127,8 +155,10 @@ void TrackCommon(int16_t& x, int16_t& y, bool& keyHandled) {
 
 void ComputeWorldPoint(int16_t& x, int16_t& y, bool snap) {
     View.MouseWorldPoint.op = 0;
-    View.MouseWorldPoint.X = static_cast<float>(x - View.ViewPort[0]) / View.ViewScaleX + View.ViewOriginX;
-    View.MouseWorldPoint.Y = static_cast<float>(View.ViewPort[3] - y) / View.ViewScaleY + View.ViewOriginY;
+    View.MouseWorldPoint.X =
+        static_cast<float>(x - View.ViewPort[0]) / View.ViewScaleX + View.ViewOriginX;
+    View.MouseWorldPoint.Y =
+        static_cast<float>(View.ViewPort[3] - y) / View.ViewScaleY + View.ViewOriginY;
     if (!snap || !View.GridSnap || !(View.GridStepX > 0.0f) || !(View.GridStepY > 0.0f)) return;
     const float wx = View.MouseWorldPoint.X, wy = View.MouseWorldPoint.Y;
     const double cx = std::clamp(static_cast<double>(wx / View.GridStepX), -1.0e9, 1.0e9);
@@ -164,7 +194,8 @@ void LimitPointer(int16_t rawX, int16_t rawY) {
 
 // A step that saw no movement, key or wheel lets the processor rest a moment.
 void IdlePause(int16_t rawX, int16_t rawY, bool keyHandled) {
-    const bool idle = rawX == View.LastStepX && rawY == View.LastStepY && !keyHandled && Win.WheelDelta == 0;
+    const bool idle =
+        rawX == View.LastStepX && rawY == View.LastStepY && !keyHandled && Win.WheelDelta == 0;
     View.LastStepX = rawX, View.LastStepY = rawY;
     if (!idle) {
         View.IdleSteps = 0;
@@ -182,7 +213,8 @@ void WriteReadout(int16_t x, int16_t y) {
     if (newX || newY) HideMouseCursor();
     // Removing the cursor leaves the exclusive-or mode behind; the texts are copied.
     ResetDrawMode();
-    // Each value's field is cleared first: a proportional font's old text can reach past the new one.
+    // Each value's field is cleared first: a proportional font's old text can reach past the new
+    // one.
     const int16_t left = ScreenLayout.SidePanelLeft;
     const uint32_t field = AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10);
     if (newX) {
@@ -200,8 +232,17 @@ void WriteReadout(int16_t x, int16_t y) {
 
 bool RedrawModeRedraws(uint8_t mode) {
     switch (mode) {
-    case 0: case 2: case 3: case 5: case 7: case 8: case 14: case 23: return true;
-    default: return false;
+    case 0:
+    case 2:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 14:
+    case 23:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -233,8 +274,10 @@ void TrackMouseInView() {
     if (!IsShiftUp()) {
         const TAreaRect& a = View.WorkArea;
         const int16_t* vp = View.ViewPort;
-        if ((x <= vp[0] + 2 && a.lowerLeft.X < View.ViewMaxX) || (x >= vp[2] - 2 && a.upperRight.X > View.ViewOriginX) ||
-            (y >= vp[3] - 2 && a.lowerLeft.Y < View.ViewMaxY) || (y <= vp[1] + 2 && a.upperRight.Y > View.ViewOriginY))
+        if ((x <= vp[0] + 2 && a.lowerLeft.X < View.ViewMaxX) ||
+            (x >= vp[2] - 2 && a.upperRight.X > View.ViewOriginX) ||
+            (y >= vp[3] - 2 && a.lowerLeft.Y < View.ViewMaxY) ||
+            (y <= vp[1] + 2 && a.upperRight.Y > View.ViewOriginY))
             PanAtEdge();
     }
     if (View.MenuHintSlot < 0 && Cursor.CursorKind != 4) WriteReadout(x, y);
@@ -246,8 +289,10 @@ void TrackMouseInView() {
 void ZoomAtMouse(bool zoomIn) {
     const uint8_t ws = Params.Workspace;
     const uint8_t mode = ScreenFrame.RedrawMode;
-    if (FrameAreas.FrameProgress == 0 || ws == 2 || ws == 4 || ws == 99 || mode == 6 || mode == 21) return;
-    float hw = (View.ViewMaxX - View.ViewOriginX) / 2.0f, hh = (View.ViewMaxY - View.ViewOriginY) / 2.0f;
+    if (FrameAreas.FrameProgress == 0 || ws == 2 || ws == 4 || ws == 99 || mode == 6 || mode == 21)
+        return;
+    float hw = (View.ViewMaxX - View.ViewOriginX) / 2.0f,
+          hh = (View.ViewMaxY - View.ViewOriginY) / 2.0f;
     if (zoomIn) {
         hw = std::max(hw / 1.5f, 0.001f);
         hh = std::max(hh / 1.5f, 0.001f);
@@ -274,7 +319,8 @@ void HandleWheelZoom() {
 }
 
 void PanAtEdge() {
-    const float hw = (View.ViewMaxX - View.ViewOriginX) / 2.0f, hh = (View.ViewMaxY - View.ViewOriginY) / 2.0f;
+    const float hw = (View.ViewMaxX - View.ViewOriginX) / 2.0f,
+                hh = (View.ViewMaxY - View.ViewOriginY) / 2.0f;
     HideMouseCursor();
     SetWorldWindow(WindowAround(hw, hh));
     if (View.ViewRedrawHook) View.ViewRedrawHook();
@@ -285,8 +331,10 @@ void PanAtEdge() {
 // ---- Readout -------------------------------------------------------------------------------
 
 void DrawCoordinateBox(bool withLabels) {
-    const int16_t left = ScreenLayout.SidePanelLeft, top = FrameAreas.SidePanelArea.top, right = Win.ScreenMaxX;
-    FillRectangleRgb(left, top, right, I16(top + 16), AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10));
+    const int16_t left = ScreenLayout.SidePanelLeft, top = FrameAreas.SidePanelArea.top,
+                  right = Win.ScreenMaxX;
+    FillRectangleRgb(left, top, right, I16(top + 16),
+                     AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10));
     SetLineStyle(0, 0, 1);
     SetColour(261);
     MoveToScreen(I16(left + 1), I16(top + 15));
@@ -304,7 +352,8 @@ void DrawCoordinateBox(bool withLabels) {
 
 Str255 FormatCoordinate(float value) {
     const double v = value;
-    const double r = std::isfinite(v) ? static_cast<double>(RoundEven(std::clamp(v, -1.0e15, 1.0e15))) : 1.0e15;
+    const double r =
+        std::isfinite(v) ? static_cast<double>(RoundEven(std::clamp(v, -1.0e15, 1.0e15))) : 1.0e15;
     const int decimals = r < 10 ? 5 : r < 100 ? 4 : r < 1000 ? 3 : 2;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%8.*f", decimals, v);
@@ -317,16 +366,22 @@ bool IsMouseOnStatusToggles() {
         return a.left + 10 <= x && x <= a.right && a.top <= y && y <= a.bottom;
     };
     switch (View.SidePanelLayout) {
-    case 1: return inside(FrameAreas.SidePanelArea);
-    case 2: return inside(FrameAreas.SidePanelLowerArea);
-    case 3: return inside(FrameAreas.SidePanelArea) || inside(FrameAreas.SidePanelLowerArea);
-    default: return false;
+    case 1:
+        return inside(FrameAreas.SidePanelArea);
+    case 2:
+        return inside(FrameAreas.SidePanelLowerArea);
+    case 3:
+        return inside(FrameAreas.SidePanelArea) || inside(FrameAreas.SidePanelLowerArea);
+    default:
+        return false;
     }
 }
 
 void TestMouseOnStatusToggles(uint8_t& buttonCode) {
-    if (!IsMouseOnStatusToggles()) buttonCode = 0;
-    else if (buttonCode == 0) buttonCode = 2;
+    if (!IsMouseOnStatusToggles())
+        buttonCode = 0;
+    else if (buttonCode == 0)
+        buttonCode = 2;
 }
 
 // ---- Waits ---------------------------------------------------------------------------------

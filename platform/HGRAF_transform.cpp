@@ -26,9 +26,13 @@ inline int64_t RoundPixel(double v) {
     return RoundEven(v);
 }
 
-inline int16_t I16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+inline int16_t I16(int64_t v) {
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
 
-void ScreenLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { DrawLine(I16(x1), I16(y1), I16(x2), I16(y2)); }
+void ScreenLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    DrawLine(I16(x1), I16(y1), I16(x2), I16(y2));
+}
 
 // A path of device lines through the points.
 void ScreenPath(std::initializer_list<std::pair<int, int>> pts, int32_t x, int32_t y) {
@@ -37,7 +41,9 @@ void ScreenPath(std::initializer_list<std::pair<int, int>> pts, int32_t x, int32
     for (++it; it != pts.end(); ++it) LineToScreen(I16(x + it->first), I16(y + it->second));
 }
 
-void SquareOutline(int32_t x, int32_t y, int n) { DrawFrame(I16(x - n), I16(y - n), I16(x + n), I16(y + n)); }
+void SquareOutline(int32_t x, int32_t y, int n) {
+    DrawFrame(I16(x - n), I16(y - n), I16(x + n), I16(y + n));
+}
 
 } // namespace
 
@@ -51,7 +57,9 @@ void ConnectViewHooks() {
     VecStatus.FlushFill = FlushFillBuffer;
     FontRender.View.MoveToWorld = MoveToWorld;
     FontRender.View.LineToWorld = LineToWorld;
-    FontRender.View.DrawMarker = [](int kind, float x, float y) { DrawMarker(static_cast<int16_t>(kind), x, y); };
+    FontRender.View.DrawMarker = [](int kind, float x, float y) {
+        DrawMarker(static_cast<int16_t>(kind), x, y);
+    };
 }
 
 void InitCadView() {
@@ -61,7 +69,9 @@ void InitCadView() {
 
 // ---- Settings ------------------------------------------------------------------------------
 
-int32_t PolylineLimit() { return std::clamp<int32_t>(View.MaxPolylinePoints, 2, kPolylineCapacity - 1); }
+int32_t PolylineLimit() {
+    return std::clamp<int32_t>(View.MaxPolylinePoints, 2, kPolylineCapacity - 1);
+}
 
 void ApplyViewSettings() {
     View.GridStepX = Params.GridStepX;
@@ -74,15 +84,18 @@ void ApplyViewSettings() {
     View.WorkArea = Params.WorkArea;
     View.WorkAreaGuides = Params.WorkAreaGuides;
     // The buffers hold 8001 entries: a larger stored limit would overrun them.
-    View.MaxPolylinePoints = std::clamp<int32_t>(Params.MaxPolylinePoints, 2, kPolylineCapacity - 1);
+    View.MaxPolylinePoints =
+        std::clamp<int32_t>(Params.MaxPolylinePoints, 2, kPolylineCapacity - 1);
     const double r = static_cast<double>(View.ToolRadius) * View.ViewScaleX;
     Cursor.ToolCircleRadius = static_cast<uint16_t>(std::clamp<int64_t>(RoundPixel(r), 0, 65535));
     PrepareToolCircle();
 }
 
 void SetViewPortRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    View.ViewPort[0] = left, View.ViewPort[1] = top, View.ViewPort[2] = right, View.ViewPort[3] = bottom;
-    Gfx.GraphView[0] = left, Gfx.GraphView[1] = top, Gfx.GraphView[2] = right, Gfx.GraphView[3] = bottom;
+    View.ViewPort[0] = left, View.ViewPort[1] = top, View.ViewPort[2] = right,
+    View.ViewPort[3] = bottom;
+    Gfx.GraphView[0] = left, Gfx.GraphView[1] = top, Gfx.GraphView[2] = right,
+    Gfx.GraphView[3] = bottom;
 }
 
 // ---- Transform -----------------------------------------------------------------------------
@@ -129,7 +142,8 @@ void FitWorldWindow(const TAreaRect& e) {
     if (w < 10 || h < 10) {
         fixed(1.0f, 1.0f);
     } else {
-        const float dx = (e.upperRight.X - e.lowerLeft.X) * static_cast<float>(h) / static_cast<float>(w);
+        const float dx =
+            (e.upperRight.X - e.lowerLeft.X) * static_cast<float>(h) / static_cast<float>(w);
         const float dy = e.upperRight.Y - e.lowerLeft.Y;
         const float m = dx > dy ? dx : dy;
         // Also refuses NaN extents: they would leave the whole view undefined.
@@ -164,10 +178,14 @@ void SetWorldWindow(const TAreaRect& extents) {
 
 uint8_t ClipOutcode(float x, float y) {
     uint8_t c = 0;
-    if (x < View.ViewOriginX) c = 1;
-    else if (x > View.ViewMaxX) c = 2;
-    if (y < View.ViewOriginY) c |= 4;
-    else if (y > View.ViewMaxY) c |= 8;
+    if (x < View.ViewOriginX)
+        c = 1;
+    else if (x > View.ViewMaxX)
+        c = 2;
+    if (y < View.ViewOriginY)
+        c |= 4;
+    else if (y > View.ViewMaxY)
+        c |= 8;
     return c;
 }
 
@@ -202,10 +220,13 @@ void LineToWorld(float x, float y) {
             ny = View.ViewMaxY;
             nx = x0 + (x1 - x0) * (ny - y0) / (y1 - y0);
         }
-        if (c == c0) x0 = nx, y0 = ny, c0 = ClipOutcode(x0, y0);
-        else x1 = nx, y1 = ny, c1 = ClipOutcode(x1, y1);
+        if (c == c0)
+            x0 = nx, y0 = ny, c0 = ClipOutcode(x0, y0);
+        else
+            x1 = nx, y1 = ny, c1 = ClipOutcode(x1, y1);
     }
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
     int32_t sx, sy;
     if (ScreenLayout.ViewChanged) {
         WorldToScreenUnclamped(x0, y0, sx, sy);
@@ -230,7 +251,9 @@ void LineToWorldMarked(float x, float y) {
 
 void DrawMarkerAtScreen(int16_t kind, int32_t x, int32_t y) {
     switch (kind) {
-    case 0: SquareOutline(x, y, 2); break;
+    case 0:
+        SquareOutline(x, y, 2);
+        break;
     case 1:
         SquareOutline(x, y, 2);
         SquareOutline(x, y, 3);
@@ -248,14 +271,29 @@ void DrawMarkerAtScreen(int16_t kind, int32_t x, int32_t y) {
         for (int k = 9, row = y + 1; k >= 0; --k, ++row) ScreenLine(x + 1, row, x + 1 + k, row);
         break;
     }
-    case 4: ScreenPath({{0, -3}, {3, 2}, {-3, 2}, {0, -3}}, x, y); break;
-    case 5: SetPixelGrey(I16(x), I16(y), 9); break;
+    case 4:
+        ScreenPath({{0, -3}, {3, 2}, {-3, 2}, {0, -3}}, x, y);
+        break;
+    case 5:
+        SetPixelGrey(I16(x), I16(y), 9);
+        break;
     case 6:
         ScreenLine(x - 3, y - 3, x + 4, y + 4);
         ScreenLine(x - 3, y + 3, x + 4, y - 4);
         break;
     case 7:
-        ScreenPath({{-3, 0}, {3, 0}, {3, -1}, {1, -3}, {-1, -3}, {-3, -1}, {-3, 1}, {-1, 3}, {1, 3}, {3, 1}, {3, 0}}, x, y);
+        ScreenPath({{-3, 0},
+                    {3, 0},
+                    {3, -1},
+                    {1, -3},
+                    {-1, -3},
+                    {-3, -1},
+                    {-3, 1},
+                    {-1, 3},
+                    {1, 3},
+                    {3, 1},
+                    {3, 0}},
+                   x, y);
         ScreenLine(x, y - 3, x, y + 3);
         break;
     case 8:
@@ -269,20 +307,37 @@ void DrawMarkerAtScreen(int16_t kind, int32_t x, int32_t y) {
         break;
     case 10:
         DrawMarkerAtScreen(7, x, y);
-        ScreenPath({{5, 0}, {5, -2}, {2, -5}, {-2, -5}, {-5, -2}, {-5, 2}, {-2, 5}, {2, 5}, {5, 2}, {5, 0}}, x, y);
+        ScreenPath({{5, 0},
+                    {5, -2},
+                    {2, -5},
+                    {-2, -5},
+                    {-5, -2},
+                    {-5, 2},
+                    {-2, 5},
+                    {2, 5},
+                    {5, 2},
+                    {5, 0}},
+                   x, y);
         break;
-    case 11: SetPixelGrey(I16(x), I16(y), static_cast<uint8_t>(Gfx.CurrentColour & 0xFF)); break;
+    case 11:
+        SetPixelGrey(I16(x), I16(y), static_cast<uint8_t>(Gfx.CurrentColour & 0xFF));
+        break;
     case 12:
         for (int row = y - 4; row <= y + 4; ++row) ScreenLine(x - 4, row, x + 4, row);
         break;
-    case 13: SquareOutline(x, y, 3); break;
-    case 14: SquareOutline(x, y, 1); break;
+    case 13:
+        SquareOutline(x, y, 3);
+        break;
+    case 14:
+        SquareOutline(x, y, 1);
+        break;
     case 15: {
         static constexpr int kWidth[7] = {1, 2, 3, 3, 3, 2, 1};
         for (int i = 0; i < 7; ++i) ScreenLine(x - kWidth[i], y + 3 - i, x + kWidth[i], y + 3 - i);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -290,12 +345,16 @@ void DrawMarker(int16_t kind, float x, float y) {
     if (kind < 0 || kind > 15) return;
     int16_t sx, sy;
     WorldToScreen(x, y, sx, sy);
-    if (sx < View.ViewPort[0] || sx > View.ViewPort[2] || sy < View.ViewPort[1] || sy > View.ViewPort[3]) return;
+    if (sx < View.ViewPort[0] || sx > View.ViewPort[2] || sy < View.ViewPort[1] ||
+        sy > View.ViewPort[3])
+        return;
     DrawMarkerAtScreen(kind, sx, sy);
 }
 
 void DrawRecordStartMark(const TVectorRecord& r) {
-    if (!(r.X > View.ViewOriginX && r.X < View.ViewMaxX && r.Y > View.ViewOriginY && r.Y < View.ViewMaxY)) return;
+    if (!(r.X > View.ViewOriginX && r.X < View.ViewMaxX && r.Y > View.ViewOriginY &&
+          r.Y < View.ViewMaxY))
+        return;
     int32_t x, y;
     WorldToScreenUnclamped(r.X, r.Y, x, y);
     const TColourCode saved = Gfx.CurrentColour;
@@ -316,7 +375,9 @@ void DrawWorldBox(int16_t n, float x, float y) {
     if (n >= 1) SquareOutline(sx, sy, n - 1);
 }
 
-void DrawRecordBox(const TAreaPoint& point, int16_t n) { DrawWorldBox(n, point.X, point.Y); }
+void DrawRecordBox(const TAreaPoint& point, int16_t n) {
+    DrawWorldBox(n, point.X, point.Y);
+}
 
 void DrawArrowMarker(int16_t x, int16_t y, TColourCode colour) {
     SetDrawModeColour(13, colour);
@@ -368,8 +429,8 @@ void DrawWorldRect(const TAreaRect& e) {
     LineToWorld(x0, y0);
 }
 
-void DrawWorldRectStyled(const TAreaPoint& p1, const TAreaPoint& p2, uint16_t pattern, TColourCode colour, int rop,
-                         uint8_t style) {
+void DrawWorldRectStyled(const TAreaPoint& p1, const TAreaPoint& p2, uint16_t pattern,
+                         TColourCode colour, int rop, uint8_t style) {
     if (style < 1 || style > 3) return;
     int16_t x1, y1, x2, y2;
     WorldToScreen(p1.X, p1.Y, x1, y1);

@@ -1,11 +1,11 @@
 // Vector files in the view: both drawing paths, colours, fill outlines, markers, Esc, the plate.
 #include "tests/platform/ViewFixture.h"
 
+#include "fonts/HZE_render.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
-#include "fonts/HZE_render.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"
 
@@ -17,7 +17,9 @@ namespace {
 
 using ViewDraw = ViewTest;
 
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return r | (g << 8) | (b << 16);
+}
 
 // Drawings of the kinds features write, inside the plate (0, 0) - (100, 50).
 struct DrawingGenerator {
@@ -30,10 +32,12 @@ struct DrawingGenerator {
 
     void Lines() {
         Add(OpMove, U(2, 98), U(2, 48));
-        for (int n = I(1, 12); n > 0; --n) Add(I(0, 5) ? OpLine : OpLine3D, U(2, 98), U(2, 48), U(-2, 0));
+        for (int n = I(1, 12); n > 0; --n)
+            Add(I(0, 5) ? OpLine : OpLine3D, U(2, 98), U(2, 48), U(-2, 0));
     }
     void Arc() {
-        const float cx = U(15, 85), cy = U(15, 35), r = U(1, 12), a0 = U(0, 6.28f), sweep = U(-6.28f, 6.28f);
+        const float cx = U(15, 85), cy = U(15, 35), r = U(1, 12), a0 = U(0, 6.28f),
+                    sweep = U(-6.28f, 6.28f);
         Add(OpMove, cx + r * std::cos(a0), cy + r * std::sin(a0));
         const int steps = I(4, 64);
         for (int k = 1; k <= steps; ++k) {
@@ -48,14 +52,17 @@ struct DrawingGenerator {
         Add(OpMove, p[0][0], p[0][1]);
         for (int k = 1; k <= 24; ++k) {
             const float t = k / 24.0f, s = 1 - t;
-            Add(OpLine, s * s * s * p[0][0] + 3 * s * s * t * p[1][0] + 3 * s * t * t * p[2][0] + t * t * t * p[3][0],
-                s * s * s * p[0][1] + 3 * s * s * t * p[1][1] + 3 * s * t * t * p[2][1] + t * t * t * p[3][1]);
+            Add(OpLine,
+                s * s * s * p[0][0] + 3 * s * s * t * p[1][0] + 3 * s * t * t * p[2][0] +
+                    t * t * t * p[3][0],
+                s * s * s * p[0][1] + 3 * s * s * t * p[1][1] + 3 * s * t * t * p[2][1] +
+                    t * t * t * p[3][1]);
         }
         Add(OpBezier1, p[1][0], p[1][1]);
     }
     void ToolBlock() {
-        static const uint32_t kColours[] = {Rgb(0, 0, 128), Rgb(128, 0, 0), Rgb(0, 255, 0), Rgb(255, 255, 0),
-                                            Rgb(12, 34, 56), 0};
+        static const uint32_t kColours[] = {Rgb(0, 0, 128),   Rgb(128, 0, 0),  Rgb(0, 255, 0),
+                                            Rgb(255, 255, 0), Rgb(12, 34, 56), 0};
         TVectorRecord head = MakeRecord(OpExtentsMin, 0, 0);
         SetRecordZInt(head, 12);
         out.push_back(head);
@@ -94,21 +101,39 @@ struct DrawingGenerator {
         Add(OpExtentsMax, 100, 50);
         for (int i = 0; i < items; ++i) {
             switch (I(0, 7)) {
-            case 0: Lines(); break;
-            case 1: Arc(); break;
-            case 2: Curve(); break;
-            case 3: ToolBlock(); break;
-            case 4: TextFrame(); break;
-            case 5: Point(); break;
-            case 6: Layer(); break;
-            default: Add(OpPoint, U(2, 98), U(2, 48)); break;
+            case 0:
+                Lines();
+                break;
+            case 1:
+                Arc();
+                break;
+            case 2:
+                Curve();
+                break;
+            case 3:
+                ToolBlock();
+                break;
+            case 4:
+                TextFrame();
+                break;
+            case 5:
+                Point();
+                break;
+            case 6:
+                Layer();
+                break;
+            default:
+                Add(OpPoint, U(2, 98), U(2, 48));
+                break;
             }
         }
         return out;
     }
 };
 
-std::vector<uint32_t> Snapshot(host::Framebuffer& fb) { return fb.pixels; }
+std::vector<uint32_t> Snapshot(host::Framebuffer& fb) {
+    return fb.pixels;
+}
 
 TEST_F(ViewDraw, BothPathsDrawIdenticalPixels) {
     View.FillMode = 1;
@@ -123,7 +148,8 @@ TEST_F(ViewDraw, BothPathsDrawIdenticalPixels) {
             DrawVectorFile(Str255("GEN.TMP"), rop, 14, 0);
             const auto fast = Snapshot(Host().Fb());
             Clear(0x203040);
-            DrawVectorFile(Str255("GEN.TMP"), rop, 14, 0x01); // forces the record path, no effect of its own
+            DrawVectorFile(Str255("GEN.TMP"), rop, 14,
+                           0x01); // forces the record path, no effect of its own
             const auto slow = Snapshot(Host().Fb());
             size_t differing = 0;
             for (size_t i = 0; i < fast.size(); ++i) differing += fast[i] != slow[i];
@@ -138,7 +164,8 @@ TEST_F(ViewDraw, LongPathsAreSplitWithoutGapsAndTheLimitCannotOverrunTheBuffers)
     std::vector<TVectorRecord> recs{Rec(OpMove, 1, 1)};
     for (int k = 0; k < 20000; ++k) {
         const float a = k * 0.01f;
-        recs.push_back(Rec(OpLine, 50 + 20 * std::cos(a) * (1 - k / 25000.0f), 25 + 20 * std::sin(a) * (1 - k / 25000.0f)));
+        recs.push_back(Rec(OpLine, 50 + 20 * std::cos(a) * (1 - k / 25000.0f),
+                           25 + 20 * std::sin(a) * (1 - k / 25000.0f)));
     }
     WriteRecords("LONG.TMP", recs);
     recs[0].Z = -1; // the same as one fill outline
@@ -153,7 +180,8 @@ TEST_F(ViewDraw, LongPathsAreSplitWithoutGapsAndTheLimitCannotOverrunTheBuffers)
         Params.MaxPolylinePoints = c.stored;
         ApplyViewSettings();
         EXPECT_EQ(View.MaxPolylinePoints, c.used);
-        View.MaxPolylinePoints = c.stored; // even set directly, the drawers hold it to their buffers
+        View.MaxPolylinePoints =
+            c.stored; // even set directly, the drawers hold it to their buffers
         EXPECT_EQ(PolylineLimit(), c.used);
         for (uint8_t flags : {0, 1}) {
             Clear();
@@ -176,7 +204,7 @@ TEST_F(ViewDraw, WhichPathTheFlagsAndThePlateChoose) {
     struct Case {
         uint8_t flags;
         bool fast;
-    } cases[] = {{0, true},     {0x08, true},  {0x40, true},  {0x48, true}, {0x01, false},
+    } cases[] = {{0, true},     {0x08, true},  {0x40, true},  {0x48, true},  {0x01, false},
                  {0x02, false}, {0x04, false}, {0x10, false}, {0x20, false}, {0x80, false}};
     for (auto c : cases) EXPECT_EQ(FastPathUsable(c.flags), c.fast) << int(c.flags);
     // A plate whose corner lies beyond the screen coordinate limit forces the record path.
@@ -201,10 +229,14 @@ TEST_F(ViewDraw, ColourTables) {
     struct RgbCase {
         uint32_t rgb;
         TColourCode code;
-    } rgbCases[] = {{Rgb(0, 0, 128), 1},     {Rgb(0, 128, 0), 2},     {Rgb(0, 128, 128), 3},  {Rgb(128, 0, 0), 6},
-                    {Rgb(128, 0, 128), 5},   {Rgb(192, 192, 192), 7}, {Rgb(128, 128, 128), 8}, {Rgb(0, 0, 255), 9},
-                    {Rgb(0, 255, 0), 10},    {Rgb(0, 255, 255), 11},  {Rgb(255, 0, 0), 12},   {Rgb(255, 0, 255), 13},
-                    {Rgb(255, 255, 0), 14},  {0, 0},                  {Rgb(1, 2, 3), 15},     {0xFFFFFF, 15}};
+    } rgbCases[] = {{Rgb(0, 0, 128), 1},     {Rgb(0, 128, 0), 2},
+                    {Rgb(0, 128, 128), 3},   {Rgb(128, 0, 0), 6},
+                    {Rgb(128, 0, 128), 5},   {Rgb(192, 192, 192), 7},
+                    {Rgb(128, 128, 128), 8}, {Rgb(0, 0, 255), 9},
+                    {Rgb(0, 255, 0), 10},    {Rgb(0, 255, 255), 11},
+                    {Rgb(255, 0, 0), 12},    {Rgb(255, 0, 255), 13},
+                    {Rgb(255, 255, 0), 14},  {0, 0},
+                    {Rgb(1, 2, 3), 15},      {0xFFFFFF, 15}};
     for (auto c : rgbCases) EXPECT_EQ(RgbToColourCode(c.rgb), c.code) << std::hex << c.rgb;
     EXPECT_EQ(ToolRecordColourCode(ToolColour(Rgb(255, 0, 0))), 12);
     EXPECT_EQ(ToolRecordColourCode(Rec(OpLine, 0, 0)), 0);
@@ -246,7 +278,8 @@ TEST_F(ViewDraw, LayerMarkersAndToolColours) {
     WorldToScreen(50, 25, x, y);
     for (const auto& c : cases) {
         for (uint8_t path : {0, 1}) {
-            SCOPED_TRACE(::testing::Message() << c.name << (path ? " (record path)" : " (fast path)"));
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << (path ? " (record path)" : " (fast path)"));
             auto recs = c.head;
             recs.push_back(Rec(OpMove, 10, 25));
             recs.push_back(Rec(OpLine, 90, 25));
@@ -259,10 +292,11 @@ TEST_F(ViewDraw, LayerMarkersAndToolColours) {
 }
 
 TEST_F(ViewDraw, FillOutlinesAreDrawnSolidThenDotted) {
-    const std::vector<TVectorRecord> outline = {Rec(OpMove, 10, 10, -1), Rec(OpLine, 60, 10), Rec(OpLine, 60, 40),
-                                                Rec(OpLine, 10, 40), Rec(OpLine, 10, 10),
-                                                Rec(OpLine, 20, 20, -10000), Rec(OpLine, 40, 20), Rec(OpLine, 20, 30),
-                                                Rec(OpLine, 20, 20), Rec(OpMove, 80, 10), Rec(OpLine, 90, 40)};
+    const std::vector<TVectorRecord> outline = {
+        Rec(OpMove, 10, 10, -1), Rec(OpLine, 60, 10), Rec(OpLine, 60, 40),
+        Rec(OpLine, 10, 40),     Rec(OpLine, 10, 10), Rec(OpLine, 20, 20, -10000),
+        Rec(OpLine, 40, 20),     Rec(OpLine, 20, 30), Rec(OpLine, 20, 20),
+        Rec(OpMove, 80, 10),     Rec(OpLine, 90, 40)};
     WriteRecords("F.TMP", outline);
     int16_t ax, ay, bx, by;
     WorldToScreen(10, 10, ax, ay);
@@ -276,7 +310,8 @@ TEST_F(ViewDraw, FillOutlinesAreDrawnSolidThenDotted) {
         Clear();
         DrawVectorFile(Str255("F.TMP"), 13, 14, path);
         int ink = 0, white = 0;
-        for (int x = ax; x < bx; ++x) (Px(x, ay) == Fb(14) ? ink : Px(x, ay) == 0xFFFFFF ? white : ink) += 1;
+        for (int x = ax; x < bx; ++x)
+            (Px(x, ay) == Fb(14) ? ink : Px(x, ay) == 0xFFFFFF ? white : ink) += 1;
         EXPECT_GT(ink, 50);
         EXPECT_GT(white, 50); // the dotted overlay in the drawing-area colour
         int innerWhite = 0;
@@ -306,7 +341,8 @@ TEST_F(ViewDraw, SinglePointsAreMarkedNotDrawnAsLines) {
         int pixels;
     } cases[] = {{1, 0, 25}, {1, 1, 25}, {2, 0, 25}, {0, 0, 1}, {0, 1, 0}};
     for (auto c : cases) {
-        SCOPED_TRACE(::testing::Message() << "fill mode " << int(c.fillMode) << " flags " << int(c.flags));
+        SCOPED_TRACE(::testing::Message()
+                     << "fill mode " << int(c.fillMode) << " flags " << int(c.flags));
         View.FillMode = c.fillMode;
         Clear();
         DrawVectorFile(Str255("P.TMP"), 13, 14, c.flags);
@@ -318,7 +354,8 @@ TEST_F(ViewDraw, SinglePointsAreMarkedNotDrawnAsLines) {
 }
 
 TEST_F(ViewDraw, RapidMovesAreDrawnBetweenPaths) {
-    WriteRecords("R.TMP", {Rec(OpMove, 10, 25), Rec(OpLine, 20, 25), Rec(OpMove, 80, 25), Rec(OpLine, 90, 25)});
+    WriteRecords("R.TMP", {Rec(OpMove, 10, 25), Rec(OpLine, 20, 25), Rec(OpMove, 80, 25),
+                           Rec(OpLine, 90, 25)});
     int16_t x20, y, x50, x80;
     WorldToScreen(20, 25, x20, y);
     WorldToScreen(50, 25, x50, y);
@@ -357,7 +394,8 @@ class ViewDrawEsc : public ViewDraw {
         std::vector<TVectorRecord> recs;
         for (int i = 0; i < n; ++i) {
             const float y = i < 5000 ? 10.0f : 40.0f;
-            recs.push_back(i == 0 || i == 5000 ? Rec(OpMove, 5, y) : Rec(OpLine, 5 + (i % 5000) * 0.018f, y));
+            recs.push_back(i == 0 || i == 5000 ? Rec(OpMove, 5, y)
+                                               : Rec(OpLine, 5 + (i % 5000) * 0.018f, y));
         }
         WriteRecords("BIG.TMP", recs);
     }
@@ -433,9 +471,10 @@ TEST_F(ViewDraw, PlateMargins) {
         float m[4];
     } cases[] = {
         {Box(0, 0, 0, 0), {0, 0, 0, 0}},
-        {Box(10, 20, 10, 0), {10, 10, 10, 0}},       // percent of 100 x 50
-        {Box(-3, -4, -5, -6), {3, 4, 5, 6}},         // millimetres
-        {Box(80, 0, 40, 0), {99 * 80 / 120.0f, 0, 99 * 40 / 120.0f, 0}}, // too wide: scaled to width - 1
+        {Box(10, 20, 10, 0), {10, 10, 10, 0}}, // percent of 100 x 50
+        {Box(-3, -4, -5, -6), {3, 4, 5, 6}},   // millimetres
+        {Box(80, 0, 40, 0),
+         {99 * 80 / 120.0f, 0, 99 * 40 / 120.0f, 0}}, // too wide: scaled to width - 1
         {Box(0, -40, 0, -30), {0, 49 * 40 / 70.0f, 0, 49 * 30 / 70.0f}},
     };
     for (const auto& c : cases) {
@@ -491,8 +530,8 @@ TEST_F(ViewDraw, PlateOutlineGuidesAndDrawingArea) {
 }
 
 TEST_F(ViewDraw, TheFrameFileIsDrawnSolidAndDotted) {
-    WriteRecords("RAHMEN.TMP", {Rec(OpLine, 1, 1), Rec(OpMove, 5, 5), Rec(OpLine, 95, 5), Rec(OpLine, 95, 45),
-                                Rec(OpLine, 5, 45), Rec(OpLine, 5, 5)});
+    WriteRecords("RAHMEN.TMP", {Rec(OpLine, 1, 1), Rec(OpMove, 5, 5), Rec(OpLine, 95, 5),
+                                Rec(OpLine, 95, 45), Rec(OpLine, 5, 45), Rec(OpLine, 5, 5)});
     int16_t x, y;
     WorldToScreen(5, 25, x, y);
     Params.ViewOptionFlags = 0;
@@ -515,7 +554,8 @@ TEST_F(ViewDraw, TheFrameFileIsDrawnSolidAndDotted) {
 }
 
 TEST_F(ViewDraw, RecordStreamsOfFeatures) {
-    // A feature drawing its own records: moves, a fill outline cut by separators, a flush at the end.
+    // A feature drawing its own records: moves, a fill outline cut by separators, a flush at the
+    // end.
     SetDrawModeColour(13, 14);
     View.FillMode = 0;
     DrawVectorRecord(Rec(OpMove, 10, 10, -1));

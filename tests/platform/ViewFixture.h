@@ -29,7 +29,9 @@ class ViewTest : public SessionTest {
         Fit(0, 0, 100, 50);
         Clear();
     }
-    static TAreaRect Box(float x0, float y0, float x1, float y1) { return TAreaRect{{0, x0, y0}, {0, x1, y1}}; }
+    static TAreaRect Box(float x0, float y0, float x1, float y1) {
+        return TAreaRect{{0, x0, y0}, {0, x1, y1}};
+    }
     void Fit(float x0, float y0, float x1, float y1) { SetWorldWindow(Box(x0, y0, x1, y1)); }
     void Clear(uint32_t colour = 0) {
         auto& fb = Host().Fb();
@@ -48,9 +50,12 @@ class ViewTest : public SessionTest {
     // The framebuffer colour of a colour code.
     static uint32_t Fb(TColourCode code) { return SwapRedBlue(ColourCodeToRgb(code)); }
     void WriteRecords(const std::string& name, const std::vector<TVectorRecord>& recs) {
-        WriteFile(name, std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TVectorRecord)));
+        WriteFile(name, std::string(reinterpret_cast<const char*>(recs.data()),
+                                    recs.size() * sizeof(TVectorRecord)));
     }
-    static TVectorRecord Rec(uint8_t op, float x, float y, float z = 0.0f) { return MakeRecord(op, x, y, z); }
+    static TVectorRecord Rec(uint8_t op, float x, float y, float z = 0.0f) {
+        return MakeRecord(op, x, y, z);
+    }
     static TVectorRecord ToolColour(uint32_t rgb) {
         TVectorRecord r = MakeRecord(OpTool2, 0.0f, 0.0f);
         SetRecordZInt(r, static_cast<int32_t>(rgb));

@@ -18,10 +18,13 @@ TEST_F(ViewRulers, TickRule) {
         float step;
         int16_t decimals;
     } cases[] = {
-        {1, 50, 0},       {10, 5, 0},        {96, 1, 1},       {200, 0.5f, 1},    {2000, 0.05f, 2},
-        {7.6f, 10, 0},    {0.5f, 100, 0},    {48, 1, 0}, // b = 2: nothing of 1, 2, 5 lies strictly between
-              {0.001f, 100000, 0}, // b above 10000: 120 / scale
-        {1000, 0.1f, 2}, {0, 1, 0}, {-5, 1, 0}, {std::numeric_limits<float>::quiet_NaN(), 1, 0},
+        {1, 50, 0},          {10, 5, 0},
+        {96, 1, 1},          {200, 0.5f, 1},
+        {2000, 0.05f, 2},    {7.6f, 10, 0},
+        {0.5f, 100, 0},      {48, 1, 0}, // b = 2: nothing of 1, 2, 5 lies strictly between
+        {0.001f, 100000, 0},             // b above 10000: 120 / scale
+        {1000, 0.1f, 2},     {0, 1, 0},
+        {-5, 1, 0},          {std::numeric_limits<float>::quiet_NaN(), 1, 0},
     };
     for (auto c : cases) {
         float step;
@@ -38,8 +41,9 @@ TEST_F(ViewRulers, RulerNumbers) {
         int16_t decimals;
         float value;
         const char* text;
-    } cases[] = {{2, 2.5f, "2.5"}, {2, 3.0f, "3"}, {0, 10, "10"}, {1, 0.5f, "0.5"}, {2, 12.25f, "12.25"},
-                 {0, 123456, "123456"}, {1, 100, "100"}, {2, 0.05f, "0.05"}, {3, 0, "0"}};
+    } cases[] = {{2, 2.5f, "2.5"}, {2, 3.0f, "3"},       {0, 10, "10"},
+                 {1, 0.5f, "0.5"}, {2, 12.25f, "12.25"}, {0, 123456, "123456"},
+                 {1, 100, "100"},  {2, 0.05f, "0.05"},   {3, 0, "0"}};
     for (auto c : cases) EXPECT_EQ(FormatRulerNumber(c.decimals, c.value).str(), c.text) << c.value;
 }
 
@@ -53,7 +57,7 @@ TEST_F(ViewRulers, TopAndLeftRulers) {
     EXPECT_EQ(Px(186, 95), 0u);    // 10 mm
     EXPECT_EQ(Px(148, 97), Fb(1)); // half tick at 5 mm, 4 pixels, in the colour of its tick
     EXPECT_EQ(Px(148, 96), strip);
-    EXPECT_EQ(Px(224, 97), 0u);    // half tick at 15 mm
+    EXPECT_EQ(Px(224, 97), 0u);        // half tick at 15 mm
     EXPECT_EQ(Px(120, 86), 0xFFFFFFu); // white line along the top
     EXPECT_EQ(Px(120, 100), 0u);       // black line along the bottom
     int textInk = 0;
@@ -64,7 +68,7 @@ TEST_F(ViewRulers, TopAndLeftRulers) {
     DrawLeftRuler();
     EXPECT_EQ(Px(96, 490), Fb(1));
     EXPECT_EQ(Px(92, 490), strip);
-    EXPECT_EQ(Px(96, 414), 0u); // 10 mm up
+    EXPECT_EQ(Px(96, 414), 0u);    // 10 mm up
     EXPECT_EQ(Px(97, 452), Fb(1)); // half tick at 5 mm
     EXPECT_EQ(Px(96, 452), strip);
     EXPECT_EQ(Px(97, 376), 0u); // half tick at 15 mm
@@ -98,7 +102,7 @@ TEST_F(ViewRulers, GridLinesInsideARectangle) {
     Display.GridLinesOn = 1;
     DrawGridLines(150, 150, 400, 450);
     EXPECT_EQ(Px(186, 300) == Fb(7) || Px(186, 301) == Fb(7), true); // the 10 mm line, dotted
-    EXPECT_EQ(Px(110, 300), 0u);                                      // outside the rectangle
+    EXPECT_EQ(Px(110, 300), 0u);                                     // outside the rectangle
     EXPECT_EQ(Gfx.Pen.style, PsSolid);
     Clear();
     Display.GridLinesOn = 0;
@@ -113,9 +117,9 @@ TEST_F(ViewRulers, LegendStopsBeforeTheViewsBottom) {
     const uint32_t legend = SwapRedBlue(static_cast<uint32_t>(Scheme.UiColorLegend));
     DrawRulersAndLegend(); // no graphic area shown: the legend alone
     EXPECT_EQ(Px(5, 165), Fb(LayerColour(2)));
-    EXPECT_EQ(Px(5, 185), Fb(15)); // a layer whose switch is off
-    EXPECT_EQ(Px(5, 465), Fb(15)); // the swatch at 460 .. 480 still fits
-    EXPECT_EQ(Px(5, 485), legend); // the next would touch the bottom edge
+    EXPECT_EQ(Px(5, 185), Fb(15));    // a layer whose switch is off
+    EXPECT_EQ(Px(5, 465), Fb(15));    // the swatch at 460 .. 480 still fits
+    EXPECT_EQ(Px(5, 485), legend);    // the next would touch the bottom edge
     EXPECT_EQ(Px(0, 160), 0xFFFFFFu); // white frame
     EXPECT_EQ(Px(50, 130), 0u);       // the rulers were not drawn
     // Fewer layers than room: the legend ends after the highest layer.
@@ -132,7 +136,8 @@ TEST_F(ViewRulers, ViewBackground) {
     auto scaled = [&](double f, int shift) {
         return static_cast<uint32_t>(std::min(255.0, ((view >> shift) & 0xFF) * f));
     };
-    const uint32_t top = scaled(1.2, 16) | (scaled(1.2, 8) << 8) | scaled(1.2, 0) << 16; // framebuffer order
+    const uint32_t top =
+        scaled(1.2, 16) | (scaled(1.2, 8) << 8) | scaled(1.2, 0) << 16; // framebuffer order
     EXPECT_EQ(Px(500, 101), top); // row 100 is the ruler's bottom line
     EXPECT_NE(Px(500, 499), top);
     EXPECT_EQ(Px(900, 300), Fb(8));

@@ -14,8 +14,12 @@ namespace {
 
 int redraws = 0;
 int helps = 0;
-void CountRedraw() { ++redraws; }
-void CountHelp() { ++helps; }
+void CountRedraw() {
+    ++redraws;
+}
+void CountHelp() {
+    ++helps;
+}
 
 class ViewTrack : public ViewTest {
   protected:
@@ -33,11 +37,14 @@ class ViewTrack : public ViewTest {
     }
     // The world window's size (the extents last fitted).
     float WindowWidth() const { return View.ViewWindow.upperRight.X - View.ViewWindow.lowerLeft.X; }
-    float WindowHeight() const { return View.ViewWindow.upperRight.Y - View.ViewWindow.lowerLeft.Y; }
+    float WindowHeight() const {
+        return View.ViewWindow.upperRight.Y - View.ViewWindow.lowerLeft.Y;
+    }
     void Step(int x, int y) {
         Host().ScriptMouseMove(x, y);
         TrackMouseInView();
     }
+
   public:
     void PushExtended(uint8_t scan) {
         PushKey(0);
@@ -48,7 +55,8 @@ class ViewTrack : public ViewTest {
 TEST_F(ViewTrack, TheWheelZoomsOneStepAroundThePointer) {
     Step(500, 300);
     const float x = View.MouseWorldPoint.X, y = View.MouseWorldPoint.Y;
-    const float hw = (View.ViewMaxX - View.ViewOriginX) / 2, hh = (View.ViewMaxY - View.ViewOriginY) / 2;
+    const float hw = (View.ViewMaxX - View.ViewOriginX) / 2,
+                hh = (View.ViewMaxY - View.ViewOriginY) / 2;
     Host().ScriptWheel(3, 500, 300); // several notches are still one step
     Step(500, 300);
     EXPECT_EQ(Win.WheelDelta, 0);
@@ -95,10 +103,14 @@ TEST_F(ViewTrack, WhenZoomIsRefusedOrDrawsNothing) {
         uint8_t frameProgress, workspace, redrawMode;
         bool zooms, redraws, pointerAndState;
     } cases[] = {
-        {"frame not built", 0, 0, 0, false, false, false}, {"workspace 2", 1, 2, 0, false, false, false},
-        {"workspace 4", 1, 4, 0, false, false, false},      {"workspace 99", 1, 99, 0, false, false, false},
-        {"font editor", 1, 0, 6, false, false, false},      {"mode 21", 1, 0, 21, false, false, false},
-        {"mode 3 redraws", 1, 0, 3, true, true, true},      {"mode 23 redraws", 1, 3, 23, true, true, true},
+        {"frame not built", 0, 0, 0, false, false, false},
+        {"workspace 2", 1, 2, 0, false, false, false},
+        {"workspace 4", 1, 4, 0, false, false, false},
+        {"workspace 99", 1, 99, 0, false, false, false},
+        {"font editor", 1, 0, 6, false, false, false},
+        {"mode 21", 1, 0, 21, false, false, false},
+        {"mode 3 redraws", 1, 0, 3, true, true, true},
+        {"mode 23 redraws", 1, 3, 23, true, true, true},
         {"mode 1: background only", 1, 0, 1, true, false, true},
         {"mode 9: the zoom ends early", 1, 0, 9, true, false, false},
     };
@@ -128,7 +140,8 @@ TEST_F(ViewTrack, ThePointerReturnsToTheZoomPoint) {
     GetWindowOrigin(ox, oy);
     // SetMousePos adds the window's own offset; compare against the same call.
     Host().SetMousePos(0, 0);
-    SetMousePos(static_cast<int16_t>(sx + ox + 2), static_cast<int16_t>(sy + View.ViewMargin / 2 + 1 + oy - 2));
+    SetMousePos(static_cast<int16_t>(sx + ox + 2),
+                static_cast<int16_t>(sy + View.ViewMargin / 2 + 1 + oy - 2));
     const int wantX = Host().mouseScreenX(), wantY = Host().mouseScreenY();
     Fit(0, 0, 100, 50);
     ZoomAtMouse(true);
@@ -147,15 +160,22 @@ TEST_F(ViewTrack, KeysDuringTracking) {
     auto plain = [](uint8_t k) { return [k](ViewTrack&) { PushKey(k); }; };
     auto ext = [](uint8_t s) { return [s](ViewTrack& t) { t.PushExtended(s); }; };
     const std::vector<Case> cases = {
-        {"Alt+1", ext(120), 177, 1, 0, 0, 0},   {"Alt+9", ext(128), 185, 1, 0, 0, 0},
-        {"Alt+0", ext(129), 176, 1, 0, 0, 0},   {"Alt+A", ext(30), 193, 1, 0, 0, 0},
-        {"Alt+Q", ext(16), 209, 1, 0, 0, 0},    {"Alt+Z", ext(44), 218, 1, 0, 0, 0},
-        {"Alt+M", ext(50), 205, 1, 0, 0, 0},    {"F1", ext(59), 59, 1, 0, 0, 0},
+        {"Alt+1", ext(120), 177, 1, 0, 0, 0},
+        {"Alt+9", ext(128), 185, 1, 0, 0, 0},
+        {"Alt+0", ext(129), 176, 1, 0, 0, 0},
+        {"Alt+A", ext(30), 193, 1, 0, 0, 0},
+        {"Alt+Q", ext(16), 209, 1, 0, 0, 0},
+        {"Alt+Z", ext(44), 218, 1, 0, 0, 0},
+        {"Alt+M", ext(50), 205, 1, 0, 0, 0},
+        {"F1", ext(59), 59, 1, 0, 0, 0},
         {"F2 is a middle click", ext(60), 60, 1, 1, 0, 0},
-        {"F5", ext(63), 63, 1, 8, 0, 0},        {"F6", ext(64), 64, 1, 0, 0, 0},
+        {"F5", ext(63), 63, 1, 8, 0, 0},
+        {"F6", ext(64), 64, 1, 0, 0, 0},
         {"F9 without a pending command", ext(67), 67, 1, 0, 0, 0},
-        {"Home", ext(71), 71, 1, 0, 0, 0},      {"Del", ext(83), 83, 1, 0, 0, 0},
-        {"code 8", ext(8), 8, 1, 0, 0, 0},      {"F10 is not a tracking key", ext(68), 255, 1, 0, 0, 0},
+        {"Home", ext(71), 71, 1, 0, 0, 0},
+        {"Del", ext(83), 83, 1, 0, 0, 0},
+        {"code 8", ext(8), 8, 1, 0, 0, 0},
+        {"F10 is not a tracking key", ext(68), 255, 1, 0, 0, 0},
         {"Enter is a left click", plain(13), 13, 0, 2, 0, 0},
         {"y is a left click", plain('y'), 'Y', 0, 2, 0, 0},
         {"o", plain('o'), 'O', 0, 2, 0, 0},
@@ -271,9 +291,10 @@ TEST_F(ViewTrack, ReadoutFormats) {
     struct Case {
         float value;
         const char* text;
-    } cases[] = {{5.5f, " 5.50000"},     {9.4f, " 9.40000"},  {9.6f, "  9.6000"},   {12.25f, " 12.2500"},
-                 {99.4f, " 99.4000"},    {999.4f, " 999.400"}, {1000, " 1000.00"},   {-3, "-3.00000"},
-                 {-250.5f, "-250.50000"}, {123456789.0f, "123456792."}};
+    } cases[] = {{5.5f, " 5.50000"},          {9.4f, " 9.40000"},  {9.6f, "  9.6000"},
+                 {12.25f, " 12.2500"},        {99.4f, " 99.4000"}, {999.4f, " 999.400"},
+                 {1000, " 1000.00"},          {-3, "-3.00000"},    {-250.5f, "-250.50000"},
+                 {123456789.0f, "123456792."}};
     for (auto c : cases) EXPECT_EQ(FormatCoordinate(c.value).str(), c.text) << c.value;
 }
 
@@ -304,9 +325,10 @@ TEST_F(ViewTrack, StatusToggleAreas) {
         uint8_t layout;
         int x, y;
         bool on;
-    } cases[] = {{1, 1010, 100, true}, {1, 1009, 100, false}, {1, 1010, 500, false}, {2, 1100, 500, true},
-                 {2, 1100, 100, false}, {3, 1100, 100, true},  {3, 1100, 500, true},  {3, 1100, 350, false},
-                 {0, 1100, 100, false}, {4, 1100, 100, false}};
+    } cases[] = {{1, 1010, 100, true}, {1, 1009, 100, false}, {1, 1010, 500, false},
+                 {2, 1100, 500, true}, {2, 1100, 100, false}, {3, 1100, 100, true},
+                 {3, 1100, 500, true}, {3, 1100, 350, false}, {0, 1100, 100, false},
+                 {4, 1100, 100, false}};
     for (auto c : cases) {
         View.SidePanelLayout = c.layout;
         Cursor.MouseX = static_cast<int16_t>(c.x), Cursor.MouseY = static_cast<int16_t>(c.y);
@@ -391,7 +413,7 @@ TEST_F(ViewTrack, AnIdleTrackingStepRests) {
         Host().ScriptWait(1);
         TrackMouseInView();
     }
-    EXPECT_GE(GetTicks() - t0, 50u); // each idle step slept
+    EXPECT_GE(GetTicks() - t0, 50u);  // each idle step slept
     EXPECT_LT(GetTicks() - t0, 100u); // briefly, while the user was just active
     for (int i = 0; i < 40; ++i) {
         Host().ScriptWait(1);

@@ -23,11 +23,30 @@ TEST_F(ViewTransform, FittingTheWorldWindow) {
     const Case cases[] = {
         {"a view under 10 pixels wide", {0, 0, 9, 400}, Box(5, 5, 500, 300), 1, 0, 0, 1, 1},
         {"a view under 10 pixels high", {0, 0, 400, 9}, Box(5, 5, 500, 300), 1, 0, 0, 1, 1},
-        {"extents of at most 0.001 mm", {100, 100, 900, 500}, Box(3, 3, 3.0005f, 3.0005f), 1, 0, 0, 40, 30},
-        {"the height counts: 100 x 50 in 800 x 400", {100, 100, 900, 500}, Box(0, 0, 100, 50), s, -10 / s, -10 / s,
-         800 / s - 10 / s, 400 / s - 10 / s},
-        {"a flat strip fits by its width", {100, 100, 900, 500}, Box(0, 0, 10, 0.0005f), 380.0f / 5.0f, -10 / 76.0f,
-         -10 / 76.0f, 800 / 76.0f - 10 / 76.0f, 400 / 76.0f - 10 / 76.0f},
+        {"extents of at most 0.001 mm",
+         {100, 100, 900, 500},
+         Box(3, 3, 3.0005f, 3.0005f),
+         1,
+         0,
+         0,
+         40,
+         30},
+        {"the height counts: 100 x 50 in 800 x 400",
+         {100, 100, 900, 500},
+         Box(0, 0, 100, 50),
+         s,
+         -10 / s,
+         -10 / s,
+         800 / s - 10 / s,
+         400 / s - 10 / s},
+        {"a flat strip fits by its width",
+         {100, 100, 900, 500},
+         Box(0, 0, 10, 0.0005f),
+         380.0f / 5.0f,
+         -10 / 76.0f,
+         -10 / 76.0f,
+         800 / 76.0f - 10 / 76.0f,
+         400 / 76.0f - 10 / 76.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,11 +78,14 @@ TEST_F(ViewTransform, TheExtentsSitHalfTheMarginInsideTheLowerLeftCorner) {
 }
 
 TEST_F(ViewTransform, FarPointsAreClampedNeverOverflowed) {
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
     struct Case {
         float x, y;
         int32_t sx, sy;
-    } cases[] = {{1.0e7f, -1.0e7f, 32000, 32000}, {-1.0e7f, 1.0e7f, -32000, -32000}, {inf, -inf, 32000, 32000}};
+    } cases[] = {{1.0e7f, -1.0e7f, 32000, 32000},
+                 {-1.0e7f, 1.0e7f, -32000, -32000},
+                 {inf, -inf, 32000, 32000}};
     for (const auto& c : cases) {
         int16_t x, y;
         int32_t x32, y32;
@@ -85,15 +107,17 @@ TEST_F(ViewTransform, OutcodesAgainstTheWorldWindow) {
     struct Case {
         float x, y;
         uint8_t code;
-    } cases[] = {{10, 10, 0}, {l, b, 0},        {r, t, 0},        {l - 1, 10, 1},   {r + 1, 10, 2},
-                 {10, b - 1, 4}, {10, t + 1, 8}, {l - 1, b - 1, 5}, {r + 1, t + 1, 10}, {l - 1, t + 1, 9}};
+    } cases[] = {{10, 10, 0},        {l, b, 0},        {r, t, 0},      {l - 1, 10, 1},
+                 {r + 1, 10, 2},     {10, b - 1, 4},   {10, t + 1, 8}, {l - 1, b - 1, 5},
+                 {r + 1, t + 1, 10}, {l - 1, t + 1, 9}};
     for (const auto& c : cases) EXPECT_EQ(ClipOutcode(c.x, c.y), c.code) << c.x << ", " << c.y;
 }
 
 TEST_F(ViewTransform, LinesAreClippedAtTheWindowAndTheWorldPenIsNot) {
     SetColour(14);
     const uint32_t ink = Fb(14);
-    // Both ends left of the window: nothing, but the pen moves on and the next line must move first.
+    // Both ends left of the window: nothing, but the pen moves on and the next line must move
+    // first.
     MoveToWorld(-50, 10);
     LineToWorld(-40, 20);
     EXPECT_EQ(CountNot(0), 0);
@@ -129,7 +153,8 @@ TEST_F(ViewTransform, LinesAreClippedAtTheWindowAndTheWorldPenIsNot) {
 
 TEST_F(ViewTransform, ValuesThatCannotBeClippedDrawNothing) {
     SetColour(14);
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
     MoveToWorld(10, 10);
     LineToWorld(inf, 20); // a line towards infinity runs along its row to the edge
     EXPECT_EQ(CountNot(0), 900 - 186);
@@ -177,7 +202,10 @@ TEST_F(ViewTransform, MarkerTable) {
         {2, 9, {{-2, 0}, {2, 0}, {0, -2}, {0, 2}}, {{3, 0}, {0, 3}}},
         {4, 16, {{0, -3}, {3, 2}, {-3, 2}}, {{0, 0}}},
         {6, 13, {{-3, -3}, {3, 3}, {-3, 3}, {3, -3}}, {{4, 4}, {4, -4}}},
-        {7, -1, {{-3, 0}, {3, 0}, {0, -3}, {0, 2}, {0, 3}, {1, -3}, {-1, 3}}, {{4, 0}, {0, 4}, {2, 0 + 3}}},
+        {7,
+         -1,
+         {{-3, 0}, {3, 0}, {0, -3}, {0, 2}, {0, 3}, {1, -3}, {-1, 3}},
+         {{4, 0}, {0, 4}, {2, 0 + 3}}},
         {8, -1, {{-3, 0}, {3, 0}, {0, 3}, {3, 3}, {3, -3}}, {{4, 0}, {4, 4}}},
         {9, 42, {{-3, -3}, {2, 3}}, {{3, 0}, {-4, 0}}},
         {10, -1, {{5, 0}, {-5, 2}, {2, 5}, {0, -3}}, {{6, 0}, {5, 5}}},
@@ -355,7 +383,7 @@ TEST_F(ViewTransform, TheToolCircleFollowsTheScale) {
     EXPECT_EQ(Cursor.ToolCircleRadius, 15); // 2 mm x 7.6 = 15.2
     EXPECT_EQ(Cursor.ToolCirclePoints[0].x, 15);
     EXPECT_EQ(Cursor.ToolCirclePoints[0].y, 0);
-    EXPECT_EQ(Cursor.ToolCirclePoints[10].x, 0);  // a quarter turn
+    EXPECT_EQ(Cursor.ToolCirclePoints[10].x, 0); // a quarter turn
     EXPECT_EQ(Cursor.ToolCirclePoints[10].y, 15);
     EXPECT_EQ(Cursor.ToolCirclePoints[20].x, -15);
 }
