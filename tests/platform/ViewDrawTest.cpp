@@ -225,6 +225,19 @@ TEST_F(ViewDraw, NoNameOrTheWorkFolderDrawsNothing) {
     EXPECT_GT(CountNot(0), 0);
 }
 
+TEST_F(ViewDraw, AFileThatCannotBeOpenedDrawsNothingAndIsReported) {
+    for (uint8_t path : {0, 1}) {
+        SCOPED_TRACE(path ? "record path" : "fast path");
+        Messages.LastBoxText.clear();
+        Host().ScriptKey(Key(host::VkReturn, 28)); // closes the error box
+        DrawVectorFile(Str255("NOSUCH.TMP"), 13, 14, path);
+        EXPECT_EQ(CountNot(0, 100, 100, 900, 500), 0); // the view stays empty
+        EXPECT_FALSE(Messages.LastBoxText.empty());
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_EQ(View.FillBuffer, nullptr);
+    }
+}
+
 TEST_F(ViewDraw, ColourTables) {
     struct RgbCase {
         uint32_t rgb;
