@@ -5,8 +5,11 @@
 // title bar, 8-bit BMP pictures and pictures of the picture archives.
 #pragma once
 
+#include "frame/VumoPar.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HScreenLayout.h"
 #include "platform/ShortString.h"
+#include "vectordata/VecRecords.h"
 
 #include <cstdint>
 
@@ -67,6 +70,35 @@ void OpenPopupAtOrigin(TPopupWindow& popup, int16_t width, const Str255& title);
 void OpenSidePopup(TPopupWindow& popup, const Str255& title);
 void OpenStandardOriginPopup(TPopupWindow& popup);
 void DragPopup(TPopupWindow& popup);
+
+// A popup that hosts a small CAD view, with the view state it replaced.
+struct TViewPopup {
+    int16_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    uint32_t background = 0;
+    uint8_t slot = kNoPopupSlot;
+    int16_t lineCount = 0;
+    float ViewOriginX = 0, ViewOriginY = 0, ViewMaxX = 0, ViewMaxY = 0, ViewScaleX = 0, ViewScaleY = 0;
+    int16_t MenuBarHeight = 0, ScreenMaxX = 0, ScreenMaxY = 0;
+    TAreaRecord GraphicArea{};
+    int16_t ViewPort[4] = {0, 0, 0, 0}; // the view's rectangle, which the popup's inside replaces
+};
+
+// A snapshot of the CAD view (taken around printing).
+struct TViewState {
+    float ViewScaleX = 0, ViewScaleY = 0, ViewOriginX = 0, ViewOriginY = 0, ViewMaxX = 0, ViewMaxY = 0;
+    float WorldPenX = 0, WorldPenY = 0;
+    int16_t ScreenMaxX = 0, ScreenMaxY = 0, MenuBarHeight = 0;
+    TAreaRecord GraphicArea{};
+    int16_t ViewPort[4] = {0, 0, 0, 0};
+};
+
+void OpenViewPopup(TViewPopup& popup, int16_t x1, int16_t y1, int16_t x2, int16_t y2, const TH2RRecord& lowerLeft,
+                   const TH2RRecord& upperRight);
+void EnterViewPopup(TViewPopup& popup, bool clear);
+void LeaveViewPopup(TViewPopup& popup);
+void CloseViewPopup(TViewPopup& popup);
+void SaveViewState(TViewState& state);
+void RestoreViewState(const TViewState& state);
 
 // ---- Graphic-area save ---------------------------------------------------------------------
 void SaveGraphicArea();

@@ -6,6 +6,7 @@
 #include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "platform/HGRAF.h"
 #include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 
@@ -296,6 +297,44 @@ TEST_F(Popups_, GraphicAreaSaveAndRestore) {
     EXPECT_EQ(before, Fb().pixels);
     FreeGraphicAreaSave();
     EXPECT_EQ(nullptr, Popups.GraphicAreaSave);
+}
+
+TEST_F(Popups_, AViewPopupHostsASmallViewAndGivesTheStateBack) {
+    SetViewPortRect(40, 60, 1000, 900);
+    ScreenLayout.GraphicArea = TAreaRecord{1, 26, 46, 1000, 900};
+    View.ViewOriginX = 5, View.ViewMaxX = 50, View.ViewScaleX = 3;
+    FillPattern();
+    const auto before = Fb().pixels;
+    const int16_t maxX = Win.ScreenMaxX, maxY = Win.ScreenMaxY;
+    TViewPopup p;
+    OpenViewPopup(p, 100, 100, 400, 300, TH2RRecord{1, 0, 0}, TH2RRecord{5, 100, 50});
+    EXPECT_EQ(288, Win.ScreenMaxX);
+    EXPECT_EQ(188, Win.ScreenMaxY);
+    EXPECT_EQ(0, ScreenLayout.MenuBarHeight);
+    EXPECT_EQ(288, int{ScreenLayout.GraphicArea.right});
+    EXPECT_EQ(13, p.lineCount);
+    EXPECT_GT(View.ViewScaleX, 1.0f) << "the world window fits the extents into the popup";
+    EXPECT_EQ(SwapRedBlue(ColourCodeToRgb(260)), Pixel(200, 200)) << "the inside is cleared in colour 260";
+    LeaveViewPopup(p);
+    EXPECT_EQ(maxX, Win.ScreenMaxX);
+    EXPECT_EQ(1000, View.ViewPort[2]);
+    EnterViewPopup(p, false);
+    EXPECT_EQ(288, Win.ScreenMaxX);
+    LeaveViewPopup(p);
+    CloseViewPopup(p);
+    EXPECT_EQ(maxY, Win.ScreenMaxY);
+    EXPECT_EQ(51, ScreenLayout.MenuBarHeight);
+    EXPECT_EQ(3.0f, View.ViewScaleX);
+    EXPECT_EQ(50.0f, View.ViewMaxX);
+    EXPECT_EQ(before, Fb().pixels);
+
+    TViewState state;
+    SaveViewState(state);
+    View.ViewScaleX = 9;
+    Win.ScreenMaxX = 10;
+    RestoreViewState(state);
+    EXPECT_EQ(3.0f, View.ViewScaleX);
+    EXPECT_EQ(maxX, Win.ScreenMaxX);
 }
 
 TEST_F(Popups_, LooksLikeItsReference) {
