@@ -29,6 +29,7 @@ struct TScreenLayoutState {
     uint8_t ViewChanged = 0;      // the view's current point moved; the view redraws its overlays
     uint8_t LayerReliefFlags[kLayerCount] = {}; // a layer's display switch (the layer is in use)
     int16_t LayerLabelTextColour = 274;         // colour code of layer numbers on their colour
+    int16_t TopBarLegendX = 0;                  // where the top bar keeps room for the ramp legend
     // The scheme's text colour (platform colour, red in the lowest byte).
     uint32_t UiColorText = 0x000000;
 };
