@@ -17,6 +17,7 @@
 #include "platform/HGRAF.h"
 #include "frame/FrameAreas.h"
 #include "platform/host/HostFiles.h"
+#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
@@ -70,6 +71,9 @@ void SessionTest::SetUp() {
     ResetVecStatus();
     Geo = TGeometryState{};
     LayerFiles = TLayerFilesState{};
+    Drawing = TDrawingState{};
+    FreeUndoBlocks();
+    Undo.BytesHeld = Undo.PeakBytes = 0;
     FontEngine = TFontEngineState{};
     ResetFontHeader();
     FontRender = TFontRenderState{};

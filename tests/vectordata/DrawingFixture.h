@@ -1,0 +1,98 @@
+// The drawing in work: a program folder with a CAD view of 800 x 400 pixels over a work area of
+// 100 x 50 mm, empty layer files 0 .. 3, and helpers that script clicks and drags at world points.
+#pragma once
+
+#include "frame/VumoPar.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS.h"
+#include "platform/HGRAF.h"
+#include "platform/HScreenLayout.h"
+#include "platform/HTrack.h"
+#include "tests/vectordata/VecFixture.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerFiles.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vumo::test {
+
+class DrawingTest : public VecTest {
+  protected:
+    void SetUp() override {
+        VecTest::SetUp();
+        LoadBasePalette();
+        ScreenLayout = TScreenLayoutState{};
+        Track = TTrackState{};
+        SetViewPortRect(100, 100, 900, 500);
+        ResetViewPort();
+        View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, 100.0f, 50.0f}};
+        SetWorldWindow(View.WorkArea);
+        LayerFiles.HighestLayer = 3;
+        SetActiveLayer(0);
+        CreateMissingLayerFiles();
+        DropSelection();
+        AllocUndoBlocks();
+    }
+    void TearDown() override {
+        FreeUndoBlocks();
+        VecTest::TearDown();
+    }
+    using VecTest::WriteRecords;
+    void WriteRecords(const std::string& name, const std::vector<TVectorRecord>& v) {
+        VecTest::WriteRecords<TVectorRecord>(name, v);
+    }
+    static std::string Layer(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
+    static std::string Sel() { return "VekAR1.TMP"; }
+    void PutLayer(int n, const std::vector<TVectorRecord>& v) {
+        WriteRecords(Layer(n), v);
+        RefreshAllLayerCounts();
+    }
+    // Screen point of a world point.
+    static void Screen(float x, float y, int& sx, int& sy) {
+        int16_t a, b;
+        WorldToScreen(x, y, a, b);
+        sx = a, sy = b;
+    }
+    void ScriptClick(float x, float y, host::MouseButton b = host::MouseButton::Left) {
+        int sx, sy;
+        Screen(x, y, sx, sy);
+        Host().ScriptMouseMove(sx, sy);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(b, true, sx, sy);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(b, false, sx, sy);
+        Host().ScriptWait(30);
+    }
+    void ScriptDrag(float x0, float y0, float x1, float y1) {
+        int ax, ay, bx, by;
+        Screen(x0, y0, ax, ay);
+        Screen(x1, y1, bx, by);
+        Host().ScriptMouseMove(ax, ay);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, ax, ay);
+        Host().ScriptWait(30);
+        Host().ScriptMouseMove((ax + bx) / 2, (ay + by) / 2);
+        Host().ScriptWait(30);
+        Host().ScriptMouseMove(bx, by);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, bx, by);
+        Host().ScriptWait(30);
+    }
+    // A square path: a move and four lines back to its start.
+    static std::vector<TVectorRecord> Square(float x, float y, float s, float z = 0) {
+        return {R(11, x, y, z), R(10, x + s, y, z), R(10, x + s, y + s, z), R(10, x, y + s, z), R(10, x, y, z)};
+    }
+    static std::vector<TVectorRecord> Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
+        std::vector<TVectorRecord> v;
+        for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+        return v;
+    }
+    static bool SameRecords(const std::vector<TVectorRecord>& a, const std::vector<TVectorRecord>& b) {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * 13) == 0);
+    }
+};
+
+} // namespace vumo::test

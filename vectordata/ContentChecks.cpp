@@ -1,0 +1,328 @@
+// Looking into a vector file before an operation: tool, header, 3D and feature records, closed
+// paths and points; stripping tool records and flattening 3D records in place; the question
+// about path start codes, the confirmation boxes, and the file an operation works on.
+#include "vectordata/DrawingServices.h"
+
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HTrack.h"
+#include "platform/Rounding.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/Geometry.h"
+#include "vectordata/LayerFiles.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace vumo {
+
+namespace {
+// Streams the whole file; the test returns true to stop (found).
+bool AnyRecord(std::string_view file, const std::function<bool(const TVectorRecord&)>& test) {
+    TRecordReader rd(file);
+    if (!rd.Ok()) return false;
+    std::vector<TVectorRecord> buf(kTransferBlock);
+    for (size_t n; (n = rd.Next(buf.data(), buf.size())) > 0;)
+        for (size_t i = 0; i < n; ++i)
+            if (test(buf[i])) return true;
+    return false;
+}
+
+bool IsToolOp(uint8_t op) { return op == 150 || op == 151 || op == 155 || op == 156 || op == 157; }
+
+bool IsActiveLayerFile(std::string_view file) {
+    const Str255 active = CurrentLayerFileName();
+    if (file.size() != active.view().size()) return false;
+    for (size_t i = 0; i < file.size(); ++i)
+        if (UpperCaseChar(file[i]) != UpperCaseChar(active.view()[i])) return false;
+    return true;
+}
+
+// Rewrites the file through a record filter (false drops the record); an undo snapshot of the
+// active layer comes first when the file is the active layer's.
+void RewriteInPlace(std::string_view file, const std::function<bool(TVectorRecord&)>& keep) {
+    if (IsActiveLayerFile(file)) SaveUndoSnapshot(UndoActiveLayer);
+    std::vector<TVectorRecord> v;
+    if (!LoadRecords(file, v)) return;
+    size_t out = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        TVectorRecord r = v[i];
+        if (keep(r)) v[out++] = r;
+    }
+    v.resize(out);
+    if (!SaveRecords(file, v, false)) ShowErrorByNumber(8);
+}
+
+uint8_t WarnToolRecords() { return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 83); }
+uint8_t Warn3DRecords() { return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 82); }
+
+// The three-button box: 1 cancel, 2 keep the records and go on, 3 delete them and go on.
+int16_t AskStripBox(int16_t firstMessage) {
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = 200;
+    menu.y = 150;
+    menu.title = GetText(1505, -39);
+    ShortString<39> lines[11];
+    lines[0] = GetText(firstMessage, -39);
+    lines[1] = GetText(1083, -39);
+    menu.extraLines = &lines;
+    menu.texts[0] = GetText(609, -39);
+    menu.keys[0] = "1Abbruch";
+    menu.texts[1] = GetText(1493, -39);
+    menu.keys[1] = "1OK";
+    menu.texts[2] = GetText(134, -39);
+    menu.keys[2] = "1LOESCHEN";
+    const uint16_t saved = Program.CurrentCommand;
+    Program.CurrentCommand = 8501;
+    ShowIconMenu(menu);
+    Program.CurrentCommand = saved;
+    return menu.result;
+}
+} // namespace
+
+// The tests read the whole file: their answer decides whether records are deleted or kept.
+bool FileHasToolRecords(std::string_view file) {
+    return AnyRecord(file, [](const TVectorRecord& r) { return IsToolOp(r.Op); });
+}
+
+bool FileHasFeatureLinks(std::string_view file) {
+    return AnyRecord(file, [](const TVectorRecord& r) { return r.Op == OpMove && r.Z < -1000.0f; });
+}
+
+bool FileHasAngleRecords(std::string_view file) {
+    return AnyRecord(file, [](const TVectorRecord& r) { return r.Op == OpAngles; });
+}
+
+uint8_t FindContentKind(std::string_view file, uint8_t flags) {
+    uint8_t active = 0;
+    if ((flags & 1) && WarnToolRecords()) active |= 1;
+    if ((flags & 2) && Warn3DRecords()) active |= 2;
+    if ((flags & 8) && WarnToolRecords()) active |= 8;
+    if (active == 0) return 0;
+    uint8_t result = 0;
+    AnyRecord(file, [&](const TVectorRecord& r) {
+        if ((active & 1) && r.Op >= 150 && r.Op <= 157) result = 1;
+        else if ((active & 2) && r.Op == OpLine3D) result = 2;
+        else if ((active & 8) && (r.Op == 1 || r.Op == 5 || r.Op == 6 || r.Op == 7 || r.Op == 9)) result = 8;
+        return result != 0;
+    });
+    return result;
+}
+
+bool FileHas3DRecords(std::string_view file) { return FindContentKind(file, 2) == 2; }
+
+uint8_t FileContentKinds(std::string_view file) {
+    uint8_t k = 0;
+    AnyRecord(file, [&](const TVectorRecord& r) {
+        if (r.Op == OpLine3D || r.Op == OpPoint) k |= 1;
+        if (r.Op >= 150 && r.Op <= 157) k |= 2;
+        return k == 3;
+    });
+    return k;
+}
+
+bool AllPathsClosed(const TRecordArray& a) {
+    TVectorRecord start{}, last{};
+    int points = 0;
+    auto closed = [&] { return points == 0 || (points > 2 && SamePointXY(start, last)); };
+    for (int32_t i = 0; i < a.Count; ++i) {
+        const TVectorRecord& r = a.Items[i];
+        if (r.Op == OpMove) {
+            if (!closed()) return false;
+            start = last = r;
+            points = 1;
+        } else if (r.Op == OpLine || r.Op == OpLine3D) {
+            last = r;
+            ++points;
+        }
+    }
+    return closed();
+}
+
+bool FileHasOnlyClosedPaths(std::string_view file) {
+    TRecordArray a;
+    LoadRecordArray(file, a);
+    const bool closed = AllPathsClosed(a);
+    FreeRecordArray(a);
+    return closed;
+}
+
+bool FileHoldsOnlyPoints(std::string_view file) {
+    bool ok = true;
+    TVectorRecord prev{};
+    bool afterMove = false;
+    AnyRecord(file, [&](const TVectorRecord& r) {
+        if (r.Op == OpMove) {
+            prev = r;
+            afterMove = true;
+        } else if (r.Op == OpLine && afterMove && SamePointXY(prev, r)) {
+            afterMove = false;
+        } else {
+            ok = false;
+        }
+        return !ok;
+    });
+    return ok;
+}
+
+bool FindOrSplitJoinMarks(std::string_view file, uint8_t mode) {
+    if (mode != 2) return AnyRecord(file, [](const TVectorRecord& r) { return r.Op == OpLine && r.Z <= -10000.0f; });
+    bool any = false;
+    std::vector<TVectorRecord> v;
+    if (!LoadRecords(file, v)) return false;
+    for (auto& r : v)
+        if (r.Op == OpLine && r.Z <= -10000.0f) {
+            r.Op = OpMove;
+            r.Z = 0.0f;
+            any = true;
+        }
+    if (any && !SaveRecords(file, v, false)) ShowErrorByNumber(8);
+    return any;
+}
+
+void GetLowestDepth(std::string_view file, float& z, float offset) {
+    float low = 9999.999f;
+    AnyRecord(file, [&](const TVectorRecord& r) {
+        if (r.Op == OpLine3D && r.Z < low) low = r.Z;
+        return false;
+    });
+    if (low == 9999.999f) low = 0.0f;
+    z = low - offset;
+}
+
+void StripHeaderAndToolRecords(std::string_view file) {
+    RewriteInPlace(file, [](TVectorRecord& r) { return !IsHeaderOrToolOp(r.Op); });
+}
+
+void Flatten3DRecords(std::string_view file) {
+    RewriteInPlace(file, [](TVectorRecord& r) {
+        if (r.Op == OpLine3D) r.Op = OpLine;
+        if (r.Op == OpLine) r.Z = 0.0f;
+        return true;
+    });
+}
+
+bool ClearPathStartCodes(std::string_view file, int16_t colour) {
+    std::vector<TVectorRecord> original;
+    if (!LoadRecords(file, original)) return false;
+    std::vector<TVectorRecord> v = original;
+    int answer = 0; // 0 not asked, 1 yes, 2 no
+    for (auto& r : v) {
+        if (r.Op != OpMove || !(r.Z < 0.0f)) continue;
+        const double z = std::nearbyint(static_cast<double>(r.Z));
+        if (z == -11 || z == -10 || z == -5 || z == -3) {
+            r.Z = 0.0f;
+            continue;
+        }
+        if (answer == 0) answer = AskYesNo(GetText(1018, -39) + "\r\n" + GetText(1019, -39)) ? 1 : 2;
+        if (answer == 2) break;
+        r.Z = 0.0f;
+    }
+    if (answer == 2) {
+        // No leaves the file exactly as it was.
+        return false;
+    }
+    if (std::memcmp(v.data(), original.data(), v.size() * sizeof(TVectorRecord)) != 0 &&
+        !SaveRecords(file, v, false))
+        ShowErrorByNumber(8);
+    if (answer == 1) DrawVectorFile(Str255(file), 13, colour, 8);
+    return true;
+}
+
+uint8_t ConfirmToolRecordStrip(std::string_view file) {
+    if (!WarnToolRecords() || !FileHasToolRecords(file)) return 4;
+    const int16_t a = AskStripBox(1632);
+    if (a == 2) return 2;
+    if (a == 3) {
+        StripHeaderAndToolRecords(file);
+        return 3;
+    }
+    Win.MouseButtons = 4;
+    return 1;
+}
+
+uint8_t Confirm3DStrip(std::string_view file) {
+    if (!Warn3DRecords() || FindContentKind(file, 11) == 0) return 3;
+    const int16_t a = AskStripBox(1633);
+    if (a == 2) return 2;
+    if (a == 3) {
+        Flatten3DRecords(file);
+        return 3;
+    }
+    Win.MouseButtons = 4;
+    return 1;
+}
+
+bool ConfirmStripContent(std::string_view file, int16_t colour, uint8_t flags) {
+    if ((flags & 1) && !(WarnToolRecords() && FileHasToolRecords(file))) flags &= static_cast<uint8_t>(~1);
+    if ((flags & 2) && !(Warn3DRecords() && FileHas3DRecords(file))) flags &= static_cast<uint8_t>(~2);
+    if (flags & 4) {
+        if (!ClearPathStartCodes(file, colour)) {
+            Win.MouseButtons = 4;
+            return false;
+        }
+        flags &= static_cast<uint8_t>(~4);
+    }
+    flags &= 3;
+    if (flags == 0) return true;
+    const int16_t a = AskStripBox(flags == 1 ? 1632 : flags == 2 ? 1633 : 1634);
+    if (a == 2) return true;
+    if (a == 3) {
+        if (flags & 1) StripHeaderAndToolRecords(file);
+        if (flags & 2) Flatten3DRecords(file);
+        return true;
+    }
+    Win.MouseButtons = 4;
+    return false;
+}
+
+bool PrepareActiveLayerForOperation(uint8_t flags) {
+    MergeSelectionIntoActiveLayer();
+    if (Drawing.MarkActive) return false; // the selection could not be merged back
+    if (LayerRecordCountOf(LayerFiles.ActiveLayer) > 0)
+        return ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), flags);
+    ShowErrorByNumber(42);
+    WaitMouseRelease();
+    return false;
+}
+
+void OperationSourceFile(Str255& name) {
+    const Str255 sel = SelectionFileName();
+    if (Drawing.MarkActive && FileSizeBytes(sel.view()) >= 13) {
+        name = sel;
+        return;
+    }
+    if (FileSizeBytes(CurrentLayerFileName().view()) >= 26) {
+        name = CurrentLayerFileName();
+        return;
+    }
+    ShowErrorByNumber(42);
+    name = "";
+}
+
+// ---- Text lines and frame -----------------------------------------------------------------------
+
+void GetFrameFileName(Str255& name) {
+    const Str255 frame = WorkFile("RAHMEN.TMP");
+    if ((Params.ViewOptionFlags & 0x40) && FileSizeBytes(frame.view()) > 3 * 13) name = frame;
+    else name = "";
+}
+
+bool HasTextLines() {
+    const Str255 hs = WorkFile("HS01.TMP");
+    if (FileSizeBytes(hs.view()) < 379) return false;
+    char header[379];
+    if (!ReadFileStart(hs.view(), header, 379)) return false;
+    int16_t lines = 0;
+    std::memcpy(&lines, header + 35, 2);
+    return lines > 0;
+}
+
+} // namespace vumo

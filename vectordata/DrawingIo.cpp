@@ -1,0 +1,154 @@
+#include "vectordata/DrawingIo.h"
+
+#include "platform/H3SYS.h"
+#include "platform/RunTime.h"
+
+#include <algorithm>
+
+namespace vumo {
+
+namespace {
+// Only this call's failure counts; an error pending from before stays pending.
+template <class Op> bool Guarded(Op op) {
+    const int32_t pending = PendingErrorCode;
+    PendingErrorCode = 0;
+    op();
+    const bool ok = PendingErrorCode == 0;
+    if (ok) PendingErrorCode = pending;
+    return ok;
+}
+} // namespace
+
+bool LoadBytes(std::string_view name, std::string& out) {
+    out.clear();
+    if (!FileExistsChecked(name)) return true;
+    TFile f;
+    bool opened = false;
+    const bool ok = Guarded([&] {
+        AssignFileChecked(f, name);
+        ResetFileChecked(f, 1, 0);
+        if (PendingErrorCode) return;
+        opened = true;
+        const int32_t size = FileSizeChecked(f);
+        out.resize(static_cast<size_t>(std::max(size, 0)));
+        uint32_t got = 0;
+        if (!out.empty()) BlockReadLongChecked(f, out.data(), static_cast<uint32_t>(out.size()), got);
+        out.resize(got);
+    });
+    if (opened) CloseFileChecked(f);
+    return ok;
+}
+
+bool SaveBytes(std::string_view name, const void* data, size_t n) {
+    TFile f;
+    bool opened = false;
+    uint32_t put = 0;
+    const bool ok = Guarded([&] {
+        AssignFileChecked(f, name);
+        RewriteFileChecked(f, 1);
+        if (PendingErrorCode) return;
+        opened = true;
+        if (n) BlockWriteLongChecked(f, data, static_cast<uint32_t>(n), put);
+    });
+    if (opened) CloseFileChecked(f);
+    return ok && put == n;
+}
+
+bool LoadRecords(std::string_view name, std::vector<TVectorRecord>& out) {
+    out.clear();
+    TRecordReader r(name);
+    if (!r.Ok()) return false;
+    out.resize(static_cast<size_t>(r.Count()));
+    size_t at = 0;
+    while (at < out.size()) {
+        const size_t got = r.Next(out.data() + at, out.size() - at);
+        if (got == 0) break;
+        at += got;
+    }
+    out.resize(at);
+    return true;
+}
+
+bool SaveRecords(std::string_view name, const TVectorRecord* recs, size_t n, bool append) {
+    TRecordWriter w(name, append);
+    if (!w.Ok()) return false;
+    w.Put(recs, n);
+    return w.Close();
+}
+
+TRecordReader::TRecordReader(std::string_view name) {
+    if (!FileExistsChecked(name)) {
+        ok_ = true;
+        return;
+    }
+    ok_ = Guarded([&] {
+        AssignFileChecked(f_, name);
+        ResetFileChecked(f_, 13, 0);
+        if (PendingErrorCode) return;
+        open_ = true;
+        count_ = FileSizeChecked(f_);
+    });
+}
+
+TRecordReader::~TRecordReader() { Close(); }
+
+void TRecordReader::Close() {
+    if (open_) CloseFileChecked(f_);
+    open_ = false;
+}
+
+size_t TRecordReader::Next(TVectorRecord* buf, size_t max) {
+    if (!open_ || max == 0) return 0;
+    uint32_t got = 0;
+    BlockReadLongChecked(f_, buf, static_cast<uint32_t>(std::min<size_t>(max, 1u << 20)), got);
+    return got;
+}
+
+TRecordWriter::TRecordWriter(std::string_view name, bool append) {
+    buf_.reserve(kBlock);
+    ok_ = Guarded([&] {
+        AssignFileChecked(f_, name);
+        if (append && FileExistsChecked(name)) {
+            ResetFileChecked(f_, 13, 2);
+            if (PendingErrorCode) return;
+            open_ = true;
+            SeekChecked(f_, FileSizeChecked(f_));
+        } else {
+            RewriteFileChecked(f_, 13);
+            if (PendingErrorCode) return;
+            open_ = true;
+        }
+    });
+}
+
+TRecordWriter::~TRecordWriter() { Close(); }
+
+void TRecordWriter::Put(const TVectorRecord* r, size_t n) {
+    for (size_t i = 0; i < n;) {
+        const size_t take = std::min(n - i, kBlock - buf_.size());
+        buf_.insert(buf_.end(), r + i, r + i + take);
+        i += take;
+        if (buf_.size() >= kBlock) Flush();
+    }
+}
+
+void TRecordWriter::Flush() {
+    if (buf_.empty()) return;
+    if (open_ && ok_) {
+        uint32_t put = 0;
+        ok_ = Guarded([&] { BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put); }) &&
+              put == buf_.size();
+        written_ += put;
+    }
+    buf_.clear();
+}
+
+bool TRecordWriter::Close() {
+    if (!open_) return ok_;
+    Flush();
+    CloseFileChecked(f_);
+    open_ = false;
+    return ok_;
+}
+
+} // namespace vumo

@@ -1,0 +1,360 @@
+// The layer work files: names, record counts, the family tests, start-up creation, the reset of
+// the working data by flag bits and the layer commands.
+#include "vectordata/DrawingServices.h"
+
+#include "frame/ScreenFrame.h"
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/HCursor.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HScreenLayout.h"
+#include "platform/HToolBar.h"
+#include "platform/HTrack.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/QuietFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace vumo {
+
+TDrawingState Drawing;
+
+Str255 WorkFile(std::string_view name) { return Program.WorkFolder + name; }
+Str255 SelectionFileName() { return WorkFile("VekAR1.TMP"); }
+Str255 ClipboardFileName() { return WorkFile("VekArZwC.TMP"); }
+Str255 ParkingFileName() { return WorkFile("VekArZw.TMP"); }
+Str255 WLayerFileName(int n) { return Program.WorkFolder + ("WLayer" + std::to_string(n) + ".TMP"); }
+Str255 PLayerFileName(int n) { return Program.WorkFolder + ("PLayer" + std::to_string(n) + ".TMP"); }
+Str255 RelLayFileName(int n) {
+    n = std::clamp<int>(n, 0, LayerFiles.HighestLayer);
+    return Program.WorkFolder + ("RelLay" + std::to_string(n) + ".TMR");
+}
+
+Str255 CurrentLayerFileName() { return LayerFileName(LayerFiles.ActiveLayer); }
+int16_t CurrentLayerColour() { return LayerColour(LayerFiles.ActiveLayer); }
+
+void SetActiveLayer(int16_t layer) {
+    LayerFiles.ActiveLayer = std::clamp<int16_t>(layer, 0, LayerFiles.HighestLayer);
+    // The tool bar still reads the parameter copy.
+    Params.ActiveLayer = LayerFiles.ActiveLayer;
+}
+
+int32_t LayerRecordCountOf(int16_t layer) {
+    if (layer < 0 || layer >= kMaxLayers) return 0;
+    return Drawing.LayerRecordCount[layer];
+}
+
+bool LayerReliefFlag(int16_t layer) {
+    if (layer < 0 || layer >= kLayerCount) return false;
+    return ScreenLayout.LayerReliefFlags[layer] != 0;
+}
+
+namespace {
+Str255 FamilyName(int kind, int n) {
+    switch (kind) {
+    case 0: return LayerFileName(n);
+    case 1: return WLayerFileName(n);
+    default: return PLayerFileName(n);
+    }
+}
+bool FamilyHoldsData(int kind, int last) {
+    if (kind < 0 || kind > 2) return false;
+    for (int n = 0; n <= last; ++n) {
+        const Str255 name = FamilyName(kind, n);
+        if (FileExistsWild(name.view()) && FileSizeBytes(name.view()) >= 13) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool AnyLayerFileInUse(int kind) { return FamilyHoldsData(kind, kind == 0 ? LayerFiles.HighestLayer : 15); }
+bool AnyLayerFileNotEmpty(int kind) { return FamilyHoldsData(kind, LayerFiles.HighestLayer); }
+
+bool HasTextLines();
+
+void GetDrawingContentFlags(bool& hasVectors, bool& hasText) {
+    hasVectors = false;
+    for (int n = 0; n <= LayerFiles.HighestLayer && !hasVectors; ++n)
+        hasVectors = Drawing.LayerRecordCount[n] > 0 && FileSizeBytes(LayerFileName(n).view()) >= 13;
+    hasText = false;
+    const Str255 hs = WorkFile("HS01.TMP");
+    if (FileSizeBytes(hs.view()) <= 597) return;
+    std::string bytes(597, '\0');
+    if (!ReadFileStart(hs.view(), bytes.data(), 597)) return;
+    int16_t lines = 0;
+    std::memcpy(&lines, bytes.data() + 35, 2);
+    // One line counts only when its text is not empty (the length byte at 57 of the line).
+    hasText = lines > 1 || (lines == 1 && bytes[379 + 57] != 0);
+}
+
+void RefreshLayerCount(int16_t layer) {
+    if (layer < 0 || layer >= kMaxLayers) return;
+    Drawing.LayerRecordCount[layer] = FileSizeBytes(LayerFileName(layer).view()) / 13;
+}
+
+void RefreshAllLayerCounts() {
+    for (int n = 0; n <= LayerFiles.HighestLayer && n < kMaxLayers; ++n) RefreshLayerCount(static_cast<int16_t>(n));
+}
+
+void RefreshCurrentLayerCount() {
+    Drawing.LayerRecordCount[LayerFiles.ActiveLayer] = VectorFileRecordCount(CurrentLayerFileName().view());
+}
+
+int32_t TotalLayerRecords() {
+    int32_t sum = 0;
+    for (int n = 0; n <= LayerFiles.HighestLayer && n < kMaxLayers; ++n) sum += Drawing.LayerRecordCount[n];
+    return sum;
+}
+
+void CreateMissingLayerFiles() {
+    for (int n = 0; n <= LayerFiles.HighestLayer; ++n) {
+        const Str255 name = LayerFileName(n);
+        if (!FileExistsWild(name.view())) CreateEmptyFile(name.view());
+        // The layers in use are shown until the layer list switches one off.
+        if (n < kLayerCount) ScreenLayout.LayerReliefFlags[n] = 1;
+    }
+}
+
+void DeleteFeatureReliefFiles() {
+    TSearchRec r;
+    std::vector<std::string> names;
+    for (int32_t e = FindFirstChecked((Program.WorkFolder + "*.TMR").view(), faArchive, r); e == 0;
+         e = FindNextChecked(r)) {
+        std::string upper(r.Name.view());
+        for (char& c : upper) c = UpperCaseChar(c);
+        if (upper.find("RO") != std::string::npos) names.push_back(std::string(r.Name.view()));
+    }
+    FindCloseChecked(r);
+    for (const auto& n : names) DeleteFileIfExists(WorkFile(n).view());
+}
+
+void DeleteWLayerFiles() {
+    for (int n = 0; n < 16; ++n) CreateEmptyFile(WLayerFileName(n).view());
+}
+
+void RefreshLayerDataFlags() {
+    Drawing.ToolPathFilesHoldData = AnyLayerFileNotEmpty(1);
+    Drawing.PhotoLayerFilesHoldData = AnyLayerFileNotEmpty(2);
+}
+
+void CountDamagedLayerRecords(int32_t& count) {
+    // The repair reports the values it mended in every layer file.
+    RepairLayerFiles(count);
+}
+
+void EnsureCamStoreFile() { CreateFileIfMissing(WorkFile("CAMEdDB.TMP").view()); }
+
+namespace {
+void EraseMatching(std::string_view pattern, std::string_view part) {
+    TSearchRec r;
+    std::vector<std::string> names;
+    for (int32_t e = FindFirstChecked((Program.WorkFolder + pattern).view(), faArchive, r); e == 0;
+         e = FindNextChecked(r))
+        if (r.Name.view().find(part) != std::string_view::npos) names.push_back(std::string(r.Name.view()));
+    FindCloseChecked(r);
+    for (const auto& n : names) DeleteFileIfExists(WorkFile(n).view());
+}
+
+void ResetGuideLineGroup(int16_t group) {
+    auto g = ReadParamGroupBytes(group);
+    std::fill(g.begin(), g.end(), 0);
+    for (size_t i = 0; i < 110 && i * 4 + 4 <= g.size(); ++i) PutGroupField<float>(g, i * 4, -10000.0f);
+    WriteParamGroup(group, g.data(), static_cast<uint16_t>(g.size()));
+}
+
+void EmptyWork(const char* name) { CreateEmptyFile(WorkFile(name).view()); }
+void EraseWork(const char* name) { DeleteFileIfExists(WorkFile(name).view()); }
+} // namespace
+
+void ResetDrawingData(uint16_t flags) {
+    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 118) & 1) == 0) flags &= static_cast<uint16_t>(~0x2000);
+    if (flags == 0) return;
+    if (flags & 0x1) ResetIntersectionMarks();
+    if (flags & 0x2) {
+        for (int n = 0; n <= LayerFiles.HighestLayer; ++n) {
+            CreateEmptyFile(LayerFileName(n).view());
+            Drawing.LayerRecordCount[n] = 0;
+        }
+        DeleteFeatureReliefFiles();
+        auto g21 = ReadParamGroupBytes(21);
+        PutGroupField<uint8_t>(g21, 25, 0);
+        WriteParamGroup(21, g21.data(), static_cast<uint16_t>(g21.size()));
+        EraseMatching("*.*", "CAMEdQDat");
+        EmptyWork("CAMEdDB.TMP");
+        EmptyWork("RCStege.TMP");
+    }
+    if (flags & 0x4) EmptyWork("EIGENSCH.TMP");
+    if (flags & 0x8) DropSelection();
+    if (flags & 0x10) {
+        // The text lines and the note in the drawing header go with the drawing.
+        EmptyWork("HS01.TMP");
+    }
+    if (flags & 0x20) {
+        FreeUndoBlocks();
+        AllocUndoBlocks();
+    }
+    if (flags & 0x40) {
+        ResetGuideLineGroup(1);
+        ResetGuideLineGroup(44);
+    }
+    if (flags & 0x80) {
+        EmptyWork("RAHMEN.TMP");
+        View.WorkArea.lowerLeft.op = 0;
+        auto g3 = ReadParamGroupBytes(3);
+        PutGroupField<uint8_t>(g3, 14, 0);
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    }
+    if (flags & 0x100) DeleteWLayerFiles();
+    if (flags & 0x200)
+        for (int n = 0; n < 16; ++n) DeleteFileIfExists(PLayerFileName(n).view());
+    if (flags & 0x400) EraseWork("LG_LDP.TMP");
+    if (flags & 0x800) {
+        Str255 relief;
+        WorkReliefFileName(relief);
+        CreateEmptyFile(relief.view());
+        for (const char* n : {"RELAR1.TMR", "RELAR0.BAK", "RELAR1.BAK", "Hintergr.TMH"}) EraseWork(n);
+        EmptyWork("VekArZw.TMP");
+        if (!(flags & 0x2)) DeleteFeatureReliefFiles();
+        auto g58 = ReadParamGroupBytes(58);
+        PutGroupField<float>(g58, 0, 50.0f);
+        WriteParamGroup(58, g58.data(), static_cast<uint16_t>(g58.size()));
+    }
+    if (flags & 0x1000) EmptyWork("Scan0.TMP");
+    RedrawFileInRect(CurrentLayerFileName(), View.WorkArea, 2);
+    std::vector<uint8_t> project(GetParamGroupSize(26), 0);
+    WriteParamGroup(26, project.data(), static_cast<uint16_t>(project.size()));
+    UpdateWindowTitle(kProgramVersion);
+    SaveParamFile();
+    CheckIOResult();
+}
+
+// ---- Layer list and layer commands ------------------------------------------------------------
+
+namespace {
+// The layer list: an icon menu of the layers (26 rows at a time, the last row pages on). Mode 0,
+// 1 and 12 choose the active layer or switch a layer's display; mode 6 marks layers in the
+// switch array; mode 2 only shows the counts. Returns the layer chosen, -1 when cancelled.
+int16_t RunLayerMenu(int16_t mode, const uint8_t* marks, int16_t title = 1511) {
+    int16_t first = 0;
+    for (;;) {
+        TIconMenu menu;
+        InitIconMenuBox(menu);
+        menu.x = 100;
+        menu.y = 60;
+        menu.title = GetText(title, -39);
+        const int last = std::min<int>(LayerFiles.HighestLayer, first + kIconMenuEntries - 2);
+        int rows = 0;
+        for (int n = first; n <= last; ++n, ++rows) {
+            std::string t = std::to_string(n) + (n == LayerFiles.ActiveLayer ? " *" : "  ") + "  " +
+                            std::to_string(Drawing.LayerRecordCount[n]);
+            if (mode == 6 && marks && marks[n]) t += "  x";
+            if (n < kLayerCount && !ScreenLayout.LayerReliefFlags[n]) t += "  -";
+            menu.texts[rows] = ShortString<49>(t);
+            menu.states[rows] = static_cast<int16_t>(n < kLayerCount ? LayerColour(static_cast<int16_t>(n)) : 1);
+        }
+        const bool more = last < LayerFiles.HighestLayer || first > 0;
+        if (more) menu.texts[rows++] = ShortString<49>(">>");
+        ShowIconMenu(menu);
+        if (menu.result < 1 || menu.result > rows) return -1;
+        if (more && menu.result == rows) {
+            first = last < LayerFiles.HighestLayer ? static_cast<int16_t>(last + 1) : 0;
+            continue;
+        }
+        return static_cast<int16_t>(first + menu.result - 1);
+    }
+}
+} // namespace
+
+int16_t PickLayerFromList(int16_t titleMessage, int16_t preset) {
+    (void)preset;
+    return RunLayerMenu(0, nullptr, titleMessage);
+}
+
+bool OpenLayerList(int16_t mode) {
+    if (mode == 6) {
+        // Layers are marked one by one until the list is closed.
+        bool any = false;
+        for (;;) {
+            const int16_t n = RunLayerMenu(mode, Drawing.LayerSwitches);
+            if (n < 0) break;
+            Drawing.LayerSwitches[n] ^= 1;
+            any = true;
+        }
+        return any;
+    }
+    const int16_t n = RunLayerMenu(mode, nullptr);
+    if (n < 0 || mode == 2) return false;
+    if (mode == 12) {
+        if (n < kLayerCount) ScreenLayout.LayerReliefFlags[n] ^= 1;
+        return true;
+    }
+    SetActiveLayer(n);
+    return true;
+}
+
+namespace {
+void AfterActiveLayerChange() {
+    DrawLayerIndicator(LayerFiles.ActiveLayer, false);
+    UpdateWindowTitle(kProgramVersion);
+    WriteLogEntry(Program.CurrentCommand, "AktLayer# " + std::to_string(LayerFiles.ActiveLayer));
+}
+} // namespace
+
+void ChooseActiveLayer(uint8_t redraw) {
+    DrawLayerIndicator(LayerFiles.ActiveLayer, true);
+    const int16_t old = LayerFiles.ActiveLayer;
+    const bool chosen = OpenLayerList(redraw ? 1 : 0);
+    const bool wantRedraw = redraw && chosen;
+    if (LayerFiles.ActiveLayer != old) {
+        // The selection belongs to the layer it was taken from.
+        MergeSelectionInto(LayerFileName(old));
+        RefreshLayerCount(old);
+    }
+    AfterActiveLayerChange();
+    if (wantRedraw) RedrawViewKind(2);
+}
+
+void PickLayerFromSidePanel() {
+    const int16_t x = Cursor.MouseX, y = Cursor.MouseY;
+    if (x < ScreenLayout.SidePanelLeft) return;
+    const int16_t top = ScreenLayout.GraphicArea.top;
+    if (y < top) return;
+    const int16_t row = static_cast<int16_t>((y - top) / 20);
+    if (row > LayerFiles.HighestLayer || row == LayerFiles.ActiveLayer) return;
+    const Str255 sel = SelectionFileName();
+    const bool hasSelection = Drawing.MarkActive && VectorFileRecordCount(sel.view()) > 0;
+    if (hasSelection) DrawVectorFile(sel, 13, LayerColour(row), 0);
+    SaveUndoSnapshot(UndoSelection);
+    SetActiveLayer(row);
+    AfterActiveLayerChange();
+    Delay(200);
+    if (hasSelection) DrawVectorFile(sel, 13, 12, 0);
+}
+
+void DeleteLayersCommand() {
+    std::fill(std::begin(Drawing.LayerSwitches), std::end(Drawing.LayerSwitches), 0);
+    if (!OpenLayerList(6)) return;
+    MergeSelectionIntoActiveLayer();
+    SaveUndoSnapshot(UndoAllLayers);
+    for (int n = 0; n <= LayerFiles.HighestLayer; ++n) {
+        if (!Drawing.LayerSwitches[n]) continue;
+        CreateEmptyFile(LayerFileName(n).view());
+        Drawing.LayerRecordCount[n] = 0;
+    }
+    RedrawFile("", 2);
+}
+
+void RefreshLayerMarkers() {
+    if (Drawing.LayerRecordCount[LayerFiles.ActiveLayer] <= 0) return;
+    // Parameter group 0 switches the path markers of the active layer on (byte 113, bit 5).
+    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113) & 0x20) == 0) return;
+    DrawPointsInView(CurrentLayerFileName(), 0);
+}
+
+} // namespace vumo

@@ -1,0 +1,491 @@
+// What the CAD view shows: the view kinds, the redraw of a kind fitted to a rectangle, the hook
+// that repeats the last redraw, the extents of each kind and the zoom commands.
+//
+// The relief, scan-bitmap, background-picture, text-line and tool-stroke parts of a view kind
+// belong to modules this version does not have yet; those kinds draw their vector parts.
+#include "vectordata/DrawingServices.h"
+
+#include "frame/ScreenFrame.h"
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HScreenLayout.h"
+#include "platform/HTrack.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerFiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vumo {
+
+namespace {
+uint8_t DrawingOptions() { return GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113); }
+
+bool Holds(const Str255& name) { return !name.Empty() && FileSizeBytes(name.view()) >= 13; }
+
+void DrawNamed(const Str255& file, int16_t colour, uint8_t options) {
+    if (Holds(file)) DrawVectorFile(file, 13, colour, options);
+}
+
+void DrawGuideLine(bool vertical, int rop, int16_t colour, float value) {
+    if (value <= -10000.0f) return;
+    SetDrawModeColour(rop, colour);
+    SetLineStyle(4, 0x3333, 1);
+    if (vertical && value >= View.ViewOriginX && value <= View.ViewMaxX) {
+        MoveToWorld(value, View.ViewOriginY);
+        LineToWorld(value, View.ViewMaxY);
+    } else if (!vertical && value >= View.ViewOriginY && value <= View.ViewMaxY) {
+        MoveToWorld(View.ViewOriginX, value);
+        LineToWorld(View.ViewMaxX, value);
+    }
+    SetLineStyle(0, 0xFFFF, 1);
+}
+
+void DrawGuideLines(int rop) {
+    const auto g = ReadParamGroupBytes(1);
+    if (GetGroupField<uint8_t>(g, 440) == 0) return;
+    for (int axis = 0; axis < 2; ++axis)
+        for (int i = 0; i < 55; ++i) {
+            const float v = GetGroupField<float>(g, static_cast<size_t>(axis * 220 + i * 4));
+            if (v <= -10000.0f) break;
+            DrawGuideLine(axis == 0, rop, 13, v);
+        }
+}
+
+void DrawIntersectionMarks() {
+    const auto g = ReadParamGroupBytes(37);
+    const int16_t n = std::clamp<int16_t>(GetGroupField<int16_t>(g, 0), 0, 500);
+    SetDrawModeColour(13, 13);
+    for (int i = 0; i < n; ++i)
+        DrawMarker(1, GetGroupField<float>(g, 2 + static_cast<size_t>(i) * 4),
+                   GetGroupField<float>(g, 2002 + static_cast<size_t>(i) * 4));
+}
+
+void DrawToolPathFiles() {
+    const auto g = ReadParamGroupBytes(7);
+    const bool down = GetGroupField<uint8_t>(g, 53) != 0;
+    for (int k = 0; k < 16; ++k) {
+        const int n = down ? 15 - k : k;
+        if (GetGroupField<uint8_t>(g, static_cast<size_t>(54 + n)) == 0) continue;
+        const Str255 name = WLayerFileName(n);
+        if (FileExistsWild(name.view())) DrawNamed(name, LayerColour(static_cast<int16_t>(n)), 0);
+        if (PendingErrorCode > 0) return;
+    }
+}
+
+void DrawDrawingContent(uint8_t options) {
+    DrawGuideLines(13);
+    DrawIntersectionMarks();
+    DrawVisibleLayers(options);
+}
+
+// The plate of a kind: 0 none, 1 filled, 2 area and outline.
+int PlateOf(int kind) {
+    switch (kind) {
+    case 3: case 4: case 8: case 10: case 11: case 15: case 16: return 2;
+    case 7: case 18: case 23: case 25: case 127: return 0;
+    default: return 1;
+    }
+}
+
+void Widen(TAreaRect& box, float x, float y) {
+    box.lowerLeft.X = std::min(+box.lowerLeft.X, x);
+    box.lowerLeft.Y = std::min(+box.lowerLeft.Y, y);
+    box.upperRight.X = std::max(+box.upperRight.X, x);
+    box.upperRight.Y = std::max(+box.upperRight.Y, y);
+}
+
+TAreaRect EmptyBox() { return TAreaRect{{0, kEmptyExtentsMin, kEmptyExtentsMin}, {0, kEmptyExtentsMax, kEmptyExtentsMax}}; }
+
+bool BoxUsable(const TAreaRect& b) { return b.upperRight.X > b.lowerLeft.X && b.upperRight.Y > b.lowerLeft.Y; }
+
+void WidenByFile(TAreaRect& box, std::string_view file) {
+    TRecordReader rd(file);
+    if (!rd.Ok()) return;
+    std::vector<TVectorRecord> buf(kTransferBlock);
+    for (size_t n; (n = rd.Next(buf.data(), buf.size())) > 0;)
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t op = buf[i].Op;
+            if (op == 10 || op == 11 || op == 12 || op == 17 || op == 18) Widen(box, buf[i].X, buf[i].Y);
+        }
+}
+
+void WidenByBox(TAreaRect& box, const TAreaRect& other) {
+    if (!BoxUsable(other) && !(other.upperRight.X >= other.lowerLeft.X)) return;
+    Widen(box, other.lowerLeft.X, other.lowerLeft.Y);
+    Widen(box, other.upperRight.X, other.upperRight.Y);
+}
+} // namespace
+
+// ---- Drawing of the drawing's content --------------------------------------------------------------
+
+void DrawVisibleLayers(uint8_t options) {
+    HideMouseCursor();
+    PendingErrorCode = 0;
+    if (options & 1) {
+        DrawToolPathFiles();
+        return;
+    }
+    auto draw = [&](int n) {
+        if (!LayerReliefFlag(static_cast<int16_t>(n))) return;
+        DrawNamed(LayerFileName(n), LayerColour(static_cast<int16_t>(n)), options);
+    };
+    for (int n = 0; n <= LayerFiles.HighestLayer && PendingErrorCode <= 0; ++n)
+        if (n != LayerFiles.ActiveLayer) draw(n);
+    // The active layer lies on top.
+    if (PendingErrorCode <= 0) draw(LayerFiles.ActiveLayer);
+}
+
+void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
+    const int k = kind & 0x7F;
+    if (!(kind & 0x80)) {
+        const int plate = PlateOf(k);
+        if (plate == 1) DrawPlateFrame(true);
+        else if (plate == 2) {
+            DrawDrawingArea();
+            DrawPlateFrame(false);
+        }
+    }
+    const bool noToolbar = options & 0x80;
+    options &= 0x7F;
+    ScreenFrame.RedrawMode = static_cast<uint8_t>(k);
+    const uint8_t layerOptions = options | 64;
+    const int16_t cursorColour = GetCursorColor();
+    switch (k) {
+    case 0: DrawVisibleLayers(options); break;
+    case 1: case 11: case 16: case 20: DrawNamed(file, CurrentLayerColour(), layerOptions); break;
+    case 2: case 5: case 12: case 14: case 25: DrawDrawingContent(options); break;
+    case 3:
+        DrawToolPathFiles();
+        DrawNamed(file, cursorColour, 72);
+        DrawIntersectionMarks();
+        break;
+    case 4: case 10: case 15:
+        DrawToolPathFiles();
+        DrawNamed(file, cursorColour, 72);
+        break;
+    case 9: DrawNamed(file, CurrentLayerColour(), layerOptions); break;
+    case 13: DrawNamed(file, cursorColour, 72); break;
+    case 21:
+        DrawGuideLines(13);
+        DrawNamed(file, CurrentLayerColour(), layerOptions);
+        break;
+    case 22:
+        DrawGuideLines(13);
+        DrawNamed(file, cursorColour, 72);
+        break;
+    case 24: DrawNamed(file, CurrentLayerColour(), static_cast<uint8_t>(options & ~64)); break;
+    default: break;
+    }
+    if (Drawing.MarkActive) DrawNamed(SelectionFileName(), 12, layerOptions);
+    if ((k == 2 || k == 5 || k == 12 || k == 14 || k == 25) && (Params.ViewOptionFlags & 0x20) &&
+        LayerReliefFlag(LayerFiles.ActiveLayer)) {
+        DrawPointsInView(CurrentLayerFileName(), 0);
+        if (Drawing.MarkActive) DrawPointsInView(SelectionFileName(), 0);
+    }
+    if (!noToolbar) RefreshGraphicsToolbar();
+}
+
+void RedrawFileInRect(const Str255& file, const TAreaRect& rect, int16_t kind) {
+    const uint8_t options = DrawingOptions();
+    SetWorldWindow(rect);
+    RedrawByViewKind(file, kind, options);
+    Drawing.ViewRedrawKind = 1;
+}
+
+void RedrawFile(const Str255& file, int16_t kind) {
+    if (Drawing.ViewRedrawKind == 1) RedrawFileInRect(file, View.ViewWindow, kind);
+    else RedrawFileInRect(file, View.WorkArea, kind);
+}
+
+void RedrawCurrentView() { RedrawFile("", 7); }
+
+void AdjustViewKind(int16_t& kind) {
+    const uint8_t f = Params.ViewOptionFlags;
+    Str255 relief;
+    WorkReliefFileName(relief);
+    int16_t background = -1;
+    if ((f & 0x02) && FileSizeBytes(relief.view()) > 128 && Gfx.PaletteSize > 30) background = 5;
+    else if ((f & 0x04) && FileSizeBytes(WorkFile("Scan0.TMP").view()) > 4) background = 12;
+    else if ((f & 0x08) && FileSizeBytes(WorkFile("Hintergr.TMH").view()) > 128 && Gfx.PaletteSize > 30) background = 14;
+    if (background >= 0) {
+        kind = background;
+        Cursor.CursorKindBase = 132;
+    } else {
+        kind = static_cast<int16_t>(kind & 0x1F);
+        Cursor.CursorKindBase = 0;
+    }
+}
+
+void RedrawViewKind(int16_t kind) {
+    AdjustViewKind(kind);
+    if (Drawing.ViewRedrawKind == 1) RedrawFile("", kind);
+    else RedrawViewRect(View.WorkArea, kind);
+}
+
+void RedrawViewRect(const TAreaRect& rect, int16_t kind) {
+    AdjustViewKind(kind);
+    RedrawFileInRect("", rect, kind);
+}
+
+void RedrawByMode() {
+    const int mode = ScreenFrame.RedrawMode;
+    if (mode == 6 || mode == 253 || mode == 254) return;
+    const uint8_t options = DrawingOptions() | 0x80;
+    Str255 file;
+    int16_t kind = static_cast<int16_t>(mode);
+    if (mode == 3) file = WorkFile("VekARH0.TMP");
+    else if (mode == 10 || mode == 11) file = WorkFile("VekAR2.TMP");
+    else if (mode == 23) kind = 2;
+    RedrawByViewKind(file, kind, options);
+}
+
+// ---- Extents -----------------------------------------------------------------------------------------
+
+void GetVisibleLayersExtents(int16_t kind, TAreaRect& box) {
+    box = EmptyBox();
+    for (int n = 0; n <= LayerFiles.HighestLayer; ++n) {
+        if (!LayerReliefFlag(static_cast<int16_t>(n))) continue;
+        const int family = kind & 3;
+        const Str255 name = family == 0 ? LayerFileName(n) : family == 1 ? WLayerFileName(n) : PLayerFileName(n);
+        if (FileExistsWild(name.view())) WidenByFile(box, name.view());
+    }
+    const bool empty = box.lowerLeft.X == kEmptyExtentsMin || box.lowerLeft.Y == kEmptyExtentsMin ||
+                       box.upperRight.X == kEmptyExtentsMax || box.upperRight.Y == kEmptyExtentsMax;
+    if (empty && !(kind & 0x80)) box = View.WorkArea;
+}
+
+int32_t FamilyRecordTotal(int16_t kind) {
+    if (kind == 0) return TotalLayerRecords();
+    int32_t sum = 0;
+    for (int n = 0; n < 16; ++n)
+        sum += VectorFileRecordCount((kind == 1 ? WLayerFileName(n) : PLayerFileName(n)).view());
+    return sum;
+}
+
+void DrawPointsInView(const Str255& file, uint8_t marks) {
+    HideMouseCursor();
+    SetDrawModeColour(13, 13);
+    TRecordReader rd(file.view());
+    if (!rd.Ok()) return;
+    std::vector<TVectorRecord> buf(kTransferBlock);
+    TVectorRecord prev{}, last{};
+    bool inPath = false;
+    auto inside = [](const TVectorRecord& r) {
+        return r.X > View.ViewOriginX && r.X < View.ViewMaxX && r.Y > View.ViewOriginY && r.Y < View.ViewMaxY;
+    };
+    const float g = (View.ViewMaxY - View.ViewOriginY) / 160.0f;
+    for (size_t n; (n = rd.Next(buf.data(), buf.size())) > 0;) {
+        for (size_t i = 0; i < n; ++i) {
+            const TVectorRecord& r = buf[i];
+            if (r.Op == OpLine || r.Op == OpLine3D) {
+                if (inside(r)) {
+                    if (marks) {
+                        DrawWorldBox(1, r.X, r.Y);
+                    } else {
+                        const double dx = double(r.X) - prev.X, dy = double(r.Y) - prev.Y;
+                        const double len = std::sqrt(dx * dx + dy * dy);
+                        if (len * View.ViewScaleX > 5.0) {
+                            const double ux = dx / len, uy = dy / len;
+                            const double bx = r.X - 2 * g * ux, by = r.Y - 2 * g * uy;
+                            for (int side = -1; side <= 1; side += 2) {
+                                MoveToWorld(static_cast<float>(bx - side * g * uy), static_cast<float>(by + side * g * ux));
+                                LineToWorld(r.X, r.Y);
+                            }
+                        }
+                    }
+                }
+                prev = last = r;
+                inPath = true;
+            } else if (r.Op == OpMove) {
+                if (inPath) DrawRecordStartMark(last);
+                DrawRecordStartMark(r);
+                prev = last = r;
+                inPath = true;
+            }
+        }
+    }
+    if (inPath) DrawRecordStartMark(last);
+}
+
+// ---- Zoom ----------------------------------------------------------------------------------------------
+
+namespace {
+void WorkAreaFirst(const Str255& file, int16_t kind) {
+    if (Drawing.ViewRedrawKind != 1) RedrawFileInRect(file, View.WorkArea, kind);
+}
+
+bool KindExtents(const Str255& file, int16_t kind, TAreaRect& box) {
+    box = EmptyBox();
+    TAreaRect layers;
+    const Str255 sel = SelectionFileName();
+    switch (kind & 0x7F) {
+    case 0:
+        GetVisibleLayersExtents(0x80, layers);
+        WidenByBox(box, layers);
+        break;
+    case 1: case 9: case 11: case 16: case 20: case 21: WidenByFile(box, file.view()); break;
+    case 2: case 5: case 14: case 25: case 12:
+        GetVisibleLayersExtents(0x80, layers);
+        WidenByBox(box, layers);
+        if (Drawing.MarkActive) WidenByFile(box, sel.view());
+        if ((kind & 0x7F) != 12) WidenByBox(box, View.WorkArea);
+        break;
+    case 3: case 4: case 10: case 15:
+        GetVisibleLayersExtents(0x81, layers);
+        WidenByBox(box, layers);
+        break;
+    case 13:
+        if (Drawing.MarkActive) WidenByFile(box, sel.view());
+        break;
+    case 23: case 24: WidenByBox(box, View.WorkArea); break;
+    default: break;
+    }
+    return BoxUsable(box);
+}
+
+// A rectangle dragged (or clicked corner to corner) in the view; false when cancelled.
+bool InputRectangle(TAreaRect& rect) {
+    auto band = [](const TAreaPoint& a, const TAreaPoint& b) {
+        SetDrawModeColour(7, Gfx.XorColor);
+        MoveToWorld(a.X, a.Y);
+        LineToWorld(b.X, a.Y);
+        LineToWorld(b.X, b.Y);
+        LineToWorld(a.X, b.Y);
+        LineToWorld(a.X, a.Y);
+    };
+    auto waitPress = [] {
+        for (;;) {
+            TrackMouseInView();
+            if (TrackedKey(27)) return uint8_t(4);
+            if (const uint8_t b = GetMouseButtons()) return b;
+        }
+    };
+    if (waitPress() != 2) return false;
+    TAreaPoint a = View.MouseWorldPoint, b = a;
+    band(a, b);
+    bool released = false;
+    for (;;) {
+        TrackMouseInView();
+        const uint8_t buttons = GetMouseButtons();
+        if (buttons == 4 || buttons == 1) {
+            band(a, b);
+            return false;
+        }
+        const TAreaPoint m = View.MouseWorldPoint;
+        if (m.X != b.X || m.Y != b.Y) {
+            band(a, b);
+            b = m;
+            band(a, b);
+        }
+        if (buttons == 0) {
+            // A drag ends at the release; a click waits for the second corner.
+            if (b.X != a.X && b.Y != a.Y) break;
+            released = true;
+        } else if (released) {
+            break;
+        }
+    }
+    band(a, b);
+    WaitMouseRelease();
+    rect = TAreaRect{{0, std::min(+a.X, +b.X), std::min(+a.Y, +b.Y)}, {0, std::max(+a.X, +b.X), std::max(+a.Y, +b.Y)}};
+    return BoxUsable(rect);
+}
+} // namespace
+
+void ZoomOut3x(const Str255& file, int16_t kind) {
+    WorkAreaFirst(file, kind);
+    const float cx = (View.ViewOriginX + View.ViewMaxX) / 2, cy = (View.ViewOriginY + View.ViewMaxY) / 2;
+    const float hw = 1.5f * (View.ViewMaxX - View.ViewOriginX), hh = 1.5f * (View.ViewMaxY - View.ViewOriginY);
+    RedrawFileInRect(file, TAreaRect{{0, cx - hw, cy - hh}, {0, cx + hw, cy + hh}}, kind);
+}
+
+void ZoomWindow(const Str255& file, int16_t kind) {
+    WorkAreaFirst(file, kind);
+    TAreaRect rect;
+    if (InputRectangle(rect)) RedrawFileInRect(file, rect, kind);
+    else DrawRulersAndLegend();
+}
+
+void ZoomToExtents(const Str255& file, int16_t kind) {
+    TAreaRect box;
+    if (KindExtents(file, kind, box)) RedrawFileInRect(file, box, kind);
+}
+
+TAreaRect ZoomPercentRect(int16_t choice) {
+    static constexpr float kFactors[7] = {5.0f, 2.0f, 1.0f, 0.6666f, 0.5f, 0.2f, 0.1f};
+    const float f = kFactors[std::clamp<int16_t>(choice, 3, 9) - 3];
+    const TAreaRect& w = View.WorkArea;
+    const float cx = (w.lowerLeft.X + w.upperRight.X) / 2, cy = (w.lowerLeft.Y + w.upperRight.Y) / 2;
+    const float hw = f * (w.upperRight.X - w.lowerLeft.X), hh = f * (w.upperRight.Y - w.lowerLeft.Y);
+    return TAreaRect{{0, cx - hw, cy - hh}, {0, cx + hw, cy + hh}};
+}
+
+void ZoomMenu(const Str255& file, int16_t kind, int16_t extra) {
+    WorkAreaFirst(file, kind);
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = static_cast<int16_t>(View.ViewPort[0] + 20);
+    menu.y = static_cast<int16_t>(View.ViewPort[1] + 20);
+    menu.texts[0] = GetText(2302, -39);
+    menu.texts[1] = GetText(2303, -39);
+    const bool selection = Drawing.MarkActive && kind != 255;
+    if (!selection) menu.states[1] = 8; // shown dimmed
+    static const char* const kPercent[7] = {"10%", "25%", "50%", "75%", "100%", "250%", "500%"};
+    for (int i = 0; i < 7; ++i) menu.texts[2 + i] = kPercent[i];
+    ShowIconMenu(menu);
+    const int16_t choice = menu.result;
+    if (choice == 1) {
+        AdjustViewKind(kind);
+        ZoomToExtents(file, kind);
+    } else if (choice == 2) {
+        if (extra == 255 || !selection) return;
+        TAreaRect box = EmptyBox();
+        WidenByFile(box, SelectionFileName().view());
+        if (BoxUsable(box)) RedrawFileInRect(file, box, kind);
+    } else if (choice >= 3 && choice <= 9) {
+        RedrawFileInRect(file, ZoomPercentRect(choice), kind);
+    }
+}
+
+void ZoomOutCommand(int16_t kind) {
+    if (Drawing.ViewRedrawKind != 1) RedrawViewRect(View.WorkArea, kind);
+    AdjustViewKind(kind);
+    ZoomOut3x("", kind);
+}
+
+void ZoomWindowCommand(int16_t kind) {
+    if (Drawing.ViewRedrawKind != 1) RedrawViewRect(View.WorkArea, kind);
+    AdjustViewKind(kind);
+    ZoomWindow("", kind);
+}
+
+void ZoomExtentsCommand(int16_t kind) {
+    if (Drawing.ViewRedrawKind != 1) RedrawFileInRect("", View.WorkArea, kind);
+    AdjustViewKind(kind);
+    ZoomToExtents("", kind);
+}
+
+void SetViewDefaults() {
+    Drawing.ViewRedrawKind = 0;
+    ScreenFrame.RedrawMode = 254;
+}
+
+void SaveViewSettings() {
+    auto g3 = ReadParamGroupBytes(3);
+    std::memcpy(g3.data() + 14, &View.WorkArea, 18);
+    std::memcpy(g3.data() + 32, &View.WorkAreaGuides, 18);
+    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    UpdateWindowTitle(kProgramVersion);
+}
+
+} // namespace vumo
