@@ -3,7 +3,7 @@
 #include "fonts/HZE_font.h"
 #include "fonts/HZE_kerning.h"
 #include "platform/H3SYS_draw.h"
-#include "frame/VumoPar.h"
+#include "platform/HGRAF.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>
@@ -145,7 +145,7 @@ void WriteReversedPaths(const TRecordArray& recs, const TRecordTarget& target) {
 // An arc of the frame as a polyline from its start point: n = R x view scale / 30 points per
 // radian, within the arc step limits.
 void DrawFrameArc(double cx, double cy, double r, double start, double sweep) {
-    double n = std::fabs(r) * Params.ViewScaleX / 30.0;
+    double n = std::fabs(r) * View.ViewScaleX / 30.0;
     n = std::clamp<double>(n, Geo.ArcStepsMin, Geo.ArcStepsMax);
     auto line = [&](double a) {
         FontRender.View.LineToWorld(static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a)));

@@ -361,6 +361,20 @@ TEST_F(LayoutTest, FramesAreDrawnOnlyInFastDisplay) {
     FrameCalls().clear();
     DrawTextFrame(empty, 7, 5);
     EXPECT_TRUE(FrameCalls().empty());
+
+    // On an arc: both arcs as polylines (here 3 points between the ends at the least steps per
+    // radian), joined by the two radial lines.
+    RawFont f;
+    f.Glyph('M', Bytes().P16(11, 0, 0).P16(10, 1, 0)).Width('M', 100);
+    PutFont("L.HZE", f);
+    line_.Text = "M";
+    line_.ArcRadius = -100;
+    line_.Alignment = 90;
+    ComputeTextLineFrame(header_, line_, line_.Frame, 7, 5, false);
+    FrameCalls().clear();
+    DrawTextFrame(line_.Frame, 7, 5);
+    const std::vector<std::string> expected = {"M", "L", "L", "L", "L", "L", "L", "L", "L", "L", "L"};
+    EXPECT_EQ(FrameCalls(), expected);
 }
 
 } // namespace
