@@ -530,16 +530,28 @@ void ShowArchivePicture(const Str255& archiveName, const Str255& pictureName, in
             break;
         }
     const Str255 temp = Str255("_BildDath") + ext.view();
-    if (!ExtractArchivePicture(archiveName, pictureName, temp) || !FileExistsChecked(temp.view())) return;
+    if (!ExtractArchivePicture(archiveName, pictureName, temp) || !FileExistsChecked(temp.view())) {
+        DeleteQuietly(temp); // the extraction leaves an empty file behind when the name is missing
+        return;
+    }
     Str255 upper = temp;
     UpperCaseUmlauts(upper);
+    const auto endsWith = [&](std::string_view e) {
+        return upper.Length() >= static_cast<int>(e.size()) && upper.view().substr(upper.Length() - e.size()) == e;
+    };
     const Str255 bmp("_BildDat.BMP");
-    if (upper.Length() >= 4 && upper.view().substr(upper.Length() - 4) == ".GIF") {
+    if (endsWith(".GIF")) {
         ConvertGifToBmp(temp, bmp);
         DeleteQuietly(temp);
+        ShowBmp8File(bmp, 256, x, brightness, y, width, height);
+        if (FileExistsChecked(bmp.view())) DeleteQuietly(bmp);
+    } else if (endsWith(".BMP")) {
+        // An 8-bit BMP in the archive is shown as it is.
+        ShowBmp8File(temp, 256, x, brightness, y, width, height);
+        DeleteQuietly(temp);
+    } else {
+        DeleteQuietly(temp); // no other picture type is shown here; the temporary file goes
     }
-    ShowBmp8File(bmp, 256, x, brightness, y, width, height);
-    if (FileExistsChecked(bmp.view())) DeleteQuietly(bmp);
 }
 
 void ShowProgramPicture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& pictureName, float brightness,

@@ -94,25 +94,29 @@ class WidgetTest : public SessionTest {
         uint32_t colour;
     };
     void InstallIcons(const std::vector<Icon>& icons) {
-        std::vector<std::string> data;
-        for (const auto& i : icons) data.push_back(SolidBmp(i.width, i.height, i.colour));
-        const int n = static_cast<int>(icons.size()) + 1;
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const auto& i : icons) entries.push_back({i.name, SolidBmp(i.width, i.height, i.colour)});
+        WriteArchive("Resourc1.DAT", entries);
+        FreeResourceLibrary();
+    }
+    // A picture archive of named entries (names are stored upper-cased).
+    void WriteArchive(const std::string& fileName, const std::vector<std::pair<std::string, std::string>>& entries) {
+        const int n = static_cast<int>(entries.size()) + 1;
         std::string f(11 + 44 * n, '\0');
         auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i)); };
         put32(7, static_cast<uint32_t>(n));
         uint32_t offset = 0;
         for (int k = 0; k < n; ++k) {
-            std::string name = k < n - 1 ? icons[static_cast<size_t>(k)].name : std::string("END");
+            std::string name = k < n - 1 ? entries[static_cast<size_t>(k)].first : std::string("END");
             for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             const size_t at = 11 + 44 * static_cast<size_t>(k);
             f[at] = static_cast<char>(name.size());
             name.copy(&f[at + 1], name.size());
             put32(at + 40, offset);
-            if (k < n - 1) offset += static_cast<uint32_t>(data[static_cast<size_t>(k)].size());
+            if (k < n - 1) offset += static_cast<uint32_t>(entries[static_cast<size_t>(k)].second.size());
         }
-        for (const auto& d : data) f += d;
-        WriteFile("Resourc1.DAT", f);
-        FreeResourceLibrary();
+        for (const auto& e : entries) f += e.second;
+        WriteFile(fileName, f);
     }
 
     // Compares a rectangle of the screen with a reference PNG under tests/platform/data;
