@@ -137,6 +137,32 @@ TEST_F(Field, AFullFieldBeepsAndPastingIsCutToTheField) {
     EXPECT_EQ("ab12", std::string(value.view()));
 }
 
+TEST_F(Field, AltRComputesAFormulaIntoANumberField) {
+    WriteFile("MENUREC.TXT", "");
+    Host().ScriptWait(20);
+    Alt('R', 19);
+    Host().ScriptWait(20); // the calculator's field waits for released buttons
+    Text("2+3*4");
+    Plain(host::VkReturn, 28); // the calculator takes the formula
+    Host().ScriptWait(20);
+    Plain(host::VkReturn, 28); // the number field takes the result
+    Str255 value("1");
+    uint8_t endCode = 0;
+    EditTextField(2, 5, 10, 2, value, 261, 274, endCode);
+    EXPECT_EQ("20", std::string(value.view())) << "left to right: (2 + 3) x 4";
+    EXPECT_EQ(2, endCode);
+
+    Host().ScriptWait(20);
+    Alt('R', 19);
+    Host().ScriptWait(20);
+    Plain(host::VkEscape, 1); // the calculator is cancelled: the field keeps its text
+    Host().ScriptWait(20);
+    Plain(host::VkReturn, 28);
+    value = Str255("7");
+    EditTextField(2, 5, 10, 2, value, 261, 274, endCode);
+    EXPECT_EQ("7", std::string(value.view()));
+}
+
 TEST_F(Field, TheFieldIsLeftDrawnWithoutACaret) {
     Fill(0x336699);
     Host().ScriptWait(20);
