@@ -139,13 +139,13 @@ void SelectInteractively(const Str255& file, uint8_t flags) {
     Delay(20);
     for (;;) {
         TrackMouseInView();
-        if (GetMouseButtons() == 0) break;
         const TAreaPoint& m = View.MouseWorldPoint;
         if (m.X != b.X || m.Y != b.Y) {
             DrawBand(a, b);
             b = m;
             DrawBand(a, b);
         }
+        if (GetMouseButtons() == 0) break;
     }
     const TAreaPoint bandA = a, bandB = b;
     TExtentsPairH2R band{{0, std::min(+a.X, +b.X), std::min(+a.Y, +b.Y)}, {0, std::max(+a.X, +b.X), std::max(+a.Y, +b.Y)}};

@@ -64,7 +64,6 @@ class DrawingTest : public VecTest {
         Host().ScriptMouseButton(b, true, sx, sy);
         Host().ScriptWait(30);
         Host().ScriptMouseButton(b, false, sx, sy);
-        Host().ScriptWait(30);
     }
     void ScriptDrag(float x0, float y0, float x1, float y1) {
         int ax, ay, bx, by;
@@ -79,7 +78,6 @@ class DrawingTest : public VecTest {
         Host().ScriptMouseMove(bx, by);
         Host().ScriptWait(30);
         Host().ScriptMouseButton(host::MouseButton::Left, false, bx, by);
-        Host().ScriptWait(30);
     }
     // A square path: a move and four lines back to its start.
     static std::vector<TVectorRecord> Square(float x, float y, float s, float z = 0) {
