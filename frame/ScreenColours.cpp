@@ -1,3 +1,4 @@
+#include "frame/pVumo.h"
 #include "frame/ScreenColours.h"
 
 #include "platform/DisplaySchemes.h"
@@ -51,6 +52,16 @@ void SetSchemeColours(int16_t scheme) {
 
 void ApplyColourScheme(int16_t schemeNumber) {
     SetSchemeColours(schemeNumber);
+}
+
+} // namespace vumo
+
+namespace vumo {
+
+void EditScreenColours() { ReportFeatureMissing(1092); }
+bool EditDisplaySettings() {
+    ReportFeatureMissing(1094);
+    return false;
 }
 
 } // namespace vumo

@@ -12,3 +12,10 @@ void SetSchemeColours(int16_t scheme);
 void ApplyColourScheme(int16_t schemeNumber);
 
 } // namespace vumo
+
+namespace vumo {
+
+void EditScreenColours();    // 1092
+bool EditDisplaySettings();  // 1094: true when a setting changed
+
+} // namespace vumo

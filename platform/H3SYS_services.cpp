@@ -275,7 +275,7 @@ int64_t GetFreeMemoryBytes() { return GetFreeMemory(); }
 // ---- Folders and names -------------------------------------------------------------------
 
 void GetProgramPath(Str255& path, int capacity) {
-    path = AnsiToDosText(host::ProgramPath(host::ExecutablePath()));
+    path = AnsiToDosText(host::ProgramPath(host::Current().ProgramFile()));
     if (path.len > capacity) path.SetLength(capacity);
 }
 

@@ -106,14 +106,21 @@ void HandlePaint() {
 
 } // namespace
 
-void SetExitRoutine(THook routine) { gExitRoutine = routine; }
+void SetExitRoutine(THook routine) {
+    gExitRoutine = routine;
+    gExitRunning = false;
+}
 void SetTerminateHandler(TTerminate handler) { gTerminate = handler; }
 
 void EndProgram(int code) {
     if (gExitRoutine && !gExitRunning) {
-        gExitRunning = true;
+        // The exit routine ends the program itself; the flag must not outlive it even when the
+        // end is not a return (a test's terminate handler unwinds through here).
+        struct Running {
+            Running() { gExitRunning = true; }
+            ~Running() { gExitRunning = false; }
+        } running;
         gExitRoutine();
-        gExitRunning = false;
     }
     if (gTerminate) gTerminate(code);
     std::exit(code);

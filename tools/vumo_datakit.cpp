@@ -3,7 +3,8 @@
 //   vumo_datakit messages <messages.txt> <out.TX0>   message file, 42-byte records
 //   vumo_datakit menus    <menus.txt>    <out.TXT>   menu text file, 26 lines of 42 bytes a group
 //   vumo_datakit help     <help.txt>     <out.TXT>   help text file, CR LF lines
-//   vumo_datakit pack     <folder>       <out.DAT>   picture archive of the folder's *.bmp files
+//   vumo_datakit pack     <folder>       <out.DAT>   named bitmaps: the folder's *.bmp files by key
+//   vumo_datakit pack-files <folder>     <out.DAT>   pictures by file name (*.bmp, *.gif, *.jpg)
 //
 // Sources are UTF-8; the outputs are in the program's code page (the Windows code page with
 // eleven characters at their DOS positions). Any error stops the build with the file and line.
@@ -193,13 +194,16 @@ std::string BuildHelp(const std::string& path) {
 // ---- Picture archives --------------------------------------------------------------------
 // Bytes 0-6 a tag, int32 entry count N at 7, N entries of 44 bytes {name: length byte and 39
 // characters, upper case; data offset int32}, then the data. The last entry only marks the end.
-std::string BuildArchive(const std::string& folder) {
+// Named bitmaps are keyed by the file name without its extension; the pictures that the program
+// asks for by file name ("LOGO.GIF") keep the whole name.
+std::string BuildArchive(const std::string& folder, bool byFileName) {
     std::vector<fs::path> files;
     if (!fs::is_directory(folder)) throw DataError(folder + ": no such folder");
     for (const auto& e : fs::directory_iterator(folder)) {
         std::string ext = e.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (e.is_regular_file() && ext == ".bmp") files.push_back(e.path());
+        const bool picture = ext == ".bmp" || (byFileName && (ext == ".gif" || ext == ".jpg"));
+        if (e.is_regular_file() && picture) files.push_back(e.path());
     }
     if (files.empty()) throw DataError(folder + ": no pictures to pack");
     std::sort(files.begin(), files.end());
@@ -207,13 +211,17 @@ std::string BuildArchive(const std::string& folder) {
     std::string dir, data;
     std::map<std::string, std::string> names;
     for (const auto& f : files) {
-        std::string key = f.stem().string();
+        std::string key = byFileName ? f.filename().string() : f.stem().string();
         std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
         if (key.empty() || key.size() > 39) throw DataError(f.string() + ": a key of 1 .. 39 characters");
         if (!names.emplace(key, f.string()).second) throw DataError(f.string() + ": key " + key + " given twice");
         std::ifstream in(f, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) throw DataError(f.string() + ": not a BMP file");
+        const bool bmp = bytes.size() >= 54 && bytes.compare(0, 2, "BM") == 0;
+        const bool gif = bytes.size() >= 6 && bytes.compare(0, 3, "GIF") == 0;
+        const bool jpg = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                         static_cast<unsigned char>(bytes[1]) == 0xD8;
+        if (!(bmp || (byFileName && (gif || jpg)))) throw DataError(f.string() + ": not a picture file");
         std::string entry(44, '\0');
         entry[0] = static_cast<char>(key.size());
         entry.replace(1, key.size(), key);
@@ -235,7 +243,7 @@ std::string BuildArchive(const std::string& folder) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: vumo_datakit messages|menus|help|pack <source> <output>\n");
+        std::fprintf(stderr, "usage: vumo_datakit messages|menus|help|pack|pack-files <source> <output>\n");
         return 2;
     }
     const std::string mode = argv[1], source = argv[2], output = argv[3];
@@ -244,7 +252,8 @@ int main(int argc, char** argv) {
         if (mode == "messages") bytes = BuildMessages(source);
         else if (mode == "menus") bytes = BuildMenus(source);
         else if (mode == "help") bytes = BuildHelp(source);
-        else if (mode == "pack") bytes = BuildArchive(source);
+        else if (mode == "pack") bytes = BuildArchive(source, false);
+        else if (mode == "pack-files") bytes = BuildArchive(source, true);
         else throw DataError("unknown mode " + mode);
         WriteFile(output, bytes);
     } catch (const std::exception& e) {

@@ -112,6 +112,8 @@ struct LocalTime {
 
 enum class ShowMode { Hidden, Normal, Maximized };
 
+std::string ExecutablePath();
+
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -162,6 +164,10 @@ class Backend {
 
     // Processes: returns the process id, or -1 when the program could not be started.
     virtual int Spawn(const std::vector<std::string>& argv, bool hidden);
+
+    // The real path of the running program file (headless sessions name the program folder
+    // they run in).
+    virtual std::string ProgramFile() { return ExecutablePath(); }
 
   protected:
     std::vector<Message> queue_;

@@ -115,7 +115,6 @@ bool HeadlessBackend::RunNextStep() {
     Step step = std::move(script_.front());
     script_.pop_front();
     if (step.run) step.run();
-    else clockMs_ += step.waitMs;
     return true;
 }
 
@@ -130,16 +129,27 @@ bool HeadlessBackend::PollMessage(Message& m) {
         exhausted_ = false;
         return true;
     }
-    // Run script steps until one of them produces a message. A wait ends the current pump:
-    // the user did nothing for that long.
+    // Run script steps until one of them produces a message. A wait holds the steps behind it
+    // until the program's own sleeps have let that much time pass; a program that polls without
+    // sleeping lets it pass too, as real time would.
     while (!script_.empty()) {
-        const bool isWait = !script_.front().run;
+        Step& front = script_.front();
+        if (!front.run) {
+            if (!front.waiting) {
+                front.waiting = true;
+                front.until = clockMs_ + front.waitMs;
+                front.blockedPolls = 0;
+            }
+            if (clockMs_ < front.until && ++front.blockedPolls < kBusyPollsPerWait) return false;
+            if (clockMs_ < front.until) clockMs_ = front.until;
+            script_.pop_front();
+            continue;
+        }
         RunNextStep();
         if (TakeQueued(m)) {
             emptyPolls_ = 0;
             return true;
         }
-        if (isWait) return false;
     }
     if (!exhausted_) {
         exhausted_ = true;

@@ -43,6 +43,8 @@ class HeadlessBackend : public Backend {
     void SetClipboardText(const std::string& utf8) override { clipboard_ = utf8; }
     std::optional<std::string> ClipboardText() override { return clipboard_; }
     int Spawn(const std::vector<std::string>& argv, bool hidden) override;
+    std::string ProgramFile() override { return programFile.empty() ? Backend::ProgramFile() : programFile; }
+    std::string programFile; // the program file of a headless session
 
     // ---- Script -----------------------------------------------------------------------
     // Steps run in order whenever the program polls and no message waits.
@@ -52,12 +54,16 @@ class HeadlessBackend : public Backend {
     void ScriptMouseMove(int x, int y);
     void ScriptMouseButton(MouseButton b, bool down, int x, int y);
     void ScriptWheel(int steps, int x, int y);
-    // The user does nothing for that long (virtual time); the pump that meets it ends there.
+    // The user does nothing for that long: the steps behind it wait until the program's sleeps
+    // (the virtual clock) have passed that much time.
     void ScriptWait(uint32_t ms);
+    static constexpr uint32_t kBusyPollsPerWait = 20000;
     void ScriptCall(std::function<void()> fn); // a check or action at that point
     void ScriptResize(int width, int height);
     void ScriptClose();
     bool ScriptDone() const { return script_.empty(); }
+    // Drops the steps not run yet and the messages not taken yet.
+    void ClearScript() { script_.clear(); queue_.clear(); queueHead_ = 0; }
 
     // Translated events go straight into the message queue (no script step).
     EventTranslator& Input() { return translator_; }
@@ -86,6 +92,9 @@ class HeadlessBackend : public Backend {
     struct Step {
         std::function<void()> run;
         uint32_t waitMs = 0;
+        bool waiting = false;
+        uint64_t until = 0;
+        uint32_t blockedPolls = 0;
     };
     void Push(std::function<void()> fn) { script_.push_back({std::move(fn), 0}); }
     bool RunNextStep();

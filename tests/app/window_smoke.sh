@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Starts the real program with its SDL window under a virtual X server, takes a screenshot,
-# asks the window to close and expects a clean end with exit code 0.
+# Starts the real program with its SDL window under a virtual X server, waits until it has drawn
+# its screen, then ends it and expects a clean end with exit code 0.
+#   window_smoke.sh <program folder> keyboard   Esc and "J" answer the quit question
+#   window_smoke.sh <program folder> close      the window is asked to close (the close message)
 set -u
 program_dir="$1"
+how="${2:-close}"
 work=$(mktemp -d)
-trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$program_dir"/. "$work"/
+rm -f "$work"/*.LCK
 
 display=""
-for n in $(seq 90 130); do
+for n in $(seq 90 160); do
   if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=":$n"; break; fi
 done
 [ -n "$display" ] || { echo "no free X display"; exit 1; }
@@ -17,33 +22,38 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
 
 export DISPLAY="$display" ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
-"$work/vumo" &
+"$work/vumo" >"$work/out.txt" 2>&1 &
 pid=$!
-found=""
-for _ in $(seq 100); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '("vumo" "vumo")'; then found=1; break; fi
+window=""
+for _ in $(seq 200); do
+  window=$(xdotool search --classname '^vumo$' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
   sleep 0.1
 done
-[ -n "$found" ] || { echo "the window did not appear"; kill -9 $pid; exit 1; }
-# The window shows the program's background grey (208, 208, 208) once it has drawn; a busy
-# machine may take a while to get there.
-pixel=""
-for _ in $(seq 100); do
-  import -window root "$work/screen.png" 2>/dev/null
-  pixel=$(convert "$work/screen.png" -format '%[pixel:p{400,300}]' info: 2>/dev/null)
-  case "$pixel" in
-    *208,208,208*|*"#D0D0D0"*|*gray\(208*|*grey\(208*) break ;;
-  esac
-  pixel="unexpected: $pixel"
-  sleep 0.1
+[ -n "$window" ] || { echo "the window did not appear"; cat "$work/out.txt"; kill -9 $pid; exit 1; }
+
+# The window has drawn its screen when it shows more than a handful of colours.
+colours=0
+for _ in $(seq 150); do
+  import -window "$window" "$work/screen.png" 2>/dev/null
+  colours=$(convert "$work/screen.png" -format '%k' info: 2>/dev/null || echo 0)
+  [ "${colours:-0}" -gt 8 ] && break
+  sleep 0.2
 done
-case "$pixel" in
-  unexpected*) echo "the window did not show the background: $pixel"; kill -9 $pid; exit 1 ;;
-esac
-kill -TERM $pid
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then echo "the program did not end"; kill -9 $pid; exit 1; fi
+[ "${colours:-0}" -gt 8 ] || { echo "the window shows only $colours colours"; kill -9 $pid; exit 1; }
+sleep 2.5 # the start wait
+
+if [ "$how" = keyboard ]; then
+  xdotool key --window "$window" Escape
+  sleep 0.5
+  xdotool type --window "$window" J
+else
+  kill -TERM $pid # the desktop asks the program to end: SDL turns it into the close message
+fi
+for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "the program did not end"; cat "$work/out.txt"; kill -9 $pid; exit 1; fi
 wait $pid
 code=$?
-[ $code -eq 0 ] || { echo "exit code $code"; exit 1; }
-echo "window opened, drew and closed cleanly"
+[ $code -eq 0 ] || { echo "exit code $code"; cat "$work/out.txt"; exit 1; }
+grep -q 'Ende: ' "$work/MENUREC.TXT" || { echo "the exit routine did not journal its end"; exit 1; }
+echo "window opened, drew its screen and ended cleanly ($how)"

@@ -150,7 +150,7 @@ TEST(InstalledFiles, LanguageFilesHaveTheirRecordLayout) {
 }
 
 TEST(InstalledFiles, PictureArchivesHoldReadablePictures) {
-    for (std::string name : {"TLVBiPrg.DAT", "Resourc1.DAT", "Resourc0.DAT"}) {
+    for (std::string name : {"TLVBiPrg.DAT", "TLVBild.DAT", "Resourc1.DAT", "Resourc0.DAT"}) {
         SCOPED_TRACE(name);
         TPictureArchive archive;
         ASSERT_TRUE(OpenPictureArchive((kProgram / name).string(), archive));
@@ -162,6 +162,10 @@ TEST(InstalledFiles, PictureArchivesHoldReadablePictures) {
             EXPECT_EQ(key, [&] { std::string u = key; for (auto& c : u) c = static_cast<char>(std::toupper(c)); return u; }());
             std::vector<uint8_t> bytes;
             ASSERT_TRUE(ReadPictureEntry(archive, i, bytes)) << key;
+            if (key.size() > 4 && key.compare(key.size() - 4, 4, ".GIF") == 0) {
+                EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "GIF") << key;
+                continue;
+            }
             host::Framebuffer fb;
             EXPECT_TRUE(host::DecodeBmp(bytes.data(), bytes.size(), fb)) << key;
             EXPECT_GT(fb.width, 0) << key;

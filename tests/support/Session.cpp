@@ -3,7 +3,10 @@
 #include "fonts/HZE.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
+#include "fonts/FontEditor.h"
+#include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "platform/HMedia.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
@@ -42,7 +45,11 @@ void SessionTest::SetUp() {
     fs::create_directories(folder_);
     fs::copy(VUMO_PROGRAM_DIR, folder_, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
     fs::current_path(folder_);
+    ResetProgramState();
+}
 
+void SessionTest::ResetProgramState() {
+    if (Win.instanceLock >= 0) host::ReleaseInstanceLock(Win.instanceLock);
     Win = TWindowState{};
     Gfx = TGraphicsState{};
     GlobalDC = TDeviceContext{};
@@ -79,9 +86,14 @@ void SessionTest::SetUp() {
     FontRender = TFontRenderState{};
     TextLayout = TTextLayoutState{};
     FontIndex = TFontIndexState{};
+    CloseMenuTextFile();
+    Menus = TMenuState{};
+    Media = TMediaState{};
+    FontEditorGlyph = TFontEditorGlyph{};
 
     auto backend = std::make_unique<host::HeadlessBackend>();
     host_ = backend.get();
+    host_->programFile = (folder_ / "vumo").string();
     host::Install(std::move(backend));
     SetTerminateHandler(ThrowEnded);
     SetExitRoutine(nullptr);
@@ -118,6 +130,21 @@ void SessionTest::OpenWindow() {
     CreateMainWindow(0, 3);
     GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
     OpenGraphics();
+}
+
+int SessionTest::RunVumo(const std::vector<std::string>& arguments) {
+    try {
+        ProgramEntry(arguments);
+    } catch (const ProgramEnded& e) {
+        return e.code;
+    } catch (const host::ScriptExhausted& e) {
+        // Say where the program waited: its last box and the end of its journal.
+        std::string journal = ReadFile("MENUREC.TXT");
+        if (journal.size() > 600) journal = journal.substr(journal.size() - 600);
+        ADD_FAILURE() << e.what() << "\nlast box: " << Messages.LastBoxText << "\njournal tail:\n" << journal;
+        return -1;
+    }
+    return -1;
 }
 
 host::KeyEvent Key(uint8_t vk, uint8_t scan, bool extended) {

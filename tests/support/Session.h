@@ -29,6 +29,12 @@ class SessionTest : public ::testing::Test {
     void WriteFile(const std::string& name, const std::string& bytes) const;
     // Opens the main window and graphics as start-up does.
     void OpenWindow();
+    // Runs the real program (start-up, main loop, exit) in the test's program folder against the
+    // script given to Host(); returns its exit code.
+    int RunVumo(const std::vector<std::string>& arguments = {});
+    // Resets every module and installs a new headless host, as for a new start of the program in
+    // the same folder.
+    void ResetProgramState();
 
     std::filesystem::path folder_;
     host::HeadlessBackend* host_ = nullptr;

@@ -1,0 +1,56 @@
+// Drawing construction and editing: the commands the dispatcher hands over. This version does
+// not have them yet; each says so.
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+void RedrawLayoutPanel();                 // 20
+void LayoutFunctionsPanel();              // 26
+void EditCamDispatcher();                 // 50-80, 700-799 (reads the command word)
+void DeleteFileContentsCommand(const Str255& file); // 640, and 69 without a selection
+void CopyFromLayerCommand();              // 81
+void MergeContoursCommand();              // 84
+void ConstructionDispatcher(const Str255& file, uint16_t command); // 90-399
+void ScaleSelectionCommand();             // 400
+void DistortSelectionCommand();           // 401
+void DimensionCommand(int16_t kind);      // 600 (12), 606 (13)
+void DimensionLineCommand();              // 601
+void SetStartPointCommand();              // 607
+void PickPathCommand();                   // 610
+void ReplaceElementCommand(int16_t kind); // 611, 614, 615, 616, 620
+void AlignPointCommand();                 // 612
+void DeletePointCommand();                // 613
+void InsertPointCommand();                // 617
+void MovePointCommand();                  // 618
+void DeleteVectorCommand();               // 619
+void SplitVectorCommand();                // 621
+void EditDrillingCommand();               // 622
+void NavigatorCommand();                  // 624
+void StretchCommand();                    // 625
+void ShortenSegmentCommand();             // 626
+void EditSegmentCommand();                // 627
+void LineTypeCommand();                   // 628
+void ConnectPointsCommand();              // 629
+void FilletCommand();                     // 630
+void SplitContourCommand();               // 631
+void ReplaceByShapeCommand(int16_t kind); // 633-635
+void JoinSegmentsCommand();               // 637
+void AppendPointCommand();                // 638
+void SplitAtPointCommand();               // 639
+void CornerInFrameCommand();              // 641
+void SelectionPropertiesCommand();        // 643
+void SortPathsMenu();                     // 645
+void IntersectionPointCommand();          // 660
+void VectorContourMenu();                 // 698
+void PolylineMenu();                      // 699
+void ViewQuarterCommand();                // 1110
+void PlaceWorkAreaCommand(int16_t mode);  // 1112
+void BackgroundPictureCommand();          // 1113
+void DrawCutterTracks();                  // 1306
+void GuideLineCommand(int16_t kind);      // 1695-1698
+
+} // namespace vumo

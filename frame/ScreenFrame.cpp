@@ -1,0 +1,169 @@
+#include "frame/ScreenFrame.h"
+
+#include "frame/FrameAreas.h"
+#include "frame/HMenue.h"
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/D_Fenster.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS.h"
+#include "platform/H3SYS_areas.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HGRAF.h"
+#include "platform/HScreenCells.h"
+#include "platform/HToolBar.h"
+#include "relief/core/ReliefCoreServices.h"
+#include "vectordata/DrawingServices.h"
+
+namespace vumo {
+
+TScreenFrameState ScreenFrame;
+
+namespace {
+TAreaRecord Area(uint8_t flag, int16_t l, int16_t t, int16_t r, int16_t b) { return TAreaRecord{flag, l, t, r, b}; }
+} // namespace
+
+void ApplyViewLayoutWith(bool toolbar, bool rulers) {
+    auto& L = ScreenLayout;
+    const int16_t maxX = Win.ScreenMaxX, maxY = Win.ScreenMaxY, top = L.MenuBarHeight;
+    int16_t x0 = 0;
+    if (toolbar) {
+        FrameAreas.ToolbarArea = Area(1, 0, top, 21, maxY);
+        x0 = 21;
+    } else {
+        FrameAreas.ToolbarArea = Area(0, 0, top, 0, top);
+    }
+    if (rulers) {
+        L.GraphicArea = Area(1, static_cast<int16_t>(x0 + 14), static_cast<int16_t>(top + 14),
+                             static_cast<int16_t>(L.SidePanelLeft - 1), maxY);
+        ScreenFrame.HorizontalRuler = Area(1, x0, top, static_cast<int16_t>(L.SidePanelLeft - 1), static_cast<int16_t>(top + 14));
+        ScreenFrame.VerticalRuler = Area(1, x0, static_cast<int16_t>(top + 1), static_cast<int16_t>(x0 + 14), maxY);
+    } else {
+        L.GraphicArea = Area(0, x0, top, static_cast<int16_t>(L.SidePanelLeft - 1), maxY);
+        ScreenFrame.HorizontalRuler.flag = 0;
+        ScreenFrame.VerticalRuler.flag = 0;
+    }
+    const auto& g = L.GraphicArea;
+    ScreenFrame.RulerStripTop = Area(0, static_cast<int16_t>(x0 + 26), top, g.right, static_cast<int16_t>(g.top - 15));
+    ScreenFrame.RulerStripLeft = Area(0, static_cast<int16_t>(x0 + 1), top, static_cast<int16_t>(g.left - 15), g.bottom);
+}
+
+void ApplyViewLayout() {
+    auto g3 = ReadParamGroupBytes(3);
+    ApplyViewLayoutWith(GetGroupField<uint8_t>(g3, 86) != 0, GetGroupField<uint8_t>(g3, 85) != 0);
+}
+
+void ResetViewLayout() { ApplyViewLayoutWith(false, false); }
+
+void ComputeScreenLayout() {
+    auto g3 = ReadParamGroupBytes(3);
+    ApplyDefaultColours(GetGroupField<uint8_t>(g3, 52));
+    SetLineStyle(0, 0xFFFF, 1);
+    SetTextJustify(0, 2);
+    int16_t maxX = 0, maxY = 0;
+    GetScreenMax(maxX, maxY);
+    if (maxX > 0 || maxY > 0) {
+        Win.ScreenMaxX = maxX;
+        Win.ScreenMaxY = maxY;
+    }
+    ResetViewPort();
+    FillRectangleRgb(0, 0, Win.ScreenMaxX, Win.ScreenMaxY, static_cast<uint32_t>(Scheme.UiColorBack));
+    auto& L = ScreenLayout;
+    L.MenuBarHeight = 51;
+    L.SidePanelLeft = static_cast<int16_t>(Win.ScreenMaxX - 176);
+    ToolBar.PromptLineWidth = static_cast<int16_t>(L.SidePanelLeft - 1);
+    SetTextAngle(0);
+    if (Program.Workspace == 0 || Program.Workspace == 1 || Program.Workspace == 5) ApplyViewLayout();
+    else ResetViewLayout();
+    DrawTopBarBackground(true);
+    BuildGraphicsToolbar();
+
+    ScreenFrame.TopBarArea = Area(1, 0, 0, Win.ScreenMaxX, 24);
+    FrameAreas.SidePanelArea = Area(1, L.SidePanelLeft, L.MenuBarHeight, Win.ScreenMaxX,
+                                    std::min<int16_t>(static_cast<int16_t>(L.MenuBarHeight + 478), Win.ScreenMaxY));
+    // The side panel's own drawing comes with the menus; its area is cleared here.
+    const auto& side = FrameAreas.SidePanelArea;
+    FillRectangleRgb(side.left, side.top, side.right, side.bottom, static_cast<uint32_t>(Scheme.UiColorPanel));
+
+    int16_t top = static_cast<int16_t>(Win.ScreenMaxY - 672), bottom = Win.ScreenMaxY;
+    if (top <= side.top + 16) top = static_cast<int16_t>(side.top + 17);
+    if (side.bottom < top) {
+        top = side.bottom;
+        bottom = static_cast<int16_t>(top + 672);
+    }
+    if (GetGroupField<uint8_t>(g3, 63) == 2) {
+        top = static_cast<int16_t>(side.top + 16);
+        bottom = Win.ScreenMaxY;
+    }
+    FrameAreas.SidePanelLowerArea = Area(1, L.SidePanelLeft, top, Win.ScreenMaxX, bottom);
+    ProgressEnabled = 1;
+}
+
+void RebuildScreenFrame() {
+    const TAreaRecord kept = ScreenLayout.GraphicArea;
+    ComputeScreenLayout();
+    ResetViewPort();
+    UpdateWindowTitle(kProgramVersion);
+    if (ScreenFrame.ScreenState == 201) {
+        BuildMenus();
+        ScreenFrame.ScreenState = 0;
+    }
+    View.MenuHintSlot = -1;
+    ScreenLayout.GraphicArea.flag = kept.flag;
+    ScreenLayout.GraphicArea.left = kept.left;
+    ScreenLayout.GraphicArea.top = kept.top;
+    BuildTopMenuLine(Program.Workspace == 1 ? 44 : 0);
+}
+
+void RedrawWorkspace() {
+    DiscardDimBackup();
+    ChangeDir(Program.WorkFolder.view());
+    IOResult();
+    const float penX = View.WorldPenX, penY = View.WorldPenY;
+    const TColourCode colour = GetColour();
+    RebuildScreenFrame();
+    if (ScreenFrame.ScreenState == 255) return;
+    const uint8_t mode = ScreenFrame.RedrawMode;
+    switch (mode) {
+    case 0: case 98: case 99: case 253: case 254: break;
+    case 3: RedrawFile(Program.WorkFolder + "VekARH0.TMP", 3); break;
+    case 6: break; // the font editor's glyph comes with the font editor
+    case 7: RedrawFile("", 7); break;
+    case 10: case 11: RedrawFile(Program.WorkFolder + "VekAR2.TMP", mode); break;
+    case 20:
+        FrameAreas.ToolbarArea.flag = 0;
+        RedrawFile(Program.WorkFolder + "VekAR1.TMP", 20);
+        break;
+    case 21: case 22:
+        FrameAreas.ToolbarArea.flag = 0;
+        RedrawViewKind(mode);
+        break;
+    case 25:
+        if (View.ViewRedrawHook) View.ViewRedrawHook();
+        break;
+    case 97:
+        FrameAreas.ToolbarArea.flag = 0;
+        DrawViewBackground();
+        break;
+    default: RedrawViewKind(mode); break;
+    }
+    RedrawGraphicsToolbar();
+    DrawCoordinateBox(false);
+    Program.CurrentCommand = 0;
+    ScreenFrame.ScreenState = 2;
+    RepaintPopups();
+    HideMouseCursor();
+    Cursor.CursorKind = 4;
+    DrawMouseCursor(Cursor.MouseX, Cursor.MouseY);
+    SetDrawModeColour(13, colour);
+    MoveToWorld(penX, penY);
+    if (CommandBar.CommandBarState & 1) DrawCommandBar();
+}
+
+void PrePaintWorkspace() {
+    HideMouseCursor();
+    FreeViewMarkers();
+}
+
+} // namespace vumo

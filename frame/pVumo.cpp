@@ -1,0 +1,383 @@
+// Program main: the process entry, module start-up, the start-up sequence and the exit routine.
+#include "frame/pVumo.h"
+
+#include "exchange/ExchangeServices.h"
+#include "fonts/FontEditor.h"
+#include "fonts/HZE.h"
+#include "frame/HMenue.h"
+#include "frame/NewDrawing.h"
+#include "frame/ScreenColours.h"
+#include "frame/ScreenFrame.h"
+#include "frame/VumoPar.h"
+#include "machine/MachineServices.h"
+#include "pictures/PictureCommands.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS.h"
+#include "platform/H3SYS_areas.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HGRAF.h"
+#include "platform/HMedia.h"
+#include "platform/HMessages.h"
+#include "platform/HTrack.h"
+#include "platform/host/HostFiles.h"
+#include "relief/core/ReliefCoreServices.h"
+#include "text/TextServices.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/QuietFiles.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/VecUtils.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace vumo {
+
+TProgramState Program;
+
+namespace {
+
+// The write-test text: "TestStringTLV:0123456789!", a double quote and "§$%&/()=?" (§ is 0xA7).
+const char kWriteTestText[] = "TestStringTLV:0123456789!\"\xA7$%&/()=?";
+static_assert(sizeof(kWriteTestText) - 1 == 35, "the write test writes 35 characters");
+
+// Ends the process before anything that the exit routine needs exists.
+[[noreturn]] void EndBeforeStart(const char* why) {
+    std::fprintf(stderr, "vumo: %s\n", why);
+    SetExitRoutine(nullptr);
+    EndProgram(3);
+}
+
+// Upper case for folder comparison, umlauts included (program code page).
+std::string UpperPath(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) {
+        auto b = static_cast<uint8_t>(c);
+        if (b >= 'a' && b <= 'z') c = static_cast<char>(b - 32);
+        else if (b == 132) c = static_cast<char>(142);
+        else if (b == 148) c = static_cast<char>(153);
+        else if (b == 129) c = static_cast<char>(154);
+    }
+    return u;
+}
+
+// The path up to and including the separator that ends its first folder.
+std::string CutAfterFirstFolder(std::string_view path) {
+    size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':') start = 2;
+    if (start < path.size() && path[start] == '\\') ++start;
+    size_t end = path.find('\\', start);
+    return std::string(end == std::string_view::npos ? path : path.substr(0, end + 1));
+}
+
+void DeleteIfExists(const char* name) { DeleteFileIfExists((Program.WorkFolder + name).view()); }
+
+} // namespace
+
+void ReportFeatureMissing(uint16_t command) {
+    WriteLogEntry(command, "nicht verfuegbar");
+    ShowInfo(GetText(4400, -39));
+}
+
+// ---- Process entry and module start-up ---------------------------------------------------
+
+void ModuleStartUp() {
+    // Each module sets its own globals to their defaults; the modules that do more than that at
+    // start-up are called here in the program's order.
+    Win.WheelDelta = 0;
+    InitFontEngine();
+    Media = TMediaState{};
+    ResetGreyWeights();
+    AllocUndoBlocks();
+    DeleteUndoSnapshotFiles();
+    EnsureCamStoreFile();
+    SetViewDefaults();
+    PdfImportDefaults();
+    PdfPageDefaults();
+    SetReliefFolder();
+}
+
+int ProgramEntry(const std::vector<std::string>& arguments) {
+    Program.Arguments = arguments;
+    ModuleStartUp();
+    ProgramMain();
+    // The normal end of the process runs the exit routine.
+    EndProgram(0);
+}
+
+void ProgramMain() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SetProgramFolder();
+    AssignMenuTextFile((Program.ProgramFolder + "Vumo.TXT").view());
+    InitProgram();
+    OpenCommandLineFile(Program.Arguments);
+    RunMainLoop();
+}
+
+void SetProgramFolder() {
+    Str255 path;
+    GetProgramPath(path, 255);
+    Str255 folder = PathDirectory(path.view());
+    Str255 current = ExpandPath("");
+    if (!(current == folder)) {
+        ChangeDir(folder.view());
+        IOResult();
+    }
+    InitFolders();
+}
+
+void InitFolders() {
+    Program.ProgramFolder = ExpandPath("");
+    Program.WorkFolder = Program.ProgramFolder;
+}
+
+// ---- Start-up ----------------------------------------------------------------------------
+
+bool IsUnderProgramFiles(std::string_view programPath, std::string_view programFilesDir) {
+    if (programFilesDir.empty()) return false;
+    const std::string prog = UpperPath(programPath);
+    const std::string files = UpperPath(programFilesDir);
+    if (UpperPath(CutAfterFirstFolder(prog)) == UpperPath(CutAfterFirstFolder(files))) return true;
+    const size_t x86 = files.find(" (X86)");
+    if (x86 == std::string::npos) return false;
+    return prog.compare(0, x86, files, 0, x86) == 0;
+}
+
+bool IsUnderProgramFiles() {
+    Str255 path;
+    GetProgramPath(path, 255);
+    return IsUnderProgramFiles(path.view(), GetProgramFilesDir().view());
+}
+
+bool TestFolderWritable() {
+    PendingErrorCode = 0;
+    const char* name = "Vumo-TestNam.bak";
+    TFile f;
+    AssignFileChecked(f, name);
+    RewriteFileChecked(f, 1);
+    uint32_t n = 0;
+    BlockWriteLongChecked(f, kWriteTestText, 35, n);
+    CloseFileChecked(f);
+    ResetFileChecked(f, 1, 2);
+    char buf[1000];
+    uint32_t got = 0;
+    BlockReadLongChecked(f, buf, sizeof buf, got);
+    CloseFileChecked(f);
+    const bool failed = PendingErrorCode != 0 || std::string_view(buf, got) != std::string_view(kWriteTestText, 35);
+    if (FileExistsChecked(name)) {
+        int32_t saved = PendingErrorCode;
+        EraseFileChecked(f);
+        PendingErrorCode = saved;
+    }
+    return failed;
+}
+
+void NormaliseFileAttributes(std::string_view folder) {
+    TSearchRec r;
+    const std::string f(folder);
+    for (int32_t e = FindFirstChecked(f + "*.*", faArchive, r); e == 0; e = FindNextChecked(r)) {
+        if (r.Attr & faDirectory) continue;
+        if (r.Attr != faArchive) SetFileAttrChecked((Str255(f) + r.Name).view(), faArchive);
+    }
+    FindCloseChecked(r);
+}
+
+void EnsureWorkFiles() {
+    for (const char* name : {"VekAR1.TMP", "VekAR2.TMP"}) CreateFileIfMissing((Program.WorkFolder + name).view());
+    CreateFileIfMissing(WorkReliefName().view());
+    for (const char* name : {"EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP", "HS07.TMP", "VekArZw.TMP"})
+        CreateFileIfMissing((Program.WorkFolder + name).view());
+    CreateMissingLayerFiles();
+}
+
+void ResetDataFileSlots() { CloseAllDataFiles(); }
+
+void ApplyDisplayOptions() {
+    auto g3 = ReadParamGroupBytes(3);
+    TDisplayCurves curves{};
+    ReadParamGroup(74, curves);
+    SelectDisplayScheme(GetGroupField<int16_t>(g3, 50), curves);
+    switch (GetGroupField<uint8_t>(g3, 62) & 3) {
+    case 0: Cursor.CursorLinePattern = 0xFFFF; break;
+    case 1: Cursor.CursorLinePattern = 0x3333; break;
+    case 2: Cursor.CursorLinePattern = 0x7070; break;
+    default: break;
+    }
+}
+
+void CreateProjectFolder() {
+    const Str255 path = Program.WorkFolder + "PROJECT";
+    if (!DirectoryExistsChecked(path.view())) ForceDirectoriesChecked(path.view());
+    if (DirectoryExistsChecked(path.view())) ShowStatusMessage(1, "Create " + path, 274, 261);
+}
+
+void CheckDataAtStart() {
+    int32_t layers = 0, texts = 0;
+    CountDamagedLayerRecords(layers);
+    CountDamagedTextRecords(texts);
+    const int32_t sum = layers + texts;
+    if (sum <= 0) return;
+    WriteLogEntry(0, "Layerdatenfehler= " + std::to_string(layers) + " Textdatenfehler= " + std::to_string(texts));
+    ShowInfo(GetText(1234, -39) + "\r\n" + std::to_string(sum) + " " + GetText(278, -29));
+    Delay(200);
+}
+
+void ShowStartWarnings(uint8_t bits) {
+    if (bits == 0) return;
+    Str255 path;
+    GetProgramPath(path, 255);
+    char head[16];
+    std::snprintf(head, sizeof head, "F: %02u", static_cast<unsigned>(bits));
+    std::string text = head;
+    auto line = [&](const Str255& s) { text += "\r\n" + s.str(); };
+    const Str255 where = GetText(124, -15) + " " + path;
+    if (bits == 1) {
+        line(GetText(1505, -29));
+        line(where);
+        line(GetText(4079, -39));
+        line(GetText(4080, -39));
+    } else if (bits % 2 == 0) {
+        line(GetText(4021, -39));
+        line(GetText(4022, -39));
+    } else {
+        line(GetText(1505, -29));
+        line(where);
+        line(GetText(4021, -39));
+        line(GetText(4079, -39));
+        line(GetText(4080, -39));
+    }
+    AskMessageBoxLong(GetProductName(), text.c_str(), MbOk);
+}
+
+void WaitAtStart() {
+    ClearKeyBuffer();
+    for (int round = 0; round < 101; ++round) {
+        Delay(20);
+        PumpAndUpdateButtons();
+        if (Win.KeyCount > 0 || GetMouseButtons() != 0) break;
+    }
+    if (KeyPressed()) ReadKey();
+}
+
+void InitProgram() {
+    PendingErrorCode = 0;
+    uint8_t warnings = 0;
+    if (IsUnderProgramFiles()) warnings |= WarnProgramFiles;
+    if (TestFolderWritable()) {
+        // Nothing of the program exists yet: the full exit routine cannot run.
+        Program.CurrentCommand = 9999;
+        EndBeforeStart("the program folder is not writable; Vumo needs to write its work files there");
+    }
+    Cursor.BusyCursor = 0;
+    InitDibHeader();
+    ScreenFrame.RedrawMode = 254;
+    ScreenLayout.FrameMode = 1;
+    ScreenLayout.GraphicModeFlags = 7;
+    Cursor.CursorKindBase = 0;
+
+    LoadParamFile();
+    if (PendingErrorCode > 0) warnings |= WarnParamFile;
+    ApplyColourScheme(GetGroupField<int16_t>(ReadParamGroupBytes(3), 124));
+    Gfx.PaletteSize = 245;
+    Display.GreyRampBase = 42;
+    Gfx.GraphicsState = 0;
+
+    Win.RepaintHook = RedrawWorkspace;
+    Win.PrePaintHook = PrePaintWorkspace;
+    Win.CloseHook = ShutDownProgram;
+    View.ViewRedrawHook = RedrawByMode;
+    Track.HelpHook = ShowCurrentCommandHelp;
+
+    CreateMainWindow(0, 3);
+    OpenGraphics();
+    ApplyDisplayOptions();
+    KeyPressed();
+
+    OpenMessageFile();
+    OpenMenuTextFile();
+    ComputeScreenLayout();
+    NormaliseFileAttributes(Program.WorkFolder.view());
+    NormaliseFileAttributes((Program.WorkFolder + "PROJECT\\").view());
+
+    Program.SavedExitRoutine = nullptr;
+    SetExitRoutine(ShutDownProgram);
+
+    CaptureMouse();
+    Cursor.CursorDrawn = 0;
+    SetWorldWindow(View.WorkArea);
+    UpdateWindowTitle(kProgramVersion);
+    PlayEventSound(10);
+    ResetFontEditorGlyph();
+    if (!FileExistsChecked((Program.WorkFolder + "VumoHZE.PAR").view())) RebuildFontIndex(true);
+    ResetDataFileSlots();
+    Program.MainFrameActive = 1;
+    BuildMenus();
+
+    Cursor.CursorKind = 4;
+    ClearKeyBuffer();
+    DropSelection();
+    CreateMissingLayerFiles();
+    FreeFontBuffers();
+    InitDefaultFontHeader();
+    EnsureWorkFiles();
+    CheckFontsPresent();
+
+    TrackMouseInView();
+    WaitMouseRelease();
+    ReleaseMouse();
+    StartJournal();
+    LoadTextHeader();
+    LoadScanSettings();
+    RefreshLayerDataFlags();
+    CreateProjectFolder();
+    CheckDataAtStart();
+    ShowStartWarnings(warnings);
+    WaitAtStart();
+}
+
+// ---- Exit --------------------------------------------------------------------------------
+
+void ShutDownProgram() {
+    PlayEventSound(30);
+    Delay(600);
+    for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"}) DeleteIfExists(name);
+    SetExitRoutine(Program.SavedExitRoutine);
+
+    if (Program.ReliefWorkspaceActive && FileSizeBytes((Program.WorkFolder + "VekArZw.TMP").view()) > 1)
+        SelectActiveLayerContents();
+    MergeSelectionInto(CurrentLayerFileName());
+
+    // The work area and the usage time go into the parameters.
+    auto g3 = ReadParamGroupBytes(3);
+    std::memcpy(g3.data() + 14, &View.WorkArea, sizeof View.WorkArea);
+    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g0 = ReadParamGroupBytes(0);
+    const int32_t ms = GetGroupField<int32_t>(g0, 48);
+    PutGroupField<int32_t>(g0, 52, GetGroupField<int32_t>(g0, 52) + ms / 1000);
+    PutGroupField<int32_t>(g0, 48, 0);
+    WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+
+    if (GetGroupField<uint8_t>(ReadParamGroupBytes(3), 87) == 0) AskSaveChanges(2, 0);
+    LoadDefaultTextLine();
+    LoadOrSaveParamImage(0);
+    DropSignLayout();
+    CloseComPort();
+    WriteLogEntryWithTime("Ende: ");
+    CreateEmptyFile((Program.WorkFolder + "RELAR0.BAK").view());
+
+    CloseAllDataFiles();
+    FreeFontBuffers();
+    FreeViewMarkers();
+    DeletePLayerFilesFrom(0);
+    CloseLangMcgConnection();
+    CloseMenuTextFile();
+    CloseMessageFile();
+    FreeMenuTables();
+    FreeUndoBlocks();
+    ReleaseMouse();
+    DestroyMainWindow();
+}
+
+} // namespace vumo

@@ -1,0 +1,8 @@
+#include "machine/MachineServices.h"
+
+namespace vumo {
+
+void CloseComPort() {}
+void CloseLangMcgConnection() {}
+
+} // namespace vumo

@@ -1,0 +1,12 @@
+// NC program output services the frame calls.
+#pragma once
+
+#include "platform/ShortString.h"
+
+namespace vumo {
+
+// The default mail program; this host keeps no such setting, so the name is empty.
+Str255 GetDefaultMailProgram();
+void HandOverMode(); // 3190
+
+} // namespace vumo

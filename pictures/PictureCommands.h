@@ -1,0 +1,19 @@
+// Pictures: the commands and workspaces the dispatcher hands over. This version does not have
+// them yet; each says so.
+#pragma once
+
+#include <cstdint>
+
+namespace vumo {
+
+void PathSmoothingCommand();           // 642
+void RhinestoneLineCommand();          // 803
+void RhinestoneDrillCommand();         // 804
+void HatchingCommand(uint16_t command); // 1791, 1794-1797
+void StoneBlasterCommand();            // 1792
+void RunZizeruDaruzWorkspace(int16_t mode); // 1754, 9923
+void RunScanner(int16_t menuGroup);    // 9917
+void LoadScanSettings();
+void ResetGreyWeights();
+
+} // namespace vumo

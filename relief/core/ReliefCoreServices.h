@@ -1,0 +1,13 @@
+// Relief core services the frame calls.
+#pragma once
+
+#include "platform/ShortString.h"
+
+namespace vumo {
+
+// The name of the working relief file.
+Str255 WorkReliefName();
+void FreeViewMarkers();
+void SetReliefFolder();
+
+} // namespace vumo

@@ -1,0 +1,13 @@
+#include "relief/generators/ReliefViewServices.h"
+
+#include "frame/pVumo.h"
+
+namespace vumo {
+
+void EnterSurfaceView() {}
+void LeaveSurfaceView(uint8_t) {}
+void RunProjectionMenu() { ReportFeatureMissing(8795); }
+void ShowDrawing3DView() { ReportFeatureMissing(Program.CurrentCommand); }
+void ShowRelief3DGraphic() { ReportFeatureMissing(Program.CurrentCommand); }
+
+} // namespace vumo

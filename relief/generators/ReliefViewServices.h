@@ -1,0 +1,15 @@
+// The 3D views of drawings and reliefs that the dispatcher hands over. This version does not
+// have them yet; each says so.
+#pragma once
+
+#include <cstdint>
+
+namespace vumo {
+
+void EnterSurfaceView();
+void LeaveSurfaceView(uint8_t redraw);
+void RunProjectionMenu();   // 8795
+void ShowDrawing3DView();   // 1201, 1840
+void ShowRelief3DGraphic(); // 1203, 1841
+
+} // namespace vumo

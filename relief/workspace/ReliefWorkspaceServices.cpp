@@ -1,0 +1,11 @@
+#include "relief/workspace/ReliefWorkspaceServices.h"
+
+#include "frame/pVumo.h"
+
+namespace vumo {
+
+void RunReliefWizard() { ReportFeatureMissing(9915); }
+void RunReliefWizardSteps(int16_t, int16_t) { ReportFeatureMissing(6005); }
+void RunReliefWorkspace(int16_t mode) { ReportFeatureMissing(static_cast<uint16_t>(9900 + mode)); }
+
+} // namespace vumo

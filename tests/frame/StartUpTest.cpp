@@ -1,0 +1,89 @@
+#include "frame/HMenue.h"
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "tests/support/Session.h"
+
+#include <cstring>
+
+namespace vumo::test {
+namespace {
+
+class StartUp : public SessionTest {
+  protected:
+    void PressEsc() {
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(30);
+    }
+    // Esc at the main menu asks to quit; "J" answers yes.
+    void ScriptQuit() {
+        Host().ScriptWait(3000); // the start wait
+        PressEsc();
+        Host().ScriptText("J");
+        Host().ScriptWait(30);
+    }
+    std::vector<uint8_t> ParamFile() {
+        std::string s = ReadFile("Vumo.PAR");
+        return {s.begin(), s.end()};
+    }
+};
+
+TEST_F(StartUp, ASessionStartsWaitsQuitsAndLeavesItsTraces) {
+    WriteFile("VekAR2.TMP", std::string(13, 'x')); // left from a previous run
+    ScriptQuit();
+    EXPECT_EQ(RunVumo(), 0);
+
+    const std::string journal = ReadFile("MENUREC.TXT");
+    for (const char* line : {"#0000 : ----------\r\n", "#0000 : Start Ver.: 8.203.0 210511 BC:",
+                             "#0000 : AktVerz=", "#9800 : EPar KA=", "#9801 : EPar FR=", "#9802 : FPar LF=",
+                             "#9803 : AKor A2=25 A3=25 GL=0", "#9804 : AKor DC=1", "#0000 : Comp: ",
+                             "#9999 : ", "#0000 : Ende:  "})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+    EXPECT_LT(journal.find("Start Ver."), journal.find("Ende: "));
+
+    // Work files: kept when present, created empty when missing; the relief backup is empty.
+    EXPECT_EQ(ReadFile("VekAR2.TMP"), std::string(13, 'x'));
+    for (const char* name : {"VekAR1.TMP", "EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP", "HS07.TMP", "VekArZw.TMP",
+                             "RELAR0.TMR", "Layer0.TMP", "Layer31.TMP", "CAMEdDB.TMP"})
+        EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(Path("Layer32.TMP"))); // 32 layers by default
+    EXPECT_TRUE(std::filesystem::exists(Path("RELAR0.BAK")));
+    EXPECT_EQ(std::filesystem::file_size(Path("RELAR0.BAK")), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Path("RELAR1.TMR")));
+    EXPECT_FALSE(std::filesystem::exists(Path("Vumo-TestNam.bak")));
+    EXPECT_EQ(Host().sounds.size(), 2u); // start and end
+    EXPECT_EQ(ParamFile().size(), static_cast<size_t>(kParamImageSize));
+}
+
+TEST_F(StartUp, UsageTimeMovesIntoItsCounterAtExit) {
+    ScriptQuit();
+    ASSERT_EQ(RunVumo(), 0);
+    // Put 5,400 ms into the running counter and 7 into the total, as a previous run would.
+    std::vector<uint8_t> par = ParamFile();
+    const int32_t g0 = GetParamGroupOffset(0);
+    const int32_t ms = 5400, total = 7;
+    std::memcpy(&par[g0 + 48], &ms, 4);
+    std::memcpy(&par[g0 + 52], &total, 4);
+    WriteFile("Vumo.PAR", std::string(par.begin(), par.end()));
+
+    ResetProgramState(); // a second start in the same folder
+    ScriptQuit();
+    ASSERT_EQ(RunVumo(), 0);
+    par = ParamFile();
+    int32_t msAfter = 0, totalAfter = 0;
+    std::memcpy(&msAfter, &par[g0 + 48], 4);
+    std::memcpy(&totalAfter, &par[g0 + 52], 4);
+    EXPECT_EQ(msAfter, 0);
+    EXPECT_EQ(totalAfter, 12);
+}
+
+TEST_F(StartUp, ASecondInstanceEndsWithCode2) {
+    // The first instance holds the lock of the program folder.
+    const int held = host::AcquireInstanceLock(HostName((Program.ProgramFolder + "Vumo.LCK").view()));
+    ASSERT_GE(held, 0);
+    EXPECT_EQ(RunVumo(), 2);
+    host::ReleaseInstanceLock(held);
+}
+
+} // namespace
+} // namespace vumo::test

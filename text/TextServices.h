@@ -1,0 +1,38 @@
+// Text, signs and scales: the services the frame calls. Help topics are shown from the help
+// text file; the sign, series and type plate commands are not part of this version yet.
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vumo {
+
+// The lines of help topic n of "H4HELP.TXT"; empty when the topic is missing.
+std::vector<std::string> ReadHelpTopic(int16_t topic);
+void ShowHelpTopic(int16_t topic);
+void ShowHelp(int16_t topic);
+void ShowHelpByNumber(int16_t number);
+// Installed as the help hook: the topic of the current command word.
+void ShowCurrentCommandHelp();
+void ViewTextFileIfPresent(const Str255& name);
+void OpenSystemTextFile(); // 3098
+
+void LoadCurrentTextLine(int16_t n);
+void LoadDefaultTextLine();
+void LoadTextHeader();
+void CountDamagedTextRecords(int32_t& count);
+void DropSignLayout();
+void LogTextSettings();
+
+void NewSeriesSignCommand();          // 36
+void NewSignCommand(int16_t mode);    // 37
+void MarkSearchCommand();             // 41
+void SignMarkCommand(int16_t layer);
+void TypePlateCommand();              // 1318
+void RunSignWorkspace();              // 1319, 1381, 1382, 1384, 9912, 9920
+void GraphicTextCommand();            // 1383
+
+} // namespace vumo
