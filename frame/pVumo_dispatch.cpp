@@ -509,7 +509,6 @@ void ProgramPresenceList() {
         l.resize(40, ' ');
         l += " : ";
         l += e.present ? " 1 = vorhanden" : " 0 = fehlt";
-        l.resize(80, ' ');
         lines.push_back(l);
         if (!e.present) ++missing;
     }

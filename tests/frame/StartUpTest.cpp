@@ -2,8 +2,12 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/HMessages.h"
+#include "platform/host/HostFiles.h"
 #include "tests/support/Session.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace vumo::test {
@@ -83,6 +87,61 @@ TEST_F(StartUp, ASecondInstanceEndsWithCode2) {
     ASSERT_GE(held, 0);
     EXPECT_EQ(RunVumo(), 2);
     host::ReleaseInstanceLock(held);
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST_F(StartUp, AFolderThatCannotBeWrittenEndsTheStartWithAMessage) {
+    host::InjectFileFault({host::FileOp::Create, "Vumo-TestNam.bak", EACCES});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunVumo(), 3);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not writable"), std::string::npos);
+    EXPECT_FALSE(Win.MainWindow);
+}
+
+TEST_F(StartUp, ADamagedParameterFileIsReportedWithWarning4) {
+    WriteFile("Vumo.PAR", std::string(100, 'x')); // the wrong size: rebuilt from defaults
+    Host().ScriptWait(40);
+    Host().ScriptCall([] { EXPECT_EQ(Messages.LastBoxText.substr(0, 5), "F: 04"); });
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    ScriptQuit();
+    EXPECT_EQ(RunVumo(), 0);
+    EXPECT_EQ(std::filesystem::file_size(Path("Vumo.PAR")), static_cast<uint64_t>(kParamImageSize));
+}
+
+TEST_F(StartUp, AMissingInstallationFileIsListedAndReported) {
+    std::filesystem::remove(Path("H4HELP.TXT"));
+    // The box of the presence list, then the list in the viewer; Enter closes each.
+    Host().ScriptWait(3000);
+    Host().ScriptCall([] { EXPECT_NE(Messages.LastBoxText.find("Minimal-Installation"), std::string::npos); });
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    ScriptQuit();
+    EXPECT_EQ(RunVumo(), 0);
+    std::string list = ReadFile("FehlerDatei.TXT");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 8);
+    const size_t help = list.find("\"H4Help.TXT\"");
+    ASSERT_NE(help, std::string::npos);
+    EXPECT_EQ(list.substr(list.find("\r\n", help) - 10, 10), " 0 = fehlt");
+    EXPECT_NE(list.find("\"Vumo.TX0\"           Meldungen"), std::string::npos);
+}
+
+TEST(ProgramFiles, TheFolderTestComparesTheFirstFolderAndTheX86Twin) {
+    const struct { const char* program; const char* programFiles; bool under; } cases[] = {
+        {"C:\\Programme\\Vumo\\vumo", "C:\\Programme\\", true},
+        {"C:\\PROGRAMME\\Vumo\\vumo", "c:\\programme\\", true},
+        {"C:\\Program Files\\Vumo\\vumo", "C:\\Program Files (x86)\\", true},
+        {"D:\\Vumo\\vumo", "C:\\Programme\\", false},
+        {"\\opt\\vumo\\vumo", "\\opt\\", true},
+        {"\\home\\user\\vumo\\vumo", "\\opt\\", false},
+        {"\\home\\user\\vumo\\vumo", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsUnderProgramFiles(c.program, c.programFiles), c.under) << c.program;
 }
 
 } // namespace
