@@ -414,6 +414,8 @@ uint8_t PollMouseButtons() {
 
 bool AskYesNoKey() {
     ClearKeyBuffer();
+    // A button still held from the click that led to the question is no answer.
+    if (PollMouseButtons() != 0) WaitMouseRelease();
     for (;;) {
         PumpAndUpdateButtons();
         if (Win.KeyCount > 0) {

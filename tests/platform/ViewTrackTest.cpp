@@ -368,6 +368,14 @@ TEST_F(ViewTrack, YesNoByKeyOrClick) {
          },
          false},
     };
+    // A button held when the question begins is released first; it does not answer.
+    Host().Input().MouseButtonEvent(host::MouseButton::Left, true, 10, 10);
+    Host().ScriptWait(40);
+    Host().ScriptMouseButton(host::MouseButton::Left, false, 10, 10);
+    Host().ScriptWait(40);
+    Host().ScriptText("n");
+    EXPECT_FALSE(AskYesNoKey());
+    EXPECT_TRUE(Host().ScriptDone());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PushKey('y'); // a key typed before the question does not answer it
