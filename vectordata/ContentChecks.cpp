@@ -16,7 +16,9 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -195,6 +197,29 @@ void GetLowestDepth(std::string_view file, float& z, float offset) {
     });
     if (low == 9999.999f) low = 0.0f;
     z = low - offset;
+}
+
+int32_t GetMaxCutDepth(std::string_view file, float& depth) {
+    depth = 0.0f;
+    float blockDepth = 0.0f;
+    int32_t blocks = 0;
+    AnyRecord(file, [&](const TVectorRecord& r) {
+        if (r.Op == OpTool7) blockDepth = r.Y;
+        else if (r.Op == OpLine) depth = std::max(depth, blockDepth);
+        else if (r.Op == OpLine3D) depth = std::max(depth, +r.Z);
+        else if (r.Op == OpTool8) ++blocks;
+        return false;
+    });
+    return blocks;
+}
+
+int32_t CountTypedToolBlocks(std::string_view file) {
+    int32_t n = 0;
+    AnyRecord(file, [&](const TVectorRecord& r) {
+        n += r.Op == OpTool6 && r.X > 0.0f;
+        return false;
+    });
+    return n;
 }
 
 void StripHeaderAndToolRecords(std::string_view file) {

@@ -99,6 +99,10 @@ void SelectPathAtPoint(std::string_view source, const TH2RRecord& point, uint8_t
 void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window, uint8_t flags, bool& found);
 void ExtractNearestPath(std::string_view source, std::string_view target, const TH2RRecord& point,
                         float maxDistance, uint8_t flags, uint8_t& found);
+// The tool path of the tool block nearest to the point: its 12 head records into block (the
+// 13th stays zero), its moves and lines into target; bit 2 removes block, path and end record.
+void ExtractToolPathAtPoint(std::string_view source, std::string_view target, TVectorRecord block[13],
+                            const TH2RRecord& point, uint8_t flags, bool& found);
 // The extent of the path that starts at index in a, as extraction takes it (the index after it).
 int32_t PathEnd(const TVectorRecord* a, int32_t count, int32_t start);
 
@@ -114,6 +118,8 @@ bool FileHasOnlyClosedPaths(std::string_view file);
 bool FileHoldsOnlyPoints(std::string_view file);
 bool FindOrSplitJoinMarks(std::string_view file, uint8_t mode);
 void GetLowestDepth(std::string_view file, float& z, float offset);
+int32_t GetMaxCutDepth(std::string_view file, float& depth);
+int32_t CountTypedToolBlocks(std::string_view file);
 void StripHeaderAndToolRecords(std::string_view file);
 void Flatten3DRecords(std::string_view file);
 bool ClearPathStartCodes(std::string_view file, int16_t colour);
@@ -204,6 +210,11 @@ bool SaveUndoSnapshot(uint16_t kinds);
 bool SaveLayerUndoSnapshot(int16_t layer);
 bool UndoRedo(uint8_t mode);
 int UndoLevelsHeld();
+// The working relief's undo ring: "RelSichU" 0 .. 16 and "RelSichR" 0 .. 15, whole copies of it.
+void SaveReliefUndo();
+void ReliefUndo();
+void ReliefRedo();
+void DeleteReliefUndoFiles();
 int RedoLevelsHeld();
 
 // ---- Open and closed paths, duplicates ------------------------------------------------------------

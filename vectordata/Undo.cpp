@@ -10,9 +10,11 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
+#include "platform/H3SYS_services.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 
@@ -492,5 +494,66 @@ bool UndoRedo(uint8_t mode) {
     WaitMouseRelease();
     return true;
 }
+
+} // namespace vumo
+
+// ---- The working relief's undo ring ------------------------------------------------------------------
+
+namespace vumo {
+
+namespace {
+Str255 ReliefUndoName(char ring, int n) {
+    const int top = ring == 'U' ? 16 : 15;
+    return WorkFile(std::string("RelSich") + ring + std::to_string(std::clamp(n, 0, top)) + ".TMP");
+}
+void MoveIfExists(const Str255& from, const Str255& to) {
+    if (FileExistsWild(from.view())) RenameFileIfExists(from.view(), to.view());
+}
+// Shifts a ring one place older: n-1 to n, ..., 0 to 1.
+void ShiftOlder(char ring, int top) {
+    for (int n = top; n >= 1; --n) MoveIfExists(ReliefUndoName(ring, n - 1), ReliefUndoName(ring, n));
+}
+// Shifts a ring one place newer: 1 to 0, ..., top to top-1.
+void ShiftNewer(char ring, int top) {
+    for (int n = 1; n <= top; ++n) MoveIfExists(ReliefUndoName(ring, n), ReliefUndoName(ring, n - 1));
+}
+Str255 WorkRelief() {
+    Str255 name;
+    WorkReliefFileName(name);
+    return name;
+}
+// One step of undo (from 'U', to 'R') or redo (from 'R', to 'U').
+void ReliefStep(char from, char to) {
+    const int fromTop = from == 'U' ? 16 : 15, toTop = to == 'U' ? 16 : 15;
+    if (!FileExistsWild(ReliefUndoName(from, 0).view())) {
+        ShowErrorByNumber(42);
+        return;
+    }
+    ShiftOlder(to, toTop);
+    CopyOrAppendFile(WorkRelief().view(), ReliefUndoName(to, 0).view(), false);
+    RenameFileIfExists(ReliefUndoName(from, 0).view(), WorkRelief().view());
+    ShiftNewer(from, fromTop);
+}
+} // namespace
+
+void SaveReliefUndo() {
+    for (int n = 0; n <= 15; ++n) DeleteFileIfExists(ReliefUndoName('R', n).view());
+    int64_t free = 0x7FFFFFFF;
+    if (!Program.WorkFolder.Empty()) {
+        const int64_t f = DiskFreeOfLetter(Program.WorkFolder.view()[0]);
+        if (f >= 0) free = std::min<int64_t>(f, 0x7FFFFFFF);
+    }
+    if (FileSizeBytes(WorkRelief().view()) >= free) {
+        // The existing copies stay as they are.
+        ShowInfo("Laufwerk voll - keine Datensicherung!");
+        return;
+    }
+    ShiftOlder('U', 16);
+    CopyOrAppendFile(WorkRelief().view(), ReliefUndoName('U', 0).view(), false);
+}
+
+void ReliefUndo() { ReliefStep('U', 'R'); }
+void ReliefRedo() { ReliefStep('R', 'U'); }
+void DeleteReliefUndoFiles() { DeleteUndoSnapshotFiles(); }
 
 } // namespace vumo

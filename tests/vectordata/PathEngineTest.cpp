@@ -111,6 +111,24 @@ TEST_F(PathEngine, NearestPathByStartOrEnd) {
     EXPECT_EQ(found, 0) << "nothing within the distance";
 }
 
+TEST_F(PathEngine, ToolPathWithItsBlock) {
+    auto head = [](float id) {
+        std::vector<TVectorRecord> h{R(1, 0, 0), R(5, 9, 9), R(6, id), R(7)};
+        for (uint8_t op = 150; op <= 157; ++op) h.push_back(R(op, id));
+        return h;
+    };
+    const auto file = Join({head(1), {R(11, 0, 0), R(10, 10, 0), R(9)}, head(2), {R(11, 0, 20), R(10, 10, 20), R(9)}});
+    WriteRecords("W.TMP", file);
+    TVectorRecord block[13];
+    bool found = false;
+    ExtractToolPathAtPoint("W.TMP", "T.TMP", block, TH2RRecord{0, 5, 20.5f}, 4, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(+block[2].X, 2.0f) << "the head of the second block";
+    EXPECT_EQ(block[12].Op, 0);
+    EXPECT_EQ(ReadRecords("T.TMP").size(), 2u);
+    EXPECT_EQ(ReadRecords("W.TMP").size(), 15u) << "head, path and end record left the source";
+}
+
 TEST_F(PathEngine, OpenAndClosedSeparation) {
     const auto longPath = [] {
         std::vector<TVectorRecord> v{R(11, 0, 0)};
@@ -202,6 +220,18 @@ TEST_F(PathEngine, ContentChecksLookAtTheWholeFile) {
             EXPECT_EQ(+r.Z, 0.0f) << "join marks are cleared too";
         }
     }
+}
+
+TEST_F(PathEngine, CutDepthAndToolBlocks) {
+    WriteRecords("W.TMP", {R(155, 2, 0, 0), R(156, 1, 1.5f, 0), R(157), R(11, 0, 0), R(10, 1, 0), R(155, 0, 0, 0),
+                           R(156, 1, 0.5f, 0), R(157), R(11, 0, 0), R(12, 1, 1, 2.5f), R(10, 2, 2)});
+    float depth = -1;
+    EXPECT_EQ(GetMaxCutDepth("W.TMP", depth), 2);
+    EXPECT_FLOAT_EQ(depth, 2.5f);
+    EXPECT_EQ(CountTypedToolBlocks("W.TMP"), 1);
+    float low = 0;
+    GetLowestDepth("W.TMP", low, 0.5f);
+    EXPECT_FLOAT_EQ(low, 2.0f);
 }
 
 TEST_F(PathEngine, StartCodesAndTheNoAnswer) {

@@ -152,5 +152,29 @@ TEST_F(UndoTest, TooLargeASnapshotIsRefusedAndKeepsTheLevels) {
     EXPECT_EQ(UndoLevelsHeld(), 1);
 }
 
+TEST_F(UndoTest, TheReliefRingUndoesAndRedoesWholeCopies) {
+    WriteFile("RELAR0.TMR", "first");
+    SaveReliefUndo();
+    WriteFile("RELAR0.TMR", "second");
+    SaveReliefUndo();
+    WriteFile("RELAR0.TMR", "third");
+    EXPECT_EQ(ReadFile("RelSichU0.TMP"), "second");
+    EXPECT_EQ(ReadFile("RelSichU1.TMP"), "first");
+    ReliefUndo();
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), "second");
+    EXPECT_EQ(ReadFile("RelSichR0.TMP"), "third");
+    EXPECT_EQ(ReadFile("RelSichU0.TMP"), "first");
+    ReliefRedo();
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), "third");
+    EXPECT_EQ(ReadFile("RelSichU0.TMP"), "second");
+    EXPECT_FALSE(Exists("RelSichR0.TMP"));
+    AnswerBoxes();
+    ReliefRedo();
+    EXPECT_EQ(TakeBox(), ErrorText(42)) << "nothing to redo";
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), "third");
+    DeleteReliefUndoFiles();
+    EXPECT_FALSE(Exists("RelSichU0.TMP"));
+}
+
 } // namespace
 } // namespace vumo::test

@@ -1,0 +1,93 @@
+// The layer work files: names, the family tests, counts, the content flags, the reset by flag
+// bits and the side panel pick.
+#include "tests/vectordata/DrawingFixture.h"
+
+#include "frame/pVumo.h"
+#include "platform/HCursor.h"
+#include "platform/HScreenLayout.h"
+
+namespace vumo::test {
+namespace {
+
+class LayerWork : public DrawingTest {};
+
+TEST_F(LayerWork, NamesOfTheFamilies) {
+    const std::string folder(Program.WorkFolder.view());
+    EXPECT_EQ(LayerFileName(-3).str(), folder + "Layer0.TMP");
+    EXPECT_EQ(LayerFileName(60).str(), folder + "Layer60.TMP");
+    LayerFiles.HighestLayer = 9;
+    EXPECT_EQ(RelLayFileName(60).str(), folder + "RelLay9.TMR");
+    EXPECT_EQ(WLayerFileName(12).str(), folder + "WLayer12.TMP");
+    EXPECT_EQ(CurrentLayerFileName().str(), folder + "Layer0.TMP");
+}
+
+TEST_F(LayerWork, FamilyTestsLookAtTheirOwnRanges) {
+    WriteRecords("WLayer7.TMP", {R(11, 1, 1)});
+    EXPECT_TRUE(AnyLayerFileInUse(1)) << "the tool-path family is tested 0 .. 15";
+    EXPECT_FALSE(AnyLayerFileNotEmpty(1)) << "but only 0 .. HighestLayer (3) here";
+    WriteRecords("PLayer2.TMP", {R(11, 1, 1)});
+    EXPECT_TRUE(AnyLayerFileNotEmpty(2));
+    EXPECT_FALSE(AnyLayerFileInUse(0));
+    EXPECT_FALSE(AnyLayerFileInUse(5));
+    RefreshLayerDataFlags();
+    EXPECT_EQ(Drawing.ToolPathFilesHoldData, 0);
+    EXPECT_EQ(Drawing.PhotoLayerFilesHoldData, 1);
+}
+
+TEST_F(LayerWork, CountsAndContentFlags) {
+    PutLayer(2, Square(0, 0, 1));
+    EXPECT_EQ(LayerRecordCountOf(2), 5);
+    EXPECT_EQ(TotalLayerRecords(), 5);
+    bool vectors = false, text = true;
+    std::string hs(597, '\0');
+    const int16_t two = 2;
+    std::memcpy(hs.data() + 35, &two, 2);
+    WriteFile("HS01.TMP", hs);
+    GetDrawingContentFlags(vectors, text);
+    EXPECT_TRUE(vectors);
+    EXPECT_FALSE(text) << "597 bytes hold no text whatever the header says";
+    WriteFile("HS01.TMP", hs + std::string(10, '\0'));
+    GetDrawingContentFlags(vectors, text);
+    EXPECT_TRUE(text);
+    EXPECT_TRUE(HasTextLines());
+}
+
+TEST_F(LayerWork, ResetByFlagBits) {
+    PutLayer(1, Square(0, 0, 1));
+    WriteRecords(Sel(), Square(5, 5, 1));
+    Drawing.MarkActive = 1;
+    WriteFile("EIGENSCH.TMP", "x");
+    WriteFile("CAMEdQDat001.TMP", "x");
+    WriteFile("RO000001.TMR", "x");
+    Params.Image = std::make_unique<TParamImage>();
+    ResetDrawingData(0x2000);
+    EXPECT_EQ(ReadRecords(Layer(1)).size(), 5u) << "0x2000 alone without its switch does nothing";
+    ResetDrawingData(0x2 | 0x4 | 0x8);
+    EXPECT_TRUE(ReadRecords(Layer(1)).empty());
+    EXPECT_EQ(LayerRecordCountOf(1), 0);
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    EXPECT_TRUE(ReadRecords(Sel()).empty());
+    EXPECT_EQ(ReadFile("EIGENSCH.TMP"), "");
+    EXPECT_FALSE(Exists("CAMEdQDat001.TMP"));
+    EXPECT_FALSE(Exists("RO000001.TMR"));
+}
+
+TEST_F(LayerWork, TheSidePanelPicksALayerAndKeepsTheSelection) {
+    ScreenLayout.SidePanelLeft = 1000;
+    ScreenLayout.GraphicArea = TAreaRecord{1, 100, 100, 900, 500};
+    WriteRecords(Sel(), Square(5, 5, 1));
+    Drawing.MarkActive = 1;
+    Cursor.MouseX = 1010;
+    Cursor.MouseY = 105; // row 0: the active layer itself
+    PickLayerFromSidePanel();
+    EXPECT_EQ(UndoLevelsHeld(), 0) << "the own row changes nothing";
+    Cursor.MouseY = 145; // row 2
+    PickLayerFromSidePanel();
+    EXPECT_EQ(LayerFiles.ActiveLayer, 2);
+    EXPECT_EQ(Drawing.MarkActive, 1);
+    EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
+    EXPECT_EQ(UndoLevelsHeld(), 1);
+}
+
+} // namespace
+} // namespace vumo::test
