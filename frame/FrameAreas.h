@@ -1,7 +1,7 @@
 // The areas of the screen frame beside the CAD view that the view's decorations and its input
 // step use: the layer legend column, the two areas of the side panel (the top row of the upper
-// one holds the coordinate readout and the progress bar), and the frame's progress and pending
-// command flags. The screen layout fills them when it builds the frame.
+// one holds the coordinate readout and the progress bar), and the frame's progress flag. The
+// screen layout fills them when it builds the frame.
 #pragma once
 
 #include "platform/HScreenLayout.h"
@@ -15,7 +15,6 @@ struct TFrameAreasState {
     TAreaRecord SidePanelArea{};      // upper side panel
     TAreaRecord SidePanelLowerArea{}; // picture area of the side panel below its buttons
     uint8_t FrameProgress = 0;        // 0 while the frame is not built yet
-    uint8_t CommandPending = 0;       // a command word waits for dispatch
 };
 extern TFrameAreasState FrameAreas;
 

@@ -87,6 +87,7 @@ void ModuleStartUp() {
     // Each module sets its own globals to their defaults; the modules that do more than that at
     // start-up are called here in the program's order.
     Win.WheelDelta = 0;
+    InitCadView();
     InitFontEngine();
     Media = TMediaState{};
     ResetGreyWeights();

@@ -1,6 +1,7 @@
 // One step of mouse tracking in the CAD view (world point, grid snap, keys, wheel zoom, Shift
 // panning, coordinate readout, self-drawn cursor), zoom around the pointer, panning, and the small
 // waits. Every wait sleeps between its polls, so a program that waits for the user stays idle.
+#include "frame/pVumo.h"
 #include "platform/HGRAF.h"
 
 #include "frame/FrameAreas.h"
@@ -89,7 +90,7 @@ void HandleExtendedKey() {
         break;
     case KeyF9:
         Track.KeyCode = scan;
-        if (FrameAreas.CommandPending) CallF9Handler();
+        if (Program.CommandPending) CallF9Handler();
         break;
     case KeyHome:
     case KeyUp:

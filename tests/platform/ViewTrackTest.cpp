@@ -1,5 +1,6 @@
 // Mouse tracking in the CAD view: keys, snap, wheel zoom, panning, readout and the waits, in
 // headless sessions.
+#include "frame/pVumo.h"
 #include "tests/platform/ViewFixture.h"
 
 #include "frame/ScreenFrame.h"
@@ -199,7 +200,7 @@ TEST_F(ViewTrack, KeysDuringTracking) {
     Step(500, 300);
     EXPECT_EQ(Track.KeyCode, 255);
     // F9 with a pending command runs the help and uses the key up.
-    FrameAreas.CommandPending = 1;
+    Program.CommandPending = 1;
     PushExtended(67);
     Step(500, 300);
     EXPECT_EQ(helps, 1);
