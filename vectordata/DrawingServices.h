@@ -94,6 +94,10 @@ float VertexDistance(const TH2RRecord& q, const TVectorRecord& r, bool withMoveA
 float SegmentDistance(const TH2RRecord& q, const TVectorRecord& a, const TVectorRecord& b);
 float PickRadius(); // 20 pixels in millimetres
 void FindNearestRecord(std::string_view file, TH2RRecord& point, int32_t& index, uint8_t flags);
+void FindNearestRecordFull(std::string_view file, TVectorRecord& rec, int32_t& index, uint8_t flags);
+// Flags and 0x18: 8 the shown layer files, 0x10 the tool-path files; the result is the op found.
+uint8_t FindNearestOnLayers(TH2RRecord& point, uint8_t flags);
+void FindNearestRecordOnLayers(TVectorRecord& rec, uint8_t flags);
 void NearestSegmentInFile(std::string_view file, const TH2RRecord& point, int32_t& index, float& distance);
 void SelectPathAtPoint(std::string_view source, const TH2RRecord& point, uint8_t flags, bool& found);
 void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window, uint8_t flags, bool& found);

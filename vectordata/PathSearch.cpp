@@ -9,9 +9,11 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -105,6 +107,65 @@ void FindNearestRecord(std::string_view file, TH2RRecord& point, int32_t& index,
     if (flags & 2) {
         SetDrawModeColour(13, 13);
         DrawWorldBox(2, r.X, r.Y);
+    }
+}
+
+void FindNearestRecordFull(std::string_view file, TVectorRecord& rec, int32_t& index, uint8_t flags) {
+    TH2RRecord p{rec.Op, rec.X, rec.Y};
+    FindNearestRecord(file, p, index, flags);
+    std::vector<TVectorRecord> v;
+    if (!LoadRecords(file, v) || v.empty()) {
+        rec.Op = 0;
+        return;
+    }
+    // Nothing nearer than 10000 mm gives the first record.
+    rec = v[static_cast<size_t>(std::clamp<int32_t>(index, 0, static_cast<int32_t>(v.size()) - 1))];
+}
+
+namespace {
+// The files the layer searches look at: the shown layers (flags 8) or the tool-path files (0x10).
+std::vector<Str255> SearchFiles(uint8_t flags) {
+    std::vector<Str255> files;
+    for (int n = 0; n <= LayerFiles.HighestLayer; ++n) {
+        if ((flags & 0x18) == 8 && LayerReliefFlag(static_cast<int16_t>(n))) files.push_back(LayerFileName(n));
+        else if ((flags & 0x18) == 0x10) files.push_back(WLayerFileName(n));
+    }
+    return files;
+}
+} // namespace
+
+uint8_t FindNearestOnLayers(TH2RRecord& point, uint8_t flags) {
+    const TH2RRecord q = point;
+    float best = kFar;
+    uint8_t op = 0;
+    for (const Str255& f : SearchFiles(flags)) {
+        TH2RRecord p = q;
+        int32_t index;
+        FindNearestRecord(f.view(), p, index, flags & 7);
+        if (p.Op == 0) continue;
+        const float d = static_cast<float>(Dist(q.X, q.Y, p.X, p.Y));
+        if (d < best) {
+            best = d;
+            point = p;
+            op = p.Op;
+        }
+    }
+    return op;
+}
+
+void FindNearestRecordOnLayers(TVectorRecord& rec, uint8_t flags) {
+    const TVectorRecord q = rec;
+    float best = kFar;
+    for (const Str255& f : SearchFiles(flags)) {
+        TVectorRecord r = q;
+        int32_t index;
+        FindNearestRecordFull(f.view(), r, index, flags & 7);
+        if (r.Op == 0) continue;
+        const float d = static_cast<float>(Dist(q.X, q.Y, r.X, r.Y));
+        if (d < best) {
+            best = d;
+            rec = r;
+        }
     }
 }
 

@@ -44,6 +44,23 @@ TEST_F(PathEngine, NearestRecordAndSegment) {
     EXPECT_EQ(p.Op, 0) << "nothing found in an empty file";
 }
 
+TEST_F(PathEngine, NearestOverTheShownLayers) {
+    PutLayer(1, {R(11, 0, 0, 7), R(10, 10, 0, 8)});
+    PutLayer(2, {R(11, 5, 5, 9), R(10, 6, 6, 4)});
+    TH2RRecord p{0, 5.5f, 5.2f};
+    EXPECT_EQ(FindNearestOnLayers(p, 8), 11);
+    EXPECT_EQ(+p.X, 5.0f);
+    ScreenLayout.LayerReliefFlags[2] = 0;
+    p = TH2RRecord{0, 5.5f, 5.2f};
+    EXPECT_EQ(FindNearestOnLayers(p, 8), 10) << "layer 2 is not shown: the end of layer 1";
+    EXPECT_EQ(+p.X, 10.0f);
+    TVectorRecord r = R(0, 9, 1);
+    FindNearestRecordOnLayers(r, 8);
+    EXPECT_EQ(+r.Z, 8.0f) << "the whole record comes back";
+    p = TH2RRecord{0, 1, 1};
+    EXPECT_EQ(FindNearestOnLayers(p, 0), 0) << "no family: nothing searched";
+}
+
 TEST_F(PathEngine, PathAtPointHonoursThePickRadiusAndStopsAtAnArc) {
     const float px = 1.0f / View.ViewScaleX; // one pixel in millimetres
     const auto layer = Join({Square(10, 10, 10), {R(11, 40, 10), R(10, 50, 10), R(13, 5, 0, 1), R(0), R(10, 60, 20)}});
