@@ -341,6 +341,14 @@ void InitProgram() {
 // ---- Exit --------------------------------------------------------------------------------
 
 void ShutDownProgram() {
+    // The exit routine runs once: a close request that arrives while it runs (it may pump
+    // messages) finds it busy.
+    static bool running = false;
+    if (running) return;
+    struct Running {
+        Running() { running = true; }
+        ~Running() { running = false; }
+    } guard;
     PlayEventSound(30);
     Delay(600);
     for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"}) DeleteIfExists(name);

@@ -146,3 +146,20 @@ TEST(ProgramFiles, TheFolderTestComparesTheFirstFolderAndTheX86Twin) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST_F(StartUp, ClosingTheWindowRunsTheExitRoutineOnce) {
+    Host().ScriptWait(3000);
+    Host().ScriptClose();
+    Host().ScriptClose();
+    EXPECT_EQ(RunVumo(), 0);
+    const std::string journal = ReadFile("MENUREC.TXT");
+    size_t ends = 0;
+    for (size_t p = journal.find("Ende: "); p != std::string::npos; p = journal.find("Ende: ", p + 1)) ++ends;
+    EXPECT_EQ(ends, 1u);
+}
+
+} // namespace
+} // namespace vumo::test
