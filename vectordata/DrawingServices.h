@@ -158,6 +158,12 @@ void ZoomMenu(const Str255& file, int16_t kind, int16_t extra);
 void ZoomOutCommand(int16_t kind);
 void ZoomWindowCommand(int16_t kind);
 void ZoomExtentsCommand(int16_t kind);
+// Bit 0x20 of the kind: the work area first, then the navigation pad again and again until it is
+// closed; without it, one choice. Pad 1-9 pan by 0.7 of the window (5 redraws), 10 zoom window,
+// 11 zoom out, 12 extents, 13 the work area.
+void RedrawViewRepeating(const Str255& file, int16_t kind);
+// Moves the world window one pad step; false when the work area's edge stops it.
+bool PanViewWindow(int16_t choice);
 void SetViewDefaults();
 void SaveViewSettings();
 // The zoom menu's rectangle for a percentage entry (3 .. 9): centred on the work area.

@@ -16,6 +16,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
+#include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/RamFile.h"
@@ -473,6 +474,53 @@ void ZoomExtentsCommand(int16_t kind) {
     if (Drawing.ViewRedrawKind != 1) RedrawFileInRect("", View.WorkArea, kind);
     AdjustViewKind(kind);
     ZoomToExtents("", kind);
+}
+
+bool PanViewWindow(int16_t choice) {
+    TAreaRect w = View.ViewWindow;
+    const TAreaRect& a = View.WorkArea;
+    const float dx = 0.7f * (w.upperRight.X - w.lowerLeft.X), dy = 0.7f * (w.upperRight.Y - w.lowerLeft.Y);
+    const int col = (choice - 1) % 3, row = (choice - 1) / 3; // 0 left / top, 2 right / bottom
+    bool moved = false;
+    auto shift = [&](float sx, float sy) {
+        w.lowerLeft.X += sx, w.upperRight.X += sx;
+        w.lowerLeft.Y += sy, w.upperRight.Y += sy;
+        moved = true;
+    };
+    // A move goes on only while the window has not yet passed the work area on that side.
+    if (col == 2 && w.upperRight.X <= a.upperRight.X) shift(dx, 0);
+    if (col == 0 && w.lowerLeft.X >= a.lowerLeft.X) shift(-dx, 0);
+    if (row == 0 && w.upperRight.Y <= a.upperRight.Y) shift(0, dy);
+    if (row == 2 && w.lowerLeft.Y >= a.lowerLeft.Y) shift(0, -dy);
+    if (moved) View.ViewWindow = w;
+    return moved;
+}
+
+void RedrawViewRepeating(const Str255& file, int16_t kind) {
+    const bool repeat = kind & 0x20;
+    if (repeat) {
+        kind = static_cast<int16_t>(kind & ~0x20);
+        RedrawFileInRect(file, View.WorkArea, kind);
+    }
+    for (;;) {
+        int16_t choice = 0;
+        RunViewSideMenu(choice);
+        if (choice == 0) return;
+        if (choice >= 1 && choice <= 9 && choice != 5) {
+            if (PanViewWindow(choice)) RedrawFileInRect(file, View.ViewWindow, kind);
+        } else if (choice == 5) {
+            RedrawFile(file, kind);
+        } else if (choice == 10) {
+            ZoomWindow(file, kind);
+        } else if (choice == 11) {
+            ZoomOut3x(file, kind);
+        } else if (choice == 12) {
+            ZoomToExtents(file, kind);
+        } else if (choice == 13) {
+            RedrawFileInRect(file, View.WorkArea, kind);
+        }
+        if (!repeat) return;
+    }
 }
 
 void SetViewDefaults() {

@@ -154,6 +154,29 @@ TEST_F(ViewSession, RedrawAndZoomCommandsLeaveTheExpectedWindow) {
     EXPECT_NEAR(CX(), 20.0f, 0.5f);
 }
 
+TEST_F(ViewSession, PanningStopsOnceTheWindowPassedTheWorkArea) {
+    RedrawViewKind(2);
+    // The pad's right button, twice, then the right mouse button closes the pad.
+    const int x = Win.ScreenMaxX - 136 + 80 + 20, y = 114 + 40 + 20;
+    for (int i = 0; i < 2; ++i) {
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(30);
+    }
+    Host().ScriptMouseButton(host::MouseButton::Right, true, 500, 500);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Right, false, 500, 500);
+    RedrawViewRepeating("", 2 | 0x20);
+    EXPECT_FLOAT_EQ(+View.ViewWindow.lowerLeft.X, 70.0f) << "one step right, the second one was stopped";
+    EXPECT_FLOAT_EQ(+View.ViewWindow.upperRight.X, 170.0f);
+    EXPECT_FALSE(PanViewWindow(6));
+    EXPECT_TRUE(PanViewWindow(4));
+    EXPECT_FLOAT_EQ(+View.ViewWindow.lowerLeft.X, 0.0f);
+}
+
 TEST_F(ViewSession, TheActiveLayerIsDrawnOnTop) {
     // The same line in layers 0 and 3, layer 0 active: its colour wins.
     const std::vector<TVectorRecord> line{R(11, 10, 25), R(10, 90, 25)};
