@@ -6,6 +6,7 @@
 #include "platform/ShortString.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace vumo {
@@ -15,11 +16,75 @@ namespace vumo {
 constexpr int32_t kMenuLineSize = 42;
 constexpr int32_t kMenuGroupLines = 26;
 
+#pragma pack(push, 1)
+// One row of the command key table: the command (negative: it works on the marked selection;
+// 0: an empty row) and the key of its icon.
+struct TCommandKeyRow {
+    int16_t command = 0;
+    ShortString<20> key;
+};
+static_assert(sizeof(TCommandKeyRow) == 23);
+
+// One slot of the icon menu bar.
+struct TMenuSlot {
+    ShortString<21> text;
+    int16_t command = 0; // negative: active only while a selection is marked
+    ShortString<20> key;
+};
+static_assert(sizeof(TMenuSlot) == 45);
+#pragma pack(pop)
+
+// One line of the menu text file as read: columns 1 to 40.
+struct TMenuLine {
+    char text[40];
+};
+// A menu line taken apart: text (columns 1-18, trailing blanks removed), kind character, hot key
+// (upper case, blank for none) and command number (0 when the field does not parse).
+struct TMenuEntry {
+    ShortString<21> text;
+    char kind = ' ';
+    char hotKey = ' ';
+    int16_t command = 0;
+};
+
+struct TSidePanelRow {
+    ShortString<21> text;
+    int16_t command = 0;
+    char hotKey = ' ';
+    uint8_t available = 0; // 0 greys the row; a click on it yields no command
+};
+
+struct TTopMenuItem {
+    uint8_t startColumn = 0; // length of the line text before the item
+    int16_t x = 0;           // width of that text in the narrow font
+    int16_t command = 0;
+    char hotKey = ' ';
+};
+
+constexpr int kCommandKeyRowCount = 705;
+constexpr int kTopMenuItems = 25;
+constexpr int kMenuSlotCount = 120;
+
 struct TMenuState {
+    // The icon menu bar's slots and the command key table, created together on first use.
+    std::unique_ptr<TMenuSlot[]> MenuSlots;
+    std::unique_ptr<TCommandKeyRow[]> CommandKeys;
     TFile MenuTextFile; // kept open from start-up on
-    uint8_t MenuMode = 0;
-    uint8_t SavedMenuMode = 0;
+    int16_t MenuMode = 0; // the group last loaded into the side panel
+    int16_t SavedMenuMode = 0;
     int16_t TopMenuGroup = 0;
+    TSidePanelRow SidePanelRows[kMenuGroupLines];
+    // The top menu line and the indicators at the right end of the top bar.
+    TTopMenuItem TopMenuItems[kTopMenuItems];
+    ShortString<110> TopMenuText;
+    ShortString<16> TopItemTexts[kTopMenuItems];
+    uint8_t TopHiItem = 0;
+    // 1 the active layer holds 3D or tool records; 2 layer kind, 4 busy, 8 tool-path layer
+    // switch, 0x10 photo layer switch shown.
+    uint8_t TopBarIndicators = 0;
+    uint8_t WLayerSwitch = 0;
+    uint8_t PLayerSwitch = 0;
+    int32_t BusyStartTicks = 0;
     // Digits typed as a command number (the least input loop).
     Str255 typedNumber;
 };
@@ -34,8 +99,35 @@ Str255 MenuTextOfCommand(uint16_t command);
 // The journal line of the current command.
 void LogCommand();
 
-void BuildMenus();
+// The command key table.
+void FillCommandKeyTable(TCommandKeyRow* table);
+// The icon key of a command; a command that works on the marked selection comes back negated.
+void FindCommandIcon(int16_t& number, ShortString<20>& key);
+// The icon key of a command, without the flag.
+void FindPanelIcon(int16_t number, ShortString<20>& key);
+void AllocateMenuTables();
+
+// Reading the menu text file. A line that reads short is blank (and the result false).
+bool ReadMenuLine(int32_t position, TMenuLine& line);
+TMenuEntry MenuEntryOfLine(const TMenuLine& line);
+// Line 1 to 26 of a group.
+TMenuEntry ReadMenuEntry(int16_t group, int16_t line);
+// Columns 1-19 of the first line carrying the command; empty when no line does.
+ShortString<19> FindMenuText(int16_t command);
+void ReadSidePanelGroup(int16_t group);
+// The group as a pop-up command list at (x, 20); a choice sets the current command.
+void ShowMenuGroupPopup(int16_t x, int16_t group);
+void DrawTopMenuLine();
+void HighlightTopItem(int16_t item, bool pressed);
+void DrawLayerKindIndicator();
+void DrawWLayerIndicator();
+void DrawPLayerIndicator();
+// mode 1 when a command starts, 0 when the input loop waits again (adds the time used).
+void DrawBusyIndicator(int16_t mode);
+void ResetMenuTables();
 void FreeMenuTables();
+
+void BuildMenus();
 void BuildTopMenuLine(int16_t group);
 void RestoreMainScreen(int16_t group);
 void RestoreMainScreenWithPicture(int16_t group, const Str255& picture);
