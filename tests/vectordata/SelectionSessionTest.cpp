@@ -107,6 +107,38 @@ TEST_F(SelectionSession, ShiftlessReselectMergesTheOldSelectionBack) {
     EXPECT_EQ(Drawing.MarkActive, 1);
 }
 
+TEST_F(SelectionSession, DeselectReturnsPickedPathsAndKeepsTheRest) {
+    SelectWholeActiveLayer();
+    ASSERT_EQ(ReadRecords(Sel()).size(), 10u);
+    ScriptDrag(30, 30, 45, 45); // catches nothing
+    DeselectInteractively();
+    EXPECT_EQ(ReadRecords(Sel()).size(), 10u);
+    EXPECT_TRUE(ReadRecords(Layer(0)).empty());
+    EXPECT_EQ(Drawing.MarkActive, 1);
+    ScriptClick(65, 10.5f);
+    DeselectInteractively();
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), b));
+    EXPECT_TRUE(SameRecords(ReadRecords(Sel()), a));
+    EXPECT_EQ(Drawing.MarkActive, 1);
+    EXPECT_TRUE(Host().ScriptDone());
+}
+
+TEST_F(SelectionSession, CancellingTheToolRecordQuestionLeavesTheLayerAlone) {
+    Params.Image = std::make_unique<TParamImage>();
+    auto g3 = ReadParamGroupBytes(3);
+    g3[83] = 1; // warn before operations on tool records
+    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    PutLayer(0, Join({a, {R(156, 1, 2, 3)}}));
+    const std::string before = ReadFile(Layer(0));
+    Host().ScriptWait(30);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    RunSelectCommand(CurrentLayerFileName(), 0);
+    EXPECT_EQ(Win.MouseButtons, 4);
+    EXPECT_EQ(ReadFile(Layer(0)), before);
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    EXPECT_EQ(UndoLevelsHeld(), 0);
+}
+
 // ---- View redraw and zoom ------------------------------------------------------------------------
 
 class ViewSession : public DrawingTest {
