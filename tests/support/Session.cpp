@@ -12,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
+#include "platform/HFields.h"
 #include "platform/D_Fenster.h"
 #include "platform/HCommandBar.h"
 #include "platform/HScreenLayout.h"
@@ -56,6 +57,7 @@ void SessionTest::ResetProgramState() {
     Scheme = TSchemeColours{};
     Display = TDisplayState{};
     Cursor = TCursorState{};
+    Fields = TFieldsState{};
     FreeGraphicAreaSave();
     Popups = TPopupState{};
     Track = TTrackState{};
