@@ -74,6 +74,7 @@ struct TMenuState {
     int16_t SavedMenuMode = 0;
     int16_t TopMenuGroup = 0;
     TSidePanelRow SidePanelRows[kMenuGroupLines];
+    int8_t SidePanelLastRow = -1; // the highest row with a text; -1 after clearing
     // The top menu line and the indicators at the right end of the top bar.
     TTopMenuItem TopMenuItems[kTopMenuItems];
     ShortString<110> TopMenuText;
@@ -118,6 +119,13 @@ void ReadSidePanelGroup(int16_t group);
 // The group as a pop-up command list at (x, 20); a choice sets the current command.
 void ShowMenuGroupPopup(int16_t x, int16_t group);
 void DrawTopMenuLine();
+// A click on the top menu line (the main input loop calls it while the mouse is over the top bar).
+void TopLineInteraction();
+// Whether a click into the view repeats the current command.
+bool RepeatableCommand();
+// A typed hot key becomes a left click on its side-panel row; Alt + letter a click on its top
+// menu item.
+void HotKeyToClick();
 void HighlightTopItem(int16_t item, bool pressed);
 void DrawLayerKindIndicator();
 void DrawWLayerIndicator();

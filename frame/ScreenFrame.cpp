@@ -26,7 +26,7 @@ TAreaRecord Area(uint8_t flag, int16_t l, int16_t t, int16_t r, int16_t b) { ret
 
 void ApplyViewLayoutWith(bool toolbar, bool rulers) {
     auto& L = ScreenLayout;
-    const int16_t maxX = Win.ScreenMaxX, maxY = Win.ScreenMaxY, top = L.MenuBarHeight;
+    const int16_t maxY = Win.ScreenMaxY, top = L.MenuBarHeight;
     int16_t x0 = 0;
     if (toolbar) {
         FrameAreas.ToolbarArea = Area(1, 0, top, 21, maxY);

@@ -1,8 +1,11 @@
+#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
+#include "platform/HCursor.h"
+#include "platform/HTrack.h"
 #include "platform/HScreenLayout.h"
 #include "tests/support/Session.h"
 
@@ -107,6 +110,65 @@ TEST_F(MenuText, TopMenuLineItemsAndIndicatorsFollowTheWidth) {
         EXPECT_EQ(Menus.TopBarIndicators & 0x1E, c.flags) << c.maxX;
     }
     Win.ScreenMaxX = savedMax;
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class HotKeys : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        Menus.SidePanelRows[0].hotKey = 'K';
+        Menus.SidePanelRows[3].hotKey = 'H';
+        Menus.SidePanelLastRow = 5;
+        Menus.TopMenuItems[2].hotKey = 'D';
+        Menus.TopMenuItems[2].x = 60;
+        ScreenLayout.SidePanelLeft = 1000;
+        FrameAreas.SidePanelArea.top = 100;
+    }
+};
+
+TEST_F(HotKeys, KeysBecomeClicksOnTheirRowOrItem) {
+    struct Case {
+        uint8_t code;
+        uint8_t extended;
+        bool click;
+        int16_t x, y;
+    } cases[] = {
+        {'H', 0, true, 1002, 100 + 17 * 4 + 2},
+        {'K', 0, true, 1002, 100 + 17 + 2},
+        {'Q', 0, false, 0, 0},
+        {128 + 'D', 0, true, 68, 14},
+        {128 + 'K', 0, false, 0, 0},
+        // The arrow keys up (72 = "H") and left (75 = "K") are no letters.
+        {72, 1, false, 0, 0},
+        {75, 1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Win.MouseButtons = 0;
+        Cursor.MouseX = Cursor.MouseY = 0;
+        Track.KeyCode = c.code;
+        Track.ExtendedKey = c.extended;
+        HotKeyToClick();
+        EXPECT_EQ(Win.MouseButtons, c.click ? 2 : 0) << int(c.code);
+        EXPECT_EQ(Cursor.MouseX, c.x) << int(c.code);
+        EXPECT_EQ(Cursor.MouseY, c.y) << int(c.code);
+    }
+}
+
+TEST_F(HotKeys, OnlyDrawingCommandsRepeatOnAClickIntoTheView) {
+    for (uint16_t c : {69, 84, 93, 101, 105, 107, 114, 116, 121, 611, 613, 618, 633, 635, 651, 653, 1112, 1115}) {
+        Program.CurrentCommand = c;
+        EXPECT_TRUE(RepeatableCommand()) << c;
+    }
+    for (uint16_t c : {0, 68, 92, 102, 104, 115, 122, 612, 619, 636, 650, 654, 1111, 9999}) {
+        Program.CurrentCommand = c;
+        EXPECT_FALSE(RepeatableCommand()) << c;
+    }
 }
 
 } // namespace
