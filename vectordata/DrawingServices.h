@@ -85,6 +85,9 @@ void ClearElementClipboard();
 void StashSelection(); // parks the selection in "VekArZw.TMP"
 inline void ParkSelection() { StashSelection(); }
 void SelectActiveLayerContents();
+// Mode 1 joins all paths of a file into one (every start but the first becomes a line marked
+// Z = -10000); any other mode splits them again at the marks.
+void JoinOrSplitPathsAtMarks(const Str255& file, uint8_t mode);
 bool RequireSelection();
 bool RequireSelectionAfterToolCheck();
 

@@ -284,6 +284,28 @@ void SelectActiveLayerContents() {
     CreateEmptyFile(park.view());
 }
 
+void JoinOrSplitPathsAtMarks(const Str255& file, uint8_t mode) {
+    std::vector<TVectorRecord> v;
+    if (!LoadRecords(file.view(), v) || v.empty()) return;
+    bool first = true, changed = false;
+    for (auto& r : v) {
+        if (mode == 1 && r.Op == OpMove) {
+            // Every start but the first becomes a marked line: one path.
+            if (!first) {
+                r.Op = OpLine;
+                r.Z = kJoinedPathZ;
+                changed = true;
+            }
+            first = false;
+        } else if (mode != 1 && r.Op == OpLine && r.Z <= kJoinedPathZ) {
+            r.Op = OpMove;
+            r.Z = 0.0f;
+            changed = true;
+        }
+    }
+    if (changed && !SaveRecords(file.view(), v, false)) ShowErrorByNumber(8);
+}
+
 bool RequireSelection() {
     const Str255 sel = SelectionFileName();
     if (Drawing.MarkActive) return Records(sel) > 0;

@@ -239,6 +239,20 @@ TEST_F(PathEngine, ContentChecksLookAtTheWholeFile) {
     }
 }
 
+TEST_F(PathEngine, JoinAndSplitAtMarks) {
+    const auto two = Join({Square(0, 0, 1), Square(5, 5, 1)});
+    WriteRecords("J.TMP", two);
+    JoinOrSplitPathsAtMarks("J.TMP", 1);
+    const auto joined = ReadRecords("J.TMP");
+    ASSERT_EQ(joined.size(), 10u);
+    EXPECT_EQ(joined[5].Op, 10);
+    EXPECT_EQ(+joined[5].Z, -10000.0f);
+    EXPECT_TRUE(FindOrSplitJoinMarks("J.TMP", 0));
+    JoinOrSplitPathsAtMarks("J.TMP", 0);
+    EXPECT_TRUE(SameRecords(ReadRecords("J.TMP"), two));
+    EXPECT_FALSE(FindOrSplitJoinMarks("J.TMP", 0));
+}
+
 TEST_F(PathEngine, CutDepthAndToolBlocks) {
     WriteRecords("W.TMP", {R(155, 2, 0, 0), R(156, 1, 1.5f, 0), R(157), R(11, 0, 0), R(10, 1, 0), R(155, 0, 0, 0),
                            R(156, 1, 0.5f, 0), R(157), R(11, 0, 0), R(12, 1, 1, 2.5f), R(10, 2, 2)});
