@@ -70,8 +70,6 @@ void LogCommand() {
 // ---- The menus: built from the menu text file by the menu issue's code --------------------
 
 void BuildMenus() { ResetMenuTables(); }
-void RestoreMainScreen(int16_t) { Program.CurrentCommand = 0; }
-void RestoreMainScreenWithPicture(int16_t group, const Str255&) { RestoreMainScreen(group); }
 void SetGraphicMode(int16_t mode) { ScreenLayout.GraphicModeFlags = static_cast<uint8_t>(mode); }
 void ClearZoomBoxMode() {}
 void MeasureActiveLayer() { RefreshAllLayerCounts(); }

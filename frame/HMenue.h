@@ -2,6 +2,7 @@
 // and side panel, and the loop that turns keys and clicks into a command number.
 #pragma once
 
+#include "platform/HScreenLayout.h"
 #include "platform/RunTime.h"
 #include "platform/ShortString.h"
 
@@ -75,6 +76,10 @@ struct TMenuState {
     int16_t TopMenuGroup = 0;
     TSidePanelRow SidePanelRows[kMenuGroupLines];
     int8_t SidePanelLastRow = -1; // the highest row with a text; -1 after clearing
+    int8_t SidePanelRow = -1;     // the row under the mouse
+    int8_t SidePanelHiRow = -1;   // the row drawn highlighted
+    uint8_t IconMenuShown = 0;    // the icon menu bar has the focus
+    int16_t MenuBarType = 0;      // the menu type last built into the icon menu bar
     // The top menu line and the indicators at the right end of the top bar.
     TTopMenuItem TopMenuItems[kTopMenuItems];
     ShortString<110> TopMenuText;
@@ -137,6 +142,17 @@ void FreeMenuTables();
 
 void BuildMenus();
 void BuildTopMenuLine(int16_t group);
+// The side-panel text menu.
+bool PointerInArea(const TAreaRecord& area);
+void ApplyMiddleButtonCommand();
+// Loads a group into the text menu; group 0 or less clears it.
+void SetSidePanelGroup(int16_t group);
+void DrawSidePanel();
+void DrawSidePanelRow(int16_t row, bool highlighted);
+void SidePanelHover();
+// A click on the row under the mouse; true when it was taken.
+bool SidePanelRowClick();
+// After a command: the menus of the group.
 void RestoreMainScreen(int16_t group);
 void RestoreMainScreenWithPicture(int16_t group, const Str255& picture);
 void SetGraphicMode(int16_t mode);

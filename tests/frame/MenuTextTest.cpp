@@ -173,3 +173,44 @@ TEST_F(HotKeys, OnlyDrawingCommandsRepeatOnAClickIntoTheView) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST_F(MenuText, ASidePanelRowClickGivesItsCommandOrItsMiddleVariant) {
+    OpenWindow();
+    UseMenuFile(MenuFile({{3, {{1, MenuLine("Lines", 0)}, {2, MenuLine("New drawing", 38, '.', 'N')},
+                               {4, MenuLine("Box", 118, '.', 'B')}, {5, MenuLine("Frame", 20, '.', 'F')}}}}));
+    FrameAreas.SidePanelArea = TAreaRecord{1, 1000, 100, 1270, 700};
+    ScreenLayout.SidePanelLeft = 1000;
+    SetSidePanelGroup(3);
+    EXPECT_EQ(Menus.SidePanelLastRow, 4);
+    DrawSidePanel();
+    struct Case {
+        int row;
+        uint8_t buttons; // 2 left, 1 middle
+        bool available;
+        bool taken;
+        uint16_t command;
+    } cases[] = {
+        {1, 2, true, true, 38},   {1, 1, true, true, 39},  {4, 1, true, false, 0}, {3, 2, true, true, 118},
+        {3, 2, false, true, 0},   {0, 2, true, false, 0},  {2, 2, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        Menus.SidePanelRows[c.row].available = c.available ? 1 : 0;
+        Cursor.MouseX = 1010;
+        Cursor.MouseY = static_cast<int16_t>(100 + 17 * (c.row + 1) + 5);
+        SidePanelHover();
+        EXPECT_EQ(Menus.SidePanelRow, c.row);
+        Win.MouseButtons = c.buttons;
+        Program.CurrentCommand = 0;
+        Program.CommandPending = 0;
+        EXPECT_EQ(SidePanelRowClick(), c.taken) << c.row;
+        EXPECT_EQ(Program.CurrentCommand, c.command) << c.row;
+        Menus.SidePanelRows[c.row].available = 1;
+        Win.MouseButtons = 0;
+    }
+}
+
+} // namespace
+} // namespace vumo::test
