@@ -69,7 +69,13 @@ void LogCommand() {
 
 // ---- The menus: built from the menu text file by the menu issue's code --------------------
 
-void BuildMenus() { ResetMenuTables(); }
+void BuildMenus() {
+    ResetMenuTables();
+    LayoutMenuSlots();
+    RestoreMainScreen(-1);
+    BuildTopMenuLine(0);
+    RestoreMainScreen(2);
+}
 void SetGraphicMode(int16_t mode) { ScreenLayout.GraphicModeFlags = static_cast<uint8_t>(mode); }
 void ClearZoomBoxMode() {}
 void MeasureActiveLayer() { RefreshAllLayerCounts(); }

@@ -2,6 +2,7 @@
 // and side panel, and the loop that turns keys and clicks into a command number.
 #pragma once
 
+#include "platform/HButtons.h"
 #include "platform/HScreenLayout.h"
 #include "platform/RunTime.h"
 #include "platform/ShortString.h"
@@ -80,6 +81,9 @@ struct TMenuState {
     int8_t SidePanelHiRow = -1;   // the row drawn highlighted
     uint8_t IconMenuShown = 0;    // the icon menu bar has the focus
     int16_t MenuBarType = 0;      // the menu type last built into the icon menu bar
+    uint8_t FlagSlotsMarkState = 0;
+    uint8_t SidePanelDrawPending = 0; // the panels are drawn when the input loop next starts
+    TButtonRect SlotRects[kMenuSlotCount];
     // The top menu line and the indicators at the right end of the top bar.
     TTopMenuItem TopMenuItems[kTopMenuItems];
     ShortString<110> TopMenuText;
@@ -152,6 +156,10 @@ void DrawSidePanelRow(int16_t row, bool highlighted);
 void SidePanelHover();
 // A click on the row under the mouse; true when it was taken.
 bool SidePanelRowClick();
+// The rectangles of the icon menu bar's slots in the lower side panel.
+void LayoutMenuSlots();
+// The side panel's parts after a frame rebuild.
+void DrawDeferredPanels();
 // After a command: the menus of the group.
 void RestoreMainScreen(int16_t group);
 void RestoreMainScreenWithPicture(int16_t group, const Str255& picture);

@@ -210,3 +210,28 @@ void RestoreMainScreenWithPicture(int16_t group, const Str255& picture) {
 }
 
 } // namespace vumo
+
+namespace vumo {
+
+void LayoutMenuSlots() {
+    const TAreaRecord& a = FrameAreas.SidePanelLowerArea;
+    for (int n = 1; n <= kMenuSlotCount; ++n) {
+        const int c = (n - 1) % 6, r = (n - 1) / 6;
+        TButtonRect& b = Menus.SlotRects[n - 1];
+        b.flag = 1;
+        b.x1 = static_cast<int16_t>(a.left + 9 + 26 * c);
+        b.x2 = static_cast<int16_t>(a.left + 35 + 26 * c);
+        b.y1 = static_cast<int16_t>(a.top + 29 + 32 * r);
+        b.y2 = static_cast<int16_t>(a.top + 55 + 32 * r);
+    }
+    Menus.IconMenuShown = 0;
+    Menus.FlagSlotsMarkState = 0;
+}
+
+void DrawDeferredPanels() {
+    if (!Menus.SidePanelDrawPending) return;
+    if (View.SidePanelLayout != 2 || Program.MainFrameActive == 0) DrawSidePanel();
+    Menus.SidePanelDrawPending = 0;
+}
+
+} // namespace vumo

@@ -113,7 +113,13 @@ void RebuildScreenFrame() {
     ScreenLayout.GraphicArea.flag = kept.flag;
     ScreenLayout.GraphicArea.left = kept.left;
     ScreenLayout.GraphicArea.top = kept.top;
+    LayoutMenuSlots();
     BuildTopMenuLine(Program.Workspace == 1 ? 44 : 0);
+    if (ScreenFrame.ScreenState != 255) {
+        ReadSidePanelGroup(Menus.MenuMode);
+        Menus.SidePanelDrawPending = 1;
+        DrawDeferredPanels();
+    }
 }
 
 void RedrawWorkspace() {
