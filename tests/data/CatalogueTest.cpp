@@ -36,6 +36,8 @@ const std::map<std::string, Kind> kCalls = {
     {"ShowHelpTopic", Kind::HelpTopic},   {"ShowHelpByNumber", Kind::HelpTopic},
     {"OpenHelpPopup", Kind::HelpTopic},   {"GetHelpTopicText", Kind::HelpTopic},
     {"ReadSidePanelGroup", Kind::MenuGroup}, {"BuildTopMenuLine", Kind::MenuGroup},
+    {"RestoreMainScreen", Kind::MenuGroup}, {"RestoreMainScreenWithPicture", Kind::MenuGroup},
+    {"SetSidePanelGroup", Kind::MenuGroup},
 };
 
 struct Use {
