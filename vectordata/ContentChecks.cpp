@@ -7,7 +7,7 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
-#include "platform/HIconMenu.h"
+#include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
@@ -66,26 +66,14 @@ uint8_t Warn3DRecords() { return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 
 
 // The three-button box: 1 cancel, 2 keep the records and go on, 3 delete them and go on.
 int16_t AskStripBox(int16_t firstMessage) {
-    TIconMenu menu;
-    InitIconMenuBox(menu);
-    menu.x = 200;
-    menu.y = 150;
-    menu.title = GetText(1505, -39);
-    ShortString<39> lines[11];
-    lines[0] = GetText(firstMessage, -39);
-    lines[1] = GetText(1083, -39);
-    menu.extraLines = &lines;
-    menu.texts[0] = GetText(609, -39);
-    menu.keys[0] = "1Abbruch";
-    menu.texts[1] = GetText(1493, -39);
-    menu.keys[1] = "1OK";
-    menu.texts[2] = GetText(134, -39);
-    menu.keys[2] = "1LOESCHEN";
+    const std::string text = GetText(firstMessage, -39).str() + "\r\n" + GetText(1083, -39).str();
     const uint16_t saved = Program.CurrentCommand;
     Program.CurrentCommand = 8501;
-    ShowIconMenu(menu);
+    int16_t result = 0;
+    ShowChoiceDialog(GetText(1505, -39), text, GetText(609, -39), "Abbruch", GetText(1493, -39), "OK",
+                     GetText(134, -39), "LOESCHEN", 0, 0, result);
     Program.CurrentCommand = saved;
-    return menu.result;
+    return result;
 }
 } // namespace
 
