@@ -13,6 +13,7 @@
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
 #include "platform/HFields.h"
+#include "platform/HParamDialog.h"
 #include "platform/D_Fenster.h"
 #include "platform/HCommandBar.h"
 #include "platform/HScreenLayout.h"
@@ -58,6 +59,7 @@ void SessionTest::ResetProgramState() {
     Display = TDisplayState{};
     Cursor = TCursorState{};
     Fields = TFieldsState{};
+    ParamDialogs = TParamDialogState{};
     FreeGraphicAreaSave();
     Popups = TPopupState{};
     Track = TTrackState{};

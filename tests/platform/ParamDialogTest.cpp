@@ -1,0 +1,207 @@
+// The generic parameter dialog: every item kind edited by keys and clicks, OK, Cancel, the
+// results in the 20th record, navigation past display-only rows, the tool chooser and repaints.
+#include "tests/platform/WidgetFixture.h"
+
+#include "frame/ScreenFrame.h"
+#include "platform/HCommandBar.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+
+#include <functional>
+
+namespace vumo {
+namespace {
+
+class ParamDialogTest : public test::WidgetTest {
+  public:
+    TDialogItem items[20];
+
+    void SetUp() override {
+        WidgetTest::SetUp();
+        OpenMessageFile();
+    }
+    // Six rows of every editable kind but 'L' and 'W'.
+    void SixKinds() {
+        Item(0, "Depth [mm]:", 'S', 5, 0, 10, 8, 2);
+        Item(1, "Count:", 'I', 3, 0, 100, 8);
+        Item(2, "Mirror:", 'B', 0, 0, 1, 8);
+        Item(3, "Name:", 'T', 0, 0, 0, 8);
+        items[3].text = "abc";
+        Item(4, "Order:", 'A', 1, 1, 3, 8);
+        items[4].list = std::make_unique<TDropDownList>();
+        items[4].list->entries[0] = "one";
+        items[4].list->entries[1] = "two";
+        items[4].list->entries[2] = "three";
+        Item(5, "Check:", 'C', 1, 0, 1, 8);
+    }
+    void Item(int k, const char* label, char kind, float value, float minimum, float maximum, int width,
+              int decimals = 0) {
+        TDialogItem& it = items[k];
+        it.label = label;
+        it.kind = kind;
+        it.value = value;
+        it.minimum = minimum;
+        it.maximum = maximum;
+        it.width = static_cast<uint8_t>(width);
+        it.decimals = static_cast<uint8_t>(decimals);
+    }
+    // Centre placement of n rows of width 8 with short labels on the 1280 x 1024 screen.
+    int X1() const { return 528; }
+    int X2() const { return 528 + 208; }
+    int Y1(int n) const { return 16 * (31 - (n + 3) / 2); }
+    int RowY(int n, int k) const { return 16 * (Y1(n) / 16 + 1 + k) + 10; }
+    void ClickOk(int n) { Click(X2() - 37, Y1(n) + 15); }
+    void ClickCancel(int n) { Click(X2() - 15, Y1(n) + 15); }
+    void Enter() { Plain(host::VkReturn, 28); }
+    uint8_t Run(uint16_t count, int16_t placement = 5) {
+        Host().ScriptWait(20);
+        uint8_t code = 99;
+        script();
+        ParamDialog(Str255("Settings"), items, count, placement, 0, code);
+        while (!Host().ScriptDone()) PumpAndUpdateButtons();
+        return code;
+    }
+    std::function<void()> script = [] {};
+};
+
+TEST_F(ParamDialogTest, EveryKindByKeysThenPastTheLastRow) {
+    SixKinds();
+    script = [this] {
+        Text("7.5"), Enter();         // S
+        Text("42"), Enter();          // I
+        Text("j"), Enter();           // B
+        Text("de"), Enter();          // T appends
+        Extended(host::VkDown, 80);   // A: the list is open; Down selects "two"
+        Enter();
+        Text("n"), Enter();           // C
+    };
+    EXPECT_EQ(2, Run(6));
+    EXPECT_FLOAT_EQ(7.5f, items[0].value);
+    EXPECT_FLOAT_EQ(42.0f, items[1].value);
+    EXPECT_FLOAT_EQ(1.0f, items[2].value);
+    EXPECT_EQ("abcde", items[3].text.str());
+    EXPECT_FLOAT_EQ(2.0f, items[4].value);
+    EXPECT_FLOAT_EQ(0.0f, items[5].value);
+    EXPECT_FLOAT_EQ(7.0f, items[19].minimum) << "moved past the last item";
+    EXPECT_EQ(2, items[19].decimals);
+    EXPECT_EQ(1, items[19].width) << "changed";
+    EXPECT_EQ(nullptr, items[4].list) << "the list is freed";
+    EXPECT_EQ(0, items[0].decimals) << "decimals are cleared on return";
+}
+
+TEST_F(ParamDialogTest, CancelRestoresEveryValue) {
+    SixKinds();
+    script = [this] {
+        Text("9"), Enter();
+        Text("77"), Enter();
+        Text("j");
+        ClickCancel(6);
+    };
+    EXPECT_EQ(3, Run(6));
+    EXPECT_FLOAT_EQ(5.0f, items[0].value);
+    EXPECT_FLOAT_EQ(3.0f, items[1].value);
+    EXPECT_FLOAT_EQ(0.0f, items[2].value);
+    EXPECT_EQ("abc", items[3].text.str());
+    EXPECT_EQ(0, items[19].width);
+    EXPECT_EQ(3, items[19].decimals);
+    EXPECT_FLOAT_EQ(3.0f, items[19].minimum);
+}
+
+TEST_F(ParamDialogTest, OkByClickAndRowsByClick) {
+    SixKinds();
+    script = [this] {
+        Click(X1() + 20, RowY(6, 3)); // from row 1 to the yes/no row 3
+        Text("y");
+        ClickOk(6);
+    };
+    EXPECT_EQ(8, Run(6));
+    EXPECT_FLOAT_EQ(1.0f, items[2].value);
+    EXPECT_FLOAT_EQ(5.0f, items[0].value);
+    EXPECT_FLOAT_EQ(3.0f, items[19].minimum);
+    EXPECT_EQ(1, items[19].width);
+}
+
+TEST_F(ParamDialogTest, OutOfRangeIsEditedAgainAndEscTakesTheMinimum) {
+    Item(0, "Level:", 'S', 5, 0, 10, 8, 3);
+    Item(1, "Yes:", 'B', 0, 0, 1, 8);
+    script = [this] {
+        Text("20"), Enter(); // refused
+        Text("4"), Enter();  // taken
+        Plain(host::VkF1, 59);
+    };
+    EXPECT_EQ(8, Run(2));
+    EXPECT_FLOAT_EQ(4.0f, items[0].value);
+
+    Item(0, "Level:", 'S', 5, 0, 10, 8, 3);
+    Item(1, "Yes:", 'B', 0, 0, 1, 8);
+    script = [this] { Text("abc"), Plain(host::VkEscape, 1); }; // not a number: Esc still leaves
+    EXPECT_EQ(3, Run(2));
+    EXPECT_FLOAT_EQ(5.0f, items[0].value);
+}
+
+TEST_F(ParamDialogTest, DisplayRowsArePassedOverAndF2EndsOnTheCurrentItem) {
+    Item(0, "Info:", 'F', 0, 0, 0, 8);
+    Item(1, "A:", 'I', 1, 0, 9, 8);
+    Item(2, "Info:", 'F', 0, 0, 0, 8);
+    Item(3, "B:", 'I', 2, 0, 9, 8);
+    script = [this] {
+        Enter();                     // item 2, past 3, to 4
+        Extended(host::VkUp, 72);    // back past 3 to 2
+        Extended(host::VkUp, 72);    // past 1: stays at the first editable row
+        Plain(host::VkF1 + 1, 60);   // F2
+    };
+    EXPECT_EQ(9, Run(4));
+    EXPECT_FLOAT_EQ(2.0f, items[19].minimum);
+    EXPECT_EQ(9, items[1].decimals) << "the current item carries an end code above 8";
+}
+
+TEST_F(ParamDialogTest, CountZeroWritesNothingAndAYesOnADItemEnds) {
+    items[19].minimum = -7;
+    EXPECT_EQ(3, Run(0));
+    EXPECT_FLOAT_EQ(-7.0f, items[19].minimum);
+
+    Item(0, "Go:", 'D', 0, 0, 1, 8);
+    Item(1, "A:", 'I', 1, 0, 9, 8);
+    script = [this] { Text("j"), Enter(); };
+    EXPECT_EQ(2, Run(2));
+    EXPECT_FLOAT_EQ(1.0f, items[0].value);
+    EXPECT_FLOAT_EQ(2.0f, items[19].minimum) << "the dialog ended before the second row was edited";
+}
+
+int chooserCalls = 0;
+void PickTool7() {
+    ++chooserCalls;
+    ParamDialogs.ToolChooserValue = 7;
+}
+
+TEST_F(ParamDialogTest, ToolItemMiddleClickRunsTheChooser) {
+    ParamDialogs.ToolChooserHook = PickTool7;
+    Item(0, "Tool:", 'W', 2, 1, 200, 8);
+    items[0].previewFlags = 0x31;
+    script = [this] {
+        Click(10, 10, host::MouseButton::Middle);
+        ClickOk(1 + 9 - 0); // the tool preview adds 9 rows
+    };
+    // With the preview: P = 13, Lw stays 15; E = 9, lines = 1 + 3 + 9.
+    EXPECT_EQ(8, Run(1));
+    EXPECT_EQ(1, chooserCalls);
+    EXPECT_EQ(3, ParamDialogs.ToolChooserVariant);
+    EXPECT_FLOAT_EQ(7.0f, items[0].value);
+}
+
+TEST_F(ParamDialogTest, ARepaintRedrawsTheDialogAndIsPassedOn) {
+    Item(0, "A:", 'I', 1, 0, 9, 8);
+    Item(1, "B:", 'I', 2, 0, 9, 8);
+    script = [this] {
+        Host().ScriptCall([] { ScreenFrame.ScreenState = 2; });
+        Host().ScriptWait(20);
+        Text("5"), Enter();
+        Enter();
+    };
+    EXPECT_EQ(2, Run(2));
+    EXPECT_FLOAT_EQ(5.0f, items[0].value);
+    EXPECT_EQ(2, ScreenFrame.ScreenState);
+}
+
+} // namespace
+} // namespace vumo
