@@ -1,9 +1,13 @@
 #include "frame/HMenue.h"
 
+#include "frame/FrameAreas.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
+#include "platform/HGRAF.h"
+#include "platform/HTrack.h"
 #include "platform/HScreenLayout.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
@@ -81,41 +85,58 @@ void ClearZoomBoxMode() {}
 void MeasureActiveLayer() { RefreshAllLayerCounts(); }
 void CheckViewDrag() {}
 
-// The input loop as far as this version has menus: Esc asks to quit, and a command number typed
-// with its digits and Enter runs that command.
+// The input loop. Keys and clicks on the top menu line and the side panel become the command.
+// Esc and a command number typed with its digits and Enter stay from the first version until
+// the rest of the loop (the view's clicks, the tool buttons, the icon menu bar) takes over.
 void ShowMainMenuLoop() {
+    AllocateMenuTables();
+    ReleaseMouse();
+    DrawBusyIndicator(0);
+    DrawDeferredPanels();
     Program.CommandPending = 0;
     Menus.typedNumber = Str255();
-    for (;;) {
-        if (!KeyPressed()) {
-            Delay(10); // nothing to do: leave the processor to others
+    do {
+        if (ScreenFrame.RedrawMode != 254) ScreenFrame.ScreenState = 0;
+        TrackMouseInView();
+        if (ScreenFrame.ScreenState == 2 && Win.EditionCode != 98) ScreenFrame.ScreenState = 0;
+        const uint8_t k = Track.KeyCode;
+        if (k != 255 && Track.ExtendedKey == 0) {
+            if (k == 27) {
+                Program.CurrentCommand = 9999;
+                Program.CommandPending = 1;
+                break;
+            }
+            if (k >= '0' && k <= '9' && Menus.typedNumber.len < 4) {
+                Menus.typedNumber += static_cast<char>(k);
+                continue;
+            }
+            if (k == 8 && Menus.typedNumber.len > 0) {
+                --Menus.typedNumber.len;
+                continue;
+            }
+            if (k == 13 && Menus.typedNumber.len > 0) {
+                int16_t err = 0;
+                Program.CurrentCommand = static_cast<uint16_t>(ValInt(Menus.typedNumber.view(), err));
+                Program.CommandPending = 1;
+                break;
+            }
+            HotKeyToClick();
+        }
+        if (PointerInArea(ScreenFrame.TopBarArea)) {
+            TopLineInteraction();
             continue;
         }
-        const uint8_t k = ReadKey();
-        if (k == 0) {
-            ReadKey(); // an extended key: no command here
-            continue;
+        TAreaRecord rows = FrameAreas.SidePanelArea;
+        rows.bottom = static_cast<int16_t>(rows.top + 17 * (Menus.SidePanelLastRow + 2) + 2);
+        if (PointerInArea(rows)) {
+            SidePanelHover();
+            SidePanelRowClick();
         }
-        if (k == 27) {
-            Program.CurrentCommand = 9999;
-            break;
-        }
-        if (k >= '0' && k <= '9' && Menus.typedNumber.len < 4) {
-            Menus.typedNumber += static_cast<char>(k);
-            continue;
-        }
-        if (k == 8 && Menus.typedNumber.len > 0) {
-            --Menus.typedNumber.len;
-            continue;
-        }
-        if (k == 13 && Menus.typedNumber.len > 0) {
-            int16_t err = 0;
-            Program.CurrentCommand = static_cast<uint16_t>(ValInt(Menus.typedNumber.view(), err));
-            break;
-        }
-    }
-    Program.CommandPending = 1;
-    LogCommand();
+    } while (Program.CommandPending == 0 && ScreenFrame.ScreenState == 0);
+    if (ScreenFrame.ScreenState == 1) Program.CurrentCommand = 0;
+    else LogCommand();
+    DrawBusyIndicator(1);
+    CaptureMouse();
 }
 
 } // namespace vumo
