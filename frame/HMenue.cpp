@@ -121,6 +121,8 @@ void ShowMainMenuLoop() {
                 break;
             }
             HotKeyToClick();
+        } else if (k != 255 && k >= 128) {
+            HotKeyToClick(); // Alt + letter
         }
         if (PointerInArea(ScreenFrame.TopBarArea)) {
             TopLineInteraction();

@@ -20,10 +20,11 @@ bool RepeatableCommand() {
 }
 
 void HotKeyToClick() {
-    // An extended key carries a scan code, not a character: the arrows (72, 75, 77, 80) would
-    // otherwise read as "H", "K", "M" and "P" and choose menu entries.
-    if (Track.ExtendedKey != 0 || Track.KeyCode == 255) return;
+    // Below 128 an extended key carries a scan code, not a character: the arrows (72, 75, 77,
+    // 80) would otherwise read as "H", "K", "M" and "P" and choose menu entries. Alt + letter
+    // arrives as an extended key too, as the letter + 128.
     const uint8_t code = Track.KeyCode;
+    if (code == 255 || (Track.ExtendedKey != 0 && code < 128)) return;
     if (code < 128) {
         for (int i = 0; i <= Menus.SidePanelLastRow && i < kMenuGroupLines; ++i) {
             if (static_cast<uint8_t>(Menus.SidePanelRows[i].hotKey) != code) continue;

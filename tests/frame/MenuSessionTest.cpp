@@ -46,5 +46,31 @@ TEST_F(MenuSession, AHotKeyRunsTheCommandOfItsSidePanelRow) {
     EXPECT_EQ(JournalLines(1092), 0) << ReadFile("MENUREC.TXT");
 }
 
+TEST_F(MenuSession, AltAndALetterOpensTheGroupOfItsTopMenuItem) {
+    Host().ScriptWait(3000);
+    host::KeyEvent altF = Key('F', 33);
+    altF.alt = true;
+    altF.layoutChar = 'f';
+    Host().ScriptKey(altF); // "File" on the top menu line
+    Host().ScriptWait(100);
+    Host().ScriptCall([] {
+        EXPECT_EQ(Menus.MenuMode, 3);
+        EXPECT_EQ(Menus.TopHiItem, 2);
+    });
+    // The list of the group pops up under the item: a click on its entry 16, "Exit", and the
+    // question is answered yes.
+    const int y = 20 + 4 + 15 * 17 + 8;
+    Host().ScriptMouseMove(80, y);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, true, 80, y);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, false, 80, y);
+    Host().ScriptWait(30);
+    Host().ScriptText("J");
+    Host().ScriptWait(30);
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(JournalLines(9999), 1) << ReadFile("MENUREC.TXT");
+}
+
 } // namespace
 } // namespace vumo::test

@@ -142,8 +142,8 @@ TEST_F(HotKeys, KeysBecomeClicksOnTheirRowOrItem) {
         {'H', 0, true, 1002, 100 + 17 * 4 + 2},
         {'K', 0, true, 1002, 100 + 17 + 2},
         {'Q', 0, false, 0, 0},
-        {128 + 'D', 0, true, 68, 14},
-        {128 + 'K', 0, false, 0, 0},
+        {128 + 'D', 1, true, 68, 14},
+        {128 + 'K', 1, false, 0, 0},
         // The arrow keys up (72 = "H") and left (75 = "K") are no letters.
         {72, 1, false, 0, 0},
         {75, 1, false, 0, 0},
