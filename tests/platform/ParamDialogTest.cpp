@@ -168,6 +168,72 @@ TEST_F(ParamDialogTest, CountZeroWritesNothingAndAYesOnADItemEnds) {
     EXPECT_FLOAT_EQ(2.0f, items[19].minimum) << "the dialog ended before the second row was edited";
 }
 
+TEST_F(ParamDialogTest, YesNoColoursAndTheUnitOfALabel) {
+    // Two rows: y1 = 464, row 2 on text row 32. The label of 20 characters widens the label
+    // column: W = 8 (20 + 3 + 8) = 248, x1 = 504, label column 64, value column 85 (x = 680).
+    auto colours = [this](char kind, float value) {
+        Item(0, "Level Z        [mm]:", 'I', 1, 0, 9, 8);
+        Item(1, "Switch:", kind, value, 0, 1, 8);
+        // The text's own colour is its pixel farthest from the white box (the others are blends).
+        uint32_t found = 0xFFFFFF;
+        auto sum = [](uint32_t c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF); };
+        int unitPixels = 0, labelPixels = 0, gapPixels = 0;
+        const int unitWidth = TextWidthSmall(Str255("[mm]"));
+        script = [&] {
+            Host().ScriptCall([&] {
+                for (int y = 16 * 32 + 5; y <= 16 * 32 + 14; ++y)
+                    for (int x = 684; x < 680 + 60; ++x)
+                        if (sum(Pixel(x, y)) < sum(found)) found = Pixel(x, y);
+                // "[mm]" ends 8 pixels left of the value column; "Level Z" starts at the label column.
+                const int row = 16 * 31;
+                for (int y = row + 4; y <= row + 15; ++y) {
+                    for (int x = 680 - 8 - 30; x < 680 - 8; ++x) unitPixels += Pixel(x, y) == 0;
+                    for (int x = 580; x < 680 - 8 - unitWidth - 1; ++x) gapPixels += Pixel(x, y) == 0;
+                    for (int x = 8 * 64; x < 8 * 64 + 40; ++x) labelPixels += Pixel(x, y) == 0;
+                }
+            });
+            Host().ScriptWait(20);
+            Plain(host::VkEscape, 1);
+        };
+        Run(2);
+        EXPECT_GT(unitPixels, 0);
+        EXPECT_GT(labelPixels, 0);
+        EXPECT_EQ(0, gapPixels) << "the blanks between the name and the unit are not drawn";
+        return found;
+    };
+    const auto cNo = colours('C', 0), cYes = colours('C', 1), lowNo = colours('c', 0), lowYes = colours('c', 1);
+    EXPECT_NE(0xFFFFFFu, cNo);
+    EXPECT_NE(cNo, cYes);
+    EXPECT_EQ(cNo, lowYes);
+    EXPECT_EQ(cYes, lowNo);
+}
+
+TEST_F(ParamDialogTest, EditValuesDialogCopiesTheValuesBack) {
+    struct Case {
+        std::function<void(ParamDialogTest&)> keys;
+        float a, b;
+        int endCode;
+    };
+    const Case cases[] = {
+        {[](ParamDialogTest& t) { t.Text("5"), t.Enter(), t.Text("6"), t.Enter(); }, 5, 6, 2},
+        {[](ParamDialogTest& t) { t.Text("5"), t.Enter(), t.Plain(host::VkEscape, 1); }, 1, 2, 3},
+        {[](ParamDialogTest& t) { t.Text("99999"), t.Enter(), t.Text("-3"), t.Plain(host::VkF1, 59); }, -3, 2, 8},
+    };
+    for (const auto& c : cases) {
+        Host().ScriptWait(20);
+        c.keys(*this);
+        float a = 1, b = 2, unused3 = 3, unused4 = 4;
+        uint8_t endCode = 0;
+        EditValuesDialog(Str255("Values"), Str255("A:"), a, Str255("B:"), b, Str255("C:"), unused3, Str255("D:"),
+                         unused4, 2, endCode);
+        EXPECT_FLOAT_EQ(c.a, a);
+        EXPECT_FLOAT_EQ(c.b, b);
+        EXPECT_FLOAT_EQ(3.0f, unused3);
+        EXPECT_EQ(c.endCode, endCode);
+        while (!Host().ScriptDone()) PumpAndUpdateButtons();
+    }
+}
+
 int chooserCalls = 0;
 void PickTool7() {
     ++chooserCalls;
