@@ -1,5 +1,7 @@
+#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "platform/HScreenLayout.h"
 #include "tests/support/Session.h"
 
 #include <cstring>
@@ -44,6 +46,26 @@ TEST_F(MenuSession, AHotKeyRunsTheCommandOfItsSidePanelRow) {
     ASSERT_EQ(RunVumo(), 0);
     EXPECT_EQ(JournalLines(632), 1) << ReadFile("MENUREC.TXT");
     EXPECT_EQ(JournalLines(1092), 0) << ReadFile("MENUREC.TXT");
+}
+
+TEST_F(MenuSession, AClickOnASidePanelRowRunsItsCommand) {
+    Host().ScriptWait(3000);
+    // The rows lie where the layout put the side panel: the click is scripted once it is known.
+    Host().ScriptCall([this] {
+        const int x = ScreenLayout.SidePanelLeft + 40;
+        const int y = FrameAreas.SidePanelArea.top + 17 * (12 + 1) + 8; // row 12, "Undo"
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(100);
+        Host().ScriptKey(Key(host::VkReturn, 28)); // "nothing to work on"
+        Host().ScriptWait(100);
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(JournalLines(632), 1) << ReadFile("MENUREC.TXT");
 }
 
 TEST_F(MenuSession, AltAndALetterOpensTheGroupOfItsTopMenuItem) {
