@@ -12,21 +12,19 @@ trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$program_dir"/. "$work"/
 rm -f "$work"/*.LCK
 
-display=""
-for n in $(seq 90 160); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and says which (several runs may start at once).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "the virtual X server did not start"; exit 1; }
+display=":$(head -1 "$work/display")"
 
 export DISPLAY="$display" ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
 "$work/vumo" >"$work/out.txt" 2>&1 &
 pid=$!
 window=""
 for _ in $(seq 200); do
-  window=$(xdotool search --classname '^vumo$' 2>/dev/null | head -1)
+  window=$(timeout 10 xdotool search --classname '^vumo$' 2>/dev/null | head -1)
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -35,7 +33,7 @@ done
 # The window has drawn its screen when it shows more than a handful of colours.
 colours=0
 for _ in $(seq 150); do
-  import -window "$window" "$work/screen.png" 2>/dev/null
+  timeout 10 import -window "$window" "$work/screen.png" 2>/dev/null
   colours=$(convert "$work/screen.png" -format '%k' info: 2>/dev/null || echo 0)
   [ "${colours:-0}" -gt 8 ] && break
   sleep 0.2
@@ -44,9 +42,15 @@ done
 sleep 2.5 # the start wait
 
 if [ "$how" = keyboard ]; then
-  xdotool key --window "$window" Escape
-  sleep 0.5
-  xdotool type --window "$window" J
+  # Esc asks to quit and "J" answers yes; a key that arrives during the start wait is dropped,
+  # so the pair is sent again until the program has ended.
+  for _ in $(seq 10); do
+    timeout 10 xdotool key --window "$window" Escape
+    sleep 0.7
+    timeout 10 xdotool type --window "$window" J
+    for _ in $(seq 20); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null || break
+  done
 else
   kill -TERM $pid # the desktop asks the program to end: SDL turns it into the close message
 fi
