@@ -88,12 +88,12 @@ std::string ResolveFile(const std::string& face, bool bold) {
     return file;
 }
 
-Font* GetFont(const FontSpec& spec) {
+Font* GetFont(const FontSpec& request) {
     TextHost& th = Text();
-    const int height = spec.height > 0 ? spec.height : (spec.height < 0 ? -spec.height : 16);
+    const int height = request.height > 0 ? request.height : (request.height < 0 ? -request.height : 16);
     auto key =
-        std::make_tuple(Lower(spec.face), height, std::max(0, spec.width),
-                        spec.weight >= 600 ? 700 : 400, ((spec.escapement % 3600) + 3600) % 3600);
+        std::make_tuple(Lower(request.face), height, std::max(0, request.width),
+                        request.weight >= 600 ? 700 : 400, ((request.escapement % 3600) + 3600) % 3600);
     if (auto it = th.fonts.find(key); it != th.fonts.end()) return it->second.get();
     // Bounded: a caller that sizes or turns text freely must not grow the cache without end.
     if (th.fonts.size() >= 128) th.fonts.clear();
@@ -102,10 +102,10 @@ Font* GetFont(const FontSpec& spec) {
         return nullptr;
     }
     auto font = std::make_unique<Font>();
-    std::string file = ResolveFile(spec.face, spec.weight >= 600);
+    std::string file = ResolveFile(request.face, request.weight >= 600);
     if (file.empty() || FT_New_Face(th.lib, file.c_str(), 0, &font->face) != 0) {
         font->face = nullptr;
-        std::fprintf(stderr, "vumo: no font for \"%s\"\n", spec.face.c_str());
+        std::fprintf(stderr, "vumo: no font for \"%s\"\n", request.face.c_str());
     }
     if (font->face) {
         FT_Face f = font->face;
@@ -140,7 +140,7 @@ Font* GetFont(const FontSpec& spec) {
         // The cell height (ascent + descent) is the requested height; the average character
         // width is the requested width.
         double yPx = height * units / cellUnits;
-        double xPx = (spec.width > 0 && avgUnits > 0) ? spec.width * units / avgUnits : yPx;
+        double xPx = (request.width > 0 && avgUnits > 0) ? request.width * units / avgUnits : yPx;
         FT_Set_Char_Size(f, static_cast<FT_F26Dot6>(std::lround(xPx * 64)),
                          static_cast<FT_F26Dot6>(std::lround(yPx * 64)), 72, 72);
         font->metrics.height = height;
@@ -259,25 +259,25 @@ std::string FontFileFor(const std::string& face, int weight) {
     return ResolveFile(face, weight >= 600);
 }
 
-FontMetrics GetFontMetrics(const FontSpec& spec) {
-    Font* f = GetFont(spec);
+FontMetrics GetFontMetrics(const FontSpec& request) {
+    Font* f = GetFont(request);
     return f ? f->metrics : FontMetrics{};
 }
 
-int MeasureText(const FontSpec& spec, std::string_view text) {
+int MeasureText(const FontSpec& request, std::string_view text) {
     if (text.empty()) return 0;
-    Font* f = GetFont(spec);
+    Font* f = GetFont(request);
     if (!f) return 0;
     return static_cast<int>((Advance26(*f, text) + 32) >> 6);
 }
 
-void DrawText(const RasterTarget& t, const FontSpec& spec, int32_t x, int32_t y,
+void DrawText(const RasterTarget& t, const FontSpec& request, int32_t x, int32_t y,
               std::string_view text, uint32_t colour, TextAlignH h, TextAlignV v,
               const Background& bk) {
     if (text.empty()) return;
     const Rect clip = EffectiveClip(t);
     if (clip.right <= clip.left || clip.bottom <= clip.top) return;
-    Font* f = GetFont(spec);
+    Font* f = GetFont(request);
     if (!f) return;
     const double ca = std::cos(f->angle), sa = std::sin(f->angle);
     // Along the baseline (screen y grows downwards) and towards the bottom of the letters.
