@@ -236,14 +236,14 @@ class SdlBackend : public Backend {
     }
     bool PlayWave(const std::string& path) override {
         if (!OpenAudio()) return false;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return false;
+        if (!SDL_LoadWAV(path.c_str(), &format, &buf, &len)) return false;
         SDL_ClearQueuedAudio(audio_); // play from the start, not after the last sound
         SDL_AudioCVT cvt;
         bool ok = true;
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, 22050) < 0) {
+        if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, 1, 22050) < 0) {
             ok = false;
         } else if (cvt.needed) {
             std::vector<Uint8> data(static_cast<size_t>(len) * cvt.len_mult);

@@ -29,8 +29,8 @@ double Number(const std::string& v) {
 }
 
 // Applies "offset type value; ..." to the bytes, offsets counted from base.
-void Apply(Bytes& b, size_t base, const std::string& spec) {
-    std::stringstream all(spec);
+void Apply(Bytes& b, size_t base, const std::string& layout) {
+    std::stringstream all(layout);
     std::string entry;
     while (std::getline(all, entry, ';')) {
         entry = Trim(entry);
@@ -76,18 +76,18 @@ void Apply(Bytes& b, size_t base, const std::string& spec) {
 
 struct Records {
     size_t start, stride, count;
-    std::string spec;
+    std::string layout;
 };
 
-struct GroupSpec {
+struct GroupLayout {
     int16_t group;
     std::string fields;
     std::vector<Records> records = {};
 };
 
 // The tables, with the folder texts written as $CURRENT (current folder), $WORK, $PROGRAM.
-const std::vector<GroupSpec>& Specs() {
-    static const std::vector<GroupSpec> specs = {
+const std::vector<GroupLayout>& Layouts() {
+    static const std::vector<GroupLayout> layouts = {
         {0, R"(4 f32 1.0; 8 i16 3; 10 f32 0.5; 14 f32 1.0; 18 byte 2; 19 f32 0.1; 23 f32 0.1; 27 f32 0.01;
                31 byte 5; 56 byte 2; 61 f32 1.0; 65 i16 2; 67 f32 30.0; 71 f32 90.0; 75 f32 2.0; 79 f32 2.0;
                87 i16 1; 89 i16 3; 91 f32 1.0; 95 f32 0.1; 99 f32 0.001; 103 'N'; 104 'J'; 105 i32 16000;
@@ -275,7 +275,7 @@ const std::vector<GroupSpec>& Specs() {
         {82, "4 i32 16; 8 f32 1.0; 12 f32 3.0; 16 i32 5; 20 i32 2; 24 i32 2; 28 i32 1; 32 i32 1"},
         {83, R"(0 f32 95.0; 4 f32 45.0; 8 f32 60.0; 12 f32 150.0; 16 i16 16; 18 text "Layer16.TMP")"},
     };
-    return specs;
+    return layouts;
 }
 
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
@@ -293,16 +293,16 @@ class ParamDefaults : public SessionTest {
         std::memset(Params.Image->bytes, 0xA5, kParamImageSize);
         SetDefaultParams();
     }
-    Bytes Expected(const GroupSpec& spec) const {
-        Bytes b(static_cast<size_t>(GetParamGroupSize(spec.group)), 0);
+    Bytes Expected(const GroupLayout& layout) const {
+        Bytes b(static_cast<size_t>(GetParamGroupSize(layout.group)), 0);
         auto fill = [&](std::string s) {
             s = Replace(s, "$CURRENT", ExpandPath("").str());
             s = Replace(s, "$WORK", Program.WorkFolder.str());
             return s;
         };
-        Apply(b, 0, fill(spec.fields));
-        for (const auto& r : spec.records)
-            for (size_t i = 0; i < r.count; ++i) Apply(b, r.start + i * r.stride, fill(r.spec));
+        Apply(b, 0, fill(layout.fields));
+        for (const auto& r : layout.records)
+            for (size_t i = 0; i < r.count; ++i) Apply(b, r.start + i * r.stride, fill(r.layout));
         return b;
     }
 };
@@ -316,9 +316,9 @@ std::string FirstDifference(const Bytes& want, const Bytes& got) {
 }
 
 TEST_F(ParamDefaults, EveryTabledGroupIsByteExact) {
-    for (const auto& spec : Specs()) {
-        SCOPED_TRACE("group " + std::to_string(spec.group));
-        EXPECT_EQ(FirstDifference(Expected(spec), ReadParamGroupBytes(spec.group)), "");
+    for (const auto& layout : Layouts()) {
+        SCOPED_TRACE("group " + std::to_string(layout.group));
+        EXPECT_EQ(FirstDifference(Expected(layout), ReadParamGroupBytes(layout.group)), "");
     }
 }
 
