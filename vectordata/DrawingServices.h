@@ -61,6 +61,9 @@ void DeleteWLayerFiles();
 void RefreshLayerDataFlags();
 void CountDamagedLayerRecords(int32_t& count);
 void ResetDrawingData(uint16_t flags);
+// Makes layers 0 .. n - 1 exist: empty files for the new ones, HighestLayer and the layer count
+// of parameter group 3 raised (at most 50 layers).
+void EnsureLayerCount(int16_t n);
 bool OpenLayerList(int16_t mode);
 void ChooseActiveLayer(uint8_t redraw);
 void PickLayerFromSidePanel();

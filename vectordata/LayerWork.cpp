@@ -172,6 +172,15 @@ void EmptyWork(const char* name) { CreateEmptyFile(WorkFile(name).view()); }
 void EraseWork(const char* name) { DeleteFileIfExists(WorkFile(name).view()); }
 } // namespace
 
+void EnsureLayerCount(int16_t n) {
+    if (n - 1 <= LayerFiles.HighestLayer || n > 50) return;
+    for (int k = LayerFiles.HighestLayer + 1; k <= n - 1; ++k) CreateEmptyFile(LayerFileName(k).view());
+    LayerFiles.HighestLayer = static_cast<uint8_t>(n - 1);
+    auto g3 = ReadParamGroupBytes(3);
+    PutGroupField<int16_t>(g3, 60, n);
+    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+}
+
 void ResetDrawingData(uint16_t flags) {
     if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 118) & 1) == 0) flags &= static_cast<uint16_t>(~0x2000);
     if (flags == 0) return;
