@@ -80,10 +80,6 @@ void BuildMenus() {
     BuildTopMenuLine(0);
     RestoreMainScreen(2);
 }
-void SetGraphicMode(int16_t mode) { ScreenLayout.GraphicModeFlags = static_cast<uint8_t>(mode); }
-void ClearZoomBoxMode() {}
-void MeasureActiveLayer() { RefreshAllLayerCounts(); }
-void CheckViewDrag() {}
 
 // The input loop. Keys and clicks on the top menu line and the side panel become the command.
 // Esc and a command number typed with its digits and Enter stay from the first version until
@@ -95,6 +91,9 @@ void ShowMainMenuLoop() {
     DrawDeferredPanels();
     Program.CommandPending = 0;
     Menus.typedNumber = Str255();
+    TPanelLoopState panel;
+    InitPanelLoopState(panel);
+    if (Drawing.MarkActive == Menus.FlagSlotsMarkState) RefreshFlagSlots();
     do {
         if (ScreenFrame.RedrawMode != 254) ScreenFrame.ScreenState = 0;
         TrackMouseInView();
@@ -126,14 +125,11 @@ void ShowMainMenuLoop() {
         }
         if (PointerInArea(ScreenFrame.TopBarArea)) {
             TopLineInteraction();
+            InitPanelLoopState(panel);
             continue;
         }
-        TAreaRecord rows = FrameAreas.SidePanelArea;
-        rows.bottom = static_cast<int16_t>(rows.top + 17 * (Menus.SidePanelLastRow + 2) + 2);
-        if (PointerInArea(rows)) {
-            SidePanelHover();
-            SidePanelRowClick();
-        }
+        PanelsInteraction(panel);
+        EndHoverHelpOutside();
     } while (Program.CommandPending == 0 && ScreenFrame.ScreenState == 0);
     if (ScreenFrame.ScreenState == 1) Program.CurrentCommand = 0;
     else LogCommand();

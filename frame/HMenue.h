@@ -6,6 +6,7 @@
 #include "platform/HScreenLayout.h"
 #include "platform/RunTime.h"
 #include "platform/ShortString.h"
+#include "text/TextServices.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,24 @@ struct TTopMenuItem {
 constexpr int kCommandKeyRowCount = 705;
 constexpr int kTopMenuItems = 25;
 constexpr int kMenuSlotCount = 120;
+constexpr int kMenuRows = 20;
+
+// The hover help: the popup of a help topic that opens when the mouse rests on a menu entry.
+struct THoverHelpState {
+    int32_t start = 0;  // milliseconds
+    int16_t topic = 0;  // the help topic to show
+    int16_t source = 0; // 1 top line, 2 side-panel row, 3 icon slot, 0 nothing
+    int16_t shown = 0;  // 1 once the popup has been opened
+    THelpPopup popup;
+};
+
+// What the main input loop keeps for the side panel during one call: the hovered icon slot, the
+// text menu's hit rectangle and whether that rectangle reaches into the icon menu bar's area.
+struct TPanelLoopState {
+    int16_t hoveredSlot = 0;
+    TAreaRecord panelRect{};
+    bool overlap = false;
+};
 
 struct TMenuState {
     // The icon menu bar's slots and the command key table, created together on first use.
@@ -84,6 +103,20 @@ struct TMenuState {
     uint8_t FlagSlotsMarkState = 0;
     uint8_t SidePanelDrawPending = 0; // the panels are drawn when the input loop next starts
     TButtonRect SlotRects[kMenuSlotCount];
+    // The icon menu bar: the tab whose menu is built (1 .. 5, 0 none), its title in brackets
+    // (the text of empty slots and the info line's idle text), what is drawn above each row
+    // (0 nothing, 1 a line, 4 a section header) and the headers.
+    uint8_t ActiveTab = 0;
+    ShortString<19> TabTitle;
+    uint8_t RowMarks[kMenuRows] = {};
+    ShortString<19> RowTitles[kMenuRows];
+    uint8_t IconMenuRedrawPending = 0; // redraw the whole bar when the mouse next enters it
+    // A bar build's next free slot and the number of the menu line being read.
+    int16_t BuildNext = 7;
+    int16_t BuildNumber = 0;
+    THoverHelpState HoverHelp;
+    // Bit 0: the last command repeats on a click in the view; bit 1: a hand drag of the view.
+    uint8_t ViewDragState = 0;
     // The top menu line and the indicators at the right end of the top bar.
     TTopMenuItem TopMenuItems[kTopMenuItems];
     ShortString<110> TopMenuText;
@@ -168,5 +201,45 @@ void ClearZoomBoxMode();
 void MeasureActiveLayer();
 void CheckViewDrag();
 void ShowMainMenuLoop();
+
+// ---- The icon menu bar (HMenue_icons) -------------------------------------------------------
+// Slots above 120 are ignored.
+void SetMenuSlot(int16_t slot, int16_t command, const Str255& text, const ShortString<20>& key);
+// Appends a menu group's entries to the slots of the bar being built.
+void ReadMenuGroup(int16_t group);
+// Builds the tabs and the menu of a menu type (3 file, 4 drawing, 7 tool paths, 44 relief, 48
+// relief vectors; the types of each tab's list map to it).
+void BuildMenuBar(int16_t type, bool redraw);
+// The bar of a side-panel group's menu type, without redrawing.
+void BuildMenuBarForMode(int16_t group);
+void DrawIconMenu();
+void RefreshFlagSlots();
+// look 0 normal, 1 pressed, 2 raised.
+void DrawMenuSlot(int16_t slot, int16_t look, bool inverted);
+void DrawMenuTabs();
+void DrawRowMarks();
+void DrawIconInfoLine(const Str255& text, bool emphasis, bool active);
+void ClearIconArea();
+void ClearSidePanel();
+// A slot takes clicks while its command is above 0 or a selection is marked.
+bool MenuSlotActive(int16_t slot);
+// The loop's state at the start of an input loop call: no hovered slot, the text menu's hit
+// rectangle and its overlap with the icon bar.
+void InitPanelLoopState(TPanelLoopState& loop);
+// The mouse over the side panel: hover and clicks of the text menu or the icon bar; true when
+// the mouse was handled.
+bool PanelsInteraction(TPanelLoopState& loop);
+void IconAreaInteraction(TPanelLoopState& loop);
+void ReleaseHoverSlot(TPanelLoopState& loop);
+// Side-panel rows that show a value or a picture beside their label.
+void SetSidePanelValue(int16_t row, const Str255& value);
+void SetSidePanelColouredValue(int16_t row, const Str255& value, TColourCode colour);
+void SetSidePanelPicture(int16_t row, const Str255& key, int16_t width, int16_t height);
+void SetSidePanelAvailable(int16_t row, bool available);
+// The hover help, fed once per input step with who asks (1 top line, 2 side-panel row, 3 icon
+// slot) and the topic.
+void HoverHelp(int16_t source, int16_t topic);
+void ResetHoverHelp();
+void EndHoverHelpOutside();
 
 } // namespace vumo

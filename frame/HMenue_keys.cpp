@@ -168,6 +168,7 @@ void AllocateMenuTables() {
     Menus.MenuSlots = std::make_unique<TMenuSlot[]>(kMenuSlotCount);
     Menus.CommandKeys = std::make_unique<TCommandKeyRow[]>(kCommandKeyRowCount);
     FillCommandKeyTable(Menus.CommandKeys.get());
+    BuildMenuBar(Menus.MenuBarType, true);
 }
 
 void ResetMenuTables() {

@@ -29,7 +29,10 @@ char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 3
 } // namespace
 
 bool PointerInArea(const TAreaRecord& a) {
-    return Cursor.MouseX >= a.left && Cursor.MouseX <= a.right && Cursor.MouseY >= a.top && Cursor.MouseY <= a.bottom;
+    // With grid snap the cursor sits on the grid; the menus follow the real pointer.
+    int16_t x = Cursor.MouseX, y = Cursor.MouseY;
+    if (View.GridSnap && (Cursor.CursorKind & 0x7F) != 4) ReadMouse(x, y);
+    return x >= a.left && x <= a.right && y >= a.top && y <= a.bottom;
 }
 
 void ApplyMiddleButtonCommand() {
@@ -191,7 +194,27 @@ bool SidePanelRowClick() {
 void RestoreMainScreen(int16_t group) {
     SetSidePanelGroup(group);
     Menus.MenuBarType = 0;
-    if (View.SidePanelLayout != 2 || Program.MainFrameActive == 0) DrawSidePanel();
+    switch (View.SidePanelLayout) {
+    case 1: DrawSidePanel(); break;
+    case 2:
+        BuildMenuBarForMode(group);
+        DrawIconMenu();
+        if (Program.MainFrameActive == 0) DrawSidePanel();
+        break;
+    case 3:
+        // The part that has the focus is drawn last.
+        if (Menus.IconMenuShown == 0 || Program.MainFrameActive == 0) {
+            BuildMenuBarForMode(group);
+            DrawIconMenu();
+            DrawSidePanel();
+        } else {
+            DrawSidePanel();
+            BuildMenuBarForMode(group);
+            DrawIconMenu();
+        }
+        break;
+    default: break;
+    }
     Program.CurrentCommand = 0;
     DrawLayerIndicator(Params.ActiveLayer, false);
 }
@@ -199,6 +222,8 @@ void RestoreMainScreen(int16_t group) {
 void RestoreMainScreenWithPicture(int16_t group, const Str255& picture) {
     SetSidePanelGroup(group);
     Menus.MenuBarType = 0;
+    BuildMenuBarForMode(group);
+    DrawIconMenu();
     if (Program.MainFrameActive == 0) {
         if (!picture.Empty())
             ShowArchivePicture("TLVBiPrg.DAT", picture, static_cast<int16_t>(ScreenLayout.SidePanelLeft + 4),
@@ -230,7 +255,23 @@ void LayoutMenuSlots() {
 
 void DrawDeferredPanels() {
     if (!Menus.SidePanelDrawPending) return;
-    if (View.SidePanelLayout != 2 || Program.MainFrameActive == 0) DrawSidePanel();
+    switch (View.SidePanelLayout) {
+    case 1: DrawSidePanel(); break;
+    case 2:
+        DrawIconMenu();
+        if (Program.MainFrameActive == 0) DrawSidePanel();
+        break;
+    case 3:
+        if (Menus.IconMenuShown == 0 || Program.MainFrameActive == 0) {
+            DrawIconMenu();
+            DrawSidePanel();
+        } else {
+            DrawSidePanel();
+            DrawIconMenu();
+        }
+        break;
+    default: break;
+    }
     Menus.SidePanelDrawPending = 0;
 }
 

@@ -2,8 +2,11 @@
 
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HCursor.h"
 #include "platform/HMessages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vumo {
@@ -47,6 +50,50 @@ void ShowHelpTopic(int16_t topic) {
         text += l;
     }
     AskMessageBoxLong(GetProductName(), text.c_str(), MbOk);
+}
+
+void OpenHelpPopup(int16_t topic, THelpPopup& help, uint8_t) {
+    help.open = 0;
+    // The popup shows the topic's first lines without their display marks.
+    std::vector<Str255> lines;
+    for (auto& l : ReadHelpTopic(topic)) {
+        if (!l.empty() && (l[0] == '!' || l[0] == '%')) l.erase(0, 1);
+        if (l == "|" || (!l.empty() && (l[0] == '&' || l[0] == '$'))) continue;
+        lines.emplace_back(std::string_view(l).substr(0, 60));
+        if (lines.size() == 12) break;
+    }
+    while (!lines.empty() && lines.back().Empty()) lines.pop_back();
+    if (lines.empty()) return;
+    int16_t width = 0;
+    for (const Str255& l : lines) width = std::max(width, TextWidthSmall(l));
+    width = static_cast<int16_t>(width + 16);
+    const int16_t height = static_cast<int16_t>(16 * lines.size() + 8);
+    // Left of the mouse, since the menus lie at the right edge; right of it when there is no room.
+    TPopupWindow& p = help.popup;
+    p.x2 = static_cast<int16_t>(Cursor.MouseX - 12);
+    p.x1 = static_cast<int16_t>(p.x2 - width);
+    if (p.x1 < 0) {
+        p.x1 = static_cast<int16_t>(Cursor.MouseX + 16);
+        p.x2 = static_cast<int16_t>(p.x1 + width);
+    }
+    p.y1 = static_cast<int16_t>(std::min<int>(Cursor.MouseY + 4, Win.ScreenMaxY - height - 1));
+    p.y2 = static_cast<int16_t>(p.y1 + height);
+    p.lineCount = static_cast<int16_t>(height / 16 + 1);
+    p.cellAligned = 0;
+    HideMouseCursor();
+    OpenPopup(p);
+    DrawFramedBox(p.x1, p.y1, p.x2, p.y2, RgbColour(255, 255, 225));
+    SetDrawMode(0);
+    SetPenAndTextRgb(0);
+    for (size_t i = 0; i < lines.size(); ++i)
+        DrawTextSmall(static_cast<int16_t>(p.x1 + 8), static_cast<int16_t>(p.y1 + 6 + 16 * i), lines[i]);
+    help.open = 1;
+}
+
+void CloseHelpPopup(THelpPopup& help) {
+    if (!help.open) return;
+    ClosePopup(help.popup);
+    help.open = 0;
 }
 
 void ShowHelp(int16_t topic) { ShowHelpTopic(topic); }

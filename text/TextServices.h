@@ -2,6 +2,7 @@
 // text file; the sign, series and type plate commands are not part of this version yet.
 #pragma once
 
+#include "platform/D_Fenster.h"
 #include "platform/ShortString.h"
 
 #include <cstdint>
@@ -10,9 +11,20 @@
 
 namespace vumo {
 
+// A small popup with the text of a help topic, shown near the mouse while it rests on a menu
+// entry; open until CloseHelpPopup.
+struct THelpPopup {
+    TPopupWindow popup;
+    uint8_t open = 0;
+};
+
 // The lines of help topic n of "H4HELP.TXT"; empty when the topic is missing.
 std::vector<std::string> ReadHelpTopic(int16_t topic);
 void ShowHelpTopic(int16_t topic);
+// Opens the popup of a topic near the mouse; the open flag stays clear when the topic has no
+// text. mode is 0.
+void OpenHelpPopup(int16_t topic, THelpPopup& help, uint8_t mode);
+void CloseHelpPopup(THelpPopup& help);
 void ShowHelp(int16_t topic);
 void ShowHelpByNumber(int16_t number);
 // Installed as the help hook: the topic of the current command word.

@@ -10,6 +10,9 @@ namespace vumo::test {
 namespace {
 
 class MenuSession : public SessionTest {
+  public:
+    using SessionTest::WriteParamFile;
+
   protected:
     void ScriptQuit() {
         Host().ScriptKey(Key(host::VkEscape, 1));
@@ -32,7 +35,14 @@ class MenuSession : public SessionTest {
     }
 };
 
+// The side-panel text menu takes the mouse and the hot keys in the layouts that show it: 1 (text
+// menu only) and 3 (text menu above the icon menu bar). Layout 2 shows the icon menu bar alone.
+void UseSidePanelLayout(MenuSession& s, uint8_t layout) {
+    s.WriteParamFile([layout](std::vector<uint8_t>& g3) { g3[63] = layout; });
+}
+
 TEST_F(MenuSession, AHotKeyRunsTheCommandOfItsSidePanelRow) {
+    UseSidePanelLayout(*this, 3);
     Host().ScriptWait(3000); // the start wait
     Host().ScriptCall([] { EXPECT_EQ(Menus.MenuMode, 2); });
     Host().ScriptText("u"); // "Undo" in the start group
@@ -49,6 +59,7 @@ TEST_F(MenuSession, AHotKeyRunsTheCommandOfItsSidePanelRow) {
 }
 
 TEST_F(MenuSession, AClickOnASidePanelRowRunsItsCommand) {
+    UseSidePanelLayout(*this, 1);
     Host().ScriptWait(3000);
     // The rows lie where the layout put the side panel: the click is scripted once it is known.
     Host().ScriptCall([this] {

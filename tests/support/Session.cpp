@@ -130,6 +130,15 @@ void SessionTest::WriteFile(const std::string& name, const std::string& bytes) c
     out << bytes;
 }
 
+void SessionTest::WriteParamFile(const std::function<void(std::vector<uint8_t>& group3)>& change) {
+    SetDefaultParams();
+    std::vector<uint8_t> g3 = ReadParamGroupBytes(3);
+    change(g3);
+    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    WriteFile("Vumo.PAR", std::string(reinterpret_cast<const char*>(Params.Image->bytes), kParamImageSize));
+    Params = TParamState{};
+}
+
 void SessionTest::OpenWindow() {
     CreateMainWindow(0, 3);
     GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);

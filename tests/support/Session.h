@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <string>
 
 namespace vumo::test {
@@ -27,6 +29,9 @@ class SessionTest : public ::testing::Test {
     std::filesystem::path Path(const std::string& name) const { return folder_ / name; }
     std::string ReadFile(const std::string& name) const;
     void WriteFile(const std::string& name, const std::string& bytes) const;
+    // Leaves a parameter file of the defaults in the program folder, with the caller's changes to
+    // parameter group 3 (the display settings), as a previous run would.
+    void WriteParamFile(const std::function<void(std::vector<uint8_t>& group3)>& change);
     // Opens the main window and graphics as start-up does.
     void OpenWindow();
     // Runs the real program (start-up, main loop, exit) in the test's program folder against the

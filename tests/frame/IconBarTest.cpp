@@ -1,0 +1,241 @@
+// The icon menu bar: how a tab's menu is built from menu groups, and sessions that click its
+// slots.
+#include "frame/FrameAreas.h"
+#include "frame/HMenue.h"
+#include "frame/pVumo.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HScreenLayout.h"
+#include "tests/support/Session.h"
+#include "vectordata/DrawingServices.h"
+
+#include <cstring>
+#include <map>
+
+namespace vumo::test {
+namespace {
+
+// ---- Building the bar from a menu text file of the test's own -------------------------------
+
+struct Line {
+    int group, line, command;
+    char kind;
+    const char* text;
+};
+
+class IconBarBuild : public SessionTest {
+  protected:
+    // Writes "Vumo.TXT" with the lines given (26 lines of 42 bytes a group) and opens it with
+    // the message file; the bar's area is 500 pixels high in layout 2.
+    void UseMenus(std::initializer_list<Line> lines, int lowerHeight = 500) {
+        std::map<int, std::string> groups;
+        int last = 0;
+        for (const Line& l : lines) last = std::max(last, l.group);
+        std::string file;
+        for (int g = 0; g <= last; ++g)
+            for (int k = 1; k <= kMenuGroupLines; ++k) {
+                std::string rec(42, ' ');
+                rec[40] = '\r';
+                rec[41] = '\n';
+                for (const Line& l : lines) {
+                    if (l.group != g || l.line != k) continue;
+                    rec.replace(0, std::strlen(l.text), l.text);
+                    rec[28] = l.kind;
+                    char num[8];
+                    std::snprintf(num, sizeof num, "%4d", l.command);
+                    rec.replace(36, 4, num);
+                }
+                file += rec;
+            }
+        WriteFile("Vumo.TXT", file);
+        AssignMenuTextFile("Vumo.TXT");
+        OpenMenuTextFile();
+        OpenMessageFile();
+        ScreenLayout.GraphicModeFlags = 4;
+        View.SidePanelLayout = 2;
+        FrameAreas.SidePanelLowerArea =
+            TAreaRecord{1, 600, 100, 776, static_cast<int16_t>(100 + lowerHeight)};
+    }
+    const TMenuSlot& S(int n) { return Menus.MenuSlots[n - 1]; }
+    // The slot's command, or a mark for an empty slot carrying the tab title.
+    std::string Slots(int from, int to) {
+        std::string out;
+        for (int n = from; n <= to; ++n) {
+            const TMenuSlot& s = S(n);
+            out += s.command == 0 ? std::string(s.text.view() == Menus.TabTitle.view() ? "_" : "?")
+                                  : std::to_string(s.command);
+            out += n < to ? " " : "";
+        }
+        return out;
+    }
+};
+
+TEST_F(IconBarBuild, GroupsFillTheSlotsWithGapsRowsSectionsAndFlags) {
+    UseMenus({
+        // File tab: group 2, 3 and 10.
+        {2, 1, 3011, ' ', "Open"},
+        {2, 2, 0, ' ', ""},
+        {2, 3, 0, ' ', ""}, // a run of blank lines: one gap
+        {2, 4, 3113, ' ', "Save"},
+        {2, 5, 43, '2', "Select all"}, // starts a new row
+        {2, 6, 69, '0', "Delete"},     // not in the bar
+        {2, 7, 68, ' ', "Copy X/Y"},   // a flag row: negative in its slot
+        {3, 1, 9925, ' ', "Import"},
+        {10, 1, 1092, ' ', "Parameters"},
+    });
+    BuildMenuBar(3, false);
+    EXPECT_EQ(Menus.ActiveTab, 1);
+    EXPECT_EQ(Menus.MenuBarType, 3);
+    EXPECT_EQ(std::string(Menus.TabTitle.view()), "[File]");
+    EXPECT_EQ(std::string(S(1).key.view()), "_MenDatei1A");
+    EXPECT_EQ(std::string(S(2).key.view()), "MenZeichnen3");
+    EXPECT_EQ(int{S(4).command}, 45);
+    EXPECT_EQ(int{S(6).command}, 0);
+
+    // A tall bar (500 pixels in layout 2): each group under a header row.
+    // A header row is left empty; its title is drawn above the section's first row.
+    EXPECT_EQ(Slots(7, 12), "_ _ _ _ _ _");
+    EXPECT_EQ(Menus.RowMarks[2], 4);
+    EXPECT_EQ(std::string(Menus.RowTitles[2].view()), "File");
+    EXPECT_EQ(Slots(13, 18), "3011 _ 3113 _ _ _"); // gap, then padding before "2"
+    EXPECT_EQ(Slots(19, 24), "43 -68 _ _ _ _");    // "0" left out, the flag kept
+    EXPECT_EQ(std::string(S(20).key.view()), "KOPIEREN");
+    EXPECT_EQ(Menus.RowMarks[5], 4);
+    EXPECT_EQ(std::string(Menus.RowTitles[5].view()), "File and output");
+    EXPECT_EQ(int{S(31).command}, 9925);
+    EXPECT_EQ(std::string(Menus.RowTitles[7].view()), "Extras");
+    EXPECT_EQ(int{S(43).command}, 1092);
+    EXPECT_EQ(Slots(44, 120).find_first_not_of("_ "), std::string::npos);
+}
+
+TEST_F(IconBarBuild, ALowBarSeparatesGroupsByLinesAndDrawingNeedsMoreHeight) {
+    const std::initializer_list<Line> lines = {
+        {4, 1, 114, ' ', "Line"},   {9, 1, 98, ' ', "Circle"}, {5, 1, 67, ' ', "Move"},
+        {6, 1, 630, ' ', "Fillet"}, {2, 1, 3011, ' ', "Open"}, {3, 1, 9925, ' ', "Import"}};
+    UseMenus(lines, 500);
+    // The drawing tab needs 665 pixels for headers: at 500 it gets lines between its groups.
+    BuildMenuBar(4, false);
+    EXPECT_EQ(Menus.ActiveTab, 2);
+    EXPECT_EQ(Slots(7, 25), "114 _ _ _ _ _ 98 _ _ _ _ _ -67 _ _ _ _ _ 630");
+    EXPECT_EQ(Menus.RowMarks[1], 0);
+    EXPECT_EQ(Menus.RowMarks[2], 1);
+    EXPECT_EQ(Menus.RowMarks[3], 1);
+    EXPECT_EQ(Menus.RowMarks[4], 1);
+
+    // The side panel's group chooses the type; group 3 is the file tab.
+    FrameAreas.SidePanelLowerArea.bottom = 400;
+    BuildMenuBarForMode(3);
+    EXPECT_EQ(Menus.ActiveTab, 1);
+    EXPECT_EQ(Slots(7, 13), "3011 _ _ _ _ _ 9925");
+    EXPECT_EQ(Menus.RowMarks[2], 1);
+    for (int r : {1, 4}) EXPECT_EQ(Menus.RowMarks[r], 0) << r;
+
+    // Without the icon menu in the frame nothing is built.
+    ScreenLayout.GraphicModeFlags = 3;
+    Menus.MenuSlots[6].command = 777;
+    BuildMenuBar(7, false);
+    EXPECT_EQ(int{Menus.MenuSlots[6].command}, 777);
+}
+
+TEST_F(IconBarBuild, TheReliefTabsStartTheirWorkspaces) {
+    UseMenus({{45, 1, 1741, ' ', "Filter"}, {48, 1, 1811, ' ', "Ball"}});
+    Program.CommandPending = 0;
+    BuildMenuBar(45, false);
+    EXPECT_EQ(Menus.ActiveTab, 4);
+    EXPECT_EQ(Program.CurrentCommand, 9944);
+    EXPECT_EQ(Program.CommandPending, 1);
+    EXPECT_EQ(ScreenLayout.FrameMode, 2);
+    EXPECT_EQ(int{S(13).command}, 1741);
+
+    BuildMenuBar(50, false);
+    EXPECT_EQ(Menus.ActiveTab, 5);
+    EXPECT_EQ(Program.CurrentCommand, 9948);
+    EXPECT_EQ(std::string(Menus.RowTitles[2].view()), "Relief vectors");
+}
+
+// ---- Sessions: the real program with its own menus -----------------------------------------
+
+class IconBarSession : public SessionTest {
+  protected:
+    int JournalLines(int command) {
+        const std::string j = ReadFile("MENUREC.TXT");
+        char head[16];
+        std::snprintf(head, sizeof head, "#%04d : ", command);
+        int n = 0;
+        for (size_t at = 0; (at = j.find(head, at)) != std::string::npos; at += std::strlen(head))
+            ++n;
+        return n;
+    }
+    static int SlotOf(int16_t command) {
+        for (int n = 7; n <= kMenuSlotCount; ++n)
+            if (Menus.MenuSlots[n - 1].command == command) return n;
+        return 0;
+    }
+    // A move onto the slot, then a left click in its middle.
+    void ScriptClickSlot(int n) {
+        const TButtonRect& r = Menus.SlotRects[n - 1];
+        const int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(100);
+    }
+    void ScriptQuit() {
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(30);
+        Host().ScriptText("J");
+        Host().ScriptWait(30);
+    }
+};
+
+TEST_F(IconBarSession, AClickOnASlotRunsItsCommandAndJournalsIt) {
+    Host().ScriptWait(3000);
+    Host().ScriptCall([this] {
+        // Layout 2 by default: the bar shows the file tab's menu.
+        EXPECT_EQ(Menus.ActiveTab, 1);
+        EXPECT_EQ(Menus.IconMenuShown, 1);
+        const int n = SlotOf(632); // "Undo"
+        ASSERT_GT(n, 0);
+        ScriptClickSlot(n);
+        Host().ScriptKey(Key(host::VkReturn, 28)); // "nothing to work on"
+        Host().ScriptWait(100);
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(JournalLines(632), 1) << ReadFile("MENUREC.TXT");
+}
+
+TEST_F(IconBarSession, AFlagSlotTakesClicksOnlyWhileASelectionIsMarked) {
+    Host().ScriptWait(3000);
+    Host().ScriptCall([this] {
+        ScriptClickSlot(2); // the drawing tab
+        Host().ScriptCall([this] {
+            EXPECT_EQ(Menus.ActiveTab, 2);
+            EXPECT_EQ(Menus.MenuBarType, 4);
+            const int n = SlotOf(-68); // "Copy X/Y" works on the selection
+            ASSERT_GT(n, 0);
+            EXPECT_FALSE(MenuSlotActive(static_cast<int16_t>(n)));
+            ScriptClickSlot(n); // ignored
+            Host().ScriptCall([this, n] {
+                EXPECT_EQ(JournalLines(68), 0);
+                EXPECT_EQ(Program.CommandPending, 0);
+                Drawing.MarkActive = 1; // as after marking objects
+                EXPECT_TRUE(MenuSlotActive(static_cast<int16_t>(n)));
+                ScriptClickSlot(n);
+                Host().ScriptKey(Key(host::VkReturn, 28)); // the command's box
+                Host().ScriptWait(100);
+                Host().ScriptCall([] { Drawing.MarkActive = 0; });
+                ScriptQuit();
+            });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    // The command's line with its menu text (the command itself then reports what it lacks).
+    const std::string journal = ReadFile("MENUREC.TXT");
+    EXPECT_NE(journal.find(" h  Copy X/Y"), std::string::npos) << journal;
+}
+
+} // namespace
+} // namespace vumo::test
