@@ -16,7 +16,7 @@ namespace vumo {
 namespace {
 
 const std::filesystem::path kReference =
-    std::filesystem::path(__FILE__).parent_path() / "data" / "DrawPattern.png";
+    std::filesystem::path(VUMO_SOURCE_DIR) / "tests/platform/data/DrawPattern.png";
 
 void DrawPattern() {
     FillRectangleRgb(0, 0, 639, 479, 0xD0D0D0);
