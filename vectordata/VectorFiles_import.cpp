@@ -335,20 +335,20 @@ void ImportVectorFile(std::string_view fileName, uint8_t flags) {
     run.flags = flags;
     run.arcsKept = GetGroupField<int16_t>(ReadParamGroupBytes(3), 106) == 1;
     HideMouseCursor();
-    if (flags & ImportNewDrawing) ResetDrawingData(0xFFFF);
-    run.layer = (flags & ImportNewDrawing) ? 0 : LayerFiles.ActiveLayer;
-
+    // The file is known to be readable before the drawing in work is given up for it.
     const TDataFileType type = DataFileTypeOf(name.view());
     // Only the two record formats are vector data; other known types are not read as records.
     if (type != FileTypeVector && type != FileTypePoint) return;
+    uint16_t handle = 0;
+    OpenDataFile(name.view(), type == FileTypeVector ? 1 : 3, handle, 0);
+    if (handle == 0) return;
+    if (flags & ImportNewDrawing) ResetDrawingData(0xFFFF);
+    run.layer = (flags & ImportNewDrawing) ? 0 : LayerFiles.ActiveLayer;
     const bool toolBlockStart = HasNcBlockHeader(name.view());
     if (toolBlockStart) {
         DrawCommandBar();
         ShowStatusMessage(0, GetText(1081, -39), 261, 274);
     }
-    uint16_t handle = 0;
-    OpenDataFile(name.view(), type == FileTypeVector ? 1 : 3, handle, 0);
-    if (handle == 0) return;
     AllocRecordBuffer(type, true);
     run.OpenLayer(run.layer);
 

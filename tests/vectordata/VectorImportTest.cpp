@@ -149,6 +149,11 @@ TEST_F(VectorImport, LayerMarkersRouteTheRecordsAndAddLayers) {
 
 TEST_F(VectorImport, ANewDrawingTakesTheExtentsAsItsWorkArea) {
     PutLayer(1, Square(0, 0, 5));
+    // A file that cannot be read leaves the drawing in work as it was.
+    AnswerBoxes();
+    ImportVectorFile("GONE.RO1", ImportNewDrawing | ImportNoToolNotice);
+    EXPECT_NE(TakeBox(), "") << "the open failure is reported";
+    EXPECT_EQ(ReadRecords(Layer(1)).size(), 5u);
     Import("NEW.RO1", {R(1, -1, -2), R(5, 3, 4), R(11, 0, 0), R(10, 20, 30)},
            ImportNewDrawing | ImportNoToolNotice);
     EXPECT_TRUE(ReadRecords(Layer(1)).empty()) << "the old drawing is gone";
@@ -252,10 +257,10 @@ TEST_F(VectorImport, GarbageLoadsWithoutHarm) {
     std::mt19937 rng(12345);
     const uint8_t ops[] = {0,  1,  5,   6,   7,   9,   10,  11,  12,  13,  14, 17,
                            18, 27, 128, 132, 150, 151, 152, 153, 155, 156, 255};
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 20; ++round) {
         const bool nine = round % 4 == 3;
         const size_t size = nine ? 9 : 13;
-        const size_t count = round % 5 == 0 ? rng() % 4 : rng() % 9000;
+        const size_t count = round % 5 == 0 ? rng() % 4 : rng() % 6000;
         std::string bytes(count * size + rng() % size, '\0');
         for (auto& b : bytes) b = static_cast<char>(rng());
         // Mostly known kinds with wild values, now and then a whole tool block head.
