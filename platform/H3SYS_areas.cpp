@@ -119,13 +119,14 @@ void DiscardDimBackup() {
 
 // ---- Named bitmaps -------------------------------------------------------------------------
 
-TBitmap LoadNamedBitmap(const Str255& name) {
+TBitmap LoadNamedBitmap(const Str255& name, int16_t size) {
     std::string key(name.view());
     const int which = (!key.empty() && key[0] == '_') ? 0 : 1;
     std::string entry = which == 0 ? key.substr(1) : key;
     for (auto& c : entry) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const TPictureArchive& archive = Archive(which);
-    const int index = FindPictureEntry(archive, entry);
+    int index = size == 32 ? FindPictureEntry(archive, entry + "@32") : -1;
+    if (index < 0) index = FindPictureEntry(archive, entry);
     std::vector<uint8_t> bytes;
     host::Framebuffer picture;
     if (index < 0 || !ReadPictureEntry(archive, index, bytes) ||
@@ -149,7 +150,7 @@ void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int
 
 void DrawNamedBitmap(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name,
                      uint32_t rop3) {
-    TBitmap bitmap = LoadNamedBitmap(name);
+    TBitmap bitmap = LoadNamedBitmap(name, width == 32 && height == 32 ? 32 : 16);
     BlitAndFreeBitmap(bitmap, x, y, width, height, rop3);
 }
 

@@ -37,7 +37,9 @@ void UndimScreen();
 void DiscardDimBackup();
 
 // ---- Named bitmaps -------------------------------------------------------------------------
-TBitmap LoadNamedBitmap(const Str255& name);
+// A key may have a second drawing at 32 x 32 pixels, stored as "<key>@32"; size 32 asks for it
+// first (icon menus draw a key that begins with "1" at that size).
+TBitmap LoadNamedBitmap(const Str255& name, int16_t size = 16);
 // rop3: a three-operand raster code (host::RopSrcCopy for a plain copy).
 void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height,
                        uint32_t rop3);

@@ -3,13 +3,16 @@
 #include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "platform/H3SYS_areas.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
+#include "platform/host/HostPng.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cstring>
+#include <fstream>
 #include <map>
 
 namespace vumo::test {
@@ -235,6 +238,69 @@ TEST_F(IconBarSession, AFlagSlotTakesClicksOnlyWhileASelectionIsMarked) {
     // The command's line with its menu text (the command itself then reports what it lacks).
     const std::string journal = ReadFile("MENUREC.TXT");
     EXPECT_NE(journal.find(" h  Copy X/Y"), std::string::npos) << journal;
+}
+
+// ---- The pictures of the command keys in the built program folder ----------------------------
+
+using CommandKeyPictures = SessionTest;
+
+host::Framebuffer Loaded(const std::string& key, int16_t size) {
+    TBitmap b = LoadNamedBitmap(Str255(key), size);
+    host::Framebuffer copy;
+    if (host::Framebuffer* fb = BitmapSurface(b)) copy = *fb;
+    DeleteBitmap(b);
+    return copy;
+}
+
+TEST_F(CommandKeyPictures, EveryKeyHasAPictureAt16And32Pixels) {
+    OpenWindow();
+    std::vector<TCommandKeyRow> rows(kCommandKeyRowCount);
+    FillCommandKeyTable(rows.data());
+    std::vector<std::string> keys;
+    for (const TCommandKeyRow& r : rows)
+        if (!r.key.Empty()) keys.emplace_back(r.key.view());
+    ASSERT_EQ(keys.size(), 702u);
+    // The tabs of the icon menu bar, too.
+    for (const char* k : {"MenDatei1", "_MenDatei1A", "MenZeichnen3", "_MenZeichnen3A", "MenWBahn1",
+                          "_MenWBahn1A", "MenRelief", "_MenReliefA", "MenRelVTR", "_MenRelVTRA"})
+        keys.emplace_back(k);
+    for (const std::string& key : keys) {
+        const host::Framebuffer small = Loaded(key, 16), large = Loaded(key, 32);
+        EXPECT_EQ(small.width, 16) << key;
+        EXPECT_EQ(small.height, 16) << key;
+        EXPECT_EQ(large.width, 32) << key;
+        EXPECT_EQ(large.height, 32) << key;
+    }
+    for (int tab = 1; tab <= 5; ++tab) {
+        const host::Framebuffer strip = Loaded("_KReiter" + std::to_string(tab) + "_8", 16);
+        EXPECT_EQ(strip.width, 172) << tab;
+        EXPECT_EQ(strip.height, 30) << tab;
+    }
+    EXPECT_TRUE(Areas.MissingJournaled.empty()) << *Areas.MissingJournaled.begin();
+}
+
+TEST_F(CommandKeyPictures, HandDrawnPicturesWinAndTheirLargeDrawingIsDoubled) {
+    OpenWindow();
+    const std::string bytes = [] {
+        std::ifstream in(std::filesystem::path(VUMO_SOURCE_DIR) /
+                             "data/pictures/Resourc1/SPEICHE.bmp",
+                         std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    host::Framebuffer drawn;
+    ASSERT_TRUE(
+        host::DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), drawn));
+    const host::Framebuffer small = Loaded("SPEICHE", 16), large = Loaded("SPEICHE", 32);
+    EXPECT_EQ(small.pixels, drawn.pixels);
+    ASSERT_EQ(large.width, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(large.pixels[static_cast<size_t>(y * 32 + x)],
+                      drawn.pixels[static_cast<size_t>(y / 2 * 16 + x / 2)])
+                << x << "," << y;
+    // Generated icons differ from key to key.
+    EXPECT_NE(Loaded("KOPIEREN", 16).pixels, Loaded("LOESCHEN", 16).pixels);
+    EXPECT_NE(Loaded("GRENZEN", 16).pixels, Loaded("BAHNCHEC", 16).pixels);
 }
 
 } // namespace
