@@ -16,6 +16,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HScreenLayout.h"
+#include "platform/HToolProfile.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 
@@ -153,6 +154,11 @@ void DrawPictureArea(const TDialogRun& r, int k) {
     if (it.pictureKey.Length() > 0 && it.pictureWidth > 1 && it.pictureHeight > 1)
         DrawNamedBitmap(I16(r.popup.x1 + 6), I16(b - it.pictureHeight), it.pictureWidth, it.pictureHeight,
                         Str255(it.pictureKey.view()), host::RopSrcCopy);
+    if (r.toolItem >= 0) {
+        TToolRecord tool;
+        ReadToolRecord(tool, I16(Round32(r.items[r.toolItem].value)));
+        DrawToolProfileBox(I16(r.popup.x2 - 110), I16(b - 143), I16(r.popup.x2 - 6), I16(b - 1), tool, 0);
+    }
 }
 
 void RunToolChooser(TDialogRun& r) {

@@ -178,6 +178,12 @@ def icons():
         c = Canvas(16, 16)
         c.arrow(angle, BLACK)
         out[name] = c
+    for name, plus in (("StepMinus", False), ("StepPlus", True)):
+        c = Canvas(16, 16)
+        c.line(3, 7, 12, 7, BLACK, 2)
+        if plus:
+            c.line(7, 3, 7, 12, BLACK, 2)
+        out[name] = c
     return out
 
 

@@ -15,6 +15,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/HPointInput.h"
 #include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
@@ -354,53 +355,6 @@ bool KindExtents(const Str255& file, int16_t kind, TAreaRect& box) {
     return BoxUsable(box);
 }
 
-// A rectangle dragged (or clicked corner to corner) in the view; false when cancelled.
-bool InputRectangle(TAreaRect& rect) {
-    auto band = [](const TAreaPoint& a, const TAreaPoint& b) {
-        SetDrawModeColour(7, Gfx.XorColor);
-        MoveToWorld(a.X, a.Y);
-        LineToWorld(b.X, a.Y);
-        LineToWorld(b.X, b.Y);
-        LineToWorld(a.X, b.Y);
-        LineToWorld(a.X, a.Y);
-    };
-    auto waitPress = [] {
-        for (;;) {
-            TrackMouseInView();
-            if (TrackedKey(27)) return uint8_t(4);
-            if (const uint8_t b = GetMouseButtons()) return b;
-        }
-    };
-    if (waitPress() != 2) return false;
-    TAreaPoint a = View.MouseWorldPoint, b = a;
-    band(a, b);
-    bool released = false;
-    for (;;) {
-        TrackMouseInView();
-        const uint8_t buttons = GetMouseButtons();
-        if (buttons == 4 || buttons == 1) {
-            band(a, b);
-            return false;
-        }
-        const TAreaPoint m = View.MouseWorldPoint;
-        if (m.X != b.X || m.Y != b.Y) {
-            band(a, b);
-            b = m;
-            band(a, b);
-        }
-        if (buttons == 0) {
-            // A drag ends at the release; a click waits for the second corner.
-            if (b.X != a.X && b.Y != a.Y) break;
-            released = true;
-        } else if (released) {
-            break;
-        }
-    }
-    band(a, b);
-    WaitMouseRelease();
-    rect = TAreaRect{{0, std::min(+a.X, +b.X), std::min(+a.Y, +b.Y)}, {0, std::max(+a.X, +b.X), std::max(+a.Y, +b.Y)}};
-    return BoxUsable(rect);
-}
 } // namespace
 
 void ZoomOut3x(const Str255& file, int16_t kind) {
@@ -412,9 +366,16 @@ void ZoomOut3x(const Str255& file, int16_t kind) {
 
 void ZoomWindow(const Str255& file, int16_t kind) {
     WorkAreaFirst(file, kind);
-    TAreaRect rect;
-    if (InputRectangle(rect)) RedrawFileInRect(file, rect, kind);
-    else DrawRulersAndLegend();
+    TH2RRecord corners[2];
+    uint8_t accepted = 0;
+    InputPointByMouse(corners, accepted);
+    if (accepted) {
+        DrawInputRectangle(corners[0], corners[1]); // the view is drawn anew; the band goes first
+        ResetDrawMode();
+        RedrawFileInRect(file, TAreaRect{{0, corners[0].X, corners[0].Y}, {0, corners[1].X, corners[1].Y}}, kind);
+    } else {
+        DrawRulersAndLegend();
+    }
 }
 
 void ZoomToExtents(const Str255& file, int16_t kind) {

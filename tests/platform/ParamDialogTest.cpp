@@ -269,5 +269,60 @@ TEST_F(ParamDialogTest, ARepaintRedrawsTheDialogAndIsPassedOn) {
     EXPECT_EQ(2, ScreenFrame.ScreenState);
 }
 
+int16_t chooserLayer = -1;
+int16_t PickLayer12(int16_t layer) {
+    chooserLayer = layer;
+    return 12;
+}
+
+TEST_F(ParamDialogTest, LayerItemMiddleClickOpensTheChooserAtLayerZeroForANegativeValue) {
+    ParamDialogs.LayerChooserHook = PickLayer12;
+    Item(0, "Layer:", 'L', -3, -10, 49, 8);
+    Item(1, "A:", 'I', 1, 0, 9, 8);
+    script = [this] {
+        Click(10, 10, host::MouseButton::Middle);
+        ClickOk(2);
+    };
+    EXPECT_EQ(8, Run(2));
+    EXPECT_EQ(0, chooserLayer);
+    EXPECT_FLOAT_EQ(12.0f, items[0].value);
+    EXPECT_FLOAT_EQ(1.0f, items[19].minimum) << "the chooser leaves the dialog on its item";
+}
+
+TEST_F(ParamDialogTest, ADialogOfMoreThanTwentyItemsRestoresThemAllOnCancel) {
+    TDialogItem many[25];
+    for (int k = 0; k < 25; ++k) {
+        many[k].label = "Value:";
+        many[k].kind = 'I';
+        many[k].value = static_cast<float>(k);
+    }
+    auto run = [&](std::function<void()> keys) {
+        // The 20th record carries the results: a caller sets its item up again before a call.
+        for (auto& it : many) it.maximum = 100, it.minimum = 0, it.width = 8;
+        Host().ScriptWait(20);
+        keys();
+        uint8_t code = 99;
+        ParamDialog(Str255("Many"), many, 25, 5, -1, code);
+        while (!Host().ScriptDone()) PumpAndUpdateButtons();
+        return code;
+    };
+    EXPECT_EQ(3, run([this] {
+                  for (int k = 0; k < 23; ++k) Text("9"), Enter();
+                  Plain(host::VkEscape, 1);
+              }));
+    for (int k = 0; k < 25; ++k) EXPECT_FLOAT_EQ(many[k].value, static_cast<float>(k)) << k;
+    EXPECT_EQ(0, many[19].width) << "not changed";
+
+
+    // Confirmed with only the 23rd item changed: the change is seen.
+    EXPECT_EQ(8, run([this] {
+                  for (int k = 0; k < 22; ++k) Enter();
+                  Text("77"), Plain(host::VkF1, 59);
+              }));
+    EXPECT_FLOAT_EQ(many[22].value, 77);
+    EXPECT_EQ(1, many[19].width) << "changed";
+    EXPECT_FLOAT_EQ(23.0f, many[19].minimum);
+}
+
 } // namespace
 } // namespace vumo

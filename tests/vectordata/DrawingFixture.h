@@ -74,7 +74,7 @@ class DrawingTest : public VecTest {
         Host().ScriptMouseButton(host::MouseButton::Left, true, ax, ay);
         Host().ScriptWait(30);
         Host().ScriptMouseMove((ax + bx) / 2, (ay + by) / 2);
-        Host().ScriptWait(30);
+        Host().ScriptWait(250); // a drag holds the button for more than 200 ms
         Host().ScriptMouseMove(bx, by);
         Host().ScriptWait(30);
         Host().ScriptMouseButton(host::MouseButton::Left, false, bx, by);

@@ -1,0 +1,171 @@
+#include "platform/HToolProfile.h"
+
+#include "frame/VumoPar.h"
+#include "platform/D_Fenster.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HCursor.h"
+#include "platform/HFields.h"
+#include "platform/HMessages.h"
+#include "platform/Rounding.h"
+#include "vectordata/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vumo {
+
+namespace {
+
+int16_t I16(int64_t v) {
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
+
+constexpr double kPiValue = 3.14159265358979323846;
+
+int64_t RoundPixels(double v) {
+    return RoundEven(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+} // namespace
+
+TToolOutline ToolOutline(TToolRecord tool) {
+    TToolOutline out;
+    std::vector<TProfilePoint> right;
+    const double big = tool.SnR;
+    if (!(big > 0)) return out;
+    const double r = std::min<double>(tool.FrS, big);
+    const double angle = tool.FWi, ball = tool.FrK, depth = tool.FEt;
+    double w = angle > 0 || ball > 0 ? big : static_cast<double>(ToolWidthAtDepth(tool));
+    w = std::max(w, 0.01);
+    out.width = static_cast<float>(w);
+    auto add = [&](double x, double y) {
+        right.push_back({static_cast<float>(x), static_cast<float>(y)});
+    };
+    add(0, 0);
+    if (r > 0) add(r, 0);
+    if (ball > 0) {
+        const double t = (w - r) / ball;
+        const double m = (90 - angle) * kPiValue / 180;
+        const double p = std::min(t < 1 ? std::asin(t) : m, m);
+        const double x = right.back().x, y = right.back().y;
+        auto arcPoint = [&](double g) {
+            add(x + ball * std::cos(g), y + ball + ball * std::sin(g));
+        };
+        const double tenP = std::fabs(10 * p);
+        const int64_t k = RoundEven(tenP);
+        if (tenP > 2) {
+            for (int64_t i = 1; i <= k - 1; ++i)
+                arcPoint(3 * kPiValue / 2 + 0.1 * static_cast<double>(i));
+        } else {
+            arcPoint(3 * kPiValue / 2 + p / 2);
+        }
+        arcPoint(3 * kPiValue / 2 + p);
+    }
+    const double limit = std::max(5 * w, depth);
+    const double x = right.back().x, y = right.back().y;
+    const double s = std::max(std::sin(angle * kPiValue / 180), 0.0001);
+    const double dy = std::cos(angle * kPiValue / 180) * (w - x) / s;
+    if (y + dy > limit) {
+        add(x + (w - x) * limit / (y + dy), limit);
+        out.top = static_cast<float>(limit);
+    } else {
+        add(w, y + dy);
+        out.top = static_cast<float>(std::max(y + dy + 2 * w, limit));
+    }
+    add(w, 1000);
+    out.points = right;
+    for (auto it = right.rbegin(); it != right.rend(); ++it) out.points.push_back({-it->x, it->y});
+    return out;
+}
+
+void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRecord tool,
+                        uint8_t mode) {
+    HideMouseCursor();
+    ResetDrawMode();
+    DrawInputBox(x1, y1, x2, y2, 0);
+    const int cx = (x1 + x2) / 2, yb = y2 - 10, xr = x2 - 10, yt = y1 + 10;
+    const float big = tool.SnR;
+    if (!(big > 0)) return;
+    const TToolOutline outline = ToolOutline(tool);
+    TToolRecord widthTool = tool;
+    const float width = ToolWidthAtDepth(widthTool);
+    const double scale = std::min(static_cast<double>(xr - cx) / outline.width,
+                                  static_cast<double>(yb - yt) / std::max(outline.top, 0.0001f));
+    const float depth = tool.FEt;
+
+    // The material down to the cutting depth.
+    const int yd = static_cast<int>(std::max<int64_t>(yb - RoundPixels(depth * scale), yt));
+    SetFillStyle(1, 7);
+    SetLineStyle(0, 0, 1);
+    SetColour(274);
+    DrawRectangle(I16(x1 + 2), I16(yd), I16(x2 - 2), I16(y2 - 2));
+
+    const float stepDepth = tool.kindValue1;
+    if (mode == 2 && stepDepth > 0 && stepDepth < depth && RoundPixels(stepDepth * scale) >= 1) {
+        SetColour(9);
+        for (int k = 1;; ++k) {
+            const double h = static_cast<double>(depth) - k * static_cast<double>(stepDepth);
+            const int64_t y = yb - RoundPixels(h * scale);
+            if (y >= yb) break;
+            if (y >= y1) DrawLine(I16(x1 + 2), I16(y), I16(x2 - 2), I16(y));
+        }
+    }
+
+    std::vector<TPoint32> points;
+    points.reserve(outline.points.size() + 1);
+    for (const TProfilePoint& p : outline.points) {
+        const double ys = std::clamp(static_cast<double>(p.y) * scale, -30000.0, 30000.0);
+        TPoint32 q{static_cast<int32_t>(cx + RoundPixels(p.x * scale)),
+                   static_cast<int32_t>(yb - RoundPixels(ys))};
+        if (q.y < yt) q.y = yt;
+        points.push_back(q);
+    }
+    points.push_back(points.front());
+    SetSolidFillRgb(RgbColour(192, 221, 250));
+    SetSolidPenRgb(1, RgbColour(100, 170, 255));
+    DrawPolygon(static_cast<int>(points.size()), points.data());
+    SetColour(12);
+    SetLineStyle(4, 0xF18F, 1);
+    DrawLine(I16(cx), y2, I16(cx), y1);
+    SetLineStyle(0, 0, 1);
+    SetColour(274);
+
+    // The values.
+    const int16_t x = I16(x1 + 6);
+    Str255 name(tool.name.view()), shown;
+    CutToWidth(name, I16(x2 - x), shown);
+    DrawTextSmall(x, I16(y1 + 4), shown);
+    int line = 0;
+    auto value = [&](const char* label, float v) {
+        const int16_t y = I16(y1 + 4 + 16 * ++line);
+        DrawTextSmall(x, y, Str255(label));
+        const Str255 text = TrimLeadingBlanks(FormatFloat(6, 3, v).view());
+        DrawTextSmall(I16(x + 74 - TextWidthSmall(text)), y, text);
+    };
+    value("FrS:", std::min(+tool.FrS, big));
+    value("FWi:", tool.FWi);
+    value("FrK:", tool.FrK);
+    value("FEt:", tool.FEt);
+    if (mode == 4) value("VXY:", tool.VXY);
+    if (mode == 0 || mode == 1 || mode == 2 || mode == 4) {
+        value("Off:", tool.Off);
+        value("Res:", width);
+    }
+    if (mode == 2) {
+        ++line;
+        value("STi:", tool.kindValue1);
+        value("BrZ:", tool.kindValue2);
+        value("Sof:", tool.kindValue3);
+    }
+}
+
+void ReadToolRecord(TToolRecord& tool, int16_t n) {
+    tool = TToolRecord{};
+    if (n < 0 || n >= kToolTableSize) return;
+    std::vector<uint8_t> table(static_cast<size_t>(kToolTableSize) * sizeof(TToolRecord));
+    ReadParamGroup(15, table.data(), static_cast<uint16_t>(table.size()));
+    std::memcpy(&tool, table.data() + static_cast<size_t>(n) * sizeof(TToolRecord), sizeof tool);
+}
+
+} // namespace vumo
