@@ -45,6 +45,8 @@ void ApplyViewLayoutWith(bool toolbar, bool rulers) {
         ScreenFrame.VerticalRuler.flag = 0;
     }
     const auto& g = L.GraphicArea;
+    // The CAD view's rectangle: the transform and the pointer's limits work in it.
+    SetViewPortRect(g.left, g.top, g.right, g.bottom);
     ScreenFrame.RulerStripTop = Area(0, static_cast<int16_t>(x0 + 26), top, g.right, static_cast<int16_t>(g.top - 15));
     ScreenFrame.RulerStripLeft = Area(0, static_cast<int16_t>(x0 + 1), top, static_cast<int16_t>(g.left - 15), g.bottom);
 }

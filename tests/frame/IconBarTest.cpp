@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 
 namespace vumo::test {
 namespace {
@@ -238,6 +239,59 @@ TEST_F(IconBarSession, AFlagSlotTakesClicksOnlyWhileASelectionIsMarked) {
     // The command's line with its menu text (the command itself then reports what it lacks).
     const std::string journal = ReadFile("MENUREC.TXT");
     EXPECT_NE(journal.find(" h  Copy X/Y"), std::string::npos) << journal;
+}
+
+TEST_F(IconBarSession, RestingOnASlotOpensItsHelpAndMovingOnClosesIt) {
+    // A hover delay of 5 tenths of a second, and a help topic for "Undo".
+    WriteParamFile([](std::vector<uint8_t>& g3) {
+        const int16_t delay = 5;
+        std::memcpy(&g3[100], &delay, 2);
+    });
+    WriteFile("H4HELP.TXT", "#0632 Undo\r\nTakes back the last change.\r\n");
+    struct Region {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        std::vector<uint32_t> pixels;
+    };
+    auto region = std::make_shared<Region>();
+    auto grab = [this](const Region& r) {
+        std::vector<uint32_t> out;
+        const host::Framebuffer& fb = Host().Fb();
+        for (int y = r.y1; y <= r.y2; ++y)
+            for (int x = r.x1; x <= r.x2; ++x)
+                out.push_back(fb.pixels[static_cast<size_t>(y * fb.width + x)]);
+        return out;
+    };
+    Host().ScriptWait(3000);
+    Host().ScriptCall([this, region, grab] {
+        const int n = SlotOf(632);
+        ASSERT_GT(n, 0);
+        const TButtonRect& r = Menus.SlotRects[n - 1];
+        const int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+        // The popup opens left of the mouse: remember the screen there
+        // (the cursor's cross runs through the mouse's row and column).
+        *region = Region{x - 200, y + 2, x - 45, y + 40, {}};
+        region->pixels = grab(*region);
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(400);
+        Host().ScriptCall([] { EXPECT_EQ(Menus.HoverHelp.shown, 0); });
+        Host().ScriptWait(300);
+        Host().ScriptCall([region, grab] {
+            EXPECT_EQ(Menus.HoverHelp.topic, 632);
+            EXPECT_EQ(Menus.HoverHelp.source, 3);
+            EXPECT_EQ(Menus.HoverHelp.shown, 1);
+            EXPECT_EQ(Menus.HoverHelp.popup.open, 1);
+            EXPECT_NE(grab(*region), region->pixels);
+        });
+        Host().ScriptMouseMove((n - 1) % 6 < 5 ? x + 26 : x - 26, y); // a neighbouring slot
+        Host().ScriptWait(50);
+        Host().ScriptCall([region, grab] {
+            EXPECT_EQ(Menus.HoverHelp.popup.open, 0);
+            EXPECT_EQ(Menus.HoverHelp.shown, 0);
+            EXPECT_EQ(grab(*region), region->pixels);
+        });
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
 }
 
 // ---- The pictures of the command keys in the built program folder ----------------------------
