@@ -48,17 +48,21 @@ struct TParamGroup {
 // The display name of one controller dialect, padded with blanks to 21 characters.
 using TControllerEntry = ShortString<21>;
 
+// The options of one controller dialect (one row per code in parameter group 14).
 struct TControllerOptions {
-    uint8_t option[4];
-    uint8_t byte4;
-    float factor5;
-    float factor9;
-    float factor13;
-    int32_t value17;
-    uint8_t byte21;
-    uint8_t byte22;
-    uint8_t byte23;
-    uint8_t byte24;
+    uint8_t ToolChangeCode;      // 1 "M6", 2 "M66", 3 the dialect's own form, 4 "M00"
+    uint8_t RotaryAxisLetter;    // 1 A, 2 B, 3 C, 4 none
+    uint8_t RotaryWrapAxis;      // 1 X, 2 Y, 3 none
+    uint8_t NoRotaryAxis;        // not 0: the dialect has no rotary axis
+    uint8_t CompensationSide;    // 1 none, 2 G41, 3 G42
+    float Unused5;
+    float AxisSign1;
+    float AxisSign2;
+    float KuhlmannValue;         // dwell time of the Kuhlmann dwell block
+    uint8_t CoolantExtraA;
+    uint8_t CoolantExtraB;
+    uint8_t CommentBlockOption;  // 1 yes, 2 no
+    uint8_t ToolVariablesOption; // 1 yes, 2 no
 };
 #pragma pack(pop)
 

@@ -92,7 +92,7 @@ void SetNcOutputDefaults() {
         g.Raw(kControllerNamesOffset + 22 * static_cast<size_t>(n), &e, sizeof e);
     }
     g.Byte(5154, 0);
-    TControllerOptions common{{3, 1, 2, 0}, 1, 1.0f, 1.0f, 1.0f, 0, 0, 0, 1, 2};
+    TControllerOptions common{3, 1, 2, 0, 1, 1.0f, 1.0f, 1.0f, 0.0f, 0, 0, 1, 2};
     for (int n = 0; n < kControllerOptionRecords; ++n)
         g.Raw(kControllerOptionsOffset + 25 * static_cast<size_t>(n), &common, sizeof common);
     for (const auto& row : kOptionRows)

@@ -23,6 +23,12 @@ namespace vumo {
 
 TFieldsState Fields;
 
+std::string Fixed(int width, int decimals, double x) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, x);
+    return buf;
+}
+
 namespace {
 
 int16_t I16(int v) { return static_cast<int16_t>(v); }
@@ -75,12 +81,6 @@ void EditNumber(const TNumberField& f, double& value, double maximum, double min
         }
     } while (error != 0);
     value = std::clamp(value, minimum, maximum);
-}
-
-std::string Fixed(int width, int decimals, double x) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, x);
-    return buf;
 }
 
 Str255 IntRight(int32_t v, int width) { return Str255(Fixed(width, 0, static_cast<double>(v))); }

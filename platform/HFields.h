@@ -49,6 +49,8 @@ Str255 YesNoText(char answer);
 float YesCharToFloat(char answer);
 
 // ---- Numbers as text -----------------------------------------------------------------------
+// x in fixed point with that many decimals, right-aligned in width characters (never cut).
+std::string Fixed(int width, int decimals, double x);
 Str255 FormatFloat(uint8_t width, uint8_t decimals, float x);
 ShortString<20> IntToStr16(int16_t value, int16_t width);
 ShortString<10> IntToStr32(int32_t value, int16_t width);

@@ -25,6 +25,7 @@
 #include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "ncout/DINISO.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 
@@ -94,6 +95,7 @@ void SessionTest::ResetProgramState() {
     Menus = TMenuState{};
     Media = TMediaState{};
     FontEditorGlyph = TFontEditorGlyph{};
+    ResetNcWriterUi();
 
     auto backend = std::make_unique<host::HeadlessBackend>();
     host_ = backend.get();

@@ -1,0 +1,882 @@
+// The frame of the NC writer: a run, its state, the output buffer, block numbers and block
+// ends, the number formats, the first pass and the main record loop.
+#include "ncout/DINISO.h"
+
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "ncout/DINISO_tables.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_files.h"
+#include "platform/H3SYS_services.h"
+#include "platform/HCursor.h"
+#include "platform/HDialogs.h"
+#include "platform/HFields.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/Rounding.h"
+#include "toolpath/PathOptimise.h"
+#include "toolpath/PathRebuild.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/VecUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace vumo {
+
+// ---- The window's answers -------------------------------------------------------------------
+
+namespace {
+
+bool WindowAskYesNo(const std::string& text) {
+    return AskYesNo(Str255(text));
+}
+void WindowShowNote(const std::string& text) {
+    ShowInfo(Str255(text));
+}
+// Esc between two blocks of records asks message 29; yes ends the run.
+bool WindowAbortRequested() {
+    return CheckEscCancel();
+}
+void WindowPreviewMove(float x, float y) {
+    MoveToWorld(x, y);
+}
+void WindowPreviewLine(float x, float y) {
+    LineToWorld(x, y);
+}
+void WindowPreviewArcEnd(float x, float y) {
+    DrawWorldBox(1, x, y);
+    MoveToWorld(x, y);
+}
+void WindowProgress(int32_t done, int32_t total) {
+    if (done == 0)
+        StartProgress(total);
+    else
+        UpdateProgress(done);
+    SetDrawModeColour(13, 13);
+}
+void WindowPause(int32_t ms) {
+    Delay(static_cast<uint32_t>(ms));
+}
+
+} // namespace
+
+bool DefaultTurretDialog(uint8_t& turretType); // DINISO_presteps.cpp
+
+NcWriterUi NcUi;
+
+void ResetNcWriterUi() {
+    NcUi.AskYesNo = WindowAskYesNo;
+    NcUi.ShowNote = WindowShowNote;
+    NcUi.AbortRequested = WindowAbortRequested;
+    NcUi.PreviewMove = WindowPreviewMove;
+    NcUi.PreviewLine = WindowPreviewLine;
+    NcUi.PreviewArcEnd = WindowPreviewArcEnd;
+    NcUi.Progress = WindowProgress;
+    NcUi.Pause = WindowPause;
+    NcUi.TurretDialog = DefaultTurretDialog;
+}
+
+namespace {
+struct NcUiInstaller {
+    NcUiInstaller() { ResetNcWriterUi(); }
+} installNcUi;
+
+bool IsOneOf(int32_t code, std::initializer_list<int32_t> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+} // namespace
+
+// ---- Settings -------------------------------------------------------------------------------
+
+void ReadNcOutputSettings(TNcOutputSettings& settings) {
+    ReadParamGroup(kNcSettingsGroup, settings);
+}
+void WriteNcOutputSettings(const TNcOutputSettings& settings) {
+    WriteParamGroup(kNcSettingsGroup, settings);
+}
+
+// ---- Output buffer and blocks --------------------------------------------------------------
+
+void FlushNcBuffer(NcWriterState& s) {
+    if (s.OutFill == 0) return;
+    if (s.OutFileOpen) {
+        uint16_t written = 0;
+        BlockWriteChecked(s.OutFile, s.OutBuffer, s.OutFill, written);
+        if (written != s.OutFill) s.WriteError = 1;
+    } else {
+        s.MemoryOutput.append(s.OutBuffer, s.OutFill);
+    }
+    s.OutFill = 0;
+}
+
+void AppendNcText(NcWriterState& s, std::string_view text) {
+    while (!text.empty()) {
+        if (s.OutFill >=
+            kNcOutBufferSize - static_cast<int>(std::min<size_t>(text.size(), kNcOutBufferSize)))
+            FlushNcBuffer(s);
+        const size_t n =
+            std::min<size_t>(text.size(), static_cast<size_t>(kNcOutBufferSize - s.OutFill));
+        std::memcpy(s.OutBuffer + s.OutFill, text.data(), n);
+        s.OutFill = static_cast<uint16_t>(s.OutFill + n);
+        s.BytesWritten += static_cast<int32_t>(n);
+        text.remove_prefix(n);
+    }
+}
+
+std::string_view NcBlockEnd(int32_t code) {
+    if (code == 1) return " *\r\n";
+    if (code == 24 || code == 119) return ";\r\n";
+    return "\r\n";
+}
+
+Str255 BlockNumberPrefix(NcWriterState& s) {
+    const uint16_t mode = s.Group14.BlockNumbering;
+    std::string number;
+    bool numbered = false;
+    auto plainOr87 = [&](int32_t n) {
+        number = s.Code == 87 ? FormatZeroPadded(static_cast<int16_t>(n), 4) : std::to_string(n);
+    };
+    switch (mode) {
+    case 1:
+        if (s.Code != 48) {
+            if (s.Code == 9 || s.Code == 106)
+                number = Fixed(6, 0, s.BlockCounter),
+                std::replace(number.begin(), number.end(), ' ', '0');
+            else
+                plainOr87(s.BlockCounter);
+            ++s.BlockCounter;
+        }
+        numbered = true;
+        break;
+    case 2:
+        if (s.NumberNextBlock) {
+            s.NumberNextBlock = 0;
+            plainOr87(s.BlockCounter);
+            ++s.BlockCounter;
+            numbered = true;
+        }
+        break;
+    case 3:
+        plainOr87(s.BlockCounter * 10);
+        ++s.BlockCounter;
+        numbered = true;
+        break;
+    case 4:
+        if (s.NumberToolBlock) {
+            s.NumberToolBlock = 0;
+            plainOr87(s.BlockCounter);
+            ++s.BlockCounter;
+            numbered = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (number.size() > 10) number.resize(10);
+    Str255 prefix;
+    if (numbered) {
+        switch (DialectValue(NcTable::BlockPrefix, s.Code)) {
+        case PrefixNone:
+            break;
+        case PrefixBare:
+            prefix = number + " ";
+            break;
+        case PrefixColon:
+            prefix = ":" + number + (mode == 3 ? " " : "0 ");
+            break;
+        default:
+            prefix = "N" + number + " ";
+            break;
+        }
+    }
+    if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
+    return prefix;
+}
+
+void EmitNcBlock(NcWriterState& s, std::string_view text) {
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) return;
+    const std::string_view end = NcBlockEnd(s.Code);
+    std::string line(BlockNumberPrefix(s).view());
+    line.append(text);
+    // The limit of 255 characters cuts the text, never the block end.
+    if (line.size() + end.size() > 255) line.resize(255 - end.size());
+    line.append(end);
+    AppendNcText(s, line);
+}
+
+// ---- Numbers ------------------------------------------------------------------------------
+
+namespace {
+
+// Trailing zeros that may go, position by position (1-based in a field of the given width); a
+// position that is not "0" ends the chain. A number wider than its field shifts the positions
+// with it, so that only decimals are ever cut.
+std::string CutZeros(std::string t, size_t width,
+                     std::initializer_list<std::pair<size_t, size_t>> steps) {
+    const size_t shift = t.size() > width ? t.size() - width : 0;
+    for (auto [position, newLength] : steps) {
+        if (t[position + shift - 1] == '0')
+            t.resize(newLength + shift);
+        else
+            break;
+    }
+    return t;
+}
+
+std::string TrimLeading(std::string t) {
+    const size_t first = t.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : t.substr(first);
+}
+
+} // namespace
+
+std::string FormatNcNumber(int32_t code, float v) {
+    const double x = v;
+    switch (DialectValue(NcTable::NumberFormat, code)) {
+    case NfMicro:
+        return std::to_string(RoundEven(x * 1000.0));
+    case NfSignedMicro: {
+        std::string t = TrimLeading(Fixed(9, 0, x * 1000.0));
+        if (v >= 0) t = "+" + t;
+        if (t.size() > 12) t.resize(12);
+        return t;
+    }
+    case Nf23:
+        return TrimLeading(CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}}));
+    case Nf25:
+        return TrimLeading(CutZeros(Fixed(11, 4, x), 11, {{11, 10}, {10, 9}, {9, 8}, {8, 7}}));
+    case Nf26:
+        return TrimLeading(CutZeros(Fixed(11, 4, x), 11, {{11, 10}, {10, 9}, {9, 8}}));
+    case Nf31:
+        return TrimLeading(Fixed(9, 2, x));
+    case Nf48: {
+        std::string t = CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}});
+        if (t.size() > 8) t.resize(8);
+        return TrimLeading(t);
+    }
+    case NfInch:
+        return TrimLeading(
+            CutZeros(Fixed(11, 4, x / 25.4), 11, {{11, 10}, {10, 9}, {9, 8}, {8, 6}}));
+    default: {
+        std::string t = TrimLeading(CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}}));
+        if (t.find('.') == std::string::npos) {
+            const int32_t kind = DialectValue(NcTable::NumberFormat, code);
+            if (kind == NfDefaultDot)
+                t += ".";
+            else if (kind == NfDefaultDotZero)
+                t += ".0";
+        }
+        return t;
+    }
+    }
+}
+
+std::string FormatNcNumberNegated(const NcWriterState& s, float v) {
+    return FormatNcNumber(s.Code, -v);
+}
+
+namespace {
+std::string RotaryLetter(uint8_t letter) {
+    switch (letter) {
+    case 1:
+        return " A";
+    case 2:
+        return " B";
+    case 3:
+        return " C";
+    default:
+        return "";
+    }
+}
+} // namespace
+
+std::string NcXWord(const NcWriterState& s, float x) {
+    if (s.RotaryActive && s.RotaryWrapAxis == 1) {
+        const std::string letter = RotaryLetter(s.RotaryAxisLetter);
+        return letter.empty() ? letter : letter + FormatNcNumber(s, x * s.RotaryFactor);
+    }
+    switch (s.Code) {
+    case 11:
+        return " X" + FormatNcNumber(s, -x);
+    case 44:
+        return " X " + FormatNcNumber(s, x);
+    case 74:
+    case 102:
+        return " Z" + FormatNcNumber(s, x);
+    case 103:
+        return " X" + FormatNcNumber(s, 2 * x);
+    default:
+        return " X" + FormatNcNumber(s, x);
+    }
+}
+
+std::string NcYWord(const NcWriterState& s, float y) {
+    if (s.RotaryActive && s.RotaryWrapAxis == 2) {
+        if (s.RotaryAxisLetter == 100) return " Z" + FormatNcNumber(s, y);
+        const std::string letter = RotaryLetter(s.RotaryAxisLetter);
+        return letter.empty() ? letter : letter + FormatNcNumber(s, y * s.RotaryFactor);
+    }
+    switch (s.Code) {
+    case 11:
+        return " Z" + FormatNcNumber(s, y);
+    case 44:
+        return " Y " + FormatNcNumber(s, y);
+    case 74:
+        return " Y" + FormatNcNumber(s, -y);
+    case 80:
+        return " Y" + FormatNcNumberNegated(s, y);
+    case 100:
+        return " Z" + FormatNcNumber(s, y);
+    case 102:
+        return " C" + FormatNcNumber(s, y * s.RotaryFactor);
+    case 103:
+        return " C" + FormatNcNumber(s, y);
+    default:
+        return " Y" + FormatNcNumber(s, y);
+    }
+}
+
+// ---- Start of a run -------------------------------------------------------------------------
+
+void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& settings) {
+    s.Code = code;
+    s.Group14 = settings;
+    s.CoolantState = 255;
+    s.CAxisWarning = 0;
+
+    // Rotary axis: degrees of turn per mm of the unwrapped axis on a cylinder of diameter D.
+    const float d = s.Group14.RotaryDiameter;
+    if (std::fabs(d) <= 0.001f) {
+        s.RotaryFactor = 1.0f;
+        s.RotaryActive = s.RotaryAxisUsed = 0;
+    } else if (code == 9 || code == 106) {
+        s.RotaryFactor = static_cast<float>(57.29577951308232 / d * 2 * s.Group14.RotaryScale);
+        s.RotaryActive = s.RotaryAxisUsed = 1;
+    } else if (code == 102) {
+        s.RotaryFactor = static_cast<float>(-57.29577951308232 / d * 2);
+        s.RotaryActive = s.RotaryAxisUsed = 0;
+        s.Group14.RotaryDiameter = std::fabs(d);
+    } else if (code == 103) {
+        s.RotaryFactor = 1.0f;
+        s.RotaryActive = s.RotaryAxisUsed = 0;
+        s.Group14.RotaryDiameter = std::fabs(d);
+    } else {
+        s.RotaryFactor = static_cast<float>(57.29577951308232 / d * 2);
+        s.RotaryActive = s.RotaryAxisUsed = 1;
+    }
+
+    s.CompensationSide = s.StoredRow().CompensationSide;
+    s.ActiveDepthReduction = code == 5 ? s.Group14.DepthReduction : 0.0f;
+    if (code == 44) s.Group14.BlockNumbering = 0;
+    s.BlockNumberMax = DialectValue(NcTable::BlockNumberMax, code);
+
+    s.CurrentPos = s.PathStart = s.FirstMove =
+        TVectorRecord{0, kUnknownPosition, kUnknownPosition, 0};
+    s.NumberNextBlock = 1;
+    s.NumberToolBlock = 0;
+    s.AngleFactorA = 1.0f;
+    const TControllerOptions& row = s.OwnRow();
+    s.AxisSignA = row.AxisSign1;
+    s.RotaryAxisLetter = row.RotaryAxisLetter;
+    s.RotaryWrapAxis = row.RotaryWrapAxis;
+    s.BytesWritten = 0;
+    if ((code == 11 || code == 12 || code == 14) && s.Group14.BlockNumbering == 0)
+        s.Group14.BlockNumbering = 1;
+    s.OutFill = 0;
+    s.WriteError = 0;
+    s.BlockCounter = DialectValue(NcTable::BlockCounterStart, code);
+
+    s.RequestedTool = s.CurrentTool = 0;
+    s.RequestedSpindleSpeed = s.CurrentSpindleSpeed = 1000.0f;
+    s.CuttingFeed = s.PlungeFeed = 1.0f;
+    s.CurrentFeed = 0.0f;
+    s.PlungeMoveFlag = 0;
+    s.ToolLifeLength = 1.0e9;
+    s.PathLength = 0;
+    s.ToolLifeChange = 0;
+    s.ApproachPending = 1;
+    s.Op131Point = s.PrevAngles = s.CurrentAngles = TVectorRecord{};
+    s.PartShiftY = 0;
+    s.CoolantPending = 1;
+    s.G27Pending = 1;
+    s.SpindleState = 0;
+    s.CompensationActive = 0;
+    s.ToolDownActive = 0;
+    s.SciWritten = 0;
+    s.M14Written = 255;
+    s.G41OnApproach = 0;
+    s.PartCounter = 0;
+    s.ToolNoteShown = 0;
+    s.ToolState25 = 0;
+    s.SkipFirstChangeWord = 1;
+    s.SkipFirstUnload = 1;
+    s.TurretType = static_cast<uint8_t>(s.Group14.TurretSetting & 0xFF);
+    s.CylinderSurface = 0;
+    s.ToolTable.reset(new TToolRecord[kNcToolTableSize]);
+    for (int i = 0; i < kNcToolTableSize; ++i)
+        InitToolRecord(s.ToolTable[i], LayerColour(static_cast<int16_t>(i)));
+    s.ToolCount = 0;
+    s.ToolBlockCount = 0;
+}
+
+// ---- First pass ------------------------------------------------------------------------------
+
+namespace {
+
+// The first 10 characters of the short string held in a record's 12 data bytes.
+std::string RecordText10(const TVectorRecord& r) {
+    uint8_t bytes[12];
+    std::memcpy(bytes, &r.X, 12);
+    const size_t n = std::min<size_t>(std::min<size_t>(bytes[0], 11), 10);
+    return std::string(reinterpret_cast<const char*>(bytes + 1), n);
+}
+
+void TakeToolNameRecord(Str255& name, const TVectorRecord& r) {
+    if (r.Op == OpToolName1)
+        name = RecordText10(r);
+    else
+        name.Append(RecordText10(r)), name.SetLength(std::min(name.Length(), 40));
+}
+
+} // namespace
+
+bool ScanNcInput(NcWriterState& s) {
+    s.ToolCount = 0;
+    TFile f;
+    AssignFileChecked(f, s.InputName.view());
+    ResetFileChecked(f, 13, 0);
+    const bool opened = f.state != FileState::Closed;
+    s.Extents.Min = TVectorRecord{1, 10000.0f, 10000.0f, 0};
+    s.Extents.Max = TVectorRecord{5, -10000.0f, -10000.0f, 0};
+    s.ResumeDepth = 0;
+    s.FirstToolClearance = 0;
+    s.FirstToolSpeed = s.CurrentSpindleSpeed;
+    s.FirstToolNumber = static_cast<int16_t>(s.CurrentTool & 0xFFFF);
+    s.Op131Seen = 0;
+    bool firstTool = true, firstMove = true;
+    float deepest = 0;
+    std::vector<TVectorRecord> block(kTransferBlock);
+    uint16_t n = kTransferBlock;
+    while (opened && n == kTransferBlock) {
+        n = 0;
+        BlockReadChecked(f, block.data(), kTransferBlock, n);
+        for (uint16_t i = 0; i < n; ++i) {
+            const TVectorRecord& r = block[i];
+            TToolRecord& e = s.ToolTable[s.ToolCount];
+            switch (r.Op) {
+            case OpLine:
+            case OpMove:
+            case OpLine3D:
+            case OpPoint:
+            case OpDisplayMove: {
+                const float x = r.X, y = r.Y, z = r.Z;
+                s.Extents.Min.X = std::min(+s.Extents.Min.X, x);
+                s.Extents.Min.Y = std::min(+s.Extents.Min.Y, y);
+                s.Extents.Max.X = std::max(+s.Extents.Max.X, x);
+                s.Extents.Max.Y = std::max(+s.Extents.Max.Y, y);
+                deepest = std::max(deepest, z);
+                if (firstMove && r.Op != OpLine && r.Op != OpLine3D)
+                    s.FirstMove = r, firstMove = false;
+                break;
+            }
+            case OpAngles:
+                s.Op131Seen = 1;
+                break;
+            case OpCarried158:
+                s.Op158Z = r.Z;
+                break;
+            case OpTool1:
+                e.SnR = r.X, e.FrS = r.Y, e.FWi = r.Z;
+                break;
+            case OpTool2:
+                e.FrK = r.X;
+                break;
+            case OpToolName1:
+            case OpToolName2: {
+                Str255 name(e.name.view());
+                TakeToolNameRecord(name, r);
+                e.name = name;
+                break;
+            }
+            case OpTool6:
+                e.EVZ = r.Z;
+                break;
+            case OpTool7:
+                e.VXY = r.X, e.FEt = r.Y, e.Off = r.Z;
+                if (firstTool) s.ResumeDepth = r.Y, s.FirstToolClearance = r.Z;
+                deepest = std::max(deepest, +r.Y);
+                break;
+            case OpTool8:
+                e.Spd = r.X, e.StZ = r.Y, e.WSt = static_cast<int16_t>(Round32(r.Z));
+                if (firstTool) {
+                    s.FirstToolSpeed = r.X;
+                    s.FirstToolNumber = static_cast<int16_t>(Round32(r.Z));
+                    s.ToolName = e.name.view();
+                    firstTool = false;
+                }
+                if (s.ToolCount < kNcToolTableSize - 1) ++s.ToolCount;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (opened) CloseFileChecked(f);
+    if (firstMove) s.FirstMove.X = s.FirstMove.Y = s.FirstMove.Z = 0;
+    deepest = std::max(deepest, +s.ResumeDepth);
+    s.Extents.Min.Z = -deepest;
+    s.Extents.Max.Z = 0;
+    return opened;
+}
+
+// ---- Path preparation ----------------------------------------------------------------------
+
+void PrepareNcPaths(NcWriterState& s) {
+    if (s.RotaryActive || s.OwnRow().NoRotaryAxis == 1 || s.Code == 100 || s.Code == 102) return;
+    const std::vector<uint8_t> group0 = ReadParamGroupBytes(0);
+    const float tolerance = GetGroupField<float>(group0, 27);
+    if (!(tolerance > 0)) return;
+    // An empty input has nothing to prepare (and the rebuild would leave no file to read).
+    if (VectorFileRecordCount(s.InputName.view()) == 0) return;
+    const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
+    SnapPathsToGrid(s.InputName.view(), 1, fine ? 0.0001f : 0.001f);
+    const Str255 target = WorkFile("VekAR2.TMP");
+    // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for all
+    // others.
+    const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
+    RebuildPathCorners(s.InputName.view(), target.view(), 1, maxSweep, tolerance, 10000.0f);
+    s.InputName = target;
+}
+
+// ---- Main record loop ----------------------------------------------------------------------
+
+namespace {
+
+bool IsHeadOffsetDialect(int32_t code) {
+    return code == 25 || code == 113;
+}
+bool PartShiftOn(const NcWriterState& s) {
+    return s.Code == 55 && s.Group14.PartMode == 1;
+}
+
+void PreviewMove(float x, float y) {
+    if (NcUi.PreviewMove) NcUi.PreviewMove(x, y);
+}
+void PreviewLine(float x, float y) {
+    if (NcUi.PreviewLine) NcUi.PreviewLine(x, y);
+}
+
+void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
+    switch (r.Op) {
+    case OpLine:
+        if (!arcPending) PreviewLine(r.X, r.Y);
+        if (PartShiftOn(s)) ShiftPartY(s, r);
+        if (arcPending) {
+            ApproachPathStart(s, s.CuttingDepth);
+            s.PlungeMoveFlag = 0;
+            WriteArc(s, r, s.CuttingFeed);
+            arcPending = false;
+            return;
+        }
+        r.X = RoundedToDialectStep(s.Code, r.X);
+        r.Y = RoundedToDialectStep(s.Code, r.Y);
+        if (s.Code == 25) ApplyHeadOffset(s, r);
+        if (!s.ApproachPending && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
+            s.CurrentZ() == s.CuttingDepth)
+            return;
+        if (s.Code == 78 && s.ApproachPending) {
+            float sx = s.PathStart.X, sy = s.PathStart.Y;
+            RoundToDialectStep(s.Code, sx);
+            RoundToDialectStep(s.Code, sy);
+            if (r.X == sx && r.Y == sy) {
+                ApproachPathStart(s, s.CuttingDepth);
+                InsertNcSnippetFile(s, "Zyklus.PGM");
+                return;
+            }
+        }
+        ApproachPathStart(s, s.CuttingDepth);
+        r.Z = s.CuttingDepth;
+        if (s.Code == 12 && r.X == s.CurrentX() && r.Y == s.CurrentY() && r.Z == s.CurrentZ())
+            return;
+        AddLineLength(s, r);
+        s.PlungeMoveFlag = 0;
+        WriteFeedMove(s, r, s.Op131Point, s.CuttingFeed);
+        CheckToolLife(s);
+        return;
+    case OpLine3D:
+        if (!arcPending) PreviewLine(r.X, r.Y);
+        if (s.Code == 5) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
+        if (PartShiftOn(s)) ShiftPartY(s, r);
+        if (s.Code == 39 || s.Code == 108) {
+            s.PlungeMoveFlag = 0;
+            WriteFeedMove(s, r, s.Op131Point, s.CuttingFeed);
+            CheckToolLife(s);
+        } else if (arcPending) {
+            ApproachPathStart(s, s.CurrentZ());
+            s.PlungeMoveFlag = 0;
+            WriteArc(s, r, s.CuttingFeed);
+            arcPending = false;
+        } else {
+            r.X = RoundedToDialectStep(s.Code, r.X);
+            r.Y = RoundedToDialectStep(s.Code, r.Y);
+            if (IsHeadOffsetDialect(s.Code)) ApplyHeadOffset(s, r);
+            r.Z += s.SurfaceDepth;
+            if (s.ApproachPending) ApproachPathStart(s, s.ResumeDepth);
+            AddLineLength(s, r);
+            if (!s.ApproachPending && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
+                r.Z == s.CurrentZ() && r.Z != s.SurfaceDepth) {
+                // nothing moves
+            } else if (IsSteepRetract(r, s.CurrentPos)) {
+                s.PlungeMoveFlag = 1;
+                WriteFeedMove(s, r, s.Op131Point, s.PlungeFeed);
+            } else {
+                s.PlungeMoveFlag = 0;
+                WriteFeedMove(s, r, s.Op131Point, s.CuttingFeed);
+            }
+            CheckToolLife(s);
+        }
+        s.ZChangePending = 1;
+        return;
+    case 19:
+        if (PartShiftOn(s)) ShiftPartY(s, r);
+        s.ArcRecord = r;
+        arcPending = true;
+        return;
+    case OpMove:
+        PreviewMove(r.X, r.Y);
+        if (IsHeadOffsetDialect(s.Code)) ApplyHeadOffset(s, r);
+        if (PartShiftOn(s)) ShiftPartY(s, r);
+        s.PathStart = r;
+        s.PrevAngles = s.Op131Point;
+        if (s.Code == 39 || s.Code == 108) {
+            s.ApproachPending = 0;
+            const std::string words =
+                NcPositionWords(s, s.PathStart) + NcAngleWords(s, s.PrevAngles);
+            WriteToolChange(s, words);
+        } else {
+            s.ApproachDepth() = -s.ClearanceHeight;
+            s.ApproachPending = 1;
+        }
+        s.ResumeDepth = s.SurfaceDepth;
+        return;
+    case OpPoint:
+        if (s.PathStart.Op == 0) s.PathStart = r;
+        PreviewMove(r.X, r.Y);
+        if (s.Code == 5) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
+        if (IsHeadOffsetDialect(s.Code)) ApplyHeadOffset(s, r);
+        if (PartShiftOn(s)) ShiftPartY(s, r);
+        if (s.ApproachPending) ApproachPathStart(s, s.ApproachDepth());
+        s.PathStart = r;
+        s.PrevAngles = s.Op131Point;
+        WriteToolChange(s, NcPositionWords(s, s.PathStart));
+        s.ResumeDepth = s.SurfaceDepth;
+        return;
+    case OpDisplayMove:
+        PreviewMove(r.X, r.Y);
+        s.PathStart = r;
+        s.PrevAngles = s.Op131Point;
+        s.ApproachDepth() = -s.ClearanceHeight;
+        s.ApproachPending = 0;
+        s.ResumeDepth = s.SurfaceDepth;
+        return;
+    case OpLayer: {
+        const int32_t x = Round32(r.X);
+        if (x == -1 || x == 999) {
+            s.ApproachPending = 0;
+            return;
+        }
+        const int32_t y = Round32(r.Y);
+        if (y == 1) {
+            InsertNcSnippetFile(s, "ErgaenzStart.TXT");
+            s.CurrentX() = s.CurrentY() = kUnknownPosition;
+        } else if (y == 2) {
+            InsertNcSnippetFile(s, "ErgaenzEnde.TXT");
+        }
+        return;
+    }
+    case 130:
+        if (PartShiftOn(s)) InsertNcSnippetFile(s, "ErgaenzEnde.DIN");
+        return;
+    case OpAngles:
+        s.Op131Point.X = r.X, s.Op131Point.Y = r.Y, s.Op131Point.Z = r.Z;
+        if (s.Code == 108 && std::fabs(r.Z) > 0.01f) s.CAxisWarning = 1;
+        return;
+    case OpAnglePosition:
+        EmitNcBlock(s, "G0 Z" + FormatNcNumber(s, s.Group14.RetractHeight));
+        s.CurrentZ() = s.ApproachDepth() = -s.Group14.RetractHeight;
+        WriteRotaryRapid(s, r);
+        return;
+    case 134:
+        PreviewMove(r.X, r.Y);
+        if (PartShiftOn(s)) ShiftPartY(s, r);
+        s.PathStart.X = r.X, s.PathStart.Y = r.Y;
+        s.ApproachPending = 0;
+        WriteToolChange(s, NcPositionWords(s, s.PathStart));
+        s.ResumeDepth = s.SurfaceDepth;
+        if (PartShiftOn(s)) InsertNcSnippetFile(s, "ErgaenzStart.DIN");
+        return;
+    case OpTool1:
+        s.G41OnApproach = s.Answer12 && (r.Y > 0 || r.Z > 0);
+        return;
+    case OpToolName1:
+    case OpToolName2:
+        TakeToolNameRecord(s.ToolName, r);
+        return;
+    case OpTool6:
+        if (r.Z >= 0) s.PlungeFeed = r.Z;
+        return;
+    case OpTool7:
+        s.CuttingFeed = r.X;
+        s.CuttingDepth = r.Y;
+        s.SurfaceDepth = 0;
+        s.ClearanceHeight = r.Z;
+        if (s.Code == 5) s.CuttingDepth = std::max(0.0f, s.CuttingDepth - s.ActiveDepthReduction);
+        s.ResumeDepth = s.SurfaceDepth;
+        return;
+    case OpTool8:
+        s.RequestedSpindleSpeed = r.X;
+        s.ToolLifeLength = r.Y > 1.0f ? r.Y : 1.0e9;
+        s.RequestedTool = Round32(r.Z);
+        ++s.ToolBlockCount;
+        return;
+    default:
+        return;
+    }
+}
+
+// Reads the input through a numbered handle in blocks of 5000 records; false when the run was
+// cancelled.
+bool RunMainLoop(NcWriterState& s) {
+    PrepareNcPaths(s);
+    uint16_t handle = 0;
+    OpenDataFile(s.InputName.view(), 1, handle, 0);
+    const int32_t total = DataFileSize(handle);
+    if (NcUi.Progress) NcUi.Progress(0, total);
+    s.ApproachPending = 1;
+    s.ZChangePending = 0;
+    s.ResumeDepth = s.SurfaceDepth;
+    s.ToolBlockCount = -1;
+    bool arcPending = false, cancelled = false;
+    int32_t done = 0;
+    std::vector<TVectorRecord> block(kTransferBlock);
+    uint16_t n = kTransferBlock;
+    while (handle != 0 && n == kTransferBlock && !s.WriteError) {
+        n = 0;
+        ReadDataRecordsTo(handle, block.data(), kTransferBlock, n);
+        if (n > 0) {
+            done += n;
+            if (NcUi.Progress) NcUi.Progress(done, total);
+        }
+        for (uint16_t i = 0; i < n && !s.WriteError; ++i) HandleRecord(s, block[i], arcPending);
+        if (n > 0 && NcUi.AbortRequested && NcUi.AbortRequested()) {
+            cancelled = true;
+            break;
+        }
+    }
+    if (handle != 0) CloseDataFile(handle);
+    return !cancelled;
+}
+
+} // namespace
+
+// ---- A run ----------------------------------------------------------------------------------
+
+NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
+                           std::string_view programName, bool automatic, int32_t code) {
+    // A code outside the table is refused before any of its rows is read.
+    if (!IsNcDialectCode(code)) {
+        ShowError(GetText(4480, -40) + " " + std::to_string(code));
+        PendingErrorCode = 4480;
+        return NcRunResult::BadCode;
+    }
+    auto state = std::make_unique<NcWriterState>();
+    NcWriterState& s = *state;
+    s.InputName = inputFile;
+    s.InputNameCopy = inputFile;
+    s.OutputName = outputFile;
+    s.ProgramName = programName;
+    s.Auto = automatic;
+    TNcOutputSettings settings{};
+    ReadNcOutputSettings(settings);
+    InitNcWriterState(s, code, settings);
+
+    // An input that cannot be read gives no program at all; the guarded open reports it.
+    {
+        TFile probe;
+        AssignFileChecked(probe, s.InputName.view());
+        ResetFileChecked(probe, 13, 0);
+        if (probe.state == FileState::Closed) return NcRunResult::InputUnreadable;
+        CloseFileChecked(probe);
+    }
+
+    if (code == 46)
+        RotateInputForDialect46(s);
+    else if (code == 55 && s.Group14.PartMode == 1 && s.RotaryActive)
+        InsertPartMarkers(s.InputName.view(), s.RotaryFactor);
+    else if (code == 74)
+        s.RotaryActive = 0;
+
+    HideMouseCursor();
+    if (code == 12)
+        s.Answer12 =
+            NcUi.AskYesNo(GetText(1247, -40).str() + "\r\n" + GetText(1248, -40).str()) ? 1 : 0;
+    if (code == 31) s.Answer31 = NcUi.AskYesNo(GetText(2432, -40).str()) ? 1 : 0;
+
+    AssignFileChecked(s.OutFile, s.OutputName.view());
+    RewriteFileChecked(s.OutFile, 1);
+    s.OutFileOpen = s.OutFile.state != FileState::Closed;
+    if (!s.OutFileOpen) s.WriteError = 1;
+
+    if (code == 32 && !automatic) TurretDialog32(s);
+    s.CylinderSurface = (code == 32 && s.RotaryActive) ? 1 : 0;
+    if (s.TurretType & 48)
+        s.TurretType = static_cast<uint8_t>((s.TurretType & 0x0F) | (s.CylinderSurface ? 32 : 16));
+
+    NcRunResult result = NcRunResult::Written;
+    if (!ScanNcInput(s)) result = NcRunResult::InputUnreadable;
+    if (s.Group14.RetractHeight < s.FirstToolClearance)
+        s.Group14.RetractHeight = s.FirstToolClearance;
+    if (result == NcRunResult::Written && !s.WriteError) {
+        WriteNcHeader(s);
+        s.CuttingDepth = s.ResumeDepth + s.FirstToolClearance;
+        s.SurfaceDepth = s.FirstToolClearance;
+        if (!RunMainLoop(s)) result = NcRunResult::Cancelled;
+    }
+
+    if (s.WriteError) {
+        if (s.OutFileOpen) ShowErrorByNumber(8);
+        result = NcRunResult::WriteFailed;
+    } else if (result == NcRunResult::Written) {
+        // A cancelled run gets no program end: the program is visibly incomplete.
+        WriteNcEnd(s);
+        FlushNcBuffer(s);
+        if (s.WriteError) {
+            ShowErrorByNumber(8);
+            result = NcRunResult::WriteFailed;
+        }
+    } else {
+        FlushNcBuffer(s);
+    }
+    if (s.CAxisWarning && NcUi.ShowNote) NcUi.ShowNote("Warnung: Achse C <> 0!");
+
+    s.ToolTable.reset();
+    if (s.OutFileOpen) CloseFileChecked(s.OutFile);
+    s.OutFileOpen = false;
+    bool paused = false;
+    if (s.ToolLifeChange && NcUi.Pause) NcUi.Pause(2000), paused = true;
+    if (code == 46) {
+        if (!paused && NcUi.Pause) NcUi.Pause(1000);
+        if (NcUi.PreviewMove) RedrawFileInRect(s.InputNameCopy, Params.WorkArea, 2);
+    }
+    CreateEmptyFile(WorkFile("VekAR2.TMP").view());
+    CreateEmptyFile(WorkFile("VekAR3.TMP").view());
+    return result;
+}
+
+} // namespace vumo

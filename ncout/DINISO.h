@@ -1,0 +1,242 @@
+// The DIN/ISO program writer: one path file of TVectorRecord becomes one NC program in one of
+// the 125 controller dialects or the extra dialect 999. WriteNcProgram owns the state of a run;
+// the block-kind emitters read and write that state and write only through EmitNcBlock and
+// AppendNcText.
+#pragma once
+
+#include "ncout/NcSettings.h"
+#include "platform/DefaultRecords.h"
+#include "platform/RunTime.h"
+#include "platform/ShortString.h"
+#include "vectordata/VecRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vumo {
+
+constexpr int kNcOutBufferSize = 5000;
+constexpr int kNcToolTableSize = 200;
+constexpr float kUnknownPosition = -9999.999f;
+
+// Everything of one run of the writer; it lives for one call of WriteNcProgram.
+struct NcWriterState {
+    int32_t Code = 0; // the dialect being written
+
+    // Run inputs and files
+    Str255 InputName, InputNameCopy, OutputName, ProgramName;
+    TFile OutFile;
+    bool OutFileOpen = false;
+    TNcOutputSettings Group14{};
+    bool Auto = false;
+
+    // Output buffer
+    char OutBuffer[kNcOutBufferSize] = {};
+    std::string MemoryOutput; // what a state without an output file has written
+    uint16_t OutFill = 0;
+    int32_t BytesWritten = 0;
+    uint8_t WriteError = 0;
+
+    // Block numbering
+    int32_t BlockCounter = 1;
+    int32_t BlockNumberMax = 99999;
+    uint8_t NumberNextBlock = 1;
+    uint8_t NumberToolBlock = 0;
+
+    // Dialect values taken at the start
+    uint8_t RotaryActive = 0;
+    uint8_t RotaryAxisUsed = 0;
+    float RotaryFactor = 1.0f;
+    uint8_t RotaryWrapAxis = 0;
+    uint8_t RotaryAxisLetter = 0;
+    float AxisSignA = 1.0f;
+    float AngleFactorA = 1.0f;
+    uint8_t CompensationSide = 1;
+    float ActiveDepthReduction = 0.0f;
+    uint8_t Answer12 = 0, Answer31 = 0;
+    uint8_t TurretType = 0;
+    uint8_t CylinderSurface = 0;
+
+    // First-pass results
+    std::unique_ptr<TToolRecord[]> ToolTable;
+    int16_t ToolCount = 0;
+    TExtentsPair Extents{};
+    TVectorRecord FirstMove{};
+    float FirstToolClearance = 0, ResumeDepth = 0, FirstToolSpeed = 0;
+    int16_t FirstToolNumber = 0;
+    Str255 ToolName;
+    uint8_t Op131Seen = 0;
+    float Op158Z = 0;
+
+    // Current tool
+    int32_t RequestedTool = 0, CurrentTool = 0;
+    int16_t ToolBlockCount = 0;
+    float RequestedSpindleSpeed = 1000.0f, CurrentSpindleSpeed = 1000.0f;
+    float CuttingFeed = 1.0f, PlungeFeed = 1.0f, CurrentFeed = 0.0f;
+    int16_t PlungeMoveFlag = 0;
+    float CuttingDepth = 0, ClearanceHeight = 0, SurfaceDepth = 0;
+    double ToolLifeLength = 1.0e9, PathLength = 0;
+    uint8_t ToolLifeChange = 0;
+
+    // Position and path (Z values are depths: positive below the work surface)
+    TVectorRecord CurrentPos{0, kUnknownPosition, kUnknownPosition, 0};
+    TVectorRecord PathStart{0, kUnknownPosition, kUnknownPosition, 0};
+    uint8_t ApproachPending = 1;
+    uint8_t ZChangePending = 0;
+    TVectorRecord Op131Point{}, PrevAngles{}, CurrentAngles{};
+    float PartShiftY = 0;
+
+    // One-shot and state bytes of the emitters
+    uint8_t CoolantPending = 1, CoolantState = 255, G27Pending = 1, SpindleState = 0,
+            CompensationActive = 0;
+    uint8_t ToolDownActive = 0, SciWritten = 0, M14Written = 255, G41OnApproach = 0;
+    int32_t PartCounter = 0;
+    uint8_t ToolNoteShown = 0;
+    int32_t ToolState25 = 0;
+    uint8_t CAxisWarning = 0, SkipFirstChangeWord = 1, SkipFirstUnload = 1;
+
+    // The arc record kept by the main loop until its end point arrives.
+    TVectorRecord ArcRecord{};
+
+    // The coordinates live in packed records; these refer to them without misaligned references.
+    class FloatField {
+      public:
+        explicit FloatField(void* p) : p_(static_cast<char*>(p)) {}
+        operator float() const {
+            float v;
+            std::memcpy(&v, p_, 4);
+            return v;
+        }
+        FloatField& operator=(float v) {
+            std::memcpy(p_, &v, 4);
+            return *this;
+        }
+        FloatField& operator=(const FloatField& o) { return *this = static_cast<float>(o); }
+        FloatField& operator+=(float v) { return *this = static_cast<float>(*this) + v; }
+
+      private:
+        char* p_;
+    };
+    static FloatField Field(TVectorRecord& r, size_t offset) {
+        return FloatField(reinterpret_cast<char*>(&r) + offset);
+    }
+    FloatField CurrentX() { return Field(CurrentPos, 1); }
+    FloatField CurrentY() { return Field(CurrentPos, 5); }
+    FloatField CurrentZ() { return Field(CurrentPos, 9); }
+    // The depth of the last plunge is the Z of the path start.
+    FloatField ApproachDepth() { return Field(PathStart, 9); }
+    const TControllerOptions& OwnRow() const { return OptionRowOf(Group14, Code); }
+    const TControllerOptions& StoredRow() const {
+        return OptionRowOf(Group14, Group14.ControllerIndex);
+    }
+};
+
+// What the writer asks of the user and shows on the screen. The program's own window answers
+// by default; a hand-over or a test installs answers of its own.
+struct NcWriterUi {
+    bool (*AskYesNo)(const std::string& text) = nullptr;
+    void (*ShowNote)(const std::string& text) = nullptr;
+    // The Esc question between two blocks of records: true ends the run.
+    bool (*AbortRequested)() = nullptr;
+    void (*PreviewMove)(float x, float y) = nullptr;
+    void (*PreviewLine)(float x, float y) = nullptr;
+    void (*PreviewArcEnd)(float x, float y) = nullptr;
+    void (*Progress)(int32_t done, int32_t total) = nullptr;
+    void (*Pause)(int32_t milliseconds) = nullptr;
+    // The turret dialog of dialect 32: true when confirmed, with the new setting.
+    bool (*TurretDialog)(uint8_t& turretType) = nullptr;
+};
+// The window's answers; reset restores them.
+extern NcWriterUi NcUi;
+void ResetNcWriterUi();
+
+// How a run ended.
+enum class NcRunResult { Written, WriteFailed, Cancelled, InputUnreadable, BadCode };
+
+// ---- The writer ---------------------------------------------------------------------------
+NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
+                           std::string_view programName, bool automatic, int32_t code);
+
+// ---- Frame services of a run ----------------------------------------------------------------
+// A state with the start values of a run for one dialect and settings (no files are opened).
+void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& settings);
+void AppendNcText(NcWriterState& s, std::string_view text);
+void FlushNcBuffer(NcWriterState& s);
+void EmitNcBlock(NcWriterState& s, std::string_view text);
+Str255 BlockNumberPrefix(NcWriterState& s);
+std::string FormatNcNumber(int32_t code, float v);
+inline std::string FormatNcNumber(const NcWriterState& s, float v) {
+    return FormatNcNumber(s.Code, v);
+}
+std::string FormatNcNumberNegated(const NcWriterState& s, float v);
+std::string NcXWord(const NcWriterState& s, float x);
+std::string NcYWord(const NcWriterState& s, float y);
+// False when the input could not be opened.
+bool ScanNcInput(NcWriterState& s);
+void PrepareNcPaths(NcWriterState& s);
+// The block end of a dialect: CR LF, " *" CR LF or ";" CR LF.
+std::string_view NcBlockEnd(int32_t code);
+
+// ---- Dialect words ------------------------------------------------------------------------
+void RoundToDialectStep(int32_t code, float& v);
+float RoundedToDialectStep(int32_t code, float v);
+std::string FormatNcInteger(float v);
+std::string FormatZeroPadded(int16_t n, int16_t width);
+std::string NcToolChangeMWord(const NcWriterState& s);
+std::string NcTwoDigitWord(int32_t n);
+std::string NcDepthAsSpindleWord(float depth);
+std::string NcPositionWords(NcWriterState& s, const TVectorRecord& p);
+std::string NcAngleWords(NcWriterState& s, const TVectorRecord& a);
+std::string NcXYWords(NcWriterState& s, const TVectorRecord& p);
+std::string NcStartPositionWords(NcWriterState& s);
+std::string NcToolCall(NcWriterState& s);
+std::string NcToolPreselect(NcWriterState& s);
+std::string NcSpindleWord(NcWriterState& s);
+std::string NcFeedWord(const NcWriterState& s);
+std::string NcCoolantWord(const NcWriterState& s, bool on);
+std::string NcSpindleOnWord(NcWriterState& s);
+void EmitCoolantOff(NcWriterState& s);
+void EmitCoolantOn(NcWriterState& s);
+void EmitCylinderAxisBlock(NcWriterState& s);
+void EmitSpindleRangeBlock(NcWriterState& s);
+void EmitDwellBlock(NcWriterState& s);
+void EmitPartLoopBlock(NcWriterState& s);
+void EmitToolVariablesBlock(NcWriterState& s);
+void EmitG188Block(NcWriterState& s);
+void EmitRapidXYBlock(NcWriterState& s, const TVectorRecord& p);
+void EmitLinearFmaxBlock(NcWriterState& s, const TVectorRecord& p);
+
+// ---- Moves and arcs -----------------------------------------------------------------------
+void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& orientation,
+                   float feed);
+void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed);
+void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record);
+void WriteArc(NcWriterState& s, TVectorRecord& end, float feed);
+double ArcLength(const NcWriterState& s, bool counterClockwise, float centreX, float centreY,
+                 float endX, float endY);
+TVectorRecord ArcMidPoint(const NcWriterState& s, bool counterClockwise, float centreX,
+                          float centreY, float endX, float endY);
+void RoundArcCoordinate(int32_t code, float& v);
+float RoundedArcCoordinate(int32_t code, float v);
+
+// ---- Dialect pre-steps --------------------------------------------------------------------
+void RotateInputForDialect46(NcWriterState& s);
+void InsertPartMarkers(std::string_view file, float factor);
+void ApplyHeadOffset(const NcWriterState& s, TVectorRecord& record);
+void ShiftPartY(const NcWriterState& s, TVectorRecord& record);
+void TurretDialog32(NcWriterState& s);
+
+// ---- Blocks of the later block kinds, in their least form ---------------------------------
+void WriteNcHeader(NcWriterState& s);
+void WriteToolChange(NcWriterState& s, std::string_view positionWords);
+void ApproachPathStart(NcWriterState& s, float depth);
+void AddLineLength(NcWriterState& s, const TVectorRecord& record);
+void CheckToolLife(NcWriterState& s);
+void WriteNcEnd(NcWriterState& s);
+void InsertNcSnippetFile(NcWriterState& s, std::string_view name);
+
+} // namespace vumo

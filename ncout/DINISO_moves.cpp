@@ -1,0 +1,495 @@
+// Straight cutting moves, rapid positioning of the rotary axis and circular arcs of the NC
+// writer, in the syntax of each dialect.
+#include "ncout/DINISO.h"
+
+#include "ncout/DINISO_tables.h"
+#include "platform/HFields.h"
+#include "vectordata/Geometry.h"
+
+#include <cmath>
+#include <string>
+
+namespace vumo {
+
+namespace {
+
+std::string Num(const NcWriterState& s, float v) {
+    return FormatNcNumber(s.Code, v);
+}
+std::string D4(float v) {
+    return FormatFloat(0, 4, v).str();
+}
+std::string D3(float v) {
+    return FormatFloat(0, 3, v).str();
+}
+
+void CutTo(std::string& text, size_t n) {
+    if (text.size() > n) text.resize(n);
+}
+
+bool IsClassicConversational(int32_t code) {
+    return code == 22 || code == 47 || code == 54;
+}
+
+} // namespace
+
+// ---- Feed moves ---------------------------------------------------------------------------
+
+void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& orientation,
+                   float feed) {
+    std::string words;
+    if (s.CylinderSurface) {
+        float d[3] = {target.X - s.CurrentX(), target.Y - s.CurrentY(), target.Z - s.CurrentZ()};
+        for (float& v : d) RoundToDialectStep(s.Code, v);
+        if (d[0] != 0) s.CurrentX() += d[0], words += " W" + Num(s, d[0]);
+        if (d[1] != 0) s.CurrentY() += d[1], words += " H" + Num(s, -s.RotaryFactor * d[1]);
+        if (d[2] != 0) s.CurrentZ() += d[2], words += " U" + Num(s, -d[2]);
+    } else if (s.Code == 39 || s.Code == 108) {
+        words = NcPositionWords(s, target);
+        words += NcAngleWords(s, orientation);
+    } else {
+        if (s.Code == 100) target.Z = s.CurrentZ();
+        words = NcPositionWords(s, target);
+    }
+    CutTo(words, 80);
+    WriteFeedMoveBlock(s, words, feed);
+}
+
+void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
+    if (words.empty()) return;
+    const int32_t code = s.Code;
+    std::string text(words);
+    std::string spindlePart, feedPart, spindleOnPart;
+
+    if (code == 31 && !s.SciWritten) {
+        EmitNcBlock(s, "SCI");
+        s.SciWritten = 1;
+    }
+
+    if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed) {
+        s.CurrentSpindleSpeed = s.RequestedSpindleSpeed;
+        const std::string sw = NcSpindleWord(s);
+        switch (DialectValue(NcTable::SpindleRule, code)) {
+        case SrOwn:
+            EmitNcBlock(s, sw);
+            break;
+        case SrOwnM03:
+            EmitNcBlock(s, sw + " M03");
+            break;
+        case SrOwnM3:
+            EmitNcBlock(s, sw + " M3");
+            break;
+        case SrOwnG0M3:
+            EmitNcBlock(s, "G0 " + sw + " M3");
+            break;
+        case SrOwnG97:
+            EmitNcBlock(s, "G97 " + sw);
+            break;
+        case SrOwnM3First:
+            EmitNcBlock(s, "M3 " + sw);
+            break;
+        case SrOwnG1:
+            EmitNcBlock(s, "G1" + sw);
+            break;
+        case SrAppendM3:
+            text += " " + sw + " M3";
+            break;
+        case SrConversational:
+            spindlePart = sw;
+            break;
+        case SrNothing:
+            break;
+        default:
+            text += " " + sw;
+            break;
+        }
+    }
+    CutTo(spindlePart, 19);
+
+    if (s.CurrentFeed != feed) {
+        s.CurrentFeed = feed;
+        const std::string fw = NcFeedWord(s);
+        switch (DialectValue(NcTable::FeedRule, code)) {
+        case FrOwn:
+            EmitNcBlock(s, fw);
+            break;
+        case FrOwnG1:
+            EmitNcBlock(s, "G1" + fw);
+            break;
+        case Fr12:
+            if (s.G27Pending) text += " G27";
+            text += fw;
+            s.G27Pending = 0;
+            break;
+        case FrConversational:
+            feedPart = fw;
+            break;
+        case FrNothing:
+            break;
+        default:
+            text += fw;
+            break;
+        }
+    } else if (IsClassicConversational(code)) {
+        feedPart = " F";
+    }
+    CutTo(feedPart, 19);
+
+    if (s.CoolantPending) {
+        switch (DialectValue(NcTable::SpindleOnRule, code)) {
+        case SoOwn:
+            EmitNcBlock(s, NcSpindleOnWord(s));
+            break;
+        case SoOwnWithCoolant:
+            if (s.Group14.CoolantOn) EmitNcBlock(s, NcSpindleOnWord(s));
+            break;
+        case So12: {
+            const std::string w = NcSpindleOnWord(s);
+            if (!w.empty()) EmitNcBlock(s, "G0 " + w);
+            EmitNcBlock(s, "G1" + text);
+            text.clear();
+            break;
+        }
+        case SoConversational:
+            spindleOnPart = " " + NcSpindleOnWord(s);
+            break;
+        case So114:
+            EmitNcBlock(s, "L M3");
+            spindleOnPart = " " + NcSpindleOnWord(s);
+            break;
+        case SoCleared:
+            s.CoolantPending = 0;
+            break;
+        case SoPending:
+            break;
+        default:
+            text += " " + NcSpindleOnWord(s);
+            break;
+        }
+    } else if (IsClassicConversational(code)) {
+        spindleOnPart = " M";
+    }
+    CutTo(spindleOnPart, 19);
+
+    switch (DialectValue(NcTable::MoveTemplate, code)) {
+    case MtG01:
+        if (!text.empty()) EmitNcBlock(s, "G01" + text);
+        break;
+    case MtHead:
+        if (s.CurrentTool != s.RequestedTool && s.RequestedTool > 1000) {
+            s.CurrentTool = s.RequestedTool;
+            EmitNcBlock(s, NcToolCall(s));
+        }
+        if (!text.empty()) EmitNcBlock(s, "G01" + text);
+        break;
+    case MtMoveAbs:
+        EmitNcBlock(s, "MOVEABS" + text);
+        break;
+    case MtMoveAbsCoolant:
+        EmitCoolantOn(s);
+        EmitNcBlock(s, "MOVEABS" + text);
+        break;
+    case MtLR:
+        EmitNcBlock(s, "L" + text + " R" + feedPart + spindleOnPart + spindlePart);
+        break;
+    case MtL:
+        EmitNcBlock(s, "L" + text + feedPart + spindleOnPart + spindlePart);
+        break;
+    case MtLPlain:
+        EmitNcBlock(s, "L" + text);
+        break;
+    case MtLin:
+        if (!text.empty()) EmitNcBlock(s, "LIN" + text);
+        break;
+    case MtLinBrace:
+        if (!text.empty()) EmitNcBlock(s, "LIN {" + text + "}");
+        break;
+    case Mt101:
+        if (s.M14Written != 1) {
+            EmitNcBlock(s, "M14");
+            s.M14Written = 1;
+        }
+        if (!text.empty()) EmitNcBlock(s, "G1" + text);
+        break;
+    default:
+        if (!text.empty()) EmitNcBlock(s, "G1" + text);
+        break;
+    }
+}
+
+// ---- Rotary rapids -------------------------------------------------------------------------
+
+void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record) {
+    if (!s.RotaryActive) {
+        std::string axis;
+        switch (s.RotaryAxisLetter) {
+        case 1:
+            axis = " A";
+            break;
+        case 2:
+            axis = " B";
+            break;
+        case 3:
+            axis = " C";
+            break;
+        default:
+            break;
+        }
+        if (!axis.empty()) axis += Num(s, record.X);
+        CutTo(axis, 40);
+        switch (DialectValue(NcTable::RotaryRapid, s.Code)) {
+        case RrG00:
+            EmitNcBlock(s, "G00" + axis);
+            break;
+        case RrR:
+            EmitNcBlock(s, "R" + axis);
+            break;
+        case RrG40G0:
+            if (s.CompensationActive) {
+                EmitNcBlock(s, "G40");
+                s.CompensationActive = 0;
+            }
+            EmitNcBlock(s, "G0" + axis);
+            break;
+        case RrFastAbs:
+            EmitNcBlock(s, "FASTABS" + axis);
+            break;
+        case RrFastAbsCoolant:
+            EmitCoolantOff(s);
+            EmitNcBlock(s, "FASTABS" + axis);
+            break;
+        case Rr12:
+            if (s.CoolantPending) EmitNcBlock(s, NcSpindleOnWord(s));
+            if (s.CompensationActive) {
+                EmitNcBlock(s, "G0 G40" + axis);
+                s.CompensationActive = 0;
+            } else {
+                EmitNcBlock(s, "G0" + axis);
+            }
+            break;
+        case RrLRFmax:
+            EmitNcBlock(s, "L" + axis + " R FMAX M");
+            break;
+        case RrLFMax:
+            EmitNcBlock(s, "L" + axis + " F MAX");
+            break;
+        case RrLF5000:
+            EmitNcBlock(s, "L" + axis + " F5000");
+            break;
+        default:
+            EmitNcBlock(s, "G0" + axis);
+            break;
+        }
+    }
+    if (s.Code == 55 && s.Group14.PartMode == 1) s.PartShiftY = record.Y;
+}
+
+// ---- Arcs ---------------------------------------------------------------------------------
+
+float RoundedArcCoordinate(int32_t code, float v) {
+    const double scale = DialectValue(NcTable::ArcRoundScale, code);
+    return static_cast<float>(std::nearbyint(static_cast<double>(v) * scale) / scale);
+}
+
+void RoundArcCoordinate(int32_t code, float& v) {
+    v = RoundedArcCoordinate(code, v);
+}
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The signed sweep from the current point to the end point about the centre, and the radius
+// and start angle it was measured with.
+double ArcSweep(const NcWriterState& s, bool counterClockwise, float cx, float cy, float ex,
+                float ey, float& radius, float& startAngle) {
+    const TVectorRecord centre{0, cx, cy, 0};
+    const TVectorRecord end{0, ex, ey, 0};
+    const TVectorRecord start{0, s.CurrentPos.X, s.CurrentPos.Y, 0};
+    radius = DistanceXY(centre, end);
+    startAngle = AngleOnCircle(start, centre, radius);
+    const float endAngle = AngleOnCircle(end, centre, radius);
+    double sweep =
+        static_cast<double>(endAngle) - startAngle + (counterClockwise ? kTwoPi : -kTwoPi);
+    while (sweep > kTwoPi) sweep -= kTwoPi;
+    while (sweep < -kTwoPi) sweep += kTwoPi;
+    return sweep;
+}
+
+std::string ArcEndWords(NcWriterState& s, TVectorRecord& end) {
+    std::string words;
+    end.X = RoundedArcCoordinate(s.Code, end.X);
+    if (end.X != s.CurrentX() || s.Code == 6 || s.Code == 12) {
+        s.CurrentX() = end.X;
+        words += NcXWord(s, end.X);
+    }
+    end.Y = RoundedArcCoordinate(s.Code, end.Y);
+    if (end.Y != s.CurrentY() || s.Code == 6 || s.Code == 12) {
+        s.CurrentY() = end.Y;
+        words += NcYWord(s, end.Y);
+    }
+    return words;
+}
+
+} // namespace
+
+double ArcLength(const NcWriterState& s, bool counterClockwise, float centreX, float centreY,
+                 float endX, float endY) {
+    float radius = 0, startAngle = 0;
+    const double sweep =
+        ArcSweep(s, counterClockwise, centreX, centreY, endX, endY, radius, startAngle);
+    return std::fabs(sweep) * radius;
+}
+
+TVectorRecord ArcMidPoint(const NcWriterState& s, bool counterClockwise, float centreX,
+                          float centreY, float endX, float endY) {
+    float radius = 0, startAngle = 0;
+    const double sweep =
+        ArcSweep(s, counterClockwise, centreX, centreY, endX, endY, radius, startAngle);
+    const TVectorRecord start{0, s.CurrentPos.X, s.CurrentPos.Y, 0};
+    return ArcPointAtAngle(start, startAngle, radius, static_cast<float>(startAngle + sweep / 2));
+}
+
+void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
+    const int32_t code = s.Code;
+    const bool ccw = s.ArcRecord.Z != 0;
+    const float cx = s.ArcRecord.X, cy = s.ArcRecord.Y;
+    const float rx = cx - s.CurrentX(), ry = cy - s.CurrentY();
+
+    std::string text;
+    switch (DialectValue(NcTable::ArcDirection, code)) {
+    case AdG02:
+        text = ccw ? "G03" : "G02";
+        break;
+    case AdIsel:
+        text = ccw ? "CCWABS" : "CWABS";
+        break;
+    case AdCir:
+        if (!s.SciWritten) {
+            EmitNcBlock(s, "SCI");
+            s.SciWritten = 1;
+        }
+        text = ccw ? "CIL" : "CIR";
+        break;
+    case AdCirc:
+        text = "CIRC {";
+        break;
+    case AdInverted:
+        text = ccw ? "G2" : "G3";
+        break;
+    default:
+        text = ccw ? "G3" : "G2";
+        break;
+    }
+
+    s.PathLength += ArcLength(s, ccw, cx, cy, end.X, end.Y);
+
+    int32_t family = DialectValue(NcTable::ArcFamily, code);
+    if (family == FamAOrC) family = s.Group14.ArcCentreAbsolute == 1 ? FamA : FamC;
+    if (code == 101 && s.M14Written != 1) {
+        EmitNcBlock(s, "M14");
+        s.M14Written = 1;
+    }
+    auto setEnd = [&] {
+        s.CurrentX() = end.X;
+        s.CurrentY() = end.Y;
+    };
+    switch (family) {
+    case FamA:
+        text += " I" + D4(cx) + " J" + D4(cy) + ArcEndWords(s, end);
+        break;
+    case FamB:
+        text += " I" + Num(s, cx) + " J" + Num(s, cy) + ArcEndWords(s, end);
+        break;
+    case FamC:
+        text += ArcEndWords(s, end) + " I" + D4(rx) + " J" + D4(ry);
+        break;
+    case FamD:
+        text += ArcEndWords(s, end) + " I" + Num(s, rx) + " J" + Num(s, ry);
+        break;
+    case FamE:
+        text += ArcEndWords(s, end) + " I" + Num(s, cx) + " J" + Num(s, cy);
+        break;
+    case FamF:
+        text += " I" + D3(rx) + " J" + D3(ry) + ArcEndWords(s, end);
+        break;
+    case FamG:
+        text += " I" + D4(rx) + " J" + D4(ry) + ArcEndWords(s, end);
+        break;
+    case FamH:
+        text += " I" + D3(cx) + " J" + D3(cy) + ArcEndWords(s, end);
+        break;
+    case FamI:
+        text += ArcEndWords(s, end) + " I" + D3(cx) + " J" + D3(cy);
+        break;
+    case FamJ:
+        text += " I" + Num(s, rx) + " J" + Num(s, ry) + ArcEndWords(s, end);
+        break;
+    case FamK:
+        text += ArcEndWords(s, end) + " I" + Num(s, -cx) + " K" + Num(s, cy);
+        break;
+    case FamL: {
+        float x = end.X, y = end.Y;
+        RoundToDialectStep(code, x);
+        if (x != s.CurrentX()) s.CurrentX() = x, text += " X" + Num(s, x);
+        text += " I" + Num(s, cx);
+        RoundToDialectStep(code, y);
+        if (y != s.CurrentY()) s.CurrentY() = y, text += NcYWord(s, y);
+        text += " J" + Num(s, cy);
+        break;
+    }
+    case FamM:
+        text += " K=AC(" + Num(s, cx) + ") J=AC(" + Num(s, -cy) + ")" + ArcEndWords(s, end);
+        break;
+    case FamN:
+        text += " I=AC(" + Num(s, cx) + ") J=AC(" + Num(s, cy) + ")" + ArcEndWords(s, end);
+        break;
+    case FamO:
+        text += " I" + D4(static_cast<float>(cx / 25.4)) + " J" + Num(s, -cy) + ArcEndWords(s, end);
+        break;
+    case FamP:
+        text += NcXWord(s, end.X) + " " + Num(s, cx) + NcYWord(s, end.Y) + " " + Num(s, cy) + " Z" +
+                Num(s, s.CurrentZ());
+        setEnd();
+        break;
+    case FamQ: {
+        const TVectorRecord mid = ArcMidPoint(s, ccw, cx, cy, end.X, end.Y);
+        text += "X " + Num(s, mid.X) + ", Y " + Num(s, mid.Y) + "},{" +
+                NcXWord(s, end.X).substr(1) + "," + NcYWord(s, end.Y) + "}";
+        setEnd();
+        break;
+    }
+    case FamR:
+    case FamS:
+        EmitNcBlock(s, "CC X" + Num(s, cx) + " Y" + Num(s, cy));
+        text = "C X" + Num(s, end.X) + " Y" + Num(s, end.Y);
+        if (family == FamR) {
+            text += ccw ? " DR+ R" : " DR- R";
+            if (s.CurrentFeed != feed)
+                s.CurrentFeed = feed, text += NcFeedWord(s) + " M";
+            else
+                text += " F M";
+        } else {
+            text += ccw ? " DR+" : " DR-";
+            if (s.CurrentFeed != feed) s.CurrentFeed = feed, text += NcFeedWord(s);
+        }
+        setEnd();
+        break;
+    default:
+        break;
+    }
+
+    if (s.CurrentFeed != feed) {
+        s.CurrentFeed = feed;
+        if (code == 9 || code == 31)
+            EmitNcBlock(s, NcFeedWord(s));
+        else if (code != 38)
+            text += NcFeedWord(s);
+    }
+    EmitNcBlock(s, text);
+    if (!(code == 55 && s.Group14.PartMode == 1) && NcUi.PreviewArcEnd)
+        NcUi.PreviewArcEnd(end.X, end.Y);
+    CheckToolLife(s);
+}
+
+} // namespace vumo

@@ -1,0 +1,109 @@
+// Helpers of the NC writer tests: a headless writer (questions answered, notes collected, no
+// preview), states of one dialect with the default settings, path files with tool blocks.
+#pragma once
+
+#include "frame/VumoPar.h"
+#include "ncout/DINISO.h"
+#include "platform/HMessages.h"
+#include "tests/support/Session.h"
+#include "vectordata/VecRecords.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vumo::test {
+
+struct NcAnswers {
+    static inline bool yes = false;
+    static inline bool abort = false;
+    static inline std::vector<std::string> notes;
+};
+
+class NcTest : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        SetDefaultParams();
+        NcAnswers::yes = false;
+        NcAnswers::abort = false;
+        NcAnswers::notes.clear();
+        NcUi = NcWriterUi{};
+        NcUi.AskYesNo = [](const std::string&) { return NcAnswers::yes; };
+        NcUi.ShowNote = [](const std::string& text) { NcAnswers::notes.push_back(text); };
+        NcUi.AbortRequested = [] { return NcAnswers::abort; };
+        NcUi.TurretDialog = [](uint8_t&) { return false; };
+    }
+
+    static TNcOutputSettings Settings() {
+        TNcOutputSettings g{};
+        ReadNcOutputSettings(g);
+        return g;
+    }
+    static void Store(const TNcOutputSettings& g) { WriteNcOutputSettings(g); }
+
+    // A state of one dialect with the stored settings, as a run starts it; it writes to memory.
+    static std::unique_ptr<NcWriterState> State(int32_t code, TNcOutputSettings g = Settings()) {
+        auto s = std::make_unique<NcWriterState>();
+        InitNcWriterState(*s, code, g);
+        return s;
+    }
+
+  public:
+    // What the state has written since the last call.
+    static std::string Out(NcWriterState& s) {
+        FlushNcBuffer(s);
+        std::string t = s.MemoryOutput;
+        s.MemoryOutput.clear();
+        return t;
+    }
+
+  protected:
+    void WriteRecords(const std::string& name, const std::vector<TVectorRecord>& recs) {
+        std::string bytes(recs.size() * sizeof(TVectorRecord), '\0');
+        if (!recs.empty()) std::memcpy(bytes.data(), recs.data(), bytes.size());
+        WriteFile(name, bytes);
+    }
+    std::vector<TVectorRecord> ReadRecords(const std::string& name) {
+        const std::string bytes = ReadFile(name);
+        std::vector<TVectorRecord> recs(bytes.size() / sizeof(TVectorRecord));
+        if (!recs.empty())
+            std::memcpy(recs.data(), bytes.data(), recs.size() * sizeof(TVectorRecord));
+        return recs;
+    }
+};
+
+inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
+    return TVectorRecord{op, x, y, z};
+}
+
+// A record holding a short string of up to 11 characters in its data bytes (tool names).
+inline TVectorRecord TextRecord(uint8_t op, const std::string& text) {
+    TVectorRecord r{op, 0, 0, 0};
+    uint8_t bytes[12] = {};
+    bytes[0] = static_cast<uint8_t>(std::min<size_t>(text.size(), 11));
+    std::memcpy(bytes + 1, text.data(), bytes[0]);
+    std::memcpy(&r.X, bytes, 12);
+    return r;
+}
+
+// The records of a tool block as the path files carry it: tool number, cutting depth, clearance,
+// feeds in m/min and spindle speed.
+inline std::vector<TVectorRecord> ToolBlock(int tool, float depth, float clearance, float feed,
+                                            float plungeFeed, float speed,
+                                            const std::string& name) {
+    return {R(OpExtentsMin),
+            R(OpExtentsMax),
+            R(OpToolHeader),
+            R(OpToolNumber),
+            R(OpTool1, 1.5f, 0.1f, 30.0f),
+            R(OpTool2, 0.0f),
+            TextRecord(OpToolName1, name),
+            TextRecord(OpToolName2, ""),
+            R(OpTool5, 1.5f, 0.1f, 30.0f),
+            R(OpTool6, 50, 0, plungeFeed),
+            R(OpTool7, feed, depth, clearance),
+            R(OpTool8, speed, 0, static_cast<float>(tool))};
+}
+
+} // namespace vumo::test

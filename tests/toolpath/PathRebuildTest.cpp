@@ -1,0 +1,244 @@
+// Corner and arc rebuild, grid snapping, short-segment merging and point thinning of path files.
+#include "toolpath/PathRebuild.h"
+#include "frame/VumoPar.h"
+#include "tests/support/Session.h"
+#include "toolpath/PathOptimise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace vumo::test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
+    return TVectorRecord{op, x, y, z};
+}
+
+// A move to the first point and lines through the others of an arc about (cx, cy).
+std::vector<TVectorRecord> FlatArc(double cx, double cy, double r, double fromDeg, double toDeg,
+                                   double stepDeg) {
+    std::vector<TVectorRecord> recs;
+    const int n = static_cast<int>(std::lround(std::fabs(toDeg - fromDeg) / stepDeg));
+    for (int k = 0; k <= n; ++k) {
+        const double a = (fromDeg + (toDeg - fromDeg) * k / n) * kPi / 180;
+        recs.push_back(R(k == 0 ? OpMove : OpLine, static_cast<float>(cx + r * std::cos(a)),
+                         static_cast<float>(cy + r * std::sin(a))));
+    }
+    return recs;
+}
+
+TPathPostSettings DefaultPost() {
+    TPathPostSettings s{10.0f,
+                        {0.5f, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000},
+                        {5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 100, 100, 100},
+                        0};
+    return s;
+}
+
+std::vector<TVectorRecord> Rebuild(const std::vector<TVectorRecord>& in, uint8_t mode,
+                                   float tolerance = 0.01f,
+                                   const TPathPostSettings& post = DefaultPost()) {
+    std::vector<TVectorRecord> out;
+    RebuildPathRecords(in.data(), static_cast<int32_t>(in.size()), out, mode, 6.2831855f, tolerance,
+                       10000.0f, post);
+    return out;
+}
+
+TEST(PathRebuild, AFlattenedCircleBecomesArcsThatEndWhereTheInputEnds) {
+    const auto circle = FlatArc(5, -3, 20, 0, 360, 2);
+    const auto out = Rebuild(circle, RebuildCentreRecords);
+    ASSERT_LT(out.size(), 12u);
+    EXPECT_EQ(out.front().Op, OpMove);
+    int arcs = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i].Op != 19) continue;
+        ++arcs;
+        EXPECT_NEAR(+out[i].X, 5.0, 0.01);
+        EXPECT_NEAR(+out[i].Y, -3.0, 0.01);
+        EXPECT_EQ(+out[i].Z, 1.0f); // counter-clockwise
+        ASSERT_LT(i + 1, out.size());
+        const TVectorRecord& end = out[i + 1];
+        EXPECT_EQ(end.Op, OpLine);
+        EXPECT_NEAR(std::hypot(end.X - 5.0, end.Y + 3.0), 20.0, 0.01);
+        // Every end point is one of the input's points, unchanged.
+        const bool isInputPoint =
+            std::any_of(circle.begin(), circle.end(),
+                        [&](const TVectorRecord& p) { return std::memcmp(&p.X, &end.X, 8) == 0; });
+        EXPECT_TRUE(isInputPoint);
+    }
+    EXPECT_GE(arcs, 2);
+    EXPECT_EQ(std::memcmp(&out.back(), &circle.back(), sizeof(TVectorRecord)), 0);
+}
+
+TEST(PathRebuild, AQuarterCircleInEachArcForm) {
+    const auto quarter = FlatArc(0, 0, 20, 0, 90, 1);
+    const auto arc13 = Rebuild(quarter, RebuildArcRecords);
+    ASSERT_EQ(arc13.size(), 3u);
+    EXPECT_EQ(arc13[1].Op, OpArc);
+    EXPECT_NEAR(+arc13[1].X, 20.0, 0.01);
+    EXPECT_NEAR(+arc13[1].Y, 0.0, 0.001);
+    EXPECT_NEAR(+arc13[1].Z, kPi / 2, 0.01);
+    EXPECT_EQ(std::memcmp(&arc13[2], &quarter.back(), sizeof(TVectorRecord)), 0);
+
+    const auto arc19 = Rebuild(quarter, RebuildCentreRecords);
+    ASSERT_EQ(arc19.size(), 3u);
+    EXPECT_EQ(arc19[1].Op, 19);
+    EXPECT_EQ(+arc19[1].Z, 1.0f);
+    const auto clockwise = Rebuild(FlatArc(0, 0, 20, 90, 0, 1), RebuildCentreRecords);
+    ASSERT_EQ(clockwise.size(), 3u);
+    EXPECT_EQ(+clockwise[1].Z, 0.0f);
+
+    const auto sweep = Rebuild(quarter, RebuildCentreSweep);
+    EXPECT_NEAR(+sweep[1].Z, kPi / 2, 0.01);
+
+    const auto lines = Rebuild(quarter, RebuildLines);
+    EXPECT_GT(lines.size(), 3u);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NEAR(std::hypot(+lines[i].X, +lines[i].Y), 20.0, 0.01);
+
+    // Cut into parts no larger than the maximum sweep.
+    std::vector<TVectorRecord> parts;
+    RebuildPathRecords(quarter.data(), static_cast<int32_t>(quarter.size()), parts,
+                       RebuildCentreRecords, 0.6108652f, 0.01f, 10000.0f, DefaultPost());
+    EXPECT_EQ(std::count_if(parts.begin(), parts.end(),
+                            [](const TVectorRecord& r) { return r.Op == 19; }),
+              3);
+}
+
+TEST(PathRebuild, CornersAndStraightRunsStayLines) {
+    const std::vector<TVectorRecord> square = {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 10),
+                                               R(OpLine, 0, 10), R(OpLine, 0, 0)};
+    const auto out = Rebuild(square, RebuildCentreRecords);
+    ASSERT_EQ(out.size(), square.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_EQ(std::memcmp(&out[i], &square[i], sizeof(TVectorRecord)), 0);
+
+    // Records that are not path points keep their place; a kept arc record passes unchanged.
+    const std::vector<TVectorRecord> mixed = {R(OpTool7, 0.6f, 1, 2), R(OpMove, 0, 0),
+                                              R(19, 5, 0, 1),         R(OpLine, 10, 0),
+                                              R(OpLine, 10, 5),       R(OpToolEnd)};
+    const auto kept = Rebuild(mixed, RebuildCentreRecords);
+    ASSERT_EQ(kept.size(), mixed.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(std::memcmp(&kept[i], &mixed[i], sizeof(TVectorRecord)), 0);
+}
+
+TEST(PathRebuild, FeedByRadius) {
+    TPathPostSettings post = DefaultPost();
+    post.On = 1;
+    std::vector<TVectorRecord> in = {R(OpTool7, 6, 1, 2), R(OpMove, 0, 0), R(OpLine, 10, 0),
+                                     R(OpLine, 20, 0)};
+    auto arc = FlatArc(20, 2, 2, -90, 0, 5);
+    for (size_t i = 1; i < arc.size(); ++i) in.push_back(arc[i]);
+    in.push_back(R(OpLine, 22, 20));
+    in.push_back(R(OpLine, 22, 30));
+    const auto out = Rebuild(in, RebuildFeedByRadius, 0.01f, post);
+    std::vector<float> feeds;
+    for (const auto& r : out)
+        if (r.Op == OpTool7) feeds.push_back(+r.X);
+    EXPECT_EQ(feeds, (std::vector<float>{6, 2, 6}));
+    // Every point passes unchanged.
+    EXPECT_EQ(out.size(), in.size() + 2);
+
+    post.On = 0;
+    const auto off = Rebuild(in, RebuildFeedByRadius, 0.01f, post);
+    EXPECT_EQ(std::count_if(off.begin(), off.end(),
+                            [](const TVectorRecord& r) { return r.Op == OpTool7; }),
+              1);
+}
+
+TEST(PathRebuild, SagittaFactors) {
+    EXPECT_EQ(ArcSagittaFactor(4.9f), 1.2f);
+    EXPECT_EQ(ArcSagittaFactor(5.0f), 1.5f);
+    EXPECT_EQ(ArcSagittaFactor(49.9f), 1.5f);
+    EXPECT_EQ(ArcSagittaFactor(50.0f), 2.0f);
+    EXPECT_EQ(ArcSagittaFactor(999.0f), 4.0f);
+    EXPECT_EQ(ArcSagittaFactor(4999.0f), 6.0f);
+    EXPECT_EQ(ArcSagittaFactor(5000.0f), 8.0f);
+}
+
+class PathFiles : public SessionTest {
+  protected:
+    void Write(const std::vector<TVectorRecord>& recs) {
+        std::string bytes(recs.size() * sizeof(TVectorRecord), '\0');
+        if (!recs.empty()) std::memcpy(bytes.data(), recs.data(), bytes.size());
+        WriteFile("PATH.TMP", bytes);
+    }
+    std::vector<TVectorRecord> Read() {
+        const std::string bytes = ReadFile("PATH.TMP");
+        std::vector<TVectorRecord> recs(bytes.size() / sizeof(TVectorRecord));
+        if (!recs.empty())
+            std::memcpy(recs.data(), bytes.data(), recs.size() * sizeof(TVectorRecord));
+        return recs;
+    }
+};
+
+TEST_F(PathFiles, SnapToGrid) {
+    Write({R(OpMove, 0, 0), R(OpLine, 1.0004f, 0), R(OpLine, 1.0002f, 0.0001f), R(OpLine, 2, 0),
+           R(OpMove, 5, 5), R(OpLine, 5.0003f, 5), R(OpMove, 7, 7), R(OpLine, 8, 8)});
+    SnapPathsToGrid("PATH.TMP", 1, 0.001f);
+    const auto out = Read();
+    ASSERT_EQ(out.size(), 7u);
+    EXPECT_FLOAT_EQ(+out[1].X, 1.0f);
+    EXPECT_FLOAT_EQ(+out[2].X, 2.0f); // the repeated point is dropped
+    EXPECT_EQ(out[3].Op, OpMove);
+    EXPECT_EQ(out[4].Op, OpLine); // a dot survives
+    EXPECT_FLOAT_EQ(+out[4].X, 5.0f);
+    EXPECT_EQ(out[5].Op, OpMove);
+
+    Write({R(OpMove, 0, 0), R(OpLayer, 3), R(OpLine, 1, 0)});
+    SnapPathsToGrid("PATH.TMP", kSnapDropLayerMarks, 0.001f);
+    EXPECT_EQ(Read().size(), 2u);
+}
+
+TEST_F(PathFiles, ShortSegmentsAtCornersArePulledBack) {
+    Write({R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 0.05f), R(OpLine, 10, 10)});
+    MergeShortSegments("PATH.TMP", 0.1f);
+    const auto out = Read();
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_NEAR(+out[1].X, 9.9, 1e-4);
+    EXPECT_NEAR(+out[1].Y, 0.0, 1e-6);
+    EXPECT_FLOAT_EQ(+out[3].Y, 10.0f);
+}
+
+TEST_F(PathFiles, ThinningDropsSmallClockwisePathsAndClosesPaths) {
+    const float d = 0.002f;
+    std::vector<TVectorRecord> in = {R(OpExtentsMin), R(OpExtentsMax), R(OpTool7, 1, 1, 1)};
+    // clockwise tiny square, counter-clockwise tiny square, a lone move, an open path.
+    for (auto p : std::vector<TVectorRecord>{R(OpMove, 0, 0), R(OpLine, 0, d), R(OpLine, d, d),
+                                             R(OpLine, d, 0), R(OpLine, 0, 0)})
+        in.push_back(p);
+    for (auto p : std::vector<TVectorRecord>{R(OpMove, 10, 10), R(OpLine, 10 + d, 10),
+                                             R(OpLine, 10 + d, 10 + d), R(OpLine, 10, 10 + d),
+                                             R(OpLine, 10, 10)})
+        in.push_back(p);
+    in.push_back(R(OpMove, 20, 20));
+    for (auto p : std::vector<TVectorRecord>{R(OpMove, 30, 30), R(OpLine, 40, 30),
+                                             R(OpLine, 40, 40), R(OpLine, 30.5f, 30)})
+        in.push_back(p);
+    Write(in);
+    OptimizePathPoints("PATH.TMP", 2, 1, 256, 0.0001f, 0.00001f, 1e-10f, 0.01f, 0.0001f);
+    auto out = Read();
+    // The tool block and the extents are gone, the clockwise square and the lone move too.
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].Op, OpMove);
+    EXPECT_FLOAT_EQ(+out[0].X, 10.0f);
+    const auto open = std::find_if(
+        out.begin(), out.end(), [](const TVectorRecord& r) { return r.Op == OpMove && r.X == 30; });
+    ASSERT_NE(open, out.end());
+    EXPECT_EQ(out.end() - open, 5); // closed by an extra record
+    EXPECT_FLOAT_EQ(+out.back().X, 30.0f);
+
+    Write({R(OpMove, 30, 30), R(OpLine, 40, 30), R(OpLine, 40, 40), R(OpLine, 30.5f, 30)});
+    OptimizePathPoints("PATH.TMP", 2, 0, 256, 0.0001f, 0.00001f, 1e-10f, 0.01f, 0.0001f);
+    out = Read();
+    ASSERT_EQ(out.size(), 4u); // left open
+    EXPECT_FLOAT_EQ(+out.back().X, 30.5f);
+}
+
+} // namespace
+} // namespace vumo::test

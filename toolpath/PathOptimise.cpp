@@ -1,0 +1,312 @@
+// Grid snapping, point thinning and the merging of short segments of path files.
+#include "toolpath/PathOptimise.h"
+
+#include "vectordata/Geometry.h"
+#include "vectordata/VecUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace vumo {
+
+namespace {
+
+std::vector<TVectorRecord> LoadRecords(std::string_view file, bool& loaded) {
+    TRecordArray a;
+    LoadRecordArray(file, a);
+    std::vector<TVectorRecord> records(a.Items, a.Items + a.Count);
+    loaded = a.Count > 0;
+    FreeRecordArray(a);
+    return records;
+}
+
+void SaveRecords(std::string_view file, std::vector<TVectorRecord>& records) {
+    TRecordArray a;
+    a.Items = records.data();
+    a.Count = a.Capacity = static_cast<int32_t>(records.size());
+    int32_t written = 0;
+    SaveRecordArray(file, a, written);
+}
+
+float SnapToStep(float v, float step) {
+    return static_cast<float>(std::nearbyint(static_cast<double>(v) / step) * step);
+}
+
+bool IsPathPointOp(uint8_t op) {
+    return op == OpLine || op == OpMove || op == OpLine3D || op == OpPoint;
+}
+
+double Distance3(const TVectorRecord& a, const TVectorRecord& b) {
+    const double dx = static_cast<double>(a.X) - b.X, dy = static_cast<double>(a.Y) - b.Y,
+                 dz = static_cast<double>(a.Z) - b.Z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+} // namespace
+
+void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
+    bool loaded = false;
+    std::vector<TVectorRecord> in = LoadRecords(file, loaded);
+    if (!loaded || !(step > 0)) return;
+    std::vector<TVectorRecord> out;
+    out.reserve(in.size());
+    std::optional<TVectorRecord> prev, held;
+    auto writeHeld = [&] {
+        if (held) out.push_back(*held), held.reset();
+    };
+    for (TVectorRecord r : in) {
+        switch (r.Op) {
+        case OpLine:
+        case OpMove: {
+            r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
+            const bool repeated = prev && prev->Op != OpLine3D && prev->X == r.X && prev->Y == r.Y;
+            if (r.Op == OpMove)
+                writeHeld();
+            else
+                held.reset();
+            if (!repeated) {
+                out.push_back(r);
+                prev = r;
+            } else if (prev->Op == OpMove && r.Op == OpLine) {
+                // A zero-length line after a move survives only when the path ends there: a dot.
+                held = r;
+            }
+            break;
+        }
+        case OpLine3D:
+        case OpPoint:
+            held.reset();
+            r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
+            if (!prev || prev->Op == OpMove || prev->X != r.X || prev->Y != r.Y || prev->Z != r.Z) {
+                out.push_back(r);
+                prev = r;
+            }
+            break;
+        case OpLayer:
+            if (flags & kSnapDropLayerMarks) break;
+            writeHeld();
+            out.push_back(r);
+            break;
+        default:
+            writeHeld();
+            out.push_back(r);
+            prev.reset();
+            break;
+        }
+    }
+    writeHeld();
+    SaveRecords(file, out);
+}
+
+void MergeShortSegments(std::string_view file, float distance) {
+    bool loaded = false;
+    std::vector<TVectorRecord> in = LoadRecords(file, loaded);
+    if (!loaded) return;
+    const double d = distance;
+    std::vector<TVectorRecord> out;
+    out.reserve(in.size());
+    float depth = 0;
+    // P0 the last point written, P1 the point held back; each with the Z it entered with.
+    std::optional<TVectorRecord> p0, p1;
+    std::optional<TVectorRecord> p1Record; // the held record as it stands in the file
+    auto writeHeld = [&] {
+        if (p1) {
+            out.push_back(*p1Record);
+            p0 = p1;
+            p1.reset();
+            p1Record.reset();
+        }
+    };
+    for (const TVectorRecord& r : in) {
+        if (r.Op == OpMove) {
+            writeHeld();
+            out.push_back(r);
+            p0 = r;
+            p0->Z = 0;
+            continue;
+        }
+        if (r.Op == OpLine || r.Op == OpLine3D || r.Op == OpPoint) {
+            TVectorRecord p2 = r;
+            if (r.Op == OpLine) p2.Z = depth;
+            if (!p0) {
+                out.push_back(r);
+                p0 = p2;
+                continue;
+            }
+            if (!p1) {
+                p1 = p2, p1Record = r;
+                continue;
+            }
+            if (Distance3(*p1, p2) < d) {
+                const double d01 = Distance3(*p0, *p1);
+                if (d01 <= 3 * d) {
+                    p1 = p2, p1Record = r;
+                    continue;
+                }
+                // The corner point is pulled back towards P0 by the distance.
+                const double t = (d01 - d) / d01;
+                p1Record->X = static_cast<float>(p0->X + t * (p1->X - p0->X));
+                p1Record->Y = static_cast<float>(p0->Y + t * (p1->Y - p0->Y));
+                p1->X = p1Record->X, p1->Y = p1Record->Y;
+                p1->Z = static_cast<float>(p0->Z + t * (p1->Z - p0->Z));
+            }
+            writeHeld();
+            p1 = p2, p1Record = r;
+            continue;
+        }
+        if (r.Op == OpTool7) depth = r.Y;
+        if (r.Op == OpToolEnd) depth = 0;
+        writeHeld();
+        out.push_back(r);
+    }
+    writeHeld();
+    SaveRecords(file, out);
+}
+
+// ---- The thinning engine ----------------------------------------------------------------------
+
+namespace {
+
+struct TOptimiser {
+    int32_t minimumRecords;
+    uint8_t close;
+    float c, n, a, s, g;
+    std::vector<TVectorRecord> out;
+
+    static double Cross(const TVectorRecord& A, const TVectorRecord& M, const TVectorRecord& P) {
+        return std::fabs((static_cast<double>(A.X) - M.X) * (static_cast<double>(A.Y) - P.Y) -
+                         (static_cast<double>(A.X) - P.X) * (static_cast<double>(A.Y) - M.Y));
+    }
+
+    // Collinear points: a middle point on the line from the anchor within the area tolerance goes.
+    void DropCollinear(std::vector<TVectorRecord>& p) const {
+        const size_t count = p.size();
+        if (count < 3) return;
+        std::vector<bool> removed(count, false);
+        size_t anchor = 0;
+        for (size_t i = 2; i < count; ++i) {
+            const size_t m = i - 1;
+            if (Cross(p[anchor], p[m], p[i]) <= a) {
+                removed[m] = true;
+                if (i - anchor - 1 > 2) {
+                    const size_t h = (anchor + i) / 2;
+                    if (Cross(p[anchor], p[h], p[i]) > a) {
+                        removed[h] = false;
+                        if (p[h].Op != OpLine3D) p[h].Op = OpLine;
+                        anchor = h;
+                    }
+                }
+            } else {
+                anchor = m;
+            }
+        }
+        std::vector<TVectorRecord> kept;
+        for (size_t i = 0; i < count; ++i)
+            if (!removed[i]) kept.push_back(p[i]);
+        p.swap(kept);
+    }
+
+    // Near and corner points: a point close to the next one, or close to the line from the last
+    // kept point to the next one, goes.
+    void DropNearPoints(std::vector<TVectorRecord>& p) const {
+        if (p.size() < 3) return;
+        std::vector<TVectorRecord> kept{p[0]};
+        for (size_t i = 2; i < p.size(); ++i) {
+            const TVectorRecord& A = kept.back();
+            const TVectorRecord& M = p[i - 1];
+            const TVectorRecord& P = p[i];
+            bool drop = std::fabs(M.X - P.X) <= n && std::fabs(M.Y - P.Y) <= n;
+            if (!drop) {
+                const double len = DistanceXY(A, P);
+                const double dist = len > 0 ? Cross(A, M, P) / len : DistanceXY(A, M);
+                drop = dist < c;
+            }
+            if (!drop) kept.push_back(M);
+        }
+        kept.push_back(p.back());
+        p.swap(kept);
+    }
+
+    // Counter-clockwise paths pass; others only when their box is at least the minimum size.
+    bool PassesSizeTest(const std::vector<TVectorRecord>& p, int32_t sourceCount) const {
+        if (sourceCount > 300 || p.size() <= 2) return true;
+        float xmin = p[0].X, xmax = p[0].X, ymin = p[0].Y, ymax = p[0].Y;
+        for (const auto& q : p) {
+            xmin = std::min(xmin, +q.X), xmax = std::max(xmax, +q.X);
+            ymin = std::min(ymin, +q.Y), ymax = std::max(ymax, +q.Y);
+        }
+        double y = (static_cast<double>(ymin) + ymax) / 2;
+        if (g > 0) y = g * (std::nearbyint(y / g) + 0.5);
+        double leftX = 1e300;
+        bool downward = false;
+        for (size_t i = 0; i + 1 < p.size(); ++i) {
+            const double y0 = p[i].Y, y1 = p[i + 1].Y;
+            if ((y0 <= y && y1 > y) || (y0 > y && y1 <= y)) {
+                const double x =
+                    p[i].X + (y - y0) / (y1 - y0) * (static_cast<double>(p[i + 1].X) - p[i].X);
+                if (x < leftX) leftX = x, downward = y1 < y0;
+            }
+        }
+        if (leftX < 1e300 && downward) return true;
+        return xmax - xmin >= s && ymax - ymin >= s;
+    }
+
+    void Finish(std::vector<TVectorRecord>& path, int32_t sourceCount) {
+        if (path.size() <= 1) return; // a lone start record goes
+        DropCollinear(path);
+        DropNearPoints(path);
+        if (sourceCount < minimumRecords || !PassesSizeTest(path, sourceCount)) return;
+        const TVectorRecord start = path.front();
+        TVectorRecord& last = path.back();
+        if (!close) {
+            if (DistanceXY(last, start) < 0.01f) last.X = start.X, last.Y = start.Y;
+        } else if (std::fabs(last.X - start.X) <= 0.01f && std::fabs(last.Y - start.Y) <= 0.01f) {
+            last.X = start.X, last.Y = start.Y;
+        } else {
+            path.push_back(TVectorRecord{OpLine, start.X, start.Y, 0});
+        }
+        out.insert(out.end(), path.begin(), path.end());
+    }
+};
+
+} // namespace
+
+void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t close,
+                        int16_t /*colour*/, float cornerDistance, float nearDistance,
+                        float areaTolerance, float minimumSize, float gridStep) {
+    bool loaded = false;
+    std::vector<TVectorRecord> in = LoadRecords(file, loaded);
+    if (!loaded) return;
+    TOptimiser o{minimumRecords, close,       cornerDistance, nearDistance,
+                 areaTolerance,  minimumSize, gridStep,       {}};
+    std::vector<TVectorRecord> path;
+    int32_t sourceCount = 0;
+    for (TVectorRecord r : in) {
+        if (!IsPathPointOp(r.Op)) continue; // extents, tool and other records leave the file
+        if (gridStep > 0) r.X = SnapToStep(r.X, gridStep), r.Y = SnapToStep(r.Y, gridStep);
+        if (r.Op == OpLine) r.Z = 0;
+        if (r.Op == OpMove || r.Op == OpPoint) {
+            o.Finish(path, sourceCount);
+            path.clear();
+            sourceCount = 0;
+        }
+        path.push_back(r);
+        ++sourceCount;
+    }
+    o.Finish(path, sourceCount);
+    SaveRecords(file, o.out);
+}
+
+void OptimizePathPointsDefault(std::string_view file, float size) {
+    OptimizePathPoints(file, 2, 1, 256, 0.0022225f, 0.05f * std::fabs(size), 0.0000044803f, 0.01f,
+                       0.0001f);
+}
+
+void OptimizePathPointsOpen(std::string_view file, int16_t colour, float size) {
+    OptimizePathPoints(file, 2, 0, colour, 0.0022225f, 0.05f * std::fabs(size), 0.0000044951f,
+                       0.01f, 0.0001f);
+}
+
+} // namespace vumo

@@ -1,0 +1,29 @@
+// Thinning of contour files: points snapped to a grid with the zero-length segments this makes
+// removed, collinear and near points dropped, paths that are too short or too small dropped and
+// paths closed; short segments of tool paths merged at corners.
+#pragma once
+
+#include "vectordata/VecRecords.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace vumo {
+
+// Flag of SnapPathsToGrid: layer markers (op 128) are dropped.
+constexpr uint8_t kSnapDropLayerMarks = 0x40;
+
+// Rounds X and Y of the path records of a file to multiples of the step and drops the repeated
+// points this makes; the file is rewritten.
+void SnapPathsToGrid(std::string_view file, uint8_t flags, float step);
+// Short segments at corners of tool paths: the corner point is pulled back or dropped.
+void MergeShortSegments(std::string_view file, float distance);
+
+// The thinning engine; a colour of 256 or more runs it silently.
+void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t close,
+                        int16_t colour, float cornerDistance, float nearDistance,
+                        float areaTolerance, float minimumSize, float gridStep);
+void OptimizePathPointsDefault(std::string_view file, float size);
+void OptimizePathPointsOpen(std::string_view file, int16_t colour, float size);
+
+} // namespace vumo

@@ -1,0 +1,54 @@
+// Post-processing of finished path files: runs of points on one circle become arc records,
+// re-flattened lines or feed records by radius; corners rounded by short curves; closed paths of
+// a few arcs of one circle made one full circle; arcs turned into cubic Bezier records.
+#pragma once
+
+#include "vectordata/VecRecords.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+#pragma pack(push, 1)
+// Parameter group 42: the feed table of post-processed paths.
+struct TPathPostSettings {
+    float MaxFeed;
+    float Radius[14];  // ascending, mm
+    float Percent[14]; // feed percentage at each radius
+    uint8_t On;        // path post-processing switched on
+};
+#pragma pack(pop)
+static_assert(sizeof(TPathPostSettings) == 117, "parameter group 42 is 117 bytes");
+
+// The mode byte of the rebuild.
+enum PathRebuildMode : uint8_t {
+    RebuildArcRecords = 0,    // op 13: radius, start angle, sweep
+    RebuildCentreRecords = 1, // op 19: centre and direction
+    RebuildCentreSweep = 2,   // op 19: centre and sweep
+    RebuildLines = 7,         // re-flattened lines
+    RebuildFormMask = 7,
+    RebuildFeedByRadius = 8,
+    RebuildBisector = 64, // middle point by the perpendicular bisector, no corner test
+    RebuildNoProgress = 128,
+};
+
+// The allowance factor of the fit test by radius.
+float ArcSagittaFactor(float radius);
+
+void RebuildPathRecords(const TVectorRecord* records, int32_t count,
+                        std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
+                        float tolerance, float maxRadius, const TPathPostSettings& settings);
+void RebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
+                        float maxSweep, float tolerance, float maxRadius);
+void CleanAndRebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
+                                float maxSweep, float tolerance, float maxRadius);
+
+void RoundPathCorners(std::string_view source, std::string_view target, int16_t pointsPerCorner,
+                      float radius);
+void RoundPathCornersInPlace(std::string_view file, int16_t pointsPerCorner, float radius);
+void RecogniseFullCircles(std::string_view file, float tolerance);
+void ConvertArcsToBeziers(std::string_view file);
+
+} // namespace vumo
