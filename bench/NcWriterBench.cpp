@@ -1,0 +1,127 @@
+// The NC writer on a realistic job: a path file of 2,000,000 records with lines and arcs under
+// ten tools, written as a program of dialect 0 (path preparation included), in records per
+// second with the peak memory of the process; and a plain fwrite of the same number of bytes as
+// the floor of what writing the file costs.
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "ncout/DINISO.h"
+#include "platform/H3SYS.h"
+#include "platform/host/HostHeadless.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vumo;
+
+constexpr int kRecords = 2000000;
+constexpr int kTools = 10;
+
+// Per tool: rounded rectangles (lines with arcs given as centre records) on a grid.
+std::vector<TVectorRecord> Job() {
+    std::vector<TVectorRecord> v;
+    v.reserve(kRecords);
+    const int perTool = kRecords / kTools;
+    for (int t = 0; t < kTools; ++t) {
+        const size_t start = v.size();
+        v.push_back({OpTool7, 0.6f + 0.1f * static_cast<float>(t), 0.2f + 0.1f * static_cast<float>(t), 2.0f});
+        v.push_back({OpTool6, 0, 0, 0.3f});
+        v.push_back({OpTool8, 12000.0f + 1000.0f * static_cast<float>(t), 0, static_cast<float>(t + 1)});
+        for (int i = 0; v.size() - start + 9 < static_cast<size_t>(perTool); ++i) {
+            const float x = static_cast<float>(i % 500) * 3.0f, y = static_cast<float>(i / 500 % 500) * 3.0f;
+            for (const TVectorRecord& r :
+                 {TVectorRecord{OpMove, x, y, 0}, TVectorRecord{OpLine, x + 2, y, 0}, TVectorRecord{19, x + 2, y + 0.5f, 1},
+                  TVectorRecord{OpLine, x + 2.5f, y + 0.5f, 0}, TVectorRecord{OpLine, x + 2.5f, y + 2, 0},
+                  TVectorRecord{OpLine, x, y + 2, 0}, TVectorRecord{OpLine, x, y, 0}})
+                v.push_back(r);
+        }
+        v.push_back({OpToolEnd, 0, 0, 0});
+    }
+    return v;
+}
+
+struct Setup {
+    fs::path dir;
+    Setup() {
+        dir = fs::temp_directory_path() / ("vumo-nc-bench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        Program.ProgramFolder = Program.WorkFolder = ExpandPath("");
+        std::ofstream(dir / "MENUREC.TXT").flush();
+        host::Install(std::make_unique<host::HeadlessBackend>(1280, 1024));
+        Params.Image = std::make_unique<TParamImage>();
+        SetDefaultParams();
+        NcUi = NcWriterUi{};
+        const auto job = Job();
+        std::ofstream(dir / "JOB.TMP", std::ios::binary)
+            .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size() * 13));
+    }
+    ~Setup() {
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(), ec);
+        fs::remove_all(dir, ec);
+    }
+};
+
+Setup& TheSetup() {
+    static Setup s;
+    return s;
+}
+
+double PeakMegabytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void BM_WriteNcProgramDialect0(benchmark::State& state) {
+    Setup& s = TheSetup();
+    uintmax_t bytes = 0;
+    for (auto _ : state) {
+        // The path preparation rewrites its input, so each run starts from a fresh copy.
+        state.PauseTiming();
+        fs::copy_file(s.dir / "JOB.TMP", s.dir / "VekAR1.TMP", fs::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        WriteNcProgram("VekAR1.TMP", "JOB.NC", "JOB", true, 0);
+        bytes = fs::file_size(s.dir / "JOB.NC");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["records_per_s"] = benchmark::Counter(static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["program_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_WriteNcProgramDialect0)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The floor: the same number of bytes written with fwrite in 5000-byte chunks.
+void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
+    Setup& s = TheSetup();
+    if (!fs::exists(s.dir / "JOB.NC")) {
+        fs::copy_file(s.dir / "JOB.TMP", s.dir / "VekAR1.TMP", fs::copy_options::overwrite_existing);
+        WriteNcProgram("VekAR1.TMP", "JOB.NC", "JOB", true, 0);
+    }
+    const uintmax_t size = fs::file_size(s.dir / "JOB.NC");
+    std::vector<char> chunk(5000, 'G');
+    for (auto _ : state) {
+        FILE* f = std::fopen((s.dir / "PLAIN.NC").c_str(), "wb");
+        for (uintmax_t done = 0; done < size; done += chunk.size())
+            std::fwrite(chunk.data(), 1, static_cast<size_t>(std::min<uintmax_t>(chunk.size(), size - done)), f);
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+    state.counters["program_MB"] = static_cast<double>(size) / 1e6;
+}
+BENCHMARK(BM_PlainFwriteOfTheSameSize)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
