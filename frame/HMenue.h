@@ -110,7 +110,6 @@ struct TMenuState {
     ShortString<19> TabTitle;
     uint8_t RowMarks[kMenuRows] = {};
     ShortString<19> RowTitles[kMenuRows];
-    uint8_t IconMenuRedrawPending = 0; // redraw the whole bar when the mouse next enters it
     // A bar build's next free slot and the number of the menu line being read.
     int16_t BuildNext = 7;
     int16_t BuildNumber = 0;

@@ -510,11 +510,11 @@ bool PanelsInteraction(TPanelLoopState& loop) {
     HoverHelp(0, 0);
     if (!PointerInArea(Lower()) || Program.MainFrameActive == 0) return false;
     Menus.IconMenuShown = 1;
-    if (loop.overlap || Menus.IconMenuRedrawPending)
+    if (loop.overlap || Display.IconMenuRedrawPending)
         DrawIconMenu();
     else if (Drawing.MarkActive == Menus.FlagSlotsMarkState)
         RefreshFlagSlots();
-    Menus.IconMenuRedrawPending = 0;
+    Display.IconMenuRedrawPending = 0;
     DrawIconInfoLine(Str255(Menus.TabTitle.view()), false, true);
     IconAreaInteraction(loop);
     return true;

@@ -3,13 +3,16 @@
 #include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
+#include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
 #include "platform/host/HostPng.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingServices.h"
+#include "vectordata/LayerFiles.h"
 
 #include <cstring>
 #include <fstream>
@@ -155,6 +158,133 @@ TEST_F(IconBarBuild, TheReliefTabsStartTheirWorkspaces) {
     EXPECT_EQ(Menus.ActiveTab, 5);
     EXPECT_EQ(Program.CurrentCommand, 9948);
     EXPECT_EQ(std::string(Menus.RowTitles[2].view()), "Relief vectors");
+}
+
+// ---- Drawing: flag slots, values in side-panel rows ----------------------------------------
+
+class IconBarDrawing : public IconBarBuild {
+  protected:
+    void SetUp() override {
+        IconBarBuild::SetUp();
+        OpenWindow();
+        Program.MainFrameActive = 1;
+        FrameAreas.SidePanelArea =
+            TAreaRecord{1, static_cast<int16_t>(Win.ScreenMaxX - 176), 51, Win.ScreenMaxX, 529};
+    }
+    uint32_t Pixel(int x, int y) { return Host().Fb().At(x, y); }
+    // The 16 x 16 icon of a slot as drawn on the screen.
+    std::vector<uint32_t> SlotIcon(int n) {
+        const TButtonRect& r = Menus.SlotRects[n - 1];
+        std::vector<uint32_t> out;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                out.push_back(Pixel(r.x1 + 5 + x, r.y1 + 5 + y) & 0xFFFFFF);
+        return out;
+    }
+    static std::vector<uint32_t> Picture(const char* key) {
+        TBitmap b = LoadNamedBitmap(Str255(key));
+        std::vector<uint32_t> out;
+        if (host::Framebuffer* fb = BitmapSurface(b))
+            for (uint32_t p : fb->pixels) out.push_back(p & 0xFFFFFF);
+        DeleteBitmap(b);
+        return out;
+    }
+};
+
+TEST_F(IconBarDrawing, AFlagSlotIsDrawnInvertedUntilASelectionIsMarked) {
+    UseMenus({{2, 1, 3011, ' ', "Open"}, {2, 2, 68, ' ', "Copy X/Y"}});
+    LayoutMenuSlots();
+    BuildMenuBar(3, false);
+    ASSERT_EQ(int{Menus.MenuSlots[13].command}, -68);
+    DrawIconMenu();
+    EXPECT_EQ(Menus.IconMenuShown, 1);
+    EXPECT_EQ(Menus.FlagSlotsMarkState, 1);
+    std::vector<uint32_t> picture = Picture("KOPIEREN"), inverted;
+    ASSERT_EQ(picture.size(), 256u);
+    for (uint32_t p : picture) inverted.push_back(~p & 0xFFFFFF);
+    EXPECT_EQ(SlotIcon(14), inverted);
+    // A slot of a plain command shows its picture with the silver replaced by the bar colour.
+    std::vector<uint32_t> open = Picture("OEFFNEN");
+    for (uint32_t& p : open)
+        if (p == 0xC0C0C0) p = static_cast<uint32_t>(Scheme.UiColorBarBgr) & 0xFFFFFF;
+    EXPECT_EQ(SlotIcon(13), open);
+
+    // Marking: the refresh redraws the flag slots in their normal look.
+    Drawing.MarkActive = 1;
+    RefreshFlagSlots();
+    EXPECT_EQ(Menus.FlagSlotsMarkState, 0);
+    std::vector<uint32_t> normal = Picture("KOPIEREN");
+    for (uint32_t& p : normal)
+        if (p == 0xC0C0C0) p = static_cast<uint32_t>(Scheme.UiColorBarBgr) & 0xFFFFFF;
+    EXPECT_EQ(SlotIcon(14), normal);
+    Drawing.MarkActive = 0;
+}
+
+TEST_F(IconBarDrawing, SidePanelRowsShowValuesBesideTheirLabels) {
+    struct Case {
+        const char* text;
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Depth: 2.0", "5.5", "Depth:5.5"},
+        {"Tool number", "12", "Tool numb12"},                       // no colon: nine characters
+        {"Cutting depth: 1", "3", "Cutting d3"},                    // the colon lies beyond nine
+        {"Feed:", "0.123456789012345678", "Feed:0.12345678901234"}, // 21 at most
+    };
+    for (const Case& c : cases) {
+        Menus.SidePanelRows[3].text = c.text;
+        SetSidePanelValue(3, Str255(c.value));
+        EXPECT_EQ(std::string(Menus.SidePanelRows[3].text.view()), c.shown) << c.text;
+    }
+    // A coloured value: the label keeps the row's right part free, the value is drawn there.
+    Menus.SidePanelRows[4].text = "Layer: 1";
+    Menus.SidePanelRows[4].command = 7927;
+    SetSidePanelColouredValue(4, Str255("88"), 4);
+    EXPECT_EQ(std::string(Menus.SidePanelRows[4].text.view()), std::string("Layer:") + '\0');
+    const int right = FrameAreas.SidePanelArea.right - 8,
+              y = FrameAreas.SidePanelArea.top + 17 * 5 + 1;
+    const uint32_t colour = ColourCodeToRgb(4) & 0xFFFFFF;
+    int inColour = 0;
+    for (int yy = y + 3; yy <= y + 17; ++yy)
+        for (int x = right - 20; x <= right; ++x)
+            inColour += (Pixel(x, yy) & 0xFFFFFF) == SwapRedBlue(colour);
+    EXPECT_GT(inColour, 0);
+    // The row itself ends 52 pixels before the screen's edge.
+    EXPECT_NE(Pixel(Win.ScreenMaxX - 53, y + 1) & 0xFFFFFF,
+              Pixel(Win.ScreenMaxX - 50, y + 1) & 0xFFFFFF);
+
+    SetSidePanelAvailable(4, false);
+    EXPECT_EQ(Menus.SidePanelRows[4].available, 0);
+}
+
+TEST_F(IconBarDrawing, TheActiveLayerIsCountedAndItsDepthIndicated) {
+    auto layerWith = [this](std::initializer_list<uint8_t> ops) {
+        std::string bytes;
+        for (uint8_t op : ops) {
+            std::string rec(13, '\0');
+            rec[0] = static_cast<char>(op);
+            bytes += rec;
+        }
+        WriteFile(std::string(CurrentLayerFileName().view()).substr(Program.WorkFolder.len), bytes);
+    };
+    layerWith({1, 5, 11, 10, 10});
+    MeasureActiveLayer();
+    EXPECT_EQ(Drawing.LayerRecordCount[LayerFiles.ActiveLayer], 5);
+    EXPECT_EQ(Menus.TopBarIndicators & 1, 0);
+    layerWith({1, 5, 11, 12});
+    MeasureActiveLayer();
+    EXPECT_EQ(Drawing.LayerRecordCount[LayerFiles.ActiveLayer], 4);
+    EXPECT_EQ(Menus.TopBarIndicators & 1, 1);
+    layerWith({1, 5, 150, 151, 11, 10, 9});
+    MeasureActiveLayer();
+    EXPECT_EQ(Menus.TopBarIndicators & 1, 1);
+    // Without the file nothing changes.
+    std::filesystem::remove(
+        Path(std::string(CurrentLayerFileName().view()).substr(Program.WorkFolder.len)));
+    MeasureActiveLayer();
+    EXPECT_EQ(Drawing.LayerRecordCount[LayerFiles.ActiveLayer], 7);
+    EXPECT_EQ(Menus.TopBarIndicators & 1, 1);
 }
 
 // ---- Sessions: the real program with its own menus -----------------------------------------
