@@ -90,6 +90,8 @@ void SetMenuBarType(int16_t type) {
 }
 
 void SyncTabWithTopItem(int k) {
+    // Before the top menu line is built its items open no group.
+    if (Menus.TopMenuItems[k - 1].command < 9900) return;
     const int16_t g = I16(Menus.TopMenuItems[k - 1].command - 9900);
     if (Menus.MenuMode == g) return;
     SetSidePanelGroup(g);

@@ -6,6 +6,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
@@ -218,6 +219,84 @@ TEST_F(IconBarDrawing, AFlagSlotIsDrawnInvertedUntilASelectionIsMarked) {
         if (p == 0xC0C0C0) p = static_cast<uint32_t>(Scheme.UiColorBarBgr) & 0xFFFFFF;
     EXPECT_EQ(SlotIcon(14), normal);
     Drawing.MarkActive = 0;
+}
+
+// A click on a slot as the input loop hands it over: the mouse on the slot with the left button
+// down, and its release waiting in the script.
+void ClickSlot(host::HeadlessBackend& host, TPanelLoopState& loop, int n) {
+    const TButtonRect& r = Menus.SlotRects[n - 1];
+    Cursor.MouseX = static_cast<int16_t>((r.x1 + r.x2) / 2);
+    Cursor.MouseY = static_cast<int16_t>((r.y1 + r.y2) / 2);
+    Win.MouseButtons = 2;
+    host.ScriptMouseButton(host::MouseButton::Left, false, Cursor.MouseX, Cursor.MouseY);
+    IconAreaInteraction(loop);
+}
+
+TEST_F(IconBarDrawing, TabClicksBuildTheirMenuOrStartAndLeaveTheReliefWorkspace) {
+    UseMenus({{2, 1, 3011, ' ', "Open"}, {4, 1, 114, ' ', "Line"}, {45, 1, 1741, ' ', "Filter"}});
+    LayoutMenuSlots();
+    BuildMenuBar(3, false);
+    DrawIconMenu();
+    TPanelLoopState loop;
+    InitPanelLoopState(loop);
+
+    ClickSlot(Host(), loop, 2); // the drawing tab: its menu, and marking is pressed
+    EXPECT_EQ(Menus.ActiveTab, 2);
+    EXPECT_EQ(int{Menus.MenuSlots[6].command}, 114); // a low bar: no header row
+    EXPECT_EQ(Program.CurrentCommand, 41);
+    EXPECT_EQ(Program.CommandPending, 0);
+
+    ClickSlot(Host(), loop, 4); // the relief tab starts the relief workspace
+    EXPECT_EQ(Menus.ActiveTab, 4);
+    EXPECT_EQ(Program.CurrentCommand, 9944);
+    EXPECT_EQ(Program.CommandPending, 1);
+
+    // Inside the relief workspace the file tab ends it and is remembered for the way back.
+    Program.ReliefWorkspaceActive = 1;
+    Program.CommandPending = 0;
+    ClickSlot(Host(), loop, 1);
+    EXPECT_EQ(Menus.ActiveTab, 1);
+    EXPECT_EQ(Program.CurrentCommand, 9998);
+    EXPECT_EQ(Program.CommandPending, 1);
+    EXPECT_EQ(Menus.SavedMenuMode, 2);
+
+    // An ordinary slot: its command is pending.
+    Program.ReliefWorkspaceActive = 0;
+    Program.CommandPending = 0;
+    ClickSlot(Host(), loop, 13);
+    EXPECT_EQ(Program.CurrentCommand, 3011);
+    EXPECT_EQ(Program.CommandPending, 1);
+}
+
+TEST_F(IconBarDrawing, InLayout3TheFocusFollowsTheMouseBetweenTextMenuAndBar) {
+    UseMenus({{2, 1, 3011, ' ', "Open"}, {2, 2, 3113, ' ', "Save"}});
+    View.SidePanelLayout = 3;
+    FrameAreas.SidePanelLowerArea =
+        TAreaRecord{1, FrameAreas.SidePanelArea.left, 400, Win.ScreenMaxX, Win.ScreenMaxY};
+    LayoutMenuSlots();
+    RestoreMainScreen(2);
+    EXPECT_EQ(Menus.IconMenuShown, 0); // the text menu was drawn last
+    TPanelLoopState loop;
+    InitPanelLoopState(loop);
+    EXPECT_FALSE(loop.overlap);
+    // Over the bar: it takes the focus; its slot shows its text in the info line.
+    const TButtonRect& r = Menus.SlotRects[12];
+    Cursor.MouseX = static_cast<int16_t>((r.x1 + r.x2) / 2);
+    Cursor.MouseY = static_cast<int16_t>((r.y1 + r.y2) / 2);
+    Win.MouseButtons = 0;
+    EXPECT_TRUE(PanelsInteraction(loop));
+    EXPECT_EQ(Menus.IconMenuShown, 1);
+    EXPECT_EQ(loop.hoveredSlot, 13);
+    // Over the text menu's second row: the focus goes back and the row is highlighted.
+    Cursor.MouseX = static_cast<int16_t>(FrameAreas.SidePanelArea.left + 40);
+    Cursor.MouseY = static_cast<int16_t>(FrameAreas.SidePanelArea.top + 17 * 2 + 8);
+    EXPECT_TRUE(PanelsInteraction(loop));
+    EXPECT_EQ(Menus.IconMenuShown, 0);
+    EXPECT_EQ(loop.hoveredSlot, 0);
+    EXPECT_EQ(Menus.SidePanelHiRow, 1);
+    // In layout 2 the text menu is not in use while the main frame is shown.
+    View.SidePanelLayout = 2;
+    EXPECT_FALSE(PanelsInteraction(loop));
 }
 
 TEST_F(IconBarDrawing, SidePanelRowsShowValuesBesideTheirLabels) {
