@@ -8,6 +8,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "toolpath/PathOptimise.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 
@@ -122,12 +123,7 @@ void InsertPartMarkers(std::string_view file, float factor) {
     }
     writeRange(start + (startCopied ? 1 : 0), a.Count - 1);
     FreeRecordArray(a);
-    TRecordArray result;
-    result.Items = out.data();
-    result.Count = result.Capacity = static_cast<int32_t>(out.size());
-    int32_t written = 0;
-    SaveRecordArray(file, result, written);
-    result.Items = nullptr; // owned by the vector
+    SavePathRecords(file, out);
 }
 
 // The turret question of the window: message 542 as the title, the turret kind and the

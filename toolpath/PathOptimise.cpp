@@ -13,23 +13,6 @@ namespace vumo {
 
 namespace {
 
-std::vector<TVectorRecord> LoadRecords(std::string_view file, bool& loaded) {
-    TRecordArray a;
-    LoadRecordArray(file, a);
-    std::vector<TVectorRecord> records(a.Items, a.Items + a.Count);
-    loaded = a.Count > 0;
-    FreeRecordArray(a);
-    return records;
-}
-
-void SaveRecords(std::string_view file, std::vector<TVectorRecord>& records) {
-    TRecordArray a;
-    a.Items = records.data();
-    a.Count = a.Capacity = static_cast<int32_t>(records.size());
-    int32_t written = 0;
-    SaveRecordArray(file, a, written);
-}
-
 float SnapToStep(float v, float step) {
     return static_cast<float>(std::nearbyint(static_cast<double>(v) / step) * step);
 }
@@ -46,10 +29,25 @@ double Distance3(const TVectorRecord& a, const TVectorRecord& b) {
 
 } // namespace
 
+std::vector<TVectorRecord> LoadPathRecords(std::string_view file) {
+    TRecordArray a;
+    LoadRecordArray(file, a);
+    std::vector<TVectorRecord> records(a.Items, a.Items + a.Count);
+    FreeRecordArray(a);
+    return records;
+}
+
+void SavePathRecords(std::string_view file, std::vector<TVectorRecord>& records) {
+    TRecordArray a;
+    a.Items = records.data();
+    a.Count = a.Capacity = static_cast<int32_t>(records.size());
+    int32_t written = 0;
+    SaveRecordArray(file, a, written);
+}
+
 void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
-    bool loaded = false;
-    std::vector<TVectorRecord> in = LoadRecords(file, loaded);
-    if (!loaded || !(step > 0)) return;
+    std::vector<TVectorRecord> in = LoadPathRecords(file);
+    if (in.empty() || !(step > 0)) return;
     std::vector<TVectorRecord> out;
     out.reserve(in.size());
     std::optional<TVectorRecord> prev, held;
@@ -97,13 +95,12 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
         }
     }
     writeHeld();
-    SaveRecords(file, out);
+    SavePathRecords(file, out);
 }
 
 void MergeShortSegments(std::string_view file, float distance) {
-    bool loaded = false;
-    std::vector<TVectorRecord> in = LoadRecords(file, loaded);
-    if (!loaded) return;
+    std::vector<TVectorRecord> in = LoadPathRecords(file);
+    if (in.empty()) return;
     const double d = distance;
     std::vector<TVectorRecord> out;
     out.reserve(in.size());
@@ -162,7 +159,7 @@ void MergeShortSegments(std::string_view file, float distance) {
         out.push_back(r);
     }
     writeHeld();
-    SaveRecords(file, out);
+    SavePathRecords(file, out);
 }
 
 // ---- The thinning engine ----------------------------------------------------------------------
@@ -276,9 +273,8 @@ struct TOptimiser {
 void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t close,
                         int16_t /*colour*/, float cornerDistance, float nearDistance,
                         float areaTolerance, float minimumSize, float gridStep) {
-    bool loaded = false;
-    std::vector<TVectorRecord> in = LoadRecords(file, loaded);
-    if (!loaded) return;
+    std::vector<TVectorRecord> in = LoadPathRecords(file);
+    if (in.empty()) return;
     TOptimiser o{minimumRecords, close,       cornerDistance, nearDistance,
                  areaTolerance,  minimumSize, gridStep,       {}};
     std::vector<TVectorRecord> path;
@@ -296,7 +292,7 @@ void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t c
         ++sourceCount;
     }
     o.Finish(path, sourceCount);
-    SaveRecords(file, o.out);
+    SavePathRecords(file, o.out);
 }
 
 void OptimizePathPointsDefault(std::string_view file, float size) {

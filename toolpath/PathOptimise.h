@@ -7,11 +7,16 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
 // Flag of SnapPathsToGrid: layer markers (op 128) are dropped.
 constexpr uint8_t kSnapDropLayerMarks = 0x40;
+
+// A whole vector file as records (empty when it cannot be read), and a file written from records.
+std::vector<TVectorRecord> LoadPathRecords(std::string_view file);
+void SavePathRecords(std::string_view file, std::vector<TVectorRecord>& records);
 
 // Rounds X and Y of the path records of a file to multiples of the step and drops the repeated
 // points this makes; the file is rewritten.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vumo {
 
@@ -383,29 +384,305 @@ void RebuildPathRecords(const TVectorRecord* records, int32_t count,
 
 void RebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
                         float maxSweep, float tolerance, float maxRadius) {
-    TRecordArray input;
-    LoadRecordArray(source, input);
-    if (input.Count == 0) {
-        FreeRecordArray(input);
-        return;
-    }
+    std::vector<TVectorRecord> input = LoadPathRecords(source);
+    if (input.empty()) return;
     TPathPostSettings settings{};
     ReadParamGroup(42, settings);
     std::vector<TVectorRecord> output;
-    RebuildPathRecords(input.Items, input.Count, output, mode, maxSweep, tolerance, maxRadius,
-                       settings);
-    FreeRecordArray(input);
-    TRecordArray result;
-    result.Items = output.data();
-    result.Count = result.Capacity = static_cast<int32_t>(output.size());
-    int32_t written = 0;
-    SaveRecordArray(target, result, written);
+    RebuildPathRecords(input.data(), static_cast<int32_t>(input.size()), output, mode, maxSweep,
+                       tolerance, maxRadius, settings);
+    SavePathRecords(target, output);
 }
 
 void CleanAndRebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
                                 float maxSweep, float tolerance, float maxRadius) {
     SnapPathsToGrid(source, mode, 0.001f);
     RebuildPathCorners(source, target, mode, maxSweep, tolerance, maxRadius);
+}
+
+// ---- Rounded corners ------------------------------------------------------------------------
+
+namespace {
+
+bool IsDrawingOp(uint8_t op) {
+    return op == OpLine || op == OpLine3D || op == OpSmoothPoint;
+}
+
+struct TCornerRounder {
+    int16_t points;
+    float radius;
+    bool roundAfterMove; // the in-place variant also rounds the first corner of a path
+    std::vector<TVectorRecord>& out;
+    std::optional<TVectorRecord> prev, pending, lastPoint;
+    float depth156 = 0;
+
+    void WritePoint(TVectorRecord p) {
+        if (p.Op == OpLine || p.Op == OpMove) p.Z = 0;
+        if (lastPoint && std::fabs(p.X - lastPoint->X) <= 0.001f &&
+            std::fabs(p.Y - lastPoint->Y) <= 0.001f)
+            return;
+        out.push_back(p);
+        lastPoint = p;
+    }
+
+    static TVectorRecord Along(const TVectorRecord& a, const TVectorRecord& b, double t) {
+        TVectorRecord r = a;
+        r.X = static_cast<float>(a.X + t * (static_cast<double>(b.X) - a.X));
+        r.Y = static_cast<float>(a.Y + t * (static_cast<double>(b.Y) - a.Y));
+        r.Z = static_cast<float>(a.Z + t * (static_cast<double>(b.Z) - a.Z));
+        return r;
+    }
+
+    void RoundCorner(const TVectorRecord& p, const TVectorRecord& c, const TVectorRecord& n) {
+        const double r = radius;
+        const double pc = DistanceXYZ(p, c), cn = DistanceXYZ(c, n);
+        int o = 4, t = 4;
+        TVectorRecord s, e;
+        if (pc >= 2 * r)
+            s = Along(c, p, r / pc);
+        else
+            s = Along(p, c, 0.5), o = static_cast<int>(std::lround(3 * pc / r));
+        if (cn >= 2 * r)
+            e = Along(c, n, r / cn);
+        else
+            e = Along(c, n, 0.5), t = static_cast<int>(std::lround(3 * cn / r));
+        const int count = points >= 2 ? points : std::max(2, std::max(o, t));
+        const uint8_t op =
+            (p.Op == OpLine3D || c.Op == OpLine3D || n.Op == OpLine3D) ? OpLine3D : OpLine;
+        auto at = [&](double u) {
+            TVectorRecord q{op, 0, 0, 0};
+            const double a = (1 - u) * (1 - u), b = 2 * u * (1 - u), d = u * u;
+            q.X = static_cast<float>(a * s.X + b * c.X + d * e.X);
+            q.Y = static_cast<float>(a * s.Y + b * c.Y + d * e.Y);
+            q.Z = static_cast<float>(a * s.Z + b * c.Z + d * e.Z);
+            return q;
+        };
+        s.Op = op;
+        WritePoint(s);
+        if (points < 0) {
+            WritePoint(at(0.5));
+            e.Op = op;
+            WritePoint(e);
+            return;
+        }
+        for (int k = 1; k <= count; ++k) WritePoint(at(static_cast<double>(k) / count));
+    }
+
+    void FlushPending() {
+        if (pending) WritePoint(*pending);
+        pending.reset();
+    }
+
+    void Take(TVectorRecord r) {
+        if (r.Op == OpLine || r.Op == OpLine3D || r.Op == OpSmoothPoint) {
+            if (r.Op == OpLine) r.Z = depth156;
+            const bool prevDraws =
+                prev &&
+                (IsDrawingOp(prev->Op) || (roundAfterMove && r.Op == OpLine && prev->Op == OpMove));
+            if (prevDraws && pending)
+                RoundCorner(*prev, *pending, r);
+            else if (pending)
+                WritePoint(*pending);
+            prev = pending;
+            pending = r;
+        } else if (r.Op == OpMove) {
+            FlushPending();
+            prev.reset();
+            pending = r;
+        } else if (r.Op == OpTool7) {
+            depth156 = r.Y;
+            out.push_back(r);
+        } else {
+            FlushPending();
+            prev.reset();
+            out.push_back(r);
+        }
+    }
+};
+
+std::vector<TVectorRecord> RoundCorners(const std::vector<TVectorRecord>& in, int16_t points,
+                                        float radius, bool roundAfterMove) {
+    std::vector<TVectorRecord> out;
+    out.reserve(in.size() * 2);
+    TCornerRounder rounder{static_cast<int16_t>(std::min<int16_t>(points, 8)),
+                           radius,
+                           roundAfterMove,
+                           out,
+                           {},
+                           {},
+                           {}};
+    for (const auto& r : in) rounder.Take(r);
+    rounder.FlushPending();
+    return out;
+}
+
+} // namespace
+
+void RoundPathCorners(std::string_view source, std::string_view target, int16_t pointsPerCorner,
+                      float radius) {
+    const auto in = LoadPathRecords(source);
+    auto out = RoundCorners(in, pointsPerCorner, radius, false);
+    SavePathRecords(target, out);
+}
+
+void RoundPathCornersInPlace(std::string_view file, int16_t pointsPerCorner, float radius) {
+    const auto in = LoadPathRecords(file);
+    if (in.empty()) return;
+    auto out = RoundCorners(in, pointsPerCorner, radius, true);
+    SavePathRecords(file, out);
+}
+
+// ---- Full circles -------------------------------------------------------------------------
+
+namespace {
+
+// The centre of an op-13 arc that starts at the given point.
+void ArcCentre(const TVectorRecord& start, const TVectorRecord& arc, double& cx, double& cy) {
+    cx = start.X - arc.X * std::cos(static_cast<double>(arc.Y));
+    cy = start.Y - arc.X * std::sin(static_cast<double>(arc.Y));
+}
+
+// A closed path of a few arcs of one circle (its move first), or nothing.
+bool FullCircleOf(const std::vector<TVectorRecord>& b, float tol,
+                  std::vector<TVectorRecord>& replaced) {
+    if (b.size() < 2 || b.size() > 8 || !SamePointXY(b.front(), b.back())) return false;
+    double sx = 0, sy = 0, sr = 0;
+    int arcs = 0, sign = 0;
+    size_t firstArc = 0;
+    for (size_t i = 1; i < b.size(); ++i) {
+        if (b[i].Op != OpArc) continue;
+        const int s = b[i].Z < 0 ? -1 : 1;
+        if (arcs == 0)
+            sign = s, firstArc = i;
+        else if (s != sign)
+            return false;
+        double cx, cy;
+        ArcCentre(b[i - 1], b[i], cx, cy);
+        sx += cx, sy += cy, sr += b[i].X;
+        ++arcs;
+    }
+    if (arcs < 2) return false;
+    const double mx = sx / arcs, my = sy / arcs, mr = sr / arcs;
+    auto distance = [&](double x, double y) { return std::hypot(x - mx, y - my); };
+    for (size_t i = 1; i < b.size(); ++i) {
+        const TVectorRecord& r = b[i];
+        const TVectorRecord& before = b[i - 1];
+        if (r.Op == OpArc) {
+            double cx, cy;
+            ArcCentre(before, r, cx, cy);
+            if (distance(cx, cy) > tol || r.X < mr - tol) return false;
+        } else if ((r.Op == OpLine || r.Op == OpLine3D) &&
+                   (before.Op == OpLine || before.Op == OpMove || before.Op == OpLine3D)) {
+            const double d0 = distance(before.X, before.Y);
+            if (std::fabs(distance(r.X, r.Y) - d0) > tol ||
+                std::fabs(distance((static_cast<double>(r.X) + before.X) / 2,
+                                   (static_cast<double>(r.Y) + before.Y) / 2) -
+                          d0) > tol)
+                return false;
+        }
+    }
+    const TVectorRecord& start = b[firstArc - 1];
+    replaced = {TVectorRecord{OpMove, start.X, start.Y, start.Z},
+                TVectorRecord{OpArc, static_cast<float>(mr), b[firstArc].Y, 6.2831855f},
+                TVectorRecord{OpLine, start.X, start.Y, 0}};
+    return true;
+}
+
+} // namespace
+
+void RecogniseFullCircles(std::string_view file, float tolerance) {
+    std::vector<TVectorRecord> in = LoadPathRecords(file);
+    if (in.size() < 4) return;
+    const Str255 backup = BackupFileName(file);
+    RenameFileIfExists(file, backup.view());
+    std::vector<TVectorRecord> out, buffer, replaced;
+    out.reserve(in.size());
+    auto flush = [&] {
+        if (FullCircleOf(buffer, tolerance, replaced))
+            out.insert(out.end(), replaced.begin(), replaced.end());
+        else
+            out.insert(out.end(), buffer.begin(), buffer.end());
+        buffer.clear();
+    };
+    for (const auto& r : in) {
+        if (r.Op != OpLine && r.Op != OpLine3D && r.Op != OpArc) flush();
+        buffer.push_back(r);
+    }
+    flush();
+    SavePathRecords(file, out);
+}
+
+// ---- Arcs to Bezier curves ------------------------------------------------------------------
+
+void ConvertArcsToBeziers(std::string_view file) {
+    std::vector<TVectorRecord> in = LoadPathRecords(file);
+    if (in.empty()) return;
+    constexpr double kPart = 0.6108652; // 35 degrees
+    constexpr double t1 = 1 / 2.93, t2 = 1.93 / 2.93;
+    std::vector<TVectorRecord> out;
+    out.reserve(in.size() * 2);
+    TVectorRecord last{OpMove, 0, 0, 0};
+    for (size_t i = 0; i < in.size(); ++i) {
+        const TVectorRecord& r = in[i];
+        if (r.Op != OpArc) {
+            out.push_back(r);
+            if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == OpBezierEnd)
+                last = r;
+            continue;
+        }
+        const double radius = r.X, start = r.Y, sweep = r.Z;
+        const double cx = last.X - radius * std::cos(start), cy = last.Y - radius * std::sin(start);
+        auto at = [&](double a) {
+            return std::pair<double, double>{cx + radius * std::cos(a), cy + radius * std::sin(a)};
+        };
+        const bool lineFollows = i + 1 < in.size() && in[i + 1].Op == OpLine;
+        if (std::fabs(radius * sweep) <= 0.1) {
+            const auto mid = at(start + sweep / 2);
+            out.push_back(TVectorRecord{OpLine, static_cast<float>(mid.first),
+                                        static_cast<float>(mid.second), 0});
+            auto end = at(start + sweep);
+            TVectorRecord e{OpLine, static_cast<float>(end.first), static_cast<float>(end.second),
+                            0};
+            if (lineFollows) e = in[++i];
+            out.push_back(e);
+            last = e;
+            continue;
+        }
+        const int parts =
+            std::fabs(sweep) <= kPart ? 1 : static_cast<int>(std::fabs(sweep) / kPart) + 1;
+        const double b0 = (1 - t1) * (1 - t1) * (1 - t1), b1 = 3 * t1 * (1 - t1) * (1 - t1),
+                     b2 = 3 * t1 * t1 * (1 - t1), b3 = t1 * t1 * t1;
+        const double c0 = (1 - t2) * (1 - t2) * (1 - t2), c1 = 3 * t2 * (1 - t2) * (1 - t2),
+                     c2 = 3 * t2 * t2 * (1 - t2), c3 = t2 * t2 * t2;
+        for (int k = 0; k < parts; ++k) {
+            const double a0 = start + sweep * k / parts, step = sweep / parts;
+            const auto p0 = at(a0);
+            auto p3 = at(a0 + step);
+            if (k == parts - 1 && lineFollows) p3 = {+in[i + 1].X, +in[i + 1].Y};
+            const auto q1 = at(a0 + step * t1), q2 = at(a0 + step * t2);
+            // Q1 = b0 P0 + b1 P1 + b2 P2 + b3 P3, Q2 = c0 P0 + c1 P1 + c2 P2 + c3 P3: solved for
+            // P1, P2.
+            auto solve = [&](double p0v, double p3v, double q1v, double q2v, double& p1v,
+                             double& p2v) {
+                const double r1 = q1v - b0 * p0v - b3 * p3v, r2 = q2v - c0 * p0v - c3 * p3v;
+                const double det = b1 * c2 - b2 * c1;
+                p1v = (r1 * c2 - b2 * r2) / det;
+                p2v = (b1 * r2 - r1 * c1) / det;
+            };
+            double p1x, p2x, p1y, p2y;
+            solve(p0.first, p3.first, q1.first, q2.first, p1x, p2x);
+            solve(p0.second, p3.second, q1.second, q2.second, p1y, p2y);
+            out.push_back(
+                TVectorRecord{OpBezier1, static_cast<float>(p1x), static_cast<float>(p1y), 0});
+            out.push_back(
+                TVectorRecord{OpBezier2, static_cast<float>(p2x), static_cast<float>(p2y), 0});
+            out.push_back(TVectorRecord{OpBezierEnd, static_cast<float>(p3.first),
+                                        static_cast<float>(p3.second), 0});
+        }
+        last = out.back();
+        if (lineFollows) ++i;
+    }
+    SavePathRecords(file, out);
 }
 
 } // namespace vumo

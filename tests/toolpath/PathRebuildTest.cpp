@@ -240,5 +240,91 @@ TEST_F(PathFiles, ThinningDropsSmallClockwisePathsAndClosesPaths) {
     EXPECT_FLOAT_EQ(+out.back().X, 30.5f);
 }
 
+TEST_F(PathFiles, RoundedCorners) {
+    const std::vector<TVectorRecord> square = {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 10),
+                                               R(OpLine, 0, 10), R(OpLine, 0, 0)};
+    Write(square);
+    RoundPathCorners("PATH.TMP", "ROUND.TMP", -1, 1.0f);
+    const std::string bytes = ReadFile("ROUND.TMP");
+    std::vector<TVectorRecord> out(bytes.size() / 13);
+    std::memcpy(out.data(), bytes.data(), bytes.size());
+    ASSERT_EQ(out.size(), 9u);
+    const float expected[9][2] = {{0, 0},  {10, 0},        {10, 9}, {9.75f, 9.75f}, {9, 10},
+                                  {1, 10}, {0.25f, 9.75f}, {0, 9},  {0, 0}};
+    for (size_t i = 0; i < 9; ++i) {
+        EXPECT_NEAR(+out[i].X, expected[i][0], 1e-5) << i;
+        EXPECT_NEAR(+out[i].Y, expected[i][1], 1e-5) << i;
+    }
+    RoundPathCornersInPlace("PATH.TMP", -1, 1.0f);
+    const auto inPlace = Read();
+    ASSERT_EQ(inPlace.size(), 11u); // the first corner is rounded too
+    EXPECT_NEAR(+inPlace[1].X, 9.0, 1e-5);
+    EXPECT_NEAR(+inPlace[3].Y, 1.0, 1e-5);
+
+    Write(square);
+    RoundPathCornersInPlace("PATH.TMP", 4, 1.0f);
+    EXPECT_EQ(Read().size(), 5u + 3 * 4); // each rounded corner: its start and four curve points
+}
+
+TEST_F(PathFiles, ClosedPathsOfArcsOfOneCircleBecomeOneFullCircle) {
+    const float pi = 3.14159265f;
+    Write({R(OpMove, 10, 0), R(OpArc, 10, 0, pi), R(OpLine, -10, 0), R(OpArc, 10, pi, pi),
+           R(OpLine, 10, 0), R(OpMove, 50, 0), R(OpLine, 60, 0)});
+    RecogniseFullCircles("PATH.TMP", 0.01f);
+    const auto out = Read();
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[1].Op, OpArc);
+    EXPECT_FLOAT_EQ(+out[1].Z, 6.2831855f);
+    EXPECT_FLOAT_EQ(+out[1].X, 10.0f);
+    EXPECT_EQ(out[2].Op, OpLine);
+    EXPECT_FLOAT_EQ(+out[2].X, 10.0f);
+
+    // Four quarter arcs with their end points and the move make nine records: left alone.
+    std::vector<TVectorRecord> quarters = {R(OpMove, 10, 0)};
+    for (int k = 0; k < 4; ++k) {
+        quarters.push_back(R(OpArc, 10, k * pi / 2, pi / 2));
+        const float a = (k + 1) * pi / 2;
+        quarters.push_back(R(OpLine, 10 * std::cos(a), 10 * std::sin(a)));
+    }
+    quarters.back() = R(OpLine, 10, 0);
+    Write(quarters);
+    RecogniseFullCircles("PATH.TMP", 0.01f);
+    EXPECT_EQ(Read().size(), 9u);
+}
+
+TEST_F(PathFiles, ArcsBecomeBezierCurvesOfAtMost35Degrees) {
+    const double pi = 3.14159265358979;
+    struct Case {
+        double degrees;
+        size_t parts;
+    };
+    for (const Case c : {Case{90, 3}, Case{30, 1}, Case{36, 2}}) {
+        const double sweep = c.degrees * pi / 180;
+        const float ex = static_cast<float>(20 * std::cos(sweep)),
+                    ey = static_cast<float>(20 * std::sin(sweep));
+        Write({R(OpMove, 20, 0), R(OpArc, 20, 0, static_cast<float>(sweep)), R(OpLine, ex, ey)});
+        ConvertArcsToBeziers("PATH.TMP");
+        const auto out = Read();
+        ASSERT_EQ(out.size(), 1 + 3 * c.parts) << c.degrees;
+        EXPECT_EQ(std::memcmp(&out.back().X, &ex, 4),
+                  0); // the last part ends on the following point
+        TVectorRecord p0 = out[0];
+        for (size_t k = 0; k < c.parts; ++k) {
+            const TVectorRecord p1 = out[1 + 3 * k], p2 = out[2 + 3 * k], p3 = out[3 + 3 * k];
+            EXPECT_EQ(p1.Op, OpBezier1);
+            EXPECT_EQ(p3.Op, OpBezierEnd);
+            for (double t : {0.25, 0.5, 0.75}) {
+                const double u = 1 - t;
+                const double x = u * u * u * p0.X + 3 * t * u * u * p1.X + 3 * t * t * u * p2.X +
+                                 t * t * t * p3.X;
+                const double y = u * u * u * p0.Y + 3 * t * u * u * p1.Y + 3 * t * t * u * p2.Y +
+                                 t * t * t * p3.Y;
+                EXPECT_NEAR(std::hypot(x, y), 20.0, 0.01);
+            }
+            p0 = p3;
+        }
+    }
+}
+
 } // namespace
 } // namespace vumo::test
