@@ -91,7 +91,7 @@ Str255 BuildWindowTitle(float version) {
         std::memcpy(static_cast<void*>(&tool), g15.data() + sizeof(TToolRecord) * static_cast<size_t>(layer),
                     sizeof tool);
     }
-    Str255 toolText = TrimRight(std::string_view(tool.name.s, std::min<uint8_t>(tool.name.len, 30)));
+    Str255 toolText = TrimRight(std::string_view(tool.Name.s, std::min<uint8_t>(tool.Name.len, 30)));
     if (tool.WSt == 0 && tool.FEt == 0.0f) toolText = "NO TOOL!";
     if (!toolText.Empty()) toolText = CopyStr((Str255(" - \"") + toolText + "\"").view(), 1, 30);
 

@@ -12,12 +12,12 @@ void InitToolRecord(TToolRecord& r, int16_t colour) {
     std::memcpy(keep, r.reserved134, sizeof keep);
     std::memset(static_cast<void*>(&r), 0, sizeof r);
     std::memcpy(r.reserved134, keep, sizeof keep);
-    r.version = 53;
+    r.Version = 53;
     r.Off = 1.0f;
     r.SnR = 2.0f;
     r.VXY = 2.0f;
     r.EVZ = 1.0f;
-    r.colour = colour;
+    r.Far = colour;
 }
 
 void InitCorrectionSettings(TCorrectionSettings& r) {

@@ -13,34 +13,34 @@ static_assert(sizeof(float) == 4, "records hold 32-bit floats");
 
 #pragma pack(push, 1)
 struct TToolRecord {
-    uint8_t version;           // 53
-    ShortString<40> name;      // "FrText" in the tool reports
+    uint8_t Version;           // 53
+    ShortString<40> Name;      // "FrText" in the tool reports
     float FEt;                 // cutting depth, mm
-    float Off;                 // offset, mm
-    float FrS;                 // half width of the flat tip, mm
-    float FWi;                 // flank angle, degrees
-    float FrK;                 // radius of the rounded tip, mm
+    float Off;                 // Z offset, mm
+    float FrS;                 // tip radius: half the width of the flat tip, mm
+    float FWi;                 // flank angle from the tool axis, degrees
+    float FrK;                 // ball radius of the rounded tip, mm
     float SnR;                 // cutter radius, mm
     float VXY;                 // feed in X and Y, m/min
     float EVZ;                 // plunge feed, m/min
     float Spd;                 // spindle speed (a whole number)
     float StZ;                 // a whole number 0 .. 99999
-    int16_t WSt;               // tool number, 0 none
-    int16_t colour;            // colour code of the tool
-    float Zu[5];               // infeed depths 1 .. 5, mm
-    uint8_t infeedSwitches;    // bit k-1: infeed k is used
+    uint16_t WSt;              // tool number, 0 none
+    int16_t Far;               // colour code of the tool's paths
+    float StepDepths[5];       // step depths 1 .. 5, mm
+    uint8_t StepFlags;         // bit k-1: step depth k is switched on
     uint8_t reserved107;
-    float Weg;
-    float kindValue1;
-    float kindValue2;
-    float kindValue3;
-    float kindAngle;
+    float Weg;                 // machining path length, mm
+    float SMX;                 // largest depth per pass
+    float Sbh;
+    float Sof;                 // percent 0 .. 99
+    float SpanEintWi;          // plunge angle 0 .. 90
     uint8_t reserved128[4];
-    uint8_t pathKind;          // the path kind of the operation that made the tool's paths
-    uint8_t secondKind;
+    uint8_t PathKind;          // the path kind of the tool block the record was read from
+    uint8_t StepKind;          // second kind byte of the tool block
     uint8_t reserved134[4];    // not written by InitToolRecord
     uint8_t reserved138;
-    uint8_t widthLimitFlag;    // 1 when the tool's width at its depth reaches SnR
+    uint8_t Mark;              // working flag, never meaningful in stored data
 };
 
 struct TCorrectionSettings {
@@ -86,9 +86,9 @@ struct TCorrectionSettings {
 
 static_assert(sizeof(TToolRecord) == 140, "TToolRecord is 140 bytes");
 static_assert(offsetof(TToolRecord, FEt) == 42 && offsetof(TToolRecord, WSt) == 82 &&
-                  offsetof(TToolRecord, Zu) == 86 && offsetof(TToolRecord, infeedSwitches) == 106 &&
-                  offsetof(TToolRecord, Weg) == 108 && offsetof(TToolRecord, pathKind) == 132 &&
-                  offsetof(TToolRecord, reserved134) == 134 && offsetof(TToolRecord, widthLimitFlag) == 139,
+                  offsetof(TToolRecord, StepDepths) == 86 && offsetof(TToolRecord, StepFlags) == 106 &&
+                  offsetof(TToolRecord, Weg) == 108 && offsetof(TToolRecord, SMX) == 112 && offsetof(TToolRecord, PathKind) == 132 &&
+                  offsetof(TToolRecord, reserved134) == 134 && offsetof(TToolRecord, Mark) == 139,
               "TToolRecord field offsets");
 static_assert(sizeof(TCorrectionSettings) == 107, "TCorrectionSettings is 107 bytes");
 static_assert(offsetof(TCorrectionSettings, value38) == 38 && offsetof(TCorrectionSettings, value75) == 75 &&

@@ -101,7 +101,7 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
     SetColour(274);
     DrawRectangle(I16(x1 + 2), I16(yd), I16(x2 - 2), I16(y2 - 2));
 
-    const float stepDepth = tool.kindValue1;
+    const float stepDepth = tool.SMX;
     if (mode == 2 && stepDepth > 0 && stepDepth < depth && RoundPixels(stepDepth * scale) >= 1) {
         SetColour(9);
         for (int k = 1;; ++k) {
@@ -133,7 +133,7 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
 
     // The values.
     const int16_t x = I16(x1 + 6);
-    Str255 name(tool.name.view()), shown;
+    Str255 name(tool.Name.view()), shown;
     CutToWidth(name, I16(x2 - x), shown);
     DrawTextSmall(x, I16(y1 + 4), shown);
     int line = 0;
@@ -154,9 +154,9 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
     }
     if (mode == 2) {
         ++line;
-        value("STi:", tool.kindValue1);
-        value("BrZ:", tool.kindValue2);
-        value("Sof:", tool.kindValue3);
+        value("STi:", tool.SMX);
+        value("BrZ:", tool.Sbh);
+        value("Sof:", tool.Sof);
     }
 }
 

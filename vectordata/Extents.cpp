@@ -426,7 +426,7 @@ void AppendPathFileToLayers(std::string_view name) {
                     pending.pop_back();
                     pending += NameHalfOf(r);
                     if (!pending.empty() && pending.back() == '\0') pending.pop_back();
-                    if (layer >= 0 && layer < kToolTableEntries) tools[layer].name = std::string_view(pending).substr(0, 40);
+                    if (layer >= 0 && layer < kToolTableEntries) tools[layer].Name = std::string_view(pending).substr(0, 40);
                     pending.clear();
                 }
                 break;

@@ -512,7 +512,7 @@ bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVector
 }
 
 float ToolWidthAtDepth(TToolRecord& tool) {
-    tool.widthLimitFlag = 0;
+    tool.Mark = 0;
     if (tool.FEt < 0.0f) tool.FEt = 0.0f;
     const double d = tool.FEt, w0 = tool.FrS, angle = tool.FWi, r = tool.FrK, m = tool.SnR;
     double w = w0;
@@ -531,7 +531,7 @@ float ToolWidthAtDepth(TToolRecord& tool) {
     if (angle > 0.0) w = w + TanOrZero(angle * kPi / 180.0) * (d - a);
     if (w > m) {
         w = m;
-        tool.widthLimitFlag = 1;
+        tool.Mark = 1;
     }
     return static_cast<float>(w);
 }

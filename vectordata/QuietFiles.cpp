@@ -1,6 +1,7 @@
 #include "vectordata/QuietFiles.h"
 
 #include "platform/H3SYS_services.h"
+#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils_io.h"
 
@@ -29,7 +30,9 @@ template <class Op> bool Quietly(int16_t code, Op op) {
 
 // ---- Quiet wrappers -------------------------------------------------------------------------
 
-void CloseFileQ(TFile& f) { Quietly(FeAssignClose, [&] { Close(f); }); }
+void CloseFileQ(TFile& f) {
+    Quietly(FeAssignClose, [&] { Close(f); });
+}
 
 void ResetFileQ(TFile& f, uint32_t recordSize, uint8_t sharing) {
     Quietly(FeOpenRecords, [&] {
@@ -47,17 +50,23 @@ bool ResetTextQ(TTextFile& t) {
     });
 }
 
-void RewriteFileQ(TFile& f, uint32_t recordSize) { Quietly(FeCreateRecords, [&] { Rewrite(f, recordSize); }); }
+void RewriteFileQ(TFile& f, uint32_t recordSize) {
+    Quietly(FeCreateRecords, [&] { Rewrite(f, recordSize); });
+}
 
 void BlockReadQ(TFile& f, void* buffer, int32_t n, int32_t& countRead) {
     uint32_t got = 0;
-    if (!Quietly(FeBlockReadWrite, [&] { BlockRead(f, buffer, static_cast<uint32_t>(std::max(n, 0)), &got); })) got = 0;
+    if (!Quietly(FeBlockReadWrite,
+                 [&] { BlockRead(f, buffer, static_cast<uint32_t>(std::max(n, 0)), &got); }))
+        got = 0;
     countRead = static_cast<int32_t>(got);
 }
 
 void BlockWriteQ(TFile& f, const void* buffer, int32_t n, int32_t& countWritten) {
     uint32_t put = 0;
-    if (!Quietly(FeBlockReadWrite, [&] { BlockWrite(f, buffer, static_cast<uint32_t>(std::max(n, 0)), &put); })) put = 0;
+    if (!Quietly(FeBlockReadWrite,
+                 [&] { BlockWrite(f, buffer, static_cast<uint32_t>(std::max(n, 0)), &put); }))
+        put = 0;
     countWritten = static_cast<int32_t>(put);
 }
 
@@ -97,13 +106,17 @@ std::string_view FolderPart(std::string_view path) {
     size_t cut = path.find_last_of("\\:");
     return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
 }
-std::string_view NamePart(std::string_view path) { return path.substr(FolderPart(path).size()); }
+std::string_view NamePart(std::string_view path) {
+    return path.substr(FolderPart(path).size());
+}
 } // namespace
 
 void PathPartQ(std::string_view path, char letter, Str255& result) {
     const std::string_view name = NamePart(path);
     switch (letter) {
-    case 'D': result = FolderPart(path); break;
+    case 'D':
+        result = FolderPart(path);
+        break;
     case 'E': {
         size_t dot = name.find_last_of('.');
         result = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
@@ -114,11 +127,13 @@ void PathPartQ(std::string_view path, char letter, Str255& result) {
         result = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
-void SplitPathQ(std::string_view path, Str255& folder, int folderMax, Str255& ext, int extMax, Str255& name, int nameMax) {
+void SplitPathQ(std::string_view path, Str255& folder, int folderMax, Str255& ext, int extMax,
+                Str255& name, int nameMax) {
     PathPartQ(path, 'D', folder);
     PathPartQ(path, 'E', ext);
     PathPartQ(path, 'N', name);
@@ -145,10 +160,16 @@ Str255 ExpandPathQ(std::string_view path) {
 int32_t FindFirstQ(std::string_view pattern, int32_t attributes, TSearchRec& search) {
     return FindFirstChecked(pattern, attributes, search);
 }
-int32_t FindNextQ(TSearchRec& search) { return FindNextChecked(search); }
-void FindCloseQ(TSearchRec& search) { FindCloseChecked(search); }
+int32_t FindNextQ(TSearchRec& search) {
+    return FindNextChecked(search);
+}
+void FindCloseQ(TSearchRec& search) {
+    FindCloseChecked(search);
+}
 
-bool FileExistsQ(std::string_view name) { return FileExistsChecked(name); }
+bool FileExistsQ(std::string_view name) {
+    return FileExistsChecked(name);
+}
 
 long double ValExtQ(std::string_view text, int16_t& errorPos) {
     // The syntax of the run-time's number reading (ValFloat), in extended precision.
@@ -166,13 +187,21 @@ int32_t DiskFreeQ(int16_t drive) {
     return static_cast<int32_t>(std::clamp<int64_t>(GetDiskFree(drive), 0, 2147483647));
 }
 
-int32_t FreeMemoryQ() { return static_cast<int32_t>(std::clamp<int64_t>(GetFreeMemoryBytes(), 0, 2147483647)); }
+int32_t FreeMemoryQ() {
+    return static_cast<int32_t>(std::clamp<int64_t>(GetFreeMemoryBytes(), 0, 2147483647));
+}
 
 // ---- Utilities -------------------------------------------------------------------------------
 
-void CreateEmptyFileQ(std::string_view name) { vecio::CreateEmptyFileT<QuietIo>(name); }
-bool FileExistsWildQ(std::string_view name) { return vecio::FileExistsWildT<QuietIo>(name); }
-int32_t FileSizeBytesQ(std::string_view name) { return vecio::FileSizeBytesT<QuietIo>(name); }
+void CreateEmptyFileQ(std::string_view name) {
+    vecio::CreateEmptyFileT<QuietIo>(name);
+}
+bool FileExistsWildQ(std::string_view name) {
+    return vecio::FileExistsWildT<QuietIo>(name);
+}
+int32_t FileSizeBytesQ(std::string_view name) {
+    return vecio::FileSizeBytesT<QuietIo>(name);
+}
 
 int16_t DeleteFileIfExistsQ(std::string_view name) {
     if (!FileExistsWildQ(name)) return 0;
@@ -185,7 +214,9 @@ int16_t DeleteFileIfExistsQ(std::string_view name) {
     return r;
 }
 
-void LoadRecordArrayQ(std::string_view name, TRecordArray& a) { vecio::LoadRecordArrayT<QuietIo>(name, a); }
+void LoadRecordArrayQ(std::string_view name, TRecordArray& a) {
+    vecio::LoadRecordArrayT<QuietIo>(name, a);
+}
 void SaveRecordArrayQ(std::string_view name, const TRecordArray& a, int32_t& written) {
     vecio::SaveRecordArrayT<QuietIo>(name, a, written);
 }
@@ -300,7 +331,8 @@ void GrowExtentsPairH2R(TExtentsPairH2R& box, float margin) {
     box.Max.Y += margin;
 }
 
-void UnionExtentsPairH2R(const TExtentsPairH2R& a, const TExtentsPairH2R& b, TExtentsPairH2R& result) {
+void UnionExtentsPairH2R(const TExtentsPairH2R& a, const TExtentsPairH2R& b,
+                         TExtentsPairH2R& result) {
     TExtentsPairH2R r = b;
     r.Min.Op = a.Min.Op;
     if (a.Min.X < b.Min.X) r.Min.X = a.Min.X;
@@ -321,8 +353,12 @@ void WidenToMinimumSpanQ(float& low, float& high) {
 
 // ---- Layer files without a folder -------------------------------------------------------------
 
-Str255 WLayerFileNameBare(int n) { return Str255("WLayer" + std::to_string(n % 100) + ".TMP"); }
-Str255 PLayerFileNameBare(int n) { return Str255("PLayer" + std::to_string(n) + ".TMP"); }
+Str255 WLayerFileNameBare(int n) {
+    return Str255("WLayer" + std::to_string(n % 100) + ".TMP");
+}
+Str255 PLayerFileNameBare(int n) {
+    return Str255("PLayer" + std::to_string(n) + ".TMP");
+}
 
 void DeletePLayerFilesFrom(int n) {
     for (int i = n; i <= 11; ++i) DeleteFileIfExistsQ(PLayerFileNameBare(i).view());
@@ -330,51 +366,15 @@ void DeletePLayerFilesFrom(int n) {
 
 // ---- Tool blocks --------------------------------------------------------------------------------
 
-namespace {
-// One half of the tool name: a short string of capacity 11 in the 12 bytes behind the op byte,
-// length 11 with its 11th character 0, so that it carries 10 characters.
-TVectorRecord NameHalf(uint8_t op, const std::string& padded, size_t from) {
-    TVectorRecord r{};
-    uint8_t bytes[13] = {};
-    bytes[0] = op;
-    bytes[1] = 11;
-    for (size_t i = 0; i < 10; ++i) bytes[2 + i] = static_cast<uint8_t>(padded[from + i]);
-    bytes[12] = 0;
-    std::memcpy(&r, bytes, 13);
-    return r;
-}
-} // namespace
-
-void BuildToolBlock(int32_t slot, const TToolRecord& tool, TVectorRecord block[13], float value) {
-    std::string padded = tool.name.str();
-    padded.resize(20, ' ');
-    block[0] = TVectorRecord{OpExtentsMin, 0, 0, 0};
-    SetRecordZInt(block[0], 1);
-    block[1] = TVectorRecord{OpExtentsMax, 0, 0, 0};
-    block[2] = TVectorRecord{OpToolHeader, 1.0f, 0, 0};
-    block[3] = TVectorRecord{OpToolNumber, 1.0f, 0, 0};
-    SetRecordZInt(block[3], slot);
-    block[4] = TVectorRecord{OpTool1, tool.SnR, tool.FrS, tool.FWi};
-    block[5] = TVectorRecord{OpTool2, tool.FrK, 0, 0};
-    SetRecordZInt(block[5], static_cast<int32_t>(ToolColourToRgb(tool.colour)));
-    block[6] = NameHalf(OpToolName1, padded, 0);
-    block[7] = NameHalf(OpToolName2, padded, 10);
-    block[8] = TVectorRecord{OpTool5, 0, 0, 0};
-    block[9] = TVectorRecord{OpTool6, value, 0, tool.EVZ};
-    block[10] = TVectorRecord{OpTool7, tool.VXY, tool.FEt, tool.Off};
-    block[11] = TVectorRecord{OpTool8, tool.Spd, tool.StZ, static_cast<float>(tool.WSt)};
-    block[12] = TVectorRecord{OpToolEnd, 0, 0, 0};
-}
-
 void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view fileName) {
-    TVectorRecord block[13];
-    BuildToolBlock(slot, tool, block, 40.0f);
+    TToolBlock block;
+    FillToolBlock(static_cast<uint16_t>(slot), tool, block, PathKindRelief);
     TFile f;
     QuietIo::Assign(f, fileName);
     RewriteFileQ(f, 13);
     if (!vecio::IsOpen(f)) return;
     int32_t put = 0;
-    BlockWriteQ(f, block, 12, put);
+    BlockWriteQ(f, block.Rec, kToolBlockHead, put);
     CloseFileQ(f);
 }
 

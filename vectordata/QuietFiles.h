@@ -79,7 +79,6 @@ Str255 PLayerFileNameBare(int n);
 void DeletePLayerFilesFrom(int n);
 
 // ---- Tool blocks ----------------------------------------------------------------------------------
-void BuildToolBlock(int32_t slot, const TToolRecord& tool, TVectorRecord block[13], float value);
 void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view fileName);
 
 // ---- Forwarders -----------------------------------------------------------------------------------

@@ -359,8 +359,8 @@ TEST_F(ParamDefaults, RecordGroupsComeFromTheSharedDefaultRecords) {
     EXPECT_EQ(head, want);
     TToolRecord tool;
     std::memcpy(static_cast<void*>(&tool), g70.data() + 20, sizeof tool);
-    EXPECT_EQ(tool.version, 53);
-    EXPECT_EQ(tool.colour, LayerColour(0));
+    EXPECT_EQ(tool.Version, 53);
+    EXPECT_EQ(tool.Far, LayerColour(0));
     EXPECT_FLOAT_EQ(tool.FEt, 0.1f);
     EXPECT_FLOAT_EQ(tool.Off, 0.5f);
     EXPECT_FLOAT_EQ(tool.FrS, 0.05f);

@@ -27,7 +27,7 @@ class WindowTitle : public SessionTest {
         auto g15 = ReadParamGroupBytes(15);
         TToolRecord t;
         std::memcpy(static_cast<void*>(&t), g15.data() + 140 * layer, 140);
-        t.name = name;
+        t.Name = name;
         t.WSt = number;
         t.FEt = depth;
         std::memcpy(g15.data() + 140 * layer, &t, 140);

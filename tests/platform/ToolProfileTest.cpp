@@ -100,7 +100,7 @@ TEST_F(ToolProfileBox, ACutterOfRadiusZeroDrawsTheEmptyBox) {
 
 TEST_F(ToolProfileBox, ThePointedToolTheMaterialAndTheValues) {
     TToolRecord t = Tool(2, 0.1f, 30, 0, 0.5f);
-    t.name = "V-cutter 60";
+    t.Name = "V-cutter 60";
     DrawToolProfileBox(100, 100, 300, 260, t, 0);
     // The tip sits on the axis 10 pixels above the bottom; the tool's fill lies just above it.
     EXPECT_GT(Count(kToolFill, 195, 230, 205, 249), 10);
@@ -112,7 +112,7 @@ TEST_F(ToolProfileBox, ThePointedToolTheMaterialAndTheValues) {
     // Mode 2 draws the step lines in colour 9 inside the material.
     Fill(0x00336699);
     t.FEt = 2;
-    t.kindValue1 = 0.5f;
+    t.SMX = 0.5f;
     DrawToolProfileBox(100, 100, 300, 260, t, 2);
     const uint32_t line = SwapRedBlue(ColourCodeToRgb(9));
     int rows = 0;
@@ -124,12 +124,12 @@ TEST_F(ToolProfileBox, TheToolTableAndTheParameterDialogsPreview) {
     Params.Image = std::make_unique<TParamImage>();
     std::vector<uint8_t> table(kToolTableSize * sizeof(TToolRecord));
     TToolRecord seven = Tool(2, 0.1f, 30, 0, 0.5f);
-    seven.name = "seven";
+    seven.Name = "seven";
     std::memcpy(table.data() + 7 * sizeof(TToolRecord), &seven, sizeof seven);
     WriteParamGroup(15, table.data(), static_cast<uint16_t>(table.size()));
     TToolRecord t;
     ReadToolRecord(t, 7);
-    EXPECT_EQ(t.name.str(), "seven");
+    EXPECT_EQ(t.Name.str(), "seven");
     EXPECT_FLOAT_EQ(t.SnR, 2);
     ReadToolRecord(t, 200);
     EXPECT_FLOAT_EQ(t.SnR, 0) << "beyond the table: an empty record";

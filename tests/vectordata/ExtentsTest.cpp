@@ -3,6 +3,7 @@
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_window.h"
+#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
@@ -269,11 +270,11 @@ TEST_F(LayerAppendTest, PathsGoToTheirLayersAndToolNamesAreTakenOver) {
     WriteRecords("Layer2.TMP", std::vector<TVectorRecord>{R(11, 0, 0), R(10, 1, 1)});
     TToolRecord tool;
     InitToolRecord(tool, 1);
-    tool.name = "Engraver 0.2 mm long neck";
-    TVectorRecord block[13];
-    BuildToolBlock(1, tool, block, 40);
+    tool.Name = "Engraver 0.2 mm long neck";
+    TToolBlock block;
+    FillToolBlock(1, tool, block, 40);
     std::vector<TVectorRecord> paths = {R(11, 5, 5), R(10, 6, 5), R(13, 1, 1, 1), R(128, 4)};
-    paths.insert(paths.end(), block, block + 12);
+    paths.insert(paths.end(), block.Rec, block.Rec + 12);
     paths.push_back(R(11, 7, 7, -1));
     paths.push_back(R(12, 8, 7, -1));
     paths.push_back(R(9));
@@ -290,7 +291,7 @@ TEST_F(LayerAppendTest, PathsGoToTheirLayersAndToolNamesAreTakenOver) {
     EXPECT_TRUE(SameRecord(four[1], R(12, 8, 7, -1)));
     TToolRecord tools[200];
     ReadParamGroup(15, tools, sizeof tools);
-    EXPECT_EQ(tools[4].name.str(), "Engraver 0.2 mm long");
+    EXPECT_EQ(tools[4].Name.str(), "Engraver 0.2 mm long");
 }
 
 TEST_F(LayerAppendTest, NamesStayWhenDeclinedAndMissingLayersAreMade) {
@@ -301,10 +302,10 @@ TEST_F(LayerAppendTest, NamesStayWhenDeclinedAndMissingLayersAreMade) {
     ReadParamGroup(15, before, sizeof before);
     TToolRecord tool;
     InitToolRecord(tool, 1);
-    tool.name = "Other name";
-    TVectorRecord block[13];
-    BuildToolBlock(1, tool, block, 40);
-    std::vector<TVectorRecord> paths(block, block + 12);
+    tool.Name = "Other name";
+    TToolBlock block;
+    FillToolBlock(1, tool, block, 40);
+    std::vector<TVectorRecord> paths(block.Rec, block.Rec + 12);
     paths.push_back(R(11, 1, 1));
     paths.push_back(R(10, 2, 2));
     paths.push_back(R(128, 58)); // 58 modulo 9: layer 4

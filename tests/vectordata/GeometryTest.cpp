@@ -302,9 +302,9 @@ TEST(Paths, CornersAndToolWidths) {
         t.FWi = c.angle;
         t.FrK = c.ball;
         t.SnR = c.radius;
-        t.widthLimitFlag = 7;
+        t.Mark = 7;
         EXPECT_NEAR(ToolWidthAtDepth(t), c.width, 1e-5) << c.depth << " " << c.angle;
-        EXPECT_EQ(t.widthLimitFlag, c.flag);
+        EXPECT_EQ(t.Mark, c.flag);
         EXPECT_EQ(+t.FEt, c.depthAfter);
     }
 }

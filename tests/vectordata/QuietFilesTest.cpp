@@ -1,6 +1,7 @@
 #include "tests/vectordata/VecFixture.h"
 #include "platform/DefaultRecords.h"
 #include "platform/host/HostFiles.h"
+#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/QuietFiles.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ TEST_F(QuietFilesTest, PathExtentsAndPointsOutsideABox) {
 TEST_F(QuietFilesTest, ToolBlockFileLayout) {
     TToolRecord tool;
     InitToolRecord(tool, 3);
-    tool.name = "V-Cutter 30 degree tip";
+    tool.Name = "V-Cutter 30 degree tip";
     tool.SnR = 3;
     tool.FrS = 0.1f;
     tool.FWi = 30;
@@ -194,13 +195,13 @@ TEST_F(QuietFilesTest, ToolBlockFileLayout) {
     EXPECT_TRUE(SameRecord(recs[9], R(155, 40, 0, 0.5f)));
     EXPECT_TRUE(SameRecord(recs[11], R(157, 18000, 7, 4)));
 
-    TVectorRecord block[13];
-    tool.name = "Short";
-    BuildToolBlock(1, tool, block, 12.5f);
-    EXPECT_EQ(block[12].Op, 9);
-    EXPECT_EQ(+block[9].X, 12.5f);
+    TToolBlock block;
+    tool.Name = "Short";
+    FillToolBlock(1, tool, block, 12.5f);
+    EXPECT_EQ(block.Rec[12].Op, 9);
+    EXPECT_EQ(+block.Rec[9].X, 12.5f);
     uint8_t name2[13];
-    std::memcpy(name2, &block[7], 13);
+    std::memcpy(name2, &block.Rec[7], 13);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name2) + 2, 10), std::string(10, ' ')) << "padded with blanks";
 }
 

@@ -1,0 +1,115 @@
+// The settings records of the contour operations: TCamOpSettings (parameter group 32, shared by
+// every contour operation and stored as the data of each CAM operation record of kind 101) and
+// TLayerCorrectionTable (parameter group 80, the radius correction per layer, also stored in
+// drawing files). Both are written byte for byte; their defaults are those the parameter file
+// receives when it is built.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vumo {
+
+constexpr int16_t kCamOpGroup = 32;
+constexpr int16_t kLayerCorrectionGroup = 80;
+
+#pragma pack(push, 1)
+struct TCamOpSettings {
+    int16_t ToolNumber;       // 0: tool table entry, -1 none
+    float PathOffset;         // 2
+    int16_t CorrectionMode;   // 6: 1 "2D", 2 "2D+3D", 3 "3D"
+    int16_t RaisedSunk;       // 8: 1 raised, 2 sunk
+    int16_t MillingDirection; // 10
+    int16_t ClearingMethod;   // 12: 1, 2 hatching, 3 contour-parallel, 4 none
+    int16_t value14;          // 14
+    float HatchAngle;         // 16
+    float OverlapPercent;     // 20
+    float RoundingAngle;      // 24
+    int16_t TargetLayer;      // 28
+    char DeleteOriginal;      // 30: 'J' or 'N'
+    float value31;            // 31
+    float EditOffsetDistance; // 35
+    uint8_t EditSwitches[3];  // 39 .. 41
+    int16_t OffsetType;       // 42
+    float OffsetLimit;        // 44
+    char SaveWithTool;        // 48
+    int16_t SecondTool;       // 49
+    int16_t SecondLayer;      // 51
+    float ShoulderWidth;      // 53
+    float ShoulderDepth;      // 57
+    uint8_t InlayVariant;     // 61
+    float FinishAllowance;    // 62
+    int16_t LaserParamSet;    // 66
+    float LaserLineSpacing;   // 68
+    uint8_t DialogForm;       // 72
+    float ChamferWidth;       // 73
+    float RoundingRadius;     // 77
+    int32_t RoundingSteps;    // 81
+    float ChamferExtraDepth;  // 85
+    float FixedOffset;        // 89
+    int16_t ChamferTool;      // 93
+    int16_t RoundingTool;     // 95
+    float value97;            // 97
+    char char101;             // 101
+    float value102;           // 102
+    float value106;           // 106
+    char char110;             // 110
+    int16_t value111;         // 111
+    float value113;           // 113
+    char char117;             // 117
+    char char118;             // 118
+};
+
+struct TLayerCorrectionRow {
+    int16_t value0;           // 0
+    int16_t TargetLayer;      // 2: -1 not chosen yet
+    float PathOffset;         // 4
+    int16_t CorrectionMode;   // 8
+    int16_t RaisedSunk;       // 10
+    int16_t MillingDirection; // 12
+    float RoundingAngle;      // 14
+    int16_t ClearingMethod;   // 18
+    float OverlapPercent;     // 20
+    float HatchAngle;         // 24
+    char LayeredMilling;      // 28: 'J' mill the result in depth layers afterwards
+    float LayerValue1;        // 29 (message 1879)
+    float LayerValue2;        // 33 (message 1880)
+    float LayerValue3;        // 37 (message 1881)
+    char LayerSwitch;         // 41 (message 1075)
+    int16_t LayerChoice;      // 42 (message 2596)
+    int16_t value44;          // 44
+    float value46;            // 46
+    char char50;              // 50
+    int16_t value51;          // 51
+    float value53;            // 53
+    char char57;              // 57
+    char char58;              // 58
+    float value59;            // 59
+    float value63;            // 63
+    float value67;            // 67
+    float value71;            // 71
+};
+
+struct TLayerCorrectionTable {
+    TLayerCorrectionRow Rows[51]; // row n for source layer n
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TCamOpSettings) == 119, "TCamOpSettings is 119 bytes");
+static_assert(offsetof(TCamOpSettings, TargetLayer) == 28 &&
+                  offsetof(TCamOpSettings, OffsetType) == 42 &&
+                  offsetof(TCamOpSettings, SecondTool) == 49 &&
+                  offsetof(TCamOpSettings, InlayVariant) == 61 &&
+                  offsetof(TCamOpSettings, DialogForm) == 72 &&
+                  offsetof(TCamOpSettings, RoundingSteps) == 81 &&
+                  offsetof(TCamOpSettings, RoundingTool) == 95 &&
+                  offsetof(TCamOpSettings, value111) == 111,
+              "TCamOpSettings field offsets");
+static_assert(sizeof(TLayerCorrectionRow) == 75, "TLayerCorrectionRow is 75 bytes");
+static_assert(offsetof(TLayerCorrectionRow, LayeredMilling) == 28 &&
+                  offsetof(TLayerCorrectionRow, LayerChoice) == 42 &&
+                  offsetof(TLayerCorrectionRow, value59) == 59,
+              "TLayerCorrectionRow field offsets");
+static_assert(sizeof(TLayerCorrectionTable) == 3825, "TLayerCorrectionTable is 51 rows");
+
+} // namespace vumo

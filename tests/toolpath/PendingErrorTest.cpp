@@ -1,0 +1,96 @@
+// The pending error display: each class of code shows its box (or none) and leaves its journal
+// line; only file errors are cleared.
+#include "toolpath/blocks/PendingError.h"
+#include "frame/pVumo.h"
+#include "platform/DefaultRecords.h"
+#include "platform/H3SYS_files.h"
+#include "tests/vectordata/VecFixture.h"
+
+namespace vumo::test {
+namespace {
+
+class PendingError : public VecTest {
+  protected:
+    std::string Journal() { return ReadFile("MENUREC.TXT"); }
+};
+
+TEST_F(PendingError, EachClassOfCodeShowsAndJournals) {
+    struct Case {
+        int32_t code;
+        std::string box;     // "" no box
+        bool answered;       // a box waits for an answer
+        std::string journal; // the journal line
+        int32_t after;
+    } cases[] = {
+        {2, "HRKORRD : zuviele Vektoren pro Bahn", true, "#0000 : Fehler 2\r\n", 2},
+        {11,
+         "HRKORRD : \x9A"
+         "berschneidung in Bahn(en)?",
+         true, "#0000 : Fehler 11\r\n", 11},
+        {7,
+         "HRKORRD : zuviele Kontrollvektoren!\r\nReduzieren Sie die Datenmenge und/oder\r\n"
+         "erh\x94hen Sie den Abrundungswinkel!",
+         true, "#0000 : Fehler 7\r\n", 7},
+        {45, "HSCHRAFF : falscher Abr\x84umwinkel", true, "#0000 : Fehler 45\r\n", 45},
+        {101, "KONTBILD : zuviele Teilbahnen", true, "#0000 : Fehler 101\r\n", 101},
+        {104, "KONTBILD : Bahnerzeugung unm\x94glich", true, "#0000 : Fehler 104\r\n", 104},
+        {50, ErrorText(8), true, "#0000 : Fehler 50\r\n", 50},
+        {51, GetText(1106, -40).str(), true, "#0000 : Fehler 51\r\n", 51},
+        {60, ErrorText(59), true, "#0000 : Fehler 60\r\n", 60},
+        {120, "Error: 120", true, "#0000 : Fehler 120\r\n", 120},
+        {150, "Error: 150", true, "#0000 : Fehler 150\r\n", 150},
+        {199, "Error: 199", true, "#0000 : Fehler 199\r\n", 199},
+        {310, "oMek Konturspirale: Schnittpunkt mit Kontur!", true, "#0000 : Fehler 310\r\n", 310},
+        {1011, " File-Error IOResult=1011", true, "#0000 : IOFehler 1011\r\n", 0},
+        {1000, " File-Error IOResult=1000", true, "#0000 : IOFehler 1000\r\n", 0},
+        {1101, "", false, "#0000 : Fehler 1101\r\n", 1101},
+        {5, "", false, "#0000 : Fehler 5\r\n", 5},
+        {200 + 100, "", false, "#0000 : Fehler 300\r\n", 300},
+        {-1, "", false, "#0000 : Fehler -1\r\n", -1},
+        {-2147483647 - 1, "", false, "#0000 : Fehler -214748364\r\n", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        WriteFile("MENUREC.TXT", "");
+        if (c.answered) AnswerBoxes();
+        PendingErrorCode = c.code;
+        ShowPendingError();
+        EXPECT_EQ(TakeBox(), c.box);
+        EXPECT_EQ(Journal(), c.journal);
+        EXPECT_EQ(PendingErrorCode, c.after);
+        EXPECT_TRUE(Host().ScriptDone());
+    }
+}
+
+TEST_F(PendingError, NoCodeNothingCancelMarksTheCommand) {
+    WriteFile("MENUREC.TXT", "#0702 : 12:00:01 AKor\r\n");
+    PendingErrorCode = 0;
+    ShowPendingError();
+    EXPECT_EQ(Journal(), "#0702 : 12:00:01 AKor\r\n");
+    EXPECT_EQ(TakeBox(), "");
+
+    Program.CurrentCommand = 702;
+    PendingErrorCode = 1;
+    ShowPendingError();
+    EXPECT_EQ(TakeBox(), "");
+    EXPECT_EQ(Journal(), "#0702 : 12:00:01 AKor : AbbruchEsc\r\n#0000 : Fehler 1\r\n");
+    EXPECT_EQ(PendingErrorCode, 1);
+}
+
+TEST_F(PendingError, ACodeThatStaysIsShownAgainUntilTheCallerClearsIt) {
+    AnswerBoxes(2);
+    PendingErrorCode = 6;
+    ShowPendingError();
+    EXPECT_EQ(TakeBox(), "HRKORRD : \x9A"
+                         "berschneidung in Bahn(en)?");
+    ShowPendingError();
+    EXPECT_EQ(TakeBox(), "HRKORRD : \x9A"
+                         "berschneidung in Bahn(en)?");
+    PendingErrorCode = 0;
+    ShowPendingError();
+    EXPECT_EQ(TakeBox(), "");
+    EXPECT_EQ(Journal(), "#0000 : Fehler 6\r\n#0000 : Fehler 6\r\n");
+}
+
+} // namespace
+} // namespace vumo::test

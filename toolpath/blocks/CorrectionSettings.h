@@ -1,0 +1,23 @@
+// The correction settings (parameter group 7): contour offsetting and tool radius correction,
+// with the tool-slot choices of multi-tool clearing and stamp mode. The record itself and its
+// defaults (InitCorrectionSettings) are shared default records of the platform.
+#pragma once
+
+#include "platform/DefaultRecords.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+constexpr int16_t kCorrectionGroup = 7;
+
+// Edits the offset and correction settings in the generic parameter dialog; writes group 7
+// back and journals it unless the dialog was cancelled. The flags go into the dialog's count
+// (128: a click outside ends it).
+void EditCorrectionSettings(uint8_t dialogFlags, int16_t helpValue);
+// The correction settings as journal lines 9803 and 9804.
+void LogCorrectionSettings();
+// The tool-slot panel of stamp mode: which tool-slot files are in use, and the two yes/no lines.
+void EditToolSlots();
+
+} // namespace vumo

@@ -1,0 +1,17 @@
+// The pending error display: what the user sees and the journal records of PendingErrorCode
+// after a command.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vumo {
+
+// Shows and journals PendingErrorCode: 0 nothing; 1 marks the journal's last line of the
+// current command as cancelled; the engines' codes show their fixed texts; file errors
+// (1000-1100) are cleared after they were shown; every other code stays set.
+void ShowPendingError();
+// The journal text of an error code ("Fehler " or, for file errors, "IOFehler " and the code).
+std::string PendingErrorJournalText(int32_t code);
+
+} // namespace vumo

@@ -1,0 +1,75 @@
+#include "toolpath/blocks/ToolBlocks.h"
+
+#include "vectordata/RamFile.h"
+
+#include <cstring>
+
+namespace vumo {
+
+namespace {
+// A short string of capacity 11 in the 12 data bytes of a name record: length 11, the 11th
+// character overwritten with 0, so that it carries ten characters.
+TVectorRecord NameRecord(uint8_t op, std::string_view text) {
+    uint8_t bytes[13];
+    bytes[0] = op;
+    bytes[1] = 11;
+    for (size_t i = 0; i < 11; ++i)
+        bytes[2 + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+    bytes[12] = 0;
+    TVectorRecord r;
+    std::memcpy(&r, bytes, 13);
+    return r;
+}
+} // namespace
+
+void FillToolBlock(uint16_t entry, const TToolRecord& tool, TToolBlock& block, float kind) {
+    const std::string name = tool.Name.str();
+    const std::string first = name + std::string(11, ' ');
+    const std::string second =
+        (name.size() > 10 ? name.substr(10, 11) : std::string()) + std::string(11, ' ');
+    TVectorRecord* b = block.Rec;
+    b[0] = MakeRecord(OpExtentsMin, 0, 0);
+    SetRecordZInt(b[0], 1);
+    b[1] = MakeRecord(OpExtentsMax, 0, 0, 0);
+    b[2] = MakeRecord(OpToolHeader, 1.0f, 0, 0);
+    b[3] = MakeRecord(OpToolNumber, 1.0f, 0);
+    SetRecordZInt(b[3], static_cast<int32_t>(entry));
+    b[4] = MakeRecord(OpTool1, tool.SnR, tool.FrS, tool.FWi);
+    b[5] = MakeRecord(OpTool2, tool.FrK, 0);
+    SetRecordZInt(b[5], static_cast<int32_t>(ToolColourToRgb(tool.Far)));
+    b[6] = NameRecord(OpToolName1, first);
+    b[7] = NameRecord(OpToolName2, second);
+    b[8] = MakeRecord(OpTool5, 0, 0, 0);
+    b[9] = MakeRecord(OpTool6, kind, 0, tool.EVZ);
+    b[10] = MakeRecord(OpTool7, tool.VXY, tool.FEt, tool.Off);
+    b[11] = MakeRecord(OpTool8, tool.Spd, tool.StZ, static_cast<float>(tool.WSt));
+    b[12] = MakeRecord(OpToolEnd, 0, 0, 0);
+}
+
+void WriteToolBlock(uint16_t entry, uint16_t handle, const TToolRecord& tool, float kind,
+                    TToolBlock& block, int32_t& startPos, int32_t& startPos2) {
+    startPos = DataFilePos(handle);
+    startPos2 = startPos;
+    FillToolBlock(entry, tool, block, kind);
+    uint16_t put = 0;
+    WriteDataRecordsFrom(handle, block.Rec, kToolBlockHead, put);
+}
+
+void PatchToolBlock(uint16_t handle, const TExtentsPairH2R& extents, TToolBlock& block,
+                    int32_t startPos, int32_t endPos) {
+    TVectorRecord* b = block.Rec;
+    b[0].X = extents.Min.X;
+    b[0].Y = extents.Min.Y;
+    SetRecordZInt(b[0], endPos - startPos + 1);
+    b[1].X = extents.Max.X;
+    b[1].Y = extents.Max.Y;
+    b[1].Z = extents.Min.X;
+    b[3].Y = extents.Min.Y;
+    uint16_t put = 0;
+    SeekDataFile(handle, startPos);
+    WriteDataRecordsFrom(handle, b, 4, put);
+    SeekDataFile(handle, endPos);
+    WriteDataRecordsFrom(handle, &b[12], 1, put);
+}
+
+} // namespace vumo

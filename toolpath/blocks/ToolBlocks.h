@@ -1,0 +1,45 @@
+// The tool block of path files: twelve records in front of a path that carry its tool, its
+// bounds and its length in records, and one op-9 record behind the path.
+#pragma once
+
+#include "platform/DefaultRecords.h"
+#include "vectordata/VecRecords.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+#pragma pack(push, 1)
+struct TToolBlock {
+    TVectorRecord Rec[13]; // records 1-12 stand in front of the path, record 13 (op 9) behind it
+};
+#pragma pack(pop)
+static_assert(sizeof(TToolBlock) == 169, "TToolBlock is 13 records");
+
+constexpr int kToolBlockHead = 12; // records written in front of the path
+
+// What made a path: the float in the op-155 record of its tool block.
+enum PathKindCode : uint8_t {
+    PathKindOutput = 0,     // drawing converted for machine output, job runner, NCI import
+    PathKindMultiTool = 10, // multi-tool clearing, special cutting of stamp mode
+    PathKindStampProfile = 15,
+    PathKindProjection = 33,
+    PathKindRelief = 40,
+    PathKindContour = 50, // radius correction, offset, inlays, vortex, chamfer
+    PathKindHatch = 60,   // hatch clearing, laser hatching, the cycle
+    PathKindFeature = 70, // milling features, drilling patterns
+    PathKindImport = 80,  // DIN/ISO, LOG and HPGL imports
+};
+
+// Fills all 13 records with the tool, the entry number and the kind; the bounds are unpatched
+// (0, record count 1).
+void FillToolBlock(uint16_t entry, const TToolRecord& tool, TToolBlock& block, float kind);
+// Writes records 1-12 at the handle's current position, which is returned in both positions.
+void WriteToolBlock(uint16_t entry, uint16_t handle, const TToolRecord& tool, float kind,
+                    TToolBlock& block, int32_t& startPos, int32_t& startPos2);
+// Puts the path's bounds and record count into records 1, 2 and 4, rewrites records 1-4 at the
+// start position and writes the op-9 trailer at the end position.
+void PatchToolBlock(uint16_t handle, const TExtentsPairH2R& extents, TToolBlock& block,
+                    int32_t startPos, int32_t endPos);
+
+} // namespace vumo
