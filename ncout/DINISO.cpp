@@ -499,9 +499,9 @@ bool ScanNcInput(NcWriterState& s) {
                 break;
             case OpToolName1:
             case OpToolName2: {
-                Str255 name(e.name.view());
+                Str255 name(e.Name.view());
                 TakeToolNameRecord(name, r);
-                e.name = name;
+                e.Name = name;
                 break;
             }
             case OpTool6:
@@ -517,7 +517,7 @@ bool ScanNcInput(NcWriterState& s) {
                 if (firstTool) {
                     s.FirstToolSpeed = r.X;
                     s.FirstToolNumber = static_cast<int16_t>(Round32(r.Z));
-                    s.ToolName = e.name.view();
+                    s.ToolName = e.Name.view();
                     firstTool = false;
                 }
                 if (s.ToolCount < kNcToolTableSize - 1) ++s.ToolCount;
