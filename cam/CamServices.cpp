@@ -21,14 +21,8 @@ void ClearingMenu() { ReportFeatureMissing(855); }
 void DrillingCommand(int16_t mode) { ReportFeatureMissing(mode ? 861 : 857); }
 void SearchPathsCommand() { ReportFeatureMissing(858); }
 void VortexMillingMenu() { ReportFeatureMissing(862); }
-bool SelectTool(int16_t, int16_t) {
-    ReportFeatureMissing(944);
-    return false;
-}
 void EditLayerToolCommand() { ReportFeatureMissing(945); }
 void SimulationMenu() { ReportFeatureMissing(1003); }
-void ExportToolTable() { ReportFeatureMissing(3095); }
-void ImportToolTable() { ReportFeatureMissing(3096); }
 void EditToolBlocksOfFile(const Str255&) { ReportFeatureMissing(3099); }
 void ExportMaxFieldCommand() { ReportFeatureMissing(3197); }
 void RunStampMode(int16_t) { ReportFeatureMissing(9929); }

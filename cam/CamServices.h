@@ -2,6 +2,8 @@
 // them yet; each says so.
 #pragma once
 
+#include "cam/tools/ToolEditor.h"  // SelectTool: 944
+#include "cam/tools/ToolLibrary.h" // ExportToolTable, ImportToolTable: 3095, 3096
 #include "platform/ShortString.h"
 
 #include <cstdint>
@@ -22,11 +24,8 @@ void ClearingMenu();                // 855
 void DrillingCommand(int16_t mode); // 857 (0), 861 (1)
 void SearchPathsCommand();          // 858
 void VortexMillingMenu();           // 862
-bool SelectTool(int16_t layer, int16_t mode); // 944
 void EditLayerToolCommand();        // 945
 void SimulationMenu();              // 1003
-void ExportToolTable();             // 3095
-void ImportToolTable();             // 3096
 void EditToolBlocksOfFile(const Str255& file); // 3099
 void ExportMaxFieldCommand();       // 3197
 void RunStampMode(int16_t menuGroup); // 9929

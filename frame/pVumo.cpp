@@ -1,6 +1,9 @@
 // Program main: the process entry, module start-up, the start-up sequence and the exit routine.
 #include "frame/pVumo.h"
 
+#include "cam/tools/ToolEditor.h"
+#include "platform/HParamDialog.h"
+
 #include "exchange/ExchangeServices.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
@@ -98,6 +101,8 @@ void ModuleStartUp() {
     PdfImportDefaults();
     PdfPageDefaults();
     SetReliefFolder();
+    // The parameter dialog chooses tools through the tool table's editor.
+    ParamDialogs.ToolChooserHook = ToolSelectHook;
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {
