@@ -4,7 +4,8 @@
 
 namespace vumo {
 
-void RedrawLayoutPanel() { ReportFeatureMissing(20); }
+// The layout panel is not part of this version: there is nothing of it to redraw.
+void RedrawLayoutPanel() {}
 void LayoutFunctionsPanel() { ReportFeatureMissing(26); }
 void EditCamDispatcher() { ReportFeatureMissing(Program.CurrentCommand); }
 void DeleteFileContentsCommand(const Str255&) { ReportFeatureMissing(640); }

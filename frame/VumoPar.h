@@ -183,6 +183,9 @@ void SetOutputRouteDefault();
 int16_t GetCursorColor();
 // The colour code of layer n (50 layers, 27 colours).
 int16_t LayerColour(int16_t n);
+struct TToolRecord;
+// Entry n of the factory tool table (parameter group 15): the default tool in layer n's colour.
+void BlankToolEntry(int16_t n, TToolRecord& tool);
 void InitTextFontRecord(uint8_t record[160]);
 
 } // namespace vumo

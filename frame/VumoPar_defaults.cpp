@@ -134,10 +134,7 @@ void DefaultFolderTexts() {
 
 void DefaultToolTable() {
     std::vector<TToolRecord> tools(200);
-    for (size_t n = 0; n < tools.size(); ++n) {
-        std::memset(static_cast<void*>(&tools[n]), 0, sizeof(TToolRecord));
-        InitToolRecord(tools[n], LayerColour(static_cast<int16_t>(n)));
-    }
+    for (size_t n = 0; n < tools.size(); ++n) BlankToolEntry(static_cast<int16_t>(n), tools[n]);
     WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size() * sizeof(TToolRecord)));
 }
 
@@ -451,6 +448,11 @@ void SetDefaultParams() {
     DefaultGroups40To48();
     DefaultGroups52To69();
     DefaultGroups70To83();
+}
+
+void BlankToolEntry(int16_t n, TToolRecord& tool) {
+    std::memset(static_cast<void*>(&tool), 0, sizeof(TToolRecord));
+    InitToolRecord(tool, LayerColour(n));
 }
 
 } // namespace vumo

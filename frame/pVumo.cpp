@@ -373,7 +373,7 @@ void ShutDownProgram() {
     PutGroupField<int32_t>(g0, 48, 0);
     WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
 
-    if (GetGroupField<uint8_t>(ReadParamGroupBytes(3), 87) == 0) AskSaveChanges(2, 0);
+    if (GetGroupField<uint8_t>(ReadParamGroupBytes(3), 87) == 0) AskSaveChanges(-1, 2);
     LoadDefaultTextLine();
     LoadOrSaveParamImage(0);
     DropSignLayout();

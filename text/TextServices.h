@@ -2,6 +2,7 @@
 // text file; the sign, series and type plate commands are not part of this version yet.
 #pragma once
 
+#include "fonts/HZE_layout.h"
 #include "platform/D_Fenster.h"
 #include "platform/ShortString.h"
 
@@ -17,6 +18,17 @@ struct THelpPopup {
     TPopupWindow popup;
     uint8_t open = 0;
 };
+
+struct TTextState {
+    // The working drawing's header: the first 379 bytes of "HS01.TMP".
+    TTextHeader DrawingHeader;
+};
+extern TTextState TextStore;
+inline TTextHeader& DrawingHeader() { return TextStore.DrawingHeader; }
+
+// Writes the header back to "HS01.TMP" with its line count raised to at least lineCount; the
+// text lines behind it stay.
+void WriteTextHeader(TTextHeader& header, int16_t lineCount);
 
 // The lines of help topic n of "H4HELP.TXT"; empty when the topic is missing.
 std::vector<std::string> ReadHelpTopic(int16_t topic);
@@ -38,6 +50,10 @@ void LoadTextHeader();
 void CountDamagedTextRecords(int32_t& count);
 void DropSignLayout();
 void LogTextSettings();
+// Empties the text lines: a default header with the current work area and no lines.
+void ResetTextLines();
+// Empties the text of every text line and keeps the lines.
+void ClearAllLineTexts();
 
 void NewSeriesSignCommand();          // 36
 void NewSignCommand(int16_t mode);    // 37

@@ -1,11 +1,28 @@
 #include "relief/core/ReliefCoreServices.h"
 
 #include "frame/pVumo.h"
+#include "platform/H3SYS_files.h"
+#include "platform/HMessages.h"
+#include "vectordata/VecUtils.h"
 
 namespace vumo {
 
 Str255 WorkReliefName() { return Program.WorkFolder + "RELAR0.TMR"; }
 void FreeViewMarkers() {}
 void SetReliefFolder() {}
+
+} // namespace vumo
+
+namespace vumo {
+
+// Relief files are not part of this version: a working relief that holds heights stays in its
+// work file, and the user is told that it was not saved.
+bool SaveReliefCommand() {
+    if (FileSizeBytes(WorkReliefName().view()) > 128) {
+        WriteLogEntry(Program.CurrentCommand, "Relief speichern nicht verfuegbar");
+        ShowInfo(GetText(4400, -39));
+    }
+    return false;
+}
 
 } // namespace vumo

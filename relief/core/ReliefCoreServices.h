@@ -9,5 +9,7 @@ namespace vumo {
 Str255 WorkReliefName();
 void FreeViewMarkers();
 void SetReliefFolder();
+// Saves the working relief into a relief file; true when a file was written.
+bool SaveReliefCommand();
 
 } // namespace vumo

@@ -28,6 +28,7 @@
 #include "ncout/DINISO.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
+#include "text/TextServices.h"
 
 #include <fstream>
 #include <random>
@@ -96,6 +97,7 @@ void SessionTest::ResetProgramState() {
     Media = TMediaState{};
     FontEditorGlyph = TFontEditorGlyph{};
     ResetNcWriterUi();
+    TextStore = TTextState{};
 
     auto backend = std::make_unique<host::HeadlessBackend>();
     host_ = backend.get();
