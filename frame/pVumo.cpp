@@ -205,7 +205,11 @@ void ApplyDisplayOptions() {
     TDisplayCurves curves{};
     ReadParamGroup(74, curves);
     SelectDisplayScheme(GetGroupField<int16_t>(g3, 50), curves);
-    switch (GetGroupField<uint8_t>(g3, 62) & 3) {
+    SetCursorLinePattern(GetGroupField<uint8_t>(g3, 62));
+}
+
+void SetCursorLinePattern(uint8_t choice) {
+    switch (choice & 3) {
     case 0: Cursor.CursorLinePattern = 0xFFFF; break;
     case 1: Cursor.CursorLinePattern = 0x3333; break;
     case 2: Cursor.CursorLinePattern = 0x7070; break;

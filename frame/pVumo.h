@@ -51,6 +51,8 @@ void NormaliseFileAttributes(std::string_view folder);
 void EnsureWorkFiles();
 void ResetDataFileSlots();
 void ApplyDisplayOptions();
+// The cross-hair of the mouse cursor: 0 solid, 1 dashed, 2 the platform arrow.
+void SetCursorLinePattern(uint8_t choice);
 void CreateProjectFolder();
 void CheckDataAtStart();
 void ShowStartWarnings(uint8_t bits);

@@ -56,6 +56,9 @@ void RefreshAllLayerCounts();
 void RefreshCurrentLayerCount();
 int32_t TotalLayerRecords();
 void CreateMissingLayerFiles();
+// Raises the layer count to n (at most 50): the new layer files are created empty and the count
+// is stored at offset 60 of parameter group 3. A smaller n changes nothing.
+void ExtendLayers(int16_t n);
 void DeleteFeatureReliefFiles();
 void DeleteWLayerFiles();
 void RefreshLayerDataFlags();

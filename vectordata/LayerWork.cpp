@@ -366,4 +366,14 @@ void RefreshLayerMarkers() {
     DrawPointsInView(CurrentLayerFileName(), 0);
 }
 
+void ExtendLayers(int16_t n) {
+    n = std::min<int16_t>(n, kMaxLayers - 1);
+    if (LayerFiles.HighestLayer >= n - 1) return;
+    LayerFiles.HighestLayer = static_cast<uint8_t>(n - 1);
+    CreateMissingLayerFiles();
+    auto g3 = ReadParamGroupBytes(3);
+    PutGroupField<int16_t>(g3, 60, n);
+    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+}
+
 } // namespace vumo

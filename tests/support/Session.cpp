@@ -29,6 +29,7 @@
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 #include "text/TextServices.h"
+#include "machine/TabbedPanel.h"
 
 #include <fstream>
 #include <random>
@@ -98,6 +99,7 @@ void SessionTest::ResetProgramState() {
     FontEditorGlyph = TFontEditorGlyph{};
     ResetNcWriterUi();
     TextStore = TTextState{};
+    TabbedPanels.Open.reset();
 
     auto backend = std::make_unique<host::HeadlessBackend>();
     host_ = backend.get();
