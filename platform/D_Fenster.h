@@ -12,6 +12,7 @@
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vumo {
 
@@ -140,5 +141,44 @@ void SetArrowCursor();
 void SetReliefCursor();
 void GetScreenCentreCell(int16_t& x, int16_t& y);
 int16_t LinesForHeight(int16_t height);
+
+// ---- The modal host form and its list window ------------------------------------------------
+constexpr int kListWindowLines = 801;
+
+// The list window's model: a text of short lines drawn by the program, row by row 14 pixels
+// apart. A first character '!' (colour 12), '|' (colour 1), '%' (the fixed font) or '&' (a
+// picture line "&name width height") chooses how a line is drawn.
+struct TListWindow {
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; // the client rectangle; x1 = y1 = 0
+    ShortString<40> caption;
+    int32_t iconFlag = 0;
+    int32_t lineCount = 0;
+    ShortString<100> lines[kListWindowLines];
+    int16_t textX = 8, textY = 14;
+    uint8_t scrolls = 0; // the text has more rows than the window shows
+};
+
+struct TFensterState {
+    std::unique_ptr<TListWindow> ListWindowModel; // none when no list window is prepared
+};
+extern TFensterState Fenster;
+
+// title: a help topic's header line (a six-character number mark, a blank, the title).
+void InitListWindow(const Str255& title, int32_t n, const ShortString<100>* lines);
+// Shows the form modally over the dimmed screen (mode 0: the list window) until a right click
+// or its close button ends it; keys typed meanwhile are dropped.
+void ShowFensterModal(int16_t mode);
+void FreeListWindow();
+void ListWindowGeometry(int16_t& height, int16_t& width, int16_t& left, int16_t& top,
+                        int32_t& scrollRange, Str255& caption, int32_t& iconFlag);
+void DrawListWindow();
+// "&name width height": defaults 256 x 80 pixels and 6 rows; rows = height / 14 rounded up.
+void ParsePictureLine(const Str255& line, Str255& name, int nameLength, int16_t& rows,
+                      int16_t& height, int16_t& width);
+void SelectGraphicsObjects();
+void PushScanCode(uint8_t scanCode);
+bool DispatchFensterMouse(int16_t mode, bool shift, bool alt, bool ctrl, bool doubleClick,
+                          bool left, bool right, bool middle, int16_t x, int16_t y,
+                          int32_t& result);
 
 } // namespace vumo

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "frame/VumoPar.h"
+#include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HScreenCells.h"
 #include "platform/HScreenLayout.h"
@@ -195,5 +196,26 @@ void WaitKeyClickOrTime(uint32_t milliseconds);
 uint8_t PollMouseButtons();
 bool AskYesNoKey();
 void SignalAttention();
+
+// ---- Projection view panel ------------------------------------------------------------------
+// Kept while the panel's popup stays open between calls (docked steps, redraw requests).
+struct TProjectionPanelState {
+    int32_t lastTick = 0; // milliseconds of the last angle step
+    int32_t delay = 0;    // auto-repeat delay in milliseconds
+    uint8_t buttonsWereUp = 1;
+    TPopupWindow popup;
+    uint8_t open = 0;
+};
+struct TProjectionPanel {
+    std::unique_ptr<TProjectionPanelState> State; // none while the panel is closed
+};
+extern TProjectionPanel Projection;
+
+// Runs the panel until a result is set: 2 OK (centred), 92 OK (docked), 3 cancel, 97 an angle
+// changed (docked), 98 redraw (docked), 99 zoom the view. Angle a (left/right) and b (up/down)
+// in degrees, the preview kind (0 or less: no kind buttons; 1 .. 4) and the projection mode
+// (0 .. 3) are loaded from parameter group 5 and returned changed. For 97, 98 and 99 without
+// kinds the popup stays open for the next call.
+void RunProjectionViewPanel(float& a, float& b, int16_t& kind, uint8_t& result, uint8_t& mode);
 
 } // namespace vumo

@@ -15,7 +15,7 @@ namespace vumo {
 
 TTextState TextStore;
 
-std::vector<std::string> ReadHelpTopic(int16_t topic) {
+std::vector<std::string> ReadHelpTopic(int16_t topic, std::string* title) {
     std::vector<std::string> lines;
     const Str255 name = Program.ProgramFolder + "H4HELP.TXT";
     if (!FileExistsChecked(name.view())) return lines;
@@ -31,6 +31,7 @@ std::vector<std::string> ReadHelpTopic(int16_t topic) {
         if (!line.empty() && line[0] == '#') {
             if (inTopic) break;
             inTopic = line.compare(0, 5, head) == 0;
+            if (inTopic && title) *title = line;
             continue;
         }
         if (inTopic) lines.push_back(line);
@@ -40,11 +41,27 @@ std::vector<std::string> ReadHelpTopic(int16_t topic) {
 }
 
 void ShowHelpTopic(int16_t topic) {
-    std::vector<std::string> lines = ReadHelpTopic(topic);
+    std::string title;
+    std::vector<std::string> lines = ReadHelpTopic(topic, &title);
     if (lines.empty()) {
         ShowInfo("Help not found!");
         return;
     }
+    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 116) & 1) == 0) {
+        // The list window; include lines are not expanded in this version and are left out.
+        std::vector<ShortString<100>> shown;
+        for (const auto& l : lines) {
+            if (!l.empty() && l[0] == '$') continue;
+            if (shown.size() == kListWindowLines - 1) break;
+            shown.emplace_back(std::string_view(l).substr(0, 100));
+        }
+        InitListWindow(Str255(std::string_view(title).substr(0, 255)),
+                       static_cast<int32_t>(shown.size()), shown.data());
+        ShowFensterModal(0);
+        FreeListWindow();
+        return;
+    }
+    // The text viewer is not part of this version: the topic is shown in a box.
     // The display marks of a line (highlight, fixed font, popup end) are left out of the box.
     std::string text;
     for (auto& l : lines) {

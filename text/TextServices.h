@@ -31,7 +31,8 @@ inline TTextHeader& DrawingHeader() { return TextStore.DrawingHeader; }
 void WriteTextHeader(TTextHeader& header, int16_t lineCount);
 
 // The lines of help topic n of "H4HELP.TXT"; empty when the topic is missing.
-std::vector<std::string> ReadHelpTopic(int16_t topic);
+// title, when given, receives the topic's header line.
+std::vector<std::string> ReadHelpTopic(int16_t topic, std::string* title = nullptr);
 void ShowHelpTopic(int16_t topic);
 // Opens the popup of a topic near the mouse; the open flag stays clear when the topic has no
 // text. mode is 0.

@@ -100,6 +100,8 @@ void SessionTest::ResetProgramState() {
     ResetNcWriterUi();
     TextStore = TTextState{};
     TabbedPanels.Open.reset();
+    Fenster = TFensterState{};
+    Projection.State.reset();
 
     auto backend = std::make_unique<host::HeadlessBackend>();
     host_ = backend.get();
