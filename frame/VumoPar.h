@@ -165,6 +165,8 @@ void SetDefaultParams();
 void SetNcOutputDefaults();
 void ResetTextFontSettings();
 void ResetIntersectionMarks();
+// Group 80, the per-layer compensation settings, with its factory values.
+void ResetLayerCorrectionSettings();
 // The controller names of group 14's table (at most 21 characters, bytes of the Windows code page).
 extern const char* const kControllerNames[kControllerCount];
 // The blank-padded entry as it is stored.

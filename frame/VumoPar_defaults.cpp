@@ -377,15 +377,7 @@ void DefaultGroups70To83() {
     g79.F32(136, 3.0f).I16(140, 1).F32(142, 10.0f).F32(146, 10.0f);
     g79.Store();
 
-    TGroupBuilder g80(80);
-    for (size_t r = 0; r <= 3750; r += 75) {
-        g80.I16(r, -1).I16(r + 2, -1).I16(r + 8, 1).I16(r + 10, 2).I16(r + 12, 1).F32(r + 14, 20.0f);
-        g80.I16(r + 18, 1).F32(r + 20, 20.0f).F32(r + 24, 20.0f).Char(r + 28, 'N').F32(r + 33, 1.0f);
-        g80.F32(r + 37, 30.0f).Char(r + 41, 'N').I16(r + 42, 2).I16(r + 44, 1).F32(r + 46, 100.0f);
-        g80.Char(r + 50, 'N').I16(r + 51, 1).F32(r + 53, 5.0f).Char(r + 57, 'N').Char(r + 58, 'N');
-        g80.F32(r + 59, 95.0f).F32(r + 63, 60.0f).F32(r + 67, 50.0f).F32(r + 71, 150.0f);
-    }
-    g80.Store();
+    ResetLayerCorrectionSettings();
 
     TGroupBuilder(81).Store();
     TGroupBuilder(82).I32(4, 16).F32(8, 1.0f).F32(12, 3.0f).I32(16, 5).I32(20, 2).I32(24, 2).I32(28, 1)
@@ -397,6 +389,19 @@ void DefaultGroups70To83() {
 } // namespace
 
 void ResetIntersectionMarks() { TGroupBuilder(37).Store(); }
+
+void ResetLayerCorrectionSettings() {
+    TGroupBuilder g80(80);
+    for (size_t r = 0; r <= 3750; r += 75) {
+        g80.I16(r, -1).I16(r + 2, -1).I16(r + 8, 1).I16(r + 10, 2).I16(r + 12, 1).F32(r + 14, 20.0f);
+        g80.I16(r + 18, 1).F32(r + 20, 20.0f).F32(r + 24, 20.0f).Char(r + 28, 'N').F32(r + 33, 1.0f);
+        g80.F32(r + 37, 30.0f).Char(r + 41, 'N').I16(r + 42, 2).I16(r + 44, 1).F32(r + 46, 100.0f);
+        g80.Char(r + 50, 'N').I16(r + 51, 1).F32(r + 53, 5.0f).Char(r + 57, 'N').Char(r + 58, 'N');
+        g80.F32(r + 59, 95.0f).F32(r + 63, 60.0f).F32(r + 67, 50.0f).F32(r + 71, 150.0f);
+    }
+    g80.Store();
+}
+
 
 void InitTextFontRecord(uint8_t record[160]) {
     // Bytes 57 .. 157 and 159 belong to the caller.

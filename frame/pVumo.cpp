@@ -25,6 +25,7 @@
 #include "platform/HTrack.h"
 #include "platform/host/HostFiles.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

@@ -149,7 +149,7 @@ bool DispatchVectorData(uint16_t c) {
         if (UndoRedo(c == 632 ? 0 : 1)) RedrawFile("", 2);
         return true;
     case 856: MillingFeatureCommand(); return true;
-    case 1311: EditDrawingNote(); return true;
+    case 1311: EditFileNote(); return true;
     case 3011: OpenDrawingCommand(); return true;
     case 3012: RecentFilesMenu(); return true;
     case 3113: SaveDrawingAs(0); return true;

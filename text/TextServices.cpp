@@ -1,5 +1,7 @@
 #include "text/TextServices.h"
 
+#include "text/TextLineStore.h"
+
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_draw.h"
@@ -13,7 +15,6 @@
 
 namespace vumo {
 
-TTextState TextStore;
 
 std::vector<std::string> ReadHelpTopic(int16_t topic, std::string* title) {
     std::vector<std::string> lines;
@@ -143,64 +144,11 @@ void ViewTextFileIfPresent(const Str255& name) {
 
 void OpenSystemTextFile() { ReportFeatureMissing(3098); }
 
-// The text-line store is not part of this version yet: there are no text lines to load.
+// Loading the current line for the text workspace comes with that workspace.
 void LoadCurrentTextLine(int16_t) {}
-void LoadDefaultTextLine() {}
-void LoadTextHeader() {
-    const Str255 name = Program.WorkFolder + "HS01.TMP";
-    TTextHeader header;
-    if (FileSizeBytes(name.view()) >= static_cast<int32_t>(sizeof header) &&
-        ReadFileStart(name.view(), &header, sizeof header))
-        TextStore.DrawingHeader = header;
-}
-
-void WriteTextHeader(TTextHeader& header, int16_t lineCount) {
-    if (header.LineCount < lineCount) header.LineCount = lineCount;
-    const Str255 name = Program.WorkFolder + "HS01.TMP";
-    TFile f;
-    AssignFileChecked(f, name.view());
-    if (FileSizeBytes(name.view()) > 0) ResetFileChecked(f, 1, 2);
-    else RewriteFileChecked(f, 1);
-    if (PendingErrorCode != 0 && CheckIOResult() != 0) return;
-    uint32_t written = 0;
-    BlockWriteLongChecked(f, &header, sizeof header, written);
-    CloseFileChecked(f);
-}
-
-void ResetTextLines() {
-    TTextHeader header;
-    header.AreaXMin = View.WorkArea.lowerLeft.X, header.AreaYMin = View.WorkArea.lowerLeft.Y;
-    header.AreaXMax = View.WorkArea.upperRight.X, header.AreaYMax = View.WorkArea.upperRight.Y;
-    CreateEmptyFile((Program.WorkFolder + "HS01.TMP").view());
-    WriteTextHeader(header, 0);
-    TextStore.DrawingHeader = header;
-    DeleteFileIfExists((Program.WorkFolder + "VekAR2.TMP").view());
-}
-
-void ClearAllLineTexts() {
-    const Str255 name = Program.WorkFolder + "HS01.TMP";
-    const int32_t lines = (FileSizeBytes(name.view()) - static_cast<int32_t>(sizeof(TTextHeader))) /
-                          static_cast<int32_t>(sizeof(TTextLine));
-    if (lines <= 0) return;
-    TFile f;
-    AssignFileChecked(f, name.view());
-    ResetFileChecked(f, 1, 2);
-    for (int32_t k = 0; k < lines && PendingErrorCode == 0; ++k) {
-        const int32_t at = static_cast<int32_t>(sizeof(TTextHeader) + k * sizeof(TTextLine));
-        TTextLine line;
-        uint32_t done = 0;
-        SeekChecked(f, at);
-        BlockReadLongChecked(f, &line, sizeof line, done);
-        if (done != sizeof line) break;
-        line.Text.len = 0;
-        SeekChecked(f, at);
-        BlockWriteLongChecked(f, &line, sizeof line, done);
-    }
-    CloseFileChecked(f);
-}
-void CountDamagedTextRecords(int32_t& count) { count = 0; }
+void CountDamagedTextRecords(int32_t& count) { CheckTextLineStore(count); }
 void DropSignLayout() {}
-void LogTextSettings() {}
+void LogTextSettings() { JournalTextStyle(); }
 
 void NewSeriesSignCommand() { ReportFeatureMissing(36); }
 void NewSignCommand(int16_t) { ReportFeatureMissing(37); }

@@ -5,6 +5,7 @@
 #include "fonts/HZE_layout.h"
 #include "platform/D_Fenster.h"
 #include "platform/ShortString.h"
+#include "text/TextLineStore.h"
 
 #include <cstdint>
 #include <string>
@@ -19,16 +20,8 @@ struct THelpPopup {
     uint8_t open = 0;
 };
 
-struct TTextState {
-    // The working drawing's header: the first 379 bytes of "HS01.TMP".
-    TTextHeader DrawingHeader;
-};
-extern TTextState TextStore;
+// The working drawing's header in memory (the store keeps it).
 inline TTextHeader& DrawingHeader() { return TextStore.DrawingHeader; }
-
-// Writes the header back to "HS01.TMP" with its line count raised to at least lineCount; the
-// text lines behind it stay.
-void WriteTextHeader(TTextHeader& header, int16_t lineCount);
 
 // The lines of help topic n of "H4HELP.TXT"; empty when the topic is missing.
 // title, when given, receives the topic's header line.
@@ -46,15 +39,9 @@ void ViewTextFileIfPresent(const Str255& name);
 void OpenSystemTextFile(); // 3098
 
 void LoadCurrentTextLine(int16_t n);
-void LoadDefaultTextLine();
-void LoadTextHeader();
 void CountDamagedTextRecords(int32_t& count);
 void DropSignLayout();
 void LogTextSettings();
-// Empties the text lines: a default header with the current work area and no lines.
-void ResetTextLines();
-// Empties the text of every text line and keeps the lines.
-void ClearAllLineTexts();
 
 void NewSeriesSignCommand();          // 36
 void NewSignCommand(int16_t mode);    // 37

@@ -263,6 +263,16 @@ bool RenameFile(std::string_view from, std::string_view to, int& err) {
     return true;
 }
 
+bool ReplaceFile(std::string_view from, std::string_view to, int& err) {
+    const std::string a = RealPath(from), b = RealPath(to);
+    if (Injected(FileOp::Rename, a, err)) return false;
+    if (::rename(a.c_str(), b.c_str()) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
 bool MakeDir(std::string_view name, int& err) {
     std::string path = RealPath(name);
     if (Injected(FileOp::MakeDir, path, err)) return false;

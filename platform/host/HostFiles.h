@@ -32,6 +32,9 @@ bool TruncateFile(int fd, int64_t length, int& err);
 bool CloseFile(int fd, int& err);
 bool EraseFile(std::string_view name, int& err);
 bool RenameFile(std::string_view from, std::string_view to, int& err);
+// Puts the file from in the place of to in one step: an existing to is replaced, never lost
+// (a finished temporary file takes the place of the file it renews).
+bool ReplaceFile(std::string_view from, std::string_view to, int& err);
 bool MakeDir(std::string_view name, int& err);
 bool ChangeDir(std::string_view name, int& err);
 std::string CurrentDir(); // real path

@@ -202,10 +202,10 @@ TEST_F(NewDrawing, CancelAndAFailedSaveKeepEverything) {
     Click(b.discard, b.y, host::MouseButton::Right);
     Command(38);
     EXPECT_EQ(Size("Layer0.TMP"), 26u);
-    // Saving is not possible in this version: the save says so and nothing is cleared.
+    // A save that does not happen (the file choice is cancelled) clears nothing.
     Click(b.save, b.y);
     Host().ScriptWait(40);
-    Host().ScriptKey(Key(host::VkReturn, 28));
+    Host().ScriptKey(Key(host::VkEscape, 1));
     Command(38);
     EXPECT_EQ(Size("Layer0.TMP"), 26u);
 }
@@ -230,9 +230,11 @@ TEST_F(NewDrawing, CommandThirtyNineClearsOnlyTheChosenKinds) {
 TEST_F(NewDrawing, TheExitQuestionClearsTheReliefTooOnNoAndKeepsAllOnAFailedSave) {
     WriteFile("Layer0.TMP", Records(2));
     Relief(500);
-    // Yes: neither the drawing nor the relief can be saved in this version; both say so.
+    // Yes, but the drawing's file choice is cancelled and the relief cannot be saved in this
+    // version (it says so): nothing is cleared.
     Keys("J");
-    Enter();
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkEscape, 1));
     Enter();
     AskSaveChanges(-1, 2);
     EXPECT_TRUE(Host().ScriptDone());

@@ -1,6 +1,8 @@
 #include "tests/support/Session.h"
 
 #include "fonts/HZE.h"
+#include "text/TextLineStore.h"
+#include "vectordata/FeatureStore.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "fonts/FontEditor.h"
@@ -98,10 +100,11 @@ void SessionTest::ResetProgramState() {
     Media = TMediaState{};
     FontEditorGlyph = TFontEditorGlyph{};
     ResetNcWriterUi();
-    TextStore = TTextState{};
     TabbedPanels.Open.reset();
     Fenster = TFensterState{};
     Projection.State.reset();
+    TextStore = TTextStoreState{};
+    EndFeatureIdTable();
 
     auto backend = std::make_unique<host::HeadlessBackend>();
     host_ = backend.get();

@@ -1,0 +1,119 @@
+// Drawing files on a realistic size: saving and loading a drawing of 1,000,000 records (20 layers
+// of 50,000) with its text lines, tools and feature sections, in MB/s of the drawing file, beside
+// a plain copy of the same number of bytes in blocks (what cp does). Loading draws every record
+// into the headless window, as the program does while a drawing loads.
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/HGRAF.h"
+#include "platform/host/HostHeadless.h"
+#include "text/TextLineStore.h"
+#include "vectordata/DrawingFile.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/VecUtils.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vumo;
+
+constexpr int kLayers = 20;
+constexpr int kRecordsPerLayer = 50000;
+
+void WriteRecordsTo(const fs::path& p, const std::vector<TVectorRecord>& v) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(v.data()),
+               static_cast<std::streamsize>(v.size() * 13));
+}
+
+struct Setup {
+    fs::path dir;
+    int64_t fileBytes = 0;
+    Setup() {
+        dir = fs::temp_directory_path() /
+              ("vumo-sld-bench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        Program.WorkFolder = ExpandPath("");
+        Program.ProgramFolder = Program.WorkFolder;
+        std::ofstream(dir / "MENUREC.TXT").flush();
+        host::Install(std::make_unique<host::HeadlessBackend>(1280, 1024));
+        CreateMainWindow(0, 3);
+        GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
+        OpenGraphics();
+        SetDefaultParams();
+        LayerFiles.HighestLayer = kLayers - 1;
+        View.WorkArea = TAreaRect{{0, 0, 0}, {0, 400, 400}};
+        SetWorldWindow(View.WorkArea);
+        std::vector<TVectorRecord> layer;
+        layer.reserve(kRecordsPerLayer);
+        for (int i = 0; static_cast<int>(layer.size()) < kRecordsPerLayer; ++i) {
+            const float x = static_cast<float>(i % 1000) * 0.4f,
+                        y = static_cast<float>(i / 1000) * 0.4f;
+            // Every tenth path is linked to a feature.
+            layer.push_back(TVectorRecord{
+                OpMove, x, y, i % 10 == 0 ? -1001.0f - static_cast<float>(i % 50) : 0.0f});
+            for (int k = 1; k < 5 && static_cast<int>(layer.size()) < kRecordsPerLayer; ++k)
+                layer.push_back(TVectorRecord{OpLine, x + 0.2f * (k == 1 || k == 2),
+                                              y + 0.2f * (k >= 2 && k <= 3), 0});
+        }
+        for (int n = 0; n < kLayers; ++n)
+            WriteRecordsTo(dir / ("Layer" + std::to_string(n) + ".TMP"), layer);
+        std::string store;
+        for (int id = 1; id <= 50; ++id)
+            store += "#0000" + std::to_string(10 + id) + "\r\nTASCHE 1 2 3\r\n";
+        std::ofstream(dir / "EIGENSCH.TMP", std::ios::binary) << store;
+        LoadTextHeader();
+        RefreshAllLayerCounts();
+        if (!WriteDrawingFile("", "BENCH.SLD", 255))
+            throw std::runtime_error("the drawing was not written");
+        fileBytes = static_cast<int64_t>(fs::file_size(dir / "BENCH.SLD"));
+    }
+    ~Setup() {
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(), ec);
+        fs::remove_all(dir, ec);
+    }
+};
+
+Setup& Once() {
+    static Setup s;
+    return s;
+}
+
+void SaveDrawing1MRecords(benchmark::State& state) {
+    Setup& s = Once();
+    for (auto _ : state)
+        if (!WriteDrawingFile("", "SAVED.SLD", 255))
+            state.SkipWithError("the drawing was not written");
+    state.SetBytesProcessed(state.iterations() * s.fileBytes);
+    state.counters["records"] = kLayers * kRecordsPerLayer;
+}
+BENCHMARK(SaveDrawing1MRecords)->Unit(benchmark::kMillisecond);
+
+void LoadDrawing1MRecords(benchmark::State& state) {
+    Setup& s = Once();
+    for (auto _ : state)
+        if (!LoadDrawing("BENCH.SLD", 0)) state.SkipWithError("the drawing was not loaded");
+    state.SetBytesProcessed(state.iterations() * s.fileBytes);
+}
+BENCHMARK(LoadDrawing1MRecords)->Unit(benchmark::kMillisecond);
+
+// The same number of bytes copied in blocks through the file layer, without looking at them.
+void PlainCopyOfTheDrawingFile(benchmark::State& state) {
+    Setup& s = Once();
+    for (auto _ : state) CopyOrAppendFile("BENCH.SLD", "COPY.SLD", false);
+    state.SetBytesProcessed(state.iterations() * s.fileBytes);
+}
+BENCHMARK(PlainCopyOfTheDrawingFile)->Unit(benchmark::kMillisecond);
+
+} // namespace

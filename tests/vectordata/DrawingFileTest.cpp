@@ -1,0 +1,327 @@
+#include "platform/H3SYS_services.h"
+#include "platform/host/HostFiles.h"
+#include "tests/vectordata/DrawingFileFixture.h"
+
+#include <cerrno>
+
+namespace vumo::test {
+namespace {
+
+TEST_F(DrawingFileTest, ADrawingSavesAndLoadsBackWithEveryWorkFileByteForByte) {
+    MakeRichDrawing();
+    const TWorkFiles before = Capture();
+    ASSERT_TRUE(WriteDrawingFile("", "TEST.SLD", 255));
+    const std::string file = ReadFile("TEST.SLD");
+    EXPECT_FALSE(Exists("TEST.SLD~"));
+
+    // Another drawing in work, then the file again.
+    PutLayer(0, Square(50, 50, 1));
+    PutLayer(2, Square(60, 60, 1));
+    WriteFile("EIGENSCH.TMP", "#000001\r\nX\r\n");
+    WriteFile("RAHMEN.TMP", "");
+    WriteParamGroup(80, Pattern(3825, 99).data(), 3825);
+    ASSERT_TRUE(LoadDrawing("TEST.SLD", 0));
+    const TWorkFiles after = Capture();
+
+    EXPECT_EQ(after.Layers, before.Layers);
+    EXPECT_EQ(after.Features, before.Features);
+    EXPECT_EQ(after.Frame, before.Frame);
+    EXPECT_EQ(after.Guides, before.Guides);
+    EXPECT_EQ(after.Tools, before.Tools);
+    EXPECT_EQ(after.Corrections, before.Corrections);
+    // The lines come back whole; the header is the file's own (version 10, its offsets).
+    EXPECT_EQ(after.Text.substr(379), before.Text.substr(379));
+    TTextHeader h;
+    std::memcpy(static_cast<void*>(&h), after.Text.data(), 379);
+    EXPECT_EQ(+h.Version, 10);
+    EXPECT_EQ(+h.LineCount, 2);
+    EXPECT_EQ(+h.FrameFlag, 1);
+    EXPECT_EQ(h.Note[0].view(), "first note");
+    EXPECT_EQ(h.Note[3].view(), "last note");
+    EXPECT_EQ(+View.WorkArea.lowerLeft.op, 1);
+
+    // A second round changes nothing at all, the drawing file included.
+    ASSERT_TRUE(WriteDrawingFile("", "AGAIN.SLD", 255));
+    EXPECT_EQ(ReadFile("AGAIN.SLD"), file);
+    ASSERT_TRUE(LoadDrawing("AGAIN.SLD", 0));
+    EXPECT_TRUE(Capture() == after);
+}
+
+TEST_F(DrawingFileTest, SectionsLieWhereTheHeaderSaysAndTheWriterKeepsOnlyItsKinds) {
+    PutLayer(0, {R(11, 1, 1, -1004), R(10, 2, 2), R(14, 1, 1), R(15, 1, 1), R(16, 3, 3),
+                 R(28, 1, 1), R(11, 5, 5, -1009), R(10, 6, 6), R(11, 7, 7, -1004), R(10, 8, 8),
+                 R(11, 9, 9), R(10, 1, 1)});
+    PutTextLines({Line("kept", 0, 1, 1), Line("", 0, 2, 2)});
+    WriteFile("EIGENSCH.TMP", "#000004\r\nTASCHE 1\r\n#000007\r\nBOHRUN 2\r\n");
+    WriteRecords("RAHMEN.TMP", {R(11), R(10), R(10)}); // 39 bytes: no frame
+    View.WorkArea.lowerLeft.op = 1;
+    ASSERT_TRUE(WriteDrawingFile("", "S.SLD", 255));
+    const std::string f = ReadFile("S.SLD");
+    TTextHeader h;
+    std::memcpy(static_cast<void*>(&h), f.data(), 379);
+    EXPECT_EQ(+h.LineCount, 1); // the empty line is dropped
+    EXPECT_EQ(+h.FrameFlag, 0);
+    EXPECT_EQ(+h.SectionA, 379 + 160);
+    // The marker and the kept records: the Bezier and display kinds are left out.
+    EXPECT_EQ(h.SectionB - h.SectionA, 13 * 9);
+    EXPECT_EQ(h.SectionC - h.SectionB, 443);
+    EXPECT_EQ(h.SectionD - h.SectionC, 140 * 4);
+    EXPECT_EQ(+h.SectionE, +h.SectionD);
+    // Ids 4, 9, 4 and none: 4 and 9, in that order; 9 has no section and is a marker alone.
+    EXPECT_EQ(f.substr(size_t(h.SectionE), size_t(h.SectionF - h.SectionE)),
+              "#000004\r\nTASCHE 1\r\n#000009\r\n");
+    EXPECT_EQ(h.SectionEnd - h.SectionF, 3825);
+    EXPECT_EQ(+h.SectionEnd, static_cast<int32_t>(f.size()));
+    for (size_t i = 0; i < 15; ++i) {
+        int32_t r = 0;
+        std::memcpy(&r, f.data() + 109 + 4 * i, 4);
+        EXPECT_EQ(r, +h.SectionE);
+    }
+
+    // A drawing with nothing in its layers writes an empty section A.
+    for (int n = 0; n <= 3; ++n) PutLayer(n, {});
+    ASSERT_TRUE(WriteDrawingFile("", "E.SLD", 255));
+    std::memcpy(static_cast<void*>(&h), ReadFile("E.SLD").data(), 379);
+    EXPECT_EQ(+h.SectionA, +h.SectionB);
+}
+
+TEST_F(DrawingFileTest, VersionsFourToNineReadFromTheirLayouts) {
+    for (uint8_t version = 4; version <= 9; ++version) {
+        SCOPED_TRACE(int(version));
+        PutLayer(0, {});
+        PutLayer(1, {});
+        WriteFile("EIGENSCH.TMP", "");
+        WriteFile("RAHMEN.TMP", "");
+        TSldParts p;
+        p.Version = version;
+        p.Header.FrameFlag = 1;
+        p.Header.GuideFlags = 2;
+        p.Header.SpaceFactor = 0.5f;
+        p.Header.GuideDistance = 9.0f;
+        p.Header.Note[0] = "\x81"; // DOS u-umlaut
+        p.Lines = {Line("old", 1, 5, 5)};
+        p.A = {R(11, 1, 1, -1003), R(10, 2, 2), R(128, 1), R(11, 3, 3), R(10, 4, 4)};
+        p.B = Bytes(Pattern(443, 1));
+        std::vector<TToolRecord> tools = {Tool(0, "A", 1), Tool(1, "B", 2)};
+        tools[1].version = 50;
+        tools[1].reserved107 = 9;
+        p.C.assign(reinterpret_cast<const char*>(tools.data()), 280);
+        const std::vector<TVectorRecord> frame = Square(0, 0, 10);
+        p.D.assign(reinterpret_cast<const char*>(frame.data()), frame.size() * 13);
+        p.E = "#000003\r\nBOHRUN 1\r\n";
+        p.F = Bytes(Pattern(3825, 5));
+        WriteFile("OLD.SLD", BuildSld(p));
+        ASSERT_TRUE(LoadDrawing("OLD.SLD", 0));
+
+        EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), {R(11, 1, 1, -1003), R(10, 2, 2)}));
+        EXPECT_TRUE(SameRecords(ReadRecords(Layer(1)), {R(11, 3, 3), R(10, 4, 4)}));
+        EXPECT_EQ(Group(1, 443), p.B);
+        TToolRecord t1;
+        std::memcpy(&t1, Group(15, 280).data() + 140, 140);
+        EXPECT_EQ(t1.name.view(), "B");
+        EXPECT_EQ(+t1.version, 53);
+        EXPECT_EQ(+t1.reserved107, 0);
+        const TTextHeader& h = TextStore.DrawingHeader;
+        EXPECT_EQ(+h.LineCount, 1);
+        EXPECT_EQ(ReadFile("HS01.TMP").substr(379 + 57, 4), std::string("\x03old", 4));
+        EXPECT_EQ(+h.GuideFlags, version < 7 ? 7 : 2);
+        EXPECT_EQ(+h.SpaceFactor, version == 4 ? 1.0f : 0.5f);
+        EXPECT_EQ(+h.GuideDistance, version < 8 ? 3.0f : 9.0f);
+        Str255 note("\x81");
+        DosToAnsiString(note);
+        EXPECT_EQ(h.Note[0].view(), (version < 9 ? note : Str255("\x81")).view());
+        // The frame from version 5 on, the features and corrections from version 8 on.
+        EXPECT_EQ(ReadFile("RAHMEN.TMP"), version >= 5 ? p.D : "");
+        EXPECT_EQ(+View.WorkArea.lowerLeft.op, version >= 5 ? 1 : 0);
+        EXPECT_EQ(ReadFile("EIGENSCH.TMP"), version >= 8 ? p.E : "");
+        const std::string corrections = Group(80, 3825);
+        ResetLayerCorrectionSettings();
+        EXPECT_EQ(corrections, version >= 8 ? p.F : Group(80, 3825));
+    }
+}
+
+TEST_F(DrawingFileTest, ANewerVersionReadsItsTextAndLayersOnly) {
+    TSldParts p;
+    p.Version = 15;
+    p.Lines = {Line("new", 0, 5, 5)};
+    p.A = {R(11, 1, 1), R(10, 2, 2)};
+    // Read as records, these bytes are of no kind a layer keeps.
+    p.B = std::string(443, '\xFF');
+    p.C = std::string(140, '\xFF');
+    WriteFile("NEW.SLD", BuildSld(p));
+    AnswerBoxes();
+    ASSERT_TRUE(LoadDrawing("NEW.SLD", 0));
+    EXPECT_NE(TakeBox().find(GetText(1625, -39).str()), std::string::npos);
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), {R(11, 1, 1), R(10, 2, 2)}));
+    EXPECT_EQ(+TextStore.DrawingHeader.LineCount, 1);
+    EXPECT_EQ(+TextStore.DrawingHeader.Version, 3);
+    // Sections B to E are not read: no guide lines and no tools come from the file.
+    EXPECT_EQ(Group(1, 443).find("\xFF\xFF\xFF\xFF"), std::string::npos);
+    EXPECT_EQ(Group(15, 140).find("\xFF\xFF\xFF\xFF"), std::string::npos);
+}
+
+TEST_F(DrawingFileTest, LayerMarkersAndOutOfRangeRecordsRouteAsTheFileSays) {
+    TSldParts p;
+    p.A = {R(11, 1, 1), R(128, 60),  R(10, 2, 2),    R(10, 3e6f, 0), R(12, 0, 0, -2e6f),
+           R(128, 50),  R(11, 4, 4), R(13, 2, 0, 1), R(0, 5, 5),     R(14, 1, 1),
+           R(128, -3),  R(11, 6, 6), R(128, 2),      R(27, 7, 7)};
+    p.B = Bytes(Pattern(443, 1));
+    WriteFile("M.SLD", BuildSld(p));
+    AnswerBoxes(); // the drawing has more layers than are set
+    ASSERT_TRUE(LoadDrawing("M.SLD", 0));
+    EXPECT_NE(TakeBox().find(GetText(1513, -39).str()), std::string::npos);
+    EXPECT_EQ(+LayerFiles.HighestLayer, 49);
+    // Layer 60 is no layer: its records stay in layer 0; 50 is 49; -3 is the file of layer 0.
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), {R(11, 1, 1), R(10, 2, 2), R(11, 6, 6)}));
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(49)), {R(11, 4, 4), R(13, 2, 0, 1), R(0, 5, 5)}));
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(2)), {R(27, 7, 7)}));
+}
+
+TEST_F(DrawingFileTest, AFileWithOneInvalidTextLineLoadsWithoutLines) {
+    TSldParts p;
+    TTextLine bad = Line("x", 0, 1, 1);
+    bad.Height = 0.0f;
+    p.Lines = {bad};
+    p.B = Bytes(Pattern(443, 1));
+    WriteFile("L.SLD", BuildSld(p));
+    ASSERT_TRUE(LoadDrawing("L.SLD", 0));
+    EXPECT_EQ(+TextStore.DrawingHeader.LineCount, 0);
+    EXPECT_EQ(ReadFile("HS01.TMP").size(), 379u);
+}
+
+TEST_F(DrawingFileTest, MergingAddsLinesAndLayersAndRelinksFeatures) {
+    PutLayer(0, Square(0, 0, 1));
+    PutLayer(2, {});
+    TextStore.DrawingHeader.Note[0] = "my note";
+    PutTextLines({Line("mine", 0, 1, 1)});
+    WriteFile(
+        "EIGENSCH.TMP",
+        "#000001\r\nA1\r\n#000002\r\nA2\r\n#000003\r\nA3\r\n#000004\r\nA4\r\n#000005\r\nA5\r\n");
+    View.WorkArea = TAreaRect{{0, 0, 0}, {0, 100, 50}};
+    SetActiveLayer(2);
+
+    TSldParts p;
+    p.Header.AreaXMax = 999;
+    p.Header.Note[0] = "their note";
+    p.Lines = {Line("theirs", 1, 2, 2)};
+    p.A = {R(11, 1, 1, -1001), R(10, 2, 2),        R(11, 3, 3, -1002),
+           R(10, 4, 4),        R(11, 5, 5, -1008), R(10, 6, 6)};
+    p.B = Bytes(Pattern(443, 1));
+    p.E = "#000001\r\nB1\r\n#000002\r\nB2\r\n#000008\r\nB8\r\n";
+    WriteFile("MERGE.SLD", BuildSld(p));
+    ASSERT_TRUE(LoadDrawing("MERGE.SLD", 1));
+
+    // Records before any marker go to the active layer; taken ids are renumbered, free ones kept.
+    EXPECT_TRUE(
+        SameRecords(ReadRecords(Layer(2)), {R(11, 1, 1, -1006), R(10, 2, 2), R(11, 3, 3, -1007),
+                                            R(10, 4, 4), R(11, 5, 5, -1008), R(10, 6, 6)}));
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), Square(0, 0, 1)));
+    Str255 line;
+    ReadFeatureSection(6, line);
+    EXPECT_EQ(line.view(), "B1");
+    ReadFeatureSection(7, line);
+    EXPECT_EQ(line.view(), "B2");
+    ReadFeatureSection(8, line);
+    EXPECT_EQ(line.view(), "B8");
+    ReadFeatureSection(1, line);
+    EXPECT_EQ(line.view(), "A1");
+    EXPECT_EQ(ReadFile("EIGENSCH.DAT"), p.E);
+    // The drawing in work keeps its work area and note and gains the merged line.
+    EXPECT_EQ(+View.WorkArea.upperRight.X, 100.0f);
+    EXPECT_EQ(TextStore.DrawingHeader.Note[0].view(), "my note");
+    EXPECT_EQ(CountTextLines(-1), 2);
+    EXPECT_EQ(+TextStore.DrawingHeader.LineCount, 2);
+}
+
+TEST_F(DrawingFileTest, AFailedSaveKeepsThePreviousFileAndTheDrawing) {
+    MakeRichDrawing();
+    WriteFile("KEEP.SLD", "the previous drawing");
+    const TWorkFiles before = Capture();
+    struct Case {
+        host::FileOp op;
+        const char* name;
+    } cases[] = {{host::FileOp::Write, "KEEP.SLD~"},
+                 {host::FileOp::Create, "KEEP.SLD~"},
+                 {host::FileOp::Rename, "KEEP.SLD"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.op));
+        host::InjectFileFault({c.op, c.name, ENOSPC});
+        AnswerBoxes();
+        EXPECT_FALSE(WriteDrawingFile("", "KEEP.SLD", 255));
+        host::ClearFileFaults();
+        EXPECT_NE(TakeBox().find(GetText(4457, -39).str()), std::string::npos);
+        EXPECT_EQ(ReadFile("KEEP.SLD"), "the previous drawing");
+        EXPECT_FALSE(Exists("KEEP.SLD~"));
+        EXPECT_TRUE(Capture() == before);
+        PendingErrorCode = 0;
+    }
+    ASSERT_TRUE(WriteDrawingFile("", "KEEP.SLD", 255));
+    EXPECT_NE(ReadFile("KEEP.SLD"), "the previous drawing");
+}
+
+TEST_F(DrawingFileTest, ADamagedOrForeignFileLeavesTheDrawingUntouchedAndSaysWhy) {
+    MakeRichDrawing();
+    ASSERT_TRUE(WriteDrawingFile("", "GOOD.SLD", 255));
+    const std::string good = ReadFile("GOOD.SLD");
+    const TWorkFiles before = Capture();
+    auto patched = [&](size_t offset, int32_t value) {
+        std::string s = good;
+        std::memcpy(s.data() + offset, &value, 4);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint16_t message;
+    } cases[] = {
+        {"short", good.substr(0, 200), 4452},
+        {"picture", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(600, 'x'), 4453},
+        {"cut off", good.substr(0, good.size() - 100), 4454},
+        {"sections out of order", patched(85, 100), 4454},
+        {"torn records", patched(81, 379 + 320 + 13 * 3 + 5), 4455},
+        {"text beyond A", patched(77, 379 + 100), 4453},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("BAD.SLD", c.bytes);
+        AnswerBoxes();
+        EXPECT_FALSE(LoadDrawing("BAD.SLD", 0));
+        const std::string box = TakeBox();
+        EXPECT_NE(box.find(GetText(4456, -39).str()), std::string::npos) << box;
+        EXPECT_NE(box.find(GetText(static_cast<int16_t>(c.message), -39).str()), std::string::npos)
+            << box;
+        EXPECT_TRUE(Capture() == before);
+    }
+    AnswerBoxes();
+    EXPECT_FALSE(LoadDrawing("MISSING.SLD", 0));
+    EXPECT_NE(TakeBox().find(GetText(4451, -39).str()), std::string::npos);
+    EXPECT_TRUE(Capture() == before);
+}
+
+TEST_F(DrawingFileTest, AnUnknownFontIsReplacedOnceForAllLinesOfTheLoad) {
+    TSldParts p;
+    TTextLine a = Line("one", 0, 1, 1), b = Line("two", 0, 2, 2);
+    a.FontName = b.FontName = "GONE.HZE";
+    p.Lines = {a, b, Line("three", 0, 3, 3)};
+    p.B = Bytes(Pattern(443, 1));
+    WriteFile("F.SLD", BuildSld(p));
+    Host().ScriptText("ITALIC.HZE");
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    ASSERT_TRUE(LoadDrawing("F.SLD", 0));
+    EXPECT_TRUE(Host().ScriptDone());
+    const std::string hs = ReadFile("HS01.TMP");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(hs.substr(379 + size_t(i) * 219 + 9, size_t(hs[379 + size_t(i) * 219 + 8])),
+                  i < 2 ? "ITALIC.HZE" : "G1500010.HZE");
+
+    // Cancelling at the question leaves the drawing as it was.
+    const TWorkFiles before = Capture();
+    Host().ScriptKey(Key(host::VkEscape, 1)); // no font chosen
+    Host().ScriptWait(50);
+    Host().ScriptText("J"); // cancel the load
+    EXPECT_FALSE(LoadDrawing("F.SLD", 0));
+    EXPECT_TRUE(Capture() == before);
+}
+
+} // namespace
+} // namespace vumo::test

@@ -1,0 +1,79 @@
+// The text-line store "HS01.TMP": the 379-byte TTextHeader (the drawing header in memory) and
+// behind it the 219-byte text lines. Reading and writing the header and single lines, the default
+// line, the validity tests and the repair of lines, emptying, compacting and counting, the start-
+// up check and the style journal. Drawing the lines and rendering them
+// into the layers belong to the font engine.
+#pragma once
+
+#include "fonts/HZE_layout.h"
+#include "platform/RunTime.h"
+#include "platform/ShortString.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vumo {
+
+constexpr const char* kTextLineFile = "HS01.TMP";
+constexpr int32_t kTextHeaderSize = 379;
+constexpr int32_t kTextLineSize = 219;
+constexpr int32_t kMaxTextLines = 4000;
+
+struct TTextStoreState {
+    TTextHeader DrawingHeader; // the header of "HS01.TMP" in memory
+    uint16_t CurrentTextObject = 1;
+    TTextLine TextFontRecord; // the current line (its frame is TextObjectAttr)
+};
+extern TTextStoreState TextStore;
+
+struct TLayerTextStats {
+    int32_t Characters = 0;
+    int16_t Lines = 0;
+};
+
+Str255 TextLineFileName(); // the work folder's "HS01.TMP"
+
+// ---- Header --------------------------------------------------------------------------------
+// Byte offset of line index + 1 behind the header (an index beyond count + 1 is reported and
+// taken as count + 1; at most 4000).
+int32_t TextLineOffset(int32_t index);
+void InitTextHeader(TTextHeader& header);
+void ReadTextHeader(TTextHeader& header);
+void LoadTextHeader();
+void WriteTextHeader(TTextHeader& header, int32_t n);
+void ClearHeaderNoteAndWrite();
+inline void ClearDrawingFileNote() {
+    ClearHeaderNoteAndWrite();
+}
+void ValidateTextHeaderNumber(TTextHeader& header);
+bool TextLineFileHasLines();
+
+// ---- Single lines ----------------------------------------------------------------------------
+void ReadTextLineParams(TFile& file, int32_t n, TTextLine& line);
+void LoadTextLineParams(int32_t n, TTextLine& line);
+void WriteTextLine(int32_t n, const TTextLine& params, const TTextFrame& frame);
+void SetDefaultTextLine(TTextLine& line);
+void LoadDefaultTextLine();
+bool LineTextPresent(ShortString<100>& text);
+bool TextLineParamsInvalid(const TTextLine& line);
+bool TextLineInvalid(const TTextLine& line);
+// Forces every field into its range; the number of values changed.
+int32_t RepairTextLine(TTextLine& line);
+void ClearTextLineExtra(TTextFrame& frame);
+
+// ---- Whole store ---------------------------------------------------------------------------
+void ResetTextLines();
+void ClearAllLineTexts();
+void ClearLayerLineTexts(int16_t layer);
+bool DeleteTextLinesOfLayer(int16_t layer);
+bool CompactTextLineFile(std::string_view source, std::string_view target);
+bool CompactTextLines();
+int32_t CountTextLines(int16_t layer);
+void CountLayerTextStats(TLayerTextStats stats[51]);
+void ReadTextLineLayers(TFile& file, int32_t count, std::vector<int16_t>& layers);
+int32_t TakeLineOfLayer(int16_t layer, std::vector<int16_t>& layers);
+void CheckTextLineStore(int32_t& count);
+void JournalTextStyle();
+bool TextFrameOutsideView(const TTextFrame& frame);
+
+} // namespace vumo
