@@ -21,19 +21,9 @@ namespace vumo {
 TTextStoreState TextStore;
 
 namespace {
-// Only this call's failure counts; an error pending from before stays pending.
-template <class Op> bool Guarded(Op op) {
-    const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
-    op();
-    const bool ok = PendingErrorCode == 0;
-    if (ok) PendingErrorCode = pending;
-    return ok;
-}
-
 bool OpenStore(TFile& f, uint8_t mode) {
     const Str255 name = TextLineFileName();
-    return Guarded([&] {
+    return GuardedCall([&] {
         AssignFileChecked(f, name.view());
         ResetFileChecked(f, 1, mode);
     });

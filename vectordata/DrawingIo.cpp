@@ -7,24 +7,12 @@
 
 namespace vumo {
 
-namespace {
-// Only this call's failure counts; an error pending from before stays pending.
-template <class Op> bool Guarded(Op op) {
-    const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
-    op();
-    const bool ok = PendingErrorCode == 0;
-    if (ok) PendingErrorCode = pending;
-    return ok;
-}
-} // namespace
-
 bool LoadBytes(std::string_view name, std::string& out) {
     out.clear();
     if (!FileExistsChecked(name)) return true;
     TFile f;
     bool opened = false;
-    const bool ok = Guarded([&] {
+    const bool ok = GuardedCall([&] {
         AssignFileChecked(f, name);
         ResetFileChecked(f, 1, 0);
         if (PendingErrorCode) return;
@@ -43,7 +31,7 @@ bool SaveBytes(std::string_view name, const void* data, size_t n) {
     TFile f;
     bool opened = false;
     uint32_t put = 0;
-    const bool ok = Guarded([&] {
+    const bool ok = GuardedCall([&] {
         AssignFileChecked(f, name);
         RewriteFileChecked(f, 1);
         if (PendingErrorCode) return;
@@ -81,7 +69,7 @@ TRecordReader::TRecordReader(std::string_view name) {
         ok_ = true;
         return;
     }
-    ok_ = Guarded([&] {
+    ok_ = GuardedCall([&] {
         AssignFileChecked(f_, name);
         ResetFileChecked(f_, 13, 0);
         if (PendingErrorCode) return;
@@ -106,7 +94,7 @@ size_t TRecordReader::Next(TVectorRecord* buf, size_t max) {
 
 TRecordWriter::TRecordWriter(std::string_view name, bool append) {
     buf_.reserve(kBlock);
-    ok_ = Guarded([&] {
+    ok_ = GuardedCall([&] {
         AssignFileChecked(f_, name);
         if (append && FileExistsChecked(name)) {
             ResetFileChecked(f_, 13, 2);
@@ -136,7 +124,7 @@ void TRecordWriter::Flush() {
     if (buf_.empty()) return;
     if (open_ && ok_) {
         uint32_t put = 0;
-        ok_ = Guarded([&] { BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put); }) &&
+        ok_ = GuardedCall([&] { BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put); }) &&
               put == buf_.size();
         written_ += put;
     }

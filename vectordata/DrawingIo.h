@@ -3,6 +3,7 @@
 // blocks. Failures go through the guarded wrappers; the functions say whether they succeeded.
 #pragma once
 
+#include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "vectordata/VecRecords.h"
 
@@ -12,6 +13,17 @@
 #include <vector>
 
 namespace vumo {
+
+// Runs op with the pending error cleared; true when op set no error. An error pending from
+// before stays pending when op succeeds: only this call's failure counts.
+template <class Op> bool GuardedCall(Op op) {
+    const int32_t pending = PendingErrorCode;
+    PendingErrorCode = 0;
+    op();
+    const bool ok = PendingErrorCode == 0;
+    if (ok) PendingErrorCode = pending;
+    return ok;
+}
 
 // A missing file reads as empty (true); a file that cannot be read gives false.
 bool LoadRecords(std::string_view name, std::vector<TVectorRecord>& out);
