@@ -1,19 +1,8 @@
 #include "cam/CamServices.h"
 
 #include "frame/pVumo.h"
-#include "platform/DefaultRecords.h"
-
-#include <cstring>
 
 namespace vumo {
-
-void UpgradeToolRecord(TToolRecord& record) {
-    if (record.version > 52) return;
-    record.reserved107 = 0;
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
-    std::memset(bytes + 124, 0, 8);
-    record.version = 53;
-}
 
 bool MarkChoiceMenu() {
     ReportFeatureMissing(45);

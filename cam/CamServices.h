@@ -10,10 +10,6 @@
 
 namespace vumo {
 
-struct TToolRecord;
-// A tool record of version 52 or lower: byte 107 and the words at 124 and 128 cleared, version 53.
-void UpgradeToolRecord(TToolRecord& record);
-
 bool MarkChoiceMenu();              // 45
 void UnmarkAllCommand();            // 410
 void MarkInLayerCommand();          // 412

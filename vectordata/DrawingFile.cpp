@@ -1,6 +1,6 @@
 #include "vectordata/DrawingFile.h"
 
-#include "cam/CamServices.h"
+#include "cam/tools/ToolTable.h"
 #include "fonts/FontChooser.h"
 #include "fonts/HZE_index.h"
 #include "frame/VumoPar.h"
@@ -590,7 +590,7 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
                         kToolRecordSize);
             ++read;
             if (!takeAll && !ToolRecordDefined(tool)) continue;
-            tool.colour = LayerColour(static_cast<int16_t>(i));
+            tool.Far = LayerColour(static_cast<int16_t>(i));
             UpgradeToolRecord(tool);
             if ((size_t(i) + 1) * kToolRecordSize <= tools.size())
                 std::memcpy(tools.data() + size_t(i) * kToolRecordSize, &tool, kToolRecordSize);

@@ -88,9 +88,9 @@ class DrawingFileTest : public DrawingTest {
     static TToolRecord Tool(int layer, const char* name, float depth) {
         TToolRecord t;
         InitToolRecord(t, LayerColour(static_cast<int16_t>(layer)));
-        t.name = name;
+        t.Name = name;
         t.FEt = depth;
-        t.WSt = static_cast<int16_t>(layer + 1);
+        t.WSt = static_cast<uint16_t>(layer + 1);
         return t;
     }
     void PutTools(const std::vector<TToolRecord>& tools) {

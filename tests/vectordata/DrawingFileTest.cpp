@@ -103,7 +103,7 @@ TEST_F(DrawingFileTest, VersionsFourToNineReadFromTheirLayouts) {
         p.A = {R(11, 1, 1, -1003), R(10, 2, 2), R(128, 1), R(11, 3, 3), R(10, 4, 4)};
         p.B = Bytes(Pattern(443, 1));
         std::vector<TToolRecord> tools = {Tool(0, "A", 1), Tool(1, "B", 2)};
-        tools[1].version = 50;
+        tools[1].Version = 50;
         tools[1].reserved107 = 9;
         p.C.assign(reinterpret_cast<const char*>(tools.data()), 280);
         const std::vector<TVectorRecord> frame = Square(0, 0, 10);
@@ -118,8 +118,8 @@ TEST_F(DrawingFileTest, VersionsFourToNineReadFromTheirLayouts) {
         EXPECT_EQ(Group(1, 443), p.B);
         TToolRecord t1;
         std::memcpy(&t1, Group(15, 280).data() + 140, 140);
-        EXPECT_EQ(t1.name.view(), "B");
-        EXPECT_EQ(+t1.version, 53);
+        EXPECT_EQ(t1.Name.view(), "B");
+        EXPECT_EQ(+t1.Version, 53);
         EXPECT_EQ(+t1.reserved107, 0);
         const TTextHeader& h = TextStore.DrawingHeader;
         EXPECT_EQ(+h.LineCount, 1);
