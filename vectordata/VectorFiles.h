@@ -5,6 +5,8 @@
 // blocks, and the copy with its free-space check.
 #pragma once
 
+#include "fonts/HZE_layout.h"
+#include "platform/RunTime.h"
 #include "platform/ShortString.h"
 
 #include <cstdint>
@@ -56,5 +58,11 @@ inline void StampWorkAreaExtents(std::string_view file, bool clearZFeed) {
 }
 // Copies a 13-byte file to a new target, asking for another disk when the target's drive fills.
 void CopyVectorFileToDisk(std::string_view source, std::string_view target);
+
+// ---- Numbered texts ------------------------------------------------------------------------
+// The number behind the marker character 8 in the line's text (digits and signs) becomes itself
+// plus the drawing's serial number, padded with zeros to its width; the line is written back to
+// the open text-line file as line index (from 1). A text without the marker stays as it is.
+void IncrementSerialNumberInText(TFile& file, TTextLine& line, int32_t index);
 
 } // namespace vumo

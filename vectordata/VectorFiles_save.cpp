@@ -3,6 +3,7 @@
 // free-space check.
 #include "vectordata/VectorFiles.h"
 
+#include "frame/FileDlg.h"
 #include "frame/VumoPar.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -11,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/RamFile.h"
@@ -26,6 +28,8 @@ namespace vumo {
 
 namespace {
 
+constexpr int16_t kExportFolderGroup = 11; // the folder of the vector file save dialog
+constexpr int16_t k3DGroup = 71;           // the 3D output settings
 constexpr int64_t kChangeDiskMinimum = 102400;
 
 // Streams a 13-byte file through step into its ".BAK" name, which then takes the file's place.
@@ -281,6 +285,69 @@ void CopyVectorFileToDisk(std::string_view source, std::string_view target) {
     }
     out->Close();
     ClearProgressBar();
+}
+
+void SaveVectorFile(std::string_view pathFile) {
+    if (VectorFileRecordCount(pathFile) < 2) return;
+    Str255 folder;
+    ReadParamGroup(kExportFolderGroup, &folder, sizeof folder);
+    Str255 target;
+    ChooseFile(folder, ".RO1", 0, 1, target);
+    if (target.Empty()) return;
+    folder = PathDirectory(target.view());
+    WriteParamGroup(kExportFolderGroup, &folder, sizeof folder);
+    auto g71 = ReadParamGroupBytes(k3DGroup);
+    if (GetGroupField<uint8_t>(g71, 5) == 1) {
+        TDialogItem items[20];
+        items[0].label = GetText(3301, -39).view();
+        items[0].kind = 'B';
+        items[0].value = GetGroupField<uint8_t>(g71, 0) ? 1.0f : 0.0f;
+        items[0].maximum = 1, items[0].minimum = 0, items[0].width = 5, items[0].decimals = 0;
+        items[1].label = GetText(3302, -39).view();
+        items[1].kind = 'S';
+        items[1].value = GetGroupField<float>(g71, 1);
+        items[1].maximum = 100, items[1].minimum = 0, items[1].width = 8, items[1].decimals = 3;
+        ShowParamDialog(GetText(3303, -39), items, 2);
+        if (items[kDialogResultItem].decimals == EndCancel) return;
+        PutGroupField<uint8_t>(g71, 0, items[0].value == 1.0f ? 1 : 0);
+        PutGroupField<float>(g71, 1, items[1].value);
+        WriteParamGroup(k3DGroup, g71.data(), static_cast<uint16_t>(g71.size()));
+        ConvertPathFileTo3D(pathFile, GetGroupField<uint8_t>(g71, 0) == 1, items[1].value);
+    }
+    RefreshPathFileHeader(pathFile, true);
+    CopyVectorFileToDisk(pathFile, target.view());
+}
+
+void IncrementSerialNumberInText(TFile& file, TTextLine& line, int32_t index) {
+    ShortString<100>& text = line.Text;
+    const int n = std::min<int>(text.len, 100);
+    int marker = 0;
+    for (int i = 1; i <= n && marker == 0; ++i)
+        if (text[i] == 8) marker = i;
+    if (marker == 0) return;
+    int end = marker; // the run: digits and signs after the marker
+    while (end < n && ((text[end + 1] >= '0' && text[end + 1] <= '9') || text[end + 1] == '-' ||
+                       text[end + 1] == '+'))
+        ++end;
+    const std::string run(text.s + marker, static_cast<size_t>(end - marker));
+    int width = static_cast<int>(run.size());
+    if (!run.empty() && (run[0] == '-' || run[0] == '+')) --width;
+    int16_t error = 0;
+    int64_t value = run.empty() ? 0 : ValInt(run, error);
+    if (error != 0) value = 0;
+    ValidateTextHeaderNumber(TextStore.DrawingHeader); // 0 or a magnitude above 100000 is 1
+    value += TextStore.DrawingHeader.SerialNumber;
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    const int pad = width - static_cast<int>(digits.size()) - (value < 0 ? 1 : 0);
+    if (pad > 0) digits.insert(0, static_cast<size_t>(pad), '0');
+    if (value < 0) digits.insert(0, 1, '-');
+    std::string result(text.s, static_cast<size_t>(marker));
+    result += digits;
+    result.append(text.s + end, static_cast<size_t>(n - end));
+    text = ShortString<100>(std::string_view(result).substr(0, 100));
+    SeekChecked(file, kTextHeaderSize + TextLineOffset(index - 1));
+    uint16_t put = 0;
+    BlockWriteChecked(file, &line, 160, put);
 }
 
 } // namespace vumo

@@ -3,6 +3,7 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "frame/VumoPar.h"
+#include "text/TextLineStore.h"
 #include "vectordata/VectorFiles.h"
 
 #include <functional>
@@ -158,6 +159,89 @@ TEST_F(VectorExport, TheCopyIsExactAndReplacesAnOlderTarget) {
     WriteFile("OUT.RO1", std::string(13 * 20000, 'x'));
     CopyVectorFileToDisk("VekAR1.TMP", "OUT.RO1");
     EXPECT_EQ(ReadFile("OUT.RO1"), ReadFile("VekAR1.TMP"));
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class SerialNumberTest : public VecTest {};
+
+// The number behind the marker 8 grows by the drawing's serial number and keeps its width.
+TEST_F(SerialNumberTest, TheNumberBehindTheMarkerGrowsByTheSerialNumber) {
+    struct Case {
+        std::string text;
+        int32_t serial;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"A\x08"
+         "007B",
+         5,
+         "A\x08"
+         "012B"}, // width 3 kept, the run ends at the letter
+        {"\x08"
+         "998",
+         5,
+         "\x08"
+         "1003"}, // a wider number is written whole
+        {"\x08"
+         "-3",
+         5,
+         "\x08"
+         "2"}, // a sign does not count to the width
+        {"\x08"
+         "+9x",
+         5,
+         "\x08"
+         "14x"},
+        {"\x08", 5,
+         "\x08"
+         "5"}, // no number: 0
+        {"\x08"
+         "--",
+         5,
+         "\x08"
+         "5"}, // a run that is no number reads as 0
+        {"N\x08"
+         "1",
+         0,
+         "N\x08"
+         "2"}, // a serial number of 0 counts as 1
+        {"N\x08"
+         "1",
+         200000,
+         "N\x08"
+         "2"},                       // as does one beyond 100000
+        {"plain 12", 5, "plain 12"}, // no marker: unchanged
+    };
+    for (const Case& c : cases) {
+        TTextHeader header;
+        header.LineCount = 2;
+        TTextLine first, line;
+        line.Text = ShortString<100>(c.text);
+        std::string store(379 + 2 * 219, '\0');
+        std::memcpy(store.data(), &header, 379);
+        WriteFile("HS01.TMP", store);
+        TextStore.DrawingHeader = header;
+        TextStore.DrawingHeader.SerialNumber = c.serial;
+        TFile f;
+        AssignFileChecked(f, Path("HS01.TMP").string());
+        ResetFileChecked(f, 1, 2);
+        IncrementSerialNumberInText(f, line, 2);
+        CloseFileChecked(f);
+        EXPECT_EQ(line.Text.str(), c.result) << c.text;
+        const std::string after = ReadFile("HS01.TMP");
+        const bool written = c.text != c.result;
+        EXPECT_EQ(after.substr(379 + 219, 160) ==
+                      std::string(reinterpret_cast<const char*>(&line), 160),
+                  written)
+            << c.text << ": the line is written back at its place only when it changed";
+        EXPECT_EQ(after.substr(379, 219), std::string(219, '\0'))
+            << "the first line is not touched";
+    }
 }
 
 } // namespace
