@@ -297,9 +297,10 @@ std::string RotaryLetter(uint8_t letter) {
 } // namespace
 
 std::string NcXWord(const NcWriterState& s, float x) {
+    // A wrapped axis without a rotary letter keeps its own word rather than losing it.
     if (s.RotaryActive && s.RotaryWrapAxis == 1) {
         const std::string letter = RotaryLetter(s.RotaryAxisLetter);
-        return letter.empty() ? letter : letter + FormatNcNumber(s, x * s.RotaryFactor);
+        if (!letter.empty()) return letter + FormatNcNumber(s, x * s.RotaryFactor);
     }
     switch (s.Code) {
     case 11:
@@ -320,7 +321,7 @@ std::string NcYWord(const NcWriterState& s, float y) {
     if (s.RotaryActive && s.RotaryWrapAxis == 2) {
         if (s.RotaryAxisLetter == 100) return " Z" + FormatNcNumber(s, y);
         const std::string letter = RotaryLetter(s.RotaryAxisLetter);
-        return letter.empty() ? letter : letter + FormatNcNumber(s, y * s.RotaryFactor);
+        if (!letter.empty()) return letter + FormatNcNumber(s, y * s.RotaryFactor);
     }
     switch (s.Code) {
     case 11:

@@ -62,6 +62,14 @@ TEST_F(NcTest, WrappedAxisWordsAreWrittenWithTheirLetter) {
     EXPECT_EQ(NcYWord(*s, 10.0f), " A" + FormatNcNumber(0, 10.0f * s->RotaryFactor));
     EXPECT_EQ(NcXWord(*s, 10.0f), " X10");
     EXPECT_NEAR(s->RotaryFactor, 57.29577951308232 / 20 * 2, 1e-4);
+
+    // Without a rotary letter the wrapped axis keeps its own word.
+    g.OptionRows[0].RotaryAxisLetter = 4;
+    auto none = State(0, g);
+    EXPECT_EQ(NcYWord(*none, 10.0f), " Y10");
+    g.OptionRows[0].RotaryWrapAxis = 1;
+    auto noneX = State(0, g);
+    EXPECT_EQ(NcXWord(*noneX, 10.0f), " X10");
 }
 
 TEST_F(NcTest, AngleWordsOnlyForTheFiveAxisDialects) {
