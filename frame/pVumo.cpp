@@ -22,6 +22,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/host/HostFiles.h"
 #include "relief/core/ReliefCoreServices.h"
@@ -300,6 +301,7 @@ void InitProgram() {
     Win.CloseHook = ShutDownProgram;
     View.ViewRedrawHook = RedrawByMode;
     Track.HelpHook = ShowCurrentCommandHelp;
+    ParamDialogs.LayerChooserHook = ChooseLayer;
 
     CreateMainWindow(0, 3);
     OpenGraphics();

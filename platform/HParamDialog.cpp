@@ -189,10 +189,8 @@ bool EditNumberItem(TDialogRun& r, int k, uint8_t& code) {
         it.value = old; // Esc always leaves a field, also one that is not a number
     }
     if (it.kind == 'L' && code == EndF2) {
-        if (ParamDialogs.LayerChooserHook) {
-            const int16_t chosen = ParamDialogs.LayerChooserHook(I16(std::max(0, Round32(it.value))));
-            if (chosen >= 0) it.value = chosen;
-        }
+        int16_t layer = I16(std::max(0, Round32(it.value)));
+        if (ParamDialogs.LayerChooserHook && ParamDialogs.LayerChooserHook(layer)) it.value = layer;
         code = EndGoOn;
         return true;
     }

@@ -37,8 +37,9 @@ struct TParamDialogState {
     THook ToolChooserHook = nullptr;
     int32_t ToolChooserValue = 0;
     int32_t ToolChooserVariant = 0;
-    // The layer picker; returns the chosen layer or a negative number when cancelled.
-    int16_t (*LayerChooserHook)(int16_t layer) = nullptr;
+    // The layer picker (installed at start-up): starts at the given layer and gives the one
+    // picked back in place; false when nothing was picked.
+    bool (*LayerChooserHook)(int16_t& layer) = nullptr;
 };
 extern TParamDialogState ParamDialogs;
 

@@ -192,6 +192,18 @@ void FollowMouse(const TH2RRecord& first, TH2RRecord& second) {
     DrawInputRectangle(first, second);
 }
 
+// The typed pair when the line holds two numbers, else the mouse's world point.
+void TakeTypedOrMousePoint(const Str255& text, TH2RRecord& point) {
+    TParsedPoints parsed;
+    uint8_t count = 0;
+    ParseCoordinates(text.view(), parsed, 2, count);
+    if (count == 2) {
+        point.X = parsed.p[0].X, point.Y = parsed.p[0].Y;
+    } else {
+        point.X = View.MouseWorldPoint.X, point.Y = View.MouseWorldPoint.Y;
+    }
+}
+
 } // namespace
 
 // ---- Line editor -------------------------------------------------------------------------------
@@ -258,14 +270,7 @@ void InputPoint(const Str255& prompt, TH2RRecord& point) {
         EditCommandLine(text);
         if (panelTest) TestMouseOnStatusToggles(toggle);
     } while (GetMouseButtons() == 0 && toggle != 2);
-    TParsedPoints parsed;
-    uint8_t count = 0;
-    ParseCoordinates(text.view(), parsed, 2, count);
-    if (count == 2) {
-        point.X = parsed.p[0].X, point.Y = parsed.p[0].Y;
-    } else {
-        point.X = View.MouseWorldPoint.X, point.Y = View.MouseWorldPoint.Y;
-    }
+    TakeTypedOrMousePoint(text, point);
     point.Op = GetMouseButtons() == 4 ? 0 : 10;
     DrawCommandBar();
     if (toggle == 2) point.Op = 255;
@@ -286,14 +291,7 @@ void InputPointOrKey(const Str255& prompt, TH2RRecord& point) {
             return;
         }
     }
-    TParsedPoints parsed;
-    uint8_t count = 0;
-    ParseCoordinates(text.view(), parsed, 2, count);
-    if (count == 2) {
-        point.X = parsed.p[0].X, point.Y = parsed.p[0].Y;
-    } else {
-        point.X = View.MouseWorldPoint.X, point.Y = View.MouseWorldPoint.Y;
-    }
+    TakeTypedOrMousePoint(text, point);
     const uint8_t buttons = GetMouseButtons();
     point.Op = buttons == 4 ? 0 : buttons;
     DrawCommandBar();
@@ -431,15 +429,8 @@ void ShowStepperInBar(const Str255& prompt, TStepperBox& box) {
                   bottom = I16(ScreenLayout.MenuBarHeight - 1);
     box.spare1 = TButtonRect{1, I16(d + 4), top, I16(d + 32), bottom};
     box.spare2 = TButtonRect{1, I16(d + 96), top, I16(d + 124), bottom};
-    HideMouseCursor();
-    DrawButton(Str255(" "), Str255("StepMinus"), box.spare1, 260, 274, 0);
-    DrawButton(Str255(" "), Str255("StepPlus"), box.spare2, 260, 274, 0);
-    ResetDrawMode();
-    SetColour(8);
-    SetLineStyle(0, 0, 1);
+    DrawStepButtons(box.spare1, box.spare2);
     const TButtonRect &minus = box.spare1, &plus = box.spare2;
-    DrawFrame(minus.x1, minus.y1, minus.x2, minus.y2);
-    DrawFrame(plus.x1, plus.y1, plus.x2, plus.y2);
     DrawLine(minus.x2, minus.y1, plus.x1, minus.y1);
     DrawLine(minus.x2, minus.y2, plus.x1, minus.y2);
     DrawBarStepperValue(box, true);

@@ -45,14 +45,8 @@ int16_t BoxLeft(int16_t column) {
 
 // The step buttons, the number field and the value of a box whose rectangles are placed.
 void DrawStepperParts(TStepperBox& box) {
-    HideMouseCursor();
-    DrawButton(Str255(" "), Str255("StepMinus"), box.minusButton, 260, 274, 0);
-    DrawButton(Str255(" "), Str255("StepPlus"), box.plusButton, 260, 274, 0);
-    ResetDrawMode();
-    SetColour(8);
-    SetLineStyle(0, 0, 1);
-    for (const TButtonRect* r : {&box.minusButton, &box.plusButton, &box.numberField})
-        DrawFrame(r->x1, r->y1, r->x2, r->y2);
+    DrawStepButtons(box.minusButton, box.plusButton);
+    DrawFrame(box.numberField.x1, box.numberField.y1, box.numberField.x2, box.numberField.y2);
     const TButtonRect& f = box.numberField;
     FillRectangleRgb(I16(f.x1 + 1), I16(f.y1 + 1), I16(f.x2 - 1), I16(f.y2 - 1),
                      RgbColour(255, 255, 255));
@@ -113,6 +107,17 @@ void DrawEmptyFaceButton(const TButtonRect& b, const char* picture) {
 }
 
 } // namespace
+
+void DrawStepButtons(const TButtonRect& minus, const TButtonRect& plus) {
+    HideMouseCursor();
+    DrawButton(Str255(" "), Str255("StepMinus"), minus, 260, 274, 0);
+    DrawButton(Str255(" "), Str255("StepPlus"), plus, 260, 274, 0);
+    ResetDrawMode();
+    SetColour(8);
+    SetLineStyle(0, 0, 1);
+    DrawFrame(minus.x1, minus.y1, minus.x2, minus.y2);
+    DrawFrame(plus.x1, plus.y1, plus.x2, plus.y2);
+}
 
 void ResetStepperDrag() {
     Win.WheelDelta = 0;

@@ -44,6 +44,8 @@ void OpenStepperBoxTitled(int16_t column, int16_t row, const Str255& title, TSte
 // Inside a panel of the caller: no popup, no title bar, no OK and Cancel.
 void LayoutStepperBox(int16_t column, int16_t row, const Str255& title, TStepperBox& box);
 void DrawStepperValue(const TStepperBox& box);
+// The minus and plus buttons, unpressed, outlined in dark grey (the pen stays dark grey).
+void DrawStepButtons(const TButtonRect& minus, const TButtonRect& plus);
 void ResetStepperDrag();
 // A pending wheel movement snaps the value to the step's raster and moves it one step.
 bool ApplyWheelStep(float& value, float step);

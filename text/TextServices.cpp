@@ -9,6 +9,8 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -157,5 +159,15 @@ void SignMarkCommand(int16_t) {}
 void TypePlateCommand() { ReportFeatureMissing(1318); }
 void RunSignWorkspace() { ReportFeatureMissing(Program.CurrentCommand); }
 void GraphicTextCommand() { ReportFeatureMissing(1383); }
+
+bool ChooseLayer(int16_t& layer) {
+    const int16_t active = LayerFiles.ActiveLayer;
+    LayerFiles.ActiveLayer = std::clamp<int16_t>(layer, 0, LayerFiles.HighestLayer);
+    const int16_t picked = PickLayerFromList(1511, layer);
+    LayerFiles.ActiveLayer = active;
+    if (picked < 0) return false;
+    layer = picked;
+    return true;
+}
 
 } // namespace vumo

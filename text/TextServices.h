@@ -36,6 +36,9 @@ void ShowHelpByNumber(int16_t number);
 // Installed as the help hook: the topic of the current command word.
 void ShowCurrentCommandHelp();
 void ViewTextFileIfPresent(const Str255& name);
+// The layer list in pick mode starting at the given layer (shown as the active one while the
+// list runs); true and the picked layer in place when one was picked.
+bool ChooseLayer(int16_t& layer);
 void OpenSystemTextFile(); // 3098
 
 void LoadCurrentTextLine(int16_t n);

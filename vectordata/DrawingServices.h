@@ -68,6 +68,8 @@ void ResetDrawingData(uint16_t flags);
 // of parameter group 3 raised (at most 50 layers).
 void EnsureLayerCount(int16_t n);
 bool OpenLayerList(int16_t mode);
+// The layer list for picking one layer (-1 when cancelled); the active layer stays.
+int16_t PickLayerFromList(int16_t titleMessage, int16_t preset);
 void ChooseActiveLayer(uint8_t redraw);
 void PickLayerFromSidePanel();
 void DeleteLayersCommand();

@@ -6,6 +6,8 @@
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "text/TextServices.h"
+#include "vectordata/LayerFiles.h"
 
 #include <functional>
 
@@ -270,9 +272,10 @@ TEST_F(ParamDialogTest, ARepaintRedrawsTheDialogAndIsPassedOn) {
 }
 
 int16_t chooserLayer = -1;
-int16_t PickLayer12(int16_t layer) {
+bool PickLayer12(int16_t& layer) {
     chooserLayer = layer;
-    return 12;
+    layer = 12;
+    return true;
 }
 
 TEST_F(ParamDialogTest, LayerItemMiddleClickOpensTheChooserAtLayerZeroForANegativeValue) {
@@ -322,6 +325,35 @@ TEST_F(ParamDialogTest, ADialogOfMoreThanTwentyItemsRestoresThemAllOnCancel) {
     EXPECT_FLOAT_EQ(many[22].value, 77);
     EXPECT_EQ(1, many[19].width) << "changed";
     EXPECT_FLOAT_EQ(23.0f, many[19].minimum);
+}
+
+TEST_F(ParamDialogTest, TheLayerChooserPicksFromTheLayerList) {
+    ParamDialogs.LayerChooserHook = ChooseLayer;
+    LayerFiles.HighestLayer = 5;
+    LayerFiles.ActiveLayer = 4;
+    Item(0, "Layer:", 'L', 1, 0, 49, 8);
+    Item(1, "A:", 'I', 1, 0, 9, 8);
+    script = [this] {
+        Plain(host::VkF1 + 1, 60);  // F2 opens the list
+        Host().ScriptWait(50);
+        Click(130, 60 + 24 + 4 + 2 * 21 + 10); // the third row: layer 2
+        Host().ScriptWait(50);
+        Plain(host::VkF1, 59);
+    };
+    EXPECT_EQ(8, Run(2));
+    EXPECT_FLOAT_EQ(2.0f, items[0].value);
+    EXPECT_EQ(4, LayerFiles.ActiveLayer) << "the active layer stays";
+
+    Item(0, "Layer:", 'L', 3, 0, 49, 8);
+    script = [this] {
+        Plain(host::VkF1 + 1, 60);
+        Host().ScriptWait(50);
+        Plain(host::VkEscape, 1); // nothing picked
+        Host().ScriptWait(50);
+        Plain(host::VkF1, 59);
+    };
+    EXPECT_EQ(8, Run(2));
+    EXPECT_FLOAT_EQ(3.0f, items[0].value);
 }
 
 } // namespace
