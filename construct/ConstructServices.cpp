@@ -1,6 +1,8 @@
 #include "construct/ConstructServices.h"
 
 #include "frame/pVumo.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/VecUtils.h"
 
 namespace vumo {
 
@@ -49,5 +51,27 @@ void PlaceWorkAreaCommand(int16_t) { ReportFeatureMissing(1112); }
 void BackgroundPictureCommand() { ReportFeatureMissing(1113); }
 void DrawCutterTracks() { ReportFeatureMissing(1306); }
 void GuideLineCommand(int16_t) { ReportFeatureMissing(Program.CurrentCommand); }
+TSelectionGripState SelectionGrips;
+
+void UpdateSelectionGrips() {
+    for (TButtonRect& g : SelectionGrips.Grips) g.flag = 0;
+    SelectionGrips.GripsPending = 0;
+}
+void HideSelectionGrips() {
+    EraseSelectionGrips();
+}
+void EraseSelectionGrips() {
+    SelectionGrips.Grips[9].flag = 0;
+}
+bool DragSelectionGrip() {
+    return false;
+}
+void RunSelectionTransform() {
+    if (Drawing.MarkActive && VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view()) > 0)
+        ReportFeatureMissing(643);
+}
+bool GuideLineNearMouse() {
+    return false;
+}
 
 } // namespace vumo

@@ -2,55 +2,73 @@
 // not have them yet; each says so.
 #pragma once
 
+#include "platform/HButtons.h"
 #include "platform/ShortString.h"
 
 #include <cstdint>
 
 namespace vumo {
 
-void RedrawLayoutPanel();                 // 20
-void LayoutFunctionsPanel();              // 26
-void EditCamDispatcher();                 // 50-80, 700-799 (reads the command word)
+void RedrawLayoutPanel();                           // 20
+void LayoutFunctionsPanel();                        // 26
+void EditCamDispatcher();                           // 50-80, 700-799 (reads the command word)
 void DeleteFileContentsCommand(const Str255& file); // 640, and 69 without a selection
-void CopyFromLayerCommand();              // 81
-void MergeContoursCommand();              // 84
+void CopyFromLayerCommand();                        // 81
+void MergeContoursCommand();                        // 84
 void ConstructionDispatcher(const Str255& file, uint16_t command); // 90-399
-void ScaleSelectionCommand();             // 400
-void DistortSelectionCommand();           // 401
-void DimensionCommand(int16_t kind);      // 600 (12), 606 (13)
-void DimensionLineCommand();              // 601
-void SetStartPointCommand();              // 607
-void PickPathCommand();                   // 610
-void ReplaceElementCommand(int16_t kind); // 611, 614, 615, 616, 620
-void AlignPointCommand();                 // 612
-void DeletePointCommand();                // 613
-void InsertPointCommand();                // 617
-void MovePointCommand();                  // 618
-void DeleteVectorCommand();               // 619
-void SplitVectorCommand();                // 621
-void EditDrillingCommand();               // 622
-void NavigatorCommand();                  // 624
-void StretchCommand();                    // 625
-void ShortenSegmentCommand();             // 626
-void EditSegmentCommand();                // 627
-void LineTypeCommand();                   // 628
-void ConnectPointsCommand();              // 629
-void FilletCommand();                     // 630
-void SplitContourCommand();               // 631
-void ReplaceByShapeCommand(int16_t kind); // 633-635
-void JoinSegmentsCommand();               // 637
-void AppendPointCommand();                // 638
-void SplitAtPointCommand();               // 639
-void CornerInFrameCommand();              // 641
-void SelectionPropertiesCommand();        // 643
-void SortPathsMenu();                     // 645
-void IntersectionPointCommand();          // 660
-void VectorContourMenu();                 // 698
-void PolylineMenu();                      // 699
-void ViewQuarterCommand();                // 1110
-void PlaceWorkAreaCommand(int16_t mode);  // 1112
-void BackgroundPictureCommand();          // 1113
-void DrawCutterTracks();                  // 1306
-void GuideLineCommand(int16_t kind);      // 1695-1698
+void ScaleSelectionCommand();                                      // 400
+void DistortSelectionCommand();                                    // 401
+void DimensionCommand(int16_t kind);                               // 600 (12), 606 (13)
+void DimensionLineCommand();                                       // 601
+void SetStartPointCommand();                                       // 607
+void PickPathCommand();                                            // 610
+void ReplaceElementCommand(int16_t kind);                          // 611, 614, 615, 616, 620
+void AlignPointCommand();                                          // 612
+void DeletePointCommand();                                         // 613
+void InsertPointCommand();                                         // 617
+void MovePointCommand();                                           // 618
+void DeleteVectorCommand();                                        // 619
+void SplitVectorCommand();                                         // 621
+void EditDrillingCommand();                                        // 622
+void NavigatorCommand();                                           // 624
+void StretchCommand();                                             // 625
+void ShortenSegmentCommand();                                      // 626
+void EditSegmentCommand();                                         // 627
+void LineTypeCommand();                                            // 628
+void ConnectPointsCommand();                                       // 629
+void FilletCommand();                                              // 630
+void SplitContourCommand();                                        // 631
+void ReplaceByShapeCommand(int16_t kind);                          // 633-635
+void JoinSegmentsCommand();                                        // 637
+void AppendPointCommand();                                         // 638
+void SplitAtPointCommand();                                        // 639
+void CornerInFrameCommand();                                       // 641
+void SelectionPropertiesCommand();                                 // 643
+void SortPathsMenu();                                              // 645
+void IntersectionPointCommand();                                   // 660
+void VectorContourMenu();                                          // 698
+void PolylineMenu();                                               // 699
+void ViewQuarterCommand();                                         // 1110
+void PlaceWorkAreaCommand(int16_t mode);                           // 1112
+void BackgroundPictureCommand();                                   // 1113
+void DrawCutterTracks();                                           // 1306
+void GuideLineCommand(int16_t kind);                               // 1695-1698
+
+// The selection grips and the numeric transform panel of the selection. This version draws no
+// grips: the grips' flags stay clear, so no grip can lie under the mouse.
+struct TSelectionGripState {
+    TButtonRect Grips[10];    // nine grips on the selection frame; the tenth's flag: grips shown
+    uint8_t GripsPending = 0; // the grips are drawn on the input loop's next pass
+};
+extern TSelectionGripState SelectionGrips;
+void UpdateSelectionGrips();
+void HideSelectionGrips();
+void EraseSelectionGrips();
+// Drags the grip under the mouse; true when a grip lay there.
+bool DragSelectionGrip();
+// The numeric transform panel of a marked selection.
+void RunSelectionTransform();
+// A guide line lies within 10 pixels of the mouse (false while guide lines are off).
+bool GuideLineNearMouse();
 
 } // namespace vumo

@@ -2,13 +2,16 @@
 
 #include "frame/FrameAreas.h"
 #include "frame/ScreenFrame.h"
+#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_window.h"
+#include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
-#include "platform/HTrack.h"
 #include "platform/HScreenLayout.h"
+#include "platform/HToolBar.h"
+#include "platform/HTrack.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 
@@ -18,9 +21,13 @@ namespace vumo {
 
 TMenuState Menus;
 
-void AssignMenuTextFile(std::string_view name) { AssignFileChecked(Menus.MenuTextFile, name); }
+void AssignMenuTextFile(std::string_view name) {
+    AssignFileChecked(Menus.MenuTextFile, name);
+}
 
-void OpenMenuTextFile() { ResetFileChecked(Menus.MenuTextFile, 1, 0); }
+void OpenMenuTextFile() {
+    ResetFileChecked(Menus.MenuTextFile, 1, 0);
+}
 
 void CloseMenuTextFile() {
     if (Menus.MenuTextFile.state != FileState::Closed) CloseFileChecked(Menus.MenuTextFile);
@@ -55,13 +62,30 @@ void LogCommand() {
     const uint16_t c = Program.CurrentCommand;
     if (c == 0 || c == 7926) return;
     static const std::pair<uint16_t, const char*> kNames[] = {
-        {40, "MarkPos"}, {41, "markieren"}, {45, "markieren-SecMenu"}, {632, "UnDo"}, {636, "ReDo"},
-        {945, "Layer- (3D-) Werkzeug"}, {1092, "CAD-Parameter"}, {1093, "CAD-Parameter"},
-        {1101, "Grafik einstellen"}, {1102, "Grafik Neu"}, {1105, "Grafik NORM"}, {1106, "Grafik ZOOM-"},
-        {1107, "Grafik ZOOM+"}, {1111, "Grafik Alles"}, {1113, "Grafik Hintergrund"},
-        {1115, "Reliefgrafik-Einstellung [N]"}, {1306, "Fr\x84serSpur"}, {3189, "direct mill auto"},
-        {3190, "direct mill einricht."}, {7927, "SetAktLayer"}, {9945, "Relief Datei:"},
-        {9946, "Relief Edit:"}, {9947, "Relief Autokorr:"}, {9948, "Relief VTR:"},
+        {40, "MarkPos"},
+        {41, "markieren"},
+        {45, "markieren-SecMenu"},
+        {632, "UnDo"},
+        {636, "ReDo"},
+        {945, "Layer- (3D-) Werkzeug"},
+        {1092, "CAD-Parameter"},
+        {1093, "CAD-Parameter"},
+        {1101, "Grafik einstellen"},
+        {1102, "Grafik Neu"},
+        {1105, "Grafik NORM"},
+        {1106, "Grafik ZOOM-"},
+        {1107, "Grafik ZOOM+"},
+        {1111, "Grafik Alles"},
+        {1113, "Grafik Hintergrund"},
+        {1115, "Reliefgrafik-Einstellung [N]"},
+        {1306, "Fr\x84serSpur"},
+        {3189, "direct mill auto"},
+        {3190, "direct mill einricht."},
+        {7927, "SetAktLayer"},
+        {9945, "Relief Datei:"},
+        {9946, "Relief Edit:"},
+        {9947, "Relief Autokorr:"},
+        {9948, "Relief VTR:"},
     };
     Str255 name;
     bool fixed = false;
@@ -79,62 +103,6 @@ void BuildMenus() {
     RestoreMainScreen(-1);
     BuildTopMenuLine(0);
     RestoreMainScreen(2);
-}
-
-// The input loop. Keys and clicks on the top menu line and the side panel become the command.
-// Esc and a command number typed with its digits and Enter stay from the first version until
-// the rest of the loop (the view's clicks, the tool buttons, the icon menu bar) takes over.
-void ShowMainMenuLoop() {
-    AllocateMenuTables();
-    ReleaseMouse();
-    DrawBusyIndicator(0);
-    DrawDeferredPanels();
-    Program.CommandPending = 0;
-    Menus.typedNumber = Str255();
-    TPanelLoopState panel;
-    InitPanelLoopState(panel);
-    if (Drawing.MarkActive == Menus.FlagSlotsMarkState) RefreshFlagSlots();
-    do {
-        if (ScreenFrame.RedrawMode != 254) ScreenFrame.ScreenState = 0;
-        TrackMouseInView();
-        if (ScreenFrame.ScreenState == 2 && Win.EditionCode != 98) ScreenFrame.ScreenState = 0;
-        const uint8_t k = Track.KeyCode;
-        if (k != 255 && Track.ExtendedKey == 0) {
-            if (k == 27) {
-                Program.CurrentCommand = 9999;
-                Program.CommandPending = 1;
-                break;
-            }
-            if (k >= '0' && k <= '9' && Menus.typedNumber.len < 4) {
-                Menus.typedNumber += static_cast<char>(k);
-                continue;
-            }
-            if (k == 8 && Menus.typedNumber.len > 0) {
-                --Menus.typedNumber.len;
-                continue;
-            }
-            if (k == 13 && Menus.typedNumber.len > 0) {
-                int16_t err = 0;
-                Program.CurrentCommand = static_cast<uint16_t>(ValInt(Menus.typedNumber.view(), err));
-                Program.CommandPending = 1;
-                break;
-            }
-            HotKeyToClick();
-        } else if (k != 255 && k >= 128) {
-            HotKeyToClick(); // Alt + letter
-        }
-        if (PointerInArea(ScreenFrame.TopBarArea)) {
-            TopLineInteraction();
-            InitPanelLoopState(panel);
-            continue;
-        }
-        PanelsInteraction(panel);
-        EndHoverHelpOutside();
-    } while (Program.CommandPending == 0 && ScreenFrame.ScreenState == 0);
-    if (ScreenFrame.ScreenState == 1) Program.CurrentCommand = 0;
-    else LogCommand();
-    DrawBusyIndicator(1);
-    CaptureMouse();
 }
 
 } // namespace vumo

@@ -2,6 +2,7 @@
 // and side panel, and the loop that turns keys and clicks into a command number.
 #pragma once
 
+#include "platform/D_Fenster.h"
 #include "platform/HButtons.h"
 #include "platform/HScreenLayout.h"
 #include "platform/RunTime.h"
@@ -90,7 +91,7 @@ struct TMenuState {
     // The icon menu bar's slots and the command key table, created together on first use.
     std::unique_ptr<TMenuSlot[]> MenuSlots;
     std::unique_ptr<TCommandKeyRow[]> CommandKeys;
-    TFile MenuTextFile; // kept open from start-up on
+    TFile MenuTextFile;   // kept open from start-up on
     int16_t MenuMode = 0; // the group last loaded into the side panel
     int16_t SavedMenuMode = 0;
     int16_t TopMenuGroup = 0;
@@ -127,10 +128,18 @@ struct TMenuState {
     uint8_t WLayerSwitch = 0;
     uint8_t PLayerSwitch = 0;
     int32_t BusyStartTicks = 0;
-    // Digits typed as a command number (the least input loop).
-    Str255 typedNumber;
 };
 extern TMenuState Menus;
+
+// The main input loop's state: what one call keeps, and the hint popup that outlives it.
+struct TInputLoopState {
+    TPanelLoopState Panel;       // the hovered icon slot and the text menu's rows
+    int16_t LayerHintLayer = -1; // the layer whose hint is open, -1 none
+    uint8_t ViewClick = 0;       // the left button went down in the view during this pass
+    uint8_t HelpMode = 0;        // the next chosen command shows its help topic instead
+    TPopupWindow HintPopup;      // the button hint and the layer hint
+};
+extern TInputLoopState InputLoop;
 
 void AssignMenuTextFile(std::string_view name);
 void OpenMenuTextFile();
@@ -200,6 +209,15 @@ void ClearZoomBoxMode();
 void MeasureActiveLayer();
 void CheckViewDrag();
 void ShowMainMenuLoop();
+// Parts of the input loop.
+void ReleasePressedToggles();
+void RestoreCursorKind();
+void CloseButtonHint();
+void UpdateButtonHint();
+void CloseLayerHint();
+void UpdateLayerHint();
+// The layer hint's text: the layer's label, its tool and its record count.
+Str255 LayerHintText(int16_t layer);
 
 // ---- The icon menu bar (HMenue_icons) -------------------------------------------------------
 // Slots above 120 are ignored.

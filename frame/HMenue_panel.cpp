@@ -22,9 +22,13 @@ namespace vumo {
 
 namespace {
 
-int16_t RowTop(int r) { return static_cast<int16_t>(FrameAreas.SidePanelArea.top + 17 * (r + 1) + 1); }
+int16_t RowTop(int r) {
+    return static_cast<int16_t>(FrameAreas.SidePanelArea.top + 17 * (r + 1) + 1);
+}
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char UpperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 } // namespace
 
@@ -59,7 +63,8 @@ void SetSidePanelGroup(int16_t group) {
     HideMouseCursor();
     const TAreaRecord& a = FrameAreas.SidePanelArea;
     if (Menus.SidePanelLastRow > 0) {
-        FillRectangleRgb(static_cast<int16_t>(a.left + 1), static_cast<int16_t>(a.top + 18), Win.ScreenMaxX,
+        FillRectangleRgb(static_cast<int16_t>(a.left + 1), static_cast<int16_t>(a.top + 18),
+                         Win.ScreenMaxX,
                          static_cast<int16_t>(a.top + 17 * (Menus.SidePanelLastRow + 2) + 4),
                          static_cast<uint32_t>(Scheme.UiColorBack));
         SetDrawMode(0);
@@ -104,11 +109,11 @@ void DrawSidePanelRow(int16_t r, bool highlighted) {
                          static_cast<uint32_t>(Scheme.UiColorBar));
         SetDrawMode(0);
         SetColour(8);
-        DrawLine(static_cast<int16_t>(left + 3), static_cast<int16_t>(y + 8), static_cast<int16_t>(Win.ScreenMaxX - 3),
-                 static_cast<int16_t>(y + 8));
+        DrawLine(static_cast<int16_t>(left + 3), static_cast<int16_t>(y + 8),
+                 static_cast<int16_t>(Win.ScreenMaxX - 3), static_cast<int16_t>(y + 8));
         SetColour(261);
-        DrawLine(static_cast<int16_t>(left + 3), static_cast<int16_t>(y + 9), static_cast<int16_t>(Win.ScreenMaxX - 3),
-                 static_cast<int16_t>(y + 9));
+        DrawLine(static_cast<int16_t>(left + 3), static_cast<int16_t>(y + 9),
+                 static_cast<int16_t>(Win.ScreenMaxX - 3), static_cast<int16_t>(y + 9));
         return;
     }
     if (dark >= 0) {
@@ -124,14 +129,17 @@ void DrawSidePanelRow(int16_t r, bool highlighted) {
     if (colon == std::string_view::npos) {
         DrawTextSmall(static_cast<int16_t>(left + 26), static_cast<int16_t>(y + 4), label);
     } else {
-        DrawTextSmall(static_cast<int16_t>(left + 26), static_cast<int16_t>(y + 4), Str255(label.view().substr(0, colon + 1)));
+        DrawTextSmall(static_cast<int16_t>(left + 26), static_cast<int16_t>(y + 4),
+                      Str255(label.view().substr(0, colon + 1)));
         const Str255 rest(label.view().substr(colon + 1, 12));
-        DrawTextSmall(static_cast<int16_t>(a.right - 8 - TextWidthSmall(rest)), static_cast<int16_t>(y + 4), rest);
+        DrawTextSmall(static_cast<int16_t>(a.right - 8 - TextWidthSmall(rest)),
+                      static_cast<int16_t>(y + 4), rest);
     }
     if (row.hotKey != ' ' && row.hotKey != '-') {
         for (int i = 1; i <= label.len; ++i) {
             if (UpperChar(label[i]) != row.hotKey) continue;
-            const int16_t x1 = static_cast<int16_t>(left + 25 + TextWidthSmall(Str255(label.view().substr(0, i - 1))));
+            const int16_t x1 = static_cast<int16_t>(
+                left + 25 + TextWidthSmall(Str255(label.view().substr(0, i - 1))));
             const char c = label[i];
             DrawLine(x1, static_cast<int16_t>(y + 14),
                      static_cast<int16_t>(x1 + TextWidthSmall(Str255(std::string_view(&c, 1))) - 1),
@@ -142,8 +150,8 @@ void DrawSidePanelRow(int16_t r, bool highlighted) {
     ShortString<20> key;
     FindPanelIcon(row.command, key);
     if (!key.Empty())
-        DrawNamedBitmap(static_cast<int16_t>(left + 4), static_cast<int16_t>(y + 1), 16, 16, Str255(key.view()),
-                        host::RopSrcCopy);
+        DrawNamedBitmap(static_cast<int16_t>(left + 4), static_cast<int16_t>(y + 1), 16, 16,
+                        Str255(key.view()), host::RopSrcCopy);
 }
 
 void DrawSidePanel() {
@@ -152,7 +160,8 @@ void DrawSidePanel() {
     const TAreaRecord& a = FrameAreas.SidePanelArea;
     DrawTitleBar(a.left, static_cast<int16_t>(a.top + 17), static_cast<int16_t>(a.right - 1),
                  static_cast<int16_t>(a.top + 17 * (Menus.SidePanelLastRow + 2) + 4), Str255(), 1);
-    for (int r = 0; r <= Menus.SidePanelLastRow; ++r) DrawSidePanelRow(static_cast<int16_t>(r), false);
+    for (int r = 0; r <= Menus.SidePanelLastRow; ++r)
+        DrawSidePanelRow(static_cast<int16_t>(r), false);
     if (Menus.SidePanelRow >= 0 && !Menus.SidePanelRows[Menus.SidePanelRow].text.Empty())
         DrawSidePanelRow(Menus.SidePanelRow, true);
     Menus.IconMenuShown = 0;
@@ -195,7 +204,9 @@ void RestoreMainScreen(int16_t group) {
     SetSidePanelGroup(group);
     Menus.MenuBarType = 0;
     switch (View.SidePanelLayout) {
-    case 1: DrawSidePanel(); break;
+    case 1:
+        DrawSidePanel();
+        break;
     case 2:
         BuildMenuBarForMode(group);
         DrawIconMenu();
@@ -213,7 +224,8 @@ void RestoreMainScreen(int16_t group) {
             DrawIconMenu();
         }
         break;
-    default: break;
+    default:
+        break;
     }
     Program.CurrentCommand = 0;
     DrawLayerIndicator(Params.ActiveLayer, false);
@@ -226,7 +238,8 @@ void RestoreMainScreenWithPicture(int16_t group, const Str255& picture) {
     DrawIconMenu();
     if (Program.MainFrameActive == 0) {
         if (!picture.Empty())
-            ShowArchivePicture("TLVBiPrg.DAT", picture, static_cast<int16_t>(ScreenLayout.SidePanelLeft + 4),
+            ShowArchivePicture("TLVBiPrg.DAT", picture,
+                               static_cast<int16_t>(ScreenLayout.SidePanelLeft + 4),
                                static_cast<int16_t>(Win.ScreenMaxY - 202), 170, 200, 1.0f);
         DrawSidePanel();
     }
@@ -256,7 +269,9 @@ void LayoutMenuSlots() {
 void DrawDeferredPanels() {
     if (!Menus.SidePanelDrawPending) return;
     switch (View.SidePanelLayout) {
-    case 1: DrawSidePanel(); break;
+    case 1:
+        DrawSidePanel();
+        break;
     case 2:
         DrawIconMenu();
         if (Program.MainFrameActive == 0) DrawSidePanel();
@@ -270,7 +285,8 @@ void DrawDeferredPanels() {
             DrawIconMenu();
         }
         break;
-    default: break;
+    default:
+        break;
     }
     Menus.SidePanelDrawPending = 0;
 }

@@ -21,7 +21,9 @@ namespace vumo {
 TScreenFrameState ScreenFrame;
 
 namespace {
-TAreaRecord Area(uint8_t flag, int16_t l, int16_t t, int16_t r, int16_t b) { return TAreaRecord{flag, l, t, r, b}; }
+TAreaRecord Area(uint8_t flag, int16_t l, int16_t t, int16_t r, int16_t b) {
+    return TAreaRecord{flag, l, t, r, b};
+}
 } // namespace
 
 void ApplyViewLayoutWith(bool toolbar, bool rulers) {
@@ -37,8 +39,10 @@ void ApplyViewLayoutWith(bool toolbar, bool rulers) {
     if (rulers) {
         L.GraphicArea = Area(1, static_cast<int16_t>(x0 + 14), static_cast<int16_t>(top + 14),
                              static_cast<int16_t>(L.SidePanelLeft - 1), maxY);
-        ScreenFrame.HorizontalRuler = Area(1, x0, top, static_cast<int16_t>(L.SidePanelLeft - 1), static_cast<int16_t>(top + 14));
-        ScreenFrame.VerticalRuler = Area(1, x0, static_cast<int16_t>(top + 1), static_cast<int16_t>(x0 + 14), maxY);
+        ScreenFrame.HorizontalRuler = Area(1, x0, top, static_cast<int16_t>(L.SidePanelLeft - 1),
+                                           static_cast<int16_t>(top + 14));
+        ScreenFrame.VerticalRuler =
+            Area(1, x0, static_cast<int16_t>(top + 1), static_cast<int16_t>(x0 + 14), maxY);
     } else {
         L.GraphicArea = Area(0, x0, top, static_cast<int16_t>(L.SidePanelLeft - 1), maxY);
         ScreenFrame.HorizontalRuler.flag = 0;
@@ -56,7 +60,9 @@ void ApplyViewLayout() {
     ApplyViewLayoutWith(GetGroupField<uint8_t>(g3, 86) != 0, GetGroupField<uint8_t>(g3, 85) != 0);
 }
 
-void ResetViewLayout() { ApplyViewLayoutWith(false, false); }
+void ResetViewLayout() {
+    ApplyViewLayoutWith(false, false);
+}
 
 void ComputeScreenLayout() {
     auto g3 = ReadParamGroupBytes(3);
@@ -70,23 +76,28 @@ void ComputeScreenLayout() {
         Win.ScreenMaxY = maxY;
     }
     ResetViewPort();
-    FillRectangleRgb(0, 0, Win.ScreenMaxX, Win.ScreenMaxY, static_cast<uint32_t>(Scheme.UiColorBack));
+    FillRectangleRgb(0, 0, Win.ScreenMaxX, Win.ScreenMaxY,
+                     static_cast<uint32_t>(Scheme.UiColorBack));
     auto& L = ScreenLayout;
     L.MenuBarHeight = 51;
     L.SidePanelLeft = static_cast<int16_t>(Win.ScreenMaxX - 176);
     ToolBar.PromptLineWidth = static_cast<int16_t>(L.SidePanelLeft - 1);
     SetTextAngle(0);
-    if (Program.Workspace == 0 || Program.Workspace == 1 || Program.Workspace == 5) ApplyViewLayout();
-    else ResetViewLayout();
+    if (Program.Workspace == 0 || Program.Workspace == 1 || Program.Workspace == 5)
+        ApplyViewLayout();
+    else
+        ResetViewLayout();
     DrawTopBarBackground(true);
     BuildGraphicsToolbar();
 
     ScreenFrame.TopBarArea = Area(1, 0, 0, Win.ScreenMaxX, 24);
-    FrameAreas.SidePanelArea = Area(1, L.SidePanelLeft, L.MenuBarHeight, Win.ScreenMaxX,
-                                    std::min<int16_t>(static_cast<int16_t>(L.MenuBarHeight + 478), Win.ScreenMaxY));
+    FrameAreas.SidePanelArea =
+        Area(1, L.SidePanelLeft, L.MenuBarHeight, Win.ScreenMaxX,
+             std::min<int16_t>(static_cast<int16_t>(L.MenuBarHeight + 478), Win.ScreenMaxY));
     // The side panel's own drawing comes with the menus; its area is cleared here.
     const auto& side = FrameAreas.SidePanelArea;
-    FillRectangleRgb(side.left, side.top, side.right, side.bottom, static_cast<uint32_t>(Scheme.UiColorPanel));
+    FillRectangleRgb(side.left, side.top, side.right, side.bottom,
+                     static_cast<uint32_t>(Scheme.UiColorPanel));
 
     int16_t top = static_cast<int16_t>(Win.ScreenMaxY - 672), bottom = Win.ScreenMaxY;
     if (top <= side.top + 16) top = static_cast<int16_t>(side.top + 17);
@@ -134,16 +145,30 @@ void RedrawWorkspace() {
     if (ScreenFrame.ScreenState == 255) return;
     const uint8_t mode = ScreenFrame.RedrawMode;
     switch (mode) {
-    case 0: case 98: case 99: case 253: case 254: break;
-    case 3: RedrawFile(Program.WorkFolder + "VekARH0.TMP", 3); break;
-    case 6: break; // the font editor's glyph comes with the font editor
-    case 7: RedrawFile("", 7); break;
-    case 10: case 11: RedrawFile(Program.WorkFolder + "VekAR2.TMP", mode); break;
+    case 0:
+    case 98:
+    case 99:
+    case 253:
+    case 254:
+        break;
+    case 3:
+        RedrawFile(Program.WorkFolder + "VekARH0.TMP", 3);
+        break;
+    case 6:
+        break; // the font editor's glyph comes with the font editor
+    case 7:
+        RedrawFile("", 7);
+        break;
+    case 10:
+    case 11:
+        RedrawFile(Program.WorkFolder + "VekAR2.TMP", mode);
+        break;
     case 20:
         FrameAreas.ToolbarArea.flag = 0;
         RedrawFile(Program.WorkFolder + "VekAR1.TMP", 20);
         break;
-    case 21: case 22:
+    case 21:
+    case 22:
         FrameAreas.ToolbarArea.flag = 0;
         RedrawViewKind(mode);
         break;
@@ -154,7 +179,9 @@ void RedrawWorkspace() {
         FrameAreas.ToolbarArea.flag = 0;
         DrawViewBackground();
         break;
-    default: RedrawViewKind(mode); break;
+    default:
+        RedrawViewKind(mode);
+        break;
     }
     RedrawGraphicsToolbar();
     DrawCoordinateBox(false);
@@ -171,6 +198,9 @@ void RedrawWorkspace() {
 
 void PrePaintWorkspace() {
     HideMouseCursor();
+    CloseButtonHint();
+    CloseLayerHint();
+    ResetHoverHelp();
     FreeViewMarkers();
 }
 

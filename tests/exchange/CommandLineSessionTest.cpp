@@ -52,15 +52,8 @@ class CommandLineSession : public VecTest {
         return Messages.LastBoxText.find(GetText(static_cast<int16_t>(message), -39).str()) !=
                std::string::npos;
     }
-    // Quits; the drawing in work, changed or not, is not saved.
-    void Quit() {
-        Esc();
-        Key("J");
-        When([] { return BoxAsks(605) || Program.CurrentCommand != 9999; },
-             [this] {
-                 if (BoxAsks(605)) Key("N");
-             });
-    }
+    // Quits through the menu; the drawing in work, when there is one, is not saved.
+    void Quit(bool drawingInWork = true) { ScriptQuit(drawingInWork); }
     static std::vector<TVectorRecord> Square() {
         return {R(11, 10, 10), R(10, 60, 10), R(10, 60, 40), R(10, 10, 40), R(10, 10, 10)};
     }
@@ -136,7 +129,7 @@ TEST_F(CommandLineSession, OtherKindsAndMissingFilesOpenNothing) {
         Host().ScriptWait(3000);
         Host().ScriptCall([this, name] {
             EXPECT_TRUE(ReadRecords("Layer0.TMP").empty()) << name;
-            Quit();
+            Quit(false);
         });
         ASSERT_EQ(RunVumo({name}), 0);
     }

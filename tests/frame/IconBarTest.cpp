@@ -395,12 +395,6 @@ class IconBarSession : public SessionTest {
         Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
         Host().ScriptWait(100);
     }
-    void ScriptQuit() {
-        Host().ScriptKey(Key(host::VkEscape, 1));
-        Host().ScriptWait(30);
-        Host().ScriptText("J");
-        Host().ScriptWait(30);
-    }
 };
 
 TEST_F(IconBarSession, AClickOnASlotRunsItsCommandAndJournalsIt) {
@@ -427,7 +421,7 @@ TEST_F(IconBarSession, AFlagSlotTakesClicksOnlyWhileASelectionIsMarked) {
         Host().ScriptCall([this] {
             EXPECT_EQ(Menus.ActiveTab, 2);
             EXPECT_EQ(Menus.MenuBarType, 4);
-            const int n = SlotOf(-68); // "Copy X/Y" works on the selection
+            const int n = SlotOf(-68); // "Copy and move" works on the selection
             ASSERT_GT(n, 0);
             EXPECT_FALSE(MenuSlotActive(static_cast<int16_t>(n)));
             ScriptClickSlot(n); // ignored
@@ -447,7 +441,7 @@ TEST_F(IconBarSession, AFlagSlotTakesClicksOnlyWhileASelectionIsMarked) {
     ASSERT_EQ(RunVumo(), 0);
     // The command's line with its menu text (the command itself then reports what it lacks).
     const std::string journal = ReadFile("MENUREC.TXT");
-    EXPECT_NE(journal.find(" h  Copy X/Y"), std::string::npos) << journal;
+    EXPECT_NE(journal.find(" h  Copy and move"), std::string::npos) << journal;
 }
 
 TEST_F(IconBarSession, RestingOnASlotOpensItsHelpAndMovingOnClosesIt) {

@@ -1,108 +1,303 @@
+// Sessions of the main input loop: hot keys, side-panel rows and the top menu line run their
+// commands and journal them; Esc, the right button and F9 do what they should; the frame
+// follows the window's size and a repaint redraws what the redraw mode names.
 #include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
+#include "frame/ScreenFrame.h"
+#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
+#include "platform/HToolBar.h"
 #include "tests/support/Session.h"
+#include "platform/D_Fenster.h"
+#include "vectordata/DrawingServices.h"
 
 #include <cstring>
+#include <functional>
+#include <set>
 
 namespace vumo::test {
 namespace {
 
 class MenuSession : public SessionTest {
-  public:
-    using SessionTest::WriteParamFile;
-
   protected:
-    void ScriptQuit() {
-        Host().ScriptKey(Key(host::VkEscape, 1));
-        Host().ScriptWait(30);
-        Host().ScriptText("J");
-        Host().ScriptWait(30);
-    }
     // The journal lines of one command number.
-    int JournalLines(int command) {
+    std::vector<std::string> JournalLines(int command) {
         const std::string j = ReadFile("MENUREC.TXT");
         char head[16];
         std::snprintf(head, sizeof head, "#%04d : ", command);
-        int n = 0;
-        size_t at = 0;
-        while ((at = j.find(head, at)) != std::string::npos) {
-            ++n;
-            at += std::strlen(head);
+        std::vector<std::string> out;
+        for (size_t at = 0; (at = j.find(head, at)) != std::string::npos; ++at)
+            out.push_back(j.substr(at, j.find("\r\n", at) - at));
+        return out;
+    }
+    // Once the main menu waits: the side panel in the given layout, then the rest of the script.
+    void WhenReady(int layout, std::function<void()> rest) {
+        Host().ScriptWait(3000); // the start wait
+        Host().ScriptCall([this, layout, rest] {
+            auto g3 = ReadParamGroupBytes(3);
+            g3[63] = static_cast<uint8_t>(layout);
+            WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+            Params.SidePanelLayout = View.SidePanelLayout = static_cast<uint8_t>(layout);
+            Host().ScriptResize(Host().Fb().width, Host().Fb().height); // a repaint
+            Host().ScriptWait(50);
+            Host().ScriptCall(rest);
+        });
+    }
+    void Click(int x, int y, host::MouseButton b = host::MouseButton::Left) {
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(b, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(b, false, x, y);
+        Host().ScriptWait(100);
+    }
+    void Enter() {
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(100);
+    }
+    // The side-panel row of a command in the group shown, -1 when none.
+    static int RowOf(int command) {
+        for (int r = 0; r <= Menus.SidePanelLastRow; ++r)
+            if (Menus.SidePanelRows[r].command == command) return r;
+        return -1;
+    }
+    static bool EndsWith(const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    // A layer with one closed square.
+    void WriteSquareLayer() {
+        std::string layer;
+        const float pts[5][2] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10}};
+        for (int i = 0; i < 5; ++i) {
+            char rec[13] = {};
+            rec[0] = static_cast<char>(i == 0 ? 11 : 10);
+            std::memcpy(rec + 1, &pts[i][0], 4);
+            std::memcpy(rec + 5, &pts[i][1], 4);
+            layer.append(rec, 13);
         }
-        return n;
+        WriteFile("Layer0.TMP", layer);
     }
 };
 
-// The side-panel text menu takes the mouse and the hot keys in the layouts that show it: 1 (text
-// menu only) and 3 (text menu above the icon menu bar). Layout 2 shows the icon menu bar alone.
-void UseSidePanelLayout(MenuSession& s, uint8_t layout) {
-    s.WriteParamFile([layout](std::vector<uint8_t>& g3) { g3[63] = layout; });
-}
-
-TEST_F(MenuSession, AHotKeyRunsTheCommandOfItsSidePanelRow) {
-    UseSidePanelLayout(*this, 3);
-    Host().ScriptWait(3000); // the start wait
-    Host().ScriptCall([] { EXPECT_EQ(Menus.MenuMode, 2); });
-    Host().ScriptText("u"); // "Undo" in the start group
-    Host().ScriptWait(100);
-    Host().ScriptKey(Key(host::VkReturn, 28)); // "nothing to work on"
-    Host().ScriptWait(100);
-
-    Host().ScriptKey(Key(host::VkUp, 72, true));
-    Host().ScriptWait(100);
-    ScriptQuit();
-    ASSERT_EQ(RunVumo(), 0);
-    EXPECT_EQ(JournalLines(632), 1) << ReadFile("MENUREC.TXT");
-    EXPECT_EQ(JournalLines(1092), 0) << ReadFile("MENUREC.TXT");
-}
-
-TEST_F(MenuSession, AClickOnASidePanelRowRunsItsCommand) {
-    UseSidePanelLayout(*this, 1);
-    Host().ScriptWait(3000);
-    // The rows lie where the layout put the side panel: the click is scripted once it is known.
-    Host().ScriptCall([this] {
-        const int x = ScreenLayout.SidePanelLeft + 40;
-        const int y = FrameAreas.SidePanelArea.top + 17 * (12 + 1) + 8; // row 12, "Undo"
-        Host().ScriptMouseMove(x, y);
-        Host().ScriptWait(30);
-        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
-        Host().ScriptWait(30);
-        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+TEST_F(MenuSession, AHotKeyRunsTheCommandOfItsSidePanelRowAndAnArrowKeyChoosesNothing) {
+    WhenReady(1, [this] {
+        EXPECT_EQ(Menus.MenuMode, 2);
+        const int row = RowOf(632);
+        ASSERT_GE(row, 0);
+        const char key = Menus.SidePanelRows[row].hotKey;
+        // The arrow keys' scan codes are the codes of letters ("H" is Up): they choose nothing.
+        for (uint8_t scan : {72, 75, 77, 80}) Host().ScriptKey(Key(host::VkUp, scan, true));
         Host().ScriptWait(100);
-        Host().ScriptKey(Key(host::VkReturn, 28)); // "nothing to work on"
+        Host().ScriptText(std::string(1, static_cast<char>(std::tolower(key))));
         Host().ScriptWait(100);
+        Enter(); // "nothing to take back"
         ScriptQuit();
     });
     ASSERT_EQ(RunVumo(), 0);
-    EXPECT_EQ(JournalLines(632), 1) << ReadFile("MENUREC.TXT");
+    const auto lines = JournalLines(632);
+    ASSERT_EQ(lines.size(), 1u) << ReadFile("MENUREC.TXT");
+    EXPECT_TRUE(EndsWith(lines[0], " UnDo")) << lines[0];
 }
 
-TEST_F(MenuSession, AltAndALetterOpensTheGroupOfItsTopMenuItem) {
-    Host().ScriptWait(3000);
-    host::KeyEvent altF = Key('F', 33);
-    altF.alt = true;
-    altF.layoutChar = 'f';
-    Host().ScriptKey(altF); // "File" on the top menu line
-    Host().ScriptWait(100);
-    Host().ScriptCall([] {
-        EXPECT_EQ(Menus.MenuMode, 3);
-        EXPECT_EQ(Menus.TopHiItem, 2);
+TEST_F(MenuSession, AClickOnASidePanelRowRunsItsCommand) {
+    WhenReady(3, [this] {
+        const int row = RowOf(632);
+        ASSERT_GE(row, 0);
+        Click(ScreenLayout.SidePanelLeft + 40, FrameAreas.SidePanelArea.top + 17 * (row + 1) + 8);
+        Enter();
+        ScriptQuit();
     });
-    // The list of the group pops up under the item: a click on its entry 16, "Exit", and the
-    // question is answered yes.
-    const int y = 20 + 4 + 15 * 17 + 8;
-    Host().ScriptMouseMove(80, y);
-    Host().ScriptWait(30);
-    Host().ScriptMouseButton(host::MouseButton::Left, true, 80, y);
-    Host().ScriptWait(30);
-    Host().ScriptMouseButton(host::MouseButton::Left, false, 80, y);
-    Host().ScriptWait(30);
-    Host().ScriptText("J");
-    Host().ScriptWait(30);
     ASSERT_EQ(RunVumo(), 0);
-    EXPECT_EQ(JournalLines(9999), 1) << ReadFile("MENUREC.TXT");
+    const auto lines = JournalLines(632);
+    ASSERT_EQ(lines.size(), 1u) << ReadFile("MENUREC.TXT");
+    EXPECT_TRUE(EndsWith(lines[0], " UnDo")) << lines[0];
+}
+
+TEST_F(MenuSession, AltAndALetterPopsUpTheGroupOfItsTopMenuItemAndAnEntryRunsItsCommand) {
+    WhenReady(2, [this] {
+        // The Edit item of the top line and the line of "Undo" in its group.
+        const TTopMenuItem* edit = nullptr;
+        int item = 0;
+        for (int k = 1; k <= kTopMenuItems; ++k)
+            if (Menus.TopMenuItems[k - 1].command == 9905)
+                edit = &Menus.TopMenuItems[k - 1], item = k;
+        ASSERT_NE(edit, nullptr);
+        int line = 0;
+        for (int16_t k = 1; k <= kMenuGroupLines && line == 0; ++k)
+            if (ReadMenuEntry(5, k).command == 632) line = k;
+        ASSERT_GT(line, 0);
+        Host().ScriptKey(AltKey(edit->hotKey));
+        Host().ScriptWait(100);
+        Host().ScriptCall([item] {
+            EXPECT_EQ(Menus.MenuMode, 5);
+            EXPECT_EQ(Menus.TopHiItem, item);
+        });
+        Click(edit->x + 40, 20 + 4 + (line - 1) * 17 + 8);
+        Enter();
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const auto lines = JournalLines(632);
+    ASSERT_EQ(lines.size(), 1u) << ReadFile("MENUREC.TXT");
+    EXPECT_TRUE(EndsWith(lines[0], " UnDo")) << lines[0];
+}
+
+TEST_F(MenuSession, EscEndsTheSelectionAndTheRightButtonOpensTheMarkMenuOnlyOverData) {
+    WriteSquareLayer();
+    WhenReady(2, [this] {
+        const TAreaRecord g = ScreenLayout.GraphicArea;
+        const int x = (g.left + g.right) / 2, y = (g.top + g.bottom) / 2;
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(30);
+        Host().ScriptText("\x01"); // Ctrl+A marks the whole layer
+        Host().ScriptWait(100);
+        Host().ScriptCall([] { EXPECT_EQ(Drawing.MarkActive, 1); });
+        Host().ScriptKey(Key(host::VkEscape, 1)); // Esc: the selection goes back, nothing runs
+        Host().ScriptWait(100);
+        Host().ScriptCall([] {
+            EXPECT_EQ(Drawing.MarkActive, 0);
+            EXPECT_EQ(Program.CommandPending, 0);
+        });
+        Click(x, y, host::MouseButton::Right); // records in the layers: the mark menu
+        Enter();
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const std::string j = ReadFile("MENUREC.TXT");
+    EXPECT_EQ(JournalLines(9999).size(), 1u) << j;
+    const auto mark = JournalLines(45);
+    ASSERT_GE(mark.size(), 1u) << j;
+    EXPECT_TRUE(EndsWith(mark[0], " markieren-SecMenu")) << mark[0];
+    EXPECT_TRUE(JournalLines(27).empty());
+}
+
+TEST_F(MenuSession, TheRightButtonOverAnEmptyDrawingChoosesNothing) {
+    WhenReady(2, [this] {
+        const TAreaRecord g = ScreenLayout.GraphicArea;
+        Click((g.left + g.right) / 2, (g.top + g.bottom) / 2, host::MouseButton::Right);
+        Host().ScriptCall([] { EXPECT_EQ(Program.CommandPending, 0); });
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_TRUE(JournalLines(45).empty()) << ReadFile("MENUREC.TXT");
+}
+
+TEST_F(MenuSession, F9ThenAButtonShowsTheButtonsHelpAndRunsNothing) {
+    WhenReady(2, [this] {
+        const TButtonRect b = ToolBar.ButtonGrafikNeu;
+        const int x1 = b.x1, x2 = b.x2;
+        ASSERT_GT(x2, x1);
+        Host().ScriptKey(Key(host::VkF9, 67)); // F9
+        Host().ScriptWait(100);
+        Click((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+        // The button's topic opens in the help window, which a right click closes.
+        Host().ScriptCall([] {
+            ASSERT_NE(Fenster.ListWindowModel, nullptr);
+            const TListWindow& w = *Fenster.ListWindowModel;
+            ASSERT_GT(w.lineCount, 0);
+            EXPECT_EQ(w.lines[0].str().rfind("Redraws the view.", 0), 0u) << w.lines[0].str();
+        });
+        Click(200, 200, host::MouseButton::Right);
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_TRUE(JournalLines(1102).empty()) << ReadFile("MENUREC.TXT");
+}
+
+TEST_F(MenuSession, AClickIntoTheViewWithNoCommandMarksObjects) {
+    WhenReady(2, [this] {
+        const TAreaRecord g = ScreenLayout.GraphicArea;
+        Click((g.left + g.right) / 2, (g.top + g.bottom) / 2);
+        Enter();
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const auto lines = JournalLines(41);
+    ASSERT_GE(lines.size(), 1u) << ReadFile("MENUREC.TXT");
+    EXPECT_TRUE(EndsWith(lines[0], " markieren")) << lines[0];
+}
+
+TEST_F(MenuSession, TheFrameFollowsTheWindowSize) {
+    struct Size {
+        int width, height;
+    };
+    std::vector<Size> sizes = {{1024, 700}, {1600, 1000}};
+    WhenReady(2, [this, sizes] {
+        for (const Size s : sizes) {
+            Host().ScriptResize(s.width, s.height);
+            Host().ScriptWait(100);
+            Host().ScriptCall([this, s] {
+                SCOPED_TRACE(s.width);
+                const int maxX = s.width - 1, maxY = s.height - 1;
+                EXPECT_EQ(Win.ScreenMaxX, maxX);
+                EXPECT_EQ(Win.ScreenMaxY, maxY);
+                EXPECT_EQ(ScreenLayout.SidePanelLeft, maxX - 176);
+                EXPECT_EQ(int{ScreenLayout.GraphicArea.right}, maxX - 177);
+                EXPECT_EQ(int{ScreenLayout.GraphicArea.bottom}, maxY);
+                EXPECT_EQ(int{FrameAreas.SidePanelArea.right}, maxX);
+                EXPECT_EQ(int{FrameAreas.SidePanelArea.bottom}, std::min(51 + 478, maxY));
+                // The top bar ends where its indicators begin.
+                EXPECT_EQ(int{ScreenFrame.TopBarArea.right}, maxX - 102);
+                // In the icon-menu layout the side panel's lower area starts just below its top.
+                EXPECT_EQ(int{FrameAreas.SidePanelLowerArea.top}, 51 + 16);
+                EXPECT_EQ(int{FrameAreas.SidePanelLowerArea.bottom}, maxY);
+                EXPECT_EQ(ScreenFrame.ScreenState, 0); // the loop took the repaint
+                // The top line and the indicators are drawn at the new right edge: the busy
+                // indicator differs from the plain bar beside the menu words.
+                EXPECT_NE(Host().Fb().At(maxX - 12, 12), Host().Fb().At(maxX - 250, 20));
+            });
+        }
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+}
+
+TEST_F(MenuSession, ARepaintRedrawsWhatTheRedrawModeNames) {
+    // A module's view redraw (mode 25): a red block in the view's corner.
+    static const THook block = [] {
+        const TAreaRecord g = ScreenLayout.GraphicArea;
+        FillRectangleRgb(static_cast<int16_t>(g.left + 10), static_cast<int16_t>(g.top + 10),
+                         static_cast<int16_t>(g.left + 40), static_cast<int16_t>(g.top + 40),
+                         0x0000FF);
+    };
+    WhenReady(2, [this] {
+        auto corner = [this] {
+            const TAreaRecord g = ScreenLayout.GraphicArea;
+            return Host().Fb().At(g.left + 25, g.top + 25);
+        };
+        auto plain = std::make_shared<uint32_t>();
+        auto red = std::make_shared<uint32_t>();
+        Host().ScriptCall([] {
+            View.ViewRedrawHook = block;
+            ScreenFrame.RedrawMode = 25;
+        });
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+        Host().ScriptCall([corner, red] {
+            *red = corner();
+            EXPECT_EQ(Program.CurrentCommand, 0);
+            ScreenFrame.RedrawMode = 0; // nothing in the view
+        });
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+        Host().ScriptCall([corner, red, plain] {
+            *plain = corner();
+            EXPECT_NE(*plain, *red);
+            ScreenFrame.RedrawMode = 25;
+        });
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+        Host().ScriptCall([corner, red] {
+            EXPECT_EQ(corner(), *red);
+            ScreenFrame.RedrawMode = 2;
+        });
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
 }
 
 } // namespace

@@ -19,12 +19,10 @@ class StartUp : public SessionTest {
         Host().ScriptKey(Key(host::VkEscape, 1));
         Host().ScriptWait(30);
     }
-    // Esc at the main menu asks to quit; "J" answers yes.
+    // File, Exit at the main menu asks to quit; "J" answers yes.
     void ScriptQuit() {
         Host().ScriptWait(3000); // the start wait
-        PressEsc();
-        Host().ScriptText("J");
-        Host().ScriptWait(30);
+        SessionTest::ScriptQuit();
     }
     std::vector<uint8_t> ParamFile() {
         std::string s = ReadFile("Vumo.PAR");
@@ -39,16 +37,17 @@ TEST_F(StartUp, ASessionStartsWaitsQuitsAndLeavesItsTraces) {
 
     const std::string journal = ReadFile("MENUREC.TXT");
     for (const char* line : {"#0000 : ----------\r\n", "#0000 : Start Ver.: 8.203.0 210511 BC:",
-                             "#0000 : AktVerz=", "#9800 : EPar KA=", "#9801 : EPar FR=", "#9802 : FPar LF=",
-                             "#9803 : AKor A2=25 A3=25 GL=0", "#9804 : AKor DC=1", "#0000 : Comp: ",
-                             "#9999 : ", "#0000 : Ende:  "})
+                             "#0000 : AktVerz=", "#9800 : EPar KA=", "#9801 : EPar FR=",
+                             "#9802 : FPar LF=", "#9803 : AKor A2=25 A3=25 GL=0",
+                             "#9804 : AKor DC=1", "#0000 : Comp: ", "#9999 : ", "#0000 : Ende:  "})
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     EXPECT_LT(journal.find("Start Ver."), journal.find("Ende: "));
 
     // Work files: kept when present, created empty when missing; the relief backup is empty.
     EXPECT_EQ(ReadFile("VekAR2.TMP"), std::string(13, 'x'));
-    for (const char* name : {"VekAR1.TMP", "EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP", "HS07.TMP", "VekArZw.TMP",
-                             "RELAR0.TMR", "Layer0.TMP", "Layer31.TMP", "CAMEdDB.TMP"})
+    for (const char* name :
+         {"VekAR1.TMP", "EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP", "HS07.TMP", "VekArZw.TMP",
+          "RELAR0.TMR", "Layer0.TMP", "Layer31.TMP", "CAMEdDB.TMP"})
         EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
     EXPECT_FALSE(std::filesystem::exists(Path("Layer32.TMP"))); // 32 layers by default
     EXPECT_TRUE(std::filesystem::exists(Path("RELAR0.BAK")));
@@ -83,7 +82,8 @@ TEST_F(StartUp, UsageTimeMovesIntoItsCounterAtExit) {
 
 TEST_F(StartUp, ASecondInstanceEndsWithCode2) {
     // The first instance holds the lock of the program folder.
-    const int held = host::AcquireInstanceLock(HostName((Program.ProgramFolder + "Vumo.LCK").view()));
+    const int held =
+        host::AcquireInstanceLock(HostName((Program.ProgramFolder + "Vumo.LCK").view()));
     ASSERT_GE(held, 0);
     EXPECT_EQ(RunVumo(), 2);
     host::ReleaseInstanceLock(held);
@@ -117,7 +117,8 @@ TEST_F(StartUp, AMissingInstallationFileIsListedAndReported) {
     std::filesystem::remove(Path("H4HELP.TXT"));
     // The box of the presence list, then the list in the viewer; Enter closes each.
     Host().ScriptWait(3000);
-    Host().ScriptCall([] { EXPECT_NE(Messages.LastBoxText.find("Minimal-Installation"), std::string::npos); });
+    Host().ScriptCall(
+        [] { EXPECT_NE(Messages.LastBoxText.find("Minimal-Installation"), std::string::npos); });
     Host().ScriptKey(Key(host::VkReturn, 28));
     Host().ScriptWait(40);
     Host().ScriptKey(Key(host::VkReturn, 28));
@@ -132,7 +133,11 @@ TEST_F(StartUp, AMissingInstallationFileIsListedAndReported) {
 }
 
 TEST(ProgramFiles, TheFolderTestComparesTheFirstFolderAndTheX86Twin) {
-    const struct { const char* program; const char* programFiles; bool under; } cases[] = {
+    const struct {
+        const char* program;
+        const char* programFiles;
+        bool under;
+    } cases[] = {
         {"C:\\Programme\\Vumo\\vumo", "C:\\Programme\\", true},
         {"C:\\PROGRAMME\\Vumo\\vumo", "c:\\programme\\", true},
         {"C:\\Program Files\\Vumo\\vumo", "C:\\Program Files (x86)\\", true},
@@ -141,7 +146,8 @@ TEST(ProgramFiles, TheFolderTestComparesTheFirstFolderAndTheX86Twin) {
         {"\\home\\user\\vumo\\vumo", "\\opt\\", false},
         {"\\home\\user\\vumo\\vumo", "", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsUnderProgramFiles(c.program, c.programFiles), c.under) << c.program;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsUnderProgramFiles(c.program, c.programFiles), c.under) << c.program;
 }
 
 } // namespace
@@ -157,7 +163,9 @@ TEST_F(StartUp, ClosingTheWindowRunsTheExitRoutineOnce) {
     EXPECT_EQ(RunVumo(), 0);
     const std::string journal = ReadFile("MENUREC.TXT");
     size_t ends = 0;
-    for (size_t p = journal.find("Ende: "); p != std::string::npos; p = journal.find("Ende: ", p + 1)) ++ends;
+    for (size_t p = journal.find("Ende: "); p != std::string::npos;
+         p = journal.find("Ende: ", p + 1))
+        ++ends;
     EXPECT_EQ(ends, 1u);
 }
 

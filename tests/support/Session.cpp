@@ -1,28 +1,29 @@
 #include "tests/support/Session.h"
 
+#include "construct/ConstructServices.h"
+#include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "text/TextLineStore.h"
 #include "vectordata/FeatureStore.h"
+#include "frame/FrameAreas.h"
+#include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
-#include "fonts/FontEditor.h"
-#include "frame/HMenue.h"
 #include "frame/pVumo.h"
-#include "platform/HMedia.h"
+#include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
-#include "platform/HMessages.h"
 #include "platform/H3SYS_areas.h"
+#include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HFields.h"
+#include "platform/HGRAF.h"
+#include "platform/HMedia.h"
+#include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
-#include "platform/D_Fenster.h"
-#include "platform/HCommandBar.h"
 #include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
-#include "platform/HGRAF.h"
-#include "frame/FrameAreas.h"
 #include "platform/host/HostFiles.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
@@ -42,15 +43,19 @@ namespace vumo::test {
 namespace fs = std::filesystem;
 
 namespace {
-[[noreturn]] void ThrowEnded(int code) { throw ProgramEnded{code}; }
+[[noreturn]] void ThrowEnded(int code) {
+    throw ProgramEnded{code};
+}
 } // namespace
 
 void SessionTest::SetUp() {
     previousDir_ = fs::current_path();
     std::random_device rd;
-    folder_ = fs::temp_directory_path() / ("vumo-test-" + std::to_string(rd()) + "-" + std::to_string(::getpid()));
+    folder_ = fs::temp_directory_path() /
+              ("vumo-test-" + std::to_string(rd()) + "-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
-    fs::copy(VUMO_PROGRAM_DIR, folder_, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+    fs::copy(VUMO_PROGRAM_DIR, folder_,
+             fs::copy_options::recursive | fs::copy_options::skip_symlinks);
     fs::current_path(folder_);
     ResetProgramState();
 }
@@ -97,6 +102,8 @@ void SessionTest::ResetProgramState() {
     FontIndex = TFontIndexState{};
     CloseMenuTextFile();
     Menus = TMenuState{};
+    InputLoop = TInputLoopState{};
+    SelectionGrips = TSelectionGripState{};
     Media = TMediaState{};
     FontEditorGlyph = TFontEditorGlyph{};
     ResetNcWriterUi();
@@ -165,10 +172,68 @@ int SessionTest::RunVumo(const std::vector<std::string>& arguments) {
         // Say where the program waited: its last box and the end of its journal.
         std::string journal = ReadFile("MENUREC.TXT");
         if (journal.size() > 600) journal = journal.substr(journal.size() - 600);
-        ADD_FAILURE() << e.what() << "\nlast box: " << Messages.LastBoxText << "\njournal tail:\n" << journal;
+        ADD_FAILURE() << e.what() << "\nlast box: " << Messages.LastBoxText << "\njournal tail:\n"
+                      << journal;
         return -1;
     }
     return -1;
+}
+
+host::KeyEvent AltKey(char letter) {
+    // PC scan codes of the letters A .. Z.
+    static constexpr uint8_t kScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    host::KeyEvent e = Key(static_cast<uint8_t>(upper), kScans[upper - 'A']);
+    e.alt = true;
+    e.layoutChar = static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(upper)));
+    return e;
+}
+
+void SessionTest::ScriptFileMenuCommand(uint16_t command, std::function<void()> then) {
+    // Once the main menu waits: Alt and the File item's letter open the File group and the
+    // entry of the command is chosen (a pop-up list in the icon-menu layout, the side panel
+    // otherwise).
+    Host().ScriptCall([this, command, then] {
+        const TTopMenuItem* file = nullptr;
+        for (const TTopMenuItem& it : Menus.TopMenuItems)
+            if (it.command == 9903) file = &it;
+        ASSERT_NE(file, nullptr) << "no File item on the top menu line";
+        int line = 0;
+        for (int16_t k = 1; k <= kMenuGroupLines && line == 0; ++k)
+            if (ReadMenuEntry(3, k).command == command) line = k;
+        ASSERT_GT(line, 0) << "no entry " << command << " in the File group";
+        Host().ScriptKey(AltKey(file->hotKey));
+        Host().ScriptWait(100);
+        int x, y;
+        if (View.SidePanelLayout == 2) {
+            x = file->x + 40;
+            y = 20 + 4 + (line - 1) * 17 + 8;
+        } else {
+            x = ScreenLayout.SidePanelLeft + 40;
+            y = FrameAreas.SidePanelArea.top + 17 * line + 8;
+        }
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(100);
+        if (then) then();
+    });
+}
+
+void SessionTest::ScriptQuit(bool declineSave) {
+    // Exit, and the question is answered yes.
+    ScriptFileMenuCommand(9999, [this, declineSave] {
+        Host().ScriptText("J");
+        Host().ScriptWait(30);
+        // A drawing in work brings the save question: no.
+        if (declineSave) {
+            Host().ScriptText("N");
+            Host().ScriptWait(30);
+        }
+    });
 }
 
 host::KeyEvent Key(uint8_t vk, uint8_t scan, bool extended) {

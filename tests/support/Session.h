@@ -40,6 +40,13 @@ class SessionTest : public ::testing::Test {
     // Resets every module and installs a new headless host, as for a new start of the program in
     // the same folder.
     void ResetProgramState();
+    // Ends the program from its menus: File, Exit, then yes. Scripted when the program waits
+    // in its main menu; nothing may follow it in the script.
+    // Chooses the entry of a command in the File group through the top menu line once the main
+    // menu waits; then, when given, adds the steps that follow the choice.
+    void ScriptFileMenuCommand(uint16_t command, std::function<void()> then = {});
+    // declineSave answers the save question that a drawing in work brings at exit.
+    void ScriptQuit(bool declineSave = false);
 
     std::filesystem::path folder_;
     host::HeadlessBackend* host_ = nullptr;
@@ -50,5 +57,7 @@ class SessionTest : public ::testing::Test {
 
 // Key helpers for scripted input.
 host::KeyEvent Key(uint8_t vk, uint8_t scan, bool extended = false);
+// Alt and a letter, as the keyboard delivers it.
+host::KeyEvent AltKey(char letter);
 
 } // namespace vumo::test

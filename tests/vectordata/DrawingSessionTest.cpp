@@ -11,30 +11,7 @@
 namespace vumo::test {
 namespace {
 
-class DrawingSession : public SessionTest {
-  protected:
-    // Alt+F opens the file group of the top menu line; a click chooses its line n.
-    void ScriptFileMenuEntry(int n) {
-        host::KeyEvent altF = Key('F', 33);
-        altF.alt = true;
-        altF.layoutChar = 'f';
-        Host().ScriptKey(altF);
-        Host().ScriptWait(100);
-        const int y = 20 + 4 + (n - 1) * 17 + 8;
-        Host().ScriptMouseMove(80, y);
-        Host().ScriptWait(30);
-        Host().ScriptMouseButton(host::MouseButton::Left, true, 80, y);
-        Host().ScriptWait(30);
-        Host().ScriptMouseButton(host::MouseButton::Left, false, 80, y);
-        Host().ScriptWait(100);
-    }
-    void ScriptQuit() {
-        Host().ScriptKey(Key(host::VkEscape, 1));
-        Host().ScriptWait(30);
-        Host().ScriptText("J");
-        Host().ScriptWait(30);
-    }
-};
+class DrawingSession : public SessionTest {};
 
 TEST_F(DrawingSession, OpenFindsTheTypedDrawingShowsItAndSaveKeepsItsName) {
     TSldParts p;
@@ -54,27 +31,31 @@ TEST_F(DrawingSession, OpenFindsTheTypedDrawingShowsItAndSaveKeepsItsName) {
     Host().ScriptWait(3000);
     // A fresh start has nothing to save: the open asks no question.
     Host().ScriptCall([] { EXPECT_FALSE(HasTextLines() || AnyLayerFileNotEmpty(0)); });
-    ScriptFileMenuEntry(3); // "Open"
-    // The key buffer holds 16 keys: the name is typed in parts, as a person types.
-    Host().ScriptText("PROJECT\\");
-    Host().ScriptWait(30);
-    Host().ScriptText("test.sld");
-    Host().ScriptKey(Key(host::VkReturn, 28));
-    Host().ScriptWait(200);
-    Host().ScriptCall([this] {
-        EXPECT_EQ(Drawing.LayerRecordCount[0], 3);
-        EXPECT_EQ(Drawing.LayerRecordCount[1], 2);
-        EXPECT_NE(Host().Title().find("test.SLD"), std::string::npos) << Host().Title();
-        // The long line of layer 0 is on the screen, the empty middle of the drawing is not.
-        int16_t x = 0, y = 0, ex = 0, ey = 0;
-        WorldToScreen(50, 10, x, y);
-        WorldToScreen(50, 25, ex, ey);
-        EXPECT_NE(Host().Fb().At(x, y), Host().Fb().At(ex, ey));
-        std::filesystem::remove(Path("PROJECT/TEST.SLD"));
+    ScriptFileMenuCommand(3011, [this] {
+        // The key buffer holds 16 keys: the name is typed in parts, as a person types.
+        Host().ScriptText("PROJECT\\");
+        Host().ScriptWait(30);
+        Host().ScriptText("test.sld");
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(200);
+        Host().ScriptCall([this] {
+            EXPECT_EQ(Drawing.LayerRecordCount[0], 3);
+            EXPECT_EQ(Drawing.LayerRecordCount[1], 2);
+            EXPECT_NE(Host().Title().find("test.SLD"), std::string::npos) << Host().Title();
+            // The long line of layer 0 is on the screen, the empty middle of the drawing is
+            // not.
+            int16_t x = 0, y = 0, ex = 0, ey = 0;
+            WorldToScreen(50, 10, x, y);
+            WorldToScreen(50, 25, ex, ey);
+            EXPECT_NE(Host().Fb().At(x, y), Host().Fb().At(ex, ey));
+            std::filesystem::remove(Path("PROJECT/TEST.SLD"));
+            // Save: under the drawing's own name, without asking.
+            ScriptFileMenuCommand(3113, [this] {
+                Host().ScriptWait(500);
+                ScriptQuit(true);
+            });
+        });
     });
-    ScriptFileMenuEntry(4); // "Save": under the drawing's own name, without asking
-    Host().ScriptWait(500);
-    ScriptQuit();
     ASSERT_EQ(RunVumo(), 0);
 
     EXPECT_NE(ReadFile("MENUREC.TXT").find("#3011 : "), std::string::npos);
