@@ -337,7 +337,10 @@ void SliderBox(int16_t x, int16_t y, int16_t width, int16_t height, const Str255
     s.lastX = s.knobX;
     endCode = EndGoOn;
     ClearKeyBuffer();
+    // Esc gives back the value the box started with; a right click keeps the value shown.
+    const float startValue = value;
     while (endCode != EndAccept && endCode != EndCancel) {
+        Track.KeyCode = 0;
         if (ApplyWheelStep(value, s.wheelStep)) {
             value = std::clamp(value, clampMin, clampMax);
             s.PlaceKnob(value);
@@ -350,6 +353,7 @@ void SliderBox(int16_t x, int16_t y, int16_t width, int16_t height, const Str255
             break;
         }
         if (buttons == 4) {
+            if (Track.KeyCode == 27) value = startValue;
             endCode = EndCancel;
             break;
         }

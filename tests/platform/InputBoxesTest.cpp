@@ -233,8 +233,14 @@ TEST_F(Slider, ClicksDragsWheelAndTyping) {
         uint8_t endCode;
     };
     const Case cases[] = {
-        {"a click at a quarter, snapped to 0.1; Esc keeps it",
-         [](Slider& t) { t.Click(t.TrackLeft() + 41, t.TrackY()), t.Enter(), t.Esc(); }, 50, 25.6f,
+        {"a click at a quarter, snapped to 0.1; a right click keeps it",
+         [](Slider& t) {
+             t.Click(t.TrackLeft() + 41, t.TrackY()), t.Enter();
+             t.Click(t.TrackLeft(), t.TrackY(), host::MouseButton::Right);
+         },
+         50, 25.6f, 3},
+        {"Esc gives back the starting value",
+         [](Slider& t) { t.Click(t.TrackLeft() + 41, t.TrackY()), t.Enter(), t.Esc(); }, 50, 50,
          3},
         {"a drag follows the mouse",
          [](Slider& t) {
@@ -242,7 +248,7 @@ TEST_F(Slider, ClicksDragsWheelAndTyping) {
              t.Move(t.TrackLeft() + 80, t.TrackY());
              t.Script().ScriptWait(20);
              t.Release(host::MouseButton::Left, t.TrackLeft() + 80, t.TrackY());
-             t.Esc();
+             t.Click(t.TrackLeft(), t.TrackY(), host::MouseButton::Right);
          },
          20, 50, 3},
         {"a wheel notch from 10.4: snapped to 10, then one step",
@@ -256,7 +262,7 @@ TEST_F(Slider, ClicksDragsWheelAndTyping) {
          [](Slider& t) {
              t.Script().ScriptWheel(-1, t.TrackLeft(), t.TrackY());
              t.Script().ScriptWait(20);
-             t.Esc();
+             t.Click(t.TrackLeft(), t.TrackY(), host::MouseButton::Right);
          },
          0.3f, 0, 3},
         {"a typed digit starts the entry", [](Slider& t) { t.Text("5"), t.Text("+2"), t.Enter(); },
@@ -292,7 +298,7 @@ TEST_F(Slider, TheDialogOpensAgainAfterAMiddleClick) {
     Click(TrackLeft(), TrackY(), host::MouseButton::Middle);
     Host().ScriptWait(20);
     Click(TrackLeft() + 80, TrackY());
-    Esc();
+    Click(TrackLeft(), TrackY(), host::MouseButton::Right);
     float value = 1;
     SliderDialogUnitStep(2, Str255("Count"), value, 0, 10);
     Finish();
