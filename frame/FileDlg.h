@@ -1,8 +1,5 @@
-// The program's one file dialog, ChooseFile, in its least form: a popup with the dialog's title
-// and one input line in which the user types the file name (Enter or a left click accepts, Esc
-// or a right click cancels). A name without a folder lies in the start folder; a name without an
-// extension gets the class's first extension. The full dialog with folders, previews and the file
-// note replaces the popup later behind the same interface.
+// The program's one file choice, ChooseFile: the self-drawn file dialog (frame/FileDialog) with
+// the class's title, filter and extension check.
 #pragma once
 
 #include "platform/ShortString.h"
@@ -20,10 +17,5 @@ namespace vumo {
 // extension does not belong to the class (message 1091). In the open modes the file must exist.
 void ChooseFile(const Str255& defaultName, const Str255& extension, uint8_t fileClass, uint8_t mode,
                 Str255& path);
-
-// The extension list of a class (".SLD.RO1.H2R" for class 4) and whether an extension (upper
-// case, with its point) belongs to it.
-Str255 FileClassExtensions(uint8_t fileClass, const Str255& extension);
-bool ExtensionInClass(const Str255& extensions, const Str255& extension);
 
 } // namespace vumo
