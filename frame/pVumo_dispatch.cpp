@@ -9,6 +9,7 @@
 #include "frame/NewDrawing.h"
 #include "frame/ScreenColours.h"
 #include "frame/StartOptions.h"
+#include "frame/PerformanceIndex.h"
 #include "frame/StartScreen.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
