@@ -47,104 +47,78 @@ void ExportH2R(std::string_view file) {
 }
 
 namespace {
-// The undo flags an import takes its snapshot with (one undo step takes the import back).
-uint16_t ImportUndoFlags(uint16_t command) {
-    switch (command) {
-    case 3008:
-    case 3021:
-    case 3022:
-    case 3024:
-    case 3027:
-        return UndoAllLayers;
-    case 3014:
-    case 3026:
-        return UndoAllLayers | UndoTextLines;
-    default:
-        return UndoActiveLayer;
-    }
-}
+// The imports with the undo flags of their snapshot (one undo step takes the import back).
+struct TImportRow {
+    uint16_t command;
+    uint16_t undo;
+};
+constexpr uint16_t kAll = UndoAllLayers, kAllAndText = UndoAllLayers | UndoTextLines;
+constexpr TImportRow kImports[] = {
+    {3002, UndoActiveLayer},
+    {3003, UndoActiveLayer},
+    {3006, UndoActiveLayer},
+    {3007, UndoActiveLayer},
+    {3008, kAll},
+    {3009, UndoActiveLayer},
+    {3014, kAllAndText},
+    {3016, UndoActiveLayer},
+    {3017, UndoActiveLayer},
+    {3018, UndoActiveLayer},
+    {3019, UndoActiveLayer},
+    {3021, kAll},
+    {3022, kAll},
+    {3023, UndoActiveLayer},
+    {3024, kAll},
+    {3026, kAllAndText},
+    {3027, kAll},
+    {3028, UndoActiveLayer},
+    {3029, UndoActiveLayer},
+    {3030, UndoActiveLayer},
+};
 
-bool IsImportCommand(uint16_t command) {
-    switch (command) {
-    case 3002:
-    case 3003:
-    case 3006:
-    case 3007:
-    case 3008:
-    case 3009:
-    case 3014:
-    case 3016:
-    case 3017:
-    case 3018:
-    case 3019:
-    case 3021:
-    case 3022:
-    case 3023:
-    case 3024:
-    case 3026:
-    case 3027:
-    case 3028:
-    case 3029:
-    case 3030:
-        return true;
-    default:
-        return false;
-    }
+const TImportRow* FindImport(uint16_t command) {
+    for (const auto& row : kImports)
+        if (row.command == command) return &row;
+    return nullptr;
 }
 
 // The status bar text of an export, after message 193.
+struct TExportLiteral {
+    uint16_t command;
+    const char* text;
+};
+constexpr TExportLiteral kExportLiterals[] = {
+    {3101, " ZEI"},
+    {3102, " EPS"},
+    {3103, " HP-GL"},
+    {3104, " DXF"},
+    {3105, " ASCII"},
+    {3106, " RO1"},
+    {3108, " isel-ADI"},
+    {3110, " H2R"},
+    {3111, " H2R"},
+    {3112, " DIN/ISO auto"},
+    {3117, " DATRON"},
+    {3118, " Kuhlmann SOR"},
+    {3119, " Roland Printer"},
+    {3122, " Baublys DIG"},
+    {3124, " Generic CADD MCR"},
+    {3125, " Mastercam NCI"},
+    {3126, " Baublys AH3"},
+    {3127, " ZEI"},
+    {3128, " Baublys .3"},
+    {3129, " Nill & Ritz LOG"},
+    {3130, " LANG LDP"},
+    {3131, " Tolvan SLD"},
+    {3132, " Tolvan SLD"},
+    {3133, " Bitmap BMP/GIF/JPG"},
+    {3134, " via printer"},
+};
+
 const char* ExportLiteral(uint16_t command) {
-    switch (command) {
-    case 3101:
-    case 3127:
-        return " ZEI";
-    case 3102:
-        return " EPS";
-    case 3103:
-        return " HP-GL";
-    case 3104:
-        return " DXF";
-    case 3105:
-        return " ASCII";
-    case 3106:
-        return " RO1";
-    case 3108:
-        return " isel-ADI";
-    case 3110:
-    case 3111:
-        return " H2R";
-    case 3112:
-        return " DIN/ISO auto";
-    case 3117:
-        return " DATRON";
-    case 3118:
-        return " Kuhlmann SOR";
-    case 3119:
-        return " Roland Printer";
-    case 3122:
-        return " Baublys DIG";
-    case 3124:
-        return " Generic CADD MCR";
-    case 3125:
-        return " Mastercam NCI";
-    case 3126:
-        return " Baublys AH3";
-    case 3128:
-        return " Baublys .3";
-    case 3129:
-        return " Nill & Ritz LOG";
-    case 3130:
-        return " LANG LDP";
-    case 3131:
-    case 3132:
-        return " Tolvan SLD";
-    case 3133:
-        return " Bitmap BMP/GIF/JPG";
-    case 3134:
-        return " via printer";
-    default:
-        return nullptr;
-    }
+    for (const auto& row : kExportLiterals)
+        if (row.command == command) return row.text;
+    return nullptr;
 }
 
 // The view commands: on the active layer file the whole view, on any other file that file.
@@ -191,10 +165,11 @@ bool RunViewCommand(uint16_t command, const Str255& file) {
     return true;
 }
 
-void RunImport(uint16_t command) {
-    // An import is one undo step: the selection goes back first, then the snapshot is taken.
+void RunImport(const TImportRow& row) {
+    // The selection goes back first, so that the snapshot holds it and undo keeps it.
     MergeSelectionIntoActiveLayer();
-    SaveUndoSnapshot(ImportUndoFlags(command));
+    SaveUndoSnapshot(row.undo);
+    const uint16_t command = row.command;
     if (command == 3014)
         ImportDrawingFile(1);
     else
@@ -207,60 +182,27 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
         ShowStatusMessage(0, GetText(1709, -20), 261, 12);
     else if (const char* literal = ExportLiteral(command))
         ShowStatusMessage(0, GetText(193, -8) + literal, 261, 12);
+    // One row per export; the formats this version does not have say so.
+    // clang-format off
     switch (command) {
-    case 3106:
-        ExportVectorFile(file.view());
-        return true;
-    case 3107:
-        ReportFeatureMissing(command);
-        return true;
-    case 3110:
-    case 3111:
-        ExportH2R(file.view());
-        return true;
-    case 3112:
-        ReportFeatureMissing(command);
-        return true;
-    case 3113:
-        ReportFeatureMissing(command);
-        return true;
-    case 3123:
-        return true;
-    case 3131:
-        ExportPathFileAsDrawing(file, 1);
-        return true;
-    case 3132:
-        ExportPathFileAsDrawing(file, 2);
-        return true;
-    case 3101:
-    case 3102:
-    case 3103:
-    case 3104:
-    case 3105:
-    case 3108:
-    case 3109:
-    case 3115:
-    case 3117:
-    case 3118:
-    case 3119:
-    case 3122:
-    case 3124:
-    case 3125:
-    case 3126:
-    case 3127:
-    case 3128:
-    case 3129:
-    case 3130:
-    case 3133:
-    case 3134:
-    case 3193:
-    case 3200:
-        (void)automatic; // the formats' automatic variants come with the formats
-        ReportFeatureMissing(command);
-        return true;
-    default:
-        return false;
+    case 3106: ExportVectorFile(file.view()); break;
+    case 3107: ReportFeatureMissing(command); break;
+    case 3110: case 3111: ExportH2R(file.view()); break;
+    case 3112: ReportFeatureMissing(command); break;
+    case 3113: ReportFeatureMissing(command); break;
+    case 3123: break;
+    case 3131: ExportPathFileAsDrawing(file, 1); break;
+    case 3132: ExportPathFileAsDrawing(file, 2); break;
+    case 3101: case 3102: case 3103: case 3104: case 3105: case 3108: case 3109: case 3115:
+    case 3117: case 3118: case 3119: case 3122: case 3124: case 3125: case 3126: case 3127:
+    case 3128: case 3129: case 3130: case 3133: case 3134: case 3193: case 3200:
+        ReportFeatureMissing(command); // their automatic variants come with the formats
+        break;
+    default: return false;
     }
+    // clang-format on
+    (void)automatic;
+    return true;
 }
 } // namespace
 
@@ -276,8 +218,8 @@ bool DispatchFileCommand(std::string_view fileName, bool automatic) {
         ClearZoomBoxMode();
     } else if (RunViewCommand(command, file)) {
         // done
-    } else if (IsImportCommand(command)) {
-        RunImport(command);
+    } else if (const TImportRow* import = FindImport(command)) {
+        RunImport(*import);
     } else if (command >= 3100 && command <= 3249) {
         handled = RunExport(command, file, automatic);
     } else {
