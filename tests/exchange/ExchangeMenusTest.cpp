@@ -1,6 +1,6 @@
 // The import and export menus: the commands of their full lists, the recent lists, and the menus
 // driven by clicks (the short menu, the full list, cancelling back to the short menu).
-#include "tests/vectordata/DrawingFixture.h"
+#include "tests/exchange/MenuClickFixture.h"
 
 #include "exchange/ExchangeMenus.h"
 #include "frame/VumoPar.h"
@@ -15,46 +15,8 @@
 namespace vumo::test {
 namespace {
 
-class ExchangeMenus : public DrawingTest {
+class ExchangeMenus : public MenuClickTest {
   public:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        LoadParamFile();
-        // The menus open at the mouse: at the right edge of the screen, near the top.
-        Cursor.MouseX = Win.ScreenMaxX;
-        Cursor.MouseY = lastY_;
-    }
-    void Type(const std::string& text) {
-        Host().ScriptWait(20);
-        Host().ScriptText(text);
-    }
-    void Enter() {
-        Host().ScriptWait(20);
-        Host().ScriptKey(Key(host::VkReturn, 28));
-    }
-    // Entry n of the next menu. A menu opens 32 pixels above the mouse (not above the top limit
-    // beside the side panel) and ends at the screen's right edge; its rows lie under the title.
-    void ClickEntry(int n) {
-        const int x = Win.ScreenMaxX - 12;
-        const int top = std::max(lastY_ - 32, x + 10 < ScreenLayout.SidePanelLeft ? 16 : 66);
-        const int y = top + 24 + 4 + (n - 1) * 21 + 10;
-        Click(x, y, host::MouseButton::Left);
-        lastY_ = y;
-    }
-    void Cancel() { Click(Win.ScreenMaxX - 12, lastY_, host::MouseButton::Right); }
-    void Click(int x, int y, host::MouseButton b) {
-        Host().ScriptWait(20);
-        Host().ScriptMouseMove(x, y);
-        Host().ScriptWait(20);
-        Host().ScriptMouseButton(b, true, x, y);
-        Host().ScriptWait(20);
-        Host().ScriptMouseButton(b, false, x, y);
-    }
-    static void SetRecent(size_t at, std::array<int16_t, 3> commands) {
-        auto g = ReadParamGroupBytes(21);
-        for (size_t i = 0; i < 3; ++i) PutGroupField<int16_t>(g, at + 2 * i, commands[i]);
-        WriteParamGroup(21, g.data(), static_cast<uint16_t>(g.size()));
-    }
     static std::array<int16_t, 3> RecentImports() {
         int16_t r[3];
         ReadRecentImportCommands(r);
@@ -65,9 +27,6 @@ class ExchangeMenus : public DrawingTest {
         ReadRecentExportCommands(r);
         return {r[0], r[1], r[2]};
     }
-
-  private:
-    int lastY_ = 50;
 };
 
 TEST_F(ExchangeMenus, TheFullListsHoldTheirCommandsInOrder) {
@@ -160,9 +119,6 @@ TEST_F(ExchangeMenus, TheImportMenuMergesTheChosenFileAndCancelRunsNothing) {
 
 TEST_F(ExchangeMenus, TheExportMenuRunsExportsUntilTheShortMenuIsCancelled) {
     WriteRecords(Sel(), {R(128, 0), R(11, 1, 1), R(10, 9, 9), R(10, 9, 1)});
-    auto g71 = ReadParamGroupBytes(71);
-    g71[5] = 0; // no 3D question for ".RO1"
-    WriteParamGroup(71, g71.data(), static_cast<uint16_t>(g71.size()));
     // A recent command that is not in the list shows an empty label and still runs.
     SetRecent(291, {3110, 3104, 0});
     ClickEntry(1);
