@@ -102,7 +102,7 @@ TEST_F(ExchangeMenus, TheImportMenuMergesTheChosenFileAndCancelRunsNothing) {
     PutLayer(1, Square(0, 0, 5));
     WriteRecords("ADD.RO1", {R(11, 7, 7), R(10, 8, 8)});
     ClickEntry(4);
-    ClickEntry(3);
+    ClickEntry(3, kAtMouse, kAtMouse, 20);
     Type("ADD.RO1"), Enter();
     EXPECT_EQ(ShowImportMenu(true), 3014);
     EXPECT_TRUE(Host().ScriptDone());
@@ -121,16 +121,16 @@ TEST_F(ExchangeMenus, TheExportMenuRunsExportsUntilTheShortMenuIsCancelled) {
     WriteRecords(Sel(), {R(128, 0), R(11, 1, 1), R(10, 9, 9), R(10, 9, 1)});
     // A recent command that is not in the list shows an empty label and still runs.
     SetRecent(291, {3110, 3104, 0});
-    ClickEntry(1);
+    ClickEntry(1, kRightEdge);
     Type("FIRST"), Enter();
     Type("n"), Enter(); // keep the layer markers
     // The full list: "RO1Obj" saves the path file as ".RO1"; cancelling the list goes back to
     // the short menu, where that export now stands first.
-    ClickEntry(4);
-    ClickEntry(3);
+    ClickEntry(4, kRightEdge);
+    ClickEntry(3, kRightEdge, kAtMouse, 25);
     Type("SECOND"), Enter();
     Cancel();
-    ClickEntry(1);
+    ClickEntry(1, kRightEdge);
     Type("THIRD"), Enter();
     Cancel();
     ShowExportMenu(Sel());

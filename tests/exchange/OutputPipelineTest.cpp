@@ -98,11 +98,11 @@ TEST_F(OutputPipeline, TheChosenLayersReachTheExportMenuAsOnePathFile) {
     WriteRecords(Sel(), {R(11, 7, 7), R(10, 8, 8)}); // a selection on layer 0
     Drawing.MarkActive = 1;
     // The layer list: layers 0-3, the name field, the export entry. Layer 1 is switched on.
-    ClickEntry(2, 0);
-    ClickEntry(6, 0);
+    ClickEntry(2, kRightEdge, 0, 6);
+    ClickEntry(6, kRightEdge, 0, 6);
     std::vector<TVectorRecord> path;
     ReadPathFileInMenu(path);
-    ClickEntry(1); // the recent ".RO1" export
+    ClickEntry(1, kRightEdge); // the recent ".RO1" export
     Type("OUT"), Enter();
     Cancel();
     RunOutputPipeline(7);
@@ -124,7 +124,7 @@ TEST_F(OutputPipeline, PictureLayersAreCopiedPlainWithoutTheTypedList) {
     PutLayer(2, {R(11, 5, 5), R(10, 6, 6, -3)});
     SetTypedList("1");
     SetFlags({2});
-    ClickEntry(5, 0); // layers 0-3 and the export entry: no name field
+    ClickEntry(5, kRightEdge, 0, 5); // layers 0-3 and the export entry: no name field
     std::vector<TVectorRecord> path;
     ReadPathFileInMenu(path);
     Cancel();
@@ -136,7 +136,7 @@ TEST_F(OutputPipeline, PictureLayersAreCopiedPlainWithoutTheTypedList) {
 TEST_F(OutputPipeline, ARepeatedJobFramesEachCopyWithMarkers) {
     const std::vector<TVectorRecord> layer = {R(11, 1, 1), R(10, 2, 2)};
     PutLayer(0, layer);
-    ClickEntry(6, 0); // the layer list as it is
+    ClickEntry(6, kRightEdge, 0, 6); // the layer list as it is
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkBack, 14));
     Type("3"), Enter(); // three copies
@@ -156,7 +156,7 @@ TEST_F(OutputPipeline, ARepeatedJobFramesEachCopyWithMarkers) {
 }
 
 TEST_F(OutputPipeline, NothingToOutputIsExplainedAndRouteZeroAsksNothing) {
-    ClickEntry(6, 0);
+    ClickEntry(6, kRightEdge, 0, 6);
     AnswerBoxes(1);
     Program.CurrentCommand = 3198;
     RunOutputPipeline(7);
@@ -168,7 +168,7 @@ TEST_F(OutputPipeline, NothingToOutputIsExplainedAndRouteZeroAsksNothing) {
 
     // A cancelled layer list converts nothing and keeps the stored choice.
     PutLayer(0, {R(11, 1, 1), R(10, 2, 2)});
-    ClickEntry(2, 0);
+    ClickEntry(2, kRightEdge, 0, 6);
     Cancel();
     RunOutputPipeline(7);
     EXPECT_TRUE(Host().ScriptDone());
