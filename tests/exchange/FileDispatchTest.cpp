@@ -7,6 +7,7 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
+#include "platform/HGRAF.h"
 
 namespace vumo::test {
 namespace {
@@ -94,6 +95,26 @@ TEST_F(FileDispatch, APendingErrorIsShownAtTheEndHandledOrNot) {
     PendingErrorCode = 0;
     EXPECT_TRUE(Run(3123));
     EXPECT_EQ(TakeBox(), "") << "no error, no box";
+}
+
+TEST_F(FileDispatch, ViewCommandsActOnTheGivenFileOrOnTheWholeView) {
+    PutLayer(0, Square(0, 0, 5));
+    WriteRecords("OTHER.RO1", Square(200, 300, 40));
+    for (uint16_t command : {1102, 1105, 1111}) {
+        // On the active layer file the whole view, and the mark-objects button is pressed.
+        // (pressing it makes the mark command current).
+        EXPECT_TRUE(Run(command, CurrentLayerFileName().view())) << command;
+        EXPECT_EQ(Program.CurrentCommand, 41) << command;
+        // On another file that file alone; the button stays.
+        EXPECT_TRUE(Run(command, "OTHER.RO1")) << command;
+        EXPECT_EQ(Program.CurrentCommand, command);
+    }
+    // Zooming to the extents of another file shows that file.
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(220, 320, sx, sy);
+    EXPECT_TRUE(sx > View.ViewPort[0] && sx < View.ViewPort[2] && sy > View.ViewPort[1] &&
+                sy < View.ViewPort[3])
+        << sx << ", " << sy;
 }
 
 } // namespace
