@@ -191,18 +191,23 @@ host::KeyEvent AltKey(char letter) {
 }
 
 void SessionTest::ScriptFileMenuCommand(uint16_t command, std::function<void()> then) {
-    // Once the main menu waits: Alt and the File item's letter open the File group and the
-    // entry of the command is chosen (a pop-up list in the icon-menu layout, the side panel
-    // otherwise).
-    Host().ScriptCall([this, command, then] {
+    ScriptMenuCommand(9903, command, std::move(then));
+}
+
+void SessionTest::ScriptMenuCommand(uint16_t topItem, uint16_t command,
+                                    std::function<void()> then) {
+    // Once the main menu waits: Alt and the top item's letter open its group and the entry of
+    // the command is chosen (a pop-up list in the icon-menu layout, the side panel otherwise).
+    Host().ScriptCall([this, topItem, command, then] {
         const TTopMenuItem* file = nullptr;
         for (const TTopMenuItem& it : Menus.TopMenuItems)
-            if (it.command == 9903) file = &it;
-        ASSERT_NE(file, nullptr) << "no File item on the top menu line";
+            if (it.command == topItem) file = &it;
+        ASSERT_NE(file, nullptr) << "no item " << topItem << " on the top menu line";
+        const auto group = static_cast<int16_t>(topItem - 9900);
         int line = 0;
         for (int16_t k = 1; k <= kMenuGroupLines && line == 0; ++k)
-            if (ReadMenuEntry(3, k).command == command) line = k;
-        ASSERT_GT(line, 0) << "no entry " << command << " in the File group";
+            if (ReadMenuEntry(group, k).command == command) line = k;
+        ASSERT_GT(line, 0) << "no entry " << command << " in group " << group;
         Host().ScriptKey(AltKey(file->hotKey));
         Host().ScriptWait(100);
         int x, y;
