@@ -412,7 +412,8 @@ void ShowProjectFolderPanel() {
     panel->x1 = I16(ScreenLayout.SidePanelLeft - 80);
     panel->x2 = Win.ScreenMaxX;
     panel->y1 = I16(area.top + 16);
-    panel->y2 = I16(panel->y1 + panel->lineCount * 16);
+    // The last row is the last one the popup saves, so that closing it leaves no line behind.
+    panel->y2 = I16(panel->y1 + panel->lineCount * 16 - 1);
     FileLibrary.ProjectPanel = std::move(panel);
     OpenPopupWithCallback(DrawProjectFolderPanel, *FileLibrary.ProjectPanel);
     DrawProjectFolderPanel();
