@@ -6,7 +6,10 @@
 #include "frame/pVumo.h"
 #include "platform/HMessages.h"
 #include "tests/platform/WidgetFixture.h"
+#include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextServices.h"
+
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -190,6 +193,81 @@ TEST_F(SaveDialogNote, OnlySavingANoteHolderOffersTheEditButton) {
     Plain(host::VkReturn, 28);
     EXPECT_EQ(Save(2, "").view(), std::string(Program.WorkFolder.view()) + "shape.RO1");
     EXPECT_EQ(DrawingHeader().Note[0].view(), "kept");
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class NoteSession : public SessionTest {};
+
+TEST_F(NoteSession, SaveAsWritesTheEditedNoteAtItsPlaceInTheDrawing) {
+    // A drawing whose note the open reads and the save writes, edited in between.
+    TSldParts p;
+    p.Header.AreaXMax = 100;
+    p.Header.AreaYMax = 50;
+    p.Header.Note[0] = "Customer A";
+    p.Header.Note[1] = "brass";
+    p.A = {R(11, 10, 10), R(10, 90, 10), R(10, 90, 40)};
+    p.B = std::string(443, '\0');
+    p.F = std::string(3825, '\0');
+    std::filesystem::create_directories(Path("PROJECT"));
+    WriteFile("PROJECT/SIGN.SLD", BuildSld(p));
+
+    auto key = [this](uint8_t vk, uint8_t scan, bool extended = false, bool ctrl = false) {
+        host::KeyEvent e = Key(vk, scan, extended);
+        e.ctrl = ctrl;
+        Host().ScriptKey(e);
+        Host().ScriptWait(30);
+    };
+    Host().ScriptWait(3000);
+    ScriptFileMenuCommand(3011, [this, key] {
+        Host().ScriptText("PROJECT\\");
+        Host().ScriptWait(30);
+        Host().ScriptText("sign.sld");
+        key(host::VkReturn, 28);
+        Host().ScriptWait(200);
+        Host().ScriptCall([this, key] {
+            EXPECT_EQ(DrawingHeader().Note[0].view(), "Customer A");
+            ScriptFileMenuCommand(3114, [this, key] {
+                // The save dialog proposes the drawing's name; its edit button opens the note.
+                Host().ScriptWait(100);
+                int16_t x = 0, y = 0;
+                FileDialogButtonPoint(TFileDialogButton::EditNote, x, y);
+                Host().ScriptMouseMove(x, y);
+                Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+                Host().ScriptWait(20);
+                Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+                Host().ScriptWait(100);
+                key(host::VkDown, 80, true);
+                Host().ScriptText(", polished");
+                Host().ScriptWait(30);
+                key(host::VkF1, 59);
+                // A new name in place of the proposed one (Ctrl+Y clears the field).
+                key('Y', 0, false, true);
+                Host().ScriptText("noted");
+                Host().ScriptWait(30);
+                key(host::VkReturn, 28);
+                Host().ScriptWait(500);
+                ScriptQuit(true);
+            });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+
+    ASSERT_TRUE(std::filesystem::exists(Path("PROJECT/noted.SLD")));
+    const std::string saved = ReadFile("PROJECT/noted.SLD");
+    ASSERT_GE(saved.size(), 379u);
+    EXPECT_EQ(saved.substr(175, 11), "\x0A"
+                                     "Customer A");
+    EXPECT_EQ(saved.substr(175 + 51, 16), "\x0F"
+                                          "brass, polished");
+    EXPECT_EQ(saved[175 + 102], '\0');
+    EXPECT_EQ(saved[175 + 153], '\0');
+    EXPECT_EQ(ReadFileNoteText(Path("PROJECT/noted.SLD").string(), ".sld"),
+              "Customer A\r\nbrass, polished\r\n\r\n");
 }
 
 } // namespace
