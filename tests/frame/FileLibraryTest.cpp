@@ -78,17 +78,12 @@ class Library : public WidgetTest {
         LibraryButtonPoint(n, x, y);
         Click(x, y);
     }
-    // The click or key that ends the browser: nothing waits after it.
-    void FinalClick(int x, int y) {
-        Press(host::MouseButton::Left, x, y);
-        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
-    }
     void FinalButton(int n) {
         int16_t x = 0, y = 0;
         LibraryButtonPoint(n, x, y);
         FinalClick(x, y);
     }
-    void FinalEnter() { Host().ScriptKey(Key(host::VkReturn, 28)); }
+    void FinalEnter() { FinalKey(host::VkReturn, 28); }
     Str255 Browse(const std::string& folder, const char* filter = "*.sld") {
         Str255 result("left over");
         const bool chosen = BrowseFileLibrary(Str255(folder), Str255(filter), result, 255);

@@ -51,14 +51,9 @@ class NoteEditor : public WidgetTest {
     void Enter() { Plain(host::VkReturn, 28); }
     void F1() { Plain(host::VkF1, 59); }
     // Keys that end the form: nothing waits after them.
-    void FinalF1() { Host().ScriptKey(Key(host::VkF1, 59)); }
-    void FinalEsc() { Host().ScriptKey(Key(host::VkEscape, 1)); }
+    void FinalF1() { FinalKey(host::VkF1, 59); }
+    void FinalEsc() { FinalKey(host::VkEscape, 1); }
     void FinalText(const std::string& text) { Host().ScriptText(text); }
-    // A click that ends the form: nothing waits after its release.
-    void FinalClick(int x, int y) {
-        Press(host::MouseButton::Left, x, y);
-        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
-    }
     void ClickButton(bool ok) {
         int16_t x = 0, y = 0;
         FileNoteButtonPoint(ok, x, y);
