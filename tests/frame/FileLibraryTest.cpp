@@ -203,6 +203,30 @@ TEST_F(Library, KeysChooseAsTheMouseTrackingMapsThem) {
     EXPECT_EQ(Browse(folder).view(), folder + "f002.SLD");
 }
 
+TEST_F(Library, SelectingADrawingShowsItsFirstNoteLineInTheTopBar) {
+    std::filesystem::create_directories(Path("NOTES"));
+    std::string noted(400, '\0');
+    noted[175] = 10;
+    noted.replace(176, 10, "Customer A");
+    WriteFile("NOTES/a.sld", noted);
+    WriteFile("NOTES/b.sld", std::string(400, '\0'));
+    // Text cells 1-10 of row 2.
+    auto bar = [this] {
+        std::vector<uint32_t> pixels;
+        for (int y = 36; y < 48; ++y)
+            for (int x = 8; x < 88; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    std::vector<uint32_t> empty;
+    Host().ScriptCall([&] { empty = bar(); });
+    ClickCell(0);
+    Host().ScriptCall([&] { EXPECT_NE(bar(), empty) << "the note line of a.sld"; });
+    ClickCell(1);
+    Host().ScriptCall([&] { EXPECT_EQ(bar(), empty) << "b.sld has an empty note"; });
+    FinalButton(6);
+    EXPECT_TRUE(Browse(Folder("NOTES")).Empty());
+}
+
 TEST_F(Library, CancelAndScrolledSelectionsGiveNothing) {
     const std::string folder = MakeFolder("CANCEL", 10);
     // Scrolling clears the selection: OK does nothing, then Cancel ends.
