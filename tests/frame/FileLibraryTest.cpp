@@ -95,13 +95,17 @@ class Library : public WidgetTest {
 
 TEST_F(Library, ListsTheFilesOfTheFilterWhateverTheCaseOfTheirExtensions) {
     std::filesystem::create_directories(Path("MIX"));
-    for (const char* f : {"b.sld", "A.SLD", "c.Ro1", "d.dxf", "noext", "E.sLd", "f.h2r"})
-        WriteFile(std::string("MIX/") + f, "x");
+    // A long name is kept whole, so that choosing it gives its real path.
+    const std::string longName = std::string(90, 'z') + ".sld";
+    for (const std::string& f :
+         {std::string("b.sld"), std::string("A.SLD"), std::string("c.Ro1"), std::string("d.dxf"),
+          std::string("noext"), std::string("E.sLd"), std::string("f.h2r"), longName})
+        WriteFile("MIX/" + f, "x");
     std::vector<std::string> names;
     for (const auto& n :
          ListFilesByExtension(Str255(Folder("MIX")), ParseFilterExtensions(Str255("*.sld;*.ro1"))))
         names.emplace_back(n.view());
-    EXPECT_EQ(names, (std::vector<std::string>{"A.SLD", "b.sld", "c.Ro1", "E.sLd"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.SLD", "b.sld", "c.Ro1", "E.sLd", longName}));
 }
 
 TEST_F(Library, OneFileSitsInTheFirstCellAndPagingDoesNothing) {
