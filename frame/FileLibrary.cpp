@@ -37,20 +37,14 @@ int16_t I16(int v) {
     return static_cast<int16_t>(v);
 }
 
-Str255 UpperExtension(std::string_view name) {
-    Str255 ext = PathPart(name, 'E');
-    UpperCaseUmlauts(ext);
-    for (int i = 0; i < ext.len; ++i)
-        ext.s[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(ext.s[i])));
-    return ext;
-}
-
 Str255 Upper(const Str255& text) {
     Str255 u = text;
     UpperCaseUmlauts(u);
-    for (int i = 0; i < u.len; ++i)
-        u.s[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(u.s[i])));
     return u;
+}
+
+Str255 UpperExtension(std::string_view name) {
+    return Upper(PathPart(name, 'E'));
 }
 
 void PopupRect(TPopupWindow& popup) {
