@@ -26,10 +26,21 @@ struct TFileDialogRequest {
     int filterIndex = 1; // 1-based; written back when the dialog closes
     bool previewEnabled = false, previewChecked = false;
     std::string projectFolder; // the folder of the project button, ending in "\"
-    TFileNote* note = nullptr; // shown in save mode
+    // The note shown in save mode, edited by the edit button and written when a name is
+    // accepted; none leaves the edit button off.
+    TFileNoteLines* note = nullptr;
+    // The library button: lets the user pick a file of folder whose extension one of the
+    // patterns names ("*.sld;*.ro1"); true with the chosen path in result. None leaves the
+    // button off.
+    bool (*libraryChooser)(const std::string& folder, const std::string& pattern,
+                           std::string& result) = nullptr;
 };
 
-// Runs the dialog; true when the user chose a name (then in request.fileName).
+// The dialog's library chooser: the thumbnail browser.
+bool ChooseFromLibrary(const std::string& folder, const std::string& pattern, std::string& result);
+
+// Runs the dialog; true when the user chose a name (then in request.fileName), in the dialog or
+// through the library button.
 bool RunFileDialog(TFileDialogRequest& request);
 
 // The whole choice of a file as callers ask for it: defaultName a start folder or proposed name,
@@ -44,6 +55,9 @@ void ChooseFileDialog(const Str255& defaultName, const Str255& extension, uint8_
 // type line, where the dialog stands on the current screen.
 void FileDialogListPoint(int line, int16_t& x, int16_t& y);
 void FileDialogTypePoint(int16_t& x, int16_t& y);
+// The middle of the project, library and note edit buttons.
+enum class TFileDialogButton { Project, Library, EditNote };
+void FileDialogButtonPoint(TFileDialogButton button, int16_t& x, int16_t& y);
 
 // The entries the dialog lists for a folder (program spelling, ending in "\"): ".." unless the
 // folder is the root, the sub-folders, then the files matching pattern; each group sorted by

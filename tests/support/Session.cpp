@@ -5,6 +5,7 @@
 #include "fonts/HZE.h"
 #include "text/TextLineStore.h"
 #include "vectordata/FeatureStore.h"
+#include "frame/FileLibrary.h"
 #include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
@@ -111,6 +112,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     Fenster = TFensterState{};
     Projection.State.reset();
     TextStore = TTextStoreState{};
+    FileLibrary.ProjectPanel.reset();
     EndFeatureIdTable();
 
     auto backend = std::make_unique<host::HeadlessBackend>(screenWidth, screenHeight);
