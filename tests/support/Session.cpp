@@ -11,6 +11,7 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
+#include "frame/FilePreview.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -70,6 +71,7 @@ void SessionTest::ResetProgramState() {
     Cursor = TCursorState{};
     Fields = TFieldsState{};
     ParamDialogs = TParamDialogState{};
+    FilePreviews = TFilePreviewState{};
     FreeGraphicAreaSave();
     Popups = TPopupState{};
     Track = TTrackState{};
