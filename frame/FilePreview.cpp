@@ -253,8 +253,9 @@ void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t
     }
 
     // The vectors of section A; files of other versions to their end.
-    const int32_t from = std::clamp<int32_t>(header.SectionA, 0, fileSize);
-    const int32_t to = std::min<int32_t>(header.SectionB, fileSize);
+    const int32_t sectionA = header.SectionA, sectionB = header.SectionB;
+    const int32_t from = std::clamp<int32_t>(sectionA, 0, fileSize);
+    const int32_t to = std::min<int32_t>(sectionB, fileSize);
     SeekChecked(f, from);
     SetDrawModeColour(13, kLineColour);
     if (PendingErrorCode == 0 && to > from) {

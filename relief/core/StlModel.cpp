@@ -30,12 +30,12 @@ struct TTriangleWriter {
 
     void Add(const TTriangleRecord& t) {
         for (const TVectorRecord& c : t.Corner) {
-            bounds.Min.X = std::min(bounds.Min.X, c.X);
-            bounds.Min.Y = std::min(bounds.Min.Y, c.Y);
-            bounds.Min.Z = std::min(bounds.Min.Z, c.Z);
-            bounds.Max.X = std::max(bounds.Max.X, c.X);
-            bounds.Max.Y = std::max(bounds.Max.Y, c.Y);
-            bounds.Max.Z = std::max(bounds.Max.Z, c.Z);
+            if (c.X < bounds.Min.X) bounds.Min.X = c.X;
+            if (c.Y < bounds.Min.Y) bounds.Min.Y = c.Y;
+            if (c.Z < bounds.Min.Z) bounds.Min.Z = c.Z;
+            if (c.X > bounds.Max.X) bounds.Max.X = c.X;
+            if (c.Y > bounds.Max.Y) bounds.Max.Y = c.Y;
+            if (c.Z > bounds.Max.Z) bounds.Max.Z = c.Z;
         }
         if (buffer.size() >= kTriangleBuffer) Flush();
         buffer.push_back(t);
