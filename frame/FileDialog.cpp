@@ -155,10 +155,7 @@ struct TDialog {
         host::Framebuffer* surface = BitmapSurface(box);
         if (!surface) return;
         std::fill(surface->pixels.begin(), surface->pixels.end(), 0xFFFFFFu);
-        const TDeviceContext screen = GlobalDC;
         PaintFilePreview(BitmapDC(box), TButtonRect{1, 0, 0, I16(w), I16(h)}, folder + e);
-        GlobalDC = screen;
-        ResetViewPort();
         BlitToGlobal(px + 1, py + 1, w, h, *surface, 0, 0, host::RopSrcCopy);
         DeleteBitmap(box);
     }

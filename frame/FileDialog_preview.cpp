@@ -51,6 +51,27 @@ template <class Use> bool ForEachRecordBlock(std::string_view name, Use use) {
     return ok;
 }
 
+// Draws on another context for a while: the context becomes GlobalDC with its own view port on
+// the rectangle, and both are given back at the end.
+class TPaintContext {
+  public:
+    TPaintContext(TDeviceContext dc, const TButtonRect& rect) : previous_(GlobalDC) {
+        std::copy(std::begin(Gfx.CurrentViewPort), std::end(Gfx.CurrentViewPort), port_);
+        GlobalDC = dc;
+        SetViewPort(rect.x1, rect.y1, rect.x2, rect.y2);
+    }
+    ~TPaintContext() {
+        GlobalDC = previous_;
+        std::copy(port_, port_ + 4, Gfx.CurrentViewPort);
+    }
+    TPaintContext(const TPaintContext&) = delete;
+    TPaintContext& operator=(const TPaintContext&) = delete;
+
+  private:
+    TDeviceContext previous_;
+    int16_t port_[4];
+};
+
 void SetPixelIn(int x, int y, int width, int height, uint32_t colour) {
     if (x >= 0 && y >= 0 && x < width && y < height) SetPixelRgb32(int16_t(x), int16_t(y), colour);
 }
@@ -182,8 +203,7 @@ void PaintThumbnailPreview(TDeviceContext dc, const TButtonRect& rect, std::stri
         std::string ext(PathPart(name.view(), 'E').view());
         for (char& c : ext) c = UpperCaseChar(c);
         name = std::string(name.view().substr(0, name.Length() - ext.size())) + ext;
-        const TDeviceContext previous = GlobalDC;
-        GlobalDC = dc;
+        const TPaintContext paint(dc, rect);
         if (ext == ".SLD") PreviewDrawingFile(name, rect, 261, false);
         else if (ext == ".H2R" || ext == ".PLI") PreviewVectorFile(name, rect, 261, false);
         else if (ext == ".HRL") PreviewReliefFile(name, rect);
@@ -195,7 +215,6 @@ void PaintThumbnailPreview(TDeviceContext dc, const TButtonRect& rect, std::stri
         else if (ext == ".GIF") PreviewPictureFile(name, 1, rect);
         else if (ext == ".JPG" || ext == ".JPEG") PreviewPictureFile(name, 2, rect);
         else if (ext == ".STL") PreviewStlFile(name, rect, 261, false);
-        GlobalDC = previous;
     }
     previewRunning = false;
 }
@@ -217,11 +236,9 @@ void PaintFilePreview(TDeviceContext dc, const TButtonRect& rect, std::string_vi
         return;
     }
     if (!FileExistsChecked(fileName)) return;
-    const TDeviceContext previous = GlobalDC;
-    GlobalDC = dc;
+    const TPaintContext paint(dc, rect);
     if (ext == ".ro1") DrawVectorFilePreview(rect, fileName);
     else if (ext == ".rlf") DrawReliefFilePreview(rect, fileName);
-    GlobalDC = previous;
 }
 
 } // namespace vumo

@@ -78,8 +78,9 @@ bool ReadStlNumber(std::string_view& line, float& value) {
 }
 
 void ReadStlVertex(std::string_view line, TVectorRecord& corner) {
-    corner = TVectorRecord{12, 0.0f, 0.0f, 0.0f};
-    if (ReadStlNumber(line, corner.X) && ReadStlNumber(line, corner.Y)) ReadStlNumber(line, corner.Z);
+    float x = 0, y = 0, z = 0;
+    if (ReadStlNumber(line, x) && ReadStlNumber(line, y)) ReadStlNumber(line, z);
+    corner = TVectorRecord{12, x, y, z};
 }
 
 void ReadAsciiStl(std::string_view stlFile, TTriangleWriter& out, Str255& description) {
