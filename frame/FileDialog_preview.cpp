@@ -115,7 +115,9 @@ void DrawVectorFilePreview(const TButtonRect& rect, std::string_view fileName) {
     }
     SetSolidPenRgb(1, 0);
     uint32_t colour = 0;
-    auto at = [&](double v) { return int16_t(std::clamp<double>(std::nearbyint(v), -32000, 32000)); };
+    auto at = [&](double v) {
+        return int16_t(std::clamp<double>(std::nearbyint(v), -32000, 32000));
+    };
     const bool drawn = ForEachRecordBlock(fileName, [&](const TVectorRecord* records, uint32_t n) {
         for (uint32_t k = 0; k < n; ++k) {
             const TVectorRecord& r = records[k];
@@ -151,8 +153,8 @@ void DrawReliefFilePreview(const TButtonRect& rect, std::string_view fileName) {
     std::memcpy(&lowest, header + 29, 2);
     std::memcpy(&highest, header + 31, 2);
     const int width = rect.x2 - rect.x1, height = rect.y2 - rect.y1;
-    if (IOResult() != 0 || got != 128 || columns < 2 || columns > 32000 || rows < 2 || rows > 32000 ||
-        width <= 0 || height <= 0) {
+    if (IOResult() != 0 || got != 128 || columns < 2 || columns > 32000 || rows < 2 ||
+        rows > 32000 || width <= 0 || height <= 0) {
         Close(f);
         IOResult();
         DrawPreviewError();
@@ -204,30 +206,43 @@ void PaintThumbnailPreview(TDeviceContext dc, const TButtonRect& rect, std::stri
         for (char& c : ext) c = UpperCaseChar(c);
         name = std::string(name.view().substr(0, name.Length() - ext.size())) + ext;
         const TPaintContext paint(dc, rect);
-        if (ext == ".SLD") PreviewDrawingFile(name, rect, 261, false);
-        else if (ext == ".H2R" || ext == ".PLI") PreviewVectorFile(name, rect, 261, false);
-        else if (ext == ".HRL") PreviewReliefFile(name, rect);
-        else if (ext == ".HRP") PreviewReliefByExtension(name, rect);
-        else if (ext == ".HRS") PreviewFloatRelief(name, rect);
-        else if (ext == ".PRO") PreviewProjectFile(name, rect);
-        else if (ext == ".PCX") PreviewPcxFile(name, rect);
-        else if (ext == ".BMP") PreviewPictureFile(name, 0, rect);
-        else if (ext == ".GIF") PreviewPictureFile(name, 1, rect);
-        else if (ext == ".JPG" || ext == ".JPEG") PreviewPictureFile(name, 2, rect);
-        else if (ext == ".STL") PreviewStlFile(name, rect, 261, false);
+        if (ext == ".SLD")
+            PreviewDrawingFile(name, rect, 261, false);
+        else if (ext == ".H2R" || ext == ".PLI")
+            PreviewVectorFile(name, rect, 261, false);
+        else if (ext == ".HRL")
+            PreviewReliefFile(name, rect);
+        else if (ext == ".HRP")
+            PreviewReliefByExtension(name, rect);
+        else if (ext == ".HRS")
+            PreviewFloatRelief(name, rect);
+        else if (ext == ".PRO")
+            PreviewProjectFile(name, rect);
+        else if (ext == ".PCX")
+            PreviewPcxFile(name, rect);
+        else if (ext == ".BMP")
+            PreviewPictureFile(name, 0, rect);
+        else if (ext == ".GIF")
+            PreviewPictureFile(name, 1, rect);
+        else if (ext == ".JPG" || ext == ".JPEG")
+            PreviewPictureFile(name, 2, rect);
+        else if (ext == ".STL")
+            PreviewStlFile(name, rect, 261, false);
     }
     previewRunning = false;
 }
 
 void PaintFilePreview(TDeviceContext dc, const TButtonRect& rect, std::string_view fileName) {
     const std::string ext = LowerText(PathPart(fileName, 'E').view());
-    static constexpr std::string_view kPreviewList = ".h2r.pli.sld.hrl.hrp.hrs.sor.pcx.bmp.gif.jpg.jpeg.stl.pro.tif.tiff";
+    static constexpr std::string_view kPreviewList =
+        ".h2r.pli.sld.hrl.hrp.hrs.sor.pcx.bmp.gif.jpg.jpeg.stl.pro.tif.tiff";
     if (fileName.size() <= 4 || ext.size() < 2) return;
     // An extension of the list is one of its "."-separated entries.
     bool listed = false;
     for (size_t at = 0; at < kPreviewList.size();) {
         const size_t next = kPreviewList.find('.', at + 1);
-        const std::string_view entry = kPreviewList.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at);
+        const std::string_view entry = kPreviewList.substr(
+            at, next == std::string_view::npos ? std::string_view::npos : next - at);
         listed = listed || entry == ext;
         at = next == std::string_view::npos ? kPreviewList.size() : next;
     }
@@ -237,8 +252,10 @@ void PaintFilePreview(TDeviceContext dc, const TButtonRect& rect, std::string_vi
     }
     if (!FileExistsChecked(fileName)) return;
     const TPaintContext paint(dc, rect);
-    if (ext == ".ro1") DrawVectorFilePreview(rect, fileName);
-    else if (ext == ".rlf") DrawReliefFilePreview(rect, fileName);
+    if (ext == ".ro1")
+        DrawVectorFilePreview(rect, fileName);
+    else if (ext == ".rlf")
+        DrawReliefFilePreview(rect, fileName);
 }
 
 } // namespace vumo

@@ -55,7 +55,8 @@ struct TPreviewPen {
     void Point(float x, float y, bool draws, bool moves) {
         if (!draws && !moves) return;
         const int16_t sx = Pixel((double(x) - originX) * scaleX);
-        const int16_t sy = Pixel(height - std::nearbyint(std::clamp((double(y) - originY) * scaleY, -1e6, 1e6)));
+        const int16_t sy =
+            Pixel(height - std::nearbyint(std::clamp((double(y) - originY) * scaleY, -1e6, 1e6)));
         if (draws)
             LineToScreen(sx, sy);
         else
@@ -115,7 +116,8 @@ void ShowNoteInStatusBar(const Str255& text) {
     ShowStatusMessage(1, text, 261, 1);
 }
 
-void PreviewVectorFile(const Str255& fileName, const TButtonRect& rect, int16_t background, bool label) {
+void PreviewVectorFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
+                       bool label) {
     if (!FileExistsChecked(fileName.view())) return;
     const TDataFileType type = DataFileTypeOf(fileName.view());
     if (type == FileTypeNone) return;
@@ -134,8 +136,8 @@ void PreviewVectorFile(const Str255& fileName, const TButtonRect& rect, int16_t 
         FillRectangleRgb(0, 0, int16_t(width), int16_t(height),
                          ColourCodeToRgb(background < 0 ? 15 : background));
         const double s = std::min(double(width - 3) / w, double(height) / h);
-        DrawPreviewAxes(Pixel(-double(extents.Min.X) * s), height - Pixel(-double(extents.Min.Y) * s),
-                        width, height);
+        DrawPreviewAxes(Pixel(-double(extents.Min.X) * s),
+                        height - Pixel(-double(extents.Min.Y) * s), width, height);
         SetDrawModeColour(13, kLineColour);
         MoveToScreen(0, 0);
         TPreviewPen pen{extents.Min.X, extents.Min.Y, s, s, height};
@@ -156,13 +158,19 @@ void PreviewVectorFile(const Str255& fileName, const TButtonRect& rect, int16_t 
     AllocRecordBuffer(type, false);
 }
 
-void PreviewVectorFileInCell(const Str255& fileName, const TButtonRect& rect) {
+void PreviewInCell(const TButtonRect& rect, const std::function<void(const TButtonRect&)>& draw) {
     PumpMessages();
-    SetViewPort(int16_t(rect.x1 + 1), int16_t(rect.y1 + 1), int16_t(rect.x2 - 1), int16_t(rect.y2 - 1));
+    SetViewPort(int16_t(rect.x1 + 1), int16_t(rect.y1 + 1), int16_t(rect.x2 - 1),
+                int16_t(rect.y2 - 1));
     TButtonRect inner = rect;
     inner.x2 = int16_t(inner.x2 - 2), inner.y2 = int16_t(inner.y2 - 2);
-    PreviewVectorFile(fileName, inner, 15, true);
+    draw(inner);
     ResetViewPort();
+}
+
+void PreviewVectorFileInCell(const Str255& fileName, const TButtonRect& rect) {
+    PreviewInCell(rect,
+                  [&](const TButtonRect& inner) { PreviewVectorFile(fileName, inner, 15, true); });
 }
 
 void FitViewToExtents(const TAreaRect& extents) {
@@ -180,7 +188,8 @@ void FitViewToExtents(const TAreaRect& extents) {
     View.PixelAspect = aspect;
 }
 
-void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t background, bool label) {
+void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
+                        bool label) {
     PendingErrorCode = 0;
     if (!FileExistsChecked(fileName.view())) return;
     const int32_t fileSize = FileSizeBytes(fileName.view());
@@ -222,7 +231,8 @@ void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t
     View.ViewPort[0] = View.ViewPort[1] = 0;
     View.ViewPort[2] = int16_t(width), View.ViewPort[3] = int16_t(height);
     View.PixelAspect = 1.0f;
-    FillRectangleRgb(0, 0, int16_t(width), int16_t(height), ColourCodeToRgb(background < 0 ? 15 : background));
+    FillRectangleRgb(0, 0, int16_t(width), int16_t(height),
+                     ColourCodeToRgb(background < 0 ? 15 : background));
     Geo.ArcResolution = 3;
     Geo.CurveQuality = 3;
     DrawPreviewAxes(Pixel(-double(View.ViewOriginX) * View.ViewScaleX),
@@ -261,7 +271,8 @@ void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t
     if (PendingErrorCode == 0 && to > from) {
         constexpr uint16_t kBlockRecords = kTransferBlock;
         std::vector<TVectorRecord> block(kBlockRecords);
-        TPreviewPen pen{View.ViewOriginX, View.ViewOriginY, View.ViewScaleX, View.ViewScaleY, height};
+        TPreviewPen pen{View.ViewOriginX, View.ViewOriginY, View.ViewScaleX, View.ViewScaleY,
+                        height};
         int32_t left = to - from;
         while (left > 0) {
             const auto want = uint16_t(std::min<int32_t>(left, int32_t(kBlockRecords) * 13));
@@ -273,10 +284,13 @@ void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t
             if (records < kBlockRecords || n != want) break;
         }
     }
-    if (label) DrawSizeLabel(plate.upperRight.X - plate.lowerLeft.X, plate.upperRight.Y - plate.lowerLeft.Y, width);
+    if (label)
+        DrawSizeLabel(plate.upperRight.X - plate.lowerLeft.X,
+                      plate.upperRight.Y - plate.lowerLeft.Y, width);
 
     std::copy(port, port + 4, View.ViewPort);
-    View.ViewOriginX = originX, View.ViewOriginY = originY, View.ViewMaxX = maxX, View.ViewMaxY = maxY;
+    View.ViewOriginX = originX, View.ViewOriginY = originY, View.ViewMaxX = maxX,
+    View.ViewMaxY = maxY;
     View.ViewScaleX = scaleX, View.ViewScaleY = scaleY, View.PixelAspect = aspect;
     Params.ViewScaleX = paramScale;
     Win.ScreenMaxX = screenMaxX, Win.ScreenMaxY = screenMaxY;
@@ -290,12 +304,8 @@ void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t
 void PreviewDrawingFileInCell(const Str255& fileName, const TButtonRect& rect) {
     PendingErrorCode = 0;
     if (FileSizeBytes(fileName.view()) < kDrawingHeaderSize) return;
-    PumpMessages();
-    SetViewPort(int16_t(rect.x1 + 1), int16_t(rect.y1 + 1), int16_t(rect.x2 - 1), int16_t(rect.y2 - 1));
-    TButtonRect inner = rect;
-    inner.x2 = int16_t(inner.x2 - 2), inner.y2 = int16_t(inner.y2 - 2);
-    PreviewDrawingFile(fileName, inner, 15, true);
-    ResetViewPort();
+    PreviewInCell(rect,
+                  [&](const TButtonRect& inner) { PreviewDrawingFile(fileName, inner, 15, true); });
 }
 
 void PreviewProjectFile(const Str255& fileName, const TButtonRect& rect) {
@@ -332,7 +342,8 @@ void PreviewProjectFile(const Str255& fileName, const TButtonRect& rect) {
         SetDrawModeColour(13, kLineColour);
         for (const std::string& line : lines) {
             Str255 shown(line.substr(0, size_t(std::max(m, 0))));
-            while (!shown.Empty() && TextWidth(shown) > rect.x2 - rect.x1 - 8) shown.SetLength(shown.Length() - 1);
+            while (!shown.Empty() && TextWidth(shown) > rect.x2 - rect.x1 - 8)
+                shown.SetLength(shown.Length() - 1);
             if (!shown.Empty()) DrawTextRaw(int16_t(rect.x1 + 4), int16_t(y), shown);
             y += 14;
         }

@@ -15,6 +15,7 @@
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace vumo {
@@ -35,10 +36,12 @@ constexpr std::string_view kPreviewReliefFile = "PREVIEW.TMR";
 
 // ".RO1" and other 13-byte record files, ".H2R" and ".PLI" (9-byte records). A negative
 // background is colour code 15; label adds "w mm x h mm" at the top right.
-void PreviewVectorFile(const Str255& fileName, const TButtonRect& rect, int16_t background, bool label);
+void PreviewVectorFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
+                       bool label);
 void PreviewVectorFileInCell(const Str255& fileName, const TButtonRect& rect);
 // ".SLD" drawings: the plate fitted into the rectangle, the text lines and the vectors.
-void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t background, bool label);
+void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
+                        bool label);
 void PreviewDrawingFileInCell(const Str255& fileName, const TButtonRect& rect);
 // Fits the view to the extents on the current graphic area with equal scales in X and Y.
 void FitViewToExtents(const TAreaRect& extents);
@@ -54,7 +57,8 @@ void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect);
 // ".HRL", ".HRS", ".RLF" by their extension, in any letter case.
 void PreviewReliefByExtension(const Str255& fileName, const TButtonRect& rect);
 // ".STL": the model seen from above as a relief; files over 49,999,999 bytes show "*too big*".
-void PreviewStlFile(const Str255& fileName, const TButtonRect& rect, int16_t background, bool label);
+void PreviewStlFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
+                    bool label);
 void PreviewStlFileInCell(const Str255& fileName, const TButtonRect& rect);
 // ".PCX" with one plane of 1, 4 or 8 bits, shown in greys (the palette is not used).
 void PreviewPcxFile(const Str255& fileName, const TButtonRect& rect);
@@ -63,6 +67,9 @@ void PreviewPcxFileInCell(const Str255& fileName, const TButtonRect& rect);
 void PreviewPictureFile(const Str255& fileName, uint8_t kind, const TButtonRect& rect);
 void PreviewPictureFileInCell(const Str255& fileName, uint8_t kind, const TButtonRect& rect);
 
+// The frame of the in-cell forms: pumps messages, sets the view port one pixel inside the cell,
+// draws the preview into the cell with x2 and y2 made 2 smaller and resets the view port.
+void PreviewInCell(const TButtonRect& rect, const std::function<void(const TButtonRect&)>& draw);
 // w + "mm x " + h + "mm", each number with up to three decimals, without trailing zeros.
 Str255 PreviewSizeText(float w, float h);
 // Clears the command bar and shows the text in its status line 1.

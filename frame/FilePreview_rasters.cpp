@@ -46,23 +46,14 @@ int16_t Row(int32_t i) {
 }
 
 void SetCellViewPort(const TButtonRect& rect) {
-    SetViewPort(int16_t(rect.x1 + 1), int16_t(rect.y1 + 1), int16_t(rect.x2 - 1), int16_t(rect.y2 - 1));
+    SetViewPort(int16_t(rect.x1 + 1), int16_t(rect.y1 + 1), int16_t(rect.x2 - 1),
+                int16_t(rect.y2 - 1));
 }
 
-TButtonRect Shrunk(const TButtonRect& rect) {
-    TButtonRect inner = rect;
-    inner.x2 = int16_t(inner.x2 - 2), inner.y2 = int16_t(inner.y2 - 2);
-    return inner;
-}
-
-uint16_t U16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-int16_t I16(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
+// A little-endian value at the byte.
+template <class T> T At(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
     return v;
 }
 
@@ -89,7 +80,8 @@ uint16_t ReadRecordsAt(TFile& f, int64_t position, void* buffer, int32_t count) 
 } // namespace
 
 void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect) {
-    if (!HasOneOfExtensions(fileName.view(), ".HRL", ".BAK", ".TMR") || !FileExistsChecked(fileName.view()))
+    if (!HasOneOfExtensions(fileName.view(), ".HRL", ".BAK", ".TMR") ||
+        !FileExistsChecked(fileName.view()))
         return;
     TFile f;
     if (!OpenRelief(f, fileName, 2)) return;
@@ -116,7 +108,8 @@ void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect) {
             uint8_t* line = raster.data() + sizeof rh;
             for (int32_t i = 0;; ++i) {
                 const auto r = int32_t(RoundEven(i / s));
-                if (ReadRecordsAt(f, 64 + int64_t(columns) * r, heights.data(), columns) > 0 && n > 0) {
+                if (ReadRecordsAt(f, 64 + int64_t(columns) * r, heights.data(), columns) > 0 &&
+                    n > 0) {
                     for (int32_t x = 0; x < n; ++x) {
                         const int32_t v = heights[size_t(table[size_t(x)])];
                         line[x] = v < lowest ? 255 : grey[size_t(v - lowest)];
@@ -131,14 +124,12 @@ void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect) {
 }
 
 void PreviewReliefFileInCell(const Str255& fileName, const TButtonRect& rect) {
-    PumpMessages();
-    SetCellViewPort(rect);
-    PreviewReliefFile(fileName, Shrunk(rect));
-    ResetViewPort();
+    PreviewInCell(rect, [&](const TButtonRect& inner) { PreviewReliefFile(fileName, inner); });
 }
 
 void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect) {
-    if (!HasOneOfExtensions(fileName.view(), ".RLF", ".BAK", "") || !FileExistsChecked(fileName.view()))
+    if (!HasOneOfExtensions(fileName.view(), ".RLF", ".BAK", "") ||
+        !FileExistsChecked(fileName.view()))
         return;
     TFile f;
     if (!OpenRelief(f, fileName, 2)) return;
@@ -146,8 +137,8 @@ void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect) {
         uint8_t header[128] = {};
         uint16_t got = 0;
         BlockReadChecked(f, header, 64, got);
-        const int32_t rows = U16(header + 9), columns = U16(header + 11);
-        const int32_t lowest = I16(header + 29), highest = I16(header + 31);
+        const int32_t rows = At<uint16_t>(header + 9), columns = At<uint16_t>(header + 11);
+        const int32_t lowest = At<int16_t>(header + 29), highest = At<int16_t>(header + 31);
         ShowNoteInStatusBar("LANG Relief " + PathPart(fileName.view(), 'N'));
         // Rows are padded to a multiple of 8 heights; the row buffer holds 65535.
         const int32_t stride = (columns + 7) / 8 * 8;
@@ -157,7 +148,8 @@ void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect) {
             PumpMessages();
             SetCellViewPort(rect);
             // Equal lowest and highest heights show one flat grey.
-            const double factor = highest != lowest ? double(Gfx.PaletteSize - 32) / (double(highest) - lowest) : 0.0;
+            const double factor =
+                highest != lowest ? double(Gfx.PaletteSize - 32) / (double(highest) - lowest) : 0.0;
             const auto n = int32_t(Trunc(columns * s));
             const std::vector<int32_t> table = ColumnTable(n, s, stride - 1);
             std::vector<int16_t> heights(static_cast<size_t>(kRowCapacity));
@@ -177,7 +169,8 @@ void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect) {
 }
 
 void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect) {
-    if (!HasOneOfExtensions(fileName.view(), ".HRS", ".BAK", ".TMR") || !FileExistsChecked(fileName.view()))
+    if (!HasOneOfExtensions(fileName.view(), ".HRS", ".BAK", ".TMR") ||
+        !FileExistsChecked(fileName.view()))
         return;
     TFile f;
     if (!OpenRelief(f, fileName, 4)) return;
@@ -203,9 +196,11 @@ void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect) {
                 const auto r = int32_t(RoundEven(i / s));
                 if (ReadRecordsAt(f, 32 + int64_t(columns) * r, heights.data(), columns) > 0)
                     for (int32_t x = 0; x <= n; ++x) {
-                        const double v = (double(heights[size_t(table[size_t(x)])]) - lowest) * factor;
+                        const double v =
+                            (double(heights[size_t(table[size_t(x)])]) - lowest) * factor;
                         // Points far above the highest height stay white.
-                        const int g = v > 0 ? int(std::min<double>(RoundEven(std::min(v, 1e6)), 255)) : 0;
+                        const int g =
+                            v > 0 ? int(std::min<double>(RoundEven(std::min(v, 1e6)), 255)) : 0;
                         SetPixelRgb32(int16_t(x), Row(i), uint32_t(g) * 0x010101u);
                     }
                 if (r >= rows || CheckEscCancelKeepView()) break;
@@ -226,7 +221,8 @@ void PreviewReliefByExtension(const Str255& fileName, const TButtonRect& rect) {
         PreviewLangRelief(fileName, rect);
 }
 
-void PreviewStlFile(const Str255& fileName, const TButtonRect& rect, int16_t background, bool label) {
+void PreviewStlFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
+                    bool label) {
     if (!FileExistsChecked(fileName.view())) return;
     if (FileSizeBytes(fileName.view()) > kStlSizeLimit) {
         FillRectangleRgb(0, 0, int16_t(rect.x2 - rect.x1), int16_t(rect.y2 - rect.y1),
@@ -244,14 +240,16 @@ void PreviewStlFile(const Str255& fileName, const TButtonRect& rect, int16_t bac
     ConvertStlToTriangles(fileName.view(), triangles.view(), bounds, 255, description);
     ResultCode = 0;
     DeleteFileIfExists(relief.view());
-    if (FilePreviews.MeshPreviewHook) FilePreviews.MeshPreviewHook(bounds, triangles.view(), relief.view());
+    if (FilePreviews.MeshPreviewHook)
+        FilePreviews.MeshPreviewHook(bounds, triangles.view(), relief.view());
     PreviewReliefFileInCell(relief, rect);
     DeleteFileIfExists(relief.view());
     DeleteFileIfExists(triangles.view());
     if (label) {
         SetColour(1);
         DrawTextSized(int16_t(rect.x1 + 6), int16_t(rect.y2 - 12),
-                      PreviewSizeText(bounds.Max.X - bounds.Min.X, bounds.Max.Y - bounds.Min.Y), 4, 12);
+                      PreviewSizeText(bounds.Max.X - bounds.Min.X, bounds.Max.Y - bounds.Min.Y), 4,
+                      12);
     }
 }
 
@@ -306,7 +304,8 @@ struct TPcxReader {
 };
 
 // Decodes one row of bytesPerLine bytes into pixels; false when the data ended first.
-bool DecodePcxRow(TPcxReader& in, int bits, int32_t bytesPerLine, int32_t width, std::vector<uint16_t>& row) {
+bool DecodePcxRow(TPcxReader& in, int bits, int32_t bytesPerLine, int32_t width,
+                  std::vector<uint16_t>& row) {
     const auto capacity = int32_t(row.size());
     if (bits == 1) std::fill(row.begin(), row.end(), uint16_t(0));
     int32_t pixel = 0;
@@ -341,14 +340,14 @@ void PreviewPcxFile(const Str255& fileName, const TButtonRect& rect) {
     uint16_t got = 0;
     BlockReadChecked(f, header, sizeof header, got);
     const int bits = header[3];
-    int32_t width = int32_t(U16(header + 8)) - U16(header + 4) + 1;
-    const int32_t height = int32_t(U16(header + 10)) - U16(header + 6) + 1;
-    const int32_t bytesPerLine = U16(header + 66);
+    int32_t width = int32_t(At<uint16_t>(header + 8)) - At<uint16_t>(header + 4) + 1;
+    const int32_t height = int32_t(At<uint16_t>(header + 10)) - At<uint16_t>(header + 6) + 1;
+    const int32_t bytesPerLine = At<uint16_t>(header + 66);
     if (bits == 1) width = (width + 7) / 8 * 8;
     if (bits == 4) width = (width + 1) / 2 * 2;
     // Only one plane of 1, 4 or 8 bits is decoded, and only sizes the row buffer holds.
-    if (got == sizeof header && header[65] == 1 && (bits == 1 || bits == 4 || bits == 8) && width > 0 &&
-        height > 0 && width <= kRowCapacity && bytesPerLine > 0) {
+    if (got == sizeof header && header[65] == 1 && (bits == 1 || bits == 4 || bits == 8) &&
+        width > 0 && height > 0 && width <= kRowCapacity && bytesPerLine > 0) {
         const int largest = bits == 1 ? 1 : bits == 4 ? 15 : 255;
         const double s = CappedScale(rect.x2 - rect.x1 - 2, rect.y2 - rect.y1 - 2, width, height);
         const auto n = int32_t(Trunc(width * s));
@@ -373,10 +372,7 @@ void PreviewPcxFile(const Str255& fileName, const TButtonRect& rect) {
 }
 
 void PreviewPcxFileInCell(const Str255& fileName, const TButtonRect& rect) {
-    PumpMessages();
-    SetCellViewPort(rect);
-    PreviewPcxFile(fileName, Shrunk(rect));
-    ResetViewPort();
+    PreviewInCell(rect, [&](const TButtonRect& inner) { PreviewPcxFile(fileName, inner); });
 }
 
 void PreviewPictureFile(const Str255& fileName, uint8_t kind, const TButtonRect& rect) {
@@ -399,7 +395,8 @@ void PreviewPictureFile(const Str255& fileName, uint8_t kind, const TButtonRect&
         for (int32_t i = 0; i < height; ++i) {
             if (y <= i * s) {
                 for (int32_t x = 0; x <= n; ++x) {
-                    const int g = std::clamp<int>(rows[size_t(i)][size_t(table[size_t(x)])], 0, 255);
+                    const int g =
+                        std::clamp<int>(rows[size_t(i)][size_t(table[size_t(x)])], 0, 255);
                     SetPixelRgb32(int16_t(x), Row(y), uint32_t(g) * 0x010101u);
                 }
                 ++y;
@@ -411,10 +408,8 @@ void PreviewPictureFile(const Str255& fileName, uint8_t kind, const TButtonRect&
 }
 
 void PreviewPictureFileInCell(const Str255& fileName, uint8_t kind, const TButtonRect& rect) {
-    PumpMessages();
-    SetCellViewPort(rect);
-    PreviewPictureFile(fileName, kind, Shrunk(rect));
-    ResetViewPort();
+    PreviewInCell(rect,
+                  [&](const TButtonRect& inner) { PreviewPictureFile(fileName, kind, inner); });
 }
 
 } // namespace vumo

@@ -33,13 +33,16 @@ int32_t WeightedGrey(uint8_t red, uint8_t green, uint8_t blue, bool fine) {
     return fine ? g : g & 0xFF;
 }
 
-void LoadBmpGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows, int32_t& height) {
+void LoadBmpGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
+                       int32_t& height) {
     LoadGreyRaster(fileName, fine, width, rows, height);
 }
-void LoadGifGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows, int32_t& height) {
+void LoadGifGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
+                       int32_t& height) {
     LoadGreyRaster(fileName, fine, width, rows, height);
 }
-void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows, int32_t& height) {
+void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
+                        int32_t& height) {
     LoadGreyRaster(fileName, fine, width, rows, height);
 }
 

@@ -13,9 +13,12 @@ using TGreyRows = std::vector<std::vector<int16_t>>;
 
 // Load the picture and convert it; width and height 0 (and no rows) when it cannot be loaded.
 // fine is the fine flag of the conversion (hundredths for colour pictures); the previews pass 0.
-void LoadBmpGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows, int32_t& height);
-void LoadGifGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows, int32_t& height);
-void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows, int32_t& height);
+void LoadBmpGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
+                       int32_t& height);
+void LoadGifGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
+                       int32_t& height);
+void LoadJpegGreyRaster(const Str255& fileName, bool fine, int32_t& width, TGreyRows& rows,
+                        int32_t& height);
 void FreeGreyRows(int32_t width, int32_t height, TGreyRows& rows);
 
 // The grey value of a colour with the default weights 0.30 red, 0.59 green, 0.11 blue,

@@ -17,7 +17,8 @@ constexpr int32_t kHeightSteps = 30000; // the model's height range in Z steps
 // Z of the triangle's plane at (x, y) when the point lies inside the triangle (edges included).
 bool HeightInTriangle(const TTriangleRecord& t, double x, double y, double& z) {
     const TVectorRecord &a = t.Corner[0], &b = t.Corner[1], &c = t.Corner[2];
-    const double d = (double(b.Y) - c.Y) * (double(a.X) - c.X) + (double(c.X) - b.X) * (double(a.Y) - c.Y);
+    const double d =
+        (double(b.Y) - c.Y) * (double(a.X) - c.X) + (double(c.X) - b.X) * (double(a.Y) - c.Y);
     if (d == 0.0) return false;
     const double l1 = ((double(b.Y) - c.Y) * (x - c.X) + (double(c.X) - b.X) * (y - c.Y)) / d;
     const double l2 = ((double(c.Y) - a.Y) * (x - c.X) + (double(a.X) - c.X) * (y - c.Y)) / d;

@@ -25,7 +25,9 @@ TEST_F(PcxPreview, ShowsOnePlaneOf1_4And8BitsInGreys) {
     };
     const std::vector<Case> cases = {
         // One bit: black and white, highest bit first.
-        {1, 16, {{0xF0, 0x0F}, {0xAA, 0x55}},
+        {1,
+         16,
+         {{0xF0, 0x0F}, {0xAA, 0x55}},
          {{255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255},
           {255, 0, 255, 0, 255, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255}}},
         // Four bits: the values 0-15 themselves, very dark greys, high half first.
@@ -41,7 +43,8 @@ TEST_F(PcxPreview, ShowsOnePlaneOf1_4And8BitsInGreys) {
         PreviewPcxFileInCell("pic.PCX", kCell);
         for (size_t row = 0; row < c.greys.size(); ++row)
             for (size_t x = 0; x < c.greys[row].size(); ++x)
-                EXPECT_EQ(Pixel(kX + int(x), kY + int(row)), Grey(c.greys[row][x])) << row << "," << x;
+                EXPECT_EQ(Pixel(kX + int(x), kY + int(row)), Grey(c.greys[row][x]))
+                    << row << "," << x;
         // Drawn at scale 1: nothing below the last row, nothing right of the last column but the
         // repeated last column (the column table reaches one past it).
         EXPECT_EQ(Pixel(kX, kY + int(c.greys.size())), kBackdrop);
@@ -55,7 +58,8 @@ TEST_F(PcxPreview, RefusesWhatItCannotDecodeAndStopsAtTheEndOfTheData) {
     std::string twoBits = Pcx(2, 4, 3, lines);
     std::string inverted = Pcx(8, 4, 3, lines);
     inverted[4] = 9; // Xmin beyond Xmax
-    for (const std::string& file : {threePlanes, twoBits, inverted, Pcx(8, 4, 3, lines).substr(0, 100)}) {
+    for (const std::string& file :
+         {threePlanes, twoBits, inverted, Pcx(8, 4, 3, lines).substr(0, 100)}) {
         Fill(kBackdrop);
         WriteFile("bad.pcx", file);
         PreviewPcxFileInCell("bad.pcx", kCell);
@@ -92,7 +96,8 @@ TEST_F(ReliefPreview, ShowsAReliefAtScaleOneWithEmptyPointsWhite) {
 
 TEST_F(ReliefPreview, FlatAndDamagedHeadersNeitherDivideByZeroNorReadBeyondTheFile) {
     // Equal lowest and highest heights: one grey over the whole relief.
-    WriteFile("flat.HRL", ReliefFile(std::vector<std::vector<int16_t>>(8, std::vector<int16_t>(10, 7)), 7, 7));
+    WriteFile("flat.HRL",
+              ReliefFile(std::vector<std::vector<int16_t>>(8, std::vector<int16_t>(10, 7)), 7, 7));
     PreviewReliefFileInCell("flat.HRL", kCell);
     const uint32_t flat = Pixel(kX, kY);
     EXPECT_NE(flat, kBackdrop);
@@ -119,7 +124,8 @@ TEST_F(ReliefPreview, FlatAndDamagedHeadersNeitherDivideByZeroNorReadBeyondTheFi
 }
 
 // A LANG relief: the 128-byte header, rows padded to 8 heights.
-std::string LangRelief(const std::vector<std::vector<int16_t>>& rows, int16_t lowest, int16_t highest) {
+std::string LangRelief(const std::vector<std::vector<int16_t>>& rows, int16_t lowest,
+                       int16_t highest) {
     std::string h(128, '\0');
     const auto r = uint16_t(rows.size()), c = uint16_t(rows[0].size());
     std::memcpy(&h[9], &r, 2);
@@ -146,11 +152,14 @@ TEST_F(ReliefPreview, LangReliefsSkipTheirRowPaddingAndStayFlatWithoutAHeightRan
         const double f = double(Gfx.PaletteSize - 32) / 90;
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 10; ++x)
-                EXPECT_EQ(Pixel(kX + x, kY + y), Grey(int((std::nearbyint(10 * x * f) + 32)) & 0xFF)) << x;
+                EXPECT_EQ(Pixel(kX + x, kY + y),
+                          Grey(int((std::nearbyint(10 * x * f) + 32)) & 0xFF))
+                    << x;
         EXPECT_EQ(Pixel(kX, kY + 6), kBackdrop);
     }
     Fill(kBackdrop);
-    WriteFile("flat.RLF", LangRelief(std::vector<std::vector<int16_t>>(9, std::vector<int16_t>(3, 5)), 5, 5));
+    WriteFile("flat.RLF",
+              LangRelief(std::vector<std::vector<int16_t>>(9, std::vector<int16_t>(3, 5)), 5, 5));
     PreviewLangRelief("flat.RLF", kCell);
     EXPECT_EQ(Count(Grey(32), kX, kY, kX + 2, kY + 8), 27);
 }
@@ -164,13 +173,15 @@ std::string FloatRelief(const std::vector<std::vector<float>>& rows, float lowes
     h.Columns = columns ? columns : uint16_t(rows[0].size());
     h.ZMin = lowest, h.ZMax = highest;
     std::string f(reinterpret_cast<const char*>(&h), sizeof h);
-    for (const auto& r : rows) f += std::string(reinterpret_cast<const char*>(r.data()), r.size() * 4);
+    for (const auto& r : rows)
+        f += std::string(reinterpret_cast<const char*>(r.data()), r.size() * 4);
     return f;
 }
 
 TEST_F(ReliefPreview, FloatReliefsKeepTheirGreysInRange) {
     // A point far above the highest height stays white, one below the lowest black.
-    WriteFile("f.HRS", FloatRelief({{0.0f, 5.0f, 1e7f, -3.0f}, {10.0f, 10.0f, 10.0f, 10.0f}}, 0.0f, 10.0f));
+    WriteFile("f.HRS",
+              FloatRelief({{0.0f, 5.0f, 1e7f, -3.0f}, {10.0f, 10.0f, 10.0f, 10.0f}}, 0.0f, 10.0f));
     PreviewFloatRelief("f.HRS", kCell);
     const double f = double(Gfx.PaletteSize - 32) / 10;
     EXPECT_EQ(Pixel(kX, kY), Grey(0));

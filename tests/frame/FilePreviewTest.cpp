@@ -35,20 +35,22 @@ class VectorPreview : public PreviewTest {
 TEST_F(VectorPreview, DrawsLinesMovesAndTheAxesThroughTheOrigin) {
     // Extents -10 .. 90 x -10 .. 40: s = min(197 / 100, 100 / 50) = 1.97; the origin lies at
     // (20, 80) of the box. The record with Z = -10000 moves without a line.
-    WriteFile("shape.RO1", Records({R{1, -10, -10, 0}, R{5, 90, 40, 0}, R{11, 0, 0, 0}, R{10, 80, 0, 0},
-                                    R{10, 80, 30, 0}, R{10, 40, 30, -10000}, R{10, 0, 30, 0}}));
+    WriteFile("shape.RO1",
+              Records({R{1, -10, -10, 0}, R{5, 90, 40, 0}, R{11, 0, 0, 0}, R{10, 80, 0, 0},
+                       R{10, 80, 30, 0}, R{10, 40, 30, -10000}, R{10, 0, 30, 0}}));
     Draw("shape.RO1");
-    EXPECT_EQ(CountAt(274, 21, 80, 176, 80), 156);  // (0, 0) - (80, 0)
-    EXPECT_EQ(CountAt(274, 177, 22, 177, 79), 58);  // (80, 0) - (80, 30)
-    EXPECT_EQ(CountAt(274, 100, 21, 176, 21), 0);   // the move to (40, 30)
-    EXPECT_EQ(CountAt(274, 21, 21, 98, 21), 78);    // (40, 30) - (0, 30)
-    EXPECT_GT(CountAt(14, 20, 0, 20, 19), 0);       // the Y axis above the drawing
-    EXPECT_GT(CountAt(14, 180, 80, 199, 80), 0);    // the X axis right of it
+    EXPECT_EQ(CountAt(274, 21, 80, 176, 80), 156); // (0, 0) - (80, 0)
+    EXPECT_EQ(CountAt(274, 177, 22, 177, 79), 58); // (80, 0) - (80, 30)
+    EXPECT_EQ(CountAt(274, 100, 21, 176, 21), 0);  // the move to (40, 30)
+    EXPECT_EQ(CountAt(274, 21, 21, 98, 21), 78);   // (40, 30) - (0, 30)
+    EXPECT_GT(CountAt(14, 20, 0, 20, 19), 0);      // the Y axis above the drawing
+    EXPECT_GT(CountAt(14, 180, 80, 199, 80), 0);   // the X axis right of it
     EXPECT_EQ(Pixel(100, 100), Colour(261));
 
     // Extents that leave out the origin: no axes.
     Fill(kBackdrop);
-    WriteFile("away.RO1", Records({R{1, 10, 10, 0}, R{5, 90, 40, 0}, R{11, 10, 10, 0}, R{10, 90, 40, 0}}));
+    WriteFile("away.RO1",
+              Records({R{1, 10, 10, 0}, R{5, 90, 40, 0}, R{11, 10, 10, 0}, R{10, 90, 40, 0}}));
     Draw("away.RO1");
     EXPECT_EQ(CountAt(14, 0, 0, 200, 100), 0);
     EXPECT_GT(CountAt(274, 0, 0, 200, 100), 100);
@@ -56,7 +58,8 @@ TEST_F(VectorPreview, DrawsLinesMovesAndTheAxesThroughTheOrigin) {
 
 TEST_F(VectorPreview, FilesWithoutWidthOrHeightShowNothing) {
     WriteFile("flat.RO1", Records({R{11, 0, 5, 0}, R{10, 100, 5, 0}}));
-    WriteFile("thin.H2R", std::string("\x0b", 1) + std::string(8, '\0') + std::string("\x0a", 1) + std::string(8, '\0'));
+    WriteFile("thin.H2R", std::string("\x0b", 1) + std::string(8, '\0') + std::string("\x0a", 1) +
+                              std::string(8, '\0'));
     for (const char* name : {"flat.RO1", "thin.H2R", "missing.RO1"}) {
         Fill(kBackdrop);
         Draw(name);
@@ -66,13 +69,15 @@ TEST_F(VectorPreview, FilesWithoutWidthOrHeightShowNothing) {
 
 TEST_F(VectorPreview, NineByteRecordsAndTheSizeLabelOfTheCell) {
     std::string h2r;
-    for (TH2RRecord r : {TH2RRecord{11, 0, 0}, TH2RRecord{10, 50, 25}, TH2RRecord{11, 0, 25}, TH2RRecord{18, 50, 0}})
+    for (TH2RRecord r : {TH2RRecord{11, 0, 0}, TH2RRecord{10, 50, 25}, TH2RRecord{11, 0, 25},
+                         TH2RRecord{18, 50, 0}})
         h2r += Bytes(&r, sizeof r);
     WriteFile("cross.H2R", h2r);
     PreviewVectorFileInCell("cross.H2R", kBox);
     EXPECT_GT(Count(Colour(274), 101, 101, 298, 198), 150);
     // "50mm x 25mm" at the top right, in colour 13 on the cell's background 15.
-    EXPECT_GT(CountNot(Colour(15), 190, 101, 297, 112) - Count(Colour(274), 190, 101, 297, 112), 10);
+    EXPECT_GT(CountNot(Colour(15), 190, 101, 297, 112) - Count(Colour(274), 190, 101, 297, 112),
+              10);
     EXPECT_EQ(Pixel(150, 197), Colour(15));
 }
 
@@ -86,7 +91,8 @@ TEST(PreviewSizeText, KeepsUpToThreeDecimalsWithoutTrailingZeros) {
 }
 
 // A drawing: plate 0 .. 100 x 0 .. 50, no text lines, section A from the end of the header.
-std::string Drawing(uint8_t version, const std::vector<TVectorRecord>& records, int sectionRecords) {
+std::string Drawing(uint8_t version, const std::vector<TVectorRecord>& records,
+                    int sectionRecords) {
     TTextHeader h;
     h.AreaXMin = 0, h.AreaYMin = 0, h.AreaXMax = 100, h.AreaYMax = 50;
     h.LineCount = 0;
@@ -102,11 +108,13 @@ class DrawingPreview : public PreviewTest {};
 TEST_F(DrawingPreview, DrawsSectionAInThePlateAndPutsTheViewBack) {
     // Two diagonals; section B starts after the first, except for versions outside 4 .. 10,
     // which are read to the end of the file.
-    const std::vector<TVectorRecord> records = {R{11, 0, 0, 0}, R{10, 100, 50, 0}, R{11, 0, 50, 0}, R{10, 100, 0, 0}};
+    const std::vector<TVectorRecord> records = {R{11, 0, 0, 0}, R{10, 100, 50, 0}, R{11, 0, 50, 0},
+                                                R{10, 100, 0, 0}};
     View.ViewScaleX = 3.5f, View.ViewOriginX = -7.0f, Win.ScreenMaxX = 1279;
     Geo.ArcResolution = 26;
-    for (const auto& [version, second] : {std::pair{uint8_t(10), false}, std::pair{uint8_t(11), true},
-                                          std::pair{uint8_t(3), true}}) {
+    for (const auto& [version, second] :
+         {std::pair{uint8_t(10), false}, std::pair{uint8_t(11), true},
+          std::pair{uint8_t(3), true}}) {
         SCOPED_TRACE(int(version));
         Fill(kBackdrop);
         WriteFile("plate.SLD", Drawing(version, records, 2));
@@ -159,13 +167,16 @@ class PreviewCells : public PreviewTest {};
 
 TEST_F(PreviewCells, MatchTheReferencePicture) {
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
-    WriteFile("star.RO1", Records({R{11, 0, 20, 0}, R{10, 60, 20, 0}, R{10, 10, 0, 0}, R{10, 30, 40, 0},
-                                   R{10, 50, 0, 0}, R{10, 0, 20, 0}}));
-    WriteFile("plate.SLD", Drawing(10, {R{11, 0, 0, 0}, R{10, 100, 50, 0}, R{10, 100, 0, 0}, R{10, 0, 50, 0}}, 4));
+    WriteFile("star.RO1", Records({R{11, 0, 20, 0}, R{10, 60, 20, 0}, R{10, 10, 0, 0},
+                                   R{10, 30, 40, 0}, R{10, 50, 0, 0}, R{10, 0, 20, 0}}));
+    WriteFile(
+        "plate.SLD",
+        Drawing(10, {R{11, 0, 0, 0}, R{10, 100, 50, 0}, R{10, 100, 0, 0}, R{10, 0, 50, 0}}, 4));
     std::vector<std::vector<int16_t>> dome(60, std::vector<int16_t>(80));
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x)
-            dome[size_t(y)][size_t(x)] = int16_t(std::max(0, 900 - (x - 40) * (x - 40) - (y - 30) * (y - 30)));
+            dome[size_t(y)][size_t(x)] =
+                int16_t(std::max(0, 900 - (x - 40) * (x - 40) - (y - 30) * (y - 30)));
     WriteFile("dome.HRL", ReliefFile(dome, 0, 900));
     const float apex[3] = {20, 10, 10};
     const float base[4][3] = {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 0}};
@@ -173,15 +184,18 @@ TEST_F(PreviewCells, MatchTheReferencePicture) {
     for (int k = 0; k < 4; ++k) {
         stl += "facet normal 0 0 1\n outer loop\n";
         for (const float* p : {base[k], base[(k + 1) % 4], apex})
-            stl += "  vertex " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+            stl += "  vertex " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                   std::to_string(p[2]) + "\n";
         stl += " endloop\nendfacet\n";
     }
     WriteFile("pyramid.STL", stl + "endsolid\n");
     std::vector<std::vector<uint8_t>> bits1, bits4, bits8;
     for (int y = 0; y < 40; ++y) {
-        bits1.push_back({uint8_t(y & 8 ? 0xF0 : 0x0F), uint8_t(y & 4 ? 0xFF : 0x00), 0xAA, 0x55, 0, 0});
+        bits1.push_back(
+            {uint8_t(y & 8 ? 0xF0 : 0x0F), uint8_t(y & 4 ? 0xFF : 0x00), 0xAA, 0x55, 0, 0});
         std::vector<uint8_t> l4, l8;
-        for (int x = 0; x < 24; ++x) l4.push_back(uint8_t(((x + y) & 15) << 4 | ((x + y + 1) & 15)));
+        for (int x = 0; x < 24; ++x)
+            l4.push_back(uint8_t(((x + y) & 15) << 4 | ((x + y + 1) & 15)));
         for (int x = 0; x < 48; ++x) l8.push_back(uint8_t((x * 5 + y * 3) & 0xFF));
         bits4.push_back(l4);
         bits8.push_back(l8);
@@ -202,26 +216,7 @@ TEST_F(PreviewCells, MatchTheReferencePicture) {
     PreviewPcxFileInCell("four.PCX", cell(5));
     PreviewPcxFileInCell("eight.PCX", cell(6));
 
-    host::Framebuffer part;
-    part.Resize(744, 320, 0);
-    for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x) part.pixels[size_t(y) * part.width + x] = Pixel(x, y);
-    const auto reference = std::filesystem::path(VUMO_SOURCE_DIR) / "tests/frame/data/FilePreviews.png";
-    if (std::getenv("VUMO_WRITE_REFERENCE")) {
-        ASSERT_TRUE(host::WritePng(part, reference.string()));
-        return;
-    }
-    host::Framebuffer ref;
-    ASSERT_TRUE(host::ReadPng(reference.string(), ref)) << reference;
-    ASSERT_EQ(ref.width, part.width);
-    ASSERT_EQ(ref.height, part.height);
-    int differing = 0;
-    for (size_t i = 0; i < ref.pixels.size(); ++i) differing += ref.pixels[i] != part.pixels[i];
-    if (differing) {
-        const auto actual = std::filesystem::temp_directory_path() / "FilePreviews-actual.png";
-        host::WritePng(part, actual.string());
-        ADD_FAILURE() << differing << " pixels differ from " << reference << "; drawn: " << actual;
-    }
+    ExpectMatchesReference("FilePreviews", 0, 0, 743, 319, "tests/frame/data");
 }
 
 // The file dialog shows the preview of the file under the cursor in its panel.
@@ -235,7 +230,8 @@ class DialogPreview : public PreviewTest {
         for (auto& r : rows)
             for (int x = 0; x < 60; ++x) r[size_t(x)] = int16_t(x * 10);
         WriteFile("ART/ramp.HRL", ReliefFile(rows, 0, 590));
-        WriteFile("ART/star.RO1", Records({R{11, 0, 0, 0}, R{10, 60, 20, 0}, R{151, 0, 0, 0}, R{10, 10, 40, 0}}));
+        WriteFile("ART/star.RO1",
+                  Records({R{11, 0, 0, 0}, R{10, 60, 20, 0}, R{151, 0, 0, 0}, R{10, 10, 40, 0}}));
         art_ = std::string(Program.WorkFolder.view()) + "ART\\";
         Host().ScriptWait(50);
     }

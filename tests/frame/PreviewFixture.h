@@ -42,10 +42,11 @@ class PreviewTest : public WidgetTest {
     }
 
     // An int16 relief file: the header, then the rows top row first.
-    static std::string ReliefFile(const std::vector<std::vector<int16_t>>& rows, int16_t lowest, int16_t highest) {
+    static std::string ReliefFile(const std::vector<std::vector<int16_t>>& rows, int16_t lowest,
+                                  int16_t highest) {
         TReliefHeader h;
-        BuildReliefHeader(h, uint16_t(rows.size()), uint16_t(rows.empty() ? 0 : rows[0].size()), lowest, highest,
-                          0.5f, 0.5f, 0.01f, 0, 0, 0, "test");
+        BuildReliefHeader(h, uint16_t(rows.size()), uint16_t(rows.empty() ? 0 : rows[0].size()),
+                          lowest, highest, 0.5f, 0.5f, 0.01f, 0, 0, 0, "test");
         std::string f = Bytes(&h, sizeof h);
         for (const auto& r : rows) f += Bytes(r);
         return f;
@@ -53,10 +54,12 @@ class PreviewTest : public WidgetTest {
 
     // A PCX file of one plane; rows hold the encoded line bytes (bytesPerLine each), run-length
     // coded as one stream so that runs may reach into the next row.
-    static std::string Pcx(int bits, int width, int height, const std::vector<std::vector<uint8_t>>& rows,
-                           int planes = 1) {
+    static std::string Pcx(int bits, int width, int height,
+                           const std::vector<std::vector<uint8_t>>& rows, int planes = 1) {
         std::string h(128, '\0');
-        auto put16 = [&](int at, int v) { h[at] = char(v & 0xFF), h[at + 1] = char((v >> 8) & 0xFF); };
+        auto put16 = [&](int at, int v) {
+            h[at] = char(v & 0xFF), h[at + 1] = char((v >> 8) & 0xFF);
+        };
         h[0] = 10, h[1] = 5, h[2] = 1, h[3] = char(bits);
         put16(4, 0), put16(6, 0), put16(8, width - 1), put16(10, height - 1);
         h[65] = char(planes);

@@ -1,9 +1,9 @@
 // STL models into triangle files: ASCII files in any letter case, loops with extra vertices,
 // second solids, numbers with exponents, binary files read to their end, the bounds of an empty
 // model; and the small relief that the previews draw of the triangles.
+#include "relief/core/StlModel.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefFile.h"
-#include "relief/core/StlModel.h"
 #include "tests/support/Session.h"
 #include "vectordata/VecStatus.h"
 
@@ -15,7 +15,8 @@ namespace {
 
 class StlModel : public SessionTest {
   protected:
-    std::vector<TTriangleRecord> Convert(const std::string& stl, Str255& description, TExtentsPair& bounds) {
+    std::vector<TTriangleRecord> Convert(const std::string& stl, Str255& description,
+                                         TExtentsPair& bounds) {
         WriteFile("model.stl", stl);
         ConvertStlToTriangles("model.stl", "tri.TMP", bounds, 255, description);
         EXPECT_EQ(ResultCode, 0);
@@ -39,18 +40,26 @@ TEST_F(StlModel, ReadsAsciiFilesAsTheKeywordsSay) {
         std::string description;
     };
     const std::vector<Case> cases = {
-        {"lower case", "solid part one\n" + Facet("1 2 3", "4 5 6", "7 8 9") + "endsolid\n", {1},
+        {"lower case",
+         "solid part one\n" + Facet("1 2 3", "4 5 6", "7 8 9") + "endsolid\n",
+         {1},
          "STL - ASCII solid part one"},
-        {"capitals, CR LF, blanks", "  SOLID Big\r\n" + Facet("1 0 0", "0 1 0", "0 0 1") + "ENDSOLID\r\n", {1},
+        {"capitals, CR LF, blanks",
+         "  SOLID Big\r\n" + Facet("1 0 0", "0 1 0", "0 0 1") + "ENDSOLID\r\n",
+         {1},
          "STL - ASCII SOLID Big"},
         {"a fourth vertex is passed over",
-         "solid q\n" + Facet("2 0 0", "0 2 0", "0 0 2", "      vertex 9 9 9\n") + "endsolid\n", {2},
+         "solid q\n" + Facet("2 0 0", "0 2 0", "0 0 2", "      vertex 9 9 9\n") + "endsolid\n",
+         {2},
          "STL - ASCII solid q"},
         {"only the first solid",
-         "solid a\n" + Facet("1 0 0", "0 1 0", "0 0 1") + "endsolid a\nsolid b\n" + Facet("5 0 0", "0 5 0", "0 0 5") +
-             "endsolid b\n",
-         {1}, "STL - ASCII solid a"},
-        {"exponents", "solid e\n" + Facet("1.5e2 -2.5E-1 +3", "0 0 0", "1 1 1") + "endsolid\n", {150},
+         "solid a\n" + Facet("1 0 0", "0 1 0", "0 0 1") + "endsolid a\nsolid b\n" +
+             Facet("5 0 0", "0 5 0", "0 0 5") + "endsolid b\n",
+         {1},
+         "STL - ASCII solid a"},
+        {"exponents",
+         "solid e\n" + Facet("1.5e2 -2.5E-1 +3", "0 0 0", "1 1 1") + "endsolid\n",
+         {150},
          "STL - ASCII solid e"},
     };
     for (const Case& c : cases) {
@@ -67,7 +76,8 @@ TEST_F(StlModel, ReadsAsciiFilesAsTheKeywordsSay) {
     }
     Str255 description;
     TExtentsPair bounds{};
-    const auto e = Convert("solid e\n" + Facet("1.5e2 -2.5E-1 +3", "0 0 0", "1 1 1") + "endsolid\n", description, bounds);
+    const auto e = Convert("solid e\n" + Facet("1.5e2 -2.5E-1 +3", "0 0 0", "1 1 1") + "endsolid\n",
+                           description, bounds);
     EXPECT_EQ(+e[0].Corner[0].Y, -0.25f);
     EXPECT_EQ(+e[0].Corner[0].Z, 3.0f);
     EXPECT_EQ(+bounds.Min.X, 0.0f);
@@ -94,7 +104,8 @@ TEST_F(StlModel, ReadsBinaryFilesToTheirEnd) {
     // facets announced, twelve whole ones and part of another present.
     Str255 description;
     TExtentsPair bounds{};
-    const auto triangles = Convert(BinaryStl("solid made by a scanner", 10, 12, 30), description, bounds);
+    const auto triangles =
+        Convert(BinaryStl("solid made by a scanner", 10, 12, 30), description, bounds);
     ASSERT_EQ(triangles.size(), 12u);
     EXPECT_EQ(+triangles[11].Corner[0].X, 11.0f);
     EXPECT_EQ(+triangles[3].Corner[1].Y, 1.0f);
@@ -122,7 +133,8 @@ TEST_F(StlModel, TheMeshReliefKeepsTheHighestSurfaceAndLeavesUncoveredPointsEmpt
         triangles[size_t(k)].Corner[1] = TVectorRecord{12, 10, 0, z};
         triangles[size_t(k)].Corner[2] = TVectorRecord{12, 0, 10, z};
     }
-    WriteFile("tri.TMP", std::string(reinterpret_cast<const char*>(triangles.data()), 2 * sizeof(TTriangleRecord)));
+    WriteFile("tri.TMP", std::string(reinterpret_cast<const char*>(triangles.data()),
+                                     2 * sizeof(TTriangleRecord)));
     TExtentsPair bounds{{1, 0, 0, 0}, {5, 10, 10, 6}};
     RenderMeshPreview(bounds, "tri.TMP", "mesh.TMR");
     const std::string file = ReadFile("mesh.TMR");
@@ -133,7 +145,8 @@ TEST_F(StlModel, TheMeshReliefKeepsTheHighestSurfaceAndLeavesUncoveredPointsEmpt
     EXPECT_EQ(+h.Columns, kMeshPreviewPoints);
     auto height = [&](int row, int column) {
         int16_t v;
-        std::memcpy(&v, file.data() + 128 + 2 * (size_t(row) * kMeshPreviewPoints + size_t(column)), 2);
+        std::memcpy(&v, file.data() + 128 + 2 * (size_t(row) * kMeshPreviewPoints + size_t(column)),
+                    2);
         return v;
     };
     // File rows run from the top: the bottom left corner is the last row's first point.
