@@ -138,6 +138,42 @@ TEST_F(DrawingPreview, DrawsSectionAInThePlateAndPutsTheViewBack) {
     EXPECT_EQ(CountNot(kBackdrop, 100, 100, 300, 200), 0);
 }
 
+TEST_F(DrawingPreview, DrawsTextLinesLargeEnoughToRead) {
+    // The plate shows at 1.6 pixels a millimetre: a line 10 mm high is drawn, one 3 mm high
+    // (4.8 pixels) is left out, and so is a single invalid line or one whose font is missing.
+    InitCadView();
+    struct Case {
+        const char* name;
+        float height, angle;
+        const char* font;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"readable", 10, 0, "G1500010.HZE", true},
+                          Case{"too small", 3, 0, "G1500010.HZE", false},
+                          Case{"invalid", 10, 400, "G1500010.HZE", false},
+                          Case{"no font", 10, 0, "NOFONT.HZE", false}}) {
+        SCOPED_TRACE(c.name);
+        TTextLine line;
+        line.Text = "HI";
+        line.X = 30, line.Y = 20;
+        line.Height = c.height, line.Angle = c.angle;
+        line.FontName = c.font;
+        std::string file = Drawing(10, {}, 0);
+        TTextHeader h;
+        std::memcpy(&h, file.data(), sizeof h);
+        h.LineCount = 1;
+        h.SectionA = h.SectionB = 379 + 160;
+        std::memcpy(file.data(), &h, sizeof h);
+        file.append(reinterpret_cast<const char*>(&line), 160);
+        WriteFile("text.SLD", file);
+        Fill(kBackdrop);
+        SetViewPort(100, 100, 300, 200);
+        PreviewDrawingFile("text.SLD", kBox, 261, false);
+        ResetViewPort();
+        EXPECT_EQ(Count(Colour(274), 100, 100, 300, 200) > 20, c.drawn);
+    }
+}
+
 std::string Project(uint8_t kind, const std::string& info) {
     std::string f(2 + 78 + 200, '\0');
     f[0] = char(kind);
@@ -217,6 +253,67 @@ TEST_F(PreviewCells, MatchTheReferencePicture) {
     PreviewPcxFileInCell("eight.PCX", cell(6));
 
     ExpectMatchesReference("FilePreviews", 0, 0, 743, 319, "tests/frame/data");
+}
+
+// The dialog's own painters of ".RO1" and ".RLF" files, with their error mark.
+class DialogPainters : public PreviewTest {
+  protected:
+    // Red pixels of the error mark in the panel at (100, 100).
+    int Marks() {
+        int n = 0;
+        for (int y = 100; y <= 228; ++y)
+            for (int x = 100; x <= 272; ++x) {
+                const uint32_t p = Pixel(x, y);
+                n += (p >> 16) > 0xC0 && (p & 0xFFFF) < 0x4040;
+            }
+        return n;
+    }
+};
+
+std::string LangRelief(uint16_t rows, uint16_t columns, int16_t lowest, int16_t highest) {
+    std::string f(128, '\0');
+    std::memcpy(&f[9], &rows, 2);
+    std::memcpy(&f[11], &columns, 2);
+    std::memcpy(&f[29], &lowest, 2);
+    std::memcpy(&f[31], &highest, 2);
+    const size_t rowBytes = (2 * size_t(columns) + 15) / 16 * 16;
+    for (size_t r = 0; r < std::min<size_t>(rows, 50); ++r) {
+        std::vector<int16_t> row(rowBytes / 2);
+        for (size_t c = 0; c < columns && c < row.size(); ++c)
+            row[c] = int16_t(lowest + (highest - lowest) * int(c) / std::max(1, columns - 1));
+        f.append(reinterpret_cast<const char*>(row.data()), rowBytes);
+    }
+    return f;
+}
+
+TEST_F(DialogPainters, DrawWhatTheyCanReadAndMarkTheRest) {
+    WriteFile("fine.RO1",
+              Records({R{11, 0, 0, 0}, R{10, 50, 20, 0}, R{151, 0, 0, 0}, R{10, 0, 20, 0}}));
+    WriteFile("huge.RO1", Records({R{11, 0, 0, 0}, R{10, 2e9f, 20, 0}}));
+    WriteFile("ramp.RLF", LangRelief(40, 60, 0, 600));
+    WriteFile("flat.RLF", LangRelief(40, 60, 7, 7));
+    WriteFile("one.RLF", LangRelief(40, 1, 0, 600));
+    WriteFile("tall.RLF", LangRelief(40000, 60, 0, 600));
+    struct Case {
+        const char* file;
+        bool marked;
+    };
+    for (const Case& c : {Case{"fine.RO1", false}, Case{"huge.RO1", true}, Case{"ramp.RLF", false},
+                          Case{"flat.RLF", false}, Case{"one.RLF", true}, Case{"tall.RLF", true}}) {
+        SCOPED_TRACE(c.file);
+        FillRectangleRgb(100, 100, 272, 228, 0xFFFFFF);
+        PaintFilePreview(GlobalDC, TButtonRect{1, 100, 100, 272, 228}, c.file);
+        EXPECT_EQ(Marks() > 10, c.marked);
+        if (!c.marked) {
+            EXPECT_GT(CountNot(0xFFFFFF, 100, 100, 272, 228), 150);
+        }
+    }
+    // The ramp runs from black on the left to white on the right, centred in height.
+    FillRectangleRgb(100, 100, 272, 228, 0xFFFFFF);
+    PaintFilePreview(GlobalDC, TButtonRect{1, 100, 100, 272, 228}, "ramp.RLF");
+    EXPECT_EQ(Pixel(100, 164), Grey(0));
+    EXPECT_GT(Pixel(270, 164) & 0xFF, 0xF0u);
+    EXPECT_EQ(Pixel(150, 101), 0xFFFFFFu);
 }
 
 // The file dialog shows the preview of the file under the cursor in its panel.
