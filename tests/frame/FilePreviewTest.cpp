@@ -8,6 +8,7 @@
 #include "platform/HMessages.h"
 #include "relief/core/MeshPreview.h"
 #include "tests/frame/PreviewFixture.h"
+#include "tests/support/Reference.h"
 #include "vectordata/Geometry.h"
 
 #include <filesystem>
@@ -252,7 +253,11 @@ TEST_F(PreviewCells, MatchTheReferencePicture) {
     PreviewPcxFileInCell("four.PCX", cell(5));
     PreviewPcxFileInCell("eight.PCX", cell(6));
 
-    ExpectMatchesReference("FilePreviews", 0, 0, 743, 319, "tests/frame/data");
+    host::Framebuffer part;
+    part.Resize(744, 320, 0);
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width; ++x) part.pixels[size_t(y) * part.width + size_t(x)] = Pixel(x, y);
+    MatchReferencePicture(part, "tests/frame/data/FilePreviews.png");
 }
 
 // The dialog's own painters of ".RO1" and ".RLF" files, with their error mark.

@@ -119,15 +119,14 @@ class WidgetTest : public SessionTest {
         WriteFile(fileName, f);
     }
 
-    // Compares a rectangle of the screen with a reference PNG under the data folder (below the
-    // source folder); VUMO_WRITE_REFERENCE=1 writes the reference instead.
-    void ExpectMatchesReference(const std::string& name, int x1, int y1, int x2, int y2,
-                                const std::string& folder = "tests/platform/data") {
+    // Compares a rectangle of the screen with a reference PNG under tests/platform/data;
+    // VUMO_WRITE_REFERENCE=1 writes the reference instead.
+    void ExpectMatchesReference(const std::string& name, int x1, int y1, int x2, int y2) {
         host::Framebuffer part;
         part.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x) part.pixels[static_cast<size_t>(y - y1) * part.width + (x - x1)] = Pixel(x, y);
-        const std::filesystem::path reference = std::filesystem::path(VUMO_SOURCE_DIR) / folder / (name + ".png");
+        const std::filesystem::path reference = std::filesystem::path(VUMO_SOURCE_DIR) / "tests/platform/data" / (name + ".png");
         if (std::getenv("VUMO_WRITE_REFERENCE")) {
             ASSERT_TRUE(host::WritePng(part, reference.string()));
             return;
