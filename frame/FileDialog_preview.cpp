@@ -228,6 +228,8 @@ void PaintThumbnailPreview(TDeviceContext dc, const TButtonRect& rect, std::stri
             PreviewPictureFile(name, 2, rect);
         else if (ext == ".STL")
             PreviewStlFile(name, rect, 261, false);
+        else if (ext == ".TIF" || ext == ".TIFF")
+            PreviewTiffHeightMap(name, rect);
     }
     previewRunning = false;
 }

@@ -56,6 +56,8 @@ void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect);
 void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect);
 // ".HRL", ".HRS", ".RLF" by their extension, in any letter case.
 void PreviewReliefByExtension(const Str255& fileName, const TButtonRect& rect);
+// ".TIF", ".TIFF": grey height maps, converted into a scratch relief and shown as one.
+void PreviewTiffHeightMap(const Str255& fileName, const TButtonRect& rect);
 // ".STL": the model seen from above as a relief; files over 49,999,999 bytes show "*too big*".
 void PreviewStlFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
                     bool label);

@@ -11,6 +11,7 @@
 #include "platform/Rounding.h"
 #include "relief/core/ReliefFile.h"
 #include "relief/core/StlModel.h"
+#include "relief/core/TiffRelief.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 
@@ -219,6 +220,15 @@ void PreviewReliefByExtension(const Str255& fileName, const TButtonRect& rect) {
         PreviewFloatRelief(fileName, rect);
     else if (HasOneOfExtensions(fileName.view(), ".RLF", ".RLF", ".RLF"))
         PreviewLangRelief(fileName, rect);
+}
+
+void PreviewTiffHeightMap(const Str255& fileName, const TButtonRect& rect) {
+    const Str255 relief = Program.WorkFolder + kPreviewReliefFile;
+    int16_t status = 0;
+    ImportReliefPicture(fileName.view(), relief.view(), 0, status);
+    if (status == 0)
+        PreviewInCell(rect, [&](const TButtonRect& inner) { PreviewReliefFile(relief, inner); });
+    DeleteFileIfExists(relief.view());
 }
 
 void PreviewStlFile(const Str255& fileName, const TButtonRect& rect, int16_t background,

@@ -4,6 +4,7 @@
 #include "platform/H3SYS.h"
 #include "relief/core/MeshPreview.h"
 #include "tests/frame/PreviewFixture.h"
+#include "tests/relief/TiffFixture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -216,6 +217,25 @@ TEST_F(ReliefPreview, ChoosesThePreviewByTheExtensionInAnyCase) {
     EXPECT_TRUE(HasOneOfExtensions("x.TmR", ".HRL", ".tmr", ".BAK"));
     EXPECT_TRUE(HasOneOfExtensions("PROJECT\\noext", ".RLF", "", ".BAK"));
     EXPECT_FALSE(HasOneOfExtensions("x.hrlx", ".HRL", ".HRS", ""));
+}
+
+TEST_F(ReliefPreview, TiffHeightMapsShowAsReliefsAndLeaveNoScratchFile) {
+    // 8-bit samples rising to the right, 20 x 10 points; an RGB picture shows nothing.
+    TTiffSpec grey{false, 8, 20, 10, {}};
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) grey.samples.push_back(uint32_t(x * 10));
+    WriteFile("map.TIFF", Tiff(grey));
+    TTiffSpec rgb = grey;
+    rgb.photometric = 2;
+    WriteFile("rgb.tif", Tiff(rgb));
+    PreviewTiffHeightMap("map.TIFF", kCell);
+    EXPECT_LT(Pixel(kX, kY + 5) & 0xFF, Pixel(kX + 19, kY + 5) & 0xFF);
+    EXPECT_EQ(Pixel(kX + 20, kY), kBackdrop);
+    EXPECT_EQ(Pixel(kX, kY + 10), kBackdrop);
+    Fill(kBackdrop);
+    PreviewTiffHeightMap("rgb.tif", kCell);
+    EXPECT_EQ(CountNot(kBackdrop, 100, 100, 302, 302), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("PREVIEW.TMR")));
 }
 
 // A binary STL of a pyramid over 40 x 20 mm, 10 mm high.
