@@ -54,7 +54,8 @@ void PreviewReliefFileInCell(const Str255& fileName, const TButtonRect& rect);
 void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect);
 // ".HRS", ".BAK", ".TMR": reliefs of float heights.
 void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect);
-// ".HRL", ".HRS", ".RLF" by their extension, in any letter case.
+// ".HRP" (unpacked into the scratch relief), ".HRL", ".HRS", ".RLF" by their extension, in any
+// letter case.
 void PreviewReliefByExtension(const Str255& fileName, const TButtonRect& rect);
 // ".TIF", ".TIFF": grey height maps, converted into a scratch relief and shown as one.
 void PreviewTiffHeightMap(const Str255& fileName, const TButtonRect& rect);

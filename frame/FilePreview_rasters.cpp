@@ -9,6 +9,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HDialogs.h"
 #include "platform/Rounding.h"
+#include "relief/core/HrpFile.h"
 #include "relief/core/ReliefFile.h"
 #include "relief/core/StlModel.h"
 #include "relief/core/TiffRelief.h"
@@ -214,7 +215,14 @@ void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect) {
 
 void PreviewReliefByExtension(const Str255& fileName, const TButtonRect& rect) {
     if (!FileExistsChecked(fileName.view())) return;
-    if (HasOneOfExtensions(fileName.view(), ".HRL", ".HRL", ".HRL"))
+    if (HasOneOfExtensions(fileName.view(), ".HRP", ".HRP", ".HRP")) {
+        // Unpacked into the previews' own scratch relief, which goes again afterwards.
+        const Str255 relief = Program.WorkFolder + kPreviewReliefFile;
+        DeleteFileIfExists(relief.view());
+        UnpackHrpFile(fileName.view(), relief.view());
+        PreviewReliefFileInCell(relief, rect);
+        DeleteFileIfExists(relief.view());
+    } else if (HasOneOfExtensions(fileName.view(), ".HRL", ".HRL", ".HRL"))
         PreviewReliefFileInCell(fileName, rect);
     else if (HasOneOfExtensions(fileName.view(), ".HRS", ".HRS", ".HRS"))
         PreviewFloatRelief(fileName, rect);

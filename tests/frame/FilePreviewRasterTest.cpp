@@ -238,6 +238,22 @@ TEST_F(ReliefPreview, TiffHeightMapsShowAsReliefsAndLeaveNoScratchFile) {
     EXPECT_FALSE(std::filesystem::exists(Path("PREVIEW.TMR")));
 }
 
+TEST_F(ReliefPreview, PackedReliefsAreUnpackedIntoTheScratchRelief) {
+    // A packed relief of 10 rows of 0 .. 90 in steps of 10; the helper relief's backup stays
+    // untouched and no scratch file is left.
+    std::string f = std::string("\x01\x02\x00\x03\x0a\x00\x04\x0a\x00\x06\x5a\x00\x3c", 13);
+    f += std::string("\x00\x00\x00\x48", 4) + std::string(9, '\x0a');
+    f += std::string(9, '\x0b');
+    WriteFile("steps.hrp", f);
+    WriteFile("RELAR1.BAK", "the helper relief's backup");
+    PreviewReliefByExtension("steps.hrp", kCell);
+    EXPECT_LT(Pixel(kX, kY + 9) & 0xFF, Pixel(kX + 9, kY + 9) & 0xFF);
+    EXPECT_EQ(Pixel(kX + 10, kY), kBackdrop);
+    EXPECT_EQ(Pixel(kX, kY + 10), kBackdrop);
+    EXPECT_EQ(ReadFile("RELAR1.BAK"), "the helper relief's backup");
+    EXPECT_FALSE(std::filesystem::exists(Path("PREVIEW.TMR")));
+}
+
 // A binary STL of a pyramid over 40 x 20 mm, 10 mm high.
 std::string PyramidStl() {
     const float apex[3] = {20, 10, 10};
