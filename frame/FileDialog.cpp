@@ -145,6 +145,27 @@ struct TDialog {
                           kWhite, kBlack);
     }
 
+    // The preview panel: white with a single border, and inside it the preview of the selected
+    // file, drawn on the panel's own bitmap as on a paint box of its own.
+    void DrawPreview() {
+        const int16_t px = I16(8 * (col0 + kPreviewColumn)), py = I16(16 * (row0 + kListRow) + 4);
+        FillRectangleRgb(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1),
+                         0xFFFFFF);
+        SetPenRgb(0);
+        DrawFrame(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1));
+        if (!request.previewChecked || selected < 0 || selected >= int(entries.size())) return;
+        const std::string& e = entries[size_t(selected)];
+        if (e.back() == '\\') return;
+        const int w = kPreviewWidth - 2, h = kPreviewHeight - 2;
+        const TBitmap box = CreateMemoryBitmap(w, h);
+        host::Framebuffer* surface = BitmapSurface(box);
+        if (!surface) return;
+        std::fill(surface->pixels.begin(), surface->pixels.end(), 0xFFFFFFu);
+        PaintFilePreview(BitmapDC(box), TButtonRect{1, 0, 0, I16(w), I16(h)}, folder + e);
+        BlitToGlobal(px + 1, py + 1, w, h, *surface, 0, 0, host::RopSrcCopy);
+        DeleteBitmap(box);
+    }
+
     void DrawAll() {
         HideMouseCursor();
         DrawOkCancelTitle(popup.x1, popup.y1, popup.x2, popup.y2, request.title, ok, cancel);
@@ -153,12 +174,7 @@ struct TDialog {
         DrawText(kFieldColumn, kFolderRow, Cut(folder, kColumns - kFieldColumn - 2, true),
                  kColumns - kFieldColumn - 2);
         DrawList();
-        // The preview panel: white with a single border.
-        const int16_t px = I16(8 * (col0 + kPreviewColumn)), py = I16(16 * (row0 + kListRow) + 4);
-        FillRectangleRgb(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1),
-                         0xFFFFFF);
-        SetPenRgb(0);
-        DrawFrame(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1));
+        DrawPreview();
         ButtonRects(project, library, edit);
         if (!ProjectUsable()) project = TButtonRect{};
         if (!request.libraryChooser) library = TButtonRect{};
@@ -189,6 +205,7 @@ struct TDialog {
         }
         DrawList();
         DrawNote();
+        DrawPreview();
     }
 
     void OpenFolder(const std::string& to) {

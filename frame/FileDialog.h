@@ -9,6 +9,8 @@
 #pragma once
 
 #include "frame/FileNote.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HButtons.h"
 #include "platform/ShortString.h"
 
 #include <cstdint>
@@ -63,5 +65,18 @@ void FileDialogButtonPoint(TFileDialogButton button, int16_t& x, int16_t& y);
 // folder is the root, the sub-folders, then the files matching pattern; each group sorted by
 // name without regard to case. Folders are marked by a trailing "\".
 std::vector<std::string> FileDialogEntries(const std::string& folder, const std::string& pattern);
+
+// The preview panel: the preview of the file for its extension, drawn on the given context into
+// the rectangle (the panel's client area). Extensions of the thumbnail list go to the file
+// previews (PaintThumbnailPreview, which refuses to run inside itself); ".ro1" and ".rlf" to the
+// dialog's own painters.
+void PaintFilePreview(TDeviceContext dc, const TButtonRect& rect, std::string_view fileName);
+void PaintThumbnailPreview(TDeviceContext dc, const TButtonRect& rect, std::string_view fileName);
+// A file of 13-byte records fitted into the rectangle in black, tool colours from op 151.
+void DrawVectorFilePreview(const TButtonRect& rect, std::string_view fileName);
+// A LANG relief fitted into the rectangle in greys.
+void DrawReliefFilePreview(const TButtonRect& rect, std::string_view fileName);
+// The error mark "ERROR !!!" of the painters.
+void DrawPreviewError();
 
 } // namespace vumo

@@ -12,6 +12,7 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
+#include "frame/FilePreview.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -71,6 +72,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     Cursor = TCursorState{};
     Fields = TFieldsState{};
     ParamDialogs = TParamDialogState{};
+    FilePreviews = TFilePreviewState{};
     FreeGraphicAreaSave();
     Popups = TPopupState{};
     Track = TTrackState{};
