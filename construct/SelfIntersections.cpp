@@ -75,20 +75,25 @@ bool HasSelfIntersections(std::string_view file, int16_t /*mode*/) {
         x0 = std::min({x0, s.x1, s.x2}), x1 = std::max({x1, s.x1, s.x2});
         y0 = std::min({y0, s.y1, s.y2}), y1 = std::max({y1, s.y1, s.y2});
     }
-    const int cells = std::clamp(static_cast<int>(std::sqrt(double(segments.size()))), 1, 256);
-    const double w = std::max(x1 - x0, 1e-9) / cells, h = std::max(y1 - y0, 1e-9) / cells;
-    auto cellOf = [cells](double v, double origin, double size) {
+    // About one segment a cell, the cells shaped after the box.
+    const double boxW = std::max(x1 - x0, 1e-9), boxH = std::max(y1 - y0, 1e-9);
+    const double n = static_cast<double>(segments.size());
+    const int cellsX = std::clamp(static_cast<int>(std::sqrt(n * boxW / boxH)), 1, 1024);
+    const int cellsY = std::clamp(static_cast<int>(std::sqrt(n * boxH / boxW)), 1, 1024);
+    const double w = boxW / cellsX, h = boxH / cellsY;
+    auto cellOf = [](double v, double origin, double size, int cells) {
         return std::clamp(static_cast<int>((v - origin) / size), 0, cells - 1);
     };
-    std::vector<std::vector<int32_t>> grid(size_t(cells) * size_t(cells));
+    std::vector<std::vector<int32_t>> grid(size_t(cellsX) * size_t(cellsY));
     for (int32_t i = 0; i < int32_t(segments.size()); ++i) {
         const TSegment& s = segments[size_t(i)];
-        const int cx0 = cellOf(std::min(s.x1, s.x2), x0, w),
-                  cx1 = cellOf(std::max(s.x1, s.x2), x0, w);
-        const int cy0 = cellOf(std::min(s.y1, s.y2), y0, h),
-                  cy1 = cellOf(std::max(s.y1, s.y2), y0, h);
+        const int cx0 = cellOf(std::min(s.x1, s.x2), x0, w, cellsX);
+        const int cx1 = cellOf(std::max(s.x1, s.x2), x0, w, cellsX);
+        const int cy0 = cellOf(std::min(s.y1, s.y2), y0, h, cellsY);
+        const int cy1 = cellOf(std::max(s.y1, s.y2), y0, h, cellsY);
         for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) grid[size_t(cy * cells + cx)].push_back(i);
+            for (int cx = cx0; cx <= cx1; ++cx)
+                grid[size_t(cy) * size_t(cellsX) + size_t(cx)].push_back(i);
     }
     for (const auto& cell : grid)
         for (size_t i = 0; i < cell.size(); ++i)

@@ -389,38 +389,49 @@ void EditSlotIndex(TDialog& d, int k, uint8_t& code) {
                 text = text + std::string(1, static_cast<char>(key));
             else
                 BeepBySoundMode();
-        } else if (key == 8) {
+            draw();
+            continue;
+        }
+        if (key == 8) {
             typed = true;
             if (text.Length() > 0) text.SetLength(text.Length() - 1);
-        } else if (key == 9) {
-            int16_t index = std::max<int16_t>(slot.Index, 0);
+            draw();
+            continue;
+        }
+        if (key == 27) {
+            code = EndCancel;
+            break;
+        }
+        // Any other key first takes the typed number when it lies in -1..199; a number beyond
+        // is refused and asked again.
+        if (typed) {
+            const int value = text.Length() > 0 ? std::stoi(text.str()) : -1;
+            if (value >= kToolCount) {
+                BeepBySoundMode();
+                if (key == 0 && KeyPressed()) ReadKey();
+                continue;
+            }
+            if (value != slot.Index) changed(I16(value));
+            typed = false;
+        }
+        const int16_t current = slot.Index;
+        if (key == 9) {
+            int16_t index = std::max<int16_t>(current, 0);
             const bool chosen = SelectToolFromTable(index, kToolCount - 1, 0);
             ReloadTable(d);
             DrawAll(d);
             if (chosen) changed(index);
         } else if (key == '-') {
-            changed(std::max<int16_t>(I16(slot.Index - 1), -1));
+            changed(std::max<int16_t>(I16(current - 1), -1));
         } else if (key == '.') {
-            changed(std::min<int16_t>(I16(slot.Index + 1), kToolCount - 1));
+            changed(std::min<int16_t>(I16(current + 1), kToolCount - 1));
         } else if (key == '/') {
             changed(-1);
             code = EndPgUp;
         } else if (key == 13) {
             code = EndAccept;
-        } else if (key == 27) {
-            code = EndCancel;
         } else if (key == 0) {
             ReadNavigationKey(code);
-        }
-        if (code != EndGoOn && code != EndCancel && typed) {
-            // The typed number is taken when it lies in -1..199; otherwise it is asked again.
-            const int value = text.Length() > 0 ? std::stoi(text.str()) : -1;
-            if (value >= kToolCount) {
-                BeepBySoundMode();
-                code = EndGoOn;
-            } else if (value != slot.Index) {
-                changed(I16(value));
-            }
         }
         if (code == EndGoOn) draw();
     }
@@ -578,7 +589,8 @@ uint8_t LeftClick(TDialog& d) {
     }
     if (Inside(d.tableButton, x, y)) {
         const int k = d.Slot();
-        int16_t index = std::max<int16_t>(d.s.Slots[k].Index, 0);
+        const int16_t current = d.s.Slots[k].Index;
+        int16_t index = std::max<int16_t>(current, 0);
         const bool chosen = SelectToolFromTable(index, kToolCount - 1, 0);
         ReloadTable(d);
         if (chosen && (k == 0 || SlotFilled(d.s, k - 1) || SlotFilled(d.s, k)))

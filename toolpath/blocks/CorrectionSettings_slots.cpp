@@ -122,6 +122,10 @@ void DrawPanel(TPanel& p) {
     DrawLine(p, 1);
 }
 
+bool Inside(const TButtonRect& b, int16_t x, int16_t y) {
+    return b.flag && x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
+}
+
 int LineAt(const TPanel& p, int16_t x, int16_t y) {
     if (x < p.popup.x1 || x > p.popup.x2) return -1;
     for (int line = 0; line < 2; ++line)
@@ -208,17 +212,17 @@ void EditToolSlots() {
         if (b >= 4) break;
         int16_t x = 0, y = 0;
         ReadMouse(x, y);
-        if (MouseInButton(p.ok)) {
+        if (Inside(p.ok, x, y)) {
             save = true;
             break;
         }
-        if (MouseInButton(p.cancel)) break;
+        if (Inside(p.cancel, x, y)) break;
         if (const int line = LineAt(p, x, y); line >= 0) {
             EditLines(p, line);
             continue;
         }
         for (int n = 0; n < kPanelSlots; ++n)
-            if (MouseInButton(p.slots[n])) {
+            if (Inside(p.slots[n], x, y)) {
                 p.c.switches54[n] = p.c.switches54[n] ? 0 : 1;
                 DrawSlotButton(p, n);
             }
