@@ -136,11 +136,11 @@ void DrawSlotLine(TDialog& d, int k) {
     WriteCellText(d.Col(1), row, PadRight(IntToStr32(k + 1, 2).view(), 3), 260, 274);
     const Str255 index = filled ? Str255(IntToStr32(d.s.Slots[k].Index, 3).view()) : Blanks(3);
     const bool onIndex = focused && d.field == 3 * k + 1;
-    WriteCellText(d.Col(4), row, index, onIndex ? 274 : 15, onIndex ? 15 : 274);
+    WriteCellText(d.Col(4), row, index, onIndex ? 274 : 261, onIndex ? 261 : 274);
     const bool onRole = focused && d.field == 3 * k + 2;
     const Str255 role =
         filled ? PadRight(GetText(RoleMessage(d.s.Slots[k].Role), -12).view(), 12) : Blanks(12);
-    WriteCellText(d.Col(8), row, role, onRole ? 274 : 15, onRole ? 15 : 274);
+    WriteCellText(d.Col(8), row, role, onRole ? 274 : 261, onRole ? 261 : 274);
     Str255 name = Blanks(18);
     if (filled && d.s.Slots[k].Index < kToolCount)
         name = PadRight(d.table.Tools[d.s.Slots[k].Index].Name.view().substr(0, 18), 18);
@@ -186,14 +186,14 @@ void DrawSetting(TDialog& d, int f) {
     const int16_t row = d.SettingRow(f);
     const bool grey = Greyed(d.s, f);
     WriteCellText(d.Col(2), row, PadRight(GetText(SettingLabel(f), -24).view(), 24), 260,
-                  grey ? 8 : 274);
+                  grey ? 272 : 274);
     const bool focused = d.field == f;
     WriteCellText(d.Col(27), row, PadRight(SettingText(d, f).view(), 16),
                   focused ? 274
                   : grey  ? 260
-                          : 15,
-                  focused ? 15
-                  : grey  ? 8
+                          : 261,
+                  focused ? 261
+                  : grey  ? 272
                           : 274);
 }
 
@@ -348,6 +348,26 @@ void Move(TDialog& d, TMove m) {
 
 // ---- Editing the fields -------------------------------------------------------------------------
 
+// One polling step of this dialog's fields: a left click gives kLeftClick, the right button or a
+// repaint cancels; true when a key was read (0 the lead byte of an extended key).
+bool PollKey(uint8_t& key, uint8_t& code) {
+    PumpAndUpdateButtons();
+    if (ScreenFrame.ScreenState != 0) {
+        code = EndCancel;
+        return false;
+    }
+    if (const uint8_t b = GetMouseButtons(); b != 0) {
+        code = b >= 4 ? static_cast<uint8_t>(EndCancel) : kLeftClick;
+        return false;
+    }
+    if (!KeyPressed()) {
+        Delay(5);
+        return false;
+    }
+    key = ReadKey();
+    return true;
+}
+
 // The tool index of slot k, typed as text; Tab opens the tool table, "-" and "." step the index,
 // "/" empties the slot.
 void EditSlotIndex(TDialog& d, int k, uint8_t& code) {
@@ -355,7 +375,7 @@ void EditSlotIndex(TDialog& d, int k, uint8_t& code) {
     Str255 text = slot.Index >= 0 ? Str255(IntToStr32(slot.Index, 0).view()) : Str255();
     bool typed = false;
     const int16_t col = d.Col(4), row = d.SlotRow(k);
-    auto draw = [&] { WriteCellText(col, row, PadRight(text.view(), 3), 274, 15); };
+    auto draw = [&] { WriteCellText(col, row, PadRight(text.view(), 3), 274, 261); };
     auto changed = [&](int16_t index) {
         slot.Index = index;
         text = index >= 0 ? Str255(IntToStr32(index, 0).view()) : Str255();
@@ -367,21 +387,8 @@ void EditSlotIndex(TDialog& d, int k, uint8_t& code) {
     WaitMouseRelease();
     code = EndGoOn;
     while (code == EndGoOn) {
-        PumpAndUpdateButtons();
-        if (ScreenFrame.ScreenState != 0) {
-            code = EndCancel;
-            break;
-        }
-        const uint8_t b = GetMouseButtons();
-        if (b != 0) {
-            code = b >= 4 ? static_cast<uint8_t>(EndCancel) : kLeftClick;
-            break;
-        }
-        if (!KeyPressed()) {
-            Delay(5);
-            continue;
-        }
-        const uint8_t key = ReadKey();
+        uint8_t key = 0;
+        if (!PollKey(key, code)) continue;
         if (key >= '0' && key <= '9') {
             if (!typed) text = Str255();
             typed = true;
@@ -440,25 +447,12 @@ void EditSlotIndex(TDialog& d, int k, uint8_t& code) {
 // A field that is a choice of letters: Space or F2 (or a click on it) opens its list.
 void EditChoice(TDialog& d, int16_t col, int16_t row, const Str255& shown, uint8_t& code) {
     HideMouseCursor();
-    WriteCellText(col, row, PadRight(shown.view(), d.field <= 30 ? 12 : 16), 274, 15);
+    WriteCellText(col, row, PadRight(shown.view(), d.field <= 30 ? 12 : 16), 274, 261);
     WaitMouseRelease();
     code = EndGoOn;
     while (code == EndGoOn) {
-        PumpAndUpdateButtons();
-        if (ScreenFrame.ScreenState != 0) {
-            code = EndCancel;
-            break;
-        }
-        const uint8_t b = GetMouseButtons();
-        if (b != 0) {
-            code = b >= 4 ? static_cast<uint8_t>(EndCancel) : kLeftClick;
-            break;
-        }
-        if (!KeyPressed()) {
-            Delay(5);
-            continue;
-        }
-        const uint8_t key = ReadKey();
+        uint8_t key = 0;
+        if (!PollKey(key, code)) continue;
         if (key == ' ')
             code = kOpenList;
         else if (key == 13)

@@ -10,7 +10,7 @@ namespace vumo::test {
 namespace {
 
 // Where the panel stands: slot n's button, the two yes/no lines, OK and Cancel.
-constexpr int kOkX = 441, kCancelX = 465, kTitleY = 75;
+constexpr int kOkX = 457, kCancelX = 481, kTitleY = 75;
 int SlotX(int n) {
     return 176 + 104 * (n % 3) + 48;
 }

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kPanelSlots = 12;
 constexpr int kSlotRecords = 500;
-constexpr TColourCode kGrey = 8, kPanelBackground = 260;
+constexpr TColourCode kGrey = 272, kPanelBackground = 260;
 
 struct TSlotLook {
     const char* kind = "2D";
@@ -98,7 +98,7 @@ void DrawLine(TPanel& p, int line) {
     WriteCellText(static_cast<int16_t>(p.popup.x1 / 8 + 1), row,
                   PadRight(GetText(line == 0 ? 671 : 1284, -27).view(), 27), kPanelBackground, 274);
     WriteCellText(p.LineColumn(), row,
-                  PadRight(YesNoText(LineByte(p, line) == 1 ? 'N' : 'J').view(), 9), 15, 274);
+                  PadRight(YesNoText(LineByte(p, line) == 1 ? 'N' : 'J').view(), 9), 261, 274);
 }
 
 void DrawPanel(TPanel& p) {
@@ -187,7 +187,7 @@ void EditToolSlots() {
     for (int n = 0; n < kPanelSlots; ++n) p.looks[n] = LookOfSlot(n);
     HideMouseCursor();
     p.popup.x1 = 160, p.popup.y1 = 64;
-    p.popup.x2 = static_cast<int16_t>(p.popup.x1 + 8 * 40 - 1);
+    p.popup.x2 = static_cast<int16_t>(p.popup.x1 + 8 * 42 - 1);
     p.popup.lineCount = 13;
     p.popup.y2 = static_cast<int16_t>(p.popup.y1 + 16 * p.popup.lineCount - 1);
     p.popup.cellAligned = 1;
