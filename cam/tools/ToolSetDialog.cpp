@@ -533,6 +533,8 @@ void EditSetting(TDialog& d, int f, uint8_t& code) {
     }
 }
 
+void BrowseBlocks(TDialog& d, int16_t start);
+
 // ---- Library browser, correction sets and clicks -----------------------------------------------
 
 void CorrectionSetMenu(TDialog& d) {
@@ -602,7 +604,7 @@ uint8_t LeftClick(TDialog& d) {
     }
     if (Inside(d.library, x, y)) {
         WaitMouseRelease();
-        BrowseLibrary(d.s, d.table, d.s.Slots[0].Index);
+        BrowseBlocks(d, d.s.Slots[0].Index);
         d.field = 1;
         DrawAll(d);
         return EndGoOn;
@@ -720,15 +722,19 @@ TToolSetProblem CheckToolSet(TToolSetSettings& s, const TToolTable& table,
 
 // ---- The browser --------------------------------------------------------------------------------
 
-void BrowseLibrary(TToolSetSettings& s, TToolTable& table, int16_t start) {
+namespace {
+
+// The browser over the dialog as it stands: the slot lines and the section of the block's first
+// entry are drawn where the dialog shows them.
+void BrowseBlocks(TDialog& d, int16_t start) {
+    TToolSetSettings& s = d.s;
+    TToolTable& table = d.table;
     int16_t block = std::max<int16_t>(I16(start / 10 * 10), 50);
     block = std::min<int16_t>(block, 190);
-    // The section of the block's first entry, where the tool-set dialog shows its section.
-    TDialog d(s, table);
-    d.popup.x1 = 8, d.popup.y1 = I16(16 * kTopRow), d.popup.x2 = I16(8 + 8 * kColumns - 1);
     auto refill = [&] {
         FillSlotsFromBlock(s, table, block);
         HideMouseCursor();
+        for (int k = 0; k < kToolSetSlots; ++k) DrawSlotLine(d, k);
         DrawToolProfile(d.SectionX1(), d.SectionY1(), d.SectionX2(), d.SectionY2(),
                         table.Tools[block], 0);
     };
@@ -778,6 +784,16 @@ void BrowseLibrary(TToolSetSettings& s, TToolTable& table, int16_t start) {
             return;
         }
     }
+}
+
+} // namespace
+
+void BrowseLibrary(TToolSetSettings& s, TToolTable& table, int16_t start) {
+    TDialog d(s, table);
+    d.popup.x1 = 8, d.popup.y1 = I16(16 * kTopRow);
+    d.popup.x2 = I16(d.popup.x1 + 8 * kColumns - 1);
+    d.popup.y2 = I16(d.popup.y1 + 16 * kRows - 1);
+    BrowseBlocks(d, start);
 }
 
 // ---- The dialog ---------------------------------------------------------------------------------

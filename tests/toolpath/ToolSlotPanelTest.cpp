@@ -5,6 +5,7 @@
 #include "toolpath/blocks/CorrectionSettings.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -104,6 +105,43 @@ TEST_F(ToolSlots, TheYesNoLinesStoreOneForNo) {
     EditToolSlots();
     EXPECT_EQ(Group7().byte52, 1);
     EXPECT_EQ(Group7().byte53, 0);
+}
+
+TEST_F(ToolSlots, EachSlotFileShowsItsKindAndToolColour) {
+    // A tool block of twelve records whose sixth carries the tool's colour (black here).
+    std::vector<TVectorRecord> block(12, R(OpTool1));
+    block[5] = R(OpTool2);
+    const std::vector<TVectorRecord> line2D = {R(OpMove, 0, 0), R(OpLine, 1, 0)};
+    const std::vector<TVectorRecord> line3D = {R(OpMove, 0, 0), R(OpLine3D, 1, 0, 0.5f)};
+    auto with = [&](const std::vector<TVectorRecord>& paths) {
+        auto r = block;
+        r.insert(r.end(), paths.begin(), paths.end());
+        return r;
+    };
+    struct Case {
+        const char* what;
+        bool present;
+        std::vector<TVectorRecord> records;
+        std::string kind;
+        TColourCode colour;
+    };
+    const Case cases[] = {
+        {"missing", false, {}, "2D", 260},
+        {"short", true, {R(OpTool1), R(OpTool2)}, "2D", 260},
+        {"only its block", true, block, "-", 0},
+        {"2D paths", true, with(line2D), "2D", 0},
+        {"a 3D path", true, with(line3D), "3D", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.present)
+            WriteRecords("WLayer3.TMP", c.records);
+        else
+            std::filesystem::remove(Path("WLayer3.TMP"));
+        const TToolSlotLook look = ToolSlotLook(3);
+        EXPECT_EQ(std::string(look.kind), c.kind);
+        EXPECT_EQ(look.colour, c.colour);
+    }
 }
 
 } // namespace

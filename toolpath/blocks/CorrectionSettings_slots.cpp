@@ -33,16 +33,10 @@ constexpr int kPanelSlots = 12;
 constexpr int kSlotRecords = 500;
 constexpr TColourCode kGrey = 272, kPanelBackground = 260;
 
-struct TSlotLook {
-    const char* kind = "2D";
-    TColourCode colour = kPanelBackground;
-};
+} // namespace
 
-// The kind and colour of a tool-path layer file from its first records: the colour of its tool
-// block (the sixth record), 3D when a 3D line follows the block, "-" for a file that holds only
-// its block.
-TSlotLook LookOfSlot(int n) {
-    TSlotLook look;
+TToolSlotLook ToolSlotLook(int n) {
+    TToolSlotLook look;
     const Str255 name = WLayerFileName(n);
     if (!FileExistsChecked(name.view())) return look;
     std::vector<TVectorRecord> records(kSlotRecords);
@@ -64,9 +58,11 @@ TSlotLook LookOfSlot(int n) {
     return look;
 }
 
+namespace {
+
 struct TPanel {
     TCorrectionSettings c;
-    TSlotLook looks[kPanelSlots];
+    TToolSlotLook looks[kPanelSlots];
     TPopupWindow popup;
     TButtonRect ok, cancel, slots[kPanelSlots];
 
@@ -184,7 +180,7 @@ void EditLines(TPanel& p, int line) {
 void EditToolSlots() {
     TPanel p;
     ReadParamGroup(kCorrectionGroup, p.c);
-    for (int n = 0; n < kPanelSlots; ++n) p.looks[n] = LookOfSlot(n);
+    for (int n = 0; n < kPanelSlots; ++n) p.looks[n] = ToolSlotLook(n);
     HideMouseCursor();
     p.popup.x1 = 160, p.popup.y1 = 64;
     p.popup.x2 = static_cast<int16_t>(p.popup.x1 + 8 * 42 - 1);
