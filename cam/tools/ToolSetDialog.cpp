@@ -223,18 +223,14 @@ void DrawHint(TDialog& d) {
             first = 1523, last = 1524;
     } else if (f <= 30 && f % 3 == 2) {
         first = 1525, last = 1528;
-    } else if (f == kMethod) {
-        first = 1529, last = 1531;
-    } else if (f == kWidth) {
-        first = 3119, last = 3120;
-    } else if (f == kBase) {
-        first = 1534, last = 1535;
-    } else if (f == kRaised) {
-        first = 1536, last = 1537;
-    } else if (f == kAngle) {
-        first = 3121, last = 3122;
-    } else if (f == kTip) {
-        first = 3123, last = 3125;
+    } else {
+        static const struct {
+            int field;
+            int16_t first, last;
+        } kHints[] = {{kMethod, 1529, 1531}, {kWidth, 3119, 3120}, {kBase, 1534, 1535},
+                      {kRaised, 1536, 1537}, {kAngle, 3121, 3122}, {kTip, 3123, 3125}};
+        for (const auto& h : kHints)
+            if (h.field == f) first = h.first, last = h.last;
     }
     for (int i = 0; i < 4; ++i) {
         const int16_t n = I16(first + i);
