@@ -234,6 +234,46 @@ TEST_F(ToolSet, RestrictedSetsOfferOnlyContourAndFill) {
     }
 }
 
+TEST_F(ToolSet, ClicksChooseAMethodAndTheParametersChangeGroup7AtOnce) {
+    auto click = [&](int x, int y) {
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(20);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(20);
+    };
+    TToolSetSettings s = Group17();
+    s.Slots[0] = {5, '3'};
+    WriteParamGroup(kToolSetGroup, s);
+    // The method's list opens under a click; its second entry is the hatch "Y".
+    Host().ScriptWait(50);
+    click(240, 16 * 17 + 8);
+    Key1(host::VkDown, 80, true);
+    Key1(host::VkTab, 15);
+    Ok();
+    TStampToolSlot slots[kToolSetSlots];
+    TToolSetChoice choice;
+    ASSERT_TRUE(EditToolSet(slots, false, choice));
+    EXPECT_EQ(Group17().Method, 'Y');
+    EXPECT_EQ(choice.Method, 'Y');
+
+    // The parameter button edits group 7, which stays changed when the set is cancelled.
+    const TToolSetSettings before = Group17();
+    Host().ScriptWait(50);
+    click(90, 16 * 23 + 12);
+    Host().ScriptWait(50);
+    Text("90");
+    Key1(host::VkF1, 59); // the correction settings' OK
+    Host().ScriptWait(50);
+    Key1(host::VkEscape, 1);
+    EXPECT_FALSE(EditToolSet(slots, false, choice));
+    TCorrectionSettings c;
+    ReadParamGroup(7, c);
+    EXPECT_EQ(+c.A2, 90.0f);
+    const TToolSetSettings after = Group17();
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+}
+
 TEST_F(ToolSet, TheBrowserStartsAtTheBlockOfItsStart) {
     auto table = std::make_unique<TToolTable>();
     ReadToolTable(*table);
