@@ -274,6 +274,42 @@ TEST_F(ToolSet, ClicksChooseAMethodAndTheParametersChangeGroup7AtOnce) {
     EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
 }
 
+TEST_F(ToolSet, GreyedSettingsArePassedOver) {
+    // From the method, Enter goes to the angle unless the method greys it ("C"); the width is
+    // greyed for both, so the next stop is the base, whose list gives "G".
+    struct Case {
+        char method;
+        bool typeAngle;
+        float angle;
+    } cases[] = {{'C', false, 0.0f}, {'Z', true, 45.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        TToolSetSettings s = Group17();
+        s.Slots[0] = {5, '3'};
+        s.Method = c.method, s.Base = 'S', s.ClearingAngle = 0;
+        WriteParamGroup(kToolSetGroup, s);
+        Host().ScriptWait(50);
+        // Down a line to slot 1, then on past the empty slots to the method, and on from it.
+        Key1(host::VkNext, 81, true);
+        Key1(host::VkReturn, 28);
+        Key1(host::VkReturn, 28);
+        if (c.typeAngle) {
+            Text("45");
+            Key1(host::VkReturn, 28);
+        }
+        Text(" ");
+        Key1(host::VkDown, 80, true);
+        Key1(host::VkTab, 15);
+        Ok();
+        TStampToolSlot slots[kToolSetSlots];
+        TToolSetChoice choice;
+        ASSERT_TRUE(EditToolSet(slots, false, choice));
+        EXPECT_EQ(Group17().Base, 'G');
+        EXPECT_EQ(+Group17().ClearingAngle, c.angle);
+        EXPECT_EQ(Group17().Method, c.method);
+    }
+}
+
 TEST_F(ToolSet, TheBrowserStartsAtTheBlockOfItsStart) {
     auto table = std::make_unique<TToolTable>();
     ReadToolTable(*table);
