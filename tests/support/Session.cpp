@@ -1,6 +1,7 @@
 #include "tests/support/Session.h"
 
 #include "construct/ConstructServices.h"
+#include "fonts/FontChooser.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "text/TextLineStore.h"
@@ -100,6 +101,7 @@ void SessionTest::ResetProgramState() {
     FontRender = TFontRenderState{};
     TextLayout = TTextLayoutState{};
     FontIndex = TFontIndexState{};
+    FontChooserDialog = TFontChooserState{};
     CloseMenuTextFile();
     Menus = TMenuState{};
     InputLoop = TInputLoopState{};
