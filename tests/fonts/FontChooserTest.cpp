@@ -14,7 +14,7 @@ namespace vumo::test {
 namespace {
 
 class FontChooserTest : public WidgetTest {
-  protected:
+  public:
     // An index of n fonts "F01.HZE" .. with the display names "Font 1" ..; the font files
     // themselves are not needed by the list.
     void WriteIndex(int n) {
@@ -266,6 +266,43 @@ TEST_F(FontChooserTest, TheSampleAndTheDoubleClickTimeFollowTheirRules) {
     } cases[] = {{10, 40, 30}, {90, 20, 30}, {50, 50, 0}, {99, 0, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(HundredthsSince(c.first, c.now), c.since) << c.first << " " << c.now;
+}
+
+TEST_F(FontChooserTest, TheFontIndexMenuRebuildsTheIndexInTheChosenOrder) {
+    auto order = [] {
+        std::vector<TFontFileName> files;
+        std::vector<TFontDisplayName> names;
+        ReadFontIndex(files, names);
+        std::string list;
+        for (const auto& f : files) list += std::string(f.view()) + " ";
+        return list;
+    };
+    const std::string byFile = "DUPLEX.HZE G1500010.HZE GOTHIC.HZE GREEK.HZE ITALIC.HZE LG1052.HZE "
+                               "SCRIPT.HZE TRIPLEX.HZE ";
+    const std::string byName = "DUPLEX.HZE GOTHIC.HZE GREEK.HZE ITALIC.HZE SCRIPT.HZE G1500010.HZE "
+                               "LG1052.HZE TRIPLEX.HZE ";
+    struct Case {
+        const char* what;
+        std::function<void(FontChooserTest&)> keys;
+        std::string order;
+    } cases[] = {
+        // The menu opens 32 pixels above the mouse at (400, 400); its entries are 21 pixels high
+        // below a title of 24.
+        {"the first entry sorts by file name",
+         [](FontChooserTest& t) { t.Click(480, 368 + 28 + 12); }, byFile},
+        {"the second entry sorts by display name",
+         [](FontChooserTest& t) { t.Click(480, 368 + 28 + 33); }, byName},
+        {"Esc leaves the index as it was", [](FontChooserTest& t) { t.Esc(); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Path(kFontIndexFile));
+        Win.RawMouseX = Win.RawMouseY = 400; // the mouse at the menu's call
+        Host().ScriptWait(20);
+        c.keys(*this);
+        FontIndexMenu();
+        EXPECT_EQ(order(), c.order);
+    }
 }
 
 } // namespace
