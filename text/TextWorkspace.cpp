@@ -1,5 +1,6 @@
 #include "text/TextWorkspace.h"
 
+#include "fonts/FontPreview.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
@@ -99,7 +100,14 @@ uint8_t EditTextLineInBar(TTextEntry& e) {
         uint8_t key = ReadKey();
         const bool extended = key == 0;
         if (extended) key = Win.KeyCount > 0 ? ReadKey() : 0;
-        ApplyTextEntryKey(e, key, extended);
+        if (extended && key == KeyF5) {
+            // The character table of the line's font: a character picked goes in at the cursor.
+            uint8_t picked = 0;
+            ShowCharacterTable(Current().FontName.view(), picked);
+            if (picked >= 32) ApplyTextEntryKey(e, picked, false);
+        } else {
+            ApplyTextEntryKey(e, key, extended);
+        }
         if (e.text.view() != Current().Text.view()) {
             ShowCurrentLine(true);
             Current().Text = e.text;
