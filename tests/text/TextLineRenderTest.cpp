@@ -1,5 +1,7 @@
 // Drawing all text lines on the screen and rendering them into the layer files; the typed
 // entry's keys.
+#include "fonts/HZE_font.h"
+#include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextWorkspace.h"
@@ -70,6 +72,33 @@ TEST_F(TextLineRenderTest, EachLineIsAppendedToItsLayerFileAndADamagedLineCutsTh
         ASSERT_EQ(alone.Count, static_cast<int32_t>(two.size()));
         FreeRecordArray(alone);
     }
+}
+
+TEST_F(TextLineRenderTest, AMissingFontIsReportedAndTheDefaultFontSetsItsLines) {
+    auto rendered = [&](const char* font) {
+        TTextLine line = Line("Abc", 1, 10, 10);
+        line.FontName = font;
+        WriteRecords(Layer(1), {});
+        PutTextLines({line});
+        RenderTextLinesToLayers(false);
+        return ReadFile(Layer(1));
+    };
+    const std::string byDefault = rendered(kDefaultFontFile);
+    ASSERT_FALSE(byDefault.empty());
+    // Another font was in use before the line with the missing one.
+    EXPECT_NE(rendered("ITALIC.HZE"), byDefault);
+    Messages.LastBoxText.clear();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the report
+    EXPECT_EQ(rendered("GONE.HZE"), byDefault);
+    EXPECT_NE(Messages.LastBoxText.find("GONE.HZE"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Path("GONE.HZE")));
+    // Drawn as well: with the default font, and reported once only.
+    Messages.LastBoxText.clear();
+    DrawTextLines();
+    EXPECT_TRUE(Messages.LastBoxText.empty());
+    EXPECT_EQ(GetCurrentFontName().view(), kDefaultFontFile);
+    EXPECT_FALSE(std::filesystem::exists(Path("GONE.HZE")));
 }
 
 TEST_F(TextLineRenderTest, ResetEmptiesTheStoreAndACancelKeepsTheLinesNotRendered) {
