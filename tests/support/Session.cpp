@@ -1,6 +1,7 @@
 #include "tests/support/Session.h"
 
 #include "construct/ConstructServices.h"
+#include "fonts/FontChooser.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "text/TextLineStore.h"
@@ -103,6 +104,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     FontRender = TFontRenderState{};
     TextLayout = TTextLayoutState{};
     FontIndex = TFontIndexState{};
+    FontChooserDialog = TFontChooserState{};
     CloseMenuTextFile();
     Menus = TMenuState{};
     InputLoop = TInputLoopState{};
