@@ -6,6 +6,8 @@
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
+#include "ncout/HandOver.h"
+#include "ncout/NcOutput.h"
 #include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
@@ -41,7 +43,7 @@ void ExportH2R(std::string_view file) {
     CopyVectorFileEx(file, target.view(), CopyCreate, 0);
 }
 
-bool DispatchFileCommand(std::string_view fileName, bool) {
+bool DispatchFileCommand(std::string_view fileName, bool automatic) {
     const Str255 file(fileName);
     const uint16_t command = Program.CurrentCommand;
     bool handled = false;
@@ -65,6 +67,16 @@ bool DispatchFileCommand(std::string_view fileName, bool) {
         case 3110:
         case 3111:
             ExportH2R(file.view());
+            break;
+        case 3107: // with automatic set, the stored controller (asked for when none is stored)
+            automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
+            break;
+        case 3112:
+            ShowStatusMessage(0, GetText(193, -8) + " DIN/ISO auto", 261, 12);
+            OutputNcAuto(file.view());
+            break;
+        case 3113: // in this dispatcher always the hand-over
+            HandOverOutput(file.view());
             break;
         default:
             handled = false;

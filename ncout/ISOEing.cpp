@@ -1,0 +1,649 @@
+// The NC output settings popup and the special settings of each controller.
+#include "ncout/ISOEing.h"
+
+#include "frame/pVumo.h"
+#include "ncout/ISOFilter.h"
+#include "ncout/NcOutput.h"
+#include "platform/D_Fenster.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_services.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HButtons.h"
+#include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
+#include "platform/HFields.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/HTrack.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+
+namespace vumo {
+
+namespace {
+
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
+
+constexpr int16_t kWidth = 352, kTitleTop = 70, kTitleHeight = 26, kLines = 20;
+constexpr int16_t kNameRow = 7, kFirstValueRow = 9, kValueRows = 9, kValueCells = 9;
+constexpr int16_t kButtonWidth = 110, kButtonHeight = 48;
+
+enum : uint8_t { Running = 0, Confirmed = 2, Cancelled = 3 };
+
+// The dialog model: one while the popup is open.
+struct TSettingsModel {
+    TPopupWindow popup;
+    TButtonRect areas[kNcSettingsAreas];
+    uint8_t result = Running;
+    TNcOutputSettings settings{};
+    ShortString<21> controllerName;
+    int32_t controllerCode = 0;
+    int32_t nameBoxWidth = 350;
+};
+TSettingsModel* OpenModel = nullptr;
+
+int16_t Left() {
+    return I16(Win.ScreenMaxX - kWidth);
+}
+int16_t ValueColumn() {
+    return I16((Win.ScreenMaxX - 8 * (kValueCells + 2)) / 8);
+}
+int16_t NameColumn() {
+    return I16((Left() + 15) / 8);
+}
+TButtonRect Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    TButtonRect r;
+    r.flag = 1;
+    r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2;
+    return r;
+}
+
+// Where each area lies on the current screen.
+void PlaceAreas(TSettingsModel& m) {
+    const int16_t x1 = Left(), x2 = Win.ScreenMaxX;
+    m.areas[0] = Rect(x1, kTitleTop, x2, I16(kTitleTop + kTitleHeight - 1));
+    m.areas[1] = Rect(I16(x2 - 26), I16(kTitleTop + 2), I16(x2 - 4), I16(kTitleTop + 24));
+    m.areas[2] = Rect(I16(x2 - 48), I16(kTitleTop + 2), I16(x2 - 27), I16(kTitleTop + 24));
+    const int16_t buttonTop = I16(kTitleTop + 16 * kLines - kButtonHeight - 6);
+    for (int i = 0; i < 3; ++i) {
+        const int16_t bx = I16(x1 + 4 + i * (kButtonWidth + 6));
+        m.areas[3 + i] =
+            Rect(bx, buttonTop, I16(bx + kButtonWidth - 1), I16(buttonTop + kButtonHeight - 1));
+    }
+    const int16_t nameX = I16(8 * NameColumn());
+    const int16_t extX = I16(8 * ValueColumn());
+    m.areas[6] = Rect(nameX, I16(16 * kNameRow), I16(extX - 8), I16(16 * kNameRow + 15));
+    m.areas[7] =
+        Rect(extX, I16(16 * kNameRow), I16(extX + 8 * kValueCells - 1), I16(16 * kNameRow + 15));
+    for (int row = 0; row < kValueRows; ++row)
+        m.areas[8 + row] =
+            Rect(x1, I16(16 * (kFirstValueRow + row)), x2, I16(16 * (kFirstValueRow + row) + 15));
+}
+
+bool NoRotary(const TSettingsModel& m) {
+    return OptionRowOf(m.settings, m.controllerCode).NoRotaryAxis != 0;
+}
+
+Str255 NumberText(float v) {
+    return FormatFloat(kValueCells, 3, v);
+}
+
+Str255 NumberingText(uint16_t mode) {
+    switch (mode) {
+    case 0:
+        return " " + GetText(269, -8).str();
+    case 1:
+        return Str255("1,2,3,...");
+    case 2:
+        return Str255("G0:1,2,..");
+    case 3:
+        return Str255("10,20,...");
+    case 4:
+        return Str255("TOOL:1,2.");
+    default:
+        return Str255();
+    }
+}
+
+Str255 RowValue(const TSettingsModel& m, int row) {
+    const TNcOutputSettings& s = m.settings;
+    switch (row) {
+    case 0:
+        return NumberText(s.StartX);
+    case 1:
+        return NumberText(s.StartY);
+    case 2:
+        return NumberText(NoRotary(m) ? 0.0f : s.RotaryDiameter);
+    case 3:
+        return "    " + GetText(s.CoolantOn ? 100 : 101, -5).str();
+    case 4:
+        return NumberText(s.ParkX);
+    case 5:
+        return NumberText(s.ParkY);
+    case 6:
+        return NumberText(s.RetractHeight);
+    case 7:
+        return NumberingText(s.BlockNumbering);
+    default:
+        return IntToStr32(s.SisterToolStep, kValueCells);
+    }
+}
+
+constexpr int16_t kRowLabels[kValueRows] = {228, 229, 222, 573, 220, 221, 227, 329, 980};
+
+void DrawRow(const TSettingsModel& m, int row) {
+    const int16_t y = I16(16 * (kFirstValueRow + row));
+    FillRectangleRgb(I16(Left() + 6), y, I16(Win.ScreenMaxX - 6), I16(y + 15),
+                     static_cast<uint32_t>(Scheme.UiColorBack));
+    uint32_t labelColour = RgbColour(0, 0, 0);
+    if (row == 2 && NoRotary(m)) labelColour = RgbColour(150, 150, 150);
+    if (row == 2 && !NoRotary(m) && m.settings.RotaryDiameter != 0.0f)
+        labelColour = RgbColour(200, 0, 0);
+    SetPenAndTextRgb(labelColour);
+    DrawTextAt(I16(Left() + 10), I16(y + 1), GetText(kRowLabels[row], -30));
+    DrawCellInputBox(ValueColumn(), I16(kFirstValueRow + row), kValueCells);
+    SetPenAndTextRgb(RgbColour(0, 0, 0));
+    DrawTextAt(I16(8 * ValueColumn()), I16(y + 1), RowValue(m, row));
+}
+
+void DrawController(const TSettingsModel& m) {
+    const TButtonRect& name = m.areas[6];
+    const TButtonRect& ext = m.areas[7];
+    DrawFramedBox(name.x1, name.y1, name.x2, name.y2, RgbColour(255, 255, 255));
+    DrawFramedBox(ext.x1, ext.y1, ext.x2, ext.y2, RgbColour(255, 255, 255));
+    SetPenAndTextRgb(RgbColour(0, 0, 0));
+    DrawTextAt(I16(name.x1 + 4), I16(name.y1 + 1), Str255(m.controllerName.view()));
+    DrawTextAt(I16(ext.x1 + 4), I16(ext.y1 + 1),
+               Str255(DefaultNcExtension(m.controllerCode).view()));
+}
+
+void DrawModel(TSettingsModel& m) {
+    PlaceAreas(m);
+    const int16_t x1 = Left(), x2 = Win.ScreenMaxX;
+    const int16_t y2 = I16(kTitleTop + 16 * kLines - 1);
+    FillRectangleRgb(x1, kTitleTop, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
+    DrawRaisedFrame(x1, kTitleTop, x2, y2);
+    TButtonRect ok, cancel;
+    DrawOkCancelTitle(x1, kTitleTop, x2, I16(kTitleTop + kTitleHeight - 1),
+                      GetText(2833, -20) + "  " + GetText(757, -20).str(), ok, cancel);
+    DrawController(m);
+    for (int row = 0; row < kValueRows; ++row) DrawRow(m, row);
+    const struct {
+        const char* picture;
+        int16_t text;
+    } buttons[3] = {{"Parameter", 2832}, {"OK", 192}, {"ABBRUCH", 609}};
+    for (int i = 0; i < 3; ++i)
+        DrawButton(GetText(buttons[i].text, -12), Str255(buttons[i].picture), m.areas[3 + i], 0, 0,
+                   0);
+}
+
+void RepaintModel() {
+    if (OpenModel) DrawModel(*OpenModel);
+}
+
+// ---- Editing the value rows ----------------------------------------------------------------
+
+void EditRow(TSettingsModel& m, int row, uint8_t& end) {
+    TNcOutputSettings& s = m.settings;
+    const int16_t column = ValueColumn(), textRow = I16(kFirstValueRow + row);
+    end = EndCancel;
+    switch (row) {
+    case 0:
+        EditFloatField(s.StartX, column, textRow, 9999.999f, -9999.999f, 3, end);
+        break;
+    case 1:
+        EditFloatField(s.StartY, column, textRow, 9999.999f, -9999.999f, 3, end);
+        break;
+    case 2:
+        if (NoRotary(m)) {
+            s.RotaryDiameter = 0;
+            end = EndPgDn; // passed over
+            break;
+        }
+        EditFloatField(s.RotaryDiameter, column, textRow, 999.999f, -999.999f, 3, end);
+        if (std::fabs(s.RotaryDiameter) < 0.001f) s.RotaryDiameter = 0;
+        break;
+    case 3: {
+        TChoiceOption options[6];
+        YesNoOptions(options);
+        options[2] = {'Y', YesNoText('J')};
+        char answer = s.CoolantOn ? 'J' : 'N';
+        EditYesNoField(answer, options, column, textRow, end);
+        s.CoolantOn = (answer == 'J' || answer == 'O' || answer == 'Y') ? 1 : 0;
+        break;
+    }
+    case 4:
+        EditFloatField(s.ParkX, column, textRow, 9999.999f, -9999.999f, 3, end);
+        break;
+    case 5:
+        EditFloatField(s.ParkY, column, textRow, 9999.999f, -9999.999f, 3, end);
+        break;
+    case 6:
+        EditFloatField(s.RetractHeight, column, textRow, 9999.999f, 0.0f, 3, end);
+        break;
+    case 7: {
+        TDropDownList list;
+        list.column = column;
+        list.row = textRow;
+        list.width = kValueCells;
+        for (int i = 0; i < 5; ++i) list.entries[i] = ShortString<20>(NumberingText(I16(i)).view());
+        list.selected = I16(std::min<int>(s.BlockNumbering, 4) + 1);
+        RunDropDownList(list, true);
+        s.BlockNumbering = static_cast<uint16_t>(std::clamp<int>(list.selected, 1, 5) - 1);
+        end = list.result;
+        break;
+    }
+    default: {
+        int32_t value = s.SisterToolStep;
+        EditIntField(value, 1000, 0, column, textRow, end);
+        s.SisterToolStep = static_cast<uint16_t>(std::clamp<int32_t>(value, 0, 1000));
+        break;
+    }
+    }
+}
+
+void EditRows(TSettingsModel& m, int row) {
+    for (;;) {
+        uint8_t end = EndCancel;
+        EditRow(m, row, end);
+        DrawRow(m, row);
+        if (GetMouseButtons() == 2 || end == EndCancel || end == EndF1) return;
+        if (end == EndAccept || end == EndDown || end == EndPgDn)
+            row = std::min(row + 1, kValueRows - 1);
+        else if (end == EndUp || end == EndPgUp)
+            row = std::max(row - 1, 0);
+        else
+            return;
+    }
+}
+
+void SpecialSettings(TSettingsModel& m) {
+    switch (m.controllerCode) {
+    case 39:
+    case 108:
+        ToolChangeOptionsDialog(m.settings);
+        break;
+    case 100:
+        TurningOptionsDialog(m.settings);
+        break;
+    case 74:
+    case 75:
+    case 101:
+    case 102:
+    case 103:
+        break;
+    default:
+        ControllerOptionsDialog(m.settings);
+        break;
+    }
+    DrawModel(m);
+}
+
+void ChooseController(TSettingsModel& m) {
+    ChooseControllerForm();
+    const TControllerChooserState& c = ControllerChooser;
+    if (c.ChosenControllerIndex >= 0 && c.ChosenControllerIndex < kControllerCount &&
+        !c.ChosenControllerName.Empty()) {
+        m.controllerCode = c.ChosenControllerIndex;
+        m.controllerName = c.ChosenControllerName;
+        m.settings.ControllerIndex = static_cast<int16_t>(c.ChosenControllerIndex);
+    }
+    DrawModel(m);
+}
+
+void Confirm(TSettingsModel& m) {
+    WriteNcOutputSettings(m.settings);
+    m.result = Confirmed;
+}
+
+void Act(TSettingsModel& m, int area) {
+    switch (area) {
+    case 0:
+        // The popup keeps its place on the right; the title bar only takes the click.
+        break;
+    case 1:
+    case 5:
+        m.result = Cancelled;
+        break;
+    case 2:
+    case 4:
+        Confirm(m);
+        break;
+    case 3:
+        SpecialSettings(m);
+        break;
+    case 6:
+    case 7:
+        ChooseController(m);
+        break;
+    default:
+        EditRows(m, area - 8);
+        break;
+    }
+}
+
+} // namespace
+
+void NcSettingsAreaPoint(int area, int16_t& x, int16_t& y) {
+    TSettingsModel m;
+    PlaceAreas(m);
+    const TButtonRect& r = m.areas[std::clamp(area, 0, kNcSettingsAreas - 1)];
+    x = I16(area >= 8 ? 8 * ValueColumn() + 8 : (r.x1 + r.x2) / 2);
+    y = I16((r.y1 + r.y2) / 2);
+}
+
+int16_t NcOutputSettingsDialog() {
+    auto model = std::make_unique<TSettingsModel>();
+    TSettingsModel& m = *model;
+    ReadNcOutputSettings(m.settings);
+    m.controllerCode = m.settings.ControllerIndex;
+    if (m.controllerCode >= 0 && m.controllerCode < kControllerOptionRecords)
+        m.controllerName = m.settings.Controllers[m.controllerCode];
+    m.popup.x1 = Left();
+    m.popup.x2 = Win.ScreenMaxX;
+    m.popup.y1 = kTitleTop;
+    m.popup.lineCount = kLines;
+    m.popup.y2 = I16(kTitleTop + 16 * kLines - 1);
+    OpenModel = &m;
+    OpenPopupWithCallback(RepaintModel, m.popup);
+    DrawModel(m);
+    WaitMouseRelease();
+    while (m.result == Running) {
+        PumpAndUpdateButtons();
+        const uint8_t buttons = GetMouseButtons();
+        if (buttons == 4) {
+            WaitMouseRelease();
+            m.result = Cancelled;
+            break;
+        }
+        if (buttons == 2) {
+            int16_t mx = 0, my = 0;
+            ReadMouse(mx, my);
+            WaitMouseRelease();
+            for (int area = 0; area < kNcSettingsAreas; ++area) {
+                const TButtonRect& r = m.areas[area];
+                if (mx >= r.x1 && mx <= r.x2 && my >= r.y1 && my <= r.y2) {
+                    Act(m, area);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (KeyPressed()) ReadKey(); // keys have no meaning here
+        Delay(10);
+    }
+    ClosePopupWithCallback(m.popup);
+    OpenModel = nullptr;
+    return m.result == Confirmed ? static_cast<int16_t>(m.controllerCode) : int16_t{-1};
+}
+
+// ---- Special settings ------------------------------------------------------------------------
+
+namespace {
+
+struct TItems {
+    TDialogItem items[20];
+    int n = 0;
+
+    TDialogItem& Add(const Str255& label, char kind, float value, float minimum, float maximum,
+                     int width = 8, int decimals = 0) {
+        TDialogItem& it = items[n++];
+        it.label = ShortString<39>(label.view());
+        it.kind = kind;
+        it.value = value;
+        it.minimum = minimum;
+        it.maximum = maximum;
+        it.width = static_cast<uint8_t>(width);
+        it.decimals = static_cast<uint8_t>(decimals);
+        return it;
+    }
+    TDialogItem& Add(int16_t label, char kind, float value, float minimum, float maximum,
+                     int width = 8, int decimals = 0) {
+        return Add(GetText(label, -39), kind, value, minimum, maximum, width, decimals);
+    }
+    TDialogItem& Choice(const Str255& label, int value, std::initializer_list<Str255> entries) {
+        const int count = static_cast<int>(entries.size());
+        TDialogItem& it = Add(label, 'A', static_cast<float>(std::clamp(value, 1, count)), 1,
+                              static_cast<float>(count));
+        it.list = std::make_unique<TDropDownList>();
+        int k = 0;
+        for (const Str255& e : entries) it.list->entries[k++] = ShortString<20>(e.view());
+        return it;
+    }
+    TDialogItem& Choice(int16_t label, int value, std::initializer_list<Str255> entries) {
+        return Choice(GetText(label, -39), value, entries);
+    }
+    TDialogItem& YesNo(int16_t label, bool on) {
+        return Add(label, 'B', on ? 1.0f : 0.0f, 0, 1, 5);
+    }
+    TDialogItem& Text(int16_t label, std::string_view text, int length) {
+        TDialogItem& it = Add(label, 'T', 0, 0, 0, length);
+        it.text = ShortString<16>(text);
+        return it;
+    }
+    bool Run(int16_t command) {
+        const uint16_t saved = Program.CurrentCommand;
+        Program.CurrentCommand = static_cast<uint16_t>(command);
+        uint8_t end = 0;
+        ParamDialog(GetText(1864, -39), items, static_cast<uint16_t>(n), 0, 0, end);
+        Program.CurrentCommand = saved;
+        return items[kDialogResultItem].decimals != EndCancel && end != EndCancel;
+    }
+    int Int(int i) const { return Round32(items[i].value); }
+    uint8_t Byte(int i) const { return static_cast<uint8_t>(Int(i)); }
+    bool On(int i) const { return items[i].value > 0.5f; }
+};
+
+Str255 ToolChangeEntry(int i) {
+    static const char* const kForms[4] = {"M6", "M66", "", "M00"};
+    return i == 2 ? GetText(4560, -8) : Str255(kForms[i]);
+}
+
+} // namespace
+
+void ControllerOptionsDialog(TNcOutputSettings& s) {
+    const int32_t code = s.ControllerIndex;
+    TControllerOptions& row =
+        s.OptionRows[code >= 0 && code < kControllerCount ? code : kControllerOptionRecords - 1];
+    TItems d;
+    if (code == 25 || code == 81 || code == 113)
+        d.Choice(946, row.ToolChangeCode, {Str255("1"), Str255("2")});
+    else
+        d.Choice(946, row.ToolChangeCode,
+                 {ToolChangeEntry(0), ToolChangeEntry(1), ToolChangeEntry(2), ToolChangeEntry(3)});
+    d.Choice(1863, row.RotaryAxisLetter, {Str255("A"), Str255("B"), Str255("C"), GetText(269, -8)});
+    d.Choice(2015, row.RotaryWrapAxis == 0 ? 2 : row.RotaryWrapAxis,
+             {Str255("X"), Str255("Y"), GetText(269, -8)});
+    const int first = d.n;
+    auto commentBlock = [&] {
+        d.Choice(3292, row.CommentBlockOption, {GetText(100, -8), GetText(101, -8)});
+    };
+    auto arcCentre = [&] {
+        d.Choice(
+            3139, s.ArcCentreAbsolute,
+            {Str255(GetText(336, -8).str() + std::string(8 - GetText(336, -8).Length(), ' ')),
+             Str255(GetText(337, -8).str() + std::string(8 - GetText(337, -8).Length(), ' '))});
+    };
+    auto programEnd = [&] {
+        d.Choice(GetText(3747, -30).str() + " M30/M99", s.ProgramEndCode,
+                 {Str255("M30"), Str255("M99")});
+    };
+    switch (code) {
+    case 0:
+        commentBlock();
+        d.Text(3746, s.UserStartText.view(), 16);
+        arcCentre();
+        d.Text(3747, s.UserEndText.view(), 16);
+        d.Text(600, s.UserExtension.view(), 3);
+        break;
+    case 5:
+        d.Add(3023, 'S', row.KuhlmannValue, 0, 60, 8, 1);
+        d.Add(1807, 'S', s.DepthReduction, -1000, 1000, 8, 3);
+        d.Choice(3024, row.CompensationSide, {GetText(269, -8), Str255("G41"), Str255("G42")});
+        break;
+    case 7:
+        d.Choice(3118, s.CoolantCode, {Str255("M8"), Str255("M7")});
+        d.Add(3879, 'S', s.G188Feed, 0, 99.999f, 8, 3);
+        break;
+    case 9:
+    case 106:
+        d.Add(4023, 'S', static_cast<float>(Round32(s.RotaryScale * 1000.0f)), 100, 100000, 8, 0);
+        break;
+    case 25:
+    case 113:
+        commentBlock();
+        break;
+    case 37:
+        d.Choice(3340, row.ToolVariablesOption, {GetText(100, -8), GetText(101, -8)});
+        d.Choice(GetText(3950, -30).str() + " G54..G59", s.WorkOffsetChoice,
+                 {Str255("G54"), Str255("G55"), Str255("G56"), Str255("G57"), Str255("G58"),
+                  Str255("G59"), Str255("none")});
+        programEnd();
+        break;
+    case 41:
+    case 58:
+    case 107:
+    case 110:
+    case 112:
+    case 124:
+        arcCentre();
+        break;
+    case 55:
+        d.Add(2528, 'I', s.ProgramNumber, 1, 999, 3);
+        d.Choice(3118, s.CoolantCode, {Str255("M8"), Str255("M7")});
+        d.YesNo(3275, s.PartMode == 1);
+        d.YesNo(3483, s.RetractByZWord != 0);
+        break;
+    case 57:
+        d.YesNo(921, row.CoolantExtraA != 0);
+        d.YesNo(922, row.CoolantExtraB != 0);
+        break;
+    case 77:
+    case 120:
+        if (s.ToolMeasuring < 1) s.ToolMeasuring = 1;
+        d.Choice(3949, s.ToolMeasuring, {Str255("Laser"), Str255("Messdose"), GetText(269, -8)});
+        d.Choice(3118, s.CoolantCode, {Str255("M8"), Str255("M7")});
+        d.Choice(GetText(3950, -30).str() + " G54/G59", s.WorkOffsetChoice,
+                 {Str255("G59 P3"), Str255(";G59 P3"), Str255("G54 P1")});
+        programEnd();
+        break;
+    case 81:
+        commentBlock();
+        d.Choice(3024, row.CompensationSide, {GetText(269, -8), Str255("G41"), Str255("G42")});
+        break;
+    case 88:
+        d.Choice(3118, s.CoolantCode, {Str255("M8"), Str255("M7"), Str255("M50")});
+        break;
+    case 97:
+        d.Add(2528, 'I', s.ProgramNumber, 1, 999, 3);
+        break;
+    default:
+        break;
+    }
+    if (!d.Run(7800)) return;
+    row.ToolChangeCode = d.Byte(0);
+    row.RotaryAxisLetter = d.Byte(1);
+    row.RotaryWrapAxis = d.Byte(2);
+    const int i = first;
+    switch (code) {
+    case 0:
+        row.CommentBlockOption = d.Byte(i);
+        s.UserStartText = d.items[i + 1].text.view();
+        s.ArcCentreAbsolute = d.Byte(i + 2);
+        s.UserEndText = d.items[i + 3].text.view();
+        s.UserExtension = d.items[i + 4].text.view().substr(0, 3);
+        break;
+    case 5:
+        row.KuhlmannValue = d.items[i].value;
+        s.DepthReduction = d.items[i + 1].value;
+        row.CompensationSide = d.Byte(i + 2);
+        break;
+    case 7:
+        s.CoolantCode = d.Byte(i);
+        s.G188Feed = d.items[i + 1].value;
+        break;
+    case 9:
+    case 106:
+        s.RotaryScale = static_cast<float>(Round32(d.items[i].value)) / 1000.0f;
+        break;
+    case 25:
+    case 113:
+        row.CommentBlockOption = d.Byte(i);
+        break;
+    case 37:
+        row.ToolVariablesOption = d.Byte(i);
+        s.WorkOffsetChoice = d.Byte(i + 1);
+        s.ProgramEndCode = d.Byte(i + 2);
+        break;
+    case 41:
+    case 58:
+    case 107:
+    case 110:
+    case 112:
+    case 124:
+        s.ArcCentreAbsolute = d.Byte(i);
+        break;
+    case 55:
+        s.ProgramNumber = static_cast<uint16_t>(d.Int(i));
+        s.CoolantCode = d.Byte(i + 1);
+        s.PartMode = d.On(i + 2) ? 1 : 0;
+        s.RetractByZWord = d.On(i + 3) ? 1 : 0;
+        break;
+    case 57:
+        row.CoolantExtraA = d.On(i) ? 1 : 0;
+        row.CoolantExtraB = d.On(i + 1) ? 1 : 0;
+        break;
+    case 77:
+    case 120:
+        s.ToolMeasuring = static_cast<uint16_t>(d.Int(i));
+        s.CoolantCode = d.Byte(i + 1);
+        s.WorkOffsetChoice = d.Byte(i + 2);
+        s.ProgramEndCode = d.Byte(i + 3);
+        break;
+    case 81:
+        row.CommentBlockOption = d.Byte(i);
+        row.CompensationSide = d.Byte(i + 1);
+        break;
+    case 88:
+        s.CoolantCode = d.Byte(i);
+        break;
+    case 97:
+        s.ProgramNumber = static_cast<uint16_t>(d.Int(i));
+        break;
+    default:
+        break;
+    }
+}
+
+void ToolChangeOptionsDialog(TNcOutputSettings& s) {
+    TControllerOptions& row =
+        s.OptionRows[std::clamp<int>(s.ControllerIndex, 0, kControllerCount - 1)];
+    TItems d;
+    d.Choice(946, row.ToolChangeCode,
+             {ToolChangeEntry(0), ToolChangeEntry(1), ToolChangeEntry(2), ToolChangeEntry(3)});
+    d.Add(2835, 'S', row.AxisSign1, -1, 1, 8, 3);
+    d.Add(2836, 'S', row.AxisSign2, -1, 1, 8, 3);
+    if (!d.Run(7805)) return;
+    row.ToolChangeCode = d.Byte(0);
+    row.AxisSign1 = d.items[1].value >= 0 ? 1.0f : -1.0f;
+    row.AxisSign2 = d.items[2].value >= 0 ? 1.0f : -1.0f;
+}
+
+void TurningOptionsDialog(TNcOutputSettings& s) {
+    TControllerOptions& row =
+        s.OptionRows[std::clamp<int>(s.ControllerIndex, 0, kControllerCount - 1)];
+    TItems d;
+    d.Choice(946, row.ToolChangeCode,
+             {ToolChangeEntry(0), ToolChangeEntry(1), ToolChangeEntry(2), ToolChangeEntry(3)});
+    if (!d.Run(7800)) return;
+    row.ToolChangeCode = d.Byte(0);
+}
+
+} // namespace vumo
