@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -68,7 +70,8 @@ TButtonRect Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // Where each area lies on the current screen.
 void PlaceAreas(TSettingsModel& m) {
     const int16_t x1 = Left(), x2 = Win.ScreenMaxX;
-    m.areas[0] = Rect(x1, kTitleTop, x2, I16(kTitleTop + kTitleHeight - 1));
+    // The title bar without its two buttons.
+    m.areas[0] = Rect(x1, kTitleTop, I16(x2 - 49), I16(kTitleTop + kTitleHeight - 1));
     m.areas[1] = Rect(I16(x2 - 26), I16(kTitleTop + 2), I16(x2 - 4), I16(kTitleTop + 24));
     m.areas[2] = Rect(I16(x2 - 48), I16(kTitleTop + 2), I16(x2 - 27), I16(kTitleTop + 24));
     const int16_t buttonTop = I16(kTitleTop + 16 * kLines - kButtonHeight - 6);
@@ -194,12 +197,20 @@ void EditRow(TSettingsModel& m, int row, uint8_t& end) {
     TNcOutputSettings& s = m.settings;
     const int16_t column = ValueColumn(), textRow = I16(kFirstValueRow + row);
     end = EndCancel;
+    // The fields lie unaligned in the packed record: the editors work on a copy.
+    const auto editNumber = [&](size_t offset, float maximum, float minimum) {
+        char* field = reinterpret_cast<char*>(&s) + offset;
+        float value = 0;
+        std::memcpy(&value, field, sizeof value);
+        EditFloatField(value, column, textRow, maximum, minimum, 3, end);
+        std::memcpy(field, &value, sizeof value);
+    };
     switch (row) {
     case 0:
-        EditFloatField(s.StartX, column, textRow, 9999.999f, -9999.999f, 3, end);
+        editNumber(offsetof(TNcOutputSettings, StartX), 9999.999f, -9999.999f);
         break;
     case 1:
-        EditFloatField(s.StartY, column, textRow, 9999.999f, -9999.999f, 3, end);
+        editNumber(offsetof(TNcOutputSettings, StartY), 9999.999f, -9999.999f);
         break;
     case 2:
         if (NoRotary(m)) {
@@ -207,7 +218,7 @@ void EditRow(TSettingsModel& m, int row, uint8_t& end) {
             end = EndPgDn; // passed over
             break;
         }
-        EditFloatField(s.RotaryDiameter, column, textRow, 999.999f, -999.999f, 3, end);
+        editNumber(offsetof(TNcOutputSettings, RotaryDiameter), 999.999f, -999.999f);
         if (std::fabs(s.RotaryDiameter) < 0.001f) s.RotaryDiameter = 0;
         break;
     case 3: {
@@ -220,13 +231,13 @@ void EditRow(TSettingsModel& m, int row, uint8_t& end) {
         break;
     }
     case 4:
-        EditFloatField(s.ParkX, column, textRow, 9999.999f, -9999.999f, 3, end);
+        editNumber(offsetof(TNcOutputSettings, ParkX), 9999.999f, -9999.999f);
         break;
     case 5:
-        EditFloatField(s.ParkY, column, textRow, 9999.999f, -9999.999f, 3, end);
+        editNumber(offsetof(TNcOutputSettings, ParkY), 9999.999f, -9999.999f);
         break;
     case 6:
-        EditFloatField(s.RetractHeight, column, textRow, 9999.999f, 0.0f, 3, end);
+        editNumber(offsetof(TNcOutputSettings, RetractHeight), 9999.999f, 0.0f);
         break;
     case 7: {
         TDropDownList list;
@@ -354,7 +365,6 @@ int16_t NcOutputSettingsDialog() {
     OpenModel = &m;
     OpenPopupWithCallback(RepaintModel, m.popup);
     DrawModel(m);
-    WaitMouseRelease();
     while (m.result == Running) {
         PumpAndUpdateButtons();
         const uint8_t buttons = GetMouseButtons();
@@ -381,6 +391,9 @@ int16_t NcOutputSettingsDialog() {
     }
     ClosePopupWithCallback(m.popup);
     OpenModel = nullptr;
+    // The click that closed the popup must not reach the program.
+    WaitMouseRelease();
+    ClearKeyBuffer();
     return m.result == Confirmed ? static_cast<int16_t>(m.controllerCode) : int16_t{-1};
 }
 

@@ -306,6 +306,9 @@ void ChooseControllerForm() {
     c.ControllerNameList.clear();
     if (result == Close::Esc) ClearChoice();
     UndimScreen();
+    // The click or key that closed the form must not reach the program.
+    WaitMouseRelease();
+    ClearKeyBuffer();
 }
 
 } // namespace vumo

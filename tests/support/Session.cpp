@@ -29,6 +29,7 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "ncout/DINISO.h"
+#include "ncout/ISOFilter.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 #include "text/TextServices.h"
@@ -107,6 +108,8 @@ void SessionTest::ResetProgramState() {
     Media = TMediaState{};
     FontEditorGlyph = TFontEditorGlyph{};
     ResetNcWriterUi();
+    NcDialectAnswers = TNcDialectAnswers{};
+    ControllerChooser = TControllerChooserState{};
     TabbedPanels.Open.reset();
     Fenster = TFensterState{};
     Projection.State.reset();
