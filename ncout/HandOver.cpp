@@ -86,7 +86,7 @@ Str255 ChooseProgramFile(const Str255& current) {
 }
 
 Str255 ChooseDataFile(const Str255& current, const char* filter) {
-    Str255 path = current;
+    Str255 path;
     ChooseFile(Str255(FolderOf(current.view())), Str255(filter), 10, 1, path);
     return path;
 }

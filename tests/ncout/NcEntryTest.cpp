@@ -318,3 +318,79 @@ TEST_F(NcEntry, TheCheckBeforeAnAutomaticHandOver) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// The hand-over menu and the target dialogs: icon menus that open 32 pixels above the mouse.
+class NcHandOverMenus : public NcDialogTest {
+  protected:
+    static constexpr int kX = 400, kY = 400;
+    void SetUp() override {
+        NcDialogTest::SetUp();
+        Host().ScriptMouseMove(kX, kY);
+    }
+    // Entry j of a titled menu opened with the mouse at (x, y); the mouse stays there.
+    void Entry(int j, int& x, int& y) {
+        const int ex = x + 30, ey = y - 32 + 24 + 4 + 21 * (j - 1) + 10;
+        Tap(ex, ey);
+        x = ex, y = ey;
+    }
+    void Leave(int x, int y) { Tap(x, y, host::MouseButton::Right); }
+};
+
+TEST_F(NcHandOverMenus, ChoosingMach3SetsTheModeAndItsDataFile) {
+    int x = kX, y = kY;
+    Entry(8, x, y); // "Mach3"
+    Entry(1, x, y); // its data file
+    Type("MILL");
+    Enter();
+    Host().ScriptWait(40); // the file dialog lets its last key go
+    Leave(x, y);
+    HandOverMenu();
+    EXPECT_TRUE(Host().ScriptDone());
+    const TNcOutputSettings g = Settings();
+    EXPECT_EQ(+g.HandOverMode, HandOverMach3);
+    const std::string file = std::string(Program.WorkFolder.view()) + "MILL.TAP";
+    EXPECT_EQ(g.Mach3DataFile.str(), file);
+    EXPECT_EQ(g.OutputFileName.str(), file);
+
+    // Leaving the menu changes nothing.
+    Leave(kX, kY);
+    HandOverMenu();
+    EXPECT_EQ(+Settings().HandOverMode, HandOverMach3);
+}
+
+TEST_F(NcHandOverMenus, WinPcNcPathsAreClearedAndStayClearedAfterLeaving) {
+    TNcOutputSettings g = Settings();
+    g.WinPcNcProgram = "C:\\nowhere\\winpcnc";
+    g.OutputFileName = "C:\\nowhere\\WINPCNC.TMP";
+    Store(g);
+    int x = kX, y = kY;
+    Entry(3, x, y); // "WinPC-NC + HPGL" from the automatic targets
+    Enter();        // yes to the search, which finds nothing on this host
+    Entry(3, x, y); // "Pfad loeschen"
+    Leave(x, y);
+    ChooseAutoHandOver();
+    EXPECT_TRUE(Host().ScriptDone());
+    g = Settings();
+    EXPECT_EQ(+g.HandOverMode, HandOverWinPcNcHpgl);
+    EXPECT_TRUE(g.WinPcNcProgram.Empty());
+    EXPECT_TRUE(g.OutputFileName.Empty());
+}
+
+TEST_F(NcHandOverMenus, TheGeneralValuesPage) {
+    int x = kX, y = kY;
+    Entry(6, x, y); // the general values
+    Type("5");
+    Enter(); // start X, then on past the last item: OK
+    for (int i = 0; i < 6; ++i) Enter();
+    ChooseAutoHandOver();
+    EXPECT_TRUE(Host().ScriptDone());
+    const TNcOutputSettings g = Settings();
+    EXPECT_FLOAT_EQ(+g.StartX, 5.0f);
+    EXPECT_EQ(+g.HandOverMode, 0) << "the mode stays";
+}
+
+} // namespace
+} // namespace vumo::test
