@@ -51,14 +51,28 @@ struct TSettingsModel {
 };
 TSettingsModel* OpenModel = nullptr;
 
-int16_t Left() {
-    return I16(Win.ScreenMaxX - kWidth);
+// The geometry follows the window, which the user may drag by its title bar; fields stay on
+// the character cells.
+int16_t Left(const TSettingsModel& m) {
+    return m.popup.x1;
 }
-int16_t ValueColumn() {
-    return I16((Win.ScreenMaxX - 8 * (kValueCells + 2)) / 8);
+int16_t Right(const TSettingsModel& m) {
+    return I16(m.popup.x1 + kWidth);
 }
-int16_t NameColumn() {
-    return I16((Left() + 15) / 8);
+int16_t Top(const TSettingsModel& m) {
+    return m.popup.y1;
+}
+int16_t ValueColumn(const TSettingsModel& m) {
+    return I16((Right(m) - 8 * (kValueCells + 2)) / 8);
+}
+int16_t NameColumn(const TSettingsModel& m) {
+    return I16((Left(m) + 15) / 8);
+}
+int16_t NameRow(const TSettingsModel& m) {
+    return I16((Top(m) + 16 * kNameRow - kTitleTop) / 16);
+}
+int16_t FirstValueRow(const TSettingsModel& m) {
+    return I16((Top(m) + 16 * kFirstValueRow - kTitleTop) / 16);
 }
 TButtonRect Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     TButtonRect r;
@@ -69,25 +83,24 @@ TButtonRect Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 // Where each area lies on the current screen.
 void PlaceAreas(TSettingsModel& m) {
-    const int16_t x1 = Left(), x2 = Win.ScreenMaxX;
+    const int16_t x1 = Left(m), x2 = Right(m), top = Top(m);
     // The title bar without its two buttons.
-    m.areas[0] = Rect(x1, kTitleTop, I16(x2 - 49), I16(kTitleTop + kTitleHeight - 1));
-    m.areas[1] = Rect(I16(x2 - 26), I16(kTitleTop + 2), I16(x2 - 4), I16(kTitleTop + 24));
-    m.areas[2] = Rect(I16(x2 - 48), I16(kTitleTop + 2), I16(x2 - 27), I16(kTitleTop + 24));
-    const int16_t buttonTop = I16(kTitleTop + 16 * kLines - kButtonHeight - 6);
+    m.areas[0] = Rect(x1, top, I16(x2 - 49), I16(top + kTitleHeight - 1));
+    m.areas[1] = Rect(I16(x2 - 26), I16(top + 2), I16(x2 - 4), I16(top + 24));
+    m.areas[2] = Rect(I16(x2 - 48), I16(top + 2), I16(x2 - 27), I16(top + 24));
+    const int16_t buttonTop = I16(top + 16 * kLines - kButtonHeight - 6);
     for (int i = 0; i < 3; ++i) {
         const int16_t bx = I16(x1 + 4 + i * (kButtonWidth + 6));
         m.areas[3 + i] =
             Rect(bx, buttonTop, I16(bx + kButtonWidth - 1), I16(buttonTop + kButtonHeight - 1));
     }
-    const int16_t nameX = I16(8 * NameColumn());
-    const int16_t extX = I16(8 * ValueColumn());
-    m.areas[6] = Rect(nameX, I16(16 * kNameRow), I16(extX - 8), I16(16 * kNameRow + 15));
-    m.areas[7] =
-        Rect(extX, I16(16 * kNameRow), I16(extX + 8 * kValueCells - 1), I16(16 * kNameRow + 15));
+    const int16_t nameX = I16(8 * NameColumn(m));
+    const int16_t extX = I16(8 * ValueColumn(m));
+    const int16_t nameY = I16(16 * NameRow(m)), rowsY = I16(16 * FirstValueRow(m));
+    m.areas[6] = Rect(nameX, nameY, I16(extX - 8), I16(nameY + 15));
+    m.areas[7] = Rect(extX, nameY, I16(extX + 8 * kValueCells - 1), I16(nameY + 15));
     for (int row = 0; row < kValueRows; ++row)
-        m.areas[8 + row] =
-            Rect(x1, I16(16 * (kFirstValueRow + row)), x2, I16(16 * (kFirstValueRow + row) + 15));
+        m.areas[8 + row] = Rect(x1, I16(rowsY + 16 * row), x2, I16(rowsY + 16 * row + 15));
 }
 
 bool NoRotary(const TSettingsModel& m) {
@@ -142,18 +155,18 @@ Str255 RowValue(const TSettingsModel& m, int row) {
 constexpr int16_t kRowLabels[kValueRows] = {228, 229, 222, 573, 220, 221, 227, 329, 980};
 
 void DrawRow(const TSettingsModel& m, int row) {
-    const int16_t y = I16(16 * (kFirstValueRow + row));
-    FillRectangleRgb(I16(Left() + 6), y, I16(Win.ScreenMaxX - 6), I16(y + 15),
+    const int16_t y = I16(16 * (FirstValueRow(m) + row));
+    FillRectangleRgb(I16(Left(m) + 6), y, I16(Right(m) - 6), I16(y + 15),
                      static_cast<uint32_t>(Scheme.UiColorBack));
     uint32_t labelColour = RgbColour(0, 0, 0);
     if (row == 2 && NoRotary(m)) labelColour = RgbColour(150, 150, 150);
     if (row == 2 && !NoRotary(m) && m.settings.RotaryDiameter != 0.0f)
         labelColour = RgbColour(200, 0, 0);
     SetPenAndTextRgb(labelColour);
-    DrawTextAt(I16(Left() + 10), I16(y + 1), GetText(kRowLabels[row], -30));
-    DrawCellInputBox(ValueColumn(), I16(kFirstValueRow + row), kValueCells);
+    DrawTextAt(I16(Left(m) + 10), I16(y + 1), GetText(kRowLabels[row], -30));
+    DrawCellInputBox(ValueColumn(m), I16(FirstValueRow(m) + row), kValueCells);
     SetPenAndTextRgb(RgbColour(0, 0, 0));
-    DrawTextAt(I16(8 * ValueColumn()), I16(y + 1), RowValue(m, row));
+    DrawTextAt(I16(8 * ValueColumn(m)), I16(y + 1), RowValue(m, row));
 }
 
 void DrawController(const TSettingsModel& m) {
@@ -169,12 +182,12 @@ void DrawController(const TSettingsModel& m) {
 
 void DrawModel(TSettingsModel& m) {
     PlaceAreas(m);
-    const int16_t x1 = Left(), x2 = Win.ScreenMaxX;
-    const int16_t y2 = I16(kTitleTop + 16 * kLines - 1);
-    FillRectangleRgb(x1, kTitleTop, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
-    DrawRaisedFrame(x1, kTitleTop, x2, y2);
+    const int16_t x1 = Left(m), x2 = Right(m), top = Top(m);
+    const int16_t y2 = I16(top + 16 * kLines - 1);
+    FillRectangleRgb(x1, top, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
+    DrawRaisedFrame(x1, top, x2, y2);
     TButtonRect ok, cancel;
-    DrawOkCancelTitle(x1, kTitleTop, x2, I16(kTitleTop + kTitleHeight - 1),
+    DrawOkCancelTitle(x1, top, x2, I16(top + kTitleHeight - 1),
                       GetText(2833, -20) + "  " + GetText(757, -20).str(), ok, cancel);
     DrawController(m);
     for (int row = 0; row < kValueRows; ++row) DrawRow(m, row);
@@ -195,7 +208,7 @@ void RepaintModel() {
 
 void EditRow(TSettingsModel& m, int row, uint8_t& end) {
     TNcOutputSettings& s = m.settings;
-    const int16_t column = ValueColumn(), textRow = I16(kFirstValueRow + row);
+    const int16_t column = ValueColumn(m), textRow = I16(FirstValueRow(m) + row);
     end = EndCancel;
     // The fields lie unaligned in the packed record: the editors work on a copy.
     const auto editNumber = [&](size_t offset, float maximum, float minimum) {
@@ -316,9 +329,6 @@ void Confirm(TSettingsModel& m) {
 
 void Act(TSettingsModel& m, int area) {
     switch (area) {
-    case 0:
-        // The popup keeps its place on the right; the title bar only takes the click.
-        break;
     case 1:
     case 5:
         m.result = Cancelled;
@@ -342,11 +352,26 @@ void Act(TSettingsModel& m, int area) {
 
 } // namespace
 
+namespace {
+
+// The window where it opens: on the right of the screen, its title bar at y 70.
+void PlaceWindow(TSettingsModel& m) {
+    m.popup.x1 = I16(Win.ScreenMaxX - kWidth);
+    m.popup.x2 = Win.ScreenMaxX;
+    m.popup.y1 = kTitleTop;
+    m.popup.lineCount = kLines;
+    m.popup.y2 = I16(kTitleTop + 16 * kLines - 1);
+}
+
+} // namespace
+
 void NcSettingsAreaPoint(int area, int16_t& x, int16_t& y) {
     TSettingsModel m;
+    PlaceWindow(m);
+    if (OpenModel) m.popup = OpenModel->popup;
     PlaceAreas(m);
     const TButtonRect& r = m.areas[std::clamp(area, 0, kNcSettingsAreas - 1)];
-    x = I16(area >= 8 ? 8 * ValueColumn() + 8 : (r.x1 + r.x2) / 2);
+    x = I16(area >= 8 ? 8 * ValueColumn(m) + 8 : (r.x1 + r.x2) / 2);
     y = I16((r.y1 + r.y2) / 2);
 }
 
@@ -357,11 +382,7 @@ int16_t NcOutputSettingsDialog() {
     m.controllerCode = m.settings.ControllerIndex;
     if (m.controllerCode >= 0 && m.controllerCode < kControllerOptionRecords)
         m.controllerName = m.settings.Controllers[m.controllerCode];
-    m.popup.x1 = Left();
-    m.popup.x2 = Win.ScreenMaxX;
-    m.popup.y1 = kTitleTop;
-    m.popup.lineCount = kLines;
-    m.popup.y2 = I16(kTitleTop + 16 * kLines - 1);
+    PlaceWindow(m);
     OpenModel = &m;
     OpenPopupWithCallback(RepaintModel, m.popup);
     DrawModel(m);
@@ -376,6 +397,14 @@ int16_t NcOutputSettingsDialog() {
         if (buttons == 2) {
             int16_t mx = 0, my = 0;
             ReadMouse(mx, my);
+            const TButtonRect& title = m.areas[0];
+            if (mx >= title.x1 && mx <= title.x2 && my >= title.y1 && my <= title.y2) {
+                TrackMouse();
+                DragPopup(m.popup);
+                DrawModel(m);
+                WaitMouseRelease();
+                continue;
+            }
             WaitMouseRelease();
             for (int area = 0; area < kNcSettingsAreas; ++area) {
                 const TButtonRect& r = m.areas[area];

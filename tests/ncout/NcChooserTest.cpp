@@ -164,6 +164,35 @@ TEST_F(NcSettingsPopup, ValueRowsAreEditedInTurn) {
     EXPECT_FLOAT_EQ(+g.RetractHeight, 25.0f);
 }
 
+TEST_F(NcSettingsPopup, BlockNumbersFromTheListAndTheWindowDraggedByItsTitle) {
+    // Row 8 opens the list of the five numbering modes below its field; "10,20,..." is the
+    // fourth and stores 3.
+    int16_t x = 0, y = 0;
+    NcSettingsAreaPoint(15, x, y);
+    Area(15);
+    Tap(x, y + 16 * 4);
+    // Dragged 200 pixels left and 48 down, the rows and buttons go with the window.
+    NcSettingsAreaPoint(0, x, y);
+    Host().ScriptWait(20);
+    Host().ScriptMouseMove(x, y);
+    Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+    Host().ScriptWait(20);
+    Host().ScriptMouseMove(x - 200, y + 48);
+    Host().ScriptWait(20);
+    Host().ScriptMouseButton(host::MouseButton::Left, false, x - 200, y + 48);
+    NcSettingsAreaPoint(8, x, y);
+    Tap(x - 200, y + 48);
+    Type("4");
+    Esc();
+    NcSettingsAreaPoint(4, x, y);
+    Tap(x - 200, y + 48);
+    ASSERT_EQ(NcOutputSettingsDialog(), 0);
+    EXPECT_TRUE(Host().ScriptDone());
+    const TNcOutputSettings g = Settings();
+    EXPECT_EQ(+g.BlockNumbering, 3);
+    EXPECT_FLOAT_EQ(+g.StartX, 4.0f);
+}
+
 TEST_F(NcSettingsPopup, ADialectWithoutRotaryAxisPassesOverTheDiameter) {
     TNcOutputSettings g = Settings();
     g.ControllerIndex = 39; // no rotary axis
