@@ -394,3 +394,44 @@ TEST_F(NcHandOverMenus, TheGeneralValuesPage) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+using NcProgramNotes = NcDialogTest;
+
+TEST_F(NcProgramNotes, LinesAreEditedInTurnAndKeptOnlyOnOk) {
+    const auto notes = [] {
+        TProgramNotes n{};
+        ReadParamGroup(kProgramNotesGroup, &n, sizeof n);
+        return n;
+    };
+    // Enter goes to the next line, not past the fourth; Up goes back; F1 is OK.
+    Type("FIRST");
+    Enter();
+    Type("SECOND");
+    Enter();
+    Enter();
+    Enter();
+    Type("FOURTH");
+    Enter();
+    Keys(Key(host::VkUp, 72, true));
+    Type("3");
+    Keys(Key(0x70, 59)); // F1
+    ProgramNotesDialog("Siemens 8M");
+    EXPECT_TRUE(Host().ScriptDone());
+    TProgramNotes n = notes();
+    EXPECT_EQ(n.Lines[0].str(), "FIRST");
+    EXPECT_EQ(n.Lines[1].str(), "SECOND");
+    EXPECT_EQ(n.Lines[2].str(), "3");
+    EXPECT_EQ(n.Lines[3].str(), "FOURTH");
+
+    // Esc leaves without saving.
+    Type("LOST");
+    Esc();
+    ProgramNotesDialog("Siemens 8M");
+    EXPECT_EQ(notes().Lines[0].str(), "FIRST");
+}
+
+} // namespace
+} // namespace vumo::test
