@@ -210,30 +210,37 @@ void EditRow(TSettingsModel& m, int row, uint8_t& end) {
     TNcOutputSettings& s = m.settings;
     const int16_t column = ValueColumn(m), textRow = I16(FirstValueRow(m) + row);
     end = EndCancel;
-    // The fields lie unaligned in the packed record: the editors work on a copy.
-    const auto editNumber = [&](size_t offset, float maximum, float minimum) {
-        char* field = reinterpret_cast<char*>(&s) + offset;
+    // The number rows: their field in the record and their range.
+    struct TNumberRow {
+        int row;
+        size_t offset;
+        float maximum, minimum;
+    };
+    static const TNumberRow kNumberRows[] = {
+        {0, offsetof(TNcOutputSettings, StartX), 9999.999f, -9999.999f},
+        {1, offsetof(TNcOutputSettings, StartY), 9999.999f, -9999.999f},
+        {2, offsetof(TNcOutputSettings, RotaryDiameter), 999.999f, -999.999f},
+        {4, offsetof(TNcOutputSettings, ParkX), 9999.999f, -9999.999f},
+        {5, offsetof(TNcOutputSettings, ParkY), 9999.999f, -9999.999f},
+        {6, offsetof(TNcOutputSettings, RetractHeight), 9999.999f, 0.0f},
+    };
+    if (row == 2 && NoRotary(m)) {
+        s.RotaryDiameter = 0;
+        end = EndPgDn; // passed over
+        return;
+    }
+    for (const TNumberRow& n : kNumberRows) {
+        if (n.row != row) continue;
+        // The fields lie unaligned in the packed record: the editor works on a copy.
+        char* field = reinterpret_cast<char*>(&s) + n.offset;
         float value = 0;
         std::memcpy(&value, field, sizeof value);
-        EditFloatField(value, column, textRow, maximum, minimum, 3, end);
+        EditFloatField(value, column, textRow, n.maximum, n.minimum, 3, end);
+        if (row == 2 && std::fabs(value) < 0.001f) value = 0;
         std::memcpy(field, &value, sizeof value);
-    };
+        return;
+    }
     switch (row) {
-    case 0:
-        editNumber(offsetof(TNcOutputSettings, StartX), 9999.999f, -9999.999f);
-        break;
-    case 1:
-        editNumber(offsetof(TNcOutputSettings, StartY), 9999.999f, -9999.999f);
-        break;
-    case 2:
-        if (NoRotary(m)) {
-            s.RotaryDiameter = 0;
-            end = EndPgDn; // passed over
-            break;
-        }
-        editNumber(offsetof(TNcOutputSettings, RotaryDiameter), 999.999f, -999.999f);
-        if (std::fabs(s.RotaryDiameter) < 0.001f) s.RotaryDiameter = 0;
-        break;
     case 3: {
         TChoiceOption options[6];
         YesNoOptions(options);
@@ -243,15 +250,6 @@ void EditRow(TSettingsModel& m, int row, uint8_t& end) {
         s.CoolantOn = (answer == 'J' || answer == 'O' || answer == 'Y') ? 1 : 0;
         break;
     }
-    case 4:
-        editNumber(offsetof(TNcOutputSettings, ParkX), 9999.999f, -9999.999f);
-        break;
-    case 5:
-        editNumber(offsetof(TNcOutputSettings, ParkY), 9999.999f, -9999.999f);
-        break;
-    case 6:
-        editNumber(offsetof(TNcOutputSettings, RetractHeight), 9999.999f, 0.0f);
-        break;
     case 7: {
         TDropDownList list;
         list.column = column;
@@ -436,15 +434,7 @@ struct TItems {
 
     TDialogItem& Add(const Str255& label, char kind, float value, float minimum, float maximum,
                      int width = 8, int decimals = 0) {
-        TDialogItem& it = items[n++];
-        it.label = ShortString<39>(label.view());
-        it.kind = kind;
-        it.value = value;
-        it.minimum = minimum;
-        it.maximum = maximum;
-        it.width = static_cast<uint8_t>(width);
-        it.decimals = static_cast<uint8_t>(decimals);
-        return it;
+        return SetDialogItem(items[n++], label, kind, value, minimum, maximum, width, decimals);
     }
     TDialogItem& Add(int16_t label, char kind, float value, float minimum, float maximum,
                      int width = 8, int decimals = 0) {
