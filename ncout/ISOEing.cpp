@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -428,49 +429,66 @@ int16_t NcOutputSettingsDialog() {
 
 namespace {
 
+// The rows of a special settings dialog, each with the step that stores its value.
 struct TItems {
+    using TStore = std::function<void(const TDialogItem&)>;
     TDialogItem items[20];
+    TStore stores[20];
     int n = 0;
 
-    TDialogItem& Add(const Str255& label, char kind, float value, float minimum, float maximum,
-                     int width = 8, int decimals = 0) {
-        return SetDialogItem(items[n++], label, kind, value, minimum, maximum, width, decimals);
+    static int Int(const TDialogItem& it) { return Round32(it.value); }
+    static uint8_t Byte(const TDialogItem& it) { return static_cast<uint8_t>(Int(it)); }
+
+    void Add(const Str255& label, char kind, float value, float minimum, float maximum, int width,
+             int decimals, TStore store) {
+        SetDialogItem(items[n], label, kind, value, minimum, maximum, width, decimals);
+        stores[n++] = std::move(store);
     }
-    TDialogItem& Add(int16_t label, char kind, float value, float minimum, float maximum,
-                     int width = 8, int decimals = 0) {
-        return Add(GetText(label, -39), kind, value, minimum, maximum, width, decimals);
+    // A number; kept as entered (decimals > 0) or rounded.
+    void Number(int16_t label, float value, float minimum, float maximum, int decimals,
+                std::function<void(float)> set) {
+        Add(GetText(label, -39), 'S', value, minimum, maximum, 8, decimals,
+            [set](const TDialogItem& it) { set(it.value); });
     }
-    TDialogItem& Choice(const Str255& label, int value, std::initializer_list<Str255> entries) {
+    void Integer(int16_t label, int value, int maximum, std::function<void(int)> set) {
+        Add(GetText(label, -39), 'I', static_cast<float>(value), 1, static_cast<float>(maximum), 3,
+            0, [set](const TDialogItem& it) { set(Int(it)); });
+    }
+    // A choice of entries, stored as its number 1..n.
+    void Choice(const Str255& label, int value, std::initializer_list<Str255> entries,
+                std::function<void(uint8_t)> set) {
         const int count = static_cast<int>(entries.size());
-        TDialogItem& it = Add(label, 'A', static_cast<float>(std::clamp(value, 1, count)), 1,
-                              static_cast<float>(count));
+        Add(label, 'A', static_cast<float>(std::clamp(value, 1, count)), 1,
+            static_cast<float>(count), 8, 0, [set](const TDialogItem& it) { set(Byte(it)); });
+        TDialogItem& it = items[n - 1];
         it.list = std::make_unique<TDropDownList>();
         int k = 0;
         for (const Str255& e : entries) it.list->entries[k++] = ShortString<20>(e.view());
-        return it;
     }
-    TDialogItem& Choice(int16_t label, int value, std::initializer_list<Str255> entries) {
-        return Choice(GetText(label, -39), value, entries);
+    void Choice(int16_t label, int value, std::initializer_list<Str255> entries,
+                std::function<void(uint8_t)> set) {
+        Choice(GetText(label, -39), value, entries, std::move(set));
     }
-    TDialogItem& YesNo(int16_t label, bool on) {
-        return Add(label, 'B', on ? 1.0f : 0.0f, 0, 1, 5);
+    void YesNo(int16_t label, bool on, std::function<void(bool)> set) {
+        Add(GetText(label, -39), 'B', on ? 1.0f : 0.0f, 0, 1, 5, 0,
+            [set](const TDialogItem& it) { set(it.value > 0.5f); });
     }
-    TDialogItem& Text(int16_t label, std::string_view text, int length) {
-        TDialogItem& it = Add(label, 'T', 0, 0, 0, length);
-        it.text = ShortString<16>(text);
-        return it;
+    void Text(int16_t label, std::string_view text, int length,
+              std::function<void(std::string_view)> set) {
+        Add(GetText(label, -39), 'T', 0, 0, 0, length, 0,
+            [set](const TDialogItem& it) { set(it.text.view()); });
+        items[n - 1].text = ShortString<16>(text);
     }
-    bool Run(int16_t command) {
+    // Runs the dialog with the command word set meanwhile; on confirmation every row is stored.
+    void Run(int16_t command) {
         const uint16_t saved = Program.CurrentCommand;
         Program.CurrentCommand = static_cast<uint16_t>(command);
         uint8_t end = 0;
         ParamDialog(GetText(1864, -39), items, static_cast<uint16_t>(n), 0, 0, end);
         Program.CurrentCommand = saved;
-        return items[kDialogResultItem].decimals != EndCancel && end != EndCancel;
+        if (items[kDialogResultItem].decimals == EndCancel || end == EndCancel) return;
+        for (int i = 0; i < n; ++i) stores[i](items[i]);
     }
-    int Int(int i) const { return Round32(items[i].value); }
-    uint8_t Byte(int i) const { return static_cast<uint8_t>(Int(i)); }
-    bool On(int i) const { return items[i].value > 0.5f; }
 };
 
 Str255 ToolChangeEntry(int i) {
@@ -478,65 +496,99 @@ Str255 ToolChangeEntry(int i) {
     return i == 2 ? GetText(4560, -8) : Str255(kForms[i]);
 }
 
+TControllerOptions& RowOf(TNcOutputSettings& s) {
+    const int32_t code = s.ControllerIndex;
+    return s.OptionRows[code >= 0 && code < kControllerCount ? code : kControllerOptionRecords - 1];
+}
+
+void ToolChangeItem(TItems& d, TControllerOptions& row, bool twoForms) {
+    const auto set = [&row](uint8_t v) { row.ToolChangeCode = v; };
+    if (twoForms)
+        d.Choice(946, row.ToolChangeCode, {Str255("1"), Str255("2")}, set);
+    else
+        d.Choice(946, row.ToolChangeCode,
+                 {ToolChangeEntry(0), ToolChangeEntry(1), ToolChangeEntry(2), ToolChangeEntry(3)},
+                 set);
+}
+
 } // namespace
 
 void ControllerOptionsDialog(TNcOutputSettings& s) {
     const int32_t code = s.ControllerIndex;
-    TControllerOptions& row =
-        s.OptionRows[code >= 0 && code < kControllerCount ? code : kControllerOptionRecords - 1];
+    TControllerOptions& row = RowOf(s);
     TItems d;
-    if (code == 25 || code == 81 || code == 113)
-        d.Choice(946, row.ToolChangeCode, {Str255("1"), Str255("2")});
-    else
-        d.Choice(946, row.ToolChangeCode,
-                 {ToolChangeEntry(0), ToolChangeEntry(1), ToolChangeEntry(2), ToolChangeEntry(3)});
-    d.Choice(1863, row.RotaryAxisLetter, {Str255("A"), Str255("B"), Str255("C"), GetText(269, -8)});
+    ToolChangeItem(d, row, code == 25 || code == 81 || code == 113);
+    const Str255 none = GetText(269, -8);
+    d.Choice(1863, row.RotaryAxisLetter, {Str255("A"), Str255("B"), Str255("C"), none},
+             [&row](uint8_t v) { row.RotaryAxisLetter = v; });
     d.Choice(2015, row.RotaryWrapAxis == 0 ? 2 : row.RotaryWrapAxis,
-             {Str255("X"), Str255("Y"), GetText(269, -8)});
-    const int first = d.n;
-    auto commentBlock = [&] {
-        d.Choice(3292, row.CommentBlockOption, {GetText(100, -8), GetText(101, -8)});
+             {Str255("X"), Str255("Y"), none}, [&row](uint8_t v) { row.RotaryWrapAxis = v; });
+
+    const auto commentBlock = [&] {
+        d.Choice(3292, row.CommentBlockOption, {GetText(100, -8), GetText(101, -8)},
+                 [&row](uint8_t v) { row.CommentBlockOption = v; });
     };
-    auto arcCentre = [&] {
-        d.Choice(
-            3139, s.ArcCentreAbsolute,
-            {Str255(GetText(336, -8).str() + std::string(8 - GetText(336, -8).Length(), ' ')),
-             Str255(GetText(337, -8).str() + std::string(8 - GetText(337, -8).Length(), ' '))});
+    const auto padded = [](int16_t n) {
+        std::string t = GetText(n, -8).str();
+        t.resize(8, ' ');
+        return Str255(t);
     };
-    auto programEnd = [&] {
+    const auto arcCentre = [&] {
+        d.Choice(3139, s.ArcCentreAbsolute, {padded(336), padded(337)},
+                 [&s](uint8_t v) { s.ArcCentreAbsolute = v; });
+    };
+    const auto programEnd = [&] {
         d.Choice(GetText(3747, -30).str() + " M30/M99", s.ProgramEndCode,
-                 {Str255("M30"), Str255("M99")});
+                 {Str255("M30"), Str255("M99")}, [&s](uint8_t v) { s.ProgramEndCode = v; });
+    };
+    const auto coolant = [&](std::initializer_list<Str255> entries) {
+        d.Choice(3118, s.CoolantCode, entries, [&s](uint8_t v) { s.CoolantCode = v; });
+    };
+    const auto compensation = [&] {
+        d.Choice(3024, row.CompensationSide, {none, Str255("G41"), Str255("G42")},
+                 [&row](uint8_t v) { row.CompensationSide = v; });
+    };
+    const auto programNumber = [&] {
+        d.Integer(2528, s.ProgramNumber, 999,
+                  [&s](int v) { s.ProgramNumber = static_cast<uint16_t>(v); });
+    };
+    const auto workOffset = [&](const char* range, std::initializer_list<Str255> entries) {
+        d.Choice(GetText(3950, -30).str() + range, s.WorkOffsetChoice, entries,
+                 [&s](uint8_t v) { s.WorkOffsetChoice = v; });
     };
     switch (code) {
     case 0:
         commentBlock();
-        d.Text(3746, s.UserStartText.view(), 16);
+        d.Text(3746, s.UserStartText.view(), 16, [&s](std::string_view t) { s.UserStartText = t; });
         arcCentre();
-        d.Text(3747, s.UserEndText.view(), 16);
-        d.Text(600, s.UserExtension.view(), 3);
+        d.Text(3747, s.UserEndText.view(), 16, [&s](std::string_view t) { s.UserEndText = t; });
+        d.Text(600, s.UserExtension.view(), 3,
+               [&s](std::string_view t) { s.UserExtension = t.substr(0, 3); });
         break;
     case 5:
-        d.Add(3023, 'S', row.KuhlmannValue, 0, 60, 8, 1);
-        d.Add(1807, 'S', s.DepthReduction, -1000, 1000, 8, 3);
-        d.Choice(3024, row.CompensationSide, {GetText(269, -8), Str255("G41"), Str255("G42")});
+        d.Number(3023, row.KuhlmannValue, 0, 60, 1, [&row](float v) { row.KuhlmannValue = v; });
+        d.Number(1807, s.DepthReduction, -1000, 1000, 3, [&s](float v) { s.DepthReduction = v; });
+        compensation();
         break;
     case 7:
-        d.Choice(3118, s.CoolantCode, {Str255("M8"), Str255("M7")});
-        d.Add(3879, 'S', s.G188Feed, 0, 99.999f, 8, 3);
+        coolant({Str255("M8"), Str255("M7")});
+        d.Number(3879, s.G188Feed, 0, 99.999f, 3, [&s](float v) { s.G188Feed = v; });
         break;
     case 9:
     case 106:
-        d.Add(4023, 'S', static_cast<float>(Round32(s.RotaryScale * 1000.0f)), 100, 100000, 8, 0);
+        // Edited as the factor x 1000, a whole number.
+        d.Number(4023, static_cast<float>(Round32(s.RotaryScale * 1000.0f)), 100, 100000, 0,
+                 [&s](float v) { s.RotaryScale = static_cast<float>(Round32(v)) / 1000.0f; });
         break;
     case 25:
     case 113:
         commentBlock();
         break;
     case 37:
-        d.Choice(3340, row.ToolVariablesOption, {GetText(100, -8), GetText(101, -8)});
-        d.Choice(GetText(3950, -30).str() + " G54..G59", s.WorkOffsetChoice,
-                 {Str255("G54"), Str255("G55"), Str255("G56"), Str255("G57"), Str255("G58"),
-                  Str255("G59"), Str255("none")});
+        d.Choice(3340, row.ToolVariablesOption, {GetText(100, -8), GetText(101, -8)},
+                 [&row](uint8_t v) { row.ToolVariablesOption = v; });
+        workOffset(" G54..G59", {Str255("G54"), Str255("G55"), Str255("G56"), Str255("G57"),
+                                 Str255("G58"), Str255("G59"), Str255("none")});
         programEnd();
         break;
     case 41:
@@ -548,134 +600,56 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
         arcCentre();
         break;
     case 55:
-        d.Add(2528, 'I', s.ProgramNumber, 1, 999, 3);
-        d.Choice(3118, s.CoolantCode, {Str255("M8"), Str255("M7")});
-        d.YesNo(3275, s.PartMode == 1);
-        d.YesNo(3483, s.RetractByZWord != 0);
+        programNumber();
+        coolant({Str255("M8"), Str255("M7")});
+        d.YesNo(3275, s.PartMode == 1, [&s](bool on) { s.PartMode = on ? 1 : 0; });
+        d.YesNo(3483, s.RetractByZWord != 0, [&s](bool on) { s.RetractByZWord = on ? 1 : 0; });
         break;
     case 57:
-        d.YesNo(921, row.CoolantExtraA != 0);
-        d.YesNo(922, row.CoolantExtraB != 0);
+        d.YesNo(921, row.CoolantExtraA != 0, [&row](bool on) { row.CoolantExtraA = on ? 1 : 0; });
+        d.YesNo(922, row.CoolantExtraB != 0, [&row](bool on) { row.CoolantExtraB = on ? 1 : 0; });
         break;
     case 77:
     case 120:
         if (s.ToolMeasuring < 1) s.ToolMeasuring = 1;
-        d.Choice(3949, s.ToolMeasuring, {Str255("Laser"), Str255("Messdose"), GetText(269, -8)});
-        d.Choice(3118, s.CoolantCode, {Str255("M8"), Str255("M7")});
-        d.Choice(GetText(3950, -30).str() + " G54/G59", s.WorkOffsetChoice,
-                 {Str255("G59 P3"), Str255(";G59 P3"), Str255("G54 P1")});
+        d.Choice(3949, s.ToolMeasuring, {Str255("Laser"), Str255("Messdose"), none},
+                 [&s](uint8_t v) { s.ToolMeasuring = v; });
+        coolant({Str255("M8"), Str255("M7")});
+        workOffset(" G54/G59", {Str255("G59 P3"), Str255(";G59 P3"), Str255("G54 P1")});
         programEnd();
         break;
     case 81:
         commentBlock();
-        d.Choice(3024, row.CompensationSide, {GetText(269, -8), Str255("G41"), Str255("G42")});
+        compensation();
         break;
     case 88:
-        d.Choice(3118, s.CoolantCode, {Str255("M8"), Str255("M7"), Str255("M50")});
+        coolant({Str255("M8"), Str255("M7"), Str255("M50")});
         break;
     case 97:
-        d.Add(2528, 'I', s.ProgramNumber, 1, 999, 3);
+        programNumber();
         break;
     default:
         break;
     }
-    if (!d.Run(7800)) return;
-    row.ToolChangeCode = d.Byte(0);
-    row.RotaryAxisLetter = d.Byte(1);
-    row.RotaryWrapAxis = d.Byte(2);
-    const int i = first;
-    switch (code) {
-    case 0:
-        row.CommentBlockOption = d.Byte(i);
-        s.UserStartText = d.items[i + 1].text.view();
-        s.ArcCentreAbsolute = d.Byte(i + 2);
-        s.UserEndText = d.items[i + 3].text.view();
-        s.UserExtension = d.items[i + 4].text.view().substr(0, 3);
-        break;
-    case 5:
-        row.KuhlmannValue = d.items[i].value;
-        s.DepthReduction = d.items[i + 1].value;
-        row.CompensationSide = d.Byte(i + 2);
-        break;
-    case 7:
-        s.CoolantCode = d.Byte(i);
-        s.G188Feed = d.items[i + 1].value;
-        break;
-    case 9:
-    case 106:
-        s.RotaryScale = static_cast<float>(Round32(d.items[i].value)) / 1000.0f;
-        break;
-    case 25:
-    case 113:
-        row.CommentBlockOption = d.Byte(i);
-        break;
-    case 37:
-        row.ToolVariablesOption = d.Byte(i);
-        s.WorkOffsetChoice = d.Byte(i + 1);
-        s.ProgramEndCode = d.Byte(i + 2);
-        break;
-    case 41:
-    case 58:
-    case 107:
-    case 110:
-    case 112:
-    case 124:
-        s.ArcCentreAbsolute = d.Byte(i);
-        break;
-    case 55:
-        s.ProgramNumber = static_cast<uint16_t>(d.Int(i));
-        s.CoolantCode = d.Byte(i + 1);
-        s.PartMode = d.On(i + 2) ? 1 : 0;
-        s.RetractByZWord = d.On(i + 3) ? 1 : 0;
-        break;
-    case 57:
-        row.CoolantExtraA = d.On(i) ? 1 : 0;
-        row.CoolantExtraB = d.On(i + 1) ? 1 : 0;
-        break;
-    case 77:
-    case 120:
-        s.ToolMeasuring = static_cast<uint16_t>(d.Int(i));
-        s.CoolantCode = d.Byte(i + 1);
-        s.WorkOffsetChoice = d.Byte(i + 2);
-        s.ProgramEndCode = d.Byte(i + 3);
-        break;
-    case 81:
-        row.CommentBlockOption = d.Byte(i);
-        row.CompensationSide = d.Byte(i + 1);
-        break;
-    case 88:
-        s.CoolantCode = d.Byte(i);
-        break;
-    case 97:
-        s.ProgramNumber = static_cast<uint16_t>(d.Int(i));
-        break;
-    default:
-        break;
-    }
+    d.Run(7800);
 }
 
 void ToolChangeOptionsDialog(TNcOutputSettings& s) {
-    TControllerOptions& row =
-        s.OptionRows[std::clamp<int>(s.ControllerIndex, 0, kControllerCount - 1)];
+    TControllerOptions& row = RowOf(s);
     TItems d;
-    d.Choice(946, row.ToolChangeCode,
-             {ToolChangeEntry(0), ToolChangeEntry(1), ToolChangeEntry(2), ToolChangeEntry(3)});
-    d.Add(2835, 'S', row.AxisSign1, -1, 1, 8, 3);
-    d.Add(2836, 'S', row.AxisSign2, -1, 1, 8, 3);
-    if (!d.Run(7805)) return;
-    row.ToolChangeCode = d.Byte(0);
-    row.AxisSign1 = d.items[1].value >= 0 ? 1.0f : -1.0f;
-    row.AxisSign2 = d.items[2].value >= 0 ? 1.0f : -1.0f;
+    ToolChangeItem(d, row, false);
+    // A sign is +1 for an entry of 0 or more, else -1.
+    d.Number(2835, row.AxisSign1, -1, 1, 3,
+             [&row](float v) { row.AxisSign1 = v >= 0 ? 1.0f : -1.0f; });
+    d.Number(2836, row.AxisSign2, -1, 1, 3,
+             [&row](float v) { row.AxisSign2 = v >= 0 ? 1.0f : -1.0f; });
+    d.Run(7805);
 }
 
 void TurningOptionsDialog(TNcOutputSettings& s) {
-    TControllerOptions& row =
-        s.OptionRows[std::clamp<int>(s.ControllerIndex, 0, kControllerCount - 1)];
     TItems d;
-    d.Choice(946, row.ToolChangeCode,
-             {ToolChangeEntry(0), ToolChangeEntry(1), ToolChangeEntry(2), ToolChangeEntry(3)});
-    if (!d.Run(7800)) return;
-    row.ToolChangeCode = d.Byte(0);
+    ToolChangeItem(d, RowOf(s), false);
+    d.Run(7800);
 }
 
 } // namespace vumo

@@ -241,5 +241,48 @@ TEST_F(NcSettingsPopup, SpecialSettingsEditTheRowOfTheShownController) {
     }
 }
 
+TEST_F(NcSettingsPopup, OptionDialogsStoreEachItemIntoItsField) {
+    TNcOutputSettings g = Settings();
+    g.ControllerIndex = 55;
+    // Tool change, axis letter, wrapped axis; program number, coolant, part mode, retract by Z;
+    // past the last item: OK.
+    for (int i = 0; i < 3; ++i) Enter();
+    Type("42");
+    Enter();
+    Enter();
+    Type("j");
+    Enter();
+    Type("j");
+    Enter();
+    ControllerOptionsDialog(g);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(+g.ProgramNumber, 42);
+    EXPECT_EQ(+g.PartMode, 1);
+    EXPECT_EQ(+g.RetractByZWord, 1);
+    EXPECT_EQ(+g.CoolantCode, 1);
+    EXPECT_EQ(+g.OptionRows[55].RotaryWrapAxis, 2);
+
+    // The signs of codes 39 and 108 are stored as +1 or -1.
+    g.ControllerIndex = 108;
+    Enter();
+    Type("-0.5");
+    Enter();
+    Type("0.3");
+    Enter();
+    ToolChangeOptionsDialog(g);
+    EXPECT_EQ(+g.OptionRows[108].AxisSign1, -1.0f);
+    EXPECT_EQ(+g.OptionRows[108].AxisSign2, 1.0f);
+
+    // Cancel keeps the copy as it was.
+    g.ControllerIndex = 97;
+    for (int i = 0; i < 3; ++i) Enter();
+    Type("500");
+    Esc();
+    ControllerOptionsDialog(g);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(+g.ProgramNumber, 42);
+    EXPECT_EQ(+Settings().ProgramNumber, 1) << "a special dialog writes only the copy";
+}
+
 } // namespace
 } // namespace vumo::test
