@@ -240,11 +240,12 @@ TEST_F(NcEntry, AHandOverStartsTheTargetProgramWithItsDataFile) {
     struct Case {
         uint16_t mode;
         Str255 TNcOutputSettings::*program;
-        std::vector<std::string> arguments; // after the program
+        std::vector<std::string> arguments; // after the program; "<data>" the data file's path
     };
     const Case cases[] = {
-        {HandOverGPilote, &TNcOutputSettings::GPiloteProgram, {"DATA.ISO"}},
-        {HandOverRemote, &TNcOutputSettings::RemoteProgram, {"DATA.ISO", "/RESTORE"}},
+        {HandOverEdiTasc, &TNcOutputSettings::EdiTascProgram, {"DATA.ISO"}},
+        {HandOverGPilote, &TNcOutputSettings::GPiloteProgram, {"<data>"}},
+        {HandOverRemote, &TNcOutputSettings::RemoteProgram, {"<data>", "/RESTORE"}},
         {HandOverWinPcNcIso, &TNcOutputSettings::WinPcNcProgram, {}},
     };
     for (const Case& c : cases) {
@@ -262,7 +263,7 @@ TEST_F(NcEntry, AHandOverStartsTheTargetProgramWithItsDataFile) {
         const std::string program = c.mode == HandOverWinPcNcIso ? "winpcnc" : "gpilote";
         std::vector<std::string> expected = {Path(program).string()};
         for (const std::string& a : c.arguments)
-            expected.push_back(a == "DATA.ISO" ? Path(a).string() : a);
+            expected.push_back(a == "<data>" ? Path("DATA.ISO").string() : a);
         EXPECT_EQ(argv, expected) << c.mode;
     }
     // WinPC-NC already running with its work file: written, not started.
@@ -271,6 +272,15 @@ TEST_F(NcEntry, AHandOverStartsTheTargetProgramWithItsDataFile) {
     Remove("DATA.ISO");
     EXPECT_TRUE(Dispatch(3113, false));
     EXPECT_TRUE(Exists("DATA.ISO"));
+    EXPECT_TRUE(Host().spawned.empty());
+
+    // A data file that cannot be written: the program is not started.
+    TNcOutputSettings failing = Settings();
+    failing.HandOverMode = HandOverGPilote;
+    failing.OutputFileName = Work("NOFOLDER\\DATA.ISO");
+    Store(failing);
+    AnswerBox();
+    EXPECT_TRUE(Dispatch(3113, false));
     EXPECT_TRUE(Host().spawned.empty());
 
     // A missing program: the box, nothing written, nothing started.
