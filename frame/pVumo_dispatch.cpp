@@ -16,6 +16,7 @@
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "ncout/HandOver.h"
 #include "ncout/NcServices.h"
 #include "pictures/PictureCommands.h"
 #include "platform/H3SYS.h"
@@ -297,7 +298,7 @@ bool DispatchTextAndExchange(uint16_t c) {
     case 3232: RunOutputPipeline(136); return true;
     case 8917: LayerContentsReport(1); return true;
     case 9925: ShowImportMenu(true); return true;
-    case 3190: HandOverMode(); return true;
+    case 3190: HandOverMenu(); return true;
     default: return false;
     }
 }

@@ -154,12 +154,28 @@ struct NcWriterUi {
 extern NcWriterUi NcUi;
 void ResetNcWriterUi();
 
+// The answers of the dialect questions (12: compensation on the approach, 31: the option
+// blocks) given in the last run that asked them; a run that asks nothing (automatic output, a
+// hand-over) uses them.
+struct TNcDialectAnswers {
+    uint8_t Answer12 = 0, Answer31 = 0;
+};
+extern TNcDialectAnswers NcDialectAnswers;
+// A dialect's information box; an automatic run shows none.
+void ShowDialectNote(const NcWriterState& s, const std::string& text);
+
 // How a run ended.
 enum class NcRunResult { Written, WriteFailed, Cancelled, InputUnreadable, BadCode };
 
 // ---- The writer ---------------------------------------------------------------------------
+// A cancelled run leaves PendingErrorCode at 1 (the cancel is journaled) when nothing else was
+// reported. ownOptionRow: the run reads the option row of its own code where it would read that
+// of the stored controller (a hand-over, which must not change the stored controller).
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
-                           std::string_view programName, bool automatic, int32_t code);
+                           std::string_view programName, bool automatic, int32_t code,
+                           bool ownOptionRow = false);
+// True (after an error box) for a code that names no dialect; nothing of its rows is read.
+bool RefuseUnknownNcCode(int32_t code);
 
 // ---- Frame services of a run ----------------------------------------------------------------
 // A state with the start values of a run for one dialect and settings (no files are opened).

@@ -32,6 +32,7 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "ncout/DINISO.h"
+#include "ncout/ISOFilter.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 #include "text/TextServices.h"
@@ -112,6 +113,8 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     Media = TMediaState{};
     FontEditorGlyph = TFontEditorGlyph{};
     ResetNcWriterUi();
+    NcDialectAnswers = TNcDialectAnswers{};
+    ControllerChooser = TControllerChooserState{};
     TabbedPanels.Open.reset();
     Fenster = TFensterState{};
     Projection.State.reset();
