@@ -78,6 +78,7 @@ void ResetNcWriterUi() {
     NcUi.Progress = WindowProgress;
     NcUi.Pause = WindowPause;
     NcUi.TurretDialog = DefaultTurretDialog;
+    InstallToolLifeMark(NcUi);
 }
 
 namespace {

@@ -103,6 +103,10 @@ TReplay Replay(const std::string& program, int32_t code, bool relative) {
         line = std::regex_replace(line, std::regex("^(N[0-9]+ |[0-9]+ )"), "");
         if (line.empty() || line[0] == '(' || line[0] == '%') continue;
         ++out.blocks;
+        // A move in machine coordinates (G53) goes to the machine's own top, outside the work.
+        if (std::regex_search(line, std::regex("G53( |$)"))) continue;
+        // Dialect 4 writes its rapids with an R word.
+        if (code == 4 && std::regex_search(line, std::regex("(^| )R( |$)"))) motion = 0;
         double nx = x, ny = y, nz = z, i = NAN, j = NAN;
         bool moved = false, hasG = false;
         for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {
@@ -248,12 +252,16 @@ TEST_F(NcTest, AProgramOfDialectZero) {
     WriteRecords("VekAR1.TMP", PathFile());
     ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.TXT", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.TXT");
-    EXPECT_EQ(program.substr(0, 29), "G90 G40 G17\r\nG0 X0 Y0 Z10\r\nN1");
-    EXPECT_NE(program.find("N1 T1\r\n"), std::string::npos);
-    EXPECT_NE(program.find("G1 Z-0.5 S12000 F300 M8\r\n"), std::string::npos); // the plunge
+    // The first tool comes in at the retract height, the plunge carries the coolant word.
+    const std::string start = "G90 G40 G17\r\nG0 X0 Y0 Z10\r\nG0 Z10\r\nN1 T1\r\nS12000 M3\r\n"
+                              "G0 Z2\r\nG1 Z-0.5 F300 M8\r\n";
+    EXPECT_EQ(program.substr(0, start.size()), start);
     EXPECT_NE(program.find("G1 X40 F600\r\n"), std::string::npos);
     EXPECT_NE(program.find("G3 X30 Y30 I-10.0000 J0.0000\r\n"), std::string::npos);
-    EXPECT_NE(program.find("N2 T2\r\n"), std::string::npos);
+    // The second tool: retract, change, then the rapid to the slot before the plunge.
+    EXPECT_NE(program.find("G2 I-10.0000 J0.0000 F600\r\nG0 Z10\r\nN2 T2\r\nS18000 M3\r\nG0 Z3\r\n"
+                           "G0 X10 Y50\r\nG1 Z-1.5 F200 M8\r\n"),
+              std::string::npos);
     EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n");
 }
 
