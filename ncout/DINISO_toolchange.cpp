@@ -181,7 +181,8 @@ const std::vector<TBlockTemplateRow>& NcToolChangeSequences() {
          "?comp G40 | {=comp0} | G00 Z{nrh} | ?down M22 | {=down0} | ?named G00 C{name} | "
          "?~named {tc} | G97 {sw} | {on} | G00{spos} | G00{pos}",
          0},
-        {"82", "G00 Z{nrh} | {sw} | {on} | G0{pos}", 0},
+        // Step Four writes heights: the retract goes up like its own retract does.
+        {"82", "G00 Z{rh} | {sw} | {on} | G0{pos}", 0},
         {"83",
          "?coolant M9 | G0 Z{rh} | M20 | {tc} | {tw} | D1 | M46 M21 | M3 {sw} | G0{pos} | "
          "?coolant {on}",
