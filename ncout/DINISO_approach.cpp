@@ -162,46 +162,54 @@ void RetractToClearance(NcWriterState& s) {
 
 namespace {
 
-void SetCompensation(NcWriterState& s, std::string& prefix) {
-    if (s.CompensationSide == 2 || s.CompensationSide == 3) {
-        prefix = s.CompensationSide == 2 ? " G41" : " G42";
-        s.CompensationActive = 1;
-    }
+// The compensation word of the controller's side (empty for none); the caller sets
+// CompensationActive once the word is written.
+std::string CompensationWord(const NcWriterState& s) {
+    return s.CompensationSide == 2 ? " G41" : s.CompensationSide == 3 ? " G42" : "";
+}
+
+// The rapid to the path start with words before and after the position words. A tool change
+// written by it may have moved the tool elsewhere (to the start or park position); then the
+// rapid to the path start is written again.
+void RapidToPathStart(NcWriterState& s, const std::string& before = "",
+                      const std::string& after = "") {
+    const bool changing = s.CurrentTool != s.RequestedTool;
+    WriteToolChange(s, before + NcPositionWords(s, s.PathStart) + after);
+    if (!changing || s.CurrentTool != s.RequestedTool) return;
+    if (s.CurrentX() != RoundedToDialectStep(s.Code, s.PathStart.X) ||
+        s.CurrentY() != RoundedToDialectStep(s.Code, s.PathStart.Y))
+        WriteToolChange(s, NcPositionWords(s, s.PathStart) + after);
 }
 
 void ApproachByDialect(NcWriterState& s) {
     switch (CachedKind(NcApproachKinds(), s.Code)) {
     case ApCompensationInRapid: {
         RetractToClearance(s);
-        std::string compensation;
-        SetCompensation(s, compensation);
-        WriteToolChange(s, compensation + NcPositionWords(s, s.PathStart));
+        const std::string compensation = CompensationWord(s);
+        RapidToPathStart(s, compensation);
+        if (!compensation.empty()) s.CompensationActive = 1;
         break;
     }
     case ApG41OnRequest:
         RetractToClearance(s);
-        if (s.G41OnApproach) {
-            s.CompensationActive = 1;
-            WriteToolChange(s, " G41" + NcPositionWords(s, s.PathStart));
-        } else {
-            WriteToolChange(s, NcPositionWords(s, s.PathStart));
-        }
+        RapidToPathStart(s, s.G41OnApproach ? " G41" : "");
+        if (s.G41OnApproach) s.CompensationActive = 1;
         break;
     case ApCompensationBlock: {
         RetractToClearance(s);
-        WriteToolChange(s, NcPositionWords(s, s.PathStart));
-        std::string compensation;
-        SetCompensation(s, compensation);
+        RapidToPathStart(s);
+        const std::string compensation = CompensationWord(s);
         EmitNcBlock(s, compensation);
+        if (!compensation.empty()) s.CompensationActive = 1;
         break;
     }
     case ApWithAngles:
         RetractToClearance(s);
-        WriteToolChange(s, NcPositionWords(s, s.PathStart) + NcAngleWords(s, s.PrevAngles));
+        RapidToPathStart(s, "", NcAngleWords(s, s.PrevAngles));
         break;
     case ApRetractTwice:
         RetractToClearance(s);
-        WriteToolChange(s, NcPositionWords(s, s.PathStart));
+        RapidToPathStart(s);
         RetractToClearance(s);
         break;
     case ApLathe: {
@@ -228,7 +236,7 @@ void ApproachByDialect(NcWriterState& s) {
         break;
     default:
         RetractToClearance(s);
-        WriteToolChange(s, NcPositionWords(s, s.PathStart));
+        RapidToPathStart(s);
         break;
     }
 }
@@ -284,15 +292,15 @@ void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
 }
 
 void CheckToolLife(NcWriterState& s) {
-    if (s.ApproachPending || s.PathLength < s.ToolLifeLength || s.Group14.SisterToolStep <= 0)
-        return;
+    const int16_t step = static_cast<int16_t>(s.Group14.SisterToolStep);
+    if (s.ApproachPending || s.PathLength < s.ToolLifeLength || step <= 0) return;
     s.ApproachPending = 1;
     // The path goes on from here at this depth; the tool change itself stays at the clearance
     // height, as at any path start, so that no rapid goes down to the interrupted depth.
     s.PathStart.X = s.CurrentX(), s.PathStart.Y = s.CurrentY();
     s.PathStart.Z = -s.ClearanceHeight;
     s.ResumeDepth = s.CurrentZ();
-    s.RequestedTool += s.Group14.SisterToolStep;
+    s.RequestedTool += step;
     Str255 status = GetText(3213, -39);
     status.Append(IntToStr16(static_cast<int16_t>(s.RequestedTool & 0xFFFF), 4).view());
     s.ToolLifeChange = 1;

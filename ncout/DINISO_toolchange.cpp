@@ -87,7 +87,7 @@ const std::vector<TBlockTemplateRow>& NcToolChangeSequences() {
         {"38", "M21M24 | G0{pos}", SeqNoStateChange},
         {"39",
          "?~zat001 G0 Z{rh} | M05 | M09 | {np}{tc}{tw} | M114 | {sw} M03 | {@SpindleRange} | "
-         "G0 X{sx} Y{sy} | G0 Z{rh} B0 | ?pos G0{pos} | {on}",
+         "G0 X{sx} Y{sy}{=xystartpos} | G0 Z{rh} B0 | ?pos G0{pos} | {on}",
          SeqFeedReset},
         {"40",
          "G0 Z{rh} | ?coolant M9 | Xcall $kontroll | EndIf | {@PartLoop} | {tc}{tw} | {sw} M3 | "
@@ -187,7 +187,9 @@ const std::vector<TBlockTemplateRow>& NcToolChangeSequences() {
          "?coolant M9 | G0 Z{rh} | M20 | {tc} | {tw} | D1 | M46 M21 | M3 {sw} | G0{pos} | "
          "?coolant {on}",
          0},
-        {"84", "G53 Z100. M5 | {tc}{tw} | {sw} M3 | G90 G0 X{sx} Y{sy} Z{rh} | G0{pos}",
+        {"84",
+         "G53 Z100. M5 | {tc}{tw} | {sw} M3 | G90 G0 X{sx} Y{sy} Z{rh}{=xystartpos}{=zretract} | "
+         "G0{pos}",
          SeqNoPending},
         {"85, 116",
          "G0 Z{rh} | ?coolant M9 | {tc}{tw} | {sw} M3 | {@RapidXY} | G43 Z3 H{tn} | {on} | "
@@ -205,8 +207,10 @@ const std::vector<TBlockTemplateRow>& NcToolChangeSequences() {
          "G0 G43 G90 Z{rh} H{tn} | G0{posy}",
          0},
         {"91",
-         "G0 Z{rh} | G0 X{px} Y{py} | G115 | M05 | M09 | M11 | {tc}{tw} | G17 | G60 X0 | G40 | "
-         "G90 | G0{sw} M3 | {on} | {@SpindleRange} | G0 X{sx} Y{sy} | M10 | G0 Z{rh} | "
+         "G0 Z{rh} | G0 X{px} Y{py}{=xyparkpos} | G115 | M05 | M09 | M11 | {tc}{tw} | G17 | G60 X0 "
+         "| G40 | "
+         "G90 | G0{sw} M3 | {on} | {@SpindleRange} | G0 X{sx} Y{sy}{=xystartpos} | M10 | G0 Z{rh} "
+         "| "
          "?used G0 X0 Y0{=xy0} | {@CylinderAxis} | G0{pos}",
          SeqFeedReset},
         {"92",
@@ -240,10 +244,11 @@ const std::vector<TBlockTemplateRow>& NcToolChangeSequences() {
         {"107", "{tc} {sw}{tw} | G0{pos} M3 | {on}", 0},
         {"108, 109",
          "?~zat001 G0 Z{rh} | M05 | ?coolant M09 | {tc}{tw} | ?c108 ?op131 G114 K=P781 B0 L2 | "
-         "{sw} M3 | G0 X{sx} Y{sy} | G0 Z{rh} B0 | ?pos G0{pos} | {on}",
+         "{sw} M3 | G0 X{sx} Y{sy}{=xystartpos} | G0 Z{rh} B0 | ?pos G0{pos} | {on}",
          SeqFeedReset},
         {"110, 124",
-         "G0 Z{rh} | {tc} {sw}{tw} | ?rotary G0 Z{rh} | ?rotary G0 X0 Y0 | ?~rotary {@RapidXY} | "
+         "G0 Z{rh} | {tc} {sw}{tw} | ?rotary G0 Z{rh} | ?rotary G0 X0 Y0{=xy0} | ?~rotary "
+         "{@RapidXY} | "
          "G0{pos} M3",
          0},
         {"111", "{tc}{tw} | {sw} M3 | {on} | G0{pos}", SeqFeedReset},
@@ -470,7 +475,11 @@ std::string Word(TTemplateRun& run, std::string_view name) {
     if (name == "=skipunload0") return s.SkipFirstUnload = 0, "";
     if (name == "=feed0") return s.CurrentFeed = 0, "";
     if (name == "=feed085") return s.CurrentFeed = 0.85f, "";
+    // Where the sequence's own moves leave the tool, so that the rapid to the path start
+    // that follows is written whole.
     if (name == "=xy0") return s.CurrentX() = 0, s.CurrentY() = 0, "";
+    if (name == "=xystartpos") return s.CurrentX() = g.StartX, s.CurrentY() = g.StartY, "";
+    if (name == "=xyparkpos") return s.CurrentX() = g.ParkX, s.CurrentY() = g.ParkY, "";
     if (name == "=xystart") return s.CurrentX() = s.PathStart.X, s.CurrentY() = s.PathStart.Y, "";
     if (name == "=posstart") return s.CurrentPos = s.PathStart, "";
     if (name == "=zretract") return s.CurrentZ() = -g.RetractHeight, "";
@@ -579,6 +588,8 @@ bool IsKnownTemplateWord(std::string_view name) {
                                         "=feed085",
                                         "=xy0",
                                         "=xystart",
+                                        "=xystartpos",
+                                        "=xyparkpos",
                                         "=posstart",
                                         "=zretract"};
     for (const char* k : known)
@@ -628,6 +639,9 @@ void WriteToolChange(NcWriterState& s, std::string_view positionWords) {
     if (!(row->flags & (SeqNoStateChange | SeqToolOnly | SeqNoPending)) && !run.spindleOnWritten)
         s.CoolantPending = 1;
     if (row->flags & SeqPendingCleared) s.CoolantPending = 0;
+    // The tool call restarts the cutting length; the rows without one do so here, or a used-up
+    // tool life would interrupt the path after every move.
+    s.PathLength = 0;
     if (row->flags & SeqFeedReset) s.CurrentFeed = 0;
     // A row without a positioning block of its own still brings the tool to the position, so
     // that the next path is not cut from where the tool was changed.
