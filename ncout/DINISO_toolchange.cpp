@@ -273,9 +273,12 @@ const std::vector<TBlockTemplateRow>& NcToolChangeSequences() {
 
 const std::vector<TBlockTemplateRow>& NcPositioningBlocks() {
     static const std::vector<TBlockTemplateRow> rows = {
-        {"0, 2, 3, 6-8, 10, 11, 13-19, 21, 23, 24, 26-29, 32, 34, 35, 37, 38, 41, 43, 46, 48-50, "
+        {"0, 2, 3, 6-8, 10, 11, 13-19, 21, 24, 26-29, 32, 34, 35, 37, 38, 41, 43, 46, 48, 49, "
          "53, 57-67, 74-80, 82-86, 88-92, 94-97, 100, 104, 107, 110-112, 115-124, 999",
          "G0{pos}", 0},
+        // These end their programs without a retract of their own: a move that also lifts the
+        // tool lifts it first.
+        {"23, 50", "?zfirst G0{zword} | ?zfirst G0{sidewords} | ?~zfirst G0{pos}", 0},
         {"1, 25, 30, 33, 36, 42, 45, 51, 52, 72, 87, 98, 113", "G00{pos}", 0},
         {"4", "R{pos}", 0},
         {"5", "?comp G40 | {=comp0} | G0{pos}", 0},
@@ -355,7 +358,24 @@ void UpdateTool(NcWriterState& s) {
     s.CurrentSpindleSpeed = s.RequestedSpindleSpeed;
 }
 
-// A condition of a block; nullopt for an unknown name.
+// The Z word of position words and the others, when the words hold both and the Z word goes
+// to a height (not below the surface).
+bool SplitLiftWords(NcWriterState& s, const std::string& words, std::string& z, std::string& side) {
+    z.clear(), side.clear();
+    size_t i = 0;
+    while (i < words.size()) {
+        const size_t next = words.find(' ', i + 1);
+        const std::string word = words.substr(i, next == std::string::npos ? next : next - i);
+        (word.size() > 1 && word[1] == 'Z' ? z : side) += word;
+        if (next == std::string::npos) break;
+        i = next;
+    }
+    if (z.empty() || side.empty()) return false;
+    // The Z word carries the height: minus the depth the words went to.
+    return s.CurrentZ() <= 0.0f;
+}
+
+// A condition of a block: 1 holds, 0 does not, -1 an unknown name.
 int Condition(TTemplateRun& run, std::string_view name) {
     NcWriterState& s = run.s;
     const TNcOutputSettings& g = s.Group14;
@@ -391,6 +411,10 @@ int Condition(TTemplateRun& run, std::string_view name) {
     if (name == "wrap2") return s.RotaryWrapAxis == 2;
     if (name == "from0") return run.oldSpeed == 0.0f && run.oldSpeed != s.RequestedSpindleSpeed;
     if (name == "speed") return s.RequestedSpindleSpeed != 0.0f;
+    if (name == "zfirst") {
+        std::string z, side;
+        return SplitLiftWords(s, run.position, z, side);
+    }
     return -1;
 }
 
@@ -414,6 +438,11 @@ std::string Word(TTemplateRun& run, std::string_view name) {
     }
     if (name == "pszraw") return Num(s, -s.PathStart.Z);
     if (name == "pos") return run.position;
+    if (name == "zword" || name == "sidewords") {
+        std::string z, side;
+        SplitLiftWords(s, run.position, z, side);
+        return name == "zword" ? z : side;
+    }
     if (name == "posy")
         return s.RotaryActive ? " Y" + Num(s, g.StartY) + run.position : run.position;
     if (name == "xy") return PathStartXYWords(s);
@@ -543,6 +572,8 @@ bool IsKnownTemplateWord(std::string_view name) {
                                         "psz",
                                         "pszraw",
                                         "pos",
+                                        "zword",
+                                        "sidewords",
                                         "posy",
                                         "xy",
                                         "xyraw",

@@ -258,6 +258,12 @@ TEST_F(NcTest, PositioningBlocksOfTheSameTool) {
         {99, NoSettings, NoState, " X10 Y50", "L X10 Y50 FMAX"},
         {101, NoSettings, [](NcWriterState& s) { s.M14Written = 1; }, " X10 Y50", "M15|G0 X10 Y50"},
         {102, NoSettings, NoState, " X10 Y50", "G01 X10 Y50 F12000"},
+        // A park move that also lifts the tool out of the work lifts it first.
+        {23, NoSettings, [](NcWriterState& s) { s.CurrentZ() = -10; }, " X0.0 Y0.0 Z10.0",
+         "G0 Z10.0|G0 X0.0 Y0.0"},
+        {50, NoSettings, [](NcWriterState& s) { s.CurrentZ() = -10; }, " X0 Z10", "G0 Z10|G0 X0"},
+        {50, NoSettings, [](NcWriterState& s) { s.CurrentZ() = 0.5f; }, " X0 Z-0.5", "G0 X0 Z-0.5"},
+        {50, NoSettings, NoState, " X0 Y10", "G0 X0 Y10"},
         // The program end of dialect 39 hands over the B angle alone.
         {39, NoSettings, NoState, " B0", "G0 B0"},
     };
