@@ -65,20 +65,29 @@ std::string Num(const NcWriterState& s, float v) {
     return FormatNcNumber(s.Code, v);
 }
 
-int32_t CachedKind(const std::vector<TDialectRow>& rows, int32_t code) {
+// The kind of every code of a table, column 125 for the extra dialect 999.
+using TKindColumn = std::array<int32_t, 126>;
+
+TKindColumn KindColumn(const std::vector<TDialectRow>& rows) {
+    TKindColumn column;
+    for (int32_t c = 0; c < 126; ++c)
+        column[static_cast<size_t>(c)] = KindOf(rows, c == 125 ? 999 : c);
+    return column;
+}
+
+int32_t KindFrom(const TKindColumn& column, int32_t code) {
     const int32_t i = code == 999 ? 125 : code;
-    if (i < 0 || i > 125 || (i == 125 && code != 999)) return -1;
-    // Built once per table: the kind of every code.
-    static std::array<int32_t, 126> approach{}, retract{};
-    static bool built = false;
-    if (!built) {
-        for (int32_t c = 0; c < 126; ++c) {
-            approach[static_cast<size_t>(c)] = KindOf(NcApproachKinds(), c == 125 ? 999 : c);
-            retract[static_cast<size_t>(c)] = KindOf(NcRetractKinds(), c == 125 ? 999 : c);
-        }
-        built = true;
-    }
-    return (&rows == &NcApproachKinds() ? approach : retract)[static_cast<size_t>(i)];
+    return i < 0 || i > 124 + (code == 999 ? 1 : 0) ? -1 : column[static_cast<size_t>(i)];
+}
+
+int32_t ApproachKindOf(int32_t code) {
+    static const TKindColumn column = KindColumn(NcApproachKinds());
+    return KindFrom(column, code);
+}
+
+int32_t RetractKindOf(int32_t code) {
+    static const TKindColumn column = KindColumn(NcRetractKinds());
+    return KindFrom(column, code);
 }
 
 void WindowToolLifeMark(const std::string& status, float x, float y) {
@@ -98,7 +107,7 @@ void InstallToolLifeMark(NcWriterUi& ui) {
 void RetractToClearance(NcWriterState& s) {
     const float h = s.ClearanceHeight;
     if (s.CurrentZ() != -h) {
-        switch (CachedKind(NcRetractKinds(), s.Code)) {
+        switch (RetractKindOf(s.Code)) {
         case RtY:
             WriteToolChange(s, " Y" + Num(s, h));
             break;
@@ -182,7 +191,7 @@ void RapidToPathStart(NcWriterState& s, const std::string& before = "",
 }
 
 void ApproachByDialect(NcWriterState& s) {
-    switch (CachedKind(NcApproachKinds(), s.Code)) {
+    switch (ApproachKindOf(s.Code)) {
     case ApCompensationInRapid: {
         RetractToClearance(s);
         const std::string compensation = CompensationWord(s);

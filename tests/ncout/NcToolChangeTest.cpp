@@ -173,6 +173,55 @@ TEST_F(NcTest, ToolChangeSequencesOfTheFamilies) {
         {112, NoSettings, [](NcWriterState& s) { s.RequestedSpindleSpeed = 0; }, " X10 Y50",
          "G0 Z10|T7 M6|S0 M22|G0 X10 Y50"},
         {999, NoSettings, NoState, " X10 Y50", "G0 Z10|G0 X10 Y50"},
+        // The option rows choose the order of the change words and a tool called by its name.
+        {27, [](TNcOutputSettings& g) { g.OptionRows[27].ToolChangeCode = 4; }, NoState, " X10 Y50",
+         "G0 Z10. M5|M9|M00|T7|G43 H7 Z10.|S18000 M3|G0 X10. Y50. Z2."},
+        {81,
+         [](TNcOutputSettings& g) {
+             g.ControllerIndex = 81;
+             g.OptionRows[81].ToolChangeCode = 2;
+         },
+         [](NcWriterState& s) {
+             s.ToolName = Str255("V-CUTTER 60   ");
+             s.ToolDownActive = 1;
+             s.CompensationActive = 1;
+         },
+         " X10 Y50",
+         "G40|G00 Z-10.|M22|G00 CV-CUTTER 60|G97 S18000|G00 X10. Y50. Z-10.|G00 X10 Y50"},
+        // With an axis wrapped onto the rotary axis.
+        {2, [](TNcOutputSettings& g) { g.StartY = 5; },
+         [](NcWriterState& s) { s.RotaryActive = 1; }, " X10 Y50",
+         "G0 Z10|T7|S18000|G0 X10 Y5|G0 X10 A50|G1 X10 Y50 F850"},
+        {7, NoSettings, [](NcWriterState& s) { s.RotaryActive = 1; }, " X10 Y50",
+         "G0 Z10|T7 M6|G188 G79|S18000 M3|G0 Y0|G0 X10 A50|G0 X10 Y50"},
+        {99, NoSettings,
+         [](NcWriterState& s) {
+             s.RotaryActive = 1;
+             s.RotaryWrapAxis = 2;
+         },
+         " X10 Y50",
+         "L Z10 FMAX|TOOL CALL 7 Z S18000|M3|M8|L Y0 FMAX|L X10 A50 FMAX|L X10 Y50 FMAX"},
+        {110, NoSettings, [](NcWriterState& s) { s.RotaryActive = 1; }, " X10 Y50",
+         "G0 Z10|T7 S18000 M6|G0 Z10|G0 X0 Y0|G0 X10 Y50 M3"},
+        {106, NoSettings, [](NcWriterState& s) { s.CoolantState = 1; }, "",
+         "COOLANT OFF|FASTABS Z10000|GETTOOL 7|SPINDLE CW RPM18000 TIME2000|"
+         "FASTABS X10000 Y50000|FASTABS Z2000|COOLANT ON"},
+        {108, NoSettings,
+         [](NcWriterState& s) {
+             s.Op131Seen = 1;
+             s.CurrentZ() = -10.0005f;
+         },
+         " X10 Y50", "M05|M09|T7 M6|G114 K=P781 B0 L2|E18000 M3|G0 X0 Y0|G0 Z10 B0|G0 X10 Y50|M8"},
+        {70, NoSettings, NoState, " X10 Y50",
+         "L Z10 F5000 M9|TOOL DEF 7 L0 R0|L M06|TOOL CALL 7 W S18000|L X10 Y50 F5000 M03|M8"},
+        {73, NoSettings, NoState, " X10 Y50",
+         "L Z10 F MAX|TOOL CALL 7 W S18000|L M6|L X10 Y50 M13|L X10 Y50 F MAX M03"},
+        // Sequences without a positioning block of their own are followed by the dialect's.
+        {45, NoSettings, NoState, " X10 Y50", "G00 Z-10.|G00 T7|S18000|G00 X10 Y50"},
+        {93, NoSettings, NoState, " X10 Y50",
+         "TOOL DEF 7 L0 R0|TOOL CALL 7 W S18000|L M06|M13|L X10 Y50 F MAX"},
+        {23, NoSettings, NoState, " X10 Y50", "G0 X10 Y50"},
+        {36, NoSettings, NoState, " X10 Y50", "G00 X10 Y50"},
     };
     for (const ChangeCase& c : cases) {
         TNcOutputSettings g = Settings();
