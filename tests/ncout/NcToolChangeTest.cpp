@@ -1,5 +1,6 @@
 // Tool change, positioning, approach, retract and tool life of the NC writer.
 #include "ncout/DINISO_tables.h"
+#include "platform/H3SYS_draw.h"
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
 
@@ -478,6 +479,23 @@ TEST_F(NcTest, CuttingLengthAndTheSisterTool) {
     CheckToolLife(*s);
     EXPECT_EQ(s->ApproachPending, 0);
     EXPECT_EQ(s->RequestedTool, 3);
+}
+
+TEST_F(NcTest, TheWindowShowsTheSisterToolInTheStatusRow) {
+    OpenWindow();
+    const auto rowPixels = [this] {
+        std::vector<uint32_t> px;
+        for (int y = 20; y < 32; ++y)
+            for (int x = 8; x < 8 + 8 * 30; ++x) px.push_back(Host().Fb().At(x, y));
+        return px;
+    };
+    const std::vector<uint32_t> before = rowPixels();
+    InstallToolLifeMark(NcUi);
+    NcUi.ToolLifeMark("Tool life reached  11", 10, 10);
+    EXPECT_NE(rowPixels(), before);
+    // The preview goes on in copy mode with the path colour.
+    EXPECT_EQ(Gfx.rop, 13);
+    EXPECT_EQ(CurrentColour(), 13);
 }
 
 // A path file of one tool with its tool life: a 2D path and a 3D path.
