@@ -4,6 +4,7 @@
 // AppendNcText.
 #pragma once
 
+#include "ncout/DINISO_tables.h"
 #include "ncout/NcSettings.h"
 #include "platform/DefaultRecords.h"
 #include "platform/RunTime.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -149,6 +151,8 @@ struct NcWriterUi {
     void (*Pause)(int32_t milliseconds) = nullptr;
     // The turret dialog of dialect 32: true when confirmed, with the new setting.
     bool (*TurretDialog)(uint8_t& turretType) = nullptr;
+    // The change to a sister tool: the status text and the point where the path goes on.
+    void (*ToolLifeMark)(const std::string& status, float x, float y) = nullptr;
 };
 // The window's answers; reset restores them.
 extern NcWriterUi NcUi;
@@ -248,11 +252,74 @@ void TurretDialog32(NcWriterState& s);
 
 // ---- Blocks of the later block kinds, in their least form ---------------------------------
 void WriteNcHeader(NcWriterState& s);
-void WriteToolChange(NcWriterState& s, std::string_view positionWords);
-void ApproachPathStart(NcWriterState& s, float depth);
-void AddLineLength(NcWriterState& s, const TVectorRecord& record);
-void CheckToolLife(NcWriterState& s);
 void WriteNcEnd(NcWriterState& s);
 void InsertNcSnippetFile(NcWriterState& s, std::string_view name);
+
+// ---- Approach, retract, tool life and tool change -----------------------------------------
+// The tool change sequence when RequestedTool differs from CurrentTool, else the dialect's
+// rapid positioning block for the given words (nothing for empty words).
+void WriteToolChange(NcWriterState& s, std::string_view positionWords);
+void ApproachPathStart(NcWriterState& s, float depth);
+void RetractToClearance(NcWriterState& s);
+void AddLineLength(NcWriterState& s, const TVectorRecord& record);
+void CheckToolLife(NcWriterState& s);
+// The window's status line and preview mark of a sister tool change.
+void InstallToolLifeMark(NcWriterUi& ui);
+
+// The approach and retract of each dialect (tables of kinds by code, as the other dialect tables).
+enum ApproachKind {
+    ApCompensationInRapid,
+    ApG41OnRequest,
+    ApCompensationBlock,
+    ApWithAngles,
+    ApRetractTwice,
+    ApLathe,
+    ApChangeAtDepth,
+    ApPlain
+};
+enum RetractKind {
+    RtY,
+    RtDepthToolDown,
+    RtDepth,
+    RtLathe32,
+    RtNothing,
+    RtWithAngles,
+    RtRobot,
+    RtX,
+    RtToolWord,
+    RtLathe100,
+    RtDiameter,
+    RtSpindleOff,
+    RtM5,
+    RtSameToolOnly,
+    RtZ
+};
+const std::vector<TDialectRow>& NcApproachKinds();
+const std::vector<TDialectRow>& NcRetractKinds();
+// The value of the row that names a code; -1 when none does.
+int32_t KindOf(const std::vector<TDialectRow>& rows, int32_t code);
+
+// The tool change sequences and positioning blocks as block templates (see
+// DINISO_toolchange.cpp for their notation), one row per group of dialects.
+enum SequenceFlags : uint16_t {
+    SeqFeedReset = 1,      // CurrentFeed becomes 0 at the end
+    SeqNoPending = 2,      // CoolantPending is not set
+    SeqNoStateChange = 4,  // tool, speed and coolant state stay as they are
+    SeqToolOnly = 8,       // only CurrentTool takes the new tool
+    SeqThenPosition = 16,  // the positioning block follows the sequence
+    SeqPendingCleared = 32 // CoolantPending ends cleared
+};
+struct TBlockTemplateRow {
+    const char* codes;
+    const char* blocks;
+    uint16_t flags;
+};
+const std::vector<TBlockTemplateRow>& NcToolChangeSequences();
+const std::vector<TBlockTemplateRow>& NcPositioningBlocks();
+const TBlockTemplateRow* ToolChangeRowOf(int32_t code);
+const TBlockTemplateRow* PositioningRowOf(int32_t code);
+bool IsKnownTemplateWord(std::string_view name);
+// Empty when every condition and word of the template is known, else the first unknown one.
+std::string CheckBlockTemplate(const NcWriterState& s, std::string_view text);
 
 } // namespace vumo
