@@ -231,12 +231,47 @@ void ShiftPartY(const NcWriterState& s, TVectorRecord& record);
 void TurretDialog32(NcWriterState& s);
 
 // ---- Blocks of the later block kinds, in their least form ---------------------------------
-void WriteNcHeader(NcWriterState& s);
 void WriteToolChange(NcWriterState& s, std::string_view positionWords);
 void ApproachPathStart(NcWriterState& s, float depth);
 void AddLineLength(NcWriterState& s, const TVectorRecord& record);
 void CheckToolLife(NcWriterState& s);
+
+// ---- Program header and program end -------------------------------------------------------
+// How comment lines are written: raw lines with CR LF, blocks, or upper-case blocks.
+enum class NcLineMode { Raw, Blocks, UpperBlocks };
+// The identification comments, the set-up of the current position and the start blocks.
+void WriteNcHeader(NcWriterState& s);
+// Coolant and spindle off, retract, machine functions, park position and the end code.
 void WriteNcEnd(NcWriterState& s);
+// Every line of a text file in the program folder as one block; nothing when it is missing.
 void InsertNcSnippetFile(NcWriterState& s, std::string_view name);
+// Program title, version line, and controller name with the date and time of writing.
+void WriteIdentificationLines(NcWriterState& s, std::string_view open, std::string_view close,
+                              NcLineMode mode);
+// The name of the dialect in double quotes, followed by two blanks.
+std::string ControllerNameQuoted(const NcWriterState& s);
+void WriteDiameterComment(NcWriterState& s, std::string_view open, std::string_view close);
+// "(" diameter label and diameter ")": the diameter block of some dialects.
+std::string DiameterBlockText(const NcWriterState& s);
+// One comment line per tool block of the input.
+void WriteToolListComments(NcWriterState& s, std::string_view open, std::string_view close,
+                           NcLineMode mode);
+void WriteHeaderNoteLines(NcWriterState& s);
+void WriteSiemensFileHeader(NcWriterState& s);
+void EmitNcBlockUpper(NcWriterState& s, std::string_view text);
+// Takes the first tool: its call, the middle text, its spindle word and the tail in one block.
+void WriteFirstToolCall(NcWriterState& s, std::string_view middle, std::string_view tail);
+// Rapid blocks to the start position (mode 1: Z first, mode 2: Z after, mode 0: XY only).
+void WriteStartApproach(NcWriterState& s, int mode);
+void WriteStartApproachXY(NcWriterState& s);
+
+// The four program note lines of settings group 56, written into the header of dialect 35.
+constexpr int16_t kProgramNotesGroup = 56;
+struct TProgramNotes {
+    ShortString<50> Line[4];
+};
+static_assert(sizeof(TProgramNotes) == 204, "settings group 56 is 204 bytes");
+// The editor of the program note lines, titled with the controller's name.
+void ProgramNotesDialog(std::string_view title);
 
 } // namespace vumo

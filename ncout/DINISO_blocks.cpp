@@ -39,11 +39,6 @@ std::string RapidBlock(const NcWriterState& s, const std::string& words) {
     }
 }
 
-bool WritesGCodeEnd(int32_t code) {
-    const int32_t kind = DialectValue(NcTable::MoveTemplate, code);
-    return kind == MtG1 || kind == MtG01 || kind == MtHead || kind == Mt101;
-}
-
 void RetractToClearance(NcWriterState& s) {
     const float h = s.ClearanceHeight;
     if (s.CurrentZ() != -h) {
@@ -89,19 +84,6 @@ void RetractToClearance(NcWriterState& s) {
 }
 
 } // namespace
-
-void WriteNcHeader(NcWriterState& s) {
-    if (s.Code == 0) EmitNcBlock(s, s.Group14.UserStartText.view());
-    const TNcOutputSettings& g = s.Group14;
-    if (g.StartX > -9999.0f && g.StartY > -9999.0f) {
-        // The start position is written whole, so that every later word has a known origin.
-        s.CurrentPos = TVectorRecord{0, kUnknownPosition, kUnknownPosition, kUnknownPosition};
-        const std::string words =
-            NcPositionWords(s, TVectorRecord{0, g.StartX, g.StartY, -g.RetractHeight});
-        if (!words.empty()) EmitNcBlock(s, RapidBlock(s, words));
-        s.CurrentPos = TVectorRecord{0, g.StartX, g.StartY, -g.RetractHeight};
-    }
-}
 
 void WriteToolChange(NcWriterState& s, std::string_view positionWords) {
     if (s.RequestedTool != s.CurrentTool) {
@@ -149,29 +131,6 @@ void CheckToolLife(NcWriterState& s) {
     s.ResumeDepth = s.CurrentZ();
     s.RequestedTool += s.Group14.SisterToolStep;
     s.ToolLifeChange = 1;
-}
-
-void WriteNcEnd(NcWriterState& s) {
-    TVectorRecord park = s.CurrentPos;
-    park.Z = -s.Group14.RetractHeight;
-    const std::string words = NcPositionWords(s, park);
-    if (!words.empty()) EmitNcBlock(s, RapidBlock(s, words));
-    if (WritesGCodeEnd(s.Code)) EmitNcBlock(s, "M30");
-    if (s.Code == 0) EmitNcBlock(s, s.Group14.UserEndText.view());
-}
-
-void InsertNcSnippetFile(NcWriterState& s, std::string_view name) {
-    const Str255 path = Program.WorkFolder + name;
-    if (!FileExistsChecked(path.view())) return;
-    TTextFile f;
-    AssignFileChecked(f, path.view());
-    if (!ResetTextChecked(f)) return;
-    while (!Eof(f)) {
-        Str255 line;
-        ReadLnChecked(f, line);
-        EmitNcBlock(s, line.view());
-    }
-    CloseFileChecked(f);
 }
 
 } // namespace vumo
