@@ -34,6 +34,19 @@ float ExtentsValue(const NcWriterState& s, bool max, int axis) {
     return axis == 0 ? r.X : axis == 1 ? r.Y : r.Z;
 }
 
+// A coordinate of the start position. A start position that is not set is no place to move
+// to: the first point of the input takes its place and becomes the current position, as in the
+// start move.
+float StartOrFirstPoint(NcWriterState& s, int axis) {
+    if (StartSet(s)) return axis == 0 ? s.Group14.StartX : s.Group14.StartY;
+    const float v = axis == 0 ? +s.FirstMove.X : +s.FirstMove.Y;
+    if (axis == 0)
+        s.CurrentX() = RoundedToDialectStep(s.Code, v);
+    else
+        s.CurrentY() = RoundedToDialectStep(s.Code, v);
+    return v;
+}
+
 float BlankTop(const NcWriterState& s) {
     return static_cast<float>(ExtentsValue(s, true, 2) + 1.1 * s.FirstToolClearance);
 }
@@ -51,8 +64,8 @@ const std::map<std::string, TokenFn, std::less<>>& Tokens() {
         {"C9", [](NcWriterState& s) { return NcCoolantWord(s, false); }},
         {"RH", [](NcWriterState& s) { return Num(s, s.Group14.RetractHeight); }},
         {"-RH", [](NcWriterState& s) { return Num(s, -s.Group14.RetractHeight); }},
-        {"SX", [](NcWriterState& s) { return Num(s, s.Group14.StartX); }},
-        {"SY", [](NcWriterState& s) { return Num(s, s.Group14.StartY); }},
+        {"SX", [](NcWriterState& s) { return Num(s, StartOrFirstPoint(s, 0)); }},
+        {"SY", [](NcWriterState& s) { return Num(s, StartOrFirstPoint(s, 1)); }},
         {"PX", [](NcWriterState& s) { return Num(s, s.Group14.ParkX); }},
         {"PY", [](NcWriterState& s) { return Num(s, s.Group14.ParkY); }},
         {"FX", [](NcWriterState& s) { return Num(s, s.FirstMove.X); }},
@@ -112,7 +125,7 @@ const std::map<std::string, TokenFn, std::less<>>& Tokens() {
         {"RR",
          [](NcWriterState& s) { return FormatFloat(0, 3, s.Group14.RotaryDiameter / 2).str(); }},
         {"ARD", [](NcWriterState& s) { return Num(s, std::fabs(s.Group14.RotaryDiameter)); }},
-        {"C32", [](NcWriterState& s) { return Num(s, -s.RotaryFactor * s.Group14.StartY); }},
+        {"C32", [](NcWriterState& s) { return Num(s, -s.RotaryFactor * StartOrFirstPoint(s, 1)); }},
         {"UST", [](NcWriterState& s) { return s.Group14.UserStartText.str(); }},
         {"UET", [](NcWriterState& s) { return s.Group14.UserEndText.str(); }},
     };
