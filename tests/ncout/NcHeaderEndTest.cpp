@@ -639,6 +639,7 @@ TEST_F(NcHeaderTest, AWholeTwoToolProgramOpensAndClosesAsTheControllerExpects) {
     f.insert(f.end(), second.begin(), second.end());
     for (const TVectorRecord& r : {R(OpMove, 5, 15), R(OpLine, 25, 15), R(OpToolEnd)})
         f.push_back(r);
+    // No start position and no park position: the program starts over its first point.
     TNcOutputSettings g = Settings();
     g.BlockNumbering = 0;
     g.StartX = g.StartY = -9999.0f;
@@ -648,16 +649,42 @@ TEST_F(NcHeaderTest, AWholeTwoToolProgramOpensAndClosesAsTheControllerExpects) {
         int32_t code;
         std::string head, tail;
     };
+    const std::string tools = "T1 FrS=0.1 FWi=30 SnR=1.5 FEt=0.5  ENGRAVER)\r\n";
+    const std::string tool2 = "T2 FrS=0.1 FWi=30 SnR=1.5 FEt=1  MILL)\r\n";
+    auto ids = [&](const std::string& name) {
+        return "(" + kTitle + ")\r\n(" + kVersion + ")\r\n(Export \"" + name + "\"  " + kWhen +
+               ")\r\n";
+    };
+    // The last cut ends at 25, 15 at depth 1.
+    auto retract = [&](int32_t code) { return Rapid(code, g, R(0, 25, 15, 1), R(0, 25, 15, -10)); };
     const Case cases[] = {
-        {3,
-         "(" + kTitle + ")\r\n(" + kVersion + ")\r\n(Export \"EBERLE\"  " + kWhen +
-             ")\r\n(T1 FrS=0.1 FWi=30 SnR=1.5 FEt=0.5  ENGRAVER)\r\n(T2 FrS=0.1 FWi=30 SnR=1.5 "
-             "FEt=1  MILL)\r\n%\r\nT1 S12000\r\nG0 X5 Y5\r\nG0 Z10\r\n",
-         "M9\r\nS0\r\n" + Rapid(3, g, R(0, 25, 15, 1), R(0, 25, 15, -10)) + "#\r\n"},
+        {3, ids("EBERLE") + "(" + tools + "(" + tool2 + "%\r\nT1 S12000\r\nG0 X5 Y5\r\nG0 Z10\r\n",
+         "M9\r\nS0\r\n" + retract(3) + "#\r\n"},
+        {1,
+         ids("HEIDENHAIN DIN/ISO") + ";(" + tools + ";(" + tool2 +
+             "%OUT G71 *\r\nG30 G17 X5 Y5 Z-1 *\r\nG31 G90 X25 Y15 Z2.2 *\r\nT1 G17 S12000 M06 "
+             "*\r\nG00 G40 G90 X5 Y5 *\r\nG00 Z10 *\r\n",
+         retract(1) + "M30 *\r\nN9999 %OUT G71 *\r\n"},
         {47,
          "BEGIN PGM OUT MM\r\nBLK FORM 0.1 Z X5 Y5 Z-1\r\nBLK FORM 0.2 X25 Y15 Z2.2\r\nTOOL DEF 1 "
          "L0 R0\r\nTOOL CALL 1 W S12000\r\nL R F M06\r\nL X5 Y5 R FMAX M\r\nL Z10 R FMAX M03\r\n",
-         Rapid(47, g, R(0, 25, 15, 1), R(0, 25, 15, -10)) + "L R F M30\r\nEND PGM OUT MM\r\n"},
+         retract(47) + "L R F M30\r\nEND PGM OUT MM\r\n"},
+        {20,
+         "%0001\r\n" + ids("Rozazuann (ME)") + "(" + tools + "(" + tool2 +
+             ":P2011=0\r\nN1 T1 M6\r\nG17\r\nG60 X0\r\nG40\r\nG90\r\nP2000=12000 M03\r\nG4 "
+             "X2\r\nG0 X5 Y5\r\nG0 Z10\r\nM8\r\n",
+         retract(20) + "M05\r\nM09\r\nM101\r\nM30\r\n"},
+        {102,
+         "%\r\nOUT\r\n(VUMO - CAD/CAM F\x81R FR\x84S-/GRAVIERMASCHINEN)\r\n(VER.: 8.203.0 210511 "
+         "BC:)\r\n(EXPORT \"SPINNERPD UMFFANUC18I\"  09.12.26  15:10:38 H )\r\n(GRAVUR AUF "
+         "MANTELFLAECHE)\r\n(ROTARY AXIS DIAMETER:   0.000)\r\n(T1 FRS=0.1 FWI=30 SNR=1.5 FET=0.5  "
+         "ENGRAVER)\r\n(T2 FRS=0.1 FWI=30 SNR=1.5 FET=1  MILL)\r\nG98\r\nG01 E550 "
+         "F12000\r\nG54\r\nG18\r\nG01 X250 T00\r\nZ150\r\n",
+         retract(102) + "M61\r\nM9\r\nG107 C0\r\nG01 X250 T00 F12000\r\nG01 "
+                        "Z150\r\nM25\r\nG99\r\nM30\r\n%\r\n"},
+        {44, "DEF TEST ( )\r\n\r\n" + ids("KUKA Roboter") + "\r\n;--------- Deklarationsteil",
+         retract(44) + "\r\nPTP HOME\r\nEND\r\n"},
+        {999, ids("999") + "(" + tools + "(" + tool2 + "G91\r\nG0 X5 Y5\r\n", retract(999)},
     };
     for (const Case& c : cases) {
         WriteRecords("VekAR1.TMP", f);
