@@ -265,13 +265,14 @@ void WriteFirstToolCall(NcWriterState& s, std::string_view middle, std::string_v
 void WriteStartApproach(NcWriterState& s, int mode);
 void WriteStartApproachXY(NcWriterState& s);
 
-// The four program note lines of settings group 56, written into the header of dialect 35.
-constexpr int16_t kProgramNotesGroup = 56;
+// The four program note lines of settings group 56, written into the header of dialect 35, and
+// their editor, titled with the controller's name. They belong to the output settings; these
+// declarations stand here until the editor is there.
 struct TProgramNotes {
-    ShortString<50> Line[4];
+    ShortString<50> Lines[4];
 };
-static_assert(sizeof(TProgramNotes) == 204, "settings group 56 is 204 bytes");
-// The editor of the program note lines, titled with the controller's name.
+static_assert(sizeof(TProgramNotes) == 204, "parameter group 56 is 204 bytes");
+constexpr int16_t kProgramNotesGroup = 56;
 void ProgramNotesDialog(std::string_view title);
 
 } // namespace vumo

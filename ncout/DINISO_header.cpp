@@ -104,7 +104,7 @@ void WriteHeaderNoteLines(NcWriterState& s) {
     if (!s.Auto) ProgramNotesDialog(Trimmed(s.Group14.Controllers[s.Code].view()));
     TProgramNotes notes{};
     ReadParamGroup(kProgramNotesGroup, notes);
-    for (const auto& line : notes.Line)
+    for (const auto& line : notes.Lines)
         if (!line.Empty()) AppendNcText(s, (line.str() + "\r\n").substr(0, 52));
 }
 

@@ -39,6 +39,13 @@ const std::string kWhen = "09.12.26  15:10:38 h ";
 const std::string kTool1 = "T3 FrS=0.2 FrK=0.25 FWi=30 SnR=3 FEt=0.1  ENGRAVER";
 const std::string kTool2 = "T7 FrS=1.205 FWi=0 SnR=1.5 FEt=0.5  MILL";
 
+// The label of the rotary diameter in the settings, as the comment shows it.
+std::string DiameterLabel(bool upper = false) {
+    Str255 label = GetText(222, -29);
+    if (upper) UpperCaseUmlauts(label);
+    return label.str();
+}
+
 class NcHeaderTest : public NcTest {
   protected:
     void SetUp() override {
@@ -175,10 +182,13 @@ TEST_F(NcHeaderTest, IdentificationBlocksOfTheDialects) {
         {16, "%1\r\n"},
         {6, ""},
         {60, ""},
-        {102, "%\r\nPART1\r\n(VUMO - CAD/CAM F\x81R FR\x84S-/GRAVIERMASCHINEN)\r\n(VER.: 8.203.0 "
-              "210511 BC:)\r\n(EXPORT \"SPINNERPD UMFFANUC18I\"  09.12.26  15:10:38 H )\r\n(GRAVUR "
-              "AUF MANTELFLAECHE)\r\n(ROTARY AXIS DIAMETER:   0.000)\r\n(T3 FRS=0.2 FRK=0.25 "
-              "FWI=30 SNR=3 FET=0.1  ENGRAVER)\r\n(T7 FRS=1.205 FWI=0 SNR=1.5 FET=0.5  MILL)\r\n"},
+        {102,
+         "%\r\nPART1\r\n(VUMO - CAD/CAM F\x81R FR\x84S-/GRAVIERMASCHINEN)\r\n(VER.: 8.203.0 "
+         "210511 BC:)\r\n(EXPORT \"SPINNERPD UMFFANUC18I\"  09.12.26  15:10:38 H )\r\n(GRAVUR "
+         "AUF MANTELFLAECHE)\r\n(" +
+             DiameterLabel(true) +
+             "   0.000)\r\n(T3 FRS=0.2 FRK=0.25 "
+             "FWI=30 SNR=3 FET=0.1  ENGRAVER)\r\n(T7 FRS=1.205 FWI=0 SNR=1.5 FET=0.5  MILL)\r\n"},
     };
     for (const Case& c : cases) {
         auto s = Job(c.code, Plain());
@@ -212,7 +222,7 @@ TEST_F(NcHeaderTest, CommentOptionsOfTheStoredControllerRow) {
 TEST_F(NcHeaderTest, DiameterLinesAndBlocks) {
     TNcOutputSettings g = Plain();
     g.RotaryDiameter = 50;
-    const std::string diameter = "Rotary axis diameter:  50.000";
+    const std::string diameter = DiameterLabel() + "  50.000";
     struct Case {
         int32_t code;
         bool rotary;
@@ -230,8 +240,8 @@ TEST_F(NcHeaderTest, DiameterLinesAndBlocks) {
         {53, true, {"[" + diameter + "]\r\n", "(" + diameter + ")\r\n"}, {}},
         {2, true, {"(" + diameter + ")\r\n"}, {}},
         {2, false, {}, {diameter}},
-        {103, true, {}, {"DIAMETER"}},
-        {102, false, {"(ROTARY AXIS DIAMETER:  50.000)\r\n"}, {}},
+        {103, true, {}, {DiameterLabel(true)}},
+        {102, false, {"(" + DiameterLabel(true) + "  50.000)\r\n"}, {}},
     };
     for (const Case& c : cases) {
         auto s = Job(c.code, g);
@@ -271,8 +281,8 @@ TEST_F(NcHeaderTest, ToolListLines) {
 
 TEST_F(NcHeaderTest, ProgramNoteLinesOfDialect35) {
     TProgramNotes notes{};
-    notes.Line[0] = "Clamp the plate left";
-    notes.Line[2] = "Tool 3 is new";
+    notes.Lines[0] = "Clamp the plate left";
+    notes.Lines[2] = "Tool 3 is new";
     WriteParamGroup(kProgramNotesGroup, notes);
     // An automatic output asks nothing and writes the stored lines, empty ones skipped.
     auto s = Job(35, Plain());
@@ -677,9 +687,11 @@ TEST_F(NcHeaderTest, AWholeTwoToolProgramOpensAndClosesAsTheControllerExpects) {
         {102,
          "%\r\nOUT\r\n(VUMO - CAD/CAM F\x81R FR\x84S-/GRAVIERMASCHINEN)\r\n(VER.: 8.203.0 210511 "
          "BC:)\r\n(EXPORT \"SPINNERPD UMFFANUC18I\"  09.12.26  15:10:38 H )\r\n(GRAVUR AUF "
-         "MANTELFLAECHE)\r\n(ROTARY AXIS DIAMETER:   0.000)\r\n(T1 FRS=0.1 FWI=30 SNR=1.5 FET=0.5  "
-         "ENGRAVER)\r\n(T2 FRS=0.1 FWI=30 SNR=1.5 FET=1  MILL)\r\nG98\r\nG01 E550 "
-         "F12000\r\nG54\r\nG18\r\nG01 X250 T00\r\nZ150\r\n",
+         "MANTELFLAECHE)\r\n(" +
+             DiameterLabel(true) +
+             "   0.000)\r\n(T1 FRS=0.1 FWI=30 SNR=1.5 FET=0.5  "
+             "ENGRAVER)\r\n(T2 FRS=0.1 FWI=30 SNR=1.5 FET=1  MILL)\r\nG98\r\nG01 E550 "
+             "F12000\r\nG54\r\nG18\r\nG01 X250 T00\r\nZ150\r\n",
          retract(102) + "M61\r\nM9\r\nG107 C0\r\nG01 X250 T00 F12000\r\nG01 "
                         "Z150\r\nM25\r\nG99\r\nM30\r\n%\r\n"},
         {44, "DEF TEST ( )\r\n\r\n" + ids("KUKA Roboter") + "\r\n;--------- Deklarationsteil",
