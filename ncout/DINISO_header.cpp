@@ -150,17 +150,10 @@ void WriteFirstToolCall(NcWriterState& s, std::string_view middle, std::string_v
 }
 
 void WriteStartApproach(NcWriterState& s, int mode) {
-    const TNcOutputSettings& g = s.Group14;
-    if (mode == 1) EmitNcBlock(s, "G0 Z" + FormatNcNumber(s, g.RetractHeight));
-    if (g.StartX > -9999.0f && g.StartY > -9999.0f) {
-        EmitNcBlock(s, "G0 X" + FormatNcNumber(s, g.StartX) + " Y" + FormatNcNumber(s, g.StartY));
-    } else {
-        const float x = s.FirstMove.X, y = s.FirstMove.Y;
-        EmitNcBlock(s, "G0 X" + FormatNcNumber(s, x) + " Y" + FormatNcNumber(s, y));
-        s.CurrentX() = RoundedToDialectStep(s.Code, x);
-        s.CurrentY() = RoundedToDialectStep(s.Code, y);
-    }
-    if (mode == 2) EmitNcBlock(s, "G0 Z" + FormatNcNumber(s, g.RetractHeight));
+    const std::string z = "G0 Z" + FormatNcNumber(s, s.Group14.RetractHeight);
+    if (mode == 1) EmitNcBlock(s, z);
+    WriteStartMove(s, "G0 X", "", false);
+    if (mode == 2) EmitNcBlock(s, z);
 }
 
 void WriteStartApproachXY(NcWriterState& s) {

@@ -564,6 +564,11 @@ void CheckStep(std::string_view step, std::vector<std::string>& problems) {
 
 } // namespace
 
+bool WriteStartMove(NcWriterState& s, std::string_view lead, std::string_view tail,
+                    bool alwaysFirst) {
+    return StartMove(s, lead, tail, alwaysFirst);
+}
+
 const std::vector<const char*>* NcScriptOf(const TNcScriptTable& table, int32_t code) {
     for (const TNcScriptRow& row : table.rows)
         for (int32_t c : ParseDialectCodes(row.codes))

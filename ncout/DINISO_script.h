@@ -40,6 +40,12 @@ void RunNcScript(NcWriterState& s, const std::vector<const char*>& steps,
 // The steps, tokens, actions and conditions of a table that the interpreter does not know.
 std::vector<std::string> NcScriptProblems(const TNcScriptTable& table);
 
+// The start move: lead, X and Y of the start position, then the tail (tokens expanded). Without
+// a start position, or with alwaysFirst, it goes to the first point of the input, which
+// becomes the current position, rounded to the dialect's step; true then.
+bool WriteStartMove(NcWriterState& s, std::string_view lead, std::string_view tail,
+                    bool alwaysFirst);
+
 // The tables: the identification block, the start blocks, and the five stages of the end.
 const std::vector<TNcScriptTable>& NcHeaderScripts();
 const std::vector<TNcScriptTable>& NcEndScripts();
