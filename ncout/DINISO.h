@@ -250,10 +250,35 @@ void ApplyHeadOffset(const NcWriterState& s, TVectorRecord& record);
 void ShiftPartY(const NcWriterState& s, TVectorRecord& record);
 void TurretDialog32(NcWriterState& s);
 
-// ---- Blocks of the later block kinds, in their least form ---------------------------------
+// ---- Program header and program end -------------------------------------------------------
+// How comment lines are written: raw lines with CR LF, blocks, or upper-case blocks.
+enum class NcLineMode { Raw, Blocks, UpperBlocks };
+// The identification comments, the set-up of the current position and the start blocks.
 void WriteNcHeader(NcWriterState& s);
+// Coolant and spindle off, retract, machine functions, park position and the end code.
 void WriteNcEnd(NcWriterState& s);
+// Every line of a text file in the program folder as one block; nothing when it is missing.
 void InsertNcSnippetFile(NcWriterState& s, std::string_view name);
+// Program title, version line, and controller name with the date and time of writing.
+void WriteIdentificationLines(NcWriterState& s, std::string_view open, std::string_view close,
+                              NcLineMode mode);
+// The name of the dialect in double quotes, followed by two blanks.
+std::string ControllerNameQuoted(const NcWriterState& s);
+void WriteDiameterComment(NcWriterState& s, std::string_view open, std::string_view close);
+// "(" diameter label and diameter ")": the diameter block of some dialects.
+std::string DiameterBlockText(const NcWriterState& s);
+// One comment line per tool block of the input.
+void WriteToolListComments(NcWriterState& s, std::string_view open, std::string_view close,
+                           NcLineMode mode);
+void WriteHeaderNoteLines(NcWriterState& s);
+void WriteSiemensFileHeader(NcWriterState& s);
+void EmitNcBlockUpper(NcWriterState& s, std::string_view text);
+// Takes the first tool: its call, the middle text, its spindle word and the tail in one block.
+void WriteFirstToolCall(NcWriterState& s, std::string_view middle, std::string_view tail);
+// Rapid blocks to the start position (mode 1: Z first, mode 2: Z after, mode 0: XY only).
+void WriteStartApproach(NcWriterState& s, int mode);
+void WriteStartApproachXY(NcWriterState& s);
+
 
 // ---- Approach, retract, tool life and tool change -----------------------------------------
 // The tool change sequence when RequestedTool differs from CurrentTool, else the dialect's

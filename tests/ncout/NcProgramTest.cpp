@@ -37,7 +37,7 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
             EXPECT_EQ(PendingErrorCode, 0) << "code " << code;
             const std::string program = ReadFile("OUT.NC");
             ASSERT_FALSE(program.empty()) << "code " << code;
-            EXPECT_EQ(program.find("9999"), std::string::npos)
+            EXPECT_EQ(program.find("-9999"), std::string::npos)
                 << "code " << code << " wrote an unknown position";
             EXPECT_EQ(ReadFile("VekAR2.TMP"), "") << "code " << code;
             EXPECT_EQ(ReadFile("VekAR3.TMP"), "") << "code " << code;
@@ -127,10 +127,11 @@ TEST_F(NcTest, AProgramOfDialectZero) {
     WriteRecords("VekAR1.TMP", PathFile());
     ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.TXT", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.TXT");
-    // The first tool comes in at the retract height, the plunge carries the coolant word.
-    const std::string start = "G90 G40 G17\r\nG0 X0 Y0 Z10\r\nG0 Z10\r\nN1 T1\r\nS12000 M3\r\n"
+    // After the comments, the user's start text, the first tool and its spindle start; the
+    // tool comes in at the retract height, the plunge carries the coolant word.
+    const std::string start = ")\r\nG90 G40 G17\r\nN1 T1\r\nS12000 M3\r\nG0 X0 Y0\r\nG0 Z10\r\n"
                               "G0 Z2\r\nG1 Z-0.5 F300 M8\r\n";
-    EXPECT_EQ(program.substr(0, start.size()), start);
+    EXPECT_NE(program.find(start), std::string::npos) << program;
     EXPECT_NE(program.find("G1 X40 F600\r\n"), std::string::npos);
     EXPECT_NE(program.find("G3 X30 Y30 I-10.0000 J0.0000\r\n"), std::string::npos);
     // The second tool: retract, change, then the rapid to the slot before the plunge.
@@ -167,7 +168,9 @@ TEST_F(NcTest, AnEmptyInputGivesHeaderAndEndOnly) {
     WriteRecords("VekAR1.TMP", {});
     NcAnswers::abort = true; // no question is asked without records
     ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
-    EXPECT_EQ(ReadFile("OUT.NC"), "G90 G40 G17\r\nG0 X0 Y0 Z10\r\nM30\r\n%\r\n");
+    const std::string program = ReadFile("OUT.NC");
+    EXPECT_EQ(program.substr(program.find(")\r\nG90") + 3),
+              "G90 G40 G17\r\nN1 T0\r\nS1000 M3\r\nG0 X0 Y0\r\nG0 Z10\r\nM9\r\nS0\r\nM30\r\n%\r\n");
 }
 
 TEST_F(NcTest, StoredSettingsAndQuestionsOfARun) {

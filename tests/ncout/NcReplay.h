@@ -94,7 +94,8 @@ struct TReplay {
 
 inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
     TReplay out;
-    double x = NAN, y = NAN, z = NAN;
+    // The program starts with the tool over the start position, 0, 0 in the default settings.
+    double x = 0, y = 0, z = NAN;
     int motion = 0;
     const bool depthWords = DialectValue(NcTable::ZWord, code) == ZwDepth;
     std::istringstream in(program);
@@ -113,6 +114,8 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
             z = -1e9;
             continue;
         }
+        // Blank definitions and a set origin name coordinates without moving.
+        if (std::regex_search(line, std::regex("(^| )G(30|31|92|98)( |$)"))) continue;
         // Dialect 4 writes its rapids with an R word.
         if (code == 4 && std::regex_search(line, std::regex("(^| )R( |$)"))) motion = 0;
         double nx = x, ny = y, nz = z, i = NAN, j = NAN;
