@@ -17,6 +17,8 @@
 
 #include <cstring>
 #include <functional>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 namespace vumo::test {
@@ -47,14 +49,7 @@ class MenuSession : public SessionTest {
             Host().ScriptCall(rest);
         });
     }
-    void Click(int x, int y, host::MouseButton b = host::MouseButton::Left) {
-        Host().ScriptMouseMove(x, y);
-        Host().ScriptWait(30);
-        Host().ScriptMouseButton(b, true, x, y);
-        Host().ScriptWait(30);
-        Host().ScriptMouseButton(b, false, x, y);
-        Host().ScriptWait(100);
-    }
+    void Click(int x, int y, host::MouseButton b = host::MouseButton::Left) { ScriptClick(x, y, b); }
     void Enter() {
         Host().ScriptKey(Key(host::VkReturn, 28));
         Host().ScriptWait(100);
@@ -83,67 +78,68 @@ class MenuSession : public SessionTest {
     }
 };
 
-TEST_F(MenuSession, AHotKeyRunsTheCommandOfItsSidePanelRowAndAnArrowKeyChoosesNothing) {
-    WhenReady(1, [this] {
-        EXPECT_EQ(Menus.MenuMode, 2);
-        const int row = RowOf(632);
-        ASSERT_GE(row, 0);
-        const char key = Menus.SidePanelRows[row].hotKey;
-        // The arrow keys' scan codes are the codes of letters ("H" is Up): they choose nothing.
-        for (uint8_t scan : {72, 75, 77, 80}) Host().ScriptKey(Key(host::VkUp, scan, true));
-        Host().ScriptWait(100);
-        Host().ScriptText(std::string(1, static_cast<char>(std::tolower(key))));
-        Host().ScriptWait(100);
-        Enter(); // "nothing to take back"
-        ScriptQuit();
-    });
-    ASSERT_EQ(RunVumo(), 0);
-    const auto lines = JournalLines(632);
-    ASSERT_EQ(lines.size(), 1u) << ReadFile("MENUREC.TXT");
-    EXPECT_TRUE(EndsWith(lines[0], " UnDo")) << lines[0];
-}
-
-TEST_F(MenuSession, AClickOnASidePanelRowRunsItsCommand) {
-    WhenReady(3, [this] {
-        const int row = RowOf(632);
-        ASSERT_GE(row, 0);
-        Click(ScreenLayout.SidePanelLeft + 40, FrameAreas.SidePanelArea.top + 17 * (row + 1) + 8);
-        Enter();
-        ScriptQuit();
-    });
-    ASSERT_EQ(RunVumo(), 0);
-    const auto lines = JournalLines(632);
-    ASSERT_EQ(lines.size(), 1u) << ReadFile("MENUREC.TXT");
-    EXPECT_TRUE(EndsWith(lines[0], " UnDo")) << lines[0];
-}
-
-TEST_F(MenuSession, AltAndALetterPopsUpTheGroupOfItsTopMenuItemAndAnEntryRunsItsCommand) {
-    WhenReady(2, [this] {
-        // The Edit item of the top line and the line of "Undo" in its group.
-        const TTopMenuItem* edit = nullptr;
-        int item = 0;
-        for (int k = 1; k <= kTopMenuItems; ++k)
-            if (Menus.TopMenuItems[k - 1].command == 9905)
-                edit = &Menus.TopMenuItems[k - 1], item = k;
-        ASSERT_NE(edit, nullptr);
-        int line = 0;
-        for (int16_t k = 1; k <= kMenuGroupLines && line == 0; ++k)
-            if (ReadMenuEntry(5, k).command == 632) line = k;
-        ASSERT_GT(line, 0);
-        Host().ScriptKey(AltKey(edit->hotKey));
-        Host().ScriptWait(100);
-        Host().ScriptCall([item] {
-            EXPECT_EQ(Menus.MenuMode, 5);
-            EXPECT_EQ(Menus.TopHiItem, item);
+// Undo (632) chosen in each way the menus offer, in the side-panel layout that offers it; its
+// command runs once and writes its journal line.
+TEST_F(MenuSession, EachWayOfChoosingACommandRunsItOnce) {
+    struct Way {
+        const char* name;
+        int layout;
+        std::function<void()> choose;
+    };
+    const Way ways[] = {
+        {"a hot key of a side-panel row (arrow keys choose nothing)", 1,
+         [this] {
+             EXPECT_EQ(Menus.MenuMode, 2);
+             const int row = RowOf(632);
+             ASSERT_GE(row, 0);
+             const char key = Menus.SidePanelRows[row].hotKey;
+             // The arrow keys' scan codes are the codes of letters ("H" is Up).
+             for (uint8_t scan : {72, 75, 77, 80}) Host().ScriptKey(Key(host::VkUp, scan, true));
+             Host().ScriptWait(100);
+             Host().ScriptText(std::string(1, static_cast<char>(std::tolower(key))));
+             Host().ScriptWait(100);
+         }},
+        {"a click on a side-panel row", 3,
+         [this] {
+             const int row = RowOf(632);
+             ASSERT_GE(row, 0);
+             Click(ScreenLayout.SidePanelLeft + 40, FrameAreas.SidePanelArea.top + 17 * (row + 1) + 8);
+         }},
+        {"Alt and the letter of a top menu item, then its entry", 2,
+         [this] {
+             // The Edit item of the top line and the line of "Undo" in its group.
+             const TTopMenuItem* edit = nullptr;
+             int item = 0;
+             for (int k = 1; k <= kTopMenuItems; ++k)
+                 if (Menus.TopMenuItems[k - 1].command == 9905) edit = &Menus.TopMenuItems[k - 1], item = k;
+             ASSERT_NE(edit, nullptr);
+             int line = 0;
+             for (int16_t k = 1; k <= kMenuGroupLines && line == 0; ++k)
+                 if (ReadMenuEntry(5, k).command == 632) line = k;
+             ASSERT_GT(line, 0);
+             Host().ScriptKey(AltKey(edit->hotKey));
+             Host().ScriptWait(100);
+             Host().ScriptCall([item] {
+                 EXPECT_EQ(Menus.MenuMode, 5);
+                 EXPECT_EQ(Menus.TopHiItem, item);
+             });
+             Click(edit->x + 40, 20 + 4 + (line - 1) * 17 + 8);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ResetProgramState();
+        std::filesystem::remove(Path("MENUREC.TXT"));
+        WhenReady(way.layout, [this, &way] {
+            way.choose();
+            Enter(); // "nothing to take back"
+            ScriptQuit();
         });
-        Click(edit->x + 40, 20 + 4 + (line - 1) * 17 + 8);
-        Enter();
-        ScriptQuit();
-    });
-    ASSERT_EQ(RunVumo(), 0);
-    const auto lines = JournalLines(632);
-    ASSERT_EQ(lines.size(), 1u) << ReadFile("MENUREC.TXT");
-    EXPECT_TRUE(EndsWith(lines[0], " UnDo")) << lines[0];
+        ASSERT_EQ(RunVumo(), 0);
+        const auto lines = JournalLines(632);
+        ASSERT_EQ(lines.size(), 1u) << ReadFile("MENUREC.TXT");
+        EXPECT_TRUE(EndsWith(lines[0], " UnDo")) << lines[0];
+    }
 }
 
 TEST_F(MenuSession, EscEndsTheSelectionAndTheRightButtonOpensTheMarkMenuOnlyOverData) {

@@ -250,6 +250,15 @@ void SessionTest::ScriptQuit(bool declineSave) {
     });
 }
 
+void SessionTest::ScriptClick(int x, int y, host::MouseButton button) {
+    Host().ScriptMouseMove(x, y);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(button, true, x, y);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(button, false, x, y);
+    Host().ScriptWait(100);
+}
+
 host::KeyEvent Key(uint8_t vk, uint8_t scan, bool extended) {
     host::KeyEvent e;
     e.vk = vk;

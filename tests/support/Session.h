@@ -49,6 +49,9 @@ class SessionTest : public ::testing::Test {
     void ScriptMenuCommand(uint16_t topItem, uint16_t command, std::function<void()> then = {});
     // declineSave answers the save question that a drawing in work brings at exit.
     void ScriptQuit(bool declineSave = false);
+    // A click where the pointer is moved first, with short waits between the steps so that the
+    // program sees the button down before it goes up.
+    void ScriptClick(int x, int y, host::MouseButton button = host::MouseButton::Left);
 
     std::filesystem::path folder_;
     host::HeadlessBackend* host_ = nullptr;
