@@ -11,6 +11,8 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
+#include "ncout/HandOver.h"
+#include "ncout/NcOutput.h"
 #include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
@@ -186,10 +188,12 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
     // clang-format off
     switch (command) {
     case 3106: ExportVectorFile(file.view()); break;
-    case 3107: ReportFeatureMissing(command); break;
+    case 3107: // with automatic set, the stored controller (asked for when none is stored)
+        automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
+        break;
     case 3110: case 3111: ExportH2R(file.view()); break;
-    case 3112: ReportFeatureMissing(command); break;
-    case 3113: ReportFeatureMissing(command); break;
+    case 3112: OutputNcAuto(file.view()); break;
+    case 3113: HandOverOutput(file.view()); break; // in this dispatcher always the hand-over
     case 3123: break;
     case 3131: ExportPathFileAsDrawing(file, 1); break;
     case 3132: ExportPathFileAsDrawing(file, 2); break;
@@ -201,7 +205,6 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
     default: return false;
     }
     // clang-format on
-    (void)automatic;
     return true;
 }
 } // namespace

@@ -11,10 +11,12 @@
 #include "frame/NewDrawing.h"
 #include "frame/ScreenColours.h"
 #include "frame/StartOptions.h"
+#include "frame/PerformanceIndex.h"
 #include "frame/StartScreen.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "ncout/HandOver.h"
 #include "ncout/NcServices.h"
 #include "pictures/PictureCommands.h"
 #include "platform/H3SYS.h"
@@ -296,7 +298,7 @@ bool DispatchTextAndExchange(uint16_t c) {
     case 3232: RunOutputPipeline(136); return true;
     case 8917: LayerContentsReport(1); return true;
     case 9925: ShowImportMenu(true); return true;
-    case 3190: HandOverMode(); return true;
+    case 3190: HandOverMenu(); return true;
     default: return false;
     }
 }

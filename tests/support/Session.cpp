@@ -1,16 +1,19 @@
 #include "tests/support/Session.h"
 
 #include "construct/ConstructServices.h"
+#include "fonts/FontChooser.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "text/TextLineStore.h"
 #include "vectordata/FeatureStore.h"
+#include "frame/FileLibrary.h"
 #include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
+#include "frame/FilePreview.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -29,6 +32,7 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "ncout/DINISO.h"
+#include "ncout/ISOFilter.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 #include "text/TextServices.h"
@@ -70,6 +74,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     Cursor = TCursorState{};
     Fields = TFieldsState{};
     ParamDialogs = TParamDialogState{};
+    FilePreviews = TFilePreviewState{};
     FreeGraphicAreaSave();
     Popups = TPopupState{};
     Track = TTrackState{};
@@ -100,6 +105,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     FontRender = TFontRenderState{};
     TextLayout = TTextLayoutState{};
     FontIndex = TFontIndexState{};
+    FontChooserDialog = TFontChooserState{};
     CloseMenuTextFile();
     Menus = TMenuState{};
     InputLoop = TInputLoopState{};
@@ -107,10 +113,13 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     Media = TMediaState{};
     FontEditorGlyph = TFontEditorGlyph{};
     ResetNcWriterUi();
+    NcDialectAnswers = TNcDialectAnswers{};
+    ControllerChooser = TControllerChooserState{};
     TabbedPanels.Open.reset();
     Fenster = TFensterState{};
     Projection.State.reset();
     TextStore = TTextStoreState{};
+    FileLibrary.ProjectPanel.reset();
     EndFeatureIdTable();
 
     auto backend = std::make_unique<host::HeadlessBackend>(screenWidth, screenHeight);
