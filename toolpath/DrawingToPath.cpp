@@ -1,13 +1,16 @@
 #include "toolpath/DrawingToPath.h"
 
 #include "cam/tools/ToolTable.h"
+#include "fonts/HZE_layout.h"
 #include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "text/TextLineStore.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
@@ -135,6 +138,35 @@ bool ConvertLayer(TConversion& c, std::string_view file, int16_t colour) {
     return go;
 }
 
+// The block of the layer's tool in front of what follows, when the tool has a tool number.
+void OpenLayerToolBlock(TConversion& c, const TToolTable& tools, int16_t layer) {
+    const TToolRecord& tool = tools.Tools[layer < kLayerToolCount ? layer : 0];
+    if (tool.WSt == 0) return;
+    int32_t start2 = 0;
+    WriteToolBlock(static_cast<uint16_t>(layer), c.target, tool, PathKindOutput, c.block,
+                   c.blockStart, start2);
+    c.blockOpen = true;
+}
+
+// The text objects of one layer, in line order; each is rendered once and its serial number
+// counts on. False when Esc cancelled the run.
+bool RenderLayerText(TConversion& c, TFile& textFile, const TTextHeader& header,
+                     std::vector<int16_t>& lines, const TToolTable& tools, int16_t layer,
+                     bool toolBlocks) {
+    for (int32_t k = TakeLineOfLayer(layer, lines); k > 0; k = TakeLineOfLayer(layer, lines)) {
+        if (CheckEscCancel()) return false;
+        if (toolBlocks && !c.blockOpen) OpenLayerToolBlock(c, tools, layer);
+        TTextLine line;
+        ReadTextLineParams(textFile, k, line);
+        TTextFrame frame;
+        ComputeTextLineFrame(header, line, frame, 13, LayerColour(layer), false);
+        SeekDataFileEnd(c.target);
+        RenderTextLine(header, line, frame, static_cast<int16_t>(c.target));
+        IncrementSerialNumberInText(textFile, line, k);
+    }
+    return true;
+}
+
 void CloseBlock(TConversion& c) {
     if (!c.blockOpen) return;
     const TAreaRect& wa = View.WorkArea;
@@ -149,21 +181,38 @@ void CloseBlock(TConversion& c) {
 }
 } // namespace
 
-void DrawingToPathFile(std::string_view, std::string_view target,
+void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
                        const uint8_t (&layers)[kLayerListSize], bool toolBlocks,
                        bool layerMarkers) {
     PendingErrorCode = 0;
+    TTextHeader header;
+    std::vector<int16_t> lines; // the layer of every text line, -1 once rendered or empty
+    TFile textFile;
+    const bool haveText = FileExistsChecked(textLineFile) && FileSizeBytes(textLineFile) >= 379;
+    if (haveText) {
+        AssignFileChecked(textFile, textLineFile);
+        ResetFileChecked(textFile, 1, 2);
+        uint16_t read = 0;
+        SeekChecked(textFile, 0);
+        BlockReadChecked(textFile, &header, sizeof header, read);
+        ReadTextLineLayers(textFile, header.LineCount, lines);
+    }
     TConversion c;
     OpenDataFile(target, 2, c.target, 2);
-    if (c.target == 0) return;
+    if (c.target == 0) {
+        if (haveText) CloseFileChecked(textFile);
+        return;
+    }
     auto tools = std::make_unique<TToolTable>();
     ReadToolTable(*tools);
     HideMouseCursor();
     for (int i = 0; i < kLayerListSize && layers[i] != 255 && PendingErrorCode <= 0; ++i) {
         const int16_t n = layers[i];
         const Str255 file = LayerFileName(n);
-        if (VectorFileRecordCount(file.view()) <= 0) continue;
-        const bool hasBlock = HasNcBlockHeader(file.view());
+        const bool hasRecords = VectorFileRecordCount(file.view()) > 0;
+        const bool hasText = std::find(lines.begin(), lines.end(), n) != lines.end();
+        if (!hasRecords && !hasText) continue;
+        const bool hasBlock = hasRecords && HasNcBlockHeader(file.view());
         const int16_t colour = LayerColour(n);
         SetDrawModeColour(13, colour);
         if (layerMarkers && !toolBlocks && !hasBlock) {
@@ -171,23 +220,23 @@ void DrawingToPathFile(std::string_view, std::string_view target,
             Put(c, &marker, 1);
         }
         bool go = true;
-        if (toolBlocks && !hasBlock) {
-            const TToolRecord& tool = tools->Tools[n < kLayerToolCount ? n : 0];
-            if (tool.WSt > 0) {
-                int32_t start2 = 0;
-                WriteToolBlock(static_cast<uint16_t>(n), c.target, tool, PathKindOutput, c.block,
-                               c.blockStart, start2);
-                c.blockOpen = true;
-            }
+        if (!hasRecords) {
+            // only text objects
+        } else if (toolBlocks && !hasBlock) {
+            OpenLayerToolBlock(c, *tools, n);
             go = ConvertLayer(c, file.view(), colour);
         } else {
             go = CopyLayer(c, file.view(), colour);
         }
+        // A layer that brings its own tool block brings its text with it.
+        if (go && haveText && !(toolBlocks && hasBlock))
+            go = RenderLayerText(c, textFile, header, lines, *tools, n, toolBlocks);
         if (!go) PendingErrorCode = 1;
         CloseBlock(c);
     }
     const int32_t count = DataFileSize(c.target);
     CloseDataFile(c.target);
+    if (haveText) CloseFileChecked(textFile);
     if (count == 0 && PendingErrorCode <= 0) PendingErrorCode = 100;
     RefreshGraphicsToolbar();
 }

@@ -142,5 +142,20 @@ TEST_F(ExchangeMenus, TheExportMenuRunsExportsUntilTheShortMenuIsCancelled) {
     EXPECT_EQ(Program.CurrentCommand, 0);
 }
 
+TEST_F(ExchangeMenus, TheMachineListRunsItsTargetsUntilCancelled) {
+    WriteRecords(Sel(), {R(11, 1, 1), R(10, 9, 9)});
+    ClickEntry(2, kAtMouse, kAtMouse, 6); // "DIN/ISO": the NC output, missing in this version
+    AnswerBoxes(1);
+    ClickEntry(4, kAtMouse, kAtMouse, 6); // a controller entry: missing too
+    AnswerBoxes(1);
+    Cancel();
+    ShowMachineListMenu(Sel());
+    EXPECT_TRUE(Host().ScriptDone());
+    const std::string journal = ReadFile("MENUREC.TXT");
+    size_t at = 0, count = 0;
+    while ((at = journal.find("#3107 : nicht verfuegbar", at)) != std::string::npos) ++count, ++at;
+    EXPECT_EQ(count, 2u);
+}
+
 } // namespace
 } // namespace vumo::test

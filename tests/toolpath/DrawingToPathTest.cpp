@@ -3,9 +3,11 @@
 #include "toolpath/DrawingToPath.h"
 
 #include "cam/tools/ToolTable.h"
+#include "fonts/HZE_layout.h"
 #include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
 #include "tests/vectordata/DrawingFixture.h"
+#include "text/TextLineStore.h"
 #include "toolpath/blocks/ToolBlocks.h"
 
 #include <algorithm>
@@ -92,6 +94,42 @@ TEST_F(DrawingToPath, ALayerWithItsOwnBlockIsCopiedAndNothingIsError100) {
     out = Convert({0, 1, 2}, false);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(PendingErrorCode, 100);
+}
+
+TEST_F(DrawingToPath, TextObjectsFollowTheirLayersRecordsOnce) {
+    TTextHeader header;
+    InitTextHeader(header);
+    header.LineCount = 2;
+    TTextLine line;
+    SetDefaultTextLine(line);
+    line.Text = ShortString<100>("AB");
+    line.Height = 5;
+    line.X = 10, line.Y = 10;
+    std::string store(reinterpret_cast<const char*>(&header), sizeof header);
+    for (uint16_t layer : {2, 1}) {
+        line.Layer = layer;
+        store.append(reinterpret_cast<const char*>(&line), sizeof line);
+    }
+    WriteFile("HS01.TMP", store);
+    PutLayer(2, {R(11, 1, 1), R(10, 2, 2)});
+    // Layer 2 twice: its text comes after its records the first time only; layer 1 holds text
+    // alone.
+    auto out = Convert({2, 1, 2}, false);
+    std::vector<size_t> markers;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i].Op == OpLayer) markers.push_back(i);
+    ASSERT_EQ(markers.size(), 3u);
+    EXPECT_TRUE(SameRecord(out[1], R(11, 1, 1)) && SameRecord(out[2], R(10, 2, 2)));
+    const size_t text2 = markers[1] - 3, text1 = markers[2] - markers[1] - 1;
+    EXPECT_GT(text2, 4u) << "the letters of layer 2's line";
+    EXPECT_EQ(text1, text2) << "the same line on layer 1";
+    EXPECT_EQ(out.size() - markers[2] - 1, 2u) << "layer 2 again: its records alone";
+
+    // In tool-block mode the text of a layer without records comes under its tool's block.
+    out = Convert({1}, true);
+    ASSERT_EQ(out.size(), 12 + text1 + 1);
+    EXPECT_EQ(out.front().Op, OpExtentsMin);
+    EXPECT_EQ(out.back().Op, OpToolEnd);
 }
 
 } // namespace
