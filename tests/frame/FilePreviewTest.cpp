@@ -11,6 +11,7 @@
 #include "tests/support/Reference.h"
 #include "vectordata/Geometry.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace vumo::test {
@@ -173,6 +174,27 @@ TEST_F(DrawingPreview, DrawsTextLinesLargeEnoughToRead) {
         ResetViewPort();
         EXPECT_EQ(Count(Colour(274), 100, 100, 300, 200) > 20, c.drawn);
     }
+    // Of two lines, a damaged one (a font name longer than its field, a position that is not a
+    // number) is passed over and the other drawn.
+    TTextLine good, damaged;
+    good.Text = damaged.Text = "HI";
+    good.X = 30, good.Y = 20;
+    damaged.FontName.len = 255;
+    damaged.X = std::nanf("");
+    std::string file = Drawing(10, {}, 0);
+    TTextHeader h;
+    std::memcpy(&h, file.data(), sizeof h);
+    h.LineCount = 2;
+    h.SectionA = h.SectionB = 379 + 320;
+    std::memcpy(file.data(), &h, sizeof h);
+    file.append(reinterpret_cast<const char*>(&damaged), 160);
+    file.append(reinterpret_cast<const char*>(&good), 160);
+    WriteFile("text.SLD", file);
+    Fill(kBackdrop);
+    SetViewPort(100, 100, 300, 200);
+    PreviewDrawingFile("text.SLD", kBox, 261, false);
+    ResetViewPort();
+    EXPECT_GT(Count(Colour(274), 100, 100, 300, 200), 20);
 }
 
 std::string Project(uint8_t kind, const std::string& info) {
@@ -256,7 +278,8 @@ TEST_F(PreviewCells, MatchTheReferencePicture) {
     host::Framebuffer part;
     part.Resize(744, 320, 0);
     for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x) part.pixels[size_t(y) * part.width + size_t(x)] = Pixel(x, y);
+        for (int x = 0; x < part.width; ++x)
+            part.pixels[size_t(y) * part.width + size_t(x)] = Pixel(x, y);
     MatchReferencePicture(part, "tests/frame/data/FilePreviews.png");
 }
 
