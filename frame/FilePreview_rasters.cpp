@@ -1,5 +1,6 @@
-// The previews of height fields and pictures: reliefs of int16, LANG and float heights, STL
-// models shown as reliefs, PCX pictures and BMP, GIF and JPEG pictures.
+// The previews of height fields and pictures: reliefs of int16, LANG and float heights, packed
+// reliefs, TIFF height maps and STL models shown as reliefs, PCX pictures and BMP, GIF and JPEG
+// pictures.
 #include "frame/FilePreview.h"
 
 #include "frame/pVumo.h"
