@@ -253,6 +253,14 @@ void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t
         if (n != kTextLineParamSize) break;
         if (i == 0 && lines == 1 && TextLineInvalid(line)) drawText = false;
         if (!drawText || !LineTextPresent(line.Text)) continue;
+        // The file's bytes are not trusted: a font name no longer than its field, and numbers
+        // that can be drawn.
+        line.FontName.SetLength(line.FontName.len);
+        bool finite = true;
+        for (float v : {line.X, line.Y, line.Height, line.WidthFactor, line.Length, line.Slant,
+                        line.Spacing, line.ArcRadius, line.Angle, line.LinePitch})
+            finite = finite && std::isfinite(v);
+        if (!finite) continue;
         if (!FileExistsChecked(MakeFontFileName(line.FontName.view()).view())) continue;
         TTextFrame frame;
         ClearTextLineExtra(frame);

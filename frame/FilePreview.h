@@ -1,7 +1,7 @@
 // Small pictures of files drawn into a screen rectangle: vector files, drawings, project files,
-// reliefs (int16, LANG and float), STL models and pictures (PCX, BMP, GIF, JPEG). The file
-// dialog shows one in its preview panel, the thumbnail browser one per cell, and other features
-// use them for their own preview boxes.
+// reliefs (int16, packed, LANG and float), TIFF height maps, STL models and pictures (PCX, BMP,
+// GIF, JPEG). The file dialog shows one in its preview panel, the thumbnail browser one per cell,
+// and other features use them for their own preview boxes.
 //
 // Unless a preview sets a view port itself, the caller has set one whose origin is the
 // rectangle's top left corner, and the preview draws from (0, 0) to (W, H) = (x2 - x1, y2 - y1).

@@ -1,5 +1,6 @@
-// The previews of height fields and pictures: reliefs of int16, LANG and float heights, STL
-// models shown as reliefs, PCX pictures and BMP, GIF and JPEG pictures.
+// The previews of height fields and pictures: reliefs of int16, LANG and float heights, packed
+// reliefs, TIFF height maps and STL models shown as reliefs, PCX pictures and BMP, GIF and JPEG
+// pictures.
 #include "frame/FilePreview.h"
 
 #include "frame/pVumo.h"
@@ -59,17 +60,6 @@ template <class T> T At(const uint8_t* p) {
     return v;
 }
 
-// Opens a relief file for reading in records of the given size; false when it cannot be opened.
-bool OpenRelief(TFile& f, const Str255& fileName, uint32_t recordSize) {
-    AssignFileChecked(f, fileName.view());
-    const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
-    ResetFileChecked(f, recordSize, 0);
-    const bool opened = PendingErrorCode == 0;
-    if (PendingErrorCode == 0) PendingErrorCode = before;
-    return opened;
-}
-
 // Reads count records from the record position into the buffer; the number read.
 uint16_t ReadRecordsAt(TFile& f, int64_t position, void* buffer, int32_t count) {
     if (position >= FileSizeChecked(f)) return 0;
@@ -86,7 +76,7 @@ void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect) {
         !FileExistsChecked(fileName.view()))
         return;
     TFile f;
-    if (!OpenRelief(f, fileName, 2)) return;
+    if (!ResetFileForReading(f, fileName.view(), 2)) return;
     if (FileSizeChecked(f) > 128) {
         TReliefHeader header;
         uint16_t got = 0;
@@ -134,7 +124,7 @@ void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect) {
         !FileExistsChecked(fileName.view()))
         return;
     TFile f;
-    if (!OpenRelief(f, fileName, 2)) return;
+    if (!ResetFileForReading(f, fileName.view(), 2)) return;
     if (FileSizeChecked(f) > 128) {
         uint8_t header[128] = {};
         uint16_t got = 0;
@@ -175,7 +165,7 @@ void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect) {
         !FileExistsChecked(fileName.view()))
         return;
     TFile f;
-    if (!OpenRelief(f, fileName, 4)) return;
+    if (!ResetFileForReading(f, fileName.view(), 4)) return;
     if (FileSizeChecked(f) > 32) {
         TReliefHeader header;
         uint16_t got = 0;
@@ -348,12 +338,7 @@ bool DecodePcxRow(TPcxReader& in, int bits, int32_t bytesPerLine, int32_t width,
 void PreviewPcxFile(const Str255& fileName, const TButtonRect& rect) {
     if (!FileExistsChecked(fileName.view())) return;
     TFile f;
-    AssignFileChecked(f, fileName.view());
-    const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
-    ResetFileChecked(f, 1, 0);
-    if (PendingErrorCode != 0) return;
-    PendingErrorCode = before;
+    if (!ResetFileForReading(f, fileName.view(), 1)) return;
     uint8_t header[128] = {};
     uint16_t got = 0;
     BlockReadChecked(f, header, sizeof header, got);

@@ -141,13 +141,7 @@ void RepairHeader(TReliefHeader& h) {
 
 void UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
     THrpReader in;
-    AssignFileChecked(in.file, packedFile);
-    const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
-    ResetFileChecked(in.file, 1, 0);
-    const bool opened = PendingErrorCode == 0;
-    if (PendingErrorCode == 0) PendingErrorCode = before;
-    if (!opened) return;
+    if (!ResetFileForReading(in.file, packedFile, 1)) return;
     if (FileSizeChecked(in.file) <= 1) {
         CloseFileChecked(in.file);
         return;

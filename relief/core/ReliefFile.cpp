@@ -1,5 +1,7 @@
 #include "relief/core/ReliefFile.h"
 
+#include "platform/DefaultRecords.h"
+#include "platform/H3SYS_files.h"
 #include "vectordata/QuietFiles.h"
 
 #include <cstring>
@@ -30,6 +32,16 @@ void BuildReliefHeader(TReliefHeader& header, uint16_t rows, uint16_t columns, i
     std::memset(header.Reserved, 0, sizeof header.Reserved);
     header.Name.len = 0;
     header.Description = description; // cut to its 63 characters
+}
+
+bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize) {
+    AssignFileChecked(file, name);
+    const int32_t before = PendingErrorCode;
+    PendingErrorCode = 0;
+    ResetFileChecked(file, recordSize, 0);
+    const bool opened = PendingErrorCode == 0;
+    if (opened) PendingErrorCode = before;
+    return opened;
 }
 
 void WriteReliefGrid(const TReliefGrid& grid, std::string_view fileName, bool reverse) {

@@ -2,6 +2,7 @@
 // starts with, and relief files of int16 heights (the header, then the rows, top row first).
 #pragma once
 
+#include "platform/RunTime.h"
 #include "platform/ShortString.h"
 
 #include <cstddef>
@@ -45,6 +46,10 @@ constexpr int16_t kEmptyReliefHeight = -32767;
 void BuildReliefHeader(TReliefHeader& header, uint16_t rows, uint16_t columns, int16_t minHeight,
                        int16_t maxHeight, float pitchX, float pitchY, float zStep, float originX,
                        float originY, float zOffset, std::string_view description);
+
+// Opens the file read-only with the record size through the guarded wrappers; true when it is
+// open. A failure is reported as the wrappers do; a pending error code from before is kept.
+bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize);
 
 // A relief of int16 heights held in memory, rows in file order (top row first).
 struct TReliefGrid {

@@ -152,13 +152,7 @@ void ImportReliefPicture(std::string_view pictureFile, std::string_view reliefFi
     // The outside converter of other systems is not part of this one: mode 2 has nothing to run.
     if (pictureFile.empty() || mode == 2) return;
     TTiffReader in;
-    AssignFileChecked(in.file, pictureFile);
-    const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
-    ResetFileChecked(in.file, 1, 0);
-    const bool opened = PendingErrorCode == 0;
-    if (PendingErrorCode == 0) PendingErrorCode = before;
-    if (!opened) return;
+    if (!ResetFileForReading(in.file, pictureFile, 1)) return;
     uint8_t head[8] = {};
     uint16_t got = 0;
     BlockReadChecked(in.file, head, 8, got);

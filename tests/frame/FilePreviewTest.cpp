@@ -11,6 +11,7 @@
 #include "tests/support/Reference.h"
 #include "vectordata/Geometry.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace vumo::test {
@@ -104,7 +105,25 @@ std::string Drawing(uint8_t version, const std::vector<TVectorRecord>& records,
            std::string(reinterpret_cast<const char*>(records.data()), records.size() * 13);
 }
 
-class DrawingPreview : public PreviewTest {};
+class DrawingPreview : public PreviewTest {
+  protected:
+    // The pixels of colour 274 that a drawing of these text lines (and no vectors) shows.
+    int TextPixels(const std::vector<TTextLine>& lines) {
+        std::string file = Drawing(10, {}, 0);
+        TTextHeader h;
+        std::memcpy(&h, file.data(), sizeof h);
+        h.LineCount = int16_t(lines.size());
+        h.SectionA = h.SectionB = int32_t(379 + 160 * lines.size());
+        std::memcpy(file.data(), &h, sizeof h);
+        for (const TTextLine& line : lines) file.append(reinterpret_cast<const char*>(&line), 160);
+        WriteFile("text.SLD", file);
+        Fill(kBackdrop);
+        SetViewPort(100, 100, 300, 200);
+        PreviewDrawingFile("text.SLD", kBox, 261, false);
+        ResetViewPort();
+        return Count(Colour(274), 100, 100, 300, 200);
+    }
+};
 
 TEST_F(DrawingPreview, DrawsSectionAInThePlateAndPutsTheViewBack) {
     // Two diagonals; section B starts after the first, except for versions outside 4 .. 10,
@@ -149,30 +168,25 @@ TEST_F(DrawingPreview, DrawsTextLinesLargeEnoughToRead) {
         const char* font;
         bool drawn;
     };
+    TTextLine good;
+    good.Text = "HI";
+    good.X = 30, good.Y = 20;
     for (const Case& c : {Case{"readable", 10, 0, "G1500010.HZE", true},
                           Case{"too small", 3, 0, "G1500010.HZE", false},
                           Case{"invalid", 10, 400, "G1500010.HZE", false},
                           Case{"no font", 10, 0, "NOFONT.HZE", false}}) {
         SCOPED_TRACE(c.name);
-        TTextLine line;
-        line.Text = "HI";
-        line.X = 30, line.Y = 20;
+        TTextLine line = good;
         line.Height = c.height, line.Angle = c.angle;
         line.FontName = c.font;
-        std::string file = Drawing(10, {}, 0);
-        TTextHeader h;
-        std::memcpy(&h, file.data(), sizeof h);
-        h.LineCount = 1;
-        h.SectionA = h.SectionB = 379 + 160;
-        std::memcpy(file.data(), &h, sizeof h);
-        file.append(reinterpret_cast<const char*>(&line), 160);
-        WriteFile("text.SLD", file);
-        Fill(kBackdrop);
-        SetViewPort(100, 100, 300, 200);
-        PreviewDrawingFile("text.SLD", kBox, 261, false);
-        ResetViewPort();
-        EXPECT_EQ(Count(Colour(274), 100, 100, 300, 200) > 20, c.drawn);
+        EXPECT_EQ(TextPixels({line}) > 20, c.drawn);
     }
+    // Of two lines, a damaged one (a font name longer than its field, a position that is not a
+    // number) is passed over and the other drawn.
+    TTextLine damaged = good;
+    damaged.FontName.len = 255;
+    damaged.X = std::nanf("");
+    EXPECT_GT(TextPixels({damaged, good}), 20);
 }
 
 std::string Project(uint8_t kind, const std::string& info) {
@@ -256,7 +270,8 @@ TEST_F(PreviewCells, MatchTheReferencePicture) {
     host::Framebuffer part;
     part.Resize(744, 320, 0);
     for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width; ++x) part.pixels[size_t(y) * part.width + size_t(x)] = Pixel(x, y);
+        for (int x = 0; x < part.width; ++x)
+            part.pixels[size_t(y) * part.width + size_t(x)] = Pixel(x, y);
     MatchReferencePicture(part, "tests/frame/data/FilePreviews.png");
 }
 
