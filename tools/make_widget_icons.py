@@ -184,7 +184,46 @@ def icons():
         if plus:
             c.line(7, 3, 7, 12, BLACK, 2)
         out[name] = c
+    # The indicators at the right end of the top menu line (25 x 26): busy or idle, the layer
+    # kind, the tool-path and the photo layer switches.
+    c = Canvas(25, 26)
+    c.line(7, 5, 17, 5, DARK, 2)
+    c.line(7, 20, 17, 20, DARK, 2)
+    for y in range(7, 20):
+        half = abs(y - 13) * 4 // 7
+        c.line(12 - half, y, 12 + half, y, YELLOW if y > 13 else RED)
+    out["_LDAktion"] = c
+    c = Canvas(25, 26)
+    c.circle(12, 12.5, 6, DARK, GREEN)
+    out["_LDFrei"] = c
+    for name, text, on in (("_LDGLayer2D", "2D", True), ("_LDGLayer3D", "3D", True),
+                           ("_LDWLayer", "W", True), ("_LDNotWLayer", "W", False),
+                           ("_LDPLayer", "P", True), ("_LDNotPLayer", "P", False)):
+        c = Canvas(25, 26)
+        c.rect(2, 3, 22, 22, DARK, WHITE if on else GREY)
+        label(c, text, 12, 13, BLUE if on else DARK)
+        if not on:
+            c.line(4, 20, 20, 5, RED, 2)
+        out[name] = c
     return out
+
+
+# A 3 x 5 pixel alphabet for the few letters the indicators carry, drawn twice the size.
+GLYPHS = {"2": ["111", "001", "111", "100", "111"], "3": ["111", "001", "111", "001", "111"],
+          "D": ["110", "101", "101", "101", "110"], "W": ["101", "101", "101", "111", "101"],
+          "P": ["111", "101", "111", "100", "100"]}
+
+
+def label(c, text, cx, cy, colour):
+    width = len(text) * 8 - 2
+    x0, y0 = cx - width // 2, cy - 5
+    for i, ch in enumerate(text):
+        for y, row in enumerate(GLYPHS[ch]):
+            for x, v in enumerate(row):
+                if v == "1":
+                    for dx in range(2):
+                        for dy in range(2):
+                            c.dot(x0 + i * 8 + 2 * x + dx, y0 + 2 * y + dy, colour)
 
 
 def write_bmp(path, canvas):

@@ -89,6 +89,10 @@ void HeadlessBackend::ScriptKey(const KeyEvent& e) {
 void HeadlessBackend::ScriptText(const std::string& utf8) {
     Push([this, utf8] { translator_.Text(utf8); });
 }
+void HeadlessBackend::SetMousePos(int x, int y) {
+    mouseScreenX_ = x, mouseScreenY_ = y;
+    if (hasWindow_) translator_.MouseMove(x - originX_, y - originY_);
+}
 void HeadlessBackend::ScriptMouseMove(int x, int y) {
     Push([this, x, y] { translator_.MouseMove(x, y); });
 }

@@ -26,7 +26,8 @@ class HeadlessBackend : public Backend {
     void SetTitle(const std::string& utf8) override { title_ = utf8; }
     std::string Title() const override { return title_; }
     void GetWindowOrigin(int& x, int& y) override { x = originX_, y = originY_; }
-    void SetMousePos(int x, int y) override { mouseScreenX_ = x, mouseScreenY_ = y; }
+    // Like the real platform, placing the pointer over the window moves the mouse there.
+    void SetMousePos(int x, int y) override;
     void CaptureMouse(bool capture) override { captured_ = capture; }
     void ShowSystemCursor(bool show) override { systemCursor_ = show; }
 

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Starts the real program with its SDL window under a virtual X server, waits until it has drawn
 # its screen, then ends it and expects a clean end with exit code 0.
-#   window_smoke.sh <program folder> keyboard   Esc and "J" answer the quit question
+#   window_smoke.sh <program folder> menu       Alt+S opens the start group, a click on its Exit entry,
+#                                               "J" answers the quit question
 #   window_smoke.sh <program folder> close      the window is asked to close (the close message)
+# With a reference picture as third argument the main screen is first compared with it, pixel for
+# pixel, with the pointer resting at (300, 300) over the view (tests/frame/MainScreenTest.cpp
+# draws the same screen headless and keeps the reference).
 set -u
 program_dir="$1"
 how="${2:-close}"
+reference="${3:-}"
 work=$(mktemp -d)
 xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
@@ -41,11 +46,28 @@ done
 [ "${colours:-0}" -gt 8 ] || { echo "the window shows only $colours colours"; kill -9 $pid; exit 1; }
 sleep 2.5 # the start wait
 
-if [ "$how" = keyboard ]; then
-  # Esc asks to quit and "J" answers yes; a key that arrives during the start wait is dropped,
-  # so the pair is sent again until the program has ended.
+if [ -n "$reference" ]; then
+  timeout 10 xdotool mousemove --window "$window" 300 300
+  sleep 1
+  timeout 10 import -window "$window" "$work/screen.png"
+  differing=$(compare -metric AE "$reference" "$work/screen.png" "$work/diff.png" 2>&1 >/dev/null)
+  if [ "$differing" != 0 ]; then
+    cp "$work/screen.png" /tmp/vumo-window-screen.png
+    echo "$differing pixels differ from $reference; the window showed /tmp/vumo-window-screen.png"
+    kill -9 $pid
+    exit 1
+  fi
+  echo "the window shows the reference screen"
+fi
+
+if [ "$how" = menu ]; then
+  # In the default 800 x 600 window the start group's pop-up list shows Exit as its 20th row
+  # (rows of 17 pixels from y = 24). A key that arrives during the start wait is dropped, so the
+  # steps are repeated until the program has ended.
   for _ in $(seq 10); do
-    timeout 10 xdotool key --window "$window" Escape
+    timeout 10 xdotool key --window "$window" alt+s
+    sleep 0.7
+    timeout 10 xdotool mousemove --window "$window" 45 355 click 1
     sleep 0.7
     timeout 10 xdotool type --window "$window" J
     for _ in $(seq 20); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

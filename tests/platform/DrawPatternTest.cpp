@@ -1,11 +1,10 @@
 // A test pattern of every primitive, every font and the palette, compared pixel for pixel with
-// the reference picture tests/platform/data/DrawPattern.png. After a deliberate change of the
-// drawing, run the test with VUMO_WRITE_REFERENCE=1 to write a new reference, look at it, and
-// commit it.
+// the reference picture tests/platform/data/DrawPattern.png (see tests/support/Reference.h).
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/host/HostPng.h"
+#include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 
 #include <cmath>
@@ -14,9 +13,6 @@
 
 namespace vumo {
 namespace {
-
-const std::filesystem::path kReference =
-    std::filesystem::path(VUMO_SOURCE_DIR) / "tests/platform/data/DrawPattern.png";
 
 void DrawPattern() {
     FillRectangleRgb(0, 0, 639, 479, 0xD0D0D0);
@@ -129,22 +125,8 @@ TEST_F(DrawPatternTest, MatchesTheReferencePicture) {
     GlobalDC = BitmapDC(page);
     DrawPattern();
     const host::Framebuffer& fb = *BitmapSurface(page);
-    if (std::getenv("VUMO_WRITE_REFERENCE")) {
-        ASSERT_TRUE(host::WritePng(fb, kReference.string()));
-        GTEST_SKIP() << "wrote " << kReference;
-    }
-    host::Framebuffer ref;
-    ASSERT_TRUE(host::ReadPng(kReference.string(), ref)) << kReference;
-    ASSERT_EQ(ref.width, fb.width);
-    ASSERT_EQ(ref.height, fb.height);
-    int differing = 0;
-    for (size_t i = 0; i < ref.pixels.size(); ++i) differing += ref.pixels[i] != fb.pixels[i];
-    if (differing) {
-        const auto actual = std::filesystem::temp_directory_path() / "DrawPattern-actual.png";
-        host::WritePng(fb, actual.string());
-        ADD_FAILURE() << differing << " pixels differ from the reference; the picture drawn is "
-                      << actual;
-    }
+    if (!test::MatchReferencePicture(fb, "tests/platform/data/DrawPattern.png"))
+        GTEST_SKIP() << "wrote the reference";
     // The PNG round trip itself keeps every pixel.
     const auto again = Path("again.png");
     ASSERT_TRUE(host::WritePng(fb, again.string()));

@@ -61,7 +61,7 @@ void SessionTest::SetUp() {
     ResetProgramState();
 }
 
-void SessionTest::ResetProgramState() {
+void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     if (Win.instanceLock >= 0) host::ReleaseInstanceLock(Win.instanceLock);
     Win = TWindowState{};
     Gfx = TGraphicsState{};
@@ -115,7 +115,7 @@ void SessionTest::ResetProgramState() {
     TextStore = TTextStoreState{};
     EndFeatureIdTable();
 
-    auto backend = std::make_unique<host::HeadlessBackend>();
+    auto backend = std::make_unique<host::HeadlessBackend>(screenWidth, screenHeight);
     host_ = backend.get();
     host_->programFile = (folder_ / "vumo").string();
     host::Install(std::move(backend));

@@ -37,9 +37,9 @@ class SessionTest : public ::testing::Test {
     // Runs the real program (start-up, main loop, exit) in the test's program folder against the
     // script given to Host(); returns its exit code.
     int RunVumo(const std::vector<std::string>& arguments = {});
-    // Resets every module and installs a new headless host, as for a new start of the program in
-    // the same folder.
-    void ResetProgramState();
+    // Resets every module and installs a new headless host (with a screen of that size), as for
+    // a new start of the program in the same folder.
+    void ResetProgramState(int screenWidth = 1280, int screenHeight = 1024);
     // Ends the program from its menus: File, Exit, then yes. Scripted when the program waits
     // in its main menu; nothing may follow it in the script.
     // Chooses the entry of a command in the File group through the top menu line once the main
