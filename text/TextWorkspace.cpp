@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace vumo {
 
@@ -135,7 +137,10 @@ void RunTextEntry(TTextEntry& e) {
         const int32_t n = TextStore.CurrentTextObject;
         if (code == TextEntryEnd) break;
         if (code == TextEntryNext) {
-            GoToLine(e, n + 1);
+            SaveCurrentLine();
+            SplitLineAtCursor(e.cursor);
+            e.text = Current().Text;
+            e.cursor = 1;
         } else if (code == TextEntryUp || code == 7) {
             if (n <= 1)
                 BeepBySoundMode();
@@ -163,7 +168,94 @@ void StoreDefaultTextLine() {
     WriteParamGroup(38, &line, static_cast<uint16_t>(kTextLineParamSize));
 }
 
+// Every counted line of the store (parameter parts), and writing them back with a new count.
+std::vector<TTextLine> ReadAllLines() {
+    std::vector<TTextLine> lines;
+    for (int32_t i = 1; i <= LineCount(); ++i) {
+        TTextLine l;
+        LoadTextLineParams(i, l);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+void WriteAllLines(std::vector<TTextLine>& lines, int32_t from) {
+    for (int32_t i = from; i <= static_cast<int32_t>(lines.size()); ++i) {
+        TextStore.DrawingHeader.LineCount =
+            static_cast<int16_t>(std::max<int32_t>(LineCount(), i - 1));
+        SaveTextLine(i, lines[static_cast<size_t>(i - 1)]);
+    }
+    WriteTextHeader(TextStore.DrawingHeader, static_cast<int32_t>(lines.size()));
+}
+
+void DrawLines(const std::vector<TTextLine>& lines, int32_t first, int32_t last, bool erase) {
+    for (int32_t i = first; i <= last && i <= static_cast<int32_t>(lines.size()); ++i) {
+        TTextLine l = lines[static_cast<size_t>(i - 1)];
+        const int16_t colour =
+            erase ? Display.ForegroundColor : LayerColour(static_cast<int16_t>(l.Layer));
+        ComputeTextLineFrame(TextStore.DrawingHeader, l, l.Frame, 13, colour, false);
+        SetDrawModeColour(13, colour);
+        RenderTextLine(TextStore.DrawingHeader, l, l.Frame, int16_t{0});
+    }
+}
+
+void PlaceBelow(const TTextLine& above, TTextLine& line) {
+    float x = 0, y = 0;
+    NextLinePosition(above, line, x, y);
+    line.X = x;
+    line.Y = y;
+}
+
 } // namespace
+
+bool IsNextLineOfBlock(const TTextLine& a, const TTextLine& b) {
+    if (a.ArcRadius != 0 || b.ArcRadius != 0 || a.Alignment != b.Alignment ||
+        a.Direction != b.Direction)
+        return false;
+    float x = 0, y = 0;
+    NextLinePosition(a, b, x, y);
+    return std::fabs(x - b.X) < 0.002f && std::fabs(y - b.Y) < 0.002f;
+}
+
+void FindTextBlock(int32_t n, bool whole, int32_t& first, int32_t& last) {
+    first = last = n;
+    if (!whole) return;
+    const std::vector<TTextLine> lines = ReadAllLines();
+    const auto at = [&](int32_t i) -> const TTextLine& {
+        return lines[static_cast<size_t>(i - 1)];
+    };
+    if (n < 1 || n > static_cast<int32_t>(lines.size())) return;
+    while (first > 1 && IsNextLineOfBlock(at(first - 1), at(first))) --first;
+    while (last < static_cast<int32_t>(lines.size()) && IsNextLineOfBlock(at(last), at(last + 1)))
+        ++last;
+}
+
+void SplitLineAtCursor(int16_t cursor) {
+    SaveUndoSnapshot(8);
+    const int32_t n = TextStore.CurrentTextObject;
+    int32_t first = n, last = n;
+    FindTextBlock(n, true, first, last);
+    std::vector<TTextLine> lines = ReadAllLines();
+    if (n > static_cast<int32_t>(lines.size())) lines.resize(static_cast<size_t>(n), Current());
+    lines[static_cast<size_t>(n - 1)] = Current();
+    DrawLines(lines, first, last, true);
+    TTextLine a = Current(), b = Current();
+    const std::string text(Current().Text.view());
+    const size_t at = std::min(text.size(), static_cast<size_t>(std::max<int16_t>(cursor, 1) - 1));
+    a.Text = ShortString<100>(text.substr(0, at));
+    b.Text = ShortString<100>(text.substr(at));
+    PlaceBelow(a, b);
+    lines[static_cast<size_t>(n - 1)] = a;
+    lines.insert(lines.begin() + n, b);
+    // The rest of the block follows the new line by the next-line rule.
+    for (int32_t i = n + 2; i <= last + 1; ++i)
+        PlaceBelow(lines[static_cast<size_t>(i - 2)], lines[static_cast<size_t>(i - 1)]);
+    WriteAllLines(lines, n);
+    TextStore.CurrentTextObject = static_cast<uint16_t>(n + 1);
+    Current() = b;
+    ClearTextLineExtra(Current().Frame);
+    DrawLines(lines, first, last + 1, false);
+}
 
 void SaveTextLine(int32_t n, TTextLine& line) {
     RepairTextLine(line);

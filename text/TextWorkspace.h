@@ -1,7 +1,8 @@
 // The text and sign workspace: the user types straight into the current text line of
 // "HS01.TMP", which is shown in the command bar and live on the plate. This version has the
-// typing, the cursor keys, moving between lines and Enter for a new line below; Esc leaves the
-// workspace. Block editing, the value commands and the marks come with the full workspace.
+// typing, the cursor keys, moving between lines and Enter, which splits the line at the cursor
+// within its block of lines; Esc leaves the workspace. Block editing, the value commands and the
+// marks come with the full workspace.
 #pragma once
 
 #include "text/TextLineStore.h"
@@ -17,6 +18,15 @@ void SaveTextLine(int32_t n, TTextLine& line);
 void NextLinePosition(const TTextLine& a, const TTextLine& b, float& x, float& y);
 // The current line beyond the count is created at the next-line position; otherwise loaded.
 void LoadOrCreateCurrentLine();
+// Line b follows line a in one block: both straight, alike in alignment and direction, and b
+// where the next-line rule puts it below a (within 0.002 mm).
+bool IsNextLineOfBlock(const TTextLine& a, const TTextLine& b);
+// The first and last line of the block of line n (n alone without whole).
+void FindTextBlock(int32_t n, bool whole, int32_t& first, int32_t& last);
+// Enter in the middle of a block: the current line ends at the cursor and the rest becomes the
+// next line below it; the following lines of the block are set again below it, the lines after
+// the block move one place on. The new line becomes current.
+void SplitLineAtCursor(int16_t cursor);
 void RunTextWorkspace(uint8_t startFlag);
 void EnterTextWorkspace();
 

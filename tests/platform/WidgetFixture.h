@@ -7,6 +7,7 @@
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
 #include "platform/host/HostPng.h"
+#include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 
 #include <cstdlib>
@@ -133,22 +134,7 @@ class WidgetTest : public SessionTest {
         part.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x) part.pixels[static_cast<size_t>(y - y1) * part.width + (x - x1)] = Pixel(x, y);
-        const std::filesystem::path reference = std::filesystem::path(VUMO_SOURCE_DIR) / "tests/platform/data" / (name + ".png");
-        if (std::getenv("VUMO_WRITE_REFERENCE")) {
-            ASSERT_TRUE(host::WritePng(part, reference.string()));
-            return;
-        }
-        host::Framebuffer ref;
-        ASSERT_TRUE(host::ReadPng(reference.string(), ref)) << reference;
-        ASSERT_EQ(ref.width, part.width);
-        ASSERT_EQ(ref.height, part.height);
-        int differing = 0;
-        for (size_t i = 0; i < ref.pixels.size(); ++i) differing += ref.pixels[i] != part.pixels[i];
-        if (differing) {
-            const auto actual = std::filesystem::temp_directory_path() / (name + "-actual.png");
-            host::WritePng(part, actual.string());
-            ADD_FAILURE() << differing << " pixels differ from " << reference << "; drawn: " << actual;
-        }
+        MatchReferencePicture(part, "tests/platform/data/" + name + ".png");
     }
 };
 

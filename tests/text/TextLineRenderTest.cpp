@@ -247,6 +247,69 @@ TEST_F(TextLineRenderTest, TheTypedEntryEditsAtItsCursorAndEndsOnItsKeys) {
     }
 }
 
+TEST_F(TextLineRenderTest, EnterSplitsTheLineAtTheCursorAndTheBlockFollowsBelow) {
+    // A block of three lines 15 mm apart (height 10, pitch 15) and a line elsewhere.
+    const std::vector<TTextLine> store = {Line("one", 0, 50, 80), Line("two words", 0, 50, 65),
+                                          Line("three", 0, 50, 50), Line("apart", 0, 10, 10)};
+    struct Case {
+        const char* what;
+        int line;
+        int16_t cursor;
+        std::vector<std::string> texts;
+        std::vector<float> ys;
+        int blockLast;
+    } cases[] = {
+        {"in the middle of the second line",
+         2,
+         4,
+         {"one", "two", " words", "three", "apart"},
+         {80, 65, 50, 35, 10},
+         4},
+        {"at the end of the last line of the block",
+         3,
+         6,
+         {"one", "two words", "three", "", "apart"},
+         {80, 65, 50, 35, 10},
+         4},
+        {"at the start of the first line",
+         1,
+         1,
+         {"", "one", "two words", "three", "apart"},
+         {80, 65, 50, 35, 10},
+         4},
+        {"a line alone", 4, 3, {"one", "two words", "three", "ap", "art"}, {80, 65, 50, 10, -5}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutTextLines(store);
+        LoadTextHeader();
+        TextStore.CurrentTextObject = static_cast<uint16_t>(c.line);
+        LoadTextLineParams(c.line, TextStore.TextFontRecord);
+        SplitLineAtCursor(c.cursor);
+        ASSERT_EQ(StoredCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            TTextLine l;
+            LoadTextLineParams(i + 1, l);
+            EXPECT_EQ(l.Text.view(), c.texts[static_cast<size_t>(i)]) << i;
+            EXPECT_NEAR(+l.Y, c.ys[static_cast<size_t>(i)], 1e-3) << i;
+        }
+        EXPECT_EQ(TextStore.CurrentTextObject, c.line + 1);
+        EXPECT_EQ(TextStore.TextFontRecord.Text.view(), c.texts[static_cast<size_t>(c.line)]);
+        int32_t first = 0, last = 0;
+        FindTextBlock(c.line, true, first, last);
+        EXPECT_EQ(first, c.line == 4 ? 4 : 1);
+        EXPECT_EQ(last, c.blockLast);
+    }
+    // The block ends where a line is out of place by 0.002 mm or more (here 0.003).
+    TTextLine a = Line("a", 0, 50, 80), b = Line("b", 0, 50, 65);
+    EXPECT_TRUE(IsNextLineOfBlock(a, b));
+    b.Y = 65.003f;
+    EXPECT_FALSE(IsNextLineOfBlock(a, b));
+    b.Y = 65;
+    b.ArcRadius = 20;
+    EXPECT_FALSE(IsNextLineOfBlock(a, b));
+}
+
 TEST_F(TextLineRenderTest, ANewLineFollowsBelowByItsPitchOrGapAndTurnsWithTheLineAbove) {
     TTextLine a = Line("a", 0, 10, 100), b = Line("b", 0, 0, 0);
     struct Case {

@@ -10,6 +10,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/host/HostPng.h"
+#include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
@@ -137,22 +138,8 @@ TEST_F(TextWorkspaceSession, TypedLinesWithUmlautsAreStoredShownAndRenderIntoThe
 
     // The view shows the line in its layer colour.
     ASSERT_GT(shot.width, 0);
-    if (std::getenv("VUMO_WRITE_REFERENCE")) {
-        ASSERT_TRUE(host::WritePng(shot, kReference.string()));
-        GTEST_SKIP() << "wrote " << kReference;
-    }
-    host::Framebuffer ref;
-    ASSERT_TRUE(host::ReadPng(kReference.string(), ref)) << kReference;
-    ASSERT_EQ(ref.width, shot.width);
-    ASSERT_EQ(ref.height, shot.height);
-    int differing = 0;
-    for (size_t i = 0; i < ref.pixels.size(); ++i) differing += ref.pixels[i] != shot.pixels[i];
-    if (differing) {
-        const auto actual = std::filesystem::temp_directory_path() / "TypedLine-actual.png";
-        host::WritePng(shot, actual.string());
-        ADD_FAILURE() << differing << " pixels differ from the reference; the picture drawn is "
-                      << actual;
-    }
+    if (!MatchReferencePicture(shot, "tests/text/data/TypedLine.png"))
+        GTEST_SKIP() << "wrote the reference";
 }
 
 } // namespace
