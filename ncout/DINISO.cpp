@@ -2,6 +2,7 @@
 // ends, the number formats, the first pass and the main record loop.
 #include "ncout/DINISO.h"
 
+#include "cam/tools/ToolTable.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "ncout/DINISO_tables.h"
@@ -14,7 +15,6 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
-#include "cam/tools/ToolTable.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingServices.h"
@@ -824,8 +824,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     if (code == 12) {
         if (!automatic)
             NcDialectAnswers.Answer12 =
-                NcUi.AskYesNo(GetText(1247, -40).str() + "\r\n" + GetText(1248, -40).str()) ? 1
-                                                                                            : 0;
+                NcUi.AskYesNo(GetText(1247, -40).str() + "\r\n" + GetText(1248, -40).str()) ? 1 : 0;
         s.Answer12 = NcDialectAnswers.Answer12;
     }
     if (code == 31) {

@@ -445,3 +445,29 @@ TEST_F(NcProgramNotes, LinesAreEditedInTurnAndKeptOnlyOnOk) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST_F(NcEntry, TheAutoExportTargetRunsTheStoredExportAutomatically) {
+    auto g21 = ReadParamGroupBytes(21);
+    ASSERT_GE(g21.size(), 293u);
+    TNcOutputSettings g = Settings();
+    g.HandOverMode = HandOverAutoExport;
+    g.OutputFileName = Work("AUTO.NC");
+    Store(g);
+    // The stored export is "DIN/ISO auto": the program is written without a question.
+    PutGroupField<int16_t>(g21, 291, 3112);
+    WriteParamGroup(21, g21.data(), static_cast<uint16_t>(g21.size()));
+    EXPECT_TRUE(Dispatch(3113, false));
+    EXPECT_TRUE(Exists("AUTO.NC"));
+    // A stored hand-over would hand over for ever: nothing happens.
+    Remove("AUTO.NC");
+    PutGroupField<int16_t>(g21, 291, 3113);
+    WriteParamGroup(21, g21.data(), static_cast<uint16_t>(g21.size()));
+    EXPECT_TRUE(Dispatch(3113, false));
+    EXPECT_FALSE(Exists("AUTO.NC"));
+}
+
+} // namespace
+} // namespace vumo::test
