@@ -304,6 +304,6 @@ const TBlockTemplateRow* ToolChangeRowOf(int32_t code);
 const TBlockTemplateRow* PositioningRowOf(int32_t code);
 bool IsKnownTemplateWord(std::string_view name);
 // Empty when every condition and word of the template is known, else the first unknown one.
-std::string CheckBlockTemplate(const NcWriterState& s, std::string_view text);
+std::string CheckBlockTemplate(NcWriterState& s, std::string_view text);
 
 } // namespace vumo

@@ -251,6 +251,10 @@ TEST_F(NcTest, ToolChangeState) {
     WriteToolChange(*s, " X10 Y50");
     EXPECT_EQ(s->CurrentFeed, 0.0f); // feed reset
     EXPECT_EQ(s->CoolantPending, 0); // its spindle-on word was written
+    // Dialect 2 approaches at 0.85 m/min and keeps that feed as the one written.
+    s = Changing(2, g);
+    WriteToolChange(*s, " X10 Y50");
+    EXPECT_EQ(s->CurrentFeed, 0.85f);
     // Coolant off: the word stays due for the first feed move.
     g.CoolantOn = 0;
     s = Changing(24, g);
