@@ -71,6 +71,7 @@ template <class Row> void ExpectEachCodeOnce(const std::vector<Row>& rows, const
 TEST_F(NcTest, TheBlockTablesPlaceEachCodeOnceAndUseOnlyKnownWords) {
     ExpectEachCodeOnce(NcApproachKinds(), "approach");
     ExpectEachCodeOnce(NcRetractKinds(), "retract");
+    ExpectEachCodeOnce(NcPlungeKinds(), "plunge");
     ExpectEachCodeOnce(NcToolChangeSequences(), "tool change");
     ExpectEachCodeOnce(NcPositioningBlocks(), "positioning");
     auto s = State(0);
