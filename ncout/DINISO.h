@@ -291,7 +291,8 @@ void CheckToolLife(NcWriterState& s);
 // The window's status line and preview mark of a sister tool change.
 void InstallToolLifeMark(NcWriterUi& ui);
 
-// The approach and retract of each dialect (tables of kinds by code, as the other dialect tables).
+// The approach, plunge and retract of each dialect (tables of kinds by code, as the other
+// dialect tables).
 enum ApproachKind {
     ApCompensationInRapid,
     ApG41OnRequest,
@@ -319,7 +320,10 @@ enum RetractKind {
     RtSameToolOnly,
     RtZ
 };
+// What goes with the plunge: the tool down word, or a spindle start before or after it.
+enum PlungeKind { PlToolDownUpTo1000, PlToolDown, PlSpindleAfter, PlSpindleBefore, PlPlain };
 const std::vector<TDialectRow>& NcApproachKinds();
+const std::vector<TDialectRow>& NcPlungeKinds();
 const std::vector<TDialectRow>& NcRetractKinds();
 // The value of the row that names a code; -1 when none does.
 int32_t KindOf(const std::vector<TDialectRow>& rows, int32_t code);
@@ -345,6 +349,6 @@ const TBlockTemplateRow* ToolChangeRowOf(int32_t code);
 const TBlockTemplateRow* PositioningRowOf(int32_t code);
 bool IsKnownTemplateWord(std::string_view name);
 // Empty when every condition and word of the template is known, else the first unknown one.
-std::string CheckBlockTemplate(const NcWriterState& s, std::string_view text);
+std::string CheckBlockTemplate(NcWriterState& s, std::string_view text);
 
 } // namespace vumo

@@ -52,6 +52,17 @@ const std::vector<TDialectRow>& NcRetractKinds() {
     return rows;
 }
 
+const std::vector<TDialectRow>& NcPlungeKinds() {
+    static const std::vector<TDialectRow> rows = {
+        {PlToolDownUpTo1000, "25, 113"},
+        {PlToolDown, "81"},
+        {PlSpindleAfter, "121"},
+        {PlSpindleBefore, "122"},
+        {PlPlain, "0-24, 26-80, 82-112, 114-120, 123, 124, 999"},
+    };
+    return rows;
+}
+
 int32_t KindOf(const std::vector<TDialectRow>& rows, int32_t code) {
     for (const TDialectRow& row : rows)
         for (int32_t c : ParseDialectCodes(row.codes))
@@ -87,6 +98,11 @@ int32_t ApproachKindOf(int32_t code) {
 
 int32_t RetractKindOf(int32_t code) {
     static const TKindColumn column = KindColumn(NcRetractKinds());
+    return KindFrom(column, code);
+}
+
+int32_t PlungeKindOf(int32_t code) {
+    static const TKindColumn column = KindColumn(NcPlungeKinds());
     return KindFrom(column, code);
 }
 
@@ -259,35 +275,22 @@ void ApproachPathStart(NcWriterState& s, float depth) {
     else
         s.PathStart.X = s.CurrentX(), s.PathStart.Y = s.CurrentY(), s.PathStart.Z = s.CurrentZ();
     if (depth > s.ApproachDepth() || s.ZChangePending) {
-        switch (s.Code) {
-        case 25:
-        case 113:
+        const int32_t kind = PlungeKindOf(s.Code);
+        if (kind == PlToolDownUpTo1000 || kind == PlToolDown) {
             s.CurrentFeed = 0;
-            if (s.RequestedTool <= 1000 && !s.ToolDownActive) {
+            if ((kind == PlToolDown || s.RequestedTool <= 1000) && !s.ToolDownActive) {
                 EmitNcBlock(s, "M12");
                 s.ToolDownActive = 1;
             }
-            break;
-        case 81:
-            s.CurrentFeed = 0;
-            if (!s.ToolDownActive) {
-                EmitNcBlock(s, "M12");
-                s.ToolDownActive = 1;
-            }
-            break;
-        case 122:
-            EmitNcBlock(s, "S1000 M3");
-            break;
-        default:
-            break;
         }
+        if (kind == PlSpindleBefore) EmitNcBlock(s, "S1000 M3");
         s.ApproachDepth() = depth;
         AddLineLength(s, s.PathStart);
         const bool plunge = depth > s.SurfaceDepth;
         s.PlungeMoveFlag = plunge ? 1 : 0;
         WriteFeedMove(s, s.PathStart, s.PrevAngles, plunge ? s.PlungeFeed : s.CuttingFeed);
         CheckToolLife(s);
-        if (s.Code == 121) EmitNcBlock(s, "S1000 M3");
+        if (kind == PlSpindleAfter) EmitNcBlock(s, "S1000 M3");
     }
     s.ApproachPending = 0;
     s.ZChangePending = 0;

@@ -628,10 +628,9 @@ bool IsKnownTemplateWord(std::string_view name) {
     return false;
 }
 
-std::string CheckBlockTemplate(const NcWriterState& s, std::string_view text) {
-    NcWriterState& state = const_cast<NcWriterState&>(s);
+std::string CheckBlockTemplate(NcWriterState& s, std::string_view text) {
     const std::string none;
-    TTemplateRun run{state, none, 0.0f};
+    TTemplateRun run{s, none, 0.0f};
     return RunTemplate(run, text, true);
 }
 

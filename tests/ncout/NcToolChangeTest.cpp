@@ -71,6 +71,7 @@ template <class Row> void ExpectEachCodeOnce(const std::vector<Row>& rows, const
 TEST_F(NcTest, TheBlockTablesPlaceEachCodeOnceAndUseOnlyKnownWords) {
     ExpectEachCodeOnce(NcApproachKinds(), "approach");
     ExpectEachCodeOnce(NcRetractKinds(), "retract");
+    ExpectEachCodeOnce(NcPlungeKinds(), "plunge");
     ExpectEachCodeOnce(NcToolChangeSequences(), "tool change");
     ExpectEachCodeOnce(NcPositioningBlocks(), "positioning");
     auto s = State(0);
@@ -251,6 +252,10 @@ TEST_F(NcTest, ToolChangeState) {
     WriteToolChange(*s, " X10 Y50");
     EXPECT_EQ(s->CurrentFeed, 0.0f); // feed reset
     EXPECT_EQ(s->CoolantPending, 0); // its spindle-on word was written
+    // Dialect 2 approaches at 0.85 m/min and keeps that feed as the one written.
+    s = Changing(2, g);
+    WriteToolChange(*s, " X10 Y50");
+    EXPECT_EQ(s->CurrentFeed, 0.85f);
     // Coolant off: the word stays due for the first feed move.
     g.CoolantOn = 0;
     s = Changing(24, g);
