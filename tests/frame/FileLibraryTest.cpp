@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace vumo::test {
 namespace {
@@ -124,6 +126,40 @@ TEST_F(Library, OneFileSitsInTheFirstCellAndPagingDoesNothing) {
     const size_t from = size_t(ScreenLayout.MenuBarHeight + 1) * size_t(Fb().width);
     EXPECT_TRUE(
         std::equal(before.begin() + long(from), before.end(), Fb().pixels.begin() + long(from)));
+}
+
+TEST_F(Library, EachCellShowsThePreviewOfItsFilesKind) {
+    std::filesystem::create_directories(Path("KINDS"));
+    // A vector file with a diagonal line, and a shape macro, which has no preview.
+    std::string line;
+    const float pts[2][2] = {{0, 0}, {100, 100}};
+    for (int i = 0; i < 2; ++i) {
+        char rec[13] = {};
+        rec[0] = static_cast<char>(i == 0 ? 11 : 10);
+        std::memcpy(rec + 1, &pts[i][0], 4);
+        std::memcpy(rec + 5, &pts[i][1], 4);
+        line.append(rec, 13);
+    }
+    WriteFile("KINDS/a.ro1", line);
+    WriteFile("KINDS/b.sor", "macro");
+    // Distinct colours around the middle of a cell.
+    auto colours = [this](int k) {
+        int16_t x = 0, y = 0;
+        LibraryCellPoint(k, x, y);
+        std::set<uint32_t> seen;
+        for (int dy = -20; dy <= 20; ++dy)
+            for (int dx = -20; dx <= 20; ++dx) seen.insert(Fb().At(x + dx, y + dy));
+        return seen.size();
+    };
+    size_t vector = 0, macro = 0;
+    Host().ScriptCall([&] {
+        vector = colours(0);
+        macro = colours(1);
+    });
+    FinalButton(6);
+    Browse(Folder("KINDS"), "*.ro1;*.sor");
+    EXPECT_GT(vector, 1u) << "the line of the vector file";
+    EXPECT_EQ(macro, 1u) << "an empty cell";
 }
 
 TEST_F(Library, TenFilesPageAndStepByRowsUpToTheirEnd) {
