@@ -4,6 +4,7 @@
 #include "frame/HMenue.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "ncout/NcOutput.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -278,11 +279,12 @@ void ShowMachineListMenu(std::string_view fileName) {
         case 3:
         case 4:
         case 5:
-        case 6:
-            // The controller outputs of these entries come with the NC output's entry points.
+        case 6: {
+            static constexpr int32_t kControllers[4] = {20, 109, 39, 108};
             RefreshGraphicsToolbar();
-            ReportFeatureMissing(3107);
+            OutputNcForMachine(file.view(), kControllers[menu.result - 3]);
             break;
+        }
         default:
             return;
         }

@@ -7,6 +7,7 @@
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "ncout/NcOutput.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
@@ -283,7 +284,7 @@ void RunControllerOutput(uint16_t command) {
     DrawingToPathFile(TextLines().view(), PathFile().view(), list, true, true);
     if (PendingErrorCode <= 0) {
         FitArcsIntoPathFile(7);
-        ReportFeatureMissing(command); // the DIN/ISO output for the command's controller entry
+        OutputNcForMachine(PathFile().view(), command == 3184 ? 117 : 107);
     }
     if (PendingErrorCode == 100) ShowNothingToOutput();
     RestoreAfterOutput(menuMode);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -143,18 +144,21 @@ TEST_F(ExchangeMenus, TheExportMenuRunsExportsUntilTheShortMenuIsCancelled) {
 }
 
 TEST_F(ExchangeMenus, TheMachineListRunsItsTargetsUntilCancelled) {
-    WriteRecords(Sel(), {R(11, 1, 1), R(10, 9, 9)});
-    ClickEntry(2, kAtMouse, kAtMouse, 6); // "DIN/ISO": the NC output, missing in this version
-    AnswerBoxes(1);
-    ClickEntry(4, kAtMouse, kAtMouse, 6); // a controller entry: missing too
-    AnswerBoxes(1);
+    WriteRecords(Sel(), {R(11, 1, 1), R(10, 9, 9), R(10, 9, 1)});
+    // Entries 3-6 write the path file for their controller: the output file is asked.
+    for (const char* name : {"FIRST", "SECOND"}) {
+        ClickEntry(4, kAtMouse, kAtMouse, 6);
+        Type(name), Enter();
+    }
     Cancel();
     ShowMachineListMenu(Sel());
     EXPECT_TRUE(Host().ScriptDone());
-    const std::string journal = ReadFile("MENUREC.TXT");
-    size_t at = 0, count = 0;
-    while ((at = journal.find("#3107 : nicht verfuegbar", at)) != std::string::npos) ++count, ++at;
-    EXPECT_EQ(count, 2u);
+    for (const std::string name : {"FIRST", "SECOND"}) {
+        bool written = false;
+        for (const auto& e : std::filesystem::directory_iterator(Path("")))
+            if (e.path().stem() == name) written = e.file_size() > 0;
+        EXPECT_TRUE(written) << name;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/HMessages.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -152,6 +153,20 @@ TEST_F(OutputPipeline, ARepeatedJobFramesEachCopyWithMarkers) {
         expected.push_back(R(128, 0, 2));
     }
     EXPECT_TRUE(SameRecords(path, expected)) << path.size();
+    EXPECT_TRUE(ReadRecords(Sel()).empty());
+}
+
+TEST_F(OutputPipeline, ControllerOutputWritesThePathFileForItsController) {
+    PutLayer(0, {R(11, 1, 1), R(10, 2, 2), R(10, 2, 1)});
+    SetFlags({0});
+    ClickEntry(6, kRightEdge, 0, 6); // the layer list as it is
+    Type("MILL"), Enter();           // the output file
+    RunControllerOutput(3184);
+    EXPECT_TRUE(Host().ScriptDone());
+    bool written = false;
+    for (const auto& e : std::filesystem::directory_iterator(Path("")))
+        if (e.path().stem() == "MILL") written = e.file_size() > 0;
+    EXPECT_TRUE(written);
     EXPECT_TRUE(ReadRecords(Sel()).empty());
 }
 
