@@ -103,6 +103,17 @@ int16_t OfferedVariantCode(const TVariantRow& row, bool offeredOnly, const char*
 
 } // namespace
 
+void PrepareStartMenu(TIconMenu& menu, ShortString<39> (&lines)[11], int16_t up, int16_t title,
+                      std::initializer_list<int16_t> lineMessages, int16_t width) {
+    InitIconMenuBox(menu);
+    menu.x = Cursor.MouseX;
+    menu.y = static_cast<int16_t>(Cursor.MouseY - up);
+    menu.title = GetText(title, static_cast<int16_t>(-width)).view();
+    int i = 0;
+    for (int16_t n : lineMessages) lines[i++] = GetText(n, static_cast<int16_t>(-width)).view();
+    menu.extraLines = &lines;
+}
+
 void CopyFileChunked(std::string_view source, std::string_view target) {
     constexpr uint32_t kBlock = 65000;
     TFile in, out;
@@ -160,14 +171,8 @@ void ChooseLanguage() {
     if (count == 0) return;
 
     TIconMenu menu;
-    InitIconMenuBox(menu);
-    menu.x = Cursor.MouseX;
-    menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    menu.title = GetText(2188, -39).view();
     ShortString<39> lines[11];
-    lines[0] = GetText(3185, -39).view();
-    lines[1] = GetText(3186, -39).view();
-    menu.extraLines = &lines;
+    PrepareStartMenu(menu, lines, 32, 2188, {3185, 3186}, 39);
     menu.texts[0] = GetText(1716, -39).view();
     for (int k = 0; k < count; ++k) {
         menu.texts[k + 1] = LanguageText(kLanguages[rows[k]]).view();
@@ -219,14 +224,8 @@ void ChooseInterfaceVariant() {
         return;
     }
     TIconMenu menu;
-    InitIconMenuBox(menu);
-    menu.x = Cursor.MouseX;
-    menu.y = static_cast<int16_t>(Cursor.MouseY - 48);
-    menu.title = GetText(3539, -39).view();
     ShortString<39> lines[11];
-    lines[0] = GetText(3540, -39).view();
-    lines[1] = GetText(3541, -39).view();
-    menu.extraLines = &lines;
+    PrepareStartMenu(menu, lines, 48, 3539, {3540, 3541}, 39);
     menu.texts[0] = GetText(3530, -39).view();
     int16_t variantOf[kIconMenuEntries] = {};
     int n = 1;

@@ -2,9 +2,11 @@
 // alternative menu files arranged for a kind of work, copied over the standard names on request.
 #pragma once
 
+#include "platform/HIconMenu.h"
 #include "platform/ShortString.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace vumo {
@@ -25,6 +27,11 @@ void SwitchInterfaceVariant(std::string_view fileCode);
 bool VariantFilePresent(std::string_view fileCode);
 // Stores the variant number (group 3, offset 108) and updates the window title.
 void SetInterfaceVariant(int16_t number);
+// The start options' menus: at the mouse, `up` pixels higher, titled with message `title` and
+// the further title lines below it in the left column (`lines` must live as long as the menu);
+// the messages are read at `width` characters.
+void PrepareStartMenu(TIconMenu& menu, ShortString<39> (&lines)[11], int16_t up, int16_t title,
+                      std::initializer_list<int16_t> lineMessages, int16_t width);
 // Byte-for-byte copy in blocks of 65,000 bytes; the target is created or truncated.
 void CopyFileChunked(std::string_view source, std::string_view target);
 

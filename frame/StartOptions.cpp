@@ -72,13 +72,8 @@ void ShowHelpPage() { ShowHelpFile(Params.LanguageNumber <= 1 ? kManualGerman : 
 bool StartOptionsMenu() {
     bool changed = false;
     TIconMenu menu;
-    InitIconMenuBox(menu);
-    menu.x = Cursor.MouseX;
-    menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    menu.title = GetText(2188, -20).view();
     ShortString<39> lines[11];
-    lines[0] = GetText(2189, -20).view();
-    menu.extraLines = &lines;
+    PrepareStartMenu(menu, lines, 32, 2188, {2189}, 20);
     for (;;) {
         auto g0 = ReadParamGroupBytes(0);
         const bool on = (g0[116] & 2) != 0;

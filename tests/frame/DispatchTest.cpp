@@ -15,11 +15,7 @@ class Dispatch : public SessionTest {
     }
     // Start-up as the program runs it, without the main loop.
     void StartProgram() {
-        ModuleStartUp();
-        SetProgramFolder();
-        AssignMenuTextFile((Program.ProgramFolder + "Vumo.TXT").view());
-        InitProgram();
-        Host().ClearScript();
+        StartProgramWithoutLoop();
     }
     // Runs one command with a few Esc presses at hand for whatever it asks; true when it ended
     // without waiting for more input than that.

@@ -24,11 +24,7 @@ class NewDrawing : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
-        ModuleStartUp();
-        SetProgramFolder();
-        AssignMenuTextFile((Program.ProgramFolder + "Vumo.TXT").view());
-        InitProgram();
-        Host().ClearScript();
+        StartProgramWithoutLoop();
     }
     static std::string Records(int n) { return std::string(13 * static_cast<size_t>(n), '\x0B'); }
     void TextLines(int16_t count) {

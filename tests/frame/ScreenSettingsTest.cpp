@@ -25,11 +25,7 @@ class ScreenSettings : public SessionTest {
         StartProgram();
     }
     void StartProgram() {
-        ModuleStartUp();
-        SetProgramFolder();
-        AssignMenuTextFile((Program.ProgramFolder + "Vumo.TXT").view());
-        InitProgram();
-        Host().ClearScript();
+        StartProgramWithoutLoop();
         RebuildScreenFrame();
     }
     TTabbedPanel Panel() {
@@ -40,11 +36,7 @@ class ScreenSettings : public SessionTest {
     }
     void Click(int x, int y, host::MouseButton b = host::MouseButton::Left) {
         Host().ScriptWait(40);
-        Host().ScriptMouseMove(x, y);
-        Host().ScriptMouseButton(b, true, x, y);
-        Host().ScriptWait(40);
-        Host().ScriptMouseButton(b, false, x, y);
-        Host().ScriptWait(40);
+        ScriptClick(x, y, b);
     }
     void ClickTab(int i) {
         const TButtonRect t = Panel().tabs[i];

@@ -25,22 +25,10 @@ class StartOptions : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
-        ModuleStartUp();
-        SetProgramFolder();
-        AssignMenuTextFile((Program.ProgramFolder + "Vumo.TXT").view());
-        InitProgram();
-        Host().ClearScript();
+        StartProgramWithoutLoop();
         Host().realSpawn = false;
         RebuildScreenFrame();
         Cursor.MouseX = 300, Cursor.MouseY = 300;
-    }
-    void ClickAt(int x, int y, host::MouseButton b = host::MouseButton::Left) {
-        Host().ScriptWait(40);
-        Host().ScriptMouseMove(x, y);
-        Host().ScriptMouseButton(b, true, x, y);
-        Host().ScriptWait(40);
-        Host().ScriptMouseButton(b, false, x, y);
-        Host().ScriptWait(40);
     }
     // Chooses entry j of the icon menu that is open when this step runs (the input goes straight
     // to the window, so the steps behind it keep their order).
@@ -62,7 +50,10 @@ class StartOptions : public SessionTest {
         Host().ScriptWait(40);
         Host().ScriptKey(Key(host::VkReturn, 28));
     }
-    void Leave() { ClickAt(5, 700, host::MouseButton::Right); }
+    void Leave() {
+        Host().ScriptWait(40);
+        ScriptClick(5, 700, host::MouseButton::Right);
+    }
     void Answer(const char* key) {
         Host().ScriptWait(40);
         Host().ScriptText(key);

@@ -250,6 +250,14 @@ void SessionTest::ScriptQuit(bool declineSave) {
     });
 }
 
+void SessionTest::StartProgramWithoutLoop() {
+    ModuleStartUp();
+    SetProgramFolder();
+    AssignMenuTextFile((Program.ProgramFolder + "Vumo.TXT").view());
+    InitProgram();
+    Host().ClearScript();
+}
+
 void SessionTest::ScriptClick(int x, int y, host::MouseButton button) {
     Host().ScriptMouseMove(x, y);
     Host().ScriptWait(30);

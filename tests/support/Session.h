@@ -37,6 +37,9 @@ class SessionTest : public ::testing::Test {
     // Runs the real program (start-up, main loop, exit) in the test's program folder against the
     // script given to Host(); returns its exit code.
     int RunVumo(const std::vector<std::string>& arguments = {});
+    // Start-up as the program runs it (modules, folders, menus, initialisation), without the main
+    // loop; the script is empty afterwards.
+    void StartProgramWithoutLoop();
     // Resets every module and installs a new headless host (with a screen of that size), as for
     // a new start of the program in the same folder.
     void ResetProgramState(int screenWidth = 1280, int screenHeight = 1024);
