@@ -95,15 +95,7 @@ Str255 Label(int16_t n) {
 
 TDialogItem& AddItem(TDialogItem* items, int& n, int16_t label, char kind, float value,
                      float minimum, float maximum, int width = 8, int decimals = 0) {
-    TDialogItem& it = items[n++];
-    it.label = ShortString<39>(Label(label).view());
-    it.kind = kind;
-    it.value = value;
-    it.minimum = minimum;
-    it.maximum = maximum;
-    it.width = static_cast<uint8_t>(width);
-    it.decimals = static_cast<uint8_t>(decimals);
-    return it;
+    return SetDialogItem(items[n++], Label(label), kind, value, minimum, maximum, width, decimals);
 }
 TDialogItem& AddSwitch(TDialogItem* items, int& n, int16_t label, bool on) {
     return AddItem(items, n, label, 'B', on ? 1.0f : 0.0f, 0, 1, 5);

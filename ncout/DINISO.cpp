@@ -14,6 +14,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "cam/tools/ToolTable.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingServices.h"
@@ -67,6 +68,11 @@ void WindowPause(int32_t ms) {
 bool DefaultTurretDialog(uint8_t& turretType); // DINISO_presteps.cpp
 
 NcWriterUi NcUi;
+TNcDialectAnswers NcDialectAnswers;
+
+void ShowDialectNote(const NcWriterState& s, const std::string& text) {
+    if (!s.Auto && NcUi.ShowNote) NcUi.ShowNote(text);
+}
 
 void ResetNcWriterUi() {
     NcUi.AskYesNo = WindowAskYesNo;
@@ -78,6 +84,7 @@ void ResetNcWriterUi() {
     NcUi.Progress = WindowProgress;
     NcUi.Pause = WindowPause;
     NcUi.TurretDialog = DefaultTurretDialog;
+    InstallToolLifeMark(NcUi);
 }
 
 namespace {
@@ -430,19 +437,13 @@ void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& 
 
 namespace {
 
-// The first 10 characters of the short string held in a record's 12 data bytes.
-std::string RecordText10(const TVectorRecord& r) {
-    uint8_t bytes[12];
-    std::memcpy(bytes, &r.X, 12);
-    const size_t n = std::min<size_t>(std::min<size_t>(bytes[0], 11), 10);
-    return std::string(reinterpret_cast<const char*>(bytes + 1), n);
-}
-
+// A tool name record read as the tool blocks are read everywhere: 152 starts the name, 153
+// continues it (at most 40 characters).
 void TakeToolNameRecord(Str255& name, const TVectorRecord& r) {
-    if (r.Op == OpToolName1)
-        name = RecordText10(r);
-    else
-        name.Append(RecordText10(r)), name.SetLength(std::min(name.Length(), 40));
+    TToolRecord scratch{};
+    scratch.Name = name.view().substr(0, 40);
+    ApplyToolBlockRecord(r, scratch);
+    name = scratch.Name.view();
 }
 
 } // namespace
@@ -493,28 +494,19 @@ bool ScanNcInput(NcWriterState& s) {
                 s.Op158Z = r.Z;
                 break;
             case OpTool1:
-                e.SnR = r.X, e.FrS = r.Y, e.FWi = r.Z;
-                break;
             case OpTool2:
-                e.FrK = r.X;
-                break;
             case OpToolName1:
-            case OpToolName2: {
-                Str255 name(e.Name.view());
-                TakeToolNameRecord(name, r);
-                e.Name = name;
-                break;
-            }
+            case OpToolName2:
             case OpTool6:
-                e.EVZ = r.Z;
+                ApplyToolBlockRecord(r, e);
                 break;
             case OpTool7:
-                e.VXY = r.X, e.FEt = r.Y, e.Off = r.Z;
+                ApplyToolBlockRecord(r, e);
                 if (firstTool) s.ResumeDepth = r.Y, s.FirstToolClearance = r.Z;
                 deepest = std::max(deepest, +r.Y);
                 break;
             case OpTool8:
-                e.Spd = r.X, e.StZ = r.Y, e.WSt = static_cast<int16_t>(Round32(r.Z));
+                ApplyToolBlockRecord(r, e);
                 if (firstTool) {
                     s.FirstToolSpeed = r.X;
                     s.FirstToolNumber = static_cast<int16_t>(Round32(r.Z));
@@ -788,14 +780,18 @@ bool RunMainLoop(NcWriterState& s) {
 
 // ---- A run ----------------------------------------------------------------------------------
 
+bool RefuseUnknownNcCode(int32_t code) {
+    if (IsNcDialectCode(code)) return false;
+    ShowError(GetText(4480, -40) + " " + std::to_string(code));
+    PendingErrorCode = 4480;
+    return true;
+}
+
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
-                           std::string_view programName, bool automatic, int32_t code) {
+                           std::string_view programName, bool automatic, int32_t code,
+                           bool ownOptionRow) {
     // A code outside the table is refused before any of its rows is read.
-    if (!IsNcDialectCode(code)) {
-        ShowError(GetText(4480, -40) + " " + std::to_string(code));
-        PendingErrorCode = 4480;
-        return NcRunResult::BadCode;
-    }
+    if (RefuseUnknownNcCode(code)) return NcRunResult::BadCode;
     auto state = std::make_unique<NcWriterState>();
     NcWriterState& s = *state;
     s.InputName = inputFile;
@@ -805,6 +801,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     s.Auto = automatic;
     TNcOutputSettings settings{};
     ReadNcOutputSettings(settings);
+    if (ownOptionRow) settings.ControllerIndex = static_cast<int16_t>(code);
     InitNcWriterState(s, code, settings);
 
     // An input that cannot be read gives no program at all; the guarded open reports it.
@@ -824,10 +821,17 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         s.RotaryActive = 0;
 
     HideMouseCursor();
-    if (code == 12)
-        s.Answer12 =
-            NcUi.AskYesNo(GetText(1247, -40).str() + "\r\n" + GetText(1248, -40).str()) ? 1 : 0;
-    if (code == 31) s.Answer31 = NcUi.AskYesNo(GetText(2432, -40).str()) ? 1 : 0;
+    if (code == 12) {
+        if (!automatic)
+            NcDialectAnswers.Answer12 =
+                NcUi.AskYesNo(GetText(1247, -40).str() + "\r\n" + GetText(1248, -40).str()) ? 1
+                                                                                            : 0;
+        s.Answer12 = NcDialectAnswers.Answer12;
+    }
+    if (code == 31) {
+        if (!automatic) NcDialectAnswers.Answer31 = NcUi.AskYesNo(GetText(2432, -40).str()) ? 1 : 0;
+        s.Answer31 = NcDialectAnswers.Answer31;
+    }
 
     AssignFileChecked(s.OutFile, s.OutputName.view());
     RewriteFileChecked(s.OutFile, 1);
@@ -847,7 +851,10 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         WriteNcHeader(s);
         s.CuttingDepth = s.ResumeDepth + s.FirstToolClearance;
         s.SurfaceDepth = s.FirstToolClearance;
-        if (!RunMainLoop(s)) result = NcRunResult::Cancelled;
+        if (!RunMainLoop(s)) {
+            result = NcRunResult::Cancelled;
+            if (PendingErrorCode <= 0) PendingErrorCode = 1;
+        }
     }
 
     if (s.WriteError) {

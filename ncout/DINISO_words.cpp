@@ -271,9 +271,8 @@ std::string NamedToolCall(NcWriterState& s, int32_t n) {
         name = "Werkzeug" + Decimal(n);
         if (!s.ToolNoteShown) {
             s.ToolNoteShown = 1;
-            if (NcUi.ShowNote)
-                NcUi.ShowNote(GetText(542, -40).str() + "= " + name + "\r\n" +
-                              GetText(2610, -40).str());
+            ShowDialectNote(s, GetText(542, -40).str() + "= " + name + "\r\n" +
+                                   GetText(2610, -40).str());
         }
     }
     return "T=\"" + name + "\"";
@@ -372,8 +371,7 @@ std::string NcSpindleWord(NcWriterState& s) {
         if (s.CurrentSpindleSpeed > 127.0f) {
             if (!s.SpindleState) {
                 s.SpindleState = 1;
-                if (NcUi.ShowNote)
-                    NcUi.ShowNote(GetText(2425, -40).str() + "\r\n" + GetText(2426, -40).str());
+                ShowDialectNote(s, GetText(2425, -40).str() + "\r\n" + GetText(2426, -40).str());
             }
             s.CurrentSpindleSpeed = s.RequestedSpindleSpeed = 127.0f;
         }

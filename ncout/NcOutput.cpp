@@ -1,12 +1,19 @@
 // Naming of NC output and the output with the stored controller.
 #include "ncout/NcOutput.h"
 
+#include "frame/FileDlg.h"
 #include "frame/VumoPar.h"
 #include "ncout/DINISO.h"
 #include "ncout/DINISO_tables.h"
+#include "ncout/ISOEing.h"
+#include "platform/D_Fenster.h"
 #include "platform/H3SYS_files.h"
+#include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HMessages.h"
+#include "platform/HTrack.h"
+#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +33,10 @@ ShortString<4> DefaultNcExtension(int32_t code) {
 }
 
 namespace {
+
+bool ReportNcRun(NcRunResult result) {
+    return result == NcRunResult::Written;
+}
 
 // The name of a path without folder and extension; a name without any "." gets one first.
 std::string BareName(std::string_view path) {
@@ -75,18 +86,129 @@ void StoreNcOutputName(std::string_view path) {
     WriteNcOutputSettings(settings);
 }
 
-void OutputNcAuto(std::string_view inputFile) {
+bool OutputNcAuto(std::string_view inputFile) {
     TNcOutputSettings settings{};
     ReadNcOutputSettings(settings);
     const int32_t code = settings.ControllerIndex;
     const Str255 name = settings.OutputFileName;
     if (name.Empty()) {
         ShowInfo(GetText(1675, -40));
-        return;
+        return false;
     }
+    if (RefuseUnknownNcCode(code)) return false;
     DrawCommandBar();
     ShowStatusMessage(0, GetText(1675, -40) + name.view(), 261, 274);
-    WriteNcProgram(inputFile, name.view(), PathPart(name.view(), 'N').view(), true, code);
+    return ReportNcRun(
+        WriteNcProgram(inputFile, name.view(), PathPart(name.view(), 'N').view(), true, code));
+}
+
+Str255 ChooseNcOutputName(int maxLength, int32_t code) {
+    Str255 folder;
+    ReadParamGroup(11, &folder, sizeof folder);
+    Str255 path;
+    ChooseFile(folder, Str255(DefaultNcExtension(code).view()), 10, 1, path);
+    if (path.Empty() || !CheckNcOutputName(code, path.view())) return Str255();
+    StoreNcOutputName(path.view());
+    path.SetLength(std::min(path.Length(), std::max(0, maxLength)));
+    return path;
+}
+
+namespace {
+
+Str255 StatusPrefix() {
+    return GetText(193, -8);
+}
+
+bool WriteToChosenName(std::string_view inputFile, int32_t code) {
+    const Str255 name = ChooseNcOutputName(255, code);
+    if (name.Empty()) return false;
+    return ReportNcRun(
+        WriteNcProgram(inputFile, name.view(), PathPart(name.view(), 'N').view(), false, code));
+}
+
+} // namespace
+
+bool ChooseNcAndWrite(std::string_view inputFile) {
+    if (VectorFileRecordCount(inputFile) <= 0) return false;
+    ShowStatusMessage(0, StatusPrefix() + " DIN/ISO", 261, 12);
+    const int16_t code = NcOutputSettingsDialog();
+    if (code < 0) return false;
+    return WriteToChosenName(inputFile, code);
+}
+
+bool OutputNcForMachine(std::string_view inputFile, int32_t code) {
+    if (code < 0) return ChooseNcAndWrite(inputFile);
+    if (RefuseUnknownNcCode(code)) return false;
+    TNcOutputSettings settings{};
+    ReadNcOutputSettings(settings);
+    const Str255 controller =
+        code < kControllerCount ? Str255(settings.Controllers[code].view()) : Str255();
+    ShowStatusMessage(0, StatusPrefix() + " DIN/ISO " + controller.str(), 261, 12);
+    return WriteToChosenName(inputFile, code);
+}
+
+bool OutputNcStoredController(std::string_view inputFile) {
+    TNcOutputSettings settings{};
+    ReadNcOutputSettings(settings);
+    // A negative index means none is stored; one outside the table is refused before its row
+    // or name is read.
+    if (settings.ControllerIndex < 0) return ChooseNcAndWrite(inputFile);
+    return OutputNcForMachine(inputFile, settings.ControllerIndex);
+}
+
+// ---- Program notes ---------------------------------------------------------------------------
+
+void ProgramNotesDialog(std::string_view title) {
+    TProgramNotes notes{};
+    ReadParamGroup(kProgramNotesGroup, &notes, sizeof notes);
+    constexpr int16_t kColumns = 56, kFirstRow = 8;
+    TPopupWindow popup;
+    const int16_t column = static_cast<int16_t>(std::max(1, (Win.ScreenMaxX / 8 - kColumns) / 2));
+    popup.x1 = static_cast<int16_t>(8 * column);
+    popup.x2 = static_cast<int16_t>(8 * (column + kColumns) - 1);
+    popup.y1 = static_cast<int16_t>(16 * (kFirstRow - 2));
+    popup.lineCount = 8;
+    popup.y2 = static_cast<int16_t>(popup.y1 + 16 * popup.lineCount - 1);
+    popup.cellAligned = 1;
+    OpenPopup(popup);
+    TButtonRect ok, cancel;
+    DrawDialogFrame(popup, Str255(std::string(title) + ": " + GetText(2521, -25).str()), true, ok,
+                    cancel);
+    const int16_t fieldColumn = static_cast<int16_t>(column + 3);
+    for (int i = 0; i < 4; ++i) {
+        DrawCellInputBox(fieldColumn, static_cast<int16_t>(kFirstRow + i), 50);
+        DrawTextAt(static_cast<int16_t>(8 * fieldColumn),
+                   static_cast<int16_t>(16 * (kFirstRow + i)), Str255(notes.Lines[i].view()));
+    }
+    int line = 0;
+    for (;;) {
+        Str255 text(notes.Lines[line].view());
+        uint8_t end = EndGoOn;
+        EditTextField(fieldColumn, static_cast<int16_t>(kFirstRow + line), 50, 0, text, 15, 0, end);
+        notes.Lines[line] = text.view().substr(0, 50);
+        if (GetMouseButtons() == 2) {
+            int32_t clicked = line;
+            uint8_t code = 0;
+            PollDialogClick(popup.x1, static_cast<int16_t>(16 * kFirstRow), popup.x2,
+                            static_cast<int16_t>(16 * (kFirstRow + 4) - 1), 0, 3, ok, cancel,
+                            clicked, code);
+            WaitMouseRelease();
+            if (code == EndCancel || code == EndF1) {
+                end = code;
+            } else {
+                line = std::clamp<int32_t>(clicked, 0, 3);
+                continue;
+            }
+        }
+        if (end == EndCancel) break;
+        if (end == EndF1) {
+            WriteParamGroup(kProgramNotesGroup, &notes, sizeof notes);
+            break;
+        }
+        if (end == EndAccept || end == EndDown || end == EndPgDn) line = std::min(line + 1, 3);
+        if (end == EndUp || end == EndPgUp) line = std::max(line - 1, 0);
+    }
+    ClosePopup(popup);
 }
 
 } // namespace vumo

@@ -7,6 +7,5 @@ namespace vumo {
 
 // The default mail program; this host keeps no such setting, so the name is empty.
 Str255 GetDefaultMailProgram();
-void HandOverMode(); // 3190
 
 } // namespace vumo

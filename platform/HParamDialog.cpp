@@ -506,4 +506,16 @@ void EditValuesDialog(const Str255& title, const Str255& label1, float& value1, 
     endCode = items[kDialogResultItem].decimals;
 }
 
+TDialogItem& SetDialogItem(TDialogItem& item, const Str255& label, char kind, float value, float minimum,
+                           float maximum, int width, int decimals) {
+    item.label = ShortString<39>(label.view());
+    item.kind = kind;
+    item.value = value;
+    item.minimum = minimum;
+    item.maximum = maximum;
+    item.width = static_cast<uint8_t>(width);
+    item.decimals = static_cast<uint8_t>(decimals);
+    return item;
+}
+
 } // namespace vumo

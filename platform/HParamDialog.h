@@ -53,6 +53,9 @@ void ParamDialogNoDim(const Str255& title, TDialogItem* items, uint16_t count, c
 void ParamDialogHelp(const Str255& title, TDialogItem* items, uint16_t count, const Str255& pictureKey,
                      int16_t pictureWidth, int16_t pictureHeight);
 void ShowParamDialog(const Str255& title, TDialogItem* items, uint16_t count);
+// Describes one row: its label, kind, value, range, field width and decimals.
+TDialogItem& SetDialogItem(TDialogItem& item, const Str255& label, char kind, float value, float minimum,
+                           float maximum, int width = 8, int decimals = 0);
 void EditValuesDialog(const Str255& title, const Str255& label1, float& value1, const Str255& label2, float& value2,
                       const Str255& label3, float& value3, const Str255& label4, float& value4, int16_t count,
                       uint8_t& endCode);

@@ -1,0 +1,447 @@
+// The ways to an NC program: "DIN/ISO" (3107) with the settings popup, the chooser and the file
+// dialog; "DIN/ISO auto" (3112) without a question; output for a given or the stored
+// controller; the automatic runs that ask nothing; and the hand-over (3113) to the configured
+// machine-control program.
+#include "tests/ncout/NcDialogFixture.h"
+
+#include "exchange/ExchangeServices.h"
+#include "ncout/HandOver.h"
+#include "ncout/NcOutput.h"
+
+#include <filesystem>
+
+namespace vumo::test {
+namespace {
+
+class NcEntry : public NcDialogTest {
+  protected:
+    void SetUp() override {
+        NcDialogTest::SetUp();
+        Host().realSpawn = false;
+        WriteRecords("VekAR1.TMP", SquareJob());
+    }
+    bool Dispatch(uint16_t command, bool automatic) {
+        Program.CurrentCommand = command;
+        const bool handled = DispatchFileCommand("VekAR1.TMP", automatic);
+        EXPECT_TRUE(Host().ScriptDone()) << "command " << command << ": the script was used up";
+        return handled;
+    }
+    std::string Work(const std::string& name) const {
+        return std::string(Program.WorkFolder.view()) + name;
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+    void Remove(const std::string& name) const { std::filesystem::remove(Path(name)); }
+    void AnswerBox() { Enter(); }
+};
+
+TEST_F(NcEntry, DinIsoExportThenAutoExportWithoutAQuestion) {
+    // The popup: the name box opens the chooser; code 3 ("EBERLE", ".NC"); OK; then the file.
+    Area(6);
+    Chooser(ChooserControl::Row, 3);
+    Chooser(ChooserControl::Ok);
+    Area(4);
+    Type("JOB");
+    Enter();
+    EXPECT_TRUE(Dispatch(3107, false));
+    ASSERT_TRUE(Exists("JOB.NC"));
+    const std::string program = ReadFile("JOB.NC");
+    EXPECT_NE(program.find("X20"), std::string::npos);
+    TNcOutputSettings g = Settings();
+    EXPECT_EQ(+g.ControllerIndex, 3);
+    EXPECT_EQ(g.OutputFileName.str(), Work("JOB.NC"));
+    Str255 folder;
+    ReadParamGroup(11, &folder, sizeof folder);
+    EXPECT_EQ(folder.str(), std::string(Program.WorkFolder.view())) << "the export folder";
+
+    // "ISO Auto-Export": the same file with the stored controller, nothing asked.
+    Remove("JOB.NC");
+    EXPECT_TRUE(Dispatch(3112, false));
+    EXPECT_EQ(ReadFile("JOB.NC"), program);
+
+    // 3107 in its automatic form asks only for the file, with the stored controller.
+    Type("AGAIN");
+    Enter();
+    EXPECT_TRUE(Dispatch(3107, true));
+    EXPECT_EQ(ReadFile("AGAIN.NC"), program);
+}
+
+TEST_F(NcEntry, NothingIsAskedForAnEmptyPathFileOrAfterACancel) {
+    WriteRecords("VekAR1.TMP", {});
+    EXPECT_TRUE(Dispatch(3107, false)); // no popup opens: the script is empty
+
+    WriteRecords("VekAR1.TMP", SquareJob());
+    Area(5); // the popup cancelled
+    EXPECT_FALSE(ChooseNcAndWrite("VekAR1.TMP"));
+    Area(4);
+    Esc(); // the file dialog cancelled
+    EXPECT_FALSE(ChooseNcAndWrite("VekAR1.TMP"));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(Settings().OutputFileName.Empty());
+
+    // "DIN/ISO auto" without a stored name says so and writes nothing.
+    AnswerBox();
+    EXPECT_FALSE(OutputNcAuto("VekAR1.TMP"));
+}
+
+TEST_F(NcEntry, OutputNamesAreCheckedForTheirController) {
+    struct Case {
+        int32_t code;
+        const char* typed;
+        const char* file; // empty: refused
+        bool box;
+    };
+    const Case cases[] = {
+        {32, "A12", "", true},         // digits only
+        {32, "123", "123.EIA", false}, //
+        {14, "X", "", true},           //
+        {62, "ABCD", "ABCD", true},    // doubtful: said, but written
+        {62, "O1234", "O1234", false}, //
+        {12, "PLAIN", "PLAIN", false}, // no default extension
+    };
+    for (const Case& c : cases) {
+        Type(c.typed);
+        Enter();
+        if (c.box) AnswerBox();
+        const bool written = OutputNcForMachine("VekAR1.TMP", c.code);
+        EXPECT_TRUE(Host().ScriptDone()) << c.typed;
+        EXPECT_EQ(written, *c.file != 0) << c.code << " " << c.typed;
+        if (*c.file) {
+            EXPECT_TRUE(Exists(c.file)) << c.file;
+            EXPECT_EQ(Settings().OutputFileName.str(), Work(c.file));
+        }
+    }
+}
+
+TEST_F(NcEntry, AStoredControllerOutsideTheTableIsRefusedBeforeAnyRowIsRead) {
+    TNcOutputSettings g = Settings();
+    g.OutputFileName = Work("OUT.NC");
+    for (int16_t bad : {int16_t{125}, int16_t{500}, int16_t{30000}}) {
+        g.ControllerIndex = bad;
+        Store(g);
+        PendingErrorCode = 0;
+        AnswerBox(); // the error box; no file dialog follows
+        EXPECT_FALSE(OutputNcStoredController("VekAR1.TMP")) << bad;
+        EXPECT_EQ(PendingErrorCode, 4480);
+        AnswerBox();
+        EXPECT_FALSE(OutputNcAuto("VekAR1.TMP")) << bad;
+        EXPECT_TRUE(Host().ScriptDone()) << bad;
+        EXPECT_FALSE(Exists("OUT.NC"));
+    }
+    // The extra dialect is no table entry but a dialect.
+    g.ControllerIndex = 999;
+    Store(g);
+    EXPECT_TRUE(OutputNcAuto("VekAR1.TMP"));
+    EXPECT_TRUE(Exists("OUT.NC"));
+    // No stored controller at all: the controller is asked for.
+    g.ControllerIndex = -1;
+    Store(g);
+    Area(5);
+    EXPECT_FALSE(OutputNcStoredController("VekAR1.TMP"));
+    EXPECT_TRUE(Host().ScriptDone());
+}
+
+TEST_F(NcEntry, AutomaticRunsAskNoDialectQuestionAndShowNoDialectBox) {
+    static int asked = 0;
+    static bool answer = true;
+    asked = 0;
+    NcUi.AskYesNo = [](const std::string&) {
+        ++asked;
+        return answer;
+    };
+    // Dialect 12 asks about compensation, 31 about its option blocks; the answer is kept for
+    // the runs that ask nothing.
+    for (int32_t code : {12, 31}) {
+        for (bool given : {true, false}) {
+            asked = 0;
+            answer = given;
+            ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "ASK.NC", "ASK", false, code),
+                      NcRunResult::Written);
+            EXPECT_EQ(asked, 1) << code;
+            asked = 0;
+            ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "AUTO.NC", "AUTO", true, code),
+                      NcRunResult::Written);
+            EXPECT_EQ(asked, 0) << code;
+            EXPECT_EQ(ReadFile("AUTO.NC"), ReadFile("ASK.NC")) << code << " " << given;
+        }
+    }
+    // Dialect 5 limits the spindle speed with a box, 36 and 51 name an unnamed tool with one.
+    std::vector<TVectorRecord> unnamed = SquareJob();
+    for (auto& r : unnamed)
+        if (r.Op == OpToolName1) r = TextRecord(OpToolName1, "");
+    WriteRecords("VekAR1.TMP", unnamed);
+    for (int32_t code : {5, 36, 51}) {
+        Notes().clear();
+        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, code), NcRunResult::Written);
+        EXPECT_TRUE(Notes().empty()) << code;
+        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", false, code), NcRunResult::Written);
+        EXPECT_EQ(Notes().size(), 1u) << code;
+    }
+}
+
+TEST_F(NcEntry, ACancelledRunIsReportedAsAFailure) {
+    NcUi.AbortRequested = [] { return true; };
+    TNcOutputSettings g = Settings();
+    g.OutputFileName = Work("OUT.NC");
+    Store(g);
+    PendingErrorCode = 0;
+    EXPECT_FALSE(OutputNcAuto("VekAR1.TMP"));
+    EXPECT_EQ(PendingErrorCode, 1) << "the cancel is reported and journaled";
+    EXPECT_EQ(ReadFile("OUT.NC").find("M30"), std::string::npos) << "no program end";
+
+    // An unreadable input leaves no program behind.
+    PendingErrorCode = 0;
+    NcUi.AbortRequested = [] { return false; };
+    Remove("OUT.NC");
+    EXPECT_FALSE(WriteNcProgram("NONE.TMP", "OUT.NC", "OUT", true, 0) == NcRunResult::Written);
+    EXPECT_NE(PendingErrorCode, 0);
+    EXPECT_FALSE(Exists("OUT.NC"));
+}
+
+// ---- The hand-over
+// -------------------------------------------------------------------------------
+
+TEST_F(NcEntry, AHandOverWritesWithTheTargetsOwnRowAndKeepsTheStoredController) {
+    // The stored controller is 0; row 37 asks for tool variables, row 0 does not.
+    TNcOutputSettings g = Settings();
+    g.OptionRows[37].ToolVariablesOption = 1;
+    Store(g);
+    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OWN.DIN", "OWN", true, 37, true), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "STORED.DIN", "STORED", true, 37), NcRunResult::Written);
+    EXPECT_NE(ReadFile("OWN.DIN").find("F[VorschubXY"), std::string::npos);
+    EXPECT_EQ(ReadFile("STORED.DIN").find("F[VorschubXY"), std::string::npos);
+    EXPECT_EQ(+Settings().ControllerIndex, 0);
+
+    // Mach3 and KinetiC-NC only need their settings; no program is started.
+    struct Case {
+        uint16_t mode;
+        int32_t code;
+    };
+    for (const Case c : {Case{HandOverMach3, 86}, Case{HandOverKinetic, 115}}) {
+        g = Settings();
+        g.ControllerIndex = 3;
+        g.HandOverMode = c.mode;
+        g.Mach3DataFile = Work("M.TAP");
+        g.KineticDataFile = Work("K.DIN");
+        g.OutputFileName = Work("HAND.OUT");
+        Store(g);
+        Remove("HAND.OUT");
+        EXPECT_TRUE(Dispatch(3113, false));
+        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "DIRECT.OUT", "HAND", true, c.code, true),
+                  NcRunResult::Written);
+        EXPECT_EQ(ReadFile("HAND.OUT"), ReadFile("DIRECT.OUT")) << c.mode;
+        EXPECT_EQ(+Settings().ControllerIndex, 3) << "the user's controller stays";
+        EXPECT_TRUE(Host().spawned.empty());
+    }
+}
+
+TEST_F(NcEntry, AHandOverStartsTheTargetProgramWithItsDataFile) {
+    WriteFile("gpilote", "#!/bin/sh\n");
+    WriteFile("winpcnc", "#!/bin/sh\n");
+    struct Case {
+        uint16_t mode;
+        Str255 TNcOutputSettings::*program;
+        std::vector<std::string> arguments; // after the program; "<data>" the data file's path
+    };
+    const Case cases[] = {
+        {HandOverEdiTasc, &TNcOutputSettings::EdiTascProgram, {"DATA.ISO"}},
+        {HandOverGPilote, &TNcOutputSettings::GPiloteProgram, {"<data>"}},
+        {HandOverRemote, &TNcOutputSettings::RemoteProgram, {"<data>", "/RESTORE"}},
+        {HandOverWinPcNcIso, &TNcOutputSettings::WinPcNcProgram, {}},
+    };
+    for (const Case& c : cases) {
+        Host().spawned.clear();
+        TNcOutputSettings g = Settings();
+        g.HandOverMode = c.mode;
+        g.*c.program = Work(c.mode == HandOverWinPcNcIso ? "winpcnc" : "gpilote");
+        g.OutputFileName = Work("DATA.ISO");
+        Store(g);
+        Remove("DATA.ISO");
+        EXPECT_TRUE(Dispatch(3113, false));
+        EXPECT_TRUE(Exists("DATA.ISO")) << c.mode;
+        ASSERT_EQ(Host().spawned.size(), 1u) << c.mode;
+        const std::vector<std::string>& argv = Host().spawned[0];
+        const std::string program = c.mode == HandOverWinPcNcIso ? "winpcnc" : "gpilote";
+        std::vector<std::string> expected = {Path(program).string()};
+        for (const std::string& a : c.arguments)
+            expected.push_back(a == "<data>" ? Path("DATA.ISO").string() : a);
+        EXPECT_EQ(argv, expected) << c.mode;
+    }
+    // WinPC-NC already running with its work file: written, not started.
+    WriteFile("winpcnc.fil", "");
+    Host().spawned.clear();
+    Remove("DATA.ISO");
+    EXPECT_TRUE(Dispatch(3113, false));
+    EXPECT_TRUE(Exists("DATA.ISO"));
+    EXPECT_TRUE(Host().spawned.empty());
+
+    // A data file that cannot be written: the program is not started.
+    TNcOutputSettings failing = Settings();
+    failing.HandOverMode = HandOverGPilote;
+    failing.OutputFileName = Work("NOFOLDER\\DATA.ISO");
+    Store(failing);
+    AnswerBox();
+    EXPECT_TRUE(Dispatch(3113, false));
+    EXPECT_TRUE(Host().spawned.empty());
+
+    // A missing program: the box, nothing written, nothing started.
+    TNcOutputSettings g = Settings();
+    g.HandOverMode = HandOverGPilote;
+    g.GPiloteProgram = Work("missing");
+    Store(g);
+    Remove("DATA.ISO");
+    AnswerBox();
+    EXPECT_TRUE(Dispatch(3113, false));
+    EXPECT_FALSE(Exists("DATA.ISO"));
+    EXPECT_TRUE(Host().spawned.empty());
+}
+
+TEST_F(NcEntry, TheCheckBeforeAnAutomaticHandOver) {
+    WriteFile("winpcnc", "#!/bin/sh\n");
+    struct Case {
+        uint16_t mode;
+        const char* program;
+        const char* data;
+        bool active;
+        uint8_t check;
+    };
+    const Case cases[] = {
+        {HandOverKinetic, "", "", true, 0},
+        {HandOverMach3, "", "", true, 0},
+        {HandOverWinPcNcIso, "winpcnc", "D", true, 0},
+        {HandOverWinPcNcHpgl, "winpcnc", "", true, 1},
+        {HandOverGieTecDxf, "nothing", "D", true, 1},
+        {HandOverAutoExport, "winpcnc", "D", false, 0},
+        {HandOverEdiTasc, "", "D", false, 1},
+    };
+    for (const Case& c : cases) {
+        TNcOutputSettings g = Settings();
+        g.HandOverMode = c.mode;
+        g.WinPcNcProgram = *c.program ? Work(c.program) : std::string();
+        g.OutputFileName = c.data;
+        Store(g);
+        EXPECT_EQ(IsAutoHandOverActive(), c.active) << c.mode;
+        if (c.check) AnswerBox();
+        EXPECT_EQ(CheckHandOverProgram(), c.check) << c.mode;
+        EXPECT_TRUE(Host().ScriptDone()) << c.mode;
+    }
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// The hand-over menu and the target dialogs: icon menus that open 32 pixels above the mouse.
+class NcHandOverMenus : public NcDialogTest {
+  protected:
+    static constexpr int kX = 400, kY = 400;
+    void SetUp() override {
+        NcDialogTest::SetUp();
+        Host().ScriptMouseMove(kX, kY);
+    }
+    // Entry j of a titled menu opened with the mouse at (x, y); the mouse stays there.
+    void Entry(int j, int& x, int& y) {
+        const int ex = x + 30, ey = y - 32 + 24 + 4 + 21 * (j - 1) + 10;
+        Tap(ex, ey);
+        x = ex, y = ey;
+    }
+    void Leave(int x, int y) { Tap(x, y, host::MouseButton::Right); }
+};
+
+TEST_F(NcHandOverMenus, ChoosingMach3SetsTheModeAndItsDataFile) {
+    int x = kX, y = kY;
+    Entry(8, x, y); // "Mach3"
+    Entry(1, x, y); // its data file
+    Type("MILL");
+    Enter();
+    Host().ScriptWait(40); // the file dialog lets its last key go
+    Leave(x, y);
+    HandOverMenu();
+    EXPECT_TRUE(Host().ScriptDone());
+    const TNcOutputSettings g = Settings();
+    EXPECT_EQ(+g.HandOverMode, HandOverMach3);
+    const std::string file = std::string(Program.WorkFolder.view()) + "MILL.TAP";
+    EXPECT_EQ(g.Mach3DataFile.str(), file);
+    EXPECT_EQ(g.OutputFileName.str(), file);
+
+    // Leaving the menu changes nothing.
+    Leave(kX, kY);
+    HandOverMenu();
+    EXPECT_EQ(+Settings().HandOverMode, HandOverMach3);
+}
+
+TEST_F(NcHandOverMenus, WinPcNcPathsAreClearedAndStayClearedAfterLeaving) {
+    TNcOutputSettings g = Settings();
+    g.WinPcNcProgram = "C:\\nowhere\\winpcnc";
+    g.OutputFileName = "C:\\nowhere\\WINPCNC.TMP";
+    Store(g);
+    int x = kX, y = kY;
+    Entry(3, x, y); // "WinPC-NC + HPGL" from the automatic targets
+    Enter();        // yes to the search, which finds nothing on this host
+    Entry(3, x, y); // "Pfad loeschen"
+    Leave(x, y);
+    ChooseAutoHandOver();
+    EXPECT_TRUE(Host().ScriptDone());
+    g = Settings();
+    EXPECT_EQ(+g.HandOverMode, HandOverWinPcNcHpgl);
+    EXPECT_TRUE(g.WinPcNcProgram.Empty());
+    EXPECT_TRUE(g.OutputFileName.Empty());
+}
+
+TEST_F(NcHandOverMenus, TheGeneralValuesPage) {
+    int x = kX, y = kY;
+    Entry(6, x, y); // the general values
+    Type("5");
+    Enter(); // start X, then on past the last item: OK
+    for (int i = 0; i < 6; ++i) Enter();
+    ChooseAutoHandOver();
+    EXPECT_TRUE(Host().ScriptDone());
+    const TNcOutputSettings g = Settings();
+    EXPECT_FLOAT_EQ(+g.StartX, 5.0f);
+    EXPECT_EQ(+g.HandOverMode, 0) << "the mode stays";
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+using NcProgramNotes = NcDialogTest;
+
+TEST_F(NcProgramNotes, LinesAreEditedInTurnAndKeptOnlyOnOk) {
+    const auto notes = [] {
+        TProgramNotes n{};
+        ReadParamGroup(kProgramNotesGroup, &n, sizeof n);
+        return n;
+    };
+    // Enter goes to the next line, not past the fourth; Up goes back; F1 is OK.
+    Type("FIRST");
+    Enter();
+    Type("SECOND");
+    Enter();
+    Enter();
+    Enter();
+    Type("FOURTH");
+    Enter();
+    Keys(Key(host::VkUp, 72, true));
+    Type("3");
+    Keys(Key(0x70, 59)); // F1
+    ProgramNotesDialog("Siemens 8M");
+    EXPECT_TRUE(Host().ScriptDone());
+    TProgramNotes n = notes();
+    EXPECT_EQ(n.Lines[0].str(), "FIRST");
+    EXPECT_EQ(n.Lines[1].str(), "SECOND");
+    EXPECT_EQ(n.Lines[2].str(), "3");
+    EXPECT_EQ(n.Lines[3].str(), "FOURTH");
+
+    // Esc leaves without saving.
+    Type("LOST");
+    Esc();
+    ProgramNotesDialog("Siemens 8M");
+    EXPECT_EQ(notes().Lines[0].str(), "FIRST");
+}
+
+} // namespace
+} // namespace vumo::test
