@@ -1,10 +1,18 @@
 // Rendering text lines into a record file: 4,000 lines of 100 characters in the default
 // engraving font, with its glyph data cached in memory and, for comparison, with a font too
-// large for the cache, whose glyphs are read from the file one by one.
+// large for the cache, whose glyphs are read from the file one by one. The same 4,000 lines
+// as a drawing's text store rendered into their layer file, as the program does it.
 #include "fonts/HZE.h"
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/host/Host.h"
+#include "platform/host/HostHeadless.h"
+#include "text/TextLineStore.h"
+#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +62,9 @@ bool PrepareFolder() {
     return true;
 }
 
+const std::string kText = "Vumo engraves text: AVTAWAY 0123456789 \x8E\x99\x9A\x84\x94\x81\xE1 The "
+                          "quick brown fox jumps over lazy dogs!!";
+
 void RenderLines(benchmark::State& state, const char* fontName) {
     if (!PrepareFolder()) {
         state.SkipWithError("the default font was not found in the program folder");
@@ -66,9 +77,7 @@ void RenderLines(benchmark::State& state, const char* fontName) {
     line.FontName = fontName;
     line.Height = 5;
     line.Alignment = 76;
-    const std::string text =
-        "Vumo engraves text: AVTAWAY 0123456789 \x8E\x99\x9A\x84\x94\x81\xE1 The quick brown fox jumps over lazy dogs!!";
-    line.Text = text.substr(0, 100);
+    line.Text = kText.substr(0, 100);
     int64_t records = 0;
     for (auto _ : state) {
         uint16_t handle = 0;
@@ -87,10 +96,80 @@ void RenderLines(benchmark::State& state, const char* fontName) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-void BM_RenderTextLinesCached(benchmark::State& state) { RenderLines(state, kDefaultFontFile); }
-void BM_RenderTextLinesUncached(benchmark::State& state) { RenderLines(state, "BIGFONT.HZE"); }
+// A program state for the store: headless host, parameters, one layer.
+bool PrepareStore() {
+    static bool ready = false;
+    if (ready) return true;
+    if (!PrepareFolder()) return false;
+    Program.WorkFolder = ExpandPath("");
+    Program.ProgramFolder = Program.WorkFolder;
+    host::Install(std::make_unique<host::HeadlessBackend>(1280, 1024));
+    CreateMainWindow(0, 3);
+    GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
+    OpenGraphics();
+    SetDefaultParams();
+    LayerFiles.HighestLayer = 0;
+    ready = true;
+    return true;
+}
+
+// 4,000 lines of 100 characters in "HS01.TMP", all on layer 0.
+void WriteStore(const char* fontName) {
+    TTextHeader h;
+    h.LineCount = kLines;
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    TTextLine line;
+    line.FontName = fontName;
+    line.Height = 5;
+    line.Alignment = 76;
+    line.Text = kText.substr(0, 100);
+    for (int i = 0; i < kLines; ++i) {
+        // Within the coordinate range of a line: four columns of 1,000 lines.
+        line.X = static_cast<float>(i / 1000) * 800.0f;
+        line.Y = static_cast<float>(i % 1000) * 8.0f;
+        bytes.append(reinterpret_cast<const char*>(&line), sizeof line);
+    }
+    std::ofstream(kTextLineFile, std::ios::binary) << bytes;
+}
+
+void RenderStore(benchmark::State& state, const char* fontName) {
+    if (!PrepareStore()) {
+        state.SkipWithError("the default font was not found in the program folder");
+        return;
+    }
+    Geo = TGeometryState{};
+    FreeFontBuffers();
+    WriteStore(fontName);
+    int64_t records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream("Layer0.TMP", std::ios::binary | std::ios::trunc).flush();
+        state.ResumeTiming();
+        RenderTextLinesToLayers(false);
+        records = Drawing.LayerRecordCount[0];
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["cached"] = FontEngine.DataCached ? 1 : 0;
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_RenderStoreToLayersCached(benchmark::State& state) {
+    RenderStore(state, kDefaultFontFile);
+}
+void BM_RenderStoreToLayersUncached(benchmark::State& state) {
+    RenderStore(state, "BIGFONT.HZE");
+}
+
+void BM_RenderTextLinesCached(benchmark::State& state) {
+    RenderLines(state, kDefaultFontFile);
+}
+void BM_RenderTextLinesUncached(benchmark::State& state) {
+    RenderLines(state, "BIGFONT.HZE");
+}
 
 } // namespace
 
 BENCHMARK(BM_RenderTextLinesCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderTextLinesUncached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStoreToLayersCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStoreToLayersUncached)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 
 #include "fonts/HZE_format.h"
 #include "platform/H3SYS_files.h"
+#include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 
 #include <algorithm>
@@ -137,6 +139,7 @@ void SortFontsByDisplayName() {
 }
 
 void RebuildFontIndex(bool byFileName) {
+    ShowStatusMessage(0, GetText(814, -20), 274, 261);
     FontIndex.DisplayNames.clear();
     ListFontFiles();
     ShortenFontFileNames();
@@ -220,6 +223,24 @@ bool ReadFontIndex(std::vector<TFontFileName>& files, std::vector<TFontDisplayNa
         names.push_back(s);
     }
     return true;
+}
+
+void FontIndexMenu() {
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = Win.RawMouseX;
+    menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
+    menu.title = GetText(2011, -39).view();
+    menu.texts[0] = GetText(2012, -39).view();
+    menu.keys[0] = "SPEICHE";
+    menu.texts[1] = GetText(2013, -39).view();
+    menu.keys[1] = "AKTNAVIG";
+    menu.result = 1;
+    ShowIconMenu(menu);
+    if (menu.result == 1)
+        RebuildFontIndex(true);
+    else if (menu.result == 2)
+        RebuildFontIndex(false);
 }
 
 } // namespace vumo

@@ -28,6 +28,8 @@ struct TFontIndexState {
 extern TFontIndexState FontIndex;
 
 void RebuildFontIndex(bool byFileName);
+// Offers the rebuild by file name (preselected) or by display name at the mouse.
+void FontIndexMenu();
 void CheckFontsPresent();
 void ListFontFiles();
 void ShortenFontFileNames();

@@ -1,6 +1,8 @@
 #include "frame/FileDialog.h"
 
 #include "frame/FileClasses.h"
+#include "frame/FileLibrary.h"
+#include "frame/KTextDlg.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS.h"
@@ -13,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "text/TextServices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +35,10 @@ constexpr int16_t kPanelColour = 260, kWhite = 261, kBlack = 1;
 // Message numbers of the labels; 739 serves as the save mode's folder label as well.
 constexpr int16_t kLookInLabel = 3304, kNameLabel = 3296, kTypeLabel = 3295, kNoteLabel = 2824,
                   kProjectCaption = 3299, kOverwriteQuestion = 4490, kFileNotFound = 4491;
+constexpr int16_t kButtonWidth = 103, kButtonHeight = 25;
+
+// How one showing of the dialog ended.
+enum class TOutcome { Cancelled, Accepted, Library };
 
 int16_t I16(int v) {
     return static_cast<int16_t>(v);
@@ -76,9 +83,9 @@ struct TDialog {
     std::vector<std::string> entries;
     int selected = -1, top = 0;
     Str255 name;
-    std::string noteText;
+    std::string noteText; // the memo: the note to write in save mode, else the selected file's
     TPopupWindow popup;
-    TButtonRect ok, cancel, project;
+    TButtonRect ok, cancel, project, library, edit;
     int16_t col0 = 0, row0 = 0;
 
     explicit TDialog(TFileDialogRequest& r) : request(r) {}
@@ -123,7 +130,6 @@ struct TDialog {
     }
 
     void DrawNote() {
-        if (request.note) noteText = FileNoteText(request.note->Line);
         std::vector<std::string> lines(kFileNoteLines);
         size_t at = 0;
         for (auto& line : lines) {
@@ -139,6 +145,27 @@ struct TDialog {
                           kWhite, kBlack);
     }
 
+    // The preview panel: white with a single border, and inside it the preview of the selected
+    // file, drawn on the panel's own bitmap as on a paint box of its own.
+    void DrawPreview() {
+        const int16_t px = I16(8 * (col0 + kPreviewColumn)), py = I16(16 * (row0 + kListRow) + 4);
+        FillRectangleRgb(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1),
+                         0xFFFFFF);
+        SetPenRgb(0);
+        DrawFrame(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1));
+        if (!request.previewChecked || selected < 0 || selected >= int(entries.size())) return;
+        const std::string& e = entries[size_t(selected)];
+        if (e.back() == '\\') return;
+        const int w = kPreviewWidth - 2, h = kPreviewHeight - 2;
+        const TBitmap box = CreateMemoryBitmap(w, h);
+        host::Framebuffer* surface = BitmapSurface(box);
+        if (!surface) return;
+        std::fill(surface->pixels.begin(), surface->pixels.end(), 0xFFFFFFu);
+        PaintFilePreview(BitmapDC(box), TButtonRect{1, 0, 0, I16(w), I16(h)}, folder + e);
+        BlitToGlobal(px + 1, py + 1, w, h, *surface, 0, 0, host::RopSrcCopy);
+        DeleteBitmap(box);
+    }
+
     void DrawAll() {
         HideMouseCursor();
         DrawOkCancelTitle(popup.x1, popup.y1, popup.x2, popup.y2, request.title, ok, cancel);
@@ -147,18 +174,15 @@ struct TDialog {
         DrawText(kFieldColumn, kFolderRow, Cut(folder, kColumns - kFieldColumn - 2, true),
                  kColumns - kFieldColumn - 2);
         DrawList();
-        // The preview panel: white with a single border.
-        const int16_t px = I16(8 * (col0 + kPreviewColumn)), py = I16(16 * (row0 + kListRow) + 4);
-        FillRectangleRgb(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1),
-                         0xFFFFFF);
-        SetPenRgb(0);
-        DrawFrame(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1));
-        project = TButtonRect{};
-        if (ProjectUsable()) {
-            project = TButtonRect{1, px, I16(py + kPreviewHeight + 8), I16(px + 103),
-                                  I16(py + kPreviewHeight + 33)};
+        DrawPreview();
+        ButtonRects(project, library, edit);
+        if (!ProjectUsable()) project = TButtonRect{};
+        if (!request.libraryChooser) library = TButtonRect{};
+        if (!request.saveMode || !request.note) edit = TButtonRect{};
+        if (project.flag)
             DrawTextButton(GetText(kProjectCaption, -12), project, kPanelColour, kBlack, false);
-        }
+        if (library.flag) DrawTextButton(GetText(2044, -20), library, kPanelColour, kBlack, false);
+        if (edit.flag) DrawTextButton(GetText(3298, -12), edit, kPanelColour, kBlack, false);
         DrawText(1, kNoteRow, GetText(kNoteLabel, -29).view(), 29);
         DrawNote();
         DrawText(1, kNameRow, GetText(kNameLabel, -12).view(), kLabelColumns);
@@ -175,16 +199,19 @@ struct TDialog {
         if (selected >= top + kListRows) top = selected - kListRows + 1;
         const std::string& e = entries[size_t(selected)];
         name = e;
-        noteText.clear();
-        if (e.back() != '\\') noteText = ReadFileNoteText(folder + e, Lower(NameExtension(e)));
+        if (!request.saveMode) {
+            noteText.clear();
+            if (e.back() != '\\') noteText = ReadFileNoteText(folder + e, Lower(NameExtension(e)));
+        }
         DrawList();
         DrawNote();
+        DrawPreview();
     }
 
     void OpenFolder(const std::string& to) {
         folder = NormalFolder(to);
         name = "";
-        noteText.clear();
+        if (!request.saveMode) noteText.clear();
         ReadFolder();
         DrawAll();
     }
@@ -237,19 +264,57 @@ struct TDialog {
             }
         }
         request.fileName = std::string(ExpandPath(full).view());
+        if (request.saveMode && request.note) SetFileNoteText(*request.note, noteText);
         return true;
     }
 
-    // A left click: true when it ends the dialog, with accepted telling how.
-    bool Click(int16_t mx, int16_t my, bool& accepted) {
-        if (mx > ok.x1 && mx < ok.x2 && my > ok.y1 && my < ok.y2) return (accepted = Accept());
+    // The note editor on the memo, with the dialog's captions.
+    void EditNote() {
+        auto caption = [](int16_t n, int16_t length) {
+            return std::string(GetText(n, length).view());
+        };
+        const std::string okText = caption(192, -8), cancelText = caption(668, -12),
+                          questionCaption = caption(1170, -39), formCaption = caption(3305, -39),
+                          question = caption(3306, -39);
+        EditFileNoteText(noteText, okText.c_str(), cancelText.c_str(), questionCaption.c_str(),
+                         formCaption.c_str(), question.c_str());
+        DrawAll();
+    }
+
+    // The library button: the dialog closes with its folder and typed name.
+    void LeaveForLibrary() {
+        std::string typed(TrimTrailingSpaces(TrimLeadingBlanks(name.view()).view()).view());
+        std::string full = IsAbsolute(typed) ? typed : folder + typed;
+        if (DirectoryExistsChecked(full) && (full.empty() || full.back() != '\\')) full += '\\';
+        request.fileName = full;
+    }
+
+    // A left click: true when it ends the dialog, with outcome telling how.
+    bool Click(int16_t mx, int16_t my, TOutcome& outcome) {
+        auto on = [&](const TButtonRect& b) {
+            return b.flag && mx > b.x1 && mx < b.x2 && my > b.y1 && my < b.y2;
+        };
+        auto accept = [&] {
+            if (!Accept()) return false;
+            outcome = TOutcome::Accepted;
+            return true;
+        };
+        if (mx > ok.x1 && mx < ok.x2 && my > ok.y1 && my < ok.y2) return accept();
         if (mx > cancel.x1 && mx < cancel.x2 && my > cancel.y1 && my < cancel.y2) {
-            accepted = false;
+            outcome = TOutcome::Cancelled;
             return true;
         }
-        if (project.flag && mx > project.x1 && mx < project.x2 && my > project.y1 &&
-            my < project.y2) {
+        if (on(project)) {
             OpenFolder(request.projectFolder);
+            return false;
+        }
+        if (on(library)) {
+            LeaveForLibrary();
+            outcome = TOutcome::Library;
+            return true;
+        }
+        if (on(edit)) {
+            EditNote();
             return false;
         }
         const int column = mx / 8 - col0, row = my / 16 - row0;
@@ -263,7 +328,7 @@ struct TDialog {
                 return false;
             }
             // A second click on the selected file takes it.
-            if (n == selected) return (accepted = Accept());
+            if (n == selected) return accept();
             ShowEntry(n);
             return false;
         }
@@ -272,8 +337,9 @@ struct TDialog {
         return false;
     }
 
-    bool Run() {
+    TOutcome Run() {
         filters = SplitFileFilter(request.filter);
+        noteText = request.saveMode && request.note ? FileNoteText(*request.note) : std::string();
         // The start folder and name: a name without a file part, or with "*", names a folder.
         std::string given = request.fileName;
         const size_t sep = given.find_last_of("\\/");
@@ -299,7 +365,7 @@ struct TDialog {
         popup.cellAligned = 1;
         OpenPopup(popup);
         DrawAll();
-        bool accepted = false;
+        TOutcome outcome = TOutcome::Cancelled;
         for (;;) {
             uint8_t end = EndGoOn;
             EditTextField(I16(col0 + kFieldColumn), I16(row0 + kNameRow), kFieldWidth, 0, name,
@@ -308,12 +374,15 @@ struct TDialog {
             if (buttons == 2) {
                 int16_t mx = 0, my = 0;
                 ReadMouse(mx, my);
-                if (Click(mx, my, accepted)) break;
+                if (Click(mx, my, outcome)) break;
                 continue;
             }
             if (end == EndCancel) break;
             if (end == EndAccept && buttons == 0) {
-                if ((accepted = Accept())) break;
+                if (Accept()) {
+                    outcome = TOutcome::Accepted;
+                    break;
+                }
             } else if (end == EndUp) {
                 ShowEntry(selected < 0 ? 0 : selected - 1);
             } else if (end == EndDown) {
@@ -327,7 +396,22 @@ struct TDialog {
             }
         }
         ClosePopup(popup);
-        return accepted;
+        return outcome;
+    }
+
+    std::string CurrentPattern() const { return Filter() ? Filter()->pattern : "*.*"; }
+
+    // The project, library and edit buttons: the first two below the preview, the edit button
+    // beside the note.
+    void ButtonRects(TButtonRect& projectButton, TButtonRect& libraryButton,
+                     TButtonRect& editButton) const {
+        const int16_t px = I16(8 * (col0 + kPreviewColumn)),
+                      py = I16(16 * (row0 + kListRow) + 4 + kPreviewHeight + 8);
+        projectButton = TButtonRect{1, px, py, I16(px + kButtonWidth), I16(py + kButtonHeight)};
+        libraryButton = TButtonRect{1, px, I16(py + kButtonHeight + 5), I16(px + kButtonWidth),
+                                    I16(py + 2 * kButtonHeight + 5)};
+        const int16_t ey = I16(16 * (row0 + kNoteRow + 1) + 4);
+        editButton = TButtonRect{1, px, ey, I16(px + kButtonWidth), I16(ey + kButtonHeight)};
     }
 };
 
@@ -370,9 +454,45 @@ void FileDialogTypePoint(int16_t& x, int16_t& y) {
     y = I16(16 * (row + kTypeRow) + 10);
 }
 
-bool RunFileDialog(TFileDialogRequest& request) {
+void FileDialogButtonPoint(TFileDialogButton button, int16_t& x, int16_t& y) {
+    TFileDialogRequest request;
     TDialog dialog(request);
-    return dialog.Run();
+    DialogOrigin(dialog.col0, dialog.row0);
+    TButtonRect project, library, edit;
+    dialog.ButtonRects(project, library, edit);
+    const TButtonRect& b = button == TFileDialogButton::Project   ? project
+                           : button == TFileDialogButton::Library ? library
+                                                                  : edit;
+    x = I16((b.x1 + b.x2) / 2);
+    y = I16((b.y1 + b.y2) / 2);
+}
+
+bool RunFileDialog(TFileDialogRequest& request) {
+    for (;;) {
+        TDialog dialog(request);
+        const TOutcome outcome = dialog.Run();
+        if (outcome != TOutcome::Library) return outcome == TOutcome::Accepted;
+        // The library chooses in the dialog's folder with its filter; when it chooses nothing
+        // the dialog comes back.
+        const std::string& given = request.fileName;
+        const size_t sep = given.find_last_of("\\/");
+        const std::string folder =
+            sep == std::string::npos ? std::string() : given.substr(0, sep + 1);
+        std::string chosen;
+        if (request.libraryChooser(folder, dialog.CurrentPattern(), chosen)) {
+            request.fileName = chosen;
+            return true;
+        }
+    }
+}
+
+bool ChooseFromLibrary(const std::string& folder, const std::string& pattern, std::string& result) {
+    WaitMouseRelease();
+    Str255 path;
+    const bool chosen =
+        BrowseFileLibrary(Str255(folder.substr(0, 255)), Str255(pattern.substr(0, 255)), path, 255);
+    result = chosen ? std::string(path.view()) : std::string();
+    return chosen;
 }
 
 void ChooseFileDialog(const Str255& defaultName, const Str255& extension, uint8_t fileClass,
@@ -385,6 +505,12 @@ void ChooseFileDialog(const Str255& defaultName, const Str255& extension, uint8_
     request.previewEnabled = request.previewChecked =
         PreviewAllowed(fileClass, extension.view(), request.saveMode);
     request.projectFolder = std::string(Program.WorkFolder.view()) + "PROJECT\\";
+    // Saving a drawing, tool library or compensation set writes the note of the current drawing.
+    const std::string& filter = request.filter;
+    if (request.saveMode &&
+        (filter == "SLD|*.SLD|" || filter == "WZB|*.wzb|" || filter == "AKV|*.akv|"))
+        request.note = &DrawingHeader().Note;
+    request.libraryChooser = ChooseFromLibrary;
     DimScreen(80);
     const bool chosen = RunFileDialog(request);
     UndimScreen();

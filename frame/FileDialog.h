@@ -9,6 +9,8 @@
 #pragma once
 
 #include "frame/FileNote.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HButtons.h"
 #include "platform/ShortString.h"
 
 #include <cstdint>
@@ -26,10 +28,21 @@ struct TFileDialogRequest {
     int filterIndex = 1; // 1-based; written back when the dialog closes
     bool previewEnabled = false, previewChecked = false;
     std::string projectFolder; // the folder of the project button, ending in "\"
-    TFileNote* note = nullptr; // shown in save mode
+    // The note shown in save mode, edited by the edit button and written when a name is
+    // accepted; none leaves the edit button off.
+    TFileNoteLines* note = nullptr;
+    // The library button: lets the user pick a file of folder whose extension one of the
+    // patterns names ("*.sld;*.ro1"); true with the chosen path in result. None leaves the
+    // button off.
+    bool (*libraryChooser)(const std::string& folder, const std::string& pattern,
+                           std::string& result) = nullptr;
 };
 
-// Runs the dialog; true when the user chose a name (then in request.fileName).
+// The dialog's library chooser: the thumbnail browser.
+bool ChooseFromLibrary(const std::string& folder, const std::string& pattern, std::string& result);
+
+// Runs the dialog; true when the user chose a name (then in request.fileName), in the dialog or
+// through the library button.
 bool RunFileDialog(TFileDialogRequest& request);
 
 // The whole choice of a file as callers ask for it: defaultName a start folder or proposed name,
@@ -44,10 +57,26 @@ void ChooseFileDialog(const Str255& defaultName, const Str255& extension, uint8_
 // type line, where the dialog stands on the current screen.
 void FileDialogListPoint(int line, int16_t& x, int16_t& y);
 void FileDialogTypePoint(int16_t& x, int16_t& y);
+// The middle of the project, library and note edit buttons.
+enum class TFileDialogButton { Project, Library, EditNote };
+void FileDialogButtonPoint(TFileDialogButton button, int16_t& x, int16_t& y);
 
 // The entries the dialog lists for a folder (program spelling, ending in "\"): ".." unless the
 // folder is the root, the sub-folders, then the files matching pattern; each group sorted by
 // name without regard to case. Folders are marked by a trailing "\".
 std::vector<std::string> FileDialogEntries(const std::string& folder, const std::string& pattern);
+
+// The preview panel: the preview of the file for its extension, drawn on the given context into
+// the rectangle (the panel's client area). Extensions of the thumbnail list go to the file
+// previews (PaintThumbnailPreview, which refuses to run inside itself); ".ro1" and ".rlf" to the
+// dialog's own painters.
+void PaintFilePreview(TDeviceContext dc, const TButtonRect& rect, std::string_view fileName);
+void PaintThumbnailPreview(TDeviceContext dc, const TButtonRect& rect, std::string_view fileName);
+// A file of 13-byte records fitted into the rectangle in black, tool colours from op 151.
+void DrawVectorFilePreview(const TButtonRect& rect, std::string_view fileName);
+// A LANG relief fitted into the rectangle in greys.
+void DrawReliefFilePreview(const TButtonRect& rect, std::string_view fileName);
+// The error mark "ERROR !!!" of the painters.
+void DrawPreviewError();
 
 } // namespace vumo

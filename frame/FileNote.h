@@ -15,8 +15,11 @@ constexpr int kFileNoteLines = 4;
 constexpr int kFileNoteLineLength = 50;
 constexpr int kFileNoteSize = 204;
 
+// The four lines as they stand in a note and at the end of the drawing header.
+using TFileNoteLines = ShortString<kFileNoteLineLength>[kFileNoteLines];
+
 struct TFileNote {
-    ShortString<kFileNoteLineLength> Line[kFileNoteLines];
+    TFileNoteLines Line;
 };
 static_assert(sizeof(TFileNote) == kFileNoteSize);
 

@@ -7,6 +7,7 @@
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/HMessages.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
@@ -30,14 +31,9 @@ char UpperDos(char c) {
     return c;
 }
 
-Str255 TrimRight(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return Str255(text);
-}
-
 int16_t LineNumber(const TMenuLine& line) {
     int16_t err = 0;
-    const int32_t n = ValInt(TrimRight(std::string_view(line.text + 36, 4)).view(), err);
+    const int32_t n = ValInt(TrimTrailingSpaces(std::string_view(line.text + 36, 4)).view(), err);
     return err != 0 ? 0 : static_cast<int16_t>(n);
 }
 
@@ -62,7 +58,7 @@ TMenuEntry MenuEntryOfLine(const TMenuLine& line) {
     e.command = LineNumber(line);
     e.kind = line.text[28];
     e.hotKey = UpperDos(line.text[35]);
-    e.text = TrimRight(std::string_view(line.text, 18));
+    e.text = TrimTrailingSpaces(std::string_view(line.text, 18));
     return e;
 }
 
@@ -225,7 +221,7 @@ void BuildTopMenuLine(int16_t group) {
         TTopMenuItem& it = Menus.TopMenuItems[k - 1];
         it.command = LineNumber(l);
         it.hotKey = UpperDos(l.text[35]);
-        const Str255 text = TrimRight(std::string_view(l.text, 15));
+        const Str255 text = TrimTrailingSpaces(std::string_view(l.text, 15));
         it.startColumn = Menus.TopMenuText.len;
         it.x = TextWidthNarrow(Str255(Menus.TopMenuText.view()));
         if (!text.Empty()) Menus.TopMenuText.Append(text.view()).Append("  ");

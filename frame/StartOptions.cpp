@@ -1,7 +1,22 @@
 #include "frame/StartOptions.h"
 
+#include "frame/HMenue.h"
+#include "frame/Languages.h"
+#include "frame/ScreenFrame.h"
+#include "frame/PerformanceIndex.h"
+#include "frame/StartScreen.h"
+#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_files.h"
+#include "platform/H3SYS_services.h"
+#include "platform/HCursor.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HTrack.h"
+#include "text/TextServices.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/VecUtils.h"
 
 namespace vumo {
 
@@ -14,11 +29,110 @@ Str255 GetVersionLine() {
     return Str255("Ver.: 8.203.0 210511 BC:");
 }
 
-} // namespace vumo
+namespace {
 
-namespace vumo {
+// The manual pages in the help folder and the maker's web pages.
+constexpr const char* kManualGerman = "Vumo_Handbuch.html";
+constexpr const char* kManualEnglish = "Vumo_Manual.html";
+constexpr const char* kStartPage = "https://www.vumo.example/";
+constexpr const char* kOffersPage = "https://www.vumo.example/angebote";
 
-void RunStartOptions() { ReportFeatureMissing(7901); }
-void ShowHelpPage() { ReportFeatureMissing(7940); }
+Str255 HelpFolder() { return Program.ProgramFolder + "help\\"; }
+
+// Factory settings: the parameter file and the text settings are emptied, so that loading them
+// builds and saves the defaults.
+bool ResetParameters() {
+    if (!AskYesNo(GetText(2635, -39) + "\r\n" + GetText(1019, -39))) return false;
+    for (const char* name : {"Vumo.PAR", "HS07.TMP"}) CreateEmptyFile((Program.WorkFolder + name).view());
+    LoadParamFile();
+    RedrawViewKind(2);
+    return true;
+}
+
+} // namespace
+
+void OpenWithShell(const Str255& name) {
+    if (name.Empty()) return;
+    // The desktop's opener plays the part of the shell's "open" verb.
+    RunProgram(Str255("xdg-open \"") + name.view() + "\"");
+}
+
+void ShowHelpFile(const Str255& name) {
+    const Str255 path = HelpFolder() + name.view();
+    if (FileExistsChecked(path.view())) {
+        OpenWithShell(path);
+        return;
+    }
+    ShowInfo(GetText(3900, -39) + "\r\n" + GetText(3901, -39) + "\r\n" + GetText(3902, -39) + "\r\n" +
+             HelpFolder().view());
+}
+
+void ShowHelpPage() { ShowHelpFile(Params.LanguageNumber <= 1 ? kManualGerman : kManualEnglish); }
+
+bool StartOptionsMenu() {
+    bool changed = false;
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = Cursor.MouseX;
+    menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
+    menu.title = GetText(2188, -20).view();
+    ShortString<39> lines[11];
+    lines[0] = GetText(2189, -20).view();
+    menu.extraLines = &lines;
+    for (;;) {
+        auto g0 = ReadParamGroupBytes(0);
+        const bool on = (g0[116] & 2) != 0;
+        const Str255 texts[10] = {
+            GetText(1251, -20),
+            GetText(1155, -39) + " " + TrimTrailingSpaces(GetText(on ? 363 : 364, -8).view()) + ".",
+            GetText(2636, -39),
+            GetText(2837, -39),
+            GetText(1008, -39),
+            Str255("Performance"),
+            GetText(1716, -39),
+            GetText(3530, -39),
+            GetText(4024, -39),
+            Str255("Angebote"),
+        };
+        const char* keys[10] = {"",          on ? "AUSWAHL" : "NOTAUSW", "Parameter", "HILFE_W", "MenueRec",
+                                "TEXEDIT",   "FlaggeDeut",               "FlaggeDeut", "_INTERNET", "_INTERNET"};
+        for (int k = 0; k < 10; ++k) {
+            menu.texts[k] = TrimTrailingSpaces(texts[k].view()).view();
+            menu.keys[k] = keys[k];
+        }
+        ShowIconMenu(menu);
+        // Entry 1 is the heading line; the actions follow it.
+        switch (menu.result) {
+        case 2:
+            g0[116] ^= 2;
+            WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+            break;
+        case 3: changed |= ResetParameters(); break;
+        case 4: ShowHelp(7905); break;
+        case 5:
+            WriteLogEntryWithTime("Edit: ");
+            OpenSystemTextFile();
+            WaitMouseRelease();
+            ScreenFrame.ScreenState = 0;
+            break;
+        case 6: ShowPerformanceIndex(); break;
+        case 7:
+            ChooseLanguage();
+            changed = true;
+            break;
+        case 8: ChooseInterfaceVariant(); break;
+        case 9: OpenWithShell(kStartPage); return changed;
+        case 10: OpenWithShell(kOffersPage); return changed;
+        case 1: break; // the heading
+        default: return changed;
+        }
+    }
+}
+
+void RunStartOptions() {
+    if (!StartOptionsMenu()) return;
+    BuildTopMenuLine(0);
+    RestoreMainScreen(2);
+}
 
 } // namespace vumo

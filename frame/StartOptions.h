@@ -9,11 +9,15 @@ Str255 GetProgramTitle();
 // The version line of captions, the journal and NC program headers.
 Str255 GetVersionLine();
 
-} // namespace vumo
-
-namespace vumo {
-
-void RunStartOptions(); // 7901
-void ShowHelpPage();    // 7940
+// Command 7901: program-wide options, help, the journal and the maker's web pages.
+void RunStartOptions();
+// The menu itself; true when the menus must be rebuilt (language changed, settings reset).
+bool StartOptionsMenu();
+// Command 7940: the manual page of the language in the browser.
+void ShowHelpPage();
+// A file of the help folder in the browser, or a box naming the folder when it is missing.
+void ShowHelpFile(const Str255& name);
+// Asks the desktop to open a file or web address; an empty name does nothing.
+void OpenWithShell(const Str255& name);
 
 } // namespace vumo

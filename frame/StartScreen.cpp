@@ -7,6 +7,5 @@ namespace vumo {
 // The start screen is not part of this version yet; the program starts in the drawing.
 void ShowStartScreens() {}
 void RunPatternGallery() { ReportFeatureMissing(6006); }
-void ShowPerformanceIndex() { ReportFeatureMissing(1090); }
 
 } // namespace vumo

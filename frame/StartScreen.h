@@ -1,10 +1,9 @@
-// The start screen, the pattern gallery and the performance index.
+// The start screen and the pattern gallery.
 #pragma once
 
 namespace vumo {
 
 void ShowStartScreens();
 void RunPatternGallery();    // 6006
-void ShowPerformanceIndex(); // 1090
 
 } // namespace vumo

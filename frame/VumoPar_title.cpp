@@ -5,6 +5,7 @@
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/HMessages.h"
 
 #include <cstdio>
 
@@ -31,11 +32,6 @@ Str255 JobTypeLabel() {
     case 7: return " (relief)";
     default: return "";
     }
-}
-
-Str255 TrimRight(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return Str255(text);
 }
 
 Str255 ReliefTitle(const Str255& product, const Str255& version) {
@@ -91,7 +87,7 @@ Str255 BuildWindowTitle(float version) {
         std::memcpy(static_cast<void*>(&tool), g15.data() + sizeof(TToolRecord) * static_cast<size_t>(layer),
                     sizeof tool);
     }
-    Str255 toolText = TrimRight(std::string_view(tool.Name.s, std::min<uint8_t>(tool.Name.len, 30)));
+    Str255 toolText = TrimTrailingSpaces(std::string_view(tool.Name.s, std::min<uint8_t>(tool.Name.len, 30)));
     if (tool.WSt == 0 && tool.FEt == 0.0f) toolText = "NO TOOL!";
     if (!toolText.Empty()) toolText = CopyStr((Str255(" - \"") + toolText + "\"").view(), 1, 30);
 

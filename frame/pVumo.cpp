@@ -7,6 +7,7 @@
 #include "exchange/ExchangeServices.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
+#include "frame/FilePreview.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
 #include "frame/ScreenColours.h"
@@ -25,6 +26,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/host/HostFiles.h"
+#include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
@@ -105,6 +107,8 @@ void ModuleStartUp() {
     SetReliefFolder();
     // The parameter dialog chooses tools through the tool table's editor.
     ParamDialogs.ToolChooserHook = ToolSelectHook;
+    // The STL preview has its triangles rendered by the relief core.
+    FilePreviews.MeshPreviewHook = RenderMeshPreview;
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {

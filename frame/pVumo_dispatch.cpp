@@ -1,7 +1,9 @@
 // The main loop, the central command dispatcher, the quit command and the presence list.
 #include "cam/CamServices.h"
 #include "construct/ConstructServices.h"
+#include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/OutputPipeline.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "frame/FrameAreas.h"
@@ -9,6 +11,7 @@
 #include "frame/NewDrawing.h"
 #include "frame/ScreenColours.h"
 #include "frame/StartOptions.h"
+#include "frame/PerformanceIndex.h"
 #include "frame/StartScreen.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
@@ -283,18 +286,18 @@ bool DispatchTextAndExchange(uint16_t c) {
     case 1319: case 1381: case 1382: case 1384: case 9912: case 9920: RunSignWorkspace(); return true;
     case 1383: GraphicTextCommand(); return true;
     case 3098: OpenSystemTextFile(); return true;
-    case 3184: case 3185: ExportCommand(c); return true;
-    case 3186: SetOutputRoute(1); MultipleExportCommand(); return true;
+    case 3184: case 3185: RunControllerOutput(c); return true;
+    case 3186: SetOutputRoute(1); RunRepeatedOutput(); return true;
     case 3188: case 3189: RunMachineOutput(); return true;
     case 3192: CloseProject(); return true;
     case 3194: ProjectMenu(); return true;
     case 3195: SaveProject(); return true;
-    case 3196: PresetOutputCommand(); return true;
+    case 3196: RunAutoOutput(); return true;
     case 3198: SetOutputRoute(1); RunOutputPipeline(7); return true;
     case 3199: SetOutputRoute(1); RunOutputPipeline(8); return true;
     case 3232: RunOutputPipeline(136); return true;
     case 8917: LayerContentsReport(1); return true;
-    case 9925: ImportMenuTable(1); return true;
+    case 9925: ShowImportMenu(true); return true;
     case 3190: HandOverMenu(); return true;
     default: return false;
     }
@@ -415,7 +418,7 @@ void ConfirmQuit() {
 void RunMachineOutput() {
     auto g14 = ReadParamGroupBytes(14);
     if (GetGroupField<int16_t>(g14, 1049 * 2) == 0) {
-        PresetOutputCommand();
+        RunAutoOutput();
     } else {
         SetOutputRoute(2);
         RunOutputPipeline(7);

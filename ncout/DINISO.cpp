@@ -84,6 +84,7 @@ void ResetNcWriterUi() {
     NcUi.Progress = WindowProgress;
     NcUi.Pause = WindowPause;
     NcUi.TurretDialog = DefaultTurretDialog;
+    InstallToolLifeMark(NcUi);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // AppendNcText.
 #pragma once
 
+#include "ncout/DINISO_tables.h"
 #include "ncout/NcSettings.h"
 #include "platform/DefaultRecords.h"
 #include "platform/RunTime.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -149,6 +151,8 @@ struct NcWriterUi {
     void (*Pause)(int32_t milliseconds) = nullptr;
     // The turret dialog of dialect 32: true when confirmed, with the new setting.
     bool (*TurretDialog)(uint8_t& turretType) = nullptr;
+    // The change to a sister tool: the status text and the point where the path goes on.
+    void (*ToolLifeMark)(const std::string& status, float x, float y) = nullptr;
 };
 // The window's answers; reset restores them.
 extern NcWriterUi NcUi;
@@ -246,13 +250,101 @@ void ApplyHeadOffset(const NcWriterState& s, TVectorRecord& record);
 void ShiftPartY(const NcWriterState& s, TVectorRecord& record);
 void TurretDialog32(NcWriterState& s);
 
-// ---- Blocks of the later block kinds, in their least form ---------------------------------
+// ---- Program header and program end -------------------------------------------------------
+// How comment lines are written: raw lines with CR LF, blocks, or upper-case blocks.
+enum class NcLineMode { Raw, Blocks, UpperBlocks };
+// The identification comments, the set-up of the current position and the start blocks.
 void WriteNcHeader(NcWriterState& s);
+// Coolant and spindle off, retract, machine functions, park position and the end code.
+void WriteNcEnd(NcWriterState& s);
+// Every line of a text file in the program folder as one block; nothing when it is missing.
+void InsertNcSnippetFile(NcWriterState& s, std::string_view name);
+// Program title, version line, and controller name with the date and time of writing.
+void WriteIdentificationLines(NcWriterState& s, std::string_view open, std::string_view close,
+                              NcLineMode mode);
+// The name of the dialect in double quotes, followed by two blanks.
+std::string ControllerNameQuoted(const NcWriterState& s);
+void WriteDiameterComment(NcWriterState& s, std::string_view open, std::string_view close);
+// "(" diameter label and diameter ")": the diameter block of some dialects.
+std::string DiameterBlockText(const NcWriterState& s);
+// One comment line per tool block of the input.
+void WriteToolListComments(NcWriterState& s, std::string_view open, std::string_view close,
+                           NcLineMode mode);
+void WriteHeaderNoteLines(NcWriterState& s);
+void WriteSiemensFileHeader(NcWriterState& s);
+void EmitNcBlockUpper(NcWriterState& s, std::string_view text);
+// Takes the first tool: its call, the middle text, its spindle word and the tail in one block.
+void WriteFirstToolCall(NcWriterState& s, std::string_view middle, std::string_view tail);
+// Rapid blocks to the start position (mode 1: Z first, mode 2: Z after, mode 0: XY only).
+void WriteStartApproach(NcWriterState& s, int mode);
+void WriteStartApproachXY(NcWriterState& s);
+
+
+// ---- Approach, retract, tool life and tool change -----------------------------------------
+// The tool change sequence when RequestedTool differs from CurrentTool, else the dialect's
+// rapid positioning block for the given words (nothing for empty words).
 void WriteToolChange(NcWriterState& s, std::string_view positionWords);
 void ApproachPathStart(NcWriterState& s, float depth);
+void RetractToClearance(NcWriterState& s);
 void AddLineLength(NcWriterState& s, const TVectorRecord& record);
 void CheckToolLife(NcWriterState& s);
-void WriteNcEnd(NcWriterState& s);
-void InsertNcSnippetFile(NcWriterState& s, std::string_view name);
+// The window's status line and preview mark of a sister tool change.
+void InstallToolLifeMark(NcWriterUi& ui);
+
+// The approach and retract of each dialect (tables of kinds by code, as the other dialect tables).
+enum ApproachKind {
+    ApCompensationInRapid,
+    ApG41OnRequest,
+    ApCompensationBlock,
+    ApWithAngles,
+    ApRetractTwice,
+    ApLathe,
+    ApChangeAtDepth,
+    ApPlain
+};
+enum RetractKind {
+    RtY,
+    RtDepthToolDown,
+    RtDepth,
+    RtLathe32,
+    RtNothing,
+    RtWithAngles,
+    RtRobot,
+    RtX,
+    RtToolWord,
+    RtLathe100,
+    RtDiameter,
+    RtSpindleOff,
+    RtM5,
+    RtSameToolOnly,
+    RtZ
+};
+const std::vector<TDialectRow>& NcApproachKinds();
+const std::vector<TDialectRow>& NcRetractKinds();
+// The value of the row that names a code; -1 when none does.
+int32_t KindOf(const std::vector<TDialectRow>& rows, int32_t code);
+
+// The tool change sequences and positioning blocks as block templates (see
+// DINISO_toolchange.cpp for their notation), one row per group of dialects.
+enum SequenceFlags : uint16_t {
+    SeqFeedReset = 1,      // CurrentFeed becomes 0 at the end
+    SeqNoPending = 2,      // CoolantPending is not set
+    SeqNoStateChange = 4,  // tool, speed and coolant state stay as they are
+    SeqToolOnly = 8,       // only CurrentTool takes the new tool
+    SeqThenPosition = 16,  // the positioning block follows the sequence
+    SeqPendingCleared = 32 // CoolantPending ends cleared
+};
+struct TBlockTemplateRow {
+    const char* codes;
+    const char* blocks;
+    uint16_t flags;
+};
+const std::vector<TBlockTemplateRow>& NcToolChangeSequences();
+const std::vector<TBlockTemplateRow>& NcPositioningBlocks();
+const TBlockTemplateRow* ToolChangeRowOf(int32_t code);
+const TBlockTemplateRow* PositioningRowOf(int32_t code);
+bool IsKnownTemplateWord(std::string_view name);
+// Empty when every condition and word of the template is known, else the first unknown one.
+std::string CheckBlockTemplate(const NcWriterState& s, std::string_view text);
 
 } // namespace vumo

@@ -53,6 +53,7 @@ struct TDisplayState {
     int16_t ForegroundColor = 261; // colour code of the drawing area
     uint8_t GridLinesOn = 1;
     uint8_t AuxDrawColour = 5;
+    uint8_t GlyphColour = 5;   // colour code of glyph contours (font preview and editor)
     uint8_t GreyRampBase = 42; // the index at which grey tables start
     // Set when the grey legend was drawn over the top bar: the icon menu bar redraws.
     uint8_t IconMenuRedrawPending = 0;

@@ -384,4 +384,10 @@ void ReadNavigationKey(uint8_t& code) {
     else if (k == KeyPgDn) code = EndPgDn;
 }
 
+uint8_t AltGlyphCode(uint8_t scan) {
+    for (int i = 0; i < 13; ++i)
+        if (kAltGlyphScans[i] == scan) return kAltGlyphCodes[i];
+    return 0;
+}
+
 } // namespace vumo

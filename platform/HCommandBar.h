@@ -46,6 +46,8 @@ bool IntervalElapsed(int16_t& stored, int16_t n);
 void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode, Str255& text, TColourCode background,
                    TColourCode textColour, uint8_t& endCode);
 void ReadNavigationKey(uint8_t& code);
+// The text control code that Alt with the key of this scan code inserts; 0 for none.
+uint8_t AltGlyphCode(uint8_t scan);
 void DrawTextCaret(int16_t column, int16_t row, int16_t cursor, int16_t maxLength);
 // Draws the caret (exclusive-or) and notes it visible; removes it by drawing it white.
 void PlaceTextCaret(int16_t column, int16_t row, int16_t cursor, int16_t maxLength);

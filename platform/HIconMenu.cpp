@@ -45,6 +45,9 @@ void DrawMenuText(int16_t x, int16_t y, const Str255& text, int16_t fontMode) {
     else DrawTextAlt(x, y, text);
 }
 
+// The rectangles of the menu on the screen, for scripted input.
+TButtonRect ShownRects[kIconMenuEntries + 1];
+
 void LayOutRects(TMenuRun& r) {
     const int top = r.box.y1 + (r.hasTitle() ? 24 : 0);
     for (int j = 1; j <= r.n; ++j) {
@@ -294,6 +297,7 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
     const bool dimmed = menu.dim != 0;
     if (dimmed) DimScreen(80);
     DrawMenuBox(r);
+    std::copy(std::begin(r.rects), std::end(r.rects), std::begin(ShownRects));
     HideMouseCursor();
     const uint8_t savedKind = Cursor.CursorKind;
     Cursor.CursorKind = 132;
@@ -315,6 +319,7 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
                 DragPopup(r.box);
                 if (r.box.x1 != oldX || r.box.y1 != oldY) {
                     LayOutRects(r);
+                    std::copy(std::begin(r.rects), std::end(r.rects), std::begin(ShownRects));
                     menu.x = r.box.x1;
                     menu.y = r.box.y1;
                 }
@@ -367,6 +372,10 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
 }
 
 void ShowIconMenu(TIconMenu& menu) { RunIconMenuBox(menu, 21, 0, 0, 0); }
+
+TButtonRect IconMenuEntryRect(int entry) {
+    return entry >= 0 && entry <= kIconMenuEntries ? ShownRects[entry] : TButtonRect{};
+}
 
 void ShowKeyedPicture(const Str255& pictureName, int16_t x, int16_t y, int16_t width, int16_t height,
                       int16_t transparentIndex) {

@@ -3,6 +3,7 @@
 // a picture and explanatory lines to the left of the entries; it can be dragged by its title.
 #pragma once
 
+#include "platform/HButtons.h"
 #include "platform/ShortString.h"
 
 #include <cstdint>
@@ -35,6 +36,8 @@ void InitIconMenuBox(TIconMenu& menu);
 void SetIconMenuStates(TIconMenu& menu, int16_t value);
 void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16_t fontMode, int16_t minimumWidth);
 void ShowIconMenu(TIconMenu& menu);
+// The rectangle of entry 1..n (0 the close box) of the menu shown last, where a click chooses it.
+TButtonRect IconMenuEntryRect(int entry);
 void ShowKeyedPicture(const Str255& pictureName, int16_t x, int16_t y, int16_t width, int16_t height,
                       int16_t transparentIndex);
 void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureName, int16_t x, int16_t y,

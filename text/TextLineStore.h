@@ -1,8 +1,7 @@
 // The text-line store "HS01.TMP": the 379-byte TTextHeader (the drawing header in memory) and
 // behind it the 219-byte text lines. Reading and writing the header and single lines, the default
 // line, the validity tests and the repair of lines, emptying, compacting and counting, the start-
-// up check and the style journal. Drawing the lines and rendering them
-// into the layers belong to the font engine.
+// up check and the style journal; drawing all lines and rendering them into the layer files.
 #pragma once
 
 #include "fonts/HZE_layout.h"
@@ -73,6 +72,12 @@ void CountLayerTextStats(TLayerTextStats stats[51]);
 void ReadTextLineLayers(TFile& file, int32_t count, std::vector<int16_t>& layers);
 int32_t TakeLineOfLayer(int16_t layer, std::vector<int16_t>& layers);
 void CheckTextLineStore(int32_t& count);
+// Draws the lines of the visible layers in their layer colours (only their frames for small or
+// hidden lines while TextOutline is set).
+void DrawTextLines();
+// Appends every line as vector records to its layer file; with reset, the store is emptied
+// afterwards (after a cancel, of the lines rendered so far only).
+void RenderTextLinesToLayers(bool reset);
 void JournalTextStyle();
 bool TextFrameOutsideView(const TTextFrame& frame);
 

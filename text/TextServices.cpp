@@ -1,19 +1,23 @@
 #include "text/TextServices.h"
 
 #include "text/TextLineStore.h"
+#include "text/TextWorkspace.h"
 
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "vectordata/VecUtils.h"
+#include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace vumo {
 
@@ -146,8 +150,26 @@ void ViewTextFileIfPresent(const Str255& name) {
 
 void OpenSystemTextFile() { ReportFeatureMissing(3098); }
 
-// Loading the current line for the text workspace comes with that workspace.
-void LoadCurrentTextLine(int16_t) {}
+void LoadCurrentTextLine(int16_t n) {
+    TextStore.CurrentTextObject = static_cast<uint16_t>(std::max<int16_t>(n, 1));
+    LoadTextHeader();
+    const int32_t pos = kTextHeaderSize + TextLineOffset(TextStore.CurrentTextObject - 1);
+    TTextLine& line = TextStore.TextFontRecord;
+    if (FileSizeBytes(TextLineFileName().view()) >= pos + kTextLineSize &&
+        TextStore.CurrentTextObject <= TextStore.DrawingHeader.LineCount) {
+        LoadTextLineParams(TextStore.CurrentTextObject, line);
+        std::string bytes;
+        if (LoadBytes(TextLineFileName().view(), bytes) &&
+            bytes.size() >= static_cast<size_t>(pos + kTextLineSize))
+            std::memcpy(static_cast<void*>(&line.Frame), bytes.data() + pos + 160,
+                        sizeof line.Frame);
+        return;
+    }
+    // The line's slot holds the default line; the count is not raised.
+    SetDefaultTextLine(line);
+    ClearTextLineExtra(line.Frame);
+    WriteTextLine(TextStore.CurrentTextObject, line, line.Frame);
+}
 void CountDamagedTextRecords(int32_t& count) { CheckTextLineStore(count); }
 void DropSignLayout() {}
 void LogTextSettings() { JournalTextStyle(); }
@@ -157,7 +179,19 @@ void NewSignCommand(int16_t) { ReportFeatureMissing(37); }
 void MarkSearchCommand() { ReportFeatureMissing(41); }
 void SignMarkCommand(int16_t) {}
 void TypePlateCommand() { ReportFeatureMissing(1318); }
-void RunSignWorkspace() { ReportFeatureMissing(Program.CurrentCommand); }
+void RunSignWorkspace() {
+    if (Program.CurrentCommand != 9920) {
+        ReportFeatureMissing(Program.CurrentCommand);
+        return;
+    }
+    Program.MainFrameActive = 0;
+    Program.Workspace = 5;
+    RedrawGraphicsToolbar();
+    EnterTextWorkspace();
+    Program.Workspace = 0;
+    RedrawGraphicsToolbar();
+    Program.MainFrameActive = 1;
+}
 void GraphicTextCommand() { ReportFeatureMissing(1383); }
 
 bool ChooseLayer(int16_t& layer) {

@@ -1,6 +1,8 @@
 // Grid snapping, point thinning and the merging of short segments of path files.
 #include "toolpath/PathOptimise.h"
 
+#include "construct/SelfIntersections.h"
+#include "toolpath/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
@@ -303,6 +305,15 @@ void OptimizePathPointsDefault(std::string_view file, float size) {
 void OptimizePathPointsOpen(std::string_view file, int16_t colour, float size) {
     OptimizePathPoints(file, 2, 0, colour, 0.0022225f, 0.05f * std::fabs(size), 0.0000044951f,
                        0.01f, 0.0001f);
+}
+
+bool OptimizePathPointsTwice(std::string_view file, float size) {
+    constexpr float d = 0.00127f;
+    for (int round = 0; round < 2; ++round) {
+        OptimizePathPoints(file, 4, 1, 256, d, d, d * d, size, 0.001f);
+        ReversePaths(file, -1);
+    }
+    return HasSelfIntersections(file, 1);
 }
 
 } // namespace vumo

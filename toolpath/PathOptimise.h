@@ -30,5 +30,8 @@ void OptimizePathPoints(std::string_view file, int32_t minimumRecords, uint8_t c
                         float areaTolerance, float minimumSize, float gridStep);
 void OptimizePathPointsDefault(std::string_view file, float size);
 void OptimizePathPointsOpen(std::string_view file, int16_t colour, float size);
+// Two silent rounds of thinning, each followed by turning the paths around, to tell a real
+// crossing of a clearing ring from one made by stray points; true when the paths still cross.
+bool OptimizePathPointsTwice(std::string_view file, float size);
 
 } // namespace vumo

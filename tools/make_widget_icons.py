@@ -205,6 +205,51 @@ def icons():
         if not on:
             c.line(4, 20, 20, 5, RED, 2)
         out[name] = c
+    out.update(exchange_icons())
+    return out
+
+
+def exchange_icons():
+    """The import and export menus: their two pictures and the icons of their entries."""
+    out = {}
+    c = Canvas(16, 16)  # all functions: a list
+    for y in (3, 7, 11):
+        c.rect(2, y, 3, y + 1, BLUE, BLUE)
+        c.line(6, y, 13, y, BLACK)
+        c.line(6, y + 1, 13, y + 1, BLACK)
+    out["ALLEFUNKT"] = c
+    c = Canvas(16, 16)  # save as: a disk and a pen
+    c.rect(1, 3, 11, 14, BLACK, BLUE)
+    c.rect(3, 3, 9, 7, BLACK, WHITE)
+    c.line(8, 12, 14, 6, BROWN, 2)
+    out["SpeichUnter"] = c
+    c = Canvas(16, 16)  # a milling machine: spindle over the workpiece
+    c.rect(5, 1, 10, 6, DARK, (160, 160, 160))
+    c.line(7, 7, 7, 10, BLACK, 2)
+    c.rect(1, 12, 14, 14, DARK, BROWN)
+    out["MaschFraes"] = c
+    c = Canvas(16, 16)  # a picture going out
+    c.rect(1, 4, 9, 14, DARK, WHITE)
+    c.circle(4, 8, 1.5, RED, RED)
+    c.line(2, 13, 5, 10, GREEN)
+    c.line(5, 10, 8, 13, GREEN)
+    c.arrow(30, GREEN, 7)
+    out["ExpGrafi"] = c
+    c = Canvas(16, 16)  # delete: a red cross
+    c.line(3, 3, 12, 12, RED, 2)
+    c.line(12, 3, 3, 12, RED, 2)
+    out["Loeschen"] = c
+    for name, inward in (("ImportBild", True), ("ExportBild", False)):
+        c = Canvas(60, 36)  # a sheet with a drawing, an arrow into it or out of it
+        c.rect(22, 3, 46, 32, DARK, WHITE)
+        c.circle(34, 14, 6, BLUE)
+        c.line(26, 27, 42, 27, BLACK)
+        y = 18
+        x0, x1 = (2, 19) if inward else (40, 57)
+        c.line(x0, y, x1, y, GREEN, 3)
+        for d in range(-5, 6):
+            c.line(x1 + 1, y + 1, x1 - 5, y + 1 + d, GREEN)
+        out[name] = c
     return out
 
 

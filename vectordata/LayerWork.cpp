@@ -6,6 +6,7 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -148,7 +149,13 @@ void CountDamagedLayerRecords(int32_t& count) {
     RepairLayerFiles(count);
 }
 
-void EnsureCamStoreFile() { CreateFileIfMissing(WorkFile("CAMEdDB.TMP").view()); }
+// Runs at module start-up, before the program has moved into its folder: the store goes beside
+// the program, not into whatever folder it was started from.
+void EnsureCamStoreFile() {
+    Str255 program;
+    GetProgramPath(program, 255);
+    CreateFileIfMissing((PathDirectory(program.view()) + "CAMEdDB.TMP").view());
+}
 
 namespace {
 void EraseMatching(std::string_view pattern, std::string_view part) {

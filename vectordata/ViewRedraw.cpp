@@ -1,7 +1,7 @@
 // What the CAD view shows: the view kinds, the redraw of a kind fitted to a rectangle, the hook
 // that repeats the last redraw, the extents of each kind and the zoom commands.
 //
-// The relief, scan-bitmap, background-picture, text-line and tool-stroke parts of a view kind
+// The relief, scan-bitmap, background-picture and tool-stroke parts of a view kind
 // belong to modules this version does not have yet; those kinds draw their vector parts.
 #include "vectordata/DrawingServices.h"
 
@@ -19,6 +19,7 @@
 #include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/Extents.h"
@@ -87,6 +88,7 @@ void DrawToolPathFiles() {
 void DrawDrawingContent(uint8_t options) {
     DrawGuideLines(13);
     DrawIntersectionMarks();
+    DrawTextLines();
     DrawVisibleLayers(options);
 }
 

@@ -1,8 +1,8 @@
 #include "cam/tools/ToolLibrary.h"
 
+#include "frame/FileDlg.h"
 #include "frame/VumoPar.h"
 #include "platform/H3SYS_files.h"
-#include "platform/HInputBoxes.h"
 #include "platform/HMessages.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "vectordata/Geometry.h"
@@ -70,22 +70,16 @@ bool SoundToolSet(const TToolSetSettings& s) {
     return true;
 }
 
-// The name typed into a box, in the library folder of group 61 unless it names its own folder;
-// the default extension is added to a name without one. Empty when cancelled.
-Str255 AskLibraryFile(uint8_t mode, const char* extension) {
+// The file dialog of the class, starting in the library folder of group 61; the folder of the
+// chosen file is remembered for the next time. Empty when cancelled.
+Str255 AskLibraryFile(uint8_t mode, uint8_t fileClass, const char* defaultName) {
     Str255 folder;
     ReadParamGroup(kLibraryFolderGroup, &folder, sizeof folder);
-    Str255 name;
-    uint8_t code = 0;
-    TextEntryBox(GetText(mode == 0 ? 598 : 739, -39), Str255(extension), name, 0, 5, 40, code);
-    std::string n = TrimTrailingSpaces(TrimLeadingBlanks(name.view()).view()).str();
-    if (code == 3 || n.empty()) return Str255();
-    if (n.find('.') == std::string::npos) n += extension;
-    if (n.find('\\') == std::string::npos && n.find('/') == std::string::npos) n = folder.str() + n;
-    const Str255 path(n);
-    // The folder of the chosen file is remembered for the next time.
+    Str255 path;
+    ChooseFile(folder, Str255(defaultName), fileClass, mode, path);
+    const std::string_view n = path.view();
     const size_t cut = n.find_last_of("\\/");
-    if (cut != std::string::npos) {
+    if (!path.Empty() && cut != std::string_view::npos) {
         Str255 chosen(n.substr(0, cut + 1));
         WriteParamGroup(kLibraryFolderGroup, &chosen, sizeof chosen);
     }
@@ -163,24 +157,24 @@ bool ReadLibraryBlockFile(std::string_view path, int16_t n) {
 }
 
 void ExportToolTable() {
-    const Str255 path = AskLibraryFile(1, ".WZB");
+    const Str255 path = AskLibraryFile(1, kToolLibraryClass, "");
     if (path.Length() > 0) WriteToolTableFile(path.view());
 }
 
 void ImportToolTable() {
-    const Str255 path = AskLibraryFile(0, ".WZB");
+    const Str255 path = AskLibraryFile(0, kToolLibraryClass, "");
     if (path.Length() > 0) ReadToolTableFile(path.view());
 }
 
 void SaveLibraryBlock(int16_t n) {
     if (n < 50 || n > 190) return;
-    const Str255 path = AskLibraryFile(1, ".WZB");
+    const Str255 path = AskLibraryFile(1, kToolLibraryClass, ".WZB");
     if (path.Length() > 0) WriteLibraryBlockFile(path.view(), n);
 }
 
 void LoadLibraryBlock(int16_t n) {
     if (n < 50 || n > 190) return;
-    const Str255 path = AskLibraryFile(0, ".WZB");
+    const Str255 path = AskLibraryFile(0, kToolLibraryClass, ".WZB");
     if (path.Length() > 0) ReadLibraryBlockFile(path.view(), n);
 }
 
@@ -227,12 +221,12 @@ bool ReadCorrectionSetFile(std::string_view path, TToolSetSettings& settings, TT
 }
 
 void SaveCorrectionSet(const TToolSetSettings& settings, const TToolTable& table) {
-    const Str255 path = AskLibraryFile(1, ".AKV");
+    const Str255 path = AskLibraryFile(1, kCorrectionSetClass, ".AKV");
     if (path.Length() > 0) WriteCorrectionSetFile(path.view(), settings, table);
 }
 
 void LoadCorrectionSet(TToolSetSettings& settings, TToolTable& table) {
-    const Str255 path = AskLibraryFile(0, ".AKV");
+    const Str255 path = AskLibraryFile(0, kCorrectionSetClass, ".AKV");
     if (path.Length() > 0) ReadCorrectionSetFile(path.view(), settings, table);
 }
 

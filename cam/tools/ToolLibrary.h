@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cam/tools/ToolTable.h"
+#include "frame/FileNote.h"
 #include "platform/DefaultRecords.h"
 #include "platform/ShortString.h"
 
@@ -21,11 +22,6 @@ constexpr uint8_t kToolLibraryClass = 11, kCorrectionSetClass = 17;
 constexpr int kLibraryBlockTools = 10;
 
 #pragma pack(push, 1)
-// The note of four lines that the file dialog shows, at the start of the program's own files.
-struct TFileNote {
-    ShortString<50> Lines[4];
-};
-
 struct TToolSetSlot {
     int16_t Index; // tool table entry, -1 an empty slot
     char Role;     // '2', '3', 'A' or 'E'
@@ -75,7 +71,6 @@ struct TStampToolSlot {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(TFileNote) == 204, "TFileNote is 204 bytes");
 static_assert(sizeof(TToolSetSettings) == 49 && offsetof(TToolSetSettings, Slots) == 16 &&
                   offsetof(TToolSetSettings, Method) == 46,
               "TToolSetSettings is 49 bytes");
@@ -87,7 +82,7 @@ static_assert(sizeof(TCorrectionSetFile) == 1760 &&
               "a correction set file is 1760 bytes");
 static_assert(sizeof(TStampToolSlot) == 29, "TStampToolSlot");
 
-// ---- Library files (the name is asked for in a text entry box, in the folder of group 61) ----
+// ---- Library files (chosen in the file dialog, starting in the folder of group 61) ----------
 void ExportToolTable();
 void ImportToolTable();
 void SaveLibraryBlock(int16_t n);

@@ -151,6 +151,52 @@ std::string UserName() {
     return {};
 }
 
+namespace {
+std::string FirstLine(const char* path) {
+    std::string line;
+    if (FILE* f = std::fopen(path, "r")) {
+        char buf[512];
+        if (std::fgets(buf, sizeof buf, f)) line = buf;
+        std::fclose(f);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+// The value of the first line of a text file that starts with key (the rest of the line after it).
+std::string LineValue(const char* path, const char* key) {
+    std::string value;
+    if (FILE* f = std::fopen(path, "r")) {
+        char buf[512];
+        const size_t n = std::strlen(key);
+        while (std::fgets(buf, sizeof buf, f))
+            if (std::strncmp(buf, key, n) == 0) {
+                value = buf + n;
+                break;
+            }
+        std::fclose(f);
+    }
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    size_t start = value.find_first_not_of(" \t:=\"");
+    value = start == std::string::npos ? std::string() : value.substr(start);
+    while (!value.empty() && (value.back() == '"' || value.back() == ' ')) value.pop_back();
+    return value;
+}
+} // namespace
+
+MachineFacts QueryMachineFacts() {
+    MachineFacts m;
+    m.manufacturer = FirstLine("/sys/class/dmi/id/sys_vendor");
+    m.productName = FirstLine("/sys/class/dmi/id/product_name");
+    m.systemVersion = LineValue("/etc/os-release", "PRETTY_NAME");
+    m.processorName = LineValue("/proc/cpuinfo", "model name");
+    unsigned long long kb = 0;
+    const std::string total = LineValue("/proc/meminfo", "MemTotal");
+    if (std::sscanf(total.c_str(), "%llu", &kb) == 1) m.totalMemory = static_cast<uint64_t>(kb) * 1024;
+    m.availableMemory = FreePhysicalMemory();
+    return m;
+}
+
 std::string ComputerName() {
     char buf[256] = {};
     if (gethostname(buf, sizeof buf - 1) != 0) return {};

@@ -201,6 +201,12 @@ uint64_t FreePhysicalMemory();
 std::string ExecutablePath(); // the real path of the running program file
 std::string UserName();
 std::string ComputerName();
+// What the machine says about itself; empty texts where it says nothing.
+struct MachineFacts {
+    std::string manufacturer, productName, systemVersion, processorName, graphicsAdapter;
+    uint64_t totalMemory = 0, availableMemory = 0; // bytes
+};
+MachineFacts QueryMachineFacts();
 
 // Code page of the platform boundary: Windows code page 1252 <-> UTF-8.
 std::string Cp1252ToUtf8(std::string_view bytes);

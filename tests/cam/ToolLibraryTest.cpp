@@ -203,10 +203,10 @@ TEST_F(ToolLibrary, SessionEditsAToolAndSavesAndLoadsTheLibrary) {
     TToolRecord t{};
     GetTool(3, t);
     EXPECT_EQ(t.Name.str(), "Test cutter");
-    // Saved as a library.
+    // Saved as a library: the name typed into the file dialog gets the class's extension.
     Host().ScriptWait(50);
     Keys("MYTOOLS");
-    Key1(host::VkF1, 59);
+    Key1(host::VkReturn, 28);
     ExportToolTable();
     ASSERT_TRUE(Exists("MYTOOLS.WZB"));
     EXPECT_EQ(ReadFile("MYTOOLS.WZB").substr(204), TableBytes());
@@ -214,8 +214,8 @@ TEST_F(ToolLibrary, SessionEditsAToolAndSavesAndLoadsTheLibrary) {
     t.Name = "Other";
     PutTool(t, 3);
     Host().ScriptWait(50);
-    Keys("MYTOOLS");
-    Key1(host::VkF1, 59);
+    Keys("mytools");
+    Key1(host::VkReturn, 28);
     ImportToolTable();
     GetTool(3, t);
     EXPECT_EQ(t.Name.str(), "Test cutter");

@@ -125,8 +125,9 @@ TEST_F(VectorExportCommands, H2RExportAsksAboutLayerMarkersEachTime) {
     // A cancelled name dialog writes nothing and asks nothing more.
     Esc();
     EXPECT_TRUE(Run(3110));
-    // Other file commands are not the dispatcher's yet.
-    EXPECT_FALSE(Run(3104));
+    // 3114 is no file command; 3123 is one that does nothing.
+    EXPECT_FALSE(Run(3114));
+    EXPECT_TRUE(Run(3123));
 }
 
 TEST_F(VectorExportCommands, AMergedVectorFileJoinsTheActiveLayerAsOneUndoStep) {

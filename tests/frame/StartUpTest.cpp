@@ -32,8 +32,12 @@ class StartUp : public SessionTest {
 
 TEST_F(StartUp, ASessionStartsWaitsQuitsAndLeavesItsTraces) {
     WriteFile("VekAR2.TMP", std::string(13, 'x')); // left from a previous run
+    // Started from another folder, the program works in its own and leaves nothing behind.
+    std::filesystem::create_directory(Path("elsewhere"));
+    std::filesystem::current_path(Path("elsewhere"));
     ScriptQuit();
     EXPECT_EQ(RunVumo(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(Path("elsewhere")));
 
     const std::string journal = ReadFile("MENUREC.TXT");
     for (const char* line : {"#0000 : ----------\r\n", "#0000 : Start Ver.: 8.203.0 210511 BC:",

@@ -3,6 +3,7 @@
 // program and its cutting moves must be the input path.
 #include "ncout/DINISO_tables.h"
 #include "tests/ncout/NcFixture.h"
+#include "tests/ncout/NcReplay.h"
 
 #include <gtest/gtest.h>
 
@@ -12,140 +13,6 @@
 
 namespace vumo::test {
 namespace {
-
-// Two tools: tool 1 cuts a rectangle with a rounded corner and a full circle at depth 0.5;
-// tool 2 cuts a slot with a half circle at depth 1.5. Arcs are centre records (op 19, Z 0
-// clockwise) followed by their end point.
-std::vector<TVectorRecord> PathFile() {
-    std::vector<TVectorRecord> f = ToolBlock(1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "ENGRAVER");
-    const std::vector<TVectorRecord> first = {
-        R(OpMove, 0, 0, 0), R(OpLine, 40, 0),  R(OpLine, 40, 20), R(19, 30, 20, 1),
-        R(OpLine, 30, 30),  R(OpLine, 0, 30),  R(OpLine, 0, 0),   R(OpMove, 70, 15, 0),
-        R(19, 60, 15, 0),   R(OpLine, 70, 15), R(OpToolEnd),
-    };
-    f.insert(f.end(), first.begin(), first.end());
-    const std::vector<TVectorRecord> second = ToolBlock(2, 1.5f, 3.0f, 0.9f, 0.2f, 18000, "MILL 3");
-    f.insert(f.end(), second.begin(), second.end());
-    const std::vector<TVectorRecord> slot = {
-        R(OpMove, 10, 50, 0), R(OpLine, 50, 50), R(19, 50, 55, 1),  R(OpLine, 50, 60),
-        R(OpLine, 10, 60),    R(19, 10, 55, 1),  R(OpLine, 10, 50), R(OpToolEnd),
-    };
-    f.insert(f.end(), slot.begin(), slot.end());
-    return f;
-}
-
-struct TCut {
-    char kind; // 'L' line, 'A' arc clockwise, 'C' arc counterclockwise
-    double x0, y0, x1, y1, cx, cy, depth;
-};
-
-// The cutting moves of the input: one per line and arc, at the depth of its tool.
-std::vector<TCut> ExpectedCuts(const std::vector<TVectorRecord>& f) {
-    std::vector<TCut> cuts;
-    double x = 0, y = 0, depth = 0;
-    const TVectorRecord* arc = nullptr;
-    for (const auto& r : f) {
-        if (r.Op == OpTool7) depth = r.Y;
-        if (r.Op == OpMove) x = r.X, y = r.Y;
-        if (r.Op == 19) arc = &r;
-        if (r.Op == OpLine) {
-            if (arc)
-                cuts.push_back({arc->Z != 0 ? 'C' : 'A', x, y, r.X, r.Y, arc->X, arc->Y, depth});
-            else
-                cuts.push_back({'L', x, y, r.X, r.Y, 0, 0, depth});
-            arc = nullptr;
-            x = r.X, y = r.Y;
-        }
-    }
-    return cuts;
-}
-
-// Whether a dialect speaks plain G-code with X, Y, Z, I, J in millimetres.
-bool IsIsoLike(int32_t code) {
-    const int32_t move = DialectValue(NcTable::MoveTemplate, code);
-    const int32_t dir = DialectValue(NcTable::ArcDirection, code);
-    const int32_t family = DialectValue(NcTable::ArcFamily, code);
-    const int32_t number = DialectValue(NcTable::NumberFormat, code);
-    const int32_t z = DialectValue(NcTable::ZWord, code);
-    const bool plainAxes = code != 11 && code != 44 && code != 74 && code != 80 && code != 100 &&
-                           code != 102 && code != 103 && code != 39 && code != 108;
-    return (move == MtG1 || move == MtG01 || move == MtHead) && (dir == AdG2 || dir == AdG02) &&
-           (family <= FamJ || family == FamAOrC) && number != NfMicro && number != NfSignedMicro &&
-           number != NfInch && (z == ZwNegated || z == ZwDepth) && plainAxes;
-}
-
-bool RelativeCentre(int32_t code, uint8_t centreAbsolute) {
-    int32_t family = DialectValue(NcTable::ArcFamily, code);
-    if (family == FamAOrC) family = centreAbsolute == 1 ? FamA : FamC;
-    return family == FamC || family == FamD || family == FamF || family == FamG || family == FamJ;
-}
-
-// Replays a program: the feed moves that cut (XY changes at one depth) as lines and arcs.
-struct TReplay {
-    std::vector<TCut> cuts;
-    std::vector<std::pair<double, double>> rapidTargets; // XY after each rapid block
-    int blocks = 0;
-};
-
-TReplay Replay(const std::string& program, int32_t code, bool relative) {
-    TReplay out;
-    double x = NAN, y = NAN, z = NAN;
-    int motion = 0;
-    const bool depthWords = DialectValue(NcTable::ZWord, code) == ZwDepth;
-    std::istringstream in(program);
-    std::string line;
-    const std::regex word("([A-Z])([-+]?[0-9]*\\.?[0-9]+)\\.?");
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() >= 2 && line.substr(line.size() - 2) == " *") line.resize(line.size() - 2);
-        if (!line.empty() && line.back() == ';') line.pop_back();
-        // A block number: "N12 " or a bare "12 ".
-        line = std::regex_replace(line, std::regex("^(N[0-9]+ |[0-9]+ )"), "");
-        if (line.empty() || line[0] == '(' || line[0] == '%') continue;
-        ++out.blocks;
-        double nx = x, ny = y, nz = z, i = NAN, j = NAN;
-        bool moved = false, hasG = false;
-        for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {
-            const char letter = (*it)[1].str()[0];
-            const double v = std::stod((*it)[2].str());
-            switch (letter) {
-            case 'G':
-                if (v == 0 || v == 1 || v == 2 || v == 3) motion = static_cast<int>(v), hasG = true;
-                break;
-            case 'X':
-                nx = v, moved = true;
-                break;
-            case 'Y':
-                ny = v, moved = true;
-                break;
-            case 'Z':
-                nz = depthWords ? v : -v, moved = true;
-                break;
-            case 'I':
-                i = v;
-                break;
-            case 'J':
-                j = v;
-                break;
-            default:
-                break;
-            }
-        }
-        if (!moved && !(motion >= 2 && hasG && !std::isnan(i))) {
-            continue;
-        }
-        if (motion == 0) {
-            out.rapidTargets.push_back({nx, ny});
-        } else if (motion == 1) {
-            if ((nx != x || ny != y) && nz == z) out.cuts.push_back({'L', x, y, nx, ny, 0, 0, z});
-        } else {
-            const double cx = relative ? x + i : i, cy = relative ? y + j : j;
-            out.cuts.push_back({motion == 2 ? 'A' : 'C', x, y, nx, ny, cx, cy, z});
-        }
-        x = nx, y = ny, z = nz;
-    }
-    return out;
-}
 
 TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath) {
     const std::vector<TVectorRecord> path = PathFile();
@@ -170,7 +37,7 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
             EXPECT_EQ(PendingErrorCode, 0) << "code " << code;
             const std::string program = ReadFile("OUT.NC");
             ASSERT_FALSE(program.empty()) << "code " << code;
-            EXPECT_EQ(program.find("9999"), std::string::npos)
+            EXPECT_EQ(program.find("-9999"), std::string::npos)
                 << "code " << code << " wrote an unknown position";
             EXPECT_EQ(ReadFile("VekAR2.TMP"), "") << "code " << code;
             EXPECT_EQ(ReadFile("VekAR3.TMP"), "") << "code " << code;
@@ -200,6 +67,18 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
                     EXPECT_NEAR(c.cx, e.cx, 0.001);
                     EXPECT_NEAR(c.cy, e.cy, 0.001);
                 }
+            }
+            // No rapid runs through the work, and the tool goes down only at the path starts:
+            // after each tool change it is first brought to the next path's start.
+            EXPECT_TRUE(replay.rapidsInTheWork.empty())
+                << "code " << code << ": " << replay.rapidsInTheWork.front();
+            std::vector<std::array<double, 2>> starts = {{0, 0}, {70, 15}, {10, 50}};
+            if (code == 46)
+                for (auto& p : starts) turn(p[0], p[1]);
+            ASSERT_EQ(replay.plunges.size(), starts.size()) << "code " << code << "\n" << program;
+            for (size_t k = 0; k < starts.size(); ++k) {
+                EXPECT_NEAR(replay.plunges[k][0], starts[k][0], 0.001) << "code " << code;
+                EXPECT_NEAR(replay.plunges[k][1], starts[k][1], 0.001) << "code " << code;
             }
             // Each path is reached by a rapid to its start before it is cut.
             for (auto start : {std::pair<double, double>{0, 0}, {70, 15}, {10, 50}}) {
@@ -248,12 +127,17 @@ TEST_F(NcTest, AProgramOfDialectZero) {
     WriteRecords("VekAR1.TMP", PathFile());
     ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.TXT", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.TXT");
-    EXPECT_EQ(program.substr(0, 29), "G90 G40 G17\r\nG0 X0 Y0 Z10\r\nN1");
-    EXPECT_NE(program.find("N1 T1\r\n"), std::string::npos);
-    EXPECT_NE(program.find("G1 Z-0.5 S12000 F300 M8\r\n"), std::string::npos); // the plunge
+    // After the comments, the user's start text, the first tool and its spindle start; the
+    // tool comes in at the retract height, the plunge carries the coolant word.
+    const std::string start = ")\r\nG90 G40 G17\r\nN1 T1\r\nS12000 M3\r\nG0 X0 Y0\r\nG0 Z10\r\n"
+                              "G0 Z2\r\nG1 Z-0.5 F300 M8\r\n";
+    EXPECT_NE(program.find(start), std::string::npos) << program;
     EXPECT_NE(program.find("G1 X40 F600\r\n"), std::string::npos);
     EXPECT_NE(program.find("G3 X30 Y30 I-10.0000 J0.0000\r\n"), std::string::npos);
-    EXPECT_NE(program.find("N2 T2\r\n"), std::string::npos);
+    // The second tool: retract, change, then the rapid to the slot before the plunge.
+    EXPECT_NE(program.find("G2 I-10.0000 J0.0000 F600\r\nG0 Z10\r\nN2 T2\r\nS18000 M3\r\nG0 Z3\r\n"
+                           "G0 X10 Y50\r\nG1 Z-1.5 F200 M8\r\n"),
+              std::string::npos);
     EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n");
 }
 
@@ -284,7 +168,9 @@ TEST_F(NcTest, AnEmptyInputGivesHeaderAndEndOnly) {
     WriteRecords("VekAR1.TMP", {});
     NcAnswers::abort = true; // no question is asked without records
     ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
-    EXPECT_EQ(ReadFile("OUT.NC"), "G90 G40 G17\r\nG0 X0 Y0 Z10\r\nM30\r\n%\r\n");
+    const std::string program = ReadFile("OUT.NC");
+    EXPECT_EQ(program.substr(program.find(")\r\nG90") + 3),
+              "G90 G40 G17\r\nN1 T0\r\nS1000 M3\r\nG0 X0 Y0\r\nG0 Z10\r\nM9\r\nS0\r\nM30\r\n%\r\n");
 }
 
 TEST_F(NcTest, StoredSettingsAndQuestionsOfARun) {

@@ -51,6 +51,13 @@ class WidgetTest : public SessionTest {
         Press(b, x, y);
         Release(b, x, y);
     }
+    // The click and the key that end what runs: nothing waits after them, so that the script
+    // is done exactly when it ends.
+    void FinalClick(int x, int y) {
+        Press(host::MouseButton::Left, x, y);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+    }
+    void FinalKey(uint8_t vk, uint8_t scan) { Host().ScriptKey(Key(vk, scan)); }
     // An extended key (arrows, function keys) by its virtual key and scan code.
     void Extended(uint8_t vk, uint8_t scan) {
         Host().ScriptKey(Key(vk, scan, true));

@@ -1,16 +1,19 @@
 #include "tests/support/Session.h"
 
 #include "construct/ConstructServices.h"
+#include "fonts/FontChooser.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "text/TextLineStore.h"
 #include "vectordata/FeatureStore.h"
+#include "frame/FileLibrary.h"
 #include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
+#include "frame/FilePreview.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -71,6 +74,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     Cursor = TCursorState{};
     Fields = TFieldsState{};
     ParamDialogs = TParamDialogState{};
+    FilePreviews = TFilePreviewState{};
     FreeGraphicAreaSave();
     Popups = TPopupState{};
     Track = TTrackState{};
@@ -101,6 +105,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     FontRender = TFontRenderState{};
     TextLayout = TTextLayoutState{};
     FontIndex = TFontIndexState{};
+    FontChooserDialog = TFontChooserState{};
     CloseMenuTextFile();
     Menus = TMenuState{};
     InputLoop = TInputLoopState{};
@@ -114,6 +119,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     Fenster = TFensterState{};
     Projection.State.reset();
     TextStore = TTextStoreState{};
+    FileLibrary.ProjectPanel.reset();
     EndFeatureIdTable();
 
     auto backend = std::make_unique<host::HeadlessBackend>(screenWidth, screenHeight);
@@ -194,18 +200,23 @@ host::KeyEvent AltKey(char letter) {
 }
 
 void SessionTest::ScriptFileMenuCommand(uint16_t command, std::function<void()> then) {
-    // Once the main menu waits: Alt and the File item's letter open the File group and the
-    // entry of the command is chosen (a pop-up list in the icon-menu layout, the side panel
-    // otherwise).
-    Host().ScriptCall([this, command, then] {
+    ScriptMenuCommand(9903, command, std::move(then));
+}
+
+void SessionTest::ScriptMenuCommand(uint16_t topItem, uint16_t command,
+                                    std::function<void()> then) {
+    // Once the main menu waits: Alt and the top item's letter open its group and the entry of
+    // the command is chosen (a pop-up list in the icon-menu layout, the side panel otherwise).
+    Host().ScriptCall([this, topItem, command, then] {
         const TTopMenuItem* file = nullptr;
         for (const TTopMenuItem& it : Menus.TopMenuItems)
-            if (it.command == 9903) file = &it;
-        ASSERT_NE(file, nullptr) << "no File item on the top menu line";
+            if (it.command == topItem) file = &it;
+        ASSERT_NE(file, nullptr) << "no item " << topItem << " on the top menu line";
+        const auto group = static_cast<int16_t>(topItem - 9900);
         int line = 0;
         for (int16_t k = 1; k <= kMenuGroupLines && line == 0; ++k)
-            if (ReadMenuEntry(3, k).command == command) line = k;
-        ASSERT_GT(line, 0) << "no entry " << command << " in the File group";
+            if (ReadMenuEntry(group, k).command == command) line = k;
+        ASSERT_GT(line, 0) << "no entry " << command << " in group " << group;
         Host().ScriptKey(AltKey(file->hotKey));
         Host().ScriptWait(100);
         int x, y;

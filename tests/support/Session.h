@@ -45,6 +45,8 @@ class SessionTest : public ::testing::Test {
     // Chooses the entry of a command in the File group through the top menu line once the main
     // menu waits; then, when given, adds the steps that follow the choice.
     void ScriptFileMenuCommand(uint16_t command, std::function<void()> then = {});
+    // The same for the group of another top menu item (9900 + its group).
+    void ScriptMenuCommand(uint16_t topItem, uint16_t command, std::function<void()> then = {});
     // declineSave answers the save question that a drawing in work brings at exit.
     void ScriptQuit(bool declineSave = false);
 

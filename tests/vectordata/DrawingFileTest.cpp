@@ -305,7 +305,8 @@ TEST_F(DrawingFileTest, AnUnknownFontIsReplacedOnceForAllLinesOfTheLoad) {
     p.Lines = {a, b, Line("three", 0, 3, 3)};
     p.B = Bytes(Pattern(443, 1));
     WriteFile("F.SLD", BuildSld(p));
-    Host().ScriptText("ITALIC.HZE");
+    // The chooser lists the fonts by file name from DUPLEX.HZE on; the fifth is ITALIC.HZE.
+    for (int i = 0; i < 4; ++i) Host().ScriptKey(Key(host::VkDown, 80, true));
     Host().ScriptKey(Key(host::VkReturn, 28));
     ASSERT_TRUE(LoadDrawing("F.SLD", 0));
     EXPECT_TRUE(Host().ScriptDone());

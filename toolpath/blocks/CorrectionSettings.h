@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
+#include "platform/H3SYS_draw.h"
 
 #include <cstdint>
 
@@ -19,5 +20,13 @@ void EditCorrectionSettings(uint8_t dialogFlags, int16_t helpValue);
 void LogCorrectionSettings();
 // The tool-slot panel of stamp mode: which tool-slot files are in use, and the two yes/no lines.
 void EditToolSlots();
+// How the panel shows tool-path layer file n, from its first 500 records: "3D" when a 3D line
+// follows its tool block, "2D" otherwise, "-" for a file that holds only its block; the colour
+// of the block's tool. A missing or short file shows as "2D" in the panel's background colour.
+struct TToolSlotLook {
+    const char* kind = "2D";
+    TColourCode colour = 260;
+};
+TToolSlotLook ToolSlotLook(int n);
 
 } // namespace vumo

@@ -1,0 +1,205 @@
+#include "frame/PerformanceIndex.h"
+
+#include "frame/pVumo.h"
+#include "pictures/PictureServices.h"
+#include "platform/D_Fenster.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_files.h"
+#include "platform/H3SYS_services.h"
+#include "platform/HButtons.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HScreenLayout.h"
+#include "platform/HTrack.h"
+#include "platform/host/Host.h"
+
+#include <algorithm>
+
+namespace vumo {
+
+namespace {
+
+constexpr int kMaxNamesLooked = 10000;
+
+Str255 AssessmentFolder() { return GetWindowsDir() + "\\Performance\\WinSAT\\DataStore\\"; }
+
+Str255 Field(std::string_view value) { return Str255(value.substr(0, 255)); }
+
+Str255 CData(std::string_view value) { return Field(TextBetweenTags(value, "CDATA[", "]]")); }
+
+// The machine's own facts stand in for what no assessment says.
+void FillMachineFacts(TPerformanceInfo& info) {
+    const host::MachineFacts m = host::QueryMachineFacts();
+    auto fill = [](Str255& field, const std::string& utf8) {
+        if (field.Empty()) field = Field(host::Utf8ToCp1252(utf8));
+    };
+    fill(info.Manufacturer, m.manufacturer);
+    fill(info.ProductName, m.productName);
+    fill(info.SystemVersion, m.systemVersion);
+    fill(info.ProcessorName, m.processorName);
+    fill(info.GraphicsAdapter, m.graphicsAdapter);
+    if (info.TotalMemory.Empty() && m.totalMemory) info.TotalMemory = Field(std::to_string(m.totalMemory >> 20) + " MB");
+    if (info.AvailableMemory.Empty() && m.availableMemory)
+        info.AvailableMemory = Field(std::to_string(m.availableMemory >> 20) + " MB");
+}
+
+} // namespace
+
+std::string TextBetweenTags(std::string_view text, std::string_view open, std::string_view close) {
+    const size_t start = text.find(open);
+    if (start == std::string_view::npos) return {};
+    const size_t from = start + open.size();
+    const size_t end = text.find(close);
+    if (end == std::string_view::npos || end < from) return {};
+    return std::string(text.substr(from, end - from));
+}
+
+Str255 FindLatestAssessment(const Str255& folder) {
+    TSearchRec rec;
+    Str255 latest;
+    int looked = 0;
+    for (int32_t r = FindFirstChecked((folder + "*.xml").view(), faAnyFile & ~(faHidden | faDirectory), rec);
+         r == 0 && looked < kMaxNamesLooked; r = FindNextChecked(rec), ++looked) {
+        if (rec.Name.Length() < 23) continue;
+        const Str255 stamp(rec.Name.view().substr(0, 23));
+        if (latest.view() < stamp.view()) latest = stamp;
+    }
+    FindCloseChecked(rec);
+    return latest;
+}
+
+void ParseAssessmentXml(const Str255& file, TPerformanceInfo& info) {
+    TFile f;
+    AssignFileChecked(f, file.view());
+    ResetFileChecked(f, 1, 0);
+    if (IOResult() != 0) return;
+    // The first line, narrowed by keeping every second byte (the low byte of each UTF-16 unit).
+    std::string text;
+    uint8_t pair[2];
+    for (;;) {
+        uint32_t read = 0;
+        BlockReadLongChecked(f, pair, 2, read);
+        if (IOResult() != 0 || read < 2 || pair[0] == '\n') break;
+        text.push_back(static_cast<char>(pair[0]));
+    }
+    CloseFileChecked(f);
+
+    std::string_view rest = text;
+    auto section = [&rest](std::string_view tag) {
+        const size_t at = rest.find(tag);
+        if (at == std::string_view::npos) return false;
+        rest = rest.substr(at);
+        return true;
+    };
+    auto element = [&rest](std::string_view name) {
+        return TextBetweenTags(rest, "<" + std::string(name) + ">", "</" + std::string(name) + ">");
+    };
+    if (section("<WinSAT>")) {
+        std::string version = element("Version");
+        if (const size_t build = version.find("Build"); build != std::string::npos) version.resize(build);
+        info.WinSatVersion = Field(version);
+        info.CommandLine = CData(element("CmdLine"));
+    }
+    if (section("<WinSPR>")) {
+        info.SystemScore = Field(element("SystemScore"));
+        info.MemoryScore = Field(element("MemoryScore"));
+        info.CpuScore = Field(element("CpuScore"));
+        info.VideoEncodeScore = Field(element("VideoEncodeScore"));
+        info.GraphicsScore = Field(element("GraphicsScore"));
+        info.GamingScore = Field(element("GamingScore"));
+        info.DiskScore = Field(element("DiskScore"));
+    }
+    if (section("<System>")) {
+        info.Manufacturer = CData(element("Manufacturer"));
+        info.ProductName = CData(element("ProductName"));
+        info.SystemVersion = CData(element("Version"));
+    }
+    if (section("<Processor>")) info.ProcessorName = Field(element("ProcessorName"));
+    if (section("<TotalPhysical>")) info.TotalMemory = Field(element("Size"));
+    if (section("<AvailablePhysical>")) info.AvailableMemory = Field(element("Size"));
+    if (section("<Graphics>")) info.GraphicsAdapter = Field(element("AdapterDescription"));
+}
+
+void ReadPerformanceAssessment(TPerformanceInfo& info) {
+    info = TPerformanceInfo{};
+    const Str255 folder = AssessmentFolder();
+    if (DirectoryExistsChecked(folder.view())) {
+        const Str255 stamp = FindLatestAssessment(folder);
+        if (!stamp.Empty()) {
+            const std::string_view s = stamp.view();
+            info.AssessmentTime = Str255(s.substr(8, 2)) + "." + s.substr(5, 2) + "." + s.substr(0, 4) + " " +
+                                  s.substr(11, 2) + ":" + s.substr(14, 2) + "h";
+            const Str255 recent = folder + stamp + " Formal.Assessment (Recent).WinSAT.xml";
+            const Str255 initial = folder + stamp + " Formal.Assessment (Initial).WinSAT.xml";
+            if (FileExistsChecked(recent.view())) ParseAssessmentXml(recent, info);
+            else if (FileExistsChecked(initial.view())) ParseAssessmentXml(initial, info);
+            else info.AssessmentTime = Str255();
+        }
+    }
+    FillMachineFacts(info);
+}
+
+void ShowPerformanceIndex() {
+    TPerformanceInfo info;
+    ReadPerformanceAssessment(info);
+    TPopupWindow popup;
+    popup.x1 = static_cast<int16_t>(((Win.ScreenMaxX - 464) / 2) / 8 * 8);
+    popup.x2 = static_cast<int16_t>(popup.x1 + 464);
+    popup.y1 = static_cast<int16_t>(ScreenLayout.MenuBarHeight + 16);
+    popup.y2 = static_cast<int16_t>(popup.y1 + 287);
+    popup.lineCount = 18;
+    OpenPopup(popup);
+    DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2, Str255("Windows Leistungsindex  ") + info.AssessmentTime);
+    const Str255 picture = Program.WorkFolder + "_BildDat.gif";
+    if (ExtractArchivePicture(Program.ProgramFolder + "TLVBild.DAT", "WindowsLeistungsindex.gif", picture) &&
+        FileExistsChecked(picture.view())) {
+        TButtonRect rect;
+        rect.x1 = static_cast<int16_t>(popup.x1 + 3), rect.y1 = static_cast<int16_t>(popup.y1 + 27);
+        rect.x2 = static_cast<int16_t>(popup.x1 + 461), rect.y2 = static_cast<int16_t>(popup.y1 + 286);
+        ShowPictureFile(picture, rect, 0);
+        TFile f;
+        AssignFileChecked(f, picture.view());
+        EraseFileChecked(f);
+    }
+    WaitMouseRelease();
+    const int16_t x = static_cast<int16_t>(popup.x1 + 16), xs = static_cast<int16_t>(popup.x1 + 40);
+    auto at = [&popup](int dy) { return static_cast<int16_t>(popup.y1 + dy); };
+    SetDrawModeColour(13, 274);
+    DrawTextSmall(x, at(40), info.Manufacturer + " " + info.ProductName + " " + info.SystemVersion);
+    DrawTextAt(x, at(56), Str255("Prozessor: ") + info.ProcessorName);
+    DrawTextAt(x, at(72), Str255("RAM:       ") + info.AvailableMemory + " / " + info.TotalMemory);
+    DrawTextAt(x, at(88), Str255("Grafik:    ") + info.GraphicsAdapter);
+    SetDrawModeColour(13, 1);
+    DrawTextSmall(x, at(120), Str255("Windows Leistungsindex: ") + info.WinSatVersion);
+    DrawTextAt(xs, at(136), Str255("System:     ") + info.SystemScore);
+    DrawTextAt(xs, at(152), Str255("Memory:     ") + info.MemoryScore);
+    DrawTextAt(xs, at(168), Str255("CPU:        ") + info.CpuScore);
+    DrawTextAt(xs, at(184), Str255("Video:      ") + info.VideoEncodeScore);
+    DrawTextAt(xs, at(200), Str255("WinGrafik:  ") + info.GraphicsScore);
+    DrawTextAt(xs, at(216), Str255("GameGrafik: ") + info.GamingScore);
+    DrawTextAt(xs, at(232), Str255("Disk:       ") + info.DiskScore);
+    SetDrawModeColour(13, 274);
+    DrawTextSmall(x, at(264), Str255("Neuberechnung mit Start . \"winsat formal\""));
+    WaitKeyOrClick();
+    ClosePopup(popup);
+    WaitMouseRelease();
+}
+
+void JournalPerformanceIndex() {
+    TPerformanceInfo info;
+    ReadPerformanceAssessment(info);
+    WriteLogEntry(1090, (info.Manufacturer + " " + info.ProductName + " " + info.SystemVersion).view());
+    WriteLogEntry(1090, (info.ProcessorName + "  RAM: " + info.AvailableMemory + " / " + info.TotalMemory +
+                         "  Grafik: " + info.GraphicsAdapter)
+                            .view());
+    if (info.AssessmentTime.Empty()) {
+        WriteLogEntry(1090, "Kein Windows Leistungsindex");
+        return;
+    }
+    WriteLogEntry(1090, ("Windows Leistungsindex: " + info.WinSatVersion).view());
+    WriteLogEntry(1090, ("System: " + info.SystemScore + "  Memory: " + info.MemoryScore + "  CPU: " + info.CpuScore +
+                         "  Grafik: " + info.GraphicsScore + "  Disk: " + info.DiskScore)
+                            .view());
+}
+
+} // namespace vumo

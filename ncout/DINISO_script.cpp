@@ -1,0 +1,591 @@
+// The interpreter of the header and end scripts: tokens are the values and words of the writer,
+// actions the steps that move, take a tool or change the writer state.
+#include "ncout/DINISO_script.h"
+
+#include "frame/VumoPar.h"
+#include "ncout/DINISO_tables.h"
+#include "platform/H3SYS_services.h"
+#include "platform/HFields.h"
+#include "platform/HGRAF.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace vumo {
+
+namespace {
+
+std::string Num(const NcWriterState& s, float v) {
+    return FormatNcNumber(s.Code, v);
+}
+
+std::string ToolNumberText(const NcWriterState& s) {
+    return IntToStr16(static_cast<int16_t>(s.CurrentTool & 0xFFFF), 0).str();
+}
+
+bool StartSet(const NcWriterState& s) {
+    return s.Group14.StartX > -9999.0f && s.Group14.StartY > -9999.0f;
+}
+
+float ExtentsValue(const NcWriterState& s, bool max, int axis) {
+    const TVectorRecord& r = max ? s.Extents.Max : s.Extents.Min;
+    return axis == 0 ? r.X : axis == 1 ? r.Y : r.Z;
+}
+
+// A coordinate of the start position. A start position that is not set is no place to move
+// to: the first point of the input takes its place and becomes the current position, as in the
+// start move.
+float StartOrFirstPoint(NcWriterState& s, int axis) {
+    if (StartSet(s)) return axis == 0 ? s.Group14.StartX : s.Group14.StartY;
+    const float v = axis == 0 ? +s.FirstMove.X : +s.FirstMove.Y;
+    if (axis == 0)
+        s.CurrentX() = RoundedToDialectStep(s.Code, v);
+    else
+        s.CurrentY() = RoundedToDialectStep(s.Code, v);
+    return v;
+}
+
+float BlankTop(const NcWriterState& s) {
+    return static_cast<float>(ExtentsValue(s, true, 2) + 1.1 * s.FirstToolClearance);
+}
+
+using TokenFn = std::function<std::string(NcWriterState&)>;
+
+const std::map<std::string, TokenFn, std::less<>>& Tokens() {
+    static const std::map<std::string, TokenFn, std::less<>> tokens = {
+        {"TC", [](NcWriterState& s) { return NcToolCall(s); }},
+        {"TW", [](NcWriterState& s) { return NcToolChangeMWord(s); }},
+        {"SW", [](NcWriterState& s) { return NcSpindleWord(s); }},
+        {"SO", [](NcWriterState& s) { return NcSpindleOnWord(s); }},
+        {"FW", [](NcWriterState& s) { return NcFeedWord(s); }},
+        {"TP", [](NcWriterState& s) { return NcToolPreselect(s); }},
+        {"C9", [](NcWriterState& s) { return NcCoolantWord(s, false); }},
+        {"RH", [](NcWriterState& s) { return Num(s, s.Group14.RetractHeight); }},
+        {"-RH", [](NcWriterState& s) { return Num(s, -s.Group14.RetractHeight); }},
+        {"SX", [](NcWriterState& s) { return Num(s, StartOrFirstPoint(s, 0)); }},
+        {"SY", [](NcWriterState& s) { return Num(s, StartOrFirstPoint(s, 1)); }},
+        {"PX", [](NcWriterState& s) { return Num(s, s.Group14.ParkX); }},
+        {"PY", [](NcWriterState& s) { return Num(s, s.Group14.ParkY); }},
+        {"FX", [](NcWriterState& s) { return Num(s, s.FirstMove.X); }},
+        {"FY", [](NcWriterState& s) { return Num(s, s.FirstMove.Y); }},
+        {"BX0", [](NcWriterState& s) { return Num(s, ExtentsValue(s, false, 0)); }},
+        {"BY0", [](NcWriterState& s) { return Num(s, ExtentsValue(s, false, 1)); }},
+        {"BZ0", [](NcWriterState& s) { return Num(s, ExtentsValue(s, false, 2)); }},
+        {"BX1", [](NcWriterState& s) { return Num(s, ExtentsValue(s, true, 0)); }},
+        {"BY1", [](NcWriterState& s) { return Num(s, ExtentsValue(s, true, 1)); }},
+        {"BZ1", [](NcWriterState& s) { return Num(s, ExtentsValue(s, true, 2)); }},
+        {"BZ0-5", [](NcWriterState& s) { return Num(s, ExtentsValue(s, false, 2) - 5.0f); }},
+        {"BZH",
+         [](NcWriterState& s) {
+             return Num(s, ExtentsValue(s, true, 2) - ExtentsValue(s, false, 2));
+         }},
+        {"TOP", [](NcWriterState& s) { return Num(s, BlankTop(s)); }},
+        {"CLR", [](NcWriterState& s) { return Num(s, s.FirstToolClearance); }},
+        {"WX0", [](NcWriterState& s) { return Num(s, Params.WorkArea.lowerLeft.X); }},
+        {"WY0", [](NcWriterState& s) { return Num(s, Params.WorkArea.lowerLeft.Y); }},
+        {"WX1", [](NcWriterState& s) { return Num(s, Params.WorkArea.upperRight.X); }},
+        {"WY1", [](NcWriterState& s) { return Num(s, Params.WorkArea.upperRight.Y); }},
+        {"WW",
+         [](NcWriterState& s) {
+             return Num(s, Params.WorkArea.upperRight.X - Params.WorkArea.lowerLeft.X);
+         }},
+        {"WH",
+         [](NcWriterState& s) {
+             return Num(s, Params.WorkArea.upperRight.Y - Params.WorkArea.lowerLeft.Y);
+         }},
+        {"TN", [](NcWriterState& s) { return ToolNumberText(s); }},
+        // The tool number with at least two digits.
+        {"TN2",
+         [](NcWriterState& s) {
+             const std::string n = ToolNumberText(s);
+             return n.size() == 1 ? "0" + n : n;
+         }},
+        // The block number in front of a tool call where the program numbers no blocks itself.
+        {"TNP",
+         [](NcWriterState& s) {
+             return s.Group14.BlockNumbering != 0 ? std::string()
+                                                  : ("N" + ToolNumberText(s) + " ").substr(0, 20);
+         }},
+        {"Z158", [](NcWriterState& s) { return Num(s, s.Op158Z); }},
+        {"PROG", [](NcWriterState& s) { return s.ProgramName.str(); }},
+        {"PNUM3",
+         [](NcWriterState& s) {
+             return FormatZeroPadded(static_cast<int16_t>(s.Group14.ProgramNumber), 3);
+         }},
+        {"RAPID",
+         [](NcWriterState& s) {
+             return FormatNcInteger(static_cast<float>(s.Group14.RapidFeed * 1000000.0 / 60.0));
+         }},
+        {"BE", [](NcWriterState& s) { return std::string(NcBlockEnd(s.Code)); }},
+        {"CRLF", [](NcWriterState&) { return std::string("\r\n"); }},
+        {"DATE", [](NcWriterState&) { return FormatDate().str(); }},
+        {"RD", [](NcWriterState& s) { return FormatFloat(0, 3, s.Group14.RotaryDiameter).str(); }},
+        {"RR",
+         [](NcWriterState& s) { return FormatFloat(0, 3, s.Group14.RotaryDiameter / 2).str(); }},
+        {"ARD", [](NcWriterState& s) { return Num(s, std::fabs(s.Group14.RotaryDiameter)); }},
+        {"C32", [](NcWriterState& s) { return Num(s, -s.RotaryFactor * StartOrFirstPoint(s, 1)); }},
+        {"UST", [](NcWriterState& s) { return s.Group14.UserStartText.str(); }},
+        {"UET", [](NcWriterState& s) { return s.Group14.UserEndText.str(); }},
+    };
+    return tokens;
+}
+
+// The text with its tokens replaced, left to right (word emitters may change the state).
+std::string Expand(NcWriterState& s, std::string_view text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '{') {
+            const size_t close = text.find('}', i + 1);
+            if (close != std::string_view::npos) {
+                const auto it = Tokens().find(text.substr(i + 1, close - i - 1));
+                if (it != Tokens().end()) {
+                    out += it->second(s);
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+using CondFn = std::function<bool(const NcWriterState&, const TNcScriptContext&)>;
+
+const std::map<std::string, CondFn, std::less<>>& Conditions() {
+    static const std::map<std::string, CondFn, std::less<>> conditions = {
+        {"coolant", [](const NcWriterState& s, auto&) { return s.Group14.CoolantOn != 0; }},
+        {"comp", [](const NcWriterState& s, auto&) { return s.CompensationActive != 0; }},
+        {"start", [](const NcWriterState& s, auto&) { return StartSet(s); }},
+        {"cyl", [](const NcWriterState& s, auto&) { return s.CylinderSurface != 0; }},
+        {"rot", [](const NcWriterState& s, auto&) { return s.RotaryActive != 0; }},
+        {"op131", [](const NcWriterState& s, auto&) { return s.Op131Seen != 0; }},
+        {"axisused", [](const NcWriterState& s, auto&) { return s.RotaryAxisUsed != 0; }},
+        {"tooldown", [](const NcWriterState& s, auto&) { return s.ToolDownActive != 0; }},
+        {"ts25", [](const NcWriterState& s, auto&) { return s.ToolState25 != 0; }},
+        {"sci", [](const NcWriterState& s, auto&) { return s.SciWritten != 0; }},
+        {"m14", [](const NcWriterState& s, auto&) { return s.M14Written != 0; }},
+        {"spin", [](const NcWriterState& s, auto&) { return s.CurrentSpindleSpeed != 0; }},
+        {"a31", [](const NcWriterState& s, auto&) { return s.Answer31 != 0; }},
+        {"tm1", [](const NcWriterState& s, auto&) { return s.Group14.ToolMeasuring == 1; }},
+        {"tm2", [](const NcWriterState& s, auto&) { return s.Group14.ToolMeasuring == 2; }},
+        {"tm3", [](const NcWriterState& s, auto&) { return s.Group14.ToolMeasuring == 3; }},
+        {"comment",
+         [](const NcWriterState& s, auto&) { return s.StoredRow().CommentBlockOption == 1; }},
+        {"part1", [](const NcWriterState& s, auto&) { return s.Group14.PartMode == 1; }},
+        {"tw", [](const NcWriterState& s, auto&) { return !NcToolChangeMWord(s).empty(); }},
+        {"retz", [](const NcWriterState& s, auto&) { return s.Group14.RetractByZWord != 0; }},
+        {"pe2", [](const NcWriterState& s, auto&) { return s.Group14.ProgramEndCode == 2; }},
+        {"wasrot",
+         [](const NcWriterState&, const TNcScriptContext& c) { return c.RotaryAtEntry != 0; }},
+        // The B angle last written by the angle words is not 0.
+        {"b", [](const NcWriterState& s, auto&) { return s.CurrentAngles.Y != 0; }},
+    };
+    return conditions;
+}
+
+const CondFn* FindCondition(std::string_view name, bool& negate) {
+    negate = false;
+    auto it = Conditions().find(name);
+    if (it == Conditions().end() && name.substr(0, 2) == "no") {
+        negate = true;
+        it = Conditions().find(name.substr(2));
+    }
+    return it == Conditions().end() ? nullptr : &it->second;
+}
+
+// Splits "a|b|c" into its parts.
+std::vector<std::string> Parts(std::string_view arg) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t bar = arg.find('|', start);
+        parts.emplace_back(arg.substr(start, bar == std::string_view::npos ? bar : bar - start));
+        if (bar == std::string_view::npos) return parts;
+        start = bar + 1;
+    }
+}
+
+std::string Part(const std::vector<std::string>& parts, size_t i) {
+    return i < parts.size() ? parts[i] : std::string();
+}
+
+void TakeFirstTool(NcWriterState& s) {
+    s.CurrentTool = s.FirstToolNumber;
+    s.CurrentSpindleSpeed = s.FirstToolSpeed;
+}
+
+enum class MoveForm { Plain, NegatedXThenZ, NegatedY };
+
+// The start move: to the start position when it is set, else to the first point of the input,
+// which then becomes the current position. True when it went to the first point.
+bool StartMove(NcWriterState& s, std::string_view lead, std::string_view tail, bool alwaysFirst,
+               MoveForm form = MoveForm::Plain) {
+    const bool first = alwaysFirst || !StartSet(s);
+    const float x = first ? +s.FirstMove.X : s.Group14.StartX;
+    const float y = first ? +s.FirstMove.Y : s.Group14.StartY;
+    std::string text(lead);
+    switch (form) {
+    case MoveForm::Plain:
+        text += Num(s, x) + " Y" + Num(s, y);
+        break;
+    case MoveForm::NegatedXThenZ:
+        text += Num(s, -x) + " Z" + Num(s, y);
+        break;
+    case MoveForm::NegatedY:
+        text += Num(s, x) + " Y" + FormatNcNumberNegated(s, y);
+        break;
+    }
+    text += Expand(s, tail);
+    EmitNcBlock(s, text);
+    if (first) {
+        s.CurrentX() = RoundedToDialectStep(s.Code, x);
+        s.CurrentY() = RoundedToDialectStep(s.Code, y);
+    }
+    return first;
+}
+
+// The start move of the five-axis Heidenhain start: without a start position the wrapped axis
+// goes to 0 and the current position is only rounded.
+void StartMoveWrapped(NcWriterState& s) {
+    if (StartSet(s) || !s.RotaryActive) {
+        StartMove(s, "L X", " FMAX", false);
+        return;
+    }
+    const float x = s.RotaryWrapAxis == 2 ? +s.FirstMove.X : 0.0f;
+    const float y = s.RotaryWrapAxis == 1 ? +s.FirstMove.Y : 0.0f;
+    EmitNcBlock(s, "L X" + Num(s, x) + " Y" + Num(s, y) + " FMAX");
+    s.CurrentX() = RoundedToDialectStep(s.Code, s.CurrentX());
+    s.CurrentY() = RoundedToDialectStep(s.Code, s.CurrentY());
+}
+
+// The tool block of the head-changing dialects: the tool's name or its call.
+void HeadToolBlock(NcWriterState& s) {
+    if (s.StoredRow().ToolChangeCode == 2) {
+        Str255 name = s.ToolName;
+        TrimTrailingBlanks(name);
+        EmitNcBlock(s, ("G00 C" + name.str()).substr(0, 45));
+    } else {
+        EmitNcBlock(s, NcToolCall(s));
+    }
+}
+
+void ToolMeasuringBlocks(NcWriterState& s) {
+    const uint16_t m = s.Group14.ToolMeasuring;
+    if (m != 1 && m != 2) return;
+    EmitNcBlock(s, m == 1 ? "G383" : "G188");
+    EmitNcBlock(s, "G79");
+    switch (s.Group14.WorkOffsetChoice) {
+    case 1:
+        EmitNcBlock(s, "G59 P3");
+        break;
+    case 3:
+        EmitNcBlock(s, "G54 P1");
+        break;
+    default:
+        EmitNcBlock(s, ";G59 P3");
+        break;
+    }
+}
+
+NcLineMode ModeOf(std::string_view m) {
+    return m == "b" ? NcLineMode::Blocks : m == "u" ? NcLineMode::UpperBlocks : NcLineMode::Raw;
+}
+
+void RotaryZeroBlock(NcWriterState& s) {
+    static const char* const blocks[] = {"L A0 F MAX", "L B0 F MAX", "L C0 F MAX"};
+    if (s.RotaryAxisLetter >= 1 && s.RotaryAxisLetter <= 3)
+        EmitNcBlock(s, blocks[s.RotaryAxisLetter - 1]);
+}
+
+void RetractMove(NcWriterState& s, TNcScriptContext& c, const std::string& lead,
+                 const std::string& tail) {
+    const std::string words = NcPositionWords(s, c.EndPoint);
+    const std::string text = lead + words + tail;
+    if (!text.empty()) WriteToolChange(s, text);
+}
+
+void ParkMove(NcWriterState& s, TNcScriptContext& c) {
+    TVectorRecord park = c.EndPoint;
+    park.X = s.Group14.ParkX;
+    park.Y = s.Group14.ParkY;
+    WriteToolChange(s, NcPositionWords(s, park));
+}
+
+using ActionFn =
+    std::function<void(NcWriterState&, TNcScriptContext&, const std::vector<std::string>&)>;
+
+const std::map<std::string, ActionFn, std::less<>>& Actions() {
+    using Args = const std::vector<std::string>&;
+    static const std::map<std::string, ActionFn, std::less<>> actions = {
+        // Tools and the coolant that falls due with the first spindle start.
+        {"take", [](NcWriterState& s, auto&, Args) { TakeFirstTool(s); }},
+        {"tool", [](NcWriterState& s, auto&, Args) { s.CurrentTool = s.FirstToolNumber; }},
+        {"req",
+         [](NcWriterState& s, auto&, Args) {
+             s.RequestedTool = s.FirstToolNumber;
+             s.CurrentSpindleSpeed = s.FirstToolSpeed;
+         }},
+        {"toolreq", [](NcWriterState& s, auto&, Args) { s.CurrentTool = s.RequestedTool; }},
+        {"tool0", [](NcWriterState& s, auto&, Args) { s.CurrentTool = 0; }},
+        {"headtool", [](NcWriterState& s, auto&, Args) { HeadToolBlock(s); }},
+        // Tool numbers above 1000 are head changes, which the start leaves to the tool change.
+        {"headtool1000",
+         [](NcWriterState& s, auto&, Args) {
+             if (s.RequestedTool > 1000) return;
+             s.CurrentTool = s.RequestedTool;
+             HeadToolBlock(s);
+             EmitNcBlock(s, "G97 " + NcSpindleWord(s));
+             s.CoolantPending = 1;
+         }},
+        {"ftb",
+         [](NcWriterState& s, auto&, Args a) {
+             TakeFirstTool(s);
+             WriteFirstToolCall(s, Expand(s, Part(a, 0)), Expand(s, Part(a, 1)));
+         }},
+        {"due", [](NcWriterState& s, auto&, Args) { s.CoolantPending = 1; }},
+        {"nodue", [](NcWriterState& s, auto&, Args) { s.CoolantPending = 0; }},
+        {"nocoolant", [](NcWriterState& s, auto&, Args) { s.Group14.CoolantOn = 0; }},
+        // Moves of the start.
+        {"approach", [](NcWriterState& s, auto&, Args) { WriteStartApproach(s, 2); }},
+        {"approachxy", [](NcWriterState& s, auto&, Args) { WriteStartApproachXY(s); }},
+        {"move",
+         [](NcWriterState& s, auto&, Args a) { StartMove(s, Part(a, 0), Part(a, 1), false); }},
+        {"movefirst",
+         [](NcWriterState& s, auto&, Args a) { StartMove(s, Part(a, 0), Part(a, 1), true); }},
+        {"move11",
+         [](NcWriterState& s, auto&, Args) {
+             StartMove(s, "G0 X", "", false, MoveForm::NegatedXThenZ);
+         }},
+        {"move74",
+         [](NcWriterState& s, auto&, Args) {
+             StartMove(s, "G0 Z", "", false, MoveForm::NegatedY);
+         }},
+        {"move80",
+         [](NcWriterState& s, auto&, Args) { StartMove(s, "G0 X", "", false, MoveForm::NegatedY); }},
+        {"move99", [](NcWriterState& s, auto&, Args) { StartMoveWrapped(s); }},
+        {"move100",
+         [](NcWriterState& s, auto&, Args) {
+             if (StartSet(s)) {
+                 StartMove(s, "G0 X", "", false);
+                 return;
+             }
+             EmitNcBlock(s, "G0 X" + Num(s, s.FirstMove.X) + " Y" + Num(s, 0.0f));
+             s.CurrentX() = +s.FirstMove.X;
+             s.CurrentY() = 0.0f;
+         }},
+        // The first point is approached at the first tool's clearance.
+        {"move115",
+         [](NcWriterState& s, auto&, Args) {
+             if (!StartMove(s, "G0 X", "", false)) return;
+             EmitNcBlock(s, "G0 Z" + Num(s, s.FirstToolClearance));
+             s.CurrentZ() = RoundedToDialectStep(s.Code, -s.FirstToolClearance);
+         }},
+        {"move123",
+         [](NcWriterState& s, auto&, Args) {
+             if (StartMove(s, "G0 X", "", false))
+                 s.CurrentZ() = RoundedToDialectStep(s.Code, -s.Group14.RetractHeight);
+         }},
+        {"move9",
+         [](NcWriterState& s, auto&, Args) {
+             if (!StartSet(s)) {
+                 StartMove(s, "FASTABS X", "", false);
+                 return;
+             }
+             EmitNcBlock(s, "FASTABS X" + Num(s, s.Group14.StartX) + " Y" +
+                                Num(s, s.Group14.StartY));
+             s.CurrentX() = s.Group14.StartX;
+             s.CurrentY() = s.Group14.StartY;
+         }},
+        {"xy0",
+         [](NcWriterState& s, auto&, Args) {
+             s.CurrentX() = 0.0f;
+             s.CurrentY() = 0.0f;
+         }},
+        {"y0", [](NcWriterState& s, auto&, Args) { s.CurrentY() = 0.0f; }},
+        {"zclr", [](NcWriterState& s, auto&, Args) { s.CurrentZ() = -s.FirstToolClearance; }},
+        {"zrh", [](NcWriterState& s, auto&, Args) { s.CurrentZ() = -s.Group14.RetractHeight; }},
+        {"feed", [](NcWriterState& s, auto&, Args a) { s.CurrentFeed = std::stof(Part(a, 0)); }},
+        {"snippet", [](NcWriterState& s, auto&, Args a) { InsertNcSnippetFile(s, Part(a, 0)); }},
+        // Blocks of the word emitters.
+        {"gear", [](NcWriterState& s, auto&, Args) { EmitSpindleRangeBlock(s); }},
+        {"cyl", [](NcWriterState& s, auto&, Args) { EmitCylinderAxisBlock(s); }},
+        {"dwell", [](NcWriterState& s, auto&, Args) { EmitDwellBlock(s); }},
+        {"partloop", [](NcWriterState& s, auto&, Args) { EmitPartLoopBlock(s); }},
+        {"toolvars", [](NcWriterState& s, auto&, Args) { EmitToolVariablesBlock(s); }},
+        {"g188", [](NcWriterState& s, auto&, Args) { EmitG188Block(s); }},
+        {"coolantoff", [](NcWriterState& s, auto&, Args) { EmitCoolantOff(s); }},
+        {"toolmeasure", [](NcWriterState& s, auto&, Args) { ToolMeasuringBlocks(s); }},
+        {"workoffset",
+         [](NcWriterState& s, auto&, Args) {
+             const uint8_t w = s.Group14.WorkOffsetChoice;
+             if (w >= 1 && w <= 6) EmitNcBlock(s, "G5" + std::to_string(3 + w));
+         }},
+        // The rotary radius of the Rozazuann controllers; the axis is then taken as unwrapped.
+        {"p2011",
+         [](NcWriterState& s, auto&, Args) {
+             if (!s.RotaryActive) {
+                 EmitNcBlock(s, ":P2011=0");
+                 return;
+             }
+             EmitNcBlock(s, ":P2011=" + Num(s, s.Group14.RotaryDiameter / 2));
+             s.RotaryActive = 0;
+         }},
+        {"rotzero", [](NcWriterState& s, auto&, Args) { RotaryZeroBlock(s); }},
+        // State bytes.
+        {"tbc0", [](NcWriterState& s, auto&, Args) { s.ToolBlockCount = 0; }},
+        {"scioff", [](NcWriterState& s, auto&, Args) { s.SciWritten = 0; }},
+        {"m14off", [](NcWriterState& s, auto&, Args) { s.M14Written = 0; }},
+        {"compoff", [](NcWriterState& s, auto&, Args) { s.CompensationActive = 0; }},
+        {"tooldownoff", [](NcWriterState& s, auto&, Args) { s.ToolDownActive = 0; }},
+        {"ts25off", [](NcWriterState& s, auto&, Args) { s.ToolState25 = 0; }},
+        {"counter", [](NcWriterState& s, auto&, Args a) { s.BlockCounter = std::stoi(Part(a, 0)); }},
+        // The identification block.
+        {"ids",
+         [](NcWriterState& s, auto&, Args a) {
+             WriteIdentificationLines(s, Part(a, 0), Part(a, 1), ModeOf(Part(a, 2)));
+         }},
+        {"diam", [](NcWriterState& s, auto&, Args a) { WriteDiameterComment(s, Part(a, 0), Part(a, 1)); }},
+        {"diamblock",
+         [](NcWriterState& s, auto&, Args) {
+             if (s.RotaryActive) EmitNcBlock(s, DiameterBlockText(s));
+         }},
+        {"diamblockupper",
+         [](NcWriterState& s, auto&, Args) { EmitNcBlockUpper(s, DiameterBlockText(s)); }},
+        {"tools",
+         [](NcWriterState& s, auto&, Args a) {
+             WriteToolListComments(s, Part(a, 0), Part(a, 1), ModeOf(Part(a, 2)));
+         }},
+        // The standard comment block: identification, diameter and tool list in brackets.
+        {"S",
+         [](NcWriterState& s, auto&, Args) {
+             WriteIdentificationLines(s, "(", ")", NcLineMode::Raw);
+             WriteDiameterComment(s, "(", ")");
+             WriteToolListComments(s, "(", ")", NcLineMode::Raw);
+         }},
+        {"notes", [](NcWriterState& s, auto&, Args) { WriteHeaderNoteLines(s); }},
+        {"siemens", [](NcWriterState& s, auto&, Args) { WriteSiemensFileHeader(s); }},
+        {"upper", [](NcWriterState& s, auto&, Args a) { EmitNcBlockUpper(s, Part(a, 0)); }},
+        // The end: retract, park and rapid blocks through the tool change.
+        {"retract",
+         [](NcWriterState& s, TNcScriptContext& c, Args a) {
+             RetractMove(s, c, Part(a, 0), Part(a, 1));
+         }},
+        {"park", [](NcWriterState& s, TNcScriptContext& c, Args) { ParkMove(s, c); }},
+        {"parkz",
+         [](NcWriterState& s, TNcScriptContext& c, Args) {
+             s.CurrentZ() = -s.Group14.RetractHeight;
+             ParkMove(s, c);
+         }},
+        {"rapid", [](NcWriterState& s, auto&, Args a) { WriteToolChange(s, Part(a, 0)); }},
+    };
+    return actions;
+}
+
+void RunStep(NcWriterState& s, std::string_view step, TNcScriptContext& c) {
+    if (step.empty()) return;
+    switch (step[0]) {
+    case '~':
+        AppendNcText(s, Expand(s, step.substr(1)));
+        return;
+    case '=':
+        EmitNcBlock(s, Expand(s, step.substr(1)));
+        return;
+    case '?': {
+        const size_t bar = step.find('|');
+        bool negate = false;
+        const CondFn* cond = FindCondition(step.substr(1, bar - 1), negate);
+        if (cond && bar != std::string_view::npos && (*cond)(s, c) != negate)
+            RunStep(s, step.substr(bar + 1), c);
+        return;
+    }
+    case '!': {
+        const size_t colon = step.find(':');
+        const auto it = Actions().find(
+            step.substr(1, colon == std::string_view::npos ? std::string_view::npos : colon - 1));
+        if (it != Actions().end())
+            it->second(s, c,
+                       colon == std::string_view::npos ? std::vector<std::string>{}
+                                                       : Parts(step.substr(colon + 1)));
+        return;
+    }
+    default:
+        EmitNcBlock(s, Expand(s, step));
+        return;
+    }
+}
+
+void CheckStep(std::string_view step, std::vector<std::string>& problems) {
+    if (step.empty()) return;
+    auto checkTokens = [&](std::string_view text) {
+        for (size_t i = text.find('{'); i != std::string_view::npos; i = text.find('{', i + 1)) {
+            const size_t close = text.find('}', i + 1);
+            const std::string_view name = text.substr(i + 1, close - i - 1);
+            // Braces of the controller's own language hold blanks, colons or commas.
+            if (close == std::string_view::npos ||
+                name.find_first_of(" :,{") != std::string_view::npos)
+                continue;
+            if (Tokens().find(name) == Tokens().end())
+                problems.push_back("unknown token {" + std::string(name) + "}");
+        }
+    };
+    switch (step[0]) {
+    case '~':
+    case '=':
+        checkTokens(step.substr(1));
+        return;
+    case '?': {
+        const size_t bar = step.find('|');
+        bool negate = false;
+        if (bar == std::string_view::npos || !FindCondition(step.substr(1, bar - 1), negate))
+            problems.push_back("unknown condition in " + std::string(step));
+        else
+            CheckStep(step.substr(bar + 1), problems);
+        return;
+    }
+    case '!': {
+        const size_t colon = step.find(':');
+        const std::string_view name =
+            step.substr(1, colon == std::string_view::npos ? std::string_view::npos : colon - 1);
+        if (Actions().find(name) == Actions().end())
+            problems.push_back("unknown action " + std::string(step));
+        else if (colon != std::string_view::npos)
+            checkTokens(step.substr(colon + 1));
+        return;
+    }
+    default:
+        checkTokens(step);
+        return;
+    }
+}
+
+} // namespace
+
+bool WriteStartMove(NcWriterState& s, std::string_view lead, std::string_view tail,
+                    bool alwaysFirst) {
+    return StartMove(s, lead, tail, alwaysFirst);
+}
+
+const std::vector<const char*>* NcScriptOf(const TNcScriptTable& table, int32_t code) {
+    for (const TNcScriptRow& row : table.rows)
+        for (int32_t c : ParseDialectCodes(row.codes))
+            if (c == code) return &row.steps;
+    return nullptr;
+}
+
+void RunNcScript(NcWriterState& s, const std::vector<const char*>& steps,
+                 TNcScriptContext& context) {
+    for (const char* step : steps) RunStep(s, step, context);
+}
+
+std::vector<std::string> NcScriptProblems(const TNcScriptTable& table) {
+    std::vector<std::string> problems;
+    for (const TNcScriptRow& row : table.rows)
+        for (const char* step : row.steps) CheckStep(step, problems);
+    return problems;
+}
+
+} // namespace vumo

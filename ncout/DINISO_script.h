@@ -1,0 +1,53 @@
+// The block scripts of the program header and the program end. Each dialect's blocks are a list
+// of steps kept as data; one small interpreter writes them, so that the table of a block kind
+// reads like the controller's program text.
+//
+// A step is one of:
+//   "text"        a block: the text with its {tokens} expanded, through EmitNcBlock
+//   "=text"       a block whose text begins with a character that would otherwise mark a step
+//   "~text"       raw text through AppendNcText (its own line end: {BE} or {CRLF})
+//   "!name:arg"   an action (a move, a state change, a comment group, ...)
+//   "?cond|step"  the step only when the condition holds; "?nocond|step" when it does not
+// A token that the interpreter does not know stays in the text as it is, braces included.
+#pragma once
+
+#include "ncout/DINISO.h"
+
+#include <string>
+#include <vector>
+
+namespace vumo {
+
+struct TNcScriptRow {
+    const char* codes; // "0, 2-8, 999": single codes and ranges, both ends included
+    std::vector<const char*> steps;
+};
+struct TNcScriptTable {
+    const char* name;
+    std::vector<TNcScriptRow> rows;
+};
+
+// What a script of the program end needs besides the writer state.
+struct TNcScriptContext {
+    uint8_t RotaryAtEntry = 0;
+    TVectorRecord EndPoint{};
+};
+
+// The script of a dialect in a table; nullptr when no row names the code.
+const std::vector<const char*>* NcScriptOf(const TNcScriptTable& table, int32_t code);
+void RunNcScript(NcWriterState& s, const std::vector<const char*>& steps,
+                 TNcScriptContext& context);
+// The steps, tokens, actions and conditions of a table that the interpreter does not know.
+std::vector<std::string> NcScriptProblems(const TNcScriptTable& table);
+
+// The start move: lead, X and Y of the start position, then the tail (tokens expanded). Without
+// a start position, or with alwaysFirst, it goes to the first point of the input, which
+// becomes the current position, rounded to the dialect's step; true then.
+bool WriteStartMove(NcWriterState& s, std::string_view lead, std::string_view tail,
+                    bool alwaysFirst);
+
+// The tables: the identification block, the start blocks, and the five stages of the end.
+const std::vector<TNcScriptTable>& NcHeaderScripts();
+const std::vector<TNcScriptTable>& NcEndScripts();
+
+} // namespace vumo

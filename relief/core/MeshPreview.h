@@ -1,0 +1,19 @@
+// The small relief that stands for a triangle model in the file previews: the triangles seen
+// from above, the highest surface at each point.
+#pragma once
+
+#include "vectordata/VecRecords.h"
+
+#include <string_view>
+
+namespace vumo {
+
+constexpr int kMeshPreviewPoints = 186;
+
+// Writes a relief of 186 x 186 points over the larger side of the bounds (the shorter side
+// centred) with the highest triangle at each point; points that no triangle covers stay empty.
+// Bounds without a positive X and Y span write nothing.
+void RenderMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile,
+                       std::string_view reliefFile);
+
+} // namespace vumo

@@ -1,0 +1,59 @@
+// Relief height fields: the 128-byte header that every relief file of the program's own formats
+// starts with, and relief files of int16 heights (the header, then the rows, top row first).
+#pragma once
+
+#include "platform/ShortString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+#pragma pack(push, 1)
+struct TReliefHeader {
+    uint8_t Format = 2; // 2 int16 heights, 10 float32 heights
+    uint8_t Kind = 0;   // 10 rows of float32 heights; any other value int16 rows
+    uint16_t Rows = 0;
+    uint16_t Columns = 0;
+    int16_t MinHeight = 0; // in Z steps
+    int16_t MaxHeight = 0;
+    float PitchX = 1, PitchY = 1; // mm between neighbouring columns and rows
+    float ZStep = 1;              // mm per height unit
+    float OriginX = 0, OriginY = 0;
+    float ZOffset = 0; // height in mm of the value 0
+    float ZMin = 0, ZMax = 0;
+    uint8_t Reserved[9] = {};
+    uint8_t RowTable[4] = {}; // meaningless in files: readers ignore it
+    ShortString<8> Name;
+    ShortString<63> Description;
+};
+#pragma pack(pop)
+static_assert(sizeof(TReliefHeader) == 128, "a relief header is 128 bytes");
+static_assert(offsetof(TReliefHeader, Rows) == 2 && offsetof(TReliefHeader, MinHeight) == 6 &&
+                  offsetof(TReliefHeader, PitchX) == 10 && offsetof(TReliefHeader, OriginX) == 22 &&
+                  offsetof(TReliefHeader, ZMin) == 34 && offsetof(TReliefHeader, ZMax) == 38 &&
+                  offsetof(TReliefHeader, RowTable) == 51 && offsetof(TReliefHeader, Name) == 55 &&
+                  offsetof(TReliefHeader, Description) == 64,
+              "relief header field offsets");
+
+// Every int16 height of this value or below marks a point without height.
+constexpr int16_t kEmptyReliefHeight = -32767;
+
+// Fills a header for int16 heights; 65535 columns become 65534 at a pitch that keeps the width.
+void BuildReliefHeader(TReliefHeader& header, uint16_t rows, uint16_t columns, int16_t minHeight,
+                       int16_t maxHeight, float pitchX, float pitchY, float zStep, float originX,
+                       float originY, float zOffset, std::string_view description);
+
+// A relief of int16 heights held in memory, rows in file order (top row first).
+struct TReliefGrid {
+    TReliefHeader Header;
+    std::vector<std::vector<int16_t>> Rows;
+};
+
+// Creates the file and writes header and rows (the last row first with reverse set, for grids
+// that keep the bottom row first). Failures set ResultCode.
+void WriteReliefGrid(const TReliefGrid& grid, std::string_view fileName, bool reverse);
+
+} // namespace vumo

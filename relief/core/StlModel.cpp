@@ -1,0 +1,207 @@
+#include "relief/core/StlModel.h"
+
+#include "platform/CodePage.h"
+#include "vectordata/QuietFiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace vumo {
+
+namespace {
+
+constexpr size_t kTriangleBuffer = 10000;
+
+struct TTriangleWriter {
+    TFile file;
+    std::vector<TTriangleRecord> buffer;
+    TExtentsPair& bounds;
+
+    explicit TTriangleWriter(TExtentsPair& b) : bounds(b) { buffer.reserve(kTriangleBuffer); }
+
+    void Flush() {
+        if (buffer.empty()) return;
+        int32_t written = 0;
+        BlockWriteQ(file, buffer.data(), static_cast<int32_t>(buffer.size()), written);
+        buffer.clear();
+    }
+
+    void Add(const TTriangleRecord& t) {
+        for (const TVectorRecord& c : t.Corner) {
+            if (c.X < bounds.Min.X) bounds.Min.X = c.X;
+            if (c.Y < bounds.Min.Y) bounds.Min.Y = c.Y;
+            if (c.Z < bounds.Min.Z) bounds.Min.Z = c.Z;
+            if (c.X > bounds.Max.X) bounds.Max.X = c.X;
+            if (c.Y > bounds.Max.Y) bounds.Max.Y = c.Y;
+            if (c.Z > bounds.Max.Z) bounds.Max.Z = c.Z;
+        }
+        if (buffer.size() >= kTriangleBuffer) Flush();
+        buffer.push_back(t);
+    }
+};
+
+std::string_view SkipBlanks(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    return line;
+}
+
+bool StartsWithWord(std::string_view line, std::string_view keyword) {
+    if (line.size() < keyword.size()) return false;
+    for (size_t i = 0; i < keyword.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != keyword[i]) return false;
+    return true;
+}
+
+bool IsNumberChar(char c) {
+    return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e';
+}
+
+// Takes the first number of the line and drops the line up to its end; false (value 0) when the
+// characters found do not form a number.
+bool ReadStlNumber(std::string_view& line, float& value) {
+    size_t start = 0;
+    while (start < line.size() && !IsNumberChar(line[start])) ++start;
+    size_t end = start;
+    while (end < line.size() && IsNumberChar(line[end])) ++end;
+    const std::string_view digits = line.substr(std::min(start, line.size()), end - start);
+    line.remove_prefix(std::min(end + 1, line.size()));
+    int16_t error = 0;
+    const long double v = digits.empty() ? 0.0L : ValExtQ(digits, error);
+    if (digits.empty() || error != 0) {
+        value = 0.0f;
+        return false;
+    }
+    value = static_cast<float>(v);
+    return true;
+}
+
+void ReadStlVertex(std::string_view line, TVectorRecord& corner) {
+    float x = 0, y = 0, z = 0;
+    if (ReadStlNumber(line, x) && ReadStlNumber(line, y)) ReadStlNumber(line, z);
+    corner = TVectorRecord{12, x, y, z};
+}
+
+void ReadAsciiStl(std::string_view stlFile, TTriangleWriter& out, Str255& description) {
+    TTextFile t;
+    Assign(t, stlFile);
+    if (!ResetTextQ(t)) return;
+    TTriangleRecord triangle{};
+    int corner = 0; // 0 no loop open, 1..3 the next corner, 4 the loop's triangle taken
+    Str255 raw;
+    while (!Eof(t)) {
+        ReadLineQ(t, raw, 255);
+        const std::string_view line = SkipBlanks(raw.view());
+        bool end = false;
+        if (StartsWithWord(line, "VERTEX")) {
+            if (corner >= 1 && corner <= 3) {
+                ReadStlVertex(line.substr(6), triangle.Corner[corner - 1]);
+                if (corner == 3) out.Add(triangle);
+                ++corner;
+            }
+        } else if (StartsWithWord(line, "FACET NORMAL") || StartsWithWord(line, "ENDFACET")) {
+        } else if (StartsWithWord(line, "OUTER LOOP")) {
+            corner = 1;
+        } else if (StartsWithWord(line, "ENDLOOP")) {
+            corner = 0;
+        } else if (StartsWithWord(line, "SOLID")) {
+            description = "STL - ASCII ";
+            description += line;
+        } else if (StartsWithWord(line, "ENDSOLID")) {
+            end = true;
+        }
+        if (EscapeAbortQ()) {
+            ResultCode = 1;
+            break;
+        }
+        if (end) break;
+    }
+    Close(t);
+}
+
+void ReadBinaryStl(std::string_view stlFile, TTriangleWriter& out, Str255& description) {
+    TFile f;
+    Assign(f, stlFile);
+    ResetFileQ(f, 1, 0);
+    if (ResultCode != 0) return;
+    char header[80] = {};
+    uint32_t count = 0;
+    int32_t got = 0;
+    BlockReadQ(f, header, 80, got);
+    const std::string_view text(header, static_cast<size_t>(std::max(got, 0)));
+    int32_t gotCount = 0;
+    BlockReadQ(f, &count, 4, gotCount);
+    description = std::string("STL - Bin") + char(MapAnsiToDos(0xE4)) + "r ";
+    description += std::to_string(count);
+    description += " Faces ";
+    description += text.substr(0, text.find('\0'));
+    uint8_t facet[50];
+    for (;;) {
+        int32_t n = 0;
+        BlockReadQ(f, facet, 50, n);
+        if (n != 50) break;
+        TTriangleRecord triangle{};
+        for (int c = 0; c < 3; ++c) {
+            triangle.Corner[c].Op = 12;
+            std::memcpy(&triangle.Corner[c].X, facet + 12 + 12 * c, 4);
+            std::memcpy(&triangle.Corner[c].Y, facet + 16 + 12 * c, 4);
+            std::memcpy(&triangle.Corner[c].Z, facet + 20 + 12 * c, 4);
+        }
+        out.Add(triangle);
+        if (EscapeAbortQ()) {
+            ResultCode = 1;
+            break;
+        }
+    }
+    // A short last facet is not a read failure: the model simply ends there.
+    if (ResultCode == FeBlockReadWrite) ResultCode = 0;
+    CloseFileQ(f);
+}
+
+} // namespace
+
+bool IsAsciiStl(std::string_view stlFile) {
+    TTextFile t;
+    Assign(t, stlFile);
+    const int16_t saved = ResultCode;
+    if (!ResetTextQ(t)) {
+        ResultCode = saved;
+        return false;
+    }
+    Str255 line;
+    ReadLineQ(t, line, 255);
+    bool ascii = StartsWithWord(SkipBlanks(line.view()), "SOLID");
+    if (ascii) {
+        ReadLineQ(t, line, 255);
+        ascii = StartsWithWord(SkipBlanks(line.view()), "FACET NORMAL");
+    }
+    Close(t);
+    ResultCode = saved;
+    return ascii;
+}
+
+void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
+                           TExtentsPair& bounds, int maxDescription, Str255& description) {
+    ResultCode = 0;
+    bounds.Min = TVectorRecord{1, 100000.0f, 100000.0f, 1000000.0f};
+    bounds.Max = TVectorRecord{5, -100000.0f, -100000.0f, -1000000.0f};
+    description = "";
+    TTriangleWriter out(bounds);
+    Assign(out.file, triangleFile);
+    RewriteFileQ(out.file, sizeof(TTriangleRecord));
+    if (ResultCode != 0) return;
+    if (IsAsciiStl(stlFile))
+        ReadAsciiStl(stlFile, out, description);
+    else
+        ReadBinaryStl(stlFile, out, description);
+    // The records read so far are kept also after a failure or a cancel.
+    const int16_t result = ResultCode;
+    ResultCode = 0;
+    out.Flush();
+    CloseFileQ(out.file);
+    if (result != 0) ResultCode = result;
+    description.SetLength(std::min(description.Length(), std::max(maxDescription, 0)));
+}
+
+} // namespace vumo

@@ -1,0 +1,32 @@
+// STL models (ASCII or binary) converted into the program's triangle files: a plain sequence of
+// 39-byte records, three corners each, with the model's 3D bounds and a one-line description.
+#pragma once
+
+#include "platform/ShortString.h"
+#include "vectordata/VecRecords.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace vumo {
+
+#pragma pack(push, 1)
+struct TTriangleRecord {
+    TVectorRecord Corner[3]; // op 12, X, Y, Z in mm
+};
+#pragma pack(pop)
+static_assert(sizeof(TTriangleRecord) == 39, "a triangle record is three 13-byte corners");
+
+// Reads the STL file into the triangle file (created anew) and returns the bounds, started at
+// {1, 100000, 100000, 1000000} {5, -100000, -100000, -1000000} and widened by every corner, and
+// the description ("STL - ASCII " + the SOLID line, or "STL - Binär " + the facet count of the
+// header, " Faces " and the header text), cut to maxDescription characters. ResultCode 0, or 1
+// when the user cancelled with Esc; the triangles read so far are in the file.
+void ConvertStlToTriangles(std::string_view stlFile, std::string_view triangleFile,
+                           TExtentsPair& bounds, int maxDescription, Str255& description);
+
+// ASCII when the first line begins with "solid" and the second with "facet normal" (any case,
+// leading blanks skipped).
+bool IsAsciiStl(std::string_view stlFile);
+
+} // namespace vumo

@@ -1,0 +1,89 @@
+// Grey TIFF height maps read into relief files: 16-bit and 8-bit samples, both byte orders, the
+// point pitch from the resolution, only the first image, and pictures that are not read.
+#include "relief/core/TiffRelief.h"
+#include "relief/core/ReliefFile.h"
+#include "tests/relief/TiffFixture.h"
+#include "tests/support/Session.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vumo::test {
+namespace {
+
+class TiffRelief : public SessionTest {
+  protected:
+    // The heights of the relief file, row by row, and its header.
+    std::vector<int16_t> Import(const TTiffSpec& spec, int16_t& status, TReliefHeader& header) {
+        WriteFile("map.tif", Tiff(spec));
+        ImportReliefPicture("map.tif", "map.TMR", 0, status);
+        const std::string file = ReadFile("map.TMR");
+        if (file.size() < 128) return {};
+        std::memcpy(&header, file.data(), 128);
+        std::vector<int16_t> heights((file.size() - 128) / 2);
+        std::memcpy(heights.data(), file.data() + 128, heights.size() * 2);
+        return heights;
+    }
+};
+
+TEST_F(TiffRelief, TurnsSamplesIntoHeightsInEitherByteOrder) {
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        int16_t status = 1;
+        TReliefHeader h;
+        const auto heights = Import({big, 16, 2, 2, {0, 1, 65535, 32768}}, status, h);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(heights, (std::vector<int16_t>{-16384, -16383, 16383, 0}));
+        EXPECT_EQ(+h.Rows, 2);
+        EXPECT_EQ(+h.Columns, 2);
+        EXPECT_EQ(+h.MinHeight, -16384);
+        EXPECT_EQ(+h.MaxHeight, 16383);
+        EXPECT_FLOAT_EQ(+h.ZStep, 0.0001f);
+        EXPECT_FLOAT_EQ(+h.PitchX, 0.05f);
+        EXPECT_EQ(h.Description.view(), "map");
+    }
+    int16_t status = 1;
+    TReliefHeader h;
+    EXPECT_EQ(Import({false, 8, 3, 1, {0, 7, 255}}, status, h), (std::vector<int16_t>{0, 7, 255}));
+    EXPECT_FLOAT_EQ(+h.ZStep, 0.01f);
+}
+
+TEST_F(TiffRelief, ThePitchFollowsTheResolution) {
+    struct Case {
+        int unit;
+        int32_t numerator, denominator;
+        float pitch;
+    };
+    for (const Case& c : {Case{2, 254, 1, 0.1f}, Case{3, 100, 1, 0.1f}, Case{3, 1000, 4, 0.04f},
+                          Case{1, 10, 1, 0.05f}}) {
+        int16_t status = 1;
+        TReliefHeader h;
+        TTiffSpec spec{false, 8, 2, 1, {1, 2}};
+        spec.unit = c.unit, spec.numerator = c.numerator, spec.denominator = c.denominator;
+        Import(spec, status, h);
+        EXPECT_FLOAT_EQ(+h.PitchX, c.pitch) << c.unit;
+        EXPECT_FLOAT_EQ(+h.PitchY, c.pitch) << c.unit;
+    }
+}
+
+TEST_F(TiffRelief, ReadsOnlyTheFirstImageAndLeavesOtherPicturesEmpty) {
+    int16_t status = 1;
+    TReliefHeader h;
+    TTiffSpec two{false, 8, 2, 1, {4, 5}};
+    two.secondImage = true;
+    EXPECT_EQ(Import(two, status, h), (std::vector<int16_t>{4, 5}));
+    EXPECT_EQ(status, 0);
+    TTiffSpec rgb{false, 8, 2, 1, {4, 5}};
+    rgb.photometric = 2;
+    Import(rgb, status, h);
+    EXPECT_EQ(status, -3);
+    EXPECT_EQ(ReadFile("map.TMR"), "");
+    TTiffSpec packed{false, 8, 2, 1, {4, 5}};
+    packed.compression = 5;
+    Import(packed, status, h);
+    EXPECT_EQ(status, -2);
+    EXPECT_EQ(ReadFile("map.TMR"), "");
+}
+
+} // namespace
+} // namespace vumo::test

@@ -1,0 +1,159 @@
+// Typing text lines in the text workspace: the typed characters (umlauts among them) go into the
+// store in the program's code page, the view shows them in the default font, and they render
+// into their layer file as vector records. The picture of the typed line is compared with the
+// reference tests/text/data/TypedLine.png; after a deliberate change of the drawing, run the test
+// with VUMO_WRITE_REFERENCE=1, look at the picture written and commit it.
+#include "text/TextWorkspace.h"
+#include "frame/ScreenFrame.h"
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/H3SYS.h"
+#include "platform/HGRAF.h"
+#include "platform/host/HostPng.h"
+#include "tests/support/Session.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerFiles.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vumo::test {
+namespace {
+
+const std::filesystem::path kReference =
+    std::filesystem::path(VUMO_SOURCE_DIR) / "tests/text/data/TypedLine.png";
+
+// "Grüße aus Köln", and the line typed below it, in the program's code page.
+const std::string kFirstLine = "Gr\x81\xE1"
+                               "e aus K\x94ln";
+const std::string kSecondLine = "\x8E\x99\x9A 12";
+
+class TextWorkspaceSession : public SessionTest {
+  protected:
+    void Key(uint8_t vk, uint8_t scan, bool extended = false) {
+        Host().ScriptKey(test::Key(vk, scan, extended));
+        Host().ScriptWait(40);
+    }
+    // The lines of the store as the file holds them.
+    std::vector<TTextLine> StoredLines() {
+        const std::string s = ReadFile("HS01.TMP");
+        std::vector<TTextLine> lines;
+        if (s.size() < static_cast<size_t>(kTextHeaderSize)) return lines;
+        TTextHeader h;
+        std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
+        for (int i = 0; i < h.LineCount; ++i) {
+            TTextLine l;
+            std::memcpy(static_cast<void*>(&l), s.data() + kTextHeaderSize + i * kTextLineSize,
+                        sizeof l);
+            lines.push_back(l);
+        }
+        return lines;
+    }
+    // The screen rectangle around a line's frame, with a margin.
+    static void FrameBox(const TTextFrame& f, int& x1, int& y1, int& x2, int& y2) {
+        int16_t ax, ay, bx, by;
+        WorldToScreen(std::min(f.P1X, f.P4X), std::min(f.P1Y, f.P2Y), ax, ay);
+        WorldToScreen(std::max(f.P2X, f.P3X), std::max(f.P3Y, f.P4Y), bx, by);
+        x1 = std::min(ax, bx) - 6, x2 = std::max(ax, bx) + 6;
+        y1 = std::min(ay, by) - 6, y2 = std::max(ay, by) + 6;
+    }
+};
+
+TEST_F(TextWorkspaceSession, TypedLinesWithUmlautsAreStoredShownAndRenderIntoTheirLayer) {
+    host::Framebuffer shot;
+    TTextLine first;
+    Host().ScriptWait(3000); // the start wait
+    Host().ScriptCall([&] {
+        // The side panel of the main menu, with the hot key of "Text and signs".
+        auto g3 = ReadParamGroupBytes(3);
+        g3[63] = 1;
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        Params.SidePanelLayout = View.SidePanelLayout = 1;
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height); // a repaint
+        Host().ScriptWait(50);
+        Host().ScriptText("t"); // the hot key of "Text and signs" in the main menu
+        Host().ScriptWait(100);
+        Host().ScriptText("Gr\xC3\xBC\xC3\x9F"
+                          "e aus K\xC3\xB6ln!");
+        Host().ScriptWait(40);
+        Key(host::VkBack, 14); // takes the "!" back
+        Key(host::VkReturn, 28);
+        Host().ScriptText("\xC3\x84\xC3\x96\xC3\x9C 12");
+        Host().ScriptWait(40);
+        Key(host::VkEscape, 1);
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] {
+            ScriptQuit();
+            auto lines = StoredLines();
+            if (lines.size() != 2) return;
+            first = lines[0];
+            ComputeTextLineFrame(TextStore.DrawingHeader, first, first.Frame, 13, 0, false);
+            int x1, y1, x2, y2;
+            FrameBox(first.Frame, x1, y1, x2, y2);
+            const host::Framebuffer& fb = Host().Fb();
+            x1 = std::max(x1, 0), y1 = std::max(y1, 0), x2 = std::min(x2, fb.width - 1),
+            y2 = std::min(y2, fb.height - 1);
+            if (x2 - x1 < 40 || y2 - y1 < 10) return;
+            shot.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
+            for (int y = y1; y <= y2; ++y)
+                for (int x = x1; x <= x2; ++x) shot.Row(y - y1)[x - x1] = fb.At(x, y);
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+
+    const auto lines = StoredLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].Text.view(), kFirstLine);
+    EXPECT_EQ(lines[1].Text.view(), kSecondLine);
+    EXPECT_EQ(lines[0].FontName.view(), "G1500010.HZE");
+    // The second line stands below the first by the line pitch.
+    EXPECT_FLOAT_EQ(+lines[1].X, +lines[0].X);
+    EXPECT_NEAR(lines[0].Y - lines[1].Y, lines[0].Height * lines[0].LinePitch / 10, 1e-4);
+
+    // Rendered into the layer file: records appended behind what the layer held, within the
+    // lines' frames; the store is empty afterwards.
+    const std::string layerName = "Layer" + std::to_string(lines[0].Layer) + ".TMP";
+    WriteFile(layerName, std::string(13, '\0'));
+    LoadTextHeader();
+    RenderTextLinesToLayers(true);
+    const std::string layer = ReadFile(layerName);
+    ASSERT_EQ(layer.size() % 13, 0u);
+    ASSERT_GT(layer.size() / 13, 100u);
+    EXPECT_EQ(layer.substr(0, 13), std::string(13, '\0'));
+    float top = -1e9f, bottom = 1e9f;
+    int moves = 0;
+    for (size_t at = 13; at < layer.size(); at += 13) {
+        TVectorRecord r;
+        std::memcpy(static_cast<void*>(&r), layer.data() + at, 13);
+        moves += r.Op == 11;
+        top = std::max(top, +r.Y);
+        bottom = std::min(bottom, +r.Y);
+    }
+    EXPECT_GT(moves, 20);
+    EXPECT_NEAR(top, +first.Frame.P4Y, 0.5f); // the umlaut dots reach the cap height
+    EXPECT_NEAR(bottom, +lines[1].Y, 0.01f); // the second line (no descenders) sits on its baseline
+    EXPECT_TRUE(StoredLines().empty());
+    EXPECT_EQ(Drawing.LayerRecordCount[lines[0].Layer], static_cast<int32_t>(layer.size() / 13));
+
+    // The view shows the line in its layer colour.
+    ASSERT_GT(shot.width, 0);
+    if (std::getenv("VUMO_WRITE_REFERENCE")) {
+        ASSERT_TRUE(host::WritePng(shot, kReference.string()));
+        GTEST_SKIP() << "wrote " << kReference;
+    }
+    host::Framebuffer ref;
+    ASSERT_TRUE(host::ReadPng(kReference.string(), ref)) << kReference;
+    ASSERT_EQ(ref.width, shot.width);
+    ASSERT_EQ(ref.height, shot.height);
+    int differing = 0;
+    for (size_t i = 0; i < ref.pixels.size(); ++i) differing += ref.pixels[i] != shot.pixels[i];
+    if (differing) {
+        const auto actual = std::filesystem::temp_directory_path() / "TypedLine-actual.png";
+        host::WritePng(shot, actual.string());
+        ADD_FAILURE() << differing << " pixels differ from the reference; the picture drawn is "
+                      << actual;
+    }
+}
+
+} // namespace
+} // namespace vumo::test

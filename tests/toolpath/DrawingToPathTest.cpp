@@ -1,0 +1,98 @@
+// The drawing's layers as one path file: plain copies behind layer markers, and tool paths with
+// the layer tools' blocks; nothing written is error 100.
+#include "toolpath/DrawingToPath.h"
+
+#include "cam/tools/ToolTable.h"
+#include "frame/VumoPar.h"
+#include "platform/DefaultRecords.h"
+#include "tests/vectordata/DrawingFixture.h"
+#include "toolpath/blocks/ToolBlocks.h"
+
+#include <algorithm>
+
+namespace vumo::test {
+namespace {
+
+class DrawingToPath : public DrawingTest {
+  public:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        LoadParamFile();
+        View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, 100.0f, 50.0f}};
+        TToolTable tools;
+        ReadToolTable(tools);
+        tools.Tools[1].WSt = 4; // layer 1 has a tool; layers 0 and 2 have none
+        tools.Tools[0].WSt = tools.Tools[2].WSt = 0;
+        WriteToolTable(tools);
+    }
+    static void List(std::initializer_list<int> layers, uint8_t (&list)[kLayerListSize]) {
+        std::fill(std::begin(list), std::end(list), uint8_t{255});
+        int i = 0;
+        for (int n : layers) list[i++] = static_cast<uint8_t>(n);
+    }
+    std::vector<TVectorRecord> Convert(std::initializer_list<int> layers, bool toolBlocks) {
+        uint8_t list[kLayerListSize];
+        List(layers, list);
+        DrawingToPathFile("HS01.TMP", "VekAR1.TMP", list, toolBlocks, true);
+        return ReadRecords("VekAR1.TMP");
+    }
+    static std::vector<uint8_t> Ops(const std::vector<TVectorRecord>& v) {
+        std::vector<uint8_t> ops;
+        for (const auto& r : v) ops.push_back(r.Op);
+        return ops;
+    }
+};
+
+TEST_F(DrawingToPath, PlainModeCopiesTheLayersInListOrderBehindMarkers) {
+    PutLayer(0, {R(11, 1, 1), R(10, 2, 2), R(255), R(10, 3, 3, -10000)});
+    PutLayer(2, {R(11, 5, 5), R(13, 1, 0, 1)});
+    // Layer 3 is empty and gets no marker; the marker's X is the position in the list.
+    const auto out = Convert({2, 3, 0}, false);
+    ASSERT_EQ(Ops(out), (std::vector<uint8_t>{128, 11, 13, 128, 11, 10, 11}));
+    EXPECT_EQ(+out[0].X, 0.0f);
+    EXPECT_EQ(+out[3].X, 2.0f);
+    EXPECT_TRUE(SameRecord(out[6], R(11, 3, 3, 0))) << "a joined start becomes a move";
+    EXPECT_EQ(PendingErrorCode, 0);
+}
+
+TEST_F(DrawingToPath, ToolBlockModeGivesEachLayerItsToolsBlock) {
+    PutLayer(1, {R(11, 1, 1, -1), R(10, 2, 2, -3), R(13, 1, 0, 1), R(11, 4, 4), R(12, 5, 5, -2),
+                 R(11, 9, 9)});
+    PutLayer(2, {R(11, 7, 7), R(10, 8, 8, -1)});
+    const auto out = Convert({1, 2}, true);
+    // Layer 1: its block, the moves and lines (lines on the surface, the trailing move dropped),
+    // the trailer; layer 2 has no tool: its paths alone.
+    ASSERT_EQ(out.size(), 12u + 4 + 1 + 2);
+    EXPECT_EQ(out[0].Op, OpExtentsMin);
+    EXPECT_EQ(RecordZInt(out[0]), 17) << "the block's record count";
+    EXPECT_TRUE(+out[0].X == 0.0f && +out[1].X == 100.0f && +out[1].Y == 50.0f) << "the work area";
+    EXPECT_EQ(+out[11].Z, 4.0f) << "the layer tool's number";
+    const std::vector<TVectorRecord> paths(out.begin() + 12, out.end());
+    EXPECT_TRUE(SameRecords(paths, {R(11, 1, 1, -1), R(10, 2, 2), R(11, 4, 4), R(12, 5, 5, -2),
+                                    R(9), R(11, 7, 7), R(10, 8, 8)}));
+}
+
+TEST_F(DrawingToPath, ALayerWithItsOwnBlockIsCopiedAndNothingIsError100) {
+    TToolTable tools;
+    ReadToolTable(tools);
+    TToolBlock block;
+    FillToolBlock(7, tools.Tools[1], block, PathKindContour);
+    std::vector<TVectorRecord> layer(block.Rec, block.Rec + 12);
+    layer[5].Y = 3.0f; // a CAM store link
+    layer.push_back(R(11, 1, 1));
+    layer.push_back(R(10, 2, 2));
+    layer.push_back(R(9));
+    PutLayer(0, layer);
+    auto out = Convert({0}, true);
+    ASSERT_EQ(out.size(), layer.size());
+    EXPECT_EQ(+out[5].Y, 0.0f) << "no CAM store link in the path file";
+    EXPECT_EQ(RecordZInt(out[3]), 7) << "its own block number";
+
+    PutLayer(0, {});
+    out = Convert({0, 1, 2}, false);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(PendingErrorCode, 100);
+}
+
+} // namespace
+} // namespace vumo::test

@@ -1,0 +1,317 @@
+#include "text/TextWorkspace.h"
+
+#include "fonts/FontPreview.h"
+#include "frame/HMenue.h"
+#include "frame/ScreenFrame.h"
+#include "frame/VumoPar.h"
+#include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HGRAF.h"
+#include "platform/HScreenCells.h"
+#include "platform/HToolBar.h"
+#include "platform/HTrack.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vumo {
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+TTextLine& Current() {
+    return TextStore.TextFontRecord;
+}
+
+int16_t LineCount() {
+    const int16_t count = TextStore.DrawingHeader.LineCount; // the header is packed
+    return std::max<int16_t>(count, 0);
+}
+
+// Draws the current line on the plate: in its layer colour, or in the drawing area's colour to
+// take it away before it changes.
+void ShowCurrentLine(bool erase) {
+    TTextLine& line = Current();
+    const int16_t colour =
+        erase ? Display.ForegroundColor : LayerColour(static_cast<int16_t>(line.Layer));
+    ComputeTextLineFrame(TextStore.DrawingHeader, line, line.Frame, 13, colour, false);
+    SetDrawModeColour(13, colour);
+    RenderTextLine(TextStore.DrawingHeader, line, line.Frame, int16_t{0});
+}
+
+void SaveCurrentLine() {
+    SaveTextLine(TextStore.CurrentTextObject, Current());
+}
+
+void ShowEntryInBar(const TTextEntry& e) {
+    HideMouseCursor();
+    DrawCommandBar();
+    std::string shown(e.text.view());
+    shown.resize(static_cast<size_t>(e.maxLength), ' ');
+    WriteCellText(1, 1, Str255(shown), 261, 1);
+    PlaceTextCaret(static_cast<int16_t>(e.cursor), 1, e.cursor, e.maxLength);
+}
+
+void Insert(TTextEntry& e, uint8_t c) {
+    if (e.text.len >= e.maxLength) return;
+    std::string s(e.text.view());
+    s.insert(static_cast<size_t>(e.cursor - 1), 1, static_cast<char>(c));
+    e.text = ShortString<100>(s);
+    ++e.cursor;
+}
+
+void Erase(TTextEntry& e, int16_t at) {
+    std::string s(e.text.view());
+    s.erase(static_cast<size_t>(at - 1), 1);
+    e.text = ShortString<100>(s);
+}
+
+// Runs the entry until a key or button ends it; the text goes into the current line (saved and
+// redrawn) after every key that changed it.
+uint8_t EditTextLineInBar(TTextEntry& e) {
+    e.endCode = 0;
+    e.cursor = std::clamp<int16_t>(e.cursor, 1, static_cast<int16_t>(e.text.len + 1));
+    ShowEntryInBar(e);
+    WaitMouseRelease();
+    while (e.endCode == 0) {
+        PumpAndUpdateButtons();
+        const uint8_t b = GetMouseButtons();
+        if (b >= 4) {
+            e.endCode = TextEntryEnd;
+            break;
+        }
+        if (b == 2)
+            WaitMouseRelease(); // picking lines with the mouse comes with the full workspace
+        if (Win.KeyCount == 0) {
+            if (ScreenFrame.ScreenState != 0)
+                e.endCode = TextEntryEnd;
+            else
+                Delay(1);
+            continue;
+        }
+        uint8_t key = ReadKey();
+        const bool extended = key == 0;
+        if (extended) key = Win.KeyCount > 0 ? ReadKey() : 0;
+        if (extended && key == KeyF5) {
+            // The character table of the line's font: a character picked goes in at the cursor.
+            uint8_t picked = 0;
+            ShowCharacterTable(Current().FontName.view(), picked);
+            if (picked >= 32) ApplyTextEntryKey(e, picked, false);
+        } else {
+            ApplyTextEntryKey(e, key, extended);
+        }
+        if (e.text.view() != Current().Text.view()) {
+            ShowCurrentLine(true);
+            Current().Text = e.text;
+            ShowCurrentLine(false);
+            SaveCurrentLine();
+        }
+        ShowEntryInBar(e);
+    }
+    EraseTextCaret(static_cast<int16_t>(e.cursor), 1, e.cursor, e.maxLength);
+    return e.endCode;
+}
+
+// Makes line n current (loaded or created) and takes its text into the entry.
+void GoToLine(TTextEntry& e, int32_t n) {
+    SaveCurrentLine();
+    TextStore.CurrentTextObject = static_cast<uint16_t>(n);
+    LoadOrCreateCurrentLine();
+    e.text = Current().Text;
+    e.cursor = static_cast<int16_t>(e.text.len + 1);
+}
+
+void RunTextEntry(TTextEntry& e) {
+    for (;;) {
+        const uint8_t code = EditTextLineInBar(e);
+        const int32_t n = TextStore.CurrentTextObject;
+        if (code == TextEntryEnd) break;
+        if (code == TextEntryNext) {
+            GoToLine(e, n + 1);
+        } else if (code == TextEntryUp || code == 7) {
+            if (n <= 1)
+                BeepBySoundMode();
+            else
+                GoToLine(e, n - 1);
+        } else if (code == TextEntryDown || code == 6) {
+            if (n >= LineCount())
+                BeepBySoundMode();
+            else
+                GoToLine(e, n + 1);
+        }
+    }
+    RestoreCommandBar();
+}
+
+// The parameters of line 1 (without text and at 0,0) become the user's default text line.
+void StoreDefaultTextLine() {
+    TTextLine line;
+    LoadTextLineParams(1, line);
+    line.X = line.Y = 0;
+    line.Text = "X";
+    if (TextLineInvalid(line)) return;
+    line.Text = "";
+    if (line.WidthMode == 'T') line.WidthMode = 'V';
+    WriteParamGroup(38, &line, static_cast<uint16_t>(kTextLineParamSize));
+}
+
+} // namespace
+
+void SaveTextLine(int32_t n, TTextLine& line) {
+    RepairTextLine(line);
+    const Str255 name = TextLineFileName();
+    if (!FileExistsChecked(name.view())) CreateEmptyFile(name.view());
+    TFile f;
+    if (!GuardedCall([&] {
+            AssignFileChecked(f, name.view());
+            ResetFileChecked(f, 1, 2);
+        }))
+        return;
+    const int32_t pos = kTextHeaderSize + TextLineOffset(n - 1);
+    SeekChecked(f, pos);
+    uint32_t put = 0;
+    BlockWriteLongChecked(f, &line, static_cast<uint32_t>(kTextLineParamSize), put);
+    if (FileSizeChecked(f) < pos + kTextLineSize) {
+        TTextFrame empty;
+        ClearTextLineExtra(empty);
+        SeekChecked(f, pos + static_cast<int32_t>(kTextLineParamSize));
+        BlockWriteLongChecked(f, &empty, sizeof empty, put);
+    }
+    CloseFileChecked(f);
+}
+
+void NextLinePosition(const TTextLine& a, const TTextLine& b, float& x, float& y) {
+    double h = b.Height;
+    if (a.Height > b.Height) h += 0.3 * (a.Height - b.Height);
+    double nx = a.X, ny = b.LinePitch >= 0 ? a.Y - h * b.LinePitch / 10.0 : a.Y - h + b.LinePitch;
+    if (a.Angle != 0) {
+        const double r = a.Angle * kDegree, c = std::cos(r), s = std::sin(r);
+        const double dx = nx - a.X, dy = ny - a.Y;
+        nx = a.X + dx * c - dy * s;
+        ny = a.Y + dx * s + dy * c;
+    }
+    x = static_cast<float>(nx);
+    y = static_cast<float>(ny);
+}
+
+void LoadOrCreateCurrentLine() {
+    TTextHeader& h = TextStore.DrawingHeader;
+    const int32_t n = TextStore.CurrentTextObject;
+    if (n > LineCount()) {
+        TTextLine& line = Current();
+        const TTextLine above = line;
+        float x = 0, y = 0;
+        NextLinePosition(above, line, x, y);
+        line.X = x;
+        line.Y = y;
+        line.Text = "";
+        ClearTextLineExtra(line.Frame);
+        SaveTextLine(n, line);
+        WriteTextHeader(h, n);
+        return;
+    }
+    LoadTextLineParams(n, Current());
+    ClearTextLineExtra(Current().Frame);
+}
+
+void RunTextWorkspace(uint8_t startFlag) {
+    HideMouseCursor();
+    TextLayout.TextOutline = 0;
+    RedrawViewKind(2);
+    LoadTextHeader();
+    if (startFlag == 0) {
+        LoadTextLineParams(TextStore.CurrentTextObject, Current());
+        if (TextStore.CurrentTextObject == 1 && Current().Text.len == 0) {
+            WriteTextHeader(TextStore.DrawingHeader, 1);
+            LoadTextLineParams(1, Current());
+            Current().Layer = static_cast<uint16_t>(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
+            SaveCurrentLine();
+        }
+    }
+    TTextEntry entry;
+    entry.maxLength = static_cast<int16_t>(std::clamp(ToolBar.PromptLineWidth / 8 - 1, 1, 100));
+    entry.text = Current().Text;
+    entry.cursor = static_cast<int16_t>(entry.text.len + 1);
+    // Leaving the entry leaves the workspace: its menu of text commands comes with the full
+    // workspace.
+    RunTextEntry(entry);
+
+    SaveCurrentLine();
+    WriteTextHeader(TextStore.DrawingHeader, TextStore.CurrentTextObject);
+    CompactTextLines();
+    LoadTextHeader();
+    HideMouseCursor();
+    TextLayout.TextOutline = 1;
+    RedrawViewKind(2);
+    StoreDefaultTextLine();
+}
+
+void EnterTextWorkspace() {
+    SaveUndoSnapshot(8);
+    SetGraphicMode(2);
+    RunTextWorkspace(0);
+    SetGraphicMode(7);
+    Program.MainFrameActive = 1;
+}
+
+void ApplyTextEntryKey(TTextEntry& e, uint8_t key, bool extended) {
+    if (!extended) {
+        switch (key) {
+        case 8:
+            if (e.cursor > 1) Erase(e, --e.cursor);
+            return;
+        case 13:
+            e.endCode = TextEntryNext;
+            return;
+        case 27:
+            e.endCode = TextEntryEnd;
+            return;
+        default:
+            if (key >= 32) Insert(e, key);
+            return;
+        }
+    }
+    switch (key) {
+    case KeyHome:
+        e.cursor = 1;
+        break;
+    case KeyEnd:
+        e.cursor = static_cast<int16_t>(e.text.len + 1);
+        break;
+    case KeyLeft:
+        e.cursor = std::max<int16_t>(1, static_cast<int16_t>(e.cursor - 1));
+        break;
+    case KeyRight:
+        e.cursor = std::min<int16_t>(static_cast<int16_t>(e.text.len + 1),
+                                     static_cast<int16_t>(e.cursor + 1));
+        break;
+    case KeyUp:
+        e.endCode = TextEntryUp;
+        break;
+    case KeyDown:
+        e.endCode = TextEntryDown;
+        break;
+    case KeyPgUp:
+        e.endCode = 7;
+        break;
+    case KeyPgDn:
+        e.endCode = 6;
+        break;
+    case KeyDel:
+        if (e.cursor <= e.text.len) Erase(e, e.cursor);
+        break;
+    default:
+        if (const uint8_t code = AltGlyphCode(key)) Insert(e, code);
+        break;
+    }
+}
+
+} // namespace vumo
