@@ -5,6 +5,8 @@
 #include "frame/ScreenColours.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "ncout/HandOver.h"
+#include "ncout/NcOutput.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
