@@ -860,13 +860,17 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     if (s.WriteError) {
         if (s.OutFileOpen) ShowErrorByNumber(8);
         result = NcRunResult::WriteFailed;
-    } else if (result == NcRunResult::Written) {
-        // A cancelled run gets no program end: the program is visibly incomplete.
+    } else if (result == NcRunResult::Written || result == NcRunResult::Cancelled) {
+        // A cancelled program still ends the machine's way (spindle off, retract, end code), so
+        // that running it stops safely; since it then looks complete, the user is told that it
+        // holds only the paths written before Esc, and the run counts as failed.
         WriteNcEnd(s);
         FlushNcBuffer(s);
         if (s.WriteError) {
             ShowErrorByNumber(8);
             result = NcRunResult::WriteFailed;
+        } else if (result == NcRunResult::Cancelled && NcUi.ShowNote) {
+            NcUi.ShowNote(GetText(4590, -40).str() + "\r\n" + GetText(4591, -40).str());
         }
     } else {
         FlushNcBuffer(s);
