@@ -324,27 +324,4 @@ const std::vector<TDialectRow>& NcRetractKinds();
 // The value of the row that names a code; -1 when none does.
 int32_t KindOf(const std::vector<TDialectRow>& rows, int32_t code);
 
-// The tool change sequences and positioning blocks as block templates (see
-// DINISO_toolchange.cpp for their notation), one row per group of dialects.
-enum SequenceFlags : uint16_t {
-    SeqFeedReset = 1,      // CurrentFeed becomes 0 at the end
-    SeqNoPending = 2,      // CoolantPending is not set
-    SeqNoStateChange = 4,  // tool, speed and coolant state stay as they are
-    SeqToolOnly = 8,       // only CurrentTool takes the new tool
-    SeqThenPosition = 16,  // the positioning block follows the sequence
-    SeqPendingCleared = 32 // CoolantPending ends cleared
-};
-struct TBlockTemplateRow {
-    const char* codes;
-    const char* blocks;
-    uint16_t flags;
-};
-const std::vector<TBlockTemplateRow>& NcToolChangeSequences();
-const std::vector<TBlockTemplateRow>& NcPositioningBlocks();
-const TBlockTemplateRow* ToolChangeRowOf(int32_t code);
-const TBlockTemplateRow* PositioningRowOf(int32_t code);
-bool IsKnownTemplateWord(std::string_view name);
-// Empty when every condition and word of the template is known, else the first unknown one.
-std::string CheckBlockTemplate(const NcWriterState& s, std::string_view text);
-
 } // namespace vumo
