@@ -173,7 +173,8 @@ enum class NcRunResult { Written, WriteFailed, Cancelled, InputUnreadable, BadCo
 
 // ---- The writer ---------------------------------------------------------------------------
 // A cancelled run leaves PendingErrorCode at 1 (the cancel is journaled) when nothing else was
-// reported. ownOptionRow: the run reads the option row of its own code where it would read that
+// reported. A run cut short after its header (Cancelled, or InputUnreadable when the prepared
+// paths cannot be opened) still writes the program end and tells the user so. ownOptionRow: the run reads the option row of its own code where it would read that
 // of the stored controller (a hand-over, which must not change the stored controller).
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,

@@ -184,6 +184,24 @@ TEST_F(NcTest, FailuresAreReported) {
                                                          GetText(4591, -40).str()});
 }
 
+TEST_F(NcTest, PathsThatCannotBePreparedFailTheRunWithAProgramThatSaysSo) {
+    OpenWindow();
+    OpenMessageFile();
+    // The prepared paths go to "VekAR2.TMP"; a folder of that name stops the rebuild. The
+    // guarded file calls show their errors, each confirmed with Enter.
+    std::filesystem::create_directory(Path("VekAR2.TMP"));
+    for (int i = 0; i < 8; ++i) Host().ScriptKey(Key(host::VkReturn, 28));
+    WriteRecords("VekAR1.TMP", PathFile());
+    PendingErrorCode = 0;
+    EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::InputUnreadable);
+    EXPECT_GT(PendingErrorCode, 0);
+    const std::string program = ReadFile("OUT.NC");
+    EXPECT_EQ(program.find("X40"), std::string::npos) << "no path was read";
+    EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n") << "the program still ends";
+    EXPECT_EQ(NcAnswers::notes, std::vector<std::string>{GetText(4592, -40).str() + "\r\n" +
+                                                         GetText(4593, -40).str()});
+}
+
 TEST_F(NcTest, AnEmptyInputGivesHeaderAndEndOnly) {
     WriteRecords("VekAR1.TMP", {});
     NcAnswers::abort = true; // no question is asked without records
