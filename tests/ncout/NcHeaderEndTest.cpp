@@ -138,14 +138,17 @@ TEST(NcScriptTables, EveryTablePlacesEachCodeOnceWithStepsTheWriterKnows) {
 }
 
 TEST(NcScriptTables, ProblemsOfAScriptAreFound) {
-    const TNcScriptTable bad{"bad",
-                             {{"0",
-                               {"G0 X{SX}", "!nosuchaction", "?nosuchcondition|M9", "G1 {NOPE}",
-                                "PTP {X {SX}}", "?nocoolant|!take"}}}};
+    const TNcScriptTable bad{
+        "bad",
+        {{"0",
+          {"G0 X{SX}", "!nosuchaction", "?nosuchcondition|M9", "G1 {NOPE}", "PTP {X {SX}}",
+           "?nocoolant|!take", "PTP {{POS}}", "?coolant|?nopos|G0{POSZ}", "?rot|?nowhere|M9",
+           "?t1000|G0 {rh}"}}}};
     EXPECT_EQ(NcScriptProblems(bad),
               (std::vector<std::string>{"unknown action !nosuchaction",
                                         "unknown condition in ?nosuchcondition|M9",
-                                        "unknown token {NOPE}"}));
+                                        "unknown token {NOPE}", "unknown condition in ?nowhere|M9",
+                                        "unknown token {rh}"}));
 }
 
 // ---- Identification and comment block ---------------------------------------------------------
