@@ -743,9 +743,9 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
     }
 }
 
-// Reads the input through a numbered handle in blocks of 5000 records; false when the run was
-// cancelled.
-bool RunMainLoop(NcWriterState& s) {
+// Reads the input through a numbered handle in blocks of 5000 records: Written, Cancelled, or
+// InputUnreadable when the (prepared) input could not be opened.
+NcRunResult RunMainLoop(NcWriterState& s) {
     PrepareNcPaths(s);
     uint16_t handle = 0;
     OpenDataFile(s.InputName.view(), 1, handle, 0);
@@ -772,8 +772,9 @@ bool RunMainLoop(NcWriterState& s) {
             break;
         }
     }
-    if (handle != 0) CloseDataFile(handle);
-    return !cancelled;
+    if (handle == 0) return NcRunResult::InputUnreadable;
+    CloseDataFile(handle);
+    return cancelled ? NcRunResult::Cancelled : NcRunResult::Written;
 }
 
 } // namespace
@@ -846,26 +847,32 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     if (!ScanNcInput(s)) result = NcRunResult::InputUnreadable;
     if (s.Group14.RetractHeight < s.FirstToolClearance)
         s.Group14.RetractHeight = s.FirstToolClearance;
+    bool headerWritten = false;
     if (result == NcRunResult::Written && !s.WriteError) {
         WriteNcHeader(s);
+        headerWritten = true;
         s.CuttingDepth = s.ResumeDepth + s.FirstToolClearance;
         s.SurfaceDepth = s.FirstToolClearance;
-        if (!RunMainLoop(s)) {
-            result = NcRunResult::Cancelled;
-            if (PendingErrorCode <= 0) PendingErrorCode = 1;
-        }
+        result = RunMainLoop(s);
+        if (result == NcRunResult::Cancelled && PendingErrorCode <= 0) PendingErrorCode = 1;
     }
 
     if (s.WriteError) {
         if (s.OutFileOpen) ShowErrorByNumber(8);
         result = NcRunResult::WriteFailed;
-    } else if (result == NcRunResult::Written) {
-        // A cancelled run gets no program end: the program is visibly incomplete.
+    } else if (headerWritten) {
+        // A program cut short (Esc, or paths that could not be read) still ends the machine's
+        // way (spindle off, retract, end code), so that running it stops safely; since it then
+        // looks complete, the user is told what it lacks, and the run counts as failed.
         WriteNcEnd(s);
         FlushNcBuffer(s);
         if (s.WriteError) {
             ShowErrorByNumber(8);
             result = NcRunResult::WriteFailed;
+        } else if (result == NcRunResult::Cancelled && NcUi.ShowNote) {
+            NcUi.ShowNote(GetText(4590, -40).str() + "\r\n" + GetText(4591, -40).str());
+        } else if (result == NcRunResult::InputUnreadable && NcUi.ShowNote) {
+            NcUi.ShowNote(GetText(4592, -40).str() + "\r\n" + GetText(4593, -40).str());
         }
     } else {
         FlushNcBuffer(s);

@@ -173,7 +173,8 @@ enum class NcRunResult { Written, WriteFailed, Cancelled, InputUnreadable, BadCo
 
 // ---- The writer ---------------------------------------------------------------------------
 // A cancelled run leaves PendingErrorCode at 1 (the cancel is journaled) when nothing else was
-// reported. ownOptionRow: the run reads the option row of its own code where it would read that
+// reported. A run cut short after its header (Cancelled, or InputUnreadable when the prepared
+// paths cannot be opened) still writes the program end and tells the user so. ownOptionRow: the run reads the option row of its own code where it would read that
 // of the stored controller (a hand-over, which must not change the stored controller).
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,
@@ -327,28 +328,5 @@ const std::vector<TDialectRow>& NcPlungeKinds();
 const std::vector<TDialectRow>& NcRetractKinds();
 // The value of the row that names a code; -1 when none does.
 int32_t KindOf(const std::vector<TDialectRow>& rows, int32_t code);
-
-// The tool change sequences and positioning blocks as block templates (see
-// DINISO_toolchange.cpp for their notation), one row per group of dialects.
-enum SequenceFlags : uint16_t {
-    SeqFeedReset = 1,      // CurrentFeed becomes 0 at the end
-    SeqNoPending = 2,      // CoolantPending is not set
-    SeqNoStateChange = 4,  // tool, speed and coolant state stay as they are
-    SeqToolOnly = 8,       // only CurrentTool takes the new tool
-    SeqThenPosition = 16,  // the positioning block follows the sequence
-    SeqPendingCleared = 32 // CoolantPending ends cleared
-};
-struct TBlockTemplateRow {
-    const char* codes;
-    const char* blocks;
-    uint16_t flags;
-};
-const std::vector<TBlockTemplateRow>& NcToolChangeSequences();
-const std::vector<TBlockTemplateRow>& NcPositioningBlocks();
-const TBlockTemplateRow* ToolChangeRowOf(int32_t code);
-const TBlockTemplateRow* PositioningRowOf(int32_t code);
-bool IsKnownTemplateWord(std::string_view name);
-// Empty when every condition and word of the template is known, else the first unknown one.
-std::string CheckBlockTemplate(NcWriterState& s, std::string_view text);
 
 } // namespace vumo

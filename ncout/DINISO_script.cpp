@@ -1,4 +1,4 @@
-// The interpreter of the header and end scripts: tokens are the values and words of the writer,
+// The interpreter of the block scripts: tokens are the values and words of the writer,
 // actions the steps that move, take a tool or change the writer state.
 #include "ncout/DINISO_script.h"
 
@@ -9,6 +9,7 @@
 #include "platform/HGRAF.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,7 +23,37 @@ std::string Num(const NcWriterState& s, float v) {
 }
 
 std::string ToolNumberText(const NcWriterState& s) {
+    if (s.Code == 123) return IntToStr32(s.CurrentTool, 0).str();
     return IntToStr16(static_cast<int16_t>(s.CurrentTool & 0xFFFF), 0).str();
+}
+
+bool Near(float a, float b, float tolerance) {
+    return std::fabs(a - b) <= tolerance;
+}
+
+// The X and Y of the path start rounded in place, as the tool change positions itself there.
+std::string PathStartXYWords(NcWriterState& s) {
+    s.PathStart.X = RoundedToDialectStep(s.Code, s.PathStart.X);
+    s.PathStart.Y = RoundedToDialectStep(s.Code, s.PathStart.Y);
+    return NcXYWords(s, s.PathStart);
+}
+
+// The Z word of position words and the others, when the words hold both and the Z word goes
+// to a height (not below the surface).
+bool SplitLiftWords(const NcWriterState& s, const std::string& words, std::string& z,
+                    std::string& side) {
+    z.clear(), side.clear();
+    size_t i = 0;
+    while (i < words.size()) {
+        const size_t next = words.find(' ', i + 1);
+        const std::string word = words.substr(i, next == std::string::npos ? next : next - i);
+        (word.size() > 1 && word[1] == 'Z' ? z : side) += word;
+        if (next == std::string::npos) break;
+        i = next;
+    }
+    if (z.empty() || side.empty()) return false;
+    // The Z word carries the height: minus the depth the words went to.
+    return s.CurrentPos.Z <= 0.0f;
 }
 
 bool StartSet(const NcWriterState& s) {
@@ -51,89 +82,134 @@ float BlankTop(const NcWriterState& s) {
     return static_cast<float>(ExtentsValue(s, true, 2) + 1.1 * s.FirstToolClearance);
 }
 
-using TokenFn = std::function<std::string(NcWriterState&)>;
+using TokenFn = std::function<std::string(NcWriterState&, TNcScriptContext&)>;
 
 const std::map<std::string, TokenFn, std::less<>>& Tokens() {
     static const std::map<std::string, TokenFn, std::less<>> tokens = {
-        {"TC", [](NcWriterState& s) { return NcToolCall(s); }},
-        {"TW", [](NcWriterState& s) { return NcToolChangeMWord(s); }},
-        {"SW", [](NcWriterState& s) { return NcSpindleWord(s); }},
-        {"SO", [](NcWriterState& s) { return NcSpindleOnWord(s); }},
-        {"FW", [](NcWriterState& s) { return NcFeedWord(s); }},
-        {"TP", [](NcWriterState& s) { return NcToolPreselect(s); }},
-        {"C9", [](NcWriterState& s) { return NcCoolantWord(s, false); }},
-        {"RH", [](NcWriterState& s) { return Num(s, s.Group14.RetractHeight); }},
-        {"-RH", [](NcWriterState& s) { return Num(s, -s.Group14.RetractHeight); }},
-        {"SX", [](NcWriterState& s) { return Num(s, StartOrFirstPoint(s, 0)); }},
-        {"SY", [](NcWriterState& s) { return Num(s, StartOrFirstPoint(s, 1)); }},
-        {"PX", [](NcWriterState& s) { return Num(s, s.Group14.ParkX); }},
-        {"PY", [](NcWriterState& s) { return Num(s, s.Group14.ParkY); }},
-        {"FX", [](NcWriterState& s) { return Num(s, s.FirstMove.X); }},
-        {"FY", [](NcWriterState& s) { return Num(s, s.FirstMove.Y); }},
-        {"BX0", [](NcWriterState& s) { return Num(s, ExtentsValue(s, false, 0)); }},
-        {"BY0", [](NcWriterState& s) { return Num(s, ExtentsValue(s, false, 1)); }},
-        {"BZ0", [](NcWriterState& s) { return Num(s, ExtentsValue(s, false, 2)); }},
-        {"BX1", [](NcWriterState& s) { return Num(s, ExtentsValue(s, true, 0)); }},
-        {"BY1", [](NcWriterState& s) { return Num(s, ExtentsValue(s, true, 1)); }},
-        {"BZ1", [](NcWriterState& s) { return Num(s, ExtentsValue(s, true, 2)); }},
-        {"BZ0-5", [](NcWriterState& s) { return Num(s, ExtentsValue(s, false, 2) - 5.0f); }},
-        {"BZH",
-         [](NcWriterState& s) {
-             return Num(s, ExtentsValue(s, true, 2) - ExtentsValue(s, false, 2));
+        {"TC", [](NcWriterState& s, auto&) { return NcToolCall(s); }},
+        {"TW", [](NcWriterState& s, auto&) { return NcToolChangeMWord(s); }},
+        {"SW", [](NcWriterState& s, auto&) { return NcSpindleWord(s); }},
+        {"SO",
+         [](NcWriterState& s, TNcScriptContext& c) {
+             c.SpindleOnWritten = true;
+             return NcSpindleOnWord(s);
          }},
-        {"TOP", [](NcWriterState& s) { return Num(s, BlankTop(s)); }},
-        {"CLR", [](NcWriterState& s) { return Num(s, s.FirstToolClearance); }},
-        {"WX0", [](NcWriterState& s) { return Num(s, Params.WorkArea.lowerLeft.X); }},
-        {"WY0", [](NcWriterState& s) { return Num(s, Params.WorkArea.lowerLeft.Y); }},
-        {"WX1", [](NcWriterState& s) { return Num(s, Params.WorkArea.upperRight.X); }},
-        {"WY1", [](NcWriterState& s) { return Num(s, Params.WorkArea.upperRight.Y); }},
+        {"FW", [](NcWriterState& s, auto&) { return NcFeedWord(s); }},
+        {"TP", [](NcWriterState& s, auto&) { return NcToolPreselect(s); }},
+        {"C9", [](NcWriterState& s, auto&) { return NcCoolantWord(s, false); }},
+        {"RH", [](NcWriterState& s, auto&) { return Num(s, s.Group14.RetractHeight); }},
+        {"-RH", [](NcWriterState& s, auto&) { return Num(s, -s.Group14.RetractHeight); }},
+        {"SX", [](NcWriterState& s, auto&) { return Num(s, StartOrFirstPoint(s, 0)); }},
+        {"SY", [](NcWriterState& s, auto&) { return Num(s, StartOrFirstPoint(s, 1)); }},
+        {"PX", [](NcWriterState& s, auto&) { return Num(s, s.Group14.ParkX); }},
+        {"PY", [](NcWriterState& s, auto&) { return Num(s, s.Group14.ParkY); }},
+        {"BX0", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, false, 0)); }},
+        {"BY0", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, false, 1)); }},
+        {"BZ0", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, false, 2)); }},
+        {"BX1", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, true, 0)); }},
+        {"BY1", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, true, 1)); }},
+        {"BZ1", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, true, 2)); }},
+        {"BZ0-5", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, false, 2) - 5.0f); }},
+        {"BZH", [](NcWriterState& s,
+                   auto&) { return Num(s, ExtentsValue(s, true, 2) - ExtentsValue(s, false, 2)); }},
+        {"TOP", [](NcWriterState& s, auto&) { return Num(s, BlankTop(s)); }},
+        {"CLR", [](NcWriterState& s, auto&) { return Num(s, s.FirstToolClearance); }},
+        {"WX0", [](NcWriterState& s, auto&) { return Num(s, Params.WorkArea.lowerLeft.X); }},
+        {"WY0", [](NcWriterState& s, auto&) { return Num(s, Params.WorkArea.lowerLeft.Y); }},
+        {"WX1", [](NcWriterState& s, auto&) { return Num(s, Params.WorkArea.upperRight.X); }},
+        {"WY1", [](NcWriterState& s, auto&) { return Num(s, Params.WorkArea.upperRight.Y); }},
         {"WW",
-         [](NcWriterState& s) {
+         [](NcWriterState& s, auto&) {
              return Num(s, Params.WorkArea.upperRight.X - Params.WorkArea.lowerLeft.X);
          }},
         {"WH",
-         [](NcWriterState& s) {
+         [](NcWriterState& s, auto&) {
              return Num(s, Params.WorkArea.upperRight.Y - Params.WorkArea.lowerLeft.Y);
          }},
-        {"TN", [](NcWriterState& s) { return ToolNumberText(s); }},
+        {"TN", [](NcWriterState& s, auto&) { return ToolNumberText(s); }},
         // The tool number with at least two digits.
         {"TN2",
-         [](NcWriterState& s) {
+         [](NcWriterState& s, auto&) {
              const std::string n = ToolNumberText(s);
              return n.size() == 1 ? "0" + n : n;
          }},
         // The block number in front of a tool call where the program numbers no blocks itself.
         {"TNP",
-         [](NcWriterState& s) {
+         [](NcWriterState& s, auto&) {
              return s.Group14.BlockNumbering != 0 ? std::string()
                                                   : ("N" + ToolNumberText(s) + " ").substr(0, 20);
          }},
-        {"Z158", [](NcWriterState& s) { return Num(s, s.Op158Z); }},
-        {"PROG", [](NcWriterState& s) { return s.ProgramName.str(); }},
+        {"Z158", [](NcWriterState& s, auto&) { return Num(s, s.Op158Z); }},
+        {"PROG", [](NcWriterState& s, auto&) { return s.ProgramName.str(); }},
         {"PNUM3",
-         [](NcWriterState& s) {
+         [](NcWriterState& s, auto&) {
              return FormatZeroPadded(static_cast<int16_t>(s.Group14.ProgramNumber), 3);
          }},
         {"RAPID",
-         [](NcWriterState& s) {
+         [](NcWriterState& s, auto&) {
              return FormatNcInteger(static_cast<float>(s.Group14.RapidFeed * 1000000.0 / 60.0));
          }},
-        {"BE", [](NcWriterState& s) { return std::string(NcBlockEnd(s.Code)); }},
-        {"CRLF", [](NcWriterState&) { return std::string("\r\n"); }},
-        {"DATE", [](NcWriterState&) { return FormatDate().str(); }},
-        {"RD", [](NcWriterState& s) { return FormatFloat(0, 3, s.Group14.RotaryDiameter).str(); }},
-        {"RR",
-         [](NcWriterState& s) { return FormatFloat(0, 3, s.Group14.RotaryDiameter / 2).str(); }},
-        {"ARD", [](NcWriterState& s) { return Num(s, std::fabs(s.Group14.RotaryDiameter)); }},
-        {"C32", [](NcWriterState& s) { return Num(s, -s.RotaryFactor * StartOrFirstPoint(s, 1)); }},
-        {"UST", [](NcWriterState& s) { return s.Group14.UserStartText.str(); }},
-        {"UET", [](NcWriterState& s) { return s.Group14.UserEndText.str(); }},
+        {"BE", [](NcWriterState& s, auto&) { return std::string(NcBlockEnd(s.Code)); }},
+        {"CRLF", [](NcWriterState&, auto&) { return std::string("\r\n"); }},
+        {"DATE", [](NcWriterState&, auto&) { return FormatDate().str(); }},
+        {"RD",
+         [](NcWriterState& s, auto&) { return FormatFloat(0, 3, s.Group14.RotaryDiameter).str(); }},
+        {"RR", [](NcWriterState& s,
+                  auto&) { return FormatFloat(0, 3, s.Group14.RotaryDiameter / 2).str(); }},
+        {"ARD",
+         [](NcWriterState& s, auto&) { return Num(s, std::fabs(s.Group14.RotaryDiameter)); }},
+        {"C32",
+         [](NcWriterState& s, auto&) { return Num(s, -s.RotaryFactor * StartOrFirstPoint(s, 1)); }},
+        {"UST", [](NcWriterState& s, auto&) { return s.Group14.UserStartText.str(); }},
+        {"UET", [](NcWriterState& s, auto&) { return s.Group14.UserEndText.str(); }},
+        // The run of the tool change: the position words it was given, the path start.
+        {"POS", [](NcWriterState&, TNcScriptContext& c) { return c.Position; }},
+        {"POSY",
+         [](NcWriterState& s, TNcScriptContext& c) {
+             return s.RotaryActive ? " Y" + Num(s, s.Group14.StartY) + c.Position : c.Position;
+         }},
+        {"POSZ",
+         [](NcWriterState& s, TNcScriptContext& c) {
+             std::string z, side;
+             SplitLiftWords(s, c.Position, z, side);
+             return z;
+         }},
+        {"POSXY",
+         [](NcWriterState& s, TNcScriptContext& c) {
+             std::string z, side;
+             SplitLiftWords(s, c.Position, z, side);
+             return side;
+         }},
+        {"PSX", [](NcWriterState& s, auto&) { return Num(s, s.PathStart.X); }},
+        {"PSY", [](NcWriterState& s, auto&) { return Num(s, s.PathStart.Y); }},
+        // The depth of the path start, rounded in place as the change plunges there.
+        {"PSZ",
+         [](NcWriterState& s, auto&) {
+             s.PathStart.Z = RoundedToDialectStep(s.Code, s.PathStart.Z);
+             return Num(s, -s.PathStart.Z);
+         }},
+        {"PSZR", [](NcWriterState& s, auto&) { return Num(s, -s.PathStart.Z); }},
+        {"XY", [](NcWriterState& s, auto&) { return PathStartXYWords(s); }},
+        // The path start's axis words unrounded; the tool is then there.
+        {"XYR",
+         [](NcWriterState& s, auto&) {
+             s.CurrentX() = s.PathStart.X, s.CurrentY() = s.PathStart.Y;
+             return NcXWord(s, s.PathStart.X) + NcYWord(s, s.PathStart.Y);
+         }},
+        {"SPOS", [](NcWriterState& s, auto&) { return NcStartPositionWords(s); }},
+        {"STX", [](NcWriterState& s, auto&) { return Num(s, s.Group14.StartX); }},
+        {"STY", [](NcWriterState& s, auto&) { return Num(s, s.Group14.StartY); }},
+        {"RHD", [](NcWriterState& s,
+                   auto&) { return Num(s, s.Group14.RetractHeight + s.Group14.RotaryDiameter); }},
+        {"ARR",
+         [](NcWriterState& s, auto&) { return Num(s, std::fabs(s.Group14.RotaryDiameter) / 2); }},
+        {"D2", [](NcWriterState& s, auto&) { return NcTwoDigitWord(s.CurrentTool); }},
     };
     return tokens;
 }
 
 // The text with its tokens replaced, left to right (word emitters may change the state).
-std::string Expand(NcWriterState& s, std::string_view text) {
+std::string Expand(NcWriterState& s, TNcScriptContext& c, std::string_view text) {
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
@@ -142,7 +218,7 @@ std::string Expand(NcWriterState& s, std::string_view text) {
             if (close != std::string_view::npos) {
                 const auto it = Tokens().find(text.substr(i + 1, close - i - 1));
                 if (it != Tokens().end()) {
-                    out += it->second(s);
+                    out += it->second(s, c);
                     i = close + 1;
                     continue;
                 }
@@ -181,6 +257,39 @@ const std::map<std::string, CondFn, std::less<>>& Conditions() {
         {"pe2", [](const NcWriterState& s, auto&) { return s.Group14.ProgramEndCode == 2; }},
         {"wasrot",
          [](const NcWriterState&, const TNcScriptContext& c) { return c.RotaryAtEntry != 0; }},
+        {"m14on", [](const NcWriterState& s, auto&) { return s.M14Written == 1; }},
+        {"due", [](const NcWriterState& s, auto&) { return s.CoolantPending != 0; }},
+        {"skipword", [](const NcWriterState& s, auto&) { return s.SkipFirstChangeWord != 0; }},
+        {"skipunload", [](const NcWriterState& s, auto&) { return s.SkipFirstUnload != 0; }},
+        // Tool numbers above 1000 change heads.
+        {"t1000", [](const NcWriterState& s, auto&) { return s.RequestedTool <= 1000; }},
+        {"own4", [](const NcWriterState& s, auto&) { return s.OwnRow().ToolChangeCode == 4; }},
+        {"c106", [](const NcWriterState& s, auto&) { return s.Code == 106; }},
+        {"c108", [](const NcWriterState& s, auto&) { return s.Code == 108; }},
+        {"wrap1", [](const NcWriterState& s, auto&) { return s.RotaryWrapAxis == 1; }},
+        {"wrap2", [](const NcWriterState& s, auto&) { return s.RotaryWrapAxis == 2; }},
+        {"newspin", [](const NcWriterState& s, auto&) { return s.RequestedSpindleSpeed != 0.0f; }},
+        // The tool is at the retract height already.
+        {"zat01", [](const NcWriterState& s,
+                     auto&) { return Near(s.CurrentPos.Z, -s.Group14.RetractHeight, 0.01f); }},
+        {"zat001", [](const NcWriterState& s,
+                      auto&) { return Near(s.CurrentPos.Z, -s.Group14.RetractHeight, 0.001f); }},
+        // The tool change was given position words.
+        {"pos",
+         [](const NcWriterState&, const TNcScriptContext& c) { return !c.Position.empty(); }},
+        // The spindle starts from standstill.
+        {"from0",
+         [](const NcWriterState& s, const TNcScriptContext& c) {
+             return c.OldSpeed == 0.0f && c.OldSpeed != s.RequestedSpindleSpeed;
+         }},
+        // The position words lift the tool: Z first.
+        {"zfirst",
+         [](const NcWriterState& s, const TNcScriptContext& c) {
+             std::string z, side;
+             return SplitLiftWords(s, c.Position, z, side);
+         }},
+        {"spindleon",
+         [](const NcWriterState&, const TNcScriptContext& c) { return c.SpindleOnWritten; }},
         // The B angle last written by the angle words is not 0.
         {"b", [](const NcWriterState& s, auto&) { return s.CurrentAngles.Y != 0; }},
     };
@@ -222,8 +331,8 @@ enum class MoveForm { Plain, NegatedXThenZ, NegatedY };
 
 // The start move: to the start position when it is set, else to the first point of the input,
 // which then becomes the current position. True when it went to the first point.
-bool StartMove(NcWriterState& s, std::string_view lead, std::string_view tail, bool alwaysFirst,
-               MoveForm form = MoveForm::Plain) {
+bool StartMove(NcWriterState& s, TNcScriptContext& c, std::string_view lead, std::string_view tail,
+               bool alwaysFirst, MoveForm form = MoveForm::Plain) {
     const bool first = alwaysFirst || !StartSet(s);
     const float x = first ? +s.FirstMove.X : s.Group14.StartX;
     const float y = first ? +s.FirstMove.Y : s.Group14.StartY;
@@ -239,7 +348,7 @@ bool StartMove(NcWriterState& s, std::string_view lead, std::string_view tail, b
         text += Num(s, x) + " Y" + FormatNcNumberNegated(s, y);
         break;
     }
-    text += Expand(s, tail);
+    text += Expand(s, c, tail);
     EmitNcBlock(s, text);
     if (first) {
         s.CurrentX() = RoundedToDialectStep(s.Code, x);
@@ -250,9 +359,9 @@ bool StartMove(NcWriterState& s, std::string_view lead, std::string_view tail, b
 
 // The start move of the five-axis Heidenhain start: without a start position the wrapped axis
 // goes to 0 and the current position is only rounded.
-void StartMoveWrapped(NcWriterState& s) {
+void StartMoveWrapped(NcWriterState& s, TNcScriptContext& c) {
     if (StartSet(s) || !s.RotaryActive) {
-        StartMove(s, "L X", " FMAX", false);
+        StartMove(s, c, "L X", " FMAX", false);
         return;
     }
     const float x = s.RotaryWrapAxis == 2 ? +s.FirstMove.X : 0.0f;
@@ -342,9 +451,9 @@ const std::map<std::string, ActionFn, std::less<>>& Actions() {
              s.CoolantPending = 1;
          }},
         {"ftb",
-         [](NcWriterState& s, auto&, Args a) {
+         [](NcWriterState& s, TNcScriptContext& c, Args a) {
              TakeFirstTool(s);
-             WriteFirstToolCall(s, Expand(s, Part(a, 0)), Expand(s, Part(a, 1)));
+             WriteFirstToolCall(s, Expand(s, c, Part(a, 0)), Expand(s, c, Part(a, 1)));
          }},
         {"due", [](NcWriterState& s, auto&, Args) { s.CoolantPending = 1; }},
         {"nodue", [](NcWriterState& s, auto&, Args) { s.CoolantPending = 0; }},
@@ -353,24 +462,24 @@ const std::map<std::string, ActionFn, std::less<>>& Actions() {
         {"approach", [](NcWriterState& s, auto&, Args) { WriteStartApproach(s, 2); }},
         {"approachxy", [](NcWriterState& s, auto&, Args) { WriteStartApproachXY(s); }},
         {"move",
-         [](NcWriterState& s, auto&, Args a) { StartMove(s, Part(a, 0), Part(a, 1), false); }},
+         [](NcWriterState& s, TNcScriptContext& c, Args a) { StartMove(s, c, Part(a, 0), Part(a, 1), false); }},
         {"movefirst",
-         [](NcWriterState& s, auto&, Args a) { StartMove(s, Part(a, 0), Part(a, 1), true); }},
+         [](NcWriterState& s, TNcScriptContext& c, Args a) { StartMove(s, c, Part(a, 0), Part(a, 1), true); }},
         {"move11",
-         [](NcWriterState& s, auto&, Args) {
-             StartMove(s, "G0 X", "", false, MoveForm::NegatedXThenZ);
+         [](NcWriterState& s, TNcScriptContext& c, Args) {
+             StartMove(s, c, "G0 X", "", false, MoveForm::NegatedXThenZ);
          }},
         {"move74",
-         [](NcWriterState& s, auto&, Args) {
-             StartMove(s, "G0 Z", "", false, MoveForm::NegatedY);
+         [](NcWriterState& s, TNcScriptContext& c, Args) {
+             StartMove(s, c, "G0 Z", "", false, MoveForm::NegatedY);
          }},
         {"move80",
-         [](NcWriterState& s, auto&, Args) { StartMove(s, "G0 X", "", false, MoveForm::NegatedY); }},
-        {"move99", [](NcWriterState& s, auto&, Args) { StartMoveWrapped(s); }},
+         [](NcWriterState& s, TNcScriptContext& c, Args) { StartMove(s, c, "G0 X", "", false, MoveForm::NegatedY); }},
+        {"move99", [](NcWriterState& s, TNcScriptContext& c, Args) { StartMoveWrapped(s, c); }},
         {"move100",
-         [](NcWriterState& s, auto&, Args) {
+         [](NcWriterState& s, TNcScriptContext& c, Args) {
              if (StartSet(s)) {
-                 StartMove(s, "G0 X", "", false);
+                 StartMove(s, c, "G0 X", "", false);
                  return;
              }
              EmitNcBlock(s, "G0 X" + Num(s, s.FirstMove.X) + " Y" + Num(s, 0.0f));
@@ -379,20 +488,20 @@ const std::map<std::string, ActionFn, std::less<>>& Actions() {
          }},
         // The first point is approached at the first tool's clearance.
         {"move115",
-         [](NcWriterState& s, auto&, Args) {
-             if (!StartMove(s, "G0 X", "", false)) return;
+         [](NcWriterState& s, TNcScriptContext& c, Args) {
+             if (!StartMove(s, c, "G0 X", "", false)) return;
              EmitNcBlock(s, "G0 Z" + Num(s, s.FirstToolClearance));
              s.CurrentZ() = RoundedToDialectStep(s.Code, -s.FirstToolClearance);
          }},
         {"move123",
-         [](NcWriterState& s, auto&, Args) {
-             if (StartMove(s, "G0 X", "", false))
+         [](NcWriterState& s, TNcScriptContext& c, Args) {
+             if (StartMove(s, c, "G0 X", "", false))
                  s.CurrentZ() = RoundedToDialectStep(s.Code, -s.Group14.RetractHeight);
          }},
         {"move9",
-         [](NcWriterState& s, auto&, Args) {
+         [](NcWriterState& s, TNcScriptContext& c, Args) {
              if (!StartSet(s)) {
-                 StartMove(s, "FASTABS X", "", false);
+                 StartMove(s, c, "FASTABS X", "", false);
                  return;
              }
              EmitNcBlock(s, "FASTABS X" + Num(s, s.Group14.StartX) + " Y" +
@@ -481,6 +590,49 @@ const std::map<std::string, ActionFn, std::less<>>& Actions() {
              ParkMove(s, c);
          }},
         {"rapid", [](NcWriterState& s, auto&, Args a) { WriteToolChange(s, Part(a, 0)); }},
+        // The tool change: the new tool and speed become the current ones.
+        {"change",
+         [](NcWriterState& s, auto&, Args) {
+             s.CurrentTool = s.RequestedTool;
+             s.CurrentSpindleSpeed = s.RequestedSpindleSpeed;
+         }},
+        {"speed", [](NcWriterState& s, auto&, Args) { s.CurrentSpindleSpeed = s.RequestedSpindleSpeed; }},
+        {"compon", [](NcWriterState& s, auto&, Args) { s.CompensationActive = 1; }},
+        {"skipwordoff", [](NcWriterState& s, auto&, Args) { s.SkipFirstChangeWord = 0; }},
+        {"skipunloadoff", [](NcWriterState& s, auto&, Args) { s.SkipFirstUnload = 0; }},
+        {"coolanton", [](NcWriterState& s, auto&, Args) { EmitCoolantOn(s); }},
+        {"rapidxy", [](NcWriterState& s, auto&, Args) { EmitRapidXYBlock(s, s.PathStart); }},
+        {"linearfmax", [](NcWriterState& s, auto&, Args) { EmitLinearFmaxBlock(s, s.PathStart); }},
+        // Where the change's own moves leave the tool, so that the rapid to the path start that
+        // follows is written whole.
+        {"xypathstart",
+         [](NcWriterState& s, auto&, Args) {
+             s.CurrentX() = s.PathStart.X;
+             s.CurrentY() = s.PathStart.Y;
+         }},
+        {"xystartpos",
+         [](NcWriterState& s, auto&, Args) {
+             s.CurrentX() = s.Group14.StartX;
+             s.CurrentY() = s.Group14.StartY;
+         }},
+        {"xypark",
+         [](NcWriterState& s, auto&, Args) {
+             s.CurrentX() = s.Group14.ParkX;
+             s.CurrentY() = s.Group14.ParkY;
+         }},
+        {"pospathstart", [](NcWriterState& s, auto&, Args) { s.CurrentPos = s.PathStart; }},
+        // The dialect's positioning block to the position words of the tool change, after a
+        // change that has none of its own, so that the next path is not cut from where the
+        // tool was changed.
+        {"position",
+         [](NcWriterState& s, TNcScriptContext& c, Args) {
+             if (c.Position.empty()) return;
+             TNcScriptContext then;
+             then.Position = c.Position;
+             then.OldSpeed = s.CurrentSpindleSpeed;
+             if (const auto* steps = NcScriptOf(NcToolChangeScripts()[1], s.Code))
+                 RunNcScript(s, *steps, then);
+         }},
     };
     return actions;
 }
@@ -489,10 +641,10 @@ void RunStep(NcWriterState& s, std::string_view step, TNcScriptContext& c) {
     if (step.empty()) return;
     switch (step[0]) {
     case '~':
-        AppendNcText(s, Expand(s, step.substr(1)));
+        AppendNcText(s, Expand(s, c, step.substr(1)));
         return;
     case '=':
-        EmitNcBlock(s, Expand(s, step.substr(1)));
+        EmitNcBlock(s, Expand(s, c, step.substr(1)));
         return;
     case '?': {
         const size_t bar = step.find('|');
@@ -513,7 +665,7 @@ void RunStep(NcWriterState& s, std::string_view step, TNcScriptContext& c) {
         return;
     }
     default:
-        EmitNcBlock(s, Expand(s, step));
+        EmitNcBlock(s, Expand(s, c, step));
         return;
     }
 }
@@ -566,13 +718,25 @@ void CheckStep(std::string_view step, std::vector<std::string>& problems) {
 
 bool WriteStartMove(NcWriterState& s, std::string_view lead, std::string_view tail,
                     bool alwaysFirst) {
-    return StartMove(s, lead, tail, alwaysFirst);
+    TNcScriptContext context;
+    return StartMove(s, context, lead, tail, alwaysFirst);
 }
 
 const std::vector<const char*>* NcScriptOf(const TNcScriptTable& table, int32_t code) {
+    // The tool change looks its row up at every path start: the lists are read in place.
     for (const TNcScriptRow& row : table.rows)
-        for (int32_t c : ParseDialectCodes(row.codes))
-            if (c == code) return &row.steps;
+        for (const char* p = row.codes; *p;) {
+            if (*p == ' ' || *p == ',') {
+                ++p;
+                continue;
+            }
+            char* end = nullptr;
+            const long first = std::strtol(p, &end, 10);
+            long last = first;
+            p = end;
+            if (*p == '-') last = std::strtol(p + 1, &end, 10), p = end;
+            if (code >= first && code <= last) return &row.steps;
+        }
     return nullptr;
 }
 

@@ -1,13 +1,14 @@
-// The block scripts of the program header and the program end. Each dialect's blocks are a list
-// of steps kept as data; one small interpreter writes them, so that the table of a block kind
-// reads like the controller's program text.
+// The block scripts of the program header, the tool change and the program end. Each dialect's
+// blocks are a list of steps kept as data; one small interpreter writes them, so that the table
+// of a block kind reads like the controller's program text.
 //
 // A step is one of:
 //   "text"        a block: the text with its {tokens} expanded, through EmitNcBlock
 //   "=text"       a block whose text begins with a character that would otherwise mark a step
 //   "~text"       raw text through AppendNcText (its own line end: {BE} or {CRLF})
 //   "!name:arg"   an action (a move, a state change, a comment group, ...)
-//   "?cond|step"  the step only when the condition holds; "?nocond|step" when it does not
+//   "?cond|step"  the step only when the condition holds; "?nocond|step" when it does not;
+//                 conditions chain: "?a|?nob|step"
 // A token that the interpreter does not know stays in the text as it is, braces included.
 #pragma once
 
@@ -27,10 +28,14 @@ struct TNcScriptTable {
     std::vector<TNcScriptRow> rows;
 };
 
-// What a script of the program end needs besides the writer state.
+// What a script needs besides the writer state: the program end its entry state and end point,
+// the tool change the position words it was given and the speed before the change.
 struct TNcScriptContext {
     uint8_t RotaryAtEntry = 0;
     TVectorRecord EndPoint{};
+    std::string Position;
+    float OldSpeed = 0.0f;
+    bool SpindleOnWritten = false; // {SO} was written
 };
 
 // The script of a dialect in a table; nullptr when no row names the code.
@@ -46,8 +51,10 @@ std::vector<std::string> NcScriptProblems(const TNcScriptTable& table);
 bool WriteStartMove(NcWriterState& s, std::string_view lead, std::string_view tail,
                     bool alwaysFirst);
 
-// The tables: the identification block, the start blocks, and the five stages of the end.
+// The tables: the identification block, the start blocks, and the five stages of the end; the
+// tool change sequences and the positioning blocks (written when the tool stays).
 const std::vector<TNcScriptTable>& NcHeaderScripts();
 const std::vector<TNcScriptTable>& NcEndScripts();
+const std::vector<TNcScriptTable>& NcToolChangeScripts();
 
 } // namespace vumo

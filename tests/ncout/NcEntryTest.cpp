@@ -186,7 +186,9 @@ TEST_F(NcEntry, ACancelledRunIsReportedAsAFailure) {
     PendingErrorCode = 0;
     EXPECT_FALSE(OutputNcAuto("VekAR1.TMP"));
     EXPECT_EQ(PendingErrorCode, 1) << "the cancel is reported and journaled";
-    EXPECT_EQ(ReadFile("OUT.NC").find("M30"), std::string::npos) << "no program end";
+    const std::string program = ReadFile("OUT.NC");
+    EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n") << "the program still ends";
+    EXPECT_EQ(Notes().size(), 1u) << "and the user is told that it is cut short";
 
     // An unreadable input leaves no program behind.
     PendingErrorCode = 0;

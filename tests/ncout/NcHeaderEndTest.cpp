@@ -120,11 +120,12 @@ class NcHeaderTest : public NcTest {
 
 // ---- Tables -------------------------------------------------------------------------------------
 
-TEST(NcHeaderEndTables, EveryTablePlacesEachCodeOnceWithStepsTheWriterKnows) {
+TEST(NcScriptTables, EveryTablePlacesEachCodeOnceWithStepsTheWriterKnows) {
     std::vector<const TNcScriptTable*> tables;
     for (const auto& t : NcHeaderScripts()) tables.push_back(&t);
     for (const auto& t : NcEndScripts()) tables.push_back(&t);
-    ASSERT_EQ(tables.size(), 7u);
+    for (const auto& t : NcToolChangeScripts()) tables.push_back(&t);
+    ASSERT_EQ(tables.size(), 9u);
     for (const TNcScriptTable* table : tables) {
         std::map<int32_t, int> seen;
         for (const auto& row : table->rows)
@@ -136,15 +137,18 @@ TEST(NcHeaderEndTables, EveryTablePlacesEachCodeOnceWithStepsTheWriterKnows) {
     }
 }
 
-TEST(NcHeaderEndTables, ProblemsOfAScriptAreFound) {
-    const TNcScriptTable bad{"bad",
-                             {{"0",
-                               {"G0 X{SX}", "!nosuchaction", "?nosuchcondition|M9", "G1 {NOPE}",
-                                "PTP {X {SX}}", "?nocoolant|!take"}}}};
+TEST(NcScriptTables, ProblemsOfAScriptAreFound) {
+    const TNcScriptTable bad{
+        "bad",
+        {{"0",
+          {"G0 X{SX}", "!nosuchaction", "?nosuchcondition|M9", "G1 {NOPE}", "PTP {X {SX}}",
+           "?nocoolant|!take", "PTP {{POS}}", "?coolant|?nopos|G0{POSZ}", "?rot|?nowhere|M9",
+           "?t1000|G0 {rh}"}}}};
     EXPECT_EQ(NcScriptProblems(bad),
               (std::vector<std::string>{"unknown action !nosuchaction",
                                         "unknown condition in ?nosuchcondition|M9",
-                                        "unknown token {NOPE}"}));
+                                        "unknown token {NOPE}", "unknown condition in ?nowhere|M9",
+                                        "unknown token {rh}"}));
 }
 
 // ---- Identification and comment block ---------------------------------------------------------

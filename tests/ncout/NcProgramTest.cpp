@@ -156,12 +156,50 @@ TEST_F(NcTest, FailuresAreReported) {
     EXPECT_NE(PendingErrorCode, 0);
     EXPECT_FALSE(std::filesystem::exists(Path("OUT.NC")));
 
-    // A cancelled run leaves a program without its end.
+    // Esc after the first block of 5000 records: the program holds the paths of that block and
+    // ends the machine's way, the run fails and the user is told that the program is cut short.
     PendingErrorCode = 0;
-    WriteRecords("VekAR1.TMP", PathFile());
+    TNcOutputSettings g = Settings();
+    g.OptionRows[0].NoRotaryAxis = 1; // the zigzag is written as it is
+    Store(g);
+    std::vector<TVectorRecord> zigzag = ToolBlock(1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "ENGRAVER");
+    zigzag.push_back(R(OpMove, 0, 0, 0));
+    while (zigzag.size() < 5000) {
+        const float x = static_cast<float>(zigzag.size());
+        zigzag.push_back(R(OpLine, x, zigzag.size() % 2 ? 5.0f : 0.0f));
+    }
+    zigzag.push_back(R(OpLine, 7777, 0));
+    WriteRecords("VekAR1.TMP", zigzag);
     NcAnswers::abort = true;
+    NcAnswers::notes.clear();
     EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Cancelled);
-    EXPECT_EQ(ReadFile("OUT.NC").find("M30"), std::string::npos);
+    EXPECT_EQ(PendingErrorCode, 1);
+    const std::string cut = ReadFile("OUT.NC");
+    const size_t last = cut.find("X4999 Y5");
+    ASSERT_NE(last, std::string::npos) << "the first block is written whole";
+    EXPECT_EQ(cut.find("X7777"), std::string::npos) << "nothing after Esc";
+    EXPECT_EQ(cut.substr(cut.find("\r\n", last)),
+              "\r\nM9\r\nS0\r\nG0 Z10\r\nG0 X0 Y0\r\nM30\r\n%\r\n");
+    EXPECT_EQ(NcAnswers::notes, std::vector<std::string>{GetText(4590, -40).str() + "\r\n" +
+                                                         GetText(4591, -40).str()});
+}
+
+TEST_F(NcTest, PathsThatCannotBePreparedFailTheRunWithAProgramThatSaysSo) {
+    OpenWindow();
+    OpenMessageFile();
+    // The prepared paths go to "VekAR2.TMP"; a folder of that name stops the rebuild. The
+    // guarded file calls show their errors, each confirmed with Enter.
+    std::filesystem::create_directory(Path("VekAR2.TMP"));
+    for (int i = 0; i < 8; ++i) Host().ScriptKey(Key(host::VkReturn, 28));
+    WriteRecords("VekAR1.TMP", PathFile());
+    PendingErrorCode = 0;
+    EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::InputUnreadable);
+    EXPECT_GT(PendingErrorCode, 0);
+    const std::string program = ReadFile("OUT.NC");
+    EXPECT_EQ(program.find("X40"), std::string::npos) << "no path was read";
+    EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n") << "the program still ends";
+    EXPECT_EQ(NcAnswers::notes, std::vector<std::string>{GetText(4592, -40).str() + "\r\n" +
+                                                         GetText(4593, -40).str()});
 }
 
 TEST_F(NcTest, AnEmptyInputGivesHeaderAndEndOnly) {

@@ -68,19 +68,11 @@ template <class Row> void ExpectEachCodeOnce(const std::vector<Row>& rows, const
     EXPECT_EQ(seen.size(), AllCodes().size()) << name << " names a code outside 0-124 and 999";
 }
 
-TEST_F(NcTest, TheBlockTablesPlaceEachCodeOnceAndUseOnlyKnownWords) {
+// The tool change and positioning scripts are checked with the other block scripts.
+TEST_F(NcTest, TheApproachPlungeAndRetractTablesPlaceEachCodeOnce) {
     ExpectEachCodeOnce(NcApproachKinds(), "approach");
     ExpectEachCodeOnce(NcRetractKinds(), "retract");
     ExpectEachCodeOnce(NcPlungeKinds(), "plunge");
-    ExpectEachCodeOnce(NcToolChangeSequences(), "tool change");
-    ExpectEachCodeOnce(NcPositioningBlocks(), "positioning");
-    auto s = State(0);
-    for (const auto* table : {&NcToolChangeSequences(), &NcPositioningBlocks()})
-        for (const TBlockTemplateRow& row : *table)
-            EXPECT_EQ(CheckBlockTemplate(*s, row.blocks), "") << row.codes;
-    // The check finds what it does not know.
-    EXPECT_EQ(CheckBlockTemplate(*s, "G0 Z{rh} | {spindle}"), "spindle");
-    EXPECT_EQ(CheckBlockTemplate(*s, "?cooling M9"), "?cooling");
     EXPECT_EQ(KindOf(NcRetractKinds(), 125), -1);
 }
 
