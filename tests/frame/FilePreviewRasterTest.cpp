@@ -221,11 +221,11 @@ TEST_F(ReliefPreview, ChoosesThePreviewByTheExtensionInAnyCase) {
 
 TEST_F(ReliefPreview, TiffHeightMapsShowAsReliefsAndLeaveNoScratchFile) {
     // 8-bit samples rising to the right, 20 x 10 points; an RGB picture shows nothing.
-    TTiffSpec grey{false, 8, 20, 10, {}};
+    TTiffLayout grey{false, 8, 20, 10, {}};
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) grey.samples.push_back(uint32_t(x * 10));
     WriteFile("map.TIFF", Tiff(grey));
-    TTiffSpec rgb = grey;
+    TTiffLayout rgb = grey;
     rgb.photometric = 2;
     WriteFile("rgb.tif", Tiff(rgb));
     PreviewTiffHeightMap("map.TIFF", kCell);

@@ -7,7 +7,7 @@
 
 namespace vumo::test {
 
-struct TTiffSpec {
+struct TTiffLayout {
     bool bigEndian = false;
     int bits = 16, width = 2, length = 2;
     std::vector<uint32_t> samples;
@@ -19,7 +19,7 @@ struct TTiffSpec {
 
 // A TIFF with one directory (and an empty second one on request): the entries, the rationals,
 // then the samples in one strip.
-inline std::string Tiff(const TTiffSpec& t) {
+inline std::string Tiff(const TTiffLayout& t) {
     std::string f;
     auto put = [&](uint32_t v, int size) {
         for (int i = 0; i < size; ++i) f += char(v >> (8 * (t.bigEndian ? size - 1 - i : i)));

@@ -14,8 +14,8 @@ namespace {
 class TiffRelief : public SessionTest {
   protected:
     // The heights of the relief file, row by row, and its header.
-    std::vector<int16_t> Import(const TTiffSpec& spec, int16_t& status, TReliefHeader& header) {
-        WriteFile("map.tif", Tiff(spec));
+    std::vector<int16_t> Import(const TTiffLayout& layout, int16_t& status, TReliefHeader& header) {
+        WriteFile("map.tif", Tiff(layout));
         ImportReliefPicture("map.tif", "map.TMR", 0, status);
         const std::string file = ReadFile("map.TMR");
         if (file.size() < 128) return {};
@@ -58,9 +58,9 @@ TEST_F(TiffRelief, ThePitchFollowsTheResolution) {
                           Case{1, 10, 1, 0.05f}}) {
         int16_t status = 1;
         TReliefHeader h;
-        TTiffSpec spec{false, 8, 2, 1, {1, 2}};
-        spec.unit = c.unit, spec.numerator = c.numerator, spec.denominator = c.denominator;
-        Import(spec, status, h);
+        TTiffLayout layout{false, 8, 2, 1, {1, 2}};
+        layout.unit = c.unit, layout.numerator = c.numerator, layout.denominator = c.denominator;
+        Import(layout, status, h);
         EXPECT_FLOAT_EQ(+h.PitchX, c.pitch) << c.unit;
         EXPECT_FLOAT_EQ(+h.PitchY, c.pitch) << c.unit;
     }
@@ -69,16 +69,16 @@ TEST_F(TiffRelief, ThePitchFollowsTheResolution) {
 TEST_F(TiffRelief, ReadsOnlyTheFirstImageAndLeavesOtherPicturesEmpty) {
     int16_t status = 1;
     TReliefHeader h;
-    TTiffSpec two{false, 8, 2, 1, {4, 5}};
+    TTiffLayout two{false, 8, 2, 1, {4, 5}};
     two.secondImage = true;
     EXPECT_EQ(Import(two, status, h), (std::vector<int16_t>{4, 5}));
     EXPECT_EQ(status, 0);
-    TTiffSpec rgb{false, 8, 2, 1, {4, 5}};
+    TTiffLayout rgb{false, 8, 2, 1, {4, 5}};
     rgb.photometric = 2;
     Import(rgb, status, h);
     EXPECT_EQ(status, -3);
     EXPECT_EQ(ReadFile("map.TMR"), "");
-    TTiffSpec packed{false, 8, 2, 1, {4, 5}};
+    TTiffLayout packed{false, 8, 2, 1, {4, 5}};
     packed.compression = 5;
     Import(packed, status, h);
     EXPECT_EQ(status, -2);
