@@ -7,6 +7,8 @@
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -43,13 +45,10 @@ void WriteRecordsTo(const fs::path& p, const std::vector<TVectorRecord>& v) {
 }
 
 struct Setup {
-    fs::path dir;
+    bench::BenchFolder folder{"vumo-drawing-bench"};
+    const fs::path dir = folder.path;
     Setup() {
-        dir = fs::temp_directory_path() / ("vumo-drawing-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
         Program.WorkFolder = ExpandPath("");
-        std::ofstream(dir / "MENUREC.TXT").flush();
         auto backend = std::make_unique<host::HeadlessBackend>(1280, 1024);
         host::Install(std::move(backend));
         WriteRecordsTo(dir / "BIG.TMP", Squares(kLayerRecords, 0));
@@ -61,9 +60,6 @@ struct Setup {
     }
     ~Setup() {
         FreeUndoBlocks();
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -13,6 +13,8 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -36,16 +38,12 @@ void WriteRecordsTo(const fs::path& p, const std::vector<TVectorRecord>& v) {
 }
 
 struct Setup {
-    fs::path dir;
+    bench::BenchFolder folder{"vumo-sld-bench"};
+    const fs::path dir = folder.path;
     int64_t fileBytes = 0;
     Setup() {
-        dir = fs::temp_directory_path() /
-              ("vumo-sld-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
         Program.WorkFolder = ExpandPath("");
         Program.ProgramFolder = Program.WorkFolder;
-        std::ofstream(dir / "MENUREC.TXT").flush();
         host::Install(std::make_unique<host::HeadlessBackend>(1280, 1024));
         CreateMainWindow(0, 3);
         GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
@@ -77,11 +75,6 @@ struct Setup {
         if (!WriteDrawingFile("", "BENCH.SLD", 255))
             throw std::runtime_error("the drawing was not written");
         fileBytes = static_cast<int64_t>(fs::file_size(dir / "BENCH.SLD"));
-    }
-    ~Setup() {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "platform/H3SYS.h"
 #include "platform/host/HostHeadless.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -52,13 +54,10 @@ std::vector<TVectorRecord> Job() {
 }
 
 struct Setup {
-    fs::path dir;
+    bench::BenchFolder folder{"vumo-nc-bench"};
+    const fs::path dir = folder.path;
     Setup() {
-        dir = fs::temp_directory_path() / ("vumo-nc-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
         Program.ProgramFolder = Program.WorkFolder = ExpandPath("");
-        std::ofstream(dir / "MENUREC.TXT").flush();
         host::Install(std::make_unique<host::HeadlessBackend>(1280, 1024));
         Params.Image = std::make_unique<TParamImage>();
         SetDefaultParams();
@@ -66,11 +65,6 @@ struct Setup {
         const auto job = Job();
         std::ofstream(dir / "JOB.TMP", std::ios::binary)
             .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size() * 13));
-    }
-    ~Setup() {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -9,6 +9,8 @@
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -26,13 +28,10 @@ constexpr int kArcs = 100000;
 
 // A work folder with the test files, made once.
 struct Folder {
-    fs::path dir;
+    bench::BenchFolder folder{"vumo-bench"};
+    const fs::path dir = folder.path;
     Folder() {
-        dir = fs::temp_directory_path() / ("vumo-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
         Program.WorkFolder = ExpandPath("");
-        std::ofstream(dir / "MENUREC.TXT").flush();
         std::vector<TVectorRecord> recs(kRecords);
         for (int i = 0; i < kRecords; ++i) {
             const float t = static_cast<float>(i);
@@ -49,11 +48,6 @@ struct Folder {
         }
         std::ofstream(dir / "ARCS.TMP", std::ios::binary)
             .write(reinterpret_cast<const char*>(arcs.data()), static_cast<std::streamsize>(arcs.size() * 13));
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -7,6 +7,8 @@
 #include "platform/HGRAF.h"
 #include "platform/host/HostHeadless.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,14 +61,10 @@ std::string FileName(int records) {
 }
 
 struct Setup {
-    fs::path dir;
+    bench::BenchFolder folder{"vumo-view-bench"};
+    const fs::path dir = folder.path;
     Setup() {
-        dir = fs::temp_directory_path() /
-              ("vumo-view-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
         Program.WorkFolder = ExpandPath("");
-        std::ofstream(dir / "MENUREC.TXT").flush();
         for (int n : {100000, 1000000}) {
             const auto recs = MakeDrawing(n);
             std::ofstream(dir / FileName(n), std::ios::binary)
@@ -87,11 +85,6 @@ struct Setup {
         View.WorkArea = TAreaRect{{0, 0, 0}, {0, 400, 250}};
         View.FillMode = 1;
         SetWorldWindow(View.WorkArea);
-    }
-    ~Setup() {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(dir, ec);
     }
 };
 

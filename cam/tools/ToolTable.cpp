@@ -161,43 +161,43 @@ bool IsReliefStartTool(const TToolRecord& t) {
            t.FrS == 0.0f && t.FWi == 10.0f && t.FrK == 1.0f && t.SnR == 2.0f && t.VXY == 1.0f &&
            t.EVZ == 0.8f && t.Spd == 20000.0f && t.WSt == 1;
 }
+
+// The built-in tools take their entry unless it already holds a tool that fits (or that keep
+// accepts); the same common values go with both.
+void EnsureBuiltInTool(int16_t index, bool (*keep)(const TToolRecord&), void (*fill)(TToolRecord&)) {
+    if (index < 0 || index >= kToolCount) index = 0;
+    auto table = LoadTable();
+    TToolRecord& t = table->Tools[index];
+    if (BuiltInToolFits(t) || (keep && keep(t))) return;
+    InitToolRecord(t, LayerColour(index));
+    t.SnR = 2.0f;
+    t.VXY = 1.0f;
+    t.Spd = 20000.0f;
+    t.WSt = 1;
+    fill(t);
+    WriteToolTable(*table);
+}
 } // namespace
 
 void EnsureRasterTool(int16_t index) {
-    if (index < 0 || index >= kToolCount) index = 0;
-    auto table = LoadTable();
-    TToolRecord& t = table->Tools[index];
-    if (BuiltInToolFits(t)) return;
-    InitToolRecord(t, LayerColour(index));
-    t.Name = "Zembrolit Basic";
-    t.FrS = 0.001f;
-    t.FWi = 30.0f;
-    t.SnR = 2.0f;
-    t.VXY = 1.0f;
-    t.EVZ = 1.0f;
-    t.Spd = 20000.0f;
-    t.WSt = 1;
-    WriteToolTable(*table);
+    EnsureBuiltInTool(index, nullptr, [](TToolRecord& t) {
+        t.Name = "Zembrolit Basic";
+        t.FrS = 0.001f;
+        t.FWi = 30.0f;
+        t.EVZ = 1.0f;
+    });
 }
 
 void EnsureReliefStartTool(int16_t index) {
-    if (index < 0 || index >= kToolCount) index = 0;
-    auto table = LoadTable();
-    TToolRecord& t = table->Tools[index];
-    // The entry stays when it fits or already holds the relief start tool: a tool the user put
-    // there is not overwritten on every call.
-    if (BuiltInToolFits(t) || IsReliefStartTool(t)) return;
-    InitToolRecord(t, LayerColour(index));
-    t.Name = "Relief Start";
-    t.FrS = 0.0f;
-    t.FWi = 10.0f;
-    t.FrK = 1.0f;
-    t.SnR = 2.0f;
-    t.VXY = 1.0f;
-    t.EVZ = 0.8f;
-    t.Spd = 20000.0f;
-    t.WSt = 1;
-    WriteToolTable(*table);
+    // The entry stays when it already holds the relief start tool: a tool the user put there is
+    // not overwritten on every call.
+    EnsureBuiltInTool(index, IsReliefStartTool, [](TToolRecord& t) {
+        t.Name = "Relief Start";
+        t.FrS = 0.0f;
+        t.FWi = 10.0f;
+        t.FrK = 1.0f;
+        t.EVZ = 0.8f;
+    });
 }
 
 void MakeLaserTool(TToolRecord& tool, int16_t layer, float beamWidth) {
