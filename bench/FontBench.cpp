@@ -15,6 +15,8 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -44,9 +46,7 @@ bool PrepareFolder() {
         std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
     std::string font = ReadAll(programFolder / kDefaultFontFile);
     if (font.size() < static_cast<size_t>(kHzeHeaderSize)) return false;
-    const auto work = std::filesystem::temp_directory_path() / "vumo-font-bench";
-    std::filesystem::create_directories(work);
-    std::filesystem::current_path(work);
+    static bench::BenchFolder work("vumo-font-bench");
     std::ofstream(kDefaultFontFile, std::ios::binary) << font;
 
     THzeHeader h;

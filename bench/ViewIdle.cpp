@@ -10,6 +10,8 @@
 #include "platform/HGRAF.h"
 #include "platform/host/Host.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -25,9 +27,7 @@ bool OpenView() {
     if (state) return state == 1;
     state = 2;
     if (!std::getenv("DISPLAY")) return false;
-    const auto dir = std::filesystem::temp_directory_path() / "vumo-idle-bench";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    static bench::BenchFolder folder("vumo-idle-bench");
     host::Install(host::MakeSdlBackend());
     CreateMainWindow(0, 3);
     GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);

@@ -27,8 +27,6 @@
 
 namespace vumo {
 
-void ReportFeatureMissing(uint16_t command); // the program frame
-
 namespace {
 constexpr int kRecentFiles = 10;
 constexpr int16_t kRecentGroup = 64;
