@@ -12,7 +12,8 @@ namespace vumo::bench {
 struct BenchFolder {
     std::filesystem::path path;
     explicit BenchFolder(const std::string& prefix)
-        : path(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(std::random_device{}()))) {
+        : path(std::filesystem::temp_directory_path() /
+               (prefix + "-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(path);
         std::filesystem::current_path(path);
         std::ofstream(path / "MENUREC.TXT").flush();

@@ -31,17 +31,21 @@ std::vector<TVectorRecord> Squares(int records, float offset) {
     std::vector<TVectorRecord> v;
     v.reserve(static_cast<size_t>(records));
     for (int i = 0; v.size() < static_cast<size_t>(records); ++i) {
-        const float x = static_cast<float>(i % 1000) * 0.4f + offset, y = static_cast<float>(i / 1000) * 0.4f;
-        for (const auto& r : {TVectorRecord{OpMove, x, y, 0}, TVectorRecord{OpLine, x + 0.2f, y, 0},
-                              TVectorRecord{OpLine, x + 0.2f, y + 0.2f, 0}, TVectorRecord{OpLine, x, y + 0.2f, 0},
-                              TVectorRecord{OpLine, x, y, 0}})
+        const float x = static_cast<float>(i % 1000) * 0.4f + offset,
+                    y = static_cast<float>(i / 1000) * 0.4f;
+        for (const auto& r :
+             {TVectorRecord{OpMove, x, y, 0}, TVectorRecord{OpLine, x + 0.2f, y, 0},
+              TVectorRecord{OpLine, x + 0.2f, y + 0.2f, 0}, TVectorRecord{OpLine, x, y + 0.2f, 0},
+              TVectorRecord{OpLine, x, y, 0}})
             if (v.size() < static_cast<size_t>(records)) v.push_back(r);
     }
     return v;
 }
 
 void WriteRecordsTo(const fs::path& p, const std::vector<TVectorRecord>& v) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(v.size() * 13));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(v.data()),
+               static_cast<std::streamsize>(v.size() * 13));
 }
 
 struct Setup {
@@ -53,14 +57,13 @@ struct Setup {
         host::Install(std::move(backend));
         WriteRecordsTo(dir / "BIG.TMP", Squares(kLayerRecords, 0));
         const auto layer = Squares(kRecordsPerLayer, 0);
-        for (int n = 0; n < kLayers; ++n) WriteRecordsTo(dir / ("Layer" + std::to_string(n) + ".TMP"), layer);
+        for (int n = 0; n < kLayers; ++n)
+            WriteRecordsTo(dir / ("Layer" + std::to_string(n) + ".TMP"), layer);
         LayerFiles.HighestLayer = kLayers - 1;
         RefreshAllLayerCounts();
         AllocUndoBlocks();
     }
-    ~Setup() {
-        FreeUndoBlocks();
-    }
+    ~Setup() { FreeUndoBlocks(); }
 };
 
 Setup& Once() {

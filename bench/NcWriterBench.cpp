@@ -37,15 +37,20 @@ std::vector<TVectorRecord> Job() {
     const int perTool = kRecords / kTools;
     for (int t = 0; t < kTools; ++t) {
         const size_t start = v.size();
-        v.push_back({OpTool7, 0.6f + 0.1f * static_cast<float>(t), 0.2f + 0.1f * static_cast<float>(t), 2.0f});
+        v.push_back({OpTool7, 0.6f + 0.1f * static_cast<float>(t),
+                     0.2f + 0.1f * static_cast<float>(t), 2.0f});
         v.push_back({OpTool6, 0, 0, 0.3f});
-        v.push_back({OpTool8, 12000.0f + 1000.0f * static_cast<float>(t), 0, static_cast<float>(t + 1)});
+        v.push_back(
+            {OpTool8, 12000.0f + 1000.0f * static_cast<float>(t), 0, static_cast<float>(t + 1)});
         for (int i = 0; v.size() - start + 9 < static_cast<size_t>(perTool); ++i) {
-            const float x = static_cast<float>(i % 500) * 3.0f, y = static_cast<float>(i / 500 % 500) * 3.0f;
+            const float x = static_cast<float>(i % 500) * 3.0f,
+                        y = static_cast<float>(i / 500 % 500) * 3.0f;
             for (const TVectorRecord& r :
-                 {TVectorRecord{OpMove, x, y, 0}, TVectorRecord{OpLine, x + 2, y, 0}, TVectorRecord{19, x + 2, y + 0.5f, 1},
-                  TVectorRecord{OpLine, x + 2.5f, y + 0.5f, 0}, TVectorRecord{OpLine, x + 2.5f, y + 2, 0},
-                  TVectorRecord{OpLine, x, y + 2, 0}, TVectorRecord{OpLine, x, y, 0}})
+                 {TVectorRecord{OpMove, x, y, 0}, TVectorRecord{OpLine, x + 2, y, 0},
+                  TVectorRecord{19, x + 2, y + 0.5f, 1},
+                  TVectorRecord{OpLine, x + 2.5f, y + 0.5f, 0},
+                  TVectorRecord{OpLine, x + 2.5f, y + 2, 0}, TVectorRecord{OpLine, x, y + 2, 0},
+                  TVectorRecord{OpLine, x, y, 0}})
                 v.push_back(r);
         }
         v.push_back({OpToolEnd, 0, 0, 0});
@@ -64,7 +69,8 @@ struct Setup {
         NcUi = NcWriterUi{};
         const auto job = Job();
         std::ofstream(dir / "JOB.TMP", std::ios::binary)
-            .write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size() * 13));
+            .write(reinterpret_cast<const char*>(job.data()),
+                   static_cast<std::streamsize>(job.size() * 13));
     }
 };
 
@@ -85,14 +91,16 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
     for (auto _ : state) {
         // The path preparation rewrites its input, so each run starts from a fresh copy.
         state.PauseTiming();
-        fs::copy_file(s.dir / "JOB.TMP", s.dir / "VekAR1.TMP", fs::copy_options::overwrite_existing);
+        fs::copy_file(s.dir / "JOB.TMP", s.dir / "VekAR1.TMP",
+                      fs::copy_options::overwrite_existing);
         state.ResumeTiming();
         WriteNcProgram("VekAR1.TMP", "JOB.NC", "JOB", true, 0);
         bytes = fs::file_size(s.dir / "JOB.NC");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["records_per_s"] = benchmark::Counter(static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records_per_s"] = benchmark::Counter(
+        static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["program_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["peak_MB"] = PeakMegabytes();
 }
@@ -102,7 +110,8 @@ BENCHMARK(BM_WriteNcProgramDialect0)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!fs::exists(s.dir / "JOB.NC")) {
-        fs::copy_file(s.dir / "JOB.TMP", s.dir / "VekAR1.TMP", fs::copy_options::overwrite_existing);
+        fs::copy_file(s.dir / "JOB.TMP", s.dir / "VekAR1.TMP",
+                      fs::copy_options::overwrite_existing);
         WriteNcProgram("VekAR1.TMP", "JOB.NC", "JOB", true, 0);
     }
     const uintmax_t size = fs::file_size(s.dir / "JOB.NC");
@@ -110,7 +119,8 @@ void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
     for (auto _ : state) {
         FILE* f = std::fopen((s.dir / "PLAIN.NC").c_str(), "wb");
         for (uintmax_t done = 0; done < size; done += chunk.size())
-            std::fwrite(chunk.data(), 1, static_cast<size_t>(std::min<uintmax_t>(chunk.size(), size - done)), f);
+            std::fwrite(chunk.data(), 1,
+                        static_cast<size_t>(std::min<uintmax_t>(chunk.size(), size - done)), f);
         std::fclose(f);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));

@@ -35,19 +35,23 @@ struct Folder {
         std::vector<TVectorRecord> recs(kRecords);
         for (int i = 0; i < kRecords; ++i) {
             const float t = static_cast<float>(i);
-            recs[i] = TVectorRecord{static_cast<uint8_t>(i % 50 == 0 ? OpMove : OpLine), t * 0.01f, (i % 977) * 0.1f, -0.5f};
+            recs[i] = TVectorRecord{static_cast<uint8_t>(i % 50 == 0 ? OpMove : OpLine), t * 0.01f,
+                                    (i % 977) * 0.1f, -0.5f};
         }
         std::ofstream(dir / "BIG.TMP", std::ios::binary)
-            .write(reinterpret_cast<const char*>(recs.data()), static_cast<std::streamsize>(recs.size() * 13));
+            .write(reinterpret_cast<const char*>(recs.data()),
+                   static_cast<std::streamsize>(recs.size() * 13));
         std::vector<TVectorRecord> arcs;
         arcs.reserve(2 * kArcs);
         for (int i = 0; i < kArcs; ++i) {
-            const float x = static_cast<float>(i % 1000) * 20.0f, y = static_cast<float>(i / 1000) * 20.0f;
+            const float x = static_cast<float>(i % 1000) * 20.0f,
+                        y = static_cast<float>(i / 1000) * 20.0f;
             arcs.push_back(TVectorRecord{OpMove, x + 5.0f, y, 0.0f});
             arcs.push_back(TVectorRecord{OpArc, 5.0f, 0.0f, 6.2831855f});
         }
         std::ofstream(dir / "ARCS.TMP", std::ios::binary)
-            .write(reinterpret_cast<const char*>(arcs.data()), static_cast<std::streamsize>(arcs.size() * 13));
+            .write(reinterpret_cast<const char*>(arcs.data()),
+                   static_cast<std::streamsize>(arcs.size() * 13));
     }
 };
 

@@ -8,23 +8,59 @@ bool MarkChoiceMenu() {
     ReportFeatureMissing(45);
     return false;
 }
-void UnmarkAllCommand() { ReportFeatureMissing(410); }
-void MarkInLayerCommand() { ReportFeatureMissing(412); }
-void PathInfoCommand() { ReportFeatureMissing(413); }
-void NestingMenu() { ReportFeatureMissing(648); }
-void SplineEditCommand() { ReportFeatureMissing(649); }
-void NestingCommand() { ReportFeatureMissing(663); }
-void DrillingMenu() { ReportFeatureMissing(801); }
-void ApproachMenu() { ReportFeatureMissing(853); }
-void HoldingTabsCommand(int16_t mode) { ReportFeatureMissing(mode ? 860 : 854); }
-void ClearingMenu() { ReportFeatureMissing(855); }
-void DrillingCommand(int16_t mode) { ReportFeatureMissing(mode ? 861 : 857); }
-void SearchPathsCommand() { ReportFeatureMissing(858); }
-void VortexMillingMenu() { ReportFeatureMissing(862); }
-void EditLayerToolCommand() { ReportFeatureMissing(945); }
-void SimulationMenu() { ReportFeatureMissing(1003); }
-void EditToolBlocksOfFile(const Str255&) { ReportFeatureMissing(3099); }
-void ExportMaxFieldCommand() { ReportFeatureMissing(3197); }
-void RunStampMode(int16_t) { ReportFeatureMissing(9929); }
+void UnmarkAllCommand() {
+    ReportFeatureMissing(410);
+}
+void MarkInLayerCommand() {
+    ReportFeatureMissing(412);
+}
+void PathInfoCommand() {
+    ReportFeatureMissing(413);
+}
+void NestingMenu() {
+    ReportFeatureMissing(648);
+}
+void SplineEditCommand() {
+    ReportFeatureMissing(649);
+}
+void NestingCommand() {
+    ReportFeatureMissing(663);
+}
+void DrillingMenu() {
+    ReportFeatureMissing(801);
+}
+void ApproachMenu() {
+    ReportFeatureMissing(853);
+}
+void HoldingTabsCommand(int16_t mode) {
+    ReportFeatureMissing(mode ? 860 : 854);
+}
+void ClearingMenu() {
+    ReportFeatureMissing(855);
+}
+void DrillingCommand(int16_t mode) {
+    ReportFeatureMissing(mode ? 861 : 857);
+}
+void SearchPathsCommand() {
+    ReportFeatureMissing(858);
+}
+void VortexMillingMenu() {
+    ReportFeatureMissing(862);
+}
+void EditLayerToolCommand() {
+    ReportFeatureMissing(945);
+}
+void SimulationMenu() {
+    ReportFeatureMissing(1003);
+}
+void EditToolBlocksOfFile(const Str255&) {
+    ReportFeatureMissing(3099);
+}
+void ExportMaxFieldCommand() {
+    ReportFeatureMissing(3197);
+}
+void RunStampMode(int16_t) {
+    ReportFeatureMissing(9929);
+}
 
 } // namespace vumo

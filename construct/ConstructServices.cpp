@@ -8,49 +8,135 @@ namespace vumo {
 
 // The layout panel is not part of this version: there is nothing of it to redraw.
 void RedrawLayoutPanel() {}
-void LayoutFunctionsPanel() { ReportFeatureMissing(26); }
-void EditCamDispatcher() { ReportFeatureMissing(Program.CurrentCommand); }
-void DeleteFileContentsCommand(const Str255&) { ReportFeatureMissing(640); }
-void CopyFromLayerCommand() { ReportFeatureMissing(81); }
-void MergeContoursCommand() { ReportFeatureMissing(84); }
-void ConstructionDispatcher(const Str255&, uint16_t command) { ReportFeatureMissing(command); }
-void ScaleSelectionCommand() { ReportFeatureMissing(400); }
-void DistortSelectionCommand() { ReportFeatureMissing(401); }
-void DimensionCommand(int16_t kind) { ReportFeatureMissing(kind == 13 ? 606 : 600); }
-void DimensionLineCommand() { ReportFeatureMissing(601); }
-void SetStartPointCommand() { ReportFeatureMissing(607); }
-void PickPathCommand() { ReportFeatureMissing(610); }
-void ReplaceElementCommand(int16_t) { ReportFeatureMissing(Program.CurrentCommand); }
-void AlignPointCommand() { ReportFeatureMissing(612); }
-void DeletePointCommand() { ReportFeatureMissing(613); }
-void InsertPointCommand() { ReportFeatureMissing(617); }
-void MovePointCommand() { ReportFeatureMissing(618); }
-void DeleteVectorCommand() { ReportFeatureMissing(619); }
-void SplitVectorCommand() { ReportFeatureMissing(621); }
-void EditDrillingCommand() { ReportFeatureMissing(622); }
-void NavigatorCommand() { ReportFeatureMissing(624); }
-void StretchCommand() { ReportFeatureMissing(625); }
-void ShortenSegmentCommand() { ReportFeatureMissing(626); }
-void EditSegmentCommand() { ReportFeatureMissing(627); }
-void LineTypeCommand() { ReportFeatureMissing(628); }
-void ConnectPointsCommand() { ReportFeatureMissing(629); }
-void FilletCommand() { ReportFeatureMissing(630); }
-void SplitContourCommand() { ReportFeatureMissing(631); }
-void ReplaceByShapeCommand(int16_t) { ReportFeatureMissing(Program.CurrentCommand); }
-void JoinSegmentsCommand() { ReportFeatureMissing(637); }
-void AppendPointCommand() { ReportFeatureMissing(638); }
-void SplitAtPointCommand() { ReportFeatureMissing(639); }
-void CornerInFrameCommand() { ReportFeatureMissing(641); }
-void SelectionPropertiesCommand() { ReportFeatureMissing(643); }
-void SortPathsMenu() { ReportFeatureMissing(645); }
-void IntersectionPointCommand() { ReportFeatureMissing(660); }
-void VectorContourMenu() { ReportFeatureMissing(698); }
-void PolylineMenu() { ReportFeatureMissing(699); }
-void ViewQuarterCommand() { ReportFeatureMissing(1110); }
-void PlaceWorkAreaCommand(int16_t) { ReportFeatureMissing(1112); }
-void BackgroundPictureCommand() { ReportFeatureMissing(1113); }
-void DrawCutterTracks() { ReportFeatureMissing(1306); }
-void GuideLineCommand(int16_t) { ReportFeatureMissing(Program.CurrentCommand); }
+void LayoutFunctionsPanel() {
+    ReportFeatureMissing(26);
+}
+void EditCamDispatcher() {
+    ReportFeatureMissing(Program.CurrentCommand);
+}
+void DeleteFileContentsCommand(const Str255&) {
+    ReportFeatureMissing(640);
+}
+void CopyFromLayerCommand() {
+    ReportFeatureMissing(81);
+}
+void MergeContoursCommand() {
+    ReportFeatureMissing(84);
+}
+void ConstructionDispatcher(const Str255&, uint16_t command) {
+    ReportFeatureMissing(command);
+}
+void ScaleSelectionCommand() {
+    ReportFeatureMissing(400);
+}
+void DistortSelectionCommand() {
+    ReportFeatureMissing(401);
+}
+void DimensionCommand(int16_t kind) {
+    ReportFeatureMissing(kind == 13 ? 606 : 600);
+}
+void DimensionLineCommand() {
+    ReportFeatureMissing(601);
+}
+void SetStartPointCommand() {
+    ReportFeatureMissing(607);
+}
+void PickPathCommand() {
+    ReportFeatureMissing(610);
+}
+void ReplaceElementCommand(int16_t) {
+    ReportFeatureMissing(Program.CurrentCommand);
+}
+void AlignPointCommand() {
+    ReportFeatureMissing(612);
+}
+void DeletePointCommand() {
+    ReportFeatureMissing(613);
+}
+void InsertPointCommand() {
+    ReportFeatureMissing(617);
+}
+void MovePointCommand() {
+    ReportFeatureMissing(618);
+}
+void DeleteVectorCommand() {
+    ReportFeatureMissing(619);
+}
+void SplitVectorCommand() {
+    ReportFeatureMissing(621);
+}
+void EditDrillingCommand() {
+    ReportFeatureMissing(622);
+}
+void NavigatorCommand() {
+    ReportFeatureMissing(624);
+}
+void StretchCommand() {
+    ReportFeatureMissing(625);
+}
+void ShortenSegmentCommand() {
+    ReportFeatureMissing(626);
+}
+void EditSegmentCommand() {
+    ReportFeatureMissing(627);
+}
+void LineTypeCommand() {
+    ReportFeatureMissing(628);
+}
+void ConnectPointsCommand() {
+    ReportFeatureMissing(629);
+}
+void FilletCommand() {
+    ReportFeatureMissing(630);
+}
+void SplitContourCommand() {
+    ReportFeatureMissing(631);
+}
+void ReplaceByShapeCommand(int16_t) {
+    ReportFeatureMissing(Program.CurrentCommand);
+}
+void JoinSegmentsCommand() {
+    ReportFeatureMissing(637);
+}
+void AppendPointCommand() {
+    ReportFeatureMissing(638);
+}
+void SplitAtPointCommand() {
+    ReportFeatureMissing(639);
+}
+void CornerInFrameCommand() {
+    ReportFeatureMissing(641);
+}
+void SelectionPropertiesCommand() {
+    ReportFeatureMissing(643);
+}
+void SortPathsMenu() {
+    ReportFeatureMissing(645);
+}
+void IntersectionPointCommand() {
+    ReportFeatureMissing(660);
+}
+void VectorContourMenu() {
+    ReportFeatureMissing(698);
+}
+void PolylineMenu() {
+    ReportFeatureMissing(699);
+}
+void ViewQuarterCommand() {
+    ReportFeatureMissing(1110);
+}
+void PlaceWorkAreaCommand(int16_t) {
+    ReportFeatureMissing(1112);
+}
+void BackgroundPictureCommand() {
+    ReportFeatureMissing(1113);
+}
+void DrawCutterTracks() {
+    ReportFeatureMissing(1306);
+}
+void GuideLineCommand(int16_t) {
+    ReportFeatureMissing(Program.CurrentCommand);
+}
 TSelectionGripState SelectionGrips;
 
 void UpdateSelectionGrips() {

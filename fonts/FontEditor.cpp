@@ -6,7 +6,11 @@ namespace vumo {
 
 TFontEditorGlyph FontEditorGlyph;
 
-void ResetFontEditorGlyph() { FontEditorGlyph = TFontEditorGlyph{}; }
-void RunFontEditor() { ReportFeatureMissing(9911); }
+void ResetFontEditorGlyph() {
+    FontEditorGlyph = TFontEditorGlyph{};
+}
+void RunFontEditor() {
+    ReportFeatureMissing(9911);
+}
 
 } // namespace vumo

@@ -130,7 +130,9 @@ void InitFontEngine() {
     FontEngine.LastDamagedFont = "";
 }
 
-void InitDefaultFontHeader() { FillDefaultHzeHeader(FontEngine.Header); }
+void InitDefaultFontHeader() {
+    FillDefaultHzeHeader(FontEngine.Header);
+}
 
 void ResetFontHeader() {
     FontEngine.CurrentFontName = "";
@@ -144,7 +146,9 @@ void FreeFontBuffers() {
     ClearGlyphData();
 }
 
-ShortString<16> GetCurrentFontName() { return FontEngine.CurrentFontName; }
+ShortString<16> GetCurrentFontName() {
+    return FontEngine.CurrentFontName;
+}
 
 // ---- Names -------------------------------------------------------------------------------
 
@@ -196,10 +200,11 @@ void LoadGlyphCache(TFile& f) {
     const int32_t available = std::max<int32_t>(0, fileSize - kHzeHeaderSize);
     FontEngine.SoundDataSize = std::clamp<int32_t>(d, 0, available);
     if (d <= kHzeGlyphCacheSize) {
-        if (!FontEngine.GlyphCache) FontEngine.GlyphCache = std::make_unique<uint8_t[]>(kHzeGlyphCacheSize);
+        if (!FontEngine.GlyphCache)
+            FontEngine.GlyphCache = std::make_unique<uint8_t[]>(kHzeGlyphCacheSize);
         SeekChecked(f, kHzeHeaderSize);
-        FontEngine.SoundDataSize = static_cast<int32_t>(
-            ReadChunked(f, FontEngine.GlyphCache.get(), static_cast<uint32_t>(FontEngine.SoundDataSize)));
+        FontEngine.SoundDataSize = static_cast<int32_t>(ReadChunked(
+            f, FontEngine.GlyphCache.get(), static_cast<uint32_t>(FontEngine.SoundDataSize)));
         FontEngine.DataCached = true;
     } else {
         FontEngine.GlyphCache.reset();
@@ -208,7 +213,8 @@ void LoadGlyphCache(TFile& f) {
     // Glyphs whose index range lies outside the data: the sound part is used, the rest reported.
     int32_t damaged = 0;
     for (int c = kHzeFirstCode; c <= 255; ++c) {
-        int32_t a = IndexEntry(FontEngine.Header, c).Offset, b = IndexEntry(FontEngine.Header, c + 1).Offset;
+        int32_t a = IndexEntry(FontEngine.Header, c).Offset,
+                b = IndexEntry(FontEngine.Header, c + 1).Offset;
         if (b > a && (a < 0 || b > FontEngine.SoundDataSize)) ++damaged;
     }
     FontEngine.DamagedGlyphs = damaged;
@@ -253,8 +259,10 @@ void SelectFontFile(std::string_view name) {
     if (f == FontEngine.CurrentFontName) return;
     FontEngine.CurrentFontName = f;
     if (!FileExistsChecked(f)) {
-        if (f.len <= 12 && EndsWithHze(f)) CreateEmptyFontFile();
-        else FontEngine.CurrentFontName = "";
+        if (f.len <= 12 && EndsWithHze(f))
+            CreateEmptyFontFile();
+        else
+            FontEngine.CurrentFontName = "";
         return;
     }
     TFile file;
@@ -274,8 +282,10 @@ void SelectFontFile(std::string_view name) {
     // failed is not overwritten.
     const bool shortFile = got < sizeof h && FileSizeChecked(file) < kHzeHeaderSize;
     CloseFileChecked(file);
-    if (shortFile) CreateEmptyFontFile();
-    else if (got < sizeof h) FontEngine.CurrentFontName = "";
+    if (shortFile)
+        CreateEmptyFontFile();
+    else if (got < sizeof h)
+        FontEngine.CurrentFontName = "";
 }
 
 void ReloadFontHeader() {
@@ -319,7 +329,8 @@ bool SelectTextFont(std::string_view name) {
 
 bool GlyphExists(uint8_t code) {
     if (code <= 31) return false;
-    return IndexEntry(FontEngine.Header, code + 1).Offset > IndexEntry(FontEngine.Header, code).Offset;
+    return IndexEntry(FontEngine.Header, code + 1).Offset >
+           IndexEntry(FontEngine.Header, code).Offset;
 }
 
 bool GlyphDataRange(uint8_t code, int32_t& start, int32_t& end) {
@@ -365,7 +376,8 @@ void ReadGlyphRecords(std::string_view vectorFile, uint8_t code) {
         uint16_t n = 0, written = 0;
         size_t pos = 0;
         while (pos < bytes.size()) {
-            int len = DecodeHzeElement(bytes.data() + pos, bytes.size() - pos, block[n], FontEngine.DamagedValues);
+            int len = DecodeHzeElement(bytes.data() + pos, bytes.size() - pos, block[n],
+                                       FontEngine.DamagedValues);
             if (len <= 0) break;
             pos += static_cast<size_t>(len);
             if (++n == kRecordBlock) {
@@ -383,7 +395,8 @@ void ReadGlyphRecords(std::string_view vectorFile, uint8_t code) {
     }
 }
 
-void EncodeGlyphElements(std::string_view vectorFile, TFile& output, uint8_t code, int32_t& byteCounter) {
+void EncodeGlyphElements(std::string_view vectorFile, TFile& output, uint8_t code,
+                         int32_t& byteCounter) {
     if (code <= 31) return;
     TFile v;
     AssignFileChecked(v, vectorFile);
@@ -444,8 +457,10 @@ void ReplaceGlyph(std::string_view vectorFile, uint8_t code) {
     bool encodeFailed = false;
     const int32_t n = EncodeRecordsOf(v, t, false, &encodeFailed);
     ok = ok && !encodeFailed;
-    if (code < 255 && aboveTo > aboveFrom) put(data + aboveFrom, static_cast<uint32_t>(aboveTo - aboveFrom));
-    const int32_t delta = n - (IndexEntry(header, code + 1).Offset - IndexEntry(header, code).Offset);
+    if (code < 255 && aboveTo > aboveFrom)
+        put(data + aboveFrom, static_cast<uint32_t>(aboveTo - aboveFrom));
+    const int32_t delta =
+        n - (IndexEntry(header, code + 1).Offset - IndexEntry(header, code).Offset);
     for (int c = code + 1; c <= 256; ++c) IndexEntry(header, c).Offset += delta;
     SeekChecked(t, 0);
     put(&header, sizeof header);

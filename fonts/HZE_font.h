@@ -26,10 +26,10 @@ struct THzeKerningBuffer {
 static_assert(sizeof(THzeKerningBuffer) == 6627, "the kerning buffer is 6627 bytes");
 
 struct TFontEngineState {
-    ShortString<16> CurrentFontName;  // empty: no font current
+    ShortString<16> CurrentFontName; // empty: no font current
     THzeHeader Header{};
-    std::unique_ptr<uint8_t[]> GlyphCache;   // kHzeGlyphCacheSize bytes when present
-    bool DataCached = false;                 // the cache holds the current font's data
+    std::unique_ptr<uint8_t[]> GlyphCache; // kHzeGlyphCacheSize bytes when present
+    bool DataCached = false;               // the cache holds the current font's data
     std::unique_ptr<THzeKerningBuffer> Kerning;
     // Bytes of glyph data that the current font file really holds (at most the data size of its
     // index). Glyph ranges are clipped to it, so that a damaged index cannot read past the data.
@@ -76,7 +76,8 @@ void SetCharWidth(uint8_t code, float width);
 bool GlyphDataRange(uint8_t code, int32_t& start, int32_t& end);
 
 void ReadGlyphRecords(std::string_view vectorFile, uint8_t code);
-void EncodeGlyphElements(std::string_view vectorFile, TFile& output, uint8_t code, int32_t& byteCounter);
+void EncodeGlyphElements(std::string_view vectorFile, TFile& output, uint8_t code,
+                         int32_t& byteCounter);
 void ReplaceGlyph(std::string_view vectorFile, uint8_t code);
 
 // The font of a text: the named font when its file exists and holds a header; otherwise the

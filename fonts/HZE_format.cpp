@@ -30,39 +30,73 @@ float GetFloatChecked(const uint8_t* p, int32_t& damaged) {
     }
     return v;
 }
-void Put16(uint8_t* p, int16_t v) { std::memcpy(p, &v, 2); }
-void PutFloat(uint8_t* p, float v) { std::memcpy(p, &v, 4); }
+void Put16(uint8_t* p, int16_t v) {
+    std::memcpy(p, &v, 2);
+}
+void PutFloat(uint8_t* p, float v) {
+    std::memcpy(p, &v, 4);
+}
 
 // The record op that a point element stands for.
 uint8_t PointOpOfElement(uint8_t op) {
     switch (op) {
-    case 10: case 127: return OpLine;
-    case 11: case 126: return OpMove;
-    case 14: case 125: return OpBezier1;
-    case 15: case 124: return OpBezier2;
-    case 16: case 123: return OpBezierEnd;
-    case 17: case 122: return OpSmooth;
-    case 18: case 121: return OpSmoothPoint;
-    case 25: case 120: return OpSplinePoint;
-    case 26: case 119: return OpSplineEnd;
-    case 128: return OpLayer;
-    default: return 0;
+    case 10:
+    case 127:
+        return OpLine;
+    case 11:
+    case 126:
+        return OpMove;
+    case 14:
+    case 125:
+        return OpBezier1;
+    case 15:
+    case 124:
+        return OpBezier2;
+    case 16:
+    case 123:
+        return OpBezierEnd;
+    case 17:
+    case 122:
+        return OpSmooth;
+    case 18:
+    case 121:
+        return OpSmoothPoint;
+    case 25:
+    case 120:
+        return OpSplinePoint;
+    case 26:
+    case 119:
+        return OpSplineEnd;
+    case 128:
+        return OpLayer;
+    default:
+        return 0;
     }
 }
 
 // The float element of a drawing record op (10 -> 127, 11 -> 126 ...); 0 when there is none.
 uint8_t FloatElementOfRecord(uint8_t op) {
     switch (op) {
-    case OpLine: return 127;
-    case OpMove: return 126;
-    case OpBezier1: return 125;
-    case OpBezier2: return 124;
-    case OpBezierEnd: return 123;
-    case OpSmooth: return 122;
-    case OpSmoothPoint: return 121;
-    case OpSplinePoint: return 120;
-    case OpSplineEnd: return 119;
-    default: return 0;
+    case OpLine:
+        return 127;
+    case OpMove:
+        return 126;
+    case OpBezier1:
+        return 125;
+    case OpBezier2:
+        return 124;
+    case OpBezierEnd:
+        return 123;
+    case OpSmooth:
+        return 122;
+    case OpSmoothPoint:
+        return 121;
+    case OpSplinePoint:
+        return 120;
+    case OpSplineEnd:
+        return 119;
+    default:
+        return 0;
     }
 }
 
@@ -101,10 +135,24 @@ void FillDefaultHzeHeader(THzeHeader& h) {
 
 int HzeElementLength(uint8_t op) {
     switch (op) {
-    case 10: case 11: case 14: case 15: case 16: case 17: case 18: case 25: case 26: case 128: return 5;
-    case 8: case 9: return 7;
-    case 13: return 13;
-    default: return (op >= 119 && op <= 127) ? 9 : 0;
+    case 10:
+    case 11:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 25:
+    case 26:
+    case 128:
+        return 5;
+    case 8:
+    case 9:
+        return 7;
+    case 13:
+        return 13;
+    default:
+        return (op >= 119 && op <= 127) ? 9 : 0;
     }
 }
 
@@ -165,7 +213,8 @@ std::vector<uint8_t> BuildHzeFontImage(THzeFontSource& source) {
     for (int code = kHzeFirstCode; code <= 255; ++code) {
         IndexEntry(source.Header, code).Offset = static_cast<int32_t>(data.size());
         for (const TVectorRecord& rec : source.Glyphs[code]) {
-            int n = source.Compact ? EncodeHzeElementCompact(rec, element) : EncodeHzeElement(rec, element, false);
+            int n = source.Compact ? EncodeHzeElementCompact(rec, element)
+                                   : EncodeHzeElement(rec, element, false);
             data.insert(data.end(), element, element + n);
         }
     }

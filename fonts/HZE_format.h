@@ -25,19 +25,19 @@ constexpr float kHzeMaxCoordinate = 100000.0f;
 
 #pragma pack(push, 1)
 struct THzeIndexEntry {
-    int32_t Offset;  // from the end of the header
-    uint16_t Width;  // hundredths of a glyph unit
+    int32_t Offset; // from the end of the header
+    uint16_t Width; // hundredths of a glyph unit
 };
 
 struct THzeHeader {
     ShortString<7> Maker;
-    uint8_t ScaleReal[6];        // 6-byte real, carried unchanged
-    uint8_t Flag;                // carried unchanged
+    uint8_t ScaleReal[6]; // 6-byte real, carried unchanged
+    uint8_t Flag;         // carried unchanged
     ShortString<32> DisplayName;
     THzeIndexEntry Index[kHzeIndexEntries];
     int8_t PairKerning[kHzePairKerningBytes];
-    uint8_t KerningDistance;     // hundredths of a glyph unit
-    uint8_t ReciprocalReal[6];   // 6-byte real, carried unchanged
+    uint8_t KerningDistance;   // hundredths of a glyph unit
+    uint8_t ReciprocalReal[6]; // 6-byte real, carried unchanged
 };
 
 struct THzeKerningTable {
@@ -49,25 +49,32 @@ static_assert(sizeof(THzeIndexEntry) == 6, "an index entry is 6 bytes");
 static_assert(sizeof(THzeHeader) == kHzeHeaderSize, "THzeHeader is 1661 bytes");
 static_assert(offsetof(THzeHeader, ScaleReal) == 8 && offsetof(THzeHeader, Flag) == 14 &&
                   offsetof(THzeHeader, DisplayName) == 15 && offsetof(THzeHeader, Index) == 48 &&
-                  offsetof(THzeHeader, PairKerning) == 1398 && offsetof(THzeHeader, KerningDistance) == 1654 &&
+                  offsetof(THzeHeader, PairKerning) == 1398 &&
+                  offsetof(THzeHeader, KerningDistance) == 1654 &&
                   offsetof(THzeHeader, ReciprocalReal) == 1655,
               "THzeHeader field offsets");
 static_assert(sizeof(THzeKerningTable) == kHzeKerningTableSize, "THzeKerningTable is 6401 bytes");
 
 // Index entry of a code 32..256.
-inline THzeIndexEntry& IndexEntry(THzeHeader& h, int code) { return h.Index[code - kHzeFirstCode]; }
-inline const THzeIndexEntry& IndexEntry(const THzeHeader& h, int code) { return h.Index[code - kHzeFirstCode]; }
+inline THzeIndexEntry& IndexEntry(THzeHeader& h, int code) {
+    return h.Index[code - kHzeFirstCode];
+}
+inline const THzeIndexEntry& IndexEntry(const THzeHeader& h, int code) {
+    return h.Index[code - kHzeFirstCode];
+}
 // The data size D: the offset stored in the entry of code 256.
-inline int32_t HzeDataSize(const THzeHeader& h) { return IndexEntry(h, 256).Offset; }
+inline int32_t HzeDataSize(const THzeHeader& h) {
+    return IndexEntry(h, 256).Offset;
+}
 
 // Element op bytes of the glyph data.
 enum HzeElementOp : uint8_t {
-    HzeArcCcw16 = 8,     // radius, start, sweep as unsigned 16-bit hundredths (degrees)
-    HzeArcCw16 = 9,      // the same with the sweep negated
-    HzeLine16 = 10,      // 10, 11, 14..18, 25, 26, 128: x, y as signed 16-bit hundredths
+    HzeArcCcw16 = 8, // radius, start, sweep as unsigned 16-bit hundredths (degrees)
+    HzeArcCw16 = 9,  // the same with the sweep negated
+    HzeLine16 = 10,  // 10, 11, 14..18, 25, 26, 128: x, y as signed 16-bit hundredths
     HzeMove16 = 11,
-    HzeArcFloat = 13,    // radius, start, sweep as floats (radians)
-    HzeSpline119 = 119,  // 119..127: x, y as floats
+    HzeArcFloat = 13,   // radius, start, sweep as floats (radians)
+    HzeSpline119 = 119, // 119..127: x, y as floats
     HzeLayer = 128,
 };
 
@@ -97,9 +104,9 @@ int EncodeHzeElementCompact(const TVectorRecord& rec, uint8_t* out);
 // table. glyphs[c] holds the records of code c (codes below 32 are ignored). This is the writer
 // that the build-time font converter uses.
 struct THzeFontSource {
-    THzeHeader Header;                     // widths, names and pair kerning as wanted
+    THzeHeader Header; // widths, names and pair kerning as wanted
     std::vector<TVectorRecord> Glyphs[256];
-    bool Compact = true;                   // 16-bit point forms where they fit
+    bool Compact = true; // 16-bit point forms where they fit
     bool HasKerningTable = false;
     THzeKerningTable KerningTable{};
 };

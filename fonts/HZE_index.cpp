@@ -54,9 +54,11 @@ void ListFontFiles() {
     FontIndex.FileNames.clear();
     TSearchRec rec;
     for (int32_t r = FindFirstChecked("*.*", faAnyFile & ~faDirectory & ~faVolumeID, rec);
-         r == 0 && static_cast<int>(FontIndex.FileNames.size()) < kMaxIndexedFonts; r = FindNextChecked(rec)) {
+         r == 0 && static_cast<int>(FontIndex.FileNames.size()) < kMaxIndexedFonts;
+         r = FindNextChecked(rec)) {
         std::string_view name = rec.Name.view();
-        if (name.find(".HZE") != std::string_view::npos || name.find(".hze") != std::string_view::npos)
+        if (name.find(".HZE") != std::string_view::npos ||
+            name.find(".hze") != std::string_view::npos)
             FontIndex.FileNames.emplace_back(name);
     }
     FindCloseChecked(rec);
@@ -71,7 +73,8 @@ void ShortenFontFileNames() {
             shorter.clear();
             const std::string stem(part.substr(0, 10));
             for (int i = 1; i <= 99 && shorter.empty(); ++i) {
-                const char digits[] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), 0};
+                const char digits[] = {static_cast<char>('0' + i / 10),
+                                       static_cast<char>('0' + i % 10), 0};
                 std::string candidate = stem + digits + ".HZE";
                 if (!FileExistsChecked(candidate)) shorter = candidate;
             }
@@ -107,11 +110,31 @@ Str255 FoldForSorting(std::string_view displayName) {
     for (char ch : displayName) {
         const auto c = static_cast<uint8_t>(ch);
         switch (c) {
-        case 129: case 154: case 252: case 220: key.Append("UE"); break;
-        case 132: case 142: case 228: case 196: key.Append("AE"); break;
-        case 148: case 153: case 246: case 214: key.Append("OE"); break;
-        case 225: case 223: key.Append("SS"); break;
-        default: key.Append(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c)); break;
+        case 129:
+        case 154:
+        case 252:
+        case 220:
+            key.Append("UE");
+            break;
+        case 132:
+        case 142:
+        case 228:
+        case 196:
+            key.Append("AE");
+            break;
+        case 148:
+        case 153:
+        case 246:
+        case 214:
+            key.Append("OE");
+            break;
+        case 225:
+        case 223:
+            key.Append("SS");
+            break;
+        default:
+            key.Append(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+            break;
         }
     }
     return key;
@@ -121,9 +144,9 @@ void SortFontsByFileName() {
     StableSortBy([](size_t a, size_t b) {
         const std::string& x = FontIndex.FileNames[a];
         const std::string& y = FontIndex.FileNames[b];
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-            return static_cast<uint8_t>(p) < static_cast<uint8_t>(q);
-        });
+        return std::lexicographical_compare(
+            x.begin(), x.end(), y.begin(), y.end(),
+            [](char p, char q) { return static_cast<uint8_t>(p) < static_cast<uint8_t>(q); });
     });
 }
 
@@ -132,9 +155,9 @@ void SortFontsByDisplayName() {
     for (const TFontDisplayName& n : FontIndex.DisplayNames) keys.push_back(FoldForSorting(n));
     StableSortBy([&](size_t a, size_t b) {
         std::string_view x = keys[a].view(), y = keys[b].view();
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-            return static_cast<uint8_t>(p) < static_cast<uint8_t>(q);
-        });
+        return std::lexicographical_compare(
+            x.begin(), x.end(), y.begin(), y.end(),
+            [](char p, char q) { return static_cast<uint8_t>(p) < static_cast<uint8_t>(q); });
     });
 }
 
@@ -158,7 +181,8 @@ void RebuildFontIndex(bool byFileName) {
         ShowInfo(text);
     }
     if (byFileName) SortFontsByFileName();
-    for (const std::string& name : FontIndex.FileNames) FontIndex.DisplayNames.push_back(ReadFontDisplayName(name));
+    for (const std::string& name : FontIndex.FileNames)
+        FontIndex.DisplayNames.push_back(ReadFontDisplayName(name));
     if (!byFileName) SortFontsByDisplayName();
 
     const auto count = static_cast<int16_t>(FontIndex.FileNames.size());
@@ -207,7 +231,8 @@ bool ReadFontIndex(std::vector<TFontFileName>& files, std::vector<TFontDisplayNa
     std::memcpy(&n, bytes.data(), 2);
     const int count = std::clamp<int>(n - 1, 0, kMaxIndexedFonts);
     // An index shorter than its count says is read as far as it holds whole entries.
-    const size_t need = 2 + static_cast<size_t>(count) * (sizeof(TFontFileName) + sizeof(TFontDisplayName));
+    const size_t need =
+        2 + static_cast<size_t>(count) * (sizeof(TFontFileName) + sizeof(TFontDisplayName));
     if (got < need) return false;
     const uint8_t* p = bytes.data() + 2;
     for (int i = 0; i < count; ++i, p += sizeof(TFontFileName)) {

@@ -18,19 +18,31 @@ struct TPairList {
 
 // The built-in pairs: the index of (a, b) is the base of a plus the position of b in its list.
 constexpr TPairList kPairs[] = {
-    {'A', 0, "'TVWYvwy"}, {'F', 8, ",.A"},        {'L', 11, "'TVWYy"},
-    {'O', 17, "T"},       {'P', 18, ",.A"},       {'R', 21, "TVWY"},
-    {'T', 25, ",-.:;AOacejorsuwy"},               {'V', 42, ",-.:;Aaejoruy"},
-    {'W', 55, ",-.Aaejoruy"},                     {'Y', 66, ",-.:;Aaejopquv"},
-    {'f', 80, "'"},       {'r', 81, "',-."},      {'v', 85, ",."},
-    {'w', 87, ",."},      {'y', 89, ",."},        {'\'', 91, "s"},
+    {'A', 0, "'TVWYvwy"},
+    {'F', 8, ",.A"},
+    {'L', 11, "'TVWYy"},
+    {'O', 17, "T"},
+    {'P', 18, ",.A"},
+    {'R', 21, "TVWY"},
+    {'T', 25, ",-.:;AOacejorsuwy"},
+    {'V', 42, ",-.:;Aaejoruy"},
+    {'W', 55, ",-.Aaejoruy"},
+    {'Y', 66, ",-.:;Aaejopquv"},
+    {'f', 80, "'"},
+    {'r', 81, "',-."},
+    {'v', 85, ",."},
+    {'w', 87, ",."},
+    {'y', 89, ",."},
+    {'\'', 91, "s"},
 };
 
 constexpr std::string_view kClassedSigns = "!,./0123456789:;=?";
 constexpr uint8_t kClassedLetters[] = {129, 132, 142, 148, 153, 154, 225};
 constexpr std::string_view kNoKerningFirst = "!,./:;=?";
 
-int16_t Clamp127(int16_t v) { return std::clamp<int16_t>(v, -127, 127); }
+int16_t Clamp127(int16_t v) {
+    return std::clamp<int16_t>(v, -127, 127);
+}
 
 int16_t PairValue(uint8_t a, uint8_t b) {
     int16_t i = PairKerningIndex(a, b);
@@ -49,7 +61,8 @@ uint8_t KerningClassOf(uint8_t code) {
         const auto ch = static_cast<uint8_t>(c);
         bool classed = kClassedSigns.find(static_cast<char>(ch)) != std::string_view::npos ||
                        (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
-                       std::find(std::begin(kClassedLetters), std::end(kClassedLetters), ch) != std::end(kClassedLetters);
+                       std::find(std::begin(kClassedLetters), std::end(kClassedLetters), ch) !=
+                           std::end(kClassedLetters);
         if (classed) ++cls;
         if (ch == code) return classed ? cls : 0;
     }
@@ -58,7 +71,8 @@ uint8_t KerningClassOf(uint8_t code) {
 
 void FillKerningClassMap(THzeKerningBuffer& buffer) {
     std::memset(buffer.ClassMap, 0, sizeof buffer.ClassMap);
-    for (int c = kHzeFirstCode; c <= 255; ++c) buffer.ClassMap[c - kHzeFirstCode] = KerningClassOf(static_cast<uint8_t>(c));
+    for (int c = kHzeFirstCode; c <= 255; ++c)
+        buffer.ClassMap[c - kHzeFirstCode] = KerningClassOf(static_cast<uint8_t>(c));
 }
 
 int16_t PairKerningIndex(uint8_t a, uint8_t b) {
@@ -86,7 +100,8 @@ void SetKerningValue(uint8_t a, uint8_t b, int16_t value) {
     value = Clamp127(value);
     if (FontEngine.Kerning && FontEngine.Kerning->Present) {
         uint8_t ca = ClassFromBuffer(a), cb = ClassFromBuffer(b);
-        if (ca > 0 && cb > 0) FontEngine.Kerning->Table.Values[(ca - 1) * 80 + cb] = static_cast<int8_t>(value);
+        if (ca > 0 && cb > 0)
+            FontEngine.Kerning->Table.Values[(ca - 1) * 80 + cb] = static_cast<int8_t>(value);
         return;
     }
     SetPairKerning(a, b, value);
@@ -96,7 +111,8 @@ int16_t KerningSlot(bool useTable, uint8_t a, uint8_t b) {
     if (!useTable) return PairKerningIndex(a, b);
     if (!FontEngine.Kerning) return -1;
     uint8_t ca = ClassFromBuffer(a), cb = ClassFromBuffer(b);
-    if (ca == 0 || cb == 0 || kNoKerningFirst.find(static_cast<char>(a)) != std::string_view::npos) return -1;
+    if (ca == 0 || cb == 0 || kNoKerningFirst.find(static_cast<char>(a)) != std::string_view::npos)
+        return -1;
     return static_cast<int16_t>((ca - 1) * 80 + cb);
 }
 
@@ -123,7 +139,8 @@ void LoadKerningTable(TFile& f) {
 }
 
 void SaveKerningTable() {
-    if (!FontEngine.Kerning || !FontEngine.Kerning->Present || FontEngine.CurrentFontName.Empty()) return;
+    if (!FontEngine.Kerning || !FontEngine.Kerning->Present || FontEngine.CurrentFontName.Empty())
+        return;
     TFile f;
     AssignFileChecked(f, FontEngine.CurrentFontName);
     ResetFileChecked(f, 1, 2);

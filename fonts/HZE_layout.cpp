@@ -23,8 +23,19 @@ constexpr int kMaxTextLength = 100;
 
 bool IsStyleCode(uint8_t c) {
     switch (c) {
-    case 4: case 15: case 19: case 24: case 25: case 26: case 27: case 29: case 30: case 31: return true;
-    default: return false;
+    case 4:
+    case 15:
+    case 19:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 29:
+    case 30:
+    case 31:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -41,23 +52,25 @@ bool NextCharacter(const TTextLine& line, int i, uint8_t& next) {
 }
 
 // A size percentage of 0 would lose the size for good when switched off again.
-double Percent(float value) { return value != 0.0f ? value / 100.0 : 1.0; }
+double Percent(float value) {
+    return value != 0.0f ? value / 100.0 : 1.0;
+}
 
 // The running values of a line walk, shared by measuring and layout.
 struct TTextRun {
     const TTextHeader& H;
-    double LineWidth;     // the width factor the line starts with
-    double CurrentSize;   // running base size
-    double Size;          // size of the last character set
+    double LineWidth;   // the width factor the line starts with
+    double CurrentSize; // running base size
+    double Size;        // size of the last character set
     double Width;
     double Spacing;
     double SavedSpacing = 0;
-    bool Sheared = false, Slanted = false, Widened = false, Spaced = false, Larger = false, Smaller = false,
-         Raised = false, Lowered = false;
+    bool Sheared = false, Slanted = false, Widened = false, Spaced = false, Larger = false,
+         Smaller = false, Raised = false, Lowered = false;
 
     TTextRun(const TTextHeader& h, const TTextLine& line, double baseWidth)
-        : H(h), LineWidth(baseWidth), CurrentSize(line.Height / 10.0), Size(line.Height / 10.0), Width(baseWidth),
-          Spacing(line.Spacing) {}
+        : H(h), LineWidth(baseWidth), CurrentSize(line.Height / 10.0), Size(line.Height / 10.0),
+          Width(baseWidth), Spacing(line.Spacing) {}
 
     // The toggles of size, spacing and width.
     void Toggle(uint8_t c) {
@@ -74,17 +87,20 @@ struct TTextRun {
             break;
         case 24:
             Larger = !Larger;
-            CurrentSize = Larger ? CurrentSize * Percent(H.LargerSize) : CurrentSize / Percent(H.LargerSize);
+            CurrentSize =
+                Larger ? CurrentSize * Percent(H.LargerSize) : CurrentSize / Percent(H.LargerSize);
             break;
         case 25:
             Smaller = !Smaller;
-            CurrentSize = Smaller ? CurrentSize * Percent(H.SmallerSize) : CurrentSize / Percent(H.SmallerSize);
+            CurrentSize = Smaller ? CurrentSize * Percent(H.SmallerSize)
+                                  : CurrentSize / Percent(H.SmallerSize);
             break;
         case 29:
             Widened = !Widened;
             Width = Widened ? LineWidth * H.WidenPercent / 100.0 : LineWidth;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     double HalfStep() const { return 0.5 * Size * Width; }
@@ -103,11 +119,14 @@ struct TTextRun {
     }
 };
 
-bool TextUsable(const TTextLine& line) { return line.Text.len >= 1 && line.Text.len <= kMaxTextLength; }
+bool TextUsable(const TTextLine& line) {
+    return line.Text.len >= 1 && line.Text.len <= kMaxTextLength;
+}
 
 // The font name of a line; a length byte beyond the field (a damaged record) is not followed.
 std::string_view FontNameOf(const TTextLine& line) {
-    return std::string_view(line.FontName.s, std::min<size_t>(line.FontName.len, sizeof line.FontName.s));
+    return std::string_view(line.FontName.s,
+                            std::min<size_t>(line.FontName.len, sizeof line.FontName.s));
 }
 
 void Rotate(double& x, double& y, double c, double s) {
@@ -148,7 +167,8 @@ void DrawFrameArc(double cx, double cy, double r, double start, double sweep) {
     double n = std::fabs(r) * View.ViewScaleX / 30.0;
     n = std::clamp<double>(n, Geo.ArcStepsMin, Geo.ArcStepsMax);
     auto line = [&](double a) {
-        FontRender.View.LineToWorld(static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a)));
+        FontRender.View.LineToWorld(static_cast<float>(cx + r * std::cos(a)),
+                                    static_cast<float>(cy + r * std::sin(a)));
     };
     const double t = std::fabs(sweep) * n;
     if (t > 2) {
@@ -167,13 +187,21 @@ uint8_t ToUpperCP437(uint8_t code, bool& changed) {
     changed = true;
     if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 32);
     switch (code) {
-    case 129: return 154;
-    case 130: return 144;
-    case 132: return 142;
-    case 134: return 143;
-    case 145: return 146;
-    case 148: return 153;
-    default: changed = false; return code;
+    case 129:
+        return 154;
+    case 130:
+        return 144;
+    case 132:
+        return 142;
+    case 134:
+        return 143;
+    case 145:
+        return 146;
+    case 148:
+        return 153;
+    default:
+        changed = false;
+        return code;
     }
 }
 
@@ -219,7 +247,9 @@ void MeasureTextLine(const TTextHeader& header, TTextLine& line, float& height, 
         line.Length = measured;
         length = measured;
         break;
-    default: length = measured; break;
+    default:
+        length = measured;
+        break;
     }
 }
 
@@ -260,14 +290,20 @@ void LayoutTextLine(const TTextHeader& header, const TTextLine& line, const TTex
             switch (c) {
             case 4:
                 run.Sheared = !run.Sheared;
-                pl.Shear = run.Sheared ? static_cast<float>(std::tan(header.ShearAngle * kDeg)) : 0.0f;
+                pl.Shear =
+                    run.Sheared ? static_cast<float>(std::tan(header.ShearAngle * kDeg)) : 0.0f;
                 break;
             case 15:
                 run.Slanted = !run.Slanted;
-                pl.Slant = static_cast<float>(std::tan((line.Slant + (run.Slanted ? header.AddedSlant : 0.0f)) * kDeg));
+                pl.Slant = static_cast<float>(
+                    std::tan((line.Slant + (run.Slanted ? header.AddedSlant : 0.0f)) * kDeg));
                 break;
-            case 26: along = run.HalfStep(); break;
-            case 27: along = -run.HalfStep(); break;
+            case 26:
+                along = run.HalfStep();
+                break;
+            case 27:
+                along = -run.HalfStep();
+                break;
             case 30:
                 run.Raised = !run.Raised;
                 up = run.Raised ? shift30 : -shift30;
@@ -276,7 +312,9 @@ void LayoutTextLine(const TTextHeader& header, const TTextLine& line, const TTex
                 run.Lowered = !run.Lowered;
                 up = run.Lowered ? -shift31 : shift31;
                 break;
-            default: run.Toggle(c); break;
+            default:
+                run.Toggle(c);
+                break;
             }
             if (arc) {
                 g += along;
@@ -312,15 +350,18 @@ void LayoutTextLine(const TTextHeader& header, const TTextLine& line, const TTex
         }
         RenderGlyph(pl);
         const double step = run.Step(line, i, c);
-        if (arc) g += a + step;
-        else moveAlong(a + step, 0);
+        if (arc)
+            g += a + step;
+        else
+            moveAlong(a + step, 0);
     }
     FontRender.HoldOutput = false;
     FlushGlyphOutput();
     CloseGlyphSource();
 }
 
-void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& frame, const TRecordTarget& target) {
+void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& frame,
+                    const TRecordTarget& target) {
     uint8_t saved[kTextLineParamSize];
     std::memcpy(saved, &line, kTextLineParamSize);
     if (line.WidthMode == 'T') {
@@ -338,12 +379,13 @@ void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& fram
     std::memcpy(static_cast<void*>(&line), saved, kTextLineParamSize);
 }
 
-void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& frame, int16_t outputHandle) {
+void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& frame,
+                    int16_t outputHandle) {
     RenderTextLine(header, line, frame, TRecordTarget{outputHandle, nullptr});
 }
 
-void ComputeTextLineFrame(const TTextHeader& header, TTextLine& line, TTextFrame& frame, int rasterMode,
-                          int16_t colour, bool draw) {
+void ComputeTextLineFrame(const TTextHeader& header, TTextLine& line, TTextFrame& frame,
+                          int rasterMode, int16_t colour, bool draw) {
     if (draw) DrawTextFrame(frame, rasterMode, colour);
     float h = 0, len = 0;
     MeasureTextLine(header, line, h, len);
@@ -371,8 +413,10 @@ void ComputeTextLineFrame(const TTextHeader& header, TTextLine& line, TTextFrame
     };
     if (!arc) {
         double x1 = qx, x2 = qx + L;
-        if (horizontal == 18) x1 = qx - L, x2 = qx;
-        else if (horizontal == 26) x1 = qx - L / 2, x2 = qx + L / 2;
+        if (horizontal == 18)
+            x1 = qx - L, x2 = qx;
+        else if (horizontal == 26)
+            x1 = qx - L / 2, x2 = qx + L / 2;
         const double slant = H * std::tan(line.Slant * kDeg);
         double p[4][2] = {{x1, qy}, {x2, qy}, {x2 + slant, qy + H}, {x1 + slant, qy + H}};
         if (a != 0.0 || north) {
@@ -423,12 +467,14 @@ void ComputeTextLineFrame(const TTextHeader& header, TTextLine& line, TTextFrame
 }
 
 void DrawTextFrame(const TTextFrame& frame, int rasterMode, int16_t colour) {
-    if (!TextLayout.TextOutline || !FontRender.View.MoveToWorld || !FontRender.View.LineToWorld) return;
+    if (!TextLayout.TextOutline || !FontRender.View.MoveToWorld || !FontRender.View.LineToWorld)
+        return;
     SetDrawModeColour(rasterMode, colour);
     auto& v = FontRender.View;
     if (frame.ArcFlag) {
         // The centre from P1 on the first arc.
-        const double cx = frame.P1X - frame.R1 * std::cos(frame.Start1), cy = frame.P1Y - frame.R1 * std::sin(frame.Start1);
+        const double cx = frame.P1X - frame.R1 * std::cos(frame.Start1),
+                     cy = frame.P1Y - frame.R1 * std::sin(frame.Start1);
         v.MoveToWorld(frame.P1X, frame.P1Y);
         DrawFrameArc(cx, cy, frame.R1, frame.Start1, frame.Sweep1);
         v.LineToWorld(frame.P3X, frame.P3Y);

@@ -25,19 +25,28 @@ constexpr float kCloseDistance = 0.02f;
 struct TPoint {
     double x = 0, y = 0;
 };
-TPoint operator-(TPoint a, TPoint b) { return {a.x - b.x, a.y - b.y}; }
-double Length(TPoint v) { return std::hypot(v.x, v.y); }
+TPoint operator-(TPoint a, TPoint b) {
+    return {a.x - b.x, a.y - b.y};
+}
+double Length(TPoint v) {
+    return std::hypot(v.x, v.y);
+}
 TPoint Unit(TPoint v, double& len) {
     len = Length(v);
     return len > 0 ? TPoint{v.x / len, v.y / len} : TPoint{};
 }
-TPoint PointOf(const TVectorRecord& r) { return {r.X, r.Y}; }
-TVectorRecord LineRec(double x, double y) { return MakeRecord(OpLine, static_cast<float>(x), static_cast<float>(y)); }
+TPoint PointOf(const TVectorRecord& r) {
+    return {r.X, r.Y};
+}
+TVectorRecord LineRec(double x, double y) {
+    return MakeRecord(OpLine, static_cast<float>(x), static_cast<float>(y));
+}
 
 // ---- The decoder of one glyph ------------------------------------------------------------------
 
 struct TGlyphDecoder {
-    TGlyphDecoder(const TGlyphPlacement& pl, std::vector<TVectorRecord>& out, TCurveAccumulator& spline)
+    TGlyphDecoder(const TGlyphPlacement& pl, std::vector<TVectorRecord>& out,
+                  TCurveAccumulator& spline)
         : Pl(pl), Out(out), Target{pl.OutputHandle, pl.OutputArray}, Spline(spline) {}
 
     const TGlyphPlacement& Pl;
@@ -80,12 +89,14 @@ struct TGlyphDecoder {
             x2 = x1 * CosR - y1 * SinR;
             y2 = x1 * SinR + y1 * CosR;
         }
-        TVectorRecord r = MakeRecord(op, static_cast<float>(Pl.X + x2), static_cast<float>(Pl.Y + y2));
+        TVectorRecord r =
+            MakeRecord(op, static_cast<float>(Pl.X + x2), static_cast<float>(Pl.Y + y2));
         Buffer(r);
         if (!Pl.Screen) return;
         if (op == OpLine) {
             if (LastScreenWasMove && FontRender.View.DrawMarker)
-                FontRender.View.DrawMarker(11, static_cast<float>(LastScreenMove.x), static_cast<float>(LastScreenMove.y));
+                FontRender.View.DrawMarker(11, static_cast<float>(LastScreenMove.x),
+                                           static_cast<float>(LastScreenMove.y));
             if (FontRender.View.LineToWorld) FontRender.View.LineToWorld(r.X, r.Y);
             LastScreenWasMove = false;
         } else {
@@ -107,15 +118,18 @@ struct TGlyphDecoder {
         if (Quality <= 0) return;
         const double l = std::max(len, 0.00001);
         const TPoint d = b - a;
-        const double c2x = (3 * d.x / l - 2 * ta.x - tb.x) / l, c2y = (3 * d.y / l - 2 * ta.y - tb.y) / l;
-        const double c3x = (ta.x + tb.x - 2 * d.x / l) / (l * l), c3y = (ta.y + tb.y - 2 * d.y / l) / (l * l);
+        const double c2x = (3 * d.x / l - 2 * ta.x - tb.x) / l,
+                     c2y = (3 * d.y / l - 2 * ta.y - tb.y) / l;
+        const double c3x = (ta.x + tb.x - 2 * d.x / l) / (l * l),
+                     c3y = (ta.y + tb.y - 2 * d.y / l) / (l * l);
         for (int i = 1; i <= Quality; ++i) {
             double s = l * i / Quality;
             if (i == Quality) {
                 Emit(OpLine, b);
                 continue;
             }
-            Emit(OpLine, {a.x + ta.x * s + c2x * s * s + c3x * s * s * s, a.y + ta.y * s + c2y * s * s + c3y * s * s * s});
+            Emit(OpLine, {a.x + ta.x * s + c2x * s * s + c3x * s * s * s,
+                          a.y + ta.y * s + c2y * s * s + c3y * s * s * s});
         }
     }
     static double TangentComponent(double m1, double m2, double m3, double m4) {
@@ -125,7 +139,8 @@ struct TGlyphDecoder {
     void SegmentStep(bool closing) {
         double l4 = 0;
         TPoint m4 = Unit(P[4] - P[3], l4);
-        TPoint t2{TangentComponent(M1.x, M2.x, M3.x, m4.x), TangentComponent(M1.y, M2.y, M3.y, m4.y)};
+        TPoint t2{TangentComponent(M1.x, M2.x, M3.x, m4.x),
+                  TangentComponent(M1.y, M2.y, M3.y, m4.y)};
         Hermite(P[1], P[2], T1, t2, L2);
         T1 = t2;
         if (closing) Hermite(P[2], P[3], T1, m4, L3);
@@ -155,7 +170,10 @@ struct TGlyphDecoder {
     void SmoothPoint(TPoint p) {
         if (!InCurve) return;
         switch (State) {
-        case 2: P[2] = p; State = 3; break;
+        case 2:
+            P[2] = p;
+            State = 3;
+            break;
         case 3: {
             P[3] = p;
             State = 4;
@@ -166,13 +184,15 @@ struct TGlyphDecoder {
             T1 = M1;
             break;
         }
-        case 4: case 5:
+        case 4:
+        case 5:
             if (State == 5) ShiftWindow();
             State = 5;
             P[4] = p;
             SegmentStep(false);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -195,7 +215,8 @@ struct TGlyphDecoder {
             EmitPendingMove();
             TVectorRecord pts[kMaxCurvePoints];
             int16_t n = 0;
-            ArcToLines(pts, n, static_cast<float>(Cur.x), static_cast<float>(Cur.y), 0.0f, e.X, e.X, e.Y, e.Z);
+            ArcToLines(pts, n, static_cast<float>(Cur.x), static_cast<float>(Cur.y), 0.0f, e.X, e.X,
+                       e.Y, e.Z);
             if (n == 0) break;
             EmitLines(pts, n - 1);
             TPoint last = PointOf(pts[n - 1]);
@@ -214,7 +235,8 @@ struct TGlyphDecoder {
             break;
         case OpBezierEnd: {
             TVectorRecord pts[kMaxCurvePoints];
-            TVectorRecord a = LineRec(Cur.x, Cur.y), b = LineRec(C1.x, C1.y), c = LineRec(C2.x, C2.y);
+            TVectorRecord a = LineRec(Cur.x, Cur.y), b = LineRec(C1.x, C1.y),
+                          c = LineRec(C2.x, C2.y);
             int16_t n = 0;
             CubicBezierToLines(a, b, c, e, Quality, pts, n);
             EmitLines(pts, n);
@@ -231,17 +253,30 @@ struct TGlyphDecoder {
             if (Spline.ResultCount > 0) Cur = PointOf(Spline.Result[Spline.ResultCount - 1]);
             break;
         }
-        case OpSmooth: SmoothBracket(p); break;
-        case OpSmoothPoint: SmoothPoint(p); break;
-        case OpLayer: Buffer(MakeRecord(OpLayer, e.X, e.Y)); break;
-        default: break;
+        case OpSmooth:
+            SmoothBracket(p);
+            break;
+        case OpSmoothPoint:
+            SmoothPoint(p);
+            break;
+        case OpLayer:
+            Buffer(MakeRecord(OpLayer, e.X, e.Y));
+            break;
+        default:
+            break;
         }
     }
 };
 
-std::vector<TVectorRecord>& OutputBuffer() { return FontRender.Output; }
-TRecordTarget& PendingTarget() { return FontRender.OutputTarget; }
-bool SameTarget(const TRecordTarget& a, const TRecordTarget& b) { return a.Handle == b.Handle && a.Array == b.Array; }
+std::vector<TVectorRecord>& OutputBuffer() {
+    return FontRender.Output;
+}
+TRecordTarget& PendingTarget() {
+    return FontRender.OutputTarget;
+}
+bool SameTarget(const TRecordTarget& a, const TRecordTarget& b) {
+    return a.Handle == b.Handle && a.Array == b.Array;
+}
 // One accumulator for all glyphs: it is large, and a glyph only needs it emptied.
 TCurveAccumulator& SplineAccumulator() {
     static auto acc = std::make_unique<TCurveAccumulator>();
@@ -294,7 +329,8 @@ void RenderGlyph(const TGlyphPlacement& pl) {
     } else {
         // While a text line is set, its font file stays open from glyph to glyph.
         TFile& f = FontRender.FontFile;
-        if (f.state == FileState::Closed || !(FontRender.FontFileName == FontEngine.CurrentFontName)) {
+        if (f.state == FileState::Closed ||
+            !(FontRender.FontFileName == FontEngine.CurrentFontName)) {
             CloseGlyphSource();
             if (!FileExistsChecked(FontEngine.CurrentFontName)) return;
             AssignFileChecked(f, FontEngine.CurrentFontName);
@@ -306,7 +342,9 @@ void RenderGlyph(const TGlyphPlacement& pl) {
         fileBytes.resize(static_cast<size_t>(end - start));
         uint32_t done = 0;
         while (done < fileBytes.size()) {
-            uint32_t want = std::min<uint32_t>(4096, static_cast<uint32_t>(fileBytes.size()) - done), got = 0;
+            uint32_t want =
+                         std::min<uint32_t>(4096, static_cast<uint32_t>(fileBytes.size()) - done),
+                     got = 0;
             BlockReadLongChecked(f, fileBytes.data() + done, want, got);
             done += got;
             if (got < want) break;

@@ -23,14 +23,14 @@ struct TRecordTarget {
 struct TGlyphPlacement {
     int16_t OutputHandle = 0; // 0 discards the records (unless OutputArray is given)
     uint16_t Code = 0;
-    float X = 0, Y = 0;       // the glyph origin, drawing units
-    float Size = 1;           // drawing units per glyph unit (text height / 10)
-    float Width = 1;          // horizontal scale; negative mirrors
-    float Slant = 0;          // tangent of the slant angle
-    float Shear = 0;          // tangent of the vertical shear angle
-    float Rotation = 0;       // radians
-    uint8_t Centring = 0;     // 1 for characters set on an arc
-    uint8_t Screen = 0;       // 1 draws the emitted lines in the CAD view
+    float X = 0, Y = 0;   // the glyph origin, drawing units
+    float Size = 1;       // drawing units per glyph unit (text height / 10)
+    float Width = 1;      // horizontal scale; negative mirrors
+    float Slant = 0;      // tangent of the slant angle
+    float Shear = 0;      // tangent of the vertical shear angle
+    float Rotation = 0;   // radians
+    uint8_t Centring = 0; // 1 for characters set on an arc
+    uint8_t Screen = 0;   // 1 draws the emitted lines in the CAD view
     TRecordArray* OutputArray = nullptr;
 };
 

@@ -336,19 +336,32 @@ bool BrowseFileLibrary(const Str255& folder, const Str255& filter, Str255& resul
 void DrawLibraryCellPreview(const Str255& path, const Str255& extension, const TButtonRect& cell) {
     const std::string_view e = extension.view();
     // Shape macros (".SOR") have no preview until their interpreter is part of the program.
-    if (e == ".H2R" || e == ".RO1" || e == ".PLI") PreviewVectorFileInCell(path, cell);
-    else if (e == ".SLD") PreviewDrawingFileInCell(path, cell);
-    else if (e == ".PRO") PreviewProjectFile(path, cell);
-    else if (e == ".HRL") PreviewReliefFileInCell(path, cell);
-    else if (e == ".HRP") PreviewReliefByExtension(path, cell);
-    else if (e == ".HRS") PreviewFloatRelief(path, cell);
-    else if (e == ".RLF") PreviewLangRelief(path, cell);
-    else if (e == ".PCX") PreviewPcxFileInCell(path, cell);
-    else if (e == ".BMP") PreviewPictureFileInCell(path, 0, cell);
-    else if (e == ".GIF") PreviewPictureFileInCell(path, 1, cell);
-    else if (e == ".JPG" || e == ".JPEG") PreviewPictureFileInCell(path, 2, cell);
-    else if (e == ".STL") PreviewStlFileInCell(path, cell);
-    else if (e == ".TIF" || e == ".TIFF") PreviewTiffHeightMap(path, cell);
+    if (e == ".H2R" || e == ".RO1" || e == ".PLI")
+        PreviewVectorFileInCell(path, cell);
+    else if (e == ".SLD")
+        PreviewDrawingFileInCell(path, cell);
+    else if (e == ".PRO")
+        PreviewProjectFile(path, cell);
+    else if (e == ".HRL")
+        PreviewReliefFileInCell(path, cell);
+    else if (e == ".HRP")
+        PreviewReliefByExtension(path, cell);
+    else if (e == ".HRS")
+        PreviewFloatRelief(path, cell);
+    else if (e == ".RLF")
+        PreviewLangRelief(path, cell);
+    else if (e == ".PCX")
+        PreviewPcxFileInCell(path, cell);
+    else if (e == ".BMP")
+        PreviewPictureFileInCell(path, 0, cell);
+    else if (e == ".GIF")
+        PreviewPictureFileInCell(path, 1, cell);
+    else if (e == ".JPG" || e == ".JPEG")
+        PreviewPictureFileInCell(path, 2, cell);
+    else if (e == ".STL")
+        PreviewStlFileInCell(path, cell);
+    else if (e == ".TIF" || e == ".TIFF")
+        PreviewTiffHeightMap(path, cell);
 }
 
 void LibraryCellPoint(int k, int16_t& x, int16_t& y) {

@@ -15,6 +15,7 @@ struct KeyRowSource {
 };
 
 // Row 1 to 705 in table order; a first-match scan depends on that order.
+// clang-format off
 constexpr KeyRowSource kCommandKeyRows[] = {
     {3011, "OEFFNEN"}, {3113, "SPEICHE"}, {20, "GRENZEN"}, {9925, "IMPORT"}, {3198, "EXPORTFR"}, {3199, "EXPGRAFI"},
     {102, "POSITA"}, {105, "POSITE"}, {114, "GERADXY"}, {116, "GERADRW"}, {117, "GERAD15"}, {95, "SPLINE"},
@@ -135,6 +136,7 @@ constexpr KeyRowSource kCommandKeyRows[] = {
     {3184, "EXPORTFR"}, {1798, "_LCWELLEN"}, {663, "_NESTINGGESLAY"}, {714, "_FASEA"}, {1822, "_SPECIALFORMS16"}, {1829, "_IMPORTFOTO16"},
     {1116, "_DZBAER16"}, {0, ""}, {0, ""},
 };
+// clang-format on
 static_assert(sizeof(kCommandKeyRows) / sizeof(kCommandKeyRows[0]) == kCommandKeyRowCount);
 
 } // namespace
@@ -176,6 +178,8 @@ void ResetMenuTables() {
     Menus.CommandKeys.reset();
 }
 
-void FreeMenuTables() { ResetMenuTables(); }
+void FreeMenuTables() {
+    ResetMenuTables();
+}
 
 } // namespace vumo

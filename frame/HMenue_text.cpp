@@ -7,12 +7,12 @@
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
-#include "platform/HMessages.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
 
 #include <cstring>
@@ -154,7 +154,8 @@ void UnderlineHotKey(int16_t x, char key, const Str255& text) {
     if (key == ' ') return;
     for (int i = 1; i <= text.len; ++i) {
         if (UpperDos(text[i]) != key) continue;
-        const int16_t x1 = static_cast<int16_t>(x + 7 + TextWidthNarrow(Str255(text.view().substr(0, i - 1))));
+        const int16_t x1 =
+            static_cast<int16_t>(x + 7 + TextWidthNarrow(Str255(text.view().substr(0, i - 1))));
         const int16_t w = TextWidthNarrow(Str255(std::string_view(&key, 1)));
         DrawLine(x1, 15, static_cast<int16_t>(x1 + w - 1), 15);
         return;
@@ -168,34 +169,39 @@ void UnderlineAllHotKeys() {
     }
 }
 
-int16_t LastItemX() { return Menus.TopMenuItems[kTopMenuItems - 1].x; }
+int16_t LastItemX() {
+    return Menus.TopMenuItems[kTopMenuItems - 1].x;
+}
 
 } // namespace
 
 void DrawLayerKindIndicator() {
     const int16_t x = static_cast<int16_t>(Win.ScreenMaxX - 50);
-    DrawNamedBitmap(x, 0, 25, 26, (Menus.TopBarIndicators & 1) ? "_LDGLayer3D" : "_LDGLayer2D", host::RopSrcCopy);
+    DrawNamedBitmap(x, 0, 25, 26, (Menus.TopBarIndicators & 1) ? "_LDGLayer3D" : "_LDGLayer2D",
+                    host::RopSrcCopy);
     ScreenFrame.TopBarArea.right = x;
 }
 
 void DrawWLayerIndicator() {
     if (!(Menus.TopBarIndicators & 8)) return;
     const int16_t x = static_cast<int16_t>(Win.ScreenMaxX - 76);
-    DrawNamedBitmap(x, 0, 25, 26, Menus.WLayerSwitch ? "_LDWLayer" : "_LDNotWLayer", host::RopSrcCopy);
+    DrawNamedBitmap(x, 0, 25, 26, Menus.WLayerSwitch ? "_LDWLayer" : "_LDNotWLayer",
+                    host::RopSrcCopy);
     ScreenFrame.TopBarArea.right = x;
 }
 
 void DrawPLayerIndicator() {
     if (!(Menus.TopBarIndicators & 0x10)) return;
     const int16_t x = static_cast<int16_t>(Win.ScreenMaxX - 102);
-    DrawNamedBitmap(x, 0, 25, 26, Menus.PLayerSwitch ? "_LDPLayer" : "_LDNotPLayer", host::RopSrcCopy);
+    DrawNamedBitmap(x, 0, 25, 26, Menus.PLayerSwitch ? "_LDPLayer" : "_LDNotPLayer",
+                    host::RopSrcCopy);
     ScreenFrame.TopBarArea.right = x;
 }
 
 void DrawBusyIndicator(int16_t mode) {
     if (!(Menus.TopBarIndicators & 4)) return;
-    DrawNamedBitmap(static_cast<int16_t>(Win.ScreenMaxX - 25), 0, 25, 26, mode == 1 ? "_LDAktion" : "_LDFrei",
-                    host::RopSrcCopy);
+    DrawNamedBitmap(static_cast<int16_t>(Win.ScreenMaxX - 25), 0, 25, 26,
+                    mode == 1 ? "_LDAktion" : "_LDFrei", host::RopSrcCopy);
     if (mode == 1) {
         Menus.BusyStartTicks = static_cast<int32_t>(GetTicks());
     } else if (Menus.BusyStartTicks > 0) {
@@ -280,7 +286,8 @@ void HighlightTopItem(int16_t item, bool pressed) {
     const int16_t x = static_cast<int16_t>(it.x + 7);
     const int16_t w = TextWidthNarrow(text);
     SetDrawMode(0);
-    FillRectangleRgb(x, 1, static_cast<int16_t>(x + w - 1), 15, ColourCodeToRgb(pressed ? 274 : 260));
+    FillRectangleRgb(x, 1, static_cast<int16_t>(x + w - 1), 15,
+                     ColourCodeToRgb(pressed ? 274 : 260));
     SetColour(pressed ? 261 : 274);
     DrawTextNarrow(x, 5, text);
     UnderlineHotKey(it.x, it.hotKey, text);

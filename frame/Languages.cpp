@@ -60,25 +60,35 @@ constexpr std::array<TVariantRow, 8> kVariants{{
     {{"-R", "_R"}, {"_R", nullptr}, "Relief"},
 }};
 
-Str255 InProgramFolder(std::string_view name) { return Program.ProgramFolder + name; }
+Str255 InProgramFolder(std::string_view name) {
+    return Program.ProgramFolder + name;
+}
 
 // A per-language or per-variant file counts only when it holds more than 10 bytes.
 bool Present(std::string_view name) {
     TSearchRec rec;
-    const bool found = FindFirstChecked(InProgramFolder(name).view(), faAnyFile & ~faDirectory, rec) == 0;
+    const bool found =
+        FindFirstChecked(InProgramFolder(name).view(), faAnyFile & ~faDirectory, rec) == 0;
     const bool present = found && rec.Size > 10;
     FindCloseChecked(rec);
     return present;
 }
 
-Str255 MenuFile(std::string_view code) { return Str255("Vumo7_") + code + ".TXT"; }
-Str255 MessageFile(std::string_view code) { return Str255("Vumo_") + code + ".TX0"; }
-Str255 HelpFile(std::string_view code) { return Str255("H4HELP") + code + ".TXT"; }
+Str255 MenuFile(std::string_view code) {
+    return Str255("Vumo7_") + code + ".TXT";
+}
+Str255 MessageFile(std::string_view code) {
+    return Str255("Vumo_") + code + ".TX0";
+}
+Str255 HelpFile(std::string_view code) {
+    return Str255("H4HELP") + code + ".TXT";
+}
 
 void ReopenMenuFileFrom(std::string_view code) {
     CloseMenuTextFile();
     if (Present(MenuFile(code).view()))
-        CopyFileChunked(InProgramFolder(MenuFile(code).view()).view(), InProgramFolder("Vumo.TXT").view());
+        CopyFileChunked(InProgramFolder(MenuFile(code).view()).view(),
+                        InProgramFolder("Vumo.TXT").view());
     AssignMenuTextFile(InProgramFolder("Vumo.TXT").view());
 }
 
@@ -139,18 +149,21 @@ void CopyFileChunked(std::string_view source, std::string_view target) {
 }
 
 bool LanguageFilesPresent(std::string_view code) {
-    return Present(MenuFile(code).view()) || Present(MessageFile(code).view()) || Present(HelpFile(code).view());
+    return Present(MenuFile(code).view()) || Present(MessageFile(code).view()) ||
+           Present(HelpFile(code).view());
 }
 
 void SwitchLanguage(std::string_view code) {
     ReopenMenuFileFrom(code);
     if (Present(MessageFile(code).view())) {
         CloseMessageFile();
-        CopyFileChunked(InProgramFolder(MessageFile(code).view()).view(), InProgramFolder("Vumo.TX0").view());
+        CopyFileChunked(InProgramFolder(MessageFile(code).view()).view(),
+                        InProgramFolder("Vumo.TX0").view());
         OpenMessageFile();
     }
     if (Present(HelpFile(code).view()))
-        CopyFileChunked(InProgramFolder(HelpFile(code).view()).view(), InProgramFolder("H4HELP.TXT").view());
+        CopyFileChunked(InProgramFolder(HelpFile(code).view()).view(),
+                        InProgramFolder("H4HELP.TXT").view());
     Repaint();
     ScreenFrame.ScreenState = 0;
     WaitMouseRelease();
@@ -194,7 +207,9 @@ void ChooseLanguage() {
     SetLanguageCode(row);
 }
 
-bool VariantFilePresent(std::string_view fileCode) { return Present(MenuFile(fileCode).view()); }
+bool VariantFilePresent(std::string_view fileCode) {
+    return Present(MenuFile(fileCode).view());
+}
 
 void SetInterfaceVariant(int16_t number) {
     auto g3 = ReadParamGroupBytes(3);
@@ -231,7 +246,8 @@ void ChooseInterfaceVariant() {
     int n = 1;
     for (size_t v = 0; v < kVariants.size(); ++v) {
         if (!offered[v]) continue;
-        menu.texts[n] = TrimTrailingSpaces(GetText(static_cast<int16_t>(3531 + v), -40).view()).view();
+        menu.texts[n] =
+            TrimTrailingSpaces(GetText(static_cast<int16_t>(3531 + v), -40).view()).view();
         menu.keys[n] = kVariants[v].iconKey;
         variantOf[n] = static_cast<int16_t>(v);
         ++n;

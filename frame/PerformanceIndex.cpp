@@ -21,11 +21,17 @@ namespace {
 
 constexpr int kMaxNamesLooked = 10000;
 
-Str255 AssessmentFolder() { return GetWindowsDir() + "\\Performance\\WinSAT\\DataStore\\"; }
+Str255 AssessmentFolder() {
+    return GetWindowsDir() + "\\Performance\\WinSAT\\DataStore\\";
+}
 
-Str255 Field(std::string_view value) { return Str255(value.substr(0, 255)); }
+Str255 Field(std::string_view value) {
+    return Str255(value.substr(0, 255));
+}
 
-Str255 CData(std::string_view value) { return Field(TextBetweenTags(value, "CDATA[", "]]")); }
+Str255 CData(std::string_view value) {
+    return Field(TextBetweenTags(value, "CDATA[", "]]"));
+}
 
 // The machine's own facts stand in for what no assessment says.
 void FillMachineFacts(TPerformanceInfo& info) {
@@ -38,7 +44,8 @@ void FillMachineFacts(TPerformanceInfo& info) {
     fill(info.SystemVersion, m.systemVersion);
     fill(info.ProcessorName, m.processorName);
     fill(info.GraphicsAdapter, m.graphicsAdapter);
-    if (info.TotalMemory.Empty() && m.totalMemory) info.TotalMemory = Field(std::to_string(m.totalMemory >> 20) + " MB");
+    if (info.TotalMemory.Empty() && m.totalMemory)
+        info.TotalMemory = Field(std::to_string(m.totalMemory >> 20) + " MB");
     if (info.AvailableMemory.Empty() && m.availableMemory)
         info.AvailableMemory = Field(std::to_string(m.availableMemory >> 20) + " MB");
 }
@@ -58,7 +65,8 @@ Str255 FindLatestAssessment(const Str255& folder) {
     TSearchRec rec;
     Str255 latest;
     int looked = 0;
-    for (int32_t r = FindFirstChecked((folder + "*.xml").view(), faAnyFile & ~(faHidden | faDirectory), rec);
+    for (int32_t r = FindFirstChecked((folder + "*.xml").view(),
+                                      faAnyFile & ~(faHidden | faDirectory), rec);
          r == 0 && looked < kMaxNamesLooked; r = FindNextChecked(rec), ++looked) {
         if (rec.Name.Length() < 23) continue;
         const Str255 stamp(rec.Name.view().substr(0, 23));
@@ -96,7 +104,8 @@ void ParseAssessmentXml(const Str255& file, TPerformanceInfo& info) {
     };
     if (section("<WinSAT>")) {
         std::string version = element("Version");
-        if (const size_t build = version.find("Build"); build != std::string::npos) version.resize(build);
+        if (const size_t build = version.find("Build"); build != std::string::npos)
+            version.resize(build);
         info.WinSatVersion = Field(version);
         info.CommandLine = CData(element("CmdLine"));
     }
@@ -127,13 +136,17 @@ void ReadPerformanceAssessment(TPerformanceInfo& info) {
         const Str255 stamp = FindLatestAssessment(folder);
         if (!stamp.Empty()) {
             const std::string_view s = stamp.view();
-            info.AssessmentTime = Str255(s.substr(8, 2)) + "." + s.substr(5, 2) + "." + s.substr(0, 4) + " " +
-                                  s.substr(11, 2) + ":" + s.substr(14, 2) + "h";
+            info.AssessmentTime = Str255(s.substr(8, 2)) + "." + s.substr(5, 2) + "." +
+                                  s.substr(0, 4) + " " + s.substr(11, 2) + ":" + s.substr(14, 2) +
+                                  "h";
             const Str255 recent = folder + stamp + " Formal.Assessment (Recent).WinSAT.xml";
             const Str255 initial = folder + stamp + " Formal.Assessment (Initial).WinSAT.xml";
-            if (FileExistsChecked(recent.view())) ParseAssessmentXml(recent, info);
-            else if (FileExistsChecked(initial.view())) ParseAssessmentXml(initial, info);
-            else info.AssessmentTime = Str255();
+            if (FileExistsChecked(recent.view()))
+                ParseAssessmentXml(recent, info);
+            else if (FileExistsChecked(initial.view()))
+                ParseAssessmentXml(initial, info);
+            else
+                info.AssessmentTime = Str255();
         }
     }
     FillMachineFacts(info);
@@ -149,13 +162,16 @@ void ShowPerformanceIndex() {
     popup.y2 = static_cast<int16_t>(popup.y1 + 287);
     popup.lineCount = 18;
     OpenPopup(popup);
-    DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2, Str255("Windows Leistungsindex  ") + info.AssessmentTime);
+    DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2,
+                    Str255("Windows Leistungsindex  ") + info.AssessmentTime);
     const Str255 picture = Program.WorkFolder + "_BildDat.gif";
-    if (ExtractArchivePicture(Program.ProgramFolder + "TLVBild.DAT", "WindowsLeistungsindex.gif", picture) &&
+    if (ExtractArchivePicture(Program.ProgramFolder + "TLVBild.DAT", "WindowsLeistungsindex.gif",
+                              picture) &&
         FileExistsChecked(picture.view())) {
         TButtonRect rect;
         rect.x1 = static_cast<int16_t>(popup.x1 + 3), rect.y1 = static_cast<int16_t>(popup.y1 + 27);
-        rect.x2 = static_cast<int16_t>(popup.x1 + 461), rect.y2 = static_cast<int16_t>(popup.y1 + 286);
+        rect.x2 = static_cast<int16_t>(popup.x1 + 461),
+        rect.y2 = static_cast<int16_t>(popup.y1 + 286);
         ShowPictureFile(picture, rect, 0);
         TFile f;
         AssignFileChecked(f, picture.view());
@@ -188,17 +204,19 @@ void ShowPerformanceIndex() {
 void JournalPerformanceIndex() {
     TPerformanceInfo info;
     ReadPerformanceAssessment(info);
-    WriteLogEntry(1090, (info.Manufacturer + " " + info.ProductName + " " + info.SystemVersion).view());
-    WriteLogEntry(1090, (info.ProcessorName + "  RAM: " + info.AvailableMemory + " / " + info.TotalMemory +
-                         "  Grafik: " + info.GraphicsAdapter)
+    WriteLogEntry(1090,
+                  (info.Manufacturer + " " + info.ProductName + " " + info.SystemVersion).view());
+    WriteLogEntry(1090, (info.ProcessorName + "  RAM: " + info.AvailableMemory + " / " +
+                         info.TotalMemory + "  Grafik: " + info.GraphicsAdapter)
                             .view());
     if (info.AssessmentTime.Empty()) {
         WriteLogEntry(1090, "Kein Windows Leistungsindex");
         return;
     }
     WriteLogEntry(1090, ("Windows Leistungsindex: " + info.WinSatVersion).view());
-    WriteLogEntry(1090, ("System: " + info.SystemScore + "  Memory: " + info.MemoryScore + "  CPU: " + info.CpuScore +
-                         "  Grafik: " + info.GraphicsScore + "  Disk: " + info.DiskScore)
+    WriteLogEntry(1090, ("System: " + info.SystemScore + "  Memory: " + info.MemoryScore +
+                         "  CPU: " + info.CpuScore + "  Grafik: " + info.GraphicsScore +
+                         "  Disk: " + info.DiskScore)
                             .view());
 }
 

@@ -12,7 +12,8 @@ namespace vumo {
 
 struct TPerformanceInfo {
     Str255 AssessmentTime, WinSatVersion, CommandLine;
-    Str255 SystemScore, MemoryScore, CpuScore, VideoEncodeScore, GraphicsScore, GamingScore, DiskScore;
+    Str255 SystemScore, MemoryScore, CpuScore, VideoEncodeScore, GraphicsScore, GamingScore,
+        DiskScore;
     Str255 Manufacturer, ProductName, SystemVersion, ProcessorName, TotalMemory, AvailableMemory,
         GraphicsAdapter;
 };

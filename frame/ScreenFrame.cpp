@@ -51,8 +51,10 @@ void ApplyViewLayoutWith(bool toolbar, bool rulers) {
     const auto& g = L.GraphicArea;
     // The CAD view's rectangle: the transform and the pointer's limits work in it.
     SetViewPortRect(g.left, g.top, g.right, g.bottom);
-    ScreenFrame.RulerStripTop = Area(0, static_cast<int16_t>(x0 + 26), top, g.right, static_cast<int16_t>(g.top - 15));
-    ScreenFrame.RulerStripLeft = Area(0, static_cast<int16_t>(x0 + 1), top, static_cast<int16_t>(g.left - 15), g.bottom);
+    ScreenFrame.RulerStripTop =
+        Area(0, static_cast<int16_t>(x0 + 26), top, g.right, static_cast<int16_t>(g.top - 15));
+    ScreenFrame.RulerStripLeft =
+        Area(0, static_cast<int16_t>(x0 + 1), top, static_cast<int16_t>(g.left - 15), g.bottom);
 }
 
 void ApplyViewLayout() {

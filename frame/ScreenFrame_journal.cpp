@@ -1,6 +1,6 @@
 // The journal's start entry: the journal cut to its last 1,000 lines, then the start block.
-#include "frame/ScreenFrame.h"
 #include "frame/PerformanceIndex.h"
+#include "frame/ScreenFrame.h"
 #include "frame/StartOptions.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"

@@ -2,8 +2,8 @@
 
 #include "frame/HMenue.h"
 #include "frame/Languages.h"
-#include "frame/ScreenFrame.h"
 #include "frame/PerformanceIndex.h"
+#include "frame/ScreenFrame.h"
 #include "frame/StartScreen.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
@@ -21,7 +21,9 @@
 namespace vumo {
 
 // "für Fräs-" in the program's code page (ü 129, ä 132).
-Str255 GetProgramTitle() { return Str255("Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen"); }
+Str255 GetProgramTitle() {
+    return Str255("Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen");
+}
 
 Str255 GetVersionLine() {
     int32_t major, minor, platform;
@@ -37,13 +39,16 @@ constexpr const char* kManualEnglish = "Vumo_Manual.html";
 constexpr const char* kStartPage = "https://www.vumo.example/";
 constexpr const char* kOffersPage = "https://www.vumo.example/angebote";
 
-Str255 HelpFolder() { return Program.ProgramFolder + "help\\"; }
+Str255 HelpFolder() {
+    return Program.ProgramFolder + "help\\";
+}
 
 // Factory settings: the parameter file and the text settings are emptied, so that loading them
 // builds and saves the defaults.
 bool ResetParameters() {
     if (!AskYesNo(GetText(2635, -39) + "\r\n" + GetText(1019, -39))) return false;
-    for (const char* name : {"Vumo.PAR", "HS07.TMP"}) CreateEmptyFile((Program.WorkFolder + name).view());
+    for (const char* name : {"Vumo.PAR", "HS07.TMP"})
+        CreateEmptyFile((Program.WorkFolder + name).view());
     LoadParamFile();
     RedrawViewKind(2);
     return true;
@@ -63,11 +68,13 @@ void ShowHelpFile(const Str255& name) {
         OpenWithShell(path);
         return;
     }
-    ShowInfo(GetText(3900, -39) + "\r\n" + GetText(3901, -39) + "\r\n" + GetText(3902, -39) + "\r\n" +
-             HelpFolder().view());
+    ShowInfo(GetText(3900, -39) + "\r\n" + GetText(3901, -39) + "\r\n" + GetText(3902, -39) +
+             "\r\n" + HelpFolder().view());
 }
 
-void ShowHelpPage() { ShowHelpFile(Params.LanguageNumber <= 1 ? kManualGerman : kManualEnglish); }
+void ShowHelpPage() {
+    ShowHelpFile(Params.LanguageNumber <= 1 ? kManualGerman : kManualEnglish);
+}
 
 bool StartOptionsMenu() {
     bool changed = false;
@@ -89,8 +96,11 @@ bool StartOptionsMenu() {
             GetText(4024, -39),
             Str255("Angebote"),
         };
-        const char* keys[10] = {"",          on ? "AUSWAHL" : "NOTAUSW", "Parameter", "HILFE_W", "MenueRec",
-                                "TEXEDIT",   "FlaggeDeut",               "FlaggeDeut", "_INTERNET", "_INTERNET"};
+        const char* keys[10] = {"",           on ? "AUSWAHL" : "NOTAUSW",
+                                "Parameter",  "HILFE_W",
+                                "MenueRec",   "TEXEDIT",
+                                "FlaggeDeut", "FlaggeDeut",
+                                "_INTERNET",  "_INTERNET"};
         for (int k = 0; k < 10; ++k) {
             menu.texts[k] = TrimTrailingSpaces(texts[k].view()).view();
             menu.keys[k] = keys[k];
@@ -102,24 +112,38 @@ bool StartOptionsMenu() {
             g0[116] ^= 2;
             WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
             break;
-        case 3: changed |= ResetParameters(); break;
-        case 4: ShowHelp(7905); break;
+        case 3:
+            changed |= ResetParameters();
+            break;
+        case 4:
+            ShowHelp(7905);
+            break;
         case 5:
             WriteLogEntryWithTime("Edit: ");
             OpenSystemTextFile();
             WaitMouseRelease();
             ScreenFrame.ScreenState = 0;
             break;
-        case 6: ShowPerformanceIndex(); break;
+        case 6:
+            ShowPerformanceIndex();
+            break;
         case 7:
             ChooseLanguage();
             changed = true;
             break;
-        case 8: ChooseInterfaceVariant(); break;
-        case 9: OpenWithShell(kStartPage); return changed;
-        case 10: OpenWithShell(kOffersPage); return changed;
-        case 1: break; // the heading
-        default: return changed;
+        case 8:
+            ChooseInterfaceVariant();
+            break;
+        case 9:
+            OpenWithShell(kStartPage);
+            return changed;
+        case 10:
+            OpenWithShell(kOffersPage);
+            return changed;
+        case 1:
+            break; // the heading
+        default:
+            return changed;
         }
     }
 }

@@ -4,6 +4,6 @@
 namespace vumo {
 
 void ShowStartScreens();
-void RunPatternGallery();    // 6006
+void RunPatternGallery(); // 6006
 
 } // namespace vumo

@@ -19,11 +19,11 @@ TParamState Params;
 
 // Declared in the header; constant here so that the offsets below are built at compile time.
 constexpr uint16_t kParamGroupSizes[kParamGroupCount] = {
-    165, 443,  846, 126, 197,   2862, 12,  107, 31,  256, 256, 256, 256,  256, 8331, 28000, 60,
-    49,  217,  51,  256, 560,   4075, 28,  34,  87,  256, 369, 287, 23,   22,  7,    119,   206,
-    256, 88,   12,  4002, 160,  256,  512, 512, 117, 81,  443, 420, 262,  11,  21,   256,   256,
-    256, 517,  261, 10,  8,     204,  42,  121, 25,  20,  256, 15,  17,   2560, 470, 26,    256,
-    162, 3,    160, 6,   4,     256,  350, 1659, 18, 586, 10,  150, 3825, 4,   36,  274,
+    165, 443, 846, 126,  197, 2862, 12,  107,  31,  256, 256, 256, 256,  256,  8331, 28000, 60,
+    49,  217, 51,  256,  560, 4075, 28,  34,   87,  256, 369, 287, 23,   22,   7,    119,   206,
+    256, 88,  12,  4002, 160, 256,  512, 512,  117, 81,  443, 420, 262,  11,   21,   256,   256,
+    256, 517, 261, 10,   8,   204,  42,  121,  25,  20,  256, 15,  17,   2560, 470,  26,    256,
+    162, 3,   160, 6,    4,   256,  350, 1659, 18,  586, 10,  150, 3825, 4,    36,   274,
 };
 
 namespace {
@@ -31,7 +31,8 @@ namespace {
 constexpr std::array<int32_t, kParamGroupCount + 1> kOffsets = [] {
     std::array<int32_t, kParamGroupCount + 1> o{};
     o[0] = kParamHeaderSize;
-    for (int g = 0; g < kParamGroupCount; ++g) o[static_cast<size_t>(g) + 1] = o[static_cast<size_t>(g)] + kParamGroupSizes[g];
+    for (int g = 0; g < kParamGroupCount; ++g)
+        o[static_cast<size_t>(g) + 1] = o[static_cast<size_t>(g)] + kParamGroupSizes[g];
     return o;
 }();
 static_assert(kOffsets[kParamGroupCount] == kParamImageSize, "the groups fill the parameter file");
@@ -42,9 +43,13 @@ int32_t GetParamGroupOffset(int16_t n) {
     return kOffsets[static_cast<size_t>(std::min<int16_t>(n, kParamGroupCount))];
 }
 
-int32_t GetParamGroupSize(int16_t n) { return n >= 0 && n < kParamGroupCount ? kParamGroupSizes[n] : 0; }
+int32_t GetParamGroupSize(int16_t n) {
+    return n >= 0 && n < kParamGroupCount ? kParamGroupSizes[n] : 0;
+}
 
-TParamGroup GetParamGroup(int16_t n) { return TParamGroup{n, GetParamGroupOffset(n), GetParamGroupSize(n)}; }
+TParamGroup GetParamGroup(int16_t n) {
+    return TParamGroup{n, GetParamGroupOffset(n), GetParamGroupSize(n)};
+}
 
 void ReadParamGroup(int16_t n, void* buffer, uint16_t count) {
     auto* out = static_cast<uint8_t*>(buffer);
@@ -70,7 +75,9 @@ std::vector<uint8_t> ReadParamGroupBytes(int16_t n) {
 
 namespace {
 
-Str255 WorkFile(std::string_view name) { return Program.WorkFolder + name; }
+Str255 WorkFile(std::string_view name) {
+    return Program.WorkFolder + name;
+}
 
 // Reads up to the image size from "Vumo.PAR" into the image; the count actually read.
 uint32_t ReadImageFromFile() {
@@ -290,18 +297,31 @@ int ValidateParamImage() {
         auto bytes = ReadParamGroupBytes(c.group);
         int32_t value = 0;
         switch (c.kind) {
-        case TCheckedField::Byte: value = GetGroupField<uint8_t>(bytes, c.offset); break;
-        case TCheckedField::Int16: value = GetGroupField<int16_t>(bytes, c.offset); break;
-        case TCheckedField::Int32: value = GetGroupField<int32_t>(bytes, c.offset); break;
+        case TCheckedField::Byte:
+            value = GetGroupField<uint8_t>(bytes, c.offset);
+            break;
+        case TCheckedField::Int16:
+            value = GetGroupField<int16_t>(bytes, c.offset);
+            break;
+        case TCheckedField::Int32:
+            value = GetGroupField<int32_t>(bytes, c.offset);
+            break;
         }
         if (value >= c.min && value <= c.max) continue;
         switch (c.kind) {
-        case TCheckedField::Byte: PutGroupField<uint8_t>(bytes, c.offset, static_cast<uint8_t>(c.factory)); break;
-        case TCheckedField::Int16: PutGroupField<int16_t>(bytes, c.offset, static_cast<int16_t>(c.factory)); break;
-        case TCheckedField::Int32: PutGroupField<int32_t>(bytes, c.offset, c.factory); break;
+        case TCheckedField::Byte:
+            PutGroupField<uint8_t>(bytes, c.offset, static_cast<uint8_t>(c.factory));
+            break;
+        case TCheckedField::Int16:
+            PutGroupField<int16_t>(bytes, c.offset, static_cast<int16_t>(c.factory));
+            break;
+        case TCheckedField::Int32:
+            PutGroupField<int32_t>(bytes, c.offset, c.factory);
+            break;
         }
         WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
-        NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " + std::to_string(c.factory));
+        NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " +
+                   std::to_string(c.factory));
         ++replaced;
     }
     for (const auto& t : kCheckedTexts) {

@@ -50,15 +50,15 @@ using TControllerEntry = ShortString<21>;
 
 // The options of one controller dialect (one row per code in parameter group 14).
 struct TControllerOptions {
-    uint8_t ToolChangeCode;      // 1 "M6", 2 "M66", 3 the dialect's own form, 4 "M00"
-    uint8_t RotaryAxisLetter;    // 1 A, 2 B, 3 C, 4 none
-    uint8_t RotaryWrapAxis;      // 1 X, 2 Y, 3 none
-    uint8_t NoRotaryAxis;        // not 0: the dialect has no rotary axis
-    uint8_t CompensationSide;    // 1 none, 2 G41, 3 G42
+    uint8_t ToolChangeCode;   // 1 "M6", 2 "M66", 3 the dialect's own form, 4 "M00"
+    uint8_t RotaryAxisLetter; // 1 A, 2 B, 3 C, 4 none
+    uint8_t RotaryWrapAxis;   // 1 X, 2 Y, 3 none
+    uint8_t NoRotaryAxis;     // not 0: the dialect has no rotary axis
+    uint8_t CompensationSide; // 1 none, 2 G41, 3 G42
     float Unused5;
     float AxisSign1;
     float AxisSign2;
-    float KuhlmannValue;         // dwell time of the Kuhlmann dwell block
+    float KuhlmannValue; // dwell time of the Kuhlmann dwell block
     uint8_t CoolantExtraA;
     uint8_t CoolantExtraB;
     uint8_t CommentBlockOption;  // 1 yes, 2 no

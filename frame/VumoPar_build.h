@@ -22,7 +22,8 @@ class TGroupBuilder {
     // A short string: the length byte, then the characters, at most capacity of them.
     TGroupBuilder& Text(size_t offset, std::string_view text, size_t capacity = 255) {
         size_t n = std::min(text.size(), capacity);
-        if (offset + 1 + n > bytes_.size()) n = bytes_.size() > offset + 1 ? bytes_.size() - offset - 1 : 0;
+        if (offset + 1 + n > bytes_.size())
+            n = bytes_.size() > offset + 1 ? bytes_.size() - offset - 1 : 0;
         bytes_[offset] = static_cast<uint8_t>(n);
         std::memcpy(bytes_.data() + offset + 1, text.data(), n);
         return *this;
@@ -36,7 +37,9 @@ class TGroupBuilder {
         return *this;
     }
     std::vector<uint8_t>& Bytes() { return bytes_; }
-    void Store() const { WriteParamGroup(group_, bytes_.data(), static_cast<uint16_t>(bytes_.size())); }
+    void Store() const {
+        WriteParamGroup(group_, bytes_.data(), static_cast<uint16_t>(bytes_.size()));
+    }
 
   private:
     template <class T> TGroupBuilder& Put(size_t offset, T v) {

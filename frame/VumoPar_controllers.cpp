@@ -11,6 +11,7 @@ namespace vumo {
 
 // The names as the table stores them, bytes of the Windows code page (K\xD6RNER is KÖRNER); the
 // hex escapes are split off so that a following letter is not taken as a hex digit.
+// clang-format off
 const char* const kControllerNames[kControllerCount] = {
     "DIN / ISO", "HEIDENHAIN DIN/ISO", "K\xD6" "RNER", "EBERLE", "BOSTOMATIC",
     "Kuhlmann FDIN", "DECKEL Dialog11", "ANDRONIC", "HEIDENHAIN Cont12", "isel-Zwischenformat",
@@ -38,6 +39,7 @@ const char* const kControllerNames[kControllerCount] = {
     "KinetiC-NC", "Haas VF-2YT", "KinetiC-NC Spec.Snnnn", "BZT Ethernet Box", "FANUC ARIX",
     "ANDRONIC KM3060", "KinetiC-NC Dosieren", "KinetiC-NC Plasma", "WEIHONG NK105", "Hurco-Fanuc",
 };
+// clang-format on
 
 TControllerEntry ControllerEntryName(int16_t n) {
     TControllerEntry e;
@@ -58,8 +60,21 @@ struct TOptionRow {
 // Records whose option bytes 0-3 differ from the common 3, 1, 2, 0.
 const std::vector<TOptionRow> kOptionRows = {
     {{1, 1, 2, 0},
-     {{1, 1}, {6, 7}, {10, 13}, {15, 16}, {18, 38}, {41, 43}, {45, 47}, {53, 55}, {57, 59}, {61, 77},
-      {81, 86}, {88, 97}, {99, 105}, {107, 107}, {110, 124}}},
+     {{1, 1},
+      {6, 7},
+      {10, 13},
+      {15, 16},
+      {18, 38},
+      {41, 43},
+      {45, 47},
+      {53, 55},
+      {57, 59},
+      {61, 77},
+      {81, 86},
+      {88, 97},
+      {99, 105},
+      {107, 107},
+      {110, 124}}},
     {{2, 1, 2, 0}, {{5, 5}}},
     {{3, 3, 2, 0}, {{8, 8}}},
     {{1, 4, 3, 1}, {{39, 39}, {108, 108}}},
@@ -78,7 +93,8 @@ std::string DriveOf(std::string_view folder) {
 
 void SetNcOutputDefaults() {
     TGroupBuilder g(14);
-    g.F32(20, 10.0f).F32(24, 10.0f).F32(28, 1.0f).I32(32, 0).Byte(36, 1).I16(37, 0).I16(39, 10).I16(41, 4);
+    g.F32(20, 10.0f).F32(24, 10.0f).F32(28, 1.0f).I32(32, 0).Byte(36, 1).I16(37, 0).I16(39, 10).I16(
+        41, 4);
     g.I32(43, 999999).Byte(47, 0).Byte(48, 0);
     g.Text(304, (Program.ProgramFolder + "Default.TAP").view());
     g.Text(560, "C:\\Programme\\EdiTasc\\EtOpen.EXE");
@@ -97,7 +113,8 @@ void SetNcOutputDefaults() {
         g.Raw(kControllerOptionsOffset + 25 * static_cast<size_t>(n), &common, sizeof common);
     for (const auto& row : kOptionRows)
         for (auto [first, last] : row.records)
-            for (int n = first; n <= last; ++n) g.Raw(kControllerOptionsOffset + 25 * static_cast<size_t>(n), row.bytes, 4);
+            for (int n = first; n <= last; ++n)
+                g.Raw(kControllerOptionsOffset + 25 * static_cast<size_t>(n), row.bytes, 4);
     g.I32(8326, 0).Byte(8330, 0);
     g.Store();
 }

@@ -23,6 +23,7 @@ int16_t LayerColour(int16_t n) {
 }
 
 namespace {
+// clang-format off
 
 const float kHalfPi = static_cast<float>(std::numbers::pi / 2);
 
@@ -385,23 +386,30 @@ void DefaultGroups70To83() {
     TGroupBuilder(83).F32(0, 95.0f).F32(4, 45.0f).F32(8, 60.0f).F32(12, 150.0f).I16(16, 16)
         .Text(18, "Layer16.TMP").Store();
 }
+// clang-format on
 
 } // namespace
 
-void ResetIntersectionMarks() { TGroupBuilder(37).Store(); }
+void ResetIntersectionMarks() {
+    TGroupBuilder(37).Store();
+}
 
 void ResetLayerCorrectionSettings() {
     TGroupBuilder g80(80);
     for (size_t r = 0; r <= 3750; r += 75) {
-        g80.I16(r, -1).I16(r + 2, -1).I16(r + 8, 1).I16(r + 10, 2).I16(r + 12, 1).F32(r + 14, 20.0f);
-        g80.I16(r + 18, 1).F32(r + 20, 20.0f).F32(r + 24, 20.0f).Char(r + 28, 'N').F32(r + 33, 1.0f);
+        g80.I16(r, -1).I16(r + 2, -1).I16(r + 8, 1).I16(r + 10, 2).I16(r + 12, 1).F32(r + 14,
+                                                                                      20.0f);
+        g80.I16(r + 18, 1)
+            .F32(r + 20, 20.0f)
+            .F32(r + 24, 20.0f)
+            .Char(r + 28, 'N')
+            .F32(r + 33, 1.0f);
         g80.F32(r + 37, 30.0f).Char(r + 41, 'N').I16(r + 42, 2).I16(r + 44, 1).F32(r + 46, 100.0f);
         g80.Char(r + 50, 'N').I16(r + 51, 1).F32(r + 53, 5.0f).Char(r + 57, 'N').Char(r + 58, 'N');
         g80.F32(r + 59, 95.0f).F32(r + 63, 60.0f).F32(r + 67, 50.0f).F32(r + 71, 150.0f);
     }
     g80.Store();
 }
-
 
 void InitTextFontRecord(uint8_t record[160]) {
     // Bytes 57 .. 157 and 159 belong to the caller.

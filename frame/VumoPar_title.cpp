@@ -23,14 +23,22 @@ Str255 FormatSize(float value, int width = 3) {
 Str255 JobTypeLabel() {
     auto g3 = ReadParamGroupBytes(3);
     switch (GetGroupField<int16_t>(g3, 108)) {
-    case 1: return " (label)";
-    case 2: return " (plate)";
-    case 3: return " (serial plate)";
-    case 4: return " (panel)";
-    case 5: return " (2D-mill)";
-    case 6: return " (3D-stamp)";
-    case 7: return " (relief)";
-    default: return "";
+    case 1:
+        return " (label)";
+    case 2:
+        return " (plate)";
+    case 3:
+        return " (serial plate)";
+    case 4:
+        return " (panel)";
+    case 5:
+        return " (2D-mill)";
+    case 6:
+        return " (3D-stamp)";
+    case 7:
+        return " (relief)";
+    default:
+        return "";
     }
 }
 
@@ -48,8 +56,16 @@ Str255 ReliefTitle(const Str255& product, const Str255& version) {
         BlockReadChecked(f, header, 64, read);
         CloseFileChecked(f);
         if (read == 64) {
-            auto u16 = [&](size_t o) { uint16_t v; std::memcpy(&v, header + o, 2); return v; };
-            auto f32 = [&](size_t o) { float v; std::memcpy(&v, header + o, 4); return v; };
+            auto u16 = [&](size_t o) {
+                uint16_t v;
+                std::memcpy(&v, header + o, 2);
+                return v;
+            };
+            auto f32 = [&](size_t o) {
+                float v;
+                std::memcpy(&v, header + o, 4);
+                return v;
+            };
             const uint8_t nameLen = std::min<uint8_t>(header[55], 8);
             const uint8_t descLen = std::min<uint8_t>(header[64], 63);
             reliefText = std::string_view(reinterpret_cast<const char*>(header + 56), nameLen);
@@ -84,10 +100,11 @@ Str255 BuildWindowTitle(float version) {
     const int16_t layer = Params.ActiveLayer;
     if (layer >= 0 && layer < 200) {
         auto g15 = ReadParamGroupBytes(15);
-        std::memcpy(static_cast<void*>(&tool), g15.data() + sizeof(TToolRecord) * static_cast<size_t>(layer),
-                    sizeof tool);
+        std::memcpy(static_cast<void*>(&tool),
+                    g15.data() + sizeof(TToolRecord) * static_cast<size_t>(layer), sizeof tool);
     }
-    Str255 toolText = TrimTrailingSpaces(std::string_view(tool.Name.s, std::min<uint8_t>(tool.Name.len, 30)));
+    Str255 toolText =
+        TrimTrailingSpaces(std::string_view(tool.Name.s, std::min<uint8_t>(tool.Name.len, 30)));
     if (tool.WSt == 0 && tool.FEt == 0.0f) toolText = "NO TOOL!";
     if (!toolText.Empty()) toolText = CopyStr((Str255(" - \"") + toolText + "\"").view(), 1, 30);
 
@@ -96,11 +113,13 @@ Str255 BuildWindowTitle(float version) {
     const TAreaRect& area = Params.WorkArea;
     const Str255 width = FormatSize(area.upperRight.X - area.lowerLeft.X);
     const Str255 height = FormatSize(area.upperRight.Y - area.lowerLeft.Y);
-    return product + JobTypeLabel() + versionText + " - [" + project + "] - {" + width + "mm x " + height +
-           "mm}" + toolText;
+    return product + JobTypeLabel() + versionText + " - [" + project + "] - {" + width + "mm x " +
+           height + "mm}" + toolText;
 }
 
-void UpdateWindowTitle(float version) { SetWindowTitle(BuildWindowTitle(version)); }
+void UpdateWindowTitle(float version) {
+    SetWindowTitle(BuildWindowTitle(version));
+}
 
 uint8_t GetOutputRoute() {
     uint8_t group[3];
@@ -120,6 +139,8 @@ void SetOutputRouteDefault() {
     WriteParamGroup(69, group, 3);
 }
 
-int16_t GetCursorColor() { return Display.ForegroundColor == 274 ? 15 : 8; }
+int16_t GetCursorColor() {
+    return Display.ForegroundColor == 274 ? 15 : 8;
+}
 
 } // namespace vumo

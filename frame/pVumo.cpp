@@ -62,10 +62,14 @@ std::string UpperPath(std::string_view s) {
     std::string u(s);
     for (char& c : u) {
         auto b = static_cast<uint8_t>(c);
-        if (b >= 'a' && b <= 'z') c = static_cast<char>(b - 32);
-        else if (b == 132) c = static_cast<char>(142);
-        else if (b == 148) c = static_cast<char>(153);
-        else if (b == 129) c = static_cast<char>(154);
+        if (b >= 'a' && b <= 'z')
+            c = static_cast<char>(b - 32);
+        else if (b == 132)
+            c = static_cast<char>(142);
+        else if (b == 148)
+            c = static_cast<char>(153);
+        else if (b == 129)
+            c = static_cast<char>(154);
     }
     return u;
 }
@@ -79,7 +83,9 @@ std::string CutAfterFirstFolder(std::string_view path) {
     return std::string(end == std::string_view::npos ? path : path.substr(0, end + 1));
 }
 
-void DeleteIfExists(const char* name) { DeleteFileIfExists((Program.WorkFolder + name).view()); }
+void DeleteIfExists(const char* name) {
+    DeleteFileIfExists((Program.WorkFolder + name).view());
+}
 
 } // namespace
 
@@ -177,7 +183,8 @@ bool TestFolderWritable() {
     uint32_t got = 0;
     BlockReadLongChecked(f, buf, sizeof buf, got);
     CloseFileChecked(f);
-    const bool failed = PendingErrorCode != 0 || std::string_view(buf, got) != std::string_view(kWriteTestText, 35);
+    const bool failed =
+        PendingErrorCode != 0 || std::string_view(buf, got) != std::string_view(kWriteTestText, 35);
     if (FileExistsChecked(name)) {
         int32_t saved = PendingErrorCode;
         EraseFileChecked(f);
@@ -197,14 +204,17 @@ void NormaliseFileAttributes(std::string_view folder) {
 }
 
 void EnsureWorkFiles() {
-    for (const char* name : {"VekAR1.TMP", "VekAR2.TMP"}) CreateFileIfMissing((Program.WorkFolder + name).view());
+    for (const char* name : {"VekAR1.TMP", "VekAR2.TMP"})
+        CreateFileIfMissing((Program.WorkFolder + name).view());
     CreateFileIfMissing(WorkReliefName().view());
     for (const char* name : {"EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP", "HS07.TMP", "VekArZw.TMP"})
         CreateFileIfMissing((Program.WorkFolder + name).view());
     CreateMissingLayerFiles();
 }
 
-void ResetDataFileSlots() { CloseAllDataFiles(); }
+void ResetDataFileSlots() {
+    CloseAllDataFiles();
+}
 
 void ApplyDisplayOptions() {
     auto g3 = ReadParamGroupBytes(3);
@@ -216,10 +226,17 @@ void ApplyDisplayOptions() {
 
 void SetCursorLinePattern(uint8_t choice) {
     switch (choice & 3) {
-    case 0: Cursor.CursorLinePattern = 0xFFFF; break;
-    case 1: Cursor.CursorLinePattern = 0x3333; break;
-    case 2: Cursor.CursorLinePattern = 0x7070; break;
-    default: break;
+    case 0:
+        Cursor.CursorLinePattern = 0xFFFF;
+        break;
+    case 1:
+        Cursor.CursorLinePattern = 0x3333;
+        break;
+    case 2:
+        Cursor.CursorLinePattern = 0x7070;
+        break;
+    default:
+        break;
     }
 }
 
@@ -235,7 +252,8 @@ void CheckDataAtStart() {
     CountDamagedTextRecords(texts);
     const int32_t sum = layers + texts;
     if (sum <= 0) return;
-    WriteLogEntry(0, "Layerdatenfehler= " + std::to_string(layers) + " Textdatenfehler= " + std::to_string(texts));
+    WriteLogEntry(0, "Layerdatenfehler= " + std::to_string(layers) +
+                         " Textdatenfehler= " + std::to_string(texts));
     ShowInfo(GetText(1234, -39) + "\r\n" + std::to_string(sum) + " " + GetText(278, -29));
     Delay(200);
 }
@@ -284,7 +302,8 @@ void InitProgram() {
     if (TestFolderWritable()) {
         // Nothing of the program exists yet: the full exit routine cannot run.
         Program.CurrentCommand = 9999;
-        EndBeforeStart("the program folder is not writable; Vumo needs to write its work files there");
+        EndBeforeStart(
+            "the program folder is not writable; Vumo needs to write its work files there");
     }
     Cursor.BusyCursor = 0;
     InitDibHeader();
@@ -367,10 +386,12 @@ void ShutDownProgram() {
     } guard;
     PlayEventSound(30);
     Delay(600);
-    for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"}) DeleteIfExists(name);
+    for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
+        DeleteIfExists(name);
     SetExitRoutine(Program.SavedExitRoutine);
 
-    if (Program.ReliefWorkspaceActive && FileSizeBytes((Program.WorkFolder + "VekArZw.TMP").view()) > 1)
+    if (Program.ReliefWorkspaceActive &&
+        FileSizeBytes((Program.WorkFolder + "VekArZw.TMP").view()) > 1)
         SelectActiveLayerContents();
     MergeSelectionInto(CurrentLayerFileName());
 

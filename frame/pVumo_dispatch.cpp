@@ -9,11 +9,11 @@
 #include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
-#include "frame/ScreenColours.h"
-#include "frame/StartOptions.h"
 #include "frame/PerformanceIndex.h"
-#include "frame/StartScreen.h"
+#include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"
+#include "frame/StartOptions.h"
+#include "frame/StartScreen.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "ncout/HandOver.h"
@@ -22,9 +22,9 @@
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
-#include "platform/HToolBar.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/generators/ReliefViewServices.h"
@@ -38,6 +38,7 @@
 #include <algorithm>
 
 namespace vumo {
+// clang-format off
 
 namespace {
 
@@ -531,4 +532,5 @@ void ProgramPresenceList() {
     ViewTextFileIfPresent(name);
 }
 
+// clang-format on
 } // namespace vumo

@@ -174,8 +174,9 @@ enum class NcRunResult { Written, WriteFailed, Cancelled, InputUnreadable, BadCo
 // ---- The writer ---------------------------------------------------------------------------
 // A cancelled run leaves PendingErrorCode at 1 (the cancel is journaled) when nothing else was
 // reported. A run cut short after its header (Cancelled, or InputUnreadable when the prepared
-// paths cannot be opened) still writes the program end and tells the user so. ownOptionRow: the run reads the option row of its own code where it would read that
-// of the stored controller (a hand-over, which must not change the stored controller).
+// paths cannot be opened) still writes the program end and tells the user so. ownOptionRow: the run
+// reads the option row of its own code where it would read that of the stored controller (a
+// hand-over, which must not change the stored controller).
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,
                            bool ownOptionRow = false);
@@ -279,7 +280,6 @@ void WriteFirstToolCall(NcWriterState& s, std::string_view middle, std::string_v
 // Rapid blocks to the start position (mode 1: Z first, mode 2: Z after, mode 0: XY only).
 void WriteStartApproach(NcWriterState& s, int mode);
 void WriteStartApproachXY(NcWriterState& s);
-
 
 // ---- Approach, retract, tool life and tool change -----------------------------------------
 // The tool change sequence when RequestedTool differs from CurrentTool, else the dialect's

@@ -2,6 +2,8 @@
 
 namespace vumo {
 
-Str255 GetDefaultMailProgram() { return Str255(); }
+Str255 GetDefaultMailProgram() {
+    return Str255();
+}
 
 } // namespace vumo

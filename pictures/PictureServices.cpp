@@ -38,8 +38,12 @@ bool ReadWholeFile(const std::string& real, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 bool LoadBmp(const std::string& real, TRgbPicture& pic) {
     std::vector<uint8_t> b;
@@ -47,7 +51,9 @@ bool LoadBmp(const std::string& real, TRgbPicture& pic) {
     const uint32_t offset = Le32(&b[10]);
     const int32_t w = static_cast<int32_t>(Le32(&b[18])), h = static_cast<int32_t>(Le32(&b[22]));
     const uint16_t bits = Le16(&b[28]);
-    if (Le32(&b[30]) != 0 || w <= 0 || h <= 0 || w > 16384 || h > 16384 || (bits != 8 && bits != 24)) return false;
+    if (Le32(&b[30]) != 0 || w <= 0 || h <= 0 || w > 16384 || h > 16384 ||
+        (bits != 8 && bits != 24))
+        return false;
     const size_t rowLen = (static_cast<size_t>(w) * (bits / 8) + 3) / 4 * 4;
     if (offset + rowLen * static_cast<size_t>(h) > b.size()) return false;
     const size_t paletteAt = 14 + Le32(&b[14]);
@@ -66,14 +72,16 @@ bool LoadBmp(const std::string& real, TRgbPicture& pic) {
 }
 
 // The first picture of a GIF file as palette indices and its palette.
-bool LoadGifIndexed(const std::string& real, int& w, int& h, std::vector<uint8_t>& indices, uint8_t palette[256][3]) {
+bool LoadGifIndexed(const std::string& real, int& w, int& h, std::vector<uint8_t>& indices,
+                    uint8_t palette[256][3]) {
     int err = 0;
     GifFileType* gif = DGifOpenFileName(real.c_str(), &err);
     if (!gif) return false;
     bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
     if (ok) {
         const SavedImage& img = gif->SavedImages[0];
-        const ColorMapObject* map = img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
+        const ColorMapObject* map =
+            img.ImageDesc.ColorMap ? img.ImageDesc.ColorMap : gif->SColorMap;
         w = gif->SWidth;
         h = gif->SHeight;
         ok = map && w > 0 && h > 0;
@@ -90,7 +98,8 @@ bool LoadGifIndexed(const std::string& real, int& w, int& h, std::vector<uint8_t
                 for (int x = 0; x < d.Width; ++x) {
                     const int tx = d.Left + x, ty = d.Top + y;
                     if (tx < w && ty < h)
-                        indices[static_cast<size_t>(ty) * w + tx] = img.RasterBits[static_cast<size_t>(y) * d.Width + x];
+                        indices[static_cast<size_t>(ty) * w + tx] =
+                            img.RasterBits[static_cast<size_t>(y) * d.Width + x];
                 }
         }
     }
@@ -103,7 +112,8 @@ bool LoadGif(const std::string& real, TRgbPicture& pic) {
     uint8_t pal[256][3];
     if (!LoadGifIndexed(real, pic.width, pic.height, idx, pal)) return false;
     pic.pixels.resize(idx.size());
-    for (size_t i = 0; i < idx.size(); ++i) pic.pixels[i] = (pal[idx[i]][0] << 16) | (pal[idx[i]][1] << 8) | pal[idx[i]][2];
+    for (size_t i = 0; i < idx.size(); ++i)
+        pic.pixels[i] = (pal[idx[i]][0] << 16) | (pal[idx[i]][1] << 8) | pal[idx[i]][2];
     return true;
 }
 
@@ -112,7 +122,9 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-void JpegFail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
+void JpegFail(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
+}
 void JpegQuiet(j_common_ptr) {}
 
 bool DecodeJpeg(jpeg_decompress_struct& cinfo, TRgbPicture& pic, std::vector<uint8_t>& row) {
@@ -128,7 +140,8 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, TRgbPicture& pic, std::vector<uin
         JSAMPROW r = row.data();
         jpeg_read_scanlines(&cinfo, &r, 1);
         for (int x = 0; x < pic.width; ++x)
-            pic.pixels[static_cast<size_t>(y) * pic.width + x] = (row[3 * x] << 16) | (row[3 * x + 1] << 8) | row[3 * x + 2];
+            pic.pixels[static_cast<size_t>(y) * pic.width + x] =
+                (row[3 * x] << 16) | (row[3 * x + 1] << 8) | row[3 * x + 2];
     }
     jpeg_finish_decompress(&cinfo);
     return true;
@@ -155,7 +168,8 @@ bool LoadJpeg(const std::string& real, TRgbPicture& pic) {
 
 } // namespace
 
-bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName, const Str255& outputName) {
+bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName,
+                           const Str255& outputName) {
     int err = 0;
     const int out = host::CreateFile(outputName.view(), err);
     if (out < 0) {
@@ -195,8 +209,12 @@ bool ConvertGifToBmp(const Str255& gifName, const Str255& bmpName) {
     const uint32_t rowLen = (static_cast<uint32_t>(w) + 3) / 4 * 4;
     const uint32_t dataSize = rowLen * static_cast<uint32_t>(h);
     std::vector<uint8_t> file(1078 + dataSize, 0);
-    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i)); };
-    auto put16 = [&](size_t at, uint16_t v) { file[at] = static_cast<uint8_t>(v), file[at + 1] = static_cast<uint8_t>(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto put16 = [&](size_t at, uint16_t v) {
+        file[at] = static_cast<uint8_t>(v), file[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
     file[0] = 'B';
     file[1] = 'M';
     put32(2, static_cast<uint32_t>(file.size()));
@@ -214,12 +232,13 @@ bool ConvertGifToBmp(const Str255& gifName, const Str255& bmpName) {
         file[56 + 4 * i] = pal[i][0];
     }
     for (int y = 0; y < h; ++y)
-        std::memcpy(&file[1078 + rowLen * static_cast<uint32_t>(h - 1 - y)], &idx[static_cast<size_t>(y) * w],
-                    static_cast<size_t>(w));
+        std::memcpy(&file[1078 + rowLen * static_cast<uint32_t>(h - 1 - y)],
+                    &idx[static_cast<size_t>(y) * w], static_cast<size_t>(w));
     int err = 0;
     const int out = host::CreateFile(bmpName.view(), err);
     if (out < 0) return false;
-    const bool ok = host::WriteFile(out, file.data(), file.size(), err) == static_cast<int64_t>(file.size());
+    const bool ok =
+        host::WriteFile(out, file.data(), file.size(), err) == static_cast<int64_t>(file.size());
     host::CloseFile(out, err);
     return ok;
 }
@@ -245,8 +264,10 @@ void ShowPictureFile(const Str255& fileName, const TButtonRect& rect, int16_t ma
     }
     const int boxW = rect.x2 - rect.x1 - 2 * margin, boxH = rect.y2 - rect.y1 - 2 * margin;
     if (boxW <= 0 || boxH <= 0) return;
-    const double scale = std::min(static_cast<double>(boxW) / pic.width, static_cast<double>(boxH) / pic.height);
-    const int w = std::max(1, static_cast<int>(pic.width * scale)), h = std::max(1, static_cast<int>(pic.height * scale));
+    const double scale =
+        std::min(static_cast<double>(boxW) / pic.width, static_cast<double>(boxH) / pic.height);
+    const int w = std::max(1, static_cast<int>(pic.width * scale)),
+              h = std::max(1, static_cast<int>(pic.height * scale));
     const int x0 = rect.x1 + margin + (boxW - w) / 2, y0 = rect.y1 + margin + (boxH - h) / 2;
     std::vector<uint8_t> raster(sizeof(TRasterHeader) + static_cast<size_t>(w) * 4);
     TRasterHeader head;

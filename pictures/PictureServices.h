@@ -14,7 +14,8 @@ struct TButtonRect;
 
 // Copies the picture of that name (upper-cased) out of the archive into the output file; true
 // when it was found. The output file is created, empty, also when the name is not found.
-bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName, const Str255& outputName);
+bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName,
+                           const Str255& outputName);
 // Saves the first picture of a GIF file as an uncompressed 8-bit BMP with a 256-entry palette;
 // false (and no BMP) when the GIF cannot be read.
 bool ConvertGifToBmp(const Str255& gifName, const Str255& bmpName);

@@ -25,7 +25,9 @@ TPopupState Popups;
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 void Pen(TColourCode code) {
     SetColour(code);
@@ -47,11 +49,14 @@ void Poly(std::initializer_list<std::pair<int, int>> points) {
 
 // One column of a gradient: rows y1 .. y2.
 void Column(int x, int16_t y1, int16_t y2, double r, double g, double b) {
-    PenRgb(RgbColour(std::clamp(Round32(r), 0, 255), std::clamp(Round32(g), 0, 255), std::clamp(Round32(b), 0, 255)));
+    PenRgb(RgbColour(std::clamp(Round32(r), 0, 255), std::clamp(Round32(g), 0, 255),
+                     std::clamp(Round32(b), 0, 255)));
     DrawLine(I16(x), y1, I16(x), I16(y2 + 1));
 }
 
-double Fraction(int x, int xa, int xb) { return xb == xa ? 0.0 : std::abs(x - xa) / static_cast<double>(std::abs(xb - xa)); }
+double Fraction(int x, int xa, int xb) {
+    return xb == xa ? 0.0 : std::abs(x - xa) / static_cast<double>(std::abs(xb - xa));
+}
 
 void XorOutline(int x1, int y1, int x2, int y2) {
     SetDrawModeColour(7, 7);
@@ -189,7 +194,9 @@ void OpenStandardOriginPopup(TPopupWindow& popup) {
 
 void DragPopup(TPopupWindow& popup) {
     const int mx = Cursor.MouseX, my = Cursor.MouseY;
-    if (GetMouseButtons() != 2 || mx < popup.x1 || mx > popup.x2 || my < popup.y1 || my > popup.y1 + 22) return;
+    if (GetMouseButtons() != 2 || mx < popup.x1 || mx > popup.x2 || my < popup.y1 ||
+        my > popup.y1 + 22)
+        return;
     HideMouseCursor();
     const bool cells = popup.cellAligned != 0;
     const int rightLimit = cells ? Win.ScreenMaxX / 8 * 8 : Win.ScreenMaxX;
@@ -208,11 +215,15 @@ void DragPopup(TPopupWindow& popup) {
         lastY = y;
         XorOutline(popup.x1 + dx, popup.y1 + dy, popup.x2 + dx, popup.y2 + dy);
         dx = x - startX;
-        if (popup.x1 + dx < 0) dx = -popup.x1;
-        else if (popup.x2 + dx > rightLimit) dx = rightLimit - popup.x2;
+        if (popup.x1 + dx < 0)
+            dx = -popup.x1;
+        else if (popup.x2 + dx > rightLimit)
+            dx = rightLimit - popup.x2;
         dy = y - startY;
-        if (popup.y1 + dy < 0) dy = -popup.y1;
-        else if (bottom + dy > bottomLimit) dy = bottomLimit - bottom;
+        if (popup.y1 + dy < 0)
+            dy = -popup.y1;
+        else if (bottom + dy > bottomLimit)
+            dy = bottomLimit - bottom;
         XorOutline(popup.x1 + dx, popup.y1 + dy, popup.x2 + dx, popup.y2 + dy);
     }
     XorOutline(popup.x1 + dx, popup.y1 + dy, popup.x2 + dx, popup.y2 + dy);
@@ -287,7 +298,8 @@ void DrawGrooveFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void DrawSunkenPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    FillRectangleRgb(I16(x1 + 2), I16(y1 + 2), I16(x2 - 2), I16(y2 - 2), static_cast<uint32_t>(Scheme.UiColorField));
+    FillRectangleRgb(I16(x1 + 2), I16(y1 + 2), I16(x2 - 2), I16(y2 - 2),
+                     static_cast<uint32_t>(Scheme.UiColorField));
     Pen(7);
     DrawFrame(x1, y1, x2, y2);
     DrawSunkenFrame(I16(x1 + 1), I16(y1 + 1), I16(x2 - 1), I16(y2 - 1));
@@ -307,11 +319,13 @@ void DrawInputBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t margin
     SetLineStyle(0, 0, 1);
     DrawRectangle(x1, y1, x2, y2);
     DrawSunkenFrame(x1, y1, x2, y2);
-    if (margin != 0) DrawGrooveFrame(I16(x1 - margin), I16(y1 - margin), I16(x2 + margin), I16(y2 + margin));
+    if (margin != 0)
+        DrawGrooveFrame(I16(x1 - margin), I16(y1 - margin), I16(x2 + margin), I16(y2 + margin));
 }
 
 void DrawCellInputBox(int16_t column, int16_t row, int16_t cells) {
-    DrawInputBox(I16(8 * column - 2), I16(16 * row + 2), I16(8 * (column + cells) + 2), I16(16 * row + 17), 0);
+    DrawInputBox(I16(8 * column - 2), I16(16 * row + 2), I16(8 * (column + cells) + 2),
+                 I16(16 * row + 17), 0);
 }
 
 void DrawEtchedLine(int16_t x1, int16_t y, int16_t x2) {
@@ -350,23 +364,41 @@ void FillGradient(int16_t xa, int16_t y1, int16_t xb, int16_t y2) {
 }
 
 void FillColourRamp(int16_t xa, int16_t y1, int16_t xb, int16_t y2, float span, float intensity) {
-    const double r0 = 110.0 * intensity, g0 = 170.0 * intensity, b0 = std::min(255.0, 255.0 * intensity);
+    const double r0 = 110.0 * intensity, g0 = 170.0 * intensity,
+                 b0 = std::min(255.0, 255.0 * intensity);
     for (int x = std::min(xa, xb); x <= std::max(xa, xb); ++x) {
         const double t = Fraction(x, xa, xb) * span;
         Column(x, y1, y2, r0 + (255 - r0) * t, g0 + (255 - g0) * t, b0 + (255 - b0) * t);
     }
 }
 
-void DrawCaptionBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t style, const Str255& text) {
+void DrawCaptionBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t style,
+                    const Str255& text) {
     const int16_t bx1 = I16(x1 + 4), by1 = I16(y1 + 4), bx2 = I16(x2 - 4);
     TColourCode textColour = -1;
     switch (style) {
-    case 1: DrawShadedBarLight(bx1, by1, bx2); textColour = 261; break;
-    case 2: FillRectangleRgb(bx1, by1, bx2, y2, static_cast<uint32_t>(Scheme.UiColorPanel)); textColour = 1; break;
-    case 3: FillRedGradient(bx1, by1, bx2, y2); textColour = 261; break;
-    case 4: FillRectangleRgb(bx1, by1, bx2, y2, static_cast<uint32_t>(Scheme.UiColorPanel)); textColour = 7; break;
-    case 5: DrawShadedBarGrey(bx1, by1, bx2); textColour = 274; break;
-    default: break;
+    case 1:
+        DrawShadedBarLight(bx1, by1, bx2);
+        textColour = 261;
+        break;
+    case 2:
+        FillRectangleRgb(bx1, by1, bx2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
+        textColour = 1;
+        break;
+    case 3:
+        FillRedGradient(bx1, by1, bx2, y2);
+        textColour = 261;
+        break;
+    case 4:
+        FillRectangleRgb(bx1, by1, bx2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
+        textColour = 7;
+        break;
+    case 5:
+        DrawShadedBarGrey(bx1, by1, bx2);
+        textColour = 274;
+        break;
+    default:
+        break;
     }
     if (textColour >= 0) SetColour(textColour);
     ResetDrawMode();
@@ -381,30 +413,64 @@ void DrawCaptionBarRed(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str
     DrawCaptionBox(x1, y1, x2, y2, 3, text);
 }
 
-void DrawTitleBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title, int16_t style) {
+void DrawTitleBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title,
+                  int16_t style) {
     auto fill = [&](uint32_t rgb) { FillRectangleRgb(x1, y1, x2, y2, rgb); };
     switch (style) {
-    case 0: fill(static_cast<uint32_t>(Scheme.UiColorFrame)); break;
-    case 1: fill(static_cast<uint32_t>(Scheme.UiColorPanel)); break;
-    case 2: FillGradient(x1, y1, x2, y2); break;
-    case 3: FillGradient(x2, y1, x1, y2); break;
-    case 4: fill(RgbColour(220, 220, 220)); break;
-    case 5: fill(static_cast<uint32_t>(Scheme.UiColorHighlight)); break;
-    case 6: fill(static_cast<uint32_t>(Scheme.UiColorTitleAlt)); break;
-    case 7: FillColourRamp(x1, y1, x2, y2, 0.85f, 1.0f); break;
-    case 8: FillColourRamp(x2, y1, x1, y2, 0.85f, 1.0f); break;
-    case 9: FillColourRamp(x1, y1, x2, y2, 0.3f, 1.2f); break;
-    case 10: FillColourRamp(x2, y1, x1, y2, 0.3f, 1.2f); break;
-    case 11: FillColourRamp(x1, y1, x2, y2, 0.8f, 0.8f); break;
-    case 12: FillColourRamp(x2, y1, x1, y2, 0.8f, 0.8f); break;
-    case 19: fill(ScreenLayout.UiColorText); break;
-    case 20: fill(static_cast<uint32_t>(Scheme.UiColorTitle)); break;
-    default: break; // 13 .. 18: no fill
+    case 0:
+        fill(static_cast<uint32_t>(Scheme.UiColorFrame));
+        break;
+    case 1:
+        fill(static_cast<uint32_t>(Scheme.UiColorPanel));
+        break;
+    case 2:
+        FillGradient(x1, y1, x2, y2);
+        break;
+    case 3:
+        FillGradient(x2, y1, x1, y2);
+        break;
+    case 4:
+        fill(RgbColour(220, 220, 220));
+        break;
+    case 5:
+        fill(static_cast<uint32_t>(Scheme.UiColorHighlight));
+        break;
+    case 6:
+        fill(static_cast<uint32_t>(Scheme.UiColorTitleAlt));
+        break;
+    case 7:
+        FillColourRamp(x1, y1, x2, y2, 0.85f, 1.0f);
+        break;
+    case 8:
+        FillColourRamp(x2, y1, x1, y2, 0.85f, 1.0f);
+        break;
+    case 9:
+        FillColourRamp(x1, y1, x2, y2, 0.3f, 1.2f);
+        break;
+    case 10:
+        FillColourRamp(x2, y1, x1, y2, 0.3f, 1.2f);
+        break;
+    case 11:
+        FillColourRamp(x1, y1, x2, y2, 0.8f, 0.8f);
+        break;
+    case 12:
+        FillColourRamp(x2, y1, x1, y2, 0.8f, 0.8f);
+        break;
+    case 19:
+        fill(ScreenLayout.UiColorText);
+        break;
+    case 20:
+        fill(static_cast<uint32_t>(Scheme.UiColorTitle));
+        break;
+    default:
+        break; // 13 .. 18: no fill
     }
     DrawRaisedFrame(x1, y1, x2, y2);
     if (title.Length() == 0) return;
-    if (title[1] == '|') DrawCaptionBox(x1, y1, x2, I16(y1 + 25), 2, CopyStr(title.view(), 2, 255));
-    else DrawCaptionBox(x1, y1, x2, I16(y1 + 25), 1, title);
+    if (title[1] == '|')
+        DrawCaptionBox(x1, y1, x2, I16(y1 + 25), 2, CopyStr(title.view(), 2, 255));
+    else
+        DrawCaptionBox(x1, y1, x2, I16(y1 + 25), 1, title);
 }
 
 void DrawTitleBarStd(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title) {
@@ -443,13 +509,17 @@ void DeleteQuietly(const Str255& name) {
     host::EraseFile(name.view(), err);
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 } // namespace
 
-void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, float brightness, int16_t y,
-                  int16_t widthLimit, int16_t rowLimit) {
+void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, float brightness,
+                  int16_t y, int16_t widthLimit, int16_t rowLimit) {
     if (!FileExistsChecked(fileName.view())) return;
     TFile f;
     AssignFileChecked(f, fileName.view());
@@ -458,9 +528,11 @@ void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, f
     uint8_t head[1078];
     uint16_t got = 0;
     BlockReadChecked(f, head, sizeof head, got);
-    const int32_t width = static_cast<int32_t>(Le32(head + 18)), height = static_cast<int32_t>(Le32(head + 22));
-    const bool ok = got == sizeof head && head[0] == 'B' && head[1] == 'M' && Le16(head + 26) == 1 &&
-                    Le16(head + 28) == 8 && Le32(head + 30) == 0 && width > 0 && width < 8192 && height > 0;
+    const int32_t width = static_cast<int32_t>(Le32(head + 18)),
+                  height = static_cast<int32_t>(Le32(head + 22));
+    const bool ok = got == sizeof head && head[0] == 'B' && head[1] == 'M' &&
+                    Le16(head + 26) == 1 && Le16(head + 28) == 8 && Le32(head + 30) == 0 &&
+                    width > 0 && width < 8192 && height > 0;
     if (!ok) {
         CloseFileChecked(f);
         return;
@@ -473,7 +545,8 @@ void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, f
         // The row buffer holds kBmpRowPixels pixels; a wider request is refused, not overrun.
         CloseFileChecked(f);
         PendingErrorCode = kPictureTooWide;
-        WriteLogEntry(kPictureTooWide, std::string(GetText(kPictureTooWide, -39).view()) + " " + std::string(fileName.view()));
+        WriteLogEntry(kPictureTooWide, std::string(GetText(kPictureTooWide, -39).view()) + " " +
+                                           std::string(fileName.view()));
         return;
     }
     if (limit <= 0) {
@@ -521,8 +594,8 @@ void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, f
     CloseFileChecked(f);
 }
 
-void ShowArchivePicture(const Str255& archiveName, const Str255& pictureName, int16_t x, int16_t y, int16_t width,
-                        int16_t height, float brightness) {
+void ShowArchivePicture(const Str255& archiveName, const Str255& pictureName, int16_t x, int16_t y,
+                        int16_t width, int16_t height, float brightness) {
     Str255 ext;
     for (int i = pictureName.Length(); i >= 1; --i)
         if (pictureName[i] == '.') {
@@ -537,7 +610,8 @@ void ShowArchivePicture(const Str255& archiveName, const Str255& pictureName, in
     Str255 upper = temp;
     UpperCaseUmlauts(upper);
     const auto endsWith = [&](std::string_view e) {
-        return upper.Length() >= static_cast<int>(e.size()) && upper.view().substr(upper.Length() - e.size()) == e;
+        return upper.Length() >= static_cast<int>(e.size()) &&
+               upper.view().substr(upper.Length() - e.size()) == e;
     };
     const Str255 bmp("_BildDat.BMP");
     if (endsWith(".GIF")) {
@@ -554,8 +628,8 @@ void ShowArchivePicture(const Str255& archiveName, const Str255& pictureName, in
     }
 }
 
-void ShowProgramPicture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& pictureName, float brightness,
-                        int16_t width, int16_t height, int16_t margin) {
+void ShowProgramPicture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& pictureName,
+                        float brightness, int16_t width, int16_t height, int16_t margin) {
     int h = 6, v = 6, b = 6;
     if (margin >= 0) {
         h = margin + 15;
@@ -563,8 +637,8 @@ void ShowProgramPicture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const St
         b = 15;
     }
     if ((x2 - x1) - 2 * h > width && (y2 - y1) - 2 * v > height)
-        ShowArchivePicture(Str255("TLVBiPrg.DAT"), pictureName, I16(x2 - width - h), I16(y2 - height - b), width,
-                           height, brightness);
+        ShowArchivePicture(Str255("TLVBiPrg.DAT"), pictureName, I16(x2 - width - h),
+                           I16(y2 - height - b), width, height, brightness);
 }
 
 void SetArrowCursor() {

@@ -30,9 +30,9 @@ constexpr int32_t kPictureTooWide = 358;
 struct TPopupWindow {
     int16_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     int16_t textX = 0, textY = 0;
-    int16_t lineCount = 0;     // 16-pixel lines: the height of the saved background
-    uint32_t background = 0;   // bitmap of the screen under the popup; 0 when nothing is saved
-    uint8_t cellAligned = 0;   // placed on the 8 x 16 cell grid
+    int16_t lineCount = 0;   // 16-pixel lines: the height of the saved background
+    uint32_t background = 0; // bitmap of the screen under the popup; 0 when nothing is saved
+    uint8_t cellAligned = 0; // placed on the 8 x 16 cell grid
     uint8_t slot = kNoPopupSlot;
 };
 
@@ -78,7 +78,8 @@ struct TViewPopup {
     uint32_t background = 0;
     uint8_t slot = kNoPopupSlot;
     int16_t lineCount = 0;
-    float ViewOriginX = 0, ViewOriginY = 0, ViewMaxX = 0, ViewMaxY = 0, ViewScaleX = 0, ViewScaleY = 0;
+    float ViewOriginX = 0, ViewOriginY = 0, ViewMaxX = 0, ViewMaxY = 0, ViewScaleX = 0,
+          ViewScaleY = 0;
     int16_t MenuBarHeight = 0, ScreenMaxX = 0, ScreenMaxY = 0;
     TAreaRecord GraphicArea{};
     int16_t ViewPort[4] = {0, 0, 0, 0}; // the view's rectangle, which the popup's inside replaces
@@ -86,15 +87,16 @@ struct TViewPopup {
 
 // A snapshot of the CAD view (taken around printing).
 struct TViewState {
-    float ViewScaleX = 0, ViewScaleY = 0, ViewOriginX = 0, ViewOriginY = 0, ViewMaxX = 0, ViewMaxY = 0;
+    float ViewScaleX = 0, ViewScaleY = 0, ViewOriginX = 0, ViewOriginY = 0, ViewMaxX = 0,
+          ViewMaxY = 0;
     float WorldPenX = 0, WorldPenY = 0;
     int16_t ScreenMaxX = 0, ScreenMaxY = 0, MenuBarHeight = 0;
     TAreaRecord GraphicArea{};
     int16_t ViewPort[4] = {0, 0, 0, 0};
 };
 
-void OpenViewPopup(TViewPopup& popup, int16_t x1, int16_t y1, int16_t x2, int16_t y2, const TH2RRecord& lowerLeft,
-                   const TH2RRecord& upperRight);
+void OpenViewPopup(TViewPopup& popup, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                   const TH2RRecord& lowerLeft, const TH2RRecord& upperRight);
 void EnterViewPopup(TViewPopup& popup, bool clear);
 void LeaveViewPopup(TViewPopup& popup);
 void CloseViewPopup(TViewPopup& popup);
@@ -121,22 +123,24 @@ void FillBlueGradient(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void FillRedGradient(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void FillGradient(int16_t xa, int16_t y1, int16_t xb, int16_t y2);
 void FillColourRamp(int16_t xa, int16_t y1, int16_t xb, int16_t y2, float span, float intensity);
-void DrawCaptionBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t style, const Str255& text);
+void DrawCaptionBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t style,
+                    const Str255& text);
 void DrawCaptionBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& text);
 void DrawCaptionBarRed(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& text);
-void DrawTitleBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title, int16_t style);
+void DrawTitleBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title,
+                  int16_t style);
 void DrawTitleBarStd(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title);
 void DrawTitleBarGradient(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title);
 
 // ---- Pictures, cursor and cells ------------------------------------------------------------
 // The one-row raster of the BMP display holds at most this many pixels.
 constexpr int kBmpRowPixels = 3264;
-void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, float brightness, int16_t y,
-                  int16_t widthLimit, int16_t rowLimit);
-void ShowArchivePicture(const Str255& archiveName, const Str255& pictureName, int16_t x, int16_t y, int16_t width,
-                        int16_t height, float brightness);
-void ShowProgramPicture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& pictureName, float brightness,
-                        int16_t width, int16_t height, int16_t margin);
+void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, float brightness,
+                  int16_t y, int16_t widthLimit, int16_t rowLimit);
+void ShowArchivePicture(const Str255& archiveName, const Str255& pictureName, int16_t x, int16_t y,
+                        int16_t width, int16_t height, float brightness);
+void ShowProgramPicture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& pictureName,
+                        float brightness, int16_t width, int16_t height, int16_t margin);
 void SetArrowCursor();
 void SetReliefCursor();
 void GetScreenCentreCell(int16_t& x, int16_t& y);

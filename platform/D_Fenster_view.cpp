@@ -10,7 +10,9 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 void SaveLimits(TViewPopup& p) {
     p.ScreenMaxX = Win.ScreenMaxX;
@@ -41,8 +43,8 @@ void ClearInside(const TViewPopup& p) {
 
 } // namespace
 
-void OpenViewPopup(TViewPopup& popup, int16_t x1, int16_t y1, int16_t x2, int16_t y2, const TH2RRecord& lowerLeft,
-                   const TH2RRecord& upperRight) {
+void OpenViewPopup(TViewPopup& popup, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                   const TH2RRecord& lowerLeft, const TH2RRecord& upperRight) {
     popup.ViewOriginX = View.ViewOriginX;
     popup.ViewOriginY = View.ViewOriginY;
     popup.ViewMaxX = View.ViewMaxX;

@@ -61,16 +61,19 @@ void InitCorrectionSettings(TCorrectionSettings& r) {
 uint32_t ToolColourToRgb(int16_t code) {
     // Platform colours keep red in the lowest byte; stored tool blocks carry them as they are.
     static const uint8_t table[14][3] = {
-        {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-        {128, 0, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0},
-        {0, 255, 255}, {255, 0, 0},   {255, 0, 255}, {255, 255, 0},
+        {0, 0, 128},   {0, 128, 0},     {0, 128, 128},   {128, 0, 0},   {128, 0, 128},
+        {128, 0, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255},   {0, 255, 0},
+        {0, 255, 255}, {255, 0, 0},     {255, 0, 255},   {255, 255, 0},
     };
     int c = code;
-    if (c >= 15 && c <= 28) c -= 14;
-    else if (c >= 29 && c <= 31) c -= 28;
+    if (c >= 15 && c <= 28)
+        c -= 14;
+    else if (c >= 29 && c <= 31)
+        c -= 28;
     if (c < 1 || c > 14) return 0;
     const uint8_t* t = table[c - 1];
-    return static_cast<uint32_t>(t[0]) | (static_cast<uint32_t>(t[1]) << 8) | (static_cast<uint32_t>(t[2]) << 16);
+    return static_cast<uint32_t>(t[0]) | (static_cast<uint32_t>(t[1]) << 8) |
+           (static_cast<uint32_t>(t[2]) << 16);
 }
 
 } // namespace vumo

@@ -21,7 +21,9 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 struct TSettingsPopup {
     TPopupWindow popup;
@@ -73,7 +75,8 @@ void DrawSettingsPopup(TSettingsPopup& s, const TDisplayCurves& curves) {
         DrawTextSmall(I16(p.x1 + 8), I16(ry + 8), Str255(std::to_string(i + 1)));
         s.flips[i] = TButtonRect{1, I16(p.x2 - 28), I16(ry), I16(p.x2 - 4), I16(ry + 24)};
         DrawTextButton(Str255(), s.flips[i], 260, 274, false);
-        DrawNamedBitmap(I16(p.x2 - 23), I16(ry + 5), 16, 16, Str255("_GRAFINVERS"), host::RopSrcCopy);
+        DrawNamedBitmap(I16(p.x2 - 23), I16(ry + 5), 16, 16, Str255("_GRAFINVERS"),
+                        host::RopSrcCopy);
     }
 }
 
@@ -97,11 +100,15 @@ void DisplaySettingsDialog(TDisplayRedraw redraw) {
         const uint8_t b = GetMouseButtons();
         if (b == 2) {
             int hit = -1; // 0 cancel, 1 OK, 2 + 2k ramp k, 3 + 2k flip k
-            if (MouseInButton(s.cancel)) hit = 0;
-            else if (MouseInButton(s.ok)) hit = 1;
+            if (MouseInButton(s.cancel))
+                hit = 0;
+            else if (MouseInButton(s.ok))
+                hit = 1;
             for (int k = 0; k < 14 && hit < 0; ++k) {
-                if (MouseInButton(s.ramps[k])) hit = 2 + 2 * k;
-                else if (MouseInButton(s.flips[k])) hit = 3 + 2 * k;
+                if (MouseInButton(s.ramps[k]))
+                    hit = 2 + 2 * k;
+                else if (MouseInButton(s.flips[k]))
+                    hit = 3 + 2 * k;
             }
             if (hit >= 0) {
                 WaitMouseRelease();
@@ -143,8 +150,9 @@ void DisplaySettingsDialog(TDisplayRedraw redraw) {
     DrawGreyScaleLegend(ScreenLayout.TopBarLegendX);
 }
 
-void ShowPictureBox(int16_t x, int16_t y, const Str255& pictureName, TPopupWindow& popup, const Str255& bottomText,
-                    const Str255& topText, int16_t height, int16_t width) {
+void ShowPictureBox(int16_t x, int16_t y, const Str255& pictureName, TPopupWindow& popup,
+                    const Str255& bottomText, const Str255& topText, int16_t height,
+                    int16_t width) {
     const int top = topText.Length() > 0 ? 16 : 0, bottom = bottomText.Length() > 0 ? 16 : 0;
     const int16_t x2 = I16(x + width + 28), y2 = I16(y + height + 28 + top + bottom);
     popup = TPopupWindow{};
@@ -155,8 +163,10 @@ void ShowPictureBox(int16_t x, int16_t y, const Str255& pictureName, TPopupWindo
     popup.lineCount = LinesForHeight(I16(y2 - y));
     OpenPopup(popup);
     DrawTitleBar(x, y, x2, y2, Str255(), 6);
-    FillRectangleRgb(I16(x + 2), I16(y + 2), I16(x2 - 2), I16(y2 - 2), static_cast<uint32_t>(Scheme.UiColorHighlight));
-    FillRectangleRgb(I16(x + 8), I16(y + 8), I16(x2 - 8), I16(y2 - 8), static_cast<uint32_t>(Scheme.UiColorTitleAlt));
+    FillRectangleRgb(I16(x + 2), I16(y + 2), I16(x2 - 2), I16(y2 - 2),
+                     static_cast<uint32_t>(Scheme.UiColorHighlight));
+    FillRectangleRgb(I16(x + 8), I16(y + 8), I16(x2 - 8), I16(y2 - 8),
+                     static_cast<uint32_t>(Scheme.UiColorTitleAlt));
     ShowKeyedPicture(pictureName, I16(x + 14), I16(y + 14 + top), width, height, -1);
     SetColour(1);
     ResetDrawMode();

@@ -15,7 +15,7 @@ namespace vumo {
 using TDisplayRedraw = void (*)(const Str255& fileName, uint8_t redrawMode);
 
 void DisplaySettingsDialog(TDisplayRedraw redraw);
-void ShowPictureBox(int16_t x, int16_t y, const Str255& pictureName, TPopupWindow& popup, const Str255& bottomText,
-                    const Str255& topText, int16_t height, int16_t width);
+void ShowPictureBox(int16_t x, int16_t y, const Str255& pictureName, TPopupWindow& popup,
+                    const Str255& bottomText, const Str255& topText, int16_t height, int16_t width);
 
 } // namespace vumo

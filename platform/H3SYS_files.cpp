@@ -28,7 +28,9 @@ bool Failed(int32_t code, std::string_view journalText) {
     return true;
 }
 
-std::string Q(std::string_view rest) { return "\"" + std::string(rest); }
+std::string Q(std::string_view rest) {
+    return "\"" + std::string(rest);
+}
 
 } // namespace
 
@@ -57,8 +59,12 @@ template <class F> void AssignChecked(F& f, std::string_view name) {
 }
 } // namespace
 
-void AssignFileChecked(TFile& f, std::string_view name) { AssignChecked(f, name); }
-void AssignFileChecked(TTextFile& f, std::string_view name) { AssignChecked(f, name); }
+void AssignFileChecked(TFile& f, std::string_view name) {
+    AssignChecked(f, name);
+}
+void AssignFileChecked(TTextFile& f, std::string_view name) {
+    AssignChecked(f, name);
+}
 
 void ResetFileChecked(TFile& f, uint32_t recordSize, uint8_t mode) {
     RunTime.FileMode = mode;
@@ -113,8 +119,10 @@ void MoveFileReplacing(std::string_view oldName, std::string_view newName) {
         EraseFileChecked(target);
     }
     int err = 0;
-    if (!host::RenameFile(HostName(oldName), HostName(newName), err)) SetIoError(IoCodeFromErrno(err));
-    Failed(FeRename, Q(" -> ReNameFile(" + std::string(oldName) + "," + std::string(newName) + ")"));
+    if (!host::RenameFile(HostName(oldName), HostName(newName), err))
+        SetIoError(IoCodeFromErrno(err));
+    Failed(FeRename,
+           Q(" -> ReNameFile(" + std::string(oldName) + "," + std::string(newName) + ")"));
 }
 
 int32_t FilePosChecked(TFile& f) {
@@ -211,9 +219,12 @@ void ReadLineToCr(TTextFile& f, char* text, uint8_t& length, int capacity) {
 }
 
 void ReadLineByMode(TTextFile& f, int mode, char* text, uint8_t& length, int capacity) {
-    if (mode == 1) ReadLineToCr(f, text, length, capacity);
-    else if (mode == 2) ReadLineToLf(f, text, length, capacity);
-    else ReadLnChecked(f, text, length, capacity);
+    if (mode == 1)
+        ReadLineToCr(f, text, length, capacity);
+    else if (mode == 2)
+        ReadLineToLf(f, text, length, capacity);
+    else
+        ReadLnChecked(f, text, length, capacity);
 }
 
 // ---- Journal -----------------------------------------------------------------------------
@@ -272,7 +283,8 @@ void MarkLastLogEntryAborted(uint16_t code) {
     if (p != std::string_view::npos) {
         std::string rest(t.substr(p));
         if (rest.find(": AbbruchEsc") == std::string::npos) {
-            std::string mark = rest.substr(0, rest.size() >= 2 ? rest.size() - 2 : 0) + " : AbbruchEsc\r\n";
+            std::string mark =
+                rest.substr(0, rest.size() >= 2 ? rest.size() - 2 : 0) + " : AbbruchEsc\r\n";
             if (mark.size() > 80) mark.resize(80);
             SeekChecked(f, start + static_cast<int32_t>(p));
             uint32_t written = 0;
@@ -284,17 +296,24 @@ void MarkLastLogEntryAborted(uint16_t code) {
 
 // ---- Names and search --------------------------------------------------------------------
 
-Str255 GetFileVarName(const TFile& f) { return Str255(Quoted(f.name)); }
-Str255 GetFileVarName(const TTextFile& f) { return Str255(Quoted(f.name)); }
+Str255 GetFileVarName(const TFile& f) {
+    return Str255(Quoted(f.name));
+}
+Str255 GetFileVarName(const TTextFile& f) {
+    return Str255(Quoted(f.name));
+}
 
-bool FileExistsChecked(std::string_view name) { return host::FileExists(HostName(name)); }
+bool FileExistsChecked(std::string_view name) {
+    return host::FileExists(HostName(name));
+}
 
 namespace {
 int32_t PackedTime(int64_t mtime) {
     std::time_t t = static_cast<std::time_t>(mtime);
     std::tm tm{};
     localtime_r(&t, &tm);
-    uint32_t date = (static_cast<uint32_t>(std::max(0, tm.tm_year - 80)) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
+    uint32_t date = (static_cast<uint32_t>(std::max(0, tm.tm_year - 80)) << 9) |
+                    ((tm.tm_mon + 1) << 5) | tm.tm_mday;
     uint32_t time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
     return static_cast<int32_t>((date << 16) | time);
 }
@@ -342,7 +361,9 @@ void FindCloseChecked(TSearchRec& rec) {
     rec.next = 0;
 }
 
-bool DirectoryExistsChecked(std::string_view name) { return host::DirectoryExists(HostName(name)); }
+bool DirectoryExistsChecked(std::string_view name) {
+    return host::DirectoryExists(HostName(name));
+}
 
 void ForceDirectoriesChecked(std::string_view path) {
     std::string p(path);
@@ -354,7 +375,9 @@ void ForceDirectoriesChecked(std::string_view path) {
     host::MakeDir(HostName(p), err);
 }
 
-void MakeDirectory(std::string_view name) { MkDir(name); }
+void MakeDirectory(std::string_view name) {
+    MkDir(name);
+}
 
 // ---- Path routines -----------------------------------------------------------------------
 
@@ -417,15 +440,17 @@ Str255 FileNameWithoutExt(std::string_view path) {
     return Str255(e == std::string_view::npos ? name : name.substr(0, e));
 }
 
-void SplitPath(std::string_view path, char* folder, uint8_t& folderLen, int folderCapacity, char* name,
-               uint8_t& nameLen, int nameCapacity, char* ext, uint8_t& extLen, int extCapacity) {
+void SplitPath(std::string_view path, char* folder, uint8_t& folderLen, int folderCapacity,
+               char* name, uint8_t& nameLen, int nameCapacity, char* ext, uint8_t& extLen,
+               int extCapacity) {
     std::string_view file = FileNameOf(path);
     std::string_view dir = path.substr(0, path.size() - file.size());
     size_t e = ExtStart(file);
     std::string_view base = e == std::string_view::npos ? file : file.substr(0, e);
     std::string_view extension = e == std::string_view::npos ? std::string_view() : file.substr(e);
     auto put = [](std::string_view v, char* out, uint8_t& len, int cap) {
-        len = static_cast<uint8_t>(std::min<size_t>(v.size(), static_cast<size_t>(std::max(0, cap))));
+        len =
+            static_cast<uint8_t>(std::min<size_t>(v.size(), static_cast<size_t>(std::max(0, cap))));
         std::copy(v.begin(), v.begin() + len, out);
     };
     put(dir, folder, folderLen, folderCapacity);
@@ -437,13 +462,19 @@ Str255 PathPart(std::string_view path, char letter) {
     Str255 folder, name, ext;
     SplitPath(path, folder, name, ext);
     switch (letter) {
-    case 'D': return folder;
-    case 'E': return ext;
-    case 'N': return name;
-    default: return Str255();
+    case 'D':
+        return folder;
+    case 'E':
+        return ext;
+    case 'N':
+        return name;
+    default:
+        return Str255();
     }
 }
 
-Str255 PathDirectory(std::string_view path) { return PathPart(path, 'D'); }
+Str255 PathDirectory(std::string_view path) {
+    return PathPart(path, 'D');
+}
 
 } // namespace vumo

@@ -58,7 +58,8 @@ void ReadLnWideChecked(TTextFile& f, std::string& text); // UTF-8
 void ReadLineToLf(TTextFile& f, char* text, uint8_t& length, int capacity);
 void ReadLineToCr(TTextFile& f, char* text, uint8_t& length, int capacity);
 void ReadLineByMode(TTextFile& f, int mode, char* text, uint8_t& length, int capacity);
-template <int N> void ReadLineByMode(TTextFile& f, int mode, ShortString<N>& text, int capacity = N) {
+template <int N>
+void ReadLineByMode(TTextFile& f, int mode, ShortString<N>& text, int capacity = N) {
     ReadLineByMode(f, mode, text.s, text.len, capacity < N ? capacity : N);
 }
 
@@ -97,10 +98,12 @@ void MakeDirectory(std::string_view name);
 Str255 ExpandPath(std::string_view path);
 int LastCharPos(char c, std::string_view text);
 Str255 FileNameWithoutExt(std::string_view path);
-void SplitPath(std::string_view path, char* folder, uint8_t& folderLen, int folderCapacity, char* name,
-               uint8_t& nameLen, int nameCapacity, char* ext, uint8_t& extLen, int extCapacity);
+void SplitPath(std::string_view path, char* folder, uint8_t& folderLen, int folderCapacity,
+               char* name, uint8_t& nameLen, int nameCapacity, char* ext, uint8_t& extLen,
+               int extCapacity);
 template <int A, int B, int C>
-void SplitPath(std::string_view path, ShortString<A>& folder, ShortString<B>& name, ShortString<C>& ext) {
+void SplitPath(std::string_view path, ShortString<A>& folder, ShortString<B>& name,
+               ShortString<C>& ext) {
     SplitPath(path, folder.s, folder.len, A, name.s, name.len, B, ext.s, ext.len, C);
 }
 Str255 PathPart(std::string_view path, char letter);

@@ -15,7 +15,9 @@ TServicesState Services;
 
 // ---- Code page and short strings ---------------------------------------------------------
 
-uint8_t AnsiToDosChar(uint8_t c) { return MapAnsiToDos(c); }
+uint8_t AnsiToDosChar(uint8_t c) {
+    return MapAnsiToDos(c);
+}
 
 void DosToAnsiChar(char* c) {
     if (Services.AnsiConversion) *c = static_cast<char>(MapDosToAnsi(static_cast<uint8_t>(*c)));
@@ -35,9 +37,13 @@ const char* TerminatedCopy(const char* text, int length) {
     return b.c_str();
 }
 
-Str255 PCharToShortStr(const char* text) { return Str255(std::string_view(text ? text : "")); }
+Str255 PCharToShortStr(const char* text) {
+    return Str255(std::string_view(text ? text : ""));
+}
 
-Str255 CopyShortStr(std::string_view text, int index, int count) { return CopyStr(text, index, count); }
+Str255 CopyShortStr(std::string_view text, int index, int count) {
+    return CopyStr(text, index, count);
+}
 
 std::string CopyLongStr(std::string_view text, int index, int count) {
     if (index < 1) index = 1;
@@ -48,8 +54,12 @@ std::string CopyLongStr(std::string_view text, int index, int count) {
 // ---- Numbers -----------------------------------------------------------------------------
 
 namespace {
-int16_t Pos(size_t i) { return static_cast<int16_t>(i + 1); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int16_t Pos(size_t i) {
+    return static_cast<int16_t>(i + 1);
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 } // namespace
 
 int32_t ValInt(std::string_view text, int16_t& errorPos) {
@@ -58,8 +68,10 @@ int32_t ValInt(std::string_view text, int16_t& errorPos) {
     bool neg = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
     int base = 10;
-    if (i < text.size() && text[i] == '$') base = 16, ++i;
-    else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) base = 16, i += 2;
+    if (i < text.size() && text[i] == '$')
+        base = 16, ++i;
+    else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        base = 16, i += 2;
     if (i >= text.size()) {
         errorPos = Pos(i);
         return 0;
@@ -68,21 +80,27 @@ int32_t ValInt(std::string_view text, int16_t& errorPos) {
     for (; i < text.size(); ++i) {
         char c = text[i];
         int d;
-        if (IsDigit(c)) d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (IsDigit(c))
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
         else {
             errorPos = Pos(i);
             return 0;
         }
         v = v * base + d;
-        if ((base == 10 && v > (neg ? 2147483648LL : 2147483647LL)) || (base == 16 && v > 0xFFFFFFFFLL)) {
+        if ((base == 10 && v > (neg ? 2147483648LL : 2147483647LL)) ||
+            (base == 16 && v > 0xFFFFFFFFLL)) {
             errorPos = Pos(i);
             return 0;
         }
     }
     errorPos = 0;
-    if (base == 16) return neg ? -static_cast<int32_t>(static_cast<uint32_t>(v)) : static_cast<int32_t>(static_cast<uint32_t>(v));
+    if (base == 16)
+        return neg ? -static_cast<int32_t>(static_cast<uint32_t>(v))
+                   : static_cast<int32_t>(static_cast<uint32_t>(v));
     return static_cast<int32_t>(neg ? -v : v);
 }
 
@@ -129,7 +147,9 @@ float ValFloat(std::string_view text, int16_t& errorPos) {
     return text[start] == '-' ? -f : f;
 }
 
-int64_t MultiplyToInt64(int32_t a, int32_t b) { return static_cast<int64_t>(a) * b; }
+int64_t MultiplyToInt64(int32_t a, int32_t b) {
+    return static_cast<int64_t>(a) * b;
+}
 
 float EvaluateExpression(std::string_view text, int16_t& errorPos) {
     enum Op { Add, Sub, Mul, Div } pending = Add;
@@ -149,16 +169,26 @@ float EvaluateExpression(std::string_view text, int16_t& errorPos) {
             errorPos = err;
             if (err == 0) {
                 switch (pending) {
-                case Add: acc = acc + number; break;
-                case Sub: acc = acc - number; break;
-                case Mul: acc = haveValue ? acc * number : number; break;
+                case Add:
+                    acc = acc + number;
+                    break;
+                case Sub:
+                    acc = acc - number;
+                    break;
+                case Mul:
+                    acc = haveValue ? acc * number : number;
+                    break;
                 case Div:
-                    if (!haveValue) acc = number;
-                    else if (number == 0.0f) errorPos = 1; // a division by zero is refused
-                    else acc = acc / number;
+                    if (!haveValue)
+                        acc = number;
+                    else if (number == 0.0f)
+                        errorPos = 1; // a division by zero is refused
+                    else
+                        acc = acc / number;
                     break;
                 }
-                if (errorPos == 0 && wFlag) acc = acc * std::fabs(Services.AngleFactor) * pi / 360.0f;
+                if (errorPos == 0 && wFlag)
+                    acc = acc * std::fabs(Services.AngleFactor) * pi / 360.0f;
                 haveValue = true;
             }
         }
@@ -169,12 +199,32 @@ float EvaluateExpression(std::string_view text, int16_t& errorPos) {
         char c = text[i];
         if (IsDigit(c) || c == '.' || c == 'E' || c == 'e' || c == ',') continue;
         switch (c) {
-        case '+': closeToken(i); pending = Add; break;
-        case '-': closeToken(i); pending = Sub; break;
-        case '*': case 'x': closeToken(i); pending = Mul; break;
-        case '/': case ':': closeToken(i); pending = Div; break;
-        case 'W': case 'w': closeToken(i); wFlag = true; break;
-        default: tokenStart = i + 1; break; // drops the number typed so far
+        case '+':
+            closeToken(i);
+            pending = Add;
+            break;
+        case '-':
+            closeToken(i);
+            pending = Sub;
+            break;
+        case '*':
+        case 'x':
+            closeToken(i);
+            pending = Mul;
+            break;
+        case '/':
+        case ':':
+            closeToken(i);
+            pending = Div;
+            break;
+        case 'W':
+        case 'w':
+            closeToken(i);
+            wFlag = true;
+            break;
+        default:
+            tokenStart = i + 1;
+            break; // drops the number typed so far
         }
     }
     closeToken(text.size());
@@ -184,7 +234,9 @@ float EvaluateExpression(std::string_view text, int16_t& errorPos) {
 // ---- Time and date -----------------------------------------------------------------------
 
 namespace {
-host::LocalTime Now() { return host::Current().Now(); }
+host::LocalTime Now() {
+    return host::Current().Now();
+}
 void TwoDigits(Str255& out, int v) {
     char b[8];
     std::snprintf(b, sizeof b, "%02d", v % 100);
@@ -200,7 +252,9 @@ void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundr
     hundredths = static_cast<uint16_t>(t.millisecond / 10);
 }
 
-void GetHundredths(uint16_t& hundredths) { hundredths = static_cast<uint16_t>(Now().millisecond / 10); }
+void GetHundredths(uint16_t& hundredths) {
+    hundredths = static_cast<uint16_t>(Now().millisecond / 10);
+}
 
 Str255 FormatTime() {
     auto t = Now();
@@ -234,8 +288,12 @@ Str255 FormatDate() {
     return s;
 }
 
-uint32_t GetTicks() { return host::Current().Ticks(); }
-void Delay(uint32_t ms) { host::Current().Sleep(ms); }
+uint32_t GetTicks() {
+    return host::Current().Ticks();
+}
+void Delay(uint32_t ms) {
+    host::Current().Sleep(ms);
+}
 
 // ---- Disks and memory --------------------------------------------------------------------
 
@@ -270,7 +328,9 @@ int64_t GetFreeMemory() {
     uint64_t m = host::FreePhysicalMemory();
     return static_cast<int64_t>(std::min<uint64_t>(m, 2147483647ULL));
 }
-int64_t GetFreeMemoryBytes() { return GetFreeMemory(); }
+int64_t GetFreeMemoryBytes() {
+    return GetFreeMemory();
+}
 
 // ---- Folders and names -------------------------------------------------------------------
 
@@ -288,10 +348,16 @@ void ChangeDir(std::string_view path) {
 
 // The nearest equivalents of the platform folders: the shared data folder (its "fonts" folder
 // holds the system's fonts) and the folder of added programs.
-Str255 GetWindowsDir() { return "\\usr\\share"; }
-Str255 GetProgramFilesDir() { return "\\opt\\"; }
+Str255 GetWindowsDir() {
+    return "\\usr\\share";
+}
+Str255 GetProgramFilesDir() {
+    return "\\opt\\";
+}
 
-Str255 GetWindowsUserName() { return Str255(host::Utf8ToCp1252(host::UserName())); }
+Str255 GetWindowsUserName() {
+    return Str255(host::Utf8ToCp1252(host::UserName()));
+}
 
 Str255 GetWindowsComputerName() {
     std::string n = host::Utf8ToCp1252(host::ComputerName());
@@ -299,7 +365,9 @@ Str255 GetWindowsComputerName() {
     return Str255(n);
 }
 
-void FreeLibraryIfLoaded(uintptr_t& handle) { handle = 0; }
+void FreeLibraryIfLoaded(uintptr_t& handle) {
+    handle = 0;
+}
 
 // ---- Starting programs -------------------------------------------------------------------
 
@@ -365,8 +433,10 @@ void RunProgramWaitClick(const Str255& commandLine, int16_t wait) {
             const bool pressed = GetMouseButtons() != 0;
             if (pressed) back = true;
             if (!back && host::ProcessEnded(pid)) back = true;
-            if (!pressed && (back || ScreenFrame.ScreenState == 1)) ++quiet;
-            else quiet = 0;
+            if (!pressed && (back || ScreenFrame.ScreenState == 1))
+                ++quiet;
+            else
+                quiet = 0;
         }
     }
     ScreenFrame.ScreenState = 0;
@@ -375,7 +445,9 @@ void RunProgramWaitClick(const Str255& commandLine, int16_t wait) {
 
 // ---- Clipboard ---------------------------------------------------------------------------
 
-void CopyTextToClipboard(const Str255& text) { host::Current().SetClipboardText(host::Cp1252ToUtf8(text.view())); }
+void CopyTextToClipboard(const Str255& text) {
+    host::Current().SetClipboardText(host::Cp1252ToUtf8(text.view()));
+}
 
 Str255 PasteTextFromClipboard() {
     auto t = host::Current().ClipboardText();
@@ -384,7 +456,11 @@ Str255 PasteTextFromClipboard() {
 }
 
 // The host's clipboard carries text only.
-bool ClipboardHasBitmap() { return false; }
-bool ClipboardBitmapToScanFile() { return false; }
+bool ClipboardHasBitmap() {
+    return false;
+}
+bool ClipboardBitmapToScanFile() {
+    return false;
+}
 
 } // namespace vumo

@@ -24,7 +24,9 @@ extern TServicesState Services;
 uint8_t AnsiToDosChar(uint8_t c);
 void DosToAnsiChar(char* c);
 void DosToAnsiBytes(char* text, int length);
-template <int N> void DosToAnsiString(ShortString<N>& text) { DosToAnsiBytes(text.s, text.len); }
+template <int N> void DosToAnsiString(ShortString<N>& text) {
+    DosToAnsiBytes(text.s, text.len);
+}
 
 // A zero-terminated form of the text for a platform call. The text is converted in place; the
 // terminator goes behind it when the capacity leaves room, otherwise the result is a copy, so
@@ -46,7 +48,9 @@ template <int N> const char* ToPChar(ShortString<N>& text, int capacity = N) {
     return TerminatedCopy(text.s, text.len);
 }
 Str255 PCharToShortStr(const char* text);
-template <int N> void SetShortStrLength(ShortString<N>& text, int n) { text.SetLength(n); }
+template <int N> void SetShortStrLength(ShortString<N>& text, int n) {
+    text.SetLength(n);
+}
 Str255 CopyShortStr(std::string_view text, int index, int count);
 std::string CopyLongStr(std::string_view text, int index, int count);
 
@@ -61,9 +65,9 @@ float EvaluateExpression(std::string_view text, int16_t& errorPos);
 // ---- Time and date -----------------------------------------------------------------------
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
 void GetHundredths(uint16_t& hundredths);
-Str255 FormatTime(); // "hh:mm:ss h "
+Str255 FormatTime();                                                               // "hh:mm:ss h "
 void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& dayOfWeek); // 1 Sunday
-Str255 FormatDate(); // "dd.mm.yy  "
+Str255 FormatDate();                                                               // "dd.mm.yy  "
 uint32_t GetTicks();
 void Delay(uint32_t ms);
 

@@ -16,10 +16,16 @@ THook gExitRoutine = nullptr;
 bool gExitRunning = false;
 TTerminate gTerminate = nullptr;
 
-host::Backend& Host() { return host::Current(); }
+host::Backend& Host() {
+    return host::Current();
+}
 
-uint16_t LowWord(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
-uint16_t HighWord(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16); }
+uint16_t LowWord(int32_t v) {
+    return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF);
+}
+uint16_t HighWord(int32_t v) {
+    return static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16);
+}
 
 // PC scan codes of Alt+A .. Alt+Z.
 constexpr uint8_t kAltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -43,14 +49,22 @@ void PushExtendedKey(uint32_t vk, int32_t lParam) {
     case host::VkControl:
         Win.MouseKeyFlags = 8;
         return;
-    case host::VkPrior: case host::VkNext: case host::VkEnd: case host::VkHome:
-    case host::VkLeft: case host::VkUp: case host::VkRight: case host::VkDown:
+    case host::VkPrior:
+    case host::VkNext:
+    case host::VkEnd:
+    case host::VkHome:
+    case host::VkLeft:
+    case host::VkUp:
+    case host::VkRight:
+    case host::VkDown:
         if (scan == 71 || scan == 72 || scan == 73 || scan == 75 || scan == 77 || scan == 79 ||
             scan == 80 || scan == 81) {
             code = scan;
             if (!IsCtrlUp()) {
-                if (scan == 71) code = KeyCtrlHome;
-                else if (scan == 79) code = KeyCtrlEnd;
+                if (scan == 71)
+                    code = KeyCtrlHome;
+                else if (scan == 79)
+                    code = KeyCtrlEnd;
             }
         }
         break;
@@ -75,9 +89,12 @@ void OnKeyUp(uint32_t vk, int32_t lParam) {
 void PushAltKey(uint8_t ch) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
     uint8_t code = 0;
-    if (ch >= 'A' && ch <= 'Z') code = kAltLetterScan[ch - 'A'];
-    else if (ch >= '1' && ch <= '9') code = static_cast<uint8_t>(120 + (ch - '1'));
-    else if (ch == '0') code = 129;
+    if (ch >= 'A' && ch <= 'Z')
+        code = kAltLetterScan[ch - 'A'];
+    else if (ch >= '1' && ch <= '9')
+        code = static_cast<uint8_t>(120 + (ch - '1'));
+    else if (ch == '0')
+        code = 129;
     if (code) PushPair(code);
 }
 
@@ -110,7 +127,9 @@ void SetExitRoutine(THook routine) {
     gExitRoutine = routine;
     gExitRunning = false;
 }
-void SetTerminateHandler(TTerminate handler) { gTerminate = handler; }
+void SetTerminateHandler(TTerminate handler) {
+    gTerminate = handler;
+}
 
 void EndProgram(int code) {
     if (gExitRoutine && !gExitRunning) {
@@ -141,7 +160,9 @@ void CreateMainWindow(uint32_t /*style*/, int16_t show) {
     auto& host = Host();
     if (!host.CreateWindow(50, 50, 800, 600)) EndProgram(2);
     Win.MainWindow = true;
-    host.ShowWindow(show == 1 ? host::ShowMode::Hidden : show == 2 ? host::ShowMode::Normal : host::ShowMode::Maximized);
+    host.ShowWindow(show == 1   ? host::ShowMode::Hidden
+                    : show == 2 ? host::ShowMode::Normal
+                                : host::ShowMode::Maximized);
     AllocLogPalette();
     CurrentColour() = 0;
     Win.MouseButtons = 0;
@@ -181,7 +202,8 @@ int32_t MainWindowProc(uint32_t message, uint32_t wParam, int32_t lParam) {
         PushKey(AnsiToDosChar(static_cast<uint8_t>(wParam & 0xFF)));
         return 0;
     case host::MsgSysChar:
-        if (static_cast<uint32_t>(lParam) & (1u << 29)) PushAltKey(static_cast<uint8_t>(wParam & 0xFF));
+        if (static_cast<uint32_t>(lParam) & (1u << 29))
+            PushAltKey(static_cast<uint8_t>(wParam & 0xFF));
         return 0;
     case host::MsgMouseMove:
     case host::MsgLButtonDown:
@@ -234,7 +256,9 @@ uint8_t ReadKey() {
     return b;
 }
 
-void ClearKeyBuffer() { Win.KeyCount = 0; }
+void ClearKeyBuffer() {
+    Win.KeyCount = 0;
+}
 
 void PushKey(uint8_t b) {
     if (Win.KeyCount >= 16) {
@@ -244,15 +268,26 @@ void PushKey(uint8_t b) {
     Win.KeyBuffer[Win.KeyCount++] = b;
 }
 
-uint8_t GetMouseButtons() { return Win.MouseButtons; }
+uint8_t GetMouseButtons() {
+    return Win.MouseButtons;
+}
 
 void UpdateMouseButtons() {
     switch (Win.MouseKeyFlags) {
-    case 0: Win.MouseButtons = 0; break;
-    case 1: Win.MouseButtons = 2; break;
-    case 2: Win.MouseButtons = 4; break;
-    case 0x80: Win.MouseButtons = 1; break;
-    default: break;
+    case 0:
+        Win.MouseButtons = 0;
+        break;
+    case 1:
+        Win.MouseButtons = 2;
+        break;
+    case 2:
+        Win.MouseButtons = 4;
+        break;
+    case 0x80:
+        Win.MouseButtons = 1;
+        break;
+    default:
+        break;
     }
     if (Win.MouseButtons == 4 && !IsShiftUp()) Win.MouseButtons = 1;
 }
@@ -269,17 +304,27 @@ void ReadMouse(int16_t& x, int16_t& y) {
     UpdateMouseButtons();
 }
 
-bool IsShiftUp() { return (Win.MouseKeyFlags & 4) == 0; }
-bool IsCtrlUp() { return (Win.MouseKeyFlags & 8) == 0; }
+bool IsShiftUp() {
+    return (Win.MouseKeyFlags & 4) == 0;
+}
+bool IsCtrlUp() {
+    return (Win.MouseKeyFlags & 8) == 0;
+}
 
-void SetMousePos(int16_t x, int16_t y) { Host().SetMousePos(x, y + 21); }
+void SetMousePos(int16_t x, int16_t y) {
+    Host().SetMousePos(x, y + 21);
+}
 
 void BeepByType(int16_t kind) {
     if (host::Installed()) Host().Beep(kind >= 2 && kind <= 6 ? kind : 0);
 }
 
-void CaptureMouse() { Host().CaptureMouse(true); }
-void ReleaseMouse() { Host().CaptureMouse(false); }
+void CaptureMouse() {
+    Host().CaptureMouse(true);
+}
+void ReleaseMouse() {
+    Host().CaptureMouse(false);
+}
 
 void SetWindowTitle(const Str255& text) {
     Str255 t = text;
@@ -303,10 +348,14 @@ void GetWindowOrigin(int16_t& left, int16_t& top) {
 Str255 GetProductName() {
     switch (Win.EditionCode) {
     case 0:
-    case 1: return "Vumo";
-    case 12: return "iKLOM";
-    case 13: return "Grovantrix-3D";
-    default: return "";
+    case 1:
+        return "Vumo";
+    case 12:
+        return "iKLOM";
+    case 13:
+        return "Grovantrix-3D";
+    default:
+        return "";
     }
 }
 
@@ -319,6 +368,8 @@ void GetWindowsVersion(int32_t& major, int32_t& minor, int32_t& platform) {
     Win.WindowsVersionCode = major * 100 + minor * 10 + platform;
 }
 
-bool RectNeedsRepaint(int16_t, int16_t, int16_t, int16_t) { return true; }
+bool RectNeedsRepaint(int16_t, int16_t, int16_t, int16_t) {
+    return true;
+}
 
 } // namespace vumo

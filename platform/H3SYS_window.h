@@ -35,9 +35,26 @@ extern TWindowState Win;
 
 // PC scan codes of the extended keys in the keyboard buffer.
 enum TKeyCode : uint8_t {
-    KeyF1 = 59, KeyF2 = 60, KeyF3 = 61, KeyF4 = 62, KeyF5 = 63, KeyF6 = 64, KeyF7 = 65, KeyF8 = 66, KeyF9 = 67,
-    KeyHome = 71, KeyUp = 72, KeyPgUp = 73, KeyLeft = 75, KeyRight = 77, KeyEnd = 79, KeyDown = 80,
-    KeyPgDn = 81, KeyDel = 83, KeyCtrlHome = 254, KeyCtrlEnd = 255,
+    KeyF1 = 59,
+    KeyF2 = 60,
+    KeyF3 = 61,
+    KeyF4 = 62,
+    KeyF5 = 63,
+    KeyF6 = 64,
+    KeyF7 = 65,
+    KeyF8 = 66,
+    KeyF9 = 67,
+    KeyHome = 71,
+    KeyUp = 72,
+    KeyPgUp = 73,
+    KeyLeft = 75,
+    KeyRight = 77,
+    KeyEnd = 79,
+    KeyDown = 80,
+    KeyPgDn = 81,
+    KeyDel = 83,
+    KeyCtrlHome = 254,
+    KeyCtrlEnd = 255,
 };
 
 // Style bits the caller may combine with the window style (none are used on this host).

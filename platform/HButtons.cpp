@@ -17,15 +17,21 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 // The scheme colour as the screen keeps it (red in bits 16-23), for keyed bitmaps.
-uint32_t ScreenColour(uint32_t platform) { return SwapRedBlue(platform); }
+uint32_t ScreenColour(uint32_t platform) {
+    return SwapRedBlue(platform);
+}
 constexpr uint32_t kLightGrey = 0xC0C0C0;
 
 void FillByCode(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TColourCode fill) {
-    if (fill == 0) FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
-    else if (fill == 260) FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
+    if (fill == 0)
+        FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
+    else if (fill == 260)
+        FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
     else {
         SetFillStyle(1, fill);
         SetLineStyle(0, 0, 1);
@@ -39,25 +45,37 @@ struct TGlyphLabel {
     int marker; // 0 never, 1 always, 2 unless workspace 5, 3 only in workspace 1
 };
 constexpr TGlyphLabel kGlyphLabels[17] = {
-    {"", false, 0},           {"MarkAbLi", true, 0}, {"MarkAb", true, 0},      {"MarkAbRe", true, 0},
-    {"MarkLinks", true, 0},   {"", false, 0},        {"MarkRechts", true, 0},  {"MarkSuch", true, 1},
-    {"MarkHoch", true, 0},    {"MarkHochR", true, 0}, {"MarkStPkt", true, 0},  {"GrafikZoomP", false, 2},
-    {"GrafikZoomM", false, 2}, {"GrafikNorm", false, 3}, {"GrafikNeu", false, 0}, {"FRSpur", false, 1},
+    {"", false, 0},
+    {"MarkAbLi", true, 0},
+    {"MarkAb", true, 0},
+    {"MarkAbRe", true, 0},
+    {"MarkLinks", true, 0},
+    {"", false, 0},
+    {"MarkRechts", true, 0},
+    {"MarkSuch", true, 1},
+    {"MarkHoch", true, 0},
+    {"MarkHochR", true, 0},
+    {"MarkStPkt", true, 0},
+    {"GrafikZoomP", false, 2},
+    {"GrafikZoomM", false, 2},
+    {"GrafikNorm", false, 3},
+    {"GrafikNeu", false, 0},
+    {"FRSpur", false, 1},
     {"MarkSuch", true, 0},
 };
 
 // The scroll glyphs as stored: 'X' ink, '.' background.
 constexpr const char* kSingleArrow[16] = {
-    "......XXXX......", "......XXXX......", "......XXXX......", ".XX...XXXX...XX.", ".XXX..XXXX..XXX.",
-    "..XXX.XXXX.XXX..", "..XXXXXXXXXXXX..", "...XXXXXXXXXX...", "...XXXXXXXXXX...", "....XXXXXXXX....",
-    "....XXXXXXXX....", ".....XXXXXX.....", ".....XXXXXX.....", "......XXXX......", "......XXXX......",
-    ".......XX.......",
+    "......XXXX......", "......XXXX......", "......XXXX......", ".XX...XXXX...XX.",
+    ".XXX..XXXX..XXX.", "..XXX.XXXX.XXX..", "..XXXXXXXXXXXX..", "...XXXXXXXXXX...",
+    "...XXXXXXXXXX...", "....XXXXXXXX....", "....XXXXXXXX....", ".....XXXXXX.....",
+    ".....XXXXXX.....", "......XXXX......", "......XXXX......", ".......XX.......",
 };
 constexpr const char* kDoubleArrow[16] = {
-    "................", ".......XX.......", "......XXXX......", ".....XXXXXX.....", "....XXXXXXXX....",
-    "...XXXX..XXXX...", "..XXXX....XXXX..", ".XXXX..XX..XXXX.", "XXXX..XXXX..XXXX", "XXX..XXXXXX..XXX",
-    "....XXXXXXXX....", "...XXXXXXXXXX...", "..XXXXXXXXXXXX..", ".XXXXXXXXXXXXXX.", "XXXXXXXXXXXXXXXX",
-    "................",
+    "................", ".......XX.......", "......XXXX......", ".....XXXXXX.....",
+    "....XXXXXXXX....", "...XXXX..XXXX...", "..XXXX....XXXX..", ".XXXX..XX..XXXX.",
+    "XXXX..XXXX..XXXX", "XXX..XXXXXX..XXX", "....XXXXXXXX....", "...XXXXXXXXXX...",
+    "..XXXXXXXXXXXX..", ".XXXXXXXXXXXXXX.", "XXXXXXXXXXXXXXXX", "................",
 };
 
 void DrawScrollGlyph(int16_t x, int16_t y, const char* const* pattern, bool turned) {
@@ -77,7 +95,8 @@ void DrawScrollGlyph(int16_t x, int16_t y, const char* const* pattern, bool turn
     }
 }
 
-void ScrollBox(TButtonRect& b, int16_t x1, int16_t y1, int16_t x2, int16_t y2, const char* const* glyph, bool turned) {
+void ScrollBox(TButtonRect& b, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+               const char* const* glyph, bool turned) {
     b = TButtonRect{1, x1, y1, x2, y2};
     FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
     SetColour(274);
@@ -89,17 +108,20 @@ void ScrollBox(TButtonRect& b, int16_t x1, int16_t y1, int16_t x2, int16_t y2, c
 } // namespace
 
 bool MouseInButton(const TButtonRect& r) {
-    return Cursor.MouseX >= r.x1 && Cursor.MouseX <= r.x2 && Cursor.MouseY >= r.y1 && Cursor.MouseY <= r.y2;
+    return Cursor.MouseX >= r.x1 && Cursor.MouseX <= r.x2 && Cursor.MouseY >= r.y1 &&
+           Cursor.MouseY <= r.y2;
 }
 
-void DrawButton(const Str255& label, const Str255& iconKey, TButtonRect rect, TColourCode fill, TColourCode textColour,
-                int16_t state) {
+void DrawButton(const Str255& label, const Str255& iconKey, TButtonRect rect, TColourCode fill,
+                TColourCode textColour, int16_t state) {
     if (rect.x2 - rect.x1 <= 0 || rect.y2 - rect.y1 <= 0) return;
     int16_t x1 = rect.x1;
     const int16_t y1 = rect.y1, x2 = I16(rect.x2 - 1), y2 = I16(rect.y2 - 1);
     FillByCode(x1, y1, x2, y2, fill);
-    if (state == 0) DrawRaisedFrame(x1, y1, x2, y2);
-    else if (state == 1 || state == 2) DrawSunkenFrame(x1, y1, x2, y2);
+    if (state == 0)
+        DrawRaisedFrame(x1, y1, x2, y2);
+    else if (state == 1 || state == 2)
+        DrawSunkenFrame(x1, y1, x2, y2);
     int16_t cx = I16((x1 + x2) / 2);
     const int16_t cy = I16((y1 + y2) / 2);
     // A button without a label still shows its icon (the flat icon buttons of the tool bar).
@@ -131,8 +153,8 @@ void DrawButton(const Str255& label, const Str255& iconKey, TButtonRect rect, TC
     if (marker) DrawMarkF2(x1);
 }
 
-void DrawTextButton(const Str255& label, const TButtonRect& rect, TColourCode fill, TColourCode textColour,
-                    bool pressed) {
+void DrawTextButton(const Str255& label, const TButtonRect& rect, TColourCode fill,
+                    TColourCode textColour, bool pressed) {
     DrawButton(label, Str255(), rect, fill, textColour, pressed ? 1 : 0);
 }
 
@@ -140,14 +162,17 @@ void DrawIconButton(const Str255& iconKey, const TButtonRect& rect, uint32_t fil
     if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1) return;
     const int16_t x2 = I16(rect.x2 - 1), y2 = I16(rect.y2 - 1);
     FillRectangleRgb(rect.x1, rect.y1, x2, y2, fill);
-    if (pressed) DrawSunkenFrame(rect.x1, rect.y1, x2, y2);
-    else DrawRaisedFrame(rect.x1, rect.y1, x2, y2);
+    if (pressed)
+        DrawSunkenFrame(rect.x1, rect.y1, x2, y2);
+    else
+        DrawRaisedFrame(rect.x1, rect.y1, x2, y2);
     if (iconKey.Length() > 0)
-        DrawNamedBitmapKeyed(I16((rect.x1 + rect.x2) / 2 - 8), I16((rect.y1 + rect.y2) / 2 - 8), 16, 16, iconKey,
-                             kLightGrey, ScreenColour(fill));
+        DrawNamedBitmapKeyed(I16((rect.x1 + rect.x2) / 2 - 8), I16((rect.y1 + rect.y2) / 2 - 8), 16,
+                             16, iconKey, kLightGrey, ScreenColour(fill));
 }
 
-void DrawPanelIconButton(const Str255& iconKey, const TButtonRect& rect, TColourCode fill, bool sunken) {
+void DrawPanelIconButton(const Str255& iconKey, const TButtonRect& rect, TColourCode fill,
+                         bool sunken) {
     if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1) return;
     const int16_t x2 = I16(rect.x2 - 1), y2 = I16(rect.y2 - 1);
     if (fill == 260) {
@@ -157,17 +182,21 @@ void DrawPanelIconButton(const Str255& iconKey, const TButtonRect& rect, TColour
         SetLineStyle(0, 0, 1);
         DrawRectangle(rect.x1, rect.y1, x2, y2);
     }
-    if (sunken) DrawSunkenFrame(rect.x1, rect.y1, x2, y2);
-    else DrawRaisedFrame(rect.x1, rect.y1, x2, y2);
+    if (sunken)
+        DrawSunkenFrame(rect.x1, rect.y1, x2, y2);
+    else
+        DrawRaisedFrame(rect.x1, rect.y1, x2, y2);
     if (iconKey.Length() > 0)
-        DrawNamedBitmap(I16((rect.x1 + rect.x2) / 2 - 8), I16((rect.y1 + rect.y2) / 2 - 8), 16, 16, iconKey,
-                        host::RopSrcCopy);
+        DrawNamedBitmap(I16((rect.x1 + rect.x2) / 2 - 8), I16((rect.y1 + rect.y2) / 2 - 8), 16, 16,
+                        iconKey, host::RopSrcCopy);
 }
 
-void DrawMarkF2(int16_t x) { DrawNamedBitmap(I16(x + 3), 42, 5, 5, Str255("MarkF2"), host::RopSrcCopy); }
+void DrawMarkF2(int16_t x) {
+    DrawNamedBitmap(I16(x + 3), 42, 5, 5, Str255("MarkF2"), host::RopSrcCopy);
+}
 
-void DrawScrollButtons(int16_t x2, int16_t y1, int16_t y2, int16_t w, TButtonRect& top, TButtonRect& second,
-                       TButtonRect& third, TButtonRect& bottom) {
+void DrawScrollButtons(int16_t x2, int16_t y1, int16_t y2, int16_t w, TButtonRect& top,
+                       TButtonRect& second, TButtonRect& third, TButtonRect& bottom) {
     SetColour(274);
     ResetDrawMode();
     SetLineStyle(0, 0, 1);
@@ -213,12 +242,16 @@ void RunDropDownList(TDropDownList& list, bool open) {
         while (list.result == 0) {
             TrackMouse();
             uint8_t r = ListKeyResult();
-            if (TrackedExtendedKey(KeyDown)) r = 5;
-            else if (TrackedExtendedKey(KeyUp)) r = 4;
+            if (TrackedExtendedKey(KeyDown))
+                r = 5;
+            else if (TrackedExtendedKey(KeyUp))
+                r = 4;
             if (r == 0) {
                 const uint8_t b = GetMouseButtons();
-                if (b == 2 || b == 1) r = 5;
-                else if (b >= 4) r = 3;
+                if (b == 2 || b == 1)
+                    r = 5;
+                else if (b >= 4)
+                    r = 3;
             }
             list.result = r;
         }
@@ -226,7 +259,8 @@ void RunDropDownList(TDropDownList& list, bool open) {
     }
     int n = 0;
     while (n < kDropDownEntries && list.entries[n].Length() > 0) {
-        if (list.entries[n].Length() > list.width) list.entries[n].len = static_cast<uint8_t>(std::max<int>(0, list.width));
+        if (list.entries[n].Length() > list.width)
+            list.entries[n].len = static_cast<uint8_t>(std::max<int>(0, list.width));
         ++n;
     }
     if (n == 0) return;
@@ -256,8 +290,10 @@ void RunDropDownList(TDropDownList& list, bool open) {
         hitEntry = false;
         if (GetMouseButtons() == 2) {
             for (int j = 1; j <= n; ++j) {
-                if (Cursor.MouseX >= 8 * list.column && Cursor.MouseX <= 8 * (list.column + list.width) &&
-                    Cursor.MouseY >= 16 * (list.row + j) && Cursor.MouseY <= 16 * (list.row + j + 1)) {
+                if (Cursor.MouseX >= 8 * list.column &&
+                    Cursor.MouseX <= 8 * (list.column + list.width) &&
+                    Cursor.MouseY >= 16 * (list.row + j) &&
+                    Cursor.MouseY <= 16 * (list.row + j + 1)) {
                     list.selected = I16(j);
                     hitEntry = true;
                     break;
@@ -284,8 +320,10 @@ void RunDropDownList(TDropDownList& list, bool open) {
         }
         if (r == 0) {
             const uint8_t b = GetMouseButtons();
-            if (b == 2 || b == 1) r = 2;
-            else if (b >= 4) r = 3;
+            if (b == 2 || b == 1)
+                r = 2;
+            else if (b >= 4)
+                r = 3;
         }
         list.result = r;
     } while (list.result == 0 && ScreenFrame.ScreenState == 0);

@@ -35,16 +35,17 @@ static_assert(sizeof(TDropDownList) == 9 + 11 * 21, "a drop-down list record");
 // The mouse lies on the rectangle (both corners included).
 bool MouseInButton(const TButtonRect& r);
 
-void DrawButton(const Str255& label, const Str255& iconKey, TButtonRect rect, TColourCode fill, TColourCode textColour,
-                int16_t state);
-void DrawTextButton(const Str255& label, const TButtonRect& rect, TColourCode fill, TColourCode textColour,
-                    bool pressed);
+void DrawButton(const Str255& label, const Str255& iconKey, TButtonRect rect, TColourCode fill,
+                TColourCode textColour, int16_t state);
+void DrawTextButton(const Str255& label, const TButtonRect& rect, TColourCode fill,
+                    TColourCode textColour, bool pressed);
 // fill: a platform colour (red in the lowest byte).
 void DrawIconButton(const Str255& iconKey, const TButtonRect& rect, uint32_t fill, bool pressed);
-void DrawPanelIconButton(const Str255& iconKey, const TButtonRect& rect, TColourCode fill, bool sunken);
+void DrawPanelIconButton(const Str255& iconKey, const TButtonRect& rect, TColourCode fill,
+                         bool sunken);
 void DrawMarkF2(int16_t x);
-void DrawScrollButtons(int16_t x2, int16_t y1, int16_t y2, int16_t w, TButtonRect& top, TButtonRect& second,
-                       TButtonRect& third, TButtonRect& bottom);
+void DrawScrollButtons(int16_t x2, int16_t y1, int16_t y2, int16_t w, TButtonRect& top,
+                       TButtonRect& second, TButtonRect& third, TButtonRect& bottom);
 void NewDropDownList(std::unique_ptr<TDropDownList>& list);
 void RunDropDownList(TDropDownList& list, bool open);
 

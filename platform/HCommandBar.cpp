@@ -21,10 +21,14 @@ TCommandBarState CommandBar;
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 void FillCodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TColourCode code) {
-    FillRectangleRgb(x1, y1, x2, y2, code == 260 ? static_cast<uint32_t>(Scheme.UiColorPanel) : ColourCodeToRgb(code));
+    FillRectangleRgb(x1, y1, x2, y2,
+                     code == 260 ? static_cast<uint32_t>(Scheme.UiColorPanel)
+                                 : ColourCodeToRgb(code));
 }
 
 void CaretLines(int16_t column, int16_t row, int16_t cursor, int16_t maxLength) {
@@ -57,11 +61,15 @@ void RedrawGraphicsToolbar() {
     CommandBar.CommandBarState = 0;
 }
 
-void RefreshGraphicsToolbar() { RedrawGraphicsToolbar(); }
+void RefreshGraphicsToolbar() {
+    RedrawGraphicsToolbar();
+}
 
 void RestoreCommandBar() {
-    if (ScreenLayout.GraphicModeFlags == 0) DrawCommandBar();
-    else if (CommandBar.CommandBarState != 0) RefreshGraphicsToolbar();
+    if (ScreenLayout.GraphicModeFlags == 0)
+        DrawCommandBar();
+    else if (CommandBar.CommandBarState != 0)
+        RefreshGraphicsToolbar();
 }
 
 void ShowPrompt(const Str255& prompt) {
@@ -72,7 +80,8 @@ void ShowPrompt(const Str255& prompt) {
     if (text.Length() == 0 || text[1] != ' ') text = Str255(" ") + prompt.view();
     DrawTextAt(0, 21, text);
     CommandBar.PromptColumn = 1;
-    CommandBar.PromptFieldWidth = static_cast<uint16_t>(std::max(1, ToolBar.PromptLineWidth / 8 - 1));
+    CommandBar.PromptFieldWidth =
+        static_cast<uint16_t>(std::max(1, ToolBar.PromptLineWidth / 8 - 1));
     CommandBar.PromptCursor = 1;
     CommandBar.CaretVisible = 0;
     ScreenLayout.ViewChanged = 1;
@@ -95,9 +104,12 @@ void ShowBarInfo(const Str255& iconKey, const Str255& text) {
     CommandBar.BarInfoWidth = I16(w);
 }
 
-void ShowBarInfoText(const Str255& text) { ShowBarInfo(Str255(), text); }
+void ShowBarInfoText(const Str255& text) {
+    ShowBarInfo(Str255(), text);
+}
 
-void ShowStatusMessage(int16_t line, const Str255& text, TColourCode background, TColourCode textColour) {
+void ShowStatusMessage(int16_t line, const Str255& text, TColourCode background,
+                       TColourCode textColour) {
     Str255 cut = text;
     const int limit = std::max(0, ToolBar.PromptLineWidth / 8 - 1);
     if (cut.Length() > limit) cut.len = static_cast<uint8_t>(limit);
@@ -168,15 +180,17 @@ struct TField {
 };
 
 void DrawFieldText(const TField& f, const Str255& text) {
-    FillCodeBox(I16(8 * f.column), I16(16 * f.row + 4), I16(8 * (f.column + f.maxLength) - 1), I16(16 * f.row + 15),
-                f.background);
+    FillCodeBox(I16(8 * f.column), I16(16 * f.row + 4), I16(8 * (f.column + f.maxLength) - 1),
+                I16(16 * f.row + 15), f.background);
     Str255 shown = text;
     if (f.mode == 6)
         for (int i = 1; i <= shown.Length(); ++i) shown.s[i - 1] = '*';
     WriteCellText(f.column, f.row, shown, f.background, f.textColour);
 }
 
-bool IsNumberStart(uint8_t k) { return (k >= '0' && k <= '9') || k == '.' || k == '-' || k == '+'; }
+bool IsNumberStart(uint8_t k) {
+    return (k >= '0' && k <= '9') || k == '.' || k == '-' || k == '+';
+}
 
 void Insert(Str255& text, int16_t& cursor, uint8_t k) {
     const std::string_view v = text.view();
@@ -212,41 +226,71 @@ constexpr uint8_t kAltGlyphCodes[13] = {31, 27, 22, 4, 19, 219, 24, 30, 25, 8, 2
 void HandleExtendedKey(const TField& f, Str255& text, int16_t& cursor, uint8_t& end) {
     const uint8_t s = Win.KeyCount > 0 ? ReadKey() : 0;
     switch (s) {
-    case 18: end = EndAltE; return;
+    case 18:
+        end = EndAltE;
+        return;
     case 19:
         if (f.mode >= 2) {
             ShortString<20> result;
             RunCalculator(result);
             if (result.Length() > 0) {
-                text = Str255(result.view().substr(0, static_cast<size_t>(std::max<int>(0, f.maxLength))));
+                text = Str255(
+                    result.view().substr(0, static_cast<size_t>(std::max<int>(0, f.maxLength))));
                 cursor = I16(text.Length() + 1);
             }
         }
         return;
-    case KeyHome: cursor = 1; return;
-    case KeyUp: end = EndUp; return;
-    case KeyPgUp: end = EndPgUp; return;
+    case KeyHome:
+        cursor = 1;
+        return;
+    case KeyUp:
+        end = EndUp;
+        return;
+    case KeyPgUp:
+        end = EndPgUp;
+        return;
     case KeyLeft:
-        if (!IsCtrlUp()) end = EndCtrlLeft;
-        else if (f.mode == 3) end = EndLeft;
-        else if (cursor > 1) --cursor;
+        if (!IsCtrlUp())
+            end = EndCtrlLeft;
+        else if (f.mode == 3)
+            end = EndLeft;
+        else if (cursor > 1)
+            --cursor;
         return;
     case KeyRight:
-        if (!IsCtrlUp()) end = EndCtrlRight;
-        else if (f.mode == 3) end = EndRight;
-        else if (cursor <= text.Length()) ++cursor;
+        if (!IsCtrlUp())
+            end = EndCtrlRight;
+        else if (f.mode == 3)
+            end = EndRight;
+        else if (cursor <= text.Length())
+            ++cursor;
         return;
-    case KeyEnd: cursor = I16(text.Length() + 1); return;
-    case KeyDown: end = EndDown; return;
-    case KeyPgDn: end = EndPgDn; return;
+    case KeyEnd:
+        cursor = I16(text.Length() + 1);
+        return;
+    case KeyDown:
+        end = EndDown;
+        return;
+    case KeyPgDn:
+        end = EndPgDn;
+        return;
     case KeyDel:
-        if (f.mode == 3 || f.mode == 4) end = EndDel;
-        else DeleteAt(text, cursor);
+        if (f.mode == 3 || f.mode == 4)
+            end = EndDel;
+        else
+            DeleteAt(text, cursor);
         return;
-    case KeyCtrlHome: end = EndCtrlHome; return;
-    case KeyCtrlEnd: end = EndCtrlEnd; return;
-    case KeyF9: CallF9Handler(); return;
-    default: break;
+    case KeyCtrlHome:
+        end = EndCtrlHome;
+        return;
+    case KeyCtrlEnd:
+        end = EndCtrlEnd;
+        return;
+    case KeyF9:
+        CallF9Handler();
+        return;
+    default:
+        break;
     }
     if ((s >= KeyF1 && s <= KeyF8) || s == 68) {
         end = static_cast<uint8_t>(s - 51);
@@ -260,12 +304,17 @@ void HandleExtendedKey(const TField& f, Str255& text, int16_t& cursor, uint8_t& 
         }
 }
 
-void HandleKey(const TField& f, uint8_t k, Str255& text, int16_t& cursor, bool& numericFirst, uint8_t& end) {
+void HandleKey(const TField& f, uint8_t k, Str255& text, int16_t& cursor, bool& numericFirst,
+               uint8_t& end) {
     if (f.mode == 1 || f.mode == 6) {
-        if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
-        else if (k == 0x81) k = 0x9A;
-        else if (k == 0x84) k = 0x8E;
-        else if (k == 0x94) k = 0x99;
+        if (k >= 'a' && k <= 'z')
+            k = static_cast<uint8_t>(k - 32);
+        else if (k == 0x81)
+            k = 0x9A;
+        else if (k == 0x84)
+            k = 0x8E;
+        else if (k == 0x94)
+            k = 0x99;
     } else if (f.mode >= 2 && f.mode <= 4 && k == ',') {
         k = '.';
     }
@@ -289,10 +338,13 @@ void HandleKey(const TField& f, uint8_t k, Str255& text, int16_t& cursor, bool& 
         cursor = 1;
         break;
     case 2:
-        // The cursor rides on the end code; a long field keeps the code a Ctrl+B code (at most 255).
+        // The cursor rides on the end code; a long field keeps the code a Ctrl+B code (at most
+        // 255).
         if (f.mode == 0) end = static_cast<uint8_t>(std::min(255, EndCtrlB + cursor));
         break;
-    case 3: CopyTextToClipboard(text); break;
+    case 3:
+        CopyTextToClipboard(text);
+        break;
     case 5:
         if (f.mode == 0) end = EndCtrlE;
         break;
@@ -302,26 +354,34 @@ void HandleKey(const TField& f, uint8_t k, Str255& text, int16_t& cursor, bool& 
             DeleteAt(text, cursor);
         }
         break;
-    case 9: end = EndAccept; break;
+    case 9:
+        end = EndAccept;
+        break;
     case 11:
         if (f.mode == 0) {
             const uint8_t n = ReadFollowingKey();
-            if (n >= 1 && n <= 26) end = static_cast<uint8_t>(n + 18);
-            else if (n >= 'A' && n <= 'Z') end = static_cast<uint8_t>(n - 46);
-            else if (n >= 'a' && n <= 'z') end = static_cast<uint8_t>(n - 78);
+            if (n >= 1 && n <= 26)
+                end = static_cast<uint8_t>(n + 18);
+            else if (n >= 'A' && n <= 'Z')
+                end = static_cast<uint8_t>(n - 46);
+            else if (n >= 'a' && n <= 'z')
+                end = static_cast<uint8_t>(n - 78);
         }
         break;
     case 12:
         if (f.mode == 0) end = EndCtrlL;
         break;
-    case 13: end = EndAccept; break;
+    case 13:
+        end = EndAccept;
+        break;
     case 19:
         if (f.mode == 0) end = EndCtrlS;
         break;
     case 22: {
         std::string s(text.view());
         s += PasteTextFromClipboard().view();
-        if (s.size() > static_cast<size_t>(std::max<int>(0, f.maxLength))) s.resize(static_cast<size_t>(std::max<int>(0, f.maxLength)));
+        if (s.size() > static_cast<size_t>(std::max<int>(0, f.maxLength)))
+            s.resize(static_cast<size_t>(std::max<int>(0, f.maxLength)));
         text = Str255(s);
         cursor = I16(text.Length() + 1);
         break;
@@ -331,16 +391,21 @@ void HandleKey(const TField& f, uint8_t k, Str255& text, int16_t& cursor, bool& 
         cursor = 1;
         if (f.mode == 0) end = EndCtrlY;
         break;
-    case 27: end = EndCancel; break;
-    case 0: HandleExtendedKey(f, text, cursor, end); break;
-    default: break;
+    case 27:
+        end = EndCancel;
+        break;
+    case 0:
+        HandleExtendedKey(f, text, cursor, end);
+        break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
-void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode, Str255& text, TColourCode background,
-                   TColourCode textColour, uint8_t& endCode) {
+void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode, Str255& text,
+                   TColourCode background, TColourCode textColour, uint8_t& endCode) {
     const TField f{column, row, std::max<int16_t>(maxLength, 1), mode, background, textColour};
     if (text.Length() > f.maxLength) text.len = static_cast<uint8_t>(f.maxLength);
     bool numericFirst = mode >= 2;
@@ -376,12 +441,18 @@ void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode,
 void ReadNavigationKey(uint8_t& code) {
     // The scan code of an extended key: compared as it is, never as a letter.
     const uint8_t k = Win.KeyCount > 0 ? ReadKey() : 0;
-    if ((k >= KeyF1 && k <= KeyF8) || k == 68) code = static_cast<uint8_t>(k - 51);
-    else if (k == KeyF9) CallF9Handler();
-    else if (k == KeyUp) code = EndUp;
-    else if (k == KeyPgUp) code = EndPgUp;
-    else if (k == KeyDown) code = EndDown;
-    else if (k == KeyPgDn) code = EndPgDn;
+    if ((k >= KeyF1 && k <= KeyF8) || k == 68)
+        code = static_cast<uint8_t>(k - 51);
+    else if (k == KeyF9)
+        CallF9Handler();
+    else if (k == KeyUp)
+        code = EndUp;
+    else if (k == KeyPgUp)
+        code = EndPgUp;
+    else if (k == KeyDown)
+        code = EndDown;
+    else if (k == KeyPgDn)
+        code = EndPgDn;
 }
 
 uint8_t AltGlyphCode(uint8_t scan) {

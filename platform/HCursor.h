@@ -15,9 +15,9 @@ enum class TPlatformPointer : uint8_t { Hidden, Arrow, Wait, Cross, Relief, Help
 
 struct TCursorState {
     uint8_t CursorKind = 4; // the shape; the top bit marks variants drawn like the kind without it
-    uint8_t CursorKindBase = 0; // the kind drawn last
+    uint8_t CursorKindBase = 0;  // the kind drawn last
     uint8_t CursorKindSaved = 4; // the kind the input loop returns to
-    uint8_t CursorDrawn = 0;    // 1 while a self-drawn cursor is on the screen
+    uint8_t CursorDrawn = 0;     // 1 while a self-drawn cursor is on the screen
     int16_t MouseX = 0, MouseY = 0;
     uint8_t BusyCursor = 0;
     uint16_t CursorLinePattern = 0x3333; // 0x7070: the platform arrow replaces the crosshair

@@ -21,9 +21,13 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
-bool StrictlyInside(const TButtonRect& r, int x, int y) { return r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2; }
+bool StrictlyInside(const TButtonRect& r, int x, int y) {
+    return r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2;
+}
 
 TButtonRect Rect(int x1, int y1, int x2, int y2) {
     TButtonRect r;
@@ -32,7 +36,9 @@ TButtonRect Rect(int x1, int y1, int x2, int y2) {
     return r;
 }
 
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+int CeilDiv(int a, int b) {
+    return (a + b - 1) / b;
+}
 
 } // namespace
 
@@ -60,12 +66,14 @@ bool MouseInRect(const TButtonRect& button) {
            Cursor.MouseY <= button.y2;
 }
 
-bool ClickedInRect(const TButtonRect& button) { return GetMouseButtons() == 2 && MouseInRect(button); }
+bool ClickedInRect(const TButtonRect& button) {
+    return GetMouseButtons() == 2 && MouseInRect(button);
+}
 
 // ---- Frames and click polling ----------------------------------------------------------------
 
-void OpenOkCancelPopup(TPopupWindow& popup, int16_t row, int16_t columns, int16_t lineCount, const Str255& title,
-                       TButtonRect& cancel, TButtonRect& ok) {
+void OpenOkCancelPopup(TPopupWindow& popup, int16_t row, int16_t columns, int16_t lineCount,
+                       const Str255& title, TButtonRect& cancel, TButtonRect& ok) {
     popup.x1 = 0;
     popup.y1 = I16(16 * row);
     popup.x2 = I16(8 * columns);
@@ -77,26 +85,32 @@ void OpenOkCancelPopup(TPopupWindow& popup, int16_t row, int16_t columns, int16_
     InitOkButton(I16(popup.x2 - 48), I16(popup.y1 + 4), ok);
 }
 
-void DrawOkCancelTitle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title, TButtonRect& ok,
-                       TButtonRect& cancel) {
+void DrawOkCancelTitle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title,
+                       TButtonRect& ok, TButtonRect& cancel) {
     DrawTitleBar(x1, y1, x2, y2, title, 1);
     InitCancelButton(I16(x2 - 26), I16(y1 + 4), cancel);
     InitOkButton(I16(cancel.x1 - 22), I16(y1 + 4), ok);
 }
 
-void DrawDialogFrame(const TPopupWindow& popup, const Str255& title, bool white, TButtonRect& ok, TButtonRect& cancel) {
+void DrawDialogFrame(const TPopupWindow& popup, const Str255& title, bool white, TButtonRect& ok,
+                     TButtonRect& cancel) {
     Str255 t = title;
-    while (TextWidthSmall(t) > popup.x2 - popup.x1 - 60 && t.Length() > 1) t.SetLength(t.Length() - 1);
+    while (TextWidthSmall(t) > popup.x2 - popup.x1 - 60 && t.Length() > 1)
+        t.SetLength(t.Length() - 1);
     DrawTitleBar(popup.x1, popup.y1, popup.x2, popup.y2, t, 3);
-    if (white) DrawInputBox(I16(popup.x1 + 4), I16(popup.y1 + 27), I16(popup.x2 - 4), I16(popup.y2 - 4), 0);
-    else DrawSunkenFrame(I16(popup.x1 + 4), I16(popup.y1 + 27), I16(popup.x2 - 4), I16(popup.y2 - 4));
+    if (white)
+        DrawInputBox(I16(popup.x1 + 4), I16(popup.y1 + 27), I16(popup.x2 - 4), I16(popup.y2 - 4),
+                     0);
+    else
+        DrawSunkenFrame(I16(popup.x1 + 4), I16(popup.y1 + 27), I16(popup.x2 - 4),
+                        I16(popup.y2 - 4));
     InitCancelButton(I16(popup.x2 - 26), I16(popup.y1 + 4), cancel);
     InitOkButton(I16(popup.x2 - 48), I16(popup.y1 + 4), ok);
 }
 
-void DrawTitleWithFileButtons(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title, int16_t style,
-                              TButtonRect& help, TButtonRect& open, TButtonRect& saveAs, TButtonRect& ok,
-                              TButtonRect& cancel) {
+void DrawTitleWithFileButtons(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title,
+                              int16_t style, TButtonRect& help, TButtonRect& open,
+                              TButtonRect& saveAs, TButtonRect& ok, TButtonRect& cancel) {
     DrawTitleBar(x1, y1, x2, y2, title, style);
     const int16_t y = I16(y1 + 4);
     PlaceIconButton(cancel, I16(x2 - 26), y, Str255("Abbruch"));
@@ -106,15 +120,19 @@ void DrawTitleWithFileButtons(int16_t x1, int16_t y1, int16_t x2, int16_t y2, co
     PlaceIconButton(help, I16(x2 - 114), y, Str255("KHilfe"));
 }
 
-void PollDialogClick(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t firstLine, int32_t lastLine,
-                     const TButtonRect& ok, const TButtonRect& cancel, int32_t& line, uint8_t& code) {
+void PollDialogClick(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t firstLine,
+                     int32_t lastLine, const TButtonRect& ok, const TButtonRect& cancel,
+                     int32_t& line, uint8_t& code) {
     ReadMouse(Cursor.MouseX, Cursor.MouseY);
     if (GetMouseButtons() != 2) return;
     const int x = Cursor.MouseX, y = Cursor.MouseY;
-    if (StrictlyInside(ok, x, y)) code = 8;
-    else if (StrictlyInside(cancel, x, y)) code = 3;
+    if (StrictlyInside(ok, x, y))
+        code = 8;
+    else if (StrictlyInside(cancel, x, y))
+        code = 3;
     else if (x1 < x && x < x2 && y1 < y && y < y2)
-        line = std::clamp<int32_t>(firstLine + (y - y1) / 16, firstLine, std::max(firstLine, lastLine));
+        line = std::clamp<int32_t>(firstLine + (y - y1) / 16, firstLine,
+                                   std::max(firstLine, lastLine));
 }
 
 // ---- Esc cancel ------------------------------------------------------------------------------
@@ -124,7 +142,8 @@ bool AskCancel() {
     AskYesNoByNumber(29, answer);
     if (answer) {
         PendingErrorCode = 1;
-        WriteLogEntry(Program.CurrentCommand, (FormatTime() + " " + "Abbruch mit Esc-Taste").view());
+        WriteLogEntry(Program.CurrentCommand,
+                      (FormatTime() + " " + "Abbruch mit Esc-Taste").view());
     }
     return answer;
 }
@@ -142,8 +161,10 @@ bool CheckEscCancelKeepView() {
     if (CheckEscCancel()) return true;
     const bool resized = Win.ScreenMaxX != maxX && Win.ScreenMaxY != maxY;
     if (!(resized && port[0] < 0 && port[1] < 0)) {
-        if (port[0] < 0 && port[1] < 0) ResetViewPort(); // a whole-screen view port
-        else SetViewPort(port[0], port[1], port[2], port[3]);
+        if (port[0] < 0 && port[1] < 0)
+            ResetViewPort(); // a whole-screen view port
+        else
+            SetViewPort(port[0], port[1], port[2], port[3]);
     }
     return false;
 }
@@ -169,9 +190,10 @@ std::vector<std::string> SplitChoiceLines(std::string_view text) {
     return lines;
 }
 
-void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& label1, const Str255& key1,
-                      const Str255& label2, const Str255& key2, const Str255& label3, const Str255& key3,
-                      int16_t f1Result, int16_t f2Result, int16_t& result) {
+void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& label1,
+                      const Str255& key1, const Str255& label2, const Str255& key2,
+                      const Str255& label3, const Str255& key3, int16_t f1Result, int16_t f2Result,
+                      int16_t& result) {
     HideMouseCursor();
     Str255 t = title;
     if (t.Length() > 29) t.SetLength(29);
@@ -200,7 +222,8 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
     DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2, t);
     SetColour(274);
     for (size_t i = 0; i < lines.size(); ++i)
-        DrawTextSmall(I16(popup.x1 + 8), I16(popup.y1 + 46 + 16 * static_cast<int>(i)), Str255(lines[i]));
+        DrawTextSmall(I16(popup.x1 + 8), I16(popup.y1 + 46 + 16 * static_cast<int>(i)),
+                      Str255(lines[i]));
 
     TButtonRect close;
     InitCancelButton(I16(popup.x2 - 26), I16(popup.y1 + 4), close);
@@ -209,8 +232,10 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
                                     Rect(cx - 4 * b, top, cx + 4 * b, bottom),
                                     Rect(popup.x2 - 8 - 8 * b, top, popup.x2 - 8, bottom)};
     for (int k = 0; k < 3; ++k) {
-        if (keys[k].Length() > 0) DrawButton(labels[k], keys[k], buttons[k], 260, 274, 0);
-        else DrawTextButton(labels[k], buttons[k], 260, 274, false);
+        if (keys[k].Length() > 0)
+            DrawButton(labels[k], keys[k], buttons[k], 260, 274, 0);
+        else
+            DrawTextButton(labels[k], buttons[k], 260, 274, false);
     }
     const std::string& last = lines.back();
     if (!last.empty() && (last.back() == '!' || last.back() == '?')) SignalAttention();
@@ -246,7 +271,8 @@ void ShowLabelValuePanel(const TLabelValue (&pairs)[7]) {
     for (const auto& p : pairs) used += p.label.Length() > 0 || p.value.Length() > 0;
     const int n = 4 + used;
     const TAreaRecord& area = ScreenLayout.GraphicArea;
-    const int16_t x1 = area.left, y1 = area.top, x2 = I16(x1 + 320), y2 = I16(y1 + 16 * (n - 1) + 5);
+    const int16_t x1 = area.left, y1 = area.top, x2 = I16(x1 + 320),
+                  y2 = I16(y1 + 16 * (n - 1) + 5);
     DrawTitleBarStd(x1, y1, x2, y2, TrimTrailingSpaces(GetText(2674, 39).view()));
     int y = 16 * (y1 / 16 + 3);
     for (const auto& p : pairs) {

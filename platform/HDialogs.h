@@ -26,18 +26,20 @@ bool MouseInRect(const TButtonRect& button);
 bool ClickedInRect(const TButtonRect& button);
 
 // ---- Frames and click polling --------------------------------------------------------------
-void OpenOkCancelPopup(TPopupWindow& popup, int16_t row, int16_t columns, int16_t lineCount, const Str255& title,
-                       TButtonRect& cancel, TButtonRect& ok);
-void DrawOkCancelTitle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title, TButtonRect& ok,
-                       TButtonRect& cancel);
-void DrawDialogFrame(const TPopupWindow& popup, const Str255& title, bool white, TButtonRect& ok, TButtonRect& cancel);
-void DrawTitleWithFileButtons(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title, int16_t style,
-                              TButtonRect& help, TButtonRect& open, TButtonRect& saveAs, TButtonRect& ok,
-                              TButtonRect& cancel);
+void OpenOkCancelPopup(TPopupWindow& popup, int16_t row, int16_t columns, int16_t lineCount,
+                       const Str255& title, TButtonRect& cancel, TButtonRect& ok);
+void DrawOkCancelTitle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title,
+                       TButtonRect& ok, TButtonRect& cancel);
+void DrawDialogFrame(const TPopupWindow& popup, const Str255& title, bool white, TButtonRect& ok,
+                     TButtonRect& cancel);
+void DrawTitleWithFileButtons(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title,
+                              int16_t style, TButtonRect& help, TButtonRect& open,
+                              TButtonRect& saveAs, TButtonRect& ok, TButtonRect& cancel);
 // A left click strictly inside OK gives code 8, inside Cancel 3, inside the area the line under
 // the mouse (limited to first..last); anything else changes nothing.
-void PollDialogClick(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t firstLine, int32_t lastLine,
-                     const TButtonRect& ok, const TButtonRect& cancel, int32_t& line, uint8_t& code);
+void PollDialogClick(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t firstLine,
+                     int32_t lastLine, const TButtonRect& ok, const TButtonRect& cancel,
+                     int32_t& line, uint8_t& code);
 
 // ---- Esc cancel ----------------------------------------------------------------------------
 bool CheckEscCancel();
@@ -48,9 +50,10 @@ bool AskCancel();
 // The lines of a choice dialog's text: CR and LF runs break lines, at most six of 80 characters.
 std::vector<std::string> SplitChoiceLines(std::string_view text);
 // Result 0 closed or cancelled, 1-3 the button; F1 and F2 give their results.
-void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& label1, const Str255& key1,
-                      const Str255& label2, const Str255& key2, const Str255& label3, const Str255& key3,
-                      int16_t f1Result, int16_t f2Result, int16_t& result);
+void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& label1,
+                      const Str255& key1, const Str255& label2, const Str255& key2,
+                      const Str255& label3, const Str255& key3, int16_t f1Result, int16_t f2Result,
+                      int16_t& result);
 struct TLabelValue {
     Str255 label, value;
 };

@@ -31,7 +31,9 @@ std::string Fixed(int width, int decimals, double x) {
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 Str255 Cut(const Str255& text, int n) {
     Str255 r = text;
@@ -39,7 +41,9 @@ Str255 Cut(const Str255& text, int n) {
     return r;
 }
 
-void DrawFieldNormal(int16_t column, int16_t row, const Str255& text) { WriteCellText(column, row, text, 261, 274); }
+void DrawFieldNormal(int16_t column, int16_t row, const Str255& text) {
+    WriteCellText(column, row, text, 261, 274);
+}
 void DrawFieldHighlighted(int16_t column, int16_t row, const Str255& text) {
     WriteCellText(column, row, text, 274, 261);
 }
@@ -55,7 +59,8 @@ struct TNumberField {
     TColourCode editBackground = 274, editText = 261;
 };
 
-void EditNumber(const TNumberField& f, double& value, double maximum, double minimum, uint8_t& endCode) {
+void EditNumber(const TNumberField& f, double& value, double maximum, double minimum,
+                uint8_t& endCode) {
     endCode = EndGoOn;
     const double old = value;
     int16_t error = 0;
@@ -83,15 +88,22 @@ void EditNumber(const TNumberField& f, double& value, double maximum, double min
     value = std::clamp(value, minimum, maximum);
 }
 
-Str255 IntRight(int32_t v, int width) { return Str255(Fixed(width, 0, static_cast<double>(v))); }
+Str255 IntRight(int32_t v, int width) {
+    return Str255(Fixed(width, 0, static_cast<double>(v)));
+}
 
-void NumberFieldFloat(float& value, int16_t column, int16_t row, float maximum, float minimum, int16_t width,
-                      uint8_t decimals, bool clampAtOnce, uint8_t& endCode) {
+void NumberFieldFloat(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                      int16_t width, uint8_t decimals, bool clampAtOnce, uint8_t& endCode) {
     RoundToDecimals(maximum, decimals);
     RoundToDecimals(minimum, decimals);
     TNumberField f{column, row, width,
-                   [=](double v) { return FormatFloat(static_cast<uint8_t>(width), decimals, static_cast<float>(v)); },
-                   [](std::string_view t, int16_t& e) { return static_cast<double>(EvaluateExpression(t, e)); }};
+                   [=](double v) {
+                       return FormatFloat(static_cast<uint8_t>(width), decimals,
+                                          static_cast<float>(v));
+                   },
+                   [](std::string_view t, int16_t& e) {
+                       return static_cast<double>(EvaluateExpression(t, e));
+                   }};
     f.clampAtOnce = clampAtOnce;
     double v = value;
     EditNumber(f, v, maximum, minimum, endCode);
@@ -100,11 +112,14 @@ void NumberFieldFloat(float& value, int16_t column, int16_t row, float maximum, 
 }
 
 TNumberField IntegerField(int16_t column, int16_t row, int16_t width) {
-    return TNumberField{column, row, width, [=](double v) { return IntRight(static_cast<int32_t>(v), width); },
-                        [](std::string_view t, int16_t& e) { return static_cast<double>(ValInt(t, e)); }};
+    return TNumberField{
+        column, row, width, [=](double v) { return IntRight(static_cast<int32_t>(v), width); },
+        [](std::string_view t, int16_t& e) { return static_cast<double>(ValInt(t, e)); }};
 }
 
-uint8_t MouseEndCode(uint8_t buttons) { return buttons >= 4 ? EndCancel : buttons == 1 ? EndF2 : EndAccept; }
+uint8_t MouseEndCode(uint8_t buttons) {
+    return buttons >= 4 ? EndCancel : buttons == 1 ? EndF2 : EndAccept;
+}
 
 // One polling step of the character and choice fields: a button or a navigation key gives its
 // end code; any other character is returned for the field to judge (0 when none).
@@ -125,40 +140,53 @@ uint8_t PollFieldInput(uint8_t& endCode) {
     }
     const uint8_t k = ReadKey();
     switch (k) {
-    case 0: ReadNavigationKey(endCode); return 0;
-    case 9: endCode = EndDown; return 0;
-    case 13: endCode = EndAccept; return 0;
-    case 27: endCode = EndCancel; return 0;
-    default: return k;
+    case 0:
+        ReadNavigationKey(endCode);
+        return 0;
+    case 9:
+        endCode = EndDown;
+        return 0;
+    case 13:
+        endCode = EndAccept;
+        return 0;
+    case 27:
+        endCode = EndCancel;
+        return 0;
+    default:
+        return k;
     }
 }
 
-uint8_t UpperChar(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t UpperChar(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}
 
 } // namespace
 
 // ---- Numeric fields --------------------------------------------------------------------------
 
-void EditFloatField(float& value, int16_t column, int16_t row, float maximum, float minimum, uint8_t decimals,
-                    uint8_t& endCode) {
+void EditFloatField(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                    uint8_t decimals, uint8_t& endCode) {
     NumberFieldFloat(value, column, row, maximum, minimum, 8, decimals, false, endCode);
 }
 
-void EditFloatField3(float& value, int16_t column, int16_t row, float maximum, float minimum, uint8_t& endCode) {
+void EditFloatField3(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                     uint8_t& endCode) {
     NumberFieldFloat(value, column, row, maximum, minimum, 8, 3, false, endCode);
 }
 
-void EditFloatFieldWidth(float& value, int16_t column, int16_t row, float maximum, float minimum, int16_t width,
-                         uint8_t decimals, uint8_t& endCode) {
+void EditFloatFieldWidth(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                         int16_t width, uint8_t decimals, uint8_t& endCode) {
     NumberFieldFloat(value, column, row, maximum, minimum, width, decimals, false, endCode);
 }
 
-void EditFloatFieldClamp(float& value, int16_t column, int16_t row, float maximum, float minimum, uint8_t decimals,
-                         uint8_t& endCode) {
+void EditFloatFieldClamp(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                         uint8_t decimals, uint8_t& endCode) {
     NumberFieldFloat(value, column, row, maximum, minimum, 8, decimals, true, endCode);
 }
 
-void EditIntField(int32_t& value, int32_t maximum, int32_t minimum, int16_t column, int16_t row, uint8_t& endCode) {
+void EditIntField(int32_t& value, int32_t maximum, int32_t minimum, int16_t column, int16_t row,
+                  uint8_t& endCode) {
     const TNumberField f = IntegerField(column, row, 8);
     double v = value;
     EditNumber(f, v, maximum, minimum, endCode);
@@ -166,8 +194,8 @@ void EditIntField(int32_t& value, int32_t maximum, int32_t minimum, int16_t colu
     DrawFieldNormal(column, row, Cut(f.text(v), 10));
 }
 
-void EditShortField(int16_t& value, int16_t maximum, int16_t minimum, int16_t width, int16_t column, int16_t row,
-                    uint8_t& endCode) {
+void EditShortField(int16_t& value, int16_t maximum, int16_t minimum, int16_t width, int16_t column,
+                    int16_t row, uint8_t& endCode) {
     // The entry is tested in 32 bits, so that 70000 is out of range rather than 4464.
     const TNumberField f = IntegerField(column, row, width);
     double v = value;
@@ -176,7 +204,8 @@ void EditShortField(int16_t& value, int16_t maximum, int16_t minimum, int16_t wi
     DrawFieldNormal(column, row, Cut(f.text(v), 10));
 }
 
-void EditShortInPrompt(const Str255& prompt, int16_t& value, int16_t maximum, int16_t minimum, uint8_t& endCode) {
+void EditShortInPrompt(const Str255& prompt, int16_t& value, int16_t maximum, int16_t minimum,
+                       uint8_t& endCode) {
     ShowPrompt(prompt);
     WaitMouseRelease();
     ClearKeyBuffer();
@@ -194,7 +223,8 @@ void EditShortInPrompt(const Str255& prompt, int16_t& value, int16_t maximum, in
 
 // ---- Character and choice fields -------------------------------------------------------------
 
-void EditCharField(char& value, const Str255& allowed, int16_t column, int16_t row, uint8_t& endCode) {
+void EditCharField(char& value, const Str255& allowed, int16_t column, int16_t row,
+                   uint8_t& endCode) {
     HideMouseCursor();
     DrawFieldHighlighted(column, row, Str255(std::string(1, value)));
     WaitMouseRelease();
@@ -226,7 +256,8 @@ Str255 ChoiceText(char& answer, const TChoiceOption (&options)[6]) {
 
 } // namespace
 
-void EditYesNoField(char& answer, const TChoiceOption (&options)[6], int16_t column, int16_t row, uint8_t& endCode) {
+void EditYesNoField(char& answer, const TChoiceOption (&options)[6], int16_t column, int16_t row,
+                    uint8_t& endCode) {
     HideMouseCursor();
     DrawFieldHighlighted(column, row, ChoiceText(answer, options));
     WaitMouseRelease();
@@ -262,13 +293,17 @@ void ChooseYesNo(int16_t x, int16_t y, const Str255& title, char& answer) {
     menu.texts[1] = GetText(101, 5);
     menu.keys[1] = "Abbruch";
     ShowIconMenu(menu);
-    if (menu.result == 1) answer = 'J';
-    else if (menu.result == 2) answer = 'N';
+    if (menu.result == 1)
+        answer = 'J';
+    else if (menu.result == 2)
+        answer = 'N';
 }
 
 void ToggleYesNo(char& answer, uint8_t& endCode, int16_t x, int16_t row) {
-    if (endCode == EndPgDn) answer = 'N';
-    else if (endCode == EndPgUp) answer = 'J';
+    if (endCode == EndPgDn)
+        answer = 'N';
+    else if (endCode == EndPgUp)
+        answer = 'J';
     else if (endCode == EndF2) {
         ChooseYesNo(x, I16(16 * (row + 1) + 2), Str255(), answer);
         endCode = EndGoOn;
@@ -280,7 +315,9 @@ Str255 YesNoText(char answer) {
     return Str255("   ") + GetText(yes ? 100 : 101, 5).view();
 }
 
-float YesCharToFloat(char answer) { return answer == 'J' || answer == 'O' || answer == 'Y' ? 1.0f : 0.0f; }
+float YesCharToFloat(char answer) {
+    return answer == 'J' || answer == 'O' || answer == 'Y' ? 1.0f : 0.0f;
+}
 
 // ---- Numbers as text -------------------------------------------------------------------------
 
@@ -313,7 +350,8 @@ ShortString<20> IntToStr16(int16_t value, int16_t width) {
 }
 
 ShortString<10> IntToStr32(int32_t value, int16_t width) {
-    return ShortString<10>(Fixed(width > 0 ? width : 0, 0, value)); // cut to the first 10 characters
+    return ShortString<10>(
+        Fixed(width > 0 ? width : 0, 0, value)); // cut to the first 10 characters
 }
 
 Str255 IntToStrZeroPad(int32_t value, int16_t width) {
@@ -345,11 +383,14 @@ Str255 NibbleToBinText(uint8_t value) {
     return Str255(s);
 }
 
-Str255 DateTimeText() { return FormatDate() + FormatTime().view(); }
+Str255 DateTimeText() {
+    return FormatDate() + FormatTime().view();
+}
 
 void RoundToDecimals(float& value, int16_t decimals) {
     const double scale = decimals >= 1 && decimals <= 5 ? std::pow(10.0, decimals) : 1.0;
-    value = static_cast<float>(static_cast<double>(RoundEven(static_cast<double>(value) * scale)) / scale);
+    value = static_cast<float>(static_cast<double>(RoundEven(static_cast<double>(value) * scale)) /
+                               scale);
 }
 
 // ---- Work timer ------------------------------------------------------------------------------
@@ -366,8 +407,8 @@ void StartWorkTimer() {
 Str255 WorkTimeText() {
     uint16_t h = 0, m = 0, s = 0, hs = 0;
     GetTime(h, m, s, hs);
-    int hours = h - Fields.WorkStartHour, minutes = m - Fields.WorkStartMinute, seconds = s - Fields.WorkStartSecond,
-        hundredths = hs - Fields.WorkStartHundredths;
+    int hours = h - Fields.WorkStartHour, minutes = m - Fields.WorkStartMinute,
+        seconds = s - Fields.WorkStartSecond, hundredths = hs - Fields.WorkStartHundredths;
     if (hundredths < 0) hundredths += 100, --seconds;
     if (seconds < 0) seconds += 60, --minutes;
     if (minutes < 0) minutes += 60, --hours;
@@ -378,7 +419,9 @@ Str255 WorkTimeText() {
     return Str255(t);
 }
 
-void ShowWorkTime() { WriteCellText(1, 1, WorkTimeText(), 260, 274); }
+void ShowWorkTime() {
+    WriteCellText(1, 1, WorkTimeText(), 260, 274);
+}
 
 bool IsSteepRetract(const TVectorRecord& current, const TVectorRecord& previous) {
     const float dz = current.Z - previous.Z;

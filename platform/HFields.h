@@ -24,23 +24,28 @@ struct TChoiceOption {
 };
 
 // ---- Numeric fields (the final, clamped value stays in the field, drawn normally) ----------
-void EditFloatField(float& value, int16_t column, int16_t row, float maximum, float minimum, uint8_t decimals,
-                    uint8_t& endCode);
-void EditFloatField3(float& value, int16_t column, int16_t row, float maximum, float minimum, uint8_t& endCode);
-void EditFloatFieldWidth(float& value, int16_t column, int16_t row, float maximum, float minimum, int16_t width,
-                         uint8_t decimals, uint8_t& endCode);
+void EditFloatField(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                    uint8_t decimals, uint8_t& endCode);
+void EditFloatField3(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                     uint8_t& endCode);
+void EditFloatFieldWidth(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                         int16_t width, uint8_t decimals, uint8_t& endCode);
 // An entry out of range is taken as the nearest limit at once (after the beep).
-void EditFloatFieldClamp(float& value, int16_t column, int16_t row, float maximum, float minimum, uint8_t decimals,
-                         uint8_t& endCode);
-void EditIntField(int32_t& value, int32_t maximum, int32_t minimum, int16_t column, int16_t row, uint8_t& endCode);
-void EditShortField(int16_t& value, int16_t maximum, int16_t minimum, int16_t width, int16_t column, int16_t row,
-                    uint8_t& endCode);
+void EditFloatFieldClamp(float& value, int16_t column, int16_t row, float maximum, float minimum,
+                         uint8_t decimals, uint8_t& endCode);
+void EditIntField(int32_t& value, int32_t maximum, int32_t minimum, int16_t column, int16_t row,
+                  uint8_t& endCode);
+void EditShortField(int16_t& value, int16_t maximum, int16_t minimum, int16_t width, int16_t column,
+                    int16_t row, uint8_t& endCode);
 // In the command bar behind the prompt; Esc puts the old value back.
-void EditShortInPrompt(const Str255& prompt, int16_t& value, int16_t maximum, int16_t minimum, uint8_t& endCode);
+void EditShortInPrompt(const Str255& prompt, int16_t& value, int16_t maximum, int16_t minimum,
+                       uint8_t& endCode);
 
 // ---- Character and choice fields -----------------------------------------------------------
-void EditCharField(char& value, const Str255& allowed, int16_t column, int16_t row, uint8_t& endCode);
-void EditYesNoField(char& answer, const TChoiceOption (&options)[6], int16_t column, int16_t row, uint8_t& endCode);
+void EditCharField(char& value, const Str255& allowed, int16_t column, int16_t row,
+                   uint8_t& endCode);
+void EditYesNoField(char& answer, const TChoiceOption (&options)[6], int16_t column, int16_t row,
+                    uint8_t& endCode);
 // The two yes/no options of a choice field.
 void YesNoOptions(TChoiceOption (&options)[6]);
 void ChooseYesNo(int16_t x, int16_t y, const Str255& title, char& answer);

@@ -20,7 +20,9 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 struct TMenuRun {
     TIconMenu* menu = nullptr;
@@ -41,8 +43,10 @@ int16_t MeasureText(const Str255& text, int16_t fontMode) {
 }
 
 void DrawMenuText(int16_t x, int16_t y, const Str255& text, int16_t fontMode) {
-    if (fontMode == 4) DrawTextNarrow(x, y, text);
-    else DrawTextAlt(x, y, text);
+    if (fontMode == 4)
+        DrawTextNarrow(x, y, text);
+    else
+        DrawTextAlt(x, y, text);
 }
 
 // The rectangles of the menu on the screen, for scripted input.
@@ -59,9 +63,11 @@ void LayOutRects(TMenuRun& r) {
         b.y2 = I16(b.y1 + r.rowHeight);
     }
     if (r.hasTitle()) {
-        r.rects[0] = TButtonRect{1, I16(r.box.x2 - 26), I16(r.box.y1 + 4), I16(r.box.x2 - 3), I16(r.box.y1 + 26)};
+        r.rects[0] = TButtonRect{1, I16(r.box.x2 - 26), I16(r.box.y1 + 4), I16(r.box.x2 - 3),
+                                 I16(r.box.y1 + 26)};
         DrawTextButton(Str255(), r.rects[0], 260, 274, false);
-        DrawNamedBitmap(I16(r.rects[0].x1 + 3), I16(r.rects[0].y1 + 2), 16, 16, Str255("Abbruch"), host::RopSrcCopy);
+        DrawNamedBitmap(I16(r.rects[0].x1 + 3), I16(r.rects[0].y1 + 2), 16, 16, Str255("Abbruch"),
+                        host::RopSrcCopy);
     } else {
         r.rects[0] = TButtonRect{};
     }
@@ -76,9 +82,11 @@ void DrawEntry(const TMenuRun& r, int j) {
     const auto& key = m.keys[j - 1];
     if (key.Length() > 0) {
         if (key[1] == '1')
-            DrawNamedBitmap(I16(b.x1 + 2), I16(cy - 16), 32, 32, CopyStr(key.view(), 2, 255), host::RopSrcCopy);
+            DrawNamedBitmap(I16(b.x1 + 2), I16(cy - 16), 32, 32, CopyStr(key.view(), 2, 255),
+                            host::RopSrcCopy);
         else
-            DrawNamedBitmap(I16(b.x1 + 6), I16(cy - 8), 16, 16, Str255(key.view()), host::RopSrcCopy);
+            DrawNamedBitmap(I16(b.x1 + 6), I16(cy - 8), 16, 16, Str255(key.view()),
+                            host::RopSrcCopy);
     }
     const Str255 text(m.texts[j - 1].view());
     if (text.Length() == 1 && text[1] == 1) {
@@ -119,12 +127,16 @@ void DrawMenuBox(TMenuRun& r) {
     DrawTitleBar(r.box.x1, r.box.y1, r.box.x2, r.box.y2, Str255(m.title.view()), m.titleStyle);
     const int t = r.hasTitle() ? 32 : 8;
     if (r.showPicture || m.extraLines)
-        DrawEtchedVLine(I16(r.box.x1 + r.pictureWidth - 2), I16(r.box.y1 + t - 4), I16(r.box.y2 - 4));
+        DrawEtchedVLine(I16(r.box.x1 + r.pictureWidth - 2), I16(r.box.y1 + t - 4),
+                        I16(r.box.y2 - 4));
     if (r.showPicture) {
         const int16_t px = I16(r.box.x1 + 6), py = I16(r.box.y1 + t - 2);
-        if (EndsWithUpper(m.picture, ".JPG") || EndsWithUpper(m.picture, ".GIF") || EndsWithUpper(m.picture, ".BMP")) {
+        if (EndsWithUpper(m.picture, ".JPG") || EndsWithUpper(m.picture, ".GIF") ||
+            EndsWithUpper(m.picture, ".BMP")) {
             const uint8_t held = ScreenFrame.ScreenState;
-            ShowPictureFile(m.picture, TButtonRect{1, px, py, I16(px + m.pictureWidth), I16(py + m.pictureHeight)}, 0);
+            ShowPictureFile(
+                m.picture,
+                TButtonRect{1, px, py, I16(px + m.pictureWidth), I16(py + m.pictureHeight)}, 0);
             ScreenFrame.ScreenState = held;
         } else if (EndsWithUpper(m.picture, ".HPX")) {
             if (FileExistsChecked(m.picture.view()))
@@ -137,7 +149,8 @@ void DrawMenuBox(TMenuRun& r) {
         SetColour(274);
         ResetDrawMode();
         for (int i = 0; i < 11; ++i)
-            DrawTextAlt(I16(r.box.x1 + 12), I16(r.box.y1 + t + m.pictureHeight + 16 * i + 2), Str255((*m.extraLines)[i].view()));
+            DrawTextAlt(I16(r.box.x1 + 12), I16(r.box.y1 + t + m.pictureHeight + 16 * i + 2),
+                        Str255((*m.extraLines)[i].view()));
     }
     LayOutRects(r);
     for (int j = 1; j <= r.n; ++j) DrawEntry(r, j);
@@ -179,7 +192,8 @@ void Layout(TMenuRun& r, int16_t minimumWidth) {
     m.x = std::max<int16_t>(m.x, 0);
     const int16_t minTop = m.x + 10 < ScreenLayout.SidePanelLeft ? 16 : 66;
     m.y = std::max(m.y, minTop);
-    int boxWidth = std::max(8 * r.columns + r.pictureWidth + 16, TextWidthSmall(Str255(m.title.view())) + r.pictureWidth);
+    int boxWidth = std::max(8 * r.columns + r.pictureWidth + 16,
+                            TextWidthSmall(Str255(m.title.view())) + r.pictureWidth);
     if (boxWidth < minimumWidth) {
         r.columns = (minimumWidth - r.pictureWidth) / 8 - 2;
         boxWidth = 8 * ((minimumWidth - r.pictureWidth) / 8) + r.pictureWidth;
@@ -252,30 +266,49 @@ void Hover(TMenuRun& r) {
 uint32_t IconMenuTextColour(int16_t state, int16_t titleStyle) {
     switch (state & 0x0F) {
     case 0:
-        return titleStyle == 5 ? static_cast<uint32_t>(Scheme.UiColorHighlight) : static_cast<uint32_t>(Scheme.UiColorPanel);
-    case 1: return RgbColour(0, 0, 0);
-    case 2: return RgbColour(0, 0, 204);
-    case 3: return RgbColour(160, 160, 170);
-    case 4: return RgbColour(255, 0, 0);
-    case 5: return RgbColour(255, 0, 255);
-    case 6: return RgbColour(0, 204, 255);
-    case 7: return RgbColour(50, 50, 50);
-    case 8: return RgbColour(100, 100, 180);
-    default: return RgbColour(155, 155, 155);
+        return titleStyle == 5 ? static_cast<uint32_t>(Scheme.UiColorHighlight)
+                               : static_cast<uint32_t>(Scheme.UiColorPanel);
+    case 1:
+        return RgbColour(0, 0, 0);
+    case 2:
+        return RgbColour(0, 0, 204);
+    case 3:
+        return RgbColour(160, 160, 170);
+    case 4:
+        return RgbColour(255, 0, 0);
+    case 5:
+        return RgbColour(255, 0, 255);
+    case 6:
+        return RgbColour(0, 204, 255);
+    case 7:
+        return RgbColour(50, 50, 50);
+    case 8:
+        return RgbColour(100, 100, 180);
+    default:
+        return RgbColour(155, 155, 155);
     }
 }
 
 uint32_t IconMenuBackground(int16_t state) {
     switch (state & 0xFFF0) {
-    case 32: return RgbColour(201, 228, 247);
-    case 48: return RgbColour(130, 255, 150);
-    case 64: return RgbColour(211, 244, 252);
-    case 80: return RgbColour(255, 165, 165);
-    case 96: return RgbColour(255, 76, 121);
-    case 112: return RgbColour(127, 199, 255);
-    case 128: return RgbColour(245, 245, 245);
-    case 256: return ScreenLayout.UiColorText;
-    default: return RgbColour(240, 240, 245);
+    case 32:
+        return RgbColour(201, 228, 247);
+    case 48:
+        return RgbColour(130, 255, 150);
+    case 64:
+        return RgbColour(211, 244, 252);
+    case 80:
+        return RgbColour(255, 165, 165);
+    case 96:
+        return RgbColour(255, 76, 121);
+    case 112:
+        return RgbColour(127, 199, 255);
+    case 128:
+        return RgbColour(245, 245, 245);
+    case 256:
+        return ScreenLayout.UiColorText;
+    default:
+        return RgbColour(240, 240, 245);
     }
 }
 
@@ -288,7 +321,8 @@ void SetIconMenuStates(TIconMenu& menu, int16_t value) {
     for (auto& s : menu.states) s = value;
 }
 
-void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16_t fontMode, int16_t minimumWidth) {
+void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16_t fontMode,
+                    int16_t minimumWidth) {
     TMenuRun r;
     r.menu = &menu;
     r.rowHeight = rowHeight;
@@ -331,8 +365,8 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
             Hover(r);
         }
         if (menu.closeOnArrows && Track.ExtendedKey == 1 &&
-            (Track.KeyCode == KeyHome || Track.KeyCode == KeyUp || Track.KeyCode == KeyPgUp || Track.KeyCode == KeyEnd ||
-             Track.KeyCode == KeyDown || Track.KeyCode == KeyPgDn)) {
+            (Track.KeyCode == KeyHome || Track.KeyCode == KeyUp || Track.KeyCode == KeyPgUp ||
+             Track.KeyCode == KeyEnd || Track.KeyCode == KeyDown || Track.KeyCode == KeyPgDn)) {
             menu.result = IconMenuNavigation;
             ended = true;
         }
@@ -362,7 +396,9 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
                 ended = true;
             }
             break;
-        default: WaitMouseRelease(); break;
+        default:
+            WaitMouseRelease();
+            break;
         }
     } while (!ended);
     HideMouseCursor();
@@ -371,26 +407,33 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
     if (dimmed) UndimScreen();
 }
 
-void ShowIconMenu(TIconMenu& menu) { RunIconMenuBox(menu, 21, 0, 0, 0); }
+void ShowIconMenu(TIconMenu& menu) {
+    RunIconMenuBox(menu, 21, 0, 0, 0);
+}
 
 TButtonRect IconMenuEntryRect(int entry) {
     return entry >= 0 && entry <= kIconMenuEntries ? ShownRects[entry] : TButtonRect{};
 }
 
-void ShowKeyedPicture(const Str255& pictureName, int16_t x, int16_t y, int16_t width, int16_t height,
-                      int16_t transparentIndex) {
+void ShowKeyedPicture(const Str255& pictureName, int16_t x, int16_t y, int16_t width,
+                      int16_t height, int16_t transparentIndex) {
     const std::string_view name = pictureName.view();
-    const std::string_view last = name.size() >= 4 ? name.substr(name.size() - 4) : std::string_view();
-    if (last == ".hpx" || last == ".BMP") ShowBmp8File(pictureName, transparentIndex, x, 1.0f, y, width, height);
-    else if (last == ".GIF" || last == ".JPG") ShowArchiveFittedPicture(Str255("TLVBild.DAT"), pictureName, x, y, width, height);
-    else DrawNamedBitmap(x, y, width, height, pictureName, host::RopSrcCopy);
+    const std::string_view last =
+        name.size() >= 4 ? name.substr(name.size() - 4) : std::string_view();
+    if (last == ".hpx" || last == ".BMP")
+        ShowBmp8File(pictureName, transparentIndex, x, 1.0f, y, width, height);
+    else if (last == ".GIF" || last == ".JPG")
+        ShowArchiveFittedPicture(Str255("TLVBild.DAT"), pictureName, x, y, width, height);
+    else
+        DrawNamedBitmap(x, y, width, height, pictureName, host::RopSrcCopy);
 }
 
-void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureName, int16_t x, int16_t y,
-                              int16_t width, int16_t height) {
+void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureName, int16_t x,
+                              int16_t y, int16_t width, int16_t height) {
     const std::string_view name = pictureName.view();
     const size_t dot = name.rfind('.');
-    const Str255 temp = Str255("_BildDat") + (dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+    const Str255 temp = Str255("_BildDat") +
+                        (dot == std::string_view::npos ? std::string_view() : name.substr(dot));
     if (ExtractArchivePicture(archiveName, pictureName, temp) && FileExistsChecked(temp.view()))
         ShowPictureFile(temp, TButtonRect{1, x, y, I16(x + width), I16(y + height)}, 0);
     int err = 0;

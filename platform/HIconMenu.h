@@ -13,7 +13,12 @@ namespace vumo {
 constexpr int kIconMenuEntries = 26;
 
 // Results of an icon menu besides the chosen entry 1..n.
-enum : int16_t { IconMenuCancelled = 0, IconMenuNavigation = -1, IconMenuRepainted = -2, IconMenuClickOutside = -3 };
+enum : int16_t {
+    IconMenuCancelled = 0,
+    IconMenuNavigation = -1,
+    IconMenuRepainted = -2,
+    IconMenuClickOutside = -3
+};
 
 struct TIconMenu {
     int16_t x = 0, y = 0; // requested top left; updated when the user drags the box
@@ -23,7 +28,7 @@ struct TIconMenu {
     int16_t states[kIconMenuEntries] = {};  // bits 0-3 text colour, above them the background
     int16_t result = -1;
     uint8_t closeOnArrows = 0;
-    int16_t options = 1;     // bit 0: draggable by the title bar
+    int16_t options = 1; // bit 0: draggable by the title bar
     int16_t titleStyle = 8;
     Str255 picture;
     int16_t pictureWidth = 0, pictureHeight = 0;
@@ -34,14 +39,15 @@ struct TIconMenu {
 
 void InitIconMenuBox(TIconMenu& menu);
 void SetIconMenuStates(TIconMenu& menu, int16_t value);
-void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16_t fontMode, int16_t minimumWidth);
+void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16_t fontMode,
+                    int16_t minimumWidth);
 void ShowIconMenu(TIconMenu& menu);
 // The rectangle of entry 1..n (0 the close box) of the menu shown last, where a click chooses it.
 TButtonRect IconMenuEntryRect(int entry);
-void ShowKeyedPicture(const Str255& pictureName, int16_t x, int16_t y, int16_t width, int16_t height,
-                      int16_t transparentIndex);
-void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureName, int16_t x, int16_t y,
-                              int16_t width, int16_t height);
+void ShowKeyedPicture(const Str255& pictureName, int16_t x, int16_t y, int16_t width,
+                      int16_t height, int16_t transparentIndex);
+void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureName, int16_t x,
+                              int16_t y, int16_t width, int16_t height);
 
 // The text and background colours (platform colours) of an entry state.
 uint32_t IconMenuTextColour(int16_t state, int16_t titleStyle);

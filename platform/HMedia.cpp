@@ -8,7 +8,9 @@ namespace vumo {
 
 TMediaState Media;
 
-bool SoundEnabled() { return Media.SoundMode != 3; }
+bool SoundEnabled() {
+    return Media.SoundMode != 3;
+}
 
 bool PlaySoundFile(std::string_view fileName, std::string_view alias) {
     Str255 path = Program.WorkFolder + "HMedia\\" + std::string(fileName);
@@ -16,7 +18,8 @@ bool PlaySoundFile(std::string_view fileName, std::string_view alias) {
     if (!FileExistsChecked(path)) return false;
     Media.CurrentSoundAlias = std::string(alias);
     Media.currentSoundPath = host::RealPath(HostName(path));
-    host::Current().PlayWave(Media.currentSoundPath); // the result is ignored, as for any media command
+    host::Current().PlayWave(
+        Media.currentSoundPath); // the result is ignored, as for any media command
     return true;
 }
 
@@ -35,13 +38,20 @@ bool StopSound() {
 bool PlayEventSound(int16_t event) {
     if (!SoundEnabled()) return false;
     switch (event) {
-    case 10: return PlaySoundFile("StartAuf.wav", "Mid10");
-    case 20: return PlaySoundFile("InfoSFT.wav", "Mid20");
-    case 21: return PlaySoundFile("InfoFanfare.wav", "Mid21");
-    case 30: return PlaySoundFile("EndeBYE.wav", "Mid30");
-    case 0: return ReplaySound();
-    case -1: return StopSound();
-    default: return false;
+    case 10:
+        return PlaySoundFile("StartAuf.wav", "Mid10");
+    case 20:
+        return PlaySoundFile("InfoSFT.wav", "Mid20");
+    case 21:
+        return PlaySoundFile("InfoFanfare.wav", "Mid21");
+    case 30:
+        return PlaySoundFile("EndeBYE.wav", "Mid30");
+    case 0:
+        return ReplaySound();
+    case -1:
+        return StopSound();
+    default:
+        return false;
     }
 }
 

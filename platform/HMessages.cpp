@@ -53,7 +53,9 @@ Str255 GetText(int16_t n, int16_t length) {
     return text;
 }
 
-void ReadMessageText39(uint16_t n, Str255& text) { GetText(static_cast<int16_t>(n), 39, text); }
+void ReadMessageText39(uint16_t n, Str255& text) {
+    GetText(static_cast<int16_t>(n), 39, text);
+}
 
 void GetTextIndented(int16_t n, int16_t length, Str255& text) {
     Str255 t;

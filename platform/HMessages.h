@@ -17,7 +17,7 @@ constexpr int32_t kTextRecordSize = 42;
 constexpr int32_t kTextLength = 40;
 
 struct TMessageState {
-    TFile MessageFile; // kept open from start-up on
+    TFile MessageFile;       // kept open from start-up on
     std::string LastBoxText; // the text of the last box shown
 };
 extern TMessageState Messages;
@@ -63,7 +63,8 @@ struct TMessageBoxLayout {
     std::vector<std::string> lines;
     std::vector<TBoxButton> buttons;
 };
-TMessageBoxLayout LayoutMessageBox(std::string_view caption, const std::vector<std::string>& lines, bool yesNo);
+TMessageBoxLayout LayoutMessageBox(std::string_view caption, const std::vector<std::string>& lines,
+                                   bool yesNo);
 // Waits until no mouse button is down.
 void WaitButtonsReleased();
 
@@ -76,10 +77,14 @@ Str255 PadLeft(std::string_view text, int length);
 template <int N> void UpperCaseUmlauts(ShortString<N>& text) {
     for (int i = 0; i < text.len; ++i) {
         auto c = static_cast<uint8_t>(text.s[i]);
-        if (c == 228) c = 196;
-        else if (c == 246) c = 214;
-        else if (c == 252) c = 220;
-        else if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+        if (c == 228)
+            c = 196;
+        else if (c == 246)
+            c = 214;
+        else if (c == 252)
+            c = 220;
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<uint8_t>(c - 32);
         text.s[i] = static_cast<char>(c);
     }
 }

@@ -46,7 +46,8 @@ void DrawMessageBox(const TMessageBoxLayout& box) {
                      static_cast<int16_t>(box.x2 - 1), static_cast<int16_t>(box.y1 + kTitleHeight),
                      static_cast<uint32_t>(Scheme.UiColorLine));
     // Texts wider than the box are cut at its frame: nothing may be drawn outside the saved area.
-    IntersectClip(static_cast<int16_t>(box.x1 + 1), static_cast<int16_t>(box.y1 + 1), box.x2, box.y2);
+    IntersectClip(static_cast<int16_t>(box.x1 + 1), static_cast<int16_t>(box.y1 + 1), box.x2,
+                  box.y2);
     SetPenAndTextRgb(white);
     DrawTextSmall(static_cast<int16_t>(box.x1 + 6), static_cast<int16_t>(box.y1 + 4), box.caption);
     SetPenAndTextRgb(black);
@@ -66,7 +67,8 @@ void DrawMessageBox(const TMessageBoxLayout& box) {
         DrawLine(b.x2, b.y2, b.x1, b.y2);
         SetPenAndTextRgb(black);
         const int16_t w = static_cast<int16_t>(b.text.Length() * kCharWidth);
-        DrawTextAt(static_cast<int16_t>((b.x1 + b.x2 + 1 - w) / 2), static_cast<int16_t>(b.y1 + 4), b.text);
+        DrawTextAt(static_cast<int16_t>((b.x1 + b.x2 + 1 - w) / 2), static_cast<int16_t>(b.y1 + 4),
+                   b.text);
     }
 }
 
@@ -101,11 +103,15 @@ void CloseMessageBox(const TMessageBoxLayout& box, TOpenBox& open) {
     HideMouseCursor();
     if (open.saved) DrawAndFreeSavedBitmap(box.x1, box.y1, open.saved);
     const int16_t* v = open.viewPort;
-    if (v[0] < 0) ResetViewPort();
-    else SetViewPort(v[0], v[1], v[2], v[3]);
+    if (v[0] < 0)
+        ResetViewPort();
+    else
+        SetViewPort(v[0], v[1], v[2], v[3]);
 }
 
-bool Inside(const TBoxButton& b, int x, int y) { return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2; }
+bool Inside(const TBoxButton& b, int x, int y) {
+    return x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2;
+}
 
 // Runs the box until it is answered; true for OK and Yes.
 bool RunBox(const Str255& caption, std::string_view text, uint32_t flags) {
@@ -132,10 +138,14 @@ bool RunBox(const Str255& caption, std::string_view text, uint32_t flags) {
                 if (Win.KeyCount > 0) ReadKey(); // an extended key: no meaning here
                 continue;
             }
-            if (k == 13) answer = 0;
-            else if (k == 27) answer = yesNo ? 1 : 0;
-            else if (yesNo && (k == 'Y' || k == 'y' || k == 'J' || k == 'j')) answer = 0;
-            else if (yesNo && (k == 'N' || k == 'n')) answer = 1;
+            if (k == 13)
+                answer = 0;
+            else if (k == 27)
+                answer = yesNo ? 1 : 0;
+            else if (yesNo && (k == 'Y' || k == 'y' || k == 'J' || k == 'j'))
+                answer = 0;
+            else if (yesNo && (k == 'N' || k == 'n'))
+                answer = 1;
         }
         if (answer >= 0) break;
         const uint8_t buttons = GetMouseButtons();
@@ -161,14 +171,16 @@ bool RunBox(const Str255& caption, std::string_view text, uint32_t flags) {
 
 } // namespace
 
-TMessageBoxLayout LayoutMessageBox(std::string_view caption, const std::vector<std::string>& lines, bool yesNo) {
+TMessageBoxLayout LayoutMessageBox(std::string_view caption, const std::vector<std::string>& lines,
+                                   bool yesNo) {
     TMessageBoxLayout box;
     box.caption = caption;
     box.lines = lines;
     const char* names[2] = {yesNo ? "Yes" : "OK", "No"};
     const int buttonCount = yesNo ? 2 : 1;
     int textWidth = static_cast<int>(caption.size()) * kCharWidth + 40;
-    for (const auto& l : box.lines) textWidth = std::max(textWidth, static_cast<int>(l.size()) * kCharWidth);
+    for (const auto& l : box.lines)
+        textWidth = std::max(textWidth, static_cast<int>(l.size()) * kCharWidth);
     const int buttonsWidth = buttonCount * kButtonWidth + (buttonCount - 1) * kButtonGap;
     int screenW = 1024, screenH = 768;
     if (host::Installed()) {
@@ -183,7 +195,8 @@ TMessageBoxLayout LayoutMessageBox(std::string_view caption, const std::vector<s
         box.lines.resize(fits);
         box.lines.back() = "...";
     }
-    const int width = std::min(std::max(textWidth, buttonsWidth) + 2 * kMargin, std::max(200, screenW - 8));
+    const int width =
+        std::min(std::max(textWidth, buttonsWidth) + 2 * kMargin, std::max(200, screenW - 8));
     const int height = fixedHeight + static_cast<int>(box.lines.size()) * kLineHeight;
     const int x1 = std::max(0, (screenW - width) / 2), y1 = std::max(0, (screenH - height) / 2);
     box.x1 = static_cast<int16_t>(x1);
@@ -246,8 +259,12 @@ void ShowTextBuffer(const char* buffer) {
     AskMessageBoxLong(GetProductName(), buffer, MbOk);
 }
 
-void ShowErrorByNumber(uint16_t n) { AskMessageBox("Error", ErrorTextByNumber(n), MbOk); }
+void ShowErrorByNumber(uint16_t n) {
+    AskMessageBox("Error", ErrorTextByNumber(n), MbOk);
+}
 
-void ShowError(const Str255& text) { AskMessageBox("Error", text, MbOk); }
+void ShowError(const Str255& text) {
+    AskMessageBox("Error", text, MbOk);
+}
 
 } // namespace vumo

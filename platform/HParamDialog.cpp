@@ -28,12 +28,22 @@ TParamDialogState ParamDialogs;
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
+int CeilDiv(int a, int b) {
+    return (a + b - 1) / b;
+}
 
-bool IsYesNoKind(char k) { return k == 'B' || k == 'C' || k == 'c' || k == 'D'; }
-bool IsNumberKind(char k) { return k == 'I' || k == 'R' || k == 'S' || k == 'L' || k == 'W'; }
-bool IsEditable(char k) { return IsNumberKind(k) || IsYesNoKind(k) || k == 'T' || k == 'A'; }
+bool IsYesNoKind(char k) {
+    return k == 'B' || k == 'C' || k == 'c' || k == 'D';
+}
+bool IsNumberKind(char k) {
+    return k == 'I' || k == 'R' || k == 'S' || k == 'L' || k == 'W';
+}
+bool IsEditable(char k) {
+    return IsNumberKind(k) || IsYesNoKind(k) || k == 'T' || k == 'A';
+}
 
 struct TDialogRun {
     const Str255* title;
@@ -60,7 +70,9 @@ struct TDialogRun {
     int PreviewBottom() const { return popup.y1 + 29 + 16 * e; }
 };
 
-Str255 YesNoWord(float value) { return GetText(value == 1.0f ? 100 : 101, 5); }
+Str255 YesNoWord(float value) {
+    return GetText(value == 1.0f ? 100 : 101, 5);
+}
 
 Str255 FieldText(const TDialogRun& r, const TDialogItem& it) {
     const int w = it.width;
@@ -71,15 +83,30 @@ Str255 FieldText(const TDialogRun& r, const TDialogItem& it) {
         if (it.list && k >= 1 && k <= kDropDownEntries) t = it.list->entries[k - 1];
         break;
     }
-    case 'B': case 'C': case 'c': case 'D': t = YesNoWord(it.value); break;
-    case 'T': t = PadRight(it.text.view(), w); break;
-    case 'I': t = FormatFloat(static_cast<uint8_t>(w), 0, it.value); break;
-    case 'R': case 'S': t = FormatFloat(static_cast<uint8_t>(w), it.decimals, it.value); break;
-    case 'L': case 'W':
+    case 'B':
+    case 'C':
+    case 'c':
+    case 'D':
+        t = YesNoWord(it.value);
+        break;
+    case 'T':
+        t = PadRight(it.text.view(), w);
+        break;
+    case 'I':
+        t = FormatFloat(static_cast<uint8_t>(w), 0, it.value);
+        break;
+    case 'R':
+    case 'S':
+        t = FormatFloat(static_cast<uint8_t>(w), it.decimals, it.value);
+        break;
+    case 'L':
+    case 'W':
         t = FormatFloat(static_cast<uint8_t>(w), 0, it.value);
         if (t.Length() > 0) t[1] = '#';
         break;
-    default: t = it.text; break;
+    default:
+        t = it.text;
+        break;
     }
     if (t.Length() > r.fw) t.SetLength(r.fw);
     return t;
@@ -90,11 +117,21 @@ void FieldColours(const TDialogItem& it, TColourCode& background, TColourCode& t
     text = 274;
     const bool yes = it.value == 1.0f;
     switch (it.kind) {
-    case 'C': text = yes ? 2 : 4; break;
-    case 'c': text = yes ? 4 : 2; break;
-    case 'R': text = 9; break;
-    case 'L': case 'W': background = static_cast<TColourCode>(LayerColour(I16(std::max(0, Round32(it.value))))); break;
-    default: break;
+    case 'C':
+        text = yes ? 2 : 4;
+        break;
+    case 'c':
+        text = yes ? 4 : 2;
+        break;
+    case 'R':
+        text = 9;
+        break;
+    case 'L':
+    case 'W':
+        background = static_cast<TColourCode>(LayerColour(I16(std::max(0, Round32(it.value)))));
+        break;
+    default:
+        break;
     }
 }
 
@@ -137,7 +174,8 @@ void DrawDialog(TDialogRun& r) {
     for (int k = 1; k <= r.n; ++k) {
         DrawLabel(r, k);
         const int row = r.Row(k);
-        DrawInputBox(I16(8 * r.valueColumn - 2), I16(16 * row + 2), I16(r.popup.x2 - 6), I16(16 * row + 17), 0);
+        DrawInputBox(I16(8 * r.valueColumn - 2), I16(16 * row + 2), I16(r.popup.x2 - 6),
+                     I16(16 * row + 17), 0);
         DrawField(r, k, false);
     }
     ScreenFrame.ScreenState = 0;
@@ -152,12 +190,13 @@ void DrawPictureArea(const TDialogRun& r, int k) {
     DrawLine(I16(r.popup.x1 + 6), I16(b), I16(r.popup.x2 - 5), I16(b));
     const TDialogItem& it = r.items[k - 1];
     if (it.pictureKey.Length() > 0 && it.pictureWidth > 1 && it.pictureHeight > 1)
-        DrawNamedBitmap(I16(r.popup.x1 + 6), I16(b - it.pictureHeight), it.pictureWidth, it.pictureHeight,
-                        Str255(it.pictureKey.view()), host::RopSrcCopy);
+        DrawNamedBitmap(I16(r.popup.x1 + 6), I16(b - it.pictureHeight), it.pictureWidth,
+                        it.pictureHeight, Str255(it.pictureKey.view()), host::RopSrcCopy);
     if (r.toolItem >= 0) {
         TToolRecord tool;
         ReadToolRecord(tool, I16(Round32(r.items[r.toolItem].value)));
-        DrawToolProfileBox(I16(r.popup.x2 - 110), I16(b - 143), I16(r.popup.x2 - 6), I16(b - 1), tool, 0);
+        DrawToolProfileBox(I16(r.popup.x2 - 110), I16(b - 143), I16(r.popup.x2 - 6), I16(b - 1),
+                           tool, 0);
     }
 }
 
@@ -176,9 +215,11 @@ bool EditNumberItem(TDialogRun& r, int k, uint8_t& code) {
     TDialogItem& it = r.items[k - 1];
     const float old = it.value;
     const uint8_t decimals = it.kind == 'R' || it.kind == 'S' ? it.decimals : 0;
-    Str255 text = TrimLeadingBlanks(FormatFloat(static_cast<uint8_t>(it.width), decimals, it.value).view());
+    Str255 text =
+        TrimLeadingBlanks(FormatFloat(static_cast<uint8_t>(it.width), decimals, it.value).view());
     const Str255 before = text;
-    EditTextField(I16(r.FieldColumn(it)), I16(r.Row(k)), I16(r.FieldWidth(it)), 2, text, 274, 261, code);
+    EditTextField(I16(r.FieldColumn(it)), I16(r.Row(k)), I16(r.FieldWidth(it)), 2, text, 274, 261,
+                  code);
     int16_t error = 0;
     if (!(text == before)) { // an untouched field keeps its value exactly
         const float v = EvaluateExpression(text.view(), error);
@@ -227,12 +268,18 @@ void EditYesNoItem(TDialogRun& r, int k, uint8_t& code) {
         }
         uint8_t key = ReadKey();
         if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
-        if (key == 'J' || key == 'O' || key == 'Y') it.value = 1.0f;
-        else if (key == 'N') it.value = 0.0f;
-        else if (key == 9) code = EndDown;
-        else if (key == 13) code = EndAccept;
-        else if (key == 27) code = EndCancel;
-        else if (key == 0) ReadNavigationKey(code);
+        if (key == 'J' || key == 'O' || key == 'Y')
+            it.value = 1.0f;
+        else if (key == 'N')
+            it.value = 0.0f;
+        else if (key == 9)
+            code = EndDown;
+        else if (key == 13)
+            code = EndAccept;
+        else if (key == 27)
+            code = EndCancel;
+        else if (key == 0)
+            ReadNavigationKey(code);
         DrawField(r, k, true);
     }
 }
@@ -255,8 +302,8 @@ void EditListItem(TDialogRun& r, int k, uint8_t& code, bool open) {
 
 } // namespace
 
-void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_t placement, int16_t buttonMode,
-                 uint8_t& endCode) {
+void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_t placement,
+                 int16_t buttonMode, uint8_t& endCode) {
     endCode = EndCancel;
     TDialogRun r;
     r.title = &title;
@@ -313,14 +360,34 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
     const TAreaRecord& area = ScreenLayout.GraphicArea;
     int x1, y1;
     switch (placement) {
-    case 1: case 4: case 7: x1 = area.left / 8 * 8; break;
-    case 3: case 6: case 9: x1 = (Win.ScreenMaxX - w) / 8 * 8; break;
-    default: x1 = (cx - w / 2) / 8 * 8; break;
+    case 1:
+    case 4:
+    case 7:
+        x1 = area.left / 8 * 8;
+        break;
+    case 3:
+    case 6:
+    case 9:
+        x1 = (Win.ScreenMaxX - w) / 8 * 8;
+        break;
+    default:
+        x1 = (cx - w / 2) / 8 * 8;
+        break;
     }
     switch (placement) {
-    case 1: case 2: case 3: y1 = area.top / 16 * 16; break;
-    case 7: case 8: case 9: y1 = (Win.ScreenMaxY - h) / 16 * 16; break;
-    default: y1 = 16 * (cy / 16 - r.lines / 2); break;
+    case 1:
+    case 2:
+    case 3:
+        y1 = area.top / 16 * 16;
+        break;
+    case 7:
+    case 8:
+    case 9:
+        y1 = (Win.ScreenMaxY - h) / 16 * 16;
+        break;
+    default:
+        y1 = 16 * (cy / 16 - r.lines / 2);
+        break;
     }
     x1 = std::max(0, x1), y1 = std::max(0, y1);
 
@@ -329,7 +396,8 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
     bool answeredD = false;
     for (bool show = true; show;) {
         r.popup = TPopupWindow{};
-        r.popup.x1 = I16(x1), r.popup.y1 = I16(y1), r.popup.x2 = I16(x1 + w), r.popup.y2 = I16(y1 + h);
+        r.popup.x1 = I16(x1), r.popup.y1 = I16(y1), r.popup.x2 = I16(x1 + w),
+        r.popup.y2 = I16(y1 + h);
         r.popup.lineCount = I16(r.lines);
         r.popup.cellAligned = 1;
         OpenPopup(r.popup);
@@ -352,12 +420,15 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
             } else {
                 for (bool accepted = false; !accepted;) {
                     DrawPictureArea(r, current);
-                    if (IsNumberKind(it.kind)) accepted = EditNumberItem(r, current, code);
+                    if (IsNumberKind(it.kind))
+                        accepted = EditNumberItem(r, current, code);
                     else if (it.kind == 'T') {
                         Str255 text(it.text.view());
-                        EditTextField(I16(r.FieldColumn(it)), I16(r.Row(current)), I16(r.FieldWidth(it)),
-                                      it.width == 1 ? 1 : 0, text, 274, 261, code);
-                        if (code != EndCancel) it.text = ShortString<16>(TrimTrailingSpaces(text.view()).view());
+                        EditTextField(I16(r.FieldColumn(it)), I16(r.Row(current)),
+                                      I16(r.FieldWidth(it)), it.width == 1 ? 1 : 0, text, 274, 261,
+                                      code);
+                        if (code != EndCancel)
+                            it.text = ShortString<16>(TrimTrailingSpaces(text.view()).view());
                         accepted = true;
                     } else if (IsYesNoKind(it.kind)) {
                         EditYesNoItem(r, current, code);
@@ -382,18 +453,23 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
             ReadMouse(mx, my);
             Cursor.MouseX = mx, Cursor.MouseY = my;
             if (GetMouseButtons() == 2) {
-                auto inside = [&](const TButtonRect& b) { return b.flag && b.x1 < mx && mx < b.x2 && b.y1 < my && my < b.y2; };
+                auto inside = [&](const TButtonRect& b) {
+                    return b.flag && b.x1 < mx && mx < b.x2 && b.y1 < my && my < b.y2;
+                };
                 const int px1 = r.popup.x1, px2 = r.popup.x2, py1 = r.popup.y1, py2 = r.popup.y2;
-                if (inside(r.ok)) code = EndF1;
-                else if (inside(r.cancel)) code = EndCancel;
-                else if ((r.buttonMode == 1 || r.buttonMode == 2) && inside(r.extra)) code = 10;
+                if (inside(r.ok))
+                    code = EndF1;
+                else if (inside(r.cancel))
+                    code = EndCancel;
+                else if ((r.buttonMode == 1 || r.buttonMode == 2) && inside(r.extra))
+                    code = 10;
                 else if (placement != 0 && px1 < mx && mx < px2 && py1 < my && my < py1 + 22) {
                     DragPopup(r.popup);
                     x1 = r.popup.x1, y1 = r.popup.y1;
                     r.Grid();
                     code = EndGoOn;
-                } else if (r.toolItem >= 0 && px2 - 110 < mx && mx < px2 - 6 && r.PreviewBottom() - 143 < my &&
-                           my < r.PreviewBottom() - 1) {
+                } else if (r.toolItem >= 0 && px2 - 110 < mx && mx < px2 - 6 &&
+                           r.PreviewBottom() - 143 < my && my < r.PreviewBottom() - 1) {
                     code = 11;
                 } else if (px1 < mx && mx < px2 && r.FirstRowTop() < my && my < py2) {
                     current = std::clamp((my - r.FirstRowTop()) / 16 + 1, 1, r.n);
@@ -404,24 +480,35 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
             // Navigation.
             if (code == 1) code = EndAccept;
             switch (code) {
-            case EndAccept: ++current; direction = 1; break;
-            case EndUp: case EndPgUp:
+            case EndAccept:
+                ++current;
+                direction = 1;
+                break;
+            case EndUp:
+            case EndPgUp:
                 direction = -1;
                 if (current > 1) --current;
                 break;
-            case EndDown: case EndPgDn:
+            case EndDown:
+            case EndPgDn:
                 direction = 1;
                 if (current < r.n) ++current;
                 break;
-            case 11: RunToolChooser(r); code = EndGoOn; break;
-            default: break;
+            case 11:
+                RunToolChooser(r);
+                code = EndGoOn;
+                break;
+            default:
+                break;
             }
             previousOnItem = current == before ? code : 0;
             if ((count & kDialogEndOnFirstChange) && items[0].value != firstValue) code = 10;
             if (count >= kDialogClickOutsideEnds && GetMouseButtons() == 2 &&
                 (mx < r.popup.x1 || mx > r.popup.x2 || my < r.popup.y1 || my > r.popup.y2))
                 break;
-            if (code == EndCancel || code == EndF1 || code == EndF2 || code == 10 || answeredD || current > r.n) break;
+            if (code == EndCancel || code == EndF1 || code == EndF2 || code == 10 || answeredD ||
+                current > r.n)
+                break;
         }
         ClosePopup(r.popup);
         show = ScreenFrame.ScreenState != 0;
@@ -439,7 +526,8 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
         if (code == EndCancel) {
             items[k].text = texts[static_cast<size_t>(k)];
             items[k].value = values[static_cast<size_t>(k)];
-        } else if (!(items[k].text == texts[static_cast<size_t>(k)]) || items[k].value != values[static_cast<size_t>(k)]) {
+        } else if (!(items[k].text == texts[static_cast<size_t>(k)]) ||
+                   items[k].value != values[static_cast<size_t>(k)]) {
             changed = 1;
         }
     }
@@ -453,8 +541,9 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
     if (count < kDialogClickOutsideEnds) WaitMouseRelease();
 }
 
-void ParamDialogEx(const Str255& title, TDialogItem* items, uint16_t count, const Str255& pictureKey,
-                   int16_t pictureWidth, int16_t pictureHeight, int16_t placement) {
+void ParamDialogEx(const Str255& title, TDialogItem* items, uint16_t count,
+                   const Str255& pictureKey, int16_t pictureWidth, int16_t pictureHeight,
+                   int16_t placement) {
     for (int k = 0; k < (count & 127); ++k) {
         items[k].pictureKey = ShortString<39>(pictureKey.view());
         items[k].pictureWidth = pictureWidth;
@@ -465,8 +554,9 @@ void ParamDialogEx(const Str255& title, TDialogItem* items, uint16_t count, cons
     ParamDialog(title, items, count, placement == 1 ? 5 : placement, 0, endCode);
 }
 
-void ParamDialogNoDim(const Str255& title, TDialogItem* items, uint16_t count, const Str255& pictureKey,
-                      int16_t pictureWidth, int16_t pictureHeight, int16_t placement) {
+void ParamDialogNoDim(const Str255& title, TDialogItem* items, uint16_t count,
+                      const Str255& pictureKey, int16_t pictureWidth, int16_t pictureHeight,
+                      int16_t placement) {
     for (int k = 0; k < (count & 127); ++k) {
         items[k].pictureKey = ShortString<39>(pictureKey.view());
         items[k].pictureWidth = pictureWidth;
@@ -477,8 +567,8 @@ void ParamDialogNoDim(const Str255& title, TDialogItem* items, uint16_t count, c
     ParamDialog(title, items, count, placement == 1 ? 5 : placement, -1, endCode);
 }
 
-void ParamDialogHelp(const Str255& title, TDialogItem* items, uint16_t count, const Str255& pictureKey,
-                     int16_t pictureWidth, int16_t pictureHeight) {
+void ParamDialogHelp(const Str255& title, TDialogItem* items, uint16_t count,
+                     const Str255& pictureKey, int16_t pictureWidth, int16_t pictureHeight) {
     ParamDialogEx(title, items, count, pictureKey, pictureWidth, pictureHeight, 1);
 }
 
@@ -486,9 +576,9 @@ void ShowParamDialog(const Str255& title, TDialogItem* items, uint16_t count) {
     ParamDialogEx(title, items, count, Str255(), 0, 0, 1);
 }
 
-void EditValuesDialog(const Str255& title, const Str255& label1, float& value1, const Str255& label2, float& value2,
-                      const Str255& label3, float& value3, const Str255& label4, float& value4, int16_t count,
-                      uint8_t& endCode) {
+void EditValuesDialog(const Str255& title, const Str255& label1, float& value1,
+                      const Str255& label2, float& value2, const Str255& label3, float& value3,
+                      const Str255& label4, float& value4, int16_t count, uint8_t& endCode) {
     TDialogItem items[20];
     const Str255* labels[4] = {&label1, &label2, &label3, &label4};
     float* values[4] = {&value1, &value2, &value3, &value4};
@@ -501,13 +591,14 @@ void EditValuesDialog(const Str255& title, const Str255& label1, float& value1, 
         items[k].label = ShortString<39>(labels[k]->view());
         items[k].value = *values[k];
     }
-    ParamDialogEx(title, items, static_cast<uint16_t>(std::clamp<int16_t>(count, 1, 4)), Str255(), 0, 0, 1);
+    ParamDialogEx(title, items, static_cast<uint16_t>(std::clamp<int16_t>(count, 1, 4)), Str255(),
+                  0, 0, 1);
     for (int k = 0; k < 4; ++k) *values[k] = items[k].value;
     endCode = items[kDialogResultItem].decimals;
 }
 
-TDialogItem& SetDialogItem(TDialogItem& item, const Str255& label, char kind, float value, float minimum,
-                           float maximum, int width, int decimals) {
+TDialogItem& SetDialogItem(TDialogItem& item, const Str255& label, char kind, float value,
+                           float minimum, float maximum, int width, int decimals) {
     item.label = ShortString<39>(label.view());
     item.kind = kind;
     item.value = value;

@@ -15,16 +15,17 @@ namespace vumo {
 
 struct TDialogItem {
     ShortString<39> label;
-    ShortString<16> text;           // the value of 'T' and 'F' items
-    float value = 0;                // yes/no kinds 1.0 or 0.0; 'A' the chosen list entry
-    float maximum = 0, minimum = 0; // the 20th record's minimum receives the current item
+    ShortString<16> text;                // the value of 'T' and 'F' items
+    float value = 0;                     // yes/no kinds 1.0 or 0.0; 'A' the chosen list entry
+    float maximum = 0, minimum = 0;      // the 20th record's minimum receives the current item
     std::unique_ptr<TDropDownList> list; // the choices of an 'A' item; freed by the dialog
     char kind = 'F';
     uint8_t width = 8;    // the 20th record's width receives the changed flag
     uint8_t decimals = 0; // cleared on return; the 20th record's receives the end code
     ShortString<39> pictureKey;
     int16_t pictureWidth = 0, pictureHeight = 0;
-    uint8_t previewFlags = 0; // low 4 bits 1: the tool number of the preview; high 4 bits the chooser variant
+    uint8_t previewFlags =
+        0; // low 4 bits 1: the tool number of the preview; high 4 bits the chooser variant
 };
 
 // Index of the record that receives the results.
@@ -44,20 +45,22 @@ struct TParamDialogState {
 extern TParamDialogState ParamDialogs;
 
 // buttonMode: -1 no dimming, 0 dimmed, 1 and 2 dimmed with an extra button (end code 10).
-void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_t placement, int16_t buttonMode,
-                 uint8_t& endCode);
-void ParamDialogEx(const Str255& title, TDialogItem* items, uint16_t count, const Str255& pictureKey,
-                   int16_t pictureWidth, int16_t pictureHeight, int16_t placement);
-void ParamDialogNoDim(const Str255& title, TDialogItem* items, uint16_t count, const Str255& pictureKey,
-                      int16_t pictureWidth, int16_t pictureHeight, int16_t placement);
-void ParamDialogHelp(const Str255& title, TDialogItem* items, uint16_t count, const Str255& pictureKey,
-                     int16_t pictureWidth, int16_t pictureHeight);
+void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_t placement,
+                 int16_t buttonMode, uint8_t& endCode);
+void ParamDialogEx(const Str255& title, TDialogItem* items, uint16_t count,
+                   const Str255& pictureKey, int16_t pictureWidth, int16_t pictureHeight,
+                   int16_t placement);
+void ParamDialogNoDim(const Str255& title, TDialogItem* items, uint16_t count,
+                      const Str255& pictureKey, int16_t pictureWidth, int16_t pictureHeight,
+                      int16_t placement);
+void ParamDialogHelp(const Str255& title, TDialogItem* items, uint16_t count,
+                     const Str255& pictureKey, int16_t pictureWidth, int16_t pictureHeight);
 void ShowParamDialog(const Str255& title, TDialogItem* items, uint16_t count);
 // Describes one row: its label, kind, value, range, field width and decimals.
-TDialogItem& SetDialogItem(TDialogItem& item, const Str255& label, char kind, float value, float minimum,
-                           float maximum, int width = 8, int decimals = 0);
-void EditValuesDialog(const Str255& title, const Str255& label1, float& value1, const Str255& label2, float& value2,
-                      const Str255& label3, float& value3, const Str255& label4, float& value4, int16_t count,
-                      uint8_t& endCode);
+TDialogItem& SetDialogItem(TDialogItem& item, const Str255& label, char kind, float value,
+                           float minimum, float maximum, int width = 8, int decimals = 0);
+void EditValuesDialog(const Str255& title, const Str255& label1, float& value1,
+                      const Str255& label2, float& value2, const Str255& label3, float& value3,
+                      const Str255& label4, float& value4, int16_t count, uint8_t& endCode);
 
 } // namespace vumo

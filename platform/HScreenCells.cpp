@@ -62,8 +62,8 @@ void DrawCellGlyphs(int16_t x, int16_t y, const Str255& text) {
         if (c == '_') {
             SetLineStyle(0, 0, 1);
             SetPenRgb(Gfx.textRgb);
-            DrawLine(static_cast<int16_t>(cx + 1), static_cast<int16_t>(y + 8), static_cast<int16_t>(cx + 8),
-                     static_cast<int16_t>(y + 8));
+            DrawLine(static_cast<int16_t>(cx + 1), static_cast<int16_t>(y + 8),
+                     static_cast<int16_t>(cx + 8), static_cast<int16_t>(y + 8));
         } else if (c >= 32) {
             DrawCharAt(cx, y, static_cast<char>(c));
         } else {
@@ -73,18 +73,20 @@ void DrawCellGlyphs(int16_t x, int16_t y, const Str255& text) {
                     if (g.rows[r] < 0) continue;
                     for (int b = 0; b < 8; ++b)
                         if (g.rows[r] & (0x80 >> b))
-                            SetPixelGrey(static_cast<int16_t>(cx + b), static_cast<int16_t>(y + r), 12);
+                            SetPixelGrey(static_cast<int16_t>(cx + b), static_cast<int16_t>(y + r),
+                                         12);
                 }
             }
         }
     }
 }
 
-void WriteCellText(int16_t column, int16_t row, const Str255& text, TColourCode background, TColourCode foreground,
-                   bool inverse) {
+void WriteCellText(int16_t column, int16_t row, const Str255& text, TColourCode background,
+                   TColourCode foreground, bool inverse) {
     if (inverse) std::swap(background, foreground);
     const int16_t x1 = static_cast<int16_t>(8 * column), y1 = static_cast<int16_t>(16 * row + 4);
-    const int16_t x2 = static_cast<int16_t>(8 * (column + text.Length()) - 1), y2 = static_cast<int16_t>(16 * row + 15);
+    const int16_t x2 = static_cast<int16_t>(8 * (column + text.Length()) - 1),
+                  y2 = static_cast<int16_t>(16 * row + 15);
     if (text.Length() > 0) FillRectangleRgb(x1, y1, x2, y2, CodeFill(background));
     SetColour(foreground);
     ResetDrawMode();
@@ -113,8 +115,8 @@ void DrawShadedBarDark(int16_t x1, int16_t y, int16_t x2) {
     }
 }
 
-void DrawVerticalGradient(int16_t x1, int16_t y1, int16_t x2, float startFactor, float endFactor, uint32_t rgb,
-                          int16_t y2) {
+void DrawVerticalGradient(int16_t x1, int16_t y1, int16_t x2, float startFactor, float endFactor,
+                          uint32_t rgb, int16_t y2) {
     const int n = y2 - y1 + 1;
     if (n <= 0) return;
     float start[3], end[3];

@@ -26,7 +26,7 @@ struct TScreenLayoutState {
     uint8_t FrameMode = 1;        // which tool bar the frame shows (1 .. 6)
     uint8_t GraphicModeFlags = 0; // 0: no graphics tool bar in the top strip; bit 1 marking on
     uint8_t AutomarkOn = 0;
-    uint8_t ViewChanged = 0;      // the view's current point moved; the view redraws its overlays
+    uint8_t ViewChanged = 0; // the view's current point moved; the view redraws its overlays
     uint8_t LayerReliefFlags[kLayerCount] = {}; // a layer's display switch (the layer is in use)
     int16_t LayerLabelTextColour = 274;         // colour code of layer numbers on their colour
     int16_t TopBarLegendX = 0;                  // where the top bar keeps room for the ramp legend

@@ -24,15 +24,20 @@ TToolBarState ToolBar;
 
 namespace {
 
-int16_t I16(int v) { return static_cast<int16_t>(v); }
+int16_t I16(int v) {
+    return static_cast<int16_t>(v);
+}
 
 const Str255& ToggleLabel(int index) {
-    static const Str255 labels[8] = {Str255("Layer: 0"), Str255("\x0E"), Str255("\x0D"), Str255("\x0C"),
-                                     Str255("\x0B"),     Str255("\x0A"), Str255("\x07"), Str255("\x0F")};
+    static const Str255 labels[8] = {Str255("Layer: 0"), Str255("\x0E"), Str255("\x0D"),
+                                     Str255("\x0C"),     Str255("\x0B"), Str255("\x0A"),
+                                     Str255("\x07"),     Str255("\x0F")};
     return labels[std::clamp(index, 0, 7)];
 }
 
-int16_t Slot(int n) { return ToolbarSlotX(I16(n)); }
+int16_t Slot(int n) {
+    return ToolbarSlotX(I16(n));
+}
 
 // A button of the bar in slot n.
 void Button(int n, const char* key, TButtonRect& b, bool marker = false) {
@@ -41,11 +46,19 @@ void Button(int n, const char* key, TButtonRect& b, bool marker = false) {
 }
 
 // A button the frame mode does not show: outside the visible bar and not live.
-void Park(TButtonRect& b) { b = TButtonRect{0, Win.ScreenMaxX, 25, I16(Win.ScreenMaxX + 25), 50}; }
+void Park(TButtonRect& b) {
+    b = TButtonRect{0, Win.ScreenMaxX, 25, I16(Win.ScreenMaxX + 25), 50};
+}
 
-void Toggle(int n, int index) { PlaceFrameToggle(Slot(n), Slot(n - 1), I16(index), true); }
-void HideToggle(int index) { PlaceFrameToggle(Win.ScreenMaxX, Win.ScreenMaxX, I16(index), false); }
-void ClearSlot(int n) { ClearToolbarSlot(Slot(n), Slot(n - 1)); }
+void Toggle(int n, int index) {
+    PlaceFrameToggle(Slot(n), Slot(n - 1), I16(index), true);
+}
+void HideToggle(int index) {
+    PlaceFrameToggle(Win.ScreenMaxX, Win.ScreenMaxX, I16(index), false);
+}
+void ClearSlot(int n) {
+    ClearToolbarSlot(Slot(n), Slot(n - 1));
+}
 
 void LayerField() {
     PlaceFrameToggle(Slot(3), Win.ScreenMaxX, 0, true);
@@ -63,7 +76,9 @@ uint32_t Blend(uint32_t c, double t) {
 
 } // namespace
 
-int16_t ToolbarSlotX(int16_t n) { return I16(Win.ScreenMaxX - 25 * n); }
+int16_t ToolbarSlotX(int16_t n) {
+    return I16(Win.ScreenMaxX - 25 * n);
+}
 
 void PlaceToolbarButton(int16_t x, uint8_t flag, const Str255& iconKey, TButtonRect& button) {
     button = TButtonRect{flag, x, 25, I16(x + 25), 50};
@@ -92,28 +107,37 @@ void DrawStatusToggle(int16_t index, bool pressed, int16_t state) {
     HideMouseCursor();
     const TButtonRect& r = ToolBar.FrameButtons[index];
     if (r.x2 - r.x1 < 16) return;
-    if (pressed) DrawButton(ToggleLabel(index), Str255(), r, 0, 274, state);
-    else DrawButton(ToggleLabel(index), Str255(), r, 0, 260, 0);
+    if (pressed)
+        DrawButton(ToggleLabel(index), Str255(), r, 0, 274, state);
+    else
+        DrawButton(ToggleLabel(index), Str255(), r, 0, 260, 0);
 }
 
 void ClearToolbarSlot(int16_t x1, int16_t x2) {
     FillRectangleRgb(x1, 25, x2, 49, static_cast<uint32_t>(Scheme.UiColorBack));
 }
 
-void ClearButtonRect(TButtonRect& button) { button = TButtonRect{}; }
+void ClearButtonRect(TButtonRect& button) {
+    button = TButtonRect{};
+}
 
-void DrawWideToolButton(const TButtonRect& button, const Str255& iconKey, TColourCode fill, int16_t state) {
+void DrawWideToolButton(const TButtonRect& button, const Str255& iconKey, TColourCode fill,
+                        int16_t state) {
     const int16_t x1 = button.x1, y1 = button.y1, x2 = I16(button.x2 - 1), y2 = I16(button.y2 - 1);
     if (x2 <= x1 || y2 <= y1) return;
-    if (fill == 0) FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
-    else if (fill == 260) FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
+    if (fill == 0)
+        FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
+    else if (fill == 260)
+        FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
     else {
         SetFillStyle(1, fill);
         SetLineStyle(0, 0, 1);
         DrawRectangle(x1, y1, x2, y2);
     }
-    if (state == 0) DrawRaisedFrame(x1, y1, x2, y2);
-    else if (state == 1 || state == 2) DrawSunkenFrame(x1, y1, x2, y2);
+    if (state == 0)
+        DrawRaisedFrame(x1, y1, x2, y2);
+    else if (state == 1 || state == 2)
+        DrawSunkenFrame(x1, y1, x2, y2);
     const int16_t cy = I16((y1 + y2) / 2);
     if (iconKey.Length() == 0) return;
     if (fill == 0)
@@ -169,8 +193,9 @@ void BuildGraphicsToolbar() {
         HideToggle(7);
         HideToggle(5);
         HideToggle(6);
-        for (auto* b : {&t.ButtonGrafikHintG, &t.ButtonGrafikAusw, &t.ButtonHandVersch, &t.ButtonExport,
-                        &t.ButtonPrint, &t.ButtonSave, &t.ButtonRedo, &t.ButtonUndo})
+        for (auto* b :
+             {&t.ButtonGrafikHintG, &t.ButtonGrafikAusw, &t.ButtonHandVersch, &t.ButtonExport,
+              &t.ButtonPrint, &t.ButtonSave, &t.ButtonRedo, &t.ButtonUndo})
             Park(*b);
         t.PromptLineWidth = I16(Slot(10) - 1);
         break;
@@ -186,8 +211,8 @@ void BuildGraphicsToolbar() {
         Toggle(11, 6);
         HideToggle(7);
         HideToggle(5);
-        for (auto* b : {&t.ButtonGrafikHintG, &t.ButtonGrafikAusw, &t.ButtonHandVersch, &t.ButtonExport,
-                        &t.ButtonPrint, &t.ButtonSave})
+        for (auto* b : {&t.ButtonGrafikHintG, &t.ButtonGrafikAusw, &t.ButtonHandVersch,
+                        &t.ButtonExport, &t.ButtonPrint, &t.ButtonSave})
             Park(*b);
         Button(12, "ReDo", t.ButtonRedo);
         Button(13, "UnDo", t.ButtonUndo);
@@ -205,8 +230,9 @@ void BuildGraphicsToolbar() {
         HideToggle(7);
         HideToggle(5);
         HideToggle(6);
-        for (auto* b : {&t.ButtonGrafikHintG, &t.ButtonGrafikAusw, &t.ButtonHandVersch, &t.ButtonExport,
-                        &t.ButtonPrint, &t.ButtonSave, &t.ButtonRedo, &t.ButtonUndo})
+        for (auto* b :
+             {&t.ButtonGrafikHintG, &t.ButtonGrafikAusw, &t.ButtonHandVersch, &t.ButtonExport,
+              &t.ButtonPrint, &t.ButtonSave, &t.ButtonRedo, &t.ButtonUndo})
             Park(*b);
         t.PromptLineWidth = Slot(9);
         break;
@@ -228,7 +254,9 @@ void BuildGraphicsToolbar() {
         HideToggle(7);
         HideToggle(5);
         HideToggle(6);
-        for (auto* b : {&t.ButtonExport, &t.ButtonPrint, &t.ButtonSave, &t.ButtonRedo, &t.ButtonUndo}) Park(*b);
+        for (auto* b :
+             {&t.ButtonExport, &t.ButtonPrint, &t.ButtonSave, &t.ButtonRedo, &t.ButtonUndo})
+            Park(*b);
         break;
     case 6:
         LayerField();
@@ -249,10 +277,12 @@ void BuildGraphicsToolbar() {
         Button(18, "SPEICHE", t.ButtonSave);
         Button(19, "ReDo", t.ButtonRedo);
         Button(20, "UnDo", t.ButtonUndo);
-        for (auto* b : {&t.ButtonGrafikAusw, &t.ButtonExport, &t.ButtonPrint, &t.FrameButtons[7]}) ClearButtonRect(*b);
+        for (auto* b : {&t.ButtonGrafikAusw, &t.ButtonExport, &t.ButtonPrint, &t.FrameButtons[7]})
+            ClearButtonRect(*b);
         t.PromptLineWidth = Slot(20) > 640 ? Slot(20) : Slot(10);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -268,9 +298,11 @@ void DrawLayerIndicator(int16_t layer, bool framed) {
     if (ScreenLayout.FrameMode == 1) DrawMarkF2(r.x1);
 }
 
-void DrawShadedField(const Str255& text, TButtonRect rect, TColourCode fill, TColourCode textColour, bool framed) {
+void DrawShadedField(const Str255& text, TButtonRect rect, TColourCode fill, TColourCode textColour,
+                     bool framed) {
     const int x1 = rect.x1, y1 = rect.y1, x2 = rect.x2 - 1, y2 = rect.y2 - 1;
-    const uint32_t c = fill == 260 ? static_cast<uint32_t>(Scheme.UiColorPanel) : ColourCodeToRgb(fill);
+    const uint32_t c =
+        fill == 260 ? static_cast<uint32_t>(Scheme.UiColorPanel) : ColourCodeToRgb(fill);
     FillRectangleRgb(I16(x1 + 1), I16(y1 + 1), I16(x2 - 1), I16(y2 - 1), Blend(c, 0.4));
     FillRectangleRgb(I16(x1 + 3), I16(y1 + 3), I16(x2 - 3), I16(y2 - 3), Blend(c, 0.6));
     FillRectangleRgb(I16(x1 + 5), I16(y1 + 4), I16(x2 - 5), I16(y2 - 4), Blend(c, 0.8));
@@ -302,7 +334,9 @@ namespace vumo {
 
 namespace {
 
-TButtonRect Rect(int x1, int y1, int x2, int y2) { return TButtonRect{1, I16(x1), I16(y1), I16(x2), I16(y2)}; }
+TButtonRect Rect(int x1, int y1, int x2, int y2) {
+    return TButtonRect{1, I16(x1), I16(y1), I16(x2), I16(y2)};
+}
 
 } // namespace
 
@@ -323,15 +357,18 @@ void RunViewSideMenu(int16_t& choice) {
     TButtonRect buttons[14];
     buttons[0] = Rect(panel.x2 - 26, panel.y1 + 4, panel.x2 - 3, panel.y1 + 26);
     DrawTextButton(Str255(), buttons[0], 260, 274, false);
-    DrawNamedBitmap(I16(buttons[0].x1 + 3), I16(buttons[0].y1 + 3), 16, 16, Str255("Abbruch"), host::RopSrcCopy);
+    DrawNamedBitmap(I16(buttons[0].x1 + 3), I16(buttons[0].y1 + 3), 16, 16, Str255("Abbruch"),
+                    host::RopSrcCopy);
     static constexpr char kPadGlyphs[9] = {16, 8, 9, 4, 14, 6, 1, 2, 3};
     for (int i = 0; i < 9; ++i) {
         const int l = mx - 136 + 40 * (i % 3), t = 114 + 40 * (i / 3);
         buttons[1 + i] = Rect(l, t, l + 40, t + 40);
-        DrawTextButton(Str255(std::string_view(&kPadGlyphs[i], 1)), buttons[1 + i], 260, 274, false);
+        DrawTextButton(Str255(std::string_view(&kPadGlyphs[i], 1)), buttons[1 + i], 260, 274,
+                       false);
     }
     static const char* const kTexts[4] = {"ZOOM +", "ZOOM -", "ALLES", "NORM"};
-    static const char* const kIcons[4] = {"GRAFIKZOOMP", "GRAFIKZOOMM", "GRAFIKAlles", "GRAFIKNorm"};
+    static const char* const kIcons[4] = {"GRAFIKZOOMP", "GRAFIKZOOMM", "GRAFIKAlles",
+                                          "GRAFIKNorm"};
     for (int i = 0; i < 4; ++i) {
         const int t = 234 + 40 * i;
         buttons[10 + i] = Rect(mx - 136, t, mx - 16, t + 40);
@@ -362,7 +399,7 @@ struct TPadLayout {
     TButtonRect buttons[16];
 };
 
-const char* const kPadKeys[9] = {"DrehenLiOb", "DrehenOben", "DrehenReOb", "DrehenLinks", "",
+const char* const kPadKeys[9] = {"DrehenLiOb",   "DrehenOben", "DrehenReOb",  "DrehenLinks", "",
                                  "DrehenRechts", "DrehenLiUn", "DrehenUnten", "DrehenReUn"};
 const char* const kProjectionPictures[4] = {"ProjGitter", "ProjVektor", "ProjPunkt", "ProjFlaech"};
 
@@ -372,14 +409,18 @@ void DrawPosButton(const TPadLayout& p, uint8_t positionMode, int16_t state) {
 }
 
 void DrawPadButton(const TPadLayout& p, int i, const TRotationPad& pad, int16_t state) {
-    if (i == 5) DrawPosButton(p, pad.positionMode, state);
-    else if (i >= 1 && i <= 9) DrawButton(Str255(" "), Str255(kPadKeys[i - 1]), p.buttons[i], 260, 274, state);
-    else if (i == 10) DrawButton(Str255("OK"), Str255("OK"), p.buttons[10], 260, 274, state);
-    else if (i == 11) DrawButton(Str255("Esc"), Str255("Abbruch"), p.buttons[11], 260, 274, state);
+    if (i == 5)
+        DrawPosButton(p, pad.positionMode, state);
+    else if (i >= 1 && i <= 9)
+        DrawButton(Str255(" "), Str255(kPadKeys[i - 1]), p.buttons[i], 260, 274, state);
+    else if (i == 10)
+        DrawButton(Str255("OK"), Str255("OK"), p.buttons[10], 260, 274, state);
+    else if (i == 11)
+        DrawButton(Str255("Esc"), Str255("Abbruch"), p.buttons[11], 260, 274, state);
     else if (i >= 12 && i <= 15) {
         DrawTextButton(Str255(), p.buttons[i], 260, 274, pad.projection == i - 11);
-        DrawNamedBitmap(I16(p.buttons[i].x1 + 3), I16(p.buttons[i].y1 + 3), 72, 48, Str255(kProjectionPictures[i - 12]),
-                        host::RopSrcCopy);
+        DrawNamedBitmap(I16(p.buttons[i].x1 + 3), I16(p.buttons[i].y1 + 3), 72, 48,
+                        Str255(kProjectionPictures[i - 12]), host::RopSrcCopy);
     }
 }
 
@@ -390,7 +431,8 @@ Str255 AngleText(float a) {
 }
 
 void DrawPadReadout(const TPadLayout& p, float a, float b) {
-    FillRectangleRgb(I16(p.px + 4), I16(p.py), I16(p.px + 96), I16(p.py + 27), static_cast<uint32_t>(Scheme.UiColorPanel));
+    FillRectangleRgb(I16(p.px + 4), I16(p.py), I16(p.px + 96), I16(p.py + 27),
+                     static_cast<uint32_t>(Scheme.UiColorPanel));
     DrawNamedBitmap(I16(p.px + 4), I16(p.py - 3), 32, 16, Str255("_DrehenWiXY"), host::RopSrcCopy);
     SetColour(274);
     ResetDrawMode();
@@ -401,10 +443,11 @@ void DrawPadReadout(const TPadLayout& p, float a, float b) {
 }
 
 void DrawPadPreview(const TPadLayout& p, float a, float b) {
-    const int16_t saved[4] = {Gfx.CurrentViewPort[0], Gfx.CurrentViewPort[1], Gfx.CurrentViewPort[2],
-                              Gfx.CurrentViewPort[3]};
+    const int16_t saved[4] = {Gfx.CurrentViewPort[0], Gfx.CurrentViewPort[1],
+                              Gfx.CurrentViewPort[2], Gfx.CurrentViewPort[3]};
     SetViewPort(I16(p.x1 + 4), I16(p.t0 + 4), I16(p.px - 3), I16(p.y2 - 4));
-    FillRectangleRgb(0, 0, I16(p.px - 3 - p.x1 - 4), I16(p.y2 - 4 - p.t0 - 4), RgbColour(255, 255, 255));
+    FillRectangleRgb(0, 0, I16(p.px - 3 - p.x1 - 4), I16(p.y2 - 4 - p.t0 - 4),
+                     RgbColour(255, 255, 255));
     struct TFace {
         int corners[4][3];
         TColourCode colour;
@@ -424,7 +467,8 @@ void DrawPadPreview(const TPadLayout& p, float a, float b) {
             const double xr = static_cast<double>(RoundEven(50.0 + r * std::cos(ang)));
             const double yr = static_cast<double>(RoundEven(40.0 + r * std::sin(ang)));
             pts[k].x = Round32(xr + 52);
-            pts[k].y = Round32(100 + ((yr - 28) * std::cos(tilt) - f.corners[k][2] * std::sin(tilt)));
+            pts[k].y =
+                Round32(100 + ((yr - 28) * std::cos(tilt) - f.corners[k][2] * std::sin(tilt)));
         }
         SetFillStyle(1, f.colour);
         SetLineStyle(0, 0, 1);
@@ -434,8 +478,10 @@ void DrawPadPreview(const TPadLayout& p, float a, float b) {
     draw(b < 90 ? kTop : kBottom);
     draw(kBack);
     draw(a < 0 ? kRight : kLeft);
-    if (saved[0] < 0) ResetViewPort();
-    else SetViewPort(saved[0], saved[1], saved[2], saved[3]);
+    if (saved[0] < 0)
+        ResetViewPort();
+    else
+        SetViewPort(saved[0], saved[1], saved[2], saved[3]);
 }
 
 } // namespace
@@ -472,7 +518,9 @@ void RunViewRotationPad(TRotationPad& pad) {
     p.buttons[10] = Rect(p.px, p.t0 + 160, p.px + 60, p.t0 + 200);
     p.buttons[11] = Rect(p.px + 60, p.t0 + 160, p.px + 120, p.t0 + 200);
     const int q = (p.x2 - p.x1 - 30) / 4;
-    for (int i = 0; i < 4; ++i) p.buttons[12 + i] = Rect(p.x1 + 6 + i * (q + 6), p.y1 + 6, p.x1 + 6 + i * (q + 6) + q, p.y1 + 60);
+    for (int i = 0; i < 4; ++i)
+        p.buttons[12 + i] =
+            Rect(p.x1 + 6 + i * (q + 6), p.y1 + 6, p.x1 + 6 + i * (q + 6) + q, p.y1 + 60);
     for (int i = 1; i <= p.last; ++i) DrawPadButton(p, i, pad, 0);
     float lastA = pad.angleA, lastB = pad.angleB;
     DrawPadReadout(p, lastA, lastB);
@@ -491,17 +539,40 @@ void RunViewRotationPad(TRotationPad& pad) {
                 HideMouseCursor();
                 if (hit <= 11) DrawPadButton(p, hit, pad, 1);
                 switch (hit) {
-                case 1: pad.angleA -= 5, pad.angleB += 5; break;
-                case 2: pad.angleB += 5; break;
-                case 3: pad.angleA += 5, pad.angleB += 5; break;
-                case 4: pad.angleA -= 5; break;
-                case 5: pad.positionMode = static_cast<uint8_t>(pad.positionMode >= 3 ? 0 : pad.positionMode + 1); break;
-                case 6: pad.angleA += 5; break;
-                case 7: pad.angleA -= 5, pad.angleB -= 5; break;
-                case 8: pad.angleB -= 5; break;
-                case 9: pad.angleA += 5, pad.angleB -= 5; break;
-                case 10: pad.result = 2; break;
-                case 11: pad.result = 3; break;
+                case 1:
+                    pad.angleA -= 5, pad.angleB += 5;
+                    break;
+                case 2:
+                    pad.angleB += 5;
+                    break;
+                case 3:
+                    pad.angleA += 5, pad.angleB += 5;
+                    break;
+                case 4:
+                    pad.angleA -= 5;
+                    break;
+                case 5:
+                    pad.positionMode =
+                        static_cast<uint8_t>(pad.positionMode >= 3 ? 0 : pad.positionMode + 1);
+                    break;
+                case 6:
+                    pad.angleA += 5;
+                    break;
+                case 7:
+                    pad.angleA -= 5, pad.angleB -= 5;
+                    break;
+                case 8:
+                    pad.angleB -= 5;
+                    break;
+                case 9:
+                    pad.angleA += 5, pad.angleB -= 5;
+                    break;
+                case 10:
+                    pad.result = 2;
+                    break;
+                case 11:
+                    pad.result = 3;
+                    break;
                 default: {
                     const int old = pad.projection;
                     pad.projection = I16(hit - 11);
@@ -511,8 +582,10 @@ void RunViewRotationPad(TRotationPad& pad) {
                 }
                 }
                 if (pad.angleA != lastA || pad.angleB != lastB) {
-                    pad.angleA = std::clamp(static_cast<float>(RoundEven(pad.angleA)), -89.99f, 89.99f);
-                    pad.angleB = std::clamp(static_cast<float>(RoundEven(pad.angleB)), 0.0f, 89.99f);
+                    pad.angleA =
+                        std::clamp(static_cast<float>(RoundEven(pad.angleA)), -89.99f, 89.99f);
+                    pad.angleB =
+                        std::clamp(static_cast<float>(RoundEven(pad.angleB)), 0.0f, 89.99f);
                     if (pad.angleA != lastA || pad.angleB != lastB) {
                         lastA = pad.angleA;
                         lastB = pad.angleB;
@@ -522,8 +595,10 @@ void RunViewRotationPad(TRotationPad& pad) {
                     }
                     Delay(100);
                 }
-                if (hit <= 11) DrawPadButton(p, hit == 5 ? 5 : hit, pad, 0);
-                else DrawPosButton(p, pad.positionMode, 0);
+                if (hit <= 11)
+                    DrawPadButton(p, hit == 5 ? 5 : hit, pad, 0);
+                else
+                    DrawPosButton(p, pad.positionMode, 0);
                 WaitMouseRelease();
             }
         }

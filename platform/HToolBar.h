@@ -14,17 +14,19 @@ constexpr int kFrameButtonCount = 10;
 struct TToolBarState {
     // 0-7 the status toggles, 8 and 9 the wide relief buttons of frame mode 1.
     TButtonRect FrameButtons[kFrameButtonCount];
-    TButtonRect ButtonGrafikNeu, ButtonGrafikAlles, ButtonHandVersch, ButtonGrafikAusw, ButtonGrafikHintG,
-        ButtonHelp, ButtonParameter, ButtonUndo, ButtonRedo, ButtonSave, ButtonExport, ButtonPrint;
+    TButtonRect ButtonGrafikNeu, ButtonGrafikAlles, ButtonHandVersch, ButtonGrafikAusw,
+        ButtonGrafikHintG, ButtonHelp, ButtonParameter, ButtonUndo, ButtonRedo, ButtonSave,
+        ButtonExport, ButtonPrint;
     int16_t PromptLineWidth = 639; // right end of the command bar
 };
 extern TToolBarState ToolBar;
 
 // The state of the rotation pad, owned by its caller.
 struct TRotationPad {
-    float angleA = 0;         // -89.99 .. 89.99 degrees
-    float angleB = 0;         // 0 .. 89.99 degrees
-    int16_t projection = 0;   // 1 grid, 2 vector, 3 point, 4 surface; 0 or less: no projection buttons
+    float angleA = 0; // -89.99 .. 89.99 degrees
+    float angleB = 0; // 0 .. 89.99 degrees
+    int16_t projection =
+        0; // 1 grid, 2 vector, 3 point, 4 surface; 0 or less: no projection buttons
     uint8_t positionMode = 0; // 0 .. 3
     uint8_t result = 0;       // 0 running, 2 OK, 3 cancelled
 };
@@ -37,10 +39,12 @@ void PlaceFrameToggle(int16_t x1, int16_t x2, int16_t index, bool enabled);
 void DrawStatusToggle(int16_t index, bool pressed, int16_t state);
 void ClearToolbarSlot(int16_t x1, int16_t x2);
 void ClearButtonRect(TButtonRect& button);
-void DrawWideToolButton(const TButtonRect& button, const Str255& iconKey, TColourCode fill, int16_t state);
+void DrawWideToolButton(const TButtonRect& button, const Str255& iconKey, TColourCode fill,
+                        int16_t state);
 void BuildGraphicsToolbar();
 void DrawLayerIndicator(int16_t layer, bool framed);
-void DrawShadedField(const Str255& text, TButtonRect rect, TColourCode fill, TColourCode textColour, bool framed);
+void DrawShadedField(const Str255& text, TButtonRect rect, TColourCode fill, TColourCode textColour,
+                     bool framed);
 void DrawMakerLogo(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float brightness);
 void PressMarkButton();
 void RunViewSideMenu(int16_t& choice);

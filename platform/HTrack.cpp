@@ -30,15 +30,17 @@ void HandleTrackedKey() {
             GetDate(y, m, d, wd);
             GetTime(h, mi, s, hs);
             char text[64];
-            std::snprintf(text, sizeof text, "***MARKE*** %02u.%02u.%04u %02u:%02u:%02u", d, m, y, h, mi, s);
+            std::snprintf(text, sizeof text, "***MARKE*** %02u.%02u.%04u %02u:%02u:%02u", d, m, y,
+                          h, mi, s);
             WriteLogEntry(0, text);
         }
         return;
     }
     Track.ExtendedKey = 1;
     const uint8_t s = Win.KeyCount > 0 ? ReadKey() : 0;
-    static constexpr uint8_t kAltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    static constexpr uint8_t kAltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                   36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                   31, 20, 22, 47, 17, 45, 21, 44};
     for (int i = 0; i < 26; ++i)
         if (kAltLetterScan[i] == s) {
             Track.KeyCode = static_cast<uint8_t>(193 + i);
@@ -53,9 +55,22 @@ void HandleTrackedKey() {
         return;
     }
     switch (s) {
-    case KeyF1: case KeyF3: case KeyF4: case KeyF6: case KeyF7: case KeyF8:
-    case KeyHome: case KeyUp: case KeyPgUp: case KeyLeft: case KeyRight: case KeyEnd: case KeyDown:
-    case KeyPgDn: case KeyDel: case 8:
+    case KeyF1:
+    case KeyF3:
+    case KeyF4:
+    case KeyF6:
+    case KeyF7:
+    case KeyF8:
+    case KeyHome:
+    case KeyUp:
+    case KeyPgUp:
+    case KeyLeft:
+    case KeyRight:
+    case KeyEnd:
+    case KeyDown:
+    case KeyPgDn:
+    case KeyDel:
+    case 8:
         // Zooming belongs to the CAD view's step; here F7 and F8 are only keys.
         Track.KeyCode = s;
         break;
@@ -71,7 +86,9 @@ void HandleTrackedKey() {
         Track.KeyCode = s;
         CallF9Handler();
         break;
-    default: Track.KeyCode = 255; break;
+    default:
+        Track.KeyCode = 255;
+        break;
     }
 }
 
@@ -84,8 +101,10 @@ void TrackMouse() {
     if (ScreenFrame.ScreenState == 1) Win.MouseButtons = 4;
     Track.ExtendedKey = 0;
     // The step pumps once (ReadMouse): the buttons and the key belong to the same moment.
-    if (Win.KeyCount > 0) HandleTrackedKey();
-    else Track.KeyCode = 255;
+    if (Win.KeyCount > 0)
+        HandleTrackedKey();
+    else
+        Track.KeyCode = 255;
     if (x == Cursor.MouseX && y == Cursor.MouseY && Cursor.CursorDrawn) return;
     if (Cursor.CursorDrawn) DrawMouseCursor(Cursor.MouseX, Cursor.MouseY);
     DrawMouseCursor(x, y);
@@ -108,8 +127,10 @@ void CallF9Handler() {
 }
 
 void BeepBySoundMode() {
-    if (Media.SoundMode == 1) BeepByType(0);
-    else if (Media.SoundMode == 2) BeepByType(4);
+    if (Media.SoundMode == 1)
+        BeepByType(0);
+    else if (Media.SoundMode == 2)
+        BeepByType(4);
 }
 
 } // namespace vumo

@@ -25,9 +25,13 @@ extern TTrackState Track;
 void TrackMouse();
 // True when the last tracking step read the extended key of that scan code (an arrow key or a
 // function key, never the character that shares the code).
-inline bool TrackedExtendedKey(uint8_t scan) { return Track.ExtendedKey == 1 && Track.KeyCode == scan; }
+inline bool TrackedExtendedKey(uint8_t scan) {
+    return Track.ExtendedKey == 1 && Track.KeyCode == scan;
+}
 // True when the last tracking step read that plain key.
-inline bool TrackedKey(uint8_t code) { return Track.ExtendedKey == 0 && Track.KeyCode == code; }
+inline bool TrackedKey(uint8_t code) {
+    return Track.ExtendedKey == 0 && Track.KeyCode == code;
+}
 // Sleeps a millisecond and pumps messages until no button is down.
 void WaitMouseRelease();
 // Runs the help hook; the key is used up.

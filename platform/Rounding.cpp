@@ -7,8 +7,9 @@ namespace vumo {
 double Real48ToDouble(const uint8_t b[6]) {
     if (b[0] == 0) return 0.0;
     // 39 mantissa bits: bytes 1..4 and the low 7 bits of byte 5.
-    uint64_t mant = (static_cast<uint64_t>(b[5] & 0x7F) << 32) | (static_cast<uint64_t>(b[4]) << 24) |
-                    (static_cast<uint64_t>(b[3]) << 16) | (static_cast<uint64_t>(b[2]) << 8) | b[1];
+    uint64_t mant = (static_cast<uint64_t>(b[5] & 0x7F) << 32) |
+                    (static_cast<uint64_t>(b[4]) << 24) | (static_cast<uint64_t>(b[3]) << 16) |
+                    (static_cast<uint64_t>(b[2]) << 8) | b[1];
     double v = std::ldexp(1.0 + std::ldexp(static_cast<double>(mant), -39), b[0] - 129);
     return (b[5] & 0x80) ? -v : v;
 }

@@ -8,16 +8,30 @@
 namespace vumo {
 
 // Nearest integer, halves to the even neighbour (round(2.5) = 2, round(3.5) = 4, round(-2.5) = -2).
-inline int64_t RoundEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
-inline int32_t Round32(double x) { return static_cast<int32_t>(RoundEven(x)); }
-inline int16_t Round16(double x) { return static_cast<int16_t>(RoundEven(x)); }
+inline int64_t RoundEven(double x) {
+    return static_cast<int64_t>(std::nearbyint(x));
+}
+inline int32_t Round32(double x) {
+    return static_cast<int32_t>(RoundEven(x));
+}
+inline int16_t Round16(double x) {
+    return static_cast<int16_t>(RoundEven(x));
+}
 // Towards zero.
-inline int64_t Trunc(double x) { return static_cast<int64_t>(x); }
+inline int64_t Trunc(double x) {
+    return static_cast<int64_t>(x);
+}
 // Integer division and remainder towards zero (as C++ does; named for the places that rely on it).
-inline int32_t IntDiv(int32_t a, int32_t b) { return a / b; }
-inline int32_t IntMod(int32_t a, int32_t b) { return a % b; }
+inline int32_t IntDiv(int32_t a, int32_t b) {
+    return a / b;
+}
+inline int32_t IntMod(int32_t a, int32_t b) {
+    return a % b;
+}
 // The fractional part, with the sign of x.
-inline double Frac(double x) { return x - std::trunc(x); }
+inline double Frac(double x) {
+    return x - std::trunc(x);
+}
 
 // The 6-byte real: byte 0 the biased exponent (0 means the value 0), bytes 1..5 the mantissa
 // with the sign in the top bit of byte 5. Value = (-1)^s * 1.m * 2^(e - 129).

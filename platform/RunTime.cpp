@@ -23,21 +23,30 @@ void SetIoError(int16_t code) {
 
 int16_t IoCodeFromErrno(int err, bool writing) {
     switch (err) {
-    case ENOENT: return IoFileNotFound;
+    case ENOENT:
+        return IoFileNotFound;
     case ENOTDIR:
-    case ENAMETOOLONG: return IoPathNotFound;
+    case ENAMETOOLONG:
+        return IoPathNotFound;
     case EMFILE:
-    case ENFILE: return IoTooManyFiles;
-    case EBADF: return IoInvalidHandle;
-    case EIO: return writing ? IoDiskWrite : IoDiskRead;
+    case ENFILE:
+        return IoTooManyFiles;
+    case EBADF:
+        return IoInvalidHandle;
+    case EIO:
+        return writing ? IoDiskWrite : IoDiskRead;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return IoDiskWrite;
-    default: return IoAccessDenied; // EACCES, EPERM, EROFS, EISDIR, EEXIST and the rest
+    case EFBIG:
+        return IoDiskWrite;
+    default:
+        return IoAccessDenied; // EACCES, EPERM, EROFS, EISDIR, EEXIST and the rest
     }
 }
 
-std::string HostName(std::string_view name) { return DosToAnsiText(name); }
+std::string HostName(std::string_view name) {
+    return DosToAnsiText(name);
+}
 
 namespace {
 
@@ -55,13 +64,16 @@ int16_t OpenErrorCode(int err, const char* name) {
     if (err == ENOENT) {
         std::string_view n(name);
         size_t cut = n.find_last_of('\\');
-        if (cut != std::string_view::npos && cut > 0 && !host::DirectoryExists(HostName(n.substr(0, cut + 1))))
+        if (cut != std::string_view::npos && cut > 0 &&
+            !host::DirectoryExists(HostName(n.substr(0, cut + 1))))
             return IoPathNotFound;
     }
     return IoCodeFromErrno(err);
 }
 
-bool FileOpen(const TFile& f) { return f.state != FileState::Closed && f.fd >= 0; }
+bool FileOpen(const TFile& f) {
+    return f.state != FileState::Closed && f.fd >= 0;
+}
 
 void CloseQuietly(int& fd) {
     if (fd >= 0) {
@@ -85,7 +97,9 @@ void Reset(TFile& f, uint32_t recSize) {
     f.recSize = recSize ? recSize : 1;
     int err = 0;
     uint8_t mode = RunTime.FileMode;
-    host::OpenMode om = mode == 0 ? host::OpenMode::Read : mode == 1 ? host::OpenMode::Write : host::OpenMode::ReadWrite;
+    host::OpenMode om = mode == 0   ? host::OpenMode::Read
+                        : mode == 1 ? host::OpenMode::Write
+                                    : host::OpenMode::ReadWrite;
     int fd = host::OpenFile(HostName(f.name), om, err);
     if (fd < 0) return SetIoError(OpenErrorCode(err, f.name));
     f.fd = fd;
@@ -113,8 +127,10 @@ void BlockRead(TFile& f, void* buf, uint32_t count, uint32_t* done) {
     int64_t n = host::ReadFile(f.fd, buf, static_cast<size_t>(count) * f.recSize, err);
     if (n < 0) return SetIoError(IoCodeFromErrno(err));
     uint32_t whole = static_cast<uint32_t>(n / f.recSize);
-    if (done) *done = whole;
-    else if (whole < count) SetIoError(IoDiskRead); // without a count the short read is an error
+    if (done)
+        *done = whole;
+    else if (whole < count)
+        SetIoError(IoDiskRead); // without a count the short read is an error
 }
 
 void BlockWrite(TFile& f, const void* buf, uint32_t count, uint32_t* done) {
@@ -199,7 +215,8 @@ void Erase(TFile& f) {
 void Rename(TFile& f, std::string_view newName) {
     if (!f.assigned) return SetIoError(IoNotAssigned);
     int err = 0;
-    if (!host::RenameFile(HostName(f.name), HostName(newName), err)) return SetIoError(OpenErrorCode(err, f.name));
+    if (!host::RenameFile(HostName(f.name), HostName(newName), err))
+        return SetIoError(OpenErrorCode(err, f.name));
     SetName(f, newName);
 }
 
@@ -208,7 +225,9 @@ void Rename(TFile& f, std::string_view newName) {
 namespace {
 constexpr size_t kTextChunk = 8192;
 
-bool TextOpen(const TTextFile& f) { return f.state != FileState::Closed && f.fd >= 0; }
+bool TextOpen(const TTextFile& f) {
+    return f.state != FileState::Closed && f.fd >= 0;
+}
 
 // Makes sure a character is buffered; false at the end of the file.
 bool Fill(TTextFile& f) {
@@ -236,9 +255,12 @@ void OpenText(TTextFile& f, FileState state) {
     f.atEnd = false;
     int err = 0;
     int fd = -1;
-    if (state == FileState::Input) fd = host::OpenFile(HostName(f.name), host::OpenMode::Read, err);
-    else if (state == FileState::Output) fd = host::CreateFile(HostName(f.name), err);
-    else fd = host::OpenFile(HostName(f.name), host::OpenMode::Write, err);
+    if (state == FileState::Input)
+        fd = host::OpenFile(HostName(f.name), host::OpenMode::Read, err);
+    else if (state == FileState::Output)
+        fd = host::CreateFile(HostName(f.name), err);
+    else
+        fd = host::OpenFile(HostName(f.name), host::OpenMode::Write, err);
     if (fd < 0) return SetIoError(OpenErrorCode(err, f.name));
     if (state == FileState::InOut) { // append: write behind the end
         int64_t len = host::FileLength(fd, err);
@@ -261,14 +283,21 @@ void Assign(TTextFile& f, std::string_view name) {
     f.atEnd = false;
 }
 
-void Reset(TTextFile& f) { OpenText(f, FileState::Input); }
-void Rewrite(TTextFile& f) { OpenText(f, FileState::Output); }
-void Append(TTextFile& f) { OpenText(f, FileState::InOut); }
+void Reset(TTextFile& f) {
+    OpenText(f, FileState::Input);
+}
+void Rewrite(TTextFile& f) {
+    OpenText(f, FileState::Output);
+}
+void Append(TTextFile& f) {
+    OpenText(f, FileState::InOut);
+}
 
 void Flush(TTextFile& f) {
     if (!TextOpen(f) || f.state != FileState::Output || f.buf.empty()) return;
     int err = 0;
-    if (host::WriteFile(f.fd, f.buf.data(), f.buf.size(), err) < 0) SetIoError(IoCodeFromErrno(err, true));
+    if (host::WriteFile(f.fd, f.buf.data(), f.buf.size(), err) < 0)
+        SetIoError(IoCodeFromErrno(err, true));
     f.buf.clear();
 }
 
@@ -351,14 +380,20 @@ void WriteLn(TTextFile& f, std::string_view text) {
 
 void ChDir(std::string_view name) {
     int err = 0;
-    if (!host::ChangeDir(HostName(name), err)) SetIoError(IoCodeFromErrno(err) == IoFileNotFound ? int16_t(IoPathNotFound) : IoCodeFromErrno(err));
+    if (!host::ChangeDir(HostName(name), err))
+        SetIoError(IoCodeFromErrno(err) == IoFileNotFound ? int16_t(IoPathNotFound)
+                                                          : IoCodeFromErrno(err));
 }
 
 void MkDir(std::string_view name) {
     int err = 0;
-    if (!host::MakeDir(HostName(name), err)) SetIoError(IoCodeFromErrno(err) == IoFileNotFound ? int16_t(IoPathNotFound) : IoCodeFromErrno(err));
+    if (!host::MakeDir(HostName(name), err))
+        SetIoError(IoCodeFromErrno(err) == IoFileNotFound ? int16_t(IoPathNotFound)
+                                                          : IoCodeFromErrno(err));
 }
 
-Str255 GetCurrentDir() { return Str255(AnsiToDosText(host::ProgramPath(host::CurrentDir()))); }
+Str255 GetCurrentDir() {
+    return Str255(AnsiToDosText(host::ProgramPath(host::CurrentDir())));
+}
 
 } // namespace vumo

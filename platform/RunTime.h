@@ -87,7 +87,7 @@ void Rewrite(TTextFile& f);
 void Append(TTextFile& f);
 void Close(TTextFile& f);
 bool Eof(TTextFile& f);
-bool Eoln(TTextFile& f);   // at a line end or at the end of the file
+bool Eoln(TTextFile& f);              // at a line end or at the end of the file
 bool ReadChar(TTextFile& f, char& c); // false at the end of the file
 // Reads the rest of the line (at most capacity characters are kept), then skips the line end.
 // A line ends at CR LF, LF or CR.

@@ -22,9 +22,18 @@ template <int N> struct ShortString {
     ShortString(const std::string& text) { Assign(std::string_view(text)); }
     template <int M> ShortString(const ShortString<M>& other) { Assign(other.view()); }
 
-    ShortString& operator=(std::string_view text) { Assign(text); return *this; }
-    ShortString& operator=(const char* text) { Assign(std::string_view(text ? text : "")); return *this; }
-    ShortString& operator=(const std::string& text) { Assign(std::string_view(text)); return *this; }
+    ShortString& operator=(std::string_view text) {
+        Assign(text);
+        return *this;
+    }
+    ShortString& operator=(const char* text) {
+        Assign(std::string_view(text ? text : ""));
+        return *this;
+    }
+    ShortString& operator=(const std::string& text) {
+        Assign(std::string_view(text));
+        return *this;
+    }
     template <int M> ShortString& operator=(const ShortString<M>& other) {
         Assign(other.view());
         return *this;

@@ -2,7 +2,7 @@
 # Installs the Debian packages that Vumo builds, runs and tests with.
 set -euo pipefail
 PACKAGES=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   fonts-wine fonts-liberation hershey-fonts-data

@@ -21,7 +21,6 @@
 
 namespace vumo {
 
-
 std::vector<std::string> ReadHelpTopic(int16_t topic, std::string* title) {
     std::vector<std::string> lines;
     const Str255 name = Program.ProgramFolder + "H4HELP.TXT";
@@ -114,7 +113,8 @@ void OpenHelpPopup(int16_t topic, THelpPopup& help, uint8_t) {
     SetDrawMode(0);
     SetPenAndTextRgb(0);
     for (size_t i = 0; i < lines.size(); ++i)
-        DrawTextSmall(static_cast<int16_t>(p.x1 + 8), static_cast<int16_t>(p.y1 + 6 + 16 * i), lines[i]);
+        DrawTextSmall(static_cast<int16_t>(p.x1 + 8), static_cast<int16_t>(p.y1 + 6 + 16 * i),
+                      lines[i]);
     help.open = 1;
 }
 
@@ -124,8 +124,12 @@ void CloseHelpPopup(THelpPopup& help) {
     help.open = 0;
 }
 
-void ShowHelp(int16_t topic) { ShowHelpTopic(topic); }
-void ShowHelpByNumber(int16_t number) { ShowHelpTopic(number); }
+void ShowHelp(int16_t topic) {
+    ShowHelpTopic(topic);
+}
+void ShowHelpByNumber(int16_t number) {
+    ShowHelpTopic(number);
+}
 
 void ShowCurrentCommandHelp() {
     ShowHelpTopic(static_cast<int16_t>(Program.CurrentCommand));
@@ -148,7 +152,9 @@ void ViewTextFileIfPresent(const Str255& name) {
     AskMessageBoxLong(GetProductName(), text.c_str(), MbOk);
 }
 
-void OpenSystemTextFile() { ReportFeatureMissing(3098); }
+void OpenSystemTextFile() {
+    ReportFeatureMissing(3098);
+}
 
 void LoadCurrentTextLine(int16_t n) {
     TextStore.CurrentTextObject = static_cast<uint16_t>(std::max<int16_t>(n, 1));
@@ -170,15 +176,27 @@ void LoadCurrentTextLine(int16_t n) {
     ClearTextLineExtra(line.Frame);
     WriteTextLine(TextStore.CurrentTextObject, line, line.Frame);
 }
-void CountDamagedTextRecords(int32_t& count) { CheckTextLineStore(count); }
+void CountDamagedTextRecords(int32_t& count) {
+    CheckTextLineStore(count);
+}
 void DropSignLayout() {}
-void LogTextSettings() { JournalTextStyle(); }
+void LogTextSettings() {
+    JournalTextStyle();
+}
 
-void NewSeriesSignCommand() { ReportFeatureMissing(36); }
-void NewSignCommand(int16_t) { ReportFeatureMissing(37); }
-void MarkSearchCommand() { ReportFeatureMissing(41); }
+void NewSeriesSignCommand() {
+    ReportFeatureMissing(36);
+}
+void NewSignCommand(int16_t) {
+    ReportFeatureMissing(37);
+}
+void MarkSearchCommand() {
+    ReportFeatureMissing(41);
+}
 void SignMarkCommand(int16_t) {}
-void TypePlateCommand() { ReportFeatureMissing(1318); }
+void TypePlateCommand() {
+    ReportFeatureMissing(1318);
+}
 void RunSignWorkspace() {
     if (Program.CurrentCommand != 9920) {
         ReportFeatureMissing(Program.CurrentCommand);
@@ -192,7 +210,9 @@ void RunSignWorkspace() {
     RedrawGraphicsToolbar();
     Program.MainFrameActive = 1;
 }
-void GraphicTextCommand() { ReportFeatureMissing(1383); }
+void GraphicTextCommand() {
+    ReportFeatureMissing(1383);
+}
 
 bool ChooseLayer(int16_t& layer) {
     const int16_t active = LayerFiles.ActiveLayer;

@@ -21,7 +21,9 @@ struct THelpPopup {
 };
 
 // The working drawing's header in memory (the store keeps it).
-inline TTextHeader& DrawingHeader() { return TextStore.DrawingHeader; }
+inline TTextHeader& DrawingHeader() {
+    return TextStore.DrawingHeader;
+}
 
 // The lines of help topic n of "H4HELP.TXT"; empty when the topic is missing.
 // title, when given, receives the topic's header line.
@@ -46,12 +48,12 @@ void CountDamagedTextRecords(int32_t& count);
 void DropSignLayout();
 void LogTextSettings();
 
-void NewSeriesSignCommand();          // 36
-void NewSignCommand(int16_t mode);    // 37
-void MarkSearchCommand();             // 41
+void NewSeriesSignCommand();       // 36
+void NewSignCommand(int16_t mode); // 37
+void MarkSearchCommand();          // 41
 void SignMarkCommand(int16_t layer);
-void TypePlateCommand();              // 1318
-void RunSignWorkspace();              // 1319, 1381, 1382, 1384, 9912, 9920
-void GraphicTextCommand();            // 1383
+void TypePlateCommand();   // 1318
+void RunSignWorkspace();   // 1319, 1381, 1382, 1384, 9912, 9920
+void GraphicTextCommand(); // 1383
 
 } // namespace vumo

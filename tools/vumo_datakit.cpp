@@ -60,7 +60,8 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 // UTF-8 text to the program's code page; a character the code page lacks is an error.
 std::string ToProgramText(const std::string& utf8, const std::string& file, int line) {
     std::string cp = vumo::host::Utf8ToCp1252(utf8);
-    if (vumo::host::Cp1252ToUtf8(cp) != utf8) Fail(file, line, "a character outside the Windows code page");
+    if (vumo::host::Cp1252ToUtf8(cp) != utf8)
+        Fail(file, line, "a character outside the Windows code page");
     return AnsiToDosText(cp);
 }
 
@@ -90,7 +91,8 @@ std::string BuildMessages(const std::string& path) {
             text = ToProgramText(l.substr(digits + 1), path, ln);
         }
         if (text.size() > 40) Fail(path, ln, "text longer than 40 characters");
-        if (!texts.emplace(n, text).second) Fail(path, ln, "message " + std::to_string(n) + " given twice");
+        if (!texts.emplace(n, text).second)
+            Fail(path, ln, "message " + std::to_string(n) + " given twice");
     }
     const int count = texts.empty() ? 0 : texts.rbegin()->first + 1;
     std::string out(static_cast<size_t>(count) * 42, ' ');
@@ -118,7 +120,8 @@ std::string BuildMenus(const std::string& path) {
         std::string first;
         in >> first;
         if (first == "group") {
-            if (!(in >> group) || group < 0 || group > 999) Fail(path, ln, "group number 0 .. 999 expected");
+            if (!(in >> group) || group < 0 || group > 999)
+                Fail(path, ln, "group number 0 .. 999 expected");
             groups[group];
             continue;
         }
@@ -130,10 +133,12 @@ std::string BuildMenus(const std::string& path) {
         } catch (...) {
             Fail(path, ln, "line number expected");
         }
-        if (!(in >> command >> kind >> hotkey)) Fail(path, ln, "line, command, kind and hot key expected");
+        if (!(in >> command >> kind >> hotkey))
+            Fail(path, ln, "line, command, kind and hot key expected");
         if (line < 1 || line > 26) Fail(path, ln, "line 1 .. 26 expected");
         if (command < 0 || command > 9999) Fail(path, ln, "command 0 .. 9999 expected");
-        if (kind.size() != 1 || hotkey.size() != 1) Fail(path, ln, "kind and hot key are one character each");
+        if (kind.size() != 1 || hotkey.size() != 1)
+            Fail(path, ln, "kind and hot key are one character each");
         std::string rest;
         std::getline(in, rest);
         if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
@@ -148,7 +153,8 @@ std::string BuildMenus(const std::string& path) {
         rec.replace(36, 4, num);
         rec[40] = '\r';
         rec[41] = '\n';
-        if (!groups[group].emplace(line, rec).second) Fail(path, ln, "line given twice in its group");
+        if (!groups[group].emplace(line, rec).second)
+            Fail(path, ln, "line given twice in its group");
     }
     const int count = groups.empty() ? 1 : groups.rbegin()->first + 1;
     std::string blank(42, ' ');
@@ -158,8 +164,10 @@ std::string BuildMenus(const std::string& path) {
     for (int g = 0; g < count; ++g)
         for (int k = 1; k <= 26; ++k) {
             auto it = groups.find(g);
-            if (it != groups.end() && it->second.count(k)) out += it->second.at(k);
-            else out += blank;
+            if (it != groups.end() && it->second.count(k))
+                out += it->second.at(k);
+            else
+                out += blank;
         }
     return out;
 }
@@ -176,10 +184,13 @@ std::string BuildHelp(const std::string& path) {
         const std::string& l = lines[i];
         const int ln = static_cast<int>(i) + 1;
         if (!l.empty() && l[0] == '#') {
-            if (l.size() < 5 || !std::all_of(l.begin() + 1, l.begin() + 5, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            if (l.size() < 5 || !std::all_of(l.begin() + 1, l.begin() + 5, [](char c) {
+                    return std::isdigit(static_cast<unsigned char>(c));
+                }))
                 Fail(path, ln, "a topic line is \"#\" and four digits");
             const int n = std::stoi(l.substr(1, 4));
-            if (!seen.emplace(n, ln).second) Fail(path, ln, "topic " + std::to_string(n) + " given twice");
+            if (!seen.emplace(n, ln).second)
+                Fail(path, ln, "topic " + std::to_string(n) + " given twice");
             inTopic = true;
         } else if (!inTopic) {
             continue;
@@ -201,7 +212,8 @@ std::string BuildArchive(const std::string& folder, bool byFileName) {
     if (!fs::is_directory(folder)) throw DataError(folder + ": no such folder");
     for (const auto& e : fs::directory_iterator(folder)) {
         std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         const bool picture = ext == ".bmp" || (byFileName && (ext == ".gif" || ext == ".jpg"));
         if (e.is_regular_file() && picture) files.push_back(e.path());
     }
@@ -212,16 +224,20 @@ std::string BuildArchive(const std::string& folder, bool byFileName) {
     std::map<std::string, std::string> names;
     for (const auto& f : files) {
         std::string key = byFileName ? f.filename().string() : f.stem().string();
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
-        if (key.empty() || key.size() > 39) throw DataError(f.string() + ": a key of 1 .. 39 characters");
-        if (!names.emplace(key, f.string()).second) throw DataError(f.string() + ": key " + key + " given twice");
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return std::toupper(c); });
+        if (key.empty() || key.size() > 39)
+            throw DataError(f.string() + ": a key of 1 .. 39 characters");
+        if (!names.emplace(key, f.string()).second)
+            throw DataError(f.string() + ": key " + key + " given twice");
         std::ifstream in(f, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const bool bmp = bytes.size() >= 54 && bytes.compare(0, 2, "BM") == 0;
         const bool gif = bytes.size() >= 6 && bytes.compare(0, 3, "GIF") == 0;
         const bool jpg = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                          static_cast<unsigned char>(bytes[1]) == 0xD8;
-        if (!(bmp || (byFileName && (gif || jpg)))) throw DataError(f.string() + ": not a picture file");
+        if (!(bmp || (byFileName && (gif || jpg))))
+            throw DataError(f.string() + ": not a picture file");
         std::string entry(44, '\0');
         entry[0] = static_cast<char>(key.size());
         entry.replace(1, key.size(), key);
@@ -243,18 +259,25 @@ std::string BuildArchive(const std::string& folder, bool byFileName) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: vumo_datakit messages|menus|help|pack|pack-files <source> <output>\n");
+        std::fprintf(stderr,
+                     "usage: vumo_datakit messages|menus|help|pack|pack-files <source> <output>\n");
         return 2;
     }
     const std::string mode = argv[1], source = argv[2], output = argv[3];
     try {
         std::string bytes;
-        if (mode == "messages") bytes = BuildMessages(source);
-        else if (mode == "menus") bytes = BuildMenus(source);
-        else if (mode == "help") bytes = BuildHelp(source);
-        else if (mode == "pack") bytes = BuildArchive(source, false);
-        else if (mode == "pack-files") bytes = BuildArchive(source, true);
-        else throw DataError("unknown mode " + mode);
+        if (mode == "messages")
+            bytes = BuildMessages(source);
+        else if (mode == "menus")
+            bytes = BuildMenus(source);
+        else if (mode == "help")
+            bytes = BuildHelp(source);
+        else if (mode == "pack")
+            bytes = BuildArchive(source, false);
+        else if (mode == "pack-files")
+            bytes = BuildArchive(source, true);
+        else
+            throw DataError("unknown mode " + mode);
         WriteFile(output, bytes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vumo_datakit: %s\n", e.what());

@@ -25,7 +25,8 @@ void RunCalculator(ShortString<20>& result) {
     popup.cellAligned = 1;
     OpenPopup(popup);
     DrawPopupFrame(popup, GetText(381, -39));
-    const int16_t column = static_cast<int16_t>((popup.x1 + 16) / 8), row = static_cast<int16_t>((popup.y1 + 40) / 16);
+    const int16_t column = static_cast<int16_t>((popup.x1 + 16) / 8),
+                  row = static_cast<int16_t>((popup.y1 + 40) / 16);
     Str255 formula;
     for (;;) {
         uint8_t end = 0;

@@ -6,15 +6,15 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
-#include "platform/HGRAF.h"
 #include "platform/HDialogs.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/RamFile.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/RamFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,9 @@ bool AnyRecord(std::string_view file, const std::function<bool(const TVectorReco
     return false;
 }
 
-bool IsToolOp(uint8_t op) { return op == 150 || op == 151 || op == 155 || op == 156 || op == 157; }
+bool IsToolOp(uint8_t op) {
+    return op == 150 || op == 151 || op == 155 || op == 156 || op == 157;
+}
 
 bool IsActiveLayerFile(std::string_view file) {
     const Str255 active = CurrentLayerFileName();
@@ -61,8 +63,12 @@ void RewriteInPlace(std::string_view file, const std::function<bool(TVectorRecor
     if (!SaveRecords(file, v, false)) ShowErrorByNumber(8);
 }
 
-uint8_t WarnToolRecords() { return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 83); }
-uint8_t Warn3DRecords() { return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 82); }
+uint8_t WarnToolRecords() {
+    return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 83);
+}
+uint8_t Warn3DRecords() {
+    return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 82);
+}
 
 // The three-button box: 1 cancel, 2 keep the records and go on, 3 delete them and go on.
 int16_t AskStripBox(int16_t firstMessage) {
@@ -70,8 +76,8 @@ int16_t AskStripBox(int16_t firstMessage) {
     const uint16_t saved = Program.CurrentCommand;
     Program.CurrentCommand = 8501;
     int16_t result = 0;
-    ShowChoiceDialog(GetText(1505, -39), text, GetText(609, -39), "Abbruch", GetText(1493, -39), "OK",
-                     GetText(134, -39), "LOESCHEN", 0, 0, result);
+    ShowChoiceDialog(GetText(1505, -39), text, GetText(609, -39), "Abbruch", GetText(1493, -39),
+                     "OK", GetText(134, -39), "LOESCHEN", 0, 0, result);
     Program.CurrentCommand = saved;
     return result;
 }
@@ -98,15 +104,20 @@ uint8_t FindContentKind(std::string_view file, uint8_t flags) {
     if (active == 0) return 0;
     uint8_t result = 0;
     AnyRecord(file, [&](const TVectorRecord& r) {
-        if ((active & 1) && r.Op >= 150 && r.Op <= 157) result = 1;
-        else if ((active & 2) && r.Op == OpLine3D) result = 2;
-        else if ((active & 8) && (r.Op == 1 || r.Op == 5 || r.Op == 6 || r.Op == 7 || r.Op == 9)) result = 8;
+        if ((active & 1) && r.Op >= 150 && r.Op <= 157)
+            result = 1;
+        else if ((active & 2) && r.Op == OpLine3D)
+            result = 2;
+        else if ((active & 8) && (r.Op == 1 || r.Op == 5 || r.Op == 6 || r.Op == 7 || r.Op == 9))
+            result = 8;
         return result != 0;
     });
     return result;
 }
 
-bool FileHas3DRecords(std::string_view file) { return FindContentKind(file, 2) == 2; }
+bool FileHas3DRecords(std::string_view file) {
+    return FindContentKind(file, 2) == 2;
+}
 
 uint8_t FileContentKinds(std::string_view file) {
     uint8_t k = 0;
@@ -163,7 +174,9 @@ bool FileHoldsOnlyPoints(std::string_view file) {
 }
 
 bool FindOrSplitJoinMarks(std::string_view file, uint8_t mode) {
-    if (mode != 2) return AnyRecord(file, [](const TVectorRecord& r) { return r.Op == OpLine && r.Z <= -10000.0f; });
+    if (mode != 2)
+        return AnyRecord(file,
+                         [](const TVectorRecord& r) { return r.Op == OpLine && r.Z <= -10000.0f; });
     bool any = false;
     std::vector<TVectorRecord> v;
     if (!LoadRecords(file, v)) return false;
@@ -192,10 +205,14 @@ int32_t GetMaxCutDepth(std::string_view file, float& depth) {
     float blockDepth = 0.0f;
     int32_t blocks = 0;
     AnyRecord(file, [&](const TVectorRecord& r) {
-        if (r.Op == OpTool7) blockDepth = r.Y;
-        else if (r.Op == OpLine) depth = std::max(depth, blockDepth);
-        else if (r.Op == OpLine3D) depth = std::max(depth, +r.Z);
-        else if (r.Op == OpTool8) ++blocks;
+        if (r.Op == OpTool7)
+            blockDepth = r.Y;
+        else if (r.Op == OpLine)
+            depth = std::max(depth, blockDepth);
+        else if (r.Op == OpLine3D)
+            depth = std::max(depth, +r.Z);
+        else if (r.Op == OpTool8)
+            ++blocks;
         return false;
     });
     return blocks;
@@ -234,7 +251,8 @@ bool ClearPathStartCodes(std::string_view file, int16_t colour) {
             r.Z = 0.0f;
             continue;
         }
-        if (answer == 0) answer = AskYesNo(GetText(1018, -39) + "\r\n" + GetText(1019, -39)) ? 1 : 2;
+        if (answer == 0)
+            answer = AskYesNo(GetText(1018, -39) + "\r\n" + GetText(1019, -39)) ? 1 : 2;
         if (answer == 2) break;
         r.Z = 0.0f;
     }
@@ -274,8 +292,10 @@ uint8_t Confirm3DStrip(std::string_view file) {
 }
 
 bool ConfirmStripContent(std::string_view file, int16_t colour, uint8_t flags) {
-    if ((flags & 1) && !(WarnToolRecords() && FileHasToolRecords(file))) flags &= static_cast<uint8_t>(~1);
-    if ((flags & 2) && !(Warn3DRecords() && FileHas3DRecords(file))) flags &= static_cast<uint8_t>(~2);
+    if ((flags & 1) && !(WarnToolRecords() && FileHasToolRecords(file)))
+        flags &= static_cast<uint8_t>(~1);
+    if ((flags & 2) && !(Warn3DRecords() && FileHas3DRecords(file)))
+        flags &= static_cast<uint8_t>(~2);
     if (flags & 4) {
         if (!ClearPathStartCodes(file, colour)) {
             Win.MouseButtons = 4;
@@ -324,8 +344,10 @@ void OperationSourceFile(Str255& name) {
 
 void GetFrameFileName(Str255& name) {
     const Str255 frame = WorkFile("RAHMEN.TMP");
-    if ((Params.ViewOptionFlags & 0x40) && FileSizeBytes(frame.view()) > 3 * 13) name = frame;
-    else name = "";
+    if ((Params.ViewOptionFlags & 0x40) && FileSizeBytes(frame.view()) > 3 * 13)
+        name = frame;
+    else
+        name = "";
 }
 
 bool HasTextLines() {

@@ -61,13 +61,32 @@ void EvaluateBSpline(TCurveAccumulator& acc) {
     for (int i = 0; i < nk; ++i) knots[i] = std::clamp<double>(i - k + 1, 0.0, last);
     int base = 0, spans = 1;
     switch (acc.Kind) {
-    case 1: base = 0; spans = 1; break;
-    case 2: base = 1; spans = 2; break;
-    case 3: base = 2; spans = 1; break;
-    case 4: base = 0; spans = 3; break;
-    case 5: base = 1; spans = 1; break;
-    case 6: base = 0; spans = 2; break;
-    default: return;
+    case 1:
+        base = 0;
+        spans = 1;
+        break;
+    case 2:
+        base = 1;
+        spans = 2;
+        break;
+    case 3:
+        base = 2;
+        spans = 1;
+        break;
+    case 4:
+        base = 0;
+        spans = 3;
+        break;
+    case 5:
+        base = 1;
+        spans = 1;
+        break;
+    case 6:
+        base = 0;
+        spans = 2;
+        break;
+    default:
+        return;
     }
     const int s = acc.StepsPerSpan;
     const int count = std::min(spans * s, kCurveResultMax);
@@ -92,7 +111,8 @@ void EvaluateBSpline(TCurveAccumulator& acc) {
 
 namespace {
 void AppendResult(TCurveAccumulator& acc, const TVectorRecord* recs, int n) {
-    for (int i = 0; i < n && acc.ResultCount < kCurveResultMax; ++i) acc.Result[acc.ResultCount++] = recs[i];
+    for (int i = 0; i < n && acc.ResultCount < kCurveResultMax; ++i)
+        acc.Result[acc.ResultCount++] = recs[i];
 }
 } // namespace
 
@@ -172,7 +192,9 @@ struct Chord {
 };
 
 Chord ChordOf(const TVectorRecord& a, const TVectorRecord& b, bool threeD) {
-    Chord c{{static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y, threeD ? static_cast<double>(b.Z) - a.Z : 0.0}, 0};
+    Chord c{{static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y,
+             threeD ? static_cast<double>(b.Z) - a.Z : 0.0},
+            0};
     c.h = std::sqrt(c.d[0] * c.d[0] + c.d[1] * c.d[1] + c.d[2] * c.d[2]);
     if (c.h < kMinChord) c.h = kMinChord; // equal points: a chord of no direction
     for (double& v : c.d) v /= c.h;
@@ -186,8 +208,8 @@ double AkimaComponent(double m1, double m2, double m3, double m4) {
 }
 
 // Writes the span from p to q (tangents tp, tq) as n points at s = k h / n, k = 1..n.
-void EmitSpan(const TVectorRecord& p, const TVectorRecord& q, const double* tp, const double* tq, bool threeD, float z,
-              int n, TVectorRecord* out, int16_t& outCount) {
+void EmitSpan(const TVectorRecord& p, const TVectorRecord& q, const double* tp, const double* tq,
+              bool threeD, float z, int n, TVectorRecord* out, int16_t& outCount) {
     const Chord ch = ChordOf(p, q, threeD);
     const double h = ch.h;
     const double P[3] = {p.X, p.Y, p.Z};
@@ -202,12 +224,15 @@ void EmitSpan(const TVectorRecord& p, const TVectorRecord& q, const double* tp, 
         const double s = h * k / n;
         double v[3];
         for (int i = 0; i < 3; ++i) v[i] = P[i] + s * (tp[i] + s * (c2[i] + s * c3[i]));
-        out[outCount++] = threeD ? TVectorRecord{OpLine3D, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])}
-                                 : TVectorRecord{OpLine, static_cast<float>(v[0]), static_cast<float>(v[1]), z};
+        out[outCount++] =
+            threeD ? TVectorRecord{OpLine3D, static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                   static_cast<float>(v[2])}
+                   : TVectorRecord{OpLine, static_cast<float>(v[0]), static_cast<float>(v[1]), z};
     }
 }
 
-void SmoothStep(TSmoothSplineState& st, TVectorRecord* out, int16_t& outCount, int16_t kind, float z, bool last) {
+void SmoothStep(TSmoothSplineState& st, TVectorRecord* out, int16_t& outCount, int16_t kind,
+                float z, bool last) {
     const bool d3 = st.ThreeD;
     const int n = std::max<int>(st.SegmentsPerSpan, 1);
     if (kind == SmoothStart) {
@@ -235,34 +260,37 @@ void SmoothSplinePush(TSmoothSplineState& state, const TVectorRecord& p) {
     state.W[state.Count++] = p;
 }
 
-void StepSmoothSpline(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount, int16_t kind, float z,
-                      bool last) {
+void StepSmoothSpline(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount,
+                      int16_t kind, float z, bool last) {
     state.ThreeD = false;
     SmoothStep(state, output, outCount, kind, z, last);
 }
 
-void SmoothSplineStep3D(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount, int16_t kind, bool last) {
+void SmoothSplineStep3D(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount,
+                        int16_t kind, bool last) {
     state.ThreeD = true;
     SmoothStep(state, output, outCount, kind, 0.0f, last);
 }
 
-void SplineEndPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c, TVectorRecord& point,
-                    bool atStart) {
+void SplineEndPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
+                    TVectorRecord& point, bool atStart) {
     const double A[3] = {a.X, a.Y, a.Z}, B[3] = {b.X, b.Y, b.Z}, C[3] = {c.X, c.Y, c.Z};
     const double t = atStart ? 0.1 : 0.9, s = 1.0 - t;
     double v[3];
     for (int i = 0; i < 3; ++i) {
         const double m = (A[i] + C[i]) / 2;
         const double k1 = (A[i] + m) / 2 + (B[i] - m), k2 = (C[i] + m) / 2 + (B[i] - m);
-        const double at = s * s * s * A[i] + 3 * t * s * s * k1 + 3 * t * t * s * k2 + t * t * t * C[i];
+        const double at =
+            s * s * s * A[i] + 3 * t * s * s * k1 + 3 * t * t * s * k2 + t * t * t * C[i];
         const double end = atStart ? A[i] : C[i];
         v[i] = 2 * end - at;
     }
-    point = TVectorRecord{atStart ? a.Op : c.Op, static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+    point = TVectorRecord{atStart ? a.Op : c.Op, static_cast<float>(v[0]), static_cast<float>(v[1]),
+                          static_cast<float>(v[2])};
 }
 
-void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t segmentsPerSpan, int32_t& outCount,
-                             TVectorRecord* output, int32_t maxOut) {
+void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t segmentsPerSpan,
+                             int32_t& outCount, TVectorRecord* output, int32_t maxOut) {
     outCount = 0;
     if (count <= 0 || maxOut <= 0) return;
     const int16_t n = std::clamp<int16_t>(segmentsPerSpan, 1, 80);
@@ -276,8 +304,8 @@ void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t
     st.SegmentsPerSpan = n;
     if (count == 2) { // no curvature to follow: the straight span
         TVectorRecord before, after;
-        const TVectorRecord mid{OpLine3D, (points[0].X + points[1].X) / 2, (points[0].Y + points[1].Y) / 2,
-                                (points[0].Z + points[1].Z) / 2};
+        const TVectorRecord mid{OpLine3D, (points[0].X + points[1].X) / 2,
+                                (points[0].Y + points[1].Y) / 2, (points[0].Z + points[1].Z) / 2};
         SplineEndPoint(points[0], mid, points[1], before, true);
         SplineEndPoint(points[0], mid, points[1], after, false);
         const TVectorRecord list[] = {before, points[0], points[1], after, after};
@@ -306,7 +334,8 @@ void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t
     }
 }
 
-// ---- FlattenCurves --------------------------------------------------------------------------------
+// ---- FlattenCurves
+// --------------------------------------------------------------------------------
 
 namespace {
 
@@ -385,7 +414,8 @@ struct FlattenRun {
             !(lastArc.X == pathStart.X && lastArc.Y == pathStart.Y)) {
             // Written even when it lies within the repeat tolerance: the path closes exactly.
             const uint8_t op = CurveOp();
-            const TVectorRecord close{op, pathStart.X, pathStart.Y, op == OpLine3D ? lastArc.Z : pathStart.Z};
+            const TVectorRecord close{op, pathStart.X, pathStart.Y,
+                                      op == OpLine3D ? lastArc.Z : pathStart.Z};
             Put(close);
             VecDrawRecord(close, colour);
             last = pen = close;
@@ -415,8 +445,10 @@ struct FlattenRun {
         int16_t n = 0;
         if (r.Op == OpSmoothPoint) {
             SmoothSplinePush(smooth, p);
-            if (smooth.Count == 4) StepSmoothSpline(smooth, points, n, SmoothStart, smoothZ, false);
-            else if (smooth.Count == 5) StepSmoothSpline(smooth, points, n, SmoothAdvance, smoothZ, false);
+            if (smooth.Count == 4)
+                StepSmoothSpline(smooth, points, n, SmoothStart, smoothZ, false);
+            else if (smooth.Count == 5)
+                StepSmoothSpline(smooth, points, n, SmoothAdvance, smoothZ, false);
             WriteCurvePoints(points, n, smoothZ);
             return;
         }
@@ -434,8 +466,19 @@ struct FlattenRun {
 
     void Take(const TVectorRecord& r) {
         switch (r.Op) {
-        case OpExtentsMin: case OpExtentsMax: case OpToolHeader: case OpToolNumber: case OpToolEnd: case OpCarried22:
-        case OpTool1: case OpTool2: case OpToolName1: case OpToolName2: case OpTool5: case OpTool6: case OpTool7:
+        case OpExtentsMin:
+        case OpExtentsMax:
+        case OpToolHeader:
+        case OpToolNumber:
+        case OpToolEnd:
+        case OpCarried22:
+        case OpTool1:
+        case OpTool2:
+        case OpToolName1:
+        case OpToolName2:
+        case OpTool5:
+        case OpTool6:
+        case OpTool7:
         case OpTool8:
             Put(r);
             break;
@@ -454,8 +497,12 @@ struct FlattenRun {
             FlushPending(pending.Z);
             WriteArc(r.X, r.X, r.Y, r.Z);
             break;
-        case OpBezier1: bez1 = r; break;
-        case OpBezier2: bez2 = r; break;
+        case OpBezier1:
+            bez1 = r;
+            break;
+        case OpBezier2:
+            bez2 = r;
+            break;
         case OpBezierEnd: {
             FlushPending(r.Z);
             int16_t n = 0;
@@ -477,7 +524,9 @@ struct FlattenRun {
                 WriteArc(ellipseX, ellipseY, r.X, r.Y);
             }
             break;
-        case OpSplinePoint: AddSplineControlPoint(acc, r); break;
+        case OpSplinePoint:
+            AddSplineControlPoint(acc, r);
+            break;
         case OpSplineEnd: {
             FlushPending(r.Z);
             const float z = (flags & FlattenLine3D) ? pen.Z : 0.0f;
@@ -485,7 +534,9 @@ struct FlattenRun {
             WriteCurvePoints(acc.Result, acc.ResultCount, z);
             break;
         }
-        case OpPoint: WritePoint(r); break;
+        case OpPoint:
+            WritePoint(r);
+            break;
         case OpLayer: {
             last = kNoPoint;
             TVectorRecord m = r;
@@ -493,14 +544,16 @@ struct FlattenRun {
             Put(m);
             break;
         }
-        default: break; // unknown kinds are dropped
+        default:
+            break; // unknown kinds are dropped
         }
     }
 };
 
 } // namespace
 
-void FlattenCurves(std::string_view source, std::string_view destination, int16_t colour, uint8_t flags) {
+void FlattenCurves(std::string_view source, std::string_view destination, int16_t colour,
+                   uint8_t flags) {
     // Creating the destination would empty a source that is the same file.
     if (vecio::SameExistingFile(source, destination)) return;
     uint16_t in = 0;

@@ -17,15 +17,15 @@ constexpr int kCurveResultMax = 1000;
 
 struct TCurveAccumulator {
     int16_t Order = 0;
-    int16_t Kind = 1;          // evaluation kind 1..6: the parameter range
-    int16_t Evaluated = 0;     // points of the last evaluation
-    int16_t WindowCount = 0;   // sliding window: 0 empty, 254 full, 255 running
+    int16_t Kind = 1;        // evaluation kind 1..6: the parameter range
+    int16_t Evaluated = 0;   // points of the last evaluation
+    int16_t WindowCount = 0; // sliding window: 0 empty, 254 full, 255 running
     int16_t StepsPerSpan = 0;
-    float Step = 0.0f;         // 1 / StepsPerSpan
+    float Step = 0.0f; // 1 / StepsPerSpan
     TVectorRecord Polygon[kCurvePolygonMax] = {};
     TVectorRecord Eval[kCurveResultMax] = {};
     TVectorRecord Stored[kCurvePolygonMax] = {}; // slots 1..11; slot 0 unused
-    int16_t StoredCount = 1;   // 1 when empty: the count includes slot 0
+    int16_t StoredCount = 1;                     // 1 when empty: the count includes slot 0
     TVectorRecord Result[kCurveResultMax] = {};
     int16_t ResultCount = 0;
 };
@@ -43,9 +43,9 @@ void AddBSplinePoint(const TVectorRecord& rec, TCurveAccumulator& acc);
 // polynomials in arc length with tangents by Akima's rule.
 struct TSmoothSplineState {
     TVectorRecord W[5] = {};
-    int16_t Count = 0;        // points in the window
-    double Tangent[3] = {};   // tangent at W1
-    bool ThreeD = false;      // X, Y and Z interpolated (otherwise X and Y at a given Z)
+    int16_t Count = 0;      // points in the window
+    double Tangent[3] = {}; // tangent at W1
+    bool ThreeD = false;    // X, Y and Z interpolated (otherwise X and Y at a given Z)
     int16_t SegmentsPerSpan = 10;
 };
 constexpr int16_t SmoothStart = 4, SmoothAdvance = 5;
@@ -54,21 +54,23 @@ constexpr int16_t SmoothStart = 4, SmoothAdvance = 5;
 void SmoothSplinePush(TSmoothSplineState& state, const TVectorRecord& p);
 // One step: kind 4 starts (W0..W3 present), kind 5 writes the span W1-W2 (and with last also
 // the final span W2-W3). Output records are appended behind outCount, at most 1000.
-void StepSmoothSpline(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount, int16_t kind, float z,
-                      bool last);
-void SmoothSplineStep3D(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount, int16_t kind, bool last);
+void StepSmoothSpline(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount,
+                      int16_t kind, float z, bool last);
+void SmoothSplineStep3D(TSmoothSplineState& state, TVectorRecord* output, int16_t& outCount,
+                        int16_t kind, bool last);
 // The extra point beyond an end of a point list, from the three points nearest that end.
-void SplineEndPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c, TVectorRecord& point,
-                    bool atStart);
+void SplineEndPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
+                    TVectorRecord& point, bool atStart);
 // A smooth curve through the points in X, Y and Z: the first point, then segmentsPerSpan op-12
 // records per span (at most 80 per span, at most maxOut records in all).
-void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t segmentsPerSpan, int32_t& outCount,
-                             TVectorRecord* output, int32_t maxOut);
+void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t segmentsPerSpan,
+                             int32_t& outCount, TVectorRecord* output, int32_t maxOut);
 
 enum FlattenFlags : uint8_t {
     FlattenLine3D = 1,    // curve points as op 12
     FlattenCloseArcs = 2, // keep each path's start for the arc closing rule
 };
-void FlattenCurves(std::string_view source, std::string_view destination, int16_t colour, uint8_t flags);
+void FlattenCurves(std::string_view source, std::string_view destination, int16_t colour,
+                   uint8_t flags);
 
 } // namespace vumo

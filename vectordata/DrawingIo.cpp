@@ -20,7 +20,8 @@ bool LoadBytes(std::string_view name, std::string& out) {
         const int32_t size = FileSizeChecked(f);
         out.resize(static_cast<size_t>(std::max(size, 0)));
         uint32_t got = 0;
-        if (!out.empty()) BlockReadLongChecked(f, out.data(), static_cast<uint32_t>(out.size()), got);
+        if (!out.empty())
+            BlockReadLongChecked(f, out.data(), static_cast<uint32_t>(out.size()), got);
         out.resize(got);
     });
     if (opened) CloseFileChecked(f);
@@ -78,7 +79,9 @@ TRecordReader::TRecordReader(std::string_view name) {
     });
 }
 
-TRecordReader::~TRecordReader() { Close(); }
+TRecordReader::~TRecordReader() {
+    Close();
+}
 
 void TRecordReader::Close() {
     if (open_) CloseFileChecked(f_);
@@ -109,7 +112,9 @@ TRecordWriter::TRecordWriter(std::string_view name, bool append) {
     });
 }
 
-TRecordWriter::~TRecordWriter() { Close(); }
+TRecordWriter::~TRecordWriter() {
+    Close();
+}
 
 void TRecordWriter::Put(const TVectorRecord* r, size_t n) {
     for (size_t i = 0; i < n;) {
@@ -124,7 +129,9 @@ void TRecordWriter::Flush() {
     if (buf_.empty()) return;
     if (open_ && ok_) {
         uint32_t put = 0;
-        ok_ = GuardedCall([&] { BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put); }) &&
+        ok_ = GuardedCall([&] {
+                  BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put);
+              }) &&
               put == buf_.size();
         written_ += put;
     }

@@ -91,7 +91,9 @@ void CopySelectionToClipboard();
 void PasteClipboard();
 void ClearElementClipboard();
 void StashSelection(); // parks the selection in "VekArZw.TMP"
-inline void ParkSelection() { StashSelection(); }
+inline void ParkSelection() {
+    StashSelection();
+}
 void SelectActiveLayerContents();
 // Mode 1 joins all paths of a file into one (every start but the first becomes a line marked
 // Z = -10000); any other mode splits them again at the marks.
@@ -105,19 +107,24 @@ float VertexDistance(const TH2RRecord& q, const TVectorRecord& r, bool withMoveA
 float SegmentDistance(const TH2RRecord& q, const TVectorRecord& a, const TVectorRecord& b);
 float PickRadius(); // 20 pixels in millimetres
 void FindNearestRecord(std::string_view file, TH2RRecord& point, int32_t& index, uint8_t flags);
-void FindNearestRecordFull(std::string_view file, TVectorRecord& rec, int32_t& index, uint8_t flags);
+void FindNearestRecordFull(std::string_view file, TVectorRecord& rec, int32_t& index,
+                           uint8_t flags);
 // Flags and 0x18: 8 the shown layer files, 0x10 the tool-path files; the result is the op found.
 uint8_t FindNearestOnLayers(TH2RRecord& point, uint8_t flags);
 void FindNearestRecordOnLayers(TVectorRecord& rec, uint8_t flags);
-void NearestSegmentInFile(std::string_view file, const TH2RRecord& point, int32_t& index, float& distance);
-void SelectPathAtPoint(std::string_view source, const TH2RRecord& point, uint8_t flags, bool& found);
-void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window, uint8_t flags, bool& found);
+void NearestSegmentInFile(std::string_view file, const TH2RRecord& point, int32_t& index,
+                          float& distance);
+void SelectPathAtPoint(std::string_view source, const TH2RRecord& point, uint8_t flags,
+                       bool& found);
+void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window, uint8_t flags,
+                         bool& found);
 void ExtractNearestPath(std::string_view source, std::string_view target, const TH2RRecord& point,
                         float maxDistance, uint8_t flags, uint8_t& found);
 // The tool path of the tool block nearest to the point: its 12 head records into block (the
 // 13th stays zero), its moves and lines into target; bit 2 removes block, path and end record.
-void ExtractToolPathAtPoint(std::string_view source, std::string_view target, TVectorRecord block[13],
-                            const TH2RRecord& point, uint8_t flags, bool& found);
+void ExtractToolPathAtPoint(std::string_view source, std::string_view target,
+                            TVectorRecord block[13], const TH2RRecord& point, uint8_t flags,
+                            bool& found);
 // The extent of the path that starts at index in a, as extraction takes it (the index after it).
 int32_t PathEnd(const TVectorRecord* a, int32_t count, int32_t start);
 
@@ -144,18 +151,22 @@ bool ConfirmStripContent(std::string_view file, int16_t colour, uint8_t flags);
 bool PrepareActiveLayerForOperation(uint8_t flags);
 void OperationSourceFile(Str255& name);
 
-// ---- Text lines and frame ------------------------------------------------------------------------
+// ---- Text lines and frame
+// ------------------------------------------------------------------------
 void GetFrameFileName(Str255& name);
 bool HasTextLines();
 
-// ---- View redraw and zoom ------------------------------------------------------------------------
+// ---- View redraw and zoom
+// ------------------------------------------------------------------------
 void RedrawFileInRect(const Str255& file, const TAreaRect& rect, int16_t kind);
 void RedrawFile(const Str255& file, int16_t kind);
 void RedrawCurrentView();
 void RedrawViewKind(int16_t kind);
 void RedrawViewRect(const TAreaRect& rect, int16_t kind);
 void RedrawByMode(); // installed as the view redraw hook
-inline void RedrawCurrentKind() { RedrawByMode(); }
+inline void RedrawCurrentKind() {
+    RedrawByMode();
+}
 void AdjustViewKind(int16_t& kind);
 void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options);
 void DrawVisibleLayers(uint8_t options);
@@ -180,7 +191,8 @@ void SaveViewSettings();
 // The zoom menu's rectangle for a percentage entry (3 .. 9): centred on the work area.
 TAreaRect ZoomPercentRect(int16_t choice);
 
-// ---- Undo and redo -------------------------------------------------------------------------------
+// ---- Undo and redo
+// -------------------------------------------------------------------------------
 constexpr int kUndoLevels = 17;
 constexpr int kRedoLevels = 16;
 constexpr int32_t kUndoBlockBytes = 32768;
@@ -192,7 +204,8 @@ constexpr int64_t kUndoMemoryLimit = int64_t(1) << 30;
 struct TUndoStream {
     int32_t Size = 0;
     int32_t Pos = 0;
-    std::unique_ptr<std::unique_ptr<uint8_t[]>[]> Blocks; // kUndoMaxBlocks slots, made on first write
+    std::unique_ptr<std::unique_ptr<uint8_t[]>[]>
+        Blocks; // kUndoMaxBlocks slots, made on first write
     int16_t Err = 0;
     int32_t BlockCount = 0;
 };
@@ -201,8 +214,8 @@ struct TUndoState {
     TUndoStream UndoLevels[kUndoLevels];
     TUndoStream RedoLevels[kRedoLevels];
     bool Allocated = false;
-    int64_t BytesHeld = 0;  // blocks of all levels, in bytes
-    int64_t PeakBytes = 0;  // the most ever held at once (measurement)
+    int64_t BytesHeld = 0; // blocks of all levels, in bytes
+    int64_t PeakBytes = 0; // the most ever held at once (measurement)
 };
 extern TUndoState Undo;
 
@@ -219,8 +232,12 @@ enum : uint16_t {
 
 void AllocUndoBlocks();
 void FreeUndoBlocks();
-inline void InitUndoLevels() { AllocUndoBlocks(); }
-inline void FreeUndoLevels() { FreeUndoBlocks(); }
+inline void InitUndoLevels() {
+    AllocUndoBlocks();
+}
+inline void FreeUndoLevels() {
+    FreeUndoBlocks();
+}
 void DeleteUndoSnapshotFiles();
 void UndoStreamClear(TUndoStream& s);
 void UndoStreamSeek(TUndoStream& s, int32_t pos);
@@ -238,9 +255,10 @@ void ReliefRedo();
 void DeleteReliefUndoFiles();
 int RedoLevelsHeld();
 
-// ---- Open and closed paths, duplicates ------------------------------------------------------------
-void SplitOpenClosed(bool& failed, std::string_view source, std::string_view closedTarget, int16_t closedColour,
-                     std::string_view openTarget, int16_t openColour);
+// ---- Open and closed paths, duplicates
+// ------------------------------------------------------------
+void SplitOpenClosed(bool& failed, std::string_view source, std::string_view closedTarget,
+                     int16_t closedColour, std::string_view openTarget, int16_t openColour);
 struct TRamFile;
 void CollectClosedPaths(bool& failed, std::string_view source, TRamFile& ram, int16_t openColour,
                         int16_t closedColour);
@@ -248,20 +266,21 @@ void SplitOpenClosedToLayers();
 // The number of paths removed.
 int32_t RemoveDuplicatePaths(std::string_view file);
 
-// ---- Opening, merging and saving drawings ----------------------------------------------------------
-// Opens name as the drawing in work (flags bit 0: merge it instead): an ".SLD" file through the
-// drawing reader, any other vector file through the vector import; then the name becomes the
-// drawing's name (parameter group 26, window title). False when a drawing file was refused or
-// the load was cancelled before anything changed: the drawing in work is as it was.
+// ---- Opening, merging and saving drawings
+// ---------------------------------------------------------- Opens name as the drawing in work
+// (flags bit 0: merge it instead): an ".SLD" file through the drawing reader, any other vector file
+// through the vector import; then the name becomes the drawing's name (parameter group 26, window
+// title). False when a drawing file was refused or the load was cancelled before anything changed:
+// the drawing in work is as it was.
 bool OpenDrawingFile(const Str255& name, uint8_t flags);
 // Asks for a file (open dialog, class 4) and opens (flags 0) or merges (flags 1) it.
 void ImportDrawingFile(uint8_t flags);
 // askName 1 always asks for the name, 0 saves under the known ".SLD" name. True when the drawing
 // was written.
 bool SaveDrawingAs(uint8_t askName);
-void OpenDrawingCommand();          // 3011
-void RecentFilesMenu();             // 3012
-void EditFileNote();                // 1311
+void OpenDrawingCommand(); // 3011
+void RecentFilesMenu();    // 3012
+void EditFileNote();       // 1311
 bool AskSaveDrawing();
 bool AskSaveBeforeOpen();
 void AskSaveAtStart();

@@ -22,7 +22,9 @@ namespace vumo {
 
 namespace {
 
-TVectorRecord* Buf() { return DataFiles.VecRecordBuffer; }
+TVectorRecord* Buf() {
+    return DataFiles.VecRecordBuffer;
+}
 
 // Records are packed: their fields are read and written by value, never bound to references.
 template <class Box> void WidenXY(Box& box, float x, float y) {
@@ -31,8 +33,12 @@ template <class Box> void WidenXY(Box& box, float x, float y) {
     if (y < box.Min.Y) box.Min.Y = y;
     if (y > box.Max.Y) box.Max.Y = y;
 }
-float Lesser(float a, float b) { return b < a ? b : a; }
-float Greater(float a, float b) { return b > a ? b : a; }
+float Lesser(float a, float b) {
+    return b < a ? b : a;
+}
+float Greater(float a, float b) {
+    return b > a ? b : a;
+}
 
 // Reads an open 13-byte handle from its position in blocks of 5000 and hands every record on.
 template <class Each> void ScanBlocks(uint16_t h, Each each) {
@@ -43,13 +49,18 @@ template <class Each> void ScanBlocks(uint16_t h, Each each) {
     } while (got == kTransferBlock);
 }
 
-TExtentsPairH2R To2D(const TExtentsPair& p) { return TExtentsPairH2R{VectorToH2RRecord(p.Min), VectorToH2RRecord(p.Max)}; }
+TExtentsPairH2R To2D(const TExtentsPair& p) {
+    return TExtentsPairH2R{VectorToH2RRecord(p.Min), VectorToH2RRecord(p.Max)};
+}
 
 } // namespace
 
 void WidenByExtentsRule(TExtentsPair& pair, const TVectorRecord& r) {
     switch (r.Op) {
-    case OpLine: case OpMove: case OpSmooth: case OpSmoothPoint:
+    case OpLine:
+    case OpMove:
+    case OpSmooth:
+    case OpSmoothPoint:
         WidenXY(pair, r.X, r.Y);
         break;
     case OpLine3D:
@@ -60,7 +71,8 @@ void WidenByExtentsRule(TExtentsPair& pair, const TVectorRecord& r) {
     case OpTool7:
         if (r.Y > pair.Max.Z) pair.Max.Z = r.Y;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -145,11 +157,14 @@ void UnionBoxes2D(const TExtentsPairH2R& a, const TExtentsPairH2R& b, TExtentsPa
 
 void UnionBoxes3D(const TExtentsPair& a, const TExtentsPair& b, TExtentsPair& result) {
     const uint8_t secondOp = result.Max.Op;
-    result.Min = TVectorRecord{a.Min.Op, Lesser(a.Min.X, b.Min.X), Lesser(a.Min.Y, b.Min.Y), Lesser(a.Min.Z, b.Min.Z)};
-    result.Max = TVectorRecord{secondOp, Greater(a.Max.X, b.Max.X), Greater(a.Max.Y, b.Max.Y), Greater(a.Max.Z, b.Max.Z)};
+    result.Min = TVectorRecord{a.Min.Op, Lesser(a.Min.X, b.Min.X), Lesser(a.Min.Y, b.Min.Y),
+                               Lesser(a.Min.Z, b.Min.Z)};
+    result.Max = TVectorRecord{secondOp, Greater(a.Max.X, b.Max.X), Greater(a.Max.Y, b.Max.Y),
+                               Greater(a.Max.Z, b.Max.Z)};
 }
 
-// ---- Path tests -----------------------------------------------------------------------------------
+// ---- Path tests
+// -----------------------------------------------------------------------------------
 
 bool AllPathsConvex(std::string_view name) {
     uint16_t h = 0;
@@ -160,8 +175,10 @@ bool AllPathsConvex(std::string_view name) {
     int sense = 0;
     auto classify = [&](const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c) {
         const int cls = IsTurnClockwise(a.X, a.Y, b.X, b.Y, c.X, c.Y) ? 1 : 2;
-        if (sense == 0) sense = cls;
-        else if (sense != cls) sense = 3;
+        if (sense == 0)
+            sense = cls;
+        else if (sense != cls)
+            sense = 3;
     };
     auto closePath = [&] {
         if (wn == 3 && sense != 3 && SamePointXYAlt(w[2], start)) classify(w[1], w[2], second);
@@ -242,14 +259,16 @@ void DuplicateVectorFile(std::string_view source, std::string_view destination) 
     CloseDataFile(in);
 }
 
-void CopyRecordRange(uint16_t source, uint16_t destination, int32_t first, int32_t last, uint8_t newOp) {
+void CopyRecordRange(uint16_t source, uint16_t destination, int32_t first, int32_t last,
+                     uint8_t newOp) {
     if (first < 0 || last < first) return;
     SeekDataFile(source, first);
     int32_t left = last - first + 1;
     bool firstBlock = true;
     while (left > 0) {
         uint16_t got = 0, put = 0;
-        ReadDataRecords(source, static_cast<uint16_t>(std::min<int32_t>(left, kTransferBlock)), got);
+        ReadDataRecords(source, static_cast<uint16_t>(std::min<int32_t>(left, kTransferBlock)),
+                        got);
         if (got == 0) break;
         if (firstBlock && newOp != 0) Buf()[0].Op = newOp;
         firstBlock = false;
@@ -262,7 +281,8 @@ void CopyRecordRange(uint16_t source, uint16_t destination, int32_t first, int32
     }
 }
 
-// ---- Depth shift ------------------------------------------------------------------------------------
+// ---- Depth shift
+// ------------------------------------------------------------------------------------
 
 void ShiftPathDepth(std::string_view name, float depth, float shift) {
     if (!FileExistsWild(name)) return; // no file: nothing to shift, and no stale backup is taken
@@ -282,7 +302,8 @@ void ShiftPathDepth(std::string_view name, float depth, float shift) {
     bool whole = true;
     auto flush = [&] {
         uint16_t put = 0;
-        if (!block.empty()) WriteDataRecordsFrom(out, block.data(), static_cast<uint16_t>(block.size()), put);
+        if (!block.empty())
+            WriteDataRecordsFrom(out, block.data(), static_cast<uint16_t>(block.size()), put);
         if (put < block.size()) whole = false;
         block.clear();
     };
@@ -308,7 +329,8 @@ void ShiftPathDepth(std::string_view name, float depth, float shift) {
             case OpLine:
                 // A line right after a move first plunges at the move's point; a line without
                 // any move before it has no point to plunge at.
-                if (afterMove && haveMove) put(TVectorRecord{OpLine3D, move.X, move.Y, depth - shift});
+                if (afterMove && haveMove)
+                    put(TVectorRecord{OpLine3D, move.X, move.Y, depth - shift});
                 r.Op = OpLine3D;
                 r.Z = depth - shift;
                 put(r);
@@ -324,7 +346,9 @@ void ShiftPathDepth(std::string_view name, float depth, float shift) {
                 r.Y = r.Y - shift;
                 put(r);
                 break;
-            default: put(r); break;
+            default:
+                put(r);
+                break;
             }
         }
     } while (got == kTransferBlock && whole);
@@ -342,7 +366,8 @@ void ShiftPathDepth(std::string_view name, float depth, float shift) {
 void AskShiftPathDepth(std::string_view name, float depth, float shift) {
     char amount[32];
     std::snprintf(amount, sizeof amount, "%.3fmm", static_cast<double>(shift));
-    const Str255 question = GetText(1673, -39) + "\r\n" + std::string_view(amount) + "\r\n" + GetText(1674, -39);
+    const Str255 question =
+        GetText(1673, -39) + "\r\n" + std::string_view(amount) + "\r\n" + GetText(1674, -39);
     if (AskYesNo(question)) ShiftPathDepth(name, depth, shift);
 }
 
@@ -353,7 +378,8 @@ void CheckPathZeroLevel(std::string_view name, float depth) {
     if (std::fabs(zmin) > 0.01f) AskShiftPathDepth(name, depth, zmin);
 }
 
-// ---- Distribution over the layers ----------------------------------------------------------------
+// ---- Distribution over the layers
+// ----------------------------------------------------------------
 
 namespace {
 constexpr int kToolTableEntries = 200;
@@ -380,7 +406,8 @@ void AppendPathFileToLayers(std::string_view name) {
     bool whole = true;
     auto flush = [&] {
         uint16_t put = 0;
-        if (out != 0 && !block.empty()) WriteDataRecordsFrom(out, block.data(), static_cast<uint16_t>(block.size()), put);
+        if (out != 0 && !block.empty())
+            WriteDataRecordsFrom(out, block.data(), static_cast<uint16_t>(block.size()), put);
         if (put < block.size()) whole = false;
         block.clear();
     };
@@ -404,7 +431,9 @@ void AppendPathFileToLayers(std::string_view name) {
         for (int i = 0; i < got && whole; ++i) {
             const TVectorRecord r = Buf()[i];
             switch (r.Op) {
-            case OpLine: case OpMove: case OpLine3D:
+            case OpLine:
+            case OpMove:
+            case OpLine3D:
                 block.push_back(r);
                 VecDrawRecord(r, colour);
                 if (block.size() >= kTransferBlock) flush();
@@ -426,11 +455,13 @@ void AppendPathFileToLayers(std::string_view name) {
                     pending.pop_back();
                     pending += NameHalfOf(r);
                     if (!pending.empty() && pending.back() == '\0') pending.pop_back();
-                    if (layer >= 0 && layer < kToolTableEntries) tools[layer].Name = std::string_view(pending).substr(0, 40);
+                    if (layer >= 0 && layer < kToolTableEntries)
+                        tools[layer].Name = std::string_view(pending).substr(0, 40);
                     pending.clear();
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         }
     } while (got == kTransferBlock && whole);
@@ -441,7 +472,8 @@ void AppendPathFileToLayers(std::string_view name) {
     WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size() * sizeof(TToolRecord)));
 }
 
-// ---- Repair ---------------------------------------------------------------------------------------
+// ---- Repair
+// ---------------------------------------------------------------------------------------
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
@@ -482,9 +514,24 @@ int32_t RepairVectorRecord(TVectorRecord& r) {
             ++n;
         }
         break;
-    case OpExtentsMax: case OpLine: case OpMove: case OpLine3D: case OpBezier1: case OpBezier2: case OpBezierEnd:
-    case OpSmooth: case OpSmoothPoint: case OpSplinePoint: case OpSplineEnd: case OpPoint: case OpCarried129:
-    case OpTool1: case OpTool5: case OpTool6: case OpTool7: case OpCarried158:
+    case OpExtentsMax:
+    case OpLine:
+    case OpMove:
+    case OpLine3D:
+    case OpBezier1:
+    case OpBezier2:
+    case OpBezierEnd:
+    case OpSmooth:
+    case OpSmoothPoint:
+    case OpSplinePoint:
+    case OpSplineEnd:
+    case OpPoint:
+    case OpCarried129:
+    case OpTool1:
+    case OpTool5:
+    case OpTool6:
+    case OpTool7:
+    case OpCarried158:
         r.X = Plain(r.X, n);
         r.Y = Plain(r.Y, n);
         r.Z = Plain(r.Z, n);
@@ -499,7 +546,9 @@ int32_t RepairVectorRecord(TVectorRecord& r) {
         r.Y = Turns(r.Y, kTwoPi, n);
         r.Z = Turns(r.Z, kTwoPi, n);
         break;
-    case OpLayer: r.X = Within(r.X, -1.0f, 50.0f, n); break;
+    case OpLayer:
+        r.X = Within(r.X, -1.0f, 50.0f, n);
+        break;
     case OpAnglePosition:
         r.X = Turns(r.X, 360.0, n);
         r.Y = Plain(r.Y, n);
@@ -519,7 +568,8 @@ int32_t RepairVectorRecord(TVectorRecord& r) {
         r.Y = Large(r.Y, n);
         r.Z = Within(r.Z, 0.0f, 9999.0f, n);
         break;
-    default: break;
+    default:
+        break;
     }
     return n;
 }
@@ -583,10 +633,15 @@ void ScaleVectorFileQ(std::string_view name, float factor) {
     FreeRecordArrayQ(a);
 }
 
-// ---- Working relief ---------------------------------------------------------------------------------
+// ---- Working relief
+// ---------------------------------------------------------------------------------
 
-void WorkReliefFileName(Str255& name) { name = Program.WorkFolder + std::string_view("RELAR0.TMR"); }
-void WorkReliefBackupName(Str255& name) { name = Program.WorkFolder + std::string_view("RELAR0.BAK"); }
+void WorkReliefFileName(Str255& name) {
+    name = Program.WorkFolder + std::string_view("RELAR0.TMR");
+}
+void WorkReliefBackupName(Str255& name) {
+    name = Program.WorkFolder + std::string_view("RELAR0.BAK");
+}
 
 void BackupWorkRelief() {
     Str255 work, backup;

@@ -34,7 +34,8 @@ bool IsVectorFileClosed(std::string_view name, bool warn);
 void DuplicateVectorFile(std::string_view source, std::string_view destination);
 // Copies records first..last of an open source handle to the destination handle's position;
 // a new op other than 0 replaces the op of the first copied record.
-void CopyRecordRange(uint16_t source, uint16_t destination, int32_t first, int32_t last, uint8_t newOp);
+void CopyRecordRange(uint16_t source, uint16_t destination, int32_t first, int32_t last,
+                     uint8_t newOp);
 // Moves every depth of a path file by the shift; depth is the cutting depth of the layer's tool
 // (a later op 156 gives the depth of its own tool block). Moves become plunges at depth - shift.
 void ShiftPathDepth(std::string_view name, float depth, float shift);

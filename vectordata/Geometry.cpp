@@ -24,8 +24,8 @@ TVectorRecord Point(uint8_t op, double x, double y, float z) {
 // The arc rule shared by ArcToLines, ArcToLinesDouble and ArcToLinesFine. Real is the precision
 // of the radii, angles and steps per radian.
 template <class Real, class Count>
-void FlattenArc(TVectorRecord* buf, Count& count, float startX, float startY, float z, Real rx, Real ry, Real start,
-                Real sweep, bool fine) {
+void FlattenArc(TVectorRecord* buf, Count& count, float startX, float startY, float z, Real rx,
+                Real ry, Real start, Real sweep, bool fine) {
     count = 0;
     const Real radii = std::fabs(rx) + std::fabs(ry);
     Real p = radii / ArcUnit * Geo.ArcResolution;
@@ -38,7 +38,8 @@ void FlattenArc(TVectorRecord* buf, Count& count, float startX, float startY, fl
     const double cx = startX - std::cos(static_cast<double>(start)) * rx;
     const double cy = startY - std::sin(static_cast<double>(start)) * ry;
     Real t = sweep * p;
-    if (!std::isfinite(static_cast<double>(t)) || !std::isfinite(cx) || !std::isfinite(cy)) return; // no arc
+    if (!std::isfinite(static_cast<double>(t)) || !std::isfinite(cx) || !std::isfinite(cy))
+        return; // no arc
     if (t < 0) {
         p = -p;
         t = std::fabs(t);
@@ -58,7 +59,8 @@ void FlattenArc(TVectorRecord* buf, Count& count, float startX, float startY, fl
     if (t > 2) {
         const int64_t m = RoundEven(std::min<double>(t, kStepCap));
         for (int64_t k = 1; k <= m - 1 && count < kMaxCurvePoints; ++k)
-            emit(static_cast<double>(start) + static_cast<double>(k) / static_cast<double>(p), false);
+            emit(static_cast<double>(start) + static_cast<double>(k) / static_cast<double>(p),
+                 false);
     } else if (t > 1.5) {
         emit(static_cast<double>(start) + static_cast<double>(sweep) / 2, false);
     }
@@ -89,7 +91,9 @@ void SampleBezier(const TVectorRecord* const* pts, int n, Out* buf, Count& count
     }
 }
 
-double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double Cross(double ax, double ay, double bx, double by) {
+    return ax * by - ay * bx;
+}
 
 } // namespace
 
@@ -100,22 +104,23 @@ void ResetArcStepLimits() {
 
 // ---- Arc and curve flattening -------------------------------------------------------------------
 
-void ArcToLines(TVectorRecord* buf, int16_t& count, float startX, float startY, float z, float radiusX, float radiusY,
-                float startAngle, float sweep) {
+void ArcToLines(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,
+                float radiusX, float radiusY, float startAngle, float sweep) {
     FlattenArc<float>(buf, count, startX, startY, z, radiusX, radiusY, startAngle, sweep, false);
 }
 
-void ArcToLinesDouble(TVectorRecord* buf, int32_t& count, float startX, float startY, float z, double radiusX,
-                      double radiusY, double startAngle, double sweep) {
+void ArcToLinesDouble(TVectorRecord* buf, int32_t& count, float startX, float startY, float z,
+                      double radiusX, double radiusY, double startAngle, double sweep) {
     FlattenArc<double>(buf, count, startX, startY, z, radiusX, radiusY, startAngle, sweep, false);
 }
 
-void ArcToLinesFine(TVectorRecord* buf, int16_t& count, float startX, float startY, float z, float radiusX,
-                    float radiusY, float startAngle, float sweep) {
+void ArcToLinesFine(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,
+                    float radiusX, float radiusY, float startAngle, float sweep) {
     FlattenArc<float>(buf, count, startX, startY, z, radiusX, radiusY, startAngle, sweep, true);
 }
 
-void EllipseInBoxToLines(const TH2RRecord& lowerLeft, const TH2RRecord& upperRight, TVectorRecord* buf, int16_t& count) {
+void EllipseInBoxToLines(const TH2RRecord& lowerLeft, const TH2RRecord& upperRight,
+                         TVectorRecord* buf, int16_t& count) {
     const float rx = (upperRight.X - lowerLeft.X) / 2.0f;
     const float ry = (upperRight.Y - lowerLeft.Y) / 2.0f;
     const float cy = (upperRight.Y + lowerLeft.Y) / 2.0f;
@@ -131,37 +136,44 @@ void EllipseInBoxToLines(const TH2RRecord& lowerLeft, const TH2RRecord& upperRig
 void CubicBezierToLines(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
                         const TVectorRecord& p3, int n, TVectorRecord* buf, int16_t& count) {
     const TVectorRecord* pts[] = {&p0, &p1, &p2, &p3};
-    SampleBezier<3>(pts, n, buf, count, [](double x, double y, double) { return Point(OpLine, x, y, 0.0f); });
+    SampleBezier<3>(pts, n, buf, count,
+                    [](double x, double y, double) { return Point(OpLine, x, y, 0.0f); });
 }
 
-void CubicBezierToLinesLong(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
-                            const TVectorRecord& p3, int n, TH2RRecord* buf, int32_t& count) {
+void CubicBezierToLinesLong(const TVectorRecord& p0, const TVectorRecord& p1,
+                            const TVectorRecord& p2, const TVectorRecord& p3, int n,
+                            TH2RRecord* buf, int32_t& count) {
     const TVectorRecord* pts[] = {&p0, &p1, &p2, &p3};
     SampleBezier<3>(pts, n, buf, count, [](double x, double y, double) {
         return TH2RRecord{OpLine, static_cast<float>(x), static_cast<float>(y)};
     });
 }
 
-void QuadBezierToLines(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2, int n,
-                       TVectorRecord* buf, int16_t& count) {
-    const TVectorRecord* pts[] = {&p0, &p1, &p2};
-    SampleBezier<2>(pts, n, buf, count, [](double x, double y, double) { return Point(OpLine, x, y, 0.0f); });
-}
-
-void QuadBezierToLines3D(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2, int n,
-                         TVectorRecord* buf, int16_t& count) {
+void QuadBezierToLines(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
+                       int n, TVectorRecord* buf, int16_t& count) {
     const TVectorRecord* pts[] = {&p0, &p1, &p2};
     SampleBezier<2>(pts, n, buf, count,
-                    [](double x, double y, double z) { return Point(OpLine3D, x, y, static_cast<float>(z)); });
+                    [](double x, double y, double) { return Point(OpLine, x, y, 0.0f); });
+}
+
+void QuadBezierToLines3D(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
+                         int n, TVectorRecord* buf, int16_t& count) {
+    const TVectorRecord* pts[] = {&p0, &p1, &p2};
+    SampleBezier<2>(pts, n, buf, count, [](double x, double y, double z) {
+        return Point(OpLine3D, x, y, static_cast<float>(z));
+    });
 }
 
 void QuarticBezierToLines(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
-                          const TVectorRecord& p3, const TVectorRecord& p4, int n, TVectorRecord* buf, int16_t& count) {
+                          const TVectorRecord& p3, const TVectorRecord& p4, int n,
+                          TVectorRecord* buf, int16_t& count) {
     const TVectorRecord* pts[] = {&p0, &p1, &p2, &p3, &p4};
-    SampleBezier<4>(pts, n, buf, count, [](double x, double y, double) { return Point(OpLine, x, y, 0.0f); });
+    SampleBezier<4>(pts, n, buf, count,
+                    [](double x, double y, double) { return Point(OpLine, x, y, 0.0f); });
 }
 
-// ---- Circles and arcs -----------------------------------------------------------------------------
+// ---- Circles and arcs
+// -----------------------------------------------------------------------------
 
 namespace {
 // Raises p1.Y by 0.001 steps until neither p2 nor p3 lies level with it. Where 0.001 is below
@@ -175,8 +187,8 @@ void RaiseUntilNotLevel(TVectorRecord& p1, const TVectorRecord& p2, const TVecto
 }
 
 // Centre and radius of the circle through p1 (already raised), p2 and p3; false when collinear.
-bool CircleCentre(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, double& x, double& y,
-                  double& r) {
+bool CircleCentre(const TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3,
+                  double& x, double& y, double& r) {
     const double dx2 = static_cast<double>(p2.X) - p1.X, dy2 = static_cast<double>(p2.Y) - p1.Y;
     const double dx3 = static_cast<double>(p3.X) - p1.X, dy3 = static_cast<double>(p3.Y) - p1.Y;
     const double g = dx2 / dy2, h = dx3 / dy3;
@@ -188,8 +200,10 @@ bool CircleCentre(const TVectorRecord& p1, const TVectorRecord& p2, const TVecto
 }
 
 double ReduceSweep(double sweep) {
-    if (sweep > kTwoPi) sweep -= kTwoPi;
-    else if (sweep < -kTwoPi) sweep += kTwoPi;
+    if (sweep > kTwoPi)
+        sweep -= kTwoPi;
+    else if (sweep < -kTwoPi)
+        sweep += kTwoPi;
     return sweep;
 }
 } // namespace
@@ -197,12 +211,14 @@ double ReduceSweep(double sweep) {
 TVectorRecord CircleFromThreePoints(TVectorRecord p1, TVectorRecord p2, TVectorRecord p3) {
     RaiseUntilNotLevel(p1, p2, p3);
     double x = 0, y = 0, r = 0;
-    if (!CircleCentre(p1, p2, p3, x, y, r)) return TVectorRecord{OpEmpty, 0.0f, 0.0f, kNoCircleRadius};
-    return TVectorRecord{OpLine, static_cast<float>(x), static_cast<float>(y), static_cast<float>(r)};
+    if (!CircleCentre(p1, p2, p3, x, y, r))
+        return TVectorRecord{OpEmpty, 0.0f, 0.0f, kNoCircleRadius};
+    return TVectorRecord{OpLine, static_cast<float>(x), static_cast<float>(y),
+                         static_cast<float>(r)};
 }
 
-void ArcFromThreePoints(TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, float& startAngle,
-                        float& sweep, float& radius) {
+void ArcFromThreePoints(TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3,
+                        float& startAngle, float& sweep, float& radius) {
     RaiseUntilNotLevel(p1, p2, p3);
     double x = 0, y = 0, r = 0;
     startAngle = 0.0f;
@@ -225,8 +241,8 @@ void ArcFromThreePoints(TVectorRecord& p1, const TVectorRecord& p2, const TVecto
     sweep = static_cast<float>(ReduceSweep(turn > 0 ? e - s + kTwoPi : e - s - kTwoPi));
 }
 
-void ArcSweepAboutCentre(const TVectorRecord& s, const TVectorRecord& c, const TVectorRecord& e, float radius,
-                         float& startAngle, float& sweep) {
+void ArcSweepAboutCentre(const TVectorRecord& s, const TVectorRecord& c, const TVectorRecord& e,
+                         float radius, float& startAngle, float& sweep) {
     const double a = AngleOnCircle(s, c, radius);
     const double b = AngleOnCircle(e, c, radius);
     const double turn = Cross(static_cast<double>(c.X) - s.X, static_cast<double>(c.Y) - s.Y,
@@ -235,8 +251,8 @@ void ArcSweepAboutCentre(const TVectorRecord& s, const TVectorRecord& c, const T
     sweep = static_cast<float>(ReduceSweep(turn > 0 ? b - a - kTwoPi : b - a + kTwoPi));
 }
 
-void ArcFromCentre(const TVectorRecord& s, const TVectorRecord& e, const TVectorRecord& c, float& startAngle,
-                   float& sweep, float& radius) {
+void ArcFromCentre(const TVectorRecord& s, const TVectorRecord& e, const TVectorRecord& c,
+                   float& startAngle, float& sweep, float& radius) {
     radius = DistanceXY(s, c);
     if (radius > 99999.999f) radius = 100000.0f;
     ArcSweepAboutCentre(s, c, e, radius, startAngle, sweep);
@@ -245,8 +261,10 @@ void ArcFromCentre(const TVectorRecord& s, const TVectorRecord& e, const TVector
 float AngleOnCircle(const TVectorRecord& p, const TVectorRecord& c, float r) {
     const double f = (static_cast<double>(p.X) - c.X) / r;
     double a = 0.0; // also for a radius of 0 with the point on the centre (no angle)
-    if (std::fabs(f) < 1.0) a = std::acos(f);
-    else if (f <= -1.0) a = kPi;
+    if (std::fabs(f) < 1.0)
+        a = std::acos(f);
+    else if (f <= -1.0)
+        a = kPi;
     if (p.Y < c.Y) a = kTwoPi - a;
     return static_cast<float>(a);
 }
@@ -261,12 +279,15 @@ TVectorRecord ArcEndPoint(const TVectorRecord& start, float radius, float startA
 
 TVectorRecord ArcPointAtAngle(const TVectorRecord& ref, float refAngle, float radius, float angle) {
     TVectorRecord r = ref;
-    r.X = static_cast<float>(ref.X + radius * (std::cos(static_cast<double>(angle)) - std::cos(static_cast<double>(refAngle))));
-    r.Y = static_cast<float>(ref.Y + radius * (std::sin(static_cast<double>(angle)) - std::sin(static_cast<double>(refAngle))));
+    r.X = static_cast<float>(ref.X + radius * (std::cos(static_cast<double>(angle)) -
+                                               std::cos(static_cast<double>(refAngle))));
+    r.Y = static_cast<float>(ref.Y + radius * (std::sin(static_cast<double>(angle)) -
+                                               std::sin(static_cast<double>(refAngle))));
     return r;
 }
 
-TVectorRecord ArcTangentPoint(TVectorRecord p1, const TVectorRecord& p2, const TVectorRecord& p3, bool atStart) {
+TVectorRecord ArcTangentPoint(TVectorRecord p1, const TVectorRecord& p2, const TVectorRecord& p3,
+                              bool atStart) {
     constexpr double kOneDegree = 0.017453292519943;
     const TVectorRecord given1 = p1;
     float start = 0, sweep = 0, radius = 0;
@@ -275,7 +296,8 @@ TVectorRecord ArcTangentPoint(TVectorRecord p1, const TVectorRecord& p2, const T
     const TVectorRecord& ref = atStart ? given1 : p3;
     const double refAngle = atStart ? start : static_cast<double>(start) + sweep;
     const double angle = atStart ? refAngle - dir * kOneDegree : refAngle + dir * kOneDegree;
-    const TVectorRecord q = ArcPointAtAngle(ref, static_cast<float>(refAngle), radius, static_cast<float>(angle));
+    const TVectorRecord q =
+        ArcPointAtAngle(ref, static_cast<float>(refAngle), radius, static_cast<float>(angle));
     double dx = static_cast<double>(q.X) - ref.X, dy = static_cast<double>(q.Y) - ref.Y;
     const double m = std::max(std::fabs(dx), std::fabs(dy));
     if (m > 0 && m < 0.02) {
@@ -291,7 +313,8 @@ float DistanceToCircle(const TVectorRecord& circle, const TVectorRecord& p) {
 
 // ---- Segments, points and vectors -------------------------------------------------------------
 
-float LineValueAt(const TVectorRecord& a, const TVectorRecord& b, float va, float vb, const TVectorRecord& p) {
+float LineValueAt(const TVectorRecord& a, const TVectorRecord& b, float va, float vb,
+                  const TVectorRecord& p) {
     const double ab = DistanceXY(a, b);
     if (ab == 0.0) return va;
     double ap = DistanceXY(a, p);
@@ -301,8 +324,9 @@ float LineValueAt(const TVectorRecord& a, const TVectorRecord& b, float va, floa
     return static_cast<float>(va + ap / ab * (static_cast<double>(vb) - va));
 }
 
-void PlaneRiseAcrossBox(const TH2RRecord& p, const TH2RRecord& q, const TH2RRecord& r, float vp, float vq, float vr,
-                        const TH2RRecord& box0, const TH2RRecord& box1, float& riseX, float& riseY, bool& valid) {
+void PlaneRiseAcrossBox(const TH2RRecord& p, const TH2RRecord& q, const TH2RRecord& r, float vp,
+                        float vq, float vr, const TH2RRecord& box0, const TH2RRecord& box1,
+                        float& riseX, float& riseY, bool& valid) {
     valid = false;
     TVectorRecord P, Q, R;
     H2RToVectorRecord(P, p);
@@ -310,12 +334,15 @@ void PlaneRiseAcrossBox(const TH2RRecord& p, const TH2RRecord& q, const TH2RReco
     H2RToVectorRecord(R, r);
     if (SamePointEachAxis(P, Q) || SamePointEachAxis(Q, R) || SamePointEachAxis(P, R)) return;
     const float s1 = InverseSlope(P, Q), s2 = InverseSlope(Q, R), s3 = InverseSlope(P, R);
-    if (std::fabs(s1 - s2) < 0.001f && std::fabs(s2 - s3) < 0.001f && std::fabs(s1 - s3) < 0.001f) return;
+    if (std::fabs(s1 - s2) < 0.001f && std::fabs(s2 - s3) < 0.001f && std::fabs(s1 - s3) < 0.001f)
+        return;
     const float leftmost = P.X < Q.X ? (P.X < R.X ? P.X : R.X) : (Q.X < R.X ? Q.X : R.X);
     if (leftmost >= box1.X) return;
     // The plane v = a x + b y + c through the three points.
-    const double x1 = static_cast<double>(Q.X) - P.X, y1 = static_cast<double>(Q.Y) - P.Y, w1 = static_cast<double>(vq) - vp;
-    const double x2 = static_cast<double>(R.X) - P.X, y2 = static_cast<double>(R.Y) - P.Y, w2 = static_cast<double>(vr) - vp;
+    const double x1 = static_cast<double>(Q.X) - P.X, y1 = static_cast<double>(Q.Y) - P.Y,
+                 w1 = static_cast<double>(vq) - vp;
+    const double x2 = static_cast<double>(R.X) - P.X, y2 = static_cast<double>(R.Y) - P.Y,
+                 w2 = static_cast<double>(vr) - vp;
     const double det = x1 * y2 - x2 * y1;
     if (det == 0.0) return;
     const double a = (w1 * y2 - w2 * y1) / det;
@@ -327,8 +354,8 @@ void PlaneRiseAcrossBox(const TH2RRecord& p, const TH2RRecord& q, const TH2RReco
 
 namespace {
 // Parameters of the crossing along A and B; false when parallel.
-bool CrossingParameters(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                        double& s, double& u) {
+bool CrossingParameters(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                        double y4, double& s, double& u) {
     const double d = (y2 - y1) * (x3 - x4) - (x2 - x1) * (y3 - y4);
     if (d == 0.0) return false;
     s = ((x3 - x4) * (y3 - y1) - (y3 - y4) * (x3 - x1)) / d;
@@ -337,7 +364,8 @@ bool CrossingParameters(double x1, double y1, double x2, double y2, double x3, d
 }
 } // namespace
 
-bool IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float& x, float& y) {
+bool IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                       float y4, float& x, float& y) {
     double s = 0, u = 0;
     if (!CrossingParameters(x1, y1, x2, y2, x3, y3, x4, y4, s, u)) return false;
     if (s < 0 || s > 1 || u < 0 || u > 1) return false;
@@ -346,7 +374,8 @@ bool IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y
     return true;
 }
 
-bool IntersectLines(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float& x, float& y) {
+bool IntersectLines(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                    float& x, float& y) {
     double s = 0, u = 0;
     if (!CrossingParameters(x1, y1, x2, y2, x3, y3, x4, y4, s, u)) return false;
     x = static_cast<float>(x1 + s * (static_cast<double>(x2) - x1));
@@ -365,7 +394,8 @@ void SegmentNormal(float x1, float y1, float x2, float y2, float length, float& 
     ny = static_cast<float>(dx / l * length);
 }
 
-float PointSegmentDistanceSq(const TVectorRecord& a, const TVectorRecord& b, float x, float y, bool& found) {
+float PointSegmentDistanceSq(const TVectorRecord& a, const TVectorRecord& b, float x, float y,
+                             bool& found) {
     const double dx = static_cast<double>(b.X) - a.X, dy = static_cast<double>(b.Y) - a.Y;
     const double len2 = dx * dx + dy * dy;
     found = false;
@@ -373,30 +403,34 @@ float PointSegmentDistanceSq(const TVectorRecord& a, const TVectorRecord& b, flo
         const double ex = static_cast<double>(x) - a.X, ey = static_cast<double>(y) - a.Y;
         return static_cast<float>(ex * ex + ey * ey);
     }
-    const double t = ((static_cast<double>(x) - a.X) * dx + (static_cast<double>(y) - a.Y) * dy) / len2;
+    const double t =
+        ((static_cast<double>(x) - a.X) * dx + (static_cast<double>(y) - a.Y) * dy) / len2;
     found = t >= 0.0 && t <= 1.0;
     const double fx = a.X + t * dx - x, fy = a.Y + t * dy - y;
     return static_cast<float>(fx * fx + fy * fy);
 }
 
-bool NearestPointOnSegment(const TVectorRecord& a, const TVectorRecord& b, float x, float y, float& nx, float& ny) {
+bool NearestPointOnSegment(const TVectorRecord& a, const TVectorRecord& b, float x, float y,
+                           float& nx, float& ny) {
     const double dx = static_cast<double>(b.X) - a.X, dy = static_cast<double>(b.Y) - a.Y;
     const double len2 = dx * dx + dy * dy;
     if (len2 == 0.0) return false;
-    const double t = std::clamp(((static_cast<double>(x) - a.X) * dx + (static_cast<double>(y) - a.Y) * dy) / len2, 0.0, 1.0);
+    const double t = std::clamp(
+        ((static_cast<double>(x) - a.X) * dx + (static_cast<double>(y) - a.Y) * dy) / len2, 0.0,
+        1.0);
     nx = static_cast<float>(a.X + t * dx);
     ny = static_cast<float>(a.Y + t * dy);
     return true;
 }
 
 bool IsTurnClockwise(float x1, float y1, float x2, float y2, float x3, float y3) {
-    return Cross(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1, static_cast<double>(x3) - x1,
-                 static_cast<double>(y3) - y1) <= 0.0;
+    return Cross(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1,
+                 static_cast<double>(x3) - x1, static_cast<double>(y3) - y1) <= 0.0;
 }
 
 bool IsTurnCounterClockwise(float x1, float y1, float x2, float y2, float x3, float y3) {
-    return Cross(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1, static_cast<double>(x3) - x1,
-                 static_cast<double>(y3) - y1) > 0.0;
+    return Cross(static_cast<double>(x2) - x1, static_cast<double>(y2) - y1,
+                 static_cast<double>(x3) - x1, static_cast<double>(y3) - y1) > 0.0;
 }
 
 void RotatePoint(float& x, float& y, const TVectorRecord& centre, float angle) {
@@ -414,7 +448,9 @@ void RotatePoint(float& x, float& y, const TVectorRecord& centre, float angle) {
     y = static_cast<float>(centre.Y + r * std::sin(a));
 }
 
-void RotateVector(float& x, float& y, float angle) { RotatePoint(x, y, TVectorRecord{0, 0.0f, 0.0f, 0.0f}, angle); }
+void RotateVector(float& x, float& y, float angle) {
+    RotatePoint(x, y, TVectorRecord{0, 0.0f, 0.0f, 0.0f}, angle);
+}
 
 float DistanceXY(const TVectorRecord& a, const TVectorRecord& b) {
     const double dx = static_cast<double>(a.X) - b.X, dy = static_cast<double>(a.Y) - b.Y;
@@ -427,7 +463,9 @@ float DistanceXYZ(const TVectorRecord& a, const TVectorRecord& b) {
     return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
-bool SamePointXY(const TVectorRecord& a, const TVectorRecord& b) { return DistanceXY(a, b) < 0.001f; }
+bool SamePointXY(const TVectorRecord& a, const TVectorRecord& b) {
+    return DistanceXY(a, b) < 0.001f;
+}
 
 bool SamePointEachAxis(const TVectorRecord& a, const TVectorRecord& b) {
     return std::fabs(a.X - b.X) < 0.001f && std::fabs(a.Y - b.Y) < 0.001f;
@@ -445,15 +483,25 @@ float InverseSlope(const TVectorRecord& a, const TVectorRecord& b) {
     return static_cast<float>((static_cast<double>(b.X) - a.X) / dy);
 }
 
-double TanOrZero(double angle) { return angle == 0.0 ? 0.0 : std::tan(angle); }
+double TanOrZero(double angle) {
+    return angle == 0.0 ? 0.0 : std::tan(angle);
+}
 
-double ArcSinSafe(double x) { return x == 1.0 ? kPi / 2 : std::asin(x); }
+double ArcSinSafe(double x) {
+    return x == 1.0 ? kPi / 2 : std::asin(x);
+}
 
-float ArcSinF(double x) { return static_cast<float>(std::asin(x)); }
+float ArcSinF(double x) {
+    return static_cast<float>(std::asin(x));
+}
 
-void SwapFloat(float& a, float& b) { std::swap(a, b); }
+void SwapFloat(float& a, float& b) {
+    std::swap(a, b);
+}
 
-void CopyH2RRecord(const TH2RRecord& source, TH2RRecord& destination) { destination = source; }
+void CopyH2RRecord(const TH2RRecord& source, TH2RRecord& destination) {
+    destination = source;
+}
 
 // ---- Paths and tools ----------------------------------------------------------------------------
 
@@ -462,7 +510,9 @@ bool IsPathCounterClockwise(const TVectorRecord* recs, int32_t n) {
     int32_t lowest = -1;
     for (int32_t i = 0; i < n; ++i) {
         const TVectorRecord& r = recs[i];
-        if ((r.Op == OpLine || r.Op == OpLine3D) && r.X < 10000.0f && (lowest < 0 || r.X < recs[lowest].X)) lowest = i;
+        if ((r.Op == OpLine || r.Op == OpLine3D) && r.X < 10000.0f &&
+            (lowest < 0 || r.X < recs[lowest].X))
+            lowest = i;
     }
     if (lowest <= 0) return false;
     // Cyclic advance past the closing point: record 0, the path start, repeats it.
@@ -481,7 +531,8 @@ bool IsPathCounterClockwise(const TVectorRecord* recs, int32_t n) {
         if (++steps > 2 * n) return false;
     }
     const TVectorRecord next = recs[in];
-    const double y0 = cur.Y != prev.Y ? (static_cast<double>(cur.Y) + prev.Y) / 2 : (static_cast<double>(cur.Y) + next.Y) / 2;
+    const double y0 = cur.Y != prev.Y ? (static_cast<double>(cur.Y) + prev.Y) / 2
+                                      : (static_cast<double>(cur.Y) + next.Y) / 2;
     auto crossX = [y0](const TVectorRecord& a, const TVectorRecord& b) {
         const double dy = static_cast<double>(b.Y) - a.Y;
         if (dy == 0.0) return 10000.0;
@@ -498,7 +549,8 @@ double CornerLimitFromAngle(double degrees) {
     return s * s;
 }
 
-bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c, double limit) {
+bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
+                   double limit) {
     const double g = DistanceXY(a, b);
     if (!(g > 0.0)) return false;
     const double h = DistanceXY(b, c);

@@ -31,53 +31,65 @@ constexpr float kTwoPiF = 6.2831855f;
 // Sets the arc step limits back to their defaults (when the settings are applied).
 void ResetArcStepLimits();
 
-// ---- Arc and curve flattening ---------------------------------------------------------------------
-void ArcToLines(TVectorRecord* buf, int16_t& count, float startX, float startY, float z, float radiusX,
-                float radiusY, float startAngle, float sweep);
-void ArcToLinesDouble(TVectorRecord* buf, int32_t& count, float startX, float startY, float z, double radiusX,
-                      double radiusY, double startAngle, double sweep);
+// ---- Arc and curve flattening
+// ---------------------------------------------------------------------
+void ArcToLines(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,
+                float radiusX, float radiusY, float startAngle, float sweep);
+void ArcToLinesDouble(TVectorRecord* buf, int32_t& count, float startX, float startY, float z,
+                      double radiusX, double radiusY, double startAngle, double sweep);
 // At least 10 steps and no point within 0.001 of the one before (the end point always comes).
-void ArcToLinesFine(TVectorRecord* buf, int16_t& count, float startX, float startY, float z, float radiusX,
-                    float radiusY, float startAngle, float sweep);
+void ArcToLinesFine(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,
+                    float radiusX, float radiusY, float startAngle, float sweep);
 // A closed path (op 11, then op 10) along the ellipse inscribed in the box.
-void EllipseInBoxToLines(const TH2RRecord& lowerLeft, const TH2RRecord& upperRight, TVectorRecord* buf, int16_t& count);
+void EllipseInBoxToLines(const TH2RRecord& lowerLeft, const TH2RRecord& upperRight,
+                         TVectorRecord* buf, int16_t& count);
 void CubicBezierToLines(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
                         const TVectorRecord& p3, int n, TVectorRecord* buf, int16_t& count);
-void CubicBezierToLinesLong(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
-                            const TVectorRecord& p3, int n, TH2RRecord* buf, int32_t& count);
-void QuadBezierToLines(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2, int n,
-                       TVectorRecord* buf, int16_t& count);
-void QuadBezierToLines3D(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2, int n,
-                         TVectorRecord* buf, int16_t& count);
+void CubicBezierToLinesLong(const TVectorRecord& p0, const TVectorRecord& p1,
+                            const TVectorRecord& p2, const TVectorRecord& p3, int n,
+                            TH2RRecord* buf, int32_t& count);
+void QuadBezierToLines(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
+                       int n, TVectorRecord* buf, int16_t& count);
+void QuadBezierToLines3D(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
+                         int n, TVectorRecord* buf, int16_t& count);
 void QuarticBezierToLines(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
-                          const TVectorRecord& p3, const TVectorRecord& p4, int n, TVectorRecord* buf, int16_t& count);
+                          const TVectorRecord& p3, const TVectorRecord& p4, int n,
+                          TVectorRecord* buf, int16_t& count);
 
-// ---- Circles and arcs -------------------------------------------------------------------------------
+// ---- Circles and arcs
+// -------------------------------------------------------------------------------
 constexpr float kNoCircleRadius = 9999.999f;
 // Op 10 with the centre in X, Y and the radius in Z; op 0 and radius 9999.999 for collinear points.
 TVectorRecord CircleFromThreePoints(TVectorRecord p1, TVectorRecord p2, TVectorRecord p3);
 // The arc from p1 through p2 to p3; raises p1.Y as the centre search does (the caller sees it).
-void ArcFromThreePoints(TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3, float& startAngle,
-                        float& sweep, float& radius);
-void ArcFromCentre(const TVectorRecord& s, const TVectorRecord& e, const TVectorRecord& c, float& startAngle,
-                   float& sweep, float& radius);
-void ArcSweepAboutCentre(const TVectorRecord& s, const TVectorRecord& c, const TVectorRecord& e, float radius,
-                         float& startAngle, float& sweep);
+void ArcFromThreePoints(TVectorRecord& p1, const TVectorRecord& p2, const TVectorRecord& p3,
+                        float& startAngle, float& sweep, float& radius);
+void ArcFromCentre(const TVectorRecord& s, const TVectorRecord& e, const TVectorRecord& c,
+                   float& startAngle, float& sweep, float& radius);
+void ArcSweepAboutCentre(const TVectorRecord& s, const TVectorRecord& c, const TVectorRecord& e,
+                         float radius, float& startAngle, float& sweep);
 float AngleOnCircle(const TVectorRecord& p, const TVectorRecord& c, float r);
 TVectorRecord ArcEndPoint(const TVectorRecord& start, float radius, float startAngle, float sweep);
 TVectorRecord ArcPointAtAngle(const TVectorRecord& ref, float refAngle, float radius, float angle);
-TVectorRecord ArcTangentPoint(TVectorRecord p1, const TVectorRecord& p2, const TVectorRecord& p3, bool atStart);
+TVectorRecord ArcTangentPoint(TVectorRecord p1, const TVectorRecord& p2, const TVectorRecord& p3,
+                              bool atStart);
 float DistanceToCircle(const TVectorRecord& circle, const TVectorRecord& p);
 
 // ---- Segments, points and vectors -------------------------------------------------------------
-void PlaneRiseAcrossBox(const TH2RRecord& p, const TH2RRecord& q, const TH2RRecord& r, float vp, float vq, float vr,
-                        const TH2RRecord& box0, const TH2RRecord& box1, float& riseX, float& riseY, bool& valid);
-float LineValueAt(const TVectorRecord& a, const TVectorRecord& b, float va, float vb, const TVectorRecord& p);
-bool IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float& x, float& y);
-bool IntersectLines(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float& x, float& y);
+void PlaneRiseAcrossBox(const TH2RRecord& p, const TH2RRecord& q, const TH2RRecord& r, float vp,
+                        float vq, float vr, const TH2RRecord& box0, const TH2RRecord& box1,
+                        float& riseX, float& riseY, bool& valid);
+float LineValueAt(const TVectorRecord& a, const TVectorRecord& b, float va, float vb,
+                  const TVectorRecord& p);
+bool IntersectSegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                       float y4, float& x, float& y);
+bool IntersectLines(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                    float& x, float& y);
 void SegmentNormal(float x1, float y1, float x2, float y2, float length, float& nx, float& ny);
-float PointSegmentDistanceSq(const TVectorRecord& a, const TVectorRecord& b, float x, float y, bool& found);
-bool NearestPointOnSegment(const TVectorRecord& a, const TVectorRecord& b, float x, float y, float& nx, float& ny);
+float PointSegmentDistanceSq(const TVectorRecord& a, const TVectorRecord& b, float x, float y,
+                             bool& found);
+bool NearestPointOnSegment(const TVectorRecord& a, const TVectorRecord& b, float x, float y,
+                           float& nx, float& ny);
 bool IsTurnClockwise(float x1, float y1, float x2, float y2, float x3, float y3);
 bool IsTurnCounterClockwise(float x1, float y1, float x2, float y2, float x3, float y3);
 void RotatePoint(float& x, float& y, const TVectorRecord& centre, float angle);
@@ -93,36 +105,59 @@ double ArcSinSafe(double x);
 float ArcSinF(double x);
 void SwapFloat(float& a, float& b);
 void CopyH2RRecord(const TH2RRecord& source, TH2RRecord& destination);
-inline int32_t MinInt(int32_t a, int32_t b) { return a < b ? a : b; }
-inline int32_t MaxInt(int32_t a, int32_t b) { return a > b ? a : b; }
+inline int32_t MinInt(int32_t a, int32_t b) {
+    return a < b ? a : b;
+}
+inline int32_t MaxInt(int32_t a, int32_t b) {
+    return a > b ? a : b;
+}
 
 // ---- Paths and tools ----------------------------------------------------------------------------
 bool IsPathCounterClockwise(const TVectorRecord* recs, int32_t n);
 double CornerLimitFromAngle(double degrees);
-bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c, double limit);
+bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
+                   double limit);
 // The radius of the cut at the record's depth, limited to the cutter radius; a negative depth
 // becomes 0 and the limit flag tells whether the limit was reached.
 float ToolWidthAtDepth(TToolRecord& tool);
 
 // ---- The same operations under the other names the program calls them by ------------------------
-inline float DistanceXYAlt(const TVectorRecord& a, const TVectorRecord& b) { return DistanceXY(a, b); }
-inline float DistanceXYAlt2(const TVectorRecord& a, const TVectorRecord& b) { return DistanceXY(a, b); }
-inline float DistanceXYAlt3(const TVectorRecord& a, const TVectorRecord& b) { return DistanceXY(a, b); }
-inline bool SamePointXYAlt(const TVectorRecord& a, const TVectorRecord& b) { return SamePointXY(a, b); }
-inline bool PointsCoincide2D(const TVectorRecord& a, const TVectorRecord& b) { return SamePointXY(a, b); }
-inline double TanOrZeroAlt(double angle) { return TanOrZero(angle); }
-inline void RotatePointAbout(float& x, float& y, const TVectorRecord& c, float angle) { RotatePoint(x, y, c, angle); }
-inline void ExchangeFloats(float& a, float& b) { SwapFloat(a, b); }
-inline void QuadBezierToLinesAlt(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2, int n,
-                                 TVectorRecord* buf, int16_t& count) {
+inline float DistanceXYAlt(const TVectorRecord& a, const TVectorRecord& b) {
+    return DistanceXY(a, b);
+}
+inline float DistanceXYAlt2(const TVectorRecord& a, const TVectorRecord& b) {
+    return DistanceXY(a, b);
+}
+inline float DistanceXYAlt3(const TVectorRecord& a, const TVectorRecord& b) {
+    return DistanceXY(a, b);
+}
+inline bool SamePointXYAlt(const TVectorRecord& a, const TVectorRecord& b) {
+    return SamePointXY(a, b);
+}
+inline bool PointsCoincide2D(const TVectorRecord& a, const TVectorRecord& b) {
+    return SamePointXY(a, b);
+}
+inline double TanOrZeroAlt(double angle) {
+    return TanOrZero(angle);
+}
+inline void RotatePointAbout(float& x, float& y, const TVectorRecord& c, float angle) {
+    RotatePoint(x, y, c, angle);
+}
+inline void ExchangeFloats(float& a, float& b) {
+    SwapFloat(a, b);
+}
+inline void QuadBezierToLinesAlt(const TVectorRecord& p0, const TVectorRecord& p1,
+                                 const TVectorRecord& p2, int n, TVectorRecord* buf,
+                                 int16_t& count) {
     QuadBezierToLines(p0, p1, p2, n, buf, count);
 }
-inline void AppendCubicBezier(const TVectorRecord& p0, const TVectorRecord& p1, const TVectorRecord& p2,
-                              const TVectorRecord& p3, int n, TVectorRecord* buf, int16_t& count) {
+inline void AppendCubicBezier(const TVectorRecord& p0, const TVectorRecord& p1,
+                              const TVectorRecord& p2, const TVectorRecord& p3, int n,
+                              TVectorRecord* buf, int16_t& count) {
     CubicBezierToLines(p0, p1, p2, p3, n, buf, count);
 }
-inline void AppendArcPoints(TVectorRecord* buf, int16_t& count, float startX, float startY, float z, float radiusX,
-                            float radiusY, float startAngle, float sweep) {
+inline void AppendArcPoints(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,
+                            float radiusX, float radiusY, float startAngle, float sweep) {
     ArcToLines(buf, count, startX, startY, z, radiusX, radiusY, startAngle, sweep);
 }
 

@@ -20,6 +20,8 @@ int16_t LayerOfMarker(float x) {
 
 namespace vumo {
 
-Str255 LayerFileName(int n) { return Program.WorkFolder + ("Layer" + std::to_string(n < 0 ? 0 : n) + ".TMP"); }
+Str255 LayerFileName(int n) {
+    return Program.WorkFolder + ("Layer" + std::to_string(n < 0 ? 0 : n) + ".TMP");
+}
 
 } // namespace vumo

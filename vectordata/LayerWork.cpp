@@ -26,19 +26,35 @@ namespace vumo {
 
 TDrawingState Drawing;
 
-Str255 WorkFile(std::string_view name) { return Program.WorkFolder + name; }
-Str255 SelectionFileName() { return WorkFile("VekAR1.TMP"); }
-Str255 ClipboardFileName() { return WorkFile("VekArZwC.TMP"); }
-Str255 ParkingFileName() { return WorkFile("VekArZw.TMP"); }
-Str255 WLayerFileName(int n) { return Program.WorkFolder + ("WLayer" + std::to_string(n) + ".TMP"); }
-Str255 PLayerFileName(int n) { return Program.WorkFolder + ("PLayer" + std::to_string(n) + ".TMP"); }
+Str255 WorkFile(std::string_view name) {
+    return Program.WorkFolder + name;
+}
+Str255 SelectionFileName() {
+    return WorkFile("VekAR1.TMP");
+}
+Str255 ClipboardFileName() {
+    return WorkFile("VekArZwC.TMP");
+}
+Str255 ParkingFileName() {
+    return WorkFile("VekArZw.TMP");
+}
+Str255 WLayerFileName(int n) {
+    return Program.WorkFolder + ("WLayer" + std::to_string(n) + ".TMP");
+}
+Str255 PLayerFileName(int n) {
+    return Program.WorkFolder + ("PLayer" + std::to_string(n) + ".TMP");
+}
 Str255 RelLayFileName(int n) {
     n = std::clamp<int>(n, 0, LayerFiles.HighestLayer);
     return Program.WorkFolder + ("RelLay" + std::to_string(n) + ".TMR");
 }
 
-Str255 CurrentLayerFileName() { return LayerFileName(LayerFiles.ActiveLayer); }
-int16_t CurrentLayerColour() { return LayerColour(LayerFiles.ActiveLayer); }
+Str255 CurrentLayerFileName() {
+    return LayerFileName(LayerFiles.ActiveLayer);
+}
+int16_t CurrentLayerColour() {
+    return LayerColour(LayerFiles.ActiveLayer);
+}
 
 void SetActiveLayer(int16_t layer) {
     LayerFiles.ActiveLayer = std::clamp<int16_t>(layer, 0, LayerFiles.HighestLayer);
@@ -59,9 +75,12 @@ bool LayerReliefFlag(int16_t layer) {
 namespace {
 Str255 FamilyName(int kind, int n) {
     switch (kind) {
-    case 0: return LayerFileName(n);
-    case 1: return WLayerFileName(n);
-    default: return PLayerFileName(n);
+    case 0:
+        return LayerFileName(n);
+    case 1:
+        return WLayerFileName(n);
+    default:
+        return PLayerFileName(n);
     }
 }
 bool FamilyHoldsData(int kind, int last) {
@@ -74,15 +93,20 @@ bool FamilyHoldsData(int kind, int last) {
 }
 } // namespace
 
-bool AnyLayerFileInUse(int kind) { return FamilyHoldsData(kind, kind == 0 ? LayerFiles.HighestLayer : 15); }
-bool AnyLayerFileNotEmpty(int kind) { return FamilyHoldsData(kind, LayerFiles.HighestLayer); }
+bool AnyLayerFileInUse(int kind) {
+    return FamilyHoldsData(kind, kind == 0 ? LayerFiles.HighestLayer : 15);
+}
+bool AnyLayerFileNotEmpty(int kind) {
+    return FamilyHoldsData(kind, LayerFiles.HighestLayer);
+}
 
 bool HasTextLines();
 
 void GetDrawingContentFlags(bool& hasVectors, bool& hasText) {
     hasVectors = false;
     for (int n = 0; n <= LayerFiles.HighestLayer && !hasVectors; ++n)
-        hasVectors = Drawing.LayerRecordCount[n] > 0 && FileSizeBytes(LayerFileName(n).view()) >= 13;
+        hasVectors =
+            Drawing.LayerRecordCount[n] > 0 && FileSizeBytes(LayerFileName(n).view()) >= 13;
     hasText = false;
     const Str255 hs = WorkFile("HS01.TMP");
     if (FileSizeBytes(hs.view()) <= 597) return;
@@ -100,16 +124,19 @@ void RefreshLayerCount(int16_t layer) {
 }
 
 void RefreshAllLayerCounts() {
-    for (int n = 0; n <= LayerFiles.HighestLayer && n < kMaxLayers; ++n) RefreshLayerCount(static_cast<int16_t>(n));
+    for (int n = 0; n <= LayerFiles.HighestLayer && n < kMaxLayers; ++n)
+        RefreshLayerCount(static_cast<int16_t>(n));
 }
 
 void RefreshCurrentLayerCount() {
-    Drawing.LayerRecordCount[LayerFiles.ActiveLayer] = VectorFileRecordCount(CurrentLayerFileName().view());
+    Drawing.LayerRecordCount[LayerFiles.ActiveLayer] =
+        VectorFileRecordCount(CurrentLayerFileName().view());
 }
 
 int32_t TotalLayerRecords() {
     int32_t sum = 0;
-    for (int n = 0; n <= LayerFiles.HighestLayer && n < kMaxLayers; ++n) sum += Drawing.LayerRecordCount[n];
+    for (int n = 0; n <= LayerFiles.HighestLayer && n < kMaxLayers; ++n)
+        sum += Drawing.LayerRecordCount[n];
     return sum;
 }
 
@@ -163,7 +190,8 @@ void EraseMatching(std::string_view pattern, std::string_view part) {
     std::vector<std::string> names;
     for (int32_t e = FindFirstChecked((Program.WorkFolder + pattern).view(), faArchive, r); e == 0;
          e = FindNextChecked(r))
-        if (r.Name.view().find(part) != std::string_view::npos) names.push_back(std::string(r.Name.view()));
+        if (r.Name.view().find(part) != std::string_view::npos)
+            names.push_back(std::string(r.Name.view()));
     FindCloseChecked(r);
     for (const auto& n : names) DeleteFileIfExists(WorkFile(n).view());
 }
@@ -171,17 +199,23 @@ void EraseMatching(std::string_view pattern, std::string_view part) {
 void ResetGuideLineGroup(int16_t group) {
     auto g = ReadParamGroupBytes(group);
     std::fill(g.begin(), g.end(), 0);
-    for (size_t i = 0; i < 110 && i * 4 + 4 <= g.size(); ++i) PutGroupField<float>(g, i * 4, -10000.0f);
+    for (size_t i = 0; i < 110 && i * 4 + 4 <= g.size(); ++i)
+        PutGroupField<float>(g, i * 4, -10000.0f);
     WriteParamGroup(group, g.data(), static_cast<uint16_t>(g.size()));
 }
 
-void EmptyWork(const char* name) { CreateEmptyFile(WorkFile(name).view()); }
-void EraseWork(const char* name) { DeleteFileIfExists(WorkFile(name).view()); }
+void EmptyWork(const char* name) {
+    CreateEmptyFile(WorkFile(name).view());
+}
+void EraseWork(const char* name) {
+    DeleteFileIfExists(WorkFile(name).view());
+}
 } // namespace
 
 void EnsureLayerCount(int16_t n) {
     if (n - 1 <= LayerFiles.HighestLayer || n > 50) return;
-    for (int k = LayerFiles.HighestLayer + 1; k <= n - 1; ++k) CreateEmptyFile(LayerFileName(k).view());
+    for (int k = LayerFiles.HighestLayer + 1; k <= n - 1; ++k)
+        CreateEmptyFile(LayerFileName(k).view());
     LayerFiles.HighestLayer = static_cast<uint8_t>(n - 1);
     auto g3 = ReadParamGroupBytes(3);
     PutGroupField<int16_t>(g3, 60, n);
@@ -189,7 +223,8 @@ void EnsureLayerCount(int16_t n) {
 }
 
 void ResetDrawingData(uint16_t flags) {
-    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 118) & 1) == 0) flags &= static_cast<uint16_t>(~0x2000);
+    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 118) & 1) == 0)
+        flags &= static_cast<uint16_t>(~0x2000);
     if (flags == 0) return;
     if (flags & 0x1) ResetIntersectionMarks();
     if (flags & 0x2) {
@@ -234,7 +269,8 @@ void ResetDrawingData(uint16_t flags) {
         Str255 relief;
         WorkReliefFileName(relief);
         CreateEmptyFile(relief.view());
-        for (const char* n : {"RELAR1.TMR", "RELAR0.BAK", "RELAR1.BAK", "Hintergr.TMH"}) EraseWork(n);
+        for (const char* n : {"RELAR1.TMR", "RELAR0.BAK", "RELAR1.BAK", "Hintergr.TMH"})
+            EraseWork(n);
         EmptyWork("VekArZw.TMP");
         if (!(flags & 0x2)) DeleteFeatureReliefFiles();
         auto g58 = ReadParamGroupBytes(58);
@@ -272,7 +308,8 @@ int16_t RunLayerMenu(int16_t mode, const uint8_t* marks, int16_t title = 1511) {
             if (mode == 6 && marks && marks[n]) t += "  x";
             if (n < kLayerCount && !ScreenLayout.LayerReliefFlags[n]) t += "  -";
             menu.texts[rows] = ShortString<49>(t);
-            menu.states[rows] = static_cast<int16_t>(n < kLayerCount ? LayerColour(static_cast<int16_t>(n)) : 1);
+            menu.states[rows] =
+                static_cast<int16_t>(n < kLayerCount ? LayerColour(static_cast<int16_t>(n)) : 1);
         }
         const bool more = last < LayerFiles.HighestLayer || first > 0;
         if (more) menu.texts[rows++] = ShortString<49>(">>");

@@ -22,10 +22,16 @@ namespace vumo {
 namespace {
 using Ext = long double;
 
-Ext Dist(Ext ax, Ext ay, Ext bx, Ext by) { return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by)); }
+Ext Dist(Ext ax, Ext ay, Ext bx, Ext by) {
+    return std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
+}
 
-bool EndsSegment(uint8_t op) { return op == OpLine || op == OpLine3D || op == OpSmoothPoint; }
-bool IsVertex(uint8_t op) { return op == OpLine || op == OpMove || op == OpLine3D || op == OpSmoothPoint; }
+bool EndsSegment(uint8_t op) {
+    return op == OpLine || op == OpLine3D || op == OpSmoothPoint;
+}
+bool IsVertex(uint8_t op) {
+    return op == OpLine || op == OpMove || op == OpLine3D || op == OpSmoothPoint;
+}
 bool ContinuesPath(uint8_t op) {
     return op == OpLine || op == OpLine3D || op == OpSmooth || op == OpSmoothPoint || op == 255;
 }
@@ -45,13 +51,16 @@ float SegmentDistance(const TH2RRecord& q, const TVectorRecord& a, const TVector
     const Ext da = Dist(a.X, a.Y, q.X, q.Y);
     const Ext db = Dist(b.X, b.Y, q.X, q.Y);
     if (da > l || l < db) return static_cast<float>(std::min(da, db));
-    const Ext cross = std::fabs((Ext(a.Y) - q.Y) * (Ext(b.X) - a.X) - (Ext(a.X) - q.X) * (Ext(b.Y) - a.Y));
+    const Ext cross =
+        std::fabs((Ext(a.Y) - q.Y) * (Ext(b.X) - a.X) - (Ext(a.X) - q.X) * (Ext(b.Y) - a.Y));
     Ext div = da * l;
     if (div < 0.0001L) div = 0.0001L;
     return static_cast<float>(da * cross / div);
 }
 
-float PickRadius() { return 20.0f / (View.ViewScaleX > 0 ? View.ViewScaleX : 1.0f); }
+float PickRadius() {
+    return 20.0f / (View.ViewScaleX > 0 ? View.ViewScaleX : 1.0f);
+}
 
 int32_t PathEnd(const TVectorRecord* a, int32_t count, int32_t start) {
     int32_t i = start + 1;
@@ -62,8 +71,8 @@ int32_t PathEnd(const TVectorRecord* a, int32_t count, int32_t start) {
 namespace {
 // The nearest vertex or segment of a record array; best stays at its start value when nothing
 // is nearer.
-void SearchArray(const std::vector<TVectorRecord>& v, const TH2RRecord& q, bool segments, bool moveAddition,
-                 bool prevOnAll, float& best, int32_t& index) {
+void SearchArray(const std::vector<TVectorRecord>& v, const TH2RRecord& q, bool segments,
+                 bool moveAddition, bool prevOnAll, float& best, int32_t& index) {
     TVectorRecord prev{};
     bool havePrev = false;
     for (int32_t i = 0; i < static_cast<int32_t>(v.size()); ++i) {
@@ -110,7 +119,8 @@ void FindNearestRecord(std::string_view file, TH2RRecord& point, int32_t& index,
     }
 }
 
-void FindNearestRecordFull(std::string_view file, TVectorRecord& rec, int32_t& index, uint8_t flags) {
+void FindNearestRecordFull(std::string_view file, TVectorRecord& rec, int32_t& index,
+                           uint8_t flags) {
     TH2RRecord p{rec.Op, rec.X, rec.Y};
     FindNearestRecord(file, p, index, flags);
     std::vector<TVectorRecord> v;
@@ -127,8 +137,10 @@ namespace {
 std::vector<Str255> SearchFiles(uint8_t flags) {
     std::vector<Str255> files;
     for (int n = 0; n <= LayerFiles.HighestLayer; ++n) {
-        if ((flags & 0x18) == 8 && LayerReliefFlag(static_cast<int16_t>(n))) files.push_back(LayerFileName(n));
-        else if ((flags & 0x18) == 0x10) files.push_back(WLayerFileName(n));
+        if ((flags & 0x18) == 8 && LayerReliefFlag(static_cast<int16_t>(n)))
+            files.push_back(LayerFileName(n));
+        else if ((flags & 0x18) == 0x10)
+            files.push_back(WLayerFileName(n));
     }
     return files;
 }
@@ -169,7 +181,8 @@ void FindNearestRecordOnLayers(TVectorRecord& rec, uint8_t flags) {
     }
 }
 
-void NearestSegmentInFile(std::string_view file, const TH2RRecord& point, int32_t& index, float& distance) {
+void NearestSegmentInFile(std::string_view file, const TH2RRecord& point, int32_t& index,
+                          float& distance) {
     index = 0;
     distance = kFar;
     TRecordReader rd(file);
@@ -195,20 +208,24 @@ void NearestSegmentInFile(std::string_view file, const TH2RRecord& point, int32_
 }
 
 namespace {
-int16_t ExtractColour(uint8_t flags) { return (flags & 8) ? Display.ForegroundColor : 12; }
+int16_t ExtractColour(uint8_t flags) {
+    return (flags & 8) ? Display.ForegroundColor : 12;
+}
 
 // Appends records [from, to) of v to the selection file, drawing them when asked; removes them
 // from v (and rewrites the source) when remove is set. False on a short write.
-bool MovePathToSelection(std::string_view source, std::vector<TVectorRecord>& v, int32_t from, int32_t to,
-                         uint8_t flags) {
+bool MovePathToSelection(std::string_view source, std::vector<TVectorRecord>& v, int32_t from,
+                         int32_t to, uint8_t flags) {
     const bool draw = flags & (2 | 8);
     if (draw) {
         HideMouseCursor();
         SetDrawModeColour(13, ExtractColour(flags));
-        for (int32_t i = from; i < to; ++i) VecDrawRecord(v[static_cast<size_t>(i)], ExtractColour(flags));
+        for (int32_t i = from; i < to; ++i)
+            VecDrawRecord(v[static_cast<size_t>(i)], ExtractColour(flags));
         VecFlushFill();
     }
-    if (!SaveRecords(SelectionFileName().view(), v.data() + from, static_cast<size_t>(to - from), true)) {
+    if (!SaveRecords(SelectionFileName().view(), v.data() + from, static_cast<size_t>(to - from),
+                     true)) {
         ShowErrorByNumber(8);
         return false;
     }
@@ -223,7 +240,8 @@ bool MovePathToSelection(std::string_view source, std::vector<TVectorRecord>& v,
 }
 } // namespace
 
-void SelectPathAtPoint(std::string_view source, const TH2RRecord& point, uint8_t flags, bool& found) {
+void SelectPathAtPoint(std::string_view source, const TH2RRecord& point, uint8_t flags,
+                       bool& found) {
     found = false;
     std::vector<TVectorRecord> v;
     if (!LoadRecords(source, v) || v.empty()) return;
@@ -239,7 +257,8 @@ void SelectPathAtPoint(std::string_view source, const TH2RRecord& point, uint8_t
     found = MovePathToSelection(source, v, start, end, flags);
 }
 
-void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window, uint8_t flags, bool& found) {
+void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window, uint8_t flags,
+                         bool& found) {
     found = false;
     const bool touch = flags & 1;
     const Str255 sel = SelectionFileName(), rest = WorkFile("VekAR2.TMP");
@@ -347,8 +366,9 @@ void ExtractNearestPath(std::string_view source, std::string_view target, const 
     }
 }
 
-void ExtractToolPathAtPoint(std::string_view source, std::string_view target, TVectorRecord block[13],
-                            const TH2RRecord& point, uint8_t flags, bool& found) {
+void ExtractToolPathAtPoint(std::string_view source, std::string_view target,
+                            TVectorRecord block[13], const TH2RRecord& point, uint8_t flags,
+                            bool& found) {
     for (int i = 0; i < 13; ++i) block[i] = TVectorRecord{};
     found = false;
     std::vector<TVectorRecord> v;
@@ -364,14 +384,16 @@ void ExtractToolPathAtPoint(std::string_view source, std::string_view target, TV
     for (int i = 0; i < 12; ++i) block[i] = v[static_cast<size_t>(start + i)];
     // The tool path: the moves and lines behind the head, then the block's end record.
     int32_t end = start + 12;
-    while (end < n && (IsVertex(v[static_cast<size_t>(end)].Op) || v[static_cast<size_t>(end)].Op == OpSmooth ||
-                       v[static_cast<size_t>(end)].Op == 255))
+    while (end < n &&
+           (IsVertex(v[static_cast<size_t>(end)].Op) ||
+            v[static_cast<size_t>(end)].Op == OpSmooth || v[static_cast<size_t>(end)].Op == 255))
         ++end;
     found = true;
     if (flags & (2 | 8)) {
         HideMouseCursor();
         SetDrawModeColour(13, ExtractColour(flags));
-        for (int32_t i = start + 12; i < end; ++i) VecDrawRecord(v[static_cast<size_t>(i)], ExtractColour(flags));
+        for (int32_t i = start + 12; i < end; ++i)
+            VecDrawRecord(v[static_cast<size_t>(i)], ExtractColour(flags));
         VecFlushFill();
     }
     if (!SaveRecords(target, v.data() + start + 12, static_cast<size_t>(end - start - 12), false)) {

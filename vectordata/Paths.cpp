@@ -9,7 +9,6 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/RamFile.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
@@ -42,7 +41,8 @@ bool ForEachPath(std::string_view source, bool needMoreThanTwo, bool& cancelled,
             path.clear();
             return true;
         }
-        bool closed = NearlySame(path.front(), path.back()) && (!needMoreThanTwo || path.size() > 2);
+        bool closed =
+            NearlySame(path.front(), path.back()) && (!needMoreThanTwo || path.size() > 2);
         if (closed && (path.front().X != path.back().X || path.front().Y != path.back().Y))
             path.push_back(TVectorRecord{OpLine, path.front().X, path.front().Y, path.back().Z});
         const bool ok = sink(path, closed);
@@ -86,8 +86,8 @@ void DrawPath(const std::vector<TVectorRecord>& path, int16_t colour) {
 }
 } // namespace
 
-void SplitOpenClosed(bool& failed, std::string_view source, std::string_view closedTarget, int16_t closedColour,
-                     std::string_view openTarget, int16_t openColour) {
+void SplitOpenClosed(bool& failed, std::string_view source, std::string_view closedTarget,
+                     int16_t closedColour, std::string_view openTarget, int16_t openColour) {
     failed = false;
     if (VectorFileRecordCount(source) < 2) return;
     TRecordWriter closedOut(closedTarget, true), openOut(openTarget, true);
@@ -98,33 +98,37 @@ void SplitOpenClosed(bool& failed, std::string_view source, std::string_view clo
     }
     HideMouseCursor();
     bool cancelled = false;
-    const bool ok = ForEachPath(source, true, cancelled, [&](const std::vector<TVectorRecord>& path, bool closed) {
-        (closed ? closedOut : openOut).Put(path.data(), path.size());
-        DrawPath(path, closed ? closedColour : openColour);
-        return closedOut.Ok() && openOut.Ok();
-    });
+    const bool ok = ForEachPath(source, true, cancelled,
+                                [&](const std::vector<TVectorRecord>& path, bool closed) {
+                                    (closed ? closedOut : openOut).Put(path.data(), path.size());
+                                    DrawPath(path, closed ? closedColour : openColour);
+                                    return closedOut.Ok() && openOut.Ok();
+                                });
     VecFlushFill();
     failed = !ok || cancelled || !closedOut.Close() || !openOut.Close();
     if (failed) ShowErrorByNumber(8);
 }
 
-void CollectClosedPaths(bool& failed, std::string_view source, TRamFile& ram, int16_t openColour, int16_t closedColour) {
+void CollectClosedPaths(bool& failed, std::string_view source, TRamFile& ram, int16_t openColour,
+                        int16_t closedColour) {
     failed = false;
     bool cancelled = false;
-    const bool ok = ForEachPath(source, false, cancelled, [&](const std::vector<TVectorRecord>& path, bool closed) {
-        if (!closed) {
-            DrawPath(path, openColour);
+    const bool ok = ForEachPath(
+        source, false, cancelled, [&](const std::vector<TVectorRecord>& path, bool closed) {
+            if (!closed) {
+                DrawPath(path, openColour);
+                return true;
+            }
+            for (size_t i = 0; i < path.size(); i += kTransferBlock) {
+                const auto n =
+                    static_cast<uint16_t>(std::min<size_t>(kTransferBlock, path.size() - i));
+                uint16_t put = 0;
+                RamFileWrite(ram, path.data() + i, n, put);
+                if (put < n) return false;
+            }
+            DrawPath(path, closedColour);
             return true;
-        }
-        for (size_t i = 0; i < path.size(); i += kTransferBlock) {
-            const auto n = static_cast<uint16_t>(std::min<size_t>(kTransferBlock, path.size() - i));
-            uint16_t put = 0;
-            RamFileWrite(ram, path.data() + i, n, put);
-            if (put < n) return false;
-        }
-        DrawPath(path, closedColour);
-        return true;
-    });
+        });
     VecFlushFill();
     if (!ok) {
         failed = true;
@@ -144,8 +148,10 @@ void SplitOpenClosedToLayers() {
         return;
     }
     if (!ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), 5)) return;
-    int16_t closedLayer = static_cast<int16_t>(active + 1 > LayerFiles.HighestLayer ? 0 : active + 1);
-    int16_t openLayer = static_cast<int16_t>(closedLayer + 1 > LayerFiles.HighestLayer ? 0 : closedLayer + 1);
+    int16_t closedLayer =
+        static_cast<int16_t>(active + 1 > LayerFiles.HighestLayer ? 0 : active + 1);
+    int16_t openLayer =
+        static_cast<int16_t>(closedLayer + 1 > LayerFiles.HighestLayer ? 0 : closedLayer + 1);
     for (;;) {
         closedLayer = PickLayerFromList(196, closedLayer);
         if (closedLayer < 0) return;
@@ -155,13 +161,15 @@ void SplitOpenClosedToLayers() {
     }
     SaveUndoSnapshot(UndoAllLayers);
     bool failed = false;
-    SplitOpenClosed(failed, CurrentLayerFileName().view(), LayerFileName(closedLayer).view(), LayerColour(closedLayer),
-                    LayerFileName(openLayer).view(), LayerColour(openLayer));
+    SplitOpenClosed(failed, CurrentLayerFileName().view(), LayerFileName(closedLayer).view(),
+                    LayerColour(closedLayer), LayerFileName(openLayer).view(),
+                    LayerColour(openLayer));
     RefreshLayerCount(closedLayer);
     RefreshLayerCount(openLayer);
 }
 
-// ---- Duplicate paths -------------------------------------------------------------------------------
+// ---- Duplicate paths
+// -------------------------------------------------------------------------------
 
 int32_t RemoveDuplicatePaths(std::string_view file) {
     std::vector<TVectorRecord> v;
@@ -173,7 +181,8 @@ int32_t RemoveDuplicatePaths(std::string_view file) {
     };
     std::vector<TPath> paths;
     int32_t lead = 0; // records in front of the first path, kept as they are
-    while (lead < static_cast<int32_t>(v.size()) && v[static_cast<size_t>(lead)].Op != OpMove) ++lead;
+    while (lead < static_cast<int32_t>(v.size()) && v[static_cast<size_t>(lead)].Op != OpMove)
+        ++lead;
     int32_t start = -1;
     bool hasLine = false;
     std::vector<bool> keep(v.size(), false);

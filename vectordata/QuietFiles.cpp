@@ -30,7 +30,9 @@ template <class Op> bool Quietly(int16_t code, Op op) {
 
 // ---- Quiet wrappers -------------------------------------------------------------------------
 
-void CloseFileQ(TFile& f) { Quietly(FeAssignClose, [&] { Close(f); }); }
+void CloseFileQ(TFile& f) {
+    Quietly(FeAssignClose, [&] { Close(f); });
+}
 
 void ResetFileQ(TFile& f, uint32_t recordSize, uint8_t sharing) {
     Quietly(FeOpenRecords, [&] {
@@ -48,17 +50,23 @@ bool ResetTextQ(TTextFile& t) {
     });
 }
 
-void RewriteFileQ(TFile& f, uint32_t recordSize) { Quietly(FeCreateRecords, [&] { Rewrite(f, recordSize); }); }
+void RewriteFileQ(TFile& f, uint32_t recordSize) {
+    Quietly(FeCreateRecords, [&] { Rewrite(f, recordSize); });
+}
 
 void BlockReadQ(TFile& f, void* buffer, int32_t n, int32_t& countRead) {
     uint32_t got = 0;
-    if (!Quietly(FeBlockReadWrite, [&] { BlockRead(f, buffer, static_cast<uint32_t>(std::max(n, 0)), &got); })) got = 0;
+    if (!Quietly(FeBlockReadWrite,
+                 [&] { BlockRead(f, buffer, static_cast<uint32_t>(std::max(n, 0)), &got); }))
+        got = 0;
     countRead = static_cast<int32_t>(got);
 }
 
 void BlockWriteQ(TFile& f, const void* buffer, int32_t n, int32_t& countWritten) {
     uint32_t put = 0;
-    if (!Quietly(FeBlockReadWrite, [&] { BlockWrite(f, buffer, static_cast<uint32_t>(std::max(n, 0)), &put); })) put = 0;
+    if (!Quietly(FeBlockReadWrite,
+                 [&] { BlockWrite(f, buffer, static_cast<uint32_t>(std::max(n, 0)), &put); }))
+        put = 0;
     countWritten = static_cast<int32_t>(put);
 }
 
@@ -98,13 +106,17 @@ std::string_view FolderPart(std::string_view path) {
     size_t cut = path.find_last_of("\\:");
     return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
 }
-std::string_view NamePart(std::string_view path) { return path.substr(FolderPart(path).size()); }
+std::string_view NamePart(std::string_view path) {
+    return path.substr(FolderPart(path).size());
+}
 } // namespace
 
 void PathPartQ(std::string_view path, char letter, Str255& result) {
     const std::string_view name = NamePart(path);
     switch (letter) {
-    case 'D': result = FolderPart(path); break;
+    case 'D':
+        result = FolderPart(path);
+        break;
     case 'E': {
         size_t dot = name.find_last_of('.');
         result = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
@@ -115,11 +127,13 @@ void PathPartQ(std::string_view path, char letter, Str255& result) {
         result = dot == std::string_view::npos ? std::string_view() : name.substr(0, dot);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
-void SplitPathQ(std::string_view path, Str255& folder, int folderMax, Str255& ext, int extMax, Str255& name, int nameMax) {
+void SplitPathQ(std::string_view path, Str255& folder, int folderMax, Str255& ext, int extMax,
+                Str255& name, int nameMax) {
     PathPartQ(path, 'D', folder);
     PathPartQ(path, 'E', ext);
     PathPartQ(path, 'N', name);
@@ -146,10 +160,16 @@ Str255 ExpandPathQ(std::string_view path) {
 int32_t FindFirstQ(std::string_view pattern, int32_t attributes, TSearchRec& search) {
     return FindFirstChecked(pattern, attributes, search);
 }
-int32_t FindNextQ(TSearchRec& search) { return FindNextChecked(search); }
-void FindCloseQ(TSearchRec& search) { FindCloseChecked(search); }
+int32_t FindNextQ(TSearchRec& search) {
+    return FindNextChecked(search);
+}
+void FindCloseQ(TSearchRec& search) {
+    FindCloseChecked(search);
+}
 
-bool FileExistsQ(std::string_view name) { return FileExistsChecked(name); }
+bool FileExistsQ(std::string_view name) {
+    return FileExistsChecked(name);
+}
 
 long double ValExtQ(std::string_view text, int16_t& errorPos) {
     // The syntax of the run-time's number reading (ValFloat), in extended precision.
@@ -167,13 +187,21 @@ int32_t DiskFreeQ(int16_t drive) {
     return static_cast<int32_t>(std::clamp<int64_t>(GetDiskFree(drive), 0, 2147483647));
 }
 
-int32_t FreeMemoryQ() { return static_cast<int32_t>(std::clamp<int64_t>(GetFreeMemoryBytes(), 0, 2147483647)); }
+int32_t FreeMemoryQ() {
+    return static_cast<int32_t>(std::clamp<int64_t>(GetFreeMemoryBytes(), 0, 2147483647));
+}
 
 // ---- Utilities -------------------------------------------------------------------------------
 
-void CreateEmptyFileQ(std::string_view name) { vecio::CreateEmptyFileT<QuietIo>(name); }
-bool FileExistsWildQ(std::string_view name) { return vecio::FileExistsWildT<QuietIo>(name); }
-int32_t FileSizeBytesQ(std::string_view name) { return vecio::FileSizeBytesT<QuietIo>(name); }
+void CreateEmptyFileQ(std::string_view name) {
+    vecio::CreateEmptyFileT<QuietIo>(name);
+}
+bool FileExistsWildQ(std::string_view name) {
+    return vecio::FileExistsWildT<QuietIo>(name);
+}
+int32_t FileSizeBytesQ(std::string_view name) {
+    return vecio::FileSizeBytesT<QuietIo>(name);
+}
 
 int16_t DeleteFileIfExistsQ(std::string_view name) {
     if (!FileExistsWildQ(name)) return 0;
@@ -186,7 +214,9 @@ int16_t DeleteFileIfExistsQ(std::string_view name) {
     return r;
 }
 
-void LoadRecordArrayQ(std::string_view name, TRecordArray& a) { vecio::LoadRecordArrayT<QuietIo>(name, a); }
+void LoadRecordArrayQ(std::string_view name, TRecordArray& a) {
+    vecio::LoadRecordArrayT<QuietIo>(name, a);
+}
 void SaveRecordArrayQ(std::string_view name, const TRecordArray& a, int32_t& written) {
     vecio::SaveRecordArrayT<QuietIo>(name, a, written);
 }
@@ -301,7 +331,8 @@ void GrowExtentsPairH2R(TExtentsPairH2R& box, float margin) {
     box.Max.Y += margin;
 }
 
-void UnionExtentsPairH2R(const TExtentsPairH2R& a, const TExtentsPairH2R& b, TExtentsPairH2R& result) {
+void UnionExtentsPairH2R(const TExtentsPairH2R& a, const TExtentsPairH2R& b,
+                         TExtentsPairH2R& result) {
     TExtentsPairH2R r = b;
     r.Min.Op = a.Min.Op;
     if (a.Min.X < b.Min.X) r.Min.X = a.Min.X;
@@ -322,8 +353,12 @@ void WidenToMinimumSpanQ(float& low, float& high) {
 
 // ---- Layer files without a folder -------------------------------------------------------------
 
-Str255 WLayerFileNameBare(int n) { return Str255("WLayer" + std::to_string(n % 100) + ".TMP"); }
-Str255 PLayerFileNameBare(int n) { return Str255("PLayer" + std::to_string(n) + ".TMP"); }
+Str255 WLayerFileNameBare(int n) {
+    return Str255("WLayer" + std::to_string(n % 100) + ".TMP");
+}
+Str255 PLayerFileNameBare(int n) {
+    return Str255("PLayer" + std::to_string(n) + ".TMP");
+}
 
 void DeletePLayerFilesFrom(int n) {
     for (int i = n; i <= 11; ++i) DeleteFileIfExistsQ(PLayerFileNameBare(i).view());

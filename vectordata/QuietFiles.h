@@ -36,7 +36,8 @@ void RenameFileQ(std::string_view oldName, std::string_view newName);
 // 'D' the folder with its separator, 'E' the extension with its dot, 'N' the file name up to its
 // first dot (empty without a dot); another letter leaves result unchanged.
 void PathPartQ(std::string_view path, char letter, Str255& result);
-void SplitPathQ(std::string_view path, Str255& folder, int folderMax, Str255& ext, int extMax, Str255& name, int nameMax);
+void SplitPathQ(std::string_view path, Str255& folder, int folderMax, Str255& ext, int extMax,
+                Str255& name, int nameMax);
 Str255 BackupFileNameQ(std::string_view path);
 Str255 ExpandPathQ(std::string_view path);
 int32_t FindFirstQ(std::string_view pattern, int32_t attributes, TSearchRec& search);
@@ -52,15 +53,25 @@ void CreateEmptyFileQ(std::string_view name);
 bool FileExistsWildQ(std::string_view name);
 int32_t FileSizeBytesQ(std::string_view name);
 int16_t DeleteFileIfExistsQ(std::string_view name);
-inline int32_t AllocRecordArrayQ(TRecordArray& a) { return AllocRecordArray(a); }
-inline void FreeRecordArrayQ(TRecordArray& a) { FreeRecordArray(a); }
+inline int32_t AllocRecordArrayQ(TRecordArray& a) {
+    return AllocRecordArray(a);
+}
+inline void FreeRecordArrayQ(TRecordArray& a) {
+    FreeRecordArray(a);
+}
 void LoadRecordArrayQ(std::string_view name, TRecordArray& a);
 void SaveRecordArrayQ(std::string_view name, const TRecordArray& a, int32_t& written);
 void AppendRecordArrayQ(std::string_view name, const TRecordArray& a, int32_t& written);
 int32_t VectorFileRecordCountQ(std::string_view name);
-inline void ClearVectorRecordQ(TVectorRecord& rec) { ClearVectorRecord(rec); }
-inline void InitExtentsPairQ(TExtentsPair& pair) { InitExtentsPair(pair); }
-inline void InitExtentsPairH2RQ(TExtentsPairH2R& pair) { InitExtentsPairH2R(pair); }
+inline void ClearVectorRecordQ(TVectorRecord& rec) {
+    ClearVectorRecord(rec);
+}
+inline void InitExtentsPairQ(TExtentsPair& pair) {
+    InitExtentsPair(pair);
+}
+inline void InitExtentsPairH2RQ(TExtentsPairH2R& pair) {
+    InitExtentsPairH2R(pair);
+}
 
 // ---- Vector files -------------------------------------------------------------------------------
 void CopyOrAppendFileQ(std::string_view source, std::string_view target, bool append);
@@ -70,7 +81,8 @@ void ConvertVectorFile(std::string_view source, std::string_view target, uint8_t
 void GetPathExtentsQ(std::string_view name, TExtentsPairH2R& box);
 bool FileHasPointsOutsideBox(std::string_view name, const TExtentsPairH2R& box);
 void GrowExtentsPairH2R(TExtentsPairH2R& box, float margin);
-void UnionExtentsPairH2R(const TExtentsPairH2R& a, const TExtentsPairH2R& b, TExtentsPairH2R& result);
+void UnionExtentsPairH2R(const TExtentsPairH2R& a, const TExtentsPairH2R& b,
+                         TExtentsPairH2R& result);
 void WidenToMinimumSpanQ(float& low, float& high);
 
 // ---- Layer files without a folder ---------------------------------------------------------------
@@ -78,10 +90,14 @@ Str255 WLayerFileNameBare(int n);
 Str255 PLayerFileNameBare(int n);
 void DeletePLayerFilesFrom(int n);
 
-// ---- Tool blocks ----------------------------------------------------------------------------------
+// ---- Tool blocks
+// ----------------------------------------------------------------------------------
 void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view fileName);
 
-// ---- Forwarders -----------------------------------------------------------------------------------
-inline bool EscapeAbortQ() { return VecCheckEscCancel(); }
+// ---- Forwarders
+// -----------------------------------------------------------------------------------
+inline bool EscapeAbortQ() {
+    return VecCheckEscCancel();
+}
 
 } // namespace vumo

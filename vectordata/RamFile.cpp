@@ -16,8 +16,12 @@ TRamFileState DataFiles;
 
 namespace {
 
-bool IsReadMode(TDataFileMode m) { return m == 1 || m == 3 || m == 5 || m == 9 || m == 11; }
-bool IsCreateMode(TDataFileMode m) { return m == 2 || m == 4 || m == 6 || m == 10 || m == 12; }
+bool IsReadMode(TDataFileMode m) {
+    return m == 1 || m == 3 || m == 5 || m == 9 || m == 11;
+}
+bool IsCreateMode(TDataFileMode m) {
+    return m == 2 || m == 4 || m == 6 || m == 10 || m == 12;
+}
 
 TDataFileSlot* OpenSlot(uint16_t handle) {
     if (handle < 1 || handle > kDataFileSlots) return nullptr;
@@ -26,7 +30,9 @@ TDataFileSlot* OpenSlot(uint16_t handle) {
 }
 
 // Capacity in records of a caller's transfer for the slot's mode; 0 for byte-mode handles.
-bool CanTransfer(const TDataFileSlot& s) { return s.Mode != 5 && s.Mode != 6; }
+bool CanTransfer(const TDataFileSlot& s) {
+    return s.Mode != 5 && s.Mode != 6;
+}
 
 } // namespace
 
@@ -38,7 +44,8 @@ void CloseAllDataFiles() {
     }
 }
 
-void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handle, uint8_t sharing) {
+void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handle,
+                  uint8_t sharing) {
     handle = 0;
     if (!IsReadMode(mode) && !IsCreateMode(mode)) { // 0 and the undefined modes
         ShowErrorByNumber(3);
@@ -57,12 +64,15 @@ void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handl
     PendingErrorCode = 0;
     AssignFileChecked(s.File, fileName);
     if (PendingErrorCode == 0) {
-        if (IsReadMode(mode)) ResetFileChecked(s.File, RecordSizeOfType(mode), sharing);
-        else RewriteFileChecked(s.File, RecordSizeOfType(mode));
+        if (IsReadMode(mode))
+            ResetFileChecked(s.File, RecordSizeOfType(mode), sharing);
+        else
+            RewriteFileChecked(s.File, RecordSizeOfType(mode));
     }
     const int32_t code = PendingErrorCode;
     if (code != 0 || s.File.fd < 0) { // a failed create gives no usable handle either
-        const int32_t shown = code != 0 ? code : (IsReadMode(mode) ? FeOpenRecords : FeCreateRecords);
+        const int32_t shown =
+            code != 0 ? code : (IsReadMode(mode) ? FeOpenRecords : FeCreateRecords);
         ShowErrorByNumber(static_cast<uint16_t>(10000 + shown));
         s = TDataFileSlot{};
         WriteLogEntry(0, "IOFehler(1) " + std::to_string(shown));
@@ -113,7 +123,8 @@ void ReadDataRecordsTo(uint16_t handle, void* buffer, uint16_t count, uint16_t& 
     BlockReadChecked(s->File, buffer, count, countRead);
 }
 
-void WriteDataRecordsFrom(uint16_t handle, const void* buffer, uint16_t count, uint16_t& countWritten) {
+void WriteDataRecordsFrom(uint16_t handle, const void* buffer, uint16_t count,
+                          uint16_t& countWritten) {
     countWritten = 0;
     TDataFileSlot* s = OpenSlot(handle);
     if (!s || !CanTransfer(*s) || buffer == nullptr || count == 0) return;
@@ -124,10 +135,23 @@ namespace {
 // The slot's shared buffer and how many records it takes.
 void* SharedBuffer(const TDataFileSlot& s, uint32_t& capacity) {
     switch (s.Mode) {
-    case 1: case 2: capacity = kTransferCapacity; return DataFiles.VecRecordBuffer;
-    case 3: case 4: capacity = kTransferCapacity; return DataFiles.PointRecordBuffer;
-    case 9: case 10: case 11: case 12: capacity = DataFiles.ReliefRowCapacity; return DataFiles.ReliefRowBuffer;
-    default: capacity = 0; return nullptr;
+    case 1:
+    case 2:
+        capacity = kTransferCapacity;
+        return DataFiles.VecRecordBuffer;
+    case 3:
+    case 4:
+        capacity = kTransferCapacity;
+        return DataFiles.PointRecordBuffer;
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+        capacity = DataFiles.ReliefRowCapacity;
+        return DataFiles.ReliefRowBuffer;
+    default:
+        capacity = 0;
+        return nullptr;
     }
 }
 } // namespace
@@ -138,7 +162,8 @@ void ReadDataRecords(uint16_t handle, uint16_t count, uint16_t& countRead) {
     if (!s) return;
     uint32_t capacity = 0;
     void* buf = SharedBuffer(*s, capacity);
-    ReadDataRecordsTo(handle, buf, static_cast<uint16_t>(std::min<uint32_t>(count, capacity)), countRead);
+    ReadDataRecordsTo(handle, buf, static_cast<uint16_t>(std::min<uint32_t>(count, capacity)),
+                      countRead);
 }
 
 void WriteDataRecords(uint16_t handle, uint16_t count, uint16_t& countWritten) {
@@ -147,7 +172,8 @@ void WriteDataRecords(uint16_t handle, uint16_t count, uint16_t& countWritten) {
     if (!s) return;
     uint32_t capacity = 0;
     const void* buf = SharedBuffer(*s, capacity);
-    WriteDataRecordsFrom(handle, buf, static_cast<uint16_t>(std::min<uint32_t>(count, capacity)), countWritten);
+    WriteDataRecordsFrom(handle, buf, static_cast<uint16_t>(std::min<uint32_t>(count, capacity)),
+                         countWritten);
 }
 
 void AllocRecordBuffer(uint8_t, bool) {}
@@ -203,7 +229,8 @@ void RamFileSeek(TRamFile& f, int32_t recordNo) {
 }
 
 void RamFileTruncate(TRamFile& f) {
-    if (f.Pos < (kRamMaxBlocks - 1) * kRamBlockRecords) FreeBlocksFrom(f, f.Pos / kRamBlockRecords + 1);
+    if (f.Pos < (kRamMaxBlocks - 1) * kRamBlockRecords)
+        FreeBlocksFrom(f, f.Pos / kRamBlockRecords + 1);
     f.Count = f.Pos;
 }
 
@@ -216,10 +243,17 @@ void RamFileClear(TRamFile& f) {
 
 void RamFileReport(int16_t err) {
     switch (err) {
-    case RamLogicError: ShowError("RamFile:logischer Fehler"); break;
-    case RamNoMemory: ShowError("RamFile:Write kein Speicher"); break;
-    case RamBlockLimit: ShowError("RamFile:Read RamBlk >= MaxBlk"); break;
-    default: break;
+    case RamLogicError:
+        ShowError("RamFile:logischer Fehler");
+        break;
+    case RamNoMemory:
+        ShowError("RamFile:Write kein Speicher");
+        break;
+    case RamBlockLimit:
+        ShowError("RamFile:Read RamBlk >= MaxBlk");
+        break;
+    default:
+        break;
     }
 }
 

@@ -19,8 +19,8 @@ namespace vumo {
 using TDataFileMode = uint8_t;
 
 constexpr int kDataFileSlots = 8;
-constexpr uint16_t kTransferBlock = 5000;   // records moved by one transfer of a record loop
-constexpr int kTransferCapacity = 5001;     // records in a transfer buffer
+constexpr uint16_t kTransferBlock = 5000; // records moved by one transfer of a record loop
+constexpr int kTransferCapacity = 5001;   // records in a transfer buffer
 
 struct TDataFileSlot {
     TFile File;
@@ -62,7 +62,8 @@ void WriteDataRecords(uint16_t handle, uint16_t count, uint16_t& countWritten);
 // The same through a caller's buffer of records of the slot's record size (for routines that
 // read one file and write another of the same type).
 void ReadDataRecordsTo(uint16_t handle, void* buffer, uint16_t count, uint16_t& countRead);
-void WriteDataRecordsFrom(uint16_t handle, const void* buffer, uint16_t count, uint16_t& countWritten);
+void WriteDataRecordsFrom(uint16_t handle, const void* buffer, uint16_t count,
+                          uint16_t& countWritten);
 
 // Callers pair allocation and release within one operation. The buffers are permanent, so
 // this only marks their use.
@@ -80,7 +81,7 @@ struct TRamFile {
     int32_t Count = 0; // records held: the highest position ever reached
     int32_t Pos = 0;   // current record position, 0-based
     TVectorRecord* Blocks[kRamMaxBlocks] = {};
-    int16_t Err = 0;   // sticky until RamFileClear or RamFileInit
+    int16_t Err = 0; // sticky until RamFileClear or RamFileInit
 
     TRamFile() = default;
     TRamFile(const TRamFile&) = delete;

@@ -22,7 +22,9 @@
 namespace vumo {
 
 namespace {
-int32_t Records(const Str255& name) { return FileSizeBytes(name.view()) / 13; }
+int32_t Records(const Str255& name) {
+    return FileSizeBytes(name.view()) / 13;
+}
 
 // Appends every record of source to target (nothing filtered out) and draws it; false when the
 // append did not complete, in which case the target is left as it was.
@@ -148,7 +150,8 @@ void SelectInteractively(const Str255& file, uint8_t flags) {
         if (GetMouseButtons() == 0) break;
     }
     const TAreaPoint bandA = a, bandB = b;
-    TExtentsPairH2R band{{0, std::min(+a.X, +b.X), std::min(+a.Y, +b.Y)}, {0, std::max(+a.X, +b.X), std::max(+a.Y, +b.Y)}};
+    TExtentsPairH2R band{{0, std::min(+a.X, +b.X), std::min(+a.Y, +b.Y)},
+                         {0, std::max(+a.X, +b.X), std::max(+a.Y, +b.Y)}};
     HideMouseCursor();
     SetFillStyle(8, 12);
     const float drag = 6.0f / (View.ViewScaleX > 0 ? View.ViewScaleX : 1.0f);
@@ -156,7 +159,8 @@ void SelectInteractively(const Str255& file, uint8_t flags) {
     if (band.Max.X - band.Min.X > drag || band.Max.Y - band.Min.Y > drag)
         SelectPathsInWindow(file.view(), band, flags, found);
     else
-        SelectPathAtPoint(file.view(), TH2RRecord{0, a.X, a.Y}, static_cast<uint8_t>((flags ^ 5) + 2), found);
+        SelectPathAtPoint(file.view(), TH2RRecord{0, a.X, a.Y},
+                          static_cast<uint8_t>((flags ^ 5) + 2), found);
     if (found) Drawing.MarkActive = 1;
     RefreshCurrentLayerCount();
     FlushFillBuffer();
@@ -248,7 +252,8 @@ void CutSelectionToClipboard() {
 }
 
 void CopySelectionToClipboard() {
-    if (Drawing.MarkActive) CopyOrAppendFile(SelectionFileName().view(), ClipboardFileName().view(), false);
+    if (Drawing.MarkActive)
+        CopyOrAppendFile(SelectionFileName().view(), ClipboardFileName().view(), false);
 }
 
 void PasteClipboard() {
@@ -260,11 +265,15 @@ void PasteClipboard() {
     Drawing.MarkActive = 1;
 }
 
-void ClearElementClipboard() { CreateEmptyFile(ClipboardFileName().view()); }
+void ClearElementClipboard() {
+    CreateEmptyFile(ClipboardFileName().view());
+}
 
 void StashSelection() {
-    if (Drawing.MarkActive) CopyOrAppendFile(SelectionFileName().view(), ParkingFileName().view(), false);
-    else CreateEmptyFile(ParkingFileName().view());
+    if (Drawing.MarkActive)
+        CopyOrAppendFile(SelectionFileName().view(), ParkingFileName().view(), false);
+    else
+        CreateEmptyFile(ParkingFileName().view());
     DropSelection();
 }
 
@@ -273,8 +282,8 @@ void SelectActiveLayerContents() {
     if (!Drawing.MarkActive) CreateEmptyFile(sel.view());
     if (Records(park) > 0) {
         if (FileHasToolRecords(CurrentLayerFileName().view()))
-            ShowInfo(GetText(1505, -39) + "\r\n" + GetText(1632, -39) + "\r\n" + GetText(1035, -39) + "\r\n" +
-                     GetText(1036, -39));
+            ShowInfo(GetText(1505, -39) + "\r\n" + GetText(1632, -39) + "\r\n" +
+                     GetText(1035, -39) + "\r\n" + GetText(1036, -39));
         CopyOrAppendFile(park.view(), sel.view(), false);
         Drawing.MarkActive = 1;
     } else {
@@ -323,7 +332,8 @@ bool RequireSelection() {
 }
 
 bool RequireSelectionAfterToolCheck() {
-    if (!Drawing.MarkActive && ConfirmToolRecordStrip(CurrentLayerFileName().view()) == 1) return false;
+    if (!Drawing.MarkActive && ConfirmToolRecordStrip(CurrentLayerFileName().view()) == 1)
+        return false;
     return RequireSelection();
 }
 

@@ -5,12 +5,12 @@
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
-#include "platform/H3SYS_services.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
@@ -141,8 +141,10 @@ void FreeUndoBlocks() {
 }
 
 void DeleteUndoSnapshotFiles() {
-    for (int n = 0; n <= 16; ++n) DeleteFileIfExists(WorkFile("RelSichU" + std::to_string(n) + ".TMP").view());
-    for (int n = 0; n <= 15; ++n) DeleteFileIfExists(WorkFile("RelSichR" + std::to_string(n) + ".TMP").view());
+    for (int n = 0; n <= 16; ++n)
+        DeleteFileIfExists(WorkFile("RelSichU" + std::to_string(n) + ".TMP").view());
+    for (int n = 0; n <= 15; ++n)
+        DeleteFileIfExists(WorkFile("RelSichR" + std::to_string(n) + ".TMP").view());
 }
 
 int UndoLevelsHeld() {
@@ -156,7 +158,8 @@ int RedoLevelsHeld() {
     return n;
 }
 
-// ---- Snapshots ------------------------------------------------------------------------------------
+// ---- Snapshots
+// ------------------------------------------------------------------------------------
 
 namespace {
 // An item: the 13-byte marker, then the exact byte count (the marker's float cannot hold the
@@ -167,7 +170,8 @@ void WriteMarker(TUndoStream& s, float code, int64_t size, float kind) {
     UndoStreamWrite(s, &size, 8);
 }
 
-void WriteFileItem(TUndoStream& s, std::string_view file, float code, float kind, std::vector<uint8_t>& buf) {
+void WriteFileItem(TUndoStream& s, std::string_view file, float code, float kind,
+                   std::vector<uint8_t>& buf) {
     const int64_t size = FileSizeBytes(file);
     WriteMarker(s, code, size, kind);
     if (size <= 0) return;
@@ -178,7 +182,8 @@ void WriteFileItem(TUndoStream& s, std::string_view file, float code, float kind
     int64_t left = size;
     while (left > 0) {
         uint32_t got = 0;
-        BlockReadLongChecked(f, buf.data(), static_cast<uint32_t>(std::min<int64_t>(left, kChunk)), got);
+        BlockReadLongChecked(f, buf.data(), static_cast<uint32_t>(std::min<int64_t>(left, kChunk)),
+                             got);
         if (got == 0) break;
         UndoStreamWrite(s, buf.data(), static_cast<int32_t>(got));
         left -= got;
@@ -206,7 +211,8 @@ void WriteTextItem(TUndoStream& s, float kind) {
         for (int i = 0; i < lines; ++i) {
             const size_t at = 379 + static_cast<size_t>(i) * 219;
             std::string part(160, '\0');
-            if (at < bytes.size()) part.replace(0, std::min<size_t>(160, bytes.size() - at), bytes, at, 160);
+            if (at < bytes.size())
+                part.replace(0, std::min<size_t>(160, bytes.size() - at), bytes, at, 160);
             item += part;
         }
     }
@@ -214,19 +220,25 @@ void WriteTextItem(TUndoStream& s, float kind) {
     UndoStreamWrite(s, item.data(), static_cast<int32_t>(item.size()));
 }
 
-int64_t ItemBytes(std::string_view file) { return std::max<int64_t>(FileSizeBytes(file), 0); }
+int64_t ItemBytes(std::string_view file) {
+    return std::max<int64_t>(FileSizeBytes(file), 0);
+}
 
 // The bytes a snapshot of these flags will take.
 int64_t SnapshotSize(uint16_t flags) {
     int64_t sum = 13;
-    if (flags & UndoActiveLayer) sum += 21 + int64_t(Drawing.LayerRecordCount[LayerFiles.ActiveLayer]) * 13;
-    if ((flags & UndoSelection) && Drawing.MarkActive) sum += 21 + ItemBytes(SelectionFileName().view());
+    if (flags & UndoActiveLayer)
+        sum += 21 + int64_t(Drawing.LayerRecordCount[LayerFiles.ActiveLayer]) * 13;
+    if ((flags & UndoSelection) && Drawing.MarkActive)
+        sum += 21 + ItemBytes(SelectionFileName().view());
     if (flags & UndoAllLayers)
-        for (int n = 0; n <= LayerFiles.HighestLayer; ++n) sum += 21 + ItemBytes(LayerFileName(n).view());
+        for (int n = 0; n <= LayerFiles.HighestLayer; ++n)
+            sum += 21 + ItemBytes(LayerFileName(n).view());
     if (flags & UndoTextLines) sum += 21 + ItemBytes(WorkFile("HS01.TMP").view());
     if (flags & UndoFeatureStore) sum += 21 + ItemBytes(WorkFile("EIGENSCH.TMP").view());
     if (flags & UndoParkingFile) sum += 21 + ItemBytes(ParkingFileName().view());
-    if (flags & UndoReliefLayer) sum += 21 + ItemBytes(LayerFileName(Params.ReliefVectorLayer).view());
+    if (flags & UndoReliefLayer)
+        sum += 21 + ItemBytes(LayerFileName(Params.ReliefVectorLayer).view());
     if (flags & UndoWorkArea) sum += 39;
     return sum;
 }
@@ -239,18 +251,21 @@ void WriteSnapshot(TUndoStream& s, uint16_t flags) {
     const TVectorRecord lead{OpLayer, -1.0f, 1.0f, static_cast<float>(flags) + mark};
     UndoStreamWrite(s, &lead, 13);
     const auto active = static_cast<float>(LayerFiles.ActiveLayer);
-    if (flags & UndoActiveLayer) WriteFileItem(s, CurrentLayerFileName().view(), active, 1.0f + mark, buf);
+    if (flags & UndoActiveLayer)
+        WriteFileItem(s, CurrentLayerFileName().view(), active, 1.0f + mark, buf);
     if ((flags & UndoSelection) && Drawing.MarkActive)
         WriteFileItem(s, SelectionFileName().view(), active, 2.0f + mark, buf);
     if (flags & UndoAllLayers)
         for (int n = 0; n <= LayerFiles.HighestLayer; ++n)
             WriteFileItem(s, LayerFileName(n).view(), static_cast<float>(n), 4.0f + mark, buf);
     if (flags & UndoTextLines) WriteTextItem(s, 8.0f + mark);
-    if (flags & UndoFeatureStore) WriteFileItem(s, WorkFile("EIGENSCH.TMP").view(), -3.0f, 16.0f + mark, buf);
-    if (flags & UndoParkingFile) WriteFileItem(s, ParkingFileName().view(), -4.0f, 32.0f + mark, buf);
+    if (flags & UndoFeatureStore)
+        WriteFileItem(s, WorkFile("EIGENSCH.TMP").view(), -3.0f, 16.0f + mark, buf);
+    if (flags & UndoParkingFile)
+        WriteFileItem(s, ParkingFileName().view(), -4.0f, 32.0f + mark, buf);
     if (flags & UndoReliefLayer)
-        WriteFileItem(s, LayerFileName(Params.ReliefVectorLayer).view(), static_cast<float>(Params.ReliefVectorLayer),
-                      64.0f + mark, buf);
+        WriteFileItem(s, LayerFileName(Params.ReliefVectorLayer).view(),
+                      static_cast<float>(Params.ReliefVectorLayer), 64.0f + mark, buf);
     if (flags & UndoWorkArea) {
         WriteMarker(s, -4.0f, 18, 256.0f + mark);
         UndoStreamWrite(s, &View.WorkArea, 18);
@@ -268,11 +283,13 @@ void MakeRoom(int64_t size) {
 
 void PushUndoLevel() {
     UndoStreamClear(Undo.UndoLevels[kUndoLevels - 1]);
-    for (int i = kUndoLevels - 2; i >= 0; --i) UndoLevelMove(Undo.UndoLevels[i], Undo.UndoLevels[i + 1]);
+    for (int i = kUndoLevels - 2; i >= 0; --i)
+        UndoLevelMove(Undo.UndoLevels[i], Undo.UndoLevels[i + 1]);
 }
 void PushRedoLevel() {
     UndoStreamClear(Undo.RedoLevels[kRedoLevels - 1]);
-    for (int i = kRedoLevels - 2; i >= 0; --i) UndoLevelMove(Undo.RedoLevels[i], Undo.RedoLevels[i + 1]);
+    for (int i = kRedoLevels - 2; i >= 0; --i)
+        UndoLevelMove(Undo.RedoLevels[i], Undo.RedoLevels[i + 1]);
 }
 void PopUndoLevel() {
     UndoStreamClear(Undo.UndoLevels[0]);
@@ -307,7 +324,8 @@ bool SaveLayerUndoSnapshot(int16_t layer) {
     return ok;
 }
 
-// ---- Restore ---------------------------------------------------------------------------------------
+// ---- Restore
+// ---------------------------------------------------------------------------------------
 
 namespace {
 struct TItem {
@@ -328,7 +346,8 @@ std::vector<TItem> ScanItems(TUndoStream& s) {
         if (UndoStreamRead(s, &m, 13) < 13 || m.Op != OpLayer) break;
         if (UndoStreamRead(s, &size, 8) < 8) break;
         const int z = static_cast<int>(std::lround(m.Z));
-        items.push_back({static_cast<int16_t>(std::lround(m.X)), z & ~128, (z & 128) != 0, size, s.Pos});
+        items.push_back(
+            {static_cast<int16_t>(std::lround(m.X)), z & ~128, (z & 128) != 0, size, s.Pos});
         s.Pos += static_cast<int32_t>(size);
         if (s.Pos > s.Size) break;
     }
@@ -336,7 +355,8 @@ std::vector<TItem> ScanItems(TUndoStream& s) {
     return items;
 }
 
-bool RestoreFile(TUndoStream& s, const TItem& it, std::string_view file, std::vector<uint8_t>& buf) {
+bool RestoreFile(TUndoStream& s, const TItem& it, std::string_view file,
+                 std::vector<uint8_t>& buf) {
     s.Pos = it.dataPos;
     TFile f;
     AssignFileChecked(f, file);
@@ -345,7 +365,8 @@ bool RestoreFile(TUndoStream& s, const TItem& it, std::string_view file, std::ve
     int64_t left = it.size;
     bool ok = true;
     while (left > 0) {
-        const int32_t got = UndoStreamRead(s, buf.data(), static_cast<int32_t>(std::min<int64_t>(left, kChunk)));
+        const int32_t got =
+            UndoStreamRead(s, buf.data(), static_cast<int32_t>(std::min<int64_t>(left, kChunk)));
         if (got <= 0) {
             ok = false;
             break;
@@ -377,19 +398,23 @@ void RestoreTextLines(TUndoStream& s, const TItem& it) {
     for (int i = 0; i < lines; ++i) {
         const size_t at = 379 + static_cast<size_t>(i) * 160;
         std::string part(160, '\0');
-        if (at < item.size()) part.replace(0, std::min<size_t>(160, item.size() - at), item, at, 160);
+        if (at < item.size())
+            part.replace(0, std::min<size_t>(160, item.size() - at), item, at, 160);
         out += part;
         out += std::string(59, '\0');
     }
     SaveBytes(WorkFile("HS01.TMP").view(), out.data(), out.size());
 }
 
-int16_t LayerOfItem(int16_t code) { return std::clamp<int16_t>(code, 0, LayerFiles.HighestLayer); }
+int16_t LayerOfItem(int16_t code) {
+    return std::clamp<int16_t>(code, 0, LayerFiles.HighestLayer);
+}
 
 // The layers whose files a level rewrites.
 bool LevelRestoresLayer(const std::vector<TItem>& items, int16_t layer) {
     for (const auto& it : items)
-        if ((it.kind == 1 || it.kind == 4 || it.kind == 64) && LayerOfItem(it.code) == layer) return true;
+        if ((it.kind == 1 || it.kind == 4 || it.kind == 64) && LayerOfItem(it.code) == layer)
+            return true;
     return false;
 }
 
@@ -398,16 +423,24 @@ void ApplyLevel(TUndoStream& s, const std::vector<TItem>& items) {
     for (const auto& it : items) {
         switch (it.kind) {
         case 1:
-        case 4: RestoreFile(s, it, LayerFileName(LayerOfItem(it.code)).view(), buf); break;
+        case 4:
+            RestoreFile(s, it, LayerFileName(LayerOfItem(it.code)).view(), buf);
+            break;
         case 2:
             RestoreFile(s, it, SelectionFileName().view(), buf);
             Drawing.MarkActive = 1;
             SetActiveLayer(it.code);
             DrawLayerIndicator(LayerFiles.ActiveLayer, false);
             break;
-        case 8: RestoreTextLines(s, it); break;
-        case 16: RestoreFile(s, it, WorkFile("EIGENSCH.TMP").view(), buf); break;
-        case 32: RestoreFile(s, it, ParkingFileName().view(), buf); break;
+        case 8:
+            RestoreTextLines(s, it);
+            break;
+        case 16:
+            RestoreFile(s, it, WorkFile("EIGENSCH.TMP").view(), buf);
+            break;
+        case 32:
+            RestoreFile(s, it, ParkingFileName().view(), buf);
+            break;
         case 64:
             RestoreFile(s, it, LayerFileName(LayerOfItem(it.code)).view(), buf);
             DeleteFeatureReliefFiles();
@@ -421,7 +454,8 @@ void ApplyLevel(TUndoStream& s, const std::vector<TItem>& items) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     s.Pos = 0;
@@ -497,7 +531,8 @@ bool UndoRedo(uint8_t mode) {
 
 } // namespace vumo
 
-// ---- The working relief's undo ring ------------------------------------------------------------------
+// ---- The working relief's undo ring
+// ------------------------------------------------------------------
 
 namespace vumo {
 
@@ -511,11 +546,13 @@ void MoveIfExists(const Str255& from, const Str255& to) {
 }
 // Shifts a ring one place older: n-1 to n, ..., 0 to 1.
 void ShiftOlder(char ring, int top) {
-    for (int n = top; n >= 1; --n) MoveIfExists(ReliefUndoName(ring, n - 1), ReliefUndoName(ring, n));
+    for (int n = top; n >= 1; --n)
+        MoveIfExists(ReliefUndoName(ring, n - 1), ReliefUndoName(ring, n));
 }
 // Shifts a ring one place newer: 1 to 0, ..., top to top-1.
 void ShiftNewer(char ring, int top) {
-    for (int n = 1; n <= top; ++n) MoveIfExists(ReliefUndoName(ring, n), ReliefUndoName(ring, n - 1));
+    for (int n = 1; n <= top; ++n)
+        MoveIfExists(ReliefUndoName(ring, n), ReliefUndoName(ring, n - 1));
 }
 Str255 WorkRelief() {
     Str255 name;
@@ -552,8 +589,14 @@ void SaveReliefUndo() {
     CopyOrAppendFile(WorkRelief().view(), ReliefUndoName('U', 0).view(), false);
 }
 
-void ReliefUndo() { ReliefStep('U', 'R'); }
-void ReliefRedo() { ReliefStep('R', 'U'); }
-void DeleteReliefUndoFiles() { DeleteUndoSnapshotFiles(); }
+void ReliefUndo() {
+    ReliefStep('U', 'R');
+}
+void ReliefRedo() {
+    ReliefStep('R', 'U');
+}
+void DeleteReliefUndoFiles() {
+    DeleteUndoSnapshotFiles();
+}
 
 } // namespace vumo

@@ -39,52 +39,55 @@ struct TExtentsPairH2R {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(TVectorRecord) == 13 && offsetof(TVectorRecord, X) == 1 && offsetof(TVectorRecord, Y) == 5 &&
-                  offsetof(TVectorRecord, Z) == 9,
+static_assert(sizeof(TVectorRecord) == 13 && offsetof(TVectorRecord, X) == 1 &&
+                  offsetof(TVectorRecord, Y) == 5 && offsetof(TVectorRecord, Z) == 9,
               "TVectorRecord: op byte, then X, Y, Z as float32");
-static_assert(sizeof(TH2RRecord) == 9 && offsetof(TH2RRecord, X) == 1 && offsetof(TH2RRecord, Y) == 5,
+static_assert(sizeof(TH2RRecord) == 9 && offsetof(TH2RRecord, X) == 1 &&
+                  offsetof(TH2RRecord, Y) == 5,
               "TH2RRecord: op byte, then X, Y as float32");
-static_assert(sizeof(TExtentsPair) == 26 && offsetof(TExtentsPair, Max) == 13, "TExtentsPair is 26 bytes");
-static_assert(sizeof(TExtentsPairH2R) == 18 && offsetof(TExtentsPairH2R, Max) == 9, "TExtentsPairH2R is 18 bytes");
+static_assert(sizeof(TExtentsPair) == 26 && offsetof(TExtentsPair, Max) == 13,
+              "TExtentsPair is 26 bytes");
+static_assert(sizeof(TExtentsPairH2R) == 18 && offsetof(TExtentsPairH2R, Max) == 9,
+              "TExtentsPairH2R is 18 bytes");
 
 // Record kinds (the op byte).
 enum VecOp : uint8_t {
-    OpEmpty = 0,          // also the end record after an arc element and a spline sequence
-    OpExtentsMin = 1,     // also the first record of a tool block (Z: record count as int32)
-    OpExtentsMax = 5,     // also the second record of a tool block
+    OpEmpty = 0,      // also the end record after an arc element and a spline sequence
+    OpExtentsMin = 1, // also the first record of a tool block (Z: record count as int32)
+    OpExtentsMax = 5, // also the second record of a tool block
     OpToolHeader = 6,
-    OpToolNumber = 7,     // Z: tool slot or block number as int32
+    OpToolNumber = 7, // Z: tool slot or block number as int32
     OpToolEnd = 9,
     OpLine = 10,
     OpMove = 11,
     OpLine3D = 12,
-    OpArc = 13,           // X radius, Y start angle, Z sweep (radians)
+    OpArc = 13, // X radius, Y start angle, Z sweep (radians)
     OpBezier1 = 14,
     OpBezier2 = 15,
     OpBezierEnd = 16,
-    OpSmooth = 17,        // a smooth-curve run: 17, 18 ..., 17
+    OpSmooth = 17, // a smooth-curve run: 17, 18 ..., 17
     OpSmoothPoint = 18,
-    OpEllipse = 20,       // radii; Z = -1 as an ellipse element after a move
-    OpEllipticArc = 21,   // X start angle, Y sweep
+    OpEllipse = 20,     // radii; Z = -1 as an ellipse element after a move
+    OpEllipticArc = 21, // X start angle, Y sweep
     OpCarried22 = 22,
-    OpRectangle = 24,     // width, height after a move to the lower left corner
-    OpSplinePoint = 25,   // B-spline control point
+    OpRectangle = 24,   // width, height after a move to the lower left corner
+    OpSplinePoint = 25, // B-spline control point
     OpSplineEnd = 26,
-    OpPoint = 27,         // stand-alone point, drawn as a move
+    OpPoint = 27, // stand-alone point, drawn as a move
     OpDisplayMove = 28,
-    OpLayer = 128,        // the records that follow belong to layer X; item marker of undo snapshots
+    OpLayer = 128, // the records that follow belong to layer X; item marker of undo snapshots
     OpCarried129 = 129,
-    OpAngles = 131,       // three angles in radians
+    OpAngles = 131, // three angles in radians
     OpAnglePosition = 132,
     OpSetting = 133,
-    OpTool1 = 150,        // SnR, FrS, FWi
-    OpTool2 = 151,        // FrK, CAM store link, RGB colour as int32
-    OpToolName1 = 152,    // tool name characters 1-10 as a short string of capacity 11
-    OpToolName2 = 153,    // characters 11-20
+    OpTool1 = 150,     // SnR, FrS, FWi
+    OpTool2 = 151,     // FrK, CAM store link, RGB colour as int32
+    OpToolName1 = 152, // tool name characters 1-10 as a short string of capacity 11
+    OpToolName2 = 153, // characters 11-20
     OpTool5 = 154,
-    OpTool6 = 155,        // path kind value, 0, EVZ
-    OpTool7 = 156,        // VXY, FEt (cutting depth), Off
-    OpTool8 = 157,        // Spd, StZ, WSt as a float
+    OpTool6 = 155, // path kind value, 0, EVZ
+    OpTool7 = 156, // VXY, FEt (cutting depth), Off
+    OpTool8 = 157, // Spd, StZ, WSt as a float
     OpCarried158 = 158,
 };
 
@@ -106,9 +109,13 @@ inline int32_t RecordZInt(const TVectorRecord& r) {
     std::memcpy(&v, &r.Z, 4);
     return v;
 }
-inline void SetRecordZInt(TVectorRecord& r, int32_t v) { std::memcpy(&r.Z, &v, 4); }
+inline void SetRecordZInt(TVectorRecord& r, int32_t v) {
+    std::memcpy(&r.Z, &v, 4);
+}
 
-constexpr TVectorRecord MakeRecord(uint8_t op, float x, float y, float z = 0.0f) { return TVectorRecord{op, x, y, z}; }
+constexpr TVectorRecord MakeRecord(uint8_t op, float x, float y, float z = 0.0f) {
+    return TVectorRecord{op, x, y, z};
+}
 
 // The record type of a file (one byte) chosen by its extension.
 using TDataFileType = uint8_t;
@@ -135,7 +142,9 @@ void ClearVectorRecord(TVectorRecord& rec);
 void InitExtentsPair(TExtentsPair& pair);
 void InitExtentsPairH2R(TExtentsPairH2R& pair);
 void H2RToVectorRecord(TVectorRecord& rec, const TH2RRecord& point);
-inline TH2RRecord VectorToH2RRecord(const TVectorRecord& r) { return TH2RRecord{r.Op, r.X, r.Y}; }
+inline TH2RRecord VectorToH2RRecord(const TVectorRecord& r) {
+    return TH2RRecord{r.Op, r.X, r.Y};
+}
 
 constexpr float kEmptyExtentsMin = 100000.0f;
 constexpr float kEmptyExtentsMax = -100000.0f;

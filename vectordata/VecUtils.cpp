@@ -1,8 +1,8 @@
 #include "vectordata/VecUtils.h"
 
 #include "platform/DefaultRecords.h"
-#include "platform/H3SYS_files.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
@@ -29,13 +29,17 @@ bool SameExistingFile(std::string_view a, std::string_view b) {
 
 // ---- File and name utilities ------------------------------------------------------------------
 
-void CreateEmptyFile(std::string_view name) { vecio::CreateEmptyFileT<CheckedIo>(name); }
+void CreateEmptyFile(std::string_view name) {
+    vecio::CreateEmptyFileT<CheckedIo>(name);
+}
 
 void CreateFileIfMissing(std::string_view name) {
     if (!FileExistsWild(name)) CreateEmptyFile(name);
 }
 
-bool FileExistsWild(std::string_view name) { return vecio::FileExistsWildT<CheckedIo>(name); }
+bool FileExistsWild(std::string_view name) {
+    return vecio::FileExistsWildT<CheckedIo>(name);
+}
 
 bool FolderOfPathExists(std::string_view path) {
     if (path.empty()) return false;
@@ -52,7 +56,9 @@ Str255 ReplaceExtension(std::string_view path, std::string_view newExt) {
     return r;
 }
 
-Str255 BackupFileName(std::string_view path) { return ReplaceExtension(path, ".BAK"); }
+Str255 BackupFileName(std::string_view path) {
+    return ReplaceExtension(path, ".BAK");
+}
 
 void DeleteFileIfExists(std::string_view name) {
     if (!FileExistsWild(name)) return;
@@ -68,7 +74,8 @@ void RenameFileIfExists(std::string_view oldName, std::string_view newName) {
 void DeleteFilesInFolder(std::string_view folder) {
     TSearchRec rec;
     std::vector<Str255> names;
-    for (int32_t r = FindFirstChecked(std::string(folder) + "*.*", faArchive, rec); r == 0; r = FindNextChecked(rec))
+    for (int32_t r = FindFirstChecked(std::string(folder) + "*.*", faArchive, rec); r == 0;
+         r = FindNextChecked(rec))
         names.push_back(rec.Name);
     FindCloseChecked(rec);
     for (const Str255& n : names) DeleteFileIfExists(std::string(folder) + n.str());
@@ -83,7 +90,9 @@ int32_t VectorFileRecordCount(std::string_view name) {
     return n;
 }
 
-int32_t FileSizeBytes(std::string_view name) { return vecio::FileSizeBytesT<CheckedIo>(name); }
+int32_t FileSizeBytes(std::string_view name) {
+    return vecio::FileSizeBytesT<CheckedIo>(name);
+}
 
 int32_t CheckDiskSpace(int64_t mib) {
     const int64_t free = GetDiskFree(0);
@@ -117,8 +126,10 @@ void GetVectorFileExtents(std::string_view name, TExtentsPair& pair) {
     TH2RRecord* pts = DataFiles.PointRecordBuffer;
     auto record = [&](int i) {
         TVectorRecord r;
-        if (wide) r = vec[i];
-        else H2RToVectorRecord(r, pts[i]);
+        if (wide)
+            r = vec[i];
+        else
+            H2RToVectorRecord(r, pts[i]);
         return r;
     };
 
@@ -147,8 +158,10 @@ void GetVectorFileExtents(std::string_view name, TExtentsPair& pair) {
             ReadDataRecords(h, kTransferBlock, got);
             for (int i = 0; i < got; ++i) {
                 const TVectorRecord r = record(i);
-                const bool counts = wide ? (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == OpSmoothPoint)
-                                         : (r.Op == OpLine || r.Op == OpMove || r.Op == OpSmoothPoint);
+                const bool counts =
+                    wide ? (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D ||
+                            r.Op == OpSmoothPoint)
+                         : (r.Op == OpLine || r.Op == OpMove || r.Op == OpSmoothPoint);
                 if (!counts) continue;
                 any = true;
                 if (r.X < pair.Min.X) pair.Min.X = r.X;
@@ -188,14 +201,17 @@ bool CopyFilterRecord(TVectorRecord& rec, TDataFileType targetType, uint8_t flag
     return !((flags & CopySkipLayers) && rec.Op == OpLayer);
 }
 
-void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t flags, int16_t colour) {
+void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t flags,
+                      int16_t colour) {
     if (flags & CopyDraw) HideMouseCursor();
     const TDataFileType st = DataFileTypeOf(source);
     if (st == FileTypeNone) return;
     const TDataFileType tt = DataFileTypeOf(target);
     if (tt == FileTypeNone) return;
     // Only record files are copied record by record.
-    if ((st != FileTypeVector && st != FileTypePoint) || (tt != FileTypeVector && tt != FileTypePoint)) return;
+    if ((st != FileTypeVector && st != FileTypePoint) ||
+        (tt != FileTypeVector && tt != FileTypePoint))
+        return;
     // Creating the target would empty a source that is the same file.
     if ((flags & CopyCreate) && vecio::SameExistingFile(source, target)) return;
     uint16_t hs = 0, ht = 0;
@@ -213,8 +229,10 @@ void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t 
         int32_t left = n;
         do {
             const auto want = static_cast<uint16_t>(std::min<int32_t>(left, kTransferBlock));
-            if (st == FileTypeVector) ReadDataRecordsTo(hs, vec, want, got);
-            else ReadDataRecordsTo(hs, pts, want, got);
+            if (st == FileTypeVector)
+                ReadDataRecordsTo(hs, vec, want, got);
+            else
+                ReadDataRecordsTo(hs, pts, want, got);
             left -= got;
             if (flags & CopyDraw) {
                 SetDrawModeColour(13, colour);
@@ -223,18 +241,24 @@ void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t 
             uint16_t kept = 0;
             for (int i = 0; i < got; ++i) {
                 TVectorRecord r;
-                if (st == FileTypeVector) r = vec[i];
-                else H2RToVectorRecord(r, pts[i]);
+                if (st == FileTypeVector)
+                    r = vec[i];
+                else
+                    H2RToVectorRecord(r, pts[i]);
                 if (flags & CopyDraw) VecDrawRecord(r, colour);
                 if (!CopyFilterRecord(r, tt, flags)) continue;
                 // Kept records go to the front of the target type's buffer; in a buffer that
                 // is also being read, the write index never overtakes the read index.
-                if (tt == FileTypeVector) vec[kept++] = r;
-                else pts[kept++] = VectorToH2RRecord(r);
+                if (tt == FileTypeVector)
+                    vec[kept++] = r;
+                else
+                    pts[kept++] = VectorToH2RRecord(r);
             }
             put = 0;
-            if (tt == FileTypeVector) WriteDataRecordsFrom(ht, vec, kept, put);
-            else WriteDataRecordsFrom(ht, pts, kept, put);
+            if (tt == FileTypeVector)
+                WriteDataRecordsFrom(ht, vec, kept, put);
+            else
+                WriteDataRecordsFrom(ht, pts, kept, put);
             if (put < kept) {
                 ShowErrorByNumber(8);
                 break;
@@ -269,20 +293,26 @@ bool TransformedOp(uint8_t op, bool wide, bool withExtents) {
 }
 
 // Works on a record's X and Y (records are packed: fields go in and out by value).
-template <class Rec> void TransformXY(Rec& r, const TH2RRecord& c, const TH2RRecord& v, uint8_t mode) {
+template <class Rec>
+void TransformXY(Rec& r, const TH2RRecord& c, const TH2RRecord& v, uint8_t mode) {
     float x = r.X, y = r.Y;
     switch (mode) {
     case TransformMove:
         x = x + v.X;
         y = y + v.Y;
         break;
-    case TransformMirrorX: x = v.X - x; break;
-    case TransformMirrorY: y = v.Y - y; break;
+    case TransformMirrorX:
+        x = v.X - x;
+        break;
+    case TransformMirrorY:
+        y = v.Y - y;
+        break;
     case TransformScale:
         x = static_cast<float>(c.X + (static_cast<double>(x) - c.X) * v.X);
         y = static_cast<float>(c.Y + (static_cast<double>(y) - c.Y) * v.Y);
         break;
-    default: break;
+    default:
+        break;
     }
     r.X = x;
     r.Y = y;
@@ -310,7 +340,8 @@ template <class Edit> bool RewriteInPlace(uint16_t h, TDataFileType type, Edit e
 
 } // namespace
 
-void TransformVectorFile(std::string_view name, const TH2RRecord& centre, const TH2RRecord& values, uint8_t mode) {
+void TransformVectorFile(std::string_view name, const TH2RRecord& centre, const TH2RRecord& values,
+                         uint8_t mode) {
     TDataFileType type = 0;
     const uint16_t h = OpenForRewrite(name, type);
     if (h == 0) return;
@@ -337,7 +368,8 @@ namespace {
 template <class Rec> void RotateXY(Rec& rec, const TH2RRecord& c, float angle) {
     const float dx = rec.X - c.X;
     const float dy = rec.Y - c.Y;
-    const float r = static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+    const float r =
+        static_cast<float>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
     double a;
     if (dx != 0.0f) {
         a = std::atan(static_cast<double>(dy) / dx);
@@ -407,7 +439,8 @@ void RotateVectorFile(std::string_view name, const TH2RRecord& centre, float ang
     AllocRecordBuffer(type, false);
 }
 
-// ---- TRecordArray ---------------------------------------------------------------------------------
+// ---- TRecordArray
+// ---------------------------------------------------------------------------------
 
 int32_t AllocRecordArray(TRecordArray& a) {
     const int32_t n = a.Count > 0 ? a.Count : 0;
@@ -433,7 +466,9 @@ void FreeRecordArray(TRecordArray& a) {
     a.Capacity = 0;
 }
 
-void LoadRecordArray(std::string_view name, TRecordArray& a) { vecio::LoadRecordArrayT<CheckedIo>(name, a); }
+void LoadRecordArray(std::string_view name, TRecordArray& a) {
+    vecio::LoadRecordArrayT<CheckedIo>(name, a);
+}
 
 void SaveRecordArray(std::string_view name, const TRecordArray& a, int32_t& written) {
     vecio::SaveRecordArrayT<CheckedIo>(name, a, written);

@@ -37,21 +37,30 @@ int32_t FileSizeBytes(std::string_view name);
 // 0 when the current drive has at least mib MiB free, else "Disk space too small!" and 1200.
 int32_t CheckDiskSpace(int64_t mib);
 bool ReadFileStart(std::string_view name, void* buffer, int16_t n);
-inline bool ByteToBool(int32_t value) { return (value & 0xFF) != 0; }
+inline bool ByteToBool(int32_t value) {
+    return (value & 0xFF) != 0;
+}
 
 // ---- Vector file operations ---------------------------------------------------------------
 void GetVectorFileExtents(std::string_view name, TExtentsPair& pair);
 
 enum CopyFlags : uint8_t {
-    CopyCreate = 1,       // create the target; otherwise append to it
-    CopyDraw = 4,         // draw every record while copying
-    CopySkipTools = 8,    // leave out the header and tool records
-    CopySkipLayers = 16,  // leave out the layer markers
+    CopyCreate = 1,      // create the target; otherwise append to it
+    CopyDraw = 4,        // draw every record while copying
+    CopySkipTools = 8,   // leave out the header and tool records
+    CopySkipLayers = 16, // leave out the layer markers
 };
-void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t flags, int16_t colour);
+void CopyVectorFileEx(std::string_view source, std::string_view target, uint8_t flags,
+                      int16_t colour);
 
-enum TransformMode : uint8_t { TransformMove = 1, TransformMirrorX = 2, TransformMirrorY = 3, TransformScale = 4 };
-void TransformVectorFile(std::string_view name, const TH2RRecord& centre, const TH2RRecord& values, uint8_t mode);
+enum TransformMode : uint8_t {
+    TransformMove = 1,
+    TransformMirrorX = 2,
+    TransformMirrorY = 3,
+    TransformScale = 4
+};
+void TransformVectorFile(std::string_view name, const TH2RRecord& centre, const TH2RRecord& values,
+                         uint8_t mode);
 // Angle in radians, counter-clockwise.
 void RotateVectorFile(std::string_view name, const TH2RRecord& centre, float angle);
 

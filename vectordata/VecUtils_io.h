@@ -18,7 +18,9 @@ namespace vumo::vecio {
 
 struct CheckedIo {
     static void Assign(TFile& f, std::string_view name) { AssignFileChecked(f, name); }
-    static void Reset(TFile& f, uint32_t size, uint8_t sharing) { ResetFileChecked(f, size, sharing); }
+    static void Reset(TFile& f, uint32_t size, uint8_t sharing) {
+        ResetFileChecked(f, size, sharing);
+    }
     static void Rewrite(TFile& f, uint32_t size) { RewriteFileChecked(f, size); }
     static void Close(TFile& f) { CloseFileChecked(f); }
     static int32_t Size(TFile& f) { return FileSizeChecked(f); }
@@ -61,7 +63,10 @@ struct CheckedIo {
 };
 
 struct QuietIo {
-    static void Assign(TFile& f, std::string_view name) { vumo::Assign(f, name); IOResult(); }
+    static void Assign(TFile& f, std::string_view name) {
+        vumo::Assign(f, name);
+        IOResult();
+    }
     static void Reset(TFile& f, uint32_t size, uint8_t sharing) { ResetFileQ(f, size, sharing); }
     static void Rewrite(TFile& f, uint32_t size) { RewriteFileQ(f, size); }
     static void Close(TFile& f) { CloseFileQ(f); }
@@ -76,7 +81,9 @@ struct QuietIo {
         IOResult();
     }
     static void Read(TFile& f, void* b, int32_t n, int32_t& got) { BlockReadQ(f, b, n, got); }
-    static void Write(TFile& f, const void* b, int32_t n, int32_t& put) { BlockWriteQ(f, b, n, put); }
+    static void Write(TFile& f, const void* b, int32_t n, int32_t& put) {
+        BlockWriteQ(f, b, n, put);
+    }
     static void ClearIo() { IOResult(); }
     static bool Exists(std::string_view name) { return FileExistsQ(name); }
     static bool RenameTo(std::string_view from, std::string_view to) {
@@ -102,9 +109,12 @@ struct QuietIo {
 // Two names of one existing file (the host matches names whatever their case).
 bool SameExistingFile(std::string_view a, std::string_view b);
 
-inline bool IsOpen(const TFile& f) { return f.fd >= 0 && f.state != FileState::Closed; }
+inline bool IsOpen(const TFile& f) {
+    return f.fd >= 0 && f.state != FileState::Closed;
+}
 
-// ---- Utilities of both families ------------------------------------------------------------------
+// ---- Utilities of both families
+// ------------------------------------------------------------------
 
 template <class Io> void CreateEmptyFileT(std::string_view name) {
     TFile f;
@@ -150,7 +160,8 @@ template <class Io> void LoadRecordArrayT(std::string_view name, TRecordArray& a
     if (got < n || a.Count != n) FreeRecordArray(a);
 }
 
-template <class Io> void SaveRecordArrayT(std::string_view name, const TRecordArray& a, int32_t& written) {
+template <class Io>
+void SaveRecordArrayT(std::string_view name, const TRecordArray& a, int32_t& written) {
     written = 0;
     TFile f;
     Io::Assign(f, name);
@@ -160,7 +171,8 @@ template <class Io> void SaveRecordArrayT(std::string_view name, const TRecordAr
     Io::Close(f);
 }
 
-template <class Io> void AppendRecordArrayT(std::string_view name, const TRecordArray& a, int32_t& written) {
+template <class Io>
+void AppendRecordArrayT(std::string_view name, const TRecordArray& a, int32_t& written) {
     written = 0;
     TFile f;
     Io::Assign(f, name);
@@ -177,7 +189,8 @@ template <class Io> void AppendRecordArrayT(std::string_view name, const TRecord
 // succeeded: the target is first moved aside and put back when the rename fails, so no failure
 // loses both files. A target that is the old file in another spelling is renamed, never erased.
 template <class Io> bool ReplaceByRenameT(std::string_view oldName, std::string_view newName) {
-    if (!Io::Exists(newName) || SameExistingFile(oldName, newName)) return Io::RenameTo(oldName, newName);
+    if (!Io::Exists(newName) || SameExistingFile(oldName, newName))
+        return Io::RenameTo(oldName, newName);
     std::string aside(newName);
     do aside += '~';
     while (Io::Exists(aside) && aside.size() < 250);
@@ -192,7 +205,8 @@ template <class Io> bool ReplaceByRenameT(std::string_view oldName, std::string_
 
 // A file copied onto itself is already its copy; appended to itself it is doubled once (the
 // bytes it held at the start), never read while it grows.
-template <class Io> void CopyOrAppendFileT(std::string_view source, std::string_view target, bool append) {
+template <class Io>
+void CopyOrAppendFileT(std::string_view source, std::string_view target, bool append) {
     const bool self = SameExistingFile(source, target);
     if (self && !append) return;
     TFile in, out;

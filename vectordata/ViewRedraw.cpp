@@ -21,9 +21,9 @@
 #include "platform/HTrack.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/RamFile.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/RamFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +31,13 @@
 namespace vumo {
 
 namespace {
-uint8_t DrawingOptions() { return GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113); }
+uint8_t DrawingOptions() {
+    return GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113);
+}
 
-bool Holds(const Str255& name) { return !name.Empty() && FileSizeBytes(name.view()) >= 13; }
+bool Holds(const Str255& name) {
+    return !name.Empty() && FileSizeBytes(name.view()) >= 13;
+}
 
 void DrawNamed(const Str255& file, int16_t colour, uint8_t options) {
     if (Holds(file)) DrawVectorFile(file, 13, colour, options);
@@ -95,9 +99,22 @@ void DrawDrawingContent(uint8_t options) {
 // The plate of a kind: 0 none, 1 filled, 2 area and outline.
 int PlateOf(int kind) {
     switch (kind) {
-    case 3: case 4: case 8: case 10: case 11: case 15: case 16: return 2;
-    case 7: case 18: case 23: case 25: case 127: return 0;
-    default: return 1;
+    case 3:
+    case 4:
+    case 8:
+    case 10:
+    case 11:
+    case 15:
+    case 16:
+        return 2;
+    case 7:
+    case 18:
+    case 23:
+    case 25:
+    case 127:
+        return 0;
+    default:
+        return 1;
     }
 }
 
@@ -108,9 +125,14 @@ void Widen(TAreaRect& box, float x, float y) {
     box.upperRight.Y = std::max(+box.upperRight.Y, y);
 }
 
-TAreaRect EmptyBox() { return TAreaRect{{0, kEmptyExtentsMin, kEmptyExtentsMin}, {0, kEmptyExtentsMax, kEmptyExtentsMax}}; }
+TAreaRect EmptyBox() {
+    return TAreaRect{{0, kEmptyExtentsMin, kEmptyExtentsMin},
+                     {0, kEmptyExtentsMax, kEmptyExtentsMax}};
+}
 
-bool BoxUsable(const TAreaRect& b) { return b.upperRight.X > b.lowerLeft.X && b.upperRight.Y > b.lowerLeft.Y; }
+bool BoxUsable(const TAreaRect& b) {
+    return b.upperRight.X > b.lowerLeft.X && b.upperRight.Y > b.lowerLeft.Y;
+}
 
 void WidenByFile(TAreaRect& box, std::string_view file) {
     TRecordReader rd(file);
@@ -119,7 +141,8 @@ void WidenByFile(TAreaRect& box, std::string_view file) {
     for (size_t n; (n = rd.Next(buf.data(), buf.size())) > 0;)
         for (size_t i = 0; i < n; ++i) {
             const uint8_t op = buf[i].Op;
-            if (op == 10 || op == 11 || op == 12 || op == 17 || op == 18) Widen(box, buf[i].X, buf[i].Y);
+            if (op == 10 || op == 11 || op == 12 || op == 17 || op == 18)
+                Widen(box, buf[i].X, buf[i].Y);
         }
 }
 
@@ -130,7 +153,8 @@ void WidenByBox(TAreaRect& box, const TAreaRect& other) {
 }
 } // namespace
 
-// ---- Drawing of the drawing's content --------------------------------------------------------------
+// ---- Drawing of the drawing's content
+// --------------------------------------------------------------
 
 void DrawVisibleLayers(uint8_t options) {
     HideMouseCursor();
@@ -153,7 +177,8 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
     const int k = kind & 0x7F;
     if (!(kind & 0x80)) {
         const int plate = PlateOf(k);
-        if (plate == 1) DrawPlateFrame(true);
+        if (plate == 1)
+            DrawPlateFrame(true);
         else if (plate == 2) {
             DrawDrawingArea();
             DrawPlateFrame(false);
@@ -165,20 +190,39 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
     const uint8_t layerOptions = options | 64;
     const int16_t cursorColour = GetCursorColor();
     switch (k) {
-    case 0: DrawVisibleLayers(options); break;
-    case 1: case 11: case 16: case 20: DrawNamed(file, CurrentLayerColour(), layerOptions); break;
-    case 2: case 5: case 12: case 14: case 25: DrawDrawingContent(options); break;
+    case 0:
+        DrawVisibleLayers(options);
+        break;
+    case 1:
+    case 11:
+    case 16:
+    case 20:
+        DrawNamed(file, CurrentLayerColour(), layerOptions);
+        break;
+    case 2:
+    case 5:
+    case 12:
+    case 14:
+    case 25:
+        DrawDrawingContent(options);
+        break;
     case 3:
         DrawToolPathFiles();
         DrawNamed(file, cursorColour, 72);
         DrawIntersectionMarks();
         break;
-    case 4: case 10: case 15:
+    case 4:
+    case 10:
+    case 15:
         DrawToolPathFiles();
         DrawNamed(file, cursorColour, 72);
         break;
-    case 9: DrawNamed(file, CurrentLayerColour(), layerOptions); break;
-    case 13: DrawNamed(file, cursorColour, 72); break;
+    case 9:
+        DrawNamed(file, CurrentLayerColour(), layerOptions);
+        break;
+    case 13:
+        DrawNamed(file, cursorColour, 72);
+        break;
     case 21:
         DrawGuideLines(13);
         DrawNamed(file, CurrentLayerColour(), layerOptions);
@@ -187,8 +231,11 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
         DrawGuideLines(13);
         DrawNamed(file, cursorColour, 72);
         break;
-    case 24: DrawNamed(file, CurrentLayerColour(), static_cast<uint8_t>(options & ~64)); break;
-    default: break;
+    case 24:
+        DrawNamed(file, CurrentLayerColour(), static_cast<uint8_t>(options & ~64));
+        break;
+    default:
+        break;
     }
     if (Drawing.MarkActive) DrawNamed(SelectionFileName(), 12, layerOptions);
     if ((k == 2 || k == 5 || k == 12 || k == 14 || k == 25) && (Params.ViewOptionFlags & 0x20) &&
@@ -207,20 +254,28 @@ void RedrawFileInRect(const Str255& file, const TAreaRect& rect, int16_t kind) {
 }
 
 void RedrawFile(const Str255& file, int16_t kind) {
-    if (Drawing.ViewRedrawKind == 1) RedrawFileInRect(file, View.ViewWindow, kind);
-    else RedrawFileInRect(file, View.WorkArea, kind);
+    if (Drawing.ViewRedrawKind == 1)
+        RedrawFileInRect(file, View.ViewWindow, kind);
+    else
+        RedrawFileInRect(file, View.WorkArea, kind);
 }
 
-void RedrawCurrentView() { RedrawFile("", 7); }
+void RedrawCurrentView() {
+    RedrawFile("", 7);
+}
 
 void AdjustViewKind(int16_t& kind) {
     const uint8_t f = Params.ViewOptionFlags;
     Str255 relief;
     WorkReliefFileName(relief);
     int16_t background = -1;
-    if ((f & 0x02) && FileSizeBytes(relief.view()) > 128 && Gfx.PaletteSize > 30) background = 5;
-    else if ((f & 0x04) && FileSizeBytes(WorkFile("Scan0.TMP").view()) > 4) background = 12;
-    else if ((f & 0x08) && FileSizeBytes(WorkFile("Hintergr.TMH").view()) > 128 && Gfx.PaletteSize > 30) background = 14;
+    if ((f & 0x02) && FileSizeBytes(relief.view()) > 128 && Gfx.PaletteSize > 30)
+        background = 5;
+    else if ((f & 0x04) && FileSizeBytes(WorkFile("Scan0.TMP").view()) > 4)
+        background = 12;
+    else if ((f & 0x08) && FileSizeBytes(WorkFile("Hintergr.TMH").view()) > 128 &&
+             Gfx.PaletteSize > 30)
+        background = 14;
     if (background >= 0) {
         kind = background;
         Cursor.CursorKindBase = 132;
@@ -232,8 +287,10 @@ void AdjustViewKind(int16_t& kind) {
 
 void RedrawViewKind(int16_t kind) {
     AdjustViewKind(kind);
-    if (Drawing.ViewRedrawKind == 1) RedrawFile("", kind);
-    else RedrawViewRect(View.WorkArea, kind);
+    if (Drawing.ViewRedrawKind == 1)
+        RedrawFile("", kind);
+    else
+        RedrawViewRect(View.WorkArea, kind);
 }
 
 void RedrawViewRect(const TAreaRect& rect, int16_t kind) {
@@ -247,20 +304,26 @@ void RedrawByMode() {
     const uint8_t options = DrawingOptions() | 0x80;
     Str255 file;
     int16_t kind = static_cast<int16_t>(mode);
-    if (mode == 3) file = WorkFile("VekARH0.TMP");
-    else if (mode == 10 || mode == 11) file = WorkFile("VekAR2.TMP");
-    else if (mode == 23) kind = 2;
+    if (mode == 3)
+        file = WorkFile("VekARH0.TMP");
+    else if (mode == 10 || mode == 11)
+        file = WorkFile("VekAR2.TMP");
+    else if (mode == 23)
+        kind = 2;
     RedrawByViewKind(file, kind, options);
 }
 
-// ---- Extents -----------------------------------------------------------------------------------------
+// ---- Extents
+// -----------------------------------------------------------------------------------------
 
 void GetVisibleLayersExtents(int16_t kind, TAreaRect& box) {
     box = EmptyBox();
     for (int n = 0; n <= LayerFiles.HighestLayer; ++n) {
         if (!LayerReliefFlag(static_cast<int16_t>(n))) continue;
         const int family = kind & 3;
-        const Str255 name = family == 0 ? LayerFileName(n) : family == 1 ? WLayerFileName(n) : PLayerFileName(n);
+        const Str255 name = family == 0   ? LayerFileName(n)
+                            : family == 1 ? WLayerFileName(n)
+                                          : PLayerFileName(n);
         if (FileExistsWild(name.view())) WidenByFile(box, name.view());
     }
     const bool empty = box.lowerLeft.X == kEmptyExtentsMin || box.lowerLeft.Y == kEmptyExtentsMin ||
@@ -285,7 +348,8 @@ void DrawPointsInView(const Str255& file, uint8_t marks) {
     TVectorRecord prev{}, last{};
     bool inPath = false;
     auto inside = [](const TVectorRecord& r) {
-        return r.X > View.ViewOriginX && r.X < View.ViewMaxX && r.Y > View.ViewOriginY && r.Y < View.ViewMaxY;
+        return r.X > View.ViewOriginX && r.X < View.ViewMaxX && r.Y > View.ViewOriginY &&
+               r.Y < View.ViewMaxY;
     };
     const float g = (View.ViewMaxY - View.ViewOriginY) / 160.0f;
     for (size_t n; (n = rd.Next(buf.data(), buf.size())) > 0;) {
@@ -302,7 +366,8 @@ void DrawPointsInView(const Str255& file, uint8_t marks) {
                             const double ux = dx / len, uy = dy / len;
                             const double bx = r.X - 2 * g * ux, by = r.Y - 2 * g * uy;
                             for (int side = -1; side <= 1; side += 2) {
-                                MoveToWorld(static_cast<float>(bx - side * g * uy), static_cast<float>(by + side * g * ux));
+                                MoveToWorld(static_cast<float>(bx - side * g * uy),
+                                            static_cast<float>(by + side * g * ux));
                                 LineToWorld(r.X, r.Y);
                             }
                         }
@@ -321,7 +386,8 @@ void DrawPointsInView(const Str255& file, uint8_t marks) {
     if (inPath) DrawRecordStartMark(last);
 }
 
-// ---- Zoom ----------------------------------------------------------------------------------------------
+// ---- Zoom
+// ----------------------------------------------------------------------------------------------
 
 namespace {
 void WorkAreaFirst(const Str255& file, int16_t kind) {
@@ -337,22 +403,40 @@ bool KindExtents(const Str255& file, int16_t kind, TAreaRect& box) {
         GetVisibleLayersExtents(0x80, layers);
         WidenByBox(box, layers);
         break;
-    case 1: case 9: case 11: case 16: case 20: case 21: WidenByFile(box, file.view()); break;
-    case 2: case 5: case 14: case 25: case 12:
+    case 1:
+    case 9:
+    case 11:
+    case 16:
+    case 20:
+    case 21:
+        WidenByFile(box, file.view());
+        break;
+    case 2:
+    case 5:
+    case 14:
+    case 25:
+    case 12:
         GetVisibleLayersExtents(0x80, layers);
         WidenByBox(box, layers);
         if (Drawing.MarkActive) WidenByFile(box, sel.view());
         if ((kind & 0x7F) != 12) WidenByBox(box, View.WorkArea);
         break;
-    case 3: case 4: case 10: case 15:
+    case 3:
+    case 4:
+    case 10:
+    case 15:
         GetVisibleLayersExtents(0x81, layers);
         WidenByBox(box, layers);
         break;
     case 13:
         if (Drawing.MarkActive) WidenByFile(box, sel.view());
         break;
-    case 23: case 24: WidenByBox(box, View.WorkArea); break;
-    default: break;
+    case 23:
+    case 24:
+        WidenByBox(box, View.WorkArea);
+        break;
+    default:
+        break;
     }
     return BoxUsable(box);
 }
@@ -361,8 +445,10 @@ bool KindExtents(const Str255& file, int16_t kind, TAreaRect& box) {
 
 void ZoomOut3x(const Str255& file, int16_t kind) {
     WorkAreaFirst(file, kind);
-    const float cx = (View.ViewOriginX + View.ViewMaxX) / 2, cy = (View.ViewOriginY + View.ViewMaxY) / 2;
-    const float hw = 1.5f * (View.ViewMaxX - View.ViewOriginX), hh = 1.5f * (View.ViewMaxY - View.ViewOriginY);
+    const float cx = (View.ViewOriginX + View.ViewMaxX) / 2,
+                cy = (View.ViewOriginY + View.ViewMaxY) / 2;
+    const float hw = 1.5f * (View.ViewMaxX - View.ViewOriginX),
+                hh = 1.5f * (View.ViewMaxY - View.ViewOriginY);
     RedrawFileInRect(file, TAreaRect{{0, cx - hw, cy - hh}, {0, cx + hw, cy + hh}}, kind);
 }
 
@@ -374,7 +460,9 @@ void ZoomWindow(const Str255& file, int16_t kind) {
     if (accepted) {
         DrawInputRectangle(corners[0], corners[1]); // the view is drawn anew; the band goes first
         ResetDrawMode();
-        RedrawFileInRect(file, TAreaRect{{0, corners[0].X, corners[0].Y}, {0, corners[1].X, corners[1].Y}}, kind);
+        RedrawFileInRect(
+            file, TAreaRect{{0, corners[0].X, corners[0].Y}, {0, corners[1].X, corners[1].Y}},
+            kind);
     } else {
         DrawRulersAndLegend();
     }
@@ -389,8 +477,10 @@ TAreaRect ZoomPercentRect(int16_t choice) {
     static constexpr float kFactors[7] = {5.0f, 2.0f, 1.0f, 0.6666f, 0.5f, 0.2f, 0.1f};
     const float f = kFactors[std::clamp<int16_t>(choice, 3, 9) - 3];
     const TAreaRect& w = View.WorkArea;
-    const float cx = (w.lowerLeft.X + w.upperRight.X) / 2, cy = (w.lowerLeft.Y + w.upperRight.Y) / 2;
-    const float hw = f * (w.upperRight.X - w.lowerLeft.X), hh = f * (w.upperRight.Y - w.lowerLeft.Y);
+    const float cx = (w.lowerLeft.X + w.upperRight.X) / 2,
+                cy = (w.lowerLeft.Y + w.upperRight.Y) / 2;
+    const float hw = f * (w.upperRight.X - w.lowerLeft.X),
+                hh = f * (w.upperRight.Y - w.lowerLeft.Y);
     return TAreaRect{{0, cx - hw, cy - hh}, {0, cx + hw, cy + hh}};
 }
 
@@ -442,7 +532,8 @@ void ZoomExtentsCommand(int16_t kind) {
 bool PanViewWindow(int16_t choice) {
     TAreaRect w = View.ViewWindow;
     const TAreaRect& a = View.WorkArea;
-    const float dx = 0.7f * (w.upperRight.X - w.lowerLeft.X), dy = 0.7f * (w.upperRight.Y - w.lowerLeft.Y);
+    const float dx = 0.7f * (w.upperRight.X - w.lowerLeft.X),
+                dy = 0.7f * (w.upperRight.Y - w.lowerLeft.Y);
     const int col = (choice - 1) % 3, row = (choice - 1) / 3; // 0 left / top, 2 right / bottom
     bool moved = false;
     auto shift = [&](float sx, float sy) {

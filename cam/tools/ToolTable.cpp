@@ -164,7 +164,8 @@ bool IsReliefStartTool(const TToolRecord& t) {
 
 // The built-in tools take their entry unless it already holds a tool that fits (or that keep
 // accepts); the same common values go with both.
-void EnsureBuiltInTool(int16_t index, bool (*keep)(const TToolRecord&), void (*fill)(TToolRecord&)) {
+void EnsureBuiltInTool(int16_t index, bool (*keep)(const TToolRecord&),
+                       void (*fill)(TToolRecord&)) {
     if (index < 0 || index >= kToolCount) index = 0;
     auto table = LoadTable();
     TToolRecord& t = table->Tools[index];

@@ -30,9 +30,15 @@ Backend& Current() {
     }
     return *b;
 }
-bool Installed() { return Slot() != nullptr; }
-void Install(std::unique_ptr<Backend> backend) { Slot() = std::move(backend); }
-void Uninstall() { Slot().reset(); }
+bool Installed() {
+    return Slot() != nullptr;
+}
+void Install(std::unique_ptr<Backend> backend) {
+    Slot() = std::move(backend);
+}
+void Uninstall() {
+    Slot().reset();
+}
 
 void Framebuffer::Resize(int w, int h, uint32_t fill) {
     std::vector<uint32_t> next(static_cast<size_t>(w) * h, fill);
@@ -159,7 +165,8 @@ std::string FirstLine(const char* path) {
         if (std::fgets(buf, sizeof buf, f)) line = buf;
         std::fclose(f);
     }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
     return line;
 }
 
@@ -192,7 +199,8 @@ MachineFacts QueryMachineFacts() {
     m.processorName = LineValue("/proc/cpuinfo", "model name");
     unsigned long long kb = 0;
     const std::string total = LineValue("/proc/meminfo", "MemTotal");
-    if (std::sscanf(total.c_str(), "%llu", &kb) == 1) m.totalMemory = static_cast<uint64_t>(kb) * 1024;
+    if (std::sscanf(total.c_str(), "%llu", &kb) == 1)
+        m.totalMemory = static_cast<uint64_t>(kb) * 1024;
     m.availableMemory = FreePhysicalMemory();
     return m;
 }
@@ -242,13 +250,25 @@ std::string Utf8ToCp1252(std::string_view utf8) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
         uint32_t cp;
         size_t len;
-        if (c < 0x80) cp = c, len = 1;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, len = 2;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, len = 3;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, len = 4;
-        else { out += '?'; ++i; continue; }
-        if (i + len > utf8.size()) { out += '?'; break; }
-        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (c < 0x80)
+            cp = c, len = 1;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, len = 2;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, len = 3;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, len = 4;
+        else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (i + len > utf8.size()) {
+            out += '?';
+            break;
+        }
+        for (size_t k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += len;
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);
@@ -281,8 +301,10 @@ void EventTranslator::Key(const KeyEvent& e) {
     if (e.vk == VkShift) shift_ = e.down;
     uint32_t lp = 1u | (static_cast<uint32_t>(e.scan) << 16) | (e.extended ? 1u << 24 : 0u);
     if (e.alt) lp |= 1u << 29;
-    if (!e.down) lp |= (1u << 30) | (1u << 31);
-    else if (e.repeat) lp |= 1u << 30;
+    if (!e.down)
+        lp |= (1u << 30) | (1u << 31);
+    else if (e.repeat)
+        lp |= 1u << 30;
     const int32_t lParam = static_cast<int32_t>(lp);
     // Alt without Ctrl makes system keys; Ctrl+Alt is AltGr and types characters.
     const bool system = e.alt && !e.ctrl;
@@ -297,17 +319,21 @@ void EventTranslator::Key(const KeyEvent& e) {
     }
     post_({MsgKeyDown, e.vk, lParam});
     uint8_t ch = 0;
-    if (e.ctrl && !e.alt && e.vk >= 'A' && e.vk <= 'Z') ch = static_cast<uint8_t>(e.vk - 'A' + 1);
-    else if (e.vk == VkReturn) ch = 13;
-    else if (e.vk == VkEscape) ch = 27;
-    else if (e.vk == VkTab) ch = 9;
-    else if (e.vk == VkBack) ch = 8;
+    if (e.ctrl && !e.alt && e.vk >= 'A' && e.vk <= 'Z')
+        ch = static_cast<uint8_t>(e.vk - 'A' + 1);
+    else if (e.vk == VkReturn)
+        ch = 13;
+    else if (e.vk == VkEscape)
+        ch = 27;
+    else if (e.vk == VkTab)
+        ch = 9;
+    else if (e.vk == VkBack)
+        ch = 8;
     if (ch) post_({MsgChar, ch, lParam});
 }
 
 void EventTranslator::Text(const std::string& utf8) {
-    for (char c : Utf8ToCp1252(utf8))
-        post_({MsgChar, static_cast<uint8_t>(c), 1});
+    for (char c : Utf8ToCp1252(utf8)) post_({MsgChar, static_cast<uint8_t>(c), 1});
 }
 
 void EventTranslator::MouseMove(int x, int y) {
@@ -319,9 +345,18 @@ void EventTranslator::MouseButtonEvent(MouseButton b, bool down, int x, int y) {
     lastX_ = x, lastY_ = y;
     uint32_t id = 0;
     switch (b) {
-    case MouseButton::Left: left_ = down; id = down ? MsgLButtonDown : MsgLButtonUp; break;
-    case MouseButton::Right: right_ = down; id = down ? MsgRButtonDown : MsgRButtonUp; break;
-    case MouseButton::Middle: middle_ = down; id = down ? MsgMButtonDown : MsgMButtonUp; break;
+    case MouseButton::Left:
+        left_ = down;
+        id = down ? MsgLButtonDown : MsgLButtonUp;
+        break;
+    case MouseButton::Right:
+        right_ = down;
+        id = down ? MsgRButtonDown : MsgRButtonUp;
+        break;
+    case MouseButton::Middle:
+        middle_ = down;
+        id = down ? MsgMButtonDown : MsgMButtonUp;
+        break;
     }
     post_({id, KeyFlags(), MakeLParam(x, y)});
 }

@@ -38,14 +38,40 @@ enum MessageId : uint32_t {
 };
 
 // Key-state flags carried in the wParam of mouse messages.
-enum MouseKeyFlag : uint32_t { MkLButton = 1, MkRButton = 2, MkShift = 4, MkControl = 8, MkMButton = 16 };
+enum MouseKeyFlag : uint32_t {
+    MkLButton = 1,
+    MkRButton = 2,
+    MkShift = 4,
+    MkControl = 8,
+    MkMButton = 16
+};
 
 // Virtual key codes of the keys the program distinguishes.
 enum VirtualKey : uint8_t {
-    VkBack = 0x08, VkTab = 0x09, VkReturn = 0x0D, VkShift = 0x10, VkControl = 0x11, VkMenu = 0x12,
-    VkEscape = 0x1B, VkSpace = 0x20, VkPrior = 0x21, VkNext = 0x22, VkEnd = 0x23, VkHome = 0x24,
-    VkLeft = 0x25, VkUp = 0x26, VkRight = 0x27, VkDown = 0x28, VkInsert = 0x2D, VkDelete = 0x2E,
-    VkNumpad0 = 0x60, VkF1 = 0x70, VkF9 = 0x78, VkF10 = 0x79, VkF11 = 0x7A, VkF12 = 0x7B,
+    VkBack = 0x08,
+    VkTab = 0x09,
+    VkReturn = 0x0D,
+    VkShift = 0x10,
+    VkControl = 0x11,
+    VkMenu = 0x12,
+    VkEscape = 0x1B,
+    VkSpace = 0x20,
+    VkPrior = 0x21,
+    VkNext = 0x22,
+    VkEnd = 0x23,
+    VkHome = 0x24,
+    VkLeft = 0x25,
+    VkUp = 0x26,
+    VkRight = 0x27,
+    VkDown = 0x28,
+    VkInsert = 0x2D,
+    VkDelete = 0x2E,
+    VkNumpad0 = 0x60,
+    VkF1 = 0x70,
+    VkF9 = 0x78,
+    VkF10 = 0x79,
+    VkF11 = 0x7A,
+    VkF12 = 0x7B,
     VkOther = 0xFF,
 };
 
@@ -195,8 +221,8 @@ int WaitProcess(int pid);
 bool ProcessEnded(int pid, int* exitCode = nullptr);
 
 // System queries
-int64_t DiskFree(const std::string& path);  // -1 when it cannot be asked
-int64_t DiskSize(const std::string& path);  // -1 when it cannot be asked
+int64_t DiskFree(const std::string& path); // -1 when it cannot be asked
+int64_t DiskSize(const std::string& path); // -1 when it cannot be asked
 uint64_t FreePhysicalMemory();
 std::string ExecutablePath(); // the real path of the running program file
 std::string UserName();

@@ -46,7 +46,8 @@ std::string Fold(std::string_view utf8) {
     std::string out(utf8);
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
+        if (c >= 'A' && c <= 'Z')
+            out[i] = static_cast<char>(c + 32);
         else if (c == 0xC3 && i + 1 < out.size()) {
             unsigned char d = static_cast<unsigned char>(out[i + 1]);
             if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);
@@ -103,17 +104,22 @@ std::string RealPath(std::string_view programName) {
             if (slash == name.size()) break;
             continue;
         }
-        std::string candidate = result.empty() || result.back() == '/' ? result + comp : result + "/" + comp;
+        std::string candidate =
+            result.empty() || result.back() == '/' ? result + comp : result + "/" + comp;
         if (stillMatching && comp != "." && comp != ".." && !Exists(candidate)) {
             std::string dir = result.empty() ? "." : result;
             std::string match = MatchInDir(dir, comp);
-            if (!match.empty()) candidate = result.empty() || result.back() == '/' ? result + match : result + "/" + match;
-            else stillMatching = false;
+            if (!match.empty())
+                candidate =
+                    result.empty() || result.back() == '/' ? result + match : result + "/" + match;
+            else
+                stillMatching = false;
         }
         result = candidate;
         if (slash == name.size()) break;
     }
-    if (!name.empty() && name.back() == '/' && (result.empty() || result.back() != '/')) result += '/';
+    if (!name.empty() && name.back() == '/' && (result.empty() || result.back() != '/'))
+        result += '/';
     return result;
 }
 
@@ -320,8 +326,10 @@ bool SetFileAttributes(std::string_view name, int attr, int& err) {
 namespace {
 int AttrOf(const struct stat& st, const std::string& leaf) {
     int a = 0;
-    if (S_ISDIR(st.st_mode)) a |= AttrDirectory;
-    else a |= AttrArchive;
+    if (S_ISDIR(st.st_mode))
+        a |= AttrDirectory;
+    else
+        a |= AttrArchive;
     if (!(st.st_mode & 0200)) a |= AttrReadOnly;
     if (!leaf.empty() && leaf[0] == '.' && leaf != "." && leaf != "..") a |= AttrHidden;
     return a;
@@ -404,7 +412,8 @@ std::vector<DirEntry> ListDirectory(std::string_view pattern) {
         out.push_back(std::move(de));
     }
     closedir(d);
-    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return out;
 }
 
@@ -424,7 +433,11 @@ void ReleaseInstanceLock(int fd) {
     if (fd >= 0) ::close(fd);
 }
 
-void InjectFileFault(const FileFault& fault) { Faults().push_back(fault); }
-void ClearFileFaults() { Faults().clear(); }
+void InjectFileFault(const FileFault& fault) {
+    Faults().push_back(fault);
+}
+void ClearFileFaults() {
+    Faults().clear();
+}
 
 } // namespace vumo::host

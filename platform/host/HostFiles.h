@@ -11,7 +11,21 @@
 
 namespace vumo::host {
 
-enum class FileOp { Open, Create, Read, Write, Seek, Size, Close, Erase, Rename, MakeDir, SetAttr, ChangeDir, Truncate };
+enum class FileOp {
+    Open,
+    Create,
+    Read,
+    Write,
+    Seek,
+    Size,
+    Close,
+    Erase,
+    Rename,
+    MakeDir,
+    SetAttr,
+    ChangeDir,
+    Truncate
+};
 
 // The real path for a program name. Existing components are found whatever their case;
 // missing ones keep the program's spelling.
@@ -40,7 +54,14 @@ bool ChangeDir(std::string_view name, int& err);
 std::string CurrentDir(); // real path
 
 // File attributes in the program's bits: 1 read-only, 2 hidden, 4 system, 16 folder, 32 archive.
-enum FileAttr : int { AttrReadOnly = 1, AttrHidden = 2, AttrSysFile = 4, AttrVolume = 8, AttrDirectory = 16, AttrArchive = 32 };
+enum FileAttr : int {
+    AttrReadOnly = 1,
+    AttrHidden = 2,
+    AttrSysFile = 4,
+    AttrVolume = 8,
+    AttrDirectory = 16,
+    AttrArchive = 32
+};
 bool SetFileAttributes(std::string_view name, int attr, int& err);
 int GetFileAttributes(std::string_view name); // -1 when the file does not exist
 bool FileExists(std::string_view name);       // an existing file that is not a folder

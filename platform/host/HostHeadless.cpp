@@ -71,7 +71,8 @@ void HeadlessBackend::Sleep(uint32_t ms) {
     // little real time pass too, so that waiting for it does not look like an idle program.
     for (auto it = children_.begin(); it != children_.end();) {
         siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(*it), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == *it) {
+        if (waitid(P_PID, static_cast<id_t>(*it), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == *it) {
             it = children_.erase(it);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(ms, 2)));
@@ -102,8 +103,12 @@ void HeadlessBackend::ScriptMouseButton(MouseButton b, bool down, int x, int y) 
 void HeadlessBackend::ScriptWheel(int steps, int x, int y) {
     Push([this, steps, x, y] { translator_.Wheel(steps, x, y); });
 }
-void HeadlessBackend::ScriptWait(uint32_t ms) { script_.push_back({nullptr, ms}); }
-void HeadlessBackend::ScriptCall(std::function<void()> fn) { Push(std::move(fn)); }
+void HeadlessBackend::ScriptWait(uint32_t ms) {
+    script_.push_back({nullptr, ms});
+}
+void HeadlessBackend::ScriptCall(std::function<void()> fn) {
+    Push(std::move(fn));
+}
 void HeadlessBackend::ScriptResize(int width, int height) {
     Push([this, width, height] {
         fb_.Resize(width, height, 0xD0D0D0);

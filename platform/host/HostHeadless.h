@@ -44,7 +44,9 @@ class HeadlessBackend : public Backend {
     void SetClipboardText(const std::string& utf8) override { clipboard_ = utf8; }
     std::optional<std::string> ClipboardText() override { return clipboard_; }
     int Spawn(const std::vector<std::string>& argv, bool hidden) override;
-    std::string ProgramFile() override { return programFile.empty() ? Backend::ProgramFile() : programFile; }
+    std::string ProgramFile() override {
+        return programFile.empty() ? Backend::ProgramFile() : programFile;
+    }
     std::string programFile; // the program file of a headless session
 
     // ---- Script -----------------------------------------------------------------------
@@ -64,13 +66,20 @@ class HeadlessBackend : public Backend {
     void ScriptClose();
     bool ScriptDone() const { return script_.empty(); }
     // Drops the steps not run yet and the messages not taken yet.
-    void ClearScript() { script_.clear(); queue_.clear(); queueHead_ = 0; }
+    void ClearScript() {
+        script_.clear();
+        queue_.clear();
+        queueHead_ = 0;
+    }
 
     // Translated events go straight into the message queue (no script step).
     EventTranslator& Input() { return translator_; }
 
     // Virtual clock start and the local time it corresponds to.
-    void SetLocalTime(const LocalTime& t) { baseTime_ = t; clockAtBase_ = clockMs_; }
+    void SetLocalTime(const LocalTime& t) {
+        baseTime_ = t;
+        clockAtBase_ = clockMs_;
+    }
     void AdvanceClock(uint64_t ms) { clockMs_ += ms; }
 
     // Empty polls (or virtual waiting time) allowed after the script ran out.

@@ -20,59 +20,124 @@ uint8_t PcScanCode(SDL_Scancode sc, bool& extended) {
                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
         return letters[sc - SDL_SCANCODE_A];
     }
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return static_cast<uint8_t>(2 + (sc - SDL_SCANCODE_1));
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return static_cast<uint8_t>(59 + (sc - SDL_SCANCODE_F1));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0)
+        return static_cast<uint8_t>(2 + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)
+        return static_cast<uint8_t>(59 + (sc - SDL_SCANCODE_F1));
     switch (sc) {
-    case SDL_SCANCODE_F11: return 87;
-    case SDL_SCANCODE_F12: return 88;
-    case SDL_SCANCODE_ESCAPE: return 1;
-    case SDL_SCANCODE_MINUS: return 12;
-    case SDL_SCANCODE_EQUALS: return 13;
-    case SDL_SCANCODE_BACKSPACE: return 14;
-    case SDL_SCANCODE_TAB: return 15;
-    case SDL_SCANCODE_LEFTBRACKET: return 26;
-    case SDL_SCANCODE_RIGHTBRACKET: return 27;
-    case SDL_SCANCODE_RETURN: return 28;
-    case SDL_SCANCODE_LCTRL: return 29;
-    case SDL_SCANCODE_RCTRL: extended = true; return 29;
-    case SDL_SCANCODE_SEMICOLON: return 39;
-    case SDL_SCANCODE_APOSTROPHE: return 40;
-    case SDL_SCANCODE_GRAVE: return 41;
-    case SDL_SCANCODE_LSHIFT: return 42;
-    case SDL_SCANCODE_BACKSLASH: return 43;
-    case SDL_SCANCODE_COMMA: return 51;
-    case SDL_SCANCODE_PERIOD: return 52;
-    case SDL_SCANCODE_SLASH: return 53;
-    case SDL_SCANCODE_RSHIFT: return 54;
-    case SDL_SCANCODE_LALT: return 56;
-    case SDL_SCANCODE_RALT: extended = true; return 56;
-    case SDL_SCANCODE_SPACE: return 57;
-    case SDL_SCANCODE_KP_ENTER: extended = true; return 28;
-    case SDL_SCANCODE_KP_7: return 71;
-    case SDL_SCANCODE_KP_8: return 72;
-    case SDL_SCANCODE_KP_9: return 73;
-    case SDL_SCANCODE_KP_MINUS: return 74;
-    case SDL_SCANCODE_KP_4: return 75;
-    case SDL_SCANCODE_KP_5: return 76;
-    case SDL_SCANCODE_KP_6: return 77;
-    case SDL_SCANCODE_KP_PLUS: return 78;
-    case SDL_SCANCODE_KP_1: return 79;
-    case SDL_SCANCODE_KP_2: return 80;
-    case SDL_SCANCODE_KP_3: return 81;
-    case SDL_SCANCODE_KP_0: return 82;
-    case SDL_SCANCODE_KP_PERIOD: return 83;
-    case SDL_SCANCODE_HOME: extended = true; return 71;
-    case SDL_SCANCODE_UP: extended = true; return 72;
-    case SDL_SCANCODE_PAGEUP: extended = true; return 73;
-    case SDL_SCANCODE_LEFT: extended = true; return 75;
-    case SDL_SCANCODE_RIGHT: extended = true; return 77;
-    case SDL_SCANCODE_END: extended = true; return 79;
-    case SDL_SCANCODE_DOWN: extended = true; return 80;
-    case SDL_SCANCODE_PAGEDOWN: extended = true; return 81;
-    case SDL_SCANCODE_INSERT: extended = true; return 82;
-    case SDL_SCANCODE_DELETE: extended = true; return 83;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 86;
-    default: return 0;
+    case SDL_SCANCODE_F11:
+        return 87;
+    case SDL_SCANCODE_F12:
+        return 88;
+    case SDL_SCANCODE_ESCAPE:
+        return 1;
+    case SDL_SCANCODE_MINUS:
+        return 12;
+    case SDL_SCANCODE_EQUALS:
+        return 13;
+    case SDL_SCANCODE_BACKSPACE:
+        return 14;
+    case SDL_SCANCODE_TAB:
+        return 15;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return 26;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return 27;
+    case SDL_SCANCODE_RETURN:
+        return 28;
+    case SDL_SCANCODE_LCTRL:
+        return 29;
+    case SDL_SCANCODE_RCTRL:
+        extended = true;
+        return 29;
+    case SDL_SCANCODE_SEMICOLON:
+        return 39;
+    case SDL_SCANCODE_APOSTROPHE:
+        return 40;
+    case SDL_SCANCODE_GRAVE:
+        return 41;
+    case SDL_SCANCODE_LSHIFT:
+        return 42;
+    case SDL_SCANCODE_BACKSLASH:
+        return 43;
+    case SDL_SCANCODE_COMMA:
+        return 51;
+    case SDL_SCANCODE_PERIOD:
+        return 52;
+    case SDL_SCANCODE_SLASH:
+        return 53;
+    case SDL_SCANCODE_RSHIFT:
+        return 54;
+    case SDL_SCANCODE_LALT:
+        return 56;
+    case SDL_SCANCODE_RALT:
+        extended = true;
+        return 56;
+    case SDL_SCANCODE_SPACE:
+        return 57;
+    case SDL_SCANCODE_KP_ENTER:
+        extended = true;
+        return 28;
+    case SDL_SCANCODE_KP_7:
+        return 71;
+    case SDL_SCANCODE_KP_8:
+        return 72;
+    case SDL_SCANCODE_KP_9:
+        return 73;
+    case SDL_SCANCODE_KP_MINUS:
+        return 74;
+    case SDL_SCANCODE_KP_4:
+        return 75;
+    case SDL_SCANCODE_KP_5:
+        return 76;
+    case SDL_SCANCODE_KP_6:
+        return 77;
+    case SDL_SCANCODE_KP_PLUS:
+        return 78;
+    case SDL_SCANCODE_KP_1:
+        return 79;
+    case SDL_SCANCODE_KP_2:
+        return 80;
+    case SDL_SCANCODE_KP_3:
+        return 81;
+    case SDL_SCANCODE_KP_0:
+        return 82;
+    case SDL_SCANCODE_KP_PERIOD:
+        return 83;
+    case SDL_SCANCODE_HOME:
+        extended = true;
+        return 71;
+    case SDL_SCANCODE_UP:
+        extended = true;
+        return 72;
+    case SDL_SCANCODE_PAGEUP:
+        extended = true;
+        return 73;
+    case SDL_SCANCODE_LEFT:
+        extended = true;
+        return 75;
+    case SDL_SCANCODE_RIGHT:
+        extended = true;
+        return 77;
+    case SDL_SCANCODE_END:
+        extended = true;
+        return 79;
+    case SDL_SCANCODE_DOWN:
+        extended = true;
+        return 80;
+    case SDL_SCANCODE_PAGEDOWN:
+        extended = true;
+        return 81;
+    case SDL_SCANCODE_INSERT:
+        extended = true;
+        return 82;
+    case SDL_SCANCODE_DELETE:
+        extended = true;
+        return 83;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return 86;
+    default:
+        return 0;
     }
 }
 
@@ -85,40 +150,75 @@ uint8_t VirtualKeyOf(const SDL_Keysym& ks) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<uint8_t>(VkF1 + (k - SDLK_F1));
     const bool numLock = (ks.mod & KMOD_NUM) != 0;
     switch (ks.scancode) {
-    case SDL_SCANCODE_KP_7: return numLock ? VkNumpad0 + 7 : VkHome;
-    case SDL_SCANCODE_KP_8: return numLock ? VkNumpad0 + 8 : VkUp;
-    case SDL_SCANCODE_KP_9: return numLock ? VkNumpad0 + 9 : VkPrior;
-    case SDL_SCANCODE_KP_4: return numLock ? VkNumpad0 + 4 : VkLeft;
-    case SDL_SCANCODE_KP_5: return numLock ? VkNumpad0 + 5 : 0x0C;
-    case SDL_SCANCODE_KP_6: return numLock ? VkNumpad0 + 6 : VkRight;
-    case SDL_SCANCODE_KP_1: return numLock ? VkNumpad0 + 1 : VkEnd;
-    case SDL_SCANCODE_KP_2: return numLock ? VkNumpad0 + 2 : VkDown;
-    case SDL_SCANCODE_KP_3: return numLock ? VkNumpad0 + 3 : VkNext;
-    case SDL_SCANCODE_KP_0: return numLock ? VkNumpad0 : VkInsert;
-    case SDL_SCANCODE_KP_PERIOD: return numLock ? 0x6E : VkDelete;
-    case SDL_SCANCODE_KP_ENTER: return VkReturn;
-    default: break;
+    case SDL_SCANCODE_KP_7:
+        return numLock ? VkNumpad0 + 7 : VkHome;
+    case SDL_SCANCODE_KP_8:
+        return numLock ? VkNumpad0 + 8 : VkUp;
+    case SDL_SCANCODE_KP_9:
+        return numLock ? VkNumpad0 + 9 : VkPrior;
+    case SDL_SCANCODE_KP_4:
+        return numLock ? VkNumpad0 + 4 : VkLeft;
+    case SDL_SCANCODE_KP_5:
+        return numLock ? VkNumpad0 + 5 : 0x0C;
+    case SDL_SCANCODE_KP_6:
+        return numLock ? VkNumpad0 + 6 : VkRight;
+    case SDL_SCANCODE_KP_1:
+        return numLock ? VkNumpad0 + 1 : VkEnd;
+    case SDL_SCANCODE_KP_2:
+        return numLock ? VkNumpad0 + 2 : VkDown;
+    case SDL_SCANCODE_KP_3:
+        return numLock ? VkNumpad0 + 3 : VkNext;
+    case SDL_SCANCODE_KP_0:
+        return numLock ? VkNumpad0 : VkInsert;
+    case SDL_SCANCODE_KP_PERIOD:
+        return numLock ? 0x6E : VkDelete;
+    case SDL_SCANCODE_KP_ENTER:
+        return VkReturn;
+    default:
+        break;
     }
     switch (k) {
-    case SDLK_BACKSPACE: return VkBack;
-    case SDLK_TAB: return VkTab;
-    case SDLK_RETURN: return VkReturn;
-    case SDLK_ESCAPE: return VkEscape;
-    case SDLK_SPACE: return VkSpace;
-    case SDLK_PAGEUP: return VkPrior;
-    case SDLK_PAGEDOWN: return VkNext;
-    case SDLK_END: return VkEnd;
-    case SDLK_HOME: return VkHome;
-    case SDLK_LEFT: return VkLeft;
-    case SDLK_UP: return VkUp;
-    case SDLK_RIGHT: return VkRight;
-    case SDLK_DOWN: return VkDown;
-    case SDLK_INSERT: return VkInsert;
-    case SDLK_DELETE: return VkDelete;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VkShift;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VkControl;
-    case SDLK_LALT: case SDLK_RALT: return VkMenu;
-    default: return VkOther;
+    case SDLK_BACKSPACE:
+        return VkBack;
+    case SDLK_TAB:
+        return VkTab;
+    case SDLK_RETURN:
+        return VkReturn;
+    case SDLK_ESCAPE:
+        return VkEscape;
+    case SDLK_SPACE:
+        return VkSpace;
+    case SDLK_PAGEUP:
+        return VkPrior;
+    case SDLK_PAGEDOWN:
+        return VkNext;
+    case SDLK_END:
+        return VkEnd;
+    case SDLK_HOME:
+        return VkHome;
+    case SDLK_LEFT:
+        return VkLeft;
+    case SDLK_UP:
+        return VkUp;
+    case SDLK_RIGHT:
+        return VkRight;
+    case SDLK_DOWN:
+        return VkDown;
+    case SDLK_INSERT:
+        return VkInsert;
+    case SDLK_DELETE:
+        return VkDelete;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return VkShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return VkControl;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VkMenu;
+    default:
+        return VkOther;
     }
 }
 
@@ -143,7 +243,8 @@ class SdlBackend : public Backend {
             }
             inited_ = true;
         }
-        window_ = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        window_ =
+            SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             std::fprintf(stderr, "vumo: cannot create the window: %s\n", SDL_GetError());
             return false;
@@ -183,8 +284,9 @@ class SdlBackend : public Backend {
     void CaptureMouse(bool capture) override { captured_ = capture; }
     void ShowSystemCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
     void SetPointerShape(PointerShape shape) override {
-        static constexpr SDL_SystemCursor kShapes[4] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT,
-                                                        SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_HAND};
+        static constexpr SDL_SystemCursor kShapes[4] = {
+            SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_WAIT, SDL_SYSTEM_CURSOR_CROSSHAIR,
+            SDL_SYSTEM_CURSOR_HAND};
         const int i = static_cast<int>(shape);
         if (!inited_ || i < 0 || i >= 4) return;
         if (!cursors_[i]) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
@@ -224,7 +326,8 @@ class SdlBackend : public Backend {
         std::time_t t = std::chrono::system_clock::to_time_t(now);
         std::tm tm{};
         localtime_r(&t, &tm);
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+        auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
         return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
                 tm.tm_hour,        tm.tm_min,     tm.tm_sec,  static_cast<int>(ms.count())};
     }
@@ -243,14 +346,16 @@ class SdlBackend : public Backend {
         SDL_ClearQueuedAudio(audio_); // play from the start, not after the last sound
         SDL_AudioCVT cvt;
         bool ok = true;
-        if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, 1, 22050) < 0) {
+        if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, 1,
+                              22050) < 0) {
             ok = false;
         } else if (cvt.needed) {
             std::vector<Uint8> data(static_cast<size_t>(len) * cvt.len_mult);
             std::copy(buf, buf + len, data.begin());
             cvt.buf = data.data();
             cvt.len = static_cast<int>(len);
-            ok = SDL_ConvertAudio(&cvt) == 0 && SDL_QueueAudio(audio_, data.data(), cvt.len_cvt) == 0;
+            ok = SDL_ConvertAudio(&cvt) == 0 &&
+                 SDL_QueueAudio(audio_, data.data(), cvt.len_cvt) == 0;
         } else {
             ok = SDL_QueueAudio(audio_, buf, len) == 0;
         }
@@ -393,6 +498,8 @@ class SdlBackend : public Backend {
 
 } // namespace
 
-std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> MakeSdlBackend() {
+    return std::make_unique<SdlBackend>();
+}
 
 } // namespace vumo::host

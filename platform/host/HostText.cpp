@@ -90,10 +90,11 @@ std::string ResolveFile(const std::string& face, bool bold) {
 
 Font* GetFont(const FontSpec& request) {
     TextHost& th = Text();
-    const int height = request.height > 0 ? request.height : (request.height < 0 ? -request.height : 16);
-    auto key =
-        std::make_tuple(Lower(request.face), height, std::max(0, request.width),
-                        request.weight >= 600 ? 700 : 400, ((request.escapement % 3600) + 3600) % 3600);
+    const int height =
+        request.height > 0 ? request.height : (request.height < 0 ? -request.height : 16);
+    auto key = std::make_tuple(Lower(request.face), height, std::max(0, request.width),
+                               request.weight >= 600 ? 700 : 400,
+                               ((request.escapement % 3600) + 3600) % 3600);
     if (auto it = th.fonts.find(key); it != th.fonts.end()) return it->second.get();
     // Bounded: a caller that sizes or turns text freely must not grow the cache without end.
     if (th.fonts.size() >= 128) th.fonts.clear();

@@ -7,7 +7,9 @@
 
 namespace vumo {
 
-Str255 WorkReliefName() { return Program.WorkFolder + "RELAR0.TMR"; }
+Str255 WorkReliefName() {
+    return Program.WorkFolder + "RELAR0.TMR";
+}
 void FreeViewMarkers() {}
 void SetReliefFolder() {}
 

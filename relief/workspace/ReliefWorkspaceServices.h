@@ -6,8 +6,8 @@
 
 namespace vumo {
 
-void RunReliefWizard();                               // 9915
+void RunReliefWizard();                                // 9915
 void RunReliefWizardSteps(int16_t step, int16_t flag); // 6005
-void RunReliefWorkspace(int16_t mode);                // 9944, 9945, 9948
+void RunReliefWorkspace(int16_t mode);                 // 9944, 9945, 9948
 
 } // namespace vumo

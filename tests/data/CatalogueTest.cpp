@@ -30,13 +30,20 @@ const fs::path kSources = VUMO_SOURCE_DIR;
 // The calls that name a text by a number written in the code (the number is the first argument).
 enum class Kind { Message, HelpTopic, MenuGroup };
 const std::map<std::string, Kind> kCalls = {
-    {"GetText", Kind::Message},           {"GetTextIndented", Kind::Message},
-    {"ReadMessageText39", Kind::Message}, {"AskYesNoByNumber", Kind::Message},
-    {"ShowErrorByNumber", Kind::Message}, {"ShowHelp", Kind::HelpTopic},
-    {"ShowHelpTopic", Kind::HelpTopic},   {"ShowHelpByNumber", Kind::HelpTopic},
-    {"OpenHelpPopup", Kind::HelpTopic},   {"GetHelpTopicText", Kind::HelpTopic},
-    {"ReadSidePanelGroup", Kind::MenuGroup}, {"BuildTopMenuLine", Kind::MenuGroup},
-    {"RestoreMainScreen", Kind::MenuGroup}, {"RestoreMainScreenWithPicture", Kind::MenuGroup},
+    {"GetText", Kind::Message},
+    {"GetTextIndented", Kind::Message},
+    {"ReadMessageText39", Kind::Message},
+    {"AskYesNoByNumber", Kind::Message},
+    {"ShowErrorByNumber", Kind::Message},
+    {"ShowHelp", Kind::HelpTopic},
+    {"ShowHelpTopic", Kind::HelpTopic},
+    {"ShowHelpByNumber", Kind::HelpTopic},
+    {"OpenHelpPopup", Kind::HelpTopic},
+    {"GetHelpTopicText", Kind::HelpTopic},
+    {"ReadSidePanelGroup", Kind::MenuGroup},
+    {"BuildTopMenuLine", Kind::MenuGroup},
+    {"RestoreMainScreen", Kind::MenuGroup},
+    {"RestoreMainScreenWithPicture", Kind::MenuGroup},
     {"SetSidePanelGroup", Kind::MenuGroup},
 };
 
@@ -55,15 +62,18 @@ std::vector<Use> ScanSources() {
     std::vector<Use> uses;
     for (const auto& top : fs::directory_iterator(kSources)) {
         const std::string folder = top.path().filename().string();
-        if (!top.is_directory() || folder[0] == '.' || skip.count(folder) || folder.rfind("build", 0) == 0) continue;
+        if (!top.is_directory() || folder[0] == '.' || skip.count(folder) ||
+            folder.rfind("build", 0) == 0)
+            continue;
         for (const auto& f : fs::recursive_directory_iterator(top.path())) {
             const std::string ext = f.path().extension().string();
             if (ext != ".cpp" && ext != ".h") continue;
             const std::string text = Slurp(f.path());
             for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
                 const auto line = std::count(text.begin(), text.begin() + it->position(), '\n') + 1;
-                uses.push_back({kCalls.at((*it)[1]), std::stoi((*it)[2]),
-                                fs::relative(f.path(), kSources).string() + ":" + std::to_string(line)});
+                uses.push_back(
+                    {kCalls.at((*it)[1]), std::stoi((*it)[2]),
+                     fs::relative(f.path(), kSources).string() + ":" + std::to_string(line)});
             }
         }
     }
@@ -88,7 +98,8 @@ struct Language {
 std::vector<Language> Languages() {
     std::vector<Language> langs;
     for (std::string code : {"EN", "DE"})
-        langs.push_back({code, Slurp(kProgram / ("Vumo_" + code + ".TX0")), Slurp(kProgram / ("Vumo7_" + code + ".TXT")),
+        langs.push_back({code, Slurp(kProgram / ("Vumo_" + code + ".TX0")),
+                         Slurp(kProgram / ("Vumo7_" + code + ".TXT")),
                          Slurp(kProgram / ("H4HELP" + code + ".TXT"))});
     return langs;
 }
@@ -104,13 +115,16 @@ TEST(Catalogues, EveryNumberTheCodeUsesExistsInEveryLanguage) {
         for (const auto& u : uses) {
             switch (u.kind) {
             case Kind::Message:
-                EXPECT_TRUE(lang.HasMessage(u.number)) << lang.code << ": message " << u.number << " of " << u.where;
+                EXPECT_TRUE(lang.HasMessage(u.number))
+                    << lang.code << ": message " << u.number << " of " << u.where;
                 break;
             case Kind::HelpTopic:
-                EXPECT_TRUE(lang.HasTopic(u.number)) << lang.code << ": help topic " << u.number << " of " << u.where;
+                EXPECT_TRUE(lang.HasTopic(u.number))
+                    << lang.code << ": help topic " << u.number << " of " << u.where;
                 break;
             case Kind::MenuGroup:
-                EXPECT_TRUE(lang.HasGroup(u.number)) << lang.code << ": menu group " << u.number << " of " << u.where;
+                EXPECT_TRUE(lang.HasGroup(u.number))
+                    << lang.code << ": menu group " << u.number << " of " << u.where;
                 break;
             }
         }
@@ -126,7 +140,8 @@ TEST(Catalogues, LanguagesHoldTheSameMessagesAndTopics) {
             EXPECT_EQ(en.HasMessage(static_cast<int>(n)), other.HasMessage(static_cast<int>(n)))
                 << "message " << n << " in EN and " << other.code;
         for (int t = 0; t < 10000; ++t)
-            if (en.HasTopic(t) != other.HasTopic(t)) ADD_FAILURE() << "help topic " << t << " in EN and " << other.code;
+            if (en.HasTopic(t) != other.HasTopic(t))
+                ADD_FAILURE() << "help topic " << t << " in EN and " << other.code;
     }
 }
 
@@ -135,16 +150,20 @@ TEST(InstalledFiles, LanguageFilesHaveTheirRecordLayout) {
         SCOPED_TRACE(lang.code);
         ASSERT_FALSE(lang.messages.empty());
         ASSERT_EQ(lang.messages.size() % 42, 0u);
-        for (size_t at = 0; at < lang.messages.size(); at += 42) ASSERT_EQ(lang.messages.substr(at + 40, 2), "\r\n") << at;
+        for (size_t at = 0; at < lang.messages.size(); at += 42)
+            ASSERT_EQ(lang.messages.substr(at + 40, 2), "\r\n") << at;
         ASSERT_FALSE(lang.menus.empty());
         ASSERT_EQ(lang.menus.size() % 1092, 0u);
-        for (size_t at = 0; at < lang.menus.size(); at += 42) ASSERT_EQ(lang.menus.substr(at + 40, 2), "\r\n") << at;
+        for (size_t at = 0; at < lang.menus.size(); at += 42)
+            ASSERT_EQ(lang.menus.substr(at + 40, 2), "\r\n") << at;
         // Help: CR LF lines, topics start with "#" and four digits.
         ASSERT_TRUE(lang.help.empty() || lang.help.substr(lang.help.size() - 2) == "\r\n");
         EXPECT_EQ(lang.help.find('\n'), lang.help.find("\r\n") + 1);
     }
     // Texts are in the program's code page: the "ü" of the German texts is the DOS byte 129.
-    EXPECT_NE(Languages()[1].messages.find("Zur\x81" "ck"), std::string::npos);
+    EXPECT_NE(Languages()[1].messages.find("Zur\x81"
+                                           "ck"),
+              std::string::npos);
     // The standard files are the English set.
     EXPECT_EQ(Slurp(kProgram / "Vumo.TX0"), Languages()[0].messages);
     EXPECT_EQ(Slurp(kProgram / "Vumo.TXT"), Languages()[0].menus);
@@ -161,7 +180,11 @@ TEST(InstalledFiles, PictureArchivesHoldReadablePictures) {
         for (int i = 0; i + 1 < static_cast<int>(archive.Entries.size()); ++i) {
             const auto& e = archive.Entries[static_cast<size_t>(i)];
             const std::string key(e.Name.view());
-            EXPECT_EQ(key, [&] { std::string u = key; for (auto& c : u) c = static_cast<char>(std::toupper(c)); return u; }());
+            EXPECT_EQ(key, [&] {
+                std::string u = key;
+                for (auto& c : u) c = static_cast<char>(std::toupper(c));
+                return u;
+            }());
             std::vector<uint8_t> bytes;
             ASSERT_TRUE(ReadPictureEntry(archive, i, bytes)) << key;
             if (key.size() > 4 && key.compare(key.size() - 4, 4, ".GIF") == 0) {

@@ -36,8 +36,9 @@ class DataKit : public ::testing::Test {
     }
     // Runs the tool; its exit code.
     int Run(const std::string& mode, const std::string& source, const std::string& output) {
-        const std::string cmd = std::string("'") + VUMO_DATAKIT + "' " + mode + " '" + (dir_ / source).string() +
-                                "' '" + (dir_ / output).string() + "' 2>'" + (dir_ / "stderr.txt").string() + "'";
+        const std::string cmd = std::string("'") + VUMO_DATAKIT + "' " + mode + " '" +
+                                (dir_ / source).string() + "' '" + (dir_ / output).string() +
+                                "' 2>'" + (dir_ / "stderr.txt").string() + "'";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -50,9 +51,13 @@ std::string Record(std::string text) {
 }
 
 TEST_F(DataKit, MessagesBecomeFortyTwoByteRecords) {
-    Write("m.txt", "# comment\n\n0002 Two\r\n0000 Zero\n0004 Gr\xC3\xBC\xC3\x9F" "e \xC2\xB0\n0005\n");
+    Write("m.txt", "# comment\n\n0002 Two\r\n0000 Zero\n0004 Gr\xC3\xBC\xC3\x9F"
+                   "e \xC2\xB0\n0005\n");
     ASSERT_EQ(Run("messages", "m.txt", "out/M.TX0"), 0) << Read("stderr.txt");
-    const std::string want = Record("Zero") + Record("") + Record("Two") + Record("") + Record("Gr\x81\xE1" "e \xF8") + Record("");
+    const std::string want = Record("Zero") + Record("") + Record("Two") + Record("") +
+                             Record("Gr\x81\xE1"
+                                    "e \xF8") +
+                             Record("");
     EXPECT_EQ(Read("out/M.TX0"), want);
 }
 
@@ -63,11 +68,13 @@ TEST_F(DataKit, BadMessageSourcesFailWithTheirLine) {
         const char* error;
     };
     const Case cases[] = {
-        {"too long", "0001 " + std::string(41, 'x') + "\n", "m.txt:1: text longer than 40 characters"},
+        {"too long", "0001 " + std::string(41, 'x') + "\n",
+         "m.txt:1: text longer than 40 characters"},
         {"twice", "0001 a\n\n0001 b\n", "m.txt:3: message 1 given twice"},
         {"no number", "abc\n", "m.txt:1: a message line starts with its number"},
         {"no blank", "0001x\n", "m.txt:1: one blank separates"},
-        {"outside the code page", "0001 \xE2\x86\x92\n", "m.txt:1: a character outside the Windows code page"},
+        {"outside the code page", "0001 \xE2\x86\x92\n",
+         "m.txt:1: a character outside the Windows code page"},
         {"number too large", "40000 x\n", "m.txt:1: message number above 32767"},
     };
     for (const auto& c : cases) {
@@ -79,11 +86,14 @@ TEST_F(DataKit, BadMessageSourcesFailWithTheirLine) {
 }
 
 TEST_F(DataKit, MenuLinesHaveTheirColumns) {
-    Write("menu.txt", "# menus\ngroup 1\n3 3011 2 O Open drawing\n1 9901 . . \ngroup 0\n26 45 0 x \xC3\x84nderung\n");
+    Write("menu.txt", "# menus\ngroup 1\n3 3011 2 O Open drawing\n1 9901 . . \ngroup 0\n26 45 0 x "
+                      "\xC3\x84nderung\n");
     ASSERT_EQ(Run("menus", "menu.txt", "M.TXT"), 0) << Read("stderr.txt");
     const std::string out = Read("M.TXT");
     ASSERT_EQ(out.size(), 2u * 1092);
-    auto line = [&](int group, int k) { return out.substr(static_cast<size_t>(group) * 1092 + (k - 1) * 42, 42); };
+    auto line = [&](int group, int k) {
+        return out.substr(static_cast<size_t>(group) * 1092 + (k - 1) * 42, 42);
+    };
     std::string open(42, ' ');
     open.replace(0, 12, "Open drawing");
     open[28] = '2';
@@ -92,23 +102,26 @@ TEST_F(DataKit, MenuLinesHaveTheirColumns) {
     open.replace(40, 2, "\r\n");
     EXPECT_EQ(line(1, 3), open);
     EXPECT_EQ(line(1, 1).substr(0, 40), std::string(36, ' ') + "9901");
-    EXPECT_EQ(line(0, 26).substr(0, 9), "\x8E" "nderung ");
+    EXPECT_EQ(line(0, 26).substr(0, 9), "\x8E"
+                                        "nderung ");
     EXPECT_EQ(line(0, 26).substr(28, 12), "0      x  45");
     EXPECT_EQ(line(0, 1), std::string(40, ' ') + "\r\n"); // lines not given are blank
 }
 
 TEST_F(DataKit, BadMenuSourcesFail) {
-    for (const std::string& source : {std::string("1 10 . . before any group\n"), std::string("group 0\n27 10 . . x\n"),
-                                      std::string("group 0\n1 10 . . ") + std::string(20, 'x') + "\n",
-                                      std::string("group 0\n1 10000 . . x\n"), std::string("group 0\n1 10 .. . x\n"),
-                                      std::string("group 0\n1 10 . . a\n1 11 . . b\n")}) {
+    for (const std::string& source :
+         {std::string("1 10 . . before any group\n"), std::string("group 0\n27 10 . . x\n"),
+          std::string("group 0\n1 10 . . ") + std::string(20, 'x') + "\n",
+          std::string("group 0\n1 10000 . . x\n"), std::string("group 0\n1 10 .. . x\n"),
+          std::string("group 0\n1 10 . . a\n1 11 . . b\n")}) {
         Write("menu.txt", source);
         EXPECT_EQ(Run("menus", "menu.txt", "M.TXT"), 1) << source;
     }
 }
 
 TEST_F(DataKit, HelpTopicsInTheProgramsCodePage) {
-    Write("h.txt", "Comment before the first topic.\n#0012 Title\nline \xC3\xB6\n|end\n#0013 Next\n");
+    Write("h.txt",
+          "Comment before the first topic.\n#0012 Title\nline \xC3\xB6\n|end\n#0013 Next\n");
     ASSERT_EQ(Run("help", "h.txt", "H.TXT"), 0) << Read("stderr.txt");
     EXPECT_EQ(Read("H.TXT"), "#0012 Title\r\nline \x94\r\n|end\r\n#0013 Next\r\n");
     for (const std::string& bad : {std::string("#12 short\n"), std::string("#0012 a\n#0012 b\n"),
@@ -141,8 +154,10 @@ TEST_F(DataKit, PictureArchiveDirectoryAndData) {
         std::memcpy(&o, entry(i).data() + 40, 4);
         return o;
     };
-    EXPECT_EQ(entry(0).substr(0, 6), std::string("\x05" "ALPHA"));
-    EXPECT_EQ(entry(1).substr(0, 5), std::string("\x04" "ZETA"));
+    EXPECT_EQ(entry(0).substr(0, 6), std::string("\x05"
+                                                 "ALPHA"));
+    EXPECT_EQ(entry(1).substr(0, 5), std::string("\x04"
+                                                 "ZETA"));
     EXPECT_EQ(entry(2)[0], '\0');
     const size_t data = 11 + 44 * 3;
     EXPECT_EQ(out.substr(data + offset(0), offset(1) - offset(0)), Bmp(2));

@@ -18,9 +18,11 @@ std::string RandomFont(std::mt19937& rng) {
     const int dataSize = std::uniform_int_distribution<int>(0, 3000)(rng);
     std::string data;
     // Mostly elements with a valid op, some noise, and floats of any bit pattern.
-    const uint8_t ops[] = {8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 25, 26, 119, 121, 122, 123, 126, 127, 128};
+    const uint8_t ops[] = {8,  9,  10,  11,  13,  14,  15,  16,  17, 18,
+                           25, 26, 119, 121, 122, 123, 126, 127, 128};
     while (static_cast<int>(data.size()) < dataSize) {
-        const uint8_t op = byte(rng) < 230 ? ops[byte(rng) % sizeof ops] : static_cast<uint8_t>(byte(rng));
+        const uint8_t op =
+            byte(rng) < 230 ? ops[byte(rng) % sizeof ops] : static_cast<uint8_t>(byte(rng));
         data += static_cast<char>(op);
         const int len = std::max(HzeElementLength(op), 1) - 1;
         for (int i = 0; i < len; ++i) data += static_cast<char>(byte(rng));
@@ -29,9 +31,12 @@ std::string RandomFont(std::mt19937& rng) {
     const int kind = byte(rng) % 3;
     std::vector<int32_t> offsets(kHzeIndexEntries);
     for (int32_t& o : offsets) {
-        if (kind == 0) o = std::uniform_int_distribution<int32_t>(0, dataSize)(rng);                // plausible
-        else if (kind == 1) o = std::uniform_int_distribution<int32_t>(-5000, 2 * dataSize + 10)(rng); // wild
-        else o = static_cast<int32_t>(rng());                                                       // anything
+        if (kind == 0)
+            o = std::uniform_int_distribution<int32_t>(0, dataSize)(rng); // plausible
+        else if (kind == 1)
+            o = std::uniform_int_distribution<int32_t>(-5000, 2 * dataSize + 10)(rng); // wild
+        else
+            o = static_cast<int32_t>(rng()); // anything
     }
     if (kind == 0) std::sort(offsets.begin(), offsets.end());
     for (int c = 32; c <= 256; ++c) {
@@ -62,7 +67,8 @@ TEST_F(DamagedFontsTest, NothingIsReadOutsideTheFile) {
             pl.Code = static_cast<uint16_t>(c);
             RenderGlyph(pl);
         }
-        for (int k = 0; k < 3; ++k) ReadGlyphRecords("G.TMP", static_cast<uint8_t>(32 + rng() % 224));
+        for (int k = 0; k < 3; ++k)
+            ReadGlyphRecords("G.TMP", static_cast<uint8_t>(32 + rng() % 224));
         TTextLine line;
         line.FontName = "FUZZ.HZE";
         line.Text = "AVWaz09\x8E\xE1!?";

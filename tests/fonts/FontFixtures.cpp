@@ -22,6 +22,8 @@ void FontTest::PutFont(const std::string& name, RawFont& font) {
     FreeFontBuffers();
 }
 
-void FontTest::AnswerBox() { Host().ScriptKey(Key(13, 28)); }
+void FontTest::AnswerBox() {
+    Host().ScriptKey(Key(13, 28));
+}
 
 } // namespace vumo::test

@@ -12,7 +12,9 @@
 
 namespace vumo::test {
 
-inline TVectorRecord Rec(uint8_t op, float x, float y, float z = 0) { return MakeRecord(op, x, y, z); }
+inline TVectorRecord Rec(uint8_t op, float x, float y, float z = 0) {
+    return MakeRecord(op, x, y, z);
+}
 
 // Element bytes.
 struct Bytes {
@@ -33,7 +35,9 @@ struct Bytes {
         return *this;
     }
     // A point element in the 16-bit form (hundredths) or the float form.
-    Bytes& P16(uint8_t op, double x, double y) { return Op(op).I16(static_cast<int16_t>(x * 100)).I16(static_cast<int16_t>(y * 100)); }
+    Bytes& P16(uint8_t op, double x, double y) {
+        return Op(op).I16(static_cast<int16_t>(x * 100)).I16(static_cast<int16_t>(y * 100));
+    }
     Bytes& PF(uint8_t op, float x, float y) { return Op(op).F(x).F(y); }
 };
 
@@ -69,11 +73,14 @@ struct RawFont {
 // Reads a file of 13-byte records.
 inline std::vector<TVectorRecord> ReadRecords(const std::string& bytes) {
     std::vector<TVectorRecord> out(bytes.size() / sizeof(TVectorRecord));
-    if (!out.empty()) std::memcpy(static_cast<void*>(out.data()), bytes.data(), out.size() * sizeof(TVectorRecord));
+    if (!out.empty())
+        std::memcpy(static_cast<void*>(out.data()), bytes.data(),
+                    out.size() * sizeof(TVectorRecord));
     return out;
 }
 inline std::string RecordBytes(const std::vector<TVectorRecord>& recs) {
-    return std::string(reinterpret_cast<const char*>(recs.data()), recs.size() * sizeof(TVectorRecord));
+    return std::string(reinterpret_cast<const char*>(recs.data()),
+                       recs.size() * sizeof(TVectorRecord));
 }
 inline std::vector<TVectorRecord> ArrayRecords(const TRecordArray& a) {
     return std::vector<TVectorRecord>(a.Items, a.Items + a.Count);

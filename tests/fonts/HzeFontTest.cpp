@@ -162,7 +162,8 @@ TEST_F(FontEngineTest, HeaderRoundTripsByteForByte) {
 
 TEST_F(FontEngineTest, ReadGlyphRecordsDecodesTheGlyph) {
     RawFont f = SimpleFont();
-    f.Glyph('C', Bytes().P16(11, 1, 2).PF(127, 3, 4).Op(8).U16(100).U16(0).U16(9000).Op(99).P16(10, 9, 9));
+    f.Glyph('C', Bytes().P16(11, 1, 2).PF(127, 3, 4).Op(8).U16(100).U16(0).U16(9000).Op(99).P16(
+                     10, 9, 9));
     PutFont("T1.HZE", f);
     SelectFontFile("T1");
     ReadGlyphRecords("G.TMP", 'C');
@@ -205,11 +206,14 @@ TEST_F(FontEngineTest, ReplaceGlyphShiftsTheOffsetsAndKeepsTheRest) {
     PutFont("T1.HZE", f);
     SelectFontFile("T1");
     ASSERT_TRUE(FontEngine.Kerning && FontEngine.Kerning->Present);
-    const int32_t oldA = IndexEntry(FontEngine.Header, 'A').Offset, oldB = IndexEntry(FontEngine.Header, 'B').Offset;
-    const int32_t oldZ = IndexEntry(FontEngine.Header, 'Z').Offset, oldD = HzeDataSize(FontEngine.Header);
+    const int32_t oldA = IndexEntry(FontEngine.Header, 'A').Offset,
+                  oldB = IndexEntry(FontEngine.Header, 'B').Offset;
+    const int32_t oldZ = IndexEntry(FontEngine.Header, 'Z').Offset,
+                  oldD = HzeDataSize(FontEngine.Header);
     const int32_t oldSize = oldB - oldA;
 
-    WriteFile("V.TMP", RecordBytes({Rec(11, 0, 0), Rec(10, 1, 1), Rec(13, 1, 0, 3), Rec(12, 5, 5)}));
+    WriteFile("V.TMP",
+              RecordBytes({Rec(11, 0, 0), Rec(10, 1, 1), Rec(13, 1, 0, 3), Rec(12, 5, 5)}));
     ReplaceGlyph("V.TMP", 'A');
     const int32_t n = 9 + 9 + 13; // op 12 has no element
     const int32_t delta = n - oldSize;

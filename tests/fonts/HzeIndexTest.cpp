@@ -37,7 +37,9 @@ TEST_F(FontIndexTest, LongNamesAreShortenedWithoutHarm) {
     Font("AnotherLongF.HZE", "Taken");
     RebuildFontIndex(true);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"AnotherLon01.HZE", "Other"}, {"AnotherLongF.HZE", "Taken"}, {"StencilConde.HZE", "Stencil"}};
+        {"AnotherLon01.HZE", "Other"},
+        {"AnotherLongF.HZE", "Taken"},
+        {"StencilConde.HZE", "Stencil"}};
     EXPECT_EQ(Index(), expected);
     EXPECT_TRUE(std::filesystem::exists(Path("IDX/StencilConde.HZE")));
     EXPECT_FALSE(std::filesystem::exists(Path("IDX/StencilCondensed.HZE")));
@@ -74,7 +76,10 @@ TEST_F(FontIndexTest, SortingByFileOrByDisplayName) {
         {"OLD.HZE.BAK", "Alt"}, {"b.HZE", "Oberon"}, {"A.HZE", "\x99lschrift"}};
     EXPECT_EQ(Index(), byName);
     EXPECT_EQ(FoldForSorting("\x99lschrift").view(), "OELSCHRIFT");
-    EXPECT_EQ(FoldForSorting("Stra\xE1" "e \x81\x84\xDC\xC4\xDF").view(), "STRASSE UEAEUEAESS");
+    EXPECT_EQ(FoldForSorting("Stra\xE1"
+                             "e \x81\x84\xDC\xC4\xDF")
+                  .view(),
+              "STRASSE UEAEUEAESS");
 }
 
 TEST_F(FontIndexTest, AnEmptyFolderGetsTheEmptyFont) {
@@ -103,7 +108,9 @@ TEST_F(FontIndexTest, MissingFontsAreReported) {
 TEST_F(FontIndexTest, DisplayNamesOfShortFiles) {
     Font("A.HZE", "Name");
     EXPECT_EQ(ReadFontDisplayName("A.HZE").view(), "Name");
-    WriteFile("IDX/S.HZE", std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x09" "Cut", 19));
+    WriteFile("IDX/S.HZE", std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x09"
+                                       "Cut",
+                                       19));
     EXPECT_EQ(ReadFontDisplayName("S.HZE").view(), "Cut");
     EXPECT_TRUE(ReadFontDisplayName("NONE.HZE").Empty());
 }

@@ -6,35 +6,37 @@ namespace {
 
 TEST(Kerning, PairIndexFollowsTheBuiltInList) {
     const std::tuple<char, char, int> cases[] = {
-        {'A', '\'', 0}, {'A', 'V', 2}, {'A', 'y', 7}, {'F', ',', 8}, {'L', 'y', 16}, {'O', 'T', 17},
-        {'R', 'Y', 24}, {'T', ',', 25}, {'T', 'o', 36}, {'T', 'y', 41}, {'V', 'A', 47}, {'V', 'y', 54},
-        {'W', ',', 55}, {'Y', 'v', 79}, {'f', '\'', 80}, {'r', '.', 84}, {'y', '.', 90}, {'\'', 's', 91},
-        {'A', 'B', -1}, {'B', 'A', -1}, {' ', 'A', -1}, {'T', 'T', -1},
+        {'A', '\'', 0}, {'A', 'V', 2},  {'A', 'y', 7},   {'F', ',', 8},  {'L', 'y', 16},
+        {'O', 'T', 17}, {'R', 'Y', 24}, {'T', ',', 25},  {'T', 'o', 36}, {'T', 'y', 41},
+        {'V', 'A', 47}, {'V', 'y', 54}, {'W', ',', 55},  {'Y', 'v', 79}, {'f', '\'', 80},
+        {'r', '.', 84}, {'y', '.', 90}, {'\'', 's', 91}, {'A', 'B', -1}, {'B', 'A', -1},
+        {' ', 'A', -1}, {'T', 'T', -1},
     };
     for (auto [a, b, i] : cases)
         EXPECT_EQ(PairKerningIndex(static_cast<uint8_t>(a), static_cast<uint8_t>(b)), i) << a << b;
 }
 
 TEST(Kerning, ClassMap) {
-    const std::pair<int, int> cases[] = {{'!', 1}, {',', 2}, {'.', 3}, {'/', 4}, {'0', 5}, {'9', 14}, {':', 15},
-                                         {';', 16}, {'=', 17}, {'?', 18}, {'A', 19}, {'V', 40}, {'Z', 44},
-                                         {'a', 45}, {'z', 70}, {129, 71}, {132, 72}, {142, 73}, {148, 74},
-                                         {153, 75}, {154, 76}, {225, 77}, {' ', 0}, {'#', 0}, {'-', 0},
-                                         {10, 0}, {255, 0}};
-    for (auto [code, cls] : cases) EXPECT_EQ(KerningClassOf(static_cast<uint8_t>(code)), cls) << code;
+    const std::pair<int, int> cases[] = {
+        {'!', 1},  {',', 2},  {'.', 3},  {'/', 4},  {'0', 5},  {'9', 14}, {':', 15},
+        {';', 16}, {'=', 17}, {'?', 18}, {'A', 19}, {'V', 40}, {'Z', 44}, {'a', 45},
+        {'z', 70}, {129, 71}, {132, 72}, {142, 73}, {148, 74}, {153, 75}, {154, 76},
+        {225, 77}, {' ', 0},  {'#', 0},  {'-', 0},  {10, 0},   {255, 0}};
+    for (auto [code, cls] : cases)
+        EXPECT_EQ(KerningClassOf(static_cast<uint8_t>(code)), cls) << code;
 }
 
 class KerningTest : public FontTest {
   protected:
     void Load(bool withTable) {
         RawFont f;
-        f.header.PairKerning[2] = -20;   // (A, V)
-        f.header.PairKerning[47] = -15;  // (V, A)
+        f.header.PairKerning[2] = -20;  // (A, V)
+        f.header.PairKerning[47] = -15; // (V, A)
         f.Glyph('A', Bytes().P16(11, 0, 0));
         if (withTable) {
             f.kerningTable.assign(kHzeKerningTableSize, 0);
-            f.kerningTable[1480] = -33;                    // (A, V)
-            f.kerningTable[(19 - 1) * 80 + 3] = 7;         // (A, .)
+            f.kerningTable[1480] = -33;            // (A, V)
+            f.kerningTable[(19 - 1) * 80 + 3] = 7; // (A, .)
         }
         PutFont("K.HZE", f);
         SelectFontFile("K");

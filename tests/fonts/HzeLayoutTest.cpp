@@ -84,8 +84,8 @@ TEST_F(LayoutTest, CapitalsModeSetsConvertedLettersSmall) {
     bool changed = false;
     EXPECT_EQ(ToUpperCP437(225, changed), 225);
     EXPECT_FALSE(changed);
-    const std::pair<int, int> upper[] = {{'a', 'A'}, {'z', 'Z'}, {129, 154}, {130, 144}, {132, 142},
-                                         {134, 143}, {145, 146}, {148, 153}};
+    const std::pair<int, int> upper[] = {{'a', 'A'}, {'z', 'Z'}, {129, 154}, {130, 144},
+                                         {132, 142}, {134, 143}, {145, 146}, {148, 153}};
     for (auto [in, out] : upper) {
         EXPECT_EQ(ToUpperCP437(static_cast<uint8_t>(in), changed), out);
         EXPECT_TRUE(changed);
@@ -97,11 +97,21 @@ TEST_F(LayoutTest, MovingAndRaisingCodes) {
         std::string text;
         double x, y;
     } cases[] = {
-        {"\x1A" "A", 0.5, 0},   // half a character forward
-        {"\x1B" "A", -0.5, 0},  // and back
-        {"\x1E" "A", 0, 5},     // raised by 50 percent of the height
-        {"\x1F" "A", 0, -5},    // lowered
-        {"\x1E\x1E" "A", 0, 0}, // and back
+        {"\x1A"
+         "A",
+         0.5, 0}, // half a character forward
+        {"\x1B"
+         "A",
+         -0.5, 0}, // and back
+        {"\x1E"
+         "A",
+         0, 5}, // raised by 50 percent of the height
+        {"\x1F"
+         "A",
+         0, -5}, // lowered
+        {"\x1E\x1E"
+         "A",
+         0, 0}, // and back
     };
     for (const Case& c : cases) {
         line_.Text = c.text;
@@ -113,14 +123,18 @@ TEST_F(LayoutTest, MovingAndRaisingCodes) {
 }
 
 TEST_F(LayoutTest, SlantAndShearCodes) {
-    line_.Text = std::string("\x0F" "A", 2);
+    line_.Text = std::string("\x0F"
+                             "A",
+                             2);
     RawFont f;
     f.Glyph('A', Bytes().P16(11, 0, 0).P16(10, 0, 10)).Width('A', 6);
     PutFont("L.HZE", f);
     auto r = Render();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_NEAR(r[1].X, 10 * std::tan(10 * kPi / 180), 1e-4);
-    line_.Text = std::string("\x04" "A", 2);
+    line_.Text = std::string("\x04"
+                             "A",
+                             2);
     f.Glyph('A', Bytes().P16(11, 0, 0).P16(10, 10, 0));
     PutFont("L.HZE", f);
     r = Render();
@@ -130,16 +144,22 @@ TEST_F(LayoutTest, SlantAndShearCodes) {
 
 TEST_F(LayoutTest, SwitchingWidenedSpacingOffRestoresTheSpacing) {
     line_.Height = 20;
-    line_.Text = std::string("\x13\x13" "AV", 4);
+    line_.Text = std::string("\x13\x13"
+                             "AV",
+                             4);
     auto o = Origins();
     ASSERT_EQ(o.size(), 2u);
     EXPECT_NEAR(o[1].X, 12 + (-2 + 2.5) * 2, 1e-4);
-    line_.Text = std::string("\x13" "AV", 3);
+    line_.Text = std::string("\x13"
+                             "AV",
+                             3);
     o = Origins();
     EXPECT_NEAR(o[1].X, 12 + (-2 + 2.5 * 1.5) * 2, 1e-4);
     // Measuring agrees with the layout.
     float h = 0, len = 0;
-    line_.Text = std::string("\x13\x13" "AV", 4);
+    line_.Text = std::string("\x13\x13"
+                             "AV",
+                             4);
     MeasureTextLine(header_, line_, h, len);
     EXPECT_NEAR(len, 13 + 12, 1e-4);
 }
@@ -151,8 +171,8 @@ TEST_F(LayoutTest, WidthModes) {
         const char* text;
         float length, factorBefore, factorAfter, lengthOut;
     } cases[] = {
-        {'B', "M", 100, 1, 2, 100},   {'T', "M", 100, 1, 1, 100}, {'T', "W", 100, 1, 0.5f, 100},
-        {'V', "M", 100, 1, 1, 50},    {'V', "W", 7, 0.5f, 0.5f, 100},
+        {'B', "M", 100, 1, 2, 100}, {'T', "M", 100, 1, 1, 100},     {'T', "W", 100, 1, 0.5f, 100},
+        {'V', "M", 100, 1, 1, 50},  {'V', "W", 7, 0.5f, 0.5f, 100},
     };
     for (const Case& c : cases) {
         line_.WidthMode = c.mode;
@@ -194,7 +214,8 @@ TEST_F(LayoutTest, RenderingLeavesTheParameterPartAsItWas) {
 
 TEST_F(LayoutTest, MirroredTextRunsItsPathsBackwards) {
     RawFont f;
-    f.Glyph('A', Bytes().P16(11, 0, 0).P16(10, 3, 10).P16(10, 6, 0).P16(11, 1, 4).P16(10, 5, 4)).Width('A', 6);
+    f.Glyph('A', Bytes().P16(11, 0, 0).P16(10, 3, 10).P16(10, 6, 0).P16(11, 1, 4).P16(10, 5, 4))
+        .Width('A', 6);
     PutFont("L.HZE", f);
     line_.Text = "AA";
     line_.X = 10;
@@ -296,7 +317,8 @@ TEST_F(LayoutTest, FrameCornersOfStraightText) {
     };
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.name);
-        line_.X = c.x, line_.Y = c.y, line_.Angle = c.angle, line_.Slant = c.slant, line_.ArcRadius = c.radius;
+        line_.X = c.x, line_.Y = c.y, line_.Angle = c.angle, line_.Slant = c.slant,
+        line_.ArcRadius = c.radius;
         line_.Alignment = c.alignment, line_.Direction = c.direction;
         line_.Text = "M";
         TTextFrame fr;
@@ -373,7 +395,8 @@ TEST_F(LayoutTest, FramesAreDrawnOnlyInFastDisplay) {
     ComputeTextLineFrame(header_, line_, line_.Frame, 7, 5, false);
     FrameCalls().clear();
     DrawTextFrame(line_.Frame, 7, 5);
-    const std::vector<std::string> expected = {"M", "L", "L", "L", "L", "L", "L", "L", "L", "L", "L"};
+    const std::vector<std::string> expected = {"M", "L", "L", "L", "L", "L",
+                                               "L", "L", "L", "L", "L"};
     EXPECT_EQ(FrameCalls(), expected);
 }
 

@@ -45,13 +45,16 @@ TEST_F(RenderTest, MovesAreEmittedOnlyBeforeDrawing) {
 
 TEST_F(RenderTest, AnArcEndingNearThePathStartClosesExactly) {
     // From (2, 0) about (0.995, 0) through pi: the end lies 0.01 left of the start (0, 0).
-    auto r = Render(Bytes().P16(11, 0, 0).P16(10, 2, 0).Op(13).F(1.005f).F(0.0f).F(static_cast<float>(kPi)));
+    auto r = Render(
+        Bytes().P16(11, 0, 0).P16(10, 2, 0).Op(13).F(1.005f).F(0.0f).F(static_cast<float>(kPi)));
     ASSERT_GE(r.size(), 4u);
     ExpectRec(r.back(), 10, 0, 0);
     // The points between lie on the arc.
-    for (size_t i = 2; i + 1 < r.size(); ++i) EXPECT_NEAR(std::hypot(r[i].X - 0.995, r[i].Y), 1.005, 1e-4);
+    for (size_t i = 2; i + 1 < r.size(); ++i)
+        EXPECT_NEAR(std::hypot(r[i].X - 0.995, r[i].Y), 1.005, 1e-4);
     // Farther away than 0.02 the arc keeps its own end.
-    r = Render(Bytes().P16(11, 0, 0).P16(10, 2, 0).Op(13).F(1.02f).F(0.0f).F(static_cast<float>(kPi)));
+    r = Render(
+        Bytes().P16(11, 0, 0).P16(10, 2, 0).Op(13).F(1.02f).F(0.0f).F(static_cast<float>(kPi)));
     ExpectRec(r.back(), 10, -0.04, 0);
 }
 
@@ -106,7 +109,8 @@ TEST_F(RenderTest, ASmoothCurveWithoutTwoPointsDrawsNothing) {
                            Bytes().P16(11, 0, 0).P16(17, 1, 0).P16(18, 2, 1).P16(17, 3, 0)}) {
         auto r = Render(b);
         for (const TVectorRecord& rec : r) EXPECT_NE(rec.Op, 10);
-        for (const TVectorRecord& rec : r) EXPECT_TRUE(std::isfinite(rec.X) && std::isfinite(rec.Y));
+        for (const TVectorRecord& rec : r)
+            EXPECT_TRUE(std::isfinite(rec.X) && std::isfinite(rec.Y));
     }
     // Two points are enough.
     auto r = Render(Bytes().P16(11, 0, 0).P16(17, 1, 0).P16(18, 2, 1).P16(18, 4, 1).P16(17, 5, 0));
@@ -121,9 +125,11 @@ TEST_F(RenderTest, PlacementScalesSlantsShearsRotatesAndMirrors) {
         TGlyphPlacement pl;
         double x1, y1, x2, y2; // where (1, 0) and (1, 2) land
     };
-    auto pl = [](float x, float y, float size, float width, float slant, float shear, float rot, uint8_t centring) {
+    auto pl = [](float x, float y, float size, float width, float slant, float shear, float rot,
+                 uint8_t centring) {
         TGlyphPlacement p;
-        p.X = x, p.Y = y, p.Size = size, p.Width = width, p.Slant = slant, p.Shear = shear, p.Rotation = rot;
+        p.X = x, p.Y = y, p.Size = size, p.Width = width, p.Slant = slant, p.Shear = shear,
+        p.Rotation = rot;
         p.Centring = centring;
         return p;
     };
@@ -159,10 +165,15 @@ struct ScreenLog {
         static std::vector<std::string> calls;
         return calls;
     }
-    static void Move(float x, float y) { Calls().push_back("M" + std::to_string(int(x)) + "," + std::to_string(int(y))); }
-    static void Line(float x, float y) { Calls().push_back("L" + std::to_string(int(x)) + "," + std::to_string(int(y))); }
+    static void Move(float x, float y) {
+        Calls().push_back("M" + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    }
+    static void Line(float x, float y) {
+        Calls().push_back("L" + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    }
     static void Marker(int k, float x, float y) {
-        Calls().push_back("P" + std::to_string(k) + ":" + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        Calls().push_back("P" + std::to_string(k) + ":" + std::to_string(int(x)) + "," +
+                          std::to_string(int(y)));
     }
 };
 
@@ -178,7 +189,8 @@ TEST_F(RenderTest, OnScreenOnlyWithoutAnOutput) {
     pl.X = 100, pl.Y = 200;
     pl.Screen = 1;
     RenderGlyph(pl);
-    const std::vector<std::string> expected = {"M100,200", "M101,202", "P11:101,202", "L103,204", "L105,204"};
+    const std::vector<std::string> expected = {"M100,200", "M101,202", "P11:101,202", "L103,204",
+                                               "L105,204"};
     EXPECT_EQ(ScreenLog::Calls(), expected);
 }
 

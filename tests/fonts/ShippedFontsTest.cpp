@@ -9,8 +9,8 @@ class ShippedFontsTest : public FontTest {};
 constexpr uint8_t kCodePageSigns[] = {142, 153, 154, 132, 148, 129, 225, 248, 241, 253, 227};
 
 TEST_F(ShippedFontsTest, EveryFontHasTheCharactersOfTheCodePage) {
-    for (const char* name : {"G1500010.HZE", "LG1052.HZE", "DUPLEX.HZE", "TRIPLEX.HZE", "ITALIC.HZE", "SCRIPT.HZE",
-                             "GOTHIC.HZE", "GREEK.HZE"}) {
+    for (const char* name : {"G1500010.HZE", "LG1052.HZE", "DUPLEX.HZE", "TRIPLEX.HZE",
+                             "ITALIC.HZE", "SCRIPT.HZE", "GOTHIC.HZE", "GREEK.HZE"}) {
         SCOPED_TRACE(name);
         FreeFontBuffers();
         ASSERT_TRUE(SelectTextFont(name));
@@ -22,7 +22,8 @@ TEST_F(ShippedFontsTest, EveryFontHasTheCharactersOfTheCodePage) {
         // The Greek alphabet has nothing to put at Y and Z.
         const bool greek = std::string_view(name) == "GREEK.HZE";
         for (int c = 33; c <= 126; ++c)
-            if (!(greek && std::string_view("YZyz").find(static_cast<char>(c)) != std::string_view::npos)) {
+            if (!(greek &&
+                  std::string_view("YZyz").find(static_cast<char>(c)) != std::string_view::npos)) {
                 EXPECT_TRUE(GlyphExists(static_cast<uint8_t>(c))) << c;
             }
         for (uint8_t c : kCodePageSigns) {
@@ -60,7 +61,8 @@ TEST_F(ShippedFontsTest, CapitalsAreTenGlyphUnitsHigh) {
 
 TEST_F(ShippedFontsTest, TheScaleFontHasTicksAndInfinity) {
     ASSERT_TRUE(SelectTextFont("LG1052.HZE"));
-    for (uint8_t c : {uint8_t(133), uint8_t(150), uint8_t(151)}) EXPECT_TRUE(GlyphExists(c)) << int(c);
+    for (uint8_t c : {uint8_t(133), uint8_t(150), uint8_t(151)})
+        EXPECT_TRUE(GlyphExists(c)) << int(c);
     EXPECT_NEAR(GetCharWidth(151), 2 * GetCharWidth(150), 0.02);
     // Ticks run through the middle of the cap height, where alignment 140 puts the reference.
     TGlyphPlacement pl;
@@ -80,7 +82,8 @@ TEST_F(ShippedFontsTest, KerningPullsOverhangingPairsTogether) {
     EXPECT_LT(KerningValue('L', 'T'), 0);
     EXPECT_EQ(KerningValue('H', 'H'), 0);
     EXPECT_LT(FontEngine.Header.PairKerning[PairKerningIndex('A', 'V')], 0);
-    for (int i = 0; i < kHzeKerningTableSize; ++i) EXPECT_GE(+FontEngine.Kerning->Table.Values[i], -40);
+    for (int i = 0; i < kHzeKerningTableSize; ++i)
+        EXPECT_GE(+FontEngine.Kerning->Table.Values[i], -40);
 }
 
 TEST_F(ShippedFontsTest, ATextLineWithUmlautsInTheDefaultFont) {
@@ -88,7 +91,8 @@ TEST_F(ShippedFontsTest, ATextLineWithUmlautsInTheDefaultFont) {
     TTextLine line;
     line.X = 10, line.Y = 20;
     line.Alignment = 76;
-    line.Text = "Gr\x94\xE1" "e \x8E\x99\x9A";
+    line.Text = "Gr\x94\xE1"
+                "e \x8E\x99\x9A";
     ComputeTextLineFrame(header, line, line.Frame, 13, 0, false);
     EXPECT_GT(float(line.Length), 40.0f);
     RenderTextLine(header, line, line.Frame, TRecordTarget{0, &out_});

@@ -16,10 +16,19 @@ struct IconCase {
 
 TEST_F(CommandKeys, FindCommandIconGivesTheKeyAndTheFlag) {
     const IconCase cases[] = {
-        {3011, "OEFFNEN", 3011}, {68, "KOPIEREN", -68}, {1405, "SIGN", -1405}, {-68, "", -68},
-        {4, "", 4},              {0, "", 0},            {9923, "Zembrolit", 9923},
-        {1320, "FontEdit", 1320}, {9911, "FontEdit", 9911}, {8973, "FontEdit", 8973},
-        {705, "FrKorr2D", -705}, {1116, "_DZBAER16", 1116}, {643, "UmfPosit", -643},
+        {3011, "OEFFNEN", 3011},
+        {68, "KOPIEREN", -68},
+        {1405, "SIGN", -1405},
+        {-68, "", -68},
+        {4, "", 4},
+        {0, "", 0},
+        {9923, "Zembrolit", 9923},
+        {1320, "FontEdit", 1320},
+        {9911, "FontEdit", 9911},
+        {8973, "FontEdit", 8973},
+        {705, "FrKorr2D", -705},
+        {1116, "_DZBAER16", 1116},
+        {643, "UmfPosit", -643},
     };
     for (const IconCase& c : cases) {
         int16_t n = c.number;

@@ -14,9 +14,7 @@ class Dispatch : public SessionTest {
         return j.size() > 400 ? j.substr(j.size() - 400) : j;
     }
     // Start-up as the program runs it, without the main loop.
-    void StartProgram() {
-        StartProgramWithoutLoop();
-    }
+    void StartProgram() { StartProgramWithoutLoop(); }
     // Runs one command with a few Esc presses at hand for whatever it asks; true when it ended
     // without waiting for more input than that.
     bool RunCommand(uint16_t command) {
@@ -42,7 +40,8 @@ TEST_F(Dispatch, EveryCommandOfTheTableReachesItsHandlerAndEnds) {
     const auto& commands = DispatchedCommands();
     ASSERT_GT(commands.size(), 500u);
     for (uint16_t c : commands) {
-        EXPECT_TRUE(RunCommand(c)) << "command " << c << " waits for more than Esc; last box: " << Messages.LastBoxText;
+        EXPECT_TRUE(RunCommand(c))
+            << "command " << c << " waits for more than Esc; last box: " << Messages.LastBoxText;
         // A command may end cancelled (the Esc), never with a file error.
         EXPECT_LE(PendingErrorCode, 1) << "command " << c << "\n" << JournalTail();
         PendingErrorCode = 0;

@@ -6,17 +6,16 @@
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "tests/support/Session.h"
-#include "platform/D_Fenster.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -49,7 +48,9 @@ class MenuSession : public SessionTest {
             Host().ScriptCall(rest);
         });
     }
-    void Click(int x, int y, host::MouseButton b = host::MouseButton::Left) { ScriptClick(x, y, b); }
+    void Click(int x, int y, host::MouseButton b = host::MouseButton::Left) {
+        ScriptClick(x, y, b);
+    }
     void Enter() {
         Host().ScriptKey(Key(host::VkReturn, 28));
         Host().ScriptWait(100);
@@ -103,7 +104,8 @@ TEST_F(MenuSession, EachWayOfChoosingACommandRunsItOnce) {
          [this] {
              const int row = RowOf(632);
              ASSERT_GE(row, 0);
-             Click(ScreenLayout.SidePanelLeft + 40, FrameAreas.SidePanelArea.top + 17 * (row + 1) + 8);
+             Click(ScreenLayout.SidePanelLeft + 40,
+                   FrameAreas.SidePanelArea.top + 17 * (row + 1) + 8);
          }},
         {"Alt and the letter of a top menu item, then its entry", 2,
          [this] {
@@ -111,7 +113,8 @@ TEST_F(MenuSession, EachWayOfChoosingACommandRunsItOnce) {
              const TTopMenuItem* edit = nullptr;
              int item = 0;
              for (int k = 1; k <= kTopMenuItems; ++k)
-                 if (Menus.TopMenuItems[k - 1].command == 9905) edit = &Menus.TopMenuItems[k - 1], item = k;
+                 if (Menus.TopMenuItems[k - 1].command == 9905)
+                     edit = &Menus.TopMenuItems[k - 1], item = k;
              ASSERT_NE(edit, nullptr);
              int line = 0;
              for (int16_t k = 1; k <= kMenuGroupLines && line == 0; ++k)

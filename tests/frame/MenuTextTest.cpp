@@ -5,8 +5,8 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
-#include "platform/HTrack.h"
 #include "platform/HScreenLayout.h"
+#include "platform/HTrack.h"
 #include "tests/support/Session.h"
 
 #include <map>
@@ -36,8 +36,10 @@ std::string MenuFile(const std::map<int, std::map<int, std::string>>& groups) {
     for (int g = 0; g <= last; ++g)
         for (int k = 1; k <= kMenuGroupLines; ++k) {
             auto gi = groups.find(g);
-            if (gi != groups.end() && gi->second.count(k)) file += gi->second.at(k);
-            else file += MenuLine("", 0);
+            if (gi != groups.end() && gi->second.count(k))
+                file += gi->second.at(k);
+            else
+                file += MenuLine("", 0);
         }
     return file;
 }
@@ -56,8 +58,9 @@ class MenuText : public SessionTest {
 };
 
 TEST_F(MenuText, FindMenuTextGivesTheFirstLineOfTheNumberUntrimmed) {
-    UseMenuFile(MenuFile({{0, {{1, MenuLine("Open", 3011, ' ', 'O')}, {3, MenuLine("Nineteen characters", 3113)}}},
-                          {1, {{2, MenuLine("Open again", 3011)}}}}));
+    UseMenuFile(MenuFile(
+        {{0, {{1, MenuLine("Open", 3011, ' ', 'O')}, {3, MenuLine("Nineteen characters", 3113)}}},
+         {1, {{2, MenuLine("Open again", 3011)}}}}));
     EXPECT_EQ(FindMenuText(3011).view(), "Open               ");
     EXPECT_EQ(FindMenuText(3113).view(), "Nineteen characters");
     EXPECT_EQ(FindMenuText(4444).view(), "");
@@ -66,7 +69,9 @@ TEST_F(MenuText, FindMenuTextGivesTheFirstLineOfTheNumberUntrimmed) {
 }
 
 TEST_F(MenuText, SidePanelRowsTakeTextHotKeyAndNumber) {
-    UseMenuFile(MenuFile({{2, {{1, MenuLine("Nineteen characters", 114, '.', 'n')}, {26, MenuLine("Last", 9999, '.', 'L')}}}}));
+    UseMenuFile(MenuFile({{2,
+                           {{1, MenuLine("Nineteen characters", 114, '.', 'n')},
+                            {26, MenuLine("Last", 9999, '.', 'L')}}}}));
     ReadSidePanelGroup(2);
     EXPECT_EQ(Menus.MenuMode, 2);
     EXPECT_EQ(Menus.SidePanelRows[0].text.view(), "Nineteen character");
@@ -84,8 +89,10 @@ TEST_F(MenuText, SidePanelRowsTakeTextHotKeyAndNumber) {
 TEST_F(MenuText, TopMenuLineItemsAndIndicatorsFollowTheWidth) {
     OpenWindow();
     ScreenLayout.GraphicModeFlags = 1;
-    UseMenuFile(MenuFile({{0, {{1, MenuLine("File", 9903, '.', 'F')}, {2, MenuLine("Drawing", 9904, '.', 'D')},
-                               {3, MenuLine("A very long item", 9907, '.', 'Q')}}}}));
+    UseMenuFile(MenuFile({{0,
+                           {{1, MenuLine("File", 9903, '.', 'F')},
+                            {2, MenuLine("Drawing", 9904, '.', 'D')},
+                            {3, MenuLine("A very long item", 9907, '.', 'Q')}}}}));
     BuildTopMenuLine(0);
     EXPECT_EQ(Menus.TopMenuText.view(), "File  Drawing  A very long ite");
     EXPECT_EQ(Menus.TopItemTexts[2].view(), "A very long ite");
@@ -100,8 +107,10 @@ TEST_F(MenuText, TopMenuLineItemsAndIndicatorsFollowTheWidth) {
     struct Case {
         int16_t maxX;
         uint8_t flags;
-    } cases[] = {{static_cast<int16_t>(w + 33), 0}, {static_cast<int16_t>(w + 34), 4},
-                 {static_cast<int16_t>(w + 59), 4 | 2}, {static_cast<int16_t>(w + 84), 4 | 2 | 8},
+    } cases[] = {{static_cast<int16_t>(w + 33), 0},
+                 {static_cast<int16_t>(w + 34), 4},
+                 {static_cast<int16_t>(w + 59), 4 | 2},
+                 {static_cast<int16_t>(w + 84), 4 | 2 | 8},
                  {static_cast<int16_t>(w + 109), 0x1E}};
     const int16_t savedMax = Win.ScreenMaxX;
     for (const Case& c : cases) {
@@ -161,7 +170,8 @@ TEST_F(HotKeys, KeysBecomeClicksOnTheirRowOrItem) {
 }
 
 TEST_F(HotKeys, OnlyDrawingCommandsRepeatOnAClickIntoTheView) {
-    for (uint16_t c : {69, 84, 93, 101, 105, 107, 114, 116, 121, 611, 613, 618, 633, 635, 651, 653, 1112, 1115}) {
+    for (uint16_t c : {69, 84, 93, 101, 105, 107, 114, 116, 121, 611, 613, 618, 633, 635, 651, 653,
+                       1112, 1115}) {
         Program.CurrentCommand = c;
         EXPECT_TRUE(RepeatableCommand()) << c;
     }
@@ -179,8 +189,11 @@ namespace {
 
 TEST_F(MenuText, ASidePanelRowClickGivesItsCommandOrItsMiddleVariant) {
     OpenWindow();
-    UseMenuFile(MenuFile({{3, {{1, MenuLine("Lines", 0)}, {2, MenuLine("New drawing", 38, '.', 'N')},
-                               {4, MenuLine("Box", 118, '.', 'B')}, {5, MenuLine("Frame", 20, '.', 'F')}}}}));
+    UseMenuFile(MenuFile({{3,
+                           {{1, MenuLine("Lines", 0)},
+                            {2, MenuLine("New drawing", 38, '.', 'N')},
+                            {4, MenuLine("Box", 118, '.', 'B')},
+                            {5, MenuLine("Frame", 20, '.', 'F')}}}}));
     FrameAreas.SidePanelArea = TAreaRecord{1, 1000, 100, 1270, 700};
     ScreenLayout.SidePanelLeft = 1000;
     SetSidePanelGroup(3);
@@ -193,8 +206,9 @@ TEST_F(MenuText, ASidePanelRowClickGivesItsCommandOrItsMiddleVariant) {
         bool taken;
         uint16_t command;
     } cases[] = {
-        {1, 2, true, true, 38},   {1, 1, true, true, 39},  {4, 1, true, false, 0}, {3, 2, true, true, 118},
-        {3, 2, false, true, 0},   {0, 2, true, false, 0},  {2, 2, true, false, 0},
+        {1, 2, true, true, 38},  {1, 1, true, true, 39}, {4, 1, true, false, 0},
+        {3, 2, true, true, 118}, {3, 2, false, true, 0}, {0, 2, true, false, 0},
+        {2, 2, true, false, 0},
     };
     for (const Case& c : cases) {
         Menus.SidePanelRows[c.row].available = c.available ? 1 : 0;

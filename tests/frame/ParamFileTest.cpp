@@ -3,10 +3,10 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMedia.h"
-#include "vectordata/LayerFiles.h"
 #include "platform/HMessages.h"
 #include "platform/host/HostFiles.h"
 #include "tests/support/Session.h"
+#include "vectordata/LayerFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,12 +21,13 @@ using Bytes = std::vector<uint8_t>;
 TEST(ParamGroups, OffsetsFollowTheGroupTable) {
     // The offsets as the layout table lists them; the sizes are the differences.
     const int32_t offsets[84] = {
-        152,   317,   760,   1606,  1732,  1929,  4791,  4803,  4910,  4941,  5197,  5453,  5709,  5965,
-        6221,  14552, 42552, 42612, 42661, 42878, 42929, 43185, 43745, 47820, 47848, 47882, 47969, 48225,
-        48594, 48881, 48904, 48926, 48933, 49052, 49258, 49514, 49602, 49614, 53616, 53776, 54032, 54544,
-        55056, 55173, 55254, 55697, 56117, 56379, 56390, 56411, 56667, 56923, 57179, 57696, 57957, 57967,
-        57975, 58179, 58221, 58342, 58367, 58387, 58643, 58658, 58675, 61235, 61705, 61731, 61987, 62149,
-        62152, 62312, 62318, 62322, 62578, 62928, 64587, 64605, 65191, 65201, 65351, 69176, 69180, 69216,
+        152,   317,   760,   1606,  1732,  1929,  4791,  4803,  4910,  4941,  5197,  5453,
+        5709,  5965,  6221,  14552, 42552, 42612, 42661, 42878, 42929, 43185, 43745, 47820,
+        47848, 47882, 47969, 48225, 48594, 48881, 48904, 48926, 48933, 49052, 49258, 49514,
+        49602, 49614, 53616, 53776, 54032, 54544, 55056, 55173, 55254, 55697, 56117, 56379,
+        56390, 56411, 56667, 56923, 57179, 57696, 57957, 57967, 57975, 58179, 58221, 58342,
+        58367, 58387, 58643, 58658, 58675, 61235, 61705, 61731, 61987, 62149, 62152, 62312,
+        62318, 62322, 62578, 62928, 64587, 64605, 65191, 65201, 65351, 69176, 69180, 69216,
     };
     for (int16_t n = 0; n < 84; ++n) {
         EXPECT_EQ(GetParamGroupOffset(n), offsets[n]) << n;
@@ -36,8 +37,9 @@ TEST(ParamGroups, OffsetsFollowTheGroupTable) {
         int16_t n;
         int32_t offset;
     };
-    for (Case c : {Case{-32768, 0}, Case{-5, 0}, Case{-1, 0}, Case{0, 152}, Case{1, 317}, Case{14, 6221},
-                   Case{15, 14552}, Case{83, 69216}, Case{84, 69490}, Case{999, 69490}, Case{32767, 69490}})
+    for (Case c :
+         {Case{-32768, 0}, Case{-5, 0}, Case{-1, 0}, Case{0, 152}, Case{1, 317}, Case{14, 6221},
+          Case{15, 14552}, Case{83, 69216}, Case{84, 69490}, Case{999, 69490}, Case{32767, 69490}})
         EXPECT_EQ(GetParamGroupOffset(c.n), c.offset) << c.n;
     EXPECT_EQ(GetParamGroupSize(-1), 0);
     EXPECT_EQ(GetParamGroupSize(84), 0);
@@ -50,12 +52,16 @@ class ParamFile : public SessionTest {
         std::filesystem::remove(Path("Vumo.PAR"));
         WriteFile("MENUREC.TXT", ""); // the journal, as start-up leaves it
     }
-    Bytes Image() const { return Bytes(Params.Image->bytes, Params.Image->bytes + kParamImageSize); }
+    Bytes Image() const {
+        return Bytes(Params.Image->bytes, Params.Image->bytes + kParamImageSize);
+    }
     Bytes FileBytes(const std::string& name) const {
         std::string s = ReadFile(name);
         return Bytes(s.begin(), s.end());
     }
-    void WriteBytes(const std::string& name, const Bytes& b) const { WriteFile(name, std::string(b.begin(), b.end())); }
+    void WriteBytes(const std::string& name, const Bytes& b) const {
+        WriteFile(name, std::string(b.begin(), b.end()));
+    }
     // A full image of the defaults, as written by a save.
     Bytes DefaultImage() {
         SetDefaultParams();
@@ -134,7 +140,7 @@ TEST_F(ParamFile, WrongSizeIsRebuiltFromDefaultsAndReported) {
         LoadParamFile();
         EXPECT_EQ(Image(), defaults);
         EXPECT_EQ(std::filesystem::file_size(Path("Vumo.PAR")), 0u); // empty until the next save
-        EXPECT_EQ(PendingErrorCode, kParamFileRepaired); // start-up shows warning 4
+        EXPECT_EQ(PendingErrorCode, kParamFileRepaired);             // start-up shows warning 4
         ASSERT_EQ(Params.LoadRepairs.size(), 1u);
     }
     EXPECT_NE(Journal().find("Vumo.PAR: wrong size"), std::string::npos);
@@ -145,8 +151,12 @@ TEST_F(ParamFile, RightSizedFileIsTakenAsItIsWhenItsValuesAreUsable) {
     std::mt19937 rng(7);
     for (auto& b : any) b = static_cast<uint8_t>(rng());
     // The checked values within their ranges; everything else arbitrary.
-    auto put16 = [&](int16_t g, int off, int16_t v) { std::memcpy(&any[GetParamGroupOffset(g) + off], &v, 2); };
-    auto put32 = [&](int16_t g, int off, int32_t v) { std::memcpy(&any[GetParamGroupOffset(g) + off], &v, 4); };
+    auto put16 = [&](int16_t g, int off, int16_t v) {
+        std::memcpy(&any[GetParamGroupOffset(g) + off], &v, 2);
+    };
+    auto put32 = [&](int16_t g, int off, int32_t v) {
+        std::memcpy(&any[GetParamGroupOffset(g) + off], &v, 4);
+    };
     any[GetParamGroupOffset(3) + 60] = 50;
     any[GetParamGroupOffset(3) + 63] = 3;
     put32(0, 109, 2);
@@ -160,12 +170,15 @@ TEST_F(ParamFile, RightSizedFileIsTakenAsItIsWhenItsValuesAreUsable) {
         int16_t group;
         int offset, count, stride, capacity;
     };
-    for (Text t : {Text{2, 23, 1, 0, 15}, Text{2, 54, 1, 0, 127}, Text{4, 134, 1, 0, 12}, Text{4, 151, 1, 0, 12},
-                   Text{4, 164, 1, 0, 20}, Text{14, 2366, 1, 0, 3}, Text{14, 2370, 1, 0, 16}, Text{14, 2387, 1, 0, 16},
-                   Text{14, 2404, 125, 22, 21}, Text{21, 0, 1, 0, 3}, Text{22, 379, 1, 0, 15}, Text{33, 52, 1, 0, 12},
-                   Text{38, 8, 1, 0, 12}, Text{56, 0, 4, 51, 50}, Text{65, 6, 10, 47, 40}, Text{68, 24, 1, 0, 40}})
+    for (Text t : {Text{2, 23, 1, 0, 15}, Text{2, 54, 1, 0, 127}, Text{4, 134, 1, 0, 12},
+                   Text{4, 151, 1, 0, 12}, Text{4, 164, 1, 0, 20}, Text{14, 2366, 1, 0, 3},
+                   Text{14, 2370, 1, 0, 16}, Text{14, 2387, 1, 0, 16}, Text{14, 2404, 125, 22, 21},
+                   Text{21, 0, 1, 0, 3}, Text{22, 379, 1, 0, 15}, Text{33, 52, 1, 0, 12},
+                   Text{38, 8, 1, 0, 12}, Text{56, 0, 4, 51, 50}, Text{65, 6, 10, 47, 40},
+                   Text{68, 24, 1, 0, 40}})
         for (int i = 0; i < t.count; ++i) {
-            uint8_t& len = any[static_cast<size_t>(GetParamGroupOffset(t.group) + t.offset + i * t.stride)];
+            uint8_t& len =
+                any[static_cast<size_t>(GetParamGroupOffset(t.group) + t.offset + i * t.stride)];
             len = static_cast<uint8_t>(len % (t.capacity + 1));
         }
     WriteBytes("Vumo.PAR", any);

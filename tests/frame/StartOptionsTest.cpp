@@ -1,11 +1,11 @@
 // The start options menu (7901) with the start selection switch and the settings reset, the
 // manual page (7940), languages and interface variants, and what the program reports about the
 // computer (1090 and the journal's start block).
+#include "frame/StartOptions.h"
 #include "frame/HMenue.h"
 #include "frame/Languages.h"
 #include "frame/PerformanceIndex.h"
 #include "frame/ScreenFrame.h"
-#include "frame/StartOptions.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
@@ -192,16 +192,20 @@ TEST_F(StartOptions, TheNewestAssessmentIsParsed) {
     std::filesystem::create_directory(Path("ds"));
     const std::string old = "2010-03-25 12.34.56.789", recent = "2011-01-02 08.00.00.000";
     WriteFile("ds/" + old + " Formal.Assessment (Recent).WinSAT.xml", Utf16("<WinSAT></WinSAT>"));
-    WriteFile("ds/" + recent + " Formal.Assessment (Initial).WinSAT.xml",
-              Utf16("<WinSAT><Version>1.2 Build 7</Version><CmdLine><![CDATA[winsat formal]]></CmdLine></WinSAT>"
-                    "<WinSPR><SystemScore>5.9</SystemScore><CpuScore>7.1</CpuScore></WinSPR>"
-                    "<System><Manufacturer>Plain</Manufacturer><ProductName><![CDATA[Box 9]]></ProductName>"
-                    "</System><Processor><ProcessorName>Fast CPU</ProcessorName></Processor>"
-                    "<TotalPhysical><Size>8192</Size></TotalPhysical>\n<Graphics>ignored on line two"));
+    WriteFile(
+        "ds/" + recent + " Formal.Assessment (Initial).WinSAT.xml",
+        Utf16(
+            "<WinSAT><Version>1.2 Build 7</Version><CmdLine><![CDATA[winsat "
+            "formal]]></CmdLine></WinSAT>"
+            "<WinSPR><SystemScore>5.9</SystemScore><CpuScore>7.1</CpuScore></WinSPR>"
+            "<System><Manufacturer>Plain</Manufacturer><ProductName><![CDATA[Box 9]]></ProductName>"
+            "</System><Processor><ProcessorName>Fast CPU</ProcessorName></Processor>"
+            "<TotalPhysical><Size>8192</Size></TotalPhysical>\n<Graphics>ignored on line two"));
     EXPECT_EQ(recent, FindLatestAssessment(Program.WorkFolder + "ds\\").view());
 
     TPerformanceInfo info;
-    ParseAssessmentXml(Program.WorkFolder + "ds\\" + recent + " Formal.Assessment (Initial).WinSAT.xml", info);
+    ParseAssessmentXml(
+        Program.WorkFolder + "ds\\" + recent + " Formal.Assessment (Initial).WinSAT.xml", info);
     EXPECT_EQ("1.2 ", info.WinSatVersion.view());
     EXPECT_EQ("winsat formal", info.CommandLine.view());
     EXPECT_EQ("5.9", info.SystemScore.view());

@@ -51,11 +51,12 @@ TEST_F(WindowTitle, JobTypeLabelFollowsTheInterfaceVariant) {
         int16_t variant;
         const char* label;
     };
-    for (Case c : {Case{0, ""}, Case{1, " (label)"}, Case{2, " (plate)"}, Case{3, " (serial plate)"},
-                   Case{4, " (panel)"}, Case{5, " (2D-mill)"}, Case{6, " (3D-stamp)"}, Case{7, " (relief)"},
-                   Case{8, ""}, Case{-1, ""}}) {
+    for (Case c : {Case{0, ""}, Case{1, " (label)"}, Case{2, " (plate)"},
+                   Case{3, " (serial plate)"}, Case{4, " (panel)"}, Case{5, " (2D-mill)"},
+                   Case{6, " (3D-stamp)"}, Case{7, " (relief)"}, Case{8, ""}, Case{-1, ""}}) {
         SetVariant(c.variant);
-        EXPECT_EQ(Title().substr(0, 12 + std::strlen(c.label)), std::string("Vumo") + c.label + " 8.203 -")
+        EXPECT_EQ(Title().substr(0, 12 + std::strlen(c.label)),
+                  std::string("Vumo") + c.label + " 8.203 -")
             << c.variant;
     }
 }

@@ -2,8 +2,8 @@
 // written for one dialect at a time from a state as the first pass leaves it: two tools, a first
 // point at 12.5, 7.25, a blank of 40 x 30 x 1.5 and a fixed clock.
 #include "ncout/DINISO_script.h"
-#include "ncout/NcOutput.h"
 #include "ncout/DINISO_tables.h"
+#include "ncout/NcOutput.h"
 #include "tests/ncout/NcFixture.h"
 
 #include <gtest/gtest.h>

@@ -17,8 +17,11 @@ class Buttons : public test::WidgetTest {
   protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        InstallIcons({{"MarkF2", 5, 5, kRed}, {"MarkSuch", 16, 16, kGreen}, {"GrafikZoomP", 16, 16, kBlue},
-                      {"GrafikNorm", 16, 16, kBlue}, {"Ikon", 16, 16, kGreen}});
+        InstallIcons({{"MarkF2", 5, 5, kRed},
+                      {"MarkSuch", 16, 16, kGreen},
+                      {"GrafikZoomP", 16, 16, kBlue},
+                      {"GrafikNorm", 16, 16, kBlue},
+                      {"Ikon", 16, 16, kGreen}});
         Fill(0x101010);
     }
     uint32_t Screen(uint32_t platform) { return SwapRedBlue(platform); }
@@ -31,7 +34,8 @@ TEST_F(Buttons, AGlyphLabelDrawsItsIconCentredWithTheMarker) {
     EXPECT_EQ(kGreen, Pixel(cx - 14 + 6 + 5, cy)) << "the MarkSuch icon at x1 = cx - 14";
     EXPECT_EQ(kRed, Pixel(cx - 11 + 2, 44)) << "the marker at (cx - 11, 42)";
     EXPECT_EQ(0x101010u, Pixel(160, 45)) << "the right column stays free";
-    EXPECT_EQ(Screen(static_cast<uint32_t>(Scheme.UiColorPanel)), Pixel(105, 55)) << "fill 260 is the panel colour";
+    EXPECT_EQ(Screen(static_cast<uint32_t>(Scheme.UiColorPanel)), Pixel(105, 55))
+        << "fill 260 is the panel colour";
 }
 
 TEST_F(Buttons, MarkersFollowTheWorkspace) {
@@ -40,14 +44,16 @@ TEST_F(Buttons, MarkersFollowTheWorkspace) {
         uint8_t workspace;
         bool marker;
     };
-    const Case cases[] = {{"\x0B", 0, true}, {"\x0B", 5, false}, {"\x0D", 1, true}, {"\x0D", 0, false}};
+    const Case cases[] = {
+        {"\x0B", 0, true}, {"\x0B", 5, false}, {"\x0D", 1, true}, {"\x0D", 0, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("code ") + std::to_string(static_cast<int>(c.label[0])) + " workspace " +
-                     std::to_string(c.workspace));
+        SCOPED_TRACE(std::string("code ") + std::to_string(static_cast<int>(c.label[0])) +
+                     " workspace " + std::to_string(c.workspace));
         Fill(0x101010);
         Params.Workspace = c.workspace;
         DrawButton(Str255(c.label), Str255(), TButtonRect{1, 100, 30, 160, 60}, 260, 274, 0);
-        EXPECT_EQ(c.marker ? kRed : Screen(static_cast<uint32_t>(Scheme.UiColorPanel)), Pixel(100 + 3 + 2, 44));
+        EXPECT_EQ(c.marker ? kRed : Screen(static_cast<uint32_t>(Scheme.UiColorPanel)),
+                  Pixel(100 + 3 + 2, 44));
         EXPECT_EQ(kBlue, Pixel(100 + 6 + 5, 44)) << "the icon is not centred: at x1 + 6";
     }
 }
@@ -91,7 +97,8 @@ TEST_F(Buttons, ScrollColumnPlacesFourButtons) {
     EXPECT_TRUE(same(TButtonRect{1, 283, 266, 300, 283}, third));
     EXPECT_TRUE(same(TButtonRect{1, 283, 283, 300, 300}, bottom));
     // The top arrow points up: its tip (one pixel pair) is in the glyph's top row.
-    EXPECT_EQ(0u, Pixel(284 + 7, 101)) << "turned by 180 degrees the single arrow's narrow end is on top";
+    EXPECT_EQ(0u, Pixel(284 + 7, 101))
+        << "turned by 180 degrees the single arrow's narrow end is on top";
     EXPECT_EQ(0xC0C0C0u, Pixel(284 + 0, 101));
     EXPECT_EQ(0u, Pixel(284 + 7, 284 + 15)) << "the bottom arrow points down";
 }
@@ -151,21 +158,41 @@ TEST_F(DropDown, OpenListResults) {
     const Case cases[] = {
         {"a click on entry 3", [](DropDown& t) { t.Click(120, 16 * 8 + 5); }, 1, 1, 3},
         {"a click outside the entries", [](DropDown& t) { t.Click(400, 400); }, 2, 2, 2},
-        {"the right button", [](DropDown& t) { t.Click(400, 400, host::MouseButton::Right); }, 2, 3, 2},
-        {"Esc arrives as the right button", [](DropDown& t) { t.Plain(host::VkEscape, 1); }, 2, 3, 2},
+        {"the right button", [](DropDown& t) { t.Click(400, 400, host::MouseButton::Right); }, 2, 3,
+         2},
+        {"Esc arrives as the right button", [](DropDown& t) { t.Plain(host::VkEscape, 1); }, 2, 3,
+         2},
         {"Up on the first entry", ext(host::VkUp, 72), 1, 4, 1},
         {"Down on the last entry", ext(host::VkDown, 80), 3, 5, 3},
-        {"Down moves, then Esc", [](DropDown& t) { t.Extended(host::VkDown, 80); t.Plain(host::VkEscape, 1); }, 1, 3, 2},
-        {"Up moves, then Enter", [](DropDown& t) { t.Extended(host::VkUp, 72); t.Plain(host::VkReturn, 28); }, 3, 2, 2},
+        {"Down moves, then Esc",
+         [](DropDown& t) {
+             t.Extended(host::VkDown, 80);
+             t.Plain(host::VkEscape, 1);
+         },
+         1, 3, 2},
+        {"Up moves, then Enter",
+         [](DropDown& t) {
+             t.Extended(host::VkUp, 72);
+             t.Plain(host::VkReturn, 28);
+         },
+         3, 2, 2},
         {"Tab", [](DropDown& t) { t.Plain(host::VkTab, 15); }, 1, 5, 1},
         {"PgDn", ext(host::VkNext, 81), 1, 6, 1},
         {"PgUp", ext(host::VkPrior, 73), 1, 7, 1},
         {"F1", [](DropDown& t) { t.Plain(host::VkF1, 59); }, 1, 8, 1},
         {"F2", [](DropDown& t) { t.Plain(host::VkF1 + 1, 60); }, 1, 9, 1},
         {"the letter H is not Up, P is not Down",
-         [](DropDown& t) { t.Text("HP"); t.Plain(host::VkEscape, 1); }, 2, 3, 2},
+         [](DropDown& t) {
+             t.Text("HP");
+             t.Plain(host::VkEscape, 1);
+         },
+         2, 3, 2},
         {"a repaint ends the list with 0",
-         [](DropDown& t) { t.Script().ScriptCall([] { ScreenFrame.ScreenState = 2; }); t.Script().ScriptWait(20); }, 2, 0, 2},
+         [](DropDown& t) {
+             t.Script().ScriptCall([] { ScreenFrame.ScreenState = 2; });
+             t.Script().ScriptWait(20);
+         },
+         2, 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,7 +33,9 @@ class Field : public test::WidgetTest {
 };
 
 int helpCalls = 0;
-void CountHelp() { ++helpCalls; }
+void CountHelp() {
+    ++helpCalls;
+}
 
 TEST_F(Field, EndCodesAndEditingByMode) {
     using K = std::function<void(Field&)>;
@@ -74,7 +76,13 @@ TEST_F(Field, EndCodesAndEditingByMode) {
         {"Ctrl+Y in mode 0 clears and ends", 0, 10, "abc", {ctrl('Y')}, "", 18},
         {"Ctrl+Y in mode 2 clears and goes on", 2, 10, "12", {ctrl('Y'), text("5"), enter}, "5", 2},
         {"Ctrl+B gives 155 + the cursor", 0, 10, "ab", {ctrl('B')}, "ab", 158},
-        {"Ctrl+B at the end of a long field keeps its code", 0, 200, longText.c_str(), {ctrl('B')}, longText.c_str(), 255},
+        {"Ctrl+B at the end of a long field keeps its code",
+         0,
+         200,
+         longText.c_str(),
+         {ctrl('B')},
+         longText.c_str(),
+         255},
         {"Ctrl+E", 0, 10, "", {ctrl('E')}, "", 126},
         {"Ctrl+L", 0, 10, "", {ctrl('L')}, "", 125},
         {"Ctrl+S", 0, 10, "", {ctrl('S')}, "", 127},
@@ -89,14 +97,40 @@ TEST_F(Field, EndCodesAndEditingByMode) {
         {"F8", 2, 10, "", {plain(host::VkF1 + 7, 66)}, "", 15},
         {"the letter H is typed, not Up", 0, 10, "", {text("HPK"), enter}, "HPK", 2},
         {"Alt+E", 2, 10, "", {[](Field& f) { f.Alt('E', 18); }}, "", 44},
-        {"Alt+T types a glyph in mode 0", 0, 10, "", {[](Field& f) { f.Alt('T', 20); }, enter}, "\x1F", 2},
+        {"Alt+T types a glyph in mode 0",
+         0,
+         10,
+         "",
+         {[](Field& f) { f.Alt('T', 20); }, enter},
+         "\x1F",
+         2},
         {"Ctrl+Left", 0, 10, "ab", {[](Field& f) { f.HoldCtrl(); }, left}, "ab", 122},
         {"Ctrl+Home", 0, 10, "ab", {[](Field& f) { f.HoldCtrl(); }, home}, "ab", 123},
         {"a left click", 0, 10, "a", {[](Field& f) { f.Click(5, 5); }}, "a", 2},
-        {"a middle click", 0, 10, "a", {[](Field& f) { f.Click(5, 5, host::MouseButton::Middle); }}, "a", 9},
-        {"a right click", 0, 10, "a", {[](Field& f) { f.Click(5, 5, host::MouseButton::Right); }}, "a", 3},
-        {"a repaint cancels", 0, 10, "a",
-         {[](Field& f) { f.Script().ScriptCall([] { ScreenFrame.ScreenState = 2; }); f.Script().ScriptWait(20); }}, "a", 3},
+        {"a middle click",
+         0,
+         10,
+         "a",
+         {[](Field& f) { f.Click(5, 5, host::MouseButton::Middle); }},
+         "a",
+         9},
+        {"a right click",
+         0,
+         10,
+         "a",
+         {[](Field& f) { f.Click(5, 5, host::MouseButton::Right); }},
+         "a",
+         3},
+        {"a repaint cancels",
+         0,
+         10,
+         "a",
+         {[](Field& f) {
+             f.Script().ScriptCall([] { ScreenFrame.ScreenState = 2; });
+             f.Script().ScriptWait(20);
+         }},
+         "a",
+         3},
         {"F9 shows help and goes on", 0, 10, "", {plain(host::VkF9, 67), enter}, "", 2},
     };
     Track.HelpHook = CountHelp;
@@ -180,8 +214,8 @@ TEST_F(Field, NavigationKeysOfLists) {
         uint8_t scan;
         uint8_t code;
     };
-    for (const Case c : {Case{59, 8}, Case{66, 15}, Case{68, 17}, Case{72, 4}, Case{73, 7}, Case{80, 5}, Case{81, 6},
-                         Case{75, 99}, Case{104, 99}}) {
+    for (const Case c : {Case{59, 8}, Case{66, 15}, Case{68, 17}, Case{72, 4}, Case{73, 7},
+                         Case{80, 5}, Case{81, 6}, Case{75, 99}, Case{104, 99}}) {
         Win.KeyCount = 0;
         PushKey(c.scan);
         uint8_t code = 99;
@@ -221,7 +255,8 @@ TEST_F(Bar, StatusMessages) {
     EXPECT_EQ(0xFFFFFFu, Pixel(300, 40)) << "the bar is white";
     ShowStatusMessage(-1, Str255("Line one"), 12, 274);
     EXPECT_EQ(3, CommandBar.CommandBarState);
-    EXPECT_EQ(SwapRedBlue(ColourCodeToRgb(12)), Pixel(8, 37)) << "line 1 on a box of its background";
+    EXPECT_EQ(SwapRedBlue(ColourCodeToRgb(12)), Pixel(8, 37))
+        << "line 1 on a box of its background";
     ShowStatusMessage(-1, Str255("Plain"), 261, 274);
     EXPECT_EQ(0xFFFFFFu, Pixel(8 * 7, 37)) << "the bar was cleared and the text has no box";
 }
@@ -246,7 +281,8 @@ TEST_F(Bar, InfoTextWipesALongerEarlierOne) {
     EXPECT_GT(wide, 60);
     ShowBarInfoText(Str255("Hi"));
     EXPECT_LT(CommandBar.BarInfoWidth, wide);
-    for (int x = 600 - 2 - wide; x < 600 - 2 - CommandBar.BarInfoWidth; ++x) EXPECT_EQ(0xFFFFFFu, Pixel(x, 25)) << x;
+    for (int x = 600 - 2 - wide; x < 600 - 2 - CommandBar.BarInfoWidth; ++x)
+        EXPECT_EQ(0xFFFFFFu, Pixel(x, 25)) << x;
 }
 
 } // namespace

@@ -12,7 +12,9 @@ template <class T> std::vector<uint8_t> Bytes(const T& r) {
     const auto* p = reinterpret_cast<const uint8_t*>(&r);
     return {p, p + sizeof r};
 }
-void PutFloat(std::vector<uint8_t>& b, size_t at, float v) { std::memcpy(&b[at], &v, 4); }
+void PutFloat(std::vector<uint8_t>& b, size_t at, float v) {
+    std::memcpy(&b[at], &v, 4);
+}
 
 TEST(DefaultRecords, ToolRecordDefaultsByteForByte) {
     TToolRecord r;
@@ -63,7 +65,9 @@ TEST(DefaultRecords, CorrectionSettingsDefaultsByteForByte) {
 }
 
 TEST(DefaultRecords, ToolColoursRepeatTheirFirstFourteen) {
-    auto rgb = [](int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; };
+    auto rgb = [](int r, int g, int b) {
+        return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+    };
     EXPECT_EQ(ToolColourToRgb(1), rgb(0, 0, 128));
     EXPECT_EQ(ToolColourToRgb(6), rgb(128, 0, 0)); // the same as 4
     EXPECT_EQ(ToolColourToRgb(4), ToolColourToRgb(6));

@@ -22,9 +22,9 @@ TEST(ChoiceLines, Splitting) {
         {"", {}},
         {"a", {"a"}},
         {"one\r\ntwo", {"one", "two"}},
-        {"one\n\r\r\ntwo", {"one", "two"}},   // a run of breaks is one break
-        {"\r\none", {"", "one"}},             // a break at the start: an empty first line
-        {"one\r\n", {"one"}},                 // a break at the end: no further line
+        {"one\n\r\r\ntwo", {"one", "two"}}, // a run of breaks is one break
+        {"\r\none", {"", "one"}},           // a break at the start: an empty first line
+        {"one\r\n", {"one"}},               // a break at the end: no further line
         {"\n", {""}},
         {"1\n2\n3\n4\n5\n6\n7", {"1", "2", "3", "4", "5", "6"}},
         {wide + "\rb", {wide.substr(0, 80), "b"}},
@@ -42,8 +42,8 @@ class Dialogs : public test::WidgetTest {
     static TButtonRect Button(int x1, int y1, int x2, int y2) {
         TButtonRect b;
         b.flag = 1;
-        b.x1 = static_cast<int16_t>(x1), b.y1 = static_cast<int16_t>(y1), b.x2 = static_cast<int16_t>(x2),
-        b.y2 = static_cast<int16_t>(y2);
+        b.x1 = static_cast<int16_t>(x1), b.y1 = static_cast<int16_t>(y1),
+        b.x2 = static_cast<int16_t>(x2), b.y2 = static_cast<int16_t>(y2);
         return b;
     }
 };
@@ -73,11 +73,11 @@ TEST_F(Dialogs, MouseInRectIsInclusiveAndTheClickPollExclusive) {
     // Dialog area (90, 0)-(300, 200), lines 1..5.
     const Case cases[] = {
         {110, 20, true, 8, 0},
-        {100, 20, true, 0, 2},  // the border of OK belongs to the area: 1 + 20 div 16
+        {100, 20, true, 0, 2}, // the border of OK belongs to the area: 1 + 20 div 16
         {140, 20, false, 3, 0},
         {200, 150, false, 0, 5}, // 1 + 9, limited to the last line
         {95, 5, false, 0, 1},
-        {90, 5, false, 0, 0},   // on the area's border: nothing
+        {90, 5, false, 0, 0}, // on the area's border: nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -150,15 +150,20 @@ TEST_F(Dialogs, ChoiceDialogAnswers) {
         {"Esc", [](Dialogs& d) { d.Plain(host::VkEscape, 1); }, 0},
         {"F1", [](Dialogs& d) { d.Plain(host::VkF1, 59); }, 21},
         {"F2", [](Dialogs& d) { d.Plain(host::VkF1 + 1, 60); }, 22},
-        {"a click beside the buttons goes on", [](Dialogs& d) { d.Click(400, 380); d.Plain(host::VkF1, 59); }, 21},
+        {"a click beside the buttons goes on",
+         [](Dialogs& d) {
+             d.Click(400, 380);
+             d.Plain(host::VkF1, 59);
+         },
+         21},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Host().ScriptWait(20);
         c.input(*this);
         int16_t result = -5;
-        ShowChoiceDialog(Str255("Question"), "Save the changes", Str255("Save"), Str255(), Str255("Discard"), Str255(),
-                         Str255("Back"), Str255(), 21, 22, result);
+        ShowChoiceDialog(Str255("Question"), "Save the changes", Str255("Save"), Str255(),
+                         Str255("Discard"), Str255(), Str255("Back"), Str255(), 21, 22, result);
         EXPECT_EQ(c.result, result);
         while (!Host().ScriptDone()) PumpAndUpdateButtons();
         PumpAndUpdateButtons();
@@ -167,19 +172,24 @@ TEST_F(Dialogs, ChoiceDialogAnswers) {
 
 TEST_F(Dialogs, ChoiceDialogButtonsOneAndThreeAndTheCloseBox) {
     // The widest label decides B; button 1 starts at x1 + 8, button 3 ends at x2 - 8.
-    const int b = (std::max({TextWidthSmall(Str255("Save")), TextWidthSmall(Str255("Discard")), TextWidthSmall(Str255("Back"))}) + 16 + 7) / 8;
-    const int w = std::max((TextWidthSmall(Str255("Question")) + 24 + 7) / 8,
-                           std::max((TextWidthSmall(Str255("Save the changes")) + 16 + 7) / 8, 3 * b + 4));
+    const int b = (std::max({TextWidthSmall(Str255("Save")), TextWidthSmall(Str255("Discard")),
+                             TextWidthSmall(Str255("Back"))}) +
+                   16 + 7) /
+                  8;
+    const int w =
+        std::max((TextWidthSmall(Str255("Question")) + 24 + 7) / 8,
+                 std::max((TextWidthSmall(Str255("Save the changes")) + 16 + 7) / 8, 3 * b + 4));
     const int x1 = 400 - 4 * w, x2 = 400 + 4 * w;
     struct Case {
         int x, y, result;
     };
-    for (const Case c : {Case{x1 + 10, 434, 1}, Case{x2 - 10, 434, 3}, Case{x2 - 15, 345 + 10, 0}}) {
+    for (const Case c :
+         {Case{x1 + 10, 434, 1}, Case{x2 - 10, 434, 3}, Case{x2 - 15, 345 + 10, 0}}) {
         Host().ScriptWait(20);
         Click(c.x, c.y);
         int16_t result = -5;
-        ShowChoiceDialog(Str255("Question"), "Save the changes", Str255("Save"), Str255(), Str255("Discard"), Str255(),
-                         Str255("Back"), Str255(), 21, 22, result);
+        ShowChoiceDialog(Str255("Question"), "Save the changes", Str255("Save"), Str255(),
+                         Str255("Discard"), Str255(), Str255("Back"), Str255(), 21, 22, result);
         EXPECT_EQ(c.result, result) << c.x;
         while (!Host().ScriptDone()) PumpAndUpdateButtons();
         PumpAndUpdateButtons();
@@ -188,15 +198,16 @@ TEST_F(Dialogs, ChoiceDialogButtonsOneAndThreeAndTheCloseBox) {
 
 TEST_F(Dialogs, ChoiceDialogWithoutTextShowsNothingAndAQuestionSignals) {
     int16_t result = -5;
-    ShowChoiceDialog(Str255("T"), "", Str255("a"), Str255(), Str255("b"), Str255(), Str255("c"), Str255(), 1, 2, result);
+    ShowChoiceDialog(Str255("T"), "", Str255("a"), Str255(), Str255("b"), Str255(), Str255("c"),
+                     Str255(), 1, 2, result);
     EXPECT_EQ(-5, result);
     EXPECT_EQ(0x336699u, Pixel(400, 400));
 
     Media.SoundMode = 2;
     Host().ScriptWait(20);
     Plain(host::VkEscape, 1);
-    ShowChoiceDialog(Str255("T"), "Really?", Str255("a"), Str255(), Str255("b"), Str255(), Str255("c"), Str255(), 1, 2,
-                     result);
+    ShowChoiceDialog(Str255("T"), "Really?", Str255("a"), Str255(), Str255("b"), Str255(),
+                     Str255("c"), Str255(), 1, 2, result);
     EXPECT_EQ(0, result);
     EXPECT_EQ(1u, Host().beeps.size());
     EXPECT_EQ(0x336699u, Pixel(400, 400)) << "the popup is closed";

@@ -22,14 +22,20 @@ class DisplaySettings : public test::WidgetTest {
     int x1() const { return Win.ScreenMaxX - 184; }
     int y1() const { return 60 + 32; }
     std::pair<int, int> Ramp(int k) const { return {x1() + 40, y1() + 24 * (k + 1) + 4 + 12}; }
-    std::pair<int, int> Flip(int k) const { return {Win.ScreenMaxX - 16, y1() + 24 * (k + 1) + 4 + 12}; }
+    std::pair<int, int> Flip(int k) const {
+        return {Win.ScreenMaxX - 16, y1() + 24 * (k + 1) + 4 + 12};
+    }
     std::pair<int, int> Ok() const { return {Win.ScreenMaxX - 52 + 10, y1() + 14}; }
     std::pair<int, int> Cancel() const { return {Win.ScreenMaxX - 28 + 10, y1() + 14}; }
-    void ClickAt(std::pair<int, int> p, host::MouseButton b = host::MouseButton::Left) { Click(p.first, p.second, b); }
+    void ClickAt(std::pair<int, int> p, host::MouseButton b = host::MouseButton::Left) {
+        Click(p.first, p.second, b);
+    }
 };
 
 std::vector<std::pair<std::string, int>> redraws;
-void Redraw(const Str255& name, uint8_t mode) { redraws.push_back({std::string(name.view()), mode}); }
+void Redraw(const Str255& name, uint8_t mode) {
+    redraws.push_back({std::string(name.view()), mode});
+}
 
 TEST_F(DisplaySettings, ARowChosenWithOkIsStored) {
     redraws.clear();
@@ -64,12 +70,15 @@ TEST_F(DisplaySettings, CancelAndTheRightButtonKeepTheGroups) {
         Host().ScriptWait(20);
         ClickAt(Ramp(7));
         Host().ScriptWait(20);
-        if (right) ClickAt({10, 500}, host::MouseButton::Right);
-        else ClickAt(Cancel());
+        if (right)
+            ClickAt({10, 500}, host::MouseButton::Right);
+        else
+            ClickAt(Cancel());
         DisplaySettingsDialog(nullptr);
         EXPECT_EQ(curves, ReadParamGroupBytes(74));
         EXPECT_EQ(group3, ReadParamGroupBytes(3));
-        EXPECT_EQ(screen[static_cast<size_t>(200) * Fb().width + 1200], Pixel(1200, 200)) << "the popup is gone";
+        EXPECT_EQ(screen[static_cast<size_t>(200) * Fb().width + 1200], Pixel(1200, 200))
+            << "the popup is gone";
         while (!Host().ScriptDone()) PumpAndUpdateButtons();
     }
 }

@@ -25,8 +25,8 @@ TEST(FormatFloat, Table) {
         {0, 3, 12.5f, "12.5"},
         {0, 3, 12.345f, "12.345"},
         {1, 3, -3.0f, "-3"},
-        {0, 2, 7.0f, "7.00"},         // only three decimals are trimmed
-        {3, 3, 1.5f, "1.500"},        // decimals equal to the width: no trimming
+        {0, 2, 7.0f, "7.00"},  // only three decimals are trimmed
+        {3, 3, 1.5f, "1.500"}, // decimals equal to the width: no trimming
         {8, 3, 12.5f, "  12.500"},
         {8, 0, 42.0f, "      42"},
         {6, 2, -1.5f, " -1.50"},
@@ -42,7 +42,9 @@ TEST(FormatFloat, Table) {
         {0, 3, 1234567.5f, "1234567.5"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::string(c.text), FormatFloat(static_cast<uint8_t>(c.width), static_cast<uint8_t>(c.decimals), c.x).str())
+        EXPECT_EQ(
+            std::string(c.text),
+            FormatFloat(static_cast<uint8_t>(c.width), static_cast<uint8_t>(c.decimals), c.x).str())
             << c.width << " " << c.decimals << " " << c.x;
 }
 
@@ -68,8 +70,9 @@ TEST(NumberTexts, RoundToDecimals) {
         int decimals;
         float out;
     };
-    for (const Case c : {Case{0.125f, 2, 0.12f}, Case{2.5f, 0, 2.0f}, Case{3.5f, 0, 4.0f}, Case{3.14159f, 7, 3.0f},
-                         Case{1.23456f, 3, 1.235f}, Case{-0.75f, 1, -0.8f}, Case{2.000004f, 5, 2.0f}}) {
+    for (const Case c :
+         {Case{0.125f, 2, 0.12f}, Case{2.5f, 0, 2.0f}, Case{3.5f, 0, 4.0f}, Case{3.14159f, 7, 3.0f},
+          Case{1.23456f, 3, 1.235f}, Case{-0.75f, 1, -0.8f}, Case{2.000004f, 5, 2.0f}}) {
         float v = c.in;
         RoundToDecimals(v, static_cast<int16_t>(c.decimals));
         EXPECT_FLOAT_EQ(c.out, v) << c.in << " " << c.decimals;
@@ -85,12 +88,14 @@ TEST(SteepRetract, Table) {
         {{0, 0, 0, 0}, {0, 0, 0, 5}, true},
         {{0, 0, 0, 0}, {0, 10, 0, 5}, false},
         {{0, 0, 0, 0}, {0, 0, 0, 0.0005f}, false},
-        {{0, 0, 0, 0}, {0, 0.9f, 0, 5}, true},  // 5 > 0.9 / 0.2
+        {{0, 0, 0, 0}, {0, 0.9f, 0, 5}, true}, // 5 > 0.9 / 0.2
         {{0, 0, 0, 0}, {0, 1.1f, 0, 5}, false},
-        {{0, 0, 0, 6}, {0, 0, 0, 1}, false},   // falling
+        {{0, 0, 0, 6}, {0, 0, 0, 1}, false},       // falling
         {{0, 0, 0, -5}, {0, 0, 0, 0.001f}, false}, // not above the work piece
     };
-    for (const auto& c : cases) EXPECT_EQ(c.steep, IsSteepRetract(c.current, c.previous)) << c.current.X << " " << c.current.Z;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.steep, IsSteepRetract(c.current, c.previous))
+            << c.current.X << " " << c.current.Z;
 }
 
 class Fields_ : public test::WidgetTest {
@@ -122,7 +127,7 @@ TEST_F(Fields_, YesNoTexts) {
 TEST_F(Fields_, FloatFieldLimitsBeepsAndEndCodes) {
     using K = std::function<void(Fields_&)>;
     auto text = [](const char* t) { return K([=](Fields_& f) { f.Text(t); }); };
-    const K enter = [](Fields_& f) { f.Enter(); }, esc = [](Fields_& f) { f.Esc(); };
+    const K enter = [](Fields_&f) { f.Enter(); }, esc = [](Fields_&f) { f.Esc(); };
     struct Case {
         const char* name;
         bool clamp;
@@ -137,12 +142,57 @@ TEST_F(Fields_, FloatFieldLimitsBeepsAndEndCodes) {
     const Case cases[] = {
         {"in range", false, 10, 0, 3, 5, {text("7"), enter}, 7, 2, 0},
         {"arithmetic", false, 10, 0, 3, 5, {text("2*3"), enter}, 6, 2, 0},
-        {"out of range: beep and edit again", false, 10, 0, 3, 5, {text("12"), enter, text("4"), enter}, 4, 2, 1},
-        {"out of range shown clamped for editing", false, 10, 0, 3, 5, {text("12"), enter, enter}, 10, 2, 1},
-        {"not a number: edited again without a beep", false, 10, 0, 3, 5, {text("1a"), enter, text("3"), enter}, 3, 2, 0},
+        {"out of range: beep and edit again",
+         false,
+         10,
+         0,
+         3,
+         5,
+         {text("12"), enter, text("4"), enter},
+         4,
+         2,
+         1},
+        {"out of range shown clamped for editing",
+         false,
+         10,
+         0,
+         3,
+         5,
+         {text("12"), enter, enter},
+         10,
+         2,
+         1},
+        {"not a number: edited again without a beep",
+         false,
+         10,
+         0,
+         3,
+         5,
+         {text("1a"), enter, text("3"), enter},
+         3,
+         2,
+         0},
         {"Esc keeps the entry, clamped", false, 10, 0, 3, 5, {text("25"), esc}, 10, 3, 0},
-        {"Esc leaves a field that is not a number with the old value", false, 10, 0, 3, 5, {text("1a"), esc}, 5, 3, 0},
-        {"Up ends", false, 10, 0, 3, 5, {text("8"), [](Fields_& f) { f.Extended(host::VkUp, 72); }}, 8, 4, 0},
+        {"Esc leaves a field that is not a number with the old value",
+         false,
+         10,
+         0,
+         3,
+         5,
+         {text("1a"), esc},
+         5,
+         3,
+         0},
+        {"Up ends",
+         false,
+         10,
+         0,
+         3,
+         5,
+         {text("8"), [](Fields_& f) { f.Extended(host::VkUp, 72); }},
+         8,
+         4,
+         0},
         {"clamp variant takes the limit at once", true, 10, 0, 3, 5, {text("12"), enter}, 10, 2, 1},
         {"limits are rounded first (halves to even)", false, 0.125f, 0, 2, 5, {enter}, 0.12f, 2, 0},
         {"a plain Enter keeps every digit", false, 10, 0, 3, 1.23456f, {enter}, 1.23456f, 2, 0},
@@ -154,8 +204,12 @@ TEST_F(Fields_, FloatFieldLimitsBeepsAndEndCodes) {
         for (const auto& k : c.keys) k(*this);
         float value = c.before;
         uint8_t endCode = 99;
-        if (c.clamp) EditFloatFieldClamp(value, 3, 6, c.maximum, c.minimum, static_cast<uint8_t>(c.decimals), endCode);
-        else EditFloatField(value, 3, 6, c.maximum, c.minimum, static_cast<uint8_t>(c.decimals), endCode);
+        if (c.clamp)
+            EditFloatFieldClamp(value, 3, 6, c.maximum, c.minimum, static_cast<uint8_t>(c.decimals),
+                                endCode);
+        else
+            EditFloatField(value, 3, 6, c.maximum, c.minimum, static_cast<uint8_t>(c.decimals),
+                           endCode);
         EXPECT_FLOAT_EQ(c.after, value);
         EXPECT_EQ(c.endCode, endCode);
         EXPECT_EQ(static_cast<size_t>(c.beeps), Host().beeps.size());
@@ -252,8 +306,9 @@ TEST_F(Fields_, YesNoChoiceField) {
     };
     TChoiceOption options[6];
     YesNoOptions(options);
-    for (const Case c : {Case{"o", 'N', 'J'}, Case{"j", 'N', 'J'}, Case{"n", 'J', 'N'}, Case{"y", 'N', 'N'},
-                         Case{" ", 'J', ' '}, Case{"on", 'N', 'N'}, Case{"", 'Q', 0}}) {
+    for (const Case c :
+         {Case{"o", 'N', 'J'}, Case{"j", 'N', 'J'}, Case{"n", 'J', 'N'}, Case{"y", 'N', 'N'},
+          Case{" ", 'J', ' '}, Case{"on", 'N', 'N'}, Case{"", 'Q', 0}}) {
         SCOPED_TRACE(c.typed);
         Begin();
         if (*c.typed) Text(c.typed);
@@ -286,7 +341,8 @@ TEST_F(Fields_, WorkTimeText) {
     t.hour = 23, t.minute = 58, t.second = 50, t.millisecond = 500;
     Host().SetLocalTime(t);
     StartWorkTimer();
-    t.hour = 0, t.minute = 5, t.second = 53, t.millisecond = 920; // 7 min 3.42 s later, past midnight
+    t.hour = 0, t.minute = 5, t.second = 53,
+    t.millisecond = 920; // 7 min 3.42 s later, past midnight
     Host().SetLocalTime(t);
     EXPECT_EQ("ArbZeit =  7: 3:42", WorkTimeText().str());
     t.hour = 2;

@@ -70,10 +70,17 @@ TEST_F(Files, WrappersReportTheirCodesAndJournalTheOperation) {
     WriteFile("data.bin", std::string(10, 'd'));
     const std::vector<FaultCase> cases = {
         {"missing file", "nothere", host::FileOp::Open, 0,
-         [](TFile& f) { AssignFileChecked(f, "nothere.bin"); ResetFileChecked(f, 1, 2); }, FeOpenRecords,
-         "\" -> Reset() \"nothere.bin\""},
+         [](TFile& f) {
+             AssignFileChecked(f, "nothere.bin");
+             ResetFileChecked(f, 1, 2);
+         },
+         FeOpenRecords, "\" -> Reset() \"nothere.bin\""},
         {"read-only folder", "new.bin", host::FileOp::Create, EACCES,
-         [](TFile& f) { AssignFileChecked(f, "new.bin"); RewriteFileChecked(f, 13); }, FeCreateRecords, "\" -> Rewrite()"},
+         [](TFile& f) {
+             AssignFileChecked(f, "new.bin");
+             RewriteFileChecked(f, 13);
+         },
+         FeCreateRecords, "\" -> Rewrite()"},
         {"failing read", "data.bin", host::FileOp::Read, EIO,
          [](TFile& f) {
              AssignFileChecked(f, "data.bin");
@@ -86,7 +93,11 @@ TEST_F(Files, WrappersReportTheirCodesAndJournalTheOperation) {
          },
          FeBlockReadWrite, "\" -> BlockRead()"},
         {"failing erase", "data.bin", host::FileOp::Erase, EACCES,
-         [](TFile& f) { AssignFileChecked(f, "data.bin"); EraseFileChecked(f); }, FeErase, "\" -> Erase()"},
+         [](TFile& f) {
+             AssignFileChecked(f, "data.bin");
+             EraseFileChecked(f);
+         },
+         FeErase, "\" -> Erase()"},
         {"failing size", "data.bin", host::FileOp::Size, EIO,
          [](TFile& f) {
              AssignFileChecked(f, "data.bin");
@@ -106,7 +117,8 @@ TEST_F(Files, WrappersReportTheirCodesAndJournalTheOperation) {
         EXPECT_EQ(PendingErrorCode, c.code) << c.name;
         std::string j = Journal();
         EXPECT_EQ(j.rfind("#0000 : IOResult ", 0), 0u) << c.name << ": " << j;
-        EXPECT_NE(j.find(std::string("#0000 : ") + c.journal + "\r\n"), std::string::npos) << c.name << ": " << j;
+        EXPECT_NE(j.find(std::string("#0000 : ") + c.journal + "\r\n"), std::string::npos)
+            << c.name << ": " << j;
     }
 }
 
@@ -241,7 +253,8 @@ TEST_F(Files, DirectorySearch) {
     std::filesystem::create_directories(Path("sub"));
     TSearchRec r;
     std::vector<std::string> names;
-    for (int32_t e = FindFirstChecked("*.sld", faAnyFile, r); e == 0; e = FindNextChecked(r)) names.push_back(r.Name.str());
+    for (int32_t e = FindFirstChecked("*.sld", faAnyFile, r); e == 0; e = FindNextChecked(r))
+        names.push_back(r.Name.str());
     FindCloseChecked(r);
     EXPECT_EQ(names, (std::vector<std::string>{"one.SLD", "two.sld"}));
 

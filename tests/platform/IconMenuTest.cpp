@@ -99,20 +99,30 @@ TEST_F(IconMenu, ResultsByClicksAndKeys) {
     };
     const Case cases[] = {
         {"entry 2", 0, false, false, click(130, 104 + 21 + 10), 2},
-        {"entry 3 with the middle button", 0, false, false, click(130, 104 + 42 + 10, host::MouseButton::Middle), 3},
+        {"entry 3 with the middle button", 0, false, false,
+         click(130, 104 + 42 + 10, host::MouseButton::Middle), 3},
         {"entry 1 below a title", 0, true, false, click(130, 100 + 24 + 4 + 10), 1},
         {"the close box", 0, true, false, [](IconMenu& t) { t.Host_ClickCloseBox(); }, 0},
         {"the right button", 0, false, false, click(500, 500, host::MouseButton::Right), 0},
-        {"Esc arrives as the right button", 0, false, false, [](IconMenu& t) { t.Plain(host::VkEscape, 1); }, 0},
+        {"Esc arrives as the right button", 0, false, false,
+         [](IconMenu& t) { t.Plain(host::VkEscape, 1); }, 0},
         {"click mode 1: left outside cancels", 1, false, false, click(500, 500), 0},
         {"click mode -3: left outside", -3, false, false, click(500, 500), -3},
         {"click mode -3: on the title bar", -3, true, false, click(110, 105), -3},
         {"Down with closeOnArrows", 0, false, true,
          [](IconMenu& t) { t.Extended(host::VkDown, 80); }, -1},
         {"the letter P is not Down", 0, false, true,
-         [](IconMenu& t) { t.Text("P"); t.Click(130, 114); }, 1},
+         [](IconMenu& t) {
+             t.Text("P");
+             t.Click(130, 114);
+         },
+         1},
         {"a repaint in click mode -1", -1, false, false,
-         [](IconMenu& t) { t.Script().ScriptCall([] { ScreenFrame.ScreenState = 2; }); t.Script().ScriptWait(20); }, -2},
+         [](IconMenu& t) {
+             t.Script().ScriptCall([] { ScreenFrame.ScreenState = 2; });
+             t.Script().ScriptWait(20);
+         },
+         -2},
         {"a repaint in click mode 0 redraws and goes on", 0, false, false,
          [](IconMenu& t) {
              t.Script().ScriptCall([] { ScreenFrame.ScreenState = 2; });

@@ -240,8 +240,7 @@ TEST_F(Slider, ClicksDragsWheelAndTyping) {
          },
          50, 25.6f, 3},
         {"Esc gives back the starting value",
-         [](Slider& t) { t.Click(t.TrackLeft() + 41, t.TrackY()), t.Enter(), t.Esc(); }, 50, 50,
-         3},
+         [](Slider& t) { t.Click(t.TrackLeft() + 41, t.TrackY()), t.Enter(), t.Esc(); }, 50, 50, 3},
         {"a drag follows the mouse",
          [](Slider& t) {
              t.Press(host::MouseButton::Left, t.TrackLeft() + 10, t.TrackY());

@@ -116,9 +116,13 @@ TEST(ShortStrings, BlanksPaddingAndTrimming) {
     EXPECT_EQ(PadLeft("ab", 4).str(), "  ab");
     EXPECT_EQ(PadLeft("abcdef", 4).str(), "abcdef");
 
-    Str255 u = "m\xE4\xDF" "e \xF6l \xFC" "ber-9";
+    Str255 u = "m\xE4\xDF"
+               "e \xF6l \xFC"
+               "ber-9";
     UpperCaseUmlauts(u);
-    EXPECT_EQ(u.str(), "M\xC4\xDF" "E \xD6L \xDC" "BER-9");
+    EXPECT_EQ(u.str(), "M\xC4\xDF"
+                       "E \xD6L \xDC"
+                       "BER-9");
 
     ShortString<40> line("Datei       ");
     line.len = 40;
@@ -176,7 +180,9 @@ class MessageBoxes : public SessionTest {
         SessionTest::SetUp();
         OpenWindow();
     }
-    TMessageBoxLayout Layout(bool yesNo) { return LayoutMessageBox(GetProductName().view(), {"Save the drawing?"}, yesNo); }
+    TMessageBoxLayout Layout(bool yesNo) {
+        return LayoutMessageBox(GetProductName().view(), {"Save the drawing?"}, yesNo);
+    }
     // A click once the box is up: the waits let the box see the button down, then up.
     void Click(host::MouseButton b, int x, int y) {
         Host().ScriptWait(20);
@@ -203,7 +209,12 @@ TEST_F(MessageBoxes, YesNoBoxAnswers) {
         {"Y", [this] { Host().ScriptText("y"); }, true},
         {"J", [this] { Host().ScriptText("J"); }, true},
         {"N", [this] { Host().ScriptText("n"); }, false},
-        {"other keys are ignored", [this] { Host().ScriptText("xq"); Host().ScriptText("n"); }, false},
+        {"other keys are ignored",
+         [this] {
+             Host().ScriptText("xq");
+             Host().ScriptText("n");
+         },
+         false},
         {"click on Yes", [this] { ClickButton(0); }, true},
         {"click on No", [this] { ClickButton(1); }, false},
         {"right click cancels", [this] { Click(host::MouseButton::Right, 5, 5); }, false},
@@ -238,7 +249,8 @@ TEST_F(MessageBoxes, AnswerByNumberIsAlsoStored) {
 
 TEST_F(MessageBoxes, BoxIsDrawnAndTheScreenComesBack) {
     auto& fb = Host().Fb();
-    FillRectangleRgb(0, 0, static_cast<int16_t>(fb.width - 1), static_cast<int16_t>(fb.height - 1), 0x00FF00);
+    FillRectangleRgb(0, 0, static_cast<int16_t>(fb.width - 1), static_cast<int16_t>(fb.height - 1),
+                     0x00FF00);
     const std::vector<uint32_t> before = fb.pixels;
     const auto box = Layout(false);
     Host().ScriptWait(20); // the box comes up after the wait for released buttons
@@ -269,14 +281,15 @@ TEST_F(MessageBoxes, ARepaintWhileTheBoxIsUpDrawsItAgain) {
     Host().ScriptCall([&] { Host().RequestPaint(); });
     Host().ScriptWait(20);
     Host().ScriptCall([&] {
-        EXPECT_EQ(fb.At(box.x1 - 2, box.y1), blue);                     // the repaint happened
-        EXPECT_NE(fb.At((box.x1 + box.x2) / 2, box.y1 + 40), blue);     // and the box is back on top
+        EXPECT_EQ(fb.At(box.x1 - 2, box.y1), blue);                 // the repaint happened
+        EXPECT_NE(fb.At((box.x1 + box.x2) / 2, box.y1 + 40), blue); // and the box is back on top
     });
     Host().ScriptKey(Key(host::VkReturn, 28));
     ShowInfo("Save the drawing?");
     EXPECT_TRUE(Host().ScriptDone());
-    EXPECT_EQ(fb.At((box.x1 + box.x2) / 2, box.y1 + 40), blue); // closing restores the repainted screen
-    EXPECT_EQ(ScreenFrame.ScreenState, 2);                       // and the caller still sees the repaint
+    EXPECT_EQ(fb.At((box.x1 + box.x2) / 2, box.y1 + 40),
+              blue);                       // closing restores the repainted screen
+    EXPECT_EQ(ScreenFrame.ScreenState, 2); // and the caller still sees the repaint
 }
 
 TEST_F(MessageBoxes, OkBoxesAnswerTrueWhicheverWayTheyClose) {
@@ -315,7 +328,8 @@ TEST_F(MessageBoxes, LongTextsStayInsideTheScreen) {
 
 TEST_F(MessageBoxes, LongTextsLeaveNothingBehind) {
     auto& fb = Host().Fb();
-    FillRectangleRgb(0, 0, static_cast<int16_t>(fb.width - 1), static_cast<int16_t>(fb.height - 1), 0x00FF00);
+    FillRectangleRgb(0, 0, static_cast<int16_t>(fb.width - 1), static_cast<int16_t>(fb.height - 1),
+                     0x00FF00);
     const std::vector<uint32_t> before = fb.pixels;
     std::string text(300, 'W');
     for (int i = 0; i < 200; ++i) text += "\r\nline";

@@ -36,8 +36,8 @@ class ParamDialogTest : public test::WidgetTest {
         items[4].list->entries[2] = "three";
         Item(5, "Check:", 'C', 1, 0, 1, 8);
     }
-    void Item(int k, const char* label, char kind, float value, float minimum, float maximum, int width,
-              int decimals = 0) {
+    void Item(int k, const char* label, char kind, float value, float minimum, float maximum,
+              int width, int decimals = 0) {
         TDialogItem& it = items[k];
         it.label = label;
         it.kind = kind;
@@ -69,13 +69,13 @@ class ParamDialogTest : public test::WidgetTest {
 TEST_F(ParamDialogTest, EveryKindByKeysThenPastTheLastRow) {
     SixKinds();
     script = [this] {
-        Text("7.5"), Enter();         // S
-        Text("42"), Enter();          // I
-        Text("j"), Enter();           // B
-        Text("de"), Enter();          // T appends
-        Extended(host::VkDown, 80);   // A: the list is open; Down selects "two"
+        Text("7.5"), Enter();       // S
+        Text("42"), Enter();        // I
+        Text("j"), Enter();         // B
+        Text("de"), Enter();        // T appends
+        Extended(host::VkDown, 80); // A: the list is open; Down selects "two"
         Enter();
-        Text("n"), Enter();           // C
+        Text("n"), Enter(); // C
     };
     EXPECT_EQ(2, Run(6));
     EXPECT_FLOAT_EQ(7.5f, items[0].value);
@@ -147,10 +147,10 @@ TEST_F(ParamDialogTest, DisplayRowsArePassedOverAndF2EndsOnTheCurrentItem) {
     Item(2, "Info:", 'F', 0, 0, 0, 8);
     Item(3, "B:", 'I', 2, 0, 9, 8);
     script = [this] {
-        Enter();                     // item 2, past 3, to 4
-        Extended(host::VkUp, 72);    // back past 3 to 2
-        Extended(host::VkUp, 72);    // past 1: stays at the first editable row
-        Plain(host::VkF1 + 1, 60);   // F2
+        Enter();                   // item 2, past 3, to 4
+        Extended(host::VkUp, 72);  // back past 3 to 2
+        Extended(host::VkUp, 72);  // past 1: stays at the first editable row
+        Plain(host::VkF1 + 1, 60); // F2
     };
     EXPECT_EQ(9, Run(4));
     EXPECT_FLOAT_EQ(2.0f, items[19].minimum);
@@ -186,11 +186,13 @@ TEST_F(ParamDialogTest, YesNoColoursAndTheUnitOfALabel) {
                 for (int y = 16 * 32 + 5; y <= 16 * 32 + 14; ++y)
                     for (int x = 684; x < 680 + 60; ++x)
                         if (sum(Pixel(x, y)) < sum(found)) found = Pixel(x, y);
-                // "[mm]" ends 8 pixels left of the value column; "Level Z" starts at the label column.
+                // "[mm]" ends 8 pixels left of the value column; "Level Z" starts at the label
+                // column.
                 const int row = 16 * 31;
                 for (int y = row + 4; y <= row + 15; ++y) {
                     for (int x = 680 - 8 - 30; x < 680 - 8; ++x) unitPixels += Pixel(x, y) == 0;
-                    for (int x = 580; x < 680 - 8 - unitWidth - 1; ++x) gapPixels += Pixel(x, y) == 0;
+                    for (int x = 580; x < 680 - 8 - unitWidth - 1; ++x)
+                        gapPixels += Pixel(x, y) == 0;
                     for (int x = 8 * 64; x < 8 * 64 + 40; ++x) labelPixels += Pixel(x, y) == 0;
                 }
             });
@@ -203,7 +205,8 @@ TEST_F(ParamDialogTest, YesNoColoursAndTheUnitOfALabel) {
         EXPECT_EQ(0, gapPixels) << "the blanks between the name and the unit are not drawn";
         return found;
     };
-    const auto cNo = colours('C', 0), cYes = colours('C', 1), lowNo = colours('c', 0), lowYes = colours('c', 1);
+    const auto cNo = colours('C', 0), cYes = colours('C', 1), lowNo = colours('c', 0),
+               lowYes = colours('c', 1);
     EXPECT_NE(0xFFFFFFu, cNo);
     EXPECT_NE(cNo, cYes);
     EXPECT_EQ(cNo, lowYes);
@@ -219,15 +222,18 @@ TEST_F(ParamDialogTest, EditValuesDialogCopiesTheValuesBack) {
     const Case cases[] = {
         {[](ParamDialogTest& t) { t.Text("5"), t.Enter(), t.Text("6"), t.Enter(); }, 5, 6, 2},
         {[](ParamDialogTest& t) { t.Text("5"), t.Enter(), t.Plain(host::VkEscape, 1); }, 1, 2, 3},
-        {[](ParamDialogTest& t) { t.Text("99999"), t.Enter(), t.Text("-3"), t.Plain(host::VkF1, 59); }, -3, 2, 8},
+        {[](ParamDialogTest& t) {
+             t.Text("99999"), t.Enter(), t.Text("-3"), t.Plain(host::VkF1, 59);
+         },
+         -3, 2, 8},
     };
     for (const auto& c : cases) {
         Host().ScriptWait(20);
         c.keys(*this);
         float a = 1, b = 2, unused3 = 3, unused4 = 4;
         uint8_t endCode = 0;
-        EditValuesDialog(Str255("Values"), Str255("A:"), a, Str255("B:"), b, Str255("C:"), unused3, Str255("D:"),
-                         unused4, 2, endCode);
+        EditValuesDialog(Str255("Values"), Str255("A:"), a, Str255("B:"), b, Str255("C:"), unused3,
+                         Str255("D:"), unused4, 2, endCode);
         EXPECT_FLOAT_EQ(c.a, a);
         EXPECT_FLOAT_EQ(c.b, b);
         EXPECT_FLOAT_EQ(3.0f, unused3);
@@ -316,7 +322,6 @@ TEST_F(ParamDialogTest, ADialogOfMoreThanTwentyItemsRestoresThemAllOnCancel) {
     for (int k = 0; k < 25; ++k) EXPECT_FLOAT_EQ(many[k].value, static_cast<float>(k)) << k;
     EXPECT_EQ(0, many[19].width) << "not changed";
 
-
     // Confirmed with only the 23rd item changed: the change is seen.
     EXPECT_EQ(8, run([this] {
                   for (int k = 0; k < 22; ++k) Enter();
@@ -334,7 +339,7 @@ TEST_F(ParamDialogTest, TheLayerChooserPicksFromTheLayerList) {
     Item(0, "Layer:", 'L', 1, 0, 49, 8);
     Item(1, "A:", 'I', 1, 0, 9, 8);
     script = [this] {
-        Plain(host::VkF1 + 1, 60);  // F2 opens the list
+        Plain(host::VkF1 + 1, 60); // F2 opens the list
         Host().ScriptWait(50);
         Click(130, 60 + 24 + 4 + 2 * 21 + 10); // the third row: layer 2
         Host().ScriptWait(50);

@@ -51,9 +51,11 @@ class Pictures : public test::WidgetTest {
 };
 
 TEST_F(Pictures, ExtractionFindsNamesInAnyCaseAndLeavesAnEmptyFileOtherwise) {
-    EXPECT_TRUE(ExtractArchivePicture(Str255("TLVBiPrg.DAT"), Str255("logo.gif"), Str255("out.gif")));
+    EXPECT_TRUE(
+        ExtractArchivePicture(Str255("TLVBiPrg.DAT"), Str255("logo.gif"), Str255("out.gif")));
     EXPECT_EQ(gif, ReadFile("out.gif"));
-    EXPECT_FALSE(ExtractArchivePicture(Str255("TLVBiPrg.DAT"), Str255("none.gif"), Str255("none.gif")));
+    EXPECT_FALSE(
+        ExtractArchivePicture(Str255("TLVBiPrg.DAT"), Str255("none.gif"), Str255("none.gif")));
     EXPECT_TRUE(std::filesystem::exists(Path("none.gif")));
     EXPECT_EQ("", ReadFile("none.gif"));
 }

@@ -5,8 +5,8 @@
 #include "frame/ScreenFrame.h"
 #include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
-#include "platform/HMessages.h"
 #include "platform/HGRAF.h"
+#include "platform/HMessages.h"
 #include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 
@@ -150,7 +150,8 @@ TEST_F(Drag, MovesWithItsContentsAndStopsAtTheScreenEdges) {
     EXPECT_EQ(8, p.textX);
     EXPECT_EQ(128, p.textY);
     EXPECT_EQ(inside, Pixel(100, 150)) << "the contents moved along";
-    EXPECT_EQ(before[static_cast<size_t>(260) * Fb().width + 300], Pixel(300, 260)) << "the old place is restored";
+    EXPECT_EQ(before[static_cast<size_t>(260) * Fb().width + 300], Pixel(300, 260))
+        << "the old place is restored";
     ClosePopup(p);
     EXPECT_EQ(before, Fb().pixels);
 }
@@ -224,7 +225,9 @@ std::string Bmp(int width, int height, int bits, const std::vector<uint8_t>& ind
     const int rowLen = (width * (bits / 8) + 3) / 4 * 4;
     const int paletteBytes = bits == 8 ? 1024 : 0;
     std::string f(54 + paletteBytes + rowLen * height, '\0');
-    auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i)); };
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+    };
     f[0] = 'B', f[1] = 'M';
     put32(2, static_cast<uint32_t>(f.size()));
     put32(10, static_cast<uint32_t>(54 + paletteBytes));
@@ -240,11 +243,14 @@ std::string Bmp(int width, int height, int bits, const std::vector<uint8_t>& ind
     }
     for (int y = 0; y < height && !indices.empty(); ++y) // indices given top row first
         for (int x = 0; x < width; ++x)
-            f[54 + paletteBytes + rowLen * (height - 1 - y) + x] = static_cast<char>(indices[static_cast<size_t>(y * width + x)]);
+            f[54 + paletteBytes + rowLen * (height - 1 - y) + x] =
+                static_cast<char>(indices[static_cast<size_t>(y * width + x)]);
     return f;
 }
 
-uint32_t IndexColour(int i) { return ((3u * i) & 0xFF) << 16 | ((2u * i) & 0xFF) << 8 | (i & 0xFF); }
+uint32_t IndexColour(int i) {
+    return ((3u * i) & 0xFF) << 16 | ((2u * i) & 0xFF) << 8 | (i & 0xFF);
+}
 
 TEST_F(Popups_, Bmp8PicturesWithAndWithoutTransparency) {
     WriteFile("pic.bmp", Bmp(3, 2, 8, {5, 6, 5, 7, 8, 9}));
@@ -262,7 +268,8 @@ TEST_F(Popups_, Bmp8PicturesWithAndWithoutTransparency) {
     Fill(0x123456);
     ShowBmp8File(Str255("pic.bmp"), 256, 10, 2.0f, 20, 100, 100);
     const int r = 18 / 2 + 255 - 128, g = 12 / 2 + 255 - 128, b = 6 / 2 + 255 - 128;
-    EXPECT_EQ(static_cast<uint32_t>(r << 16 | g << 8 | b), Pixel(11, 20)) << "a factor of 2 pales the colour";
+    EXPECT_EQ(static_cast<uint32_t>(r << 16 | g << 8 | b), Pixel(11, 20))
+        << "a factor of 2 pales the colour";
 }
 
 TEST_F(Popups_, PicturesThatAreNotShown) {
@@ -277,11 +284,13 @@ TEST_F(Popups_, PicturesThatAreNotShown) {
     EXPECT_EQ(0, PendingErrorCode);
     ShowBmp8File(Str255("wide.bmp"), 0, 0, 1.0f, 20, 4000, 1);
     EXPECT_EQ(before, Fb().pixels);
-    EXPECT_EQ(kPictureTooWide, PendingErrorCode) << "wider than the row buffer: refused with an error";
+    EXPECT_EQ(kPictureTooWide, PendingErrorCode)
+        << "wider than the row buffer: refused with an error";
     EXPECT_NE(std::string::npos, ReadFile("MENUREC.TXT").find("wide.bmp"));
     PendingErrorCode = 0;
     ShowBmp8File(Str255("wide.bmp"), 0, 0, 1.0f, 20, 100, 1);
-    EXPECT_EQ(0, PendingErrorCode) << "a width limit within the buffer shows the picture's left part";
+    EXPECT_EQ(0, PendingErrorCode)
+        << "a width limit within the buffer shows the picture's left part";
     EXPECT_EQ(IndexColour(0), Pixel(5, 20));
 }
 
@@ -314,7 +323,8 @@ TEST_F(Popups_, AViewPopupHostsASmallViewAndGivesTheStateBack) {
     EXPECT_EQ(288, int{ScreenLayout.GraphicArea.right});
     EXPECT_EQ(13, p.lineCount);
     EXPECT_GT(View.ViewScaleX, 1.0f) << "the world window fits the extents into the popup";
-    EXPECT_EQ(SwapRedBlue(ColourCodeToRgb(260)), Pixel(200, 200)) << "the inside is cleared in colour 260";
+    EXPECT_EQ(SwapRedBlue(ColourCodeToRgb(260)), Pixel(200, 200))
+        << "the inside is cleared in colour 260";
     LeaveViewPopup(p);
     EXPECT_EQ(maxX, Win.ScreenMaxX);
     EXPECT_EQ(1000, View.ViewPort[2]);

@@ -9,8 +9,12 @@ namespace vumo {
 namespace {
 
 TEST(Rounding, HalvesGoToTheEvenNeighbourAndTruncCutsTowardsZero) {
-    const struct { double x; int64_t round, trunc; } cases[] = {
-        {2.5, 2, 2}, {3.5, 4, 3}, {-2.5, -2, -2}, {-3.5, -4, -3}, {0.49999, 0, 0}, {-1.7, -2, -1}, {7.0, 7, 7},
+    const struct {
+        double x;
+        int64_t round, trunc;
+    } cases[] = {
+        {2.5, 2, 2},     {3.5, 4, 3},    {-2.5, -2, -2}, {-3.5, -4, -3},
+        {0.49999, 0, 0}, {-1.7, -2, -1}, {7.0, 7, 7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RoundEven(c.x), c.round) << c.x;

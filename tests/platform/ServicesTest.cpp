@@ -49,9 +49,19 @@ TEST(ShortStrings, FullLengthTextIsPassedWholeWithoutOverrun) {
 }
 
 TEST(Numbers, ValIntAndValFloatReportTheFirstBadPosition) {
-    const struct { const char* text; int32_t value; int16_t pos; } ints[] = {
-        {"42", 42, 0}, {"-17", -17, 0}, {"  8", 8, 0}, {"12a", 0, 3}, {"", 0, 1}, {"$1F", 31, 0},
-        {"2147483647", 2147483647, 0}, {"2147483648", 0, 10},
+    const struct {
+        const char* text;
+        int32_t value;
+        int16_t pos;
+    } ints[] = {
+        {"42", 42, 0},
+        {"-17", -17, 0},
+        {"  8", 8, 0},
+        {"12a", 0, 3},
+        {"", 0, 1},
+        {"$1F", 31, 0},
+        {"2147483647", 2147483647, 0},
+        {"2147483648", 0, 10},
     };
     for (const auto& c : ints) {
         int16_t pos = -1;
@@ -61,9 +71,14 @@ TEST(Numbers, ValIntAndValFloatReportTheFirstBadPosition) {
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
-    const struct { const char* text; float value; int16_t pos; } floats[] = {
-        {"1.5", 1.5f, 0}, {"-0.25", -0.25f, 0}, {".5", 0.5f, 0}, {"3.", 3.0f, 0}, {"2e3", 2000.0f, 0},
-        {"1E-3", 0.001f, 0}, {"1,5", 0, 2}, {"1E", 0, 3}, {"abc", 0, 1}, {"7 ", 0, 2},
+    const struct {
+        const char* text;
+        float value;
+        int16_t pos;
+    } floats[] = {
+        {"1.5", 1.5f, 0},    {"-0.25", -0.25f, 0}, {".5", 0.5f, 0}, {"3.", 3.0f, 0},
+        {"2e3", 2000.0f, 0}, {"1E-3", 0.001f, 0},  {"1,5", 0, 2},   {"1E", 0, 3},
+        {"abc", 0, 1},       {"7 ", 0, 2},
     };
     for (const auto& c : floats) {
         int16_t pos = -1;
@@ -79,7 +94,11 @@ TEST(Numbers, ValIntAndValFloatReportTheFirstBadPosition) {
 TEST(Numbers, EvaluateExpressionCalculatesStrictlyLeftToRight) {
     Services.AngleFactor = -10.0f; // the marker uses its magnitude
     const float w90 = 90.0f * 10.0f * 3.14159265358979f / 360.0f;
-    const struct { const char* text; float value; int16_t pos; } cases[] = {
+    const struct {
+        const char* text;
+        float value;
+        int16_t pos;
+    } cases[] = {
         {"-5", -5, 0},
         {"10+2*3", 36, 0},
         {"1,5", 1.5f, 0},
@@ -88,12 +107,14 @@ TEST(Numbers, EvaluateExpressionCalculatesStrictlyLeftToRight) {
         {"3W", 3, 0},
         {"W90", w90, 0},
         {"8:2", 4, 0},
-        {"1E-3", -3, 0},     // the minus is an operator: "1E" fails, then 0 - 3
-        {"abc", 0, 255},     // letters only: nothing parsed
-        {"5 ", 0, 255},      // a blank drops the number typed so far
-        {"2..3+1", 1, 0},    // a bad token followed by a good one is dropped without notice
-        {"1+2..3", 1, 3},    // the last token decides the error position
-        {"6/0", 6, 1},       // a division by zero is refused and reported
+        {"1E-3", -3, 0},  // the minus is an
+                          // operator: "1E"
+                          // fails, then 0 - 3
+        {"abc", 0, 255},  // letters only: nothing parsed
+        {"5 ", 0, 255},   // a blank drops the number typed so far
+        {"2..3+1", 1, 0}, // a bad token followed by a good one is dropped without notice
+        {"1+2..3", 1, 3}, // the last token decides the error position
+        {"6/0", 6, 1},    // a division by zero is refused and reported
         {"", 0, 255},
     };
     for (const auto& c : cases) {
@@ -109,7 +130,8 @@ class Services_ : public SessionTest {};
 
 TEST_F(Services_, TimeAndDateTexts) {
     host::LocalTime t;
-    t.year = 2026, t.month = 3, t.day = 4, t.hour = 9, t.minute = 5, t.second = 7, t.millisecond = 420;
+    t.year = 2026, t.month = 3, t.day = 4, t.hour = 9, t.minute = 5, t.second = 7,
+    t.millisecond = 420;
     Host().SetLocalTime(t);
     EXPECT_EQ(FormatTime(), "09:05:07 h ");
     EXPECT_EQ(FormatDate(), "04.03.26  ");
@@ -127,9 +149,9 @@ TEST_F(Services_, TimeAndDateTexts) {
 TEST_F(Services_, DisksMemoryAndNames) {
     EXPECT_GT(GetDiskFree(0), 0);
     EXPECT_GT(GetDiskSize(3), 0);
-    EXPECT_EQ(GetDiskFree(4), -1);           // a drive that does not exist here
+    EXPECT_EQ(GetDiskFree(4), -1);                    // a drive that does not exist here
     EXPECT_EQ(DiskFreeOfLetter('C'), GetDiskFree(3)); // the drive asked for
-    EXPECT_EQ(DiskFreeOfLetter('c'), -1);    // lower case runs past Z and is taken as Z
+    EXPECT_EQ(DiskFreeOfLetter('c'), -1);             // lower case runs past Z and is taken as Z
     EXPECT_GT(GetFreeMemory(), 0);
     EXPECT_LE(GetFreeMemory(), 2147483647LL);
     EXPECT_LE(GetWindowsComputerName().Length(), 15);
@@ -151,8 +173,10 @@ TEST_F(Services_, ChangeDirFailureIsReportedByTheNextGuardedWrapper) {
 }
 
 TEST_F(Services_, ClipboardCarriesTextOnly) {
-    CopyTextToClipboard(Str255("Gr\x94\xE1" "e")); // bytes go as they are, no code-page mapping
-    EXPECT_EQ(PasteTextFromClipboard(), "Gr\x94\xE1" "e");
+    CopyTextToClipboard(Str255("Gr\x94\xE1"
+                               "e")); // bytes go as they are, no code-page mapping
+    EXPECT_EQ(PasteTextFromClipboard(), "Gr\x94\xE1"
+                                        "e");
     Host().SetClipboardText(std::string(300, 'y'));
     EXPECT_EQ(PasteTextFromClipboard().Length(), 255);
     EXPECT_FALSE(ClipboardHasBitmap());

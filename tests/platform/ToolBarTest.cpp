@@ -55,7 +55,8 @@ TEST_F(ToolBarGeometry, OtherFrameModesParkOrClearWhatTheyDoNotShow) {
         int maxX;
         int prompt;
     };
-    const Case cases[] = {{2, 1279, 1028}, {3, 1279, 953}, {4, 1279, 1054}, {5, 1279, 928}, {6, 1279, 779}, {6, 1100, 850}};
+    const Case cases[] = {{2, 1279, 1028}, {3, 1279, 953}, {4, 1279, 1054},
+                          {5, 1279, 928},  {6, 1279, 779}, {6, 1100, 850}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " at " + std::to_string(c.maxX));
         Win.ScreenMaxX = static_cast<int16_t>(c.maxX);
@@ -66,10 +67,12 @@ TEST_F(ToolBarGeometry, OtherFrameModesParkOrClearWhatTheyDoNotShow) {
         if (c.mode == 2) {
             EXPECT_EQ(0, int{ToolBar.ButtonUndo.flag});
             EXPECT_EQ(c.maxX, int{ToolBar.ButtonUndo.x1}) << "parked outside the visible bar";
-            EXPECT_EQ(int{ToolBar.FrameButtons[7].x1}, int{ToolBar.FrameButtons[7].x2}) << "a toggle of no width";
+            EXPECT_EQ(int{ToolBar.FrameButtons[7].x1}, int{ToolBar.FrameButtons[7].x2})
+                << "a toggle of no width";
         }
         if (c.mode == 6) {
-            EXPECT_TRUE(Is(ToolBar.FrameButtons[2], 1, c.maxX - 25 * 11, c.maxX - 25 * 10)) << "an icon button";
+            EXPECT_TRUE(Is(ToolBar.FrameButtons[2], 1, c.maxX - 25 * 11, c.maxX - 25 * 10))
+                << "an icon button";
             EXPECT_EQ(0, int{ToolBar.ButtonPrint.x2}) << "cleared";
             EXPECT_EQ(0, int{ToolBar.FrameButtons[7].x2});
         }
@@ -91,7 +94,8 @@ TEST_F(ToolBarGeometry, TheLayerFieldShowsWhetherTheLayerIsInUse) {
     EXPECT_EQ(SwapRedBlue(ColourCodeToRgb(15)), Pixel(cx - 30, cy)) << "not in use: colour 15";
     ScreenLayout.LayerReliefFlags[3] = 1;
     BuildGraphicsToolbar();
-    EXPECT_EQ(SwapRedBlue(ColourCodeToRgb(LayerColour(3))), Pixel(cx - 30, cy)) << "in use: the layer's colour";
+    EXPECT_EQ(SwapRedBlue(ColourCodeToRgb(LayerColour(3))), Pixel(cx - 30, cy))
+        << "in use: the layer's colour";
 }
 
 TEST_F(ToolBarGeometry, NarrowTogglesAreNotDrawnAndTheMarkButtonIsPressed) {
@@ -118,9 +122,10 @@ TEST_F(ToolBarGeometry, LooksLikeItsReference) {
     Win.ScreenMaxX = 1279;
     // Stand-in icons of one colour each show where every button lands.
     std::vector<Icon> icons;
-    const char* names[] = {"KHilfe1", "Parameter", "GrafikHintG", "GRAFIKAUSW", "HANDVERSCH", "GRAFIKALLES",
-                           "GRAFIKNEU", "EXPORTFR", "Printer16", "SPEICHE", "ReDo", "UnDo", "GrafikNorm",
-                           "GrafikZoomM", "GrafikZoomP", "MarkStPkt", "MarkSuch", "FRSpur"};
+    const char* names[] = {"KHilfe1",     "Parameter", "GrafikHintG", "GRAFIKAUSW",  "HANDVERSCH",
+                           "GRAFIKALLES", "GRAFIKNEU", "EXPORTFR",    "Printer16",   "SPEICHE",
+                           "ReDo",        "UnDo",      "GrafikNorm",  "GrafikZoomM", "GrafikZoomP",
+                           "MarkStPkt",   "MarkSuch",  "FRSpur"};
     uint32_t colour = 0x2040A0;
     for (const char* n : names) icons.push_back({n, 16, 16, colour += 0x0B1307});
     icons.push_back({"MarkF2", 5, 5, 0xFF0000});
@@ -159,7 +164,8 @@ TEST_F(Panels, ViewSideMenuChoices) {
         EXPECT_EQ(c.choice, choice);
         while (!Host().ScriptDone()) PumpAndUpdateButtons();
     }
-    for (int y = 80; y <= 404; y += 50) EXPECT_EQ(before[static_cast<size_t>(y) * Fb().width + 1200], Pixel(1200, y));
+    for (int y = 80; y <= 404; y += 50)
+        EXPECT_EQ(before[static_cast<size_t>(y) * Fb().width + 1200], Pixel(1200, y));
 }
 
 class RotationPad : public test::WidgetTest {

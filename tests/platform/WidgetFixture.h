@@ -35,7 +35,9 @@ class WidgetTest : public SessionTest {
     // A picture of distinct pixels, so that a restore in the wrong place shows.
     void FillPattern() {
         for (int y = 0; y < Fb().height; ++y)
-            for (int x = 0; x < Fb().width; ++x) Fb().pixels[static_cast<size_t>(y) * Fb().width + x] = (x * 7919u + y * 104729u) & 0xFFFFFF;
+            for (int x = 0; x < Fb().width; ++x)
+                Fb().pixels[static_cast<size_t>(y) * Fb().width + x] =
+                    (x * 7919u + y * 104729u) & 0xFFFFFF;
     }
 
     void Move(int x, int y) { Host().ScriptMouseMove(x, y); }
@@ -78,7 +80,9 @@ class WidgetTest : public SessionTest {
     static std::string SolidBmp(int width, int height, uint32_t colour) {
         const int rowLen = (width * 3 + 3) / 4 * 4;
         std::string f(54 + rowLen * height, '\0');
-        auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i)); };
+        auto put32 = [&](int at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+        };
         f[0] = 'B', f[1] = 'M';
         put32(2, static_cast<uint32_t>(f.size()));
         put32(10, 54);
@@ -91,7 +95,8 @@ class WidgetTest : public SessionTest {
             for (int x = 0; x < width; ++x) {
                 const uint32_t c = x == 0 ? 0xC0C0C0 : colour;
                 const int at = 54 + rowLen * y + 3 * x;
-                f[at] = static_cast<char>(c & 0xFF), f[at + 1] = static_cast<char>(c >> 8), f[at + 2] = static_cast<char>(c >> 16);
+                f[at] = static_cast<char>(c & 0xFF), f[at + 1] = static_cast<char>(c >> 8),
+                f[at + 2] = static_cast<char>(c >> 16);
             }
         return f;
     }
@@ -103,25 +108,31 @@ class WidgetTest : public SessionTest {
     };
     void InstallIcons(const std::vector<Icon>& icons) {
         std::vector<std::pair<std::string, std::string>> entries;
-        for (const auto& i : icons) entries.push_back({i.name, SolidBmp(i.width, i.height, i.colour)});
+        for (const auto& i : icons)
+            entries.push_back({i.name, SolidBmp(i.width, i.height, i.colour)});
         WriteArchive("Resourc1.DAT", entries);
         FreeResourceLibrary();
     }
     // A picture archive of named entries (names are stored upper-cased).
-    void WriteArchive(const std::string& fileName, const std::vector<std::pair<std::string, std::string>>& entries) {
+    void WriteArchive(const std::string& fileName,
+                      const std::vector<std::pair<std::string, std::string>>& entries) {
         const int n = static_cast<int>(entries.size()) + 1;
         std::string f(11 + 44 * n, '\0');
-        auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i)); };
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>(v >> (8 * i));
+        };
         put32(7, static_cast<uint32_t>(n));
         uint32_t offset = 0;
         for (int k = 0; k < n; ++k) {
-            std::string name = k < n - 1 ? entries[static_cast<size_t>(k)].first : std::string("END");
+            std::string name =
+                k < n - 1 ? entries[static_cast<size_t>(k)].first : std::string("END");
             for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             const size_t at = 11 + 44 * static_cast<size_t>(k);
             f[at] = static_cast<char>(name.size());
             name.copy(&f[at + 1], name.size());
             put32(at + 40, offset);
-            if (k < n - 1) offset += static_cast<uint32_t>(entries[static_cast<size_t>(k)].second.size());
+            if (k < n - 1)
+                offset += static_cast<uint32_t>(entries[static_cast<size_t>(k)].second.size());
         }
         for (const auto& e : entries) f += e.second;
         WriteFile(fileName, f);
@@ -133,7 +144,8 @@ class WidgetTest : public SessionTest {
         host::Framebuffer part;
         part.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
         for (int y = y1; y <= y2; ++y)
-            for (int x = x1; x <= x2; ++x) part.pixels[static_cast<size_t>(y - y1) * part.width + (x - x1)] = Pixel(x, y);
+            for (int x = x1; x <= x2; ++x)
+                part.pixels[static_cast<size_t>(y - y1) * part.width + (x - x1)] = Pixel(x, y);
         MatchReferencePicture(part, "tests/platform/data/" + name + ".png");
     }
 };

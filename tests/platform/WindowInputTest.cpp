@@ -20,14 +20,20 @@ class WindowInput : public SessionTest {
         Host().beeps.clear();
     }
     std::vector<uint8_t> Buffer() const { return {Win.KeyBuffer, Win.KeyBuffer + Win.KeyCount}; }
-    void Send(uint32_t id, uint32_t wParam, int32_t lParam) { Host().PostMessage({id, wParam, lParam}); }
-    static int32_t KeyLParam(uint8_t scan, uint16_t repeat = 1, bool extended = false, bool previous = false) {
-        uint32_t lp = repeat | (uint32_t(scan) << 16) | (extended ? 1u << 24 : 0) | (previous ? 1u << 30 : 0);
+    void Send(uint32_t id, uint32_t wParam, int32_t lParam) {
+        Host().PostMessage({id, wParam, lParam});
+    }
+    static int32_t KeyLParam(uint8_t scan, uint16_t repeat = 1, bool extended = false,
+                             bool previous = false) {
+        uint32_t lp =
+            repeat | (uint32_t(scan) << 16) | (extended ? 1u << 24 : 0) | (previous ? 1u << 30 : 0);
         return static_cast<int32_t>(lp);
     }
 };
 
-KeyEvent Down(uint8_t vk, uint8_t scan, bool extended = false) { return Key(vk, scan, extended); }
+KeyEvent Down(uint8_t vk, uint8_t scan, bool extended = false) {
+    return Key(vk, scan, extended);
+}
 KeyEvent Up(uint8_t vk, uint8_t scan, bool extended = false) {
     KeyEvent e = Key(vk, scan, extended);
     e.down = false;
@@ -61,7 +67,12 @@ TEST_F(WindowInput, KeysBecomeBufferBytesAsTheKeyTableSays) {
              in.Key(m);
          },
          {1, 13}},
-        {"F1 and F9", [](auto& in) { in.Key(Down(host::VkF1, 59)); in.Key(Down(host::VkF9, 67)); }, {0, 59, 0, 67}},
+        {"F1 and F9",
+         [](auto& in) {
+             in.Key(Down(host::VkF1, 59));
+             in.Key(Down(host::VkF9, 67));
+         },
+         {0, 59, 0, 67}},
         {"navigation keys and Del",
          [](auto& in) {
              in.Key(Down(host::VkHome, 71, true));
@@ -71,11 +82,16 @@ TEST_F(WindowInput, KeysBecomeBufferBytesAsTheKeyTableSays) {
          },
          {0, 71, 0, 73, 0, 80, 0, 83}},
         {"keypad navigation with Num Lock off gives the same codes",
-         [](auto& in) { in.Key(Down(host::VkEnd, 79)); in.Key(Down(host::VkLeft, 75)); }, {0, 79, 0, 75}},
+         [](auto& in) {
+             in.Key(Down(host::VkEnd, 79));
+             in.Key(Down(host::VkLeft, 75));
+         },
+         {0, 79, 0, 75}},
         {"Ctrl+Home, Ctrl+End, Ctrl+Left",
          [](auto& in) {
              in.Key(Down(host::VkControl, 29));
-             for (auto [vk, scan] : {std::pair{host::VkHome, 71}, {host::VkEnd, 79}, {host::VkLeft, 75}}) {
+             for (auto [vk, scan] :
+                  {std::pair{host::VkHome, 71}, {host::VkEnd, 79}, {host::VkLeft, 75}}) {
                  KeyEvent e = Down(vk, static_cast<uint8_t>(scan), true);
                  e.ctrl = true;
                  in.Key(e);

@@ -26,8 +26,8 @@ bool MatchReferencePicture(const host::Framebuffer& fb, const std::string& refer
     int differing = 0;
     for (size_t i = 0; i < ref.pixels.size(); ++i) differing += ref.pixels[i] != fb.pixels[i];
     if (differing) {
-        const auto actual = std::filesystem::temp_directory_path() /
-                            (path.stem().string() + "-actual.png");
+        const auto actual =
+            std::filesystem::temp_directory_path() / (path.stem().string() + "-actual.png");
         host::WritePng(fb, actual.string());
         ADD_FAILURE() << differing << " pixels differ from " << reference
                       << "; the picture drawn is " << actual;

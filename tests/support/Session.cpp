@@ -4,16 +4,17 @@
 #include "fonts/FontChooser.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
-#include "text/TextLineStore.h"
-#include "vectordata/FeatureStore.h"
 #include "frame/FileLibrary.h"
+#include "frame/FilePreview.h"
 #include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "machine/TabbedPanel.h"
+#include "ncout/DINISO.h"
+#include "ncout/ISOFilter.h"
 #include "platform/D_Fenster.h"
-#include "frame/FilePreview.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -28,15 +29,14 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/host/HostFiles.h"
+#include "text/TextLineStore.h"
+#include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"
+#include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
-#include "ncout/DINISO.h"
-#include "ncout/ISOFilter.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
-#include "text/TextServices.h"
-#include "machine/TabbedPanel.h"
 
 #include <fstream>
 #include <random>
@@ -162,7 +162,8 @@ void SessionTest::WriteParamFile(const std::function<void(std::vector<uint8_t>& 
     std::vector<uint8_t> g3 = ReadParamGroupBytes(3);
     change(g3);
     WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-    WriteFile("Vumo.PAR", std::string(reinterpret_cast<const char*>(Params.Image->bytes), kParamImageSize));
+    WriteFile("Vumo.PAR",
+              std::string(reinterpret_cast<const char*>(Params.Image->bytes), kParamImageSize));
     Params = TParamState{};
 }
 

@@ -1,5 +1,5 @@
-#include "tests/vectordata/VecFixture.h"
 #include "vectordata/CurveFlatten.h"
+#include "tests/vectordata/VecFixture.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"
@@ -43,10 +43,11 @@ TEST_F(FlattenTest, PathsThatContinueAreJoinedAndRepeatsDropped) {
 
 TEST_F(FlattenTest, RecordsPassedThroughDroppedAndLayerMarkers) {
     LayerFiles.HighestLayer = 49;
-    const std::vector<TVectorRecord> in = {R(1, 0, 0, 0), R(5, 9, 9, 0), R(128, 3.4f), R(6, 1), R(7, 1, 0, 0),
-                                           R(150, 1, 2, 3), R(157, 1, 2, 3), R(11, 0, 0), R(24, 4, 4, -1),
-                                           R(131, 1, 1, 1), R(10, 1, 0), R(9), R(22, 5, 5, 5), R(128, 52.6f),
-                                           R(27, 4, 4, 0)};
+    const std::vector<TVectorRecord> in = {R(1, 0, 0, 0),   R(5, 9, 9, 0), R(128, 3.4f),
+                                           R(6, 1),         R(7, 1, 0, 0), R(150, 1, 2, 3),
+                                           R(157, 1, 2, 3), R(11, 0, 0),   R(24, 4, 4, -1),
+                                           R(131, 1, 1, 1), R(10, 1, 0),   R(9),
+                                           R(22, 5, 5, 5),  R(128, 52.6f), R(27, 4, 4, 0)};
     const auto out = Flatten(in);
     EXPECT_EQ(Ops(out), "1 5 128 6 7 150 157 11 10 9 22 128 27 ");
     EXPECT_EQ(+out[2].X, 3.0f);
@@ -143,7 +144,8 @@ TEST(CurveAccumulator, StoredPointsAndTheSlidingWindow) {
 TEST_F(FlattenTest, SmoothCurveRunsThroughTheirPoints) {
     Geo.CurveQuality = 4;
     // Points on a straight line stay on it.
-    auto out = Flatten({R(11, 0, 0, 2), R(17, 1, 0), R(18, 1, 0), R(18, 2, 0), R(18, 3, 0), R(17, 4, 0)});
+    auto out =
+        Flatten({R(11, 0, 0, 2), R(17, 1, 0), R(18, 1, 0), R(18, 2, 0), R(18, 3, 0), R(17, 4, 0)});
     ASSERT_EQ(out.size(), 1u + 3u * 4u);
     for (size_t i = 1; i < out.size(); ++i) {
         EXPECT_NEAR(out[i].Y, 0.0, 1e-5) << i;
@@ -153,7 +155,8 @@ TEST_F(FlattenTest, SmoothCurveRunsThroughTheirPoints) {
     EXPECT_NEAR(out[4].X, 1.0, 1e-5) << "passes through each point";
 
     // A curve with a bend passes through its points and keeps going.
-    out = Flatten({R(11, 0, 0), R(17, 1, 0), R(18, 1, 1), R(18, 2, 1), R(18, 3, 0), R(17, 4, 0)}, FlattenLine3D);
+    out = Flatten({R(11, 0, 0), R(17, 1, 0), R(18, 1, 1), R(18, 2, 1), R(18, 3, 0), R(17, 4, 0)},
+                  FlattenLine3D);
     EXPECT_EQ(out[1].Op, 12);
     EXPECT_NEAR(out[4].X, 1.0, 1e-5);
     EXPECT_NEAR(out[4].Y, 1.0, 1e-5);
@@ -194,7 +197,8 @@ TEST(SplineInterpolation, ThroughAListOfPoints) {
 
 TEST_F(FlattenTest, LongFilesAndAMissingSource) {
     std::vector<TVectorRecord> in;
-    for (int i = 0; i < 12000; ++i) in.push_back(R(i % 100 == 0 ? 11 : 10, float(i), float(i % 3), 0));
+    for (int i = 0; i < 12000; ++i)
+        in.push_back(R(i % 100 == 0 ? 11 : 10, float(i), float(i % 3), 0));
     const auto out = Flatten(in);
     EXPECT_EQ(out.size(), in.size());
     EXPECT_TRUE(SameRecord(out[11999], in[11999]));

@@ -81,15 +81,19 @@ class DrawingTest : public VecTest {
     }
     // A square path: a move and four lines back to its start.
     static std::vector<TVectorRecord> Square(float x, float y, float s, float z = 0) {
-        return {R(11, x, y, z), R(10, x + s, y, z), R(10, x + s, y + s, z), R(10, x, y + s, z), R(10, x, y, z)};
+        return {R(11, x, y, z), R(10, x + s, y, z), R(10, x + s, y + s, z), R(10, x, y + s, z),
+                R(10, x, y, z)};
     }
-    static std::vector<TVectorRecord> Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
+    static std::vector<TVectorRecord>
+    Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
         std::vector<TVectorRecord> v;
         for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
         return v;
     }
-    static bool SameRecords(const std::vector<TVectorRecord>& a, const std::vector<TVectorRecord>& b) {
-        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * 13) == 0);
+    static bool SameRecords(const std::vector<TVectorRecord>& a,
+                            const std::vector<TVectorRecord>& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * 13) == 0);
     }
 };
 

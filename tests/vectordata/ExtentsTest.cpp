@@ -1,12 +1,12 @@
-#include "tests/vectordata/VecFixture.h"
+#include "vectordata/Extents.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_window.h"
+#include "tests/vectordata/VecFixture.h"
 #include "toolpath/blocks/ToolBlocks.h"
-#include "vectordata/QuietFiles.h"
-#include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/QuietFiles.h"
 #include "vectordata/RamFile.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ namespace {
 class ExtentsTest : public VecTest {};
 
 TEST_F(ExtentsTest, HeaderPairOrScanByTheExtentsRule) {
-    WriteRecords("H.TMP", std::vector<TVectorRecord>{R(1, 0, 0, 0), R(5, 10, 10, 0), R(11, 0, 0, 0), R(10, 20, 5, 0)});
+    WriteRecords("H.TMP", std::vector<TVectorRecord>{R(1, 0, 0, 0), R(5, 10, 10, 0), R(11, 0, 0, 0),
+                                                     R(10, 20, 5, 0)});
     TExtentsPair p;
     ComputeFileExtents("H.TMP", false, p);
     EXPECT_EQ(+p.Max.X, 10.0f) << "the stored pair";
@@ -34,17 +35,22 @@ TEST_F(ExtentsTest, HeaderPairOrScanByTheExtentsRule) {
         TVectorRecord min, max;
     };
     const Case cases[] = {
-        {{R(11, 0, 0, 0), R(10, 3, 4, 0)}, R(1, 0, 0, 0), R(5, 3, 4, 0)},           // lines at Z 0
-        {{R(11, 1, 1, 0), R(156, 0, 2, 0)}, R(1, 1, 1, 0), R(5, 1, 1, 2)},          // op 156 raises Z max
-        {{R(13, 5, 1, 1)}, R(1, 100000, 100000, 0), R(5, -100000, -100000, 0)},    // only an arc
-        {{R(17, -1, 2, 9), R(18, 3, -2, 9), R(12, 0, 0, -3), R(27, 50, 50, 0)}, R(1, -1, -2, -3), R(5, 3, 2, 0)},
-        {{R(1, 0, 0, 0)}, R(1, 100000, 100000, 0), R(5, -100000, -100000, 0)},    // one record: scanned
+        {{R(11, 0, 0, 0), R(10, 3, 4, 0)}, R(1, 0, 0, 0), R(5, 3, 4, 0)},  // lines at Z 0
+        {{R(11, 1, 1, 0), R(156, 0, 2, 0)}, R(1, 1, 1, 0), R(5, 1, 1, 2)}, // op 156 raises Z max
+        {{R(13, 5, 1, 1)}, R(1, 100000, 100000, 0), R(5, -100000, -100000, 0)}, // only an arc
+        {{R(17, -1, 2, 9), R(18, 3, -2, 9), R(12, 0, 0, -3), R(27, 50, 50, 0)},
+         R(1, -1, -2, -3),
+         R(5, 3, 2, 0)},
+        {{R(1, 0, 0, 0)},
+         R(1, 100000, 100000, 0),
+         R(5, -100000, -100000, 0)}, // one record: scanned
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         WriteRecords("E.TMP", cases[i].recs);
         GetFileExtents3D("E.TMP", false, p);
         EXPECT_TRUE(SameRecord(p.Min, cases[i].min)) << i;
-        EXPECT_TRUE(SameRecord(p.Max, cases[i].max)) << i << ": " << p.Max.X << " " << p.Max.Y << " " << p.Max.Z;
+        EXPECT_TRUE(SameRecord(p.Max, cases[i].max))
+            << i << ": " << p.Max.X << " " << p.Max.Y << " " << p.Max.Z;
         TRecordArray a;
         LoadRecordArray("E.TMP", a);
         TExtentsPair q;
@@ -79,18 +85,21 @@ TEST(ExtentsUnion, SmallerMinimaLargerMaxima) {
 }
 
 TEST_F(ExtentsTest, ConvexityOfAllPaths) {
-    const std::vector<TVectorRecord> cw = {R(11, 0, 0), R(10, 0, 1), R(10, 1, 1), R(10, 1, 0), R(10, 0, 0)};
-    const std::vector<TVectorRecord> ccwStraight = {R(11, 0, 0), R(10, 1, 0), R(10, 2, 0), R(10, 2, 2), R(10, 0, 2),
-                                                    R(10, 0, 0)};
-    const std::vector<TVectorRecord> ccw = {R(11, 5, 5), R(10, 6, 5), R(10, 6, 6), R(10, 5, 6), R(10, 5, 5)};
+    const std::vector<TVectorRecord> cw = {R(11, 0, 0), R(10, 0, 1), R(10, 1, 1), R(10, 1, 0),
+                                           R(10, 0, 0)};
+    const std::vector<TVectorRecord> ccwStraight = {R(11, 0, 0), R(10, 1, 0), R(10, 2, 0),
+                                                    R(10, 2, 2), R(10, 0, 2), R(10, 0, 0)};
+    const std::vector<TVectorRecord> ccw = {R(11, 5, 5), R(10, 6, 5), R(10, 6, 6), R(10, 5, 6),
+                                            R(10, 5, 5)};
     std::vector<TVectorRecord> both = cw;
     both.insert(both.end(), ccw.begin(), ccw.end());
-    const std::vector<TVectorRecord> concave = {R(11, 0, 0), R(10, 2, 0), R(10, 1, 1), R(10, 2, 2), R(10, 0, 2),
-                                                R(10, 0, 0)};
+    const std::vector<TVectorRecord> concave = {R(11, 0, 0), R(10, 2, 0), R(10, 1, 1),
+                                                R(10, 2, 2), R(10, 0, 2), R(10, 0, 0)};
     const struct {
         const std::vector<TVectorRecord>* recs;
         bool convex;
-    } cases[] = {{&cw, true}, {&ccw, true}, {&ccwStraight, false}, {&both, false}, {&concave, false}};
+    } cases[] = {
+        {&cw, true}, {&ccw, true}, {&ccwStraight, false}, {&both, false}, {&concave, false}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         WriteRecords("CV.TMP", *cases[i].recs);
         EXPECT_EQ(AllPathsConvex("CV.TMP"), cases[i].convex) << i;
@@ -145,12 +154,14 @@ TEST_F(ExtentsTest, ShiftOfAPathFilesDepth) {
     EXPECT_TRUE(SameRecord(out[2], R(12, 5, 0, 1.5f)));
     EXPECT_FALSE(Exists("PATH.BAK"));
 
-    WriteRecords("PATH.TMP", std::vector<TVectorRecord>{R(10, 1, 1, 0), R(11, 0, 0, 3), R(12, 1, 0, 2), R(156, 1, 4, 0),
-                                                        R(11, 9, 9, 0), R(10, 8, 8, 0), R(131, 1, 2, 3)});
+    WriteRecords("PATH.TMP", std::vector<TVectorRecord>{
+                                 R(10, 1, 1, 0), R(11, 0, 0, 3), R(12, 1, 0, 2), R(156, 1, 4, 0),
+                                 R(11, 9, 9, 0), R(10, 8, 8, 0), R(131, 1, 2, 3)});
     ShiftPathDepth("PATH.TMP", 0.5f, 2);
     out = ReadRecords("PATH.TMP");
-    const std::vector<TVectorRecord> want = {R(12, 1, 1, -1.5f), R(11, 0, 0, 0),  R(12, 1, 0, 0),  R(156, 1, 2, 0),
-                                             R(11, 9, 9, 0),    R(12, 9, 9, 2), R(12, 8, 8, 2), R(131, 1, 2, 3)};
+    const std::vector<TVectorRecord> want = {R(12, 1, 1, -1.5f), R(11, 0, 0, 0), R(12, 1, 0, 0),
+                                             R(156, 1, 2, 0),    R(11, 9, 9, 0), R(12, 9, 9, 2),
+                                             R(12, 8, 8, 2),     R(131, 1, 2, 3)};
     ASSERT_EQ(out.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(SameRecord(out[i], want[i])) << i;
 
@@ -185,8 +196,10 @@ TEST(Repair, ValueChecksByOp) {
         const TVectorRecord& w = cases[i].out;
         EXPECT_EQ(r.Op, w.Op);
         for (auto [got, want] : {std::pair<float, float>{+r.X, +w.X}, {+r.Y, +w.Y}, {+r.Z, +w.Z}}) {
-            if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << i;
-            else EXPECT_NEAR(got, want, 1e-5) << i;
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << i;
+            else
+                EXPECT_NEAR(got, want, 1e-5) << i;
         }
     }
     TVectorRecord t = R(7, 1, 2, 0);
@@ -222,7 +235,8 @@ TEST_F(ExtentsTest, RepairOfFilesAndLayers) {
     EXPECT_EQ(TakeBox(), ErrorText(29));
     EXPECT_EQ(count, -1);
     EXPECT_TRUE(SameRecord(ReadRecords("Layer0.TMP")[10], R(128, 0)));
-    EXPECT_NEAR(ReadRecords("Layer0.TMP")[5500].Y, 7.0f, 1e-6) << "the block after the cancel is untouched";
+    EXPECT_NEAR(ReadRecords("Layer0.TMP")[5500].Y, 7.0f, 1e-6)
+        << "the block after the cancel is untouched";
 
     // Other keys typed ahead neither cancel nor get lost.
     WriteRecords("Layer0.TMP", in);

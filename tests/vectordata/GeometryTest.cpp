@@ -1,5 +1,5 @@
-#include "tests/vectordata/VecFixture.h"
 #include "vectordata/Geometry.h"
+#include "tests/vectordata/VecFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,14 @@ TEST_F(ArcSteps, CountsByRadiusResolutionAndSweep) {
         int count;
     };
     const Case cases[] = {
-        {1, 1, kTwoPiF, 20, 31},         // p = 5, t = 31.4: 30 between and the end
-        {1, 1, -kTwoPiF, 20, 31},        // clockwise: the same count
-        {300, 300, 0.5f, 20, 80},        // p = 1500 > 80, radii 600 > 500: 159/rad, t = 79.5 rounds to 80
-        {200, 200, 0.5f, 20, 40},        // radii 400: 80/rad, t = 40
-        {0.1f, 0.1f, 0.3f, 20, 1},       // p = 12/pi, t = 1.15: only the end point
-        {0.1f, 0.1f, 0.45f, 20, 2},      // t = 1.72: the mid point and the end
-        {300, 300, kTwoPiF, 20, 999},    // a full circle at 159/rad: 998 between and the end
-        {1, 1, 0.0f, 20, 1},             // no sweep: the end point only
+        {1, 1, kTwoPiF, 20, 31},   // p = 5, t = 31.4: 30 between and the end
+        {1, 1, -kTwoPiF, 20, 31},  // clockwise: the same count
+        {300, 300, 0.5f, 20, 80},  // p = 1500 > 80, radii 600 > 500: 159/rad, t = 79.5 rounds to 80
+        {200, 200, 0.5f, 20, 40},  // radii 400: 80/rad, t = 40
+        {0.1f, 0.1f, 0.3f, 20, 1}, // p = 12/pi, t = 1.15: only the end point
+        {0.1f, 0.1f, 0.45f, 20, 2},   // t = 1.72: the mid point and the end
+        {300, 300, kTwoPiF, 20, 999}, // a full circle at 159/rad: 998 between and the end
+        {1, 1, 0.0f, 20, 1},          // no sweep: the end point only
     };
     for (const Case& c : cases) {
         Geo.ArcResolution = c.resolution;
@@ -57,7 +57,8 @@ TEST_F(ArcSteps, IntermediatePointsLieOnTheArcInItsDirection) {
     for (int i = 0; i < n; ++i) {
         EXPECT_NEAR(std::hypot(buf[i].X - 1.0, buf[i].Y - 1.0), 2.0, 1e-5) << i;
         if (i > 0) {
-            EXPECT_LT(std::atan2(buf[i].Y - 1.0, buf[i].X - 1.0), std::atan2(buf[i - 1].Y - 1.0, buf[i - 1].X - 1.0));
+            EXPECT_LT(std::atan2(buf[i].Y - 1.0, buf[i].X - 1.0),
+                      std::atan2(buf[i - 1].Y - 1.0, buf[i - 1].X - 1.0));
         }
     }
     EXPECT_NEAR(buf[n - 1].X, 3.0, 1e-5);
@@ -97,7 +98,8 @@ TEST_F(ArcSteps, EllipseInABoxIsClosed) {
 }
 
 TEST(Bezier, SamplesWithoutTheStartPoint) {
-    const TVectorRecord p0 = R(11, 0, 0, 0), p1 = R(14, 0, 1, 0), p2 = R(15, 1, 1, 0), p3 = R(16, 1, 0, 0);
+    const TVectorRecord p0 = R(11, 0, 0, 0), p1 = R(14, 0, 1, 0), p2 = R(15, 1, 1, 0),
+                        p3 = R(16, 1, 0, 0);
     TVectorRecord buf[kMaxCurvePoints];
     int16_t n = 0;
     CubicBezierToLines(p0, p1, p2, p3, 4, buf, n);
@@ -165,7 +167,7 @@ TEST(Circles, ArcsThroughThreePointsAndAboutACentre) {
     } cases[] = {
         {R(10, 1, 0), R(10, 0, 1), 0, kPiF / 2},
         {R(10, 1, 0), R(10, 0, -1), 0, -kPiF / 2},
-        {R(10, 1, 0), R(10, -1, 0), 0, kPiF},  // opposite points: the counter-clockwise half
+        {R(10, 1, 0), R(10, -1, 0), 0, kPiF}, // opposite points: the counter-clockwise half
         {R(10, 0, -1), R(10, 1, 0), 3 * kPiF / 2, kPiF / 2},
     };
     for (const auto& c : cases) {
@@ -254,17 +256,21 @@ TEST(Segments, CrossingsDistancesAndTurns) {
     MidPointRecord(R(10, 0, 0), R(10, 2, 4), mid);
     EXPECT_TRUE(SameRecord(mid, R(10, 1, 2, 42))) << "Z is not written";
     EXPECT_FLOAT_EQ(LineValueAt(R(10, 0, 0), R(10, 2, 0), 1, 3, R(10, 1, 0)), 2.0f);
-    EXPECT_FLOAT_EQ(LineValueAt(R(10, 0, 0), R(10, 2, 0), 1, 3, R(10, -1, 0)), 0.0f) << "the other side of A";
+    EXPECT_FLOAT_EQ(LineValueAt(R(10, 0, 0), R(10, 2, 0), 1, 3, R(10, -1, 0)), 0.0f)
+        << "the other side of A";
 }
 
 TEST(Paths, TurningSenseOfClosedPaths) {
-    const std::vector<TVectorRecord> ccw = {R(11, 0, 0), R(10, 1, 0), R(10, 1, 1), R(10, 0, 1), R(10, 0, 0)};
-    const std::vector<TVectorRecord> cw = {R(11, 0, 0), R(10, 0, 1), R(10, 1, 1), R(10, 1, 0), R(10, 0, 0)};
+    const std::vector<TVectorRecord> ccw = {R(11, 0, 0), R(10, 1, 0), R(10, 1, 1), R(10, 0, 1),
+                                            R(10, 0, 0)};
+    const std::vector<TVectorRecord> cw = {R(11, 0, 0), R(10, 0, 1), R(10, 1, 1), R(10, 1, 0),
+                                           R(10, 0, 0)};
     const std::vector<TVectorRecord> tri = {R(11, 0, 0), R(10, 1, 0), R(10, 0, 0)};
-    const std::vector<TVectorRecord> dot = {R(11, 0, 0), R(10, 0, 0), R(10, 0, 0), R(10, 0, 0), R(10, 0, 0)};
+    const std::vector<TVectorRecord> dot = {R(11, 0, 0), R(10, 0, 0), R(10, 0, 0), R(10, 0, 0),
+                                            R(10, 0, 0)};
     // A counter-clockwise diamond whose leftmost point repeats.
-    const std::vector<TVectorRecord> diamond = {R(11, 1, -1), R(10, 2, 0), R(10, 1, 1), R(10, 0, 0), R(10, 0, 0),
-                                                R(10, 1, -1)};
+    const std::vector<TVectorRecord> diamond = {R(11, 1, -1), R(10, 2, 0), R(10, 1, 1),
+                                                R(10, 0, 0),  R(10, 0, 0), R(10, 1, -1)};
     EXPECT_TRUE(IsPathCounterClockwise(ccw.data(), 5));
     EXPECT_FALSE(IsPathCounterClockwise(cw.data(), 5));
     EXPECT_FALSE(IsPathCounterClockwise(tri.data(), 3));
@@ -276,7 +282,8 @@ TEST(Paths, CornersAndToolWidths) {
     EXPECT_NEAR(CornerLimitFromAngle(0), 4.0, 1e-9);
     EXPECT_NEAR(CornerLimitFromAngle(90), 2.0, 1e-9);
     const double limit = CornerLimitFromAngle(30);
-    EXPECT_TRUE(IsCornerPoint(R(10, 0, 0), R(10, 1, 0), R(10, 1, 11), limit)) << "1 and 11 mm: always a corner";
+    EXPECT_TRUE(IsCornerPoint(R(10, 0, 0), R(10, 1, 0), R(10, 1, 11), limit))
+        << "1 and 11 mm: always a corner";
     EXPECT_TRUE(IsCornerPoint(R(10, 0, 0), R(10, 1, 0), R(10, 1, 1), limit));
     EXPECT_FALSE(IsCornerPoint(R(10, 0, 0), R(10, 1, 0), R(10, 2, 0.1f), limit));
     EXPECT_FALSE(IsCornerPoint(R(10, 0, 0), R(10, 0, 0), R(10, 2, 0), limit));
@@ -313,21 +320,21 @@ TEST(Planes, RiseAcrossABox) {
     float rx = -9, ry = -9;
     bool valid = false;
     // v = 2x + 3y + 1 over the box 0..10 x 0..5.
-    PlaneRiseAcrossBox(TH2RRecord{0, 0, 0}, TH2RRecord{0, 1, 0}, TH2RRecord{0, 0, 1}, 1, 3, 4, TH2RRecord{0, 0, 0},
-                       TH2RRecord{0, 10, 5}, rx, ry, valid);
+    PlaneRiseAcrossBox(TH2RRecord{0, 0, 0}, TH2RRecord{0, 1, 0}, TH2RRecord{0, 0, 1}, 1, 3, 4,
+                       TH2RRecord{0, 0, 0}, TH2RRecord{0, 10, 5}, rx, ry, valid);
     EXPECT_TRUE(valid);
     EXPECT_NEAR(rx, 20, 1e-4);
     EXPECT_NEAR(ry, 15, 1e-4);
     rx = ry = -9;
-    PlaneRiseAcrossBox(TH2RRecord{0, 0, 0}, TH2RRecord{0, 1, 1}, TH2RRecord{0, 2, 2}, 1, 3, 4, TH2RRecord{0, 0, 0},
-                       TH2RRecord{0, 10, 5}, rx, ry, valid);
+    PlaneRiseAcrossBox(TH2RRecord{0, 0, 0}, TH2RRecord{0, 1, 1}, TH2RRecord{0, 2, 2}, 1, 3, 4,
+                       TH2RRecord{0, 0, 0}, TH2RRecord{0, 10, 5}, rx, ry, valid);
     EXPECT_FALSE(valid) << "collinear";
     EXPECT_EQ(rx, -9.0f);
     PlaneRiseAcrossBox(TH2RRecord{0, 0, 0}, TH2RRecord{0, 0.0005f, 0}, TH2RRecord{0, 0, 1}, 1, 3, 4,
                        TH2RRecord{0, 0, 0}, TH2RRecord{0, 10, 5}, rx, ry, valid);
     EXPECT_FALSE(valid) << "two points coincide";
-    PlaneRiseAcrossBox(TH2RRecord{0, 20, 0}, TH2RRecord{0, 21, 0}, TH2RRecord{0, 20, 1}, 1, 3, 4, TH2RRecord{0, 0, 0},
-                       TH2RRecord{0, 10, 5}, rx, ry, valid);
+    PlaneRiseAcrossBox(TH2RRecord{0, 20, 0}, TH2RRecord{0, 21, 0}, TH2RRecord{0, 20, 1}, 1, 3, 4,
+                       TH2RRecord{0, 0, 0}, TH2RRecord{0, 10, 5}, rx, ry, valid);
     EXPECT_FALSE(valid) << "right of the box";
 }
 

@@ -12,7 +12,8 @@ TEST(PickDistances, SegmentAndVertexRules) {
     const TH2RRecord q{0, 5, 3};
     const TVectorRecord a = R(11, 0, 0), b = R(10, 10, 0);
     EXPECT_NEAR(SegmentDistance(q, a, b), 3.0f, 1e-5f) << "perpendicular inside the segment";
-    EXPECT_NEAR(SegmentDistance(TH2RRecord{0, 13, 4}, a, b), 5.0f, 1e-5f) << "beyond the end: the nearer end point";
+    EXPECT_NEAR(SegmentDistance(TH2RRecord{0, 13, 4}, a, b), 5.0f, 1e-5f)
+        << "beyond the end: the nearer end point";
     EXPECT_NEAR(SegmentDistance(q, a, a), std::sqrt(34.0f), 1e-5f) << "a segment of no length";
     EXPECT_NEAR(VertexDistance(TH2RRecord{0, 3, 4}, R(11, 0, 0), true), 5.0002f, 1e-5f);
     EXPECT_NEAR(VertexDistance(TH2RRecord{0, 3, 4}, R(10, 0, 0), true), 5.0f, 1e-5f);
@@ -63,7 +64,8 @@ TEST_F(PathEngine, NearestOverTheShownLayers) {
 
 TEST_F(PathEngine, PathAtPointHonoursThePickRadiusAndStopsAtAnArc) {
     const float px = 1.0f / View.ViewScaleX; // one pixel in millimetres
-    const auto layer = Join({Square(10, 10, 10), {R(11, 40, 10), R(10, 50, 10), R(13, 5, 0, 1), R(0), R(10, 60, 20)}});
+    const auto layer = Join(
+        {Square(10, 10, 10), {R(11, 40, 10), R(10, 50, 10), R(13, 5, 0, 1), R(0), R(10, 60, 20)}});
     struct Case {
         const char* name;
         TH2RRecord at;
@@ -83,7 +85,8 @@ TEST_F(PathEngine, PathAtPointHonoursThePickRadiusAndStopsAtAnArc) {
         SelectPathAtPoint(Layer(0), c.at, 7, found);
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(ReadRecords(Sel()).size(), c.taken);
-        EXPECT_EQ(ReadRecords(Layer(0)).size(), layer.size() - c.taken) << "bit 2 takes the path out";
+        EXPECT_EQ(ReadRecords(Layer(0)).size(), layer.size() - c.taken)
+            << "bit 2 takes the path out";
     }
     const auto rest = ReadRecords(Layer(0));
     ASSERT_EQ(rest.size(), 8u);
@@ -118,7 +121,8 @@ TEST_F(PathEngine, WindowSelectionInsideAndTouchModes) {
 }
 
 TEST_F(PathEngine, NearestPathByStartOrEnd) {
-    WriteRecords("S.TMP", Join({{R(11, 0, 0), R(10, 10, 0)}, {R(11, 20, 0), R(10, 30, 0), R(12, 30, 5, -1)}}));
+    WriteRecords("S.TMP", Join({{R(11, 0, 0), R(10, 10, 0)},
+                                {R(11, 20, 0), R(10, 30, 0), R(12, 30, 5, -1)}}));
     uint8_t found = 0;
     ExtractNearestPath("S.TMP", "T.TMP", TH2RRecord{0, 31, 6}, 5.0f, 4, found);
     EXPECT_EQ(found, 12) << "the end point won";
@@ -134,7 +138,8 @@ TEST_F(PathEngine, ToolPathWithItsBlock) {
         for (uint8_t op = 150; op <= 157; ++op) h.push_back(R(op, id));
         return h;
     };
-    const auto file = Join({head(1), {R(11, 0, 0), R(10, 10, 0), R(9)}, head(2), {R(11, 0, 20), R(10, 10, 20), R(9)}});
+    const auto file = Join(
+        {head(1), {R(11, 0, 0), R(10, 10, 0), R(9)}, head(2), {R(11, 0, 20), R(10, 10, 20), R(9)}});
     WriteRecords("W.TMP", file);
     TVectorRecord block[13];
     bool found = false;
@@ -166,7 +171,8 @@ TEST_F(PathEngine, OpenAndClosedSeparation) {
     ASSERT_EQ(closed.size(), 5u + 5u) << "the square, and the near miss with its closing line";
     EXPECT_EQ(+closed[9].X, 20.0f);
     EXPECT_EQ(closed[9].Op, 10);
-    ASSERT_EQ(open.size(), 4u + 2u + 800u) << "the clear miss, the move and line back, the long path whole";
+    ASSERT_EQ(open.size(), 4u + 2u + 800u)
+        << "the clear miss, the move and line back, the long path whole";
     EXPECT_EQ(open[0].Op, 11) << "the extents pair is not passed on";
 
     TRamFile ram;
@@ -179,7 +185,8 @@ TEST_F(PathEngine, OpenAndClosedSeparation) {
 
 TEST_F(PathEngine, DuplicateRemovalComparesDepthAndKind) {
     const auto square = Square(0, 0, 10);
-    auto reversed = std::vector<TVectorRecord>{R(11, 0, 0), R(10, 0, 10), R(10, 10, 10), R(10, 10, 0), R(10, 0, 0)};
+    auto reversed = std::vector<TVectorRecord>{R(11, 0, 0), R(10, 0, 10), R(10, 10, 10),
+                                               R(10, 10, 0), R(10, 0, 0)};
     auto deeper = Square(0, 0, 10, -2);
     auto kind = square;
     kind[2].Op = 12;
@@ -254,8 +261,9 @@ TEST_F(PathEngine, JoinAndSplitAtMarks) {
 }
 
 TEST_F(PathEngine, CutDepthAndToolBlocks) {
-    WriteRecords("W.TMP", {R(155, 2, 0, 0), R(156, 1, 1.5f, 0), R(157), R(11, 0, 0), R(10, 1, 0), R(155, 0, 0, 0),
-                           R(156, 1, 0.5f, 0), R(157), R(11, 0, 0), R(12, 1, 1, 2.5f), R(10, 2, 2)});
+    WriteRecords("W.TMP", {R(155, 2, 0, 0), R(156, 1, 1.5f, 0), R(157), R(11, 0, 0), R(10, 1, 0),
+                           R(155, 0, 0, 0), R(156, 1, 0.5f, 0), R(157), R(11, 0, 0),
+                           R(12, 1, 1, 2.5f), R(10, 2, 2)});
     float depth = -1;
     EXPECT_EQ(GetMaxCutDepth("W.TMP", depth), 2);
     EXPECT_FLOAT_EQ(depth, 2.5f);
@@ -271,7 +279,8 @@ TEST_F(PathEngine, StartCodesAndTheNoAnswer) {
     EXPECT_TRUE(Host().ScriptDone());
     for (const auto& r : ReadRecords("P.TMP")) EXPECT_EQ(+r.Z, 0.0f);
 
-    const std::vector<TVectorRecord> linked{R(11, 0, 0, -3), R(10, 1, 1), R(11, 2, 2, -1005), R(10, 3, 3)};
+    const std::vector<TVectorRecord> linked{R(11, 0, 0, -3), R(10, 1, 1), R(11, 2, 2, -1005),
+                                            R(10, 3, 3)};
     WriteRecords("P.TMP", linked);
     const std::string before = ReadFile("P.TMP");
     Host().ScriptKey(Key(host::VkEscape, 1)); // No

@@ -1,8 +1,8 @@
-#include "tests/vectordata/VecFixture.h"
+#include "vectordata/QuietFiles.h"
 #include "platform/DefaultRecords.h"
 #include "platform/host/HostFiles.h"
+#include "tests/vectordata/VecFixture.h"
 #include "toolpath/blocks/ToolBlocks.h"
-#include "vectordata/QuietFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +88,12 @@ TEST(QuietPaths, PartsOfAPath) {
         const char* part;
     };
     const Case cases[] = {
-        {"C:\\WORK\\Relief.v2.TMR", 'D', "C:\\WORK\\"}, {"C:\\WORK\\Relief.v2.TMR", 'E', ".TMR"},
-        {"C:\\WORK\\Relief.v2.TMR", 'N', "Relief"},     {"WORK\\README", 'N', ""},
-        {"WORK\\README", 'E', ""},                      {"plain.txt", 'D', ""},
+        {"C:\\WORK\\Relief.v2.TMR", 'D', "C:\\WORK\\"},
+        {"C:\\WORK\\Relief.v2.TMR", 'E', ".TMR"},
+        {"C:\\WORK\\Relief.v2.TMR", 'N', "Relief"},
+        {"WORK\\README", 'N', ""},
+        {"WORK\\README", 'E', ""},
+        {"plain.txt", 'D', ""},
         {"plain.txt", 'X', "unchanged"},
     };
     for (const Case& c : cases) {
@@ -130,7 +133,8 @@ TEST(QuietBoxes, GrowUnionAndMinimumSpan) {
 }
 
 TEST_F(QuietFilesTest, ConvertKeepsEveryRecordUnlikeTheFilteredCopy) {
-    WriteRecords("P.TMP", std::vector<TVectorRecord>{R(1, 0, 0, 1), R(150, 1, 2, 3), R(11, 4, 5, 6), R(0, 7, 8, 9)});
+    WriteRecords("P.TMP", std::vector<TVectorRecord>{R(1, 0, 0, 1), R(150, 1, 2, 3), R(11, 4, 5, 6),
+                                                     R(0, 7, 8, 9)});
     ConvertVectorFile("P.TMP", "P.PLI", 1);
     const auto flat = ReadRecords<TH2RRecord>("P.PLI");
     ASSERT_EQ(flat.size(), 4u);
@@ -150,7 +154,8 @@ TEST_F(QuietFilesTest, ConvertKeepsEveryRecordUnlikeTheFilteredCopy) {
 }
 
 TEST_F(QuietFilesTest, PathExtentsAndPointsOutsideABox) {
-    WriteRecords("E.TMP", std::vector<TVectorRecord>{R(11, 0, 0), R(13, 50, 50, 50), R(10, 10, 5), R(12, -2, 1)});
+    WriteRecords("E.TMP", std::vector<TVectorRecord>{R(11, 0, 0), R(13, 50, 50, 50), R(10, 10, 5),
+                                                     R(12, -2, 1)});
     TExtentsPairH2R box;
     GetPathExtentsQ("E.TMP", box);
     EXPECT_EQ(+box.Min.X, -2.0f);
@@ -191,7 +196,9 @@ TEST_F(QuietFilesTest, ToolBlockFileLayout) {
     EXPECT_TRUE(SameRecord(recs[4], R(150, 3, 0.1f, 30)));
     EXPECT_EQ(static_cast<uint32_t>(RecordZInt(recs[5])), ToolColourToRgb(3));
     EXPECT_EQ(bytes.substr(6 * 13, 13), std::string("\x98\x0bV-Cutter 3\0", 13));
-    EXPECT_EQ(bytes.substr(7 * 13, 13), std::string("\x99\x0b" "0 degree t\0", 13));
+    EXPECT_EQ(bytes.substr(7 * 13, 13), std::string("\x99\x0b"
+                                                    "0 degree t\0",
+                                                    13));
     EXPECT_TRUE(SameRecord(recs[9], R(155, 40, 0, 0.5f)));
     EXPECT_TRUE(SameRecord(recs[11], R(157, 18000, 7, 4)));
 
@@ -202,7 +209,8 @@ TEST_F(QuietFilesTest, ToolBlockFileLayout) {
     EXPECT_EQ(+block.Rec[9].X, 12.5f);
     uint8_t name2[13];
     std::memcpy(name2, &block.Rec[7], 13);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(name2) + 2, 10), std::string(10, ' ')) << "padded with blanks";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name2) + 2, 10), std::string(10, ' '))
+        << "padded with blanks";
 }
 
 TEST_F(QuietFilesTest, LayerFileNamesAndDeletion) {

@@ -1,8 +1,8 @@
-#include "tests/vectordata/VecFixture.h"
+#include "vectordata/RamFile.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/host/HostFiles.h"
-#include "vectordata/RamFile.h"
+#include "tests/vectordata/VecFixture.h"
 #include "vectordata/VecStatus.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +258,9 @@ TEST(RamFileReportTest, TextsOfTheErrors) {
     const struct {
         int16_t err;
         const char* text;
-    } cases[] = {{-1, "RamFile:logischer Fehler"}, {-2, "RamFile:Write kein Speicher"}, {-3, "RamFile:Read RamBlk >= MaxBlk"}};
+    } cases[] = {{-1, "RamFile:logischer Fehler"},
+                 {-2, "RamFile:Write kein Speicher"},
+                 {-3, "RamFile:Read RamBlk >= MaxBlk"}};
     for (const auto& c : cases) {
         RamFileReport(c.err);
         EXPECT_EQ(Messages.LastBoxText, c.text);
@@ -281,9 +283,10 @@ TEST_F(RamFileTest, InMemoryAndDiskFilesGiveTheSameResults) {
         char kind; // 'w' write n records numbered from a, 's' seek to a, 'r' read n
         int a, n;
     };
-    const Step steps[] = {{'w', 0, 5000}, {'w', 5000, 3000}, {'s', 4090, 0}, {'r', 0, 20}, {'s', 100, 0},
-                          {'w', 90000, 7}, {'s', 0, 0}, {'r', 0, 5000}, {'r', 0, 5000}, {'r', 0, 5000},
-                          {'s', 8000, 0}, {'w', 8000, 4096}, {'s', 7990, 0}, {'r', 0, 200}};
+    const Step steps[] = {{'w', 0, 5000}, {'w', 5000, 3000}, {'s', 4090, 0}, {'r', 0, 20},
+                          {'s', 100, 0},  {'w', 90000, 7},   {'s', 0, 0},    {'r', 0, 5000},
+                          {'r', 0, 5000}, {'r', 0, 5000},    {'s', 8000, 0}, {'w', 8000, 4096},
+                          {'s', 7990, 0}, {'r', 0, 200}};
     std::vector<TVectorRecord> fromRam(5000), fromDisk(5000);
     for (const Step& s : steps) {
         if (s.kind == 'w') {

@@ -103,7 +103,8 @@ TEST_F(SelectionSession, ShiftlessReselectMergesTheOldSelectionBack) {
     EXPECT_EQ(Drawing.MarkActive, 0);
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), a));
     ASSERT_TRUE(UndoRedo(0));
-    EXPECT_TRUE(SameRecords(ReadRecords(Sel()), b)) << "undo of the delete gives the selection back";
+    EXPECT_TRUE(SameRecords(ReadRecords(Sel()), b))
+        << "undo of the delete gives the selection back";
     EXPECT_EQ(Drawing.MarkActive, 1);
 }
 
@@ -139,7 +140,8 @@ TEST_F(SelectionSession, CancellingTheToolRecordQuestionLeavesTheLayerAlone) {
     EXPECT_EQ(UndoLevelsHeld(), 0);
 }
 
-// ---- View redraw and zoom ------------------------------------------------------------------------
+// ---- View redraw and zoom
+// ------------------------------------------------------------------------
 
 class ViewSession : public DrawingTest {
   protected:
@@ -156,7 +158,8 @@ TEST_F(ViewSession, RedrawAndZoomCommandsLeaveTheExpectedWindow) {
     EXPECT_FLOAT_EQ(W(), 100.0f);
 
     // Three times the shown window (the fitted window with its margin) about its centre.
-    const float shownW = View.ViewMaxX - View.ViewOriginX, shownH = View.ViewMaxY - View.ViewOriginY;
+    const float shownW = View.ViewMaxX - View.ViewOriginX,
+                shownH = View.ViewMaxY - View.ViewOriginY;
     const float shownCX = (View.ViewMaxX + View.ViewOriginX) / 2;
     ZoomOutCommand(2);
     EXPECT_FLOAT_EQ(W(), 3 * shownW);
@@ -202,7 +205,8 @@ TEST_F(ViewSession, PanningStopsOnceTheWindowPassedTheWorkArea) {
     Host().ScriptWait(30);
     Host().ScriptMouseButton(host::MouseButton::Right, false, 500, 500);
     RedrawViewRepeating("", 2 | 0x20);
-    EXPECT_FLOAT_EQ(+View.ViewWindow.lowerLeft.X, 70.0f) << "one step right, the second one was stopped";
+    EXPECT_FLOAT_EQ(+View.ViewWindow.lowerLeft.X, 70.0f)
+        << "one step right, the second one was stopped";
     EXPECT_FLOAT_EQ(+View.ViewWindow.upperRight.X, 170.0f);
     EXPECT_FALSE(PanViewWindow(6));
     EXPECT_TRUE(PanViewWindow(4));
@@ -235,7 +239,8 @@ TEST_F(ViewSession, TheHookRepeatsTheLastKind) {
     int differ = 0, marked = 0;
     for (int y = View.ViewPort[1]; y <= View.ViewPort[3]; ++y)
         for (int x = View.ViewPort[0]; x <= View.ViewPort[2]; ++x) {
-            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(fb.width) + static_cast<size_t>(x);
+            const size_t i =
+                static_cast<size_t>(y) * static_cast<size_t>(fb.width) + static_cast<size_t>(x);
             differ += fb.pixels[i] != drawn[i];
             marked += fb.pixels[i] == SwapRedBlue(ColourCodeToRgb(LayerColour(0)));
         }

@@ -13,7 +13,8 @@ TEST(UndoStreams, WriteReadAcrossBlocksAndMoveOnlyIntoEmptyLevels) {
     TUndoStream s;
     std::vector<uint8_t> data(kUndoBlockBytes * 2 + 100);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
-    EXPECT_EQ(UndoStreamWrite(s, data.data(), static_cast<int32_t>(data.size())), static_cast<int32_t>(data.size()));
+    EXPECT_EQ(UndoStreamWrite(s, data.data(), static_cast<int32_t>(data.size())),
+              static_cast<int32_t>(data.size()));
     EXPECT_EQ(s.BlockCount, 3);
     UndoStreamSeek(s, kUndoBlockBytes - 10);
     std::vector<uint8_t> back(40);
@@ -96,7 +97,8 @@ TEST_F(UndoTest, SelectionLayerAndWorkAreaComeBack) {
     EXPECT_EQ(LayerFiles.ActiveLayer, 2);
     EXPECT_EQ(ReadFile(Layer(2)), layer);
     EXPECT_EQ(ReadFile(Sel()), sel);
-    EXPECT_EQ(+View.WorkArea.upperRight.X, 80.0f) << "the work area item keeps its kind under a selection";
+    EXPECT_EQ(+View.WorkArea.upperRight.X, 80.0f)
+        << "the work area item keeps its kind under a selection";
 }
 
 TEST_F(UndoTest, TextLinesComeBackWithZeroedFrames) {

@@ -12,7 +12,9 @@
 
 namespace vumo::test {
 
-inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) { return TVectorRecord{op, x, y, z}; }
+inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
+    return TVectorRecord{op, x, y, z};
+}
 
 // Record fields are packed: tests read them by value (unary +) before comparing, since the
 // comparison macros bind references.
@@ -35,7 +37,9 @@ class VecTest : public SessionTest {
         Messages.LastBoxText.clear();
         return t;
     }
-    static std::string ErrorText(int n) { return ErrorTextByNumber(static_cast<uint16_t>(n)).str(); }
+    static std::string ErrorText(int n) {
+        return ErrorTextByNumber(static_cast<uint16_t>(n)).str();
+    }
     template <class Rec> void WriteRecords(const std::string& name, const std::vector<Rec>& recs) {
         std::string bytes(recs.size() * sizeof(Rec), '\0');
         if (!recs.empty()) std::memcpy(bytes.data(), recs.data(), bytes.size());
@@ -50,6 +54,8 @@ class VecTest : public SessionTest {
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
 };
 
-inline bool SameRecord(const TVectorRecord& a, const TVectorRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool SameRecord(const TVectorRecord& a, const TVectorRecord& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 } // namespace vumo::test

@@ -1,5 +1,5 @@
-#include "tests/vectordata/VecFixture.h"
 #include "vectordata/VecRecords.h"
+#include "tests/vectordata/VecFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ TEST(VecRecords, RecordsAreLittleEndianBytesWithoutGaps) {
     const TVectorRecord r{11, 1.0f, -2.0f, 0.5f};
     uint8_t b[13];
     std::memcpy(b, &r, 13);
-    const uint8_t expected[13] = {11, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F};
+    const uint8_t expected[13] = {11,   0x00, 0x00, 0x80, 0x3F, 0x00, 0x00,
+                                  0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F};
     EXPECT_EQ(0, std::memcmp(b, expected, 13));
 
     const TH2RRecord p{10, 1.0f, -2.0f};
@@ -52,9 +53,10 @@ TEST(VecRecords, ListingCodesOfTheKinds) {
     const struct {
         uint8_t op;
         const char* code;
-    } cases[] = {{0, "Fe"}, {1, "R0"}, {5, "R1"}, {6, "O2"}, {7, "O3"}, {9, "OE"}, {10, "PE"}, {11, "PA"},
-                 {12, "P3"}, {14, "B1"}, {15, "B2"}, {16, "BE"}, {27, "A3"}, {128, "Bl"}, {131, "W5"},
-                 {150, "T1"}, {157, "T8"}, {13, ""}, {20, ""}, {133, ""}};
+    } cases[] = {{0, "Fe"},   {1, "R0"},   {5, "R1"},  {6, "O2"},   {7, "O3"},
+                 {9, "OE"},   {10, "PE"},  {11, "PA"}, {12, "P3"},  {14, "B1"},
+                 {15, "B2"},  {16, "BE"},  {27, "A3"}, {128, "Bl"}, {131, "W5"},
+                 {150, "T1"}, {157, "T8"}, {13, ""},   {20, ""},    {133, ""}};
     for (const auto& c : cases) EXPECT_STREQ(OpListingCode(c.op), c.code) << int(c.op);
 }
 
@@ -65,10 +67,17 @@ TEST_F(DataFileTypeTest, TypeByTheFirstExtensionFoundAnywhereInTheName) {
         const char* name;
         int type;
     } cases[] = {
-        {"A.RO1", 1}, {"a.h2r", 3}, {"Layer3.TMP", 1}, {"X.RLF", 9}, {"X.HRL", 11}, {"RELAR0.TMR", 9},
-        {"DRAW.SLD", 5}, {"PROFIL.PLI", 3}, {"x.sld", 5},
+        {"A.RO1", 1},
+        {"a.h2r", 3},
+        {"Layer3.TMP", 1},
+        {"X.RLF", 9},
+        {"X.HRL", 11},
+        {"RELAR0.TMR", 9},
+        {"DRAW.SLD", 5},
+        {"PROFIL.PLI", 3},
+        {"x.sld", 5},
         {"C:\\DATA.RO1\\PART.H2R", 1}, // ".RO1" is looked for first
-        {"\x84\x62\x65r.pli", 3},       // umlauts are upper-cased too
+        {"\x84\x62\x65r.pli", 3},      // umlauts are upper-cased too
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DataFileTypeOf(c.name), c.type) << c.name;

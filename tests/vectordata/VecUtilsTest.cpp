@@ -1,11 +1,11 @@
-#include "tests/vectordata/VecFixture.h"
+#include "vectordata/VecUtils.h"
 #include "platform/DefaultRecords.h"
 #include "platform/host/HostFiles.h"
-#include "vectordata/RamFile.h"
-#include "vectordata/VecStatus.h"
+#include "tests/vectordata/VecFixture.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/Extents.h"
-#include "vectordata/VecUtils.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/VecStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@
 namespace vumo::test {
 namespace {
 
-// ---- The copy filter: op x target x flags --------------------------------------------------------
+// ---- The copy filter: op x target x flags
+// --------------------------------------------------------
 
 TEST(CopyFilter, WhatEachTargetKeepsByFlags) {
     struct Case {
@@ -28,19 +29,41 @@ TEST(CopyFilter, WhatEachTargetKeepsByFlags) {
     };
     const Case cases[] = {
         // 13-byte targets keep every op but 0, less what the flags leave out.
-        {0, 1, 0, false, 0},     {10, 1, 0, true, 10},   {11, 1, 24, true, 11},  {13, 1, 0, true, 13},
-        {1, 1, 0, true, 1},      {1, 1, 8, false, 0},    {5, 1, 8, false, 0},    {6, 1, 8, false, 0},
-        {7, 1, 8, false, 0},     {9, 1, 8, false, 0},    {150, 1, 8, false, 0},  {157, 1, 8, false, 0},
-        {157, 1, 0, true, 157},  {128, 1, 8, true, 128}, {128, 1, 16, false, 0}, {131, 1, 24, true, 131},
+        {0, 1, 0, false, 0},
+        {10, 1, 0, true, 10},
+        {11, 1, 24, true, 11},
+        {13, 1, 0, true, 13},
+        {1, 1, 0, true, 1},
+        {1, 1, 8, false, 0},
+        {5, 1, 8, false, 0},
+        {6, 1, 8, false, 0},
+        {7, 1, 8, false, 0},
+        {9, 1, 8, false, 0},
+        {150, 1, 8, false, 0},
+        {157, 1, 8, false, 0},
+        {157, 1, 0, true, 157},
+        {128, 1, 8, true, 128},
+        {128, 1, 16, false, 0},
+        {131, 1, 24, true, 131},
         // 9-byte targets never take header and tool records; op 157 becomes a layer marker.
-        {0, 3, 0, false, 0},     {1, 3, 0, false, 0},    {5, 3, 0, false, 0},    {9, 3, 0, false, 0},
-        {150, 3, 0, false, 0},   {156, 3, 0, false, 0},  {157, 3, 0, true, 128}, {157, 3, 16, false, 0},
-        {128, 3, 0, true, 128},  {128, 3, 16, false, 0}, {10, 3, 24, true, 10},  {27, 3, 0, true, 27},
+        {0, 3, 0, false, 0},
+        {1, 3, 0, false, 0},
+        {5, 3, 0, false, 0},
+        {9, 3, 0, false, 0},
+        {150, 3, 0, false, 0},
+        {156, 3, 0, false, 0},
+        {157, 3, 0, true, 128},
+        {157, 3, 16, false, 0},
+        {128, 3, 0, true, 128},
+        {128, 3, 16, false, 0},
+        {10, 3, 24, true, 10},
+        {27, 3, 0, true, 27},
     };
     for (const Case& c : cases) {
         TVectorRecord r{c.op, 1.5f, 2.5f, 7.0f};
         const bool kept = CopyFilterRecord(r, c.target, c.flags);
-        EXPECT_EQ(kept, c.kept) << int(c.op) << " -> " << int(c.target) << " flags " << int(c.flags);
+        EXPECT_EQ(kept, c.kept) << int(c.op) << " -> " << int(c.target) << " flags "
+                                << int(c.flags);
         if (kept) {
             EXPECT_EQ(r.Op, c.writtenOp) << int(c.op);
         }
@@ -111,7 +134,9 @@ TEST_F(VecUtilsTest, CopyDrawsEveryRecordWhenAsked) {
     static int drawn = 0;
     static int flushed = 0;
     drawn = flushed = 0;
-    VecStatus.DrawRecord = [](const TVectorRecord&, int16_t colour) { drawn += colour == 12 ? 1 : 1000; };
+    VecStatus.DrawRecord = [](const TVectorRecord&, int16_t colour) {
+        drawn += colour == 12 ? 1 : 1000;
+    };
     VecStatus.FlushFill = [] { ++flushed; };
     WriteRecords("PATH.TMP", ToolPathFile());
     CopyVectorFileEx("PATH.TMP", "OUT.TMP", CopyCreate | CopyDraw | CopySkipTools, 12);
@@ -148,18 +173,26 @@ TEST_F(VecUtilsTest, ExtentsRuleOfTheFileHeader) {
         TVectorRecord min, max;
     };
     const Case cases[] = {
-        {{R(11, 3, 4, 5)}, R(1, 0, 0, 0), R(5, 0, 0, 0)},                                        // a single record
-        {{R(1, 0, 0, 0), R(5, 0.05f, 10, 0), R(11, -1, -2, 1), R(10, 4, 3, 2)}, R(1, -1, -2, 1), R(5, 4, 3, 2)}, // too narrow
-        {{R(1, 0, 0, 0), R(10, 20, 30, 0), R(11, 99, 99, 0)}, R(1, 0, 0, 0), R(5, 20, 30, 0)},    // op 1 first: taken
-        {{R(13, 5, 1, 1), R(14, 9, 9, 9)}, R(1, 100000, 100000, 0), R(5, -100000, -100000, 0)}, // nothing counts
+        {{R(11, 3, 4, 5)}, R(1, 0, 0, 0), R(5, 0, 0, 0)}, // a single record
+        {{R(1, 0, 0, 0), R(5, 0.05f, 10, 0), R(11, -1, -2, 1), R(10, 4, 3, 2)},
+         R(1, -1, -2, 1),
+         R(5, 4, 3, 2)}, // too narrow
+        {{R(1, 0, 0, 0), R(10, 20, 30, 0), R(11, 99, 99, 0)},
+         R(1, 0, 0, 0),
+         R(5, 20, 30, 0)}, // op 1 first: taken
+        {{R(13, 5, 1, 1), R(14, 9, 9, 9)},
+         R(1, 100000, 100000, 0),
+         R(5, -100000, -100000, 0)}, // nothing counts
         {{R(18, 1, 2, 3), R(12, -1, 5, -4), R(27, 100, 100, 100)}, R(1, -1, 2, -4), R(5, 1, 5, 3)},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         WriteRecords("EXT.TMP", cases[i].recs);
         TExtentsPair p;
         GetVectorFileExtents("EXT.TMP", p);
-        EXPECT_TRUE(SameRecord(p.Min, cases[i].min)) << i << ": " << p.Min.X << " " << p.Min.Y << " " << p.Min.Z;
-        EXPECT_TRUE(SameRecord(p.Max, cases[i].max)) << i << ": " << p.Max.X << " " << p.Max.Y << " " << p.Max.Z;
+        EXPECT_TRUE(SameRecord(p.Min, cases[i].min))
+            << i << ": " << p.Min.X << " " << p.Min.Y << " " << p.Min.Z;
+        EXPECT_TRUE(SameRecord(p.Max, cases[i].max))
+            << i << ": " << p.Max.X << " " << p.Max.Y << " " << p.Max.Z;
     }
     WriteRecords("EXT.H2R", std::vector<TH2RRecord>{{11, 1, 2}, {10, 5, -3}, {12, 50, 50}});
     TExtentsPair p;
@@ -169,8 +202,8 @@ TEST_F(VecUtilsTest, ExtentsRuleOfTheFileHeader) {
 }
 
 TEST_F(VecUtilsTest, TransformModes) {
-    const std::vector<TVectorRecord> file = {R(1, 0, 0, 0), R(5, 10, 10, 0), R(11, 1, 2, 3), R(13, 1, 2, 3),
-                                             R(27, 4, 6, 0), R(128, 1, 0, 0)};
+    const std::vector<TVectorRecord> file = {R(1, 0, 0, 0),  R(5, 10, 10, 0), R(11, 1, 2, 3),
+                                             R(13, 1, 2, 3), R(27, 4, 6, 0),  R(128, 1, 0, 0)};
     struct Case {
         uint8_t mode;
         TH2RRecord values;
@@ -204,12 +237,13 @@ TEST_F(VecUtilsTest, TransformRewritesLongFilesInPlace) {
     TransformVectorFile("BIG.TMP", TH2RRecord{}, TH2RRecord{0, 1, 0}, TransformMove);
     const auto out = ReadRecords("BIG.TMP");
     ASSERT_EQ(out.size(), big.size());
-    for (int i = 0; i < 11000; i += 997) EXPECT_TRUE(SameRecord(out[i], R(10, float(i + 1), 1, 2))) << i;
+    for (int i = 0; i < 11000; i += 997)
+        EXPECT_TRUE(SameRecord(out[i], R(10, float(i + 1), 1, 2))) << i;
 }
 
 TEST_F(VecUtilsTest, RotateAboutACentreWritesTheNewExtents) {
-    WriteRecords("ROT.TMP", std::vector<TVectorRecord>{R(1, 0, 0, 7), R(5, 2, 2, 9), R(11, 2, 1, 5), R(10, 1, 1, 5),
-                                                      R(13, 4, 4, 4)});
+    WriteRecords("ROT.TMP", std::vector<TVectorRecord>{R(1, 0, 0, 7), R(5, 2, 2, 9), R(11, 2, 1, 5),
+                                                       R(10, 1, 1, 5), R(13, 4, 4, 4)});
     RotateVectorFile("ROT.TMP", TH2RRecord{0, 1, 1}, 1.5707964f);
     const auto out = ReadRecords("ROT.TMP");
     EXPECT_NEAR(out[2].X, 1.0f, 1e-6);
@@ -346,7 +380,8 @@ TEST_F(SelfCopyTest, CopiesOntoTheSameFileNeitherLoseNorRunAway) {
         std::function<void()> run;
         size_t records;
     } cases[] = {
-        {"filtered copy created", [] { CopyVectorFileEx("SELF.TMP", "self.tmp", CopyCreate, 0); }, 7001},
+        {"filtered copy created", [] { CopyVectorFileEx("SELF.TMP", "self.tmp", CopyCreate, 0); },
+         7001},
         {"filtered copy appended", [] { CopyVectorFileEx("SELF.TMP", "SELF.TMP", 0, 0); }, 14002},
         {"bytes copied", [] { CopyOrAppendFile("SELF.TMP", "SELF.TMP", false); }, 7001},
         {"bytes appended", [] { CopyOrAppendFile("SELF.TMP", "SELF.TMP", true); }, 14002},

@@ -8,8 +8,8 @@
 // letter spacing of a text line provides the gap), pair kerning for the built-in pairs and a
 // class kerning table, both measured from the glyph outlines. The scale font also gets the
 // infinity sign and the two tick marks that scales use (codes 133, 150 and 151).
-#include "fonts/HZE_format.h"
 #include "fonts/HZE_font.h"
+#include "fonts/HZE_format.h"
 #include "fonts/HZE_kerning.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ using namespace vumo;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kSpaceWidth = 4.0;   // glyph units
+constexpr double kSpaceWidth = 4.0;    // glyph units
 constexpr double kLetterSpacing = 2.5; // the default letter spacing of a text line
 
 struct Pt {
@@ -53,7 +53,8 @@ bool ReadJhf(const std::string& path, std::vector<HersheyGlyph>& glyphs) {
         if (lines[i].find_first_not_of(' ') == std::string::npos || lines[i].size() < 8) continue;
         const int count = std::atoi(lines[i].substr(5, 3).c_str());
         std::string data = lines[i].substr(8);
-        while (static_cast<int>(data.size()) < 2 * count && i + 1 < lines.size()) data += lines[++i];
+        while (static_cast<int>(data.size()) < 2 * count && i + 1 < lines.size())
+            data += lines[++i];
         if (static_cast<int>(data.size()) < 2 * count || count < 1) return false;
         HersheyGlyph g;
         g.left = data[0] - 'R';
@@ -78,7 +79,8 @@ struct Box {
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     bool Empty() const { return x0 > x1; }
     void Add(Pt p) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y),
+        y1 = std::max(y1, p.y);
     }
 };
 Box BoxOf(const Strokes& ss) {
@@ -94,7 +96,9 @@ Strokes Transformed(const Strokes& ss, double sx, double sy, double dx, double d
         for (Pt& p : s) p = {p.x * sx + dx, p.y * sy + dy};
     return out;
 }
-void Append(Strokes& a, const Strokes& b) { a.insert(a.end(), b.begin(), b.end()); }
+void Append(Strokes& a, const Strokes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+}
 
 Stroke Polygon(double cx, double cy, double rx, double ry, int n) {
     Stroke s;
@@ -167,17 +171,22 @@ Strokes SharpS(const FontBuild& f) {
     const double top = f.capTop, base = f.baseline, mid = f.xTop + 1;
     const double h = base - top;
     auto Y = [&](double t) { return top + t * h; }; // t from 0 (ascender) to 1 (baseline)
-    Stroke s{{0, base}, {0, Y(0.25)}, {0.6, Y(0.12)}, {2, Y(0.03)}, {4, top}, {6, Y(0.03)}, {7.4, Y(0.12)},
-             {8, Y(0.24)}, {7.6, Y(0.36)}, {6.4, mid - 0.5}, {4, mid}, {6.5, mid + 0.5}, {8.6, Y(0.55)},
-             {9.6, Y(0.68)}, {9.8, Y(0.8)}, {9.2, Y(0.9)}, {7.8, Y(0.98)}, {6, base}, {4, base}, {3, Y(0.97)}};
+    Stroke s{{0, base},     {0, Y(0.25)},     {0.6, Y(0.12)}, {2, Y(0.03)},   {4, top},
+             {6, Y(0.03)},  {7.4, Y(0.12)},   {8, Y(0.24)},   {7.6, Y(0.36)}, {6.4, mid - 0.5},
+             {4, mid},      {6.5, mid + 0.5}, {8.6, Y(0.55)}, {9.6, Y(0.68)}, {9.8, Y(0.8)},
+             {9.2, Y(0.9)}, {7.8, Y(0.98)},   {6, base},      {4, base},      {3, Y(0.97)}};
     return {s};
 }
 
-Strokes Degree(const FontBuild& f) { return {Polygon(2.5, f.capTop + 2.5, 2.5, 2.5, 16)}; }
+Strokes Degree(const FontBuild& f) {
+    return {Polygon(2.5, f.capTop + 2.5, 2.5, 2.5, 16)};
+}
 
 Strokes PlusMinus(const FontBuild& f) {
     const double cy = (f.capTop + f.baseline) / 2 - 2, arm = 6;
-    return {{{arm, cy - arm}, {arm, cy + arm}}, {{0, cy}, {2 * arm, cy}}, {{0, f.baseline}, {2 * arm, f.baseline}}};
+    return {{{arm, cy - arm}, {arm, cy + arm}},
+            {{0, cy}, {2 * arm, cy}},
+            {{0, f.baseline}, {2 * arm, f.baseline}}};
 }
 
 Strokes Superscript2(const FontBuild& f) {
@@ -224,11 +233,14 @@ GlyphOut ToGlyph(const FontBuild& f, int code) {
         for (Pt p : s) u.push_back({(p.x - x0) * scale, (f.baseline - p.y) * scale});
         g.units.push_back(u);
         if (u.size() == 1) u.push_back(u[0]); // a single point still engraves as a dot
-        g.recs.push_back(MakeRecord(OpMove, static_cast<float>(u[0].x), static_cast<float>(u[0].y)));
+        g.recs.push_back(
+            MakeRecord(OpMove, static_cast<float>(u[0].x), static_cast<float>(u[0].y)));
         for (size_t i = 1; i < u.size(); ++i)
-            g.recs.push_back(MakeRecord(OpLine, static_cast<float>(u[i].x), static_cast<float>(u[i].y)));
+            g.recs.push_back(
+                MakeRecord(OpLine, static_cast<float>(u[i].x), static_cast<float>(u[i].y)));
     }
-    g.width = designed ? std::max(0.0, (f.right[code] - f.left[code]) * scale - kLetterSpacing) : (b.x1 - b.x0) * scale;
+    g.width = designed ? std::max(0.0, (f.right[code] - f.left[code]) * scale - kLetterSpacing)
+                       : (b.x1 - b.x0) * scale;
     return g;
 }
 
@@ -257,7 +269,8 @@ Profile ProfileOf(const GlyphOut& g) {
             add(s[i]);
             if (i + 1 < s.size())
                 for (int t = 1; t < 8; ++t)
-                    add({s[i].x + (s[i + 1].x - s[i].x) * t / 8, s[i].y + (s[i + 1].y - s[i].y) * t / 8});
+                    add({s[i].x + (s[i + 1].x - s[i].x) * t / 8,
+                         s[i].y + (s[i + 1].y - s[i].y) * t / 8});
         }
     return p;
 }
@@ -267,13 +280,15 @@ Profile ProfileOf(const GlyphOut& g) {
 int8_t MeasureKerning(const GlyphOut& a, const Profile& pa, const Profile& pb) {
     double gap = 1e9;
     for (int k = 0; k < kBands; ++k)
-        if (pa.right[k] > -1e8 && pb.left[k] < 1e8) gap = std::min(gap, a.width + kLetterSpacing + pb.left[k] - pa.right[k]);
+        if (pa.right[k] > -1e8 && pb.left[k] < 1e8)
+            gap = std::min(gap, a.width + kLetterSpacing + pb.left[k] - pa.right[k]);
     if (gap > 1e8) gap = kLetterSpacing + 3.0; // shapes that never face each other
     double kern = std::clamp(kLetterSpacing - gap, -4.0, 0.0);
     return static_cast<int8_t>(std::lround(kern * 10));
 }
 
-bool WriteFont(const std::string& folder, const std::string& file, const std::string& display, FontBuild& f) {
+bool WriteFont(const std::string& folder, const std::string& file, const std::string& display,
+               FontBuild& f) {
     THzeFontSource src;
     FillDefaultHzeHeader(src.Header);
     src.Header.DisplayName = display;
@@ -291,7 +306,8 @@ bool WriteFont(const std::string& folder, const std::string& file, const std::st
     if (f.joined) { // joined letters keep their designed spacing: no kerning
         std::vector<uint8_t> image = BuildHzeFontImage(src);
         std::ofstream o(folder + "/" + file, std::ios::binary | std::ios::trunc);
-        o.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        o.write(reinterpret_cast<const char*>(image.data()),
+                static_cast<std::streamsize>(image.size()));
         return static_cast<bool>(o);
     }
     // Built-in pairs in the header, and the class table over all classed characters.
@@ -299,7 +315,8 @@ bool WriteFont(const std::string& folder, const std::string& file, const std::st
         for (int b = 33; b <= 255; ++b) {
             if (!f.present[a] || !f.present[b]) continue;
             int16_t pair = PairKerningIndex(static_cast<uint8_t>(a), static_cast<uint8_t>(b));
-            uint8_t ca = KerningClassOf(static_cast<uint8_t>(a)), cb = KerningClassOf(static_cast<uint8_t>(b));
+            uint8_t ca = KerningClassOf(static_cast<uint8_t>(a)),
+                    cb = KerningClassOf(static_cast<uint8_t>(b));
             if (pair < 0 && (ca == 0 || cb == 0)) continue;
             int8_t k = MeasureKerning(out[a], prof[a], prof[b]);
             if (pair >= 0) src.Header.PairKerning[pair] = k;
@@ -307,7 +324,8 @@ bool WriteFont(const std::string& folder, const std::string& file, const std::st
         }
     std::vector<uint8_t> image = BuildHzeFontImage(src);
     std::ofstream o(folder + "/" + file, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    o.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
     return static_cast<bool>(o);
 }
 
@@ -316,7 +334,8 @@ bool LoadFont(const std::string& hersheyFolder, const std::string& name, FontBui
         std::cerr << "cannot read Hershey font " << name << "\n";
         return false;
     }
-    for (int c = 32; c <= 126; ++c) f.Set(c, f.src[c - 32].strokes, f.src[c - 32].left, f.src[c - 32].right);
+    for (int c = 32; c <= 126; ++c)
+        f.Set(c, f.src[c - 32].strokes, f.src[c - 32].left, f.src[c - 32].right);
     Box h = BoxOf(f.Of('H')), x = BoxOf(f.Of('x'));
     if (!h.Empty()) f.capTop = h.y0, f.baseline = h.y1;
     if (!x.Empty()) f.xTop = x.y0;
