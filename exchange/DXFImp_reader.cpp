@@ -765,9 +765,12 @@ void TDxfReader::Prepare(TEntity& e) const {
     case KindArc:
         if (e.Parametric) break;
         e.U[0] = e.R40, e.U[1] = 0, e.V[0] = 0, e.V[1] = e.R40;
+        // Counter-clockwise from the start angle to the end angle; an arc whose angles meet
+        // (0 to 360 as much as 90 to 90) goes round once.
         e.T0 = ReduceAngle(e.A50);
-        e.T1 = ReduceAngle(e.A51);
-        if (e.T1 < e.T0) e.T1 += kTwoPi;
+        e.T1 = std::fmod(e.A51 - e.A50, kTwoPi);
+        if (e.T1 <= 1e-12) e.T1 += kTwoPi;
+        e.T1 += e.T0;
         e.P[0][2] = 0;
         break;
     case KindText: {
