@@ -2,7 +2,6 @@
 
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
@@ -14,7 +13,8 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
-#include "platform/HScreenLayout.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
 #include "text/LayerList.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingServices.h"

@@ -1,6 +1,5 @@
 #include "frame/ScreenFrame.h"
 
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
@@ -14,6 +13,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/FrameAreas.h"
 #include "vectordata/DrawingServices.h"
 
 namespace vumo {

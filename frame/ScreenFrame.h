@@ -2,7 +2,7 @@
 // side panel; the repaint of the whole window; the journal's start entry.
 #pragma once
 
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/H3SYS_window.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -10,9 +10,9 @@
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>

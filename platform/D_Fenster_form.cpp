@@ -11,9 +11,9 @@
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 #include <charconv>

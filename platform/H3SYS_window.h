@@ -3,8 +3,8 @@
 // The window procedure only records input; every loop that waits for the user polls.
 #pragma once
 
-#include "platform/ShortString.h"
 #include "platform/host/Host.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

@@ -8,9 +8,9 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
 #include "vectordata/Calculator.h"
 
 #include <algorithm>

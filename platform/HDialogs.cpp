@@ -11,8 +11,8 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

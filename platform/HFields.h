@@ -4,7 +4,7 @@
 // Fields lie on the 8 x 16 character-cell grid; end codes are those of EditTextField.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

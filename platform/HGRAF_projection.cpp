@@ -14,9 +14,9 @@
 #include "platform/HButtons.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,6 @@
 #include "frame/pVumo.h"
 #include "platform/HGRAF.h"
 
-#include "frame/FrameAreas.h"
 #include "frame/ScreenFrame.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
@@ -12,6 +11,7 @@
 #include "platform/HCursor.h"
 #include "platform/HMedia.h"
 #include "platform/Rounding.h"
+#include "state/FrameAreas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HButtons.h"
 #include "platform/HCursor.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/host/HostFiles.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 

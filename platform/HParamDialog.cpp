@@ -15,10 +15,10 @@
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolProfile.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 

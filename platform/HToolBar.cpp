@@ -10,9 +10,9 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The layer work files: the layer settings that the record layer reads.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 
