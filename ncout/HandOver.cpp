@@ -3,7 +3,6 @@
 
 #include "exchange/ExchangeServices.h"
 #include "frame/FileDlg.h"
-#include "frame/VumoPar.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "platform/H3SYS_files.h"
@@ -17,6 +16,7 @@
 #include "platform/HStepper.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <string>
 
