@@ -185,7 +185,7 @@ TEST_F(DxfImport, OneUndoStepTakesTheWholeImportBack) {
 TEST_F(DxfImport, ADamagedFileBringsWhatIsCompleteAndSaysSo) {
     const std::string text = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n1\n10\n0\n20\n0\n11\n5\n21\n0\n"
                              "0\nLINE\n8\n1\n10\n7\n20\nx1\n";
-    No();           // the names
+    No();  // the names
     Yes(); // the report
     Import(text + "%%\n0\n", false);
     EXPECT_TRUE(HasSegment(LayerPaths(1), 1, {0, 0}, {5, 0}));
@@ -206,7 +206,7 @@ TEST_F(DxfImport, ADamagedFileBringsWhatIsCompleteAndSaysSo) {
 
 TEST_F(DxfImport, ALaterReleaseWarnsAndTheSkippedEntitiesAreJournaled) {
     Yes(); // the release warning
-    No();           // the names
+    No();  // the names
     Import(ReadFixture("later_r2000.dxf"), false);
     EXPECT_TRUE(HasSegment(LayerPaths(0), 0, {0, 0}, {10, 10}));
     const std::string journal = ReadFile("MENUREC.TXT");
