@@ -4,9 +4,7 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/VumoDXF.h"
 #include "frame/FileDlg.h"
-#include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "platform/H3SYS_files.h"
@@ -18,6 +16,8 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 
 #include <string>
 
@@ -435,7 +435,7 @@ void HandOverOutput(std::string_view file) {
     default:
         return;
     }
-    if (wrote) RedrawWorkspace();
+    if (wrote) RepaintWorkspace();
 }
 
 } // namespace vumo

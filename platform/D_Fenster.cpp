@@ -1,6 +1,5 @@
 #include "platform/D_Fenster.h"
 
-#include "frame/ScreenFrame.h"
 #include "pictures/PictureServices.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
@@ -13,6 +12,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <cmath>

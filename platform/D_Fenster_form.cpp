@@ -4,7 +4,6 @@
 // the text is longer than the window, a scroll bar.
 #include "platform/D_Fenster.h"
 
-#include "frame/ScreenFrame.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -14,6 +13,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <charconv>

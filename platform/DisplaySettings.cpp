@@ -1,6 +1,5 @@
 #include "platform/DisplaySettings.h"
 
-#include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -14,6 +13,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <vector>
 

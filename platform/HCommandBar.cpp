@@ -1,6 +1,5 @@
 #include "platform/HCommandBar.h"
 
-#include "frame/ScreenFrame.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -11,6 +10,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 #include "vectordata/Calculator.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_files.h"
@@ -13,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

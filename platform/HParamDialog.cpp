@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -19,6 +17,8 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 

@@ -1,6 +1,5 @@
 #include "platform/HStepper.h"
 
-#include "frame/ScreenFrame.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -13,6 +12,7 @@
 #include "platform/Rounding.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "vectordata/LayerFiles.h"
 
-#include "frame/pVumo.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
 
 #include <cmath>
 #include <string>

@@ -2,9 +2,7 @@
 // the working data by flag bits and the layer commands.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
@@ -14,6 +12,8 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
