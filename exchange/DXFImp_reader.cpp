@@ -1189,8 +1189,9 @@ class TLineSplitter {
         if (pendingCr_ && !data.empty() && data[0] == '\n') i = 1;
         pendingCr_ = false;
         while (i < data.size()) {
-            const size_t end = data.find_first_of("\r\n", i);
-            if (end == std::string_view::npos) {
+            size_t end = i;
+            while (end < data.size() && data[end] != '\n' && data[end] != '\r') ++end;
+            if (end == data.size()) {
                 Keep(data.substr(i));
                 return;
             }
