@@ -10,9 +10,9 @@
 #include "frame/FilePreview.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
+#include "frame/ParamLoad.h"
 #include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "machine/MachineServices.h"
 #include "pictures/PictureCommands.h"
 #include "platform/DisplaySchemes.h"
@@ -25,9 +25,12 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
+#include "platform/ParamFile.h"
+#include "platform/WindowTitle.h"
 #include "platform/host/HostFiles.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"
@@ -41,8 +44,6 @@
 #include <ctime>
 
 namespace vumo {
-
-TProgramState Program;
 
 namespace {
 
@@ -88,11 +89,6 @@ void DeleteIfExists(const char* name) {
 }
 
 } // namespace
-
-void ReportFeatureMissing(uint16_t command) {
-    WriteLogEntry(command, "nicht verfuegbar");
-    ShowInfo(GetText(4400, -39));
-}
 
 // ---- Process entry and module start-up ---------------------------------------------------
 

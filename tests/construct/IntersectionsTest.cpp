@@ -2,8 +2,9 @@
 // file), its markers in the parameter file, and the small-loop removal.
 #include "construct/Intersections.h"
 
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
 #include "platform/DefaultRecords.h"
+#include "state/VumoPar.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 

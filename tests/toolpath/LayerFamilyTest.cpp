@@ -2,9 +2,9 @@
 // new place, and the command that takes a family over into a drawing layer.
 #include "toolpath/paths/LayerFamily.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
