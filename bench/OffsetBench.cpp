@@ -253,19 +253,22 @@ void BM_TextStage1And100Rings_Large(benchmark::State& state) {
 }
 BENCHMARK(BM_TextStage1And100Rings_Large)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The plain baseline: the text's points read whole through the record layer.
-void BM_TextReadBaseline(benchmark::State& state) {
-    Folder& f = Files();
+// The plain baseline: the same points read whole through the record layer.
+void ReadBaseline(benchmark::State& state, const char* file, int64_t points) {
     const int64_t before = liveBytes.load();
     peakBytes = before;
     for (auto _ : state) {
         TRecordArray a{};
-        LoadRecordArray("TEXT.TMP", a);
+        LoadRecordArray(file, a);
         benchmark::DoNotOptimize(a.Items);
         FreeRecordArray(a);
     }
-    state.counters["points"] = static_cast<double>(f.textRecords);
+    state.counters["points"] = static_cast<double>(points);
     ReportPeak(state, before);
+}
+
+void BM_TextReadBaseline(benchmark::State& state) {
+    ReadBaseline(state, "TEXT.TMP", Files().textRecords);
 }
 BENCHMARK(BM_TextReadBaseline)->Unit(benchmark::kMillisecond);
 
@@ -290,17 +293,7 @@ void BM_DrawingSingleOffset(benchmark::State& state) {
 BENCHMARK(BM_DrawingSingleOffset)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DrawingReadBaseline(benchmark::State& state) {
-    Folder& f = Files();
-    const int64_t before = liveBytes.load();
-    peakBytes = before;
-    for (auto _ : state) {
-        TRecordArray a{};
-        LoadRecordArray("DRAWING.TMP", a);
-        benchmark::DoNotOptimize(a.Items);
-        FreeRecordArray(a);
-    }
-    state.counters["points"] = static_cast<double>(f.drawingRecords);
-    ReportPeak(state, before);
+    ReadBaseline(state, "DRAWING.TMP", Files().drawingRecords);
 }
 BENCHMARK(BM_DrawingReadBaseline)->Unit(benchmark::kMillisecond);
 

@@ -422,6 +422,32 @@ Polyline Circle(double cx, double cy, double r, int n) {
     return Closed(pts);
 }
 
+TEST_F(OffsetEngine, StageTwoNeverDividesByZero) {
+    // Work files by hand: a contour whose first edge has no length and a single boundary point.
+    const std::vector<TOffsetPointRecord> prepared = {
+        {OpMove, 0, 0, 0}, {OpLine, 0, 0, 0}, {OpLine, 10, 0, 0}, {OpMove, 0, 0, 0}};
+    const std::vector<TOffsetPointRecord> boundary = {{OpMove, 0, 1, 1},  {OpLine, 0, 1, 1},
+                                                      {OpLine, 10, 1, 1}, {OpLine, 10, 1, 1},
+                                                      {OpLine, 0, 1, 1},  {OpMove, 0, 1, 1}};
+    WriteRecords("VekAR7.TMP", prepared);
+    WriteRecords("VekAR6.TMP", boundary);
+    WriteRecords("VekAR5.TMP", std::vector<int32_t>{0, 1, 3, 5});
+    for (auto [dw, dt] : {std::pair{1.0f, 0.5f}, {1.0f, 0.0f}, {0.0f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << dw << " " << dt);
+        PendingErrorCode = 0;
+        WriteOffsetPaths("", "OUT.TMP", 1, dw, dt, 0, 0, -1, 1);
+        EXPECT_EQ(PendingErrorCode, 0);
+        const auto out = ReadRecords("OUT.TMP");
+        for (const TVectorRecord& r : out)
+            EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Z));
+        // Without a distance there is no offset.
+        if (dw == 0 || dt == 0)
+            EXPECT_TRUE(out.empty());
+        else
+            EXPECT_FALSE(out.empty());
+    }
+}
+
 TEST_F(OffsetEngine, ErrorCodesOfTheGridAndTheTracing) {
     // A cell full: a frame 10 m wide keeps the grid's cells large (about 84 mm); a star of 3000
     // corners fits into one of them. The overflow file is used and gone afterwards.
