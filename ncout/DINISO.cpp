@@ -4,7 +4,6 @@
 
 #include "cam/tools/ToolTable.h"
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "ncout/DINISO_tables.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
@@ -15,6 +14,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingServices.h"

@@ -8,7 +8,7 @@
 #include "ncout/NcSettings.h"
 #include "platform/DefaultRecords.h"
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstddef>

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "frame/ScreenFrame.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -12,6 +11,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <bit>
@@ -486,6 +486,22 @@ Str255 FormatFloat(uint8_t width, uint8_t decimals, float x) {
         }
     }
     return TrimLeadingBlanks(t);
+}
+
+std::string FormatFixed(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+std::string FormatTrimmed(double value, int decimals) {
+    std::string s = FormatFixed(value, decimals);
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
 }
 
 ShortString<20> IntToStr16(int16_t value, int16_t width) {

@@ -4,7 +4,7 @@
 // Fields lie on the 8 x 16 character-cell grid; end codes are those of EditTextField.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstddef>
@@ -61,6 +61,9 @@ std::string Fixed(int width, int decimals, double x);
 constexpr size_t kFixedTextCapacity = 400;
 size_t FixedTo(char* out, int width, int decimals, double x);
 Str255 FormatFloat(uint8_t width, uint8_t decimals, float x);
+// Numbers of the journal lines: fixed decimals, or up to that many with trailing zeros dropped.
+std::string FormatFixed(double value, int decimals);
+std::string FormatTrimmed(double value, int decimals);
 ShortString<20> IntToStr16(int16_t value, int16_t width);
 ShortString<10> IntToStr32(int32_t value, int16_t width);
 Str255 IntToStrZeroPad(int32_t value, int16_t width);
