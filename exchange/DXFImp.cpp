@@ -2,7 +2,7 @@
 // its texts text lines of the drawing.
 #include "exchange/DXFImp.h"
 
-#include "frame/FileDlg.h"
+#include "exchange/ExchangeServices.h"
 #include "frame/VumoPar.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -324,14 +324,8 @@ void ImportDxfFile(std::string_view file, bool ask) {
 }
 
 void ImportDxf() {
-    Str255 folder;
-    ReadParamGroup(kImportFolderGroup, &folder, sizeof folder);
-    Str255 name;
-    ChooseFile(folder, Str255(".DXF"), 0, 0, name);
-    if (name.Empty()) return;
-    folder = PathDirectory(name.view());
-    WriteParamGroup(kImportFolderGroup, &folder, sizeof folder);
-    ImportDxfFile(name.view(), true);
+    const Str255 name = ChooseFileInGroupFolder(kImportFolderGroup, ".DXF", 0, 0);
+    if (!name.Empty()) ImportDxfFile(name.view(), true);
 }
 
 } // namespace vumo

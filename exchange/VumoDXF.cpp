@@ -1,6 +1,6 @@
 #include "exchange/VumoDXF.h"
 
-#include "frame/FileDlg.h"
+#include "exchange/ExchangeServices.h"
 #include "frame/VumoPar.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -345,13 +345,8 @@ bool AskDxfExportOptions(TDxfExportOptions& options) {
 }
 
 void ExportDxf(std::string_view file) {
-    Str255 folder;
-    ReadParamGroup(kExportFolderGroup, &folder, sizeof folder);
-    Str255 name;
-    ChooseFile(folder, Str255(".DXF"), 0, 1, name);
+    const Str255 name = ChooseFileInGroupFolder(kExportFolderGroup, ".DXF", 0, 1);
     if (name.Empty()) return;
-    folder = PathDirectory(name.view());
-    WriteParamGroup(kExportFolderGroup, &folder, sizeof folder);
     TDxfExportOptions options = ReadDxfExportOptions();
     if (!AskDxfExportOptions(options)) return;
     WriteDxf(file, name.view(), options.Decimals, options.Mode, 1.0f);
