@@ -395,3 +395,35 @@ TEST(DxfReader, ALayerNamedByANumberKeepsIt) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST(DxfReader, InsertsThatMultiplyBeyondTheLimitAreReadUpToIt) {
+    // A block of ten lines, inserted ten times by a second block, which is inserted ten times:
+    // 1,000 lines from one insert.
+    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nTEN\n";
+    for (int i = 0; i < 10; ++i)
+        s +=
+            "0\nLINE\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+    s += "0\nENDBLK\n0\nBLOCK\n2\nHUNDRED\n";
+    for (int i = 0; i < 10; ++i)
+        s += "0\nINSERT\n2\nTEN\n10\n0\n20\n" + std::to_string(2 * i) + "\n";
+    s += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 10; ++i)
+        s += "0\nINSERT\n2\nHUNDRED\n10\n" + std::to_string(20 * i) + "\n20\n0\n";
+    s += "0\nENDSEC\n0\nEOF\n";
+    TDxfOutput out;
+    ReadDxfText(s, out);
+    EXPECT_EQ(out.Report.Entities, 1000);
+    EXPECT_FALSE(out.Report.TooLarge);
+    TDxfLimits limits;
+    limits.MaxEntities = 250;
+    ReadDxfText(s, out, limits);
+    EXPECT_EQ(out.Report.Entities, 250);
+    EXPECT_TRUE(out.Report.TooLarge);
+    EXPECT_EQ(PathsOf(out.Records).size(), 250u);
+}
+
+} // namespace
+} // namespace vumo::test
