@@ -4,11 +4,12 @@
 // the view zoomed), in entities per second, beside the time to read the file's bytes through
 // the file layer without looking at them.
 #include "exchange/DXFImp.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
+#include "platform/ParamDefaults.h"
 #include "platform/host/HostHeadless.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

@@ -3,11 +3,12 @@
 #include "exchange/DXFImp.h"
 
 #include "exchange/ExchangeServices.h"
-#include "frame/VumoPar.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
+#include "platform/WindowTitle.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "toolpath/ContourClosing.h"
 #include "vectordata/CurveFlatten.h"

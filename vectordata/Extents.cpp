@@ -1,10 +1,11 @@
 #include "vectordata/Extents.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"

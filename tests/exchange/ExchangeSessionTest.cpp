@@ -5,9 +5,9 @@
 
 #include "exchange/DXFImp.h"
 
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/HCursor.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 namespace vumo::test {
