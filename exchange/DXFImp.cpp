@@ -181,8 +181,9 @@ void ReportImport(const TDxfReport& report) {
     if (!box.empty()) ShowInfo(Str255(box.substr(0, 255)));
 }
 
+// The work files that the import wrote (it overwrote whatever they held before).
 void DeleteWorkFiles() {
-    for (const char* name : {"VekAR3.TMP", "VekAR2.TMP", "Linetype.TMP", "VekAR4.TMP"})
+    for (const char* name : {"VekAR3.TMP", "VekAR2.TMP", "Linetype.TMP"})
         DeleteFileIfExists(Work(name).view());
 }
 
@@ -280,6 +281,7 @@ int32_t AppendImportedTextLines(TDxfReport& report) {
 
 void ImportDxfFile(std::string_view file, bool ask) {
     if (file.empty()) return;
+    PendingErrorCode = 0;
     // The work files below include the selection's: a selection goes back first.
     if (Drawing.MarkActive) MergeSelectionIntoActiveLayer();
     CheckDxfVersion(file);

@@ -277,6 +277,7 @@ std::string DxfTextOfRecords(const void* records, size_t count, int decimals, ui
 bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint8_t mode,
               float scale) {
     if (output.empty()) return false;
+    PendingErrorCode = 0;
     Str255 source(file);
     if (mode == DxfLinesAndArcs || mode == DxfLinesAndArcsOnLayer1) {
         const float tolerance =
