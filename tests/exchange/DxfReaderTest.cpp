@@ -427,3 +427,30 @@ TEST(DxfReader, InsertsThatMultiplyBeyondTheLimitAreReadUpToIt) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST(DxfReader, TextsComeInTheProgramsCodePageFromEitherCodePageOfTheFile) {
+    // "ü" is 0x81 in DOS 850 and 0xFC in the Windows code page; the program keeps it at 0x81.
+    struct Case {
+        const char* codePage;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"dos850", "M\x81hle"}, {"ANSI_1252", "M\xFChle"}, {"UNDEFINED", "M\xFChle"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const std::string file =
+            "0\nSECTION\n2\nHEADER\n9\n$DWGCODEPAGE\n3\n" + std::string(c.codePage) +
+            "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n1\n20\n1\n40\n2\n1\n" + c.text +
+            "\n0\nENDSEC\n0\nEOF\n";
+        TDxfOutput out;
+        ReadDxfText(file, out);
+        ASSERT_EQ(out.Texts.size(), 1u);
+        EXPECT_EQ(out.Texts[0].Text.str(), "M\x81hle");
+    }
+}
+
+} // namespace
+} // namespace vumo::test
