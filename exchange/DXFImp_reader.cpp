@@ -840,7 +840,10 @@ TAffine InsertPlacement(const TEntity& insert, const double base[3]) {
 void TDxfReader::FinishEntity() {
     haveEntity_ = false;
     TEntity e = std::move(entity_);
-    if (inEntities_ && e.PaperSpace) return;
+    if (inEntities_ && e.PaperSpace) {
+        Count(out_.Report.SkippedEntities, "PAPER SPACE"); // the layout sheets are no drawing
+        return;
+    }
     Store(std::move(e));
 }
 

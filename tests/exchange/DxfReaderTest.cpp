@@ -254,7 +254,10 @@ TEST(DxfReader, ThicknessIsNoHeightAndModelSpaceStays) {
     EXPECT_EQ(Ops(line({{39, "5"}}).Records), "128 152 153 22 11 10 ") << "thickness";
     EXPECT_EQ(Ops(line({{38, "2"}}).Records), "128 152 153 22 11 12 12 ") << "elevation";
     EXPECT_EQ(Ops(line({{67, "0"}}).Records), "128 152 153 22 11 10 ") << "model space";
-    EXPECT_EQ(Ops(line({{67, "1"}}).Records), "") << "paper space";
+    const auto paper = line({{67, "1"}});
+    EXPECT_EQ(Ops(paper.Records), "") << "paper space";
+    ASSERT_EQ(paper.Report.SkippedEntities.size(), 1u);
+    EXPECT_EQ(paper.Report.SkippedEntities[0].second, 1) << "and counted";
 }
 
 TEST(DxfReader, LineEndsOfEveryKindReadAlike) {
