@@ -1,7 +1,8 @@
 #include "construct/ConstructServices.h"
 
 #include "construct/InputRoutines.h"
-#include "frame/pVumo.h"
+#include "platform/HMessages.h"
+#include "state/ProgramState.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
 

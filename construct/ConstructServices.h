@@ -6,7 +6,7 @@
 #include "construct/Construction.h"
 #include "construct/Snapping.h"
 #include "platform/HButtons.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // mouse and typed values and appended to the file.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string_view>

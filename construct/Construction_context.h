@@ -6,7 +6,7 @@
 #include "construct/Construction.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HPointInput.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // point with Z in a text field, one snapped point, and a cubic Bezier curve by its four points.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // with a beep when it finds nothing.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

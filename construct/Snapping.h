@@ -4,7 +4,7 @@
 // The guide lines are kept in parameter group 1.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstddef>

@@ -3,7 +3,6 @@
 #include "construct/Snapping.h"
 
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -14,6 +13,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "state/ProgramState.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cmath>

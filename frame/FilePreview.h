@@ -11,7 +11,7 @@
 
 #include "frame/VumoPar.h"
 #include "platform/HButtons.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

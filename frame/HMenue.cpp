@@ -1,6 +1,5 @@
 #include "frame/HMenue.h"
 
-#include "frame/FrameAreas.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "frame/pVumo.h"
@@ -9,9 +8,10 @@
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 

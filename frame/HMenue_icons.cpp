@@ -2,7 +2,6 @@
 // drawing, hover and clicks, the focus between it and the side-panel text menu, the hover help,
 // and the side-panel rows that show values. Also the active layer's measurement and the few
 // frame switches the input loop uses.
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
@@ -19,10 +18,11 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/RunTime.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 

@@ -3,7 +3,6 @@
 // side panel and the tool buttons of the top bar give their commands; button hints and the
 // layer hint follow the mouse.
 #include "construct/ConstructServices.h"
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
@@ -17,9 +16,10 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

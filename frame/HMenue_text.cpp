@@ -13,7 +13,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 
 #include <cstring>
 

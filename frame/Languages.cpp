@@ -92,10 +92,6 @@ void ReopenMenuFileFrom(std::string_view code) {
     AssignMenuTextFile(InProgramFolder("Vumo.TXT").view());
 }
 
-void Repaint() {
-    if (Win.RepaintHook) Win.RepaintHook();
-}
-
 Str255 LanguageText(const TLanguageRow& row) {
     if (row.message == 0) return Str255(row.literal);
     return TrimTrailingSpaces(GetText(row.message, -20).view()) + row.literal;
@@ -164,7 +160,7 @@ void SwitchLanguage(std::string_view code) {
     if (Present(HelpFile(code).view()))
         CopyFileChunked(InProgramFolder(HelpFile(code).view()).view(),
                         InProgramFolder("H4HELP.TXT").view());
-    Repaint();
+    RepaintWorkspace();
     ScreenFrame.ScreenState = 0;
     WaitMouseRelease();
 }
@@ -221,7 +217,7 @@ void SetInterfaceVariant(int16_t number) {
 void SwitchInterfaceVariant(std::string_view fileCode) {
     ReopenMenuFileFrom(fileCode);
     ScreenFrame.ScreenState = 201;
-    Repaint();
+    RepaintWorkspace();
     ScreenFrame.ScreenState = 0;
     WaitMouseRelease();
 }

@@ -3,7 +3,7 @@
 // it back; the image reaches the disk only through the verified save.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstddef>
 #include <cstdint>

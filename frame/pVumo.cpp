@@ -42,8 +42,6 @@
 
 namespace vumo {
 
-TProgramState Program;
-
 namespace {
 
 // The write-test text: "TestStringTLV:0123456789!", a double quote and "§$%&/()=?" (§ is 0xA7).
@@ -88,11 +86,6 @@ void DeleteIfExists(const char* name) {
 }
 
 } // namespace
-
-void ReportFeatureMissing(uint16_t command) {
-    WriteLogEntry(command, "nicht verfuegbar");
-    ShowInfo(GetText(4400, -39));
-}
 
 // ---- Process entry and module start-up ---------------------------------------------------
 

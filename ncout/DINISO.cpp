@@ -4,7 +4,6 @@
 
 #include "cam/tools/ToolTable.h"
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "ncout/DINISO_tables.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
@@ -15,6 +14,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingServices.h"
@@ -141,7 +141,7 @@ std::string_view NcBlockEnd(int32_t code) {
     return "\r\n";
 }
 
-Str255 BlockNumberPrefix(NcWriterState& s) {
+std::string BlockNumberPrefix(NcWriterState& s) {
     const uint16_t mode = s.Group14.BlockNumbering;
     std::string number;
     bool numbered = false;
@@ -185,7 +185,7 @@ Str255 BlockNumberPrefix(NcWriterState& s) {
         break;
     }
     if (number.size() > 10) number.resize(10);
-    Str255 prefix;
+    std::string prefix;
     if (numbered) {
         switch (DialectValue(NcTable::BlockPrefix, s.Code)) {
         case PrefixNone:
@@ -209,79 +209,104 @@ void EmitNcBlock(NcWriterState& s, std::string_view text) {
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (text.empty()) return;
     const std::string_view end = NcBlockEnd(s.Code);
-    std::string line(BlockNumberPrefix(s).view());
-    line.append(text);
+    const std::string prefix = BlockNumberPrefix(s);
     // The limit of 255 characters cuts the text, never the block end.
-    if (line.size() + end.size() > 255) line.resize(255 - end.size());
-    line.append(end);
-    AppendNcText(s, line);
+    const size_t room = 255 - end.size();
+    const std::string_view number = std::string_view(prefix).substr(0, room);
+    AppendNcText(s, number);
+    AppendNcText(s, text.substr(0, room - number.size()));
+    AppendNcText(s, end);
 }
 
 // ---- Numbers ------------------------------------------------------------------------------
 
 namespace {
 
-// Trailing zeros that may go, position by position (1-based in a field of the given width); a
-// position that is not "0" ends the chain. A number wider than its field shifts the positions
-// with it, so that only decimals are ever cut.
-std::string CutZeros(std::string t, size_t width,
-                     std::initializer_list<std::pair<size_t, size_t>> steps) {
-    const size_t shift = t.size() > width ? t.size() - width : 0;
-    for (auto [position, newLength] : steps) {
-        if (t[position + shift - 1] == '0')
-            t.resize(newLength + shift);
-        else
-            break;
+// A trailing zero that may go: when position (1-based in a field of the given width) holds
+// "0", the text is cut to length; a position that is not "0" ends the chain. A number wider
+// than its field shifts the positions with it, so that only decimals are ever cut.
+struct TZeroCut {
+    uint8_t position, length;
+};
+
+size_t CutZeros(const char* t, size_t n, size_t width, std::initializer_list<TZeroCut> steps) {
+    const size_t shift = n > width ? n - width : 0;
+    for (const TZeroCut step : steps) {
+        if (t[step.position + shift - 1] != '0') break;
+        n = step.length + shift;
     }
-    return t;
+    return n;
 }
 
-std::string TrimLeading(std::string t) {
-    const size_t first = t.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : t.substr(first);
+// The text without its leading blanks.
+std::string_view TrimLeading(const char* t, size_t n) {
+    size_t first = 0;
+    while (first < n && t[first] == ' ') ++first;
+    return std::string_view(t + first, n - first);
+}
+
+// Fixed in a field, trailing zeros cut as the steps say, leading blanks gone.
+std::string_view CutFixed(char* buf, int width, int decimals, double x,
+                          std::initializer_list<TZeroCut> steps) {
+    const size_t n = FixedTo(buf, width, decimals, x);
+    return TrimLeading(buf, CutZeros(buf, n, static_cast<size_t>(width), steps));
 }
 
 } // namespace
 
-std::string FormatNcNumber(int32_t code, float v) {
+void AppendNcNumber(std::string& out, int32_t code, float v) {
     const double x = v;
-    switch (DialectValue(NcTable::NumberFormat, code)) {
+    char buf[kFixedTextCapacity];
+    const int32_t kind = DialectValue(NcTable::NumberFormat, code);
+    switch (kind) {
     case NfMicro:
-        return std::to_string(RoundEven(x * 1000.0));
+        out += std::to_string(RoundEven(x * 1000.0));
+        return;
     case NfSignedMicro: {
-        std::string t = TrimLeading(Fixed(9, 0, x * 1000.0));
-        if (v >= 0) t = "+" + t;
-        if (t.size() > 12) t.resize(12);
-        return t;
+        const size_t start = out.size();
+        if (v >= 0) out += '+';
+        out += TrimLeading(buf, FixedTo(buf, 9, 0, x * 1000.0));
+        if (out.size() - start > 12) out.resize(start + 12);
+        return;
     }
     case Nf23:
-        return TrimLeading(CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}}));
+        out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}});
+        return;
     case Nf25:
-        return TrimLeading(CutZeros(Fixed(11, 4, x), 11, {{11, 10}, {10, 9}, {9, 8}, {8, 7}}));
+        out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}, {8, 7}});
+        return;
     case Nf26:
-        return TrimLeading(CutZeros(Fixed(11, 4, x), 11, {{11, 10}, {10, 9}, {9, 8}}));
+        out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}});
+        return;
     case Nf31:
-        return TrimLeading(Fixed(9, 2, x));
+        out += TrimLeading(buf, FixedTo(buf, 9, 2, x));
+        return;
     case Nf48: {
-        std::string t = CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}});
-        if (t.size() > 8) t.resize(8);
-        return TrimLeading(t);
+        const size_t n = CutZeros(buf, FixedTo(buf, 9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}});
+        out += TrimLeading(buf, std::min<size_t>(n, 8));
+        return;
     }
     case NfInch:
-        return TrimLeading(
-            CutZeros(Fixed(11, 4, x / 25.4), 11, {{11, 10}, {10, 9}, {9, 8}, {8, 6}}));
+        out += CutFixed(buf, 11, 4, x / 25.4, {{11, 10}, {10, 9}, {9, 8}, {8, 6}});
+        return;
     default: {
-        std::string t = TrimLeading(CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}}));
-        if (t.find('.') == std::string::npos) {
-            const int32_t kind = DialectValue(NcTable::NumberFormat, code);
+        const std::string_view t = CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}, {7, 5}});
+        out += t;
+        if (t.find('.') == std::string_view::npos) {
             if (kind == NfDefaultDot)
-                t += ".";
+                out += '.';
             else if (kind == NfDefaultDotZero)
-                t += ".0";
+                out += ".0";
         }
-        return t;
+        return;
     }
     }
+}
+
+std::string FormatNcNumber(int32_t code, float v) {
+    std::string t;
+    AppendNcNumber(t, code, v);
+    return t;
 }
 
 std::string FormatNcNumberNegated(const NcWriterState& s, float v) {
@@ -289,7 +314,7 @@ std::string FormatNcNumberNegated(const NcWriterState& s, float v) {
 }
 
 namespace {
-std::string RotaryLetter(uint8_t letter) {
+std::string_view RotaryLetter(uint8_t letter) {
     switch (letter) {
     case 1:
         return " A";
@@ -301,53 +326,69 @@ std::string RotaryLetter(uint8_t letter) {
         return "";
     }
 }
+
+void AppendWord(std::string& out, std::string_view letter, const NcWriterState& s, float v) {
+    out += letter;
+    AppendNcNumber(out, s.Code, v);
+}
 } // namespace
 
-std::string NcXWord(const NcWriterState& s, float x) {
+void AppendNcXWord(std::string& out, const NcWriterState& s, float x) {
     // A wrapped axis without a rotary letter keeps its own word rather than losing it.
     if (s.RotaryActive && s.RotaryWrapAxis == 1) {
-        const std::string letter = RotaryLetter(s.RotaryAxisLetter);
-        if (!letter.empty()) return letter + FormatNcNumber(s, x * s.RotaryFactor);
+        const std::string_view letter = RotaryLetter(s.RotaryAxisLetter);
+        if (!letter.empty()) return AppendWord(out, letter, s, x * s.RotaryFactor);
     }
     switch (s.Code) {
     case 11:
-        return " X" + FormatNcNumber(s, -x);
+        return AppendWord(out, " X", s, -x);
     case 44:
-        return " X " + FormatNcNumber(s, x);
+        return AppendWord(out, " X ", s, x);
     case 74:
     case 102:
-        return " Z" + FormatNcNumber(s, x);
+        return AppendWord(out, " Z", s, x);
     case 103:
-        return " X" + FormatNcNumber(s, 2 * x);
+        return AppendWord(out, " X", s, 2 * x);
     default:
-        return " X" + FormatNcNumber(s, x);
+        return AppendWord(out, " X", s, x);
     }
 }
 
-std::string NcYWord(const NcWriterState& s, float y) {
+void AppendNcYWord(std::string& out, const NcWriterState& s, float y) {
     if (s.RotaryActive && s.RotaryWrapAxis == 2) {
-        if (s.RotaryAxisLetter == 100) return " Z" + FormatNcNumber(s, y);
-        const std::string letter = RotaryLetter(s.RotaryAxisLetter);
-        if (!letter.empty()) return letter + FormatNcNumber(s, y * s.RotaryFactor);
+        if (s.RotaryAxisLetter == 100) return AppendWord(out, " Z", s, y);
+        const std::string_view letter = RotaryLetter(s.RotaryAxisLetter);
+        if (!letter.empty()) return AppendWord(out, letter, s, y * s.RotaryFactor);
     }
     switch (s.Code) {
     case 11:
-        return " Z" + FormatNcNumber(s, y);
+        return AppendWord(out, " Z", s, y);
     case 44:
-        return " Y " + FormatNcNumber(s, y);
+        return AppendWord(out, " Y ", s, y);
     case 74:
-        return " Y" + FormatNcNumber(s, -y);
     case 80:
-        return " Y" + FormatNcNumberNegated(s, y);
+        return AppendWord(out, " Y", s, -y);
     case 100:
-        return " Z" + FormatNcNumber(s, y);
+        return AppendWord(out, " Z", s, y);
     case 102:
-        return " C" + FormatNcNumber(s, y * s.RotaryFactor);
+        return AppendWord(out, " C", s, y * s.RotaryFactor);
     case 103:
-        return " C" + FormatNcNumber(s, y);
+        return AppendWord(out, " C", s, y);
     default:
-        return " Y" + FormatNcNumber(s, y);
+        return AppendWord(out, " Y", s, y);
     }
+}
+
+std::string NcXWord(const NcWriterState& s, float x) {
+    std::string word;
+    AppendNcXWord(word, s, x);
+    return word;
+}
+
+std::string NcYWord(const NcWriterState& s, float y) {
+    std::string word;
+    AppendNcYWord(word, s, y);
+    return word;
 }
 
 // ---- Start of a run -------------------------------------------------------------------------

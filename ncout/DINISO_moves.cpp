@@ -37,7 +37,8 @@ bool IsClassicConversational(int32_t code) {
 
 void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& orientation,
                    float feed) {
-    std::string words;
+    std::string& words = s.MoveWords;
+    words.clear();
     if (s.CylinderSurface) {
         float d[3] = {target.X - s.CurrentX(), target.Y - s.CurrentY(), target.Z - s.CurrentZ()};
         for (float& v : d) RoundToDialectStep(s.Code, v);
@@ -45,11 +46,11 @@ void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& 
         if (d[1] != 0) s.CurrentY() += d[1], words += " H" + Num(s, -s.RotaryFactor * d[1]);
         if (d[2] != 0) s.CurrentZ() += d[2], words += " U" + Num(s, -d[2]);
     } else if (s.Code == 39 || s.Code == 108) {
-        words = NcPositionWords(s, target);
+        AppendNcPositionWords(words, s, target);
         words += NcAngleWords(s, orientation);
     } else {
         if (s.Code == 100) target.Z = s.CurrentZ();
-        words = NcPositionWords(s, target);
+        AppendNcPositionWords(words, s, target);
     }
     CutTo(words, 80);
     WriteFeedMoveBlock(s, words, feed);
@@ -58,8 +59,14 @@ void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& 
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
     if (words.empty()) return;
     const int32_t code = s.Code;
-    std::string text(words);
+    std::string& text = s.MoveText;
+    text.assign(words);
     std::string spindlePart, feedPart, spindleOnPart;
+    // The block of the move: its command in front of the words.
+    auto emitAs = [&](std::string_view command) {
+        text.insert(0, command);
+        EmitNcBlock(s, text);
+    };
 
     if (code == 31 && !s.SciWritten) {
         EmitNcBlock(s, "SCI");
@@ -173,21 +180,21 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
 
     switch (DialectValue(NcTable::MoveTemplate, code)) {
     case MtG01:
-        if (!text.empty()) EmitNcBlock(s, "G01" + text);
+        if (!text.empty()) emitAs("G01");
         break;
     case MtHead:
         if (s.CurrentTool != s.RequestedTool && s.RequestedTool > 1000) {
             s.CurrentTool = s.RequestedTool;
             EmitNcBlock(s, NcToolCall(s));
         }
-        if (!text.empty()) EmitNcBlock(s, "G01" + text);
+        if (!text.empty()) emitAs("G01");
         break;
     case MtMoveAbs:
-        EmitNcBlock(s, "MOVEABS" + text);
+        emitAs("MOVEABS");
         break;
     case MtMoveAbsCoolant:
         EmitCoolantOn(s);
-        EmitNcBlock(s, "MOVEABS" + text);
+        emitAs("MOVEABS");
         break;
     case MtLR:
         EmitNcBlock(s, "L" + text + " R" + feedPart + spindleOnPart + spindlePart);
@@ -199,7 +206,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
         EmitNcBlock(s, "L" + text);
         break;
     case MtLin:
-        if (!text.empty()) EmitNcBlock(s, "LIN" + text);
+        if (!text.empty()) emitAs("LIN");
         break;
     case MtLinBrace:
         if (!text.empty()) EmitNcBlock(s, "LIN {" + text + "}");
@@ -209,10 +216,10 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
             EmitNcBlock(s, "M14");
             s.M14Written = 1;
         }
-        if (!text.empty()) EmitNcBlock(s, "G1" + text);
+        if (!text.empty()) emitAs("G1");
         break;
     default:
-        if (!text.empty()) EmitNcBlock(s, "G1" + text);
+        if (!text.empty()) emitAs("G1");
         break;
     }
 }

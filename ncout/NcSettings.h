@@ -3,7 +3,7 @@
 #pragma once
 
 #include "frame/VumoPar.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstddef>
 #include <cstdint>

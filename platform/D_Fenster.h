@@ -7,8 +7,8 @@
 
 #include "frame/VumoPar.h"
 #include "platform/H3SYS_draw.h"
-#include "platform/HScreenLayout.h"
-#include "platform/ShortString.h"
+#include "state/HScreenLayout.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

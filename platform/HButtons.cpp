@@ -1,6 +1,5 @@
 #include "platform/HButtons.h"
 
-#include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -9,6 +8,7 @@
 #include "platform/HCursor.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <cstring>

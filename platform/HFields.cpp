@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "frame/ScreenFrame.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -12,10 +11,13 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -23,10 +25,103 @@ namespace vumo {
 
 TFieldsState Fields;
 
+namespace {
+
+constexpr uint64_t kPowersOfTen[20] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
+
+// x times 10^decimals rounded to an integer, halves to even, computed exactly from the binary
+// value as the C library's printf does; false where the result would not fit (the caller then
+// asks printf). |x| is taken; the sign is the caller's.
+bool ScaledMagnitude(double x, int decimals, uint64_t& result) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) mantissa |= uint64_t{1} << 52, exponent = biased - 1075;
+    using U128 = unsigned __int128;
+    U128 q = 0;
+    if (mantissa == 0) {
+        q = 0;
+    } else if (exponent >= 0) {
+        if (exponent > 10) return false; // above 2^63: rare, left to printf
+        q = static_cast<U128>(mantissa << exponent) * kPowersOfTen[decimals];
+    } else {
+        // The product stays below 2^53 * 10^17 < 2^110; a shift beyond that leaves less than
+        // a half, so the value rounds to zero.
+        const U128 p = static_cast<U128>(mantissa) * kPowersOfTen[decimals];
+        const int shift = -exponent;
+        if (shift <= 110) {
+            q = p >> shift;
+            const U128 rest = p & ((U128{1} << shift) - 1), half = U128{1} << (shift - 1);
+            if (rest > half || (rest == half && (q & 1))) ++q;
+        }
+    }
+    if (q > ~uint64_t{0}) return false;
+    result = static_cast<uint64_t>(q);
+    return true;
+}
+
+// The decimal digits of v, at least minDigits of them (zeros in front), ending just before end;
+// returns where they start.
+char* DigitsBefore(char* end, uint64_t v, int minDigits) {
+    char* p = end;
+    while (v >= 10 || minDigits > 1) {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+        --minDigits;
+    }
+    *--p = static_cast<char>('0' + v);
+    return p;
+}
+
+} // namespace
+
+size_t FixedTo(char* out, int width, int decimals, double x) {
+    uint64_t scaled = 0;
+    if (std::isfinite(x) && decimals >= 0 && decimals <= 17 && width >= 0 && width <= 64 &&
+        ScaledMagnitude(x, decimals, scaled)) {
+        char digits[48];
+        char* const end = digits + sizeof digits;
+        const uint64_t unit = kPowersOfTen[decimals];
+        char* p = end;
+        if (decimals > 0) {
+            p = DigitsBefore(p, scaled % unit, decimals);
+            *--p = '.';
+        }
+        p = DigitsBefore(p, scaled / unit, 1);
+        if (std::signbit(x)) *--p = '-';
+        const size_t length = static_cast<size_t>(end - p);
+        const size_t pad = static_cast<size_t>(width) > length ? width - length : 0;
+        std::memset(out, ' ', pad);
+        std::memcpy(out + pad, p, length);
+        return pad + length;
+    }
+    const int n = std::snprintf(out, kFixedTextCapacity, "%*.*f", width, decimals, x);
+    return n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), kFixedTextCapacity - 1);
+}
+
 std::string Fixed(int width, int decimals, double x) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, x);
-    return buf;
+    char buf[kFixedTextCapacity];
+    return std::string(buf, FixedTo(buf, width, decimals, x));
 }
 
 namespace {
@@ -343,6 +438,22 @@ Str255 FormatFloat(uint8_t width, uint8_t decimals, float x) {
         }
     }
     return TrimLeadingBlanks(t);
+}
+
+std::string FormatFixed(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+std::string FormatTrimmed(double value, int decimals) {
+    std::string s = FormatFixed(value, decimals);
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
 }
 
 ShortString<20> IntToStr16(int16_t value, int16_t width) {

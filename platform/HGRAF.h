@@ -9,9 +9,9 @@
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
-#include "platform/ShortString.h"
+#include "state/HScreenLayout.h"
+#include "state/ShortString.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/VecRecords.h"
 

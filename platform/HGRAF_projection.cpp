@@ -4,7 +4,6 @@
 // the side panel, where every step goes back to the caller for a redraw.
 #include "platform/HGRAF.h"
 
-#include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -14,9 +13,10 @@
 #include "platform/HButtons.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <cmath>

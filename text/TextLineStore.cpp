@@ -1,11 +1,11 @@
 #include "text/TextLineStore.h"
 
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

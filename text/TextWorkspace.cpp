@@ -2,9 +2,7 @@
 
 #include "fonts/FontPreview.h"
 #include "frame/HMenue.h"
-#include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -13,6 +11,8 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

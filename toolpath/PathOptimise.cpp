@@ -1,7 +1,7 @@
 // Grid snapping, point thinning and the merging of short segments of path files.
 #include "toolpath/PathOptimise.h"
 
-#include "construct/SelfIntersections.h"
+#include "construct/Intersections.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"

@@ -2,7 +2,6 @@
 // protect unsaved work, the file note and the export of a path file as a drawing.
 #include "frame/FileDlg.h"
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS.h"
 #include "platform/HButtons.h"
@@ -14,6 +13,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/ProgramState.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingFile.h"
 #include "vectordata/DrawingServices.h"

@@ -1,10 +1,10 @@
 #include "vectordata/Extents.h"
 
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HMessages.h"
+#include "state/ProgramState.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"

@@ -3,7 +3,6 @@
 #include "vectordata/DrawingServices.h"
 
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -12,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"

@@ -3,7 +3,6 @@
 #include "vectordata/DrawingServices.h"
 
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
@@ -13,6 +12,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"

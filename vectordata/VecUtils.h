@@ -4,7 +4,7 @@
 // rotating a vector file in place, and TRecordArray, a whole vector file held in memory.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

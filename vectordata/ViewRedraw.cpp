@@ -5,9 +5,7 @@
 // belong to modules this version does not have yet; those kinds draw their vector parts.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/ScreenFrame.h"
 #include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -16,9 +14,11 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"

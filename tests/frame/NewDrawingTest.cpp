@@ -7,7 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 #include "tests/support/Session.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"

@@ -7,7 +7,7 @@
 #include "platform/D_Fenster.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 
 namespace vumo {
 namespace {

@@ -6,8 +6,8 @@
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/HCommandBar.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
+#include "state/HScreenLayout.h"
 
 namespace vumo {
 namespace {

@@ -1,9 +1,9 @@
-#include "toolpath/blocks/PendingError.h"
+#include "platform/PendingError.h"
 
-#include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
+#include "state/ProgramState.h"
 
 namespace vumo {
 

@@ -4,7 +4,7 @@
 // screen layout fills them when it builds the frame.
 #pragma once
 
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 
 #include <cstdint>
 

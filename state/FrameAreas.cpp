@@ -1,4 +1,4 @@
-#include "frame/FrameAreas.h"
+#include "state/FrameAreas.h"
 
 namespace vumo {
 

@@ -1,4 +1,4 @@
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 
 namespace vumo {
 
