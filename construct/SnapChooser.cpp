@@ -567,12 +567,13 @@ void ChooseSnapPoint(const TH2RRecord& ref, Str255& text, int16_t layer) {
         } else {
             file = selection;
         }
+        // The selection is the searched file now, not one to keep aside.
+        Drawing.MarkActive = 0;
     } else if (layer >= 0 && layer <= 50) {
         file = LayerFileName(layer);
     } else {
         file = CurrentLayerFileName();
     }
-    Drawing.MarkActive = 0;
     const uint16_t savedCommand = Program.CurrentCommand;
     Program.CurrentCommand = 8502;
     TIconMenu m;

@@ -119,35 +119,55 @@ TEST_F(CurvesSession, CircleByTwoDiameterPoints) {
     ExpectRecord(recs[1], OpEllipse, 4, 4, -1);
 }
 
-TEST_F(CurvesSession, ACancelledCircleWritesNothingAndLeavesTheViewAsItWas) {
-    // A drawing on another layer under the preview.
-    PutLayer(1, Square(25, 10, 20));
-    RedrawFile(Str255(), 2);
-    HideMouseCursor();
-    const auto before = Host().Fb().pixels;
-    Type("30 20");
-    MoveTo(40, 20);
-    MoveTo(45, 30);
-    MoveTo(35, 15);
-    Esc();
-    Run(100);
-    EXPECT_TRUE(LayerRecords().empty());
-    EXPECT_TRUE(SameRecords(ReadRecords(Layer(1)), Square(25, 10, 20)));
-    HideMouseCursor();
-    // Only the centre's marker and the command bar changed: the preview left no pixel behind.
-    int16_t cx, cy;
-    WorldToScreen(30, 20, cx, cy);
-    const auto& after = Host().Fb().pixels;
-    const int w = Host().Fb().width;
-    size_t changed = 0;
-    for (size_t i = 0; i < after.size(); ++i) {
-        const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
-        const bool inView = x >= View.ViewPort[0] && x <= View.ViewPort[2] &&
-                            y >= View.ViewPort[1] && y <= View.ViewPort[3];
-        const bool atMarker = std::abs(x - cx) <= 3 && std::abs(y - cy) <= 3;
-        if (inView && !atMarker && after[i] != before[i]) ++changed;
+TEST_F(CurvesSession, CancelledPreviewsWriteNothingAndLeaveTheViewAsItWas) {
+    // Each construction takes its first point at (30, 20); then the mouse moves its preview
+    // (rubber band, circle, arc, rectangle, polygon) over a drawing on another layer, and Esc.
+    struct Case {
+        uint16_t code;
+        std::vector<const char*> typed; // after the first point
+    };
+    const Case cases[] = {{106, {}}, {100, {}},       {97, {}},
+                          {118, {}}, {109, {"6 15"}}, {98, {"34 26"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        PutLayer(0, {R(11, 30, 20)});
+        PutLayer(1, Square(25, 10, 20));
+        RedrawFile(Str255(), 2);
+        HideMouseCursor();
+        const auto before = Host().Fb().pixels;
+        if (c.code != 98) Type("30 20");
+        for (const char* t : c.typed) Type(t);
+        MoveTo(40, 20);
+        MoveTo(45, 30);
+        MoveTo(35, 15);
+        MoveTo(28, 32);
+        Esc();
+        Run(c.code);
+        EXPECT_EQ(LayerRecords().size() + ReadRecords(Sel()).size(), 1u) << "nothing written";
+        EXPECT_TRUE(SameRecords(ReadRecords(Layer(1)), Square(25, 10, 20)));
+        DropSelection();
+        HideMouseCursor();
+        // Only the markers of the points taken changed: the preview left no pixel behind.
+        std::vector<std::pair<int16_t, int16_t>> marks;
+        for (const auto& p : {std::pair<float, float>{30, 20}, {34, 26}}) {
+            int16_t x, y;
+            WorldToScreen(p.first, p.second, x, y);
+            marks.push_back({x, y});
+        }
+        const auto& after = Host().Fb().pixels;
+        const int w = Host().Fb().width;
+        size_t changed = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+            const bool inView = x >= View.ViewPort[0] && x <= View.ViewPort[2] &&
+                                y >= View.ViewPort[1] && y <= View.ViewPort[3];
+            bool atMark = false;
+            for (const auto& m : marks)
+                atMark = atMark || (std::abs(x - m.first) <= 3 && std::abs(y - m.second) <= 3);
+            if (inView && !atMark && after[i] != before[i]) ++changed;
+        }
+        EXPECT_EQ(changed, 0u);
     }
-    EXPECT_EQ(changed, 0u);
 }
 
 TEST_F(CurvesSession, ArcThroughThreePoints) {
