@@ -58,21 +58,20 @@ TOffsetEdge Segment(double x0, double y0, double x1, double y1) {
 bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& x1, const TPoint& x2,
                   TSpan& span) {
     const double dx = x2.x - x1.x, dy = x2.y - x1.y;
-    std::vector<TPoint> pts;
-    pts.reserve(4);
+    TPoint pts[4];
+    int n = 0;
     const TOffsetEdge endSide = Segment(EndX(p), EndY(p), EndX(o), EndY(o));
     const TOffsetEdge startSide = Segment(p.X, p.Y, o.X, o.Y);
     for (const TOffsetEdge* side : {&endSide, &startSide}) {
         TPoint q;
-        if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts.push_back(q);
+        if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts[n++] = q;
     }
-    if (OnEdge(o, x2.x, x2.y)) pts.push_back(x2);
-    if (OnEdge(p, x1.x, x1.y)) pts.push_back(x1);
-    if (pts.size() < 2) return false;
+    if (OnEdge(o, x2.x, x2.y)) pts[n++] = x2;
+    if (OnEdge(p, x1.x, x1.y)) pts[n++] = x1;
+    if (n < 2) return false;
     auto along = [&](const TPoint& q) { return (q.x - x1.x) * dx + (q.y - x1.y) * dy; };
-    const auto [lo, hi] =
-        std::minmax_element(pts.begin(), pts.end(),
-                            [&](const TPoint& a, const TPoint& b) { return along(a) < along(b); });
+    const auto [lo, hi] = std::minmax_element(
+        pts, pts + n, [&](const TPoint& a, const TPoint& b) { return along(a) < along(b); });
     if (Same(*lo, *hi, 1e-4)) return false;
     span = {*lo, *hi};
     return true;
@@ -125,6 +124,19 @@ bool Overlap(const TSpan& a, const TSpan& b, const TOffsetEdge& e, TOffsetEdge& 
     out.X = s.x, out.Y = s.y;
     SetEdgeEnd(out, t.x, t.y);
     return true;
+}
+
+// The box round an edge's swept area, widened by a margin that covers the tolerances of the
+// clipping: a border segment lies inside the boxes of both its edges.
+struct TBox {
+    double x0, y0, x1, y1;
+    bool Meets(const TBox& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+};
+TBox SweptBox(const TOffsetEdge& p, const TOffsetEdge& o) {
+    const double xs[4] = {p.X, EndX(p), o.X, EndX(o)}, ys[4] = {p.Y, EndY(p), o.Y, EndY(o)};
+    constexpr double m = 0.001;
+    return {*std::min_element(xs, xs + 4) - m, *std::min_element(ys, ys + 4) - m,
+            *std::max_element(xs, xs + 4) + m, *std::max_element(ys, ys + 4) + m};
 }
 
 } // namespace
@@ -194,15 +206,24 @@ bool TTracer::CollectCandidates() {
         PendingErrorCode = 6;
         return false;
     }
-    std::sort(candidates.begin(), candidates.end());
     return true;
 }
 
 bool TTracer::BuildBorders() {
     work.clear();
     const int32_t next = (k + 1) % n, prev = (k + n - 1) % n;
+    // Only edges whose swept areas can meet e's are looked at, in ascending order.
+    const TBox box = SweptBox(*pe, *oe);
+    size_t kept = 0;
     for (int32_t j : candidates) {
         if (j == g) continue;
+        const int32_t cj = s.ContourOf(j);
+        const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
+        if (box.Meets(SweptBox(Prepared(cj, kj), Offset(cj, kj)))) candidates[kept++] = j;
+    }
+    candidates.resize(kept);
+    std::sort(candidates.begin(), candidates.end());
+    for (int32_t j : candidates) {
         const int32_t cj = s.ContourOf(j);
         const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
         const TOffsetEdge& pj = Prepared(cj, kj);
