@@ -91,17 +91,18 @@ class Picture:
             f.write(header + info + data)
 
 
-def arc_picture(inverted):
-    """The arc over its chord: R from the centre, H over the chord's middle, W along the chord."""
+def arc_picture(below):
+    """The arc by its chord (below or above it): R towards the centre, H at the chord's middle,
+    W along the chord."""
     p = Picture(96, 64)
     r, half = 60.0, 36.0
     h = r - math.sqrt(r * r - half * half)  # 12
-    up = -1 if inverted else 1  # the side of the chord the arc lies on (1: above)
-    chord_y = 38 if not inverted else 26
+    up = -1 if below else 1  # the side of the chord the arc lies on (1: above)
+    chord_y = 38 if not below else 26
     cx = 48
     cy = chord_y + up * (r - h)
     a = math.degrees(math.asin(half / r))
-    middle = 90 if not inverted else 270
+    middle = 90 if not below else 270
     p.arc(cx, cy, r, middle - a, middle + a)
     top = chord_y - up * h
     p.line(cx - half, chord_y, cx + half, chord_y, GUIDE, dashed=True)
@@ -109,12 +110,12 @@ def arc_picture(inverted):
     p.text(cx + 3, min(chord_y, top) + 4, "H")
     wy = chord_y + up * 10
     p.measure(cx - half, wy, cx + half, wy)
-    p.text(cx - 2, wy + (3 if not inverted else -8), "W")
+    p.text(cx - 2, wy + (3 if not below else -8), "W")
     # A radius: from a point of the arc towards the centre.
     ang = math.radians(middle + a * 0.55)
     px, py = cx + r * math.cos(ang), cy - r * math.sin(ang)
     p.line(px, py, px + (cx - px) * 0.2, py + (cy - py) * 0.2, MARK)
-    p.text(px - 8, py + (4 if not inverted else -9), "R")
+    p.text(px - 8, py + (4 if not below else -9), "R")
     return p
 
 
@@ -160,8 +161,10 @@ def curved_slot_picture():
 
 
 def main():
-    arc_picture(False).save("RadBildV")
-    arc_picture(True).save("RadBildE")
+    # An arc of a positive height bulges to the right of its way (below a chord drawn from left to
+    # right); the inverted one to the left.
+    arc_picture(True).save("RadBildV")
+    arc_picture(False).save("RadBildE")
     key_picture().save("RadBildVerz")
     curved_slot_picture().save("LANGLOCHKREISB")
 
