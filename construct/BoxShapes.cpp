@@ -1,11 +1,11 @@
 #include "construct/BoxShapes.h"
 
 #include "construct/InputRoutines.h"
-#include "frame/VumoPar.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

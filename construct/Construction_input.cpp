@@ -4,7 +4,6 @@
 
 #include "construct/SnapChooser.h"
 #include "construct/Snapping.h"
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -15,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
 

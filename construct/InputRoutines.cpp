@@ -1,7 +1,6 @@
 #include "construct/InputRoutines.h"
 
 #include "construct/Snapping.h"
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -12,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"

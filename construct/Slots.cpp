@@ -1,6 +1,5 @@
 #include "construct/Slots.h"
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
@@ -15,6 +14,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

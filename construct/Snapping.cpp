@@ -1,9 +1,9 @@
 #include "construct/Snapping.h"
 
-#include "frame/VumoPar.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HGRAF.h"
 #include "platform/HPointInput.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"

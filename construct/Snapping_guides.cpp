@@ -2,7 +2,6 @@
 // and the guide-line menu.
 #include "construct/Snapping.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -14,6 +13,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cmath>

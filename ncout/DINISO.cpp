@@ -3,8 +3,8 @@
 #include "ncout/DINISO.h"
 
 #include "cam/tools/ToolTable.h"
-#include "frame/VumoPar.h"
 #include "ncout/DINISO_tables.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingServices.h"
@@ -122,6 +123,13 @@ void FlushNcBuffer(NcWriterState& s) {
 }
 
 void AppendNcText(NcWriterState& s, std::string_view text) {
+    if (text.empty()) return;
+    if (s.OutFill + text.size() < static_cast<size_t>(kNcOutBufferSize)) {
+        std::memcpy(s.OutBuffer + s.OutFill, text.data(), text.size());
+        s.OutFill = static_cast<uint16_t>(s.OutFill + text.size());
+        s.BytesWritten += static_cast<int32_t>(text.size());
+        return;
+    }
     while (!text.empty()) {
         if (s.OutFill >=
             kNcOutBufferSize - static_cast<int>(std::min<size_t>(text.size(), kNcOutBufferSize)))
@@ -143,6 +151,10 @@ std::string_view NcBlockEnd(int32_t code) {
 
 std::string BlockNumberPrefix(NcWriterState& s) {
     const uint16_t mode = s.Group14.BlockNumbering;
+    if (mode < 1 || mode > 4) { // no numbers
+        if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
+        return {};
+    }
     std::string number;
     bool numbered = false;
     auto plainOr87 = [&](int32_t n) {
@@ -205,17 +217,46 @@ std::string BlockNumberPrefix(NcWriterState& s) {
     return prefix;
 }
 
-void EmitNcBlock(NcWriterState& s, std::string_view text) {
-    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    if (text.empty()) return;
+namespace {
+
+// The block of the two texts one after the other, its leading blank already gone.
+void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
     const std::string_view end = NcBlockEnd(s.Code);
     const std::string prefix = BlockNumberPrefix(s);
     // The limit of 255 characters cuts the text, never the block end.
-    const size_t room = 255 - end.size();
+    size_t room = 255 - end.size();
     const std::string_view number = std::string_view(prefix).substr(0, room);
-    AppendNcText(s, number);
-    AppendNcText(s, text.substr(0, room - number.size()));
-    AppendNcText(s, end);
+    room -= number.size();
+    head = head.substr(0, room);
+    text = text.substr(0, room - head.size());
+    const size_t total = number.size() + head.size() + text.size() + end.size();
+    if (s.OutFill + total < static_cast<size_t>(kNcOutBufferSize)) {
+        char* p = s.OutBuffer + s.OutFill;
+        for (const std::string_view part : {number, head, text, end}) {
+            if (part.empty()) continue; // an empty view may have no storage at all
+            std::memcpy(p, part.data(), part.size());
+            p += part.size();
+        }
+        s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+        s.BytesWritten += static_cast<int32_t>(total);
+        return;
+    }
+    for (const std::string_view part : {number, head, text, end}) AppendNcText(s, part);
+}
+
+} // namespace
+
+void EmitNcBlock(NcWriterState& s, std::string_view text) {
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) return;
+    WriteBlock(s, {}, text);
+}
+
+void EmitNcBlock(NcWriterState& s, std::string_view head, std::string_view text) {
+    if (head.empty()) return EmitNcBlock(s, text);
+    if (head.front() == ' ') head.remove_prefix(1);
+    if (head.empty() && text.empty()) return;
+    WriteBlock(s, head, text);
 }
 
 // ---- Numbers ------------------------------------------------------------------------------
@@ -229,11 +270,14 @@ struct TZeroCut {
     uint8_t position, length;
 };
 
+// The cut on the text as Fixed writes it without a field (no leading blanks): a shorter text
+// stands right-aligned in its field, so positions count from where the field would begin.
 size_t CutZeros(const char* t, size_t n, size_t width, std::initializer_list<TZeroCut> steps) {
-    const size_t shift = n > width ? n - width : 0;
+    const ptrdiff_t shift = static_cast<ptrdiff_t>(n) - static_cast<ptrdiff_t>(width);
     for (const TZeroCut step : steps) {
-        if (t[step.position + shift - 1] != '0') break;
-        n = step.length + shift;
+        const ptrdiff_t i = step.position + shift - 1;
+        if (i < 0 || t[i] != '0') break;
+        n = static_cast<size_t>(step.length + shift);
     }
     return n;
 }
@@ -245,10 +289,10 @@ std::string_view TrimLeading(const char* t, size_t n) {
     return std::string_view(t + first, n - first);
 }
 
-// Fixed in a field, trailing zeros cut as the steps say, leading blanks gone.
+// Fixed in a field of the width, trailing zeros cut as the steps say, leading blanks gone.
 std::string_view CutFixed(char* buf, int width, int decimals, double x,
                           std::initializer_list<TZeroCut> steps) {
-    const size_t n = FixedTo(buf, width, decimals, x);
+    const size_t n = FixedTo(buf, 0, decimals, x);
     return TrimLeading(buf, CutZeros(buf, n, static_cast<size_t>(width), steps));
 }
 
@@ -282,8 +326,10 @@ void AppendNcNumber(std::string& out, int32_t code, float v) {
         out += TrimLeading(buf, FixedTo(buf, 9, 2, x));
         return;
     case Nf48: {
-        const size_t n = CutZeros(buf, FixedTo(buf, 9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}});
-        out += TrimLeading(buf, std::min<size_t>(n, 8));
+        // The field of 9 is cut to its first 8 characters, blanks included.
+        const size_t m = FixedTo(buf, 0, 3, x), blanks = m < 9 ? 9 - m : 0;
+        const size_t n = CutZeros(buf, m, 9, {{9, 8}, {8, 7}, {7, 5}});
+        out += std::string_view(buf, std::min(n, 8 - blanks));
         return;
     }
     case NfInch:
@@ -579,12 +625,25 @@ void PrepareNcPaths(NcWriterState& s) {
     // An empty input has nothing to prepare (and the rebuild would leave no file to read).
     if (VectorFileRecordCount(s.InputName.view()) == 0) return;
     const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
-    SnapPathsToGrid(s.InputName.view(), 1, fine ? 0.0001f : 0.001f);
     const Str255 target = WorkFile("VekAR2.TMP");
-    // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for all
-    // others.
-    const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
-    RebuildPathCorners(s.InputName.view(), target.view(), 1, maxSweep, tolerance, 10000.0f);
+    // The input is read once: snapped to the grid (and rewritten only when that changed it),
+    // then rebuilt into the prepared paths.
+    std::vector<TVectorRecord> records = LoadPathRecords(s.InputName.view());
+    if (!records.empty()) {
+        const int64_t bytes = static_cast<int64_t>(records.size()) * sizeof(TVectorRecord);
+        if (SnapPathRecords(records, 1, fine ? 0.0001f : 0.001f) ||
+            FileSizeBytes(s.InputName.view()) != bytes)
+            SavePathRecords(s.InputName.view(), records);
+        // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for
+        // all others.
+        const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
+        TPathPostSettings settings{};
+        ReadParamGroup(42, settings);
+        std::vector<TVectorRecord> prepared;
+        RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), prepared, 1,
+                           maxSweep, tolerance, 10000.0f, settings);
+        SavePathRecords(target.view(), prepared);
+    }
     s.InputName = target;
 }
 

@@ -104,8 +104,9 @@ struct NcWriterState {
     // The arc record kept by the main loop until its end point arrives.
     TVectorRecord ArcRecord{};
 
-    // The texts of the move being written, kept so that a block costs no allocation.
-    std::string MoveWords, MoveText;
+    // The texts of the move, the rapid and the script step being written, kept so that a
+    // block costs no allocation.
+    std::string MoveWords, MoveText, RapidWords, ScriptText;
 
     // The coordinates live in packed records; these refer to them without misaligned references.
     class FloatField {
@@ -192,6 +193,9 @@ void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& 
 void AppendNcText(NcWriterState& s, std::string_view text);
 void FlushNcBuffer(NcWriterState& s);
 void EmitNcBlock(NcWriterState& s, std::string_view text);
+// The block of head and text one after the other (a command and its words), written as
+// EmitNcBlock writes their concatenation.
+void EmitNcBlock(NcWriterState& s, std::string_view head, std::string_view text);
 std::string BlockNumberPrefix(NcWriterState& s);
 std::string FormatNcNumber(int32_t code, float v);
 // FormatNcNumber's text appended to out (the block builders' way, without temporaries).
@@ -227,6 +231,7 @@ std::string NcToolCall(NcWriterState& s);
 std::string NcToolPreselect(NcWriterState& s);
 std::string NcSpindleWord(NcWriterState& s);
 std::string NcFeedWord(const NcWriterState& s);
+void AppendNcFeedWord(std::string& out, const NcWriterState& s);
 std::string NcCoolantWord(const NcWriterState& s, bool on);
 std::string NcSpindleOnWord(NcWriterState& s);
 void EmitCoolantOff(NcWriterState& s);

@@ -432,39 +432,57 @@ std::string NcSpindleWord(NcWriterState& s) {
     }
 }
 
-std::string NcFeedWord(const NcWriterState& s) {
+void AppendNcFeedWord(std::string& out, const NcWriterState& s) {
     const float f = s.CurrentFeed;
-    if (!(f > 0.01f)) return "";
+    if (!(f > 0.01f)) return;
+    auto word = [&](std::string_view letter, float v) {
+        out += letter;
+        AppendNcNumber(out, s.Code, v);
+    };
     switch (DialectValue(NcTable::FeedWord, s.Code)) {
     case FwMetres:
-        return " F" + Num(s, f);
+        return word(" F", f);
     case FwMmMinInteger:
-        return " F" + FormatNcInteger(f * 1000.0f);
+        out += " F" + FormatNcInteger(f * 1000.0f);
+        return;
     case FwIsel:
-        return " VEL " + FormatNcInteger(static_cast<float>(f * 1000000.0 / 60.0));
+        out += " VEL " + FormatNcInteger(static_cast<float>(f * 1000000.0 / 60.0));
+        return;
     case FwMmPerSecond:
-        return " F" + Num(s, static_cast<float>(f / 0.06));
+        return word(" F", static_cast<float>(f / 0.06));
     case FwMmPerSecondInteger:
-        return " F" + FormatNcInteger(static_cast<float>(f / 0.06));
+        out += " F" + FormatNcInteger(static_cast<float>(f / 0.06));
+        return;
     case Fw31:
-        return " FED " + FormatNcInteger(f * 1000.0f);
+        out += " FED " + FormatNcInteger(f * 1000.0f);
+        return;
     case Fw37:
         if (s.StoredRow().ToolVariablesOption == 1)
-            return (s.PlungeMoveFlag == 0 ? " F[VorschubXY" : " F[VorschubZ_") +
+            out += (s.PlungeMoveFlag == 0 ? " F[VorschubXY" : " F[VorschubZ_") +
                    Decimal(s.ToolBlockCount + 1) + "]";
-        return " F" + FormatNcInteger(f * 1000.0f);
+        else
+            out += " F" + FormatNcInteger(f * 1000.0f);
+        return;
     case Fw48:
-        return " F" + FormatNcInteger(static_cast<float>(f / 0.06 * 10.0));
+        out += " F" + FormatNcInteger(static_cast<float>(f / 0.06 * 10.0));
+        return;
     case Fw101:
-        return " F=P711";
+        out += " F=P711";
+        return;
     case FwEmpty:
-        return "";
+        return;
     // mm per second; the number format turns it into inches per second (one division by 25.4).
     case Fw80:
-        return " F" + Num(s, static_cast<float>(f * 1000.0 / 60.0));
+        return word(" F", static_cast<float>(f * 1000.0 / 60.0));
     default:
-        return " F" + Num(s, f * 1000.0f);
+        return word(" F", f * 1000.0f);
     }
+}
+
+std::string NcFeedWord(const NcWriterState& s) {
+    std::string word;
+    AppendNcFeedWord(word, s);
+    return word;
 }
 
 std::string NcCoolantWord(const NcWriterState& s, bool on) {

@@ -39,7 +39,10 @@ inline int32_t OffsetY(float y, int32_t h) {
 }
 
 void AllocFillBuffer() {
-    if (!View.FillBuffer) View.FillBuffer = std::make_unique<TVectorRecord[]>(kFillBufferCapacity);
+    // Left uninitialised: only the records appended are read, and a drawing starts an outline
+    // for every filled path, so clearing 104 KB each time would cost more than the drawing.
+    if (!View.FillBuffer)
+        View.FillBuffer = std::unique_ptr<TVectorRecord[]>(new TVectorRecord[kFillBufferCapacity]);
     View.FillCount = 0;
 }
 

@@ -5,7 +5,6 @@
 // belong to modules this version does not have yet; those kinds draw their vector parts.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -16,9 +15,11 @@
 #include "platform/HPointInput.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/WindowTitle.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "construct/Construction.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/Geometry.h"
 

@@ -2,12 +2,12 @@
 // masks of the three modes, the save / discard / cancel choice and the text-clearing command.
 #include "frame/NewDrawing.h"
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"

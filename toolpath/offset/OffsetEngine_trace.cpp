@@ -51,23 +51,30 @@ TOffsetEdge Segment(double x0, double y0, double x1, double y1) {
     return e;
 }
 
-// The stretch of the bisector X1 -> X2 inside an edge's swept area: where it crosses the area's
-// end and start sides, else where it reaches the offset edge (X2) and the contour edge (X1).
+// The stretch of the bisector X1 -> X2 inside an edge's swept area: between the outermost of the
+// points where it crosses the area's end and start sides, reaches the offset edge (X2) and the
+// contour edge (X1). All of them are taken, so that a bisector entering right at a corner of the
+// area, where a side's crossing and X2 nearly coincide, still reaches across to X1.
 bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& x1, const TPoint& x2,
                   TSpan& span) {
     const double dx = x2.x - x1.x, dy = x2.y - x1.y;
-    TPoint pts[2];
-    int n = 0;
+    std::vector<TPoint> pts;
+    pts.reserve(4);
     const TOffsetEdge endSide = Segment(EndX(p), EndY(p), EndX(o), EndY(o));
     const TOffsetEdge startSide = Segment(p.X, p.Y, o.X, o.Y);
     for (const TOffsetEdge* side : {&endSide, &startSide}) {
         TPoint q;
-        if (n < 2 && CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts[n++] = q;
+        if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts.push_back(q);
     }
-    if (n < 2 && OnEdge(o, x2.x, x2.y) && !(n == 1 && Same(pts[0], x2, 1e-4))) pts[n++] = x2;
-    if (n == 1 && OnEdge(p, x1.x, x1.y) && !Same(pts[0], x1, 1e-4)) pts[n++] = x1;
-    if (n < 2) return false;
-    span = {pts[0], pts[1]};
+    if (OnEdge(o, x2.x, x2.y)) pts.push_back(x2);
+    if (OnEdge(p, x1.x, x1.y)) pts.push_back(x1);
+    if (pts.size() < 2) return false;
+    auto along = [&](const TPoint& q) { return (q.x - x1.x) * dx + (q.y - x1.y) * dy; };
+    const auto [lo, hi] =
+        std::minmax_element(pts.begin(), pts.end(),
+                            [&](const TPoint& a, const TPoint& b) { return along(a) < along(b); });
+    if (Same(*lo, *hi, 1e-4)) return false;
+    span = {*lo, *hi};
     return true;
 }
 
