@@ -12,6 +12,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ShortString.h"
 #include "state/VumoPar.h"
+#include "vectordata/CurveFlatten.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>
@@ -66,6 +67,8 @@ struct TCadViewState {
     std::unique_ptr<TVectorRecord[]> FillBuffer; // none, or kFillBufferCapacity records
     int16_t FillCount = 0;
     uint8_t FillRun = 0;
+    // Curve records (arcs, curve runs, ellipse and rectangle elements) become lines from the pen.
+    TCurveLineStream Curves;
     // ---- Mouse tracking ----
     TAreaPoint MouseWorldPoint{};
     uint8_t IdleHints = 1;
