@@ -41,7 +41,7 @@ struct TWmfMapping {
     double orgX = 0, orgY = 0, extX = 0, extY = 0;
     bool haveExt = false;
 
-    void Map(int16_t x, int16_t y, float& outX, float& outY) const {
+    TVectorRecord Map(uint8_t op, int16_t x, int16_t y) const {
         double mx = 0, my = 0;
         if (placeable) {
             double u = x, v = y;
@@ -80,8 +80,7 @@ struct TWmfMapping {
             else
                 my = ((haveExt ? extY : 0) - (y - orgY)) * unit;
         }
-        outX = static_cast<float>(mx);
-        outY = static_cast<float>(my);
+        return TVectorRecord{op, static_cast<float>(mx), static_cast<float>(my), 0};
     }
 };
 
@@ -180,13 +179,11 @@ class TWmfReader {
     // A polygon's last edge runs back to its first point.
     void Path(std::string_view d, size_t at, size_t n, bool closed) {
         if (n == 0) return;
-        TVectorRecord first{OpMove, 0, 0, 0};
-        m_.Map(I16(d, at), I16(d, at + 2), first.X, first.Y);
+        const TVectorRecord first = m_.Map(OpMove, I16(d, at), I16(d, at + 2));
         out_.Records.push_back(first);
         TVectorRecord last = first;
         for (size_t k = 1; k < n; ++k) {
-            last = TVectorRecord{OpLine, 0, 0, 0};
-            m_.Map(I16(d, at + 4 * k), I16(d, at + 4 * k + 2), last.X, last.Y);
+            last = m_.Map(OpLine, I16(d, at + 4 * k), I16(d, at + 4 * k + 2));
             out_.Records.push_back(last);
         }
         if (closed && n > 2 && (last.X != first.X || last.Y != first.Y))
