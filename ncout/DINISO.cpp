@@ -369,9 +369,11 @@ void AppendNcNumber(std::string& out, int32_t code, float v) {
         return;
     default: {
         const size_t start = out.size();
+        // A whole number has lost its point (or never had one).
         if (!AppendCutFixed(out, x, 3, 3, true))
             out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}, {7, 5}});
-        if (std::string_view(out).substr(start).find('.') == std::string_view::npos) {
+        if ((kind == NfDefaultDot || kind == NfDefaultDotZero) &&
+            std::string_view(out).substr(start).find('.') == std::string_view::npos) {
             if (kind == NfDefaultDot)
                 out += '.';
             else if (kind == NfDefaultDotZero)
