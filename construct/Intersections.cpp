@@ -1,11 +1,11 @@
 #include "construct/Intersections.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/Extents.h"
 #include "vectordata/VecStatus.h"

@@ -2,12 +2,13 @@
 // its texts text lines of the drawing.
 #include "exchange/DXFImp.h"
 
-#include "frame/FileDlg.h"
-#include "frame/VumoPar.h"
+#include "exchange/ExchangeServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
+#include "platform/WindowTitle.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "toolpath/ContourClosing.h"
 #include "vectordata/CurveFlatten.h"
@@ -180,8 +181,9 @@ void ReportImport(const TDxfReport& report) {
     if (!box.empty()) ShowInfo(Str255(box.substr(0, 255)));
 }
 
+// The work files that the import wrote (it overwrote whatever they held before).
 void DeleteWorkFiles() {
-    for (const char* name : {"VekAR3.TMP", "VekAR2.TMP", "Linetype.TMP", "VekAR4.TMP"})
+    for (const char* name : {"VekAR3.TMP", "VekAR2.TMP", "Linetype.TMP"})
         DeleteFileIfExists(Work(name).view());
 }
 
@@ -279,6 +281,7 @@ int32_t AppendImportedTextLines(TDxfReport& report) {
 
 void ImportDxfFile(std::string_view file, bool ask) {
     if (file.empty()) return;
+    PendingErrorCode = 0;
     // The work files below include the selection's: a selection goes back first.
     if (Drawing.MarkActive) MergeSelectionIntoActiveLayer();
     CheckDxfVersion(file);
@@ -324,14 +327,8 @@ void ImportDxfFile(std::string_view file, bool ask) {
 }
 
 void ImportDxf() {
-    Str255 folder;
-    ReadParamGroup(kImportFolderGroup, &folder, sizeof folder);
-    Str255 name;
-    ChooseFile(folder, Str255(".DXF"), 0, 0, name);
-    if (name.Empty()) return;
-    folder = PathDirectory(name.view());
-    WriteParamGroup(kImportFolderGroup, &folder, sizeof folder);
-    ImportDxfFile(name.view(), true);
+    const Str255 name = ChooseFileInGroupFolder(kImportFolderGroup, ".DXF", 0, 0);
+    if (!name.Empty()) ImportDxfFile(name.view(), true);
 }
 
 } // namespace vumo

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace vumo {
 
@@ -294,10 +295,17 @@ class TDxfReader {
     TVertex vertex_, first_, previous_;
     int32_t vertices_ = 0;
 
+    // The tables, each with the index of its names (the first entry of a name counts).
     std::vector<TBlock> blocks_;
     std::vector<TLayer> layers_;
     std::vector<TStyle> styles_;
     std::vector<TLineType> lineTypes_;
+    std::unordered_map<std::string, int32_t> blockNames_, styleNames_;
+    std::unordered_map<std::string, uint8_t> lineTypeNames_;
+    std::unordered_map<std::string, int16_t> layerNames_;
+    std::unordered_map<int16_t, size_t> layerEntries_; // layer index -> its first entry
+    int16_t nextLayer_ = 0;
+    void AddLayer(const TLayer& l);
 
     int32_t lastLayer_ = 255;
     int32_t lastLineType_ = 255;
@@ -345,22 +353,28 @@ void TDxfReader::Group(int32_t code, std::string_view value) {
     if (code == 2) {
         switch (state_) {
         case StateBlock:
-            if (currentBlock_ >= 0)
+            if (currentBlock_ >= 0) {
                 blocks_[currentBlock_].Name = Upper(value.substr(0, kNameLength));
+                blockNames_.emplace(blocks_[currentBlock_].Name, currentBlock_);
+            }
             return;
         case StateStyle:
             styles_.push_back(TStyle{Upper(value.substr(0, kNameLength)), {}, 0});
+            styleNames_.emplace(styles_.back().Name, static_cast<int32_t>(styles_.size()) - 1);
             return;
         case StateLayer: {
+            if (layers_.size() >= 32767) return;
             TLayer l;
             l.Name = Upper(value.substr(0, kNameLength));
-            l.Index = static_cast<int16_t>(std::min<size_t>(layers_.size(), 32767));
-            layers_.push_back(l);
+            l.Index = static_cast<int16_t>(layers_.size());
+            AddLayer(l);
             return;
         }
         case StateLineType: {
             TLineType t;
             t.Name = Upper(value.substr(0, kNameLength));
+            if (lineTypes_.size() < kSolid)
+                lineTypeNames_.emplace(t.Name, static_cast<uint8_t>(lineTypes_.size()));
             lineTypes_.push_back(t);
             return;
         }
@@ -649,25 +663,27 @@ void TDxfReader::EntityGroup(int32_t code, std::string_view value, double number
 
 // ---- Tables ----------------------------------------------------------------------------------
 
+void TDxfReader::AddLayer(const TLayer& l) {
+    layers_.push_back(l);
+    layerNames_.emplace(l.Name, l.Index);
+    layerEntries_.emplace(l.Index, layers_.size() - 1);
+    nextLayer_ = std::max<int16_t>(nextLayer_, static_cast<int16_t>(l.Index + 1));
+}
+
 int16_t TDxfReader::LayerByName(std::string_view name, bool entity) {
     const std::string n = Upper(Trim(name).substr(0, kNameLength));
-    for (const TLayer& l : layers_)
-        if (l.Name == n) return l.Index;
+    if (const auto it = layerNames_.find(n); it != layerNames_.end()) return it->second;
     if (entity) out_.Report.Warnings |= DxfUndefinedLayer;
     // A layer the table does not hold keeps its own: a name that is a layer number takes that
     // number, any other the next index after the table's.
     TLayer l;
     l.Name = n;
     int32_t number = 0;
-    if (ParseInt(n, number) && number >= 0 && number <= 255) {
+    if (ParseInt(n, number) && number >= 0 && number <= 255)
         l.Index = static_cast<int16_t>(number);
-    } else {
-        int16_t next = 0;
-        for (const TLayer& k : layers_)
-            next = std::max<int16_t>(next, static_cast<int16_t>(k.Index + 1));
-        l.Index = next;
-    }
-    if (layers_.size() < 32767) layers_.push_back(l);
+    else
+        l.Index = std::min<int16_t>(nextLayer_, 32766);
+    if (layers_.size() < 32767) AddLayer(l);
     return l.Index;
 }
 
@@ -675,23 +691,19 @@ uint8_t TDxfReader::LineTypeByName(std::string_view name) {
     const std::string n = Upper(Trim(name).substr(0, kNameLength));
     if (n == "BYLAYER") return kByLayer;
     if (n == "BYBLOCK") return kByBlock;
-    for (size_t i = 0; i < lineTypes_.size() && i < kSolid; ++i)
-        if (lineTypes_[i].Name == n) return static_cast<uint8_t>(i);
+    if (const auto it = lineTypeNames_.find(n); it != lineTypeNames_.end()) return it->second;
     out_.Report.Warnings |= DxfUndefinedLineType;
     return kSolid;
 }
 
 int32_t TDxfReader::BlockByName(std::string_view name) const {
-    for (size_t i = 0; i < blocks_.size(); ++i)
-        if (blocks_[i].Name == name) return static_cast<int32_t>(i);
-    return -1;
+    const auto it = blockNames_.find(std::string(name));
+    return it == blockNames_.end() ? -1 : it->second;
 }
 
 int32_t TDxfReader::StyleByName(std::string_view name) const {
-    const std::string n = Upper(Trim(name).substr(0, kNameLength));
-    for (size_t i = 0; i < styles_.size(); ++i)
-        if (styles_[i].Name == n) return static_cast<int32_t>(i);
-    return -1;
+    const auto it = styleNames_.find(Upper(Trim(name).substr(0, kNameLength)));
+    return it == styleNames_.end() ? -1 : it->second;
 }
 
 // ---- Polylines -------------------------------------------------------------------------------
@@ -828,7 +840,10 @@ TAffine InsertPlacement(const TEntity& insert, const double base[3]) {
 void TDxfReader::FinishEntity() {
     haveEntity_ = false;
     TEntity e = std::move(entity_);
-    if (inEntities_ && e.PaperSpace) return;
+    if (inEntities_ && e.PaperSpace) {
+        Count(out_.Report.SkippedEntities, "PAPER SPACE"); // the layout sheets are no drawing
+        return;
+    }
     Store(std::move(e));
 }
 
@@ -912,21 +927,13 @@ void TDxfReader::Put(const TVectorRecord& r) {
 uint8_t TDxfReader::ResolveLineType(const TEntity& e) {
     uint8_t t = e.LineType;
     if (t == kByLayer || t == kByBlock) {
-        t = kByLayer;
-        for (const TLayer& l : layers_)
-            if (l.Index == e.Layer) {
-                t = l.LineType;
-                break;
-            }
+        const auto it = layerEntries_.find(e.Layer);
+        t = it == layerEntries_.end() ? kByLayer : layers_[it->second].LineType;
     }
     if (t == kByLayer || t == kByBlock) {
         out_.Report.Warnings |= DxfUndefinedLineType;
-        t = kSolid;
-        for (size_t i = 0; i < lineTypes_.size() && i < kSolid; ++i)
-            if (lineTypes_[i].Name == "CONTINUOUS") {
-                t = static_cast<uint8_t>(i);
-                break;
-            }
+        const auto it = lineTypeNames_.find("CONTINUOUS");
+        t = it == lineTypeNames_.end() ? kSolid : it->second;
     }
     return t;
 }
@@ -977,12 +984,9 @@ void TDxfReader::Write(const TEntity& e) {
     if (e.Layer != lastLayer_) {
         lastLayer_ = e.Layer;
         Put(TVectorRecord{OpLayer, static_cast<float>(e.Layer), 0, 0});
-        std::string name;
-        for (const TLayer& l : layers_)
-            if (l.Index == e.Layer) {
-                name = l.Name;
-                break;
-            }
+        const auto it = layerEntries_.find(e.Layer);
+        const std::string& name =
+            it == layerEntries_.end() ? std::string() : layers_[it->second].Name;
         Put(NameRecord(OpToolName1, name));
         Put(NameRecord(OpToolName2, name));
     }
@@ -1189,8 +1193,9 @@ class TLineSplitter {
         if (pendingCr_ && !data.empty() && data[0] == '\n') i = 1;
         pendingCr_ = false;
         while (i < data.size()) {
-            const size_t end = data.find_first_of("\r\n", i);
-            if (end == std::string_view::npos) {
+            size_t end = i;
+            while (end < data.size() && data[end] != '\n' && data[end] != '\r') ++end;
+            if (end == data.size()) {
                 Keep(data.substr(i));
                 return;
             }

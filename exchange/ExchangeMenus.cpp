@@ -2,7 +2,6 @@
 
 #include "exchange/ExchangeServices.h"
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "ncout/NcOutput.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -10,6 +9,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cstdlib>

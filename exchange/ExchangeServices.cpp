@@ -6,7 +6,6 @@
 #include "frame/FileDlg.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenColours.h"
-#include "frame/VumoPar.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
 #include "platform/H3SYS.h"
@@ -16,6 +15,7 @@
 #include "platform/HToolBar.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
@@ -39,14 +39,21 @@ void OpenCommandLineFile(const std::vector<std::string>& arguments) {
     ZoomToExtents(Str255(), 2);
 }
 
-void ExportH2R(std::string_view file) {
+Str255 ChooseFileInGroupFolder(int16_t group, std::string_view extension, uint8_t fileClass,
+                               uint8_t mode) {
     Str255 folder;
-    ReadParamGroup(kDrawingFolderGroup, &folder, sizeof folder);
-    Str255 target;
-    ChooseFile(folder, Str255(), 3, 1, target);
+    ReadParamGroup(group, &folder, sizeof folder);
+    Str255 chosen;
+    ChooseFile(folder, Str255(extension), fileClass, mode, chosen);
+    if (chosen.Empty()) return chosen;
+    folder = PathDirectory(chosen.view());
+    WriteParamGroup(group, &folder, sizeof folder);
+    return chosen;
+}
+
+void ExportH2R(std::string_view file) {
+    const Str255 target = ChooseFileInGroupFolder(kDrawingFolderGroup, "", 3, 1);
     if (target.Empty()) return;
-    folder = PathDirectory(target.view());
-    WriteParamGroup(kDrawingFolderGroup, &folder, sizeof folder);
     AskRemoveLayerMarkers(file);
     CopyVectorFileEx(file, target.view(), CopyCreate, 0);
 }

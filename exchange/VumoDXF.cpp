@@ -1,13 +1,13 @@
 #include "exchange/VumoDXF.h"
 
-#include "frame/FileDlg.h"
-#include "frame/VumoPar.h"
+#include "exchange/ExchangeServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
@@ -277,6 +277,7 @@ std::string DxfTextOfRecords(const void* records, size_t count, int decimals, ui
 bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint8_t mode,
               float scale) {
     if (output.empty()) return false;
+    PendingErrorCode = 0;
     Str255 source(file);
     if (mode == DxfLinesAndArcs || mode == DxfLinesAndArcsOnLayer1) {
         const float tolerance =
@@ -345,13 +346,8 @@ bool AskDxfExportOptions(TDxfExportOptions& options) {
 }
 
 void ExportDxf(std::string_view file) {
-    Str255 folder;
-    ReadParamGroup(kExportFolderGroup, &folder, sizeof folder);
-    Str255 name;
-    ChooseFile(folder, Str255(".DXF"), 0, 1, name);
+    const Str255 name = ChooseFileInGroupFolder(kExportFolderGroup, ".DXF", 0, 1);
     if (name.Empty()) return;
-    folder = PathDirectory(name.view());
-    WriteParamGroup(kExportFolderGroup, &folder, sizeof folder);
     TDxfExportOptions options = ReadDxfExportOptions();
     if (!AskDxfExportOptions(options)) return;
     WriteDxf(file, name.view(), options.Decimals, options.Mode, 1.0f);

@@ -1,7 +1,6 @@
 #include "frame/HMenue.h"
 
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_window.h"
@@ -12,6 +11,7 @@
 #include "platform/HTrack.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 

@@ -4,7 +4,6 @@
 // frame switches the input loop uses.
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -23,6 +22,7 @@
 #include "platform/RunTime.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 

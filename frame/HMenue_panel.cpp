@@ -1,7 +1,6 @@
 // The side-panel text menu: one menu group as up to 26 rows with icons and hot keys, its hover
 // look and its row clicks; the screen restore after a command.
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -15,6 +14,7 @@
 #include "platform/HTrack.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
@@ -10,6 +9,8 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/WindowTitle.h"
+#include "state/VumoPar.h"
 #include "text/TextServices.h"
 
 #include <array>

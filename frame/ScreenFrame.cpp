@@ -1,7 +1,6 @@
 #include "frame/ScreenFrame.h"
 
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -12,8 +11,10 @@
 #include "platform/HGRAF.h"
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
+#include "platform/WindowTitle.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "state/FrameAreas.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 namespace vumo {

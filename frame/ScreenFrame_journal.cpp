@@ -2,11 +2,11 @@
 #include "frame/PerformanceIndex.h"
 #include "frame/ScreenFrame.h"
 #include "frame/StartOptions.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "ncout/NcServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"
+#include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
 

@@ -3,8 +3,8 @@
 #include "ncout/DINISO.h"
 
 #include "cam/tools/ToolTable.h"
-#include "frame/VumoPar.h"
 #include "ncout/DINISO_tables.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingServices.h"

@@ -2,7 +2,6 @@
 // lines, who wrote the program and when, the rotary diameter, the tool list), the set-up of the
 // current position, and the start blocks that bring the controller into a known state.
 #include "frame/StartOptions.h"
-#include "frame/VumoPar.h"
 #include "ncout/DINISO_script.h"
 #include "ncout/NcOutput.h"
 #include "platform/H3SYS_files.h"
@@ -10,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/VecUtils.h"
 
 #include <string>

@@ -2,11 +2,11 @@
 // actions the steps that move, take a tool or change the writer state.
 #include "ncout/DINISO_script.h"
 
-#include "frame/VumoPar.h"
 #include "ncout/DINISO_tables.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
+#include "state/VumoPar.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,6 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/VumoDXF.h"
 #include "frame/FileDlg.h"
-#include "frame/VumoPar.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "platform/H3SYS_files.h"
@@ -18,6 +17,7 @@
 #include "platform/HStepper.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <string>
 

@@ -1,6 +1,5 @@
 #include "platform/DisplaySettings.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
@@ -14,6 +13,7 @@
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <vector>
 

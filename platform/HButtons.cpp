@@ -1,6 +1,5 @@
 #include "platform/HButtons.h"
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -9,6 +8,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 #include <cstring>

@@ -102,6 +102,12 @@ void DrawRecordPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourC
         ReadDataRecordsTo(handle, buf, kDrawReadBlock, got);
         for (uint16_t i = 0; i < got; ++i) {
             TVectorRecord& r = buf[i];
+            const int curve = View.Curves.Take(r);
+            for (int k = 0; k < curve; ++k) {
+                LineToWorldMarked(View.Curves.Points()[k].X, View.Curves.Points()[k].Y);
+                if (View.FillCount > 0 && View.FillCount < limit)
+                    AppendFill(View.Curves.Points()[k]);
+            }
             const bool move =
                 r.Op == OpMove || r.Op == OpPoint || (r.Op == OpLine && IsSeparator(r));
             if (move) {
@@ -199,6 +205,9 @@ void DrawFastPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCod
         ReadDataRecordsTo(handle, buf, kDrawReadBlock, got);
         for (uint16_t i = 0; i < got; ++i) {
             TVectorRecord& r = buf[i];
+            const int curve = View.Curves.Take(r);
+            if (curve > 0 && View.PenState == 11) View.PenState = 10;
+            for (int k = 0; k < curve; ++k) append(View.Curves.Points()[k]);
             switch (r.Op) {
             case OpLine:
                 if (singlePoint(r)) {
@@ -323,6 +332,13 @@ void FlushFillBuffer() {
 }
 
 void DrawVectorRecord(const TVectorRecord& r) {
+    const int curve = View.Curves.Take(r);
+    if (curve > 0) {
+        // Copies: drawing a line record feeds the stream again.
+        std::vector<TVectorRecord> pts(View.Curves.Points(), View.Curves.Points() + curve);
+        for (const TVectorRecord& p : pts) DrawVectorRecord(p);
+        return;
+    }
     switch (r.Op) {
     case OpLine:
         if (IsSeparator(r)) {
@@ -362,7 +378,6 @@ void DrawVectorRecord(const TVectorRecord& r) {
         View.PenState = 12;
         LineToWorld(r.X, r.Y);
         return;
-    case OpArc:
     case OpPoint:
         FlushFillBuffer();
         MoveToWorld(r.X, r.Y);
@@ -412,6 +427,7 @@ bool FastPathUsable(uint8_t flags) {
 }
 
 void DrawVectorFile(const Str255& fileName, int rop, TColourCode colour, uint8_t flags) {
+    View.Curves.Reset();
     View.FillBuffer.reset();
     View.FillCount = 0;
     View.FillRun = 0; // a path before the first move is no fill outline

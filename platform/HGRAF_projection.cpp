@@ -4,7 +4,6 @@
 // the side panel, where every step goes back to the caller for a redraw.
 #include "platform/HGRAF.h"
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -17,6 +16,7 @@
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -19,6 +18,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 

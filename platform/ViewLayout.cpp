@@ -2,12 +2,12 @@
 // column and the rulers.
 #include "platform/ViewLayout.h"
 
-#include "frame/VumoPar.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HGRAF.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 namespace vumo {
 

@@ -1,11 +1,12 @@
 #include "text/TextLineStore.h"
 
-#include "frame/VumoPar.h"
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/ParamDefaults.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

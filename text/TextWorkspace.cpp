@@ -2,7 +2,6 @@
 
 #include "fonts/FontPreview.h"
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -13,6 +12,7 @@
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

@@ -3,7 +3,6 @@
 // about path start codes, the confirmation boxes, and the file an operation works on.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/VumoPar.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
@@ -11,6 +10,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"

@@ -2,7 +2,7 @@
 // the working data by flag bits and the layer commands.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/VumoPar.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
@@ -11,9 +11,13 @@
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/ParamDefaults.h"
+#include "platform/ParamFile.h"
+#include "platform/WindowTitle.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"

@@ -2,7 +2,6 @@
 // dropping, the element clipboard "VekArZwC.TMP" and the parking file "VekArZw.TMP".
 #include "vectordata/DrawingServices.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -12,6 +11,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"

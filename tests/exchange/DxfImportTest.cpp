@@ -6,8 +6,9 @@
 
 #include "exchange/DXFImp.h"
 #include "exchange/ExchangeServices.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 
 #include <cstring>

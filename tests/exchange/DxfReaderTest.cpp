@@ -254,7 +254,10 @@ TEST(DxfReader, ThicknessIsNoHeightAndModelSpaceStays) {
     EXPECT_EQ(Ops(line({{39, "5"}}).Records), "128 152 153 22 11 10 ") << "thickness";
     EXPECT_EQ(Ops(line({{38, "2"}}).Records), "128 152 153 22 11 12 12 ") << "elevation";
     EXPECT_EQ(Ops(line({{67, "0"}}).Records), "128 152 153 22 11 10 ") << "model space";
-    EXPECT_EQ(Ops(line({{67, "1"}}).Records), "") << "paper space";
+    const auto paper = line({{67, "1"}});
+    EXPECT_EQ(Ops(paper.Records), "") << "paper space";
+    ASSERT_EQ(paper.Report.SkippedEntities.size(), 1u);
+    EXPECT_EQ(paper.Report.SkippedEntities[0].second, 1) << "and counted";
 }
 
 TEST(DxfReader, LineEndsOfEveryKindReadAlike) {
@@ -391,6 +394,65 @@ TEST(DxfReader, ALayerNamedByANumberKeepsIt) {
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0].layer, 7);
     EXPECT_EQ(paths[1].layer, 8) << "the next index after the ones taken";
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST(DxfReader, InsertsThatMultiplyBeyondTheLimitAreReadUpToIt) {
+    // A block of ten lines, inserted ten times by a second block, which is inserted ten times:
+    // 1,000 lines from one insert.
+    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nTEN\n";
+    for (int i = 0; i < 10; ++i)
+        s +=
+            "0\nLINE\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n1\n";
+    s += "0\nENDBLK\n0\nBLOCK\n2\nHUNDRED\n";
+    for (int i = 0; i < 10; ++i)
+        s += "0\nINSERT\n2\nTEN\n10\n0\n20\n" + std::to_string(2 * i) + "\n";
+    s += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 10; ++i)
+        s += "0\nINSERT\n2\nHUNDRED\n10\n" + std::to_string(20 * i) + "\n20\n0\n";
+    s += "0\nENDSEC\n0\nEOF\n";
+    TDxfOutput out;
+    ReadDxfText(s, out);
+    EXPECT_EQ(out.Report.Entities, 1000);
+    EXPECT_FALSE(out.Report.TooLarge);
+    TDxfLimits limits;
+    limits.MaxEntities = 250;
+    ReadDxfText(s, out, limits);
+    EXPECT_EQ(out.Report.Entities, 250);
+    EXPECT_TRUE(out.Report.TooLarge);
+    EXPECT_EQ(PathsOf(out.Records).size(), 250u);
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST(DxfReader, TextsComeInTheProgramsCodePageFromEitherCodePageOfTheFile) {
+    // "ü" is 0x81 in DOS 850 and 0xFC in the Windows code page; the program keeps it at 0x81.
+    struct Case {
+        const char* codePage;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"dos850", "M\x81hle"}, {"ANSI_1252", "M\xFChle"}, {"UNDEFINED", "M\xFChle"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const std::string file =
+            "0\nSECTION\n2\nHEADER\n9\n$DWGCODEPAGE\n3\n" + std::string(c.codePage) +
+            "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n1\n20\n1\n40\n2\n1\n" + c.text +
+            "\n0\nENDSEC\n0\nEOF\n";
+        TDxfOutput out;
+        ReadDxfText(file, out);
+        ASSERT_EQ(out.Texts.size(), 1u);
+        EXPECT_EQ(out.Texts[0].Text.str(), "M\x81hle");
+    }
 }
 
 } // namespace

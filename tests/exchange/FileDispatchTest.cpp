@@ -4,10 +4,11 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
+#include "state/VumoPar.h"
 
 namespace vumo::test {
 namespace {

@@ -3,7 +3,6 @@
 // follows the window's size and a repaint redraws what the redraw mode names.
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
@@ -12,6 +11,7 @@
 #include "platform/HToolBar.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingServices.h"
 

@@ -2,7 +2,6 @@
 // two yes/no choices of the slots.
 #include "toolpath/blocks/CorrectionSettings.h"
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -19,6 +18,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cstring>

@@ -51,23 +51,29 @@ TOffsetEdge Segment(double x0, double y0, double x1, double y1) {
     return e;
 }
 
-// The stretch of the bisector X1 -> X2 inside an edge's swept area: where it crosses the area's
-// end and start sides, else where it reaches the offset edge (X2) and the contour edge (X1).
+// The stretch of the bisector X1 -> X2 inside an edge's swept area: between the outermost of the
+// points where it crosses the area's end and start sides, reaches the offset edge (X2) and the
+// contour edge (X1). All of them are taken, so that a bisector entering right at a corner of the
+// area, where a side's crossing and X2 nearly coincide, still reaches across to X1.
 bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& x1, const TPoint& x2,
                   TSpan& span) {
     const double dx = x2.x - x1.x, dy = x2.y - x1.y;
-    TPoint pts[2];
+    TPoint pts[4];
     int n = 0;
     const TOffsetEdge endSide = Segment(EndX(p), EndY(p), EndX(o), EndY(o));
     const TOffsetEdge startSide = Segment(p.X, p.Y, o.X, o.Y);
     for (const TOffsetEdge* side : {&endSide, &startSide}) {
         TPoint q;
-        if (n < 2 && CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts[n++] = q;
+        if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts[n++] = q;
     }
-    if (n < 2 && OnEdge(o, x2.x, x2.y) && !(n == 1 && Same(pts[0], x2, 1e-4))) pts[n++] = x2;
-    if (n == 1 && OnEdge(p, x1.x, x1.y) && !Same(pts[0], x1, 1e-4)) pts[n++] = x1;
+    if (OnEdge(o, x2.x, x2.y)) pts[n++] = x2;
+    if (OnEdge(p, x1.x, x1.y)) pts[n++] = x1;
     if (n < 2) return false;
-    span = {pts[0], pts[1]};
+    auto along = [&](const TPoint& q) { return (q.x - x1.x) * dx + (q.y - x1.y) * dy; };
+    const auto [lo, hi] = std::minmax_element(
+        pts, pts + n, [&](const TPoint& a, const TPoint& b) { return along(a) < along(b); });
+    if (Same(*lo, *hi, 1e-4)) return false;
+    span = {*lo, *hi};
     return true;
 }
 
@@ -118,6 +124,19 @@ bool Overlap(const TSpan& a, const TSpan& b, const TOffsetEdge& e, TOffsetEdge& 
     out.X = s.x, out.Y = s.y;
     SetEdgeEnd(out, t.x, t.y);
     return true;
+}
+
+// The box round an edge's swept area, widened by a margin that covers the tolerances of the
+// clipping: a border segment lies inside the boxes of both its edges.
+struct TBox {
+    double x0, y0, x1, y1;
+    bool Meets(const TBox& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+};
+TBox SweptBox(const TOffsetEdge& p, const TOffsetEdge& o) {
+    const double xs[4] = {p.X, EndX(p), o.X, EndX(o)}, ys[4] = {p.Y, EndY(p), o.Y, EndY(o)};
+    constexpr double m = 0.001;
+    return {*std::min_element(xs, xs + 4) - m, *std::min_element(ys, ys + 4) - m,
+            *std::max_element(xs, xs + 4) + m, *std::max_element(ys, ys + 4) + m};
 }
 
 } // namespace
@@ -187,15 +206,24 @@ bool TTracer::CollectCandidates() {
         PendingErrorCode = 6;
         return false;
     }
-    std::sort(candidates.begin(), candidates.end());
     return true;
 }
 
 bool TTracer::BuildBorders() {
     work.clear();
     const int32_t next = (k + 1) % n, prev = (k + n - 1) % n;
+    // Only edges whose swept areas can meet e's are looked at, in ascending order.
+    const TBox box = SweptBox(*pe, *oe);
+    size_t kept = 0;
     for (int32_t j : candidates) {
         if (j == g) continue;
+        const int32_t cj = s.ContourOf(j);
+        const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
+        if (box.Meets(SweptBox(Prepared(cj, kj), Offset(cj, kj)))) candidates[kept++] = j;
+    }
+    candidates.resize(kept);
+    std::sort(candidates.begin(), candidates.end());
+    for (int32_t j : candidates) {
         const int32_t cj = s.ContourOf(j);
         const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
         const TOffsetEdge& pj = Prepared(cj, kj);

@@ -1,13 +1,14 @@
 #include "toolpath/paths/LayerFamily.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/EngineFiles.h"
 #include "vectordata/DrawingServices.h"
@@ -68,8 +69,9 @@ bool CopyFamilyFile(TGuardedFile<TVectorRecord>& target, std::string_view name, 
             if (r.Op == OpTool2) SetDrawModeColour(13, ToolRecordColourCode(r));
             if (!IsDrawnOp(r.Op)) continue;
             DrawVectorRecord(r);
-            x0 = std::min(x0, r.X), y0 = std::min(y0, r.Y);
-            x1 = std::max(x1, r.X), y1 = std::max(y1, r.Y);
+            const float x = r.X, y = r.Y;
+            x0 = std::min(x0, x), y0 = std::min(y0, y);
+            x1 = std::max(x1, x), y1 = std::max(y1, y);
         }
         if (!target.Write(buffer.data(), got)) break;
         lastRecord = buffer[static_cast<size_t>(got) - 1];
@@ -111,7 +113,7 @@ void MergeLayerFamily(std::string_view target, uint16_t flags) {
     if (kind == FamilyWLayer || kind == FamilyPLayer) {
         for (int n : FamilyOrder(flags)) {
             const Str255 name = FamilyFileName(kind, n);
-            if (VectorFileRecordCount(name.view()) <= 12) continue;
+            if (!FileExistsWild(name.view()) || VectorFileRecordCount(name.view()) <= 12) continue;
             const int64_t mib = FileSizeBytes(name.view()) / (1024 * 1024);
             const int32_t space = CheckDiskSpace(mib + 500);
             if (space != 0) {

@@ -10,6 +10,7 @@
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vumo {
@@ -157,7 +158,8 @@ bool StrictlyBetween(double y, float a, float b) {
 bool LeftmostCrossing(const std::vector<TVectorRecord>& path, double y, double& x0, bool& down) {
     for (const TVectorRecord& p : path)
         if (static_cast<double>(p.Y) == y) return false;
-    x0 = 10000.0;
+    // Any crossing counts, however far right the drawing lies.
+    x0 = HUGE_VAL;
     down = false;
     for (size_t k = 1; k < path.size(); ++k) {
         const TVectorRecord &a = path[k - 1], &b = path[k];

@@ -71,9 +71,13 @@ void BuildPathTable(const TRecordArray& source, int32_t& lastIndex, TPathTable& 
     bool open = false, hasPoints = false;
     int32_t index = -1;
     TPathEntry& e = table.Entry;
+    // Packed fields are read by value: the comparisons take no references to them.
     auto grow = [&](const TVectorRecord& r) {
-        e.Box[0] = std::min(e.Box[0], r.X), e.Box[1] = std::min(e.Box[1], r.Y);
-        e.Box[2] = std::max(e.Box[2], r.X), e.Box[3] = std::max(e.Box[3], r.Y);
+        const float x = r.X, y = r.Y;
+        if (x < e.Box[0]) e.Box[0] = x;
+        if (y < e.Box[1]) e.Box[1] = y;
+        if (x > e.Box[2]) e.Box[2] = x;
+        if (y > e.Box[3]) e.Box[3] = y;
     };
     auto close = [&]() -> bool {
         if (!open || !hasPoints) return true;
@@ -84,8 +88,10 @@ void BuildPathTable(const TRecordArray& source, int32_t& lastIndex, TPathTable& 
             return false;
         }
         TExtentsPairH2R& x = table.Extents;
-        x.Min.X = std::min(x.Min.X, e.Box[0]), x.Min.Y = std::min(x.Min.Y, e.Box[1]);
-        x.Max.X = std::max(x.Max.X, e.Box[2]), x.Max.Y = std::max(x.Max.Y, e.Box[3]);
+        if (e.Box[0] < x.Min.X) x.Min.X = e.Box[0];
+        if (e.Box[1] < x.Min.Y) x.Min.Y = e.Box[1];
+        if (e.Box[2] > x.Max.X) x.Max.X = e.Box[2];
+        if (e.Box[3] > x.Max.Y) x.Max.Y = e.Box[3];
         lastIndex = index;
         return true;
     };

@@ -1,6 +1,6 @@
-// The parameter file: all settings of the program in one image of 84 numbered groups, the
+// The parameter image: all settings of the program in one image of 84 numbered groups, the
 // content of "Vumo.PAR" byte for byte. Features copy their group out, change the copy and write
-// it back; the image reaches the disk only through the verified save.
+// it back; the image reaches the disk only through the verified save (platform/ParamFile.h).
 #pragma once
 
 #include "state/ShortString.h"
@@ -150,44 +150,9 @@ template <class T> void PutGroupField(std::vector<uint8_t>& group, size_t offset
     if (offset + sizeof(T) <= group.size()) std::memcpy(group.data() + offset, &value, sizeof(T));
 }
 
-// ---- Loading and saving ------------------------------------------------------------------
-void LoadOrSaveParamImage(uint8_t load);
-void LoadParamFile();
-void SaveParamFile();
-void ApplyParamsToGlobals();
-void SetArcStepLimits();
-// Checks the values that index tables and buffers; a bad one gets its default. Returns the
-// number of values replaced (each also noted in Params.LoadRepairs and the journal).
-int ValidateParamImage();
-
-// ---- Defaults ----------------------------------------------------------------------------
-void SetDefaultParams();
-void SetNcOutputDefaults();
-void ResetTextFontSettings();
-void ResetIntersectionMarks();
-// Group 80, the per-layer compensation settings, with its factory values.
-void ResetLayerCorrectionSettings();
-// The controller names of group 14's table (at most 21 characters, bytes of the Windows code page).
-extern const char* const kControllerNames[kControllerCount];
-// The blank-padded entry as it is stored.
-TControllerEntry ControllerEntryName(int16_t n);
-
-// ---- Window title and small services -----------------------------------------------------
-// The program version that the title shows.
-constexpr float kProgramVersion = 8203.0f;
-
-void UpdateWindowTitle(float version);
-Str255 BuildWindowTitle(float version);
-Str255 FormatVersionText(float version);
+// ---- The output route (parameter group 69) ----------------------------------------------
 uint8_t GetOutputRoute();
 void SetOutputRoute(uint8_t route);
 void SetOutputRouteDefault();
-int16_t GetCursorColor();
-// The colour code of layer n (50 layers, 27 colours).
-int16_t LayerColour(int16_t n);
-struct TToolRecord;
-// Entry n of the factory tool table (parameter group 15): the default tool in layer n's colour.
-void BlankToolEntry(int16_t n, TToolRecord& tool);
-void InitTextFontRecord(uint8_t record[160]);
 
 } // namespace vumo

@@ -1,11 +1,13 @@
-#include "frame/VumoPar.h"
-#include "platform/HGRAF.h"
+#include "frame/ParamLoad.h"
 
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/HGRAF.h"
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
+#include "platform/ParamDefaults.h"
+#include "platform/ParamFile.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
@@ -15,79 +17,10 @@
 
 namespace vumo {
 
-TParamState Params;
-
-// Declared in the header; constant here so that the offsets below are built at compile time.
-constexpr uint16_t kParamGroupSizes[kParamGroupCount] = {
-    165, 443, 846, 126,  197, 2862, 12,  107,  31,  256, 256, 256, 256,  256,  8331, 28000, 60,
-    49,  217, 51,  256,  560, 4075, 28,  34,   87,  256, 369, 287, 23,   22,   7,    119,   206,
-    256, 88,  12,  4002, 160, 256,  512, 512,  117, 81,  443, 420, 262,  11,   21,   256,   256,
-    256, 517, 261, 10,   8,   204,  42,  121,  25,  20,  256, 15,  17,   2560, 470,  26,    256,
-    162, 3,   160, 6,    4,   256,  350, 1659, 18,  586, 10,  150, 3825, 4,    36,   274,
-};
-
-namespace {
-// Group n starts behind the header and groups 0 .. n-1; entry 84 is the end of the file.
-constexpr std::array<int32_t, kParamGroupCount + 1> kOffsets = [] {
-    std::array<int32_t, kParamGroupCount + 1> o{};
-    o[0] = kParamHeaderSize;
-    for (int g = 0; g < kParamGroupCount; ++g)
-        o[static_cast<size_t>(g) + 1] = o[static_cast<size_t>(g)] + kParamGroupSizes[g];
-    return o;
-}();
-static_assert(kOffsets[kParamGroupCount] == kParamImageSize, "the groups fill the parameter file");
-} // namespace
-
-int32_t GetParamGroupOffset(int16_t n) {
-    if (n < 0) return 0;
-    return kOffsets[static_cast<size_t>(std::min<int16_t>(n, kParamGroupCount))];
-}
-
-int32_t GetParamGroupSize(int16_t n) {
-    return n >= 0 && n < kParamGroupCount ? kParamGroupSizes[n] : 0;
-}
-
-TParamGroup GetParamGroup(int16_t n) {
-    return TParamGroup{n, GetParamGroupOffset(n), GetParamGroupSize(n)};
-}
-
-void ReadParamGroup(int16_t n, void* buffer, uint16_t count) {
-    auto* out = static_cast<uint8_t*>(buffer);
-    int32_t offset = GetParamGroupOffset(n);
-    int32_t avail = Params.Image ? kParamImageSize - offset : 0;
-    int32_t copy = std::min<int32_t>(count, std::max(0, avail));
-    if (copy > 0) std::memcpy(out, Params.Image->bytes + offset, static_cast<size_t>(copy));
-    if (copy < count) std::memset(out + copy, 0, static_cast<size_t>(count - copy));
-}
-
-void WriteParamGroup(int16_t n, const void* buffer, uint16_t count) {
-    if (!Params.Image) return;
-    int32_t offset = GetParamGroupOffset(n);
-    int32_t copy = std::min<int32_t>(count, kParamImageSize - offset);
-    if (copy > 0) std::memcpy(Params.Image->bytes + offset, buffer, static_cast<size_t>(copy));
-}
-
-std::vector<uint8_t> ReadParamGroupBytes(int16_t n) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(GetParamGroupSize(n)));
-    if (!bytes.empty()) ReadParamGroup(n, bytes.data(), static_cast<uint16_t>(bytes.size()));
-    return bytes;
-}
-
 namespace {
 
 Str255 WorkFile(std::string_view name) {
     return Program.WorkFolder + name;
-}
-
-// Reads up to the image size from "Vumo.PAR" into the image; the count actually read.
-uint32_t ReadImageFromFile() {
-    TFile f;
-    AssignFileChecked(f, WorkFile("Vumo.PAR").view());
-    ResetFileChecked(f, 1, 0);
-    uint32_t read = 0;
-    BlockReadLongChecked(f, Params.Image->bytes, kParamImageSize, read);
-    CloseFileChecked(f);
-    return read;
 }
 
 void NoteRepair(const std::string& text) {
@@ -96,17 +29,6 @@ void NoteRepair(const std::string& text) {
 }
 
 } // namespace
-
-void LoadOrSaveParamImage(uint8_t load) {
-    if (load == 1) {
-        if (!Params.Image) Params.Image = std::make_unique<TParamImage>();
-        ReadImageFromFile();
-        return;
-    }
-    if (!Params.Image) return;
-    SaveParamFile();
-    Params.Image.reset();
-}
 
 void LoadParamFile() {
     Params.LoadRepairs.clear();
@@ -129,7 +51,7 @@ void LoadParamFile() {
     if (good) {
         // A right-sized file that cannot be read whole would leave a half image: take the
         // defaults instead (the guarded read has reported the failure).
-        if (ReadImageFromFile() != static_cast<uint32_t>(kParamImageSize)) {
+        if (ReadParamImageFromFile() != static_cast<uint32_t>(kParamImageSize)) {
             useDefaults = true;
             NoteRepair("unreadable, factory settings used");
         }
@@ -148,46 +70,6 @@ void LoadParamFile() {
     ValidateParamImage();
     if (!Params.LoadRepairs.empty() && PendingErrorCode <= 0) PendingErrorCode = kParamFileRepaired;
     ApplyParamsToGlobals();
-}
-
-void SaveParamFile() {
-    if (!Params.Image) return;
-    const uint32_t size = static_cast<uint32_t>(GetParamGroupOffset(999));
-    const Str255 backup = WorkFile("VumoBak.PAR");
-    bool verified = false;
-    int tries = 0;
-    std::vector<uint8_t> scratch(size);
-    do {
-        CheckIOResult();
-        TFile f;
-        AssignFileChecked(f, backup.view());
-        RewriteFileChecked(f, 1);
-        uint32_t done = 0;
-        BlockWriteLongChecked(f, Params.Image->bytes, size, done);
-        CloseFileChecked(f);
-
-        std::fill(scratch.begin(), scratch.end(), uint8_t{0});
-        TFile g;
-        AssignFileChecked(g, backup.view());
-        ResetFileChecked(g, 1, 0);
-        uint32_t read = 0;
-        BlockReadLongChecked(g, scratch.data(), size, read);
-        CloseFileChecked(g);
-        // A short read-back can never pass: the bytes not read are compared too.
-        verified = read == size && std::memcmp(scratch.data(), Params.Image->bytes, size) == 0;
-        ++tries;
-    } while (!verified && tries < 3);
-
-    if (verified) {
-        const Str255 current = WorkFile("Vumo.PAR");
-        RenameFileIfExists(current.view(), WorkFile("VumoAlt.PAR").view());
-        RenameFileIfExists(backup.view(), current.view());
-        return;
-    }
-    Str255 first, second;
-    GetText(3129, -39, first);
-    GetText(3130, -39, second);
-    ShowInfo(first + "\r\n" + second);
 }
 
 void SetArcStepLimits() {

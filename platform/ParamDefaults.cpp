@@ -1,9 +1,9 @@
 // The factory settings: every parameter group built from its default fields. Each group is
 // built in a zeroed buffer of its exact size, so no byte of an earlier image survives.
-#include "frame/VumoPar.h"
-#include "frame/VumoPar_build.h"
+#include "platform/ParamDefaults.h"
+#include "platform/ParamDefaults_build.h"
+#include "state/ProgramState.h"
 
-#include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 
@@ -11,16 +11,6 @@
 #include <numbers>
 
 namespace vumo {
-
-int16_t LayerColour(int16_t n) {
-    int m = n % 50;
-    int k = m % 27;
-    if (k < 0) return 6;
-    static constexpr int16_t kFirst[11] = {8, 6, 2, 3, 1, 5, 14, 10, 11, 9, 13};
-    if (k == 0) return Display.ForegroundColor == 274 ? 7 : 8;
-    if (k <= 10) return kFirst[k];
-    return static_cast<int16_t>(k + 5);
-}
 
 namespace {
 // clang-format off

@@ -2,7 +2,7 @@
 // size, fields set at their offsets, stored as a whole with WriteParamGroup.
 #pragma once
 
-#include "frame/VumoPar.h"
+#include "state/VumoPar.h"
 
 #include <string_view>
 #include <vector>

@@ -1,8 +1,7 @@
 // Parameter group 14: NC program output settings with the table of controller dialects.
-#include "frame/VumoPar.h"
-#include "frame/VumoPar_build.h"
-
-#include "frame/pVumo.h"
+#include "platform/ParamDefaults.h"
+#include "platform/ParamDefaults_build.h"
+#include "state/ProgramState.h"
 
 #include <string>
 #include <vector>

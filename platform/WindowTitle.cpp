@@ -1,11 +1,10 @@
-// The window title and the small services of the parameter module: output route, cursor
-// colour and the default text font record.
-#include "frame/VumoPar.h"
+#include "platform/WindowTitle.h"
 
-#include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
 
 #include <cstdio>
 
@@ -119,28 +118,6 @@ Str255 BuildWindowTitle(float version) {
 
 void UpdateWindowTitle(float version) {
     SetWindowTitle(BuildWindowTitle(version));
-}
-
-uint8_t GetOutputRoute() {
-    uint8_t group[3];
-    ReadParamGroup(69, group, 3);
-    return group[0];
-}
-
-void SetOutputRoute(uint8_t route) {
-    uint8_t group[3];
-    ReadParamGroup(69, group, 3);
-    group[0] = route;
-    WriteParamGroup(69, group, 3);
-}
-
-void SetOutputRouteDefault() {
-    const uint8_t group[3] = {1, 0, 0};
-    WriteParamGroup(69, group, 3);
-}
-
-int16_t GetCursorColor() {
-    return Display.ForegroundColor == 274 ? 15 : 8;
 }
 
 } // namespace vumo
