@@ -479,6 +479,18 @@ TEST_F(OffsetEngine, ErrorCodesOfTheGridAndTheTracing) {
     EXPECT_EQ(PendingErrorCode, 1);
 }
 
+TEST_F(OffsetEngine, ABoundaryLongerThanAChainIsError10) {
+    // A bar 80 long whose top is a fine saw of 8000 teeth within one working distance of its
+    // bottom edge: that edge's area is bounded by far more points than a chain holds.
+    std::vector<Pt> pts = {{0, 0}, {80, 0}, {80, 1.01}};
+    for (int i = 1; i < 8000; ++i) pts.push_back({80 - 0.01 * i, i % 2 ? 1.0 : 1.01});
+    pts.push_back({0, 1.01});
+    WriteRecords("CONT.TMP", RecordsOf({Closed(pts)}));
+    PendingErrorCode = 0;
+    OffsetContours("CONT.TMP", 0, 1.5f, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    EXPECT_EQ(PendingErrorCode, 10);
+}
+
 TEST_F(OffsetEngine, AShortWriteOfTheBoundaryFileIsError4) {
     // A square of 4000 points: "VekAR7.TMP" takes 100 KB, the boundaries twice that. Files are
     // limited to 150 KB while stage 1 runs.
