@@ -6,6 +6,8 @@
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "platform/host/HostFiles.h"
+#include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
@@ -79,6 +81,80 @@ Str255 WorkFile(std::string_view name) {
     return Program.WorkFolder + name;
 }
 
+// The temporary names of the save: a file that takes the place of another is finished under its
+// name with "~" first. A process killed in a save can leave them; the next load removes them.
+constexpr const char* kSaveLeftovers[] = {"Vumo.PAR~*", "VumoAlt.PAR~*", "VumoBak.PAR~*"};
+
+int ParamFileSize(std::string_view name) {
+    return host::FileExists(HostName(name)) ? FileSizeBytes(name) : -1;
+}
+
+// Copies the file to the target through a temporary name, on the disk before it takes the
+// target's place in one rename.
+bool CopyParamFile(const Str255& source, const Str255& target) {
+    std::string bytes;
+    if (!LoadBytes(source.view(), bytes)) return false;
+    const Str255 temp = target + "~";
+    int err = 0;
+    const int fd = host::CreateFile(HostName(temp.view()), err);
+    if (fd < 0) return false;
+    const bool written = host::WriteFile(fd, bytes.data(), bytes.size(), err) ==
+                             static_cast<int64_t>(bytes.size()) &&
+                         host::SyncFile(fd, err);
+    const bool closed = host::CloseFile(fd, err);
+    if (!written || !closed ||
+        !host::ReplaceFile(HostName(temp.view()), HostName(target.view()), err)) {
+        host::EraseFile(HostName(temp.view()), err);
+        return false;
+    }
+    return true;
+}
+
+// The verified copy becomes "Vumo.PAR" in one rename, so that a "Vumo.PAR" exists at every
+// moment; the file it replaces was given the name "VumoAlt.PAR" before (a second name for the
+// same file, or a copy where the file system has no second names).
+bool PutVerifiedParamFile(const Str255& backup) {
+    const Str255 current = WorkFile("Vumo.PAR"), alt = WorkFile("VumoAlt.PAR");
+    int err = 0;
+    if (host::FileExists(HostName(current.view()))) {
+        const Str255 altTemp = alt + "~";
+        host::EraseFile(HostName(altTemp.view()), err);
+        const bool linked =
+            host::LinkFile(HostName(current.view()), HostName(altTemp.view()), err) &&
+            host::ReplaceFile(HostName(altTemp.view()), HostName(alt.view()), err);
+        if (!linked) {
+            host::EraseFile(HostName(altTemp.view()), err);
+            CopyParamFile(current, alt);
+        }
+    }
+    if (!host::ReplaceFile(HostName(backup.view()), HostName(current.view()), err)) {
+        SetIoError(IoCodeFromErrno(err, true));
+        CheckIOResult();
+        PendingErrorCode = FeRename;
+        WriteLogEntry(0, "\"" + backup.str() + " -> ReName(" + current.str() + ")");
+        return false;
+    }
+    host::SyncFolderOf(HostName(current.view()), err);
+    return true;
+}
+
+} // namespace
+
+void RemoveParamSaveLeftovers() {
+    int err = 0;
+    for (const char* pattern : kSaveLeftovers)
+        for (const host::DirEntry& e : host::ListDirectory(HostName(WorkFile(pattern).view())))
+            if (!(e.attr & host::AttrDirectory))
+                host::EraseFile(HostName(WorkFile(e.name).view()), err);
+}
+
+bool RestoreParamFileFrom(const Str255& backup) {
+    if (ParamFileSize(backup.view()) != GetParamGroupOffset(999)) return false;
+    return CopyParamFile(backup, WorkFile("Vumo.PAR"));
+}
+
+namespace {
+
 // Reads up to the image size from "Vumo.PAR" into the image; the count actually read.
 uint32_t ReadImageFromFile() {
     TFile f;
@@ -110,7 +186,19 @@ void LoadOrSaveParamImage(uint8_t load) {
 
 void LoadParamFile() {
     Params.LoadRepairs.clear();
+    Params.RestoredFrom.clear();
+    RemoveParamSaveLeftovers();
     const Str255 path = WorkFile("Vumo.PAR");
+    // Without the file (a save cut short by older versions, or a file deleted by hand) the
+    // newest whole backup copy takes its place; an empty or damaged file is not replaced.
+    if (!host::FileExists(HostName(path.view()))) {
+        for (const char* name : {"VumoBak.PAR", "VumoAlt.PAR"})
+            if (RestoreParamFileFrom(WorkFile(name))) {
+                Params.RestoredFrom = name;
+                WriteLogEntry(0, std::string("Vumo.PAR: missing, restored from ") + name);
+                break;
+            }
+    }
     bool good = false, present = false, opened = false;
     TSearchRec rec;
     if (FindFirstChecked(path.view(), faDirectory, rec) == 0) {
@@ -164,6 +252,7 @@ void SaveParamFile() {
         RewriteFileChecked(f, 1);
         uint32_t done = 0;
         BlockWriteLongChecked(f, Params.Image->bytes, size, done);
+        SyncFileChecked(f);
         CloseFileChecked(f);
 
         std::fill(scratch.begin(), scratch.end(), uint8_t{0});
@@ -178,12 +267,7 @@ void SaveParamFile() {
         ++tries;
     } while (!verified && tries < 3);
 
-    if (verified) {
-        const Str255 current = WorkFile("Vumo.PAR");
-        RenameFileIfExists(current.view(), WorkFile("VumoAlt.PAR").view());
-        RenameFileIfExists(backup.view(), current.view());
-        return;
-    }
+    if (verified && PutVerifiedParamFile(backup)) return;
     Str255 first, second;
     GetText(3129, -39, first);
     GetText(3130, -39, second);
@@ -213,7 +297,8 @@ void ApplyParamsToGlobals() {
     std::memcpy(&Params.WorkAreaGuides, g3.data() + 32, sizeof(TAreaRect));
     LayerFiles.HighestLayer = static_cast<uint8_t>(GetGroupField<uint8_t>(g3, 60) - 1);
     Params.ToolRadius = GetGroupField<float>(g3, 53);
-    Params.ToolCircleRadius = Round16(static_cast<double>(Params.ToolRadius * Params.ViewScaleX));
+    Params.ToolCircleRadius =
+        RoundClamped<int16_t>(static_cast<double>(Params.ToolRadius) * Params.ViewScaleX);
     Params.PickRadius = GetGroupField<uint8_t>(g3, 57);
     Params.ReferenceLayer = GetGroupField<int16_t>(g3, 58);
     Params.SidePanelLayout = GetGroupField<uint8_t>(g3, 63);
@@ -257,6 +342,19 @@ constexpr TCheckedField kCheckedFields[] = {
     {3, 58, TCheckedField::Int16, -1, 50, -1, "reference layer"},
     {3, 88, TCheckedField::Int16, -1, 50, 15, "relief vector layer"},
     {3, 63, TCheckedField::Byte, 1, 3, 2, "side panel layout"},
+};
+
+// Numbers that become screen sizes or positions: a value out of range (or not a number) would
+// make no sense on the screen and overflow the conversion to pixels.
+struct TCheckedFloat {
+    int16_t group;
+    uint16_t offset;
+    float min, max, factory;
+    const char* name;
+};
+
+constexpr TCheckedFloat kCheckedFloats[] = {
+    {3, 53, 0.0f, 1000.0f, 0.0f, "tool circle radius"},
 };
 
 // Texts whose capacity is smaller than the room a length byte can claim: a longer length would
@@ -319,6 +417,16 @@ int ValidateParamImage() {
             PutGroupField<int32_t>(bytes, c.offset, c.factory);
             break;
         }
+        WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
+        NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " +
+                   std::to_string(c.factory));
+        ++replaced;
+    }
+    for (const auto& c : kCheckedFloats) {
+        auto bytes = ReadParamGroupBytes(c.group);
+        const float value = GetGroupField<float>(bytes, c.offset);
+        if (value >= c.min && value <= c.max) continue;
+        PutGroupField<float>(bytes, c.offset, c.factory);
         WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
         NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " +
                    std::to_string(c.factory));

@@ -119,6 +119,9 @@ struct TParamState {
 
     // What the last load found wrong; empty after a clean load. One text per replaced value.
     std::vector<std::string> LoadRepairs;
+    // The backup copy that the last load took in place of a missing "Vumo.PAR"; empty when the
+    // file was there.
+    std::string RestoredFrom;
 };
 extern TParamState Params;
 
@@ -155,6 +158,10 @@ void LoadOrSaveParamImage(uint8_t load);
 void LoadParamFile();
 void SaveParamFile();
 void ApplyParamsToGlobals();
+// Removes the temporary files that a save cut short leaves (names ending in "~").
+void RemoveParamSaveLeftovers();
+// Makes "Vumo.PAR" a copy of the backup when the backup is whole (of the file's size).
+bool RestoreParamFileFrom(const Str255& backup);
 void SetArcStepLimits();
 // Checks the values that index tables and buffers; a bad one gets its default. Returns the
 // number of values replaced (each also noted in Params.LoadRepairs and the journal).

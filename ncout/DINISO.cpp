@@ -781,6 +781,38 @@ NcRunResult RunMainLoop(NcWriterState& s) {
 
 // ---- A run ----------------------------------------------------------------------------------
 
+bool NcRecordInRange(const TVectorRecord& r) {
+    auto ok = [](float v) { return std::fabs(v) <= kNcValueLimit; }; // false for NaN
+    switch (r.Op) {
+    case OpToolName1:
+    case OpToolName2:
+        return true; // characters
+    case OpExtentsMin:
+    case OpToolNumber:
+    case OpTool2:
+        return ok(r.X) && ok(r.Y); // Z holds an integer
+    default:
+        return ok(r.X) && ok(r.Y) && ok(r.Z);
+    }
+}
+
+int32_t FirstNcRecordOutOfRange(std::string_view fileName) {
+    TFile f;
+    AssignFileChecked(f, fileName);
+    ResetFileChecked(f, 13, 0);
+    if (f.state == FileState::Closed) return 0;
+    std::vector<TVectorRecord> block(kTransferBlock);
+    int32_t index = 0, bad = 0;
+    for (uint16_t n = kTransferBlock; n == kTransferBlock && bad == 0;) {
+        n = 0;
+        BlockReadChecked(f, block.data(), kTransferBlock, n);
+        for (uint16_t i = 0; i < n && bad == 0; ++i, ++index)
+            if (!NcRecordInRange(block[i])) bad = index + 1;
+    }
+    CloseFileChecked(f);
+    return bad;
+}
+
 bool RefuseUnknownNcCode(int32_t code) {
     if (IsNcDialectCode(code)) return false;
     ShowError(GetText(4480, -40) + " " + std::to_string(code));
@@ -812,6 +844,14 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         ResetFileChecked(probe, 13, 0);
         if (probe.state == FileState::Closed) return NcRunResult::InputUnreadable;
         CloseFileChecked(probe);
+    }
+
+    // A number that no machine can reach (or none at all) is refused before anything is written:
+    // it would give words that mean nothing, or none that can be formatted.
+    if (const int32_t bad = FirstNcRecordOutOfRange(s.InputName.view())) {
+        ShowError(GetText(4596, -40) + "\r\n" + GetText(4597, -40) + " " + std::to_string(bad));
+        PendingErrorCode = 4596;
+        return NcRunResult::InputOutOfRange;
     }
 
     if (code == 46)
