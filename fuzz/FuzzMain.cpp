@@ -82,6 +82,8 @@ void SetUpProcess() {
     }
     fs::current_path(Folder);
     std::atexit(RemoveFolder);
+    // The targets test readers: waiting for the disk after each save would only slow them.
+    host::SetDiskSync(false);
     StartProgram();
 }
 

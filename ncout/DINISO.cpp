@@ -247,7 +247,7 @@ std::string FormatNcNumber(int32_t code, float v) {
     const double x = v;
     switch (DialectValue(NcTable::NumberFormat, code)) {
     case NfMicro:
-        return std::to_string(RoundEven(x * 1000.0));
+        return std::to_string(RoundClamped<int64_t>(x * 1000.0));
     case NfSignedMicro: {
         std::string t = TrimLeading(Fixed(9, 0, x * 1000.0));
         if (v >= 0) t = "+" + t;
@@ -509,7 +509,7 @@ bool ScanNcInput(NcWriterState& s) {
                 ApplyToolBlockRecord(r, e);
                 if (firstTool) {
                     s.FirstToolSpeed = r.X;
-                    s.FirstToolNumber = static_cast<int16_t>(Round32(r.Z));
+                    s.FirstToolNumber = static_cast<int16_t>(RoundClamped<int32_t>(r.Z));
                     s.ToolName = e.Name.view();
                     firstTool = false;
                 }
@@ -679,12 +679,12 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         s.ResumeDepth = s.SurfaceDepth;
         return;
     case OpLayer: {
-        const int32_t x = Round32(r.X);
+        const int32_t x = RoundClamped<int32_t>(r.X);
         if (x == -1 || x == 999) {
             s.ApproachPending = 0;
             return;
         }
-        const int32_t y = Round32(r.Y);
+        const int32_t y = RoundClamped<int32_t>(r.Y);
         if (y == 1) {
             InsertNcSnippetFile(s, "ErgaenzStart.TXT");
             s.CurrentX() = s.CurrentY() = kUnknownPosition;
@@ -735,7 +735,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
     case OpTool8:
         s.RequestedSpindleSpeed = r.X;
         s.ToolLifeLength = r.Y > 1.0f ? r.Y : 1.0e9;
-        s.RequestedTool = Round32(r.Z);
+        s.RequestedTool = RoundClamped<int32_t>(r.Z);
         ++s.ToolBlockCount;
         return;
     default:

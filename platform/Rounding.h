@@ -21,19 +21,21 @@ inline int16_t Round16(double x) {
 // ---- Values from files -----------------------------------------------------------------------
 // The one check that a number read from a file, or computed from one, passes before it becomes
 // an integer: converting a NaN, an infinity or a value beyond the target type is undefined.
-// True when x rounds (halves to even) to a value that T holds.
-template <class T> bool RoundsInto(double x) {
+// Rounds x (halves to even) into out when the result fits T; false leaves out as it was.
+template <class T> bool RoundChecked(double x, T& out) {
     static_assert(std::numeric_limits<T>::is_integer);
     const double r = std::nearbyint(x);
     // max + 1 is a power of two and exact as a double, where max itself may not be.
-    return r >= static_cast<double>(std::numeric_limits<T>::min()) &&
-           r < static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
-}
-// Rounds into out when the value fits (see RoundsInto); false leaves out as it was.
-template <class T> bool RoundChecked(double x, T& out) {
-    if (!RoundsInto<T>(x)) return false;
-    out = static_cast<T>(std::nearbyint(x));
+    if (!(r >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          r < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
+        return false;
+    out = static_cast<T>(r);
     return true;
+}
+// True when x rounds to a value that T holds.
+template <class T> bool RoundsInto(double x) {
+    T out{};
+    return RoundChecked(x, out);
 }
 // Rounds and holds the result to T's range; NaN gives nan.
 template <class T> T RoundClamped(double x, T nan = 0) {

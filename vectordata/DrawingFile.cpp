@@ -257,7 +257,7 @@ class TLayerSink {
         SetColour(LayerColour(static_cast<int16_t>(std::max<int16_t>(layer, 0))));
     }
     void Marker(float x) {
-        const double rounded = std::isfinite(x) ? RoundEven(std::clamp<double>(x, -1e9, 1e9)) : 1e9;
+        const int64_t rounded = std::isfinite(x) ? RoundClamped<int64_t>(x) : 1000000000;
         if (rounded == layer_ || rounded > 50) return;
         Close();
         int16_t layer = static_cast<int16_t>(rounded == 50 ? 49 : rounded < -1000 ? -1 : rounded);

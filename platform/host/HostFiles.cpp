@@ -285,9 +285,20 @@ bool ReplaceFile(std::string_view from, std::string_view to, int& err) {
     return true;
 }
 
+namespace {
+bool& DiskSync() {
+    static bool on = true;
+    return on;
+}
+} // namespace
+
+void SetDiskSync(bool on) {
+    DiskSync() = on;
+}
+
 bool SyncFile(int fd, int& err) {
     if (InjectedFd(FileOp::Sync, fd, err)) return false;
-    if (::fsync(fd) != 0) {
+    if (DiskSync() && ::fsync(fd) != 0) {
         err = errno;
         return false;
     }
@@ -299,6 +310,7 @@ bool SyncFolderOf(std::string_view name, int& err) {
     const size_t slash = path.rfind('/');
     path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     if (Injected(FileOp::Sync, path, err)) return false;
+    if (!DiskSync()) return true;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         err = errno;

@@ -56,6 +56,9 @@ bool ReplaceFile(std::string_view from, std::string_view to, int& err);
 bool SyncFile(int fd, int& err);
 // The same for the folder that holds the named file: its renames and new names are kept.
 bool SyncFolderOf(std::string_view name, int& err);
+// Whether SyncFile and SyncFolderOf wait for the disk (on unless switched off: the fuzz targets,
+// which test readers, would spend their time waiting).
+void SetDiskSync(bool on);
 // A second name for an existing file (a hard link); false where the file system has none.
 bool LinkFile(std::string_view existing, std::string_view newName, int& err);
 bool MakeDir(std::string_view name, int& err);
