@@ -1,6 +1,7 @@
 #include "construct/ConstructServices.h"
 
-#include "frame/pVumo.h"
+#include "platform/HMessages.h"
+#include "state/ProgramState.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
 

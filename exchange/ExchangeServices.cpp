@@ -1,18 +1,21 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/DXFImp.h"
+#include "exchange/VumoDXF.h"
+
 #include "frame/FileDlg.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenColours.h"
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
@@ -174,6 +177,8 @@ void RunImport(const TImportRow& row) {
     const uint16_t command = row.command;
     if (command == 3014)
         ImportDrawingFile(1);
+    else if (command == 3026)
+        ImportDxf();
     else
         ReportFeatureMissing(command);
 }
@@ -187,6 +192,7 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
     // One row per export; the formats this version does not have say so.
     // clang-format off
     switch (command) {
+    case 3104: ExportDxf(file.view()); break;
     case 3106: ExportVectorFile(file.view()); break;
     case 3107: // with automatic set, the stored controller (asked for when none is stored)
         automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
@@ -197,7 +203,7 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
     case 3123: break;
     case 3131: ExportPathFileAsDrawing(file, 1); break;
     case 3132: ExportPathFileAsDrawing(file, 2); break;
-    case 3101: case 3102: case 3103: case 3104: case 3105: case 3108: case 3109: case 3115:
+    case 3101: case 3102: case 3103: case 3105: case 3108: case 3109: case 3115:
     case 3117: case 3118: case 3119: case 3122: case 3124: case 3125: case 3126: case 3127:
     case 3128: case 3129: case 3130: case 3133: case 3134: case 3193: case 3200:
         ReportFeatureMissing(command); // their automatic variants come with the formats

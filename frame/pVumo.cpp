@@ -10,9 +10,9 @@
 #include "frame/FilePreview.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
+#include "frame/ParamLoad.h"
 #include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "machine/MachineServices.h"
 #include "pictures/PictureCommands.h"
 #include "platform/CodePage.h"
@@ -26,10 +26,13 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
+#include "platform/ParamFile.h"
+#include "platform/WindowTitle.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingFile.h"
@@ -44,8 +47,6 @@
 #include <ctime>
 
 namespace vumo {
-
-TProgramState Program;
 
 namespace {
 
@@ -91,11 +92,6 @@ void DeleteIfExists(const char* name) {
 }
 
 } // namespace
-
-void ReportFeatureMissing(uint16_t command) {
-    WriteLogEntry(command, "nicht verfuegbar");
-    ShowInfo(GetText(4400, -39));
-}
 
 // ---- Process entry and module start-up ---------------------------------------------------
 

@@ -1,7 +1,9 @@
 // The parameter file "Vumo.PAR" and the start-up that reads it: the file is validated, its
 // settings applied, the window, screen layout, menus and display scheme set up from them.
-#include "frame/VumoPar.h"
 #include "fuzz/FuzzTarget.h"
+#include "platform/ParamDefaults.h"
+#include "platform/ParamFile.h"
+#include "state/VumoPar.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "platform/H3SYS.h"
 
-#include "frame/pVumo.h"
 #include "platform/CodePage.h"
 #include "platform/DefaultRecords.h"
+#include "state/ProgramState.h"
 
 #include <cstdio>
 #include <ctime>

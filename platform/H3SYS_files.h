@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
 #include "platform/host/HostFiles.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

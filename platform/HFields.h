@@ -4,9 +4,10 @@
 // Fields lie on the 8 x 16 character-cell grid; end codes are those of EditTextField.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vumo {
@@ -56,7 +57,13 @@ float YesCharToFloat(char answer);
 // ---- Numbers as text -----------------------------------------------------------------------
 // x in fixed point with that many decimals, right-aligned in width characters (never cut).
 std::string Fixed(int width, int decimals, double x);
+// Fixed's text written to out, which holds kFixedTextCapacity characters; returns its length.
+constexpr size_t kFixedTextCapacity = 400;
+size_t FixedTo(char* out, int width, int decimals, double x);
 Str255 FormatFloat(uint8_t width, uint8_t decimals, float x);
+// Numbers of the journal lines: fixed decimals, or up to that many with trailing zeros dropped.
+std::string FormatFixed(double value, int decimals);
+std::string FormatTrimmed(double value, int decimals);
 ShortString<20> IntToStr16(int16_t value, int16_t width);
 ShortString<10> IntToStr32(int32_t value, int16_t width);
 Str255 IntToStrZeroPad(int32_t value, int16_t width);

@@ -5,13 +5,13 @@
 // cells; one step of mouse tracking with snap, readout, wheel zoom and panning, and the waits.
 #pragma once
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
-#include "platform/ShortString.h"
+#include "state/HScreenLayout.h"
+#include "state/ShortString.h"
+#include "state/VumoPar.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

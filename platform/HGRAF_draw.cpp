@@ -3,13 +3,13 @@
 // range, layer and tool colours, the plate with its guides and the frame file.
 #include "platform/HGRAF.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 

@@ -1,8 +1,8 @@
 #include "platform/HMedia.h"
 
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/host/HostFiles.h"
+#include "state/ProgramState.h"
 
 namespace vumo {
 

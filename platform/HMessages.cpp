@@ -1,7 +1,7 @@
 #include "platform/HMessages.h"
 
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "state/ProgramState.h"
 
 #include <cstdio>
 #include <cstring>
@@ -134,6 +134,11 @@ Str255 ErrorTextByNumber(uint16_t n) {
         text = Str255(" File-Error IOResult=") + std::string_view(num).substr(0, 5);
     }
     return CopyStr(text.view(), 1, 40);
+}
+
+void ReportFeatureMissing(uint16_t command) {
+    WriteLogEntry(command, "nicht verfuegbar");
+    ShowInfo(GetText(4400, -39));
 }
 
 } // namespace vumo

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>
@@ -88,6 +88,8 @@ template <int N> void UpperCaseUmlauts(ShortString<N>& text) {
         text.s[i] = static_cast<char>(c);
     }
 }
+// A command whose feature is not part of this version yet: says so and journals it.
+void ReportFeatureMissing(uint16_t command);
 // Cut characters from the end (from the start) of the text until its width in the small font
 // is at most width. The caller's text is cut too. A width below 1 gives the empty text.
 void CutToWidth(Str255& text, int16_t width, Str255& result);

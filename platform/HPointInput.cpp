@@ -1,7 +1,5 @@
 #include "platform/HPointInput.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/pVumo.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HButtons.h"
@@ -10,9 +8,11 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 #include "vectordata/Calculator.h"
 
 #include <algorithm>

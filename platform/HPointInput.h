@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/HStepper.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

@@ -8,9 +8,20 @@
 
 namespace vumo {
 
+// The nearest whole number, halves to the even neighbour, as a double: what nearbyint gives in
+// the default rounding mode (which the program never changes), without the library call that
+// saves and restores the floating-point state. Adding and taking away 1.5 * 2^52 leaves no
+// fraction bits below 2^51; a zero keeps the sign of x.
+inline double RoundHalfEven(double x) {
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    if (!(std::fabs(x) < 2251799813685248.0))     // 2^51 and beyond, NaN and infinity
+        return std::nearbyint(x);
+    return std::copysign((x + kShift) - kShift, x);
+}
+
 // Nearest integer, halves to the even neighbour (round(2.5) = 2, round(3.5) = 4, round(-2.5) = -2).
 inline int64_t RoundEven(double x) {
-    return static_cast<int64_t>(std::nearbyint(x));
+    return static_cast<int64_t>(RoundHalfEven(x));
 }
 inline int32_t Round32(double x) {
     return static_cast<int32_t>(RoundEven(x));
@@ -18,13 +29,14 @@ inline int32_t Round32(double x) {
 inline int16_t Round16(double x) {
     return static_cast<int16_t>(RoundEven(x));
 }
+
 // ---- Values from files -----------------------------------------------------------------------
 // The one check that a number read from a file, or computed from one, passes before it becomes
 // an integer: converting a NaN, an infinity or a value beyond the target type is undefined.
 // Rounds x (halves to even) into out when the result fits T; false leaves out as it was.
 template <class T> bool RoundChecked(double x, T& out) {
     static_assert(std::numeric_limits<T>::is_integer);
-    const double r = std::nearbyint(x);
+    const double r = RoundHalfEven(x);
     // max + 1 is a power of two and exact as a double, where max itself may not be.
     if (!(r >= static_cast<double>(std::numeric_limits<T>::min()) &&
           r < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))

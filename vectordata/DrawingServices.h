@@ -4,8 +4,8 @@
 // drawing through these names.
 #pragma once
 
-#include "frame/VumoPar.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
+#include "state/VumoPar.h"
 #include "vectordata/VecRecords.h"
 #include "vectordata/VecUtils.h"
 

@@ -2,8 +2,6 @@
 // 32768 bytes, 17 undo and 16 redo levels.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
@@ -13,6 +11,8 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"

@@ -2,9 +2,9 @@
 // paths saved as ".RO1" through the output pipeline's export menu.
 #include "tests/exchange/MenuClickFixture.h"
 
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/HCursor.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 namespace vumo::test {

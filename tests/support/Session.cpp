@@ -1,14 +1,15 @@
 #include "tests/support/Session.h"
 
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "tests/support/ProgramReset.h"
 #include "vectordata/DrawingServices.h"
 

@@ -4,8 +4,9 @@
 
 #include "cam/tools/ToolTable.h"
 #include "fonts/HZE_layout.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
 #include "platform/DefaultRecords.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
 #include "toolpath/blocks/ToolBlocks.h"

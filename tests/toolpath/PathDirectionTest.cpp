@@ -1,7 +1,7 @@
 // Paths turned around in place, the crossing test of path files, and the twice-thinned check
 // that tells a real crossing from one made by stray points.
 #include "toolpath/paths/PathDirection.h"
-#include "construct/SelfIntersections.h"
+#include "construct/Intersections.h"
 #include "tests/vectordata/VecFixture.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/VecStatus.h"
@@ -67,7 +67,8 @@ TEST_F(PathDirection, CrossingsBetweenAndWithinPaths) {
         {"two squares apart", joined(Square(0, 0, 10), Square(20, 0, 10)), false},
         {"two overlapping squares", joined(Square(0, 0, 10), Square(5, 5, 10)), true},
         {"a square inside another", joined(Square(0, 0, 10), Square(2, 2, 5)), false},
-        {"squares touching at a corner", joined(Square(0, 0, 10), Square(10, 10, 10)), false},
+        // The corner both squares pass through is a point that repeats.
+        {"squares touching at a corner", joined(Square(0, 0, 10), Square(10, 10, 10)), true},
         {"a crossing 3D path",
          {R(OpMove, 0, 0), R(OpLine3D, 10, 10, 1), R(OpLine3D, 10, 0, 1), R(OpLine3D, 0, 10, 1)},
          true},
@@ -77,17 +78,16 @@ TEST_F(PathDirection, CrossingsBetweenAndWithinPaths) {
         Write(c.recs);
         EXPECT_EQ(HasSelfIntersections("PATH.TMP", 1), c.crossing);
     }
-    // Only the first 20000 points are looked at: a crossing behind them is not seen.
+    // The whole file is searched: a crossing behind 20,000 points is found too.
     std::vector<TVectorRecord> many;
-    for (int i = 0; i < kCrossingTestPoints / 5; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const auto sq = Square(static_cast<float>(20 * i), 0, 10);
         many.insert(many.end(), sq.begin(), sq.end());
     }
-    many.push_back(R(OpMove, 25, -5));
-    many.push_back(R(OpLine, 25, 5)); // across the second square's bottom edge
     Write(many);
     EXPECT_FALSE(HasSelfIntersections("PATH.TMP", 1));
-    many.erase(many.begin(), many.begin() + 5);
+    many.push_back(R(OpMove, 20 * 4990 + 5, -5));
+    many.push_back(R(OpLine, 20 * 4990 + 5, 5)); // across the bottom edge of square 4990
     Write(many);
     EXPECT_TRUE(HasSelfIntersections("PATH.TMP", 1));
 }

@@ -1,5 +1,6 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS_services.h"
+#include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "tests/support/KillAtStep.h"
 #include "tests/vectordata/DrawingFileFixture.h"
