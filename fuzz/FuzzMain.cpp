@@ -7,6 +7,7 @@
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/HGRAF.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostHeadless.h"
@@ -111,6 +112,14 @@ std::string GetFile(std::string_view name) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+const TButtonRect kPreviewBox{1, 100, 100, 300, 200};
+
+void InPreviewBox(const std::function<void()>& draw) {
+    SetViewPort(kPreviewBox.x1, kPreviewBox.y1, kPreviewBox.x2, kPreviewBox.y2);
+    draw();
+    ResetViewPort();
 }
 
 void RestartProgram() {

@@ -3,8 +3,11 @@
 // answered with Enter), then hands each input to RunInput.
 #pragma once
 
+#include "platform/HButtons.h"
 #include <cstddef>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,10 @@ std::string GetFile(std::string_view name);
 // Starts the program again from its start values in the same folder (start-up as a new process
 // runs it), for targets whose reader runs at start-up.
 void RestartProgram();
+// A preview box of 200 x 100 pixels, and a preview drawn into it with its view port set as the
+// file dialog sets it.
+extern const TButtonRect kPreviewBox;
+void InPreviewBox(const std::function<void()>& draw);
 // The bytes of a vector of records.
 template <class T> std::string RecordBytes(const std::vector<T>& v) {
     return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));

@@ -9,13 +9,6 @@
 namespace vumo::fuzz {
 
 namespace {
-const TButtonRect kBox{1, 100, 100, 300, 200};
-
-template <class Fn> void InBox(Fn draw) {
-    SetViewPort(kBox.x1, kBox.y1, kBox.x2, kBox.y2);
-    draw();
-    ResetViewPort();
-}
 
 void Grey(void (*load)(const Str255&, bool, int32_t&, TGreyRows&, int32_t&), const char* name) {
     for (bool fine : {false, true}) {
@@ -31,19 +24,19 @@ void RunInput(const uint8_t* data, size_t size) {
     // The kind is taken from the extension, as the file dialog does; each reader sees every input.
     PutFile("FUZZ.BMP", data, size);
     Grey(LoadBmpGreyRaster, "FUZZ.BMP");
-    InBox([] { PreviewPictureFile("FUZZ.BMP", 0, kBox); });
+    InPreviewBox([] { PreviewPictureFile("FUZZ.BMP", 0, kPreviewBox); });
     PutFile("FUZZ.GIF", data, size);
     Grey(LoadGifGreyRaster, "FUZZ.GIF");
-    InBox([] { PreviewPictureFile("FUZZ.GIF", 1, kBox); });
+    InPreviewBox([] { PreviewPictureFile("FUZZ.GIF", 1, kPreviewBox); });
     PutFile("FUZZ.JPG", data, size);
     Grey(LoadJpegGreyRaster, "FUZZ.JPG");
-    InBox([] { PreviewPictureFile("FUZZ.JPG", 2, kBox); });
+    InPreviewBox([] { PreviewPictureFile("FUZZ.JPG", 2, kPreviewBox); });
     PutFile("FUZZ.PCX", data, size);
-    InBox([] { PreviewPcxFile("FUZZ.PCX", kBox); });
+    InPreviewBox([] { PreviewPcxFile("FUZZ.PCX", kPreviewBox); });
     PutFile("FUZZ.TIF", data, size);
     int16_t status = 0;
     ImportReliefPicture("FUZZ.TIF", "FUZZ.TMR", 1, status);
-    InBox([] { PreviewTiffHeightMap("FUZZ.TIF", kBox); });
+    InPreviewBox([] { PreviewTiffHeightMap("FUZZ.TIF", kPreviewBox); });
 }
 
 std::vector<TSeed> Seeds() {

@@ -6,27 +6,17 @@
 
 namespace vumo::fuzz {
 
-namespace {
-const TButtonRect kBox{1, 100, 100, 300, 200};
-
-template <class Fn> void InBox(Fn draw) {
-    SetViewPort(kBox.x1, kBox.y1, kBox.x2, kBox.y2);
-    draw();
-    ResetViewPort();
-}
-} // namespace
-
 void RunInput(const uint8_t* data, size_t size) {
     for (const char* name : {"FUZZ.RO1", "FUZZ.H2R", "FUZZ.PLI"}) {
         PutFile(name, data, size);
-        InBox([&] { PreviewVectorFile(name, kBox, 261, true); });
+        InPreviewBox([&] { PreviewVectorFile(name, kPreviewBox, 261, true); });
     }
-    PreviewVectorFileInCell("FUZZ.RO1", kBox);
+    PreviewVectorFileInCell("FUZZ.RO1", kPreviewBox);
     PutFile("FUZZ.SLD", data, size);
-    InBox([] { PreviewDrawingFile("FUZZ.SLD", kBox, -1, true); });
-    PreviewDrawingFileInCell("FUZZ.SLD", kBox);
+    InPreviewBox([] { PreviewDrawingFile("FUZZ.SLD", kPreviewBox, -1, true); });
+    PreviewDrawingFileInCell("FUZZ.SLD", kPreviewBox);
     PutFile("FUZZ.PRO", data, size);
-    InBox([] { PreviewProjectFile("FUZZ.PRO", kBox); });
+    InPreviewBox([] { PreviewProjectFile("FUZZ.PRO", kPreviewBox); });
 }
 
 std::vector<TSeed> Seeds() {

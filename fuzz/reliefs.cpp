@@ -9,13 +9,6 @@
 namespace vumo::fuzz {
 
 namespace {
-const TButtonRect kBox{1, 100, 100, 300, 200};
-
-template <class Fn> void InBox(Fn draw) {
-    SetViewPort(kBox.x1, kBox.y1, kBox.x2, kBox.y2);
-    draw();
-    ResetViewPort();
-}
 
 std::string Bytes(const void* p, size_t n) {
     return std::string(static_cast<const char*>(p), n);
@@ -25,14 +18,14 @@ std::string Bytes(const void* p, size_t n) {
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.HRP", data, size);
     UnpackHrpFile("FUZZ.HRP", "FUZZ.TMR");
-    InBox([] { PreviewReliefByExtension("FUZZ.HRP", kBox); });
+    InPreviewBox([] { PreviewReliefByExtension("FUZZ.HRP", kPreviewBox); });
     PutFile("FUZZ.HRL", data, size);
-    InBox([] { PreviewReliefFile("FUZZ.HRL", kBox); });
-    PreviewReliefFileInCell("FUZZ.HRL", kBox);
+    InPreviewBox([] { PreviewReliefFile("FUZZ.HRL", kPreviewBox); });
+    PreviewReliefFileInCell("FUZZ.HRL", kPreviewBox);
     PutFile("FUZZ.RLF", data, size);
-    InBox([] { PreviewLangRelief("FUZZ.RLF", kBox); });
+    InPreviewBox([] { PreviewLangRelief("FUZZ.RLF", kPreviewBox); });
     PutFile("FUZZ.HRS", data, size);
-    InBox([] { PreviewFloatRelief("FUZZ.HRS", kBox); });
+    InPreviewBox([] { PreviewFloatRelief("FUZZ.HRS", kPreviewBox); });
 }
 
 std::vector<TSeed> Seeds() {

@@ -12,10 +12,7 @@ void RunInput(const uint8_t* data, size_t size) {
     Str255 description;
     IsAsciiStl("FUZZ.STL");
     ConvertStlToTriangles("FUZZ.STL", "FUZZ.TRI", bounds, 80, description);
-    const TButtonRect box{1, 100, 100, 300, 200};
-    SetViewPort(box.x1, box.y1, box.x2, box.y2);
-    PreviewStlFile("FUZZ.STL", box, 261, true);
-    ResetViewPort();
+    InPreviewBox([] { PreviewStlFile("FUZZ.STL", kPreviewBox, 261, true); });
 }
 
 std::vector<TSeed> Seeds() {
