@@ -312,10 +312,10 @@ void InitProgram() {
         // desktop, nobody reads standard error: the desktop shows the message too.
         Program.CurrentCommand = 9999;
         PendingErrorCode = 0;
-        const std::string folder = host::Cp1252ToUtf8(DosToAnsiText(Program.ProgramFolder.view()));
+        const std::string folder = host::RealPath(HostName(Program.ProgramFolder.view()));
         std::string text;
         for (int16_t n : {4598, 4079, 4080}) {
-            text += host::Cp1252ToUtf8(DosToAnsiText(GetText(n, -39).view()));
+            text += host::Cp1252ToUtf8(DosToAnsiText(GetText(n, n == 4598 ? -40 : -39).view()));
             text += n == 4598 ? "\n" + folder + "\n\n" : n == 4079 ? " " : "";
         }
         host::Current().ShowStartFailure(host::Cp1252ToUtf8(DosToAnsiText(GetProductName().view())),

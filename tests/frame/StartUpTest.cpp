@@ -114,9 +114,8 @@ TEST_F(StartUp, AFolderThatCannotBeWrittenEndsTheStartWithAMessage) {
     ASSERT_GE(note.size(), 3u);
     EXPECT_EQ(note[0], "notify-send");
     const std::string& text = note.back();
-    EXPECT_NE(text.find(GetText(4598, -39).str()), std::string::npos);
+    EXPECT_NE(text.find(GetText(4598, -40).str() + "\n" + folder_.string()), std::string::npos);
     EXPECT_NE(text.find(GetText(4079, -39).str()), std::string::npos);
-    EXPECT_NE(text.find(folder_.filename().string()), std::string::npos);
 }
 
 TEST_F(StartUp, SettingsTakenFromABackupAreReportedWithWarning8) {
