@@ -202,3 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
+
+// The suppressed fontconfig caches are not listed at every leak check.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}

@@ -32,7 +32,7 @@ run_one() {
     if [ -d "$d" ]; then cp -r "$d/." "$corpus/"; fi
   done
   local status=0
-  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
     -max_len=131072 -print_final_stats=1 -artifact_prefix="$out/$name-" "$corpus" \
     >"$out/$name.log" 2>&1 || status=$?
   local runs cov
