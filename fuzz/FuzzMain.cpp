@@ -44,7 +44,8 @@ void RemoveFolder() {
 }
 
 host::HeadlessBackend& InstallHost() {
-    auto backend = std::make_unique<host::HeadlessBackend>(1280, 1024);
+    // A small screen: much of a run goes into drawing the view, which fuzzing does not need big.
+    auto backend = std::make_unique<host::HeadlessBackend>(800, 600);
     host::HeadlessBackend& h = *backend;
     h.programFile = (Folder / "vumo").string();
     h.realSpawn = false;
