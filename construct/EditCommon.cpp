@@ -208,10 +208,12 @@ bool ReplaceTakenPath(const TPath& original, const TPath& rebuilt) {
     return true;
 }
 
-void ClearEditWorkFiles() {
+void EndEdit() {
     CreateEmptyFile(SelectionFileName().view());
     CreateEmptyFile(WorkFile("VekAR2.TMP").view());
     CreateEmptyFile(WorkFile("VekAR3.TMP").view());
+    ResetDrawMode();
+    WaitMouseRelease();
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------

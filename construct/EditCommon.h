@@ -60,8 +60,9 @@ bool AppendToActiveLayer(const TPath& records, bool draw = true);
 bool ReplaceTakenPath(const TPath& original, const TPath& rebuilt);
 // The path goes back to the end of the layer unchanged.
 void GiveBackPath(const TPath& original);
-// Empties the work files of the edits ("VekAR1.TMP" to "VekAR3.TMP").
-void ClearEditWorkFiles();
+// The end of an edit: its work files ("VekAR1.TMP" to "VekAR3.TMP") emptied, the drawing mode
+// reset, and the click that ended it released before the main loop reads the mouse.
+void EndEdit();
 // Rewrites the whole active layer file; false (message 8, layer as it was) on a failed write.
 bool RewriteActiveLayer(const TPath& records);
 

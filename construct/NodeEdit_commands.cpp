@@ -147,7 +147,7 @@ void MoveNodes() {
     } else if (TakePathAtPoint(pick[0], 4, recs)) {
         MoveOneNode(recs, pick[0]);
     }
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 // ---- Depth ---------------------------------------------------------------------------------
@@ -182,24 +182,24 @@ void SetNodeDepth() {
     }
     TPath path;
     if (!TakePathAtPoint(pick[0], 4, path)) {
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TH2RRecord p = pick[0];
     int32_t k = 0;
     FindNearestRecord(SelectionFileName().view(), p, k, 0);
-    float z = std::max(path[static_cast<size_t>(k)].Z, 0.0f);
+    float z = std::max(+path[static_cast<size_t>(k)].Z, 0.0f);
     if (path[static_cast<size_t>(k)].Op == OpMove) z = 0;
     if (!AskDepth(z)) {
         GiveBackPath(path);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TPath deep = path;
     SetNodesDepth(
         deep, [k](int32_t i) { return i == k; }, z);
     ReplaceTakenPath(path, deep);
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 // ---- Inserting -----------------------------------------------------------------------------
@@ -212,7 +212,7 @@ void InsertNode() {
     SaveUndoSnapshot(UndoActiveLayer);
     TPath path;
     if (!TakePathAtPoint(p, 5, path)) {
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TH2RRecord q = p;
@@ -220,7 +220,7 @@ void InsertNode() {
     FindNearestRecord(SelectionFileName().view(), q, k, 1);
     if (k < 1 || !IsLineOp(path[static_cast<size_t>(k)].Op)) {
         GiveBackPath(path);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     const TVectorRecord a = path[static_cast<size_t>(k - 1)];
@@ -233,23 +233,26 @@ void InsertNode() {
     if (buttons == 4) node = TVectorRecord{OpLine, fx, fy, 0.0f};
     if (buttons != 2 && buttons != 4) {
         GiveBackPath(path);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TPath longer = path;
     InsertNodeAt(longer, k, node.X, node.Y);
     if (ReplaceTakenPath(path, longer)) PendingErrorCode = 0;
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 // ---- Aligning ------------------------------------------------------------------------------
 
 namespace {
 
-// The direction point kept 0.01 away from the pivot in X and in Y.
+// A direction point on the pivot is moved 0.01 away in X and Y: the line then runs at 45 degrees
+// rather than having no direction.
 TVectorRecord Direction(const TVectorRecord& pivot, TVectorRecord d) {
-    if (std::fabs(d.X - pivot.X) < 0.01f) d.X = pivot.X + 0.01f;
-    if (std::fabs(d.Y - pivot.Y) < 0.01f) d.Y = pivot.Y + 0.01f;
+    if (std::fabs(d.X - pivot.X) < 0.01f && std::fabs(d.Y - pivot.Y) < 0.01f) {
+        d.X = pivot.X + 0.01f;
+        d.Y = pivot.Y + 0.01f;
+    }
     return d;
 }
 

@@ -51,13 +51,13 @@ void SetPathStart() {
     SaveUndoSnapshot(UndoActiveLayer);
     TPath path;
     if (!TakePathAtPoint(p, 7, path)) {
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     if (!IsClosedPath(path)) {
         ShowErrorByNumber(1508);
         GiveBackPath(path);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     MarkStart(path[0], 2);
@@ -72,7 +72,7 @@ void SetPathStart() {
         ReplaceTakenPath(path, RestartClosedPath(path, k));
     else
         GiveBackPath(path);
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 void ClosePathCommand() {
@@ -82,7 +82,7 @@ void ClosePathCommand() {
     SaveUndoSnapshot(UndoActiveLayer);
     TPath path;
     if (!TakePathAtPoint(p, 6, path)) {
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TPath closed = path;
@@ -90,7 +90,7 @@ void ClosePathCommand() {
         ReplaceTakenPath(path, closed);
     else
         GiveBackPath(path);
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 void JoinPaths() {
@@ -99,7 +99,7 @@ void JoinPaths() {
     if (!PickEditPoint(32, p)) return;
     SaveUndoSnapshot(UndoActiveLayer);
     const Str255 layer = CurrentLayerFileName(), first = WorkFile("VekAR2.TMP");
-    ClearEditWorkFiles();
+    EndEdit();
     uint8_t end1 = 0, end2 = 0;
     ExtractNearestPath(layer.view(), first.view(), p, 1e8f, 4, end1);
     if (end1 == 0) return;
@@ -136,7 +136,7 @@ void JoinPaths() {
         ReplaceTakenPath(one, CloseOnItself(one));
     }
     RefreshCurrentLayerCount();
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 void ReverseSelection() {
@@ -156,7 +156,7 @@ void DeleteSegment() {
     SaveUndoSnapshot(UndoActiveLayer);
     TPath path;
     if (!TakePathAtPoint(p, 5, path)) {
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     int32_t k = 0;
@@ -167,7 +167,7 @@ void DeleteSegment() {
     result.insert(result.end(), tail.begin(), tail.end());
     ReplaceTakenPath(path, result);
     Drawing.MarkActive = 0;
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 void SplitSegmentAtPoint() {
@@ -177,7 +177,7 @@ void SplitSegmentAtPoint() {
     SaveUndoSnapshot(UndoActiveLayer);
     TPath path;
     if (!TakePathAtPoint(c, 5, path)) {
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TH2RRecord q = c;
@@ -190,7 +190,7 @@ void SplitSegmentAtPoint() {
     } else {
         AppendToActiveLayer(path, false);
     }
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 void CutContour() {
@@ -202,13 +202,13 @@ void CutContour() {
     SaveUndoSnapshot(UndoActiveLayer);
     TPath first;
     if (!TakePathAtPoint(p, 4, first)) {
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     if (!IsClosedPath(first)) {
         ShowErrorByNumber(1641);
         GiveBackPath(first);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TH2RRecord n1p = p;
@@ -220,7 +220,7 @@ void CutContour() {
     TH2RRecord q;
     if (!PickEditPoint(51, q)) {
         GiveBackPath(first);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TH2RRecord r1 = q, r2 = q;
@@ -236,20 +236,20 @@ void CutContour() {
         else
             ReplaceTakenPath(first, CutContourAtNodes(first, i1, i2));
         Drawing.MarkActive = 0;
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     TPath second;
     if (!TakePathAtPoint(r1, 4, second)) {
         GiveBackPath(first);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     if (!IsClosedPath(second)) {
         GiveBackPath(first);
         ShowErrorByNumber(1641);
         GiveBackPath(second);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     // Both contours oriented: the outer one way, a hole the other.
@@ -267,7 +267,7 @@ void CutContour() {
         ++split;
     if (split >= static_cast<int32_t>(turned.size())) {
         GiveBackPath(both);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     const TPath a(turned.begin(), turned.begin() + split), b(turned.begin() + split, turned.end());
@@ -279,7 +279,7 @@ void CutContour() {
     FindNearestRecord(SelectionFileName().view(), pb, n2, 0);
     ReplaceTakenPath(both, BridgeContours(a, n1, b, n2));
     Drawing.MarkActive = 0;
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 void SplitAtNodes() {
@@ -370,7 +370,7 @@ void DeleteNearestPath(const Str255& file) {
         EraseRecords(path);
     }
     RefreshCurrentLayerCount();
-    CreateEmptyFile(SelectionFileName().view());
+    EndEdit();
 }
 
 // ---- Joining and extending by a line ---------------------------------------------------------
@@ -406,7 +406,7 @@ void JoinPathsWithLine() {
     TVectorRecord c;
     if (RunPreviewLoop(51, band, c) != 2) {
         GiveBackPath(path);
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     CreateEmptyFile(SelectionFileName().view());
@@ -428,7 +428,7 @@ void JoinPathsWithLine() {
     TPath original = path;
     original.insert(original.end(), taken.begin(), taken.end());
     ReplaceTakenPath(original, result);
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 void ExtendPathWithLine() {
@@ -440,7 +440,7 @@ void ExtendPathWithLine() {
     TPath result = path;
     if (RunPreviewLoop(51, band, c) == 2) result.push_back(TVectorRecord{OpLine, c.X, c.Y, 0.0f});
     ReplaceTakenPath(path, result);
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 } // namespace vumo

@@ -313,7 +313,7 @@ void ReplacePathPart(uint8_t kind) {
     SaveUndoSnapshot(UndoActiveLayer);
     TPath path;
     if (!TakePathAtPoint(p, 4, path)) {
-        ClearEditWorkFiles();
+        EndEdit();
         return;
     }
     int32_t first = 0, second = 0, side = 0;
@@ -340,7 +340,7 @@ void ReplacePathPart(uint8_t kind) {
         ReplaceTakenPath(path, RebuildPathPart(path, run, kind, points));
     else
         GiveBackPath(path);
-    ClearEditWorkFiles();
+    EndEdit();
 }
 
 } // namespace vumo
