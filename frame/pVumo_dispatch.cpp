@@ -218,7 +218,7 @@ bool DispatchConstruction(uint16_t c) {
     case 637: JoinSegmentsCommand(); return true;
     case 638: AppendPointCommand(); return true;
     case 639: SplitAtPointCommand(); return true;
-    case 640: DeleteFileContentsCommand(CurrentLayerFileName()); return true;
+    case 640: DeleteNearestPathCommand(CurrentLayerFileName()); return true;
     case 641: CornerInFrameCommand(); return true;
     case 643: SelectionPropertiesCommand(); return true;
     case 645: SortPathsMenu(); return true;
