@@ -52,7 +52,10 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
     if (in.empty() || !(step > 0)) return;
     std::vector<TVectorRecord> out;
     out.reserve(in.size());
-    std::optional<TVectorRecord> prev, held;
+    // The last record written of the current path (none after a record of another kind).
+    TVectorRecord last{};
+    bool hasLast = false;
+    std::optional<TVectorRecord> held;
     auto writeHeld = [&] {
         if (held) out.push_back(*held), held.reset();
     };
@@ -61,15 +64,15 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
         case OpLine:
         case OpMove: {
             r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
-            const bool repeated = prev && prev->Op != OpLine3D && prev->X == r.X && prev->Y == r.Y;
+            const bool repeated = hasLast && last.Op != OpLine3D && last.X == r.X && last.Y == r.Y;
             if (r.Op == OpMove)
                 writeHeld();
             else
                 held.reset();
             if (!repeated) {
                 out.push_back(r);
-                prev = r;
-            } else if (prev->Op == OpMove && r.Op == OpLine) {
+                last = r, hasLast = true;
+            } else if (last.Op == OpMove && r.Op == OpLine) {
                 // A zero-length line after a move survives only when the path ends there: a dot.
                 held = r;
             }
@@ -79,9 +82,9 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
         case OpPoint:
             held.reset();
             r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
-            if (!prev || prev->Op == OpMove || prev->X != r.X || prev->Y != r.Y || prev->Z != r.Z) {
+            if (!hasLast || last.Op == OpMove || last.X != r.X || last.Y != r.Y || last.Z != r.Z) {
                 out.push_back(r);
-                prev = r;
+                last = r, hasLast = true;
             }
             break;
         case OpLayer:
@@ -92,7 +95,7 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
         default:
             writeHeld();
             out.push_back(r);
-            prev.reset();
+            hasLast = false;
             break;
         }
     }
