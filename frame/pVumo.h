@@ -78,6 +78,9 @@ void CheckDiskForActiveLayer();
 // Every command number that the dispatcher answers.
 const std::vector<uint16_t>& DispatchedCommands();
 
+// The text of the box that says a command's feature is not part of this version yet: the
+// command's menu text and number, then the message.
+Str255 FeatureMissingText(uint16_t command);
 // A command whose feature is not part of this version yet: says so and journals it.
 void ReportFeatureMissing(uint16_t command);
 
