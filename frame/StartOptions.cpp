@@ -20,9 +20,9 @@
 
 namespace vumo {
 
-// "für Fräs-" in the program's code page (ü 129, ä 132).
+// The product and what it is for, in the language of the message file.
 Str255 GetProgramTitle() {
-    return Str255("Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen");
+    return GetProductName() + " - " + GetText(4401, -39);
 }
 
 Str255 GetVersionLine() {

@@ -459,7 +459,7 @@ const std::map<std::string, ActionFn, std::less<>>& Actions() {
         {"nodue", [](NcWriterState& s, auto&, Args) { s.CoolantPending = 0; }},
         {"nocoolant", [](NcWriterState& s, auto&, Args) { s.Group14.CoolantOn = 0; }},
         // Moves of the start.
-        {"approach", [](NcWriterState& s, auto&, Args) { WriteStartApproach(s, 2); }},
+        {"approach", [](NcWriterState& s, auto&, Args) { WriteStartApproach(s, 1); }},
         {"approachxy", [](NcWriterState& s, auto&, Args) { WriteStartApproachXY(s); }},
         {"move",
          [](NcWriterState& s, TNcScriptContext& c, Args a) { StartMove(s, c, Part(a, 0), Part(a, 1), false); }},
