@@ -100,6 +100,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
     Drawing = TDrawingState{};
     FreeUndoBlocks();
     Undo.BytesHeld = Undo.PeakBytes = 0;
+    Undo.MemoryLimit = kUndoMemoryLimit;
     FontEngine = TFontEngineState{};
     ResetFontHeader();
     FontRender = TFontRenderState{};
