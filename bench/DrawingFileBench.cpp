@@ -2,11 +2,11 @@
 // of 50,000) with its text lines, tools and feature sections, in MB/s of the drawing file, beside
 // a plain copy of the same number of bytes in blocks (what cp does). Loading draws every record
 // into the headless window, as the program does while a drawing loads.
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/host/HostHeadless.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingFile.h"
 #include "vectordata/DrawingServices.h"
@@ -14,6 +14,7 @@
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"
+#include "platform/ParamDefaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 // large for the cache, whose glyphs are read from the file one by one. The same 4,000 lines
 // as a drawing's text store rendered into their layer file, as the program does it.
 #include "fonts/HZE.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostHeadless.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
@@ -16,6 +16,7 @@
 #include "vectordata/RamFile.h"
 
 #include "bench/BenchFolder.h"
+#include "platform/ParamDefaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,13 +2,14 @@
 // ten tools, written as a program of dialect 0 (path preparation included), in records per
 // second with the peak memory of the process; and a plain fwrite of the same number of bytes as
 // the floor of what writing the file costs.
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "platform/H3SYS.h"
 #include "platform/host/HostHeadless.h"
+#include "state/VumoPar.h"
 
 #include "bench/BenchFolder.h"
+#include "platform/ParamDefaults.h"
 
 #include <benchmark/benchmark.h>
 

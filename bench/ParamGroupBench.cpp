@@ -1,6 +1,7 @@
 // Reading and writing parameter groups: features do it freely, so one access must stay a
 // table walk and a copy. Building the whole factory image is measured beside it.
-#include "frame/VumoPar.h"
+#include "platform/ParamDefaults.h"
+#include "state/VumoPar.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,13 +2,13 @@
 // one second of TrackMouseInView steps. The counter "cpu %" is the process's CPU time over the
 // wall time; bench/view_idle_cpu.sh runs it under a virtual X server and checks it from outside.
 // Without a display the benchmark reports an error and measures nothing.
-#include "frame/FrameAreas.h"
 #include "frame/ScreenFrame.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/host/Host.h"
+#include "state/FrameAreas.h"
 
 #include "bench/BenchFolder.h"
 

@@ -1,6 +1,7 @@
 #include "cam/CamServices.h"
 
-#include "frame/pVumo.h"
+#include "platform/HMessages.h"
+#include "state/ProgramState.h"
 
 namespace vumo {
 

@@ -4,7 +4,7 @@
 
 #include "cam/tools/ToolEditor.h"  // SelectTool: 944
 #include "cam/tools/ToolLibrary.h" // ExportToolTable, ImportToolTable: 3095, 3096
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

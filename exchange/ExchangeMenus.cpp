@@ -2,14 +2,14 @@
 
 #include "exchange/ExchangeServices.h"
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "ncout/NcOutput.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cstdlib>

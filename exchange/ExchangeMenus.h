@@ -3,7 +3,7 @@
 // through the file dispatcher.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string_view>

@@ -5,7 +5,7 @@
 
 #include "fonts/HZE_index.h"
 #include "platform/HButtons.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string_view>

@@ -2,7 +2,7 @@
 // editor's current-glyph record exists so that start-up can reset it.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fonts/FontEditor.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string_view>

@@ -5,7 +5,7 @@
 
 #include "fonts/HZE_format.h"
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <memory>

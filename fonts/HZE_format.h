@@ -3,7 +3,7 @@
 // file holds the layouts and the element coding; reading and writing files is HZE_font.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstddef>

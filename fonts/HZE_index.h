@@ -2,7 +2,7 @@
 // that the font chooser need not open each font. Rebuilt at start-up when missing and on request.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fonts/HZE_render.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstddef>
 #include <cstdint>

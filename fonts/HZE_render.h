@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 #include "vectordata/VecUtils.h"
 

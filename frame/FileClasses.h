@@ -5,7 +5,7 @@
 // check that upper-cases a name's extension and tests it against the class.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "frame/FileNote.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HButtons.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

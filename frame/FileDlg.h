@@ -2,7 +2,7 @@
 // the class's title, filter and extension check.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

@@ -11,8 +11,8 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 

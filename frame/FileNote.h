@@ -3,7 +3,7 @@
 // same 204-byte layout in memory and in the files; a note with a length byte above 50 is no note.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -9,9 +9,9 @@
 // writes the program's work files: where it needs scratch files it uses its own names.
 #pragma once
 
-#include "frame/VumoPar.h"
 #include "platform/HButtons.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
+#include "state/VumoPar.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 
 #include "platform/D_Fenster.h"
 #include "platform/HButtons.h"
-#include "platform/HScreenLayout.h"
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/HScreenLayout.h"
+#include "state/ShortString.h"
 #include "text/TextServices.h"
 
 #include <cstdint>

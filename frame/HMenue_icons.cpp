@@ -2,10 +2,8 @@
 // drawing, hover and clicks, the focus between it and the side-panel text menu, the hover help,
 // and the side-panel rows that show values. Also the active layer's measurement and the few
 // frame switches the input loop uses.
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -19,10 +17,12 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/RunTime.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 

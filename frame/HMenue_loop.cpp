@@ -3,10 +3,8 @@
 // side panel and the tool buttons of the top bar give their commands; button hints and the
 // layer hint follow the mouse.
 #include "construct/ConstructServices.h"
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
@@ -17,9 +15,11 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

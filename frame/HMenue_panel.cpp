@@ -1,8 +1,6 @@
 // The side-panel text menu: one menu group as up to 26 rows with icons and hot keys, its hover
 // look and its row clicks; the screen restore after a command.
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -12,9 +10,11 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 

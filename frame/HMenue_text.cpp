@@ -3,7 +3,6 @@
 #include "frame/HMenue.h"
 
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -13,7 +12,8 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 
 #include <cstring>
 

@@ -2,7 +2,6 @@
 
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
@@ -10,6 +9,8 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/WindowTitle.h"
+#include "state/VumoPar.h"
 #include "text/TextServices.h"
 
 #include <array>
@@ -92,10 +93,6 @@ void ReopenMenuFileFrom(std::string_view code) {
     AssignMenuTextFile(InProgramFolder("Vumo.TXT").view());
 }
 
-void Repaint() {
-    if (Win.RepaintHook) Win.RepaintHook();
-}
-
 Str255 LanguageText(const TLanguageRow& row) {
     if (row.message == 0) return Str255(row.literal);
     return TrimTrailingSpaces(GetText(row.message, -20).view()) + row.literal;
@@ -164,7 +161,7 @@ void SwitchLanguage(std::string_view code) {
     if (Present(HelpFile(code).view()))
         CopyFileChunked(InProgramFolder(HelpFile(code).view()).view(),
                         InProgramFolder("H4HELP.TXT").view());
-    Repaint();
+    RepaintWorkspace();
     ScreenFrame.ScreenState = 0;
     WaitMouseRelease();
 }
@@ -221,7 +218,7 @@ void SetInterfaceVariant(int16_t number) {
 void SwitchInterfaceVariant(std::string_view fileCode) {
     ReopenMenuFileFrom(fileCode);
     ScreenFrame.ScreenState = 201;
-    Repaint();
+    RepaintWorkspace();
     ScreenFrame.ScreenState = 0;
     WaitMouseRelease();
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/HIconMenu.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <initializer_list>

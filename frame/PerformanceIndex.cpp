@@ -9,9 +9,9 @@
 #include "platform/HButtons.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/host/Host.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 

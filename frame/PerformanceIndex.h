@@ -3,7 +3,7 @@
 // (command 1090) and in the journal's start block.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "frame/ScreenColours.h"
 #include "frame/pVumo.h"
 
+#include "frame/ParamLoad.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "machine/TabbedPanel.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -18,6 +18,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingServices.h"

@@ -1,8 +1,6 @@
 #include "frame/ScreenFrame.h"
 
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -13,58 +11,19 @@
 #include "platform/HGRAF.h"
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
+#include "platform/WindowTitle.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/FrameAreas.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 namespace vumo {
-
-TScreenFrameState ScreenFrame;
 
 namespace {
 TAreaRecord Area(uint8_t flag, int16_t l, int16_t t, int16_t r, int16_t b) {
     return TAreaRecord{flag, l, t, r, b};
 }
 } // namespace
-
-void ApplyViewLayoutWith(bool toolbar, bool rulers) {
-    auto& L = ScreenLayout;
-    const int16_t maxY = Win.ScreenMaxY, top = L.MenuBarHeight;
-    int16_t x0 = 0;
-    if (toolbar) {
-        FrameAreas.ToolbarArea = Area(1, 0, top, 21, maxY);
-        x0 = 21;
-    } else {
-        FrameAreas.ToolbarArea = Area(0, 0, top, 0, top);
-    }
-    if (rulers) {
-        L.GraphicArea = Area(1, static_cast<int16_t>(x0 + 14), static_cast<int16_t>(top + 14),
-                             static_cast<int16_t>(L.SidePanelLeft - 1), maxY);
-        ScreenFrame.HorizontalRuler = Area(1, x0, top, static_cast<int16_t>(L.SidePanelLeft - 1),
-                                           static_cast<int16_t>(top + 14));
-        ScreenFrame.VerticalRuler =
-            Area(1, x0, static_cast<int16_t>(top + 1), static_cast<int16_t>(x0 + 14), maxY);
-    } else {
-        L.GraphicArea = Area(0, x0, top, static_cast<int16_t>(L.SidePanelLeft - 1), maxY);
-        ScreenFrame.HorizontalRuler.flag = 0;
-        ScreenFrame.VerticalRuler.flag = 0;
-    }
-    const auto& g = L.GraphicArea;
-    // The CAD view's rectangle: the transform and the pointer's limits work in it.
-    SetViewPortRect(g.left, g.top, g.right, g.bottom);
-    ScreenFrame.RulerStripTop =
-        Area(0, static_cast<int16_t>(x0 + 26), top, g.right, static_cast<int16_t>(g.top - 15));
-    ScreenFrame.RulerStripLeft =
-        Area(0, static_cast<int16_t>(x0 + 1), top, static_cast<int16_t>(g.left - 15), g.bottom);
-}
-
-void ApplyViewLayout() {
-    auto g3 = ReadParamGroupBytes(3);
-    ApplyViewLayoutWith(GetGroupField<uint8_t>(g3, 86) != 0, GetGroupField<uint8_t>(g3, 85) != 0);
-}
-
-void ResetViewLayout() {
-    ApplyViewLayoutWith(false, false);
-}
 
 void ComputeScreenLayout() {
     auto g3 = ReadParamGroupBytes(3);

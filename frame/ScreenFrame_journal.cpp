@@ -2,10 +2,11 @@
 #include "frame/PerformanceIndex.h"
 #include "frame/ScreenFrame.h"
 #include "frame/StartOptions.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "ncout/NcServices.h"
 #include "platform/H3SYS.h"
+#include "platform/HFields.h"
+#include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
 
@@ -60,22 +61,6 @@ void TrimJournal(const Str255& name, int32_t count) {
 }
 
 } // namespace
-
-std::string FormatFixed(double value, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
-}
-
-std::string FormatTrimmed(double value, int decimals) {
-    std::string s = FormatFixed(value, decimals);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
 
 void JournalMachineParameters() {
     auto g3 = ReadParamGroupBytes(3);

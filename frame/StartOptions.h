@@ -1,7 +1,7 @@
 // Start options, help pages, the program title and the version line.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 namespace vumo {
 

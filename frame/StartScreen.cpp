@@ -1,6 +1,6 @@
 #include "frame/StartScreen.h"
 
-#include "frame/pVumo.h"
+#include "platform/HMessages.h"
 
 namespace vumo {
 

@@ -10,9 +10,9 @@
 #include "frame/FilePreview.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
+#include "frame/ParamLoad.h"
 #include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "machine/MachineServices.h"
 #include "pictures/PictureCommands.h"
 #include "platform/DisplaySchemes.h"
@@ -25,9 +25,12 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
+#include "platform/ParamFile.h"
+#include "platform/WindowTitle.h"
 #include "platform/host/HostFiles.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"
@@ -41,8 +44,6 @@
 #include <ctime>
 
 namespace vumo {
-
-TProgramState Program;
 
 namespace {
 
@@ -89,19 +90,6 @@ void DeleteIfExists(const char* name) {
 
 } // namespace
 
-Str255 FeatureMissingText(uint16_t command) {
-    // The box names the command as its menu entry does, with its number.
-    const Str255 name = MenuTextOfCommand(command, true);
-    const std::string number = std::to_string(command);
-    Str255 text(name.Empty() ? "#" + number : name.str() + " (" + number + ")");
-    return text.Append("\r\n").Append(GetText(4400, -39));
-}
-
-void ReportFeatureMissing(uint16_t command) {
-    WriteLogEntry(command, "nicht verfuegbar");
-    ShowInfo(FeatureMissingText(command));
-}
-
 // ---- Process entry and module start-up ---------------------------------------------------
 
 void ModuleStartUp() {
@@ -123,6 +111,8 @@ void ModuleStartUp() {
     ParamDialogs.ToolChooserHook = ToolSelectHook;
     // The STL preview has its triangles rendered by the relief core.
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
+    // The "Not available" box names a command by its menu entry.
+    Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {

@@ -3,11 +3,11 @@
 // dialect 32.
 #include "ncout/DINISO.h"
 
-#include "frame/pVumo.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/ProgramState.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"

@@ -2,10 +2,8 @@
 #include "ncout/HandOver.h"
 
 #include "exchange/ExchangeServices.h"
+#include "exchange/VumoDXF.h"
 #include "frame/FileDlg.h"
-#include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "platform/H3SYS_files.h"
@@ -17,6 +15,9 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <string>
 
@@ -421,15 +422,20 @@ void HandOverOutput(std::string_view file) {
         wrote = WriteForTarget(file, out, 86);
         break;
     case HandOverGieTecDxf:
+        if (!outputSet || !FileThere(s.GieTecProgram)) return RefuseHandOver();
+        // The laser program is started only with a data file written completely.
+        wrote = ExportDxfFile(file, out.view());
+        if (wrote) StartProgram(s.GieTecProgram.str());
+        break;
     case HandOverGieTecHpgl:
         if (!outputSet || !FileThere(s.GieTecProgram)) return RefuseHandOver();
-        // The DXF and HP-GL writers are not part of this version.
+        // The HP-GL writer is not part of this version.
         ReportFeatureMissing(3113);
         return;
     default:
         return;
     }
-    if (wrote) RedrawWorkspace();
+    if (wrote) RepaintWorkspace();
 }
 
 } // namespace vumo

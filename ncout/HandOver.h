@@ -3,7 +3,7 @@
 // hand-over itself, which writes the target's data file and starts its program.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,7 +1,6 @@
 // The NC output settings popup and the special settings of each controller.
 #include "ncout/ISOEing.h"
 
-#include "frame/pVumo.h"
 #include "ncout/ISOFilter.h"
 #include "ncout/NcOutput.h"
 #include "platform/D_Fenster.h"
@@ -17,6 +16,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ncout/NcSettings.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // chooses its name; "OK" looks the name up in the table, "Esc" forgets the choice.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,6 @@
 #include "ncout/NcOutput.h"
 
 #include "frame/FileDlg.h"
-#include "frame/VumoPar.h"
 #include "ncout/DINISO.h"
 #include "ncout/DINISO_tables.h"
 #include "ncout/ISOEing.h"
@@ -13,6 +12,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/VumoPar.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

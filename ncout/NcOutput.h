@@ -2,7 +2,7 @@
 // chosen output name, and the output with the stored controller and file name.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string_view>

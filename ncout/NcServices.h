@@ -1,7 +1,7 @@
 // NC program output services the frame calls.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 namespace vumo {
 

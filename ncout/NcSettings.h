@@ -2,8 +2,8 @@
 // option row of each controller code.
 #pragma once
 
-#include "frame/VumoPar.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
+#include "state/VumoPar.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // 0 black to 255 white, row 0 the top row of the picture.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <vector>

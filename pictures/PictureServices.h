@@ -3,7 +3,7 @@
 // into a rectangle.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "platform/D_Fenster.h"
 
-#include "frame/ScreenFrame.h"
 #include "pictures/PictureServices.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
@@ -10,9 +9,10 @@
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 // title bar, 8-bit BMP pictures and pictures of the picture archives.
 #pragma once
 
-#include "frame/VumoPar.h"
 #include "platform/H3SYS_draw.h"
-#include "platform/HScreenLayout.h"
-#include "platform/ShortString.h"
+#include "state/HScreenLayout.h"
+#include "state/ShortString.h"
+#include "state/VumoPar.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

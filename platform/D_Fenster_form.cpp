@@ -4,16 +4,16 @@
 // the text is longer than the window, a scroll bar.
 #include "platform/D_Fenster.h"
 
-#include "frame/ScreenFrame.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 // are in the parameter file and in the program's own files; and two program-wide status words.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -390,4 +390,18 @@ void DrawGreyScaleLegend(int16_t topBarLegendX) {
     DrawGreyLegend(topBarLegendX, 0, 25, 16);
 }
 
+int16_t GetCursorColor() {
+    return Display.ForegroundColor == 274 ? 15 : 8;
+}
+
+int16_t LayerColour(int16_t n) {
+    int m = n % 50;
+    int k = m % 27;
+    if (k < 0) return 6;
+    static constexpr int16_t kFirst[11] = {8, 6, 2, 3, 1, 5, 14, 10, 11, 9, 13};
+    if (k == 0) return Display.ForegroundColor == 274 ? 7 : 8;
+    if (k <= 10) return kFirst[k];
+    return static_cast<int16_t>(k + 5);
+}
+
 } // namespace vumo

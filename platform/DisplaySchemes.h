@@ -84,6 +84,10 @@ std::array<uint8_t, 256 * 3> BuildCurveTable(const TDisplayCurve& curve);
 // image: an 8-bit bitmap file image; its colour table at byte 54 (256 x blue, green, red, 0).
 void SetBitmapSchemeColours(uint8_t* image, int16_t storedCode, const TDisplayCurves& curves);
 void LoadBackPicturePalette(int16_t backPictureMode);
+// The colour code of the cross-hair on the drawing area's colour.
+int16_t GetCursorColor();
+// The colour code of layer n (50 layers, 27 colours).
+int16_t LayerColour(int16_t n);
 
 // ---- Grey tables and legend ----------------------------------------------------------------
 float GreyScaleFactor(int32_t highest, int32_t lowest);

@@ -1,7 +1,5 @@
 #include "platform/DisplaySettings.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
@@ -11,9 +9,11 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/D_Fenster.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

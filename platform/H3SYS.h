@@ -7,4 +7,4 @@
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"

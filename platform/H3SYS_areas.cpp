@@ -1,8 +1,8 @@
 #include "platform/H3SYS_areas.h"
 
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/host/HostPng.h"
+#include "state/ProgramState.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 // surface GlobalDC holds: a memory bitmap, a page).
 #pragma once
 
-#include "platform/ShortString.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostRaster.h"
+#include "state/ShortString.h"
 
 #include <array>
 #include <cstdint>

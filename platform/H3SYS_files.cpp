@@ -1,8 +1,8 @@
 #include "platform/H3SYS.h"
 
-#include "frame/pVumo.h"
 #include "platform/CodePage.h"
 #include "platform/DefaultRecords.h"
+#include "state/ProgramState.h"
 
 #include <cstdio>
 #include <ctime>
@@ -140,6 +140,11 @@ int32_t FileSizeChecked(TFile& f) {
 void SeekChecked(TFile& f, int32_t record) {
     Seek(f, record);
     Failed(FePosSize, Q(" -> Seek()"));
+}
+
+void TruncateChecked(TFile& f) {
+    Truncate(f);
+    Failed(FePosSize, Q(" -> Truncate()"));
 }
 
 void BlockReadChecked(TFile& f, void* buffer, uint16_t count, uint16_t& read) {

@@ -1,9 +1,9 @@
 #include "platform/H3SYS.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/pVumo.h"
 #include "platform/CodePage.h"
 #include "platform/host/HostFiles.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 // programs and the clipboard.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #include "platform/H3SYS.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/pVumo.h"
 #include "platform/HMedia.h"
 #include "platform/host/HostFiles.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 
 #include <cstdlib>
 
@@ -382,6 +382,10 @@ void GetWindowsVersion(int32_t& major, int32_t& minor, int32_t& platform) {
 
 bool RectNeedsRepaint(int16_t, int16_t, int16_t, int16_t) {
     return true;
+}
+
+void RepaintWorkspace() {
+    if (Win.RepaintHook) Win.RepaintHook();
 }
 
 } // namespace vumo

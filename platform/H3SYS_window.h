@@ -3,8 +3,8 @@
 // The window procedure only records input; every loop that waits for the user polls.
 #pragma once
 
-#include "platform/ShortString.h"
 #include "platform/host/Host.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 
@@ -83,6 +83,9 @@ void GetWindowOrigin(int16_t& left, int16_t& top);
 Str255 GetProductName();
 void GetWindowsVersion(int32_t& major, int32_t& minor, int32_t& platform);
 bool RectNeedsRepaint(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Redraws the whole workspace now through the repaint hook (the frame's redraw, installed at
+// start-up); nothing before that.
+void RepaintWorkspace();
 
 // The routine that runs on every way out of the process, once.
 void SetExitRoutine(THook routine);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/H3SYS_draw.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <memory>

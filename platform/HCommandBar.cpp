@@ -1,6 +1,5 @@
 #include "platform/HCommandBar.h"
 
-#include "frame/ScreenFrame.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -8,9 +7,10 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 #include "vectordata/Calculator.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_files.h"
@@ -11,8 +10,9 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -5,13 +5,14 @@
 // cells; one step of mouse tracking with snap, readout, wheel zoom and panning, and the waits.
 #pragma once
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
-#include "platform/ShortString.h"
+#include "state/HScreenLayout.h"
+#include "state/ShortString.h"
+#include "state/VumoPar.h"
+#include "vectordata/CurveFlatten.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>
@@ -66,6 +67,8 @@ struct TCadViewState {
     std::unique_ptr<TVectorRecord[]> FillBuffer; // none, or kFillBufferCapacity records
     int16_t FillCount = 0;
     uint8_t FillRun = 0;
+    // Curve records (arcs, curve runs, ellipse and rectangle elements) become lines from the pen.
+    TCurveLineStream Curves;
     // ---- Mouse tracking ----
     TAreaPoint MouseWorldPoint{};
     uint8_t IdleHints = 1;

@@ -3,13 +3,13 @@
 // range, layer and tool colours, the plate with its guides and the frame file.
 #include "platform/HGRAF.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 
@@ -39,7 +39,10 @@ inline int32_t OffsetY(float y, int32_t h) {
 }
 
 void AllocFillBuffer() {
-    if (!View.FillBuffer) View.FillBuffer = std::make_unique<TVectorRecord[]>(kFillBufferCapacity);
+    // Left uninitialised: only the records appended are read, and a drawing starts an outline
+    // for every filled path, so clearing 104 KB each time would cost more than the drawing.
+    if (!View.FillBuffer)
+        View.FillBuffer = std::unique_ptr<TVectorRecord[]>(new TVectorRecord[kFillBufferCapacity]);
     View.FillCount = 0;
 }
 
@@ -99,6 +102,12 @@ void DrawRecordPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourC
         ReadDataRecordsTo(handle, buf, kDrawReadBlock, got);
         for (uint16_t i = 0; i < got; ++i) {
             TVectorRecord& r = buf[i];
+            const int curve = View.Curves.Take(r);
+            for (int k = 0; k < curve; ++k) {
+                LineToWorldMarked(View.Curves.Points()[k].X, View.Curves.Points()[k].Y);
+                if (View.FillCount > 0 && View.FillCount < limit)
+                    AppendFill(View.Curves.Points()[k]);
+            }
             const bool move =
                 r.Op == OpMove || r.Op == OpPoint || (r.Op == OpLine && IsSeparator(r));
             if (move) {
@@ -196,6 +205,9 @@ void DrawFastPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCod
         ReadDataRecordsTo(handle, buf, kDrawReadBlock, got);
         for (uint16_t i = 0; i < got; ++i) {
             TVectorRecord& r = buf[i];
+            const int curve = View.Curves.Take(r);
+            if (curve > 0 && View.PenState == 11) View.PenState = 10;
+            for (int k = 0; k < curve; ++k) append(View.Curves.Points()[k]);
             switch (r.Op) {
             case OpLine:
                 if (singlePoint(r)) {
@@ -320,6 +332,13 @@ void FlushFillBuffer() {
 }
 
 void DrawVectorRecord(const TVectorRecord& r) {
+    const int curve = View.Curves.Take(r);
+    if (curve > 0) {
+        // Copies: drawing a line record feeds the stream again.
+        std::vector<TVectorRecord> pts(View.Curves.Points(), View.Curves.Points() + curve);
+        for (const TVectorRecord& p : pts) DrawVectorRecord(p);
+        return;
+    }
     switch (r.Op) {
     case OpLine:
         if (IsSeparator(r)) {
@@ -359,7 +378,6 @@ void DrawVectorRecord(const TVectorRecord& r) {
         View.PenState = 12;
         LineToWorld(r.X, r.Y);
         return;
-    case OpArc:
     case OpPoint:
         FlushFillBuffer();
         MoveToWorld(r.X, r.Y);
@@ -409,6 +427,7 @@ bool FastPathUsable(uint8_t flags) {
 }
 
 void DrawVectorFile(const Str255& fileName, int rop, TColourCode colour, uint8_t flags) {
+    View.Curves.Reset();
     View.FillBuffer.reset();
     View.FillCount = 0;
     View.FillRun = 0; // a path before the first move is no fill outline

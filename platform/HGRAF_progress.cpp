@@ -2,12 +2,12 @@
 // the DOS-style parts of the interface with their built-in symbol glyphs.
 #include "platform/HGRAF.h"
 
-#include "frame/FrameAreas.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/Rounding.h"
+#include "state/FrameAreas.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // gradient background.
 #include "platform/HGRAF.h"
 
-#include "frame/FrameAreas.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/Rounding.h"
+#include "state/FrameAreas.h"
 #include "vectordata/LayerFiles.h"
 
 #include <algorithm>

@@ -1,17 +1,17 @@
 // One step of mouse tracking in the CAD view (world point, grid snap, keys, wheel zoom, Shift
 // panning, coordinate readout, self-drawn cursor), zoom around the pointer, panning, and the small
 // waits. Every wait sleeps between its polls, so a program that waits for the user stays idle.
-#include "frame/pVumo.h"
 #include "platform/HGRAF.h"
+#include "state/ProgramState.h"
 
-#include "frame/FrameAreas.h"
-#include "frame/ScreenFrame.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HMedia.h"
 #include "platform/Rounding.h"
+#include "state/FrameAreas.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "platform/HIconMenu.h"
 
-#include "frame/ScreenFrame.h"
 #include "pictures/PictureServices.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -10,9 +9,10 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HButtons.h"
 #include "platform/HCursor.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/host/HostFiles.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/HButtons.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

@@ -1,6 +1,5 @@
 #include "platform/HInputBoxes.h"
 
-#include "frame/ScreenFrame.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -11,10 +10,11 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // clicking or dragging along a track, by the wheel or by a typed number or expression.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string_view>

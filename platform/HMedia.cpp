@@ -1,9 +1,9 @@
 #include "platform/HMedia.h"
 
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/host/HostFiles.h"
+#include "state/ProgramState.h"
 
 namespace vumo {
 

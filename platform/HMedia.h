@@ -1,7 +1,7 @@
 // Event sounds: a few short sound files for program events, switched off by one setting.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -3,11 +3,11 @@
 // right click cancels; a Yes/No box also takes the letters Y or J (yes) and N (no).
 #include "platform/HMessages.h"
 
-#include "frame/ScreenFrame.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
+#include "state/ScreenState.h"
 
 #include <string>
 #include <vector>

@@ -2,9 +2,6 @@
 
 #include <vector>
 
-#include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -15,10 +12,13 @@
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolProfile.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 

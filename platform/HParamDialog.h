@@ -6,7 +6,7 @@
 
 #include "platform/H3SYS_window.h"
 #include "platform/HButtons.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
 
 #include <algorithm>
 

@@ -1,7 +1,5 @@
 #include "platform/HStepper.h"
 
-#include "frame/FrameAreas.h"
-#include "frame/ScreenFrame.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -10,9 +8,11 @@
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
+#include "state/ScreenState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "platform/D_Fenster.h"
 #include "platform/HButtons.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

@@ -1,8 +1,5 @@
 #include "platform/HToolBar.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -10,9 +7,12 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 #include <cmath>

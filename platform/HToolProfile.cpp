@@ -1,12 +1,12 @@
 #include "platform/HToolProfile.h"
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCursor.h"
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

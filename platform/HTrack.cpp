@@ -1,11 +1,11 @@
 #include "platform/HTrack.h"
 
-#include "frame/ScreenFrame.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
 #include "platform/HMedia.h"
+#include "state/ScreenState.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 // begins. The last entry only marks the end of the data.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // Names are the program's own (code page, backslashes); the host file layer resolves them.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

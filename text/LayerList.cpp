@@ -1,10 +1,10 @@
 #include "text/LayerList.h"
 
-#include "frame/VumoPar.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HInputBoxes.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

@@ -1,7 +1,7 @@
 // The layer list: the program's dialog for choosing layers, by a mode number.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 

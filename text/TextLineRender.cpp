@@ -2,10 +2,11 @@
 // the font engine, drawn in its layer colour, or appended as vector records to its layer file.
 #include "text/TextLineStore.h"
 
-#include "frame/VumoPar.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

@@ -4,7 +4,7 @@
 
 #include "fonts/HZE_layout.h"
 #include "platform/D_Fenster.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "text/TextLineStore.h"
 
 #include <cstdint>

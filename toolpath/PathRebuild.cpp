@@ -1,9 +1,9 @@
 // Corner and arc rebuild of path files.
 #include "toolpath/PathRebuild.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HDialogs.h"
+#include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"

@@ -1,7 +1,8 @@
 #include "toolpath/ToolpathServices.h"
 
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
+#include "platform/HMessages.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
 
 namespace vumo {
 

@@ -2,8 +2,8 @@
 // this version yet.
 #pragma once
 
+#include "platform/PendingError.h"
 #include "toolpath/blocks/CorrectionSettings.h"
-#include "toolpath/blocks/PendingError.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // result comes back as text.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 namespace vumo {
 

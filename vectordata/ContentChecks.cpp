@@ -3,14 +3,14 @@
 // about path start codes, the confirmation boxes, and the file an operation works on.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"

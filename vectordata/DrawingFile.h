@@ -11,7 +11,7 @@
 #pragma once
 
 #include "fonts/HZE_layout.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

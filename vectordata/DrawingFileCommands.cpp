@@ -1,8 +1,6 @@
 // Opening, merging and saving drawings: the file choice, the recent files, the questions that
 // protect unsaved work, the file note and the export of a path file as a drawing.
 #include "frame/FileDlg.h"
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS.h"
 #include "platform/HButtons.h"
@@ -14,6 +12,10 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/ParamFile.h"
+#include "platform/WindowTitle.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingFile.h"
 #include "vectordata/DrawingServices.h"

@@ -3,7 +3,7 @@
 // path file's depth and the names of the working relief file.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 #include "vectordata/VecUtils.h"
 

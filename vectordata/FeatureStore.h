@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>

@@ -2,12 +2,13 @@
 // paths that repeat an earlier path.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/VumoPar.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"

@@ -2,8 +2,6 @@
 // dropping, the element clipboard "VekArZwC.TMP" and the parking file "VekArZw.TMP".
 #include "vectordata/DrawingServices.h"
 
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -12,6 +10,8 @@
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"

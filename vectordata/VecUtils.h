@@ -4,11 +4,12 @@
 // rotating a vector file in place, and TRecordArray, a whole vector file held in memory.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -73,6 +74,7 @@ int32_t AllocRecordArray(TRecordArray& a);
 int32_t AllocRecordArrayOfCount(TRecordArray& a, int32_t n);
 void FreeRecordArray(TRecordArray& a);
 void LoadRecordArray(std::string_view name, TRecordArray& a);
+void LoadRecordVector(std::string_view name, std::vector<TVectorRecord>& records);
 void SaveRecordArray(std::string_view name, const TRecordArray& a, int32_t& written);
 void AppendRecordArray(std::string_view name, const TRecordArray& a, int32_t& written);
 

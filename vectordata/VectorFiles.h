@@ -7,7 +7,7 @@
 
 #include "fonts/HZE_layout.h"
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string_view>

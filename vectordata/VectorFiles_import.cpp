@@ -2,7 +2,7 @@
 // pass through, arcs become lines, and the records are drawn while they load.
 #include "vectordata/VectorFiles.h"
 
-#include "frame/VumoPar.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"

@@ -4,7 +4,6 @@
 #include "vectordata/VectorFiles.h"
 
 #include "frame/FileDlg.h"
-#include "frame/VumoPar.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -12,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"

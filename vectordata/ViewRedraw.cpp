@@ -5,9 +5,6 @@
 // belong to modules this version does not have yet; those kinds draw their vector parts.
 #include "vectordata/DrawingServices.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
-#include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -16,9 +13,13 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/WindowTitle.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -41,20 +42,6 @@ bool Holds(const Str255& name) {
 
 void DrawNamed(const Str255& file, int16_t colour, uint8_t options) {
     if (Holds(file)) DrawVectorFile(file, 13, colour, options);
-}
-
-void DrawGuideLine(bool vertical, int rop, int16_t colour, float value) {
-    if (value <= -10000.0f) return;
-    SetDrawModeColour(rop, colour);
-    SetLineStyle(4, 0x3333, 1);
-    if (vertical && value >= View.ViewOriginX && value <= View.ViewMaxX) {
-        MoveToWorld(value, View.ViewOriginY);
-        LineToWorld(value, View.ViewMaxY);
-    } else if (!vertical && value >= View.ViewOriginY && value <= View.ViewMaxY) {
-        MoveToWorld(View.ViewOriginX, value);
-        LineToWorld(View.ViewMaxX, value);
-    }
-    SetLineStyle(0, 0xFFFF, 1);
 }
 
 void DrawGuideLines(int rop) {
@@ -152,6 +139,20 @@ void WidenByBox(TAreaRect& box, const TAreaRect& other) {
     Widen(box, other.upperRight.X, other.upperRight.Y);
 }
 } // namespace
+
+void DrawGuideLine(bool vertical, int rop, int16_t colour, float value) {
+    if (value <= -10000.0f) return;
+    SetDrawModeColour(rop, colour);
+    SetLineStyle(4, 0x3333, 1);
+    if (vertical && value >= View.ViewOriginX && value <= View.ViewMaxX) {
+        MoveToWorld(value, View.ViewOriginY);
+        LineToWorld(value, View.ViewMaxY);
+    } else if (!vertical && value >= View.ViewOriginY && value <= View.ViewMaxY) {
+        MoveToWorld(View.ViewOriginX, value);
+        LineToWorld(View.ViewMaxX, value);
+    }
+    SetLineStyle(0, 0xFFFF, 1);
+}
 
 // ---- Drawing of the drawing's content
 // --------------------------------------------------------------

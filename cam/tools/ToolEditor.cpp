@@ -2,7 +2,6 @@
 
 #include "cam/tools/ToolLibrary.h"
 #include "cam/tools/ToolTable.h"
-#include "frame/VumoPar.h"
 #include "pictures/PictureServices.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -22,6 +21,8 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolProfile.h"
 #include "platform/HTrack.h"
+#include "platform/WindowTitle.h"
+#include "state/VumoPar.h"
 #include "text/TextServices.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "cam/tools/ToolLibrary.h"
 
 #include "frame/FileDlg.h"
-#include "frame/VumoPar.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "vectordata/Geometry.h"
 

@@ -8,7 +8,7 @@
 #include "cam/tools/ToolTable.h"
 #include "frame/FileNote.h"
 #include "platform/DefaultRecords.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstddef>
 #include <cstdint>

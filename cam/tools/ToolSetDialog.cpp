@@ -1,8 +1,6 @@
 #include "cam/tools/ToolSetDialog.h"
 
 #include "cam/tools/ToolEditor.h"
-#include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -18,6 +16,8 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "vectordata/Geometry.h"
 

@@ -1,10 +1,11 @@
 #include "cam/tools/ToolTable.h"
 
-#include "frame/VumoPar.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 

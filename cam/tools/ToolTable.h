@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "toolpath/blocks/ToolBlocks.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "relief/core/ReliefCoreServices.h"
 
-#include "frame/pVumo.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
+#include "state/ProgramState.h"
 #include "vectordata/VecUtils.h"
 
 namespace vumo {

@@ -1,7 +1,7 @@
 // Relief core services the frame calls.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 namespace vumo {
 

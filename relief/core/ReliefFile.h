@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/RunTime.h"
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // 39-byte records, three corners each, with the model's 3D bounds and a one-line description.
 #pragma once
 
-#include "platform/ShortString.h"
+#include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>

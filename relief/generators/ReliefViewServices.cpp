@@ -1,6 +1,7 @@
 #include "relief/generators/ReliefViewServices.h"
 
-#include "frame/pVumo.h"
+#include "platform/HMessages.h"
+#include "state/ProgramState.h"
 
 namespace vumo {
 

@@ -1,6 +1,7 @@
 #include "relief/workspace/ReliefWorkspaceServices.h"
 
-#include "frame/pVumo.h"
+#include "platform/HMessages.h"
+#include "state/ProgramState.h"
 
 namespace vumo {
 

@@ -1,7 +1,9 @@
 // The settings records of the CAM operations: layouts and the defaults the parameter file gets.
 #include "cam/contour/CamOpRecords.h"
 #include "cam/features/MillFeatureSettings.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
+#include "platform/ParamFile.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 
 #include <cstring>

@@ -2,7 +2,8 @@
 // edits a tool in the tool editor and saves and loads the table as a library.
 #include "cam/tools/ToolLibrary.h"
 #include "cam/tools/ToolEditor.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 

@@ -1,8 +1,9 @@
 // The tool-set dialog: the check of a set on OK, sessions that edit the slots and confirm or
 // cancel (group 17 written only on OK), the restricted roles, and the library browser's block.
 #include "cam/tools/ToolSetDialog.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 
 #include <cstring>

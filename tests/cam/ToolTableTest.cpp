@@ -1,6 +1,8 @@
 // The tool table of parameter group 15 and its small services.
 #include "cam/tools/ToolTable.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
+#include "platform/DisplaySchemes.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/LayerFiles.h"
 

@@ -2,11 +2,12 @@
 // case of its extension, once the question about the drawing in work is answered; files of other
 // kinds and missing files are not opened.
 #include "exchange/ExchangeServices.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

@@ -3,11 +3,11 @@
 #include "tests/exchange/MenuClickFixture.h"
 
 #include "exchange/ExchangeMenus.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 #include <array>

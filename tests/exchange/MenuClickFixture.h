@@ -5,9 +5,10 @@
 
 #include "tests/vectordata/DrawingFixture.h"
 
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
+#include "state/VumoPar.h"
 
 #include <algorithm>
 #include <array>

@@ -4,10 +4,10 @@
 #include "tests/exchange/MenuClickFixture.h"
 
 #include "exchange/OutputPipeline.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 
 #include <cstring>
 #include <filesystem>

@@ -3,8 +3,9 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
+#include "state/VumoPar.h"
 
 namespace vumo::test {
 namespace {

@@ -3,7 +3,7 @@
 #include "fonts/HZE.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 #include "tests/fonts/FontFixtures.h"
 #include "tests/platform/WidgetFixture.h"
 

@@ -6,7 +6,7 @@
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 #include "tests/platform/WidgetFixture.h"
 
 #include <algorithm>

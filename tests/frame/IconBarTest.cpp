@@ -1,6 +1,5 @@
 // The icon menu bar: how a tab's menu is built from menu groups, and sessions that click its
 // slots.
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
@@ -9,8 +8,9 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/host/HostPng.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

@@ -1,17 +1,17 @@
 // Sessions of the main input loop: hot keys, side-panel rows and the top menu line run their
 // commands and journal them; Esc, the right button and F9 do what they should; the frame
 // follows the window's size and a repaint redraws what the redraw mode names.
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingServices.h"
 

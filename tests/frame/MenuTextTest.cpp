@@ -1,12 +1,12 @@
-#include "frame/FrameAreas.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
+#include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
 #include "tests/support/Session.h"
 
 #include <map>

@@ -2,12 +2,12 @@
 // masks of the three modes, the save / discard / cancel choice and the text-clearing command.
 #include "frame/NewDrawing.h"
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingServices.h"
@@ -102,7 +102,7 @@ TEST_F(NewDrawing, PresentKindsAreTheClearChoicesItems) {
         {"a layer", [this] { WriteFile("Layer7.TMP", Records(2)); }, ClearLayers},
         {"text lines", [this] { TextLines(1); }, ClearTextLines},
         {"a header without lines", [this] { TextLines(0); }, 0},
-        {"a guide line", [this] { PlaceGuide(); }, ClearGuideLines},
+        {"a guide line", [this] { PlaceGuide(); }, ClearGuides},
         {"the frame", [this] { WriteFile("RAHMEN.TMP", Records(1)); }, ClearFrame},
         {"multi-tool set-up",
          [] {

@@ -1,9 +1,11 @@
 // The factory settings byte for byte. The expected groups are written below in the notation of
 // the settings tables ("offset type value; ..."), parsed here and compared with the whole group:
 // every byte not listed must be 0.
-#include "frame/VumoPar.h"
+#include "platform/ParamDefaults.h"
 #include "frame/pVumo.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 
 #include <cmath>

@@ -1,10 +1,13 @@
 // The parameter file: group layout, loading with its checks, the verified save.
-#include "frame/VumoPar.h"
+#include "platform/ParamFile.h"
+#include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
+#include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "vectordata/LayerFiles.h"
 

@@ -6,12 +6,12 @@
 #include "frame/Languages.h"
 #include "frame/PerformanceIndex.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 
 #include <filesystem>

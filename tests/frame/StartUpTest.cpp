@@ -1,9 +1,9 @@
 #include "frame/HMenue.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "platform/host/HostFiles.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 
 #include <algorithm>

@@ -1,8 +1,10 @@
 // The window title and the small parameter services.
-#include "frame/VumoPar.h"
+#include "platform/WindowTitle.h"
 #include "frame/pVumo.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "platform/ParamDefaults.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 
 #include <cstring>

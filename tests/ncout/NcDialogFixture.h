@@ -3,12 +3,13 @@
 // controller chooser and of the settings popup.
 #pragma once
 
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "ncout/ISOEing.h"
 #include "ncout/ISOFilter.h"
 #include "platform/HMessages.h"
+#include "platform/ParamDefaults.h"
+#include "state/VumoPar.h"
 #include "tests/ncout/NcFixture.h"
 #include "tests/platform/WidgetFixture.h"
 

@@ -2,9 +2,10 @@
 // preview), states of one dialect with the default settings, path files with tool blocks.
 #pragma once
 
-#include "frame/VumoPar.h"
 #include "ncout/DINISO.h"
 #include "platform/HMessages.h"
+#include "platform/ParamDefaults.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "vectordata/VecRecords.h"
 

@@ -49,8 +49,9 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
                 line = std::regex_replace(line, std::regex("^N[0-9]+ "), "");
                 if (line.size() >= 2 && line.substr(line.size() - 2) == " *")
                     line.resize(line.size() - 2);
-                if (!line.empty() && line[0] == '(' && line.find(')') != std::string::npos)
+                if (!line.empty() && line[0] == '(' && line.find(')') != std::string::npos) {
                     EXPECT_EQ(line.find(')'), line.size() - 1) << "code " << code << ": " << line;
+                }
             }
             if (!IsIsoLike(code)) continue;
             ++isoChecked;

@@ -3,10 +3,10 @@
 #include "tests/platform/WidgetFixture.h"
 
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/HButtons.h"
 #include "platform/HTrack.h"
+#include "state/VumoPar.h"
 
 namespace vumo {
 namespace {

@@ -5,9 +5,9 @@
 #include "frame/ScreenFrame.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMedia.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 
 namespace vumo {
 namespace {

@@ -1,9 +1,10 @@
 // The display settings: choosing and flipping curve rows, OK and cancel, and the picture box.
 #include "tests/platform/WidgetFixture.h"
 
-#include "frame/VumoPar.h"
 #include "platform/DisplaySettings.h"
 #include "platform/HGRAF.h"
+#include "platform/ParamDefaults.h"
+#include "state/VumoPar.h"
 
 #include <cstring>
 #include <vector>

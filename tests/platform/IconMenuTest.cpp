@@ -5,7 +5,7 @@
 #include "frame/ScreenFrame.h"
 #include "platform/D_Fenster.h"
 #include "platform/HIconMenu.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 
 #include <functional>
 

@@ -3,13 +3,13 @@
 // and by typed coordinates, and the number stepper in the bar.
 #include "tests/platform/WidgetFixture.h"
 
-#include "frame/FrameAreas.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
+#include "state/FrameAreas.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cmath>

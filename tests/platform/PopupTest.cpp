@@ -7,8 +7,8 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
 
 #include <fstream>
 #include <vector>

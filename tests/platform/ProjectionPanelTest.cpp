@@ -3,11 +3,11 @@
 // step and keeps its popup open for the next call.
 #include "tests/platform/WidgetFixture.h"
 
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 
 namespace vumo {
 namespace {

@@ -2,11 +2,11 @@
 // Esc, the side-panel stepper by wheel and held buttons, and a group of steppers.
 #include "tests/platform/WidgetFixture.h"
 
-#include "frame/FrameAreas.h"
 #include "frame/ScreenFrame.h"
 #include "platform/HCommandBar.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
+#include "state/FrameAreas.h"
 
 #include <functional>
 

@@ -2,12 +2,12 @@
 // the layer field, the status toggles, the view side menu and the rotation pad.
 #include "tests/platform/WidgetFixture.h"
 
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/HCommandBar.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HToolBar.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 
 namespace vumo {
 namespace {

@@ -2,10 +2,10 @@
 // table read from the parameters, and the preview inside the parameter dialog.
 #include "tests/platform/WidgetFixture.h"
 
-#include "frame/VumoPar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HToolProfile.h"
+#include "state/VumoPar.h"
 
 #include <cmath>
 #include <cstring>

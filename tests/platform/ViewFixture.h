@@ -1,11 +1,11 @@
 // A CAD view of 800 x 400 pixels at (100, 100) - (900, 500) on a black headless screen.
 #pragma once
 
-#include "frame/FrameAreas.h"
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
+#include "state/FrameAreas.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "vectordata/RamFile.h"
 

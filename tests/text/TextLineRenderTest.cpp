@@ -2,7 +2,7 @@
 // entry's keys.
 #include "fonts/HZE_font.h"
 #include "platform/HMessages.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextWorkspace.h"
 

@@ -5,11 +5,11 @@
 // with VUMO_WRITE_REFERENCE=1, look at the picture written and commit it.
 #include "text/TextWorkspace.h"
 #include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/host/HostPng.h"
+#include "state/VumoPar.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingServices.h"

@@ -1,6 +1,7 @@
 // The correction settings of parameter group 7: the journal lines and the dialog.
 #include "toolpath/blocks/CorrectionSettings.h"
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // Corner and arc rebuild, grid snapping, short-segment merging and point thinning of path files.
 #include "toolpath/PathRebuild.h"
-#include "frame/VumoPar.h"
+#include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "toolpath/PathOptimise.h"
 

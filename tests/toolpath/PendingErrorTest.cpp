@@ -1,6 +1,6 @@
 // The pending error display: each class of code shows its box (or none) and leaves its journal
 // line; only file errors are cleared.
-#include "toolpath/blocks/PendingError.h"
+#include "platform/PendingError.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"

@@ -2,8 +2,8 @@
 // byte.
 #include "toolpath/blocks/ToolBlocks.h"
 #include "cam/tools/ToolTable.h"
-#include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/RamFile.h"
 

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "fonts/HZE_index.h"
-#include "frame/VumoPar.h"
 #include "platform/DefaultRecords.h"
+#include "platform/ParamDefaults.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingFile.h"

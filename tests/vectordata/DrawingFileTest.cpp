@@ -1,4 +1,5 @@
 #include "platform/H3SYS_services.h"
+#include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 

@@ -2,12 +2,12 @@
 // 100 x 50 mm, empty layer files 0 .. 3, and helpers that script clicks and drags at world points.
 #pragma once
 
-#include "frame/VumoPar.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
-#include "platform/HScreenLayout.h"
 #include "platform/HTrack.h"
+#include "state/HScreenLayout.h"
+#include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"

@@ -4,7 +4,7 @@
 
 #include "frame/pVumo.h"
 #include "platform/HCursor.h"
-#include "platform/HScreenLayout.h"
+#include "state/HScreenLayout.h"
 
 namespace vumo::test {
 namespace {

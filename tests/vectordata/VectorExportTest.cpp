@@ -2,7 +2,8 @@
 // refresh of extents and tool blocks, the copy, and the export as a whole with its dialogs.
 #include "tests/vectordata/DrawingFixture.h"
 
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
+#include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/VectorFiles.h"
 

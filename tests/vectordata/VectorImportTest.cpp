@@ -3,7 +3,8 @@
 // without harm.
 #include "tests/vectordata/DrawingFixture.h"
 
-#include "frame/VumoPar.h"
+#include "frame/ParamLoad.h"
+#include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VectorFiles.h"
 

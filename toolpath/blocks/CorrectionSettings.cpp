@@ -1,11 +1,12 @@
 #include "toolpath/blocks/CorrectionSettings.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HButtons.h"
+#include "platform/HFields.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 
 #include <cmath>
 #include <memory>

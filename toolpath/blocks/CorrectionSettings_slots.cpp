@@ -2,8 +2,6 @@
 // two yes/no choices of the slots.
 #include "toolpath/blocks/CorrectionSettings.h"
 
-#include "frame/ScreenFrame.h"
-#include "frame/VumoPar.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -19,6 +17,8 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "state/ScreenState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingServices.h"
 
 #include <cstring>

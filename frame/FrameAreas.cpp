@@ -1,7 +1,0 @@
-#include "frame/FrameAreas.h"
-
-namespace vumo {
-
-TFrameAreasState FrameAreas;
-
-} // namespace vumo

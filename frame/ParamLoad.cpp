@@ -1,0 +1,226 @@
+#include "frame/ParamLoad.h"
+
+#include "platform/H3SYS.h"
+#include "platform/HGRAF.h"
+#include "platform/HMedia.h"
+#include "platform/HMessages.h"
+#include "platform/ParamDefaults.h"
+#include "platform/ParamFile.h"
+#include "platform/Rounding.h"
+#include "state/ProgramState.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/VecUtils.h"
+
+#include <array>
+#include <cstring>
+#include <numbers>
+
+namespace vumo {
+
+namespace {
+
+Str255 WorkFile(std::string_view name) {
+    return Program.WorkFolder + name;
+}
+
+void NoteRepair(const std::string& text) {
+    Params.LoadRepairs.push_back(text);
+    WriteLogEntry(0, "Vumo.PAR: " + text);
+}
+
+} // namespace
+
+void LoadParamFile() {
+    Params.LoadRepairs.clear();
+    const Str255 path = WorkFile("Vumo.PAR");
+    bool good = false, present = false, opened = false;
+    TSearchRec rec;
+    if (FindFirstChecked(path.view(), faDirectory, rec) == 0) {
+        present = true;
+        TFile f;
+        AssignFileChecked(f, path.view());
+        ResetFileChecked(f, 1, 0);
+        opened = f.state != FileState::Closed;
+        good = FileSizeChecked(f) == GetParamGroupOffset(999);
+        CloseFileChecked(f);
+        FindCloseChecked(rec);
+    }
+
+    if (!Params.Image) Params.Image = std::make_unique<TParamImage>();
+    bool useDefaults = !good;
+    if (good) {
+        // A right-sized file that cannot be read whole would leave a half image: take the
+        // defaults instead (the guarded read has reported the failure).
+        if (ReadParamImageFromFile() != static_cast<uint32_t>(kParamImageSize)) {
+            useDefaults = true;
+            NoteRepair("unreadable, factory settings used");
+        }
+    } else if (present && !opened) {
+        // A file that could not even be opened is not known to be bad: it is left as it is
+        // (the next verified save replaces it), and the settings start from the defaults.
+        NoteRepair("cannot be opened, factory settings used");
+    } else {
+        TFile f;
+        AssignFileChecked(f, path.view());
+        RewriteFileChecked(f, 1);
+        CloseFileChecked(f);
+        if (present) NoteRepair("wrong size, factory settings used");
+    }
+    if (useDefaults) SetDefaultParams();
+    ValidateParamImage();
+    if (!Params.LoadRepairs.empty() && PendingErrorCode <= 0) PendingErrorCode = kParamFileRepaired;
+    ApplyParamsToGlobals();
+}
+
+void SetArcStepLimits() {
+    Params.ArcStepsMin = static_cast<float>(12.0 / std::numbers::pi);
+    Params.ArcStepsMax = 80.0f;
+}
+
+void ApplyParamsToGlobals() {
+    auto g3 = ReadParamGroupBytes(3);
+    Params.GridStepX = GetGroupField<float>(g3, 0);
+    Params.GridStepY = GetGroupField<float>(g3, 4);
+    Params.GridSnap = 0;
+    Params.ArcResolution = GetGroupField<uint8_t>(g3, 8);
+    Params.CurveQuality = GetGroupField<uint8_t>(g3, 9);
+    SetArcStepLimits();
+    Params.ViewOptionFlags = GetGroupField<uint8_t>(g3, 10) & static_cast<uint8_t>(~0x30);
+    Params.BackPictureMode = GetGroupField<int16_t>(g3, 11);
+    Media.SoundMode = GetGroupField<uint8_t>(g3, 13);
+    Params.StripCheck3DRecords = GetGroupField<uint8_t>(g3, 82);
+    Params.StripCheckToolRecords = GetGroupField<uint8_t>(g3, 83);
+    Params.SelectionGripsOn = GetGroupField<uint8_t>(g3, 84);
+    std::memcpy(&Params.WorkArea, g3.data() + 14, sizeof(TAreaRect));
+    std::memcpy(&Params.WorkAreaGuides, g3.data() + 32, sizeof(TAreaRect));
+    LayerFiles.HighestLayer = static_cast<uint8_t>(GetGroupField<uint8_t>(g3, 60) - 1);
+    Params.ToolRadius = GetGroupField<float>(g3, 53);
+    Params.ToolCircleRadius = Round16(static_cast<double>(Params.ToolRadius * Params.ViewScaleX));
+    Params.PickRadius = GetGroupField<uint8_t>(g3, 57);
+    Params.ReferenceLayer = GetGroupField<int16_t>(g3, 58);
+    Params.SidePanelLayout = GetGroupField<uint8_t>(g3, 63);
+    Params.ReliefInvert = GetGroupField<uint8_t>(g3, 81);
+    Params.ReliefVectorLayer = GetGroupField<int16_t>(g3, 88);
+    Params.FillMode = GetGroupField<uint8_t>(g3, 102);
+
+    auto g1 = ReadParamGroupBytes(1);
+    Params.GuideLineSnap = g1[440] != 0 && g1[441] != 0 ? 1 : 0;
+
+    auto g0 = ReadParamGroupBytes(0);
+    Params.ScreenCoordLimit = GetGroupField<int32_t>(g0, 105);
+    Params.MaxPolylinePoints = GetGroupField<int32_t>(g0, 109);
+    Params.LanguageNumber = GetGroupField<int16_t>(g0, 163);
+
+    auto g14 = ReadParamGroupBytes(14);
+    Services.AngleFactor = GetGroupField<float>(g14, 8);
+
+    ApplyViewSettings();
+}
+
+namespace {
+
+// One checked field: its place, the range it must keep and its factory value.
+struct TCheckedField {
+    int16_t group;
+    uint16_t offset;
+    enum Kind { Byte, Int16, Int32 } kind;
+    int32_t min, max, factory;
+    const char* name;
+};
+
+// Values that index tables or size buffers. The layer count sets HighestLayer (layers 0 .. 49:
+// the tool table, the per-layer records and the layer colours); the polyline limit must fit
+// the 8001-entry buffers of the fast drawing path.
+constexpr TCheckedField kCheckedFields[] = {
+    {3, 60, TCheckedField::Byte, 1, 50, 32, "layer count"},
+    {0, 109, TCheckedField::Int32, 2, 8000, 8000, "polyline point limit"},
+    {0, 163, TCheckedField::Int16, 0, 11, 0, "language number"},
+    {3, 108, TCheckedField::Int16, 0, 7, 0, "interface variant"},
+    {3, 58, TCheckedField::Int16, -1, 50, -1, "reference layer"},
+    {3, 88, TCheckedField::Int16, -1, 50, 15, "relief vector layer"},
+    {3, 63, TCheckedField::Byte, 1, 3, 2, "side panel layout"},
+};
+
+// Texts whose capacity is smaller than the room a length byte can claim: a longer length would
+// make readers take bytes of the fields behind the text.
+struct TCheckedText {
+    int16_t group;
+    uint16_t offset;
+    uint8_t capacity;
+    uint16_t count, stride;
+    const char* name;
+};
+
+constexpr TCheckedText kCheckedTexts[] = {
+    {2, 23, 15, 1, 0, "plot file extension"},
+    {2, 54, 127, 1, 0, "plotter name"},
+    {4, 134, 12, 1, 0, "scale font"},
+    {4, 151, 12, 1, 0, "scale font"},
+    {4, 164, 20, 1, 0, "scale font"},
+    {14, 2366, 3, 1, 0, "NC file extension"},
+    {14, 2370, 16, 1, 0, "NC start text"},
+    {14, 2387, 16, 1, 0, "NC end text"},
+    {14, kControllerNamesOffset, 21, kControllerCount, 22, "controller name"},
+    {21, 0, 3, 1, 0, "export extension"},
+    {22, 379, 15, 1, 0, "machine switches"},
+    {33, 52, 12, 1, 0, "sign series font"},
+    {38, 8, 12, 1, 0, "text font"},
+    {56, 0, 50, 4, 51, "NC program note"},
+    {65, 6, 40, 10, 47, "file list entry"},
+    {68, 24, 40, 1, 0, "sign layout font"},
+};
+
+} // namespace
+
+int ValidateParamImage() {
+    if (!Params.Image) return 0;
+    int replaced = 0;
+    for (const auto& c : kCheckedFields) {
+        auto bytes = ReadParamGroupBytes(c.group);
+        int32_t value = 0;
+        switch (c.kind) {
+        case TCheckedField::Byte:
+            value = GetGroupField<uint8_t>(bytes, c.offset);
+            break;
+        case TCheckedField::Int16:
+            value = GetGroupField<int16_t>(bytes, c.offset);
+            break;
+        case TCheckedField::Int32:
+            value = GetGroupField<int32_t>(bytes, c.offset);
+            break;
+        }
+        if (value >= c.min && value <= c.max) continue;
+        switch (c.kind) {
+        case TCheckedField::Byte:
+            PutGroupField<uint8_t>(bytes, c.offset, static_cast<uint8_t>(c.factory));
+            break;
+        case TCheckedField::Int16:
+            PutGroupField<int16_t>(bytes, c.offset, static_cast<int16_t>(c.factory));
+            break;
+        case TCheckedField::Int32:
+            PutGroupField<int32_t>(bytes, c.offset, c.factory);
+            break;
+        }
+        WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
+        NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " +
+                   std::to_string(c.factory));
+        ++replaced;
+    }
+    for (const auto& t : kCheckedTexts) {
+        auto bytes = ReadParamGroupBytes(t.group);
+        bool cut = false;
+        for (uint16_t i = 0; i < t.count; ++i) {
+            uint8_t& len = bytes[t.offset + static_cast<size_t>(i) * t.stride];
+            if (len <= t.capacity) continue;
+            NoteRepair(std::string(t.name) + " of length " + std::to_string(len) + " cut to " +
+                       std::to_string(t.capacity));
+            len = t.capacity;
+            cut = true;
+            ++replaced;
+        }
+        if (cut) WriteParamGroup(t.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
+    }
+    return replaced;
+}
+
+} // namespace vumo

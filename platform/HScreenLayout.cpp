@@ -1,7 +1,0 @@
-#include "platform/HScreenLayout.h"
-
-namespace vumo {
-
-TScreenLayoutState ScreenLayout;
-
-} // namespace vumo

@@ -1,0 +1,7 @@
+#include "state/FrameAreas.h"
+
+namespace vumo {
+
+TFrameAreasState FrameAreas;
+
+} // namespace vumo

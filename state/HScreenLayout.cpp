@@ -1,0 +1,7 @@
+#include "state/HScreenLayout.h"
+
+namespace vumo {
+
+TScreenLayoutState ScreenLayout;
+
+} // namespace vumo

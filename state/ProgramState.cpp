@@ -1,0 +1,7 @@
+#include "state/ProgramState.h"
+
+namespace vumo {
+
+TProgramState Program;
+
+} // namespace vumo

@@ -1,0 +1,36 @@
+// The program state that every layer reads: the program and work folders, the command word and
+// the workspace.
+#pragma once
+
+#include "state/ShortString.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vumo {
+
+struct TProgramState {
+    // The folder of the program file, with a trailing backslash. Program folder and work folder
+    // are always the same folder.
+    Str255 ProgramFolder;
+    Str255 WorkFolder;
+    // The command word: the number of the next command (the number of its text in the menu text
+    // file); 9999 quits, 9998 leaves a workspace, 9900-9950 open workspaces.
+    uint16_t CurrentCommand = 0;
+    uint8_t CommandPending = 0;
+    // 0 main drawing, 1 relief, 3 stamp, 4 scanner, 5 text and sign editor, 6 raster photo.
+    uint8_t Workspace = 0;
+    uint8_t ReliefWorkspaceActive = 0;
+    uint8_t MainFrameActive = 0;
+    // The project archiver is the program's own code here; there is no library to bind.
+    uint8_t ArchiverPresent = 1;
+    void (*SavedExitRoutine)() = nullptr;
+    // The loop's remembered cursor kind.
+    uint8_t LoopCursorKind = 0;
+    // The command line, without the program name.
+    std::vector<std::string> Arguments;
+};
+extern TProgramState Program;
+
+} // namespace vumo

@@ -1,0 +1,7 @@
+#include "state/ScreenState.h"
+
+namespace vumo {
+
+TScreenFrameState ScreenFrame;
+
+} // namespace vumo
