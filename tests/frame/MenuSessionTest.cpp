@@ -2,6 +2,7 @@
 // commands and journal them; Esc, the right button and F9 do what they should; the frame
 // follows the window's size and a repaint redraws what the redraw mode names.
 #include "frame/HMenue.h"
+#include "frame/Languages.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
@@ -250,6 +251,16 @@ TEST_F(MenuSession, AClickIntoTheViewRepeatsOnlyADrawingCommand) {
     EXPECT_EQ(chosen(69), 2) << ReadFile("MENUREC.TXT");
     EXPECT_EQ(chosen(37), 1) << ReadFile("MENUREC.TXT");
     EXPECT_EQ(chosen(41), 1) << ReadFile("MENUREC.TXT");
+}
+
+// After a switch of the language the program still ends from its File group.
+TEST_F(MenuSession, FileExitIsReachedInTheNewLanguage) {
+    WhenReady(2, [this] {
+        SwitchLanguage("DE");
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(ReadFile("Vumo.TXT"), ReadFile("Vumo7_DE.TXT"));
 }
 
 TEST_F(MenuSession, TheFrameFollowsTheWindowSize) {

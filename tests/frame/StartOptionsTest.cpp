@@ -154,6 +154,36 @@ TEST_F(StartOptions, ChoosingALanguageSwitchesItsFilesAndStoresItsNumber) {
     EXPECT_EQ(0, GetGroupField<int16_t>(ReadParamGroupBytes(3), 108));
 }
 
+// A new language takes effect at once: the menus read its file, the top menu line and the icon
+// menu bar show its texts.
+TEST_F(StartOptions, ASwitchedLanguageShowsItsMenusAtOnce) {
+    for (const char* code : {"DE", "EN", "DE"}) {
+        SwitchLanguage(code);
+        const std::string file = ReadFile(std::string("Vumo7_") + code + ".TXT");
+        const std::string exit = MenuTextOfCommand(9999, true).str();
+        ASSERT_FALSE(exit.empty()) << code << ": the menu file is not open";
+        EXPECT_NE(file.find(exit), std::string::npos) << code;
+        int shown = 0;
+        for (const auto& item : Menus.TopItemTexts) {
+            if (item.Empty()) continue;
+            ++shown;
+            EXPECT_NE(file.find(item.str()), std::string::npos) << code << ": " << item.str();
+        }
+        EXPECT_GT(shown, 5) << code;
+        // The icon bar's slots take their texts from the menus or the messages of the language.
+        const std::string messages = ReadFile(std::string("Vumo_") + code + ".TX0");
+        for (int n = 0; n < kMenuSlotCount; ++n) {
+            const std::string text = Menus.MenuSlots[n].text.str();
+            if (Menus.MenuSlots[n].command <= 0 || text.empty()) continue;
+            EXPECT_TRUE(file.find(text) != std::string::npos ||
+                        messages.find(text) != std::string::npos)
+                << code << ": " << text;
+        }
+    }
+    // The texts differ between the languages: the German file is not the English one.
+    EXPECT_NE(ReadFile("Vumo7_DE.TXT"), ReadFile("Vumo7_EN.TXT"));
+}
+
 TEST_F(StartOptions, InterfaceVariants) {
     const std::string menus = ReadFile("Vumo7_DE.TXT");
     // None installed besides the standard menus: a box says so.
