@@ -14,6 +14,7 @@
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -247,6 +248,46 @@ TEST_F(StartOptions, TheNewestAssessmentIsParsed) {
     EXPECT_EQ("8192", info.TotalMemory.view());
     EXPECT_EQ("", info.GraphicsAdapter.view()) << "only the first line is read";
     EXPECT_EQ("", TextBetweenTags("<b>x<a>", "<a>", "<b>")) << "a close tag before the open tag";
+}
+
+// The start options menu and the computer report speak the language of the interface: every
+// text the English interface shows comes from the English catalogue, none from the German one.
+TEST_F(StartOptions, TheMenuAndTheComputerReportSpeakTheInterfacesLanguage) {
+    auto shownIn = [this](const std::string& catalogue, const std::string& text) {
+        return ReadFile(catalogue).find(text) != std::string::npos;
+    };
+    Str255 texts[10];
+    StartOptionsTexts(true, texts);
+    const std::string title = GetText(2188, -20).str();
+    for (int k = 0; k < 10; ++k) {
+        const std::string text = texts[k].str();
+        EXPECT_NE(text, title) << "the menu is titled as one of its entries";
+        if (k == 1) continue; // composed of several messages
+        EXPECT_TRUE(shownIn("Vumo_EN.TX0", text)) << text;
+        EXPECT_FALSE(shownIn("Vumo_DE.TX0", text)) << text;
+    }
+
+    TPerformanceInfo info;
+    info.ProcessorName = "Fast CPU";
+    for (bool assessed : {false, true}) {
+        info.AssessmentTime = assessed ? "01.02.2026 10:00h" : "";
+        info.SystemScore = assessed ? "5.9" : "";
+        const auto lines = PerformanceReportLines(info);
+        ASSERT_FALSE(lines.empty());
+        for (const TReportLine& line : lines)
+            for (const char* german : {"Leistung", "Prozessor", "Grafik:", "Neuberechnung", "Kein"})
+                EXPECT_EQ(line.text.str().find(german), std::string::npos) << line.text.str();
+        EXPECT_EQ(lines[1].text.str(), GetText(4403, -39).str() + " Fast CPU");
+        // Without an assessment one line says so and no empty scores are listed.
+        const bool saysNone = std::any_of(lines.begin(), lines.end(), [](const TReportLine& l) {
+            return l.text == GetText(4405, -39);
+        });
+        EXPECT_EQ(saysNone, !assessed);
+        const bool scores = std::any_of(lines.begin(), lines.end(), [](const TReportLine& l) {
+            return l.text.str().find("5.9") != std::string::npos;
+        });
+        EXPECT_EQ(scores, assessed);
+    }
 }
 
 TEST_F(StartOptions, TheJournalStartBlockReportsTheMachine) {
