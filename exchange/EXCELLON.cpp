@@ -24,19 +24,6 @@ bool StartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
-// The lines of a text, leading blanks removed, empty ones left out.
-template <class F> void ForEachLine(std::string_view text, F f) {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, std::min<size_t>(end - pos, 255));
-        pos = end + 1;
-        while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
-        if (!line.empty()) f(line);
-    }
-}
-
 // The next run of number characters at or after i; i moves behind it.
 std::string_view NextNumber(std::string_view line, size_t& i) {
     while (i < line.size() && !IsNumberChar(line[i])) ++i;
@@ -175,10 +162,22 @@ class TExcellonReader {
 
 } // namespace
 
+void ForEachDrillLine(std::string_view text, const std::function<void(std::string_view)>& f) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, std::min<size_t>(end - pos, 255));
+        pos = end + 1;
+        while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
+        if (!line.empty()) f(line);
+    }
+}
+
 void ReadExcellonText(std::string_view text, int16_t highestLayer, TDrillImport& out) {
     out = TDrillImport{};
     TExcellonReader reader(highestLayer, out);
-    ForEachLine(text, [&](std::string_view line) { reader.Line(line); });
+    ForEachDrillLine(text, [&](std::string_view line) { reader.Line(line); });
 }
 
 void ImportDrillFile(std::string_view file, std::string_view target, bool gerber) {

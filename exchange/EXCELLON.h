@@ -6,6 +6,7 @@
 #include "vectordata/VecRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,10 @@ void ReadExcellonText(std::string_view text, int16_t highestLayer, TDrillImport&
 // Gerber NC drill: coordinates of three whole millimetre digits and up to four of their fraction,
 // with their signs. Starts on layer 0.
 void ReadGerberDrillText(std::string_view text, int16_t highestLayer, TDrillImport& out);
+
+// The lines of a drill file: at most 255 characters each, leading blanks removed, empty lines
+// left out.
+void ForEachDrillLine(std::string_view text, const std::function<void(std::string_view)>& f);
 
 // Command 3023: asks for the ".NCD" file (folder of parameter group 50) and imports it.
 void ImportExcellon(std::string_view target);

@@ -49,14 +49,7 @@ void ReadGerberDrillText(std::string_view text, int16_t highestLayer, TDrillImpo
     const int32_t highest = std::max<int16_t>(highestLayer, 0);
     bool header = true;
     out.Records.push_back(TVectorRecord{OpLayer, 0, 0, 0});
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, std::min<size_t>(end - pos, 255));
-        pos = end + 1;
-        while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
-        if (line.empty()) continue;
+    ForEachDrillLine(text, [&](std::string_view line) {
         size_t i = 1;
         switch (line[0]) {
         case '%':
@@ -83,7 +76,7 @@ void ReadGerberDrillText(std::string_view text, int16_t highestLayer, TDrillImpo
         default:
             break; // "M" words and everything else
         }
-    }
+    });
 }
 
 } // namespace vumo

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace vumo {
@@ -29,6 +30,53 @@ int32_t RoundedWithin(double v, int32_t limit) {
     if (!std::isfinite(v)) return 0;
     return static_cast<int32_t>(RoundEven(std::clamp(v, -double(limit), double(limit))));
 }
+// The two writers of this module over records in memory and over a vector file: the start, the
+// records (when there are at least minRecords of them) and the end.
+template <class W>
+std::string TextOfRecords(const std::vector<TVectorRecord>& records, size_t minRecords,
+                          const std::function<W(TTextBlockOut&)>& make) {
+    std::string text;
+    TTextBlockOut out(kOutBuffer, TTextBlockOut::StringSink(text));
+    W w = make(out);
+    w.Begin();
+    if (records.size() >= minRecords) {
+        for (const TVectorRecord& r : records) w.Take(r);
+        w.End();
+    }
+    out.Flush();
+    return text;
+}
+
+// The file is drawn in the view as it is written; false when cancelled with Esc (message 8) or
+// when a write failed.
+template <class W>
+bool WriteRecordFile(std::string_view vectorFile, std::string_view outputFile, size_t minRecords,
+                     const std::function<W(TTextBlockOut&)>& make) {
+    TFile f;
+    if (!CreateOutputFile(f, outputFile)) return false;
+    TTextBlockOut out(kOutBuffer, TTextBlockOut::FileSink(f));
+    W w = make(out);
+    w.Begin();
+    bool cancelled = false;
+    if (FileSizeBytes(vectorFile) / 13 >= static_cast<int32_t>(minRecords)) {
+        SetDrawModeColour(13, 13);
+        cancelled = StreamVectorFile(
+            vectorFile,
+            [&](const TVectorRecord& r) {
+                w.Take(r);
+                DrawExportedRecord(r);
+            },
+            [&] { return out.Failed(); });
+        if (cancelled)
+            ShowErrorByNumber(8);
+        else
+            w.End();
+    }
+    out.Flush();
+    CloseFileChecked(f);
+    return !cancelled && !out.Failed();
+}
+
 } // namespace
 
 void ReadHpglSettings(THpglSettings& settings) {
@@ -118,16 +166,8 @@ class THpglPlainWriter {
 
 std::string HpglTextOfRecords(const std::vector<TVectorRecord>& records,
                               const THpglSettings& settings) {
-    std::string text;
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::StringSink(text));
-    THpglPlainWriter w(settings, out);
-    w.Begin();
-    if (records.size() >= 2) {
-        for (const TVectorRecord& r : records) w.Take(r);
-        w.End();
-    }
-    out.Flush();
-    return text;
+    return TextOfRecords<THpglPlainWriter>(
+        records, 2, [&](TTextBlockOut& out) { return THpglPlainWriter(settings, out); });
 }
 
 Str255 ChooseHpglOutputFile() {
@@ -139,29 +179,8 @@ Str255 ChooseHpglOutputFile() {
 bool WriteHpglStream(std::string_view vectorFile, std::string_view outputFile) {
     THpglSettings s{};
     ReadHpglSettings(s);
-    TFile f;
-    if (!CreateOutputFile(f, outputFile)) return false;
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::FileSink(f));
-    THpglPlainWriter w(s, out);
-    w.Begin();
-    bool cancelled = false;
-    if (FileSizeBytes(vectorFile) / 13 >= 2) {
-        SetDrawModeColour(13, 13);
-        cancelled = StreamVectorFile(
-            vectorFile,
-            [&](const TVectorRecord& r) {
-                w.Take(r);
-                DrawExportedRecord(r);
-            },
-            [] { return false; });
-        if (cancelled)
-            ShowErrorByNumber(8);
-        else
-            w.End();
-    }
-    out.Flush();
-    CloseFileChecked(f);
-    return !cancelled && !out.Failed();
+    return WriteRecordFile<THpglPlainWriter>(
+        vectorFile, outputFile, 2, [&](TTextBlockOut& out) { return THpglPlainWriter(s, out); });
 }
 
 void ExportPlainHpgl(std::string_view vectorFile) {
@@ -289,37 +308,13 @@ class TIselAdiWriter {
 } // namespace
 
 std::string IselAdiTextOfRecords(const std::vector<TVectorRecord>& records) {
-    std::string text;
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::StringSink(text));
-    TIselAdiWriter w(out);
-    w.Begin();
-    for (const TVectorRecord& r : records) w.Take(r);
-    w.End();
-    out.Flush();
-    return text;
+    return TextOfRecords<TIselAdiWriter>(records, 0,
+                                         [](TTextBlockOut& out) { return TIselAdiWriter(out); });
 }
 
 bool WriteIselAdiStream(std::string_view vectorFile, std::string_view outputFile) {
-    TFile f;
-    if (!CreateOutputFile(f, outputFile)) return false;
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::FileSink(f));
-    TIselAdiWriter w(out);
-    w.Begin();
-    SetDrawModeColour(13, 13);
-    const bool cancelled = StreamVectorFile(
-        vectorFile,
-        [&](const TVectorRecord& r) {
-            w.Take(r);
-            DrawExportedRecord(r);
-        },
-        [&] { return out.Failed(); });
-    if (cancelled)
-        ShowErrorByNumber(8);
-    else
-        w.End();
-    out.Flush();
-    CloseFileChecked(f);
-    return !cancelled && !out.Failed();
+    return WriteRecordFile<TIselAdiWriter>(vectorFile, outputFile, 0,
+                                           [](TTextBlockOut& out) { return TIselAdiWriter(out); });
 }
 
 void WriteIselAdiFile(std::string_view vectorFile) {

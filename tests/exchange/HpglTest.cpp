@@ -11,6 +11,7 @@
 #include "state/VumoPar.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vumo::test {
 namespace {
@@ -149,6 +150,23 @@ TEST_F(Hpgl, IselAdiWritesHundredthsOfAMillimetreWithToolLines) {
     EXPECT_EQ(ReadFile("OUT.OUT"), IselAdiTextOfRecords(Square10()));
 }
 
+TEST_F(Hpgl, TheSettingsDialogsKeepTheRecordWhenCancelledButMendTheOldDestination) {
+    settings.OutputMode = 'D';
+    settings.Serial.Parity = 'E';
+    WriteHpglSettings(settings);
+    for (void (*dialog)() : {EditHpglSettings, EditSerialSettings}) {
+        Host().ScriptWait(20);
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        dialog();
+        EXPECT_TRUE(Host().ScriptDone());
+    }
+    THpglSettings after{};
+    ReadHpglSettings(after);
+    EXPECT_EQ(after.OutputMode, 'J') << "the old printer destination is a file now";
+    after.OutputMode = 'D';
+    EXPECT_EQ(std::memcmp(&after, &settings, sizeof after), 0) << "nothing else changed";
+}
+
 // ---- Import ----------------------------------------------------------------------------------
 
 TEST_F(Hpgl, LinesMovesAndPensAsPlottersDrawThem) {
@@ -195,7 +213,9 @@ TEST_F(Hpgl, CirclesAndArcsLieOnTheirCircles) {
         paths = PathsOf(Read(text).Records);
         ASSERT_EQ(paths.size(), 1u) << text;
         const auto& pts = paths[0].pts;
-        if (lines > 0) EXPECT_EQ(pts.size(), lines + 1) << text;
+        if (lines > 0) {
+            EXPECT_EQ(pts.size(), lines + 1) << text;
+        }
         EXPECT_LT(Dist(pts.back(), {0, 1}), 1e-5) << text;
         for (const TPt& p : pts) {
             EXPECT_NEAR(Dist(p, {0, 0}), 1.0, 1e-5) << text;
