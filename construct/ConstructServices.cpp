@@ -1,6 +1,9 @@
 #include "construct/ConstructServices.h"
 
 #include "construct/InputRoutines.h"
+#include "construct/NodeEdit.h"
+#include "construct/PathEdit.h"
+#include "construct/PathPart.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingServices.h"
@@ -15,6 +18,9 @@ void LayoutFunctionsPanel() {
 }
 void EditCamDispatcher() {
     switch (Program.CurrentCommand) {
+    case 55:
+        if (RequireSelection()) ReverseSelection();
+        return;
     case 703:
         CentreSelectionOnElement();
         return;
@@ -24,7 +30,10 @@ void EditCamDispatcher() {
     }
 }
 void DeleteFileContentsCommand(const Str255&) {
-    ReportFeatureMissing(640);
+    ReportFeatureMissing(69);
+}
+void DeleteNearestPathCommand(const Str255& file) {
+    DeleteNearestPath(file);
 }
 void CopyFromLayerCommand() {
     ReportFeatureMissing(81);
@@ -45,31 +54,31 @@ void DimensionLineCommand() {
     ReportFeatureMissing(601);
 }
 void SetStartPointCommand() {
-    ReportFeatureMissing(607);
+    SetPathStart();
 }
 void PickPathCommand() {
-    ReportFeatureMissing(610);
+    ClosePathCommand();
 }
-void ReplaceElementCommand(int16_t) {
-    ReportFeatureMissing(Program.CurrentCommand);
+void ReplaceElementCommand(int16_t kind) {
+    ReplacePathPart(static_cast<uint8_t>(kind));
 }
 void AlignPointCommand() {
-    ReportFeatureMissing(612);
+    AlignNodesOnLine();
 }
 void DeletePointCommand() {
-    ReportFeatureMissing(613);
+    DeleteNodes();
 }
 void InsertPointCommand() {
-    ReportFeatureMissing(617);
+    InsertNode();
 }
 void MovePointCommand() {
-    ReportFeatureMissing(618);
+    MoveNodes();
 }
 void DeleteVectorCommand() {
-    ReportFeatureMissing(619);
+    DeleteSegment();
 }
 void SplitVectorCommand() {
-    ReportFeatureMissing(621);
+    SplitSegmentAtPoint();
 }
 void EditDrillingCommand() {
     ReportFeatureMissing(622);
@@ -84,31 +93,31 @@ void ShortenSegmentCommand() {
     ReportFeatureMissing(626);
 }
 void EditSegmentCommand() {
-    ReportFeatureMissing(627);
+    SetNodeDepth();
 }
 void LineTypeCommand() {
     ReportFeatureMissing(628);
 }
 void ConnectPointsCommand() {
-    ReportFeatureMissing(629);
+    JoinPaths();
 }
 void FilletCommand() {
     ReportFeatureMissing(630);
 }
 void SplitContourCommand() {
-    ReportFeatureMissing(631);
+    CutContour();
 }
 void ReplaceByShapeCommand(int16_t) {
     ReportFeatureMissing(Program.CurrentCommand);
 }
 void JoinSegmentsCommand() {
-    ReportFeatureMissing(637);
+    JoinPathsWithLine();
 }
 void AppendPointCommand() {
-    ReportFeatureMissing(638);
+    ExtendPathWithLine();
 }
 void SplitAtPointCommand() {
-    ReportFeatureMissing(639);
+    SplitAtNodes();
 }
 void CornerInFrameCommand() {
     ReportFeatureMissing(641);

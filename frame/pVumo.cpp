@@ -114,6 +114,8 @@ void ModuleStartUp() {
     ParamDialogs.ToolChooserHook = ToolSelectHook;
     // The STL preview has its triangles rendered by the relief core.
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
+    // The "Not available" box names a command by its menu entry.
+    Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {

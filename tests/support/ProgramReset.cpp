@@ -78,6 +78,7 @@ void ResetModuleStates() {
     Drawing = TDrawingState{};
     FreeUndoBlocks();
     Undo.BytesHeld = Undo.PeakBytes = 0;
+    Undo.MemoryLimit = kUndoMemoryLimit;
     FontEngine = TFontEngineState{};
     ResetFontHeader();
     FontRender = TFontRenderState{};
