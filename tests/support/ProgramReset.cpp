@@ -32,6 +32,7 @@
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
+#include "toolpath/offset/OffsetClearing_internal.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
@@ -99,6 +100,7 @@ void ResetModuleStates() {
     TextStore = TTextStoreState{};
     FileLibrary.ProjectPanel.reset();
     EndFeatureIdTable();
+    ResetClearingCalls();
 }
 
 } // namespace vumo::test
