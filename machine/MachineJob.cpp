@@ -33,16 +33,16 @@ void ToolCodeOf(float z, uint16_t& tool, bool& probeLine) {
 
 void Extend(TExtentsPair& e, float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
-    e.Min.X = std::min(e.Min.X, x);
-    e.Min.Y = std::min(e.Min.Y, y);
-    e.Max.X = std::max(e.Max.X, x);
-    e.Max.Y = std::max(e.Max.Y, y);
+    e.Min.X = std::min({e.Min.X, x});
+    e.Min.Y = std::min({e.Min.Y, y});
+    e.Max.X = std::max({e.Max.X, x});
+    e.Max.Y = std::max({e.Max.Y, y});
 }
 
 void ExtendZ(TExtentsPair& e, float z) {
     if (!std::isfinite(z)) return;
-    e.Min.Z = std::min(e.Min.Z, z);
-    e.Max.Z = std::max(e.Max.Z, z);
+    e.Min.Z = std::min({e.Min.Z, z});
+    e.Max.Z = std::max({e.Max.Z, z});
 }
 
 float Distance(const TVectorRecord& a, const TVectorRecord& b, bool withZ) {
@@ -53,7 +53,7 @@ float Distance(const TVectorRecord& a, const TVectorRecord& b, bool withZ) {
 
 void SetStepsToDeepest(TMachineJob& job, int index) {
     TToolRecord& t = job.Tools[static_cast<size_t>(index)];
-    for (float& step : t.StepDepths) step = job.Sections[static_cast<size_t>(index)].DeepestZ;
+    for (int i = 0; i < 5; ++i) t.StepDepths[i] = job.Sections[static_cast<size_t>(index)].DeepestZ;
 }
 
 // The records of the path file in order, in blocks of up to 5000.
@@ -167,7 +167,7 @@ void AnalyseMachineJob(TMachineJob& job, bool computeExtents, float offsetOverri
                     if (pathStart) {
                         tool->Weg += tool->FEt;
                         ++section->PathCount;
-                        section->DeepestZ = std::max(section->DeepestZ, tool->FEt);
+                        section->DeepestZ = std::max({section->DeepestZ, tool->FEt});
                     }
                     tool->Weg += Distance(previous, here, false);
                 }
@@ -184,7 +184,7 @@ void AnalyseMachineJob(TMachineJob& job, bool computeExtents, float offsetOverri
                 if (tool && section) {
                     if (pathStart) ++section->PathCount;
                     tool->Weg += Distance(previous, r, true);
-                    if (std::isfinite(r.Z)) section->DeepestZ = std::max(section->DeepestZ, r.Z);
+                    if (std::isfinite(r.Z)) section->DeepestZ = std::max({section->DeepestZ, r.Z});
                     ExtendZ(job.Extents, r.Z + tool->Off);
                 }
                 previous = r;
@@ -206,7 +206,7 @@ void AnalyseMachineJob(TMachineJob& job, bool computeExtents, float offsetOverri
                     tool->FEt = r.Y;
                     tool->Off = offsetOverride > 0 ? offsetOverride : r.Z;
                     if (std::isfinite(tool->FEt + tool->Off))
-                        job.Extents.Max.Z = std::max(job.Extents.Max.Z, tool->FEt + tool->Off);
+                        job.Extents.Max.Z = std::max({job.Extents.Max.Z, tool->FEt + tool->Off});
                 }
                 break;
             case OpTool8: {
@@ -254,8 +254,8 @@ void AnalyseMachineJob(TMachineJob& job, bool computeExtents, float offsetOverri
                 ToolComplete(job.Tools[0])) {
                 job.Status = JobReady;
                 TToolRecord& t = job.Tools[0];
-                for (float& step : t.StepDepths) step = t.FEt;
-                job.Extents.Max.Z = std::max(job.Extents.Max.Z, t.FEt + t.Off);
+                for (int i = 0; i < 5; ++i) t.StepDepths[i] = t.FEt;
+                job.Extents.Max.Z = std::max({job.Extents.Max.Z, t.FEt + t.Off});
                 PrependToolBlock(job);
             }
         }
@@ -335,7 +335,7 @@ bool CheckJobBeforeRun(TMachineSettings& s, const TMachineJob& job) {
     if (IsYes(s.SurfaceReference)) {
         maxDepth = 0;
         for (int i = 0; i < job.ToolCount && i < static_cast<int>(job.Sections.size()); ++i)
-            maxDepth = std::max(maxDepth, job.Sections[static_cast<size_t>(i)].DeepestZ);
+            maxDepth = std::max({maxDepth, job.Sections[static_cast<size_t>(i)].DeepestZ});
     }
     const TClampingDevice& device = CurrentClampingDevice(s);
     if (s.ToolLengthCheck != 0) {

@@ -2,6 +2,7 @@
 
 #include "cam/tools/ToolTable.h"
 #include "machine/MachineDriver.h"
+#include "machine/MaschISO.h"
 #include "machine/SerCom.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
@@ -116,8 +117,8 @@ void TakeTool(TMachineRun& r, const TToolRecord& t, int32_t number) {
     r.Stats.TotalLength = t.Weg;
     r.Stats.Count = 0;
     r.RapidFeed = static_cast<float>(r.S.RapidFeed / 0.06);
-    r.FeedXY = static_cast<float>(std::min(t.VXY, r.S.MaxFeed) / 0.06);
-    r.FeedZ = static_cast<float>(std::min(t.EVZ, r.S.MaxFeed) / 0.06);
+    r.FeedXY = static_cast<float>(std::min({t.VXY, r.S.MaxFeed}) / 0.06);
+    r.FeedZ = static_cast<float>(std::min({t.EVZ, r.S.MaxFeed}) / 0.06);
 }
 
 void SetPassHeights(TMachineRun& r, float fraction) {
@@ -158,6 +159,11 @@ float Rounded3(float v) {
 
 // ---- Moves, coordinates and feeds -------------------------------------------------------------
 
+float MachineTopZ(const TMachineSettings& s) {
+    // A DIN/ISO program's Z 0 is the work's zero: its top is the retract height above it.
+    return s.MachineType == MachineIso ? -IsoRetractHeight(s) : 0.0f;
+}
+
 float AxisValue(const TVectorRecord& e, char letter) {
     return AxisOfPoint(letter, e.X, e.Y, e.Z, 0.0f);
 }
@@ -195,7 +201,7 @@ void JobMove(TMachineRun& r, bool rapid, bool zToZero, float z, float y, float x
     const TClampingDevice& device = CurrentClampingDevice(r.S);
     float mx = a1 + r.ZeroX, my = a2 + device.Y, mz = a3 + device.Z;
     if (SubtractsToolLength(r.S.MachineType)) mz -= r.ToolLength;
-    if (zToZero) mz = 0;
+    if (zToZero) mz = MachineTopZ(r.S);
     r.MachineX = mx, r.MachineY = my, r.MachineZ = mz;
     if (r.ViewOn && r.ViewMachine) DrawViewMove(rapid, mx, my, mz);
     if (!Sending(r)) return;
@@ -247,8 +253,8 @@ void ParkAfterJob(TMachineRun& r) {
     const uint8_t type = r.S.MachineType;
     const bool recordOnly = type == 1 || type == 3 || type == 6 || type == 7 || type > 10;
     const bool send = Sending(r) && !recordOnly;
-    JobMachineMove(r, send, 0, r.MachineY, r.MachineX);
-    JobMachineMove(r, send, 0, r.S.ParkY, r.S.ParkX);
+    JobMachineMove(r, send, MachineTopZ(r.S), r.MachineY, r.MachineX);
+    JobMachineMove(r, send, MachineTopZ(r.S), r.S.ParkY, r.S.ParkX);
     r.PathState = 0;
 }
 
@@ -354,7 +360,7 @@ void BeginToolSection(TMachineRun& r) {
         if (Sending(r)) {
             TVectorRecord position{OpLine, r.S.LastX, r.S.LastY, 0};
             ReadAxisPosition(position, r.S);
-            MoveMachineAxes(r.S, true, position.X, position.Y, 0);
+            MoveMachineAxes(r.S, true, position.X, position.Y, MachineTopZ(r.S));
         }
         r.FirstMove = false;
     } else {
@@ -586,7 +592,10 @@ void ActOnRecord(TMachineRun& r, const TVectorRecord& p) {
         break;
     case OpTool8:
         r.FeedState = 0;
-        if (!NextDepthPass(r)) {
+        if (NextDepthPass(r)) {
+            // The block just read belongs to the next tool: its feed is not this section's.
+            r.FeedXY = static_cast<float>(std::min({SectionTool(r).VXY, r.S.MaxFeed}) / 0.06);
+        } else {
             ++r.ToolIndex;
             BeginToolSection(r);
         }

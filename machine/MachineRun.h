@@ -98,6 +98,9 @@ struct TMachineRun {
 };
 
 // ---- Moves, coordinates and feeds -------------------------------------------------------------
+// The machine Z of "the machine's top", where moves between tool sections and to the park
+// position go: 0 for a machine whose Z counts down from its top.
+float MachineTopZ(const TMachineSettings& s);
 // The value of an extents record for a machine axis letter.
 float AxisValue(const TVectorRecord& extents, char letter);
 void JobMove(TMachineRun& r, bool rapid, bool zToZero, float z, float y, float x);

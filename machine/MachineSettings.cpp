@@ -30,6 +30,12 @@ const TClampingDevice& CurrentClampingDevice(const TMachineSettings& s) {
     return s.Devices[n >= 1 && n <= kClampingDeviceCount ? n - 1 : 0];
 }
 
+void ApplyIsoTypeDefaults(TMachineSettings& s, uint8_t currentType) {
+    if (currentType != MachineUndefined && currentType != MachineIso) return;
+    s.LengthReference = 1.0f;
+    s.Devices[0].Z = 0.0f;
+}
+
 const char* MachineTypeName(uint8_t type) {
     static const char* const kNames[] = {"MIMAKI",     "undef",     "LANG MCG", "DIN/ISO",
                                          "vhf cnc750", "Kuhlmann",  "PC - NC",  "isel CPM",

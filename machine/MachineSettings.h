@@ -187,6 +187,10 @@ const TMachineToolEntry* MachineTool(const TMachineSettings& s, int32_t tool);
 TClampingDevice& CurrentClampingDevice(TMachineSettings& s);
 const TClampingDevice& CurrentClampingDevice(const TMachineSettings& s);
 
+// For the types without a driver of their own that measures (undefined, DIN/ISO): the length
+// reference 1.0 and clamping device 1 at Z 0, so that depths count from the work's zero.
+void ApplyIsoTypeDefaults(TMachineSettings& s, uint8_t currentType);
+
 // The name of a machine type: "MIMAKI" .. "Roland 2D", "undef" for 1 and any unknown value.
 const char* MachineTypeName(uint8_t type);
 

@@ -133,13 +133,17 @@ void IsoStartJob(TMachineSettings& settings, const TMachineJob& job) {
     if (s.Dialect == 3 || s.Dialect == 9) IsoWriteBlock(s, "IMF_PBL");
     if (!CommentOpener(s.Dialect).empty()) WriteToolListHeader(s, job);
 
-    const TToolRecord* first = job.Tools.empty() ? nullptr : &job.Tools[0];
+    // The program starts with the tool of the run's first section, which is not the job's
+    // first tool when the run starts part way through.
+    const int startTool = std::clamp<int>(job.StartTool, 1, std::max<int>(job.ToolCount, 1));
+    const TToolRecord* first =
+        static_cast<int>(job.Tools.size()) >= startTool ? &job.Tools[startTool - 1] : nullptr;
     s.SpindleSpeed = first ? SpindleSpeedOf(settings, first->Spd) : 0;
     s.Tool = first ? first->WSt : 0;
     s.CoolantOn = IsYes(settings.CoolantSpray) ? 1 : 0;
     s.ToolChangeCode = settings.ToolChanger == 'J' ? 1 : 0;
     s.ProgramName = PathPart(settings.IsoOutputFile.view(), 'N').view();
-    s.RetractHeight = settings.IsoRetractHeight;
+    s.RetractHeight = IsoRetractHeight(settings);
     s.ParkAtEnd = IsYes(settings.ParkAtEnd) ? 1 : 0;
     s.ParkX = settings.ParkX;
     s.ParkY = settings.ParkY;
@@ -233,6 +237,12 @@ const TMachineDriver IsoDriver = [] {
     d.Supports = IsoSupports;
     return d;
 }();
+
+float IsoRetractHeight(const TMachineSettings& s) {
+    const float retract = std::isfinite(s.IsoRetractHeight) ? s.IsoRetractHeight : 0.0f;
+    const float safe = std::isfinite(s.SafeHeight) ? s.SafeHeight : 0.0f;
+    return std::max(retract, safe);
+}
 
 // ---- Blocks and words ------------------------------------------------------------------------
 

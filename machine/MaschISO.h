@@ -58,6 +58,11 @@ extern TIsoDriverModule IsoDriverModule;
 
 extern const TMachineDriver IsoDriver;
 
+// The height of every retract of the program: the retract height of the settings, but never
+// below the safe height, so that the tool change and park moves do not cross the work at its
+// surface. It is also the machine's top for the moves that go to the top.
+float IsoRetractHeight(const TMachineSettings& s);
+
 // ---- The driver's pieces (the block scripts and the tests use them) ------------------------
 void IsoWriteBlock(TIsoDriverState& s, std::string_view text);
 // A coordinate: micrometres in dialect 9, otherwise three decimals without trailing zeros (in

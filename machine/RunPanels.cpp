@@ -311,8 +311,8 @@ void ShowJobPreview(const TMachineJob& job, const TMachineSettings& s) {
     const float dx = device.CentreX == 'J' ? device.X - (minX + maxX) / 2 : device.X;
     const float dy = device.CentreY == 'J' ? device.Y - (minY + maxY) / 2 : device.Y;
     const float x1 = minX + dx, x2 = maxX + dx, y1 = minY + dy, y2 = maxY + dy;
-    TAreaRect view{{0, std::min(0.0f, x1), std::min(0.0f, y1)},
-                   {0, std::max(s.WorkAreaX, x2), std::max(s.WorkAreaY, y2)}};
+    TAreaRect view{{0, std::min({0.0f, x1}), std::min({0.0f, y1})},
+                   {0, std::max({s.WorkAreaX, x2}), std::max({s.WorkAreaY, y2})}};
     SetWorldWindow(view);
     const auto fill = [](float ax, float ay, float bx, float by, TColourCode colour) {
         if (ClipOutcode(ax, ay) != 0 || ClipOutcode(bx, by) != 0) return;

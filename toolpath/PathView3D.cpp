@@ -40,8 +40,8 @@ void Edge(const T3DProjection& p, int a, int b) {
 TAreaRect FittedWindow(const T3DProjection& p) {
     float x1 = p.Corners[0].X, x2 = x1, y1 = p.Corners[0].Y, y2 = y1;
     for (const TH2RRecord& c : p.Corners) {
-        x1 = std::min(x1, c.X), x2 = std::max(x2, c.X);
-        y1 = std::min(y1, c.Y), y2 = std::max(y2, c.Y);
+        x1 = std::min({x1, c.X}), x2 = std::max({x2, c.X});
+        y1 = std::min({y1, c.Y}), y2 = std::max({y2, c.Y});
     }
     const TAreaRecord& a = ScreenLayout.GraphicArea;
     const double pw = std::max(1, a.right - a.left), ph = std::max(1, a.bottom - a.top);
@@ -83,8 +83,9 @@ void Begin3DProjection(const TExtentsPair& e, T3DProjection& p, char travelKey, 
         const float x = (i & 1) ? e.Max.X : e.Min.X;
         const float y = (i & 2) ? e.Max.Y : e.Min.Y;
         const float z = (i & 4) ? e.Max.Z : e.Min.Z;
-        p.Corners[i].Op = 0;
-        Project3D(p, x, y, z, p.Corners[i].X, p.Corners[i].Y);
+        float wx = 0, wy = 0;
+        Project3D(p, x, y, z, wx, wy);
+        p.Corners[i] = TH2RRecord{0, wx, wy};
     }
     if (writeFile) {
         AssignFileChecked(p.OutputFile, (Program.WorkFolder + "VekAR2.TMP").view());

@@ -77,10 +77,11 @@ struct TTestTool {
     std::string name = "ENGRAVER";
 };
 
-// The twelve records of a tool block as the path files carry them.
-inline std::vector<TVectorRecord> ToolBlock(const TTestTool& t) {
-    return {R(OpExtentsMin),
-            R(OpExtentsMax),
+// The twelve records of a tool block as the path files carry them, with the bounds of its path.
+inline std::vector<TVectorRecord> ToolBlock(const TTestTool& t, float xMin = 0, float yMin = 0,
+                                            float xMax = 0, float yMax = 0) {
+    return {R(OpExtentsMin, xMin, yMin, 0),
+            R(OpExtentsMax, xMax, yMax, t.depth),
             R(OpToolHeader),
             R(OpToolNumber),
             R(OpTool1, 1.5f, 0.1f, 30.0f),
