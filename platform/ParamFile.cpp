@@ -1,10 +1,11 @@
 #include "platform/ParamFile.h"
 
+#include "platform/FileUtils.h"
+
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cstring>

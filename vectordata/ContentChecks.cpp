@@ -15,6 +15,7 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -117,9 +117,6 @@ bool IsPathCounterClockwise(const TVectorRecord* recs, int32_t n);
 double CornerLimitFromAngle(double degrees);
 bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
                    double limit);
-// The radius of the cut at the record's depth, limited to the cutter radius; a negative depth
-// becomes 0 and the limit flag tells whether the limit was reached.
-float ToolWidthAtDepth(TToolRecord& tool);
 
 // ---- The same operations under the other names the program calls them by ------------------------
 inline float DistanceXYAlt(const TVectorRecord& a, const TVectorRecord& b) {

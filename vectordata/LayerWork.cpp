@@ -21,6 +21,7 @@
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,6 +13,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/ViewFiles.h"
 
 #include <cmath>
 #include <cstdio>

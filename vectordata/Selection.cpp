@@ -15,6 +15,7 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>

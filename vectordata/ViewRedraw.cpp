@@ -25,6 +25,7 @@
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>
