@@ -1,10 +1,8 @@
 #include "exchange/ExchangeServices.h"
 
-#include "frame/FileDlg.h"
-#include "frame/HMenue.h"
-#include "frame/ScreenColours.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
@@ -40,7 +38,7 @@ void ExportH2R(std::string_view file) {
     Str255 folder;
     ReadParamGroup(kDrawingFolderGroup, &folder, sizeof folder);
     Str255 target;
-    ChooseFile(folder, Str255(), 3, 1, target);
+    FrameServices.ChooseFile(folder, Str255(), 3, 1, target);
     if (target.Empty()) return;
     folder = PathDirectory(target.view());
     WriteParamGroup(kDrawingFolderGroup, &folder, sizeof folder);
@@ -214,7 +212,7 @@ bool DispatchFileCommand(std::string_view fileName, bool automatic) {
     const uint16_t command = Program.CurrentCommand;
     bool handled = true;
     if (command == 1092) {
-        EditScreenColours();
+        FrameServices.EditScreenColours();
     } else if (command == 7926) {
         ChooseActiveLayer(0);
         PressMarkButton();

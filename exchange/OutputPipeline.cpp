@@ -2,14 +2,15 @@
 
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
-#include "frame/HMenue.h"
 #include "ncout/NcOutput.h"
 #include "platform/DefaultRecords.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/MenuData.h"
 #include "platform/ViewLayout.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
@@ -54,8 +55,8 @@ void WriteOutputLayerFlags(const uint8_t (&flags)[51]) {
 int16_t PrepareOutputScreen() {
     ScreenLayout.FrameMode = 2;
     Program.MainFrameActive = 0;
-    const int16_t menuMode = Menus.MenuMode;
-    SetGraphicMode(0);
+    const int16_t menuMode = Program.MenuMode;
+    FrameServices.SetGraphicMode(0);
     ResetViewLayout();
     SetWorldWindow(View.WorkArea);
     DrawPlateFrame(true);
@@ -66,10 +67,10 @@ int16_t PrepareOutputScreen() {
 void RestoreAfterOutput(int16_t menuMode) {
     DropSelection();
     ScreenLayout.FrameMode = 1;
-    SetGraphicMode(7);
+    FrameServices.SetGraphicMode(7);
     ApplyViewLayout();
     Program.MainFrameActive = 1;
-    RestoreMainScreen(menuMode);
+    FrameServices.RestoreMainScreen(menuMode);
     RedrawViewRect(View.WorkArea, 2);
 }
 
@@ -257,7 +258,7 @@ void AppendRepeatMarker(std::string_view file, bool start) {
 void RunRepeatedOutput() {
     uint8_t list[kLayerListSize];
     if (!MergeAndChooseLayers(list)) return;
-    int16_t menuMode = Menus.MenuMode;
+    int16_t menuMode = Program.MenuMode;
     const int32_t count = AskRepeatCount();
     if (count > 1) {
         menuMode = PrepareOutputScreen();

@@ -93,14 +93,14 @@ void SyncTabWithTopItem(int k) {
     // Before the top menu line is built its items open no group.
     if (Menus.TopMenuItems[k - 1].command < 9900) return;
     const int16_t g = I16(Menus.TopMenuItems[k - 1].command - 9900);
-    if (Menus.MenuMode == g) return;
+    if (Program.MenuMode == g) return;
     SetSidePanelGroup(g);
     DrawSidePanel();
     DrawLayerIndicator(Params.ActiveLayer, false);
     ClearIconArea();
     Menus.IconMenuShown = 1;
     DrawTopMenuLine();
-    Menus.SavedMenuMode = Menus.MenuMode;
+    Menus.SavedMenuMode = Program.MenuMode;
 }
 
 void EndTabBuild() {
@@ -671,11 +671,6 @@ void SetGraphicMode(int16_t mode) {
     ScreenLayout.GraphicModeFlags = static_cast<uint8_t>(mode);
     DrawTopMenuLine();
     RefreshGraphicsToolbar();
-}
-
-void ClearZoomBoxMode() {
-    DrawStatusToggle(5, (ScreenLayout.GraphicModeFlags & 2) != 0, -1);
-    Params.ViewOptionFlags &= static_cast<uint8_t>(~0x20);
 }
 
 void CheckViewDrag() {

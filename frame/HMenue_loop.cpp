@@ -105,7 +105,7 @@ void TopLineInteraction() {
             Menus.TopHiItem = static_cast<uint8_t>(p);
             Program.CurrentCommand = 0;
         }
-        if (Menus.MenuMode != item.command - 9900) {
+        if (Program.MenuMode != item.command - 9900) {
             RestoreMainScreen(static_cast<int16_t>(item.command - 9900));
             Win.MouseButtons = 0;
         }

@@ -90,7 +90,7 @@ void RebuildScreenFrame() {
     LayoutMenuSlots();
     BuildTopMenuLine(Program.Workspace == 1 ? 44 : 0);
     if (ScreenFrame.ScreenState != 255) {
-        ReadSidePanelGroup(Menus.MenuMode);
+        ReadSidePanelGroup(Program.MenuMode);
         Menus.SidePanelDrawPending = 1;
         DrawDeferredPanels();
     }

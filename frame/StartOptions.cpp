@@ -22,16 +22,6 @@
 namespace vumo {
 
 // "für Fräs-" in the program's code page (ü 129, ä 132).
-Str255 GetProgramTitle() {
-    return Str255("Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen");
-}
-
-Str255 GetVersionLine() {
-    int32_t major, minor, platform;
-    GetWindowsVersion(major, minor, platform);
-    return Str255("Ver.: 8.203.0 210511 BC:");
-}
-
 namespace {
 
 // The manual pages in the help folder and the maker's web pages.

@@ -7,6 +7,7 @@
 #include "exchange/ExchangeServices.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
+#include "frame/FileDlg.h"
 #include "frame/FilePreview.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
@@ -16,6 +17,7 @@
 #include "machine/MachineServices.h"
 #include "pictures/PictureCommands.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCommandBar.h"
@@ -92,6 +94,13 @@ void DeleteIfExists(const char* name) {
 
 // ---- Process entry and module start-up ---------------------------------------------------
 
+void ConnectFrameServices() {
+    FrameServices.ChooseFile = ChooseFile;
+    FrameServices.RestoreMainScreen = RestoreMainScreen;
+    FrameServices.SetGraphicMode = SetGraphicMode;
+    FrameServices.EditScreenColours = EditScreenColours;
+}
+
 void ModuleStartUp() {
     // Each module sets its own globals to their defaults; the modules that do more than that at
     // start-up are called here in the program's order.
@@ -111,6 +120,7 @@ void ModuleStartUp() {
     ParamDialogs.ToolChooserHook = ToolSelectHook;
     // The STL preview has its triangles rendered by the relief core.
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
+    ConnectFrameServices();
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {

@@ -18,6 +18,8 @@ enum : uint8_t { WarnProgramFiles = 1, WarnWriteTest = 2, WarnParamFile = 4 };
 // The process entry: module start-up, ProgramMain, then the normal end (the exit routine).
 int ProgramEntry(const std::vector<std::string>& arguments);
 void ModuleStartUp();
+// Installs the frame's routines where the layers below call them (platform/FrameServices.h).
+void ConnectFrameServices();
 void ProgramMain();
 void SetProgramFolder();
 void InitFolders();

@@ -68,7 +68,7 @@ void ReliefWorkspaceCommand(uint16_t command) {
     BuildTopMenuLine(44);
     FreeFontBuffers();
     FreeViewMarkers();
-    Menus.SavedMenuMode = Menus.MenuMode;
+    Menus.SavedMenuMode = Program.MenuMode;
     Params.ReliefInvert = 0;
     RunReliefWorkspace(static_cast<int16_t>(command - 9900));
     SelectActiveLayerContents();
@@ -341,7 +341,7 @@ bool DispatchWorkspaces(uint16_t c) {
         BuildTopMenuLine(15);
         FreeFontBuffers();
         FreeViewMarkers();
-        Menus.SavedMenuMode = Menus.MenuMode;
+        Menus.SavedMenuMode = Program.MenuMode;
         SetWizardLayout();
         SetGraphicMode(4);
         RestoreMainScreen(15);

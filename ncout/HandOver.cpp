@@ -2,9 +2,9 @@
 #include "ncout/HandOver.h"
 
 #include "exchange/ExchangeServices.h"
-#include "frame/FileDlg.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -81,13 +81,13 @@ void DataEntry(TIconMenu& menu, int i, const Str255& path) {
 
 Str255 ChooseProgramFile(const Str255& current) {
     Str255 path;
-    ChooseFile(Str255(FolderOf(current.view())), Str255(".EXE"), 10, 0, path);
+    FrameServices.ChooseFile(Str255(FolderOf(current.view())), Str255(".EXE"), 10, 0, path);
     return path;
 }
 
 Str255 ChooseDataFile(const Str255& current, const char* filter) {
     Str255 path;
-    ChooseFile(Str255(FolderOf(current.view())), Str255(filter), 10, 1, path);
+    FrameServices.ChooseFile(Str255(FolderOf(current.view())), Str255(filter), 10, 1, path);
     return path;
 }
 

@@ -120,4 +120,14 @@ void UpdateWindowTitle(float version) {
     SetWindowTitle(BuildWindowTitle(version));
 }
 
+Str255 GetProgramTitle() {
+    return Str255("Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen");
+}
+
+Str255 GetVersionLine() {
+    int32_t major, minor, platform;
+    GetWindowsVersion(major, minor, platform);
+    return Str255("Ver.: 8.203.0 210511 BC:");
+}
+
 } // namespace vumo

@@ -1,8 +1,8 @@
 #include "text/TextWorkspace.h"
 
 #include "fonts/FontPreview.h"
-#include "frame/HMenue.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -348,9 +348,9 @@ void RunTextWorkspace(uint8_t startFlag) {
 
 void EnterTextWorkspace() {
     SaveUndoSnapshot(8);
-    SetGraphicMode(2);
+    FrameServices.SetGraphicMode(2);
     RunTextWorkspace(0);
-    SetGraphicMode(7);
+    FrameServices.SetGraphicMode(7);
     Program.MainFrameActive = 1;
 }
 

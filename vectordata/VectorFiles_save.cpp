@@ -3,7 +3,7 @@
 // free-space check.
 #include "vectordata/VectorFiles.h"
 
-#include "frame/FileDlg.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -292,7 +292,7 @@ void SaveVectorFile(std::string_view pathFile) {
     Str255 folder;
     ReadParamGroup(kExportFolderGroup, &folder, sizeof folder);
     Str255 target;
-    ChooseFile(folder, ".RO1", 0, 1, target);
+    FrameServices.ChooseFile(folder, ".RO1", 0, 1, target);
     if (target.Empty()) return;
     folder = PathDirectory(target.view());
     WriteParamGroup(kExportFolderGroup, &folder, sizeof folder);

@@ -132,6 +132,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
 
     Program.ProgramFolder = ExpandPath("");
     Program.WorkFolder = Program.ProgramFolder;
+    ConnectFrameServices();
 }
 
 void SessionTest::TearDown() {
