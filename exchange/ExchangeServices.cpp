@@ -14,7 +14,7 @@
 #include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/VectorFiles.h"
+#include "vectordata/files/VectorFiles.h"
 
 namespace vumo {
 

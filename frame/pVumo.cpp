@@ -94,11 +94,12 @@ void DeleteIfExists(const char* name) {
 
 // ---- Process entry and module start-up ---------------------------------------------------
 
-void ConnectFrameServices() {
+void ConnectModules() {
     FrameServices.ChooseFile = ChooseFile;
     FrameServices.RestoreMainScreen = RestoreMainScreen;
     FrameServices.SetGraphicMode = SetGraphicMode;
     FrameServices.EditScreenColours = EditScreenColours;
+    ViewRedrawHooks.DrawTextLines = DrawTextLines;
 }
 
 void ModuleStartUp() {
@@ -120,7 +121,7 @@ void ModuleStartUp() {
     ParamDialogs.ToolChooserHook = ToolSelectHook;
     // The STL preview has its triangles rendered by the relief core.
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
-    ConnectFrameServices();
+    ConnectModules();
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {

@@ -18,8 +18,9 @@ enum : uint8_t { WarnProgramFiles = 1, WarnWriteTest = 2, WarnParamFile = 4 };
 // The process entry: module start-up, ProgramMain, then the normal end (the exit routine).
 int ProgramEntry(const std::vector<std::string>& arguments);
 void ModuleStartUp();
-// Installs the frame's routines where the layers below call them (platform/FrameServices.h).
-void ConnectFrameServices();
+// Installs the routines that the layers below call upward: the frame's services
+// (platform/FrameServices.h) and the text lines' part of the view redraw.
+void ConnectModules();
 void ProgramMain();
 void SetProgramFolder();
 void InitFolders();

@@ -164,6 +164,12 @@ void RedrawCurrentView();
 void RedrawViewKind(int16_t kind);
 void RedrawViewRect(const TAreaRect& rect, int16_t kind);
 void RedrawByMode(); // installed as the view redraw hook
+// The text lines' part of a redraw, installed by the frame at start-up; until then a redraw
+// shows no text lines.
+struct TViewRedrawHooks {
+    void (*DrawTextLines)() = nullptr;
+};
+extern TViewRedrawHooks ViewRedrawHooks;
 inline void RedrawCurrentKind() {
     RedrawByMode();
 }

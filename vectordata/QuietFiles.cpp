@@ -1,7 +1,6 @@
 #include "vectordata/QuietFiles.h"
 
 #include "platform/H3SYS_services.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils_io.h"
 
@@ -362,20 +361,6 @@ Str255 PLayerFileNameBare(int n) {
 
 void DeletePLayerFilesFrom(int n) {
     for (int i = n; i <= 11; ++i) DeleteFileIfExistsQ(PLayerFileNameBare(i).view());
-}
-
-// ---- Tool blocks --------------------------------------------------------------------------------
-
-void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view fileName) {
-    TToolBlock block;
-    FillToolBlock(static_cast<uint16_t>(slot), tool, block, PathKindRelief);
-    TFile f;
-    QuietIo::Assign(f, fileName);
-    RewriteFileQ(f, 13);
-    if (!fileio::IsOpen(f)) return;
-    int32_t put = 0;
-    BlockWriteQ(f, block.Rec, kToolBlockHead, put);
-    CloseFileQ(f);
 }
 
 } // namespace vumo

@@ -20,7 +20,6 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
@@ -31,6 +30,8 @@
 #include <cmath>
 
 namespace vumo {
+
+TViewRedrawHooks ViewRedrawHooks;
 
 namespace {
 uint8_t DrawingOptions() {
@@ -94,7 +95,7 @@ void DrawToolPathFiles() {
 void DrawDrawingContent(uint8_t options) {
     DrawGuideLines(13);
     DrawIntersectionMarks();
-    DrawTextLines();
+    if (ViewRedrawHooks.DrawTextLines) ViewRedrawHooks.DrawTextLines();
     DrawVisibleLayers(options);
 }
 

@@ -13,6 +13,7 @@ layer_of() {
     platform/host/*) echo 0 ;;
     state/*) echo 1 ;;
     platform/*) echo 2 ;;
+    vectordata/files/*) echo 4 ;;
     vectordata/*) echo 3 ;;
     toolpath/* | construct/* | cam/* | fonts/* | text/* | ncout/* | exchange/* | machine/* | \
         pictures/* | relief/*) echo 4 ;;

@@ -132,7 +132,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
 
     Program.ProgramFolder = ExpandPath("");
     Program.WorkFolder = Program.ProgramFolder;
-    ConnectFrameServices();
+    ConnectModules();
 }
 
 void SessionTest::TearDown() {

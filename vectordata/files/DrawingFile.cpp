@@ -1,4 +1,4 @@
-#include "vectordata/DrawingFile.h"
+#include "vectordata/files/DrawingFile.h"
 
 #include "cam/tools/ToolTable.h"
 #include "fonts/FontChooser.h"

@@ -1,7 +1,7 @@
 // The output path file saved as an ".RO1" vector file: the 3D conversion, the layer-marker
 // question, the in-place refresh of extents and tool blocks, and the copy to the target with its
 // free-space check.
-#include "vectordata/VectorFiles.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"

@@ -1,6 +1,6 @@
 // Vector files into the layer files: layer markers route the records that follow, tool blocks
 // pass through, arcs become lines, and the records are drawn while they load.
-#include "vectordata/VectorFiles.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"

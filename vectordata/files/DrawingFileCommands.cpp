@@ -17,11 +17,11 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingFile.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/VectorFiles.h"
+#include "vectordata/files/DrawingFile.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include <cstdint>
 #include <cstring>
