@@ -5,7 +5,7 @@
 
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 #include "state/VumoPar.h"
-#include "vectordata/VecRecords.h"
 
 #include <algorithm>
 #include <cstdint>

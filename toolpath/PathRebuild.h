@@ -3,7 +3,7 @@
 // a few arcs of one circle made one full circle; arcs turned into cubic Bezier records.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 #include "state/VumoPar.h"
-#include "vectordata/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/RunTime.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 

@@ -4,7 +4,7 @@
 // sequence and tests it once.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The direction of paths: every path of a file, or one path in memory, turned around.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>
