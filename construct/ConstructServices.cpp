@@ -2,7 +2,7 @@
 
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 namespace vumo {

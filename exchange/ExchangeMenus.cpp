@@ -10,7 +10,8 @@
 #include "platform/MenuData.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cstdlib>
 #include <memory>

@@ -12,8 +12,12 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/ToolpathServices.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFileCommands.h"
 #include "vectordata/files/VectorFiles.h"
 
 namespace vumo {

@@ -19,11 +19,13 @@
 #include "state/VumoPar.h"
 #include "text/LayerList.h"
 #include "toolpath/PathRebuild.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <string>

@@ -15,8 +15,8 @@
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 
 #include <cmath>

@@ -12,7 +12,6 @@
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 
 #include <cstring>

@@ -23,8 +23,8 @@
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -21,9 +21,11 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/files/DrawingFileCommands.h"
 
 #include <cstring>
 #include <vector>

@@ -14,8 +14,13 @@
 #include "relief/core/ReliefCoreServices.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFileCommands.h"
 
 namespace vumo {
 

@@ -21,9 +21,9 @@
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <initializer_list>

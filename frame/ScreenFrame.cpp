@@ -15,7 +15,7 @@
 #include "relief/core/ReliefCoreServices.h"
 #include "state/FrameAreas.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo {
 

@@ -16,8 +16,8 @@
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo {
 

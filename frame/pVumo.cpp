@@ -35,11 +35,14 @@
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cstdlib>
 #include <cstring>

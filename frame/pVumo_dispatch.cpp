@@ -32,10 +32,14 @@
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFileCommands.h"
 
 #include <algorithm>
 

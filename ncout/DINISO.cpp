@@ -18,9 +18,10 @@
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

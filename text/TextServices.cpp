@@ -11,8 +11,8 @@
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -14,8 +14,9 @@
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

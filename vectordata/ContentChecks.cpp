@@ -1,8 +1,10 @@
 // Looking into a vector file before an operation: tool, header, 3D and feature records, closed
 // paths and points; stripping tool records and flattening 3D records in place; the question
 // about path start codes, the confirmation boxes, and the file an operation works on.
-#include "vectordata/DrawingServices.h"
 
+#include "vectordata/ContentChecks.h"
+
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
@@ -14,7 +16,11 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 
 #include <algorithm>

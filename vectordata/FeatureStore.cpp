@@ -8,7 +8,7 @@
 #include "platform/Rounding.h"
 #include "state/VecRecords.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The layer work files: names, record counts, the family tests, start-up creation, the reset of
 // the working data by flag bits and the layer commands.
-#include "vectordata/DrawingServices.h"
 
+#include "vectordata/LayerWork.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_services.h"
@@ -21,7 +21,10 @@
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 //
 // The relief, scan-bitmap, background-picture and tool-stroke parts of a view kind
 // belong to modules this version does not have yet; those kinds draw their vector parts.
-#include "vectordata/DrawingServices.h"
 
+#include "vectordata/ViewRedraw.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -23,6 +23,7 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/ViewFiles.h"
 

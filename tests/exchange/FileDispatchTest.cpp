@@ -9,6 +9,8 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
 #include "state/VumoPar.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
 
 namespace vumo::test {
 namespace {

@@ -6,6 +6,8 @@
 #include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
 #include "state/VumoPar.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
 
 namespace vumo::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 
 #include <cstring>
 #include <filesystem>

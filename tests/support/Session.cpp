@@ -32,11 +32,12 @@
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
 
 #include <fstream>

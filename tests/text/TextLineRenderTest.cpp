@@ -6,6 +6,7 @@
 #include "state/HScreenLayout.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextWorkspace.h"
+#include "vectordata/LayerWork.h"
 
 #include <functional>
 

@@ -2,6 +2,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
+#include "vectordata/LayerWork.h"
 
 #include <cerrno>
 

@@ -6,6 +6,7 @@
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/files/VectorFiles.h"
 
 #include <cerrno>

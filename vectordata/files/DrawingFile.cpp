@@ -19,10 +19,11 @@
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

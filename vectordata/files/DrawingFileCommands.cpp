@@ -1,5 +1,7 @@
 // Opening, merging and saving drawings: the file choice, the recent files, the questions that
 // protect unsaved work, the file note and the export of a path file as a drawing.
+#include "vectordata/files/DrawingFileCommands.h"
+
 #include "platform/D_Fenster.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -17,9 +19,12 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 #include "vectordata/files/DrawingFile.h"
 #include "vectordata/files/VectorFiles.h"
 

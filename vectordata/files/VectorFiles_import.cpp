@@ -12,11 +12,12 @@
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 #include <cstring>

@@ -13,8 +13,8 @@
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 
