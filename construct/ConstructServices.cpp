@@ -1,5 +1,6 @@
 #include "construct/ConstructServices.h"
 
+#include "construct/InputRoutines.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "vectordata/LayerWork.h"
@@ -13,7 +14,14 @@ void LayoutFunctionsPanel() {
     ReportFeatureMissing(26);
 }
 void EditCamDispatcher() {
-    ReportFeatureMissing(Program.CurrentCommand);
+    switch (Program.CurrentCommand) {
+    case 703:
+        CentreSelectionOnElement();
+        return;
+    default:
+        ReportFeatureMissing(Program.CurrentCommand);
+        return;
+    }
 }
 void DeleteFileContentsCommand(const Str255&) {
     ReportFeatureMissing(640);
@@ -23,9 +31,6 @@ void CopyFromLayerCommand() {
 }
 void MergeContoursCommand() {
     ReportFeatureMissing(84);
-}
-void ConstructionDispatcher(const Str255&, uint16_t command) {
-    ReportFeatureMissing(command);
 }
 void ScaleSelectionCommand() {
     ReportFeatureMissing(400);
@@ -135,9 +140,6 @@ void BackgroundPictureCommand() {
 void DrawCutterTracks() {
     ReportFeatureMissing(1306);
 }
-void GuideLineCommand(int16_t) {
-    ReportFeatureMissing(Program.CurrentCommand);
-}
 TSelectionGripState SelectionGrips;
 
 void UpdateSelectionGrips() {
@@ -156,9 +158,6 @@ bool DragSelectionGrip() {
 void RunSelectionTransform() {
     if (Drawing.MarkActive && VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view()) > 0)
         ReportFeatureMissing(643);
-}
-bool GuideLineNearMouse() {
-    return false;
 }
 
 } // namespace vumo

@@ -1,7 +1,10 @@
-// Drawing construction and editing: the commands the dispatcher hands over. This version does
-// not have them yet; each says so.
+// Drawing construction and editing: the commands the dispatcher hands over. The constructions
+// and the guide lines are in their own modules (included here); the others this version does
+// not have yet, and each says so.
 #pragma once
 
+#include "construct/Construction.h"
+#include "construct/Snapping.h"
 #include "platform/HButtons.h"
 #include "state/ShortString.h"
 
@@ -15,44 +18,42 @@ void EditCamDispatcher();                           // 50-80, 700-799 (reads the
 void DeleteFileContentsCommand(const Str255& file); // 640, and 69 without a selection
 void CopyFromLayerCommand();                        // 81
 void MergeContoursCommand();                        // 84
-void ConstructionDispatcher(const Str255& file, uint16_t command); // 90-399
-void ScaleSelectionCommand();                                      // 400
-void DistortSelectionCommand();                                    // 401
-void DimensionCommand(int16_t kind);                               // 600 (12), 606 (13)
-void DimensionLineCommand();                                       // 601
-void SetStartPointCommand();                                       // 607
-void PickPathCommand();                                            // 610
-void ReplaceElementCommand(int16_t kind);                          // 611, 614, 615, 616, 620
-void AlignPointCommand();                                          // 612
-void DeletePointCommand();                                         // 613
-void InsertPointCommand();                                         // 617
-void MovePointCommand();                                           // 618
-void DeleteVectorCommand();                                        // 619
-void SplitVectorCommand();                                         // 621
-void EditDrillingCommand();                                        // 622
-void NavigatorCommand();                                           // 624
-void StretchCommand();                                             // 625
-void ShortenSegmentCommand();                                      // 626
-void EditSegmentCommand();                                         // 627
-void LineTypeCommand();                                            // 628
-void ConnectPointsCommand();                                       // 629
-void FilletCommand();                                              // 630
-void SplitContourCommand();                                        // 631
-void ReplaceByShapeCommand(int16_t kind);                          // 633-635
-void JoinSegmentsCommand();                                        // 637
-void AppendPointCommand();                                         // 638
-void SplitAtPointCommand();                                        // 639
-void CornerInFrameCommand();                                       // 641
-void SelectionPropertiesCommand();                                 // 643
-void SortPathsMenu();                                              // 645
-void IntersectionPointCommand();                                   // 660
-void VectorContourMenu();                                          // 698
-void PolylineMenu();                                               // 699
-void ViewQuarterCommand();                                         // 1110
-void PlaceWorkAreaCommand(int16_t mode);                           // 1112
-void BackgroundPictureCommand();                                   // 1113
-void DrawCutterTracks();                                           // 1306
-void GuideLineCommand(int16_t kind);                               // 1695-1698
+void ScaleSelectionCommand();                       // 400
+void DistortSelectionCommand();                     // 401
+void DimensionCommand(int16_t kind);                // 600 (12), 606 (13)
+void DimensionLineCommand();                        // 601
+void SetStartPointCommand();                        // 607
+void PickPathCommand();                             // 610
+void ReplaceElementCommand(int16_t kind);           // 611, 614, 615, 616, 620
+void AlignPointCommand();                           // 612
+void DeletePointCommand();                          // 613
+void InsertPointCommand();                          // 617
+void MovePointCommand();                            // 618
+void DeleteVectorCommand();                         // 619
+void SplitVectorCommand();                          // 621
+void EditDrillingCommand();                         // 622
+void NavigatorCommand();                            // 624
+void StretchCommand();                              // 625
+void ShortenSegmentCommand();                       // 626
+void EditSegmentCommand();                          // 627
+void LineTypeCommand();                             // 628
+void ConnectPointsCommand();                        // 629
+void FilletCommand();                               // 630
+void SplitContourCommand();                         // 631
+void ReplaceByShapeCommand(int16_t kind);           // 633-635
+void JoinSegmentsCommand();                         // 637
+void AppendPointCommand();                          // 638
+void SplitAtPointCommand();                         // 639
+void CornerInFrameCommand();                        // 641
+void SelectionPropertiesCommand();                  // 643
+void SortPathsMenu();                               // 645
+void IntersectionPointCommand();                    // 660
+void VectorContourMenu();                           // 698
+void PolylineMenu();                                // 699
+void ViewQuarterCommand();                          // 1110
+void PlaceWorkAreaCommand(int16_t mode);            // 1112
+void BackgroundPictureCommand();                    // 1113
+void DrawCutterTracks();                            // 1306
 
 // The selection grips and the numeric transform panel of the selection. This version draws no
 // grips: the grips' flags stay clear, so no grip can lie under the mouse.
@@ -68,7 +69,5 @@ void EraseSelectionGrips();
 bool DragSelectionGrip();
 // The numeric transform panel of a marked selection.
 void RunSelectionTransform();
-// A guide line lies within 10 pixels of the mouse (false while guide lines are off).
-bool GuideLineNearMouse();
 
 } // namespace vumo

@@ -1,5 +1,8 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/DXFImp.h"
+#include "exchange/VumoDXF.h"
+
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
 #include "platform/FrameServices.h"
@@ -38,14 +41,21 @@ void OpenCommandLineFile(const std::vector<std::string>& arguments) {
     ZoomToExtents(Str255(), 2);
 }
 
-void ExportH2R(std::string_view file) {
+Str255 ChooseFileInGroupFolder(int16_t group, std::string_view extension, uint8_t fileClass,
+                               uint8_t mode) {
     Str255 folder;
-    ReadParamGroup(kDrawingFolderGroup, &folder, sizeof folder);
-    Str255 target;
-    FrameServices.ChooseFile(folder, Str255(), 3, 1, target);
+    ReadParamGroup(group, &folder, sizeof folder);
+    Str255 chosen;
+    FrameServices.ChooseFile(folder, Str255(extension), fileClass, mode, chosen);
+    if (chosen.Empty()) return chosen;
+    folder = PathDirectory(chosen.view());
+    WriteParamGroup(group, &folder, sizeof folder);
+    return chosen;
+}
+
+void ExportH2R(std::string_view file) {
+    const Str255 target = ChooseFileInGroupFolder(kDrawingFolderGroup, "", 3, 1);
     if (target.Empty()) return;
-    folder = PathDirectory(target.view());
-    WriteParamGroup(kDrawingFolderGroup, &folder, sizeof folder);
     AskRemoveLayerMarkers(file);
     CopyVectorFileEx(file, target.view(), CopyCreate, 0);
 }
@@ -176,6 +186,8 @@ void RunImport(const TImportRow& row) {
     const uint16_t command = row.command;
     if (command == 3014)
         ImportDrawingFile(1);
+    else if (command == 3026)
+        ImportDxf();
     else
         ReportFeatureMissing(command);
 }
@@ -189,6 +201,7 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
     // One row per export; the formats this version does not have say so.
     // clang-format off
     switch (command) {
+    case 3104: ExportDxf(file.view()); break;
     case 3106: ExportVectorFile(file.view()); break;
     case 3107: // with automatic set, the stored controller (asked for when none is stored)
         automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
@@ -199,7 +212,7 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
     case 3123: break;
     case 3131: ExportPathFileAsDrawing(file, 1); break;
     case 3132: ExportPathFileAsDrawing(file, 2); break;
-    case 3101: case 3102: case 3103: case 3104: case 3105: case 3108: case 3109: case 3115:
+    case 3101: case 3102: case 3103: case 3105: case 3108: case 3109: case 3115:
     case 3117: case 3118: case 3119: case 3122: case 3124: case 3125: case 3126: case 3127:
     case 3128: case 3129: case 3130: case 3133: case 3134: case 3193: case 3200:
         ReportFeatureMissing(command); // their automatic variants come with the formats

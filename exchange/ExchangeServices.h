@@ -1,7 +1,9 @@
 // Import and export: the file dispatcher through which every import and export runs, the H2R
 // export and the file named on the command line. Of the exchange formats this version has the
-// program's own vector files; each other format says that it is missing.
+// program's own vector files and DXF; each other format says that it is missing.
 #pragma once
+
+#include "state/ShortString.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,11 @@ namespace vumo {
 // Opens a file named as the first argument (".SLD", ".RO1", ".H2R"), after the question whether
 // to save a drawing in work; other arguments and other kinds of file are ignored.
 void OpenCommandLineFile(const std::vector<std::string>& arguments);
+// The file dialogs of the imports and exports: the dialog starts in the folder kept in the
+// parameter group (50 imports, 11 exports), and a confirmed choice writes its folder back. Empty
+// when cancelled.
+Str255 ChooseFileInGroupFolder(int16_t group, std::string_view extension, uint8_t fileClass,
+                               uint8_t mode);
 // Writes a vector file (as a rule the path file) as an ".H2R" file of 9-byte records, asking for
 // the name (folder of parameter group 9) and whether to remove the layer markers.
 void ExportH2R(std::string_view file);

@@ -25,7 +25,7 @@
 namespace vumo {
 
 const TClearKind kClearKinds[11] = {
-    {ClearLayers, 2415},    {ClearTextLines, 2416}, {ClearGuideLines, 2417},  {ClearFrame, 2418},
+    {ClearLayers, 2415},    {ClearTextLines, 2416}, {ClearGuides, 2417},      {ClearFrame, 2418},
     {ClearMultiTool, 2419}, {ClearToolPaths, 2420}, {ClearPhotoLayers, 2421}, {ClearLdpFile, 2422},
     {ClearRelief, 2423},    {ClearScan, 2424},      {ClearLayerTools, 2649},
 };
@@ -80,7 +80,7 @@ uint32_t PresentDataKinds() {
     uint32_t present = 0;
     if (AnyLayerFileNotEmpty(0)) present |= ClearLayers;
     if (HasTextLines()) present |= ClearTextLines;
-    if (GuideLinesPlaced()) present |= ClearGuideLines;
+    if (GuideLinesPlaced()) present |= ClearGuides;
     if (WorkFileHoldsData("RAHMEN.TMP")) present |= ClearFrame;
     const auto g37 = ReadParamGroupBytes(37);
     if (!g37.empty() && g37[0] != 0) present |= ClearMultiTool;

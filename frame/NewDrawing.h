@@ -11,7 +11,7 @@ enum : uint32_t {
     ClearMultiTool = 0x0001,
     ClearLayers = 0x0002 | 0x0004 | 0x0008 | 0x0020, // layers, feature store, selection, undo
     ClearTextLines = 0x0010,
-    ClearGuideLines = 0x0040,
+    ClearGuides = 0x0040,
     ClearFrame = 0x0080,
     ClearToolPaths = 0x0100,
     ClearPhotoLayers = 0x0200,

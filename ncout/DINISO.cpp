@@ -124,6 +124,13 @@ void FlushNcBuffer(NcWriterState& s) {
 }
 
 void AppendNcText(NcWriterState& s, std::string_view text) {
+    if (text.empty()) return;
+    if (s.OutFill + text.size() < static_cast<size_t>(kNcOutBufferSize)) {
+        std::memcpy(s.OutBuffer + s.OutFill, text.data(), text.size());
+        s.OutFill = static_cast<uint16_t>(s.OutFill + text.size());
+        s.BytesWritten += static_cast<int32_t>(text.size());
+        return;
+    }
     while (!text.empty()) {
         if (s.OutFill >=
             kNcOutBufferSize - static_cast<int>(std::min<size_t>(text.size(), kNcOutBufferSize)))
@@ -143,8 +150,12 @@ std::string_view NcBlockEnd(int32_t code) {
     return "\r\n";
 }
 
-Str255 BlockNumberPrefix(NcWriterState& s) {
+std::string BlockNumberPrefix(NcWriterState& s) {
     const uint16_t mode = s.Group14.BlockNumbering;
+    if (mode < 1 || mode > 4) { // no numbers
+        if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
+        return {};
+    }
     std::string number;
     bool numbered = false;
     auto plainOr87 = [&](int32_t n) {
@@ -187,7 +198,7 @@ Str255 BlockNumberPrefix(NcWriterState& s) {
         break;
     }
     if (number.size() > 10) number.resize(10);
-    Str255 prefix;
+    std::string prefix;
     if (numbered) {
         switch (DialectValue(NcTable::BlockPrefix, s.Code)) {
         case PrefixNone:
@@ -207,83 +218,142 @@ Str255 BlockNumberPrefix(NcWriterState& s) {
     return prefix;
 }
 
+namespace {
+
+// The block of the two texts one after the other, its leading blank already gone.
+void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
+    const std::string_view end = NcBlockEnd(s.Code);
+    const std::string prefix = BlockNumberPrefix(s);
+    // The limit of 255 characters cuts the text, never the block end.
+    size_t room = 255 - end.size();
+    const std::string_view number = std::string_view(prefix).substr(0, room);
+    room -= number.size();
+    head = head.substr(0, room);
+    text = text.substr(0, room - head.size());
+    const size_t total = number.size() + head.size() + text.size() + end.size();
+    if (s.OutFill + total < static_cast<size_t>(kNcOutBufferSize)) {
+        char* p = s.OutBuffer + s.OutFill;
+        for (const std::string_view part : {number, head, text, end}) {
+            if (part.empty()) continue; // an empty view may have no storage at all
+            std::memcpy(p, part.data(), part.size());
+            p += part.size();
+        }
+        s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+        s.BytesWritten += static_cast<int32_t>(total);
+        return;
+    }
+    for (const std::string_view part : {number, head, text, end}) AppendNcText(s, part);
+}
+
+} // namespace
+
 void EmitNcBlock(NcWriterState& s, std::string_view text) {
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (text.empty()) return;
-    const std::string_view end = NcBlockEnd(s.Code);
-    std::string line(BlockNumberPrefix(s).view());
-    line.append(text);
-    // The limit of 255 characters cuts the text, never the block end.
-    if (line.size() + end.size() > 255) line.resize(255 - end.size());
-    line.append(end);
-    AppendNcText(s, line);
+    WriteBlock(s, {}, text);
+}
+
+void EmitNcBlock(NcWriterState& s, std::string_view head, std::string_view text) {
+    if (head.empty()) return EmitNcBlock(s, text);
+    if (head.front() == ' ') head.remove_prefix(1);
+    if (head.empty() && text.empty()) return;
+    WriteBlock(s, head, text);
 }
 
 // ---- Numbers ------------------------------------------------------------------------------
 
 namespace {
 
-// Trailing zeros that may go, position by position (1-based in a field of the given width); a
-// position that is not "0" ends the chain. A number wider than its field shifts the positions
-// with it, so that only decimals are ever cut.
-std::string CutZeros(std::string t, size_t width,
-                     std::initializer_list<std::pair<size_t, size_t>> steps) {
-    const size_t shift = t.size() > width ? t.size() - width : 0;
-    for (auto [position, newLength] : steps) {
-        if (t[position + shift - 1] == '0')
-            t.resize(newLength + shift);
-        else
-            break;
+// A trailing zero that may go: when position (1-based in a field of the given width) holds
+// "0", the text is cut to length; a position that is not "0" ends the chain. A number wider
+// than its field shifts the positions with it, so that only decimals are ever cut.
+struct TZeroCut {
+    uint8_t position, length;
+};
+
+// The cut on the text as Fixed writes it without a field (no leading blanks): a shorter text
+// stands right-aligned in its field, so positions count from where the field would begin.
+size_t CutZeros(const char* t, size_t n, size_t width, std::initializer_list<TZeroCut> steps) {
+    const ptrdiff_t shift = static_cast<ptrdiff_t>(n) - static_cast<ptrdiff_t>(width);
+    for (const TZeroCut step : steps) {
+        const ptrdiff_t i = step.position + shift - 1;
+        if (i < 0 || t[i] != '0') break;
+        n = static_cast<size_t>(step.length + shift);
     }
-    return t;
+    return n;
 }
 
-std::string TrimLeading(std::string t) {
-    const size_t first = t.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : t.substr(first);
+// The text without its leading blanks.
+std::string_view TrimLeading(const char* t, size_t n) {
+    size_t first = 0;
+    while (first < n && t[first] == ' ') ++first;
+    return std::string_view(t + first, n - first);
+}
+
+// Fixed in a field of the width, trailing zeros cut as the steps say, leading blanks gone.
+std::string_view CutFixed(char* buf, int width, int decimals, double x,
+                          std::initializer_list<TZeroCut> steps) {
+    const size_t n = FixedTo(buf, 0, decimals, x);
+    return TrimLeading(buf, CutZeros(buf, n, static_cast<size_t>(width), steps));
 }
 
 } // namespace
 
-std::string FormatNcNumber(int32_t code, float v) {
+void AppendNcNumber(std::string& out, int32_t code, float v) {
     const double x = v;
-    switch (DialectValue(NcTable::NumberFormat, code)) {
+    char buf[kFixedTextCapacity];
+    const int32_t kind = DialectValue(NcTable::NumberFormat, code);
+    switch (kind) {
     case NfMicro:
-        return std::to_string(RoundEven(x * 1000.0));
+        out += std::to_string(RoundEven(x * 1000.0));
+        return;
     case NfSignedMicro: {
-        std::string t = TrimLeading(Fixed(9, 0, x * 1000.0));
-        if (v >= 0) t = "+" + t;
-        if (t.size() > 12) t.resize(12);
-        return t;
+        const size_t start = out.size();
+        if (v >= 0) out += '+';
+        out += TrimLeading(buf, FixedTo(buf, 9, 0, x * 1000.0));
+        if (out.size() - start > 12) out.resize(start + 12);
+        return;
     }
     case Nf23:
-        return TrimLeading(CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}}));
+        out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}});
+        return;
     case Nf25:
-        return TrimLeading(CutZeros(Fixed(11, 4, x), 11, {{11, 10}, {10, 9}, {9, 8}, {8, 7}}));
+        out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}, {8, 7}});
+        return;
     case Nf26:
-        return TrimLeading(CutZeros(Fixed(11, 4, x), 11, {{11, 10}, {10, 9}, {9, 8}}));
+        out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}});
+        return;
     case Nf31:
-        return TrimLeading(Fixed(9, 2, x));
+        out += TrimLeading(buf, FixedTo(buf, 9, 2, x));
+        return;
     case Nf48: {
-        std::string t = CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}});
-        if (t.size() > 8) t.resize(8);
-        return TrimLeading(t);
+        // The field of 9 is cut to its first 8 characters, blanks included.
+        const size_t m = FixedTo(buf, 0, 3, x), blanks = m < 9 ? 9 - m : 0;
+        const size_t n = CutZeros(buf, m, 9, {{9, 8}, {8, 7}, {7, 5}});
+        out += std::string_view(buf, std::min(n, 8 - blanks));
+        return;
     }
     case NfInch:
-        return TrimLeading(
-            CutZeros(Fixed(11, 4, x / 25.4), 11, {{11, 10}, {10, 9}, {9, 8}, {8, 6}}));
+        out += CutFixed(buf, 11, 4, x / 25.4, {{11, 10}, {10, 9}, {9, 8}, {8, 6}});
+        return;
     default: {
-        std::string t = TrimLeading(CutZeros(Fixed(9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}}));
-        if (t.find('.') == std::string::npos) {
-            const int32_t kind = DialectValue(NcTable::NumberFormat, code);
+        const std::string_view t = CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}, {7, 5}});
+        out += t;
+        if (t.find('.') == std::string_view::npos) {
             if (kind == NfDefaultDot)
-                t += ".";
+                out += '.';
             else if (kind == NfDefaultDotZero)
-                t += ".0";
+                out += ".0";
         }
-        return t;
+        return;
     }
     }
+}
+
+std::string FormatNcNumber(int32_t code, float v) {
+    std::string t;
+    AppendNcNumber(t, code, v);
+    return t;
 }
 
 std::string FormatNcNumberNegated(const NcWriterState& s, float v) {
@@ -291,7 +361,7 @@ std::string FormatNcNumberNegated(const NcWriterState& s, float v) {
 }
 
 namespace {
-std::string RotaryLetter(uint8_t letter) {
+std::string_view RotaryLetter(uint8_t letter) {
     switch (letter) {
     case 1:
         return " A";
@@ -303,53 +373,69 @@ std::string RotaryLetter(uint8_t letter) {
         return "";
     }
 }
+
+void AppendWord(std::string& out, std::string_view letter, const NcWriterState& s, float v) {
+    out += letter;
+    AppendNcNumber(out, s.Code, v);
+}
 } // namespace
 
-std::string NcXWord(const NcWriterState& s, float x) {
+void AppendNcXWord(std::string& out, const NcWriterState& s, float x) {
     // A wrapped axis without a rotary letter keeps its own word rather than losing it.
     if (s.RotaryActive && s.RotaryWrapAxis == 1) {
-        const std::string letter = RotaryLetter(s.RotaryAxisLetter);
-        if (!letter.empty()) return letter + FormatNcNumber(s, x * s.RotaryFactor);
+        const std::string_view letter = RotaryLetter(s.RotaryAxisLetter);
+        if (!letter.empty()) return AppendWord(out, letter, s, x * s.RotaryFactor);
     }
     switch (s.Code) {
     case 11:
-        return " X" + FormatNcNumber(s, -x);
+        return AppendWord(out, " X", s, -x);
     case 44:
-        return " X " + FormatNcNumber(s, x);
+        return AppendWord(out, " X ", s, x);
     case 74:
     case 102:
-        return " Z" + FormatNcNumber(s, x);
+        return AppendWord(out, " Z", s, x);
     case 103:
-        return " X" + FormatNcNumber(s, 2 * x);
+        return AppendWord(out, " X", s, 2 * x);
     default:
-        return " X" + FormatNcNumber(s, x);
+        return AppendWord(out, " X", s, x);
     }
 }
 
-std::string NcYWord(const NcWriterState& s, float y) {
+void AppendNcYWord(std::string& out, const NcWriterState& s, float y) {
     if (s.RotaryActive && s.RotaryWrapAxis == 2) {
-        if (s.RotaryAxisLetter == 100) return " Z" + FormatNcNumber(s, y);
-        const std::string letter = RotaryLetter(s.RotaryAxisLetter);
-        if (!letter.empty()) return letter + FormatNcNumber(s, y * s.RotaryFactor);
+        if (s.RotaryAxisLetter == 100) return AppendWord(out, " Z", s, y);
+        const std::string_view letter = RotaryLetter(s.RotaryAxisLetter);
+        if (!letter.empty()) return AppendWord(out, letter, s, y * s.RotaryFactor);
     }
     switch (s.Code) {
     case 11:
-        return " Z" + FormatNcNumber(s, y);
+        return AppendWord(out, " Z", s, y);
     case 44:
-        return " Y " + FormatNcNumber(s, y);
+        return AppendWord(out, " Y ", s, y);
     case 74:
-        return " Y" + FormatNcNumber(s, -y);
     case 80:
-        return " Y" + FormatNcNumberNegated(s, y);
+        return AppendWord(out, " Y", s, -y);
     case 100:
-        return " Z" + FormatNcNumber(s, y);
+        return AppendWord(out, " Z", s, y);
     case 102:
-        return " C" + FormatNcNumber(s, y * s.RotaryFactor);
+        return AppendWord(out, " C", s, y * s.RotaryFactor);
     case 103:
-        return " C" + FormatNcNumber(s, y);
+        return AppendWord(out, " C", s, y);
     default:
-        return " Y" + FormatNcNumber(s, y);
+        return AppendWord(out, " Y", s, y);
     }
+}
+
+std::string NcXWord(const NcWriterState& s, float x) {
+    std::string word;
+    AppendNcXWord(word, s, x);
+    return word;
+}
+
+std::string NcYWord(const NcWriterState& s, float y) {
+    std::string word;
+    AppendNcYWord(word, s, y);
+    return word;
 }
 
 // ---- Start of a run -------------------------------------------------------------------------
@@ -540,12 +626,25 @@ void PrepareNcPaths(NcWriterState& s) {
     // An empty input has nothing to prepare (and the rebuild would leave no file to read).
     if (VectorFileRecordCount(s.InputName.view()) == 0) return;
     const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
-    SnapPathsToGrid(s.InputName.view(), 1, fine ? 0.0001f : 0.001f);
     const Str255 target = WorkFile("VekAR2.TMP");
-    // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for all
-    // others.
-    const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
-    RebuildPathCorners(s.InputName.view(), target.view(), 1, maxSweep, tolerance, 10000.0f);
+    // The input is read once: snapped to the grid (and rewritten only when that changed it),
+    // then rebuilt into the prepared paths.
+    std::vector<TVectorRecord> records = LoadPathRecords(s.InputName.view());
+    if (!records.empty()) {
+        const int64_t bytes = static_cast<int64_t>(records.size()) * sizeof(TVectorRecord);
+        if (SnapPathRecords(records, 1, fine ? 0.0001f : 0.001f) ||
+            FileSizeBytes(s.InputName.view()) != bytes)
+            SavePathRecords(s.InputName.view(), records);
+        // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for
+        // all others.
+        const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
+        TPathPostSettings settings{};
+        ReadParamGroup(42, settings);
+        std::vector<TVectorRecord> prepared;
+        RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), prepared, 1,
+                           maxSweep, tolerance, 10000.0f, settings);
+        SavePathRecords(target.view(), prepared);
+    }
     s.InputName = target;
 }
 

@@ -104,6 +104,10 @@ struct NcWriterState {
     // The arc record kept by the main loop until its end point arrives.
     TVectorRecord ArcRecord{};
 
+    // The texts of the move, the rapid and the script step being written, kept so that a
+    // block costs no allocation.
+    std::string MoveWords, MoveText, RapidWords, ScriptText;
+
     // The coordinates live in packed records; these refer to them without misaligned references.
     class FloatField {
       public:
@@ -189,14 +193,21 @@ void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& 
 void AppendNcText(NcWriterState& s, std::string_view text);
 void FlushNcBuffer(NcWriterState& s);
 void EmitNcBlock(NcWriterState& s, std::string_view text);
-Str255 BlockNumberPrefix(NcWriterState& s);
+// The block of head and text one after the other (a command and its words), written as
+// EmitNcBlock writes their concatenation.
+void EmitNcBlock(NcWriterState& s, std::string_view head, std::string_view text);
+std::string BlockNumberPrefix(NcWriterState& s);
 std::string FormatNcNumber(int32_t code, float v);
+// FormatNcNumber's text appended to out (the block builders' way, without temporaries).
+void AppendNcNumber(std::string& out, int32_t code, float v);
 inline std::string FormatNcNumber(const NcWriterState& s, float v) {
     return FormatNcNumber(s.Code, v);
 }
 std::string FormatNcNumberNegated(const NcWriterState& s, float v);
 std::string NcXWord(const NcWriterState& s, float x);
 std::string NcYWord(const NcWriterState& s, float y);
+void AppendNcXWord(std::string& out, const NcWriterState& s, float x);
+void AppendNcYWord(std::string& out, const NcWriterState& s, float y);
 // False when the input could not be opened.
 bool ScanNcInput(NcWriterState& s);
 void PrepareNcPaths(NcWriterState& s);
@@ -212,6 +223,7 @@ std::string NcToolChangeMWord(const NcWriterState& s);
 std::string NcTwoDigitWord(int32_t n);
 std::string NcDepthAsSpindleWord(float depth);
 std::string NcPositionWords(NcWriterState& s, const TVectorRecord& p);
+void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorRecord& p);
 std::string NcAngleWords(NcWriterState& s, const TVectorRecord& a);
 std::string NcXYWords(NcWriterState& s, const TVectorRecord& p);
 std::string NcStartPositionWords(NcWriterState& s);
@@ -219,6 +231,7 @@ std::string NcToolCall(NcWriterState& s);
 std::string NcToolPreselect(NcWriterState& s);
 std::string NcSpindleWord(NcWriterState& s);
 std::string NcFeedWord(const NcWriterState& s);
+void AppendNcFeedWord(std::string& out, const NcWriterState& s);
 std::string NcCoolantWord(const NcWriterState& s, bool on);
 std::string NcSpindleOnWord(NcWriterState& s);
 void EmitCoolantOff(NcWriterState& s);

@@ -176,9 +176,12 @@ void RetractToClearance(NcWriterState& s) {
                 s.CurrentZ() = -s.Group14.RetractHeight;
             }
             break;
-        default:
-            WriteToolChange(s, " Z" + Num(s, h));
+        default: {
+            std::string word = " Z";
+            AppendNcNumber(word, s.Code, h);
+            WriteToolChange(s, word);
             break;
+        }
         }
         if (s.Code != 123) s.CurrentZ() = -h;
     }
@@ -196,14 +199,21 @@ std::string CompensationWord(const NcWriterState& s) {
 // The rapid to the path start with words before and after the position words. A tool change
 // written by it may have moved the tool elsewhere (to the start or park position); then the
 // rapid to the path start is written again.
-void RapidToPathStart(NcWriterState& s, const std::string& before = "",
-                      const std::string& after = "") {
+void RapidToPathStart(NcWriterState& s, std::string_view before = "", std::string_view after = "") {
     const bool changing = s.CurrentTool != s.RequestedTool;
-    WriteToolChange(s, before + NcPositionWords(s, s.PathStart) + after);
+    std::string& words = s.RapidWords;
+    words.assign(before);
+    AppendNcPositionWords(words, s, s.PathStart);
+    words += after;
+    WriteToolChange(s, words);
     if (!changing || s.CurrentTool != s.RequestedTool) return;
     if (s.CurrentX() != RoundedToDialectStep(s.Code, s.PathStart.X) ||
-        s.CurrentY() != RoundedToDialectStep(s.Code, s.PathStart.Y))
-        WriteToolChange(s, NcPositionWords(s, s.PathStart) + after);
+        s.CurrentY() != RoundedToDialectStep(s.Code, s.PathStart.Y)) {
+        words.clear();
+        AppendNcPositionWords(words, s, s.PathStart);
+        words += after;
+        WriteToolChange(s, words);
+    }
 }
 
 void ApproachByDialect(NcWriterState& s) {

@@ -4,6 +4,7 @@
 
 #include "ncout/DINISO_tables.h"
 #include "platform/HFields.h"
+#include "platform/Rounding.h"
 #include "vectordata/Geometry.h"
 
 #include <cmath>
@@ -16,8 +17,18 @@ namespace {
 std::string Num(const NcWriterState& s, float v) {
     return FormatNcNumber(s.Code, v);
 }
+// Four decimals, as FormatFloat(0, 4, v) writes them.
 std::string D4(float v) {
-    return FormatFloat(0, 4, v).str();
+    return Fixed(0, 4, v);
+}
+void AppendD4(std::string& out, std::string_view letter, float v) {
+    char buf[kFixedTextCapacity];
+    out += letter;
+    out.append(buf, FixedTo(buf, 0, 4, v));
+}
+void AppendNum(std::string& out, std::string_view letter, const NcWriterState& s, float v) {
+    out += letter;
+    AppendNcNumber(out, s.Code, v);
 }
 std::string D3(float v) {
     return FormatFloat(0, 3, v).str();
@@ -37,7 +48,8 @@ bool IsClassicConversational(int32_t code) {
 
 void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& orientation,
                    float feed) {
-    std::string words;
+    std::string& words = s.MoveWords;
+    words.clear();
     if (s.CylinderSurface) {
         float d[3] = {target.X - s.CurrentX(), target.Y - s.CurrentY(), target.Z - s.CurrentZ()};
         for (float& v : d) RoundToDialectStep(s.Code, v);
@@ -45,11 +57,11 @@ void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& 
         if (d[1] != 0) s.CurrentY() += d[1], words += " H" + Num(s, -s.RotaryFactor * d[1]);
         if (d[2] != 0) s.CurrentZ() += d[2], words += " U" + Num(s, -d[2]);
     } else if (s.Code == 39 || s.Code == 108) {
-        words = NcPositionWords(s, target);
+        AppendNcPositionWords(words, s, target);
         words += NcAngleWords(s, orientation);
     } else {
         if (s.Code == 100) target.Z = s.CurrentZ();
-        words = NcPositionWords(s, target);
+        AppendNcPositionWords(words, s, target);
     }
     CutTo(words, 80);
     WriteFeedMoveBlock(s, words, feed);
@@ -58,8 +70,11 @@ void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& 
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
     if (words.empty()) return;
     const int32_t code = s.Code;
-    std::string text(words);
+    std::string& text = s.MoveText;
+    text.assign(words);
     std::string spindlePart, feedPart, spindleOnPart;
+    // The block of the move: its command in front of the words.
+    auto emitAs = [&](std::string_view command) { EmitNcBlock(s, command, text); };
 
     if (code == 31 && !s.SciWritten) {
         EmitNcBlock(s, "SCI");
@@ -108,8 +123,12 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
 
     if (s.CurrentFeed != feed) {
         s.CurrentFeed = feed;
-        const std::string fw = NcFeedWord(s);
-        switch (DialectValue(NcTable::FeedRule, code)) {
+        const int32_t rule = DialectValue(NcTable::FeedRule, code);
+        const std::string fw =
+            rule == FrOwn || rule == FrOwnG1 || rule == Fr12 || rule == FrConversational
+                ? NcFeedWord(s)
+                : std::string();
+        switch (rule) {
         case FrOwn:
             EmitNcBlock(s, fw);
             break;
@@ -127,7 +146,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
         case FrNothing:
             break;
         default:
-            text += fw;
+            AppendNcFeedWord(text, s);
             break;
         }
     } else if (IsClassicConversational(code)) {
@@ -173,21 +192,21 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
 
     switch (DialectValue(NcTable::MoveTemplate, code)) {
     case MtG01:
-        if (!text.empty()) EmitNcBlock(s, "G01" + text);
+        if (!text.empty()) emitAs("G01");
         break;
     case MtHead:
         if (s.CurrentTool != s.RequestedTool && s.RequestedTool > 1000) {
             s.CurrentTool = s.RequestedTool;
             EmitNcBlock(s, NcToolCall(s));
         }
-        if (!text.empty()) EmitNcBlock(s, "G01" + text);
+        if (!text.empty()) emitAs("G01");
         break;
     case MtMoveAbs:
-        EmitNcBlock(s, "MOVEABS" + text);
+        emitAs("MOVEABS");
         break;
     case MtMoveAbsCoolant:
         EmitCoolantOn(s);
-        EmitNcBlock(s, "MOVEABS" + text);
+        emitAs("MOVEABS");
         break;
     case MtLR:
         EmitNcBlock(s, "L" + text + " R" + feedPart + spindleOnPart + spindlePart);
@@ -199,7 +218,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
         EmitNcBlock(s, "L" + text);
         break;
     case MtLin:
-        if (!text.empty()) EmitNcBlock(s, "LIN" + text);
+        if (!text.empty()) emitAs("LIN");
         break;
     case MtLinBrace:
         if (!text.empty()) EmitNcBlock(s, "LIN {" + text + "}");
@@ -209,10 +228,10 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
             EmitNcBlock(s, "M14");
             s.M14Written = 1;
         }
-        if (!text.empty()) EmitNcBlock(s, "G1" + text);
+        if (!text.empty()) emitAs("G1");
         break;
     default:
-        if (!text.empty()) EmitNcBlock(s, "G1" + text);
+        if (!text.empty()) emitAs("G1");
         break;
     }
 }
@@ -288,7 +307,7 @@ void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record) {
 
 float RoundedArcCoordinate(int32_t code, float v) {
     const double scale = DialectValue(NcTable::ArcRoundScale, code);
-    return static_cast<float>(std::nearbyint(static_cast<double>(v) * scale) / scale);
+    return static_cast<float>(RoundHalfEven(static_cast<double>(v) * scale) / scale);
 }
 
 void RoundArcCoordinate(int32_t code, float& v) {
@@ -316,18 +335,22 @@ double ArcSweep(const NcWriterState& s, bool counterClockwise, float cx, float c
     return sweep;
 }
 
-std::string ArcEndWords(NcWriterState& s, TVectorRecord& end) {
-    std::string words;
+void AppendArcEndWords(std::string& words, NcWriterState& s, TVectorRecord& end) {
     end.X = RoundedArcCoordinate(s.Code, end.X);
     if (end.X != s.CurrentX() || s.Code == 6 || s.Code == 12) {
         s.CurrentX() = end.X;
-        words += NcXWord(s, end.X);
+        AppendNcXWord(words, s, end.X);
     }
     end.Y = RoundedArcCoordinate(s.Code, end.Y);
     if (end.Y != s.CurrentY() || s.Code == 6 || s.Code == 12) {
         s.CurrentY() = end.Y;
-        words += NcYWord(s, end.Y);
+        AppendNcYWord(words, s, end.Y);
     }
+}
+
+std::string ArcEndWords(NcWriterState& s, TVectorRecord& end) {
+    std::string words;
+    AppendArcEndWords(words, s, end);
     return words;
 }
 
@@ -356,7 +379,8 @@ void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
     const float cx = s.ArcRecord.X, cy = s.ArcRecord.Y;
     const float rx = cx - s.CurrentX(), ry = cy - s.CurrentY();
 
-    std::string text;
+    std::string& text = s.MoveText;
+    text.clear();
     switch (DialectValue(NcTable::ArcDirection, code)) {
     case AdG02:
         text = ccw ? "G03" : "G02";
@@ -396,25 +420,28 @@ void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
     };
     switch (family) {
     case FamA:
-        text += " I" + D4(cx) + " J" + D4(cy) + ArcEndWords(s, end);
+        AppendD4(text, " I", cx), AppendD4(text, " J", cy), AppendArcEndWords(text, s, end);
         break;
     case FamB:
-        text += " I" + Num(s, cx) + " J" + Num(s, cy) + ArcEndWords(s, end);
+        AppendNum(text, " I", s, cx), AppendNum(text, " J", s, cy);
+        AppendArcEndWords(text, s, end);
         break;
     case FamC:
-        text += ArcEndWords(s, end) + " I" + D4(rx) + " J" + D4(ry);
+        AppendArcEndWords(text, s, end), AppendD4(text, " I", rx), AppendD4(text, " J", ry);
         break;
     case FamD:
-        text += ArcEndWords(s, end) + " I" + Num(s, rx) + " J" + Num(s, ry);
+        AppendArcEndWords(text, s, end);
+        AppendNum(text, " I", s, rx), AppendNum(text, " J", s, ry);
         break;
     case FamE:
-        text += ArcEndWords(s, end) + " I" + Num(s, cx) + " J" + Num(s, cy);
+        AppendArcEndWords(text, s, end);
+        AppendNum(text, " I", s, cx), AppendNum(text, " J", s, cy);
         break;
     case FamF:
         text += " I" + D3(rx) + " J" + D3(ry) + ArcEndWords(s, end);
         break;
     case FamG:
-        text += " I" + D4(rx) + " J" + D4(ry) + ArcEndWords(s, end);
+        AppendD4(text, " I", rx), AppendD4(text, " J", ry), AppendArcEndWords(text, s, end);
         break;
     case FamH:
         text += " I" + D3(cx) + " J" + D3(cy) + ArcEndWords(s, end);
@@ -423,7 +450,8 @@ void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
         text += ArcEndWords(s, end) + " I" + D3(cx) + " J" + D3(cy);
         break;
     case FamJ:
-        text += " I" + Num(s, rx) + " J" + Num(s, ry) + ArcEndWords(s, end);
+        AppendNum(text, " I", s, rx), AppendNum(text, " J", s, ry);
+        AppendArcEndWords(text, s, end);
         break;
     case FamK:
         text += ArcEndWords(s, end) + " I" + Num(s, -cx) + " K" + Num(s, cy);
@@ -484,7 +512,7 @@ void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
         if (code == 9 || code == 31)
             EmitNcBlock(s, NcFeedWord(s));
         else if (code != 38)
-            text += NcFeedWord(s);
+            AppendNcFeedWord(text, s);
     }
     EmitNcBlock(s, text);
     if (!(code == 55 && s.Group14.PartMode == 1) && NcUi.PreviewArcEnd)

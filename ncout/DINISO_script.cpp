@@ -11,8 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace vumo {
 
@@ -40,15 +41,16 @@ std::string PathStartXYWords(NcWriterState& s) {
 
 // The Z word of position words and the others, when the words hold both and the Z word goes
 // to a height (not below the surface).
-bool SplitLiftWords(const NcWriterState& s, const std::string& words, std::string& z,
+bool SplitLiftWords(const NcWriterState& s, std::string_view words, std::string& z,
                     std::string& side) {
     z.clear(), side.clear();
     size_t i = 0;
     while (i < words.size()) {
         const size_t next = words.find(' ', i + 1);
-        const std::string word = words.substr(i, next == std::string::npos ? next : next - i);
+        const std::string_view word =
+            words.substr(i, next == std::string_view::npos ? next : next - i);
         (word.size() > 1 && word[1] == 'Z' ? z : side) += word;
-        if (next == std::string::npos) break;
+        if (next == std::string_view::npos) break;
         i = next;
     }
     if (z.empty() || side.empty()) return false;
@@ -82,10 +84,12 @@ float BlankTop(const NcWriterState& s) {
     return static_cast<float>(ExtentsValue(s, true, 2) + 1.1 * s.FirstToolClearance);
 }
 
-using TokenFn = std::function<std::string(NcWriterState&, TNcScriptContext&)>;
+// The tables of tokens, conditions and actions: plain functions, looked up by hash, since the
+// tool change runs its script at every path start.
+using TokenFn = std::string (*)(NcWriterState&, TNcScriptContext&);
 
-const std::map<std::string, TokenFn, std::less<>>& Tokens() {
-    static const std::map<std::string, TokenFn, std::less<>> tokens = {
+const std::unordered_map<std::string_view, TokenFn>& Tokens() {
+    static const std::unordered_map<std::string_view, TokenFn> tokens = {
         {"TC", [](NcWriterState& s, auto&) { return NcToolCall(s); }},
         {"TW", [](NcWriterState& s, auto&) { return NcToolChangeMWord(s); }},
         {"SW", [](NcWriterState& s, auto&) { return NcSpindleWord(s); }},
@@ -163,10 +167,11 @@ const std::map<std::string, TokenFn, std::less<>>& Tokens() {
         {"UST", [](NcWriterState& s, auto&) { return s.Group14.UserStartText.str(); }},
         {"UET", [](NcWriterState& s, auto&) { return s.Group14.UserEndText.str(); }},
         // The run of the tool change: the position words it was given, the path start.
-        {"POS", [](NcWriterState&, TNcScriptContext& c) { return c.Position; }},
+        {"POS", [](NcWriterState&, TNcScriptContext& c) { return std::string(c.Position); }},
         {"POSY",
          [](NcWriterState& s, TNcScriptContext& c) {
-             return s.RotaryActive ? " Y" + Num(s, s.Group14.StartY) + c.Position : c.Position;
+             return s.RotaryActive ? " Y" + Num(s, s.Group14.StartY) + std::string(c.Position)
+                                   : std::string(c.Position);
          }},
         {"POSZ",
          [](NcWriterState& s, TNcScriptContext& c) {
@@ -208,31 +213,44 @@ const std::map<std::string, TokenFn, std::less<>>& Tokens() {
     return tokens;
 }
 
-// The text with its tokens replaced, left to right (word emitters may change the state).
-std::string Expand(NcWriterState& s, TNcScriptContext& c, std::string_view text) {
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '{') {
-            const size_t close = text.find('}', i + 1);
-            if (close != std::string_view::npos) {
-                const auto it = Tokens().find(text.substr(i + 1, close - i - 1));
-                if (it != Tokens().end()) {
-                    out += it->second(s, c);
-                    i = close + 1;
-                    continue;
-                }
+// The text with its tokens replaced, left to right (word emitters may change the state),
+// appended to out. The position words of the tool change go in as they stand.
+void ExpandInto(std::string& out, NcWriterState& s, TNcScriptContext& c, std::string_view text) {
+    while (!text.empty()) {
+        const size_t open = text.find('{');
+        out += text.substr(0, open);
+        if (open == std::string_view::npos) return;
+        text.remove_prefix(open);
+        const size_t close = text.find('}', 1);
+        if (close != std::string_view::npos) {
+            const std::string_view name = text.substr(1, close - 1);
+            if (name == "POS") {
+                out += c.Position;
+                text.remove_prefix(close + 1);
+                continue;
+            }
+            const auto it = Tokens().find(name);
+            if (it != Tokens().end()) {
+                out += it->second(s, c);
+                text.remove_prefix(close + 1);
+                continue;
             }
         }
-        out += text[i++];
+        out += '{';
+        text.remove_prefix(1);
     }
+}
+
+std::string Expand(NcWriterState& s, TNcScriptContext& c, std::string_view text) {
+    std::string out;
+    ExpandInto(out, s, c, text);
     return out;
 }
 
-using CondFn = std::function<bool(const NcWriterState&, const TNcScriptContext&)>;
+using CondFn = bool (*)(const NcWriterState&, const TNcScriptContext&);
 
-const std::map<std::string, CondFn, std::less<>>& Conditions() {
-    static const std::map<std::string, CondFn, std::less<>> conditions = {
+const std::unordered_map<std::string_view, CondFn>& Conditions() {
+    static const std::unordered_map<std::string_view, CondFn> conditions = {
         {"coolant", [](const NcWriterState& s, auto&) { return s.Group14.CoolantOn != 0; }},
         {"comp", [](const NcWriterState& s, auto&) { return s.CompensationActive != 0; }},
         {"start", [](const NcWriterState& s, auto&) { return StartSet(s); }},
@@ -424,12 +442,11 @@ void ParkMove(NcWriterState& s, TNcScriptContext& c) {
     WriteToolChange(s, NcPositionWords(s, park));
 }
 
-using ActionFn =
-    std::function<void(NcWriterState&, TNcScriptContext&, const std::vector<std::string>&)>;
+using ActionFn = void (*)(NcWriterState&, TNcScriptContext&, const std::vector<std::string>&);
 
-const std::map<std::string, ActionFn, std::less<>>& Actions() {
+const std::unordered_map<std::string_view, ActionFn>& Actions() {
     using Args = const std::vector<std::string>&;
-    static const std::map<std::string, ActionFn, std::less<>> actions = {
+    static const std::unordered_map<std::string_view, ActionFn> actions = {
         // Tools and the coolant that falls due with the first spindle start.
         {"take", [](NcWriterState& s, auto&, Args) { TakeFirstTool(s); }},
         {"tool", [](NcWriterState& s, auto&, Args) { s.CurrentTool = s.FirstToolNumber; }},
@@ -637,6 +654,15 @@ const std::map<std::string, ActionFn, std::less<>>& Actions() {
     return actions;
 }
 
+// A block step: its text is built in the state's buffer (the token emitters never write a
+// block step of their own).
+void EmitExpanded(NcWriterState& s, TNcScriptContext& c, std::string_view text) {
+    std::string& block = s.ScriptText;
+    block.clear();
+    ExpandInto(block, s, c, text);
+    EmitNcBlock(s, block);
+}
+
 void RunStep(NcWriterState& s, std::string_view step, TNcScriptContext& c) {
     if (step.empty()) return;
     switch (step[0]) {
@@ -644,7 +670,7 @@ void RunStep(NcWriterState& s, std::string_view step, TNcScriptContext& c) {
         AppendNcText(s, Expand(s, c, step.substr(1)));
         return;
     case '=':
-        EmitNcBlock(s, Expand(s, c, step.substr(1)));
+        EmitExpanded(s, c, step.substr(1));
         return;
     case '?': {
         const size_t bar = step.find('|');
@@ -665,7 +691,7 @@ void RunStep(NcWriterState& s, std::string_view step, TNcScriptContext& c) {
         return;
     }
     default:
-        EmitNcBlock(s, Expand(s, c, step));
+        EmitExpanded(s, c, step);
         return;
     }
 }

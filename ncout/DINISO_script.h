@@ -15,6 +15,7 @@
 #include "ncout/DINISO.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vumo {
@@ -33,7 +34,7 @@ struct TNcScriptTable {
 struct TNcScriptContext {
     uint8_t RotaryAtEntry = 0;
     TVectorRecord EndPoint{};
-    std::string Position;
+    std::string_view Position; // the caller's text, alive for the run of the script
     float OldSpeed = 0.0f;
     bool SpindleOnWritten = false; // {SO} was written
 };

@@ -328,31 +328,20 @@ std::vector<int32_t> ParseDialectCodes(const char* codes) {
     return out;
 }
 
-namespace {
-
-// Column 125 holds the extra dialect 999.
-using TValueColumn = std::array<int32_t, 126>;
-
-std::array<TValueColumn, static_cast<size_t>(NcTable::Count)> BuildValues() {
-    std::array<TValueColumn, static_cast<size_t>(NcTable::Count)> values;
-    for (auto& column : values) column.fill(-1);
-    for (const auto& table : NcDialectTables())
-        for (const auto& row : table.rows)
-            for (int32_t code : ParseDialectCodes(row.codes)) {
-                const int32_t index = code == 999 ? 125 : code;
-                if (index >= 0 && index < 126)
-                    values[static_cast<size_t>(table.id)][static_cast<size_t>(index)] = row.value;
-            }
+const TDialectValueTable& DialectValueTable() {
+    static const TDialectValueTable values = [] {
+        TDialectValueTable v;
+        for (auto& column : v) column.fill(-1);
+        for (const auto& table : NcDialectTables())
+            for (const auto& row : table.rows)
+                for (int32_t code : ParseDialectCodes(row.codes)) {
+                    const int32_t index = code == 999 ? 125 : code;
+                    if (index >= 0 && index < 126)
+                        v[static_cast<size_t>(table.id)][static_cast<size_t>(index)] = row.value;
+                }
+        return v;
+    }();
     return values;
-}
-
-} // namespace
-
-int32_t DialectValue(NcTable table, int32_t code) {
-    static const auto values = BuildValues();
-    const int32_t index = code == 999 ? 125 : code;
-    if (index < 0 || index >= 125 + (code == 999 ? 1 : 0)) return -1;
-    return values[static_cast<size_t>(table)][static_cast<size_t>(index)];
 }
 
 } // namespace vumo

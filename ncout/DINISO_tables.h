@@ -2,6 +2,8 @@
 // 999) exactly one row; a row's value says which form of a word or block the dialect writes.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,8 +47,19 @@ struct TDialectTable {
 const std::vector<TDialectTable>& NcDialectTables();
 // The codes of a row's list, in the order written.
 std::vector<int32_t> ParseDialectCodes(const char* codes);
-// The value of a table for a dialect code; a code that no row names gives -1.
-int32_t DialectValue(NcTable table, int32_t code);
+// Every table's value for every code (column 125 for the extra dialect 999; -1 where no row
+// names the code), worked out from the rows on first use.
+using TDialectValueTable =
+    std::array<std::array<int32_t, 126>, static_cast<size_t>(NcTable::Count)>;
+const TDialectValueTable& DialectValueTable();
+// The value of a table for a dialect code; a code that no row names gives -1. Inline: the
+// writer asks for nearly every word it writes.
+inline int32_t DialectValue(NcTable table, int32_t code) {
+    static const TDialectValueTable& values = DialectValueTable();
+    const int32_t index = code == 999 ? 125 : code;
+    if (index < 0 || index >= 125 + (code == 999 ? 1 : 0)) return -1;
+    return values[static_cast<size_t>(table)][static_cast<size_t>(index)];
+}
 
 enum BlockPrefixKind { PrefixNone, PrefixBare, PrefixColon, PrefixN };
 enum NumberFormatKind {

@@ -4,6 +4,8 @@
 // sets the coolant due ("!due") unless it wrote the spindle-on word.
 #include "ncout/DINISO_script.h"
 
+#include <array>
+
 namespace vumo {
 
 const std::vector<TNcScriptTable>& NcToolChangeScripts() {
@@ -372,18 +374,37 @@ const std::vector<TNcScriptTable>& NcToolChangeScripts() {
     return tables;
 }
 
+namespace {
+
+// The script of a stage (0 the change, 1 the positioning) for a code, looked up once: the
+// positioning runs at every path start.
+const std::vector<const char*>* ToolChangeScript(int stage, int32_t code) {
+    using TColumn = std::array<const std::vector<const char*>*, 126>;
+    static const std::array<TColumn, 2> scripts = [] {
+        std::array<TColumn, 2> columns{};
+        for (int k = 0; k < 2; ++k)
+            for (int32_t c = 0; c < 126; ++c)
+                columns[k][c] = NcScriptOf(NcToolChangeScripts()[k], c == 125 ? 999 : c);
+        return columns;
+    }();
+    if (code == 999) return scripts[stage][125];
+    if (code < 0 || code > 124) return NcScriptOf(NcToolChangeScripts()[stage], code);
+    return scripts[stage][code];
+}
+
+} // namespace
+
 void WriteToolChange(NcWriterState& s, std::string_view positionWords) {
     s.NumberNextBlock = 1;
     TNcScriptContext context;
-    context.Position = std::string(positionWords.substr(0, 255));
+    context.Position = positionWords.substr(0, 255);
     context.OldSpeed = s.CurrentSpindleSpeed;
-    const std::vector<TNcScriptTable>& tables = NcToolChangeScripts();
     if (s.CurrentTool == s.RequestedTool) {
         if (context.Position.empty()) return;
-        if (const auto* steps = NcScriptOf(tables[1], s.Code)) RunNcScript(s, *steps, context);
+        if (const auto* steps = ToolChangeScript(1, s.Code)) RunNcScript(s, *steps, context);
         return;
     }
-    const auto* steps = NcScriptOf(tables[0], s.Code);
+    const auto* steps = ToolChangeScript(0, s.Code);
     if (!steps) return;
     RunNcScript(s, *steps, context);
     // The tool call restarts the cutting length; the rows without one do so here, or a used-up

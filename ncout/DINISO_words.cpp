@@ -105,30 +105,36 @@ std::string NcDepthAsSpindleWord(float depth) {
     return " S" + Decimal(RoundEven(static_cast<double>(d) * 15000.0));
 }
 
-std::string NcPositionWords(NcWriterState& s, const TVectorRecord& p) {
+void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorRecord& p) {
     const int32_t code = s.Code;
     if ((code == 9 || code == 12 || code == 106) && std::fabs(p.X - s.CurrentX()) < 0.001f &&
         std::fabs(p.Y - s.CurrentY()) < 0.001f && std::fabs(p.Z - s.CurrentZ()) < 0.001f)
-        return "";
-    std::string words;
+        return;
+    const size_t start = out.size();
+    auto word = [&](std::string_view letter, float v) {
+        out += letter;
+        AppendNcNumber(out, code, v);
+    };
     float x = p.X;
     RoundToDialectStep(code, x);
     if (x != s.CurrentX() || AlwaysWritesAxes(code)) {
         s.CurrentX() = x;
-        if (s.CylinderSurface)
-            words += " Z" + Num(s, x);
-        else if (code == 44)
-            words += NcXWord(s, x).substr(1);
-        else
-            words += NcXWord(s, x);
+        if (s.CylinderSurface) {
+            word(" Z", x);
+        } else if (code == 44) {
+            AppendNcXWord(out, s, x);
+            out.erase(start, 1);
+        } else {
+            AppendNcXWord(out, s, x);
+        }
     }
     float y = p.Y, z = p.Z;
     RoundToDialectStep(code, y);
     RoundToDialectStep(code, z);
     if (code == 18 && s.RotaryActive) {
-        if (z != s.CurrentZ()) s.CurrentZ() = z, words += " Z" + Num(s, -z);
-        if (y != s.CurrentY()) s.CurrentY() = y, words += NcYWord(s, y);
-        return words;
+        if (z != s.CurrentZ()) s.CurrentZ() = z, word(" Z", -z);
+        if (y != s.CurrentY()) s.CurrentY() = y, AppendNcYWord(out, s, y);
+        return;
     }
     if (y != s.CurrentY() || AlwaysWritesAxes(code) || (s.RotaryActive && code == 1)) {
         if (s.CylinderSurface) {
@@ -136,50 +142,63 @@ std::string NcPositionWords(NcWriterState& s, const TVectorRecord& p) {
             RoundToDialectStep(code, d);
             if (d != 0) {
                 s.CurrentY() += d;
-                words += " H" + Num(s, -s.RotaryFactor * d);
+                word(" H", -s.RotaryFactor * d);
             }
         } else {
             s.CurrentY() = y;
-            if (code == 44)
-                words += words.empty() ? NcYWord(s, y).substr(1) : "," + NcYWord(s, y);
-            else
-                words += NcYWord(s, y);
+            if (code == 44) {
+                const bool first = out.size() == start;
+                const size_t at = out.size();
+                AppendNcYWord(out, s, y);
+                if (first)
+                    out.erase(at, 1);
+                else
+                    out.insert(at, 1, ',');
+            } else {
+                AppendNcYWord(out, s, y);
+            }
         }
     }
     if (z != s.CurrentZ() || AlwaysWritesAxes(code)) {
         s.CurrentZ() = z;
         switch (DialectValue(NcTable::ZWord, code)) {
         case ZwY11:
-            words += " Y" + Num(s, -z);
+            word(" Y", -z);
             break;
         case ZwDepth:
-            words += " Z" + Num(s, z);
+            word(" Z", z);
             break;
         case Zw32:
-            words += (s.CylinderSurface ? " X" : " Z") + Num(s, -z);
+            word(s.CylinderSurface ? " X" : " Z", -z);
             break;
         case ZwNone:
             break;
         case Zw44:
-            words += (words.empty() ? "Z " : ", Z ") + Num(s, -z);
+            word(out.size() == start ? "Z " : ", Z ", -z);
             break;
         case ZwX74:
-            words += " X" + Num(s, -z);
+            word(" X", -z);
             break;
         case Zw87:
-            words += " Z" + Num(s, -z) + NcTwoDigitWord(s.CurrentTool);
+            word(" Z", -z);
+            out += NcTwoDigitWord(s.CurrentTool);
             break;
         case Zw102:
-            words += " X" + Num(s, s.Group14.RotaryDiameter - z);
+            word(" X", s.Group14.RotaryDiameter - z);
             break;
         case ZwSpindle:
-            words += NcDepthAsSpindleWord(z);
+            out += NcDepthAsSpindleWord(z);
             break;
         default:
-            words += " Z" + Num(s, -z);
+            word(" Z", -z);
             break;
         }
     }
+}
+
+std::string NcPositionWords(NcWriterState& s, const TVectorRecord& p) {
+    std::string words;
+    AppendNcPositionWords(words, s, p);
     return words;
 }
 
@@ -413,39 +432,57 @@ std::string NcSpindleWord(NcWriterState& s) {
     }
 }
 
-std::string NcFeedWord(const NcWriterState& s) {
+void AppendNcFeedWord(std::string& out, const NcWriterState& s) {
     const float f = s.CurrentFeed;
-    if (!(f > 0.01f)) return "";
+    if (!(f > 0.01f)) return;
+    auto word = [&](std::string_view letter, float v) {
+        out += letter;
+        AppendNcNumber(out, s.Code, v);
+    };
     switch (DialectValue(NcTable::FeedWord, s.Code)) {
     case FwMetres:
-        return " F" + Num(s, f);
+        return word(" F", f);
     case FwMmMinInteger:
-        return " F" + FormatNcInteger(f * 1000.0f);
+        out += " F" + FormatNcInteger(f * 1000.0f);
+        return;
     case FwIsel:
-        return " VEL " + FormatNcInteger(static_cast<float>(f * 1000000.0 / 60.0));
+        out += " VEL " + FormatNcInteger(static_cast<float>(f * 1000000.0 / 60.0));
+        return;
     case FwMmPerSecond:
-        return " F" + Num(s, static_cast<float>(f / 0.06));
+        return word(" F", static_cast<float>(f / 0.06));
     case FwMmPerSecondInteger:
-        return " F" + FormatNcInteger(static_cast<float>(f / 0.06));
+        out += " F" + FormatNcInteger(static_cast<float>(f / 0.06));
+        return;
     case Fw31:
-        return " FED " + FormatNcInteger(f * 1000.0f);
+        out += " FED " + FormatNcInteger(f * 1000.0f);
+        return;
     case Fw37:
         if (s.StoredRow().ToolVariablesOption == 1)
-            return (s.PlungeMoveFlag == 0 ? " F[VorschubXY" : " F[VorschubZ_") +
+            out += (s.PlungeMoveFlag == 0 ? " F[VorschubXY" : " F[VorschubZ_") +
                    Decimal(s.ToolBlockCount + 1) + "]";
-        return " F" + FormatNcInteger(f * 1000.0f);
+        else
+            out += " F" + FormatNcInteger(f * 1000.0f);
+        return;
     case Fw48:
-        return " F" + FormatNcInteger(static_cast<float>(f / 0.06 * 10.0));
+        out += " F" + FormatNcInteger(static_cast<float>(f / 0.06 * 10.0));
+        return;
     case Fw101:
-        return " F=P711";
+        out += " F=P711";
+        return;
     case FwEmpty:
-        return "";
+        return;
     // mm per second; the number format turns it into inches per second (one division by 25.4).
     case Fw80:
-        return " F" + Num(s, static_cast<float>(f * 1000.0 / 60.0));
+        return word(" F", static_cast<float>(f * 1000.0 / 60.0));
     default:
-        return " F" + Num(s, f * 1000.0f);
+        return word(" F", f * 1000.0f);
     }
+}
+
+std::string NcFeedWord(const NcWriterState& s) {
+    std::string word;
+    AppendNcFeedWord(word, s);
+    return word;
 }
 
 std::string NcCoolantWord(const NcWriterState& s, bool on) {

@@ -2,6 +2,7 @@
 #include "ncout/HandOver.h"
 
 #include "exchange/ExchangeServices.h"
+#include "exchange/VumoDXF.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "platform/FrameServices.h"
@@ -421,9 +422,14 @@ void HandOverOutput(std::string_view file) {
         wrote = WriteForTarget(file, out, 86);
         break;
     case HandOverGieTecDxf:
+        if (!outputSet || !FileThere(s.GieTecProgram)) return RefuseHandOver();
+        // The laser program is started only with a data file written completely.
+        wrote = ExportDxfFile(file, out.view());
+        if (wrote) StartProgram(s.GieTecProgram.str());
+        break;
     case HandOverGieTecHpgl:
         if (!outputSet || !FileThere(s.GieTecProgram)) return RefuseHandOver();
-        // The DXF and HP-GL writers are not part of this version.
+        // The HP-GL writer is not part of this version.
         ReportFeatureMissing(3113);
         return;
     default:

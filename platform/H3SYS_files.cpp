@@ -142,6 +142,11 @@ void SeekChecked(TFile& f, int32_t record) {
     Failed(FePosSize, Q(" -> Seek()"));
 }
 
+void TruncateChecked(TFile& f) {
+    Truncate(f);
+    Failed(FePosSize, Q(" -> Truncate()"));
+}
+
 void BlockReadChecked(TFile& f, void* buffer, uint16_t count, uint16_t& read) {
     uint32_t done = 0;
     BlockRead(f, buffer, count, &done);

@@ -44,6 +44,8 @@ void MoveFileReplacing(std::string_view oldName, std::string_view newName);
 int32_t FilePosChecked(TFile& f);
 int32_t FileSizeChecked(TFile& f);
 void SeekChecked(TFile& f, int32_t record);
+// Cuts the file at its current position.
+void TruncateChecked(TFile& f);
 void BlockReadChecked(TFile& f, void* buffer, uint16_t count, uint16_t& read);
 void BlockReadLongChecked(TFile& f, void* buffer, uint32_t count, uint32_t& read);
 void BlockWriteChecked(TFile& f, const void* buffer, uint16_t count, uint16_t& written);

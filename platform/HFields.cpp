@@ -14,8 +14,10 @@
 #include "state/ScreenState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -23,10 +25,151 @@ namespace vumo {
 
 TFieldsState Fields;
 
+namespace {
+
+constexpr uint64_t kPowersOfTen[20] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
+
+// x times 10^decimals rounded to an integer, halves to even, computed exactly from the binary
+// value as the C library's printf does; false where the result would not fit (the caller then
+// asks printf). |x| is taken; the sign is the caller's.
+bool ScaledMagnitude(double x, int decimals, uint64_t& result) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) mantissa |= uint64_t{1} << 52, exponent = biased - 1075;
+    if (mantissa == 0) {
+        result = 0;
+        return true;
+    }
+    // Trailing zero bits say nothing: a value that came from a float keeps 24 bits at most.
+    const int zeros = std::countr_zero(mantissa);
+    mantissa >>= zeros, exponent += zeros;
+    const uint64_t unit = kPowersOfTen[decimals];
+    if (exponent >= 0) {
+        if (exponent > 63 || (mantissa >> (63 - exponent)) != 0) return false;
+        return !__builtin_mul_overflow(mantissa << exponent, unit, &result);
+    }
+    const int shift = -exponent;
+    uint64_t p = 0;
+    if (shift < 64 && !__builtin_mul_overflow(mantissa, unit, &p)) {
+        // The bits shifted out decide the rounding: above a half up, a half to even.
+        const uint64_t q = p >> shift, rest = p << (64 - shift), half = uint64_t{1} << 63;
+        result = q + (rest > half || (rest == half && (q & 1)));
+        return true;
+    }
+    // The product stays below 2^53 * 10^17 < 2^110; a shift beyond that leaves less than a
+    // half, so the value rounds to zero.
+    using U128 = unsigned __int128;
+    const U128 product = static_cast<U128>(mantissa) * unit;
+    if (shift > 110) {
+        result = 0;
+        return true;
+    }
+    U128 q = product >> shift;
+    const U128 rest = product << (128 - shift), half = U128{1} << 127;
+    if (rest > half || (rest == half && (q & 1))) ++q;
+    if (q > ~uint64_t{0}) return false;
+    result = static_cast<uint64_t>(q);
+    return true;
+}
+
+// The decimal digits of v ending just before end, at least one; returns where they start. Two
+// digits a step, in 32 bits once the value allows.
+char* DigitsBefore(char* end, uint64_t v) {
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    char* p = end;
+    while (v > 0xFFFFFFFFu) {
+        const size_t pair = static_cast<size_t>(v % 100) * 2;
+        v /= 100;
+        p -= 2;
+        p[0] = kPairs[pair], p[1] = kPairs[pair + 1];
+    }
+    uint32_t w = static_cast<uint32_t>(v);
+    while (w >= 100) {
+        const uint32_t pair = w % 100 * 2;
+        w /= 100;
+        p -= 2;
+        p[0] = kPairs[pair], p[1] = kPairs[pair + 1];
+    }
+    if (w >= 10) {
+        p -= 2;
+        p[0] = kPairs[w * 2], p[1] = kPairs[w * 2 + 1];
+    } else {
+        *--p = static_cast<char>('0' + w);
+    }
+    return p;
+}
+
+// The common case: a value that is a float, with few decimals. Its 24 bits times 10^4 (at most
+// 14 bits more) are exact in a double, so one rounding of the product gives printf's digits.
+bool ScaledFloatMagnitude(double x, int decimals, uint64_t& result) {
+    static constexpr double kScales[5] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    if (decimals > 4 || static_cast<double>(static_cast<float>(x)) != x) return false;
+    const double p = std::fabs(x) * kScales[decimals];
+    if (!(p < 2251799813685248.0)) return false; // 2^51
+    result = static_cast<uint64_t>(RoundHalfEven(p));
+    return true;
+}
+
+} // namespace
+
+size_t FixedTo(char* out, int width, int decimals, double x) {
+    uint64_t scaled = 0;
+    if (decimals >= 0 && decimals <= 17 && width >= 0 && width <= 64 &&
+        (ScaledFloatMagnitude(x, decimals, scaled) ||
+         (std::isfinite(x) && ScaledMagnitude(x, decimals, scaled)))) {
+        // The text is built backwards in a scratch buffer (at most 22 characters: sign, 20
+        // digits, point) and moved in fixed-size blocks, which the output's capacity allows.
+        char text[64];
+        char* const end = text + 32;
+        char* p = end;
+        if (scaled <= 0xFFFFFFFFu) {
+            uint32_t w = static_cast<uint32_t>(scaled);
+            for (int i = 0; i < decimals; ++i, w /= 10) *--p = static_cast<char>('0' + w % 10);
+            scaled = w;
+        } else {
+            for (int i = 0; i < decimals; ++i, scaled /= 10)
+                *--p = static_cast<char>('0' + scaled % 10);
+        }
+        if (decimals > 0) *--p = '.';
+        p = DigitsBefore(p, scaled);
+        if (std::signbit(x)) *--p = '-';
+        const size_t length = static_cast<size_t>(end - p);
+        const size_t pad = static_cast<size_t>(width) > length ? width - length : 0;
+        if (pad > 0) std::memset(out, ' ', 64);
+        std::memcpy(out + pad, p, 32);
+        return pad + length;
+    }
+    const int n = std::snprintf(out, kFixedTextCapacity, "%*.*f", width, decimals, x);
+    return n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), kFixedTextCapacity - 1);
+}
+
 std::string Fixed(int width, int decimals, double x) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, x);
-    return buf;
+    char buf[kFixedTextCapacity];
+    return std::string(buf, FixedTo(buf, width, decimals, x));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vumo {
@@ -56,6 +57,9 @@ float YesCharToFloat(char answer);
 // ---- Numbers as text -----------------------------------------------------------------------
 // x in fixed point with that many decimals, right-aligned in width characters (never cut).
 std::string Fixed(int width, int decimals, double x);
+// Fixed's text written to out, which holds kFixedTextCapacity characters; returns its length.
+constexpr size_t kFixedTextCapacity = 400;
+size_t FixedTo(char* out, int width, int decimals, double x);
 Str255 FormatFloat(uint8_t width, uint8_t decimals, float x);
 // Numbers of the journal lines: fixed decimals, or up to that many with trailing zeros dropped.
 std::string FormatFixed(double value, int decimals);

@@ -14,6 +14,9 @@
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
+// Upward: the view draws curve records (arcs, curves, ellipses) as lines through the vector
+// data's curve flattening, whose state it keeps while a file is drawn.
+#include "vectordata/CurveFlatten.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -68,6 +71,8 @@ struct TCadViewState {
     std::unique_ptr<TVectorRecord[]> FillBuffer; // none, or kFillBufferCapacity records
     int16_t FillCount = 0;
     uint8_t FillRun = 0;
+    // Curve records (arcs, curve runs, ellipse and rectangle elements) become lines from the pen.
+    TCurveLineStream Curves;
     // ---- Mouse tracking ----
     TAreaPoint MouseWorldPoint{};
     uint8_t IdleHints = 1;

@@ -18,7 +18,10 @@
 namespace vumo {
 
 void AllocFillBuffer() {
-    if (!View.FillBuffer) View.FillBuffer = std::make_unique<TVectorRecord[]>(kFillBufferCapacity);
+    // Left uninitialised: only the records appended are read, and a drawing starts an outline
+    // for every filled path, so clearing 104 KB each time would cost more than the drawing.
+    if (!View.FillBuffer)
+        View.FillBuffer = std::unique_ptr<TVectorRecord[]>(new TVectorRecord[kFillBufferCapacity]);
     View.FillCount = 0;
 }
 
@@ -104,6 +107,13 @@ void FlushFillBuffer() {
 }
 
 void DrawVectorRecord(const TVectorRecord& r) {
+    const int curve = View.Curves.Take(r);
+    if (curve > 0) {
+        // Copies: drawing a line record feeds the stream again.
+        std::vector<TVectorRecord> pts(View.Curves.Points(), View.Curves.Points() + curve);
+        for (const TVectorRecord& p : pts) DrawVectorRecord(p);
+        return;
+    }
     switch (r.Op) {
     case OpLine:
         if (IsPathSeparator(r)) {
@@ -143,7 +153,6 @@ void DrawVectorRecord(const TVectorRecord& r) {
         View.PenState = 12;
         LineToWorld(r.X, r.Y);
         return;
-    case OpArc:
     case OpPoint:
         FlushFillBuffer();
         MoveToWorld(r.X, r.Y);

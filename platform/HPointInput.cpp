@@ -179,16 +179,14 @@ TAreaRect AsRect(const TH2RRecord& a, const TH2RRecord& b) {
     return TAreaRect{{0, a.X, a.Y}, {0, b.X, b.Y}};
 }
 
-bool DiffersFromMouse(const TH2RRecord& p) {
-    return View.MouseWorldPoint.X != p.X || View.MouseWorldPoint.Y != p.Y;
-}
-
-void FollowMouse(const TH2RRecord& first, TH2RRecord& second) {
-    if (!DiffersFromMouse(second)) return;
+void FollowMouse(const TH2RRecord& first, TH2RRecord& second, TPointSnap snap) {
+    TH2RRecord m{0, View.MouseWorldPoint.X, View.MouseWorldPoint.Y};
+    if (snap) snap(m);
+    if (m.X == second.X && m.Y == second.Y) return;
     HideMouseCursor();
     DrawInputRectangle(first, second);
-    second.X = View.MouseWorldPoint.X;
-    second.Y = View.MouseWorldPoint.Y;
+    second.X = m.X;
+    second.Y = m.Y;
     DrawInputRectangle(first, second);
 }
 
@@ -302,7 +300,7 @@ void DrawInputRectangle(const TH2RRecord& a, const TH2RRecord& b) {
     DrawWorldRect(AsRect(a, b));
 }
 
-void InputPointByMouse(TH2RRecord (&rectangle)[2], uint8_t& accepted) {
+void InputPointByMouse(TH2RRecord (&rectangle)[2], uint8_t& accepted, TPointSnap snap) {
     accepted = 0;
     TH2RRecord& first = rectangle[0];
     TH2RRecord& second = rectangle[1];
@@ -312,6 +310,11 @@ void InputPointByMouse(TH2RRecord (&rectangle)[2], uint8_t& accepted) {
     ReadMessageText39(6, prompt);
     InputPoint(prompt, first);
     if (GetMouseButtons() == 4) return;
+    if (snap) {
+        const uint8_t op = first.Op;
+        snap(first);
+        first.Op = op;
+    }
     HideMouseCursor();
     second = first;
     Delay(20);
@@ -338,7 +341,7 @@ void InputPointByMouse(TH2RRecord (&rectangle)[2], uint8_t& accepted) {
         Str255 text;
         do {
             EditCommandLine(text);
-            FollowMouse(first, second);
+            FollowMouse(first, second, snap);
         } while (GetMouseButtons() == 0);
         accepted = GetMouseButtons() == 2 ? 1 : 0;
         HideMouseCursor();
@@ -354,7 +357,7 @@ void InputPointByMouse(TH2RRecord (&rectangle)[2], uint8_t& accepted) {
     } else {
         do {
             TrackMouseInView();
-            FollowMouse(first, second);
+            FollowMouse(first, second, snap);
         } while (GetMouseButtons() != 0);
         accepted = 1;
         HideMouseCursor();

@@ -36,7 +36,9 @@ void InputPoint(const Str255& prompt, TH2RRecord& point);
 void InputPointOrKey(const Str255& prompt, TH2RRecord& point);
 // rectangle[0] the lower left, rectangle[1] the upper right corner; an accepted rectangle stays
 // drawn in exclusive-or mode (the first corner's op byte is then 255) for the caller to erase.
-void InputPointByMouse(TH2RRecord (&rectangle)[2], uint8_t& accepted);
+// snap, when given, moves each corner as it is taken from the mouse (a guide-line snap).
+using TPointSnap = void (*)(TH2RRecord& point);
+void InputPointByMouse(TH2RRecord (&rectangle)[2], uint8_t& accepted, TPointSnap snap = nullptr);
 void WaitForClick();
 // Draws the rectangle of two corners as the rubber band does (exclusive-or).
 void DrawInputRectangle(const TH2RRecord& a, const TH2RRecord& b);

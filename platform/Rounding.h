@@ -7,9 +7,20 @@
 
 namespace vumo {
 
+// The nearest whole number, halves to the even neighbour, as a double: what nearbyint gives in
+// the default rounding mode (which the program never changes), without the library call that
+// saves and restores the floating-point state. Adding and taking away 1.5 * 2^52 leaves no
+// fraction bits below 2^51; a zero keeps the sign of x.
+inline double RoundHalfEven(double x) {
+    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    if (!(std::fabs(x) < 2251799813685248.0))     // 2^51 and beyond, NaN and infinity
+        return std::nearbyint(x);
+    return std::copysign((x + kShift) - kShift, x);
+}
+
 // Nearest integer, halves to the even neighbour (round(2.5) = 2, round(3.5) = 4, round(-2.5) = -2).
 inline int64_t RoundEven(double x) {
-    return static_cast<int64_t>(std::nearbyint(x));
+    return static_cast<int64_t>(RoundHalfEven(x));
 }
 inline int32_t Round32(double x) {
     return static_cast<int32_t>(RoundEven(x));

@@ -93,6 +93,18 @@ enum VecOp : uint8_t {
 
 // Z of a joined sub-path start (op 10) and the Z range of feature links on a path start (op 11).
 constexpr float kJoinedPathZ = -10000.0f;
+// The path codes in the Z of a path's start (op 11): clearing inside, clearing outside, support
+// point; and the placement reference point of a selection file's first record.
+constexpr float kClearInsideZ = -1.0f;
+constexpr float kClearOutsideZ = -2.0f;
+constexpr float kReferencePointZ = -3.0f;
+constexpr float kSupportPointZ = -4.0f;
+// The Z of the move in front of an ellipse element (op 20) or a rectangle element (op 24): a code
+// of its own, so that such a shape never passes for a path with a path code. Negative, so that
+// the view shows it as a filled outline.
+constexpr float kElementStartZ = -5.0f;
+// The Z of an ellipse element (op 20), beside its radii.
+constexpr float kEllipseElementZ = -1.0f;
 
 // Header and tool records: the extents pair and the records of a tool block.
 constexpr bool IsHeaderOrToolOp(uint8_t op) {

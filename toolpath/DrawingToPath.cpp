@@ -13,6 +13,7 @@
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "toolpath/blocks/ToolBlocks.h"
+#include "vectordata/CurveFlatten.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
@@ -116,7 +117,10 @@ bool ConvertLayer(TConversion& c, std::string_view file, int16_t colour) {
             out.clear();
         }
     };
-    const bool go = ForEachRecord(file, [&](TVectorRecord r) {
+    // Curves drawn as elements (arcs, curve runs, ellipses, rectangles) are cut as the lines
+    // that draw them.
+    auto curves = std::make_unique<TCurveLineStream>();
+    const auto take = [&](TVectorRecord r) {
         if (r.Op == OpLine && +r.Z <= kJoinedPathZ) {
             r.Op = OpMove;
             r.Z = 0.0f;
@@ -134,6 +138,11 @@ bool ConvertLayer(TConversion& c, std::string_view file, int16_t colour) {
         } else if (r.Op == OpAnglePosition || r.Op == OpSetting || r.Op == OpTool7) {
             add(r);
         }
+    };
+    const bool go = ForEachRecord(file, [&](const TVectorRecord& r) {
+        const int n = curves->Take(r);
+        for (int k = 0; k < n; ++k) take(curves->Points()[k]);
+        take(r);
     });
     Put(c, out.data(), static_cast<uint16_t>(out.size()));
     return go;

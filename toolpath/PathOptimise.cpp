@@ -1,13 +1,15 @@
 // Grid snapping, point thinning and the merging of short segments of path files.
 #include "toolpath/PathOptimise.h"
 
-#include "construct/SelfIntersections.h"
+#include "construct/Intersections.h"
+#include "platform/Rounding.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -16,7 +18,7 @@ namespace vumo {
 namespace {
 
 float SnapToStep(float v, float step) {
-    return static_cast<float>(std::nearbyint(static_cast<double>(v) / step) * step);
+    return static_cast<float>(RoundHalfEven(static_cast<double>(v) / step) * step);
 }
 
 bool IsPathPointOp(uint8_t op) {
@@ -32,10 +34,8 @@ double Distance3(const TVectorRecord& a, const TVectorRecord& b) {
 } // namespace
 
 std::vector<TVectorRecord> LoadPathRecords(std::string_view file) {
-    TRecordArray a;
-    LoadRecordArray(file, a);
-    std::vector<TVectorRecord> records(a.Items, a.Items + a.Count);
-    FreeRecordArray(a);
+    std::vector<TVectorRecord> records;
+    LoadRecordVector(file, records);
     return records;
 }
 
@@ -48,56 +48,74 @@ void SavePathRecords(std::string_view file, std::vector<TVectorRecord>& records)
 }
 
 void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
-    std::vector<TVectorRecord> in = LoadPathRecords(file);
-    if (in.empty() || !(step > 0)) return;
-    std::vector<TVectorRecord> out;
-    out.reserve(in.size());
-    std::optional<TVectorRecord> prev, held;
-    auto writeHeld = [&] {
-        if (held) out.push_back(*held), held.reset();
+    std::vector<TVectorRecord> records = LoadPathRecords(file);
+    if (records.empty() || !(step > 0)) return;
+    SnapPathRecords(records, flags, step);
+    SavePathRecords(file, records);
+}
+
+bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float step) {
+    if (records.empty() || !(step > 0)) return false;
+    // The records are rewritten in place: what is kept never lies behind what is read.
+    TVectorRecord* const in = records.data();
+    const size_t count = records.size();
+    size_t kept = 0;
+    bool changed = false;
+    // The last point kept (none after other records) and a dot held back.
+    TVectorRecord prev{}, held{};
+    bool hasPrev = false, hasHeld = false;
+    auto keep = [&](const TVectorRecord& r) {
+        if (!changed && std::memcmp(&in[kept], &r, sizeof r) != 0) changed = true;
+        in[kept++] = r;
     };
-    for (TVectorRecord r : in) {
+    auto writeHeld = [&] {
+        if (hasHeld) keep(held), hasHeld = false;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        TVectorRecord r = in[i];
         switch (r.Op) {
         case OpLine:
         case OpMove: {
             r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
-            const bool repeated = prev && prev->Op != OpLine3D && prev->X == r.X && prev->Y == r.Y;
+            const bool repeated = hasPrev && prev.Op != OpLine3D && prev.X == r.X && prev.Y == r.Y;
             if (r.Op == OpMove)
                 writeHeld();
             else
-                held.reset();
+                hasHeld = false;
             if (!repeated) {
-                out.push_back(r);
-                prev = r;
-            } else if (prev->Op == OpMove && r.Op == OpLine) {
+                keep(r);
+                prev = r, hasPrev = true;
+            } else if (prev.Op == OpMove && r.Op == OpLine) {
                 // A zero-length line after a move survives only when the path ends there: a dot.
-                held = r;
+                held = r, hasHeld = true;
             }
             break;
         }
         case OpLine3D:
         case OpPoint:
-            held.reset();
+            hasHeld = false;
             r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
-            if (!prev || prev->Op == OpMove || prev->X != r.X || prev->Y != r.Y || prev->Z != r.Z) {
-                out.push_back(r);
-                prev = r;
+            if (!hasPrev || prev.Op == OpMove || prev.X != r.X || prev.Y != r.Y || prev.Z != r.Z) {
+                keep(r);
+                prev = r, hasPrev = true;
             }
             break;
         case OpLayer:
             if (flags & kSnapDropLayerMarks) break;
             writeHeld();
-            out.push_back(r);
+            keep(r);
             break;
         default:
             writeHeld();
-            out.push_back(r);
-            prev.reset();
+            keep(r);
+            hasPrev = false;
             break;
         }
     }
     writeHeld();
-    SavePathRecords(file, out);
+    if (kept != count) changed = true;
+    records.resize(kept);
+    return changed;
 }
 
 void MergeShortSegments(std::string_view file, float distance) {

@@ -21,6 +21,8 @@ void SavePathRecords(std::string_view file, std::vector<TVectorRecord>& records)
 // Rounds X and Y of the path records of a file to multiples of the step and drops the repeated
 // points this makes; the file is rewritten.
 void SnapPathsToGrid(std::string_view file, uint8_t flags, float step);
+// The same on records in memory; false when the records stay as they were.
+bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float step);
 // Short segments at corners of tool paths: the corner point is pulled back or dropped.
 void MergeShortSegments(std::string_view file, float distance);
 

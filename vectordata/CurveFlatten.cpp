@@ -201,13 +201,14 @@ Chord ChordOf(const TVectorRecord& a, const TVectorRecord& b, bool threeD) {
     return c;
 }
 
+} // namespace
+
 double AkimaComponent(double m1, double m2, double m3, double m4) {
     const double a = std::fabs(m4 - m3), b = std::fabs(m2 - m1);
     if (a + b < 0.00001) return (m2 + m3) / 2;
     return (a * m2 + b * m3) / (a + b);
 }
 
-// Writes the span from p to q (tangents tp, tq) as n points at s = k h / n, k = 1..n.
 void EmitSpan(const TVectorRecord& p, const TVectorRecord& q, const double* tp, const double* tq,
               bool threeD, float z, int n, TVectorRecord* out, int16_t& outCount) {
     const Chord ch = ChordOf(p, q, threeD);
@@ -231,6 +232,7 @@ void EmitSpan(const TVectorRecord& p, const TVectorRecord& q, const double* tp, 
     }
 }
 
+namespace {
 void SmoothStep(TSmoothSplineState& st, TVectorRecord* out, int16_t& outCount, int16_t kind,
                 float z, bool last) {
     const bool d3 = st.ThreeD;
@@ -586,6 +588,149 @@ void FlattenCurves(std::string_view source, std::string_view destination, int16_
     run->FlushBlock();
     CloseDataFile(run->out);
     VecFlushFill();
+}
+
+} // namespace vumo
+
+namespace vumo {
+
+// ---- TCurveLineStream
+// -----------------------------------------------------------------------------
+
+bool TCurveLineStream::IsCurveOp(uint8_t op) {
+    switch (op) {
+    case OpArc:
+    case OpBezier1:
+    case OpBezier2:
+    case OpBezierEnd:
+    case OpSmooth:
+    case OpSmoothPoint:
+    case OpEllipse:
+    case OpEllipticArc:
+    case OpRectangle:
+    case OpSplinePoint:
+    case OpSplineEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCurveLineStream::Reset() {
+    pen_ = TVectorRecord{};
+    bez1_ = bez2_ = TVectorRecord{};
+    ellipseX_ = ellipseY_ = 0.0f;
+    smoothActive_ = false;
+    smooth_ = TSmoothSplineState{};
+    acc_ = TCurveAccumulator{};
+}
+
+int TCurveLineStream::Emit(const TVectorRecord* pts, int n) {
+    n = std::min(n, kCurveResultMax);
+    for (int i = 0; i < n; ++i) points_[i] = TVectorRecord{OpLine, pts[i].X, pts[i].Y, 0.0f};
+    if (n > 0) {
+        pen_.X = points_[n - 1].X;
+        pen_.Y = points_[n - 1].Y;
+    }
+    return n;
+}
+
+int TCurveLineStream::Smooth(const TVectorRecord& r) {
+    if (r.Op == OpSmooth && !smoothActive_) {
+        smoothActive_ = true;
+        smooth_ = TSmoothSplineState{};
+        smooth_.SegmentsPerSpan = std::max<int16_t>(Geo.CurveQuality, 1);
+        SmoothSplinePush(smooth_, TVectorRecord{OpLine, 2 * pen_.X - r.X, 2 * pen_.Y - r.Y, 0.0f});
+        SmoothSplinePush(smooth_, TVectorRecord{OpLine, pen_.X, pen_.Y, 0.0f});
+        return 0;
+    }
+    if (!smoothActive_) return 0;
+    const TVectorRecord p{OpLine, r.X, r.Y, 0.0f};
+    TVectorRecord out[kCurveResultMax];
+    int16_t n = 0;
+    if (r.Op == OpSmoothPoint) {
+        SmoothSplinePush(smooth_, p);
+        if (smooth_.Count == 4)
+            StepSmoothSpline(smooth_, out, n, SmoothStart, 0.0f, false);
+        else if (smooth_.Count == 5)
+            StepSmoothSpline(smooth_, out, n, SmoothAdvance, 0.0f, false);
+        const TVectorRecord pen = pen_;
+        const int k = Emit(out, n);
+        if (k == 0) pen_ = pen;
+        return k;
+    }
+    smoothActive_ = false;
+    if (smooth_.Count >= 4) {
+        SmoothSplinePush(smooth_, p);
+        StepSmoothSpline(smooth_, out, n, SmoothAdvance, 0.0f, true);
+        return Emit(out, n);
+    }
+    return Emit(smooth_.W + 2, smooth_.Count - 2);
+}
+
+int TCurveLineStream::Take(const TVectorRecord& r) {
+    TVectorRecord pts[kCurveResultMax];
+    int16_t n = 0;
+    switch (r.Op) {
+    case OpLine:
+    case OpMove:
+    case OpLine3D:
+    case OpPoint:
+    case OpDisplayMove:
+        pen_ = r;
+        return 0;
+    case OpEmpty:
+        // The end record of an arc or a curve run holds where it ended.
+        pen_.X = r.X;
+        pen_.Y = r.Y;
+        return 0;
+    case OpArc:
+        ArcToLines(pts, n, pen_.X, pen_.Y, 0.0f, r.X, r.X, r.Y, r.Z);
+        return Emit(pts, n);
+    case OpBezier1:
+        bez1_ = r;
+        return 0;
+    case OpBezier2:
+        bez2_ = r;
+        return 0;
+    case OpBezierEnd:
+        CubicBezierToLines(pen_, bez1_, bez2_, r, std::max<int>(Geo.CurveQuality, 1), pts, n);
+        return Emit(pts, n);
+    case OpSmooth:
+    case OpSmoothPoint:
+        return Smooth(r);
+    case OpEllipse: {
+        ellipseX_ = r.X;
+        ellipseY_ = r.Y;
+        if (r.Z != -1.0f || !(r.X > 0.0f) || !(r.Y > 0.0f)) return 0;
+        // An ellipse element: the whole ellipse from its start point, back to it exactly.
+        const TVectorRecord start = pen_;
+        ArcToLines(pts, n, start.X, start.Y, 0.0f, r.X, r.Y, 0.0f, kTwoPiF);
+        if (n > 0) pts[n - 1].X = start.X, pts[n - 1].Y = start.Y;
+        return Emit(pts, n);
+    }
+    case OpEllipticArc:
+        if (!(ellipseX_ > 0.0f) || !(ellipseY_ > 0.0f)) return 0;
+        ArcToLines(pts, n, pen_.X, pen_.Y, 0.0f, ellipseX_, ellipseY_, r.X, r.Y);
+        return Emit(pts, n);
+    case OpRectangle: {
+        // A rectangle element: from its lower left corner round and back.
+        const float x = pen_.X, y = pen_.Y;
+        const TVectorRecord corners[4] = {{OpLine, x + r.X, y, 0.0f},
+                                          {OpLine, x + r.X, y + r.Y, 0.0f},
+                                          {OpLine, x, y + r.Y, 0.0f},
+                                          {OpLine, x, y, 0.0f}};
+        return Emit(corners, 4);
+    }
+    case OpSplinePoint:
+        AddSplineControlPoint(acc_, r);
+        return 0;
+    case OpSplineEnd:
+        EndSplineSegment(acc_, pen_, r);
+        return Emit(acc_.Result, acc_.ResultCount);
+    default:
+        return 0;
+    }
 }
 
 } // namespace vumo

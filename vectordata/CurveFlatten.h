@@ -50,6 +50,13 @@ struct TSmoothSplineState {
 };
 constexpr int16_t SmoothStart = 4, SmoothAdvance = 5;
 
+// Akima's tangent component at a point from the slopes of the two chords before it (m1, m2) and
+// the two after it (m3, m4).
+double AkimaComponent(double m1, double m2, double m3, double m4);
+// The span from p to q with the unit tangents tp and tq (X, Y, Z) as a cubic in chord length:
+// n points at s = k h / n, k = 1..n, appended behind outCount (at most 1000 records).
+void EmitSpan(const TVectorRecord& p, const TVectorRecord& q, const double* tp, const double* tq,
+              bool threeD, float z, int n, TVectorRecord* out, int16_t& outCount);
 // Adds a point to the window; a full window moves down by one first.
 void SmoothSplinePush(TSmoothSplineState& state, const TVectorRecord& p);
 // One step: kind 4 starts (W0..W3 present), kind 5 writes the span W1-W2 (and with last also
@@ -65,6 +72,35 @@ void SplineEndPoint(const TVectorRecord& a, const TVectorRecord& b, const TVecto
 // records per span (at most 80 per span, at most maxOut records in all).
 void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t segmentsPerSpan,
                              int32_t& outCount, TVectorRecord* output, int32_t maxOut);
+
+// Curve records turned into line records as a stream, for readers that draw or convert a file
+// record by record: every record is given in order; a curve record (arc, Bezier end, smooth-curve
+// run, ellipse element, elliptic arc, rectangle element, B-spline end) yields the op-10 points
+// that replace it, starting from where the records before it left the pen. Moves and lines only
+// move the pen; records that draw nothing yield nothing.
+class TCurveLineStream {
+  public:
+    // The count of points the record yields (in Points()).
+    int Take(const TVectorRecord& r);
+    const TVectorRecord* Points() const { return points_; }
+    // Where the records so far left the pen.
+    const TVectorRecord& Pen() const { return pen_; }
+    void Reset();
+    // The kinds that Take turns into lines.
+    static bool IsCurveOp(uint8_t op);
+
+  private:
+    int Emit(const TVectorRecord* pts, int n);
+    int Smooth(const TVectorRecord& r);
+
+    TVectorRecord pen_{};
+    TVectorRecord bez1_{}, bez2_{};
+    float ellipseX_ = 0.0f, ellipseY_ = 0.0f;
+    bool smoothActive_ = false;
+    TSmoothSplineState smooth_;
+    TCurveAccumulator acc_;
+    TVectorRecord points_[kCurveResultMax];
+};
 
 enum FlattenFlags : uint8_t {
     FlattenLine3D = 1,    // curve points as op 12

@@ -384,6 +384,7 @@ void CheckPathZeroLevel(std::string_view name, float depth) {
 
 namespace {
 constexpr int kToolTableEntries = 200;
+constexpr int16_t kLayerSlots = 51; // layer numbers 0 .. 50
 
 // The short string of capacity 11 in the 12 bytes behind the op byte of a tool name record.
 std::string NameHalfOf(const TVectorRecord& r) {
@@ -399,33 +400,35 @@ void AppendPathFileToLayers(std::string_view name) {
     uint16_t in = 0;
     OpenDataFile(name, FileTypeVector, in, 0);
     if (in == 0) return;
-    int16_t layer = -1;
-    uint16_t out = 0;
-    int16_t colour = 0;
-    std::vector<TVectorRecord> block;
-    block.reserve(kTransferBlock);
+    // Each layer collects its records and is appended to in blocks: a file whose layers change
+    // at every path opens each layer file once a block, not once a path.
+    std::vector<std::vector<TVectorRecord>> pending(kLayerSlots);
     bool whole = true;
-    auto flush = [&] {
-        uint16_t put = 0;
-        if (out != 0 && !block.empty())
+    auto flush = [&](int16_t n) {
+        std::vector<TVectorRecord>& block = pending[static_cast<size_t>(n)];
+        if (block.empty()) return;
+        const Str255 file = LayerFileName(n);
+        CreateFileIfMissing(file.view());
+        uint16_t out = 0, put = 0;
+        OpenDataFile(file.view(), FileTypeVector, out, 2);
+        if (out != 0) {
+            SeekDataFileEnd(out);
             WriteDataRecordsFrom(out, block.data(), static_cast<uint16_t>(block.size()), put);
+            CloseDataFile(out);
+        }
         if (put < block.size()) whole = false;
         block.clear();
     };
-    auto openLayer = [&](int16_t n) {
-        flush();
-        if (out != 0) CloseDataFile(out);
+    int16_t layer = 0;
+    int16_t colour = 0;
+    auto useLayer = [&](int16_t n) {
         layer = n;
-        const Str255 file = LayerFileName(n);
-        CreateFileIfMissing(file.view());
-        OpenDataFile(file.view(), FileTypeVector, out, 2);
-        if (out != 0) SeekDataFileEnd(out);
         colour = LayerColour(n);
         SetDrawModeColour(13, colour);
     };
-    openLayer(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
+    useLayer(std::clamp<int16_t>(LayerFiles.ActiveLayer, 0, kLayerSlots - 1));
     bool asked = false, takeNames = false;
-    std::string pending;
+    std::string names;
     uint16_t got = 0;
     do {
         ReadDataRecords(in, kTransferBlock, got);
@@ -434,14 +437,16 @@ void AppendPathFileToLayers(std::string_view name) {
             switch (r.Op) {
             case OpLine:
             case OpMove:
-            case OpLine3D:
+            case OpLine3D: {
+                auto& block = pending[static_cast<size_t>(layer)];
                 block.push_back(r);
                 VecDrawRecord(r, colour);
-                if (block.size() >= kTransferBlock) flush();
+                if (block.size() >= kTransferBlock) flush(layer);
                 break;
+            }
             case OpLayer: {
                 const int16_t n = LayerOfMarker(r.X);
-                if (n != layer && n >= 0) openLayer(n);
+                if (n != layer && n >= 0 && n < kLayerSlots) useLayer(n);
                 break;
             }
             case OpToolName1:
@@ -449,16 +454,17 @@ void AppendPathFileToLayers(std::string_view name) {
                     asked = true;
                     takeNames = AskYesNo(GetText(1637, -39) + "\r\n" + GetText(44, -39));
                 }
-                if (takeNames) pending = NameHalfOf(r);
+                if (takeNames) names = NameHalfOf(r);
                 break;
             case OpToolName2:
-                if (takeNames && !pending.empty()) {
-                    pending.pop_back();
-                    pending += NameHalfOf(r);
-                    if (!pending.empty() && pending.back() == '\0') pending.pop_back();
+                if (takeNames && !names.empty()) {
+                    names.pop_back();
+                    names += NameHalfOf(r);
+                    if (!names.empty() && names.back() == '\0') names.pop_back();
                     if (layer >= 0 && layer < kToolTableEntries)
-                        tools[layer].Name = std::string_view(pending).substr(0, 40);
-                    pending.clear();
+                        tools[static_cast<size_t>(layer)].Name =
+                            std::string_view(names).substr(0, 40);
+                    names.clear();
                 }
                 break;
             default:
@@ -466,8 +472,7 @@ void AppendPathFileToLayers(std::string_view name) {
             }
         }
     } while (got == kTransferBlock && whole);
-    flush();
-    if (out != 0) CloseDataFile(out);
+    for (int16_t n = 0; n < kLayerSlots; ++n) flush(n);
     CloseDataFile(in);
     if (!whole) ShowErrorByNumber(8);
     WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size() * sizeof(TToolRecord)));

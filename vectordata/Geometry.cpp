@@ -102,6 +102,12 @@ void ResetArcStepLimits() {
     Geo.ArcStepsMax = kArcStepsMaxDefault;
 }
 
+double ArcStepsPerRadian(double radii) {
+    double p = radii / ArcUnit * Geo.ArcResolution;
+    if (p > Geo.ArcStepsMax) return radii > 500 ? ArcStepsLarge : Geo.ArcStepsMax;
+    return p < Geo.ArcStepsMin ? Geo.ArcStepsMin : p;
+}
+
 // ---- Arc and curve flattening -------------------------------------------------------------------
 
 void ArcToLines(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,

@@ -33,6 +33,9 @@ void ResetArcStepLimits();
 
 // ---- Arc and curve flattening
 // ---------------------------------------------------------------------
+// The points per radian of an arc whose two radii sum to radii: radii / 8 x ArcResolution, at
+// least ArcStepsMin, at most ArcStepsMax (159 above that when the radii sum above 500).
+double ArcStepsPerRadian(double radii);
 void ArcToLines(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,
                 float radiusX, float radiusY, float startAngle, float sweep);
 void ArcToLinesDouble(TVectorRecord* buf, int32_t& count, float startX, float startY, float z,

@@ -11,7 +11,7 @@ namespace vumo {
 int16_t LayerOfMarker(float x) {
     // A damaged marker (not a number, or beyond any 32-bit layer number) goes to layer 0.
     if (LayerFiles.HighestLayer == 0 || !(std::fabs(x) < 1.0e9f)) return 0;
-    return static_cast<int16_t>(IntMod(Round32(x), LayerFiles.HighestLayer));
+    return static_cast<int16_t>(IntMod(Round32(x), LayerFiles.HighestLayer + 1));
 }
 
 } // namespace vumo

@@ -8,8 +8,9 @@
 
 namespace vumo {
 
-// The layer number of a layer marker's X: rounded (halves to even), then modulo HighestLayer;
-// with HighestLayer 0 the only layer is 0.
+// The layer number of a layer marker's X: rounded (halves to even), then wrapped at the layer
+// count (HighestLayer + 1), so that the top layer is reachable; with HighestLayer 0 the only
+// layer is 0.
 int16_t LayerOfMarker(float x);
 
 // WorkFolder + "Layer" + n + ".TMP"; a negative n is taken as 0.

@@ -91,6 +91,13 @@ void SeekDataFileEnd(uint16_t handle) {
     if (TDataFileSlot* s = OpenSlot(handle)) SeekChecked(s->File, FileSizeChecked(s->File));
 }
 
+void TruncateDataFile(uint16_t handle, int32_t recordNo) {
+    if (TDataFileSlot* s = OpenSlot(handle)) {
+        SeekChecked(s->File, recordNo);
+        TruncateChecked(s->File);
+    }
+}
+
 int32_t DataFileSize(uint16_t handle) {
     TDataFileSlot* s = OpenSlot(handle);
     return s ? FileSizeChecked(s->File) : 0;

@@ -49,6 +49,8 @@ void CloseAllDataFiles();
 void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handle, uint8_t sharing);
 void SeekDataFile(uint16_t handle, int32_t recordNo);
 void SeekDataFileEnd(uint16_t handle);
+// Cuts the handle's file after recordNo records.
+void TruncateDataFile(uint16_t handle, int32_t recordNo);
 // Size in records of the handle's file; 0 for a handle that is not open.
 int32_t DataFileSize(uint16_t handle);
 int32_t DataFilePos(uint16_t handle);

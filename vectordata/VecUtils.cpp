@@ -389,6 +389,10 @@ void LoadRecordArray(std::string_view name, TRecordArray& a) {
     vecio::LoadRecordArrayT<CheckedIo>(name, a);
 }
 
+void LoadRecordVector(std::string_view name, std::vector<TVectorRecord>& records) {
+    vecio::LoadRecordVectorT<CheckedIo>(name, records);
+}
+
 void SaveRecordArray(std::string_view name, const TRecordArray& a, int32_t& written) {
     vecio::SaveRecordArrayT<CheckedIo>(name, a, written);
 }

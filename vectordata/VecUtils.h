@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -57,6 +58,7 @@ int32_t AllocRecordArray(TRecordArray& a);
 int32_t AllocRecordArrayOfCount(TRecordArray& a, int32_t n);
 void FreeRecordArray(TRecordArray& a);
 void LoadRecordArray(std::string_view name, TRecordArray& a);
+void LoadRecordVector(std::string_view name, std::vector<TVectorRecord>& records);
 void SaveRecordArray(std::string_view name, const TRecordArray& a, int32_t& written);
 void AppendRecordArray(std::string_view name, const TRecordArray& a, int32_t& written);
 

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vumo::vecio {
 
@@ -77,6 +79,28 @@ template <class Io> void LoadRecordArrayT(std::string_view name, TRecordArray& a
     if (AllocRecordArrayOfCount(a, n) == n && n > 0) Io::Read(f, a.Items, n, got);
     Io::Close(f);
     if (got < n || a.Count != n) FreeRecordArray(a);
+}
+
+// The same straight into a vector (empty when the file cannot be read whole).
+template <class Io> void LoadRecordVectorT(std::string_view name, std::vector<TVectorRecord>& v) {
+    v.clear();
+    TFile f;
+    Io::Assign(f, name);
+    Io::Reset(f, 13, 0);
+    if (!IsOpen(f)) return;
+    const int32_t n = Io::Size(f);
+    int32_t got = 0;
+    if (n > 0) {
+        try {
+            v.resize(static_cast<size_t>(n));
+        } catch (const std::bad_alloc&) { // no memory: nothing read, as for the record array
+            Io::Close(f);
+            return;
+        }
+        Io::Read(f, v.data(), n, got);
+    }
+    Io::Close(f);
+    if (got < n) v.clear();
 }
 
 template <class Io>

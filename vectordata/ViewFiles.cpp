@@ -68,6 +68,12 @@ void DrawRecordPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourC
         ReadDataRecordsTo(handle, buf, kDrawReadBlock, got);
         for (uint16_t i = 0; i < got; ++i) {
             TVectorRecord& r = buf[i];
+            const int curve = View.Curves.Take(r);
+            for (int k = 0; k < curve; ++k) {
+                LineToWorldMarked(View.Curves.Points()[k].X, View.Curves.Points()[k].Y);
+                if (View.FillCount > 0 && View.FillCount < limit)
+                    AppendFill(View.Curves.Points()[k]);
+            }
             const bool move =
                 r.Op == OpMove || r.Op == OpPoint || (r.Op == OpLine && IsPathSeparator(r));
             if (move) {
@@ -165,6 +171,9 @@ void DrawFastPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCod
         ReadDataRecordsTo(handle, buf, kDrawReadBlock, got);
         for (uint16_t i = 0; i < got; ++i) {
             TVectorRecord& r = buf[i];
+            const int curve = View.Curves.Take(r);
+            if (curve > 0 && View.PenState == 11) View.PenState = 10;
+            for (int k = 0; k < curve; ++k) append(View.Curves.Points()[k]);
             switch (r.Op) {
             case OpLine:
                 if (singlePoint(r)) {
@@ -240,6 +249,7 @@ bool FastPathUsable(uint8_t flags) {
 }
 
 void DrawVectorFile(const Str255& fileName, int rop, TColourCode colour, uint8_t flags) {
+    View.Curves.Reset();
     View.FillBuffer.reset();
     View.FillCount = 0;
     View.FillRun = 0; // a path before the first move is no fill outline

@@ -47,20 +47,6 @@ void DrawNamed(const Str255& file, int16_t colour, uint8_t options) {
     if (Holds(file)) DrawVectorFile(file, 13, colour, options);
 }
 
-void DrawGuideLine(bool vertical, int rop, int16_t colour, float value) {
-    if (value <= -10000.0f) return;
-    SetDrawModeColour(rop, colour);
-    SetLineStyle(4, 0x3333, 1);
-    if (vertical && value >= View.ViewOriginX && value <= View.ViewMaxX) {
-        MoveToWorld(value, View.ViewOriginY);
-        LineToWorld(value, View.ViewMaxY);
-    } else if (!vertical && value >= View.ViewOriginY && value <= View.ViewMaxY) {
-        MoveToWorld(View.ViewOriginX, value);
-        LineToWorld(View.ViewMaxX, value);
-    }
-    SetLineStyle(0, 0xFFFF, 1);
-}
-
 void DrawGuideLines(int rop) {
     const auto g = ReadParamGroupBytes(1);
     if (GetGroupField<uint8_t>(g, 440) == 0) return;
@@ -156,6 +142,20 @@ void WidenByBox(TAreaRect& box, const TAreaRect& other) {
     Widen(box, other.upperRight.X, other.upperRight.Y);
 }
 } // namespace
+
+void DrawGuideLine(bool vertical, int rop, int16_t colour, float value) {
+    if (value <= -10000.0f) return;
+    SetDrawModeColour(rop, colour);
+    SetLineStyle(4, 0x3333, 1);
+    if (vertical && value >= View.ViewOriginX && value <= View.ViewMaxX) {
+        MoveToWorld(value, View.ViewOriginY);
+        LineToWorld(value, View.ViewMaxY);
+    } else if (!vertical && value >= View.ViewOriginY && value <= View.ViewMaxY) {
+        MoveToWorld(View.ViewOriginX, value);
+        LineToWorld(View.ViewMaxX, value);
+    }
+    SetLineStyle(0, 0xFFFF, 1);
+}
 
 // ---- Drawing of the drawing's content
 // --------------------------------------------------------------

@@ -11,6 +11,9 @@ namespace vumo {
 
 void RedrawFileInRect(const Str255& file, const TAreaRect& rect, int16_t kind);
 void RedrawFile(const Str255& file, int16_t kind);
+// A dotted guide line across the view at world X = value (vertical) or Y = value; nothing for a
+// free slot (-10000 or less) or a value outside the view.
+void DrawGuideLine(bool vertical, int rop, int16_t colour, float value);
 void RedrawCurrentView();
 void RedrawViewKind(int16_t kind);
 void RedrawViewRect(const TAreaRect& rect, int16_t kind);

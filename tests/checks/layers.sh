@@ -16,6 +16,7 @@ cd "$1"
 
 # Allowed upward includes, one "including file -> included header" each.
 allowed=(
+    "platform/HGRAF.h -> vectordata/CurveFlatten.h"
 )
 
 # Folders that are not part of the program and may include anything.

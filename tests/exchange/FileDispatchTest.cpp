@@ -52,7 +52,8 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         PutLayer(1, layer1);
         WriteRecords(Sel(), selection);
         Drawing.MarkActive = 1;
-        if (c.command == 3014)
+        const bool built = c.command == 3014 || c.command == 3026;
+        if (built)
             Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog
         else
             AnswerBoxes(1); // this version says that the format is missing
@@ -60,7 +61,7 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         const auto merged = Join({layer0, selection});
         EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), merged)) << "the selection went back";
         EXPECT_EQ(Drawing.MarkActive, 0);
-        if (c.command != 3014) {
+        if (!built) {
             EXPECT_TRUE(Journaled(c.command, "nicht verfuegbar"));
         }
         // Undo gives back the drawing as it was when the import started: the selection stays
@@ -74,9 +75,9 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 }
 
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
-    // The formats this version does not have say so; the others (3106, 3107, 3110-3112, 3131,
-    // 3132) and the hand-over 3113 run and are tested with them.
-    for (uint16_t command : {3101, 3102, 3103, 3104, 3105, 3108, 3109, 3115, 3117, 3118, 3119, 3122,
+    // The formats this version does not have say so; the others (3104, 3106, 3107, 3110-3112,
+    // 3131, 3132) and the hand-over 3113 run and are tested with them.
+    for (uint16_t command : {3101, 3102, 3103, 3105, 3108, 3109, 3115, 3117, 3118, 3119, 3122,
                              3124, 3125, 3126, 3127, 3128, 3129, 3130, 3133, 3134, 3193, 3200}) {
         AnswerBoxes(1);
         EXPECT_TRUE(Run(command)) << command;

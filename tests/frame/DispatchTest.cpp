@@ -4,8 +4,70 @@
 #include "platform/HMessages.h"
 #include "tests/support/Session.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
 namespace vumo::test {
 namespace {
+
+namespace fs = std::filesystem;
+
+// The commands that still wait for their subsystem: one file per folder that will build them in
+// tests/frame/unbuilt-commands/, one command a line (its number, then its menu text as a note),
+// sorted. The lists may only shrink: a command leaves its list when it is built.
+const fs::path kUnbuiltFolder = fs::path(VUMO_SOURCE_DIR) / "tests/frame/unbuilt-commands";
+
+struct UnbuiltCommands {
+    std::map<uint16_t, std::string> fileOf; // command -> its list's file name
+    std::vector<std::string> faults;        // how the lists are malformed
+};
+
+UnbuiltCommands ReadUnbuiltCommands() {
+    UnbuiltCommands out;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(kUnbuiltFolder))
+        if (e.path().extension() == ".txt") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        std::ifstream in(f);
+        std::string line;
+        long previous = -1;
+        int row = 0;
+        while (std::getline(in, line)) {
+            ++row;
+            const std::string where = f.filename().string() + ":" + std::to_string(row);
+            std::istringstream words(line);
+            long number = -1;
+            if (!(words >> number) || number <= 0 || number > 65535) {
+                out.faults.push_back(where + " does not start with a command number: \"" + line +
+                                     "\"");
+                continue;
+            }
+            if (number <= previous)
+                out.faults.push_back(where + ": " + std::to_string(number) +
+                                     " is out of order (after " + std::to_string(previous) + ")");
+            previous = number;
+            const auto [at, isNew] =
+                out.fileOf.emplace(static_cast<uint16_t>(number), f.filename().string());
+            if (!isNew)
+                out.faults.push_back(where + ": " + std::to_string(number) + " is listed in " +
+                                     at->second + " already");
+        }
+    }
+    return out;
+}
+
+// The journal's entries of the "Not available" placeholder.
+size_t PlaceholderEntries(const std::string& journal) {
+    size_t n = 0;
+    for (size_t at = journal.find("nicht verfuegbar"); at != std::string::npos;
+         at = journal.find("nicht verfuegbar", at + 1))
+        ++n;
+    return n;
+}
 
 class Dispatch : public SessionTest {
   protected:
@@ -35,16 +97,48 @@ class Dispatch : public SessionTest {
     }
 };
 
-TEST_F(Dispatch, EveryCommandOfTheTableReachesItsHandlerAndEnds) {
+TEST(UnbuiltCommandLists, AreSortedAndNameCommandsOfTheDispatcherOnce) {
+    const UnbuiltCommands unbuilt = ReadUnbuiltCommands();
+    for (const std::string& fault : unbuilt.faults)
+        ADD_FAILURE() << kUnbuiltFolder.string() << "/" << fault;
+    const auto& commands = DispatchedCommands();
+    for (const auto& [command, file] : unbuilt.fileOf)
+        EXPECT_TRUE(std::binary_search(commands.begin(), commands.end(), command))
+            << "command " << command << " in " << file
+            << " is no command of the dispatcher: delete its line";
+}
+
+// Every command runs with Esc at hand for whatever it asks. It must end without a file error, and
+// it reaches the "Not available" placeholder exactly when its list of unbuilt commands names it.
+TEST_F(Dispatch, EveryCommandOfTheTableEndsAndOnlyTheListedOnesAreNotAvailable) {
+    const UnbuiltCommands unbuilt = ReadUnbuiltCommands();
     StartProgram();
     const auto& commands = DispatchedCommands();
     ASSERT_GT(commands.size(), 500u);
+    size_t placeholders = PlaceholderEntries(ReadFile("MENUREC.TXT"));
     for (uint16_t c : commands) {
         EXPECT_TRUE(RunCommand(c))
             << "command " << c << " waits for more than Esc; last box: " << Messages.LastBoxText;
         // A command may end cancelled (the Esc), never with a file error.
         EXPECT_LE(PendingErrorCode, 1) << "command " << c << "\n" << JournalTail();
         PendingErrorCode = 0;
+
+        const size_t now = PlaceholderEntries(ReadFile("MENUREC.TXT"));
+        const bool reached = now > placeholders;
+        placeholders = now;
+        const auto listed = unbuilt.fileOf.find(c);
+        const std::string text = MenuTextOfCommand(c).str();
+        if (listed == unbuilt.fileOf.end())
+            EXPECT_FALSE(reached)
+                << "command " << c << " (" << text
+                << ") reaches the \"Not available\" placeholder, but no list in "
+                << kUnbuiltFolder.string()
+                << " names it: a built command must do its work (the lists may only shrink)";
+        else
+            EXPECT_TRUE(reached)
+                << "command " << c << " (" << text
+                << ") no longer reaches the \"Not available\" placeholder: delete its line from "
+                << kUnbuiltFolder.string() << "/" << listed->second;
     }
     // A command the table does not know does nothing.
     const std::string before = ReadFile("MENUREC.TXT");

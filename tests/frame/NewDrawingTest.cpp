@@ -103,7 +103,7 @@ TEST_F(NewDrawing, PresentKindsAreTheClearChoicesItems) {
         {"a layer", [this] { WriteFile("Layer7.TMP", Records(2)); }, ClearLayers},
         {"text lines", [this] { TextLines(1); }, ClearTextLines},
         {"a header without lines", [this] { TextLines(0); }, 0},
-        {"a guide line", [this] { PlaceGuide(); }, ClearGuideLines},
+        {"a guide line", [this] { PlaceGuide(); }, ClearGuides},
         {"the frame", [this] { WriteFile("RAHMEN.TMP", Records(1)); }, ClearFrame},
         {"multi-tool set-up",
          [] {

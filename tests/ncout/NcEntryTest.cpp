@@ -2,8 +2,10 @@
 // dialog; "DIN/ISO auto" (3112) without a question; output for a given or the stored
 // controller; the automatic runs that ask nothing; and the hand-over (3113) to the configured
 // machine-control program.
+#include "tests/exchange/DxfGeometry.h"
 #include "tests/ncout/NcDialogFixture.h"
 
+#include "exchange/DXFImp.h"
 #include "exchange/ExchangeServices.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
@@ -469,6 +471,59 @@ TEST_F(NcEntry, TheAutoExportTargetRunsTheStoredExportAutomatically) {
     WriteParamGroup(21, g21.data(), static_cast<uint16_t>(g21.size()));
     EXPECT_TRUE(Dispatch(3113, false));
     EXPECT_FALSE(Exists("AUTO.NC"));
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+using NcDxfHandOver = NcEntry;
+
+TEST_F(NcDxfHandOver, TheLaserTakesADxfFileAndTheHpglTargetsSayTheyAreMissing) {
+    WriteFile("laser", "#!/bin/sh\n");
+    TNcOutputSettings g = Settings();
+    g.HandOverMode = HandOverGieTecDxf;
+    g.GieTecProgram = Work("laser");
+    g.OutputFileName = Work("CUT.DXF");
+    Store(g);
+    EXPECT_TRUE(Dispatch(3113, false));
+    ASSERT_TRUE(Exists("CUT.DXF"));
+    // The square of the path file, on the layer of its tool block's tool number.
+    TDxfOutput out;
+    ReadDxfText(ReadFile("CUT.DXF"), out);
+    EXPECT_EQ(out.Report.Result, DxfDone);
+    const auto paths = PathsOf(out.Records);
+    EXPECT_TRUE(HasSegment(paths, 1, {0, 0}, {20, 0}));
+    EXPECT_TRUE(HasSegment(paths, 1, {20, 20}, {0, 20}));
+    ASSERT_EQ(Host().spawned.size(), 1u);
+    EXPECT_EQ(Host().spawned[0], std::vector<std::string>{Path("laser").string()});
+
+    // Without its program nothing is written and nothing started.
+    Remove("CUT.DXF");
+    Host().spawned.clear();
+    g.GieTecProgram = Work("missing");
+    Store(g);
+    AnswerBox();
+    EXPECT_TRUE(Dispatch(3113, false));
+    EXPECT_FALSE(Exists("CUT.DXF"));
+    EXPECT_TRUE(Host().spawned.empty());
+
+    // The HP-GL targets wait for their writer.
+    WriteFile("winpcnc", "#!/bin/sh\n");
+    for (uint16_t mode : {HandOverWinPcNcHpgl, HandOverGieTecHpgl}) {
+        g = Settings();
+        g.HandOverMode = mode;
+        g.GieTecProgram = Work("laser");
+        g.WinPcNcProgram = Work("winpcnc");
+        g.OutputFileName = Work("CUT.PLT");
+        Store(g);
+        AnswerBox();
+        EXPECT_TRUE(Dispatch(3113, false));
+        EXPECT_FALSE(Exists("CUT.PLT")) << mode;
+        EXPECT_TRUE(Host().spawned.empty()) << mode;
+    }
 }
 
 } // namespace

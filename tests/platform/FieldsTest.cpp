@@ -7,8 +7,16 @@
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
 
+#include <bit>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace vumo {
 namespace {
@@ -62,6 +70,97 @@ TEST(NumberTexts, IntegersTimesAndBits) {
     EXPECT_EQ("(10000000)B", ByteToBinText(128).str());
     EXPECT_EQ("1010", NibbleToBinText(10).str());
     EXPECT_EQ("0000", NibbleToBinText(16).str());
+}
+
+// Fixed computes its digits itself; the C library's printf is the reference it must match
+// byte for byte: exact ties go to the even neighbour, negative zero and negatives that round
+// to zero keep their sign, huge and tiny values and every precision and width in use.
+std::string PrintfFixed(int width, int decimals, double x) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, x);
+    return buf;
+}
+
+TEST(NumberTexts, FixedMatchesPrintfOnATableOfValues) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  1.5,
+                                  2.5,
+                                  -0.5,
+                                  -2.5,
+                                  0.125,
+                                  0.375,
+                                  -0.0625,
+                                  1.0005,
+                                  0.0005,
+                                  -0.0005,
+                                  0.00049999999999999999,
+                                  -0.0001,
+                                  999.9995,
+                                  9.9999999,
+                                  -9.99951,
+                                  12.345,
+                                  100000.19,
+                                  4503599627370495.5,
+                                  9007199254740993.0,
+                                  1.0e15,
+                                  1.0e18,
+                                  9.2233720368547758e18,
+                                  1.8446744073709552e19,
+                                  1.0e20,
+                                  1.0e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  1.0e-300,
+                                  1.0e-17,
+                                  5.0e-18,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Every half, quarter, ... up to 2^-20 steps near zero and near the NC range: the ties.
+    for (int shift = 1; shift <= 20; ++shift)
+        for (int k = -40; k <= 40; ++k) {
+            values.push_back(std::ldexp(k, -shift));
+            values.push_back(1234.0 + std::ldexp(k, -shift));
+        }
+    // Random floats as the program passes them (single precision widened), and random doubles
+    // from their bit patterns over the whole range.
+    std::mt19937_64 random(20240611);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t bits = random();
+        float f;
+        const uint32_t low = static_cast<uint32_t>(bits);
+        std::memcpy(&f, &low, 4);
+        values.push_back(f);
+        values.push_back(static_cast<float>(static_cast<int64_t>(bits % 4000000) - 2000000) /
+                         1000.0f);
+        values.push_back(std::bit_cast<double>(bits));
+        values.push_back(std::ldexp(static_cast<double>(bits >> 11), -static_cast<int>(bits % 70)));
+    }
+    const std::vector<std::pair<int, int>> formats = {
+        {9, 3}, {11, 4}, {9, 2}, {9, 0}, {10, 3}, {8, 3}, {0, 4}, {0, 3}, {2, 0}, {6, 0}, {0, 0}};
+    size_t compared = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double x = values[i];
+        for (auto [width, decimals] : formats) {
+            ASSERT_EQ(Fixed(width, decimals, x), PrintfFixed(width, decimals, x))
+                << width << "." << decimals << " of " << std::hexfloat << x;
+            ++compared;
+        }
+        // Every precision and a spread of widths, negative ones (left-aligned) included.
+        const int width = static_cast<int>(i % 83) - 8, decimals = static_cast<int>(i % 23) - 1;
+        ASSERT_EQ(Fixed(width, decimals, x), PrintfFixed(width, decimals, x))
+            << width << "." << decimals << " of " << std::hexfloat << x;
+        char out[kFixedTextCapacity];
+        ASSERT_EQ(FixedTo(out, width, decimals, x), PrintfFixed(width, decimals, x).size());
+    }
+    EXPECT_GT(compared, 800000u);
+    // The widest text is cut where printf's buffer of 400 characters ends.
+    EXPECT_EQ(Fixed(0, 100, 1.0e300), PrintfFixed(0, 100, 1.0e300));
+    EXPECT_EQ(Fixed(0, 100, 1.0e300).size(), 399u);
+    EXPECT_EQ(Fixed(390, 20, 1.0), PrintfFixed(390, 20, 1.0));
 }
 
 TEST(NumberTexts, RoundToDecimals) {

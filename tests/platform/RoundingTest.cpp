@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace vumo {
 namespace {
@@ -22,6 +26,59 @@ TEST(Rounding, HalvesGoToTheEvenNeighbourAndTruncCutsTowardsZero) {
     }
     EXPECT_EQ(IntDiv(-7, 2), -3);
     EXPECT_EQ(IntMod(-7, 2), -1);
+}
+
+// RoundHalfEven computes what nearbyint gives without calling it; the library is the reference,
+// bit for bit (a negative zero stays negative): ties, values just beside them, the edges of
+// the fast range at 2^51 and 2^52, huge, tiny and non-finite values, random bit patterns.
+TEST(Rounding, RoundHalfEvenMatchesNearbyint) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  -1.5,
+                                  2.5,
+                                  -2.5,
+                                  0.49999999999999994,
+                                  -0.49999999999999994,
+                                  1e-300,
+                                  -1e-300,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (double edge : {std::ldexp(1.0, 51), std::ldexp(1.0, 52), std::ldexp(1.0, 53)})
+        for (double sign : {1.0, -1.0})
+            for (double d : {-1.5, -1.0, -0.5, 0.0, 0.5, 1.0, 1.5}) {
+                values.push_back(sign * (edge + d));
+                values.push_back(std::nextafter(sign * (edge + d), 0.0));
+            }
+    for (int k = -2000; k <= 2000; ++k) {
+        const double half = k + 0.5;
+        values.insert(values.end(),
+                      {half, std::nextafter(half, -1e9), std::nextafter(half, 1e9), k / 7.0});
+    }
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t bits = random();
+        values.push_back(std::bit_cast<double>(bits));
+        values.push_back(static_cast<double>(static_cast<int64_t>(bits)) / 1024.0);
+        float f;
+        const uint32_t low = static_cast<uint32_t>(bits);
+        std::memcpy(&f, &low, 4);
+        values.push_back(static_cast<double>(f) * 1000.0);
+    }
+    for (const double x : values) {
+        const double want = std::nearbyint(x), got = RoundHalfEven(x);
+        if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << x;
+            continue;
+        }
+        ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+            << std::hexfloat << x << " gave " << got << " for " << want;
+    }
 }
 
 TEST(Rounding, SixByteRealsRoundTripAndDecodeKnownBytes) {

@@ -149,9 +149,10 @@ TEST_F(Services_, TimeAndDateTexts) {
 TEST_F(Services_, DisksMemoryAndNames) {
     EXPECT_GT(GetDiskFree(0), 0);
     EXPECT_GT(GetDiskSize(3), 0);
-    EXPECT_EQ(GetDiskFree(4), -1);                    // a drive that does not exist here
-    EXPECT_EQ(DiskFreeOfLetter('C'), GetDiskFree(3)); // the drive asked for
-    EXPECT_EQ(DiskFreeOfLetter('c'), -1);             // lower case runs past Z and is taken as Z
+    EXPECT_EQ(GetDiskFree(4), -1); // a drive that does not exist here
+    // The drive asked for; other programs may write to it between the two readings.
+    EXPECT_NEAR(double(DiskFreeOfLetter('C')), double(GetDiskFree(3)), 1e9);
+    EXPECT_EQ(DiskFreeOfLetter('c'), -1); // lower case runs past Z and is taken as Z
     EXPECT_GT(GetFreeMemory(), 0);
     EXPECT_LE(GetFreeMemory(), 2147483647LL);
     EXPECT_LE(GetWindowsComputerName().Length(), 15);

@@ -46,7 +46,9 @@ struct DrawingGenerator {
             const float a = a0 + sweep * k / steps;
             Add(OpLine, cx + r * std::cos(a), cy + r * std::sin(a));
         }
-        Add(OpArc, r, a0, sweep); // the arc element itself is not drawn by either path
+        // The same arc as an element from its start: both paths draw it as lines.
+        Add(OpMove, cx + r * std::cos(a0), cy + r * std::sin(a0));
+        Add(OpArc, r, a0, sweep);
     }
     void Curve() {
         float p[4][2];
@@ -582,7 +584,16 @@ TEST_F(ViewDraw, RecordStreamsOfFeatures) {
     DrawVectorRecord(Rec(OpLine, 20, 20, -10001)); // a separator: overlay, then a new outline
     EXPECT_EQ(View.FillCount, 1);
     DrawVectorRecord(Rec(OpLine, 30, 20));
-    DrawVectorRecord(Rec(OpArc, 30, 20)); // op 13: a move that ends the outline
+    // An arc element from (30, 20) about (25, 20): its points join the outline.
+    const int16_t before = View.FillCount;
+    DrawVectorRecord(Rec(OpArc, 5, 0, 1.5707964f));
+    EXPECT_GT(View.FillCount, before + 2);
+    EXPECT_EQ(View.FillRun, 1);
+    EXPECT_NEAR(View.WorldPenX, 25, 1e-4);
+    EXPECT_NEAR(View.WorldPenY, 25, 1e-4);
+    for (int i = before; i < View.FillCount; ++i)
+        EXPECT_NEAR(std::hypot(View.FillBuffer[i].X - 25.0, View.FillBuffer[i].Y - 20.0), 5, 1e-4);
+    DrawVectorRecord(Rec(OpPoint, 30, 20)); // op 27: a move that ends the outline
     EXPECT_EQ(View.FillBuffer, nullptr);
     EXPECT_EQ(View.FillRun, 0);
     DrawVectorRecord(Rec(OpDisplayMove, 50, 10, -2));

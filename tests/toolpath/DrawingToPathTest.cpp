@@ -10,8 +10,10 @@
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
 #include "toolpath/blocks/ToolBlocks.h"
+#include "vectordata/Geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vumo::test {
 namespace {
@@ -63,16 +65,28 @@ TEST_F(DrawingToPath, ToolBlockModeGivesEachLayerItsToolsBlock) {
                  R(11, 9, 9)});
     PutLayer(2, {R(11, 7, 7), R(10, 8, 8, -1)});
     const auto out = Convert({1, 2}, true);
+    // The arc element after (2, 2) is cut as the lines that draw it: radius 1 about (1, 2),
+    // from angle 0 through one radian.
+    TVectorRecord arc[kMaxCurvePoints];
+    int16_t n = 0;
+    ArcToLines(arc, n, 2, 2, 0, 1, 1, 0, 1);
+    ASSERT_GT(n, 1);
     // Layer 1: its block, the moves and lines (lines on the surface, the trailing move dropped),
     // the trailer; layer 2 has no tool: its paths alone.
-    ASSERT_EQ(out.size(), 12u + 4 + 1 + 2);
+    ASSERT_EQ(out.size(), 12u + 4 + static_cast<size_t>(n) + 1 + 2);
     EXPECT_EQ(out[0].Op, OpExtentsMin);
-    EXPECT_EQ(RecordZInt(out[0]), 17) << "the block's record count";
+    EXPECT_EQ(RecordZInt(out[0]), 17 + n) << "the block's record count";
     EXPECT_TRUE(+out[0].X == 0.0f && +out[1].X == 100.0f && +out[1].Y == 50.0f) << "the work area";
     EXPECT_EQ(+out[11].Z, 4.0f) << "the layer tool's number";
+    std::vector<TVectorRecord> want = {R(11, 1, 1, -1), R(10, 2, 2)};
+    for (int i = 0; i < n; ++i) want.push_back(R(10, arc[i].X, arc[i].Y));
+    for (const TVectorRecord& r : {R(11, 4, 4), R(12, 5, 5, -2), R(9), R(11, 7, 7), R(10, 8, 8)})
+        want.push_back(r);
     const std::vector<TVectorRecord> paths(out.begin() + 12, out.end());
-    EXPECT_TRUE(SameRecords(paths, {R(11, 1, 1, -1), R(10, 2, 2), R(11, 4, 4), R(12, 5, 5, -2),
-                                    R(9), R(11, 7, 7), R(10, 8, 8)}));
+    EXPECT_TRUE(SameRecords(paths, want));
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(std::hypot(paths[2 + i].X - 1.0, paths[2 + i].Y - 2.0), 1.0, 1e-5) << i;
+    EXPECT_NEAR(paths[1 + n].X, 1 + std::cos(1.0), 1e-5) << "the arc's end";
 }
 
 TEST_F(DrawingToPath, ALayerWithItsOwnBlockIsCopiedAndNothingIsError100) {

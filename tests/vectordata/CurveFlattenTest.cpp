@@ -51,7 +51,9 @@ TEST_F(FlattenTest, RecordsPassedThroughDroppedAndLayerMarkers) {
     const auto out = Flatten(in);
     EXPECT_EQ(Ops(out), "1 5 128 6 7 150 157 11 10 9 22 128 27 ");
     EXPECT_EQ(+out[2].X, 3.0f);
-    EXPECT_EQ(+out[11].X, 4.0f) << "53 modulo 49";
+    EXPECT_EQ(+out[11].X, 3.0f) << "53 wraps at the 50 layers to 3";
+    // The top layer is a layer of its own, not layer 0 again.
+    EXPECT_EQ(+Flatten({R(128, 49.0f)})[0].X, 49.0f);
 }
 
 TEST_F(FlattenTest, ArcsFromThePenAndTheClosingRule) {

@@ -323,13 +323,13 @@ TEST_F(LayerAppendTest, NamesStayWhenDeclinedAndMissingLayersAreMade) {
     std::vector<TVectorRecord> paths(block.Rec, block.Rec + 12);
     paths.push_back(R(11, 1, 1));
     paths.push_back(R(10, 2, 2));
-    paths.push_back(R(128, 58)); // 58 modulo 9: layer 4
+    paths.push_back(R(128, 58)); // 58 wraps at the 10 layers: layer 8
     paths.push_back(R(11, 3, 3));
     WriteRecords("PATHS.TMP", paths);
     Host().ScriptKey(Key(host::VkEscape, 1)); // No: the names stay
     AppendPathFileToLayers("PATHS.TMP");
     EXPECT_EQ(ReadRecords("Layer7.TMP").size(), 2u);
-    ASSERT_EQ(ReadRecords("Layer4.TMP").size(), 1u);
+    ASSERT_EQ(ReadRecords("Layer8.TMP").size(), 1u);
     TToolRecord after[200];
     ReadParamGroup(15, after, sizeof after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);

@@ -220,7 +220,7 @@ class TLayerSink {
   public:
     TLayerSink(int16_t layer, bool merge) : merge_(merge) { Open(layer); }
     ~TLayerSink() { Close(); }
-    void Record(TVectorRecord r) {
+    void Record(const TVectorRecord& r) {
         if (r.Op == OpLayer) {
             Marker(r.X);
             return;
@@ -239,12 +239,12 @@ class TLayerSink {
                     EncodeFeatureId(z, now);
                 else
                     z = 0.0f;
-                r.Z = z; // no id was free for its section (reported while merging them)
+                TVectorRecord renumbered = r;
+                renumbered.Z = z; // no id was free for its section (reported while merging them)
+                return Keep(renumbered);
             }
         }
-        if (!DrawingKeepsOp(r.Op)) return;
-        if (writer_) writer_->Put(r);
-        DrawVectorRecord(r);
+        Keep(r);
     }
     void Close() {
         if (writer_) writer_->Close();
@@ -252,6 +252,11 @@ class TLayerSink {
     }
 
   private:
+    void Keep(const TVectorRecord& r) {
+        if (!DrawingKeepsOp(r.Op)) return;
+        if (writer_) writer_->Put(r);
+        DrawVectorRecord(r);
+    }
     void Open(int16_t layer) {
         layer_ = layer;
         writer_ = std::make_unique<TRecordWriter>(LayerFileName(layer).view(), true);
@@ -569,11 +574,15 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
     {
         TLayerSink sink(merge ? LayerFiles.ActiveLayer : int16_t(0), merge);
         const std::string_view a = img.Range(img.A, img.B);
-        for (size_t at = 0; at + 13 <= a.size(); at += 13) {
-            TVectorRecord r;
-            std::memcpy(&r, a.data() + at, 13);
-            sink.Record(r);
-            if ((at / 13 + 1) % 5000 == 0 && CheckEscCancel()) break;
+        // Moved in blocks of 5000 records (an Esc between two), so that every record is read
+        // from memory written long before rather than from a copy just made of it.
+        std::vector<TVectorRecord> block(5000);
+        for (size_t at = 0; at + 13 <= a.size();) {
+            const size_t n = std::min(block.size(), (a.size() - at) / 13);
+            std::memcpy(block.data(), a.data() + at, n * 13);
+            at += n * 13;
+            for (size_t i = 0; i < n; ++i) sink.Record(block[i]);
+            if (n == block.size() && CheckEscCancel()) break;
         }
     }
 

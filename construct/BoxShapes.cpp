@@ -1,0 +1,229 @@
+#include "construct/BoxShapes.h"
+
+#include "construct/InputRoutines.h"
+#include "platform/HCommandBar.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/Rounding.h"
+#include "state/VumoPar.h"
+#include "vectordata/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vumo {
+
+namespace {
+constexpr double kDegree = 3.14159265358979323846 / 180;
+
+struct TContour {
+    std::vector<TVectorRecord> recs;
+    void Move(double x, double y) { recs.push_back(MakeRecord(OpMove, F(x), F(y))); }
+    void Line(double x, double y) { recs.push_back(MakeRecord(OpLine, F(x), F(y))); }
+    // The arc from the last point.
+    void Arc(double radius, double startDegrees, double sweepDegrees) {
+        TVectorRecord pts[kMaxCurvePoints];
+        int16_t n = 0;
+        const TVectorRecord& from = recs.back();
+        ArcToLines(pts, n, from.X, from.Y, 0.0f, F(radius), F(radius), F(startDegrees * kDegree),
+                   F(sweepDegrees * kDegree));
+        recs.insert(recs.end(), pts, pts + n);
+    }
+    void Ellipse(double rx, double ry) {
+        TVectorRecord pts[kMaxCurvePoints];
+        int16_t n = 0;
+        const TVectorRecord& from = recs.back();
+        ArcToLines(pts, n, from.X, from.Y, 0.0f, F(rx), F(ry), 0.0f, kTwoPiF);
+        recs.insert(recs.end(), pts, pts + n);
+    }
+    // The last record lands on the first one exactly.
+    void Close() {
+        if (recs.size() < 2) return;
+        recs.back().X = recs.front().X;
+        recs.back().Y = recs.front().Y;
+    }
+    void Turn(const TBoxShapeSettings& s) {
+        const TVectorRecord centre = MakeRecord(OpLine, s.X, s.Y);
+        const float angle = F(s.Angle * kDegree);
+        if (angle == 0.0f) return;
+        for (TVectorRecord& r : recs) {
+            float x = r.X, y = r.Y;
+            RotatePoint(x, y, centre, angle);
+            r.X = x, r.Y = y;
+        }
+    }
+    static float F(double v) { return static_cast<float>(v); }
+};
+
+// The corner from the end of one side to the start of the next: its arc, chamfer or notch.
+// (ix, iy) is the point r inside the corner on its diagonal.
+void Corner(TContour& c, int kind, double r, double outStart, double inStart, double ix, double iy,
+            double ex, double ey) {
+    switch (kind) {
+    case CornerRoundOut:
+        c.Arc(r, outStart, -90);
+        break;
+    case CornerRoundIn:
+        c.Arc(r, inStart, 90);
+        break;
+    case CornerNotch:
+        c.Line(ix, iy);
+        c.Line(ex, ey);
+        break;
+    default:
+        c.Line(ex, ey);
+        break;
+    }
+}
+} // namespace
+
+void BoxLowerLeft(const TBoxShapeSettings& s, float& x0, float& y0) {
+    const int p = std::clamp<int>(s.Position, 1, 9) - 1;
+    const int column = p % 3, row = p / 3; // row 0 the top
+    x0 = static_cast<float>(s.X - column * static_cast<double>(s.Width) / 2);
+    y0 = static_cast<float>(s.Y - (2 - row) * static_cast<double>(s.Height) / 2);
+}
+
+bool CornersTooLarge(const TBoxShapeSettings& s) {
+    return 2 * s.CornerSize >= s.Width || 2 * s.CornerSize >= s.Height;
+}
+
+std::vector<TVectorRecord> BoxContour(int kind, const TBoxShapeSettings& s) {
+    float fx = 0, fy = 0;
+    BoxLowerLeft(s, fx, fy);
+    const double x0 = fx, y0 = fy, w = s.Width, h = s.Height, r = s.CornerSize;
+    TContour c;
+    c.Move(x0, y0 + r);
+    c.Line(x0, y0 + h - r);
+    Corner(c, kind, r, 180, -90, x0 + r, y0 + h - r, x0 + r, y0 + h);
+    c.Line(x0 + w - r, y0 + h);
+    Corner(c, kind, r, 90, 180, x0 + w - r, y0 + h - r, x0 + w, y0 + h - r);
+    c.Line(x0 + w, y0 + r);
+    Corner(c, kind, r, 0, 90, x0 + w - r, y0 + r, x0 + w - r, y0);
+    c.Line(x0 + r, y0);
+    Corner(c, kind, r, -90, 0, x0 + r, y0 + r, x0, y0 + r);
+    c.Close();
+    c.Turn(s);
+    return c.recs;
+}
+
+std::vector<TVectorRecord> InsetContour(int shape, const TBoxShapeSettings& s) {
+    float fx = 0, fy = 0;
+    BoxLowerLeft(s, fx, fy);
+    const double x0 = fx, y0 = fy, w = s.Width, h = s.Height;
+    TContour c;
+    if (shape == InsetEllipse) {
+        c.Move(x0 + w, y0 + h / 2);
+        c.Ellipse(w / 2, h / 2);
+        c.Close();
+    } else {
+        c.Move(x0, y0 + h / 2);
+        c.Line(x0 + w / 2, y0 + h);
+        c.Line(x0 + w, y0 + h / 2);
+        c.Line(x0 + w / 2, y0);
+        c.Line(x0, y0 + h / 2);
+    }
+    c.Turn(s);
+    return c.recs;
+}
+
+// ---- The dialogs ------------------------------------------------------------------------------
+
+namespace {
+
+struct TBoxDialogKind {
+    int16_t title;
+    const char* key;
+};
+
+// Kinds 1-4 the boxes, 5 the ellipse, 6 the rhombus.
+TBoxDialogKind DialogKind(int k) {
+    switch (k) {
+    case 1:
+        return {2747, "_GRECKRAUSSEN"};
+    case 2:
+        return {2748, "_GRECKRInnen"};
+    case 3:
+        return {2749, "_GRECKRSchraeg"};
+    case 4:
+        return {2793, "_GRECKRInnenEc"};
+    case 5:
+        return {1279, "_GRECKRELLIPSE"};
+    default:
+        return {2794, "_GRECKRAUTE"};
+    }
+}
+
+// The nine reference positions: three messages of three 13-character entries each.
+void AddPositionChoices(TDialogItem& item) {
+    item.list = std::make_unique<TDropDownList>();
+    int k = 0;
+    for (int16_t n : {650, 647, 351}) {
+        const Str255 text = GetText(n, 39);
+        for (int part = 0; part < 3; ++part) {
+            const Str255 entry =
+                TrimTrailingSpaces(text.view().substr(static_cast<size_t>(13 * part), 13));
+            item.list->entries[k++] = ShortString<20>(entry.view());
+        }
+    }
+}
+
+std::vector<TVectorRecord> RunBoxDialog(int k) {
+    const bool box = k <= 4;
+    const TBoxDialogKind kind = DialogKind(k);
+    TBoxShapeSettings s{};
+    ReadParamGroup(kBoxShapeGroup, s);
+    for (;;) {
+        TDialogItem items[20];
+        int n = 0;
+        SetDialogItem(items[n++], GetText(2740, -39), 'S', s.Width, 0.01f, 9999.999f, 8, 3);
+        SetDialogItem(items[n++], GetText(2741, -39), 'S', s.Height, 0.01f, 9999.999f, 8, 3);
+        if (box)
+            SetDialogItem(items[n++], GetText(2742, -39), 'S', s.CornerSize, 0.01f, 999.999f, 8, 3);
+        const int position = n;
+        SetDialogItem(items[n++], GetText(2743, -39), 'A', std::clamp<float>(s.Position, 1, 9), 1,
+                      9, 12);
+        AddPositionChoices(items[position]);
+        const int xItem = n;
+        SetDialogItem(items[n++], GetText(2744, -39), 'S', s.X, -9999.999f, 9999.999f, 8, 3);
+        SetDialogItem(items[n++], GetText(2745, -39), 'S', s.Y, -9999.999f, 9999.999f, 8, 3);
+        SetDialogItem(items[n++], GetText(2746, -39), 'S', s.Angle, -3599.999f, 360.0f, 8, 3);
+        ParamDialogHelp(GetText(kind.title, -39), items, static_cast<uint16_t>(n), Str255(kind.key),
+                        0, 0);
+        const uint8_t code = items[kDialogResultItem].decimals;
+        const int current = static_cast<int>(items[kDialogResultItem].minimum) - 1;
+        const bool pick = code == EndF2 && (current == xItem || current == xItem + 1);
+        if (code == EndCancel && !pick) return {};
+        int i = 0;
+        s.Width = items[i++].value;
+        s.Height = items[i++].value;
+        if (box) s.CornerSize = items[i++].value;
+        s.Position = static_cast<uint8_t>(std::clamp(Round32(items[i++].value), 1, 9));
+        s.X = items[i++].value;
+        s.Y = items[i++].value;
+        s.Angle = items[i++].value;
+        if (pick) {
+            TVectorRecord p = MakeRecord(OpEmpty, s.X, s.Y);
+            if (InputSnappedPoint(GetText(113, -19), p)) s.X = p.X, s.Y = p.Y;
+            continue;
+        }
+        if (box && CornersTooLarge(s)) {
+            ShowInfo(GetText(2751, -39));
+            continue;
+        }
+        WriteParamGroup(kBoxShapeGroup, s);
+        return box ? BoxContour(k, s) : InsetContour(k == 5 ? InsetEllipse : InsetRhombus, s);
+    }
+}
+
+} // namespace
+
+std::vector<TVectorRecord> BoxWithCorners(int kind) {
+    return RunBoxDialog(std::clamp(kind, 1, 4));
+}
+
+std::vector<TVectorRecord> ShapeInBox(int shape) {
+    return RunBoxDialog(shape == InsetEllipse ? 5 : 6);
+}
+
+} // namespace vumo

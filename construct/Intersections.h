@@ -1,0 +1,55 @@
+// The intersection finder and the small-loop removal. The finder checks the paths of a vector file
+// for segments that cross and for points that repeat, in a grid of cells over the file; markers
+// of what it finds are kept in the parameter file for the view. The small-loop removal cuts off
+// the short loops where a segment crosses one of the next few segments of its path.
+#pragma once
+
+#include "state/VecRecords.h"
+#include "vectordata/VecUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+constexpr int16_t kIntersectionMarksGroup = 37;
+constexpr int16_t kStoredIntersectionMarks = 500;
+constexpr int32_t kMaxIntersectionMarkers = 20000;
+constexpr int32_t kIntersectionCellRecords = 65536;
+constexpr int32_t kSmallLoopPathRecords = 200001;
+
+#pragma pack(push, 1)
+// Parameter group 37: the markers the view draws.
+struct TIntersectionMarks {
+    int16_t Count; // 0 .. 500
+    float X[kStoredIntersectionMarks];
+    float Y[kStoredIntersectionMarks];
+};
+#pragma pack(pop)
+static_assert(sizeof(TIntersectionMarks) == 4002 && offsetof(TIntersectionMarks, X) == 2 &&
+                  offsetof(TIntersectionMarks, Y) == 2002,
+              "TIntersectionMarks is parameter group 37");
+
+// The markers of one search, at most 20,000.
+struct TIntersectionMarkers {
+    std::vector<float> X, Y;
+    int32_t Count() const { return static_cast<int32_t>(X.size()); }
+};
+
+// The finder: crossings of segments (touching near their ends does not count) and points that
+// repeat within 0.001, each found once. stopped is set when the search ended early: at the first
+// find with stopAtFirst, at 20,000 markers, on Esc, or at a cell too crowded to search.
+void FindIntersections(const TRecordArray& records, TIntersectionMarkers& markers, bool stopAtFirst,
+                       bool& stopped, int32_t& crossings, int32_t& repeats, bool showProgress,
+                       bool strict);
+// True when the file's paths cross or repeat a point. Nothing is stored.
+bool HasSelfIntersections(std::string_view file, int16_t showProgress);
+// Runs the finder, keeps the first 500 markers in parameter group 37, redraws the view when asked
+// and reports what it found. True when markers were found or the search was cancelled.
+bool MarkIntersections(std::string_view file, bool stopAtFirst, bool redraw, bool showProgress);
+// Rewrites the file with its paths only, the small loops of every closed path cut off.
+void RemoveSmallLoops(std::string_view file);
+
+} // namespace vumo

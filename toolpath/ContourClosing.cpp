@@ -1,0 +1,211 @@
+#include "toolpath/ContourClosing.h"
+
+#include "toolpath/paths/PathDirection.h"
+#include "vectordata/DrawingIo.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+
+namespace vumo {
+
+namespace {
+
+struct TPiece {
+    size_t First = 0, Last = 0; // record indexes, inclusive
+    bool Pending = false;
+};
+
+// The ends of pending pieces by grid cell, so that the nearest free end is found among the few
+// that can lie within the tolerance.
+class TEndGrid {
+  public:
+    TEndGrid(double cell) : cell_(cell > 1e-6 ? cell : 1e-6) {}
+    void Add(double x, double y, int64_t id) { cells_[Key(Cell(x), Cell(y))].push_back(id); }
+    template <class Visit> void Near(double x, double y, Visit visit) const {
+        const int64_t cx = Cell(x), cy = Cell(y);
+        for (int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+                const auto it = cells_.find(Key(i, j));
+                if (it == cells_.end()) continue;
+                for (int64_t id : it->second) visit(id);
+            }
+    }
+
+  private:
+    int64_t Cell(double v) const {
+        const double c = std::floor(v / cell_);
+        return c > 1e15 ? int64_t(1e15) : c < -1e15 ? int64_t(-1e15) : static_cast<int64_t>(c);
+    }
+    static uint64_t Key(int64_t i, int64_t j) {
+        return (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(j);
+    }
+    double cell_;
+    std::unordered_map<uint64_t, std::vector<int64_t>> cells_;
+};
+
+double Distance(const TVectorRecord& a, double x, double y) {
+    return std::hypot(static_cast<double>(a.X) - x, static_cast<double>(a.Y) - y);
+}
+
+TVectorRecord AsLine(TVectorRecord r) {
+    if (r.Op != OpLine3D) r.Op = OpLine;
+    return r;
+}
+
+} // namespace
+
+int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
+                          bool exactJoins, double tolerance, int32_t& error) {
+    out.clear();
+    error = 0;
+    if (in.size() < 4) {
+        error = 100;
+        return 0;
+    }
+    // The pieces: a move and the records up to the next move.
+    std::vector<TPiece> pieces;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i].Op == OpMove || pieces.empty())
+            pieces.push_back(TPiece{i, i, false});
+        else
+            pieces.back().Last = i;
+    }
+    for (TPiece& p : pieces) p.Pending = p.Last > p.First;
+    const auto& start = [&](const TPiece& p) -> const TVectorRecord& { return in[p.First]; };
+    const auto& end = [&](const TPiece& p) -> const TVectorRecord& { return in[p.Last]; };
+    out.reserve(in.size() + pieces.size());
+    // Pieces that are closed exactly come first, as they are.
+    for (TPiece& p : pieces) {
+        if (!p.Pending || start(p).X != end(p).X || start(p).Y != end(p).Y) continue;
+        out.push_back(in[p.First]);
+        out.back().Op = OpMove;
+        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(p.First) + 1,
+                   in.begin() + static_cast<std::ptrdiff_t>(p.Last) + 1);
+        p.Pending = false;
+    }
+    TEndGrid grid(tolerance);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (!pieces[k].Pending) continue;
+        grid.Add(start(pieces[k]).X, start(pieces[k]).Y, static_cast<int64_t>(2 * k));
+        grid.Add(end(pieces[k]).X, end(pieces[k]).Y, static_cast<int64_t>(2 * k + 1));
+    }
+    int32_t open = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        TPiece& head = pieces[i];
+        if (!head.Pending) continue;
+        head.Pending = false;
+        out.push_back(in[head.First]);
+        out.back().Op = OpMove;
+        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(head.First) + 1,
+                   in.begin() + static_cast<std::ptrdiff_t>(head.Last) + 1);
+        double ex = end(head).X, ey = end(head).Y;
+        for (;;) {
+            // The chain's own start first, then the ends of the pending pieces in file order; a
+            // later candidate wins only when it is strictly nearer.
+            double best = Distance(start(head), ex, ey);
+            int64_t bestId = -1;
+            if (best > 0) {
+                grid.Near(ex, ey, [&](int64_t id) {
+                    const TPiece& p = pieces[static_cast<size_t>(id / 2)];
+                    if (!p.Pending) return;
+                    const double d = Distance(id % 2 == 0 ? start(p) : end(p), ex, ey);
+                    if (d < best || (d == best && bestId >= 0 && id < bestId)) {
+                        best = d;
+                        bestId = id;
+                    }
+                });
+            }
+            if (best > tolerance) {
+                ++open;
+                break;
+            }
+            if (bestId < 0) {
+                // Back at the start: closed.
+                if (best > 0) out.push_back(TVectorRecord{OpLine, start(head).X, start(head).Y, 0});
+                break;
+            }
+            TPiece& p = pieces[static_cast<size_t>(bestId / 2)];
+            p.Pending = false;
+            const bool bridge = exactJoins ? best >= 0.001 : best > 0.005;
+            if (bestId % 2 == 0) {
+                // Taken forwards from its start.
+                if (bridge) out.push_back(AsLine(in[p.First]));
+                for (size_t k = p.First + 1; k <= p.Last; ++k) out.push_back(in[k]);
+                ex = end(p).X, ey = end(p).Y;
+            } else {
+                // Taken backwards from its end.
+                if (exactJoins && best >= 0.001) out.push_back(AsLine(in[p.Last]));
+                for (size_t k = p.Last; k-- > p.First;) out.push_back(AsLine(in[k]));
+                ex = start(p).X, ey = start(p).Y;
+            }
+        }
+    }
+    if (out.size() < 2) {
+        out.clear();
+        error = 100;
+    }
+    return open;
+}
+
+namespace {
+
+// Turns every path of the records around.
+void ReverseAll(std::vector<TVectorRecord>& records) {
+    size_t first = 0;
+    for (size_t i = 1; i <= records.size(); ++i) {
+        if (i == records.size() || records[i].Op == OpMove) {
+            ReversePathInMemory(records.data() + first, static_cast<int32_t>(i - first), -1);
+            first = i;
+        }
+    }
+}
+
+bool ClosedExactly(const TVectorRecord* p, size_t n) {
+    return n >= 2 && p[0].X == p[n - 1].X && p[0].Y == p[n - 1].Y;
+}
+
+} // namespace
+
+bool CloseContoursStepwise(std::vector<TVectorRecord>& records, bool exactJoins, double start,
+                           double maximum) {
+    std::vector<TVectorRecord> current = records, result;
+    double tolerance = start;
+    for (;;) {
+        int32_t error = 0;
+        const int32_t open = CloseOpenContours(current, result, exactJoins, tolerance, error);
+        if (error != 0) return false;
+        if (open == 0 || tolerance * 4 > maximum) break;
+        current.swap(result);
+        ReverseAll(current);
+        tolerance *= 4;
+    }
+    // The open chains first, the closed contours behind them.
+    std::vector<TVectorRecord> open, closed;
+    size_t first = 0;
+    for (size_t i = 1; i <= result.size(); ++i) {
+        if (i < result.size() && result[i].Op != OpMove) continue;
+        auto& target = ClosedExactly(result.data() + first, i - first) ? closed : open;
+        target.insert(target.end(), result.begin() + static_cast<std::ptrdiff_t>(first),
+                      result.begin() + static_cast<std::ptrdiff_t>(i));
+        first = i;
+    }
+    records = std::move(open);
+    records.insert(records.end(), closed.begin(), closed.end());
+    return true;
+}
+
+void CloseContoursQuietly(std::vector<TVectorRecord>& records) {
+    CloseContoursStepwise(records, true, 0.01, 1.0);
+}
+
+void CloseContoursQuietly(std::string_view file) {
+    std::vector<TVectorRecord> records;
+    if (!LoadRecords(file, records)) return;
+    std::vector<TVectorRecord> copy = records;
+    if (!CloseContoursStepwise(copy, true, 0.01, 1.0)) return;
+    SaveRecords(file, copy, false);
+}
+
+} // namespace vumo

@@ -1,0 +1,181 @@
+// The inner state of stage 1 of the offset engine and the edge arithmetic shared by its parts:
+// the contour store, the edge grid with its overflow file, and the per-edge tracing.
+#pragma once
+
+#include "toolpath/EngineFiles.h"
+#include "toolpath/offset/OffsetEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vumo::offset {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kOneDegree = 0.01745329;
+constexpr double kFacingLimit = 3.1398473; // 179.9 degrees
+
+// ---- Edge arithmetic ---------------------------------------------------------------------------
+
+// Sets the vector to the end point and recomputes steep, slope and angle. The angle comes from
+// the 32-bit slope, as the tests between edges compare it.
+inline void SetEdgeVector(TOffsetEdge& e, double dx, double dy) {
+    e.Dx = dx, e.Dy = dy;
+    e.Steep = std::fabs(dy) >= std::fabs(dx) ? 1 : 0;
+    if (e.Steep)
+        e.Slope = dy != 0 ? static_cast<float>(dx / dy) : 0.0f;
+    else
+        e.Slope = dx != 0 ? static_cast<float>(dy / dx) : 0.0f;
+    const double at = std::atan(static_cast<double>(e.Slope));
+    double a;
+    if (e.Steep)
+        a = dy >= 0 ? kPi / 2 - at : 3 * kPi / 2 - at;
+    else if (dx >= 0)
+        a = dy >= 0 ? at : at + kTwoPi;
+    else
+        a = at + kPi;
+    float f = static_cast<float>(a);
+    if (!(f < static_cast<float>(kTwoPi))) f = 0.0f; // 2 pi less a little can round up to 2 pi
+    e.Angle = f;
+}
+inline void SetEdgeEnd(TOffsetEdge& e, double x, double y) {
+    SetEdgeVector(e, x - e.X, y - e.Y);
+}
+inline double EndX(const TOffsetEdge& e) {
+    return e.X + e.Dx;
+}
+inline double EndY(const TOffsetEdge& e) {
+    return e.Y + e.Dy;
+}
+
+// An angle brought into -pi .. pi.
+inline double Normalised(double a) {
+    while (a > kPi) a -= kTwoPi;
+    while (a < -kPi) a += kTwoPi;
+    return a;
+}
+// The turn from angle a to angle b, in -pi .. pi.
+inline double Turn(double a, double b) {
+    return Normalised(b - a);
+}
+
+// The offset normal of a vector for the offset side: (-dy, dx) for side 1, (dy, -dx) for 0,
+// scaled to the length; a vector of length 0 has none.
+inline void OffsetNormal(double dx, double dy, uint8_t offsetSide, double length, double& nx,
+                         double& ny) {
+    const double l = std::hypot(dx, dy);
+    if (l == 0) {
+        nx = ny = 0;
+        return;
+    }
+    nx = (offsetSide ? -dy : dy) / l * length;
+    ny = (offsetSide ? dx : -dx) / l * length;
+}
+
+// The intersection of the lines (p, d) and (q, e); the determinant is guarded so that parallel
+// lines give a far point.
+inline void IntersectGuarded(double px, double py, double dx, double dy, double qx, double qy,
+                             double ex, double ey, double& x, double& y) {
+    double det = dx * ey - dy * ex;
+    if (std::fabs(det) < 1e-19) det = det < 0 ? -1e-19 : 1e-19;
+    const double t = ((qx - px) * ey - (qy - py) * ex) / det;
+    x = px + t * dx, y = py + t * dy;
+}
+
+// The intersection parameters t (along (p, d)) and u (along (q, e)); false when parallel.
+inline bool IntersectParams(double px, double py, double dx, double dy, double qx, double qy,
+                            double ex, double ey, double& t, double& u) {
+    const double det = dx * ey - dy * ex;
+    if (det == 0) return false;
+    t = ((qx - px) * ey - (qy - py) * ex) / det;
+    u = ((qx - px) * dy - (qy - py) * dx) / det;
+    return true;
+}
+
+// Whether a point on the line of the edge lies on the edge: on the edge's dominant axis strictly
+// between its ends widened by the tolerance.
+inline bool OnEdge(const TOffsetEdge& e, double x, double y, double tolerance = 0.0004) {
+    const double a = e.Steep ? e.Y : e.X, d = e.Steep ? e.Dy : e.Dx, v = e.Steep ? y : x;
+    const double lo = std::min(a, a + d), hi = std::max(a, a + d);
+    return v > lo - tolerance && v < hi + tolerance;
+}
+
+inline bool Near(double ax, double ay, double bx, double by, double tolerance) {
+    return std::fabs(ax - bx) <= tolerance && std::fabs(ay - by) <= tolerance;
+}
+
+// ---- Stage 1 state
+// -------------------------------------------------------------------------------
+
+struct TContourStore {
+    std::vector<int32_t> First; // first global edge number of each contour, then the total
+    std::vector<std::vector<TOffsetEdge>> Prepared, Offset;
+};
+
+struct TEdgeGrid {
+    double OriginX = 0, OriginY = 0;
+    int32_t Columns = 0, Rows = 0;
+    int32_t Cap = 0, Ovf = 0;
+    std::vector<int32_t> Counts;    // entries per cell
+    std::vector<int32_t> LastAdded; // the number in each cell's last slot (-1 none)
+    std::unique_ptr<int32_t[]> Slots;
+    TGuardedFile<int32_t> Overflow{1};
+    bool OverflowUsed = false;
+};
+
+struct TStage1 {
+    double Dw = 0, Cell = 0;
+    uint8_t OffsetSide = 1;
+    double RoundStep = 0, CornerLimit = 0;
+    int32_t SavedCode = 0;
+    double MinX = 1e6, MinY = 1e6, MaxX = -1e6, MaxY = -1e6;
+    TContourStore Store;
+    int32_t EdgeTotal = 0;
+    TEdgeGrid Grid;
+
+    void Widen(double x, double y) {
+        MinX = std::min(MinX, x), MaxX = std::max(MaxX, x);
+        MinY = std::min(MinY, y), MaxY = std::max(MaxY, y);
+    }
+    int32_t ContourCount() const { return static_cast<int32_t>(Store.Prepared.size()); }
+    // The contour of a global edge number: the last one whose first number is at most g.
+    int32_t ContourOf(int32_t g) const;
+};
+
+// Corner preparation of one contour (every outer corner turning by at least the rounding step
+// becomes a fan of tiny edges); false with error 2 when the contour would grow too long.
+bool PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep);
+// The offset copy of a prepared contour.
+std::vector<TOffsetEdge> OffsetEdges(TStage1& s, const std::vector<TOffsetEdge>& c);
+
+// Grid: sizes it over the extents, enters every edge's swept area, then traces every edge into
+// "VekAR6.TMP" and "VekAR5.TMP" (the grid and tracing part of stage 1).
+void BuildGrid(TStage1& s);
+void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
+                   TGuardedFile<int32_t>& index);
+// The numbers listed in a cell, memory slots first, then the overflow.
+void CellEntries(TStage1& s, int32_t cell, std::vector<int32_t>& out);
+
+} // namespace vumo::offset
+
+#include "toolpath/offset/OffsetEngine_walk.h"
+
+namespace vumo::offset {
+
+// The four sides of an edge's swept area: the contour edge, the offset edge, the side from the
+// contour edge's end to the offset end and the side from its start to the offset start.
+template <class Visit> void WalkSweptArea(const TStage1& s, int32_t g, Visit visit) {
+    const int32_t c = s.ContourOf(g);
+    const size_t k = static_cast<size_t>(g - s.Store.First[static_cast<size_t>(c)]);
+    const TOffsetEdge& p = s.Store.Prepared[static_cast<size_t>(c)][k];
+    const TOffsetEdge& o = s.Store.Offset[static_cast<size_t>(c)][k];
+    WalkCells(s.Grid, s.Cell, p.X, p.Y, EndX(p), EndY(p), visit);
+    WalkCells(s.Grid, s.Cell, o.X, o.Y, EndX(o), EndY(o), visit);
+    WalkCells(s.Grid, s.Cell, EndX(p), EndY(p), EndX(o), EndY(o), visit);
+    WalkCells(s.Grid, s.Cell, p.X, p.Y, o.X, o.Y, visit);
+}
+
+} // namespace vumo::offset

@@ -1,0 +1,556 @@
+// The per-edge half of stage 1: for every edge, the border segments that other edges closer than
+// the working distance put into its swept area (bisectors, or mid-lines of facing edges), and a
+// walk along them from the edge's start corner to its end corner that gives the boundary of the
+// area the edge governs, written with depth ratios to "VekAR6.TMP" and indexed in "VekAR5.TMP".
+#include "toolpath/offset/OffsetEngine_internal.h"
+
+#include "platform/DefaultRecords.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HGRAF.h"
+#include "vectordata/VecStatus.h"
+
+#include <algorithm>
+
+namespace vumo::offset {
+
+namespace {
+
+constexpr double kNearEnd = 0.00033;
+constexpr double kAheadTolerance = 0.00022;
+constexpr size_t kMaxHits = 299;
+constexpr int32_t kMaxWalk = kOffsetChainPoints - 1; // 7998
+
+struct TPoint {
+    double x, y;
+};
+
+bool Same(const TPoint& a, const TPoint& b, double tolerance) {
+    return Near(a.x, a.y, b.x, b.y, tolerance);
+}
+
+// ---- Border segments
+// -----------------------------------------------------------------------------
+
+// A segment on a line: its two ends.
+struct TSpan {
+    TPoint a, b;
+};
+
+// Where the line (x, y) + t (dx, dy) meets the segment (s): the point, when it lies on s.
+bool CrossSide(double x, double y, double dx, double dy, const TOffsetEdge& side, TPoint& p) {
+    double t, u;
+    if (!IntersectParams(x, y, dx, dy, side.X, side.Y, side.Dx, side.Dy, t, u)) return false;
+    p = {x + t * dx, y + t * dy};
+    return OnEdge(side, p.x, p.y);
+}
+
+TOffsetEdge Segment(double x0, double y0, double x1, double y1) {
+    TOffsetEdge e{};
+    e.X = x0, e.Y = y0;
+    SetEdgeEnd(e, x1, y1);
+    return e;
+}
+
+// The stretch of the bisector X1 -> X2 inside an edge's swept area: between the outermost of the
+// points where it crosses the area's end and start sides, reaches the offset edge (X2) and the
+// contour edge (X1). All of them are taken, so that a bisector entering right at a corner of the
+// area, where a side's crossing and X2 nearly coincide, still reaches across to X1.
+bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& x1, const TPoint& x2,
+                  TSpan& span) {
+    const double dx = x2.x - x1.x, dy = x2.y - x1.y;
+    std::vector<TPoint> pts;
+    pts.reserve(4);
+    const TOffsetEdge endSide = Segment(EndX(p), EndY(p), EndX(o), EndY(o));
+    const TOffsetEdge startSide = Segment(p.X, p.Y, o.X, o.Y);
+    for (const TOffsetEdge* side : {&endSide, &startSide}) {
+        TPoint q;
+        if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts.push_back(q);
+    }
+    if (OnEdge(o, x2.x, x2.y)) pts.push_back(x2);
+    if (OnEdge(p, x1.x, x1.y)) pts.push_back(x1);
+    if (pts.size() < 2) return false;
+    auto along = [&](const TPoint& q) { return (q.x - x1.x) * dx + (q.y - x1.y) * dy; };
+    const auto [lo, hi] =
+        std::minmax_element(pts.begin(), pts.end(),
+                            [&](const TPoint& a, const TPoint& b) { return along(a) < along(b); });
+    if (Same(*lo, *hi, 1e-4)) return false;
+    span = {*lo, *hi};
+    return true;
+}
+
+// The stretch of a line inside an edge's swept area (its crossings with the four sides, the
+// outermost two along the line).
+bool ClipLine(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& a, double dx, double dy,
+              TSpan& span) {
+    const TOffsetEdge sides[4] = {p, o, Segment(EndX(p), EndY(p), EndX(o), EndY(o)),
+                                  Segment(p.X, p.Y, o.X, o.Y)};
+    const bool steep = std::fabs(dy) >= std::fabs(dx);
+    bool found = false;
+    TPoint lo{}, hi{};
+    int n = 0;
+    for (const TOffsetEdge& side : sides) {
+        TPoint q;
+        if (!CrossSide(a.x, a.y, dx, dy, side, q)) continue;
+        const double v = steep ? q.y : q.x;
+        if (!found) {
+            lo = hi = q, found = true;
+        } else {
+            if (v < (steep ? lo.y : lo.x)) lo = q;
+            if (v > (steep ? hi.y : hi.x)) hi = q;
+        }
+        ++n;
+    }
+    if (n < 2 || Same(lo, hi, 1e-4)) return false;
+    span = {lo, hi};
+    return true;
+}
+
+// The overlap of two stretches of one line along its dominant axis, as a border segment that
+// runs the way edge e runs; false when they do not overlap.
+bool Overlap(const TSpan& a, const TSpan& b, const TOffsetEdge& e, TOffsetEdge& out) {
+    const double dx = a.b.x - a.a.x, dy = a.b.y - a.a.y;
+    const bool steep = std::fabs(dy) >= std::fabs(dx);
+    auto v = [&](const TPoint& p) { return steep ? p.y : p.x; };
+    const TPoint aLo = v(a.a) <= v(a.b) ? a.a : a.b, aHi = v(a.a) <= v(a.b) ? a.b : a.a;
+    const TPoint bLo = v(b.a) <= v(b.b) ? b.a : b.b, bHi = v(b.a) <= v(b.b) ? b.b : b.a;
+    const TPoint lo = v(aLo) >= v(bLo) ? aLo : bLo, hi = v(aHi) <= v(bHi) ? aHi : bHi;
+    if (!(v(hi) > v(lo))) return false;
+    // Directed along e on the axis where both run most, so that it never depends on a component
+    // of e that is 0.
+    const double ux = hi.x - lo.x, uy = hi.y - lo.y;
+    const bool alongX = std::fabs(ux * e.Dx) >= std::fabs(uy * e.Dy);
+    const bool forward = alongX ? ux * e.Dx >= 0 : uy * e.Dy >= 0;
+    out = {};
+    const TPoint s = forward ? lo : hi, t = forward ? hi : lo;
+    out.X = s.x, out.Y = s.y;
+    SetEdgeEnd(out, t.x, t.y);
+    return true;
+}
+
+} // namespace
+
+// ---- Tracing
+// -------------------------------------------------------------------------------------
+
+namespace {
+
+struct TTracer {
+    TStage1& s;
+    TGuardedFile<TOffsetPointRecord>& points;
+    TGuardedFile<int32_t>& index;
+    std::vector<int32_t> edgeStamp, cellStamp;
+    std::vector<int32_t> candidates, cell;
+    std::vector<TOffsetEdge> work;
+    std::vector<TPoint> fw, bw;
+    std::vector<int32_t> fwSeg, bwSeg;
+    double nu = 0;
+
+    // The edge being traced.
+    int32_t g = 0, ci = 0, k = 0, n = 0, first = 0;
+    const TOffsetEdge* pe = nullptr;
+    const TOffsetEdge* oe = nullptr;
+
+    // The first point written for the current contour; whether any was written at all.
+    bool contourStarted = false, anyWritten = false;
+    TOffsetPointRecord contourFirst{};
+
+    const TOffsetEdge& Prepared(int32_t c, int32_t i) const {
+        return s.Store.Prepared[static_cast<size_t>(c)][static_cast<size_t>(i)];
+    }
+    const TOffsetEdge& Offset(int32_t c, int32_t i) const {
+        return s.Store.Offset[static_cast<size_t>(c)][static_cast<size_t>(i)];
+    }
+    double DiffNu(float angle) const { return std::fabs(Normalised(angle - nu)); }
+
+    bool CollectCandidates();
+    bool BuildBorders();
+    bool Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endSeg);
+    int32_t FindCornerSegment(bool atEnd);
+    bool Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t& next, TPoint& x) const;
+    void Write(const TPoint& p);
+    void TraceEdge();
+};
+
+bool TTracer::CollectCandidates() {
+    candidates.clear();
+    bool full = false;
+    WalkSweptArea(s, g, [&](int32_t col, int32_t row) {
+        const int32_t c = col + row * s.Grid.Columns;
+        if (full || cellStamp[static_cast<size_t>(c)] == g) return;
+        cellStamp[static_cast<size_t>(c)] = g;
+        if (s.Grid.Counts[static_cast<size_t>(c)] < 2) return; // the edge alone
+        CellEntries(s, c, cell);
+        for (int32_t j : cell) {
+            if (j < 0 || j >= s.EdgeTotal || edgeStamp[static_cast<size_t>(j)] == g) continue;
+            edgeStamp[static_cast<size_t>(j)] = g;
+            if (candidates.size() >= static_cast<size_t>(kOffsetMaxCandidates)) {
+                full = true;
+                return;
+            }
+            candidates.push_back(j);
+        }
+    });
+    if (full) {
+        PendingErrorCode = 6;
+        return false;
+    }
+    std::sort(candidates.begin(), candidates.end());
+    return true;
+}
+
+bool TTracer::BuildBorders() {
+    work.clear();
+    const int32_t next = (k + 1) % n, prev = (k + n - 1) % n;
+    for (int32_t j : candidates) {
+        if (j == g) continue;
+        const int32_t cj = s.ContourOf(j);
+        const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
+        const TOffsetEdge& pj = Prepared(cj, kj);
+        const TOffsetEdge& oj = Offset(cj, kj);
+        const double a = Turn(pe->Angle, pj.Angle);
+        if (std::fabs(a) < kOneDegree) continue;              // running the same way
+        if (cj == ci && kj == next && pj.Kind == 0) continue; // already joined
+        if (cj == ci && kj == prev && pe->Kind == 0) continue;
+        TOffsetEdge border{};
+        if (std::fabs(a) > kFacingLimit) {
+            // Facing edges: the mid-line between the two contour lines.
+            double px, py;
+            const double ex = EndX(*pe), ey = EndY(*pe);
+            auto project = [&](double x, double y, double& qx, double& qy) {
+                const double l2 = pj.Dx * pj.Dx + pj.Dy * pj.Dy;
+                const double w = l2 > 0 ? ((x - pj.X) * pj.Dx + (y - pj.Y) * pj.Dy) / l2 : 0;
+                qx = pj.X + w * pj.Dx, qy = pj.Y + w * pj.Dy;
+            };
+            project(pe->X, pe->Y, px, py);
+            const TPoint m0{(pe->X + px) / 2, (pe->Y + py) / 2};
+            project(ex, ey, px, py);
+            const TPoint m1{(ex + px) / 2, (ey + py) / 2};
+            TSpan se, sj;
+            if (!ClipLine(*pe, *oe, m0, m1.x - m0.x, m1.y - m0.y, se)) continue;
+            if (!ClipLine(pj, oj, m0, m1.x - m0.x, m1.y - m0.y, sj)) continue;
+            if (!Overlap(se, sj, *pe, border)) continue;
+        } else {
+            TPoint x1, x2;
+            IntersectGuarded(pe->X, pe->Y, pe->Dx, pe->Dy, pj.X, pj.Y, pj.Dx, pj.Dy, x1.x, x1.y);
+            IntersectGuarded(oe->X, oe->Y, oe->Dx, oe->Dy, oj.X, oj.Y, oj.Dx, oj.Dy, x2.x, x2.y);
+            if (Same(x1, x2, 0)) continue;
+            TSpan se, sj;
+            if (!ClipBisector(*pe, *oe, x1, x2, se)) continue;
+            if (!ClipBisector(pj, oj, x1, x2, sj)) continue;
+            if (!Overlap(se, sj, *pe, border)) continue;
+        }
+        border.Id = j;
+        if (work.size() >= static_cast<size_t>(kOffsetMaxBorders)) {
+            PendingErrorCode = 7;
+            return false;
+        }
+        work.push_back(border);
+    }
+    TOffsetEdge own = *oe;
+    own.Kind = 0;
+    own.Id = g;
+    work.push_back(own);
+    return true;
+}
+
+// The border segment where the area starts (or ends): across a concave corner the one that came
+// from the neighbour; across a plain corner the one met first on the line from the contour's
+// corner to the offset corner, the one turning most away from (at the start: closest to) the
+// inward normal among those met there.
+int32_t TTracer::FindCornerSegment(bool atEnd) {
+    const int32_t next = (k + 1) % n, prev = (k + n - 1) % n;
+    const uint8_t kind = atEnd ? Prepared(ci, next).Kind : pe->Kind;
+    if (kind != 0) {
+        const int32_t id = first + (atEnd ? next : prev);
+        for (size_t i = 0; i + 1 < work.size(); ++i)
+            if (work[i].Id == id) return static_cast<int32_t>(i);
+        PendingErrorCode = 13;
+        return -1;
+    }
+    const TPoint corner = atEnd ? TPoint{EndX(*pe), EndY(*pe)} : TPoint{pe->X, pe->Y};
+    const TPoint target =
+        atEnd ? TPoint{Offset(ci, next).X, Offset(ci, next).Y} : TPoint{oe->X, oe->Y};
+    const double lx = target.x - corner.x, ly = target.y - corner.y;
+    struct THit {
+        double along;
+        int32_t i;
+    };
+    std::vector<THit> hits;
+    for (size_t i = 0; i < work.size(); ++i) {
+        const TOffsetEdge& b = work[i];
+        double t, u;
+        if (!IntersectParams(corner.x, corner.y, lx, ly, b.X, b.Y, b.Dx, b.Dy, t, u)) continue;
+        const TPoint x{corner.x + t * lx, corner.y + t * ly};
+        const TPoint end = atEnd ? TPoint{EndX(b), EndY(b)} : TPoint{b.X, b.Y};
+        if (!Same(end, x, kNearEnd)) continue;
+        hits.push_back({t * std::hypot(lx, ly), static_cast<int32_t>(i)});
+    }
+    if (hits.empty()) return static_cast<int32_t>(work.size()) - 1; // the edge's own offset
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const THit& a, const THit& b) { return a.along < b.along; });
+    const double nearest = hits[0].along;
+    int32_t best = -1;
+    double bestDiff = 0;
+    for (size_t h = 0; h < hits.size() && h < kMaxHits && hits[h].along <= nearest + kNearEnd;
+         ++h) {
+        const double d = DiffNu(work[static_cast<size_t>(hits[h].i)].Angle);
+        const bool better = best < 0 || (atEnd ? d >= bestDiff : d < bestDiff);
+        if (better) best = hits[h].i, bestDiff = d;
+    }
+    return best;
+}
+
+// One step of a walk from point c on border segment p (coming from q): forward to the nearest
+// crossing ahead with a segment turning more towards the edge, backward to the nearest behind
+// with one turning less.
+bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t& next,
+                   TPoint& x) const {
+    const TOffsetEdge& P = work[static_cast<size_t>(p)];
+    const bool ys = P.Steep != 0;
+    const double comp = ys ? P.Dy : P.Dx;
+    if (comp == 0) return false;
+    const double sgn = comp > 0 ? 1.0 : -1.0;
+    auto along = [&](double px, double py) { return (ys ? py : px) * sgn; };
+    const double cc = along(c.x, c.y);
+    const double limit = forward ? along(EndX(P), EndY(P)) : along(P.X, P.Y);
+    const double dP = DiffNu(P.Angle);
+    struct THit {
+        double dist;
+        int32_t i;
+        TPoint x;
+    };
+    std::vector<THit> hits;
+    for (size_t i = 0; i < work.size(); ++i) {
+        if (static_cast<int32_t>(i) == p || static_cast<int32_t>(i) == q) continue;
+        const TOffsetEdge& I = work[i];
+        double t, u;
+        if (!IntersectParams(P.X, P.Y, P.Dx, P.Dy, I.X, I.Y, I.Dx, I.Dy, t, u)) continue;
+        const TPoint X{P.X + t * P.Dx, P.Y + t * P.Dy};
+        const double ax = along(X.x, X.y);
+        const double dist = forward ? ax - cc : cc - ax;
+        if (!(dist > 0)) continue;
+        if (forward ? !(ax - limit < kAheadTolerance) : !(ax - limit > -kAheadTolerance)) continue;
+        const double d = DiffNu(I.Angle);
+        if (forward ? !(d < dP) : !(d > dP)) continue;
+        if (!OnEdge(I, X.x, X.y)) continue;
+        hits.push_back({dist, static_cast<int32_t>(i), X});
+    }
+    if (hits.empty()) {
+        // Nothing crosses: a segment that begins where this one ends (or ends where it begins).
+        const TPoint from = forward ? TPoint{EndX(P), EndY(P)} : TPoint{P.X, P.Y};
+        for (size_t i = 0; i < work.size(); ++i) {
+            if (static_cast<int32_t>(i) == p || static_cast<int32_t>(i) == q) continue;
+            const TOffsetEdge& I = work[i];
+            const TPoint other = forward ? TPoint{I.X, I.Y} : TPoint{EndX(I), EndY(I)};
+            if (Same(other, from, kNearEnd)) hits.push_back({0, static_cast<int32_t>(i), from});
+        }
+    } else {
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const THit& a, const THit& b) { return a.dist < b.dist; });
+        const double nearest = hits[0].dist;
+        size_t keep = 0;
+        while (keep < hits.size() && keep < kMaxHits && hits[keep].dist <= nearest + kNearEnd)
+            ++keep;
+        hits.resize(keep);
+    }
+    if (hits.empty()) return false;
+    size_t best = 0;
+    double bestDiff = DiffNu(work[static_cast<size_t>(hits[0].i)].Angle);
+    for (size_t h = 1; h < hits.size(); ++h) {
+        const double d = DiffNu(work[static_cast<size_t>(hits[h].i)].Angle);
+        if (forward ? d < bestDiff : d > bestDiff) best = h, bestDiff = d;
+    }
+    next = hits[best].i;
+    x = hits[best].x;
+    return true;
+}
+
+// The chain of points between the start and the end point; false with an error set.
+bool TTracer::Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endSeg) {
+    chain.clear();
+    const int32_t own = static_cast<int32_t>(work.size()) - 1;
+    nu = pe->Angle + (s.OffsetSide == 1 ? -kPi / 2 : kPi / 2);
+    while (nu < 0) nu += kTwoPi;
+    while (nu >= kTwoPi) nu -= kTwoPi;
+    endSeg = FindCornerSegment(true);
+    if (endSeg < 0) return false;
+    startSeg = FindCornerSegment(false);
+    if (startSeg < 0) return false;
+    const TOffsetEdge &S = work[static_cast<size_t>(startSeg)],
+                      &E = work[static_cast<size_t>(endSeg)];
+    fw.assign(1, TPoint{S.X, S.Y});
+    fwSeg.assign(1, startSeg);
+    bw.assign(1, TPoint{EndX(E), EndY(E)});
+    bwSeg.assign(1, endSeg);
+
+    // Walks one way until it ends, reaches the limit or meets the target point; the number of
+    // steps made, and whether it met.
+    auto walk = [&](bool forward, const TPoint* target, double tolerance, bool& met) {
+        std::vector<TPoint>& pts = forward ? fw : bw;
+        std::vector<int32_t>& seg = forward ? fwSeg : bwSeg;
+        met = false;
+        int32_t steps = 0;
+        while (static_cast<int32_t>(pts.size()) - 1 < kMaxWalk) {
+            const size_t m = pts.size();
+            const int32_t q = m >= 2 ? seg[m - 2] : -1;
+            int32_t nextSeg;
+            TPoint x;
+            if (!Step(forward, seg[m - 1], q, pts[m - 1], nextSeg, x)) break;
+            pts.push_back(x);
+            seg.push_back(nextSeg);
+            ++steps;
+            if (target && Same(x, *target, tolerance)) {
+                met = true;
+                break;
+            }
+        }
+        return steps;
+    };
+    auto limitReached = [](const std::vector<TPoint>& pts) {
+        return static_cast<int32_t>(pts.size()) - 1 >= kMaxWalk;
+    };
+
+    bool met = false;
+    int32_t stepSeg = -1;
+    TPoint stepPoint{};
+    const bool backFirst = Step(false, endSeg, -1, bw[0], stepSeg, stepPoint);
+    if (backFirst) bw.push_back(stepPoint), bwSeg.push_back(stepSeg);
+    if (startSeg == endSeg && startSeg != own) return true; // the start and end point alone
+    if (!backFirst) {
+        if (startSeg != endSeg) {
+            walk(true, nullptr, 0, met);
+            if (limitReached(fw)) {
+                PendingErrorCode = 8;
+                return false;
+            }
+        }
+        chain.assign(fw.begin() + 1, fw.end());
+        return true;
+    }
+    const TPoint b1 = bw[1];
+    const int32_t forwardSteps = walk(true, &b1, 0.0001, met);
+    if (met) {
+        chain.assign(fw.begin() + 1, fw.end());
+        return true;
+    }
+    if (forwardSteps == 0) {
+        walk(false, nullptr, 0, met);
+        if (limitReached(bw)) {
+            PendingErrorCode = 8;
+            return false;
+        }
+        chain.assign(bw.rbegin(), bw.rend() - 1);
+        return true;
+    }
+    const TPoint f1 = fw[1];
+    walk(false, &f1, 0.0003, met);
+    if (met) {
+        chain.assign(bw.rbegin(), bw.rend() - 1);
+        return true;
+    }
+    auto forwardThenBackward = [&] {
+        chain.assign(fw.begin() + 1, fw.end());
+        chain.insert(chain.end(), bw.rbegin(), bw.rend() - 1);
+    };
+    if (fw.size() < 3 || bw.size() < 3) {
+        forwardThenBackward();
+        return true;
+    }
+    // The first point common to both walks joins them.
+    for (size_t l = 2; l < bw.size(); ++l)
+        for (size_t kf = 2; kf < fw.size(); ++kf) {
+            if (!Same(fw[kf], bw[l], 0.0001)) continue;
+            chain.assign(fw.begin() + 1, fw.begin() + static_cast<std::ptrdiff_t>(kf) + 1);
+            for (size_t b = l - 1; b >= 1; --b) {
+                if (static_cast<int32_t>(chain.size()) >= kMaxWalk) {
+                    PendingErrorCode = 10;
+                    return false;
+                }
+                chain.push_back(bw[b]);
+            }
+            return true;
+        }
+    if (fw.size() + bw.size() - 2 >= static_cast<size_t>(kOffsetChainPoints)) {
+        chain.assign(1, fw[1]);
+        return true;
+    }
+    forwardThenBackward();
+    return true;
+}
+
+void TTracer::Write(const TPoint& p) {
+    double nx, ny;
+    OffsetNormal(pe->Dx, pe->Dy, s.OffsetSide, 1.0, nx, ny);
+    const double ratio = ((p.x - pe->X) * nx + (p.y - pe->Y) * ny) / s.Dw;
+    TOffsetPointRecord r{OpLine, p.x, p.y, ratio};
+    if (!contourStarted) {
+        r.Op = OpMove;
+        contourStarted = anyWritten = true;
+        contourFirst = r;
+    }
+    points.Put(r);
+}
+
+void TTracer::TraceEdge() {
+    if (!CollectCandidates() || !BuildBorders()) return;
+    const int32_t next = (k + 1) % n;
+    const bool writeStart = pe->Kind != 2, writeEnd = Prepared(ci, next).Kind != 2;
+    if (work.size() == 1) {
+        if (writeStart) Write({oe->X, oe->Y});
+        if (writeEnd) Write({EndX(*oe), EndY(*oe)});
+        return;
+    }
+    std::vector<TPoint> chain;
+    int32_t startSeg = -1, endSeg = -1;
+    if (!Trace(chain, startSeg, endSeg)) return;
+    const TOffsetEdge &S = work[static_cast<size_t>(startSeg)],
+                      &E = work[static_cast<size_t>(endSeg)];
+    if (writeStart) Write({S.X, S.Y});
+    for (const TPoint& p : chain) Write(p);
+    if (writeEnd) Write({EndX(E), EndY(E)});
+}
+
+} // namespace
+
+void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
+                   TGuardedFile<int32_t>& index) {
+    if (s.Grid.Columns <= 0) return;
+    TTracer t{s, points, index, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    t.edgeStamp.assign(static_cast<size_t>(s.EdgeTotal), -1);
+    t.cellStamp.assign(static_cast<size_t>(s.Grid.Columns) * static_cast<size_t>(s.Grid.Rows), -1);
+    for (int32_t ci = 0; ci < s.ContourCount(); ++ci) {
+        t.ci = ci;
+        t.first = s.Store.First[static_cast<size_t>(ci)];
+        t.n = static_cast<int32_t>(s.Store.Prepared[static_cast<size_t>(ci)].size());
+        t.contourStarted = false;
+        for (int32_t k = 0; k < t.n; ++k) {
+            t.k = k;
+            t.g = t.first + k;
+            t.pe = &t.Prepared(ci, k);
+            t.oe = &t.Offset(ci, k);
+            index.Put(static_cast<int32_t>(points.Written()));
+            UpdateProgress(t.g);
+            SetDrawModeColour(7, 12);
+            if (VecCheckEscCancel()) PendingErrorCode = 1;
+            if (PendingErrorCode > 0) return;
+            t.TraceEdge();
+            if (!points.Ok()) PendingErrorCode = 4;
+            if (PendingErrorCode > 0) return;
+        }
+        if (t.contourStarted) {
+            TOffsetPointRecord closing = t.contourFirst;
+            closing.Op = OpLine;
+            points.Put(closing);
+        }
+    }
+    index.Put(static_cast<int32_t>(points.Written()));
+    if (t.anyWritten) {
+        TOffsetPointRecord last = t.contourFirst;
+        last.Op = OpMove;
+        points.Put(last);
+    }
+    points.Flush();
+    if (!points.Ok()) PendingErrorCode = 4;
+}
+
+} // namespace vumo::offset

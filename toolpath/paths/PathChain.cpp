@@ -1,0 +1,181 @@
+// Chaining: the sub-paths of a file joined into closed paths, start point to nearest start point,
+// first within the join tolerance, then without it.
+#include "toolpath/paths/PathChain.h"
+
+#include "platform/DefaultRecords.h"
+#include "toolpath/EngineFiles.h"
+#include "vectordata/RamFile.h"
+
+#include <cmath>
+#include <vector>
+
+namespace vumo {
+
+namespace {
+
+enum : uint8_t { SubFree = 0, SubTrial = 1, SubWritten = 255 };
+
+struct TSubPath {
+    int32_t first, last; // record numbers of its op-11 record and of its last record
+    uint8_t state;
+};
+
+struct TChainRun {
+    TQuietFile<TVectorRecord>& in;
+    TQuietFile<TVectorRecord>& out;
+    std::vector<TSubPath> subs;
+    std::vector<float> startX, startY, endX, endY;
+    std::vector<TVectorRecord> buffer = std::vector<TVectorRecord>(kTransferBlock);
+
+    double Gap(double x, double y, size_t j) const {
+        return std::hypot(static_cast<double>(startX[j]) - x, static_cast<double>(startY[j]) - y);
+    }
+    // Copies the records of sub-path i to the output with Z 0; joined sub-paths leave out their
+    // op-11 record, so that a line runs from the previous end to their second point.
+    void Write(size_t i, bool whole) {
+        int32_t k = subs[i].first + (whole ? 0 : 1);
+        while (k <= subs[i].last) {
+            const int32_t n = std::min<int32_t>(subs[i].last - k + 1, kTransferBlock);
+            if (!in.ReadAt(k, buffer.data(), n)) break;
+            for (int32_t r = 0; r < n; ++r) buffer[static_cast<size_t>(r)].Z = 0.0f;
+            out.Write(buffer.data(), n);
+            k += n;
+        }
+        subs[i].state = SubWritten;
+    }
+    void Close(size_t i, size_t last) {
+        if (endX[last] != startX[i] || endY[last] != startY[i])
+            out.Put(TVectorRecord{OpLine, startX[i], startY[i], 0.0f});
+    }
+    // The nearest free sub-path after i from (x, y), or -1 when closing the chain is nearer (a
+    // tie keeps the closing); the distance in best.
+    int64_t Nearest(size_t i, double x, double y, double& best) const {
+        best = Gap(x, y, i);
+        int64_t choice = -1;
+        for (size_t j = i + 1; j < subs.size() && best > 0; ++j) {
+            if (subs[j].state != SubFree) continue;
+            const double d = Gap(x, y, j);
+            if (d < best) best = d, choice = static_cast<int64_t>(j);
+        }
+        return choice;
+    }
+};
+
+// Reads the sub-paths of the file into the tables; false with the error set.
+bool ScanSubPaths(TChainRun& run) {
+    const int32_t count = run.in.Size();
+    if (count < 4) {
+        PendingErrorCode = 100;
+        return false;
+    }
+    bool open = false, hasPoints = false;
+    for (int32_t base = 0; base < count; base += kTransferBlock) {
+        const int32_t n =
+            run.in.Read(run.buffer.data(), std::min<int32_t>(kTransferBlock, count - base));
+        if (n <= 0) break;
+        for (int32_t r = 0; r < n; ++r) {
+            const TVectorRecord& rec = run.buffer[static_cast<size_t>(r)];
+            const int32_t k = base + r;
+            if (rec.Op == OpMove) {
+                // A sub-path that ended with its move alone gives its entry to the next one.
+                if (!open || hasPoints) {
+                    if (run.subs.size() >= static_cast<size_t>(kMaxSubPaths)) {
+                        PendingErrorCode = 101;
+                        return false;
+                    }
+                    run.subs.push_back({});
+                    run.startX.push_back(0), run.startY.push_back(0);
+                    run.endX.push_back(0), run.endY.push_back(0);
+                }
+                const size_t i = run.subs.size() - 1;
+                run.subs[i] = {k, k, SubFree};
+                run.startX[i] = run.endX[i] = rec.X;
+                run.startY[i] = run.endY[i] = rec.Y;
+                open = true, hasPoints = false;
+            } else if (open) {
+                const size_t i = run.subs.size() - 1;
+                run.subs[i].last = k;
+                run.endX[i] = rec.X, run.endY[i] = rec.Y;
+                hasPoints = true;
+            }
+        }
+    }
+    if (open && !hasPoints) {
+        run.subs.pop_back();
+        run.startX.pop_back(), run.startY.pop_back(), run.endX.pop_back(), run.endY.pop_back();
+    }
+    return true;
+}
+
+} // namespace
+
+void ChainOpenPaths(std::string_view input, std::string_view output, float joinTolerance) {
+    TQuietFile<TVectorRecord> in(1), out(kTransferBlock);
+    in.Open(input, 0);
+    TChainRun run{in, out, {}, {}, {}, {}, {}};
+    if (!ScanSubPaths(run)) return;
+    if (!out.Create(output)) return;
+    const size_t n = run.subs.size();
+
+    // Sub-paths that close on themselves go out as they are.
+    for (size_t i = 0; i < n; ++i)
+        if (std::fabs(run.startX[i] - run.endX[i]) < 0.001f &&
+            std::fabs(run.startY[i] - run.endY[i]) < 0.001f)
+            run.Write(i, true);
+
+    // First pass: a chain is built only when every gap, the closing one included, is below the
+    // join tolerance; a trial marks its candidates tentatively and is written when it closes.
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < n; ++i) {
+        if (run.subs[i].state != SubFree) continue;
+        chain.assign(1, i);
+        bool closed = false;
+        for (;;) {
+            const size_t last = chain.back();
+            double best = 0;
+            const int64_t next = run.Nearest(i, run.endX[last], run.endY[last], best);
+            if (!(best < joinTolerance)) break;
+            if (next < 0) {
+                closed = true;
+                break;
+            }
+            run.subs[static_cast<size_t>(next)].state = SubTrial;
+            chain.push_back(static_cast<size_t>(next));
+        }
+        for (size_t k = 1; k < chain.size(); ++k) run.subs[chain[k]].state = SubFree;
+        if (!closed) continue;
+        for (size_t k = 0; k < chain.size(); ++k) run.Write(chain[k], k == 0);
+        run.Close(i, chain.back());
+    }
+
+    // Second pass: every sub-path left starts a chain that takes the nearest later start until
+    // its own start is nearest.
+    for (size_t i = 0; i < n; ++i) {
+        if (run.subs[i].state != SubFree) continue;
+        run.Write(i, true);
+        size_t last = i;
+        for (;;) {
+            double best = 0;
+            const int64_t next = run.Nearest(i, run.endX[last], run.endY[last], best);
+            if (next < 0) break;
+            last = static_cast<size_t>(next);
+            run.Write(last, false);
+        }
+        run.Close(i, last);
+    }
+
+    const int64_t written = out.Written();
+    out.Close();
+    in.Close();
+    if (written < 4) {
+        PendingErrorCode = 100;
+        return;
+    }
+    for (const TSubPath& s : run.subs)
+        if (s.state != SubWritten) {
+            PendingErrorCode = 102;
+            return;
+        }
+}
+
+} // namespace vumo
