@@ -13,15 +13,21 @@ void RedrawLayoutPanel() {}
 void LayoutFunctionsPanel() {
     ReportFeatureMissing(26);
 }
-void EditCamDispatcher() {
-    switch (Program.CurrentCommand) {
-    case 703:
-        CentreSelectionOnElement();
-        return;
-    default:
-        ReportFeatureMissing(Program.CurrentCommand);
-        return;
-    }
+namespace {
+const TCommandRow<TEditCommandRun> kEditCommands[] = {
+    {703, [](uint16_t) { CentreSelectionOnElement(); }},
+};
+} // namespace
+
+std::span<const TCommandRow<TEditCommandRun>> EditCommandRows() {
+    return kEditCommands;
+}
+
+void EditCamDispatcher(uint16_t command) {
+    if (const auto* row = FindCommandRow(EditCommandRows(), command))
+        row->run(command);
+    else
+        ReportFeatureMissing(command);
 }
 void DeleteFileContentsCommand(const Str255&) {
     ReportFeatureMissing(640);

@@ -11,11 +11,11 @@
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
-#include "vectordata/RamFile.h"
-#include "vectordata/VecUtils.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
+#include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 
 #include <algorithm>

@@ -16,9 +16,9 @@
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <cmath>

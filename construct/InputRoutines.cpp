@@ -15,11 +15,11 @@
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
-#include "vectordata/VecUtils.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
+#include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 
 #include <algorithm>

@@ -15,10 +15,10 @@
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
-#include "vectordata/RamFile.h"
-#include "vectordata/VecUtils.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "platform/HPointInput.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerFiles.h"
-#include "vectordata/RamFile.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/RamFile.h"
 
 #include <cmath>
 #include <vector>

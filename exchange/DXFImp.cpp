@@ -15,10 +15,10 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
-#include "vectordata/RamFile.h"
-#include "vectordata/VecUtils.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"
+#include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <cmath>

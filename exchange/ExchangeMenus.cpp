@@ -125,7 +125,7 @@ void FillFullMenu(TIconMenu& menu, const TMenuTableEntry (&table)[N], const Comm
 void RunExportCommand(std::string_view file, int16_t command) {
     Program.CurrentCommand = static_cast<uint16_t>(command);
     PutRecentExportCommand(command);
-    DispatchFileCommand(file, false);
+    DispatchFileCommand(static_cast<uint16_t>(command), file, false);
     RefreshGraphicsToolbar();
 }
 } // namespace
@@ -191,7 +191,9 @@ int16_t ShowImportMenu(bool dispatch) {
     const CommandKeys keys;
     const auto run = [dispatch](int16_t command) {
         Program.CurrentCommand = static_cast<uint16_t>(command);
-        if (dispatch) DispatchFileCommand(CurrentLayerFileName().view(), false);
+        if (dispatch)
+            DispatchFileCommand(static_cast<uint16_t>(command), CurrentLayerFileName().view(),
+                                false);
         RefreshGraphicsToolbar();
     };
     TIconMenu menu;
@@ -275,7 +277,7 @@ void ShowMachineListMenu(std::string_view fileName) {
         case 1:
         case 2:
             Program.CurrentCommand = menu.result == 1 ? 3131 : 3107;
-            DispatchFileCommand(file.view(), false);
+            DispatchFileCommand(Program.CurrentCommand, file.view(), false);
             break;
         case 3:
         case 4:

@@ -84,7 +84,7 @@ void HandOnByRoute() {
         ShowExportMenu(PathFile().view());
     } else if (route == 2) {
         Program.CurrentCommand = 3113;
-        DispatchFileCommand(PathFile().view(), false);
+        DispatchFileCommand(3113, PathFile().view(), false);
     }
     FrameAreas.FrameProgress = 1;
 }
@@ -239,7 +239,7 @@ void RunAutoOutput() {
         int16_t recent[3];
         ReadRecentExportCommands(recent);
         Program.CurrentCommand = static_cast<uint16_t>(recent[0]);
-        DispatchFileCommand(PathFile().view(), true);
+        DispatchFileCommand(Program.CurrentCommand, PathFile().view(), true);
         Delay(600);
     }
     if (PendingErrorCode == 100) ShowNothingToOutput();

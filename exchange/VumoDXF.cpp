@@ -13,9 +13,9 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/LayerWork.h"
 
 #include <cmath>
 #include <cstdio>

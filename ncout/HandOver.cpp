@@ -373,7 +373,7 @@ void HandOverOutput(std::string_view file) {
         // The hand-over itself is no export: taking it as one would never end.
         if (command < 3100 || command > 3249 || command == 3113) return;
         Program.CurrentCommand = command;
-        DispatchFileCommand("VekAR1.TMP", true);
+        DispatchFileCommand(command, "VekAR1.TMP", true);
         Delay(600);
         return;
     }

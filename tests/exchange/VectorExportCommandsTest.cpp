@@ -34,7 +34,7 @@ class VectorExportCommands : public DrawingTest {
     }
     bool Run(uint16_t command) {
         Program.CurrentCommand = command;
-        const bool handled = DispatchFileCommand("VekAR1.TMP", false);
+        const bool handled = DispatchFileCommand(command, "VekAR1.TMP", false);
         EXPECT_TRUE(Host().ScriptDone()) << "every scripted answer was used";
         return handled;
     }

@@ -12,8 +12,8 @@
 #include "text/TextServices.h"
 #include "toolpath/EngineFiles.h"
 #include "vectordata/LayerFiles.h"
-#include "vectordata/RamFile.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/RamFile.h"
 #include "vectordata/Undo.h"
 
 #include <algorithm>

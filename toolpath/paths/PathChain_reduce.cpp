@@ -6,8 +6,8 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "toolpath/EngineFiles.h"
-#include "vectordata/QuietFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/QuietFiles.h"
 
 #include <algorithm>
 #include <cmath>

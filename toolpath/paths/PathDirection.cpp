@@ -5,9 +5,9 @@
 #include "toolpath/EngineFiles.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
-#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <cmath>
