@@ -188,6 +188,7 @@ uint16_t ConstructionCode(int index) {
 }
 
 void ConstructionDispatcher(const Str255& layerFile, uint16_t command) {
+    PendingErrorCode = 0;
     TConstructionContext c;
     c.LayerFileName = layerFile;
     c.Command = command;

@@ -299,6 +299,36 @@ std::string_view CutFixed(char* buf, int width, int decimals, double x,
 
 } // namespace
 
+namespace {
+
+// Fixed's text of x (no field) with the trailing zeros of its decimals cut: at most `zeros` of
+// them, and the point too when they were all the decimals and pointGoes. This is what the zero
+// cuts of a number format come to, since they always count from the end of the text. False
+// where Fixed would ask printf; the caller then takes that way.
+bool AppendCutFixed(std::string& out, double x, int decimals, int zeros, bool pointGoes) {
+    uint64_t scaled = 0;
+    if (!FixedScaled(x, decimals, scaled)) return false;
+    int cut = 0;
+    while (cut < zeros && scaled % 10 == 0) scaled /= 10, ++cut;
+    const int kept = decimals - cut;
+    const bool point = decimals > 0 && (kept > 0 || !pointGoes);
+    const bool negative = std::signbit(x);
+    // The digits that stay, written once: a point without decimals after it stands alone.
+    const size_t length = FixedScaledLength(scaled, kept, negative) + (point && kept == 0 ? 1 : 0);
+    const size_t at = out.size();
+    out.resize(at + length);
+    char* const end = out.data() + at + length;
+    if (point && kept == 0) {
+        end[-1] = '.';
+        WriteFixedScaled(end - 1, scaled, 0, negative);
+    } else {
+        WriteFixedScaled(end, scaled, kept, negative);
+    }
+    return true;
+}
+
+} // namespace
+
 void AppendNcNumber(std::string& out, int32_t code, float v) {
     const double x = v;
     char buf[kFixedTextCapacity];
@@ -315,16 +345,18 @@ void AppendNcNumber(std::string& out, int32_t code, float v) {
         return;
     }
     case Nf23:
-        out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}});
+        if (!AppendCutFixed(out, x, 3, 2, false)) out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}});
         return;
     case Nf25:
-        out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}, {8, 7}});
+        if (!AppendCutFixed(out, x, 4, 4, false))
+            out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}, {8, 7}});
         return;
     case Nf26:
-        out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}});
+        if (!AppendCutFixed(out, x, 4, 3, false))
+            out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}});
         return;
     case Nf31:
-        out += TrimLeading(buf, FixedTo(buf, 9, 2, x));
+        if (!AppendCutFixed(out, x, 2, 0, false)) out += TrimLeading(buf, FixedTo(buf, 9, 2, x));
         return;
     case Nf48: {
         // The field of 9 is cut to its first 8 characters, blanks included.
@@ -334,12 +366,16 @@ void AppendNcNumber(std::string& out, int32_t code, float v) {
         return;
     }
     case NfInch:
-        out += CutFixed(buf, 11, 4, x / 25.4, {{11, 10}, {10, 9}, {9, 8}, {8, 6}});
+        if (!AppendCutFixed(out, x / 25.4, 4, 4, true))
+            out += CutFixed(buf, 11, 4, x / 25.4, {{11, 10}, {10, 9}, {9, 8}, {8, 6}});
         return;
     default: {
-        const std::string_view t = CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}, {7, 5}});
-        out += t;
-        if (t.find('.') == std::string_view::npos) {
+        const size_t start = out.size();
+        // A whole number has lost its point (or never had one).
+        if (!AppendCutFixed(out, x, 3, 3, true))
+            out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}, {7, 5}});
+        if ((kind == NfDefaultDot || kind == NfDefaultDotZero) &&
+            std::string_view(out).substr(start).find('.') == std::string_view::npos) {
             if (kind == NfDefaultDot)
                 out += '.';
             else if (kind == NfDefaultDotZero)

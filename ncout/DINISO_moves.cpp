@@ -307,7 +307,12 @@ void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record) {
 
 float RoundedArcCoordinate(int32_t code, float v) {
     const double scale = DialectValue(NcTable::ArcRoundScale, code);
-    return static_cast<float>(RoundHalfEven(static_cast<double>(v) * scale) / scale);
+    const double p = static_cast<double>(v) * scale; // exact: 24 bits times a scale below 2^29
+    // On the resolution already: the division would give v back.
+    if (scale > 0 && scale < 536870912.0 && std::fabs(p) < 9007199254740992.0 &&
+        p == RoundHalfEven(p))
+        return v;
+    return static_cast<float>(RoundHalfEven(p) / scale);
 }
 
 void RoundArcCoordinate(int32_t code, float& v) {

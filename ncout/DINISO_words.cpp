@@ -43,7 +43,12 @@ bool AlwaysWritesAxes(int32_t code) {
 
 float RoundedToDialectStep(int32_t code, float v) {
     const double f = DialectValue(NcTable::DialectStep, code);
-    return static_cast<float>(static_cast<double>(RoundEven(static_cast<double>(v) * f)) / f);
+    const double p = static_cast<double>(v) * f; // exact: 24 bits times a step below 2^29
+    // A value on the step already comes back unchanged from the division (a zero without its
+    // sign, as the whole number gives it), so the division is left out.
+    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0 && p == RoundHalfEven(p))
+        return p == 0 ? 0.0f : v;
+    return static_cast<float>(static_cast<double>(RoundEven(p)) / f);
 }
 
 void RoundToDialectStep(int32_t code, float& v) {

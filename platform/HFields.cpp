@@ -136,31 +136,44 @@ bool ScaledFloatMagnitude(double x, int decimals, uint64_t& result) {
 
 } // namespace
 
+bool FixedScaled(double x, int decimals, uint64_t& scaled) {
+    return decimals >= 0 && decimals <= 17 &&
+           (ScaledFloatMagnitude(x, decimals, scaled) ||
+            (std::isfinite(x) && ScaledMagnitude(x, decimals, scaled)));
+}
+
+size_t FixedScaledLength(uint64_t scaled, int decimals, bool negative) {
+    size_t digits = 1;
+    while (digits < 20 && scaled >= kPowersOfTen[digits]) ++digits;
+    digits = std::max(digits, static_cast<size_t>(decimals) + 1);
+    return (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
+}
+
+void WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative) {
+    char* p = end;
+    if (scaled <= 0xFFFFFFFFu) {
+        uint32_t w = static_cast<uint32_t>(scaled);
+        for (int i = 0; i < decimals; ++i, w /= 10) *--p = static_cast<char>('0' + w % 10);
+        scaled = w;
+    } else {
+        for (int i = 0; i < decimals; ++i, scaled /= 10)
+            *--p = static_cast<char>('0' + scaled % 10);
+    }
+    if (decimals > 0) *--p = '.';
+    p = DigitsBefore(p, scaled);
+    if (negative) *--p = '-';
+}
+
 size_t FixedTo(char* out, int width, int decimals, double x) {
     uint64_t scaled = 0;
-    if (decimals >= 0 && decimals <= 17 && width >= 0 && width <= 64 &&
-        (ScaledFloatMagnitude(x, decimals, scaled) ||
-         (std::isfinite(x) && ScaledMagnitude(x, decimals, scaled)))) {
-        // The text is built backwards in a scratch buffer (at most 22 characters: sign, 20
-        // digits, point) and moved in fixed-size blocks, which the output's capacity allows.
-        char text[64];
-        char* const end = text + 32;
-        char* p = end;
-        if (scaled <= 0xFFFFFFFFu) {
-            uint32_t w = static_cast<uint32_t>(scaled);
-            for (int i = 0; i < decimals; ++i, w /= 10) *--p = static_cast<char>('0' + w % 10);
-            scaled = w;
-        } else {
-            for (int i = 0; i < decimals; ++i, scaled /= 10)
-                *--p = static_cast<char>('0' + scaled % 10);
-        }
-        if (decimals > 0) *--p = '.';
-        p = DigitsBefore(p, scaled);
-        if (std::signbit(x)) *--p = '-';
-        const size_t length = static_cast<size_t>(end - p);
+    if (width >= 0 && width <= 64 && FixedScaled(x, decimals, scaled)) {
+        // Written in place, back to front: the text is at most 22 characters (sign, 20 digits,
+        // point) and the field at most 64.
+        const bool negative = std::signbit(x);
+        const size_t length = FixedScaledLength(scaled, decimals, negative);
         const size_t pad = static_cast<size_t>(width) > length ? width - length : 0;
-        if (pad > 0) std::memset(out, ' ', 64);
-        std::memcpy(out + pad, p, 32);
+        for (size_t i = 0; i < pad; ++i) out[i] = ' ';
+        WriteFixedScaled(out + pad + length, scaled, decimals, negative);
         return pad + length;
     }
     const int n = std::snprintf(out, kFixedTextCapacity, "%*.*f", width, decimals, x);

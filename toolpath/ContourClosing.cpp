@@ -2,6 +2,9 @@
 
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils.h"
 
 #include <cmath>
 #include <cstdint>
@@ -197,7 +200,36 @@ bool CloseContoursStepwise(std::vector<TVectorRecord>& records, bool exactJoins,
 }
 
 void CloseContoursQuietly(std::vector<TVectorRecord>& records) {
-    CloseContoursStepwise(records, true, 0.01, 1.0);
+    std::vector<TVectorRecord> joined = records;
+    if (!CloseContoursStepwise(joined, true, 0.01, 1.0)) return;
+    // The closed contours, behind the open chains, are turned so that outer contours run
+    // counter-clockwise and holes clockwise.
+    size_t firstClosed = joined.size();
+    for (size_t start = 0, i = 1; i <= joined.size(); ++i) {
+        if (i < joined.size() && joined[i].Op != OpMove) continue;
+        if (ClosedExactly(joined.data() + start, i - start)) {
+            firstClosed = start;
+            break;
+        }
+        start = i;
+    }
+    const std::vector<TVectorRecord> closed(
+        joined.begin() + static_cast<std::ptrdiff_t>(firstClosed), joined.end());
+    joined.resize(firstClosed);
+    const Str255 source = WorkFile("VekAR2.TMP"), target = WorkFile("VekAR3.TMP");
+    std::vector<TVectorRecord> oriented;
+    if (!closed.empty()) {
+        if (!SaveRecords(source.view(), closed, false) || !SaveRecords(target.view(), {}, false))
+            return;
+        const int32_t result = ResultCode;
+        OrientPathsAppend(source.view(), target.view(), 0, false, false);
+        ResultCode = result;
+        if (!LoadRecords(target.view(), oriented)) return;
+        DeleteFileIfExists(source.view());
+        DeleteFileIfExists(target.view());
+    }
+    joined.insert(joined.end(), oriented.begin(), oriented.end());
+    records = std::move(joined);
 }
 
 void CloseContoursQuietly(std::string_view file) {

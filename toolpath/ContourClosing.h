@@ -1,7 +1,7 @@
 // Open contours closed: the pieces of a file whose ends meet only roughly are chained into
 // contours. Each chain takes the nearest free end within the gap tolerance (a piece whose end is
 // nearer is taken backwards), a chain that comes back to its start is closed, and the tolerance
-// grows stepwise while chains stay open. The closed contours are not oriented here.
+// grows stepwise while chains stay open.
 #pragma once
 
 #include "state/VecRecords.h"
@@ -24,8 +24,9 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
 // unchanged) on an error.
 bool CloseContoursStepwise(std::vector<TVectorRecord>& records, bool exactJoins, double start,
                            double maximum);
-// The closing of an import: from 0.01 to 1.0 with exact joins; errors leave the records as they
-// were and PendingErrorCode untouched.
+// The closing of an import: from 0.01 to 1.0 with exact joins, the closed contours then oriented
+// (outer ones counter-clockwise, holes clockwise) through the work files "VekAR2.TMP" and
+// "VekAR3.TMP". Errors leave the records as they were and PendingErrorCode untouched.
 void CloseContoursQuietly(std::vector<TVectorRecord>& records);
 // The same on a file, rewritten in place.
 void CloseContoursQuietly(std::string_view file);

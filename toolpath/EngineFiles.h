@@ -101,6 +101,11 @@ template <class Io, class Rec> class TBlockFile {
             Io::ClearIo();
         }
     }
+    // Closes without writing what the buffer holds (after a failure that ends the run).
+    void Discard() {
+        buf_.clear();
+        if (IsOpen()) Io::Close(f_);
+    }
     // Flushes and closes; false when any write came up short.
     bool Close() {
         if (!IsOpen()) {

@@ -425,6 +425,10 @@ constexpr PictogramRule kPictograms[] = {
     {"TEXEDIT", Letter},
     {"POLY", Polygon},
     {"VIECK", Polygon},
+    {"STERN", Polygon},
+    {"RAUTE", Polygon},
+    {"BOG", Arc},
+    {"RECK", Rectangle},
     {"PRINTER", Printer},
     {"SKALIER", Scale},
     {"VERZERR", Scale},
@@ -582,6 +586,34 @@ struct KeyPicture {
     int command;     // the first row's command, for the colour
 };
 
+// Keys that only the icon menus inside commands show (the shapes, arcs, lines and slots of the
+// constructions, the snap points, the guide lines, the centring of the selection), each with the
+// command whose family colours it.
+struct MenuKey {
+    const char* key;
+    int command;
+};
+constexpr MenuKey kMenuKeys[] = {
+    {"ViEckUmkr", 132},      {"ViGruUmkr", 132},      {"ViGruInkr", 132},
+    {"Stern", 132},          {"_REckRAussen", 132},   {"_REckRInnen", 132},
+    {"_RECKSCHRAEGE", 132},  {"_RECKINNENECK", 132},  {"_RERaute", 132},
+    {"_REEllipse", 132},     {"BogRAWWl", 133},       {"BogRAWEW", 133},
+    {"BogRS", 133},          {"Tastatur", 133},       {"Krs2PRad1", 134},
+    {"Krs2PRad2", 134},      {"Krs2PRad3", 134},      {"Krs2PRad4", 134},
+    {"_BOGENSTART0", 134},   {"_BOGENSTART90", 134},  {"_BOGENSTART180", 134},
+    {"_BOGENSTART270", 134}, {"GeradeXYA", 135},      {"GeradeRXE", 135},
+    {"GeradeRYE", 135},      {"GeradeWiXE", 135},     {"GeradeWiYE", 135},
+    {"LangLochLinear", 136}, {"LangLochKreisf", 136}, {"Endpunkt", 102},
+    {"VektMitte", 102},      {"ObjektMitt", 102},     {"SchnittPkt", 102},
+    {"SpktAufVek", 102},     {"LotAufVekt", 102},     {"VektNaechst", 102},
+    {"VektSchnObjekt", 102}, {"ExtremPkte", 102},     {"HauptRichtung", 102},
+    {"_ZwPktMitte", 102},    {"HiNeuHoriz", 1698},    {"HiNeuVert", 1698},
+    {"HiLinRahmen", 1698},   {"HiLinKreuz", 1698},    {"HiVersch", 1698},
+    {"HiLoeschAlle", 1698},  {"HiZeigen", 1698},      {"HiNZeigen", 1698},
+    {"HiFangen", 1698},      {"HiNFangen", 1698},     {"TeModMiZe", 703},
+    {"TeModZe", 703},        {"TeModMi", 703},
+};
+
 std::string ArchiveOf(const std::string& key) {
     return key[0] == '_' ? "Resourc0" : "Resourc1";
 }
@@ -604,6 +636,9 @@ int Run(const fs::path& pictures, const fs::path& out) {
         if (seen.insert(ArchiveOf(key) + "/" + Upper(EntryOf(key))).second)
             keys.push_back({key, row.command});
     }
+    for (const MenuKey& m : kMenuKeys)
+        if (seen.insert(ArchiveOf(m.key) + "/" + Upper(EntryOf(m.key))).second)
+            keys.push_back({m.key, m.command});
 
     for (const char* archive : {"Resourc0", "Resourc1"}) {
         const fs::path dir = out / archive;

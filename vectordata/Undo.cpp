@@ -179,10 +179,15 @@ void WriteFileItem(TUndoStream& s, std::string_view file, float code, float kind
     if (size <= 0) return;
     TFile f;
     AssignFileChecked(f, file);
+    // Only an error of this open counts: a code left pending by an earlier command (a cancel)
+    // must not cost the snapshot its data.
+    const int32_t pending = PendingErrorCode;
+    PendingErrorCode = 0;
     ResetFileChecked(f, 1, 0);
-    if (PendingErrorCode) return;
+    const bool opened = PendingErrorCode == 0;
+    if (opened) PendingErrorCode = pending;
     int64_t left = size;
-    while (left > 0) {
+    while (opened && left > 0) {
         uint32_t got = 0;
         BlockReadLongChecked(f, buf.data(), static_cast<uint32_t>(std::min<int64_t>(left, kChunk)),
                              got);
@@ -199,7 +204,7 @@ void WriteFileItem(TUndoStream& s, std::string_view file, float code, float kind
             left -= take;
         }
     }
-    CloseFileChecked(f);
+    if (opened) CloseFileChecked(f);
 }
 
 void WriteTextItem(TUndoStream& s, float kind) {
@@ -362,8 +367,12 @@ bool RestoreFile(TUndoStream& s, const TItem& it, std::string_view file,
     s.Pos = it.dataPos;
     TFile f;
     AssignFileChecked(f, file);
+    // As for the snapshot: only an error of this create stops the restore.
+    const int32_t pending = PendingErrorCode;
+    PendingErrorCode = 0;
     RewriteFileChecked(f, 1);
     if (PendingErrorCode) return false;
+    PendingErrorCode = pending;
     int64_t left = it.size;
     bool ok = true;
     while (left > 0) {

@@ -1,5 +1,6 @@
 // The SDL2 back end: a real window, keyboard, mouse, wheel, clipboard and sound.
 #include "platform/host/Host.h"
+#include "platform/host/HostText.h"
 
 #include <SDL.h>
 
@@ -236,7 +237,14 @@ class SdlBackend : public Backend {
 
     bool CreateWindow(int x, int y, int width, int height) override {
         if (!inited_) {
+            // The font configuration loads while the display is opened: the first frame needs
+            // both.
+            StartFontSetup();
             SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+            // The window surface only takes a copy of the framebuffer: the display's own
+            // framebuffer does that, without a renderer that would load a (software) OpenGL
+            // stack of tens of megabytes at start.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
                 std::fprintf(stderr, "vumo: cannot open the display: %s\n", SDL_GetError());
                 return false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -38,14 +39,21 @@ struct Font {
     }
 };
 
+void LoadFontConfiguration() {
+    FcInit();
+    FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(kWineFonts));
+}
+
 struct TextHost {
     FT_Library lib = nullptr;
     bool fcReady = false;
+    std::future<void> fcLoading; // the background set-up, when one was started
     std::map<std::pair<std::string, bool>, std::string> files;
     std::map<std::tuple<std::string, int, int, int, int>, std::unique_ptr<Font>> fonts;
     ~TextHost() {
         fonts.clear();
         if (lib) FT_Done_FreeType(lib);
+        if (fcLoading.valid()) fcLoading.wait(), fcReady = true;
         if (fcReady) FcFini();
     }
 };
@@ -65,8 +73,10 @@ std::string ResolveFile(const std::string& face, bool bold) {
     auto key = std::make_pair(Lower(face), bold);
     if (auto it = th.files.find(key); it != th.files.end()) return it->second;
     if (!th.fcReady) {
-        FcInit();
-        FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(kWineFonts));
+        if (th.fcLoading.valid())
+            th.fcLoading.get();
+        else
+            LoadFontConfiguration();
         th.fcReady = true;
     }
     std::string file;
@@ -328,6 +338,12 @@ void DrawText(const RasterTarget& t, const FontSpec& request, int32_t x, int32_t
         penX += g.advX;
         penY -= g.advY; // FreeType's y grows upwards
     }
+}
+
+void StartFontSetup() {
+    TextHost& th = Text();
+    if (th.fcReady || th.fcLoading.valid()) return;
+    th.fcLoading = std::async(std::launch::async, LoadFontConfiguration);
 }
 
 } // namespace vumo::host

@@ -39,5 +39,8 @@ void DrawText(const RasterTarget& t, const FontSpec& font, int32_t x, int32_t y,
               const Background& bk);
 // The font file that a face name resolves to (empty when none).
 std::string FontFileFor(const std::string& face, int weight);
+// Starts reading the font configuration in the background, so that a program that opens a
+// window meanwhile finds it ready for its first text; the first font waits for it.
+void StartFontSetup();
 
 } // namespace vumo::host

@@ -176,6 +176,15 @@ TEST_F(Intersections, SmallLoopsAreCutOff) {
     ASSERT_EQ(out.size(), expected.size());
     for (size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(SameRecord(out[i], expected[i])) << i;
     EXPECT_EQ(CountCrossings(PathsOf(out)), 0);
+    // A path longer than the buffer is kept as it is, loop and all.
+    std::vector<TVectorRecord> longPath = knotted;
+    for (int i = 0; i < kSmallLoopPathRecords; ++i)
+        longPath.push_back(R(OpLine, 0, static_cast<float>(i % 7)));
+    WriteRecords("F.TMP", longPath);
+    RemoveSmallLoops("F.TMP");
+    const auto untouched = ReadRecords("F.TMP");
+    ASSERT_EQ(untouched.size(), longPath.size());
+    EXPECT_TRUE(SameRecord(untouched[3], knotted[3]));
     // An open path keeps its start.
     const std::vector<TVectorRecord> open = {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 5)};
     WriteRecords("F.TMP", open);

@@ -205,3 +205,32 @@ TEST_F(LinesSession, ClickingNearThePathsStartClosesItExactly) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+TEST_F(LinesSession, UndoTakesBackTheLastConstructionOnly) {
+    Type("0 0");
+    Type("10 5");
+    Run(106);
+    Type("20 20");
+    Type("3");
+    Run(100);
+    const std::string two = ReadFile(Layer(0));
+    Type("40 20");
+    Type("4");
+    Run(100);
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(ReadFile(Layer(0)), two);
+    // A construction from a menu the same way.
+    ChooseEntry(5);
+    Type("70 20");
+    Type("5 90");
+    Type("5");
+    Type("2");
+    Run(132);
+    EXPECT_GT(ReadFile(Layer(0)).size(), two.size());
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(ReadFile(Layer(0)), two);
+}
+} // namespace
+} // namespace vumo::test

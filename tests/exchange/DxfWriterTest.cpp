@@ -1,7 +1,7 @@
 // The DXF writer: its two modes as text, and its files read back by the program's own reader
 // with the same geometry on the same layers; the export command with its dialogs.
 #include "tests/exchange/DxfGeometry.h"
-#include "tests/vectordata/DrawingFixture.h"
+#include "tests/exchange/MenuClickFixture.h"
 
 #include "exchange/DXFImp.h"
 #include "exchange/ExchangeServices.h"
@@ -160,20 +160,8 @@ TEST(DxfWriter, WrittenFilesReadBackWithTheSameGeometryOnTheSameLayers) {
     }
 }
 
-class DxfExportCommand : public DrawingTest {
+class DxfExportCommand : public MenuClickTest {
   protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        LoadParamFile();
-    }
-    void Type(const std::string& text) {
-        Host().ScriptWait(20);
-        Host().ScriptText(text);
-    }
-    void Enter() {
-        Host().ScriptWait(20);
-        Host().ScriptKey(Key(host::VkReturn, 28));
-    }
     void Esc() {
         Host().ScriptWait(20);
         Host().ScriptKey(Key(host::VkEscape, 1));

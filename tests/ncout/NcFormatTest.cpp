@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace vumo::test {
 namespace {
@@ -52,6 +58,105 @@ TEST(NcNumbers, FollowTheDialectsRules) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNcNumber(c.code, c.value), c.text) << "code " << c.code << " " << c.value;
+}
+
+// The number formats as they were first written: printf's fixed-point text in a field, the
+// trailing zeros cut position by position, the leading blanks taken off. The writer now works
+// out the same text from the digits; this is the reference it must match byte for byte.
+std::string PrintfField(int width, int decimals, double x) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, x);
+    return buf;
+}
+std::string ReferenceCutZeros(std::string t, size_t width,
+                              std::initializer_list<std::pair<size_t, size_t>> steps) {
+    const size_t shift = t.size() > width ? t.size() - width : 0;
+    for (auto [position, newLength] : steps) {
+        if (t[position + shift - 1] == '0')
+            t.resize(newLength + shift);
+        else
+            break;
+    }
+    return t;
+}
+std::string ReferenceTrim(std::string t) {
+    const size_t first = t.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : t.substr(first);
+}
+std::string ReferenceNcNumber(int32_t code, float v) {
+    const double x = v;
+    switch (DialectValue(NcTable::NumberFormat, code)) {
+    case NfMicro:
+        return std::to_string(static_cast<int64_t>(std::nearbyint(x * 1000.0)));
+    case NfSignedMicro: {
+        std::string t = ReferenceTrim(PrintfField(9, 0, x * 1000.0));
+        if (v >= 0) t = "+" + t;
+        if (t.size() > 12) t.resize(12);
+        return t;
+    }
+    case Nf23:
+        return ReferenceTrim(ReferenceCutZeros(PrintfField(9, 3, x), 9, {{9, 8}, {8, 7}}));
+    case Nf25:
+        return ReferenceTrim(
+            ReferenceCutZeros(PrintfField(11, 4, x), 11, {{11, 10}, {10, 9}, {9, 8}, {8, 7}}));
+    case Nf26:
+        return ReferenceTrim(
+            ReferenceCutZeros(PrintfField(11, 4, x), 11, {{11, 10}, {10, 9}, {9, 8}}));
+    case Nf31:
+        return ReferenceTrim(PrintfField(9, 2, x));
+    case Nf48: {
+        std::string t = ReferenceCutZeros(PrintfField(9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}});
+        if (t.size() > 8) t.resize(8);
+        return ReferenceTrim(t);
+    }
+    case NfInch:
+        return ReferenceTrim(ReferenceCutZeros(PrintfField(11, 4, x / 25.4), 11,
+                                               {{11, 10}, {10, 9}, {9, 8}, {8, 6}}));
+    default: {
+        std::string t =
+            ReferenceTrim(ReferenceCutZeros(PrintfField(9, 3, x), 9, {{9, 8}, {8, 7}, {7, 5}}));
+        if (t.find('.') == std::string::npos) {
+            const int32_t kind = DialectValue(NcTable::NumberFormat, code);
+            if (kind == NfDefaultDot)
+                t += ".";
+            else if (kind == NfDefaultDotZero)
+                t += ".0";
+        }
+        return t;
+    }
+    }
+}
+
+TEST(NcNumbers, EveryDialectFormatsAsThePrintfReference) {
+    std::vector<float> values = {
+        0.0f,      -0.0f,   0.5f,       -0.5f,    2.5f,    -2.5f,    0.0005f,   -0.0005f, 0.00049f,
+        -0.00001f, 1.0f,    10.0f,      100.0f,   1000.5f, 12.3456f, -12.3456f, 9.9995f,  99999.99f,
+        1.0e6f,    -1.0e6f, 8388608.0f, 1.0e9f,   3.0e9f,  1.0e12f,  1.0e15f,   -4.0e18f, 3.0e38f,
+        -3.0e38f,  1.0e-7f, -1.0e-30f,  1.4e-45f, 25.4f,   0.0127f,  -0.00635f};
+    // Every quarter, eighth, ... down to 2^-14 steps: the exact ties of each precision.
+    for (int shift = 1; shift <= 14; ++shift)
+        for (int k = -64; k <= 64; ++k) values.push_back(std::ldexp(static_cast<float>(k), -shift));
+    std::mt19937 random(4242);
+    std::uniform_int_distribution<uint32_t> bits;
+    for (int i = 0; i < 4000; ++i) {
+        const uint32_t b = bits(random);
+        float f;
+        std::memcpy(&f, &b, 4);
+        if (std::isfinite(f)) values.push_back(f);
+        values.push_back(static_cast<float>(static_cast<int32_t>(b % 4000001) - 2000000) / 1000.0f);
+        values.push_back(static_cast<float>(static_cast<int32_t>(b % 2000001) - 1000000) / 1024.0f);
+    }
+    std::vector<int32_t> codes;
+    for (int32_t c = 0; c < 125; ++c) codes.push_back(c);
+    codes.push_back(999);
+    size_t compared = 0;
+    for (const int32_t code : codes)
+        for (const float v : values) {
+            ASSERT_EQ(FormatNcNumber(code, v), ReferenceNcNumber(code, v))
+                << "code " << code << " value " << std::hexfloat << v;
+            ++compared;
+        }
+    EXPECT_GT(compared, 1000000u);
 }
 
 TEST_F(NcTest, BlockNumbersCarryEachDialectsPrefix) {

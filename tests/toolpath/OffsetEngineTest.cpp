@@ -15,8 +15,10 @@
 #include "vectordata/VecUtils.h"
 
 #include <cmath>
+#include <csignal>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 
 namespace vumo::test {
 namespace {
@@ -410,6 +412,133 @@ TEST_F(OffsetEngine, ErrorCodes) {
     PendingErrorCode = 0;
     OffsetContours("CONT.TMP", 0, 0.1f, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 3);
+}
+
+// A closed circle of n points, counter-clockwise.
+Polyline Circle(double cx, double cy, double r, int n) {
+    std::vector<Pt> pts;
+    for (int i = 0; i < n; ++i)
+        pts.push_back({cx + r * std::cos(2 * kPi * i / n), cy + r * std::sin(2 * kPi * i / n)});
+    return Closed(pts);
+}
+
+TEST_F(OffsetEngine, StageTwoNeverDividesByZero) {
+    // Work files by hand: a contour whose first edge has no length and a single boundary point.
+    const std::vector<TOffsetPointRecord> prepared = {
+        {OpMove, 0, 0, 0}, {OpLine, 0, 0, 0}, {OpLine, 10, 0, 0}, {OpMove, 0, 0, 0}};
+    const std::vector<TOffsetPointRecord> boundary = {{OpMove, 0, 1, 1},  {OpLine, 0, 1, 1},
+                                                      {OpLine, 10, 1, 1}, {OpLine, 10, 1, 1},
+                                                      {OpLine, 0, 1, 1},  {OpMove, 0, 1, 1}};
+    WriteRecords("VekAR7.TMP", prepared);
+    WriteRecords("VekAR6.TMP", boundary);
+    WriteRecords("VekAR5.TMP", std::vector<int32_t>{0, 1, 3, 5});
+    for (auto [dw, dt] : {std::pair{1.0f, 0.5f}, {1.0f, 0.0f}, {0.0f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << dw << " " << dt);
+        PendingErrorCode = 0;
+        WriteOffsetPaths("", "OUT.TMP", 1, dw, dt, 0, 0, -1, 1);
+        EXPECT_EQ(PendingErrorCode, 0);
+        const auto out = ReadRecords("OUT.TMP");
+        for (const TVectorRecord& r : out)
+            EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Z));
+        // Without a distance there is no offset.
+        if (dw == 0 || dt == 0)
+            EXPECT_TRUE(out.empty());
+        else
+            EXPECT_FALSE(out.empty());
+    }
+}
+
+TEST_F(OffsetEngine, ErrorCodesOfTheGridAndTheTracing) {
+    // A cell full: a frame 10 m wide keeps the grid's cells large (about 84 mm); a star of 3000
+    // corners fits into one of them. The overflow file is used and gone afterwards.
+    std::vector<Pt> star;
+    for (int i = 0; i < 3000; ++i) {
+        const double a = 2 * kPi * i / 3000, r = i % 2 ? 20 : 19;
+        star.push_back({5000 + r * std::cos(a), 5000 + r * std::sin(a)});
+    }
+    WriteRecords("CONT.TMP", RecordsOf({Rectangle(0, 0, 10000, 10000), Closed(star)}));
+    PendingErrorCode = 0;
+    OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    EXPECT_EQ(PendingErrorCode, 9);
+    EXPECT_FALSE(Exists("VekAR3.TMP"));
+
+    // Too many candidates for one edge: inside a square, three circles of 12,000 points within
+    // one working distance of the square's first edge.
+    WriteRecords("CONT.TMP", RecordsOf({Rectangle(-15, -15, 15, 15), Circle(0, 0, 10, 12000),
+                                        Circle(0, 0, 10.5, 12000), Circle(0, 0, 11, 12000)}));
+    PendingErrorCode = 0;
+    OffsetContours("CONT.TMP", 0, 30, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    EXPECT_EQ(PendingErrorCode, 6);
+
+    // Esc, confirmed.
+    WriteRecords("CONT.TMP", RecordsOf(Square()));
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    AnswerBoxes();
+    PendingErrorCode = 0;
+    OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    EXPECT_EQ(PendingErrorCode, 1);
+}
+
+TEST_F(OffsetEngine, ABoundaryLongerThanAChainIsError10) {
+    // A bar 80 long whose top is a fine saw of 8000 teeth within one working distance of its
+    // bottom edge: that edge's area is bounded by far more points than a chain holds.
+    std::vector<Pt> pts = {{0, 0}, {80, 0}, {80, 1.01}};
+    for (int i = 1; i < 8000; ++i) pts.push_back({80 - 0.01 * i, i % 2 ? 1.0 : 1.01});
+    pts.push_back({0, 1.01});
+    WriteRecords("CONT.TMP", RecordsOf({Closed(pts)}));
+    PendingErrorCode = 0;
+    OffsetContours("CONT.TMP", 0, 1.5f, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    EXPECT_EQ(PendingErrorCode, 10);
+}
+
+TEST_F(OffsetEngine, AShortWriteOfTheBoundaryFileIsError4) {
+    // A square of 4000 points: "VekAR7.TMP" takes 100 KB, the boundaries twice that. Files are
+    // limited to 150 KB while stage 1 runs.
+    std::vector<Pt> pts;
+    for (int s = 0; s < 4; ++s)
+        for (int i = 0; i < 1000; ++i) {
+            const double t = i / 100.0;
+            const Pt p[4] = {{t, 0}, {10, t}, {10 - t, 10}, {0, 10 - t}};
+            pts.push_back(p[s]);
+        }
+    WriteRecords("CONT.TMP", RecordsOf({Closed(pts)}));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 150 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    PendingErrorCode = 0;
+    OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    const int32_t code = PendingErrorCode;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(ReadRecords<TOffsetPointRecord>("VekAR7.TMP").size(), 4001u);
+}
+
+TEST_F(OffsetEngine, StageTwoRunsAndChainsInOneCall) {
+    // The pieces of the square's outside offset chained into the target.
+    WriteRecords("CONT.TMP", RecordsOf(Square()));
+    PendingErrorCode = 0;
+    const float dw = OffsetWorkDistanceNoBox(1.0f);
+    OffsetContours("CONT.TMP", 1, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    OffsetAndChain("", "RING.TMP", 1, dw, 1.0f, -1);
+    EXPECT_EQ(PendingErrorCode, 0);
+    const std::vector<Polyline> ring = PathsOf(ReadRecords("RING.TMP"));
+    ASSERT_EQ(ring.size(), 1u);
+    ExpectAtDistance(ring, Square(), 1.0);
+    ExpectClosedAndClean(ring);
+    // The corner variant writes the 3D file "VekAR1.ECK" and chains it into "VekAR12.TMP": an
+    // inside offset of a slot at 0.6, filled at 0.3 where it is missing.
+    WriteRecords("CONT.TMP", RecordsOf({Rectangle(0, 0, 20, 1)}));
+    OffsetContours("CONT.TMP", 0, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    CornerOffsetAndChain(0, -1, 1, dw, 0.6f, 0.3f);
+    EXPECT_TRUE(ReadRecords("VekAR2.TMP").empty());
+    const std::vector<Polyline> filled = PathsOf(ReadRecords("VekAR12.TMP"));
+    ASSERT_EQ(filled.size(), 1u);
+    ExpectAtDistance(filled, {Rectangle(0, 0, 20, 1)}, 0.3);
+    ExpectClosedAndClean(filled);
 }
 
 } // namespace

@@ -199,8 +199,10 @@ TEST_F(Reduction, LongPathsAreReducedUntilTheyFit) {
     EXPECT_TRUE(SameRecord(out.back(), R(OpLine, out[0].X, out[0].Y)));
 
     // 60,000 points are more than memory holds: reduced through "VekAR2.TMP", which is gone
-    // afterwards.
-    out = Reduce(Zigzag(60000, 500, 0.02), 0.0001f);
+    // afterwards. A tool record inside the path is left out and does not shift its points.
+    auto long60k = Zigzag(60000, 500, 0.02);
+    long60k.insert(long60k.begin() + 30000, R(OpTool7, 9000, 9000, 1));
+    out = Reduce(long60k, 0.0001f);
     ASSERT_GE(out.size(), 4u);
     EXPECT_LT(out.size(), static_cast<size_t>(kMaxReducedRecords) + 1);
     EXPECT_FALSE(Exists("VekAR2.TMP"));

@@ -85,6 +85,19 @@ TEST_F(UndoTest, RedoAfterUndoAndANewSnapshotEmptiesRedo) {
     EXPECT_FALSE(UndoRedo(1));
 }
 
+TEST_F(UndoTest, ACodeLeftPendingByACancelCostsNeitherTheSnapshotNorTheRestore) {
+    LayerOf(4);
+    const std::string four = ReadFile(Layer(0));
+    PendingErrorCode = 1; // Esc pressed before the command
+    ASSERT_TRUE(SaveUndoSnapshot(UndoActiveLayer));
+    EXPECT_EQ(PendingErrorCode, 1) << "the code stays for the loop to show";
+    LayerOf(7);
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(ReadFile(Layer(0)), four);
+    EXPECT_EQ(PendingErrorCode, 1);
+    PendingErrorCode = 0;
+}
+
 TEST_F(UndoTest, SelectionLayerAndWorkAreaComeBack) {
     PutLayer(2, Square(0, 0, 5));
     SetActiveLayer(2);

@@ -113,6 +113,7 @@ inline bool Near(double ax, double ay, double bx, double by, double tolerance) {
 struct TContourStore {
     std::vector<int32_t> First; // first global edge number of each contour, then the total
     std::vector<std::vector<TOffsetEdge>> Prepared, Offset;
+    std::vector<int32_t> ContourOfEdge; // by global edge number, filled once all are stored
 };
 
 struct TEdgeGrid {
@@ -142,7 +143,13 @@ struct TStage1 {
     }
     int32_t ContourCount() const { return static_cast<int32_t>(Store.Prepared.size()); }
     // The contour of a global edge number: the last one whose first number is at most g.
-    int32_t ContourOf(int32_t g) const;
+    int32_t ContourOf(int32_t g) const {
+        return Store.ContourOfEdge.empty() ? ContourSearch(g)
+                                           : Store.ContourOfEdge[static_cast<size_t>(g)];
+    }
+    int32_t ContourSearch(int32_t g) const;
+    // Lists the contour of every edge, for the per-edge work that looks them up by number.
+    void MapEdges();
 };
 
 // Corner preparation of one contour (every outer corner turning by at least the rounding step

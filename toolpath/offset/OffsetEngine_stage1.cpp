@@ -51,9 +51,16 @@ void ArcCentre(const TStage1& s, const TOffsetEdge& prev, const TOffsetEdge& cur
 
 } // namespace
 
-int32_t TStage1::ContourOf(int32_t g) const {
+int32_t TStage1::ContourSearch(int32_t g) const {
     const auto it = std::upper_bound(Store.First.begin(), Store.First.begin() + ContourCount(), g);
     return static_cast<int32_t>(it - Store.First.begin()) - 1;
+}
+
+void TStage1::MapEdges() {
+    Store.ContourOfEdge.resize(static_cast<size_t>(EdgeTotal));
+    for (int32_t c = 0; c < ContourCount(); ++c)
+        std::fill(Store.ContourOfEdge.begin() + Store.First[static_cast<size_t>(c)],
+                  Store.ContourOfEdge.begin() + Store.First[static_cast<size_t>(c) + 1], c);
 }
 
 bool PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep) {
@@ -246,9 +253,15 @@ void RunStage1(TStage1& s, std::string_view fileName) {
     if (!boundary.Create(WorkFile("VekAR6.TMP").view())) return;
     if (!index.Create(WorkFile("VekAR5.TMP").view())) return;
     SetSubProgressSteps(std::max(s.EdgeTotal, 1));
+    s.MapEdges();
     BuildGrid(s);
     if (PendingErrorCode <= 0) TraceAllEdges(s, boundary, index);
-    boundary.Close();
+    if (PendingErrorCode > 0) {
+        boundary.Discard();
+        index.Discard();
+        return;
+    }
+    if (!boundary.Close()) PendingErrorCode = 4;
     index.Close();
 }
 

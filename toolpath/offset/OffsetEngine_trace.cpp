@@ -19,6 +19,10 @@ constexpr double kNearEnd = 0.00033;
 constexpr double kAheadTolerance = 0.00022;
 constexpr size_t kMaxHits = 299;
 constexpr int32_t kMaxWalk = kOffsetChainPoints - 1; // 7998
+// Working arrays longer than this are indexed by place for the walks; the margin covers the
+// tolerances of the tests a step makes.
+constexpr size_t kIndexedBorders = 48;
+constexpr double kIndexMargin = 0.001;
 
 struct TPoint {
     double x, y;
@@ -58,21 +62,20 @@ TOffsetEdge Segment(double x0, double y0, double x1, double y1) {
 bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& x1, const TPoint& x2,
                   TSpan& span) {
     const double dx = x2.x - x1.x, dy = x2.y - x1.y;
-    std::vector<TPoint> pts;
-    pts.reserve(4);
+    TPoint pts[4];
+    int n = 0;
     const TOffsetEdge endSide = Segment(EndX(p), EndY(p), EndX(o), EndY(o));
     const TOffsetEdge startSide = Segment(p.X, p.Y, o.X, o.Y);
     for (const TOffsetEdge* side : {&endSide, &startSide}) {
         TPoint q;
-        if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts.push_back(q);
+        if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts[n++] = q;
     }
-    if (OnEdge(o, x2.x, x2.y)) pts.push_back(x2);
-    if (OnEdge(p, x1.x, x1.y)) pts.push_back(x1);
-    if (pts.size() < 2) return false;
+    if (OnEdge(o, x2.x, x2.y)) pts[n++] = x2;
+    if (OnEdge(p, x1.x, x1.y)) pts[n++] = x1;
+    if (n < 2) return false;
     auto along = [&](const TPoint& q) { return (q.x - x1.x) * dx + (q.y - x1.y) * dy; };
-    const auto [lo, hi] =
-        std::minmax_element(pts.begin(), pts.end(),
-                            [&](const TPoint& a, const TPoint& b) { return along(a) < along(b); });
+    const auto [lo, hi] = std::minmax_element(
+        pts, pts + n, [&](const TPoint& a, const TPoint& b) { return along(a) < along(b); });
     if (Same(*lo, *hi, 1e-4)) return false;
     span = {*lo, *hi};
     return true;
@@ -127,6 +130,111 @@ bool Overlap(const TSpan& a, const TSpan& b, const TOffsetEdge& e, TOffsetEdge& 
     return true;
 }
 
+// The box round an edge's swept area, widened by a margin that covers the tolerances of the
+// clipping: a border segment lies inside the boxes of both its edges.
+struct TBox {
+    double x0, y0, x1, y1;
+    bool Meets(const TBox& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+};
+TBox SweptBox(const TOffsetEdge& p, const TOffsetEdge& o) {
+    const double xs[4] = {p.X, EndX(p), o.X, EndX(o)}, ys[4] = {p.Y, EndY(p), o.Y, EndY(o)};
+    constexpr double m = 0.001;
+    return {*std::min_element(xs, xs + 4) - m, *std::min_element(ys, ys + 4) - m,
+            *std::max_element(xs, xs + 4) + m, *std::max_element(ys, ys + 4) + m};
+}
+
+// The border segments of one edge by place: a grid of buckets over their boxes, so that a step of
+// the walk looks only at the segments near the stretch it crosses. A query gives the numbers in
+// ascending order, as a scan of the whole working array would meet them.
+class TSegmentIndex {
+  public:
+    // Segments are entered with their boxes widened by the margin.
+    void Build(const std::vector<TOffsetEdge>& work, double margin) {
+        n_ = static_cast<int32_t>(work.size());
+        stamp_.assign(work.size(), -1);
+        tick_ = 0;
+        x0_ = y0_ = HUGE_VAL;
+        double x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        boxes_.resize(work.size());
+        for (size_t i = 0; i < work.size(); ++i) {
+            const TOffsetEdge& e = work[i];
+            // The packed fields are taken by value.
+            const double ax = e.X, ay = e.Y, bx = EndX(e), by = EndY(e);
+            TBox& b = boxes_[i];
+            b = {std::min(ax, bx) - margin, std::min(ay, by) - margin, std::max(ax, bx) + margin,
+                 std::max(ay, by) + margin};
+            x0_ = std::min(x0_, b.x0), y0_ = std::min(y0_, b.y0);
+            x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+        }
+        const int32_t side = std::clamp(static_cast<int32_t>(std::sqrt(n_ / 2.0)), 1, 256);
+        nx_ = ny_ = side;
+        cw_ = std::max((x1 - x0_) / nx_, 1e-9);
+        ch_ = std::max((y1 - y0_) / ny_, 1e-9);
+        // Counts, then the buckets in one array; segments over many buckets are always looked at.
+        start_.assign(static_cast<size_t>(nx_ * ny_) + 1, 0);
+        always_.clear();
+        auto range = [&](const TBox& b, int32_t& c0, int32_t& c1, int32_t& r0, int32_t& r1) {
+            c0 = Col(b.x0), c1 = Col(b.x1), r0 = Row(b.y0), r1 = Row(b.y1);
+        };
+        for (size_t i = 0; i < work.size(); ++i) {
+            int32_t c0, c1, r0, r1;
+            range(boxes_[i], c0, c1, r0, r1);
+            if ((c1 - c0 + 1) * (r1 - r0 + 1) > kWideSegment) continue;
+            for (int32_t r = r0; r <= r1; ++r)
+                for (int32_t c = c0; c <= c1; ++c) ++start_[static_cast<size_t>(r * nx_ + c) + 1];
+        }
+        for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+        items_.assign(static_cast<size_t>(start_.back()), 0);
+        std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
+        for (size_t i = 0; i < work.size(); ++i) {
+            int32_t c0, c1, r0, r1;
+            range(boxes_[i], c0, c1, r0, r1);
+            if ((c1 - c0 + 1) * (r1 - r0 + 1) > kWideSegment) {
+                always_.push_back(static_cast<int32_t>(i));
+                continue;
+            }
+            for (int32_t r = r0; r <= r1; ++r)
+                for (int32_t c = c0; c <= c1; ++c)
+                    items_[static_cast<size_t>(fill[static_cast<size_t>(r * nx_ + c)]++)] =
+                        static_cast<int32_t>(i);
+        }
+    }
+    // The segments whose boxes meet the query box, ascending.
+    void Query(const TBox& q, std::vector<int32_t>& out) {
+        out.clear();
+        ++tick_;
+        auto take = [&](int32_t i) {
+            if (stamp_[static_cast<size_t>(i)] == tick_) return;
+            stamp_[static_cast<size_t>(i)] = tick_;
+            if (boxes_[static_cast<size_t>(i)].Meets(q)) out.push_back(i);
+        };
+        for (int32_t i : always_) take(i);
+        if (q.x1 >= x0_ && q.y1 >= y0_) {
+            const int32_t c0 = Col(q.x0), c1 = Col(q.x1), r0 = Row(q.y0), r1 = Row(q.y1);
+            for (int32_t r = r0; r <= r1; ++r)
+                for (int32_t c = c0; c <= c1; ++c) {
+                    const size_t cell = static_cast<size_t>(r * nx_ + c);
+                    for (int32_t k = start_[cell]; k < start_[cell + 1]; ++k)
+                        take(items_[static_cast<size_t>(k)]);
+                }
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+  private:
+    static constexpr int32_t kWideSegment = 64;
+    int32_t Col(double x) const {
+        return std::clamp(static_cast<int32_t>(std::floor((x - x0_) / cw_)), 0, nx_ - 1);
+    }
+    int32_t Row(double y) const {
+        return std::clamp(static_cast<int32_t>(std::floor((y - y0_) / ch_)), 0, ny_ - 1);
+    }
+    int32_t n_ = 0, nx_ = 1, ny_ = 1, tick_ = 0;
+    double x0_ = 0, y0_ = 0, cw_ = 1, ch_ = 1;
+    std::vector<TBox> boxes_;
+    std::vector<int32_t> start_, items_, always_, stamp_;
+};
+
 } // namespace
 
 // ---- Tracing
@@ -135,12 +243,17 @@ bool Overlap(const TSpan& a, const TSpan& b, const TOffsetEdge& e, TOffsetEdge& 
 namespace {
 
 struct TTracer {
+    TTracer(TStage1& stage, TGuardedFile<TOffsetPointRecord>& boundary,
+            TGuardedFile<int32_t>& starts)
+        : s(stage), points(boundary), index(starts) {}
     TStage1& s;
     TGuardedFile<TOffsetPointRecord>& points;
     TGuardedFile<int32_t>& index;
     std::vector<int32_t> edgeStamp, cellStamp;
     std::vector<int32_t> candidates, cell;
     std::vector<TOffsetEdge> work;
+    TSegmentIndex byPlace;
+    std::vector<int32_t> near; // the segments a step looks at
     std::vector<TPoint> fw, bw;
     std::vector<int32_t> fwSeg, bwSeg;
     double nu = 0;
@@ -166,7 +279,9 @@ struct TTracer {
     bool BuildBorders();
     bool Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endSeg);
     int32_t FindCornerSegment(bool atEnd);
-    bool Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t& next, TPoint& x) const;
+    bool Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t& next, TPoint& x);
+    // The segments whose boxes meet the box, all of them when the working array is small.
+    const std::vector<int32_t>& Near(const TBox& box);
     void Write(const TPoint& p);
     void TraceEdge();
 };
@@ -194,15 +309,24 @@ bool TTracer::CollectCandidates() {
         PendingErrorCode = 6;
         return false;
     }
-    std::sort(candidates.begin(), candidates.end());
     return true;
 }
 
 bool TTracer::BuildBorders() {
     work.clear();
     const int32_t next = (k + 1) % n, prev = (k + n - 1) % n;
+    // Only edges whose swept areas can meet e's are looked at, in ascending order.
+    const TBox box = SweptBox(*pe, *oe);
+    size_t kept = 0;
     for (int32_t j : candidates) {
         if (j == g) continue;
+        const int32_t cj = s.ContourOf(j);
+        const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
+        if (box.Meets(SweptBox(Prepared(cj, kj), Offset(cj, kj)))) candidates[kept++] = j;
+    }
+    candidates.resize(kept);
+    std::sort(candidates.begin(), candidates.end());
+    for (int32_t j : candidates) {
         const int32_t cj = s.ContourOf(j);
         const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
         const TOffsetEdge& pj = Prepared(cj, kj);
@@ -303,8 +427,17 @@ int32_t TTracer::FindCornerSegment(bool atEnd) {
 // One step of a walk from point c on border segment p (coming from q): forward to the nearest
 // crossing ahead with a segment turning more towards the edge, backward to the nearest behind
 // with one turning less.
-bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t& next,
-                   TPoint& x) const {
+const std::vector<int32_t>& TTracer::Near(const TBox& box) {
+    if (work.size() <= kIndexedBorders) {
+        near.resize(work.size());
+        for (size_t i = 0; i < work.size(); ++i) near[i] = static_cast<int32_t>(i);
+    } else {
+        byPlace.Query(box, near);
+    }
+    return near;
+}
+
+bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t& next, TPoint& x) {
     const TOffsetEdge& P = work[static_cast<size_t>(p)];
     const bool ys = P.Steep != 0;
     const double comp = ys ? P.Dy : P.Dx;
@@ -320,9 +453,14 @@ bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t&
         TPoint x;
     };
     std::vector<THit> hits;
-    for (size_t i = 0; i < work.size(); ++i) {
-        if (static_cast<int32_t>(i) == p || static_cast<int32_t>(i) == q) continue;
-        const TOffsetEdge& I = work[i];
+    // A hit lies on p between c and p's far end, and on the segment hit: only segments near that
+    // stretch can give one.
+    const TPoint far = forward ? TPoint{EndX(P), EndY(P)} : TPoint{P.X, P.Y};
+    const TBox stretch{std::min(c.x, far.x) - kIndexMargin, std::min(c.y, far.y) - kIndexMargin,
+                       std::max(c.x, far.x) + kIndexMargin, std::max(c.y, far.y) + kIndexMargin};
+    for (int32_t i : Near(stretch)) {
+        if (i == p || i == q) continue;
+        const TOffsetEdge& I = work[static_cast<size_t>(i)];
         double t, u;
         if (!IntersectParams(P.X, P.Y, P.Dx, P.Dy, I.X, I.Y, I.Dx, I.Dy, t, u)) continue;
         const TPoint X{P.X + t * P.Dx, P.Y + t * P.Dy};
@@ -333,16 +471,18 @@ bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t&
         const double d = DiffNu(I.Angle);
         if (forward ? !(d < dP) : !(d > dP)) continue;
         if (!OnEdge(I, X.x, X.y)) continue;
-        hits.push_back({dist, static_cast<int32_t>(i), X});
+        hits.push_back({dist, i, X});
     }
     if (hits.empty()) {
         // Nothing crosses: a segment that begins where this one ends (or ends where it begins).
-        const TPoint from = forward ? TPoint{EndX(P), EndY(P)} : TPoint{P.X, P.Y};
-        for (size_t i = 0; i < work.size(); ++i) {
-            if (static_cast<int32_t>(i) == p || static_cast<int32_t>(i) == q) continue;
-            const TOffsetEdge& I = work[i];
+        const TPoint from = far;
+        const TBox around{from.x - kIndexMargin, from.y - kIndexMargin, from.x + kIndexMargin,
+                          from.y + kIndexMargin};
+        for (int32_t i : Near(around)) {
+            if (i == p || i == q) continue;
+            const TOffsetEdge& I = work[static_cast<size_t>(i)];
             const TPoint other = forward ? TPoint{I.X, I.Y} : TPoint{EndX(I), EndY(I)};
-            if (Same(other, from, kNearEnd)) hits.push_back({0, static_cast<int32_t>(i), from});
+            if (Same(other, from, kNearEnd)) hits.push_back({0, i, from});
         }
     } else {
         std::stable_sort(hits.begin(), hits.end(),
@@ -470,9 +610,11 @@ bool TTracer::Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endS
             }
             return true;
         }
+    // Two walks that never met and together hold more points than a chain: the boundary is
+    // longer than the chain holds, which is reported rather than cut short.
     if (fw.size() + bw.size() - 2 >= static_cast<size_t>(kOffsetChainPoints)) {
-        chain.assign(1, fw[1]);
-        return true;
+        PendingErrorCode = 10;
+        return false;
     }
     forwardThenBackward();
     return true;
@@ -500,6 +642,7 @@ void TTracer::TraceEdge() {
         if (writeEnd) Write({EndX(*oe), EndY(*oe)});
         return;
     }
+    if (work.size() > kIndexedBorders) byPlace.Build(work, kIndexMargin);
     std::vector<TPoint> chain;
     int32_t startSeg = -1, endSeg = -1;
     if (!Trace(chain, startSeg, endSeg)) return;
@@ -515,7 +658,7 @@ void TTracer::TraceEdge() {
 void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
                    TGuardedFile<int32_t>& index) {
     if (s.Grid.Columns <= 0) return;
-    TTracer t{s, points, index, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    TTracer t(s, points, index);
     t.edgeStamp.assign(static_cast<size_t>(s.EdgeTotal), -1);
     t.cellStamp.assign(static_cast<size_t>(s.Grid.Columns) * static_cast<size_t>(s.Grid.Rows), -1);
     for (int32_t ci = 0; ci < s.ContourCount(); ++ci) {

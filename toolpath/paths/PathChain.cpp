@@ -26,6 +26,22 @@ struct TChainRun {
     std::vector<TSubPath> subs;
     std::vector<float> startX, startY, endX, endY;
     std::vector<TVectorRecord> buffer = std::vector<TVectorRecord>(kTransferBlock);
+    int32_t bufferFirst = -1, bufferCount = 0; // the records the buffer holds
+
+    // Records first .. first + n - 1 (n at most a block): from the block in the buffer when it
+    // holds them, else the block that starts there is read.
+    const TVectorRecord* Records(int32_t first, int32_t n) {
+        if (bufferFirst < 0 || first < bufferFirst || first + n > bufferFirst + bufferCount) {
+            in.Seek(first);
+            bufferCount = in.Read(buffer.data(), kTransferBlock);
+            bufferFirst = first;
+            if (bufferCount < n) {
+                bufferFirst = -1;
+                return nullptr;
+            }
+        }
+        return buffer.data() + (first - bufferFirst);
+    }
 
     double Gap(double x, double y, size_t j) const {
         return std::hypot(static_cast<double>(startX[j]) - x, static_cast<double>(startY[j]) - y);
@@ -36,9 +52,13 @@ struct TChainRun {
         int32_t k = subs[i].first + (whole ? 0 : 1);
         while (k <= subs[i].last) {
             const int32_t n = std::min<int32_t>(subs[i].last - k + 1, kTransferBlock);
-            if (!in.ReadAt(k, buffer.data(), n)) break;
-            for (int32_t r = 0; r < n; ++r) buffer[static_cast<size_t>(r)].Z = 0.0f;
-            out.Write(buffer.data(), n);
+            const TVectorRecord* recs = Records(k, n);
+            if (!recs) break;
+            for (int32_t r = 0; r < n; ++r) {
+                TVectorRecord rec = recs[r];
+                rec.Z = 0.0f;
+                out.Put(rec);
+            }
             k += n;
         }
         subs[i].state = SubWritten;
@@ -114,6 +134,7 @@ void ChainOpenPaths(std::string_view input, std::string_view output, float joinT
     in.Open(input, 0);
     TChainRun run{in, out, {}, {}, {}, {}, {}};
     if (!ScanSubPaths(run)) return;
+    run.bufferFirst = -1; // the scan used the buffer
     if (!out.Create(output)) return;
     const size_t n = run.subs.size();
 

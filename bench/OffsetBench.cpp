@@ -1,0 +1,300 @@
+// The contour offset engine on realistic sizes. Text of 100,000 points (the closed strokes of the
+// shipped fonts, letters with holes among them, glyphs whose strokes cross left out, tiled into
+// lines) prepared once by stage 1 and
+// cut into 100 rings, each chained into closed paths, at a small and a large offset; and one
+// offset of a drawing of 1,000,000 points. Beside each, the plain baseline of the same run:
+// the same points read whole through the record layer. Peak memory is the most heap held at
+// once while a benchmark runs, counted by the allocation functions of this program.
+#include "construct/Intersections.h"
+#include "fonts/HZE.h"
+#include "fonts/HZE_render.h"
+#include "platform/H3SYS.h"
+#include "platform/H3SYS_files.h"
+#include "platform/host/Host.h"
+#include "platform/host/HostHeadless.h"
+#include "state/ProgramState.h"
+#include "toolpath/offset/OffsetEngine.h"
+#include "toolpath/paths/PathChain.h"
+#include "toolpath/paths/PathDirection.h"
+#include "vectordata/Geometry.h"
+#include "vectordata/VecUtils.h"
+
+#include "bench/BenchFolder.h"
+#include "platform/ParamDefaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <vector>
+
+// ---- Heap accounting ---------------------------------------------------------------------------
+
+namespace {
+std::atomic<int64_t> liveBytes{0}, peakBytes{0};
+
+void* Counted(size_t n) {
+    // The size is kept in front of the block so that deleting knows what it frees.
+    void* p = std::malloc(n + 16);
+    if (!p) return nullptr;
+    *static_cast<size_t*>(p) = n;
+    const int64_t now = liveBytes += static_cast<int64_t>(n);
+    int64_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(p) + 16;
+}
+void Uncounted(void* p) {
+    if (!p) return;
+    char* block = static_cast<char*>(p) - 16;
+    liveBytes -= static_cast<int64_t>(*reinterpret_cast<size_t*>(block));
+    std::free(block);
+}
+} // namespace
+
+void* operator new(size_t n) {
+    if (void* p = Counted(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) {
+    if (void* p = Counted(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    return Counted(n);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    return Counted(n);
+}
+void operator delete(void* p) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p) noexcept {
+    Uncounted(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    Uncounted(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    Uncounted(p);
+}
+
+using namespace vumo;
+
+namespace {
+
+constexpr int kTextPoints = 100000;
+constexpr int kDrawingPoints = 1000000;
+constexpr int kRings = 100;
+
+struct Folder {
+    bench::BenchFolder folder{"vumo-offset-bench"};
+    bool ok = false;
+    int64_t textRecords = 0, drawingRecords = 0;
+};
+
+// The closed strokes of the printable characters of a few shipped fonts, 20 mm high, oriented
+// (outlines counter-clockwise, holes clockwise), then tiled into lines until 100,000 points.
+bool WriteText(const std::filesystem::path& programFolder, int64_t& records) {
+    std::vector<TVectorRecord> alphabet;
+    float x = 0;
+    for (const char* font : {"DUPLEX.HZE", "TRIPLEX.HZE", "G1500010.HZE", "GOTHIC.HZE"}) {
+        std::filesystem::copy_file(programFolder / font, font,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (!SelectTextFont(font)) return false;
+        for (int c = 33; c < 127; ++c) {
+            TRecordArray out{};
+            TGlyphPlacement pl;
+            pl.Code = static_cast<uint8_t>(c);
+            pl.X = x;
+            pl.Size = 2;
+            pl.OutputArray = &out;
+            RenderGlyph(pl);
+            // A stroke that ends where it starts is a contour; a glyph whose contours cross
+            // themselves or each other (a figure eight) is left out.
+            std::vector<TVectorRecord> loops;
+            for (int32_t i = 0; i < out.Count;) {
+                int32_t j = i + 1;
+                while (j < out.Count && out.Items[j].Op == OpLine) ++j;
+                const TVectorRecord &a = out.Items[i], &b = out.Items[j - 1];
+                if (out.Items[i].Op == OpMove && j - i > 3 && std::fabs(a.X - b.X) < 0.001f &&
+                    std::fabs(a.Y - b.Y) < 0.001f)
+                    loops.insert(loops.end(), out.Items + i, out.Items + j);
+                i = j;
+            }
+            FreeRecordArray(out);
+            TRecordArray l{loops.data(), static_cast<int32_t>(loops.size()),
+                           static_cast<int32_t>(loops.size())};
+            int32_t n = 0;
+            SaveRecordArray("GLYPH.TMP", l, n);
+            if (n > 0 && !HasSelfIntersections("GLYPH.TMP", 0))
+                alphabet.insert(alphabet.end(), loops.begin(), loops.end());
+            x += 22;
+        }
+        FreeFontBuffers();
+    }
+    TRecordArray a{alphabet.data(), static_cast<int32_t>(alphabet.size()),
+                   static_cast<int32_t>(alphabet.size())};
+    int32_t written = 0;
+    SaveRecordArray("ALPHA.TMP", a, written);
+    // One more check over the whole alphabet: glyphs placed side by side must not touch.
+    if (HasSelfIntersections("ALPHA.TMP", 0)) return false;
+    CreateEmptyFile("ORIENTED.TMP");
+    OrientPathsAppend("ALPHA.TMP", "ORIENTED.TMP", 0, false, true);
+    TRecordArray oriented{};
+    LoadRecordArray("ORIENTED.TMP", oriented);
+    if (oriented.Count <= 0) return false;
+    std::vector<TVectorRecord> text;
+    for (int line = 0; static_cast<int64_t>(text.size()) < kTextPoints; ++line)
+        for (int32_t i = 0; i < oriented.Count; ++i) {
+            TVectorRecord r = oriented.Items[i];
+            r.Y -= 30.0f * static_cast<float>(line);
+            text.push_back(r);
+        }
+    FreeRecordArray(oriented);
+    TRecordArray t{text.data(), static_cast<int32_t>(text.size()),
+                   static_cast<int32_t>(text.size())};
+    SaveRecordArray("TEXT.TMP", t, written);
+    records = written;
+    return written > 0;
+}
+
+// 1,000 star-shaped contours of 1,000 points each, in rows.
+int64_t WriteDrawing() {
+    std::vector<TVectorRecord> d;
+    d.reserve(kDrawingPoints + 1000);
+    const double pi = 3.14159265358979323846;
+    for (int s = 0; s < kDrawingPoints / 1000; ++s) {
+        const double cx = (s % 40) * 30.0, cy = (s / 40) * 30.0;
+        for (int i = 0; i <= 1000; ++i) {
+            const double a = 2 * pi * (i % 1000) / 1000, r = 10 + 2 * std::sin(7 * a + s);
+            d.push_back(TVectorRecord{static_cast<uint8_t>(i == 0 ? OpMove : OpLine),
+                                      static_cast<float>(cx + r * std::cos(a)),
+                                      static_cast<float>(cy + r * std::sin(a)), 0.0f});
+        }
+    }
+    TRecordArray a{d.data(), static_cast<int32_t>(d.size()), static_cast<int32_t>(d.size())};
+    int32_t written = 0;
+    SaveRecordArray("DRAWING.TMP", a, written);
+    return written;
+}
+
+Folder& Files() {
+    static Folder f;
+    static bool made = false;
+    if (made) return f;
+    made = true;
+    Program.WorkFolder = ExpandPath("");
+    Program.ProgramFolder = Program.WorkFolder;
+    auto backend = std::make_unique<host::HeadlessBackend>(1280, 1024);
+    // The engines look for Esc often; with no script at all, that is no waiting for input.
+    backend->SetExhaustionLimits(UINT64_MAX, UINT64_MAX);
+    host::Install(std::move(backend));
+    CreateMainWindow(0, 3);
+    GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
+    OpenGraphics();
+    SetDefaultParams();
+    Geo = TGeometryState{};
+    const std::filesystem::path programFolder =
+        std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
+    f.ok = WriteText(programFolder, f.textRecords);
+    f.drawingRecords = WriteDrawing();
+    return f;
+}
+
+void ReportPeak(benchmark::State& state, int64_t before) {
+    state.counters["peak_MiB"] = static_cast<double>(peakBytes.load() - before) / (1024.0 * 1024.0);
+}
+
+// Stage 1 at the largest distance, then 100 rings from a hundredth of it up to it, each chained.
+void RingsOfText(benchmark::State& state, float distance) {
+    Folder& f = Files();
+    if (!f.ok) {
+        state.SkipWithError("the shipped fonts were not found in the program folder");
+        return;
+    }
+    const int64_t before = liveBytes.load();
+    peakBytes = before;
+    const float dw = OffsetWorkDistanceNoBox(distance);
+    int64_t ringRecords = 0;
+    for (auto _ : state) {
+        PendingErrorCode = 0;
+        OffsetContours("TEXT.TMP", 0, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
+        if (PendingErrorCode != 0) {
+            state.SkipWithError("stage 1 failed");
+            return;
+        }
+        ringRecords = 0;
+        for (int k = 1; k <= kRings; ++k) {
+            DeleteFileIfExists("RING.TMP");
+            OffsetAndChain("", "RING.TMP", 0, dw, distance * static_cast<float>(k) / kRings, -1);
+            PendingErrorCode = 0; // a ring that finds nothing left ends with "no data"
+            if (!FileExistsWild("RING.TMP")) continue;
+            ringRecords += VectorFileRecordCount("RING.TMP");
+        }
+    }
+    state.counters["points"] = static_cast<double>(f.textRecords);
+    state.counters["ring_records"] = static_cast<double>(ringRecords);
+    ReportPeak(state, before);
+}
+
+void BM_TextStage1And100Rings_Small(benchmark::State& state) {
+    RingsOfText(state, 0.1f);
+}
+BENCHMARK(BM_TextStage1And100Rings_Small)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TextStage1And100Rings_Large(benchmark::State& state) {
+    RingsOfText(state, 1.5f);
+}
+BENCHMARK(BM_TextStage1And100Rings_Large)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The plain baseline: the same points read whole through the record layer.
+void ReadBaseline(benchmark::State& state, const char* file, int64_t points) {
+    const int64_t before = liveBytes.load();
+    peakBytes = before;
+    for (auto _ : state) {
+        TRecordArray a{};
+        LoadRecordArray(file, a);
+        benchmark::DoNotOptimize(a.Items);
+        FreeRecordArray(a);
+    }
+    state.counters["points"] = static_cast<double>(points);
+    ReportPeak(state, before);
+}
+
+void BM_TextReadBaseline(benchmark::State& state) {
+    ReadBaseline(state, "TEXT.TMP", Files().textRecords);
+}
+BENCHMARK(BM_TextReadBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_DrawingSingleOffset(benchmark::State& state) {
+    Folder& f = Files();
+    const int64_t before = liveBytes.load();
+    peakBytes = before;
+    const float dt = 0.5f, dw = OffsetWorkDistanceNoBox(dt);
+    for (auto _ : state) {
+        PendingErrorCode = 0;
+        OffsetContours("DRAWING.TMP", 1, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
+        if (PendingErrorCode != 0) {
+            state.SkipWithError("stage 1 failed");
+            return;
+        }
+        OffsetAndChain("", "OFFSET.TMP", 1, dw, dt, -1);
+    }
+    state.counters["points"] = static_cast<double>(f.drawingRecords);
+    state.counters["offset_records"] = static_cast<double>(VectorFileRecordCount("OFFSET.TMP"));
+    ReportPeak(state, before);
+}
+BENCHMARK(BM_DrawingSingleOffset)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DrawingReadBaseline(benchmark::State& state) {
+    ReadBaseline(state, "DRAWING.TMP", Files().drawingRecords);
+}
+BENCHMARK(BM_DrawingReadBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
