@@ -22,6 +22,7 @@
 #include "platform/RunTime.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -589,7 +590,7 @@ void HoverHelp(int16_t source, int16_t topic) {
     THoverHelpState& h = Menus.HoverHelp;
     if (topic == h.topic && source == h.source) {
         if (h.shown != 0 || topic <= 0) return;
-        const int16_t delay = GetGroupField<int16_t>(ReadParamGroupBytes(3), 100);
+        const int16_t delay = ReadGroup<TScreenSettings>().HoverHelpDelay;
         if (delay <= 0) return;
         if (static_cast<int32_t>(GetTicks()) - h.start > delay * 100) {
             OpenHelpPopup(topic, h.popup, 0);

@@ -10,6 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/WindowTitle.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 
@@ -209,9 +210,9 @@ bool VariantFilePresent(std::string_view fileCode) {
 }
 
 void SetInterfaceVariant(int16_t number) {
-    auto g3 = ReadParamGroupBytes(3);
-    PutGroupField<int16_t>(g3, 108, number);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.JobType = number;
+    WriteGroup(g3);
     UpdateWindowTitle(kProgramVersion);
 }
 

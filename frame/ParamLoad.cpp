@@ -8,6 +8,7 @@
 #include "platform/ParamFile.h"
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
@@ -78,30 +79,30 @@ void SetArcStepLimits() {
 }
 
 void ApplyParamsToGlobals() {
-    auto g3 = ReadParamGroupBytes(3);
-    Params.GridStepX = GetGroupField<float>(g3, 0);
-    Params.GridStepY = GetGroupField<float>(g3, 4);
+    auto g3 = ReadGroup<TScreenSettings>();
+    Params.GridStepX = g3.GridStepX;
+    Params.GridStepY = g3.GridStepY;
     Params.GridSnap = 0;
-    Params.ArcResolution = GetGroupField<uint8_t>(g3, 8);
-    Params.CurveQuality = GetGroupField<uint8_t>(g3, 9);
+    Params.ArcResolution = g3.ArcResolution;
+    Params.CurveQuality = g3.CurveQuality;
     SetArcStepLimits();
-    Params.ViewOptionFlags = GetGroupField<uint8_t>(g3, 10) & static_cast<uint8_t>(~0x30);
-    Params.BackPictureMode = GetGroupField<int16_t>(g3, 11);
-    Media.SoundMode = GetGroupField<uint8_t>(g3, 13);
-    Params.StripCheck3DRecords = GetGroupField<uint8_t>(g3, 82);
-    Params.StripCheckToolRecords = GetGroupField<uint8_t>(g3, 83);
-    Params.SelectionGripsOn = GetGroupField<uint8_t>(g3, 84);
-    std::memcpy(&Params.WorkArea, g3.data() + 14, sizeof(TAreaRect));
-    std::memcpy(&Params.WorkAreaGuides, g3.data() + 32, sizeof(TAreaRect));
-    LayerFiles.HighestLayer = static_cast<uint8_t>(GetGroupField<uint8_t>(g3, 60) - 1);
-    Params.ToolRadius = GetGroupField<float>(g3, 53);
+    Params.ViewOptionFlags = g3.ViewOptionFlags & static_cast<uint8_t>(~0x30);
+    Params.BackPictureMode = g3.BackPictureMode;
+    Media.SoundMode = g3.SoundMode;
+    Params.StripCheck3DRecords = g3.StripCheck3DRecords;
+    Params.StripCheckToolRecords = g3.StripCheckToolRecords;
+    Params.SelectionGripsOn = g3.SelectionGripsOn;
+    Params.WorkArea = g3.WorkArea;
+    Params.WorkAreaGuides = g3.WorkAreaGuides;
+    LayerFiles.HighestLayer = static_cast<uint8_t>(static_cast<uint8_t>(g3.LayerCount) - 1);
+    Params.ToolRadius = g3.ToolRadius;
     Params.ToolCircleRadius = Round16(static_cast<double>(Params.ToolRadius * Params.ViewScaleX));
-    Params.PickRadius = GetGroupField<uint8_t>(g3, 57);
-    Params.ReferenceLayer = GetGroupField<int16_t>(g3, 58);
-    Params.SidePanelLayout = GetGroupField<uint8_t>(g3, 63);
-    Params.ReliefInvert = GetGroupField<uint8_t>(g3, 81);
-    Params.ReliefVectorLayer = GetGroupField<int16_t>(g3, 88);
-    Params.FillMode = GetGroupField<uint8_t>(g3, 102);
+    Params.PickRadius = g3.PickRadius;
+    Params.ReferenceLayer = g3.ReferenceLayer;
+    Params.SidePanelLayout = g3.SidePanelLayout;
+    Params.ReliefInvert = g3.ReliefInvert;
+    Params.ReliefVectorLayer = g3.ReliefVectorLayer;
+    Params.FillMode = g3.FillMode;
 
     auto g1 = ReadParamGroupBytes(1);
     Params.GuideLineSnap = g1[440] != 0 && g1[441] != 0 ? 1 : 0;
@@ -131,14 +132,24 @@ struct TCheckedField {
 // Values that index tables or size buffers. The layer count sets HighestLayer (layers 0 .. 49:
 // the tool table, the per-layer records and the layer colours); the polyline limit must fit
 // the 8001-entry buffers of the fast drawing path.
+constexpr uint16_t Screen(size_t offset) {
+    return static_cast<uint16_t>(offset);
+}
+constexpr int16_t kScreen = TScreenSettings::kGroup;
+
 constexpr TCheckedField kCheckedFields[] = {
-    {3, 60, TCheckedField::Byte, 1, 50, 32, "layer count"},
+    {kScreen, Screen(offsetof(TScreenSettings, LayerCount)), TCheckedField::Byte, 1, 50, 32,
+     "layer count"},
     {0, 109, TCheckedField::Int32, 2, 8000, 8000, "polyline point limit"},
     {0, 163, TCheckedField::Int16, 0, 11, 0, "language number"},
-    {3, 108, TCheckedField::Int16, 0, 7, 0, "interface variant"},
-    {3, 58, TCheckedField::Int16, -1, 50, -1, "reference layer"},
-    {3, 88, TCheckedField::Int16, -1, 50, 15, "relief vector layer"},
-    {3, 63, TCheckedField::Byte, 1, 3, 2, "side panel layout"},
+    {kScreen, Screen(offsetof(TScreenSettings, JobType)), TCheckedField::Int16, 0, 7, 0,
+     "interface variant"},
+    {kScreen, Screen(offsetof(TScreenSettings, ReferenceLayer)), TCheckedField::Int16, -1, 50, -1,
+     "reference layer"},
+    {kScreen, Screen(offsetof(TScreenSettings, ReliefVectorLayer)), TCheckedField::Int16, -1, 50,
+     15, "relief vector layer"},
+    {kScreen, Screen(offsetof(TScreenSettings, SidePanelLayout)), TCheckedField::Byte, 1, 3, 2,
+     "side panel layout"},
 };
 
 // Texts whose capacity is smaller than the room a length byte can claim: a longer length would

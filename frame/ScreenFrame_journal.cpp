@@ -6,6 +6,7 @@
 #include "ncout/NcServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
@@ -63,16 +64,15 @@ void TrimJournal(const Str255& name, int32_t count) {
 } // namespace
 
 void JournalMachineParameters() {
-    auto g3 = ReadParamGroupBytes(3);
+    auto g3 = ReadGroup<TScreenSettings>();
     auto g0 = ReadParamGroupBytes(0);
-    std::string a = "EPar KA=" + std::to_string(GetGroupField<uint8_t>(g3, 8)) +
-                    " SA=" + std::to_string(GetGroupField<uint8_t>(g3, 9)) +
-                    " EX=" + FormatFixed(GetGroupField<float>(g3, 0), 3) +
-                    " EY=" + FormatFixed(GetGroupField<float>(g3, 4), 3) +
-                    " CK=" + FormatFixed(GetGroupField<float>(g3, 53), 3);
+    std::string a = "EPar KA=" + std::to_string(g3.ArcResolution) +
+                    " SA=" + std::to_string(g3.CurveQuality) +
+                    " EX=" + FormatFixed(g3.GridStepX, 3) + " EY=" + FormatFixed(g3.GridStepY, 3) +
+                    " CK=" + FormatFixed(g3.ToolRadius, 3);
     WriteLogEntry(9800, Cut80(a));
-    std::string b = "EPar FR=" + FormatFixed(GetGroupField<uint8_t>(g3, 57), 3) +
-                    " FL=" + std::to_string(GetGroupField<int16_t>(g3, 58)) +
+    std::string b = "EPar FR=" + FormatFixed(g3.PickRadius, 3) +
+                    " FL=" + std::to_string(g3.ReferenceLayer) +
                     " KT=" + FormatFixed(GetGroupField<float>(g0, 27), 3);
     WriteLogEntry(9801, Cut80(b));
 }

@@ -32,6 +32,7 @@
 #include "platform/host/HostFiles.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
@@ -227,11 +228,11 @@ void ResetDataFileSlots() {
 }
 
 void ApplyDisplayOptions() {
-    auto g3 = ReadParamGroupBytes(3);
+    auto g3 = ReadGroup<TScreenSettings>();
     TDisplayCurves curves{};
     ReadParamGroup(74, curves);
-    SelectDisplayScheme(GetGroupField<int16_t>(g3, 50), curves);
-    SetCursorLinePattern(GetGroupField<uint8_t>(g3, 62));
+    SelectDisplayScheme(g3.DisplayScheme, curves);
+    SetCursorLinePattern(g3.CrossHair);
 }
 
 void SetCursorLinePattern(uint8_t choice) {
@@ -324,7 +325,7 @@ void InitProgram() {
 
     LoadParamFile();
     if (PendingErrorCode > 0) warnings |= WarnParamFile;
-    ApplyColourScheme(GetGroupField<int16_t>(ReadParamGroupBytes(3), 124));
+    ApplyColourScheme(ReadGroup<TScreenSettings>().ColourScheme);
     Gfx.PaletteSize = 245;
     Display.GreyRampBase = 42;
     Gfx.GraphicsState = 0;
@@ -406,16 +407,16 @@ void ShutDownProgram() {
     MergeSelectionInto(CurrentLayerFileName());
 
     // The work area and the usage time go into the parameters.
-    auto g3 = ReadParamGroupBytes(3);
-    std::memcpy(g3.data() + 14, &View.WorkArea, sizeof View.WorkArea);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.WorkArea = View.WorkArea;
+    WriteGroup(g3);
     auto g0 = ReadParamGroupBytes(0);
     const int32_t ms = GetGroupField<int32_t>(g0, 48);
     PutGroupField<int32_t>(g0, 52, GetGroupField<int32_t>(g0, 52) + ms / 1000);
     PutGroupField<int32_t>(g0, 48, 0);
     WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
 
-    if (GetGroupField<uint8_t>(ReadParamGroupBytes(3), 87) == 0) AskSaveChanges(-1, 2);
+    if (ReadGroup<TScreenSettings>().NoSaveQuestionAtExit == 0) AskSaveChanges(-1, 2);
     LoadDefaultTextLine();
     LoadOrSaveParamImage(0);
     DropSignLayout();

@@ -30,6 +30,7 @@
 #include "relief/generators/ReliefViewServices.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "state/FrameAreas.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
@@ -385,10 +386,10 @@ void RunMachineOutput() {
 }
 
 void SetWizardLayout() {
-    auto g3 = ReadParamGroupBytes(3);
-    PutGroupField<uint8_t>(g3, 63, 2);
-    PutGroupField<uint8_t>(g3, 86, 0);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.SidePanelLayout = 2;
+    g3.LayerLegend = 0;
+    WriteGroup(g3);
 }
 
 void CheckDiskForActiveLayer() {

@@ -3,6 +3,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamDefaults_build.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -47,15 +48,40 @@ void DefaultOutput() {
 }
 
 void DefaultDisplay() {
-    TGroupBuilder g(3);
-    g.Byte(8, 26).Byte(9, 10).I16(11, 5).Byte(13, 2).F32(24, 100.0f).F32(28, 100.0f).Byte(32, 7);
-    g.F32(33, 10.0f).F32(37, 11.0f).F32(42, 10.0f).F32(46, 9.0f).I16(50, 1006).Byte(52, 2).I16(58, -1);
-    g.I16(60, 32).Byte(62, 1).Byte(63, 2).Char(64, 'J').Char(65, 'N').Char(66, 'N').Char(67, 'N');
-    g.Char(72, 'J').I16(73, 1).I16(75, 1024).I16(77, 768).I16(79, 50);
-    for (size_t o = 82; o <= 87; ++o) g.Byte(o, 1);
-    g.I16(88, 15).Byte(90, 1).Byte(91, 'L').F32(92, 10.0f).F32(96, 10.0f).I16(100, 10).Byte(102, 1);
-    g.I16(103, 1).Byte(105, 2).I16(106, 1).I16(116, 2).I16(118, 2).I16(120, 2).I16(124, 9);
-    g.Store();
+    TScreenSettings g{};
+    g.ArcResolution = 26;
+    g.CurveQuality = 10;
+    g.BackPictureMode = 5;
+    g.SoundMode = 2;
+    g.WorkArea.upperRight.X = 100.0f;
+    g.WorkArea.upperRight.Y = 100.0f;
+    g.WorkAreaGuides = TAreaRect{{7, 10.0f, 11.0f}, {0, 10.0f, 9.0f}};
+    g.DisplayScheme = 1006;
+    g.DefaultColours = 2;
+    g.ReferenceLayer = -1;
+    g.LayerCount = 32;
+    g.CrossHair = 1;
+    g.SidePanelLayout = 2;
+    std::memcpy(g.Reserved64, "JNNN", 4);
+    g.Reserved72 = 'J';
+    g.Reserved73 = 1;
+    g.Reserved75 = 1024;
+    g.Reserved77 = 768;
+    g.Reserved79 = 50;
+    g.StripCheck3DRecords = g.StripCheckToolRecords = g.SelectionGripsOn = 1;
+    g.Rulers = g.LayerLegend = g.NoSaveQuestionAtExit = 1;
+    g.ReliefVectorLayer = 15;
+    g.Reserved90 = 1;
+    g.Reserved91 = 'L';
+    g.Reserved92 = g.Reserved96 = 10.0f;
+    g.HoverHelpDelay = 10;
+    g.FillMode = 1;
+    g.AnsiTextConversion = 1;
+    g.Reserved105 = 2;
+    g.KeepArcs = 1;
+    g.Reserved116[0] = g.Reserved116[1] = g.Reserved116[2] = 2;
+    g.ColourScheme = 9;
+    WriteGroup(g);
 }
 
 void DefaultScale() {

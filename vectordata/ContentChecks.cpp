@@ -12,6 +12,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -71,10 +72,10 @@ void RewriteInPlace(std::string_view file, const std::function<bool(TVectorRecor
 }
 
 uint8_t WarnToolRecords() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 83);
+    return ReadGroup<TScreenSettings>().StripCheckToolRecords;
 }
 uint8_t Warn3DRecords() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 82);
+    return ReadGroup<TScreenSettings>().StripCheck3DRecords;
 }
 
 // The three-button box: 1 cancel, 2 keep the records and go on, 3 delete them and go on.

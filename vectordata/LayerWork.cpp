@@ -16,6 +16,7 @@
 #include "platform/WindowTitle.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "vectordata/Extents.h"
@@ -225,9 +226,9 @@ void EnsureLayerCount(int16_t n) {
     for (int k = LayerFiles.HighestLayer + 1; k <= n - 1; ++k)
         CreateEmptyFile(LayerFileName(k).view());
     LayerFiles.HighestLayer = static_cast<uint8_t>(n - 1);
-    auto g3 = ReadParamGroupBytes(3);
-    PutGroupField<int16_t>(g3, 60, n);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.LayerCount = n;
+    WriteGroup(g3);
 }
 
 void ResetDrawingData(uint16_t flags) {
@@ -265,9 +266,9 @@ void ResetDrawingData(uint16_t flags) {
     if (flags & 0x80) {
         EmptyWork("RAHMEN.TMP");
         View.WorkArea.lowerLeft.op = 0;
-        auto g3 = ReadParamGroupBytes(3);
-        PutGroupField<uint8_t>(g3, 14, 0);
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        auto g3 = ReadGroup<TScreenSettings>();
+        g3.WorkArea.lowerLeft.op = 0;
+        WriteGroup(g3);
     }
     if (flags & 0x100) DeleteWLayerFiles();
     if (flags & 0x200)
@@ -423,9 +424,9 @@ void ExtendLayers(int16_t n) {
     if (LayerFiles.HighestLayer >= n - 1) return;
     LayerFiles.HighestLayer = static_cast<uint8_t>(n - 1);
     CreateMissingLayerFiles();
-    auto g3 = ReadParamGroupBytes(3);
-    PutGroupField<int16_t>(g3, 60, n);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.LayerCount = n;
+    WriteGroup(g3);
 }
 
 } // namespace vumo

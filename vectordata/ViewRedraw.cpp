@@ -18,6 +18,7 @@
 #include "platform/WindowTitle.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
@@ -587,10 +588,10 @@ void SetViewDefaults() {
 }
 
 void SaveViewSettings() {
-    auto g3 = ReadParamGroupBytes(3);
-    std::memcpy(g3.data() + 14, &View.WorkArea, 18);
-    std::memcpy(g3.data() + 32, &View.WorkAreaGuides, 18);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.WorkArea = View.WorkArea;
+    g3.WorkAreaGuides = View.WorkAreaGuides;
+    WriteGroup(g3);
     UpdateWindowTitle(kProgramVersion);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -335,7 +336,7 @@ void ImportVectorFile(std::string_view fileName, uint8_t flags) {
     const Str255 name = RepairRo1ToolBlocks(fileName);
     TImportRun run;
     run.flags = flags;
-    run.arcsKept = GetGroupField<int16_t>(ReadParamGroupBytes(3), 106) == 1;
+    run.arcsKept = ReadGroup<TScreenSettings>().KeepArcs == 1;
     HideMouseCursor();
     // The file is known to be readable before the drawing in work is given up for it.
     const TDataFileType type = DataFileTypeOf(name.view());
