@@ -7,6 +7,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveFlatten.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr int16_t kExportFolderGroup = 11;
 constexpr int16_t kExchangeGroup = 21;
 constexpr size_t kDecimalsAt = 281, kModeAt = 282;
-constexpr int16_t kGeneralGroup = 0;
-constexpr size_t kArcToleranceAt = 27;
 constexpr size_t kBufferSize = 10000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -280,8 +279,7 @@ bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint
     PendingErrorCode = 0;
     Str255 source(file);
     if (mode == DxfLinesAndArcs || mode == DxfLinesAndArcsOnLayer1) {
-        const float tolerance =
-            GetGroupField<float>(ReadParamGroupBytes(kGeneralGroup), kArcToleranceAt);
+        const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
         if (tolerance > 0) {
             const Str255 fitted = WorkFile("VekAR2.TMP");
             CleanAndRebuildPathCorners(file, fitted.view(), RebuildArcRecords,

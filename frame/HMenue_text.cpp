@@ -12,6 +12,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 
@@ -139,14 +140,12 @@ void DrawBusyIndicator(int16_t mode) {
     if (mode == 1) {
         Menus.BusyStartTicks = static_cast<int32_t>(GetTicks());
     } else if (Menus.BusyStartTicks > 0) {
-        uint8_t group[165];
-        ReadParamGroup(0, group, sizeof group);
-        uint32_t used = 0;
-        std::memcpy(&used, group + 48, 4);
+        auto g0 = ReadGroup<TGeneralSettings>();
+        uint32_t used = static_cast<uint32_t>(g0.RunMilliseconds);
         if (used > 2073600000u) used = 0;
         used += static_cast<uint32_t>(static_cast<int32_t>(GetTicks()) - Menus.BusyStartTicks);
-        std::memcpy(group + 48, &used, 4);
-        WriteParamGroup(0, group, sizeof group);
+        g0.RunMilliseconds = static_cast<int32_t>(used);
+        WriteGroup(g0);
         Menus.BusyStartTicks = 0;
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/WindowTitle.h"
+#include "state/GeneralSettings.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
@@ -168,9 +169,9 @@ void SwitchLanguage(std::string_view code) {
 }
 
 void SetLanguageCode(int16_t number) {
-    auto g0 = ReadParamGroupBytes(0);
-    PutGroupField<int16_t>(g0, 163, number);
-    WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+    auto g0 = ReadGroup<TGeneralSettings>();
+    g0.LanguageNumber = number;
+    WriteGroup(g0);
     Params.LanguageNumber = number;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/Rounding.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "vectordata/LayerFiles.h"
@@ -107,10 +108,10 @@ void ApplyParamsToGlobals() {
     auto g1 = ReadParamGroupBytes(1);
     Params.GuideLineSnap = g1[440] != 0 && g1[441] != 0 ? 1 : 0;
 
-    auto g0 = ReadParamGroupBytes(0);
-    Params.ScreenCoordLimit = GetGroupField<int32_t>(g0, 105);
-    Params.MaxPolylinePoints = GetGroupField<int32_t>(g0, 109);
-    Params.LanguageNumber = GetGroupField<int16_t>(g0, 163);
+    auto g0 = ReadGroup<TGeneralSettings>();
+    Params.ScreenCoordLimit = g0.ScreenCoordLimit;
+    Params.MaxPolylinePoints = g0.MaxPolylinePoints;
+    Params.LanguageNumber = g0.LanguageNumber;
 
     auto g14 = ReadParamGroupBytes(14);
     Services.AngleFactor = GetGroupField<float>(g14, 8);
@@ -132,23 +133,26 @@ struct TCheckedField {
 // Values that index tables or size buffers. The layer count sets HighestLayer (layers 0 .. 49:
 // the tool table, the per-layer records and the layer colours); the polyline limit must fit
 // the 8001-entry buffers of the fast drawing path.
-constexpr uint16_t Screen(size_t offset) {
+constexpr uint16_t At(size_t offset) {
     return static_cast<uint16_t>(offset);
 }
 constexpr int16_t kScreen = TScreenSettings::kGroup;
+constexpr int16_t kGeneral = TGeneralSettings::kGroup;
 
 constexpr TCheckedField kCheckedFields[] = {
-    {kScreen, Screen(offsetof(TScreenSettings, LayerCount)), TCheckedField::Byte, 1, 50, 32,
+    {kScreen, At(offsetof(TScreenSettings, LayerCount)), TCheckedField::Byte, 1, 50, 32,
      "layer count"},
-    {0, 109, TCheckedField::Int32, 2, 8000, 8000, "polyline point limit"},
-    {0, 163, TCheckedField::Int16, 0, 11, 0, "language number"},
-    {kScreen, Screen(offsetof(TScreenSettings, JobType)), TCheckedField::Int16, 0, 7, 0,
+    {kGeneral, At(offsetof(TGeneralSettings, MaxPolylinePoints)), TCheckedField::Int32, 2, 8000,
+     8000, "polyline point limit"},
+    {kGeneral, At(offsetof(TGeneralSettings, LanguageNumber)), TCheckedField::Int16, 0, 11, 0,
+     "language number"},
+    {kScreen, At(offsetof(TScreenSettings, JobType)), TCheckedField::Int16, 0, 7, 0,
      "interface variant"},
-    {kScreen, Screen(offsetof(TScreenSettings, ReferenceLayer)), TCheckedField::Int16, -1, 50, -1,
+    {kScreen, At(offsetof(TScreenSettings, ReferenceLayer)), TCheckedField::Int16, -1, 50, -1,
      "reference layer"},
-    {kScreen, Screen(offsetof(TScreenSettings, ReliefVectorLayer)), TCheckedField::Int16, -1, 50,
-     15, "relief vector layer"},
-    {kScreen, Screen(offsetof(TScreenSettings, SidePanelLayout)), TCheckedField::Byte, 1, 3, 2,
+    {kScreen, At(offsetof(TScreenSettings, ReliefVectorLayer)), TCheckedField::Int16, -1, 50, 15,
+     "relief vector layer"},
+    {kScreen, At(offsetof(TScreenSettings, SidePanelLayout)), TCheckedField::Byte, 1, 3, 2,
      "side panel layout"},
 };
 

@@ -6,6 +6,7 @@
 #include "ncout/NcServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"
+#include "state/GeneralSettings.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
@@ -65,7 +66,7 @@ void TrimJournal(const Str255& name, int32_t count) {
 
 void JournalMachineParameters() {
     auto g3 = ReadGroup<TScreenSettings>();
-    auto g0 = ReadParamGroupBytes(0);
+    auto g0 = ReadGroup<TGeneralSettings>();
     std::string a = "EPar KA=" + std::to_string(g3.ArcResolution) +
                     " SA=" + std::to_string(g3.CurveQuality) +
                     " EX=" + FormatFixed(g3.GridStepX, 3) + " EY=" + FormatFixed(g3.GridStepY, 3) +
@@ -73,13 +74,13 @@ void JournalMachineParameters() {
     WriteLogEntry(9800, Cut80(a));
     std::string b = "EPar FR=" + FormatFixed(g3.PickRadius, 3) +
                     " FL=" + std::to_string(g3.ReferenceLayer) +
-                    " KT=" + FormatFixed(GetGroupField<float>(g0, 27), 3);
+                    " KT=" + FormatFixed(g0.ArcTolerance, 3);
     WriteLogEntry(9801, Cut80(b));
 }
 
 void JournalMillingFlags() {
-    auto g0 = ReadParamGroupBytes(0);
-    const uint8_t b113 = GetGroupField<uint8_t>(g0, 113), b114 = GetGroupField<uint8_t>(g0, 114);
+    auto g0 = ReadGroup<TGeneralSettings>();
+    const uint8_t b113 = g0.DrawingFlags, b114 = g0.MillingFlags;
     auto bit = [](uint8_t v, int n) { return std::to_string((v >> n) & 1); };
     WriteLogEntry(9802, "FPar LF=" + bit(b113, 3) + " FS=" + bit(b114, 2) + " FK=" + bit(b114, 3) +
                             " KF=" + bit(b114, 4));

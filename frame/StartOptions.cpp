@@ -14,6 +14,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "vectordata/VecUtils.h"
@@ -73,8 +74,8 @@ bool StartOptionsMenu() {
     ShortString<39> lines[11];
     PrepareStartMenu(menu, lines, 32, 2188, {2189}, 20);
     for (;;) {
-        auto g0 = ReadParamGroupBytes(0);
-        const bool on = (g0[116] & 2) != 0;
+        auto g0 = ReadGroup<TGeneralSettings>();
+        const bool on = (g0.StartAndHelpOptions & 2) != 0;
         const Str255 texts[10] = {
             GetText(1251, -20),
             GetText(1155, -39) + " " + TrimTrailingSpaces(GetText(on ? 363 : 364, -8).view()) + ".",
@@ -100,8 +101,8 @@ bool StartOptionsMenu() {
         // Entry 1 is the heading line; the actions follow it.
         switch (menu.result) {
         case 2:
-            g0[116] ^= 2;
-            WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+            g0.StartAndHelpOptions ^= 2;
+            WriteGroup(g0);
             break;
         case 3:
             changed |= ResetParameters();

@@ -32,6 +32,7 @@
 #include "platform/host/HostFiles.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/GeneralSettings.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
@@ -410,11 +411,11 @@ void ShutDownProgram() {
     auto g3 = ReadGroup<TScreenSettings>();
     g3.WorkArea = View.WorkArea;
     WriteGroup(g3);
-    auto g0 = ReadParamGroupBytes(0);
-    const int32_t ms = GetGroupField<int32_t>(g0, 48);
-    PutGroupField<int32_t>(g0, 52, GetGroupField<int32_t>(g0, 52) + ms / 1000);
-    PutGroupField<int32_t>(g0, 48, 0);
-    WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+    auto g0 = ReadGroup<TGeneralSettings>();
+    const int32_t ms = g0.RunMilliseconds;
+    g0.RunSeconds = g0.RunSeconds + ms / 1000;
+    g0.RunMilliseconds = 0;
+    WriteGroup(g0);
 
     if (ReadGroup<TScreenSettings>().NoSaveQuestionAtExit == 0) AskSaveChanges(-1, 2);
     LoadDefaultTextLine();

@@ -2,6 +2,8 @@
 // built in a zeroed buffer of its exact size, so no byte of an earlier image survives.
 #include "platform/ParamDefaults.h"
 #include "platform/ParamDefaults_build.h"
+#include "state/ExportSettings.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 
@@ -21,15 +23,47 @@ const float kHalfPi = static_cast<float>(std::numbers::pi / 2);
 void PutAreaPoint(TGroupBuilder& g, size_t offset, const TAreaPoint& p) { g.Raw(offset, &p, sizeof p); }
 
 void DefaultGeneral() {
-    TGroupBuilder g(0);
-    g.F32(4, 1.0f).I16(8, 3).F32(10, 0.5f).F32(14, 1.0f).Byte(18, 2).F32(19, 0.1f).F32(23, 0.1f);
-    g.F32(27, 0.01f).Byte(31, 5).Byte(56, 2).F32(61, 1.0f).I16(65, 2).F32(67, 30.0f).F32(71, 90.0f);
-    g.F32(75, 2.0f).F32(79, 2.0f).I16(87, 1).I16(89, 3).F32(91, 1.0f).F32(95, 0.1f).F32(99, 0.001f);
-    g.Char(103, 'N').Char(104, 'J').I32(105, 16000).I32(109, 8000).Byte(113, 8).Byte(114, 12);
-    g.Byte(116, 2).Byte(117, 1).Byte(118, 1).F32(119, 0.01f).Byte(123, 1).F32(124, 0.5f).Byte(128, 1);
-    g.F32(137, 1.0f).F32(141, 0.2f).I16(146, 1).I16(148, 1).Byte(150, 2).F32(151, 10.0f).F32(155, 10.0f);
-    g.Byte(159, 2).Byte(160, 2).I16(161, 4);
-    g.Store();
+    TGeneralSettings g{};
+    g.Reserved4 = 1.0f;
+    g.Reserved8 = 3;
+    g.Reserved10 = 0.5f;
+    g.Reserved14 = 1.0f;
+    g.Reserved18 = 2;
+    g.Reserved19 = g.Reserved23 = 0.1f;
+    g.ArcTolerance = 0.01f;
+    g.Reserved31 = 5;
+    g.Reserved56 = 2;
+    g.Reserved61 = 1.0f;
+    g.Reserved65 = 2;
+    g.Reserved67 = 30.0f;
+    g.Reserved71 = 90.0f;
+    g.Reserved75 = g.Reserved79 = 2.0f;
+    g.Reserved87 = 1;
+    g.Reserved89 = 3;
+    g.Reserved91 = 1.0f;
+    g.Reserved95 = 0.1f;
+    g.Reserved99 = 0.001f;
+    g.Reserved103 = 'N';
+    g.Reserved104 = 'J';
+    g.ScreenCoordLimit = 16000;
+    g.MaxPolylinePoints = 8000;
+    g.DrawingFlags = 8;
+    g.MillingFlags = 12;
+    g.StartAndHelpOptions = 2;
+    g.Reserved117 = 1;
+    g.LayerToolsWithDrawings = 1;
+    g.Reserved119 = 0.01f;
+    g.Reserved123 = 1;
+    g.Reserved124 = 0.5f;
+    g.Reserved128 = 1;
+    g.Reserved137 = 1.0f;
+    g.Reserved141 = 0.2f;
+    g.Reserved146 = g.Reserved148 = 1;
+    g.Reserved150 = 2;
+    g.Reserved151 = g.Reserved155 = 10.0f;
+    g.Reserved159 = g.Reserved160 = 2;
+    g.Reserved161 = 4;
+    WriteGroup(g);
 }
 
 void DefaultOutput() {
@@ -348,7 +382,7 @@ void DefaultGroups70To83() {
     TGroupBuilder(70).I16(0, 16).F32(6, 20.0f).I16(10, 45).F32(12, 10.0f).I16(16, 2).Char(18, 'N')
         .Char(19, 'N').Raw(20, &tool, sizeof tool).Store();
 
-    TGroupBuilder(71).F32(1, 1.0f).Byte(5, 1).Store();
+    WriteGroup(T3DOutputSettings{0, 1.0f, 1});
     TGroupBuilder(72).Store();
     TGroupBuilder(73).Text(0, (CurrentFolder() + "\\HSchild\\").view()).Store();
 

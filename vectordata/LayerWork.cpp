@@ -14,6 +14,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/WindowTitle.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -232,7 +233,7 @@ void EnsureLayerCount(int16_t n) {
 }
 
 void ResetDrawingData(uint16_t flags) {
-    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 118) & 1) == 0)
+    if ((ReadGroup<TGeneralSettings>().LayerToolsWithDrawings & 1) == 0)
         flags &= static_cast<uint16_t>(~0x2000);
     if (flags == 0) return;
     if (flags & 0x1) ResetIntersectionMarks();
@@ -415,7 +416,7 @@ void DeleteLayersCommand() {
 void RefreshLayerMarkers() {
     if (Drawing.LayerRecordCount[LayerFiles.ActiveLayer] <= 0) return;
     // Parameter group 0 switches the path markers of the active layer on (byte 113, bit 5).
-    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113) & 0x20) == 0) return;
+    if ((ReadGroup<TGeneralSettings>().DrawingFlags & 0x20) == 0) return;
     DrawPointsInView(CurrentLayerFileName(), 0);
 }
 

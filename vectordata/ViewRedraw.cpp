@@ -16,6 +16,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/WindowTitle.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -37,7 +38,7 @@ TViewRedrawHooks ViewRedrawHooks;
 
 namespace {
 uint8_t DrawingOptions() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113);
+    return ReadGroup<TGeneralSettings>().DrawingFlags;
 }
 
 bool Holds(const Str255& name) {

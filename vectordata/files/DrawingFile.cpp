@@ -15,6 +15,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/Rounding.h"
 #include "platform/host/HostFiles.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
@@ -594,7 +595,7 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
         }
         // C: the layers' tools.
         auto tools = ReadParamGroupBytes(15);
-        const bool takeAll = GetGroupField<uint8_t>(ReadParamGroupBytes(0), 118) == 1;
+        const bool takeAll = ReadGroup<TGeneralSettings>().LayerToolsWithDrawings == 1;
         int32_t read = 0;
         for (int32_t i = 0; i < 51 && img.C + (i + 1) * kToolRecordSize <= img.D; ++i) {
             TToolRecord tool;

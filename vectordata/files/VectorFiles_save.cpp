@@ -29,7 +29,6 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kExportFolderGroup = 11; // the folder of the vector file save dialog
-constexpr int16_t k3DGroup = 71;           // the 3D output settings
 constexpr int64_t kChangeDiskMinimum = 102400;
 
 // Streams a 13-byte file through step into its ".BAK" name, which then takes the file's place.
@@ -296,23 +295,23 @@ void SaveVectorFile(std::string_view pathFile) {
     if (target.Empty()) return;
     folder = PathDirectory(target.view());
     WriteParamGroup(kExportFolderGroup, &folder, sizeof folder);
-    auto g71 = ReadParamGroupBytes(k3DGroup);
-    if (GetGroupField<uint8_t>(g71, 5) == 1) {
+    auto g71 = ReadGroup<T3DOutputSettings>();
+    if (g71.On == 1) {
         TDialogItem items[20];
         items[0].label = GetText(3301, -39).view();
         items[0].kind = 'B';
-        items[0].value = GetGroupField<uint8_t>(g71, 0) ? 1.0f : 0.0f;
+        items[0].value = g71.PlungeMoves ? 1.0f : 0.0f;
         items[0].maximum = 1, items[0].minimum = 0, items[0].width = 5, items[0].decimals = 0;
         items[1].label = GetText(3302, -39).view();
         items[1].kind = 'S';
-        items[1].value = GetGroupField<float>(g71, 1);
+        items[1].value = g71.PlungeDistance;
         items[1].maximum = 100, items[1].minimum = 0, items[1].width = 8, items[1].decimals = 3;
         ShowParamDialog(GetText(3303, -39), items, 2);
         if (items[kDialogResultItem].decimals == EndCancel) return;
-        PutGroupField<uint8_t>(g71, 0, items[0].value == 1.0f ? 1 : 0);
-        PutGroupField<float>(g71, 1, items[1].value);
-        WriteParamGroup(k3DGroup, g71.data(), static_cast<uint16_t>(g71.size()));
-        ConvertPathFileTo3D(pathFile, GetGroupField<uint8_t>(g71, 0) == 1, items[1].value);
+        g71.PlungeMoves = items[0].value == 1.0f ? 1 : 0;
+        g71.PlungeDistance = items[1].value;
+        WriteGroup(g71);
+        ConvertPathFileTo3D(pathFile, g71.PlungeMoves == 1, items[1].value);
     }
     RefreshPathFileHeader(pathFile, true);
     CopyVectorFileToDisk(pathFile, target.view());
