@@ -36,8 +36,6 @@ namespace {
 constexpr int16_t kOutputLayerGroup = 19;
 constexpr int16_t kMenuGroup = 21;
 constexpr size_t kOutputLayerTextAt = 25;
-constexpr int16_t kPathRebuildGroup = 42;
-constexpr size_t kArcFittingAt = 116;
 
 Str255 PathFile() {
     return SelectionFileName();
@@ -179,7 +177,7 @@ bool ChooseOutputLayers(int16_t mode, bool automatic, uint8_t (&flags)[51],
 
 void FitArcsIntoPathFile(int16_t mode) {
     if (mode != 7 || PendingErrorCode > 0) return;
-    if (GetGroupField<uint8_t>(ReadParamGroupBytes(kPathRebuildGroup), kArcFittingAt) == 0) return;
+    if (ReadGroup<TPathPostSettings>().On == 0) return;
     const Str255 target = WorkFile("VekAR2.TMP");
     CleanAndRebuildPathCorners(PathFile().view(), target.view(), 8, 10000.0f, 0.1f, 6.2831855f);
     RenameFileIfExists(target.view(), PathFile().view());

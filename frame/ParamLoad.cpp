@@ -1,5 +1,6 @@
 #include "frame/ParamLoad.h"
 
+#include "ncout/NcSettings.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HMedia.h"
@@ -7,6 +8,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/Rounding.h"
+#include "state/DrawingAids.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -105,16 +107,15 @@ void ApplyParamsToGlobals() {
     Params.ReliefVectorLayer = g3.ReliefVectorLayer;
     Params.FillMode = g3.FillMode;
 
-    auto g1 = ReadParamGroupBytes(1);
-    Params.GuideLineSnap = g1[440] != 0 && g1[441] != 0 ? 1 : 0;
+    const auto g1 = ReadGroup<TGuideLines>();
+    Params.GuideLineSnap = g1.Shown != 0 && g1.Snapping != 0 ? 1 : 0;
 
     auto g0 = ReadGroup<TGeneralSettings>();
     Params.ScreenCoordLimit = g0.ScreenCoordLimit;
     Params.MaxPolylinePoints = g0.MaxPolylinePoints;
     Params.LanguageNumber = g0.LanguageNumber;
 
-    auto g14 = ReadParamGroupBytes(14);
-    Services.AngleFactor = GetGroupField<float>(g14, 8);
+    Services.AngleFactor = ReadGroup<TNcOutputSettings>().RotaryDiameter;
 
     ApplyViewSettings();
 }

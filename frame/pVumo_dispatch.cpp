@@ -16,6 +16,7 @@
 #include "frame/pVumo.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcServices.h"
+#include "ncout/NcSettings.h"
 #include "pictures/PictureCommands.h"
 #include "platform/CommandTable.h"
 #include "platform/H3SYS.h"
@@ -376,8 +377,7 @@ void ConfirmQuit() {
 }
 
 void RunMachineOutput() {
-    auto g14 = ReadParamGroupBytes(14);
-    if (GetGroupField<int16_t>(g14, 1049 * 2) == 0) {
+    if (ReadGroup<TNcOutputSettings>().HandOverMode == 0) {
         RunAutoOutput();
     } else {
         SetOutputRoute(2);

@@ -43,6 +43,9 @@ struct TToolRecord {
     uint8_t Mark; // working flag, never meaningful in stored data
 };
 
+// Parameter group 7 holds the correction settings.
+constexpr int16_t kCorrectionGroup = 7;
+
 struct TCorrectionSettings {
     float A2;               // 0
     float A3;               // 4

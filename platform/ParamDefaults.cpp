@@ -2,6 +2,7 @@
 // built in a zeroed buffer of its exact size, so no byte of an earlier image survives.
 #include "platform/ParamDefaults.h"
 #include "platform/ParamDefaults_build.h"
+#include "state/DrawingAids.h"
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
@@ -10,6 +11,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -190,11 +192,8 @@ void DefaultToolTable() {
 }
 
 void DefaultGuideLines() {
-    for (int16_t n : {1, 44}) {
-        TGroupBuilder g(n);
-        for (size_t o = 0; o <= 436; o += 4) g.F32(o, -10000.0f);
-        g.Store();
-    }
+    ResetGuideLines(TGuideLines::kGroup);
+    ResetGuideLines(TGuideLines::kSecondGroup);
 }
 
 void DefaultGroups16To19() {
@@ -441,7 +440,13 @@ void DefaultGroups70To83() {
 } // namespace
 
 void ResetIntersectionMarks() {
-    TGroupBuilder(37).Store();
+    WriteGroup(TIntersectionMarks{});
+}
+
+void ResetGuideLines(int16_t group) {
+    TGuideLines g{};
+    ClearGuideLines(g);
+    WriteParamGroup(group, g);
 }
 
 void ResetLayerCorrectionSettings() {

@@ -14,6 +14,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/WindowTitle.h"
+#include "state/DrawingAids.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -206,14 +207,6 @@ void EraseMatching(std::string_view pattern, std::string_view part) {
     for (const auto& n : names) DeleteFileIfExists(WorkFile(n).view());
 }
 
-void ResetGuideLineGroup(int16_t group) {
-    auto g = ReadParamGroupBytes(group);
-    std::fill(g.begin(), g.end(), 0);
-    for (size_t i = 0; i < 110 && i * 4 + 4 <= g.size(); ++i)
-        PutGroupField<float>(g, i * 4, -10000.0f);
-    WriteParamGroup(group, g.data(), static_cast<uint16_t>(g.size()));
-}
-
 void EmptyWork(const char* name) {
     CreateEmptyFile(WorkFile(name).view());
 }
@@ -261,8 +254,8 @@ void ResetDrawingData(uint16_t flags) {
         AllocUndoBlocks();
     }
     if (flags & 0x40) {
-        ResetGuideLineGroup(1);
-        ResetGuideLineGroup(44);
+        ResetGuideLines(TGuideLines::kGroup);
+        ResetGuideLines(TGuideLines::kSecondGroup);
     }
     if (flags & 0x80) {
         EmptyWork("RAHMEN.TMP");

@@ -5,6 +5,7 @@
 // belong to modules this version does not have yet; those kinds draw their vector parts.
 
 #include "vectordata/ViewRedraw.h"
+#include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -16,6 +17,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/WindowTitle.h"
+#include "state/DrawingAids.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -50,31 +52,30 @@ void DrawNamed(const Str255& file, int16_t colour, uint8_t options) {
 }
 
 void DrawGuideLines(int rop) {
-    const auto g = ReadParamGroupBytes(1);
-    if (GetGroupField<uint8_t>(g, 440) == 0) return;
-    for (int axis = 0; axis < 2; ++axis)
-        for (int i = 0; i < 55; ++i) {
-            const float v = GetGroupField<float>(g, static_cast<size_t>(axis * 220 + i * 4));
-            if (v <= -10000.0f) break;
-            DrawGuideLine(axis == 0, rop, 13, v);
+    const auto g = ReadGroup<TGuideLines>();
+    if (g.Shown == 0) return;
+    for (const float* values : {g.X, g.Y})
+        for (int i = 0; i < kGuideLineSlots; ++i) {
+            const float v = values[i];
+            if (v <= kNoGuideLine) break;
+            DrawGuideLine(values == g.X, rop, 13, v);
         }
 }
 
 void DrawIntersectionMarks() {
-    const auto g = ReadParamGroupBytes(37);
-    const int16_t n = std::clamp<int16_t>(GetGroupField<int16_t>(g, 0), 0, 500);
+    const auto g = ReadGroup<TIntersectionMarks>();
+    const int16_t n = std::clamp<int16_t>(g.Count, 0, kIntersectionMarks);
     SetDrawModeColour(13, 13);
-    for (int i = 0; i < n; ++i)
-        DrawMarker(1, GetGroupField<float>(g, 2 + static_cast<size_t>(i) * 4),
-                   GetGroupField<float>(g, 2002 + static_cast<size_t>(i) * 4));
+    for (int i = 0; i < n; ++i) DrawMarker(1, g.X[i], g.Y[i]);
 }
 
 void DrawToolPathFiles() {
-    const auto g = ReadParamGroupBytes(7);
-    const bool down = GetGroupField<uint8_t>(g, 53) != 0;
+    TCorrectionSettings g;
+    ReadParamGroup(kCorrectionGroup, g);
+    const bool down = g.byte53 != 0;
     for (int k = 0; k < 16; ++k) {
         const int n = down ? 15 - k : k;
-        if (GetGroupField<uint8_t>(g, static_cast<size_t>(54 + n)) == 0) continue;
+        if (g.switches54[n] == 0) continue;
         const Str255 name = WLayerFileName(n);
         if (FileExistsWild(name.view())) DrawNamed(name, LayerColour(static_cast<int16_t>(n)), 0);
         if (PendingErrorCode > 0) return;
