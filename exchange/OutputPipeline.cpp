@@ -12,6 +12,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/MenuData.h"
 #include "platform/ViewLayout.h"
+#include "state/ExportSettings.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -34,8 +35,6 @@ namespace vumo {
 
 namespace {
 constexpr int16_t kOutputLayerGroup = 19;
-constexpr int16_t kMenuGroup = 21;
-constexpr size_t kOutputLayerTextAt = 25;
 
 Str255 PathFile() {
     return SelectionFileName();
@@ -156,9 +155,8 @@ bool MergeAndChooseLayers(uint8_t (&list)[kLayerListSize]) {
 
 bool ChooseOutputLayers(int16_t mode, bool automatic, uint8_t (&flags)[51],
                         uint8_t (&list)[kLayerListSize]) {
-    auto g21 = ReadParamGroupBytes(kMenuGroup);
-    Str255 text;
-    std::copy_n(g21.begin() + kOutputLayerTextAt, sizeof text, reinterpret_cast<uint8_t*>(&text));
+    auto g21 = ReadGroup<TOutputSettings>();
+    Str255 text = g21.OutputLayerText;
     const bool typed = mode == 7;
     if (!automatic && !LayerListDialog(mode, flags, typed ? 3 : 0, 255, text)) return false;
     std::fill(std::begin(list), std::end(list), uint8_t{255});
@@ -169,9 +167,8 @@ bool ChooseOutputLayers(int16_t mode, bool automatic, uint8_t (&flags)[51],
         for (int n = 0; n <= LayerFiles.HighestLayer && n < 51; ++n)
             if (flags[n]) list[count++] = static_cast<uint8_t>(n);
     }
-    std::copy_n(reinterpret_cast<const uint8_t*>(&text), sizeof text,
-                g21.begin() + kOutputLayerTextAt);
-    WriteParamGroup(kMenuGroup, g21.data(), static_cast<uint16_t>(g21.size()));
+    g21.OutputLayerText = text;
+    WriteGroup(g21);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
@@ -28,8 +29,6 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kExchangeGroup = 21;
-constexpr size_t kDecimalsAt = 281, kModeAt = 282;
 constexpr size_t kBufferSize = 10000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -236,10 +235,10 @@ bool HasOtherCurves(std::string_view file) {
 } // namespace
 
 TDxfExportOptions ReadDxfExportOptions() {
-    const auto g = ReadParamGroupBytes(kExchangeGroup);
+    const auto g = ReadGroup<TOutputSettings>();
     TDxfExportOptions o;
-    o.Decimals = std::clamp<uint8_t>(GetGroupField<uint8_t>(g, kDecimalsAt), 3, 8);
-    const uint8_t mode = GetGroupField<uint8_t>(g, kModeAt);
+    o.Decimals = std::clamp<uint8_t>(g.DxfDecimals, 3, 8);
+    const uint8_t mode = g.DxfMode;
     o.Mode = mode >= DxfLinesAndArcs && mode <= DxfLinesAndArcsOnLayer1
                  ? mode
                  : static_cast<uint8_t>(DxfLinesAndArcs);
@@ -247,10 +246,10 @@ TDxfExportOptions ReadDxfExportOptions() {
 }
 
 void WriteDxfExportOptions(const TDxfExportOptions& o) {
-    auto g = ReadParamGroupBytes(kExchangeGroup);
-    PutGroupField<uint8_t>(g, kDecimalsAt, o.Decimals);
-    PutGroupField<uint8_t>(g, kModeAt, o.Mode);
-    WriteParamGroup(kExchangeGroup, g.data(), static_cast<uint16_t>(g.size()));
+    auto g = ReadGroup<TOutputSettings>();
+    g.DxfDecimals = o.Decimals;
+    g.DxfMode = o.Mode;
+    WriteGroup(g);
 }
 
 std::string DxfTextOfRecords(const void* records, size_t count, int decimals, uint8_t mode,

@@ -9,6 +9,7 @@
 #include "platform/ParamFile.h"
 #include "platform/Rounding.h"
 #include "state/DrawingAids.h"
+#include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -139,6 +140,7 @@ constexpr uint16_t At(size_t offset) {
 }
 constexpr int16_t kScreen = TScreenSettings::kGroup;
 constexpr int16_t kGeneral = TGeneralSettings::kGroup;
+constexpr int16_t kNc = TNcOutputSettings::kGroup;
 
 constexpr TCheckedField kCheckedFields[] = {
     {kScreen, At(offsetof(TScreenSettings, LayerCount)), TCheckedField::Byte, 1, 50, 32,
@@ -173,11 +175,13 @@ constexpr TCheckedText kCheckedTexts[] = {
     {4, 134, 12, 1, 0, "scale font"},
     {4, 151, 12, 1, 0, "scale font"},
     {4, 164, 20, 1, 0, "scale font"},
-    {14, 2366, 3, 1, 0, "NC file extension"},
-    {14, 2370, 16, 1, 0, "NC start text"},
-    {14, 2387, 16, 1, 0, "NC end text"},
-    {14, kControllerNamesOffset, 21, kControllerCount, 22, "controller name"},
-    {21, 0, 3, 1, 0, "export extension"},
+    {kNc, At(offsetof(TNcOutputSettings, UserExtension)), 3, 1, 0, "NC file extension"},
+    {kNc, At(offsetof(TNcOutputSettings, UserStartText)), 16, 1, 0, "NC start text"},
+    {kNc, At(offsetof(TNcOutputSettings, UserEndText)), 16, 1, 0, "NC end text"},
+    {kNc, At(offsetof(TNcOutputSettings, Controllers)), 21, kControllerCount,
+     At(sizeof(TControllerEntry)), "controller name"},
+    {TOutputSettings::kGroup, At(offsetof(TOutputSettings, Extension)), 3, 1, 0,
+     "export extension"},
     {22, 379, 15, 1, 0, "machine switches"},
     {33, 52, 12, 1, 0, "sign series font"},
     {38, 8, 12, 1, 0, "text font"},

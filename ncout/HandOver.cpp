@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
+#include "state/ExportSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -355,8 +356,7 @@ void StartProgram(const std::string& commandLine) {
 
 // The stored automatic export: the first of the recent export commands (group 21).
 uint16_t StoredExportCommand() {
-    const std::vector<uint8_t> g21 = ReadParamGroupBytes(21);
-    return g21.size() >= 293 ? static_cast<uint16_t>(GetGroupField<int16_t>(g21, 291)) : 0;
+    return static_cast<uint16_t>(ReadGroup<TOutputSettings>().RecentExports[0]);
 }
 
 } // namespace

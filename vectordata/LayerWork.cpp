@@ -15,6 +15,7 @@
 #include "platform/ParamFile.h"
 #include "platform/WindowTitle.h"
 #include "state/DrawingAids.h"
+#include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -236,9 +237,9 @@ void ResetDrawingData(uint16_t flags) {
             Drawing.LayerRecordCount[n] = 0;
         }
         DeleteFeatureReliefFiles();
-        auto g21 = ReadParamGroupBytes(21);
-        PutGroupField<uint8_t>(g21, 25, 0);
-        WriteParamGroup(21, g21.data(), static_cast<uint16_t>(g21.size()));
+        auto g21 = ReadGroup<TOutputSettings>();
+        g21.OutputLayerText.len = 0;
+        WriteGroup(g21);
         EraseMatching("*.*", "CAMEdQDat");
         EmptyWork("CAMEdDB.TMP");
         EmptyWork("RCStege.TMP");

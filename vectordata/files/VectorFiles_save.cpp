@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/ExportSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/ContentChecks.h"
@@ -76,19 +77,19 @@ int64_t FreeBytes(int16_t drive) {
 } // namespace
 
 void RemoveLayerMarkersAsked(std::string_view pathFile) {
-    auto g21 = ReadParamGroupBytes(21);
+    auto g21 = ReadGroup<TOutputSettings>();
     TDialogItem items[20];
     items[0].label = GetText(2025, -39).view();
     items[0].kind = 'B';
-    items[0].value = GetGroupField<uint8_t>(g21, 283) ? 1.0f : 0.0f;
+    items[0].value = g21.RemoveLayerMarkers ? 1.0f : 0.0f;
     items[0].maximum = 1;
     items[0].minimum = 0;
     items[0].width = 5;
     ParamDialogHelp(GetText(2026, -39), items, 1, Str255(), 0, 0);
     if (items[kDialogResultItem].decimals == EndCancel) return;
     const uint8_t yes = Round16(items[0].value) != 0 ? 1 : 0;
-    PutGroupField<uint8_t>(g21, 283, yes);
-    WriteParamGroup(21, g21.data(), static_cast<uint16_t>(g21.size()));
+    g21.RemoveLayerMarkers = yes;
+    WriteGroup(g21);
     if (!yes) return;
     RewriteThroughBackup(pathFile, [](TVectorRecord& r, TRecordWriter& out) {
         if (r.Op != OpLayer) out.Put(r);
