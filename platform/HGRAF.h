@@ -19,6 +19,7 @@
 #include "vectordata/CurveFlatten.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -210,6 +211,27 @@ bool AskYesNoKey();
 void SignalAttention();
 
 // ---- Projection view panel ------------------------------------------------------------------
+// Parameter group 5 (owned by the 3D view): the fields that the panel keeps.
+#pragma pack(push, 1)
+struct TPathViewSettings {
+    static constexpr int16_t kGroup = 5;
+
+    uint8_t Reserved0[87];
+    float ProjectionB; // degrees, up and down
+    float ProjectionA; // degrees, left and right
+    uint8_t Reserved95[20];
+    int16_t ProjectionLayout; // 1 a centred popup, 0 docked
+    uint8_t Reserved117[3];
+    uint8_t ProjectionMode;
+    uint8_t Reserved121[2741];
+};
+#pragma pack(pop)
+static_assert(sizeof(TPathViewSettings) == 2862 && offsetof(TPathViewSettings, ProjectionB) == 87 &&
+                  offsetof(TPathViewSettings, ProjectionA) == 91 &&
+                  offsetof(TPathViewSettings, ProjectionLayout) == 115 &&
+                  offsetof(TPathViewSettings, ProjectionMode) == 120,
+              "parameter group 5 is 2862 bytes");
+
 // Kept while the panel's popup stays open between calls (docked steps, redraw requests).
 struct TProjectionPanelState {
     int32_t lastTick = 0; // milliseconds of the last angle step

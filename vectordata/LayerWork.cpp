@@ -19,6 +19,7 @@
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/ReliefSettings.h"
 #include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -277,9 +278,9 @@ void ResetDrawingData(uint16_t flags) {
             EraseWork(n);
         EmptyWork("VekArZw.TMP");
         if (!(flags & 0x2)) DeleteFeatureReliefFiles();
-        auto g58 = ReadParamGroupBytes(58);
-        PutGroupField<float>(g58, 0, 50.0f);
-        WriteParamGroup(58, g58.data(), static_cast<uint16_t>(g58.size()));
+        auto g58 = ReadGroup<TReliefSettings>();
+        g58.HeightLimit = 50.0f;
+        WriteGroup(g58);
     }
     if (flags & 0x1000) EmptyWork("Scan0.TMP");
     RedrawFileInRect(CurrentLayerFileName(), View.WorkArea, 2);
