@@ -21,7 +21,8 @@ void LayoutFunctionsPanel(); // 26
 void EditCamDispatcher(uint16_t command);
 using TEditCommandRun = void (*)(uint16_t command);
 std::span<const TCommandRow<TEditCommandRun>> EditCommandRows();
-void DeleteFileContentsCommand(const Str255& file); // 640, and 69 without a selection
+void DeleteFileContentsCommand(const Str255& file); // 69 without a selection
+void DeleteNearestPathCommand(const Str255& file);  // 640
 void CopyFromLayerCommand();                        // 81
 void MergeContoursCommand();                        // 84
 void ScaleSelectionCommand();                       // 400

@@ -22,7 +22,6 @@
 
 namespace vumo {
 
-// "für Fräs-" in the program's code page (ü 129, ä 132).
 namespace {
 
 // The manual pages in the help folder and the maker's web pages.
@@ -68,6 +67,23 @@ void ShowHelpPage() {
     ShowHelpFile(Params.LanguageNumber <= 1 ? kManualGerman : kManualEnglish);
 }
 
+void StartOptionsTexts(bool startSelectionOn, Str255 (&texts)[10]) {
+    const bool on = startSelectionOn;
+    const Str255 read[10] = {
+        GetText(1251, -20),
+        GetText(1155, -39) + " " + TrimTrailingSpaces(GetText(on ? 363 : 364, -8).view()) + ".",
+        GetText(2636, -39),
+        GetText(2837, -39),
+        GetText(1008, -39),
+        GetText(4407, -39),
+        GetText(1716, -39),
+        GetText(3530, -39),
+        GetText(4024, -39),
+        GetText(4408, -39),
+    };
+    std::copy(std::begin(read), std::end(read), std::begin(texts));
+}
+
 bool StartOptionsMenu() {
     bool changed = false;
     TIconMenu menu;
@@ -76,18 +92,8 @@ bool StartOptionsMenu() {
     for (;;) {
         auto g0 = ReadGroup<TGeneralSettings>();
         const bool on = (g0.StartAndHelpOptions & 2) != 0;
-        const Str255 texts[10] = {
-            GetText(1251, -20),
-            GetText(1155, -39) + " " + TrimTrailingSpaces(GetText(on ? 363 : 364, -8).view()) + ".",
-            GetText(2636, -39),
-            GetText(2837, -39),
-            GetText(1008, -39),
-            Str255("Performance"),
-            GetText(1716, -39),
-            GetText(3530, -39),
-            GetText(4024, -39),
-            Str255("Angebote"),
-        };
+        Str255 texts[10];
+        StartOptionsTexts(on, texts);
         const char* keys[10] = {"",           on ? "AUSWAHL" : "NOTAUSW",
                                 "Parameter",  "HILFE_W",
                                 "MenueRec",   "TEXEDIT",

@@ -247,7 +247,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {637, [](uint16_t) { JoinSegmentsCommand(); }},
     {638, [](uint16_t) { AppendPointCommand(); }},
     {639, [](uint16_t) { SplitAtPointCommand(); }},
-    {640, [](uint16_t) { DeleteFileContentsCommand(CurrentLayerFileName()); }},
+    {640, [](uint16_t) { DeleteNearestPathCommand(CurrentLayerFileName()); }},
     {641, [](uint16_t) { CornerInFrameCommand(); }},
     {643, [](uint16_t) { SelectionPropertiesCommand(); }},
     {645, [](uint16_t) { SortPathsMenu(); }},
@@ -265,7 +265,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
 
     // Tool-path geometry and the CAM operations.
     {45, [](uint16_t) { if (MarkChoiceMenu()) SignMarkCommand(LayerFiles.ActiveLayer); }},
-    {83, [](uint16_t) { LayeredMilling(0); }},
+    {83, [](uint16_t) { LayeredMilling(false); }},
     {410, [](uint16_t) { UnmarkAllCommand(); }},
     {412, [](uint16_t) { MarkInLayerCommand(); }},
     {413, [](uint16_t) { PathInfoCommand(); }},
@@ -291,8 +291,8 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {3197, [](uint16_t) { ExportMaxFieldCommand(); }},
     {8800, [](uint16_t) { OptimisePathsCommand(); }},
     {8801, [](uint16_t) { PathCheckMenu(); }},
-    {8803, [](uint16_t) { DrawingStatisticsCommand(); }},
-    {8804, [](uint16_t) { ConnectPathsCommand(); }},
+    {8803, [](uint16_t) { CheckPaths(); }},
+    {8804, [](uint16_t) { CloseContoursCommand(); }},
 
     // Text, signs and scales; import, export and output.
     {36, [](uint16_t) { NewSeriesSignCommand(); }},

@@ -35,9 +35,9 @@ void DefaultGeneral() {
     g.ArcTolerance = 0.01f;
     g.Reserved31 = 5;
     g.Reserved56 = 2;
-    g.Reserved61 = 1.0f;
-    g.Reserved65 = 2;
-    g.Reserved67 = 30.0f;
+    g.DepthStep = 1.0f;
+    g.PassRule = 2;
+    g.EntryAngle = 30.0f;
     g.Reserved71 = 90.0f;
     g.Reserved75 = g.Reserved79 = 2.0f;
     g.Reserved87 = 1;
@@ -45,7 +45,7 @@ void DefaultGeneral() {
     g.Reserved91 = 1.0f;
     g.Reserved95 = 0.1f;
     g.Reserved99 = 0.001f;
-    g.Reserved103 = 'N';
+    g.PathByPath = 'N';
     g.Reserved104 = 'J';
     g.ScreenCoordLimit = 16000;
     g.MaxPolylinePoints = 8000;

@@ -121,8 +121,9 @@ void UpdateWindowTitle(float version) {
     SetWindowTitle(BuildWindowTitle(version));
 }
 
+// The product and what it is for, in the language of the message file.
 Str255 GetProgramTitle() {
-    return Str255("Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen");
+    return GetProductName() + " - " + GetText(4401, -39);
 }
 
 Str255 GetVersionLine() {

@@ -1,7 +1,7 @@
-// Parameter group 0: the general settings (the arc tolerance, the run time, the screen coordinate
-// and polyline limits, the drawing and milling switches, the start, help and layer-tool options and
-// the menu language). Code reads and writes the group through this record, never through byte
-// offsets.
+// Parameter group 0: the general settings (the gap tolerance of contour closing, the arc
+// tolerance, the run time, the depth passes of layered milling, the screen coordinate and polyline
+// limits, the drawing and milling switches, the start, help and layer-tool options and the menu
+// language). Code reads and writes the group through this record, never through byte offsets.
 #pragma once
 
 #include "state/VumoPar.h"
@@ -33,7 +33,7 @@ enum : uint8_t {
 struct TGeneralSettings {
     static constexpr int16_t kGroup = 0;
 
-    uint8_t Reserved0[4];
+    float GapTolerance; // the largest gap that contour closing joins across
     float Reserved4;
     int16_t Reserved8;
     float Reserved10;
@@ -47,10 +47,10 @@ struct TGeneralSettings {
     int32_t RunMilliseconds; // of this session, not yet added to RunSeconds
     int32_t RunSeconds;      // the program's whole running time
     uint8_t Reserved56;
-    uint8_t Reserved57[4];
-    float Reserved61;
-    int16_t Reserved65;
-    float Reserved67;
+    float DepthOffset; // layered milling: added to every pass depth
+    float DepthStep;   // depth per pass
+    int16_t PassRule;  // 1 equal passes, 2 exact steps
+    float EntryAngle;  // ramp between passes, degrees; below 5 a continuous descent
     float Reserved71;
     float Reserved75;
     float Reserved79;
@@ -60,7 +60,7 @@ struct TGeneralSettings {
     float Reserved91;
     float Reserved95;
     float Reserved99;
-    char Reserved103;
+    char PathByPath; // 'J': each path through all its passes before the next
     char Reserved104;
     int32_t ScreenCoordLimit;
     int32_t MaxPolylinePoints;
@@ -94,7 +94,11 @@ static_assert(sizeof(TGeneralSettings) == 165, "parameter group 0 is 165 bytes")
 static_assert(offsetof(TGeneralSettings, ArcTolerance) == 27 &&
                   offsetof(TGeneralSettings, RunMilliseconds) == 48 &&
                   offsetof(TGeneralSettings, RunSeconds) == 52 &&
-                  offsetof(TGeneralSettings, Reserved103) == 103 &&
+                  offsetof(TGeneralSettings, DepthOffset) == 57 &&
+                  offsetof(TGeneralSettings, DepthStep) == 61 &&
+                  offsetof(TGeneralSettings, PassRule) == 65 &&
+                  offsetof(TGeneralSettings, EntryAngle) == 67 &&
+                  offsetof(TGeneralSettings, PathByPath) == 103 &&
                   offsetof(TGeneralSettings, ScreenCoordLimit) == 105 &&
                   offsetof(TGeneralSettings, MaxPolylinePoints) == 109 &&
                   offsetof(TGeneralSettings, DrawingFlags) == 113 &&

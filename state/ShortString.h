@@ -44,9 +44,10 @@ template <int N> struct ShortString {
     bool Empty() const { return len == 0; }
     const char* data() const { return s; }
     char* data() { return s; }
-    std::string_view view() const { return std::string_view(s, len); }
+    // A length byte above the capacity (from a damaged file) never reaches past the text.
+    std::string_view view() const { return std::string_view(s, std::min<int>(len, N)); }
     operator std::string_view() const { return view(); }
-    std::string str() const { return std::string(s, len); }
+    std::string str() const { return std::string(view()); }
 
     // Pascal indexing: [1] is the first character, [0] the length byte.
     char& operator[](int i) { return i == 0 ? reinterpret_cast<char&>(len) : s[i - 1]; }

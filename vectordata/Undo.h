@@ -28,8 +28,9 @@ struct TUndoState {
     TUndoStream UndoLevels[kUndoLevels];
     TUndoStream RedoLevels[kRedoLevels];
     bool Allocated = false;
-    int64_t BytesHeld = 0; // blocks of all levels, in bytes
-    int64_t PeakBytes = 0; // the most ever held at once (measurement)
+    int64_t BytesHeld = 0;                  // blocks of all levels, in bytes
+    int64_t PeakBytes = 0;                  // the most ever held at once (measurement)
+    int64_t MemoryLimit = kUndoMemoryLimit; // what all levels may hold (tests lower it)
 };
 extern TUndoState Undo;
 
