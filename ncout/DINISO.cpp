@@ -14,13 +14,15 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -658,8 +660,8 @@ bool ScanNcInput(NcWriterState& s) {
 
 void PrepareNcPaths(NcWriterState& s) {
     if (s.RotaryActive || s.OwnRow().NoRotaryAxis == 1 || s.Code == 100 || s.Code == 102) return;
-    const std::vector<uint8_t> group0 = ReadParamGroupBytes(0);
-    const float tolerance = GetGroupField<float>(group0, 27);
+    const TGeneralSettings group0 = ReadGroup<TGeneralSettings>();
+    const float tolerance = group0.ArcTolerance;
     if (!(tolerance > 0)) return;
     // An empty input has nothing to prepare (and the rebuild would leave no file to read).
     if (VectorFileRecordCount(s.InputName.view()) == 0) return;

@@ -9,7 +9,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>

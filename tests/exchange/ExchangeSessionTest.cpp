@@ -8,7 +8,6 @@
 #include "frame/pVumo.h"
 #include "platform/HCursor.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 
 namespace vumo::test {
 namespace {
