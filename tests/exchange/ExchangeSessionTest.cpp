@@ -27,6 +27,26 @@ class ExchangeSession : public MenuClicks<VecTest> {
             rest();
         });
     }
+    // Output graphics with layer 0 as its layer list, then the entry of the export menu's full
+    // list; answers answers the export's questions, and the program is left.
+    void ScriptExport(int entry, std::function<void()> answers) {
+        ScriptMenuCommand(9918, 3199, [this, entry, answers] {
+            InMenu([this, entry, answers] {
+                // The layer list (picture layers, no typed list): layer 0 on, then export.
+                if (ReadParamGroupBytes(19)[0] == 0) ClickEntry(1, kRightEdge, 0);
+                const int rows =
+                    LayerFiles.HighestLayer >= 22 ? 22 + 1 : LayerFiles.HighestLayer + 1;
+                ClickEntry(rows + 1, kRightEdge, 0, rows + 1);
+                ClickEntry(4, kRightEdge);                   // all functions
+                ClickEntry(entry, kRightEdge, kAtMouse, 25); // the format
+                answers();
+                Cancel(); // the full list
+                Cancel(); // the short menu
+                Host().ScriptWait(500);
+                Host().ScriptCall([this] { ScriptQuit(true); });
+            });
+        });
+    }
     // What the layers 0 .. highest hold, file by file.
     std::vector<std::vector<TVectorRecord>> Layers() {
         std::vector<std::vector<TVectorRecord>> layers;
@@ -36,6 +56,13 @@ class ExchangeSession : public MenuClicks<VecTest> {
     }
     static std::vector<TVectorRecord> Square() {
         return {R(11, 10, 10), R(10, 60, 10), R(10, 60, 40), R(10, 10, 40), R(10, 10, 10)};
+    }
+    // The four sides of Square() on layer 0 of paths read back from an export.
+    static void ExpectSquaresSides(const std::vector<TGeoPath>& paths) {
+        const TPt corners[4] = {{10, 10}, {60, 10}, {60, 40}, {10, 40}};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(HasSegment(paths, 0, corners[i], corners[(i + 1) % 4], 2e-3))
+                << "side " << i;
     }
 };
 
@@ -64,23 +91,13 @@ TEST_F(ExchangeSession, TheImportMenuMergesADrawingIntoTheActiveLayer) {
 TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsRo1ThroughTheExportMenu) {
     WriteRecords("Layer0.TMP", Square());
     Host().ScriptWait(3000);
-    ScriptMenuCommand(9918, 3199, [this] {
-        InMenu([this] {
-            auto g71 = ReadParamGroupBytes(71);
-            g71[5] = 0; // no 3D question for ".RO1"
-            WriteParamGroup(71, g71.data(), static_cast<uint16_t>(g71.size()));
-            // The layer list (picture layers, no typed list): layer 0 on, then export.
-            if (ReadParamGroupBytes(19)[0] == 0) ClickEntry(1, kRightEdge, 0);
-            const int rows = LayerFiles.HighestLayer >= 22 ? 22 + 1 : LayerFiles.HighestLayer + 1;
-            ClickEntry(rows + 1, kRightEdge, 0, rows + 1);
-            ClickEntry(4, kRightEdge);               // all functions
-            ClickEntry(3, kRightEdge, kAtMouse, 25); // "RO1Obj *.RO1"
-            Type("PATHS"), Enter();
-            Cancel(); // the full list
-            Cancel(); // the short menu
-            Host().ScriptWait(500);
-            Host().ScriptCall([this] { ScriptQuit(true); });
-        });
+    Host().ScriptCall([] {
+        auto g71 = ReadParamGroupBytes(71);
+        g71[5] = 0; // no 3D question for ".RO1"
+        WriteParamGroup(71, g71.data(), static_cast<uint16_t>(g71.size()));
+    });
+    ScriptExport(3, [this] { // "RO1Obj *.RO1"
+        Type("PATHS"), Enter();
     });
     ASSERT_EQ(RunVumo(), 0);
     std::vector<TVectorRecord> lines;
@@ -121,20 +138,9 @@ TEST_F(ExchangeSession, TheImportMenuBringsADxfFileIntoItsLayers) {
 TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsDxfThroughTheExportMenu) {
     WriteRecords("Layer0.TMP", Square());
     Host().ScriptWait(3000);
-    ScriptMenuCommand(9918, 3199, [this] {
-        InMenu([this] {
-            if (ReadParamGroupBytes(19)[0] == 0) ClickEntry(1, kRightEdge, 0);
-            const int rows = LayerFiles.HighestLayer >= 22 ? 22 + 1 : LayerFiles.HighestLayer + 1;
-            ClickEntry(rows + 1, kRightEdge, 0, rows + 1);
-            ClickEntry(4, kRightEdge);                // all functions
-            ClickEntry(11, kRightEdge, kAtMouse, 25); // "DXF *.DXF"
-            Type("PATHS"), Enter();
-            Enter(), Enter(); // the decimals and the mode as they are: OK
-            Cancel();         // the full list
-            Cancel();         // the short menu
-            Host().ScriptWait(500);
-            Host().ScriptCall([this] { ScriptQuit(true); });
-        });
+    ScriptExport(11, [this] { // "DXF *.DXF"
+        Type("PATHS"), Enter();
+        Enter(), Enter(); // the decimals and the mode as they are: OK
     });
     ASSERT_EQ(RunVumo(), 0);
     TDxfOutput back;
@@ -142,16 +148,8 @@ TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsDxfThroughTheExportMenu) {
     ASSERT_EQ(back.Report.Result, DxfDone);
     const auto paths = PathsOf(back.Records);
     // The square's four sides, on the layer of the path file's marker (layer 0).
-    const TPt corners[4] = {{10, 10}, {60, 10}, {60, 40}, {10, 40}};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(HasSegment(paths, 0, corners[i], corners[(i + 1) % 4], 2e-3)) << "side " << i;
+    ExpectSquaresSides(paths);
 }
-
-} // namespace
-} // namespace vumo::test
-
-namespace vumo::test {
-namespace {
 
 // One import of the full list: its entry, the file typed, and a look at the paths it added (on
 // the layers they went to).
@@ -261,29 +259,16 @@ TEST_F(ExchangeSession, TheImportMenuReadsPlotterIllustratorMetafileAndDrillFile
 TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsEpsThroughTheExportMenuAndReadBack) {
     WriteRecords("Layer0.TMP", Square());
     Host().ScriptWait(3000);
-    ScriptMenuCommand(9918, 3199, [this] {
-        InMenu([this] {
-            if (ReadParamGroupBytes(19)[0] == 0) ClickEntry(1, kRightEdge, 0);
-            const int rows = LayerFiles.HighestLayer >= 22 ? 22 + 1 : LayerFiles.HighestLayer + 1;
-            ClickEntry(rows + 1, kRightEdge, 0, rows + 1);
-            ClickEntry(4, kRightEdge);               // all functions
-            ClickEntry(6, kRightEdge, kAtMouse, 25); // "EPS *.EPS"
-            Enter(), Enter();                        // the options as they are: OK
-            Type("PATHS"), Enter();
-            Cancel(); // the full list
-            Cancel(); // the short menu
-            Host().ScriptWait(500);
-            Host().ScriptCall([this] { ScriptQuit(true); });
-        });
+    ScriptExport(6, [this] { // "EPS *.EPS"
+        Enter(), Enter();    // the options as they are: OK
+        Type("PATHS"), Enter();
     });
     ASSERT_EQ(RunVumo(), 0);
     TEpsImport back;
     ReadAiEpsText(ReadFile("PATHS.EPS"), 0, 0, 9, back);
     EXPECT_EQ(back.EndState, EpsEndOfFile);
     const auto paths = PathsOf(back.Records);
-    const TPt corners[4] = {{10, 10}, {60, 10}, {60, 40}, {10, 40}};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(HasSegment(paths, 0, corners[i], corners[(i + 1) % 4], 2e-3)) << "side " << i;
+    ExpectSquaresSides(paths);
 }
 
 } // namespace

@@ -2,13 +2,9 @@
 // placeable header, damaged ones among them) and LibreOffice's, checked by the paths they give,
 // and the import through the dispatcher as one undo step.
 #include "tests/exchange/DxfGeometry.h"
-#include "tests/vectordata/DrawingFixture.h"
+#include "tests/exchange/ImportFixture.h"
 
-#include "exchange/ExchangeServices.h"
 #include "exchange/WIN_WMF.h"
-#include "frame/ParamLoad.h"
-#include "state/ProgramState.h"
-#include "state/VumoPar.h"
 
 #include <cstring>
 
@@ -189,28 +185,7 @@ TEST(Wmf, LibreOfficesMetafileDrawsItsShapesTheRightWayUp) {
     EXPECT_LT(Dist(lowest, {square.x + 60, square.y - 10}), 0.1);
 }
 
-class WmfImport : public DrawingTest {
-  protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        LoadParamFile();
-        Str255 folder = Program.WorkFolder;
-        WriteParamGroup(50, &folder, sizeof folder);
-    }
-    // The file typed into the file dialog, then the boxes answered with Enter.
-    bool Import(const std::string& file, int boxes = 0) {
-        Host().ScriptWait(20);
-        Host().ScriptText(file);
-        Host().ScriptWait(20);
-        Host().ScriptKey(Key(host::VkReturn, 28));
-        for (int i = 0; i < boxes; ++i) {
-            Host().ScriptWait(40);
-            AnswerBoxes(1);
-        }
-        Program.CurrentCommand = 3018;
-        return DispatchFileCommand(CurrentLayerFileName().view(), false);
-    }
-};
+using WmfImport = ImportTest;
 
 TEST_F(WmfImport, TheCommandAddsToTheActiveLayerAsOneUndoStep) {
     const std::vector<TVectorRecord> before = {TVectorRecord{OpMove, 50, 40, 0},
@@ -218,7 +193,7 @@ TEST_F(WmfImport, TheCommandAddsToTheActiveLayerAsOneUndoStep) {
     PutLayer(0, before);
     PutLayer(1, {});
     WriteFile("SHAPES.WMF", ReadFixture("shapes_libreoffice.wmf"));
-    EXPECT_TRUE(Import("SHAPES.WMF"));
+    EXPECT_TRUE(RunImport(3018, "SHAPES.WMF"));
     EXPECT_TRUE(Host().ScriptDone());
     const auto layer0 = ReadRecords(Layer(0));
     const TWmfImport direct = Read(ReadFixture("shapes_libreoffice.wmf"));
@@ -235,7 +210,7 @@ TEST_F(WmfImport, AnEnhancedMetafileUnderTheNameOfAMetafileIsRefusedByItsContent
                                                TVectorRecord{OpLine, 60, 40, 0}};
     PutLayer(0, before);
     WriteFile("ENHANCED.WMF", ReadFixture("shapes_pstoedit.emf"));
-    EXPECT_TRUE(Import("ENHANCED.WMF", 1));
+    EXPECT_TRUE(RunImport(3018, "ENHANCED.WMF", 1));
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_NE(TakeBox().find(ErrorText(4620)), std::string::npos);
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
