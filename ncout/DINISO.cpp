@@ -661,7 +661,17 @@ void PrepareNcPaths(NcWriterState& s) {
     // An empty input has nothing to prepare (and the rebuild would leave no file to read).
     if (VectorFileRecordCount(s.InputName.view()) == 0) return;
     const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
-    const Str255 target = WorkFile("VekAR2.TMP");
+    // The prepared paths stay in memory for the main loop; their work file is emptied, so that
+    // no paths of an earlier operation stand in it while the program is written (the views of
+    // the work file draw it), and a work file that cannot be made stops the run as before.
+    TFile work;
+    AssignFileChecked(work, WorkFile("VekAR2.TMP").view());
+    RewriteFileChecked(work, 13);
+    if (work.state == FileState::Closed) {
+        s.PreparationFailed = true;
+        return;
+    }
+    CloseFileChecked(work);
     // The input is read once: snapped to the grid (and rewritten only when that changed it),
     // then rebuilt into the prepared paths.
     std::vector<TVectorRecord> records = LoadPathRecords(s.InputName.view());
@@ -675,12 +685,10 @@ void PrepareNcPaths(NcWriterState& s) {
         const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
         TPathPostSettings settings{};
         ReadParamGroup(42, settings);
-        std::vector<TVectorRecord> prepared;
-        RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), prepared, 1,
+        RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), s.PreparedPaths, 1,
                            maxSweep, tolerance, 10000.0f, settings);
-        SavePathRecords(target.view(), prepared);
     }
-    s.InputName = target;
+    s.Prepared = true;
 }
 
 // ---- Main record loop ----------------------------------------------------------------------
@@ -883,10 +891,15 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
 // InputUnreadable when the (prepared) input could not be opened.
 NcRunResult RunMainLoop(NcWriterState& s) {
     PrepareNcPaths(s);
+    if (s.PreparationFailed) return NcRunResult::InputUnreadable;
+    // The prepared paths are read from memory, the input as it stands from its file; both in
+    // the same blocks, so that progress and the Esc question come as often.
     uint16_t handle = 0;
-    OpenDataFile(s.InputName.view(), 1, handle, 0);
-    const int32_t total = DataFileSize(handle);
+    if (!s.Prepared) OpenDataFile(s.InputName.view(), 1, handle, 0);
+    const int32_t total =
+        s.Prepared ? static_cast<int32_t>(s.PreparedPaths.size()) : DataFileSize(handle);
     if (NcUi.Progress) NcUi.Progress(0, total);
+    if (!s.Prepared && handle == 0) return NcRunResult::InputUnreadable;
     s.ApproachPending = 1;
     s.ZChangePending = 0;
     s.ResumeDepth = s.SurfaceDepth;
@@ -895,9 +908,14 @@ NcRunResult RunMainLoop(NcWriterState& s) {
     int32_t done = 0;
     std::vector<TVectorRecord> block(kTransferBlock);
     uint16_t n = kTransferBlock;
-    while (handle != 0 && n == kTransferBlock && !s.WriteError) {
+    while (n == kTransferBlock && !s.WriteError) {
         n = 0;
-        ReadDataRecordsTo(handle, block.data(), kTransferBlock, n);
+        if (s.Prepared) {
+            n = static_cast<uint16_t>(std::min<size_t>(kTransferBlock, total - done));
+            std::copy_n(s.PreparedPaths.begin() + done, n, block.begin());
+        } else {
+            ReadDataRecordsTo(handle, block.data(), kTransferBlock, n);
+        }
         if (n > 0) {
             done += n;
             if (NcUi.Progress) NcUi.Progress(done, total);
@@ -908,8 +926,7 @@ NcRunResult RunMainLoop(NcWriterState& s) {
             break;
         }
     }
-    if (handle == 0) return NcRunResult::InputUnreadable;
-    CloseDataFile(handle);
+    if (handle != 0) CloseDataFile(handle);
     return cancelled ? NcRunResult::Cancelled : NcRunResult::Written;
 }
 
