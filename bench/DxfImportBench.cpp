@@ -8,6 +8,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/ParamDefaults.h"
+#include "platform/ParamFile.h"
 #include "platform/host/HostHeadless.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"

@@ -8,17 +8,10 @@ set -u
 build="${1:-build}"
 program="$build/bench/bench_ViewIdle"
 [ -x "$program" ] || { echo "no $program"; exit 1; }
-display=""
-for n in $(seq 140 180); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display"; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
+. "$(dirname "$0")/virtual_display.sh"
+start_virtual_display || exit 1
 
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 "$program" > /tmp/vumo-idle-bench.$$ 2>&1 &
 pid=$!
 ticks() { awk '{print $14 + $15}' /proc/$pid/stat; }

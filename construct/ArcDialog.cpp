@@ -137,34 +137,16 @@ struct TArcDialogRun {
         ClearKeyBuffer();
         code = EndGoOn;
         while (code == EndGoOn) {
-            PumpAndUpdateButtons();
-            const uint8_t b = GetMouseButtons();
-            if (b != 0) {
-                // A click on the field itself toggles it.
-                if (b == 2 && Click() == 5) {
-                    inverted = !inverted;
-                    DrawPictures();
-                    DrawRow(5, true);
-                    WaitMouseRelease();
-                    continue;
-                }
-                code = b >= 4 ? EndCancel : EndAccept;
-                break;
-            }
-            if (!KeyPressed()) {
-                Delay(5);
-                continue;
-            }
-            uint8_t k = ReadKey();
+            uint8_t k = PollFieldInput(code);
             if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
             const bool before = inverted;
-            if (k == 0)
-                ReadNavigationKey(code);
-            else if (k == 13 || k == 9)
-                code = k == 13 ? EndAccept : EndDown;
-            else if (k == 27)
-                code = EndCancel;
-            else if (k == 'J' || k == 'Y' || k == 'O')
+            // A click on the field itself toggles it.
+            if (code == EndAccept && GetMouseButtons() == 2 && Click() == 5) {
+                inverted = !inverted;
+                code = EndGoOn;
+                WaitMouseRelease();
+            }
+            if (k == 'J' || k == 'Y' || k == 'O')
                 inverted = true;
             else if (k == 'N')
                 inverted = false;

@@ -1,6 +1,7 @@
 #include "construct/BoxShapes.h"
 
 #include "construct/InputRoutines.h"
+#include "construct/PathBuilder.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
@@ -16,55 +17,16 @@ namespace vumo {
 namespace {
 constexpr double kDegree = 3.14159265358979323846 / 180;
 
-struct TContour {
-    std::vector<TVectorRecord> recs;
-    void Move(double x, double y) { recs.push_back(MakeRecord(OpMove, F(x), F(y))); }
-    void Line(double x, double y) { recs.push_back(MakeRecord(OpLine, F(x), F(y))); }
-    // The arc from the last point.
-    void Arc(double radius, double startDegrees, double sweepDegrees) {
-        TVectorRecord pts[kMaxCurvePoints];
-        int16_t n = 0;
-        const TVectorRecord& from = recs.back();
-        ArcToLines(pts, n, from.X, from.Y, 0.0f, F(radius), F(radius), F(startDegrees * kDegree),
-                   F(sweepDegrees * kDegree));
-        recs.insert(recs.end(), pts, pts + n);
-    }
-    void Ellipse(double rx, double ry) {
-        TVectorRecord pts[kMaxCurvePoints];
-        int16_t n = 0;
-        const TVectorRecord& from = recs.back();
-        ArcToLines(pts, n, from.X, from.Y, 0.0f, F(rx), F(ry), 0.0f, kTwoPiF);
-        recs.insert(recs.end(), pts, pts + n);
-    }
-    // The last record lands on the first one exactly.
-    void Close() {
-        if (recs.size() < 2) return;
-        recs.back().X = recs.front().X;
-        recs.back().Y = recs.front().Y;
-    }
-    void Turn(const TBoxShapeSettings& s) {
-        const TVectorRecord centre = MakeRecord(OpLine, s.X, s.Y);
-        const float angle = F(s.Angle * kDegree);
-        if (angle == 0.0f) return;
-        for (TVectorRecord& r : recs) {
-            float x = r.X, y = r.Y;
-            RotatePoint(x, y, centre, angle);
-            r.X = x, r.Y = y;
-        }
-    }
-    static float F(double v) { return static_cast<float>(v); }
-};
-
 // The corner from the end of one side to the start of the next: its arc, chamfer or notch.
 // (ix, iy) is the point r inside the corner on its diagonal.
-void Corner(TContour& c, int kind, double r, double outStart, double inStart, double ix, double iy,
-            double ex, double ey) {
+void Corner(TPathBuilder& c, int kind, double r, double outStart, double inStart, double ix,
+            double iy, double ex, double ey) {
     switch (kind) {
     case CornerRoundOut:
-        c.Arc(r, outStart, -90);
+        c.Arc(r, outStart * kDegree, -90 * kDegree);
         break;
     case CornerRoundIn:
-        c.Arc(r, inStart, 90);
+        c.Arc(r, inStart * kDegree, 90 * kDegree);
         break;
     case CornerNotch:
         c.Line(ix, iy);
@@ -92,7 +54,7 @@ std::vector<TVectorRecord> BoxContour(int kind, const TBoxShapeSettings& s) {
     float fx = 0, fy = 0;
     BoxLowerLeft(s, fx, fy);
     const double x0 = fx, y0 = fy, w = s.Width, h = s.Height, r = s.CornerSize;
-    TContour c;
+    TPathBuilder c;
     c.Move(x0, y0 + r);
     c.Line(x0, y0 + h - r);
     Corner(c, kind, r, 180, -90, x0 + r, y0 + h - r, x0 + r, y0 + h);
@@ -103,18 +65,18 @@ std::vector<TVectorRecord> BoxContour(int kind, const TBoxShapeSettings& s) {
     c.Line(x0 + r, y0);
     Corner(c, kind, r, -90, 0, x0 + r, y0 + r, x0, y0 + r);
     c.Close();
-    c.Turn(s);
-    return c.recs;
+    c.Turn(s.X, s.Y, static_cast<float>(s.Angle * kDegree));
+    return c.Records();
 }
 
 std::vector<TVectorRecord> InsetContour(int shape, const TBoxShapeSettings& s) {
     float fx = 0, fy = 0;
     BoxLowerLeft(s, fx, fy);
     const double x0 = fx, y0 = fy, w = s.Width, h = s.Height;
-    TContour c;
+    TPathBuilder c;
     if (shape == InsetEllipse) {
         c.Move(x0 + w, y0 + h / 2);
-        c.Ellipse(w / 2, h / 2);
+        c.Arc(w / 2, h / 2, 0, kTwoPiF);
         c.Close();
     } else {
         c.Move(x0, y0 + h / 2);
@@ -123,8 +85,8 @@ std::vector<TVectorRecord> InsetContour(int shape, const TBoxShapeSettings& s) {
         c.Line(x0 + w / 2, y0);
         c.Line(x0, y0 + h / 2);
     }
-    c.Turn(s);
-    return c.recs;
+    c.Turn(s.X, s.Y, static_cast<float>(s.Angle * kDegree));
+    return c.Records();
 }
 
 // ---- The dialogs ------------------------------------------------------------------------------

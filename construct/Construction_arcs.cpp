@@ -265,11 +265,7 @@ void HalfCircleConstruction(TConstructionContext& c, int startDegrees) {
 } // namespace
 
 void ArcsByValuesMenu(TConstructionContext& c) {
-    TIconMenu m;
-    InitIconMenuBox(m);
-    m.x = Cursor.MouseX;
-    m.y = Cursor.MouseY;
-    m.title = ShortString<49>(GetText(1306, -20).view());
+    TIconMenu m = MenuAtMouse(1306);
     static const char* const kKeys[3] = {"BogRAWWl", "BogRAWEW", "BogRS"};
     for (int i = 0; i < 3; ++i) {
         m.texts[i] = ShortString<49>(GetText(static_cast<int16_t>(496 + i), -19).view());
@@ -285,11 +281,7 @@ void ArcsByValuesMenu(TConstructionContext& c) {
 }
 
 void ArcsByTwoPointsMenu(TConstructionContext& c) {
-    TIconMenu m;
-    InitIconMenuBox(m);
-    m.x = Cursor.MouseX;
-    m.y = Cursor.MouseY;
-    m.title = ShortString<49>(GetText(619, -20).view());
+    TIconMenu m = MenuAtMouse(619);
     static const char* const kHalfKeys[4] = {"_BOGENSTART0", "_BOGENSTART90", "_BOGENSTART180",
                                              "_BOGENSTART270"};
     static const char* const kHalfTexts[4] = {" 0\xB0", " 90\xB0", " 180\xB0", " 270\xB0"};

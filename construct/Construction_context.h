@@ -5,6 +5,7 @@
 
 #include "construct/Construction.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HIconMenu.h"
 #include "platform/HPointInput.h"
 #include "state/ShortString.h"
 #include "vectordata/VecRecords.h"
@@ -121,6 +122,8 @@ void CommitEllipse(TConstructionContext& c, int mode, float ry, float rx);
 // the mouse point) and shown again. Returns the ending buttons; the preview stays shown.
 uint8_t CurveInputLoop(TConstructionContext& c, const Str255& prompt,
                        const std::function<void(const TVectorRecord&)>& update);
+// An icon menu at the mouse with the title message (read at 20 characters).
+TIconMenu MenuAtMouse(int16_t title);
 // Shows a readout at the right end of the command bar.
 void ShowReadout(const Str255& text);
 Str255 Num3(float v);

@@ -97,6 +97,15 @@ Str255 Num3(float v) {
     return TrimLeadingBlanks(FormatFloat(8, 3, v).view());
 }
 
+TIconMenu MenuAtMouse(int16_t title) {
+    TIconMenu m;
+    InitIconMenuBox(m);
+    m.x = Cursor.MouseX;
+    m.y = Cursor.MouseY;
+    m.title = ShortString<49>(GetText(title, -20).view());
+    return m;
+}
+
 void ShowReadout(const Str255& text) {
     ShowBarInfoText(text);
 }

@@ -349,11 +349,7 @@ void LinesByValuesMenu(TConstructionContext& c) {
         {"R,dX E", "GeradeRXE", 4, OpLine},   {"R,dY E", "GeradeRYE", 5, OpLine},
         {"Wi,dX E", "GeradeWiXE", 6, OpLine}, {"Wi,dY E", "GeradeWiYE", 7, OpLine},
     };
-    TIconMenu m;
-    InitIconMenuBox(m);
-    m.x = Cursor.MouseX;
-    m.y = Cursor.MouseY;
-    m.title = ShortString<49>(GetText(1721, -20).view());
+    TIconMenu m = MenuAtMouse(1721);
     for (int i = 0; i < 8; ++i) {
         m.texts[i] = ShortString<49>(kEntries[i].text);
         m.keys[i] = ShortString<20>(kEntries[i].key);

@@ -246,11 +246,7 @@ void AppendShapeRecords(TConstructionContext& c, const std::vector<TVectorRecord
 }
 
 void ShapeMenu(TConstructionContext& c) {
-    TIconMenu m;
-    InitIconMenuBox(m);
-    m.x = Cursor.MouseX;
-    m.y = Cursor.MouseY;
-    m.title = ShortString<49>(GetText(1305, -20).view());
+    TIconMenu m = MenuAtMouse(1305);
     struct TEntry {
         int16_t text;
         const char* key;

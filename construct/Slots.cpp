@@ -1,5 +1,7 @@
 #include "construct/Slots.h"
 
+#include "construct/PathBuilder.h"
+
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
@@ -26,46 +28,20 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180;
 
-float F(double v) {
-    return static_cast<float>(v);
-}
-
-struct TSlotPath {
-    std::vector<TVectorRecord> recs;
-    void Move(double x, double y) { recs.push_back(MakeRecord(OpMove, F(x), F(y))); }
-    void Line(double x, double y) { recs.push_back(MakeRecord(OpLine, F(x), F(y))); }
-    void Arc(double radius, double start, double sweep) {
-        TVectorRecord pts[kMaxCurvePoints];
-        int16_t n = 0;
-        const TVectorRecord& from = recs.back();
-        ArcToLines(pts, n, from.X, from.Y, 0.0f, F(radius), F(radius), F(start), F(sweep));
-        recs.insert(recs.end(), pts, pts + n);
-    }
-    void Close() {
-        recs.back().X = recs.front().X;
-        recs.back().Y = recs.front().Y;
-    }
-};
 } // namespace
 
 std::vector<TVectorRecord> StraightSlot(float x, float y, float length, float width, float angle) {
     if (!(length > width) || !(width > 0)) return {};
     const double g = (static_cast<double>(length) - width) / 2, h = width / 2.0;
-    TSlotPath p;
+    TPathBuilder p;
     p.Move(x - g, y + h);
     p.Line(x + g, y + h);
     p.Arc(h, 90 * kDegree, -180 * kDegree);
     p.Line(x - g, y - h);
     p.Arc(h, -90 * kDegree, -180 * kDegree);
     p.Close();
-    const TVectorRecord centre = MakeRecord(OpLine, x, y);
-    if (angle != 0.0f)
-        for (TVectorRecord& r : p.recs) {
-            float rx = r.X, ry = r.Y;
-            RotatePoint(rx, ry, centre, F(angle * kDegree));
-            r.X = rx, r.Y = ry;
-        }
-    return p.recs;
+    p.Turn(x, y, static_cast<float>(angle * kDegree));
+    return p.Records();
 }
 
 void CurvedSlotAngles(const TSlotSettings& s, double& middle, double& extent) {
@@ -105,14 +81,14 @@ std::vector<TVectorRecord> CurvedSlot(const TSlotSettings& s) {
     const double t = std::asin(h / r);
     const double m = b + a / 2 - t, d = b - a / 2 + t;
     const double outer = r + h, inner = r - h;
-    TSlotPath p;
+    TPathBuilder p;
     p.Move(cx + outer * std::cos(m), cy + outer * std::sin(m));
     p.Arc(outer, m, d - m);
     p.Arc(h, d, -kPi);
     p.Arc(inner, d, m - d);
     p.Arc(h, m - kPi, -kPi);
     p.Close();
-    return p.recs;
+    return p.Records();
 }
 
 // ---- The dialogs --------------------------------------------------------------------------------
@@ -273,25 +249,9 @@ struct TCurvedSlotDialog {
         ClearKeyBuffer();
         code = EndGoOn;
         while (code == EndGoOn) {
-            PumpAndUpdateButtons();
-            const uint8_t b = GetMouseButtons();
-            if (b != 0) {
-                code = b >= 4 ? EndCancel : b == 1 ? EndF2 : EndAccept;
-                break;
-            }
-            if (!KeyPressed()) {
-                Delay(5);
-                continue;
-            }
-            uint8_t k = ReadKey();
+            uint8_t k = PollFieldInput(code, true);
             if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 32);
-            if (k == 0) {
-                ReadNavigationKey(code);
-                continue;
-            }
             if (k == 9) code = EndF2;
-            if (k == 13) code = EndAccept;
-            if (k == 27) code = EndCancel;
             if (row == 1 && (k == 'Z' || k == 'M')) s.Placement = k == 'Z' ? 1 : 2;
             if (row == 6) {
                 const char* const keys = "1L2B3A4E";
@@ -299,7 +259,7 @@ struct TCurvedSlotDialog {
                     if (k == static_cast<uint8_t>(keys[i]))
                         s.AngleMode = static_cast<uint8_t>(i / 2 + 1);
             }
-            DrawAll();
+            if (k != 0) DrawAll();
         }
         if (code == EndF2) {
             ChoiceMenu();

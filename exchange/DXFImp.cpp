@@ -222,6 +222,9 @@ void JoinImportedContours(bool ask) {
     const Str255 file = Work("VekAR1.TMP");
     std::vector<TVectorRecord> in, out, pieces;
     if (!LoadRecords(file.view(), in)) return;
+    // The closing works in "VekAR2.TMP" and "VekAR3.TMP": the texts wait in "VekAR10.TMP".
+    const Str255 texts = Work("VekAR2.TMP"), parked = Work("VekAR10.TMP");
+    RenameFileIfExists(texts.view(), parked.view());
     out.reserve(in.size());
     // The pieces of each run of one layer are joined on their own.
     const auto flush = [&] {
@@ -240,6 +243,7 @@ void JoinImportedContours(bool ask) {
     }
     flush();
     SaveRecords(file.view(), out, false);
+    RenameFileIfExists(parked.view(), texts.view());
 }
 
 int32_t AppendImportedTextLines(TDxfReport& report) {

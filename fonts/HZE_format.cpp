@@ -102,8 +102,8 @@ uint8_t FloatElementOfRecord(uint8_t op) {
 
 int EncodeLayer(const TVectorRecord& rec, uint8_t* out) {
     out[0] = OpLayer;
-    Put16(out + 1, static_cast<int16_t>(RoundEven(static_cast<double>(rec.X) * 100.0)));
-    Put16(out + 3, static_cast<int16_t>(RoundEven(static_cast<double>(rec.Y) * 100.0)));
+    Put16(out + 1, RoundClamped<int16_t>(static_cast<double>(rec.X) * 100.0));
+    Put16(out + 3, RoundClamped<int16_t>(static_cast<double>(rec.Y) * 100.0));
     return 5;
 }
 
@@ -198,8 +198,8 @@ int EncodeHzeElement(const TVectorRecord& rec, uint8_t* out, bool onlyDrawing) {
 int EncodeHzeElementCompact(const TVectorRecord& rec, uint8_t* out) {
     const uint8_t e = FloatElementOfRecord(rec.Op);
     if (e == 0) return EncodeHzeElement(rec, out, false);
-    const double x = RoundEven(static_cast<double>(rec.X) * 100.0);
-    const double y = RoundEven(static_cast<double>(rec.Y) * 100.0);
+    const double x = static_cast<double>(RoundClamped<int32_t>(static_cast<double>(rec.X) * 100.0));
+    const double y = static_cast<double>(RoundClamped<int32_t>(static_cast<double>(rec.Y) * 100.0));
     if (std::fabs(x) > 32767.0 || std::fabs(y) > 32767.0) return EncodeFloatPoint(e, rec, out);
     out[0] = rec.Op;
     Put16(out + 1, static_cast<int16_t>(x));

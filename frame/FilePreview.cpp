@@ -34,9 +34,7 @@ constexpr int32_t kDrawingHeaderSize = 379;
 
 // A screen coordinate from a world value, kept inside the 16-bit range the drawing takes.
 int16_t Pixel(double v) {
-    if (!(v > -32000.0)) return -32000;
-    if (!(v < 32000.0)) return 32000;
-    return static_cast<int16_t>(RoundEven(v));
+    return std::clamp<int16_t>(RoundClamped<int16_t>(v, -32000), -32000, 32000);
 }
 
 // The dotted axes through the world origin where it lies inside the shown area.

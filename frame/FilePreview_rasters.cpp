@@ -39,7 +39,7 @@ double CappedScale(double boxW, double boxH, double w, double h) {
 std::vector<int32_t> ColumnTable(int32_t n, double s, int32_t last) {
     std::vector<int32_t> table(size_t(std::max(n, 0)) + 1);
     for (int32_t x = 0; x <= n; ++x)
-        table[size_t(x)] = std::min<int32_t>(int32_t(RoundEven(x / s)), last);
+        table[size_t(x)] = std::min<int32_t>(RoundClamped<int32_t>(x / s), last);
     return table;
 }
 
@@ -87,7 +87,7 @@ void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect) {
         if (got == 64 && rows > 0 && columns > 0) {
             const int width = rect.x2 - rect.x1, height = rect.y2 - rect.y1;
             const double s = CappedScale(width, height, columns, rows);
-            const auto n = int32_t(Trunc(columns * s));
+            const auto n = RoundClamped<int32_t>(std::trunc(columns * s));
             const std::vector<int32_t> table = ColumnTable(n, s, columns - 1);
             // The grey table spreads lowest .. highest over the ramp; equal heights give one grey.
             std::vector<uint8_t> grey(65536);
@@ -99,7 +99,7 @@ void PreviewReliefFile(const Str255& fileName, const TButtonRect& rect) {
             std::memcpy(raster.data(), &rh, sizeof rh);
             uint8_t* line = raster.data() + sizeof rh;
             for (int32_t i = 0;; ++i) {
-                const auto r = int32_t(RoundEven(i / s));
+                const auto r = RoundClamped<int32_t>(i / s);
                 if (ReadRecordsAt(f, 64 + int64_t(columns) * r, heights.data(), columns) > 0 &&
                     n > 0) {
                     for (int32_t x = 0; x < n; ++x) {
@@ -142,15 +142,16 @@ void PreviewLangRelief(const Str255& fileName, const TButtonRect& rect) {
             // Equal lowest and highest heights show one flat grey.
             const double factor =
                 highest != lowest ? double(Gfx.PaletteSize - 32) / (double(highest) - lowest) : 0.0;
-            const auto n = int32_t(Trunc(columns * s));
+            const auto n = RoundClamped<int32_t>(std::trunc(columns * s));
             const std::vector<int32_t> table = ColumnTable(n, s, stride - 1);
             std::vector<int16_t> heights(static_cast<size_t>(kRowCapacity));
             for (int32_t i = 0;; ++i) {
-                const auto r = int32_t(RoundEven(i / s));
+                const auto r = RoundClamped<int32_t>(i / s);
                 if (ReadRecordsAt(f, 64 + int64_t(stride) * r, heights.data(), stride) > 0)
                     for (int32_t x = 0; x <= n; ++x) {
                         const double v = (heights[size_t(table[size_t(x)])] - lowest) * factor;
-                        SetPixelGrey(int16_t(x), Row(i), uint8_t((RoundEven(v) + 32) & 0xFF));
+                        SetPixelGrey(int16_t(x), Row(i),
+                                     uint8_t((RoundClamped<int64_t>(v) + 32) & 0xFF));
                     }
                 if (r >= rows || CheckEscCancelKeepView()) break;
             }
@@ -181,18 +182,19 @@ void PreviewFloatRelief(const Str255& fileName, const TButtonRect& rect) {
             const double s = CappedScale(width - 2, height - 2, columns, rows);
             PumpMessages();
             SetCellViewPort(rect);
-            const auto n = int32_t(Trunc(columns * s));
+            const auto n = RoundClamped<int32_t>(std::trunc(columns * s));
             const std::vector<int32_t> table = ColumnTable(n, s, columns - 1);
             std::vector<float> heights(static_cast<size_t>(kFloatRowCapacity));
             for (int32_t i = 0;; ++i) {
-                const auto r = int32_t(RoundEven(i / s));
+                const auto r = RoundClamped<int32_t>(i / s);
                 if (ReadRecordsAt(f, 32 + int64_t(columns) * r, heights.data(), columns) > 0)
                     for (int32_t x = 0; x <= n; ++x) {
                         const double v =
                             (double(heights[size_t(table[size_t(x)])]) - lowest) * factor;
                         // Points far above the highest height stay white.
-                        const int g =
-                            v > 0 ? int(std::min<double>(RoundEven(std::min(v, 1e6)), 255)) : 0;
+                        const int g = v > 0 ? int(std::min<int64_t>(
+                                                  RoundClamped<int64_t>(std::min(v, 1e6)), 255))
+                                            : 0;
                         SetPixelRgb32(int16_t(x), Row(i), uint32_t(g) * 0x010101u);
                     }
                 if (r >= rows || CheckEscCancelKeepView()) break;
@@ -353,7 +355,7 @@ void PreviewPcxFile(const Str255& fileName, const TButtonRect& rect) {
         width > 0 && height > 0 && width <= kRowCapacity && bytesPerLine > 0) {
         const int largest = bits == 1 ? 1 : bits == 4 ? 15 : 255;
         const double s = CappedScale(rect.x2 - rect.x1 - 2, rect.y2 - rect.y1 - 2, width, height);
-        const auto n = int32_t(Trunc(width * s));
+        const auto n = RoundClamped<int32_t>(std::trunc(width * s));
         const std::vector<int32_t> table = ColumnTable(n, s, width - 1);
         std::vector<uint16_t> row(static_cast<size_t>(kRowCapacity));
         TPcxReader in{f};
@@ -392,7 +394,7 @@ void PreviewPictureFile(const Str255& fileName, uint8_t kind, const TButtonRect&
         return;
     if (width > 0 && height > 0) {
         const double s = CappedScale(rect.x2 - rect.x1 - 2, rect.y2 - rect.y1 - 2, width, height);
-        const auto n = int32_t(Trunc(width * s));
+        const auto n = RoundClamped<int32_t>(std::trunc(width * s));
         const std::vector<int32_t> table = ColumnTable(n, s, width - 1);
         int32_t y = 1;
         for (int32_t i = 0; i < height; ++i) {

@@ -7,6 +7,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/Rounding.h"
+#include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
@@ -32,7 +33,19 @@ void NoteRepair(const std::string& text) {
 
 void LoadParamFile() {
     Params.LoadRepairs.clear();
+    Params.RestoredFrom.clear();
+    RemoveParamSaveLeftovers();
     const Str255 path = WorkFile("Vumo.PAR");
+    // Without the file (a save cut short by older versions, or a file deleted by hand) the
+    // newest whole backup copy takes its place; an empty or damaged file is not replaced.
+    if (!host::FileExists(HostName(path.view()))) {
+        for (const char* name : {"VumoBak.PAR", "VumoAlt.PAR"})
+            if (RestoreParamFileFrom(WorkFile(name))) {
+                Params.RestoredFrom = name;
+                WriteLogEntry(0, std::string("Vumo.PAR: missing, restored from ") + name);
+                break;
+            }
+    }
     bool good = false, present = false, opened = false;
     TSearchRec rec;
     if (FindFirstChecked(path.view(), faDirectory, rec) == 0) {
@@ -95,7 +108,8 @@ void ApplyParamsToGlobals() {
     std::memcpy(&Params.WorkAreaGuides, g3.data() + 32, sizeof(TAreaRect));
     LayerFiles.HighestLayer = static_cast<uint8_t>(GetGroupField<uint8_t>(g3, 60) - 1);
     Params.ToolRadius = GetGroupField<float>(g3, 53);
-    Params.ToolCircleRadius = Round16(static_cast<double>(Params.ToolRadius * Params.ViewScaleX));
+    Params.ToolCircleRadius =
+        RoundClamped<int16_t>(static_cast<double>(Params.ToolRadius) * Params.ViewScaleX);
     Params.PickRadius = GetGroupField<uint8_t>(g3, 57);
     Params.ReferenceLayer = GetGroupField<int16_t>(g3, 58);
     Params.SidePanelLayout = GetGroupField<uint8_t>(g3, 63);
@@ -139,6 +153,19 @@ constexpr TCheckedField kCheckedFields[] = {
     {3, 58, TCheckedField::Int16, -1, 50, -1, "reference layer"},
     {3, 88, TCheckedField::Int16, -1, 50, 15, "relief vector layer"},
     {3, 63, TCheckedField::Byte, 1, 3, 2, "side panel layout"},
+};
+
+// Numbers that become screen sizes or positions: a value out of range (or not a number) would
+// make no sense on the screen and overflow the conversion to pixels.
+struct TCheckedFloat {
+    int16_t group;
+    uint16_t offset;
+    float min, max, factory;
+    const char* name;
+};
+
+constexpr TCheckedFloat kCheckedFloats[] = {
+    {3, 53, 0.0f, 1000.0f, 0.0f, "tool circle radius"},
 };
 
 // Texts whose capacity is smaller than the room a length byte can claim: a longer length would
@@ -201,6 +228,16 @@ int ValidateParamImage() {
             PutGroupField<int32_t>(bytes, c.offset, c.factory);
             break;
         }
+        WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
+        NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " +
+                   std::to_string(c.factory));
+        ++replaced;
+    }
+    for (const auto& c : kCheckedFloats) {
+        auto bytes = ReadParamGroupBytes(c.group);
+        const float value = GetGroupField<float>(bytes, c.offset);
+        if (value >= c.min && value <= c.max) continue;
+        PutGroupField<float>(bytes, c.offset, c.factory);
         WriteParamGroup(c.group, bytes.data(), static_cast<uint16_t>(bytes.size()));
         NoteRepair(std::string(c.name) + " " + std::to_string(value) + " replaced by " +
                    std::to_string(c.factory));

@@ -186,7 +186,8 @@ bool EditViewSettings(uint8_t) {
     Params.GridStepX = View.GridStepX = std::max(items[3].value, 0.0001f);
     Params.GridStepY = View.GridStepY = std::max(items[4].value, 0.0001f);
     Params.ToolRadius = View.ToolRadius = items[5].value;
-    Params.ToolCircleRadius = Round16(static_cast<double>(View.ToolRadius) * View.ViewScaleX);
+    Params.ToolCircleRadius =
+        RoundClamped<int16_t>(static_cast<double>(View.ToolRadius) * View.ViewScaleX);
     Cursor.ToolCircleRadius = static_cast<uint16_t>(std::max<int16_t>(Params.ToolCircleRadius, 0));
     PrepareToolCircle();
     Params.PickRadius = GetGroupField<uint8_t>(g3, 57);

@@ -15,6 +15,7 @@
 #include "frame/ScreenFrame.h"
 #include "machine/MachineServices.h"
 #include "pictures/PictureCommands.h"
+#include "platform/CodePage.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -27,12 +28,14 @@
 #include "platform/HTrack.h"
 #include "platform/ParamFile.h"
 #include "platform/WindowTitle.h"
+#include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
+#include "vectordata/DrawingFile.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
@@ -258,14 +261,19 @@ void CheckDataAtStart() {
 
 void ShowStartWarnings(uint8_t bits) {
     if (bits == 0) return;
+    // The settings taken from a backup copy: said after whatever else there is to say.
+    const uint8_t code = bits;
+    const bool restored = bits & WarnParamRestored;
+    bits &= static_cast<uint8_t>(~WarnParamRestored);
     Str255 path;
     GetProgramPath(path, 255);
     char head[16];
-    std::snprintf(head, sizeof head, "F: %02u", static_cast<unsigned>(bits));
+    std::snprintf(head, sizeof head, "F: %02u", static_cast<unsigned>(code));
     std::string text = head;
     auto line = [&](const Str255& s) { text += "\r\n" + s.str(); };
     const Str255 where = GetText(124, -15) + " " + path;
-    if (bits == 1) {
+    if (bits == 0) {
+    } else if (bits == 1) {
         line(GetText(1505, -29));
         line(where);
         line(GetText(4079, -39));
@@ -279,6 +287,10 @@ void ShowStartWarnings(uint8_t bits) {
         line(GetText(4021, -39));
         line(GetText(4079, -39));
         line(GetText(4080, -39));
+    }
+    if (restored) {
+        line(GetText(4594, -39));
+        line(GetText(4595, -39) + " " + Params.RestoredFrom);
     }
     AskMessageBoxLong(GetProductName(), text.c_str(), MbOk);
 }
@@ -298,10 +310,21 @@ void InitProgram() {
     uint8_t warnings = 0;
     if (IsUnderProgramFiles()) warnings |= WarnProgramFiles;
     if (TestFolderWritable()) {
-        // Nothing of the program exists yet: the full exit routine cannot run.
+        // Nothing of the program exists yet: the full exit routine cannot run. Started from a
+        // desktop, nobody reads standard error: the desktop shows the message too.
         Program.CurrentCommand = 9999;
-        EndBeforeStart(
-            "the program folder is not writable; Vumo needs to write its work files there");
+        PendingErrorCode = 0;
+        const std::string folder = host::RealPath(HostName(Program.ProgramFolder.view()));
+        std::string text;
+        for (int16_t n : {4598, 4079, 4080}) {
+            text += host::Cp1252ToUtf8(DosToAnsiText(GetText(n, n == 4598 ? -40 : -39).view()));
+            text += n == 4598 ? "\n" + folder + "\n\n" : n == 4079 ? " " : "";
+        }
+        host::Current().ShowStartFailure(host::Cp1252ToUtf8(DosToAnsiText(GetProductName().view())),
+                                         text);
+        EndBeforeStart(("the program folder " + folder +
+                        " is not writable; Vumo needs to write its work files there")
+                           .c_str());
     }
     Cursor.BusyCursor = 0;
     InitDibHeader();
@@ -312,6 +335,7 @@ void InitProgram() {
 
     LoadParamFile();
     if (PendingErrorCode > 0) warnings |= WarnParamFile;
+    if (!Params.RestoredFrom.empty()) warnings |= WarnParamRestored;
     ApplyColourScheme(GetGroupField<int16_t>(ReadParamGroupBytes(3), 124));
     Gfx.PaletteSize = 245;
     Display.GreyRampBase = 42;
@@ -366,6 +390,8 @@ void InitProgram() {
     LoadScanSettings();
     RefreshLayerDataFlags();
     CreateProjectFolder();
+    RemoveDrawingSaveLeftovers(Program.WorkFolder.view());
+    RemoveDrawingSaveLeftovers((Program.WorkFolder + "PROJECT\\").view());
     CheckDataAtStart();
     ShowStartWarnings(warnings);
     WaitAtStart();

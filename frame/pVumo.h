@@ -12,7 +12,12 @@
 namespace vumo {
 
 // Start-up warning bits.
-enum : uint8_t { WarnProgramFiles = 1, WarnWriteTest = 2, WarnParamFile = 4 };
+enum : uint8_t {
+    WarnProgramFiles = 1,
+    WarnWriteTest = 2,
+    WarnParamFile = 4,
+    WarnParamRestored = 8
+};
 
 // ---- Start-up and exit -------------------------------------------------------------------
 // The process entry: module start-up, ProgramMain, then the normal end (the exit routine).

@@ -334,7 +334,7 @@ void AppendNcNumber(std::string& out, int32_t code, float v) {
     const int32_t kind = DialectValue(NcTable::NumberFormat, code);
     switch (kind) {
     case NfMicro:
-        out += std::to_string(RoundEven(x * 1000.0));
+        out += std::to_string(RoundClamped<int64_t>(x * 1000.0));
         return;
     case NfSignedMicro: {
         const size_t start = out.size();
@@ -370,9 +370,11 @@ void AppendNcNumber(std::string& out, int32_t code, float v) {
         return;
     default: {
         const size_t start = out.size();
+        // A whole number has lost its point (or never had one).
         if (!AppendCutFixed(out, x, 3, 3, true))
             out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}, {7, 5}});
-        if (std::string_view(out).substr(start).find('.') == std::string_view::npos) {
+        if ((kind == NfDefaultDot || kind == NfDefaultDotZero) &&
+            std::string_view(out).substr(start).find('.') == std::string_view::npos) {
             if (kind == NfDefaultDot)
                 out += '.';
             else if (kind == NfDefaultDotZero)
@@ -630,7 +632,7 @@ bool ScanNcInput(NcWriterState& s) {
                 ApplyToolBlockRecord(r, e);
                 if (firstTool) {
                     s.FirstToolSpeed = r.X;
-                    s.FirstToolNumber = static_cast<int16_t>(Round32(r.Z));
+                    s.FirstToolNumber = static_cast<int16_t>(RoundClamped<int32_t>(r.Z));
                     s.ToolName = e.Name.view();
                     firstTool = false;
                 }
@@ -813,12 +815,12 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         s.ResumeDepth = s.SurfaceDepth;
         return;
     case OpLayer: {
-        const int32_t x = Round32(r.X);
+        const int32_t x = RoundClamped<int32_t>(r.X);
         if (x == -1 || x == 999) {
             s.ApproachPending = 0;
             return;
         }
-        const int32_t y = Round32(r.Y);
+        const int32_t y = RoundClamped<int32_t>(r.Y);
         if (y == 1) {
             InsertNcSnippetFile(s, "ErgaenzStart.TXT");
             s.CurrentX() = s.CurrentY() = kUnknownPosition;
@@ -869,7 +871,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
     case OpTool8:
         s.RequestedSpindleSpeed = r.X;
         s.ToolLifeLength = r.Y > 1.0f ? r.Y : 1.0e9;
-        s.RequestedTool = Round32(r.Z);
+        s.RequestedTool = RoundClamped<int32_t>(r.Z);
         ++s.ToolBlockCount;
         return;
     default:
@@ -915,6 +917,38 @@ NcRunResult RunMainLoop(NcWriterState& s) {
 
 // ---- A run ----------------------------------------------------------------------------------
 
+bool NcRecordInRange(const TVectorRecord& r) {
+    auto ok = [](float v) { return std::fabs(v) <= kNcValueLimit; }; // false for NaN
+    switch (r.Op) {
+    case OpToolName1:
+    case OpToolName2:
+        return true; // characters
+    case OpExtentsMin:
+    case OpToolNumber:
+    case OpTool2:
+        return ok(r.X) && ok(r.Y); // Z holds an integer
+    default:
+        return ok(r.X) && ok(r.Y) && ok(r.Z);
+    }
+}
+
+int32_t FirstNcRecordOutOfRange(std::string_view fileName) {
+    TFile f;
+    AssignFileChecked(f, fileName);
+    ResetFileChecked(f, 13, 0);
+    if (f.state == FileState::Closed) return 0;
+    std::vector<TVectorRecord> block(kTransferBlock);
+    int32_t index = 0, bad = 0;
+    for (uint16_t n = kTransferBlock; n == kTransferBlock && bad == 0;) {
+        n = 0;
+        BlockReadChecked(f, block.data(), kTransferBlock, n);
+        for (uint16_t i = 0; i < n && bad == 0; ++i, ++index)
+            if (!NcRecordInRange(block[i])) bad = index + 1;
+    }
+    CloseFileChecked(f);
+    return bad;
+}
+
 bool RefuseUnknownNcCode(int32_t code) {
     if (IsNcDialectCode(code)) return false;
     ShowError(GetText(4480, -40) + " " + std::to_string(code));
@@ -946,6 +980,14 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         ResetFileChecked(probe, 13, 0);
         if (probe.state == FileState::Closed) return NcRunResult::InputUnreadable;
         CloseFileChecked(probe);
+    }
+
+    // A number that no machine can reach (or none at all) is refused before anything is written:
+    // it would give words that mean nothing, or none that can be formatted.
+    if (const int32_t bad = FirstNcRecordOutOfRange(s.InputName.view())) {
+        ShowError(GetText(4596, -40) + "\r\n" + GetText(4597, -40) + " " + std::to_string(bad));
+        PendingErrorCode = 4596;
+        return NcRunResult::InputOutOfRange;
     }
 
     if (code == 46)

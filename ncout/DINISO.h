@@ -173,7 +173,14 @@ extern TNcDialectAnswers NcDialectAnswers;
 void ShowDialectNote(const NcWriterState& s, const std::string& text);
 
 // How a run ended.
-enum class NcRunResult { Written, WriteFailed, Cancelled, InputUnreadable, BadCode };
+enum class NcRunResult {
+    Written,
+    WriteFailed,
+    Cancelled,
+    InputUnreadable,
+    BadCode,
+    InputOutOfRange
+};
 
 // ---- The writer ---------------------------------------------------------------------------
 // A cancelled run leaves PendingErrorCode at 1 (the cancel is journaled) when nothing else was
@@ -184,6 +191,15 @@ enum class NcRunResult { Written, WriteFailed, Cancelled, InputUnreadable, BadCo
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,
                            bool ownOptionRow = false);
+// The largest magnitude of a number that the writer takes from a path file (a kilometre in mm,
+// far beyond any machine; speeds and feeds stay well below it).
+constexpr float kNcValueLimit = 1.0e6f;
+// Whether every field of the record that the writer takes as a number is finite and within the
+// limit (tool names and record counts are not numbers).
+bool NcRecordInRange(const TVectorRecord& r);
+// The first record (from 1) of the file that fails NcRecordInRange, 0 when there is none or the
+// file cannot be read.
+int32_t FirstNcRecordOutOfRange(std::string_view fileName);
 // True (after an error box) for a code that names no dialect; nothing of its rows is read.
 bool RefuseUnknownNcCode(int32_t code);
 

@@ -48,7 +48,7 @@ float RoundedToDialectStep(int32_t code, float v) {
     // sign, as the whole number gives it), so the division is left out.
     if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0 && p == RoundHalfEven(p))
         return p == 0 ? 0.0f : v;
-    return static_cast<float>(static_cast<double>(RoundEven(p)) / f);
+    return static_cast<float>(static_cast<double>(RoundClamped<int64_t>(p)) / f);
 }
 
 void RoundToDialectStep(int32_t code, float& v) {
@@ -56,7 +56,7 @@ void RoundToDialectStep(int32_t code, float& v) {
 }
 
 std::string FormatNcInteger(float v) {
-    std::string t = Decimal(RoundEven(v));
+    std::string t = Decimal(RoundClamped<int64_t>(v));
     if (t.size() > 15) t.resize(15);
     return t;
 }
@@ -107,7 +107,7 @@ std::string NcTwoDigitWord(int32_t n) {
 
 std::string NcDepthAsSpindleWord(float depth) {
     const float d = std::clamp(depth, 0.0f, 1.0f);
-    return " S" + Decimal(RoundEven(static_cast<double>(d) * 15000.0));
+    return " S" + Decimal(RoundClamped<int64_t>(static_cast<double>(d) * 15000.0));
 }
 
 void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorRecord& p) {
@@ -384,13 +384,13 @@ std::string NcToolPreselect(NcWriterState& s) {
 std::string NcSpindleWord(NcWriterState& s) {
     if (s.CurrentSpindleSpeed > 100000.0f) s.CurrentSpindleSpeed = 100000.0f;
     if (s.CurrentSpindleSpeed == 0.0f) return s.Code == 112 ? "S0 M22" : "";
-    auto rounded = [&] { return static_cast<float>(RoundEven(s.CurrentSpindleSpeed)); };
+    auto rounded = [&] { return static_cast<float>(RoundClamped<int64_t>(s.CurrentSpindleSpeed)); };
     const float sp = rounded();
     switch (DialectValue(NcTable::SpindleWord, s.Code)) {
     case Sw4:
         if (s.CurrentSpindleSpeed > 54000.0f) s.CurrentSpindleSpeed = 54000.0f;
-        return " S" +
-               Decimal(RoundEven(static_cast<double>(s.CurrentSpindleSpeed) * 100.0 / 54000.0));
+        return " S" + Decimal(RoundClamped<int64_t>(static_cast<double>(s.CurrentSpindleSpeed) *
+                                                    100.0 / 54000.0));
     case Sw5:
         if (s.CurrentSpindleSpeed > 127.0f) {
             if (!s.SpindleState) {
@@ -415,7 +415,8 @@ std::string NcSpindleWord(NcWriterState& s) {
         return "S" + FormatNcInteger(sp);
     case Sw48:
         s.CurrentSpindleSpeed = std::clamp(s.CurrentSpindleSpeed, 4800.0f, 60000.0f);
-        return "U" + Num(s, static_cast<float>(RoundEven(s.CurrentSpindleSpeed / 240.0) / 10.0));
+        return "U" + Num(s, static_cast<float>(
+                                RoundClamped<int64_t>(s.CurrentSpindleSpeed / 240.0) / 10.0));
     case SwE:
         return " E" + Num(s, sp);
     case SwS2:
@@ -595,7 +596,7 @@ void EmitCylinderAxisBlock(NcWriterState& s) {
 }
 
 void EmitSpindleRangeBlock(NcWriterState& s) {
-    const int64_t speed = RoundEven(s.CurrentSpindleSpeed);
+    const int64_t speed = RoundClamped<int64_t>(s.CurrentSpindleSpeed);
     EmitNcBlock(s, speed < 15001 ? "G4 X2" : speed <= 30000 ? "G4 X3" : "G4 X4");
 }
 

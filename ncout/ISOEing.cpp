@@ -436,7 +436,7 @@ struct TItems {
     TStore stores[20];
     int n = 0;
 
-    static int Int(const TDialogItem& it) { return Round32(it.value); }
+    static int Int(const TDialogItem& it) { return RoundClamped<int32_t>(it.value); }
     static uint8_t Byte(const TDialogItem& it) { return static_cast<uint8_t>(Int(it)); }
 
     void Add(const Str255& label, char kind, float value, float minimum, float maximum, int width,
@@ -577,8 +577,10 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
     case 9:
     case 106:
         // Edited as the factor x 1000, a whole number.
-        d.Number(4023, static_cast<float>(Round32(s.RotaryScale * 1000.0f)), 100, 100000, 0,
-                 [&s](float v) { s.RotaryScale = static_cast<float>(Round32(v)) / 1000.0f; });
+        d.Number(4023, static_cast<float>(RoundClamped<int32_t>(s.RotaryScale * 1000.0f)), 100,
+                 100000, 0, [&s](float v) {
+                     s.RotaryScale = static_cast<float>(RoundClamped<int32_t>(v)) / 1000.0f;
+                 });
         break;
     case 25:
     case 113:

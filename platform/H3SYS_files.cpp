@@ -95,6 +95,13 @@ void CloseFileChecked(TFile& f) {
     Failed(FeAssignClose, Q(" -> Close()"));
 }
 
+void SyncFileChecked(TFile& f) {
+    int err = 0;
+    if (f.state != FileState::Closed && !host::SyncFile(f.fd, err))
+        SetIoError(IoCodeFromErrno(err, true));
+    Failed(FeBlockReadWrite, Q(" -> Flush() " + Quoted(f.name)));
+}
+
 void CloseFileChecked(TTextFile& f) {
     Close(f);
     Failed(FeAssignClose, Q(" -> Close()"));

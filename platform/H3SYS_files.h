@@ -37,6 +37,8 @@ void RewriteFileChecked(TFile& f, uint32_t recordSize);
 bool ResetTextChecked(TTextFile& f);
 void RewriteTextChecked(TTextFile& f);
 void CloseFileChecked(TFile& f);
+// Waits until what was written to the open file is on the disk.
+void SyncFileChecked(TFile& f);
 void CloseFileChecked(TTextFile& f);
 void EraseFileChecked(TFile& f);
 void RenameFileChecked(TFile& f, std::string_view newName);

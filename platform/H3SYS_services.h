@@ -25,7 +25,7 @@ uint8_t AnsiToDosChar(uint8_t c);
 void DosToAnsiChar(char* c);
 void DosToAnsiBytes(char* text, int length);
 template <int N> void DosToAnsiString(ShortString<N>& text) {
-    DosToAnsiBytes(text.s, text.len);
+    DosToAnsiBytes(text.s, static_cast<int>(text.view().size()));
 }
 
 // A zero-terminated form of the text for a platform call. The text is converted in place; the

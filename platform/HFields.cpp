@@ -277,9 +277,13 @@ uint8_t MouseEndCode(uint8_t buttons) {
     return buttons >= 4 ? EndCancel : buttons == 1 ? EndF2 : EndAccept;
 }
 
-// One polling step of the character and choice fields: a button or a navigation key gives its
-// end code; any other character is returned for the field to judge (0 when none).
-uint8_t PollFieldInput(uint8_t& endCode) {
+uint8_t UpperChar(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}
+
+} // namespace
+
+uint8_t PollFieldInput(uint8_t& endCode, bool tabIsKey) {
     PumpAndUpdateButtons();
     if (ScreenFrame.ScreenState != 0) {
         endCode = EndCancel;
@@ -300,6 +304,7 @@ uint8_t PollFieldInput(uint8_t& endCode) {
         ReadNavigationKey(endCode);
         return 0;
     case 9:
+        if (tabIsKey) return k;
         endCode = EndDown;
         return 0;
     case 13:
@@ -312,12 +317,6 @@ uint8_t PollFieldInput(uint8_t& endCode) {
         return k;
     }
 }
-
-uint8_t UpperChar(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
-}
-
-} // namespace
 
 // ---- Numeric fields --------------------------------------------------------------------------
 

@@ -43,6 +43,10 @@ void EditShortInPrompt(const Str255& prompt, int16_t& value, int16_t maximum, in
                        uint8_t& endCode);
 
 // ---- Character and choice fields -----------------------------------------------------------
+// One polling step of a field: a button (left accept, right cancel, middle F2) or a navigation
+// key gives its end code; any other character is returned for the field to judge (0 when none).
+// Tab moves down, unless the field takes it as a key of its own.
+uint8_t PollFieldInput(uint8_t& endCode, bool tabIsKey = false);
 void EditCharField(char& value, const Str255& allowed, int16_t column, int16_t row,
                    uint8_t& endCode);
 void EditYesNoField(char& answer, const TChoiceOption (&options)[6], int16_t column, int16_t row,

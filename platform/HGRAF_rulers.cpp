@@ -43,7 +43,8 @@ int32_t ScreenYOf(float y) {
 // resolution) ends the walk instead of looping.
 template <class Fn> void ForEachTick(float start, float end, float step, Fn fn) {
     if (!(step > 0.0f) || !std::isfinite(start) || !std::isfinite(end)) return;
-    float p = static_cast<float>(Trunc(static_cast<double>(start / step))) * step;
+    // Kept a float: the quotient of a far start and a fine step is beyond every integer.
+    float p = std::trunc(start / step) * step;
     for (int n = 0; p <= end && n < 4096; ++n) {
         fn(p);
         const float next = p + step;

@@ -2,6 +2,7 @@
 
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
+#include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/VecUtils.h"
@@ -18,7 +19,82 @@ Str255 WorkFile(std::string_view name) {
     return Program.WorkFolder + name;
 }
 
+// The temporary names of the save: a file that takes the place of another is finished under its
+// name with "~" first. A process killed in a save can leave them; the next load removes them.
+constexpr const char* kSaveLeftovers[] = {"Vumo.PAR~*", "VumoAlt.PAR~*", "VumoBak.PAR~*"};
+
+int ParamFileSize(std::string_view name) {
+    return host::FileExists(HostName(name)) ? FileSizeBytes(name) : -1;
+}
+
+// Copies the file to the target through a temporary name, on the disk before it takes the
+// target's place in one rename.
+bool CopyParamFile(const Str255& source, const Str255& target) {
+    int err = 0;
+    std::string bytes(static_cast<size_t>(std::max(ParamFileSize(source.view()), 0)), '\0');
+    const int in = host::OpenFile(HostName(source.view()), host::OpenMode::Read, err);
+    if (in < 0) return false;
+    const bool read =
+        host::ReadFile(in, bytes.data(), bytes.size(), err) == static_cast<int64_t>(bytes.size());
+    host::CloseFile(in, err);
+    if (!read) return false;
+    const Str255 temp = target + "~";
+    const int fd = host::CreateFile(HostName(temp.view()), err);
+    if (fd < 0) return false;
+    const bool written = host::WriteFile(fd, bytes.data(), bytes.size(), err) ==
+                             static_cast<int64_t>(bytes.size()) &&
+                         host::SyncFile(fd, err);
+    const bool closed = host::CloseFile(fd, err);
+    if (!written || !closed ||
+        !host::ReplaceFile(HostName(temp.view()), HostName(target.view()), err)) {
+        host::EraseFile(HostName(temp.view()), err);
+        return false;
+    }
+    return true;
+}
+
+// The verified copy becomes "Vumo.PAR" in one rename, so that a "Vumo.PAR" exists at every
+// moment; the file it replaces was given the name "VumoAlt.PAR" before (a second name for the
+// same file, or a copy where the file system has no second names).
+bool PutVerifiedParamFile(const Str255& backup) {
+    const Str255 current = WorkFile("Vumo.PAR"), alt = WorkFile("VumoAlt.PAR");
+    int err = 0;
+    if (host::FileExists(HostName(current.view()))) {
+        const Str255 altTemp = alt + "~";
+        host::EraseFile(HostName(altTemp.view()), err);
+        const bool linked =
+            host::LinkFile(HostName(current.view()), HostName(altTemp.view()), err) &&
+            host::ReplaceFile(HostName(altTemp.view()), HostName(alt.view()), err);
+        if (!linked) {
+            host::EraseFile(HostName(altTemp.view()), err);
+            CopyParamFile(current, alt);
+        }
+    }
+    if (!host::ReplaceFile(HostName(backup.view()), HostName(current.view()), err)) {
+        SetIoError(IoCodeFromErrno(err, true));
+        CheckIOResult();
+        PendingErrorCode = FeRename;
+        WriteLogEntry(0, "\"" + backup.str() + " -> ReName(" + current.str() + ")");
+        return false;
+    }
+    host::SyncFolderOf(HostName(current.view()), err);
+    return true;
+}
+
 } // namespace
+
+void RemoveParamSaveLeftovers() {
+    int err = 0;
+    for (const char* pattern : kSaveLeftovers)
+        for (const host::DirEntry& e : host::ListDirectory(HostName(WorkFile(pattern).view())))
+            if (!(e.attr & host::AttrDirectory))
+                host::EraseFile(HostName(WorkFile(e.name).view()), err);
+}
+
+bool RestoreParamFileFrom(const Str255& backup) {
+    if (ParamFileSize(backup.view()) != GetParamGroupOffset(999)) return false;
+    return CopyParamFile(backup, WorkFile("Vumo.PAR"));
+}
 
 uint32_t ReadParamImageFromFile() {
     TFile f;
@@ -55,6 +131,7 @@ void SaveParamFile() {
         RewriteFileChecked(f, 1);
         uint32_t done = 0;
         BlockWriteLongChecked(f, Params.Image->bytes, size, done);
+        SyncFileChecked(f);
         CloseFileChecked(f);
 
         std::fill(scratch.begin(), scratch.end(), uint8_t{0});
@@ -69,12 +146,7 @@ void SaveParamFile() {
         ++tries;
     } while (!verified && tries < 3);
 
-    if (verified) {
-        const Str255 current = WorkFile("Vumo.PAR");
-        RenameFileIfExists(current.view(), WorkFile("VumoAlt.PAR").view());
-        RenameFileIfExists(backup.view(), current.view());
-        return;
-    }
+    if (verified && PutVerifiedParamFile(backup)) return;
     Str255 first, second;
     GetText(3129, -39, first);
     GetText(3130, -39, second);

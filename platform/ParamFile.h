@@ -2,6 +2,8 @@
 // save.
 #pragma once
 
+#include "state/ShortString.h"
+
 #include <cstdint>
 
 namespace vumo {
@@ -15,5 +17,9 @@ void LoadOrSaveParamImage(uint8_t load);
 // compares equal; only then does it become "Vumo.PAR" (the old file "VumoAlt.PAR"). A save that
 // cannot be verified says so.
 void SaveParamFile();
+// Removes the temporary files that a save cut short leaves (names ending in "~").
+void RemoveParamSaveLeftovers();
+// Makes "Vumo.PAR" a copy of the backup when the backup is whole (of the file's size).
+bool RestoreParamFileFrom(const Str255& backup);
 
 } // namespace vumo

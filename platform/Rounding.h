@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace vumo {
 
@@ -28,6 +29,33 @@ inline int32_t Round32(double x) {
 inline int16_t Round16(double x) {
     return static_cast<int16_t>(RoundEven(x));
 }
+
+// ---- Values from files -----------------------------------------------------------------------
+// The one check that a number read from a file, or computed from one, passes before it becomes
+// an integer: converting a NaN, an infinity or a value beyond the target type is undefined.
+// Rounds x (halves to even) into out when the result fits T; false leaves out as it was.
+template <class T> bool RoundChecked(double x, T& out) {
+    static_assert(std::numeric_limits<T>::is_integer);
+    const double r = RoundHalfEven(x);
+    // max + 1 is a power of two and exact as a double, where max itself may not be.
+    if (!(r >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          r < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
+        return false;
+    out = static_cast<T>(r);
+    return true;
+}
+// True when x rounds to a value that T holds.
+template <class T> bool RoundsInto(double x) {
+    T out{};
+    return RoundChecked(x, out);
+}
+// Rounds and holds the result to T's range; NaN gives nan.
+template <class T> T RoundClamped(double x, T nan = 0) {
+    T out = nan;
+    if (RoundChecked(x, out) || x != x) return out;
+    return x < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
+
 // Towards zero.
 inline int64_t Trunc(double x) {
     return static_cast<int64_t>(x);

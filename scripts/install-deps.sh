@@ -7,6 +7,7 @@ PACKAGES=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   fonts-wine fonts-liberation hershey-fonts-data
   xvfb xauth x11-utils xdotool imagemagick
+  clang libclang-rt-14-dev llvm
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

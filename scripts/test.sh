@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what Vumo needs, builds it with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test.
+# Installs what Vumo needs, builds and runs the fuzz targets for a short time each, builds Vumo
+# with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/fuzz.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUMO_SANITIZE=ON -DVUMO_TESTS=ON
 cmake --build build-test
 cd build-test

@@ -44,8 +44,8 @@ template <int N> struct ShortString {
     bool Empty() const { return len == 0; }
     const char* data() const { return s; }
     char* data() { return s; }
-    // A length byte beyond the capacity (a damaged record) never reads past the text.
-    std::string_view view() const { return std::string_view(s, std::min<size_t>(len, N)); }
+    // A length byte above the capacity (from a damaged file) never reaches past the text.
+    std::string_view view() const { return std::string_view(s, std::min<int>(len, N)); }
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }
 

@@ -119,6 +119,9 @@ struct TParamState {
 
     // What the last load found wrong; empty after a clean load. One text per replaced value.
     std::vector<std::string> LoadRepairs;
+    // The backup copy that the last load took in place of a missing "Vumo.PAR"; empty when the
+    // file was there.
+    std::string RestoredFrom;
 };
 extern TParamState Params;
 

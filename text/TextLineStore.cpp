@@ -108,6 +108,7 @@ void ReadTextHeader(TTextHeader& header) {
         return;
     }
     ReadFileStart(name.view(), &header, kTextHeaderSize);
+    ClearInvalidNote(header);
 }
 
 void LoadTextHeader() {
@@ -135,6 +136,15 @@ void ClearHeaderNoteAndWrite() {
 void ValidateTextHeaderNumber(TTextHeader& header) {
     if (header.SerialNumber == 0 || std::abs(static_cast<int64_t>(header.SerialNumber)) > 100000)
         header.SerialNumber = 1;
+}
+
+bool ClearInvalidNote(TTextHeader& header) {
+    for (const auto& line : header.Note)
+        if (line.len > line.Capacity()) {
+            std::memset(static_cast<void*>(header.Note), 0, sizeof header.Note);
+            return true;
+        }
+    return false;
 }
 
 bool TextLineFileHasLines() {

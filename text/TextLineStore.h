@@ -45,6 +45,8 @@ inline void ClearDrawingFileNote() {
     ClearHeaderNoteAndWrite();
 }
 void ValidateTextHeaderNumber(TTextHeader& header);
+// A note with a line longer than 50 characters is no note: it is cleared (true when it was).
+bool ClearInvalidNote(TTextHeader& header);
 bool TextLineFileHasLines();
 
 // ---- Single lines ----------------------------------------------------------------------------

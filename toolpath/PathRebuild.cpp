@@ -26,6 +26,14 @@ bool IsLineOp(uint8_t op) {
     return op == OpLine || op == OpLine3D;
 }
 
+// Moves the anchor up until it lies on the level of neither other point, so that the three
+// points can define a circle: by 0.0001 mm, or by the float's own step where that is larger
+// (far from the origin a float cannot change by 0.0001). Points that are not finite stay.
+void NudgeOffLevel(TVectorRecord& a, const TVectorRecord& m, const TVectorRecord& b) {
+    while (std::isfinite(a.Y) && (m.Y == a.Y || b.Y == a.Y))
+        a.Y = std::max(a.Y + 0.0001f, std::nextafter(+a.Y, INFINITY));
+}
+
 struct TRunCircle {
     bool valid = false; // three points that are not collinear
     double cx = 0, cy = 0, radius = 0;
@@ -43,7 +51,7 @@ TVectorRecord PointOnCircle(const TRunCircle& c, double angle, const TVectorReco
 // The circle through the anchor, the middle point and the end of a run.
 TRunCircle CircleOfRun(TVectorRecord a, const TVectorRecord& m, const TVectorRecord& b) {
     TRunCircle c;
-    while (m.Y == a.Y || b.Y == a.Y) a.Y += 0.0001f;
+    NudgeOffLevel(a, m, b);
     const TVectorRecord circle = CircleFromThreePoints(a, m, b);
     if (circle.Op == OpEmpty) {
         c.radius = 9999.99;
@@ -196,7 +204,7 @@ class TRebuild {
         if (chord < lastChord_) return false;
         TVectorRecord a = p[0];
         const TVectorRecord m = MiddlePoint(p, n);
-        while (m.Y == a.Y || p[n - 1].Y == a.Y) a.Y += 0.0001f;
+        NudgeOffLevel(a, m, p[n - 1]);
         const TVectorRecord circle = CircleFromThreePoints(a, m, p[n - 1]);
         if (circle.Op == OpEmpty) return false;
         if (n > 3)
@@ -355,12 +363,13 @@ class TRebuild {
 } // namespace
 
 float ArcSagittaFactor(float radius) {
-    const int64_t r = static_cast<int64_t>(radius);
-    if (r < 5) return 1.2f;
-    if (r < 50) return 1.5f;
-    if (r < 250) return 2.0f;
-    if (r < 1000) return 4.0f;
-    if (r < 5000) return 6.0f;
+    // By the whole millimetres of the radius; compared as a float, since a fit can find a circle
+    // of any radius, an infinite one included (which takes the largest factor, as NaN does).
+    if (radius < 5) return 1.2f;
+    if (radius < 50) return 1.5f;
+    if (radius < 250) return 2.0f;
+    if (radius < 1000) return 4.0f;
+    if (radius < 5000) return 6.0f;
     return 8.0f;
 }
 

@@ -668,13 +668,10 @@ int TCurveLineStream::Smooth(const TVectorRecord& r) {
     return Emit(smooth_.W + 2, smooth_.Count - 2);
 }
 
-int TCurveLineStream::Take(const TVectorRecord& r) {
+int TCurveLineStream::TakeOther(const TVectorRecord& r) {
     TVectorRecord pts[kCurveResultMax];
     int16_t n = 0;
     switch (r.Op) {
-    case OpLine:
-    case OpMove:
-    case OpLine3D:
     case OpPoint:
     case OpDisplayMove:
         pen_ = r;

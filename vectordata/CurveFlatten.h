@@ -80,8 +80,15 @@ void InterpolateSplinePoints(const TVectorRecord* points, int32_t count, int16_t
 // move the pen; records that draw nothing yield nothing.
 class TCurveLineStream {
   public:
-    // The count of points the record yields (in Points()).
-    int Take(const TVectorRecord& r);
+    // The count of points the record yields (in Points()). Lines and moves, by far the most
+    // records, only move the pen.
+    int Take(const TVectorRecord& r) {
+        if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D) {
+            pen_ = r;
+            return 0;
+        }
+        return TakeOther(r);
+    }
     const TVectorRecord* Points() const { return points_; }
     // Where the records so far left the pen.
     const TVectorRecord& Pen() const { return pen_; }
@@ -90,6 +97,7 @@ class TCurveLineStream {
     static bool IsCurveOp(uint8_t op);
 
   private:
+    int TakeOther(const TVectorRecord& r);
     int Emit(const TVectorRecord* pts, int n);
     int Smooth(const TVectorRecord& r);
 

@@ -87,6 +87,8 @@ class TDrawingWriter {
         Flush();
         const int32_t pending = PendingErrorCode;
         PendingErrorCode = 0;
+        // On the disk before the rename puts the file in the place of the old one.
+        if (ok_) SyncFileChecked(f_);
         CloseFileChecked(f_);
         if (PendingErrorCode)
             ok_ = false;
@@ -262,7 +264,7 @@ class TLayerSink {
         SetColour(LayerColour(static_cast<int16_t>(std::max<int16_t>(layer, 0))));
     }
     void Marker(float x) {
-        const double rounded = std::isfinite(x) ? RoundEven(std::clamp<double>(x, -1e9, 1e9)) : 1e9;
+        const int64_t rounded = std::isfinite(x) ? RoundClamped<int64_t>(x) : 1000000000;
         if (rounded == layer_ || rounded > 50) return;
         Close();
         int16_t layer = static_cast<int16_t>(rounded == 50 ? 49 : rounded < -1000 ? -1 : rounded);
@@ -428,6 +430,8 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
         if (!ok) {
             SetIoError(IoCodeFromErrno(err, true));
             CheckIOResult();
+        } else {
+            host::SyncFolderOf(HostName(target), err);
         }
     }
     if (!ok) {
@@ -435,6 +439,13 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
         ShowInfo(GetText(kWriteErrorMessage, -39) + "\r\n" + GetText(kSaveKeptMessage, -39).view());
     }
     return ok;
+}
+
+void RemoveDrawingSaveLeftovers(std::string_view folder) {
+    int err = 0;
+    const std::string base(folder);
+    for (const host::DirEntry& e : host::ListDirectory(HostName(base + "*.SLD~")))
+        if (!(e.attr & host::AttrDirectory)) host::EraseFile(HostName(base + e.name), err);
 }
 
 // ---- Reading ----------------------------------------------------------------------------------
@@ -447,6 +458,7 @@ TDrawingRefusal ReadDrawingImage(std::string_view name, TDrawingImage& img) {
     TTextHeader& h = img.Header;
     std::memcpy(&h, img.Bytes.data(), kTextHeaderSize);
     ValidateTextHeaderNumber(h);
+    ClearInvalidNote(h);
     const uint8_t v = h.Version;
     img.StoredVersion = v;
     const int32_t len = static_cast<int32_t>(size);
@@ -513,7 +525,12 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
         ClearTextLineExtra(line.Frame);
         lines.push_back(line);
     }
+    // A single invalid line is the empty default line that older files carry: it is dropped.
+    // Every line kept is brought into range as the store's own check does (a font name or text
+    // longer than its field would be read past its end); a line left without text goes.
     if (lines.size() == 1 && TextLineInvalid(lines[0])) lines.clear();
+    for (auto& line : lines) RepairTextLine(line);
+    std::erase_if(lines, [](TTextLine& line) { return !LineTextPresent(line.Text); });
     TFontCheck fonts;
     fonts.Load();
     bool cancelled = false;

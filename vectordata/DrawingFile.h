@@ -37,6 +37,9 @@ bool DrawingKeepsOp(uint8_t op);
 // was written whole and stands under the target name; on a failure message 8 is shown, the
 // previous file is kept and the result is false.
 bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t mode);
+// Removes the drawings of saves that a kill cut short ("name.SLD~") from the folder (a path that
+// ends in a separator).
+void RemoveDrawingSaveLeftovers(std::string_view folder);
 
 // Why a file was refused (0 none).
 enum TDrawingRefusal : uint8_t {

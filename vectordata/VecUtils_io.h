@@ -149,39 +149,40 @@ template <class Io> int32_t FileSizeBytesT(std::string_view name) {
     return size;
 }
 
-template <class Io> void LoadRecordArrayT(std::string_view name, TRecordArray& a) {
-    FreeRecordArray(a);
+// Reads a whole record file into the room that room(n) gives for its n records (nullptr when
+// there is no memory); true when every record was read.
+template <class Io, class Room> bool LoadRecordsT(std::string_view name, Room room) {
     TFile f;
     Io::Assign(f, name);
     Io::Reset(f, 13, 0);
-    if (!IsOpen(f)) return;
+    if (!IsOpen(f)) return false;
     const int32_t n = Io::Size(f);
     int32_t got = 0;
-    if (AllocRecordArrayOfCount(a, n) == n && n > 0) Io::Read(f, a.Items, n, got);
+    TVectorRecord* const items = room(n);
+    if (items && n > 0) Io::Read(f, items, n, got);
     Io::Close(f);
-    if (got < n || a.Count != n) FreeRecordArray(a);
+    return items && got >= n;
+}
+
+template <class Io> void LoadRecordArrayT(std::string_view name, TRecordArray& a) {
+    FreeRecordArray(a);
+    const bool whole = LoadRecordsT<Io>(
+        name, [&](int32_t n) { return AllocRecordArrayOfCount(a, n) == n ? a.Items : nullptr; });
+    if (!whole) FreeRecordArray(a);
 }
 
 // The same straight into a vector (empty when the file cannot be read whole).
 template <class Io> void LoadRecordVectorT(std::string_view name, std::vector<TVectorRecord>& v) {
     v.clear();
-    TFile f;
-    Io::Assign(f, name);
-    Io::Reset(f, 13, 0);
-    if (!IsOpen(f)) return;
-    const int32_t n = Io::Size(f);
-    int32_t got = 0;
-    if (n > 0) {
+    const bool whole = LoadRecordsT<Io>(name, [&](int32_t n) -> TVectorRecord* {
         try {
-            v.resize(static_cast<size_t>(n));
+            v.resize(static_cast<size_t>(std::max(n, 0)));
         } catch (const std::bad_alloc&) { // no memory: nothing read, as for the record array
-            Io::Close(f);
-            return;
+            return nullptr;
         }
-        Io::Read(f, v.data(), n, got);
-    }
-    Io::Close(f);
-    if (got < n) v.clear();
+        return v.data();
+    });
+    if (!whole) v.clear();
 }
 
 template <class Io>

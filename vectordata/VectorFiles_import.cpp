@@ -78,7 +78,7 @@ void CutToolNameAtNul(TVectorRecord& r) {
 // The layer of a marker: the rounded X; anything outside 0 .. 49 (not a number too) is 49.
 int16_t ImportMarkerLayer(float x) {
     if (!(x > -1.0f && x < 50.0f)) return 49;
-    const int32_t n = Round32(x);
+    const int32_t n = RoundClamped<int32_t>(x);
     return static_cast<int16_t>(n < 0 || n > 49 ? 49 : n);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/Rounding.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -245,7 +246,7 @@ void ApplyToolBlockRecord(const TVectorRecord& r, TToolRecord& t) {
         break;
     case OpTool8:
         t.Spd = r.X, t.StZ = r.Y;
-        t.WSt = static_cast<uint16_t>(std::lrint(r.Z));
+        t.WSt = RoundClamped<uint16_t>(r.Z);
         t.Mark = 0;
         break;
     default:

@@ -95,6 +95,13 @@ int Backend::Spawn(const std::vector<std::string>& argv, bool /*hidden*/) {
     return static_cast<int>(pid);
 }
 
+bool Backend::ShowStartFailure(const std::string& titleUtf8, const std::string& textUtf8) {
+    // The desktop's notification service, through its command-line client.
+    const int pid =
+        Spawn({"notify-send", "--urgency=critical", "--app-name=Vumo", titleUtf8, textUtf8}, true);
+    return pid > 0 && WaitProcess(pid) == 0;
+}
+
 int WaitProcess(int pid) {
     if (pid <= 0) return -1;
     int status = 0;

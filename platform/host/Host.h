@@ -198,6 +198,11 @@ class Backend {
     // Processes: returns the process id, or -1 when the program could not be started.
     virtual int Spawn(const std::vector<std::string>& argv, bool hidden);
 
+    // Tells the user why the program cannot start, before it has a window of its own: in a
+    // message window of the desktop where one can open, else as a desktop notification. False
+    // when neither could be shown.
+    virtual bool ShowStartFailure(const std::string& titleUtf8, const std::string& textUtf8);
+
     // The real path of the running program file (headless sessions name the program folder
     // they run in).
     virtual std::string ProgramFile() { return ExecutablePath(); }

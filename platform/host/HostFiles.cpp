@@ -25,7 +25,13 @@ std::map<int, std::string>& OpenNames() {
     return names;
 }
 
+FileStepHook& StepHook() {
+    static FileStepHook hook = nullptr;
+    return hook;
+}
+
 bool Injected(FileOp op, std::string_view name, int& err) {
+    if (StepHook()) StepHook()(op, std::string(name));
     auto& faults = Faults();
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->op != op || name.find(it->nameContains) == std::string_view::npos) continue;
@@ -279,6 +285,53 @@ bool ReplaceFile(std::string_view from, std::string_view to, int& err) {
     return true;
 }
 
+namespace {
+bool& DiskSync() {
+    static bool on = true;
+    return on;
+}
+} // namespace
+
+void SetDiskSync(bool on) {
+    DiskSync() = on;
+}
+
+bool SyncFile(int fd, int& err) {
+    if (InjectedFd(FileOp::Sync, fd, err)) return false;
+    if (DiskSync() && ::fsync(fd) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+bool SyncFolderOf(std::string_view name, int& err) {
+    std::string path = RealPath(name);
+    const size_t slash = path.rfind('/');
+    path = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (Injected(FileOp::Sync, path, err)) return false;
+    if (!DiskSync()) return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok) err = errno;
+    ::close(fd);
+    return ok;
+}
+
+bool LinkFile(std::string_view existing, std::string_view newName, int& err) {
+    const std::string a = RealPath(existing), b = RealPath(newName);
+    if (Injected(FileOp::Link, a, err)) return false;
+    if (::link(a.c_str(), b.c_str()) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
 bool MakeDir(std::string_view name, int& err) {
     std::string path = RealPath(name);
     if (Injected(FileOp::MakeDir, path, err)) return false;
@@ -469,6 +522,9 @@ void InjectFileFault(const FileFault& fault) {
 }
 void ClearFileFaults() {
     Faults().clear();
+}
+void SetFileStepHook(FileStepHook hook) {
+    StepHook() = hook;
 }
 
 } // namespace vumo::host

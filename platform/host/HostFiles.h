@@ -24,7 +24,9 @@ enum class FileOp {
     MakeDir,
     SetAttr,
     ChangeDir,
-    Truncate
+    Truncate,
+    Sync,
+    Link
 };
 
 // The real path for a program name. Existing components are found whatever their case;
@@ -49,6 +51,16 @@ bool RenameFile(std::string_view from, std::string_view to, int& err);
 // Puts the file from in the place of to in one step: an existing to is replaced, never lost
 // (a finished temporary file takes the place of the file it renews).
 bool ReplaceFile(std::string_view from, std::string_view to, int& err);
+// Waits until the file's bytes are on the disk (a later rename then never shows a file whose
+// contents a crash has lost).
+bool SyncFile(int fd, int& err);
+// The same for the folder that holds the named file: its renames and new names are kept.
+bool SyncFolderOf(std::string_view name, int& err);
+// Whether SyncFile and SyncFolderOf wait for the disk (on unless switched off: the fuzz targets,
+// which test readers, would spend their time waiting).
+void SetDiskSync(bool on);
+// A second name for an existing file (a hard link); false where the file system has none.
+bool LinkFile(std::string_view existing, std::string_view newName, int& err);
 bool MakeDir(std::string_view name, int& err);
 bool ChangeDir(std::string_view name, int& err);
 std::string CurrentDir(); // real path
@@ -94,5 +106,9 @@ struct FileFault {
 };
 void InjectFileFault(const FileFault& fault);
 void ClearFileFaults();
+// Called before every operation of the file layer with its kind and real path (tests stop a
+// process there to see what a kill at that step leaves); nullptr removes it.
+using FileStepHook = void (*)(FileOp op, const std::string& path);
+void SetFileStepHook(FileStepHook hook);
 
 } // namespace vumo::host

@@ -48,8 +48,30 @@ bool ReadPng(const std::string& path, Framebuffer& fb) {
     return true;
 }
 
+namespace {
+// The size that a BMP header claims: a damaged header must not make the decoder allocate what no
+// picture of the program has (the allocation alone can end the process).
+bool BmpSizeAcceptable(const uint8_t* data, size_t size) {
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(data[at] | data[at + 1] << 8); };
+    auto i32 = [&](size_t at) { return static_cast<int32_t>(u16(at) | u16(at + 2) << 16); };
+    const uint32_t header = static_cast<uint32_t>(i32(14));
+    int64_t width = 0, height = 0;
+    if (header == 12) {
+        width = u16(18), height = u16(20);
+    } else {
+        if (size < 26) return false;
+        width = i32(18), height = i32(22);
+    }
+    constexpr int64_t kSide = 16384, kPixels = int64_t{1} << 24;
+    width = width < 0 ? -width : width;
+    height = height < 0 ? -height : height;
+    return width <= kSide && height <= kSide && width * height <= kPixels;
+}
+} // namespace
+
 bool DecodeBmp(const uint8_t* data, size_t size, Framebuffer& fb) {
     if (!data || size < 26 || size > (1u << 30)) return false;
+    if (!BmpSizeAcceptable(data, size)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
     SDL_Surface* raw = SDL_LoadBMP_RW(rw, 1);

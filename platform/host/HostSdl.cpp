@@ -237,6 +237,14 @@ class SdlBackend : public Backend {
     }
     const char* Name() const override { return "sdl"; }
 
+    bool ShowStartFailure(const std::string& titleUtf8, const std::string& textUtf8) override {
+        // SDL opens its message window without a window of the program (and before SDL_Init).
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8.c_str(), textUtf8.c_str(),
+                                     nullptr) == 0)
+            return true;
+        return Backend::ShowStartFailure(titleUtf8, textUtf8);
+    }
+
     bool CreateWindow(int x, int y, int width, int height) override {
         if (!inited_) {
             // The font configuration loads while the display is opened: the first frame needs

@@ -4,6 +4,8 @@
 #include "relief/core/StlModel.h"
 #include "vectordata/QuietFiles.h"
 
+#include "platform/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -63,10 +65,11 @@ void RenderMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile
                 lo[1] = std::min(lo[1], double(c.Y)), hi[1] = std::max(hi[1], double(c.Y));
             }
             if (!std::isfinite(lo[0] + lo[1] + hi[0] + hi[1])) continue;
-            const int c1 = std::max(0, int(std::ceil((lo[0] - x0) / pitch)));
-            const int c2 = std::min(n - 1, int(std::floor((hi[0] - x0) / pitch)));
-            const int r1 = std::max(0, int(std::ceil((lo[1] - y0) / pitch)));
-            const int r2 = std::min(n - 1, int(std::floor((hi[1] - y0) / pitch)));
+            // Grid columns and rows of the corners' box (none where the box is not a number).
+            const int c1 = std::max(0, RoundClamped<int>(std::ceil((lo[0] - x0) / pitch), n));
+            const int c2 = std::min(n - 1, RoundClamped<int>(std::floor((hi[0] - x0) / pitch), -1));
+            const int r1 = std::max(0, RoundClamped<int>(std::ceil((lo[1] - y0) / pitch), n));
+            const int r2 = std::min(n - 1, RoundClamped<int>(std::floor((hi[1] - y0) / pitch), -1));
             for (int r = r1; r <= r2; ++r)
                 for (int c = c1; c <= c2; ++c) {
                     double z = 0;
@@ -88,8 +91,8 @@ void RenderMeshPreview(const TExtentsPair& bounds, std::string_view triangleFile
         for (int c = 0; c < n; ++c) {
             const double h = top[size_t(r) * n + size_t(c)];
             if (h == -HUGE_VAL) continue;
-            const auto v = static_cast<int16_t>(
-                std::clamp<double>(std::nearbyint((h - zMin) / zStep), 0, kHeightSteps));
+            const auto v = std::clamp<int16_t>(RoundClamped<int16_t>((h - zMin) / zStep), 0,
+                                               static_cast<int16_t>(kHeightSteps));
             grid.Rows[size_t(r)][size_t(c)] = v;
             highest = std::max(highest, v);
         }

@@ -121,10 +121,15 @@ void ConvertTiffImage(TTiffReader& in, const TTiffImage& image, std::string_view
         std::vector<uint8_t> samples(size_t(image.width) * sampleSize);
         std::vector<int16_t> row(image.width);
         SeekChecked(in.file, int32_t(std::min<uint32_t>(image.stripOffset, INT32_MAX)));
+        uint32_t rows = 0;
         for (uint32_t r = 0; r < image.length; ++r) {
             uint16_t got = 0;
-            BlockReadChecked(in.file, samples.data(),
-                             uint16_t(std::min<size_t>(samples.size(), 65535)), got);
+            const auto want = uint16_t(std::min<size_t>(samples.size(), 65535));
+            BlockReadChecked(in.file, samples.data(), want, got);
+            // A picture that ends before its last row gives the rows it holds: a header that
+            // claims more must not make the conversion go on for billions of samples.
+            if (got < want) break;
+            ++rows;
             for (uint32_t c = 0; c < image.width; ++c) {
                 const uint32_t s = in.Number(&samples[size_t(c) * sampleSize], sampleSize);
                 const auto v = int16_t(wide ? (int32_t(s) - 32768) / 2 : int32_t(s));
@@ -134,6 +139,7 @@ void ConvertTiffImage(TTiffReader& in, const TTiffImage& image, std::string_view
             }
             BlockWriteChecked(out, row.data(), uint16_t(row.size()), written);
         }
+        header.Rows = uint16_t(rows);
     }
     if (lowest <= highest) {
         header.MinHeight = lowest;

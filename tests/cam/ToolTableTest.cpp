@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace vumo::test {
 namespace {
@@ -189,6 +190,19 @@ TEST_F(ToolTable, UpgradeAndListLine) {
     ToolListLine(d, line);
     EXPECT_EQ(line.str(), "T12 FrS=0.000 FrK=1.5 FWi=0.000 SnR=2.000 FEt=12.250  Ball 2");
     EXPECT_EQ(d.Name.str(), "Ball 2");
+
+    // A stored name whose length byte claims more than the name holds: the line shows the 40
+    // characters of the name and reads nothing behind the record (it ends the allocation).
+    auto damaged = std::make_unique<TToolRecord>(Default());
+    std::memset(damaged->Name.s, 'N', sizeof damaged->Name.s);
+    for (uint8_t len : {uint8_t{21}, uint8_t{41}, uint8_t{255}}) {
+        damaged->Name.len = len;
+        ToolListLine(*damaged, line);
+        const std::string shown = line.str();
+        const size_t n = std::min<size_t>(len, 40);
+        ASSERT_GT(shown.size(), n + 1);
+        EXPECT_EQ(shown.substr(shown.size() - n - 2), "  " + std::string(n, 'N')) << int(len);
+    }
 }
 
 } // namespace

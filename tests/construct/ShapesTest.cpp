@@ -85,7 +85,7 @@ TEST_F(Shapes, RoundedBoxCornersAreQuarterCirclesAboutTheirCentres) {
             bool onCorner = false;
             for (const auto& q : c.centres)
                 onCorner = onCorner || std::fabs(Dist(r.X, r.Y, q[0], q[1]) - 5) < 1e-4;
-            EXPECT_TRUE(onSide || onCorner) << c.kind << ": " << r.X << " " << r.Y;
+            EXPECT_TRUE(onSide || onCorner) << c.kind << ": " << +r.X << " " << +r.Y;
             EXPECT_GE(+r.X, -1e-4);
             EXPECT_LE(+r.X, 40 + 1e-4);
         }
@@ -144,7 +144,7 @@ TEST_F(Shapes, StraightSlots) {
         // Every point lies on a straight side or on an end half circle.
         const bool side = std::fabs(std::fabs(r.Y) - 5) < 1e-4 && std::fabs(r.X) <= 10 + 1e-4;
         const bool end = std::fabs(Dist(std::fabs(r.X), r.Y, 10, 0) - 5) < 1e-4;
-        EXPECT_TRUE(side || end) << r.X << " " << r.Y;
+        EXPECT_TRUE(side || end) << +r.X << " " << +r.Y;
     }
     EXPECT_NEAR(right, 15, 1e-4);
     EXPECT_NEAR(left, -15, 1e-4);
@@ -184,7 +184,7 @@ TEST_F(Shapes, CurvedSlots) {
         const bool ring = std::fabs(rr - 45) < 1e-3 || std::fabs(rr - 55) < 1e-3;
         const bool end = std::fabs(Dist(r.X, r.Y, 50 * std::cos(m), 50 * std::sin(m)) - 5) < 1e-3 ||
                          std::fabs(Dist(r.X, r.Y, 50 * std::cos(d), 50 * std::sin(d)) - 5) < 1e-3;
-        EXPECT_TRUE(ring || end) << r.X << " " << r.Y;
+        EXPECT_TRUE(ring || end) << +r.X << " " << +r.Y;
     }
     // Placed by its middle point, the same slot lies about the centre below that point.
     s.Placement = 2, s.X = 0, s.Y = 50;

@@ -8,6 +8,8 @@
 #include "exchange/ExchangeServices.h"
 #include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
+#include "platform/ParamDefaults.h"
+#include "platform/ParamFile.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 
@@ -80,6 +82,45 @@ TEST_F(DxfImport, PiecesAreJoinedIntoOneClosedContourWhenTheUserWants) {
     No();
     Import(ReadFixture("pieces_r12.dxf"), true);
     EXPECT_EQ(LayerPaths(0).size(), 4u);
+}
+
+// Twice the signed area of a closed path: positive counter-clockwise.
+double SignedArea(const TGeoPath& p) {
+    double a = 0;
+    for (size_t i = 1; i < p.pts.size(); ++i)
+        a += p.pts[i - 1].x * p.pts[i].y - p.pts[i].x * p.pts[i - 1].y;
+    return a;
+}
+
+TEST_F(DxfImport, JoinedContoursRunOutsideCounterClockwiseAndHolesClockwiseAndTextsStay) {
+    // An outer square drawn clockwise and a hole drawn counter-clockwise, piece by piece, and a
+    // text that must survive the joining.
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    const auto line = [&text](double x1, double y1, double x2, double y2) {
+        text += "0\nLINE\n8\n0\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) +
+                "\n11\n" + std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n";
+    };
+    line(0, 0, 0, 30), line(0, 30, 30, 30), line(30, 30, 30, 0), line(30, 0, 0, 0);
+    line(10, 10, 20, 10), line(20, 10, 20, 20), line(20, 20, 10, 20), line(10, 20, 10, 10);
+    text += "0\nTEXT\n8\n0\n10\n5\n20\n5\n40\n2\n1\nKEPT\n0\nENDSEC\n0\nEOF\n";
+    Yes(); // join
+    No();  // no names
+    Import(text, true);
+    const auto paths = LayerPaths(0);
+    ASSERT_EQ(paths.size(), 2u);
+    for (const TGeoPath& p : paths) {
+        ASSERT_EQ(Dist(p.pts.front(), p.pts.back()), 0.0);
+        const bool outer = std::any_of(p.pts.begin(), p.pts.end(), [](TPt q) {
+            return Dist(q, {30, 30}) < 1e-4;
+        });
+        if (outer)
+            EXPECT_GT(SignedArea(p), 0) << "the outer contour runs counter-clockwise";
+        else
+            EXPECT_LT(SignedArea(p), 0) << "the hole runs clockwise";
+    }
+    const auto lines = TextLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Text.str(), "KEPT");
 }
 
 TEST_F(DxfImport, DashedLinesAreCutIntoTheirDashes) {

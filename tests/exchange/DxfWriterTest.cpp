@@ -8,6 +8,8 @@
 #include "exchange/VumoDXF.h"
 #include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
+#include "platform/ParamDefaults.h"
+#include "platform/ParamFile.h"
 #include "state/VumoPar.h"
 
 #include <cmath>

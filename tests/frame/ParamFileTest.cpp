@@ -8,12 +8,14 @@
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "state/VumoPar.h"
+#include "tests/support/KillAtStep.h"
 #include "tests/support/Session.h"
 #include "vectordata/LayerFiles.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 namespace vumo::test {
@@ -365,6 +367,113 @@ TEST_F(ParamFile, SaveWhoseReadBackDiffersIsTriedThreeTimes) {
     SaveParamFile();
     EXPECT_EQ(FileBytes("Vumo.PAR"), Image());
     EXPECT_TRUE(Messages.LastBoxText.empty());
+}
+
+TEST_F(ParamFile, NumbersThatBecomeScreenSizesAreCheckedOnLoading) {
+    // The tool circle radius becomes pixels: a value that no screen shows, or no number, takes
+    // its factory value instead of overflowing the conversion.
+    const Bytes defaults = DefaultImage();
+    const int at = GetParamGroupOffset(3) + 53;
+    for (float bad : {1e30f, -1.0f, 1000.5f, std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        Params = TParamState{};
+        PendingErrorCode = 0;
+        Bytes file = defaults;
+        std::memcpy(&file[at], &bad, 4);
+        WriteBytes("Vumo.PAR", file);
+        LoadParamFile();
+        EXPECT_EQ(Image(), defaults);
+        EXPECT_EQ(Params.ToolCircleRadius, 0);
+        EXPECT_EQ(PendingErrorCode, kParamFileRepaired);
+        EXPECT_EQ(Params.LoadRepairs.size(), 1u);
+    }
+    EXPECT_NE(Journal().find("Vumo.PAR: tool circle radius"), std::string::npos);
+    // A radius in range at a scale that no screen has: the circle is held to the pixel range.
+    float radius = 1000.0f;
+    std::memcpy(&Params.Image->bytes[at], &radius, 4);
+    Params.ViewScaleX = 1e30f;
+    ApplyParamsToGlobals();
+    EXPECT_EQ(Params.ToolCircleRadius, 32767);
+}
+
+TEST_F(ParamFile, AMissingFileIsTakenFromItsNewestWholeBackupAndThatIsSaid) {
+    Bytes older = DefaultImage(), newer = older;
+    older[GetParamGroupOffset(71)] = 1;
+    newer[GetParamGroupOffset(71)] = 2;
+    // A backup of another size is not whole: the next one is taken.
+    WriteBytes("VumoAlt.PAR", older);
+    WriteFile("VumoBak.PAR", "cut short");
+    Params = TParamState{};
+    LoadParamFile();
+    EXPECT_EQ(Image(), older);
+    EXPECT_EQ(Params.RestoredFrom, "VumoAlt.PAR");
+    EXPECT_EQ(FileBytes("Vumo.PAR"), older);
+    EXPECT_EQ(FileBytes("VumoAlt.PAR"), older) << "the backup stays";
+    EXPECT_NE(Journal().find("Vumo.PAR: missing, restored from VumoAlt.PAR"), std::string::npos);
+
+    // The verified copy of a save that did not get to its rename is the newest.
+    std::filesystem::remove(Path("Vumo.PAR"));
+    WriteBytes("VumoBak.PAR", newer);
+    Params = TParamState{};
+    LoadParamFile();
+    EXPECT_EQ(Image(), newer);
+    EXPECT_EQ(Params.RestoredFrom, "VumoBak.PAR");
+
+    // An emptied file (the reset to factory settings) is no missing file: defaults.
+    WriteFile("Vumo.PAR", "");
+    Params = TParamState{};
+    LoadParamFile();
+    EXPECT_TRUE(Params.RestoredFrom.empty());
+    EXPECT_EQ(Image(), DefaultImage());
+}
+
+TEST_F(ParamFile, TemporariesOfACutShortSaveAreRemovedByTheNextLoad) {
+    for (const char* name : {"Vumo.PAR~", "VumoAlt.PAR~", "VumoAlt.PAR~~", "vumobak.par~"})
+        WriteFile(name, "left");
+    WriteFile("Other.PAR~", "not ours");
+    LoadParamFile();
+    for (const char* name : {"Vumo.PAR~", "VumoAlt.PAR~", "VumoAlt.PAR~~", "vumobak.par~"})
+        EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+    EXPECT_EQ(ReadFile("Other.PAR~"), "not ours");
+}
+
+TEST_F(ParamFile, AKillAtAnyStepOfTheSaveLeavesTheOldOrTheNewFileWhole) {
+    LoadParamFile();
+    SaveParamFile();
+    const Bytes old = FileBytes("Vumo.PAR");
+    Bytes g71(6, 5);
+    WriteParamGroup(71, g71.data(), 6);
+    const Bytes fresh = Image();
+    ASSERT_NE(old, fresh);
+    int kills = 0;
+    for (int step = 1; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        // The folder as the save finds it.
+        WriteBytes("Vumo.PAR", old);
+        WriteFile("VumoAlt.PAR", "older");
+        std::filesystem::remove(Path("VumoBak.PAR"));
+        const KillResult result = RunKilledAtStep(step, [] { SaveParamFile(); });
+        ASSERT_NE(result, KillResult::Crashed);
+        const Bytes now = FileBytes("Vumo.PAR");
+        EXPECT_TRUE(now == old || now == fresh) << "Vumo.PAR is there and whole";
+        // The next start takes one of them and leaves no temporary file.
+        Params = TParamState{};
+        LoadParamFile();
+        EXPECT_TRUE(Image() == old || Image() == fresh);
+        EXPECT_TRUE(Params.RestoredFrom.empty());
+        for (const auto& e : std::filesystem::directory_iterator(folder_))
+            EXPECT_NE(e.path().filename().string().back(), '~') << e.path();
+        std::memcpy(Params.Image->bytes, fresh.data(), fresh.size());
+        if (result == KillResult::Finished) {
+            EXPECT_EQ(now, fresh);
+            EXPECT_EQ(FileBytes("VumoAlt.PAR"), old);
+            EXPECT_FALSE(std::filesystem::exists(Path("VumoBak.PAR")));
+            break;
+        }
+        ++kills;
+    }
+    EXPECT_GE(kills, 8) << "the save has that many steps to be killed at";
 }
 
 TEST_F(ParamFile, ReleasingTheImageSavesItFirst) {

@@ -2,6 +2,7 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
+#include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
@@ -109,10 +110,41 @@ namespace {
 
 TEST_F(StartUp, AFolderThatCannotBeWrittenEndsTheStartWithAMessage) {
     host::InjectFileFault({host::FileOp::Create, "Vumo-TestNam.bak", EACCES});
+    Host().realSpawn = false;
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunVumo(), 3);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not writable"), std::string::npos);
     EXPECT_FALSE(Win.MainWindow);
+    // Someone who started it from a desktop sees it too: without a window (headless) the desktop
+    // notification says why, with the folder.
+    ASSERT_EQ(Host().spawned.size(), 1u);
+    const std::vector<std::string>& note = Host().spawned[0];
+    ASSERT_GE(note.size(), 3u);
+    EXPECT_EQ(note[0], "notify-send");
+    const std::string& text = note.back();
+    EXPECT_NE(text.find(GetText(4598, -40).str() + "\n" + folder_.string()), std::string::npos);
+    EXPECT_NE(text.find(GetText(4079, -39).str()), std::string::npos);
+}
+
+TEST_F(StartUp, SettingsTakenFromABackupAreReportedWithWarning8) {
+    // A save of an older version cut short between its renames: only the backup is left.
+    SetDefaultParams();
+    std::string image(reinterpret_cast<const char*>(Params.Image->bytes), kParamImageSize);
+    Params = TParamState{};
+    image[GetParamGroupOffset(71)] = 4;
+    std::filesystem::remove(Path("Vumo.PAR"));
+    WriteFile("VumoAlt.PAR", image);
+    Host().ScriptWait(40);
+    Host().ScriptCall([] {
+        EXPECT_EQ(Messages.LastBoxText.substr(0, 5), "F: 08");
+        EXPECT_NE(Messages.LastBoxText.find(GetText(4594, -39).str()), std::string::npos);
+        EXPECT_NE(Messages.LastBoxText.find("VumoAlt.PAR"), std::string::npos);
+        EXPECT_EQ(ReadParamGroupBytes(71)[0], 4);
+    });
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    ScriptQuit();
+    EXPECT_EQ(RunVumo(), 0);
+    EXPECT_EQ(std::filesystem::file_size(Path("Vumo.PAR")), static_cast<uint64_t>(kParamImageSize));
 }
 
 TEST_F(StartUp, ADamagedParameterFileIsReportedWithWarning4) {

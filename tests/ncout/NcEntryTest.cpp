@@ -11,6 +11,7 @@
 #include "ncout/NcOutput.h"
 
 #include <filesystem>
+#include <limits>
 
 namespace vumo::test {
 namespace {
@@ -199,6 +200,48 @@ TEST_F(NcEntry, ACancelledRunIsReportedAsAFailure) {
     EXPECT_FALSE(WriteNcProgram("NONE.TMP", "OUT.NC", "OUT", true, 0) == NcRunResult::Written);
     EXPECT_NE(PendingErrorCode, 0);
     EXPECT_FALSE(Exists("OUT.NC"));
+}
+
+TEST_F(NcEntry, APathFileWithANumberOutOfRangeIsRefusedBeforeAnyWordIsWritten) {
+    // One bad number in a square job: a coordinate, a depth, an arc or a tool value, huge,
+    // infinite or not a number. The file is refused whole: no program, not even its start.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        size_t at;
+        TVectorRecord record;
+    };
+    const Case cases[] = {
+        {13, R(OpLine, 1e30f, 0)},     {14, R(OpLine, 20, -inf)}, {13, R(OpLine3D, 5, 5, nan)},
+        {12, R(OpMove, 1.5e6f, 0, 0)}, {14, R(OpArc, inf, 0, 1)}, {10, R(OpTool7, 0.6f, nan, 2.0f)},
+        {11, R(OpTool8, 1e20f, 0, 1)}, {13, R(19, nan, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        std::vector<TVectorRecord> job = SquareJob();
+        job.insert(job.begin() + static_cast<long>(c.at), c.record);
+        WriteRecords("BAD.TMP", job);
+        Remove("OUT.NC");
+        PendingErrorCode = 0;
+        AnswerBox();
+        EXPECT_EQ(WriteNcProgram("BAD.TMP", "OUT.NC", "OUT", true, 0),
+                  NcRunResult::InputOutOfRange);
+        EXPECT_TRUE(Host().ScriptDone()) << "the refusal is shown";
+        EXPECT_NE(Messages.LastBoxText.find(GetText(4596, -40).str()), std::string::npos);
+        EXPECT_NE(Messages.LastBoxText.find(std::to_string(c.at + 1)), std::string::npos)
+            << "the record is named";
+        EXPECT_EQ(PendingErrorCode, 4596);
+        EXPECT_FALSE(Exists("OUT.NC"));
+    }
+    // The limit itself, tool names of any bytes and the integers of the tool block pass.
+    std::vector<TVectorRecord> job = SquareJob();
+    job.push_back(R(OpMove, kNcValueLimit, -kNcValueLimit, 0));
+    TVectorRecord name = R(OpToolName1);
+    std::memset(&name.X, 0xFF, 12); // NaN as floats
+    job[6] = name;
+    WriteRecords("EDGE.TMP", job);
+    EXPECT_EQ(FirstNcRecordOutOfRange("EDGE.TMP"), 0);
+    EXPECT_EQ(WriteNcProgram("EDGE.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
 }
 
 // ---- The hand-over

@@ -6,6 +6,7 @@
 #include "platform/HMessages.h"
 #include "platform/ParamDefaults.h"
 #include "state/VumoPar.h"
+#include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
 #include "vectordata/VecRecords.h"
 
@@ -76,35 +77,6 @@ class NcTest : public SessionTest {
 
 inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
     return TVectorRecord{op, x, y, z};
-}
-
-// A record holding a short string of up to 11 characters in its data bytes (tool names).
-inline TVectorRecord TextRecord(uint8_t op, const std::string& text) {
-    TVectorRecord r{op, 0, 0, 0};
-    uint8_t bytes[12] = {};
-    bytes[0] = static_cast<uint8_t>(std::min<size_t>(text.size(), 11));
-    std::memcpy(bytes + 1, text.data(), bytes[0]);
-    std::memcpy(&r.X, bytes, 12);
-    return r;
-}
-
-// The records of a tool block as the path files carry it: tool number, cutting depth, clearance,
-// feeds in m/min and spindle speed.
-inline std::vector<TVectorRecord> ToolBlock(int tool, float depth, float clearance, float feed,
-                                            float plungeFeed, float speed,
-                                            const std::string& name) {
-    return {R(OpExtentsMin),
-            R(OpExtentsMax),
-            R(OpToolHeader),
-            R(OpToolNumber),
-            R(OpTool1, 1.5f, 0.1f, 30.0f),
-            R(OpTool2, 0.0f),
-            TextRecord(OpToolName1, name),
-            TextRecord(OpToolName2, ""),
-            R(OpTool5, 1.5f, 0.1f, 30.0f),
-            R(OpTool6, 50, 0, plungeFeed),
-            R(OpTool7, feed, depth, clearance),
-            R(OpTool8, speed, 0, static_cast<float>(tool))};
 }
 
 } // namespace vumo::test

@@ -1,6 +1,7 @@
 // The dialect tables, number formats, block numbers and block ends of the NC writer.
 #include "ncout/DINISO_tables.h"
 #include "ncout/NcOutput.h"
+#include "platform/Rounding.h"
 #include "tests/ncout/NcFixture.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,9 @@ std::string ReferenceNcNumber(int32_t code, float v) {
     const double x = v;
     switch (DialectValue(NcTable::NumberFormat, code)) {
     case NfMicro:
-        return std::to_string(static_cast<int64_t>(std::nearbyint(x * 1000.0)));
+        // Beyond the 64-bit range the conversion is undefined; the writer refuses such input
+        // before it formats, and the formatter clamps.
+        return std::to_string(RoundClamped<int64_t>(x * 1000.0));
     case NfSignedMicro: {
         std::string t = ReferenceTrim(PrintfField(9, 0, x * 1000.0));
         if (v >= 0) t = "+" + t;

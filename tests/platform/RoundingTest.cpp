@@ -28,6 +28,39 @@ TEST(Rounding, HalvesGoToTheEvenNeighbourAndTruncCutsTowardsZero) {
     EXPECT_EQ(IntMod(-7, 2), -1);
 }
 
+TEST(Rounding, ValuesFromFilesAreCheckedBeforeTheyBecomeIntegers) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Each value against int16: whether it fits, and what the clamped form gives.
+    const struct {
+        double x;
+        bool fits;
+        int16_t clamped;
+    } cases[] = {
+        {32767.4, true, 32767},    {32767.5, false, 32767}, {-32768.5, true, -32768},
+        {-32768.6, false, -32768}, {2.5, true, 2},          {1e30, false, 32767},
+        {-1e30, false, -32768},    {inf, false, 32767},     {-inf, false, -32768},
+        {nan, false, 0},
+    };
+    for (const auto& c : cases) {
+        int16_t out = 77;
+        EXPECT_EQ(RoundsInto<int16_t>(c.x), c.fits) << c.x;
+        EXPECT_EQ(RoundChecked(c.x, out), c.fits) << c.x;
+        EXPECT_EQ(out, c.fits ? c.clamped : 77) << "a refused value leaves the target" << c.x;
+        EXPECT_EQ(RoundClamped<int16_t>(c.x), c.clamped) << c.x;
+    }
+    EXPECT_EQ(RoundClamped<int16_t>(nan, -1), -1);
+    // The edges of the wide types, where the largest value is no double.
+    EXPECT_FALSE(RoundsInto<int64_t>(9223372036854775808.0));
+    EXPECT_TRUE(RoundsInto<int64_t>(-9223372036854775808.0));
+    EXPECT_EQ(RoundClamped<int64_t>(1e300), std::numeric_limits<int64_t>::max());
+    EXPECT_TRUE(RoundsInto<int32_t>(2147483647.0));
+    EXPECT_FALSE(RoundsInto<int32_t>(2147483647.5 + 0.5));
+    EXPECT_FALSE(RoundsInto<uint16_t>(-0.6));
+    EXPECT_TRUE(RoundsInto<uint16_t>(-0.4));
+    EXPECT_EQ(RoundClamped<uint8_t>(300.0), 255);
+}
+
 // RoundHalfEven computes what nearbyint gives without calling it; the library is the reference,
 // bit for bit (a negative zero stays negative): ties, values just beside them, the edges of
 // the fast range at 2^51 and 2^52, huge, tiny and non-finite values, random bit patterns.

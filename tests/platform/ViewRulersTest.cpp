@@ -74,6 +74,19 @@ TEST_F(ViewRulers, TopAndLeftRulers) {
     EXPECT_EQ(Px(97, 376), 0u); // half tick at 15 mm
 }
 
+TEST_F(ViewRulers, RulersOfAViewFarFromTheOriginEnd) {
+    // A work area read from a drawing can lie anywhere a float reaches: the first tick is found
+    // without an integer (the quotient of such a start and a fine step fits none).
+    for (float origin : {1.29e19f, -3e38f, 5e9f}) {
+        SCOPED_TRACE(origin);
+        View.ViewOriginX = View.ViewOriginY = origin;
+        View.ViewMaxX = View.ViewMaxY = origin + 100.0f;
+        DrawTopRuler();
+        DrawLeftRuler();
+        EXPECT_EQ(Px(120, 86), 0xFFFFFFu) << "the ruler is drawn";
+    }
+}
+
 TEST_F(ViewRulers, GridDotsAndSnap) {
     // At 7.6 pixels per mm a 5 mm grid shows columns 0 .. 100 and rows 0 .. 50 of the window.
     View.GridStepX = View.GridStepY = 5;

@@ -48,6 +48,20 @@ TEST_F(TiffRelief, TurnsSamplesIntoHeightsInEitherByteOrder) {
     EXPECT_FLOAT_EQ(+h.ZStep, 0.01f);
 }
 
+TEST_F(TiffRelief, APictureThatEndsEarlyGivesTheRowsItHolds) {
+    // The directory claims 60000 x 60000 samples; the file holds one row and a half.
+    int16_t status = 1;
+    TReliefHeader h;
+    std::vector<uint32_t> samples(90000, 7);
+    const auto heights = Import({false, 8, 60000, 60000, samples}, status, h);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(+h.Rows, 1);
+    EXPECT_EQ(+h.Columns, 60000);
+    ASSERT_EQ(heights.size(), 60000u);
+    EXPECT_EQ(heights.front(), 7);
+    EXPECT_EQ(heights.back(), 7);
+}
+
 TEST_F(TiffRelief, ThePitchFollowsTheResolution) {
     struct Case {
         int unit;

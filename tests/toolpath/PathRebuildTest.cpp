@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vumo::test {
 namespace {
@@ -159,6 +160,35 @@ TEST(PathRebuild, SagittaFactors) {
     EXPECT_EQ(ArcSagittaFactor(999.0f), 4.0f);
     EXPECT_EQ(ArcSagittaFactor(4999.0f), 6.0f);
     EXPECT_EQ(ArcSagittaFactor(5000.0f), 8.0f);
+    // A fit can find a circle of any radius: beyond every integer, infinite or none.
+    EXPECT_EQ(ArcSagittaFactor(-0.5f), 1.2f);
+    EXPECT_EQ(ArcSagittaFactor(1e30f), 8.0f);
+    EXPECT_EQ(ArcSagittaFactor(std::numeric_limits<float>::infinity()), 8.0f);
+    EXPECT_EQ(ArcSagittaFactor(std::numeric_limits<float>::quiet_NaN()), 8.0f);
+}
+
+TEST(PathRebuild, LevelRunsFarFromTheOriginEnd) {
+    // Points on one level at |Y| of 2048 mm and more, where a float cannot change by 0.0001:
+    // the fit moves its anchor off the level by the float's own step and the rebuild ends,
+    // keeping every point (a straight run is no arc).
+    for (float y : {2048.0f, -3000.5f, 70000.0f, 3.0e7f}) {
+        SCOPED_TRACE(y);
+        std::vector<TVectorRecord> in = {TVectorRecord{OpMove, 0, y, 0}};
+        for (int i = 1; i <= 12; ++i)
+            in.push_back(TVectorRecord{OpLine, static_cast<float>(i) * 5.0f, y, 0});
+        for (uint8_t mode : {RebuildCentreRecords, RebuildArcRecords}) {
+            const auto out = Rebuild(in, mode);
+            ASSERT_FALSE(out.empty());
+            EXPECT_EQ(+out.back().X, 60.0f);
+            EXPECT_EQ(+out.back().Y, y);
+            for (const TVectorRecord& r : out) EXPECT_NE(r.Op, 19) << "no arc on a straight run";
+        }
+    }
+    // A point of an infinite level stays as it is and ends the run too.
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<TVectorRecord> far = {
+        {OpMove, 0, inf, 0}, {OpLine, 1, inf, 0}, {OpLine, 2, inf, 0}, {OpLine, 3, inf, 0}};
+    EXPECT_FALSE(Rebuild(far, RebuildCentreRecords).empty());
 }
 
 class PathFiles : public SessionTest {

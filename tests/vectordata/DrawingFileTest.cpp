@@ -1,9 +1,12 @@
+#include "frame/pVumo.h"
 #include "platform/H3SYS_services.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
+#include "tests/support/KillAtStep.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 
 #include <cerrno>
+#include <limits>
 
 namespace vumo::test {
 namespace {
@@ -190,6 +193,63 @@ TEST_F(DrawingFileTest, AFileWithOneInvalidTextLineLoadsWithoutLines) {
     EXPECT_EQ(ReadFile("HS01.TMP").size(), 379u);
 }
 
+TEST_F(DrawingFileTest, ANoteLineLongerThanItsFieldIsNoNote) {
+    // Older versions convert the note's characters: a length byte of up to 255 must not take the
+    // conversion past the 50 characters of its line. Such a note is no note, in every version.
+    for (uint8_t version : {uint8_t{4}, uint8_t{8}, uint8_t{10}}) {
+        SCOPED_TRACE(int(version));
+        TSldParts p;
+        p.Version = version;
+        p.Header.Note[0] = "kept?";
+        p.Header.Note[2] = "long";
+        p.Header.Note[2].len = 255;
+        p.Lines = {Line("text", 0, 1, 1)};
+        p.B = Bytes(Pattern(443, 1));
+        WriteFile("N.SLD", BuildSld(p));
+        for (uint8_t flags : {uint8_t{0}, uint8_t{1}}) ASSERT_TRUE(LoadDrawing("N.SLD", flags));
+        for (const auto& line : TextStore.DrawingHeader.Note) EXPECT_EQ(+line.len, 0);
+        EXPECT_EQ(CountTextLines(-1), 2);
+    }
+    // The store's own header is read the same way.
+    TTextHeader h = TextStore.DrawingHeader;
+    h.Note[1].len = 51;
+    std::string store = ReadFile("HS01.TMP");
+    std::memcpy(store.data(), static_cast<const void*>(&h), kTextHeaderSize);
+    WriteFile("HS01.TMP", store);
+    LoadTextHeader();
+    EXPECT_EQ(+TextStore.DrawingHeader.Note[1].len, 0);
+}
+
+TEST_F(DrawingFileTest, EveryTextLineIsBroughtIntoRangeBeforeItsFontIsChecked) {
+    // Two lines and more are checked like one: a font name or text longer than its field is cut
+    // to it, values out of range take their defaults, a line left without text goes.
+    TTextLine longFont = Line("font", 0, 1, 1);
+    longFont.FontName.len = 200;
+    TTextLine longText = Line("text", 1, 2, 2);
+    longText.Text.len = 180;
+    TTextLine badHeight = Line("height", 2, 3, 3);
+    badHeight.Height = std::numeric_limits<float>::quiet_NaN();
+    TSldParts p;
+    p.Lines = {longFont, longText, badHeight, Line("plain", 0, 4, 4)};
+    p.B = Bytes(Pattern(443, 1));
+    WriteFile("T.SLD", BuildSld(p));
+    // The cut font name "G1500010.HZE" is installed: no chooser opens.
+    ASSERT_TRUE(LoadDrawing("T.SLD", 0));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(+TextStore.DrawingHeader.LineCount, 3);
+    const std::string store = ReadFile("HS01.TMP");
+    ASSERT_EQ(store.size(), size_t(kTextHeaderSize + 3 * kTextLineSize));
+    std::vector<TTextLine> lines(3);
+    for (size_t i = 0; i < 3; ++i)
+        std::memcpy(static_cast<void*>(&lines[i]),
+                    store.data() + kTextHeaderSize + i * kTextLineSize, kTextLineSize);
+    EXPECT_EQ(lines[0].FontName.view(), "G1500010.HZE");
+    EXPECT_EQ(lines[0].Text.view(), "font");
+    EXPECT_EQ(lines[1].Text.view(), "height");
+    EXPECT_EQ(+lines[1].Height, 10.0f);
+    EXPECT_EQ(lines[2].Text.view(), "plain");
+}
+
 TEST_F(DrawingFileTest, MergingAddsLinesAndLayersAndRelinksFeatures) {
     PutLayer(0, Square(0, 0, 1));
     PutLayer(2, {});
@@ -323,6 +383,43 @@ TEST_F(DrawingFileTest, AnUnknownFontIsReplacedOnceForAllLinesOfTheLoad) {
     Host().ScriptText("J"); // cancel the load
     EXPECT_FALSE(LoadDrawing("F.SLD", 0));
     EXPECT_TRUE(Capture() == before);
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TEST_F(DrawingFileTest, AKillAtAnyStepOfTheSaveLeavesTheOldOrTheNewDrawingWhole) {
+    MakeRichDrawing();
+    ASSERT_TRUE(WriteDrawingFile("", "NEW.SLD", 255));
+    const std::string fresh = ReadFile("NEW.SLD");
+    int kills = 0;
+    for (int step = 1; step < 2000; ++step) {
+        SCOPED_TRACE(step);
+        WriteFile("KEEP.SLD", "the previous drawing");
+        const KillResult result =
+            RunKilledAtStep(step, [] { WriteDrawingFile("", "KEEP.SLD", 255); });
+        ASSERT_NE(result, KillResult::Crashed);
+        const std::string now = ReadFile("KEEP.SLD");
+        EXPECT_TRUE(now == "the previous drawing" || now == fresh);
+        // The next start removes what the save had begun.
+        RemoveDrawingSaveLeftovers(Program.WorkFolder.view());
+        EXPECT_FALSE(Exists("KEEP.SLD~"));
+        if (result == KillResult::Finished) {
+            EXPECT_EQ(now, fresh);
+            break;
+        }
+        ++kills;
+    }
+    EXPECT_GE(kills, 10);
+    // Only the drawings' temporaries go.
+    WriteFile("PROJECT/A.SLD~", "x");
+    WriteFile("notes.txt~", "mine");
+    RemoveDrawingSaveLeftovers((Program.WorkFolder + "PROJECT\\").view());
+    EXPECT_FALSE(Exists("PROJECT/A.SLD~"));
+    EXPECT_TRUE(Exists("notes.txt~"));
 }
 
 } // namespace

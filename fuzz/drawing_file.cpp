@@ -1,0 +1,24 @@
+// Drawing files (".SLD" of every version): opened as the drawing in work and merged into it.
+#include "fuzz/DrawingSeeds.h"
+
+namespace vumo::fuzz {
+
+void RunInput(const uint8_t* data, size_t size) {
+    PutFile("FUZZ.SLD", data, size);
+    LoadDrawing("FUZZ.SLD", 0);
+    LoadDrawing("FUZZ.SLD", 1);
+}
+
+std::vector<TSeed> Seeds() {
+    std::vector<TSeed> seeds = {{"plain.sld", SavedDrawing(false)},
+                                {"lines.sld", SavedDrawing(true)}};
+    // The same content under the older versions' numbers, whose layouts differ.
+    for (uint8_t version : {4, 6, 8}) {
+        std::string old = seeds[1].Bytes;
+        old[174] = static_cast<char>(version);
+        seeds.push_back({"version" + std::to_string(version) + ".sld", old});
+    }
+    return seeds;
+}
+
+} // namespace vumo::fuzz

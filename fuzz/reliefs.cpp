@@ -1,0 +1,65 @@
+// Relief files: packed ".HRP" files unpacked, and the previews of int16 (".HRL"), LANG (".RLF"),
+// float (".HRS") and packed reliefs.
+#include "frame/FilePreview.h"
+#include "fuzz/FuzzTarget.h"
+#include "platform/HGRAF.h"
+#include "relief/core/HrpFile.h"
+#include "relief/core/ReliefFile.h"
+
+namespace vumo::fuzz {
+
+namespace {
+
+std::string Bytes(const void* p, size_t n) {
+    return std::string(static_cast<const char*>(p), n);
+}
+} // namespace
+
+void RunInput(const uint8_t* data, size_t size) {
+    PutFile("FUZZ.HRP", data, size);
+    UnpackHrpFile("FUZZ.HRP", "FUZZ.TMR");
+    InPreviewBox([] { PreviewReliefByExtension("FUZZ.HRP", kPreviewBox); });
+    PutFile("FUZZ.HRL", data, size);
+    InPreviewBox([] { PreviewReliefFile("FUZZ.HRL", kPreviewBox); });
+    PreviewReliefFileInCell("FUZZ.HRL", kPreviewBox);
+    PutFile("FUZZ.RLF", data, size);
+    InPreviewBox([] { PreviewLangRelief("FUZZ.RLF", kPreviewBox); });
+    PutFile("FUZZ.HRS", data, size);
+    InPreviewBox([] { PreviewFloatRelief("FUZZ.HRS", kPreviewBox); });
+}
+
+std::vector<TSeed> Seeds() {
+    // An int16 relief as the program writes it: a small dome.
+    TReliefGrid grid;
+    BuildReliefHeader(grid.Header, 6, 5, 0, 40, 0.5f, 0.5f, 0.01f, 0, 0, 0, "dome");
+    for (int r = 0; r < 6; ++r) {
+        grid.Rows.emplace_back();
+        for (int c = 0; c < 5; ++c)
+            grid.Rows.back().push_back(
+                static_cast<int16_t>(40 - (r - 3) * (r - 3) - (c - 2) * (c - 2)));
+    }
+    WriteReliefGrid(grid, "SEED.HRL", false);
+    // Float heights: the same header, then 4-byte heights.
+    std::string floats = Bytes(&grid.Header, sizeof grid.Header);
+    for (const auto& row : grid.Rows)
+        for (int16_t h : row) {
+            const float f = h * 0.01f;
+            floats += Bytes(&f, 4);
+        }
+    // A packed relief: the tagged header, then a repeat run, a delta run and raw rows.
+    std::string packed;
+    auto put = [&](const void* p, size_t n) { packed.append(static_cast<const char*>(p), n); };
+    auto tag16 = [&](uint8_t tag, uint16_t v) { packed += char(tag), put(&v, 2); };
+    auto tagFloat = [&](uint8_t tag, float v) { packed += char(tag), put(&v, 4); };
+    tag16(1, 2);
+    tag16(3, 5), tag16(4, 4), tag16(5, uint16_t(-1)), tag16(6, 40);
+    tagFloat(7, 0.5f), tagFloat(8, 0.25f), tagFloat(9, 0.01f), tagFloat(10, 12.0f);
+    packed += char(14), packed += char(4), packed += "dome";
+    packed += char(60);
+    const uint8_t body[] = {0,  5, 0, 130, 11, 0, 0, 0, 66, 3,  0, 7,   10, 0xFF, 0xFF,
+                            40, 0, 1, 0,   2,  0, 0, 0, 0,  64, 3, 130, 65, 1,    1};
+    put(body, sizeof body);
+    return {{"dome.hrl", GetFile("SEED.HRL")}, {"dome.hrs", floats}, {"dome.hrp", packed}};
+}
+
+} // namespace vumo::fuzz
