@@ -65,7 +65,10 @@ TEST_F(DrawingToPath, ToolBlockModeGivesEachLayerItsToolsBlock) {
     PutLayer(1, {R(11, 1, 1, -1), R(10, 2, 2, -3), R(13, 1, 0, 1), R(11, 4, 4), R(12, 5, 5, -2),
                  R(11, 9, 9)});
     PutLayer(2, {R(11, 7, 7), R(10, 8, 8, -1)});
+    ScriptMiddleChoice(); // layer 2's tool was never set: go on without a block
     const auto out = Convert({1, 2}, true);
+    EXPECT_TRUE(Host().ScriptDone()) << "the question about layer 2's tool was asked";
+    EXPECT_EQ(PendingErrorCode, 0);
     // The arc element after (2, 2) is cut as the lines that draw it: radius 1 about (1, 2),
     // from angle 0 through one radian.
     TVectorRecord arc[kMaxCurvePoints];
