@@ -135,8 +135,9 @@ bool EditLayerTool(TPathRun& c) {
     return true;
 }
 
-// The same tool number must mean the same tool in every layer of a run: a layer whose tool has
-// the number of an earlier layer's tool but another shape stops the run.
+// The same tool number should mean the same tool in every layer of a run: a layer whose tool has
+// the number of an earlier layer's tool but another shape is asked about; the user may go on,
+// cancel, or edit the tool, which stops the run. False when the run stops.
 bool CheckToolConflict(TPathRun& c) {
     const TToolRecord& tool = c.Tools->Tools[c.Layer];
     for (int16_t other : c.UsedTools) {
@@ -145,7 +146,11 @@ bool CheckToolConflict(TPathRun& c) {
         if (o.FrS == tool.FrS && o.FWi == tool.FWi && o.FrK == tool.FrK) continue;
         const Str255 text = LayerText(other) + " + " + Str255(std::to_string(c.Layer)) + "\r\n" +
                             GetText(1496, -39) + "\r\n" + GetText(1497, -39);
-        if (AskAboutTool(text) == AnswerEditTool) EditLayerTool(c);
+        const int16_t answer = AskAboutTool(text);
+        if (answer == AnswerGoOn) break;
+        if (answer != AnswerEditTool) return false;
+        // Even an edited tool stops the run: the layers already written used the old one.
+        EditLayerTool(c);
         ShowInfo(GetText(1498, -39) + "\r\n" + GetText(1499, -39));
         return false;
     }
