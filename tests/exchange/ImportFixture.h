@@ -33,7 +33,7 @@ class ImportTest : public DrawingTest {
             AnswerBoxes(1);
         }
         Program.CurrentCommand = command;
-        return DispatchFileCommand(CurrentLayerFileName().view(), false);
+        return DispatchFileCommand(command, CurrentLayerFileName().view(), false);
     }
 };
 
