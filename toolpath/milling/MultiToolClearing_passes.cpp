@@ -8,7 +8,7 @@
 #include "toolpath/EngineFiles.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/milling/LayeredMilling.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 

@@ -9,7 +9,7 @@
 #include "state/VumoPar.h"
 #include "toolpath/EngineFiles.h"
 #include "toolpath/blocks/ToolBlocks.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
