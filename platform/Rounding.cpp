@@ -33,6 +33,17 @@ float WholeQuotientToFloat(double n, double d) {
     return static_cast<float>(n / d);
 }
 
+double RoundedQuotient(double x, double d, double inverse) {
+    const double q = x * inverse, a = std::fabs(q);
+    // q lies within 1.5 steps of a double of the quotient; a half further away than that leaves
+    // both on the same side. Beyond 2^50 the halves thin out, and NaN fails the test.
+    if (a < 0x1p50) {
+        const double fraction = a - static_cast<double>(static_cast<int64_t>(a)); // exact
+        if (std::fabs(fraction - 0.5) > a * 0x1p-49) return RoundHalfEven(q);
+    }
+    return RoundHalfEven(x / d);
+}
+
 double Real48ToDouble(const uint8_t b[6]) {
     if (b[0] == 0) return 0.0;
     // 39 mantissa bits: bytes 1..4 and the low 7 bits of byte 5.

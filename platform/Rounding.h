@@ -63,6 +63,10 @@ template <class T> T RoundClamped(double x, T nan = 0) {
 // zero, a tiny or an infinite result) needs the division.
 float WholeQuotientToFloat(double n, double d);
 
+// RoundHalfEven(x / d) for a divisor d and its reciprocal (1 / d): through the reciprocal, and
+// the division only where the quotient lies so near a half that the two could round apart.
+double RoundedQuotient(double x, double d, double inverse);
+
 // Towards zero.
 inline int64_t Trunc(double x) {
     return static_cast<int64_t>(x);

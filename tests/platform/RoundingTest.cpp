@@ -152,6 +152,36 @@ TEST(Rounding, WholeQuotientToFloatIsTheDivisionsFloat) {
     }
 }
 
+// Rounding a quotient through the reciprocal against rounding the quotient itself: random
+// values of every size and values whose quotient lies on or right beside a half.
+TEST(Rounding, RoundedQuotientIsTheRoundedDivision) {
+    std::mt19937_64 random(13);
+    for (const double d :
+         {static_cast<double>(0.001f), static_cast<double>(0.0001f), 0.01, 0.5, 3.0, 1e-7}) {
+        const double inverse = 1.0 / d;
+        std::vector<double> xs = {0.0, -0.0, 1e-310, std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+        for (int i = 0; i < 100000; ++i) {
+            xs.push_back(
+                static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(random()))));
+            const double k =
+                static_cast<double>(static_cast<int64_t>(random() % 4000000000)) - 2e9 + 0.5;
+            const double x = k * d;
+            xs.insert(xs.end(), {x, std::nextafter(x, 1e300), std::nextafter(x, -1e300),
+                                 static_cast<double>(static_cast<float>(x))});
+        }
+        for (const double x : xs) {
+            const double want = RoundHalfEven(x / d), got = RoundedQuotient(x, d, inverse);
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(got));
+                continue;
+            }
+            ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+                << std::hexfloat << x << " / " << d;
+        }
+    }
+}
+
 TEST(Rounding, SixByteRealsRoundTripAndDecodeKnownBytes) {
     // 1.0: exponent 129, mantissa 0; -2.5: exponent 130, mantissa .25, sign set.
     const uint8_t one[6] = {0x81, 0, 0, 0, 0, 0};
