@@ -17,10 +17,6 @@ namespace vumo {
 
 namespace {
 
-// v to the nearest multiple of step (halves to even), inverse being 1 / step.
-float SnapToStep(float v, float step, double inverse) {
-    return static_cast<float>(RoundedQuotient(v, step, inverse) * step);
-}
 float SnapToStep(float v, float step) {
     return static_cast<float>(RoundHalfEven(static_cast<double>(v) / step) * step);
 }
@@ -68,7 +64,6 @@ bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float s
     // The last point kept (none after other records) and a dot held back.
     TVectorRecord prev{}, held{};
     bool hasPrev = false, hasHeld = false;
-    const double inverse = 1.0 / static_cast<double>(step);
     auto keep = [&](const TVectorRecord& r) {
         if (!changed && std::memcmp(&in[kept], &r, sizeof r) != 0) changed = true;
         in[kept++] = r;
@@ -81,7 +76,7 @@ bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float s
         switch (r.Op) {
         case OpLine:
         case OpMove: {
-            r.X = SnapToStep(r.X, step, inverse), r.Y = SnapToStep(r.Y, step, inverse);
+            r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
             const bool repeated = hasPrev && prev.Op != OpLine3D && prev.X == r.X && prev.Y == r.Y;
             if (r.Op == OpMove)
                 writeHeld();
@@ -99,7 +94,7 @@ bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float s
         case OpLine3D:
         case OpPoint:
             hasHeld = false;
-            r.X = SnapToStep(r.X, step, inverse), r.Y = SnapToStep(r.Y, step, inverse);
+            r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
             if (!hasPrev || prev.Op == OpMove || prev.X != r.X || prev.Y != r.Y || prev.Z != r.Z) {
                 keep(r);
                 prev = r, hasPrev = true;
