@@ -10,7 +10,6 @@
 #include "frame/pVumo.h"
 #include "platform/HCursor.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 
 namespace vumo::test {
 namespace {
