@@ -32,6 +32,7 @@ class ImportTest : public DrawingTest {
             Host().ScriptWait(40);
             AnswerBoxes(1);
         }
+        Program.CurrentCommand = command;
         return DispatchFileCommand(command, CurrentLayerFileName().view(), false);
     }
 };
