@@ -1,6 +1,7 @@
 #include "exchange/ExchangeServices.h"
 
 #include "exchange/DXFImp.h"
+#include "exchange/MachineOutputMenu.h"
 #include "exchange/VumoDXF.h"
 
 #include "frame/FileDlg.h"
@@ -209,10 +210,11 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
     case 3113: HandOverOutput(file.view()); break; // in this dispatcher always the hand-over
     case 3123: break;
     case 3131: ExportPathFileAsDrawing(file, 1); break;
+    case 3200: RunMachineMenu(file, -1); break;
     case 3132: ExportPathFileAsDrawing(file, 2); break;
     case 3101: case 3102: case 3103: case 3105: case 3108: case 3109: case 3115:
     case 3117: case 3118: case 3119: case 3122: case 3124: case 3125: case 3126: case 3127:
-    case 3128: case 3129: case 3130: case 3133: case 3134: case 3193: case 3200:
+    case 3128: case 3129: case 3130: case 3133: case 3134: case 3193:
         ReportFeatureMissing(command); // their automatic variants come with the formats
         break;
     default: return false;

@@ -1,0 +1,17 @@
+// The machine output menu: the workspace from which a prepared path file goes to a directly
+// controlled machine, with the run commands until the operator leaves it.
+#pragma once
+
+#include "state/ShortString.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+constexpr int16_t kMachineMenuGroup = 27;
+
+// Runs the menu on the path file; a fixedType of 0 or more replaces the machine type of the
+// settings for the menu's time (the export dispatcher passes -1).
+void RunMachineMenu(const Str255& pathFile, int16_t fixedType);
+
+} // namespace vumo
