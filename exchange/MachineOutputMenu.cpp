@@ -20,6 +20,9 @@ namespace vumo {
 
 namespace {
 
+// The side-panel row that names the machine type.
+constexpr int16_t kTypeRow = 13;
+
 // A run kind with the view in the run's redraw mode, back to the tool paths after it.
 void RunJobKind(TMachineSettings& s, TMachineJob& job, int16_t kind) {
     ScreenFrame.RedrawMode = 97;
@@ -59,7 +62,7 @@ void RunMachineMenu(const Str255& pathFile, int16_t fixedType) {
     ReadMachineSettings(s);
     if (fixedType >= 0) s.MachineType = static_cast<uint8_t>(fixedType);
     const uint8_t menuType = s.MachineType;
-    SetSidePanelValue(1, Str255(MachineTypeName(menuType)));
+    SetSidePanelValue(kTypeRow, Str255(" ") + MachineTypeName(menuType));
 
     auto job = std::make_unique<TMachineJob>();
     job->PathFile = pathFile;
@@ -83,7 +86,7 @@ void RunMachineMenu(const Str255& pathFile, int16_t fixedType) {
     FreeMachineJob(*job);
     job.reset();
     settings.reset();
-    SetSidePanelValue(1, Str255());
+    SetSidePanelValue(kTypeRow, Str255());
 }
 
 } // namespace vumo

@@ -27,7 +27,7 @@ namespace vumo {
 namespace {
 
 constexpr int kButtons = 17;
-constexpr TColourCode kChoice = 274, kNoChoice = 7, kDone = 13;
+constexpr TColourCode kButtonFill = 260, kChoice = 274, kNoChoice = 7, kDone = 13;
 
 struct TRestartWindow {
     TMachineSettings& S;
@@ -86,20 +86,23 @@ void DrawStartSegment(const TMachineJob& job, int32_t from, int32_t to, TColourC
 
 void DrawButtons(TRestartWindow& w) {
     const TMachineJob& job = w.Job;
+    // The buttons of the current key group look pressed; a value without a choice is grey.
     const auto text = [&](int n, const Str255& label, bool choice) {
-        DrawTextButton(label, w.Buttons[n], choice ? kChoice : kNoChoice, 0, false);
+        const int group = n <= 3 ? 1 : n <= 5 ? 2 : n <= 7 ? 3 : n <= 9 ? 4 : 0;
+        DrawTextButton(label, w.Buttons[n], kButtonFill, choice ? kChoice : kNoChoice,
+                       group == w.Group);
     };
     text(1, Str255("\x04"), true);
     char step[32];
     std::snprintf(step, sizeof step, "%g mm", static_cast<double>(JogStepSize(w.StepIndex)));
     text(2, Str255(step), true);
     text(3, Str255("\x06"), true);
-    text(4, Str255("- mm"), w.Group == 2);
-    text(5, Str255("+ mm"), w.Group == 2);
-    text(6, Str255("- Pos"), w.Group == 3);
-    text(7, Str255("+ Pos"), w.Group == 3);
-    text(8, Str255("- Kont"), w.Group == 4);
-    text(9, Str255("+ Kont"), w.Group == 4);
+    text(4, Str255("- mm"), true);
+    text(5, Str255("+ mm"), true);
+    text(6, Str255("- Pos"), true);
+    text(7, Str255("+ Pos"), true);
+    text(8, Str255("- Kont"), true);
+    text(9, Str255("+ Kont"), true);
     text(10, Str255("Esc"), true);
     text(11, Str255("OK"), true);
     const int cols = Copies(w.S, true), rows = Copies(w.S, false);

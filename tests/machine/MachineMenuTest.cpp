@@ -49,6 +49,11 @@ class MachineMenuTest : public IsoJobTest {
 TEST_F(MachineMenuTest, TheMenuRunsTheJobOnTheMachineOfItsSettingsUntilBack) {
     TMachineSettings s = IsoSettings(0);
     WriteMachineSettings(s);
+    // The side panel names the machine type of the settings.
+    Host().ScriptCall([] {
+        EXPECT_NE(Menus.SidePanelRows[13].text.str().find("DIN/ISO"), std::string::npos)
+            << Menus.SidePanelRows[13].text.str();
+    });
     ScriptMenuChoice(3224, [this] { ScriptMenuChoice(9998); });
     OpenMenu();
     EXPECT_EQ(Program.CurrentCommand, 9998);

@@ -297,5 +297,32 @@ TEST_F(MachineRunTest, DrawingAJobMovesNoMachineAndWritesNoProgram) {
     EXPECT_GT(fs::file_size(Path("VekAR2.TMP")), 13u * 20u);
 }
 
+TEST_F(MachineRunTest, APathFileWithoutAToolBlockRunsWithTheToolOfferedForIt) {
+    WriteRecords("BARE.TMP", {R(OpMove, 10, 10), R(OpLine, 40, 10), R(OpLine, 40, 30),
+                              R(OpLine, 10, 30), R(OpLine, 10, 10)});
+    TMachineSettings s = IsoSettings(0);
+    Host().ScriptText("J"); // add a tool: yes
+    Host().ScriptWait(50);
+    Host().ScriptKey(Key(host::VkF1, 59)); // the offered tool as it is: OK
+    TMachineJob job = Job(s, "BARE.TMP");
+    ASSERT_EQ(job.Status, JobReady);
+    ASSERT_EQ(job.ToolCount, 1);
+    EXPECT_EQ(job.Tools[0].Name.str().rfind("Export Grafik", 0), 0u) << job.Tools[0].Name.str();
+    // The job knows the tool's section as for a file that had its block.
+    EXPECT_EQ(job.Sections[0].FirstRecord + 8, kJobFirstPathRecord);
+    EXPECT_EQ(job.Sections[0].PathCount, 1);
+    EXPECT_NEAR(job.Tools[0].Weg, 1.0 + 100.0, 1e-3) << "the plunge and the rectangle";
+    EXPECT_EQ(float{job.Tools[0].StepDepths[0]}, 1.0f);
+    std::vector<TSegment> expected;
+    for (TSegment seg : std::vector<TSegment>{{10, 10, 40, 10, -1, -1, 1},
+                                              {40, 10, 40, 30, -1, -1, 1},
+                                              {40, 30, 10, 30, -1, -1, 1},
+                                              {10, 30, 10, 10, -1, -1, 1}})
+        expected.push_back(seg);
+    const TIsoReplay replay = ReplayIsoProgram(Run(s, job), 0);
+    ExpectCuts(replay, expected, "the offered tool");
+    ExpectSafeRapids(replay, s.SafeHeight, "the offered tool");
+}
+
 } // namespace
 } // namespace vumo::test
