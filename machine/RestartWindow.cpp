@@ -16,7 +16,8 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cstdio>

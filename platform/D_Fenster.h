@@ -8,8 +8,8 @@
 #include "platform/H3SYS_draw.h"
 #include "state/HScreenLayout.h"
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 #include "state/VumoPar.h"
-#include "vectordata/VecRecords.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // The machine output menu as the export dispatcher opens it with command 3200: its commands
 // chosen by their keys run the job on the machine or draw it, and Back leaves it.
+#include "machine/MachineMenu.h"
 #include "exchange/ExchangeServices.h"
-#include "exchange/MachineOutputMenu.h"
 #include "frame/HMenue.h"
 #include "platform/HGRAF.h"
 #include "state/ProgramState.h"
@@ -40,8 +40,7 @@ class MachineMenuTest : public IsoJobTest {
     // The export menu hands the path file over in the output state of the screen.
     void OpenMenu() {
         Program.MainFrameActive = 0;
-        Program.CurrentCommand = 3200;
-        EXPECT_TRUE(DispatchFileCommand("JOB.TMP", false));
+        EXPECT_TRUE(DispatchFileCommand(3200, "JOB.TMP", false));
         EXPECT_TRUE(Host().ScriptDone());
     }
 };

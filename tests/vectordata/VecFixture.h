@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/HMessages.h"
+#include "state/VecRecords.h"
 #include "tests/support/Session.h"
-#include "vectordata/VecRecords.h"
 
 #include <cstring>
 #include <string>
