@@ -2,14 +2,17 @@
 
 #include "machine/MachineDriver.h"
 #include "machine/MachineJob.h"
+#include "machine/MachineSettings.h"
 #include "machine/RunJob.h"
 #include "machine/RunPanels.h"
 #include "platform/FrameServices.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HTrack.h"
 #include "state/FrameAreas.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "vectordata/ViewRedraw.h"
@@ -23,6 +26,10 @@ namespace {
 // The side-panel row that names the machine type.
 constexpr int16_t kTypeRow = 13;
 
+void ShowMachineType(uint8_t type) {
+    FrameServices.SetSidePanelValue(kTypeRow, Str255(" ") + MachineTypeName(type));
+}
+
 // A run kind with the view in the run's redraw mode, back to the tool paths after it.
 void RunJobKind(TMachineSettings& s, TMachineJob& job, int16_t kind) {
     ScreenFrame.RedrawMode = 97;
@@ -35,12 +42,14 @@ void RedrawJob(const TMachineJob& job) {
 }
 
 // One command of the menu.
-void RunMenuCommand(TMachineSettings& s, TMachineJob& job, uint16_t command) {
+void RunMenuCommand(TMachineSettings& s, TMachineJob& job, uint8_t& menuType, bool fixedType,
+                    uint16_t command) {
     // clang-format off
     switch (command) {
     case 1101: case 1105: RedrawJob(job); break;
     case 1106: ZoomOut3x(job.PathFile, 2); break;
     case 1107: ZoomWindow(job.PathFile, 2); break;
+    case 3208: ChooseMachineType(s, menuType, fixedType); break;
     case 3223: RunJobKind(s, job, RunToolChange); break;
     case 3224: RunJobKind(s, job, RunWholeJob); RedrawJob(job); break;
     case 3225: RunJobKind(s, job, RunFromStart); RedrawJob(job); break;
@@ -53,6 +62,48 @@ void RunMenuCommand(TMachineSettings& s, TMachineJob& job, uint16_t command) {
 
 } // namespace
 
+void ChooseMachineType(TMachineSettings& s, uint8_t& menuType, bool fixedType) {
+    if (fixedType) return;
+    static const struct {
+        const char* text;
+        const char* picture;
+        uint8_t type;
+    } kChoices[] = {{"MIMAKI", "FilterMimaki", MachineMimaki},
+                    {"LANG MCG", "LANGICON", MachineLangMcg},
+                    {"vhf cnc750", "LOGO_VHF", MachineVhf},
+                    {"Gravograph", "GravographIco", MachineGravograph},
+                    {"Roland 2D", "ExportFr", MachineRoland2D},
+                    {"Roland 3D", "ExportFr", MachineRoland3D}};
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = ScreenLayout.SidePanelLeft;
+    menu.y = FrameAreas.SidePanelArea.top;
+    menu.title = ShortString<49>("Maschinentyp");
+    for (size_t i = 0; i < std::size(kChoices); ++i) {
+        menu.texts[i] = ShortString<49>(kChoices[i].text);
+        menu.keys[i] = ShortString<20>(kChoices[i].picture);
+    }
+    menu.result = 1;
+    ShowIconMenu(menu);
+    if (menu.result < 1 || menu.result > static_cast<int16_t>(std::size(kChoices))) return;
+    const uint8_t type = kChoices[menu.result - 1].type;
+    if (type == MachineVhf) {
+        // The vhf machine keeps no tool lengths of the engravers' kind.
+        if (s.MachineType == MachineVhf || s.MachineType >= MachineGravograph)
+            for (TMachineToolEntry& t : s.Tools) t.Length = 1.0f;
+        s.MachineType = MachineVhf;
+        s.Serial.Baud = 19200;
+    }
+    if (type == menuType) return;
+    ApplyMachineTypeDefaults(s, type);
+    s.MachineType = type;
+    ApplyIsoTypeDefaults(s, menuType);
+    WriteMachineSettings(s);
+    menuType = type;
+    FrameServices.RestoreMainScreen(kMachineMenuGroup);
+    ShowMachineType(type);
+}
+
 void RunMachineMenu(const Str255& pathFile, int16_t fixedType) {
     RefreshGraphicsToolbar();
     FrameAreas.FrameProgress = 0;
@@ -61,8 +112,8 @@ void RunMachineMenu(const Str255& pathFile, int16_t fixedType) {
     TMachineSettings& s = *settings;
     ReadMachineSettings(s);
     if (fixedType >= 0) s.MachineType = static_cast<uint8_t>(fixedType);
-    const uint8_t menuType = s.MachineType;
-    FrameServices.SetSidePanelValue(kTypeRow, Str255(" ") + MachineTypeName(menuType));
+    uint8_t menuType = s.MachineType;
+    ShowMachineType(menuType);
 
     auto job = std::make_unique<TMachineJob>();
     job->PathFile = pathFile;
@@ -77,7 +128,7 @@ void RunMachineMenu(const Str255& pathFile, int16_t fixedType) {
             HideMouseCursor();
             const uint8_t cursor = Cursor.CursorKind;
             Cursor.CursorKind = Cursor.CursorKindSaved = 4;
-            RunMenuCommand(s, *job, Program.CurrentCommand);
+            RunMenuCommand(s, *job, menuType, fixedType >= 0, Program.CurrentCommand);
             CloseMachineStatusPanel(s);
             Cursor.CursorKindSaved = cursor;
             ReportMachineError();

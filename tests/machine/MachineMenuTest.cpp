@@ -4,6 +4,7 @@
 #include "exchange/ExchangeServices.h"
 #include "frame/HMenue.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "state/ProgramState.h"
 #include "tests/machine/IsoJobFixture.h"
 
@@ -72,6 +73,51 @@ TEST_F(MachineMenuTest, DrawingTheJobFromTheMenuWritesNoProgram) {
     OpenMenu();
     EXPECT_FALSE(fs::exists(Path("AUSGABE.TXT")));
     EXPECT_EQ(float{Settings().LastX}, 0.0f);
+}
+
+TEST_F(MachineMenuTest, ChoosingAnotherTypeBringsItsDefaultsAndTheSameTypeChangesNothing) {
+    TMachineSettings s = IsoSettings(0);
+    s.LengthReference = 7.5f;
+    s.Devices[0].Z = 12.0f;
+    s.WorkAreaZ = 80.0f;
+    s.Resolution[3] = 0.5f;
+    WriteMachineSettings(s);
+    // The entry of the type menu once it waits, then what follows.
+    const auto chooseEntry = [this](int entry, std::function<void()> then) {
+        Host().ScriptCall([this, entry, then] {
+            const TButtonRect r = IconMenuEntryRect(entry);
+            ScriptClick((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+            Host().ScriptCall(then);
+        });
+    };
+    // Roland 2D (the fifth entry), then Roland 2D once more, then back.
+    ScriptMenuChoice(3208, [&, this] {
+        chooseEntry(5, [&, this] {
+            // Written with the defaults of the type.
+            const TMachineSettings stored = Settings();
+            EXPECT_EQ(stored.MachineType, MachineRoland2D);
+            EXPECT_EQ(float{stored.MaxFeed}, 3.0f);
+            EXPECT_EQ(float{stored.WorkAreaX}, 305.0f);
+            EXPECT_EQ(float{stored.WorkAreaY}, 205.0f);
+            EXPECT_EQ(float{stored.WorkAreaZ}, 80.0f) << "Z is kept";
+            EXPECT_EQ(float{stored.Resolution[0]}, 0.01f);
+            EXPECT_EQ(float{stored.Resolution[3]}, 0.5f) << "A is kept";
+            EXPECT_EQ(stored.ParkAtEnd, 'J');
+            EXPECT_EQ(int32_t{stored.Serial.Baud}, 9600);
+            // Leaving DIN/ISO set the length reference and device 1's Z for depths from zero.
+            EXPECT_EQ(float{stored.LengthReference}, 1.0f);
+            EXPECT_EQ(float{stored.Devices[0].Z}, 0.0f);
+            EXPECT_NE(Menus.SidePanelRows[13].text.str().find("Roland 2D"), std::string::npos);
+            // The same type again writes nothing.
+            TMachineSettings changed = stored;
+            changed.MaxFeed = 9.0f;
+            WriteMachineSettings(changed);
+            ScriptMenuChoice(3208,
+                             [&, this] { chooseEntry(5, [this] { ScriptMenuChoice(9998); }); });
+        });
+    });
+    OpenMenu();
+    EXPECT_EQ(float{Settings().MaxFeed}, 9.0f);
 }
 
 } // namespace
