@@ -189,6 +189,37 @@ TEST_F(RestartPointTest, ARunFromAPointChosenWithTheWindowsKeysStartsThere) {
     ExpectSafeRapids(replay, s.SafeHeight, "from the triangle");
 }
 
+TEST_F(RestartPointTest, ARunFromAToolChosenInTheToolEditorCutsThatToolsSectionOnly) {
+    OpenWindow();
+    TMachineSettings s = IsoSettings(0);
+    WriteMachineSettings(s);
+    TMachineJob job = Job(s);
+    // The choice of a tool (the second entry); in the editor the second tool, then OK.
+    Host().ScriptCall([this] {
+        const TButtonRect r = IconMenuEntryRect(2);
+        ScriptClick((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+        Host().ScriptCall([this] {
+            Host().ScriptWait(50);
+            ScriptClick(300, 73); // the second row of the tool list
+            Host().ScriptWait(50);
+            Host().ScriptKey(Key(host::VkF1, 59));
+        });
+    });
+    RunMachineJob(s, job, RunFromStart);
+    EXPECT_EQ(job.StartTool, 2);
+    EXPECT_EQ(job.StartRecord, 34);
+    EXPECT_EQ(job.EndRecord, kJobEndOfFile);
+    // The section's depth rose to the tool's cutting depth (1 mm, below the path's deepest 0.8
+    // mm): a first pass at the step value 0.8 cuts the 3D path at 0.8 of its depths, the second
+    // at its full depths.
+    EXPECT_EQ(job.Sections[1].DeepestZ, 1.0f);
+    std::vector<TSegment> expected;
+    AddBallPath(expected);
+    for (TSegment& seg : expected) seg.z0 *= 0.8, seg.z1 *= 0.8;
+    AddBallPath(expected);
+    ExpectCuts(ReplayIsoProgram(ReadFile("AUSGABE.TXT"), 0), expected, "tool 2 from the editor");
+}
+
 TEST_F(RestartPointTest, CancellingTheWindowPutsTheStartBackAndRunsNothing) {
     OpenWindow();
     TMachineSettings s = IsoSettings(0);
