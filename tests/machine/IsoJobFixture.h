@@ -118,6 +118,15 @@ class IsoJobTest : public MachineTest {
         }
     }
 
+    // The cuts of the whole two-tool job: the engraver's outlines in one pass at its 0.5 mm, then
+    // the ball's 3D path.
+    static void ExpectWholeJobCuts(const std::string& program, const std::string& what) {
+        std::vector<TSegment> expected;
+        AddOutlines(expected, 0.5);
+        AddBallPath(expected);
+        ExpectCuts(ReplayIsoProgram(program, 0), expected, what);
+    }
+
     // Rapid moves never go into the work, and cross it only at the safe height or above.
     static void ExpectSafeRapids(const TIsoReplay& replay, double safe, const std::string& what) {
         for (const TIsoMove& m : replay.moves) {

@@ -57,10 +57,7 @@ TEST_F(MachineMenuTest, TheMenuRunsTheJobOnTheMachineOfItsSettingsUntilBack) {
     ScriptMenuChoice(3224, [this] { ScriptMenuChoice(9998); });
     OpenMenu();
     EXPECT_EQ(Program.CurrentCommand, 9998);
-    std::vector<TSegment> expected;
-    AddOutlines(expected, 0.5);
-    AddBallPath(expected);
-    ExpectCuts(ReplayIsoProgram(ReadFile("AUSGABE.TXT"), 0), expected, "run from the menu");
+    ExpectWholeJobCuts(ReadFile("AUSGABE.TXT"), "run from the menu");
     // The run wrote the settings back: the machine stands at the park position.
     EXPECT_EQ(float{Settings().LastX}, 5.0f);
     EXPECT_FALSE(ReadFile("MENUREC.TXT").find("nicht verfuegbar") != std::string::npos);

@@ -256,10 +256,7 @@ TEST_F(RestartPointTest, RunKindsLeaveTheStartAndTheSettingsAsTheyPromise) {
     // The whole job on the machine starts at the beginning and stores where it parked.
     RunMachineJob(s, job, RunWholeJob);
     EXPECT_EQ(job.StartRecord, 12);
-    std::vector<TSegment> expected;
-    AddOutlines(expected, 0.5);
-    AddBallPath(expected);
-    ExpectCuts(ReplayIsoProgram(ReadFile("AUSGABE.TXT"), 0), expected, "whole job");
+    ExpectWholeJobCuts(ReadFile("AUSGABE.TXT"), "whole job");
     EXPECT_EQ(float{Settings().LastX}, 5.0f);
     EXPECT_EQ(float{Settings().LastY}, 5.0f);
 }
