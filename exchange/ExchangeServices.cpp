@@ -6,6 +6,7 @@
 #include "exchange/HPGL.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
+#include "machine/MachineMenu.h"
 
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
@@ -254,7 +255,7 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
     {3133, 3134, ExportMissing},
     {3193, ExportMissing},
-    {3200, ExportMissing},
+    {3200, [](uint16_t, const Str255& file, bool) { RunMachineMenu(file, -1); }},
 };
 // clang-format on
 } // namespace

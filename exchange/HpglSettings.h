@@ -4,7 +4,7 @@
 // belongs to the machine dialects and the DATRON macro export, which keep its layout.
 #pragma once
 
-#include "machine/SerCom.h"
+#include "state/SerialSettings.h"
 #include "state/ShortString.h"
 
 #include <cstddef>

@@ -108,6 +108,8 @@ void ConnectModules() {
     FrameServices.RestoreMainScreen = RestoreMainScreen;
     FrameServices.SetGraphicMode = SetGraphicMode;
     FrameServices.EditScreenColours = EditScreenColours;
+    FrameServices.ShowMainMenuLoop = ShowMainMenuLoop;
+    FrameServices.SetSidePanelValue = SetSidePanelValue;
     ViewRedrawHooks.DrawTextLines = DrawTextLines;
 }
 

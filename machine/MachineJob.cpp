@@ -121,7 +121,10 @@ int32_t FindFirstPathRecord(const TMachineJob& job) {
     return kJobFirstPathRecord;
 }
 
-void AnalyseMachineJob(TMachineJob& job, bool computeExtents, float offsetOverride) {
+namespace {
+
+// offerTool: a file without a tool block may get one added in front.
+void AnalyseJobFile(TMachineJob& job, bool computeExtents, float offsetOverride, bool offerTool) {
     TToolRecord blank;
     InitToolRecord(blank, 0);
     job.Tools.assign(kJobToolLimit, blank);
@@ -244,7 +247,7 @@ void AnalyseMachineJob(TMachineJob& job, bool computeExtents, float offsetOverri
         job.Status = JobEmptyExtents;
     if (!anyComplete) job.Status = JobNoToolBlock;
 
-    if (job.Status == JobNoToolBlock) {
+    if (job.Status == JobNoToolBlock && offerTool) {
         bool yes = false;
         AskYesNo2Lines(GetText(841, -39), GetText(1925, -39), yes);
         if (yes) {
@@ -257,10 +260,22 @@ void AnalyseMachineJob(TMachineJob& job, bool computeExtents, float offsetOverri
                 for (int i = 0; i < 5; ++i) t.StepDepths[i] = t.FEt;
                 job.Extents.Max.Z = std::max({job.Extents.Max.Z, t.FEt + t.Off});
                 PrependToolBlock(job);
+                // The file now has its tool block: the tool's section, path count and length
+                // come from reading it again, as for any other job.
+                const TToolRecord chosen = t;
+                AnalyseJobFile(job, computeExtents, offsetOverride, false);
+                if (job.Status == JobReady && job.ToolCount >= 1)
+                    for (int i = 0; i < 5; ++i) job.Tools[0].StepDepths[i] = chosen.StepDepths[i];
             }
         }
     }
     if (job.Status == JobEmptyExtents) ShowErrorByNumber(42);
+}
+
+} // namespace
+
+void AnalyseMachineJob(TMachineJob& job, bool computeExtents, float offsetOverride) {
+    AnalyseJobFile(job, computeExtents, offsetOverride, true);
 }
 
 void PrependToolBlock(TMachineJob& job) {

@@ -39,6 +39,12 @@ struct TRecordCursor {
     int32_t BufferStart = 0, BufferCount = 0;
     bool Failed = false;
 
+    TRecordCursor() = default;
+    TRecordCursor(const TRecordCursor&) = delete;
+    TRecordCursor& operator=(const TRecordCursor&) = delete;
+    // The file is closed with its cursor, so that no early return leaves it open.
+    ~TRecordCursor() { Close(); }
+
     bool Open(const Str255& file);
     void Close();
     bool AtEnd(int32_t record) const { return record >= Size; }

@@ -191,6 +191,10 @@ const TClampingDevice& CurrentClampingDevice(const TMachineSettings& s);
 // reference 1.0 and clamping device 1 at Z 0, so that depths count from the work's zero.
 void ApplyIsoTypeDefaults(TMachineSettings& s, uint8_t currentType);
 
+// The settings that a change to a machine type brings with it: axis letters, resolutions and,
+// for the engravers of Gravograph and Roland, feeds, spindle speeds, work area, park and baud.
+void ApplyMachineTypeDefaults(TMachineSettings& s, uint8_t newType);
+
 // The name of a machine type: "MIMAKI" .. "Roland 2D", "undef" for 1 and any unknown value.
 const char* MachineTypeName(uint8_t type);
 

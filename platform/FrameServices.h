@@ -23,6 +23,11 @@ struct TFrameServicesState {
     // The graphics mode flags of the top line (0 none; bit 1 marking), redrawn.
     void (*SetGraphicMode)(int16_t mode) = [](int16_t) {};
     void (*EditScreenColours)() = [] {};
+    // The input loop of the main menu, for the workspaces' loops: it returns with the chosen
+    // command in the command word. Null until the frame installs it.
+    void (*ShowMainMenuLoop)() = nullptr;
+    // A value shown after the label of a side-panel row (row 0 the group's title line).
+    void (*SetSidePanelValue)(int16_t row, const Str255& value) = [](int16_t, const Str255&) {};
 };
 extern TFrameServicesState FrameServices;
 

@@ -306,5 +306,32 @@ TEST_F(IsoDriverTest, AProgramStopBetweenRepetitionsRetractsAndStartsTheSpindleA
     EXPECT_EQ(*(stop + 4), "M03");
 }
 
+TEST_F(IsoDriverTest, ABlockLongerThanFortyCharactersIsWrittenWhole) {
+    TMachineSettings s = IsoSettings(0);
+    s.CoolantSpray = 'J';
+    StartMachineJob(s, TwoTools());
+    SetFeedXY(s, 20);
+    SetSpindleSpeed(s, 15000);
+    MoveMachineAxes(s, false, -12345.678f, -23456.789f, 1.234f);
+    EndMachineJob(s);
+    ASSERT_EQ(MachineError, 0);
+    bool found = false;
+    for (const std::string& b : Blocks())
+        if (b.find("X-12345.678") != std::string::npos) {
+            found = true;
+            EXPECT_GT(b.size(), 40u) << b;
+            EXPECT_NE(b.find("Y-23456.789 Z-1.234"), std::string::npos) << b;
+        }
+    EXPECT_TRUE(found);
+    // The control reaches the point of the move.
+    const TIsoReplay replay = ReplayIsoProgram(ReadFile("AUSGABE.TXT"), 0);
+    const std::vector<TIsoMove> cuts = replay.Cuts();
+    ASSERT_FALSE(cuts.empty());
+    const TIsoMove& cut = cuts.front();
+    EXPECT_NEAR(cut.to.x, -12345.678, 1e-3);
+    EXPECT_NEAR(cut.to.y, -23456.789, 1e-3);
+    EXPECT_NEAR(cut.to.z, -1.234, 1e-3);
+}
+
 } // namespace
 } // namespace vumo::test

@@ -1,0 +1,121 @@
+// The machine output menu as the export dispatcher opens it with command 3200: its commands
+// chosen by their keys run the job on the machine or draw it, and Back leaves it.
+#include "machine/MachineMenu.h"
+#include "exchange/ExchangeServices.h"
+#include "frame/HMenue.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "state/ProgramState.h"
+#include "tests/machine/IsoJobFixture.h"
+
+#include <filesystem>
+
+namespace vumo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MachineMenuTest : public IsoJobTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        StartProgramWithoutLoop();
+        WriteRecords("JOB.TMP", TwoToolJob());
+    }
+
+    // Once the menu waits: the hot key of the command's side-panel row.
+    void ScriptMenuChoice(uint16_t command, std::function<void()> then = {}) {
+        Host().ScriptCall([this, command, then] {
+            char key = 0;
+            for (const TSidePanelRow& row : Menus.SidePanelRows)
+                if (key == 0 && row.command == command) key = row.hotKey;
+            ASSERT_NE(key, 0) << "the menu does not offer command " << command;
+            Host().ScriptText(std::string(1, key));
+            if (then) {
+                Host().ScriptWait(50);
+                then();
+            }
+        });
+    }
+
+    // The export menu hands the path file over in the output state of the screen.
+    void OpenMenu() {
+        Program.MainFrameActive = 0;
+        EXPECT_TRUE(DispatchFileCommand(3200, "JOB.TMP", false));
+        EXPECT_TRUE(Host().ScriptDone());
+    }
+};
+
+TEST_F(MachineMenuTest, TheMenuRunsTheJobOnTheMachineOfItsSettingsUntilBack) {
+    TMachineSettings s = IsoSettings(0);
+    WriteMachineSettings(s);
+    // The side panel names the machine type of the settings.
+    Host().ScriptCall([] {
+        EXPECT_NE(Menus.SidePanelRows[13].text.str().find("DIN/ISO"), std::string::npos)
+            << Menus.SidePanelRows[13].text.str();
+    });
+    ScriptMenuChoice(3224, [this] { ScriptMenuChoice(9998); });
+    OpenMenu();
+    EXPECT_EQ(Program.CurrentCommand, 9998);
+    ExpectWholeJobCuts(ReadFile("AUSGABE.TXT"), "run from the menu");
+    // The run wrote the settings back: the machine stands at the park position.
+    EXPECT_EQ(float{Settings().LastX}, 5.0f);
+    EXPECT_FALSE(ReadFile("MENUREC.TXT").find("nicht verfuegbar") != std::string::npos);
+}
+
+TEST_F(MachineMenuTest, DrawingTheJobFromTheMenuWritesNoProgram) {
+    TMachineSettings s = IsoSettings(0);
+    WriteMachineSettings(s);
+    ScriptMenuChoice(3226, [this] { ScriptMenuChoice(9998); });
+    OpenMenu();
+    EXPECT_FALSE(fs::exists(Path("AUSGABE.TXT")));
+    EXPECT_EQ(float{Settings().LastX}, 0.0f);
+}
+
+TEST_F(MachineMenuTest, ChoosingAnotherTypeBringsItsDefaultsAndTheSameTypeChangesNothing) {
+    TMachineSettings s = IsoSettings(0);
+    s.LengthReference = 7.5f;
+    s.Devices[0].Z = 12.0f;
+    s.WorkAreaZ = 80.0f;
+    s.Resolution[3] = 0.5f;
+    WriteMachineSettings(s);
+    // The entry of the type menu once it waits, then what follows.
+    const auto chooseEntry = [this](int entry, std::function<void()> then) {
+        Host().ScriptCall([this, entry, then] {
+            const TButtonRect r = IconMenuEntryRect(entry);
+            ScriptClick((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+            Host().ScriptCall(then);
+        });
+    };
+    // Roland 2D (the fifth entry), then Roland 2D once more, then back.
+    ScriptMenuChoice(3208, [&, this] {
+        chooseEntry(5, [&, this] {
+            // Written with the defaults of the type.
+            const TMachineSettings stored = Settings();
+            EXPECT_EQ(stored.MachineType, MachineRoland2D);
+            EXPECT_EQ(float{stored.MaxFeed}, 3.0f);
+            EXPECT_EQ(float{stored.WorkAreaX}, 305.0f);
+            EXPECT_EQ(float{stored.WorkAreaY}, 205.0f);
+            EXPECT_EQ(float{stored.WorkAreaZ}, 80.0f) << "Z is kept";
+            EXPECT_EQ(float{stored.Resolution[0]}, 0.01f);
+            EXPECT_EQ(float{stored.Resolution[3]}, 0.5f) << "A is kept";
+            EXPECT_EQ(stored.ParkAtEnd, 'J');
+            EXPECT_EQ(int32_t{stored.Serial.Baud}, 9600);
+            // Leaving DIN/ISO set the length reference and device 1's Z for depths from zero.
+            EXPECT_EQ(float{stored.LengthReference}, 1.0f);
+            EXPECT_EQ(float{stored.Devices[0].Z}, 0.0f);
+            EXPECT_NE(Menus.SidePanelRows[13].text.str().find("Roland 2D"), std::string::npos);
+            // The same type again writes nothing.
+            TMachineSettings changed = stored;
+            changed.MaxFeed = 9.0f;
+            WriteMachineSettings(changed);
+            ScriptMenuChoice(3208,
+                             [&, this] { chooseEntry(5, [this] { ScriptMenuChoice(9998); }); });
+        });
+    });
+    OpenMenu();
+    EXPECT_EQ(float{Settings().MaxFeed}, 9.0f);
+}
+
+} // namespace
+} // namespace vumo::test
