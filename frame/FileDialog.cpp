@@ -1,10 +1,10 @@
 #include "frame/FileDialog.h"
 
-#include "frame/FileClasses.h"
 #include "frame/FileLibrary.h"
 #include "frame/KTextDlg.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
+#include "platform/FileClasses.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HButtons.h"

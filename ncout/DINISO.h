@@ -9,7 +9,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +103,19 @@ struct NcWriterState {
 
     // The arc record kept by the main loop until its end point arrives.
     TVectorRecord ArcRecord{};
+
+    // The prepared paths, which the main loop reads in place of the input file; Prepared says
+    // that they stand here, PreparationFailed that the work file of the preparation could not be
+    // made (the run then writes no path).
+    std::vector<TVectorRecord> PreparedPaths;
+    bool Prepared = false, PreparationFailed = false;
+
+    // The last coordinate of each axis that the record loop rounded to the dialect's step, and
+    // what it gave (see StepRounded).
+    struct TStepMemo {
+        float In = 0, Out = 0;
+    };
+    TStepMemo StepMemo[3];
 
     // The texts of the move, the rapid and the script step being written, kept so that a
     // block costs no allocation.
@@ -216,6 +229,8 @@ std::string BlockNumberPrefix(NcWriterState& s);
 std::string FormatNcNumber(int32_t code, float v);
 // FormatNcNumber's text appended to out (the block builders' way, without temporaries).
 void AppendNcNumber(std::string& out, int32_t code, float v);
+// The same in one of the number formats of the dialect table (NfDefault, NfMicro, ...).
+void AppendNcNumberOfKind(std::string& out, int32_t kind, float v);
 inline std::string FormatNcNumber(const NcWriterState& s, float v) {
     return FormatNcNumber(s.Code, v);
 }
@@ -226,6 +241,9 @@ void AppendNcXWord(std::string& out, const NcWriterState& s, float x);
 void AppendNcYWord(std::string& out, const NcWriterState& s, float y);
 // False when the input could not be opened.
 bool ScanNcInput(NcWriterState& s);
+// Snaps the input to the dialect's grid (rewriting the input file when that changed it) and
+// rebuilds its arcs and lines into PreparedPaths; nothing to do for dialects and settings that
+// take the input as it stands.
 void PrepareNcPaths(NcWriterState& s);
 // The block end of a dialect: CR LF, " *" CR LF or ";" CR LF.
 std::string_view NcBlockEnd(int32_t code);
@@ -233,6 +251,11 @@ std::string_view NcBlockEnd(int32_t code);
 // ---- Dialect words ------------------------------------------------------------------------
 void RoundToDialectStep(int32_t code, float& v);
 float RoundedToDialectStep(int32_t code, float v);
+// RoundedToDialectStep for one axis (0 X, 1 Y, 2 Z) of the record loop, which rounds each
+// coordinate on its way in and again as it writes the words: the value rounded last on that
+// axis, or what that gave, comes back without rounding again (rounding to the step is
+// idempotent for every step of the table, which the tests check).
+float StepRounded(NcWriterState& s, int axis, float v);
 std::string FormatNcInteger(float v);
 std::string FormatZeroPadded(int16_t n, int16_t width);
 std::string NcToolChangeMWord(const NcWriterState& s);

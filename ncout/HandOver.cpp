@@ -3,9 +3,10 @@
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/VumoDXF.h"
-#include "frame/FileDlg.h"
+#include "machine/HPGL_3D.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -15,6 +16,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
+#include "state/ExportSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -82,13 +84,13 @@ void DataEntry(TIconMenu& menu, int i, const Str255& path) {
 
 Str255 ChooseProgramFile(const Str255& current) {
     Str255 path;
-    ChooseFile(Str255(FolderOf(current.view())), Str255(".EXE"), 10, 0, path);
+    FrameServices.ChooseFile(Str255(FolderOf(current.view())), Str255(".EXE"), 10, 0, path);
     return path;
 }
 
 Str255 ChooseDataFile(const Str255& current, const char* filter) {
     Str255 path;
-    ChooseFile(Str255(FolderOf(current.view())), Str255(filter), 10, 1, path);
+    FrameServices.ChooseFile(Str255(FolderOf(current.view())), Str255(filter), 10, 1, path);
     return path;
 }
 
@@ -355,8 +357,7 @@ void StartProgram(const std::string& commandLine) {
 
 // The stored automatic export: the first of the recent export commands (group 21).
 uint16_t StoredExportCommand() {
-    const std::vector<uint8_t> g21 = ReadParamGroupBytes(21);
-    return g21.size() >= 293 ? static_cast<uint16_t>(GetGroupField<int16_t>(g21, 291)) : 0;
+    return static_cast<uint16_t>(ReadGroup<TOutputSettings>().RecentExports[0]);
 }
 
 } // namespace
@@ -373,7 +374,7 @@ void HandOverOutput(std::string_view file) {
         // The hand-over itself is no export: taking it as one would never end.
         if (command < 3100 || command > 3249 || command == 3113) return;
         Program.CurrentCommand = command;
-        DispatchFileCommand("VekAR1.TMP", true);
+        DispatchFileCommand(command, "VekAR1.TMP", true);
         Delay(600);
         return;
     }
@@ -403,15 +404,13 @@ void HandOverOutput(std::string_view file) {
     case HandOverWinPcNcIso:
     case HandOverWinPcNcHpgl:
         if (!outputSet || !FileThere(s.WinPcNcProgram)) return RefuseHandOver();
-        if (s.HandOverMode == HandOverWinPcNcHpgl) {
-            // The HP-GL writer is not part of this version.
-            ReportFeatureMissing(3113);
-            return;
-        }
         // WinPC-NC is started first, and only when it is not running with its work file.
         if (!FileExistsChecked(FolderOf(s.WinPcNcProgram.view()) + "winpcnc.fil"))
             StartProgram(s.WinPcNcProgram.str());
-        wrote = WriteForTarget(file, out, 58);
+        if (s.HandOverMode == HandOverWinPcNcHpgl)
+            wrote = WriteHpglFile(file, out.view(), kHpglDialect2D);
+        else
+            wrote = WriteForTarget(file, out, 58);
         break;
     case HandOverKinetic:
         if (!outputSet || s.KineticDataFile.Empty()) return RefuseHandOver();
@@ -429,9 +428,9 @@ void HandOverOutput(std::string_view file) {
         break;
     case HandOverGieTecHpgl:
         if (!outputSet || !FileThere(s.GieTecProgram)) return RefuseHandOver();
-        // The HP-GL writer is not part of this version.
-        ReportFeatureMissing(3113);
-        return;
+        wrote = WriteHpglFile(file, out.view(), kHpglDialect2D);
+        if (wrote) StartProgram(s.GieTecProgram.str());
+        break;
     default:
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 
 #include <cstdio>
@@ -20,8 +21,8 @@ Str255 FormatSize(float value, int width = 3) {
 }
 
 Str255 JobTypeLabel() {
-    auto g3 = ReadParamGroupBytes(3);
-    switch (GetGroupField<int16_t>(g3, 108)) {
+    auto g3 = ReadGroup<TScreenSettings>();
+    switch (g3.JobType) {
     case 1:
         return " (label)";
     case 2:
@@ -118,6 +119,17 @@ Str255 BuildWindowTitle(float version) {
 
 void UpdateWindowTitle(float version) {
     SetWindowTitle(BuildWindowTitle(version));
+}
+
+// The product and what it is for, in the language of the message file.
+Str255 GetProgramTitle() {
+    return GetProductName() + " - " + GetText(4401, -39);
+}
+
+Str255 GetVersionLine() {
+    int32_t major, minor, platform;
+    GetWindowsVersion(major, minor, platform);
+    return Str255("Ver.: 8.203.0 210511 BC:");
 }
 
 } // namespace vumo

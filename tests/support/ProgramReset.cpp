@@ -9,6 +9,7 @@
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
+#include "machine/MachineDriver.h"
 #include "machine/TabbedPanel.h"
 #include "ncout/DINISO.h"
 #include "ncout/ISOFilter.h"
@@ -33,12 +34,14 @@
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
 
@@ -95,6 +98,7 @@ void ResetModuleStates() {
     NcDialectAnswers = TNcDialectAnswers{};
     ControllerChooser = TControllerChooserState{};
     TabbedPanels.Open.reset();
+    ResetMachineState();
     Fenster = TFensterState{};
     Projection.State.reset();
     TextStore = TTextStoreState{};
