@@ -165,6 +165,9 @@ void ShowCharacterTable(std::string_view fontName, uint8_t& code) {
     const int16_t arcResolution = Geo.ArcResolution;
     const uint8_t curveQuality = Geo.CurveQuality;
     const int32_t pending = PendingErrorCode;
+    // The table is placed in screen coordinates, whatever view port its caller draws through.
+    const TViewPortState drawing = SaveViewPortState();
+    ResetViewPort();
     Cursor.CursorKind = 6;
     ScreenFrame.RedrawMode = 6;
     Geo.ArcResolution = 5;
@@ -223,6 +226,7 @@ void ShowCharacterTable(std::string_view fontName, uint8_t& code) {
         }
     }
     ClosePopup(popup);
+    RestoreViewPortState(drawing);
     Cursor.CursorKind = cursorKind;
     ScreenFrame.RedrawMode = redrawMode;
     Geo.ArcResolution = arcResolution;

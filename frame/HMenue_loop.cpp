@@ -98,6 +98,8 @@ void TopLineInteraction() {
     }
     const int16_t lastX = Menus.TopMenuItems[kTopMenuItems - 1].x;
     if (Cursor.MouseX >= lastX) return;
+    // The help of the top line goes before a group's list opens over it.
+    ResetHoverHelp();
     for (;;) {
         const int16_t p = TopItemAtMouse();
         const TTopMenuItem& item = Menus.TopMenuItems[p - 1];

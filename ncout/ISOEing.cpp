@@ -166,8 +166,7 @@ void DrawRow(const TSettingsModel& m, int row) {
     SetPenAndTextRgb(labelColour);
     DrawTextAt(I16(Left(m) + 10), I16(y + 1), GetText(kRowLabels[row], -30));
     DrawCellInputBox(ValueColumn(m), I16(FirstValueRow(m) + row), kValueCells);
-    SetPenAndTextRgb(RgbColour(0, 0, 0));
-    DrawTextAt(I16(8 * ValueColumn(m)), I16(y + 1), RowValue(m, row));
+    DrawFieldNormal(ValueColumn(m), I16(FirstValueRow(m) + row), RowValue(m, row));
 }
 
 void DrawController(const TSettingsModel& m) {

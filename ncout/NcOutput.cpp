@@ -11,6 +11,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
+#include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
 #include "vectordata/VecUtils.h"
@@ -177,8 +178,9 @@ void ProgramNotesDialog(std::string_view title) {
     const int16_t fieldColumn = static_cast<int16_t>(column + 3);
     for (int i = 0; i < 4; ++i) {
         DrawCellInputBox(fieldColumn, static_cast<int16_t>(kFirstRow + i), 50);
-        DrawTextAt(static_cast<int16_t>(8 * fieldColumn),
-                   static_cast<int16_t>(16 * (kFirstRow + i)), Str255(notes.Lines[i].view()));
+        // Where the line's editor draws it: inside the box.
+        WriteCellText(fieldColumn, static_cast<int16_t>(kFirstRow + i),
+                      Str255(notes.Lines[i].view()), 15, 0);
     }
     int line = 0;
     for (;;) {

@@ -102,6 +102,9 @@ void FreePopupSlot(TPopupWindow& popup) {
 }
 
 void SaveScreenRect(int16_t x1, int16_t x2, int16_t y1, int16_t lineCount, uint32_t& bitmap) {
+    // The self-drawn cursor goes first: saved with the screen, its lines would come back when the
+    // area is put back, where the cursor no longer is.
+    HideMouseCursor();
     const int16_t left = x1 > 0 ? I16(x1 - 1) : x1;
     const int16_t top = y1 > 0 ? I16(y1 - 1) : y1;
     CopyScreenToBitmap(left, top, x2, I16(top + 16 * lineCount), bitmap);

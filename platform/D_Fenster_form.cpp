@@ -83,12 +83,12 @@ void PaintForm(const TForm& f, int16_t mode) {
     DrawTitleBar(f.x1, f.y1, f.x2, f.y2, f.caption, 2);
     DrawIconButton("Abbruch", f.close, ColourCodeToRgb(260), false);
     // The panel: the model drawn in full, moved by the scroll position and cut at the panel.
-    const TDeviceContext saved = GlobalDC;
+    const TViewPortState saved = SaveViewPortState();
     SetViewPort(f.cx1, f.cy1, f.cx2, f.cy2);
     GlobalDC.originY -= f.scroll;
     SelectGraphicsObjects();
     if (mode == 0) DrawListWindow();
-    GlobalDC = saved;
+    RestoreViewPortState(saved);
     SelectGraphicsObjects();
     DrawScrollBar(f);
 }

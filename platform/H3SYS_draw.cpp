@@ -533,6 +533,22 @@ void SetGraphViewPort() {
     SetViewPort(Gfx.GraphView[0], Gfx.GraphView[1], Gfx.GraphView[2], Gfx.GraphView[3]);
 }
 
+TViewPortState SaveViewPortState() {
+    TViewPortState s;
+    s.originX = GlobalDC.originX, s.originY = GlobalDC.originY;
+    s.clipLeft = GlobalDC.clipLeft, s.clipTop = GlobalDC.clipTop;
+    s.clipRight = GlobalDC.clipRight, s.clipBottom = GlobalDC.clipBottom;
+    std::copy(std::begin(Gfx.CurrentViewPort), std::end(Gfx.CurrentViewPort), s.viewPort);
+    return s;
+}
+
+void RestoreViewPortState(const TViewPortState& s) {
+    GlobalDC.originX = s.originX, GlobalDC.originY = s.originY;
+    GlobalDC.clipLeft = s.clipLeft, GlobalDC.clipTop = s.clipTop;
+    GlobalDC.clipRight = s.clipRight, GlobalDC.clipBottom = s.clipBottom;
+    std::copy(std::begin(s.viewPort), std::end(s.viewPort), Gfx.CurrentViewPort);
+}
+
 // ---- Pixels, rasters and the palette -------------------------------------------------------
 
 void SetPixelIndex(int16_t x, int16_t y, uint8_t index) {

@@ -187,6 +187,17 @@ void SetTextAngle(int16_t tenths);
 void SetViewPort(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ResetViewPort();
 void SetGraphViewPort();
+// The current context's origin and clip with the view port they were set from. Whoever draws
+// through a view port of its own keeps the state it found and gives it back: a box or popup
+// that later gives back the view port it found must not find a stale one.
+struct TViewPortState {
+    int originX = 0, originY = 0;
+    int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+    int16_t viewPort[4] = {0, 0, 0, 0};
+    bool operator==(const TViewPortState&) const = default;
+};
+TViewPortState SaveViewPortState();
+void RestoreViewPortState(const TViewPortState& state);
 
 // ---- Pixels, rasters and the palette -------------------------------------------------------
 void SetPixelIndex(int16_t x, int16_t y, uint8_t index);

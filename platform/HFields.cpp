@@ -186,6 +186,10 @@ std::string Fixed(int width, int decimals, double x) {
     return std::string(buf, FixedTo(buf, width, decimals, x));
 }
 
+void DrawFieldNormal(int16_t column, int16_t row, const Str255& text) {
+    WriteCellText(column, row, text, 261, 274);
+}
+
 namespace {
 
 int16_t I16(int v) {
@@ -198,9 +202,6 @@ Str255 Cut(const Str255& text, int n) {
     return r;
 }
 
-void DrawFieldNormal(int16_t column, int16_t row, const Str255& text) {
-    WriteCellText(column, row, text, 261, 274);
-}
 void DrawFieldHighlighted(int16_t column, int16_t row, const Str255& text) {
     WriteCellText(column, row, text, 274, 261);
 }

@@ -25,6 +25,8 @@ struct TChoiceOption {
 };
 
 // ---- Numeric fields (the final, clamped value stays in the field, drawn normally) ----------
+// A field's text as its editor draws it: in the field's cells, inside the field's box.
+void DrawFieldNormal(int16_t column, int16_t row, const Str255& text);
 void EditFloatField(float& value, int16_t column, int16_t row, float maximum, float minimum,
                     uint8_t decimals, uint8_t& endCode);
 void EditFloatField3(float& value, int16_t column, int16_t row, float maximum, float minimum,

@@ -75,12 +75,12 @@ void DrawMessageBox(const TMessageBoxLayout& box) {
 // What the box covers is saved before it is drawn and put back when it closes.
 struct TOpenBox {
     TBitmap saved = 0;
-    int16_t viewPort[4] = {0, 0, 0, 0};
+    TViewPortState drawing; // what the box found: it draws on the whole screen meanwhile
 };
 
 TOpenBox OpenMessageBox(const TMessageBoxLayout& box) {
     TOpenBox open;
-    std::copy(Gfx.CurrentViewPort, Gfx.CurrentViewPort + 4, open.viewPort);
+    open.drawing = SaveViewPortState();
     if (!GlobalDC.target) return open;
     HideMouseCursor();
     ResetViewPort();
@@ -102,11 +102,11 @@ void CloseMessageBox(const TMessageBoxLayout& box, TOpenBox& open) {
     if (!GlobalDC.target) return;
     HideMouseCursor();
     if (open.saved) DrawAndFreeSavedBitmap(box.x1, box.y1, open.saved);
-    const int16_t* v = open.viewPort;
-    if (v[0] < 0)
+    // A whole-screen view port follows a window resized meanwhile.
+    if (open.drawing.viewPort[0] < 0)
         ResetViewPort();
     else
-        SetViewPort(v[0], v[1], v[2], v[3]);
+        RestoreViewPortState(open.drawing);
 }
 
 bool Inside(const TBoxButton& b, int x, int y) {

@@ -443,8 +443,7 @@ void DrawPadReadout(const TPadLayout& p, float a, float b) {
 }
 
 void DrawPadPreview(const TPadLayout& p, float a, float b) {
-    const int16_t saved[4] = {Gfx.CurrentViewPort[0], Gfx.CurrentViewPort[1],
-                              Gfx.CurrentViewPort[2], Gfx.CurrentViewPort[3]};
+    const TViewPortState saved = SaveViewPortState();
     SetViewPort(I16(p.x1 + 4), I16(p.t0 + 4), I16(p.px - 3), I16(p.y2 - 4));
     FillRectangleRgb(0, 0, I16(p.px - 3 - p.x1 - 4), I16(p.y2 - 4 - p.t0 - 4),
                      RgbColour(255, 255, 255));
@@ -478,10 +477,7 @@ void DrawPadPreview(const TPadLayout& p, float a, float b) {
     draw(b < 90 ? kTop : kBottom);
     draw(kBack);
     draw(a < 0 ? kRight : kLeft);
-    if (saved[0] < 0)
-        ResetViewPort();
-    else
-        SetViewPort(saved[0], saved[1], saved[2], saved[3]);
+    RestoreViewPortState(saved);
 }
 
 } // namespace

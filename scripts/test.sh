@@ -8,4 +8,6 @@ bash scripts/fuzz.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUMO_SANITIZE=ON -DVUMO_TESTS=ON
 cmake --build build-test
 cd build-test
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "$(nproc)" -LE window
+# The real window under a virtual X server, on its own: a loaded machine makes the X server slow.
+ctest --output-on-failure -L window

@@ -83,11 +83,22 @@ void ShowHelpTopic(int16_t topic) {
 void OpenHelpPopup(int16_t topic, THelpPopup& help, uint8_t) {
     help.open = 0;
     // The popup shows the topic's first lines without their display marks.
+    // Lines longer than 60 characters go on in the next row, broken at a blank where there is one.
     std::vector<Str255> lines;
     for (auto& l : ReadHelpTopic(topic)) {
         if (!l.empty() && (l[0] == '!' || l[0] == '%')) l.erase(0, 1);
         if (l == "|" || (!l.empty() && (l[0] == '&' || l[0] == '$'))) continue;
-        lines.emplace_back(std::string_view(l).substr(0, 60));
+        std::string_view rest(l);
+        do {
+            size_t cut = std::min<size_t>(rest.size(), 60);
+            if (cut < rest.size()) {
+                const size_t blank = rest.substr(0, cut + 1).rfind(' ');
+                if (blank != std::string_view::npos && blank > 0) cut = blank;
+            }
+            lines.emplace_back(rest.substr(0, cut));
+            rest.remove_prefix(cut);
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        } while (!rest.empty() && lines.size() < 12);
         if (lines.size() == 12) break;
     }
     while (!lines.empty() && lines.back().Empty()) lines.pop_back();
@@ -96,12 +107,14 @@ void OpenHelpPopup(int16_t topic, THelpPopup& help, uint8_t) {
     for (const Str255& l : lines) width = std::max(width, TextWidthSmall(l));
     width = static_cast<int16_t>(width + 16);
     const int16_t height = static_cast<int16_t>(16 * lines.size() + 8);
-    // Left of the mouse, since the menus lie at the right edge; right of it when there is no room.
+    // Left of the mouse, since the menus lie at the right edge; right of it when there is no room;
+    // where neither side holds it, as far right as the screen lets it stand whole.
     TPopupWindow& p = help.popup;
     p.x2 = static_cast<int16_t>(Cursor.MouseX - 12);
     p.x1 = static_cast<int16_t>(p.x2 - width);
     if (p.x1 < 0) {
-        p.x1 = static_cast<int16_t>(Cursor.MouseX + 16);
+        p.x1 = static_cast<int16_t>(
+            std::max(0, std::min<int>(Cursor.MouseX + 16, Win.ScreenMaxX - width)));
         p.x2 = static_cast<int16_t>(p.x1 + width);
     }
     p.y1 = static_cast<int16_t>(std::min<int>(Cursor.MouseY + 4, Win.ScreenMaxY - height - 1));

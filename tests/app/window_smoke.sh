@@ -35,44 +35,66 @@ for _ in $(seq 200); do
 done
 [ -n "$window" ] || { echo "the window did not appear"; cat "$work/out.txt"; kill -9 $pid; exit 1; }
 
-# The window has drawn its screen when it shows more than a handful of colours.
+shot() { timeout 10 import -window "$window" "$work/screen.png" 2>/dev/null; }
+# The colour of one pixel of the window's picture, empty when it cannot be read.
+pixel() {
+  shot && convert "$work/screen.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null
+}
+# Waits (up to $3 tenths of a second) until the pixel at ($1, $2) is no longer $4.
+wait_change() {
+  local now
+  for _ in $(seq "$3"); do
+    now=$(pixel "$1" "$2")
+    [ -n "$now" ] && [ "$now" != "$4" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+fail() { echo "$1"; cp "$work/screen.png" /tmp/vumo-window-screen.png 2>/dev/null; cat "$work/out.txt"; kill -9 $pid; exit 1; }
+
+# The window has drawn its first frame when it shows more than a handful of colours.
 colours=0
 for _ in $(seq 150); do
-  timeout 10 import -window "$window" "$work/screen.png" 2>/dev/null
+  shot
   colours=$(convert "$work/screen.png" -format '%k' info: 2>/dev/null || echo 0)
   [ "${colours:-0}" -gt 8 ] && break
   sleep 0.2
 done
-[ "${colours:-0}" -gt 8 ] || { echo "the window shows only $colours colours"; kill -9 $pid; exit 1; }
-sleep 2.5 # the start wait
+[ "${colours:-0}" -gt 8 ] || fail "the window shows only $colours colours"
 
 if [ -n "$reference" ]; then
-  timeout 10 xdotool mousemove --window "$window" 300 300
-  sleep 1
-  timeout 10 import -window "$window" "$work/screen.png"
-  differing=$(compare -metric AE "$reference" "$work/screen.png" "$work/diff.png" 2>&1 >/dev/null)
-  if [ "$differing" != 0 ]; then
-    cp "$work/screen.png" /tmp/vumo-window-screen.png
-    echo "$differing pixels differ from $reference; the window showed /tmp/vumo-window-screen.png"
-    kill -9 $pid
-    exit 1
-  fi
+  # The start ends by itself after its wait: the screen is compared until it matches, with the
+  # pointer resting over the view.
+  differing=""
+  for _ in $(seq 60); do
+    timeout 10 xdotool mousemove --window "$window" 300 300
+    sleep 0.2
+    shot
+    differing=$(compare -metric AE "$reference" "$work/screen.png" "$work/diff.png" 2>&1 >/dev/null)
+    [ "$differing" = 0 ] && break
+    sleep 0.3
+  done
+  [ "$differing" = 0 ] || fail "$differing pixels differ from $reference; the window showed /tmp/vumo-window-screen.png"
   echo "the window shows the reference screen"
 fi
 
 if [ "$how" = menu ]; then
   # In the default 800 x 600 window the start group's pop-up list shows Exit as its 20th row
-  # (rows of 17 pixels from y = 24). A key that arrives during the start wait is dropped, so the
-  # steps are repeated until the program has ended.
+  # (rows of 17 pixels from y = 24). A key that arrives during the start wait is dropped: Alt+S
+  # is pressed until the list shows, Exit is clicked once it is there, and the quit question is
+  # answered once its box stands in the middle of the window.
+  asked=""
   for _ in $(seq 10); do
+    list=$(pixel 120 355)
     timeout 10 xdotool key --window "$window" alt+s
-    sleep 0.7
+    wait_change 120 355 20 "$list" || continue
+    centre=$(pixel 400 300)
     timeout 10 xdotool mousemove --window "$window" 45 355 click 1
-    sleep 0.7
-    timeout 10 xdotool type --window "$window" J
-    for _ in $(seq 20); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null || break
+    if wait_change 400 300 30 "$centre"; then asked=1; break; fi
+    timeout 10 xdotool key --window "$window" Escape
   done
+  [ -n "$asked" ] || fail "File, Exit brought no quit question"
+  timeout 10 xdotool type --window "$window" J
 else
   kill -TERM $pid # the desktop asks the program to end: SDL turns it into the close message
 fi

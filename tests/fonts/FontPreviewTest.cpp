@@ -152,5 +152,26 @@ TEST_F(FontPreviewTest, TheTableOffersTheCharactersOfTheFontAndGivesTheOneClicke
     EXPECT_NE(Messages.LastBoxText.find(GetText(3723, -39).str()), std::string::npos);
 }
 
+// Opened while its caller draws through a view port of its own (a panel at the top left), the
+// table stands at its place on the screen all the same, and the caller's view port comes back.
+TEST_F(FontPreviewTest, TheTableIsPlacedOnTheScreenWhateverViewPortItFinds) {
+    UseGraphicArea();
+    WriteStrokeFont("CAPS.HZE", 'A', 'Z', 6);
+    SetViewPort(4, 30, 300, 120);
+    const TViewPortState before = SaveViewPortState();
+    const std::vector<uint32_t> screen = Fb().pixels;
+    int inkA = -1, inkZ = -1;
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] { inkA = CellInk('A'), inkZ = CellInk('Z'); });
+    Plain(host::VkEscape, 1);
+    uint8_t code = 99;
+    ShowCharacterTable("CAPS.HZE", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_GT(inkA, 10);
+    EXPECT_GT(inkZ, 10);
+    EXPECT_TRUE(SaveViewPortState() == before);
+    EXPECT_EQ(Fb().pixels, screen); // the screen under the table is back in its place
+}
+
 } // namespace
 } // namespace vumo::test

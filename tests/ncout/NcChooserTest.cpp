@@ -193,6 +193,38 @@ TEST_F(NcSettingsPopup, BlockNumbersFromTheListAndTheWindowDraggedByItsTitle) {
     EXPECT_FLOAT_EQ(+g.StartX, 4.0f);
 }
 
+// The values stand inside their boxes where the field editor puts them: nothing of the digits
+// reaches above a box's top edge, and they show inside it.
+TEST_F(NcSettingsPopup, ValuesStandInsideTheirBoxes) {
+    TNcOutputSettings g = Settings();
+    g.StartX = 1234.5f;
+    Store(g);
+    std::vector<uint32_t> shown;
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] { shown = Fb().pixels; });
+    Area(5);
+    ASSERT_EQ(NcOutputSettingsDialog(), -1);
+    ASSERT_FALSE(shown.empty());
+    int16_t x = 0, y = 0;
+    NcSettingsAreaPoint(8, x, y); // in the second cell of the first value row's field
+    const int left = x - 8, top = y - 7, right = left + 8 * 9 - 1;
+    const auto at = [&](int px, int py) {
+        return shown[static_cast<size_t>(py) * Fb().width + px];
+    };
+    // Above the box (it starts two pixels below the cell): the window's background only.
+    const uint32_t back = at(left - 6, top);
+    int above = 0;
+    for (int py = top - 3; py <= top + 1; ++py)
+        for (int px = left; px <= right; ++px) above += at(px, py) != back;
+    EXPECT_EQ(above, 0);
+    // Inside: "1234.500" in ink on the field's colour.
+    const uint32_t field = at(left, top + 4);
+    int ink = 0;
+    for (int py = top + 4; py <= top + 15; ++py)
+        for (int px = left; px <= right; ++px) ink += at(px, py) != field;
+    EXPECT_GT(ink, 60);
+}
+
 TEST_F(NcSettingsPopup, ADialectWithoutRotaryAxisPassesOverTheDiameter) {
     TNcOutputSettings g = Settings();
     g.ControllerIndex = 39; // no rotary axis

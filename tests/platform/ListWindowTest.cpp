@@ -138,6 +138,29 @@ TEST_F(ListWindowTest, TheModalWindowDrawsScrollsAndClosesOnARightClick) {
     EXPECT_EQ(Win.KeyCount, 0);
 }
 
+// The help window draws its panel through a view port of its own. Closed, it leaves the whole
+// screen to draw on, and so does a box that follows it (it gives back the view port it found):
+// the screen's far corner takes a fill.
+TEST_F(ListWindowTest, AfterTheWindowAndABoxTheWholeScreenCanBeDrawnOn) {
+    OpenMessageFile();
+    ResetViewPort();
+    const TViewPortState before = SaveViewPortState();
+    Init("#07913 Help topic", std::vector<std::string>(5, "plain line"));
+    Script().ScriptWait(40);
+    Click(100, 100, host::MouseButton::Right);
+    ShowFensterModal(0);
+    Script().ScriptWait(40);
+    Plain(host::VkEscape, 1);
+    ShowInfo(Str255("Not available"));
+
+    EXPECT_TRUE(SaveViewPortState() == before);
+    Fill(0);
+    const uint32_t white = RgbColour(255, 255, 255);
+    FillRectangleRgb(0, 0, Win.ScreenMaxX, Win.ScreenMaxY, white);
+    EXPECT_EQ(Pixel(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(Win.ScreenMaxX - 1, Win.ScreenMaxY - 1), 0xFFFFFFu);
+}
+
 TEST_F(ListWindowTest, NothingIsShownWithoutAModel) {
     FillPattern();
     const std::vector<uint32_t> before = Fb().pixels;

@@ -65,6 +65,24 @@ TEST_F(Popups_, TheSavedBackgroundCoversTheFrameOneLeftAndAboveExceptAtTheEdges)
     }
 }
 
+// A popup opened while the crosshair is on the screen leaves no line of it behind when it closes.
+TEST_F(Popups_, NoCrosshairLineStaysBehindAClosedPopup) {
+    FillPattern();
+    const auto before = Fb().pixels;
+    SetViewPortRect(50, 50, 900, 700);
+    Cursor.CursorKind = 1; // the solid crosshair
+    Cursor.MouseX = Cursor.MouseY = 300;
+    DrawMouseCursor(300, 300);
+    Cursor.CursorDrawn = 1;
+    ASSERT_NE(before, Fb().pixels);
+    TPopupWindow p = Popup(200, 250, 420, 361, 7);
+    OpenPopup(p);
+    DrawPopupFrame(p, Str255("Title"));
+    ClosePopup(p);
+    HideMouseCursor();
+    EXPECT_EQ(before, Fb().pixels);
+}
+
 TEST_F(Popups_, ClosingTwiceRestoresOnce) {
     TPopupWindow p = Popup(100, 100, 200, 147, 3);
     OpenPopup(p);

@@ -1,0 +1,77 @@
+// The help popup that opens when the mouse rests on a menu entry: it stands whole on the screen
+// wherever the mouse is, shows every word of its topic, and goes before a group's list opens.
+#include "frame/HMenue.h"
+#include "platform/H3SYS.h"
+#include "platform/HCursor.h"
+#include "tests/support/Session.h"
+#include "text/TextServices.h"
+
+#include <cstring>
+#include <memory>
+
+namespace vumo::test {
+namespace {
+
+// A topic with a line longer than the popup's 60 characters.
+const std::string kLongLine = "Each word of the top line opens a menu group: click it or press";
+const std::string kTopic = "#7907 Top menu line\r\n" + kLongLine + "\r\nAlt and its letter.\r\n";
+
+using HelpPopup = SessionTest;
+
+TEST_F(HelpPopup, StandsWholeOnTheScreenWhereverTheMouseIs) {
+    ResetProgramState(640, 480);
+    OpenWindow();
+    WriteFile("H4HELP.TXT", kTopic);
+    // The long line goes on in a second row after its last blank within 60 characters: three
+    // rows in all, the first the widest.
+    const int width = TextWidthSmall(Str255(kLongLine.substr(0, 57)));
+    for (int x : {3, 150, 300, 400, 500, 636}) {
+        SCOPED_TRACE(x);
+        Cursor.MouseX = static_cast<int16_t>(x);
+        Cursor.MouseY = 12;
+        THelpPopup help;
+        OpenHelpPopup(7907, help, 0);
+        ASSERT_EQ(help.open, 1);
+        const TPopupWindow& p = help.popup;
+        EXPECT_GE(p.x1, 0);
+        EXPECT_LE(p.x2, Win.ScreenMaxX);
+        EXPECT_EQ(p.x2 - p.x1, width + 16);
+        EXPECT_EQ(p.y2 - p.y1, 16 * 3 + 8);
+        EXPECT_GT(p.y1, Cursor.MouseY); // below the mouse: the entry under it stays in sight
+        CloseHelpPopup(help);
+    }
+}
+
+TEST_F(HelpPopup, GoesBeforeTheListOfAGroupOpens) {
+    // A hover delay of 3 tenths of a second.
+    WriteParamFile([](std::vector<uint8_t>& g3) {
+        const int16_t delay = 3;
+        std::memcpy(&g3[100], &delay, 2);
+    });
+    WriteFile("H4HELP.TXT", kTopic);
+    auto openInList = std::make_shared<int>(-1);
+    auto shownBefore = std::make_shared<int>(-1);
+    Host().ScriptWait(3000);
+    Host().ScriptCall([this, openInList, shownBefore] {
+        const TTopMenuItem& item = Menus.TopMenuItems[0];
+        const int x = item.x + 8, y = 8;
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(600);
+        Host().ScriptCall([shownBefore] { *shownBefore = Menus.HoverHelp.popup.open; });
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(30);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(200);
+        // The group's list is open now.
+        Host().ScriptCall([openInList] { *openInList = Menus.HoverHelp.popup.open; });
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(200);
+        Host().ScriptCall([this] { ScriptQuit(); });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(*shownBefore, 1);
+    EXPECT_EQ(*openInList, 0);
+}
+
+} // namespace
+} // namespace vumo::test
