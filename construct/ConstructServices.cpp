@@ -1,9 +1,13 @@
 #include "construct/ConstructServices.h"
 
+#include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
+#include "construct/LineTools.h"
+#include "construct/Measure.h"
 #include "construct/NodeEdit.h"
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
+#include "construct/ShapeReplace.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingServices.h"
@@ -48,10 +52,10 @@ void DistortSelectionCommand() {
     ReportFeatureMissing(401);
 }
 void DimensionCommand(int16_t kind) {
-    ReportFeatureMissing(kind == 13 ? 606 : 600);
+    MeasurePoints(static_cast<uint8_t>(kind));
 }
 void DimensionLineCommand() {
-    ReportFeatureMissing(601);
+    MeasureFromOrigin();
 }
 void SetStartPointCommand() {
     SetPathStart();
@@ -81,16 +85,16 @@ void SplitVectorCommand() {
     SplitSegmentAtPoint();
 }
 void EditDrillingCommand() {
-    ReportFeatureMissing(622);
+    ContoursToDrillPoints();
 }
 void NavigatorCommand() {
-    ReportFeatureMissing(624);
+    WideLineSettings();
 }
 void StretchCommand() {
     ReportFeatureMissing(625);
 }
 void ShortenSegmentCommand() {
-    ReportFeatureMissing(626);
+    ClearLineEnd();
 }
 void EditSegmentCommand() {
     SetNodeDepth();
@@ -102,13 +106,13 @@ void ConnectPointsCommand() {
     JoinPaths();
 }
 void FilletCommand() {
-    ReportFeatureMissing(630);
+    RoundCorners();
 }
 void SplitContourCommand() {
     CutContour();
 }
-void ReplaceByShapeCommand(int16_t) {
-    ReportFeatureMissing(Program.CurrentCommand);
+void ReplaceByShapeCommand(int16_t kind) {
+    ReplaceByShape(static_cast<uint8_t>(kind));
 }
 void JoinSegmentsCommand() {
     JoinPathsWithLine();
@@ -120,7 +124,7 @@ void SplitAtPointCommand() {
     SplitAtNodes();
 }
 void CornerInFrameCommand() {
-    ReportFeatureMissing(641);
+    SharpenCornerInBox();
 }
 void SelectionPropertiesCommand() {
     ReportFeatureMissing(643);
@@ -129,10 +133,10 @@ void SortPathsMenu() {
     ReportFeatureMissing(645);
 }
 void IntersectionPointCommand() {
-    ReportFeatureMissing(660);
+    CornerAtIntersection();
 }
 void VectorContourMenu() {
-    ReportFeatureMissing(698);
+    SegmentToolsMenu();
 }
 void PolylineMenu() {
     ReportFeatureMissing(699);

@@ -70,6 +70,10 @@ bool TakePathAtPoint(const TH2RRecord& point, uint8_t flags, TPath& path) {
     return found && !path.empty();
 }
 
+TExtentsPairH2R WindowExtents(const TH2RRecord (&w)[2]) {
+    return TExtentsPairH2R{w[0], w[1]};
+}
+
 bool InWindow(const TVectorRecord& r, const TH2RRecord (&w)[2]) {
     return r.X >= w[0].X && r.X <= w[1].X && r.Y >= w[0].Y && r.Y <= w[1].Y;
 }
@@ -262,6 +266,22 @@ void MarkNodeXor(const TVectorRecord& r, int16_t n) {
     SetLineStyle(0, 0xFFFF, 1);
     SetDrawModeColour(7, 13);
     DrawWorldBox(n, r.X, r.Y);
+}
+
+void MarkPathStart(const TVectorRecord& r, int16_t colour) {
+    HideMouseCursor();
+    SetLineStyle(0, 0xFFFF, 1);
+    SetDrawModeColour(13, colour);
+    DrawMarker(1, r.X, r.Y);
+}
+
+void MarkCutNode(float x, float y) {
+    HideMouseCursor();
+    SetLineStyle(0, 0xFFFF, 1);
+    SetDrawModeColour(13, 2);
+    DrawMarker(1, x, y);
+    SetDrawModeColour(13, 4);
+    DrawMarker(4, x, y);
 }
 
 } // namespace vumo

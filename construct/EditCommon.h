@@ -40,6 +40,7 @@ bool TakePathAtPoint(const TH2RRecord& point, uint8_t flags, TPath& path);
 // higher than 6 pixels was dragged while the button stayed down.
 bool DragPickWindow(TH2RRecord (&pick)[2]);
 bool InWindow(const TVectorRecord& r, const TH2RRecord (&window)[2]);
+TExtentsPairH2R WindowExtents(const TH2RRecord (&window)[2]);
 
 // A preview that follows the mouse: the prompt of message n, then each step reads the snapped
 // mouse point (with ortho, Shift keeps it horizontal or vertical to that point) and, when it
@@ -74,5 +75,9 @@ void DrawSegmentXor(const TVectorRecord& a, const TVectorRecord& b, int16_t colo
 void DrawPolylineXor(const TPath& points, int16_t colour);
 // A box of n pixels half size around the point in exclusive-or colour 13 (the nearest node).
 void MarkNodeXor(const TVectorRecord& r, int16_t n = 2);
+// The start of a path: squares of 2 and 3 pixels half size in the colour.
+void MarkPathStart(const TVectorRecord& r, int16_t colour);
+// A node or point where a path was cut: a double square in colour 2 and a cross in colour 4.
+void MarkCutNode(float x, float y);
 
 } // namespace vumo

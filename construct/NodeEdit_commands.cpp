@@ -24,10 +24,6 @@ namespace {
 
 constexpr float kDegree = 3.14159265358979f / 180.0f;
 
-TExtentsPairH2R AsExtents(const TH2RRecord (&w)[2]) {
-    return TExtentsPairH2R{w[0], w[1]};
-}
-
 // The path that holds record k of the records: its [start, end).
 void PathAround(const TPath& v, int32_t k, int32_t& s, int32_t& e) {
     s = k;
@@ -55,7 +51,7 @@ void DeleteNodes() {
     // A pending selection is edited with the picked paths: all of it ends in the layer.
     if (!Drawing.MarkActive) CreateEmptyFile(SelectionFileName().view());
     if (window)
-        SelectPathsInWindow(layer.view(), AsExtents(pick), 9, found);
+        SelectPathsInWindow(layer.view(), WindowExtents(pick), 9, found);
     else
         SelectPathAtPoint(layer.view(), pick[0], 12, found);
     RefreshCurrentLayerCount();
@@ -140,7 +136,7 @@ void MoveNodes() {
     if (window) {
         CreateEmptyFile(SelectionFileName().view());
         bool found = false;
-        SelectPathsInWindow(CurrentLayerFileName().view(), AsExtents(pick), 1, found);
+        SelectPathsInWindow(CurrentLayerFileName().view(), WindowExtents(pick), 1, found);
         RefreshCurrentLayerCount();
         recs = found ? ReadSelectionFile() : TPath{};
         if (!recs.empty()) MoveWindowNodes(recs, pick);

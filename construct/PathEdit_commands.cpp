@@ -18,29 +18,7 @@
 
 namespace vumo {
 
-namespace {
-
-TExtentsPairH2R AsExtents(const TH2RRecord (&w)[2]) {
-    return TExtentsPairH2R{w[0], w[1]};
-}
-
-void MarkStart(const TVectorRecord& r, int16_t colour) {
-    HideMouseCursor();
-    SetLineStyle(0, 0xFFFF, 1);
-    SetDrawModeColour(13, colour);
-    DrawMarker(0, r.X, r.Y);
-}
-
-// The cut marks of a node or point (marker 1 in colour 2, then marker 4 in colour 4).
-void MarkCut(float x, float y) {
-    HideMouseCursor();
-    SetDrawModeColour(13, 2);
-    DrawMarker(1, x, y);
-    SetDrawModeColour(13, 4);
-    DrawMarker(4, x, y);
-}
-
-} // namespace
+namespace {} // namespace
 
 // ---- Start, closing, joining, reversing ------------------------------------------------------
 
@@ -60,13 +38,13 @@ void SetPathStart() {
         EndEdit();
         return;
     }
-    MarkStart(path[0], 2);
+    MarkPathStart(path[0], 2);
     TH2RRecord q;
     int32_t k = 0;
     if (PickEditPoint(1507, q)) {
         FindNearestRecord(SelectionFileName().view(), q, k, 0);
-        MarkStart(path[0], Display.ForegroundColor);
-        MarkStart(path[static_cast<size_t>(k)], 2);
+        MarkPathStart(path[0], Display.ForegroundColor);
+        MarkPathStart(path[static_cast<size_t>(k)], 2);
     }
     if (k > 0 && k < static_cast<int32_t>(path.size()))
         ReplaceTakenPath(path, RestartClosedPath(path, k));
@@ -185,7 +163,7 @@ void SplitSegmentAtPoint() {
     FindNearestRecord(SelectionFileName().view(), q, k, 1);
     TPath cut;
     if (CutSegmentAtPoint(path, k, c.X, c.Y, cut)) {
-        MarkCut(cut[static_cast<size_t>(k)].X, cut[static_cast<size_t>(k)].Y);
+        MarkCutNode(cut[static_cast<size_t>(k)].X, cut[static_cast<size_t>(k)].Y);
         ReplaceTakenPath(path, cut);
     } else {
         AppendToActiveLayer(path, false);
@@ -327,7 +305,7 @@ void SplitAtNodes() {
     bool found = false;
     CreateEmptyFile(SelectionFileName().view());
     if (window)
-        SelectPathsInWindow(layer.view(), AsExtents(pick), 1 | 4, found);
+        SelectPathsInWindow(layer.view(), WindowExtents(pick), 1 | 4, found);
     else
         SelectPathAtPoint(layer.view(), pick[0], 0, found);
     CreateEmptyFile(SelectionFileName().view());
@@ -338,7 +316,7 @@ void SplitAtNodes() {
         const TVectorRecord& r = all[static_cast<size_t>(i)];
         const bool chosen =
             window ? InWindow(r, pick) : std::hypot(r.X - pick[0].X, r.Y - pick[0].Y) <= near;
-        if (chosen) MarkCut(r.X, r.Y);
+        if (chosen) MarkCutNode(r.X, r.Y);
         return chosen;
     };
     const TPath result = SplitAtChosenNodes(all, cut);
