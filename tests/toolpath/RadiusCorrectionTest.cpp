@@ -1,7 +1,8 @@
 // The radius correction core with a V-tool: in 2D the path keeps the tool's width at its depth
 // from the contour; in 2D+3D and 3D the tool rises where a channel leaves no room, so that its
-// flank just touches both walls; 3D keeps only those rising stretches. The guards: no flank for
-// 3D, no width to correct by, a flank of no width.
+// flank just touches both walls; 3D keeps only those rising stretches. The inner clearing by
+// hatching and by rings. The guards: no flank for 3D, no width to correct by, a flank of no
+// width.
 #include "toolpath/milling/RadiusCorrection.h"
 
 #include "frame/ParamLoad.h"
@@ -120,6 +121,57 @@ TEST_F(RadiusCorrection, ThreeDRisesInTheChannelUntilTheFlankTouchesBothWalls) {
                                 std::abs(b.X - a.X) > 30);
         }
         EXPECT_TRUE(middle) << mode;
+    }
+}
+
+// Sunk work with a flat tool of radius 1 in a 20 x 10 pocket: the clearing comes in front of the
+// corrected path, stays a radius clear of the walls and leaves nothing uncut inside; one-way
+// hatching runs every line the same way.
+TEST_F(RadiusCorrection, TheInnerClearingCutsTheWholePocketBeforeItsContour) {
+    tool.FWi = 0, tool.FrS = 1;
+    settings.OverlapPercent = 20;
+    const std::vector<Polyline> walls = {Rectangle(0, 0, 20, 10)};
+    for (int16_t method : {1, 2, 3}) {
+        SCOPED_TRACE(method);
+        WriteRecords("Contours.TMP", RecordsOf(walls));
+        CreateEmptyFile(ParkingFileName().view());
+        OrientPathsAppend(WorkFile("Contours.TMP").view(), ParkingFileName().view(), 0, false,
+                          true);
+        settings.CorrectionMode = 1;
+        settings.ClearingMethod = method;
+        WriteRecords("Target.TMP", {});
+        TExtentsPairH2R box{};
+        ApplyRadiusCorrection(settings, tool, box, WorkFile("Target.TMP").view());
+        ASSERT_EQ(PendingErrorCode, 0);
+        const auto out = ReadRecords("Target.TMP");
+        const auto paths = PathsOf(out);
+        ASSERT_GT(paths.size(), 1u) << "a clearing and the contour";
+        // The last path is the contour at the radius.
+        for (const Pt& p : Samples({paths.back()}, 0.5))
+            EXPECT_NEAR(DistanceTo(p, walls), 1, 0.01) << p.x << "," << p.y;
+        // Nothing comes nearer the walls than the radius.
+        for (const Pt& p : Samples(paths, 0.1)) {
+            ASSERT_TRUE(Inside(p, walls)) << p.x << "," << p.y;
+            ASSERT_GT(DistanceTo(p, walls), 1 - 0.02) << p.x << "," << p.y;
+        }
+        // Every point of the pocket that a round tool can reach (all but the very corners) lies
+        // under the tool somewhere on its way.
+        for (double x = 0.1; x < 20; x += 0.2)
+            for (double y = 0.1; y < 10; y += 0.2) {
+                const double dx = std::max({1 - x, 0.0, x - 19}),
+                             dy = std::max({1 - y, 0.0, y - 9});
+                if (std::hypot(dx, dy) < 0.98) {
+                    ASSERT_LT(DistanceTo({x, y}, paths), 1.02) << x << "," << y;
+                }
+            }
+        if (method == 2) {
+            // Separate lines, all cut the same way.
+            for (size_t k = 0; k + 1 < paths.size(); ++k) {
+                if (paths[k].size() == 2 && std::fabs(paths[k][1].x - paths[k][0].x) > 0.5) {
+                    EXPECT_GT(paths[k][1].x - paths[k][0].x, 0) << k;
+                }
+            }
+        }
     }
 }
 
