@@ -5,6 +5,7 @@
 // width.
 #include "toolpath/milling/RadiusCorrection.h"
 
+#include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace vumo::test {
 namespace {
@@ -172,6 +174,54 @@ TEST_F(RadiusCorrection, TheInnerClearingCutsTheWholePocketBeforeItsContour) {
                 }
             }
         }
+    }
+}
+
+// The per-layer run: the active layer's contours, raised, go round the outside into the target
+// layer of its row behind a tool block; with layered milling the path is cut in depth passes.
+TEST_F(RadiusCorrection, ThePerLayerRunWritesTheTargetLayerAndItsPasses) {
+    tool.FWi = 0, tool.FrS = 1, tool.FEt = 1.5f, tool.VXY = 1, tool.EVZ = 0.5f;
+    PutTool(tool, 0);
+    const std::vector<Polyline> walls = {Rectangle(10, 10, 30, 25)};
+    PutLayer(0, RecordsOf(walls));
+    for (const char layered : {'N', 'J'}) {
+        SCOPED_TRACE(layered);
+        auto table = std::make_unique<TLayerCorrectionTable>();
+        ReadParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+        TLayerCorrectionRow& row = table->Rows[0];
+        row.TargetLayer = 2, row.PathOffset = 0, row.CorrectionMode = 1, row.RaisedSunk = 1;
+        row.MillingDirection = 2, row.RoundingAngle = 20, row.ClearingMethod = 4;
+        row.LayeredMilling = layered;
+        row.LayerValue1 = 0, row.LayerValue2 = 0.5f, row.LayerValue3 = 45;
+        row.LayerSwitch = 0, row.LayerChoice = 0;
+        WriteParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+        SetActiveLayer(0);
+        ApplyRadiusCorrectionPerLayer();
+        EXPECT_EQ(LayerFiles.ActiveLayer, 0);
+        const auto out = ReadRecords(Layer(2));
+        ASSERT_GT(out.size(), 12u);
+        EXPECT_EQ(out[0].Op, OpExtentsMin) << "the tool block first";
+        EXPECT_EQ(ReadRecords(Layer(0)).size(), RecordsOf(walls).size()) << "the source stays";
+        std::set<double> depths;
+        std::vector<Polyline> cut;
+        for (size_t i = 13; i < out.size(); ++i) {
+            const TVectorRecord &a = out[i - 1], &b = out[i];
+            if ((b.Op == OpLine || b.Op == OpLine3D) && a.Z == b.Z && (a.X != b.X || a.Y != b.Y) &&
+                a.Op != OpToolEnd) {
+                cut.push_back({{a.X, a.Y}, {b.X, b.Y}});
+                depths.insert(std::round(b.Z * 1000.0) / 1000.0);
+            }
+        }
+        for (const Pt& p : Samples(cut, 0.25)) {
+            EXPECT_FALSE(Inside(p, walls)) << p.x << "," << p.y;
+            EXPECT_NEAR(DistanceTo(p, walls), 1, 0.02) << p.x << "," << p.y;
+        }
+        for (const Pt& p : Samples({Rectangle(10, 9, 30, 9), Rectangle(31, 10, 31, 25)}, 0.5))
+            EXPECT_LT(DistanceTo(p, cut), 0.02) << "uncut at " << p.x << "," << p.y;
+        if (layered == 'J')
+            EXPECT_EQ(depths, (std::set<double>{0.5, 1.0, 1.5}));
+        else
+            EXPECT_EQ(depths, (std::set<double>{0}));
     }
 }
 
