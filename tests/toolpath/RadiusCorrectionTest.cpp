@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -223,6 +224,43 @@ TEST_F(RadiusCorrection, ThePerLayerRunWritesTheTargetLayerAndItsPasses) {
         else
             EXPECT_EQ(depths, (std::set<double>{0}));
     }
+}
+
+TEST_F(RadiusCorrection, HatchLinesComeInFrontOfTheContoursTheyFill) {
+    const std::vector<Polyline> square = {Rectangle(0, 0, 10, 10)};
+    WriteRecords("Pocket.TMP", RecordsOf(square));
+    AppendHatchLines(WorkFile("Pocket.TMP").view(), -1, 1);
+    const auto out = ReadRecords("Pocket.TMP");
+    const auto tail = RecordsOf(square);
+    ASSERT_GT(out.size(), tail.size() + 10);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), out.end() - static_cast<long>(tail.size()),
+                           SameRecord))
+        << "the contour follows its hatch";
+    const std::vector<TVectorRecord> hatch(out.begin(), out.end() - static_cast<long>(tail.size()));
+    std::set<double> rows;
+    for (size_t i = 1; i < hatch.size(); ++i) {
+        const TVectorRecord &a = hatch[i - 1], &b = hatch[i];
+        ASSERT_NE(b.Op, OpMove) << "the lines are connected into one path";
+        if (a.Y != b.Y) continue; // a link between two lines
+        rows.insert(b.Y);
+        for (const TVectorRecord& e : {a, b})
+            EXPECT_NEAR(std::min(+e.X, 10 - e.X), 0.5, 0.01) << "ends half a spacing away";
+        EXPECT_TRUE(b.Y > 0 && b.Y < 10);
+    }
+    // Rows a spacing apart (with extra rows close to the top and bottom edges).
+    int spaced = 0;
+    for (auto it = std::next(rows.begin()); it != rows.end(); ++it)
+        spaced += std::fabs(*it - *std::prev(it) - 1) < 1e-4;
+    EXPECT_GE(spaced, 7);
+
+    // Nothing closed to fill: the file stays.
+    const std::vector<TVectorRecord> open = {R(11, 0, 0), R(10, 5, 0), R(10, 5, 5)};
+    WriteRecords("Open.TMP", open);
+    AppendHatchLines(WorkFile("Open.TMP").view(), -1, 1);
+    PendingErrorCode = 0;
+    const auto kept = ReadRecords("Open.TMP");
+    EXPECT_TRUE(kept.size() == open.size() &&
+                std::equal(open.begin(), open.end(), kept.begin(), SameRecord));
 }
 
 TEST_F(RadiusCorrection, ImpossibleCorrectionsAreRefusedWithTheirErrors) {

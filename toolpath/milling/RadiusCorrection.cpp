@@ -160,6 +160,35 @@ void StartPathAtTopPoint(std::string_view file) {
     RenameFileIfExists(backup.view(), file);
 }
 
+void AppendHatchLines(std::string_view file, int16_t colour, float spacing) {
+    std::vector<TVectorRecord> records, contours;
+    if (!LoadRecords(file, records)) return;
+    for (const TVectorRecord& r : records)
+        if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) contours.push_back(r);
+    const Str255 points = Work("VekH2R0.H2R"), lines = Work("VekH2R1.H2R"),
+                 old = Work("VekAR12.TMP"), plain = Work("VekAR13.TMP");
+    SaveRecords(plain.view(), contours, false);
+    VectorFileToH2RFile(plain.view(), points.view(), false);
+    DeleteFileIfExists(plain.view());
+    THatchParams params{};
+    params.Spacing = spacing;
+    params.Clearance = spacing / 2;
+    params.Angle = 0;
+    params.OwnExtents = 1;
+    params.Connect = 1;
+    params.OneWay = 0;
+    uint8_t err = 0;
+    HatchFill(points.view(), lines.view(), colour, params, err);
+    if (err == HatchOk && PendingErrorCode <= 0) {
+        RenameFileIfExists(file, old.view());
+        H2RFileToVectorFile(lines.view(), file, false);
+        CopyVectorFileEx(old.view(), file, 0, 0);
+        DeleteFileIfExists(old.view());
+    }
+    DeleteFileIfExists(points.view());
+    DeleteFileIfExists(lines.view());
+}
+
 namespace {
 
 // The settings of the active layer's row of the per-layer table, in the settings record of the
