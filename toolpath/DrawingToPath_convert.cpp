@@ -12,12 +12,14 @@
 #include "toolpath/DrawingToPath_internal.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
+#include "toolpath/milling/RadiusCorrection.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
+#include "vectordata/Extents.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
@@ -148,6 +150,48 @@ void MillContour(TPathRun& c, const std::vector<TVectorRecord>& path, float mark
     PutRecords(c, out, true);
 }
 
+// A pocket: its contour offset inward by the radius (and the allowance), hatched inside from its
+// topmost point, and all of it milled in depth steps.
+void MillPocket(TPathRun& c, std::vector<TVectorRecord> path) {
+    if (c.Radius <= 0.01f) return;
+    const TToolRecord& tool = c.Tools->Tools[c.Layer];
+    TStepMilling s;
+    s.Step = StepDepth(c, 0.1f);
+    s.RampAngle = c.Features.RampAngle;
+    if (path.size() > 3 && !IsPathCounterClockwise(path.data(), static_cast<int32_t>(path.size())))
+        ReversePathInMemory(path.data(), static_cast<int32_t>(path.size()), -1);
+    const float R = c.Radius, allowance = tool.Sof / 100;
+    float w = 0;
+    if (!OutputOffset(c, path, -R * (1 + allowance), w)) {
+        if (PendingErrorCode != 1) ShowFailedContour(path);
+        return;
+    }
+    const Str255 pocket = WorkFile("VekAR10.TMP");
+    std::vector<TVectorRecord> finishing;
+    s.Mode = 'E';
+    if (tool.Sof > 0) {
+        const Str255 fin = WorkFile("VekAR11.TMP");
+        OffsetAndChain("", fin.view(), 0, w, R, c.Colour);
+        if (PendingErrorCode <= 0) {
+            LoadRecords(fin.view(), finishing);
+            s.Mode = 'L';
+        }
+        PendingErrorCode = 0;
+    }
+    StartPathAtTopPoint(pocket.view());
+    AppendHatchLines(pocket.view(), c.Colour, 1.4f * tool.FrS);
+    PendingErrorCode = 0; // a pocket too small for a hatch line is cut by its contour alone
+    std::vector<TVectorRecord> contours, out;
+    LoadRecords(pocket.view(), contours);
+    s.FinalDepth = tool.FEt * (1 - allowance);
+    s.FinishDepth = tool.FEt;
+    s.Clearance = tool.Sof == 0 ? 0 : -R * (2 + allowance);
+    s.StayDown = AllPathsConvex(pocket.view());
+    s.Inside = true;
+    MillContoursInSteps(contours, finishing, out, s);
+    PutRecords(c, out, true);
+}
+
 // A point or contour linked to a milling feature of the feature store.
 void MillFeature(TPathRun& c, const std::vector<TVectorRecord>& path) {
     const TDrillPocketFeature f = ReadDrillPocketFeature(path.front().Z);
@@ -168,6 +212,9 @@ void MillFeature(TPathRun& c, const std::vector<TVectorRecord>& path) {
             MillCountersinkFeature(out, x, y, tool, c.Radius, f.Value[3],
                                    f.Value[2] == 0 ? 45.0f : f.Value[2], f.Value[1], f.Value[0]);
         break;
+    case FeaturePocket:
+        if (path.size() >= 4) MillPocket(c, path);
+        return;
     default:
         ShowError(GetText(1394, -39));
         return;
