@@ -17,6 +17,7 @@
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"
+#include "bench/HeadlessProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,19 +65,9 @@ Folder& Files() {
     static bool made = false;
     if (made) return f;
     made = true;
-    Program.WorkFolder = ExpandPath("");
-    Program.ProgramFolder = Program.WorkFolder;
-    auto backend = std::make_unique<host::HeadlessBackend>(1280, 1024);
-    // The run looks for Esc often; with no script at all, that is no waiting for input.
-    backend->SetExhaustionLimits(UINT64_MAX, UINT64_MAX);
-    host::Install(std::move(backend));
-    CreateMainWindow(0, 3);
-    GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
-    OpenGraphics();
-    SetDefaultParams();
+    bench::StartHeadlessProgram();
     // The run ends by redrawing the toolbar, whose texts come from the message file.
-    const std::filesystem::path programFolder =
-        std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
+    const std::filesystem::path programFolder = bench::BuiltProgramFolder();
     std::filesystem::copy_file(programFolder / "Vumo.TX0", "Vumo.TX0",
                                std::filesystem::copy_options::overwrite_existing);
     View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, 500.0f, 320.0f}};

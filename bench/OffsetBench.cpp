@@ -20,6 +20,7 @@
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"
+#include "bench/HeadlessProgram.h"
 #include "platform/ParamDefaults.h"
 
 #include <benchmark/benchmark.h>
@@ -189,19 +190,9 @@ Folder& Files() {
     static bool made = false;
     if (made) return f;
     made = true;
-    Program.WorkFolder = ExpandPath("");
-    Program.ProgramFolder = Program.WorkFolder;
-    auto backend = std::make_unique<host::HeadlessBackend>(1280, 1024);
-    // The engines look for Esc often; with no script at all, that is no waiting for input.
-    backend->SetExhaustionLimits(UINT64_MAX, UINT64_MAX);
-    host::Install(std::move(backend));
-    CreateMainWindow(0, 3);
-    GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
-    OpenGraphics();
-    SetDefaultParams();
+    bench::StartHeadlessProgram();
     Geo = TGeometryState{};
-    const std::filesystem::path programFolder =
-        std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
+    const std::filesystem::path programFolder = bench::BuiltProgramFolder();
     f.ok = WriteText(programFolder, f.textRecords);
     f.drawingRecords = WriteDrawing();
     return f;
