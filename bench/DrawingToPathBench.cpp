@@ -17,7 +17,7 @@
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"
-#include "bench/HeadlessProgram.h"
+#include "bench/EngineProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,9 +65,8 @@ Folder& Files() {
     static bool made = false;
     if (made) return f;
     made = true;
-    bench::StartHeadlessProgram();
     // The run ends by redrawing the toolbar, whose texts come from the message file.
-    const std::filesystem::path programFolder = bench::BuiltProgramFolder();
+    const std::filesystem::path programFolder = bench::StartEngineProgram();
     std::filesystem::copy_file(programFolder / "Vumo.TX0", "Vumo.TX0",
                                std::filesystem::copy_options::overwrite_existing);
     View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, 500.0f, 320.0f}};

@@ -8,8 +8,8 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

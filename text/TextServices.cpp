@@ -9,10 +9,11 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ void ShowHelpTopic(int16_t topic) {
         ShowInfo("Help not found!");
         return;
     }
-    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 116) & 1) == 0) {
+    if ((ReadGroup<TGeneralSettings>().StartAndHelpOptions & 1) == 0) {
         // The list window; include lines are not expanded in this version and are left out.
         std::vector<ShortString<100>> shown;
         for (const auto& l : lines) {

@@ -1,8 +1,8 @@
 #include "text/TextWorkspace.h"
 
 #include "fonts/FontPreview.h"
-#include "frame/HMenue.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -14,8 +14,9 @@
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,9 +349,9 @@ void RunTextWorkspace(uint8_t startFlag) {
 
 void EnterTextWorkspace() {
     SaveUndoSnapshot(8);
-    SetGraphicMode(2);
+    FrameServices.SetGraphicMode(2);
     RunTextWorkspace(0);
-    SetGraphicMode(7);
+    FrameServices.SetGraphicMode(7);
     Program.MainFrameActive = 1;
 }
 

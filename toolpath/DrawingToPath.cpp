@@ -12,15 +12,15 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "toolpath/DrawingToPath_internal.h"
-#include "toolpath/milling/GeneralSettings.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
-#include "vectordata/VectorFiles.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,7 +263,7 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
     }
     TPathRun c;
     c.ToolBlocks = toolBlocks;
-    c.RadiusFromWidth = (ReadGeneralSettings().OptionFlags & 4) != 0;
+    c.RadiusFromWidth = (ReadGroup<TGeneralSettings>().MillingFlags & 4) != 0;
     ReadParamGroup(kMillFeatureGroup, &c.Features, sizeof c.Features);
     OpenDataFile(target, 2, c.Target, 2);
     if (c.Target == 0) {

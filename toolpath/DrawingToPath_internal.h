@@ -4,8 +4,8 @@
 
 #include "cam/features/MillFeatureSettings.h"
 #include "cam/tools/ToolTable.h"
+#include "state/VecRecords.h"
 #include "toolpath/blocks/ToolBlocks.h"
-#include "vectordata/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

@@ -6,9 +6,9 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/VecRecords.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
-#include "vectordata/VecRecords.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

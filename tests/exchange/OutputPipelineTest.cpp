@@ -8,6 +8,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
+#include "vectordata/LayerWork.h"
 
 #include <cstring>
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "tests/support/ProgramReset.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <fstream>
 #include <random>
@@ -51,6 +51,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
 
     Program.ProgramFolder = ExpandPath("");
     Program.WorkFolder = Program.ProgramFolder;
+    ConnectModules();
 }
 
 void SessionTest::TearDown() {

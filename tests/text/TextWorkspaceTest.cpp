@@ -12,8 +12,8 @@
 #include "state/VumoPar.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 #include <cstdlib>
 #include <cstring>

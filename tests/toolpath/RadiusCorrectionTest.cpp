@@ -7,6 +7,7 @@
 
 #include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
+#include "platform/FileUtils.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "toolpath/paths/PathDirection.h"

@@ -9,8 +9,10 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <vector>

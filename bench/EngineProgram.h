@@ -1,15 +1,14 @@
-// The program started headless in the current folder for a benchmark: the work and program
-// folders there, a window of 1280 x 1024 that never waits for input (the engines look for Esc
-// often, and no script is there to answer), graphics open and the default parameters.
+// The program state the path engines need, for a benchmark program in its work folder: a
+// headless window that never waits for input, the graphics opened, default parameters. Returns
+// the program folder of the build (where the shipped fonts lie).
 #pragma once
 
 #include "platform/H3SYS.h"
-#include "platform/H3SYS_files.h"
-#include "platform/HGRAF.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostHeadless.h"
 #include "state/ProgramState.h"
+#include "vectordata/Geometry.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,20 +16,18 @@
 
 namespace vumo::bench {
 
-inline void StartHeadlessProgram() {
+inline std::filesystem::path StartEngineProgram() {
     Program.WorkFolder = ExpandPath("");
     Program.ProgramFolder = Program.WorkFolder;
     auto backend = std::make_unique<host::HeadlessBackend>(1280, 1024);
+    // The engines look for Esc often; with no script at all, that is no waiting for input.
     backend->SetExhaustionLimits(UINT64_MAX, UINT64_MAX);
     host::Install(std::move(backend));
     CreateMainWindow(0, 3);
     GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
     OpenGraphics();
     SetDefaultParams();
-}
-
-// The folder of the built program, where its fonts and message file lie.
-inline std::filesystem::path BuiltProgramFolder() {
+    Geo = TGeometryState{};
     return std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
 }
 
