@@ -15,7 +15,8 @@ constexpr int kLayerListSize = 51; // layer numbers in output order, ended by 25
 // layer the block of its layer tool (a tool never set is asked about) in front of its paths; its
 // marked contours become milling paths in depth steps: -1 and -2 beside the contour at the
 // tool's radius (inside and outside), -4 on the line; points linked to drilling features become
-// their holes. PendingErrorCode: 0, 1 when cancelled, 100 when nothing was written.
+// their holes, contours linked to pocket features are cleared inside. PendingErrorCode: 0, 1 when
+// cancelled, 100 when nothing was written.
 void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
                        const uint8_t (&layers)[kLayerListSize], bool toolBlocks, bool layerMarkers);
 

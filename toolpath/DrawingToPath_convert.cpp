@@ -12,11 +12,13 @@
 #include "toolpath/DrawingToPath_internal.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
+#include "toolpath/milling/RadiusCorrection.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/Extents.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -99,6 +101,31 @@ bool OutputOffset(TPathRun& c, const std::vector<TVectorRecord>& path, float d, 
     return false;
 }
 
+// The contour offset inward by the radius and the allowance into "VekAR10.TMP", and with an
+// allowance the finishing contour at the radius itself from the same preparation; the mode
+// letter tells whether a finishing contour came. False (and nothing to mill) when the offset
+// failed.
+bool OffsetForMilling(TPathRun& c, const std::vector<TVectorRecord>& path,
+                      std::vector<TVectorRecord>& finishing, char& mode) {
+    const TToolRecord& tool = c.Tools->Tools[c.Layer];
+    float w = 0;
+    if (!OutputOffset(c, path, -c.Radius * (1 + tool.Sof / 100), w)) {
+        if (PendingErrorCode != 1) ShowFailedContour(path);
+        return false;
+    }
+    mode = 'E';
+    if (tool.Sof > 0) {
+        const Str255 fin = WorkFile("VekAR11.TMP");
+        OffsetAndChain("", fin.view(), 0, w, c.Radius, c.Colour);
+        if (PendingErrorCode <= 0) {
+            LoadRecords(fin.view(), finishing);
+            mode = 'L';
+        }
+        PendingErrorCode = 0;
+    }
+    return true;
+}
+
 // A contour milled in depth steps: on the line (offset 0), or with the tool's radius beside it
 // (mark -1 inside a counter-clockwise contour, -2 outside a clockwise one).
 void MillContour(TPathRun& c, const std::vector<TVectorRecord>& path, float mark) {
@@ -117,24 +144,9 @@ void MillContour(TPathRun& c, const std::vector<TVectorRecord>& path, float mark
         return;
     }
     const float R = c.Radius, allowance = tool.Sof / 100;
-    float w = 0;
-    if (!OutputOffset(c, path, -R * (1 + allowance), w)) {
-        if (PendingErrorCode != 1) ShowFailedContour(path);
-        return;
-    }
     std::vector<TVectorRecord> contour, finishing;
+    if (!OffsetForMilling(c, path, finishing, s.Mode)) return;
     LoadRecords(WorkFile("VekAR10.TMP").view(), contour);
-    s.Mode = 'E';
-    if (tool.Sof > 0) {
-        // The finishing contour at the radius itself, from the same preparation.
-        const Str255 fin = WorkFile("VekAR11.TMP");
-        OffsetAndChain("", fin.view(), 0, w, R, c.Colour);
-        if (PendingErrorCode <= 0) {
-            LoadRecords(fin.view(), finishing);
-            s.Mode = 'L';
-        }
-        PendingErrorCode = 0;
-    }
     s.FinalDepth = tool.FEt * (1 - allowance);
     s.FinishDepth = tool.FEt;
     s.Clearance = tool.Sof == 0 ? 0 : -R * (2 + allowance);
@@ -145,6 +157,34 @@ void MillContour(TPathRun& c, const std::vector<TVectorRecord>& path, float mark
     s.TabWidth = 2 * R + c.Features.TabWidth;
     s.TabHeight = c.Features.TabHeight;
     MillContoursInSteps(contour, finishing, out, s);
+    PutRecords(c, out, true);
+}
+
+// A pocket: its contour offset inward by the radius (and the allowance), hatched inside from its
+// topmost point, and all of it milled in depth steps.
+void MillPocket(TPathRun& c, std::vector<TVectorRecord> path) {
+    if (c.Radius <= 0.01f) return;
+    const TToolRecord& tool = c.Tools->Tools[c.Layer];
+    TStepMilling s;
+    s.Step = StepDepth(c, 0.1f);
+    s.RampAngle = c.Features.RampAngle;
+    if (path.size() > 3 && !IsPathCounterClockwise(path.data(), static_cast<int32_t>(path.size())))
+        ReversePathInMemory(path.data(), static_cast<int32_t>(path.size()), -1);
+    const float R = c.Radius, allowance = tool.Sof / 100;
+    std::vector<TVectorRecord> finishing;
+    if (!OffsetForMilling(c, path, finishing, s.Mode)) return;
+    const Str255 pocket = WorkFile("VekAR10.TMP");
+    StartPathAtTopPoint(pocket.view());
+    AppendHatchLines(pocket.view(), c.Colour, 1.4f * tool.FrS);
+    PendingErrorCode = 0; // a pocket too small for a hatch line is cut by its contour alone
+    std::vector<TVectorRecord> contours, out;
+    LoadRecords(pocket.view(), contours);
+    s.FinalDepth = tool.FEt * (1 - allowance);
+    s.FinishDepth = tool.FEt;
+    s.Clearance = tool.Sof == 0 ? 0 : -R * (2 + allowance);
+    s.StayDown = AllPathsConvex(pocket.view());
+    s.Inside = true;
+    MillContoursInSteps(contours, finishing, out, s);
     PutRecords(c, out, true);
 }
 
@@ -168,6 +208,9 @@ void MillFeature(TPathRun& c, const std::vector<TVectorRecord>& path) {
             MillCountersinkFeature(out, x, y, tool, c.Radius, f.Value[3],
                                    f.Value[2] == 0 ? 45.0f : f.Value[2], f.Value[1], f.Value[0]);
         break;
+    case FeaturePocket:
+        if (path.size() >= 4) MillPocket(c, path);
+        return;
     default:
         ShowError(GetText(1394, -39));
         return;

@@ -340,6 +340,41 @@ TEST_F(DrawingToPath, DrillingFeaturesBecomeTheirHolesWithTheLayerTool) {
     EXPECT_EQ(+carried.WSt, 5);
 }
 
+TEST_F(DrawingToPath, APocketIsClearedInsideItsContourInDepthSteps) {
+    SetMillTool();
+    WriteFeatureSection(1, Str255("TASCHE"));
+    float z = 0;
+    EncodeFeatureId(z, 1);
+    const Polyline walls = Rectangle(10, 10, 30, 20);
+    std::vector<TVectorRecord> layer;
+    for (size_t i = 0; i < walls.size(); ++i)
+        layer.push_back(R(i == 0 ? 11 : 10, static_cast<float>(walls[i].x),
+                          static_cast<float>(walls[i].y), i == 0 ? z : 0));
+    PutLayer(1, layer);
+    const auto out = Convert({1}, true);
+    ASSERT_EQ(PendingErrorCode, 0);
+    const auto cuts = LevelCuts(out);
+    std::set<double> depths;
+    for (const auto& [depth, paths] : cuts) {
+        depths.insert(depth);
+        for (const Pt& p : Samples(paths, 0.1)) {
+            ASSERT_TRUE(Inside(p, {walls})) << p.x << ", " << p.y;
+            ASSERT_GT(DistanceTo(p, {walls}), 1 - 0.02) << p.x << ", " << p.y;
+        }
+    }
+    EXPECT_EQ(depths, (std::set<double>{0.5, 1.0, 1.5}));
+    // At every depth the tool passes over the whole pocket but its very corners.
+    for (const auto& [depth, paths] : cuts)
+        for (double x = 10.1; x < 30; x += 0.2)
+            for (double y = 10.1; y < 20; y += 0.2) {
+                const double dx = std::max({11 - x, 0.0, x - 29}),
+                             dy = std::max({11 - y, 0.0, y - 19});
+                if (std::hypot(dx, dy) < 0.98) {
+                    ASSERT_LT(DistanceTo({x, y}, paths), 1.02) << x << ", " << y << " at " << depth;
+                }
+            }
+}
+
 TEST_F(DrawingToPath, ToolsOfOneNumberMustBeOneToolAndAToolWithoutStepsCutsAtOnce) {
     TToolTable tools;
     ReadToolTable(tools);

@@ -1,9 +1,11 @@
 // The radius correction core with a V-tool: in 2D the path keeps the tool's width at its depth
 // from the contour; in 2D+3D and 3D the tool rises where a channel leaves no room, so that its
-// flank just touches both walls; 3D keeps only those rising stretches. The guards: no flank for
-// 3D, no width to correct by, a flank of no width.
+// flank just touches both walls; 3D keeps only those rising stretches. The inner clearing by
+// hatching and by rings. The guards: no flank for 3D, no width to correct by, a flank of no
+// width.
 #include "toolpath/milling/RadiusCorrection.h"
 
+#include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
 #include "platform/FileUtils.h"
 #include "tests/toolpath/OffsetGeometry.h"
@@ -13,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace vumo::test {
 namespace {
@@ -122,6 +126,142 @@ TEST_F(RadiusCorrection, ThreeDRisesInTheChannelUntilTheFlankTouchesBothWalls) {
         }
         EXPECT_TRUE(middle) << mode;
     }
+}
+
+// Sunk work with a flat tool of radius 1 in a 20 x 10 pocket: the clearing comes in front of the
+// corrected path, stays a radius clear of the walls and leaves nothing uncut inside; one-way
+// hatching runs every line the same way.
+TEST_F(RadiusCorrection, TheInnerClearingCutsTheWholePocketBeforeItsContour) {
+    tool.FWi = 0, tool.FrS = 1;
+    settings.OverlapPercent = 20;
+    const std::vector<Polyline> walls = {Rectangle(0, 0, 20, 10)};
+    for (int16_t method : {1, 2, 3}) {
+        SCOPED_TRACE(method);
+        WriteRecords("Contours.TMP", RecordsOf(walls));
+        CreateEmptyFile(ParkingFileName().view());
+        OrientPathsAppend(WorkFile("Contours.TMP").view(), ParkingFileName().view(), 0, false,
+                          true);
+        settings.CorrectionMode = 1;
+        settings.ClearingMethod = method;
+        WriteRecords("Target.TMP", {});
+        TExtentsPairH2R box{};
+        ApplyRadiusCorrection(settings, tool, box, WorkFile("Target.TMP").view());
+        ASSERT_EQ(PendingErrorCode, 0);
+        const auto out = ReadRecords("Target.TMP");
+        const auto paths = PathsOf(out);
+        ASSERT_GT(paths.size(), 1u) << "a clearing and the contour";
+        // The last path is the contour at the radius.
+        for (const Pt& p : Samples({paths.back()}, 0.5))
+            EXPECT_NEAR(DistanceTo(p, walls), 1, 0.01) << p.x << "," << p.y;
+        // Nothing comes nearer the walls than the radius.
+        for (const Pt& p : Samples(paths, 0.1)) {
+            ASSERT_TRUE(Inside(p, walls)) << p.x << "," << p.y;
+            ASSERT_GT(DistanceTo(p, walls), 1 - 0.02) << p.x << "," << p.y;
+        }
+        // Every point of the pocket that a round tool can reach (all but the very corners) lies
+        // under the tool somewhere on its way.
+        for (double x = 0.1; x < 20; x += 0.2)
+            for (double y = 0.1; y < 10; y += 0.2) {
+                const double dx = std::max({1 - x, 0.0, x - 19}),
+                             dy = std::max({1 - y, 0.0, y - 9});
+                if (std::hypot(dx, dy) < 0.98) {
+                    ASSERT_LT(DistanceTo({x, y}, paths), 1.02) << x << "," << y;
+                }
+            }
+        if (method == 2) {
+            // Separate lines, all cut the same way.
+            for (size_t k = 0; k + 1 < paths.size(); ++k) {
+                if (paths[k].size() == 2 && std::fabs(paths[k][1].x - paths[k][0].x) > 0.5) {
+                    EXPECT_GT(paths[k][1].x - paths[k][0].x, 0) << k;
+                }
+            }
+        }
+    }
+}
+
+// The per-layer run: the active layer's contours, raised, go round the outside into the target
+// layer of its row behind a tool block; with layered milling the path is cut in depth passes.
+TEST_F(RadiusCorrection, ThePerLayerRunWritesTheTargetLayerAndItsPasses) {
+    tool.FWi = 0, tool.FrS = 1, tool.FEt = 1.5f, tool.VXY = 1, tool.EVZ = 0.5f;
+    PutTool(tool, 0);
+    const std::vector<Polyline> walls = {Rectangle(10, 10, 30, 25)};
+    PutLayer(0, RecordsOf(walls));
+    for (const char layered : {'N', 'J'}) {
+        SCOPED_TRACE(layered);
+        auto table = std::make_unique<TLayerCorrectionTable>();
+        ReadParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+        TLayerCorrectionRow& row = table->Rows[0];
+        row.TargetLayer = 2, row.PathOffset = 0, row.CorrectionMode = 1, row.RaisedSunk = 1;
+        row.MillingDirection = 2, row.RoundingAngle = 20, row.ClearingMethod = 4;
+        row.LayeredMilling = layered;
+        row.LayerValue1 = 0, row.LayerValue2 = 0.5f, row.LayerValue3 = 45;
+        row.LayerSwitch = 0, row.LayerChoice = 0;
+        WriteParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+        SetActiveLayer(0);
+        ApplyRadiusCorrectionPerLayer();
+        EXPECT_EQ(LayerFiles.ActiveLayer, 0);
+        const auto out = ReadRecords(Layer(2));
+        ASSERT_GT(out.size(), 12u);
+        EXPECT_EQ(out[0].Op, OpExtentsMin) << "the tool block first";
+        EXPECT_EQ(ReadRecords(Layer(0)).size(), RecordsOf(walls).size()) << "the source stays";
+        std::set<double> depths;
+        std::vector<Polyline> cut;
+        for (size_t i = 13; i < out.size(); ++i) {
+            const TVectorRecord &a = out[i - 1], &b = out[i];
+            if ((b.Op == OpLine || b.Op == OpLine3D) && a.Z == b.Z && (a.X != b.X || a.Y != b.Y) &&
+                a.Op != OpToolEnd) {
+                cut.push_back({{a.X, a.Y}, {b.X, b.Y}});
+                depths.insert(std::round(b.Z * 1000.0) / 1000.0);
+            }
+        }
+        for (const Pt& p : Samples(cut, 0.25)) {
+            EXPECT_FALSE(Inside(p, walls)) << p.x << "," << p.y;
+            EXPECT_NEAR(DistanceTo(p, walls), 1, 0.02) << p.x << "," << p.y;
+        }
+        for (const Pt& p : Samples({Rectangle(10, 9, 30, 9), Rectangle(31, 10, 31, 25)}, 0.5))
+            EXPECT_LT(DistanceTo(p, cut), 0.02) << "uncut at " << p.x << "," << p.y;
+        if (layered == 'J')
+            EXPECT_EQ(depths, (std::set<double>{0.5, 1.0, 1.5}));
+        else
+            EXPECT_EQ(depths, (std::set<double>{0}));
+    }
+}
+
+TEST_F(RadiusCorrection, HatchLinesComeInFrontOfTheContoursTheyFill) {
+    const std::vector<Polyline> square = {Rectangle(0, 0, 10, 10)};
+    WriteRecords("Pocket.TMP", RecordsOf(square));
+    AppendHatchLines(WorkFile("Pocket.TMP").view(), -1, 1);
+    const auto out = ReadRecords("Pocket.TMP");
+    const auto tail = RecordsOf(square);
+    ASSERT_GT(out.size(), tail.size() + 10);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), out.end() - static_cast<long>(tail.size()),
+                           SameRecord))
+        << "the contour follows its hatch";
+    const std::vector<TVectorRecord> hatch(out.begin(), out.end() - static_cast<long>(tail.size()));
+    std::set<double> rows;
+    for (size_t i = 1; i < hatch.size(); ++i) {
+        const TVectorRecord &a = hatch[i - 1], &b = hatch[i];
+        ASSERT_NE(b.Op, OpMove) << "the lines are connected into one path";
+        if (a.Y != b.Y) continue; // a link between two lines
+        rows.insert(b.Y);
+        for (const TVectorRecord& e : {a, b})
+            EXPECT_NEAR(std::min(+e.X, 10 - e.X), 0.5, 0.01) << "ends half a spacing away";
+        EXPECT_TRUE(b.Y > 0 && b.Y < 10);
+    }
+    // Rows a spacing apart (with extra rows close to the top and bottom edges).
+    int spaced = 0;
+    for (auto it = std::next(rows.begin()); it != rows.end(); ++it)
+        spaced += std::fabs(*it - *std::prev(it) - 1) < 1e-4;
+    EXPECT_GE(spaced, 7);
+
+    // Nothing closed to fill: the file stays.
+    const std::vector<TVectorRecord> open = {R(11, 0, 0), R(10, 5, 0), R(10, 5, 5)};
+    WriteRecords("Open.TMP", open);
+    AppendHatchLines(WorkFile("Open.TMP").view(), -1, 1);
+    PendingErrorCode = 0;
+    const auto kept = ReadRecords("Open.TMP");
+    EXPECT_TRUE(kept.size() == open.size() &&
+                std::equal(open.begin(), open.end(), kept.begin(), SameRecord));
 }
 
 TEST_F(RadiusCorrection, ImpossibleCorrectionsAreRefusedWithTheirErrors) {

@@ -3,6 +3,7 @@
 #include "cam/tools/ToolTable.h"
 #include "construct/Intersections.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
@@ -10,10 +11,13 @@
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/hatch/HatchEngine.h"
 #include "toolpath/milling/LayeredMilling.h"
+#include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
+#include "toolpath/paths/PathOrder.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -25,6 +29,7 @@
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -37,6 +42,51 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 
 Str255 Work(std::string_view name) {
     return WorkFile(name);
+}
+
+// The area that the corrected path encloses (sunk work) or leaves between itself and the frame
+// (raised work) cleared by hatching (method 1 connected and ordered, 2 one-way lines) or by
+// rings (method 3), appended to the target in front of the corrected path.
+void ClearInside(const TCamOpSettings& settings, const TToolRecord& tool,
+                 TCorrectionSettings group7, const TExtentsPairH2R& extents,
+                 const TRecordArray& path, float d, float w, int16_t colour,
+                 std::string_view target) {
+    const int16_t method = settings.ClearingMethod;
+    if (method < 1 || method > 3) return;
+    const float share = 1 - settings.OverlapPercent / 100;
+    Str255 frame;
+    GetFrameFileName(frame);
+    const bool sunk = settings.RaisedSunk == 2;
+    const bool link = group7.AV != 0;
+    TExtentsPairH2R box{};
+    box.Min = TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
+    box.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
+    if (method == 3) {
+        group7.GL = settings.MillingDirection == 2 ? 1 : 0;
+        box.Min.X = std::min(+box.Min.X, extents.Min.X - w);
+        box.Min.Y = std::min(+box.Min.Y, extents.Min.Y - w);
+        box.Max.X = std::max(+box.Max.X, extents.Max.X + w);
+        box.Max.Y = std::max(+box.Max.Y, extents.Max.Y + w);
+        const Str255 rings = Work("VekAR10.TMP");
+        CreateEmptyFile(rings.view());
+        ClearByOffsets(rings.view(), frame.view(), sunk, colour, box, group7, w, share * tool.FrS,
+                       d, w);
+        if (PendingErrorCode <= 0)
+            OrderPathsNearestWithArray(rings.view(), target, path, 2 * d, colour, link, false);
+        return;
+    }
+    const float step = share * 2 * tool.FrS;
+    if (!(step > 0)) return; // a tool without a tip leaves no hatch spacing
+    const float angle = static_cast<float>(settings.HatchAngle * kDegree);
+    const Str255 hatch = Work("VekAR9.TMP");
+    CopyVectorFileEx(Work("VekAR3.TMP").view(), hatch.view(), CopyCreate, 0);
+    if (method == 2) {
+        HatchVectorFileAppend(hatch.view(), target, frame.view(), colour, box, angle, step, sunk);
+        return;
+    }
+    HatchVectorFile(hatch.view(), frame.view(), sunk, step, angle, box, colour);
+    if (PendingErrorCode <= 0)
+        OrderPathsNearestWithArray(hatch.view(), target, path, step, colour, link, true);
 }
 
 } // namespace
@@ -81,7 +131,7 @@ void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
             OffsetPathsToDepth(offset3D.view(), corrected.view(), settings.CorrectionMode == 3,
                                d / flank, tool.FEt, colour);
     } else if (PendingErrorCode <= 0) {
-        OffsetAndChain("", offset2D.view(), side, w, d, colour);
+        OffsetWithRetries(offset2D.view(), side, colour, d, w);
         CopyVectorFileEx(offset2D.view(), corrected.view(), CopyCreate, 0);
     }
     TRecordArray path;
@@ -89,6 +139,8 @@ void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
     if (settings.CorrectionMode == 3 && settings.ClearingMethod >= 1 &&
         settings.ClearingMethod <= 3)
         ShowInfo(GetText(2899, -39) + "\r\n " + GetText(2900, -39));
+    else if (PendingErrorCode <= 0)
+        ClearInside(settings, tool, group7, extents, path, d, w, colour, target);
     int32_t written = 0;
     AppendRecordArray(target, path, written);
     FreeRecordArray(path);
@@ -109,6 +161,35 @@ void StartPathAtTopPoint(std::string_view file) {
     const Str255 backup = BackupFileName(file);
     if (!SaveRecords(backup.view(), out, false)) return;
     RenameFileIfExists(backup.view(), file);
+}
+
+void AppendHatchLines(std::string_view file, int16_t colour, float spacing) {
+    std::vector<TVectorRecord> records, contours;
+    if (!LoadRecords(file, records)) return;
+    for (const TVectorRecord& r : records)
+        if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) contours.push_back(r);
+    const Str255 points = Work("VekH2R0.H2R"), lines = Work("VekH2R1.H2R"),
+                 old = Work("VekAR12.TMP"), plain = Work("VekAR13.TMP");
+    SaveRecords(plain.view(), contours, false);
+    VectorFileToH2RFile(plain.view(), points.view(), false);
+    DeleteFileIfExists(plain.view());
+    THatchParams params{};
+    params.Spacing = spacing;
+    params.Clearance = spacing / 2;
+    params.Angle = 0;
+    params.OwnExtents = 1;
+    params.Connect = 1;
+    params.OneWay = 0;
+    uint8_t err = 0;
+    HatchFill(points.view(), lines.view(), colour, params, err);
+    if (err == HatchOk && PendingErrorCode <= 0) {
+        RenameFileIfExists(file, old.view());
+        H2RFileToVectorFile(lines.view(), file, false);
+        CopyVectorFileEx(old.view(), file, 0, 0);
+        DeleteFileIfExists(old.view());
+    }
+    DeleteFileIfExists(points.view());
+    DeleteFileIfExists(lines.view());
 }
 
 namespace {

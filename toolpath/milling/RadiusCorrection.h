@@ -37,4 +37,9 @@ void ApplyRadiusCorrectionPerLayer();
 // Y, then the largest X).
 void StartPathAtTopPoint(std::string_view file);
 
+// Puts connected hatch lines at the spacing (their ends half a spacing from the contours) over
+// the closed contours of the file in front of its records; drawn in the colour when it is 0 or
+// more. When the hatch engine fails, the file stays as it was.
+void AppendHatchLines(std::string_view file, int16_t colour, float spacing);
+
 } // namespace vumo
