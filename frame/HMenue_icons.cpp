@@ -544,6 +544,13 @@ int16_t ValueRowTop(int16_t row) {
 
 } // namespace
 
+Str255 SidePanelRowLabel(int16_t row) {
+    if (!ValidRow(row)) return Str255();
+    Str255 label = RowLabel(row);
+    if (label.Length() > 0 && label.view().back() == ':') label.SetLength(label.Length() - 1);
+    return label;
+}
+
 void SetSidePanelValue(int16_t row, const Str255& value) {
     if (!ValidRow(row)) return;
     Menus.SidePanelRows[row].text = (RowLabel(row) + value.view()).view().substr(0, 21);

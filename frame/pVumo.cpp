@@ -7,6 +7,7 @@
 #include "exchange/ExchangeServices.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
+#include "frame/FileDlg.h"
 #include "frame/FilePreview.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
@@ -33,6 +34,7 @@
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "state/VumoPar.h"
+#include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingFile.h"
@@ -114,6 +116,26 @@ void ModuleStartUp() {
     ParamDialogs.ToolChooserHook = ToolSelectHook;
     // The STL preview has its triangles rendered by the relief core.
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
+    ConnectTextFrameHooks();
+}
+
+void ConnectTextFrameHooks() {
+    // The text workspace reads its commands through the main input loop and shows its values in
+    // the side panel.
+    TTextFrameHooks& t = TextFrame;
+    t.ReadCommand = ShowMainMenuLoop;
+    t.RestoreMainScreen = RestoreMainScreen;
+    t.RestoreMainScreenWithPicture = RestoreMainScreenWithPicture;
+    t.SidePanelValue = SetSidePanelValue;
+    t.SidePanelGreyValue = [](int16_t row, const Str255& value) {
+        SetSidePanelColouredValue(row, value, 7);
+    };
+    t.SidePanelPicture = SetSidePanelPicture;
+    t.SidePanelLabel = SidePanelRowLabel;
+    t.SetGraphicMode = SetGraphicMode;
+    t.ClearZoomBoxMode = ClearZoomBoxMode;
+    t.EditScreenColours = EditScreenColours;
+    t.ChooseFile = ChooseFile;
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {

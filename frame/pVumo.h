@@ -23,6 +23,8 @@ enum : uint8_t {
 // The process entry: module start-up, ProgramMain, then the normal end (the exit routine).
 int ProgramEntry(const std::vector<std::string>& arguments);
 void ModuleStartUp();
+// The frame's routines that the text features call through their hooks.
+void ConnectTextFrameHooks();
 void ProgramMain();
 void SetProgramFolder();
 void InitFolders();

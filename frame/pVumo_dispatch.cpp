@@ -30,6 +30,7 @@
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "state/FrameAreas.h"
 #include "state/VumoPar.h"
+#include "text/PlainText.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
 #include "vectordata/DrawingServices.h"
@@ -134,7 +135,7 @@ bool DispatchFrameAndView(uint16_t c) {
     case 7926: ChooseActiveLayer(1); RefreshLayerMarkers(); PressMark(); ClearZoomBoxMode(); return true;
     case 7927: PickLayerFromSidePanel(); RefreshLayerMarkers(); PressMark(); ClearZoomBoxMode(); return true;
     case 7937: DeleteLayersCommand(); return true;
-    case 7938: ClearTextObjectsCommand(); return true;
+    case 7938: ClearAllTextLinesCommand(); return true;
     case 7940: ShowHelpPage(); return true;
     case 6006: RunPatternGallery(); return true;
     case 9999: ConfirmQuit(); return true;
@@ -287,7 +288,7 @@ bool DispatchTextAndExchange(uint16_t c) {
     case 1318: TypePlateCommand(); return true;
     case 1319: case 1381: case 1382: case 1384: case 9912: case 9920: RunSignWorkspace(); return true;
     case 1383: GraphicTextCommand(); return true;
-    case 3098: OpenSystemTextFile(); return true;
+    case 3098: OpenSystemTextFile(0); return true;
     case 3184: case 3185: RunControllerOutput(c); return true;
     case 3186: SetOutputRoute(1); RunRepeatedOutput(); return true;
     case 3188: case 3189: RunMachineOutput(); return true;

@@ -1,4 +1,5 @@
 #include "text/TextWorkspace.h"
+#include "text/TextGeometry.h"
 
 #include "fonts/FontPreview.h"
 #include "frame/HMenue.h"
@@ -26,8 +27,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 TTextLine& Current() {
     return TextStore.TextFontRecord;
@@ -199,13 +198,6 @@ void DrawLines(const std::vector<TTextLine>& lines, int32_t first, int32_t last,
     }
 }
 
-void PlaceBelow(const TTextLine& above, TTextLine& line) {
-    float x = 0, y = 0;
-    NextLinePosition(above, line, x, y);
-    line.X = x;
-    line.Y = y;
-}
-
 } // namespace
 
 bool IsNextLineOfBlock(const TTextLine& a, const TTextLine& b) {
@@ -278,20 +270,6 @@ void SaveTextLine(int32_t n, TTextLine& line) {
         BlockWriteLongChecked(f, &empty, sizeof empty, put);
     }
     CloseFileChecked(f);
-}
-
-void NextLinePosition(const TTextLine& a, const TTextLine& b, float& x, float& y) {
-    double h = b.Height;
-    if (a.Height > b.Height) h += 0.3 * (a.Height - b.Height);
-    double nx = a.X, ny = b.LinePitch >= 0 ? a.Y - h * b.LinePitch / 10.0 : a.Y - h + b.LinePitch;
-    if (a.Angle != 0) {
-        const double r = a.Angle * kDegree, c = std::cos(r), s = std::sin(r);
-        const double dx = nx - a.X, dy = ny - a.Y;
-        nx = a.X + dx * c - dy * s;
-        ny = a.Y + dx * s + dy * c;
-    }
-    x = static_cast<float>(nx);
-    y = static_cast<float>(ny);
 }
 
 void LoadOrCreateCurrentLine() {

@@ -5,6 +5,7 @@
 // marks come with the full workspace.
 #pragma once
 
+#include "text/TextGeometry.h"
 #include "text/TextLineStore.h"
 
 #include <cstdint>
@@ -14,8 +15,6 @@ namespace vumo {
 // Writes the 160-byte parameter part of line n (forced into range) and, when the file ends
 // before the line's frame, an empty frame behind it.
 void SaveTextLine(int32_t n, TTextLine& line);
-// Position of line b as the next line below line a.
-void NextLinePosition(const TTextLine& a, const TTextLine& b, float& x, float& y);
 // The current line beyond the count is created at the next-line position; otherwise loaded.
 void LoadOrCreateCurrentLine();
 // Line b follows line a in one block: both straight, alike in alignment and direction, and b
