@@ -1,6 +1,13 @@
 #include "construct/ConstructServices.h"
 
+#include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
+#include "construct/LineTools.h"
+#include "construct/Measure.h"
+#include "construct/NodeEdit.h"
+#include "construct/PathEdit.h"
+#include "construct/PathPart.h"
+#include "construct/ShapeReplace.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingServices.h"
@@ -15,6 +22,9 @@ void LayoutFunctionsPanel() {
 }
 void EditCamDispatcher() {
     switch (Program.CurrentCommand) {
+    case 55:
+        if (RequireSelection()) ReverseSelection();
+        return;
     case 703:
         CentreSelectionOnElement();
         return;
@@ -24,7 +34,10 @@ void EditCamDispatcher() {
     }
 }
 void DeleteFileContentsCommand(const Str255&) {
-    ReportFeatureMissing(640);
+    ReportFeatureMissing(69);
+}
+void DeleteNearestPathCommand(const Str255& file) {
+    DeleteNearestPath(file);
 }
 void CopyFromLayerCommand() {
     ReportFeatureMissing(81);
@@ -39,79 +52,79 @@ void DistortSelectionCommand() {
     ReportFeatureMissing(401);
 }
 void DimensionCommand(int16_t kind) {
-    ReportFeatureMissing(kind == 13 ? 606 : 600);
+    MeasurePoints(static_cast<uint8_t>(kind));
 }
 void DimensionLineCommand() {
-    ReportFeatureMissing(601);
+    MeasureFromOrigin();
 }
 void SetStartPointCommand() {
-    ReportFeatureMissing(607);
+    SetPathStart();
 }
 void PickPathCommand() {
-    ReportFeatureMissing(610);
+    ClosePathCommand();
 }
-void ReplaceElementCommand(int16_t) {
-    ReportFeatureMissing(Program.CurrentCommand);
+void ReplaceElementCommand(int16_t kind) {
+    ReplacePathPart(static_cast<uint8_t>(kind));
 }
 void AlignPointCommand() {
-    ReportFeatureMissing(612);
+    AlignNodesOnLine();
 }
 void DeletePointCommand() {
-    ReportFeatureMissing(613);
+    DeleteNodes();
 }
 void InsertPointCommand() {
-    ReportFeatureMissing(617);
+    InsertNode();
 }
 void MovePointCommand() {
-    ReportFeatureMissing(618);
+    MoveNodes();
 }
 void DeleteVectorCommand() {
-    ReportFeatureMissing(619);
+    DeleteSegment();
 }
 void SplitVectorCommand() {
-    ReportFeatureMissing(621);
+    SplitSegmentAtPoint();
 }
 void EditDrillingCommand() {
-    ReportFeatureMissing(622);
+    ContoursToDrillPoints();
 }
 void NavigatorCommand() {
-    ReportFeatureMissing(624);
+    WideLineSettings();
 }
 void StretchCommand() {
     ReportFeatureMissing(625);
 }
 void ShortenSegmentCommand() {
-    ReportFeatureMissing(626);
+    ClearLineEnd();
 }
 void EditSegmentCommand() {
-    ReportFeatureMissing(627);
+    SetNodeDepth();
 }
 void LineTypeCommand() {
     ReportFeatureMissing(628);
 }
 void ConnectPointsCommand() {
-    ReportFeatureMissing(629);
+    JoinPaths();
 }
 void FilletCommand() {
-    ReportFeatureMissing(630);
+    RoundCorners();
 }
 void SplitContourCommand() {
-    ReportFeatureMissing(631);
+    CutContour();
 }
-void ReplaceByShapeCommand(int16_t) {
-    ReportFeatureMissing(Program.CurrentCommand);
+void ReplaceByShapeCommand(int16_t kind) {
+    ReplaceByShape(static_cast<uint8_t>(kind));
 }
 void JoinSegmentsCommand() {
-    ReportFeatureMissing(637);
+    JoinPathsWithLine();
 }
 void AppendPointCommand() {
-    ReportFeatureMissing(638);
+    ExtendPathWithLine();
 }
 void SplitAtPointCommand() {
-    ReportFeatureMissing(639);
+    SplitAtNodes();
 }
 void CornerInFrameCommand() {
-    ReportFeatureMissing(641);
+    SharpenCornerInBox();
 }
 void SelectionPropertiesCommand() {
     ReportFeatureMissing(643);
@@ -120,10 +133,10 @@ void SortPathsMenu() {
     ReportFeatureMissing(645);
 }
 void IntersectionPointCommand() {
-    ReportFeatureMissing(660);
+    CornerAtIntersection();
 }
 void VectorContourMenu() {
-    ReportFeatureMissing(698);
+    SegmentToolsMenu();
 }
 void PolylineMenu() {
     ReportFeatureMissing(699);

@@ -15,7 +15,8 @@ namespace vumo {
 void RedrawLayoutPanel();                           // 20
 void LayoutFunctionsPanel();                        // 26
 void EditCamDispatcher();                           // 50-80, 700-799 (reads the command word)
-void DeleteFileContentsCommand(const Str255& file); // 640, and 69 without a selection
+void DeleteFileContentsCommand(const Str255& file); // 69 without a selection
+void DeleteNearestPathCommand(const Str255& file);  // 640
 void CopyFromLayerCommand();                        // 81
 void MergeContoursCommand();                        // 84
 void ScaleSelectionCommand();                       // 400

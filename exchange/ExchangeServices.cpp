@@ -1,7 +1,11 @@
 #include "exchange/ExchangeServices.h"
 
 #include "exchange/DXFImp.h"
+#include "exchange/EXCELLON.h"
+#include "exchange/HEPS.h"
+#include "exchange/HPGL.h"
 #include "exchange/VumoDXF.h"
+#include "exchange/WIN_WMF.h"
 
 #include "frame/FileDlg.h"
 #include "frame/HMenue.h"
@@ -59,33 +63,45 @@ void ExportH2R(std::string_view file) {
 }
 
 namespace {
-// The imports with the undo flags of their snapshot (one undo step takes the import back).
+// The imports with the undo flags of their snapshot (one undo step takes the import back, so
+// the snapshot holds every layer the import may write) and their operation on the given file.
 struct TImportRow {
     uint16_t command;
     uint16_t undo;
+    void (*run)(std::string_view file);
 };
 constexpr uint16_t kAll = UndoAllLayers, kAllAndText = UndoAllLayers | UndoTextLines;
-constexpr TImportRow kImports[] = {
-    {3002, UndoActiveLayer},
-    {3003, UndoActiveLayer},
-    {3006, UndoActiveLayer},
-    {3007, UndoActiveLayer},
-    {3008, kAll},
-    {3009, UndoActiveLayer},
-    {3014, kAllAndText},
-    {3016, UndoActiveLayer},
-    {3017, UndoActiveLayer},
-    {3018, UndoActiveLayer},
-    {3019, UndoActiveLayer},
-    {3021, kAll},
-    {3022, kAll},
-    {3023, UndoActiveLayer},
-    {3024, kAll},
-    {3026, kAllAndText},
-    {3027, kAll},
-    {3028, UndoActiveLayer},
-    {3029, UndoActiveLayer},
-    {3030, UndoActiveLayer},
+void ImportDrawing(std::string_view) {
+    ImportDrawingFile(1);
+}
+void ImportDxfCommand(std::string_view) {
+    ImportDxf();
+}
+void ImportGerber(std::string_view) {
+    ImportGerberDrill();
+}
+
+const TImportRow kImports[] = {
+    {3002, UndoActiveLayer, nullptr},
+    {3003, UndoActiveLayer, nullptr},
+    {3006, kAll, ImportAiEpsCommand},
+    {3007, UndoActiveLayer, nullptr},
+    {3008, kAll, ImportHpglFile},
+    {3009, kAll, ImportGerber},
+    {3014, kAllAndText, ImportDrawing},
+    {3016, UndoActiveLayer, nullptr},
+    {3017, UndoActiveLayer, nullptr},
+    {3018, UndoActiveLayer, ImportWmf},
+    {3019, UndoActiveLayer, nullptr},
+    {3021, kAll, nullptr},
+    {3022, kAll, nullptr},
+    {3023, kAll, ImportExcellon},
+    {3024, kAll, nullptr},
+    {3026, kAllAndText, ImportDxfCommand},
+    {3027, kAll, nullptr},
+    {3028, UndoActiveLayer, nullptr},
+    {3029, UndoActiveLayer, nullptr},
+    {3030, UndoActiveLayer, nullptr},
 };
 
 const TImportRow* FindImport(uint16_t command) {
@@ -177,17 +193,14 @@ bool RunViewCommand(uint16_t command, const Str255& file) {
     return true;
 }
 
-void RunImport(const TImportRow& row) {
+void RunImport(const TImportRow& row, const Str255& file) {
     // The selection goes back first, so that the snapshot holds it and undo keeps it.
     MergeSelectionIntoActiveLayer();
     SaveUndoSnapshot(row.undo);
-    const uint16_t command = row.command;
-    if (command == 3014)
-        ImportDrawingFile(1);
-    else if (command == 3026)
-        ImportDxf();
+    if (row.run)
+        row.run(file.view());
     else
-        ReportFeatureMissing(command);
+        ReportFeatureMissing(row.command);
 }
 
 bool RunExport(uint16_t command, const Str255& file, bool automatic) {
@@ -199,18 +212,21 @@ bool RunExport(uint16_t command, const Str255& file, bool automatic) {
     // One row per export; the formats this version does not have say so.
     // clang-format off
     switch (command) {
+    case 3102: ExportEpsCommand(file.view()); break;
+    case 3103: ExportPlainHpgl(file.view()); break;
     case 3104: ExportDxf(file.view()); break;
     case 3106: ExportVectorFile(file.view()); break;
     case 3107: // with automatic set, the stored controller (asked for when none is stored)
         automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
         break;
     case 3110: case 3111: ExportH2R(file.view()); break;
+    case 3108: WriteIselAdiFile(file.view()); break;
     case 3112: OutputNcAuto(file.view()); break;
     case 3113: HandOverOutput(file.view()); break; // in this dispatcher always the hand-over
     case 3123: break;
     case 3131: ExportPathFileAsDrawing(file, 1); break;
     case 3132: ExportPathFileAsDrawing(file, 2); break;
-    case 3101: case 3102: case 3103: case 3105: case 3108: case 3109: case 3115:
+    case 3101: case 3105: case 3109: case 3115:
     case 3117: case 3118: case 3119: case 3122: case 3124: case 3125: case 3126: case 3127:
     case 3128: case 3129: case 3130: case 3133: case 3134: case 3193: case 3200:
         ReportFeatureMissing(command); // their automatic variants come with the formats
@@ -235,7 +251,7 @@ bool DispatchFileCommand(std::string_view fileName, bool automatic) {
     } else if (RunViewCommand(command, file)) {
         // done
     } else if (const TImportRow* import = FindImport(command)) {
-        RunImport(*import);
+        RunImport(*import, file);
     } else if (command >= 3100 && command <= 3249) {
         handled = RunExport(command, file, automatic);
     } else {

@@ -33,13 +33,13 @@ void CloseMenuTextFile() {
     if (Menus.MenuTextFile.state != FileState::Closed) CloseFileChecked(Menus.MenuTextFile);
 }
 
-Str255 MenuTextOfCommand(uint16_t command) {
+Str255 MenuTextOfCommand(uint16_t command, bool entriesOnly) {
     TFile& f = Menus.MenuTextFile;
     if (f.state == FileState::Closed) return Str255();
     // The lookup reads quietly: a failed read gives an empty name, not an error.
     Seek(f, 0);
     char line[kMenuLineSize];
-    for (;;) {
+    for (int32_t index = 0;; ++index) {
         uint32_t got = 0;
         BlockRead(f, line, kMenuLineSize, &got);
         if (IOResult() != 0 || got < static_cast<uint32_t>(kMenuLineSize)) return Str255();
@@ -50,6 +50,9 @@ Str255 MenuTextOfCommand(uint16_t command) {
             if (std::string_view(line + 36, 4) != "    ") return Str255();
             continue;
         }
+        // The top menu lines (groups 0 and 44) name the groups that their numbers open.
+        const int32_t group = index / kMenuGroupLines;
+        if (entriesOnly && (group == 0 || group == 44)) continue;
         if (number == command) {
             Str255 name(std::string_view(line, 19));
             while (name.len > 0 && name.s[name.len - 1] == ' ') --name.len;

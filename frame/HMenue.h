@@ -145,8 +145,9 @@ void AssignMenuTextFile(std::string_view name);
 void OpenMenuTextFile();
 void CloseMenuTextFile();
 // The text of the first menu line whose command number is the given one (trailing blanks
-// removed); empty when there is none.
-Str255 MenuTextOfCommand(uint16_t command);
+// removed); empty when there is none. With entriesOnly the top menu lines are passed over: their
+// numbers open groups, and a command of the same number is named by its entry in a group.
+Str255 MenuTextOfCommand(uint16_t command, bool entriesOnly = false);
 // The journal line of the current command.
 void LogCommand();
 

@@ -503,7 +503,10 @@ void MouseInView() {
     InputLoop.ViewClick = Win.MouseButtons == 2;
     if (!InputLoop.HelpMode) RestoreCursorKind();
     if (!DragSelectionGrip()) Program.CommandPending = Win.MouseButtons == 2;
-    if (Program.CurrentCommand == 0 || Program.CurrentCommand >= 9900) {
+    // Only drawing commands repeat on a left click; after any other command (one that said it
+    // is not available among them) the click marks objects, as with no command.
+    const bool repeats = Win.MouseButtons != 2 || RepeatableCommand();
+    if (Program.CurrentCommand == 0 || Program.CurrentCommand >= 9900 || !repeats) {
         WaitMouseRelease();
         PressMarkButton();
         RedrawSidePanelRowNormally();

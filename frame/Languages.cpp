@@ -91,6 +91,7 @@ void ReopenMenuFileFrom(std::string_view code) {
         CopyFileChunked(InProgramFolder(MenuFile(code).view()).view(),
                         InProgramFolder("Vumo.TXT").view());
     AssignMenuTextFile(InProgramFolder("Vumo.TXT").view());
+    OpenMenuTextFile();
 }
 
 Str255 LanguageText(const TLanguageRow& row) {
@@ -161,6 +162,9 @@ void SwitchLanguage(std::string_view code) {
     if (Present(HelpFile(code).view()))
         CopyFileChunked(InProgramFolder(HelpFile(code).view()).view(),
                         InProgramFolder("H4HELP.TXT").view());
+    // The new language takes effect at once: the repaint rebuilds the menus of the icon bar too,
+    // as a new interface variant does.
+    ScreenFrame.ScreenState = 201;
     RepaintWorkspace();
     ScreenFrame.ScreenState = 0;
     WaitMouseRelease();

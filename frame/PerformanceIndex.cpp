@@ -152,6 +152,40 @@ void ReadPerformanceAssessment(TPerformanceInfo& info) {
     FillMachineFacts(info);
 }
 
+std::vector<TReportLine> PerformanceReportLines(const TPerformanceInfo& info) {
+    auto label = [](int16_t n, size_t width) {
+        std::string text = GetText(n, -39).str();
+        text.resize(std::max(width, text.size() + 1), ' ');
+        return text;
+    };
+    std::vector<TReportLine> lines = {
+        {40, false, true, 274,
+         info.Manufacturer + " " + info.ProductName + " " + info.SystemVersion},
+        {56, false, false, 274, Str255(label(4403, 11)) + info.ProcessorName},
+        {72, false, false, 274,
+         Str255("RAM:       ") + info.AvailableMemory + " / " + info.TotalMemory},
+        {88, false, false, 274, Str255(label(4404, 11)) + info.GraphicsAdapter},
+    };
+    // Without a stored assessment there are no scores to show: one line says so.
+    if (info.AssessmentTime.Empty()) {
+        lines.push_back({120, false, true, 1, GetText(4405, -39)});
+        return lines;
+    }
+    lines.push_back({120, false, true, 1, GetText(4402, -39) + ": " + info.WinSatVersion});
+    const std::pair<const char*, const Str255*> scores[] = {
+        {"System:     ", &info.SystemScore},   {"Memory:     ", &info.MemoryScore},
+        {"CPU:        ", &info.CpuScore},      {"Video:      ", &info.VideoEncodeScore},
+        {"Graphics:   ", &info.GraphicsScore}, {"Gaming:     ", &info.GamingScore},
+        {"Disk:       ", &info.DiskScore}};
+    int16_t dy = 136;
+    for (const auto& [name, value] : scores) {
+        lines.push_back({dy, true, false, 1, Str255(name) + *value});
+        dy = static_cast<int16_t>(dy + 16);
+    }
+    lines.push_back({264, false, true, 274, GetText(4406, -39)});
+    return lines;
+}
+
 void ShowPerformanceIndex() {
     TPerformanceInfo info;
     ReadPerformanceAssessment(info);
@@ -163,7 +197,7 @@ void ShowPerformanceIndex() {
     popup.lineCount = 18;
     OpenPopup(popup);
     DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2,
-                    Str255("Windows Leistungsindex  ") + info.AssessmentTime);
+                    GetText(4402, -39) + "  " + info.AssessmentTime);
     const Str255 picture = Program.WorkFolder + "_BildDat.gif";
     if (ExtractArchivePicture(Program.ProgramFolder + "TLVBild.DAT", "WindowsLeistungsindex.gif",
                               picture) &&
@@ -178,24 +212,15 @@ void ShowPerformanceIndex() {
         EraseFileChecked(f);
     }
     WaitMouseRelease();
-    const int16_t x = static_cast<int16_t>(popup.x1 + 16), xs = static_cast<int16_t>(popup.x1 + 40);
-    auto at = [&popup](int dy) { return static_cast<int16_t>(popup.y1 + dy); };
-    SetDrawModeColour(13, 274);
-    DrawTextSmall(x, at(40), info.Manufacturer + " " + info.ProductName + " " + info.SystemVersion);
-    DrawTextAt(x, at(56), Str255("Prozessor: ") + info.ProcessorName);
-    DrawTextAt(x, at(72), Str255("RAM:       ") + info.AvailableMemory + " / " + info.TotalMemory);
-    DrawTextAt(x, at(88), Str255("Grafik:    ") + info.GraphicsAdapter);
-    SetDrawModeColour(13, 1);
-    DrawTextSmall(x, at(120), Str255("Windows Leistungsindex: ") + info.WinSatVersion);
-    DrawTextAt(xs, at(136), Str255("System:     ") + info.SystemScore);
-    DrawTextAt(xs, at(152), Str255("Memory:     ") + info.MemoryScore);
-    DrawTextAt(xs, at(168), Str255("CPU:        ") + info.CpuScore);
-    DrawTextAt(xs, at(184), Str255("Video:      ") + info.VideoEncodeScore);
-    DrawTextAt(xs, at(200), Str255("WinGrafik:  ") + info.GraphicsScore);
-    DrawTextAt(xs, at(216), Str255("GameGrafik: ") + info.GamingScore);
-    DrawTextAt(xs, at(232), Str255("Disk:       ") + info.DiskScore);
-    SetDrawModeColour(13, 274);
-    DrawTextSmall(x, at(264), Str255("Neuberechnung mit Start . \"winsat formal\""));
+    for (const TReportLine& line : PerformanceReportLines(info)) {
+        const auto x = static_cast<int16_t>(popup.x1 + (line.indent ? 40 : 16));
+        const auto y = static_cast<int16_t>(popup.y1 + line.dy);
+        SetDrawModeColour(13, line.colour);
+        if (line.small)
+            DrawTextSmall(x, y, line.text);
+        else
+            DrawTextAt(x, y, line.text);
+    }
     WaitKeyOrClick();
     ClosePopup(popup);
     WaitMouseRelease();

@@ -3,10 +3,12 @@
 // (command 1090) and in the journal's start block.
 #pragma once
 
+#include "platform/H3SYS_draw.h"
 #include "state/ShortString.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -21,6 +23,16 @@ struct TPerformanceInfo {
 // Fills info from the newest assessment of the assessment folder; the machine fields that the
 // assessment leaves empty take what the machine says about itself.
 void ReadPerformanceAssessment(TPerformanceInfo& info);
+// One line of the computer report: its place below the popup's top, indented or not, in the
+// small font or not, its colour code and text.
+struct TReportLine {
+    int16_t dy;
+    bool indent, small;
+    TColourCode colour;
+    Str255 text;
+};
+// The lines of the computer report in the interface's language.
+std::vector<TReportLine> PerformanceReportLines(const TPerformanceInfo& info);
 void ShowPerformanceIndex(); // 1090
 void JournalPerformanceIndex();
 

@@ -21,9 +21,9 @@
 
 namespace vumo {
 
-// "für Fräs-" in the program's code page (ü 129, ä 132).
+// The product and what it is for, in the language of the message file.
 Str255 GetProgramTitle() {
-    return Str255("Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen");
+    return GetProductName() + " - " + GetText(4401, -39);
 }
 
 Str255 GetVersionLine() {
@@ -77,6 +77,23 @@ void ShowHelpPage() {
     ShowHelpFile(Params.LanguageNumber <= 1 ? kManualGerman : kManualEnglish);
 }
 
+void StartOptionsTexts(bool startSelectionOn, Str255 (&texts)[10]) {
+    const bool on = startSelectionOn;
+    const Str255 read[10] = {
+        GetText(1251, -20),
+        GetText(1155, -39) + " " + TrimTrailingSpaces(GetText(on ? 363 : 364, -8).view()) + ".",
+        GetText(2636, -39),
+        GetText(2837, -39),
+        GetText(1008, -39),
+        GetText(4407, -39),
+        GetText(1716, -39),
+        GetText(3530, -39),
+        GetText(4024, -39),
+        GetText(4408, -39),
+    };
+    std::copy(std::begin(read), std::end(read), std::begin(texts));
+}
+
 bool StartOptionsMenu() {
     bool changed = false;
     TIconMenu menu;
@@ -85,18 +102,8 @@ bool StartOptionsMenu() {
     for (;;) {
         auto g0 = ReadParamGroupBytes(0);
         const bool on = (g0[116] & 2) != 0;
-        const Str255 texts[10] = {
-            GetText(1251, -20),
-            GetText(1155, -39) + " " + TrimTrailingSpaces(GetText(on ? 363 : 364, -8).view()) + ".",
-            GetText(2636, -39),
-            GetText(2837, -39),
-            GetText(1008, -39),
-            Str255("Performance"),
-            GetText(1716, -39),
-            GetText(3530, -39),
-            GetText(4024, -39),
-            Str255("Angebote"),
-        };
+        Str255 texts[10];
+        StartOptionsTexts(on, texts);
         const char* keys[10] = {"",           on ? "AUSWAHL" : "NOTAUSW",
                                 "Parameter",  "HILFE_W",
                                 "MenueRec",   "TEXEDIT",

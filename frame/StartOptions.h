@@ -13,6 +13,8 @@ Str255 GetVersionLine();
 void RunStartOptions();
 // The menu itself; true when the menus must be rebuilt (language changed, settings reset).
 bool StartOptionsMenu();
+// The texts of the menu's entries, the heading first, in the interface's language.
+void StartOptionsTexts(bool startSelectionOn, Str255 (&texts)[10]);
 // Command 7940: the manual page of the language in the browser.
 void ShowHelpPage();
 // A file of the help folder in the browser, or a box naming the folder when it is missing.

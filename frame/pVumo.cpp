@@ -14,7 +14,8 @@
 #include "frame/ParamLoad.h"
 #include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"
-#include "machine/MachineServices.h"
+#include "machine/MachineDriver.h"
+#include "machine/SerCom.h"
 #include "pictures/PictureCommands.h"
 #include "platform/CodePage.h"
 #include "platform/DisplaySchemes.h"
@@ -116,6 +117,8 @@ void ModuleStartUp() {
     ParamDialogs.ToolChooserHook = ToolSelectHook;
     // The STL preview has its triangles rendered by the relief core.
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
+    // The "Not available" box names a command by its menu entry.
+    Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };
     ConnectTextFrameHooks();
 }
 
@@ -461,7 +464,7 @@ void ShutDownProgram() {
     FreeFontBuffers();
     FreeViewMarkers();
     DeletePLayerFilesFrom(0);
-    CloseLangMcgConnection();
+    FreeMachineDriverState();
     CloseMenuTextFile();
     CloseMessageFile();
     FreeMenuTables();

@@ -219,7 +219,7 @@ bool DispatchConstruction(uint16_t c) {
     case 637: JoinSegmentsCommand(); return true;
     case 638: AppendPointCommand(); return true;
     case 639: SplitAtPointCommand(); return true;
-    case 640: DeleteFileContentsCommand(CurrentLayerFileName()); return true;
+    case 640: DeleteNearestPathCommand(CurrentLayerFileName()); return true;
     case 641: CornerInFrameCommand(); return true;
     case 643: SelectionPropertiesCommand(); return true;
     case 645: SortPathsMenu(); return true;
@@ -245,12 +245,12 @@ bool DispatchConstruction(uint16_t c) {
 
 bool DispatchPathsAndCam(uint16_t c) {
     switch (c) {
-    case 83: LayeredMilling(0); return true;
+    case 83: LayeredMilling(false); return true;
     case 1202: Show3DPathView(7); return true;
     case 8800: OptimisePathsCommand(); return true;
     case 8801: PathCheckMenu(); return true;
-    case 8803: DrawingStatisticsCommand(); return true;
-    case 8804: ConnectPathsCommand(); return true;
+    case 8803: CheckPaths(); return true;
+    case 8804: CloseContoursCommand(); return true;
     case 45:
         if (MarkChoiceMenu()) SignMarkCommand(LayerFiles.ActiveLayer);
         return true;

@@ -116,7 +116,7 @@ const std::vector<TNcScriptTable>& NcEndScripts() {
              {"4", {"M2"}},
              // 50 ends its program like most controllers.
              {"5, 7, 8, 10, 15, 17, 19, 24, 27, 28, 33, 50, 51, 57, 58, 65, 67, 72, 82, 83, 86, "
-              "100, 104, 107, 111, 115, 117, 119, 121, 122",
+              "100, 104, 107, 111, 115, 117, 119, 121, 122, 999",
               {"M30"}},
              {"6, 41", {"M30", "~?{BE}", "~0000{BE}", "~\x04{BE}"}},
              {"9, 106", {"SPINDLE CW RPM0 TIME2000", "PROGEND"}},
@@ -185,7 +185,7 @@ const std::vector<TNcScriptTable>& NcEndScripts() {
              {"105, 114", {"?wasrot|!rotzero", "L M30", "END PGM {PROG} MM"}},
              {"108", {"?op131|G114", "M101", "M30"}},
              {"124", {"G0 G53 Z-1", "G0 G53 X1020 Y700", "M30", "~%{CRLF}"}},
-             {"13, 21, 30, 35, 48, 999", {}},
+             {"13, 21, 30, 35, 48", {}},
          }},
     };
     return stages;

@@ -476,7 +476,7 @@ const std::unordered_map<std::string_view, ActionFn>& Actions() {
         {"nodue", [](NcWriterState& s, auto&, Args) { s.CoolantPending = 0; }},
         {"nocoolant", [](NcWriterState& s, auto&, Args) { s.Group14.CoolantOn = 0; }},
         // Moves of the start.
-        {"approach", [](NcWriterState& s, auto&, Args) { WriteStartApproach(s, 2); }},
+        {"approach", [](NcWriterState& s, auto&, Args) { WriteStartApproach(s, 1); }},
         {"approachxy", [](NcWriterState& s, auto&, Args) { WriteStartApproachXY(s); }},
         {"move",
          [](NcWriterState& s, TNcScriptContext& c, Args a) { StartMove(s, c, Part(a, 0), Part(a, 1), false); }},

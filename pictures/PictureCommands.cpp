@@ -20,8 +20,10 @@ void HatchingCommand(uint16_t command) {
 void StoneBlasterCommand() {
     ReportFeatureMissing(1792);
 }
+// Both commands of the raster photo workspace (1754, 9923) open it; the command word is cleared
+// on the way in, so the box names the workspace's own command.
 void RunZizeruDaruzWorkspace(int16_t) {
-    ReportFeatureMissing(Program.CurrentCommand);
+    ReportFeatureMissing(9923);
 }
 void RunScanner(int16_t) {
     ReportFeatureMissing(9917);

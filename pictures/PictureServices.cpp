@@ -147,21 +147,26 @@ bool DecodeJpeg(jpeg_decompress_struct& cinfo, TRgbPicture& pic, std::vector<uin
     return true;
 }
 
+// A damaged file must not end the program: the library's error exit jumps back into this frame,
+// which keeps no local that changes after the jump is set up.
+bool DecodeJpegGuarded(jpeg_decompress_struct& cinfo, JpegError& jerr,
+                       const std::vector<uint8_t>& bytes, TRgbPicture& pic,
+                       std::vector<uint8_t>& row) {
+    if (setjmp(jerr.jump) != 0) return false;
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    return DecodeJpeg(cinfo, pic, row);
+}
+
 bool LoadJpeg(const std::string& real, TRgbPicture& pic) {
     std::vector<uint8_t> bytes, row;
     if (!ReadWholeFile(real, bytes) || bytes.empty()) return false;
     jpeg_decompress_struct cinfo;
     JpegError jerr;
     cinfo.err = jpeg_std_error(&jerr.mgr);
-    // A damaged file must not end the program: the library's error exit jumps back here.
     jerr.mgr.error_exit = JpegFail;
     jerr.mgr.output_message = JpegQuiet;
     jpeg_create_decompress(&cinfo);
-    bool ok = false;
-    if (setjmp(jerr.jump) == 0) {
-        jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-        ok = DecodeJpeg(cinfo, pic, row);
-    }
+    const bool ok = DecodeJpegGuarded(cinfo, jerr, bytes, pic, row);
     jpeg_destroy_decompress(&cinfo);
     return ok;
 }

@@ -1,5 +1,6 @@
 #include "platform/H3SYS.h"
 
+#include "platform/HMedia.h"
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -236,8 +237,19 @@ void PumpMessages() {
     if (!host::Installed()) return;
     auto& host = Host();
     host::Message m;
+    // A press and its release in one pump (a short tap) would leave the buttons as they were:
+    // the release waits for the next pump, so that the program sees every press.
+    bool pressed = false;
     while (host.PollMessage(m)) {
         if (m.id == host::MsgQuit) EndProgram(255);
+        const bool up =
+            m.id == host::MsgLButtonUp || m.id == host::MsgRButtonUp || m.id == host::MsgMButtonUp;
+        if (pressed && up) {
+            host.UnreadMessage();
+            return;
+        }
+        pressed = pressed || m.id == host::MsgLButtonDown || m.id == host::MsgRButtonDown ||
+                  m.id == host::MsgMButtonDown;
         MainWindowProc(m.id, m.wParam, m.lParam);
     }
 }
@@ -316,7 +328,7 @@ void SetMousePos(int16_t x, int16_t y) {
 }
 
 void BeepByType(int16_t kind) {
-    if (host::Installed()) Host().Beep(kind >= 2 && kind <= 6 ? kind : 0);
+    if (SoundDeviceReady()) Host().Beep(kind >= 2 && kind <= 6 ? kind : 0);
 }
 
 void CaptureMouse() {

@@ -1,6 +1,7 @@
 #include "platform/HMedia.h"
 
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_files.h"
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 
@@ -12,20 +13,30 @@ bool SoundEnabled() {
     return Media.SoundMode != 3;
 }
 
+bool SoundDeviceReady() {
+    if (!host::Installed()) return false;
+    if (host::Current().HasSoundDevice()) return true;
+    if (!Media.NoDeviceJournaled) {
+        Media.NoDeviceJournaled = true;
+        WriteLogEntry(0, "Kein Tonausgabegeraet: Klaenge und Signaltoene bleiben stumm");
+    }
+    return false;
+}
+
 bool PlaySoundFile(std::string_view fileName, std::string_view alias) {
     Str255 path = Program.WorkFolder + "HMedia\\" + std::string(fileName);
     if (!SoundEnabled() || alias.empty()) return false;
     if (!FileExistsChecked(path)) return false;
     Media.CurrentSoundAlias = std::string(alias);
     Media.currentSoundPath = host::RealPath(HostName(path));
-    host::Current().PlayWave(
-        Media.currentSoundPath); // the result is ignored, as for any media command
+    // The result is ignored, as for any media command.
+    if (SoundDeviceReady()) host::Current().PlayWave(Media.currentSoundPath);
     return true;
 }
 
 bool ReplaySound() {
     if (!SoundEnabled() || Media.CurrentSoundAlias.empty()) return false;
-    host::Current().PlayWave(Media.currentSoundPath);
+    if (SoundDeviceReady()) host::Current().PlayWave(Media.currentSoundPath);
     return true;
 }
 

@@ -14,10 +14,15 @@ struct TMediaState {
     // The sound opened last (its alias); replay and stop act on it.
     std::string CurrentSoundAlias;
     std::string currentSoundPath;
+    // The journal has said that there is no sound device.
+    bool NoDeviceJournaled = false;
 };
 extern TMediaState Media;
 
 bool SoundEnabled();
+// Whether the host has a device to play sounds on; the first time it has none, the journal says
+// so (once), and sounds and beeps stay silent.
+bool SoundDeviceReady();
 bool PlaySoundFile(std::string_view fileName, std::string_view alias);
 bool ReplaySound();
 bool StopSound();

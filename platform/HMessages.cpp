@@ -136,9 +136,17 @@ Str255 ErrorTextByNumber(uint16_t n) {
     return CopyStr(text.view(), 1, 40);
 }
 
+Str255 FeatureMissingText(uint16_t command) {
+    // The box names the command as its menu entry does, with its number.
+    const Str255 name = Messages.CommandNameHook ? Messages.CommandNameHook(command) : Str255();
+    const std::string number = std::to_string(command);
+    Str255 text(name.Empty() ? "#" + number : name.str() + " (" + number + ")");
+    return text.Append("\r\n").Append(GetText(4400, -39));
+}
+
 void ReportFeatureMissing(uint16_t command) {
     WriteLogEntry(command, "nicht verfuegbar");
-    ShowInfo(GetText(4400, -39));
+    ShowInfo(FeatureMissingText(command));
 }
 
 } // namespace vumo

@@ -1,5 +1,14 @@
 #include "toolpath/ContourClosing.h"
 
+#include "platform/H3SYS_files.h"
+#include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
+#include "platform/HFields.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/PendingError.h"
+#include "toolpath/milling/GeneralSettings.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
@@ -60,7 +69,7 @@ TVectorRecord AsLine(TVectorRecord r) {
 } // namespace
 
 int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
-                          bool exactJoins, double tolerance, int32_t& error) {
+                          bool exactJoins, double tolerance, int32_t& error, TClosingGaps* gaps) {
     out.clear();
     error = 0;
     if (in.size() < 4) {
@@ -74,6 +83,10 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
             pieces.push_back(TPiece{i, i, false});
         else
             pieces.back().Last = i;
+    }
+    if (pieces.size() > static_cast<size_t>(kClosingMaxPaths)) {
+        error = 101;
+        return 0;
     }
     for (TPiece& p : pieces) p.Pending = p.Last > p.First;
     const auto& start = [&](const TPiece& p) -> const TVectorRecord& { return in[p.First]; };
@@ -124,6 +137,7 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
                 ++open;
                 break;
             }
+            if (gaps) gaps->Add(best);
             if (bestId < 0) {
                 // Back at the start: closed.
                 if (best > 0) out.push_back(TVectorRecord{OpLine, start(head).X, start(head).Y, 0});
@@ -238,6 +252,171 @@ void CloseContoursQuietly(std::string_view file) {
     std::vector<TVectorRecord> copy = records;
     if (!CloseContoursStepwise(copy, true, 0.01, 1.0)) return;
     SaveRecords(file, copy, false);
+}
+
+// ---- The closing of files ---------------------------------------------------------------------
+
+namespace {
+
+// The paths of a record list: [first, last) ranges, a move starting each.
+template <class Each> void ForEachPath(const std::vector<TVectorRecord>& r, Each&& each) {
+    size_t first = 0;
+    for (size_t i = 1; i <= r.size(); ++i) {
+        if (i < r.size() && r[i].Op != OpMove) continue;
+        if (i > first) each(first, i);
+        first = i;
+    }
+}
+
+void DrawChains(const std::vector<TVectorRecord>& r) {
+    ForEachPath(r, [&](size_t first, size_t last) {
+        const int16_t colour = ClosedExactly(r.data() + first, last - first) ? 13 : 14;
+        for (size_t k = first; k < last; ++k) VecDrawRecord(r[k], colour);
+    });
+    VecFlushFill();
+}
+
+bool WriteResult(std::string_view target, const std::vector<TVectorRecord>& out) {
+    if (SaveRecords(target, out, false)) return true;
+    if (PendingErrorCode <= 0) PendingErrorCode = 102;
+    return false;
+}
+
+} // namespace
+
+int32_t CloseOpenContours(std::string_view source, std::string_view target, bool exactJoins,
+                          bool show, double tolerance, TClosingGaps* gaps) {
+    std::vector<TVectorRecord> in, out;
+    if (!LoadRecords(source, in)) {
+        CreateEmptyFile(target);
+        return 0;
+    }
+    int32_t error = 0;
+    const int32_t open = CloseOpenContours(in, out, exactJoins, tolerance, error, gaps);
+    if (error != 0) {
+        PendingErrorCode = error;
+        CreateEmptyFile(target);
+        return 0;
+    }
+    if (!WriteResult(target, out)) return open;
+    if (show) DrawChains(out);
+    return open;
+}
+
+void CloseContoursStepwise(std::string_view file, bool exactJoins, bool show, double start,
+                           double maximum, TClosingGaps* gaps) {
+    const Str255 result = WorkFile("VekAR3.TMP");
+    std::vector<TVectorRecord> current, out;
+    if (!LoadRecords(file, current)) {
+        CreateEmptyFile(result.view());
+        return;
+    }
+    double tolerance = start;
+    for (;;) {
+        int32_t error = 0;
+        const int32_t open = CloseOpenContours(current, out, exactJoins, tolerance, error, gaps);
+        if (error != 0) {
+            PendingErrorCode = error;
+            CreateEmptyFile(result.view());
+            return;
+        }
+        if (open == 0 || tolerance * 4 > maximum) break;
+        // The open chains grow from their other end in the next pass.
+        current.swap(out);
+        ReverseAll(current);
+        tolerance *= 4;
+    }
+    if (WriteResult(result.view(), out) && show) DrawChains(out);
+}
+
+void SplitClosedAndOpenPaths(std::string_view source, std::string_view closedTarget,
+                             std::string_view openTarget, bool progress) {
+    std::vector<TVectorRecord> in, closed, open;
+    LoadRecords(source, in);
+    if (progress) BeginProgress(static_cast<int32_t>(in.size()));
+    ForEachPath(in, [&](size_t first, size_t last) {
+        auto& to = ClosedExactly(in.data() + first, last - first) ? closed : open;
+        to.insert(to.end(), in.begin() + static_cast<std::ptrdiff_t>(first),
+                  in.begin() + static_cast<std::ptrdiff_t>(last));
+        if (&to == &open)
+            for (size_t k = first; k < last; ++k) VecDrawRecord(in[k], 14);
+        if (progress) StepProgress(static_cast<int32_t>(last));
+    });
+    VecFlushFill();
+    if (progress) ClearProgressBar();
+    if (!SaveRecords(closedTarget, closed, false) || !SaveRecords(openTarget, open, false))
+        if (PendingErrorCode <= 0) PendingErrorCode = 102;
+}
+
+float GapTolerance() {
+    return ReadGeneralSettings().GapTolerance;
+}
+
+void ReportWideGaps(const TClosingGaps& gaps, bool box) {
+    if (gaps.Wider == 0) return;
+    const Str255 limit =
+        TrimLeadingBlanks(FormatFloat(0, 3, static_cast<float>(gaps.Limit)).view());
+    const Str255 widest =
+        TrimLeadingBlanks(FormatFloat(0, 3, static_cast<float>(gaps.Widest)).view());
+    const Str255 count =
+        TrimLeadingBlanks(FormatFloat(0, 0, static_cast<float>(gaps.Wider)).view());
+    WriteLogEntry(0, "Konturen geschlossen: " + std::string(count.view()) + " Luecken > " +
+                         std::string(limit.view()) + " mm, max " + std::string(widest.view()) +
+                         " mm");
+    if (!box) return;
+    ShowInfo(GetText(4670, -40) + "\r\n" + GetText(4671, -40) + " " + limit + " mm:\r\n" + count +
+             " " + GetText(4672, -40) + " " + widest + " mm.");
+}
+
+void CloseContoursInFile(std::string_view file, uint8_t flags, bool show, double tolerance) {
+    PendingErrorCode = 0;
+    const bool exact = (flags & CloseExactJoins) != 0;
+    const Str255 chained = WorkFile("VekAR3.TMP"), second = WorkFile("VekAR2.TMP");
+    TClosingGaps gaps;
+    if (tolerance < 0.0005 || (flags & CloseStepwise)) {
+        const double start = (flags & CloseStepwise) ? tolerance : 0.01;
+        // Each pass widens the tolerance: joins beyond the user's own are told below.
+        gaps.Limit = std::max<double>(start, GapTolerance());
+        CloseContoursStepwise(file, exact, show, start, 40.0, &gaps);
+    } else {
+        gaps.Limit = tolerance;
+        int32_t open = CloseOpenContours(file, chained.view(), exact, show, tolerance, &gaps);
+        if (PendingErrorCode <= 0 && open > 0) {
+            CopyVectorFileEx(chained.view(), second.view(), CopyCreate, 0);
+            ReversePaths(second.view(), -1);
+            open = CloseOpenContours(second.view(), chained.view(), exact, show, tolerance, &gaps);
+        }
+        if (PendingErrorCode <= 0 && open > 0 && !(flags & CloseNoMessage)) {
+            const Str255 n = TrimLeadingBlanks(FormatFloat(0, 0, static_cast<float>(open)).view());
+            ShowInfo(n + "\r\n" + GetText(672, -40));
+        }
+    }
+    if (PendingErrorCode <= 0) {
+        SplitClosedAndOpenPaths(chained.view(), second.view(), file, true);
+        if (PendingErrorCode <= 0) OrientPathsAppend(second.view(), file, 0, show, true);
+    }
+    if (PendingErrorCode > 0) ShowPendingError();
+    ReportWideGaps(gaps, !(flags & CloseNoMessage));
+    PendingErrorCode = 0;
+}
+
+void CloseContoursCommand() {
+    Str255 file;
+    OperationSourceFile(file);
+    if (file.Empty()) return;
+    const bool selection = file.view() == SelectionFileName().view();
+    if (!selection && !PrepareActiveLayerForOperation(7)) return;
+    TGeneralSettings g = ReadGeneralSettings();
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(199, -39), 'S', g.GapTolerance, 0.0f, 100.0f, 8, 3);
+    ShowParamDialog(GetText(285, -39), items, 1);
+    if (items[kDialogResultItem].decimals == EndCancel) return;
+    g.GapTolerance = items[0].value;
+    WriteGeneralSettings(g);
+    SaveUndoSnapshot(selection ? UndoSelection : UndoActiveLayer);
+    CloseContoursInFile(file.view(), 0, true, g.GapTolerance);
+    if (!selection) RefreshCurrentLayerCount();
+    RedrawCurrentView();
 }
 
 } // namespace vumo

@@ -148,10 +148,12 @@ bool ConvertLayer(TConversion& c, std::string_view file, int16_t colour) {
     return go;
 }
 
-// The block of the layer's tool in front of what follows, when the tool has a tool number.
+// The block of the layer's tool in front of what follows. A tool that the user has set carries
+// its depth, feeds and speed into the program even without a tool number; only a layer whose
+// tool was never set gets no block.
 void OpenLayerToolBlock(TConversion& c, const TToolTable& tools, int16_t layer) {
     const TToolRecord& tool = tools.Tools[layer < kLayerToolCount ? layer : 0];
-    if (tool.WSt == 0) return;
+    if (tool.WSt == 0 && IsDefaultTool(tool)) return;
     int32_t start2 = 0;
     WriteToolBlock(static_cast<uint16_t>(layer), c.target, tool, PathKindOutput, c.block,
                    c.blockStart, start2);

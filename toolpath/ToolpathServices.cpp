@@ -13,24 +13,12 @@ void SetZAboveZeroWarning(uint8_t flag) {
 }
 
 void ResetPathViewSettings() {}
-void LayeredMilling(int16_t) {
-    ReportFeatureMissing(83);
-}
 bool Show3DPathView(uint8_t) {
     ReportFeatureMissing(1202);
     return true;
 }
 void OptimisePathsCommand() {
     ReportFeatureMissing(8800);
-}
-void PathCheckMenu() {
-    ReportFeatureMissing(8801);
-}
-void DrawingStatisticsCommand() {
-    ReportFeatureMissing(8803);
-}
-void ConnectPathsCommand() {
-    ReportFeatureMissing(8804);
 }
 
 } // namespace vumo

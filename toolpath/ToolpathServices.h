@@ -1,9 +1,12 @@
-// Tool-path geometry services the frame calls. The path commands say that they are not part of
-// this version yet.
+// Tool-path geometry services the frame calls. The 3D path view and the path optimisation say
+// that they are not part of this version yet.
 #pragma once
 
 #include "platform/PendingError.h"
+#include "toolpath/ContourClosing.h"
 #include "toolpath/blocks/CorrectionSettings.h"
+#include "toolpath/milling/LayeredMilling.h"
+#include "toolpath/milling/PathCheck.h"
 
 #include <cstdint>
 
@@ -12,12 +15,9 @@ namespace vumo {
 void SetZAboveZeroWarning(uint8_t flag);
 void ResetPathViewSettings();
 
-// Commands 83, 1202, 8800, 8801, 8803, 8804.
-void LayeredMilling(int16_t mode);
+// Commands 1202 and 8800 (83 LayeredMilling, 8801 PathCheckMenu, 8803 CheckPaths and 8804
+// CloseContoursCommand in their modules).
 bool Show3DPathView(uint8_t flags);
 void OptimisePathsCommand();
-void PathCheckMenu();
-void DrawingStatisticsCommand();
-void ConnectPathsCommand();
 
 } // namespace vumo

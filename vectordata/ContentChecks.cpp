@@ -227,6 +227,15 @@ int32_t CountTypedToolBlocks(std::string_view file) {
     return n;
 }
 
+int32_t CountSplitToolBlocks(std::string_view file) {
+    int32_t n = 0;
+    AnyRecord(file, [&](const TVectorRecord& r) {
+        n += r.Op == OpTool6 && r.Y > 0.0f;
+        return false;
+    });
+    return n;
+}
+
 void StripHeaderAndToolRecords(std::string_view file) {
     RewriteInPlace(file, [](TVectorRecord& r) { return !IsHeaderOrToolOp(r.Op); });
 }
@@ -260,7 +269,8 @@ bool ClearPathStartCodes(std::string_view file, int16_t colour) {
         // No leaves the file exactly as it was.
         return false;
     }
-    if (std::memcmp(v.data(), original.data(), v.size() * sizeof(TVectorRecord)) != 0 &&
+    if (!v.empty() &&
+        std::memcmp(v.data(), original.data(), v.size() * sizeof(TVectorRecord)) != 0 &&
         !SaveRecords(file, v, false))
         ShowErrorByNumber(8);
     if (answer == 1) DrawVectorFile(Str255(file), 13, colour, 8);

@@ -142,6 +142,8 @@ bool FindOrSplitJoinMarks(std::string_view file, uint8_t mode);
 void GetLowestDepth(std::string_view file, float& z, float offset);
 int32_t GetMaxCutDepth(std::string_view file, float& depth);
 int32_t CountTypedToolBlocks(std::string_view file);
+// Tool blocks whose paths were split into depth passes (their op-155 record's Y above 0).
+int32_t CountSplitToolBlocks(std::string_view file);
 void StripHeaderAndToolRecords(std::string_view file);
 void Flatten3DRecords(std::string_view file);
 bool ClearPathStartCodes(std::string_view file, int16_t colour);
@@ -217,8 +219,9 @@ struct TUndoState {
     TUndoStream UndoLevels[kUndoLevels];
     TUndoStream RedoLevels[kRedoLevels];
     bool Allocated = false;
-    int64_t BytesHeld = 0; // blocks of all levels, in bytes
-    int64_t PeakBytes = 0; // the most ever held at once (measurement)
+    int64_t BytesHeld = 0;                  // blocks of all levels, in bytes
+    int64_t PeakBytes = 0;                  // the most ever held at once (measurement)
+    int64_t MemoryLimit = kUndoMemoryLimit; // what all levels may hold (tests lower it)
 };
 extern TUndoState Undo;
 

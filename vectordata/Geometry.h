@@ -120,6 +120,39 @@ bool IsPathCounterClockwise(const TVectorRecord* recs, int32_t n);
 double CornerLimitFromAngle(double degrees);
 bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& c,
                    double limit);
+// Even-odd test of a point against a closed path of records (a move, then points; the path is
+// taken as closed from its last point back to its first): the crossings of a horizontal ray from
+// the point to the right are counted. A ray that meets a vertex is moved up by 0.0002 and counted
+// again; should it still meet one after ten moves, the half-open rule decides (a vertex on the ray
+// counts as below it), so the answer never depends on a vertex lying exactly on the ray.
+template <class Rec> bool PointInsideClosedPath(const Rec* recs, int32_t n, double x, double y) {
+    if (n < 3) return false;
+    auto count = [&](double ry, bool halfOpen, bool& touched) {
+        bool inside = false;
+        touched = false;
+        for (int32_t i = 0; i < n; ++i) {
+            const Rec& a = recs[i == 0 ? n - 1 : i - 1];
+            const Rec& b = recs[i];
+            const double ay = a.Y, by = b.Y;
+            if (!halfOpen && (ay == ry || by == ry)) {
+                const double vx = ay == ry ? static_cast<double>(a.X) : static_cast<double>(b.X);
+                if (vx >= x) touched = true;
+            }
+            if ((ay > ry) == (by > ry)) continue;
+            const double cx = a.X + (ry - ay) / (by - ay) * (static_cast<double>(b.X) - a.X);
+            if (cx > x) inside = !inside;
+        }
+        return inside;
+    };
+    double ry = y;
+    bool touched = false;
+    for (int k = 0; k <= 10; ++k, ry += 0.0002) {
+        const bool inside = count(ry, false, touched);
+        if (!touched) return inside;
+    }
+    return count(y, true, touched);
+}
+
 // The radius of the cut at the record's depth, limited to the cutter radius; a negative depth
 // becomes 0 and the limit flag tells whether the limit was reached.
 float ToolWidthAtDepth(TToolRecord& tool);

@@ -278,12 +278,16 @@ void WriteSnapshot(TUndoStream& s, uint16_t flags) {
     s.Pos = 0;
 }
 
-// Frees the oldest levels until a snapshot of this size fits under the memory limit.
-void MakeRoom(int64_t size) {
-    for (int i = kRedoLevels - 1; i >= 0 && Undo.BytesHeld + size > kUndoMemoryLimit; --i)
-        UndoStreamClear(Undo.RedoLevels[i]);
-    for (int i = kUndoLevels - 1; i >= 1 && Undo.BytesHeld + size > kUndoMemoryLimit; --i)
-        UndoStreamClear(Undo.UndoLevels[i]);
+// Frees the oldest levels until a snapshot of this size (in whole blocks) fits under the memory
+// limit: redo levels first, then undo levels down to the newest one. The level that is being
+// restored is kept.
+void MakeRoom(int64_t size, const TUndoStream* keep = nullptr) {
+    const int64_t blocks = (size + kUndoBlockBytes - 1) / kUndoBlockBytes * kUndoBlockBytes;
+    auto full = [&] { return Undo.BytesHeld + blocks > Undo.MemoryLimit; };
+    for (int i = kRedoLevels - 1; i >= 0 && full(); --i)
+        if (&Undo.RedoLevels[i] != keep) UndoStreamClear(Undo.RedoLevels[i]);
+    for (int i = kUndoLevels - 1; i >= 1 && full(); --i)
+        if (&Undo.UndoLevels[i] != keep) UndoStreamClear(Undo.UndoLevels[i]);
 }
 
 void PushUndoLevel() {
@@ -506,12 +510,15 @@ bool UndoRedo(uint8_t mode) {
         }
     }
 
-    // The state that the level replaces becomes the newest level of the other list.
+    // The state that the level replaces becomes the newest level of the other list; room for it
+    // is made first, so that all levels together stay within the limit.
     TUndoStream temp;
     if (mode) {
+        MakeRoom(SnapshotSize(flags), &level);
         WriteSnapshot(temp, flags);
     } else {
         PushRedoLevel();
+        MakeRoom(SnapshotSize(flags), &level);
         WriteSnapshot(Undo.RedoLevels[0], flags);
     }
 

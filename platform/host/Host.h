@@ -164,6 +164,11 @@ class Backend {
     // framebuffer when it changed, and hands out the next message (false when none waits).
     virtual bool PollMessage(Message& m) = 0;
     void PostMessage(const Message& m) { queue_.push_back(m); }
+    // The message handed out last goes back to the front of the queue: the next poll hands it out
+    // again.
+    void UnreadMessage() {
+        if (queueHead_ > 0) --queueHead_;
+    }
     // A paint message reaches the program only when the size changes or it asks for one.
     void RequestPaint();
     bool TakeUpdateRegion(); // true when a paint was pending; clears it (validates)
@@ -183,6 +188,8 @@ class Backend {
     virtual void Beep(int kind) = 0;
     virtual bool PlayWave(const std::string& path) = 0; // from its start, in the background
     virtual void StopWave() = 0;
+    // Whether there is a device to play sounds on; without one sounds and beeps stay silent.
+    virtual bool HasSoundDevice() = 0;
 
     // Clipboard (text, UTF-8)
     virtual void SetClipboardText(const std::string& utf8) = 0;

@@ -470,20 +470,51 @@ std::vector<DirEntry> ListDirectory(std::string_view pattern) {
     return out;
 }
 
+namespace {
+// The lock files held by this process, by descriptor: they are deleted when released.
+std::map<int, std::string>& HeldLocks() {
+    static std::map<int, std::string> held;
+    return held;
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat open {
+    }, named{};
+    return fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+} // namespace
+
 int AcquireInstanceLock(std::string_view name) {
     std::string path = RealPath(name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int e = errno;
+    // An instance that ends deletes its lock file while it still holds the lock: a file locked
+    // after that is no longer the one of that name, and is opened anew.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return -1;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int e = errno;
+            ::close(fd);
+            return e == EWOULDBLOCK ? kLockHeldElsewhere : -1;
+        }
+        if (SameFile(fd, path)) {
+            HeldLocks()[fd] = path;
+            return fd;
+        }
         ::close(fd);
-        return e == EWOULDBLOCK ? kLockHeldElsewhere : -1;
     }
-    return fd;
+    return -1;
 }
 
 void ReleaseInstanceLock(int fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return;
+    // A clean end leaves no lock file behind.
+    auto it = HeldLocks().find(fd);
+    if (it != HeldLocks().end()) {
+        if (SameFile(fd, it->second)) ::unlink(it->second.c_str());
+        HeldLocks().erase(it);
+    }
+    ::close(fd);
 }
 
 void InjectFileFault(const FileFault& fault) {

@@ -41,6 +41,8 @@ class HeadlessBackend : public Backend {
     void Beep(int kind) override { beeps.push_back(kind); }
     bool PlayWave(const std::string& path) override;
     void StopWave() override { ++soundStops; }
+    bool HasSoundDevice() override { return soundDevice; }
+    bool soundDevice = true; // a session may run as on a machine without sound
     void SetClipboardText(const std::string& utf8) override { clipboard_ = utf8; }
     std::optional<std::string> ClipboardText() override { return clipboard_; }
     int Spawn(const std::vector<std::string>& argv, bool hidden) override;

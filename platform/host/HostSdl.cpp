@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 namespace vumo::host {
@@ -476,8 +478,16 @@ class SdlBackend : public Backend {
         translator_.SetModifiers((mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0);
     }
 
+    bool HasSoundDevice() override { return OpenAudio(); }
+
+    // The sound device is opened on first use, and tried once only: without one the program
+    // stays silent. The sound libraries print their own errors when they look for a device that
+    // is not there, so they are asked only when a device or a sound server can be found.
     bool OpenAudio() {
         if (audio_) return true;
+        if (audioTried_) return false;
+        audioTried_ = true;
+        if (!SoundDeviceLikely()) return false;
         if (!(SDL_WasInit(SDL_INIT_AUDIO)) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         SDL_AudioSpec want{}, have{};
         want.freq = 22050;
@@ -502,9 +512,28 @@ class SdlBackend : public Backend {
         SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * 2));
     }
 
+    // A sound driver chosen by the user, a sound server's socket or a sound card's playback device.
+    static bool SoundDeviceLikely() {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        if (driver && *driver) return true;
+        if (std::getenv("PULSE_SERVER")) return true;
+        if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+            std::error_code ec;
+            for (const char* socket : {"pulse/native", "pipewire-0"})
+                if (std::filesystem::exists(std::filesystem::path(run) / socket, ec)) return true;
+        }
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') return true;
+        }
+        return false;
+    }
+
     EventTranslator translator_;
     SDL_Window* window_ = nullptr;
     SDL_AudioDeviceID audio_ = 0;
+    bool audioTried_ = false;
     bool inited_ = false;
     SDL_Cursor* cursors_[4] = {};
     bool captured_ = false;

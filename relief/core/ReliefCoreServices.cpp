@@ -22,7 +22,7 @@ namespace vumo {
 bool SaveReliefCommand() {
     if (FileSizeBytes(WorkReliefName().view()) > 128) {
         WriteLogEntry(Program.CurrentCommand, "Relief speichern nicht verfuegbar");
-        ShowInfo(GetText(4400, -39));
+        ShowInfo(FeatureMissingText(Program.CurrentCommand));
     }
     return false;
 }

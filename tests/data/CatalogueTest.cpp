@@ -35,6 +35,8 @@ const std::map<std::string, Kind> kCalls = {
     {"ReadMessageText39", Kind::Message},
     {"AskYesNoByNumber", Kind::Message},
     {"ShowErrorByNumber", Kind::Message},
+    {"PickEditPoint", Kind::Message},
+    {"RunPreviewLoop", Kind::Message},
     {"ShowHelp", Kind::HelpTopic},
     {"ShowHelpTopic", Kind::HelpTopic},
     {"ShowHelpByNumber", Kind::HelpTopic},

@@ -24,8 +24,9 @@ struct Bytes {
         return *this;
     }
     Bytes& I16(int16_t v) {
-        auto* p = reinterpret_cast<uint8_t*>(&v);
-        b.insert(b.end(), p, p + 2);
+        const auto u = static_cast<uint16_t>(v);
+        b.push_back(static_cast<uint8_t>(u & 0xFF));
+        b.push_back(static_cast<uint8_t>(u >> 8));
         return *this;
     }
     Bytes& U16(uint16_t v) { return I16(static_cast<int16_t>(v)); }

@@ -127,7 +127,7 @@ TEST_F(Dispatch, EveryCommandOfTheTableEndsAndOnlyTheListedOnesAreNotAvailable) 
         const bool reached = now > placeholders;
         placeholders = now;
         const auto listed = unbuilt.fileOf.find(c);
-        const std::string text = MenuTextOfCommand(c).str();
+        const std::string text = MenuTextOfCommand(c, true).str();
         if (listed == unbuilt.fileOf.end())
             EXPECT_FALSE(reached)
                 << "command " << c << " (" << text
@@ -146,11 +146,20 @@ TEST_F(Dispatch, EveryCommandOfTheTableEndsAndOnlyTheListedOnesAreNotAvailable) 
     EXPECT_EQ(ReadFile("MENUREC.TXT"), before);
 }
 
-TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoAndJournalIt) {
+TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournalIt) {
     StartProgram();
     EXPECT_TRUE(RunCommand(8800));
     EXPECT_NE(ReadFile("MENUREC.TXT").find("#8800 : nicht verfuegbar"), std::string::npos);
-    EXPECT_EQ(Messages.LastBoxText, GetText(4400, -39).str());
+    // The box names the command by its menu entry and number.
+    const std::string entry = MenuTextOfCommand(8800, true).str();
+    ASSERT_FALSE(entry.empty());
+    EXPECT_EQ(Messages.LastBoxText, entry + " (8800)\r\n" + GetText(4400, -39).str());
+    // A command whose number is also a group of the top menu line is named by its own entry.
+    EXPECT_TRUE(RunCommand(9911));
+    const std::string editor = MenuTextOfCommand(9911, true).str();
+    ASSERT_FALSE(editor.empty());
+    EXPECT_NE(editor, MenuTextOfCommand(9911).str());
+    EXPECT_EQ(Messages.LastBoxText.rfind(editor + " (9911)\r\n", 0), 0u) << Messages.LastBoxText;
 }
 
 TEST_F(Dispatch, QuitAsksFirst) {

@@ -2,6 +2,7 @@
 // commands and journal them; Esc, the right button and F9 do what they should; the frame
 // follows the window's size and a repaint redraws what the redraw mode names.
 #include "frame/HMenue.h"
+#include "frame/Languages.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
@@ -218,6 +219,48 @@ TEST_F(MenuSession, AClickIntoTheViewWithNoCommandMarksObjects) {
     const auto lines = JournalLines(41);
     ASSERT_GE(lines.size(), 1u) << ReadFile("MENUREC.TXT");
     EXPECT_TRUE(EndsWith(lines[0], " markieren")) << lines[0];
+}
+
+// Only drawing commands repeat on a click into the view; after any other command the click
+// marks objects, as with no command.
+TEST_F(MenuSession, AClickIntoTheViewRepeatsOnlyADrawingCommand) {
+    WhenReady(2, [this] {
+        const TAreaRecord g = ScreenLayout.GraphicArea;
+        const int x = (g.left + g.right) / 2, y = (g.top + g.bottom) / 2;
+        // Delete (69) repeats; its box says that deleting the layer's contents is missing.
+        ScriptMenuCommand(9902, 69, [this, x, y] {
+            Enter();
+            Click(x, y);
+            Enter();
+            // New sign (37) is no drawing command.
+            ScriptMenuCommand(9912, 37, [this, x, y] {
+                Enter();
+                Click(x, y);
+                Enter();
+                ScriptQuit();
+            });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    auto chosen = [this](int command) {
+        int n = 0;
+        for (const std::string& l : JournalLines(command))
+            n += l.find("nicht verfuegbar") == std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(chosen(69), 2) << ReadFile("MENUREC.TXT");
+    EXPECT_EQ(chosen(37), 1) << ReadFile("MENUREC.TXT");
+    EXPECT_EQ(chosen(41), 1) << ReadFile("MENUREC.TXT");
+}
+
+// After a switch of the language the program still ends from its File group.
+TEST_F(MenuSession, FileExitIsReachedInTheNewLanguage) {
+    WhenReady(2, [this] {
+        SwitchLanguage("DE");
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(ReadFile("Vumo.TXT"), ReadFile("Vumo7_DE.TXT"));
 }
 
 TEST_F(MenuSession, TheFrameFollowsTheWindowSize) {

@@ -14,6 +14,7 @@
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -154,6 +155,36 @@ TEST_F(StartOptions, ChoosingALanguageSwitchesItsFilesAndStoresItsNumber) {
     EXPECT_EQ(0, GetGroupField<int16_t>(ReadParamGroupBytes(3), 108));
 }
 
+// A new language takes effect at once: the menus read its file, the top menu line and the icon
+// menu bar show its texts.
+TEST_F(StartOptions, ASwitchedLanguageShowsItsMenusAtOnce) {
+    for (const char* code : {"DE", "EN", "DE"}) {
+        SwitchLanguage(code);
+        const std::string file = ReadFile(std::string("Vumo7_") + code + ".TXT");
+        const std::string exit = MenuTextOfCommand(9999, true).str();
+        ASSERT_FALSE(exit.empty()) << code << ": the menu file is not open";
+        EXPECT_NE(file.find(exit), std::string::npos) << code;
+        int shown = 0;
+        for (const auto& item : Menus.TopItemTexts) {
+            if (item.Empty()) continue;
+            ++shown;
+            EXPECT_NE(file.find(item.str()), std::string::npos) << code << ": " << item.str();
+        }
+        EXPECT_GT(shown, 5) << code;
+        // The icon bar's slots take their texts from the menus or the messages of the language.
+        const std::string messages = ReadFile(std::string("Vumo_") + code + ".TX0");
+        for (int n = 0; n < kMenuSlotCount; ++n) {
+            const std::string text = Menus.MenuSlots[n].text.str();
+            if (Menus.MenuSlots[n].command <= 0 || text.empty()) continue;
+            EXPECT_TRUE(file.find(text) != std::string::npos ||
+                        messages.find(text) != std::string::npos)
+                << code << ": " << text;
+        }
+    }
+    // The texts differ between the languages: the German file is not the English one.
+    EXPECT_NE(ReadFile("Vumo7_DE.TXT"), ReadFile("Vumo7_EN.TXT"));
+}
+
 TEST_F(StartOptions, InterfaceVariants) {
     const std::string menus = ReadFile("Vumo7_DE.TXT");
     // None installed besides the standard menus: a box says so.
@@ -217,6 +248,46 @@ TEST_F(StartOptions, TheNewestAssessmentIsParsed) {
     EXPECT_EQ("8192", info.TotalMemory.view());
     EXPECT_EQ("", info.GraphicsAdapter.view()) << "only the first line is read";
     EXPECT_EQ("", TextBetweenTags("<b>x<a>", "<a>", "<b>")) << "a close tag before the open tag";
+}
+
+// The start options menu and the computer report speak the language of the interface: every
+// text the English interface shows comes from the English catalogue, none from the German one.
+TEST_F(StartOptions, TheMenuAndTheComputerReportSpeakTheInterfacesLanguage) {
+    auto shownIn = [this](const std::string& catalogue, const std::string& text) {
+        return ReadFile(catalogue).find(text) != std::string::npos;
+    };
+    Str255 texts[10];
+    StartOptionsTexts(true, texts);
+    const std::string title = GetText(2188, -20).str();
+    for (int k = 0; k < 10; ++k) {
+        const std::string text = texts[k].str();
+        EXPECT_NE(text, title) << "the menu is titled as one of its entries";
+        if (k == 1) continue; // composed of several messages
+        EXPECT_TRUE(shownIn("Vumo_EN.TX0", text)) << text;
+        EXPECT_FALSE(shownIn("Vumo_DE.TX0", text)) << text;
+    }
+
+    TPerformanceInfo info;
+    info.ProcessorName = "Fast CPU";
+    for (bool assessed : {false, true}) {
+        info.AssessmentTime = assessed ? "01.02.2026 10:00h" : "";
+        info.SystemScore = assessed ? "5.9" : "";
+        const auto lines = PerformanceReportLines(info);
+        ASSERT_FALSE(lines.empty());
+        for (const TReportLine& line : lines)
+            for (const char* german : {"Leistung", "Prozessor", "Grafik:", "Neuberechnung", "Kein"})
+                EXPECT_EQ(line.text.str().find(german), std::string::npos) << line.text.str();
+        EXPECT_EQ(lines[1].text.str(), GetText(4403, -39).str() + " Fast CPU");
+        // Without an assessment one line says so and no empty scores are listed.
+        const bool saysNone = std::any_of(lines.begin(), lines.end(), [](const TReportLine& l) {
+            return l.text == GetText(4405, -39);
+        });
+        EXPECT_EQ(saysNone, !assessed);
+        const bool scores = std::any_of(lines.begin(), lines.end(), [](const TReportLine& l) {
+            return l.text.str().find("5.9") != std::string::npos;
+        });
+        EXPECT_EQ(scores, assessed);
+    }
 }
 
 TEST_F(StartOptions, TheJournalStartBlockReportsTheMachine) {

@@ -61,6 +61,8 @@ TEST_F(StartUp, ASessionStartsWaitsQuitsAndLeavesItsTraces) {
     EXPECT_FALSE(std::filesystem::exists(Path("Vumo-TestNam.bak")));
     EXPECT_EQ(Host().sounds.size(), 2u); // start and end
     EXPECT_EQ(ParamFile().size(), static_cast<size_t>(kParamImageSize));
+    // The lock that marked the running instance is gone with it.
+    EXPECT_FALSE(std::filesystem::exists(Path("Vumo.LCK")));
 }
 
 TEST_F(StartUp, UsageTimeMovesIntoItsCounterAtExit) {
@@ -92,6 +94,12 @@ TEST_F(StartUp, ASecondInstanceEndsWithCode2) {
     ASSERT_GE(held, 0);
     EXPECT_EQ(RunVumo(), 2);
     host::ReleaseInstanceLock(held);
+    // Once the first instance has ended, the lock can be taken again.
+    const int again =
+        host::AcquireInstanceLock(HostName((Program.ProgramFolder + "Vumo.LCK").view()));
+    EXPECT_GE(again, 0);
+    host::ReleaseInstanceLock(again);
+    EXPECT_FALSE(std::filesystem::exists(Path("Vumo.LCK")));
 }
 
 } // namespace

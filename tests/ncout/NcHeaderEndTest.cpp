@@ -34,7 +34,8 @@ bool EndsWith(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const std::string kTitle = "Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen";
+// The program title of the English interface, which the sessions run in.
+const std::string kTitle = "Vumo - CAD/CAM for milling/engraving machines";
 const std::string kVersion = "Ver.: 8.203.0 210511 BC:";
 const std::string kWhen = "09.12.26  15:10:38 h ";
 const std::string kTool1 = "T3 FrS=0.2 FrK=0.25 FWi=30 SnR=3 FEt=0.1  ENGRAVER";
@@ -188,7 +189,7 @@ TEST_F(NcHeaderTest, IdentificationBlocksOfTheDialects) {
         {6, ""},
         {60, ""},
         {102,
-         "%\r\nPART1\r\n(VUMO - CAD/CAM F\x81R FR\x84S-/GRAVIERMASCHINEN)\r\n(VER.: 8.203.0 "
+         "%\r\nPART1\r\n(VUMO - CAD/CAM FOR MILLING/ENGRAVING MACHINES)\r\n(VER.: 8.203.0 "
          "210511 BC:)\r\n(EXPORT \"SPINNERPD UMFFANUC18I\"  09.12.26  15:10:38 H )\r\n(GRAVUR "
          "AUF MANTELFLAECHE)\r\n(" +
              DiameterLabel(true) +
@@ -199,6 +200,18 @@ TEST_F(NcHeaderTest, IdentificationBlocksOfTheDialects) {
         auto s = Job(c.code, Plain());
         EXPECT_EQ(Identification(*s), c.text) << "code " << c.code;
     }
+}
+
+TEST_F(NcHeaderTest, TheTitleCommentSpeaksTheLanguageOfTheInterface) {
+    const std::string english = "(" + kTitle + ")\r\n";
+    EXPECT_EQ(Identification(*Job(3, Plain())).substr(0, english.size()), english);
+    // The German interface: its message file in place of the English one.
+    std::filesystem::copy_file(Path("Vumo_DE.TX0"), Path("Vumo.TX0"),
+                               std::filesystem::copy_options::overwrite_existing);
+    CloseMessageFile();
+    OpenMessageFile();
+    const std::string german = "(Vumo - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen)\r\n";
+    EXPECT_EQ(Identification(*Job(3, Plain())).substr(0, german.size()), german);
 }
 
 TEST_F(NcHeaderTest, CommentOptionsOfTheStoredControllerRow) {
@@ -339,56 +352,60 @@ TEST_F(NcHeaderTest, StartBlocksOfTheDialects) {
         std::string tail; // the header ends with it
     };
     const Case cases[] = {
-        {0, true, ")\r\nG90 G40 G17\r\nT3\r\nS12000 M3\r\nG0 X0 Y0\r\nG0 Z10\r\n"},
-        {0, false, ")\r\nG90 G40 G17\r\nT3\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\nG0 Z10\r\n"},
-        {3, true, ")\r\n%\r\nT3 S12000\r\nG0 X0 Y0\r\nG0 Z10\r\n"},
+        {0, true, ")\r\nG90 G40 G17\r\nT3\r\nS12000 M3\r\nG0 Z10\r\nG0 X0 Y0\r\n"},
+        {0, false, ")\r\nG90 G40 G17\r\nT3\r\nS12000 M3\r\nG0 Z10\r\nG0 X12.5 Y7.25\r\n"},
+        {3, true, ")\r\n%\r\nT3 S12000\r\nG0 Z10\r\nG0 X0 Y0\r\n"},
         {6, true,
-         "%12345*%\r\nG64 G17 G90 S12000 M3 T3\r\nT3 M6\r\nS12000 M3\r\nG0 X0 Y0\r\nG0 Z10\r\n"},
+         "%12345*%\r\nG64 G17 G90 S12000 M3 T3\r\nT3 M6\r\nS12000 M3\r\nG0 Z10\r\nG0 X0 Y0\r\n"},
         {1, true,
          ")\r\n%PART1 G71 *\r\nG30 G17 X0 Y0 Z-1.5 *\r\nG31 G90 X40 Y30 Z2.2 *\r\nT3 G17 S12000 "
-         "M06 *\r\nG00 G40 G90 X0 Y0 *\r\nG00 Z10 *\r\n"},
+         "M06 *\r\nG00 Z10 *\r\nG00 G40 G90 X0 Y0 *\r\n"},
         // Always to the first point, also with a start position.
         {5, true,
-         ")\r\nG98 X0 Y0 Z-1.5 I100 J100 K2.2\r\nG54\r\nT3 M66\r\nS127 M3\r\nG0 G40 G90 X12.5 "
-         "Y7.25\r\n"},
+         ")\r\nG98 X0 Y0 Z-1.5 I100 J100 K2.2\r\nG54\r\nT3 M66\r\nS127 M3\r\nG0 G90 Z10\r\nG0 G40 "
+         "G90 "
+         "X12.5 Y7.25\r\n"},
         {37, true,
          ")\r\nG98 X0 Y0 Z-1.5 I100 J100 K1.5\r\nG54\r\nG0 G17 G90 Z10\r\nT3 M6\r\nS12000 M3\r\nG0 "
          "X0 Y0\r\n"},
-        {2, true, ")\r\nG90\r\nG52\r\nT3\r\nS12000\r\nG0 X0 Y0\r\nG0 Z10\r\nG1 Z2 F850\r\n"},
+        {2, true, ")\r\nG90\r\nG52\r\nT3\r\nS12000\r\nG0 Z10\r\nG0 X0 Y0\r\nG1 Z2 F850\r\n"},
         {22, true,
          ")\r\nBEGIN PGM PART1 MM\r\nBLK FORM0.1 Z X0 Y0 Z-1.5\r\nBLK FORM0.2 X40 Y30 Z2.2\r\n"
-         "TOOL CALL 3 Z S12000\r\nL R F M06\r\nL X0 Y0 R FMAX M\r\nL Z10 R FMAX M\r\n"},
+         "TOOL CALL 3 Z S12000\r\nL R F M06\r\nL Z10 R FMAX M\r\nL X0 Y0 R FMAX M\r\n"},
         {47, true,
          "BEGIN PGM PART1 MM\r\nBLK FORM 0.1 Z X0 Y0 Z-1.5\r\nBLK FORM 0.2 X40 Y30 Z2.2\r\nTOOL "
          "DEF "
-         "3 L0 R0\r\nTOOL CALL 3 W S12000\r\nL R F M06\r\nL X0 Y0 R FMAX M\r\nL Z10 R FMAX "
-         "M03\r\n"},
+         "3 L0 R0\r\nTOOL CALL 3 W S12000\r\nL R F M06\r\nL Z10 R FMAX M03\r\nL X0 Y0 R FMAX "
+         "M\r\n"},
         {73, true,
          "\r\nBLK FORM 0.1 Z X0 Y0 Z-6.5\r\nBLK FORM 0.2 X40 Y30 Z0\r\nTOOL CALL 3 W S12000\r\nL "
          "M6\r\nL Z10 F MAX M03\r\nL X0 Y0 F MAX M13\r\n"},
         // No move without a start position; with one, to the first point.
-        {50, false, " )\r\nT3\r\nS12000 M3\r\n"},
-        {50, true, " )\r\nT3\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\n"},
+        {50, false, " )\r\nT3\r\nS12000 M3\r\nG0 Z10\r\n"},
+        {50, true, " )\r\nT3\r\nS12000 M3\r\nG0 Z10\r\nG0 X12.5 Y7.25\r\n"},
         {61, true,
-         ")\r\nG17 G40 G49 G80 G90\r\nT3\r\nM6\r\nS12000 M3\r\nG0 G58 G43 X0. Y0. Z10. H3 T7 "
+         ")\r\nG17 G40 G49 G80 G90\r\nT3\r\nM6\r\nS12000 M3\r\nG0 G58 G43 Z10. H3\r\nG0 X0. Y0. T7 "
          "M8\r\n"},
-        {100, false, ")\r\n%12345*%\r\nG64 G17 G90\r\nT3 M6\r\nS12000 M3\r\nM8\r\nG0 X12.5 Y0\r\n"},
+        {100, false,
+         ")\r\n%12345*%\r\nG64 G17 G90\r\nT3 M6\r\nS12000 M3\r\nM8\r\nG0 Z10\r\nG0 X12.5 Y0\r\n"},
         {115, false,
-         ")\r\n%\r\nG21 G90\r\nG64\r\nT3 M6\r\nM8\r\nS12000 M3\r\nG0 X12.5 Y7.25\r\nG0 Z2\r\n"},
+         ")\r\n%\r\nG21 G90\r\nG64\r\nT3 M6\r\nM8\r\nS12000 M3\r\nG0 Z10\r\nG0 X12.5 Y7.25\r\nG0 "
+         "Z2\r\n"},
         {117, false, ")\r\n%\r\nG21 G90\r\nG64\r\nT3 M6\r\nM8\r\nS0 M3\r\nG0 X12.5 Y7.25\r\n"},
-        {122, true, ")\r\n%\r\nG21 G90\r\nG64\r\nT3 M6\r\nG0 X0 Y0\r\n"},
+        {122, true, ")\r\n%\r\nG21 G90\r\nG64\r\nT3 M6\r\nG0 Z10\r\nG0 X0 Y0\r\n"},
         {101, true,
          ")\r\nG17\r\nG90\r\nM160\r\nG0 Z0\r\nS2T0\r\nG0 X0 Y-1\r\nG22 L9055\r\nS0T0\r\n(HIER "
          "NULLPUNKTE EINGEBEN)\r\nG0 X0 Y0\r\nG193 X0 Y0 S1\r\nS1T1\r\nG1 F=P711 "
          "E=P713\r\nM70\r\nM15\r\n"},
         {102, true, ")\r\nG98\r\nG01 E550 F12000\r\nG54\r\nG18\r\nG01 X250 T00\r\nZ150\r\n"},
-        {9, true, "\r\nFASTVEL 166667\r\nFASTABS X0 Y0\r\nFASTABS Z10000\r\n"},
+        {9, true, "\r\nFASTVEL 166667\r\nFASTABS Z10000\r\nFASTABS X0 Y0\r\n"},
         {11, false,
          ")\r\n%PM\r\nN9001\r\nN1 G90\r\nN2 G18 T3 M6\r\nN3 G40 S12000 M3\r\nN4 G0 X-12.5 "
          "Z7.25\r\n"},
         {31, true,
-         "!1 SBC 0 0\r\n$1\r\nVEL X10000 Y10000 Z2000\r\nSCZ X0.00 Y0.00 ZVV32\r\nMOV X0.00 "
-         "Y0.00\r\nMOV Z-10.00\r\nSEV VV99 12000\r\nSEO 99\r\nWTT 99\r\nSEO 110\r\nWTT 110\r\nTIM "
+         "!1 SBC 0 0\r\n$1\r\nVEL X10000 Y10000 Z2000\r\nSCZ X0.00 Y0.00 ZVV32\r\nMOV "
+         "Z-10.00\r\nMOV X0.00 Y0.00\r\nSEV VV99 12000\r\nSEO 99\r\nWTT 99\r\nSEO 110\r\nWTT "
+         "110\r\nTIM "
          "2500\r\n"},
         {44, true,
          ")\r\n\r\n;--------- Deklarationsteil ---------\r\nEXT BAS (BAS_COMMAND :IN,REAL :IN "
@@ -398,7 +415,7 @@ TEST_F(NcHeaderTest, StartBlocksOfTheDialects) {
          "HOME={AXIS: A1 0,A2 -90,A3 90,A4 0,A5 0,A6 0}\r\n\r\n;------------- Hauptteil "
          "------------\r\nPTP HOME  ; SAK-Fahrt, Homeposition\r\n\r\nPTP {X 0 Y 0 Z 10}\r\n"},
         {74, false, "DIAMOF\r\nG0 G40 G90 G94 Z0 Y0 S2=12000 M2=3\r\nM7\r\nG0 Z12.5 Y-7.25\r\n"},
-        {999, true, ")\r\nG91\r\nG0 X0 Y0\r\n"},
+        {999, true, ")\r\nG90\r\nG0 Z10\r\nG0 X0 Y0\r\n"},
     };
     for (const Case& c : cases) {
         auto s = Job(c.code, Plain(c.startSet));
@@ -445,7 +462,7 @@ TEST_F(NcHeaderTest, CurrentPositionAfterTheStart) {
     // The first point is rounded to the dialect's step as it becomes the position.
     auto s = Job(0, Plain(false));
     s->FirstMove = R(OpMove, 12.34567f, -3.00049f, 0);
-    EXPECT_TRUE(EndsWith(Header(*s), "G0 X12.346 Y-3\r\nG0 Z10\r\n"));
+    EXPECT_TRUE(EndsWith(Header(*s), "G0 Z10\r\nG0 X12.346 Y-3\r\n"));
     EXPECT_EQ(+s->CurrentPos.X, RoundedToDialectStep(0, 12.34567f));
     EXPECT_EQ(+s->CurrentPos.Y, RoundedToDialectStep(0, -3.00049f));
     // With the rotary axis wrapping Y, Y has no position until a move writes it.
@@ -462,16 +479,18 @@ TEST_F(NcHeaderTest, ToolNumbersAndRotaryStarts) {
     // A head tool above 1000 is left to the tool change; 81 has no such limit.
     auto s = Job(25, Plain());
     s->FirstToolNumber = 1001;
-    EXPECT_TRUE(EndsWith(Header(*s), "MILL\r\nG17\r\nG90\r\nG75\r\nG00 X0. Y0.\r\n"));
+    EXPECT_TRUE(EndsWith(Header(*s), "MILL\r\nG17\r\nG90\r\nG75\r\nG00 Z-10.\r\nG00 X0. Y0.\r\n"));
     EXPECT_EQ(s->CurrentTool, 0);
     EXPECT_EQ(s->RequestedTool, 0);
     s = Job(81, Plain());
     s->FirstToolNumber = 1001;
-    EXPECT_NE(Header(*s).find("\r\nG0 X0. Y0.\r\nG00 T1001\r\nG97 S12000\r\nG0 X0. Y0.\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        Header(*s).find("\r\nG0 Z-10.\r\nG0 X0. Y0.\r\nG00 T1001\r\nG97 S12000\r\nG0 X0. Y0.\r\n"),
+        std::string::npos);
     EXPECT_EQ(s->CurrentTool, 1001);
     s = Job(113, Plain());
-    EXPECT_TRUE(EndsWith(Header(*s), "G75\r\nG00 T3\r\nG97 S12000\r\nG00 X0. Y0.\r\n"));
+    EXPECT_TRUE(
+        EndsWith(Header(*s), "G75\r\nG00 T3\r\nG97 S12000\r\nG00 Z-10.\r\nG00 X0. Y0.\r\n"));
     EXPECT_EQ(s->CurrentTool, 3);
 
     // 42 writes a one-digit tool number with a leading zero.
@@ -494,12 +513,12 @@ TEST_F(NcHeaderTest, ToolNumbersAndRotaryStarts) {
     s = Job(99, g);
     s->RotaryActive = 1;
     s->RotaryWrapAxis = 1;
-    EXPECT_TRUE(EndsWith(Header(*s), "L X0 Y7.25 FMAX\r\nL Z10 FMAX\r\n"));
+    EXPECT_TRUE(EndsWith(Header(*s), "L Z10 FMAX\r\nL X0 Y7.25 FMAX\r\n"));
     EXPECT_EQ(+s->CurrentPos.X, kUnknownPosition);
     s = Job(105, g);
     s->RotaryActive = 1;
     s->RotaryAxisLetter = 2;
-    EXPECT_TRUE(EndsWith(Header(*s), "L Z10 F MAX M03\r\nL B0 F MAX\r\n"));
+    EXPECT_TRUE(EndsWith(Header(*s), "L Z10 F MAX M03\r\nL X12.5 Y7.25 F MAX\r\nL B0 F MAX\r\n"));
 }
 
 TEST_F(NcHeaderTest, SnippetFilesBecomeBlocks) {
@@ -551,8 +570,8 @@ TEST_F(NcHeaderTest, EndsOfTheDialects) {
         {115, "", "M9\r\nM5\r\n", false, "G28\r\nM30\r\n"},
         {118, "", "S0 M05 M09\r\n", true, "M30\r\n%\r\n"},
         {124, "M9\r\n", "", false, "G0 G53 Z-1\r\nG0 G53 X1020 Y700\r\nM30\r\n%\r\n"},
-        // No coolant, spindle or end code; only the moves.
-        {999, "", "", true, ""},
+        // No coolant or spindle; the moves and the end of the program.
+        {999, "", "", true, "M30\r\n"},
         // Nothing in any stage but the retract and the end code: the tool leaves the work and
         // the controller sees the end of the program.
         {23, "", "", true, "M02\r\n"},
@@ -592,7 +611,7 @@ TEST_F(NcHeaderTest, EndsThatDependOnSettingsAndState) {
     // A park position with one negative coordinate is still taken as it stands.
     g.ParkX = -1;
     g.ParkY = 50;
-    EXPECT_EQ(End(*Job(999, g)), Retract(999, g) + Park(999, g));
+    EXPECT_EQ(End(*Job(999, g)), Retract(999, g) + Park(999, g) + "M30\r\n");
     EXPECT_NE(Park(999, g).find("X-1 Y50"), std::string::npos);
     // 55 and 62 make the retract height current first: the park move has no Z word.
     auto s = Job(62, g);
@@ -673,24 +692,25 @@ TEST_F(NcHeaderTest, AWholeTwoToolProgramOpensAndClosesAsTheControllerExpects) {
     // The last cut ends at 25, 15 at depth 1.
     auto retract = [&](int32_t code) { return Rapid(code, g, R(0, 25, 15, 1), R(0, 25, 15, -10)); };
     const Case cases[] = {
-        {3, ids("EBERLE") + "(" + tools + "(" + tool2 + "%\r\nT1 S12000\r\nG0 X5 Y5\r\nG0 Z10\r\n",
+        {3, ids("EBERLE") + "(" + tools + "(" + tool2 + "%\r\nT1 S12000\r\nG0 Z10\r\nG0 X5 Y5\r\n",
          "M9\r\nS0\r\n" + retract(3) + "#\r\n"},
         {1,
          ids("HEIDENHAIN DIN/ISO") + ";(" + tools + ";(" + tool2 +
              "%OUT G71 *\r\nG30 G17 X5 Y5 Z-1 *\r\nG31 G90 X25 Y15 Z2.2 *\r\nT1 G17 S12000 M06 "
-             "*\r\nG00 G40 G90 X5 Y5 *\r\nG00 Z10 *\r\n",
+             "*\r\nG00 Z10 *\r\nG00 G40 G90 X5 Y5 *\r\n",
          retract(1) + "M30 *\r\nN9999 %OUT G71 *\r\n"},
         {47,
          "BEGIN PGM OUT MM\r\nBLK FORM 0.1 Z X5 Y5 Z-1\r\nBLK FORM 0.2 X25 Y15 Z2.2\r\nTOOL DEF 1 "
-         "L0 R0\r\nTOOL CALL 1 W S12000\r\nL R F M06\r\nL X5 Y5 R FMAX M\r\nL Z10 R FMAX M03\r\n",
+         "L0 R0\r\nTOOL CALL 1 W S12000\r\nL R F M06\r\nL Z10 R FMAX M03\r\nL X5 Y5 R FMAX M\r\n",
          retract(47) + "L R F M30\r\nEND PGM OUT MM\r\n"},
         {20,
-         "%0001\r\n" + ids("Rozazuann (ME)") + "(" + tools + "(" + tool2 +
+         // The parentheses of the controller's name would end the comment: they become brackets.
+         "%0001\r\n" + ids("Rozazuann [ME]") + "(" + tools + "(" + tool2 +
              ":P2011=0\r\nN1 T1 M6\r\nG17\r\nG60 X0\r\nG40\r\nG90\r\nP2000=12000 M03\r\nG4 "
-             "X2\r\nG0 X5 Y5\r\nG0 Z10\r\nM8\r\n",
+             "X2\r\nG0 Z10\r\nG0 X5 Y5\r\nM8\r\n",
          retract(20) + "M05\r\nM09\r\nM101\r\nM30\r\n"},
         {102,
-         "%\r\nOUT\r\n(VUMO - CAD/CAM F\x81R FR\x84S-/GRAVIERMASCHINEN)\r\n(VER.: 8.203.0 210511 "
+         "%\r\nOUT\r\n(VUMO - CAD/CAM FOR MILLING/ENGRAVING MACHINES)\r\n(VER.: 8.203.0 210511 "
          "BC:)\r\n(EXPORT \"SPINNERPD UMFFANUC18I\"  09.12.26  15:10:38 H )\r\n(GRAVUR AUF "
          "MANTELFLAECHE)\r\n(" +
              DiameterLabel(true) +
@@ -701,7 +721,8 @@ TEST_F(NcHeaderTest, AWholeTwoToolProgramOpensAndClosesAsTheControllerExpects) {
                         "Z150\r\nM25\r\nG99\r\nM30\r\n%\r\n"},
         {44, "DEF TEST ( )\r\n\r\n" + ids("KUKA Roboter") + "\r\n;--------- Deklarationsteil",
          retract(44) + "\r\nPTP HOME\r\nEND\r\n"},
-        {999, ids("999") + "(" + tools + "(" + tool2 + "G91\r\nG0 X5 Y5\r\n", retract(999)},
+        {999, ids("999") + "(" + tools + "(" + tool2 + "G90\r\nG0 Z10\r\nG0 X5 Y5\r\n",
+         retract(999) + "M30\r\n"},
     };
     for (const Case& c : cases) {
         WriteRecords("VekAR1.TMP", f);

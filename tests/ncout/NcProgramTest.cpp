@@ -41,6 +41,18 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
                 << "code " << code << " wrote an unknown position";
             EXPECT_EQ(ReadFile("VekAR2.TMP"), "") << "code " << code;
             EXPECT_EQ(ReadFile("VekAR3.TMP"), "") << "code " << code;
+            // A comment in parentheses closes once, at its end, whatever the names in it hold (a
+            // dialect may leave it open to the end of the line).
+            std::istringstream lines(program);
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                line = std::regex_replace(line, std::regex("^N[0-9]+ "), "");
+                if (line.size() >= 2 && line.substr(line.size() - 2) == " *")
+                    line.resize(line.size() - 2);
+                if (!line.empty() && line[0] == '(' && line.find(')') != std::string::npos) {
+                    EXPECT_EQ(line.find(')'), line.size() - 1) << "code " << code << ": " << line;
+                }
+            }
             if (!IsIsoLike(code)) continue;
             ++isoChecked;
             const TReplay replay = Replay(program, code, RelativeCentre(code, centreAbsolute));
@@ -129,7 +141,7 @@ TEST_F(NcTest, AProgramOfDialectZero) {
     const std::string program = ReadFile("OUT.TXT");
     // After the comments, the user's start text, the first tool and its spindle start; the
     // tool comes in at the retract height, the plunge carries the coolant word.
-    const std::string start = ")\r\nG90 G40 G17\r\nN1 T1\r\nS12000 M3\r\nG0 X0 Y0\r\nG0 Z10\r\n"
+    const std::string start = ")\r\nG90 G40 G17\r\nN1 T1\r\nS12000 M3\r\nG0 Z10\r\nG0 X0 Y0\r\n"
                               "G0 Z2\r\nG1 Z-0.5 F300 M8\r\n";
     EXPECT_NE(program.find(start), std::string::npos) << program;
     EXPECT_NE(program.find("G1 X40 F600\r\n"), std::string::npos);
@@ -208,7 +220,7 @@ TEST_F(NcTest, AnEmptyInputGivesHeaderAndEndOnly) {
     ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.NC");
     EXPECT_EQ(program.substr(program.find(")\r\nG90") + 3),
-              "G90 G40 G17\r\nN1 T0\r\nS1000 M3\r\nG0 X0 Y0\r\nG0 Z10\r\nM9\r\nS0\r\nM30\r\n%\r\n");
+              "G90 G40 G17\r\nN1 T0\r\nS1000 M3\r\nG0 Z10\r\nG0 X0 Y0\r\nM9\r\nS0\r\nM30\r\n%\r\n");
 }
 
 TEST_F(NcTest, StoredSettingsAndQuestionsOfARun) {

@@ -94,9 +94,11 @@ struct TReplay {
 
 inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
     TReplay out;
-    // The program starts with the tool over the start position, 0, 0 in the default settings.
+    // The program starts with the tool over the start position, 0, 0 in the default settings, at
+    // a height that is unknown until the program sets it.
     double x = 0, y = 0, z = NAN;
     int motion = 0;
+    bool incremental = false;
     const bool depthWords = DialectValue(NcTable::ZWord, code) == ZwDepth;
     std::istringstream in(program);
     std::string line;
@@ -109,17 +111,25 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
         line = std::regex_replace(line, std::regex("^(N[0-9]+ |[0-9]+ )"), "");
         if (line.empty() || line[0] == '(' || line[0] == '%') continue;
         ++out.blocks;
-        // A move in machine coordinates (G53) goes to the machine's own top, outside the work.
-        if (std::regex_search(line, std::regex("G53( |$)"))) {
+        // Absolute and incremental coordinates (G91.1 is the mode of arc centres only).
+        if (std::regex_search(line, std::regex("(^| )G0?90( |$)"))) incremental = false;
+        if (std::regex_search(line, std::regex("(^| )G0?91( |$)"))) incremental = true;
+        // A move in machine coordinates (G53) goes to the machine's own top, outside the work;
+        // so does a return to a reference point in Z.
+        if (std::regex_search(line, std::regex("G53( |$)")) ||
+            (std::regex_search(line, std::regex("(^| )G(28|30)( |Z|$)")) &&
+             line.find('Z') != std::string::npos)) {
             z = -1e9;
             continue;
         }
-        // Blank definitions and a set origin name coordinates without moving.
-        if (std::regex_search(line, std::regex("(^| )G(30|31|92|98)( |$)"))) continue;
+        // Blank definitions, a set origin, a dwell (its time in X), the positioning mode and the
+        // parameter block of the Rozazuann starts name coordinates without moving.
+        if (std::regex_search(line, std::regex("(^| )G(0?4|28|30|31|60|92|98|150)( |X|Y|$)")))
+            continue;
         // Dialect 4 writes its rapids with an R word.
         if (code == 4 && std::regex_search(line, std::regex("(^| )R( |$)"))) motion = 0;
         double nx = x, ny = y, nz = z, i = NAN, j = NAN;
-        bool moved = false, hasG = false;
+        bool moved = false, hasG = false, hasX = false, hasY = false;
         for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {
             const char letter = (*it)[1].str()[0];
             const double v = std::stod((*it)[2].str());
@@ -128,13 +138,13 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
                 if (v == 0 || v == 1 || v == 2 || v == 3) motion = static_cast<int>(v), hasG = true;
                 break;
             case 'X':
-                nx = v, moved = true;
+                nx = incremental ? x + v : v, moved = hasX = true;
                 break;
             case 'Y':
-                ny = v, moved = true;
+                ny = incremental ? y + v : v, moved = hasY = true;
                 break;
             case 'Z':
-                nz = depthWords ? v : -v, moved = true;
+                nz = (incremental ? z : 0.0) + (depthWords ? v : -v), moved = true;
                 break;
             case 'I':
                 i = v;
@@ -150,7 +160,9 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
             continue;
         }
         const bool sideways = nx != x || ny != y;
-        if (motion == 0 && ((sideways && (z > 0.0005 || nz > 0.0005)) || (nz > 0.0005 && nz != z)))
+        // A rapid in X or Y before the program has set the height may run through the work.
+        if (motion == 0 && (((hasX || hasY) && std::isnan(z)) ||
+                            (sideways && (z > 0.0005 || nz > 0.0005)) || (nz > 0.0005 && nz != z)))
             out.rapidsInTheWork.push_back(line);
         if (motion != 0 && !sideways && nz > 0.0005 && !(nz <= z))
             out.plunges.push_back({nx, ny, nz});

@@ -1,3 +1,4 @@
+#include "platform/H3SYS.h"
 #include "platform/HMedia.h"
 #include "tests/support/Session.h"
 
@@ -41,6 +42,26 @@ TEST_F(Sounds, AMissingFileOrSwitchedOffSoundsPlayNothing) {
     EXPECT_FALSE(PlaySoundFile("StartAuf.wav", "Mid10"));
     EXPECT_EQ(Host().sounds.size(), before);
     EXPECT_EQ(Host().soundStops, 0);
+}
+
+// On a machine without a sound device the program runs silent from start to end, and its
+// journal says so once.
+TEST_F(Sounds, WithoutASoundDeviceTheProgramStaysSilentAndJournalsItOnce) {
+    Host().soundDevice = false;
+    Host().ScriptWait(3000); // the start wait
+    Host().ScriptCall([this] {
+        BeepByType(2);
+        PlayEventSound(20);
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_TRUE(Host().sounds.empty());
+    EXPECT_TRUE(Host().beeps.empty());
+    const std::string journal = ReadFile("MENUREC.TXT");
+    const std::string line = "Kein Tonausgabegeraet";
+    const size_t first = journal.find(line);
+    ASSERT_NE(first, std::string::npos) << journal;
+    EXPECT_EQ(journal.find(line, first + 1), std::string::npos) << journal;
 }
 
 } // namespace

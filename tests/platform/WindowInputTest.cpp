@@ -227,6 +227,27 @@ TEST_F(WindowInput, MouseButtonsAndPosition) {
     EXPECT_EQ(Win.WheelDelta, -240);
 }
 
+// A short tap delivers press and release before the program pumps again: the program still
+// sees the press, then the release.
+TEST_F(WindowInput, APressAndItsReleaseInOnePumpStillCountAsAPress) {
+    auto& in = Host().Input();
+    for (auto [button, down] : {std::pair{host::MouseButton::Left, 2},
+                                {host::MouseButton::Right, 4},
+                                {host::MouseButton::Middle, 1}}) {
+        in.MouseMove(50, 60);
+        in.MouseButtonEvent(button, true, 50, 60);
+        in.MouseButtonEvent(button, false, 50, 60);
+        in.MouseMove(70, 80);
+        PumpAndUpdateButtons();
+        EXPECT_EQ(GetMouseButtons(), down) << down;
+        int16_t x = 0, y = 0;
+        ReadMouse(x, y);
+        EXPECT_EQ(GetMouseButtons(), 0) << down;
+        EXPECT_EQ(x, 70);
+        EXPECT_EQ(y, 80);
+    }
+}
+
 TEST_F(WindowInput, CtrlKeySetsAndClearsTheCtrlFlag) {
     Host().Input().Key(Down(host::VkControl, 29));
     PumpMessages();

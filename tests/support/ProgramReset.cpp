@@ -9,6 +9,7 @@
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
+#include "machine/MachineDriver.h"
 #include "machine/TabbedPanel.h"
 #include "ncout/DINISO.h"
 #include "ncout/ISOFilter.h"
@@ -32,6 +33,7 @@
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
+#include "toolpath/offset/OffsetClearing_internal.h"
 #include "vectordata/DrawingServices.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
@@ -77,6 +79,7 @@ void ResetModuleStates() {
     Drawing = TDrawingState{};
     FreeUndoBlocks();
     Undo.BytesHeld = Undo.PeakBytes = 0;
+    Undo.MemoryLimit = kUndoMemoryLimit;
     FontEngine = TFontEngineState{};
     ResetFontHeader();
     FontRender = TFontRenderState{};
@@ -93,11 +96,13 @@ void ResetModuleStates() {
     NcDialectAnswers = TNcDialectAnswers{};
     ControllerChooser = TControllerChooserState{};
     TabbedPanels.Open.reset();
+    ResetMachineState();
     Fenster = TFensterState{};
     Projection.State.reset();
     TextStore = TTextStoreState{};
     FileLibrary.ProjectPanel.reset();
     EndFeatureIdTable();
+    ResetClearingCalls();
 }
 
 } // namespace vumo::test

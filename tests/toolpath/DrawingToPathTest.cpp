@@ -5,6 +5,7 @@
 #include "cam/tools/ToolTable.h"
 #include "fonts/HZE_layout.h"
 #include "frame/ParamLoad.h"
+#include "ncout/DINISO.h"
 #include "platform/DefaultRecords.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/DrawingFixture.h"
@@ -87,6 +88,47 @@ TEST_F(DrawingToPath, ToolBlockModeGivesEachLayerItsToolsBlock) {
     for (int i = 0; i < n; ++i)
         EXPECT_NEAR(std::hypot(paths[2 + i].X - 1.0, paths[2 + i].Y - 2.0), 1.0, 1e-5) << i;
     EXPECT_NEAR(paths[1 + n].X, 1 + std::cos(1.0), 1e-5) << "the arc's end";
+}
+
+// A layer tool that the user has set but given no tool number still brings its depth, feeds and
+// speed into the path file, so that the NC program cuts at its depth and feeds.
+TEST_F(DrawingToPath, ASetLayerToolWithoutANumberStillCarriesItsBlock) {
+    TToolTable tools;
+    ReadToolTable(tools);
+    TToolRecord& tool = tools.Tools[0];
+    tool.WSt = 0;
+    tool.FEt = 0.5f;
+    tool.VXY = 0.6f;
+    tool.EVZ = 0.3f;
+    tool.Spd = 12000.0f;
+    WriteToolTable(tools);
+    PutLayer(0, {R(11, 1, 1), R(10, 20, 2)});
+    const auto out = Convert({0}, true);
+    ASSERT_EQ(out.size(), 12u + 3);
+    EXPECT_EQ(out[0].Op, OpExtentsMin);
+    TToolRecord carried{};
+    for (int i = 0; i < 12; ++i) ApplyToolBlockRecord(out[i], carried);
+    EXPECT_EQ(+carried.FEt, 0.5f);
+    EXPECT_EQ(+carried.VXY, 0.6f);
+    EXPECT_EQ(+carried.EVZ, 0.3f);
+    EXPECT_EQ(+carried.Spd, 12000.0f);
+    EXPECT_TRUE(SameRecords({out.begin() + 12, out.end()}, {R(11, 1, 1), R(10, 20, 2), R(9)}));
+
+    // The NC program made from it plunges to the depth at the plunge feed, cuts at the feed and
+    // turns the spindle at the tool's speed.
+    NcUi = NcWriterUi{};
+    NcUi.AskYesNo = [](const std::string&) { return false; };
+    NcUi.ShowNote = [](const std::string&) {};
+    NcUi.AbortRequested = [] { return false; };
+    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    const std::string program = ReadFile("OUT.NC");
+    EXPECT_NE(program.find("\r\nS12000 M3\r\n"), std::string::npos) << program;
+    EXPECT_NE(program.find("\r\nG1 Z-0.5 F300"), std::string::npos) << program;
+    EXPECT_NE(program.find("\r\nG1 X20 Y2 F600\r\n"), std::string::npos) << program;
+
+    // A layer whose tool was never set gets no block.
+    const auto plain = Convert({2}, true);
+    EXPECT_TRUE(plain.empty() || plain[0].Op != OpExtentsMin);
 }
 
 TEST_F(DrawingToPath, ALayerWithItsOwnBlockIsCopiedAndNothingIsError100) {

@@ -2,6 +2,7 @@
 // fonts. Offsets are checked geometrically: every point of an offset path lies at the true
 // distance from the contours (up to the rounding of outer corners, whose segments span at most
 // the rounding step), and no offset path crosses itself or another.
+#include "tests/toolpath/GlyphFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 
@@ -255,24 +256,6 @@ TEST_F(OffsetEngine, ConcaveCornersOfEachKind) {
     ExpectAtDistance(r.paths, round, 2.0);
     ExpectClosedAndClean(r.paths);
     EXPECT_LE(r.paths[0].size(), 37u); // one vertex per corner
-}
-
-// The closed strokes of a glyph of a shipped font, rendered 20 mm high at x.
-std::vector<Polyline> GlyphLoops(const char* font, char c, double x) {
-    EXPECT_TRUE(SelectTextFont(font));
-    TRecordArray out{};
-    TGlyphPlacement pl;
-    pl.Code = static_cast<uint8_t>(c);
-    pl.X = static_cast<float>(x);
-    pl.Size = 2;
-    pl.OutputArray = &out;
-    RenderGlyph(pl);
-    std::vector<TVectorRecord> recs(out.Items, out.Items + out.Count);
-    FreeRecordArray(out);
-    std::vector<Polyline> loops;
-    for (const Polyline& p : PathsOf(recs))
-        if (IsClosed(p, 0.001)) loops.push_back(p);
-    return loops;
 }
 
 TEST_F(OffsetEngine, LettersWithHolesFromTheShippedFonts) {

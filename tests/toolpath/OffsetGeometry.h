@@ -115,6 +115,37 @@ inline int CountCrossings(const std::vector<Polyline>& paths) {
     return crossings;
 }
 
+// The same count for many segments: only segments whose X ranges overlap are compared.
+inline int CountCrossingsSwept(const std::vector<Polyline>& paths) {
+    struct Seg {
+        Pt a, b;
+        double x0, x1;
+        size_t path, index, count;
+        bool closed;
+    };
+    std::vector<Seg> segs;
+    for (size_t p = 0; p < paths.size(); ++p) {
+        const Polyline& l = paths[p];
+        const bool closed =
+            l.size() > 2 && std::hypot(l[0].x - l.back().x, l[0].y - l.back().y) < 1e-6;
+        for (size_t i = 1; i < l.size(); ++i)
+            segs.push_back({l[i - 1], l[i], std::min(l[i - 1].x, l[i].x),
+                            std::max(l[i - 1].x, l[i].x), p, i, l.size() - 1, closed});
+    }
+    std::sort(segs.begin(), segs.end(), [](const Seg& s, const Seg& t) { return s.x0 < t.x0; });
+    int crossings = 0;
+    for (size_t i = 0; i < segs.size(); ++i)
+        for (size_t j = i + 1; j < segs.size() && segs[j].x0 <= segs[i].x1; ++j) {
+            const Seg &s = segs[i], &t = segs[j];
+            if (s.path == t.path) {
+                const size_t lo = std::min(s.index, t.index), hi = std::max(s.index, t.index);
+                if (hi - lo <= 1 || (s.closed && hi - lo == s.count - 1)) continue;
+            }
+            if (ProperCross(s.a, s.b, t.a, t.b)) ++crossings;
+        }
+    return crossings;
+}
+
 inline double SignedArea(const Polyline& l) {
     double a = 0;
     for (size_t i = 0; i + 1 < l.size(); ++i) a += l[i].x * l[i + 1].y - l[i + 1].x * l[i].y;

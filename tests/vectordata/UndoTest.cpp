@@ -159,6 +159,29 @@ TEST_F(UndoTest, ASelectionIsNeverOrphanedByALevelTakenWithoutIt) {
     EXPECT_EQ(ReadRecords(Layer(0)).size(), 5u);
 }
 
+// Snapshots, undos and redos never hold more than the limit over all levels together: the
+// levels that an undo or a redo writes make room first, like every snapshot.
+TEST_F(UndoTest, AllLevelsTogetherStayWithinTheMemoryLimit) {
+    // Each snapshot of the layer takes three blocks; ten blocks are allowed.
+    Undo.MemoryLimit = 10 * int64_t(kUndoBlockBytes);
+    Undo.PeakBytes = 0;
+    for (int n = 0; n < 8; ++n) {
+        LayerOf(7000 + n);
+        ASSERT_TRUE(SaveUndoSnapshot(UndoActiveLayer));
+        EXPECT_LE(Undo.PeakBytes, Undo.MemoryLimit) << "snapshot " << n;
+    }
+    EXPECT_EQ(UndoLevelsHeld(), 3);
+    // Each undo writes a redo level and each redo an undo level: room is made for them too.
+    for (int step = 0; step < 6; ++step) {
+        ASSERT_TRUE(UndoRedo(step % 2 == 0 ? 0 : 1)) << "step " << step;
+        EXPECT_LE(Undo.PeakBytes, Undo.MemoryLimit) << "step " << step;
+        const size_t records = ReadRecords(Layer(0)).size();
+        EXPECT_GE(records, 7000u) << "step " << step;
+        EXPECT_LE(records, 7008u) << "step " << step;
+    }
+    EXPECT_EQ(UndoLevelsHeld(), 2);
+}
+
 TEST_F(UndoTest, TooLargeASnapshotIsRefusedAndKeepsTheLevels) {
     LayerOf(2);
     SaveUndoSnapshot(UndoActiveLayer);

@@ -1,0 +1,83 @@
+// The steps that the node, path, corner and line edits of the active layer share: a point picked
+// with the left button, the path under it taken out of the layer into the selection work file,
+// the result appended to the layer (drawn in the layer colour) or the path given back unchanged,
+// a window dragged from a click, and the drawing of records in a colour or exclusive-or.
+#pragma once
+
+#include "state/ShortString.h"
+#include "vectordata/VecRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+using TPath = std::vector<TVectorRecord>;
+
+// Records of a path: the op-11 start, then the records that continue it.
+bool IsLineOp(uint8_t op);            // 10 or 12
+bool IsNodeOp(uint8_t op);            // 10, 11 or 12
+bool IsClosedPath(const TPath& path); // first and last point less than 0.001 apart
+// The start record of a path that begins at r: op 11 carrying the link (the feature link or
+// path code of the old start); an op-12 record is kept behind it as the start's depth.
+void AppendStart(TPath& out, const TVectorRecord& r, float link);
+// r as a record that continues a path: an op-11 record becomes a line with Z 0 (its Z is a link,
+// never a depth).
+TVectorRecord AsLine(const TVectorRecord& r);
+
+// ---- Picking -----------------------------------------------------------------------------------
+// The prompt of message n and a point; true only for a point confirmed with the left button.
+bool PickEditPoint(uint16_t prompt, TH2RRecord& point);
+// The selection work file's records.
+TPath ReadSelectionFile();
+// Takes the path at the point out of the active layer (SelectPathAtPoint with the flags) into an
+// emptied selection work file and reads it; false when none was in reach.
+bool TakePathAtPoint(const TH2RRecord& point, uint8_t flags, TPath& path);
+// Pick record of a click that may become a window: [0] the clicked point, [1] the opposite
+// corner; after a window both are ordered (lower left first). True when a window wider and
+// higher than 6 pixels was dragged while the button stayed down.
+bool DragPickWindow(TH2RRecord (&pick)[2]);
+bool InWindow(const TVectorRecord& r, const TH2RRecord (&window)[2]);
+TExtentsPairH2R WindowExtents(const TH2RRecord (&window)[2]);
+
+// A preview that follows the mouse: the prompt of message n, then each step reads the snapped
+// mouse point (with ortho, Shift keeps it horizontal or vertical to that point) and, when it
+// moved by 0.001 or more, draws the preview of the old point again (exclusive-or, erasing it)
+// and the new one. Any button ends; the last preview is erased. Returns the buttons (2 left,
+// 4 right or Esc); point is then the two typed numbers when two were typed, else the mouse point.
+using TXorPreview = std::function<void(const TVectorRecord&)>;
+uint8_t RunPreviewLoop(uint16_t prompt, const TXorPreview& draw, TVectorRecord& point,
+                       const TH2RRecord* ortho = nullptr, Str255* typed = nullptr);
+
+// ---- Writing back ------------------------------------------------------------------------------
+// Appends the records to the active layer file, each drawn in the layer colour. A write that
+// fails leaves the layer as it was before the call, shows message 8 and returns false.
+bool AppendToActiveLayer(const TPath& records, bool draw = true);
+// Replaces a path taken out of the layer by its rebuilt form: the old one erased from the view,
+// the new one appended and drawn. The rebuilt path goes through "VekAR2.TMP" first; when any
+// write fails, message 8 shows and the old path goes back to the layer unchanged.
+bool ReplaceTakenPath(const TPath& original, const TPath& rebuilt);
+// The path goes back to the end of the layer unchanged.
+void GiveBackPath(const TPath& original);
+// The end of an edit: its work files ("VekAR1.TMP" to "VekAR3.TMP") emptied, the drawing mode
+// reset, and the click that ended it released before the main loop reads the mouse.
+void EndEdit();
+// Rewrites the whole active layer file; false (message 8, layer as it was) on a failed write.
+bool RewriteActiveLayer(const TPath& records);
+
+// ---- Drawing ---------------------------------------------------------------------------------
+void DrawRecordsInColour(const TPath& records, int16_t colour);
+void EraseRecords(const TPath& records); // drawn in the drawing-area colour
+void DrawRecordsXor(const TPath& records, int16_t colour);
+void DrawSegmentXor(const TVectorRecord& a, const TVectorRecord& b, int16_t colour);
+void DrawPolylineXor(const TPath& points, int16_t colour);
+// A box of n pixels half size around the point in exclusive-or colour 13 (the nearest node).
+void MarkNodeXor(const TVectorRecord& r, int16_t n = 2);
+// The start of a path: squares of 2 and 3 pixels half size in the colour.
+void MarkPathStart(const TVectorRecord& r, int16_t colour);
+// A node or point where a path was cut: a double square in colour 2 and a cross in colour 4.
+void MarkCutNode(float x, float y);
+
+} // namespace vumo

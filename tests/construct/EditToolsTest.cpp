@@ -1,0 +1,247 @@
+// Corner, shape, line and measuring tools: rounded, notched, chamfered and sharpened corners and
+// segments joined at their crossing checked geometrically; shapes of extents and drill points;
+// parallel, trimmed and cleared segments; the readouts; and sessions of the commands.
+#include "construct/CornerEdit.h"
+#include "construct/LineTools.h"
+#include "construct/Measure.h"
+#include "construct/ShapeReplace.h"
+#include "tests/construct/ConstructionFixture.h"
+
+#include "construct/ConstructServices.h"
+#include "state/ProgramState.h"
+
+#include <cmath>
+#include <string>
+
+namespace vumo::test {
+namespace {
+
+void ExpectPath(const TPath& got, const TPath& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(+got[i].Op, +want[i].Op) << "record " << i;
+        EXPECT_NEAR(+got[i].X, +want[i].X, 1e-4) << "record " << i;
+        EXPECT_NEAR(+got[i].Y, +want[i].Y, 1e-4) << "record " << i;
+        EXPECT_NEAR(+got[i].Z, +want[i].Z, 1e-4) << "record " << i;
+    }
+}
+
+double Dist(const TVectorRecord& r, double x, double y) {
+    return std::hypot(r.X - x, r.Y - y);
+}
+
+const TPath kSquare{R(11, 0, 0, -1005), R(10, 20, 0), R(10, 20, 20), R(10, 0, 20), R(10, 0, 0)};
+
+TEST(CornerRound, ATangentArcMeetsBothSidesAtTheTangentLength) {
+    Geo = TGeometryState{};
+    TPath out;
+    ASSERT_TRUE(RoundCornerAt(kSquare, 1, 5, CornerTangentArc, out));
+    // (0,0), the arc from (15,0) to (20,5) about (15,5), then the rest of the square.
+    ExpectPath({out[1]}, {R(10, 15, 0)});
+    const size_t end = out.size() - 4;
+    ExpectPath({out[end]}, {R(10, 20, 5)});
+    for (size_t i = 1; i <= end; ++i) EXPECT_NEAR(Dist(out[i], 15, 5), 5.0, 1e-3) << i;
+    ExpectPath({out.end() - 3, out.end()}, {R(10, 20, 20), R(10, 0, 20), R(10, 0, 0)});
+    // A radius whose tangent length exceeds a side cannot be used.
+    EXPECT_FALSE(RoundCornerAt(kSquare, 1, 25, CornerTangentArc, out));
+}
+
+TEST(CornerRound, ChamferNotchAndTheStartOfAClosedPath) {
+    Geo = TGeometryState{};
+    TPath out;
+    ASSERT_TRUE(RoundCornerAt(kSquare, 1, 5, CornerChamfer, out));
+    ExpectPath(out, {R(11, 0, 0, -1005), R(10, 15, 0), R(10, 20, 5), R(10, 20, 20), R(10, 0, 20),
+                     R(10, 0, 0)});
+    ASSERT_TRUE(RoundCornerAt(kSquare, 1, 5, CornerNotchArc, out));
+    const size_t end = out.size() - 4;
+    ExpectPath({out[1]}, {R(10, 15, 0)});
+    ExpectPath({out[end]}, {R(10, 20, 5)});
+    for (size_t i = 1; i <= end; ++i) {
+        EXPECT_NEAR(Dist(out[i], 20, 0), 5.0, 1e-3) << i;
+        EXPECT_LE(+out[i].X, 20.0f + 1e-4f) << "the notch runs inside the corner";
+    }
+    // The start of the closed path: it restarts at the first tangent point and stays closed.
+    ASSERT_TRUE(RoundCornerAt(kSquare, 4, 5, CornerChamfer, out));
+    ExpectPath(out, {R(11, 0, 5, -1005), R(10, 5, 0), R(10, 20, 0), R(10, 20, 20), R(10, 0, 20),
+                     R(10, 0, 5)});
+}
+
+TEST(CornerSharpen, ABoxOverARoundedCornerGivesTheCornerBack) {
+    Geo = TGeometryState{};
+    TPath rounded;
+    ASSERT_TRUE(RoundCornerAt(kSquare, 1, 5, CornerTangentArc, rounded));
+    TBoxCorner c;
+    ASSERT_TRUE(FindBoxCorner(rounded, 18, 2, 3.5f, 3.5f, c));
+    EXPECT_FALSE(c.Wraps);
+    ExpectPath(SharpenPath(rounded, c), kSquare);
+    // Over the start of a closed path: the corner becomes the start, with the link.
+    TPath start;
+    ASSERT_TRUE(RoundCornerAt(kSquare, 0, 5, CornerTangentArc, start));
+    ASSERT_TRUE(FindBoxCorner(start, 2, 2, 3.5f, 3.5f, c));
+    EXPECT_TRUE(c.Wraps);
+    ExpectPath(SharpenPath(start, c), kSquare);
+    // Nothing in the box.
+    EXPECT_FALSE(FindBoxCorner(kSquare, 10, 10, 2, 2, c));
+    EXPECT_LT(c.First, 0);
+}
+
+TEST(CornerCrossing, TwoSegmentsJoinAtTheCrossingOfTheirLines) {
+    const TPath path{R(11, 0, 0), R(10, 10, 0), R(10, 10, 10), R(10, 20, 10), R(10, 20, 20)};
+    TPath out;
+    ASSERT_TRUE(JoinSegmentsAtCrossing(path, 1, 4, out));
+    ExpectPath(out, {R(11, 0, 0), R(10, 20, 0), R(10, 20, 20)});
+    // The later segment first: only the loop between the segments stays, closed at the crossing.
+    ASSERT_TRUE(JoinSegmentsAtCrossing(path, 4, 1, out));
+    ExpectPath(out, {R(11, 20, 0), R(10, 10, 0), R(10, 10, 10), R(10, 20, 10), R(10, 20, 0)});
+    EXPECT_FALSE(JoinSegmentsAtCrossing(path, 2, 3, out)) << "neighbours";
+    EXPECT_FALSE(JoinSegmentsAtCrossing(path, 1, 3, out)) << "parallel";
+}
+
+TEST(ShapeOfExtents, RectanglesCirclesEllipsesAndDrillPoints) {
+    Geo = TGeometryState{};
+    ExpectPath(ShapeOfExtents(ShapeRectangle, 0, 0, 20, 10, false),
+               {R(11, 0, 0), R(10, 0, 10), R(10, 20, 10), R(10, 20, 0), R(10, 0, 0)});
+    ExpectPath(ShapeOfExtents(ShapeRectangle, 0, 0, 20, 10, true),
+               {R(11, 0, 0), R(10, 20, 0), R(10, 20, 10), R(10, 0, 10), R(10, 0, 0)});
+    const TPath circle = ShapeOfExtents(ShapeCircle, 0, 0, 20, 10, true);
+    ASSERT_GT(circle.size(), 10u);
+    for (const TVectorRecord& r : circle) EXPECT_NEAR(Dist(r, 10, 5), 7.5, 1e-3);
+    EXPECT_TRUE(SamePointXY(circle.front(), circle.back()));
+    const TPath ellipse = ShapeOfExtents(ShapeEllipse, 0, 0, 20, 10, false);
+    for (const TVectorRecord& r : ellipse) {
+        const double u = (r.X - 10) / 10.0, v = (r.Y - 5) / 5.0;
+        EXPECT_NEAR(u * u + v * v, 1.0, 1e-3);
+    }
+    // Clockwise: the second point lies below the start.
+    EXPECT_LT(+ellipse[1].Y, 5.0f);
+    const TPath points = DrillPointsOf({R(11, 0, 0), R(10, 4, 0), R(10, 4, 2), R(10, 0, 0),
+                                        R(11, 10, 10), R(12, 20, 10, 1), R(10, 20, 30)});
+    ExpectPath(points, {R(11, 2, 1), R(10, 2, 1), R(11, 15, 20), R(10, 15, 20)});
+}
+
+TEST(LineToolFunctions, ParallelTrimSegmentListAndClearedEnd) {
+    ExpectPath(ParallelSegmentOf(R(10, 0, 0), R(10, 10, 0), 5), {R(11, 0, -5), R(10, 10, -5)});
+    ExpectPath(ParallelSegmentOf(R(10, 3, 3), R(10, 3, 3), 5), {R(11, 3, 3), R(10, 3, 3)});
+    TPath out;
+    // Meeting beyond both ends: the first extended to the crossing, the second kept whole.
+    ASSERT_TRUE(TrimSegmentPair(R(10, 0, 0), R(10, 10, 0), R(10, 20, 5), R(10, 20, 15), out));
+    ExpectPath(out, {R(11, 0, 0), R(10, 20, 0), R(10, 20, 15)});
+    EXPECT_FALSE(TrimSegmentPair(R(10, 0, 0), R(10, 10, 0), R(10, 0, 5), R(10, 10, 5), out));
+    TPath list;
+    EXPECT_TRUE(AddSegmentOnce(list, R(10, 0, 0), R(10, 5, 0)));
+    EXPECT_FALSE(AddSegmentOnce(list, R(10, 5, 0), R(10, 0, 0)));
+    EXPECT_EQ(list.size(), 2u);
+    // A line ending 3 before a crossing line is extended to end 0.5 before it.
+    TPath line{R(11, 0, 0), R(10, 10, 0)};
+    ASSERT_TRUE(ClearPathEnd(line, false, {R(11, 13, -5), R(10, 13, 5)}, 0.5f));
+    ExpectPath(line, {R(11, 0, 0), R(10, 12.5f, 0)});
+    EXPECT_FALSE(ClearPathEnd(line, false, {R(11, 0, 5), R(10, 10, 5)}, 0.5f)) << "parallel";
+}
+
+TEST(MeasureReadout, DistancesAndDirections) {
+    const std::string a = FormatDistanceReadout(R(10, 0, 0), R(10, -1, -1)).str();
+    EXPECT_EQ(a, "dx=-1.0000  dy=-1.0000  R=1.4142  Wi=225.0000");
+    const std::string b = FormatDistanceReadout(R(10, 0, 0), R(10, 0, -2)).str();
+    EXPECT_NE(b.find("Wi=-90.0000"), std::string::npos) << b;
+    EXPECT_DOUBLE_EQ(ReadoutAngle(1, 1), 45.0);
+    EXPECT_DOUBLE_EQ(ReadoutAngle(0, 3), 90.0);
+}
+
+class EditToolsSession : public ConstructionTest {};
+
+TEST_F(EditToolsSession, ThePositionInTheWorkAreaAtItsCorner) {
+    Str255 l1, l2;
+    FormatPositionReadout(R(10, 0, 0), l1, l2);
+    EXPECT_EQ(l2.str(), "dL=0.0000 dB=0.0000 dR=100.0000 dT=50.0000");
+}
+
+TEST_F(EditToolsSession, RoundingACornerThroughItsDialog) {
+    StoreCornerSettings(1, CornerTangentArc);
+    PutLayer(0, {R(11, 10, 10), R(10, 30, 10), R(10, 30, 30)});
+    Type("5");
+    Host().ScriptWait(30);
+    Enter(); // the corner kind stays; the last row accepts
+    ScriptClick(30, 10);
+    Esc();
+    Program.CurrentCommand = 630;
+    FilletCommand();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_NEAR(CornerRadiusSetting(), 5.0f, 1e-5);
+    const auto recs = LayerRecords();
+    ASSERT_GT(recs.size(), 5u);
+    ExpectRecord(recs[1], OpLine, 25, 10);
+    ExpectRecord(recs[recs.size() - 2], OpLine, 30, 15);
+    for (size_t i = 1; i + 1 < recs.size(); ++i) EXPECT_NEAR(Dist(recs[i], 25, 15), 5.0, 1e-3);
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(LayerRecords().size(), 3u);
+}
+
+TEST_F(EditToolsSession, AClockwisePathBecomesAClockwiseRectangleAndAWindowDrillPoints) {
+    PutLayer(0, {R(11, 10, 10), R(10, 15, 20), R(10, 20, 10), R(10, 10, 10)});
+    ScriptClick(15, 20);
+    ReplaceByShape(ShapeRectangle);
+    EXPECT_TRUE(Host().ScriptDone());
+    ExpectPath(LayerRecords(),
+               {R(11, 10, 10), R(10, 10, 20), R(10, 20, 20), R(10, 20, 10), R(10, 10, 10)});
+    PutLayer(0, Join({Square(10, 10, 4), Square(30, 10, 6), Square(80, 30, 4)}));
+    ScriptDrag(5, 5, 40, 25);
+    ContoursToDrillPoints();
+    EXPECT_TRUE(Host().ScriptDone());
+    ExpectPath(
+        LayerRecords(),
+        Join({Square(80, 30, 4), {R(11, 12, 12), R(10, 12, 12), R(11, 33, 13), R(10, 33, 13)}}));
+}
+
+TEST_F(EditToolsSession, ALineEndClearsTheCrossingLine) {
+    auto g = ReadParamGroupBytes(0);
+    PutGroupField<float>(g, 10, 0.5f);
+    WriteParamGroup(0, g.data(), static_cast<uint16_t>(g.size()));
+    PutLayer(0, {R(11, 10, 20), R(10, 20, 20), R(11, 23, 10), R(10, 23, 30)});
+    ScriptClick(20, 20.5f);
+    ClearLineEnd();
+    EXPECT_TRUE(Host().ScriptDone());
+    const auto recs = LayerRecords();
+    ASSERT_EQ(recs.size(), 4u);
+    ExpectRecord(recs[3], OpLine, 22.5f, 20);
+}
+
+TEST_F(EditToolsSession, TrimmedSegmentsBecomeTheSelection) {
+    PutLayer(0, {R(11, 10, 10), R(10, 20, 10), R(11, 30, 15), R(10, 30, 25)});
+    const auto before = LayerRecords();
+    ChooseEntry(2);
+    ScriptClick(15, 10);
+    ScriptClick(30, 20);
+    Program.CurrentCommand = 698;
+    VectorContourMenu();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(Drawing.MarkActive, 1);
+    ExpectPath(ReadRecords(Sel()), {R(11, 10, 10), R(10, 30, 10), R(10, 30, 25)});
+    EXPECT_TRUE(SameRecords(LayerRecords(), before)) << "the picked segments stay";
+}
+
+TEST_F(EditToolsSession, TheMeasureOriginIsKeptForTheNextRun) {
+    StoreMeasureOrigin(R(10, 0, 0));
+    ScriptClick(40, 30);
+    ScriptClick(50, 30, host::MouseButton::Right);
+    Program.CurrentCommand = 601;
+    DimensionLineCommand();
+    EXPECT_TRUE(Host().ScriptDone());
+    const TVectorRecord o = MeasureOriginSetting();
+    const TVectorRecord want = Landed(40, 30);
+    EXPECT_NEAR(+o.X, +want.X, 1e-4);
+    EXPECT_NEAR(+o.Y, +want.Y, 1e-4);
+}
+
+TEST_F(EditToolsSession, TwoPointsMeasuredSnapToNodes) {
+    PutLayer(0, {R(11, 10, 10), R(10, 30, 20)});
+    ScriptClick(10.5f, 10.5f);
+    ScriptClick(29.5f, 19.5f);
+    Host().ScriptWait(30);
+    Enter(); // the readout stays until a key
+    MeasurePoints(12);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(SameRecords(LayerRecords(), {R(11, 10, 10), R(10, 30, 20)}));
+}
+
+} // namespace
+} // namespace vumo::test

@@ -1,0 +1,286 @@
+// Hatching region by region, the wrappers that hatch vector files, and the converters between
+// point files and vector files.
+#include "tests/toolpath/OffsetGeometry.h"
+#include "tests/vectordata/VecFixture.h"
+
+#include "platform/DefaultRecords.h"
+#include "toolpath/hatch/HatchEngine.h"
+#include "vectordata/VecStatus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vumo::test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<TH2RRecord> ToH2R(const std::vector<Polyline>& paths) {
+    std::vector<TH2RRecord> out;
+    for (const TVectorRecord& r : RecordsOf(paths)) out.push_back({r.Op, r.X, r.Y});
+    return out;
+}
+
+std::vector<Polyline> PathsOfH2R(const std::vector<TH2RRecord>& recs) {
+    std::vector<TVectorRecord> v;
+    for (const TH2RRecord& r : recs) v.push_back({r.Op, r.X, r.Y, 0.0f});
+    return PathsOf(v);
+}
+
+bool SamePoint(const TH2RRecord& a, const TH2RRecord& b) {
+    return a.X == b.X && a.Y == b.Y;
+}
+
+// Every point along the paths lies in the material of the contours (or on its border).
+void ExpectInside(const std::vector<Polyline>& paths, const std::vector<Polyline>& contours) {
+    int outside = 0;
+    for (const Pt& p : Samples(paths, 0.1))
+        if (!Inside(p, contours) && DistanceTo(p, contours) > 1e-3 && ++outside <= 3)
+            ADD_FAILURE() << "outside at " << p.x << ", " << p.y;
+    EXPECT_EQ(outside, 0);
+}
+
+class HatchRegions : public VecTest {
+  protected:
+    static THatchParams Params(double spacing, double angle, uint8_t connect) {
+        THatchParams p{};
+        p.Spacing = static_cast<float>(spacing);
+        p.Clearance = static_cast<float>(spacing / 4);
+        p.Angle = static_cast<float>(angle);
+        p.OwnExtents = 1;
+        p.Connect = connect;
+        return p;
+    }
+    // The hatch of one group made by the engine directly, for comparison.
+    std::vector<TH2RRecord> HatchOf(const std::vector<Polyline>& group, THatchParams p) {
+        WriteRecords("ONE.H2R", ToH2R(group));
+        uint8_t err = 99;
+        HatchFill("ONE.H2R", "ONEOUT.H2R", -1, p, err);
+        EXPECT_EQ(err, HatchOk);
+        return ReadRecords<TH2RRecord>("ONEOUT.H2R");
+    }
+};
+
+TEST_F(HatchRegions, GroupsFromTheTopLeftEachWithWhatLiesInside) {
+    // C at the top left; A, a square with a hole and an island in the hole; B, a tall bar.
+    const std::vector<Polyline> c = {Rectangle(0, 20, 5, 25)};
+    const std::vector<Polyline> a = {Rectangle(0, 0, 10, 10), Rectangle(4, 4, 6, 6),
+                                     Closed({{3, 3}, {3, 7}, {7, 7}, {7, 3}})};
+    const std::vector<Polyline> b = {Rectangle(20, 0, 22, 10)};
+    // In the file: B, the island, C, A's outline, A's hole.
+    WriteRecords("IN.H2R", ToH2R({b[0], a[1], c[0], a[0], a[2]}));
+    const THatchParams params = Params(0.5, 0.3, 1);
+    uint8_t err = 99;
+    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err,
+                       HatchRegionsAppendContours | HatchRegionsChooseAngle, params);
+    ASSERT_EQ(err, HatchOk);
+    const auto out = ReadRecords<TH2RRecord>("OUT.H2R");
+
+    // C, then A with its hole and island, then B: each group's hatch at 0 degrees, or at 90 for
+    // the bar that is taller than wide, then its contours.
+    std::vector<TH2RRecord> want;
+    std::vector<std::pair<size_t, size_t>> groupContours; // first record, count
+    for (const auto& [group, angle] :
+         {std::pair{c, 0.0}, std::pair{a, 0.0}, std::pair{b, kPi / 2}}) {
+        const std::vector<TH2RRecord> hatch = HatchOf(group, Params(0.5, angle, 1));
+        ASSERT_FALSE(hatch.empty());
+        ExpectInside(PathsOfH2R(hatch), group);
+        want.insert(want.end(), hatch.begin(), hatch.end());
+        const std::vector<TH2RRecord> contours = ToH2R(group);
+        groupContours.push_back({want.size(), contours.size()});
+        want.insert(want.end(), contours.begin(), contours.end());
+    }
+    ASSERT_EQ(out.size(), want.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        // The first contour record of a group is a feed from the hatch's last point unless that
+        // move crosses one of the group's edges.
+        auto group = std::find_if(groupContours.begin(), groupContours.end(),
+                                  [&](const auto& g) { return g.first == i; });
+        if (group != groupContours.end()) {
+            const Pt from{out[i - 1].X, out[i - 1].Y}, to{out[i].X, out[i].Y};
+            bool crosses = false;
+            const auto first = want.begin() + static_cast<long>(i);
+            for (const Polyline& l : PathsOfH2R(
+                     std::vector<TH2RRecord>(first, first + static_cast<long>(group->second))))
+                for (size_t k = 1; k < l.size(); ++k)
+                    crosses |= ProperCross(from, to, l[k - 1], l[k]);
+            EXPECT_EQ(out[i].Op, crosses ? OpMove : OpLine) << i;
+            EXPECT_TRUE(SamePoint(out[i], want[i]));
+            continue;
+        }
+        EXPECT_EQ(out[i].Op, want[i].Op) << i;
+        EXPECT_TRUE(SamePoint(out[i], want[i])) << i;
+    }
+    // The bar's lines run up and down.
+    const std::vector<TH2RRecord> bar = HatchOf(b, Params(0.5, kPi / 2, 1));
+    int vertical = 0;
+    for (size_t i = 1; i < bar.size(); ++i) vertical += std::fabs(bar[i].X - bar[i - 1].X) < 1e-4;
+    EXPECT_GT(vertical, static_cast<int>(bar.size()) / 3);
+
+    // Without the flags: the hatches alone, at the given angle.
+    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, 0, params);
+    ASSERT_EQ(err, HatchOk);
+    std::vector<TH2RRecord> plain;
+    for (const auto& group : {c, a, b}) {
+        const std::vector<TH2RRecord> h = HatchOf(group, params);
+        plain.insert(plain.end(), h.begin(), h.end());
+    }
+    const auto out2 = ReadRecords<TH2RRecord>("OUT.H2R");
+    ASSERT_EQ(out2.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(SamePoint(out2[i], plain[i])) << i;
+    EXPECT_FALSE(Exists("VekH2R2.H2R"));
+    EXPECT_FALSE(Exists("VekH2R3.H2R"));
+}
+
+TEST_F(HatchRegions, TooFewRecordsAndTooManyContours) {
+    WriteRecords("IN.H2R", std::vector<TH2RRecord>{{OpMove, 0, 0}, {OpLine, 1, 0}, {OpLine, 1, 1}});
+    ResultCode = 0;
+    uint8_t err = 99;
+    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, 0, Params(0.5, 0, 0));
+    EXPECT_EQ(ResultCode, 1011);
+    EXPECT_EQ(err, HatchOk);
+    EXPECT_TRUE(ReadFile("OUT.H2R").empty());
+
+    // 45,001 small squares: hatched as one file, the contours behind the hatch.
+    std::vector<Polyline> squares;
+    for (int i = 0; i < 45001; ++i) {
+        const double x = (i % 213) * 0.1, y = (i / 213) * 0.1;
+        squares.push_back(Rectangle(x, y, x + 0.06, y + 0.06));
+    }
+    const std::vector<TH2RRecord> in = ToH2R(squares);
+    WriteRecords("IN.H2R", in);
+    ResultCode = 0;
+    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, HatchRegionsAppendContours,
+                       Params(0.05, 0, 0));
+    EXPECT_EQ(ResultCode, 101);
+    ASSERT_EQ(err, HatchOk);
+    const auto out = ReadRecords<TH2RRecord>("OUT.H2R");
+    ASSERT_GT(out.size(), in.size());
+    const size_t hatch = out.size() - in.size();
+    // Every segment lies in the square of its cell.
+    for (size_t i = 1; i < hatch; ++i) {
+        if (out[i].Op != OpLine) continue;
+        const double x0 = std::floor(out[i].X / 0.1) * 0.1, y0 = std::floor(out[i].Y / 0.1) * 0.1;
+        for (const TH2RRecord& r : {out[i - 1], out[i]}) {
+            EXPECT_GE(+r.X, x0 - 1e-5);
+            EXPECT_LE(+r.X, x0 + 0.06 + 1e-5);
+            EXPECT_GE(+r.Y, y0 - 1e-5);
+            EXPECT_LE(+r.Y, y0 + 0.06 + 1e-5);
+        }
+    }
+    for (size_t i = 0; i < in.size(); i += 997) EXPECT_TRUE(SamePoint(out[hatch + i], in[i])) << i;
+}
+
+TEST_F(HatchRegions, HatchVectorFileReplacesTheContours) {
+    // A pocket: connected lines inside, a quarter spacing from the walls.
+    WriteRecords("POCKET.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
+    TExtentsPairH2R box{{0, 0, 0}, {0, 1, 1}};
+    PendingErrorCode = 0;
+    HatchVectorFile("POCKET.TMP", "", true, 2, 0, box, -1);
+    EXPECT_EQ(PendingErrorCode, 0);
+    const auto pocket = ReadRecords("POCKET.TMP");
+    const std::vector<Polyline> paths = PathsOf(pocket);
+    ASSERT_EQ(paths.size(), 1u); // one zig-zag
+    for (const TVectorRecord& r : pocket) EXPECT_EQ(+r.Z, 0.0f);
+    // Lines at 9.76, 7.76 ... 1.76 and the bottom strip's, from 0.5 to 9.5.
+    int lines = 0;
+    for (size_t i = 1; i < paths[0].size(); ++i) {
+        const Pt &p = paths[0][i - 1], &q = paths[0][i];
+        if (std::fabs(p.y - q.y) > 1e-4) continue;
+        ++lines;
+        EXPECT_NEAR(std::min(p.x, q.x), 0.5, 1e-5);
+        EXPECT_NEAR(std::max(p.x, q.x), 9.5, 1e-5);
+    }
+    EXPECT_EQ(lines, 7);
+    ExpectInside(paths, {Rectangle(0.5, 0, 9.5, 10)});
+    EXPECT_FALSE(Exists("VekH2R0.H2R"));
+    EXPECT_FALSE(Exists("VekH2R1.H2R"));
+
+    // Raised work: between the contour and a boundary, at an angle; the boundary follows.
+    const std::vector<Polyline> frame = {Rectangle(-10, -10, 20, 20)};
+    WriteRecords("FRAME.TMP", RecordsOf(frame));
+    WriteRecords("POCKET.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
+    HatchVectorFile("POCKET.TMP", "FRAME.TMP", false, 1.5, 0.4, box, -1);
+    EXPECT_EQ(PendingErrorCode, 0);
+    auto raised = ReadRecords("POCKET.TMP");
+    const auto frameRecs = RecordsOf(frame);
+    ASSERT_GT(raised.size(), frameRecs.size());
+    for (size_t i = 0; i < frameRecs.size(); ++i)
+        EXPECT_TRUE(SameRecord(raised[raised.size() - frameRecs.size() + i], frameRecs[i]));
+    raised.resize(raised.size() - frameRecs.size());
+    ExpectInside(PathsOf(raised), {frame[0], Rectangle(0, 0, 10, 10)});
+
+    // A failure leaves the file as it was and reports local + 20.
+    WriteRecords("POCKET.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
+    const std::string before = ReadFile("POCKET.TMP");
+    HatchVectorFile("POCKET.TMP", "", true, 1, 7, box, -1);
+    EXPECT_EQ(PendingErrorCode, HatchBadAngle + 20);
+    EXPECT_EQ(ReadFile("POCKET.TMP"), before);
+    EXPECT_FALSE(Exists("VekH2R0.H2R"));
+    // A file of fewer than 40 bytes is left alone.
+    PendingErrorCode = 0;
+    WriteRecords("TINY.TMP", std::vector<TVectorRecord>{R(OpMove), R(OpLine, 1)});
+    HatchVectorFile("TINY.TMP", "", true, 1, 0, box, -1);
+    EXPECT_EQ(ReadRecords("TINY.TMP").size(), 2u);
+    EXPECT_EQ(PendingErrorCode, 0);
+}
+
+TEST_F(HatchRegions, HatchVectorFileAppendAddsOneWayLines) {
+    WriteRecords("POCKET.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
+    const std::string before = ReadFile("POCKET.TMP");
+    WriteRecords("TARGET.TMP", std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)});
+    TExtentsPairH2R box{{0, 0, 0}, {0, 1, 1}};
+    PendingErrorCode = 0;
+    HatchVectorFileAppend("POCKET.TMP", "TARGET.TMP", "", -1, box, 0, 1, true);
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(ReadFile("POCKET.TMP"), before);
+    const auto target = ReadRecords("TARGET.TMP");
+    ASSERT_GT(target.size(), 4u);
+    EXPECT_EQ(+target[1].X, 60.0f);
+    // Separate segments, all left to right, a quarter spacing from the walls.
+    for (size_t i = 2; i + 1 < target.size(); i += 2) {
+        EXPECT_EQ(target[i].Op, OpMove);
+        EXPECT_EQ(target[i + 1].Op, OpLine);
+        EXPECT_NEAR(+target[i].X, 0.25, 1e-5);
+        EXPECT_NEAR(+target[i + 1].X, 9.75, 1e-5);
+    }
+}
+
+TEST_F(HatchRegions, Converters) {
+    const std::vector<TVectorRecord> recs = {R(OpMove, -50, 80, 3), R(OpLine, 1, 2, 4),
+                                             R(OpLine3D, 5, -3, 1), R(OpLine, 2, 7, 0)};
+    WriteRecords("V.TMP", recs);
+    float xmin, xmax, ymin, ymax;
+    VectorFileToH2RWithExtents("V.TMP", "P.H2R", xmin, xmax, ymin, ymax);
+    // The move does not count for the extents.
+    EXPECT_EQ(xmin, 1.0f);
+    EXPECT_EQ(xmax, 5.0f);
+    EXPECT_EQ(ymin, -3.0f);
+    EXPECT_EQ(ymax, 7.0f);
+    const auto h2r = ReadRecords<TH2RRecord>("P.H2R");
+    ASSERT_EQ(h2r.size(), recs.size());
+    for (size_t i = 0; i < recs.size(); ++i) {
+        EXPECT_EQ(h2r[i].Op, recs[i].Op);
+        EXPECT_EQ(+h2r[i].X, +recs[i].X);
+        EXPECT_EQ(+h2r[i].Y, +recs[i].Y);
+    }
+    // Back with Z 0, created and then appended.
+    H2RFileToVectorFile("P.H2R", "W.TMP", false);
+    H2RFileToVectorFile("P.H2R", "W.TMP", true);
+    const auto back = ReadRecords("W.TMP");
+    ASSERT_EQ(back.size(), 2 * recs.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(+back[i].X, +recs[i % recs.size()].X);
+        EXPECT_EQ(+back[i].Z, 0.0f);
+    }
+    VectorFileToH2RFile("V.TMP", "P.H2R", true);
+    EXPECT_EQ(ReadRecords<TH2RRecord>("P.H2R").size(), 2 * recs.size());
+    // An empty source gives the empty extents.
+    WriteFile("E.TMP", "");
+    VectorFileToH2RWithExtents("E.TMP", "P.H2R", xmin, xmax, ymin, ymax);
+    EXPECT_EQ(xmin, 10000.0f);
+    EXPECT_EQ(xmax, -10000.0f);
+}
+
+} // namespace
+} // namespace vumo::test

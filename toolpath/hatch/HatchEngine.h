@@ -1,0 +1,101 @@
+// The hatch engine: closed contours filled with parallel straight lines at a spacing and an
+// angle, written as separate segments or connected into zig-zag paths. It works on files of
+// 9-byte point records (op, X, Y); large files are hatched in horizontal bands so that only a
+// part of the file is held at a time. Around it: the converters between point files and vector
+// files, hatching region by region, and the two wrappers that hatch a vector file.
+#pragma once
+
+#include "vectordata/VecRecords.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vumo {
+
+#pragma pack(push, 1)
+// The arguments of one hatch run (also the first 32 bytes of the hatch settings group). The
+// engine writes back the box it used (in the rotated frame when the angle is not 0) and sets
+// OwnExtents to 1 when it added the box as a contour.
+struct THatchParams {
+    float Xmin;
+    float Xmax;
+    float Ymax;
+    float Ymin;
+    float Spacing;
+    float Clearance;    // each line end pulled back from its contour by this much
+    float Angle;        // radians, |angle| < 2 pi
+    uint8_t OwnExtents; // 1: the box is the contours' own extents; 0: the given box
+    uint8_t Connect;    // 1: the lines are connected into paths
+    uint8_t Unused30;
+    uint8_t OneWay; // 1: every line runs left to right in the hatch frame; 0: alternate
+};
+#pragma pack(pop)
+static_assert(sizeof(THatchParams) == 32 && offsetof(THatchParams, Spacing) == 16 &&
+                  offsetof(THatchParams, Angle) == 24 && offsetof(THatchParams, OwnExtents) == 28 &&
+                  offsetof(THatchParams, OneWay) == 31,
+              "THatchParams is 32 bytes");
+
+// The engine's own error byte; callers report it as PendingErrorCode local + 20.
+enum : uint8_t {
+    HatchOk = 0,
+    HatchCancelled = 3,
+    HatchBoxTooSmall = 20,  // the given box does not enclose the contours
+    HatchNoData = 21,       // the input file is empty
+    HatchBadData = 22,      // a spacing that is not a positive number
+    HatchTooDense = 23,     // more than a band holds even in the thinnest band
+    HatchTooManyLines = 24, // more than 45,000 lines to connect in one band
+    HatchBadAngle = 25,
+};
+
+// The engine's limits.
+constexpr int32_t kHatchOneBandRecords = 15000; // fewer records: the whole file is one band
+constexpr int32_t kHatchBandDivisor = 6000;     // records per band to aim for
+constexpr int32_t kHatchBandRecords = 30000;    // a band may hold fewer records than this
+constexpr int32_t kHatchThinnestDivisor = 750;
+constexpr int32_t kHatchMaxConnectLines = 45000;
+constexpr int32_t kHatchMaxRegionContours = 45000;
+
+// Fills the closed contours of inFile with lines into outFile (created). err is set to 0 first.
+// With a non-zero angle the lines are made in a frame turned by -angle and turned back when they
+// are written. On success with a non-zero angle inFile holds its points turned by -angle (and,
+// with a given box, the box as a closed path behind them); when the run fails inFile is left as
+// it was. A file error is not a local error: it shows through PendingErrorCode as usual. The
+// lines are drawn in the colour (XOR) while they are made when it is 0 or more.
+void HatchFill(std::string_view inFile, std::string_view outFile, int16_t colour,
+               THatchParams& params, uint8_t& err);
+
+// Copies all records of a point file into a vector file with Z 0: appended (append = true, the
+// target must exist) or into a new target.
+void H2RFileToVectorFile(std::string_view source, std::string_view target, bool append);
+// The reverse, dropping Z.
+void VectorFileToH2RFile(std::string_view source, std::string_view target, bool append);
+// Converts into a new target and returns the extents of the op-10 and op-12 points (from 10000
+// for the minima and -10000 for the maxima when there are none).
+void VectorFileToH2RWithExtents(std::string_view source, std::string_view target, float& xmin,
+                                float& xmax, float& ymin, float& ymax);
+
+// Flags of HatchFillByRegions.
+enum : uint8_t {
+    HatchRegionsAppendContours = 1, // each group's contours follow its hatch
+    HatchRegionsChooseAngle = 2,    // 90 degrees for a group taller than wide, else 0
+};
+// Hatches the contours of inFile group by group into outFile (created): an outline with what
+// lies inside it, found window by window from the top left. ResultCode 1011 for fewer than 4
+// records (nothing hatched); 101 for more than 45,000 contours (hatched as one).
+void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16_t colour,
+                        uint8_t& err, uint8_t flags, const THatchParams& params);
+
+// The hatch replaces the contours of the vector file: connected, alternating lines with an end
+// clearance of a quarter spacing inside the given box (widened to the contours). Without own
+// extents a boundary file is taken as the outer contour. PendingErrorCode local + 20 on failure
+// (the file then stays as it was).
+void HatchVectorFile(std::string_view file, std::string_view boundaryFile, bool ownExtents,
+                     float spacing, float angle, const TExtentsPairH2R& box, int16_t colour);
+// The same with separate lines all running one way, appended to the target (which must exist);
+// the file stays as it was.
+void HatchVectorFileAppend(std::string_view file, std::string_view target,
+                           std::string_view boundaryFile, int16_t colour,
+                           const TExtentsPairH2R& box, float angle, float spacing, bool ownExtents);
+
+} // namespace vumo

@@ -1,0 +1,103 @@
+// The inner parts of the hatch engine shared by its files: the points of one band in the hatch
+// frame, the band's edges filed in rows by height, and the run's frame and output.
+#pragma once
+
+#include "toolpath/EngineFiles.h"
+#include "toolpath/hatch/HatchEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace vumo::hatch {
+
+// A record of the input in the hatch frame.
+struct TBandPoint {
+    uint8_t Op;
+    double X, Y;
+};
+
+inline bool IsPointOp(uint8_t op) {
+    return op == OpLine || op == OpLine3D;
+}
+
+// The edges of a band (edge i runs from point i - 1 to point i) filed in rows of equal height,
+// so that a scan line or a connector looks only at the edges near its height. An edge is filed
+// in every row it spans; the row height grows until the filing stays a small multiple of the
+// edge count.
+class TEdgeRows {
+  public:
+    void Build(const std::vector<TBandPoint>& points, double rowHeight);
+    // Calls f(i) once for every edge whose height range may meet y0 .. y1 (y0 <= y1).
+    template <class F> void ForRange(double y0, double y1, F&& f) const {
+        if (rows_ == 0) return;
+        const int32_t r0 = Row(y0), r1 = Row(y1);
+        if (r0 == r1) {
+            for (int32_t k = start_[r0]; k < start_[r0 + 1]; ++k) f(edges_[k]);
+            return;
+        }
+        ++stamp_;
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t k = start_[r]; k < start_[r + 1]; ++k) {
+                const int32_t e = edges_[k];
+                if (seen_[e] == stamp_) continue;
+                seen_[e] = stamp_;
+                f(e);
+            }
+    }
+
+  private:
+    int32_t Row(double y) const {
+        const double r = std::floor((y - base_) / height_);
+        return static_cast<int32_t>(std::clamp(r, 0.0, static_cast<double>(rows_ - 1)));
+    }
+    double base_ = 0, height_ = 1;
+    int32_t rows_ = 0;
+    std::vector<int32_t> start_, edges_;
+    mutable std::vector<uint32_t> seen_;
+    mutable uint32_t stamp_ = 0;
+};
+
+// The frame of a run: points turn by -angle into the hatch frame and back by +angle.
+struct TFrame {
+    double Cos = 1, Sin = 0;
+    bool Turned = false;
+    void Set(double angle) {
+        Turned = angle != 0;
+        Cos = std::cos(angle);
+        Sin = std::sin(angle);
+    }
+    void In(double x, double y, double& u, double& v) const {
+        if (!Turned) {
+            u = x, v = y;
+            return;
+        }
+        u = x * Cos + y * Sin;
+        v = -x * Sin + y * Cos;
+    }
+    void Out(double u, double v, double& x, double& y) const {
+        if (!Turned) {
+            x = u, y = v;
+            return;
+        }
+        x = u * Cos - v * Sin;
+        y = u * Sin + v * Cos;
+    }
+};
+
+// The output of a run: records turned back into the drawing's frame, buffered and drawn.
+struct TOutput {
+    TGuardedFile<TH2RRecord> File{1000};
+    const TFrame* Frame = nullptr;
+    int16_t Colour = -1;
+    void Emit(uint8_t op, double u, double v);
+};
+
+// Connects the segments of "HELP.TMP" (pairs of a start and an end record in the hatch frame)
+// into paths written to out; the band's points are the obstacles a connector must not cross.
+// False when the file cannot be read.
+bool ConnectBandLines(std::string_view helpFile, const std::vector<TBandPoint>& band,
+                      const TEdgeRows& rows, double spacing, TOutput& out, uint8_t& err);
+
+} // namespace vumo::hatch

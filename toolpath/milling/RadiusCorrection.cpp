@@ -1,0 +1,201 @@
+#include "toolpath/milling/RadiusCorrection.h"
+
+#include "cam/tools/ToolTable.h"
+#include "construct/Intersections.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/HMessages.h"
+#include "platform/PendingError.h"
+#include "state/VumoPar.h"
+#include "toolpath/ContourClosing.h"
+#include "toolpath/blocks/CorrectionSettings.h"
+#include "toolpath/blocks/ToolBlocks.h"
+#include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/milling/LayeredMilling.h"
+#include "toolpath/offset/OffsetEngine.h"
+#include "toolpath/paths/PathChain.h"
+#include "toolpath/paths/PathDirection.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/DrawingServices.h"
+#include "vectordata/Extents.h"
+#include "vectordata/Geometry.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/VecUtils.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace vumo {
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+Str255 Work(std::string_view name) {
+    return WorkFile(name);
+}
+
+} // namespace
+
+void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
+                           TExtentsPairH2R& extents, std::string_view target) {
+    TCorrectionSettings group7{};
+    ReadParamGroup(kCorrectionGroup, &group7, sizeof group7);
+    PendingErrorCode = 0;
+    const Str255 oriented = ParkingFileName(), reduced = Work("VekAR1.TMP"),
+                 offset3D = Work("VekAR2.TMP"), corrected = Work("VekAR3.TMP"),
+                 offset2D = Work("VekAR8.TMP");
+    InitExtentsPairH2R(extents);
+    GetFileExtents2D(oriented.view(), true, extents);
+    if (tool.FWi == 0.0f && settings.CorrectionMode == 3) PendingErrorCode = 52;
+    const float d = settings.FixedOffset > 0 ? settings.FixedOffset
+                                             : ToolWidthAtDepth(tool) + settings.PathOffset;
+    const float w = OffsetWorkDistance(extents, d);
+    if (settings.FixedOffset < 0) {
+        if (tool.FrK > 0) ShowInfo(GetText(1105, -39));
+        if (tool.FrS + settings.PathOffset <= 0.001f) PendingErrorCode = 51;
+    }
+    ReducePathPoints(oriented.view(), reduced.view(), 12, 0.0001f,
+                     -static_cast<float>(std::clamp<int>(group7.PN, 1, 6)), w);
+    if (settings.MillingDirection == settings.RaisedSunk) ReversePaths(reduced.view(), 12);
+    const uint8_t side = settings.MillingDirection == 2 ? 1 : 0;
+    if (PendingErrorCode <= 0)
+        OffsetContours(reduced.view(), side, w,
+                       static_cast<float>(settings.RoundingAngle * kDegree), kOffsetSharpCorners36);
+    // Each run starts from empty files, so that a failed step never hands on an earlier path.
+    CreateEmptyFile(corrected.view());
+    CreateEmptyFile(offset2D.view());
+    const int16_t colour = LayerColour(settings.TargetLayer);
+    const bool threeD = tool.FWi > 0 && settings.CorrectionMode > 1;
+    // The flank's share of the width: the depth ratio divides by it.
+    const float flank = d - (tool.FrS + settings.PathOffset);
+    if (PendingErrorCode <= 0 && threeD && !(flank > 0.0001f)) PendingErrorCode = 52;
+    if (PendingErrorCode <= 0 && threeD) {
+        SetDrawModeColour(13, Display.ForegroundColor);
+        WriteOffsetPaths("", offset3D.view(), side, w, d, 0, 0, -1, 1);
+        if (PendingErrorCode <= 0)
+            OffsetPathsToDepth(offset3D.view(), corrected.view(), settings.CorrectionMode == 3,
+                               d / flank, tool.FEt, colour);
+    } else if (PendingErrorCode <= 0) {
+        OffsetAndChain("", offset2D.view(), side, w, d, colour);
+        CopyVectorFileEx(offset2D.view(), corrected.view(), CopyCreate, 0);
+    }
+    TRecordArray path;
+    LoadRecordArray(corrected.view(), path);
+    if (settings.CorrectionMode == 3 && settings.ClearingMethod >= 1 &&
+        settings.ClearingMethod <= 3)
+        ShowInfo(GetText(2899, -39) + "\r\n " + GetText(2900, -39));
+    int32_t written = 0;
+    AppendRecordArray(target, path, written);
+    FreeRecordArray(path);
+    if (PendingErrorCode > 0) ShowPendingError();
+}
+
+void StartPathAtTopPoint(std::string_view file) {
+    std::vector<TVectorRecord> r;
+    if (!LoadRecords(file, r) || r.size() < 2) return;
+    size_t top = 0;
+    for (size_t i = 1; i < r.size(); ++i)
+        if (r[i].Y > r[top].Y || (r[i].Y == r[top].Y && r[i].X > r[top].X)) top = i;
+    if (top == 0) return;
+    // The same closed path from the top point round to it again.
+    std::vector<TVectorRecord> out(r.begin() + static_cast<std::ptrdiff_t>(top), r.end());
+    out.front().Op = OpMove;
+    out.insert(out.end(), r.begin() + 1, r.begin() + static_cast<std::ptrdiff_t>(top) + 1);
+    const Str255 backup = BackupFileName(file);
+    if (!SaveRecords(backup.view(), out, false)) return;
+    RenameFileIfExists(backup.view(), file);
+}
+
+namespace {
+
+// The settings of the active layer's row of the per-layer table, in the settings record of the
+// correction, and its layered-milling values in a copy of the general settings.
+void LoadLayerCorrectionSettings(TCamOpSettings& s, TGeneralSettings& g, bool& layered) {
+    ReadParamGroup(kCamOpGroup, &s, sizeof s);
+    auto table = std::make_unique<TLayerCorrectionTable>();
+    ReadParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+    const TLayerCorrectionRow& row = table->Rows[std::clamp<int>(LayerFiles.ActiveLayer, 0, 50)];
+    s.TargetLayer = row.TargetLayer;
+    s.PathOffset = row.PathOffset;
+    s.CorrectionMode = row.CorrectionMode;
+    s.RaisedSunk = row.RaisedSunk;
+    s.MillingDirection = row.MillingDirection;
+    s.RoundingAngle = row.RoundingAngle;
+    s.ClearingMethod = row.ClearingMethod;
+    s.OverlapPercent = row.OverlapPercent;
+    s.HatchAngle = row.HatchAngle;
+    g = ReadGeneralSettings();
+    g.DepthOffset = row.LayerValue1;
+    g.DepthStep = row.LayerValue2;
+    g.EntryAngle = row.LayerValue3;
+    g.PathByPath = row.LayerSwitch;
+    g.PassRule = row.LayerChoice;
+    layered = row.LayeredMilling == 'J';
+}
+
+} // namespace
+
+void ApplyRadiusCorrectionPerLayer() {
+    PendingErrorCode = 0;
+    TToolRecord tool;
+    GetTool(LayerFiles.ActiveLayer, tool);
+    if (!CheckToolComplete(tool, ToolNeedsAll)) return;
+    TCamOpSettings s{};
+    TGeneralSettings g{};
+    bool layered = false;
+    LoadLayerCorrectionSettings(s, g, layered);
+    const int16_t target = s.TargetLayer;
+    if (target < 0 || target > LayerFiles.HighestLayer || target == LayerFiles.ActiveLayer) return;
+    MergeSelectionIntoActiveLayer();
+    if (!ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), 7)) return;
+    GetWorkingContours();
+    if (PendingErrorCode != 0) {
+        PendingErrorCode = 0;
+        RedrawViewKind(2);
+        return;
+    }
+    // Only closed contours go on; gaps wider than the user's tolerance are told.
+    const Str255 selection = SelectionFileName();
+    TClosingGaps gaps;
+    gaps.Limit = std::max(0.01f, GapTolerance());
+    CloseContoursStepwise(selection.view(), true, false, 0.01, 1.0, &gaps);
+    ReportWideGaps(gaps, true);
+    if (PendingErrorCode <= 0)
+        SplitClosedAndOpenPaths(Work("VekAR3.TMP").view(), selection.view(),
+                                Work("VekAR2.TMP").view(), false);
+    if (MarkIntersections(selection.view(), false, true, true)) return;
+    const Str255 parking = ParkingFileName();
+    CreateEmptyFile(parking.view());
+    OrientPathsAppend(selection.view(), parking.view(), 0, false, true);
+    const int16_t active = LayerFiles.ActiveLayer;
+    SetActiveLayer(target);
+    const Str255 targetFile = LayerFileName(target);
+    CreateEmptyFile(targetFile.view());
+    uint16_t h = 0;
+    TToolBlock block{};
+    int32_t start = 0, start2 = 0;
+    OpenDataFile(targetFile.view(), 1, h, 2);
+    if (h != 0) {
+        SeekDataFileEnd(h);
+        WriteToolBlock(static_cast<uint16_t>(target), h, tool, PathKindContour, block, start,
+                       start2);
+        CloseDataFile(h);
+    }
+    s.FixedOffset = -1.0f;
+    TExtentsPairH2R extents{};
+    ApplyRadiusCorrection(s, tool, extents, targetFile.view());
+    OpenDataFile(targetFile.view(), 1, h, 2);
+    if (h != 0) {
+        PatchToolBlock(h, extents, block, start, DataFileSize(h));
+        CloseDataFile(h);
+    }
+    if (layered && MillPathsInLayers(targetFile.view(), tool, g))
+        CopyVectorFileEx(Work("VekAR2.TMP").view(), targetFile.view(), CopyCreate, 0);
+    RefreshLayerCount(target);
+    SetActiveLayer(active);
+    PendingErrorCode = 0;
+}
+
+} // namespace vumo

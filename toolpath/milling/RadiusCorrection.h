@@ -1,0 +1,40 @@
+// The radius correction core: oriented contours turned into the path of contour milling with
+// tool radius compensation, in plain 2D or, for tools with a flank, in 3D (the tool rises where
+// the contour leaves no room for its full width), optionally with the area inside cleared. It
+// writes no tool block: the caller writes the block before and patches it after.
+#pragma once
+
+#include "cam/contour/CamOpRecords.h"
+#include "platform/DefaultRecords.h"
+#include "vectordata/VecRecords.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace vumo {
+
+// Appends to the target the clearing paths (if any) and then the corrected path of the
+// contours in "VekArZw.TMP" (outer contours counter-clockwise, holes clockwise). The extents of
+// the contours come back for the tool block. Errors in PendingErrorCode (shown at the end): 51
+// no width to correct by, 52 a 3D correction without a flank (also when the flank has no width
+// at the tool's depth), and those of the engines.
+void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
+                           TExtentsPairH2R& extents, std::string_view target);
+
+// Appends the paths of the source, whose Z is the depth value of the offset engine's continuous
+// mode (1 on the true offset line), to the target as depths: full depth where there is room,
+// rising to the surface where the flank of the tool would touch the contour. With clip only the
+// parts above the full depth are kept. Written records are drawn in the colour when it is 0 or
+// more. Error 50 when a write comes up short.
+void OffsetPathsToDepth(std::string_view source, std::string_view target, bool clip, float ratio,
+                        float depth, int16_t colour);
+
+// Command 702's engine: the correction of the active layer with the settings of its row of the
+// per-layer table, into the row's target layer behind a tool block of the layer's tool.
+void ApplyRadiusCorrectionPerLayer();
+
+// Rotates the one closed path of the file so that it starts at its topmost point (the largest
+// Y, then the largest X).
+void StartPathAtTopPoint(std::string_view file);
+
+} // namespace vumo

@@ -1,0 +1,54 @@
+// The CAM operation store "CAMEdDB.TMP": one entry per machining operation (a 49-byte head with
+// the data length, the kind and the name of the queue file that keeps the operation's contours,
+// then the operation's settings), and the link from a tool block's op-151 record to its entry.
+#pragma once
+
+#include "state/ShortString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vumo {
+
+constexpr const char* kCamStoreName = "CAMEdDB.TMP";
+constexpr int32_t kCamQueueFiles = 999;
+
+enum CamOperationKind : int32_t {
+    CamOpLayeredMilling = 100,
+    CamOpRadiusCorrection = 101,
+};
+
+#pragma pack(push, 1)
+struct TCamOperationHead {
+    int32_t DataLength;
+    int32_t Kind;
+    ShortString<40> QueueName;
+};
+#pragma pack(pop)
+static_assert(sizeof(TCamOperationHead) == 49 && offsetof(TCamOperationHead, QueueName) == 8,
+              "TCamOperationHead is 49 bytes");
+
+// "CAMEdQDat" + n with at least three digits + ".TMP", a file of the work folder.
+Str255 MakeCamQueueFileName(int32_t n);
+// The first queue name whose file does not exist; false when all 999 are taken (the name is
+// left as it was).
+bool FindFreeCamQueueFileName(Str255& name);
+// Writes an entry at the position, or appended at the end of the store (the position is then
+// where it went). False when the store could not be written.
+bool WriteCamOperationRecord(int32_t& position, int32_t kind, std::string_view queueName,
+                             bool append, int32_t dataLength, const void* data);
+// From the start record on, the first op-151 record of the vector file gets position + 100 in
+// its Y. Nothing for a negative position.
+void SetCamOperationLink(std::string_view vectorFile, int32_t startRecord, int32_t position);
+// The same search: the entry's position, or -1 when no link follows.
+int32_t GetCamOperationLink(std::string_view vectorFile, int32_t startRecord);
+// The whole source read at once and written to a new target; false on a failure.
+bool CopyFileInOneBlock(std::string_view source, std::string_view target);
+// Stores an operation as the machining operations do: the contours into a free queue file, the
+// entry appended, the link written into the first tool block at or after the start record.
+// False (nothing linked) when no queue name is free or a file could not be written.
+bool StoreCamOperation(int32_t kind, std::string_view contours, const void* data,
+                       int32_t dataLength, std::string_view pathFile, int32_t startRecord);
+
+} // namespace vumo
