@@ -279,6 +279,10 @@ void BuildMenuBar(int16_t t, bool redraw) {
         Program.CommandPending = 1;
         ScreenLayout.FrameMode = 2;
         break;
+    case 20:
+        // The text workspace: its own commands.
+        ReadMenuGroup(20);
+        break;
     default:
         ReadMenuGroup(2);
         break;

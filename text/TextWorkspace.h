@@ -26,6 +26,13 @@ void FindTextBlock(int32_t n, bool whole, int32_t& first, int32_t& last);
 // next line below it; the following lines of the block are set again below it, the lines after
 // the block move one place on. The new line becomes current.
 void SplitLineAtCursor(int16_t cursor);
+// Draws lines first..last of the store in their layer colours, or in the drawing area's colour to
+// take them away before they change.
+void DrawStoredTextLines(int32_t first, int32_t last, bool erase);
+// The commands of the workspace's own table; false for a command it does not know.
+bool RunTextWorkspaceCommand(uint16_t command);
+// Command 1349: the view around the current line, at least three line heights across.
+void ZoomToCurrentTextLine();
 void RunTextWorkspace(uint8_t startFlag);
 void EnterTextWorkspace();
 

@@ -81,6 +81,8 @@ TEST_F(TextWorkspaceSession, TypedLinesWithUmlautsAreStoredShownAndRenderIntoThe
         Key(host::VkReturn, 28);
         Host().ScriptText("\xC3\x84\xC3\x96\xC3\x9C 12");
         Host().ScriptWait(40);
+        // The first Esc leaves the typing for the workspace's menu, the second the workspace.
+        Key(host::VkEscape, 1);
         Key(host::VkEscape, 1);
         Host().ScriptWait(200);
         Host().ScriptCall([&] {
