@@ -513,6 +513,11 @@ void RunTextWorkspace(uint8_t startFlag) {
         if (ScreenFrame.ScreenState == 1) ScreenFrame.ScreenState = 0;
         const uint16_t command = Program.CurrentCommand;
         if (command < 9900 || command == 9920) RunTextWorkspaceCommand(command);
+        // The value and choice boxes dimmed the screen and restored it on closing: the view
+        // shows the changed lines only when drawn again.
+        if ((command >= 1320 && command <= 1332 && command != 1323 && command != 1333) ||
+            command == 1334 || command == 1335 || command == 1344)
+            RedrawViewKind(2);
         if (command == 9920) Program.CurrentCommand = 0;
     } while (Program.CurrentCommand < 9900);
 
