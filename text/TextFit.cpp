@@ -322,29 +322,17 @@ void MoveCurrentTextBlock(float x, float y) {
 
 void PositionTextLine(uint8_t mode) {
     if (mode == 0) {
-        TIconMenu menu;
-        InitIconMenuBox(menu);
-        int16_t mx = 0, my = 0;
-        ReadMouse(mx, my);
-        menu.x = mx;
-        menu.y = static_cast<int16_t>(std::max(0, my - 32));
-        menu.title = GetText(777, -39).view();
-        static constexpr struct {
-            int16_t message;
-            const char* key;
-            uint8_t mode;
-        } kEntries[] = {{664, "1ABSOLUT", 7},
-                        {665, "1RELATIV", 3},
-                        {666, "1SCHIEBEN", 1},
-                        {667, "1SCHIEBEY", 2}};
-        for (int i = 0; i < 4; ++i) {
-            menu.texts[i] = GetText(kEntries[i].message, -20).view();
-            menu.keys[i] = kEntries[i].key;
-            menu.states[i] = 1;
-        }
-        ShowIconMenu(menu);
-        if (menu.result < 1 || menu.result > 4) return;
-        mode = kEntries[menu.result - 1].mode;
+        int16_t x = 0, y = 0;
+        ReadMouse(x, y);
+        static constexpr uint8_t kModes[4] = {7, 3, 1, 2};
+        const int choice =
+            ChooseIconMenuEntry(GetText(777, -39), x, static_cast<int16_t>(std::max(0, y - 32)),
+                                {{GetText(664, -20), "ABSOLUT"},
+                                 {GetText(665, -20), "RELATIV"},
+                                 {GetText(666, -20), "SCHIEBEN"},
+                                 {GetText(667, -20), "SCHIEBEY"}});
+        if (choice == 0) return;
+        mode = kModes[choice - 1];
     }
     const int16_t prompt = mode == 1 ? 80 : mode == 2 ? 81 : mode == 3 ? 79 : 32;
     ShowPrompt(GetText(prompt, -39));

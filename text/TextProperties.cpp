@@ -43,26 +43,10 @@ constexpr TTextValueKind kValueKinds[] = {
     {20, 1325, 7, 'B', -360.0f, 360.0f, "[\xB0]"},
 };
 
-// An icon menu 32 pixels above the mouse with the given entries; the entry chosen (1-based) or
-// 0 when cancelled.
-int ChooseFromIconMenu(const Str255& title,
-                       std::initializer_list<std::pair<int16_t, const char*>> e, int16_t x = -1) {
-    TIconMenu menu;
-    InitIconMenuBox(menu);
-    int16_t mx = 0, my = 0;
-    ReadMouse(mx, my);
-    menu.x = x >= 0 ? x : mx;
-    menu.y = static_cast<int16_t>(std::max(0, my - 32));
-    menu.title = title.view();
-    int i = 0;
-    for (const auto& [message, key] : e) {
-        menu.texts[i] = GetText(message, -8).view();
-        menu.keys[i] = key ? std::string("1") + key : std::string();
-        menu.states[i] = 1;
-        ++i;
-    }
-    ShowIconMenu(menu);
-    return menu.result > 0 && menu.result <= i ? menu.result : 0;
+// The mouse's point: choices open 32 pixels above it.
+void MousePoint(int16_t& x, int16_t& y) {
+    ReadMouse(x, y);
+    y = static_cast<int16_t>(std::max(0, y - 32));
 }
 
 } // namespace
@@ -349,7 +333,10 @@ void ChooseTextFont() {
 }
 
 void ChooseTextCase() {
-    const int choice = ChooseFromIconMenu(GetText(1302, -39), {{354, "TeStGr"}, {355, "TeStGK"}});
+    int16_t x = 0, y = 0;
+    MousePoint(x, y);
+    const int choice = ChooseIconMenuEntry(
+        GetText(1302, -39), x, y, {{GetText(354, -8), "TeStGr"}, {GetText(355, -8), "TeStGK"}});
     if (choice == 0) return;
     const char mode = choice == 1 ? 'G' : 'K';
     if (mode == Current().CaseMode) return;
@@ -387,9 +374,11 @@ void ChooseAlignment() {
 
 void ChooseTextDirection() {
     const bool arc = Current().ArcRadius != 0;
-    const int choice =
-        ChooseFromIconMenu(GetText(1303, -39), {{356, arc ? "TextKAPos" : "TestGK"},
-                                                {357, arc ? "TextKANeg" : "TestGKNeg"}});
+    int16_t x = 0, y = 0;
+    MousePoint(x, y);
+    const int choice = ChooseIconMenuEntry(GetText(1303, -39), x, y,
+                                           {{GetText(356, -8), arc ? "TextKAPos" : "TestGK"},
+                                            {GetText(357, -8), arc ? "TextKANeg" : "TestGKNeg"}});
     if (choice == 0) return;
     const char direction = choice == 1 ? 'P' : 'N';
     if (direction == Current().Direction) return;
@@ -399,31 +388,18 @@ void ChooseTextDirection() {
 }
 
 void ChooseWidthMode() {
-    TIconMenu menu;
-    InitIconMenuBox(menu);
-    int16_t mx = 0, my = 0;
-    ReadMouse(mx, my);
-    menu.x = static_cast<int16_t>(Win.ScreenMaxX - 200);
-    menu.y = static_cast<int16_t>(std::max(0, my - 32));
-    menu.title = "Textfeld";
-    static constexpr struct {
-        const char* text;
-        const char* key;
-        char mode;
-    } kEntries[] = {{"Verzerrung", "1TextVerzerr", 'V'},
-                    {"Breite", "1TextBreite", 'B'},
-                    {"Textfeld", "1GRAFTEXT", 'T'}};
-    for (int i = 0; i < 3; ++i) {
-        menu.texts[i] = kEntries[i].text;
-        menu.keys[i] = kEntries[i].key;
-        menu.states[i] = Current().WidthMode == kEntries[i].mode ? 2 : 1;
-    }
-    ShowIconMenu(menu);
-    if (menu.result < 1 || menu.result > 3) return;
-    const char mode = kEntries[menu.result - 1].mode;
-    if (mode == Current().WidthMode) return;
+    int16_t x = 0, y = 0;
+    MousePoint(x, y);
+    static constexpr char kModes[3] = {'V', 'B', 'T'};
+    const char mode0 = Current().WidthMode;
+    const int current = mode0 == 'V' ? 1 : mode0 == 'B' ? 2 : mode0 == 'T' ? 3 : 0;
+    const int choice = ChooseIconMenuEntry(
+        "Textfeld", static_cast<int16_t>(Win.ScreenMaxX - 200), y,
+        {{"Verzerrung", "TextVerzerr"}, {"Breite", "TextBreite"}, {"Textfeld", "GRAFTEXT"}},
+        current);
+    if (choice == 0 || kModes[choice - 1] == mode0) return;
     TTextLine changed = Current();
-    changed.WidthMode = mode;
+    changed.WidthMode = kModes[choice - 1];
     ChangeCurrentTextLine(PropWidthMode, changed);
 }
 
