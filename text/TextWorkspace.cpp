@@ -449,6 +449,12 @@ void DrawStoredTextLines(int32_t first, int32_t last, bool erase) {
     DrawLines(ReadAllLines(), first, last, erase);
 }
 
+std::vector<uint16_t> TextWorkspaceCommands() {
+    std::vector<uint16_t> numbers;
+    for (const TWorkspaceCommand& c : kCommands) numbers.push_back(c.command);
+    return numbers;
+}
+
 bool RunTextWorkspaceCommand(uint16_t command) {
     for (const TWorkspaceCommand& c : kCommands)
         if (c.command == command) {

@@ -9,6 +9,7 @@
 #include "text/TextLineStore.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vumo {
 
@@ -31,6 +32,8 @@ void SplitLineAtCursor(int16_t cursor);
 void DrawStoredTextLines(int32_t first, int32_t last, bool erase);
 // The commands of the workspace's own table; false for a command it does not know.
 bool RunTextWorkspaceCommand(uint16_t command);
+// The command numbers of that table.
+std::vector<uint16_t> TextWorkspaceCommands();
 // Command 1349: the view around the current line, at least three line heights across.
 void ZoomToCurrentTextLine();
 void RunTextWorkspace(uint8_t startFlag);

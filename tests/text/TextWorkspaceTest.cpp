@@ -19,6 +19,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +272,30 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
     ASSERT_GT(screen.width, 0);
     if (!MatchReferencePicture(screen, "tests/text/data/TextWorkspace.png"))
         GTEST_SKIP() << "wrote the reference";
+}
+
+// Every entry of the workspace's menu runs a command of its table (or leaves it) and has an icon
+// in the icon bar.
+TEST_F(TextWorkspaceSession, EveryEntryOfTheWorkspaceMenuIsACommandOfItsTableWithAnIcon) {
+    StartProgramWithoutLoop();
+    const std::vector<uint16_t> table = TextWorkspaceCommands();
+    int entries = 0;
+    for (int16_t line = 1; line <= 26; ++line) {
+        const TMenuEntry e = ReadMenuEntry(20, line);
+        if (e.command <= 0) continue;
+        ++entries;
+        if (e.command != 9998) {
+            EXPECT_NE(std::find(table.begin(), table.end(), e.command), table.end())
+                << e.command << " " << e.text.view();
+        }
+        // The program's command key table has no picture for choosing a layer.
+        if (e.command == 7926) continue;
+        int16_t number = e.command;
+        ShortString<20> key;
+        FindCommandIcon(number, key);
+        EXPECT_FALSE(key.Empty()) << e.command << " has no icon";
+    }
+    EXPECT_GE(entries, 20);
 }
 
 } // namespace
