@@ -10,6 +10,7 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/host/HostPng.h"
 #include "state/VumoPar.h"
 #include "tests/support/Reference.h"
@@ -296,6 +297,115 @@ TEST_F(TextWorkspaceSession, EveryEntryOfTheWorkspaceMenuIsACommandOfItsTableWit
         EXPECT_FALSE(key.Empty()) << e.command << " has no icon";
     }
     EXPECT_GE(entries, 20);
+}
+
+// Alignment, fitting into the plate and moving, each from the workspace's menu, then undone.
+TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
+    std::vector<std::vector<TTextLine>> seen;
+    const auto snapshot = [&] { Host().ScriptCall([&] { seen.push_back(StoredLines()); }); };
+    const auto hotKey = [this](int16_t number) {
+        Host().ScriptCall([this, number] {
+            char hot = 0;
+            for (int16_t line = 1; line <= 26; ++line) {
+                const TMenuEntry e = ReadMenuEntry(20, line);
+                if (e.command == number) hot = e.hotKey;
+            }
+            ASSERT_NE(hot, 0);
+            Host().Input().Text(std::string(1, static_cast<char>(std::tolower(hot))));
+        });
+        Host().ScriptWait(150);
+    };
+    // A click on an entry of the icon menu that is open (where it lies is known only then).
+    const auto clickEntry = [this](int entry) {
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, entry, down] {
+                const TButtonRect r = IconMenuEntryRect(entry);
+                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+                ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
+                const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+        Host().ScriptWait(100);
+    };
+    TAreaRect plate{};
+    float margins[4] = {};
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        auto g3 = ReadParamGroupBytes(3);
+        g3[63] = 1;
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        Params.SidePanelLayout = View.SidePanelLayout = 1;
+        plate = View.WorkArea;
+        ComputePlateMargins(margins);
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+        Host().ScriptText("t");
+        Host().ScriptWait(100);
+        Host().ScriptText("Sign");
+        Key(host::VkReturn, 28);
+        Host().ScriptText("Text");
+        Host().ScriptWait(40);
+        snapshot(); // 0
+        Key(host::VkEscape, 1);
+        hotKey(1328);
+        clickEntry(3); // top right
+        snapshot();    // 1
+        Key(host::VkEscape, 1);
+        hotKey(1301);
+        clickEntry(1); // fit mode: enlarge
+        clickEntry(4); // confirm
+        snapshot();    // 2
+        Key(host::VkEscape, 1);
+        hotKey(1334);
+        clickEntry(2); // relative
+        Host().ScriptText("5 -2");
+        Key(host::VkReturn, 28);
+        Host().ScriptWait(100);
+        snapshot(); // 3
+        Key(host::VkEscape, 1);
+        hotKey(632);
+        snapshot(); // 4: the move undone
+        Key(host::VkEscape, 1);
+        Key(host::VkEscape, 1);
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] { ScriptQuit(); });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    ASSERT_EQ(seen.size(), 5u);
+    for (const auto& lines : seen) ASSERT_EQ(lines.size(), 2u);
+    // Top right, both lines (block mode), still one block.
+    for (const TTextLine& l : seen[1]) EXPECT_EQ(l.Alignment, 210);
+    EXPECT_TRUE(IsNextLineOfBlock(seen[1][0], seen[1][1]));
+    // Enlarged into the plate: centred, bottom aligned, the frames inside the area and one of
+    // the area's sides reached.
+    const float ax1 = plate.lowerLeft.X + margins[0], ay1 = plate.lowerLeft.Y + margins[1];
+    const float ax2 = plate.upperRight.X - margins[2], ay2 = plate.upperRight.Y - margins[3];
+    float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
+    for (TTextLine l : seen[2]) {
+        EXPECT_EQ(l.Alignment, 64 + 26);
+        EXPECT_GT(+l.Height, +seen[1][0].Height);
+        ComputeTextLineFrame(TextStore.DrawingHeader, l, l.Frame, 13, 0, false);
+        const TTextFrame& f = l.Frame;
+        x1 = std::min({x1, +f.P1X, +f.P4X}), x2 = std::max({x2, +f.P2X, +f.P3X});
+        y1 = std::min({y1, +f.P1Y, +f.P2Y}), y2 = std::max({y2, +f.P3Y, +f.P4Y});
+    }
+    EXPECT_GE(x1, ax1 - 0.01f);
+    EXPECT_LE(x2, ax2 + 0.01f);
+    EXPECT_GE(y1, ay1 - 0.01f);
+    EXPECT_LE(y2, ay2 + 0.01f);
+    EXPECT_TRUE(std::fabs((x2 - x1) - (ax2 - ax1)) < 1.0f ||
+                std::fabs((y2 - y1) - (ay2 - ay1)) < 1.0f);
+    EXPECT_NEAR((x1 + x2) / 2, (ax1 + ax2) / 2, 0.5f);
+    // Moved by (5, -2) with its block, and back by the undo.
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(seen[3][i].X - seen[2][i].X, 5.0f, 1e-3);
+        EXPECT_NEAR(seen[3][i].Y - seen[2][i].Y, -2.0f, 1e-3);
+        EXPECT_EQ(+seen[4][i].X, +seen[2][i].X);
+        EXPECT_EQ(+seen[4][i].Y, +seen[2][i].Y);
+    }
 }
 
 } // namespace
