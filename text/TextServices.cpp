@@ -1,5 +1,6 @@
 #include "text/TextServices.h"
 
+#include "text/PlainText.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
@@ -10,6 +11,7 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/PendingError.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/DrawingServices.h"
@@ -66,17 +68,27 @@ void TypePlateCommand() {
     ReportFeatureMissing(1318);
 }
 void RunSignWorkspace() {
-    if (Program.CurrentCommand != 9920) {
-        ReportFeatureMissing(Program.CurrentCommand);
+    const uint16_t command = Program.CurrentCommand;
+    // The sign series, the automatic layout, the text-list import and the scale editor are not
+    // part of this version.
+    if (command != 9920 && command != 1382) {
+        ReportFeatureMissing(command);
         return;
     }
     Program.MainFrameActive = 0;
     Program.Workspace = 5;
     RedrawGraphicsToolbar();
-    EnterTextWorkspace();
+    MergeSelectionIntoActiveLayer();
+    if (command == 1382)
+        TextImportMenu();
+    else
+        EnterTextWorkspace();
+    Program.MainFrameActive = 1;
+    TextFrame.SetGraphicMode(7);
+    TextFrame.RestoreMainScreen(9);
     Program.Workspace = 0;
     RedrawGraphicsToolbar();
-    Program.MainFrameActive = 1;
+    ShowPendingError();
 }
 void GraphicTextCommand() {
     ReportFeatureMissing(1383);
