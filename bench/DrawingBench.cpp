@@ -4,10 +4,14 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/host/HostHeadless.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 
 #include "bench/BenchFolder.h"
+#include "platform/FileUtils.h"
+#include "state/VecRecords.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Undo.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,13 +8,13 @@
 #include "platform/host/HostHeadless.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingFile.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/files/DrawingFile.h"
 
 #include "bench/BenchFolder.h"
 #include "platform/ParamDefaults.h"
+#include "vectordata/LayerWork.h"
 
 #include <benchmark/benchmark.h>
 

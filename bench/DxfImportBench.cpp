@@ -12,11 +12,11 @@
 #include "platform/host/HostHeadless.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"
+#include "vectordata/LayerWork.h"
 
 #include <benchmark/benchmark.h>
 

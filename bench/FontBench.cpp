@@ -10,13 +10,13 @@
 #include "platform/host/HostHeadless.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 
 #include "bench/BenchFolder.h"
 #include "platform/ParamDefaults.h"
+#include "vectordata/LayerWork.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,6 +8,7 @@
 #include "platform/host/HostHeadless.h"
 
 #include "bench/BenchFolder.h"
+#include "vectordata/ViewFiles.h"
 
 #include <benchmark/benchmark.h>
 

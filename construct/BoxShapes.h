@@ -4,7 +4,7 @@
 // parameter group 59.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // unless a name says degrees; lengths in millimetres.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <vector>

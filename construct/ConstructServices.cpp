@@ -10,7 +10,8 @@
 #include "construct/ShapeReplace.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
 
 namespace vumo {
@@ -20,18 +21,25 @@ void RedrawLayoutPanel() {}
 void LayoutFunctionsPanel() {
     ReportFeatureMissing(26);
 }
-void EditCamDispatcher() {
-    switch (Program.CurrentCommand) {
-    case 55:
-        if (RequireSelection()) ReverseSelection();
-        return;
-    case 703:
-        CentreSelectionOnElement();
-        return;
-    default:
-        ReportFeatureMissing(Program.CurrentCommand);
-        return;
-    }
+namespace {
+const TCommandRow<TEditCommandRun> kEditCommands[] = {
+    {55,
+     [](uint16_t) {
+         if (RequireSelection()) ReverseSelection();
+     }},
+    {703, [](uint16_t) { CentreSelectionOnElement(); }},
+};
+} // namespace
+
+std::span<const TCommandRow<TEditCommandRun>> EditCommandRows() {
+    return kEditCommands;
+}
+
+void EditCamDispatcher(uint16_t command) {
+    if (const auto* row = FindCommandRow(EditCommandRows(), command))
+        row->run(command);
+    else
+        ReportFeatureMissing(command);
 }
 void DeleteFileContentsCommand(const Str255&) {
     ReportFeatureMissing(69);

@@ -8,7 +8,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HPointInput.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <functional>

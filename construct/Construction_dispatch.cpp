@@ -9,11 +9,15 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <iterator>
@@ -165,9 +169,8 @@ void SelectLastPath(TConstructionContext& c) {
             CloseDataFile(h);
             h = 0;
             HideMouseCursor();
-            DrawVectorFile(
-                selection, 13, 12,
-                static_cast<uint8_t>(GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113) + 64));
+            DrawVectorFile(selection, 13, 12,
+                           static_cast<uint8_t>(ReadGroup<TGeneralSettings>().DrawingFlags + 64));
         }
     }
     if (h != 0) CloseDataFile(h);

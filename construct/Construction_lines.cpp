@@ -15,8 +15,8 @@
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 

@@ -13,8 +13,8 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 

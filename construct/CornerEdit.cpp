@@ -12,9 +12,13 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 #include <memory>

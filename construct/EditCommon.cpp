@@ -5,6 +5,7 @@
 #include "construct/Construction_context.h"
 #include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -15,8 +16,11 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,11 +12,15 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Extents.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // the short loops where a segment crosses one of the next few segments of its path.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
 #include <cstddef>

@@ -12,8 +12,11 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Selection.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 

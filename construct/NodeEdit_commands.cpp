@@ -12,9 +12,13 @@
 #include "platform/HParamDialog.h"
 #include "platform/HPointInput.h"
 #include "state/ProgramState.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 

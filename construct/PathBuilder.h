@@ -3,8 +3,8 @@
 // shapes (boxes, slots) are built with it.
 #pragma once
 
+#include "state/VecRecords.h"
 #include "vectordata/Geometry.h"
-#include "vectordata/VecRecords.h"
 
 #include <vector>
 

@@ -5,8 +5,9 @@
 #include "platform/HMessages.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 

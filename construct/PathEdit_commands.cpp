@@ -10,9 +10,14 @@
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
 #include "toolpath/paths/PathDirection.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 

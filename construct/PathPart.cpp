@@ -6,9 +6,13 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // dialog whose values are kept in parameter group 57 and returned as one closed contour.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>

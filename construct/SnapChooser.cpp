@@ -12,12 +12,14 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "platform/HGRAF.h"
 #include "platform/HPointInput.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 
 #include <cmath>
@@ -14,12 +14,6 @@
 namespace vumo {
 
 namespace {
-TGuideLines ReadGuideLines() {
-    TGuideLines lines{};
-    ReadParamGroup(kGuideLineGroup, lines);
-    return lines;
-}
-
 double Squared(double v) {
     return v * v;
 }
@@ -45,13 +39,6 @@ int NearestGuideLine(const float* list, int slots, float v, float threshold) {
         }
     }
     return best;
-}
-
-void ClearGuideLines(TGuideLines& lines) {
-    for (float& v : lines.X) v = kNoGuideLine;
-    for (float& v : lines.Y) v = kNoGuideLine;
-    lines.Shown = 0;
-    lines.Snapping = 0;
 }
 
 bool SnapToGuideLinesWithin(const TGuideLines& lines, float threshold, float& x, float& y) {
@@ -126,7 +113,7 @@ uint8_t SnapPointToLayer(TH2RRecord& point, uint16_t flags) {
 
 void SnapToGuideLines(TH2RRecord& point) {
     if (!Params.GuideLineSnap || !(View.ViewScaleX > 0)) return;
-    const TGuideLines lines = ReadGuideLines();
+    const TGuideLines lines = ReadGroup<TGuideLines>();
     float x = point.X, y = point.Y;
     if (SnapToGuideLinesWithin(lines, 10.0f / View.ViewScaleX, x, y))
         point = TH2RRecord{kSnapped, x, y};

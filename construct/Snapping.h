@@ -1,35 +1,18 @@
 // Snapping of the points that constructions and edits take from the mouse: to the nearest element
 // point of a reference layer or of the selection, and to the guide lines, horizontal and vertical
 // lines at fixed positions that the user places, moves and deletes through the guide-line menu.
-// The guide lines are kept in parameter group 1.
+// The guide lines are kept in parameter group 1 (state/DrawingAids.h).
 #pragma once
 
+#include "state/DrawingAids.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace vumo {
-
-constexpr int16_t kGuideLineGroup = 1;
-constexpr int kGuideLineSlots = 55;     // slots of each list that snapping scans
-constexpr int kGuideLineEditSlots = 50; // slots of each list that the editing commands use
-constexpr float kNoGuideLine = -10000.0f;
-
-#pragma pack(push, 1)
-struct TGuideLines {
-    float X[kGuideLineSlots]; // vertical lines; the first value of -10000 or less ends the list
-    float Y[kGuideLineSlots]; // horizontal lines, the same rule
-    uint8_t Shown;
-    uint8_t Snapping;
-    uint8_t Spare;
-};
-#pragma pack(pop)
-static_assert(sizeof(TGuideLines) == 443, "parameter group 1 is 443 bytes");
-static_assert(offsetof(TGuideLines, Y) == 220 && offsetof(TGuideLines, Shown) == 440,
-              "the fields of parameter group 1");
 
 // The snap codes of a point: 10 when it was moved onto something, 0 when nothing was in reach.
 constexpr uint8_t kSnapped = 10;
@@ -42,7 +25,6 @@ constexpr int16_t kSnapActiveLayer = -1;
 // The slot of the list (scanned until its first free slot) whose value is nearest to v and
 // strictly nearer than the threshold (the first on ties); -1 for none.
 int NearestGuideLine(const float* list, int slots, float v, float threshold);
-void ClearGuideLines(TGuideLines& lines);
 // Moves the point onto the nearest vertical and the nearest horizontal guide line within the
 // threshold (each axis on its own); true when either moved.
 bool SnapToGuideLinesWithin(const TGuideLines& lines, float threshold, float& x, float& y);

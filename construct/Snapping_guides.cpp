@@ -14,7 +14,7 @@
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "fonts/HZE_layout.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string>

@@ -5,8 +5,8 @@
 #include "exchange/ExchangeServices.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <charconv>

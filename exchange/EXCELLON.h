@@ -3,7 +3,7 @@
 // the holes of each tool go to their own layer (tool n to layer n - 1).
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <functional>

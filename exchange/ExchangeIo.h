@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/H3SYS_files.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,16 +1,18 @@
 #include "exchange/ExchangeMenus.h"
 
 #include "exchange/ExchangeServices.h"
-#include "frame/HMenue.h"
 #include "ncout/NcOutput.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/MenuData.h"
+#include "state/ExportSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cstdlib>
 #include <memory>
@@ -47,8 +49,6 @@ const TMenuTableEntry ExportMenuTable[kExportMenuEntries] = {
 };
 
 namespace {
-constexpr int16_t kMenuGroup = 21;
-constexpr size_t kRecentImportAt = 285, kRecentExportAt = 291;
 constexpr int kLabelLength = 19;
 
 Str255 LabelOf(const TMenuTableEntry& e) {
@@ -61,14 +61,17 @@ template <size_t N> Str255 LabelOfCommand(const TMenuTableEntry (&table)[N], int
     return Str255();
 }
 
-void ReadRecent(size_t at, int16_t (&commands)[3]) {
-    const auto g = ReadParamGroupBytes(kMenuGroup);
-    for (size_t i = 0; i < 3; ++i) commands[i] = GetGroupField<int16_t>(g, at + 2 * i);
+enum TRecentList { RecentImports, RecentExports };
+void ReadRecent(TRecentList list, int16_t (&commands)[3]) {
+    const auto g = ReadGroup<TOutputSettings>();
+    for (size_t i = 0; i < 3; ++i)
+        commands[i] = list == RecentExports ? g.RecentExports[i] : g.RecentImports[i];
 }
-void WriteRecent(size_t at, const int16_t (&commands)[3]) {
-    auto g = ReadParamGroupBytes(kMenuGroup);
-    for (size_t i = 0; i < 3; ++i) PutGroupField<int16_t>(g, at + 2 * i, commands[i]);
-    WriteParamGroup(kMenuGroup, g.data(), static_cast<uint16_t>(g.size()));
+void WriteRecent(TRecentList list, const int16_t (&commands)[3]) {
+    auto g = ReadGroup<TOutputSettings>();
+    for (size_t i = 0; i < 3; ++i)
+        (list == RecentExports ? g.RecentExports[i] : g.RecentImports[i]) = commands[i];
+    WriteGroup(g);
 }
 
 // The icon keys come from a copy of the command key table held while a menu is open.
@@ -124,7 +127,7 @@ void FillFullMenu(TIconMenu& menu, const TMenuTableEntry (&table)[N], const Comm
 void RunExportCommand(std::string_view file, int16_t command) {
     Program.CurrentCommand = static_cast<uint16_t>(command);
     PutRecentExportCommand(command);
-    DispatchFileCommand(file, false);
+    DispatchFileCommand(static_cast<uint16_t>(command), file, false);
     RefreshGraphicsToolbar();
 }
 } // namespace
@@ -153,10 +156,10 @@ void CopyExportMenuTable(TMenuTableEntry (&table)[kExportMenuEntries]) {
 }
 
 void ReadRecentImportCommands(int16_t (&commands)[3]) {
-    ReadRecent(kRecentImportAt, commands);
+    ReadRecent(RecentImports, commands);
 }
 void ReadRecentExportCommands(int16_t (&commands)[3]) {
-    ReadRecent(kRecentExportAt, commands);
+    ReadRecent(RecentExports, commands);
 }
 
 void PutRecentImportCommand(int16_t command) {
@@ -167,7 +170,7 @@ void PutRecentImportCommand(int16_t command) {
     recent[2] = recent[1];
     recent[1] = recent[0];
     recent[0] = command;
-    WriteRecent(kRecentImportAt, recent);
+    WriteRecent(RecentImports, recent);
 }
 
 void PutRecentExportCommand(int16_t command) {
@@ -181,7 +184,7 @@ void PutRecentExportCommand(int16_t command) {
         }
     for (int i = at; i > 0; --i) recent[i] = recent[i - 1];
     recent[0] = command;
-    WriteRecent(kRecentExportAt, recent);
+    WriteRecent(RecentExports, recent);
 }
 
 int16_t ShowImportMenu(bool dispatch) {
@@ -190,7 +193,9 @@ int16_t ShowImportMenu(bool dispatch) {
     const CommandKeys keys;
     const auto run = [dispatch](int16_t command) {
         Program.CurrentCommand = static_cast<uint16_t>(command);
-        if (dispatch) DispatchFileCommand(CurrentLayerFileName().view(), false);
+        if (dispatch)
+            DispatchFileCommand(static_cast<uint16_t>(command), CurrentLayerFileName().view(),
+                                false);
         RefreshGraphicsToolbar();
     };
     TIconMenu menu;
@@ -274,7 +279,7 @@ void ShowMachineListMenu(std::string_view fileName) {
         case 1:
         case 2:
             Program.CurrentCommand = menu.result == 1 ? 3131 : 3107;
-            DispatchFileCommand(file.view(), false);
+            DispatchFileCommand(Program.CurrentCommand, file.view(), false);
             break;
         case 3:
         case 4:

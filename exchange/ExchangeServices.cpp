@@ -7,11 +7,9 @@
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
 
-#include "frame/FileDlg.h"
-#include "frame/HMenue.h"
-#include "frame/ScreenColours.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
@@ -21,9 +19,13 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/ToolpathServices.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/VectorFiles.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFileCommands.h"
+#include "vectordata/files/VectorFiles.h"
 
 namespace vumo {
 
@@ -48,7 +50,7 @@ Str255 ChooseFileInGroupFolder(int16_t group, std::string_view extension, uint8_
     Str255 folder;
     ReadParamGroup(group, &folder, sizeof folder);
     Str255 chosen;
-    ChooseFile(folder, Str255(extension), fileClass, mode, chosen);
+    FrameServices.ChooseFile(folder, Str255(extension), fileClass, mode, chosen);
     if (chosen.Empty()) return chosen;
     folder = PathDirectory(chosen.view());
     WriteParamGroup(group, &folder, sizeof folder);
@@ -63,53 +65,6 @@ void ExportH2R(std::string_view file) {
 }
 
 namespace {
-// The imports with the undo flags of their snapshot (one undo step takes the import back, so
-// the snapshot holds every layer the import may write) and their operation on the given file.
-struct TImportRow {
-    uint16_t command;
-    uint16_t undo;
-    void (*run)(std::string_view file);
-};
-constexpr uint16_t kAll = UndoAllLayers, kAllAndText = UndoAllLayers | UndoTextLines;
-void ImportDrawing(std::string_view) {
-    ImportDrawingFile(1);
-}
-void ImportDxfCommand(std::string_view) {
-    ImportDxf();
-}
-void ImportGerber(std::string_view) {
-    ImportGerberDrill();
-}
-
-const TImportRow kImports[] = {
-    {3002, UndoActiveLayer, nullptr},
-    {3003, UndoActiveLayer, nullptr},
-    {3006, kAll, ImportAiEpsCommand},
-    {3007, UndoActiveLayer, nullptr},
-    {3008, kAll, ImportHpglFile},
-    {3009, kAll, ImportGerber},
-    {3014, kAllAndText, ImportDrawing},
-    {3016, UndoActiveLayer, nullptr},
-    {3017, UndoActiveLayer, nullptr},
-    {3018, UndoActiveLayer, ImportWmf},
-    {3019, UndoActiveLayer, nullptr},
-    {3021, kAll, nullptr},
-    {3022, kAll, nullptr},
-    {3023, kAll, ImportExcellon},
-    {3024, kAll, nullptr},
-    {3026, kAllAndText, ImportDxfCommand},
-    {3027, kAll, nullptr},
-    {3028, UndoActiveLayer, nullptr},
-    {3029, UndoActiveLayer, nullptr},
-    {3030, UndoActiveLayer, nullptr},
-};
-
-const TImportRow* FindImport(uint16_t command) {
-    for (const auto& row : kImports)
-        if (row.command == command) return &row;
-    return nullptr;
-}
-
 // The status bar text of an export, after message 193.
 struct TExportLiteral {
     uint16_t command;
@@ -193,72 +148,127 @@ bool RunViewCommand(uint16_t command, const Str255& file) {
     return true;
 }
 
-void RunImport(const TImportRow& row, const Str255& file) {
-    // The selection goes back first, so that the snapshot holds it and undo keeps it.
+// An import merges the selection back first, so that the undo snapshot holds it and one undo
+// step takes the import back; the snapshot holds every layer the import may write.
+void RunImport(uint16_t command, uint16_t undo) {
     MergeSelectionIntoActiveLayer();
-    SaveUndoSnapshot(row.undo);
-    if (row.run)
-        row.run(file.view());
+    SaveUndoSnapshot(undo);
+    if (command == 3014)
+        ImportDrawingFile(1);
+    else if (command == 3026)
+        ImportDxf();
     else
-        ReportFeatureMissing(row.command);
+        ReportFeatureMissing(command);
 }
 
-bool RunExport(uint16_t command, const Str255& file, bool automatic) {
+void ImportIntoActiveLayer(uint16_t command, const Str255&, bool) {
+    RunImport(command, UndoActiveLayer);
+}
+void ImportIntoAllLayers(uint16_t command, const Str255&, bool) {
+    RunImport(command, UndoAllLayers);
+}
+void ImportWithTextLines(uint16_t command, const Str255&, bool) {
+    RunImport(command, UndoAllLayers | UndoTextLines);
+}
+
+// The imports that read the file the dispatcher was given.
+template <void (*Import)(std::string_view), uint16_t Undo>
+void ImportGivenFile(uint16_t, const Str255& file, bool) {
+    MergeSelectionIntoActiveLayer();
+    SaveUndoSnapshot(Undo);
+    Import(file.view());
+}
+void ImportGerber(std::string_view) {
+    ImportGerberDrill();
+}
+
+// Every export first shows what it writes in the status bar.
+void ShowExportStatus(uint16_t command) {
     DrawCommandBar();
     if (command == 3193)
         ShowStatusMessage(0, GetText(1709, -20), 261, 12);
     else if (const char* literal = ExportLiteral(command))
         ShowStatusMessage(0, GetText(193, -8) + literal, 261, 12);
-    // One row per export; the formats this version does not have say so.
-    // clang-format off
-    switch (command) {
-    case 3102: ExportEpsCommand(file.view()); break;
-    case 3103: ExportPlainHpgl(file.view()); break;
-    case 3104: ExportDxf(file.view()); break;
-    case 3106: ExportVectorFile(file.view()); break;
-    case 3107: // with automatic set, the stored controller (asked for when none is stored)
-        automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
-        break;
-    case 3110: case 3111: ExportH2R(file.view()); break;
-    case 3108: WriteIselAdiFile(file.view()); break;
-    case 3112: OutputNcAuto(file.view()); break;
-    case 3113: HandOverOutput(file.view()); break; // in this dispatcher always the hand-over
-    case 3123: break;
-    case 3131: ExportPathFileAsDrawing(file, 1); break;
-    case 3132: ExportPathFileAsDrawing(file, 2); break;
-    case 3101: case 3105: case 3109: case 3115:
-    case 3117: case 3118: case 3119: case 3122: case 3124: case 3125: case 3126: case 3127:
-    case 3128: case 3129: case 3130: case 3133: case 3134: case 3193: case 3200:
-        ReportFeatureMissing(command); // their automatic variants come with the formats
-        break;
-    default: return false;
-    }
-    // clang-format on
-    return true;
 }
+
+// The formats this version does not have say so; their automatic variants come with them.
+void ExportMissing(uint16_t command, const Str255&, bool) {
+    ShowExportStatus(command);
+    ReportFeatureMissing(command);
+}
+
+void ViewRow(uint16_t command, const Str255& file, bool) {
+    RunViewCommand(command, file);
+}
+
+// The file dispatcher's table.
+// clang-format off
+const TCommandRow<TFileCommandRun> kFileCommands[] = {
+    {1092, [](uint16_t, const Str255&, bool) { FrameServices.EditScreenColours(); }, "main"},
+    {1102, ViewRow, "main"},
+    {1105, 1107, ViewRow, "main"},
+    {1111, ViewRow, "main"},
+    {1114, ViewRow, "main"},
+    {7926, [](uint16_t, const Str255&, bool) { ChooseActiveLayer(0); PressMarkButton(); ClearZoomBoxMode(); }, "main"},
+
+    // Imports.
+    {3002, 3003, ImportIntoActiveLayer},
+    {3006, ImportGivenFile<ImportAiEpsCommand, UndoAllLayers>},
+    {3007, ImportIntoActiveLayer},
+    {3008, ImportGivenFile<ImportHpglFile, UndoAllLayers>},
+    {3009, ImportGivenFile<ImportGerber, UndoAllLayers>},
+    {3014, ImportWithTextLines},
+    {3016, 3017, ImportIntoActiveLayer},
+    {3018, ImportGivenFile<ImportWmf, UndoActiveLayer>},
+    {3019, ImportIntoActiveLayer},
+    {3021, 3022, ImportIntoAllLayers},
+    {3023, ImportGivenFile<ImportExcellon, UndoAllLayers>},
+    {3024, ImportIntoAllLayers},
+    {3026, ImportWithTextLines},
+    {3027, ImportIntoAllLayers},
+    {3028, 3030, ImportIntoActiveLayer},
+
+    // Exports of the path file.
+    {3101, ExportMissing},
+    {3102, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportEpsCommand(file.view()); }},
+    {3103, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPlainHpgl(file.view()); }},
+    {3104, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDxf(file.view()); }},
+    {3105, ExportMissing},
+    {3106, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportVectorFile(file.view()); }},
+    // Automatic: the stored controller (asked for when none is stored).
+    {3107, [](uint16_t c, const Str255& file, bool automatic) {
+        ShowExportStatus(c);
+        automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
+    }},
+    {3108, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); WriteIselAdiFile(file.view()); }},
+    {3109, ExportMissing},
+    {3110, 3111, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportH2R(file.view()); }},
+    {3112, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); OutputNcAuto(file.view()); }},
+    {3113, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); HandOverOutput(file.view()); }, "main: Save"},
+    {3115, ExportMissing},
+    {3117, 3119, ExportMissing},
+    {3122, ExportMissing},
+    {3123, [](uint16_t c, const Str255&, bool) { ShowExportStatus(c); }},
+    {3124, 3130, ExportMissing},
+    {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
+    {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
+    {3133, 3134, ExportMissing},
+    {3193, ExportMissing},
+    {3200, ExportMissing},
+};
+// clang-format on
 } // namespace
 
-bool DispatchFileCommand(std::string_view fileName, bool automatic) {
+std::span<const TCommandRow<TFileCommandRun>> FileCommandRows() {
+    return kFileCommands;
+}
+
+bool DispatchFileCommand(uint16_t command, std::string_view fileName, bool automatic) {
     const Str255 file(fileName);
-    const uint16_t command = Program.CurrentCommand;
-    bool handled = true;
-    if (command == 1092) {
-        EditScreenColours();
-    } else if (command == 7926) {
-        ChooseActiveLayer(0);
-        PressMarkButton();
-        ClearZoomBoxMode();
-    } else if (RunViewCommand(command, file)) {
-        // done
-    } else if (const TImportRow* import = FindImport(command)) {
-        RunImport(*import, file);
-    } else if (command >= 3100 && command <= 3249) {
-        handled = RunExport(command, file, automatic);
-    } else {
-        handled = false;
-    }
+    const auto* row = FindCommandRow(FileCommandRows(), command);
+    if (row) row->run(command, file, automatic);
     ShowPendingError();
-    return handled;
+    return row != nullptr;
 }
 
 void CloseProject() {

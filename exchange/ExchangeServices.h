@@ -3,9 +3,11 @@
 // have yet say that they are missing.
 #pragma once
 
+#include "platform/CommandTable.h"
 #include "state/ShortString.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +25,15 @@ Str255 ChooseFileInGroupFolder(int16_t group, std::string_view extension, uint8_
 // Writes a vector file (as a rule the path file) as an ".H2R" file of 9-byte records, asking for
 // the name (folder of parameter group 9) and whether to remove the layer markers.
 void ExportH2R(std::string_view file);
-// The file command of CurrentCommand on a vector file: the view commands, the imports (each
-// after merging the selection back and taking an undo snapshot) and the exports (3100-3249).
+// The file dispatcher: a command on a vector file: the view commands, the imports (each after
+// merging the selection back and taking an undo snapshot) and the exports (3100-3249).
 // Automatic asks the operations that have an automatic variant to use their stored settings.
 // False for a command that is not a file command; a pending error is shown at the end in every
 // case. Formats this version does not have report that.
-bool DispatchFileCommand(std::string_view file, bool automatic);
+bool DispatchFileCommand(uint16_t command, std::string_view file, bool automatic);
+// The file dispatcher's table.
+using TFileCommandRun = void (*)(uint16_t command, const Str255& file, bool automatic);
+std::span<const TCommandRow<TFileCommandRun>> FileCommandRows();
 void CloseProject();                    // 3192
 void ProjectMenu();                     // 3194
 void SaveProject();                     // 3195

@@ -12,8 +12,8 @@
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Extents.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

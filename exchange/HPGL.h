@@ -6,7 +6,7 @@
 
 #include "exchange/HpglSettings.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string>

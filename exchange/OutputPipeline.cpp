@@ -2,15 +2,17 @@
 
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
-#include "frame/HMenue.h"
 #include "ncout/NcOutput.h"
 #include "platform/DefaultRecords.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/MenuData.h"
 #include "platform/ViewLayout.h"
+#include "state/ExportSettings.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -18,10 +20,13 @@
 #include "state/VumoPar.h"
 #include "text/LayerList.h"
 #include "toolpath/PathRebuild.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <string>
@@ -30,10 +35,6 @@ namespace vumo {
 
 namespace {
 constexpr int16_t kOutputLayerGroup = 19;
-constexpr int16_t kMenuGroup = 21;
-constexpr size_t kOutputLayerTextAt = 25;
-constexpr int16_t kPathRebuildGroup = 42;
-constexpr size_t kArcFittingAt = 116;
 
 Str255 PathFile() {
     return SelectionFileName();
@@ -53,8 +54,8 @@ void WriteOutputLayerFlags(const uint8_t (&flags)[51]) {
 int16_t PrepareOutputScreen() {
     ScreenLayout.FrameMode = 2;
     Program.MainFrameActive = 0;
-    const int16_t menuMode = Menus.MenuMode;
-    SetGraphicMode(0);
+    const int16_t menuMode = Program.MenuMode;
+    FrameServices.SetGraphicMode(0);
     ResetViewLayout();
     SetWorldWindow(View.WorkArea);
     DrawPlateFrame(true);
@@ -65,10 +66,10 @@ int16_t PrepareOutputScreen() {
 void RestoreAfterOutput(int16_t menuMode) {
     DropSelection();
     ScreenLayout.FrameMode = 1;
-    SetGraphicMode(7);
+    FrameServices.SetGraphicMode(7);
     ApplyViewLayout();
     Program.MainFrameActive = 1;
-    RestoreMainScreen(menuMode);
+    FrameServices.RestoreMainScreen(menuMode);
     RedrawViewRect(View.WorkArea, 2);
 }
 
@@ -80,7 +81,7 @@ void HandOnByRoute() {
         ShowExportMenu(PathFile().view());
     } else if (route == 2) {
         Program.CurrentCommand = 3113;
-        DispatchFileCommand(PathFile().view(), false);
+        DispatchFileCommand(3113, PathFile().view(), false);
     }
     FrameAreas.FrameProgress = 1;
 }
@@ -154,9 +155,8 @@ bool MergeAndChooseLayers(uint8_t (&list)[kLayerListSize]) {
 
 bool ChooseOutputLayers(int16_t mode, bool automatic, uint8_t (&flags)[51],
                         uint8_t (&list)[kLayerListSize]) {
-    auto g21 = ReadParamGroupBytes(kMenuGroup);
-    Str255 text;
-    std::copy_n(g21.begin() + kOutputLayerTextAt, sizeof text, reinterpret_cast<uint8_t*>(&text));
+    auto g21 = ReadGroup<TOutputSettings>();
+    Str255 text = g21.OutputLayerText;
     const bool typed = mode == 7;
     if (!automatic && !LayerListDialog(mode, flags, typed ? 3 : 0, 255, text)) return false;
     std::fill(std::begin(list), std::end(list), uint8_t{255});
@@ -167,15 +167,14 @@ bool ChooseOutputLayers(int16_t mode, bool automatic, uint8_t (&flags)[51],
         for (int n = 0; n <= LayerFiles.HighestLayer && n < 51; ++n)
             if (flags[n]) list[count++] = static_cast<uint8_t>(n);
     }
-    std::copy_n(reinterpret_cast<const uint8_t*>(&text), sizeof text,
-                g21.begin() + kOutputLayerTextAt);
-    WriteParamGroup(kMenuGroup, g21.data(), static_cast<uint16_t>(g21.size()));
+    g21.OutputLayerText = text;
+    WriteGroup(g21);
     return true;
 }
 
 void FitArcsIntoPathFile(int16_t mode) {
     if (mode != 7 || PendingErrorCode > 0) return;
-    if (GetGroupField<uint8_t>(ReadParamGroupBytes(kPathRebuildGroup), kArcFittingAt) == 0) return;
+    if (ReadGroup<TPathPostSettings>().On == 0) return;
     const Str255 target = WorkFile("VekAR2.TMP");
     CleanAndRebuildPathCorners(PathFile().view(), target.view(), 8, 10000.0f, 0.1f, 6.2831855f);
     RenameFileIfExists(target.view(), PathFile().view());
@@ -235,7 +234,7 @@ void RunAutoOutput() {
         int16_t recent[3];
         ReadRecentExportCommands(recent);
         Program.CurrentCommand = static_cast<uint16_t>(recent[0]);
-        DispatchFileCommand(PathFile().view(), true);
+        DispatchFileCommand(Program.CurrentCommand, PathFile().view(), true);
         Delay(600);
     }
     if (PendingErrorCode == 100) ShowNothingToOutput();
@@ -256,7 +255,7 @@ void AppendRepeatMarker(std::string_view file, bool start) {
 void RunRepeatedOutput() {
     uint8_t list[kLayerListSize];
     if (!MergeAndChooseLayers(list)) return;
-    int16_t menuMode = Menus.MenuMode;
+    int16_t menuMode = Program.MenuMode;
     const int32_t count = AskRepeatCount();
     if (count > 1) {
         menuMode = PrepareOutputScreen();

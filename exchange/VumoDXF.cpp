@@ -7,13 +7,15 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/ExportSettings.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 
@@ -27,10 +29,6 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kExchangeGroup = 21;
-constexpr size_t kDecimalsAt = 281, kModeAt = 282;
-constexpr int16_t kGeneralGroup = 0;
-constexpr size_t kArcToleranceAt = 27;
 constexpr size_t kBufferSize = 10000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -237,10 +235,10 @@ bool HasOtherCurves(std::string_view file) {
 } // namespace
 
 TDxfExportOptions ReadDxfExportOptions() {
-    const auto g = ReadParamGroupBytes(kExchangeGroup);
+    const auto g = ReadGroup<TOutputSettings>();
     TDxfExportOptions o;
-    o.Decimals = std::clamp<uint8_t>(GetGroupField<uint8_t>(g, kDecimalsAt), 3, 8);
-    const uint8_t mode = GetGroupField<uint8_t>(g, kModeAt);
+    o.Decimals = std::clamp<uint8_t>(g.DxfDecimals, 3, 8);
+    const uint8_t mode = g.DxfMode;
     o.Mode = mode >= DxfLinesAndArcs && mode <= DxfLinesAndArcsOnLayer1
                  ? mode
                  : static_cast<uint8_t>(DxfLinesAndArcs);
@@ -248,10 +246,10 @@ TDxfExportOptions ReadDxfExportOptions() {
 }
 
 void WriteDxfExportOptions(const TDxfExportOptions& o) {
-    auto g = ReadParamGroupBytes(kExchangeGroup);
-    PutGroupField<uint8_t>(g, kDecimalsAt, o.Decimals);
-    PutGroupField<uint8_t>(g, kModeAt, o.Mode);
-    WriteParamGroup(kExchangeGroup, g.data(), static_cast<uint16_t>(g.size()));
+    auto g = ReadGroup<TOutputSettings>();
+    g.DxfDecimals = o.Decimals;
+    g.DxfMode = o.Mode;
+    WriteGroup(g);
 }
 
 std::string DxfTextOfRecords(const void* records, size_t count, int decimals, uint8_t mode,
@@ -280,8 +278,7 @@ bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint
     PendingErrorCode = 0;
     Str255 source(file);
     if (mode == DxfLinesAndArcs || mode == DxfLinesAndArcsOnLayer1) {
-        const float tolerance =
-            GetGroupField<float>(ReadParamGroupBytes(kGeneralGroup), kArcToleranceAt);
+        const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
         if (tolerance > 0) {
             const Str255 fitted = WorkFile("VekAR2.TMP");
             CleanAndRebuildPathCorners(file, fitted.view(), RebuildArcRecords,

@@ -3,7 +3,7 @@
 // are turned into millimetres by the file's units and turned so that Y points up.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

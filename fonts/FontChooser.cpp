@@ -10,7 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 
 #include <algorithm>

@@ -11,11 +11,12 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/ViewHooks.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 
 #include <cmath>
@@ -55,10 +56,10 @@ void DrawCellCharacter(const TCharacterTableLayout& g, int cell, std::string_vie
     line.Y = static_cast<float>(-bottom + kCharacterCellHeight / 4.0);
     ComputeTextLineFrame(header, line, line.Frame, 13, 0, false);
     TRecordArray recs;
-    const TFontViewHooks view = FontRender.View;
-    FontRender.View = TFontViewHooks{};
+    const TFontViewHooks view = ViewHooks.Font;
+    ViewHooks.Font = TFontViewHooks{};
     RenderTextLine(header, line, line.Frame, TRecordTarget{0, &recs});
-    FontRender.View = view;
+    ViewHooks.Font = view;
     SetDrawModeColour(13, 1);
     for (int32_t i = 0; i < recs.Count; ++i) {
         const TVectorRecord& r = recs.Items[i];

@@ -4,6 +4,7 @@
 #include "fonts/HZE_kerning.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "platform/ViewHooks.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>
@@ -167,8 +168,8 @@ void DrawFrameArc(double cx, double cy, double r, double start, double sweep) {
     double n = std::fabs(r) * View.ViewScaleX / 30.0;
     n = std::clamp<double>(n, Geo.ArcStepsMin, Geo.ArcStepsMax);
     auto line = [&](double a) {
-        FontRender.View.LineToWorld(static_cast<float>(cx + r * std::cos(a)),
-                                    static_cast<float>(cy + r * std::sin(a)));
+        ViewHooks.Font.LineToWorld(static_cast<float>(cx + r * std::cos(a)),
+                                   static_cast<float>(cy + r * std::sin(a)));
     };
     const double t = std::fabs(sweep) * n;
     if (t > 2) {
@@ -467,10 +468,10 @@ void ComputeTextLineFrame(const TTextHeader& header, TTextLine& line, TTextFrame
 }
 
 void DrawTextFrame(const TTextFrame& frame, int rasterMode, int16_t colour) {
-    if (!TextLayout.TextOutline || !FontRender.View.MoveToWorld || !FontRender.View.LineToWorld)
+    if (!TextLayout.TextOutline || !ViewHooks.Font.MoveToWorld || !ViewHooks.Font.LineToWorld)
         return;
     SetDrawModeColour(rasterMode, colour);
-    auto& v = FontRender.View;
+    auto& v = ViewHooks.Font;
     if (frame.ArcFlag) {
         // The centre from P1 on the first arc.
         const double cx = frame.P1X - frame.R1 * std::cos(frame.Start1),

@@ -2,6 +2,7 @@
 
 #include "fonts/HZE_font.h"
 #include "platform/H3SYS_files.h"
+#include "platform/ViewHooks.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
@@ -94,13 +95,13 @@ struct TGlyphDecoder {
         Buffer(r);
         if (!Pl.Screen) return;
         if (op == OpLine) {
-            if (LastScreenWasMove && FontRender.View.DrawMarker)
-                FontRender.View.DrawMarker(11, static_cast<float>(LastScreenMove.x),
-                                           static_cast<float>(LastScreenMove.y));
-            if (FontRender.View.LineToWorld) FontRender.View.LineToWorld(r.X, r.Y);
+            if (LastScreenWasMove && ViewHooks.Font.DrawMarker)
+                ViewHooks.Font.DrawMarker(11, static_cast<float>(LastScreenMove.x),
+                                          static_cast<float>(LastScreenMove.y));
+            if (ViewHooks.Font.LineToWorld) ViewHooks.Font.LineToWorld(r.X, r.Y);
             LastScreenWasMove = false;
         } else {
-            if (FontRender.View.MoveToWorld) FontRender.View.MoveToWorld(r.X, r.Y);
+            if (ViewHooks.Font.MoveToWorld) ViewHooks.Font.MoveToWorld(r.X, r.Y);
             LastScreenWasMove = true;
             LastScreenMove = {r.X, r.Y};
         }
@@ -368,7 +369,7 @@ void RenderGlyph(const TGlyphPlacement& pl) {
         d.SinR = std::sin(static_cast<double>(pl.Rotation));
     }
     if (pl.Screen) {
-        if (FontRender.View.MoveToWorld) FontRender.View.MoveToWorld(pl.X, pl.Y);
+        if (ViewHooks.Font.MoveToWorld) ViewHooks.Font.MoveToWorld(pl.X, pl.Y);
         d.LastScreenMove = {pl.X, pl.Y};
     }
     int32_t damaged = 0;

@@ -5,7 +5,7 @@
 
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
 #include <cstdint>
@@ -34,17 +34,9 @@ struct TGlyphPlacement {
     TRecordArray* OutputArray = nullptr;
 };
 
-// The CAD view's world drawing, installed by the view; without it nothing is drawn.
-struct TFontViewHooks {
-    void (*MoveToWorld)(float x, float y) = nullptr;
-    void (*LineToWorld)(float x, float y) = nullptr;
-    void (*DrawMarker)(int kind, float x, float y) = nullptr;
-};
-
-// The renderer's link to the view. Flattening reads the curve quality and the arc resolution
-// of the geometry settings (Geo).
+// The renderer's output (its link to the view is ViewHooks.Font). Flattening reads the curve
+// quality and the arc resolution of the geometry settings (Geo).
 struct TFontRenderState {
-    TFontViewHooks View;
     // While set, RenderGlyph keeps its records in the output buffer (written in blocks of 5000)
     // until FlushGlyphOutput: a text line is written in a few blocks, not glyph by glyph.
     bool HoldOutput = false;

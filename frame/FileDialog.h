@@ -8,7 +8,7 @@
 // filter; a right click cancels.
 #pragma once
 
-#include "frame/FileNote.h"
+#include "platform/FileNote.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HButtons.h"
 #include "state/ShortString.h"

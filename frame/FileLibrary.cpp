@@ -1,9 +1,9 @@
 #include "frame/FileLibrary.h"
 
-#include "frame/FileNote.h"
 #include "frame/FilePreview.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
+#include "platform/FileNote.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"

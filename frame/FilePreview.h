@@ -11,8 +11,8 @@
 
 #include "platform/HButtons.h"
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 #include "state/VumoPar.h"
-#include "vectordata/VecRecords.h"
 
 #include <cstdint>
 #include <functional>

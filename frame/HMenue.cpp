@@ -12,7 +12,6 @@
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
 
 #include <cstring>
@@ -20,46 +19,6 @@
 namespace vumo {
 
 TMenuState Menus;
-
-void AssignMenuTextFile(std::string_view name) {
-    AssignFileChecked(Menus.MenuTextFile, name);
-}
-
-void OpenMenuTextFile() {
-    ResetFileChecked(Menus.MenuTextFile, 1, 0);
-}
-
-void CloseMenuTextFile() {
-    if (Menus.MenuTextFile.state != FileState::Closed) CloseFileChecked(Menus.MenuTextFile);
-}
-
-Str255 MenuTextOfCommand(uint16_t command, bool entriesOnly) {
-    TFile& f = Menus.MenuTextFile;
-    if (f.state == FileState::Closed) return Str255();
-    // The lookup reads quietly: a failed read gives an empty name, not an error.
-    Seek(f, 0);
-    char line[kMenuLineSize];
-    for (int32_t index = 0;; ++index) {
-        uint32_t got = 0;
-        BlockRead(f, line, kMenuLineSize, &got);
-        if (IOResult() != 0 || got < static_cast<uint32_t>(kMenuLineSize)) return Str255();
-        int16_t err = 0;
-        int32_t number = ValInt(std::string_view(line + 36, 4), err);
-        if (err != 0) {
-            // Blank number fields are empty lines; anything else ends the scan.
-            if (std::string_view(line + 36, 4) != "    ") return Str255();
-            continue;
-        }
-        // The top menu lines (groups 0 and 44) name the groups that their numbers open.
-        const int32_t group = index / kMenuGroupLines;
-        if (entriesOnly && (group == 0 || group == 44)) continue;
-        if (number == command) {
-            Str255 name(std::string_view(line, 19));
-            while (name.len > 0 && name.s[name.len - 1] == ' ') --name.len;
-            return name;
-        }
-    }
-}
 
 void LogCommand() {
     const uint16_t c = Program.CurrentCommand;
@@ -106,6 +65,40 @@ void BuildMenus() {
     RestoreMainScreen(-1);
     BuildTopMenuLine(0);
     RestoreMainScreen(2);
+}
+
+void FindCommandIcon(int16_t& number, ShortString<20>& key) {
+    AllocateMenuTables();
+    const TCommandKeyRow* rows = Menus.CommandKeys.get();
+    for (int i = 0; i < kCommandKeyRowCount; ++i) {
+        if (std::abs(static_cast<int32_t>(rows[i].command)) != number) continue;
+        key = rows[i].key;
+        if (rows[i].command < 0) number = static_cast<int16_t>(-number);
+        return;
+    }
+    key = ShortString<20>();
+}
+
+void FindPanelIcon(int16_t number, ShortString<20>& key) {
+    AllocateMenuTables();
+    FindCommandIcon(number, key);
+}
+
+void AllocateMenuTables() {
+    if (Menus.MenuSlots) return;
+    Menus.MenuSlots = std::make_unique<TMenuSlot[]>(kMenuSlotCount);
+    Menus.CommandKeys = std::make_unique<TCommandKeyRow[]>(kCommandKeyRowCount);
+    FillCommandKeyTable(Menus.CommandKeys.get());
+    BuildMenuBar(Menus.MenuBarType, true);
+}
+
+void ResetMenuTables() {
+    Menus.MenuSlots.reset();
+    Menus.CommandKeys.reset();
+}
+
+void FreeMenuTables() {
+    ResetMenuTables();
 }
 
 } // namespace vumo

@@ -4,6 +4,7 @@
 
 #include "platform/D_Fenster.h"
 #include "platform/HButtons.h"
+#include "platform/MenuData.h"
 #include "platform/RunTime.h"
 #include "state/HScreenLayout.h"
 #include "state/ShortString.h"
@@ -15,20 +16,7 @@
 
 namespace vumo {
 
-// One line of the menu text file: entry text in columns 1-19, kind character in column 29,
-// hot-key letter in column 36, command number in columns 37-40, CR LF.
-constexpr int32_t kMenuLineSize = 42;
-constexpr int32_t kMenuGroupLines = 26;
-
 #pragma pack(push, 1)
-// One row of the command key table: the command (negative: it works on the marked selection;
-// 0: an empty row) and the key of its icon.
-struct TCommandKeyRow {
-    int16_t command = 0;
-    ShortString<20> key;
-};
-static_assert(sizeof(TCommandKeyRow) == 23);
-
 // One slot of the icon menu bar.
 struct TMenuSlot {
     ShortString<21> text;
@@ -37,19 +25,6 @@ struct TMenuSlot {
 };
 static_assert(sizeof(TMenuSlot) == 45);
 #pragma pack(pop)
-
-// One line of the menu text file as read: columns 1 to 40.
-struct TMenuLine {
-    char text[40];
-};
-// A menu line taken apart: text (columns 1-18, trailing blanks removed), kind character, hot key
-// (upper case, blank for none) and command number (0 when the field does not parse).
-struct TMenuEntry {
-    ShortString<21> text;
-    char kind = ' ';
-    char hotKey = ' ';
-    int16_t command = 0;
-};
 
 struct TSidePanelRow {
     ShortString<21> text;
@@ -65,7 +40,6 @@ struct TTopMenuItem {
     char hotKey = ' ';
 };
 
-constexpr int kCommandKeyRowCount = 705;
 constexpr int kTopMenuItems = 25;
 constexpr int kMenuSlotCount = 120;
 constexpr int kMenuRows = 20;
@@ -91,8 +65,6 @@ struct TMenuState {
     // The icon menu bar's slots and the command key table, created together on first use.
     std::unique_ptr<TMenuSlot[]> MenuSlots;
     std::unique_ptr<TCommandKeyRow[]> CommandKeys;
-    TFile MenuTextFile;   // kept open from start-up on
-    int16_t MenuMode = 0; // the group last loaded into the side panel
     int16_t SavedMenuMode = 0;
     int16_t TopMenuGroup = 0;
     TSidePanelRow SidePanelRows[kMenuGroupLines];
@@ -141,31 +113,15 @@ struct TInputLoopState {
 };
 extern TInputLoopState InputLoop;
 
-void AssignMenuTextFile(std::string_view name);
-void OpenMenuTextFile();
-void CloseMenuTextFile();
-// The text of the first menu line whose command number is the given one (trailing blanks
-// removed); empty when there is none. With entriesOnly the top menu lines are passed over: their
-// numbers open groups, and a command of the same number is named by its entry in a group.
-Str255 MenuTextOfCommand(uint16_t command, bool entriesOnly = false);
 // The journal line of the current command.
 void LogCommand();
 
-// The command key table.
-void FillCommandKeyTable(TCommandKeyRow* table);
 // The icon key of a command; a command that works on the marked selection comes back negated.
 void FindCommandIcon(int16_t& number, ShortString<20>& key);
 // The icon key of a command, without the flag.
 void FindPanelIcon(int16_t number, ShortString<20>& key);
 void AllocateMenuTables();
 
-// Reading the menu text file. A line that reads short is blank (and the result false).
-bool ReadMenuLine(int32_t position, TMenuLine& line);
-TMenuEntry MenuEntryOfLine(const TMenuLine& line);
-// Line 1 to 26 of a group.
-TMenuEntry ReadMenuEntry(int16_t group, int16_t line);
-// Columns 1-19 of the first line carrying the command; empty when no line does.
-ShortString<19> FindMenuText(int16_t command);
 void ReadSidePanelGroup(int16_t group);
 // The group as a pop-up command list at (x, 20); a choice sets the current command.
 void ShowMenuGroupPopup(int16_t x, int16_t group);
@@ -206,7 +162,6 @@ void DrawDeferredPanels();
 void RestoreMainScreen(int16_t group);
 void RestoreMainScreenWithPicture(int16_t group, const Str255& picture);
 void SetGraphicMode(int16_t mode);
-void ClearZoomBoxMode();
 void MeasureActiveLayer();
 void CheckViewDrag();
 void ShowMainMenuLoop();

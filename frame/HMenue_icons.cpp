@@ -22,9 +22,10 @@
 #include "platform/RunTime.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,14 +94,14 @@ void SyncTabWithTopItem(int k) {
     // Before the top menu line is built its items open no group.
     if (Menus.TopMenuItems[k - 1].command < 9900) return;
     const int16_t g = I16(Menus.TopMenuItems[k - 1].command - 9900);
-    if (Menus.MenuMode == g) return;
+    if (Program.MenuMode == g) return;
     SetSidePanelGroup(g);
     DrawSidePanel();
     DrawLayerIndicator(Params.ActiveLayer, false);
     ClearIconArea();
     Menus.IconMenuShown = 1;
     DrawTopMenuLine();
-    Menus.SavedMenuMode = Menus.MenuMode;
+    Menus.SavedMenuMode = Program.MenuMode;
 }
 
 void EndTabBuild() {
@@ -600,7 +601,7 @@ void HoverHelp(int16_t source, int16_t topic) {
     THoverHelpState& h = Menus.HoverHelp;
     if (topic == h.topic && source == h.source) {
         if (h.shown != 0 || topic <= 0) return;
-        const int16_t delay = GetGroupField<int16_t>(ReadParamGroupBytes(3), 100);
+        const int16_t delay = ReadGroup<TScreenSettings>().HoverHelpDelay;
         if (delay <= 0) return;
         if (static_cast<int32_t>(GetTicks()) - h.start > delay * 100) {
             OpenHelpPopup(topic, h.popup, 0);
@@ -682,11 +683,6 @@ void SetGraphicMode(int16_t mode) {
     ScreenLayout.GraphicModeFlags = static_cast<uint8_t>(mode);
     DrawTopMenuLine();
     RefreshGraphicsToolbar();
-}
-
-void ClearZoomBoxMode() {
-    DrawStatusToggle(5, (ScreenLayout.GraphicModeFlags & 2) != 0, -1);
-    Params.ViewOptionFlags &= static_cast<uint8_t>(~0x20);
 }
 
 void CheckViewDrag() {

@@ -21,9 +21,11 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/files/DrawingFileCommands.h"
 
 #include <cstring>
 #include <vector>
@@ -105,7 +107,7 @@ void TopLineInteraction() {
             Menus.TopHiItem = static_cast<uint8_t>(p);
             Program.CurrentCommand = 0;
         }
-        if (Menus.MenuMode != item.command - 9900) {
+        if (Program.MenuMode != item.command - 9900) {
             RestoreMainScreen(static_cast<int16_t>(item.command - 9900));
             Win.MouseButtons = 0;
         }

@@ -12,6 +12,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 
@@ -19,74 +20,8 @@
 
 namespace vumo {
 
-namespace {
-
-char UpperDos(char c) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-    // The DOS umlauts: ä ö ü to Ä Ö Ü.
-    if (b == 0x84) return static_cast<char>(0x8E);
-    if (b == 0x94) return static_cast<char>(0x99);
-    if (b == 0x81) return static_cast<char>(0x9A);
-    return c;
-}
-
-int16_t LineNumber(const TMenuLine& line) {
-    int16_t err = 0;
-    const int32_t n = ValInt(TrimTrailingSpaces(std::string_view(line.text + 36, 4)).view(), err);
-    return err != 0 ? 0 : static_cast<int16_t>(n);
-}
-
-} // namespace
-
-bool ReadMenuLine(int32_t position, TMenuLine& line) {
-    std::memset(line.text, ' ', sizeof(line.text));
-    TFile& f = Menus.MenuTextFile;
-    if (f.state == FileState::Closed) return false;
-    char buffer[kMenuLineSize];
-    uint32_t got = 0;
-    Seek(f, position);
-    BlockRead(f, buffer, kMenuLineSize, &got);
-    // A line that reads short is a blank line.
-    if (got < 40) return false;
-    std::memcpy(line.text, buffer, 40);
-    return true;
-}
-
-TMenuEntry MenuEntryOfLine(const TMenuLine& line) {
-    TMenuEntry e;
-    e.command = LineNumber(line);
-    e.kind = line.text[28];
-    e.hotKey = UpperDos(line.text[35]);
-    e.text = TrimTrailingSpaces(std::string_view(line.text, 18));
-    return e;
-}
-
-TMenuEntry ReadMenuEntry(int16_t group, int16_t line) {
-    TMenuLine l;
-    ReadMenuLine(int32_t(group) * kMenuLineSize * kMenuGroupLines + (line - 1) * kMenuLineSize, l);
-    return MenuEntryOfLine(l);
-}
-
-ShortString<19> FindMenuText(int16_t command) {
-    TFile& f = Menus.MenuTextFile;
-    if (f.state == FileState::Closed) return ShortString<19>();
-    for (int32_t pos = 0;; pos += kMenuLineSize) {
-        TMenuLine l;
-        char buffer[kMenuLineSize];
-        uint32_t got = 0;
-        Seek(f, pos);
-        BlockRead(f, buffer, kMenuLineSize, &got);
-        if (got == 0) return ShortString<19>();
-        std::memset(l.text, ' ', sizeof(l.text));
-        std::memcpy(l.text, buffer, std::min<uint32_t>(got, 40));
-        if (LineNumber(l) == command) return ShortString<19>(std::string_view(l.text, 19));
-        if (got < static_cast<uint32_t>(kMenuLineSize)) return ShortString<19>();
-    }
-}
-
 void ReadSidePanelGroup(int16_t group) {
-    Menus.MenuMode = group;
+    Program.MenuMode = group;
     for (int r = 0; r < kMenuGroupLines; ++r) {
         const TMenuEntry e = ReadMenuEntry(group, static_cast<int16_t>(r + 1));
         TSidePanelRow& row = Menus.SidePanelRows[r];
@@ -205,14 +140,12 @@ void DrawBusyIndicator(int16_t mode) {
     if (mode == 1) {
         Menus.BusyStartTicks = static_cast<int32_t>(GetTicks());
     } else if (Menus.BusyStartTicks > 0) {
-        uint8_t group[165];
-        ReadParamGroup(0, group, sizeof group);
-        uint32_t used = 0;
-        std::memcpy(&used, group + 48, 4);
+        auto g0 = ReadGroup<TGeneralSettings>();
+        uint32_t used = static_cast<uint32_t>(g0.RunMilliseconds);
         if (used > 2073600000u) used = 0;
         used += static_cast<uint32_t>(static_cast<int32_t>(GetTicks()) - Menus.BusyStartTicks);
-        std::memcpy(group + 48, &used, 4);
-        WriteParamGroup(0, group, sizeof group);
+        g0.RunMilliseconds = static_cast<int32_t>(used);
+        WriteGroup(g0);
         Menus.BusyStartTicks = 0;
     }
 }
@@ -225,7 +158,7 @@ void BuildTopMenuLine(int16_t group) {
         TMenuLine l;
         ReadMenuLine(int32_t(group) * kMenuLineSize * kMenuGroupLines + (k - 1) * kMenuLineSize, l);
         TTopMenuItem& it = Menus.TopMenuItems[k - 1];
-        it.command = LineNumber(l);
+        it.command = MenuLineNumber(l);
         it.hotKey = UpperDos(l.text[35]);
         const Str255 text = TrimTrailingSpaces(std::string_view(l.text, 15));
         it.startColumn = Menus.TopMenuText.len;

@@ -1,7 +1,7 @@
 #include "frame/KTextDlg.h"
 
-#include "frame/FileNote.h"
 #include "platform/D_Fenster.h"
+#include "platform/FileNote.h"
 #include "platform/H3SYS.h"
 #include "platform/HButtons.h"
 #include "platform/HCommandBar.h"

@@ -10,6 +10,8 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/WindowTitle.h"
+#include "state/GeneralSettings.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 
@@ -171,9 +173,9 @@ void SwitchLanguage(std::string_view code) {
 }
 
 void SetLanguageCode(int16_t number) {
-    auto g0 = ReadParamGroupBytes(0);
-    PutGroupField<int16_t>(g0, 163, number);
-    WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+    auto g0 = ReadGroup<TGeneralSettings>();
+    g0.LanguageNumber = number;
+    WriteGroup(g0);
     Params.LanguageNumber = number;
 }
 
@@ -213,9 +215,9 @@ bool VariantFilePresent(std::string_view fileCode) {
 }
 
 void SetInterfaceVariant(int16_t number) {
-    auto g3 = ReadParamGroupBytes(3);
-    PutGroupField<int16_t>(g3, 108, number);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.JobType = number;
+    WriteGroup(g3);
     UpdateWindowTitle(kProgramVersion);
 }
 

@@ -12,10 +12,16 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/DrawingAids.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFileCommands.h"
 
 namespace vumo {
 
@@ -37,9 +43,9 @@ bool ReliefHoldsData() {
 }
 
 bool GuideLinesPlaced() {
-    const auto g1 = ReadParamGroupBytes(1);
-    for (size_t o = 0; o < 110 * sizeof(float) && o + 4 <= g1.size(); o += 4)
-        if (GetGroupField<float>(g1, o) != -10000.0f) return true;
+    const auto g1 = ReadGroup<TGuideLines>();
+    for (int i = 0; i < kGuideLineSlots; ++i)
+        if (g1.X[i] != kNoGuideLine || g1.Y[i] != kNoGuideLine) return true;
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "frame/ParamLoad.h"
 
+#include "ncout/NcSettings.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HMedia.h"
@@ -8,7 +9,11 @@
 #include "platform/ParamFile.h"
 #include "platform/Rounding.h"
 #include "platform/host/HostFiles.h"
+#include "state/DrawingAids.h"
+#include "state/ExportSettings.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
@@ -91,42 +96,41 @@ void SetArcStepLimits() {
 }
 
 void ApplyParamsToGlobals() {
-    auto g3 = ReadParamGroupBytes(3);
-    Params.GridStepX = GetGroupField<float>(g3, 0);
-    Params.GridStepY = GetGroupField<float>(g3, 4);
+    auto g3 = ReadGroup<TScreenSettings>();
+    Params.GridStepX = g3.GridStepX;
+    Params.GridStepY = g3.GridStepY;
     Params.GridSnap = 0;
-    Params.ArcResolution = GetGroupField<uint8_t>(g3, 8);
-    Params.CurveQuality = GetGroupField<uint8_t>(g3, 9);
+    Params.ArcResolution = g3.ArcResolution;
+    Params.CurveQuality = g3.CurveQuality;
     SetArcStepLimits();
-    Params.ViewOptionFlags = GetGroupField<uint8_t>(g3, 10) & static_cast<uint8_t>(~0x30);
-    Params.BackPictureMode = GetGroupField<int16_t>(g3, 11);
-    Media.SoundMode = GetGroupField<uint8_t>(g3, 13);
-    Params.StripCheck3DRecords = GetGroupField<uint8_t>(g3, 82);
-    Params.StripCheckToolRecords = GetGroupField<uint8_t>(g3, 83);
-    Params.SelectionGripsOn = GetGroupField<uint8_t>(g3, 84);
-    std::memcpy(&Params.WorkArea, g3.data() + 14, sizeof(TAreaRect));
-    std::memcpy(&Params.WorkAreaGuides, g3.data() + 32, sizeof(TAreaRect));
-    LayerFiles.HighestLayer = static_cast<uint8_t>(GetGroupField<uint8_t>(g3, 60) - 1);
-    Params.ToolRadius = GetGroupField<float>(g3, 53);
+    Params.ViewOptionFlags = g3.ViewOptionFlags & static_cast<uint8_t>(~0x30);
+    Params.BackPictureMode = g3.BackPictureMode;
+    Media.SoundMode = g3.SoundMode;
+    Params.StripCheck3DRecords = g3.StripCheck3DRecords;
+    Params.StripCheckToolRecords = g3.StripCheckToolRecords;
+    Params.SelectionGripsOn = g3.SelectionGripsOn;
+    Params.WorkArea = g3.WorkArea;
+    Params.WorkAreaGuides = g3.WorkAreaGuides;
+    LayerFiles.HighestLayer = static_cast<uint8_t>(static_cast<uint8_t>(g3.LayerCount) - 1);
+    Params.ToolRadius = g3.ToolRadius;
     Params.ToolCircleRadius =
         RoundClamped<int16_t>(static_cast<double>(Params.ToolRadius) * Params.ViewScaleX);
-    Params.PickRadius = GetGroupField<uint8_t>(g3, 57);
-    Params.ReferenceLayer = GetGroupField<int16_t>(g3, 58);
-    Params.SidePanelLayout = GetGroupField<uint8_t>(g3, 63);
-    Params.ReliefInvert = GetGroupField<uint8_t>(g3, 81);
-    Params.ReliefVectorLayer = GetGroupField<int16_t>(g3, 88);
-    Params.FillMode = GetGroupField<uint8_t>(g3, 102);
+    Params.PickRadius = g3.PickRadius;
+    Params.ReferenceLayer = g3.ReferenceLayer;
+    Params.SidePanelLayout = g3.SidePanelLayout;
+    Params.ReliefInvert = g3.ReliefInvert;
+    Params.ReliefVectorLayer = g3.ReliefVectorLayer;
+    Params.FillMode = g3.FillMode;
 
-    auto g1 = ReadParamGroupBytes(1);
-    Params.GuideLineSnap = g1[440] != 0 && g1[441] != 0 ? 1 : 0;
+    const auto g1 = ReadGroup<TGuideLines>();
+    Params.GuideLineSnap = g1.Shown != 0 && g1.Snapping != 0 ? 1 : 0;
 
-    auto g0 = ReadParamGroupBytes(0);
-    Params.ScreenCoordLimit = GetGroupField<int32_t>(g0, 105);
-    Params.MaxPolylinePoints = GetGroupField<int32_t>(g0, 109);
-    Params.LanguageNumber = GetGroupField<int16_t>(g0, 163);
+    auto g0 = ReadGroup<TGeneralSettings>();
+    Params.ScreenCoordLimit = g0.ScreenCoordLimit;
+    Params.MaxPolylinePoints = g0.MaxPolylinePoints;
+    Params.LanguageNumber = g0.LanguageNumber;
 
-    auto g14 = ReadParamGroupBytes(14);
-    Services.AngleFactor = GetGroupField<float>(g14, 8);
+    Services.AngleFactor = ReadGroup<TNcOutputSettings>().RotaryDiameter;
 
     ApplyViewSettings();
 }
@@ -145,14 +149,28 @@ struct TCheckedField {
 // Values that index tables or size buffers. The layer count sets HighestLayer (layers 0 .. 49:
 // the tool table, the per-layer records and the layer colours); the polyline limit must fit
 // the 8001-entry buffers of the fast drawing path.
+constexpr uint16_t At(size_t offset) {
+    return static_cast<uint16_t>(offset);
+}
+constexpr int16_t kScreen = TScreenSettings::kGroup;
+constexpr int16_t kGeneral = TGeneralSettings::kGroup;
+constexpr int16_t kNc = TNcOutputSettings::kGroup;
+
 constexpr TCheckedField kCheckedFields[] = {
-    {3, 60, TCheckedField::Byte, 1, 50, 32, "layer count"},
-    {0, 109, TCheckedField::Int32, 2, 8000, 8000, "polyline point limit"},
-    {0, 163, TCheckedField::Int16, 0, 11, 0, "language number"},
-    {3, 108, TCheckedField::Int16, 0, 7, 0, "interface variant"},
-    {3, 58, TCheckedField::Int16, -1, 50, -1, "reference layer"},
-    {3, 88, TCheckedField::Int16, -1, 50, 15, "relief vector layer"},
-    {3, 63, TCheckedField::Byte, 1, 3, 2, "side panel layout"},
+    {kScreen, At(offsetof(TScreenSettings, LayerCount)), TCheckedField::Byte, 1, 50, 32,
+     "layer count"},
+    {kGeneral, At(offsetof(TGeneralSettings, MaxPolylinePoints)), TCheckedField::Int32, 2, 8000,
+     8000, "polyline point limit"},
+    {kGeneral, At(offsetof(TGeneralSettings, LanguageNumber)), TCheckedField::Int16, 0, 11, 0,
+     "language number"},
+    {kScreen, At(offsetof(TScreenSettings, JobType)), TCheckedField::Int16, 0, 7, 0,
+     "interface variant"},
+    {kScreen, At(offsetof(TScreenSettings, ReferenceLayer)), TCheckedField::Int16, -1, 50, -1,
+     "reference layer"},
+    {kScreen, At(offsetof(TScreenSettings, ReliefVectorLayer)), TCheckedField::Int16, -1, 50, 15,
+     "relief vector layer"},
+    {kScreen, At(offsetof(TScreenSettings, SidePanelLayout)), TCheckedField::Byte, 1, 3, 2,
+     "side panel layout"},
 };
 
 // Numbers that become screen sizes or positions: a value out of range (or not a number) would
@@ -165,7 +183,7 @@ struct TCheckedFloat {
 };
 
 constexpr TCheckedFloat kCheckedFloats[] = {
-    {3, 53, 0.0f, 1000.0f, 0.0f, "tool circle radius"},
+    {kScreen, At(offsetof(TScreenSettings, ToolRadius)), 0.0f, 1000.0f, 0.0f, "tool circle radius"},
 };
 
 // Texts whose capacity is smaller than the room a length byte can claim: a longer length would
@@ -184,11 +202,13 @@ constexpr TCheckedText kCheckedTexts[] = {
     {4, 134, 12, 1, 0, "scale font"},
     {4, 151, 12, 1, 0, "scale font"},
     {4, 164, 20, 1, 0, "scale font"},
-    {14, 2366, 3, 1, 0, "NC file extension"},
-    {14, 2370, 16, 1, 0, "NC start text"},
-    {14, 2387, 16, 1, 0, "NC end text"},
-    {14, kControllerNamesOffset, 21, kControllerCount, 22, "controller name"},
-    {21, 0, 3, 1, 0, "export extension"},
+    {kNc, At(offsetof(TNcOutputSettings, UserExtension)), 3, 1, 0, "NC file extension"},
+    {kNc, At(offsetof(TNcOutputSettings, UserStartText)), 16, 1, 0, "NC start text"},
+    {kNc, At(offsetof(TNcOutputSettings, UserEndText)), 16, 1, 0, "NC end text"},
+    {kNc, At(offsetof(TNcOutputSettings, Controllers)), 21, kControllerCount,
+     At(sizeof(TControllerEntry)), "controller name"},
+    {TOutputSettings::kGroup, At(offsetof(TOutputSettings, Extension)), 3, 1, 0,
+     "export extension"},
     {22, 379, 15, 1, 0, "machine switches"},
     {33, 52, 12, 1, 0, "sign series font"},
     {38, 8, 12, 1, 0, "text font"},

@@ -1,7 +1,6 @@
 #include "frame/PerformanceIndex.h"
 
 #include "frame/pVumo.h"
-#include "pictures/PictureServices.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
@@ -10,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/PictureServices.h"
 #include "platform/host/Host.h"
 #include "state/HScreenLayout.h"
 

@@ -18,12 +18,16 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ExportSettings.h"
+#include "state/GeneralSettings.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -121,66 +125,56 @@ void RunPage(int16_t title, TDialogItem* items, int n) {
     ParamDialogNoDim(GetText(title, -39), items, static_cast<uint16_t>(n), Str255(), 0, 0, 5);
 }
 
-template <class T> void Store(std::vector<uint8_t>& group, size_t offset, T value) {
-    PutGroupField<T>(group, offset, value);
-}
-void WriteBack(int16_t n, const std::vector<uint8_t>& group) {
-    WriteParamGroup(n, group.data(), static_cast<uint16_t>(group.size()));
-}
-void SetBit(std::vector<uint8_t>& group, size_t offset, int bit, bool on) {
+void SetBit(uint8_t& flags, uint8_t bit, bool on) {
     if (on)
-        group[offset] = static_cast<uint8_t>(group[offset] | (1 << bit));
+        flags = static_cast<uint8_t>(flags | bit);
     else
-        group[offset] = static_cast<uint8_t>(group[offset] & ~(1 << bit));
+        flags = static_cast<uint8_t>(flags & ~bit);
 }
-bool Bit(const std::vector<uint8_t>& group, size_t offset, int bit) {
-    return (group[offset] >> bit) & 1;
-}
-
 } // namespace
 
 bool EditViewSettings(uint8_t) {
-    auto g3 = ReadParamGroupBytes(3);
-    auto g0 = ReadParamGroupBytes(0);
+    auto g3 = ReadGroup<TScreenSettings>();
+    auto g0 = ReadGroup<TGeneralSettings>();
     TDialogItem items[20];
     int n = 0;
-    AddItem(items, n, 201, 'I', GetGroupField<uint8_t>(g3, 8), 3, kArcStepsMaxDefault, 2);
-    AddItem(items, n, 202, 'I', GetGroupField<uint8_t>(g3, 9), 2, 80, 2);
-    AddChoice(items, n, 288, GetGroupField<uint8_t>(g3, 52),
+    AddItem(items, n, 201, 'I', g3.ArcResolution, 3, kArcStepsMaxDefault, 2);
+    AddItem(items, n, 202, 'I', g3.CurveQuality, 2, 80, 2);
+    AddChoice(items, n, 288, g3.DefaultColours,
               {"   White", "White-Ln", "   LGray", "   Black", " White t", "Whi-Ln t", " LGray t"});
-    AddItem(items, n, 586, 'S', GetGroupField<float>(g3, 0), 0, 100, 8, 3);
-    AddItem(items, n, 587, 'S', GetGroupField<float>(g3, 4), 0, 100, 8, 3);
-    AddItem(items, n, 438, 'S', GetGroupField<float>(g3, 53), 0, 99.99f, 8, 3);
-    AddItem(items, n, 416, 'I', GetGroupField<uint8_t>(g3, 57), 0, 50, 3);
-    AddItem(items, n, 427, 'I', GetGroupField<int16_t>(g3, 58), -1, LayerFiles.HighestLayer, 3);
-    AddItem(items, n, 314, 'S', GetGroupField<float>(g0, 27), 0, 1, 8, 3);
-    const int crossHair = (GetGroupField<uint8_t>(g3, 62) & 3) + 1;
+    AddItem(items, n, 586, 'S', g3.GridStepX, 0, 100, 8, 3);
+    AddItem(items, n, 587, 'S', g3.GridStepY, 0, 100, 8, 3);
+    AddItem(items, n, 438, 'S', g3.ToolRadius, 0, 99.99f, 8, 3);
+    AddItem(items, n, 416, 'I', g3.PickRadius, 0, 50, 3);
+    AddItem(items, n, 427, 'I', g3.ReferenceLayer, -1, LayerFiles.HighestLayer, 3);
+    AddItem(items, n, 314, 'S', g0.ArcTolerance, 0, 1, 8, 3);
+    const int crossHair = (g3.CrossHair & 3) + 1;
     AddChoice(items, n, 627, crossHair, {GetText(2940, -8), GetText(2941, -8), GetText(3206, -8)});
-    AddChoice(items, n, 2001, std::clamp<int>(GetGroupField<uint8_t>(g3, 13), 1, 3),
+    AddChoice(items, n, 2001, std::clamp<int>(g3.SoundMode, 1, 3),
               {GetText(363, -20), GetText(2002, -20), GetText(364, -20)});
-    AddSwitch(items, n, 1013, GetGroupField<uint8_t>(g3, 82) != 0);
-    AddSwitch(items, n, 1014, GetGroupField<uint8_t>(g3, 83) != 0);
-    AddSwitch(items, n, 2840, GetGroupField<uint8_t>(g3, 84) != 0);
+    AddSwitch(items, n, 1013, g3.StripCheck3DRecords != 0);
+    AddSwitch(items, n, 1014, g3.StripCheckToolRecords != 0);
+    AddSwitch(items, n, 2840, g3.SelectionGripsOn != 0);
     RunPage(287, items, n);
 
     // The values (changed, or as they were after Cancel) go to the running state.
-    Store<uint8_t>(g3, 8, static_cast<uint8_t>(items[0].value));
-    Store<uint8_t>(g3, 9, static_cast<uint8_t>(items[1].value));
-    Store<uint8_t>(g3, 52, static_cast<uint8_t>(items[2].value));
-    Store<float>(g3, 0, items[3].value);
-    Store<float>(g3, 4, items[4].value);
-    Store<float>(g3, 53, items[5].value);
-    Store<uint8_t>(g3, 57, static_cast<uint8_t>(items[6].value));
-    Store<int16_t>(g3, 58, static_cast<int16_t>(items[7].value));
-    Store<float>(g0, 27, items[8].value);
-    Store<uint8_t>(g3, 62, static_cast<uint8_t>(items[9].value - 1));
-    Store<uint8_t>(g3, 13, static_cast<uint8_t>(items[10].value));
-    Store<uint8_t>(g3, 82, On(items[11]));
-    Store<uint8_t>(g3, 83, On(items[12]));
-    Store<uint8_t>(g3, 84, On(items[13]));
+    g3.ArcResolution = static_cast<uint8_t>(items[0].value);
+    g3.CurveQuality = static_cast<uint8_t>(items[1].value);
+    g3.DefaultColours = static_cast<uint8_t>(items[2].value);
+    g3.GridStepX = items[3].value;
+    g3.GridStepY = items[4].value;
+    g3.ToolRadius = items[5].value;
+    g3.PickRadius = static_cast<uint8_t>(items[6].value);
+    g3.ReferenceLayer = static_cast<int16_t>(items[7].value);
+    g0.ArcTolerance = items[8].value;
+    g3.CrossHair = static_cast<uint8_t>(items[9].value - 1);
+    g3.SoundMode = static_cast<uint8_t>(items[10].value);
+    g3.StripCheck3DRecords = On(items[11]);
+    g3.StripCheckToolRecords = On(items[12]);
+    g3.SelectionGripsOn = On(items[13]);
 
-    Params.ArcResolution = Geo.ArcResolution = GetGroupField<uint8_t>(g3, 8);
-    Params.CurveQuality = Geo.CurveQuality = GetGroupField<uint8_t>(g3, 9);
+    Params.ArcResolution = Geo.ArcResolution = g3.ArcResolution;
+    Params.CurveQuality = Geo.CurveQuality = g3.CurveQuality;
     SetArcStepLimits();
     Geo.ArcStepsMin = kArcStepsMinDefault, Geo.ArcStepsMax = kArcStepsMaxDefault;
     Params.GridStepX = View.GridStepX = std::max(items[3].value, 0.0001f);
@@ -190,90 +184,92 @@ bool EditViewSettings(uint8_t) {
         RoundClamped<int16_t>(static_cast<double>(View.ToolRadius) * View.ViewScaleX);
     Cursor.ToolCircleRadius = static_cast<uint16_t>(std::max<int16_t>(Params.ToolCircleRadius, 0));
     PrepareToolCircle();
-    Params.PickRadius = GetGroupField<uint8_t>(g3, 57);
-    Params.ReferenceLayer = GetGroupField<int16_t>(g3, 58);
-    const uint8_t viewFlags = GetGroupField<uint8_t>(g3, 10);
+    Params.PickRadius = g3.PickRadius;
+    Params.ReferenceLayer = g3.ReferenceLayer;
+    const uint8_t viewFlags = g3.ViewOptionFlags;
     Params.ViewOptionFlags = static_cast<uint8_t>((Params.ViewOptionFlags & 0x20) | viewFlags);
     if (ScreenFrame.RedrawMode == 5 && !(viewFlags & 2)) ScreenFrame.RedrawMode = 2;
-    Media.SoundMode = GetGroupField<uint8_t>(g3, 13);
-    Params.StripCheck3DRecords = GetGroupField<uint8_t>(g3, 82);
-    Params.StripCheckToolRecords = GetGroupField<uint8_t>(g3, 83);
-    Params.SelectionGripsOn = GetGroupField<uint8_t>(g3, 84);
+    Media.SoundMode = g3.SoundMode;
+    Params.StripCheck3DRecords = g3.StripCheck3DRecords;
+    Params.StripCheckToolRecords = g3.StripCheckToolRecords;
+    Params.SelectionGripsOn = g3.SelectionGripsOn;
     if (Confirmed(items)) {
-        WriteBack(3, g3);
-        WriteBack(0, g0);
-        ApplyDefaultColours(GetGroupField<uint8_t>(g3, 52));
+        WriteGroup(g3);
+        WriteGroup(g0);
+        ApplyDefaultColours(g3.DefaultColours);
         JournalMachineParameters();
     }
     return static_cast<int>(items[9].value) != crossHair;
 }
 
 bool EditDisplaySettings(uint8_t) {
-    auto g0 = ReadParamGroupBytes(0);
-    auto g3 = ReadParamGroupBytes(3);
+    auto g0 = ReadGroup<TGeneralSettings>();
+    auto g3 = ReadGroup<TScreenSettings>();
     TDialogItem items[20];
     int n = 0;
     struct TBit {
         int16_t label;
-        size_t offset;
-        int bit;
+        uint8_t TGeneralSettings::*flags;
+        uint8_t bit;
     };
-    constexpr TBit bits[] = {
-        {1084, 113, 3}, {1099, 114, 2}, {1100, 114, 3}, {1853, 114, 4}, {2329, 113, 2}};
-    for (const TBit& b : bits) AddSwitch(items, n, b.label, Bit(g0, b.offset, b.bit));
-    AddItem(items, n, 2884, 'S', static_cast<float>(GetGroupField<int32_t>(g0, 105)), 500,
-            2147483648.0f);
-    AddItem(items, n, 4027, 'S', static_cast<float>(GetGroupField<int32_t>(g0, 109)), 50, 8000);
+    constexpr TBit bits[] = {{1084, &TGeneralSettings::DrawingFlags, DrawingToolPathsInLayerColour},
+                             {1099, &TGeneralSettings::MillingFlags, MillingTrackAtDepth},
+                             {1100, &TGeneralSettings::MillingFlags, MillingOffsetClosed},
+                             {1853, &TGeneralSettings::MillingFlags, MillingShowClosedFilled},
+                             {2329, &TGeneralSettings::DrawingFlags, DrawingPathMarkers}};
+    for (const TBit& b : bits) AddSwitch(items, n, b.label, (g0.*b.flags & b.bit) != 0);
+    AddItem(items, n, 2884, 'S', static_cast<float>(g0.ScreenCoordLimit), 500, 2147483648.0f);
+    AddItem(items, n, 4027, 'S', static_cast<float>(g0.MaxPolylinePoints), 50, 8000);
     const uint8_t fillMode = View.FillMode;
-    AddChoice(items, n, 3136, std::clamp<int>(GetGroupField<uint8_t>(g3, 102), 0, 2) + 1,
+    AddChoice(items, n, 3136, std::clamp<int>(g3.FillMode, 0, 2) + 1,
               {GetText(4441, -20), GetText(3137, -20), GetText(3138, -20)});
     RunPage(1086, items, n);
     if (!Confirmed(items)) return false;
 
-    for (int k = 0; k < 5; ++k) SetBit(g0, bits[k].offset, bits[k].bit, On(items[k]));
-    g0[113] &= static_cast<uint8_t>(~(1 | 0xF0));
+    for (int k = 0; k < 5; ++k) SetBit(g0.*bits[k].flags, bits[k].bit, On(items[k]));
+    g0.DrawingFlags &= static_cast<uint8_t>(~DrawingClearedBits);
     // The largest screen coordinate is an int32: the dialog's top value does not fit and is cut.
     const int32_t limit =
         static_cast<int32_t>(std::min<double>(RoundEven(items[5].value), 2147483647.0));
     const int32_t points = static_cast<int32_t>(RoundEven(items[6].value));
-    Store<int32_t>(g0, 105, limit);
-    Store<int32_t>(g0, 109, points);
+    g0.ScreenCoordLimit = limit;
+    g0.MaxPolylinePoints = points;
     Params.ScreenCoordLimit = View.ScreenCoordLimit = limit;
     Params.MaxPolylinePoints = points;
     View.MaxPolylinePoints = std::clamp<int32_t>(points, 2, kPolylineCapacity - 1);
     const uint8_t chosen = static_cast<uint8_t>(items[7].value - 1);
-    Store<uint8_t>(g3, 102, chosen);
+    g3.FillMode = chosen;
     Params.FillMode = View.FillMode = chosen;
-    WriteBack(0, g0);
-    WriteBack(3, g3);
+    WriteGroup(g0);
+    WriteGroup(g3);
     JournalMillingFlags();
     return chosen != fillMode;
 }
 
 void EditLayerSettings() {
-    auto g3 = ReadParamGroupBytes(3);
-    auto g0 = ReadParamGroupBytes(0);
-    auto g71 = ReadParamGroupBytes(71);
+    auto g3 = ReadGroup<TScreenSettings>();
+    auto g0 = ReadGroup<TGeneralSettings>();
+    auto g71 = ReadGroup<T3DOutputSettings>();
     TDialogItem items[20];
     int n = 0;
     // At most 50 layers: the tool table and the per-layer records hold layers 0 .. 49.
-    AddItem(items, n, 624, 'I', GetGroupField<int16_t>(g3, 60), 16, 50, 2);
-    AddSwitch(items, n, 2577, GetGroupField<uint8_t>(g3, 85) != 0);
-    AddSwitch(items, n, 2578, GetGroupField<uint8_t>(g3, 86) != 0);
-    AddSwitch(items, n, 2792, Bit(g0, 116, 0));
-    AddSwitch(items, n, 2795, GetGroupField<uint8_t>(g0, 118) != 0);
-    AddSwitch(items, n, 2886, GetGroupField<uint8_t>(g3, 87) != 0);
-    AddItem(items, n, 3112, 'I', GetGroupField<int16_t>(g3, 100), 0, 100, 3);
-    AddSwitch(items, n, 3158, GetGroupField<int16_t>(g3, 103) == 1);
-    AddSwitch(items, n, 3480, GetGroupField<int16_t>(g3, 106) != 0);
-    AddSwitch(items, n, 377, GetGroupField<uint8_t>(g71, 5) != 0);
+    AddItem(items, n, 624, 'I', g3.LayerCount, 16, 50, 2);
+    AddSwitch(items, n, 2577, g3.Rulers != 0);
+    AddSwitch(items, n, 2578, g3.LayerLegend != 0);
+    AddSwitch(items, n, 2792, (g0.StartAndHelpOptions & HelpInTextViewer) != 0);
+    AddSwitch(items, n, 2795, g0.LayerToolsWithDrawings != 0);
+    AddSwitch(items, n, 2886, g3.NoSaveQuestionAtExit != 0);
+    AddItem(items, n, 3112, 'I', g3.HoverHelpDelay, 0, 100, 3);
+    AddSwitch(items, n, 3158, g3.AnsiTextConversion == 1);
+    AddSwitch(items, n, 3480, g3.KeepArcs != 0);
+    AddSwitch(items, n, 377, g71.On != 0);
     RunPage(625, items, n);
     if (!Confirmed(items)) return;
 
     const int16_t count = static_cast<int16_t>(items[0].value);
     if (count - 1 > LayerFiles.HighestLayer) {
         ExtendLayers(count);
-        g3 = ReadParamGroupBytes(3);
+        g3 = ReadGroup<TScreenSettings>();
     } else {
         for (int k = count; k <= LayerFiles.HighestLayer; ++k)
             if (FileSizeBytes(LayerFileName(static_cast<int16_t>(k)).view()) >= 13) {
@@ -285,27 +281,26 @@ void EditLayerSettings() {
             Drawing.LayerRecordCount[k] = 0;
         }
     }
-    Store<int16_t>(g3, 60, count);
+    g3.LayerCount = count;
     LayerFiles.HighestLayer = static_cast<uint8_t>(count - 1);
     if (LayerFiles.ActiveLayer > LayerFiles.HighestLayer) SetActiveLayer(0);
-    Store<uint8_t>(g3, 63, 2);
+    g3.SidePanelLayout = 2;
     Params.SidePanelLayout = View.SidePanelLayout = 2;
     const bool rulers = On(items[1]), toolbar = On(items[2]);
-    const bool layoutChanged = rulers != (GetGroupField<uint8_t>(g3, 85) != 0) ||
-                               toolbar != (GetGroupField<uint8_t>(g3, 86) != 0);
-    Store<uint8_t>(g3, 85, rulers);
-    Store<uint8_t>(g3, 86, toolbar);
-    SetBit(g0, 116, 0, On(items[3]));
-    Store<uint8_t>(g0, 118, On(items[4]));
-    Store<uint8_t>(g3, 87, On(items[5]));
-    Store<int16_t>(g3, 100, static_cast<int16_t>(items[6].value));
-    Store<int16_t>(g3, 103, On(items[7]));
+    const bool layoutChanged = rulers != (g3.Rulers != 0) || toolbar != (g3.LayerLegend != 0);
+    g3.Rulers = rulers;
+    g3.LayerLegend = toolbar;
+    SetBit(g0.StartAndHelpOptions, HelpInTextViewer, On(items[3]));
+    g0.LayerToolsWithDrawings = On(items[4]);
+    g3.NoSaveQuestionAtExit = On(items[5]);
+    g3.HoverHelpDelay = static_cast<int16_t>(items[6].value);
+    g3.AnsiTextConversion = On(items[7]);
     Services.AnsiConversion = On(items[7]);
-    Store<int16_t>(g3, 106, On(items[8]));
-    Store<uint8_t>(g71, 5, On(items[9]));
-    WriteBack(0, g0);
-    WriteBack(3, g3);
-    WriteBack(71, g71);
+    g3.KeepArcs = On(items[8]);
+    g71.On = On(items[9]);
+    WriteGroup(g0);
+    WriteGroup(g3);
+    WriteGroup(g71);
     if (layoutChanged) ApplyViewLayout();
 }
 
@@ -364,9 +359,9 @@ bool ChooseColourScheme(TTabbedPanel& panel) {
             RedrawTabWindow(panel);
             return false;
         }
-        auto g3 = ReadParamGroupBytes(3);
-        Store<int16_t>(g3, 124, scheme);
-        WriteBack(3, g3);
+        auto g3 = ReadGroup<TScreenSettings>();
+        g3.ColourScheme = scheme;
+        WriteGroup(g3);
         CloseTabWindow();
         SetSchemeColours(scheme);
         UndimScreen();
@@ -420,7 +415,7 @@ void EditScreenColours() {
         CloseTabWindow();
         UndimScreen();
     }
-    if (crossHairChanged) SetCursorLinePattern(GetGroupField<uint8_t>(ReadParamGroupBytes(3), 62));
+    if (crossHairChanged) SetCursorLinePattern(ReadGroup<TScreenSettings>().CrossHair);
     if (!schemeChosen) RedrawWorkspace();
     Program.CurrentCommand = 0;
 }

@@ -14,8 +14,9 @@
 #include "platform/WindowTitle.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "state/FrameAreas.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo {
 
@@ -26,8 +27,8 @@ TAreaRecord Area(uint8_t flag, int16_t l, int16_t t, int16_t r, int16_t b) {
 } // namespace
 
 void ComputeScreenLayout() {
-    auto g3 = ReadParamGroupBytes(3);
-    ApplyDefaultColours(GetGroupField<uint8_t>(g3, 52));
+    auto g3 = ReadGroup<TScreenSettings>();
+    ApplyDefaultColours(g3.DefaultColours);
     SetLineStyle(0, 0xFFFF, 1);
     SetTextJustify(0, 2);
     int16_t maxX = 0, maxY = 0;
@@ -66,7 +67,7 @@ void ComputeScreenLayout() {
         top = side.bottom;
         bottom = static_cast<int16_t>(top + 672);
     }
-    if (GetGroupField<uint8_t>(g3, 63) == 2) {
+    if (g3.SidePanelLayout == 2) {
         top = static_cast<int16_t>(side.top + 16);
         bottom = Win.ScreenMaxY;
     }
@@ -90,7 +91,7 @@ void RebuildScreenFrame() {
     LayoutMenuSlots();
     BuildTopMenuLine(Program.Workspace == 1 ? 44 : 0);
     if (ScreenFrame.ScreenState != 255) {
-        ReadSidePanelGroup(Menus.MenuMode);
+        ReadSidePanelGroup(Program.MenuMode);
         Menus.SidePanelDrawPending = 1;
         DrawDeferredPanels();
     }

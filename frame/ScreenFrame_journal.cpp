@@ -6,6 +6,8 @@
 #include "ncout/NcServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"
+#include "state/GeneralSettings.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
@@ -63,23 +65,22 @@ void TrimJournal(const Str255& name, int32_t count) {
 } // namespace
 
 void JournalMachineParameters() {
-    auto g3 = ReadParamGroupBytes(3);
-    auto g0 = ReadParamGroupBytes(0);
-    std::string a = "EPar KA=" + std::to_string(GetGroupField<uint8_t>(g3, 8)) +
-                    " SA=" + std::to_string(GetGroupField<uint8_t>(g3, 9)) +
-                    " EX=" + FormatFixed(GetGroupField<float>(g3, 0), 3) +
-                    " EY=" + FormatFixed(GetGroupField<float>(g3, 4), 3) +
-                    " CK=" + FormatFixed(GetGroupField<float>(g3, 53), 3);
+    auto g3 = ReadGroup<TScreenSettings>();
+    auto g0 = ReadGroup<TGeneralSettings>();
+    std::string a = "EPar KA=" + std::to_string(g3.ArcResolution) +
+                    " SA=" + std::to_string(g3.CurveQuality) +
+                    " EX=" + FormatFixed(g3.GridStepX, 3) + " EY=" + FormatFixed(g3.GridStepY, 3) +
+                    " CK=" + FormatFixed(g3.ToolRadius, 3);
     WriteLogEntry(9800, Cut80(a));
-    std::string b = "EPar FR=" + FormatFixed(GetGroupField<uint8_t>(g3, 57), 3) +
-                    " FL=" + std::to_string(GetGroupField<int16_t>(g3, 58)) +
-                    " KT=" + FormatFixed(GetGroupField<float>(g0, 27), 3);
+    std::string b = "EPar FR=" + FormatFixed(g3.PickRadius, 3) +
+                    " FL=" + std::to_string(g3.ReferenceLayer) +
+                    " KT=" + FormatFixed(g0.ArcTolerance, 3);
     WriteLogEntry(9801, Cut80(b));
 }
 
 void JournalMillingFlags() {
-    auto g0 = ReadParamGroupBytes(0);
-    const uint8_t b113 = GetGroupField<uint8_t>(g0, 113), b114 = GetGroupField<uint8_t>(g0, 114);
+    auto g0 = ReadGroup<TGeneralSettings>();
+    const uint8_t b113 = g0.DrawingFlags, b114 = g0.MillingFlags;
     auto bit = [](uint8_t v, int n) { return std::to_string((v >> n) & 1); };
     WriteLogEntry(9802, "FPar LF=" + bit(b113, 3) + " FS=" + bit(b114, 2) + " FK=" + bit(b114, 3) +
                             " KF=" + bit(b114, 4));

@@ -14,23 +14,13 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo {
-
-// The product and what it is for, in the language of the message file.
-Str255 GetProgramTitle() {
-    return GetProductName() + " - " + GetText(4401, -39);
-}
-
-Str255 GetVersionLine() {
-    int32_t major, minor, platform;
-    GetWindowsVersion(major, minor, platform);
-    return Str255("Ver.: 8.203.0 210511 BC:");
-}
 
 namespace {
 
@@ -70,7 +60,7 @@ void ShowHelpFile(const Str255& name) {
         return;
     }
     ShowInfo(GetText(3900, -39) + "\r\n" + GetText(3901, -39) + "\r\n" + GetText(3902, -39) +
-             "\r\n" + HelpFolder().view());
+             "\r\n" + ShownPath(HelpFolder().view()).view());
 }
 
 void ShowHelpPage() {
@@ -100,8 +90,8 @@ bool StartOptionsMenu() {
     ShortString<39> lines[11];
     PrepareStartMenu(menu, lines, 32, 2188, {2189}, 20);
     for (;;) {
-        auto g0 = ReadParamGroupBytes(0);
-        const bool on = (g0[116] & 2) != 0;
+        auto g0 = ReadGroup<TGeneralSettings>();
+        const bool on = (g0.StartAndHelpOptions & 2) != 0;
         Str255 texts[10];
         StartOptionsTexts(on, texts);
         const char* keys[10] = {"",           on ? "AUSWAHL" : "NOTAUSW",
@@ -117,8 +107,8 @@ bool StartOptionsMenu() {
         // Entry 1 is the heading line; the actions follow it.
         switch (menu.result) {
         case 2:
-            g0[116] ^= 2;
-            WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+            g0.StartAndHelpOptions ^= 2;
+            WriteGroup(g0);
             break;
         case 3:
             changed |= ResetParameters();

@@ -1,13 +1,10 @@
-// Start options, help pages, the program title and the version line.
+// Start options and help pages.
 #pragma once
 
+#include "platform/WindowTitle.h"
 #include "state/ShortString.h"
 
 namespace vumo {
-
-Str255 GetProgramTitle();
-// The version line of captions, the journal and NC program headers.
-Str255 GetVersionLine();
 
 // Command 7901: program-wide options, help, the journal and the maker's web pages.
 void RunStartOptions();

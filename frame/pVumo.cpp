@@ -19,6 +19,7 @@
 #include "pictures/PictureCommands.h"
 #include "platform/CodePage.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCommandBar.h"
@@ -34,16 +35,21 @@
 #include "platform/host/HostFiles.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/GeneralSettings.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingFile.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +104,14 @@ void DeleteIfExists(const char* name) {
 
 // ---- Process entry and module start-up ---------------------------------------------------
 
+void ConnectModules() {
+    FrameServices.ChooseFile = ChooseFile;
+    FrameServices.RestoreMainScreen = RestoreMainScreen;
+    FrameServices.SetGraphicMode = SetGraphicMode;
+    FrameServices.EditScreenColours = EditScreenColours;
+    ViewRedrawHooks.DrawTextLines = DrawTextLines;
+}
+
 void ModuleStartUp() {
     // Each module sets its own globals to their defaults; the modules that do more than that at
     // start-up are called here in the program's order.
@@ -117,6 +131,7 @@ void ModuleStartUp() {
     ParamDialogs.ToolChooserHook = ToolSelectHook;
     // The STL preview has its triangles rendered by the relief core.
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
+    ConnectModules();
     // The "Not available" box names a command by its menu entry.
     Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };
     ConnectTextFrameHooks();
@@ -127,7 +142,6 @@ void ConnectTextFrameHooks() {
     // the side panel.
     TTextFrameHooks& t = TextFrame;
     t.ReadCommand = ShowMainMenuLoop;
-    t.RestoreMainScreen = RestoreMainScreen;
     t.RestoreMainScreenWithPicture = RestoreMainScreenWithPicture;
     t.SidePanelValue = SetSidePanelValue;
     t.SidePanelGreyValue = [](int16_t row, const Str255& value) {
@@ -135,10 +149,6 @@ void ConnectTextFrameHooks() {
     };
     t.SidePanelPicture = SetSidePanelPicture;
     t.SidePanelLabel = SidePanelRowLabel;
-    t.SetGraphicMode = SetGraphicMode;
-    t.ClearZoomBoxMode = ClearZoomBoxMode;
-    t.EditScreenColours = EditScreenColours;
-    t.ChooseFile = ChooseFile;
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {
@@ -241,11 +251,11 @@ void ResetDataFileSlots() {
 }
 
 void ApplyDisplayOptions() {
-    auto g3 = ReadParamGroupBytes(3);
+    auto g3 = ReadGroup<TScreenSettings>();
     TDisplayCurves curves{};
     ReadParamGroup(74, curves);
-    SelectDisplayScheme(GetGroupField<int16_t>(g3, 50), curves);
-    SetCursorLinePattern(GetGroupField<uint8_t>(g3, 62));
+    SelectDisplayScheme(g3.DisplayScheme, curves);
+    SetCursorLinePattern(g3.CrossHair);
 }
 
 void SetCursorLinePattern(uint8_t choice) {
@@ -359,7 +369,7 @@ void InitProgram() {
     LoadParamFile();
     if (PendingErrorCode > 0) warnings |= WarnParamFile;
     if (!Params.RestoredFrom.empty()) warnings |= WarnParamRestored;
-    ApplyColourScheme(GetGroupField<int16_t>(ReadParamGroupBytes(3), 124));
+    ApplyColourScheme(ReadGroup<TScreenSettings>().ColourScheme);
     Gfx.PaletteSize = 245;
     Display.GreyRampBase = 42;
     Gfx.GraphicsState = 0;
@@ -443,16 +453,16 @@ void ShutDownProgram() {
     MergeSelectionInto(CurrentLayerFileName());
 
     // The work area and the usage time go into the parameters.
-    auto g3 = ReadParamGroupBytes(3);
-    std::memcpy(g3.data() + 14, &View.WorkArea, sizeof View.WorkArea);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-    auto g0 = ReadParamGroupBytes(0);
-    const int32_t ms = GetGroupField<int32_t>(g0, 48);
-    PutGroupField<int32_t>(g0, 52, GetGroupField<int32_t>(g0, 52) + ms / 1000);
-    PutGroupField<int32_t>(g0, 48, 0);
-    WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.WorkArea = View.WorkArea;
+    WriteGroup(g3);
+    auto g0 = ReadGroup<TGeneralSettings>();
+    const int32_t ms = g0.RunMilliseconds;
+    g0.RunSeconds = g0.RunSeconds + ms / 1000;
+    g0.RunMilliseconds = 0;
+    WriteGroup(g0);
 
-    if (GetGroupField<uint8_t>(ReadParamGroupBytes(3), 87) == 0) AskSaveChanges(-1, 2);
+    if (ReadGroup<TScreenSettings>().NoSaveQuestionAtExit == 0) AskSaveChanges(-1, 2);
     LoadDefaultTextLine();
     LoadOrSaveParamImage(0);
     DropSignLayout();

@@ -1,11 +1,13 @@
 // Program main: start-up, the main loop, the command dispatcher and the exit routine.
 #pragma once
 
+#include "platform/CommandTable.h"
 #include "platform/H3SYS_window.h"
 #include "state/ProgramState.h"
 #include "state/ShortString.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ enum : uint8_t {
 // The process entry: module start-up, ProgramMain, then the normal end (the exit routine).
 int ProgramEntry(const std::vector<std::string>& arguments);
 void ModuleStartUp();
+// Installs the routines that the layers below call upward: the frame's services
+// (platform/FrameServices.h) and the text lines' part of the view redraw.
+void ConnectModules();
 // The frame's routines that the text features call through their hooks.
 void ConnectTextFrameHooks();
 void ProgramMain();
@@ -60,7 +65,10 @@ struct TPresenceEntry {
 std::vector<TPresenceEntry> CheckProgramPresence();
 // Warns (message 59) when the current drive has no more free bytes than the active layer needs.
 void CheckDiskForActiveLayer();
-// Every command number that the dispatcher answers.
+// The dispatcher's table: the rows of the command numbers and their routines.
+using TMainCommandRun = void (*)(uint16_t command);
+std::span<const TCommandRow<TMainCommandRun>> MainCommandRows();
+// Every command number that the dispatcher answers, sorted.
 const std::vector<uint16_t>& DispatchedCommands();
 
 } // namespace vumo

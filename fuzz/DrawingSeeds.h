@@ -4,10 +4,11 @@
 
 #include "fuzz/FuzzSeeds.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingFile.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFile.h"
 
 namespace vumo::fuzz {
 

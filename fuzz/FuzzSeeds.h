@@ -3,8 +3,8 @@
 #pragma once
 
 #include "fuzz/FuzzTarget.h"
+#include "state/VecRecords.h"
 #include "tests/support/PathRecords.h"
-#include "vectordata/VecRecords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // drawing as the import command does (layer ends, curves, the messages of the stops).
 #include "exchange/HEPS.h"
 #include "fuzz/FuzzSeeds.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 
 namespace vumo::fuzz {
 

@@ -2,7 +2,7 @@
 // the drawing as the two import commands do.
 #include "exchange/EXCELLON.h"
 #include "fuzz/FuzzSeeds.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 
 namespace vumo::fuzz {
 

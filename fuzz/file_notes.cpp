@@ -1,8 +1,8 @@
 // File notes: the four lines that drawings, tool libraries and correction sets carry, read for
 // the file dialog and the note editor.
-#include "frame/FileClasses.h"
-#include "frame/FileNote.h"
 #include "fuzz/DrawingSeeds.h"
+#include "platform/FileClasses.h"
+#include "platform/FileNote.h"
 
 namespace vumo::fuzz {
 

@@ -2,7 +2,7 @@
 // command does (layers by pen).
 #include "exchange/HPGL.h"
 #include "fuzz/FuzzSeeds.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 
 namespace vumo::fuzz {
 

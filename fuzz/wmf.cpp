@@ -2,7 +2,7 @@
 // does.
 #include "exchange/WIN_WMF.h"
 #include "fuzz/FuzzSeeds.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 
 namespace vumo::fuzz {
 

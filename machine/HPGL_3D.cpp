@@ -14,7 +14,7 @@
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "exchange/HpglSettings.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string>

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "machine/MachineSettings.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 

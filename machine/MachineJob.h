@@ -7,7 +7,7 @@
 #include "machine/MachineSettings.h"
 #include "platform/DefaultRecords.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <vector>

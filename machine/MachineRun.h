@@ -12,7 +12,7 @@
 #include "machine/MachineSettings.h"
 #include "machine/RunPanels.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <limits>

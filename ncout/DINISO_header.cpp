@@ -1,13 +1,13 @@
 // The program header: the identification and comment block of each dialect (program start
 // lines, who wrote the program and when, the rotary diameter, the tool list), the set-up of the
 // current position, and the start blocks that bring the controller into a known state.
-#include "frame/StartOptions.h"
 #include "ncout/DINISO_script.h"
 #include "ncout/NcOutput.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/WindowTitle.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/VecUtils.h"

@@ -3,10 +3,10 @@
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/VumoDXF.h"
-#include "frame/FileDlg.h"
 #include "machine/HPGL_3D.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -16,6 +16,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
+#include "state/ExportSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -83,13 +84,13 @@ void DataEntry(TIconMenu& menu, int i, const Str255& path) {
 
 Str255 ChooseProgramFile(const Str255& current) {
     Str255 path;
-    ChooseFile(Str255(FolderOf(current.view())), Str255(".EXE"), 10, 0, path);
+    FrameServices.ChooseFile(Str255(FolderOf(current.view())), Str255(".EXE"), 10, 0, path);
     return path;
 }
 
 Str255 ChooseDataFile(const Str255& current, const char* filter) {
     Str255 path;
-    ChooseFile(Str255(FolderOf(current.view())), Str255(filter), 10, 1, path);
+    FrameServices.ChooseFile(Str255(FolderOf(current.view())), Str255(filter), 10, 1, path);
     return path;
 }
 
@@ -356,8 +357,7 @@ void StartProgram(const std::string& commandLine) {
 
 // The stored automatic export: the first of the recent export commands (group 21).
 uint16_t StoredExportCommand() {
-    const std::vector<uint8_t> g21 = ReadParamGroupBytes(21);
-    return g21.size() >= 293 ? static_cast<uint16_t>(GetGroupField<int16_t>(g21, 291)) : 0;
+    return static_cast<uint16_t>(ReadGroup<TOutputSettings>().RecentExports[0]);
 }
 
 } // namespace
@@ -374,7 +374,7 @@ void HandOverOutput(std::string_view file) {
         // The hand-over itself is no export: taking it as one would never end.
         if (command < 3100 || command > 3249 || command == 3113) return;
         Program.CurrentCommand = command;
-        DispatchFileCommand("VekAR1.TMP", true);
+        DispatchFileCommand(command, "VekAR1.TMP", true);
         Delay(600);
         return;
     }

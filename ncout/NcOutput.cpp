@@ -1,11 +1,11 @@
 // Naming of NC output and the output with the stored controller.
 #include "ncout/NcOutput.h"
 
-#include "frame/FileDlg.h"
 #include "ncout/DINISO.h"
 #include "ncout/DINISO_tables.h"
 #include "ncout/ISOEing.h"
 #include "platform/D_Fenster.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -106,7 +106,7 @@ Str255 ChooseNcOutputName(int maxLength, int32_t code) {
     Str255 folder;
     ReadParamGroup(11, &folder, sizeof folder);
     Str255 path;
-    ChooseFile(folder, Str255(DefaultNcExtension(code).view()), 10, 1, path);
+    FrameServices.ChooseFile(folder, Str255(DefaultNcExtension(code).view()), 10, 1, path);
     if (path.Empty() || !CheckNcOutputName(code, path.view())) return Str255();
     StoreNcOutputName(path.view());
     path.SetLength(std::min(path.Length(), std::max(0, maxLength)));

@@ -16,6 +16,8 @@ constexpr int32_t kExtraDialect = 999;
 
 #pragma pack(push, 1)
 struct TNcOutputSettings {
+    static constexpr int16_t kGroup = kNcSettingsGroup;
+
     float StartX;
     float StartY;
     float RotaryDiameter;

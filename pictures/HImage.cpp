@@ -1,6 +1,6 @@
 #include "pictures/HImage.h"
 
-#include "pictures/PictureServices.h"
+#include "platform/PictureServices.h"
 
 namespace vumo {
 

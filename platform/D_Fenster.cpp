@@ -1,6 +1,5 @@
 #include "platform/D_Fenster.h"
 
-#include "pictures/PictureServices.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -10,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/PictureServices.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
@@ -134,6 +134,16 @@ void OpenPopup(TPopupWindow& popup) {
     SaveScreenRect(popup.x1, popup.x2, popup.y1, popup.lineCount, popup.background);
     popup.textX = I16(popup.x1 + 8);
     popup.textY = I16(popup.y1 + 38);
+}
+
+void OpenCellPopup(TPopupWindow& popup, int16_t column, int16_t row, int16_t columns,
+                   int16_t rows) {
+    popup.x1 = I16(8 * column), popup.y1 = I16(16 * row);
+    popup.x2 = I16(popup.x1 + 8 * columns - 1);
+    popup.y2 = I16(popup.y1 + 16 * rows - 1);
+    popup.lineCount = rows;
+    popup.cellAligned = 1;
+    OpenPopup(popup);
 }
 
 void OpenPopupWithCallback(TPopupCallback callback, TPopupWindow& popup) {

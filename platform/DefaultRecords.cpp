@@ -1,5 +1,9 @@
 #include "platform/DefaultRecords.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include <cstring>
 
 namespace vumo {
@@ -74,6 +78,31 @@ uint32_t ToolColourToRgb(int16_t code) {
     const uint8_t* t = table[c - 1];
     return static_cast<uint32_t>(t[0]) | (static_cast<uint32_t>(t[1]) << 8) |
            (static_cast<uint32_t>(t[2]) << 16);
+}
+
+float ToolWidthAtDepth(TToolRecord& tool) {
+    tool.Mark = 0;
+    if (tool.FEt < 0.0f) tool.FEt = 0.0f;
+    const double d = tool.FEt, w0 = tool.FrS, angle = tool.FWi, r = tool.FrK, m = tool.SnR;
+    double w = w0;
+    double a = 0.0;
+    if (r > 0.0) {
+        const double c = (m - w0) / r;
+        const double e = (90.0 - angle) * std::numbers::pi / 180.0;
+        const double phi = c >= 1.0 ? e : std::min(e, std::asin(std::max(c, 0.0)));
+        a = (1.0 - std::cos(phi)) * r;
+        if (a > d) { // the depth lies inside the rounding
+            const double inside = w0 + std::sqrt(r * r - (r - d) * (r - d));
+            return static_cast<float>(std::min(inside, m));
+        }
+        w = w0 + r * std::sin(phi);
+    }
+    if (angle > 0.0) w = w + std::tan(angle * std::numbers::pi / 180.0) * (d - a);
+    if (w > m) {
+        w = m;
+        tool.Mark = 1;
+    }
+    return static_cast<float>(w);
 }
 
 } // namespace vumo

@@ -43,6 +43,9 @@ struct TToolRecord {
     uint8_t Mark; // working flag, never meaningful in stored data
 };
 
+// Parameter group 7 holds the correction settings.
+constexpr int16_t kCorrectionGroup = 7;
+
 struct TCorrectionSettings {
     float A2;               // 0
     float A3;               // 4
@@ -104,6 +107,9 @@ extern int32_t PendingErrorCode;
 extern uint8_t ProgressEnabled;
 
 void InitToolRecord(TToolRecord& record, int16_t colour);
+// The radius of the cut at the record's depth, limited to the cutter radius; a negative depth
+// becomes 0 and the limit flag tells whether the limit was reached.
+float ToolWidthAtDepth(TToolRecord& tool);
 void InitCorrectionSettings(TCorrectionSettings& record);
 // The platform colour (red in the lowest byte) of a tool colour code, for tool blocks.
 uint32_t ToolColourToRgb(int16_t code);

@@ -12,6 +12,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 
@@ -138,15 +139,15 @@ void DisplaySettingsDialog(TDisplayRedraw redraw) {
     }
     if (accepted) {
         WriteParamGroup(74, curves);
-        std::vector<uint8_t> group = ReadParamGroupBytes(3);
+        TScreenSettings group = ReadGroup<TScreenSettings>();
         if (selection >= 0) {
-            PutGroupField<int16_t>(group, 50, kCurveSchemeCodes[selection]);
-            WriteParamGroup(3, group.data(), static_cast<uint16_t>(group.size()));
+            group.DisplayScheme = kCurveSchemeCodes[selection];
+            WriteGroup(group);
         }
     }
     TDisplayCurves stored{};
     ReadParamGroup(74, stored);
-    ApplyDisplayScheme(GetGroupField<int16_t>(ReadParamGroupBytes(3), 50), stored);
+    ApplyDisplayScheme(ReadGroup<TScreenSettings>().DisplayScheme, stored);
     DrawGreyScaleLegend(ScreenLayout.TopBarLegendX);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/HCommandBar.h"
 
+#include "platform/Calculator.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -11,7 +12,6 @@
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
-#include "vectordata/Calculator.h"
 
 #include <algorithm>
 

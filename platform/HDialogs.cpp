@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
@@ -13,7 +14,6 @@
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
-#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 
@@ -263,6 +263,8 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
             answered = true;
         }
     }
+    // The answering click must not reach the caller's next menu as well.
+    if (PollMouseButtons() != 0) WaitMouseRelease();
     ClosePopup(popup);
 }
 

@@ -1,20 +1,25 @@
 // The CAD view: the mapping between world millimetres (Y up) and screen pixels, clipping of world
 // lines against the visible window, the world pen and the small symbols features draw at world
-// points; drawing vector files into the view (a record-by-record path and a fast polyline path),
-// the plate and the frame file; rulers, grid, legend, gradients, the progress bar and 8 x 16 text
-// cells; one step of mouse tracking with snap, readout, wheel zoom and panning, and the waits.
+// points; drawing vector records into the view (vector files: vectordata/ViewFiles.h); rulers,
+// grid, legend, gradients, the progress bar and 8 x 16 text cells; one step of mouse tracking with
+// snap, readout, wheel zoom and panning, and the waits.
 #pragma once
 
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 #include "state/VumoPar.h"
+// Upward: the view draws curve records (arcs, curves, ellipses) as lines through the vector
+// data's curve flattening, whose state it keeps while a file is drawn.
 #include "vectordata/CurveFlatten.h"
-#include "vectordata/VecRecords.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -122,32 +127,37 @@ void DrawWorldRectStyled(const TAreaPoint& p1, const TAreaPoint& p2, uint16_t pa
                          TColourCode colour, int rop, uint8_t style);
 void PrepareToolCircle();
 
-// ---- Vector files in the view --------------------------------------------------------------
-enum : uint8_t {
-    DrawShowRapids = 0x04,
-    DrawIgnoreToolColours = 0x08,
-    DrawMarkLineStarts = 0x10,
-    DrawIgnoreLayers = 0x40,
-    DrawForceRecordPath = 0x01 | 0x02 | 0x04 | 0x10 | 0x20 | 0x80,
-};
-void DrawVectorFile(const Str255& fileName, int rop, TColourCode colour, uint8_t flags);
-// Whether DrawVectorFile takes the fast path for these flags with the current view and plate.
-bool FastPathUsable(uint8_t flags);
+// ---- Records in the view -------------------------------------------------------------------
 void DrawVectorRecord(const TVectorRecord& record);
 void DrawVectorRecordSimple(const TVectorRecord& record);
 void DrawFillOutline(const TVectorRecord* records, int count);
 void FlushFillBuffer();
 void FreeFillBuffer();
-bool AskExitDrawing();
+// The fill outline buffer: made empty (created when missing), a record appended (none when
+// full), and a new outline started with a record.
+void AllocFillBuffer();
+void AppendFill(const TVectorRecord& record);
+void StartFillWith(const TVectorRecord& record);
 int16_t LayerLabelTextColour(int16_t n);
 TColourCode RgbToColourCode(uint32_t rgb);
 TColourCode ToolRecordColourCode(const TVectorRecord& record);
-void DrawPlateFrame(bool withArea);
-void DrawPlateOutline(bool withGuides);
-void DrawDrawingArea();
-// left, bottom, right, top in mm.
-void ComputePlateMargins(float margins[4]);
-void DrawFrameFile();
+// A line record that separates the joined sub-paths of one path.
+inline bool IsPathSeparator(const TVectorRecord& r) {
+    const float z = r.Z;
+    // Z rounds to -10000 or -10001.
+    return z >= -10001.5f && z <= -9999.5f && (RoundEven(z) == -10000 || RoundEven(z) == -10001);
+}
+
+// Pixel offset from the view's top-left corner. y is H - [v] rather than [H - v]: the two differ
+// only on exact halves, and this way both drawing paths put every point on the same pixel.
+inline int32_t ViewOffsetX(float x) {
+    const double v = (static_cast<double>(x) - View.ViewOriginX) * View.ViewScaleX;
+    return static_cast<int32_t>(RoundEven(std::clamp(v, -1.0e9, 1.0e9)));
+}
+inline int32_t ViewOffsetY(float y, int32_t h) {
+    const double v = (static_cast<double>(y) - View.ViewOriginY) * View.ViewScaleY;
+    return h - static_cast<int32_t>(RoundEven(std::clamp(v, -1.0e9, 1.0e9)));
+}
 
 // ---- Rulers, grid, legend, backgrounds -----------------------------------------------------
 void RulerTickStep(float scale, float& step, int16_t& decimals);
@@ -201,6 +211,27 @@ bool AskYesNoKey();
 void SignalAttention();
 
 // ---- Projection view panel ------------------------------------------------------------------
+// Parameter group 5 (owned by the 3D view): the fields that the panel keeps.
+#pragma pack(push, 1)
+struct TPathViewSettings {
+    static constexpr int16_t kGroup = 5;
+
+    uint8_t Reserved0[87];
+    float ProjectionB; // degrees, up and down
+    float ProjectionA; // degrees, left and right
+    uint8_t Reserved95[20];
+    int16_t ProjectionLayout; // 1 a centred popup, 0 docked
+    uint8_t Reserved117[3];
+    uint8_t ProjectionMode;
+    uint8_t Reserved121[2741];
+};
+#pragma pack(pop)
+static_assert(sizeof(TPathViewSettings) == 2862 && offsetof(TPathViewSettings, ProjectionB) == 87 &&
+                  offsetof(TPathViewSettings, ProjectionA) == 91 &&
+                  offsetof(TPathViewSettings, ProjectionLayout) == 115 &&
+                  offsetof(TPathViewSettings, ProjectionMode) == 120,
+              "parameter group 5 is 2862 bytes");
+
 // Kept while the panel's popup stays open between calls (docked steps, redraw requests).
 struct TProjectionPanelState {
     int32_t lastTick = 0; // milliseconds of the last angle step

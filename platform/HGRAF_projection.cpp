@@ -220,27 +220,23 @@ void OpenPanelPopup(TProjectionPanelState& s, const TLayout& L) {
 }
 
 void SaveSettings(float a, float b, bool centred, uint8_t mode) {
-    auto g5 = ReadParamGroupBytes(5);
-    if (g5.size() < 121) return;
-    PutGroupField<float>(g5, 87, b);
-    PutGroupField<float>(g5, 91, a);
-    PutGroupField<int16_t>(g5, 115, centred ? 1 : 0);
-    PutGroupField<uint8_t>(g5, 120, mode);
-    WriteParamGroup(5, g5.data(), static_cast<uint16_t>(g5.size()));
+    auto g5 = ReadGroup<TPathViewSettings>();
+    g5.ProjectionB = b;
+    g5.ProjectionA = a;
+    g5.ProjectionLayout = centred ? 1 : 0;
+    g5.ProjectionMode = mode;
+    WriteGroup(g5);
 }
 
 } // namespace
 
 void RunProjectionViewPanel(float& a, float& b, int16_t& kind, uint8_t& result, uint8_t& mode) {
     SetArrowCursor();
-    const auto g5 = ReadParamGroupBytes(5);
-    bool centred = true;
-    if (g5.size() >= 121) {
-        b = GetGroupField<float>(g5, 87);
-        a = GetGroupField<float>(g5, 91);
-        centred = GetGroupField<int16_t>(g5, 115) == 1;
-        mode = GetGroupField<uint8_t>(g5, 120) & 3;
-    }
+    const auto g5 = ReadGroup<TPathViewSettings>();
+    b = g5.ProjectionB;
+    a = g5.ProjectionA;
+    bool centred = g5.ProjectionLayout == 1;
+    mode = g5.ProjectionMode & 3;
     const bool kinds = kind > 0;
     TLayout L = BuildLayout(centred, kinds);
     auto& state = Projection.State;

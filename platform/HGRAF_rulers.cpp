@@ -7,7 +7,7 @@
 #include "platform/HCursor.h"
 #include "platform/Rounding.h"
 #include "state/FrameAreas.h"
-#include "vectordata/LayerFiles.h"
+#include "state/LayerState.h"
 
 #include <algorithm>
 #include <cmath>

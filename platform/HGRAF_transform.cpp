@@ -1,13 +1,12 @@
 // The world window, the world-to-screen transform, clipping of world lines and the markers.
 #include "platform/HGRAF.h"
 
-#include "fonts/HZE_render.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/Rounding.h"
-#include "vectordata/LayerFiles.h"
-#include "vectordata/VecStatus.h"
+#include "platform/ViewHooks.h"
+#include "state/LayerState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,15 +48,17 @@ void SquareOutline(int32_t x, int32_t y, int n) {
 
 // ---- Start-up ------------------------------------------------------------------------------
 
+TViewHooksState ViewHooks;
+
 void ConnectViewHooks() {
-    VecStatus.DrawRecord = [](const TVectorRecord& rec, int16_t colour) {
+    ViewHooks.DrawRecord = [](const TVectorRecord& rec, int16_t colour) {
         if (Gfx.CurrentColour != colour) SetColour(colour);
         DrawVectorRecord(rec);
     };
-    VecStatus.FlushFill = FlushFillBuffer;
-    FontRender.View.MoveToWorld = MoveToWorld;
-    FontRender.View.LineToWorld = LineToWorld;
-    FontRender.View.DrawMarker = [](int kind, float x, float y) {
+    ViewHooks.FlushFill = FlushFillBuffer;
+    ViewHooks.Font.MoveToWorld = MoveToWorld;
+    ViewHooks.Font.LineToWorld = LineToWorld;
+    ViewHooks.Font.DrawMarker = [](int kind, float x, float y) {
         DrawMarker(static_cast<int16_t>(kind), x, y);
     };
 }

@@ -1,6 +1,5 @@
 #include "platform/HIconMenu.h"
 
-#include "pictures/PictureServices.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -10,6 +9,7 @@
 #include "platform/HButtons.h"
 #include "platform/HCursor.h"
 #include "platform/HTrack.h"
+#include "platform/PictureServices.h"
 #include "platform/host/HostFiles.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"

@@ -1,5 +1,6 @@
 #include "platform/HPointInput.h"
 
+#include "platform/Calculator.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HButtons.h"
@@ -13,7 +14,6 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
-#include "vectordata/Calculator.h"
 
 #include <algorithm>
 #include <string>

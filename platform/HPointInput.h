@@ -6,7 +6,7 @@
 
 #include "platform/HStepper.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

@@ -610,4 +610,9 @@ void RunViewRotationPad(TRotationPad& pad) {
     Cursor.CursorKind = savedKind;
 }
 
+void ClearZoomBoxMode() {
+    DrawStatusToggle(5, (ScreenLayout.GraphicModeFlags & 2) != 0, -1);
+    Params.ViewOptionFlags &= static_cast<uint8_t>(~0x20);
+}
+
 } // namespace vumo

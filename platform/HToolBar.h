@@ -37,6 +37,8 @@ void SetFrameButtonRect(int16_t x1, int16_t x2, int16_t index);
 void DrawFrameToggle(int16_t index, bool enabled);
 void PlaceFrameToggle(int16_t x1, int16_t x2, int16_t index, bool enabled);
 void DrawStatusToggle(int16_t index, bool pressed, int16_t state);
+// Ends the zoom box mode: its toggle drawn up and its view option cleared.
+void ClearZoomBoxMode();
 void ClearToolbarSlot(int16_t x1, int16_t x2);
 void ClearButtonRect(TButtonRect& button);
 void DrawWideToolButton(const TButtonRect& button, const Str255& iconKey, TColourCode fill,

@@ -7,7 +7,6 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

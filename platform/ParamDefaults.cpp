@@ -2,11 +2,16 @@
 // built in a zeroed buffer of its exact size, so no byte of an earlier image survives.
 #include "platform/ParamDefaults.h"
 #include "platform/ParamDefaults_build.h"
+#include "state/DrawingAids.h"
+#include "state/ExportSettings.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -20,15 +25,47 @@ const float kHalfPi = static_cast<float>(std::numbers::pi / 2);
 void PutAreaPoint(TGroupBuilder& g, size_t offset, const TAreaPoint& p) { g.Raw(offset, &p, sizeof p); }
 
 void DefaultGeneral() {
-    TGroupBuilder g(0);
-    g.F32(4, 1.0f).I16(8, 3).F32(10, 0.5f).F32(14, 1.0f).Byte(18, 2).F32(19, 0.1f).F32(23, 0.1f);
-    g.F32(27, 0.01f).Byte(31, 5).Byte(56, 2).F32(61, 1.0f).I16(65, 2).F32(67, 30.0f).F32(71, 90.0f);
-    g.F32(75, 2.0f).F32(79, 2.0f).I16(87, 1).I16(89, 3).F32(91, 1.0f).F32(95, 0.1f).F32(99, 0.001f);
-    g.Char(103, 'N').Char(104, 'J').I32(105, 16000).I32(109, 8000).Byte(113, 8).Byte(114, 12);
-    g.Byte(116, 2).Byte(117, 1).Byte(118, 1).F32(119, 0.01f).Byte(123, 1).F32(124, 0.5f).Byte(128, 1);
-    g.F32(137, 1.0f).F32(141, 0.2f).I16(146, 1).I16(148, 1).Byte(150, 2).F32(151, 10.0f).F32(155, 10.0f);
-    g.Byte(159, 2).Byte(160, 2).I16(161, 4);
-    g.Store();
+    TGeneralSettings g{};
+    g.Reserved4 = 1.0f;
+    g.Reserved8 = 3;
+    g.Reserved10 = 0.5f;
+    g.Reserved14 = 1.0f;
+    g.Reserved18 = 2;
+    g.Reserved19 = g.Reserved23 = 0.1f;
+    g.ArcTolerance = 0.01f;
+    g.Reserved31 = 5;
+    g.Reserved56 = 2;
+    g.DepthStep = 1.0f;
+    g.PassRule = 2;
+    g.EntryAngle = 30.0f;
+    g.Reserved71 = 90.0f;
+    g.Reserved75 = g.Reserved79 = 2.0f;
+    g.Reserved87 = 1;
+    g.Reserved89 = 3;
+    g.Reserved91 = 1.0f;
+    g.Reserved95 = 0.1f;
+    g.Reserved99 = 0.001f;
+    g.PathByPath = 'N';
+    g.Reserved104 = 'J';
+    g.ScreenCoordLimit = 16000;
+    g.MaxPolylinePoints = 8000;
+    g.DrawingFlags = 8;
+    g.MillingFlags = 12;
+    g.StartAndHelpOptions = 2;
+    g.Reserved117 = 1;
+    g.LayerToolsWithDrawings = 1;
+    g.Reserved119 = 0.01f;
+    g.Reserved123 = 1;
+    g.Reserved124 = 0.5f;
+    g.Reserved128 = 1;
+    g.Reserved137 = 1.0f;
+    g.Reserved141 = 0.2f;
+    g.Reserved146 = g.Reserved148 = 1;
+    g.Reserved150 = 2;
+    g.Reserved151 = g.Reserved155 = 10.0f;
+    g.Reserved159 = g.Reserved160 = 2;
+    g.Reserved161 = 4;
+    WriteGroup(g);
 }
 
 void DefaultOutput() {
@@ -47,15 +84,40 @@ void DefaultOutput() {
 }
 
 void DefaultDisplay() {
-    TGroupBuilder g(3);
-    g.Byte(8, 26).Byte(9, 10).I16(11, 5).Byte(13, 2).F32(24, 100.0f).F32(28, 100.0f).Byte(32, 7);
-    g.F32(33, 10.0f).F32(37, 11.0f).F32(42, 10.0f).F32(46, 9.0f).I16(50, 1006).Byte(52, 2).I16(58, -1);
-    g.I16(60, 32).Byte(62, 1).Byte(63, 2).Char(64, 'J').Char(65, 'N').Char(66, 'N').Char(67, 'N');
-    g.Char(72, 'J').I16(73, 1).I16(75, 1024).I16(77, 768).I16(79, 50);
-    for (size_t o = 82; o <= 87; ++o) g.Byte(o, 1);
-    g.I16(88, 15).Byte(90, 1).Byte(91, 'L').F32(92, 10.0f).F32(96, 10.0f).I16(100, 10).Byte(102, 1);
-    g.I16(103, 1).Byte(105, 2).I16(106, 1).I16(116, 2).I16(118, 2).I16(120, 2).I16(124, 9);
-    g.Store();
+    TScreenSettings g{};
+    g.ArcResolution = 26;
+    g.CurveQuality = 10;
+    g.BackPictureMode = 5;
+    g.SoundMode = 2;
+    g.WorkArea.upperRight.X = 100.0f;
+    g.WorkArea.upperRight.Y = 100.0f;
+    g.WorkAreaGuides = TAreaRect{{7, 10.0f, 11.0f}, {0, 10.0f, 9.0f}};
+    g.DisplayScheme = 1006;
+    g.DefaultColours = 2;
+    g.ReferenceLayer = -1;
+    g.LayerCount = 32;
+    g.CrossHair = 1;
+    g.SidePanelLayout = 2;
+    std::memcpy(g.Reserved64, "JNNN", 4);
+    g.Reserved72 = 'J';
+    g.Reserved73 = 1;
+    g.Reserved75 = 1024;
+    g.Reserved77 = 768;
+    g.Reserved79 = 50;
+    g.StripCheck3DRecords = g.StripCheckToolRecords = g.SelectionGripsOn = 1;
+    g.Rulers = g.LayerLegend = g.NoSaveQuestionAtExit = 1;
+    g.ReliefVectorLayer = 15;
+    g.Reserved90 = 1;
+    g.Reserved91 = 'L';
+    g.Reserved92 = g.Reserved96 = 10.0f;
+    g.HoverHelpDelay = 10;
+    g.FillMode = 1;
+    g.AnsiTextConversion = 1;
+    g.Reserved105 = 2;
+    g.KeepArcs = 1;
+    g.Reserved116[0] = g.Reserved116[1] = g.Reserved116[2] = 2;
+    g.ColourScheme = 9;
+    WriteGroup(g);
 }
 
 void DefaultScale() {
@@ -130,11 +192,8 @@ void DefaultToolTable() {
 }
 
 void DefaultGuideLines() {
-    for (int16_t n : {1, 44}) {
-        TGroupBuilder g(n);
-        for (size_t o = 0; o <= 436; o += 4) g.F32(o, -10000.0f);
-        g.Store();
-    }
+    ResetGuideLines(TGuideLines::kGroup);
+    ResetGuideLines(TGuideLines::kSecondGroup);
 }
 
 void DefaultGroups16To19() {
@@ -322,7 +381,7 @@ void DefaultGroups70To83() {
     TGroupBuilder(70).I16(0, 16).F32(6, 20.0f).I16(10, 45).F32(12, 10.0f).I16(16, 2).Char(18, 'N')
         .Char(19, 'N').Raw(20, &tool, sizeof tool).Store();
 
-    TGroupBuilder(71).F32(1, 1.0f).Byte(5, 1).Store();
+    WriteGroup(T3DOutputSettings{0, 1.0f, 1});
     TGroupBuilder(72).Store();
     TGroupBuilder(73).Text(0, (CurrentFolder() + "\\HSchild\\").view()).Store();
 
@@ -381,7 +440,13 @@ void DefaultGroups70To83() {
 } // namespace
 
 void ResetIntersectionMarks() {
-    TGroupBuilder(37).Store();
+    WriteGroup(TIntersectionMarks{});
+}
+
+void ResetGuideLines(int16_t group) {
+    TGuideLines g{};
+    ClearGuideLines(g);
+    WriteParamGroup(group, g);
 }
 
 void ResetLayerCorrectionSettings() {

@@ -11,6 +11,8 @@ void SetDefaultParams();
 void SetNcOutputDefaults();
 void ResetTextFontSettings();
 void ResetIntersectionMarks();
+// Guide line group 1 or 44 with every slot free.
+void ResetGuideLines(int16_t group);
 // Group 80, the per-layer compensation settings, with its factory values.
 void ResetLayerCorrectionSettings();
 // The controller names of group 14's table (at most 21 characters, bytes of the Windows code page).

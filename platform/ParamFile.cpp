@@ -1,11 +1,12 @@
 #include "platform/ParamFile.h"
 
+#include "platform/FileUtils.h"
+
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "platform/HGRAF.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 
@@ -49,8 +50,8 @@ void ApplyViewLayoutWith(bool toolbar, bool rulers) {
 }
 
 void ApplyViewLayout() {
-    auto g3 = ReadParamGroupBytes(3);
-    ApplyViewLayoutWith(GetGroupField<uint8_t>(g3, 86) != 0, GetGroupField<uint8_t>(g3, 85) != 0);
+    auto g3 = ReadGroup<TScreenSettings>();
+    ApplyViewLayoutWith(g3.LayerLegend != 0, g3.Rulers != 0);
 }
 
 void ResetViewLayout() {

@@ -4,6 +4,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 
 #include <cstdio>
@@ -20,8 +21,8 @@ Str255 FormatSize(float value, int width = 3) {
 }
 
 Str255 JobTypeLabel() {
-    auto g3 = ReadParamGroupBytes(3);
-    switch (GetGroupField<int16_t>(g3, 108)) {
+    auto g3 = ReadGroup<TScreenSettings>();
+    switch (g3.JobType) {
     case 1:
         return " (label)";
     case 2:
@@ -112,12 +113,23 @@ Str255 BuildWindowTitle(float version) {
     const TAreaRect& area = Params.WorkArea;
     const Str255 width = FormatSize(area.upperRight.X - area.lowerLeft.X);
     const Str255 height = FormatSize(area.upperRight.Y - area.lowerLeft.Y);
-    return product + JobTypeLabel() + versionText + " - [" + project + "] - {" + width + "mm x " +
-           height + "mm}" + toolText;
+    return product + JobTypeLabel() + versionText + " - [" + ShownPath(project.view()) + "] - {" +
+           width + "mm x " + height + "mm}" + toolText;
 }
 
 void UpdateWindowTitle(float version) {
     SetWindowTitle(BuildWindowTitle(version));
+}
+
+// The product and what it is for, in the language of the message file.
+Str255 GetProgramTitle() {
+    return GetProductName() + " - " + GetText(4401, -39);
+}
+
+Str255 GetVersionLine() {
+    int32_t major, minor, platform;
+    GetWindowsVersion(major, minor, platform);
+    return Str255("Ver.: 8.203.0 210511 BC:");
 }
 
 } // namespace vumo

@@ -12,5 +12,8 @@ constexpr float kProgramVersion = 8203.0f;
 void UpdateWindowTitle(float version);
 Str255 BuildWindowTitle(float version);
 Str255 FormatVersionText(float version);
+Str255 GetProgramTitle();
+// The version line of captions, the journal and NC program headers.
+Str255 GetVersionLine();
 
 } // namespace vumo

@@ -19,6 +19,8 @@ struct TProgramState {
     // file); 9999 quits, 9998 leaves a workspace, 9900-9950 open workspaces.
     uint16_t CurrentCommand = 0;
     uint8_t CommandPending = 0;
+    // The menu group last loaded into the side panel; commands restore it when they end.
+    int16_t MenuMode = 0;
     // 0 main drawing, 1 relief, 3 stamp, 4 scanner, 5 text and sign editor, 6 raster photo.
     uint8_t Workspace = 0;
     uint8_t ReliefWorkspaceActive = 0;

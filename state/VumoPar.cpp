@@ -8,15 +8,6 @@ namespace vumo {
 
 TParamState Params;
 
-// Declared in the header; constant here so that the offsets below are built at compile time.
-constexpr uint16_t kParamGroupSizes[kParamGroupCount] = {
-    165, 443, 846, 126,  197, 2862, 12,  107,  31,  256, 256, 256, 256,  256,  8331, 28000, 60,
-    49,  217, 51,  256,  560, 4075, 28,  34,   87,  256, 369, 287, 23,   22,   7,    119,   206,
-    256, 88,  12,  4002, 160, 256,  512, 512,  117, 81,  443, 420, 262,  11,   21,   256,   256,
-    256, 517, 261, 10,   8,   204,  42,  121,  25,  20,  256, 15,  17,   2560, 470,  26,    256,
-    162, 3,   160, 6,    4,   256,  350, 1659, 18,  586, 10,  150, 3825, 4,    36,   274,
-};
-
 namespace {
 // Group n starts behind the header and groups 0 .. n-1; entry 84 is the end of the file.
 constexpr std::array<int32_t, kParamGroupCount + 1> kOffsets = [] {

@@ -19,7 +19,13 @@ constexpr int32_t kParamImageSize = 69490;
 constexpr int16_t kParamGroupCount = 84;
 
 // The fixed sizes of groups 0 .. 83: the only description of the file layout.
-extern const uint16_t kParamGroupSizes[kParamGroupCount];
+inline constexpr uint16_t kParamGroupSizes[kParamGroupCount] = {
+    165, 443, 846, 126,  197, 2862, 12,  107,  31,  256, 256, 256, 256,  256,  8331, 28000, 60,
+    49,  217, 51,  256,  560, 4075, 28,  34,   87,  256, 369, 287, 23,   22,   7,    119,   206,
+    256, 88,  12,  4002, 160, 256,  512, 512,  117, 81,  443, 420, 262,  11,   21,   256,   256,
+    256, 517, 261, 10,   8,   204,  42,  121,  25,  20,  256, 15,  17,   2560, 470,  26,    256,
+    162, 3,   160, 6,    4,   256,  350, 1659, 18,  586, 10,  150, 3825, 4,    36,   274,
+};
 
 #pragma pack(push, 1)
 // The whole parameter file in memory.
@@ -142,6 +148,17 @@ template <class T> void WriteParamGroup(int16_t n, const T& record) {
 }
 // The group's bytes as a copy.
 std::vector<uint8_t> ReadParamGroupBytes(int16_t n);
+// A group as its record: the record names its group (T::kGroup) and has the group's size.
+template <class T> T ReadGroup() {
+    static_assert(sizeof(T) == kParamGroupSizes[T::kGroup], "the record is the whole group");
+    T record;
+    ReadParamGroup(T::kGroup, record);
+    return record;
+}
+template <class T> void WriteGroup(const T& record) {
+    static_assert(sizeof(T) == kParamGroupSizes[T::kGroup], "the record is the whole group");
+    WriteParamGroup(T::kGroup, record);
+}
 
 // Little-endian field access inside a group's bytes.
 template <class T> T GetGroupField(const std::vector<uint8_t>& group, size_t offset) {

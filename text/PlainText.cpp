@@ -1,6 +1,7 @@
 #include "text/PlainText.h"
 
 #include "platform/CodePage.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -10,8 +11,18 @@
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextViewer.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Paths.h"
+#include "vectordata/QuietFiles.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,7 +201,7 @@ namespace {
 // The file dialog over all files, starting in the import folder; the folder is kept.
 bool ChooseImportTextFile(Str255& path) {
     path = Str255();
-    TextFrame.ChooseFile(ReadGroupString(50), ".*", 10, 0, path);
+    FrameServices.ChooseFile(ReadGroupString(50), ".*", 10, 0, path);
     if (path.Empty()) return false;
     WriteGroupString(50, PathDirectory(path.view()));
     return true;

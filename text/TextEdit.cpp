@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_draw.h"
@@ -490,13 +491,13 @@ void RunMenuItem(TTextEditorForm& f, uint8_t item) {
         break;
     case MenuOpen: {
         Str255 path;
-        TextFrame.ChooseFile(Str255(), ".txt", 10, 0, path);
+        FrameServices.ChooseFile(Str255(), ".txt", 10, 0, path);
         if (!path.Empty() && LoadInto(f, path.view())) b.Modified = true;
         break;
     }
     case MenuSaveAs: {
         Str255 path;
-        TextFrame.ChooseFile(Str255(), ".txt", 10, 1, path);
+        FrameServices.ChooseFile(Str255(), ".txt", 10, 1, path);
         if (path.Empty()) break;
         const std::string_view name = path.view();
         const size_t slash = name.find_last_of("\\/");

@@ -1,8 +1,8 @@
-// What the text features need of the program frame above them: the main input loop that reads
-// the next command, the main screen of a menu group, the side panel's value rows, the graphics
-// mode, the screen colours, the file dialog and the save question. The frame installs its
-// routines at start-up; until then they do nothing (the file dialog answers as cancelled, the
-// input loop reads the command "back to the drawing").
+// What the text features need of the program frame above them beside its common services
+// (platform/FrameServices.h): the main input loop that reads the next command, the main screen
+// of a menu group with its picture, the side panel's value rows and the save question. The frame
+// installs its routines at start-up; until then they do nothing (the input loop reads the
+// command "back to the drawing").
 #pragma once
 
 #include "state/ShortString.h"
@@ -14,7 +14,6 @@ namespace vumo {
 struct TTextFrameHooks {
     // The main input loop: the next command into CurrentCommand.
     void (*ReadCommand)() = nullptr;
-    void (*RestoreMainScreen)(int16_t group) = [](int16_t) {};
     void (*RestoreMainScreenWithPicture)(int16_t group,
                                          const Str255& picture) = [](int16_t, const Str255&) {};
     // A side-panel row keeps its label and shows the value: normal, greyed, or a named picture.
@@ -24,13 +23,6 @@ struct TTextFrameHooks {
                              int16_t height) = [](int16_t, const Str255&, int16_t, int16_t) {};
     // The label of a side-panel row up to its ":".
     Str255 (*SidePanelLabel)(int16_t row) = [](int16_t) { return Str255(); };
-    void (*SetGraphicMode)(int16_t mode) = [](int16_t) {};
-    void (*ClearZoomBoxMode)() = [] {};
-    void (*EditScreenColours)() = [] {};
-    // The program's file dialog: the chosen path, empty when cancelled.
-    void (*ChooseFile)(const Str255& start, const Str255& extension, uint8_t fileClass,
-                       uint8_t mode, Str255& path) = [](const Str255&, const Str255&, uint8_t,
-                                                        uint8_t, Str255& path) { path = Str255(); };
     // The question before a new drawing or output; the answer code (0 and 3 stop).
     int16_t (*AskSaveChanges)(uint8_t first, uint8_t second) = [](uint8_t, uint8_t) -> int16_t {
         return 1;

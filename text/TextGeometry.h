@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fonts/HZE_layout.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
 #include <cstdint>

@@ -8,9 +8,10 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
 
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCommandBar.h"
@@ -12,10 +13,12 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -84,8 +87,8 @@ void RunSignWorkspace() {
     else
         EnterTextWorkspace();
     Program.MainFrameActive = 1;
-    TextFrame.SetGraphicMode(7);
-    TextFrame.RestoreMainScreen(9);
+    FrameServices.SetGraphicMode(7);
+    FrameServices.RestoreMainScreen(9);
     Program.Workspace = 0;
     RedrawGraphicsToolbar();
     ShowPendingError();

@@ -1,5 +1,6 @@
 #include "text/TextViewer.h"
 
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
@@ -11,8 +12,17 @@
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Paths.h"
+#include "vectordata/QuietFiles.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 
@@ -95,7 +105,7 @@ void OpenSystemTextFile(int16_t kind) {
     Str255 name;
     switch (kind) {
     case 0:
-        TextFrame.ChooseFile(folder, ".*", 10, 0, name);
+        FrameServices.ChooseFile(folder, ".*", 10, 0, name);
         break;
     case 2:
         name = "LAYERINH.TXT";

@@ -3,6 +3,7 @@
 
 #include "fonts/FontPreview.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -20,8 +21,9 @@
 #include "text/TextFrameHooks.h"
 #include "text/TextProperties.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -392,7 +394,7 @@ constexpr TWorkspaceCommand kCommands[] = {
              RedrawViewKind(2);
          }
      }},
-    {1092, [] { TextFrame.EditScreenColours(); }},
+    {1092, [] { FrameServices.EditScreenColours(); }},
     {1101, [] {}},
     {1102, [] { RedrawViewKind(2); }},
     {1105, [] { RedrawViewKind(2); }},
@@ -540,9 +542,9 @@ void RunTextWorkspace(uint8_t startFlag) {
 
 void EnterTextWorkspace() {
     SaveUndoSnapshot(8);
-    TextFrame.SetGraphicMode(2);
+    FrameServices.SetGraphicMode(2);
     RunTextWorkspace(0);
-    TextFrame.SetGraphicMode(7);
+    FrameServices.SetGraphicMode(7);
     Program.MainFrameActive = 1;
 }
 

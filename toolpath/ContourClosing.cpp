@@ -8,12 +8,15 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
-#include "toolpath/milling/GeneralSettings.h"
+#include "state/GeneralSettings.h"
 #include "toolpath/paths/PathDirection.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 #include <cstdint>
@@ -349,7 +352,7 @@ void SplitClosedAndOpenPaths(std::string_view source, std::string_view closedTar
 }
 
 float GapTolerance() {
-    return ReadGeneralSettings().GapTolerance;
+    return ReadGroup<TGeneralSettings>().GapTolerance;
 }
 
 void ReportWideGaps(const TClosingGaps& gaps, bool box) {
@@ -406,13 +409,13 @@ void CloseContoursCommand() {
     if (file.Empty()) return;
     const bool selection = file.view() == SelectionFileName().view();
     if (!selection && !PrepareActiveLayerForOperation(7)) return;
-    TGeneralSettings g = ReadGeneralSettings();
+    TGeneralSettings g = ReadGroup<TGeneralSettings>();
     TDialogItem items[20];
     SetDialogItem(items[0], GetText(199, -39), 'S', g.GapTolerance, 0.0f, 100.0f, 8, 3);
     ShowParamDialog(GetText(285, -39), items, 1);
     if (items[kDialogResultItem].decimals == EndCancel) return;
     g.GapTolerance = items[0].value;
-    WriteGeneralSettings(g);
+    WriteGroup(g);
     SaveUndoSnapshot(selection ? UndoSelection : UndoActiveLayer);
     CloseContoursInFile(file.view(), 0, true, g.GapTolerance);
     if (!selection) RefreshCurrentLayerCount();

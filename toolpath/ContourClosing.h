@@ -4,7 +4,7 @@
 // grows stepwise while chains stay open.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

@@ -16,7 +16,7 @@
 
 namespace vumo {
 
-using vecio::CheckedIo;
+using fileio::CheckedIo;
 using vecio::QuietIo;
 
 template <class Io, class Rec> class TBlockFile {
@@ -46,7 +46,7 @@ template <class Io, class Rec> class TBlockFile {
         Io::Seek(f_, Io::Size(f_));
         return true;
     }
-    bool IsOpen() const { return vecio::IsOpen(f_); }
+    bool IsOpen() const { return fileio::IsOpen(f_); }
     // False once a write came up short.
     bool Ok() const { return ok_; }
 

@@ -3,7 +3,7 @@
 // paths closed; short segments of tool paths merged at corners.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

@@ -395,8 +395,7 @@ void RebuildPathCorners(std::string_view source, std::string_view target, uint8_
                         float maxSweep, float tolerance, float maxRadius) {
     std::vector<TVectorRecord> input = LoadPathRecords(source);
     if (input.empty()) return;
-    TPathPostSettings settings{};
-    ReadParamGroup(42, settings);
+    const TPathPostSettings settings = ReadGroup<TPathPostSettings>();
     std::vector<TVectorRecord> output;
     RebuildPathRecords(input.data(), static_cast<int32_t>(input.size()), output, mode, maxSweep,
                        tolerance, maxRadius, settings);

@@ -3,7 +3,7 @@
 // a few arcs of one circle made one full circle; arcs turned into cubic Bezier records.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>
@@ -14,6 +14,8 @@ namespace vumo {
 #pragma pack(push, 1)
 // Parameter group 42: the feed table of post-processed paths.
 struct TPathPostSettings {
+    static constexpr int16_t kGroup = 42;
+
     float MaxFeed;
     float Radius[14];  // ascending, mm
     float Percent[14]; // feed percentage at each radius

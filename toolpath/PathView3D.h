@@ -5,7 +5,7 @@
 
 #include "platform/H3SYS_draw.h"
 #include "platform/RunTime.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,14 +2,15 @@
 
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 
 namespace vumo {
 
 void SetZAboveZeroWarning(uint8_t flag) {
-    auto g3 = ReadParamGroupBytes(3);
-    PutGroupField<uint8_t>(g3, 81, flag);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.ReliefInvert = flag;
+    WriteGroup(g3);
 }
 
 void ResetPathViewSettings() {}

@@ -2,8 +2,9 @@
 
 #include "platform/H3SYS_files.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,10 @@
 // Looking into a vector file before an operation: tool, header, 3D and feature records, closed
 // paths and points; stripping tool records and flattening 3D records in place; the question
 // about path start codes, the confirmation boxes, and the file an operation works on.
-#include "vectordata/DrawingServices.h"
 
+#include "vectordata/ContentChecks.h"
+
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
@@ -10,11 +12,17 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,10 +72,10 @@ void RewriteInPlace(std::string_view file, const std::function<bool(TVectorRecor
 }
 
 uint8_t WarnToolRecords() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 83);
+    return ReadGroup<TScreenSettings>().StripCheckToolRecords;
 }
 uint8_t Warn3DRecords() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(3), 82);
+    return ReadGroup<TScreenSettings>().StripCheck3DRecords;
 }
 
 // The three-button box: 1 cancel, 2 keep the records and go on, 3 delete them and go on.

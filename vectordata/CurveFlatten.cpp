@@ -557,7 +557,7 @@ struct FlattenRun {
 void FlattenCurves(std::string_view source, std::string_view destination, int16_t colour,
                    uint8_t flags) {
     // Creating the destination would empty a source that is the same file.
-    if (vecio::SameExistingFile(source, destination)) return;
+    if (fileio::SameExistingFile(source, destination)) return;
     uint16_t in = 0;
     OpenDataFile(source, FileTypeVector, in, 0);
     auto run = std::make_unique<FlattenRun>();

@@ -5,7 +5,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string>

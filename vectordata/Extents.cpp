@@ -240,7 +240,7 @@ bool IsVectorFileClosed(std::string_view name, bool warn) {
 }
 
 void DuplicateVectorFile(std::string_view source, std::string_view destination) {
-    if (vecio::SameExistingFile(source, destination)) return; // creating it would empty the source
+    if (fileio::SameExistingFile(source, destination)) return; // creating it would empty the source
     uint16_t in = 0, out = 0;
     OpenDataFile(source, FileTypeVector, in, 0);
     if (in == 0) return;

@@ -569,29 +569,4 @@ bool IsCornerPoint(const TVectorRecord& a, const TVectorRecord& b, const TVector
     return ux * ux + uy * uy < limit;
 }
 
-float ToolWidthAtDepth(TToolRecord& tool) {
-    tool.Mark = 0;
-    if (tool.FEt < 0.0f) tool.FEt = 0.0f;
-    const double d = tool.FEt, w0 = tool.FrS, angle = tool.FWi, r = tool.FrK, m = tool.SnR;
-    double w = w0;
-    double a = 0.0;
-    if (r > 0.0) {
-        const double c = (m - w0) / r;
-        const double e = (90.0 - angle) * kPi / 180.0;
-        const double phi = c >= 1.0 ? e : std::min(e, std::asin(std::max(c, 0.0)));
-        a = (1.0 - std::cos(phi)) * r;
-        if (a > d) { // the depth lies inside the rounding
-            const double inside = w0 + std::sqrt(r * r - (r - d) * (r - d));
-            return static_cast<float>(std::min(inside, m));
-        }
-        w = w0 + r * std::sin(phi);
-    }
-    if (angle > 0.0) w = w + TanOrZero(angle * kPi / 180.0) * (d - a);
-    if (w > m) {
-        w = m;
-        tool.Mark = 1;
-    }
-    return static_cast<float>(w);
-}
-
 } // namespace vumo

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 
@@ -152,10 +152,6 @@ template <class Rec> bool PointInsideClosedPath(const Rec* recs, int32_t n, doub
     }
     return count(y, true, touched);
 }
-
-// The radius of the cut at the record's depth, limited to the cutter radius; a negative depth
-// becomes 0 and the limit flag tells whether the limit was reached.
-float ToolWidthAtDepth(TToolRecord& tool);
 
 // ---- The same operations under the other names the program calls them by ------------------------
 inline float DistanceXYAlt(const TVectorRecord& a, const TVectorRecord& b) {

@@ -8,8 +8,6 @@
 
 namespace vumo {
 
-TLayerFilesState LayerFiles;
-
 int16_t LayerOfMarker(float x) {
     // A damaged marker (not a number, or beyond any 32-bit layer number) goes to layer 0.
     if (LayerFiles.HighestLayer == 0 || !(std::fabs(x) < 1.0e9f)) return 0;

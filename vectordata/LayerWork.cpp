@@ -1,7 +1,7 @@
 // The layer work files: names, record counts, the family tests, start-up creation, the reset of
 // the working data by flag bits and the layer commands.
-#include "vectordata/DrawingServices.h"
 
+#include "vectordata/LayerWork.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_services.h"
@@ -14,13 +14,22 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/WindowTitle.h"
+#include "state/DrawingAids.h"
+#include "state/ExportSettings.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/ReliefSettings.h"
+#include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -200,14 +209,6 @@ void EraseMatching(std::string_view pattern, std::string_view part) {
     for (const auto& n : names) DeleteFileIfExists(WorkFile(n).view());
 }
 
-void ResetGuideLineGroup(int16_t group) {
-    auto g = ReadParamGroupBytes(group);
-    std::fill(g.begin(), g.end(), 0);
-    for (size_t i = 0; i < 110 && i * 4 + 4 <= g.size(); ++i)
-        PutGroupField<float>(g, i * 4, -10000.0f);
-    WriteParamGroup(group, g.data(), static_cast<uint16_t>(g.size()));
-}
-
 void EmptyWork(const char* name) {
     CreateEmptyFile(WorkFile(name).view());
 }
@@ -221,13 +222,13 @@ void EnsureLayerCount(int16_t n) {
     for (int k = LayerFiles.HighestLayer + 1; k <= n - 1; ++k)
         CreateEmptyFile(LayerFileName(k).view());
     LayerFiles.HighestLayer = static_cast<uint8_t>(n - 1);
-    auto g3 = ReadParamGroupBytes(3);
-    PutGroupField<int16_t>(g3, 60, n);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.LayerCount = n;
+    WriteGroup(g3);
 }
 
 void ResetDrawingData(uint16_t flags) {
-    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 118) & 1) == 0)
+    if ((ReadGroup<TGeneralSettings>().LayerToolsWithDrawings & 1) == 0)
         flags &= static_cast<uint16_t>(~0x2000);
     if (flags == 0) return;
     if (flags & 0x1) ResetIntersectionMarks();
@@ -237,9 +238,9 @@ void ResetDrawingData(uint16_t flags) {
             Drawing.LayerRecordCount[n] = 0;
         }
         DeleteFeatureReliefFiles();
-        auto g21 = ReadParamGroupBytes(21);
-        PutGroupField<uint8_t>(g21, 25, 0);
-        WriteParamGroup(21, g21.data(), static_cast<uint16_t>(g21.size()));
+        auto g21 = ReadGroup<TOutputSettings>();
+        g21.OutputLayerText.len = 0;
+        WriteGroup(g21);
         EraseMatching("*.*", "CAMEdQDat");
         EmptyWork("CAMEdDB.TMP");
         EmptyWork("RCStege.TMP");
@@ -255,15 +256,15 @@ void ResetDrawingData(uint16_t flags) {
         AllocUndoBlocks();
     }
     if (flags & 0x40) {
-        ResetGuideLineGroup(1);
-        ResetGuideLineGroup(44);
+        ResetGuideLines(TGuideLines::kGroup);
+        ResetGuideLines(TGuideLines::kSecondGroup);
     }
     if (flags & 0x80) {
         EmptyWork("RAHMEN.TMP");
         View.WorkArea.lowerLeft.op = 0;
-        auto g3 = ReadParamGroupBytes(3);
-        PutGroupField<uint8_t>(g3, 14, 0);
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        auto g3 = ReadGroup<TScreenSettings>();
+        g3.WorkArea.lowerLeft.op = 0;
+        WriteGroup(g3);
     }
     if (flags & 0x100) DeleteWLayerFiles();
     if (flags & 0x200)
@@ -277,9 +278,9 @@ void ResetDrawingData(uint16_t flags) {
             EraseWork(n);
         EmptyWork("VekArZw.TMP");
         if (!(flags & 0x2)) DeleteFeatureReliefFiles();
-        auto g58 = ReadParamGroupBytes(58);
-        PutGroupField<float>(g58, 0, 50.0f);
-        WriteParamGroup(58, g58.data(), static_cast<uint16_t>(g58.size()));
+        auto g58 = ReadGroup<TReliefSettings>();
+        g58.HeightLimit = 50.0f;
+        WriteGroup(g58);
     }
     if (flags & 0x1000) EmptyWork("Scan0.TMP");
     RedrawFileInRect(CurrentLayerFileName(), View.WorkArea, 2);
@@ -410,7 +411,7 @@ void DeleteLayersCommand() {
 void RefreshLayerMarkers() {
     if (Drawing.LayerRecordCount[LayerFiles.ActiveLayer] <= 0) return;
     // Parameter group 0 switches the path markers of the active layer on (byte 113, bit 5).
-    if ((GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113) & 0x20) == 0) return;
+    if ((ReadGroup<TGeneralSettings>().DrawingFlags & 0x20) == 0) return;
     DrawPointsInView(CurrentLayerFileName(), 0);
 }
 
@@ -419,9 +420,9 @@ void ExtendLayers(int16_t n) {
     if (LayerFiles.HighestLayer >= n - 1) return;
     LayerFiles.HighestLayer = static_cast<uint8_t>(n - 1);
     CreateMissingLayerFiles();
-    auto g3 = ReadParamGroupBytes(3);
-    PutGroupField<int16_t>(g3, 60, n);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.LayerCount = n;
+    WriteGroup(g3);
 }
 
 } // namespace vumo

@@ -1,17 +1,21 @@
 // Picking on the vector files themselves: the distance rules, the nearest record, segment and
 // path searches, and the extraction of one path at a point, of all paths in a window and of the
 // path whose start or end is nearest.
-#include "vectordata/DrawingServices.h"
+
+#include "vectordata/PathSearch.h"
 
 #include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cmath>

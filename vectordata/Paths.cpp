@@ -1,18 +1,26 @@
 // Open and closed paths separated into files or an in-memory record file, and the removal of
 // paths that repeat an earlier path.
-#include "vectordata/DrawingServices.h"
+
+#include "vectordata/Paths.h"
 
 #include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,6 @@
 #include "vectordata/QuietFiles.h"
 
 #include "platform/H3SYS_services.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils_io.h"
 
@@ -96,7 +95,7 @@ void RenameFileQ(std::string_view oldName, std::string_view newName) {
         ResultCode = FeRename;
         return;
     }
-    vecio::ReplaceByRenameT<QuietIo>(oldName, newName);
+    fileio::ReplaceByRenameT<QuietIo>(oldName, newName);
 }
 
 // ---- Paths and searches -------------------------------------------------------------------
@@ -194,13 +193,13 @@ int32_t FreeMemoryQ() {
 // ---- Utilities -------------------------------------------------------------------------------
 
 void CreateEmptyFileQ(std::string_view name) {
-    vecio::CreateEmptyFileT<QuietIo>(name);
+    fileio::CreateEmptyFileT<QuietIo>(name);
 }
 bool FileExistsWildQ(std::string_view name) {
-    return vecio::FileExistsWildT<QuietIo>(name);
+    return fileio::FileExistsWildT<QuietIo>(name);
 }
 int32_t FileSizeBytesQ(std::string_view name) {
-    return vecio::FileSizeBytesT<QuietIo>(name);
+    return fileio::FileSizeBytesT<QuietIo>(name);
 }
 
 int16_t DeleteFileIfExistsQ(std::string_view name) {
@@ -228,7 +227,7 @@ int32_t VectorFileRecordCountQ(std::string_view name) {
     TFile f;
     QuietIo::Assign(f, name);
     ResetFileQ(f, 13, 0);
-    if (!vecio::IsOpen(f)) return 0;
+    if (!fileio::IsOpen(f)) return 0;
     const int32_t n = QuietIo::Size(f);
     CloseFileQ(f);
     return n;
@@ -237,7 +236,7 @@ int32_t VectorFileRecordCountQ(std::string_view name) {
 // ---- Vector files -----------------------------------------------------------------------------
 
 void CopyOrAppendFileQ(std::string_view source, std::string_view target, bool append) {
-    vecio::CopyOrAppendFileT<QuietIo>(source, target, append);
+    fileio::CopyOrAppendFileT<QuietIo>(source, target, append);
 }
 
 namespace {
@@ -265,15 +264,15 @@ void ConvertVectorFile(std::string_view source, std::string_view target, uint8_t
     TFile in, out;
     AssignFileChecked(in, source);
     ResetFileChecked(in, static_cast<uint32_t>(sk), 0);
-    if (!vecio::IsOpen(in)) return;
+    if (!fileio::IsOpen(in)) return;
     AssignFileChecked(out, target);
     if (append) {
         ResetFileChecked(out, static_cast<uint32_t>(tk), 2);
-        if (vecio::IsOpen(out)) SeekChecked(out, FileSizeChecked(out));
+        if (fileio::IsOpen(out)) SeekChecked(out, FileSizeChecked(out));
     } else {
         RewriteFileChecked(out, static_cast<uint32_t>(tk));
     }
-    if (vecio::IsOpen(out)) {
+    if (fileio::IsOpen(out)) {
         constexpr int32_t kPass = 2000;
         std::unique_ptr<TVectorRecord[]> wide(new TVectorRecord[kPass]);
         std::unique_ptr<TH2RRecord[]> flat(new TH2RRecord[kPass]);
@@ -362,20 +361,6 @@ Str255 PLayerFileNameBare(int n) {
 
 void DeletePLayerFilesFrom(int n) {
     for (int i = n; i <= 11; ++i) DeleteFileIfExistsQ(PLayerFileNameBare(i).view());
-}
-
-// ---- Tool blocks --------------------------------------------------------------------------------
-
-void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view fileName) {
-    TToolBlock block;
-    FillToolBlock(static_cast<uint16_t>(slot), tool, block, PathKindRelief);
-    TFile f;
-    QuietIo::Assign(f, fileName);
-    RewriteFileQ(f, 13);
-    if (!vecio::IsOpen(f)) return;
-    int32_t put = 0;
-    BlockWriteQ(f, block.Rec, kToolBlockHead, put);
-    CloseFileQ(f);
 }
 
 } // namespace vumo

@@ -1,14 +1,14 @@
 // The quiet file family of the relief code: wrappers that record a failure only in ResultCode
 // and show and journal nothing, the small utilities built on them, path and search routines,
-// whole-file loads, the converter between 13-byte and 9-byte vector files, 18-byte extents
-// pairs, and the builder of a tool block. A caller clears ResultCode, runs a sequence of quiet
+// whole-file loads, the converter between 13-byte and 9-byte vector files and 18-byte extents
+// pairs. A caller clears ResultCode, runs a sequence of quiet
 // operations and tests ResultCode once.
 #pragma once
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/RunTime.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 
@@ -89,10 +89,6 @@ void WidenToMinimumSpanQ(float& low, float& high);
 Str255 WLayerFileNameBare(int n);
 Str255 PLayerFileNameBare(int n);
 void DeletePLayerFilesFrom(int n);
-
-// ---- Tool blocks
-// ----------------------------------------------------------------------------------
-void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view fileName);
 
 // ---- Forwarders
 // -----------------------------------------------------------------------------------

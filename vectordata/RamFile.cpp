@@ -335,4 +335,10 @@ void RamFileRead(TRamFile& f, TVectorRecord* recs, uint16_t n, uint16_t& countRe
     }
 }
 
+TDataFileType DataFileTypeOf(std::string_view fileName) {
+    TDataFileType t = DataFileTypeOfQuiet(fileName);
+    if (t == FileTypeNone) ShowErrorByNumber(1);
+    return t;
+}
+
 } // namespace vumo

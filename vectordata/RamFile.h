@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/RunTime.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>
@@ -99,5 +99,9 @@ void RamFileWrite(TRamFile& f, const TVectorRecord* recs, uint16_t n, uint16_t& 
 void RamFileRead(TRamFile& f, TVectorRecord* recs, uint16_t n, uint16_t& countRead);
 // Shows the error text of a TRamFile error (nothing for other values).
 void RamFileReport(int16_t err);
+
+// The record type of a file by its extension (DataFileTypeOfQuiet); a name of no known type shows
+// message 1 and gives 0.
+TDataFileType DataFileTypeOf(std::string_view fileName);
 
 } // namespace vumo

@@ -1,8 +1,10 @@
 // The selection file "VekAR1.TMP" and its flag, the ways to select, deselecting, merging back and
 // dropping, the element clipboard "VekArZwC.TMP" and the parking file "VekArZw.TMP".
-#include "vectordata/DrawingServices.h"
+
+#include "vectordata/Selection.h"
 
 #include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -12,9 +14,15 @@
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Undo and redo: snapshots of the data an operation will change, held in memory in blocks of
 // 32768 bytes, 17 undo and 16 redo levels.
-#include "vectordata/DrawingServices.h"
 
+#include "vectordata/Undo.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
@@ -16,7 +16,9 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,15 +2,15 @@
 
 #include "platform/H3SYS_window.h"
 #include "platform/HMessages.h"
+#include "platform/ViewHooks.h"
 
 namespace vumo {
 
 int16_t ResultCode = 0;
-TVecStatusState VecStatus;
 
 void ResetVecStatus() {
     ResultCode = 0;
-    VecStatus = TVecStatusState{};
+    ViewHooks = TViewHooksState{};
 }
 
 bool VecCheckEscCancel() {
@@ -26,11 +26,11 @@ bool VecCheckEscCancel() {
 }
 
 void VecDrawRecord(const TVectorRecord& rec, int16_t colour) {
-    if (VecStatus.DrawRecord) VecStatus.DrawRecord(rec, colour);
+    if (ViewHooks.DrawRecord) ViewHooks.DrawRecord(rec, colour);
 }
 
 void VecFlushFill() {
-    if (VecStatus.FlushFill) VecStatus.FlushFill();
+    if (ViewHooks.FlushFill) ViewHooks.FlushFill();
 }
 
 } // namespace vumo

@@ -4,7 +4,7 @@
 // sequence and tests it once.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 
@@ -13,22 +13,14 @@ namespace vumo {
 // 0 at start; set by failing quiet operations and engines, never cleared by them.
 extern int16_t ResultCode;
 
-using TDrawRecordHook = void (*)(const TVectorRecord& rec, int16_t colour);
-using TFlushFillHook = void (*)();
-
-// The CAD view installs its record drawing here; until then records are not drawn.
-struct TVecStatusState {
-    TDrawRecordHook DrawRecord = nullptr;
-    TFlushFillHook FlushFill = nullptr;
-};
-extern TVecStatusState VecStatus;
-
+// Clears ResultCode and the view's hooks.
 void ResetVecStatus();
 
 // True when an Esc waits in the key buffer and the user confirms the cancel (message 29). The
 // keys up to and including the Esc are taken from the buffer; without an Esc it stays as it is.
 bool VecCheckEscCancel();
-// Draws a record in the view in the given colour code; does nothing without a view.
+// Draws a record in the view in the given colour code; does nothing without a view
+// (platform/ViewHooks.h).
 void VecDrawRecord(const TVectorRecord& rec, int16_t colour);
 void VecFlushFill();
 

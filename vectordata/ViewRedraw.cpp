@@ -3,8 +3,9 @@
 //
 // The relief, scan-bitmap, background-picture and tool-stroke parts of a view kind
 // belong to modules this version does not have yet; those kinds draw their vector parts.
-#include "vectordata/DrawingServices.h"
 
+#include "vectordata/ViewRedraw.h"
+#include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -16,24 +17,30 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/WindowTitle.h"
+#include "state/DrawingAids.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vumo {
 
+TViewRedrawHooks ViewRedrawHooks;
+
 namespace {
 uint8_t DrawingOptions() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(0), 113);
+    return ReadGroup<TGeneralSettings>().DrawingFlags;
 }
 
 bool Holds(const Str255& name) {
@@ -45,31 +52,30 @@ void DrawNamed(const Str255& file, int16_t colour, uint8_t options) {
 }
 
 void DrawGuideLines(int rop) {
-    const auto g = ReadParamGroupBytes(1);
-    if (GetGroupField<uint8_t>(g, 440) == 0) return;
-    for (int axis = 0; axis < 2; ++axis)
-        for (int i = 0; i < 55; ++i) {
-            const float v = GetGroupField<float>(g, static_cast<size_t>(axis * 220 + i * 4));
-            if (v <= -10000.0f) break;
-            DrawGuideLine(axis == 0, rop, 13, v);
+    const auto g = ReadGroup<TGuideLines>();
+    if (g.Shown == 0) return;
+    for (const float* values : {g.X, g.Y})
+        for (int i = 0; i < kGuideLineSlots; ++i) {
+            const float v = values[i];
+            if (v <= kNoGuideLine) break;
+            DrawGuideLine(values == g.X, rop, 13, v);
         }
 }
 
 void DrawIntersectionMarks() {
-    const auto g = ReadParamGroupBytes(37);
-    const int16_t n = std::clamp<int16_t>(GetGroupField<int16_t>(g, 0), 0, 500);
+    const auto g = ReadGroup<TIntersectionMarks>();
+    const int16_t n = std::clamp<int16_t>(g.Count, 0, kIntersectionMarks);
     SetDrawModeColour(13, 13);
-    for (int i = 0; i < n; ++i)
-        DrawMarker(1, GetGroupField<float>(g, 2 + static_cast<size_t>(i) * 4),
-                   GetGroupField<float>(g, 2002 + static_cast<size_t>(i) * 4));
+    for (int i = 0; i < n; ++i) DrawMarker(1, g.X[i], g.Y[i]);
 }
 
 void DrawToolPathFiles() {
-    const auto g = ReadParamGroupBytes(7);
-    const bool down = GetGroupField<uint8_t>(g, 53) != 0;
+    TCorrectionSettings g;
+    ReadParamGroup(kCorrectionGroup, g);
+    const bool down = g.byte53 != 0;
     for (int k = 0; k < 16; ++k) {
         const int n = down ? 15 - k : k;
-        if (GetGroupField<uint8_t>(g, static_cast<size_t>(54 + n)) == 0) continue;
+        if (g.switches54[n] == 0) continue;
         const Str255 name = WLayerFileName(n);
         if (FileExistsWild(name.view())) DrawNamed(name, LayerColour(static_cast<int16_t>(n)), 0);
         if (PendingErrorCode > 0) return;
@@ -79,7 +85,7 @@ void DrawToolPathFiles() {
 void DrawDrawingContent(uint8_t options) {
     DrawGuideLines(13);
     DrawIntersectionMarks();
-    DrawTextLines();
+    if (ViewRedrawHooks.DrawTextLines) ViewRedrawHooks.DrawTextLines();
     DrawVisibleLayers(options);
 }
 
@@ -584,10 +590,10 @@ void SetViewDefaults() {
 }
 
 void SaveViewSettings() {
-    auto g3 = ReadParamGroupBytes(3);
-    std::memcpy(g3.data() + 14, &View.WorkArea, 18);
-    std::memcpy(g3.data() + 32, &View.WorkAreaGuides, 18);
-    WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+    auto g3 = ReadGroup<TScreenSettings>();
+    g3.WorkArea = View.WorkArea;
+    g3.WorkAreaGuides = View.WorkAreaGuides;
+    WriteGroup(g3);
     UpdateWindowTitle(kProgramVersion);
 }
 

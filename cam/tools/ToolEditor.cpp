@@ -2,7 +2,6 @@
 
 #include "cam/tools/ToolLibrary.h"
 #include "cam/tools/ToolTable.h"
-#include "pictures/PictureServices.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -21,6 +20,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolProfile.h"
 #include "platform/HTrack.h"
+#include "platform/PictureServices.h"
 #include "platform/WindowTitle.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"

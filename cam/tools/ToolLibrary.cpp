@@ -1,6 +1,6 @@
 #include "cam/tools/ToolLibrary.h"
 
-#include "frame/FileDlg.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
@@ -76,7 +76,7 @@ Str255 AskLibraryFile(uint8_t mode, uint8_t fileClass, const char* defaultName) 
     Str255 folder;
     ReadParamGroup(kLibraryFolderGroup, &folder, sizeof folder);
     Str255 path;
-    ChooseFile(folder, Str255(defaultName), fileClass, mode, path);
+    FrameServices.ChooseFile(folder, Str255(defaultName), fileClass, mode, path);
     const std::string_view n = path.view();
     const size_t cut = n.find_last_of("\\/");
     if (!path.Empty() && cut != std::string_view::npos) {

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "cam/tools/ToolTable.h"
-#include "frame/FileNote.h"
 #include "platform/DefaultRecords.h"
+#include "platform/FileNote.h"
 #include "state/ShortString.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // from above, the highest surface at each point.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <string_view>
 

@@ -6,7 +6,7 @@
 #include "construct/ArcDialog.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
 namespace {

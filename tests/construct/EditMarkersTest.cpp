@@ -7,6 +7,7 @@
 
 #include "platform/H3SYS_draw.h"
 #include "platform/HCursor.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/HCursor.h"
 #include "tests/support/Reference.h"
 #include "toolpath/DrawingToPath.h"
-#include "vectordata/DrawingFile.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFile.h"
 
 #include <algorithm>
 

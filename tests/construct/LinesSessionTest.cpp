@@ -3,7 +3,6 @@
 #include "tests/construct/ConstructionFixture.h"
 
 #include "platform/HMessages.h"
-#include "vectordata/DrawingServices.h"
 
 namespace vumo::test {
 namespace {

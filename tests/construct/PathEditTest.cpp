@@ -265,7 +265,7 @@ TEST_F(PathSession, ReversingTheSelection) {
     PutLayer(0, {R(11, 10, 10), R(10, 30, 10)});
     SelectWholeActiveLayer();
     Program.CurrentCommand = 55;
-    EditCamDispatcher();
+    EditCamDispatcher(55);
     const auto sel = ReadRecords(Sel());
     ASSERT_EQ(sel.size(), 2u);
     ExpectRecord(sel[0], OpMove, 30, 10);

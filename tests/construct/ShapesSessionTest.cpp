@@ -6,7 +6,6 @@
 #include "construct/Slots.h"
 #include "platform/HMessages.h"
 #include "vectordata/CurveFlatten.h"
-#include "vectordata/DrawingServices.h"
 
 namespace vumo::test {
 namespace {

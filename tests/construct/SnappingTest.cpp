@@ -10,7 +10,6 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "state/ProgramState.h"
-#include "vectordata/DrawingServices.h"
 
 namespace vumo::test {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // their layers (arcs followed finely), and shapes are looked for by distances, not by bytes.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cmath>
 #include <filesystem>

@@ -208,7 +208,7 @@ TEST_F(DxfImport, OneUndoStepTakesTheWholeImportBack) {
     No(); // no joining
     No(); // no names
     Program.CurrentCommand = 3026;
-    EXPECT_TRUE(DispatchFileCommand(CurrentLayerFileName().view(), false));
+    EXPECT_TRUE(DispatchFileCommand(3026, CurrentLayerFileName().view(), false));
     EXPECT_TRUE(Host().ScriptDone());
     for (int n : {0, 2, 3})
         EXPECT_GT(ReadRecords(Layer(n)).size(), Square(0, 0, 5).size()) << "layer " << n;

@@ -170,7 +170,7 @@ class DxfExportCommand : public MenuClickTest {
     }
     bool Run() {
         Program.CurrentCommand = 3104;
-        const bool handled = DispatchFileCommand("VekAR1.TMP", false);
+        const bool handled = DispatchFileCommand(3104, "VekAR1.TMP", false);
         EXPECT_TRUE(Host().ScriptDone()) << "every scripted answer was used";
         return handled;
     }

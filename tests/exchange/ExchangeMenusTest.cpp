@@ -8,6 +8,7 @@
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
+#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <array>

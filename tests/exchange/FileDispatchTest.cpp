@@ -9,6 +9,8 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
 #include "state/VumoPar.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
 
 namespace vumo::test {
 namespace {
@@ -21,7 +23,7 @@ class FileDispatch : public DrawingTest {
     }
     bool Run(uint16_t command, std::string_view file = "VekAR1.TMP") {
         Program.CurrentCommand = command;
-        const bool handled = DispatchFileCommand(file, false);
+        const bool handled = DispatchFileCommand(command, file, false);
         EXPECT_TRUE(Host().ScriptDone()) << command << ": every scripted answer was used";
         return handled;
     }

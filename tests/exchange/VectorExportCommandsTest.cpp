@@ -6,6 +6,8 @@
 #include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
 #include "state/VumoPar.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
 
 namespace vumo::test {
 namespace {
@@ -32,7 +34,7 @@ class VectorExportCommands : public DrawingTest {
     }
     bool Run(uint16_t command) {
         Program.CurrentCommand = command;
-        const bool handled = DispatchFileCommand("VekAR1.TMP", false);
+        const bool handled = DispatchFileCommand(command, "VekAR1.TMP", false);
         EXPECT_TRUE(Host().ScriptDone()) << "every scripted answer was used";
         return handled;
     }

@@ -1,4 +1,5 @@
 // Text lines: layout, control codes, measuring, width modes, mirrored text and frames.
+#include "platform/ViewHooks.h"
 #include "tests/fonts/FontFixtures.h"
 
 #include <cmath>
@@ -369,8 +370,8 @@ std::vector<std::string>& FrameCalls() {
 }
 
 TEST_F(LayoutTest, FramesAreDrawnOnlyInFastDisplay) {
-    FontRender.View.MoveToWorld = [](float, float) { FrameCalls().push_back("M"); };
-    FontRender.View.LineToWorld = [](float, float) { FrameCalls().push_back("L"); };
+    ViewHooks.Font.MoveToWorld = [](float, float) { FrameCalls().push_back("M"); };
+    ViewHooks.Font.LineToWorld = [](float, float) { FrameCalls().push_back("L"); };
     line_.Text = "A";
     FrameCalls().clear();
     ComputeTextLineFrame(header_, line_, line_.Frame, 7, 5, true);

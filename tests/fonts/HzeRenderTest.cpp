@@ -1,6 +1,7 @@
 // Glyph rendering: decoding, flattening and placement of one character.
 #include "tests/fonts/FontFixtures.h"
 
+#include "platform/ViewHooks.h"
 #include "vectordata/RamFile.h"
 
 #include <cmath>
@@ -178,7 +179,7 @@ struct ScreenLog {
 };
 
 TEST_F(RenderTest, OnScreenOnlyWithoutAnOutput) {
-    FontRender.View = {ScreenLog::Move, ScreenLog::Line, ScreenLog::Marker};
+    ViewHooks.Font = {ScreenLog::Move, ScreenLog::Line, ScreenLog::Marker};
     ScreenLog::Calls().clear();
     RawFont f;
     f.Glyph('G', Bytes().P16(11, 1, 2).P16(10, 3, 4).P16(10, 5, 4).P16(128, 1, 1)).Width('G', 6);

@@ -1,3 +1,5 @@
+#include "construct/ConstructServices.h"
+#include "exchange/ExchangeServices.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
@@ -106,6 +108,60 @@ TEST(UnbuiltCommandLists, AreSortedAndNameCommandsOfTheDispatcherOnce) {
         EXPECT_TRUE(std::binary_search(commands.begin(), commands.end(), command))
             << "command " << command << " in " << file
             << " is no command of the dispatcher: delete its line";
+}
+
+// The dispatchers' tables: each number is held by one row of its table (a second row would never
+// run), and a number that both the main and the file dispatcher hold names the other dispatcher
+// in both rows. The second dispatcher and the construction dispatcher take over numbers that a
+// row of the main table hands to them.
+TEST(CommandTables, EachNumberHasOneRowAndSharedNumbersNameTheOtherDispatcher) {
+    struct Table {
+        const char* name;
+        std::vector<TCommandListing> commands;
+    };
+    const Table tables[] = {{"main", ListCommands(MainCommandRows())},
+                            {"file", ListCommands(FileCommandRows())},
+                            {"edit", ListCommands(EditCommandRows())}};
+    std::map<uint16_t, std::vector<std::pair<const Table*, const char*>>> holders;
+    for (const Table& t : tables) {
+        std::map<uint16_t, int> rowOf;
+        for (const TCommandListing& l : t.commands) {
+            const auto [at, isNew] = rowOf.emplace(l.command, l.row);
+            EXPECT_TRUE(isNew) << t.name << " table: " << l.command << " in rows " << at->second
+                               << " and " << l.row;
+            holders[l.command].push_back({&t, l.alsoIn});
+        }
+    }
+    for (const auto& [command, held] : holders) {
+        std::vector<std::pair<const Table*, const char*>> peers;
+        for (const auto& h : held)
+            if (std::string(h.first->name) != "edit") peers.push_back(h);
+        if (peers.size() < 2) {
+            for (const auto& [table, alsoIn] : peers)
+                EXPECT_EQ(alsoIn, nullptr) << table->name << " table: " << command
+                                           << " names a dispatcher that does not hold it";
+            continue;
+        }
+        for (const auto& [table, alsoIn] : peers) {
+            const std::string other = table == &tables[0] ? "file" : "main";
+            EXPECT_TRUE(alsoIn && std::string(alsoIn).rfind(other, 0) == 0)
+                << table->name << " table: " << command << " is held by the " << other
+                << " dispatcher too and must name it";
+        }
+    }
+    // The numbers of the second dispatcher and the construction codes reach them through the
+    // main table.
+    for (const TCommandListing& l : tables[2].commands) {
+        const auto* row = FindCommandRow(MainCommandRows(), l.command);
+        ASSERT_NE(row, nullptr) << l.command;
+        EXPECT_EQ(row->run, &EditCamDispatcher) << l.command;
+    }
+    const auto* constructions = FindCommandRow(MainCommandRows(), 90);
+    ASSERT_NE(constructions, nullptr);
+    for (int i = 0; i < ConstructionCodeCount(); ++i) {
+        const uint16_t code = ConstructionCode(i);
+        EXPECT_EQ(FindCommandRow(MainCommandRows(), code), constructions) << code;
+    }
 }
 
 // Every command runs with Esc at hand for whatever it asks. It must end without a file error, and

@@ -1,6 +1,6 @@
 // The file classes of the file dialog: filters, extension lists, default extensions of typed
 // names and the final extension check.
-#include "frame/FileClasses.h"
+#include "platform/FileClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // class, names typed and clicked, folders, filters, the default extension of saved names, the
 // class check and cancelling.
 #include "frame/FileDialog.h"
-#include "frame/FileNote.h"
 #include "frame/pVumo.h"
+#include "platform/FileNote.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "tests/platform/WidgetFixture.h"

@@ -1,6 +1,6 @@
 // The file note: text conversion, and reading and writing it at its place in the files.
-#include "frame/FileNote.h"
-#include "frame/FileClasses.h"
+#include "platform/FileNote.h"
+#include "platform/FileClasses.h"
 #include "tests/support/Session.h"
 
 #include <gtest/gtest.h>

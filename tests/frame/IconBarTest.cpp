@@ -12,8 +12,8 @@
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "tests/support/Session.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 #include <cstring>
 #include <fstream>

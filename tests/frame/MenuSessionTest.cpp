@@ -14,7 +14,7 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 
 #include <cstring>
 #include <filesystem>
@@ -91,7 +91,7 @@ TEST_F(MenuSession, EachWayOfChoosingACommandRunsItOnce) {
     const Way ways[] = {
         {"a hot key of a side-panel row (arrow keys choose nothing)", 1,
          [this] {
-             EXPECT_EQ(Menus.MenuMode, 2);
+             EXPECT_EQ(Program.MenuMode, 2);
              const int row = RowOf(632);
              ASSERT_GE(row, 0);
              const char key = Menus.SidePanelRows[row].hotKey;
@@ -124,7 +124,7 @@ TEST_F(MenuSession, EachWayOfChoosingACommandRunsItOnce) {
              Host().ScriptKey(AltKey(edit->hotKey));
              Host().ScriptWait(100);
              Host().ScriptCall([item] {
-                 EXPECT_EQ(Menus.MenuMode, 5);
+                 EXPECT_EQ(Program.MenuMode, 5);
                  EXPECT_EQ(Menus.TopHiItem, item);
              });
              Click(edit->x + 40, 20 + 4 + (line - 1) * 17 + 8);

@@ -73,7 +73,7 @@ TEST_F(MenuText, SidePanelRowsTakeTextHotKeyAndNumber) {
                            {{1, MenuLine("Nineteen characters", 114, '.', 'n')},
                             {26, MenuLine("Last", 9999, '.', 'L')}}}}));
     ReadSidePanelGroup(2);
-    EXPECT_EQ(Menus.MenuMode, 2);
+    EXPECT_EQ(Program.MenuMode, 2);
     EXPECT_EQ(Menus.SidePanelRows[0].text.view(), "Nineteen character");
     EXPECT_EQ(Menus.SidePanelRows[0].hotKey, 'N');
     EXPECT_EQ(Menus.SidePanelRows[0].command, 114);

@@ -10,8 +10,9 @@
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "text/TextServices.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,8 +13,8 @@
 #include "platform/host/Host.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 namespace vumo::test {
 namespace {

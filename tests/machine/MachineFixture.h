@@ -9,8 +9,8 @@
 #include "platform/HMessages.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostSerial.h"
+#include "state/VecRecords.h"
 #include "tests/support/Session.h"
-#include "vectordata/VecRecords.h"
 
 #include <cstring>
 #include <string>

@@ -26,7 +26,7 @@ class NcEntry : public NcDialogTest {
     }
     bool Dispatch(uint16_t command, bool automatic) {
         Program.CurrentCommand = command;
-        const bool handled = DispatchFileCommand("VekAR1.TMP", automatic);
+        const bool handled = DispatchFileCommand(command, "VekAR1.TMP", automatic);
         EXPECT_TRUE(Host().ScriptDone()) << "command " << command << ": the script was used up";
         return handled;
     }

@@ -5,10 +5,10 @@
 #include "ncout/DINISO.h"
 #include "platform/HMessages.h"
 #include "platform/ParamDefaults.h"
+#include "state/VecRecords.h"
 #include "state/VumoPar.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
-#include "vectordata/VecRecords.h"
 
 #include <cstring>
 #include <string>

@@ -2,11 +2,11 @@
 // transparent, the program pictures in the corner of a panel, and pictures scaled into a box.
 #include "tests/platform/WidgetFixture.h"
 
-#include "pictures/PictureServices.h"
 #include "platform/D_Fenster.h"
 #include "platform/HButtons.h"
 #include "platform/HIconMenu.h"
 #include "platform/HToolBar.h"
+#include "platform/PictureServices.h"
 #include "platform/host/HostFiles.h"
 
 #include <gif_lib.h>

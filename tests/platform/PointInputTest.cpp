@@ -10,7 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "state/FrameAreas.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 #include <functional>

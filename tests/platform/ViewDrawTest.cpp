@@ -6,8 +6,10 @@
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "platform/ViewHooks.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/ViewFiles.h"
 
 #include <cmath>
 #include <random>
@@ -631,9 +633,9 @@ TEST_F(ViewDraw, TheRecordLayerAndTheFontRendererDrawThroughTheView) {
     EXPECT_GT(white, 50);
 
     Clear();
-    FontRender.View.MoveToWorld(10, 10);
-    FontRender.View.LineToWorld(10, 40);
-    FontRender.View.DrawMarker(9, 50, 25);
+    ViewHooks.Font.MoveToWorld(10, 10);
+    ViewHooks.Font.LineToWorld(10, 40);
+    ViewHooks.Font.DrawMarker(9, 50, 25);
     int16_t lx, ly;
     WorldToScreen(10, 25, lx, ly);
     EXPECT_EQ(Px(lx, ly), Fb(14));

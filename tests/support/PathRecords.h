@@ -2,7 +2,7 @@
 // tool name held in a record, and a whole tool block.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -34,12 +34,14 @@
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
 

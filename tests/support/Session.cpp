@@ -12,7 +12,7 @@
 #include "state/VumoPar.h"
 #include "tests/support/ProgramReset.h"
 #include "text/TextEdit.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <fstream>
 #include <random>
@@ -52,6 +52,7 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
 
     Program.ProgramFolder = ExpandPath("");
     Program.WorkFolder = Program.ProgramFolder;
+    ConnectModules();
 }
 
 void SessionTest::TearDown() {

@@ -2,9 +2,11 @@
 // entry's keys.
 #include "fonts/HZE_font.h"
 #include "platform/HMessages.h"
+#include "platform/ViewHooks.h"
 #include "state/HScreenLayout.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextWorkspace.h"
+#include "vectordata/LayerWork.h"
 
 #include <functional>
 
@@ -147,9 +149,9 @@ std::string& ViewCalls() {
 }
 
 TEST_F(TextLineRenderTest, DrawingShowsVisibleLinesAndOnlyFramesOfSmallOnesInOutlineMode) {
-    const TFontViewHooks saved = FontRender.View;
-    FontRender.View.MoveToWorld = [](float, float) { ViewCalls() += 'M'; };
-    FontRender.View.LineToWorld = [](float, float) { ViewCalls() += 'L'; };
+    const TFontViewHooks saved = ViewHooks.Font;
+    ViewHooks.Font.MoveToWorld = [](float, float) { ViewCalls() += 'M'; };
+    ViewHooks.Font.LineToWorld = [](float, float) { ViewCalls() += 'L'; };
     for (int i = 0; i < 4; ++i) ScreenLayout.LayerReliefFlags[i] = 1;
     ScreenLayout.LayerReliefFlags[3] = 0; // hidden
     TTextLine tiny = Line("I", 1, 10, 10);
@@ -185,7 +187,7 @@ TEST_F(TextLineRenderTest, DrawingShowsVisibleLinesAndOnlyFramesOfSmallOnesInOut
     DrawTextLines();
     EXPECT_EQ(ViewCalls(), "MML");
     EXPECT_EQ(StoredCount(), 1);
-    FontRender.View = saved;
+    ViewHooks.Font = saved;
     TextLayout.TextOutline = 0;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/vectordata/DrawingFileFixture.h"
+#include "vectordata/LayerWork.h"
 
 #include <cmath>
 

@@ -16,9 +16,10 @@
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "text/TextGeometry.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>

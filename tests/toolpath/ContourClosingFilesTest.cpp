@@ -3,9 +3,9 @@
 // and the command that asks for the tolerance first.
 #include "toolpath/ContourClosing.h"
 
+#include "state/GeneralSettings.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
-#include "toolpath/milling/GeneralSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +50,9 @@ TEST_F(ClosingFiles, AWiderGapIsRefusedAndTheOpenChainTold) {
 TEST_F(ClosingFiles, StepwiseClosingTellsTheJoinsWiderThanTheUsersTolerance) {
     // The path check closes stepwise up to 40 mm: the gap of 0.05 closes at 0.16, which is
     // wider than the user's tolerance of 0.02, so the user is told how many and how wide.
-    TGeneralSettings g = ReadGeneralSettings();
+    TGeneralSettings g = ReadGroup<TGeneralSettings>();
     g.GapTolerance = 0.02f;
-    WriteGeneralSettings(g);
+    WriteGroup(g);
     WriteRecords("Work.TMP", Halves(0.05f));
     AnswerBoxes();
     CloseContoursInFile(WorkFile("Work.TMP").view(), 0, false, 0.0);
@@ -81,7 +81,7 @@ TEST_F(ClosingFiles, TheCommandAsksTheToleranceAndClosesTheActiveLayer) {
     Enter();
     CloseContoursCommand();
     EXPECT_TRUE(Host().ScriptDone());
-    EXPECT_FLOAT_EQ(ReadGeneralSettings().GapTolerance, 0.1f);
+    EXPECT_FLOAT_EQ(ReadGroup<TGeneralSettings>().GapTolerance, 0.1f);
     const auto paths = PathsOf(ReadRecords(Layer(0)));
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_TRUE(IsClosed(paths[0], 0));

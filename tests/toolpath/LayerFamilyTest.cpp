@@ -6,8 +6,8 @@
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 
 namespace vumo::test {
 namespace {

@@ -162,7 +162,7 @@ TEST_F(LayeredMillingTest, APathFileKeepsItsBlocksMarkedRecountedAndStored) {
     file.push_back(R(OpToolEnd));
     SetRecordZInt(file[0], static_cast<int32_t>(file.size()));
     WriteRecords("Paths.TMP", file);
-    TGeneralSettings g = ReadGeneralSettings();
+    TGeneralSettings g = ReadGroup<TGeneralSettings>();
     g.DepthStep = 1;
     g.PassRule = 1;
     g.EntryAngle = 30;

@@ -3,7 +3,7 @@
 // engines under test.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "toolpath/milling/RadiusCorrection.h"
 
 #include "frame/ParamLoad.h"
+#include "platform/FileUtils.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "toolpath/paths/PathDirection.h"

@@ -9,8 +9,8 @@
 #include "state/VumoPar.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingFile.h"
 #include "vectordata/FeatureStore.h"
+#include "vectordata/files/DrawingFile.h"
 
 #include <cstring>
 #include <string>

@@ -4,6 +4,7 @@
 #include "platform/host/HostFiles.h"
 #include "tests/support/KillAtStep.h"
 #include "tests/vectordata/DrawingFileFixture.h"
+#include "vectordata/LayerWork.h"
 
 #include <cerrno>
 #include <limits>

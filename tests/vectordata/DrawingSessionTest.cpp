@@ -4,7 +4,8 @@
 #include "platform/HGRAF.h"
 #include "tests/support/Session.h"
 #include "tests/vectordata/DrawingFileFixture.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ContentChecks.h"
+#include "vectordata/LayerWork.h"
 
 #include <filesystem>
 

@@ -5,6 +5,9 @@
 #include "frame/pVumo.h"
 #include "platform/HCursor.h"
 #include "state/HScreenLayout.h"
+#include "vectordata/ContentChecks.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Undo.h"
 
 namespace vumo::test {
 namespace {

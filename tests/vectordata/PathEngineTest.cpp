@@ -3,7 +3,12 @@
 // duplicate removal and the content checks.
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "vectordata/ContentChecks.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Paths.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
+#include "vectordata/VecUtils.h"
 
 namespace vumo::test {
 namespace {

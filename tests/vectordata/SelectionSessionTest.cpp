@@ -3,6 +3,10 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "frame/ScreenFrame.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
 namespace {

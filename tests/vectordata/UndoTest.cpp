@@ -2,7 +2,11 @@
 // selection that must not be orphaned by a level taken without it.
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "tests/vectordata/VecFixture.h"
+#include "vectordata/RamFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "vectordata/VecUtils.h"
 #include "platform/DefaultRecords.h"
+#include "platform/ViewHooks.h"
 #include "platform/host/HostFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/CurveFlatten.h"
@@ -134,10 +135,10 @@ TEST_F(VecUtilsTest, CopyDrawsEveryRecordWhenAsked) {
     static int drawn = 0;
     static int flushed = 0;
     drawn = flushed = 0;
-    VecStatus.DrawRecord = [](const TVectorRecord&, int16_t colour) {
+    ViewHooks.DrawRecord = [](const TVectorRecord&, int16_t colour) {
         drawn += colour == 12 ? 1 : 1000;
     };
-    VecStatus.FlushFill = [] { ++flushed; };
+    ViewHooks.FlushFill = [] { ++flushed; };
     WriteRecords("PATH.TMP", ToolPathFile());
     CopyVectorFileEx("PATH.TMP", "OUT.TMP", CopyCreate | CopyDraw | CopySkipTools, 12);
     EXPECT_EQ(drawn, static_cast<int>(ToolPathFile().size())) << "drawn whatever the filter keeps";

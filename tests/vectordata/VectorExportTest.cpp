@@ -5,7 +5,7 @@
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "vectordata/VectorFiles.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include <functional>
 

@@ -6,7 +6,8 @@
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
-#include "vectordata/VectorFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include <cerrno>
 #include <cmath>

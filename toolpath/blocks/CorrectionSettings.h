@@ -10,8 +10,6 @@
 
 namespace vumo {
 
-constexpr int16_t kCorrectionGroup = 7;
-
 // Edits the offset and correction settings in the generic parameter dialog; writes group 7
 // back and journals it unless the dialog was cancelled. The flags go into the dialog's count
 // (128: a click outside ends it).

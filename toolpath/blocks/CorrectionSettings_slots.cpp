@@ -19,7 +19,7 @@
 #include "platform/HTrack.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 
 #include <cstring>
 #include <string>

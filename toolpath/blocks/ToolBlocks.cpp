@@ -1,5 +1,8 @@
 #include "toolpath/blocks/ToolBlocks.h"
 
+#include "vectordata/QuietFiles.h"
+#include "vectordata/VecUtils_io.h"
+
 #include "vectordata/RamFile.h"
 
 #include <cstring>
@@ -70,6 +73,18 @@ void PatchToolBlock(uint16_t handle, const TExtentsPairH2R& extents, TToolBlock&
     WriteDataRecordsFrom(handle, b, 4, put);
     SeekDataFile(handle, endPos);
     WriteDataRecordsFrom(handle, &b[12], 1, put);
+}
+
+void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view fileName) {
+    TToolBlock block;
+    FillToolBlock(static_cast<uint16_t>(slot), tool, block, PathKindRelief);
+    TFile f;
+    vecio::QuietIo::Assign(f, fileName);
+    RewriteFileQ(f, 13);
+    if (!fileio::IsOpen(f)) return;
+    int32_t put = 0;
+    BlockWriteQ(f, block.Rec, kToolBlockHead, put);
+    CloseFileQ(f);
 }
 
 } // namespace vumo

@@ -3,9 +3,10 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace vumo {
 
@@ -34,6 +35,8 @@ enum PathKindCode : uint8_t {
 // Fills all 13 records with the tool, the entry number and the kind; the bounds are unpatched
 // (0, record count 1).
 void FillToolBlock(uint16_t entry, const TToolRecord& tool, TToolBlock& block, float kind);
+// A file that holds only the tool block of the tool (quiet: a failure only sets ResultCode).
+void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view fileName);
 // Writes records 1-12 at the handle's current position, which is returned in both positions.
 void WriteToolBlock(uint16_t entry, uint16_t handle, const TToolRecord& tool, float kind,
                     TToolBlock& block, int32_t& startPos, int32_t& startPos2);

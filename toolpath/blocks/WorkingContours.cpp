@@ -7,11 +7,12 @@
 #include "platform/HMessages.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <vector>
 

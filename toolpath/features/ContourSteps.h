@@ -4,7 +4,7 @@
 // leave bridges of material standing across the contour.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

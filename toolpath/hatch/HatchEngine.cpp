@@ -5,9 +5,11 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "toolpath/hatch/HatchEngine_internal.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // files, hatching region by region, and the two wrappers that hatch a vector file.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,9 @@
 #include "toolpath/hatch/HatchEngine.h"
 
 #include "toolpath/EngineFiles.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,11 +10,15 @@
 #include "platform/HParamDialog.h"
 #include "state/VumoPar.h"
 #include "vectordata/CAMeditDB.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +131,7 @@ bool AskPassSettings(TGeneralSettings& g, float deepest) {
         g.PassRule = items[2].value > 1.5f ? 2 : 1;
         g.EntryAngle = items[3].value;
         g.PathByPath = items[4].value > 0.5f ? 'J' : 'N';
-        WriteGeneralSettings(g);
+        WriteGroup(g);
         if (g.DepthOffset <= 0) return true;
         const Str255 total = TrimLeadingBlanks(FormatFloat(0, 3, g.DepthOffset + deepest).view());
         if (AskMessageBoxLong(GetText(742, -39),
@@ -161,7 +165,7 @@ bool LayeredMilling(bool fromEditor) {
         GetTool(LayerFiles.ActiveLayer, tool);
     }
     const bool selection = !fromEditor && source.view() == SelectionFileName().view();
-    TGeneralSettings g = ReadGeneralSettings();
+    TGeneralSettings g = ReadGroup<TGeneralSettings>();
     g.DepthOffset = 0;
     if (tool.SMX >= 0.01f && tool.SMX < tool.FEt) g.DepthStep = tool.SMX;
     float deepest = 0;

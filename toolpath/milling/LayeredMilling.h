@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
-#include "toolpath/milling/GeneralSettings.h"
-#include "vectordata/VecRecords.h"
+#include "state/GeneralSettings.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

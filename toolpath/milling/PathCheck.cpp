@@ -14,9 +14,14 @@
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/paths/PathDirection.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFileCommands.h"
 
 namespace vumo {
 

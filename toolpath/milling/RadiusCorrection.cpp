@@ -14,13 +14,16 @@
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 #include <numbers>
@@ -126,7 +129,7 @@ void LoadLayerCorrectionSettings(TCamOpSettings& s, TGeneralSettings& g, bool& l
     s.ClearingMethod = row.ClearingMethod;
     s.OverlapPercent = row.OverlapPercent;
     s.HatchAngle = row.HatchAngle;
-    g = ReadGeneralSettings();
+    g = ReadGroup<TGeneralSettings>();
     g.DepthOffset = row.LayerValue1;
     g.DepthStep = row.LayerValue2;
     g.EntryAngle = row.LayerValue3;

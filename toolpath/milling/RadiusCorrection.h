@@ -6,7 +6,7 @@
 
 #include "cam/contour/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/DefaultRecords.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "state/ShortString.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

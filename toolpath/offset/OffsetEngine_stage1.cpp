@@ -7,7 +7,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "toolpath/paths/PathChain.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
 

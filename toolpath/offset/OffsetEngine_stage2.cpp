@@ -8,8 +8,8 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "vectordata/DrawingServices.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
+#include "vectordata/LayerWork.h"
 
 #include <algorithm>
 #include <new>

@@ -11,9 +11,10 @@
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/EngineFiles.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Undo.h"
 
 #include <algorithm>
 #include <string>

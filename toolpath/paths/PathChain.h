@@ -2,7 +2,7 @@
 // paths, and the points of every path thinned out before the offset engine reads them.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

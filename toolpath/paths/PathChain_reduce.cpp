@@ -6,7 +6,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "toolpath/EngineFiles.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 
 #include <algorithm>

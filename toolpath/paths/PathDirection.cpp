@@ -5,7 +5,7 @@
 #include "toolpath/EngineFiles.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
 

@@ -4,7 +4,7 @@
 // engine and the runs of its second stage followed by chaining.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <string_view>

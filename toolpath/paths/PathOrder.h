@@ -3,7 +3,7 @@
 // of the part's contours.
 #pragma once
 
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
 #include <cstddef>

@@ -141,9 +141,7 @@ enum : TDataFileType {
 };
 
 // The type by the first of ".RO1", ".H2R", ".TMP", ".RLF", ".HRL", ".TMR", ".SLD", ".PLI" found
-// anywhere in the upper-cased name; none shows message 1 and gives 0.
-TDataFileType DataFileTypeOf(std::string_view fileName);
-// The same test without the message.
+// anywhere in the upper-cased name; 0 for none (vectordata/RamFile.h: DataFileTypeOf says so).
 TDataFileType DataFileTypeOfQuiet(std::string_view fileName);
 // Record size in bytes of a file type (0 for type 0).
 uint32_t RecordSizeOfType(TDataFileType type);

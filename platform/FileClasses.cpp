@@ -1,4 +1,4 @@
-#include "frame/FileClasses.h"
+#include "platform/FileClasses.h"
 
 #include "platform/HMessages.h"
 #include "platform/host/HostFiles.h"

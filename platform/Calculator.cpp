@@ -1,4 +1,4 @@
-#include "vectordata/Calculator.h"
+#include "platform/Calculator.h"
 
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_services.h"

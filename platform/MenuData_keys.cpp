@@ -1,8 +1,7 @@
 // The command key table: the icon key of every command that a menu can show. A negative number
 // in a row marks a command that works on the marked selection.
-#include "frame/HMenue.h"
+#include "platform/MenuData.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace vumo {
@@ -146,40 +145,6 @@ void FillCommandKeyTable(TCommandKeyRow* table) {
         table[i].command = kCommandKeyRows[i].command;
         table[i].key = kCommandKeyRows[i].key;
     }
-}
-
-void FindCommandIcon(int16_t& number, ShortString<20>& key) {
-    AllocateMenuTables();
-    const TCommandKeyRow* rows = Menus.CommandKeys.get();
-    for (int i = 0; i < kCommandKeyRowCount; ++i) {
-        if (std::abs(static_cast<int32_t>(rows[i].command)) != number) continue;
-        key = rows[i].key;
-        if (rows[i].command < 0) number = static_cast<int16_t>(-number);
-        return;
-    }
-    key = ShortString<20>();
-}
-
-void FindPanelIcon(int16_t number, ShortString<20>& key) {
-    AllocateMenuTables();
-    FindCommandIcon(number, key);
-}
-
-void AllocateMenuTables() {
-    if (Menus.MenuSlots) return;
-    Menus.MenuSlots = std::make_unique<TMenuSlot[]>(kMenuSlotCount);
-    Menus.CommandKeys = std::make_unique<TCommandKeyRow[]>(kCommandKeyRowCount);
-    FillCommandKeyTable(Menus.CommandKeys.get());
-    BuildMenuBar(Menus.MenuBarType, true);
-}
-
-void ResetMenuTables() {
-    Menus.MenuSlots.reset();
-    Menus.CommandKeys.reset();
-}
-
-void FreeMenuTables() {
-    ResetMenuTables();
 }
 
 } // namespace vumo

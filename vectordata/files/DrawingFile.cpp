@@ -1,4 +1,4 @@
-#include "vectordata/DrawingFile.h"
+#include "vectordata/files/DrawingFile.h"
 
 #include "cam/tools/ToolTable.h"
 #include "fonts/FontChooser.h"
@@ -15,14 +15,16 @@
 #include "platform/ParamDefaults.h"
 #include "platform/Rounding.h"
 #include "platform/host/HostFiles.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -610,7 +612,7 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
         }
         // C: the layers' tools.
         auto tools = ReadParamGroupBytes(15);
-        const bool takeAll = GetGroupField<uint8_t>(ReadParamGroupBytes(0), 118) == 1;
+        const bool takeAll = ReadGroup<TGeneralSettings>().LayerToolsWithDrawings == 1;
         int32_t read = 0;
         for (int32_t i = 0; i < 51 && img.C + (i + 1) * kToolRecordSize <= img.D; ++i) {
             TToolRecord tool;

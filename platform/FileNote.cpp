@@ -1,6 +1,6 @@
-#include "frame/FileNote.h"
+#include "platform/FileNote.h"
 
-#include "frame/FileClasses.h"
+#include "platform/FileClasses.h"
 #include "platform/host/HostFiles.h"
 
 #include <cctype>

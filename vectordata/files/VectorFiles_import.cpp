@@ -1,6 +1,6 @@
 // Vector files into the layer files: layer markers route the records that follow, tool blocks
 // pass through, arcs become lines, and the records are drawn while they load.
-#include "vectordata/VectorFiles.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -10,13 +10,15 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 #include <cstring>
@@ -334,7 +336,7 @@ void ImportVectorFile(std::string_view fileName, uint8_t flags) {
     const Str255 name = RepairRo1ToolBlocks(fileName);
     TImportRun run;
     run.flags = flags;
-    run.arcsKept = GetGroupField<int16_t>(ReadParamGroupBytes(3), 106) == 1;
+    run.arcsKept = ReadGroup<TScreenSettings>().KeepArcs == 1;
     HideMouseCursor();
     // The file is known to be readable before the drawing in work is given up for it.
     const TDataFileType type = DataFileTypeOf(name.view());

@@ -1,9 +1,9 @@
 // The output path file saved as an ".RO1" vector file: the 3D conversion, the layer-marker
 // question, the in-place refresh of extents and tool blocks, and the copy to the target with its
 // free-space check.
-#include "vectordata/VectorFiles.h"
+#include "vectordata/files/VectorFiles.h"
 
-#include "frame/FileDlg.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -11,10 +11,11 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/ExportSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/DrawingServices.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 
@@ -29,7 +30,6 @@ namespace vumo {
 namespace {
 
 constexpr int16_t kExportFolderGroup = 11; // the folder of the vector file save dialog
-constexpr int16_t k3DGroup = 71;           // the 3D output settings
 constexpr int64_t kChangeDiskMinimum = 102400;
 
 // Streams a 13-byte file through step into its ".BAK" name, which then takes the file's place.
@@ -77,19 +77,19 @@ int64_t FreeBytes(int16_t drive) {
 } // namespace
 
 void RemoveLayerMarkersAsked(std::string_view pathFile) {
-    auto g21 = ReadParamGroupBytes(21);
+    auto g21 = ReadGroup<TOutputSettings>();
     TDialogItem items[20];
     items[0].label = GetText(2025, -39).view();
     items[0].kind = 'B';
-    items[0].value = GetGroupField<uint8_t>(g21, 283) ? 1.0f : 0.0f;
+    items[0].value = g21.RemoveLayerMarkers ? 1.0f : 0.0f;
     items[0].maximum = 1;
     items[0].minimum = 0;
     items[0].width = 5;
     ParamDialogHelp(GetText(2026, -39), items, 1, Str255(), 0, 0);
     if (items[kDialogResultItem].decimals == EndCancel) return;
     const uint8_t yes = Round16(items[0].value) != 0 ? 1 : 0;
-    PutGroupField<uint8_t>(g21, 283, yes);
-    WriteParamGroup(21, g21.data(), static_cast<uint16_t>(g21.size()));
+    g21.RemoveLayerMarkers = yes;
+    WriteGroup(g21);
     if (!yes) return;
     RewriteThroughBackup(pathFile, [](TVectorRecord& r, TRecordWriter& out) {
         if (r.Op != OpLayer) out.Put(r);
@@ -292,27 +292,27 @@ void SaveVectorFile(std::string_view pathFile) {
     Str255 folder;
     ReadParamGroup(kExportFolderGroup, &folder, sizeof folder);
     Str255 target;
-    ChooseFile(folder, ".RO1", 0, 1, target);
+    FrameServices.ChooseFile(folder, ".RO1", 0, 1, target);
     if (target.Empty()) return;
     folder = PathDirectory(target.view());
     WriteParamGroup(kExportFolderGroup, &folder, sizeof folder);
-    auto g71 = ReadParamGroupBytes(k3DGroup);
-    if (GetGroupField<uint8_t>(g71, 5) == 1) {
+    auto g71 = ReadGroup<T3DOutputSettings>();
+    if (g71.On == 1) {
         TDialogItem items[20];
         items[0].label = GetText(3301, -39).view();
         items[0].kind = 'B';
-        items[0].value = GetGroupField<uint8_t>(g71, 0) ? 1.0f : 0.0f;
+        items[0].value = g71.PlungeMoves ? 1.0f : 0.0f;
         items[0].maximum = 1, items[0].minimum = 0, items[0].width = 5, items[0].decimals = 0;
         items[1].label = GetText(3302, -39).view();
         items[1].kind = 'S';
-        items[1].value = GetGroupField<float>(g71, 1);
+        items[1].value = g71.PlungeDistance;
         items[1].maximum = 100, items[1].minimum = 0, items[1].width = 8, items[1].decimals = 3;
         ShowParamDialog(GetText(3303, -39), items, 2);
         if (items[kDialogResultItem].decimals == EndCancel) return;
-        PutGroupField<uint8_t>(g71, 0, items[0].value == 1.0f ? 1 : 0);
-        PutGroupField<float>(g71, 1, items[1].value);
-        WriteParamGroup(k3DGroup, g71.data(), static_cast<uint16_t>(g71.size()));
-        ConvertPathFileTo3D(pathFile, GetGroupField<uint8_t>(g71, 0) == 1, items[1].value);
+        g71.PlungeMoves = items[0].value == 1.0f ? 1 : 0;
+        g71.PlungeDistance = items[1].value;
+        WriteGroup(g71);
+        ConvertPathFileTo3D(pathFile, g71.PlungeMoves == 1, items[1].value);
     }
     RefreshPathFileHeader(pathFile, true);
     CopyVectorFileToDisk(pathFile, target.view());

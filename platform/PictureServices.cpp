@@ -1,4 +1,4 @@
-#include "pictures/PictureServices.h"
+#include "platform/PictureServices.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"

@@ -1,7 +1,9 @@
 // Opening, merging and saving drawings: the file choice, the recent files, the questions that
 // protect unsaved work, the file note and the export of a path file as a drawing.
-#include "frame/FileDlg.h"
+#include "vectordata/files/DrawingFileCommands.h"
+
 #include "platform/D_Fenster.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HButtons.h"
 #include "platform/HCommandBar.h"
@@ -17,11 +19,14 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "vectordata/DrawingFile.h"
-#include "vectordata/DrawingServices.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/VectorFiles.h"
+#include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingFile.h"
+#include "vectordata/files/VectorFiles.h"
 
 #include <cstdint>
 #include <cstring>
@@ -113,7 +118,7 @@ void AddRecentFile(const Str255& name, bool mustExist) {
 void ImportDrawingFile(uint8_t flags) {
     ShowStatusMessage(1, GetText(598, -39), 274, 261);
     Str255 path;
-    ChooseFile(GroupString(kDrawingFolderGroup), "", 4, 0, path);
+    FrameServices.ChooseFile(GroupString(kDrawingFolderGroup), "", 4, 0, path);
     if (path.Empty()) {
         RestoreCommandBar();
         return;
@@ -151,7 +156,7 @@ bool SaveDrawingAs(uint8_t askName) {
             proposed = Str255(name.view().substr(0, name.len - ext.len)) + ".SLD";
         }
         Str255 path = proposed;
-        ChooseFile(GroupString(kDrawingFolderGroup), ".SLD", 0, 1, path);
+        FrameServices.ChooseFile(GroupString(kDrawingFolderGroup), ".SLD", 0, 1, path);
         name = path;
         if (!name.Empty()) {
             AddRecentFile(name, false);
@@ -207,9 +212,11 @@ void OpenDrawingCommand() {
 
 // The text of a recent name in the menu: short names whole behind the character 136, long ones
 // by their end.
-Str255 RecentMenuText(const Str255& name) {
+Str255 RecentMenuText(const Str255& stored) {
+    // Shown as the system writes it (no drive letter); a long name keeps its end.
+    const Str255 name = ShownPath(stored.view());
     if (name.len <= 48) return Str255("\x88") + name.view();
-    std::string_view t = name.view().substr(2);
+    std::string_view t = name.view();
     if (t.size() >= 50) t = t.substr(t.size() - 49);
     return Str255(t);
 }
@@ -304,7 +311,7 @@ void EditFileNote() {
 void ExportPathFileAsDrawing(const Str255& pathFile, uint8_t mode) {
     if (VectorFileRecordCount(pathFile.view()) < 2) return;
     Str255 target;
-    ChooseFile(GroupString(kExportFolderGroup), ".SLD", 0, 1, target);
+    FrameServices.ChooseFile(GroupString(kExportFolderGroup), ".SLD", 0, 1, target);
     if (target.Empty()) return;
     PutGroupString(kExportFolderGroup, FolderOf(target.view()));
     EditFileNote();

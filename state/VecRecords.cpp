@@ -1,6 +1,4 @@
-#include "vectordata/VecRecords.h"
-
-#include "platform/HMessages.h"
+#include "state/VecRecords.h"
 
 #include <string>
 
@@ -88,12 +86,6 @@ TDataFileType DataFileTypeOfQuiet(std::string_view fileName) {
     for (const auto& e : table)
         if (upper.find(e.ext) != std::string::npos) return e.type;
     return FileTypeNone;
-}
-
-TDataFileType DataFileTypeOf(std::string_view fileName) {
-    TDataFileType t = DataFileTypeOfQuiet(fileName);
-    if (t == FileTypeNone) ShowErrorByNumber(1);
-    return t;
 }
 
 uint32_t RecordSizeOfType(TDataFileType type) {

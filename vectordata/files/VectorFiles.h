@@ -7,6 +7,7 @@
 
 #include "fonts/HZE_layout.h"
 #include "platform/RunTime.h"
+#include "state/ExportSettings.h"
 #include "state/ShortString.h"
 
 #include <cstdint>

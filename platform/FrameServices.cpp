@@ -1,0 +1,7 @@
+#include "platform/FrameServices.h"
+
+namespace vumo {
+
+TFrameServicesState FrameServices;
+
+} // namespace vumo

@@ -1,0 +1,30 @@
+// The calls that the layers above the platform make into the CAD view: the record layer draws a
+// record and flushes the fill outline, the font renderer moves, draws and sets markers in world
+// coordinates. The view installs them at its start-up (InitCadView); until then nothing is
+// drawn.
+#pragma once
+
+#include <cstdint>
+
+namespace vumo {
+
+struct TVectorRecord;
+
+using TDrawRecordHook = void (*)(const TVectorRecord& rec, int16_t colour);
+using TFlushFillHook = void (*)();
+
+// The font renderer's world drawing.
+struct TFontViewHooks {
+    void (*MoveToWorld)(float x, float y) = nullptr;
+    void (*LineToWorld)(float x, float y) = nullptr;
+    void (*DrawMarker)(int kind, float x, float y) = nullptr;
+};
+
+struct TViewHooksState {
+    TDrawRecordHook DrawRecord = nullptr;
+    TFlushFillHook FlushFill = nullptr;
+    TFontViewHooks Font;
+};
+extern TViewHooksState ViewHooks;
+
+} // namespace vumo

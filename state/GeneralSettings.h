@@ -1,0 +1,114 @@
+// Parameter group 0: the general settings (the gap tolerance of contour closing, the arc
+// tolerance, the run time, the depth passes of layered milling, the screen coordinate and polyline
+// limits, the drawing and milling switches, the start, help and layer-tool options and the menu
+// language). Code reads and writes the group through this record, never through byte offsets.
+#pragma once
+
+#include "state/VumoPar.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vumo {
+
+// The switches of DrawingFlags.
+enum : uint8_t {
+    DrawingToolPathsInLayerColour = 1 << 3,
+    DrawingPathMarkers = 1 << 2,
+    DrawingClearedBits = 1 | 0xF0, // kept clear when the display settings store the byte
+};
+// The switches of MillingFlags.
+enum : uint8_t {
+    MillingTrackAtDepth = 1 << 2,
+    MillingOffsetClosed = 1 << 3,
+    MillingShowClosedFilled = 1 << 4,
+};
+// The switches of StartAndHelpOptions.
+enum : uint8_t {
+    HelpInTextViewer = 1 << 0,
+    ShowStartSelection = 1 << 1,
+};
+
+#pragma pack(push, 1)
+struct TGeneralSettings {
+    static constexpr int16_t kGroup = 0;
+
+    float GapTolerance; // the largest gap that contour closing joins across
+    float Reserved4;
+    int16_t Reserved8;
+    float Reserved10;
+    float Reserved14;
+    uint8_t Reserved18;
+    float Reserved19;
+    float Reserved23;
+    float ArcTolerance; // mm
+    uint8_t Reserved31;
+    uint8_t Reserved32[16];
+    int32_t RunMilliseconds; // of this session, not yet added to RunSeconds
+    int32_t RunSeconds;      // the program's whole running time
+    uint8_t Reserved56;
+    float DepthOffset; // layered milling: added to every pass depth
+    float DepthStep;   // depth per pass
+    int16_t PassRule;  // 1 equal passes, 2 exact steps
+    float EntryAngle;  // ramp between passes, degrees; below 5 a continuous descent
+    float Reserved71;
+    float Reserved75;
+    float Reserved79;
+    uint8_t Reserved83[4];
+    int16_t Reserved87;
+    int16_t Reserved89;
+    float Reserved91;
+    float Reserved95;
+    float Reserved99;
+    char PathByPath; // 'J': each path through all its passes before the next
+    char Reserved104;
+    int32_t ScreenCoordLimit;
+    int32_t MaxPolylinePoints;
+    uint8_t DrawingFlags; // also the options of drawing vector files into the view
+    uint8_t MillingFlags;
+    uint8_t Reserved115;
+    uint8_t StartAndHelpOptions;
+    uint8_t Reserved117;
+    uint8_t LayerToolsWithDrawings; // 1: the layers' tools are saved and loaded with drawings
+    float Reserved119;
+    uint8_t Reserved123;
+    float Reserved124;
+    uint8_t Reserved128;
+    uint8_t Reserved129[8];
+    float Reserved137;
+    float Reserved141;
+    uint8_t Reserved145;
+    int16_t Reserved146;
+    int16_t Reserved148;
+    uint8_t Reserved150;
+    float Reserved151;
+    float Reserved155;
+    uint8_t Reserved159;
+    uint8_t Reserved160;
+    int16_t Reserved161;
+    int16_t LanguageNumber;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TGeneralSettings) == 165, "parameter group 0 is 165 bytes");
+static_assert(offsetof(TGeneralSettings, ArcTolerance) == 27 &&
+                  offsetof(TGeneralSettings, RunMilliseconds) == 48 &&
+                  offsetof(TGeneralSettings, RunSeconds) == 52 &&
+                  offsetof(TGeneralSettings, DepthOffset) == 57 &&
+                  offsetof(TGeneralSettings, DepthStep) == 61 &&
+                  offsetof(TGeneralSettings, PassRule) == 65 &&
+                  offsetof(TGeneralSettings, EntryAngle) == 67 &&
+                  offsetof(TGeneralSettings, PathByPath) == 103 &&
+                  offsetof(TGeneralSettings, ScreenCoordLimit) == 105 &&
+                  offsetof(TGeneralSettings, MaxPolylinePoints) == 109 &&
+                  offsetof(TGeneralSettings, DrawingFlags) == 113 &&
+                  offsetof(TGeneralSettings, MillingFlags) == 114 &&
+                  offsetof(TGeneralSettings, StartAndHelpOptions) == 116 &&
+                  offsetof(TGeneralSettings, LayerToolsWithDrawings) == 118 &&
+                  offsetof(TGeneralSettings, Reserved137) == 137 &&
+                  offsetof(TGeneralSettings, Reserved146) == 146 &&
+                  offsetof(TGeneralSettings, Reserved159) == 159 &&
+                  offsetof(TGeneralSettings, LanguageNumber) == 163,
+              "field offsets of parameter group 0");
+
+} // namespace vumo

@@ -1,0 +1,7 @@
+#include "state/LayerState.h"
+
+namespace vumo {
+
+TLayerFilesState LayerFiles;
+
+} // namespace vumo
