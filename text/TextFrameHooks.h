@@ -1,6 +1,6 @@
 // What the text features need of the program frame above them beside its common services
 // (platform/FrameServices.h): the main input loop that reads the next command, the main screen
-// of a menu group with its picture, the side panel's value rows and the save question. The frame
+// of a menu group with its picture and the side panel's value rows. The frame
 // installs its routines at start-up; until then they do nothing (the input loop reads the
 // command "back to the drawing").
 #pragma once
@@ -23,10 +23,6 @@ struct TTextFrameHooks {
                              int16_t height) = [](int16_t, const Str255&, int16_t, int16_t) {};
     // The label of a side-panel row up to its ":".
     Str255 (*SidePanelLabel)(int16_t row) = [](int16_t) { return Str255(); };
-    // The question before a new drawing or output; the answer code (0 and 3 stop).
-    int16_t (*AskSaveChanges)(uint8_t first, uint8_t second) = [](uint8_t, uint8_t) -> int16_t {
-        return 1;
-    };
 };
 extern TTextFrameHooks TextFrame;
 
