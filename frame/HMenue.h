@@ -206,6 +206,8 @@ void IconAreaInteraction(TPanelLoopState& loop);
 void ReleaseHoverSlot(TPanelLoopState& loop);
 // Side-panel rows that show a value or a picture beside their label.
 void SetSidePanelValue(int16_t row, const Str255& value);
+// The label of a side-panel row: its text up to its ":" (at most 9 characters), without it.
+Str255 SidePanelRowLabel(int16_t row);
 void SetSidePanelColouredValue(int16_t row, const Str255& value, TColourCode colour);
 void SetSidePanelPicture(int16_t row, const Str255& key, int16_t width, int16_t height);
 void SetSidePanelAvailable(int16_t row, bool available);

@@ -280,6 +280,10 @@ void BuildMenuBar(int16_t t, bool redraw) {
         Program.CommandPending = 1;
         ScreenLayout.FrameMode = 2;
         break;
+    case 20:
+        // The text workspace: its own commands.
+        ReadMenuGroup(20);
+        break;
     default:
         ReadMenuGroup(2);
         break;
@@ -544,6 +548,13 @@ int16_t ValueRowTop(int16_t row) {
 }
 
 } // namespace
+
+Str255 SidePanelRowLabel(int16_t row) {
+    if (!ValidRow(row)) return Str255();
+    Str255 label = RowLabel(row);
+    if (label.Length() > 0 && label.view().back() == ':') label.SetLength(label.Length() - 1);
+    return label;
+}
 
 void SetSidePanelValue(int16_t row, const Str255& value) {
     if (!ValidRow(row)) return;

@@ -450,6 +450,9 @@ void KeyActions() {
             HideGrips();
             MergeSelectionIntoActiveLayer();
         }
+        // In the text workspace the first Esc leaves the typing for its menu, a second one
+        // leaves the workspace.
+        if (ws == 5) SetPending(9998);
         return;
     case 43:
     case 45:

@@ -192,26 +192,4 @@ void AskSaveChanges(int16_t mode, int16_t flag) {
     RefreshGraphicsToolbar();
 }
 
-void ClearTextObjectsCommand() {
-    if (!HasTextLines()) return;
-    WaitMouseRelease();
-    bool yes = false;
-    AskYesNo2Lines(Trimmed(3307, 39), Trimmed(1019, 39), yes);
-    if (!yes) return;
-    SaveUndoSnapshot(UndoTextLines);
-    ResetTextLines();
-    RedrawFileInRect(CurrentLayerFileName(), View.WorkArea, 2);
-}
-
-void ClearLineTextsCommand() {
-    if (!HasTextLines()) return;
-    WaitMouseRelease();
-    bool yes = false;
-    AskYesNo2Lines(Trimmed(3308, 39), Trimmed(1019, 39), yes);
-    if (!yes) return;
-    SaveUndoSnapshot(UndoTextLines);
-    ClearAllLineTexts();
-    RedrawFileInRect(CurrentLayerFileName(), View.WorkArea, 2);
-}
-
 } // namespace vumo

@@ -39,7 +39,5 @@ void AskSaveChanges(int16_t mode, int16_t flag);
 // The clear mask of mode 1: the user switches the present kinds on or off; 0 when cancelled or
 // when nothing holds data.
 uint32_t ChooseClearMask();
-void ClearTextObjectsCommand(); // 7938
-void ClearLineTextsCommand();
 
 } // namespace vumo

@@ -118,7 +118,7 @@ bool StartOptionsMenu() {
             break;
         case 5:
             WriteLogEntryWithTime("Edit: ");
-            OpenSystemTextFile();
+            OpenSystemTextFile(5);
             WaitMouseRelease();
             ScreenFrame.ScreenState = 0;
             break;

@@ -38,6 +38,7 @@
 #include "state/GeneralSettings.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
@@ -135,6 +136,21 @@ void ModuleStartUp() {
     ConnectModules();
     // The "Not available" box names a command by its menu entry.
     Messages.CommandNameHook = [](uint16_t command) { return MenuTextOfCommand(command, true); };
+    ConnectTextFrameHooks();
+}
+
+void ConnectTextFrameHooks() {
+    // The text workspace reads its commands through the main input loop and shows its values in
+    // the side panel.
+    TTextFrameHooks& t = TextFrame;
+    t.ReadCommand = ShowMainMenuLoop;
+    t.RestoreMainScreenWithPicture = RestoreMainScreenWithPicture;
+    t.SidePanelValue = SetSidePanelValue;
+    t.SidePanelGreyValue = [](int16_t row, const Str255& value) {
+        SetSidePanelColouredValue(row, value, 7);
+    };
+    t.SidePanelPicture = SetSidePanelPicture;
+    t.SidePanelLabel = SidePanelRowLabel;
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {

@@ -33,6 +33,7 @@
 #include "state/FrameAreas.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "text/PlainText.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
 #include "vectordata/LayerFiles.h"
@@ -182,7 +183,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {7926, [](uint16_t) { ChooseActiveLayer(1); RefreshLayerMarkers(); PressMark(); ClearZoomBoxMode(); }, "file"},
     {7927, [](uint16_t) { PickLayerFromSidePanel(); RefreshLayerMarkers(); PressMark(); ClearZoomBoxMode(); }},
     {7937, [](uint16_t) { DeleteLayersCommand(); }},
-    {7938, [](uint16_t) { ClearTextObjectsCommand(); }},
+    {7938, [](uint16_t) { ClearAllTextLinesCommand(); }},
     {7940, [](uint16_t) { ShowHelpPage(); }},
     {9999, [](uint16_t) { ConfirmQuit(); }},
 
@@ -303,7 +304,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {1381, 1382, [](uint16_t) { RunSignWorkspace(); }},
     {1383, [](uint16_t) { GraphicTextCommand(); }},
     {1384, [](uint16_t) { RunSignWorkspace(); }},
-    {3098, [](uint16_t) { OpenSystemTextFile(); }},
+    {3098, [](uint16_t) { OpenSystemTextFile(0); }},
     {3184, 3185, [](uint16_t c) { RunControllerOutput(c); }},
     {3186, [](uint16_t) { SetOutputRoute(1); RunRepeatedOutput(); }},
     {3188, 3189, [](uint16_t) { RunMachineOutput(); }},

@@ -9,7 +9,13 @@ namespace vumo::fuzz {
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("H4HELP.TXT", data, size);
     std::string title;
-    for (int16_t topic : {1, 2, 1300, 9999}) ReadHelpTopic(topic, &title);
+    std::vector<std::string> lines;
+    for (int16_t topic : {1, 2, 1300, 9999}) {
+        ReadHelpTopic("H4HELP.TXT", topic, title, lines);
+        ExpandHelpIncludes(lines);
+        LayoutHelpPopup(title, lines);
+    }
+    GetHelpTopicText(1);
     ShowHelpTopic(1);
 
     PutFile("HS01.TMP", data, size);

@@ -455,6 +455,15 @@ Str255 PasteTextFromClipboard() {
     return Str255(host::Utf8ToCp1252(*t));
 }
 
+void CopyLongTextToClipboard(std::string_view text) {
+    host::Current().SetClipboardText(host::Cp1252ToUtf8(text));
+}
+
+std::string PasteLongTextFromClipboard() {
+    auto t = host::Current().ClipboardText();
+    return t ? host::Utf8ToCp1252(*t) : std::string();
+}
+
 // The host's clipboard carries text only.
 bool ClipboardHasBitmap() {
     return false;

@@ -97,6 +97,9 @@ void RunProgramWaitClick(const Str255& commandLine, int16_t wait);
 // ---- Clipboard ---------------------------------------------------------------------------
 void CopyTextToClipboard(const Str255& text);
 Str255 PasteTextFromClipboard();
+// The same for texts of any length (the program's text editor), in the Windows code page.
+void CopyLongTextToClipboard(std::string_view text);
+std::string PasteLongTextFromClipboard();
 bool ClipboardHasBitmap();
 bool ClipboardBitmapToScanFile();
 

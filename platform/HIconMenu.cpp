@@ -411,6 +411,25 @@ void ShowIconMenu(TIconMenu& menu) {
     RunIconMenuBox(menu, 21, 0, 0, 0);
 }
 
+int ChooseIconMenuEntry(const Str255& title, int16_t x, int16_t y,
+                        std::initializer_list<TIconMenuChoice> entries, int current) {
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = x;
+    menu.y = y;
+    menu.title = title.view();
+    int n = 0;
+    for (const TIconMenuChoice& e : entries) {
+        if (n == kIconMenuEntries) break;
+        menu.texts[n] = e.text.view();
+        menu.keys[n] = e.key ? std::string("1") + e.key : std::string();
+        menu.states[n] = n + 1 == current ? 2 : 1;
+        ++n;
+    }
+    ShowIconMenu(menu);
+    return menu.result > 0 && menu.result <= n ? menu.result : 0;
+}
+
 TButtonRect IconMenuEntryRect(int entry) {
     return entry >= 0 && entry <= kIconMenuEntries ? ShownRects[entry] : TButtonRect{};
 }

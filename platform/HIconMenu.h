@@ -7,6 +7,7 @@
 #include "state/ShortString.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace vumo {
 
@@ -42,6 +43,14 @@ void SetIconMenuStates(TIconMenu& menu, int16_t value);
 void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16_t fontMode,
                     int16_t minimumWidth);
 void ShowIconMenu(TIconMenu& menu);
+// A small choice: the entries (text and picture key, shown 32 x 32) in an icon menu at (x, y);
+// the entry numbered current (from 1) shows in blue. The entry chosen, 0 when cancelled.
+struct TIconMenuChoice {
+    Str255 text;
+    const char* key;
+};
+int ChooseIconMenuEntry(const Str255& title, int16_t x, int16_t y,
+                        std::initializer_list<TIconMenuChoice> entries, int current = 0);
 // The rectangle of entry 1..n (0 the close box) of the menu shown last, where a click chooses it.
 TButtonRect IconMenuEntryRect(int entry);
 void ShowKeyedPicture(const Str255& pictureName, int16_t x, int16_t y, int16_t width,

@@ -55,6 +55,23 @@ std::vector<uint8_t> ReadParamGroupBytes(int16_t n) {
     return bytes;
 }
 
+Str255 ReadGroupString(int16_t group, size_t offset) {
+    const auto g = ReadParamGroupBytes(group);
+    if (offset >= g.size()) return Str255();
+    const uint8_t len = std::min<uint8_t>(
+        g[offset], static_cast<uint8_t>(std::min<size_t>(255, g.size() - offset - 1)));
+    return Str255(std::string_view(reinterpret_cast<const char*>(g.data() + offset + 1), len));
+}
+
+void WriteGroupString(int16_t group, const Str255& text, size_t offset) {
+    auto g = ReadParamGroupBytes(group);
+    if (offset + 256 > g.size()) return;
+    std::memset(g.data() + offset, 0, 256);
+    g[offset] = text.len;
+    std::memcpy(g.data() + offset + 1, text.s, text.len);
+    WriteParamGroup(group, g.data(), static_cast<uint16_t>(g.size()));
+}
+
 uint8_t GetOutputRoute() {
     uint8_t group[3];
     ReadParamGroup(69, group, 3);

@@ -170,6 +170,11 @@ template <class T> void PutGroupField(std::vector<uint8_t>& group, size_t offset
     if (offset + sizeof(T) <= group.size()) std::memcpy(group.data() + offset, &value, sizeof(T));
 }
 
+// A folder or file name kept as a 256-byte short string at an offset of a group (empty when the
+// group is shorter).
+Str255 ReadGroupString(int16_t group, size_t offset = 0);
+void WriteGroupString(int16_t group, const Str255& text, size_t offset = 0);
+
 // ---- The output route (parameter group 69) ----------------------------------------------
 uint8_t GetOutputRoute();
 void SetOutputRoute(uint8_t route);

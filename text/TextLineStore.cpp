@@ -11,6 +11,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,13 +194,19 @@ void SetDefaultTextLine(TTextLine& line) {
         ResetTextFontSettings();
         ReadParamGroup(38, &line, 160);
     }
-    const TAreaRect& a = View.WorkArea;
-    const float t = View.WorkAreaGuides.upperRight.Y;
-    line.X = (a.lowerLeft.X + a.upperRight.X) / 2;
-    line.Y = a.lowerLeft.Y + (100.0f - t) / 100.0f * (a.upperRight.Y - a.lowerLeft.Y) - 10.0f;
+    PlaceBelowTopMargin(line, 10.0f);
     line.Text = "";
     line.Layer = static_cast<uint16_t>(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
     ClearTextLineExtra(line.Frame);
+}
+
+void PlaceBelowTopMargin(TTextLine& line, float below) {
+    // The margins in mm: a positive setting is a percentage, a negative one a size in mm.
+    float m[4];
+    ComputePlateMargins(m);
+    const TAreaRect& a = View.WorkArea;
+    line.X = (a.lowerLeft.X + a.upperRight.X) / 2;
+    line.Y = a.upperRight.Y - m[3] - below;
 }
 
 void LoadDefaultTextLine() {
@@ -221,7 +228,8 @@ bool TextLineParamsInvalid(const TTextLine& l) {
     if (l.Text.len > 100) return true;
     if (bad(l.X) || bad(l.Y) || std::fabs(l.X) > 10000 || std::fabs(l.Y) > 10000) return true;
     if (bad(l.Angle) || std::fabs(l.Angle) > 360) return true;
-    if (bad(l.Height) || l.Height > 10000 || l.Height < 0.01f) return true;
+    // The lowest height is the one the repair and the height stepper allow.
+    if (bad(l.Height) || l.Height > 10000 || l.Height < kMinTextHeight) return true;
     if (bad(l.WidthFactor) || std::fabs(l.WidthFactor) > 10000 || std::fabs(l.WidthFactor) < 0.01f)
         return true;
     if (bad(l.Length) || std::fabs(l.Length) > 10000 || std::fabs(l.Length) < 0.001f) return true;
@@ -258,9 +266,11 @@ int32_t RepairTextLine(TTextLine& l) {
     angle();
     if (l.CaseMode != 'G' && l.CaseMode != 'K') l.CaseMode = 'K', ++n;
     l.Height = rule(l.Height);
-    if (l.Height < 0.005f || l.Height > 9999.99f) l.Height = 10.0f, ++n;
+    if (l.Height < kMinTextHeight || l.Height > 9999.99f) l.Height = 10.0f, ++n;
+    // A factor that the validity test refuses is repaired: a repaired line is always valid, so
+    // drawing it never cuts the store.
     l.WidthFactor = rule(l.WidthFactor);
-    if (std::fabs(l.WidthFactor) < 0.001f) l.WidthFactor = 1.0f, ++n;
+    if (std::fabs(l.WidthFactor) < 0.01f) l.WidthFactor = 1.0f, ++n;
     l.Length = rule(l.Length);
     if (std::fabs(l.Length) > 10000 || std::fabs(l.Length) < 0.001f) l.Length = 1.0f, ++n;
     if (l.WidthMode != 'V' && l.WidthMode != 'B' && l.WidthMode != 'T') l.WidthMode = 'V', ++n;

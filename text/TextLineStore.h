@@ -17,6 +17,8 @@ constexpr const char* kTextLineFile = "HS01.TMP";
 constexpr int32_t kTextHeaderSize = 379;
 constexpr int32_t kTextLineSize = 219;
 constexpr int32_t kMaxTextLines = 4000;
+// The lowest character height a line may have (mm).
+constexpr float kMinTextHeight = 0.005f;
 
 struct TTextStoreState {
     TTextHeader DrawingHeader; // the header of "HS01.TMP" in memory
@@ -54,6 +56,8 @@ void ReadTextLineParams(TFile& file, int32_t n, TTextLine& line);
 void LoadTextLineParams(int32_t n, TTextLine& line);
 void WriteTextLine(int32_t n, const TTextLine& params, const TTextFrame& frame);
 void SetDefaultTextLine(TTextLine& line);
+// X in the middle of the plate, Y the given distance below its top margin line.
+void PlaceBelowTopMargin(TTextLine& line, float below);
 void LoadDefaultTextLine();
 bool LineTextPresent(ShortString<100>& text);
 bool TextLineParamsInvalid(const TTextLine& line);

@@ -1,4 +1,5 @@
 #include "text/TextWorkspace.h"
+#include "text/TextGeometry.h"
 
 #include "fonts/FontPreview.h"
 #include "platform/DisplaySchemes.h"
@@ -6,13 +7,19 @@
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
+#include "platform/HFields.h"
 #include "platform/HGRAF.h"
+#include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/PendingError.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "text/TextFit.h"
+#include "text/TextFrameHooks.h"
+#include "text/TextProperties.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/Undo.h"
@@ -27,8 +34,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 TTextLine& Current() {
     return TextStore.TextFontRecord;
@@ -200,13 +205,6 @@ void DrawLines(const std::vector<TTextLine>& lines, int32_t first, int32_t last,
     }
 }
 
-void PlaceBelow(const TTextLine& above, TTextLine& line) {
-    float x = 0, y = 0;
-    NextLinePosition(above, line, x, y);
-    line.X = x;
-    line.Y = y;
-}
-
 } // namespace
 
 bool IsNextLineOfBlock(const TTextLine& a, const TTextLine& b) {
@@ -281,20 +279,6 @@ void SaveTextLine(int32_t n, TTextLine& line) {
     CloseFileChecked(f);
 }
 
-void NextLinePosition(const TTextLine& a, const TTextLine& b, float& x, float& y) {
-    double h = b.Height;
-    if (a.Height > b.Height) h += 0.3 * (a.Height - b.Height);
-    double nx = a.X, ny = b.LinePitch >= 0 ? a.Y - h * b.LinePitch / 10.0 : a.Y - h + b.LinePitch;
-    if (a.Angle != 0) {
-        const double r = a.Angle * kDegree, c = std::cos(r), s = std::sin(r);
-        const double dx = nx - a.X, dy = ny - a.Y;
-        nx = a.X + dx * c - dy * s;
-        ny = a.Y + dx * s + dy * c;
-    }
-    x = static_cast<float>(nx);
-    y = static_cast<float>(ny);
-}
-
 void LoadOrCreateCurrentLine() {
     TTextHeader& h = TextStore.DrawingHeader;
     const int32_t n = TextStore.CurrentTextObject;
@@ -315,8 +299,196 @@ void LoadOrCreateCurrentLine() {
     ClearTextLineExtra(Current().Frame);
 }
 
+namespace {
+
+// The side panel of the current line's values; each row keeps its label.
+void DrawTextSidePanel() {
+    TTextLine& l = Current();
+    if (l.ArcRadius != 0) TextBlock.TextBlockMode = 0;
+    const bool block = TextBlock.TextBlockMode != 0;
+    const auto value = [](float v) { return FormatFloat(8, 3, v); };
+    TextFrame.SidePanelValue(0, GetText(block ? 1061 : 1062, -12));
+    TextFrame.SidePanelValue(1, Str255(std::to_string(TextStore.CurrentTextObject)));
+    TextFrame.SidePanelValue(3, Str255(l.FontName.view().substr(0, 12)));
+    TextFrame.SidePanelPicture(4, l.CaseMode == 'G' ? "TextGrossBu" : "TextGrKlBu", 40, 16);
+    TextFrame.SidePanelValue(5, value(l.Height));
+    if (l.WidthMode == 'B' || l.WidthMode == 'T' || l.WidthMode == 'V') {
+        if (l.WidthMode == 'B')
+            TextFrame.SidePanelGreyValue(6, value(l.WidthFactor));
+        else
+            TextFrame.SidePanelValue(6, value(l.WidthFactor));
+        if (l.WidthMode == 'V')
+            TextFrame.SidePanelGreyValue(7, value(l.Length));
+        else
+            TextFrame.SidePanelValue(7, value(l.Length));
+    }
+    TextFrame.SidePanelValue(8, value(l.Slant));
+    TextFrame.SidePanelValue(9, value(l.Spacing));
+    int row = 0, column = 0;
+    if (CellOfAlignment(l.Alignment, row, column)) {
+        std::string key = "TextMod";
+        key += "OMU"[row];
+        key += "LMR"[column];
+        TextFrame.SidePanelPicture(10, Str255(key), 32, 16);
+    }
+    TextFrame.SidePanelValue(11, block ? Str255() : value(l.ArcRadius));
+    TextFrame.SidePanelValue(12, value(l.Angle));
+    const char* direction = l.ArcRadius != 0
+                                ? (l.Direction == 'P' ? "TextKrPos" : "TextKrNeg")
+                                : (l.Direction == 'P' ? "TextRichtPos" : "TextRichtNeg");
+    TextFrame.SidePanelPicture(13, direction, 40, 16);
+    TextFrame.SidePanelValue(14, l.LinePitch >= 0
+                                     ? Str255(std::to_string(std::lround(l.LinePitch * 10)) + "%")
+                                     : value(l.LinePitch));
+}
+
+void ReloadCurrentLine() {
+    LoadTextHeader();
+    LoadTextLineParams(TextStore.CurrentTextObject, Current());
+    ClearTextLineExtra(Current().Frame);
+}
+
+// The width and line width commands: a line of width mode 'T' first chooses its mode.
+void WidthCommand(bool lineWidth) {
+    TTextLine& l = Current();
+    if (l.WidthMode == 'T') {
+        ChooseWidthMode();
+        if (Current().WidthMode == 'T') {
+            EditTextLineValue(lineWidth ? 19 : 18);
+            return;
+        }
+    }
+    EditTextLineValue(lineWidth ? 11 : 10);
+}
+
+void ToggleBlockMode() {
+    TextBlock.TextBlockMode = TextBlock.TextBlockMode ? 0 : 1;
+    if (Current().ArcRadius != 0) TextBlock.TextBlockMode = 0;
+}
+
+void FitCommand() {
+    SaveCurrentLine();
+    CompactTextLines();
+    if (!TextLineFileHasLines()) return;
+    if (FitTextDialog(Current().Alignment)) RedrawViewKind(2);
+    ReloadCurrentLine();
+}
+
+struct TWorkspaceCommand {
+    uint16_t command;
+    void (*run)();
+};
+
+constexpr TWorkspaceCommand kCommands[] = {
+    {632,
+     [] {
+         if (UndoRedo(0)) {
+             ReloadCurrentLine();
+             RedrawViewKind(2);
+         }
+     }},
+    {636,
+     [] {
+         if (UndoRedo(1)) {
+             ReloadCurrentLine();
+             RedrawViewKind(2);
+         }
+     }},
+    {1092, [] { FrameServices.EditScreenColours(); }},
+    {1101, [] {}},
+    {1102, [] { RedrawViewKind(2); }},
+    {1105, [] { RedrawViewKind(2); }},
+    {1106, [] { ZoomOutCommand(2); }},
+    {1107, [] { ZoomWindowCommand(2); }},
+    {1301, FitCommand},
+    {1302,
+     [] {
+         TextBlock.TextBlockMode = 0;
+         if (PlaceTextBesideObject(Current())) SaveCurrentLine();
+         RedrawViewKind(2);
+     }},
+    {1320, ChooseTextFont},
+    {1321, ChooseTextCase},
+    {1322, [] { EditTextLineValue(15); }},
+    {1324, [] { WidthCommand(false); }},
+    {1325, [] { WidthCommand(true); }},
+    {1326, [] { EditTextLineValue(16); }},
+    {1327, [] { EditTextLineValue(12); }},
+    {1328, ChooseAlignment},
+    {1329,
+     [] {
+         TextBlock.TextBlockMode = 0;
+         EditTextLineValue(14);
+     }},
+    {1330, [] { EditTextLineValue(17); }},
+    {1331, ChooseTextDirection},
+    {1332, EditLinePitch},
+    {1334, [] { PositionTextLine(0); }},
+    {1335, ToggleBlockMode},
+    {9920, ToggleBlockMode},
+    {1349, ZoomToCurrentTextLine},
+    {7926,
+     [] {
+         TTextLine changed = Current();
+         int16_t layer = static_cast<int16_t>(changed.Layer);
+         if (!ChooseTextLineLayer(layer)) return;
+         changed.Layer = static_cast<uint16_t>(layer);
+         ChangeCurrentTextLine(PropLayer, changed);
+     }},
+    {7927,
+     [] {
+         TTextLine changed = Current();
+         int16_t layer = static_cast<int16_t>(changed.Layer);
+         if (!TakeTextLineLayerFromPanel(layer)) return;
+         changed.Layer = static_cast<uint16_t>(layer);
+         ChangeCurrentTextLine(PropLayer, changed);
+     }},
+};
+
+} // namespace
+
+void DrawStoredTextLines(int32_t first, int32_t last, bool erase) {
+    DrawLines(ReadAllLines(), first, last, erase);
+}
+
+std::vector<uint16_t> TextWorkspaceCommands() {
+    std::vector<uint16_t> numbers;
+    for (const TWorkspaceCommand& c : kCommands) numbers.push_back(c.command);
+    return numbers;
+}
+
+bool RunTextWorkspaceCommand(uint16_t command) {
+    for (const TWorkspaceCommand& c : kCommands)
+        if (c.command == command) {
+            SaveCurrentLine();
+            c.run();
+            return true;
+        }
+    return false;
+}
+
+void ZoomToCurrentTextLine() {
+    TTextLine& l = Current();
+    if (l.Text.len == 0) {
+        ShowErrorByNumber(78);
+        return;
+    }
+    SaveCurrentLine();
+    TTextLine copy = l;
+    ComputeTextLineFrame(TextStore.DrawingHeader, copy, copy.Frame, 13, 0, false);
+    const TTextFrame& f = copy.Frame;
+    const float xs[4] = {f.P1X, f.P2X, f.P3X, f.P4X}, ys[4] = {f.P1Y, f.P2Y, f.P3Y, f.P4Y};
+    const float x1 = *std::min_element(xs, xs + 4), x2 = *std::max_element(xs, xs + 4);
+    const float y1 = *std::min_element(ys, ys + 4), y2 = *std::max_element(ys, ys + 4);
+    float w = std::max(x2 - x1, 3 * l.Height);
+    float h = std::max(y2 - y1, 0.75f * w);
+    const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+    RedrawFileInRect(Str255(), TAreaRect{{0, cx - w, cy - h}, {0, cx + w, cy + h}}, 2);
+}
+
 void RunTextWorkspace(uint8_t startFlag) {
     HideMouseCursor();
+    TextFrame.RestoreMainScreenWithPicture(20, "M1-Schild.gif");
     TextLayout.TextOutline = 0;
     RedrawViewKind(2);
     LoadTextHeader();
@@ -328,17 +500,38 @@ void RunTextWorkspace(uint8_t startFlag) {
             Current().Layer = static_cast<uint16_t>(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
             SaveCurrentLine();
         }
+    } else {
+        LoadTextLineParams(TextStore.CurrentTextObject, Current());
     }
-    TTextEntry entry;
-    entry.maxLength = static_cast<int16_t>(std::clamp(ToolBar.PromptLineWidth / 8 - 1, 1, 100));
-    entry.text = Current().Text;
-    entry.cursor = static_cast<int16_t>(entry.text.len + 1);
-    // Leaving the entry leaves the workspace: its menu of text commands comes with the full
-    // workspace.
-    RunTextEntry(entry);
+    TextBlock.TextBlockMode = Current().WidthMode == 'T' ? 0 : 1;
+    do {
+        ShowPendingError();
+        PendingErrorCode = 0;
+        DrawTextSidePanel();
+        TTextEntry entry;
+        entry.maxLength = static_cast<int16_t>(std::clamp(ToolBar.PromptLineWidth / 8 - 1, 1, 100));
+        entry.text = Current().Text;
+        entry.cursor = static_cast<int16_t>(entry.text.len + 1);
+        RunTextEntry(entry);
+        Program.CurrentCommand = 0;
+        if (TextFrame.ReadCommand)
+            TextFrame.ReadCommand();
+        else
+            Program.CurrentCommand = 9998;
+        if (ScreenFrame.ScreenState == 1) ScreenFrame.ScreenState = 0;
+        const uint16_t command = Program.CurrentCommand;
+        if (command < 9900 || command == 9920) RunTextWorkspaceCommand(command);
+        // The value and choice boxes dimmed the screen and restored it on closing: the view
+        // shows the changed lines only when drawn again.
+        if ((command >= 1320 && command <= 1332 && command != 1323 && command != 1333) ||
+            command == 1334 || command == 1335 || command == 1344)
+            RedrawViewKind(2);
+        if (command == 9920) Program.CurrentCommand = 0;
+    } while (Program.CurrentCommand < 9900);
 
     SaveCurrentLine();
-    WriteTextHeader(TextStore.DrawingHeader, TextStore.CurrentTextObject);
+    WriteTextHeader(TextStore.DrawingHeader,
+                    std::max<int32_t>(LineCount(), TextStore.CurrentTextObject));
     CompactTextLines();
     LoadTextHeader();
     HideMouseCursor();

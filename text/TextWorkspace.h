@@ -5,17 +5,17 @@
 // marks come with the full workspace.
 #pragma once
 
+#include "text/TextGeometry.h"
 #include "text/TextLineStore.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vumo {
 
 // Writes the 160-byte parameter part of line n (forced into range) and, when the file ends
 // before the line's frame, an empty frame behind it.
 void SaveTextLine(int32_t n, TTextLine& line);
-// Position of line b as the next line below line a.
-void NextLinePosition(const TTextLine& a, const TTextLine& b, float& x, float& y);
 // The current line beyond the count is created at the next-line position; otherwise loaded.
 void LoadOrCreateCurrentLine();
 // Line b follows line a in one block: both straight, alike in alignment and direction, and b
@@ -27,6 +27,15 @@ void FindTextBlock(int32_t n, bool whole, int32_t& first, int32_t& last);
 // next line below it; the following lines of the block are set again below it, the lines after
 // the block move one place on. The new line becomes current.
 void SplitLineAtCursor(int16_t cursor);
+// Draws lines first..last of the store in their layer colours, or in the drawing area's colour to
+// take them away before they change.
+void DrawStoredTextLines(int32_t first, int32_t last, bool erase);
+// The commands of the workspace's own table; false for a command it does not know.
+bool RunTextWorkspaceCommand(uint16_t command);
+// The command numbers of that table.
+std::vector<uint16_t> TextWorkspaceCommands();
+// Command 1349: the view around the current line, at least three line heights across.
+void ZoomToCurrentTextLine();
 void RunTextWorkspace(uint8_t startFlag);
 void EnterTextWorkspace();
 

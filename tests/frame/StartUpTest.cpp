@@ -159,13 +159,13 @@ TEST_F(StartUp, ADamagedParameterFileIsReportedWithWarning4) {
 
 TEST_F(StartUp, AMissingInstallationFileIsListedAndReported) {
     std::filesystem::remove(Path("H4HELP.TXT"));
-    // The box of the presence list, then the list in the viewer; Enter closes each.
+    // The box of the presence list (Enter closes it), then the list in the viewer (its close
+    // box).
     Host().ScriptWait(3000);
     Host().ScriptCall(
         [] { EXPECT_NE(Messages.LastBoxText.find("Minimal-Installation"), std::string::npos); });
     Host().ScriptKey(Key(host::VkReturn, 28));
-    Host().ScriptWait(40);
-    Host().ScriptKey(Key(host::VkReturn, 28));
+    ScriptCloseTextEditor();
     ScriptQuit();
     EXPECT_EQ(RunVumo(), 0);
     std::string list = ReadFile("FehlerDatei.TXT");

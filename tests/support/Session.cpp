@@ -11,6 +11,7 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "tests/support/ProgramReset.h"
+#include "text/TextEdit.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <fstream>
@@ -187,6 +188,21 @@ void SessionTest::ScriptClick(int x, int y, host::MouseButton button) {
     Host().ScriptWait(30);
     Host().ScriptMouseButton(button, false, x, y);
     Host().ScriptWait(100);
+}
+
+void SessionTest::ScriptCloseTextEditor() {
+    static int16_t x = 0, y = 0;
+    Host().ScriptWait(40);
+    for (bool down : {true, false}) {
+        Host().ScriptCall([this, down] {
+            const TTextEditorForm* form = OpenTextEditorForm();
+            ASSERT_NE(form, nullptr) << "no text editor form is open";
+            if (down) TextEditorCloseBoxCentre(*form, x, y);
+            Host().Input().MouseMove(x, y);
+            Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+        });
+        Host().ScriptWait(40);
+    }
 }
 
 host::KeyEvent Key(uint8_t vk, uint8_t scan, bool extended) {

@@ -55,6 +55,9 @@ class SessionTest : public ::testing::Test {
     // A click where the pointer is moved first, with short waits between the steps so that the
     // program sees the button down before it goes up.
     void ScriptClick(int x, int y, host::MouseButton button = host::MouseButton::Left);
+    // A click on the close box of the text editor form once it is open (where the form lies is
+    // known only then).
+    void ScriptCloseTextEditor();
 
     std::filesystem::path folder_;
     host::HeadlessBackend* host_ = nullptr;

@@ -3,6 +3,7 @@
 #include "frame/HMenue.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
+#include "state/HScreenLayout.h"
 #include "tests/support/Session.h"
 #include "text/TextServices.h"
 
@@ -12,7 +13,7 @@
 namespace vumo::test {
 namespace {
 
-// A topic with a line longer than the popup's 60 characters.
+// A topic with a line of more than 60 characters.
 const std::string kLongLine = "Each word of the top line opens a menu group: click it or press";
 const std::string kTopic = "#7907 Top menu line\r\n" + kLongLine + "\r\nAlt and its letter.\r\n";
 
@@ -22,9 +23,10 @@ TEST_F(HelpPopup, StandsWholeOnTheScreenWhereverTheMouseIs) {
     ResetProgramState(640, 480);
     OpenWindow();
     WriteFile("H4HELP.TXT", kTopic);
-    // The long line goes on in a second row after its last blank within 60 characters: three
-    // rows in all, the first the widest.
-    const int width = TextWidthSmall(Str255(kLongLine.substr(0, 57)));
+    ScreenLayout.GraphicArea.bottom = static_cast<int16_t>(Win.ScreenMaxY - 20);
+    // Every word of the long line is shown: the popup is at least as wide as the whole line and
+    // holds both lines of the topic.
+    const int width = TextWidthSmall(Str255(kLongLine));
     for (int x : {3, 150, 300, 400, 500, 636}) {
         SCOPED_TRACE(x);
         Cursor.MouseX = static_cast<int16_t>(x);
@@ -35,9 +37,10 @@ TEST_F(HelpPopup, StandsWholeOnTheScreenWhereverTheMouseIs) {
         const TPopupWindow& p = help.popup;
         EXPECT_GE(p.x1, 0);
         EXPECT_LE(p.x2, Win.ScreenMaxX);
-        EXPECT_EQ(p.x2 - p.x1, width + 16);
-        EXPECT_EQ(p.y2 - p.y1, 16 * 3 + 8);
-        EXPECT_GT(p.y1, Cursor.MouseY); // below the mouse: the entry under it stays in sight
+        EXPECT_GE(p.x2 - p.x1, width + 8);
+        EXPECT_GE(p.y2 - p.y1, 16 * 2);
+        // Below or above the mouse: the entry under it stays in sight.
+        EXPECT_TRUE(p.y1 > Cursor.MouseY || p.y2 < Cursor.MouseY);
         CloseHelpPopup(help);
     }
 }

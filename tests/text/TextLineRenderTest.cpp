@@ -39,7 +39,7 @@ TEST_F(TextLineRenderTest, EachLineIsAppendedToItsLayerFileAndADamagedLineCutsTh
         const char* what;
         TTextLine bad;
     } cases[] = {
-        {"height below 0.01", Damaged([](TTextLine& l) { l.Height = 0.005f; })},
+        {"height below 0.005", Damaged([](TTextLine& l) { l.Height = 0.004f; })},
         {"layer 51", Damaged([](TTextLine& l) { l.Layer = 51; })},
         {"width mode", Damaged([](TTextLine& l) { l.WidthMode = 'Q'; })},
     };

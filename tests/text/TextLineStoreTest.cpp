@@ -57,14 +57,48 @@ TEST_F(TextLineStoreTest, RepairForcesEveryFieldIntoItsRange) {
         EXPECT_TRUE(c.repaired(l));
         EXPECT_EQ(RepairTextLine(l), 0);
     }
-    // A gap as pitch stays; a height of 0.005 passes the repair but is not a valid line.
+    // A gap as pitch stays; the lowest height the repair lets pass is a valid height.
     TTextLine l = Line("abc", 1, 5, 5);
     l.LinePitch = -3;
     l.Height = 0.005f;
     EXPECT_EQ(RepairTextLine(l), 0);
-    EXPECT_TRUE(TextLineParamsInvalid(l));
+    EXPECT_FALSE(TextLineParamsInvalid(l));
+    l.Height = 0.0049f;
+    EXPECT_EQ(RepairTextLine(l), 1);
     EXPECT_TRUE(TextLineInvalid(Line("", 0, 0, 0)));
     EXPECT_FALSE(TextLineInvalid(Line("a", 0, 0, 0)));
+}
+
+// Every value at and around the limits of each field: whatever the repair lets pass is a valid
+// line, so drawing a repaired store never cuts it.
+TEST_F(TextLineStoreTest, ARepairedLineIsAlwaysValid) {
+    const float probes[] = {NAN,       INFINITY, -INFINITY, 0.0f,   0.0009f, 0.001f,
+                            0.0049f,   0.005f,   0.009f,    0.01f,  0.5f,    0.99f,
+                            1.0f,      45.0f,    50.01f,    359.9f, 360.1f,  9999.98f,
+                            9999.995f, 10000.0f, 10000.5f,  1e30f};
+    float* (*fields[])(TTextLine&) = {
+        [](TTextLine& l) { return &l.X; },           [](TTextLine& l) { return &l.Height; },
+        [](TTextLine& l) { return &l.WidthFactor; }, [](TTextLine& l) { return &l.Length; },
+        [](TTextLine& l) { return &l.Slant; },       [](TTextLine& l) { return &l.Spacing; },
+        [](TTextLine& l) { return &l.ArcRadius; },   [](TTextLine& l) { return &l.Angle; },
+    };
+    int lines = 0;
+    std::vector<TTextLine> store;
+    for (size_t f = 0; f < std::size(fields); ++f)
+        for (float v : probes)
+            for (float sign : {1.0f, -1.0f}) {
+                TTextLine l = Line("abc", 0, 5, 5);
+                float value = sign * v;
+                std::memcpy(static_cast<void*>(fields[f](l)), &value, sizeof value);
+                RepairTextLine(l);
+                EXPECT_FALSE(TextLineParamsInvalid(l)) << "field " << f << " value " << value;
+                if (lines++ % 9 == 0) store.push_back(l);
+            }
+    // Drawn, the repaired lines all stay in the store.
+    PutTextLines(store);
+    DrawTextLines();
+    LoadTextHeader();
+    EXPECT_EQ(+TextStore.DrawingHeader.LineCount, static_cast<int16_t>(store.size()));
 }
 
 TEST_F(TextLineStoreTest, TheStoreIsCountedCompactedAndCheckedAtStart) {
@@ -127,6 +161,14 @@ TEST_F(TextLineStoreTest, LineSlotsAreGuardedAndTheDefaultLineSitsBelowTheTopMar
     EXPECT_EQ(+l.Y, 80.0f);
     EXPECT_EQ(+l.Layer, 3);
     EXPECT_TRUE(l.Text.Empty());
+
+    // A negative margin is a size in mm, not a percentage: 10 mm below a 15 mm margin, inside
+    // the plate.
+    View.WorkArea = TAreaRect{{0, 0, 0}, {0, 200, 50}};
+    View.WorkAreaGuides.upperRight.Y = -15;
+    SetDefaultTextLine(l);
+    EXPECT_EQ(+l.X, 100.0f);
+    EXPECT_EQ(+l.Y, 25.0f);
 }
 
 } // namespace

@@ -4,17 +4,25 @@
 // reference tests/text/data/TypedLine.png; after a deliberate change of the drawing, run the test
 // with VUMO_WRITE_REFERENCE=1, look at the picture written and commit it.
 #include "text/TextWorkspace.h"
+#include "fonts/HZE_render.h"
+#include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/host/HostPng.h"
 #include "state/VumoPar.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
+#include "text/TextGeometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -81,6 +89,8 @@ TEST_F(TextWorkspaceSession, TypedLinesWithUmlautsAreStoredShownAndRenderIntoThe
         Key(host::VkReturn, 28);
         Host().ScriptText("\xC3\x84\xC3\x96\xC3\x9C 12");
         Host().ScriptWait(40);
+        // The first Esc leaves the typing for the workspace's menu, the second the workspace.
+        Key(host::VkEscape, 1);
         Key(host::VkEscape, 1);
         Host().ScriptWait(200);
         Host().ScriptCall([&] {
@@ -140,6 +150,263 @@ TEST_F(TextWorkspaceSession, TypedLinesWithUmlautsAreStoredShownAndRenderIntoThe
     ASSERT_GT(shot.width, 0);
     if (!MatchReferencePicture(shot, "tests/text/data/TypedLine.png"))
         GTEST_SKIP() << "wrote the reference";
+}
+
+// A block typed, then styled from the workspace's menu by its hot keys (height, width, spacing,
+// angle), each change undone and redone; the store and the rendered records are checked.
+TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes) {
+    std::vector<std::vector<TTextLine>> seen;
+    host::Framebuffer screen;
+    const auto snapshot = [&] { Host().ScriptCall([&] { seen.push_back(StoredLines()); }); };
+    // Leaves the typing (Esc) and chooses the command by its hot key in the side panel; a typed
+    // value goes into the stepper that opens.
+    const auto command = [&](int16_t number, const char* typed) {
+        Key(host::VkEscape, 1);
+        Host().ScriptCall([this, number] {
+            char hot = 0;
+            for (int16_t line = 1; line <= 26; ++line) {
+                const TMenuEntry e = ReadMenuEntry(20, line);
+                if (e.command == number) hot = e.hotKey;
+            }
+            ASSERT_NE(hot, 0) << "command " << number << " is not in the workspace's menu";
+            Host().Input().Text(std::string(1, static_cast<char>(std::tolower(hot))));
+        });
+        Host().ScriptWait(150);
+        if (typed) {
+            Host().ScriptText(typed);
+            Key(host::VkReturn, 28);
+            Host().ScriptWait(100);
+        }
+        snapshot();
+    };
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        auto g3 = ReadParamGroupBytes(3);
+        g3[63] = 1;
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        Params.SidePanelLayout = View.SidePanelLayout = 1;
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+        Host().ScriptText("t");
+        Host().ScriptWait(100);
+        Host().ScriptText("One");
+        Key(host::VkReturn, 28);
+        Host().ScriptText("Two");
+        Key(host::VkReturn, 28);
+        Host().ScriptText("Three");
+        Host().ScriptWait(40);
+        snapshot();                                       // 0: typed
+        command(1322, "12");                              // 1: height
+        command(1324, "1.5");                             // 2: width factor
+        command(1327, "4");                               // 3: letter spacing
+        command(1330, "30");                              // 4: angle
+        Host().ScriptCall([&] { screen = Host().Fb(); }); // the workspace with its menu
+        command(632, nullptr);                            // 5: undo: the angle back
+        command(632, nullptr);                            // 6: undo: the spacing back
+        command(636, nullptr);                            // 7: redo: the spacing again
+        command(636, nullptr);                            // 8: redo: the angle again
+        Key(host::VkEscape, 1);
+        Key(host::VkEscape, 1); // leaves the workspace
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] { ScriptQuit(); });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+
+    ASSERT_EQ(seen.size(), 9u);
+    for (const auto& lines : seen) ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(seen[0][2].Text.view(), "Three");
+    struct Want {
+        float height, width, spacing, angle;
+    } want[] = {{10, 1, 2.5f, 0},    {12, 1, 2.5f, 0},  {12, 1.5f, 2.5f, 0},
+                {12, 1.5f, 4, 0},    {12, 1.5f, 4, 30}, {12, 1.5f, 4, 0},
+                {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},  {12, 1.5f, 4, 30}};
+    for (size_t step = 0; step < seen.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const auto& lines = seen[step];
+        // Block mode: every line of the block takes the change, and each stays on the next-line
+        // rule below the one before (turned with the block).
+        for (const TTextLine& l : lines) {
+            EXPECT_FLOAT_EQ(+l.Height, want[step].height);
+            EXPECT_FLOAT_EQ(+l.WidthFactor, want[step].width);
+            EXPECT_FLOAT_EQ(+l.Spacing, want[step].spacing);
+            EXPECT_FLOAT_EQ(+l.Angle, want[step].angle);
+        }
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_TRUE(IsNextLineOfBlock(lines[i - 1], lines[i])) << "line " << i + 1;
+    }
+    // The turned block: the second line lies 1.5 heights below the first, along the turned
+    // vertical.
+    const auto& turned = seen[8];
+    const double a = 30 * 3.14159265358979 / 180, step = 12 * 1.5;
+    EXPECT_NEAR(turned[1].X - turned[0].X, step * std::sin(a), 1e-3);
+    EXPECT_NEAR(turned[1].Y - turned[0].Y, -step * std::cos(a), 1e-3);
+
+    // Rendered, every record of a line lies within that line's turned frame (a little margin for
+    // the strokes at the frame's edge).
+    const auto lines = StoredLines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const TTextLine& stored : lines) {
+        TTextLine l = stored;
+        ComputeTextLineFrame(TextStore.DrawingHeader, l, l.Frame, 13, 0, false);
+        TRecordArray records;
+        RenderTextLine(TextStore.DrawingHeader, l, l.Frame, TRecordTarget{0, &records});
+        EXPECT_GT(records.Count, 10);
+        // The frame's corners in the line's own axes: along the text and across it.
+        const double ca = std::cos(a), sa = std::sin(a);
+        const auto along = [&](double x, double y) { return (x - l.X) * ca + (y - l.Y) * sa; };
+        const auto across = [&](double x, double y) { return -(x - l.X) * sa + (y - l.Y) * ca; };
+        double u1 = 1e9, u2 = -1e9, v1 = 1e9, v2 = -1e9;
+        const TTextFrame& f = l.Frame;
+        for (auto [x, y] : {std::pair{+f.P1X, +f.P1Y}, std::pair{+f.P2X, +f.P2Y},
+                            std::pair{+f.P3X, +f.P3Y}, std::pair{+f.P4X, +f.P4Y}}) {
+            u1 = std::min(u1, along(x, y)), u2 = std::max(u2, along(x, y));
+            v1 = std::min(v1, across(x, y)), v2 = std::max(v2, across(x, y));
+        }
+        for (int32_t i = 0; i < records.Count; ++i) {
+            const TVectorRecord& r = records.Items[i];
+            EXPECT_GE(along(r.X, r.Y), u1 - 0.5);
+            EXPECT_LE(along(r.X, r.Y), u2 + 0.5);
+            EXPECT_GE(across(r.X, r.Y), v1 - 0.5);
+            EXPECT_LE(across(r.X, r.Y), v2 + 0.5);
+        }
+        FreeRecordArray(records);
+    }
+    ASSERT_GT(screen.width, 0);
+    if (!MatchReferencePicture(screen, "tests/text/data/TextWorkspace.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+// Every entry of the workspace's menu runs a command of its table (or leaves it) and has an icon
+// in the icon bar.
+TEST_F(TextWorkspaceSession, EveryEntryOfTheWorkspaceMenuIsACommandOfItsTableWithAnIcon) {
+    StartProgramWithoutLoop();
+    const std::vector<uint16_t> table = TextWorkspaceCommands();
+    int entries = 0;
+    for (int16_t line = 1; line <= 26; ++line) {
+        const TMenuEntry e = ReadMenuEntry(20, line);
+        if (e.command <= 0) continue;
+        ++entries;
+        if (e.command != 9998) {
+            EXPECT_NE(std::find(table.begin(), table.end(), e.command), table.end())
+                << e.command << " " << e.text.view();
+        }
+        // The program's command key table has no picture for choosing a layer.
+        if (e.command == 7926) continue;
+        int16_t number = e.command;
+        ShortString<20> key;
+        FindCommandIcon(number, key);
+        EXPECT_FALSE(key.Empty()) << e.command << " has no icon";
+    }
+    EXPECT_GE(entries, 20);
+}
+
+// Alignment, fitting into the plate and moving, each from the workspace's menu, then undone.
+TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
+    std::vector<std::vector<TTextLine>> seen;
+    const auto snapshot = [&] { Host().ScriptCall([&] { seen.push_back(StoredLines()); }); };
+    const auto hotKey = [this](int16_t number) {
+        Host().ScriptCall([this, number] {
+            char hot = 0;
+            for (int16_t line = 1; line <= 26; ++line) {
+                const TMenuEntry e = ReadMenuEntry(20, line);
+                if (e.command == number) hot = e.hotKey;
+            }
+            ASSERT_NE(hot, 0);
+            Host().Input().Text(std::string(1, static_cast<char>(std::tolower(hot))));
+        });
+        Host().ScriptWait(150);
+    };
+    // A click on an entry of the icon menu that is open (where it lies is known only then).
+    const auto clickEntry = [this](int entry) {
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, entry, down] {
+                const TButtonRect r = IconMenuEntryRect(entry);
+                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+                ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
+                const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+        Host().ScriptWait(100);
+    };
+    TAreaRect plate{};
+    float margins[4] = {};
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        auto g3 = ReadParamGroupBytes(3);
+        g3[63] = 1;
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        Params.SidePanelLayout = View.SidePanelLayout = 1;
+        plate = View.WorkArea;
+        ComputePlateMargins(margins);
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+        Host().ScriptText("t");
+        Host().ScriptWait(100);
+        Host().ScriptText("Sign");
+        Key(host::VkReturn, 28);
+        Host().ScriptText("Text");
+        Host().ScriptWait(40);
+        snapshot(); // 0
+        Key(host::VkEscape, 1);
+        hotKey(1328);
+        clickEntry(3); // top right
+        snapshot();    // 1
+        Key(host::VkEscape, 1);
+        hotKey(1301);
+        clickEntry(1); // fit mode: enlarge
+        clickEntry(4); // confirm
+        snapshot();    // 2
+        Key(host::VkEscape, 1);
+        hotKey(1334);
+        clickEntry(2); // relative
+        Host().ScriptText("5 -2");
+        Key(host::VkReturn, 28);
+        Host().ScriptWait(100);
+        snapshot(); // 3
+        Key(host::VkEscape, 1);
+        hotKey(632);
+        snapshot(); // 4: the move undone
+        Key(host::VkEscape, 1);
+        Key(host::VkEscape, 1);
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] { ScriptQuit(); });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    ASSERT_EQ(seen.size(), 5u);
+    for (const auto& lines : seen) ASSERT_EQ(lines.size(), 2u);
+    // Top right, both lines (block mode), still one block.
+    for (const TTextLine& l : seen[1]) EXPECT_EQ(l.Alignment, 210);
+    EXPECT_TRUE(IsNextLineOfBlock(seen[1][0], seen[1][1]));
+    // Enlarged into the plate: centred, bottom aligned, the frames inside the area and one of
+    // the area's sides reached.
+    const float ax1 = plate.lowerLeft.X + margins[0], ay1 = plate.lowerLeft.Y + margins[1];
+    const float ax2 = plate.upperRight.X - margins[2], ay2 = plate.upperRight.Y - margins[3];
+    float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
+    for (TTextLine l : seen[2]) {
+        EXPECT_EQ(l.Alignment, 64 + 26);
+        EXPECT_GT(+l.Height, +seen[1][0].Height);
+        ComputeTextLineFrame(TextStore.DrawingHeader, l, l.Frame, 13, 0, false);
+        const TTextFrame& f = l.Frame;
+        x1 = std::min({x1, +f.P1X, +f.P4X}), x2 = std::max({x2, +f.P2X, +f.P3X});
+        y1 = std::min({y1, +f.P1Y, +f.P2Y}), y2 = std::max({y2, +f.P3Y, +f.P4Y});
+    }
+    EXPECT_GE(x1, ax1 - 0.01f);
+    EXPECT_LE(x2, ax2 + 0.01f);
+    EXPECT_GE(y1, ay1 - 0.01f);
+    EXPECT_LE(y2, ay2 + 0.01f);
+    EXPECT_TRUE(std::fabs((x2 - x1) - (ax2 - ax1)) < 1.0f ||
+                std::fabs((y2 - y1) - (ay2 - ay1)) < 1.0f);
+    EXPECT_NEAR((x1 + x2) / 2, (ax1 + ax2) / 2, 0.5f);
+    // Moved by (5, -2) with its block, and back by the undo.
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(seen[3][i].X - seen[2][i].X, 5.0f, 1e-3);
+        EXPECT_NEAR(seen[3][i].Y - seen[2][i].Y, -2.0f, 1e-3);
+        EXPECT_EQ(+seen[4][i].X, +seen[2][i].X);
+        EXPECT_EQ(+seen[4][i].Y, +seen[2][i].Y);
+    }
 }
 
 } // namespace

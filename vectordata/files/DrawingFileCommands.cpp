@@ -42,20 +42,11 @@ constexpr int16_t kExportFolderGroup = 11;
 constexpr int16_t kDrawingNameGroup = 26;
 
 Str255 GroupString(int16_t group, size_t offset = 0) {
-    const auto g = ReadParamGroupBytes(group);
-    if (offset >= g.size()) return Str255();
-    const uint8_t len = std::min<uint8_t>(
-        g[offset], static_cast<uint8_t>(std::min<size_t>(255, g.size() - offset - 1)));
-    return Str255(std::string_view(reinterpret_cast<const char*>(g.data() + offset + 1), len));
+    return ReadGroupString(group, offset);
 }
 
 void PutGroupString(int16_t group, const Str255& text, size_t offset = 0) {
-    auto g = ReadParamGroupBytes(group);
-    if (offset + 256 > g.size()) return;
-    std::memset(g.data() + offset, 0, 256);
-    g[offset] = text.len;
-    std::memcpy(g.data() + offset + 1, text.s, text.len);
-    WriteParamGroup(group, g.data(), static_cast<uint16_t>(g.size()));
+    WriteGroupString(group, text, offset);
 }
 
 Str255 ExtensionOf(std::string_view name) {

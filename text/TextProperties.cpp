@@ -1,0 +1,431 @@
+#include "text/TextProperties.h"
+
+#include "fonts/FontChooser.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS.h"
+#include "platform/H3SYS_areas.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HStepper.h"
+#include "text/TextFrameHooks.h"
+#include "text/TextGeometry.h"
+#include "text/TextLineStore.h"
+#include "text/TextWorkspace.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Paths.h"
+#include "vectordata/QuietFiles.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace vumo {
+
+TTextBlockState TextBlock;
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+TTextLine& Current() {
+    return TextStore.TextFontRecord;
+}
+
+constexpr TTextValueKind kValueKinds[] = {
+    {10, 1324, 6, 'V', -100.0f, 100.0f, ""},
+    {11, 1325, 7, 'B', -9999.999f, 9999.999f, "[mm]"},
+    {12, 1327, 9, 0, 0.0f, 100.0f, ""},
+    {14, 1329, 11, 0, -9999.999f, 9999.999f, ""},
+    {15, 1322, 5, 0, kMinTextHeight, 9999.99f, ""},
+    {16, 1326, 8, 0, -50.0f, 50.0f, ""},
+    {17, 1330, 12, 0, -359.999f, 359.999f, ""},
+    {18, 1324, 6, 'T', 0.0f, 0.0f, ""},
+    {19, 1325, 7, 'T', -9999.999f, 9999.999f, "[mm]"},
+    {20, 1325, 7, 'B', -360.0f, 360.0f, "[\xB0]"},
+};
+
+// The mouse's point: choices open 32 pixels above it.
+void MousePoint(int16_t& x, int16_t& y) {
+    ReadMouse(x, y);
+    y = static_cast<int16_t>(std::max(0, y - 32));
+}
+
+} // namespace
+
+void CopyTextLineProperty(const TTextLine& from, TTextLine& to, int16_t code) {
+    switch (code) {
+    case PropDirection:
+        to.Direction = from.Direction;
+        break;
+    case PropCase:
+        to.CaseMode = from.CaseMode;
+        break;
+    case PropFont:
+        to.FontName = from.FontName;
+        break;
+    case PropAlignment:
+        to.Alignment = from.Alignment;
+        break;
+    case PropLayer:
+        to.Layer = from.Layer;
+        break;
+    case PropWidthMode:
+        to.WidthMode = from.WidthMode;
+        if (from.WidthMode == 'B' || from.WidthMode == 'T') to.Length = from.Length;
+        if (from.WidthMode == 'V' || from.WidthMode == 'T') to.WidthFactor = from.WidthFactor;
+        break;
+    case PropPitch:
+        to.LinePitch = from.LinePitch;
+        break;
+    case PropWidthFactor:
+        to.WidthFactor = from.WidthFactor;
+        break;
+    case PropLineWidth:
+        to.Length = from.Length;
+        break;
+    case PropSpacing:
+        to.Spacing = from.Spacing;
+        break;
+    case PropArcRadius:
+        to.ArcRadius = from.ArcRadius;
+        break;
+    case PropHeight:
+        to.Height = from.Height;
+        break;
+    case PropSlant:
+        to.Slant = from.Slant;
+        break;
+    case PropAngle:
+        to.Angle = from.Angle;
+        break;
+    default:
+        break;
+    }
+}
+
+void ApplyTextLineProperty(int32_t n, const TTextLine& changed, int16_t code) {
+    const bool blockMode = TextBlock.TextBlockMode != 0;
+    const bool whole = code == PropPitch || code == PropHeight || blockMode;
+    int32_t first = n, last = n;
+    FindTextBlock(n, whole, first, last);
+    DrawStoredTextLines(first, last, true);
+    TTextLine line = changed;
+    SaveTextLine(n, line);
+    if (last > first) {
+        TTextLine previous;
+        LoadTextLineParams(first, previous);
+        if (blockMode && first != n) {
+            CopyTextLineProperty(changed, previous, code);
+            SaveTextLine(first, previous);
+        }
+        for (int32_t i = first + 1; i <= last; ++i) {
+            TTextLine l;
+            LoadTextLineParams(i, l);
+            if (blockMode || i == n) CopyTextLineProperty(changed, l, code);
+            PlaceBelow(previous, l);
+            SaveTextLine(i, l);
+            previous = l;
+        }
+    }
+    if (n == TextStore.CurrentTextObject) {
+        LoadTextLineParams(n, Current());
+        ClearTextLineExtra(Current().Frame);
+    }
+    DrawStoredTextLines(first, last, false);
+}
+
+const TTextValueKind* FindTextValueKind(uint8_t kind) {
+    for (const TTextValueKind& k : kValueKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+float TextValueStep(uint8_t kind, float value) {
+    const float a = std::fabs(value);
+    switch (kind) {
+    case 10:
+    case 18:
+        return a <= 2 ? 0.05f : 0.1f;
+    case 11:
+    case 19:
+    case 20:
+        return a <= 10 ? 0.2f : a <= 100 ? 1.0f : 5.0f;
+    case 12:
+        return a <= 5 ? 0.05f : 0.1f;
+    case 14:
+        return a <= 50 ? 0.5f : 1.0f;
+    case 15:
+        return a <= 0.05f ? 0.005f : a <= 0.5f ? 0.01f : a <= 10 ? 0.1f : 0.5f;
+    default:
+        return 1.0f;
+    }
+}
+
+float GetTextLineValue(const TTextLine& l, uint8_t kind) {
+    switch (kind) {
+    case 10:
+    case 18:
+        return l.WidthFactor;
+    case 11:
+    case 19:
+        return l.Length;
+    case 12:
+        return l.Spacing;
+    case 14:
+        return l.ArcRadius;
+    case 15:
+        return l.Height;
+    case 16:
+        return l.Slant;
+    case 17:
+        return l.Angle;
+    case 20:
+        return l.ArcRadius == 0 ? 0.0f
+                                : static_cast<float>(l.Length / std::fabs(l.ArcRadius) / kDegree);
+    default:
+        return 0.0f;
+    }
+}
+
+void TextValueRange(const TTextLine& line, uint8_t kind, float& min, float& max) {
+    const TTextValueKind* k = FindTextValueKind(kind);
+    min = k ? k->min : 0.0f;
+    max = k ? k->max : 0.0f;
+    if (kind != 18) return;
+    // The measure leaves the largest factor at which the text still fits its field.
+    TTextLine copy = line;
+    copy.WidthFactor = 100.0f;
+    float h = 0, length = 0;
+    MeasureTextLine(TextStore.DrawingHeader, copy, h, length);
+    max = std::fabs(copy.WidthFactor);
+    min = -max;
+}
+
+void SetTextLineValue(TTextLine& l, uint8_t kind, float value) {
+    float min = 0, max = 0;
+    TextValueRange(l, kind, min, max);
+    if (!std::isfinite(value)) return;
+    value = std::clamp(value, min, max);
+    switch (kind) {
+    case 10:
+    case 18:
+        l.WidthFactor = value;
+        break;
+    case 11:
+    case 19:
+        l.Length = value;
+        break;
+    case 12:
+        l.Spacing = value;
+        break;
+    case 14:
+        l.ArcRadius = value;
+        break;
+    case 15:
+        l.Height = value;
+        break;
+    case 16:
+        l.Slant = value;
+        break;
+    case 17:
+        l.Angle = value;
+        break;
+    case 20:
+        l.Length = static_cast<float>(std::fabs(l.ArcRadius) * value * kDegree);
+        break;
+    default:
+        break;
+    }
+}
+
+void ChangeCurrentTextLineValue(uint8_t kind, float value) {
+    const TTextValueKind* k = FindTextValueKind(kind);
+    if (!k) return;
+    SaveUndoSnapshot(UndoTextLines);
+    const int32_t n = TextStore.CurrentTextObject;
+    TTextLine w = Current();
+    if (k->widthMode != 0 && w.WidthMode != k->widthMode) {
+        w.WidthMode = k->widthMode;
+        ApplyTextLineProperty(n, w, PropWidthMode);
+    }
+    SetTextLineValue(w, kind, value);
+    ApplyTextLineProperty(n, w, kind);
+}
+
+void EditTextLineValue(uint8_t kind) {
+    const TTextValueKind* k = FindTextValueKind(kind);
+    if (!k) return;
+    DimScreen(80);
+    SaveUndoSnapshot(UndoTextLines);
+    const int32_t n = TextStore.CurrentTextObject;
+    TTextLine w = Current();
+    if (k->widthMode != 0 && w.WidthMode != k->widthMode) {
+        w.WidthMode = k->widthMode;
+        ApplyTextLineProperty(n, w, PropWidthMode);
+    }
+    float min = 0, max = 0;
+    TextValueRange(w, kind, min, max);
+    float value = GetTextLineValue(w, kind);
+    Str255 label(TextFrame.SidePanelLabel(k->row).view().substr(0, 8));
+    label += k->unit;
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    uint8_t result = 0;
+    StepperDialogFloat(label, k->row, value, min, max, TextValueStep(kind, value), result);
+    if (result == 3) {
+        UndoRedo(0);
+        LoadTextHeader();
+        LoadTextLineParams(n, Current());
+        RedrawViewKind(2);
+    } else {
+        SetTextLineValue(w, kind, value);
+        ApplyTextLineProperty(n, w, kind);
+    }
+    UndimScreen();
+}
+
+uint8_t AlignmentOfCell(int row, int column) {
+    static constexpr uint8_t kCodes[3][3] = {{204, 218, 210}, {140, 154, 146}, {76, 90, 82}};
+    return kCodes[std::clamp(row, 0, 2)][std::clamp(column, 0, 2)];
+}
+
+bool CellOfAlignment(uint8_t code, int& row, int& column) {
+    const int h = code & 63, v = code >> 6;
+    column = h == 12 ? 0 : h == 26 ? 1 : h == 18 ? 2 : -1;
+    row = v == 3 ? 0 : v == 2 ? 1 : v == 1 ? 2 : -1;
+    return row >= 0 && column >= 0;
+}
+
+void LinePitchValues(float pitch, float height, float (&values)[3]) {
+    const float v = pitch >= 0 || height == 0 ? pitch : (height - pitch) / height * 10.0f;
+    values[0] = v * 10.0f;
+    values[1] = v * height / 10.0f;
+    values[2] = (v - 10.0f) * height / 10.0f;
+}
+
+float PitchFromRow(int row, float value, float height) {
+    if (row == 1) return value / 10.0f;
+    if (row == 2) return height == 0 ? 0.0f : value * 10.0f / height;
+    // A gap above 0 is kept as the gap itself; none or an overlap as tenths of the height.
+    if (value > 0) return -value;
+    return height == 0 ? 0.0f : (value + height) / height * 10.0f;
+}
+
+void ChangeCurrentTextLine(int16_t code, const TTextLine& changed) {
+    SaveUndoSnapshot(UndoTextLines);
+    ApplyTextLineProperty(TextStore.CurrentTextObject, changed, code);
+}
+
+void ChooseTextFont() {
+    std::string name(Current().FontName.view());
+    if (name.find(".HZE") == std::string::npos) name = name.substr(0, name.find('.')) + ".HZE";
+    Str255 chosen(name);
+    FontChooser(chosen, Current().Text.view());
+    if (chosen.Empty() || chosen.view() == Current().FontName.view()) return;
+    std::string picked(chosen.view());
+    if (picked.size() > 12) picked = picked.substr(0, picked.rfind('.'));
+    if (picked.size() > 12) {
+        ShowInfo(GetText(4082, -39) + "\r" + GetText(4083, -39).view());
+        return;
+    }
+    TTextLine changed = Current();
+    changed.FontName = ShortString<12>(picked);
+    ChangeCurrentTextLine(PropFont, changed);
+}
+
+void ChooseTextCase() {
+    int16_t x = 0, y = 0;
+    MousePoint(x, y);
+    const int choice = ChooseIconMenuEntry(
+        GetText(1302, -39), x, y, {{GetText(354, -8), "TeStGr"}, {GetText(355, -8), "TeStGK"}});
+    if (choice == 0) return;
+    const char mode = choice == 1 ? 'G' : 'K';
+    if (mode == Current().CaseMode) return;
+    TTextLine changed = Current();
+    changed.CaseMode = mode;
+    ChangeCurrentTextLine(PropCase, changed);
+}
+
+void ChooseAlignment() {
+    // The nine cells of the grid, top row first, each entry named by its picture.
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = static_cast<int16_t>(Win.ScreenMaxX - 200);
+    menu.y = 40;
+    menu.title = GetText(245, -39).view();
+    static constexpr const char* kKeys[9] = {"TextModOL", "TextModOM", "TextModOR",
+                                             "TextModML", "TextModMM", "TextModMR",
+                                             "TextModUL", "TextModUM", "TextModUR"};
+    static constexpr int16_t kTexts[9] = {2690, 2691, 2692, 2693, 2694, 2695, 2696, 2697, 2698};
+    int row = 0, column = 0;
+    const bool known = CellOfAlignment(Current().Alignment, row, column);
+    for (int i = 0; i < 9; ++i) {
+        menu.texts[i] = GetText(kTexts[i], -20).view();
+        menu.keys[i] = std::string("1") + kKeys[i];
+        menu.states[i] = known && i == row * 3 + column ? 2 : 1;
+    }
+    ShowIconMenu(menu);
+    if (menu.result < 1 || menu.result > 9) return;
+    const uint8_t code = AlignmentOfCell((menu.result - 1) / 3, (menu.result - 1) % 3);
+    if (code == Current().Alignment) return;
+    TTextLine changed = Current();
+    changed.Alignment = code;
+    ChangeCurrentTextLine(PropAlignment, changed);
+}
+
+void ChooseTextDirection() {
+    const bool arc = Current().ArcRadius != 0;
+    int16_t x = 0, y = 0;
+    MousePoint(x, y);
+    const int choice = ChooseIconMenuEntry(GetText(1303, -39), x, y,
+                                           {{GetText(356, -8), arc ? "TextKAPos" : "TestGK"},
+                                            {GetText(357, -8), arc ? "TextKANeg" : "TestGKNeg"}});
+    if (choice == 0) return;
+    const char direction = choice == 1 ? 'P' : 'N';
+    if (direction == Current().Direction) return;
+    TTextLine changed = Current();
+    changed.Direction = direction;
+    ChangeCurrentTextLine(PropDirection, changed);
+}
+
+void ChooseWidthMode() {
+    int16_t x = 0, y = 0;
+    MousePoint(x, y);
+    static constexpr char kModes[3] = {'V', 'B', 'T'};
+    const char mode0 = Current().WidthMode;
+    const int current = mode0 == 'V' ? 1 : mode0 == 'B' ? 2 : mode0 == 'T' ? 3 : 0;
+    const int choice = ChooseIconMenuEntry(
+        "Textfeld", static_cast<int16_t>(Win.ScreenMaxX - 200), y,
+        {{"Verzerrung", "TextVerzerr"}, {"Breite", "TextBreite"}, {"Textfeld", "GRAFTEXT"}},
+        current);
+    if (choice == 0 || kModes[choice - 1] == mode0) return;
+    TTextLine changed = Current();
+    changed.WidthMode = kModes[choice - 1];
+    ChangeCurrentTextLine(PropWidthMode, changed);
+}
+
+void EditLinePitch() {
+    // The baseline distance in percent of the height, in the stepper at the pitch row.
+    TTextLine changed = Current();
+    float values[3];
+    LinePitchValues(changed.LinePitch, changed.Height, values);
+    float percent = values[0];
+    uint8_t result = 0;
+    StepperDialogFloat(GetText(2297, -20), 14, percent, 0.0f, 9999.999f, 5.0f, result);
+    if (result == 3) return;
+    const float pitch = PitchFromRow(1, percent, changed.Height);
+    if (pitch == changed.LinePitch) return;
+    changed.LinePitch = pitch;
+    ChangeCurrentTextLine(PropPitch, changed);
+}
+
+} // namespace vumo
