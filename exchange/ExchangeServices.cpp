@@ -1,7 +1,11 @@
 #include "exchange/ExchangeServices.h"
 
 #include "exchange/DXFImp.h"
+#include "exchange/EXCELLON.h"
+#include "exchange/HEPS.h"
+#include "exchange/HPGL.h"
 #include "exchange/VumoDXF.h"
+#include "exchange/WIN_WMF.h"
 
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
@@ -144,27 +148,39 @@ bool RunViewCommand(uint16_t command, const Str255& file) {
     return true;
 }
 
-// An import merges the selection back first, so that the undo snapshot holds it and one undo
-// step takes the import back.
-void RunImport(uint16_t command, uint16_t undo) {
+// An import merges the selection back first, so that the undo snapshot holds it (with every
+// layer the import may write) and one undo step takes the import back.
+void RunImport(uint16_t command, uint16_t undo, void (*import)(std::string_view file),
+               const Str255& file) {
     MergeSelectionIntoActiveLayer();
     SaveUndoSnapshot(undo);
-    if (command == 3014)
-        ImportDrawingFile(1);
-    else if (command == 3026)
-        ImportDxf();
+    if (import)
+        import(file.view());
     else
         ReportFeatureMissing(command);
 }
 
-void ImportIntoActiveLayer(uint16_t command, const Str255&, bool) {
-    RunImport(command, UndoActiveLayer);
+// The imports this version does not have yet, by the layers their snapshot holds.
+void ImportIntoActiveLayer(uint16_t command, const Str255& file, bool) {
+    RunImport(command, UndoActiveLayer, nullptr, file);
 }
-void ImportIntoAllLayers(uint16_t command, const Str255&, bool) {
-    RunImport(command, UndoAllLayers);
+void ImportIntoAllLayers(uint16_t command, const Str255& file, bool) {
+    RunImport(command, UndoAllLayers, nullptr, file);
 }
-void ImportWithTextLines(uint16_t command, const Str255&, bool) {
-    RunImport(command, UndoAllLayers | UndoTextLines);
+// An import row: the layers of its snapshot and the import that reads the file.
+template <uint16_t Undo, void (*Import)(std::string_view)>
+void ImportRow(uint16_t command, const Str255& file, bool) {
+    RunImport(command, Undo, Import, file);
+}
+constexpr uint16_t kAllLayers = UndoAllLayers, kAllAndText = UndoAllLayers | UndoTextLines;
+void ImportDrawing(std::string_view) {
+    ImportDrawingFile(1);
+}
+void ImportDxfCommand(std::string_view) {
+    ImportDxf();
+}
+void ImportGerber(std::string_view) {
+    ImportGerberDrill();
 }
 
 // Every export first shows what it writes in the status bar.
@@ -198,20 +214,25 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
 
     // Imports.
     {3002, 3003, ImportIntoActiveLayer},
-    {3006, 3007, ImportIntoActiveLayer},
-    {3008, ImportIntoAllLayers},
-    {3009, ImportIntoActiveLayer},
-    {3014, ImportWithTextLines},
-    {3016, 3019, ImportIntoActiveLayer},
+    {3006, ImportRow<kAllLayers, ImportAiEpsCommand>},
+    {3007, ImportIntoActiveLayer},
+    {3008, ImportRow<kAllLayers, ImportHpglFile>},
+    {3009, ImportRow<kAllLayers, ImportGerber>},
+    {3014, ImportRow<kAllAndText, ImportDrawing>},
+    {3016, 3017, ImportIntoActiveLayer},
+    {3018, ImportRow<UndoActiveLayer, ImportWmf>},
+    {3019, ImportIntoActiveLayer},
     {3021, 3022, ImportIntoAllLayers},
-    {3023, ImportIntoActiveLayer},
+    {3023, ImportRow<kAllLayers, ImportExcellon>},
     {3024, ImportIntoAllLayers},
-    {3026, ImportWithTextLines},
+    {3026, ImportRow<kAllAndText, ImportDxfCommand>},
     {3027, ImportIntoAllLayers},
     {3028, 3030, ImportIntoActiveLayer},
 
     // Exports of the path file.
-    {3101, 3103, ExportMissing},
+    {3101, ExportMissing},
+    {3102, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportEpsCommand(file.view()); }},
+    {3103, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPlainHpgl(file.view()); }},
     {3104, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDxf(file.view()); }},
     {3105, ExportMissing},
     {3106, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportVectorFile(file.view()); }},
@@ -220,7 +241,8 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
         ShowExportStatus(c);
         automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
     }},
-    {3108, 3109, ExportMissing},
+    {3108, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); WriteIselAdiFile(file.view()); }},
+    {3109, ExportMissing},
     {3110, 3111, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportH2R(file.view()); }},
     {3112, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); OutputNcAuto(file.view()); }},
     {3113, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); HandOverOutput(file.view()); }, "main: Save"},

@@ -1,6 +1,6 @@
 // Import and export: the file dispatcher through which every import and export runs, the H2R
-// export and the file named on the command line. Of the exchange formats this version has the
-// program's own vector files and DXF; each other format says that it is missing.
+// export and the file named on the command line. The exchange formats this version does not
+// have yet say that they are missing.
 #pragma once
 
 #include "platform/CommandTable.h"

@@ -14,7 +14,8 @@
 #include "frame/ParamLoad.h"
 #include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"
-#include "machine/MachineServices.h"
+#include "machine/MachineDriver.h"
+#include "machine/SerCom.h"
 #include "pictures/PictureCommands.h"
 #include "platform/CodePage.h"
 #include "platform/DisplaySchemes.h"
@@ -457,7 +458,7 @@ void ShutDownProgram() {
     FreeFontBuffers();
     FreeViewMarkers();
     DeletePLayerFilesFrom(0);
-    CloseLangMcgConnection();
+    FreeMachineDriverState();
     CloseMenuTextFile();
     CloseMessageFile();
     FreeMenuTables();

@@ -8,10 +8,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace vumo::fuzz {
+
+// The fixtures of the exchange tests, written by outside tools (see their README), as seeds.
+inline std::vector<TSeed> ExchangeFixtures(std::initializer_list<const char*> names) {
+    std::vector<TSeed> seeds;
+    for (const char* name : names) {
+        std::ifstream in(std::string(VUMO_SOURCE_DIR "/tests/exchange/fixtures/") + name,
+                         std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        seeds.push_back({name, ss.str()});
+    }
+    return seeds;
+}
 
 inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
     return TVectorRecord{op, x, y, z};

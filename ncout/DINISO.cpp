@@ -331,9 +331,12 @@ bool AppendCutFixed(std::string& out, double x, int decimals, int zeros, bool po
 } // namespace
 
 void AppendNcNumber(std::string& out, int32_t code, float v) {
+    AppendNcNumberOfKind(out, DialectValue(NcTable::NumberFormat, code), v);
+}
+
+void AppendNcNumberOfKind(std::string& out, int32_t kind, float v) {
     const double x = v;
     char buf[kFixedTextCapacity];
-    const int32_t kind = DialectValue(NcTable::NumberFormat, code);
     switch (kind) {
     case NfMicro:
         out += std::to_string(RoundClamped<int64_t>(x * 1000.0));

@@ -216,6 +216,8 @@ std::string BlockNumberPrefix(NcWriterState& s);
 std::string FormatNcNumber(int32_t code, float v);
 // FormatNcNumber's text appended to out (the block builders' way, without temporaries).
 void AppendNcNumber(std::string& out, int32_t code, float v);
+// The same in one of the number formats of the dialect table (NfDefault, NfMicro, ...).
+void AppendNcNumberOfKind(std::string& out, int32_t kind, float v);
 inline std::string FormatNcNumber(const NcWriterState& s, float v) {
     return FormatNcNumber(s.Code, v);
 }

@@ -3,6 +3,7 @@
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/VumoDXF.h"
+#include "machine/HPGL_3D.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "platform/FrameServices.h"
@@ -403,15 +404,13 @@ void HandOverOutput(std::string_view file) {
     case HandOverWinPcNcIso:
     case HandOverWinPcNcHpgl:
         if (!outputSet || !FileThere(s.WinPcNcProgram)) return RefuseHandOver();
-        if (s.HandOverMode == HandOverWinPcNcHpgl) {
-            // The HP-GL writer is not part of this version.
-            ReportFeatureMissing(3113);
-            return;
-        }
         // WinPC-NC is started first, and only when it is not running with its work file.
         if (!FileExistsChecked(FolderOf(s.WinPcNcProgram.view()) + "winpcnc.fil"))
             StartProgram(s.WinPcNcProgram.str());
-        wrote = WriteForTarget(file, out, 58);
+        if (s.HandOverMode == HandOverWinPcNcHpgl)
+            wrote = WriteHpglFile(file, out.view(), kHpglDialect2D);
+        else
+            wrote = WriteForTarget(file, out, 58);
         break;
     case HandOverKinetic:
         if (!outputSet || s.KineticDataFile.Empty()) return RefuseHandOver();
@@ -429,9 +428,9 @@ void HandOverOutput(std::string_view file) {
         break;
     case HandOverGieTecHpgl:
         if (!outputSet || !FileThere(s.GieTecProgram)) return RefuseHandOver();
-        // The HP-GL writer is not part of this version.
-        ReportFeatureMissing(3113);
-        return;
+        wrote = WriteHpglFile(file, out.view(), kHpglDialect2D);
+        if (wrote) StartProgram(s.GieTecProgram.str());
+        break;
     default:
         return;
     }

@@ -96,6 +96,10 @@ void HandleTrackedKey() {
 
 void TrackMouse() {
     Delay(1); // a polling loop gives the machine a breath between steps
+    TrackMouseStep();
+}
+
+void TrackMouseStep() {
     int16_t x = 0, y = 0;
     ReadMouse(x, y);
     if (ScreenFrame.ScreenState == 1) Win.MouseButtons = 4;

@@ -23,6 +23,8 @@ extern TTrackState Track;
 // One tracking step for popups, buttons and menus: reads the pointer and the buttons (pumping
 // messages), takes one waiting key and moves the self-drawn cursor to the pointer.
 void TrackMouse();
+// The same step without the pause, for loops that do work between their steps.
+void TrackMouseStep();
 // True when the last tracking step read the extended key of that scan code (an arrow key or a
 // function key, never the character that shares the code).
 inline bool TrackedExtendedKey(uint8_t scan) {

@@ -239,6 +239,38 @@ def exchange_icons():
     c.line(3, 3, 12, 12, RED, 2)
     c.line(12, 3, 3, 12, RED, 2)
     out["Loeschen"] = c
+    c = Canvas(16, 16)  # HP-GL: a plotter pen over the line it draws
+    c.line(1, 13, 5, 9, BLUE)
+    c.line(5, 9, 8, 12, BLUE)
+    c.line(8, 12, 10, 10, BLUE)
+    c.line(10, 10, 13, 3, DARK, 2)
+    c.line(12, 1, 15, 2, DARK, 2)
+    out["FILTERHP"] = c
+    c = Canvas(16, 16)  # Illustrator and EPS: a curve with its two handles
+    c.line(2, 13, 2, 5, GREEN)
+    c.line(13, 13, 13, 5, GREEN)
+    for x0, y0 in ((2, 5), (13, 5)):
+        c.rect(x0 - 1, y0 - 1, x0 + 1, y0 + 1, GREEN, GREEN)
+    prev = None
+    for i in range(11):
+        t = i / 10
+        x = (1 - t) ** 3 * 2 + 3 * t * (1 - t) ** 2 * 2 + 3 * t * t * (1 - t) * 13 + t ** 3 * 13
+        y = (1 - t) ** 3 * 13 + 3 * t * (1 - t) ** 2 * 5 + 3 * t * t * (1 - t) * 5 + t ** 3 * 13
+        if prev:
+            c.line(prev[0], prev[1], round(x), round(y), BLACK)
+        prev = (round(x), round(y))
+    out["ADOBE"] = c
+    c = Canvas(16, 16)  # Windows metafile: a window of four panes
+    c.rect(1, 2, 14, 14, DARK, WHITE)
+    c.rect(1, 2, 14, 4, BLUE, BLUE)
+    c.line(7, 5, 7, 14, DARK)
+    c.line(1, 9, 14, 9, DARK)
+    out["Windows"] = c
+    c = Canvas(16, 16)  # special files (drill lists, plain text formats): a sheet of holes
+    c.rect(2, 1, 13, 14, DARK, WHITE)
+    for x, y in ((5, 4), (10, 4), (5, 8), (10, 8), (7, 11)):
+        c.circle(x, y, 1.2, BLACK, BLACK)
+    out["DateiSpezial"] = c
     for name, inward in (("ImportBild", True), ("ExportBild", False)):
         c = Canvas(60, 36)  # a sheet with a drawing, an arrow into it or out of it
         c.rect(22, 3, 46, 32, DARK, WHITE)

@@ -40,9 +40,9 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         bool allLayers; // the undo snapshot holds every layer, not only the active one
     };
     const Case cases[] = {
-        {3002, false}, {3003, false}, {3006, false}, {3007, false}, {3008, true},
-        {3009, false}, {3014, true},  {3016, false}, {3017, false}, {3018, false},
-        {3019, false}, {3021, true},  {3022, true},  {3023, false}, {3024, true},
+        {3002, false}, {3003, false}, {3006, true},  {3007, false}, {3008, true},
+        {3009, true},  {3014, true},  {3016, false}, {3017, false}, {3018, false},
+        {3019, false}, {3021, true},  {3022, true},  {3023, true},  {3024, true},
         {3026, true},  {3027, true},  {3028, false}, {3029, false}, {3030, false},
     };
     const auto layer0 = Square(0, 0, 5), layer1 = Square(20, 0, 5), selection = Square(40, 0, 5);
@@ -52,7 +52,9 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         PutLayer(1, layer1);
         WriteRecords(Sel(), selection);
         Drawing.MarkActive = 1;
-        const bool built = c.command == 3014 || c.command == 3026;
+        const bool built = c.command == 3014 || c.command == 3026 || c.command == 3006 ||
+                           c.command == 3008 || c.command == 3009 || c.command == 3018 ||
+                           c.command == 3023;
         if (built)
             Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog
         else
@@ -75,13 +77,19 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 }
 
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
-    // The formats this version does not have say so; the others (3104, 3106, 3107, 3110-3112,
-    // 3131, 3132) and the hand-over 3113 run and are tested with them.
-    for (uint16_t command : {3101, 3102, 3103, 3105, 3108, 3109, 3115, 3117, 3118, 3119, 3122,
-                             3124, 3125, 3126, 3127, 3128, 3129, 3130, 3133, 3134, 3193, 3200}) {
+    // The formats this version does not have say so; the others (3102-3104, 3106-3108,
+    // 3110-3112, 3131, 3132) and the hand-over 3113 run and are tested with them.
+    for (uint16_t command : {3101, 3105, 3109, 3115, 3117, 3118, 3119, 3122, 3124, 3125, 3126, 3127,
+                             3128, 3129, 3130, 3133, 3134, 3193, 3200}) {
         AnswerBoxes(1);
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_TRUE(Journaled(command, "nicht verfuegbar")) << command;
+    }
+    // EPS, HP-GL and isel-ADI open their first dialog (the options, the file) instead.
+    for (uint16_t command : {3102, 3103, 3108}) {
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        EXPECT_TRUE(Run(command)) << command;
+        EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
     }
     // 3123 is handled and does nothing; numbers outside the rows are not file commands.
     EXPECT_TRUE(Run(3123));

@@ -7,6 +7,7 @@
 
 #include "exchange/DXFImp.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/HPGL.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
 
@@ -524,7 +525,7 @@ namespace {
 
 using NcDxfHandOver = NcEntry;
 
-TEST_F(NcDxfHandOver, TheLaserTakesADxfFileAndTheHpglTargetsSayTheyAreMissing) {
+TEST_F(NcDxfHandOver, TheLaserTakesADxfFileAndTheHpglTargetsAnHpglFile) {
     WriteFile("laser", "#!/bin/sh\n");
     TNcOutputSettings g = Settings();
     g.HandOverMode = HandOverGieTecDxf;
@@ -553,19 +554,33 @@ TEST_F(NcDxfHandOver, TheLaserTakesADxfFileAndTheHpglTargetsSayTheyAreMissing) {
     EXPECT_FALSE(Exists("CUT.DXF"));
     EXPECT_TRUE(Host().spawned.empty());
 
-    // The HP-GL targets wait for their writer.
+    // The HP-GL targets take the square as an HP-GL file (plotter units of 0.025 mm); WinPC-NC
+    // is started before the file is written, the laser program after it.
     WriteFile("winpcnc", "#!/bin/sh\n");
     for (uint16_t mode : {HandOverWinPcNcHpgl, HandOverGieTecHpgl}) {
+        SCOPED_TRACE(mode);
+        Remove("CUT.PLT");
+        Host().spawned.clear();
         g = Settings();
         g.HandOverMode = mode;
         g.GieTecProgram = Work("laser");
         g.WinPcNcProgram = Work("winpcnc");
         g.OutputFileName = Work("CUT.PLT");
         Store(g);
-        AnswerBox();
         EXPECT_TRUE(Dispatch(3113, false));
-        EXPECT_FALSE(Exists("CUT.PLT")) << mode;
-        EXPECT_TRUE(Host().spawned.empty()) << mode;
+        ASSERT_TRUE(Exists("CUT.PLT"));
+        const std::string plot = ReadFile("CUT.PLT");
+        EXPECT_EQ(plot.rfind("IN;PA;\r\n", 0), 0u) << plot;
+        THpglImport back;
+        ReadHpglText(plot, THpglReadSettings{}, back);
+        EXPECT_FALSE(back.Stopped);
+        const auto paths = PathsOf(back.Records);
+        const TPt corners[5] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(HasSegment(paths, 0, corners[i], corners[i + 1])) << plot;
+        ASSERT_EQ(Host().spawned.size(), 1u);
+        EXPECT_EQ(Host().spawned[0][0],
+                  Path(mode == HandOverGieTecHpgl ? "laser" : "winpcnc").string());
     }
 }
 

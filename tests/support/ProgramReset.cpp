@@ -9,6 +9,7 @@
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
+#include "machine/MachineDriver.h"
 #include "machine/TabbedPanel.h"
 #include "ncout/DINISO.h"
 #include "ncout/ISOFilter.h"
@@ -97,6 +98,7 @@ void ResetModuleStates() {
     NcDialectAnswers = TNcDialectAnswers{};
     ControllerChooser = TControllerChooserState{};
     TabbedPanels.Open.reset();
+    ResetMachineState();
     Fenster = TFensterState{};
     Projection.State.reset();
     TextStore = TTextStoreState{};

@@ -1,0 +1,109 @@
+#include "exchange/ExchangeIo.h"
+
+#include "exchange/TextBlockOut.h"
+
+#include "platform/DisplaySchemes.h"
+#include "platform/HDialogs.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "state/ProgramState.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/RamFile.h"
+#include "vectordata/Undo.h"
+#include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace vumo {
+
+bool StreamVectorFile(std::string_view file, const std::function<void(const TVectorRecord&)>& take,
+                      const std::function<bool()>& stop) {
+    TRecordReader in(file);
+    if (!in.Ok()) return false;
+    const int64_t total = std::max<int64_t>(FileSizeBytes(file) / 13, 1);
+    StartProgress(100);
+    std::vector<TVectorRecord> block(kTransferBlock);
+    int64_t done = 0;
+    bool cancelled = false;
+    for (size_t got; (got = in.Next(block.data(), block.size())) > 0;) {
+        for (size_t i = 0; i < got; ++i) take(block[i]);
+        done += static_cast<int64_t>(got);
+        UpdateProgress(static_cast<int32_t>(std::min<int64_t>(done * 100 / total, 100)));
+        if (stop()) break;
+        if (CheckEscCancel()) {
+            cancelled = true;
+            break;
+        }
+        if (got < block.size()) break;
+    }
+    return cancelled;
+}
+
+void DrawExportedRecord(const TVectorRecord& r) {
+    if (r.Op == OpLine || r.Op == OpLine3D)
+        LineToWorldMarked(r.X, r.Y);
+    else if (r.Op == OpMove)
+        MoveToWorld(r.X, r.Y);
+}
+
+bool CreateOutputFile(TFile& file, std::string_view name) {
+    return GuardedCall([&] {
+               AssignFileChecked(file, name);
+               RewriteFileChecked(file, 1);
+           }) &&
+           file.fd >= 0;
+}
+
+bool LoadImportFile(std::string_view name, std::string& bytes) {
+    bytes.clear();
+    return FileExistsChecked(name) && GuardedCall([&] { LoadBytes(name, bytes); });
+}
+
+bool AppendImportedRecords(std::string_view target, const std::vector<TVectorRecord>& records) {
+    const int16_t highest = std::max<int16_t>(LayerFiles.HighestLayer, 0);
+    // The runs of each file in order; a file is opened once.
+    std::map<int, std::vector<TVectorRecord>> byLayer; // -1: the target
+    int layer = -1;
+    int16_t colour = CurrentLayerColour();
+    SetDrawModeColour(13, colour);
+    for (const TVectorRecord& r : records) {
+        if (r.Op == OpLayer) {
+            const float x = std::isfinite(r.X) ? r.X : 0.0f;
+            layer = std::clamp(static_cast<int>(std::clamp(x, -1.0f, 1000.0f)), 0,
+                               static_cast<int>(highest));
+            colour = LayerColour(static_cast<int16_t>(layer));
+            continue;
+        }
+        byLayer[layer].push_back(r);
+        VecDrawRecord(r, colour);
+    }
+    bool whole = true;
+    for (auto& [n, recs] : byLayer) {
+        const Str255 file = n < 0 ? Str255(target) : LayerFileName(n);
+        CreateFileIfMissing(file.view());
+        if (!SaveRecords(file.view(), recs, true)) whole = false;
+    }
+    if (!whole) ShowErrorByNumber(8);
+    return whole;
+}
+
+TTextBlockOut::TSink TTextBlockOut::FileSink(TFile& file) {
+    return [&file](const char* data, size_t n) {
+        uint32_t put = 0;
+        BlockWriteLongChecked(file, data, static_cast<uint32_t>(n), put);
+        return put == n;
+    };
+}
+
+void FinishImport() {
+    RefreshAllLayerCounts();
+    ZoomToExtents(Str255(), 2);
+}
+
+} // namespace vumo

@@ -1,0 +1,39 @@
+// What the exchange readers and writers share: the record loop of the exports over a vector file
+// (blocks, progress bar, Esc), the creation of their output files, and the way an import brings
+// its records into the layer files.
+#pragma once
+
+#include "platform/H3SYS_files.h"
+#include "state/VecRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+// Hands every record of a vector file to take, in blocks of 5000 records, with the progress bar;
+// after each block, stop ends the loop (a failed write) and Esc asks whether to cancel. True when
+// the user cancelled.
+bool StreamVectorFile(std::string_view file, const std::function<void(const TVectorRecord&)>& take,
+                      const std::function<bool()>& stop);
+// The view follows an export as it is written: lines are drawn (a line back to its move marked as
+// a point), moves move the pen.
+void DrawExportedRecord(const TVectorRecord& r);
+// Creates an output file of bytes; false when it could not be created (the file layer has shown
+// and journaled why).
+bool CreateOutputFile(TFile& file, std::string_view name);
+// Reads a whole outside file; false when it cannot be read.
+bool LoadImportFile(std::string_view name, std::string& bytes);
+
+// Puts the records of an import into the layer files: the records before the first layer marker
+// go to the target file, a marker (128, n) sends what follows to layer n (kept within the
+// drawing's layers). Every record is drawn in its layer's colour. False when a write came up
+// short (message 8 was shown).
+bool AppendImportedRecords(std::string_view target, const std::vector<TVectorRecord>& records);
+// The end of every import: the layer counts refreshed and the view zoomed to the drawing.
+void FinishImport();
+
+} // namespace vumo

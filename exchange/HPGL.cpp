@@ -1,0 +1,325 @@
+// The plain HP-GL output, the isel-ADI output and the settings dialogs of parameter group 2.
+#include "exchange/HPGL.h"
+
+#include "exchange/ExchangeIo.h"
+#include "exchange/ExchangeServices.h"
+#include "exchange/TextBlockOut.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HCommandBar.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/Rounding.h"
+#include "state/VumoPar.h"
+#include "vectordata/VecUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace vumo {
+
+namespace {
+constexpr int16_t kExportFolderGroup = 11;
+constexpr size_t kOutBuffer = 5000;
+
+// A float taken to the nearest whole number (halves to even) within the limits; what is no
+// number at all counts as 0.
+int32_t RoundedWithin(double v, int32_t limit) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int32_t>(RoundEven(std::clamp(v, -double(limit), double(limit))));
+}
+// The two writers of this module over records in memory and over a vector file: the start, the
+// records (when there are at least minRecords of them) and the end.
+template <class W>
+std::string TextOfRecords(const std::vector<TVectorRecord>& records, size_t minRecords,
+                          const std::function<W(TTextBlockOut&)>& make) {
+    std::string text;
+    TTextBlockOut out(kOutBuffer, TTextBlockOut::StringSink(text));
+    W w = make(out);
+    w.Begin();
+    if (records.size() >= minRecords) {
+        for (const TVectorRecord& r : records) w.Take(r);
+        w.End();
+    }
+    out.Flush();
+    return text;
+}
+
+// The file is drawn in the view as it is written; false when cancelled with Esc (message 8) or
+// when a write failed.
+template <class W>
+bool WriteRecordFile(std::string_view vectorFile, std::string_view outputFile, size_t minRecords,
+                     const std::function<W(TTextBlockOut&)>& make) {
+    TFile f;
+    if (!CreateOutputFile(f, outputFile)) return false;
+    TTextBlockOut out(kOutBuffer, TTextBlockOut::FileSink(f));
+    W w = make(out);
+    w.Begin();
+    bool cancelled = false;
+    if (FileSizeBytes(vectorFile) / 13 >= static_cast<int32_t>(minRecords)) {
+        SetDrawModeColour(13, 13);
+        cancelled = StreamVectorFile(
+            vectorFile,
+            [&](const TVectorRecord& r) {
+                w.Take(r);
+                DrawExportedRecord(r);
+            },
+            [&] { return out.Failed(); });
+        if (cancelled)
+            ShowErrorByNumber(8);
+        else
+            w.End();
+    }
+    out.Flush();
+    CloseFileChecked(f);
+    return !cancelled && !out.Failed();
+}
+
+} // namespace
+
+void ReadHpglSettings(THpglSettings& settings) {
+    ReadParamGroup(kHpglSettingsGroup, settings);
+}
+void WriteHpglSettings(const THpglSettings& settings) {
+    WriteParamGroup(kHpglSettingsGroup, &settings, static_cast<uint16_t>(sizeof settings));
+}
+
+int32_t HpglPlotterUnits(float mm, float scale, int16_t offset) {
+    // A damaged scale would divide by zero: the default takes its place.
+    const double s = scale > 0 && std::isfinite(scale) ? double(scale) : 0.025;
+    return RoundedWithin(double(mm) / s + offset, 1000000);
+}
+
+// ---- Plain HP-GL -----------------------------------------------------------------------------
+
+namespace {
+
+class THpglPlainWriter {
+  public:
+    THpglPlainWriter(const THpglSettings& s, TTextBlockOut& out) : s_(s), out_(out) {}
+
+    void Begin() {
+        out_.Line("IN;");
+        out_.Line("VS" + Int(RoundedWithin(s_.Velocity, 1000000)) + ";");
+    }
+    void Take(const TVectorRecord& r) {
+        switch (r.Op) {
+        case OpLine:
+        case OpLine3D:
+            out_.Line("PD" + Point(r.X, r.Y) + ";");
+            single_ = single_ == 1 && r.X == lastMove_.X && r.Y == lastMove_.Y ? 2 : 0;
+            break;
+        case OpMove:
+            FinishSinglePoint();
+            single_ = 1;
+            lastMove_ = r;
+            if (pen_ == 0) SelectPen(1);
+            out_.Line("PU" + Point(r.X, r.Y) + ";");
+            break;
+        case OpLayer:
+            SelectPen(RoundedWithin(r.X, 30000) + 1);
+            break;
+        case OpTool8:
+            SelectPen(RoundedWithin(r.Z, 30000));
+            break;
+        default:
+            break;
+        }
+    }
+    void End() {
+        // A point that ends the data is made visible like every other one.
+        FinishSinglePoint();
+        out_.Line("PU0" + std::string(1, s_.Separator) + "0;");
+        out_.Line("SP0;");
+    }
+
+  private:
+    static std::string Int(int32_t v) { return std::to_string(v); }
+    std::string Point(float x, float y) const {
+        return Int(HpglPlotterUnits(x, s_.Scale, s_.UnitOffsetX)) + s_.Separator +
+               Int(HpglPlotterUnits(y, s_.Scale, s_.UnitOffsetY));
+    }
+    // A path that is a single point gets a stroke of one plotter unit to its left.
+    void FinishSinglePoint() {
+        if (single_ != 2) return;
+        out_.Line("PD" + Int(HpglPlotterUnits(lastMove_.X, s_.Scale, s_.UnitOffsetX) - 1) +
+                  s_.Separator + Int(HpglPlotterUnits(lastMove_.Y, s_.Scale, s_.UnitOffsetY)) +
+                  ";");
+        single_ = 0;
+    }
+    void SelectPen(int32_t n) {
+        if (n == pen_) return;
+        pen_ = n;
+        out_.Line("SP" + Int(n) + ";");
+    }
+
+    const THpglSettings& s_;
+    TTextBlockOut& out_;
+    int32_t pen_ = 0;
+    uint8_t single_ = 0;
+    TVectorRecord lastMove_{OpMove, 0, 0, 0};
+};
+
+} // namespace
+
+std::string HpglTextOfRecords(const std::vector<TVectorRecord>& records,
+                              const THpglSettings& settings) {
+    return TextOfRecords<THpglPlainWriter>(
+        records, 2, [&](TTextBlockOut& out) { return THpglPlainWriter(settings, out); });
+}
+
+Str255 ChooseHpglOutputFile() {
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    return ChooseFileInGroupFolder(kExportFolderGroup, "." + s.Extension.str(), 0, 1);
+}
+
+bool WriteHpglStream(std::string_view vectorFile, std::string_view outputFile) {
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    return WriteRecordFile<THpglPlainWriter>(
+        vectorFile, outputFile, 2, [&](TTextBlockOut& out) { return THpglPlainWriter(s, out); });
+}
+
+void ExportPlainHpgl(std::string_view vectorFile) {
+    const Str255 name = ChooseHpglOutputFile();
+    if (!name.Empty()) WriteHpglStream(vectorFile, name.view());
+}
+
+// ---- Settings dialogs ------------------------------------------------------------------------
+
+void UpgradeHpglOutputFlag() {
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    if (s.OutputMode == 'D') s.OutputMode = 'J';
+    WriteHpglSettings(s);
+}
+
+void EditSerialSettings() {
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    TSerialSettings& c = s.Serial;
+    TDialogItem items[kDialogResultItem + 1];
+    SetDialogItem(items[0], GetText(143, -39), 'I', c.Port, 1, 4, 1);
+    SetDialogItem(items[1], GetText(886, -39), 'I', static_cast<float>(c.Baud), 1200, 57600, 5);
+    SetDialogItem(items[2], GetText(887, -39), 'T', 0, 0, 0, 1);
+    items[2].text = std::string_view(&c.Parity, 1);
+    SetDialogItem(items[3], GetText(888, -39), 'I', c.StopBits, 1, 2, 1);
+    SetDialogItem(items[4], GetText(889, -39), 'I', c.DataBits, 7, 8, 1);
+    SetDialogItem(items[5], GetText(890, -39), 'A', c.Handshake, 1, 4, 8);
+    items[5].list = std::make_unique<TDropDownList>();
+    const char* const handshakes[4] = {" RTS/CTS", " DTR/DSR", "XON/XOFF", "      NO"};
+    for (int i = 0; i < 4; ++i) items[5].list->entries[i] = handshakes[i];
+    SetDialogItem(items[6], GetText(1077, -39), 'I', c.ByteDelay, 0, 255, 3);
+    ShowParamDialog(GetText(150, -39), items, 7);
+    const TDialogItem& result = items[kDialogResultItem];
+    if (result.decimals == EndCancel || result.width == 0) return;
+    c.Port = static_cast<uint8_t>(std::clamp(Round32(items[0].value), 1, 4));
+    c.Baud = std::clamp(Round32(items[1].value), 1200, 57600);
+    if (items[2].text.Length() > 0) {
+        const char p = UpperCaseChar(items[2].text[1]);
+        if (p == 'N' || p == 'E' || p == 'O') c.Parity = p;
+    }
+    c.StopBits = static_cast<uint8_t>(std::clamp(Round32(items[3].value), 1, 2));
+    c.DataBits = static_cast<uint8_t>(std::clamp(Round32(items[4].value), 7, 8));
+    c.Handshake = static_cast<uint8_t>(std::clamp(Round32(items[5].value), 1, 4));
+    c.ByteDelay = static_cast<uint8_t>(std::clamp(Round32(items[6].value), 0, 255));
+    WriteHpglSettings(s);
+}
+
+void EditHpglSettings() {
+    UpgradeHpglOutputFlag();
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    TDialogItem items[kDialogResultItem + 1];
+    SetDialogItem(items[0], GetText(1814, -39), 'B', s.OutputMode == 'J' ? 1.0f : 0.0f, 0, 1, 5);
+    SetDialogItem(items[1], GetText(1112, -39), 'T', 0, 0, 0, 3);
+    items[1].text = s.Extension.view();
+    SetDialogItem(items[2], GetText(1113, -39), 'T', 0, 0, 0, 1);
+    items[2].text = std::string_view(&s.Separator, 1);
+    SetDialogItem(items[3], GetText(220, -39), 'S', s.ParkX, -10000, 10000, 8, 3);
+    SetDialogItem(items[4], GetText(221, -39), 'S', s.ParkY, -10000, 10000, 8, 3);
+    SetDialogItem(items[5], GetText(227, -39), 'S', s.LiftHeight, -10000, 10000, 8, 3);
+    SetDialogItem(items[6], GetText(144, -39), 'S', s.Scale, 0.0001f, 0.1f, 8, 5);
+    ShowParamDialog(GetText(1935, -39), items, 7);
+    const TDialogItem& result = items[kDialogResultItem];
+    if (result.decimals == EndCancel || result.width == 0) return;
+    s.OutputMode = items[0].value == 1.0f ? 'J' : 'N';
+    Str255 ext(items[1].text.view().substr(0, 3));
+    UpperCaseUmlauts(ext);
+    s.Extension = ext.view();
+    if (items[2].text.Length() > 0) s.Separator = items[2].text[1];
+    s.ParkX = items[3].value;
+    s.ParkY = items[4].value;
+    s.LiftHeight = items[5].value;
+    s.Scale = std::clamp(items[6].value, 0.0001f, 0.1f);
+    WriteHpglSettings(s);
+}
+
+// ---- isel-ADI --------------------------------------------------------------------------------
+
+namespace {
+
+class TIselAdiWriter {
+  public:
+    explicit TIselAdiWriter(TTextBlockOut& out) : out_(out) {}
+    void Begin() { out_.Line("3072,0,0"); }
+    void Take(const TVectorRecord& r) {
+        switch (r.Op) {
+        case OpLine:
+        case OpLine3D:
+            Coordinate('4', r);
+            break;
+        case OpMove:
+            Coordinate('3', r);
+            break;
+        case OpLayer:
+            SelectTool(RoundedWithin(r.X, 30000) + 1);
+            break;
+        case OpTool8:
+            SelectTool(RoundedWithin(r.Z, 30000));
+            break;
+        default:
+            break;
+        }
+    }
+    void End() { out_.Line("2,0,0"); }
+
+  private:
+    static std::string Value(float mm) {
+        return std::to_string(RoundedWithin(double(mm) / 0.01, 200000));
+    }
+    void Coordinate(char kind, const TVectorRecord& r) {
+        if (tool_ < 0) SelectTool(1);
+        out_.Line(std::string(1, kind) + "," + Value(r.X) + "," + Value(r.Y));
+    }
+    void SelectTool(int32_t n) {
+        if (n == tool_) return;
+        tool_ = n;
+        out_.Line("5," + std::to_string(n) + ",0");
+    }
+
+    TTextBlockOut& out_;
+    int32_t tool_ = -1;
+};
+
+} // namespace
+
+std::string IselAdiTextOfRecords(const std::vector<TVectorRecord>& records) {
+    return TextOfRecords<TIselAdiWriter>(records, 0,
+                                         [](TTextBlockOut& out) { return TIselAdiWriter(out); });
+}
+
+bool WriteIselAdiStream(std::string_view vectorFile, std::string_view outputFile) {
+    return WriteRecordFile<TIselAdiWriter>(vectorFile, outputFile, 0,
+                                           [](TTextBlockOut& out) { return TIselAdiWriter(out); });
+}
+
+void WriteIselAdiFile(std::string_view vectorFile) {
+    const Str255 name = ChooseFileInGroupFolder(kExportFolderGroup, ".OUT", 0, 1);
+    if (!name.Empty()) WriteIselAdiStream(vectorFile, name.view());
+}
+
+} // namespace vumo

@@ -1,8 +1,0 @@
-#include "machine/MachineServices.h"
-
-namespace vumo {
-
-void CloseComPort() {}
-void CloseLangMcgConnection() {}
-
-} // namespace vumo

@@ -1,0 +1,52 @@
+// The oblique parallel projection of paths into the CAD view: a point (X, Y, Z) is turned about
+// the centre of a box by the rotation and tilted, so that depth shows as a vertical offset.
+// The machine's run view draws the moves of a running job with it.
+#pragma once
+
+#include "platform/H3SYS_draw.h"
+#include "platform/RunTime.h"
+#include "state/VecRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vumo {
+
+struct T3DProjection {
+    TColourCode ColourA = 7; // lines at or below the level
+    TColourCode TravelColour = 7;
+    TColourCode ColourB = 8;      // lines with an end above the level
+    float Rotation = 0, Tilt = 0; // radians
+    TVectorRecord Centre{};
+    float LevelZ = 10000.0f; // 10000: no level
+    float LastZ = 0;
+    bool DrawTravels = true;
+    float CosTilt = 1, SinTilt = 0;
+    std::vector<TVectorRecord> Records; // projected output waiting for the file
+    TFile OutputFile;
+    bool WriteFile = false;
+    bool BoxShown = false;
+    TH2RRecord Corners[8]{};
+};
+
+// The drawn world point of a 3D point.
+void Project3D(const T3DProjection& p, float x, float y, float z, float& wx, float& wy);
+void Begin3DProjection(const TExtentsPair& extents, T3DProjection& p, char travelKey, bool fit,
+                       bool writeFile, float tiltDegrees, float rotationDegrees);
+void MoveTo3D(T3DProjection& p, float x, float y, float z);
+void TravelTo3D(T3DProjection& p, float x, float y, float z);
+void LineTo3D(T3DProjection& p, float x, float y, float z);
+void End3DProjection(T3DProjection& p);
+
+// ---- The run view of the machine ---------------------------------------------------------
+// One view at a time: a box fitted into the CAD view, drawn with its edges, and the moves of a
+// job in it. Feed moves are drawn in the path colour where they cut (below Z 0) and grey above.
+void BeginRunViewBox(const TExtentsPair& box, float angle1, float angle2, bool showRapids,
+                     bool record, TColourCode pathColour, bool drawPaths);
+void RunViewPen(float x, float y, float z);
+void RunViewRapid(float x, float y, float z);
+void RunViewFeed(float x, float y, float z);
+void EndRunViewBox();
+bool RunViewActive();
+
+} // namespace vumo
