@@ -20,69 +20,18 @@
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"
+#include "bench/EngineProgram.h"
+#include "bench/GlyphContours.h"
+#include "bench/HeapCount.h"
 #include "platform/ParamDefaults.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <vector>
-
-// ---- Heap accounting ---------------------------------------------------------------------------
-
-namespace {
-std::atomic<int64_t> liveBytes{0}, peakBytes{0};
-
-void* Counted(size_t n) {
-    // The size is kept in front of the block so that deleting knows what it frees.
-    void* p = std::malloc(n + 16);
-    if (!p) return nullptr;
-    *static_cast<size_t*>(p) = n;
-    const int64_t now = liveBytes += static_cast<int64_t>(n);
-    int64_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return static_cast<char*>(p) + 16;
-}
-void Uncounted(void* p) {
-    if (!p) return;
-    char* block = static_cast<char*>(p) - 16;
-    liveBytes -= static_cast<int64_t>(*reinterpret_cast<size_t*>(block));
-    std::free(block);
-}
-} // namespace
-
-void* operator new(size_t n) {
-    if (void* p = Counted(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    if (void* p = Counted(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    return Counted(n);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    return Counted(n);
-}
-void operator delete(void* p) noexcept {
-    Uncounted(p);
-}
-void operator delete[](void* p) noexcept {
-    Uncounted(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    Uncounted(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    Uncounted(p);
-}
 
 using namespace vumo;
 
@@ -108,32 +57,7 @@ bool WriteText(const std::filesystem::path& programFolder, int64_t& records) {
                                    std::filesystem::copy_options::overwrite_existing);
         if (!SelectTextFont(font)) return false;
         for (int c = 33; c < 127; ++c) {
-            TRecordArray out{};
-            TGlyphPlacement pl;
-            pl.Code = static_cast<uint8_t>(c);
-            pl.X = x;
-            pl.Size = 2;
-            pl.OutputArray = &out;
-            RenderGlyph(pl);
-            // A stroke that ends where it starts is a contour; a glyph whose contours cross
-            // themselves or each other (a figure eight) is left out.
-            std::vector<TVectorRecord> loops;
-            for (int32_t i = 0; i < out.Count;) {
-                int32_t j = i + 1;
-                while (j < out.Count && out.Items[j].Op == OpLine) ++j;
-                const TVectorRecord &a = out.Items[i], &b = out.Items[j - 1];
-                if (out.Items[i].Op == OpMove && j - i > 3 && std::fabs(a.X - b.X) < 0.001f &&
-                    std::fabs(a.Y - b.Y) < 0.001f)
-                    loops.insert(loops.end(), out.Items + i, out.Items + j);
-                i = j;
-            }
-            FreeRecordArray(out);
-            TRecordArray l{loops.data(), static_cast<int32_t>(loops.size()),
-                           static_cast<int32_t>(loops.size())};
-            int32_t n = 0;
-            SaveRecordArray("GLYPH.TMP", l, n);
-            if (n > 0 && !HasSelfIntersections("GLYPH.TMP", 0))
-                alphabet.insert(alphabet.end(), loops.begin(), loops.end());
+            bench::AppendGlyphContours(static_cast<uint8_t>(c), x, 0, 2, alphabet);
             x += 22;
         }
         FreeFontBuffers();
@@ -189,26 +113,10 @@ Folder& Files() {
     static bool made = false;
     if (made) return f;
     made = true;
-    Program.WorkFolder = ExpandPath("");
-    Program.ProgramFolder = Program.WorkFolder;
-    auto backend = std::make_unique<host::HeadlessBackend>(1280, 1024);
-    // The engines look for Esc often; with no script at all, that is no waiting for input.
-    backend->SetExhaustionLimits(UINT64_MAX, UINT64_MAX);
-    host::Install(std::move(backend));
-    CreateMainWindow(0, 3);
-    GetScreenMax(Win.ScreenMaxX, Win.ScreenMaxY);
-    OpenGraphics();
-    SetDefaultParams();
-    Geo = TGeometryState{};
-    const std::filesystem::path programFolder =
-        std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
+    const std::filesystem::path programFolder = bench::StartEngineProgram();
     f.ok = WriteText(programFolder, f.textRecords);
     f.drawingRecords = WriteDrawing();
     return f;
-}
-
-void ReportPeak(benchmark::State& state, int64_t before) {
-    state.counters["peak_MiB"] = static_cast<double>(peakBytes.load() - before) / (1024.0 * 1024.0);
 }
 
 // Stage 1 at the largest distance, then 100 rings from a hundredth of it up to it, each chained.
@@ -218,8 +126,7 @@ void RingsOfText(benchmark::State& state, float distance) {
         state.SkipWithError("the shipped fonts were not found in the program folder");
         return;
     }
-    const int64_t before = liveBytes.load();
-    peakBytes = before;
+    const int64_t before = bench::StartPeak();
     const float dw = OffsetWorkDistanceNoBox(distance);
     int64_t ringRecords = 0;
     for (auto _ : state) {
@@ -240,7 +147,7 @@ void RingsOfText(benchmark::State& state, float distance) {
     }
     state.counters["points"] = static_cast<double>(f.textRecords);
     state.counters["ring_records"] = static_cast<double>(ringRecords);
-    ReportPeak(state, before);
+    bench::ReportPeak(state, before);
 }
 
 void BM_TextStage1And100Rings_Small(benchmark::State& state) {
@@ -255,8 +162,7 @@ BENCHMARK(BM_TextStage1And100Rings_Large)->Unit(benchmark::kMillisecond)->Iterat
 
 // The plain baseline: the same points read whole through the record layer.
 void ReadBaseline(benchmark::State& state, const char* file, int64_t points) {
-    const int64_t before = liveBytes.load();
-    peakBytes = before;
+    const int64_t before = bench::StartPeak();
     for (auto _ : state) {
         TRecordArray a{};
         LoadRecordArray(file, a);
@@ -264,7 +170,7 @@ void ReadBaseline(benchmark::State& state, const char* file, int64_t points) {
         FreeRecordArray(a);
     }
     state.counters["points"] = static_cast<double>(points);
-    ReportPeak(state, before);
+    bench::ReportPeak(state, before);
 }
 
 void BM_TextReadBaseline(benchmark::State& state) {
@@ -274,8 +180,7 @@ BENCHMARK(BM_TextReadBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_DrawingSingleOffset(benchmark::State& state) {
     Folder& f = Files();
-    const int64_t before = liveBytes.load();
-    peakBytes = before;
+    const int64_t before = bench::StartPeak();
     const float dt = 0.5f, dw = OffsetWorkDistanceNoBox(dt);
     for (auto _ : state) {
         PendingErrorCode = 0;
@@ -288,7 +193,7 @@ void BM_DrawingSingleOffset(benchmark::State& state) {
     }
     state.counters["points"] = static_cast<double>(f.drawingRecords);
     state.counters["offset_records"] = static_cast<double>(VectorFileRecordCount("OFFSET.TMP"));
-    ReportPeak(state, before);
+    bench::ReportPeak(state, before);
 }
 BENCHMARK(BM_DrawingSingleOffset)->Unit(benchmark::kMillisecond)->Iterations(1);
 

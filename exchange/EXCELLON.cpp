@@ -7,7 +7,6 @@
 #include "platform/HMessages.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <charconv>

@@ -148,36 +148,35 @@ bool RunViewCommand(uint16_t command, const Str255& file) {
     return true;
 }
 
-// An import merges the selection back first, so that the undo snapshot holds it (with every
-// layer the import may write) and one undo step takes the import back.
-void RunImport(uint16_t command, uint16_t undo, void (*import)(std::string_view file),
-               const Str255& file) {
+// An import merges the selection back first, so that the undo snapshot holds it and one undo
+// step takes the import back; the snapshot holds every layer the import may write.
+void RunImport(uint16_t command, uint16_t undo) {
     MergeSelectionIntoActiveLayer();
     SaveUndoSnapshot(undo);
-    if (import)
-        import(file.view());
+    if (command == 3014)
+        ImportDrawingFile(1);
+    else if (command == 3026)
+        ImportDxf();
     else
         ReportFeatureMissing(command);
 }
 
-// The imports this version does not have yet, by the layers their snapshot holds.
-void ImportIntoActiveLayer(uint16_t command, const Str255& file, bool) {
-    RunImport(command, UndoActiveLayer, nullptr, file);
+void ImportIntoActiveLayer(uint16_t command, const Str255&, bool) {
+    RunImport(command, UndoActiveLayer);
 }
-void ImportIntoAllLayers(uint16_t command, const Str255& file, bool) {
-    RunImport(command, UndoAllLayers, nullptr, file);
+void ImportIntoAllLayers(uint16_t command, const Str255&, bool) {
+    RunImport(command, UndoAllLayers);
 }
-// An import row: the layers of its snapshot and the import that reads the file.
-template <uint16_t Undo, void (*Import)(std::string_view)>
-void ImportRow(uint16_t command, const Str255& file, bool) {
-    RunImport(command, Undo, Import, file);
+void ImportWithTextLines(uint16_t command, const Str255&, bool) {
+    RunImport(command, UndoAllLayers | UndoTextLines);
 }
-constexpr uint16_t kAllLayers = UndoAllLayers, kAllAndText = UndoAllLayers | UndoTextLines;
-void ImportDrawing(std::string_view) {
-    ImportDrawingFile(1);
-}
-void ImportDxfCommand(std::string_view) {
-    ImportDxf();
+
+// The imports that read the file the dispatcher was given.
+template <void (*Import)(std::string_view), uint16_t Undo>
+void ImportGivenFile(uint16_t, const Str255& file, bool) {
+    MergeSelectionIntoActiveLayer();
+    SaveUndoSnapshot(Undo);
+    Import(file.view());
 }
 void ImportGerber(std::string_view) {
     ImportGerberDrill();
@@ -214,18 +213,18 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
 
     // Imports.
     {3002, 3003, ImportIntoActiveLayer},
-    {3006, ImportRow<kAllLayers, ImportAiEpsCommand>},
+    {3006, ImportGivenFile<ImportAiEpsCommand, UndoAllLayers>},
     {3007, ImportIntoActiveLayer},
-    {3008, ImportRow<kAllLayers, ImportHpglFile>},
-    {3009, ImportRow<kAllLayers, ImportGerber>},
-    {3014, ImportRow<kAllAndText, ImportDrawing>},
+    {3008, ImportGivenFile<ImportHpglFile, UndoAllLayers>},
+    {3009, ImportGivenFile<ImportGerber, UndoAllLayers>},
+    {3014, ImportWithTextLines},
     {3016, 3017, ImportIntoActiveLayer},
-    {3018, ImportRow<UndoActiveLayer, ImportWmf>},
+    {3018, ImportGivenFile<ImportWmf, UndoActiveLayer>},
     {3019, ImportIntoActiveLayer},
     {3021, 3022, ImportIntoAllLayers},
-    {3023, ImportRow<kAllLayers, ImportExcellon>},
+    {3023, ImportGivenFile<ImportExcellon, UndoAllLayers>},
     {3024, ImportIntoAllLayers},
-    {3026, ImportRow<kAllAndText, ImportDxfCommand>},
+    {3026, ImportWithTextLines},
     {3027, ImportIntoAllLayers},
     {3028, 3030, ImportIntoActiveLayer},
 

@@ -122,7 +122,8 @@ struct TDialog {
                      I16(16 * (row0 + kListRow + kListRows) + 3), 0);
         for (int i = 0; i < kListRows; ++i) {
             const int n = top + i;
-            const std::string text = n < int(entries.size()) ? entries[size_t(n)] : std::string();
+            const std::string text =
+                n < int(entries.size()) ? ShownPath(entries[size_t(n)]).str() : std::string();
             WriteCellText(I16(col0 + 1), I16(row0 + kListRow + i),
                           Str255(Cut(text + std::string(kListColumns, ' '), kListColumns, false)),
                           kWhite, kBlack, n == selected);
@@ -171,7 +172,8 @@ struct TDialog {
         DrawOkCancelTitle(popup.x1, popup.y1, popup.x2, popup.y2, request.title, ok, cancel);
         DrawText(1, kFolderRow, GetText(request.saveMode ? 739 : kLookInLabel, -12).view(),
                  kLabelColumns);
-        DrawText(kFieldColumn, kFolderRow, Cut(folder, kColumns - kFieldColumn - 2, true),
+        DrawText(kFieldColumn, kFolderRow,
+                 Cut(ShownPath(folder).str(), kColumns - kFieldColumn - 2, true),
                  kColumns - kFieldColumn - 2);
         DrawList();
         DrawPreview();

@@ -60,7 +60,7 @@ void ShowHelpFile(const Str255& name) {
         return;
     }
     ShowInfo(GetText(3900, -39) + "\r\n" + GetText(3901, -39) + "\r\n" + GetText(3902, -39) +
-             "\r\n" + HelpFolder().view());
+             "\r\n" + ShownPath(HelpFolder().view()).view());
 }
 
 void ShowHelpPage() {

@@ -3,7 +3,6 @@
 #include "exchange/HEPS.h"
 #include "fuzz/FuzzSeeds.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/ViewRedraw.h"
 
 namespace vumo::fuzz {
 

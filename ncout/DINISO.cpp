@@ -25,6 +25,7 @@
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -151,25 +152,41 @@ std::string_view NcBlockEnd(int32_t code) {
     return "\r\n";
 }
 
-std::string BlockNumberPrefix(NcWriterState& s) {
+namespace {
+
+// The block number prefix of the next block written to out, which holds kPrefixCapacity
+// characters (":" or "N", at most 10 digits, "0 "); its length.
+constexpr size_t kPrefixCapacity = 16;
+size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
     const uint16_t mode = s.Group14.BlockNumbering;
     if (mode < 1 || mode > 4) { // no numbers
         if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
-        return {};
+        return 0;
     }
-    std::string number;
+    char number[32];
+    size_t length = 0;
     bool numbered = false;
+    auto take = [&](const std::string& t) {
+        length = std::min(t.size(), sizeof number);
+        std::memcpy(number, t.data(), length);
+    };
     auto plainOr87 = [&](int32_t n) {
-        number = s.Code == 87 ? FormatZeroPadded(static_cast<int16_t>(n), 4) : std::to_string(n);
+        if (s.Code == 87)
+            take(FormatZeroPadded(static_cast<int16_t>(n), 4));
+        else
+            length =
+                static_cast<size_t>(std::to_chars(number, number + sizeof number, n).ptr - number);
     };
     switch (mode) {
     case 1:
         if (s.Code != 48) {
-            if (s.Code == 9 || s.Code == 106)
-                number = Fixed(6, 0, s.BlockCounter),
-                std::replace(number.begin(), number.end(), ' ', '0');
-            else
+            if (s.Code == 9 || s.Code == 106) {
+                std::string t = Fixed(6, 0, s.BlockCounter);
+                std::replace(t.begin(), t.end(), ' ', '0');
+                take(t);
+            } else {
                 plainOr87(s.BlockCounter);
+            }
             ++s.BlockCounter;
         }
         numbered = true;
@@ -198,25 +215,41 @@ std::string BlockNumberPrefix(NcWriterState& s) {
     default:
         break;
     }
-    if (number.size() > 10) number.resize(10);
-    std::string prefix;
+    length = std::min<size_t>(length, 10);
+    size_t n = 0;
+    auto put = [&](std::string_view t) {
+        std::memcpy(out + n, t.data(), t.size());
+        n += t.size();
+    };
     if (numbered) {
         switch (DialectValue(NcTable::BlockPrefix, s.Code)) {
         case PrefixNone:
             break;
         case PrefixBare:
-            prefix = number + " ";
+            put({number, length});
+            put(" ");
             break;
         case PrefixColon:
-            prefix = ":" + number + (mode == 3 ? " " : "0 ");
+            put(":");
+            put({number, length});
+            put(mode == 3 ? " " : "0 ");
             break;
         default:
-            prefix = "N" + number + " ";
+            put("N");
+            put({number, length});
+            put(" ");
             break;
         }
     }
     if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
-    return prefix;
+    return n;
+}
+
+} // namespace
+
+std::string BlockNumberPrefix(NcWriterState& s) {
+    char prefix[kPrefixCapacity];
+    return std::string(prefix, WriteBlockNumberPrefix(s, prefix));
 }
 
 namespace {
@@ -224,10 +257,11 @@ namespace {
 // The block of the two texts one after the other, its leading blank already gone.
 void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
     const std::string_view end = NcBlockEnd(s.Code);
-    const std::string prefix = BlockNumberPrefix(s);
+    char prefix[kPrefixCapacity];
+    const size_t prefixLength = WriteBlockNumberPrefix(s, prefix);
     // The limit of 255 characters cuts the text, never the block end.
     size_t room = 255 - end.size();
-    const std::string_view number = std::string_view(prefix).substr(0, room);
+    const std::string_view number = std::string_view(prefix, prefixLength).substr(0, room);
     room -= number.size();
     head = head.substr(0, room);
     text = text.substr(0, room - head.size());
@@ -314,17 +348,18 @@ bool AppendCutFixed(std::string& out, double x, int decimals, int zeros, bool po
     const int kept = decimals - cut;
     const bool point = decimals > 0 && (kept > 0 || !pointGoes);
     const bool negative = std::signbit(x);
-    // The digits that stay, written once: a point without decimals after it stands alone.
-    const size_t length = FixedScaledLength(scaled, kept, negative) + (point && kept == 0 ? 1 : 0);
-    const size_t at = out.size();
-    out.resize(at + length);
-    char* const end = out.data() + at + length;
+    // The digits that stay, written back to front and appended once: a point without decimals
+    // after it stands alone. The text is at most 22 characters (sign, 20 digits, point).
+    char text[24];
+    char* const end = text + sizeof text;
+    const char* start = nullptr;
     if (point && kept == 0) {
         end[-1] = '.';
-        WriteFixedScaled(end - 1, scaled, 0, negative);
+        start = WriteFixedScaled(end - 1, scaled, 0, negative);
     } else {
-        WriteFixedScaled(end, scaled, kept, negative);
+        start = WriteFixedScaled(end, scaled, kept, negative);
     }
+    out.append(start, static_cast<size_t>(end - start));
     return true;
 }
 
@@ -666,7 +701,17 @@ void PrepareNcPaths(NcWriterState& s) {
     // An empty input has nothing to prepare (and the rebuild would leave no file to read).
     if (VectorFileRecordCount(s.InputName.view()) == 0) return;
     const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
-    const Str255 target = WorkFile("VekAR2.TMP");
+    // The prepared paths stay in memory for the main loop; their work file is emptied, so that
+    // no paths of an earlier operation stand in it while the program is written (the views of
+    // the work file draw it), and a work file that cannot be made stops the run as before.
+    TFile work;
+    AssignFileChecked(work, WorkFile("VekAR2.TMP").view());
+    RewriteFileChecked(work, 13);
+    if (work.state == FileState::Closed) {
+        s.PreparationFailed = true;
+        return;
+    }
+    CloseFileChecked(work);
     // The input is read once: snapped to the grid (and rewritten only when that changed it),
     // then rebuilt into the prepared paths.
     std::vector<TVectorRecord> records = LoadPathRecords(s.InputName.view());
@@ -680,12 +725,10 @@ void PrepareNcPaths(NcWriterState& s) {
         const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
         TPathPostSettings settings{};
         ReadParamGroup(42, settings);
-        std::vector<TVectorRecord> prepared;
-        RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), prepared, 1,
+        RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), s.PreparedPaths, 1,
                            maxSweep, tolerance, 10000.0f, settings);
-        SavePathRecords(target.view(), prepared);
     }
-    s.InputName = target;
+    s.Prepared = true;
 }
 
 // ---- Main record loop ----------------------------------------------------------------------
@@ -888,10 +931,15 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
 // InputUnreadable when the (prepared) input could not be opened.
 NcRunResult RunMainLoop(NcWriterState& s) {
     PrepareNcPaths(s);
+    if (s.PreparationFailed) return NcRunResult::InputUnreadable;
+    // The prepared paths are read from memory, the input as it stands from its file; both in
+    // the same blocks, so that progress and the Esc question come as often.
     uint16_t handle = 0;
-    OpenDataFile(s.InputName.view(), 1, handle, 0);
-    const int32_t total = DataFileSize(handle);
+    if (!s.Prepared) OpenDataFile(s.InputName.view(), 1, handle, 0);
+    const int32_t total =
+        s.Prepared ? static_cast<int32_t>(s.PreparedPaths.size()) : DataFileSize(handle);
     if (NcUi.Progress) NcUi.Progress(0, total);
+    if (!s.Prepared && handle == 0) return NcRunResult::InputUnreadable;
     s.ApproachPending = 1;
     s.ZChangePending = 0;
     s.ResumeDepth = s.SurfaceDepth;
@@ -900,9 +948,14 @@ NcRunResult RunMainLoop(NcWriterState& s) {
     int32_t done = 0;
     std::vector<TVectorRecord> block(kTransferBlock);
     uint16_t n = kTransferBlock;
-    while (handle != 0 && n == kTransferBlock && !s.WriteError) {
+    while (n == kTransferBlock && !s.WriteError) {
         n = 0;
-        ReadDataRecordsTo(handle, block.data(), kTransferBlock, n);
+        if (s.Prepared) {
+            n = static_cast<uint16_t>(std::min<size_t>(kTransferBlock, total - done));
+            std::copy_n(s.PreparedPaths.begin() + done, n, block.begin());
+        } else {
+            ReadDataRecordsTo(handle, block.data(), kTransferBlock, n);
+        }
         if (n > 0) {
             done += n;
             if (NcUi.Progress) NcUi.Progress(done, total);
@@ -913,8 +966,7 @@ NcRunResult RunMainLoop(NcWriterState& s) {
             break;
         }
     }
-    if (handle == 0) return NcRunResult::InputUnreadable;
-    CloseDataFile(handle);
+    if (handle != 0) CloseDataFile(handle);
     return cancelled ? NcRunResult::Cancelled : NcRunResult::Written;
 }
 

@@ -104,6 +104,12 @@ struct NcWriterState {
     // The arc record kept by the main loop until its end point arrives.
     TVectorRecord ArcRecord{};
 
+    // The prepared paths, which the main loop reads in place of the input file; Prepared says
+    // that they stand here, PreparationFailed that the work file of the preparation could not be
+    // made (the run then writes no path).
+    std::vector<TVectorRecord> PreparedPaths;
+    bool Prepared = false, PreparationFailed = false;
+
     // The texts of the move, the rapid and the script step being written, kept so that a
     // block costs no allocation.
     std::string MoveWords, MoveText, RapidWords, ScriptText;
@@ -228,6 +234,9 @@ void AppendNcXWord(std::string& out, const NcWriterState& s, float x);
 void AppendNcYWord(std::string& out, const NcWriterState& s, float y);
 // False when the input could not be opened.
 bool ScanNcInput(NcWriterState& s);
+// Snaps the input to the dialect's grid (rewriting the input file when that changed it) and
+// rebuilds its arcs and lines into PreparedPaths; nothing to do for dialects and settings that
+// take the input as it stands.
 void PrepareNcPaths(NcWriterState& s);
 // The block end of a dialect: CR LF, " *" CR LF or ";" CR LF.
 std::string_view NcBlockEnd(int32_t code);

@@ -309,9 +309,11 @@ float RoundedArcCoordinate(int32_t code, float v) {
     const double scale = DialectValue(NcTable::ArcRoundScale, code);
     const double p = static_cast<double>(v) * scale; // exact: 24 bits times a scale below 2^29
     // On the resolution already: the division would give v back.
-    if (scale > 0 && scale < 536870912.0 && std::fabs(p) < 9007199254740992.0 &&
-        p == RoundHalfEven(p))
-        return v;
+    if (scale > 0 && scale < 536870912.0 && std::fabs(p) < 9007199254740992.0) {
+        const double n = RoundHalfEven(p);
+        if (p == n) return v;
+        return WholeQuotientToFloat(n, scale);
+    }
     return static_cast<float>(RoundHalfEven(p) / scale);
 }
 

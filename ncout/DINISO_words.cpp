@@ -44,10 +44,14 @@ bool AlwaysWritesAxes(int32_t code) {
 float RoundedToDialectStep(int32_t code, float v) {
     const double f = DialectValue(NcTable::DialectStep, code);
     const double p = static_cast<double>(v) * f; // exact: 24 bits times a step below 2^29
-    // A value on the step already comes back unchanged from the division (a zero without its
-    // sign, as the whole number gives it), so the division is left out.
-    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0 && p == RoundHalfEven(p))
-        return p == 0 ? 0.0f : v;
+    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0) {
+        const double n = RoundHalfEven(p);
+        // A value on the step already comes back unchanged from the division (a zero without
+        // its sign, as the whole number gives it), so the division is left out.
+        if (p == n) return p == 0 ? 0.0f : v;
+        // The whole number as a 64-bit integer would give it: a zero without its sign.
+        return WholeQuotientToFloat(n + 0.0, f);
+    }
     return static_cast<float>(static_cast<double>(RoundClamped<int64_t>(p)) / f);
 }
 

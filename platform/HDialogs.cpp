@@ -263,6 +263,8 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
             answered = true;
         }
     }
+    // The answering click must not reach the caller's next menu as well.
+    if (PollMouseButtons() != 0) WaitMouseRelease();
     ClosePopup(popup);
 }
 

@@ -149,7 +149,7 @@ size_t FixedScaledLength(uint64_t scaled, int decimals, bool negative) {
     return (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
 }
 
-void WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative) {
+char* WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative) {
     char* p = end;
     if (scaled <= 0xFFFFFFFFu) {
         uint32_t w = static_cast<uint32_t>(scaled);
@@ -162,6 +162,7 @@ void WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative) {
     if (decimals > 0) *--p = '.';
     p = DigitsBefore(p, scaled);
     if (negative) *--p = '-';
+    return p;
 }
 
 size_t FixedTo(char* out, int width, int decimals, double x) {

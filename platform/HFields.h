@@ -67,10 +67,10 @@ size_t FixedTo(char* out, int width, int decimals, double x);
 // The parts of Fixed's text for writers that place it themselves: |x| * 10^decimals rounded as
 // Fixed rounds it (false where Fixed goes another way: decimals beyond 17, values beyond the
 // digits of 64 bits, infinities), the length of the text without a field, and the text written
-// back to front so that it ends just before end.
+// back to front so that it ends just before end (returning where it starts).
 bool FixedScaled(double x, int decimals, uint64_t& scaled);
 size_t FixedScaledLength(uint64_t scaled, int decimals, bool negative);
-void WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative);
+char* WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative);
 Str255 FormatFloat(uint8_t width, uint8_t decimals, float x);
 // Numbers of the journal lines: fixed decimals, or up to that many with trailing zeros dropped.
 std::string FormatFixed(double value, int decimals);

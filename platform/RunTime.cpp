@@ -4,6 +4,7 @@
 #include "platform/host/HostFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -46,6 +47,14 @@ int16_t IoCodeFromErrno(int err, bool writing) {
 
 std::string HostName(std::string_view name) {
     return DosToAnsiText(name);
+}
+
+Str255 ShownPath(std::string_view name) {
+    std::string shown(name);
+    if (shown.size() >= 2 && shown[1] == ':' && std::isalpha(static_cast<unsigned char>(shown[0])))
+        shown.erase(0, 2);
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return Str255(shown);
 }
 
 namespace {

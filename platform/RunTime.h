@@ -103,5 +103,8 @@ Str255 GetCurrentDir(); // the current folder in the program's spelling, no trai
 
 // The program's spelling of a name turned into the host's code page (Windows code page).
 std::string HostName(std::string_view name);
+// A file or folder name as the user sees it: with the system's separator "/" and without the
+// drive letter that the program's own names may carry.
+Str255 ShownPath(std::string_view name);
 
 } // namespace vumo

@@ -113,8 +113,8 @@ Str255 BuildWindowTitle(float version) {
     const TAreaRect& area = Params.WorkArea;
     const Str255 width = FormatSize(area.upperRight.X - area.lowerLeft.X);
     const Str255 height = FormatSize(area.upperRight.Y - area.lowerLeft.Y);
-    return product + JobTypeLabel() + versionText + " - [" + project + "] - {" + width + "mm x " +
-           height + "mm}" + toolText;
+    return product + JobTypeLabel() + versionText + " - [" + ShownPath(project.view()) + "] - {" +
+           width + "mm x " + height + "mm}" + toolText;
 }
 
 void UpdateWindowTitle(float version) {

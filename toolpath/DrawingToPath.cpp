@@ -1,42 +1,52 @@
 #include "toolpath/DrawingToPath.h"
 
-#include "cam/tools/ToolTable.h"
+#include "cam/tools/ToolEditor.h"
 #include "fonts/HZE_layout.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
+#include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "toolpath/blocks/ToolBlocks.h"
-#include "vectordata/CurveFlatten.h"
+#include "toolpath/DrawingToPath_internal.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/files/VectorFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace vumo {
 
-namespace {
-struct TConversion {
-    uint16_t target = 0;
-    TToolBlock block{};
-    int32_t blockStart = 0;
-    bool blockOpen = false;
-};
-
-void Put(TConversion& c, const TVectorRecord* recs, uint16_t n) {
-    uint16_t put = 0;
-    WriteDataRecordsFrom(c.target, recs, n, put);
+void PutRecords(TPathRun& run, const TVectorRecord* recs, size_t n, bool draw) {
+    for (size_t i = 0; i < n; ++i) {
+        const TVectorRecord& r = recs[i];
+        if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == OpPoint) {
+            run.Xmin = std::min<double>(run.Xmin, r.X), run.Xmax = std::max<double>(run.Xmax, r.X);
+            run.Ymin = std::min<double>(run.Ymin, r.Y), run.Ymax = std::max<double>(run.Ymax, r.Y);
+        }
+        if (draw) VecDrawRecord(r, run.Colour);
+    }
+    for (size_t done = 0; done < n;) {
+        const auto k = static_cast<uint16_t>(std::min<size_t>(n - done, kTransferBlock));
+        uint16_t put = 0;
+        WriteDataRecordsFrom(run.Target, recs + done, k, put);
+        done += k;
+    }
 }
+
+namespace {
 
 // The layer file record by record in blocks; false when Esc cancelled the run.
 template <class Each> bool ForEachRecord(std::string_view file, Each&& each) {
@@ -46,7 +56,7 @@ template <class Each> bool ForEachRecord(std::string_view file, Each&& each) {
     std::vector<TVectorRecord> buf(kTransferBlock);
     int32_t left = DataFileSize(h);
     bool go = true;
-    while (left > 0 && go) {
+    while (left > 0) {
         if (CheckEscCancel()) {
             go = false;
             break;
@@ -64,133 +74,175 @@ template <class Each> bool ForEachRecord(std::string_view file, Each&& each) {
 
 // A layer that begins with a tool block, or any layer in plain mode: copied as it is, but for
 // the CAM store link, the end records and the joined sub-path starts.
-bool CopyLayer(TConversion& c, std::string_view file, int16_t colour) {
+bool CopyLayer(TPathRun& c, std::string_view file) {
     std::vector<TVectorRecord> out;
     out.reserve(kTransferBlock);
     const bool go = ForEachRecord(file, [&](TVectorRecord r) {
         if (r.Op == 255) return;
         if (r.Op == OpExtentsMin) {
-            c.blockStart = DataFilePos(c.target) + static_cast<int32_t>(out.size());
-            c.blockOpen = true;
-            c.block = TToolBlock{};
-            c.block.Rec[0] = r;
-            c.block.Rec[12] = MakeRecord(OpToolEnd, 0, 0, 0);
+            c.BlockStart = DataFilePos(c.Target) + static_cast<int32_t>(out.size());
+            c.BlockOpen = true;
+            c.Block = TToolBlock{};
+            c.Block.Rec[0] = r;
+            c.Block.Rec[12] = MakeRecord(OpToolEnd, 0, 0, 0);
         } else if (r.Op == OpToolEnd) {
-            c.blockOpen = false;
+            c.BlockOpen = false;
         } else if (r.Op == OpTool2) {
             r.Y = 0.0f;
         } else if (r.Op == OpLine && +r.Z <= kJoinedPathZ) {
             r.Op = OpMove;
             r.Z = 0.0f;
         }
-        if (c.blockOpen && r.Op != OpExtentsMin) {
+        if (c.BlockOpen && r.Op != OpExtentsMin) {
             const int k = r.Op == OpExtentsMax                 ? 1
                           : r.Op == OpToolHeader               ? 2
                           : r.Op == OpToolNumber               ? 3
                           : r.Op >= OpTool1 && r.Op <= OpTool8 ? 4 + (r.Op - OpTool1)
                                                                : -1;
-            if (k >= 0) c.block.Rec[k] = r;
+            if (k >= 0) c.Block.Rec[k] = r;
         }
-        VecDrawRecord(r, colour);
         out.push_back(r);
         if (out.size() == kTransferBlock) {
-            Put(c, out.data(), static_cast<uint16_t>(out.size()));
+            PutRecords(c, out, true);
             out.clear();
         }
     });
-    Put(c, out.data(), static_cast<uint16_t>(out.size()));
+    PutRecords(c, out, true);
     return go;
 }
 
-// A layer without a tool block: its moves and lines, Z of the lines on the surface; a move that
-// no line follows is dropped.
-bool ConvertLayer(TConversion& c, std::string_view file, int16_t colour) {
-    std::vector<TVectorRecord> out;
-    out.reserve(kTransferBlock);
-    TVectorRecord move{};
-    bool moveHeld = false;
-    const auto add = [&](const TVectorRecord& r) {
-        VecDrawRecord(r, colour);
-        out.push_back(r);
-        if (out.size() == kTransferBlock) {
-            Put(c, out.data(), static_cast<uint16_t>(out.size()));
-            out.clear();
-        }
-    };
-    // Curves drawn as elements (arcs, curve runs, ellipses, rectangles) are cut as the lines
-    // that draw them.
-    auto curves = std::make_unique<TCurveLineStream>();
-    const auto take = [&](TVectorRecord r) {
-        if (r.Op == OpLine && +r.Z <= kJoinedPathZ) {
-            r.Op = OpMove;
-            r.Z = 0.0f;
-        }
-        if (r.Op == OpMove) {
-            move = r;
-            moveHeld = true;
-            return;
-        }
-        if (r.Op == OpLine || r.Op == OpLine3D) {
-            if (r.Op == OpLine) r.Z = 0.0f;
-            if (moveHeld) add(move);
-            moveHeld = false;
-            add(r);
-        } else if (r.Op == OpAnglePosition || r.Op == OpSetting || r.Op == OpTool7) {
-            add(r);
-        }
-    };
-    const bool go = ForEachRecord(file, [&](const TVectorRecord& r) {
-        const int n = curves->Take(r);
-        for (int k = 0; k < n; ++k) take(curves->Points()[k]);
-        take(r);
-    });
-    Put(c, out.data(), static_cast<uint16_t>(out.size()));
-    return go;
+Str255 LayerText(int16_t layer) {
+    return Str255("Layer: " + std::to_string(layer));
+}
+
+enum : int16_t { AnswerCancel = 1, AnswerGoOn = 2, AnswerEditTool = 3 };
+
+int16_t AskAboutTool(const Str255& text) {
+    int16_t result = 0;
+    ShowChoiceDialog(GetText(1495, -29), text.view(), GetText(609, -16), Str255("Abbruch"),
+                     GetText(1493, -16), Str255("OK"), GetText(1494, -16), Str255("Werkzeug"), 0, 0,
+                     result);
+    return result;
+}
+
+// The layer's tool in the editor; true when the user confirmed it with a tool number (the table
+// is then written back).
+bool EditLayerTool(TPathRun& c) {
+    int16_t index = c.Layer;
+    if (!EditToolArray(GetText(1509, -39), c.Tools->Tools, index, c.Layer, 0)) return false;
+    if (IsDefaultTool(c.Tools->Tools[c.Layer])) return false;
+    WriteToolTable(*c.Tools);
+    return true;
+}
+
+// The same tool number should mean the same tool in every layer of a run: a layer whose tool has
+// the number of an earlier layer's tool but another shape is asked about; the user may go on,
+// cancel, or edit the tool, which stops the run. False when the run stops.
+bool CheckToolConflict(TPathRun& c) {
+    const TToolRecord& tool = c.Tools->Tools[c.Layer];
+    for (int16_t other : c.UsedTools) {
+        const TToolRecord& o = c.Tools->Tools[other];
+        if (o.WSt != tool.WSt) continue;
+        if (o.FrS == tool.FrS && o.FWi == tool.FWi && o.FrK == tool.FrK) continue;
+        const Str255 text = LayerText(other) + " + " + Str255(std::to_string(c.Layer)) + "\r\n" +
+                            GetText(1496, -39) + "\r\n" + GetText(1497, -39);
+        const int16_t answer = AskAboutTool(text);
+        if (answer == AnswerGoOn) break;
+        if (answer != AnswerEditTool) return false;
+        // Even an edited tool stops the run: the layers already written used the old one.
+        EditLayerTool(c);
+        ShowInfo(GetText(1498, -39) + "\r\n" + GetText(1499, -39));
+        return false;
+    }
+    if (std::find(c.UsedTools.begin(), c.UsedTools.end(), c.Layer) == c.UsedTools.end() &&
+        c.UsedTools.size() < static_cast<size_t>(kLayerListSize))
+        c.UsedTools.push_back(c.Layer);
+    return true;
 }
 
 // The block of the layer's tool in front of what follows. A tool that the user has set carries
-// its depth, feeds and speed into the program even without a tool number; only a layer whose
-// tool was never set gets no block.
-void OpenLayerToolBlock(TConversion& c, const TToolTable& tools, int16_t layer) {
-    const TToolRecord& tool = tools.Tools[layer < kLayerToolCount ? layer : 0];
-    if (tool.WSt == 0 && IsDefaultTool(tool)) return;
-    int32_t start2 = 0;
-    WriteToolBlock(static_cast<uint16_t>(layer), c.target, tool, PathKindOutput, c.block,
-                   c.blockStart, start2);
-    c.blockOpen = true;
+// its depth, feeds and speed even without a tool number; a tool never set is asked about: cancel
+// the run, go on without a block, or set the tool. False when cancelled.
+bool WriteLayerTool(TPathRun& c) {
+    if (c.BlockOpen || c.NoBlock) return true;
+    for (;;) {
+        const TToolRecord& tool = c.Tools->Tools[c.Layer];
+        if (tool.WSt > 0 || !IsDefaultTool(tool)) {
+            int32_t start2 = 0;
+            SeekDataFileEnd(c.Target);
+            WriteToolBlock(static_cast<uint16_t>(c.Layer), c.Target, tool, PathKindOutput, c.Block,
+                           c.BlockStart, start2);
+            c.BlockOpen = true;
+            return tool.WSt == 0 || CheckToolConflict(c);
+        }
+        const int16_t answer = AskAboutTool(LayerText(c.Layer) + "  " + GetText(508, -39));
+        if (answer == AnswerGoOn) {
+            c.NoBlock = true;
+            return true;
+        }
+        if (answer != AnswerEditTool) return false;
+        EditLayerTool(c);
+    }
+}
+
+// The layer's correction radius: the tool's width at its depth or its tip radius; a tool never
+// set corrects nothing.
+float LayerRadius(const TPathRun& c) {
+    TToolRecord tool = c.Tools->Tools[c.Layer];
+    if (tool.WSt == 0 && IsDefaultTool(tool)) return 0;
+    return c.RadiusFromWidth ? ToolWidthAtDepth(tool) : tool.FrS;
 }
 
 // The text objects of one layer, in line order; each is rendered once and its serial number
-// counts on. False when Esc cancelled the run.
-bool RenderLayerText(TConversion& c, TFile& textFile, const TTextHeader& header,
-                     std::vector<int16_t>& lines, const TToolTable& tools, int16_t layer,
-                     bool toolBlocks) {
-    for (int32_t k = TakeLineOfLayer(layer, lines); k > 0; k = TakeLineOfLayer(layer, lines)) {
+// counts on. False when the run stops (Esc, or a cancelled tool question).
+bool RenderLayerText(TPathRun& c, TFile& textFile, const TTextHeader& header,
+                     std::vector<int16_t>& lines) {
+    for (int32_t k = TakeLineOfLayer(c.Layer, lines); k > 0 && PendingErrorCode <= 0;
+         k = TakeLineOfLayer(c.Layer, lines)) {
         if (CheckEscCancel()) return false;
-        if (toolBlocks && !c.blockOpen) OpenLayerToolBlock(c, tools, layer);
+        if (c.ToolBlocks && !WriteLayerTool(c)) {
+            PendingErrorCode = 1;
+            return false;
+        }
         TTextLine line;
         ReadTextLineParams(textFile, k, line);
         TTextFrame frame;
-        ComputeTextLineFrame(header, line, frame, 13, LayerColour(layer), false);
-        SeekDataFileEnd(c.target);
-        RenderTextLine(header, line, frame, static_cast<int16_t>(c.target));
+        ComputeTextLineFrame(header, line, frame, 13, c.Colour, false);
+        SeekDataFileEnd(c.Target);
+        RenderTextLine(header, line, frame, static_cast<int16_t>(c.Target));
+        for (const auto& [x, y] : {std::pair{frame.P1X, frame.P1Y},
+                                   {frame.P2X, frame.P2Y},
+                                   {frame.P3X, frame.P3Y},
+                                   {frame.P4X, frame.P4Y}}) {
+            c.Xmin = std::min<double>(c.Xmin, x), c.Xmax = std::max<double>(c.Xmax, x);
+            c.Ymin = std::min<double>(c.Ymin, y), c.Ymax = std::max<double>(c.Ymax, y);
+        }
         IncrementSerialNumberInText(textFile, line, k);
     }
     return true;
 }
 
-void CloseBlock(TConversion& c) {
-    if (!c.blockOpen) return;
+// Paths that reach outside the work area are told (the run goes on).
+void CheckWorkArea(const TPathRun& c) {
+    const TAreaRect& wa = View.WorkArea;
+    const auto r = [](double v) { return std::nearbyint(v * 1000.0); };
+    if (r(c.Xmin) < r(wa.lowerLeft.X) || r(c.Ymin) < r(wa.lowerLeft.Y) ||
+        r(c.Xmax) > r(wa.upperRight.X) || r(c.Ymax) > r(wa.upperRight.Y))
+        ShowInfo(GetText(1505, -39) + "\r\n" + GetText(1973, -39));
+}
+
+void CloseBlock(TPathRun& c) {
+    if (!c.BlockOpen) return;
+    if (c.ToolBlocks) CheckWorkArea(c);
     const TAreaRect& wa = View.WorkArea;
     TExtentsPairH2R bounds{};
-    bounds.Min.X = wa.lowerLeft.X;
-    bounds.Min.Y = wa.lowerLeft.Y;
-    bounds.Max.X = wa.upperRight.X;
-    bounds.Max.Y = wa.upperRight.Y;
-    PatchToolBlock(c.target, bounds, c.block, c.blockStart, DataFileSize(c.target));
-    SeekDataFileEnd(c.target);
-    c.blockOpen = false;
+    bounds.Min = TH2RRecord{OpExtentsMin, wa.lowerLeft.X, wa.lowerLeft.Y};
+    bounds.Max = TH2RRecord{OpExtentsMax, wa.upperRight.X, wa.upperRight.Y};
+    PatchToolBlock(c.Target, bounds, c.Block, c.BlockStart, DataFileSize(c.Target));
+    SeekDataFileEnd(c.Target);
+    c.BlockOpen = false;
 }
+
 } // namespace
 
 void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
@@ -209,14 +261,18 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
         BlockReadChecked(textFile, &header, sizeof header, read);
         ReadTextLineLayers(textFile, header.LineCount, lines);
     }
-    TConversion c;
-    OpenDataFile(target, 2, c.target, 2);
-    if (c.target == 0) {
+    TPathRun c;
+    c.ToolBlocks = toolBlocks;
+    c.RadiusFromWidth = (ReadGroup<TGeneralSettings>().MillingFlags & MillingTrackAtDepth) != 0;
+    ReadParamGroup(kMillFeatureGroup, &c.Features, sizeof c.Features);
+    OpenDataFile(target, 2, c.Target, 2);
+    if (c.Target == 0) {
         if (haveText) CloseFileChecked(textFile);
         return;
     }
     auto tools = std::make_unique<TToolTable>();
     ReadToolTable(*tools);
+    c.Tools = tools.get();
     HideMouseCursor();
     for (int i = 0; i < kLayerListSize && layers[i] != 255 && PendingErrorCode <= 0; ++i) {
         const int16_t n = layers[i];
@@ -225,31 +281,41 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
         const bool hasText = std::find(lines.begin(), lines.end(), n) != lines.end();
         if (!hasRecords && !hasText) continue;
         const bool hasBlock = hasRecords && HasNcBlockHeader(file.view());
-        const int16_t colour = LayerColour(n);
-        SetDrawModeColour(13, colour);
+        c.Layer = n;
+        c.Colour = LayerColour(n);
+        c.NoBlock = c.Warned = false;
+        c.Radius = n < kLayerToolCount ? LayerRadius(c) : 0;
+        const TAreaRect& wa = View.WorkArea;
+        c.Xmin = wa.lowerLeft.X, c.Ymin = wa.lowerLeft.Y;
+        c.Xmax = wa.upperRight.X, c.Ymax = wa.upperRight.Y;
+        SetDrawModeColour(13, c.Colour);
         if (layerMarkers && !toolBlocks && !hasBlock) {
             const TVectorRecord marker = MakeRecord(OpLayer, static_cast<float>(i), 0, 0);
-            Put(c, &marker, 1);
+            PutRecords(c, &marker, 1, false);
         }
         bool go = true;
-        if (!hasRecords) {
-            // only text objects
-        } else if (toolBlocks && !hasBlock) {
-            OpenLayerToolBlock(c, *tools, n);
-            go = ConvertLayer(c, file.view(), colour);
-        } else {
-            go = CopyLayer(c, file.view(), colour);
+        if (hasRecords && toolBlocks && !hasBlock) {
+            if (!WriteLayerTool(c)) {
+                PendingErrorCode = 1;
+                break;
+            }
+            go = ConvertLayer(c, file.view());
+        } else if (hasRecords) {
+            go = CopyLayer(c, file.view());
         }
         // A layer that brings its own tool block brings its text with it.
         if (go && haveText && !(toolBlocks && hasBlock))
-            go = RenderLayerText(c, textFile, header, lines, *tools, n, toolBlocks);
-        if (!go) PendingErrorCode = 1;
+            go = RenderLayerText(c, textFile, header, lines);
+        if (!go && PendingErrorCode <= 0) PendingErrorCode = 1;
+        if (c.Warned) Delay(500);
         CloseBlock(c);
     }
-    const int32_t count = DataFileSize(c.target);
-    CloseDataFile(c.target);
+    tools.reset();
+    const int32_t count = DataFileSize(c.Target);
+    CloseDataFile(c.Target);
     if (haveText) CloseFileChecked(textFile);
     if (count == 0 && PendingErrorCode <= 0) PendingErrorCode = 100;
+    VecFlushFill();
     RefreshGraphicsToolbar();
 }
 

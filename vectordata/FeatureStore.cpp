@@ -246,6 +246,29 @@ void SetFeatureLine(Str255& line, std::string_view key, std::string_view values)
     line = l;
 }
 
+TDrillPocketFeature ReadDrillPocketFeature(float startZ) {
+    TDrillPocketFeature f;
+    const int32_t id = DecodeFeatureId(startZ);
+    if (id <= 0) return f;
+    Str255 line;
+    ReadFeatureSection(id, line);
+    struct TKey {
+        const char* key;
+        int16_t kind;
+        int values;
+    };
+    for (const TKey& k :
+         {TKey{"TASCHE", FeaturePocket, 0}, TKey{"BOHRUN", FeatureDrilling, 1},
+          TKey{"SPIRBO", FeatureSpiralDrilling, 3}, TKey{"SENKUN", FeatureCountersink, 4}}) {
+        if (line.view().substr(0, 6) != k.key) continue;
+        f.Kind = k.kind;
+        Str255 rest = GetFeatureParams(line.view(), k.key);
+        for (int i = 0; i < k.values; ++i) f.Value[i] = TakeNumber(rest, 0.0f);
+        return f;
+    }
+    return f;
+}
+
 Str255 GetFeatureParams(std::string_view line, std::string_view key) {
     if (line.substr(0, key.size()) != key) return Str255();
     return Str255(line.substr(key.size()));

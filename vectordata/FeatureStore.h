@@ -46,6 +46,24 @@ int32_t NextFeatureId();
 int16_t FeatureCodeOfLine(std::string_view line);
 int16_t GetFeatureCode(int32_t id);
 
+// ---- Milling features -------------------------------------------------------------------------
+// The drilling and pocket features of a path start: the kind (-999 drilling, -998 spiral
+// drilling, -997 countersinking, -996 pocket, 0 none) and the values of the section's line in
+// their order: drilling the radius; spiral drilling the radius, the depth per turn and the
+// variant; countersinking the counterbore depth, the countersink radius, the half angle and the
+// drill radius.
+struct TDrillPocketFeature {
+    int16_t Kind = 0;
+    float Value[4] = {};
+};
+enum : int16_t {
+    FeatureDrilling = -999,
+    FeatureSpiralDrilling = -998,
+    FeatureCountersink = -997,
+    FeaturePocket = -996,
+};
+TDrillPocketFeature ReadDrillPocketFeature(float startZ);
+
 // ---- Parameter lines -------------------------------------------------------------------------
 void SetFeatureLine(Str255& line, std::string_view key, std::string_view values);
 Str255 GetFeatureParams(std::string_view line, std::string_view key);

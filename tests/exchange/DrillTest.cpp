@@ -2,7 +2,7 @@
 // coordinates with their signs, the drill files of two board programs, and the import through
 // the dispatcher as one undo step over the layers of its tools.
 #include "tests/exchange/DxfGeometry.h"
-#include "tests/vectordata/DrawingFixture.h"
+#include "tests/exchange/ImportFixture.h"
 
 #include "exchange/EXCELLON.h"
 #include "exchange/ExchangeServices.h"
@@ -137,24 +137,16 @@ TEST(Drill, TheDrillFilesOfTwoBoardProgramsGiveTheirHoles) {
         EXPECT_TRUE(h.at.x >= 0 && h.at.x < 4 * 25.4 && h.at.y >= 0 && h.at.y < 4 * 25.4);
 }
 
-class DrillImport : public DrawingTest {};
+using DrillImport = ImportTest;
 
 TEST_F(DrillImport, TheCommandPutsEachToolOnItsLayerAsOneUndoStep) {
-    LoadParamFile();
-    Str255 folder = Program.WorkFolder;
-    WriteParamGroup(50, &folder, sizeof folder);
     const std::vector<TVectorRecord> before = {TVectorRecord{OpMove, 50, 40, 0},
                                                TVectorRecord{OpLine, 60, 40, 0}};
     PutLayer(0, before);
     PutLayer(1, {});
     PutLayer(2, {});
     WriteFile("BOARD.NCD", "M48\nMETRIC\nT1C0.8\nT3C1.0\n%\nT1\nX5000Y5000\nT3\nX10000\nM30\n");
-    Host().ScriptWait(20);
-    Host().ScriptText("BOARD.NCD");
-    Host().ScriptWait(20);
-    Host().ScriptKey(Key(host::VkReturn, 28));
-    Program.CurrentCommand = 3023;
-    EXPECT_TRUE(DispatchFileCommand(3023, CurrentLayerFileName().view(), false));
+    EXPECT_TRUE(RunImport(3023, "BOARD.NCD"));
     EXPECT_TRUE(Host().ScriptDone());
     const auto layer0 = ReadRecords(Layer(0)), layer2 = ReadRecords(Layer(2));
     ASSERT_EQ(layer0.size(), 4u);

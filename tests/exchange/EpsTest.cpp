@@ -2,7 +2,7 @@
 // whichever way its paths end, the reader's operators, layers and errors, the files of two
 // outside Illustrator writers, and the import through the dispatcher as one undo step.
 #include "tests/exchange/DxfGeometry.h"
-#include "tests/vectordata/DrawingFixture.h"
+#include "tests/exchange/ImportFixture.h"
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/HEPS.h"
@@ -58,14 +58,8 @@ std::vector<TGeoPath> Drawn(const std::vector<TVectorRecord>& records) {
     return drawn;
 }
 
-class Eps : public DrawingTest {
+class Eps : public ImportTest {
   protected:
-    void SetUp() override {
-        DrawingTest::SetUp();
-        LoadParamFile();
-        Str255 folder = Program.WorkFolder;
-        WriteParamGroup(50, &folder, sizeof folder);
-    }
     static TEpsImport Read(std::string_view text, int curves = 10, int16_t highest = 3) {
         TEpsImport out;
         ReadAiEpsText(text, curves, 0, highest, out);
@@ -233,12 +227,7 @@ TEST_F(Eps, PdfFilesAreRefusedAndTheImportIsOneUndoStep) {
     PutLayer(1, {});
     WriteFile("TWO.AI", "%%EndProlog\n0 0 m 72 0 l S\n%AI5_EndLayer--\n0 72 m 72 72 l S\n"
                         "%%Trailer\n");
-    Host().ScriptWait(20);
-    Host().ScriptText("TWO.AI");
-    Host().ScriptWait(20);
-    Host().ScriptKey(Key(host::VkReturn, 28));
-    Program.CurrentCommand = 3006;
-    EXPECT_TRUE(DispatchFileCommand(3006, CurrentLayerFileName().view(), false));
+    EXPECT_TRUE(RunImport(3006, "TWO.AI"));
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_TRUE(HasSegment(PathsOf(ReadRecords(Layer(0))), 0, {0, 0}, {25.4, 0}, 1e-4));
     EXPECT_TRUE(HasSegment(PathsOf(ReadRecords(Layer(1))), 0, {0, 25.4}, {25.4, 25.4}, 1e-4));

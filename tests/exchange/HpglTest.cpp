@@ -2,7 +2,7 @@
 // import of plotter files (our own and pstoedit's) checked by the geometry it draws, and the
 // import through the file dispatcher as one undo step over every layer it writes.
 #include "tests/exchange/DxfGeometry.h"
-#include "tests/vectordata/DrawingFixture.h"
+#include "tests/exchange/ImportFixture.h"
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/HPGL.h"
@@ -39,14 +39,12 @@ std::vector<TVectorRecord> Square10() {
             Rec(OpLine, 10, 10), Rec(OpLine, 0, 10), Rec(OpLine, 0, 0)};
 }
 
-class Hpgl : public DrawingTest {
+class Hpgl : public ImportTest {
   protected:
     void SetUp() override {
-        DrawingTest::SetUp();
-        LoadParamFile();
+        ImportTest::SetUp();
         ReadHpglSettings(settings);
         Str255 folder = Program.WorkFolder;
-        WriteParamGroup(50, &folder, sizeof folder);
         WriteParamGroup(11, &folder, sizeof folder);
     }
     THpglImport Read(std::string_view text, int16_t highest = 0) {
@@ -335,12 +333,7 @@ TEST_F(Hpgl, TheImportCommandFillsTheLayersOfItsPensAndIsOneUndoStep) {
     PutLayer(0, before0);
     PutLayer(1, before1);
     WriteFile("PLOT.PLT", "IN;PU0,0;PD400,0;SP2;PU0,40;PD400,40;SP1;PU0,80;PD400,80;");
-    Host().ScriptWait(20);
-    Host().ScriptText("PLOT.PLT");
-    Host().ScriptWait(20);
-    Host().ScriptKey(Key(host::VkReturn, 28));
-    Program.CurrentCommand = 3008;
-    EXPECT_TRUE(DispatchFileCommand(3008, CurrentLayerFileName().view(), false));
+    EXPECT_TRUE(RunImport(3008, "PLOT.PLT"));
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(PendingErrorCode, 0);
     const auto layer0 = PathsOf(ReadRecords(Layer(0))), layer1 = PathsOf(ReadRecords(Layer(1)));

@@ -58,6 +58,14 @@ class OutputPipeline : public MenuClickTest {
         for (size_t i = out.size(); i < kLayerListSize; ++i) EXPECT_EQ(list[i], 255) << i;
         return out;
     }
+    // The run's questions open in the middle of the output screen: the graphic area without
+    // the toolbar and the rulers.
+    void ScriptGoOnWithoutTool() {
+        const auto [x, y] = ScriptMiddleChoiceIn(
+            TAreaRecord{0, 0, ScreenLayout.MenuBarHeight,
+                        static_cast<int16_t>(ScreenLayout.SidePanelLeft - 1), Win.ScreenMaxY});
+        lastX_ = x, lastY_ = y;
+    }
     // The path file as the export menu receives it, read while the menu is open.
     void ReadPathFileInMenu(std::vector<TVectorRecord>& into) {
         Host().ScriptWait(20);
@@ -102,6 +110,7 @@ TEST_F(OutputPipeline, TheChosenLayersReachTheExportMenuAsOnePathFile) {
     // The layer list: layers 0-3, the name field, the export entry. Layer 1 is switched on.
     ClickEntry(2, kRightEdge, 0, 6);
     ClickEntry(6, kRightEdge, 0, 6);
+    ScriptGoOnWithoutTool(), ScriptGoOnWithoutTool(); // the layer tools were never set: go on
     std::vector<TVectorRecord> path;
     ReadPathFileInMenu(path);
     ClickEntry(1, kRightEdge); // the recent ".RO1" export
@@ -141,7 +150,8 @@ TEST_F(OutputPipeline, ARepeatedJobFramesEachCopyWithMarkers) {
     ClickEntry(6, kRightEdge, 0, 6); // the layer list as it is
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkBack, 14));
-    Type("3"), Enter(); // three copies
+    Type("3"), Enter();                                  // three copies
+    for (int k = 0; k < 3; ++k) ScriptGoOnWithoutTool(); // each copy asks for the unset layer tool
     std::vector<TVectorRecord> path;
     ReadPathFileInMenu(path);
     Cancel();
@@ -161,6 +171,7 @@ TEST_F(OutputPipeline, ControllerOutputWritesThePathFileForItsController) {
     PutLayer(0, {R(11, 1, 1), R(10, 2, 2), R(10, 2, 1)});
     SetFlags({0});
     ClickEntry(6, kRightEdge, 0, 6); // the layer list as it is
+    ScriptGoOnWithoutTool();         // the layer tool was never set: go on without a block
     Type("MILL"), Enter();           // the output file
     RunControllerOutput(3184);
     EXPECT_TRUE(Host().ScriptDone());

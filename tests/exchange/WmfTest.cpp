@@ -1,7 +1,8 @@
 // The Windows metafile import: metafiles written here record by record (with and without the
-// placeable header, damaged ones among them) and LibreOffice's, checked by the paths they give.
+// placeable header, damaged ones among them) and LibreOffice's, checked by the paths they give,
+// and the import through the dispatcher as one undo step.
 #include "tests/exchange/DxfGeometry.h"
-#include "tests/vectordata/DrawingFixture.h"
+#include "tests/exchange/ImportFixture.h"
 
 #include "exchange/WIN_WMF.h"
 
@@ -182,6 +183,37 @@ TEST(Wmf, LibreOfficesMetafileDrawsItsShapesTheRightWayUp) {
     EXPECT_GT(onCircle, 20);
     // The triangle's apex is at the bottom, as in the picture.
     EXPECT_LT(Dist(lowest, {square.x + 60, square.y - 10}), 0.1);
+}
+
+using WmfImport = ImportTest;
+
+TEST_F(WmfImport, TheCommandAddsToTheActiveLayerAsOneUndoStep) {
+    const std::vector<TVectorRecord> before = {TVectorRecord{OpMove, 50, 40, 0},
+                                               TVectorRecord{OpLine, 60, 40, 0}};
+    PutLayer(0, before);
+    PutLayer(1, {});
+    WriteFile("SHAPES.WMF", ReadFixture("shapes_libreoffice.wmf"));
+    EXPECT_TRUE(RunImport(3018, "SHAPES.WMF"));
+    EXPECT_TRUE(Host().ScriptDone());
+    const auto layer0 = ReadRecords(Layer(0));
+    const TWmfImport direct = Read(ReadFixture("shapes_libreoffice.wmf"));
+    ASSERT_EQ(layer0.size(), before.size() + direct.Records.size());
+    EXPECT_TRUE(SameRecords({layer0.begin(), layer0.begin() + 2}, before));
+    EXPECT_TRUE(SameRecords({layer0.begin() + 2, layer0.end()}, direct.Records));
+    EXPECT_TRUE(ReadRecords(Layer(1)).empty());
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
+}
+
+TEST_F(WmfImport, AnEnhancedMetafileUnderTheNameOfAMetafileIsRefusedByItsContent) {
+    const std::vector<TVectorRecord> before = {TVectorRecord{OpMove, 50, 40, 0},
+                                               TVectorRecord{OpLine, 60, 40, 0}};
+    PutLayer(0, before);
+    WriteFile("ENHANCED.WMF", ReadFixture("shapes_pstoedit.emf"));
+    EXPECT_TRUE(RunImport(3018, "ENHANCED.WMF", 1));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_NE(TakeBox().find(ErrorText(4620)), std::string::npos);
+    EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
 }
 
 } // namespace

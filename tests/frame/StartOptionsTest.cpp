@@ -107,7 +107,10 @@ TEST_F(StartOptions, TheManualPageOfTheLanguageOrABoxNamingTheHelpFolder) {
     CloseBox();
     ShowHelpPage();
     Finish();
-    EXPECT_NE(Messages.LastBoxText.find("help\\"), std::string::npos) << Messages.LastBoxText;
+    // The folder as the system writes it.
+    EXPECT_NE(Messages.LastBoxText.find(Path("help").string() + "/"), std::string::npos)
+        << Messages.LastBoxText;
+    EXPECT_EQ(Messages.LastBoxText.find('\\'), std::string::npos) << Messages.LastBoxText;
     EXPECT_TRUE(Host().spawned.empty());
 
     std::filesystem::create_directory(Path("help"));

@@ -48,6 +48,16 @@ TEST_F(WindowTitle, NamesProductVersionProjectAreaAndTool) {
     EXPECT_EQ(Host().Title(), Title());
 }
 
+// The drawing's name is shown as the system writes it: "/" between folders, no drive letter.
+TEST_F(WindowTitle, TheDrawingsNameIsShownWithTheSystemsSeparators) {
+    ShortString<255> project("C:\\home\\signs\\PROJECT\\Sign 12.SLD");
+    WriteParamGroup(26, project);
+    UpdateWindowTitle(kProgramVersion);
+    EXPECT_NE(Host().Title().find("[/home/signs/PROJECT/Sign 12.SLD]"), std::string::npos)
+        << Host().Title();
+    EXPECT_EQ(Host().Title().find('\\'), std::string::npos) << Host().Title();
+}
+
 TEST_F(WindowTitle, JobTypeLabelFollowsTheInterfaceVariant) {
     struct Case {
         int16_t variant;

@@ -277,6 +277,19 @@ TEST_F(Files, DirectorySearch) {
     EXPECT_EQ(PendingErrorCode, FeAssignClose);
 }
 
+TEST(PathRoutines, NamesAreShownAsTheSystemWritesThem) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\\tmp\\art\\Sign.SLD", "/tmp/art/Sign.SLD"},
+        {"C:\\home\\PROJECT\\", "/home/PROJECT/"},
+        {"Sub\\", "Sub/"},
+        {"..\\", "../"},
+        {"plate.RO1", "plate.RO1"},
+        {"C:", ""},
+        {"", ""},
+    };
+    for (const auto& [name, shown] : cases) EXPECT_EQ(ShownPath(name).str(), shown) << name;
+}
+
 TEST(PathRoutines, SplittingAndSearchingNames) {
     EXPECT_EQ(LastCharPos('.', "abc"), 1);
     EXPECT_EQ(LastCharPos('.', ""), 0);

@@ -8,13 +8,17 @@
 #include "ncout/DINISO.h"
 #include "platform/DefaultRecords.h"
 #include "state/VumoPar.h"
+#include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
 #include "toolpath/blocks/ToolBlocks.h"
+#include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace vumo::test {
 namespace {
@@ -65,7 +69,10 @@ TEST_F(DrawingToPath, ToolBlockModeGivesEachLayerItsToolsBlock) {
     PutLayer(1, {R(11, 1, 1, -1), R(10, 2, 2, -3), R(13, 1, 0, 1), R(11, 4, 4), R(12, 5, 5, -2),
                  R(11, 9, 9)});
     PutLayer(2, {R(11, 7, 7), R(10, 8, 8, -1)});
+    ScriptMiddleChoice(); // layer 2's tool was never set: go on without a block
     const auto out = Convert({1, 2}, true);
+    EXPECT_TRUE(Host().ScriptDone()) << "the question about layer 2's tool was asked";
+    EXPECT_EQ(PendingErrorCode, 0);
     // The arc element after (2, 2) is cut as the lines that draw it: radius 1 about (1, 2),
     // from angle 0 through one radian.
     TVectorRecord arc[kMaxCurvePoints];
@@ -187,6 +194,182 @@ TEST_F(DrawingToPath, TextObjectsFollowTheirLayersRecordsOnce) {
     ASSERT_EQ(out.size(), 12 + text1 + 1);
     EXPECT_EQ(out.front().Op, OpExtentsMin);
     EXPECT_EQ(out.back().Op, OpToolEnd);
+}
+
+// The milling tool of a layer for the marked paths: radius 1, depth 1.5 in steps of 0.5.
+void SetMillTool(float step = 0.5f, int layer = 1) {
+    TToolTable tools;
+    ReadToolTable(tools);
+    TToolRecord& t = tools.Tools[layer];
+    t.WSt = static_cast<uint16_t>(3 + layer), t.FrS = 1, t.FWi = 0, t.FrK = 0, t.FEt = 1.5f,
+    t.SMX = step, t.Sof = 0;
+    t.VXY = 0.6f, t.EVZ = 0.25f;
+    WriteToolTable(tools);
+}
+
+// The level stretches of the 3D lines that cut (below the surface), by their depth.
+std::map<double, std::vector<Polyline>> LevelCuts(const std::vector<TVectorRecord>& out) {
+    std::map<double, std::vector<Polyline>> cuts;
+    for (size_t i = 1; i < out.size(); ++i) {
+        const TVectorRecord &a = out[i - 1], &b = out[i];
+        if (b.Op != OpLine3D || (a.Op != OpLine3D && a.Op != OpMove) || a.Z != b.Z || b.Z <= 0)
+            continue;
+        if (a.X == b.X && a.Y == b.Y) continue;
+        cuts[std::round(b.Z * 1000.0) / 1000.0].push_back({{a.X, a.Y}, {b.X, b.Y}});
+    }
+    return cuts;
+}
+
+// The distance from a point to a closed contour, negative inside it.
+double SignedDistance(const Pt& p, const Polyline& contour) {
+    const double d = DistanceTo(p, {contour});
+    return Inside(p, {contour}) ? -d : d;
+}
+
+TEST_F(DrawingToPath, MarkedContoursAreMilledBesideOrOnTheirLineInDepthSteps) {
+    SetMillTool();
+    const Polyline inner = Rectangle(10, 10, 30, 30), outer = Rectangle(50, 10, 70, 30);
+    const Polyline onLine = {{10, 40}, {60, 40}, {60, 45}};
+    std::vector<TVectorRecord> layer;
+    const auto put = [&](const Polyline& l, float mark) {
+        for (size_t i = 0; i < l.size(); ++i)
+            layer.push_back(R(i == 0 ? 11 : 10, static_cast<float>(l[i].x),
+                              static_cast<float>(l[i].y), i == 0 ? mark : 0));
+    };
+    put(inner, -1);  // milled inside
+    put(outer, -2);  // milled outside
+    put(onLine, -4); // milled on the line
+    const std::vector<TVectorRecord> open = {R(11, 80, 10, -1), R(10, 90, 20), R(10, 80, 30)};
+    layer.insert(layer.end(), open.begin(), open.end()); // open: no side to mill on
+    PutLayer(1, layer);
+    const auto out = Convert({1}, true);
+    ASSERT_EQ(PendingErrorCode, 0);
+    ASSERT_GT(out.size(), 12u);
+    EXPECT_EQ(out[0].Op, OpExtentsMin);
+    EXPECT_EQ(out.back().Op, OpToolEnd);
+    EXPECT_TRUE(std::search(out.begin(), out.end(), open.begin(), open.end(), SameRecord) !=
+                out.end())
+        << "the open path is written as it is";
+
+    const auto cuts = LevelCuts(out);
+    std::set<double> depths;
+    for (const auto& [depth, paths] : cuts) depths.insert(depth);
+    EXPECT_EQ(depths, (std::set<double>{0.5, 1.0, 1.5})) << "three steps down to the depth";
+    // Every cut lies at the radius inside the first square, outside the second, or on the line.
+    for (const auto& [depth, paths] : cuts)
+        for (const Pt& p : Samples(paths, 0.25)) {
+            const double a = SignedDistance(p, inner), b = SignedDistance(p, outer);
+            const double c = DistanceTo(p, {onLine});
+            EXPECT_TRUE(std::fabs(a + 1) < 0.03 || std::fabs(b - 1) < 0.03 || c < 0.001)
+                << p.x << ", " << p.y << " at " << depth << ": " << a << " " << b << " " << c;
+        }
+    // Each step goes all around: the offset contours and the line are covered at every depth.
+    const std::vector<Polyline> wanted = {Rectangle(11, 11, 29, 29), Rectangle(50, 9, 70, 9),
+                                          Rectangle(71, 10, 71, 30), onLine};
+    for (const auto& [depth, paths] : cuts)
+        for (const Pt& p : Samples(wanted, 0.5))
+            EXPECT_LT(DistanceTo(p, paths), 0.03) << p.x << ", " << p.y << " at " << depth;
+}
+
+TEST_F(DrawingToPath, AContourOfMoreRecordsThanABufferIsStillCorrected) {
+    SetMillTool(1.5f);
+    std::vector<TVectorRecord> circle;
+    const double pi = 3.14159265358979;
+    for (int k = 0; k <= 6000; ++k) {
+        const double a = 2 * pi * k / 6000;
+        circle.push_back(R(k == 0 ? 11 : 10, static_cast<float>(50 + 15 * std::cos(a)),
+                           static_cast<float>(25 + 15 * std::sin(a)), k == 0 ? -2.0f : 0.0f));
+    }
+    circle.back().X = circle.front().X, circle.back().Y = circle.front().Y;
+    PutLayer(1, circle);
+    const auto out = Convert({1}, true);
+    ASSERT_EQ(PendingErrorCode, 0);
+    const auto cuts = LevelCuts(out);
+    ASSERT_EQ(cuts.size(), 1u);
+    const auto samples = Samples(cuts.begin()->second, 0.5);
+    ASSERT_GT(samples.size(), 150u);
+    for (const Pt& p : samples) ASSERT_NEAR(std::hypot(p.x - 50, p.y - 25), 16, 0.03);
+}
+
+TEST_F(DrawingToPath, DrillingFeaturesBecomeTheirHolesWithTheLayerTool) {
+    SetMillTool(0.5f, 2);
+    TToolTable tools;
+    ReadToolTable(tools);
+    tools.Tools[1].EVZ = 0.1f, tools.Tools[1].VXY = 0.2f; // the first entry feeds otherwise
+    WriteToolTable(tools);
+    // Holes of radius 3 (wider than the tool: milled), 1 (the tool's own: drilled) and 0.5
+    // (smaller than the tool: refused with a message).
+    const struct { float x, radius; } holes[] = {{20, 3}, {50, 1}, {80, 0.5f}};
+    std::vector<TVectorRecord> layer;
+    int32_t id = 1;
+    for (const auto& h : holes) {
+        WriteFeatureSection(id, Str255("BOHRUN " + std::to_string(h.radius)));
+        float z = 0;
+        EncodeFeatureId(z, id++);
+        layer.push_back(R(11, h.x, 25, z));
+        layer.push_back(R(10, h.x, 25));
+    }
+    PutLayer(2, layer);
+    Host().ScriptWait(20); // the answer comes once the box waits, not to the checks for Esc
+    AnswerBoxes(1);
+    const auto out = Convert({2}, true);
+    EXPECT_NE(TakeBox().find(GetText(1425, -39).str()), std::string::npos);
+    ASSERT_EQ(PendingErrorCode, 0);
+    // The milled hole: level circles at 2 from its centre, down to the depth in steps.
+    const auto cuts = LevelCuts(out);
+    std::set<double> depths;
+    for (const auto& [depth, paths] : cuts) {
+        depths.insert(depth);
+        for (const Pt& p : Samples(paths, 0.25))
+            EXPECT_NEAR(std::hypot(p.x - 20, p.y - 25), 2, 0.03) << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(depths, (std::set<double>{0.5, 1.0, 1.5}));
+    // The drilled hole goes straight down at its point to the tool's depth; nothing at the third.
+    double drilled = 0;
+    for (const TVectorRecord& r : out) {
+        if (r.Op == OpLine3D && r.X == 50.0f && r.Y == 25.0f)
+            drilled = std::max<double>(drilled, r.Z);
+        EXPECT_FALSE(r.X == 80.0f && r.Y == 25.0f) << "the refused hole";
+    }
+    EXPECT_FLOAT_EQ(drilled, 1.5f);
+    // The holes come under the block of their layer's tool, with its feeds.
+    TToolRecord carried{};
+    for (int k = 0; k < 12; ++k) ApplyToolBlockRecord(out[k], carried);
+    EXPECT_EQ(+carried.EVZ, 0.25f);
+    EXPECT_EQ(+carried.VXY, 0.6f);
+    EXPECT_EQ(+carried.WSt, 5);
+}
+
+TEST_F(DrawingToPath, ToolsOfOneNumberMustBeOneToolAndAToolWithoutStepsCutsAtOnce) {
+    TToolTable tools;
+    ReadToolTable(tools);
+    tools.Tools[2] = tools.Tools[1];
+    tools.Tools[2].FrS = tools.Tools[1].FrS + 1; // the same number, another tool
+    WriteToolTable(tools);
+    PutLayer(1, {R(11, 1, 1), R(10, 2, 2)});
+    PutLayer(2, {R(11, 3, 3), R(10, 4, 4)});
+    // The question about the two tools: going on writes both layers under their blocks.
+    ScriptMiddleChoice(3);
+    auto out = Convert({1, 2}, true);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](auto& r) { return r.Op == OpToolEnd; }), 2);
+    // Cancelled, the run stops there.
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    out = Convert({1, 2}, true);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](auto& r) { return r.X == 3.0f; }));
+    PendingErrorCode = 0;
+
+    // A tool without a step depth mills a marked line at its whole depth in one pass.
+    SetMillTool(0);
+    PutLayer(1, {R(11, 10, 10, -4), R(10, 60, 10)});
+    out = Convert({1}, true);
+    const auto cuts = LevelCuts(out);
+    ASSERT_EQ(cuts.size(), 1u);
+    EXPECT_EQ(cuts.begin()->first, 1.5);
 }
 
 } // namespace

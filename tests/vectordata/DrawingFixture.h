@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vumo::test {
@@ -57,6 +58,25 @@ class DrawingTest : public VecTest {
         int16_t a, b;
         WorldToScreen(x, y, a, b);
         sx = a, sy = b;
+    }
+    // Presses the middle button of the next choice dialog, a box of that many text lines in the
+    // middle of the graphic area (as it will be then) with its buttons along its bottom.
+    void ScriptMiddleChoice(int lines = 1) {
+        ScriptMiddleChoiceIn(ScreenLayout.GraphicArea, lines);
+    }
+    // Returns the point clicked.
+    std::pair<int, int> ScriptMiddleChoiceIn(const TAreaRecord& a, int lines = 1) {
+        const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+        const int h = 22 + 16 * (lines + 2) + 24 + 16;
+        const int y = cy + h / 2 - 1 - 20;
+        const int x = cx;
+        Host().ScriptWait(20);
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(20);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(20);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        return {x, y};
     }
     void ScriptClick(float x, float y, host::MouseButton b = host::MouseButton::Left) {
         int sx, sy;

@@ -221,9 +221,11 @@ void OpenDrawingCommand() {
 
 // The text of a recent name in the menu: short names whole behind the character 136, long ones
 // by their end.
-Str255 RecentMenuText(const Str255& name) {
+Str255 RecentMenuText(const Str255& stored) {
+    // Shown as the system writes it (no drive letter); a long name keeps its end.
+    const Str255 name = ShownPath(stored.view());
     if (name.len <= 48) return Str255("\x88") + name.view();
-    std::string_view t = name.view().substr(2);
+    std::string_view t = name.view();
     if (t.size() >= 50) t = t.substr(t.size() - 49);
     return Str255(t);
 }
