@@ -136,6 +136,16 @@ void OpenPopup(TPopupWindow& popup) {
     popup.textY = I16(popup.y1 + 38);
 }
 
+void OpenCellPopup(TPopupWindow& popup, int16_t column, int16_t row, int16_t columns,
+                   int16_t rows) {
+    popup.x1 = I16(8 * column), popup.y1 = I16(16 * row);
+    popup.x2 = I16(popup.x1 + 8 * columns - 1);
+    popup.y2 = I16(popup.y1 + 16 * rows - 1);
+    popup.lineCount = rows;
+    popup.cellAligned = 1;
+    OpenPopup(popup);
+}
+
 void OpenPopupWithCallback(TPopupCallback callback, TPopupWindow& popup) {
     ClampPopup(popup);
     OpenPopupSlot(callback, popup);

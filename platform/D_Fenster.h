@@ -62,6 +62,8 @@ void SaveScreenRect(int16_t x1, int16_t x2, int16_t y1, int16_t lineCount, uint3
 void RestoreScreenRect(int16_t x, int16_t y, uint32_t& bitmap);
 void OpenPopupSlot(TPopupCallback callback, TPopupWindow& popup);
 void OpenPopup(TPopupWindow& popup);
+// A popup on the 8 x 16 cell grid: its top left at the cell (column, row), columns x rows cells.
+void OpenCellPopup(TPopupWindow& popup, int16_t column, int16_t row, int16_t columns, int16_t rows);
 void OpenPopupWithCallback(TPopupCallback callback, TPopupWindow& popup);
 void ClosePopup(TPopupWindow& popup);
 void ClosePopupWithCallback(TPopupWindow& popup);

@@ -805,12 +805,7 @@ bool RunToolSetDialog(TToolSetSettings& settings, TStampToolSlot (&slots)[kToolS
             if (slot.Role == '3' || slot.Role == 'A') slot.Role = '2';
     HideMouseCursor();
     DimScreen(80);
-    d.popup.x1 = 8, d.popup.y1 = I16(16 * kTopRow);
-    d.popup.x2 = I16(d.popup.x1 + 8 * kColumns - 1);
-    d.popup.y2 = I16(d.popup.y1 + 16 * kRows - 1);
-    d.popup.lineCount = kRows;
-    d.popup.cellAligned = 1;
-    OpenPopup(d.popup);
+    OpenCellPopup(d.popup, 1, kTopRow, kColumns, kRows);
     DrawAll(d);
 
     bool confirmed = false;

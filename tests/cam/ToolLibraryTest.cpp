@@ -31,14 +31,6 @@ class ToolLibrary : public VecTest {
         t.FrS = frs, t.FEt = 0.5f, t.WSt = 7;
         return t;
     }
-    void Keys(const std::string& text) {
-        Host().ScriptText(text);
-        Host().ScriptWait(20);
-    }
-    void Key1(uint8_t vk, uint8_t scan) {
-        Host().ScriptKey(Key(vk, scan));
-        Host().ScriptWait(20);
-    }
 };
 
 TEST_F(ToolLibrary, WholeTableAndBlocksByteForByte) {
@@ -198,16 +190,16 @@ TEST_F(ToolLibrary, SlotsFromABlockAndTheSetWidth) {
 TEST_F(ToolLibrary, SessionEditsAToolAndSavesAndLoadsTheLibrary) {
     // The tool editor over the tool table: a name for entry 3, then OK.
     Host().ScriptWait(50);
-    Keys("Test cutter");
-    Key1(host::VkF1, 59);
+    TypeText("Test cutter");
+    PressKey(host::VkF1, 59);
     EXPECT_TRUE(SelectTool(3, 0));
     TToolRecord t{};
     GetTool(3, t);
     EXPECT_EQ(t.Name.str(), "Test cutter");
     // Saved as a library: the name typed into the file dialog gets the class's extension.
     Host().ScriptWait(50);
-    Keys("MYTOOLS");
-    Key1(host::VkReturn, 28);
+    TypeText("MYTOOLS");
+    PressKey(host::VkReturn, 28);
     ExportToolTable();
     ASSERT_TRUE(Exists("MYTOOLS.WZB"));
     EXPECT_EQ(ReadFile("MYTOOLS.WZB").substr(204), TableBytes());
@@ -215,15 +207,15 @@ TEST_F(ToolLibrary, SessionEditsAToolAndSavesAndLoadsTheLibrary) {
     t.Name = "Other";
     PutTool(t, 3);
     Host().ScriptWait(50);
-    Keys("mytools");
-    Key1(host::VkReturn, 28);
+    TypeText("mytools");
+    PressKey(host::VkReturn, 28);
     ImportToolTable();
     GetTool(3, t);
     EXPECT_EQ(t.Name.str(), "Test cutter");
     // Cancel keeps the table and gives the start index back.
     Host().ScriptWait(50);
-    Keys("zz");
-    Key1(host::VkEscape, 1);
+    TypeText("zz");
+    PressKey(host::VkEscape, 1);
     int16_t index = 3;
     EXPECT_FALSE(SelectToolFromTable(index, 199, 0));
     EXPECT_EQ(index, 3);

@@ -31,6 +31,15 @@ class VecTest : public SessionTest {
     void AnswerBoxes(int n = 1) {
         for (int i = 0; i < n; ++i) Host().ScriptKey(Key(host::VkReturn, 28));
     }
+    // Scripted typing and key presses, each followed by a short wait.
+    void TypeText(const std::string& text) {
+        Host().ScriptText(text);
+        Host().ScriptWait(20);
+    }
+    void PressKey(uint8_t vk, uint8_t scan, bool extended = false) {
+        Host().ScriptKey(Key(vk, scan, extended));
+        Host().ScriptWait(20);
+    }
     // The text of the last box shown, cleared for the next check.
     static std::string TakeBox() {
         std::string t = Messages.LastBoxText;
