@@ -11,6 +11,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -28,8 +29,6 @@ namespace vumo {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Offsets of the corner settings in parameter group 0.
-constexpr size_t kCornerRadiusAt = 124, kCornerKindAt = 128;
 
 double Direction(const TVectorRecord& a, const TVectorRecord& b) {
     return std::atan2(static_cast<double>(b.Y) - a.Y, static_cast<double>(b.X) - a.X);
@@ -70,18 +69,18 @@ TPath ArcCorner(const TVectorRecord& t1, const TVectorRecord& t2, double radius,
 } // namespace
 
 float CornerRadiusSetting() {
-    return GetGroupField<float>(ReadParamGroupBytes(0), kCornerRadiusAt);
+    return ReadGroup<TGeneralSettings>().CornerRadius;
 }
 
 uint8_t CornerKindSetting() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(0), kCornerKindAt);
+    return ReadGroup<TGeneralSettings>().CornerKind;
 }
 
 void StoreCornerSettings(float radius, uint8_t kind) {
-    std::vector<uint8_t> g = ReadParamGroupBytes(0);
-    PutGroupField<float>(g, kCornerRadiusAt, radius);
-    PutGroupField<uint8_t>(g, kCornerKindAt, kind);
-    WriteParamGroup(0, g.data(), static_cast<uint16_t>(g.size()));
+    auto g = ReadGroup<TGeneralSettings>();
+    g.CornerRadius = radius;
+    g.CornerKind = kind;
+    WriteGroup(g);
 }
 
 bool RoundCornerAt(const TPath& path, int32_t k, float radius, uint8_t kind, TPath& out) {

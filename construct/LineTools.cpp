@@ -13,6 +13,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/ContourClosing.h"
 #include "vectordata/ContentChecks.h"
@@ -29,20 +30,19 @@
 namespace vumo {
 
 namespace {
-// Offsets of the line settings in parameter group 0 and of the parallel distance in group 32.
-constexpr size_t kWideLineWidthAt = 4, kWideLineCountAt = 8, kLineEndClearanceAt = 10;
+// The parallel distance in group 32, where the contour operations' record keeps other fields.
 constexpr int16_t kParallelGroup = 32;
 constexpr size_t kParallelDistanceAt = 51;
 } // namespace
 
 float WideLineWidthSetting() {
-    return GetGroupField<float>(ReadParamGroupBytes(0), kWideLineWidthAt);
+    return ReadGroup<TGeneralSettings>().WideLineWidth;
 }
 uint16_t WideLineCountSetting() {
-    return GetGroupField<uint16_t>(ReadParamGroupBytes(0), kWideLineCountAt);
+    return ReadGroup<TGeneralSettings>().WideLineCount;
 }
 float LineEndClearanceSetting() {
-    return GetGroupField<float>(ReadParamGroupBytes(0), kLineEndClearanceAt);
+    return ReadGroup<TGeneralSettings>().LineEndClearance;
 }
 
 TPath ParallelSegmentOf(const TVectorRecord& a0, const TVectorRecord& a1, float distance) {
@@ -224,21 +224,17 @@ void SegmentToolsMenu() {
 }
 
 void WideLineSettings() {
-    std::vector<uint8_t> g = ReadParamGroupBytes(0);
+    auto g = ReadGroup<TGeneralSettings>();
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(316, -39), 'S', GetGroupField<float>(g, kWideLineWidthAt), 0.2f,
-                  50.0f, 8, 3);
-    SetDialogItem(items[1], GetText(317, -39), 'I', GetGroupField<uint16_t>(g, kWideLineCountAt),
-                  2.0f, 50.0f, 2, 0);
-    SetDialogItem(items[2], GetText(318, -39), 'S', GetGroupField<float>(g, kLineEndClearanceAt),
-                  0.01f, 99.999f, 8, 3);
+    SetDialogItem(items[0], GetText(316, -39), 'S', g.WideLineWidth, 0.2f, 50.0f, 8, 3);
+    SetDialogItem(items[1], GetText(317, -39), 'I', g.WideLineCount, 2.0f, 50.0f, 2, 0);
+    SetDialogItem(items[2], GetText(318, -39), 'S', g.LineEndClearance, 0.01f, 99.999f, 8, 3);
     ParamDialogHelp(GetText(315, -39), items, 3, Str255("BreiteLinie"), 0, 0);
     if (items[kDialogResultItem].decimals == EndCancel) return;
-    PutGroupField<float>(g, kWideLineWidthAt, items[0].value);
-    PutGroupField<uint16_t>(g, kWideLineCountAt,
-                            static_cast<uint16_t>(std::lround(items[1].value)));
-    PutGroupField<float>(g, kLineEndClearanceAt, items[2].value);
-    WriteParamGroup(0, g.data(), static_cast<uint16_t>(g.size()));
+    g.WideLineWidth = items[0].value;
+    g.WideLineCount = static_cast<uint16_t>(std::lround(items[1].value));
+    g.LineEndClearance = items[2].value;
+    WriteGroup(g);
 }
 
 void ClearLineEnd() {

@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -24,7 +25,6 @@ namespace vumo {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr size_t kMeasureOriginAt = 129;
 
 Str255 Number(double v) {
     return TrimLeadingBlanks(FormatFloat(14, 4, static_cast<float>(v)).view());
@@ -59,16 +59,15 @@ void FormatPositionReadout(const TVectorRecord& p, Str255& line1, Str255& line2)
 }
 
 TVectorRecord MeasureOriginSetting() {
-    const std::vector<uint8_t> g = ReadParamGroupBytes(0);
-    return TVectorRecord{OpLine, GetGroupField<float>(g, kMeasureOriginAt),
-                         GetGroupField<float>(g, kMeasureOriginAt + 4), 0.0f};
+    const auto g = ReadGroup<TGeneralSettings>();
+    return TVectorRecord{OpLine, g.MeasureOriginX, g.MeasureOriginY, 0.0f};
 }
 
 void StoreMeasureOrigin(const TVectorRecord& origin) {
-    std::vector<uint8_t> g = ReadParamGroupBytes(0);
-    PutGroupField<float>(g, kMeasureOriginAt, origin.X);
-    PutGroupField<float>(g, kMeasureOriginAt + 4, origin.Y);
-    WriteParamGroup(0, g.data(), static_cast<uint16_t>(g.size()));
+    auto g = ReadGroup<TGeneralSettings>();
+    g.MeasureOriginX = origin.X;
+    g.MeasureOriginY = origin.Y;
+    WriteGroup(g);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"

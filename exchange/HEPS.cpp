@@ -9,12 +9,14 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +26,7 @@
 namespace vumo {
 
 namespace {
-constexpr int16_t kGeneralGroup = 0, kExportFolderGroup = 11;
-constexpr size_t kToleranceAt = 27, kPaintStyleAt = 159, kCurveModeAt = 160;
+constexpr int16_t kExportFolderGroup = 11;
 constexpr size_t kOutBuffer = 10000;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr int kMaxSegments = 1000;
@@ -157,10 +158,10 @@ std::string EpsTextOfRecords(const std::vector<TVectorRecord>& records, uint8_t 
 
 bool WriteEpsFile(std::string_view source, std::string_view epsFile, uint8_t paintStyle) {
     if (FileSizeBytes(source) < 13) return false;
-    const std::vector<uint8_t> general = ReadParamGroupBytes(kGeneralGroup);
-    const float tolerance = GetGroupField<float>(general, kToleranceAt);
+    const auto general = ReadGroup<TGeneralSettings>();
+    const float tolerance = general.ArcTolerance;
     Str255 input(source);
-    if (GetGroupField<uint8_t>(general, kCurveModeAt) == 2 && tolerance > 0) {
+    if (general.EpsCurveMode == 2 && tolerance > 0) {
         const Str255 prepared = WorkFile("VekAR2.TMP");
         CleanAndRebuildPathCorners(source, prepared.view(), RebuildArcRecords, kCornerAngle,
                                    tolerance, 10000.0f);
@@ -192,29 +193,27 @@ bool WriteEpsFile(std::string_view source, std::string_view epsFile, uint8_t pai
 }
 
 void ExportEpsCommand(std::string_view source) {
-    std::vector<uint8_t> general = ReadParamGroupBytes(kGeneralGroup);
+    auto general = ReadGroup<TGeneralSettings>();
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(2800, -39), 'A',
-                  std::clamp<float>(GetGroupField<uint8_t>(general, kCurveModeAt), 1, 2), 1, 2, 8);
+    SetDialogItem(items[0], GetText(2800, -39), 'A', std::clamp<float>(general.EpsCurveMode, 1, 2),
+                  1, 2, 8);
     items[0].list = std::make_unique<TDropDownList>();
     items[0].list->entries[0] = GetText(2802, -20).view();
     items[0].list->entries[1] = GetText(2803, -20).view();
-    SetDialogItem(items[1], GetText(2801, -39), 'A',
-                  std::clamp<float>(GetGroupField<uint8_t>(general, kPaintStyleAt), 1, 2), 1, 2, 8);
+    SetDialogItem(items[1], GetText(2801, -39), 'A', std::clamp<float>(general.EpsPaintStyle, 1, 2),
+                  1, 2, 8);
     items[1].list = std::make_unique<TDropDownList>();
     items[1].list->entries[0] = "  Corel5";
     items[1].list->entries[1] = "  Corel8";
     uint8_t endCode = 0;
     ParamDialog(GetText(2799, -39), items, 2, 0, 0, endCode);
     if (endCode == EndCancel || items[kDialogResultItem].decimals == EndCancel) return;
-    PutGroupField<uint8_t>(general, kCurveModeAt,
-                           static_cast<uint8_t>(std::clamp(Round32(items[0].value), 1, 2)));
-    PutGroupField<uint8_t>(general, kPaintStyleAt,
-                           static_cast<uint8_t>(std::clamp(Round32(items[1].value), 1, 2)));
-    WriteParamGroup(kGeneralGroup, general.data(), static_cast<uint16_t>(general.size()));
+    general.EpsCurveMode = static_cast<uint8_t>(std::clamp(Round32(items[0].value), 1, 2));
+    general.EpsPaintStyle = static_cast<uint8_t>(std::clamp(Round32(items[1].value), 1, 2));
+    WriteGroup(general);
     const Str255 name = ChooseFileInGroupFolder(kExportFolderGroup, ".EPS", 0, 1);
     if (name.Empty()) return;
-    WriteEpsFile(source, name.view(), GetGroupField<uint8_t>(general, kPaintStyleAt));
+    WriteEpsFile(source, name.view(), general.EpsPaintStyle);
 }
 
 } // namespace vumo

@@ -9,6 +9,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
@@ -31,10 +32,6 @@ constexpr const char kOwnSample[] = "ABC\x8E"
                                     "abc\x94"
                                     "123\x81!&?\xE1";
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 TFontChooserState& D() {
     return FontChooserDialog;
 }
@@ -51,26 +48,27 @@ int Hundredths() {
 
 void DrawList(TFontChooserLayout& g) {
     HideMouseCursor();
-    FillRectangleRgb(g.listX1, g.listY1, I16(g.listX2 - kScrollWidth - 1),
-                     I16(g.rowTop + kFontChooserRows * kRowHeight + 3), RgbColour(255, 255, 255));
+    FillRectangleRgb(g.listX1, g.listY1, Wrap16(g.listX2 - kScrollWidth - 1),
+                     Wrap16(g.rowTop + kFontChooserRows * kRowHeight + 3),
+                     RgbColour(255, 255, 255));
     SetPenRgb(0);
-    DrawFrame(g.listX1, g.listY1, g.listX2, I16(g.rowTop + kFontChooserRows * kRowHeight + 3));
+    DrawFrame(g.listX1, g.listY1, g.listX2, Wrap16(g.rowTop + kFontChooserRows * kRowHeight + 3));
     for (int row = 0; row < kFontChooserRows; ++row) {
         const int n = D().Top + row;
         if (n > D().Count) break;
-        const int16_t y = I16(g.rowTop + row * kRowHeight);
+        const int16_t y = Wrap16(g.rowTop + row * kRowHeight);
         const bool selected = n == D().Selected;
         if (selected)
-            FillRectangleRgb(I16(g.listX1 + 2), y, I16(g.listX2 - kScrollWidth - 2),
-                             I16(y + kRowHeight - 1), RgbColour(0, 0, 128));
+            FillRectangleRgb(Wrap16(g.listX1 + 2), y, Wrap16(g.listX2 - kScrollWidth - 2),
+                             Wrap16(y + kRowHeight - 1), RgbColour(0, 0, 128));
         SetPenAndTextRgb(selected ? RgbColour(255, 255, 255) : RgbColour(0, 0, 0));
         const std::string_view file = D().Files[static_cast<size_t>(n - 1)].view();
         const std::string shown(file.substr(0, file.size() >= 4 ? file.size() - 4 : 0));
-        DrawTextSmall(I16(g.x2 - 472), I16(y + 2), Str255(shown));
-        DrawTextSmall(I16(g.x2 - 312), I16(y + 2),
+        DrawTextSmall(Wrap16(g.x2 - 472), Wrap16(y + 2), Str255(shown));
+        DrawTextSmall(Wrap16(g.x2 - 312), Wrap16(y + 2),
                       Str255("| ") + D().Names[static_cast<size_t>(n - 1)].view());
     }
-    DrawScrollButtons(g.listX2, g.listY1, I16(g.rowTop + kFontChooserRows * kRowHeight + 3),
+    DrawScrollButtons(g.listX2, g.listY1, Wrap16(g.rowTop + kFontChooserRows * kRowHeight + 3),
                       kScrollWidth, g.rowUp, g.pageUp, g.pageDown, g.rowDown);
 }
 
@@ -86,8 +84,8 @@ void Preview(TFontChooserLayout& g, std::string_view sample) {
     // A missing font shows nothing: no empty font file is made in its place.
     if (!FileExistsChecked(file)) return;
     SelectFontFile(file);
-    const int16_t ix1 = I16(g.previewX1 + 1), iy1 = I16(g.previewY1 + 1),
-                  ix2 = I16(g.previewX2 - 1), iy2 = I16(g.previewY2 - 1);
+    const int16_t ix1 = Wrap16(g.previewX1 + 1), iy1 = Wrap16(g.previewY1 + 1),
+                  ix2 = Wrap16(g.previewX2 - 1), iy2 = Wrap16(g.previewY2 - 1);
     const double h = iy2 - iy1 + 1, s = h / 18.0;
     const double room = (ix2 - ix1 + 1) / h * 18.0;
 
@@ -116,8 +114,8 @@ void Preview(TFontChooserLayout& g, std::string_view sample) {
     SetViewPort(ix1, iy1, ix2, iy2);
     SetDrawModeColour(13, 13);
     for (const TVectorRecord& r : recs) {
-        const auto x = I16(std::lround(r.X * s)),
-                   y = I16(std::lround(h + 4 - std::lround(r.Y * s)));
+        const auto x = Wrap16(std::lround(r.X * s)),
+                   y = Wrap16(std::lround(h + 4 - std::lround(r.Y * s)));
         if (r.Op == 11)
             MoveToScreen(x, y);
         else if (r.Op == 10)
@@ -232,11 +230,11 @@ int RunLoop(TFontChooserLayout& g, std::string_view sample) {
 TFontChooserLayout FontChooserGeometry() {
     const int16_t m = Win.ScreenMaxX;
     TFontChooserLayout g;
-    g.x1 = I16(m - 484), g.y1 = 65, g.x2 = m, g.y2 = 442;
-    g.listX1 = I16(m - 476), g.listY1 = 95, g.listX2 = I16(m - 6);
-    g.rowTop = I16(g.listY1 + 2);
+    g.x1 = Wrap16(m - 484), g.y1 = 65, g.x2 = m, g.y2 = 442;
+    g.listX1 = Wrap16(m - 476), g.listY1 = 95, g.listX2 = Wrap16(m - 6);
+    g.rowTop = Wrap16(g.listY1 + 2);
     auto place = [](TButtonRect& b, int x1, int y1, int x2, int y2) {
-        b = TButtonRect{1, I16(x1), I16(y1), I16(x2), I16(y2)};
+        b = TButtonRect{1, Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2)};
     };
     place(g.cancel, m - 26, 69, m - 4, 91);
     place(g.ok, m - 48, 69, m - 26, 91);
@@ -245,7 +243,7 @@ TFontChooserLayout FontChooserGeometry() {
     place(g.pageUp, left, g.listY1 + kScrollWidth, g.listX2, g.listY1 + 2 * kScrollWidth);
     place(g.pageDown, left, bottom - 2 * kScrollWidth, g.listX2, bottom - kScrollWidth);
     place(g.rowDown, left, bottom - kScrollWidth, g.listX2, bottom);
-    g.previewX1 = I16(m - 476), g.previewY1 = I16(bottom + 4), g.previewX2 = I16(m - 4),
+    g.previewX1 = Wrap16(m - 476), g.previewY1 = Wrap16(bottom + 4), g.previewX2 = Wrap16(m - 4),
     g.previewY2 = 434;
     return g;
 }
@@ -288,7 +286,7 @@ void FontChooser(Str255& name, std::string_view sample) {
     DimScreen(80);
     TPopupWindow popup;
     popup.x1 = g.x1, popup.x2 = g.x2, popup.y1 = g.y1;
-    popup.lineCount = I16((g.y2 - g.y1) / kRowHeight + 1);
+    popup.lineCount = Wrap16((g.y2 - g.y1) / kRowHeight + 1);
     popup.y2 = g.y2;
     OpenPopup(popup);
     HideMouseCursor();

@@ -11,6 +11,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "platform/ViewHooks.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
@@ -25,10 +26,6 @@
 namespace vumo {
 
 namespace {
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 // The cell (0..223) under a point, -1 outside the grid.
 int CellAt(const TCharacterTableLayout& g, int x, int y) {
@@ -63,7 +60,7 @@ void DrawCellCharacter(const TCharacterTableLayout& g, int cell, std::string_vie
     SetDrawModeColour(13, 1);
     for (int32_t i = 0; i < recs.Count; ++i) {
         const TVectorRecord& r = recs.Items[i];
-        const auto x = I16(std::lround(r.X)), y = I16(std::lround(-r.Y));
+        const auto x = Wrap16(std::lround(r.X)), y = Wrap16(std::lround(-r.Y));
         if (r.Op == 11)
             MoveToScreen(x, y);
         else if (r.Op == 10)
@@ -74,10 +71,10 @@ void DrawCellCharacter(const TCharacterTableLayout& g, int cell, std::string_vie
 
 void ShowHover(const TCharacterTableLayout& g, uint8_t value) {
     HideMouseCursor();
-    const int16_t right = I16(g.closeX1 - 4), left = I16(right - 90);
-    FillRectangleRgb(left, I16(g.y1 + 5), right, I16(g.y1 + 22), RgbColour(255, 255, 255));
+    const int16_t right = Wrap16(g.closeX1 - 4), left = Wrap16(right - 90);
+    FillRectangleRgb(left, Wrap16(g.y1 + 5), right, Wrap16(g.y1 + 22), RgbColour(255, 255, 255));
     SetPenAndTextRgb(RgbColour(0, 0, 0));
-    DrawTextSmall(I16(left + 4), I16(g.y1 + 7), Str255(CharacterTableHoverText(value)));
+    DrawTextSmall(Wrap16(left + 4), Wrap16(g.y1 + 7), Str255(CharacterTableHoverText(value)));
 }
 
 } // namespace
@@ -125,7 +122,7 @@ void ShowFontPreview(const TFontEditorGlyph& font) {
         int16_t sx = 0, sy = 0;
         WorldToScreen(pl.X, pl.Y + 12, sx, sy);
         SetDrawModeColour(13, 1);
-        DrawCharAt(I16(sx + 1), sy, static_cast<char>(code));
+        DrawCharAt(Wrap16(sx + 1), sy, static_cast<char>(code));
         pl.X += w + 1;
     }
     CloseDataFile(handle);
@@ -135,11 +132,11 @@ void ShowFontPreview(const TFontEditorGlyph& font) {
 TCharacterTableLayout CharacterTableGeometry() {
     const TAreaRecord& a = ScreenLayout.GraphicArea;
     TCharacterTableLayout g;
-    g.x1 = I16(a.left + 1), g.y1 = I16(a.top + 1), g.x2 = I16(a.left + 657),
-    g.y2 = I16(a.top + 254);
-    g.gridX = I16(g.x1 + 8), g.gridY = I16(g.y1 + 30);
-    g.closeX1 = I16(g.x2 - 26), g.closeY1 = I16(g.y1 + 4), g.closeX2 = I16(g.x2 - 3),
-    g.closeY2 = I16(g.y1 + 26);
+    g.x1 = Wrap16(a.left + 1), g.y1 = Wrap16(a.top + 1), g.x2 = Wrap16(a.left + 657),
+    g.y2 = Wrap16(a.top + 254);
+    g.gridX = Wrap16(g.x1 + 8), g.gridY = Wrap16(g.y1 + 30);
+    g.closeX1 = Wrap16(g.x2 - 26), g.closeY1 = Wrap16(g.y1 + 4), g.closeX2 = Wrap16(g.x2 - 3),
+    g.closeY2 = Wrap16(g.y1 + 26);
     return g;
 }
 
@@ -175,22 +172,22 @@ void ShowCharacterTable(std::string_view fontName, uint8_t& code) {
 
     TPopupWindow popup;
     popup.x1 = g.x1, popup.x2 = g.x2, popup.y1 = g.y1, popup.y2 = g.y2;
-    popup.lineCount = I16((g.y2 - g.y1) / 16 + 1);
+    popup.lineCount = Wrap16((g.y2 - g.y1) / 16 + 1);
     OpenPopup(popup);
     HideMouseCursor();
     DrawTitleBar(g.x1, g.y1, g.x2, g.y2, GetText(2128, 20), 1);
     TButtonRect close{1, g.closeX1, g.closeY1, g.closeX2, g.closeY2};
     PlaceIconButton(close, g.closeX1, g.closeY1, Str255("Abbruch"));
     close = TButtonRect{1, g.closeX1, g.closeY1, g.closeX2, g.closeY2};
-    FillRectangleRgb(g.gridX, g.gridY, I16(g.gridX + kCharacterColumns * kCharacterCellWidth),
-                     I16(g.gridY + kCharacterRows * kCharacterCellHeight),
+    FillRectangleRgb(g.gridX, g.gridY, Wrap16(g.gridX + kCharacterColumns * kCharacterCellWidth),
+                     Wrap16(g.gridY + kCharacterRows * kCharacterCellHeight),
                      RgbColour(255, 255, 255));
     SetPenRgb(RgbColour(160, 160, 160));
     for (int row = 0; row < kCharacterRows; ++row)
         for (int column = 0; column < kCharacterColumns; ++column) {
-            const int16_t x = I16(g.gridX + column * kCharacterCellWidth),
-                          y = I16(g.gridY + row * kCharacterCellHeight);
-            DrawFrame(x, y, I16(x + kCharacterCellWidth), I16(y + kCharacterCellHeight));
+            const int16_t x = Wrap16(g.gridX + column * kCharacterCellWidth),
+                          y = Wrap16(g.gridY + row * kCharacterCellHeight);
+            DrawFrame(x, y, Wrap16(x + kCharacterCellWidth), Wrap16(y + kCharacterCellHeight));
         }
     // A missing font is reported and the table shows the default font's characters.
     SelectTextFont(fontName);

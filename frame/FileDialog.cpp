@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "text/TextServices.h"
 
 #include <algorithm>
@@ -39,10 +40,6 @@ constexpr int16_t kButtonWidth = 103, kButtonHeight = 25;
 
 // How one showing of the dialog ended.
 enum class TOutcome { Cancelled, Accepted, Library };
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 std::string Lower(std::string_view text) {
     std::string r(text);
@@ -72,8 +69,8 @@ std::string Cut(std::string_view text, size_t width, bool keepEnd) {
 void DialogOrigin(int16_t& column, int16_t& row) {
     int16_t cx = 0, cy = 0;
     GetScreenCentreCell(cx, cy);
-    column = I16(std::max(0, cx / 8 - kColumns / 2));
-    row = I16(std::max(0, cy / 16 - kLines / 2));
+    column = Wrap16(std::max(0, cx / 8 - kColumns / 2));
+    row = Wrap16(std::max(0, cy / 16 - kLines / 2));
 }
 
 struct TDialog {
@@ -112,19 +109,19 @@ struct TDialog {
                   bool inverse = false) {
         std::string padded(text.substr(0, static_cast<size_t>(width)));
         padded.resize(static_cast<size_t>(width), ' ');
-        WriteCellText(I16(col0 + column), I16(row0 + row), Str255(padded),
+        WriteCellText(Wrap16(col0 + column), Wrap16(row0 + row), Str255(padded),
                       inverse ? kWhite : kPanelColour, kBlack, inverse);
     }
 
     void DrawList() {
-        const int16_t x1 = I16(8 * (col0 + 1) - 2), y1 = I16(16 * (row0 + kListRow) + 2);
-        DrawInputBox(x1, y1, I16(8 * (col0 + 1 + kListColumns) + 2),
-                     I16(16 * (row0 + kListRow + kListRows) + 3), 0);
+        const int16_t x1 = Wrap16(8 * (col0 + 1) - 2), y1 = Wrap16(16 * (row0 + kListRow) + 2);
+        DrawInputBox(x1, y1, Wrap16(8 * (col0 + 1 + kListColumns) + 2),
+                     Wrap16(16 * (row0 + kListRow + kListRows) + 3), 0);
         for (int i = 0; i < kListRows; ++i) {
             const int n = top + i;
             const std::string text =
                 n < int(entries.size()) ? ShownPath(entries[size_t(n)]).str() : std::string();
-            WriteCellText(I16(col0 + 1), I16(row0 + kListRow + i),
+            WriteCellText(Wrap16(col0 + 1), Wrap16(row0 + kListRow + i),
                           Str255(Cut(text + std::string(kListColumns, ' '), kListColumns, false)),
                           kWhite, kBlack, n == selected);
         }
@@ -140,7 +137,7 @@ struct TDialog {
             at = end + 2;
         }
         for (int i = 0; i < kFileNoteLines; ++i)
-            WriteCellText(I16(col0 + 1), I16(row0 + kNoteRow + 1 + i),
+            WriteCellText(Wrap16(col0 + 1), Wrap16(row0 + kNoteRow + 1 + i),
                           Str255(Cut(lines[size_t(i)] + std::string(kFileNoteLineLength, ' '),
                                      kFileNoteLineLength, false)),
                           kWhite, kBlack);
@@ -149,11 +146,12 @@ struct TDialog {
     // The preview panel: white with a single border, and inside it the preview of the selected
     // file, drawn on the panel's own bitmap as on a paint box of its own.
     void DrawPreview() {
-        const int16_t px = I16(8 * (col0 + kPreviewColumn)), py = I16(16 * (row0 + kListRow) + 4);
-        FillRectangleRgb(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1),
+        const int16_t px = Wrap16(8 * (col0 + kPreviewColumn)),
+                      py = Wrap16(16 * (row0 + kListRow) + 4);
+        FillRectangleRgb(px, py, Wrap16(px + kPreviewWidth - 1), Wrap16(py + kPreviewHeight - 1),
                          0xFFFFFF);
         SetPenRgb(0);
-        DrawFrame(px, py, I16(px + kPreviewWidth - 1), I16(py + kPreviewHeight - 1));
+        DrawFrame(px, py, Wrap16(px + kPreviewWidth - 1), Wrap16(py + kPreviewHeight - 1));
         if (!request.previewChecked || selected < 0 || selected >= int(entries.size())) return;
         const std::string& e = entries[size_t(selected)];
         if (e.back() == '\\') return;
@@ -162,7 +160,7 @@ struct TDialog {
         host::Framebuffer* surface = BitmapSurface(box);
         if (!surface) return;
         std::fill(surface->pixels.begin(), surface->pixels.end(), 0xFFFFFFu);
-        PaintFilePreview(BitmapDC(box), TButtonRect{1, 0, 0, I16(w), I16(h)}, folder + e);
+        PaintFilePreview(BitmapDC(box), TButtonRect{1, 0, 0, Wrap16(w), Wrap16(h)}, folder + e);
         BlitToGlobal(px + 1, py + 1, w, h, *surface, 0, 0, host::RopSrcCopy);
         DeleteBitmap(box);
     }
@@ -188,7 +186,7 @@ struct TDialog {
         DrawText(1, kNoteRow, GetText(kNoteLabel, -29).view(), 29);
         DrawNote();
         DrawText(1, kNameRow, GetText(kNameLabel, -12).view(), kLabelColumns);
-        DrawCellInputBox(I16(col0 + kFieldColumn), I16(row0 + kNameRow), kFieldWidth);
+        DrawCellInputBox(Wrap16(col0 + kFieldColumn), Wrap16(row0 + kNameRow), kFieldWidth);
         DrawText(1, kTypeRow, GetText(kTypeLabel, -12).view(), kLabelColumns);
         DrawText(kFieldColumn, kTypeRow, Filter() ? Filter()->description : std::string(),
                  kFieldWidth);
@@ -359,19 +357,19 @@ struct TDialog {
         ReadFolder();
 
         DialogOrigin(col0, row0);
-        popup.x1 = I16(8 * col0);
-        popup.x2 = I16(8 * (col0 + kColumns) - 1);
-        popup.y1 = I16(16 * row0);
+        popup.x1 = Wrap16(8 * col0);
+        popup.x2 = Wrap16(8 * (col0 + kColumns) - 1);
+        popup.y1 = Wrap16(16 * row0);
         popup.lineCount = kLines;
-        popup.y2 = I16(popup.y1 + 16 * kLines - 1);
+        popup.y2 = Wrap16(popup.y1 + 16 * kLines - 1);
         popup.cellAligned = 1;
         OpenPopup(popup);
         DrawAll();
         TOutcome outcome = TOutcome::Cancelled;
         for (;;) {
             uint8_t end = EndGoOn;
-            EditTextField(I16(col0 + kFieldColumn), I16(row0 + kNameRow), kFieldWidth, 0, name,
-                          kWhite, kBlack, end);
+            EditTextField(Wrap16(col0 + kFieldColumn), Wrap16(row0 + kNameRow), kFieldWidth, 0,
+                          name, kWhite, kBlack, end);
             const uint8_t buttons = GetMouseButtons();
             if (buttons == 2) {
                 int16_t mx = 0, my = 0;
@@ -407,13 +405,14 @@ struct TDialog {
     // beside the note.
     void ButtonRects(TButtonRect& projectButton, TButtonRect& libraryButton,
                      TButtonRect& editButton) const {
-        const int16_t px = I16(8 * (col0 + kPreviewColumn)),
-                      py = I16(16 * (row0 + kListRow) + 4 + kPreviewHeight + 8);
-        projectButton = TButtonRect{1, px, py, I16(px + kButtonWidth), I16(py + kButtonHeight)};
-        libraryButton = TButtonRect{1, px, I16(py + kButtonHeight + 5), I16(px + kButtonWidth),
-                                    I16(py + 2 * kButtonHeight + 5)};
-        const int16_t ey = I16(16 * (row0 + kNoteRow + 1) + 4);
-        editButton = TButtonRect{1, px, ey, I16(px + kButtonWidth), I16(ey + kButtonHeight)};
+        const int16_t px = Wrap16(8 * (col0 + kPreviewColumn)),
+                      py = Wrap16(16 * (row0 + kListRow) + 4 + kPreviewHeight + 8);
+        projectButton =
+            TButtonRect{1, px, py, Wrap16(px + kButtonWidth), Wrap16(py + kButtonHeight)};
+        libraryButton = TButtonRect{1, px, Wrap16(py + kButtonHeight + 5),
+                                    Wrap16(px + kButtonWidth), Wrap16(py + 2 * kButtonHeight + 5)};
+        const int16_t ey = Wrap16(16 * (row0 + kNoteRow + 1) + 4);
+        editButton = TButtonRect{1, px, ey, Wrap16(px + kButtonWidth), Wrap16(ey + kButtonHeight)};
     }
 };
 
@@ -445,15 +444,15 @@ std::vector<std::string> FileDialogEntries(const std::string& folder, const std:
 void FileDialogListPoint(int line, int16_t& x, int16_t& y) {
     int16_t column = 0, row = 0;
     DialogOrigin(column, row);
-    x = I16(8 * (column + 1) + 40);
-    y = I16(16 * (row + kListRow + line) + 10);
+    x = Wrap16(8 * (column + 1) + 40);
+    y = Wrap16(16 * (row + kListRow + line) + 10);
 }
 
 void FileDialogTypePoint(int16_t& x, int16_t& y) {
     int16_t column = 0, row = 0;
     DialogOrigin(column, row);
-    x = I16(8 * (column + kFieldColumn) + 40);
-    y = I16(16 * (row + kTypeRow) + 10);
+    x = Wrap16(8 * (column + kFieldColumn) + 40);
+    y = Wrap16(16 * (row + kTypeRow) + 10);
 }
 
 void FileDialogButtonPoint(TFileDialogButton button, int16_t& x, int16_t& y) {
@@ -465,8 +464,8 @@ void FileDialogButtonPoint(TFileDialogButton button, int16_t& x, int16_t& y) {
     const TButtonRect& b = button == TFileDialogButton::Project   ? project
                            : button == TFileDialogButton::Library ? library
                                                                   : edit;
-    x = I16((b.x1 + b.x2) / 2);
-    y = I16((b.y1 + b.y2) / 2);
+    x = Wrap16((b.x1 + b.x2) / 2);
+    y = Wrap16((b.y1 + b.y2) / 2);
 }
 
 bool RunFileDialog(TFileDialogRequest& request) {

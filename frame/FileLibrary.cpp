@@ -12,6 +12,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 
 #include <algorithm>
@@ -34,10 +35,6 @@ constexpr int kButtons = 6;
 enum : int { kScrollRowBack = 1, kScrollPageBack, kScrollPageOn, kScrollRowOn, kOk, kCancel };
 enum : uint8_t { kRunning = 0, kChosen = 1, kCancelled = 3 };
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 Str255 Upper(const Str255& text) {
     Str255 u = text;
     UpperCaseUmlauts(u);
@@ -51,20 +48,20 @@ Str255 UpperExtension(std::string_view name) {
 void PopupRect(TPopupWindow& popup) {
     popup.x1 = 1;
     popup.x2 = kPopupRight;
-    popup.y1 = I16(ScreenLayout.MenuBarHeight + 1);
-    popup.y2 = I16(popup.y1 + kPopupHeight);
+    popup.y1 = Wrap16(ScreenLayout.MenuBarHeight + 1);
+    popup.y2 = Wrap16(popup.y1 + kPopupHeight);
     popup.lineCount = kPopupLines;
 }
 
 TButtonRect CellRect(const TPopupWindow& popup, int k) {
-    const int16_t x1 = I16(popup.x1 + kCellLeft + (k % 4) * kCellPitchX),
-                  y1 = I16(popup.y1 + kCellTop + (k / 4) * kCellPitchY);
-    return TButtonRect{1, x1, y1, I16(x1 + kCellWidth), I16(y1 + kCellHeight)};
+    const int16_t x1 = Wrap16(popup.x1 + kCellLeft + (k % 4) * kCellPitchX),
+                  y1 = Wrap16(popup.y1 + kCellTop + (k / 4) * kCellPitchY);
+    return TButtonRect{1, x1, y1, Wrap16(x1 + kCellWidth), Wrap16(y1 + kCellHeight)};
 }
 
 TButtonRect TextButtonRect(const TPopupWindow& popup, int16_t fromRight) {
-    const int16_t x1 = I16(popup.x2 - fromRight), y1 = I16(popup.y1 + kButtonTop);
-    return TButtonRect{1, x1, y1, I16(x1 + kButtonWidth), I16(y1 + kButtonHeight)};
+    const int16_t x1 = Wrap16(popup.x2 - fromRight), y1 = Wrap16(popup.y1 + kButtonTop);
+    return TButtonRect{1, x1, y1, Wrap16(x1 + kButtonWidth), Wrap16(y1 + kButtonHeight)};
 }
 
 struct TLibraryBrowser {
@@ -83,8 +80,8 @@ struct TLibraryBrowser {
     void DrawFrame() {
         Str255 title = GetText(2044, -20) + " [" + folder.view() + "] " + filter.view();
         DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2, title);
-        DrawScrollButtons(I16(popup.x2 - 8), I16(popup.y1 + kScrollTop),
-                          I16(popup.y1 + kScrollBottom), kScrollSize, buttons[0], buttons[1],
+        DrawScrollButtons(Wrap16(popup.x2 - 8), Wrap16(popup.y1 + kScrollTop),
+                          Wrap16(popup.y1 + kScrollBottom), kScrollSize, buttons[0], buttons[1],
                           buttons[2], buttons[3]);
     }
 
@@ -92,7 +89,7 @@ struct TLibraryBrowser {
         DrawButton(Str255("OK"), Str255("OK"), buttons[kOk - 1], 260, 274, 0);
         DrawButton(Str255("Abbruch"), Str255("Esc"), buttons[kCancel - 1], 260, 274, 0);
         for (const TButtonRect& c : cells) {
-            FillRectangleRgb(c.x1, c.y1, c.x2, I16(c.y2 + kNameFill), ColourCodeToRgb(260));
+            FillRectangleRgb(c.x1, c.y1, c.x2, Wrap16(c.y2 + kNameFill), ColourCodeToRgb(260));
             DrawSunkenFrame(c.x1, c.y1, c.x2, c.y2);
         }
     }
@@ -110,7 +107,7 @@ struct TLibraryBrowser {
         const int k = n - first;
         if (k < 0 || k >= kLibraryCells || n > N()) return;
         SetColour(colour);
-        DrawFileName(cells[k].x1, I16(cells[k].y2 + 4), Name(n));
+        DrawFileName(cells[k].x1, Wrap16(cells[k].y2 + 4), Name(n));
     }
 
     void DrawPageNames() {
@@ -184,7 +181,7 @@ struct TLibraryBrowser {
         TIconMenu menu;
         InitIconMenuBox(menu);
         menu.x = Cursor.MouseX;
-        menu.y = I16(Cursor.MouseY - 32);
+        menu.y = Wrap16(Cursor.MouseY - 32);
         menu.title = "Bibliothek";
         menu.texts[1] = "OK";
         menu.keys[1] = "OK";
@@ -368,8 +365,8 @@ void LibraryCellPoint(int k, int16_t& x, int16_t& y) {
     TPopupWindow popup;
     PopupRect(popup);
     const TButtonRect c = CellRect(popup, k);
-    x = I16((c.x1 + c.x2) / 2);
-    y = I16((c.y1 + c.y2) / 2);
+    x = Wrap16((c.x1 + c.x2) / 2);
+    y = Wrap16((c.y1 + c.y2) / 2);
 }
 
 void LibraryButtonPoint(int n, int16_t& x, int16_t& y) {
@@ -377,17 +374,17 @@ void LibraryButtonPoint(int n, int16_t& x, int16_t& y) {
     PopupRect(popup);
     if (n == kOk || n == kCancel) {
         const TButtonRect b = TextButtonRect(popup, n == kOk ? 224 : 124);
-        x = I16((b.x1 + b.x2) / 2);
-        y = I16((b.y1 + b.y2) / 2);
+        x = Wrap16((b.x1 + b.x2) / 2);
+        y = Wrap16((b.y1 + b.y2) / 2);
         return;
     }
     // The scroll buttons stand in a column at the popup's right edge: two at the top, two at
     // the bottom.
-    const int16_t top = I16(popup.y1 + kScrollTop), bottom = I16(popup.y1 + kScrollBottom);
-    x = I16(popup.x2 - 8 - kScrollSize / 2);
+    const int16_t top = Wrap16(popup.y1 + kScrollTop), bottom = Wrap16(popup.y1 + kScrollBottom);
+    x = Wrap16(popup.x2 - 8 - kScrollSize / 2);
     const int16_t offsets[4] = {
-        I16(top + kScrollSize / 2), I16(top + kScrollSize + kScrollSize / 2),
-        I16(bottom - kScrollSize - kScrollSize / 2), I16(bottom - kScrollSize / 2)};
+        Wrap16(top + kScrollSize / 2), Wrap16(top + kScrollSize + kScrollSize / 2),
+        Wrap16(bottom - kScrollSize - kScrollSize / 2), Wrap16(bottom - kScrollSize / 2)};
     y = offsets[std::clamp(n, 1, 4) - 1];
 }
 
@@ -399,9 +396,9 @@ void DrawProjectFolderPanel() {
     CheckIOResult();
     const int16_t x1 = panel->x1, y1 = panel->y1, x2 = panel->x2, y2 = panel->y2;
     DrawTitleBar(x1, y1, x2, y2, Str255("[..\\PROJECT\\]"), 2);
-    DrawInputBox(I16(x1 + 4), I16(y1 + 26), I16(x2 - 4), I16(y2 - 4), 0);
-    const int16_t w = I16(x2 - x1 - 16);
-    int16_t x = I16(x1 + 8), y = I16(y1 + 32);
+    DrawInputBox(Wrap16(x1 + 4), Wrap16(y1 + 26), Wrap16(x2 - 4), Wrap16(y2 - 4), 0);
+    const int16_t w = Wrap16(x2 - x1 - 16);
+    int16_t x = Wrap16(x1 + 8), y = Wrap16(y1 + 32);
     SetColour(1);
     TSearchRec rec;
     bool firstName = true;
@@ -415,7 +412,7 @@ void DrawProjectFolderPanel() {
         if (name.len > w / 6 - 1) name.SetLength(static_cast<uint8_t>(std::max(0, w / 6 - 1)));
         while (name.len > 0 && TextWidthSmall(name) > w) name.SetLength(name.len - 1);
         DrawTextSmall(x, y, name);
-        y = I16(y + 16);
+        y = Wrap16(y + 16);
     }
     FindCloseChecked(rec);
 }
@@ -426,12 +423,12 @@ void ShowProjectFolderPanel() {
     Cursor.CursorKind = 4;
     auto panel = std::make_unique<TPopupWindow>();
     const TAreaRecord& area = ScreenLayout.GraphicArea;
-    panel->lineCount = I16((area.bottom - area.top) / 16 - 1);
-    panel->x1 = I16(ScreenLayout.SidePanelLeft - 80);
+    panel->lineCount = Wrap16((area.bottom - area.top) / 16 - 1);
+    panel->x1 = Wrap16(ScreenLayout.SidePanelLeft - 80);
     panel->x2 = Win.ScreenMaxX;
-    panel->y1 = I16(area.top + 16);
+    panel->y1 = Wrap16(area.top + 16);
     // The last row is the last one the popup saves, so that closing it leaves no line behind.
-    panel->y2 = I16(panel->y1 + panel->lineCount * 16 - 1);
+    panel->y2 = Wrap16(panel->y1 + panel->lineCount * 16 - 1);
     FileLibrary.ProjectPanel = std::move(panel);
     OpenPopupWithCallback(DrawProjectFolderPanel, *FileLibrary.ProjectPanel);
     DrawProjectFolderPanel();

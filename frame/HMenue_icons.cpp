@@ -19,6 +19,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "platform/RunTime.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
@@ -34,10 +35,6 @@
 namespace vumo {
 
 namespace {
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 const TAreaRecord& Lower() {
     return FrameAreas.SidePanelLowerArea;
@@ -60,18 +57,18 @@ Str255 TabText(int16_t message) {
 
 void EmptySlots(int16_t from, int16_t to) {
     for (int n = from; n <= to; ++n)
-        SetMenuSlot(I16(n), 0, Str255(Menus.TabTitle.view()), ShortString<20>());
+        SetMenuSlot(Wrap16(n), 0, Str255(Menus.TabTitle.view()), ShortString<20>());
 }
 
 // The row operations of a bar build: all work on the next free slot.
 void PadMenuRow() {
-    const int16_t e = I16(((Menus.BuildNext - 2) / 6 + 1) * 6 + 1);
+    const int16_t e = Wrap16(((Menus.BuildNext - 2) / 6 + 1) * 6 + 1);
     EmptySlots(Menus.BuildNext, e);
     Menus.BuildNext = e;
 }
 
 void StartMenuSection(const Str255& title) {
-    const int16_t e = I16(((Menus.BuildNext - 1) / 6 + 1) * 6 + 1);
+    const int16_t e = Wrap16(((Menus.BuildNext - 1) / 6 + 1) * 6 + 1);
     EmptySlots(Menus.BuildNext, e);
     Menus.BuildNext = e;
     if (e <= kMenuSlotCount) {
@@ -93,7 +90,7 @@ void SetMenuBarType(int16_t type) {
 void SyncTabWithTopItem(int k) {
     // Before the top menu line is built its items open no group.
     if (Menus.TopMenuItems[k - 1].command < 9900) return;
-    const int16_t g = I16(Menus.TopMenuItems[k - 1].command - 9900);
+    const int16_t g = Wrap16(Menus.TopMenuItems[k - 1].command - 9900);
     if (Program.MenuMode == g) return;
     SetSidePanelGroup(g);
     DrawSidePanel();
@@ -135,7 +132,7 @@ void BuildSections(std::initializer_list<TSection> sections, bool tall, bool lin
 
 int16_t SlotAt() {
     for (int n = 1; n <= kMenuSlotCount; ++n)
-        if (MouseInButton(Menus.SlotRects[n - 1])) return I16(n);
+        if (MouseInButton(Menus.SlotRects[n - 1])) return Wrap16(n);
     return 0;
 }
 
@@ -144,10 +141,10 @@ void DrawAllSlots() {
     int16_t lastTop = Lower().top;
     for (int n = 1; n <= kMenuSlotCount; ++n) {
         const TMenuSlot& s = Slot(n);
-        DrawMenuSlot(I16(n), 0, s.command <= 0 && Drawing.MarkActive == 0);
+        DrawMenuSlot(Wrap16(n), 0, s.command <= 0 && Drawing.MarkActive == 0);
         if (s.command > 0) lastTop = Menus.SlotRects[n - 1].y1;
     }
-    DrawMakerLogo(Lower().left, I16(lastTop + 16), Lower().right, Lower().bottom, 3.0f);
+    DrawMakerLogo(Lower().left, Wrap16(lastTop + 16), Lower().right, Lower().bottom, 3.0f);
 }
 
 // The text menu's rectangle holds the mouse.
@@ -175,7 +172,7 @@ void SetMenuSlot(int16_t slot, int16_t command, const Str255& text, const ShortS
 void ReadMenuGroup(int16_t group) {
     bool blankRun = false;
     for (int line = 1; line <= kMenuGroupLines; ++line) {
-        const TMenuEntry e = ReadMenuEntry(group, I16(line));
+        const TMenuEntry e = ReadMenuEntry(group, Wrap16(line));
         Menus.BuildNumber = e.command;
         if (e.kind == '0') continue;
         if (e.kind == '2' || e.kind == '3') PadMenuRow();
@@ -224,7 +221,7 @@ void BuildMenuBar(int16_t t, bool redraw) {
         const bool active =
             (t >= tab.low && t <= tab.high) || (i == 0 && t == 0) || (i == 1 && t == 1);
         const Str255 text = TabText(tab.message);
-        SetMenuSlot(I16(i + 1), tab.command, text,
+        SetMenuSlot(Wrap16(i + 1), tab.command, text,
                     ShortString<20>(active ? tab.activeKey : tab.key));
         if (active) {
             Menus.TabTitle = text.view();
@@ -235,7 +232,7 @@ void BuildMenuBar(int16_t t, bool redraw) {
     Menus.TabTitle = Cut19(Str255("[") + Menus.TabTitle.view() + "]").view();
     Menus.BuildNext = 7;
 
-    const int16_t height = I16(Lower().bottom - Lower().top);
+    const int16_t height = Wrap16(Lower().bottom - Lower().top);
     const bool tallLayout = View.SidePanelLayout == 2;
     switch (t) {
     case 0:
@@ -338,12 +335,12 @@ void DrawMenuSlot(int16_t n, int16_t look, bool inverted) {
     if (s.key.Empty()) return;
     const Str255 key(s.key.view());
     if (inverted)
-        DrawNamedBitmap(I16(r.x1 + 5), I16(r.y1 + 5), 16, 16, key, host::RopNotSrcCopy);
+        DrawNamedBitmap(Wrap16(r.x1 + 5), Wrap16(r.y1 + 5), 16, 16, key, host::RopNotSrcCopy);
     else if (look == 0)
-        DrawNamedBitmapKeyed(I16(r.x1 + 5), I16(r.y1 + 5), 16, 16, key, 0xC0C0C0,
+        DrawNamedBitmapKeyed(Wrap16(r.x1 + 5), Wrap16(r.y1 + 5), 16, 16, key, 0xC0C0C0,
                              static_cast<uint32_t>(Scheme.UiColorBarBgr));
     else
-        DrawNamedBitmap(I16(r.x1 + 5), I16(r.y1 + 5), 16, 16, key, host::RopSrcCopy);
+        DrawNamedBitmap(Wrap16(r.x1 + 5), Wrap16(r.y1 + 5), 16, 16, key, host::RopSrcCopy);
 }
 
 void DrawMenuTabs() {
@@ -351,12 +348,12 @@ void DrawMenuTabs() {
     Str255 name("_KReiter");
     name += static_cast<char>('0' + Menus.ActiveTab);
     name += "_8";
-    DrawNamedBitmapKeyed(I16(Lower().left + 2), I16(Lower().top + 28), 172, 30, name, 0xC0C0C0,
-                         static_cast<uint32_t>(Scheme.UiColorBarBgr));
+    DrawNamedBitmapKeyed(Wrap16(Lower().left + 2), Wrap16(Lower().top + 28), 172, 30, name,
+                         0xC0C0C0, static_cast<uint32_t>(Scheme.UiColorBarBgr));
     for (int n = 1; n <= 6; ++n) {
         if (!Slot(n).key.Empty()) continue;
         const TButtonRect& r = Menus.SlotRects[n - 1];
-        FillRectangleRgb(I16(r.x1 + 2), I16(r.y1 + 4), I16(r.x2 - 4), I16(r.y2 - 3),
+        FillRectangleRgb(Wrap16(r.x1 + 2), Wrap16(r.y1 + 4), Wrap16(r.x2 - 4), Wrap16(r.y2 - 3),
                          static_cast<uint32_t>(Scheme.UiColorBar));
     }
 }
@@ -365,15 +362,15 @@ void DrawRowMarks() {
     const TAreaRecord& a = Lower();
     SetDrawMode(0);
     for (int j = 0; j <= 18; ++j) {
-        const int16_t y = I16(a.top + 32 * j + 26);
+        const int16_t y = Wrap16(a.top + 32 * j + 26);
         if (Menus.RowMarks[j] == 1) {
             SetColour(261);
-            DrawLine(I16(a.left + 5), I16(y + 1), I16(a.right - 3), I16(y + 1));
+            DrawLine(Wrap16(a.left + 5), Wrap16(y + 1), Wrap16(a.right - 3), Wrap16(y + 1));
         } else if (Menus.RowMarks[j] == 4) {
             SetPenAndTextRgb(RgbColour(220, 220, 255));
-            DrawLine(I16(a.left + 7), I16(y + 1), I16(a.right - 5), I16(y + 1));
+            DrawLine(Wrap16(a.left + 7), Wrap16(y + 1), Wrap16(a.right - 5), Wrap16(y + 1));
             SetColour(1);
-            DrawTextAlt(I16(a.left + 12), I16(y - 12), Str255(Menus.RowTitles[j].view()));
+            DrawTextAlt(Wrap16(a.left + 12), Wrap16(y - 12), Str255(Menus.RowTitles[j].view()));
         }
     }
 }
@@ -381,11 +378,12 @@ void DrawRowMarks() {
 void DrawIconInfoLine(const Str255& text, bool emphasis, bool active) {
     if (View.SidePanelLayout == 1 || Program.MainFrameActive == 0) return;
     const TAreaRecord& a = Lower();
-    DrawShadedBarGrey(I16(a.left + 4), I16(a.top + 4), I16(a.right - 3));
+    DrawShadedBarGrey(Wrap16(a.left + 4), Wrap16(a.top + 4), Wrap16(a.right - 3));
     if (text.Empty()) return;
     SetDrawMode(0);
     SetColour(emphasis && active ? 274 : active ? 261 : 272);
-    DrawTextSmall(I16((a.left + a.right) / 2 - TextWidthSmall(text) / 2), I16(a.top + 10), text);
+    DrawTextSmall(Wrap16((a.left + a.right) / 2 - TextWidthSmall(text) / 2), Wrap16(a.top + 10),
+                  text);
 }
 
 void ClearIconArea() {
@@ -426,7 +424,7 @@ void RefreshFlagSlots() {
     AllocateMenuTables();
     DrawMenuTabs();
     for (int n = 1; n <= kMenuSlotCount; ++n)
-        if (Slot(n).command < 0) DrawMenuSlot(I16(n), 0, Drawing.MarkActive == 0);
+        if (Slot(n).command < 0) DrawMenuSlot(Wrap16(n), 0, Drawing.MarkActive == 0);
     DrawRowMarks();
     Menus.FlagSlotsMarkState = Drawing.MarkActive ^ 1;
 }
@@ -436,7 +434,7 @@ void RefreshFlagSlots() {
 void InitPanelLoopState(TPanelLoopState& loop) {
     loop.hoveredSlot = 0;
     loop.panelRect = FrameAreas.SidePanelArea;
-    loop.panelRect.bottom = I16(loop.panelRect.top + 17 * (Menus.SidePanelLastRow + 2) + 2);
+    loop.panelRect.bottom = Wrap16(loop.panelRect.top + 17 * (Menus.SidePanelLastRow + 2) + 2);
     loop.overlap = loop.panelRect.bottom >= Lower().top;
 }
 
@@ -458,8 +456,8 @@ void IconAreaInteraction(TPanelLoopState& loop) {
     }
     AllocateMenuTables();
     const int16_t command = Slot(s).command;
-    int16_t topic = I16(std::abs(command));
-    if (s <= 6) topic = command == 0 ? I16(0) : I16(command + 9900);
+    int16_t topic = Wrap16(std::abs(command));
+    if (s <= 6) topic = command == 0 ? Wrap16(0) : Wrap16(command + 9900);
     HoverHelp(3, topic);
     const bool active = MenuSlotActive(s);
     if (Win.MouseButtons != 0 && active) {
@@ -544,7 +542,7 @@ bool ValidRow(int16_t row) {
 }
 
 int16_t ValueRowTop(int16_t row) {
-    return I16(FrameAreas.SidePanelArea.top + 17 * (row + 1) + 1);
+    return Wrap16(FrameAreas.SidePanelArea.top + 17 * (row + 1) + 1);
 }
 
 } // namespace
@@ -570,12 +568,12 @@ void SetSidePanelColouredValue(int16_t row, const Str255& value, TColourCode col
     DrawSidePanelRow(row, false);
     const int16_t y = ValueRowTop(row);
     const int16_t w = TextWidthSmall(value);
-    const int16_t x = I16(FrameAreas.SidePanelArea.right - 8 - w);
-    FillRectangleRgb(x, I16(y + 3), I16(x + w), I16(y + 17),
+    const int16_t x = Wrap16(FrameAreas.SidePanelArea.right - 8 - w);
+    FillRectangleRgb(x, Wrap16(y + 3), Wrap16(x + w), Wrap16(y + 17),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
     SetDrawMode(0);
     SetColour(colour);
-    DrawTextSmall(x, I16(y + 5), value);
+    DrawTextSmall(x, Wrap16(y + 5), value);
 }
 
 void SetSidePanelPicture(int16_t row, const Str255& key, int16_t width, int16_t height) {
@@ -584,8 +582,8 @@ void SetSidePanelPicture(int16_t row, const Str255& key, int16_t width, int16_t 
     label += '\0';
     Menus.SidePanelRows[row].text = label.view();
     DrawSidePanelRow(row, false);
-    DrawNamedBitmap(I16(FrameAreas.SidePanelArea.right - width - 8),
-                    I16(FrameAreas.SidePanelArea.top + 17 * row + 19), width, height, key,
+    DrawNamedBitmap(Wrap16(FrameAreas.SidePanelArea.right - width - 8),
+                    Wrap16(FrameAreas.SidePanelArea.top + 17 * row + 19), width, height, key,
                     host::RopSrcCopy);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 
@@ -30,15 +31,11 @@ const char* const kQuestionCaption = "Abfrage";
 const char* const kQuestionText = "Die Dateinotiz ist auf 4 x 50 Zeichen beschr\x84nkt. \x9A"
                                   "bersch\x81ssige Zeichen entfernen?";
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 void FormOrigin(int16_t& column, int16_t& row) {
     int16_t cx = 0, cy = 0;
     GetScreenCentreCell(cx, cy);
-    column = I16(std::max(0, cx / 8 - kColumns / 2));
-    row = I16(std::max(0, cy / 16 - kLines / 2));
+    column = Wrap16(std::max(0, cx / 8 - kColumns / 2));
+    row = Wrap16(std::max(0, cy / 16 - kLines / 2));
 }
 
 bool Inside(const TButtonRect& r, int x, int y) {
@@ -57,8 +54,8 @@ struct TNoteForm {
         const int n = top + row;
         std::string text = n < int(lines.size()) ? lines[size_t(n)] : std::string();
         text.resize(size_t(kMemoColumns), ' ');
-        WriteCellText(I16(col0 + kMemoColumn), I16(row0 + kMemoRow + row), Str255(text), kWhite,
-                      kBlack);
+        WriteCellText(Wrap16(col0 + kMemoColumn), Wrap16(row0 + kMemoRow + row), Str255(text),
+                      kWhite, kBlack);
     }
 
     void DrawMemo() {
@@ -70,15 +67,16 @@ struct TNoteForm {
         FillRectangleRgb(popup.x1, popup.y1, popup.x2, popup.y2, 0xC0C0C0);
         DrawOkCancelTitle(popup.x1, popup.y1, popup.x2, popup.y2, formCaption, titleOk,
                           titleCancel);
-        DrawInputBox(I16(popup.x1 + 8), I16(16 * (row0 + kMemoRow) + 1),
-                     I16(8 * (col0 + kMemoColumn + kMemoColumns) + 8),
-                     I16(16 * (row0 + kMemoRow + kMemoRows) + 3), 0);
+        DrawInputBox(Wrap16(popup.x1 + 8), Wrap16(16 * (row0 + kMemoRow) + 1),
+                     Wrap16(8 * (col0 + kMemoColumn + kMemoColumns) + 8),
+                     Wrap16(16 * (row0 + kMemoRow + kMemoRows) + 3), 0);
         DrawMemo();
-        const int16_t y = I16(popup.y1 + kTitleHeight + kButtonTop);
-        ok = TButtonRect{1, I16(popup.x1 + kOkLeft), y, I16(popup.x1 + kOkLeft + kButtonWidth),
-                         I16(y + kButtonHeight)};
-        cancel = TButtonRect{1, I16(popup.x1 + kCancelLeft), y,
-                             I16(popup.x1 + kCancelLeft + kButtonWidth), I16(y + kButtonHeight)};
+        const int16_t y = Wrap16(popup.y1 + kTitleHeight + kButtonTop);
+        ok = TButtonRect{1, Wrap16(popup.x1 + kOkLeft), y,
+                         Wrap16(popup.x1 + kOkLeft + kButtonWidth), Wrap16(y + kButtonHeight)};
+        cancel =
+            TButtonRect{1, Wrap16(popup.x1 + kCancelLeft), y,
+                        Wrap16(popup.x1 + kCancelLeft + kButtonWidth), Wrap16(y + kButtonHeight)};
         DrawTextButton(okCaption, ok, kPanelColour, kBlack, false);
         DrawTextButton(cancelCaption, cancel, kPanelColour, kBlack, false);
     }
@@ -141,11 +139,11 @@ bool EditFileNoteText(std::string& text, const char* okCaption, const char* canc
 
     FormOrigin(form.col0, form.row0);
     TPopupWindow& popup = form.popup;
-    popup.x1 = I16(8 * form.col0);
-    popup.x2 = I16(8 * (form.col0 + kColumns) - 1);
-    popup.y1 = I16(16 * form.row0);
+    popup.x1 = Wrap16(8 * form.col0);
+    popup.x2 = Wrap16(8 * (form.col0 + kColumns) - 1);
+    popup.y1 = Wrap16(16 * form.row0);
     popup.lineCount = kLines;
-    popup.y2 = I16(popup.y1 + 16 * kLines - 1);
+    popup.y2 = Wrap16(popup.y1 + 16 * kLines - 1);
     popup.cellAligned = 1;
     OpenPopup(popup);
     form.DrawAll();
@@ -154,8 +152,8 @@ bool EditFileNoteText(std::string& text, const char* okCaption, const char* canc
     for (;;) {
         Str255 line(std::string_view(form.lines[size_t(form.current)]).substr(0, 255));
         uint8_t end = EndGoOn;
-        EditTextField(I16(form.col0 + kMemoColumn),
-                      I16(form.row0 + kMemoRow + form.current - form.top), kMemoColumns, 0, line,
+        EditTextField(Wrap16(form.col0 + kMemoColumn),
+                      Wrap16(form.row0 + kMemoRow + form.current - form.top), kMemoColumns, 0, line,
                       kWhite, kBlack, end);
         form.lines[size_t(form.current)] = std::string(line.view());
         bool close = false;
@@ -213,15 +211,15 @@ bool EditFileNoteText(std::string& text, const char* okCaption, const char* canc
 void FileNoteMemoPoint(int row, int16_t& x, int16_t& y) {
     int16_t column = 0, line = 0;
     FormOrigin(column, line);
-    x = I16(8 * (column + kMemoColumn) + 40);
-    y = I16(16 * (line + kMemoRow + row) + 10);
+    x = Wrap16(8 * (column + kMemoColumn) + 40);
+    y = Wrap16(16 * (line + kMemoRow + row) + 10);
 }
 
 void FileNoteButtonPoint(bool ok, int16_t& x, int16_t& y) {
     int16_t column = 0, line = 0;
     FormOrigin(column, line);
-    x = I16(8 * column + (ok ? kOkLeft : kCancelLeft) + kButtonWidth / 2);
-    y = I16(16 * line + kTitleHeight + kButtonTop + kButtonHeight / 2);
+    x = Wrap16(8 * column + (ok ? kOkLeft : kCancelLeft) + kButtonWidth / 2);
+    y = Wrap16(16 * line + kTitleHeight + kButtonTop + kButtonHeight / 2);
 }
 
 } // namespace vumo

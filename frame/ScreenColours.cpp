@@ -90,10 +90,6 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 Str255 Label(int16_t n) {
     return GetText(n, -39);
 }
@@ -314,7 +310,7 @@ void EditTextDefaults() {
     TDialogItem items[20];
     int n = 0;
     for (int k = 0; k < 8; ++k)
-        AddItem(items, n, I16(340 + k), 'S', *values[k], ranges[k][0], ranges[k][1], 8, 3);
+        AddItem(items, n, Wrap16(340 + k), 'S', *values[k], ranges[k][0], ranges[k][1], 8, 3);
     AddItem(items, n, 1512, 'S', h.SpaceFactor * 100.0f, 0, 10000, 8, 3);
     AddItem(items, n, 1909, 'I', static_cast<float>(h.SerialNumber), -99999, 99999, 8);
     RunPage(339, items, n);
@@ -332,17 +328,17 @@ int16_t SchemeAtPoint(int16_t left, int16_t top, int16_t x, int16_t y) {
     // The picture's last pixels lie beyond the fourth column: they belong to no sample.
     if (column > 3) return 0;
     const int scheme = column + row * 4 + 1;
-    return scheme >= 1 && scheme <= 12 ? I16(scheme) : 0;
+    return scheme >= 1 && scheme <= 12 ? Wrap16(scheme) : 0;
 }
 
 bool ChooseColourScheme(TTabbedPanel& panel) {
     const int16_t left = panel.contentX1, top = panel.contentY1;
     const auto drawArea = [&] {
         HideMouseCursor();
-        FillRectangleRgb(I16(left + 2), I16(top + 2), I16(panel.contentX2 - 2),
-                         I16(panel.contentY2 - 2), static_cast<uint32_t>(Scheme.UiColorFrame));
-        ShowArchivePicture("TLVBild.DAT", "ColorLayout.gif", I16(left + 3), I16(top + 15), 550, 332,
-                           1.0f);
+        FillRectangleRgb(Wrap16(left + 2), Wrap16(top + 2), Wrap16(panel.contentX2 - 2),
+                         Wrap16(panel.contentY2 - 2), static_cast<uint32_t>(Scheme.UiColorFrame));
+        ShowArchivePicture("TLVBild.DAT", "ColorLayout.gif", Wrap16(left + 3), Wrap16(top + 15),
+                           550, 332, 1.0f);
     };
     drawArea();
     WaitMouseRelease();

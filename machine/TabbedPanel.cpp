@@ -6,6 +6,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,17 +17,13 @@ TTabbedPanelState TabbedPanels;
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 std::unique_ptr<TTabbedPanel>& OpenPanel = TabbedPanels.Open;
 
 constexpr TColourCode kLight = 15, kDark = 8;
 
 void Line(TColourCode colour, int x1, int y1, int x2, int y2) {
     SetColour(colour);
-    DrawLine(I16(x1), I16(y1), I16(x2), I16(y2));
+    DrawLine(Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2));
 }
 
 void DrawPanelTab(const TTabbedPanel& p, int i) {
@@ -35,14 +32,14 @@ void DrawPanelTab(const TTabbedPanel& p, int i) {
     Line(kLight, t.x2, t.y2, t.x2, t.y1);
     SetColour(274);
     const Str255 caption(p.captions[i].view());
-    DrawTextNarrow(I16((t.x1 + t.x2 - TextWidthNarrow(caption)) / 2),
-                   I16((t.y1 + t.y2) / 2 - 4 - 6), caption);
+    DrawTextNarrow(Wrap16((t.x1 + t.x2 - TextWidthNarrow(caption)) / 2),
+                   Wrap16((t.y1 + t.y2) / 2 - 4 - 6), caption);
 }
 
 // The active tab joins the content area: its bottom edge takes the panel background.
 void MarkActiveTab(const TTabbedPanel& p, int i) {
     const TButtonRect& t = p.tabs[i];
-    FillRectangleRgb(I16(t.x1 + 1), t.y2, I16(t.x2 - 1), I16(t.y2 + 1),
+    FillRectangleRgb(Wrap16(t.x1 + 1), t.y2, Wrap16(t.x2 - 1), Wrap16(t.y2 + 1),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
 }
 
@@ -54,7 +51,7 @@ void DrawTabbedPanel(TTabbedPanel& p) {
     DrawIconButton("Abbruch", p.close, ColourCodeToRgb(260), false);
     FillRectangleRgb(p.contentX1, p.contentY1, p.contentX2, p.contentY2,
                      static_cast<uint32_t>(Scheme.UiColorPanel));
-    DrawMakerLogo(w.x1, w.y1, I16(w.x2 - 10), I16(w.y2 - 5), 1.4f);
+    DrawMakerLogo(w.x1, w.y1, Wrap16(w.x2 - 10), Wrap16(w.y2 - 5), 1.4f);
     // A two-line 3D edge: dark on the top and left, light on the bottom and right.
     for (int k = 0; k < 2; ++k) {
         Line(kDark, p.contentX1 + k, p.contentY2 - k, p.contentX1 + k, p.contentY1 + k);
@@ -91,16 +88,17 @@ void PlaceTabbedPanel(TTabbedPanel& p) {
     if (top < 0) top = 0, contentTop = 24;
     const int right = left + 576, bottom = contentTop + 404;
     p.popup = TPopupWindow{};
-    p.popup.x1 = I16(left), p.popup.y1 = I16(top), p.popup.x2 = I16(right),
-    p.popup.y2 = I16(bottom);
-    p.popup.lineCount = I16((bottom - top + 15) / 16);
+    p.popup.x1 = Wrap16(left), p.popup.y1 = Wrap16(top), p.popup.x2 = Wrap16(right),
+    p.popup.y2 = Wrap16(bottom);
+    p.popup.lineCount = Wrap16((bottom - top + 15) / 16);
     const int slot = (576 - 14) / 6;
     for (int i = 0; i < 6; ++i)
-        p.tabs[i] = TButtonRect{1, I16(left + 9 + i * slot), I16(contentTop + 7),
-                                I16(left + 9 + (i + 1) * slot), I16(contentTop + 39)};
-    p.close = TButtonRect{1, I16(right - 26), I16(top + 4), I16(right - 3), I16(top + 26)};
+        p.tabs[i] = TButtonRect{1, Wrap16(left + 9 + i * slot), Wrap16(contentTop + 7),
+                                Wrap16(left + 9 + (i + 1) * slot), Wrap16(contentTop + 39)};
+    p.close =
+        TButtonRect{1, Wrap16(right - 26), Wrap16(top + 4), Wrap16(right - 3), Wrap16(top + 26)};
     p.contentX1 = p.tabs[0].x1, p.contentX2 = p.tabs[5].x2;
-    p.contentY1 = p.tabs[0].y2, p.contentY2 = I16(bottom - 6);
+    p.contentY1 = p.tabs[0].y2, p.contentY2 = Wrap16(bottom - 6);
     p.lastTab = 5;
     while (p.lastTab > 0 && p.captions[p.lastTab].Length() == 0) --p.lastTab;
 }

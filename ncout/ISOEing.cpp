@@ -30,10 +30,6 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 constexpr int16_t kWidth = 352, kTitleTop = 70, kTitleHeight = 26, kLines = 20;
 constexpr int16_t kNameRow = 7, kFirstValueRow = 9, kValueRows = 9, kValueCells = 9;
 constexpr int16_t kButtonWidth = 110, kButtonHeight = 48;
@@ -58,22 +54,22 @@ int16_t Left(const TSettingsModel& m) {
     return m.popup.x1;
 }
 int16_t Right(const TSettingsModel& m) {
-    return I16(m.popup.x1 + kWidth);
+    return Wrap16(m.popup.x1 + kWidth);
 }
 int16_t Top(const TSettingsModel& m) {
     return m.popup.y1;
 }
 int16_t ValueColumn(const TSettingsModel& m) {
-    return I16((Right(m) - 8 * (kValueCells + 2)) / 8);
+    return Wrap16((Right(m) - 8 * (kValueCells + 2)) / 8);
 }
 int16_t NameColumn(const TSettingsModel& m) {
-    return I16((Left(m) + 15) / 8);
+    return Wrap16((Left(m) + 15) / 8);
 }
 int16_t NameRow(const TSettingsModel& m) {
-    return I16((Top(m) + 16 * kNameRow - kTitleTop) / 16);
+    return Wrap16((Top(m) + 16 * kNameRow - kTitleTop) / 16);
 }
 int16_t FirstValueRow(const TSettingsModel& m) {
-    return I16((Top(m) + 16 * kFirstValueRow - kTitleTop) / 16);
+    return Wrap16((Top(m) + 16 * kFirstValueRow - kTitleTop) / 16);
 }
 TButtonRect Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     TButtonRect r;
@@ -86,22 +82,22 @@ TButtonRect Rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void PlaceAreas(TSettingsModel& m) {
     const int16_t x1 = Left(m), x2 = Right(m), top = Top(m);
     // The title bar without its two buttons.
-    m.areas[0] = Rect(x1, top, I16(x2 - 49), I16(top + kTitleHeight - 1));
-    m.areas[1] = Rect(I16(x2 - 26), I16(top + 2), I16(x2 - 4), I16(top + 24));
-    m.areas[2] = Rect(I16(x2 - 48), I16(top + 2), I16(x2 - 27), I16(top + 24));
-    const int16_t buttonTop = I16(top + 16 * kLines - kButtonHeight - 6);
+    m.areas[0] = Rect(x1, top, Wrap16(x2 - 49), Wrap16(top + kTitleHeight - 1));
+    m.areas[1] = Rect(Wrap16(x2 - 26), Wrap16(top + 2), Wrap16(x2 - 4), Wrap16(top + 24));
+    m.areas[2] = Rect(Wrap16(x2 - 48), Wrap16(top + 2), Wrap16(x2 - 27), Wrap16(top + 24));
+    const int16_t buttonTop = Wrap16(top + 16 * kLines - kButtonHeight - 6);
     for (int i = 0; i < 3; ++i) {
-        const int16_t bx = I16(x1 + 4 + i * (kButtonWidth + 6));
-        m.areas[3 + i] =
-            Rect(bx, buttonTop, I16(bx + kButtonWidth - 1), I16(buttonTop + kButtonHeight - 1));
+        const int16_t bx = Wrap16(x1 + 4 + i * (kButtonWidth + 6));
+        m.areas[3 + i] = Rect(bx, buttonTop, Wrap16(bx + kButtonWidth - 1),
+                              Wrap16(buttonTop + kButtonHeight - 1));
     }
-    const int16_t nameX = I16(8 * NameColumn(m));
-    const int16_t extX = I16(8 * ValueColumn(m));
-    const int16_t nameY = I16(16 * NameRow(m)), rowsY = I16(16 * FirstValueRow(m));
-    m.areas[6] = Rect(nameX, nameY, I16(extX - 8), I16(nameY + 15));
-    m.areas[7] = Rect(extX, nameY, I16(extX + 8 * kValueCells - 1), I16(nameY + 15));
+    const int16_t nameX = Wrap16(8 * NameColumn(m));
+    const int16_t extX = Wrap16(8 * ValueColumn(m));
+    const int16_t nameY = Wrap16(16 * NameRow(m)), rowsY = Wrap16(16 * FirstValueRow(m));
+    m.areas[6] = Rect(nameX, nameY, Wrap16(extX - 8), Wrap16(nameY + 15));
+    m.areas[7] = Rect(extX, nameY, Wrap16(extX + 8 * kValueCells - 1), Wrap16(nameY + 15));
     for (int row = 0; row < kValueRows; ++row)
-        m.areas[8 + row] = Rect(x1, I16(rowsY + 16 * row), x2, I16(rowsY + 16 * row + 15));
+        m.areas[8 + row] = Rect(x1, Wrap16(rowsY + 16 * row), x2, Wrap16(rowsY + 16 * row + 15));
 }
 
 bool NoRotary(const TSettingsModel& m) {
@@ -156,17 +152,17 @@ Str255 RowValue(const TSettingsModel& m, int row) {
 constexpr int16_t kRowLabels[kValueRows] = {228, 229, 222, 573, 220, 221, 227, 329, 980};
 
 void DrawRow(const TSettingsModel& m, int row) {
-    const int16_t y = I16(16 * (FirstValueRow(m) + row));
-    FillRectangleRgb(I16(Left(m) + 6), y, I16(Right(m) - 6), I16(y + 15),
+    const int16_t y = Wrap16(16 * (FirstValueRow(m) + row));
+    FillRectangleRgb(Wrap16(Left(m) + 6), y, Wrap16(Right(m) - 6), Wrap16(y + 15),
                      static_cast<uint32_t>(Scheme.UiColorBack));
     uint32_t labelColour = RgbColour(0, 0, 0);
     if (row == 2 && NoRotary(m)) labelColour = RgbColour(150, 150, 150);
     if (row == 2 && !NoRotary(m) && m.settings.RotaryDiameter != 0.0f)
         labelColour = RgbColour(200, 0, 0);
     SetPenAndTextRgb(labelColour);
-    DrawTextAt(I16(Left(m) + 10), I16(y + 1), GetText(kRowLabels[row], -30));
-    DrawCellInputBox(ValueColumn(m), I16(FirstValueRow(m) + row), kValueCells);
-    DrawFieldNormal(ValueColumn(m), I16(FirstValueRow(m) + row), RowValue(m, row));
+    DrawTextAt(Wrap16(Left(m) + 10), Wrap16(y + 1), GetText(kRowLabels[row], -30));
+    DrawCellInputBox(ValueColumn(m), Wrap16(FirstValueRow(m) + row), kValueCells);
+    DrawFieldNormal(ValueColumn(m), Wrap16(FirstValueRow(m) + row), RowValue(m, row));
 }
 
 void DrawController(const TSettingsModel& m) {
@@ -175,19 +171,19 @@ void DrawController(const TSettingsModel& m) {
     DrawFramedBox(name.x1, name.y1, name.x2, name.y2, RgbColour(255, 255, 255));
     DrawFramedBox(ext.x1, ext.y1, ext.x2, ext.y2, RgbColour(255, 255, 255));
     SetPenAndTextRgb(RgbColour(0, 0, 0));
-    DrawTextAt(I16(name.x1 + 4), I16(name.y1 + 1), Str255(m.controllerName.view()));
-    DrawTextAt(I16(ext.x1 + 4), I16(ext.y1 + 1),
+    DrawTextAt(Wrap16(name.x1 + 4), Wrap16(name.y1 + 1), Str255(m.controllerName.view()));
+    DrawTextAt(Wrap16(ext.x1 + 4), Wrap16(ext.y1 + 1),
                Str255(DefaultNcExtension(m.controllerCode).view()));
 }
 
 void DrawModel(TSettingsModel& m) {
     PlaceAreas(m);
     const int16_t x1 = Left(m), x2 = Right(m), top = Top(m);
-    const int16_t y2 = I16(top + 16 * kLines - 1);
+    const int16_t y2 = Wrap16(top + 16 * kLines - 1);
     FillRectangleRgb(x1, top, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
     DrawRaisedFrame(x1, top, x2, y2);
     TButtonRect ok, cancel;
-    DrawOkCancelTitle(x1, top, x2, I16(top + kTitleHeight - 1),
+    DrawOkCancelTitle(x1, top, x2, Wrap16(top + kTitleHeight - 1),
                       GetText(2833, -20) + "  " + GetText(757, -20).str(), ok, cancel);
     DrawController(m);
     for (int row = 0; row < kValueRows; ++row) DrawRow(m, row);
@@ -208,7 +204,7 @@ void RepaintModel() {
 
 void EditRow(TSettingsModel& m, int row, uint8_t& end) {
     TNcOutputSettings& s = m.settings;
-    const int16_t column = ValueColumn(m), textRow = I16(FirstValueRow(m) + row);
+    const int16_t column = ValueColumn(m), textRow = Wrap16(FirstValueRow(m) + row);
     end = EndCancel;
     // The number rows: their field in the record and their range.
     struct TNumberRow {
@@ -255,8 +251,9 @@ void EditRow(TSettingsModel& m, int row, uint8_t& end) {
         list.column = column;
         list.row = textRow;
         list.width = kValueCells;
-        for (int i = 0; i < 5; ++i) list.entries[i] = ShortString<20>(NumberingText(I16(i)).view());
-        list.selected = I16(std::min<int>(s.BlockNumbering, 4) + 1);
+        for (int i = 0; i < 5; ++i)
+            list.entries[i] = ShortString<20>(NumberingText(Wrap16(i)).view());
+        list.selected = Wrap16(std::min<int>(s.BlockNumbering, 4) + 1);
         RunDropDownList(list, true);
         s.BlockNumbering = static_cast<uint16_t>(std::clamp<int>(list.selected, 1, 5) - 1);
         end = list.result;
@@ -354,11 +351,11 @@ namespace {
 
 // The window where it opens: on the right of the screen, its title bar at y 70.
 void PlaceWindow(TSettingsModel& m) {
-    m.popup.x1 = I16(Win.ScreenMaxX - kWidth);
+    m.popup.x1 = Wrap16(Win.ScreenMaxX - kWidth);
     m.popup.x2 = Win.ScreenMaxX;
     m.popup.y1 = kTitleTop;
     m.popup.lineCount = kLines;
-    m.popup.y2 = I16(kTitleTop + 16 * kLines - 1);
+    m.popup.y2 = Wrap16(kTitleTop + 16 * kLines - 1);
 }
 
 } // namespace
@@ -369,8 +366,8 @@ void NcSettingsAreaPoint(int area, int16_t& x, int16_t& y) {
     if (OpenModel) m.popup = OpenModel->popup;
     PlaceAreas(m);
     const TButtonRect& r = m.areas[std::clamp(area, 0, kNcSettingsAreas - 1)];
-    x = I16(area >= 8 ? 8 * ValueColumn(m) + 8 : (r.x1 + r.x2) / 2);
-    y = I16((r.y1 + r.y2) / 2);
+    x = Wrap16(area >= 8 ? 8 * ValueColumn(m) + 8 : (r.x1 + r.x2) / 2);
+    y = Wrap16((r.y1 + r.y2) / 2);
 }
 
 int16_t NcOutputSettingsDialog() {

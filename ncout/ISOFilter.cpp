@@ -11,6 +11,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,14 +31,11 @@ constexpr int16_t kButtonLeft = 250, kButtonWidth = 120, kButtonHeight = 30;
 constexpr int16_t kCodeTop = 25, kNameTop = 65, kOkTop = 360, kEscTop = 400;
 constexpr int kScrollMax = kControllerCount - kChooserRows; // 107
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 int16_t ClientX() {
     return kFormLeft;
 }
 int16_t ClientY() {
-    return I16(kFormTop + kTitleHeight);
+    return Wrap16(kFormTop + kTitleHeight);
 }
 
 struct TRect {
@@ -45,8 +43,8 @@ struct TRect {
     bool Holds(int16_t x, int16_t y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 };
 TRect ClientRect(int left, int top, int width, int height) {
-    return {I16(ClientX() + left), I16(ClientY() + top), I16(ClientX() + left + width - 1),
-            I16(ClientY() + top + height - 1)};
+    return {Wrap16(ClientX() + left), Wrap16(ClientY() + top), Wrap16(ClientX() + left + width - 1),
+            Wrap16(ClientY() + top + height - 1)};
 }
 TRect RowRect(int row) {
     return ClientRect(kPanelLeft + kRowLeft, kPanelTop + kRowTop + kRowHeight * row, kRowWidth,
@@ -110,40 +108,40 @@ void DrawButtonAt(const TRect& r, const char* label, bool enabled) {
     DrawRaisedFrame(r.x1, r.y1, r.x2, r.y2);
     SetPenAndTextRgb(enabled ? RgbColour(0, 0, 0) : RgbColour(160, 160, 160));
     const Str255 text(label);
-    DrawTextAt(I16((r.x1 + r.x2 - TextWidth(text)) / 2), I16(r.y1 + 8), text);
+    DrawTextAt(Wrap16((r.x1 + r.x2 - TextWidth(text)) / 2), Wrap16(r.y1 + 8), text);
 }
 
 // The layout: every control drawn from the state.
 void DrawForm() {
     const TControllerChooserState& c = ControllerChooser;
     const int16_t x1 = kFormLeft, y1 = kFormTop;
-    const int16_t x2 = I16(x1 + kFormWidth - 1), y2 = I16(ClientY() + kClientHeight - 1);
+    const int16_t x2 = Wrap16(x1 + kFormWidth - 1), y2 = Wrap16(ClientY() + kClientHeight - 1);
     FillRectangleRgb(x1, y1, x2, y2, RgbColour(240, 240, 240));
     DrawRaisedFrame(x1, y1, x2, y2);
-    DrawTitleBarStd(x1, y1, x2, I16(y1 + kTitleHeight - 1), Str255("DIN/ISO - Filter"));
+    DrawTitleBarStd(x1, y1, x2, Wrap16(y1 + kTitleHeight - 1), Str255("DIN/ISO - Filter"));
     SetPenAndTextRgb(RgbColour(0, 0, 0));
-    DrawTextAt(I16(ClientX() + 10), I16(ClientY() + 5), Str255("Name"));
+    DrawTextAt(Wrap16(ClientX() + 10), Wrap16(ClientY() + 5), Str255("Name"));
     const TRect panel = ClientRect(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight);
     // 15462129 is a light blue-grey (blue in the high byte).
     FillRectangleRgb(panel.x1, panel.y1, panel.x2, panel.y2, 15462129u);
     for (int row = 0; row < kChooserRows; ++row) {
         const TRect r = RowRect(row);
-        FillRectangleRgb(r.x1, r.y1, r.x2, I16(r.y2 - 1), RgbColour(255, 255, 255));
+        FillRectangleRgb(r.x1, r.y1, r.x2, Wrap16(r.y2 - 1), RgbColour(255, 255, 255));
         const size_t item = static_cast<size_t>(c.FirstVisibleRow + row);
         if (item < c.ControllerNameList.size()) {
             SetPenAndTextRgb(RgbColour(0, 0, 0));
-            DrawTextAt(I16(r.x1 + 2), I16(r.y1 + 2), Str255(c.ControllerNameList[item]));
+            DrawTextAt(Wrap16(r.x1 + 2), Wrap16(r.y1 + 2), Str255(c.ControllerNameList[item]));
         }
     }
     const TRect bar = ScrollRect();
     FillRectangleRgb(bar.x1, bar.y1, bar.x2, bar.y2, RgbColour(235, 235, 235));
-    DrawRaisedFrame(bar.x1, bar.y1, bar.x2, I16(bar.y1 + kArrowHeight - 1));
-    DrawRaisedFrame(bar.x1, I16(bar.y2 - kArrowHeight + 1), bar.x2, bar.y2);
+    DrawRaisedFrame(bar.x1, bar.y1, bar.x2, Wrap16(bar.y1 + kArrowHeight - 1));
+    DrawRaisedFrame(bar.x1, Wrap16(bar.y2 - kArrowHeight + 1), bar.x2, bar.y2);
     const int track = bar.y2 - bar.y1 + 1 - 3 * kArrowHeight;
-    const int16_t thumb = I16(bar.y1 + kArrowHeight + track * c.ScrollPosition / kScrollMax);
-    FillRectangleRgb(bar.x1, thumb, bar.x2, I16(thumb + kArrowHeight - 1),
+    const int16_t thumb = Wrap16(bar.y1 + kArrowHeight + track * c.ScrollPosition / kScrollMax);
+    FillRectangleRgb(bar.x1, thumb, bar.x2, Wrap16(thumb + kArrowHeight - 1),
                      RgbColour(200, 200, 200));
-    DrawRaisedFrame(bar.x1, thumb, bar.x2, I16(thumb + kArrowHeight - 1));
+    DrawRaisedFrame(bar.x1, thumb, bar.x2, Wrap16(thumb + kArrowHeight - 1));
     DrawButtonAt(ButtonRect(kCodeTop), "#", c.SortedByName);
     DrawButtonAt(ButtonRect(kNameTop), "abc...", !c.SortedByName);
     DrawButtonAt(ButtonRect(kOkTop), "OK", true);
@@ -152,7 +150,7 @@ void DrawForm() {
     // 15263976 is a light grey.
     FillRectangleRgb(choice.x1, choice.y1, choice.x2, choice.y2, 15263976u);
     SetPenAndTextRgb(RgbColour(0, 0, 0));
-    DrawTextAt(I16(choice.x1 + 2), I16(choice.y1 + 5), c.ShownChoice);
+    DrawTextAt(Wrap16(choice.x1 + 2), Wrap16(choice.y1 + 5), c.ShownChoice);
 }
 
 void ClearChoice() {
@@ -254,15 +252,15 @@ void ControllerChooserPoint(ChooserControl control, int row, int16_t& x, int16_t
         break;
     case ChooserControl::ScrollUp:
         r = ScrollRect();
-        r.y2 = I16(r.y1 + kArrowHeight - 1);
+        r.y2 = Wrap16(r.y1 + kArrowHeight - 1);
         break;
     case ChooserControl::ScrollDown:
         r = ScrollRect();
-        r.y1 = I16(r.y2 - kArrowHeight + 1);
+        r.y1 = Wrap16(r.y2 - kArrowHeight + 1);
         break;
     }
-    x = I16((r.x1 + r.x2) / 2);
-    y = I16((r.y1 + r.y2) / 2);
+    x = Wrap16((r.x1 + r.x2) / 2);
+    y = Wrap16((r.y1 + r.y2) / 2);
 }
 
 void ChooseControllerForm() {

@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/LittleEndian.h"
 #include "platform/PictureServices.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
@@ -25,10 +26,6 @@ TPopupState Popups;
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 void Pen(TColourCode code) {
     SetColour(code);
     ResetDrawMode();
@@ -43,15 +40,15 @@ void PenRgb(uint32_t rgb) {
 
 void Poly(std::initializer_list<std::pair<int, int>> points) {
     auto it = points.begin();
-    MoveToScreen(I16(it->first), I16(it->second));
-    for (++it; it != points.end(); ++it) LineToScreen(I16(it->first), I16(it->second));
+    MoveToScreen(Wrap16(it->first), Wrap16(it->second));
+    for (++it; it != points.end(); ++it) LineToScreen(Wrap16(it->first), Wrap16(it->second));
 }
 
 // One column of a gradient: rows y1 .. y2.
 void Column(int x, int16_t y1, int16_t y2, double r, double g, double b) {
     PenRgb(RgbColour(std::clamp(Round32(r), 0, 255), std::clamp(Round32(g), 0, 255),
                      std::clamp(Round32(b), 0, 255)));
-    DrawLine(I16(x), y1, I16(x), I16(y2 + 1));
+    DrawLine(Wrap16(x), y1, Wrap16(x), Wrap16(y2 + 1));
 }
 
 double Fraction(int x, int xa, int xb) {
@@ -61,7 +58,7 @@ double Fraction(int x, int xa, int xb) {
 void XorOutline(int x1, int y1, int x2, int y2) {
     SetDrawModeColour(7, 7);
     SetLineStyle(0, 0, 1);
-    DrawFrame(I16(x1), I16(y1), I16(x2), I16(y2));
+    DrawFrame(Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2));
 }
 
 } // namespace
@@ -105,14 +102,14 @@ void SaveScreenRect(int16_t x1, int16_t x2, int16_t y1, int16_t lineCount, uint3
     // The self-drawn cursor goes first: saved with the screen, its lines would come back when the
     // area is put back, where the cursor no longer is.
     HideMouseCursor();
-    const int16_t left = x1 > 0 ? I16(x1 - 1) : x1;
-    const int16_t top = y1 > 0 ? I16(y1 - 1) : y1;
-    CopyScreenToBitmap(left, top, x2, I16(top + 16 * lineCount), bitmap);
+    const int16_t left = x1 > 0 ? Wrap16(x1 - 1) : x1;
+    const int16_t top = y1 > 0 ? Wrap16(y1 - 1) : y1;
+    CopyScreenToBitmap(left, top, x2, Wrap16(top + 16 * lineCount), bitmap);
 }
 
 void RestoreScreenRect(int16_t x, int16_t y, uint32_t& bitmap) {
     if (bitmap == 0) return;
-    DrawAndFreeSavedBitmap(x > 0 ? I16(x - 1) : x, y > 0 ? I16(y - 1) : y, bitmap);
+    DrawAndFreeSavedBitmap(x > 0 ? Wrap16(x - 1) : x, y > 0 ? Wrap16(y - 1) : y, bitmap);
     bitmap = 0;
 }
 
@@ -135,15 +132,15 @@ void ClampPopup(TPopupWindow& popup) {
 void OpenPopup(TPopupWindow& popup) {
     ClampPopup(popup);
     SaveScreenRect(popup.x1, popup.x2, popup.y1, popup.lineCount, popup.background);
-    popup.textX = I16(popup.x1 + 8);
-    popup.textY = I16(popup.y1 + 38);
+    popup.textX = Wrap16(popup.x1 + 8);
+    popup.textY = Wrap16(popup.y1 + 38);
 }
 
 void OpenCellPopup(TPopupWindow& popup, int16_t column, int16_t row, int16_t columns,
                    int16_t rows) {
-    popup.x1 = I16(8 * column), popup.y1 = I16(16 * row);
-    popup.x2 = I16(popup.x1 + 8 * columns - 1);
-    popup.y2 = I16(popup.y1 + 16 * rows - 1);
+    popup.x1 = Wrap16(8 * column), popup.y1 = Wrap16(16 * row);
+    popup.x2 = Wrap16(popup.x1 + 8 * columns - 1);
+    popup.y2 = Wrap16(popup.y1 + 16 * rows - 1);
     popup.lineCount = rows;
     popup.cellAligned = 1;
     OpenPopup(popup);
@@ -152,8 +149,8 @@ void OpenCellPopup(TPopupWindow& popup, int16_t column, int16_t row, int16_t col
 void OpenPopupWithCallback(TPopupCallback callback, TPopupWindow& popup) {
     ClampPopup(popup);
     OpenPopupSlot(callback, popup);
-    popup.textX = I16(popup.x1 + 8);
-    popup.textY = I16(popup.y1 + 38);
+    popup.textX = Wrap16(popup.x1 + 8);
+    popup.textY = Wrap16(popup.y1 + 38);
 }
 
 void ClosePopup(TPopupWindow& popup) {
@@ -176,15 +173,15 @@ void RepaintPopups() {
 
 void DrawPopupFrame(const TPopupWindow& popup, const Str255& title) {
     DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2, title);
-    const int16_t top = title.Length() == 0 ? I16(popup.y1 + 4) : I16(popup.y1 + 28);
-    DrawInputBox(I16(popup.x1 + 4), top, I16(popup.x2 - 4), I16(popup.y2 - 4), 0);
+    const int16_t top = title.Length() == 0 ? Wrap16(popup.y1 + 4) : Wrap16(popup.y1 + 28);
+    DrawInputBox(Wrap16(popup.x1 + 4), top, Wrap16(popup.x2 - 4), Wrap16(popup.y2 - 4), 0);
 }
 
 void OpenPopupAtOrigin(TPopupWindow& popup, int16_t width, const Str255& title) {
     popup.x1 = 0;
     popup.y1 = 0;
     popup.x2 = width;
-    popup.y2 = I16(16 * popup.lineCount - 1);
+    popup.y2 = Wrap16(16 * popup.lineCount - 1);
     popup.cellAligned = 1;
     OpenPopup(popup);
     DrawPopupFrame(popup, title);
@@ -192,9 +189,9 @@ void OpenPopupAtOrigin(TPopupWindow& popup, int16_t width, const Str255& title) 
 
 void OpenSidePopup(TPopupWindow& popup, const Str255& title) {
     popup.x1 = ScreenLayout.SidePanelLeft;
-    popup.y1 = I16(ScreenLayout.GraphicArea.top + 16);
+    popup.y1 = Wrap16(ScreenLayout.GraphicArea.top + 16);
     popup.x2 = Win.ScreenMaxX;
-    popup.y2 = I16(popup.y1 + 16 * popup.lineCount - 1);
+    popup.y2 = Wrap16(popup.y1 + 16 * popup.lineCount - 1);
     popup.cellAligned = 1;
     OpenPopup(popup);
     DrawPopupFrame(popup, title);
@@ -246,15 +243,15 @@ void DragPopup(TPopupWindow& popup) {
     TBitmap shown = 0;
     CopyScreenToBitmap(popup.x1, popup.y1, popup.x2, popup.y2, shown);
     RestoreScreenRect(popup.x1, popup.y1, popup.background);
-    popup.x1 = I16(popup.x1 + dx);
-    popup.x2 = I16(popup.x2 + dx);
-    popup.y1 = I16(popup.y1 + dy);
-    popup.y2 = I16(popup.y2 + dy);
+    popup.x1 = Wrap16(popup.x1 + dx);
+    popup.x2 = Wrap16(popup.x2 + dx);
+    popup.y1 = Wrap16(popup.y1 + dy);
+    popup.y2 = Wrap16(popup.y2 + dy);
     SaveScreenRect(popup.x1, popup.x2, popup.y1, popup.lineCount, popup.background);
     StorePopupSlotRect(popup);
     DrawAndFreeSavedBitmap(popup.x1, popup.y1, shown);
-    popup.textX = I16(popup.x1 + 8);
-    popup.textY = I16(popup.y1 + 38);
+    popup.textX = Wrap16(popup.x1 + 8);
+    popup.textY = Wrap16(popup.y1 + 38);
 }
 
 // ---- Graphic-area save ---------------------------------------------------------------------
@@ -270,7 +267,7 @@ void SaveGraphicArea() {
     p.x2 = g.right;
     p.y1 = g.top;
     p.y2 = g.bottom;
-    p.lineCount = LinesForHeight(I16(g.bottom - g.top));
+    p.lineCount = LinesForHeight(Wrap16(g.bottom - g.top));
     OpenPopup(p);
 }
 
@@ -289,7 +286,7 @@ void FreeGraphicAreaSave() {
 
 void DrawSunkenFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Pen(8);
-    DrawFrame(x1, y1, I16(x2 - 1), I16(y2 - 1));
+    DrawFrame(x1, y1, Wrap16(x2 - 1), Wrap16(y2 - 1));
     Poly({{x1 + 1, y2 - 2}, {x1 + 1, y1 + 1}, {x2 - 1, y1 + 1}});
     Pen(15);
     Poly({{x1, y2}, {x2, y2}, {x2, y1}});
@@ -311,11 +308,11 @@ void DrawGrooveFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void DrawSunkenPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    FillRectangleRgb(I16(x1 + 2), I16(y1 + 2), I16(x2 - 2), I16(y2 - 2),
+    FillRectangleRgb(Wrap16(x1 + 2), Wrap16(y1 + 2), Wrap16(x2 - 2), Wrap16(y2 - 2),
                      static_cast<uint32_t>(Scheme.UiColorField));
     Pen(7);
     DrawFrame(x1, y1, x2, y2);
-    DrawSunkenFrame(I16(x1 + 1), I16(y1 + 1), I16(x2 - 1), I16(y2 - 1));
+    DrawSunkenFrame(Wrap16(x1 + 1), Wrap16(y1 + 1), Wrap16(x2 - 1), Wrap16(y2 - 1));
 }
 
 void DrawFramedPanel(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -333,26 +330,27 @@ void DrawInputBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t margin
     DrawRectangle(x1, y1, x2, y2);
     DrawSunkenFrame(x1, y1, x2, y2);
     if (margin != 0)
-        DrawGrooveFrame(I16(x1 - margin), I16(y1 - margin), I16(x2 + margin), I16(y2 + margin));
+        DrawGrooveFrame(Wrap16(x1 - margin), Wrap16(y1 - margin), Wrap16(x2 + margin),
+                        Wrap16(y2 + margin));
 }
 
 void DrawCellInputBox(int16_t column, int16_t row, int16_t cells) {
-    DrawInputBox(I16(8 * column - 2), I16(16 * row + 2), I16(8 * (column + cells) + 2),
-                 I16(16 * row + 17), 0);
+    DrawInputBox(Wrap16(8 * column - 2), Wrap16(16 * row + 2), Wrap16(8 * (column + cells) + 2),
+                 Wrap16(16 * row + 17), 0);
 }
 
 void DrawEtchedLine(int16_t x1, int16_t y, int16_t x2) {
     Pen(274);
     DrawLine(x1, y, x2, y);
     Pen(261);
-    DrawLine(I16(x1 + 1), I16(y + 1), I16(x2 + 1), I16(y + 1));
+    DrawLine(Wrap16(x1 + 1), Wrap16(y + 1), Wrap16(x2 + 1), Wrap16(y + 1));
 }
 
 void DrawEtchedVLine(int16_t x, int16_t y1, int16_t y2) {
     Pen(274);
     DrawLine(x, y1, x, y2);
     Pen(261);
-    DrawLine(I16(x - 1), I16(y1 + 1), I16(x - 1), I16(y2 + 1));
+    DrawLine(Wrap16(x - 1), Wrap16(y1 + 1), Wrap16(x - 1), Wrap16(y2 + 1));
 }
 
 void FillBlueGradient(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -387,7 +385,7 @@ void FillColourRamp(int16_t xa, int16_t y1, int16_t xb, int16_t y2, float span, 
 
 void DrawCaptionBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t style,
                     const Str255& text) {
-    const int16_t bx1 = I16(x1 + 4), by1 = I16(y1 + 4), bx2 = I16(x2 - 4);
+    const int16_t bx1 = Wrap16(x1 + 4), by1 = Wrap16(y1 + 4), bx2 = Wrap16(x2 - 4);
     TColourCode textColour = -1;
     switch (style) {
     case 1:
@@ -415,7 +413,7 @@ void DrawCaptionBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t styl
     }
     if (textColour >= 0) SetColour(textColour);
     ResetDrawMode();
-    DrawTextAlt(I16(x1 + 8), I16((y1 + y2) / 2 - 2), text);
+    DrawTextAlt(Wrap16(x1 + 8), Wrap16((y1 + y2) / 2 - 2), text);
 }
 
 void DrawCaptionBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& text) {
@@ -481,9 +479,9 @@ void DrawTitleBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& 
     DrawRaisedFrame(x1, y1, x2, y2);
     if (title.Length() == 0) return;
     if (title[1] == '|')
-        DrawCaptionBox(x1, y1, x2, I16(y1 + 25), 2, CopyStr(title.view(), 2, 255));
+        DrawCaptionBox(x1, y1, x2, Wrap16(y1 + 25), 2, CopyStr(title.view(), 2, 255));
     else
-        DrawCaptionBox(x1, y1, x2, I16(y1 + 25), 1, title);
+        DrawCaptionBox(x1, y1, x2, Wrap16(y1 + 25), 1, title);
 }
 
 void DrawTitleBarStd(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title) {
@@ -520,13 +518,6 @@ void DrawRow(int16_t x, int16_t y, const uint32_t* pixels, int count) {
 void DeleteQuietly(const Str255& name) {
     int err = 0;
     host::EraseFile(name.view(), err);
-}
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 } // namespace
@@ -589,7 +580,7 @@ void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, f
                 const uint8_t* p = palette + 4 * row[static_cast<size_t>(k)];
                 pixels[static_cast<size_t>(k)] = Faded(p[0], p[1], p[2], false, 1.0f);
             }
-            DrawRow(x, I16(y + i), pixels.data(), limit);
+            DrawRow(x, Wrap16(y + i), pixels.data(), limit);
             continue;
         }
         int k = 0;
@@ -601,7 +592,7 @@ void ShowBmp8File(const Str255& fileName, int16_t transparentIndex, int16_t x, f
                 pixels[static_cast<size_t>(k - start)] = Faded(p[0], p[1], p[2], fade, brightness);
                 ++k;
             }
-            if (k > start) DrawRow(I16(x + start), I16(y + i), pixels.data(), k - start);
+            if (k > start) DrawRow(Wrap16(x + start), Wrap16(y + i), pixels.data(), k - start);
         }
     }
     CloseFileChecked(f);
@@ -650,8 +641,8 @@ void ShowProgramPicture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const St
         b = 15;
     }
     if ((x2 - x1) - 2 * h > width && (y2 - y1) - 2 * v > height)
-        ShowArchivePicture(Str255("TLVBiPrg.DAT"), pictureName, I16(x2 - width - h),
-                           I16(y2 - height - b), width, height, brightness);
+        ShowArchivePicture(Str255("TLVBiPrg.DAT"), pictureName, Wrap16(x2 - width - h),
+                           Wrap16(y2 - height - b), width, height, brightness);
 }
 
 void SetArrowCursor() {
@@ -665,12 +656,12 @@ void SetReliefCursor() {
 }
 
 void GetScreenCentreCell(int16_t& x, int16_t& y) {
-    x = I16(Win.ScreenMaxX / 2 / 8 * 8);
-    y = I16(Win.ScreenMaxY / 2 / 16 * 16);
+    x = Wrap16(Win.ScreenMaxX / 2 / 8 * 8);
+    y = Wrap16(Win.ScreenMaxY / 2 / 16 * 16);
 }
 
 int16_t LinesForHeight(int16_t height) {
-    return I16(height / 16 + (height % 16 > 0 ? 1 : 0));
+    return Wrap16(height / 16 + (height % 16 > 0 ? 1 : 0));
 }
 
 } // namespace vumo

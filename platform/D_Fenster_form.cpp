@@ -12,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
 
@@ -23,10 +24,6 @@ namespace vumo {
 TFensterState Fenster;
 
 namespace {
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 constexpr int kRow = 14, kScrollBar = 18, kCaption = 26, kBorder = 4;
 
@@ -62,8 +59,8 @@ struct TForm {
         const int thumb = std::max(kScrollBar, range > 0 ? length * PageHeight() / range : length);
         const int span = std::max(0, length - thumb);
         const int top = track.y1 + (MaxScroll() > 0 ? span * scroll / MaxScroll() : 0);
-        return TButtonRect{1, track.x1, I16(top), track.x2,
-                           I16(std::min<int>(top + thumb - 1, track.y2))};
+        return TButtonRect{1, track.x1, Wrap16(top), track.x2,
+                           Wrap16(std::min<int>(top + thumb - 1, track.y2))};
     }
 };
 
@@ -132,8 +129,8 @@ void InitListWindow(const Str255& title, int32_t n, const ShortString<100>* line
     }
     w = std::min(w, Win.ScreenMaxX - 8);
     m->x1 = 0, m->y1 = 0;
-    m->x2 = I16(w + 14);
-    m->y2 = I16(kRow * rows + 27);
+    m->x2 = Wrap16(w + 14);
+    m->y2 = Wrap16(kRow * rows + 27);
     m->caption = ShortString<40>(t.view().substr(0, 40));
     m->iconFlag = 0;
     m->textX = 8, m->textY = 14;
@@ -150,8 +147,8 @@ void ListWindowGeometry(int16_t& height, int16_t& width, int16_t& left, int16_t&
                         int32_t& scrollRange, Str255& caption, int32_t& iconFlag) {
     const TListWindow* m = Fenster.ListWindowModel.get();
     if (!m) return;
-    height = I16(m->y2 - m->y1);
-    width = I16(m->x2 - m->x1);
+    height = Wrap16(m->y2 - m->y1);
+    width = Wrap16(m->x2 - m->x1);
     left = m->x1;
     top = m->y1;
     scrollRange = m->scrolls ? kRow * m->lineCount + 27 : 0;
@@ -167,16 +164,16 @@ void ParsePictureLine(const Str255& line, Str255& name, int nameLength, int16_t&
     const std::string_view numbers = AfterBlank(rest);
     int value = 0;
     if (!ParseInt(UpToBlank(numbers), value)) return;
-    width = I16(value);
+    width = Wrap16(value);
     if (!ParseInt(UpToBlank(AfterBlank(numbers)), value)) return;
-    height = I16(value);
-    rows = I16((value + kRow - 1) / kRow);
+    height = Wrap16(value);
+    rows = Wrap16((value + kRow - 1) / kRow);
 }
 
 void DrawListWindow() {
     const TListWindow* m = Fenster.ListWindowModel.get();
     if (!m) return;
-    const int16_t right = I16(m->x2 - m->x1), bottom = I16(kRow * m->lineCount + 27);
+    const int16_t right = Wrap16(m->x2 - m->x1), bottom = Wrap16(kRow * m->lineCount + 27);
     FillRectangleRgb(0, 0, right, bottom, static_cast<uint32_t>(Scheme.UiColorField));
     DrawMakerLogo(0, 0, right, bottom, 3.0f);
     int y = m->textY;
@@ -186,24 +183,24 @@ void DrawListWindow() {
         const Str255 rest(line.view().substr(line.Length() > 0 ? 1 : 0));
         switch (mark) {
         case '!':
-            SetColour(12), DrawTextSmall(m->textX, I16(y), rest);
+            SetColour(12), DrawTextSmall(m->textX, Wrap16(y), rest);
             break;
         case '|':
-            SetColour(1), DrawTextSmall(m->textX, I16(y), rest);
+            SetColour(1), DrawTextSmall(m->textX, Wrap16(y), rest);
             break;
         case '%':
-            SetColour(274), DrawTextAt(m->textX, I16(y), rest);
+            SetColour(274), DrawTextAt(m->textX, Wrap16(y), rest);
             break;
         case '&': {
             Str255 name;
             int16_t rows = 0, height = 0, width = 0;
             ParsePictureLine(Str255(line.view()), name, 39, rows, height, width);
-            DrawNamedBitmap(m->textX, I16(y), width, height, name, host::RopSrcCopy);
+            DrawNamedBitmap(m->textX, Wrap16(y), width, height, name, host::RopSrcCopy);
             y += kRow * (rows - 1);
             break;
         }
         default:
-            SetColour(274), DrawTextSmall(m->textX, I16(y), Str255(line.view()));
+            SetColour(274), DrawTextSmall(m->textX, Wrap16(y), Str255(line.view()));
             break;
         }
         y += kRow;
@@ -247,22 +244,24 @@ void ShowFensterModal(int16_t mode) {
     ListWindowGeometry(height, width, left, top, range, f.caption, icon);
     // The form's frame around the client area; a form larger than the screen is cut.
     f.x1 = left, f.y1 = top;
-    f.x2 = I16(std::min<int>(left + width + 2 * kBorder - 1, Win.ScreenMaxX));
-    f.y2 = I16(std::min<int>(top + kCaption + height + kBorder - 1, Win.ScreenMaxY));
-    f.cx1 = I16(f.x1 + kBorder), f.cy1 = I16(f.y1 + kCaption);
-    f.cy2 = I16(f.y2 - kBorder);
+    f.x2 = Wrap16(std::min<int>(left + width + 2 * kBorder - 1, Win.ScreenMaxX));
+    f.y2 = Wrap16(std::min<int>(top + kCaption + height + kBorder - 1, Win.ScreenMaxY));
+    f.cx1 = Wrap16(f.x1 + kBorder), f.cy1 = Wrap16(f.y1 + kCaption);
+    f.cy2 = Wrap16(f.y2 - kBorder);
     f.scrollBar = range > 0;
-    const int16_t clientRight = I16(f.x2 - kBorder);
-    f.cx2 = f.scrollBar ? I16(clientRight - kScrollBar) : clientRight;
+    const int16_t clientRight = Wrap16(f.x2 - kBorder);
+    f.cx2 = f.scrollBar ? Wrap16(clientRight - kScrollBar) : clientRight;
     f.range = f.scrollBar ? range : 0;
-    f.close = TButtonRect{1, I16(f.x2 - 26), I16(f.y1 + 2), I16(f.x2 - 4), I16(f.y1 + 24)};
-    f.up = TButtonRect{1, I16(f.cx2 + 1), f.cy1, clientRight, I16(f.cy1 + kScrollBar - 1)};
-    f.down = TButtonRect{1, I16(f.cx2 + 1), I16(f.cy2 - kScrollBar + 1), clientRight, f.cy2};
-    f.track = TButtonRect{1, I16(f.cx2 + 1), I16(f.up.y2 + 1), clientRight, I16(f.down.y1 - 1)};
+    f.close =
+        TButtonRect{1, Wrap16(f.x2 - 26), Wrap16(f.y1 + 2), Wrap16(f.x2 - 4), Wrap16(f.y1 + 24)};
+    f.up = TButtonRect{1, Wrap16(f.cx2 + 1), f.cy1, clientRight, Wrap16(f.cy1 + kScrollBar - 1)};
+    f.down = TButtonRect{1, Wrap16(f.cx2 + 1), Wrap16(f.cy2 - kScrollBar + 1), clientRight, f.cy2};
+    f.track =
+        TButtonRect{1, Wrap16(f.cx2 + 1), Wrap16(f.up.y2 + 1), clientRight, Wrap16(f.down.y1 - 1)};
 
     TPopupWindow popup;
     popup.x1 = f.x1, popup.y1 = f.y1, popup.x2 = f.x2, popup.y2 = f.y2;
-    popup.lineCount = I16((f.y2 - f.y1) / 16 + 1);
+    popup.lineCount = Wrap16((f.y2 - f.y1) / 16 + 1);
     OpenPopup(popup);
     ClearKeyBuffer(); // the form takes the focus
     const uint8_t savedState = ScreenFrame.ScreenState;
@@ -288,7 +287,7 @@ void ShowFensterModal(int16_t mode) {
             Win.WheelDelta = 0;
             if (f.scrollBar) scrollTo(f.scroll + (delta > 0 ? -kRow : kRow));
             DispatchFensterMouse(mode, false, false, false, false, buttons == 2, buttons == 4,
-                                 buttons == 1, I16(mx - f.cx1), I16(my - f.cy1), result);
+                                 buttons == 1, Wrap16(mx - f.cx1), Wrap16(my - f.cy1), result);
             if (buttons == 4) open = false;
         }
         if (buttons == 2 && previous != 2 && inside) {
@@ -312,7 +311,7 @@ void ShowFensterModal(int16_t mode) {
             // The release goes to the panel; a released right button closes the window.
             if (inside && mx >= f.cx1 && mx <= f.cx2 && my >= f.cy1 && my <= f.cy2) {
                 DispatchFensterMouse(mode, false, false, false, false, previous == 2, previous == 4,
-                                     previous == 1, I16(mx - f.cx1), I16(my - f.cy1), result);
+                                     previous == 1, Wrap16(mx - f.cx1), Wrap16(my - f.cy1), result);
                 Win.MouseButtons = 0; // the buttons are up
             }
             if (previous == 4) open = false;

@@ -3,16 +3,13 @@
 
 #include "platform/H3SYS_window.h"
 #include "platform/HGRAF.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 
 namespace vumo {
 
 namespace {
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 void SaveLimits(TViewPopup& p) {
     p.ScreenMaxX = Win.ScreenMaxX;
@@ -25,20 +22,20 @@ void SaveLimits(TViewPopup& p) {
 // The screen limits, the graphic area and the view port describe the popup's inside.
 void SwitchInto(const TViewPopup& p) {
     ScreenLayout.MenuBarHeight = 0;
-    Win.ScreenMaxX = I16(p.x2 - p.x1 - 12);
-    Win.ScreenMaxY = I16(p.y2 - p.y1 - 12);
+    Win.ScreenMaxX = Wrap16(p.x2 - p.x1 - 12);
+    Win.ScreenMaxY = Wrap16(p.y2 - p.y1 - 12);
     ScreenLayout.GraphicArea.left = 0;
     ScreenLayout.GraphicArea.top = 0;
     ScreenLayout.GraphicArea.right = Win.ScreenMaxX;
     ScreenLayout.GraphicArea.bottom = Win.ScreenMaxY;
-    SetViewPort(I16(p.x1 + 6), I16(p.y1 + 6), I16(p.x2 - 6), I16(p.y2 - 6));
+    SetViewPort(Wrap16(p.x1 + 6), Wrap16(p.y1 + 6), Wrap16(p.x2 - 6), Wrap16(p.y2 - 6));
     SetViewPortRect(0, 0, Win.ScreenMaxX, Win.ScreenMaxY);
 }
 
 void ClearInside(const TViewPopup& p) {
     SetFillStyle(1, 260);
     SetLineStyle(0, 0, 1);
-    DrawRectangle(0, 0, I16(p.x2 - p.x1 - 12), I16(p.y2 - p.y1 - 12));
+    DrawRectangle(0, 0, Wrap16(p.x2 - p.x1 - 12), Wrap16(p.y2 - p.y1 - 12));
 }
 
 } // namespace
@@ -56,10 +53,10 @@ void OpenViewPopup(TViewPopup& popup, int16_t x1, int16_t y1, int16_t x2, int16_
     popup.y1 = y1;
     popup.x2 = x2;
     popup.y2 = y2;
-    popup.lineCount = I16((y2 - y1) / 16 + 1);
+    popup.lineCount = Wrap16((y2 - y1) / 16 + 1);
     SaveScreenRect(x1, x2, y1, popup.lineCount, popup.background);
     DrawTitleBarStd(x1, y1, x2, y2, Str255());
-    DrawGrooveFrame(I16(x1 + 4), I16(y1 + 4), I16(x2 - 4), I16(y2 - 4));
+    DrawGrooveFrame(Wrap16(x1 + 4), Wrap16(y1 + 4), Wrap16(x2 - 4), Wrap16(y2 - 4));
     SwitchInto(popup);
     TAreaRect extents{};
     extents.lowerLeft = TAreaPoint{lowerLeft.Op, lowerLeft.X, lowerLeft.Y};

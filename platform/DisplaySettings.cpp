@@ -22,10 +22,6 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 struct TSettingsPopup {
     TPopupWindow popup;
     TButtonRect cancel, ok;
@@ -34,7 +30,7 @@ struct TSettingsPopup {
 
 // The dialog's OK and Cancel buttons: 22-pixel icon buttons at the right end of the title bar.
 void DrawDialogButton(TButtonRect& b, int16_t x, int16_t y, const char* icon) {
-    b = TButtonRect{1, x, y, I16(x + 22), I16(y + 22)};
+    b = TButtonRect{1, x, y, Wrap16(x + 22), Wrap16(y + 22)};
     DrawPanelIconButton(Str255(icon), b, 260, false);
 }
 
@@ -43,40 +39,42 @@ void DrawSettingsPopup(TSettingsPopup& s, const TDisplayCurves& curves) {
     HideMouseCursor();
     auto& p = s.popup;
     p = TPopupWindow{};
-    p.x1 = I16(Win.ScreenMaxX - 184);
+    p.x1 = Wrap16(Win.ScreenMaxX - 184);
     p.x2 = Win.ScreenMaxX;
-    p.y1 = I16(View.ViewPort[1] + 32);
-    p.y2 = I16(p.y1 + 368);
+    p.y1 = Wrap16(View.ViewPort[1] + 32);
+    p.y2 = Wrap16(p.y1 + 368);
     if (p.y2 > View.ViewPort[3]) {
         const int up = p.y2 - View.ViewPort[3];
-        p.y1 = I16(p.y1 - up);
-        p.y2 = I16(p.y2 - up);
+        p.y1 = Wrap16(p.y1 - up);
+        p.y2 = Wrap16(p.y2 - up);
     }
-    p.lineCount = I16((p.y2 - p.y1) / 16 + 1);
+    p.lineCount = Wrap16((p.y2 - p.y1) / 16 + 1);
     OpenPopup(p);
     DrawTitleBarGradient(p.x1, p.y1, p.x2, p.y2, GetText(3367, -20));
-    DrawDialogButton(s.cancel, I16(p.x2 - 28), I16(p.y1 + 4), "Abbruch");
-    DrawDialogButton(s.ok, I16(p.x2 - 52), I16(p.y1 + 4), "OK");
+    DrawDialogButton(s.cancel, Wrap16(p.x2 - 28), Wrap16(p.y1 + 4), "Abbruch");
+    DrawDialogButton(s.ok, Wrap16(p.x2 - 52), Wrap16(p.y1 + 4), "OK");
     const int paletteTop = Gfx.PaletteSize;
     for (int i = 0; i < 14; ++i) {
         const int ry = p.y1 + 24 * (i + 1) + 4;
-        s.ramps[i] = TButtonRect{1, I16(p.x1 + 4), I16(ry), I16(p.x2 - 28), I16(ry + 24)};
+        s.ramps[i] =
+            TButtonRect{1, Wrap16(p.x1 + 4), Wrap16(ry), Wrap16(p.x2 - 28), Wrap16(ry + 24)};
         DrawTextButton(Str255(), s.ramps[i], 260, 274, false);
         LoadCurvePalette(curves[static_cast<size_t>(i)]);
         const int a = p.x1 + 6, w = p.x2 - p.x1 - 36;
         const float step = static_cast<float>(paletteTop - 32) / static_cast<float>(w);
         for (int x = a; x <= p.x2 - 30; ++x) {
-            SetColour(I16(Round32(static_cast<float>(w + a - x) * step) + 32));
+            SetColour(Wrap16(Round32(static_cast<float>(w + a - x) * step) + 32));
             ResetDrawMode();
             SetLineStyle(0, 0, 1);
-            DrawLine(I16(x), I16(ry + 2), I16(x), I16(ry + 22));
+            DrawLine(Wrap16(x), Wrap16(ry + 2), Wrap16(x), Wrap16(ry + 22));
         }
         SetColour(12);
         ResetDrawMode();
-        DrawTextSmall(I16(p.x1 + 8), I16(ry + 8), Str255(std::to_string(i + 1)));
-        s.flips[i] = TButtonRect{1, I16(p.x2 - 28), I16(ry), I16(p.x2 - 4), I16(ry + 24)};
+        DrawTextSmall(Wrap16(p.x1 + 8), Wrap16(ry + 8), Str255(std::to_string(i + 1)));
+        s.flips[i] =
+            TButtonRect{1, Wrap16(p.x2 - 28), Wrap16(ry), Wrap16(p.x2 - 4), Wrap16(ry + 24)};
         DrawTextButton(Str255(), s.flips[i], 260, 274, false);
-        DrawNamedBitmap(I16(p.x2 - 23), I16(ry + 5), 16, 16, Str255("_GRAFINVERS"),
+        DrawNamedBitmap(Wrap16(p.x2 - 23), Wrap16(ry + 5), 16, 16, Str255("_GRAFINVERS"),
                         host::RopSrcCopy);
     }
 }
@@ -155,26 +153,26 @@ void ShowPictureBox(int16_t x, int16_t y, const Str255& pictureName, TPopupWindo
                     const Str255& bottomText, const Str255& topText, int16_t height,
                     int16_t width) {
     const int top = topText.Length() > 0 ? 16 : 0, bottom = bottomText.Length() > 0 ? 16 : 0;
-    const int16_t x2 = I16(x + width + 28), y2 = I16(y + height + 28 + top + bottom);
+    const int16_t x2 = Wrap16(x + width + 28), y2 = Wrap16(y + height + 28 + top + bottom);
     popup = TPopupWindow{};
     popup.x1 = x;
     popup.y1 = y;
     popup.x2 = x2;
     popup.y2 = y2;
-    popup.lineCount = LinesForHeight(I16(y2 - y));
+    popup.lineCount = LinesForHeight(Wrap16(y2 - y));
     OpenPopup(popup);
     DrawTitleBar(x, y, x2, y2, Str255(), 6);
-    FillRectangleRgb(I16(x + 2), I16(y + 2), I16(x2 - 2), I16(y2 - 2),
+    FillRectangleRgb(Wrap16(x + 2), Wrap16(y + 2), Wrap16(x2 - 2), Wrap16(y2 - 2),
                      static_cast<uint32_t>(Scheme.UiColorHighlight));
-    FillRectangleRgb(I16(x + 8), I16(y + 8), I16(x2 - 8), I16(y2 - 8),
+    FillRectangleRgb(Wrap16(x + 8), Wrap16(y + 8), Wrap16(x2 - 8), Wrap16(y2 - 8),
                      static_cast<uint32_t>(Scheme.UiColorTitleAlt));
-    ShowKeyedPicture(pictureName, I16(x + 14), I16(y + 14 + top), width, height, -1);
+    ShowKeyedPicture(pictureName, Wrap16(x + 14), Wrap16(y + 14 + top), width, height, -1);
     SetColour(1);
     ResetDrawMode();
     SetTextJustify(1, 2);
-    const int16_t xc = I16((x + x2) / 2);
-    DrawTextSized(xc, I16(y + 14), topText, 7, 16);
-    DrawTextSized(xc, I16(y2 - 24), bottomText, 7, 16);
+    const int16_t xc = Wrap16((x + x2) / 2);
+    DrawTextSized(xc, Wrap16(y + 14), topText, 7, 16);
+    DrawTextSized(xc, Wrap16(y2 - 24), bottomText, 7, 16);
     SetTextJustify(0, 2);
 }
 

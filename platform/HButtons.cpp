@@ -7,6 +7,7 @@
 #include "platform/HCursor.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 
@@ -16,10 +17,6 @@
 namespace vumo {
 
 namespace {
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 // The scheme colour as the screen keeps it (red in bits 16-23), for keyed bitmaps.
 uint32_t ScreenColour(uint32_t platform) {
@@ -91,7 +88,7 @@ void DrawScrollGlyph(int16_t x, int16_t y, const char* const* pattern, bool turn
             const uint32_t v = ch == 'X' ? 0x000000 : kLightGrey;
             std::memcpy(raster + sizeof h + 4 * c, &v, 4);
         }
-        DrawRaster32(x, I16(y + r), raster);
+        DrawRaster32(x, Wrap16(y + r), raster);
     }
 }
 
@@ -102,7 +99,7 @@ void ScrollBox(TButtonRect& b, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
     SetColour(274);
     SetLineStyle(0, 0, 1);
     DrawFrame(x1, y1, x2, y2);
-    DrawScrollGlyph(I16(x1 + 1), I16(y1 + 1), glyph, turned);
+    DrawScrollGlyph(Wrap16(x1 + 1), Wrap16(y1 + 1), glyph, turned);
 }
 
 } // namespace
@@ -116,14 +113,14 @@ void DrawButton(const Str255& label, const Str255& iconKey, TButtonRect rect, TC
                 TColourCode textColour, int16_t state) {
     if (rect.x2 - rect.x1 <= 0 || rect.y2 - rect.y1 <= 0) return;
     int16_t x1 = rect.x1;
-    const int16_t y1 = rect.y1, x2 = I16(rect.x2 - 1), y2 = I16(rect.y2 - 1);
+    const int16_t y1 = rect.y1, x2 = Wrap16(rect.x2 - 1), y2 = Wrap16(rect.y2 - 1);
     FillByCode(x1, y1, x2, y2, fill);
     if (state == 0)
         DrawRaisedFrame(x1, y1, x2, y2);
     else if (state == 1 || state == 2)
         DrawSunkenFrame(x1, y1, x2, y2);
-    int16_t cx = I16((x1 + x2) / 2);
-    const int16_t cy = I16((y1 + y2) / 2);
+    int16_t cx = Wrap16((x1 + x2) / 2);
+    const int16_t cy = Wrap16((y1 + y2) / 2);
     // A button without a label still shows its icon (the flat icon buttons of the tool bar).
     if (label.Length() == 0 && iconKey.Length() == 0) return;
     Str255 text = label, key = iconKey;
@@ -133,22 +130,22 @@ void DrawButton(const Str255& label, const Str255& iconKey, TButtonRect rect, TC
         const TGlyphLabel& g = kGlyphLabels[code];
         key = Str255(g.key);
         text = Str255(" ");
-        if (g.centred) x1 = I16(cx - 14);
+        if (g.centred) x1 = Wrap16(cx - 14);
         const uint8_t ws = Params.Workspace;
         marker = g.marker == 1 || (g.marker == 2 && ws != 5) || (g.marker == 3 && ws == 1);
     }
     if (key.Length() > 0) {
         if (fill == 0)
-            DrawNamedBitmapKeyed(I16(x1 + 6), I16(cy - 8), 16, 16, key, kLightGrey,
+            DrawNamedBitmapKeyed(Wrap16(x1 + 6), Wrap16(cy - 8), 16, 16, key, kLightGrey,
                                  ScreenColour(static_cast<uint32_t>(Scheme.UiColorBack)));
         else
-            DrawNamedBitmap(I16(x1 + 6), I16(cy - 8), 16, 16, key, host::RopSrcCopy);
-        cx = I16(cx + 12);
+            DrawNamedBitmap(Wrap16(x1 + 6), Wrap16(cy - 8), 16, 16, key, host::RopSrcCopy);
+        cx = Wrap16(cx + 12);
     }
     SetColour(textColour);
     ResetDrawMode();
     SetTextJustify(1, 2);
-    DrawTextAlt(cx, I16(cy - 4), text);
+    DrawTextAlt(cx, Wrap16(cy - 4), text);
     SetTextJustify(0, 2);
     if (marker) DrawMarkF2(x1);
 }
@@ -160,21 +157,22 @@ void DrawTextButton(const Str255& label, const TButtonRect& rect, TColourCode fi
 
 void DrawIconButton(const Str255& iconKey, const TButtonRect& rect, uint32_t fill, bool pressed) {
     if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1) return;
-    const int16_t x2 = I16(rect.x2 - 1), y2 = I16(rect.y2 - 1);
+    const int16_t x2 = Wrap16(rect.x2 - 1), y2 = Wrap16(rect.y2 - 1);
     FillRectangleRgb(rect.x1, rect.y1, x2, y2, fill);
     if (pressed)
         DrawSunkenFrame(rect.x1, rect.y1, x2, y2);
     else
         DrawRaisedFrame(rect.x1, rect.y1, x2, y2);
     if (iconKey.Length() > 0)
-        DrawNamedBitmapKeyed(I16((rect.x1 + rect.x2) / 2 - 8), I16((rect.y1 + rect.y2) / 2 - 8), 16,
-                             16, iconKey, kLightGrey, ScreenColour(fill));
+        DrawNamedBitmapKeyed(Wrap16((rect.x1 + rect.x2) / 2 - 8),
+                             Wrap16((rect.y1 + rect.y2) / 2 - 8), 16, 16, iconKey, kLightGrey,
+                             ScreenColour(fill));
 }
 
 void DrawPanelIconButton(const Str255& iconKey, const TButtonRect& rect, TColourCode fill,
                          bool sunken) {
     if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1) return;
-    const int16_t x2 = I16(rect.x2 - 1), y2 = I16(rect.y2 - 1);
+    const int16_t x2 = Wrap16(rect.x2 - 1), y2 = Wrap16(rect.y2 - 1);
     if (fill == 260) {
         FillRectangleRgb(rect.x1, rect.y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
     } else {
@@ -187,12 +185,12 @@ void DrawPanelIconButton(const Str255& iconKey, const TButtonRect& rect, TColour
     else
         DrawRaisedFrame(rect.x1, rect.y1, x2, y2);
     if (iconKey.Length() > 0)
-        DrawNamedBitmap(I16((rect.x1 + rect.x2) / 2 - 8), I16((rect.y1 + rect.y2) / 2 - 8), 16, 16,
-                        iconKey, host::RopSrcCopy);
+        DrawNamedBitmap(Wrap16((rect.x1 + rect.x2) / 2 - 8), Wrap16((rect.y1 + rect.y2) / 2 - 8),
+                        16, 16, iconKey, host::RopSrcCopy);
 }
 
 void DrawMarkF2(int16_t x) {
-    DrawNamedBitmap(I16(x + 3), 42, 5, 5, Str255("MarkF2"), host::RopSrcCopy);
+    DrawNamedBitmap(Wrap16(x + 3), 42, 5, 5, Str255("MarkF2"), host::RopSrcCopy);
 }
 
 void DrawScrollButtons(int16_t x2, int16_t y1, int16_t y2, int16_t w, TButtonRect& top,
@@ -200,11 +198,11 @@ void DrawScrollButtons(int16_t x2, int16_t y1, int16_t y2, int16_t w, TButtonRec
     SetColour(274);
     ResetDrawMode();
     SetLineStyle(0, 0, 1);
-    DrawFrame(I16(x2 - w), y1, x2, y2);
-    ScrollBox(top, I16(x2 - w), y1, x2, I16(y1 + w), kSingleArrow, true);
-    ScrollBox(second, I16(x2 - w), I16(y1 + w), x2, I16(y1 + 2 * w), kDoubleArrow, false);
-    ScrollBox(third, I16(x2 - w), I16(y2 - 2 * w), x2, I16(y2 - w), kDoubleArrow, true);
-    ScrollBox(bottom, I16(x2 - w), I16(y2 - w), x2, y2, kSingleArrow, false);
+    DrawFrame(Wrap16(x2 - w), y1, x2, y2);
+    ScrollBox(top, Wrap16(x2 - w), y1, x2, Wrap16(y1 + w), kSingleArrow, true);
+    ScrollBox(second, Wrap16(x2 - w), Wrap16(y1 + w), x2, Wrap16(y1 + 2 * w), kDoubleArrow, false);
+    ScrollBox(third, Wrap16(x2 - w), Wrap16(y2 - 2 * w), x2, Wrap16(y2 - w), kDoubleArrow, true);
+    ScrollBox(bottom, Wrap16(x2 - w), Wrap16(y2 - w), x2, y2, kSingleArrow, false);
 }
 
 void NewDropDownList(std::unique_ptr<TDropDownList>& list) {
@@ -216,7 +214,7 @@ namespace {
 void WriteListEntry(const TDropDownList& list, int j, bool highlighted) {
     Str255 text(list.entries[j - 1].view());
     while (text.Length() < list.width) text = text + std::string_view(" ");
-    WriteCellText(list.column, I16(list.row + j), text, 261, 274, highlighted);
+    WriteCellText(list.column, Wrap16(list.row + j), text, 261, 274, highlighted);
 }
 
 // The keys both ways of the list share; 0 when the key means nothing here.
@@ -264,16 +262,16 @@ void RunDropDownList(TDropDownList& list, bool open) {
         ++n;
     }
     if (n == 0) return;
-    list.selected = I16(std::clamp<int>(list.selected, 1, n));
+    list.selected = Wrap16(std::clamp<int>(list.selected, 1, n));
     HideMouseCursor();
     const uint8_t savedKind = Cursor.CursorKind;
     Cursor.CursorKind = 132;
     TPopupWindow box;
-    box.x1 = I16(8 * list.column - 5);
-    box.y1 = I16(16 * (list.row + 1));
-    box.x2 = I16(box.x1 + 8 * list.width + 10);
-    box.y2 = I16(box.y1 + 16 * n + 2);
-    box.lineCount = I16((box.y2 - box.y1) / 16 + 1);
+    box.x1 = Wrap16(8 * list.column - 5);
+    box.y1 = Wrap16(16 * (list.row + 1));
+    box.x2 = Wrap16(box.x1 + 8 * list.width + 10);
+    box.y2 = Wrap16(box.y1 + 16 * n + 2);
+    box.lineCount = Wrap16((box.y2 - box.y1) / 16 + 1);
     SaveScreenRect(box.x1, box.x2, box.y1, box.lineCount, box.background);
     SetFillStyle(1, 261);
     SetLineStyle(0, 0, 1);
@@ -294,7 +292,7 @@ void RunDropDownList(TDropDownList& list, bool open) {
                     Cursor.MouseX <= 8 * (list.column + list.width) &&
                     Cursor.MouseY >= 16 * (list.row + j) &&
                     Cursor.MouseY <= 16 * (list.row + j + 1)) {
-                    list.selected = I16(j);
+                    list.selected = Wrap16(j);
                     hitEntry = true;
                     break;
                 }

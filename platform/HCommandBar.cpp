@@ -10,6 +10,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
 
@@ -21,10 +22,6 @@ TCommandBarState CommandBar;
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 void FillCodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TColourCode code) {
     FillRectangleRgb(x1, y1, x2, y2,
                      code == 260 ? static_cast<uint32_t>(Scheme.UiColorPanel)
@@ -33,10 +30,10 @@ void FillCodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TColourCode cod
 
 void CaretLines(int16_t column, int16_t row, int16_t cursor, int16_t maxLength) {
     const int x = cursor > maxLength ? 8 * column - 9 : 8 * column - 7;
-    const int16_t top = I16(16 * row + 5), bottom = I16(16 * row + 15);
+    const int16_t top = Wrap16(16 * row + 5), bottom = Wrap16(16 * row + 15);
     SetLineStyle(0, 0, 1);
-    DrawLine(I16(x - 1), top, I16(x - 1), bottom);
-    DrawLine(I16(x), top, I16(x), bottom);
+    DrawLine(Wrap16(x - 1), top, Wrap16(x - 1), bottom);
+    DrawLine(Wrap16(x), top, Wrap16(x), bottom);
 }
 
 } // namespace
@@ -44,7 +41,7 @@ void CaretLines(int16_t column, int16_t row, int16_t cursor, int16_t maxLength) 
 // ---- Command bar ---------------------------------------------------------------------------
 
 void DrawCommandBar() {
-    DrawInputBox(0, 17, ToolBar.PromptLineWidth, I16(ScreenLayout.MenuBarHeight - 1), 0);
+    DrawInputBox(0, 17, ToolBar.PromptLineWidth, Wrap16(ScreenLayout.MenuBarHeight - 1), 0);
     SetDrawModeColour(13, 274);
     CommandBar.BarInfoWidth = 0;
     if (8 * CommandBar.PromptColumn + 200 > ToolBar.PromptLineWidth) {
@@ -96,12 +93,13 @@ void ShowBarInfo(const Str255& iconKey, const Str255& text) {
     }
     const int d = std::max<int>(w, CommandBar.BarInfoWidth);
     const int right = ToolBar.PromptLineWidth;
-    FillRectangleRgb(I16(right - 2 - d), 19, I16(right - 3 - b), 31, RgbColour(255, 255, 255));
-    if (b) DrawNamedBitmap(I16(right - 2 - b), 19, 16, 16, iconKey, host::RopSrcCopy);
+    FillRectangleRgb(Wrap16(right - 2 - d), 19, Wrap16(right - 3 - b), 31,
+                     RgbColour(255, 255, 255));
+    if (b) DrawNamedBitmap(Wrap16(right - 2 - b), 19, 16, 16, iconKey, host::RopSrcCopy);
     SetColour(13);
     ResetDrawMode();
-    DrawTextSmall(I16(right - 2 - w), 21, text);
-    CommandBar.BarInfoWidth = I16(w);
+    DrawTextSmall(Wrap16(right - 2 - w), 21, text);
+    CommandBar.BarInfoWidth = Wrap16(w);
 }
 
 void ShowBarInfoText(const Str255& text) {
@@ -116,13 +114,13 @@ void ShowStatusMessage(int16_t line, const Str255& text, TColourCode background,
     if (CommandBar.CommandBarState == 0) DrawCommandBar();
     if (line <= 0) {
         DrawCommandBar();
-        line = I16(-line);
+        line = Wrap16(-line);
     }
     if (line == 1 && background != 261) {
         WriteCellText(1, 2, cut, background, textColour);
     } else {
         SetDrawModeColour(13, textColour);
-        DrawTextSmall(8, I16(16 * (line + 1) + 5), cut);
+        DrawTextSmall(8, Wrap16(16 * (line + 1) + 5), cut);
     }
     CommandBar.CommandBarState |= 2;
 }
@@ -180,8 +178,8 @@ struct TField {
 };
 
 void DrawFieldText(const TField& f, const Str255& text) {
-    FillCodeBox(I16(8 * f.column), I16(16 * f.row + 4), I16(8 * (f.column + f.maxLength) - 1),
-                I16(16 * f.row + 15), f.background);
+    FillCodeBox(Wrap16(8 * f.column), Wrap16(16 * f.row + 4),
+                Wrap16(8 * (f.column + f.maxLength) - 1), Wrap16(16 * f.row + 15), f.background);
     Str255 shown = text;
     if (f.mode == 6)
         for (int i = 1; i <= shown.Length(); ++i) shown.s[i - 1] = '*';
@@ -236,7 +234,7 @@ void HandleExtendedKey(const TField& f, Str255& text, int16_t& cursor, uint8_t& 
             if (result.Length() > 0) {
                 text = Str255(
                     result.view().substr(0, static_cast<size_t>(std::max<int>(0, f.maxLength))));
-                cursor = I16(text.Length() + 1);
+                cursor = Wrap16(text.Length() + 1);
             }
         }
         return;
@@ -266,7 +264,7 @@ void HandleExtendedKey(const TField& f, Str255& text, int16_t& cursor, uint8_t& 
             ++cursor;
         return;
     case KeyEnd:
-        cursor = I16(text.Length() + 1);
+        cursor = Wrap16(text.Length() + 1);
         return;
     case KeyDown:
         end = EndDown;
@@ -383,7 +381,7 @@ void HandleKey(const TField& f, uint8_t k, Str255& text, int16_t& cursor, bool& 
         if (s.size() > static_cast<size_t>(std::max<int>(0, f.maxLength)))
             s.resize(static_cast<size_t>(std::max<int>(0, f.maxLength)));
         text = Str255(s);
-        cursor = I16(text.Length() + 1);
+        cursor = Wrap16(text.Length() + 1);
         break;
     }
     case 25:
@@ -410,11 +408,11 @@ void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode,
     if (text.Length() > f.maxLength) text.len = static_cast<uint8_t>(f.maxLength);
     bool numericFirst = mode >= 2;
     endCode = EndGoOn;
-    int16_t cursor = I16(text.Length() + 1);
+    int16_t cursor = Wrap16(text.Length() + 1);
     WaitMouseRelease();
     HideMouseCursor();
     DrawFieldText(f, text);
-    PlaceTextCaret(I16(column + cursor), row, cursor, f.maxLength);
+    PlaceTextCaret(Wrap16(column + cursor), row, cursor, f.maxLength);
     while (endCode == EndGoOn) {
         PumpAndUpdateButtons();
         const uint8_t b = GetMouseButtons();
@@ -424,16 +422,16 @@ void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode,
         } else if (Win.KeyCount > 0) {
             idle = false;
             HandleKey(f, ReadKey(), text, cursor, numericFirst, endCode);
-            cursor = std::clamp<int16_t>(cursor, 1, I16(text.Length() + 1));
-            EraseTextCaret(I16(column + cursor), row, cursor, f.maxLength);
+            cursor = std::clamp<int16_t>(cursor, 1, Wrap16(text.Length() + 1));
+            EraseTextCaret(Wrap16(column + cursor), row, cursor, f.maxLength);
             DrawFieldText(f, text);
-            PlaceTextCaret(I16(column + cursor), row, cursor, f.maxLength);
+            PlaceTextCaret(Wrap16(column + cursor), row, cursor, f.maxLength);
         }
-        BlinkTextCaret(I16(column + cursor), row, cursor, f.maxLength);
+        BlinkTextCaret(Wrap16(column + cursor), row, cursor, f.maxLength);
         if (ScreenFrame.ScreenState != 0 && endCode == EndGoOn) endCode = EndCancel;
         if (idle && endCode == EndGoOn) Delay(1);
     }
-    EraseTextCaret(I16(column + cursor), row, cursor, f.maxLength);
+    EraseTextCaret(Wrap16(column + cursor), row, cursor, f.maxLength);
     DrawFieldText(f, text);
     CommandBar.CaretVisible = 0;
 }

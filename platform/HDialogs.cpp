@@ -12,6 +12,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 
@@ -21,10 +22,6 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 bool StrictlyInside(const TButtonRect& r, int x, int y) {
     return r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2;
 }
@@ -32,7 +29,7 @@ bool StrictlyInside(const TButtonRect& r, int x, int y) {
 TButtonRect Rect(int x1, int y1, int x2, int y2) {
     TButtonRect r;
     r.flag = 1;
-    r.x1 = I16(x1), r.y1 = I16(y1), r.x2 = I16(x2), r.y2 = I16(y2);
+    r.x1 = Wrap16(x1), r.y1 = Wrap16(y1), r.x2 = Wrap16(x2), r.y2 = Wrap16(y2);
     return r;
 }
 
@@ -46,9 +43,9 @@ int CeilDiv(int a, int b) {
 
 void PlaceIconButton(TButtonRect& button, int16_t x, int16_t y, const Str255& pictureKey) {
     if (button.flag == 0) return;
-    button.x1 = x, button.y1 = y, button.x2 = I16(x + 22), button.y2 = I16(y + 22);
+    button.x1 = x, button.y1 = y, button.x2 = Wrap16(x + 22), button.y2 = Wrap16(y + 22);
     DrawTextButton(Str255(), button, 260, 274, false);
-    DrawNamedBitmap(I16(x + 3), I16(y + 3), 16, 16, pictureKey, host::RopSrcCopy);
+    DrawNamedBitmap(Wrap16(x + 3), Wrap16(y + 3), 16, 16, pictureKey, host::RopSrcCopy);
 }
 
 void InitOkButton(int16_t x, int16_t y, TButtonRect& button) {
@@ -75,21 +72,21 @@ bool ClickedInRect(const TButtonRect& button) {
 void OpenOkCancelPopup(TPopupWindow& popup, int16_t row, int16_t columns, int16_t lineCount,
                        const Str255& title, TButtonRect& cancel, TButtonRect& ok) {
     popup.x1 = 0;
-    popup.y1 = I16(16 * row);
-    popup.x2 = I16(8 * columns);
-    popup.y2 = I16(popup.y1 + 16 * lineCount - 1);
+    popup.y1 = Wrap16(16 * row);
+    popup.x2 = Wrap16(8 * columns);
+    popup.y2 = Wrap16(popup.y1 + 16 * lineCount - 1);
     popup.lineCount = lineCount;
     OpenPopup(popup);
     DrawTitleBar(popup.x1, popup.y1, popup.x2, popup.y2, title, 1);
-    InitCancelButton(I16(popup.x2 - 26), I16(popup.y1 + 4), cancel);
-    InitOkButton(I16(popup.x2 - 48), I16(popup.y1 + 4), ok);
+    InitCancelButton(Wrap16(popup.x2 - 26), Wrap16(popup.y1 + 4), cancel);
+    InitOkButton(Wrap16(popup.x2 - 48), Wrap16(popup.y1 + 4), ok);
 }
 
 void DrawOkCancelTitle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title,
                        TButtonRect& ok, TButtonRect& cancel) {
     DrawTitleBar(x1, y1, x2, y2, title, 1);
-    InitCancelButton(I16(x2 - 26), I16(y1 + 4), cancel);
-    InitOkButton(I16(cancel.x1 - 22), I16(y1 + 4), ok);
+    InitCancelButton(Wrap16(x2 - 26), Wrap16(y1 + 4), cancel);
+    InitOkButton(Wrap16(cancel.x1 - 22), Wrap16(y1 + 4), ok);
 }
 
 void DrawDialogFrame(const TPopupWindow& popup, const Str255& title, bool white, TButtonRect& ok,
@@ -99,25 +96,25 @@ void DrawDialogFrame(const TPopupWindow& popup, const Str255& title, bool white,
         t.SetLength(t.Length() - 1);
     DrawTitleBar(popup.x1, popup.y1, popup.x2, popup.y2, t, 3);
     if (white)
-        DrawInputBox(I16(popup.x1 + 4), I16(popup.y1 + 27), I16(popup.x2 - 4), I16(popup.y2 - 4),
-                     0);
+        DrawInputBox(Wrap16(popup.x1 + 4), Wrap16(popup.y1 + 27), Wrap16(popup.x2 - 4),
+                     Wrap16(popup.y2 - 4), 0);
     else
-        DrawSunkenFrame(I16(popup.x1 + 4), I16(popup.y1 + 27), I16(popup.x2 - 4),
-                        I16(popup.y2 - 4));
-    InitCancelButton(I16(popup.x2 - 26), I16(popup.y1 + 4), cancel);
-    InitOkButton(I16(popup.x2 - 48), I16(popup.y1 + 4), ok);
+        DrawSunkenFrame(Wrap16(popup.x1 + 4), Wrap16(popup.y1 + 27), Wrap16(popup.x2 - 4),
+                        Wrap16(popup.y2 - 4));
+    InitCancelButton(Wrap16(popup.x2 - 26), Wrap16(popup.y1 + 4), cancel);
+    InitOkButton(Wrap16(popup.x2 - 48), Wrap16(popup.y1 + 4), ok);
 }
 
 void DrawTitleWithFileButtons(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const Str255& title,
                               int16_t style, TButtonRect& help, TButtonRect& open,
                               TButtonRect& saveAs, TButtonRect& ok, TButtonRect& cancel) {
     DrawTitleBar(x1, y1, x2, y2, title, style);
-    const int16_t y = I16(y1 + 4);
-    PlaceIconButton(cancel, I16(x2 - 26), y, Str255("Abbruch"));
-    PlaceIconButton(ok, I16(x2 - 48), y, Str255("OK"));
-    PlaceIconButton(saveAs, I16(x2 - 70), y, Str255("SpeichUnter"));
-    PlaceIconButton(open, I16(x2 - 92), y, Str255("OEFFNEN"));
-    PlaceIconButton(help, I16(x2 - 114), y, Str255("KHilfe"));
+    const int16_t y = Wrap16(y1 + 4);
+    PlaceIconButton(cancel, Wrap16(x2 - 26), y, Str255("Abbruch"));
+    PlaceIconButton(ok, Wrap16(x2 - 48), y, Str255("OK"));
+    PlaceIconButton(saveAs, Wrap16(x2 - 70), y, Str255("SpeichUnter"));
+    PlaceIconButton(open, Wrap16(x2 - 92), y, Str255("OEFFNEN"));
+    PlaceIconButton(help, Wrap16(x2 - 114), y, Str255("KHilfe"));
 }
 
 void PollDialogClick(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t firstLine,
@@ -215,18 +212,18 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
     const int cx = (area.left + area.right) / 2, cy = (area.top + area.bottom) / 2;
     const int h = 22 + 16 * (static_cast<int>(lines.size()) + 2) + 24 + 16;
     TPopupWindow popup;
-    popup.x1 = I16(cx - 4 * w), popup.x2 = I16(cx + 4 * w);
-    popup.y1 = I16(cy - h / 2), popup.y2 = I16(cy + h / 2 - 1);
-    popup.lineCount = I16(CeilDiv(popup.y2 - popup.y1, 16));
+    popup.x1 = Wrap16(cx - 4 * w), popup.x2 = Wrap16(cx + 4 * w);
+    popup.y1 = Wrap16(cy - h / 2), popup.y2 = Wrap16(cy + h / 2 - 1);
+    popup.lineCount = Wrap16(CeilDiv(popup.y2 - popup.y1, 16));
     OpenPopup(popup);
     DrawTitleBarStd(popup.x1, popup.y1, popup.x2, popup.y2, t);
     SetColour(274);
     for (size_t i = 0; i < lines.size(); ++i)
-        DrawTextSmall(I16(popup.x1 + 8), I16(popup.y1 + 46 + 16 * static_cast<int>(i)),
+        DrawTextSmall(Wrap16(popup.x1 + 8), Wrap16(popup.y1 + 46 + 16 * static_cast<int>(i)),
                       Str255(lines[i]));
 
     TButtonRect close;
-    InitCancelButton(I16(popup.x2 - 26), I16(popup.y1 + 4), close);
+    InitCancelButton(Wrap16(popup.x2 - 26), Wrap16(popup.y1 + 4), close);
     const int top = popup.y2 - 32, bottom = popup.y2 - 8;
     const TButtonRect buttons[3] = {Rect(popup.x1 + 8, top, popup.x1 + 8 + 8 * b, bottom),
                                     Rect(cx - 4 * b, top, cx + 4 * b, bottom),
@@ -249,7 +246,7 @@ void ShowChoiceDialog(const Str255& title, std::string_view text, const Str255& 
             const TButtonRect* hits[4] = {&close, &buttons[0], &buttons[1], &buttons[2]};
             for (int k = 0; k < 4 && !answered; ++k)
                 if (MouseInRect(*hits[k])) {
-                    result = I16(k);
+                    result = Wrap16(k);
                     answered = true;
                 }
         } else if (pressed == 4) {
@@ -273,16 +270,16 @@ void ShowLabelValuePanel(const TLabelValue (&pairs)[7]) {
     for (const auto& p : pairs) used += p.label.Length() > 0 || p.value.Length() > 0;
     const int n = 4 + used;
     const TAreaRecord& area = ScreenLayout.GraphicArea;
-    const int16_t x1 = area.left, y1 = area.top, x2 = I16(x1 + 320),
-                  y2 = I16(y1 + 16 * (n - 1) + 5);
+    const int16_t x1 = area.left, y1 = area.top, x2 = Wrap16(x1 + 320),
+                  y2 = Wrap16(y1 + 16 * (n - 1) + 5);
     DrawTitleBarStd(x1, y1, x2, y2, TrimTrailingSpaces(GetText(2674, 39).view()));
     int y = 16 * (y1 / 16 + 3);
     for (const auto& p : pairs) {
         if (p.label.Length() == 0 && p.value.Length() == 0) continue;
         SetColour(274);
-        DrawTextSized(I16(x1 + 8), I16(y), p.label, 7, 12);
+        DrawTextSized(Wrap16(x1 + 8), Wrap16(y), p.label, 7, 12);
         SetColour(1);
-        DrawTextSized(I16(x1 + 216), I16(y), p.value, 7, 12);
+        DrawTextSized(Wrap16(x1 + 216), Wrap16(y), p.value, 7, 12);
         y += 16;
     }
     ResetDrawMode();

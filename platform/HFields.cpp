@@ -192,10 +192,6 @@ void DrawFieldNormal(int16_t column, int16_t row, const Str255& text) {
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 Str255 Cut(const Str255& text, int n) {
     Str255 r = text;
     if (r.Length() > n) r.SetLength(n);
@@ -367,7 +363,7 @@ void EditShortInPrompt(const Str255& prompt, int16_t& value, int16_t maximum, in
     WaitMouseRelease();
     ClearKeyBuffer();
     const int16_t old = value;
-    TNumberField f = IntegerField(I16(CommandBar.PromptColumn), 2, 8);
+    TNumberField f = IntegerField(Wrap16(CommandBar.PromptColumn), 2, 8);
     f.rangeOnAccept = true;
     f.editBackground = 261;
     f.editText = 274;
@@ -462,7 +458,7 @@ void ToggleYesNo(char& answer, uint8_t& endCode, int16_t x, int16_t row) {
     else if (endCode == EndPgUp)
         answer = 'J';
     else if (endCode == EndF2) {
-        ChooseYesNo(x, I16(16 * (row + 1) + 2), Str255(), answer);
+        ChooseYesNo(x, Wrap16(16 * (row + 1) + 2), Str255(), answer);
         endCode = EndGoOn;
     }
 }
@@ -571,10 +567,10 @@ void RoundToDecimals(float& value, int16_t decimals) {
 void StartWorkTimer() {
     uint16_t h = 0, m = 0, s = 0, hs = 0;
     GetTime(h, m, s, hs);
-    Fields.WorkStartHour = I16(h);
-    Fields.WorkStartMinute = I16(m);
-    Fields.WorkStartSecond = I16(s);
-    Fields.WorkStartHundredths = I16(hs);
+    Fields.WorkStartHour = Wrap16(h);
+    Fields.WorkStartMinute = Wrap16(m);
+    Fields.WorkStartSecond = Wrap16(s);
+    Fields.WorkStartHundredths = Wrap16(hs);
 }
 
 Str255 WorkTimeText() {

@@ -16,10 +16,6 @@ namespace vumo {
 
 namespace {
 
-inline int16_t I16(int64_t v) {
-    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
-}
-
 uint32_t StatusRgb() {
     return AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10);
 }
@@ -31,12 +27,12 @@ int16_t BarX(int32_t i, int32_t total) {
     TProgressState& p = View.Progress;
     const double t = total > 0 ? total : 1;
     const int64_t x = p.x0 + RoundEven(static_cast<double>(i) / t * 175.0);
-    return I16(std::min<int64_t>(x, Win.ScreenMaxX));
+    return Clamp16(std::min<int64_t>(x, Win.ScreenMaxX));
 }
 
 void FillCode(int x1, int y1, int x2, int y2, TColourCode colour) {
     SetFillStyle(1, colour);
-    DrawRectangle(I16(x1), I16(y1), I16(x2), I16(y2));
+    DrawRectangle(Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2));
 }
 
 void PercentText(int64_t percent, int width) {
@@ -48,7 +44,7 @@ void PercentText(int64_t percent, int width) {
     text += '%';
     SetColour(274);
     SetTextJustify(1, 2);
-    DrawTextAt(I16(p.x0 + 87), I16(p.bottom - 11), Str255(text));
+    DrawTextAt(Clamp16(p.x0 + 87), Clamp16(p.bottom - 11), Str255(text));
     SetTextJustify(0, 2);
     ResetDrawMode();
 }
@@ -64,12 +60,12 @@ bool Ready() {
 void BeginProgress(int32_t n) {
     TProgressState& p = View.Progress;
     HideMouseCursor();
-    p.x0 = I16(Win.ScreenMaxX - 175);
-    p.bottom = I16(FieldTop() + 15);
+    p.x0 = Clamp16(Win.ScreenMaxX - 175);
+    p.bottom = Clamp16(FieldTop() + 15);
     ClearProgressBar();
     SetColour(12);
     SetLineStyle(0, 0, 1);
-    DrawFrame(p.x0, I16(FieldTop() + 16), Win.ScreenMaxX, FieldTop());
+    DrawFrame(p.x0, Clamp16(FieldTop() + 16), Win.ScreenMaxX, FieldTop());
     p.drawn = p.x0;
     p.total = n <= 0 ? 1 : n;
     p.endMarkTotal = n;
@@ -81,8 +77,8 @@ void StartProgress(int32_t n) {
 }
 
 void ClearProgressBar() {
-    FillRectangleRgb(I16(Win.ScreenMaxX - 175), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16),
-                     StatusRgb());
+    FillRectangleRgb(Clamp16(Win.ScreenMaxX - 175), FieldTop(), Win.ScreenMaxX,
+                     Clamp16(FieldTop() + 16), StatusRgb());
 }
 
 void StepProgress(int32_t i) {
@@ -102,7 +98,8 @@ void ShowProgress(int32_t i) {
     const int64_t percent =
         std::min<int64_t>(100, RoundEven(static_cast<double>(i) / p.total * 100.0));
     if (x < Win.ScreenMaxX)
-        FillRectangleRgb(I16(x + 1), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16), StatusRgb());
+        FillRectangleRgb(Clamp16(x + 1), FieldTop(), Win.ScreenMaxX, Clamp16(FieldTop() + 16),
+                         StatusRgb());
     FillCode(p.x0, p.bottom - 14, x, p.bottom, 12);
     PercentText(percent, 5);
     p.drawn = x;
@@ -125,9 +122,9 @@ void UpdateProgress(int32_t i) {
         std::clamp<int64_t>(RoundEven(static_cast<double>(i) / p.total * 100.0), 0, 100);
     const double markTotal = p.endMarkTotal > 0 ? p.endMarkTotal : 1;
     const int16_t xs =
-        I16(std::min<int64_t>(p.x0 + RoundEven(p.subEnd / markTotal * 175.0), Win.ScreenMaxX));
+        Clamp16(std::min<int64_t>(p.x0 + RoundEven(p.subEnd / markTotal * 175.0), Win.ScreenMaxX));
     if (xs < Win.ScreenMaxX)
-        FillRectangleRgb(I16(xs + 1), FieldTop(), Win.ScreenMaxX, I16(FieldTop() + 16),
+        FillRectangleRgb(Clamp16(xs + 1), FieldTop(), Win.ScreenMaxX, Clamp16(FieldTop() + 16),
                          StatusRgb());
     if (xs > x) FillCode(x, p.bottom - 14, xs, p.bottom, 10);
     FillCode(p.x0, p.bottom - 14, x, p.bottom, 12);
@@ -181,10 +178,10 @@ void TickBusyIndicator() {
     if (p.total <= 0 || p.busyCount % p.total != 0) return;
     p.busyCount = 0;
     ++p.drawn;
-    if (p.drawn >= Win.ScreenMaxX) p.drawn = I16(Win.ScreenMaxX - 174);
+    if (p.drawn >= Win.ScreenMaxX) p.drawn = Clamp16(Win.ScreenMaxX - 174);
     SetDrawModeColour(7, 12);
     SetLineStyle(0, 0, 1);
-    DrawLine(p.drawn, p.bottom, p.drawn, I16(p.bottom - 14));
+    DrawLine(p.drawn, p.bottom, p.drawn, Clamp16(p.bottom - 14));
     ResetDrawMode();
 }
 
@@ -192,8 +189,8 @@ void TickBusyIndicator() {
 
 void FillCellsRgb(int16_t column, int16_t row, int16_t count, uint32_t rgb) {
     if (count <= 0) return;
-    FillRectangleRgb(I16(8 * column), I16(16 * row + 4), I16(8 * (column + count) - 1),
-                     I16(16 * row + 15), rgb);
+    FillRectangleRgb(Clamp16(8 * column), Clamp16(16 * row + 4), Clamp16(8 * (column + count) - 1),
+                     Clamp16(16 * row + 15), rgb);
 }
 
 void WriteCellTextPlain(int16_t column, int16_t row, const Str255& text, TColourCode background,
@@ -205,7 +202,7 @@ void WriteCellTextPlain(int16_t column, int16_t row, const Str255& text, TColour
 void PutCellTextOnly(int16_t column, int16_t row, const Str255& text, TColourCode colourA,
                      TColourCode colourB, bool flag) {
     SetColour(flag ? colourA : colourB);
-    DrawCellGlyphs(I16(8 * column), I16(16 * row + 5), text);
+    DrawCellGlyphs(Clamp16(8 * column), Clamp16(16 * row + 5), text);
     ScreenLayout.ViewChanged = 1;
     ResetDrawMode();
 }
@@ -213,7 +210,7 @@ void PutCellTextOnly(int16_t column, int16_t row, const Str255& text, TColourCod
 void PutCellTextOnlyRgb(int16_t column, int16_t row, const Str255& text, uint32_t rgbA,
                         uint32_t rgbB, bool flag) {
     SetPenAndTextRgb(flag ? rgbA : rgbB);
-    DrawCellGlyphs(I16(8 * column), I16(16 * row + 5), text);
+    DrawCellGlyphs(Clamp16(8 * column), Clamp16(16 * row + 5), text);
     ScreenLayout.ViewChanged = 1;
     ResetDrawMode();
 }

@@ -29,10 +29,6 @@ TProjectionPanel Projection;
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 // The panel's layout for one call.
 struct TLayout {
     bool centred = true, kinds = false;
@@ -42,7 +38,7 @@ struct TLayout {
 };
 
 TButtonRect R(int x1, int y1, int x2, int y2) {
-    return TButtonRect{1, I16(x1), I16(y1), I16(x2), I16(y2)};
+    return TButtonRect{1, Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2)};
 }
 
 TLayout BuildLayout(bool centred, bool kinds) {
@@ -146,13 +142,13 @@ Str255 AngleText(float angle) {
 
 void DrawReadout(const TLayout& L, float a, float b) {
     HideMouseCursor();
-    FillRectangleRgb(I16(L.px + 6), I16(L.ry - 4), I16(L.px + 114), I16(L.ry + 31),
+    FillRectangleRgb(Wrap16(L.px + 6), Wrap16(L.ry - 4), Wrap16(L.px + 114), Wrap16(L.ry + 31),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
-    DrawNamedBitmap(I16(L.px + 14), I16(L.ry - 3), 32, 16, "_DrehenWiXY", host::RopSrcCopy);
-    DrawNamedBitmap(I16(L.px + 14), I16(L.ry + 15), 32, 16, "_DrehenWiYZ", host::RopSrcCopy);
+    DrawNamedBitmap(Wrap16(L.px + 14), Wrap16(L.ry - 3), 32, 16, "_DrehenWiXY", host::RopSrcCopy);
+    DrawNamedBitmap(Wrap16(L.px + 14), Wrap16(L.ry + 15), 32, 16, "_DrehenWiYZ", host::RopSrcCopy);
     SetColour(274);
-    DrawTextSmall(I16(L.px + 66), I16(L.ry), AngleText(a));
-    DrawTextSmall(I16(L.px + 66), I16(L.ry + 20), AngleText(b));
+    DrawTextSmall(Wrap16(L.px + 66), Wrap16(L.ry), AngleText(a));
+    DrawTextSmall(Wrap16(L.px + 66), Wrap16(L.ry + 20), AngleText(b));
 }
 
 void DrawPreview(const TLayout& L, float a, float b) {
@@ -161,7 +157,8 @@ void DrawPreview(const TLayout& L, float a, float b) {
     const int ox = L.x1 + 4, oy = L.t + 4;
     SetColour(261);
     SetFillStyle(1, 261);
-    FillRectangleRgb(I16(ox), I16(oy), I16(L.px - 3), I16(L.y2 - 4), ColourCodeToRgb(261));
+    FillRectangleRgb(Wrap16(ox), Wrap16(oy), Wrap16(L.px - 3), Wrap16(L.y2 - 4),
+                     ColourCodeToRgb(261));
     struct TCorner {
         float x, y, z;
     };
@@ -201,9 +198,10 @@ void DrawPreview(const TLayout& L, float a, float b) {
 
 void DrawPanel(const TLayout& L, float a, float b, int16_t kind, uint8_t mode) {
     HideMouseCursor();
-    DrawTitleBar(I16(L.x1), I16(L.y1), I16(L.x2), I16(L.y2), Str255(), L.centred ? 1 : 10);
+    DrawTitleBar(Wrap16(L.x1), Wrap16(L.y1), Wrap16(L.x2), Wrap16(L.y2), Str255(),
+                 L.centred ? 1 : 10);
     if (L.kinds) {
-        DrawEtchedLine(I16(L.x1 + 4), I16(L.y1 + 2), I16(L.x2 - 4));
+        DrawEtchedLine(Wrap16(L.x1 + 4), Wrap16(L.y1 + 2), Wrap16(L.x2 - 4));
         for (int k = 14; k <= 17; ++k) DrawPanelButton(L, k, kind == k - 13, mode);
     }
     for (int k = 1; k <= 13; ++k) DrawPanelButton(L, k, false, mode);
@@ -213,8 +211,9 @@ void DrawPanel(const TLayout& L, float a, float b, int16_t kind, uint8_t mode) {
 
 void OpenPanelPopup(TProjectionPanelState& s, const TLayout& L) {
     s.popup = TPopupWindow{};
-    s.popup.x1 = I16(L.x1), s.popup.y1 = I16(L.y1), s.popup.x2 = I16(L.x2), s.popup.y2 = I16(L.y2);
-    s.popup.lineCount = I16((L.y2 - L.y1) / 16 + 1);
+    s.popup.x1 = Wrap16(L.x1), s.popup.y1 = Wrap16(L.y1), s.popup.x2 = Wrap16(L.x2),
+    s.popup.y2 = Wrap16(L.y2);
+    s.popup.lineCount = Wrap16((L.y2 - L.y1) / 16 + 1);
     OpenPopup(s.popup);
     s.open = 1;
 }

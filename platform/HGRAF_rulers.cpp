@@ -17,13 +17,9 @@ namespace vumo {
 
 namespace {
 
-inline int16_t I16(int64_t v) {
-    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
-}
-
 void ScreenLineCode(int x1, int y1, int x2, int y2, TColourCode colour) {
     SetColour(colour);
-    DrawLine(I16(x1), I16(y1), I16(x2), I16(y2));
+    DrawLine(Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2));
 }
 
 // Screen x and y of a world coordinate on the view's axes (clamped like every transform).
@@ -113,7 +109,7 @@ Str255 FormatRulerNumber(int16_t decimals, float value) {
 
 void DrawTopRuler() {
     const int L = View.ViewPort[0], T = View.ViewPort[1], R = View.ViewPort[2];
-    FillRectangleRgb(I16(L - 14), I16(T - 14), I16(R), I16(T),
+    FillRectangleRgb(Clamp16(L - 14), Clamp16(T - 14), Clamp16(R), Clamp16(T),
                      static_cast<uint32_t>(Scheme.UiColorRuler));
     SetLineStyle(0, 0, 1);
     ScreenLineCode(L - 14, T - 14, R, T - 14, 261);
@@ -125,21 +121,22 @@ void DrawTopRuler() {
         const int32_t x = ScreenXOf(p);
         if (x > L) {
             SetColour(p == 0.0f ? 1 : 274);
-            DrawLine(I16(x), I16(T), I16(x), I16(T - 8));
+            DrawLine(Clamp16(x), Clamp16(T), Clamp16(x), Clamp16(T - 8));
             const Str255 text = FormatRulerNumber(decimals, std::fabs(p));
-            if (x + 8 * text.len + 4 <= R) DrawTextSized(I16(x + 4), I16(T - 10), text, 5, 11);
+            if (x + 8 * text.len + 4 <= R)
+                DrawTextSized(Clamp16(x + 4), Clamp16(T - 10), text, 5, 11);
         }
         const float half = p + step / 2.0f;
         if (half <= View.ViewMaxX) {
             const int32_t hx = ScreenXOf(half);
-            if (hx > L) DrawLine(I16(hx), I16(T), I16(hx), I16(T - 4));
+            if (hx > L) DrawLine(Clamp16(hx), Clamp16(T), Clamp16(hx), Clamp16(T - 4));
         }
     });
 }
 
 void DrawLeftRuler() {
     const int L = View.ViewPort[0], T = View.ViewPort[1], B = View.ViewPort[3];
-    FillRectangleRgb(I16(L - 14), I16(T - 13), I16(L), I16(B),
+    FillRectangleRgb(Clamp16(L - 14), Clamp16(T - 13), Clamp16(L), Clamp16(B),
                      static_cast<uint32_t>(Scheme.UiColorRuler));
     SetLineStyle(0, 0, 1);
     ScreenLineCode(L - 14, T - 13, L - 14, B, 261);
@@ -151,14 +148,14 @@ void DrawLeftRuler() {
         const int32_t y = ScreenYOf(p);
         if (y < B) {
             SetColour(p == 0.0f ? 1 : 274);
-            DrawLine(I16(L), I16(y), I16(L - 8), I16(y));
+            DrawLine(Clamp16(L), Clamp16(y), Clamp16(L - 8), Clamp16(y));
             const Str255 text = FormatRulerNumber(decimals, std::fabs(p));
             if (y - 8 * text.len - 2 > T) {
                 // Written upwards, last character lowest.
                 int cy = y - 10;
                 for (int i = text.len - 1; i >= 0; --i) {
-                    DrawTextSized(I16(L - 10), I16(cy), Str255(std::string_view(&text.s[i], 1)), 5,
-                                  11);
+                    DrawTextSized(Clamp16(L - 10), Clamp16(cy),
+                                  Str255(std::string_view(&text.s[i], 1)), 5, 11);
                     cy -= text.s[i] == '.' ? 4 : 9;
                 }
             }
@@ -166,7 +163,7 @@ void DrawLeftRuler() {
         const float half = p + step / 2.0f;
         if (half <= View.ViewMaxY) {
             const int32_t hy = ScreenYOf(half);
-            if (hy < B) DrawLine(I16(L), I16(hy), I16(L - 4), I16(hy));
+            if (hy < B) DrawLine(Clamp16(L), Clamp16(hy), Clamp16(L - 4), Clamp16(hy));
         }
     });
 }
@@ -181,18 +178,18 @@ void DrawLayerLegend() {
         const TColourCode fill = on ? LayerColour(static_cast<int16_t>(n)) : 15;
         const TColourCode text = on ? LayerLabelTextColour(static_cast<int16_t>(n)) : 7;
         SetFillStyle(1, fill);
-        DrawRectangle(0, I16(y), 20, I16(y + 20));
+        DrawRectangle(0, Clamp16(y), 20, Clamp16(y + 20));
         SetColour(261);
         SetLineStyle(0, 0, 1);
-        DrawFrame(0, I16(y), 20, I16(y + 20));
+        DrawFrame(0, Clamp16(y), 20, Clamp16(y + 20));
         SetSolidPenRgb(1, static_cast<uint32_t>(Scheme.UiColorLine));
-        MoveToScreen(1, I16(y + 19));
-        LineToScreen(19, I16(y + 19));
-        LineToScreen(19, I16(y + 1));
+        MoveToScreen(1, Clamp16(y + 19));
+        LineToScreen(19, Clamp16(y + 19));
+        LineToScreen(19, Clamp16(y + 1));
         SetColour(text);
         char num[8];
         std::snprintf(num, sizeof num, "%d", n);
-        DrawTextSmall(10, I16(y + 6), Str255(std::string_view(num).substr(0, 2)));
+        DrawTextSmall(10, Clamp16(y + 6), Str255(std::string_view(num).substr(0, 2)));
     }
     SetTextJustify(0, 2);
 }
@@ -249,7 +246,7 @@ void DrawGrid() {
         const int32_t y = ScreenYOf(q);
         if (y <= vp[1]) break;
         if (y <= vp[3])
-            for (int i = 0; i < count; ++i) SetPixelGrey(I16(cols[i]), I16(y), 8);
+            for (int i = 0; i < count; ++i) SetPixelGrey(Clamp16(cols[i]), Clamp16(y), 8);
         const float next = static_cast<float>(RoundEven(static_cast<double>((q + sy) / sy))) * sy;
         if (!(next > q)) break;
         q = next;
@@ -263,11 +260,11 @@ void DrawGridLines(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     const float step = GridStepForScale(View.ViewScaleX);
     ForEachTick(View.ViewOriginX, View.WorkArea.upperRight.X, step, [&](float p) {
         const int32_t x = ScreenXOf(p);
-        if (x > left && x < right) DrawLine(I16(x), top, I16(x), bottom);
+        if (x > left && x < right) DrawLine(Clamp16(x), top, Clamp16(x), bottom);
     });
     ForEachTick(View.ViewOriginY, View.WorkArea.upperRight.Y, step, [&](float p) {
         const int32_t y = ScreenYOf(p);
-        if (y > top && y < bottom) DrawLine(left, I16(y), right, I16(y));
+        if (y > top && y < bottom) DrawLine(left, Clamp16(y), right, Clamp16(y));
     });
     SetLineStyle(0, 0, 1);
 }

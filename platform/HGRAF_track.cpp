@@ -29,10 +29,6 @@ constexpr uint32_t kLongIdleStepMs = 20;
 constexpr int kShortIdleSteps = 40; // about 200 ms of short pauses first
 constexpr uint32_t kWaitPollMs = 10;
 
-inline int16_t I16(int64_t v) {
-    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
-}
-
 uint8_t UpperKey(uint8_t c) {
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
     if (c == 228) return 196;
@@ -180,13 +176,13 @@ void MoveCursorTo(int16_t x, int16_t y) {
 void PointerToClient(int x, int y) {
     int16_t ox = 0, oy = 0;
     GetWindowOrigin(ox, oy);
-    SetMousePos(I16(x + ox), I16(y + oy));
+    SetMousePos(Clamp16(x + ox), Clamp16(y + oy));
 }
 
 // Keeps the pointer near the view while tracking.
 void LimitPointer(int16_t rawX, int16_t rawY) {
     const int16_t x = std::clamp<int16_t>(rawX, -5, Win.ScreenMaxX);
-    const int16_t y = std::clamp<int16_t>(rawY, -5, I16(View.ViewPort[3] + 5));
+    const int16_t y = std::clamp<int16_t>(rawY, -5, Clamp16(View.ViewPort[3] + 5));
     if (x != rawX || y != rawY) {
         PointerToClient(x, y);
         Win.RawMouseX = x, Win.RawMouseY = y;
@@ -219,14 +215,18 @@ void WriteReadout(int16_t x, int16_t y) {
     const int16_t left = ScreenLayout.SidePanelLeft;
     const uint32_t field = AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10);
     if (newX) {
-        FillRectangleRgb(I16(left + 16), I16(top + 1), I16(left + 78), I16(top + 15), field);
+        FillRectangleRgb(Clamp16(left + 16), Clamp16(top + 1), Clamp16(left + 78),
+                         Clamp16(top + 15), field);
         SetColour(274);
-        DrawTextOpaque(I16(left + 16), I16(top + 4), FormatCoordinate(View.MouseWorldPoint.X));
+        DrawTextOpaque(Clamp16(left + 16), Clamp16(top + 4),
+                       FormatCoordinate(View.MouseWorldPoint.X));
     }
     if (newY) {
-        FillRectangleRgb(I16(left + 88), I16(top + 1), I16(left + 150), I16(top + 15), field);
+        FillRectangleRgb(Clamp16(left + 88), Clamp16(top + 1), Clamp16(left + 150),
+                         Clamp16(top + 15), field);
         SetColour(274);
-        DrawTextOpaque(I16(left + 88), I16(top + 4), FormatCoordinate(View.MouseWorldPoint.Y));
+        DrawTextOpaque(Clamp16(left + 88), Clamp16(top + 4),
+                       FormatCoordinate(View.MouseWorldPoint.Y));
     }
     ResetDrawMode();
 }
@@ -334,20 +334,20 @@ void PanAtEdge() {
 void DrawCoordinateBox(bool withLabels) {
     const int16_t left = ScreenLayout.SidePanelLeft, top = FrameAreas.SidePanelArea.top,
                   right = Win.ScreenMaxX;
-    FillRectangleRgb(left, top, right, I16(top + 16),
+    FillRectangleRgb(left, top, right, Clamp16(top + 16),
                      AddToRgb(static_cast<uint32_t>(Scheme.UiColorStatus), 10));
     SetLineStyle(0, 0, 1);
     SetColour(261);
-    MoveToScreen(I16(left + 1), I16(top + 15));
-    LineToScreen(I16(left + 1), top);
-    LineToScreen(I16(right - 1), top);
+    MoveToScreen(Clamp16(left + 1), Clamp16(top + 15));
+    LineToScreen(Clamp16(left + 1), top);
+    LineToScreen(Clamp16(right - 1), top);
     SetColour(274);
-    MoveToScreen(I16(left + 2), I16(top + 17));
-    LineToScreen(right, I16(top + 17));
-    LineToScreen(right, I16(top + 1));
+    MoveToScreen(Clamp16(left + 2), Clamp16(top + 17));
+    LineToScreen(right, Clamp16(top + 17));
+    LineToScreen(right, Clamp16(top + 1));
     if (withLabels) {
-        DrawTextOpaque(I16(left + 8), I16(top + 4), Str255("X"));
-        DrawTextOpaque(I16(left + 80), I16(top + 4), Str255("Y"));
+        DrawTextOpaque(Clamp16(left + 8), Clamp16(top + 4), Str255("X"));
+        DrawTextOpaque(Clamp16(left + 80), Clamp16(top + 4), Str255("Y"));
     }
 }
 

@@ -25,23 +25,19 @@ inline int64_t RoundPixel(double v) {
     return RoundEven(v);
 }
 
-inline int16_t I16(int64_t v) {
-    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
-}
-
 void ScreenLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    DrawLine(I16(x1), I16(y1), I16(x2), I16(y2));
+    DrawLine(Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2));
 }
 
 // A path of device lines through the points.
 void ScreenPath(std::initializer_list<std::pair<int, int>> pts, int32_t x, int32_t y) {
     auto it = pts.begin();
-    MoveToScreen(I16(x + it->first), I16(y + it->second));
-    for (++it; it != pts.end(); ++it) LineToScreen(I16(x + it->first), I16(y + it->second));
+    MoveToScreen(Clamp16(x + it->first), Clamp16(y + it->second));
+    for (++it; it != pts.end(); ++it) LineToScreen(Clamp16(x + it->first), Clamp16(y + it->second));
 }
 
 void SquareOutline(int32_t x, int32_t y, int n) {
-    DrawFrame(I16(x - n), I16(y - n), I16(x + n), I16(y + n));
+    DrawFrame(Clamp16(x - n), Clamp16(y - n), Clamp16(x + n), Clamp16(y + n));
 }
 
 } // namespace
@@ -231,11 +227,11 @@ void LineToWorld(float x, float y) {
     int32_t sx, sy;
     if (ScreenLayout.ViewChanged) {
         WorldToScreenUnclamped(x0, y0, sx, sy);
-        MoveToScreen(I16(sx), I16(sy));
+        MoveToScreen(Clamp16(sx), Clamp16(sy));
         ScreenLayout.ViewChanged = 0;
     }
     WorldToScreenUnclamped(x1, y1, sx, sy);
-    LineToScreen(I16(sx), I16(sy));
+    LineToScreen(Clamp16(sx), Clamp16(sy));
 }
 
 void LineToWorldMarked(float x, float y) {
@@ -276,7 +272,7 @@ void DrawMarkerAtScreen(int16_t kind, int32_t x, int32_t y) {
         ScreenPath({{0, -3}, {3, 2}, {-3, 2}, {0, -3}}, x, y);
         break;
     case 5:
-        SetPixelGrey(I16(x), I16(y), 9);
+        SetPixelGrey(Clamp16(x), Clamp16(y), 9);
         break;
     case 6:
         ScreenLine(x - 3, y - 3, x + 4, y + 4);
@@ -321,7 +317,7 @@ void DrawMarkerAtScreen(int16_t kind, int32_t x, int32_t y) {
                    x, y);
         break;
     case 11:
-        SetPixelGrey(I16(x), I16(y), static_cast<uint8_t>(Gfx.CurrentColour & 0xFF));
+        SetPixelGrey(Clamp16(x), Clamp16(y), static_cast<uint8_t>(Gfx.CurrentColour & 0xFF));
         break;
     case 12:
         for (int row = y - 4; row <= y + 4; ++row) ScreenLine(x - 4, row, x + 4, row);
@@ -412,9 +408,9 @@ void DrawWorldLabel(const Str255& text, TColourCode colour, uint8_t style, float
     y = y + 10 > vp[3] ? y - 12 : y + 4;
     if (x + w <= vp[0] || y + 9 <= vp[1]) return;
     SetFillStyle(1, 261);
-    DrawRectangle(I16(x - 1), I16(y - 1), I16(x + w), I16(y + 9));
+    DrawRectangle(Clamp16(x - 1), Clamp16(y - 1), Clamp16(x + w), Clamp16(y + 9));
     SetColour(colour);
-    DrawTextSmall(I16(x), I16(y), text);
+    DrawTextSmall(Clamp16(x), Clamp16(y), text);
 }
 
 void DrawWorldLabelLevel(const Str255& text, TColourCode colour, float x, float y) {
@@ -439,8 +435,8 @@ void DrawWorldRectStyled(const TAreaPoint& p1, const TAreaPoint& p2, uint16_t pa
     SetDrawModeColour(rop, colour);
     SetLineStyle(4, pattern, 1);
     DrawFrame(x1, y1, x2, y2);
-    if (style >= 2) DrawFrame(I16(x1 - 1), I16(y1 + 1), I16(x2 + 1), I16(y2 - 1));
-    if (style == 3) DrawFrame(I16(x1 + 1), I16(y1 - 1), I16(x2 - 1), I16(y2 + 1));
+    if (style >= 2) DrawFrame(Clamp16(x1 - 1), Clamp16(y1 + 1), Clamp16(x2 + 1), Clamp16(y2 - 1));
+    if (style == 3) DrawFrame(Clamp16(x1 + 1), Clamp16(y1 - 1), Clamp16(x2 - 1), Clamp16(y2 + 1));
 }
 
 } // namespace vumo

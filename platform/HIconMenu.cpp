@@ -10,6 +10,7 @@
 #include "platform/HCursor.h"
 #include "platform/HTrack.h"
 #include "platform/PictureServices.h"
+#include "platform/Rounding.h"
 #include "platform/host/HostFiles.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
@@ -19,10 +20,6 @@
 namespace vumo {
 
 namespace {
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 struct TMenuRun {
     TIconMenu* menu = nullptr;
@@ -57,17 +54,17 @@ void LayOutRects(TMenuRun& r) {
     for (int j = 1; j <= r.n; ++j) {
         auto& b = r.rects[j];
         b.flag = 1;
-        b.x2 = I16(r.box.x2 - 5);
-        b.x1 = I16(b.x2 - 8 * (r.columns + 1));
-        b.y1 = I16(top + 4 + (j - 1) * r.rowHeight);
-        b.y2 = I16(b.y1 + r.rowHeight);
+        b.x2 = Wrap16(r.box.x2 - 5);
+        b.x1 = Wrap16(b.x2 - 8 * (r.columns + 1));
+        b.y1 = Wrap16(top + 4 + (j - 1) * r.rowHeight);
+        b.y2 = Wrap16(b.y1 + r.rowHeight);
     }
     if (r.hasTitle()) {
-        r.rects[0] = TButtonRect{1, I16(r.box.x2 - 26), I16(r.box.y1 + 4), I16(r.box.x2 - 3),
-                                 I16(r.box.y1 + 26)};
+        r.rects[0] = TButtonRect{1, Wrap16(r.box.x2 - 26), Wrap16(r.box.y1 + 4),
+                                 Wrap16(r.box.x2 - 3), Wrap16(r.box.y1 + 26)};
         DrawTextButton(Str255(), r.rects[0], 260, 274, false);
-        DrawNamedBitmap(I16(r.rects[0].x1 + 3), I16(r.rects[0].y1 + 2), 16, 16, Str255("Abbruch"),
-                        host::RopSrcCopy);
+        DrawNamedBitmap(Wrap16(r.rects[0].x1 + 3), Wrap16(r.rects[0].y1 + 2), 16, 16,
+                        Str255("Abbruch"), host::RopSrcCopy);
     } else {
         r.rects[0] = TButtonRect{};
     }
@@ -77,15 +74,16 @@ void DrawEntry(const TMenuRun& r, int j) {
     const TIconMenu& m = *r.menu;
     const TButtonRect& b = r.rects[j];
     const int16_t state = m.states[j - 1];
-    FillRectangleRgb(I16(b.x1 + 1), I16(b.y1 + 1), I16(b.x2 - 1), b.y2, IconMenuBackground(state));
-    const int16_t cy = I16((b.y1 + b.y2) / 2);
+    FillRectangleRgb(Wrap16(b.x1 + 1), Wrap16(b.y1 + 1), Wrap16(b.x2 - 1), b.y2,
+                     IconMenuBackground(state));
+    const int16_t cy = Wrap16((b.y1 + b.y2) / 2);
     const auto& key = m.keys[j - 1];
     if (key.Length() > 0) {
         if (key[1] == '1')
-            DrawNamedBitmap(I16(b.x1 + 2), I16(cy - 16), 32, 32, CopyStr(key.view(), 2, 255),
+            DrawNamedBitmap(Wrap16(b.x1 + 2), Wrap16(cy - 16), 32, 32, CopyStr(key.view(), 2, 255),
                             host::RopSrcCopy);
         else
-            DrawNamedBitmap(I16(b.x1 + 6), I16(cy - 8), 16, 16, Str255(key.view()),
+            DrawNamedBitmap(Wrap16(b.x1 + 6), Wrap16(cy - 8), 16, 16, Str255(key.view()),
                             host::RopSrcCopy);
     }
     const Str255 text(m.texts[j - 1].view());
@@ -93,13 +91,13 @@ void DrawEntry(const TMenuRun& r, int j) {
         SetColour(7);
         ResetDrawMode();
         SetLineStyle(0, 0, 1);
-        DrawLine(I16(b.x1 + 4), cy, I16(b.x2 - 4), cy);
+        DrawLine(Wrap16(b.x1 + 4), cy, Wrap16(b.x2 - 4), cy);
         return;
     }
     SetPenAndTextRgb(IconMenuTextColour(state, m.titleStyle));
     ResetDrawMode();
-    const int16_t tx = r.iconColumn ? I16(b.x1 + m.iconSize + 14) : I16(b.x1 + 6);
-    const int16_t ty = I16(cy - 4);
+    const int16_t tx = r.iconColumn ? Wrap16(b.x1 + m.iconSize + 14) : Wrap16(b.x1 + 6);
+    const int16_t ty = Wrap16(cy - 4);
     if (text.Length() > 0 && static_cast<uint8_t>(text[1]) == 136) {
         DrawMenuText(tx, ty, CopyStr(text.view(), 2, 255), r.fontMode);
         return;
@@ -111,7 +109,7 @@ void DrawEntry(const TMenuRun& r, int j) {
     }
     const Str255 left(text.view().substr(0, colon + 1)), right(text.view().substr(colon + 1));
     DrawMenuText(tx, ty, left, r.fontMode);
-    DrawMenuText(I16(r.box.x2 - MeasureText(right, r.fontMode) - 10), ty, right, r.fontMode);
+    DrawMenuText(Wrap16(r.box.x2 - MeasureText(right, r.fontMode) - 10), ty, right, r.fontMode);
 }
 
 bool EndsWithUpper(const Str255& name, const char* ext) {
@@ -127,16 +125,17 @@ void DrawMenuBox(TMenuRun& r) {
     DrawTitleBar(r.box.x1, r.box.y1, r.box.x2, r.box.y2, Str255(m.title.view()), m.titleStyle);
     const int t = r.hasTitle() ? 32 : 8;
     if (r.showPicture || m.extraLines)
-        DrawEtchedVLine(I16(r.box.x1 + r.pictureWidth - 2), I16(r.box.y1 + t - 4),
-                        I16(r.box.y2 - 4));
+        DrawEtchedVLine(Wrap16(r.box.x1 + r.pictureWidth - 2), Wrap16(r.box.y1 + t - 4),
+                        Wrap16(r.box.y2 - 4));
     if (r.showPicture) {
-        const int16_t px = I16(r.box.x1 + 6), py = I16(r.box.y1 + t - 2);
+        const int16_t px = Wrap16(r.box.x1 + 6), py = Wrap16(r.box.y1 + t - 2);
         if (EndsWithUpper(m.picture, ".JPG") || EndsWithUpper(m.picture, ".GIF") ||
             EndsWithUpper(m.picture, ".BMP")) {
             const uint8_t held = ScreenFrame.ScreenState;
             ShowPictureFile(
                 m.picture,
-                TButtonRect{1, px, py, I16(px + m.pictureWidth), I16(py + m.pictureHeight)}, 0);
+                TButtonRect{1, px, py, Wrap16(px + m.pictureWidth), Wrap16(py + m.pictureHeight)},
+                0);
             ScreenFrame.ScreenState = held;
         } else if (EndsWithUpper(m.picture, ".HPX")) {
             if (FileExistsChecked(m.picture.view()))
@@ -149,7 +148,7 @@ void DrawMenuBox(TMenuRun& r) {
         SetColour(274);
         ResetDrawMode();
         for (int i = 0; i < 11; ++i)
-            DrawTextAlt(I16(r.box.x1 + 12), I16(r.box.y1 + t + m.pictureHeight + 16 * i + 2),
+            DrawTextAlt(Wrap16(r.box.x1 + 12), Wrap16(r.box.y1 + t + m.pictureHeight + 16 * i + 2),
                         Str255((*m.extraLines)[i].view()));
     }
     LayOutRects(r);
@@ -212,11 +211,11 @@ void Layout(TMenuRun& r, int16_t minimumWidth) {
         y2 -= excess;
     }
     r.box = TPopupWindow{};
-    r.box.x1 = I16(x1);
-    r.box.x2 = I16(x2);
-    r.box.y2 = I16(y2);
-    r.box.lineCount = I16((y2 - y1) / 16 + 1);
-    r.box.y1 = I16(std::max(0, y1));
+    r.box.x1 = Wrap16(x1);
+    r.box.x2 = Wrap16(x2);
+    r.box.y2 = Wrap16(y2);
+    r.box.lineCount = Wrap16((y2 - y1) / 16 + 1);
+    r.box.y1 = Wrap16(std::max(0, y1));
     SaveScreenRect(r.box.x1, r.box.x2, r.box.y1, r.box.lineCount, r.box.background);
 }
 
@@ -256,9 +255,9 @@ void Hover(TMenuRun& r) {
     LineToScreen(b.x2, b.y2);
     LineToScreen(b.x2, b.y1);
     SetColour(261);
-    MoveToScreen(I16(b.x2 - 2), b.y1);
-    LineToScreen(I16(b.x1 + 1), b.y1);
-    LineToScreen(I16(b.x1 + 1), I16(b.y2 - 2));
+    MoveToScreen(Wrap16(b.x2 - 2), b.y1);
+    LineToScreen(Wrap16(b.x1 + 1), b.y1);
+    LineToScreen(Wrap16(b.x1 + 1), Wrap16(b.y2 - 2));
 }
 
 } // namespace
@@ -345,7 +344,7 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
             bool hit = false;
             for (int i = r.hasTitle() ? 0 : 1; i <= r.n && !hit; ++i)
                 if (MouseInButton(r.rects[i])) {
-                    menu.result = I16(i);
+                    menu.result = Wrap16(i);
                     ended = hit = true;
                 }
             if (!hit && b == 2 && (menu.options & 1)) {
@@ -454,7 +453,7 @@ void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureNa
     const Str255 temp = Str255("_BildDat") +
                         (dot == std::string_view::npos ? std::string_view() : name.substr(dot));
     if (ExtractArchivePicture(archiveName, pictureName, temp) && FileExistsChecked(temp.view()))
-        ShowPictureFile(temp, TButtonRect{1, x, y, I16(x + width), I16(y + height)}, 0);
+        ShowPictureFile(temp, TButtonRect{1, x, y, Wrap16(x + width), Wrap16(y + height)}, 0);
     int err = 0;
     host::EraseFile(temp.view(), err);
 }

@@ -24,10 +24,6 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 // Rounds down to a multiple of m (also below 0).
 int FloorTo(int v, int m) {
     return (v >= 0 ? v / m : -((-v + m - 1) / m)) * m;
@@ -49,30 +45,30 @@ void PlaceInputBox(int16_t placement, int16_t w, int16_t h, int16_t& x1, int16_t
     case 1:
     case 4:
     case 7:
-        x1 = I16(FloorTo(area.left, 8));
+        x1 = Wrap16(FloorTo(area.left, 8));
         break;
     case 3:
     case 6:
     case 9:
-        x1 = I16(FloorTo(Win.ScreenMaxX - w, 8));
+        x1 = Wrap16(FloorTo(Win.ScreenMaxX - w, 8));
         break;
     default:
-        x1 = I16(FloorTo(cx - w / 2, 8));
+        x1 = Wrap16(FloorTo(cx - w / 2, 8));
         break;
     }
     switch (placement) {
     case 1:
     case 2:
     case 3:
-        y1 = I16(FloorTo(area.top, 16));
+        y1 = Wrap16(FloorTo(area.top, 16));
         break;
     case 7:
     case 8:
     case 9:
-        y1 = I16(FloorTo(Win.ScreenMaxY - h, 16));
+        y1 = Wrap16(FloorTo(Win.ScreenMaxY - h, 16));
         break;
     default:
-        y1 = I16(FloorTo(cy - h / 2, 16));
+        y1 = Wrap16(FloorTo(cy - h / 2, 16));
         break;
     }
 }
@@ -83,16 +79,16 @@ void TextEntryBox(const Str255& title, const Str255& prompt, Str255& text, uint8
                   int16_t placement, int16_t fieldWidth, uint8_t& endCode) {
     HideMouseCursor();
     TPopupWindow popup;
-    const int16_t w = I16(8 * (fieldWidth + 2)), h = 70;
+    const int16_t w = Wrap16(8 * (fieldWidth + 2)), h = 70;
     PlaceInputBox(placement, w, h, popup.x1, popup.y1);
-    popup.x2 = I16(popup.x1 + w);
-    popup.y2 = I16(popup.y1 + h);
+    popup.x2 = Wrap16(popup.x1 + w);
+    popup.y2 = Wrap16(popup.y1 + h);
     popup.lineCount = 5;
     popup.cellAligned = 1;
     OpenPopup(popup);
     auto fieldCell = [&] {
-        popup.textX = I16(popup.x1 / 8 + 1);
-        popup.textY = I16(popup.y2 / 16 - 1);
+        popup.textX = Wrap16(popup.x1 / 8 + 1);
+        popup.textY = Wrap16(popup.y2 / 16 - 1);
     };
     fieldCell();
     TButtonRect ok, cancel, titleBar;
@@ -101,19 +97,19 @@ void TextEntryBox(const Str255& title, const Str255& prompt, Str255& text, uint8
         DrawOkCancelTitle(popup.x1, popup.y1, popup.x2, popup.y2, title, ok, cancel);
         DrawCellInputBox(popup.textX, popup.textY, fieldWidth);
         SetDrawModeColour(13, 3);
-        DrawTextSized(I16(8 * popup.textX), I16(16 * popup.textY - 14), prompt, 5, 12);
+        DrawTextSized(Wrap16(8 * popup.textX), Wrap16(16 * popup.textY - 14), prompt, 5, 12);
         ResetDrawMode();
     };
     draw();
     endCode = EndGoOn;
     while (endCode != EndCancel && endCode != EndF1) {
         EditTextField(popup.textX, popup.textY, fieldWidth, mode, text, 261, 1, endCode);
-        ok = TButtonRect{1, I16(popup.x2 - 48), I16(popup.y1 + 4), I16(popup.x2 - 26),
-                         I16(popup.y1 + 26)};
-        cancel = TButtonRect{1, I16(popup.x2 - 26), I16(popup.y1 + 4), I16(popup.x2 - 4),
-                             I16(popup.y1 + 26)};
+        ok = TButtonRect{1, Wrap16(popup.x2 - 48), Wrap16(popup.y1 + 4), Wrap16(popup.x2 - 26),
+                         Wrap16(popup.y1 + 26)};
+        cancel = TButtonRect{1, Wrap16(popup.x2 - 26), Wrap16(popup.y1 + 4), Wrap16(popup.x2 - 4),
+                             Wrap16(popup.y1 + 26)};
         titleBar = TButtonRect{static_cast<uint8_t>(placement > 0 ? 1 : 0), popup.x1, popup.y1,
-                               popup.x2, I16(popup.y1 + 22)};
+                               popup.x2, Wrap16(popup.y1 + 22)};
         int16_t mx = 0, my = 0;
         ReadMouse(mx, my);
         if (GetMouseButtons() != 2) continue;
@@ -250,35 +246,37 @@ struct TSlider {
 };
 
 void NumberBox(const TSlider& s) {
-    FillRectangleRgb(I16(s.numberRect.x1 - 1), I16(s.numberRect.y1 - 4), I16(s.numberRect.x2 + 1),
-                     I16(s.numberRect.y2 + 1), RgbColour(255, 255, 255));
+    FillRectangleRgb(Wrap16(s.numberRect.x1 - 1), Wrap16(s.numberRect.y1 - 4),
+                     Wrap16(s.numberRect.x2 + 1), Wrap16(s.numberRect.y2 + 1),
+                     RgbColour(255, 255, 255));
 }
 
 void DrawSlider(const TSlider& s, float value) {
     HideMouseCursor();
     const int16_t x1 = s.popup.x1, y1 = s.popup.y1, x2 = s.popup.x2, y2 = s.popup.y2;
-    FillRectangleRgb(I16(x1 + 2), I16(y1 + 2), I16(x2 - 2), I16(y2 - 2), RgbColour(230, 235, 230));
-    FillRectangleRgb(I16(s.trackLeft), I16(y2 - 23), I16(s.trackRight), I16(y2 - 20),
+    FillRectangleRgb(Wrap16(x1 + 2), Wrap16(y1 + 2), Wrap16(x2 - 2), Wrap16(y2 - 2),
+                     RgbColour(230, 235, 230));
+    FillRectangleRgb(Wrap16(s.trackLeft), Wrap16(y2 - 23), Wrap16(s.trackRight), Wrap16(y2 - 20),
                      RgbColour(150, 140, 130));
-    FillRectangleRgb(I16(s.knobX - 2), I16(y2 - 28), I16(s.knobX + 2), I16(y2 - 15),
+    FillRectangleRgb(Wrap16(s.knobX - 2), Wrap16(y2 - 28), Wrap16(s.knobX + 2), Wrap16(y2 - 15),
                      RgbColour(50, 50, 200));
     SetDrawModeColour(13, 274);
     const Str255 low = FormatFloat(1, 3, s.scaleMin), high = FormatFloat(1, 3, s.scaleMax);
-    DrawTextSized(I16(s.trackLeft), I16(y2 - 35), low, 5, 13);
-    DrawTextSized(I16(s.trackRight - TextWidthSized(high, 5, 13)), I16(y2 - 35), high, 5, 13);
-    DrawTextSmall(I16(x1 + 8), I16(y1 + 12), *s.title);
+    DrawTextSized(Wrap16(s.trackLeft), Wrap16(y2 - 35), low, 5, 13);
+    DrawTextSized(Wrap16(s.trackRight - TextWidthSized(high, 5, 13)), Wrap16(y2 - 35), high, 5, 13);
+    DrawTextSmall(Wrap16(x1 + 8), Wrap16(y1 + 12), *s.title);
     NumberBox(s);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%8.3f", static_cast<double>(value));
     SetColour(274);
-    DrawCellGlyphs(I16(x2 - 80), I16(y1 + 12), Str255(buf));
+    DrawCellGlyphs(Wrap16(x2 - 80), Wrap16(y1 + 12), Str255(buf));
     ResetDrawMode();
 }
 
 // The typed entry in the number field; the field's end code becomes the box's.
 void TypedEntry(const TSlider& s, float& value, Str255 text, uint8_t& endCode) {
     NumberBox(s);
-    const int16_t column = I16(s.numberRect.x1 / 8), row = I16(s.numberRect.y1 / 16);
+    const int16_t column = Wrap16(s.numberRect.x1 / 8), row = Wrap16(s.numberRect.y1 / 16);
     endCode = EndGoOn;
     int16_t error = 0;
     do {
@@ -315,20 +313,22 @@ void SliderBox(int16_t x, int16_t y, int16_t width, int16_t height, const Str255
     s.scaleMin = scaleMin, s.scaleMax = scaleMax, s.clampMin = clampMin, s.clampMax = clampMax,
     s.step = step;
     TPopupWindow& p = s.popup;
-    p.x1 = x, p.x2 = I16(x + width + 16), p.y1 = y, p.y2 = I16(y + height + 16);
+    p.x1 = x, p.x2 = Wrap16(x + width + 16), p.y1 = y, p.y2 = Wrap16(y + height + 16);
     if (p.y2 > Win.ScreenMaxY) {
         p.y2 = Win.ScreenMaxY;
-        p.y1 = I16(Win.ScreenMaxY - (height + 16));
+        p.y1 = Wrap16(Win.ScreenMaxY - (height + 16));
     }
-    p.lineCount = I16((p.y2 - p.y1) / 16 + 1);
+    p.lineCount = Wrap16((p.y2 - p.y1) / 16 + 1);
     p.cellAligned = 0;
     OpenPopup(p);
     FillColourRamp(p.x1, p.y1, p.x2, p.y2, 0.85f, 1.0f);
     s.trackLeft = p.x1 + 8;
     s.trackRight = p.x2 - 8;
     s.trackSpan = std::max(1, p.x2 - p.x1 - 16);
-    s.areaRect = TButtonRect{1, I16(p.x1 + 8), I16(p.y1 + 8), I16(p.x2 - 8), I16(p.y2 - 8)};
-    s.numberRect = TButtonRect{1, I16(p.x2 - 80), I16(p.y1 + 12), I16(p.x2 - 8), I16(p.y1 + 23)};
+    s.areaRect =
+        TButtonRect{1, Wrap16(p.x1 + 8), Wrap16(p.y1 + 8), Wrap16(p.x2 - 8), Wrap16(p.y2 - 8)};
+    s.numberRect =
+        TButtonRect{1, Wrap16(p.x2 - 80), Wrap16(p.y1 + 12), Wrap16(p.x2 - 8), Wrap16(p.y1 + 23)};
     s.PlaceKnob(value);
     View.IdleHints = 0;
     ResetStepperDrag();
@@ -397,8 +397,8 @@ namespace {
 
 void SliderAtEdge(int16_t textRow, const Str255& title, float& value, float scaleMin,
                   float scaleMax, float clampMin, float clampMax, float step, uint8_t& endCode) {
-    const int16_t y = I16(16 * (textRow + ScreenLayout.GraphicArea.top / 16) + 9);
-    SliderBox(I16(Win.ScreenMaxX - 176), y, 176, 50, title, value, scaleMin, scaleMax, clampMin,
+    const int16_t y = Wrap16(16 * (textRow + ScreenLayout.GraphicArea.top / 16) + 9);
+    SliderBox(Wrap16(Win.ScreenMaxX - 176), y, 176, 50, title, value, scaleMin, scaleMax, clampMin,
               clampMax, step, endCode);
 }
 

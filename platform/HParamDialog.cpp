@@ -28,9 +28,6 @@ TParamDialogState ParamDialogs;
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 int CeilDiv(int a, int b) {
     return (a + b - 1) / b;
 }
@@ -128,7 +125,7 @@ void FieldColours(const TDialogItem& it, TColourCode& background, TColourCode& t
         break;
     case 'L':
     case 'W':
-        background = static_cast<TColourCode>(LayerColour(I16(std::max(0, Round32(it.value)))));
+        background = static_cast<TColourCode>(LayerColour(Wrap16(std::max(0, Round32(it.value)))));
         break;
     default:
         break;
@@ -140,24 +137,24 @@ void DrawField(const TDialogRun& r, int k, bool highlighted) {
     TColourCode background, text;
     FieldColours(it, background, text);
     if (highlighted) background = 274, text = 261;
-    WriteCellText(I16(r.FieldColumn(it)), I16(r.Row(k)), FieldText(r, it), background, text);
+    WriteCellText(Wrap16(r.FieldColumn(it)), Wrap16(r.Row(k)), FieldText(r, it), background, text);
 }
 
 void DrawLabel(const TDialogRun& r, int k) {
     const std::string_view label = r.items[k - 1].label.view();
     size_t unit = label.find('[');
     if (unit == std::string_view::npos) unit = label.find('(');
-    const int16_t y = I16(16 * r.Row(k) + 5);
+    const int16_t y = Wrap16(16 * r.Row(k) + 5);
     SetColour(274);
     if (unit == std::string_view::npos) {
-        DrawTextSmall(I16(8 * r.labelColumn), y, Str255(label.substr(0, label.find(':'))));
+        DrawTextSmall(Wrap16(8 * r.labelColumn), y, Str255(label.substr(0, label.find(':'))));
         return;
     }
-    DrawTextSmall(I16(8 * r.labelColumn), y, Str255(label.substr(0, unit)));
+    DrawTextSmall(Wrap16(8 * r.labelColumn), y, Str255(label.substr(0, unit)));
     std::string_view u = label.substr(unit);
     if (!u.empty()) u.remove_suffix(1); // labels end in ':'
     const Str255 unitText(u);
-    DrawTextSmall(I16(8 * r.valueColumn - TextWidthSmall(unitText) - 8), y, unitText);
+    DrawTextSmall(Wrap16(8 * r.valueColumn - TextWidthSmall(unitText) - 8), y, unitText);
 }
 
 void DrawDialog(TDialogRun& r) {
@@ -165,17 +162,17 @@ void DrawDialog(TDialogRun& r) {
     DrawDialogFrame(r.popup, TrimTrailingSpaces(r.title->view()), false, r.ok, r.cancel);
     if (r.buttonMode == 1 || r.buttonMode == 2) {
         r.extra.flag = 1;
-        r.extra.x1 = I16(r.popup.x2 - 70), r.extra.y1 = I16(r.popup.y1 + 4);
-        r.extra.x2 = I16(r.popup.x2 - 48), r.extra.y2 = I16(r.popup.y1 + 26);
+        r.extra.x1 = Wrap16(r.popup.x2 - 70), r.extra.y1 = Wrap16(r.popup.y1 + 4);
+        r.extra.x2 = Wrap16(r.popup.x2 - 48), r.extra.y2 = Wrap16(r.popup.y1 + 26);
         DrawTextButton(Str255(), r.extra, 260, 274, false);
-        DrawNamedBitmap(I16(r.extra.x1 + 3), I16(r.extra.y1 + 3), 16, 16,
+        DrawNamedBitmap(Wrap16(r.extra.x1 + 3), Wrap16(r.extra.y1 + 3), 16, 16,
                         Str255(r.buttonMode == 1 ? "_BUPFEILAB" : "_BUPFEILAUF"), host::RopSrcCopy);
     }
     for (int k = 1; k <= r.n; ++k) {
         DrawLabel(r, k);
         const int row = r.Row(k);
-        DrawInputBox(I16(8 * r.valueColumn - 2), I16(16 * row + 2), I16(r.popup.x2 - 6),
-                     I16(16 * row + 17), 0);
+        DrawInputBox(Wrap16(8 * r.valueColumn - 2), Wrap16(16 * row + 2), Wrap16(r.popup.x2 - 6),
+                     Wrap16(16 * row + 17), 0);
         DrawField(r, k, false);
     }
     ScreenFrame.ScreenState = 0;
@@ -184,19 +181,19 @@ void DrawDialog(TDialogRun& r) {
 void DrawPictureArea(const TDialogRun& r, int k) {
     if (r.e < 1) return;
     const int b = r.PreviewBottom();
-    FillRectangleRgb(I16(r.popup.x1 + 6), I16(r.popup.y1 + 29), I16(r.popup.x2 - 6), I16(b),
-                     static_cast<uint32_t>(Scheme.UiColorPanel));
+    FillRectangleRgb(Wrap16(r.popup.x1 + 6), Wrap16(r.popup.y1 + 29), Wrap16(r.popup.x2 - 6),
+                     Wrap16(b), static_cast<uint32_t>(Scheme.UiColorPanel));
     SetColour(274);
-    DrawLine(I16(r.popup.x1 + 6), I16(b), I16(r.popup.x2 - 5), I16(b));
+    DrawLine(Wrap16(r.popup.x1 + 6), Wrap16(b), Wrap16(r.popup.x2 - 5), Wrap16(b));
     const TDialogItem& it = r.items[k - 1];
     if (it.pictureKey.Length() > 0 && it.pictureWidth > 1 && it.pictureHeight > 1)
-        DrawNamedBitmap(I16(r.popup.x1 + 6), I16(b - it.pictureHeight), it.pictureWidth,
+        DrawNamedBitmap(Wrap16(r.popup.x1 + 6), Wrap16(b - it.pictureHeight), it.pictureWidth,
                         it.pictureHeight, Str255(it.pictureKey.view()), host::RopSrcCopy);
     if (r.toolItem >= 0) {
         TToolRecord tool;
-        ReadToolRecord(tool, I16(Round32(r.items[r.toolItem].value)));
-        DrawToolProfileBox(I16(r.popup.x2 - 110), I16(b - 143), I16(r.popup.x2 - 6), I16(b - 1),
-                           tool, 0);
+        ReadToolRecord(tool, Wrap16(Round32(r.items[r.toolItem].value)));
+        DrawToolProfileBox(Wrap16(r.popup.x2 - 110), Wrap16(b - 143), Wrap16(r.popup.x2 - 6),
+                           Wrap16(b - 1), tool, 0);
     }
 }
 
@@ -218,8 +215,8 @@ bool EditNumberItem(TDialogRun& r, int k, uint8_t& code) {
     Str255 text =
         TrimLeadingBlanks(FormatFloat(static_cast<uint8_t>(it.width), decimals, it.value).view());
     const Str255 before = text;
-    EditTextField(I16(r.FieldColumn(it)), I16(r.Row(k)), I16(r.FieldWidth(it)), 2, text, 274, 261,
-                  code);
+    EditTextField(Wrap16(r.FieldColumn(it)), Wrap16(r.Row(k)), Wrap16(r.FieldWidth(it)), 2, text,
+                  274, 261, code);
     int16_t error = 0;
     if (!(text == before)) { // an untouched field keeps its value exactly
         const float v = EvaluateExpression(text.view(), error);
@@ -230,7 +227,7 @@ bool EditNumberItem(TDialogRun& r, int k, uint8_t& code) {
         it.value = old; // Esc always leaves a field, also one that is not a number
     }
     if (it.kind == 'L' && code == EndF2) {
-        int16_t layer = I16(std::max(0, Round32(it.value)));
+        int16_t layer = Wrap16(std::max(0, Round32(it.value)));
         if (ParamDialogs.LayerChooserHook && ParamDialogs.LayerChooserHook(layer)) it.value = layer;
         code = EndGoOn;
         return true;
@@ -291,10 +288,10 @@ void EditListItem(TDialogRun& r, int k, uint8_t& code, bool open) {
         return;
     }
     TDropDownList& list = *it.list;
-    list.column = I16(r.FieldColumn(it));
-    list.row = I16(r.Row(k));
-    list.width = I16(r.FieldWidth(it));
-    list.selected = I16(Round32(it.value));
+    list.column = Wrap16(r.FieldColumn(it));
+    list.row = Wrap16(r.Row(k));
+    list.width = Wrap16(r.FieldWidth(it));
+    list.selected = Wrap16(Round32(it.value));
     RunDropDownList(list, open);
     it.value = std::clamp(static_cast<float>(list.selected), it.minimum, it.maximum);
     code = list.result;
@@ -396,9 +393,9 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
     bool answeredD = false;
     for (bool show = true; show;) {
         r.popup = TPopupWindow{};
-        r.popup.x1 = I16(x1), r.popup.y1 = I16(y1), r.popup.x2 = I16(x1 + w),
-        r.popup.y2 = I16(y1 + h);
-        r.popup.lineCount = I16(r.lines);
+        r.popup.x1 = Wrap16(x1), r.popup.y1 = Wrap16(y1), r.popup.x2 = Wrap16(x1 + w),
+        r.popup.y2 = Wrap16(y1 + h);
+        r.popup.lineCount = Wrap16(r.lines);
         r.popup.cellAligned = 1;
         OpenPopup(r.popup);
         r.Grid();
@@ -424,9 +421,9 @@ void ParamDialog(const Str255& title, TDialogItem* items, uint16_t count, int16_
                         accepted = EditNumberItem(r, current, code);
                     else if (it.kind == 'T') {
                         Str255 text(it.text.view());
-                        EditTextField(I16(r.FieldColumn(it)), I16(r.Row(current)),
-                                      I16(r.FieldWidth(it)), it.width == 1 ? 1 : 0, text, 274, 261,
-                                      code);
+                        EditTextField(Wrap16(r.FieldColumn(it)), Wrap16(r.Row(current)),
+                                      Wrap16(r.FieldWidth(it)), it.width == 1 ? 1 : 0, text, 274,
+                                      261, code);
                         if (code != EndCancel)
                             it.text = ShortString<16>(TrimTrailingSpaces(text.view()).view());
                         accepted = true;

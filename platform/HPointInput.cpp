@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -22,32 +23,28 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 constexpr uint8_t kScanLeft = 75, kScanRight = 77, kScanHome = 71, kScanEnd = 79, kScanDel = 83,
                   kScanAltR = 19;
 // The tracking step reports Alt + a letter as 193 + the letter's index.
 constexpr uint8_t kTrackedAltR = 193 + ('R' - 'A');
 
 int16_t CaretColumn() {
-    return I16(CommandBar.PromptColumn + CommandBar.PromptCursor);
+    return Wrap16(CommandBar.PromptColumn + CommandBar.PromptCursor);
 }
 
 void BlinkBarCaret() {
-    BlinkTextCaret(CaretColumn(), 2, CommandBar.PromptCursor, I16(CommandBar.PromptFieldWidth));
+    BlinkTextCaret(CaretColumn(), 2, CommandBar.PromptCursor, Wrap16(CommandBar.PromptFieldWidth));
 }
 
 void EraseBarCaret() {
     if (CommandBar.CaretVisible == 0) return;
-    DrawTextCaret(CaretColumn(), 2, CommandBar.PromptCursor, I16(CommandBar.PromptFieldWidth));
+    DrawTextCaret(CaretColumn(), 2, CommandBar.PromptCursor, Wrap16(CommandBar.PromptFieldWidth));
     CommandBar.CaretVisible = 0;
 }
 
 void ClearBarField() {
-    FillRectangleRgb(I16(8 * CommandBar.PromptColumn), 34,
-                     I16(8 * (CommandBar.PromptColumn + CommandBar.PromptFieldWidth) - 1), 47,
+    FillRectangleRgb(Wrap16(8 * CommandBar.PromptColumn), 34,
+                     Wrap16(8 * (CommandBar.PromptColumn + CommandBar.PromptFieldWidth) - 1), 47,
                      RgbColour(255, 255, 255));
 }
 
@@ -111,7 +108,7 @@ void EditBarKey(Str255& text, int capacity) {
             cursor = 1;
             break;
         case kScanEnd:
-            cursor = I16(text.Length() + 1);
+            cursor = Wrap16(text.Length() + 1);
             break;
         case kScanDel:
             DeleteAt(text, cursor);
@@ -123,7 +120,7 @@ void EditBarKey(Str255& text, int capacity) {
             RunCalculator(result);
             if (result.Length() > 0) {
                 text = Str255(result.view().substr(0, static_cast<size_t>(capacity)));
-                cursor = I16(text.Length() + 1);
+                cursor = Wrap16(text.Length() + 1);
                 ClearBarField();
             }
             break;
@@ -134,9 +131,9 @@ void EditBarKey(Str255& text, int capacity) {
     } else {
         return; // any other key changes nothing
     }
-    cursor = std::clamp<int16_t>(cursor, 1, I16(text.Length() + 1));
-    WriteCellText(I16(CommandBar.PromptColumn), 2, text, 261, 274);
-    PlaceTextCaret(CaretColumn(), 2, cursor, I16(CommandBar.PromptFieldWidth));
+    cursor = std::clamp<int16_t>(cursor, 1, Wrap16(text.Length() + 1));
+    WriteCellText(Wrap16(CommandBar.PromptColumn), 2, text, 261, 274);
+    PlaceTextCaret(CaretColumn(), 2, cursor, Wrap16(CommandBar.PromptFieldWidth));
 }
 
 // Waits for a key or a button while the caret blinks; the key goes into Track.KeyCode.
@@ -395,11 +392,11 @@ void DrawBarStepperValue(const TStepperBox& box, bool first) {
     Str255 text = FormatFloat(8, box.decimals, box.value);
     if (text.Length() > 8) text.SetLength(8);
     HideMouseCursor();
-    FillRectangleRgb(I16(first ? minus.x2 : minus.x2 + 1), I16(minus.y1 + 1), I16(plus.x1 - 1),
-                     I16(minus.y2 - 1), ColourCodeToRgb(7));
+    FillRectangleRgb(Wrap16(first ? minus.x2 : minus.x2 + 1), Wrap16(minus.y1 + 1),
+                     Wrap16(plus.x1 - 1), Wrap16(minus.y2 - 1), ColourCodeToRgb(7));
     ResetDrawMode();
     SetColour(274);
-    DrawTextSmall(I16(first ? minus.x1 + 31 : minus.x2), I16(minus.y1 + 7), text);
+    DrawTextSmall(Wrap16(first ? minus.x1 + 31 : minus.x2), Wrap16(minus.y1 + 7), text);
 }
 
 void BarStep(TStepperBox& box, uint8_t direction) {
@@ -424,14 +421,14 @@ void ShowStepperInBar(const Str255& prompt, TStepperBox& box) {
     int c = ToolBar.PromptLineWidth / 8 - 16;
     if (c < column + 9) {
         c = Win.ScreenMaxX < 8 * column + 200 ? Win.ScreenMaxX / 8 - 16 : column + 9;
-        FillRectangleRgb(0, 25, I16(8 * c), I16(ScreenLayout.MenuBarHeight - 1),
+        FillRectangleRgb(0, 25, Wrap16(8 * c), Wrap16(ScreenLayout.MenuBarHeight - 1),
                          RgbColour(255, 255, 255));
     }
     const int d = 8 * c;
-    const int16_t top = I16(ScreenLayout.MenuBarHeight - 25),
-                  bottom = I16(ScreenLayout.MenuBarHeight - 1);
-    box.spare1 = TButtonRect{1, I16(d + 4), top, I16(d + 32), bottom};
-    box.spare2 = TButtonRect{1, I16(d + 96), top, I16(d + 124), bottom};
+    const int16_t top = Wrap16(ScreenLayout.MenuBarHeight - 25),
+                  bottom = Wrap16(ScreenLayout.MenuBarHeight - 1);
+    box.spare1 = TButtonRect{1, Wrap16(d + 4), top, Wrap16(d + 32), bottom};
+    box.spare2 = TButtonRect{1, Wrap16(d + 96), top, Wrap16(d + 124), bottom};
     DrawStepButtons(box.spare1, box.spare2);
     const TButtonRect &minus = box.spare1, &plus = box.spare2;
     DrawLine(minus.x2, minus.y1, plus.x1, minus.y1);

@@ -21,10 +21,6 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 int16_t NowHundredths() {
     uint16_t h = 0;
     GetHundredths(h);
@@ -35,12 +31,12 @@ int16_t NowHundredths() {
 int16_t FitRow(int16_t row) {
     const TAreaRecord& a = ScreenLayout.GraphicArea;
     const int avail = a.bottom - a.top - 4;
-    if (avail < 16 * (row + 5)) row = I16(avail / 16 - 5);
+    if (avail < 16 * (row + 5)) row = Wrap16(avail / 16 - 5);
     return row;
 }
 
 int16_t BoxLeft(int16_t column) {
-    return I16(std::min(8 * column, Win.ScreenMaxX - 174));
+    return Wrap16(std::min(8 * column, Win.ScreenMaxX - 174));
 }
 
 // The step buttons, the number field and the value of a box whose rectangles are placed.
@@ -48,20 +44,21 @@ void DrawStepperParts(TStepperBox& box) {
     DrawStepButtons(box.minusButton, box.plusButton);
     DrawFrame(box.numberField.x1, box.numberField.y1, box.numberField.x2, box.numberField.y2);
     const TButtonRect& f = box.numberField;
-    FillRectangleRgb(I16(f.x1 + 1), I16(f.y1 + 1), I16(f.x2 - 1), I16(f.y2 - 1),
+    FillRectangleRgb(Wrap16(f.x1 + 1), Wrap16(f.y1 + 1), Wrap16(f.x2 - 1), Wrap16(f.y2 - 1),
                      RgbColour(255, 255, 255));
     DrawStepperValue(box);
 }
 
 // The layout shared by all boxes once x1 and y1 are known.
 void SharedLayout(TStepperBox& box, int16_t x1, int16_t y1) {
-    const int16_t x2 = I16(x1 + 172);
-    box.numberRow = I16((y1 + 30 + 15) / 16);
-    const int16_t top = I16(16 * box.numberRow - 4), bottom = I16(16 * (box.numberRow + 1) + 4);
-    box.minusButton = TButtonRect{1, I16(x1 + 4), top, I16(x1 + 32), bottom};
-    box.numberColumn = I16((x1 + 32) / 8 + 2);
-    box.plusButton = TButtonRect{1, I16(x2 - 32), top, I16(x2 - 4), bottom};
-    box.numberField = TButtonRect{1, I16(x1 + 33), top, I16(x2 - 33), bottom};
+    const int16_t x2 = Wrap16(x1 + 172);
+    box.numberRow = Wrap16((y1 + 30 + 15) / 16);
+    const int16_t top = Wrap16(16 * box.numberRow - 4),
+                  bottom = Wrap16(16 * (box.numberRow + 1) + 4);
+    box.minusButton = TButtonRect{1, Wrap16(x1 + 4), top, Wrap16(x1 + 32), bottom};
+    box.numberColumn = Wrap16((x1 + 32) / 8 + 2);
+    box.plusButton = TButtonRect{1, Wrap16(x2 - 32), top, Wrap16(x2 - 4), bottom};
+    box.numberField = TButtonRect{1, Wrap16(x1 + 33), top, Wrap16(x2 - 33), bottom};
     DrawStepperParts(box);
     box.hasNumberField = 1;
     box.result = 0;
@@ -103,7 +100,7 @@ void StepButton(TStepperBox& box, uint8_t direction) {
 
 void DrawEmptyFaceButton(const TButtonRect& b, const char* picture) {
     DrawTextButton(Str255(), b, 260, 274, false);
-    DrawNamedBitmap(I16(b.x1 + 3), I16(b.y1 + 3), 16, 16, Str255(picture), host::RopSrcCopy);
+    DrawNamedBitmap(Wrap16(b.x1 + 3), Wrap16(b.y1 + 3), 16, 16, Str255(picture), host::RopSrcCopy);
 }
 
 } // namespace
@@ -144,23 +141,23 @@ void OpenStepperBox(int16_t column, int16_t row, bool inSidePanel, const Str255&
     ResetStepperDrag();
     box.popup.background = 0;
     row = FitRow(row);
-    const int16_t x1 = BoxLeft(column), x2 = I16(x1 + 172);
+    const int16_t x1 = BoxLeft(column), x2 = Wrap16(x1 + 172);
     const int panelTop = FrameAreas.SidePanelArea.top;
-    const int16_t y1 = I16(!inSidePanel  ? 16 * row + 1
-                           : withButtons ? panelTop + 16 * (row + 2) + 4
-                                         : panelTop + 17 * (row + 2) + 1);
-    const int16_t numberRow = I16((y1 + 30 + 15) / 16);
-    const int16_t y2 = I16(16 * (numberRow + 1) + 12);
+    const int16_t y1 = Wrap16(!inSidePanel  ? 16 * row + 1
+                              : withButtons ? panelTop + 16 * (row + 2) + 4
+                                            : panelTop + 17 * (row + 2) + 1);
+    const int16_t numberRow = Wrap16((y1 + 30 + 15) / 16);
+    const int16_t y2 = Wrap16(16 * (numberRow + 1) + 12);
     box.popup.x1 = x1, box.popup.x2 = x2, box.popup.y1 = y1, box.popup.y2 = y2;
-    box.popup.lineCount = I16((y2 - y1) / 16 + 1);
+    box.popup.lineCount = Wrap16((y2 - y1) / 16 + 1);
     box.popup.cellAligned = 0;
     HideMouseCursor();
     OpenPopup(box.popup);
     DrawTitleBar(x1, y1, x2, y2, title.Length() == 0 ? Str255(" ") : title, 2);
     box.cancelButton.flag = withButtons ? 1 : 0;
     box.okButton.flag = withButtons ? 1 : 0;
-    PlaceIconButton(box.cancelButton, I16(x2 - 26), I16(y1 + 4), Str255("Abbruch"));
-    PlaceIconButton(box.okButton, I16(x2 - 48), I16(y1 + 4), Str255("OK"));
+    PlaceIconButton(box.cancelButton, Wrap16(x2 - 26), Wrap16(y1 + 4), Str255("Abbruch"));
+    PlaceIconButton(box.okButton, Wrap16(x2 - 48), Wrap16(y1 + 4), Str255("OK"));
     SharedLayout(box, x1, y1);
 }
 
@@ -171,13 +168,13 @@ void OpenStepperBoxTitled(int16_t column, int16_t row, const Str255& title, TSte
 void LayoutStepperBox(int16_t column, int16_t row, const Str255& title, TStepperBox& box) {
     ResetStepperDrag();
     row = FitRow(row);
-    const int16_t x1 = BoxLeft(column), y1 = I16(16 * row + 1);
+    const int16_t x1 = BoxLeft(column), y1 = Wrap16(16 * row + 1);
     box.popup = TPopupWindow{};
-    box.popup.x1 = x1, box.popup.x2 = I16(x1 + 172), box.popup.y1 = y1;
+    box.popup.x1 = x1, box.popup.x2 = Wrap16(x1 + 172), box.popup.y1 = y1;
     HideMouseCursor();
     ResetDrawMode();
     SetColour(274);
-    DrawTextAlt(I16(x1 + 6), I16(y1 + 8), title);
+    DrawTextAlt(Wrap16(x1 + 6), Wrap16(y1 + 8), title);
     box.cancelButton.flag = 0;
     box.okButton.flag = 0;
     SharedLayout(box, x1, y1);
@@ -277,14 +274,15 @@ void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSide
 
 void StepperDialogFloat(const Str255& title, int16_t row, float& value, float minimum,
                         float maximum, float step, uint8_t& result) {
-    StepperDialog(title, I16(Win.ScreenMaxX / 8), row, true, value, minimum, maximum, step, 3,
+    StepperDialog(title, Wrap16(Win.ScreenMaxX / 8), row, true, value, minimum, maximum, step, 3,
                   result);
 }
 
 void StepperDialogInt(const Str255& title, int16_t row, int32_t& value, float minimum,
                       float maximum, float step, uint8_t& result) {
     float v = static_cast<float>(value);
-    StepperDialog(title, I16(Win.ScreenMaxX / 8), row, true, v, minimum, maximum, step, 0, result);
+    StepperDialog(title, Wrap16(Win.ScreenMaxX / 8), row, true, v, minimum, maximum, step, 0,
+                  result);
     value = Round32(v);
 }
 
@@ -295,9 +293,9 @@ void SidePanelStepperDialog(const Str255& title, const Str255& text, const Str25
     TPopupWindow outer;
     outer.x1 = ScreenLayout.SidePanelLeft;
     outer.x2 = Win.ScreenMaxX;
-    outer.y1 = I16(FrameAreas.SidePanelArea.top + 86);
-    outer.y2 = I16(outer.y1 + 118);
-    outer.lineCount = I16((outer.y2 - outer.y1 + 15) / 16);
+    outer.y1 = Wrap16(FrameAreas.SidePanelArea.top + 86);
+    outer.y2 = Wrap16(outer.y1 + 118);
+    outer.lineCount = Wrap16((outer.y2 - outer.y1 + 15) / 16);
     HideMouseCursor();
     OpenPopup(outer);
     TStepperBox box;
@@ -306,17 +304,18 @@ void SidePanelStepperDialog(const Str255& title, const Str255& text, const Str25
         DrawTitleBar(outer.x1, outer.y1, outer.x2, outer.y2, title, 2);
         ResetDrawMode();
         SetColour(274);
-        DrawTextAlt(I16(outer.x1 + 8), I16(outer.y1 + 32), text);
-        box.cancelButton = TButtonRect{1, I16(outer.x2 - 26), I16(outer.y1 + 4), I16(outer.x2 - 3),
-                                       I16(outer.y1 + 26)};
+        DrawTextAlt(Wrap16(outer.x1 + 8), Wrap16(outer.y1 + 32), text);
+        box.cancelButton = TButtonRect{1, Wrap16(outer.x2 - 26), Wrap16(outer.y1 + 4),
+                                       Wrap16(outer.x2 - 3), Wrap16(outer.y1 + 26)};
         box.okButton = box.cancelButton;
-        box.okButton.x1 = I16(box.okButton.x1 - 22), box.okButton.x2 = I16(box.okButton.x2 - 22);
+        box.okButton.x1 = Wrap16(box.okButton.x1 - 22),
+        box.okButton.x2 = Wrap16(box.okButton.x2 - 22);
         DrawEmptyFaceButton(box.cancelButton, "Abbruch");
         DrawEmptyFaceButton(box.okButton, "OK");
     };
     auto layout = [&] {
         StartBox(box, value, minimum, maximum, step, 3);
-        LayoutStepperBox(I16(Win.ScreenMaxX / 8), I16(row + 6), boxTitle, box);
+        LayoutStepperBox(Wrap16(Win.ScreenMaxX / 8), Wrap16(row + 6), boxTitle, box);
         box.step = step;
         box.hasNumberField = 0;
         box.cancelButton.flag = 1;
@@ -369,31 +368,33 @@ void OpenStepperGroup(int16_t leftColumn, int16_t rightColumn, int16_t row, cons
                       TPopupWindow& popup, TStepperGroupEntry* entries, int n) {
     SetArrowCursor();
     popup = TPopupWindow{};
-    popup.x1 = I16(8 * leftColumn);
-    popup.x2 = I16(8 * rightColumn + 176);
-    popup.y1 = I16(16 * row);
-    popup.y2 = I16(popup.y1 + 16 * (3 * n + 2));
-    popup.lineCount = I16((popup.y2 - popup.y1) / 16 + 1);
+    popup.x1 = Wrap16(8 * leftColumn);
+    popup.x2 = Wrap16(8 * rightColumn + 176);
+    popup.y1 = Wrap16(16 * row);
+    popup.y2 = Wrap16(popup.y1 + 16 * (3 * n + 2));
+    popup.lineCount = Wrap16((popup.y2 - popup.y1) / 16 + 1);
     HideMouseCursor();
     OpenPopup(popup);
     DrawTitleBar(popup.x1, popup.y1, popup.x2, popup.y2, title, 2);
     for (int k = 0; k < n; ++k) {
         TStepperGroupEntry& e = entries[k];
         TStepperBox& box = e.box;
-        const int16_t column = I16(rightColumn + 1), entryRow = I16(row + 3 * k);
+        const int16_t column = Wrap16(rightColumn + 1), entryRow = Wrap16(row + 3 * k);
         ResetStepperDrag();
         StartBox(box, e.value, e.minimum, e.maximum, e.step, static_cast<uint8_t>(e.decimals));
-        const int16_t x = I16(std::min(8 * column, Win.ScreenMaxX - 176));
-        box.numberRow = I16((16 * entryRow + 33 + 15) / 16);
-        box.numberColumn = I16((x + 32) / 8 + 2);
-        box.cancelButton = TButtonRect{1, I16(popup.x2 - 26), I16(popup.y1 + 4), I16(popup.x2 - 4),
-                                       I16(popup.y1 + 26)};
+        const int16_t x = Wrap16(std::min(8 * column, Win.ScreenMaxX - 176));
+        box.numberRow = Wrap16((16 * entryRow + 33 + 15) / 16);
+        box.numberColumn = Wrap16((x + 32) / 8 + 2);
+        box.cancelButton = TButtonRect{1, Wrap16(popup.x2 - 26), Wrap16(popup.y1 + 4),
+                                       Wrap16(popup.x2 - 4), Wrap16(popup.y1 + 26)};
         box.okButton = box.cancelButton;
-        box.okButton.x1 = I16(box.okButton.x1 - 22), box.okButton.x2 = I16(box.okButton.x2 - 22);
-        const int16_t top = I16(16 * box.numberRow - 4), bottom = I16(16 * (box.numberRow + 1) + 4);
-        box.minusButton = TButtonRect{1, I16(x + 4), top, I16(x + 32), bottom};
-        box.plusButton = TButtonRect{1, I16(x + 144), top, I16(x + 172), bottom};
-        box.numberField = TButtonRect{1, I16(x + 33), top, I16(x + 143), bottom};
+        box.okButton.x1 = Wrap16(box.okButton.x1 - 22),
+        box.okButton.x2 = Wrap16(box.okButton.x2 - 22);
+        const int16_t top = Wrap16(16 * box.numberRow - 4),
+                      bottom = Wrap16(16 * (box.numberRow + 1) + 4);
+        box.minusButton = TButtonRect{1, Wrap16(x + 4), top, Wrap16(x + 32), bottom};
+        box.plusButton = TButtonRect{1, Wrap16(x + 144), top, Wrap16(x + 172), bottom};
+        box.numberField = TButtonRect{1, Wrap16(x + 33), top, Wrap16(x + 143), bottom};
         DrawStepperParts(box);
         box.hasNumberField = 0;
         box.result = 0;
@@ -412,7 +413,7 @@ void DrawStepperGroup(int n, TStepperGroupEntry* entries, TPopupWindow& popup,
         DrawStepperParts(box);
         ResetDrawMode();
         SetColour(274);
-        DrawTextSmall(box.minusButton.x1, I16(16 * box.numberRow - 14),
+        DrawTextSmall(box.minusButton.x1, Wrap16(16 * box.numberRow - 14),
                       Str255(entries[k].title.view()));
     }
     if (n > 0) {

@@ -24,10 +24,6 @@ TToolBarState ToolBar;
 
 namespace {
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 const Str255& ToggleLabel(int index) {
     static const Str255 labels[8] = {Str255("Layer: 0"), Str255("\x0E"), Str255("\x0D"),
                                      Str255("\x0C"),     Str255("\x0B"), Str255("\x0A"),
@@ -36,7 +32,7 @@ const Str255& ToggleLabel(int index) {
 }
 
 int16_t Slot(int n) {
-    return ToolbarSlotX(I16(n));
+    return ToolbarSlotX(Wrap16(n));
 }
 
 // A button of the bar in slot n.
@@ -47,14 +43,14 @@ void Button(int n, const char* key, TButtonRect& b, bool marker = false) {
 
 // A button the frame mode does not show: outside the visible bar and not live.
 void Park(TButtonRect& b) {
-    b = TButtonRect{0, Win.ScreenMaxX, 25, I16(Win.ScreenMaxX + 25), 50};
+    b = TButtonRect{0, Win.ScreenMaxX, 25, Wrap16(Win.ScreenMaxX + 25), 50};
 }
 
 void Toggle(int n, int index) {
-    PlaceFrameToggle(Slot(n), Slot(n - 1), I16(index), true);
+    PlaceFrameToggle(Slot(n), Slot(n - 1), Wrap16(index), true);
 }
 void HideToggle(int index) {
-    PlaceFrameToggle(Win.ScreenMaxX, Win.ScreenMaxX, I16(index), false);
+    PlaceFrameToggle(Win.ScreenMaxX, Win.ScreenMaxX, Wrap16(index), false);
 }
 void ClearSlot(int n) {
     ClearToolbarSlot(Slot(n), Slot(n - 1));
@@ -77,11 +73,11 @@ uint32_t Blend(uint32_t c, double t) {
 } // namespace
 
 int16_t ToolbarSlotX(int16_t n) {
-    return I16(Win.ScreenMaxX - 25 * n);
+    return Wrap16(Win.ScreenMaxX - 25 * n);
 }
 
 void PlaceToolbarButton(int16_t x, uint8_t flag, const Str255& iconKey, TButtonRect& button) {
-    button = TButtonRect{flag, x, 25, I16(x + 25), 50};
+    button = TButtonRect{flag, x, 25, Wrap16(x + 25), 50};
     DrawButton(Str255(), iconKey, button, 0, 260, -1);
 }
 
@@ -123,7 +119,8 @@ void ClearButtonRect(TButtonRect& button) {
 
 void DrawWideToolButton(const TButtonRect& button, const Str255& iconKey, TColourCode fill,
                         int16_t state) {
-    const int16_t x1 = button.x1, y1 = button.y1, x2 = I16(button.x2 - 1), y2 = I16(button.y2 - 1);
+    const int16_t x1 = button.x1, y1 = button.y1, x2 = Wrap16(button.x2 - 1),
+                  y2 = Wrap16(button.y2 - 1);
     if (x2 <= x1 || y2 <= y1) return;
     if (fill == 0)
         FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorBack));
@@ -138,13 +135,13 @@ void DrawWideToolButton(const TButtonRect& button, const Str255& iconKey, TColou
         DrawRaisedFrame(x1, y1, x2, y2);
     else if (state == 1 || state == 2)
         DrawSunkenFrame(x1, y1, x2, y2);
-    const int16_t cy = I16((y1 + y2) / 2);
+    const int16_t cy = Wrap16((y1 + y2) / 2);
     if (iconKey.Length() == 0) return;
     if (fill == 0)
-        DrawNamedBitmapKeyed(I16(x1 + 7), I16(cy - 8), 36, 16, iconKey, 0xC0C0C0,
+        DrawNamedBitmapKeyed(Wrap16(x1 + 7), Wrap16(cy - 8), 36, 16, iconKey, 0xC0C0C0,
                              SwapRedBlue(static_cast<uint32_t>(Scheme.UiColorBack)));
     else
-        DrawNamedBitmap(I16(x1 + 7), I16(cy - 8), 36, 16, iconKey, host::RopSrcCopy);
+        DrawNamedBitmap(Wrap16(x1 + 7), Wrap16(cy - 8), 36, 16, iconKey, host::RopSrcCopy);
 }
 
 void BuildGraphicsToolbar() {
@@ -179,7 +176,7 @@ void BuildGraphicsToolbar() {
         DrawWideToolButton(t.FrameButtons[8], Str255("_RCGrafVol"), 0, -1);
         SetFrameButtonRect(Slot(29), Slot(27), 9);
         DrawWideToolButton(t.FrameButtons[9], Str255("_RCGrafGrid"), 0, -1);
-        t.PromptLineWidth = I16(Slot(10) - 1);
+        t.PromptLineWidth = Wrap16(Slot(10) - 1);
         break;
     case 2:
         LayerField();
@@ -197,7 +194,7 @@ void BuildGraphicsToolbar() {
              {&t.ButtonGrafikHintG, &t.ButtonGrafikAusw, &t.ButtonHandVersch, &t.ButtonExport,
               &t.ButtonPrint, &t.ButtonSave, &t.ButtonRedo, &t.ButtonUndo})
             Park(*b);
-        t.PromptLineWidth = I16(Slot(10) - 1);
+        t.PromptLineWidth = Wrap16(Slot(10) - 1);
         break;
     case 3:
         LayerField();
@@ -216,7 +213,7 @@ void BuildGraphicsToolbar() {
             Park(*b);
         Button(12, "ReDo", t.ButtonRedo);
         Button(13, "UnDo", t.ButtonUndo);
-        t.PromptLineWidth = I16(Slot(13) - 1);
+        t.PromptLineWidth = Wrap16(Slot(13) - 1);
         break;
     case 4:
         PlaceFrameToggle(Win.ScreenMaxX, Win.ScreenMaxX, 0, false);
@@ -249,7 +246,7 @@ void BuildGraphicsToolbar() {
         Toggle(11, 2);
         Toggle(12, 3);
         Toggle(13, 4);
-        t.PromptLineWidth = I16(Slot(14) - 1);
+        t.PromptLineWidth = Wrap16(Slot(14) - 1);
         Park(t.ButtonGrafikHintG);
         HideToggle(7);
         HideToggle(5);
@@ -303,16 +300,16 @@ void DrawShadedField(const Str255& text, TButtonRect rect, TColourCode fill, TCo
     const int x1 = rect.x1, y1 = rect.y1, x2 = rect.x2 - 1, y2 = rect.y2 - 1;
     const uint32_t c =
         fill == 260 ? static_cast<uint32_t>(Scheme.UiColorPanel) : ColourCodeToRgb(fill);
-    FillRectangleRgb(I16(x1 + 1), I16(y1 + 1), I16(x2 - 1), I16(y2 - 1), Blend(c, 0.4));
-    FillRectangleRgb(I16(x1 + 3), I16(y1 + 3), I16(x2 - 3), I16(y2 - 3), Blend(c, 0.6));
-    FillRectangleRgb(I16(x1 + 5), I16(y1 + 4), I16(x2 - 5), I16(y2 - 4), Blend(c, 0.8));
-    FillRectangleRgb(I16(x1 + 7), I16(y1 + 5), I16(x2 - 7), I16(y2 - 5), c);
-    if (framed) DrawSunkenFrame(I16(x1), I16(y1), I16(x2), I16(y2));
+    FillRectangleRgb(Wrap16(x1 + 1), Wrap16(y1 + 1), Wrap16(x2 - 1), Wrap16(y2 - 1), Blend(c, 0.4));
+    FillRectangleRgb(Wrap16(x1 + 3), Wrap16(y1 + 3), Wrap16(x2 - 3), Wrap16(y2 - 3), Blend(c, 0.6));
+    FillRectangleRgb(Wrap16(x1 + 5), Wrap16(y1 + 4), Wrap16(x2 - 5), Wrap16(y2 - 4), Blend(c, 0.8));
+    FillRectangleRgb(Wrap16(x1 + 7), Wrap16(y1 + 5), Wrap16(x2 - 7), Wrap16(y2 - 5), c);
+    if (framed) DrawSunkenFrame(Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2));
     if (text.Length() == 0) return;
     SetColour(textColour);
     ResetDrawMode();
     SetTextJustify(1, 2);
-    DrawTextAlt(I16((x1 + x2) / 2 + 1), I16((y1 + y2) / 2 - 4), text);
+    DrawTextAlt(Wrap16((x1 + x2) / 2 + 1), Wrap16((y1 + y2) / 2 - 4), text);
     SetTextJustify(0, 2);
 }
 
@@ -335,7 +332,7 @@ namespace vumo {
 namespace {
 
 TButtonRect Rect(int x1, int y1, int x2, int y2) {
-    return TButtonRect{1, I16(x1), I16(y1), I16(x2), I16(y2)};
+    return TButtonRect{1, Wrap16(x1), Wrap16(y1), Wrap16(x2), Wrap16(y2)};
 }
 
 } // namespace
@@ -347,9 +344,9 @@ void RunViewSideMenu(int16_t& choice) {
     DrawStatusToggle(1, true, 1);
     const int mx = Win.ScreenMaxX;
     TPopupWindow panel;
-    panel.x1 = I16(mx - 149);
+    panel.x1 = Wrap16(mx - 149);
     panel.y1 = 80;
-    panel.x2 = I16(mx - 4);
+    panel.x2 = Wrap16(mx - 4);
     panel.y2 = 404;
     panel.lineCount = 21;
     SaveScreenRect(panel.x1, panel.x2, panel.y1, panel.lineCount, panel.background);
@@ -357,7 +354,7 @@ void RunViewSideMenu(int16_t& choice) {
     TButtonRect buttons[14];
     buttons[0] = Rect(panel.x2 - 26, panel.y1 + 4, panel.x2 - 3, panel.y1 + 26);
     DrawTextButton(Str255(), buttons[0], 260, 274, false);
-    DrawNamedBitmap(I16(buttons[0].x1 + 3), I16(buttons[0].y1 + 3), 16, 16, Str255("Abbruch"),
+    DrawNamedBitmap(Wrap16(buttons[0].x1 + 3), Wrap16(buttons[0].y1 + 3), 16, 16, Str255("Abbruch"),
                     host::RopSrcCopy);
     static constexpr char kPadGlyphs[9] = {16, 8, 9, 4, 14, 6, 1, 2, 3};
     for (int i = 0; i < 9; ++i) {
@@ -381,7 +378,7 @@ void RunViewSideMenu(int16_t& choice) {
         const uint8_t b = GetMouseButtons();
         if (b == 2) {
             for (int i = 0; i < 14 && choice < 0; ++i)
-                if (MouseInButton(buttons[i])) choice = I16(i);
+                if (MouseInButton(buttons[i])) choice = Wrap16(i);
         } else if (b >= 4) {
             choice = 0;
         }
@@ -419,7 +416,7 @@ void DrawPadButton(const TPadLayout& p, int i, const TRotationPad& pad, int16_t 
         DrawButton(Str255("Esc"), Str255("Abbruch"), p.buttons[11], 260, 274, state);
     else if (i >= 12 && i <= 15) {
         DrawTextButton(Str255(), p.buttons[i], 260, 274, pad.projection == i - 11);
-        DrawNamedBitmap(I16(p.buttons[i].x1 + 3), I16(p.buttons[i].y1 + 3), 72, 48,
+        DrawNamedBitmap(Wrap16(p.buttons[i].x1 + 3), Wrap16(p.buttons[i].y1 + 3), 72, 48,
                         Str255(kProjectionPictures[i - 12]), host::RopSrcCopy);
     }
 }
@@ -431,21 +428,23 @@ Str255 AngleText(float a) {
 }
 
 void DrawPadReadout(const TPadLayout& p, float a, float b) {
-    FillRectangleRgb(I16(p.px + 4), I16(p.py), I16(p.px + 96), I16(p.py + 27),
+    FillRectangleRgb(Wrap16(p.px + 4), Wrap16(p.py), Wrap16(p.px + 96), Wrap16(p.py + 27),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
-    DrawNamedBitmap(I16(p.px + 4), I16(p.py - 3), 32, 16, Str255("_DrehenWiXY"), host::RopSrcCopy);
+    DrawNamedBitmap(Wrap16(p.px + 4), Wrap16(p.py - 3), 32, 16, Str255("_DrehenWiXY"),
+                    host::RopSrcCopy);
     SetColour(274);
     ResetDrawMode();
-    DrawTextSmall(I16(p.px + 40), I16(p.py), AngleText(a));
-    DrawNamedBitmap(I16(p.px + 4), I16(p.py + 15), 32, 16, Str255("_DrehenWiYZ"), host::RopSrcCopy);
+    DrawTextSmall(Wrap16(p.px + 40), Wrap16(p.py), AngleText(a));
+    DrawNamedBitmap(Wrap16(p.px + 4), Wrap16(p.py + 15), 32, 16, Str255("_DrehenWiYZ"),
+                    host::RopSrcCopy);
     SetColour(274);
-    DrawTextSmall(I16(p.px + 40), I16(p.py + 20), AngleText(b));
+    DrawTextSmall(Wrap16(p.px + 40), Wrap16(p.py + 20), AngleText(b));
 }
 
 void DrawPadPreview(const TPadLayout& p, float a, float b) {
     const TViewPortState saved = SaveViewPortState();
-    SetViewPort(I16(p.x1 + 4), I16(p.t0 + 4), I16(p.px - 3), I16(p.y2 - 4));
-    FillRectangleRgb(0, 0, I16(p.px - 3 - p.x1 - 4), I16(p.y2 - 4 - p.t0 - 4),
+    SetViewPort(Wrap16(p.x1 + 4), Wrap16(p.t0 + 4), Wrap16(p.px - 3), Wrap16(p.y2 - 4));
+    FillRectangleRgb(0, 0, Wrap16(p.px - 3 - p.x1 - 4), Wrap16(p.y2 - 4 - p.t0 - 4),
                      RgbColour(255, 255, 255));
     struct TFace {
         int corners[4][3];
@@ -496,14 +495,14 @@ void RunViewRotationPad(TRotationPad& pad) {
     p.y1 = projections ? p.t0 - 62 : p.t0;
     p.last = projections ? 15 : 11;
     TPopupWindow box;
-    box.x1 = I16(p.x1);
-    box.x2 = I16(p.x2);
-    box.y1 = I16(p.y1);
-    box.y2 = I16(p.y2);
-    box.lineCount = I16((p.y2 - p.y1) / 16 + 1);
+    box.x1 = Wrap16(p.x1);
+    box.x2 = Wrap16(p.x2);
+    box.y1 = Wrap16(p.y1);
+    box.y2 = Wrap16(p.y2);
+    box.lineCount = Wrap16((p.y2 - p.y1) / 16 + 1);
     OpenPopup(box);
     DrawTitleBarStd(box.x1, box.y1, box.x2, box.y2, Str255());
-    if (projections) DrawEtchedLine(I16(p.x1 + 4), I16(p.t0 + 2), I16(p.x2 - 4));
+    if (projections) DrawEtchedLine(Wrap16(p.x1 + 4), Wrap16(p.t0 + 2), Wrap16(p.x2 - 4));
     p.px = p.x2 - 123;
     p.py = p.t0 + 8;
     for (int r = 0; r < 3; ++r)
@@ -571,7 +570,7 @@ void RunViewRotationPad(TRotationPad& pad) {
                     break;
                 default: {
                     const int old = pad.projection;
-                    pad.projection = I16(hit - 11);
+                    pad.projection = Wrap16(hit - 11);
                     if (old >= 1 && old <= 4) DrawPadButton(p, old + 11, pad, 0);
                     DrawPadButton(p, hit, pad, 0);
                     break;

@@ -16,10 +16,6 @@ namespace vumo {
 
 namespace {
 
-int16_t I16(int64_t v) {
-    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
-}
-
 constexpr double kPiValue = 3.14159265358979323846;
 
 int64_t RoundPixels(double v) {
@@ -98,7 +94,7 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
     SetFillStyle(1, 7);
     SetLineStyle(0, 0, 1);
     SetColour(274);
-    DrawRectangle(I16(x1 + 2), I16(yd), I16(x2 - 2), I16(y2 - 2));
+    DrawRectangle(Clamp16(x1 + 2), Clamp16(yd), Clamp16(x2 - 2), Clamp16(y2 - 2));
 
     const float stepDepth = tool.SMX;
     if (mode == 2 && stepDepth > 0 && stepDepth < depth && RoundPixels(stepDepth * scale) >= 1) {
@@ -107,7 +103,7 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
             const double h = static_cast<double>(depth) - k * static_cast<double>(stepDepth);
             const int64_t y = yb - RoundPixels(h * scale);
             if (y >= yb) break;
-            if (y >= y1) DrawLine(I16(x1 + 2), I16(y), I16(x2 - 2), I16(y));
+            if (y >= y1) DrawLine(Clamp16(x1 + 2), Clamp16(y), Clamp16(x2 - 2), Clamp16(y));
         }
     }
 
@@ -126,21 +122,21 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
     DrawPolygon(static_cast<int>(points.size()), points.data());
     SetColour(12);
     SetLineStyle(4, 0xF18F, 1);
-    DrawLine(I16(cx), y2, I16(cx), y1);
+    DrawLine(Clamp16(cx), y2, Clamp16(cx), y1);
     SetLineStyle(0, 0, 1);
     SetColour(274);
 
     // The values.
-    const int16_t x = I16(x1 + 6);
+    const int16_t x = Clamp16(x1 + 6);
     Str255 name(tool.Name.view()), shown;
-    CutToWidth(name, I16(x2 - x), shown);
-    DrawTextSmall(x, I16(y1 + 4), shown);
+    CutToWidth(name, Clamp16(x2 - x), shown);
+    DrawTextSmall(x, Clamp16(y1 + 4), shown);
     int line = 0;
     auto value = [&](const char* label, float v) {
-        const int16_t y = I16(y1 + 4 + 16 * ++line);
+        const int16_t y = Clamp16(y1 + 4 + 16 * ++line);
         DrawTextSmall(x, y, Str255(label));
         const Str255 text = TrimLeadingBlanks(FormatFloat(6, 3, v).view());
-        DrawTextSmall(I16(x + 74 - TextWidthSmall(text)), y, text);
+        DrawTextSmall(Clamp16(x + 74 - TextWidthSmall(text)), y, text);
     };
     value("FrS:", std::min(+tool.FrS, big));
     value("FWi:", tool.FWi);

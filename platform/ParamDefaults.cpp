@@ -26,9 +26,9 @@ void PutAreaPoint(TGroupBuilder& g, size_t offset, const TAreaPoint& p) { g.Raw(
 
 void DefaultGeneral() {
     TGeneralSettings g{};
-    g.Reserved4 = 1.0f;
-    g.Reserved8 = 3;
-    g.Reserved10 = 0.5f;
+    g.WideLineWidth = 1.0f;
+    g.WideLineCount = 3;
+    g.LineEndClearance = 0.5f;
     g.Reserved14 = 1.0f;
     g.Reserved18 = 2;
     g.Reserved19 = g.Reserved23 = 0.1f;
@@ -56,14 +56,14 @@ void DefaultGeneral() {
     g.LayerToolsWithDrawings = 1;
     g.Reserved119 = 0.01f;
     g.Reserved123 = 1;
-    g.Reserved124 = 0.5f;
-    g.Reserved128 = 1;
+    g.CornerRadius = 0.5f;
+    g.CornerKind = 1;
     g.Reserved137 = 1.0f;
     g.Reserved141 = 0.2f;
     g.Reserved146 = g.Reserved148 = 1;
     g.Reserved150 = 2;
     g.Reserved151 = g.Reserved155 = 10.0f;
-    g.Reserved159 = g.Reserved160 = 2;
+    g.EpsPaintStyle = g.EpsCurveMode = 2;
     g.Reserved161 = 4;
     WriteGroup(g);
 }

@@ -4,6 +4,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HButtons.h"
+#include "platform/LittleEndian.h"
 #include "platform/PictureArchive.h"
 #include "platform/host/HostFiles.h"
 
@@ -36,13 +37,6 @@ bool ReadWholeFile(const std::string& real, std::vector<uint8_t>& bytes) {
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
-}
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 bool LoadBmp(const std::string& real, TRgbPicture& pic) {

@@ -30,6 +30,16 @@ inline int16_t Round16(double x) {
     return static_cast<int16_t>(RoundEven(x));
 }
 
+// ---- Narrowing to 16 bits -------------------------------------------------------------------
+// Wrap16 keeps the low 16 bits, as the widgets' screen arithmetic (whose values fit) always did;
+// Clamp16 holds the value to the int16 range, for view coordinates that may lie far off screen.
+inline int16_t Wrap16(int64_t v) {
+    return static_cast<int16_t>(v);
+}
+inline int16_t Clamp16(int64_t v) {
+    return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+
 // ---- Values from files -----------------------------------------------------------------------
 // The one check that a number read from a file, or computed from one, passes before it becomes
 // an integer: converting a NaN, an infinity or a value beyond the target type is undefined.

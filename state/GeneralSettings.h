@@ -33,10 +33,10 @@ enum : uint8_t {
 struct TGeneralSettings {
     static constexpr int16_t kGroup = 0;
 
-    float GapTolerance; // the largest gap that contour closing joins across
-    float Reserved4;
-    int16_t Reserved8;
-    float Reserved10;
+    float GapTolerance;     // the largest gap that contour closing joins across
+    float WideLineWidth;    // mm
+    uint16_t WideLineCount; // passes of a wide line
+    float LineEndClearance; // mm
     float Reserved14;
     uint8_t Reserved18;
     float Reserved19;
@@ -72,9 +72,10 @@ struct TGeneralSettings {
     uint8_t LayerToolsWithDrawings; // 1: the layers' tools are saved and loaded with drawings
     float Reserved119;
     uint8_t Reserved123;
-    float Reserved124;
-    uint8_t Reserved128;
-    uint8_t Reserved129[8];
+    float CornerRadius;   // mm
+    uint8_t CornerKind;   // 1 tangent arc, 2 notch arc, 3 chamfer
+    float MeasureOriginX; // mm, the origin of the measure, kept between runs
+    float MeasureOriginY;
     float Reserved137;
     float Reserved141;
     uint8_t Reserved145;
@@ -83,15 +84,18 @@ struct TGeneralSettings {
     uint8_t Reserved150;
     float Reserved151;
     float Reserved155;
-    uint8_t Reserved159;
-    uint8_t Reserved160;
+    uint8_t EpsPaintStyle; // 1 or 2: the style of the EPS writer
+    uint8_t EpsCurveMode;  // 2: curves are fitted and written as Beziers
     int16_t Reserved161;
     int16_t LanguageNumber;
 };
 #pragma pack(pop)
 
 static_assert(sizeof(TGeneralSettings) == 165, "parameter group 0 is 165 bytes");
-static_assert(offsetof(TGeneralSettings, ArcTolerance) == 27 &&
+static_assert(offsetof(TGeneralSettings, WideLineWidth) == 4 &&
+                  offsetof(TGeneralSettings, WideLineCount) == 8 &&
+                  offsetof(TGeneralSettings, LineEndClearance) == 10 &&
+                  offsetof(TGeneralSettings, ArcTolerance) == 27 &&
                   offsetof(TGeneralSettings, RunMilliseconds) == 48 &&
                   offsetof(TGeneralSettings, RunSeconds) == 52 &&
                   offsetof(TGeneralSettings, DepthOffset) == 57 &&
@@ -105,9 +109,14 @@ static_assert(offsetof(TGeneralSettings, ArcTolerance) == 27 &&
                   offsetof(TGeneralSettings, MillingFlags) == 114 &&
                   offsetof(TGeneralSettings, StartAndHelpOptions) == 116 &&
                   offsetof(TGeneralSettings, LayerToolsWithDrawings) == 118 &&
+                  offsetof(TGeneralSettings, CornerRadius) == 124 &&
+                  offsetof(TGeneralSettings, CornerKind) == 128 &&
+                  offsetof(TGeneralSettings, MeasureOriginX) == 129 &&
+                  offsetof(TGeneralSettings, MeasureOriginY) == 133 &&
                   offsetof(TGeneralSettings, Reserved137) == 137 &&
                   offsetof(TGeneralSettings, Reserved146) == 146 &&
-                  offsetof(TGeneralSettings, Reserved159) == 159 &&
+                  offsetof(TGeneralSettings, EpsPaintStyle) == 159 &&
+                  offsetof(TGeneralSettings, EpsCurveMode) == 160 &&
                   offsetof(TGeneralSettings, LanguageNumber) == 163,
               "field offsets of parameter group 0");
 

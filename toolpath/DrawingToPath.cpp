@@ -263,7 +263,7 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
     }
     TPathRun c;
     c.ToolBlocks = toolBlocks;
-    c.RadiusFromWidth = (ReadGroup<TGeneralSettings>().MillingFlags & 4) != 0;
+    c.RadiusFromWidth = (ReadGroup<TGeneralSettings>().MillingFlags & MillingTrackAtDepth) != 0;
     ReadParamGroup(kMillFeatureGroup, &c.Features, sizeof c.Features);
     OpenDataFile(target, 2, c.Target, 2);
     if (c.Target == 0) {

@@ -25,6 +25,7 @@
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

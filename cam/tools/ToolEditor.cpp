@@ -21,6 +21,7 @@
 #include "platform/HToolProfile.h"
 #include "platform/HTrack.h"
 #include "platform/PictureServices.h"
+#include "platform/Rounding.h"
 #include "platform/WindowTitle.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
@@ -42,10 +43,6 @@ constexpr int16_t kSectionX1 = 416, kSectionY1 = 160, kSectionX2 = 632, kSection
 constexpr int kFirstRow = 9;
 // Codes of this dialog beside the field end codes.
 constexpr uint8_t kLeftClick = 200, kRightClick = 201;
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 struct TEditor {
     Str255 title;
@@ -98,7 +95,7 @@ int16_t LabelOf(const TEditor& e, int r) {
         if (e.Diameter() && RadiusRow(r)) return r == 10 ? 4172 : r == 11 ? 4173 : 4174;
         return kBase[r - kFirstRow];
     }
-    if (e.variant == 1) return IsSwitchRow(e, r) ? 0 : I16(800 + StepOfRow(r));
+    if (e.variant == 1) return IsSwitchRow(e, r) ? 0 : Wrap16(800 + StepOfRow(r));
     if (r == 21) return 1286;
     if (r == 22) return e.variant == 2 ? 1287 : 3529;
     return 1288;
@@ -191,7 +188,7 @@ Str255 FieldText(TEditor& e, int r) {
 // ---- Drawing ---------------------------------------------------------------------------------
 
 Str255 ListValue(float v, int width, int decimals) {
-    return FormatFloat(I16(width), I16(decimals), v);
+    return FormatFloat(Wrap16(width), Wrap16(decimals), v);
 }
 
 Str255 ListLine(const TToolRecord& t, int n) {
@@ -220,19 +217,19 @@ void DrawListLines(TEditor& e) {
     HideMouseCursor();
     for (int k = 0; k < 5; ++k) {
         const int n = e.top + k;
-        const int16_t row = I16(3 + k);
+        const int16_t row = Wrap16(3 + k);
         if (n > e.last) {
             WriteCellText(0, row, Blanks(79), 15, 274);
             continue;
         }
         const bool current = n == e.index;
         WriteCellText(0, row, ListLine(e.tools[n], n), current ? 9 : 15, current ? 15 : 274);
-        DrawColourBox(40, I16(16 * row + 4), 72, I16(16 * row + 15), e.tools[n].Far);
+        DrawColourBox(40, Wrap16(16 * row + 4), 72, Wrap16(16 * row + 15), e.tools[n].Far);
     }
 }
 
 void DrawField(TEditor& e, int r, bool highlighted) {
-    const int16_t row = I16(ScreenRow(e, r));
+    const int16_t row = Wrap16(ScreenRow(e, r));
     const int16_t column = FieldColumn(e, r);
     const int width = r == kFirstRow ? 20 : IsSwitchRow(e, r) ? 4 : 10;
     Str255 text = FieldText(e, r);
@@ -241,30 +238,30 @@ void DrawField(TEditor& e, int r, bool highlighted) {
 }
 
 void DrawRowLabel(TEditor& e, int r) {
-    const int16_t row = I16(ScreenRow(e, r));
+    const int16_t row = Wrap16(ScreenRow(e, r));
     const int16_t label = LabelOf(e, r);
     if (label == 0) return;
     const Str255 icon = IconOf(e, r);
     WriteCellText(3, row, PadRight(GetText(label, -30).view(), 32), 260, 274);
-    if (icon.Length() > 0) DrawNamedBitmap(6, I16(16 * row + 1), 16, 16, icon, host::RopSrcCopy);
+    if (icon.Length() > 0) DrawNamedBitmap(6, Wrap16(16 * row + 1), 16, 16, icon, host::RopSrcCopy);
 }
 
 void DrawPanel(TEditor& e) {
     HideMouseCursor();
-    FillRectangleRgb(2, I16(16 * 9), I16(kSectionX1 - 4), I16(16 * e.windowRows - 4),
+    FillRectangleRgb(2, Wrap16(16 * 9), Wrap16(kSectionX1 - 4), Wrap16(16 * e.windowRows - 4),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
     for (int r = kFirstRow; r <= e.lastRow; ++r) {
         DrawRowLabel(e, r);
         DrawField(e, r, false);
     }
     // Row 9 also shows the entry number and the tool's colour.
-    WriteCellText(kValueColumn + 21, I16(ScreenRow(e, kFirstRow)),
+    WriteCellText(kValueColumn + 21, Wrap16(ScreenRow(e, kFirstRow)),
                   Str255("#") + IntToStr32(e.index, 0).view(), 260, 274);
-    DrawColourBox(I16(8 * (kValueColumn + 26)), I16(16 * ScreenRow(e, kFirstRow) + 4),
-                  I16(8 * (kValueColumn + 29)), I16(16 * ScreenRow(e, kFirstRow) + 15),
+    DrawColourBox(Wrap16(8 * (kValueColumn + 26)), Wrap16(16 * ScreenRow(e, kFirstRow) + 4),
+                  Wrap16(8 * (kValueColumn + 29)), Wrap16(16 * ScreenRow(e, kFirstRow) + 15),
                   e.Cur().Far);
     if (e.variant == 0 && e.Cur().Weg > 0.0f)
-        WriteCellText(kValueColumn + 11, I16(ScreenRow(e, 19)), FormatFloat(10, 1, e.Cur().Weg),
+        WriteCellText(kValueColumn + 11, Wrap16(ScreenRow(e, 19)), FormatFloat(10, 1, e.Cur().Weg),
                       260, 274);
 }
 
@@ -281,13 +278,13 @@ void DrawSection(TEditor& e, bool force) {
     HideMouseCursor();
     DrawToolProfile(kSectionX1, kSectionY1, kSectionX2, kSectionY2, t,
                     e.variant == 3 ? 0 : e.variant);
-    FillRectangleRgb(kSectionX1, I16(kSectionY2 + 4), kSectionX2, I16(kSectionY2 + 40),
+    FillRectangleRgb(kSectionX1, Wrap16(kSectionY2 + 4), kSectionX2, Wrap16(kSectionY2 + 40),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
     if (t.PathKind != 0)
-        DrawNamedBitmap(kSectionX1, I16(kSectionY2 + 6), 32, 32, PathKindPictureKey(t.PathKind),
+        DrawNamedBitmap(kSectionX1, Wrap16(kSectionY2 + 6), 32, 32, PathKindPictureKey(t.PathKind),
                         host::RopSrcCopy);
     if (t.StepKind != 0)
-        DrawNamedBitmap(I16(kSectionX1 + 40), I16(kSectionY2 + 6), 32, 32,
+        DrawNamedBitmap(Wrap16(kSectionX1 + 40), Wrap16(kSectionY2 + 6), 32, 32,
                         StepKindPictureKey(t.StepKind), host::RopSrcCopy);
 }
 
@@ -302,7 +299,7 @@ void DrawTitle(TEditor& e) {
     const Str255 title = warn ? Str255(GetText(1505, -39).str() + " " + GetText(2887, -39).str() +
                                        " " + GetText(2888, -39).str())
                               : e.title;
-    DrawTitleWithFileButtons(0, 0, 639, I16(16 * e.windowRows - 1), title, warn ? 5 : 1, e.help,
+    DrawTitleWithFileButtons(0, 0, 639, Wrap16(16 * e.windowRows - 1), title, warn ? 5 : 1, e.help,
                              e.open, e.saveAs, e.ok, e.cancel);
     if (warn) SignalAttention();
 }
@@ -314,7 +311,7 @@ void DrawButtons(TEditor& e) {
     PlaceIconButton(e.up5, 56, y, Str255("DPfeilAuf"));
     PlaceIconButton(e.down5, 80, y, Str255("DPfeilAb"));
     PlaceIconButton(e.templates, 112, y, Str255("_WZTYPAUSW"));
-    e.diameterButton = TButtonRect{1, 144, y, 260, I16(y + 22)};
+    e.diameterButton = TButtonRect{1, 144, y, 260, Wrap16(y + 22)};
     DrawTextButton(GetText(e.Diameter() ? 4170 : 4171, -14), e.diameterButton, 260, 274, false);
 }
 
@@ -332,7 +329,7 @@ void DrawHeader() {
 void DrawAll(TEditor& e) {
     HideMouseCursor();
     DrawTitle(e);
-    FillRectangleRgb(2, 24, 637, I16(16 * e.windowRows - 3),
+    FillRectangleRgb(2, 24, 637, Wrap16(16 * e.windowRows - 3),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
     DrawHeader();
     DrawListLines(e);
@@ -376,7 +373,7 @@ void EditSwitch(TEditor& e, int r, uint8_t& code) {
 
 void EditRow(TEditor& e, int r, uint8_t& code) {
     TToolRecord& t = e.Cur();
-    const int16_t row = I16(ScreenRow(e, r));
+    const int16_t row = Wrap16(ScreenRow(e, r));
     if (r == kFirstRow) {
         Str255 text(t.Name.view());
         EditTextField(kValueColumn, row, 20, 0, text, 274, 261, code);
@@ -529,12 +526,12 @@ void ToolTypePicker(TEditor& e) {
     OpenPopup(p);
     TButtonRect cancel;
     DrawTitleBar(p.x1, p.y1, p.x2, p.y2, GetText(2889, -39), 1);
-    InitCancelButton(I16(p.x2 - 26), I16(p.y1 + 4), cancel);
-    auto cellX = [&](int c) { return I16(p.x1 + 10 + 92 * c); };
-    auto cellY = [&](int r) { return I16(p.y1 + 30 + 104 * r); };
+    InitCancelButton(Wrap16(p.x2 - 26), Wrap16(p.y1 + 4), cancel);
+    auto cellX = [&](int c) { return Wrap16(p.x1 + 10 + 92 * c); };
+    auto cellY = [&](int r) { return Wrap16(p.y1 + 30 + 104 * r); };
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c)
-            DrawToolProfile(cellX(c), cellY(r), I16(cellX(c) + 87), I16(cellY(r) + 95),
+            DrawToolProfile(cellX(c), cellY(r), Wrap16(cellX(c) + 87), Wrap16(cellY(r) + 95),
                             ToolTemplate(r, c), 3);
     WaitMouseRelease();
     for (;;) {
@@ -804,8 +801,8 @@ bool RunToolEditor(const Str255& title, TToolRecord* tools, int16_t& index, int1
     e.help.flag = e.open.flag = e.saveAs.flag = tableMode ? 1 : 0;
     e.ok.flag = e.cancel.flag = 1;
     e.up.flag = e.down.flag = e.up5.flag = e.down5.flag = e.templates.flag = 1;
-    e.popup.x1 = 0, e.popup.y1 = 0, e.popup.x2 = 639, e.popup.y2 = I16(16 * e.windowRows - 1);
-    e.popup.lineCount = I16(e.windowRows);
+    e.popup.x1 = 0, e.popup.y1 = 0, e.popup.x2 = 639, e.popup.y2 = Wrap16(16 * e.windowRows - 1);
+    e.popup.lineCount = Wrap16(e.windowRows);
     OpenPopup(e.popup);
     DrawAll(e);
 

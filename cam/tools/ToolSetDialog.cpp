@@ -16,6 +16,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/CorrectionSettings.h"
@@ -41,10 +42,6 @@ constexpr uint8_t kLeftClick = 200, kOpenList = 201;
 // Labels of the setting rows and the heading of the slot lines.
 constexpr int16_t kMethodLabel = 4540, kAngleLabel = 4541, kWidthLabel = 4542, kBaseLabel = 4543,
                   kRaisedLabel = 4544, kTipLabel = 4545, kSlotHeading = 4546;
-
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
 
 bool SlotFilled(const TToolSetSettings& s, int k) {
     return k >= 0 && k < kToolSetSlots && s.Slots[k].Index >= 0;
@@ -91,8 +88,8 @@ struct TDialog {
     TPopupWindow popup;
     TButtonRect ok, cancel, parameter, library, stamp, tableButton;
 
-    int16_t Col(int c) const { return I16(popup.x1 / 8 + c); }
-    int16_t Row(int r) const { return I16(popup.y1 / 16 + r); }
+    int16_t Col(int c) const { return Wrap16(popup.x1 / 8 + c); }
+    int16_t Row(int r) const { return Wrap16(popup.y1 / 16 + r); }
     // Text rows of the dialog: slot k, the setting rows, the buttons and the hint lines.
     int16_t SlotRow(int k) const { return Row(3 + k); }
     int16_t SettingRow(int f) const {
@@ -113,10 +110,10 @@ struct TDialog {
     }
     int16_t HintRow() const { return Row(22); }
     // The section box of the focused slot's tool, right of the slot lines.
-    int16_t SectionX1() const { return I16(popup.x1 + 8 * 41); }
-    int16_t SectionY1() const { return I16(16 * SlotRow(0)); }
-    int16_t SectionX2() const { return I16(popup.x2 - 8); }
-    int16_t SectionY2() const { return I16(16 * SlotRow(9) + 15); }
+    int16_t SectionX1() const { return Wrap16(popup.x1 + 8 * 41); }
+    int16_t SectionY1() const { return Wrap16(16 * SlotRow(0)); }
+    int16_t SectionX2() const { return Wrap16(popup.x2 - 8); }
+    int16_t SectionY2() const { return Wrap16(16 * SlotRow(9) + 15); }
     int Slot() const { return field <= 30 ? (field - 1) / 3 : 0; }
 };
 
@@ -233,31 +230,34 @@ void DrawHint(TDialog& d) {
             if (h.field == f) first = h.first, last = h.last;
     }
     for (int i = 0; i < 4; ++i) {
-        const int16_t n = I16(first + i);
+        const int16_t n = Wrap16(first + i);
         const Str255 line = first && n <= last ? GetText(n, -40) : Str255();
-        WriteCellText(d.Col(2), I16(d.HintRow() + i), PadRight(line.view(), kColumns - 4), 260,
+        WriteCellText(d.Col(2), Wrap16(d.HintRow() + i), PadRight(line.view(), kColumns - 4), 260,
                       274);
     }
 }
 
 void DrawButtons(TDialog& d) {
-    const int16_t y = I16(16 * d.Row(20) + 2);
-    d.parameter = TButtonRect{1, I16(d.popup.x1 + 16), y, I16(d.popup.x1 + 160), I16(y + 22)};
-    d.library = TButtonRect{1, I16(d.popup.x1 + 176), y, I16(d.popup.x1 + 320), I16(y + 22)};
-    d.stamp = TButtonRect{1, I16(d.popup.x1 + 336), y, I16(d.popup.x1 + 480), I16(y + 22)};
+    const int16_t y = Wrap16(16 * d.Row(20) + 2);
+    d.parameter =
+        TButtonRect{1, Wrap16(d.popup.x1 + 16), y, Wrap16(d.popup.x1 + 160), Wrap16(y + 22)};
+    d.library =
+        TButtonRect{1, Wrap16(d.popup.x1 + 176), y, Wrap16(d.popup.x1 + 320), Wrap16(y + 22)};
+    d.stamp = TButtonRect{1, Wrap16(d.popup.x1 + 336), y, Wrap16(d.popup.x1 + 480), Wrap16(y + 22)};
     DrawTextButton(GetText(1456, -18), d.parameter, 260, 274, false);
     DrawTextButton(GetText(1867, -18), d.library, 260, 274, false);
     DrawTextButton(GetText(687, -18), d.stamp, 260, 274, false);
     d.tableButton.flag = 1;
-    PlaceIconButton(d.tableButton, I16(8 * d.Col(36)), I16(16 * d.Row(2) - 4), Str255("Werkzeug"));
+    PlaceIconButton(d.tableButton, Wrap16(8 * d.Col(36)), Wrap16(16 * d.Row(2) - 4),
+                    Str255("Werkzeug"));
 }
 
 void DrawAll(TDialog& d) {
     HideMouseCursor();
     DrawOkCancelTitle(d.popup.x1, d.popup.y1, d.popup.x2, d.popup.y2, GetText(507, -39), d.ok,
                       d.cancel);
-    FillRectangleRgb(I16(d.popup.x1 + 2), I16(d.popup.y1 + 24), I16(d.popup.x2 - 2),
-                     I16(d.popup.y2 - 2), static_cast<uint32_t>(Scheme.UiColorPanel));
+    FillRectangleRgb(Wrap16(d.popup.x1 + 2), Wrap16(d.popup.y1 + 24), Wrap16(d.popup.x2 - 2),
+                     Wrap16(d.popup.y2 - 2), static_cast<uint32_t>(Scheme.UiColorPanel));
     WriteCellText(d.Col(1), d.Row(2), PadRight(GetText(kSlotHeading, -34).view(), 34), 260, 274);
     for (int k = 0; k < kToolSetSlots; ++k) DrawSlotLine(d, k);
     DrawSettings(d);
@@ -414,7 +414,7 @@ void EditSlotIndex(TDialog& d, int k, uint8_t& code) {
                 if (key == 0 && KeyPressed()) ReadKey();
                 continue;
             }
-            if (value != slot.Index) changed(I16(value));
+            if (value != slot.Index) changed(Wrap16(value));
             typed = false;
         }
         const int16_t current = slot.Index;
@@ -425,9 +425,9 @@ void EditSlotIndex(TDialog& d, int k, uint8_t& code) {
             DrawAll(d);
             if (chosen) changed(index);
         } else if (key == '-') {
-            changed(std::max<int16_t>(I16(current - 1), -1));
+            changed(std::max<int16_t>(Wrap16(current - 1), -1));
         } else if (key == '.') {
-            changed(std::min<int16_t>(I16(current + 1), kToolCount - 1));
+            changed(std::min<int16_t>(Wrap16(current + 1), kToolCount - 1));
         } else if (key == '/') {
             changed(-1);
             code = EndPgUp;
@@ -495,7 +495,7 @@ void OpenChoiceList(TDialog& d, int f, int16_t col, int16_t row) {
     list->selected = 1;
     for (size_t i = 0; i < letters.size(); ++i) {
         list->entries[i] = ShortString<20>(ChoiceName(f, letters[i]).view().substr(0, 20));
-        if (letters[i] == value) list->selected = I16(i + 1);
+        if (letters[i] == value) list->selected = Wrap16(i + 1);
     }
     RunDropDownList(*list, true);
     if (list->result != EndCancel && list->selected >= 1 &&
@@ -725,7 +725,7 @@ namespace {
 void BrowseBlocks(TDialog& d, int16_t start) {
     TToolSetSettings& s = d.s;
     TToolTable& table = d.table;
-    int16_t block = std::max<int16_t>(I16(start / 10 * 10), 50);
+    int16_t block = std::max<int16_t>(Wrap16(start / 10 * 10), 50);
     block = std::min<int16_t>(block, 190);
     auto refill = [&] {
         FillSlotsFromBlock(s, table, block);
@@ -761,11 +761,11 @@ void BrowseBlocks(TDialog& d, int16_t start) {
             break;
         }
         case 2:
-            block = std::max<int16_t>(I16(block - 10), 50);
+            block = std::max<int16_t>(Wrap16(block - 10), 50);
             refill();
             break;
         case 3:
-            block = std::min<int16_t>(I16(block + 10), 190);
+            block = std::min<int16_t>(Wrap16(block + 10), 190);
             refill();
             break;
         case 4:
@@ -786,9 +786,9 @@ void BrowseBlocks(TDialog& d, int16_t start) {
 
 void BrowseLibrary(TToolSetSettings& s, TToolTable& table, int16_t start) {
     TDialog d(s, table);
-    d.popup.x1 = 8, d.popup.y1 = I16(16 * kTopRow);
-    d.popup.x2 = I16(d.popup.x1 + 8 * kColumns - 1);
-    d.popup.y2 = I16(d.popup.y1 + 16 * kRows - 1);
+    d.popup.x1 = 8, d.popup.y1 = Wrap16(16 * kTopRow);
+    d.popup.x2 = Wrap16(d.popup.x1 + 8 * kColumns - 1);
+    d.popup.y2 = Wrap16(d.popup.y1 + 16 * kRows - 1);
     BrowseBlocks(d, start);
 }
 

@@ -19,6 +19,7 @@
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 #include <string>

@@ -12,6 +12,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

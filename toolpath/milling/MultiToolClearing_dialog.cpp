@@ -16,6 +16,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/Rounding.h"
 #include "state/ScreenState.h"
 
 #include <algorithm>
@@ -29,10 +30,6 @@ constexpr int16_t kColumns = 56, kRows = 19, kTopRow = 3;
 constexpr int kOffsetRow = kSlotToolFiles; // the depth offset below the tool rows
 constexpr int16_t kPassesCol = 5, kDivisionCol = 11, kAngleCol = 34, kOffsetCol = 34;
 
-int16_t I16(int v) {
-    return static_cast<int16_t>(v);
-}
-
 struct TChipDialog {
     TChipDialog(TChipDepthSettings& settings, const bool (&tools)[kSlotToolFiles])
         : s(settings), hasTool(tools) {}
@@ -42,8 +39,8 @@ struct TChipDialog {
     TButtonRect ok, cancel;
     int row = 0, cell = 0; // cell 0 passes, 1 division, 2 entry angle
 
-    int16_t Col(int c) const { return I16(popup.x1 / 8 + c); }
-    int16_t Row(int r) const { return I16(popup.y1 / 16 + r); }
+    int16_t Col(int c) const { return Wrap16(popup.x1 / 8 + c); }
+    int16_t Row(int r) const { return Wrap16(popup.y1 / 16 + r); }
     int16_t LineRow(int k) const { return Row(k == kOffsetRow ? 17 : 4 + k); }
     bool Editable(int k) const { return k == 0 || k == kOffsetRow || hasTool[k]; }
 };
@@ -79,8 +76,8 @@ void DrawAll(TChipDialog& d) {
     HideMouseCursor();
     DrawOkCancelTitle(d.popup.x1, d.popup.y1, d.popup.x2, d.popup.y2, GetText(742, -39), d.ok,
                       d.cancel);
-    FillRectangleRgb(I16(d.popup.x1 + 2), I16(d.popup.y1 + 24), I16(d.popup.x2 - 2),
-                     I16(d.popup.y2 - 2), static_cast<uint32_t>(Scheme.UiColorPanel));
+    FillRectangleRgb(Wrap16(d.popup.x1 + 2), Wrap16(d.popup.y1 + 24), Wrap16(d.popup.x2 - 2),
+                     Wrap16(d.popup.y2 - 2), static_cast<uint32_t>(Scheme.UiColorPanel));
     WriteCellText(d.Col(kPassesCol), d.Row(3), PadRight(GetText(2596, -6).view(), 6), 260, 274);
     WriteCellText(d.Col(kDivisionCol), d.Row(3), PadRight(GetText(1732, -22).view(), 22), 260, 274);
     WriteCellText(d.Col(kAngleCol), d.Row(3), PadRight(GetText(1881, -20).view(), 20), 260, 274);

@@ -11,6 +11,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <vector>

@@ -11,6 +11,7 @@
 #include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
