@@ -10,14 +10,16 @@
 #include "construct/Intersections.h"
 #include "platform/HGRAF.h"
 #include "platform/ParamDefaults.h"
+#include "state/VecRecords.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/milling/MultiToolClearing.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathDirection.h"
-#include "vectordata/DrawingServices.h"
-#include "vectordata/VecRecords.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "cam/tools/ToolLibrary.h"
 #include "cam/tools/ToolSetDialog.h"
 #include "platform/DefaultRecords.h"
-#include "vectordata/VecRecords.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>
