@@ -761,8 +761,8 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
             arcPending = false;
             return;
         }
-        r.X = RoundedToDialectStep(s.Code, r.X);
-        r.Y = RoundedToDialectStep(s.Code, r.Y);
+        r.X = StepRounded(s, 0, r.X);
+        r.Y = StepRounded(s, 1, r.Y);
         if (s.Code == 25) ApplyHeadOffset(s, r);
         if (!s.ApproachPending && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
             s.CurrentZ() == s.CuttingDepth)

@@ -110,6 +110,13 @@ struct NcWriterState {
     std::vector<TVectorRecord> PreparedPaths;
     bool Prepared = false, PreparationFailed = false;
 
+    // The last coordinate of each axis that the record loop rounded to the dialect's step, and
+    // what it gave (see StepRounded).
+    struct TStepMemo {
+        float In = 0, Out = 0;
+    };
+    TStepMemo StepMemo[3];
+
     // The texts of the move, the rapid and the script step being written, kept so that a
     // block costs no allocation.
     std::string MoveWords, MoveText, RapidWords, ScriptText;
@@ -244,6 +251,11 @@ std::string_view NcBlockEnd(int32_t code);
 // ---- Dialect words ------------------------------------------------------------------------
 void RoundToDialectStep(int32_t code, float& v);
 float RoundedToDialectStep(int32_t code, float v);
+// RoundedToDialectStep for one axis (0 X, 1 Y, 2 Z) of the record loop, which rounds each
+// coordinate on its way in and again as it writes the words: the value rounded last on that
+// axis, or what that gave, comes back without rounding again (rounding to the step is
+// idempotent for every step of the table, which the tests check).
+float StepRounded(NcWriterState& s, int axis, float v);
 std::string FormatNcInteger(float v);
 std::string FormatZeroPadded(int16_t n, int16_t width);
 std::string NcToolChangeMWord(const NcWriterState& s);

@@ -67,8 +67,41 @@ void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& 
     WriteFeedMoveBlock(s, words, feed);
 }
 
+namespace {
+
+// The command of a feed move that changes nothing but the position (spindle, feed and coolant
+// as they were) in a dialect whose move is its command and the words alone; empty for the others.
+std::string_view PlainMoveCommand(const NcWriterState& s, float feed) {
+    const int32_t code = s.Code;
+    if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CurrentFeed != feed ||
+        s.CoolantPending || IsClassicConversational(code) || (code == 31 && !s.SciWritten))
+        return {};
+    switch (DialectValue(NcTable::MoveTemplate, code)) {
+    case MtG01:
+        return "G01";
+    case MtLin:
+        return "LIN";
+    case MtMoveAbs:
+        return "MOVEABS";
+    case MtHead:
+    case MtMoveAbsCoolant:
+    case MtLR:
+    case MtL:
+    case MtLPlain:
+    case MtLinBrace:
+    case Mt101:
+        return {};
+    default:
+        return "G1";
+    }
+}
+
+} // namespace
+
 void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
     if (words.empty()) return;
+    if (const std::string_view command = PlainMoveCommand(s, feed); !command.empty())
+        return EmitNcBlock(s, command, words);
     const int32_t code = s.Code;
     std::string& text = s.MoveText;
     text.assign(words);
@@ -309,11 +342,9 @@ float RoundedArcCoordinate(int32_t code, float v) {
     const double scale = DialectValue(NcTable::ArcRoundScale, code);
     const double p = static_cast<double>(v) * scale; // exact: 24 bits times a scale below 2^29
     // On the resolution already: the division would give v back.
-    if (scale > 0 && scale < 536870912.0 && std::fabs(p) < 9007199254740992.0) {
-        const double n = RoundHalfEven(p);
-        if (p == n) return v;
-        return WholeQuotientToFloat(n, scale);
-    }
+    if (scale > 0 && scale < 536870912.0 && std::fabs(p) < 9007199254740992.0 &&
+        p == RoundHalfEven(p))
+        return v;
     return static_cast<float>(RoundHalfEven(p) / scale);
 }
 

@@ -9,6 +9,7 @@
 #include "vectordata/Geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -44,15 +45,21 @@ bool AlwaysWritesAxes(int32_t code) {
 float RoundedToDialectStep(int32_t code, float v) {
     const double f = DialectValue(NcTable::DialectStep, code);
     const double p = static_cast<double>(v) * f; // exact: 24 bits times a step below 2^29
-    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0) {
-        const double n = RoundHalfEven(p);
-        // A value on the step already comes back unchanged from the division (a zero without
-        // its sign, as the whole number gives it), so the division is left out.
-        if (p == n) return p == 0 ? 0.0f : v;
-        // The whole number as a 64-bit integer would give it: a zero without its sign.
-        return WholeQuotientToFloat(n + 0.0, f);
-    }
+    // A value on the step already comes back unchanged from the division (a zero without its
+    // sign, as the whole number gives it), so the division is left out.
+    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0 && p == RoundHalfEven(p))
+        return p == 0 ? 0.0f : v;
     return static_cast<float>(static_cast<double>(RoundClamped<int64_t>(p)) / f);
+}
+
+float StepRounded(NcWriterState& s, int axis, float v) {
+    NcWriterState::TStepMemo& m = s.StepMemo[axis];
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    if (bits == std::bit_cast<uint32_t>(m.In)) return m.Out;
+    if (bits == std::bit_cast<uint32_t>(m.Out)) return v; // rounded already
+    m.In = v;
+    m.Out = RoundedToDialectStep(s.Code, v);
+    return m.Out;
 }
 
 void RoundToDialectStep(int32_t code, float& v) {
@@ -124,8 +131,7 @@ void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorReco
         out += letter;
         AppendNcNumber(out, code, v);
     };
-    float x = p.X;
-    RoundToDialectStep(code, x);
+    const float x = StepRounded(s, 0, p.X);
     if (x != s.CurrentX() || AlwaysWritesAxes(code)) {
         s.CurrentX() = x;
         if (s.CylinderSurface) {
@@ -137,9 +143,7 @@ void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorReco
             AppendNcXWord(out, s, x);
         }
     }
-    float y = p.Y, z = p.Z;
-    RoundToDialectStep(code, y);
-    RoundToDialectStep(code, z);
+    const float y = StepRounded(s, 1, p.Y), z = StepRounded(s, 2, p.Z);
     if (code == 18 && s.RotaryActive) {
         if (z != s.CurrentZ()) s.CurrentZ() = z, word(" Z", -z);
         if (y != s.CurrentY()) s.CurrentY() = y, AppendNcYWord(out, s, y);

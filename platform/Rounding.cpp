@@ -4,35 +4,6 @@
 
 namespace vumo {
 
-float WholeQuotientToFloat(double n, double d) {
-    double inverse = 0;
-    if (d == 10000.0)
-        inverse = 1.0 / 10000.0;
-    else if (d == 1000.0)
-        inverse = 1.0 / 1000.0;
-    else if (d == 100.0)
-        inverse = 1.0 / 100.0;
-    else if (d == 10.0)
-        inverse = 1.0 / 10.0;
-    else
-        return static_cast<float>(n / d);
-    const double y = n * inverse;
-    const float c = static_cast<float>(y);
-    uint32_t bits = 0;
-    std::memcpy(&bits, &c, sizeof bits);
-    const uint32_t magnitude = bits & 0x7FFFFFFFu;
-    if (magnitude < 0x00800000u || magnitude >= 0x7F800000u || (magnitude & 0x007FFFFFu) == 0)
-        return static_cast<float>(n / d);
-    // Half the float step of c, as a double: 2^(E - 24) for c = 1.m * 2^E.
-    const uint64_t halfBits = static_cast<uint64_t>((magnitude >> 23) - 127 - 24 + 1023) << 52;
-    double half = 0;
-    std::memcpy(&half, &halfBits, sizeof half);
-    // Exact: y and c lie within half a float step of each other.
-    const double off = std::fabs(y - static_cast<double>(c));
-    if (std::fabs(off - half) > std::fabs(y) * 0x1p-49) return c;
-    return static_cast<float>(n / d);
-}
-
 double Real48ToDouble(const uint8_t b[6]) {
     if (b[0] == 0) return 0.0;
     // 39 mantissa bits: bytes 1..4 and the low 7 bits of byte 5.

@@ -56,13 +56,6 @@ template <class T> T RoundClamped(double x, T nan = 0) {
     return x < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
 }
 
-// float(n / d), exactly as the division and the conversion give it. For d of 10, 100, 1000 and
-// 10000 it multiplies by the reciprocal and divides only where the two could give different
-// floats: the product lies within 2.5 steps of the double quotient, so only a result that close
-// to the middle between two floats (or a power of two, whose lower neighbour lies nearer, or a
-// zero, a tiny or an infinite result) needs the division.
-float WholeQuotientToFloat(double n, double d);
-
 // Towards zero.
 inline int64_t Trunc(double x) {
     return static_cast<int64_t>(x);

@@ -79,7 +79,9 @@ class RadiusCorrectionSession : public ConstructionTest {
         EXPECT_EQ(recs.back().Op, OpToolEnd);
         link = GetCamOperationLink(Layer(layer), 0);
         for (const TVectorRecord& r : recs) {
-            if (r.Op == OpTool6) EXPECT_FLOAT_EQ(r.X, PathKindContour) << "path kind";
+            if (r.Op == OpTool6) {
+                EXPECT_FLOAT_EQ(r.X, PathKindContour) << "path kind";
+            }
         }
         return {recs.begin() + kToolBlockHead, recs.end() - 1};
     }

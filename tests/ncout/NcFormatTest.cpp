@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +128,45 @@ std::string ReferenceNcNumber(int32_t code, float v) {
         }
         return t;
     }
+    }
+}
+
+// The record loop rounds a coordinate once and reuses it: that is only sound while a rounded
+// value rounds to itself, for every step the dialects use. Values of every size, halves and
+// their neighbours, and random bit patterns; then the reusing rounding against the plain one on a
+// run of coordinates that repeat and come back rounded.
+TEST(NcNumbers, RoundingToTheStepIsIdempotentAndTheReusedRoundingAgrees) {
+    std::map<int32_t, int32_t> codeOfStep;
+    for (int32_t code = 0; code < 125; ++code)
+        codeOfStep.emplace(DialectValue(NcTable::DialectStep, code), code);
+    ASSERT_EQ(codeOfStep.size(), 3u);
+    std::mt19937 random(5);
+    for (const auto& [step, code] : codeOfStep) {
+        std::vector<float> values = {
+            0.0f, -0.0f, 1e-30f, 0.5f / step, -1.5f / step, 1e6f, -1e6f, 16777216.0f / step, 3e38f};
+        for (int i = 0; i < 100000; ++i) {
+            values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+            const float half = (static_cast<float>(random() % 2000000) - 1e6f + 0.5f) / step;
+            values.insert(values.end(),
+                          {half, std::nextafter(half, 1e30f), std::nextafter(half, -1e30f)});
+        }
+        for (const float v : values) {
+            const float once = RoundedToDialectStep(code, v);
+            const float twice = RoundedToDialectStep(code, once);
+            ASSERT_EQ(std::bit_cast<uint32_t>(twice), std::bit_cast<uint32_t>(once))
+                << "step " << step << std::hexfloat << " value " << v;
+        }
+        NcWriterState s;
+        s.Code = code;
+        for (size_t i = 0; i + 1 < values.size() && i < 200000; ++i) {
+            const int axis = static_cast<int>(i % 3);
+            const float raw = i % 4 == 3 ? values[i - 1] : values[i];
+            const float plain = RoundedToDialectStep(code, raw);
+            ASSERT_EQ(std::bit_cast<uint32_t>(StepRounded(s, axis, raw)),
+                      std::bit_cast<uint32_t>(plain));
+            ASSERT_EQ(std::bit_cast<uint32_t>(StepRounded(s, axis, plain)),
+                      std::bit_cast<uint32_t>(plain));
+        }
     }
 }
 

@@ -114,44 +114,6 @@ TEST(Rounding, RoundHalfEvenMatchesNearbyint) {
     }
 }
 
-// The quotient through the reciprocal against the division itself, on whole numbers of every
-// size, on quotients that lie on or right beside the middle between two floats (where the
-// reciprocal alone would round the other way), on powers of two and on divisors without a
-// reciprocal of their own.
-TEST(Rounding, WholeQuotientToFloatIsTheDivisionsFloat) {
-    std::vector<double> numbers = {0.0, -0.0, 1.0, -1.0, 5.0, 1e300, -1e300, 1e-300};
-    std::mt19937_64 random(11);
-    for (int bits = 1; bits <= 53; ++bits)
-        for (int i = 0; i < 2000; ++i) {
-            const double n = static_cast<double>(random() >> (64 - bits));
-            numbers.push_back(n);
-            numbers.push_back(-n);
-        }
-    for (const double d : {10.0, 100.0, 1000.0, 10000.0, 7.0, 0.001}) {
-        std::vector<double> cases = numbers;
-        for (int e = -20; e <= 40; ++e)
-            for (int i = 0; i < 200; ++i) {
-                // A float c, the middle m between it and its upper neighbour, and the whole
-                // numbers whose quotients come nearest to m.
-                const float c =
-                    std::ldexp(1.0f + static_cast<float>(random() % (1u << 23)) * 0x1p-23f, e);
-                const double m =
-                    (static_cast<double>(c) + static_cast<double>(std::nextafter(c, 1e30f))) / 2;
-                const double n = std::nearbyint(m * d);
-                for (const double k : {-2.0, -1.0, 0.0, 1.0, 2.0}) cases.push_back(n + k);
-                cases.push_back(std::nearbyint(std::ldexp(d, e))); // a power of two
-            }
-        int checked = 0;
-        for (const double n : cases) {
-            const float want = static_cast<float>(n / d), got = WholeQuotientToFloat(n, d);
-            ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
-                << std::hexfloat << n << " / " << d;
-            ++checked;
-        }
-        EXPECT_GT(checked, 250000);
-    }
-}
-
 TEST(Rounding, SixByteRealsRoundTripAndDecodeKnownBytes) {
     // 1.0: exponent 129, mantissa 0; -2.5: exponent 130, mantissa .25, sign set.
     const uint8_t one[6] = {0x81, 0, 0, 0, 0, 0};

@@ -18,8 +18,6 @@
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/Selection.h"
-#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 
 #include <cmath>

@@ -9,15 +9,9 @@
 #include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/milling/RadiusCorrection.h"
 #include "toolpath/offset/OffsetEngine.h"
-#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/PathSearch.h"
-#include "vectordata/Paths.h"
-#include "vectordata/Selection.h"
-#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,15 +8,9 @@
 #include "toolpath/EngineFiles.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/milling/LayeredMilling.h"
-#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/PathSearch.h"
-#include "vectordata/Paths.h"
-#include "vectordata/Selection.h"
-#include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <vector>

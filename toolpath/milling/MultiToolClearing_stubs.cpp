@@ -9,14 +9,8 @@
 #include "state/VumoPar.h"
 #include "toolpath/EngineFiles.h"
 #include "toolpath/blocks/ToolBlocks.h"
-#include "vectordata/ContentChecks.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/PathSearch.h"
-#include "vectordata/Paths.h"
-#include "vectordata/Selection.h"
-#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
