@@ -188,5 +188,25 @@ TEST_F(RadiusCorrectionSession, AStoredRoundingAngleOfZeroNeverReachesTheEngine)
     EXPECT_FLOAT_EQ(+tool.FrS, kRadius) << "the chosen tool is loaded";
 }
 
+TEST_F(RadiusCorrectionSession, AStorePositionALinkCannotHoldIsNotLinked) {
+    TToolRecord t;
+    GetTool(kTool, t);
+    for (const int32_t size : {kCamLinkLimit - 7, kCamLinkLimit + 1}) {
+        WriteFile(kCamStoreName, std::string(static_cast<size_t>(size), '\0'));
+        WriteToolBlockFile(t, kTool, WorkFile(Layer(1)).view());
+        const bool stored =
+            StoreCamOperation(CamOpRadiusCorrection, WorkFile(Layer(0)).view(), &settings,
+                              sizeof settings, WorkFile(Layer(1)).view(), 0);
+        const int32_t link = GetCamOperationLink(WorkFile(Layer(1)).view(), 0);
+        if (size <= kCamLinkLimit) {
+            EXPECT_TRUE(stored);
+            EXPECT_EQ(link, size) << "exact below the limit";
+        } else {
+            EXPECT_FALSE(stored);
+            EXPECT_EQ(link, -1) << "no link rather than one to another entry";
+        }
+    }
+}
+
 } // namespace
 } // namespace vumo::test
