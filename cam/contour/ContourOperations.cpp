@@ -209,28 +209,15 @@ bool CorrectWorkingContours(TCamOpSettings& s, bool emptiesSource) {
     SetActiveLayer(target);
     const Str255 targetFile = LayerFileName(target);
     const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
-    uint16_t h = 0;
     TToolBlock block{};
-    int32_t start = 0, start2 = 0;
-    if (withBlock) {
-        OpenDataFile(targetFile.view(), 1, h, 2);
-        if (h != 0) {
-            SeekDataFileEnd(h);
-            WriteToolBlock(static_cast<uint16_t>(target), h, tool, PathKindContour, block, start,
-                           start2);
-            CloseDataFile(h);
-        }
-    }
+    int32_t start = 0;
+    if (withBlock)
+        AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool, PathKindContour,
+                        block, start);
     s.FixedOffset = -1.0f;
     TExtentsPairH2R extents{};
     ApplyRadiusCorrection(s, tool, extents, targetFile.view());
-    if (withBlock) {
-        OpenDataFile(targetFile.view(), 1, h, 2);
-        if (h != 0) {
-            PatchToolBlock(h, extents, block, start, DataFileSize(h));
-            CloseDataFile(h);
-        }
-    }
+    if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
     RefreshLayerCount(target);
     StoreCamOperation(CamOpRadiusCorrection, contours.view(), &s, sizeof s, targetFile.view(),
                       withBlock ? start : -1);
