@@ -1,5 +1,6 @@
 #include "construct/ConstructServices.h"
 
+#include "cam/contour/ContourOperations.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LineTools.h"
@@ -27,7 +28,12 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
      [](uint16_t) {
          if (RequireSelection()) ReverseSelection();
      }},
+    {701,
+     [](uint16_t) {
+         if (RequireSelectionAfterToolCheck()) RadiusCorrection();
+     }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {797, [](uint16_t) { RadiusCorrection(); }},
 };
 } // namespace
 

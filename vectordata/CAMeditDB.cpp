@@ -114,6 +114,8 @@ bool StoreCamOperation(int32_t kind, std::string_view contours, const void* data
     int32_t position = 0;
     if (!WriteCamOperationRecord(position, kind, queue.view(), true, dataLength, data))
         return false;
+    // The link is a float: a position it cannot hold exactly would lead to another entry.
+    if (position > kCamLinkLimit) return false;
     SetCamOperationLink(pathFile, startRecord, position);
     return true;
 }

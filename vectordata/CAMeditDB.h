@@ -13,6 +13,8 @@ namespace vumo {
 
 constexpr const char* kCamStoreName = "CAMEdDB.TMP";
 constexpr int32_t kCamQueueFiles = 999;
+// The highest store position a link (position + 100 in a float) holds exactly.
+constexpr int32_t kCamLinkLimit = (1 << 24) - 100;
 
 enum CamOperationKind : int32_t {
     CamOpLayeredMilling = 100,
@@ -47,7 +49,8 @@ int32_t GetCamOperationLink(std::string_view vectorFile, int32_t startRecord);
 bool CopyFileInOneBlock(std::string_view source, std::string_view target);
 // Stores an operation as the machining operations do: the contours into a free queue file, the
 // entry appended, the link written into the first tool block at or after the start record.
-// False (nothing linked) when no queue name is free or a file could not be written.
+// False (nothing linked) when no queue name is free, a file could not be written or the entry
+// lies beyond what a link holds.
 bool StoreCamOperation(int32_t kind, std::string_view contours, const void* data,
                        int32_t dataLength, std::string_view pathFile, int32_t startRecord);
 

@@ -87,4 +87,24 @@ void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view 
     CloseFileQ(f);
 }
 
+void AppendToolBlock(std::string_view file, uint16_t entry, const TToolRecord& tool, float kind,
+                     TToolBlock& block, int32_t& startPos) {
+    uint16_t h = 0;
+    OpenDataFile(file, 1, h, 2);
+    if (h == 0) return;
+    SeekDataFileEnd(h);
+    int32_t start2 = 0;
+    WriteToolBlock(entry, h, tool, kind, block, startPos, start2);
+    CloseDataFile(h);
+}
+
+void PatchToolBlockAtEnd(std::string_view file, const TExtentsPairH2R& extents, TToolBlock& block,
+                         int32_t startPos) {
+    uint16_t h = 0;
+    OpenDataFile(file, 1, h, 2);
+    if (h == 0) return;
+    PatchToolBlock(h, extents, block, startPos, DataFileSize(h));
+    CloseDataFile(h);
+}
+
 } // namespace vumo

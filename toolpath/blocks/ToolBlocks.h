@@ -45,4 +45,11 @@ void WriteToolBlock(uint16_t entry, uint16_t handle, const TToolRecord& tool, fl
 void PatchToolBlock(uint16_t handle, const TExtentsPairH2R& extents, TToolBlock& block,
                     int32_t startPos, int32_t endPos);
 
+// The same on a file: the block appended at its end (its start record comes back) and, once the
+// path follows, patched with the file's end.
+void AppendToolBlock(std::string_view file, uint16_t entry, const TToolRecord& tool, float kind,
+                     TToolBlock& block, int32_t& startPos);
+void PatchToolBlockAtEnd(std::string_view file, const TExtentsPairH2R& extents, TToolBlock& block,
+                         int32_t startPos);
+
 } // namespace vumo

@@ -257,24 +257,14 @@ void ApplyRadiusCorrectionPerLayer() {
     SetActiveLayer(target);
     const Str255 targetFile = LayerFileName(target);
     CreateEmptyFile(targetFile.view());
-    uint16_t h = 0;
     TToolBlock block{};
-    int32_t start = 0, start2 = 0;
-    OpenDataFile(targetFile.view(), 1, h, 2);
-    if (h != 0) {
-        SeekDataFileEnd(h);
-        WriteToolBlock(static_cast<uint16_t>(target), h, tool, PathKindContour, block, start,
-                       start2);
-        CloseDataFile(h);
-    }
+    int32_t start = 0;
+    AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool, PathKindContour, block,
+                    start);
     s.FixedOffset = -1.0f;
     TExtentsPairH2R extents{};
     ApplyRadiusCorrection(s, tool, extents, targetFile.view());
-    OpenDataFile(targetFile.view(), 1, h, 2);
-    if (h != 0) {
-        PatchToolBlock(h, extents, block, start, DataFileSize(h));
-        CloseDataFile(h);
-    }
+    PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
     if (layered && MillPathsInLayers(targetFile.view(), tool, g))
         CopyVectorFileEx(Work("VekAR2.TMP").view(), targetFile.view(), CopyCreate, 0);
     RefreshLayerCount(target);

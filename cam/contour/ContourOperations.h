@@ -1,0 +1,24 @@
+// The contour operations that turn the working contours into tool paths in a target layer: the
+// shared settings dialog of the radius correction family and the radius correction commands.
+// Each leaves a tool block with its path, an entry in the CAM operation store and one undo step.
+#pragma once
+
+#include "cam/contour/CamOpRecords.h"
+#include "platform/DefaultRecords.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+// The settings of the radius correction family (group 32), short or full form as last chosen.
+// Confirmed (8): the record is stored and the tool loaded and checked; a failed tool check or a
+// cancel gives 3.
+void EditCamOpSettings(TCamOpSettings& settings, TToolRecord& tool, uint8_t& result);
+// Commands 701 and 797: the selection, or else the whole active layer, corrected into the
+// target layer.
+void RadiusCorrection();
+// The CAM data editor's form: the contours its caller put into "VekAR1.TMP", the source left
+// alone, no redraw. True when it ran.
+bool RadiusCorrectionForEditor();
+
+} // namespace vumo
