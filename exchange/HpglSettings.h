@@ -4,6 +4,7 @@
 // belongs to the machine dialects and the DATRON macro export, which keep its layout.
 #pragma once
 
+#include "machine/SerCom.h"
 #include "state/ShortString.h"
 
 #include <cstddef>
@@ -14,17 +15,6 @@ namespace vumo {
 constexpr int16_t kHpglSettingsGroup = 2;
 
 #pragma pack(push, 1)
-// The serial line: also part of the machine settings.
-struct TSerialSettings {
-    uint8_t Port;      // COM1..COM4
-    int32_t Baud;      // 1200..57600
-    char Parity;       // 'E', 'N', 'O'
-    uint8_t StopBits;  // 1..2
-    uint8_t DataBits;  // 7..8
-    uint8_t Handshake; // 1 RTS/CTS, 2 DTR/DSR, 3 XON/XOFF, 4 none
-    uint8_t ByteDelay; // milliseconds after each byte
-};
-
 // One pen record of the machine dialects (their dialog labels are messages 3253-3268).
 struct THpglPenRecord {
     float Value0;
