@@ -2,8 +2,11 @@
 // name, made current, given the empty journal the program writes to, and removed at the end.
 #pragma once
 
+#include "platform/host/Host.h"
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -26,5 +29,15 @@ struct BenchFolder {
     BenchFolder(const BenchFolder&) = delete;
     BenchFolder& operator=(const BenchFolder&) = delete;
 };
+
+// The program folder of the build: the benchmark programs lie in bench/, beside vumo/.
+inline std::filesystem::path BuildProgramFolder() {
+    return std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
+}
+
+inline std::string ReadWholeFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 } // namespace vumo::bench

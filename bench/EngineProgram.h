@@ -3,6 +3,8 @@
 // the program folder of the build (where the shipped fonts lie).
 #pragma once
 
+#include "bench/BenchFolder.h"
+
 #include "platform/H3SYS.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/Host.h"
@@ -28,7 +30,7 @@ inline std::filesystem::path StartEngineProgram() {
     OpenGraphics();
     SetDefaultParams();
     Geo = TGeometryState{};
-    return std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
+    return BuildProgramFolder();
 }
 
 } // namespace vumo::bench

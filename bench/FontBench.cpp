@@ -32,20 +32,13 @@ namespace {
 
 constexpr int kLines = 4000;
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A work folder with the default font and a copy of it whose glyph data exceeds the cache: a
 // filler glyph at code 255 (not used by the text) makes the data larger than 65535 bytes.
 bool PrepareFolder() {
     static bool ready = false;
     if (ready) return true;
-    // The benchmark program lies in bench/ of the build, beside the program folder vumo/.
-    const std::filesystem::path programFolder =
-        std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
-    std::string font = ReadAll(programFolder / kDefaultFontFile);
+    const std::filesystem::path programFolder = bench::BuildProgramFolder();
+    std::string font = bench::ReadWholeFile(programFolder / kDefaultFontFile);
     if (font.size() < static_cast<size_t>(kHzeHeaderSize)) return false;
     static bench::BenchFolder work("vumo-font-bench");
     std::ofstream(kDefaultFontFile, std::ios::binary) << font;

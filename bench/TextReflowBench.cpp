@@ -41,19 +41,13 @@ namespace {
 
 constexpr int kLines = 4000;
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A work folder with the default font and a second font file (a copy under another name), a
 // headless host and the default parameters.
 bool Prepare() {
     static bool ready = false;
     if (ready) return true;
-    const std::filesystem::path programFolder =
-        std::filesystem::path(host::ExecutablePath()).parent_path().parent_path() / "vumo";
-    const std::string font = ReadAll(programFolder / kDefaultFontFile);
+    const std::filesystem::path programFolder = bench::BuildProgramFolder();
+    const std::string font = bench::ReadWholeFile(programFolder / kDefaultFontFile);
     if (font.size() < static_cast<size_t>(kHzeHeaderSize)) return false;
     static bench::BenchFolder work("vumo-reflow-bench");
     std::ofstream(kDefaultFontFile, std::ios::binary) << font;
