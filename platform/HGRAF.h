@@ -150,13 +150,17 @@ inline bool IsPathSeparator(const TVectorRecord& r) {
 
 // Pixel offset from the view's top-left corner. y is H - [v] rather than [H - v]: the two differ
 // only on exact halves, and this way both drawing paths put every point on the same pixel.
+// A coordinate that is not a number (a damaged record) lies far outside the view.
+inline double ClampViewOffset(double v) {
+    return v == v ? std::clamp(v, -1.0e9, 1.0e9) : 1.0e9;
+}
 inline int32_t ViewOffsetX(float x) {
     const double v = (static_cast<double>(x) - View.ViewOriginX) * View.ViewScaleX;
-    return static_cast<int32_t>(RoundEven(std::clamp(v, -1.0e9, 1.0e9)));
+    return static_cast<int32_t>(RoundEven(ClampViewOffset(v)));
 }
 inline int32_t ViewOffsetY(float y, int32_t h) {
     const double v = (static_cast<double>(y) - View.ViewOriginY) * View.ViewScaleY;
-    return h - static_cast<int32_t>(RoundEven(std::clamp(v, -1.0e9, 1.0e9)));
+    return h - static_cast<int32_t>(RoundEven(ClampViewOffset(v)));
 }
 
 // ---- Rulers, grid, legend, backgrounds -----------------------------------------------------
