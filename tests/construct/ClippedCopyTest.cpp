@@ -6,6 +6,7 @@
 
 namespace vumo::test {
 namespace {
+using namespace pathgeo;
 
 const TClipWindow kWindow{0, 0, 100, 100};
 

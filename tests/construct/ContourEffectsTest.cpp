@@ -6,6 +6,7 @@
 
 namespace vumo::test {
 namespace {
+using namespace pathgeo;
 
 TDashPattern Pattern(std::initializer_list<float> values) {
     TDashPattern p{};

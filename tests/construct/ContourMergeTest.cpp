@@ -9,6 +9,7 @@
 
 namespace vumo::test {
 namespace {
+using namespace pathgeo;
 
 TRecs SquareAt(float x, float y, float s) {
     return {R(11, x, y), R(10, x + s, y), R(10, x + s, y + s), R(10, x, y + s), R(10, x, y)};
@@ -18,7 +19,9 @@ bool Closed(const TRecs& p) {
     return p.size() > 2 && std::hypot(p.front().X - p.back().X, p.front().Y - p.back().Y) < 0.02;
 }
 
-TEST(ContourSplit, SegmentsAreCutAtEveryCrossing) {
+class ContourSplit : public ConstructionTest {};
+
+TEST_F(ContourSplit, SegmentsAreCutAtEveryCrossing) {
     const TRecs contour = SquareAt(0, 0, 10);
     const TContourIndex index(contour);
     TRecs out;

@@ -6,6 +6,7 @@
 
 namespace vumo::test {
 namespace {
+using namespace pathgeo;
 
 // Every sampled point of the result lies exactly d from the source (within the tolerance).
 void ExpectAtDistance(const TRecs& result, const TRecs& source, double d) {

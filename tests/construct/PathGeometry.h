@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace vumo::test {
+namespace vumo::test::pathgeo {
 
 using TRecs = std::vector<TVectorRecord>;
 
@@ -80,4 +80,4 @@ template <class F> void ForEachSample(const TRecs& v, int n, F f) {
     }
 }
 
-} // namespace vumo::test
+} // namespace vumo::test::pathgeo

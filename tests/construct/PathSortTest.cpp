@@ -11,6 +11,7 @@
 
 namespace vumo::test {
 namespace {
+using namespace pathgeo;
 
 TRecs Rect(float x0, float y0, float x1, float y1) {
     return {R(11, x0, y0), R(10, x1, y0), R(10, x1, y1), R(10, x0, y1), R(10, x0, y0)};
@@ -31,7 +32,9 @@ std::multimap<std::pair<float, float>, size_t> PathKeys(const TRecs& v) {
     return m;
 }
 
-TEST(PathSort, TheShortestCandidateWinsAndNoPathIsLost) {
+class PathSort : public ConstructionTest {};
+
+TEST_F(PathSort, TheShortestCandidateWinsAndNoPathIsLost) {
     // Short lines scattered at random: the sorted order travels less and keeps every path.
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(0, 200);
@@ -54,7 +57,7 @@ TEST(PathSort, TheShortestCandidateWinsAndNoPathIsLost) {
     EXPECT_EQ(PathKeys(sorted), PathKeys(v));
 }
 
-TEST(PathSort, AnOrderAlreadyShortestStaysAsItIs) {
+TEST_F(PathSort, AnOrderAlreadyShortestStaysAsItIs) {
     // Lines end to end: travel 0; a candidate of the same travel wins, in the same order.
     TRecs v;
     for (int k = 0; k < 10; ++k) {
@@ -69,7 +72,7 @@ TEST(PathSort, AnOrderAlreadyShortestStaysAsItIs) {
     EXPECT_EQ(SortPathsShortestTravel(tiny), 1103);
 }
 
-TEST(PathSort, EqualTravelKeepsTheEarlierCandidate) {
+TEST_F(PathSort, EqualTravelKeepsTheEarlierCandidate) {
     // Three points on a vertical line, given top down: by start Y (candidate 2) orders them
     // bottom up with the same travel as the band order (candidate 1), which comes first.
     const TRecs v = Cat({Line(0, 20, 0, 20.5f), Line(50, 0, 50, 0.5f), Line(0, 0, 0, 0.5f),
@@ -82,7 +85,7 @@ TEST(PathSort, EqualTravelKeepsTheEarlierCandidate) {
     EXPECT_EQ(PathKeys(sorted), PathKeys(v));
 }
 
-TEST(PathSort, ReversingAndSteppingKeepRecordsInsidePaths) {
+TEST_F(PathSort, ReversingAndSteppingKeepRecordsInsidePaths) {
     const TRecs a = Line(0, 0, 1, 0), b = Rect(5, 5, 6, 6), c = Line(9, 9, 8, 8);
     TRecs v = Cat({{R(128, 3)}, a, b, c});
     TRecs r = v;
@@ -99,7 +102,7 @@ TEST(PathSort, ReversingAndSteppingKeepRecordsInsidePaths) {
     EXPECT_EQ(std::memcmp(r.data(), Cat({{R(128, 3)}, b, a, c}).data(), r.size() * 13), 0);
 }
 
-TEST(PathSort, NestedRectanglesInsideFirstAndByLevels) {
+TEST_F(PathSort, NestedRectanglesInsideFirstAndByLevels) {
     const TRecs outer = Rect(0, 0, 100, 100), inner = Rect(10, 10, 40, 40),
                 other = Rect(60, 60, 90, 90), core = Rect(20, 20, 30, 30),
                 line = Line(200, 0, 210, 0);
@@ -133,7 +136,7 @@ TEST(PathSort, NestedRectanglesInsideFirstAndByLevels) {
     EXPECT_EQ(SortInsideFirst({}, line, 0, out), 1103);
 }
 
-TEST(PathSort, OverlappingContoursInACycleAreKept) {
+TEST_F(PathSort, OverlappingContoursInACycleAreKept) {
     // Two overlapping squares: each may be found inside the other; neither is lost.
     const TRecs closed = Cat({Rect(0, 0, 10, 10), Rect(1, 1, 11, 11)});
     for (uint8_t mode : {0, 1}) {
