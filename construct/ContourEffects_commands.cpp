@@ -110,15 +110,7 @@ bool ChooseDashPattern(TDashPattern& chosen) {
     WaitMouseRelease();
     bool accepted = false;
     for (;;) {
-        int16_t x = 0, y = 0;
-        ReadMouse(x, y);
-        Cursor.MouseX = x, Cursor.MouseY = y;
-        const uint8_t b = GetMouseButtons();
-        if (b >= 4) break;
-        if (b != 2) {
-            Delay(1);
-            continue;
-        }
+        if (WaitPopupClick() >= 4) break;
         WaitMouseRelease();
         if (MouseInButton(c.ok)) {
             accepted = true;

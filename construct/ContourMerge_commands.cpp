@@ -102,16 +102,7 @@ bool ChooseMergeOperation(uint8_t& modeA, uint8_t& modeB) {
     WaitMouseRelease();
     int chosen = -1;
     for (;;) {
-        int16_t x = 0, y = 0;
-        ReadMouse(x, y);
-        Cursor.MouseX = x, Cursor.MouseY = y;
-        const uint8_t b = GetMouseButtons();
-        if (b >= 4) break;
-        if (b != 2) {
-            Delay(1);
-            continue;
-        }
-        if (MouseInButton(cancel)) break;
+        if (WaitPopupClick() >= 4 || MouseInButton(cancel)) break;
         for (int k = 0; k < 5 && chosen < 0; ++k)
             if (MouseInButton(buttons[k])) {
                 DrawTextButton(Str255(), buttons[k], 260, 274, true);
