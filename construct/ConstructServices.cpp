@@ -11,6 +11,7 @@
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
 #include "construct/PathSort.h"
+#include "construct/ProfileShapeTool.h"
 #include "construct/ShapeReplace.h"
 #include "construct/StrokeOutline.h"
 #include "platform/HMessages.h"
@@ -158,7 +159,7 @@ void VectorContourMenu() {
     SegmentToolsMenu();
 }
 void PolylineMenu() {
-    ReportFeatureMissing(699);
+    ProfileFilesMenu();
 }
 void ViewQuarterCommand() {
     ReportFeatureMissing(1110);

@@ -38,16 +38,16 @@ struct TProfileShape {
     static constexpr int16_t kGroup = 45;
 
     TProfilePoint Box[2]; // lower left, upper right
-    float Height;         // message 1615
-    float Start;          // message 1937
+    float Height;         // H, message 1615: the start height
+    float StartFlat;      // A, message 1937: a flat start before the shape
     float Angle;          // message 1938, degrees
-    float Extra30;        // set to 0 by every shape dialog
-    float Width;          // message 1939
-    float Curve3[2];      // messages 1940, 1941: the three-point curve
-    float Curve4[4];      // messages 1940-1943: the four-point curve
-    float ArcRadius, ArcHeight, ArcExtra;
-    uint8_t Mirrored;      // message 1944, 1 yes
-    uint8_t FileName[256]; // short string: the last saved or loaded profile
+    float Tail;           // T: a flat end after the shape; set to 0 by every shape dialog
+    float EndX;           // message 1939: the curve's end, from A
+    float Control3[2];    // messages 1940, 1941: the control point of the three-point curve
+    float Control4[4];    // messages 1940-1943: the two control points of the four-point curve
+    float BallRadius, BallOffset, BallFactor; // the arc by radius and height
+    uint8_t Flip;                             // message 1944, 1: the shape turned over
+    uint8_t FileName[256];                    // short string: the last saved or loaded profile
     uint8_t Kind; // 0 none, 1 slope, 2 arc, 3 arc variant, 4 three-point, 5 four-point, 6 file,
                   // 7 arc by radius and height
     uint8_t Generator[88]; // the profile generator's own fields
@@ -59,10 +59,10 @@ static_assert(sizeof(TDashPattern) == 54 && offsetof(TDashPattern, Values) == 6,
 static_assert(sizeof(TDashPatternGroup) == 217 && offsetof(TDashPatternGroup, Patterns) == 1,
               "parameter group 18 is 217 bytes");
 static_assert(sizeof(TProfileShape) == 420 && offsetof(TProfileShape, Height) == 18 &&
-                  offsetof(TProfileShape, Width) == 34 && offsetof(TProfileShape, Curve4) == 46 &&
-                  offsetof(TProfileShape, ArcRadius) == 62 &&
-                  offsetof(TProfileShape, Mirrored) == 74 &&
-                  offsetof(TProfileShape, FileName) == 75 && offsetof(TProfileShape, Kind) == 331,
+                  offsetof(TProfileShape, EndX) == 34 && offsetof(TProfileShape, Control4) == 46 &&
+                  offsetof(TProfileShape, BallRadius) == 62 &&
+                  offsetof(TProfileShape, Flip) == 74 && offsetof(TProfileShape, FileName) == 75 &&
+                  offsetof(TProfileShape, Kind) == 331,
               "parameter group 45 is 420 bytes");
 
 } // namespace vumo
