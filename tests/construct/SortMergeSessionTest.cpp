@@ -4,6 +4,7 @@
 #include "construct/ConstructServices.h"
 #include "construct/ContourMerge.h"
 #include "construct/PathSort.h"
+#include "state/ConstructSettings.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/PathGeometry.h"
 
@@ -103,6 +104,45 @@ TEST_F(CommandSession, RoundingTheSelectionIsOneUndoStep) {
     EXPECT_FALSE(SameRecords(sel, a));
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_TRUE(SameRecords(ReadRecords(Sel()), a) || SameRecords(LayerRecords(), a));
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+using namespace pathgeo;
+
+class EffectsSession : public ConstructionTest {};
+
+TEST_F(EffectsSession, ADashPatternChosenFromTheMenuAndUndone) {
+    const TRecs square{R(11, 10, 10), R(10, 20, 10), R(10, 20, 20), R(10, 10, 20), R(10, 10, 10)};
+    PutLayer(0, square);
+    SelectWholeActiveLayer();
+    ChooseEntry(1); // the dash pattern
+    // The chooser's OK button, in the middle of the popup at the screen's origin.
+    Host().ScriptWait(30);
+    Host().ScriptMouseMove(208, 150);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, true, 208, 150);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Left, false, 208, 150);
+    Program.CurrentCommand = 628;
+    LineTypeCommand();
+    EXPECT_TRUE(Host().ScriptDone());
+    // The first stored pattern: 0.75 drawn, 0.25 gap, 40 repeats around the square.
+    const TRecs dashed = ReadRecords(Sel());
+    const auto pattern = ReadGroup<TDashPatternGroup>().Patterns[0];
+    ASSERT_EQ(pattern.Count, 2);
+    int dashes = 0;
+    for (const TRecs& p : PathsOf(dashed))
+        if (p.size() > 1 && PathLength(p) > 1e-4) {
+            ++dashes;
+            EXPECT_NEAR(PathLength(p), pattern.Values[0], 1e-3);
+        }
+    EXPECT_EQ(dashes, 40);
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_TRUE(SameRecords(ReadRecords(Sel()), square));
 }
 
 } // namespace
