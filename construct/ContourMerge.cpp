@@ -6,10 +6,14 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "toolpath/ContourClosing.h"
+#include "toolpath/features/FeaturePaths.h"
+#include "toolpath/offset/OffsetClearing.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -371,6 +375,29 @@ bool BooleanContourFiles(std::string_view a, std::string_view b, std::string_vie
         CopyVectorFileEx(WorkFile("VekAR3.TMP").view(), result, CopyCreate, 0);
     }
     return true;
+}
+
+void AppendClippedSpiral(std::string_view contourFile, std::string_view target, int16_t colour,
+                         float pitch) {
+    const TAreaRect& a = View.WorkArea;
+    const float cx = (a.lowerLeft.X + a.upperRight.X) / 2,
+                cy = (a.lowerLeft.Y + a.upperRight.Y) / 2;
+    const float r = std::max(a.upperRight.X - a.lowerLeft.X, a.upperRight.Y - a.lowerLeft.Y) / 2;
+    std::vector<TVectorRecord> spiral;
+    AppendSpiral(spiral, 'J', cx, cy, 0, r, 0, -3.14159265f / 180, pitch, 0, 0, 0);
+    const Str255 spiralFile = WorkFile("VekAR8.TMP"), bounds = WorkFile("VekAR9.TMP"),
+                 kept = WorkFile("VekAR11.TMP");
+    SaveRecords(spiralFile.view(), spiral, false);
+    CopyVectorFileEx(contourFile, bounds.view(), CopyCreate, 0);
+    Str255 frame;
+    GetFrameFileName(frame);
+    const TExtentsPairH2R box{{OpExtentsMin, a.lowerLeft.X, a.lowerLeft.Y},
+                              {OpExtentsMax, a.upperRight.X, a.upperRight.Y}};
+    AppendBoundary(bounds.view(), kept.view(), frame.view(), colour, 1, box);
+    JoinOrSplitPathsAtMarks(bounds, 0);
+    // The spiral's pieces inside the frame and outside the contours (even-odd) are kept.
+    if (BooleanContourFiles(spiralFile.view(), bounds.view(), kept.view(), 1, 0, true))
+        CopyVectorFileEx(kept.view(), target, CopyDraw, colour);
 }
 
 } // namespace vumo

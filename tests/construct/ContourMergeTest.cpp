@@ -154,3 +154,29 @@ TEST_F(MergeFiles, AFigureEightAgainstASquare) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+using namespace pathgeo;
+
+class ClippedSpiral : public ConstructionTest {};
+
+TEST_F(ClippedSpiral, TheSpiralStaysInTheWorkAreaAndOutOfTheContours) {
+    const TRecs hole{R(11, 40, 15), R(10, 60, 15), R(10, 60, 35), R(10, 40, 35), R(10, 40, 15)};
+    WriteRecords("C.TMP", hole);
+    WriteRecords("T.TMP", {});
+    AppendClippedSpiral(WorkFile("C.TMP").view(), WorkFile("T.TMP").view(), 5, 2.0f);
+    const TRecs out = ReadRecords("T.TMP");
+    ASSERT_GT(out.size(), 50u);
+    ForEachSample(out, 2, [&](double x, double y) {
+        EXPECT_GE(x, -1e-3);
+        EXPECT_LE(x, 100 + 1e-3);
+        EXPECT_GE(y, -1e-3);
+        EXPECT_LE(y, 50 + 1e-3);
+        // Nothing runs through the contour's inside (the border itself may be touched).
+        EXPECT_FALSE(x > 40.01 && x < 59.99 && y > 15.01 && y < 34.99) << x << ", " << y;
+    });
+}
+
+} // namespace
+} // namespace vumo::test
