@@ -70,9 +70,17 @@ std::vector<TOffsetPointRecord> ReadOffsetData() {
     return v;
 }
 
+// The selection's points reduced into "VekAR9.TMP". 3D lines take part as plain lines: the
+// offset is flat.
 void ReduceSelection(float scale) {
     const TCorrectionSettings s = Settings();
-    ReducePathPoints(SelectionFileName().view(), WorkFile("VekAR9.TMP").view(), 7, 0.0001f,
+    TPath flat;
+    LoadRecords(SelectionFileName().view(), flat);
+    for (TVectorRecord& r : flat)
+        if (r.Op == OpLine3D) r.Op = OpLine, r.Z = 0;
+    const Str255 flatFile = WorkFile("VekAR8.TMP");
+    SaveRecords(flatFile.view(), flat, false);
+    ReducePathPoints(flatFile.view(), WorkFile("VekAR9.TMP").view(), 7, 0.0001f,
                      -static_cast<float>(std::clamp<int>(s.PN, 1, 6)), scale);
 }
 
@@ -264,7 +272,7 @@ void ThreeDOffset(uint8_t side, float d, float angle) {
     for (const TOffsetPointRecord& p : ReadOffsetData()) {
         const float x = static_cast<float>(p.X), y = static_cast<float>(p.Y),
                     w = static_cast<float>(p.W);
-        deepest = std::max(deepest, p.W);
+        deepest = std::max(deepest, static_cast<double>(p.W));
         if (p.Op == OpMove) {
             out.push_back({OpMove, x, y, w});
             out.push_back({OpLine3D, x, y, w});

@@ -10,6 +10,7 @@
 #include "platform/DefaultRecords.h"
 #include "state/ProgramState.h"
 #include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils.h"
 
 namespace vumo::test {
 namespace {
@@ -92,6 +93,70 @@ TEST_F(OffsetRuns, RoundedContoursKeepTheirDistanceAndACancelLeavesTheSource) {
                                       square),
                       2 - 1e-3);
         }
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+using namespace pathgeo;
+
+class OffsetRunsMore : public ConstructionTest {
+  protected:
+    const TRecs square_{R(11, 20, 20), R(10, 30, 20), R(10, 30, 30), R(10, 20, 30), R(10, 20, 20)};
+};
+
+TEST_F(OffsetRunsMore, TheEngineRunWritesFlatPathsIntoTheLayer) {
+    // A 3D source: what reaches the layer is moves and lines at Z 0.
+    TRecs deep = square_;
+    for (size_t k = 1; k < deep.size(); ++k) deep[k] = R(12, deep[k].X, deep[k].Y, -2);
+    WriteRecords(Sel(), deep);
+    Drawing.MarkActive = 1;
+    ASSERT_TRUE(EngineOffsetToLayer(1.0f));
+    const TRecs layer = LayerRecords();
+    ASSERT_FALSE(layer.empty());
+    for (const TVectorRecord& r : layer) {
+        EXPECT_TRUE(r.Op == OpMove || r.Op == OpLine);
+        EXPECT_EQ(+r.Z, 0.0f);
+    }
+    ForEachSample(layer, 2, [&](double x, double y) {
+        EXPECT_NEAR(DistanceToPaths(x, y, square_), 1.0, 0.03);
+    });
+}
+
+TEST_F(OffsetRunsMore, AnOrientedOffsetGrowsOrShrinksTheContour) {
+    WriteRecords(Sel(), square_);
+    Drawing.MarkActive = 1;
+    ASSERT_TRUE(OffsetOriented(true, true, false, 1.0f));
+    const TRecs grown = LayerRecords();
+    ASSERT_FALSE(grown.empty());
+    const double grownArea = std::fabs(SignedArea(PathsOf(grown)[0]));
+    PutLayer(0, {});
+    ASSERT_TRUE(OffsetOriented(false, false, true, 1.0f));
+    const auto paths = PathsOf(LayerRecords());
+    ASSERT_EQ(paths.size(), 2u) << "the source kept beside its offset";
+    const double otherArea = std::fabs(SignedArea(paths[1]));
+    // One side grows the square beyond 100, the other shrinks it to 8 x 8.
+    EXPECT_NE(grownArea > 100, otherArea > 100);
+    EXPECT_NEAR(std::min(grownArea, otherArea), 64, 0.5);
+}
+
+TEST_F(OffsetRunsMore, TheThreeDOffsetBecomesTheSelectionWithDepthsUpToOne) {
+    WriteRecords(Sel(), square_);
+    Drawing.MarkActive = 1;
+    ThreeDOffset(1, 2.0f, 3.14159265f);
+    const TRecs sel = ReadRecords(Sel());
+    ASSERT_FALSE(sel.empty());
+    EXPECT_EQ(Drawing.MarkActive, 1);
+    float deepest = 0;
+    for (const TVectorRecord& r : sel) {
+        EXPECT_TRUE(r.Op == OpMove || r.Op == OpLine3D);
+        EXPECT_GE(+r.Z, 0.0f);
+        EXPECT_LE(+r.Z, 1.0f + 1e-6f);
+        deepest = std::max(deepest, +r.Z);
+    }
+    EXPECT_GT(deepest, 0.0f);
 }
 
 } // namespace
