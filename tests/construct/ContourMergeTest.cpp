@@ -152,13 +152,6 @@ TEST_F(MergeFiles, AFigureEightAgainstASquare) {
     EXPECT_NEAR(length, 6 + 8 * std::sqrt(2.0), 1e-3);
 }
 
-} // namespace
-} // namespace vumo::test
-
-namespace vumo::test {
-namespace {
-using namespace pathgeo;
-
 class ClippedSpiral : public ConstructionTest {};
 
 TEST_F(ClippedSpiral, TheSpiralStaysInTheWorkAreaAndOutOfTheContours) {

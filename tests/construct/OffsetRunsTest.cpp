@@ -95,13 +95,6 @@ TEST_F(OffsetRuns, RoundedContoursKeepTheirDistanceAndACancelLeavesTheSource) {
         }
 }
 
-} // namespace
-} // namespace vumo::test
-
-namespace vumo::test {
-namespace {
-using namespace pathgeo;
-
 class OffsetRunsMore : public ConstructionTest {
   protected:
     const TRecs square_{R(11, 20, 20), R(10, 30, 20), R(10, 30, 30), R(10, 20, 30), R(10, 20, 20)};

@@ -106,13 +106,6 @@ TEST_F(CommandSession, RoundingTheSelectionIsOneUndoStep) {
     EXPECT_TRUE(SameRecords(ReadRecords(Sel()), a) || SameRecords(LayerRecords(), a));
 }
 
-} // namespace
-} // namespace vumo::test
-
-namespace vumo::test {
-namespace {
-using namespace pathgeo;
-
 class EffectsSession : public ConstructionTest {};
 
 TEST_F(EffectsSession, ADashPatternChosenFromTheMenuAndUndone) {
