@@ -1,6 +1,8 @@
 #include "construct/ConstructServices.h"
 
 #include "cam/contour/ContourOperations.h"
+#include "construct/ContourEffects.h"
+#include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LineTools.h"
@@ -8,7 +10,10 @@
 #include "construct/NodeEdit.h"
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
+#include "construct/PathSort.h"
+#include "construct/ProfileShapeTool.h"
 #include "construct/ShapeReplace.h"
+#include "construct/StrokeOutline.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "vectordata/LayerWork.h"
@@ -33,6 +38,10 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
          if (RequireSelectionAfterToolCheck()) RadiusCorrection();
      }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {712,
+     [](uint16_t) {
+         if (RequireSelectionAfterToolCheck()) RoundContoursCommand();
+     }},
     {797, [](uint16_t) { RadiusCorrection(); }},
 };
 } // namespace
@@ -55,9 +64,6 @@ void DeleteNearestPathCommand(const Str255& file) {
 }
 void CopyFromLayerCommand() {
     ReportFeatureMissing(81);
-}
-void MergeContoursCommand() {
-    ReportFeatureMissing(84);
 }
 void ScaleSelectionCommand() {
     ReportFeatureMissing(400);
@@ -114,7 +120,7 @@ void EditSegmentCommand() {
     SetNodeDepth();
 }
 void LineTypeCommand() {
-    ReportFeatureMissing(628);
+    ContourEffectsMenu();
 }
 void ConnectPointsCommand() {
     JoinPaths();
@@ -144,7 +150,7 @@ void SelectionPropertiesCommand() {
     ReportFeatureMissing(643);
 }
 void SortPathsMenu() {
-    ReportFeatureMissing(645);
+    SortPathsCommand();
 }
 void IntersectionPointCommand() {
     CornerAtIntersection();
@@ -153,7 +159,7 @@ void VectorContourMenu() {
     SegmentToolsMenu();
 }
 void PolylineMenu() {
-    ReportFeatureMissing(699);
+    ProfileFilesMenu();
 }
 void ViewQuarterCommand() {
     ReportFeatureMissing(1110);
