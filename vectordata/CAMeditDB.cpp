@@ -80,7 +80,10 @@ bool ReadCamOperationRecord(int32_t position, int32_t& kind, Str255& queueName, 
         head.DataLength > capacity)
         return false;
     const Str255 queue(head.QueueName.view());
-    if (queue.len == 0 || FileSizeBytes(WorkFile(queue.view()).view()) <= 0) return false;
+    const Str255 queueFile = WorkFile(queue.view());
+    if (queue.len == 0 || !FileExistsChecked(queueFile.view()) ||
+        FileSizeBytes(queueFile.view()) <= 0)
+        return false;
     if (head.DataLength > 0)
         std::memcpy(data, store.data() + position + sizeof head,
                     static_cast<size_t>(head.DataLength));
