@@ -4,8 +4,11 @@
 #include "toolpath/features/SelectionFeatures.h"
 
 #include "cam/features/MillFeatureSettings.h"
+#include "cam/tools/ToolTable.h"
 #include "state/ProgramState.h"
 #include "tests/construct/ConstructionFixture.h"
+#include "toolpath/DrawingToPath.h"
+#include "toolpath/features/FeatureDialogs.h"
 #include "vectordata/FeatureExamine.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerWork.h"
@@ -133,6 +136,32 @@ TEST_F(SelectionFeatures, DrillingTurnsEachPathIntoAPointWithItsOwnSection) {
     TMillFeatureSettings g{};
     ReadParamGroup(kMillFeatureGroup, g);
     EXPECT_FLOAT_EQ(+g.HoleDiameter, 5.0f) << "kept as the next default";
+
+    // The drawing's path file mills each hole with the layer's tool: radius 1, 1.5 deep in
+    // steps of 0.5, so the tool centre circles 1.5 about each centre.
+    TToolTable tools;
+    ReadToolTable(tools);
+    TToolRecord& t = tools.Tools[0];
+    t.WSt = 3, t.FrS = 1, t.FWi = 0, t.FrK = 0, t.FEt = 1.5f, t.SMX = 0.5f, t.Sof = 0;
+    t.VXY = 0.6f, t.EVZ = 0.25f;
+    WriteToolTable(tools);
+    uint8_t list[kLayerListSize];
+    std::fill(std::begin(list), std::end(list), uint8_t{255});
+    list[0] = 0;
+    DrawingToPathFile("HS01.TMP", "VekAR3.TMP", list, true, true);
+    const auto out = ReadRecords("VekAR3.TMP");
+    for (const auto& c : centres) {
+        double deepest = 0;
+        size_t onCircle = 0;
+        for (const auto& r : out) {
+            const double d = std::hypot(r.X - c[0], r.Y - c[1]);
+            if (r.Op != OpLine3D || d > 2) continue;
+            deepest = std::max(deepest, double{r.Z});
+            if (std::abs(d - 1.5) < 0.01 && r.Z > 0) ++onCircle;
+        }
+        EXPECT_FLOAT_EQ(deepest, 1.5) << c[0];
+        EXPECT_GT(onCircle, 72u * 3) << "a circle on each of the three steps";
+    }
 }
 
 TEST_F(SelectionFeatures, ACountersinkNarrowerThanItsHoleIsMended) {
@@ -211,6 +240,34 @@ TEST_F(SelectionFeatures, CodesAndPocketsOnClosedContours) {
         if (r.Op == OpMove) {
             EXPECT_EQ(+r.Z, 0.0f);
         }
+}
+
+TEST_F(SelectionFeatures, TheRampAndTabDialogStoresWhatItShows) {
+    struct TCase {
+        std::vector<std::string> typed;
+        bool cancel;
+        float ramp;
+        int16_t tabs;
+        float angle, width, height;
+    };
+    const TCase cases[] = {
+        {{"90", "2", "45", "6", "1"}, false, 0, 2, 45, 6, 1}, // shown 90: a straight plunge
+        {{"5", "4", "-90", "3", "0.5"}, false, 85, 4, -90, 3, 0.5f},
+        {{"30", "1"}, true, 85, 4, -90, 3, 0.5f}, // cancelled: as it was
+    };
+    for (const TCase& c : cases) {
+        for (const auto& t : c.typed) Type(t);
+        if (c.cancel) Esc();
+        RampAndTabParamsDialog();
+        EXPECT_TRUE(Host().ScriptDone());
+        TMillFeatureSettings g{};
+        ReadParamGroup(kMillFeatureGroup, g);
+        EXPECT_FLOAT_EQ(+g.RampAngle, c.ramp);
+        EXPECT_EQ(+g.TabCount, c.tabs);
+        EXPECT_FLOAT_EQ(+g.FirstTabAngle, c.angle);
+        EXPECT_FLOAT_EQ(+g.TabWidth, c.width);
+        EXPECT_FLOAT_EQ(+g.TabHeight, c.height);
+    }
 }
 
 } // namespace
