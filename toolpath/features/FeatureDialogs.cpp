@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace vumo {
 
@@ -164,7 +165,7 @@ void FeatureParamDialog(const Str255& title, const Str255& pictureKey, int16_t p
         picture(items[n++]);
     }
     Str255 shownTitle = title;
-    if (fixedTool) shownTitle = title + " (" + GetText(540, -20) + ")";
+    if (fixedTool) shownTitle = title + " (" + GetText(682, -20) + " " + std::to_string(tool) + ")";
     if (n == 0) { // nothing to edit: the dialog still asks for confirmation
         ShowInfo(shownTitle);
         result = kConfirmed;

@@ -267,7 +267,7 @@ void EditMillingFeatures() {
     InitIconMenuBox(menu);
     menu.x = Win.RawMouseX;
     menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
-    menu.title = GetText(1405, -49).view();
+    menu.title = GetText(1405, -39).view();
     ShortString<39> explanation[11];
     for (int k = 0; k < 5; ++k)
         explanation[k] = GetText(static_cast<int16_t>(2205 + k), -40).view();
