@@ -1,5 +1,6 @@
 #include "construct/ConstructServices.h"
 
+#include "cam/contour/ContourOffset.h"
 #include "cam/contour/ContourOperations.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
@@ -28,10 +29,15 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
      [](uint16_t) {
          if (RequireSelection()) ReverseSelection();
      }},
+    {700,
+     [](uint16_t) {
+         if (RequireSelection()) ContourOffset();
+     }},
     {701,
      [](uint16_t) {
          if (RequireSelectionAfterToolCheck()) RadiusCorrection();
      }},
+    {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
 };

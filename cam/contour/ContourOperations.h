@@ -21,4 +21,10 @@ void RadiusCorrection();
 // alone, no redraw. True when it ran.
 bool RadiusCorrectionForEditor();
 
+// Command 702: the active layer corrected with the settings of its row of the per-layer table
+// into the row's target layer.
+void LayerRadiusCorrection();
+// The target proposed for a layer whose row has none yet: 16 layers on, wrapping at the count.
+int16_t ProposedCorrectionTarget(int16_t layer, int16_t highestLayer);
+
 } // namespace vumo
