@@ -40,6 +40,7 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
+    {798, [](uint16_t) { CopyWithTool(); }},
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
@@ -154,6 +155,109 @@ void EditCamOpSettings(TCamOpSettings& s, TToolRecord& tool, uint8_t& result) {
     result = CheckToolComplete(tool, ToolNeedsAll) ? kConfirmed : kCancelled;
 }
 
+void TakeSourceContours(char deleteOriginal) {
+    if (deleteOriginal != 'J') {
+        MergeSelectionIntoActiveLayer();
+    } else if (Drawing.MarkActive != 0) {
+        DropSelection();
+    } else {
+        const int16_t layer = LayerFiles.ActiveLayer;
+        CreateEmptyFile(LayerFileName(layer).view());
+        RefreshLayerCount(layer);
+        DeleteTextLinesOfLayer(layer);
+    }
+}
+
+namespace {
+
+// Asks until the target layer is one in use: a confirmed layer above the highest is told and
+// set to the highest. Returns the dialog's last end code.
+template <class Dialog> uint8_t AskWithTargetInUse(int16_t& targetLayer, Dialog dialog) {
+    for (;;) {
+        const uint8_t code = dialog();
+        if (code != kConfirmed || (targetLayer >= 0 && targetLayer <= LayerFiles.HighestLayer))
+            return code;
+        ShowInfo(GetText(1513, -40) + "?\r\n" + GetText(1423, -40));
+        targetLayer = std::clamp<int16_t>(targetLayer, 0, LayerFiles.HighestLayer);
+    }
+}
+
+uint8_t CopyWithToolDialogOnce(TCamOpSettings& s) {
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
+    items[0].previewFlags = 1;
+    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
+    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
+    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetDialogItem(items[2], GetText(2092, -39), 'B', SwitchValue(s.DeleteOriginal), 0, 1, 5);
+    SetPicture(items[2], "CAM_OrgLoesch.GIF", 158, 142);
+    SetDialogItem(items[3], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
+    SetPicture(items[3], "CAM_SpeichMitWZ.GIF", 200, 107);
+    Str255 title;
+    GetTextIndented(757, -39, title);
+    uint8_t code = 0;
+    ParamDialog(GetText(3736, -39) + title, items, 4, 5, 0, code);
+    if (code != kConfirmed) return code;
+    s.ToolNumber = static_cast<int16_t>(std::lround(items[0].value));
+    s.TargetLayer = static_cast<int16_t>(std::lround(items[1].value));
+    s.DeleteOriginal = SwitchChar(items[2].value);
+    s.SaveWithTool = SwitchChar(items[3].value);
+    return code;
+}
+
+// The settings of the copy with tool; true when confirmed with a complete tool.
+bool EditCopyWithToolSettings(TCamOpSettings& s, TToolRecord& tool) {
+    ReadParamGroup(kCamOpGroup, s);
+    if (AskWithTargetInUse(s.TargetLayer, [&s] { return CopyWithToolDialogOnce(s); }) != kConfirmed)
+        return false;
+    WriteParamGroup(kCamOpGroup, s);
+    GetTool(s.ToolNumber, tool);
+    return CheckToolComplete(tool, ToolNeedsAll);
+}
+
+} // namespace
+
+void CopyWithTool() {
+    PendingErrorCode = 0;
+    GetWorkingContours();
+    if (PendingErrorCode != 0) return; // the main loop shows it
+    const Str255 contours = SelectionFileName();
+    TCamOpSettings s{};
+    TToolRecord tool{};
+    if (ConfirmStripContent(contours.view(), 12, 5) && EditCopyWithToolSettings(s, tool)) {
+        if (s.DeleteOriginal == 'J' && Drawing.MarkActive == 0 &&
+            s.TargetLayer == LayerFiles.ActiveLayer) {
+            // Emptying the source layer would take the copy with it.
+            ShowInfo(GetText(1921, -40));
+            MergeSelectionIntoActiveLayer();
+        } else {
+            SaveUndoSnapshot(UndoSelection | UndoAllLayers | UndoTextLines);
+            const int16_t active = LayerFiles.ActiveLayer;
+            const int16_t target = s.TargetLayer;
+            SetActiveLayer(target);
+            const Str255 targetFile = LayerFileName(target);
+            const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
+            TToolBlock block{};
+            int32_t start = 0;
+            if (withBlock)
+                AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool,
+                                PathKindContour, block, start);
+            TExtentsPairH2R extents{};
+            InitExtentsPairH2R(extents);
+            GetFileExtents2D(contours.view(), true, extents);
+            CopyOrAppendFile(contours.view(), targetFile.view(), true);
+            if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
+            RefreshLayerCount(target);
+            SetActiveLayer(active);
+            TakeSourceContours(s.DeleteOriginal);
+        }
+    } else {
+        MergeSelectionIntoActiveLayer();
+    }
+    PendingErrorCode = 0;
+    RedrawViewKind(2);
+}
+
 namespace {
 
 // Steps 2 to 13 of the operation on the contours in "VekAR1.TMP": false when the content check
@@ -207,20 +311,10 @@ void RadiusCorrection() {
     }
     const bool selection = Drawing.MarkActive != 0;
     TCamOpSettings s{};
-    if (CorrectWorkingContours(s, !selection)) {
-        if (s.DeleteOriginal != 'J') {
-            MergeSelectionIntoActiveLayer();
-        } else if (selection) {
-            DropSelection();
-        } else {
-            const int16_t layer = LayerFiles.ActiveLayer;
-            CreateEmptyFile(LayerFileName(layer).view());
-            RefreshLayerCount(layer);
-            DeleteTextLinesOfLayer(layer);
-        }
-    } else {
+    if (CorrectWorkingContours(s, !selection))
+        TakeSourceContours(s.DeleteOriginal);
+    else
         MergeSelectionIntoActiveLayer();
-    }
     PendingErrorCode = 0;
     RedrawViewKind(2);
 }

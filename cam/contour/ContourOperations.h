@@ -21,6 +21,13 @@ void RadiusCorrection();
 // alone, no redraw. True when it ran.
 bool RadiusCorrectionForEditor();
 
+// Command 798: the working contours copied unchanged behind a tool block into the target layer.
+void CopyWithTool();
+// The source step of the operations: with deleteOriginal 'J' a pending selection is dropped, or
+// without one the active layer is emptied with its text lines; otherwise the selection goes back
+// into the active layer.
+void TakeSourceContours(char deleteOriginal);
+
 // Command 702: the active layer corrected with the settings of its row of the per-layer table
 // into the row's target layer.
 void LayerRadiusCorrection();

@@ -211,5 +211,47 @@ TEST_F(RadiusCorrectionSession, PerLayerRefusesTheSourceAsTargetAndACancelStores
     EXPECT_EQ(UndoLevelsHeld(), levels);
 }
 
+// Command 798: the whole active layer copied unchanged behind the block of the chosen tool; with
+// delete the selection moves; a target above the layers in use is told and set to the highest.
+TEST_F(RadiusCorrectionSession, CopyWithToolPutsTheContoursBehindTheBlock) {
+    CreateMissingLayerFiles();
+    const int highest = LayerFiles.HighestLayer;
+    settings.TargetLayer = 60; // stored from a drawing with more layers: told, then the highest
+    WriteParamGroup(kCamOpGroup, settings);
+    const auto before = Snapshot();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    AnswerBoxes();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Run(798);
+    EXPECT_NE(TakeBox().find(GetText(1513, -39).str()), std::string::npos);
+    int32_t link = 0;
+    EXPECT_TRUE(SameRecords(PathOfBlock(highest, link), ReadRecords(Layer(0))));
+    EXPECT_EQ(link, -1) << "the copy stores no operation";
+    const auto recs = ReadRecords(Layer(highest));
+    EXPECT_FLOAT_EQ(recs[0].X, 10) << "the block's extents are the contours'";
+    EXPECT_FLOAT_EQ(recs[1].X, 60);
+    EXPECT_EQ(ReadFile(Layer(0)), before.at(Layer(0)));
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(Snapshot(), before);
+
+    settings.DeleteOriginal = 'J';
+    settings.TargetLayer = 2;
+    WriteParamGroup(kCamOpGroup, settings);
+    PutLayer(0, Square(10, 10, 20));
+    WriteRecords(Sel(), Square(50, 10, 10));
+    Drawing.MarkActive = 1;
+    const auto selected = Snapshot();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Run(798);
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    EXPECT_EQ(ReadFile(Layer(0)), selected.at(Layer(0)));
+    EXPECT_TRUE(SameRecords(PathOfBlock(2, link), Square(50, 10, 10)));
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(Snapshot(), selected);
+}
+
 } // namespace
 } // namespace vumo::test
