@@ -2,6 +2,8 @@
 
 #include "cam/contour/ContourOffset.h"
 #include "cam/contour/ContourOperations.h"
+#include "cam/contour/HatchClearing.h"
+#include "cam/contour/LaserHatching.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LineTools.h"
@@ -25,6 +27,7 @@ void LayoutFunctionsPanel() {
 }
 namespace {
 const TCommandRow<TEditCommandRun> kEditCommands[] = {
+    {50, [](uint16_t) { HatchClearing(); }},
     {55,
      [](uint16_t) {
          if (RequireSelection()) ReverseSelection();
@@ -39,6 +42,7 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
      }},
     {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {710, [](uint16_t) { LaserHatching(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
     {798, [](uint16_t) { CopyWithTool(); }},
 };

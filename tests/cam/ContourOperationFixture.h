@@ -72,7 +72,7 @@ class ContourOperationTest : public ConstructionTest {
         EXPECT_TRUE(Host().ScriptDone()) << "the command left script steps unread";
     }
     // The path behind the tool block of the layer, with the block's records checked.
-    std::vector<TVectorRecord> PathOfBlock(int layer, int32_t& link) {
+    std::vector<TVectorRecord> PathOfBlock(int layer, int32_t& link, float kind = PathKindContour) {
         const auto recs = ReadRecords(Layer(layer));
         EXPECT_GT(recs.size(), 13u);
         if (recs.size() <= 13) return {};
@@ -80,7 +80,7 @@ class ContourOperationTest : public ConstructionTest {
         link = GetCamOperationLink(Layer(layer), 0);
         for (const TVectorRecord& r : recs) {
             if (r.Op == OpTool6) {
-                EXPECT_FLOAT_EQ(r.X, PathKindContour) << "path kind";
+                EXPECT_FLOAT_EQ(r.X, kind) << "path kind";
             }
         }
         return {recs.begin() + kToolBlockHead, recs.end() - 1};
