@@ -43,6 +43,7 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
     {710, [](uint16_t) { LaserHatching(); }},
+    {714, [](uint16_t) { ChamferRounding(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
     {798, [](uint16_t) { CopyWithTool(); }},
 };

@@ -258,6 +258,30 @@ void CopyWithTool() {
     RedrawViewKind(2);
 }
 
+void RunCorrectionPass(TCamOpSettings& s, const TToolRecord& tool) {
+    const Str255 contours = SelectionFileName(), parking = ParkingFileName();
+    CreateEmptyFile(parking.view());
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    const int16_t active = LayerFiles.ActiveLayer;
+    const int16_t target = s.TargetLayer;
+    SetActiveLayer(target);
+    const Str255 targetFile = LayerFileName(target);
+    const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
+    TToolBlock block{};
+    int32_t start = 0;
+    if (withBlock)
+        AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool, PathKindContour,
+                        block, start);
+    TExtentsPairH2R extents{};
+    ApplyRadiusCorrection(s, tool, extents, targetFile.view());
+    s.FixedOffset = -1.0f;
+    if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
+    RefreshLayerCount(target);
+    StoreCamOperation(CamOpRadiusCorrection, contours.view(), &s, sizeof s, targetFile.view(),
+                      withBlock ? start : -1);
+    SetActiveLayer(active);
+}
+
 namespace {
 
 // Steps 2 to 13 of the operation on the contours in "VekAR1.TMP": false when the content check
@@ -275,27 +299,8 @@ bool CorrectWorkingContours(TCamOpSettings& s, bool emptiesSource) {
         return false;
     }
     SaveUndoSnapshot(UndoSelection | UndoAllLayers | UndoTextLines);
-    const Str255 parking = ParkingFileName();
-    CreateEmptyFile(parking.view());
-    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
-    const int16_t active = LayerFiles.ActiveLayer;
-    const int16_t target = s.TargetLayer;
-    SetActiveLayer(target);
-    const Str255 targetFile = LayerFileName(target);
-    const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
-    TToolBlock block{};
-    int32_t start = 0;
-    if (withBlock)
-        AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool, PathKindContour,
-                        block, start);
     s.FixedOffset = -1.0f;
-    TExtentsPairH2R extents{};
-    ApplyRadiusCorrection(s, tool, extents, targetFile.view());
-    if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
-    RefreshLayerCount(target);
-    StoreCamOperation(CamOpRadiusCorrection, contours.view(), &s, sizeof s, targetFile.view(),
-                      withBlock ? start : -1);
-    SetActiveLayer(active);
+    RunCorrectionPass(s, tool);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vumo {
 
@@ -21,6 +22,21 @@ void RadiusCorrection();
 // alone, no redraw. True when it ran.
 bool RadiusCorrectionForEditor();
 
+// One pass of the radius correction on the contours in "VekAR1.TMP" with the prepared settings
+// (FixedOffset above 0 replaces the tool's width) and tool: oriented, corrected into the target
+// layer behind a block, stored and linked. FixedOffset is -1 afterwards.
+void RunCorrectionPass(TCamOpSettings& settings, const TToolRecord& tool);
+// The passes of a rounding of that radius with a ball of that radius: at k x 90 / (steps + 2)
+// degrees round the quarter circle, the offset from the contour (inside when sunk, at least
+// 0.01) and the depth.
+struct TRoundingPass {
+    float Offset;
+    float Depth;
+    bool Sunk;
+};
+std::vector<TRoundingPass> RoundingPasses(float radius, float ballRadius, int32_t steps);
+// Command 714: chamfer or rounding of the working contours' edges, chosen from a small menu.
+void ChamferRounding();
 // Command 798: the working contours copied unchanged behind a tool block into the target layer.
 void CopyWithTool();
 // The source step of the operations: with deleteOriginal 'J' a pending selection is dropped, or
