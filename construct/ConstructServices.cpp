@@ -2,6 +2,7 @@
 
 #include "cam/contour/ContourOffset.h"
 #include "cam/contour/ContourOperations.h"
+#include "cam/contour/CrossingSplit.h"
 #include "cam/contour/HatchClearing.h"
 #include "cam/contour/LaserHatching.h"
 #include "construct/CornerEdit.h"
@@ -31,6 +32,10 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {55,
      [](uint16_t) {
          if (RequireSelection()) ReverseSelection();
+     }},
+    {59,
+     [](uint16_t) {
+         if (RequireSelection()) SplitSelectionAtCrossings();
      }},
     {700,
      [](uint16_t) {
