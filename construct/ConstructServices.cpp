@@ -1,8 +1,12 @@
 #include "construct/ConstructServices.h"
 
+#include "cam/contour/ContourOffset.h"
 #include "cam/contour/ContourOperations.h"
 #include "construct/ContourEffects.h"
 #include "construct/ContourMerge.h"
+#include "cam/contour/CrossingSplit.h"
+#include "cam/contour/HatchClearing.h"
+#include "cam/contour/LaserHatching.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LineTools.h"
@@ -29,20 +33,33 @@ void LayoutFunctionsPanel() {
 }
 namespace {
 const TCommandRow<TEditCommandRun> kEditCommands[] = {
+    {50, [](uint16_t) { HatchClearing(); }},
     {55,
      [](uint16_t) {
          if (RequireSelection()) ReverseSelection();
+     }},
+    {59,
+     [](uint16_t) {
+         if (RequireSelection()) SplitSelectionAtCrossings();
+     }},
+    {700,
+     [](uint16_t) {
+         if (RequireSelection()) ContourOffset();
      }},
     {701,
      [](uint16_t) {
          if (RequireSelectionAfterToolCheck()) RadiusCorrection();
      }},
+    {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {710, [](uint16_t) { LaserHatching(); }},
     {712,
      [](uint16_t) {
          if (RequireSelectionAfterToolCheck()) RoundContoursCommand();
      }},
+    {714, [](uint16_t) { ChamferRounding(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
+    {798, [](uint16_t) { CopyWithTool(); }},
 };
 } // namespace
 
