@@ -1,5 +1,6 @@
 #include "cam/CamServices.h"
 
+#include "cam/pocket/ClearingPatterns.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 
@@ -37,7 +38,7 @@ void HoldingTabsCommand(int16_t mode) {
     ReportFeatureMissing(mode ? 860 : 854);
 }
 void ClearingMenu() {
-    ReportFeatureMissing(855);
+    ClearingPatternMenu();
 }
 void DrillingCommand(int16_t mode) {
     ReportFeatureMissing(mode ? 861 : 857);
