@@ -1,6 +1,7 @@
 #include "cam/CamServices.h"
 
 #include "cam/pocket/ClearingPatterns.h"
+#include "cam/pocket/VortexMilling.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 
@@ -47,7 +48,7 @@ void SearchPathsCommand() {
     ReportFeatureMissing(858);
 }
 void VortexMillingMenu() {
-    ReportFeatureMissing(862);
+    VortexMillingCommand();
 }
 void EditLayerToolCommand() {
     ReportFeatureMissing(945);
