@@ -1,5 +1,6 @@
 #include "cam/CamServices.h"
 
+#include "cam/features/DrillingPatterns.h"
 #include "cam/pocket/ClearingPatterns.h"
 #include "cam/pocket/VortexMilling.h"
 #include "platform/HMessages.h"
@@ -30,7 +31,7 @@ void NestingCommand() {
     ReportFeatureMissing(663);
 }
 void DrillingMenu() {
-    ReportFeatureMissing(801);
+    DrillingPatternMenu();
 }
 void ApproachMenu() {
     ReportFeatureMissing(853);
