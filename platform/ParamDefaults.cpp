@@ -62,7 +62,7 @@ void DefaultGeneral() {
     g.Reserved141 = 0.2f;
     g.Reserved146 = g.Reserved148 = 1;
     g.Reserved150 = 2;
-    g.Reserved151 = g.Reserved155 = 10.0f;
+    g.CornerDistanceX = g.CornerDistanceY = 10.0f;
     g.EpsPaintStyle = g.EpsCurveMode = 2;
     g.Reserved161 = 4;
     WriteGroup(g);

@@ -82,8 +82,8 @@ struct TGeneralSettings {
     int16_t Reserved146;
     int16_t Reserved148;
     uint8_t Reserved150;
-    float Reserved151;
-    float Reserved155;
+    float CornerDistanceX; // drilling at the work area's corners, mm
+    float CornerDistanceY;
     uint8_t EpsPaintStyle; // 1 or 2: the style of the EPS writer
     uint8_t EpsCurveMode;  // 2: curves are fitted and written as Beziers
     int16_t Reserved161;
