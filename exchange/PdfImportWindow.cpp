@@ -363,7 +363,7 @@ void ShowLog() {
         lines.emplace_back(std::string_view(log).substr(at, std::min<size_t>(end - at, 100)));
         at = end + 2;
     }
-    InitListWindow(Str255("#3007  pdf LogInfo"), static_cast<int32_t>(lines.size()), lines.data());
+    InitListWindow(Str255("#3007 pdf LogInfo"), static_cast<int32_t>(lines.size()), lines.data());
     ShowFensterModal(0);
     FreeListWindow();
 }
