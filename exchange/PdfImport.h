@@ -56,6 +56,7 @@ struct TPdfPageImport {
     // The extents of the records; without records the start values stand.
     float MinX = 100000, MinY = 100000, MaxX = -100000, MaxY = -100000;
     bool HasText = false;
+    bool Cut = false; // the page's content was read only up to the work limit
     int StateOverflows = 0, StateUnderflows = 0;
     std::string Log; // the information log, lines ending with CR LF
 };
@@ -77,6 +78,8 @@ extern TPdfEngineState PdfEngine;
 bool ImportPdfPage(std::string_view pdfFile, std::string_view resultFile, int page,
                    TPdfPageImport& out);
 
+// A length for the log: three decimals.
+std::string PdfMillimetres(double v);
 // The texts of the information log's closing lines ("Number of vectors: " ...).
 std::string PdfLogSummary(const TPdfPageImport& in, int64_t recordsWritten);
 

@@ -40,7 +40,7 @@ TPdfImportWindow* gWindow = nullptr;
 constexpr int kClientWidth = 632, kClientHeight = 548;
 constexpr int kCaption = 22, kMenuBar = 20, kPagePanel = 25, kItemHeight = 18;
 constexpr uint32_t kNavy = RgbColour(0, 0, 128), kWhite = RgbColour(255, 255, 255),
-                   kGrey = RgbColour(128, 128, 128), kBlue = RgbColour(0, 0, 255);
+                   kGrey = RgbColour(128, 128, 128);
 // Messages: damaged, encrypted, no page, cannot be read.
 constexpr uint16_t kMsgDamaged = 4624, kMsgEncrypted = 4625, kMsgNoPage = 4626,
                    kMsgUnreadable = 2042;
@@ -278,20 +278,8 @@ void DrawMenus(const TPdfImportWindow& w) {
 
 void Paint(TPdfImportWindow& w) {
     HideMouseCursor();
-    FillRectangleRgb(w.X1, w.Y1, w.X2, w.Y2, static_cast<uint32_t>(Scheme.UiColorPanel));
-    DrawRaisedFrame(w.X1, w.Y1, w.X2, w.Y2);
-    DrawTitleBar(static_cast<int16_t>(w.X1 + 2), static_cast<int16_t>(w.Y1 + 2),
-                 static_cast<int16_t>(w.X2 - 2), static_cast<int16_t>(w.Y1 + kCaption - 2),
-                 w.Caption, 8);
     const TRect x = CloseBox(w);
-    FillRectangleRgb(x.x1, x.y1, x.x2, x.y2, RgbColour(200, 60, 50));
-    SetPenAndTextRgb(kWhite);
-    SetLineStyle(0, 0xFFFF, 2);
-    DrawLine(static_cast<int16_t>(x.x1 + 5), static_cast<int16_t>(x.y1 + 4),
-             static_cast<int16_t>(x.x2 - 5), static_cast<int16_t>(x.y2 - 4));
-    DrawLine(static_cast<int16_t>(x.x2 - 5), static_cast<int16_t>(x.y1 + 4),
-             static_cast<int16_t>(x.x1 + 5), static_cast<int16_t>(x.y2 - 4));
-    SetLineStyle(0, 0xFFFF, 1);
+    DrawFormFrame(w.X1, w.Y1, w.X2, w.Y2, kCaption, w.Caption, x.x1, x.y1, x.x2, x.y2);
     Layout(w);
     if (w.PreviewOn) DrawPicture(w);
     DrawPaths(w);

@@ -410,6 +410,19 @@ TEST_F(PdfImport, EscLeavesWithoutTakingAndAStaleResultIsNeverImported) {
     ScriptOpenDialog("SHAPES.PDF");
     Host().ScriptWait(40);
     Host().ScriptCall([] { EXPECT_EQ(PdfEngine.Last.Records.size(), 5u + 41u + 4u); });
+    // Without the page picture the paths take the whole width.
+    static int32_t withPicture = 0;
+    Host().ScriptCall([] {
+        withPicture = OpenPdfImportWindow()->Paths.Right - OpenPdfImportWindow()->Paths.Left;
+    });
+    ScriptMenuItem(PdfMenuPreview, 1);
+    Host().ScriptWait(40);
+    Host().ScriptCall([] {
+        const TPdfImportWindow* w = OpenPdfImportWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->PreviewOn);
+        EXPECT_GT(w->Paths.Right - w->Paths.Left, withPicture * 3 / 2);
+    });
     Host().ScriptKey(Key(host::VkEscape, 1));
     AnswerBoxes(1);
     EXPECT_TRUE(RunCommand());
