@@ -119,7 +119,9 @@ class TPageContent {
         } else if (op == "S") {
             Paint(false, true, false);
         } else if (op == "s") {
-            Paint(false, true, true);
+            // Closes its last subpath, as h does, and strokes.
+            ClosePath();
+            Paint(false, true, false);
         } else if (op == "f" || op == "F" || op == "f*") {
             Paint(true, false, true);
         } else if (op == "B" || op == "B*" || op == "b" || op == "b*") {
@@ -282,11 +284,10 @@ class TPageContent {
         Add(PdfLine, x, y);
     }
 
-    // A painting operator: the path becomes drawing. Filled paths are closed, as filling closes
-    // them.
+    // A painting operator: the path becomes drawing. A filled path has every subpath closed, as
+    // filling closes them.
     void Paint(bool fill, bool stroke, bool close) {
         if (close) {
-            // Every subpath of the path, not only the last, is closed back to its start.
             std::vector<TPdfPathRecord> closed;
             closed.reserve(path_.size() + picture_.size());
             size_t start = 0;

@@ -94,6 +94,15 @@ TEST(PdfContent, PathOperatorsBecomeRecordsInMillimetres) {
           {PdfLine, 30, 0, 0},
           {PdfLine, 20, 10, 0},
           {PdfLine, 20, 0, 0}}},
+        // s closes only its last subpath.
+        {"0 0 m 10 0 l 10 10 l 20 0 m 30 0 l 30 10 l s",
+         {{PdfMove, 0, 0, 0},
+          {PdfLine, 10, 0, 0},
+          {PdfLine, 10, 10, 0},
+          {PdfMove, 20, 0, 0},
+          {PdfLine, 30, 0, 0},
+          {PdfLine, 30, 10, 0},
+          {PdfLine, 20, 0, 0}}},
         // The matrix: scaled by 2 and moved by 10; a restored state takes its matrix back.
         {"2 0 0 2 10 0 cm 0 0 m 10 5 l S", {{PdfMove, 10, 0, 0}, {PdfLine, 30, 10, 0}}},
         {"q 2 0 0 2 10 0 cm Q 0 0 m 10 5 l S", {{PdfMove, 0, 0, 0}, {PdfLine, 10, 5, 0}}},
