@@ -8,12 +8,16 @@
 #include "construct/NodeEdit.h"
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
+#include "construct/SelectionTransforms.h"
 #include "construct/ShapeReplace.h"
 #include "platform/HMessages.h"
+#include "platform/HTrack.h"
 #include "state/ProgramState.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo {
 
@@ -23,32 +27,97 @@ void LayoutFunctionsPanel() {
     ReportFeatureMissing(26);
 }
 namespace {
+// Commands of this range whose features this version does not have yet: they say so before
+// asking for a selection.
+bool EditFeatureMissing(uint16_t c) {
+    switch (c) {
+    case 50:
+    case 51:
+    case 56:
+    case 59:
+    case 70:
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+    case 700:
+    case 702:
+    case 704:
+    case 705:
+    case 709:
+    case 710:
+    case 711:
+    case 712:
+    case 713:
+    case 714:
+    case 796:
+    case 798:
+    case 799:
+        return true;
+    default:
+        return false;
+    }
+}
+// Commands that run without a selection; the others need one first.
+bool RunsWithoutSelection(uint16_t c) {
+    return c > 790 || c == 50 || c == 702 || c == 710 || c == 713 || c == 714;
+}
+
+// clang-format off
 const TCommandRow<TEditCommandRun> kEditCommands[] = {
-    {55,
-     [](uint16_t) {
-         if (RequireSelection()) ReverseSelection();
-     }},
-    {701,
-     [](uint16_t) {
-         if (RequireSelectionAfterToolCheck()) RadiusCorrection();
-     }},
+    {55, [](uint16_t) { ReverseSelection(); }},
+    {57, [](uint16_t) { ArraySelection(0); }},
+    {58, [](uint16_t) { ArraySelection(1); }},
+    {60, [](uint16_t) { MirrorMenu(); }},
+    {61, [](uint16_t) { MirrorAboutLine(); }},
+    {62, [](uint16_t) { RotateMenu(); }},
+    {63, [](uint16_t) { InteractiveTransform(5, 0); }},
+    {66, [](uint16_t) { ScaleMenu(); }},
+    {67, [](uint16_t) { MoveMenu(0); }},
+    {68, [](uint16_t) { MoveMenu(1); }},
+    {69, [](uint16_t) { DeleteSelection(); }},
+    {75, [](uint16_t) { MoveSelectionToLayer(false); }},
+    {76, [](uint16_t) { MoveSelectionToLayer(true); }},
+    {77, [](uint16_t) { SaveSelectionWithReference(); }},
+    {78, [](uint16_t) { PolarArray(); }},
+    {701, [](uint16_t) { RadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {706, [](uint16_t) { ArrayMenu(); }},
+    {707, [](uint16_t) { ZRampMenu(); }},
+    {708, [](uint16_t) {
+        SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
+        ApplyZRamp(SelectionFileName());
+    }},
     {797, [](uint16_t) { RadiusCorrection(); }},
 };
+// clang-format on
 } // namespace
 
 std::span<const TCommandRow<TEditCommandRun>> EditCommandRows() {
     return kEditCommands;
 }
 
+// The numbers of the range without a row (52-54, 64, 65, 79, 80, 715-795) pass the selection
+// guard and then do nothing.
 void EditCamDispatcher(uint16_t command) {
-    if (const auto* row = FindCommandRow(EditCommandRows(), command))
-        row->run(command);
-    else
+    if (EditFeatureMissing(command)) {
         ReportFeatureMissing(command);
+        return;
+    }
+    if (!RunsWithoutSelection(command) && !RequireSelectionAfterToolCheck()) return;
+    WaitMouseRelease();
+    if (const auto* row = FindCommandRow(EditCommandRows(), command)) row->run(command);
 }
-void DeleteFileContentsCommand(const Str255&) {
-    ReportFeatureMissing(69);
+void DeleteFileContentsCommand(const Str255& file) {
+    if (VectorFileRecordCount(file.view()) <= 0) {
+        ShowErrorByNumber(42);
+        return;
+    }
+    if (!AskYesNo(GetText(4770, -39))) return;
+    SaveUndoSnapshot(UndoActiveLayer);
+    CreateEmptyFile(file.view());
+    RefreshAllLayerCounts();
+    RedrawViewKind(2);
 }
 void DeleteNearestPathCommand(const Str255& file) {
     DeleteNearestPath(file);
