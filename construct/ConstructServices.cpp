@@ -52,7 +52,6 @@ bool EditFeatureMissing(uint16_t c) {
     case 714:
     case 796:
     case 798:
-    case 799:
         return true;
     default:
         return false;
@@ -89,6 +88,7 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
         ApplyZRamp(SelectionFileName());
     }},
     {797, [](uint16_t) { RadiusCorrection(); }},
+    {799, [](uint16_t) { ImportVectorFileAndPlace(); }},
 };
 // clang-format on
 } // namespace

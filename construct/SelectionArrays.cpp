@@ -7,6 +7,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -22,6 +23,7 @@
 #include "state/DrawingAids.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -360,6 +362,32 @@ void SaveSelectionWithReference() {
     RedrawViewKind(2);
     DrawRecordsInColour(sel, kSelectionColour);
     Drawing.MarkActive = 1;
+}
+
+// ---- Importing a vector file and placing it -----------------------------------------------------
+
+void ImportVectorFileAndPlace() {
+    MergeSelectionIntoActiveLayer();
+    const Str255 file = ChooseFileInGroupFolder(kVectorFolderGroup, ".RO1", 0, 0);
+    if (file.Empty()) return;
+    TPath records;
+    LoadRecords(file.view(), records);
+    if (records.size() < 2) return;
+    if (PathPart(file.view(), 'E') == ".RO1" && FileHasToolRecords(file.view()) &&
+        !AskYesNo(GetText(1632, -39) + "\r\n" + GetText(1083, -39).view()))
+        return;
+    SaveUndoSnapshot(UndoActiveLayer);
+    // The placement's reference point: the file's origin.
+    TPath sel{{OpMove, 0.0f, 0.0f, -3.0f}};
+    for (const TVectorRecord& r : records)
+        if (r.Op != OpLayer) sel.push_back(r);
+    if (!SaveRecords(SelectionFileName().view(), sel, false)) {
+        ShowErrorByNumber(8);
+        return;
+    }
+    Drawing.MarkActive = 1;
+    WaitMouseRelease();
+    InteractiveTransform(17, 2);
 }
 
 // ---- Linear Z ramp -----------------------------------------------------------------------------

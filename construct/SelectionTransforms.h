@@ -77,6 +77,7 @@ void ArrayMenu();                     // 706
 void PolarArray();                    // 78
 void MoveSelectionToLayer(bool copy); // 75, 76
 void SaveSelectionWithReference();    // 77
+void ImportVectorFileAndPlace();      // 799
 void ZRampMenu();                     // 707
 bool ApplyZRamp(const Str255& file);  // 708
 

@@ -407,6 +407,7 @@ void InteractiveTransform(int fullMode, uint8_t copy) {
     }
     DrawCommandBar();
     if (buttons != 2 && Drawing.MarkActive) DrawRecordsInColour(sel, kSelectionColour);
+    WaitMouseRelease(); // the placing click must not reach the main loop as well
 }
 
 } // namespace vumo

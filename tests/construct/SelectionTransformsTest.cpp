@@ -5,11 +5,13 @@
 #include "tests/construct/ConstructionFixture.h"
 
 #include "construct/ConstructServices.h"
+#include "platform/FrameServices.h"
 #include "platform/HMessages.h"
 #include "state/DrawingAids.h"
 #include "state/ProgramState.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -389,6 +391,68 @@ TEST_F(SelectionSession, TheZRampOfTheSelectedLine) {
     Dispatch(708);
     EXPECT_NE(TakeBox().find(GetText(1289, -39).str()), std::string::npos);
     EXPECT_EQ(ReadRecords(Sel()).size(), 10u);
+}
+
+TEST_F(SelectionSession, SavingWithTheCentreGridPointAsOrigin) {
+    Select({R(11, 10, 20), R(10, 30, 20), R(10, 30, 40), R(10, 10, 40), R(10, 10, 20)});
+    const TPath sel = ReadRecords(Sel());
+    static std::string chosen;
+    chosen = Path("PART.RO1").string();
+    const auto saved = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t cls, uint8_t mode,
+                                  Str255& path) {
+        EXPECT_EQ(cls, 3);
+        EXPECT_EQ(mode, 1);
+        path = Str255(chosen);
+    };
+    ChooseEntry(1);      // a grid point
+    ScriptClick(21, 29); // nearest to the centre
+    ChooseEntry(3);      // save
+    Dispatch(77);
+    FrameServices.ChooseFile = saved;
+    ExpectBox(Box(ReadRecords("PART.RO1")), -10, -10, 10, 10);
+    EXPECT_TRUE(SameRecords(ReadRecords(Sel()), sel)) << "the selection stays as it was";
+    EXPECT_EQ(Drawing.MarkActive, 1);
+    // Without choosing, the origin is the lower left corner.
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& path) {
+        path = Str255(chosen);
+    };
+    ChooseEntry(3);
+    Dispatch(77);
+    FrameServices.ChooseFile = saved;
+    ExpectBox(Box(ReadRecords("PART.RO1")), 0, 0, 20, 20);
+}
+
+TEST_F(SelectionSession, ImportingAFileAndPlacingItByItsOrigin) {
+    WriteRecords("PART.RO1", Join({Sq(0, 0, 4), Sq(10, 0, 2)}));
+    PutLayer(0, Sq(60, 10, 5));
+    const TPath layer = LayerRecords();
+    static std::string chosen;
+    chosen = Path("PART.RO1").string();
+    const auto saved = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& path) {
+        path = Str255(chosen);
+    };
+    ScriptClick(40, 30);
+    Dispatch(799);
+    TPath placed = ReadRecords(Sel());
+    ASSERT_EQ(placed.size(), 11u);
+    EXPECT_NEAR(+placed[0].X, Landed(40, 30).X, 1e-4) << "the reference point travels along";
+    placed.erase(placed.begin());
+    const TBox2D b = Box(placed);
+    EXPECT_NEAR(b.x0, Landed(40, 30).X, 1e-4);
+    EXPECT_NEAR(b.y0, Landed(40, 30).Y, 1e-4);
+    EXPECT_NEAR(b.x1 - b.x0, 12, 1e-4);
+    EXPECT_TRUE(SameRecords(LayerRecords(), layer)) << "no copy at the first placement";
+    // A right click at the first placement discards the imported objects.
+    DropSelection();
+    ScriptClick(40, 30, host::MouseButton::Right);
+    Dispatch(799);
+    FrameServices.ChooseFile = saved;
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    EXPECT_TRUE(SameRecords(LayerRecords(), layer));
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_TRUE(SameRecords(LayerRecords(), layer));
 }
 
 TEST_F(SelectionSession, DeletingTheSelectionAndTheWholeLayer) {
