@@ -3,11 +3,13 @@
 #include "cam/contour/ContourOperations.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
+#include "construct/LayoutFunctions.h"
 #include "construct/LineTools.h"
 #include "construct/Measure.h"
 #include "construct/NodeEdit.h"
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
+#include "construct/SelectionGrips.h"
 #include "construct/SelectionTransforms.h"
 #include "construct/ShapeReplace.h"
 #include "platform/HMessages.h"
@@ -129,10 +131,10 @@ void MergeContoursCommand() {
     ReportFeatureMissing(84);
 }
 void ScaleSelectionCommand() {
-    ReportFeatureMissing(400);
+    ScalePercentCommand();
 }
 void DistortSelectionCommand() {
-    ReportFeatureMissing(401);
+    DistortXYZCommand();
 }
 void DimensionCommand(int16_t kind) {
     MeasurePoints(static_cast<uint8_t>(kind));
@@ -210,7 +212,7 @@ void CornerInFrameCommand() {
     SharpenCornerInBox();
 }
 void SelectionPropertiesCommand() {
-    ReportFeatureMissing(643);
+    TransformPanelCommand();
 }
 void SortPathsMenu() {
     ReportFeatureMissing(645);
@@ -238,22 +240,8 @@ void DrawCutterTracks() {
 }
 TSelectionGripState SelectionGrips;
 
-void UpdateSelectionGrips() {
-    for (TButtonRect& g : SelectionGrips.Grips) g.flag = 0;
-    SelectionGrips.GripsPending = 0;
-}
-void HideSelectionGrips() {
-    EraseSelectionGrips();
-}
-void EraseSelectionGrips() {
-    SelectionGrips.Grips[9].flag = 0;
-}
-bool DragSelectionGrip() {
-    return false;
-}
 void RunSelectionTransform() {
-    if (Drawing.MarkActive && VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view()) > 0)
-        ReportFeatureMissing(643);
+    TransformSelectionNumerically(SelectionGrips.Grips, SelectionGrips.Box, true);
 }
 
 } // namespace vumo

@@ -37,6 +37,13 @@ struct TIntersectionMarks {
     float Y[kIntersectionMarks];
 };
 
+// Group 6: the distortion factors of the whole drawing.
+struct TDistortionFactors {
+    static constexpr int16_t kGroup = 6;
+
+    float X, Y, Z;
+};
+
 // Group 31: the polar array.
 struct TPolarArraySettings {
     static constexpr int16_t kGroup = 31;
@@ -52,6 +59,7 @@ static_assert(sizeof(TGuideLines) == 443 && offsetof(TGuideLines, Y) == 220 &&
               "parameter groups 1 and 44 are 443 bytes");
 static_assert(sizeof(TIntersectionMarks) == 4002 && offsetof(TIntersectionMarks, Y) == 2002,
               "parameter group 37 is 4002 bytes");
+static_assert(sizeof(TDistortionFactors) == 12, "parameter group 6 is 12 bytes");
 static_assert(sizeof(TPolarArraySettings) == 7 && offsetof(TPolarArraySettings, Turn) == 6,
               "parameter group 31 is 7 bytes");
 
