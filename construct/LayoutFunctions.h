@@ -23,6 +23,17 @@ void ScaleDrawingRecords(std::vector<TVectorRecord>& records, double fx, double 
 // The distortion factors held to 0.001 .. 1000.
 float ClampDistortionFactor(float f);
 
+// Two points picked (prompts 11 and 12), each moved to the nearest vertex of the data: snap 0
+// the active layer, 1 the visible layers, 2 the selection. False when cancelled.
+bool PickTwoPoints(TH2RRecord& first, TH2RRecord& second, uint8_t snap);
+// The angle (radians) that turns the line from a to b horizontal (kind 2) or vertical (kind 3).
+double AngleToAxis(int kind, const TH2RRecord& a, const TH2RRecord& b);
+// Rotates the drawing: bits 0-1 kind (1 by a typed angle, 2 a picked line becomes horizontal,
+// 3 vertical), bits 2-3 centre (0 the lower left corner of the data or the first picked point,
+// 1 the centre of the data, 2 the centre of the work area), bits 4-5 data (0 the active layer,
+// 1 all layers, 2 the selection).
+void RotateDrawing(uint8_t flags);
+
 void ScalePercentCommand(); // 400
 void DistortXYZCommand();   // 401
 

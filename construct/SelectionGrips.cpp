@@ -175,8 +175,8 @@ TPath LoadSelection() {
 void DrawGripHandles(const TButtonRect (&grips)[10]) {
     if (!Params.SelectionGripsOn) return;
     HideMouseCursor();
+    SetFillStyle(1, Gfx.XorColor); // before the mode: it resets the raster operation
     SetDrawModeColour(7, Gfx.XorColor);
-    SetFillStyle(1, Gfx.XorColor);
     for (int g = 0; g < 9; ++g)
         if (g != 4 && grips[g].flag)
             DrawRectangle(grips[g].x1, grips[g].y1, grips[g].x2, grips[g].y2);

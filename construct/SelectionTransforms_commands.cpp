@@ -2,6 +2,8 @@
 // geometry of SelectionTransforms.cpp. Each applied transform is one undo step.
 #include "construct/SelectionTransforms.h"
 
+#include "construct/LayoutFunctions.h"
+
 #include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
@@ -256,10 +258,10 @@ void RotateMenu() {
         InteractiveTransform(6, 0);
         break;
     case 4:
-        ReportFeatureMissing(38);
+        RotateDrawing(38);
         break;
     case 5:
-        ReportFeatureMissing(39);
+        RotateDrawing(39);
         break;
     default:
         break;

@@ -5,7 +5,10 @@
 
 #include "construct/ConstructServices.h"
 #include "construct/SelectionTransforms.h"
+#include "platform/HCursor.h"
 #include "state/ProgramState.h"
+#include "tests/support/Reference.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <cmath>
 
@@ -160,8 +163,42 @@ class GripSession : public ConstructionTest {
         SelectionPropertiesCommand();
         EXPECT_TRUE(Host().ScriptDone());
     }
+    // A part of the screen.
+    static host::Framebuffer Part(int x1, int y1, int x2, int y2) {
+        HideMouseCursor();
+        host::Framebuffer part;
+        part.Resize(x2 - x1 + 1, y2 - y1 + 1, 0);
+        const host::Framebuffer& fb = host::Current().Fb();
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                part.pixels[size_t(y - y1) * part.width + size_t(x - x1)] = fb.At(x, y);
+        return part;
+    }
     int bx_ = 0, by_ = 0;
 };
+
+TEST_F(GripSession, GripsAndThePanelDrawAsTheirReferencePictures) {
+    PutLayer(0, Sq(20, 10, 40, 25));
+    RedrawFile(Str255(), 2);
+    SelectWholeActiveLayer();
+    UpdateSelectionGrips();
+    MatchReferencePicture(
+        Part(View.ViewPort[0], View.ViewPort[1], View.ViewPort[2], View.ViewPort[3]),
+        "tests/construct/data/SelectionGrips.png");
+    // Hiding them gives back the drawing without them.
+    const host::Framebuffer shown = Part(0, 0, 1279, 1023);
+    HideSelectionGrips();
+    UpdateSelectionGrips();
+    EXPECT_EQ(Part(0, 0, 1279, 1023).pixels, shown.pixels);
+    Host().ScriptWait(40);
+    Host().ScriptCall([] {
+        const TButtonRect title = TransformPanelButtonRect(0), ok = TransformPanelButtonRect(27);
+        MatchReferencePicture(Part(title.x1, title.y1, ok.x2, ok.y2 + 8),
+                              "tests/construct/data/TransformPanel.png");
+    });
+    ClickPanelButton(1);
+    RunPanel();
+}
 
 TEST_F(GripSession, DraggingACornerScalesWithTheOppositeCornerFixed) {
     Select(Sq(10, 10, 20, 10));

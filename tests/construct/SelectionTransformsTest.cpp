@@ -5,6 +5,7 @@
 #include "tests/construct/ConstructionFixture.h"
 
 #include "construct/ConstructServices.h"
+#include "construct/LayoutFunctions.h"
 #include "platform/FrameServices.h"
 #include "platform/HMessages.h"
 #include "state/DrawingAids.h"
@@ -256,6 +257,27 @@ TEST_F(SelectionSession, QuarterTurnsAboutTheCentreOrTheStoredReference) {
     EXPECT_EQ(+t[0].X, 0);
     EXPECT_EQ(+t[0].Y, 0);
     ExpectBox(Box(TPath(t.begin() + 1, t.end())), 0, -20, 10, -10);
+}
+
+TEST_F(SelectionSession, APickedLineTurnsHorizontalOrVerticalAboutTheSelectionsCentre) {
+    Select({R(11, 10, 10), R(10, 20, 20)});
+    ChooseEntry(4);
+    ScriptClick(10.5f, 10.5f); // snapped to the line's ends
+    ScriptClick(19.5f, 19.5f);
+    Dispatch(62);
+    TPath t = ReadRecords(Sel());
+    EXPECT_NEAR(+t[0].Y, +t[1].Y, 1e-4);
+    EXPECT_NEAR(std::fabs(t[1].X - t[0].X), std::hypot(10, 10), 1e-3);
+    EXPECT_NEAR((t[0].X + t[1].X) / 2, 15, 1e-4) << "about the centre of the selection";
+    ChooseEntry(5);
+    ScriptClick(t[0].X, t[0].Y);
+    ScriptClick(t[1].X, t[1].Y);
+    Dispatch(62);
+    t = ReadRecords(Sel());
+    EXPECT_NEAR(+t[0].X, +t[1].X, 1e-4);
+    EXPECT_NEAR(AngleToAxis(2, {10, 0, 0}, {10, 10, 10}), -std::numbers::pi / 4, 1e-12);
+    EXPECT_NEAR(AngleToAxis(2, {10, 5, 0}, {10, 5, 10}), -std::numbers::pi / 2, 1e-12);
+    EXPECT_EQ(AngleToAxis(3, {10, 5, 5}, {10, 5, 5}), 0.0);
 }
 
 TEST_F(SelectionSession, ScalingTheWidthToATypedLengthAboutTheBottomLeft) {
