@@ -41,16 +41,10 @@ namespace {
 constexpr int16_t kSelectionColour = 12;
 constexpr int16_t kVectorFolderGroup = 12;
 
-TPath LoadSelection() {
-    TPath v;
-    LoadRecords(SelectionFileName().view(), v);
-    return v;
-}
-
 // The selection with its box, when the selection is marked and holds records.
 bool MarkedSelection(TPath& sel, TBox2D& box) {
     if (!Drawing.MarkActive) return false;
-    sel = LoadSelection();
+    sel = ReadSelectionFile();
     return !sel.empty() && PathBox(sel, box);
 }
 
@@ -113,24 +107,10 @@ void ArraySelection(int layout) {
 }
 
 void ArrayMenu() {
-    TIconMenu m;
-    InitIconMenuBox(m);
-    m.x = Cursor.MouseX;
-    m.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    m.title = ShortString<49>(GetText(579, -39).view());
-    const struct {
-        int16_t text;
-        const char* key;
-    } entries[] = {{1722, "REIHE"}, {1125, "ReihePolar"}, {574, "SCHMulti"}};
-    for (int i = 0; i < 3; ++i) {
-        m.texts[i] = ShortString<49>(GetText(entries[i].text, -39).view());
-        m.keys[i] = ShortString<20>(entries[i].key);
-    }
-    ShowIconMenu(m);
-    WaitMouseRelease();
-    if (m.result == 1) ArraySelection(0);
-    if (m.result == 2) PolarArray();
-    if (m.result == 3) ArraySelection(1);
+    const int entry = RunEntryMenu(579, {{1722, "REIHE"}, {1125, "ReihePolar"}, {574, "SCHMulti"}});
+    if (entry == 1) ArraySelection(0);
+    if (entry == 2) PolarArray();
+    if (entry == 3) ArraySelection(1);
 }
 
 // ---- Polar array -------------------------------------------------------------------------------
@@ -226,7 +206,7 @@ void PolarArray() {
 
 void MoveSelectionToLayer(bool copy) {
     const int16_t remembered = LayerFiles.ActiveLayer;
-    const TPath sel = LoadSelection();
+    const TPath sel = ReadSelectionFile();
     if (!OpenLayerList(4)) {
         SetActiveLayer(remembered);
         return;
@@ -432,19 +412,10 @@ bool ApplyZRamp(const Str255& file) {
 }
 
 void ZRampMenu() {
-    TIconMenu m;
-    InitIconMenuBox(m);
-    m.x = Cursor.MouseX;
-    m.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    m.title = ShortString<49>(GetText(699, -39).view());
-    m.texts[0] = ShortString<49>(GetText(2280, -39).view());
-    m.texts[1] = ShortString<49>(GetText(2313, -39).view());
-    m.texts[2] = ShortString<49>(GetText(2133, -39).view());
-    for (int i = 0; i < 3; ++i) m.keys[i] = ShortString<20>("LiearVerl3D");
-    ShowIconMenu(m);
-    WaitMouseRelease();
-    if (m.result == 1 || m.result == 2) ReportFeatureMissing(707);
-    if (m.result == 3) {
+    const int entry =
+        RunEntryMenu(699, {{2280, "LiearVerl3D"}, {2313, "LiearVerl3D"}, {2133, "LiearVerl3D"}});
+    if (entry == 1 || entry == 2) ReportFeatureMissing(707);
+    if (entry == 3) {
         // With the layer: an undo of the selection alone would merge the ramped path into it.
         SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
         ApplyZRamp(SelectionFileName());

@@ -166,12 +166,6 @@ namespace {
 
 constexpr int16_t kSelectionColour = 12;
 
-TPath LoadSelection() {
-    TPath v;
-    LoadRecords(SelectionFileName().view(), v);
-    return v;
-}
-
 void DrawGripHandles(const TButtonRect (&grips)[10]) {
     if (!Params.SelectionGripsOn) return;
     HideMouseCursor();
@@ -209,7 +203,7 @@ void ShowGripsOf(TButtonRect (&grips)[10], const TExtentsPairH2R& box) {
 }
 
 void ApplyToSelection(const TAffine2D& m, bool erase) {
-    TPath sel = LoadSelection();
+    TPath sel = ReadSelectionFile();
     if (erase) EraseRecords(sel);
     TransformRecords(sel, m);
     if (!SaveRecords(SelectionFileName().view(), sel, false)) {

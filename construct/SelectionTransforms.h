@@ -10,6 +10,7 @@
 #include "state/VecRecords.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace vumo {
@@ -64,6 +65,15 @@ TPath RecordsFromReference(const TPath& records, double rx, double ry);
 void BoxGridPoint(const TBox2D& box, int n, double& x, double& y);
 
 // ---- Commands ----------------------------------------------------------------------------------
+// An icon menu 32 pixels above the mouse: entries of a message (or a literal text) and an icon
+// key; the entry chosen, 0 when cancelled.
+struct TMenuEntry {
+    int16_t text;
+    const char* key;
+    const char* literal = nullptr;
+};
+int RunEntryMenu(int16_t title, std::initializer_list<TMenuEntry> entries);
+
 void MirrorMenu();                     // 60
 void MirrorAboutLine();                // 61
 void RotateMenu();                     // 62

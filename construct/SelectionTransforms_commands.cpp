@@ -32,42 +32,10 @@ namespace {
 constexpr int16_t kSelectionColour = 12;
 constexpr size_t kPreviewRecords = 6000;
 
-TPath LoadSelection() {
-    TPath v;
-    LoadRecords(SelectionFileName().view(), v);
-    return v;
-}
 bool SaveSelection(const TPath& v) {
     if (SaveRecords(SelectionFileName().view(), v, false)) return true;
     ShowErrorByNumber(8);
     return false;
-}
-
-TIconMenu MenuAtPointer(int16_t title) {
-    TIconMenu m;
-    InitIconMenuBox(m);
-    m.x = Cursor.MouseX;
-    m.y = static_cast<int16_t>(Cursor.MouseY - 32);
-    m.title = ShortString<49>(GetText(title, -39).view());
-    return m;
-}
-struct TEntry {
-    int16_t text; // a message number, or 0 for the literal
-    const char* key;
-    const char* literal = nullptr;
-};
-int RunMenu(int16_t title, std::initializer_list<TEntry> entries) {
-    TIconMenu m = MenuAtPointer(title);
-    int i = 0;
-    for (const TEntry& e : entries) {
-        m.texts[i] =
-            e.literal ? ShortString<49>(e.literal) : ShortString<49>(GetText(e.text, -39).view());
-        m.keys[i] = ShortString<20>(e.key);
-        ++i;
-    }
-    ShowIconMenu(m);
-    WaitMouseRelease();
-    return m.result;
 }
 
 TTypedNumbers Typed(const Str255& text) {
@@ -116,7 +84,7 @@ void ApplyMirror(const TPath& sel, const TAffine2D& m) {
 
 // The selection and its box; false (message 42) when there is nothing to work on.
 bool SelectionWithBox(TPath& sel, TBox2D& box) {
-    sel = LoadSelection();
+    sel = ReadSelectionFile();
     if (sel.empty() || !PathBox(sel, box)) {
         ShowErrorByNumber(42);
         return false;
@@ -126,16 +94,34 @@ bool SelectionWithBox(TPath& sel, TBox2D& box) {
 
 } // namespace
 
+int RunEntryMenu(int16_t title, std::initializer_list<TMenuEntry> entries) {
+    TIconMenu m;
+    InitIconMenuBox(m);
+    m.x = Cursor.MouseX;
+    m.y = static_cast<int16_t>(Cursor.MouseY - 32);
+    m.title = ShortString<49>(GetText(title, -39).view());
+    int i = 0;
+    for (const TMenuEntry& e : entries) {
+        m.texts[i] =
+            e.literal ? ShortString<49>(e.literal) : ShortString<49>(GetText(e.text, -39).view());
+        m.keys[i] = ShortString<20>(e.key);
+        ++i;
+    }
+    ShowIconMenu(m);
+    WaitMouseRelease();
+    return m.result;
+}
+
 // ---- Mirror, quarter turn, scale to size ------------------------------------------------------
 
 void MirrorMenu() {
-    const int entry = RunMenu(1308, {{653, "TeModLi"},
-                                     {654, "TeModZe"},
-                                     {655, "TeModRe"},
-                                     {362, "TeModUn"},
-                                     {361, "TeModMi"},
-                                     {360, "TeModOb"},
-                                     {1309, "SpiegelDreh"}});
+    const int entry = RunEntryMenu(1308, {{653, "TeModLi"},
+                                          {654, "TeModZe"},
+                                          {655, "TeModRe"},
+                                          {362, "TeModUn"},
+                                          {361, "TeModMi"},
+                                          {360, "TeModOb"},
+                                          {1309, "SpiegelDreh"}});
     if (entry == 7) {
         MirrorAboutLine();
         return;
@@ -243,11 +229,11 @@ void ScaleSelectionToLength(int kind) {
 // ---- Menus of the dispatcher -------------------------------------------------------------------
 
 void RotateMenu() {
-    switch (RunMenu(1310, {{0, "drehep90", "+90\xB0"},
-                           {0, "drehem90", "-90\xB0"},
-                           {784, "DREHEN"},
-                           {2003, "DreheWagger"},
-                           {2004, "DreheSenkr"}})) {
+    switch (RunEntryMenu(1310, {{0, "drehep90", "+90\xB0"},
+                                {0, "drehem90", "-90\xB0"},
+                                {784, "DREHEN"},
+                                {2003, "DreheWagger"},
+                                {2004, "DreheSenkr"}})) {
     case 1:
         RotateQuarterTurn(true);
         break;
@@ -269,13 +255,13 @@ void RotateMenu() {
 }
 
 void ScaleMenu() {
-    const int entry = RunMenu(781, {{105, "MASS"},
-                                    {1317, "MASS"},
-                                    {1318, "MASS"},
-                                    {2723, "MASS"},
-                                    {2724, "MASS"},
-                                    {1020, "VERZERRX"},
-                                    {1021, "VERZERRY"}});
+    const int entry = RunEntryMenu(781, {{105, "MASS"},
+                                         {1317, "MASS"},
+                                         {1318, "MASS"},
+                                         {2723, "MASS"},
+                                         {2724, "MASS"},
+                                         {1020, "VERZERRX"},
+                                         {1021, "VERZERRY"}});
     if (entry == 1) InteractiveTransform(2, 0);
     if (entry >= 2 && entry <= 5) ScaleSelectionToLength(entry - 1);
     if (entry == 6) InteractiveTransform(3, 0);
@@ -285,12 +271,12 @@ void ScaleMenu() {
 void MoveMenu(uint8_t copy) {
     bool relative = true;
     for (;;) {
-        const int entry =
-            RunMenu(copy ? 1307 : 777,
-                    {{static_cast<int16_t>(relative ? 337 : 336), relative ? "RELATIV" : "ABSOLUT"},
-                     {727, "SCHIEBEXY"},
-                     {728, "SCHIEBEN"},
-                     {729, "SCHIEBEY"}});
+        const int entry = RunEntryMenu(
+            copy ? 1307 : 777,
+            {{static_cast<int16_t>(relative ? 337 : 336), relative ? "RELATIV" : "ABSOLUT"},
+             {727, "SCHIEBEXY"},
+             {728, "SCHIEBEN"},
+             {729, "SCHIEBEY"}});
         if (entry == 1) {
             relative = !relative;
             continue;
@@ -305,7 +291,7 @@ void MoveMenu(uint8_t copy) {
 // ---- Interactive transform by base point ------------------------------------------------------
 
 void InteractiveTransform(int fullMode, uint8_t copy) {
-    TPath sel = LoadSelection();
+    TPath sel = ReadSelectionFile();
     TBox2D box;
     if (sel.empty() || !PathBox(sel, box)) {
         ShowErrorByNumber(42);

@@ -2,6 +2,7 @@
 // the active layer or all layers, with their journal lines and one undo step.
 #include "construct/LayoutFunctions.h"
 #include "tests/construct/ConstructionFixture.h"
+#include "tests/construct/GeometryChecks.h"
 
 #include "construct/ConstructServices.h"
 #include "construct/SelectionTransforms.h"
@@ -10,12 +11,6 @@
 
 namespace vumo::test {
 namespace {
-
-TBox2D Box(const TPath& v) {
-    TBox2D b;
-    EXPECT_TRUE(PathBox(v, b));
-    return b;
-}
 
 TEST(LayoutScale, GeometryAndDepthsScaleWhileToolBlocksAndLinksStay) {
     TVectorRecord block = R(1, 0, 0);

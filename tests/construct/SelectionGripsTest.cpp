@@ -2,6 +2,7 @@
 // factors and fixed side, the panel's maps, and sessions that drag grips and run the panel.
 #include "construct/SelectionGrips.h"
 #include "tests/construct/ConstructionFixture.h"
+#include "tests/construct/GeometryChecks.h"
 
 #include "construct/ConstructServices.h"
 #include "construct/SelectionTransforms.h"
@@ -17,17 +18,6 @@ namespace {
 
 TExtentsPairH2R BoxOf(float x0, float y0, float x1, float y1) {
     return {{0, x0, y0}, {0, x1, y1}};
-}
-TBox2D Box(const TPath& v) {
-    TBox2D b;
-    EXPECT_TRUE(PathBox(v, b));
-    return b;
-}
-void ExpectBox(const TBox2D& b, double x0, double y0, double x1, double y1, double tol = 1e-3) {
-    EXPECT_NEAR(b.x0, x0, tol);
-    EXPECT_NEAR(b.y0, y0, tol);
-    EXPECT_NEAR(b.x1, x1, tol);
-    EXPECT_NEAR(b.y1, y1, tol);
 }
 TPath Sq(float x, float y, float w, float h) {
     return {R(11, x, y), R(10, x + w, y), R(10, x + w, y + h), R(10, x, y + h), R(10, x, y)};

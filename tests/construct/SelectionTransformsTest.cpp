@@ -3,6 +3,7 @@
 // and sessions of the commands through the edit dispatcher, each with its undo.
 #include "construct/SelectionTransforms.h"
 #include "tests/construct/ConstructionFixture.h"
+#include "tests/construct/GeometryChecks.h"
 
 #include "construct/ConstructServices.h"
 #include "construct/LayoutFunctions.h"
@@ -17,31 +18,6 @@
 namespace vumo::test {
 namespace {
 
-// The signed area of each path (counter-clockwise positive).
-std::vector<double> Areas(const TPath& v) {
-    std::vector<double> out;
-    for (size_t i = 0; i < v.size();) {
-        size_t e = i + 1;
-        while (e < v.size() && v[e].Op != OpMove) ++e;
-        double a = 0;
-        for (size_t k = i; k + 1 < e; ++k)
-            a += double(v[k].X) * v[k + 1].Y - double(v[k + 1].X) * v[k].Y;
-        out.push_back(a / 2);
-        i = e;
-    }
-    return out;
-}
-TBox2D Box(const TPath& v) {
-    TBox2D b;
-    EXPECT_TRUE(PathBox(v, b));
-    return b;
-}
-void ExpectBox(const TBox2D& b, double x0, double y0, double x1, double y1, double tol = 1e-4) {
-    EXPECT_NEAR(b.x0, x0, tol);
-    EXPECT_NEAR(b.y0, y0, tol);
-    EXPECT_NEAR(b.x1, x1, tol);
-    EXPECT_NEAR(b.y1, y1, tol);
-}
 TPath Sq(float x, float y, float s) {
     return {R(11, x, y), R(10, x + s, y), R(10, x + s, y + s), R(10, x, y + s), R(10, x, y)};
 }
