@@ -1,6 +1,8 @@
 #include "construct/ConstructServices.h"
 
 #include "cam/contour/ContourOperations.h"
+#include "construct/ContourEffects.h"
+#include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LayoutFunctions.h"
@@ -9,9 +11,12 @@
 #include "construct/NodeEdit.h"
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
+#include "construct/PathSort.h"
+#include "construct/ProfileShapeTool.h"
 #include "construct/SelectionGrips.h"
 #include "construct/SelectionTransforms.h"
 #include "construct/ShapeReplace.h"
+#include "construct/StrokeOutline.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
@@ -49,7 +54,6 @@ bool EditFeatureMissing(uint16_t c) {
     case 709:
     case 710:
     case 711:
-    case 712:
     case 713:
     case 714:
     case 796:
@@ -89,6 +93,7 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
         SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
         ApplyZRamp(SelectionFileName());
     }},
+    {712, [](uint16_t) { RoundContoursCommand(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
     {799, [](uint16_t) { ImportVectorFileAndPlace(); }},
 };
@@ -126,9 +131,6 @@ void DeleteNearestPathCommand(const Str255& file) {
 }
 void CopyFromLayerCommand() {
     ReportFeatureMissing(81);
-}
-void MergeContoursCommand() {
-    ReportFeatureMissing(84);
 }
 void ScaleSelectionCommand() {
     ScalePercentCommand();
@@ -185,7 +187,7 @@ void EditSegmentCommand() {
     SetNodeDepth();
 }
 void LineTypeCommand() {
-    ReportFeatureMissing(628);
+    ContourEffectsMenu();
 }
 void ConnectPointsCommand() {
     JoinPaths();
@@ -215,7 +217,7 @@ void SelectionPropertiesCommand() {
     TransformPanelCommand();
 }
 void SortPathsMenu() {
-    ReportFeatureMissing(645);
+    SortPathsCommand();
 }
 void IntersectionPointCommand() {
     CornerAtIntersection();
@@ -224,7 +226,7 @@ void VectorContourMenu() {
     SegmentToolsMenu();
 }
 void PolylineMenu() {
-    ReportFeatureMissing(699);
+    ProfileFilesMenu();
 }
 void ViewQuarterCommand() {
     ReportFeatureMissing(1110);
