@@ -17,6 +17,7 @@
 #include "construct/SelectionTransforms.h"
 #include "construct/ShapeReplace.h"
 #include "construct/StrokeOutline.h"
+#include "construct/ViewNavigation.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
@@ -231,8 +232,8 @@ void PolylineMenu() {
 void ViewQuarterCommand() {
     ReportFeatureMissing(1110);
 }
-void PlaceWorkAreaCommand(int16_t) {
-    ReportFeatureMissing(1112);
+void PlaceWorkAreaCommand(int16_t mode) {
+    DragPanCommand(mode == 1);
 }
 void BackgroundPictureCommand() {
     ReportFeatureMissing(1113);
