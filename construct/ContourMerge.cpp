@@ -153,7 +153,7 @@ struct TCrossing {
 
 // The crossings of s-e with the contour segments (both parameters in [0, 1]), nearest first.
 void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVectorRecord& e,
-                   std::vector<int32_t>& segs, std::vector<TCrossing>& out, int32_t self = -1) {
+                   std::vector<int32_t>& segs, std::vector<TCrossing>& out) {
     out.clear();
     const TPath& c = index.Contours();
     index.Segments(std::min(float(s.X), float(e.X)), std::min(float(s.Y), float(e.Y)),
@@ -161,7 +161,6 @@ void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVe
     const double px = s.X, py = s.Y, rx = e.X - px, ry = e.Y - py;
     const double len = std::hypot(rx, ry);
     for (int32_t k : segs) {
-        if (k == self) continue;
         const double qx = c[k - 1].X, qy = c[k - 1].Y;
         const double sx = c[k].X - qx, sy = c[k].Y - qy;
         const double den = rx * sy - ry * sx;
@@ -171,8 +170,6 @@ void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVe
         const double u = (wx * ry - wy * rx) / den;
         if (t < 0 || t > 1 || u < 0 || u > 1) continue;
         const double d = t * len;
-        // Against its own paths a segment meets its neighbours at its ends: no crossing.
-        if (self >= 0 && (d < 0.0002 || d > len - 0.0002)) continue;
         if (d < 10000) out.push_back({d, px + t * rx, py + t * ry});
     }
     std::sort(out.begin(), out.end(),
@@ -181,8 +178,8 @@ void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVe
 
 void SplitSegment(const TContourIndex& index, const TVectorRecord& s0, const TVectorRecord& e,
                   bool show, std::vector<int32_t>& segs, std::vector<TCrossing>& crossings,
-                  TPath& out, int32_t self = -1) {
-    FindCrossings(index, s0, e, segs, crossings, self);
+                  TPath& out) {
+    FindCrossings(index, s0, e, segs, crossings);
     const double len = std::hypot(static_cast<double>(e.X) - s0.X, static_cast<double>(e.Y) - s0.Y);
     double pos = 0, least = 0; // the current start along the segment, the least gap from it
     TVectorRecord s = s0;
@@ -233,23 +230,6 @@ bool SplitRecordsAtContours(const TContourIndex& index, const TPath& source, boo
         }
     }
     if (show) ClearProgressBar();
-    return true;
-}
-
-bool SplitRecordsAtSelfCrossings(const TContourIndex& index, const TPath& paths, TPath& out) {
-    out.clear();
-    out.reserve(paths.size());
-    std::vector<int32_t> segs;
-    std::vector<TCrossing> crossings;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const TVectorRecord& r = paths[i];
-        if (r.Op == OpMove)
-            out.push_back(r);
-        else if (IsLineOp(r.Op) && i > 0)
-            SplitSegment(index, paths[i - 1], r, false, segs, crossings, out,
-                         static_cast<int32_t>(i));
-        if (i % 5000 == 4999 && EscapeAbortQ()) return false;
-    }
     return true;
 }
 

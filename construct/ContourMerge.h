@@ -40,9 +40,6 @@ bool InsideContours(const TContourIndex& index, double x, double y, bool anyVert
 // The source's line segments split at their crossings with the contours (a crossing starts a new
 // path). False when the user cancelled; out then holds what was split so far.
 bool SplitRecordsAtContours(const TContourIndex& index, const TPath& source, bool show, TPath& out);
-// The paths (moves and lines only; they are the index's contours) cut at every crossing of two
-// of their segments. False when the user cancelled.
-bool SplitRecordsAtSelfCrossings(const TContourIndex& index, const TPath& paths, TPath& out);
 // The paths whose first segment's midpoint lies inside the contours, tool blocks passed on (their
 // op-1 counts corrected). Drawn when keptColour >= 0: kept paths in it, dropped ones in
 // droppedColour.

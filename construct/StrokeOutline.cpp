@@ -1,6 +1,6 @@
 #include "construct/StrokeOutline.h"
 
-#include "cam/contour/LoopRemoval.h"
+#include "cam/contour/CrossingSplit.h"
 #include "construct/EditCommon.h"
 #include "construct/OffsetRuns.h"
 #include "construct/OpenOffset.h"
@@ -48,7 +48,7 @@ bool StrokeOutline(std::string_view source, std::string_view target, float w) {
     OffsetOpenPaths(source, a2.view(), 7, -w / 2);
     CopyVectorFileEx(a2.view(), a3.view(), 0, 0);
     uint8_t status = 0;
-    RemoveContourLoopsChecked(a3.view(), a2.view(), status);
+    SplitContoursChecked(a3.view(), a2.view(), status);
     if (status != 0) return false;
     const float t = w / (OutlineTolerance(source) + 2);
     TPath pieces, reference;
@@ -82,7 +82,7 @@ bool RoundContours(std::string_view source, std::string_view target, float r) {
     SnapPathsToGrid(snapped.view(), 0, 0.0005f);
     OffsetOpenPaths(snapped.view(), a3.view(), 3, -r);
     uint8_t status = 0;
-    RemoveContourLoopsChecked(a3.view(), a2.view(), status);
+    SplitContoursChecked(a3.view(), a2.view(), status);
     if (status != 0) {
         PendingErrorCode = 3;
         return false;

@@ -5,7 +5,6 @@
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/PathGeometry.h"
 
-#include "cam/contour/LoopRemoval.h"
 #include "construct/ContourMerge.h"
 #include "platform/DefaultRecords.h"
 #include "state/ProgramState.h"
@@ -40,31 +39,6 @@ TEST_F(OffsetRuns, TheSelectionOffsetGoesIntoTheLayerAtItsDistance) {
     EXPECT_GT(std::fabs(SignedArea(ring)), 100);
     // Too small a distance does nothing.
     EXPECT_FALSE(OffsetSelection(0, 0.0005f));
-}
-
-class LoopRemoval : public ConstructionTest {};
-
-TEST_F(LoopRemoval, AFigureEightBecomesThreeChainsCutAtTheCrossing) {
-    // Drawn as one closed path crossing itself at (5, 5).
-    const TRecs eight{R(11, 0, 0), R(10, 10, 10), R(10, 10, 0), R(10, 0, 10), R(10, 0, 0)};
-    const TContourIndex index(eight);
-    TRecs out;
-    ASSERT_TRUE(SplitRecordsAtSelfCrossings(index, eight, out));
-    const auto chains = PathsOf(out);
-    ASSERT_EQ(chains.size(), 3u);
-    EXPECT_NEAR(chains[0].back().X, 5, 1e-5);
-    EXPECT_NEAR(chains[1].front().X, 5, 1e-5);
-    EXPECT_NEAR(chains[1].back().X, 5, 1e-5);
-    double length = 0;
-    for (const TRecs& c : chains) length += PathLength(c);
-    EXPECT_NEAR(length, 20 + 20 * std::sqrt(2.0), 1e-4);
-    // Two separate squares overlapping: each is cut at both crossings.
-    TRecs two = SquareAt(0, 0, 10);
-    const TRecs b = SquareAt(5, 5, 10);
-    two.insert(two.end(), b.begin(), b.end());
-    const TContourIndex index2(two);
-    ASSERT_TRUE(SplitRecordsAtSelfCrossings(index2, two, out));
-    EXPECT_EQ(PathsOf(out).size(), 6u); // three pieces of each
 }
 
 TEST_F(OffsetRuns, AStrokeOutlineIsAClosedContourHalfTheWidthAroundTheLine) {
