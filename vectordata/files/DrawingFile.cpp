@@ -46,13 +46,11 @@ constexpr size_t kFlushBytes = 1 << 20;
 class TDrawingWriter {
   public:
     explicit TDrawingWriter(std::string_view name) {
-        const int32_t pending = PendingErrorCode;
-        PendingErrorCode = 0;
-        AssignFileChecked(f_, name);
-        RewriteFileChecked(f_, 1);
-        open_ = PendingErrorCode == 0;
+        open_ = GuardedCall([&] {
+            AssignFileChecked(f_, name);
+            RewriteFileChecked(f_, 1);
+        });
         ok_ = open_;
-        if (ok_) PendingErrorCode = pending;
         buf_.reserve(kFlushBytes + 65536);
     }
     ~TDrawingWriter() { Close(); }
@@ -67,11 +65,11 @@ class TDrawingWriter {
         if (buf_.empty()) return;
         if (ok_) {
             uint32_t put = 0;
-            const int32_t pending = PendingErrorCode;
-            PendingErrorCode = 0;
-            BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put);
-            ok_ = PendingErrorCode == 0 && put == buf_.size();
-            if (ok_) PendingErrorCode = pending;
+            ok_ =
+                GuardedCall([&] {
+                    BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put);
+                }) &&
+                put == buf_.size();
         }
         buf_.clear();
     }
@@ -87,15 +85,12 @@ class TDrawingWriter {
     bool Close() {
         if (!open_) return ok_;
         Flush();
-        const int32_t pending = PendingErrorCode;
-        PendingErrorCode = 0;
         // On the disk before the rename puts the file in the place of the old one.
-        if (ok_) SyncFileChecked(f_);
-        CloseFileChecked(f_);
-        if (PendingErrorCode)
+        if (!GuardedCall([&] {
+                if (ok_) SyncFileChecked(f_);
+                CloseFileChecked(f_);
+            }))
             ok_ = false;
-        else
-            PendingErrorCode = pending;
         open_ = false;
         return ok_;
     }
