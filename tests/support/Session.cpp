@@ -1,6 +1,7 @@
 #include "tests/support/Session.h"
 
 #include "frame/HMenue.h"
+#include "frame/ModuleState.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
@@ -10,7 +11,6 @@
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
-#include "tests/support/ProgramReset.h"
 #include "text/TextEdit.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -41,7 +41,8 @@ void SessionTest::SetUp() {
 }
 
 void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
-    ResetModuleStates();
+    ResetModuleState();
+    host::ClearFileFaults();
 
     auto backend = std::make_unique<host::HeadlessBackend>(screenWidth, screenHeight);
     host_ = backend.get();

@@ -1,4 +1,4 @@
-#include "tests/support/ProgramReset.h"
+#include "frame/ModuleState.h"
 
 #include "construct/ConstructServices.h"
 #include "fonts/FontChooser.h"
@@ -43,9 +43,9 @@
 #include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
 
-namespace vumo::test {
+namespace vumo {
 
-void ResetModuleStates() {
+void ResetModuleState() {
     if (Win.instanceLock >= 0) host::ReleaseInstanceLock(Win.instanceLock);
     Win = TWindowState{};
     Gfx = TGraphicsState{};
@@ -73,7 +73,6 @@ void ResetModuleStates() {
     CloseMessageFile();
     Messages = TMessageState{};
     PendingErrorCode = 0;
-    host::ClearFileFaults();
     CloseAllDataFiles();
     ResetVecStatus();
     Geo = TGeometryState{};
@@ -107,4 +106,4 @@ void ResetModuleStates() {
     ResetClearingCalls();
 }
 
-} // namespace vumo::test
+} // namespace vumo
