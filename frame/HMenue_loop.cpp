@@ -333,10 +333,7 @@ Str255 LayerHintText(int16_t n) {
         text = "AktLayer, ";
     else
         text = GetText(1511, -10) + std::to_string(n) + ", ";
-    TToolRecord tool{};
-    std::vector<uint8_t> tools(static_cast<size_t>(n + 1) * sizeof(TToolRecord));
-    ReadParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size()));
-    std::memcpy(&tool, tools.data() + static_cast<size_t>(n) * sizeof(TToolRecord), sizeof tool);
+    const TToolRecord tool = ReadGroup<TToolTable>().Tools[n];
     text += tool.Name.view();
     text += ", ";
     text += std::to_string(count);

@@ -15,6 +15,8 @@ constexpr int16_t kLayerCorrectionGroup = 80;
 
 #pragma pack(push, 1)
 struct TCamOpSettings {
+    static constexpr int16_t kGroup = kCamOpGroup;
+
     int16_t ToolNumber;       // 0: tool table entry, -1 none
     float PathOffset;         // 2
     int16_t CorrectionMode;   // 6: 1 "2D", 2 "2D+3D", 3 "3D"
@@ -91,6 +93,8 @@ struct TLayerCorrectionRow {
 };
 
 struct TLayerCorrectionTable {
+    static constexpr int16_t kGroup = kLayerCorrectionGroup;
+
     TLayerCorrectionRow Rows[51]; // row n for source layer n
 };
 #pragma pack(pop)

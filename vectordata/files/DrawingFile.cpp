@@ -1,5 +1,6 @@
 #include "vectordata/files/DrawingFile.h"
 
+#include "cam/contour/CamOpRecords.h"
 #include "cam/tools/ToolTable.h"
 #include "fonts/FontChooser.h"
 #include "fonts/HZE_index.h"
@@ -32,6 +33,11 @@
 #include <map>
 
 namespace vumo {
+
+// The drawing file's sections C and F hold these groups' bytes as they stand.
+static_assert(kToolRecordSize == sizeof(TToolRecord) &&
+                  kLayerCorrectionGroupSize == sizeof(TLayerCorrectionTable),
+              "the drawing file's tool and layer correction sections");
 
 namespace {
 constexpr uint16_t kWriteErrorMessage = 8;
@@ -383,11 +389,10 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
             }
             h.SectionC = w.Pos();
             if (mode >= 2) {
-                const auto tools = ReadParamGroupBytes(15);
-                const size_t n = std::min<size_t>(static_cast<size_t>(LayerFiles.HighestLayer + 1) *
-                                                      kToolRecordSize,
-                                                  tools.size());
-                w.Put(tools.data(), n);
+                const auto tools = std::make_unique<TToolTable>(ReadGroup<TToolTable>());
+                const size_t n =
+                    std::min<size_t>(LayerFiles.HighestLayer + 1, std::size(tools->Tools));
+                w.Put(tools->Tools, n * sizeof(TToolRecord));
             }
             h.SectionD = w.Pos();
             if (mode >= 2) {
@@ -407,9 +412,8 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
             }
             h.SectionF = w.Pos();
             if (mode >= 2) {
-                std::vector<uint8_t> g80(kLayerCorrectionGroupSize);
-                ReadParamGroup(80, g80.data(), static_cast<uint16_t>(g80.size()));
-                w.Put(g80.data(), g80.size());
+                const auto g80 = ReadGroup<TLayerCorrectionTable>();
+                w.Put(&g80, sizeof g80);
             }
             h.SectionEnd = w.Pos();
             const int32_t e = h.SectionE;
@@ -606,7 +610,7 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
             WriteParamGroup(1, b.data(), kGuideLineGroupSize);
         }
         // C: the layers' tools.
-        auto tools = ReadParamGroupBytes(15);
+        const auto tools = std::make_unique<TToolTable>(ReadGroup<TToolTable>());
         const bool takeAll = ReadGroup<TGeneralSettings>().LayerToolsWithDrawings == 1;
         int32_t read = 0;
         for (int32_t i = 0; i < 51 && img.C + (i + 1) * kToolRecordSize <= img.D; ++i) {
@@ -617,10 +621,9 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
             if (!takeAll && !ToolRecordDefined(tool)) continue;
             tool.Far = LayerColour(static_cast<int16_t>(i));
             UpgradeToolRecord(tool);
-            if ((size_t(i) + 1) * kToolRecordSize <= tools.size())
-                std::memcpy(tools.data() + size_t(i) * kToolRecordSize, &tool, kToolRecordSize);
+            if (size_t(i) < std::size(tools->Tools)) tools->Tools[i] = tool;
         }
-        if (read > 0) WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size()));
+        if (read > 0) WriteGroup(*tools);
         // D: the frame.
         if (img.E - img.D < 4) {
             View.WorkArea.lowerLeft.op = 0;
@@ -635,11 +638,11 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
         // F: the per-layer compensation settings; the factory values where the file has none.
         ResetLayerCorrectionSettings();
         if (img.HasLayerCorrection && img.End - img.F >= 4) {
-            std::vector<uint8_t> g80 = ReadParamGroupBytes(80);
+            auto g80 = ReadGroup<TLayerCorrectionTable>();
             const std::string_view f =
                 img.Range(img.F, std::min(img.End, img.F + kLayerCorrectionGroupSize));
-            std::memcpy(g80.data(), f.data(), std::min(f.size(), g80.size()));
-            WriteParamGroup(80, g80.data(), static_cast<uint16_t>(g80.size()));
+            std::memcpy(static_cast<void*>(&g80), f.data(), std::min(f.size(), sizeof g80));
+            WriteGroup(g80);
         }
     }
     EndFeatureIdTable();
