@@ -30,7 +30,7 @@ struct TCamOpSettings {
     int16_t TargetLayer;      // 28
     char DeleteOriginal;      // 30: 'J' or 'N'
     float value31;            // 31
-    float EditOffsetDistance; // 35
+    float EditOffsetDistance; // 35: the interactive offset commands and the parallel segment
     uint8_t EditSwitches[3];  // 39 .. 41
     int16_t OffsetType;       // 42
     float OffsetLimit;        // 44
@@ -102,7 +102,11 @@ struct TLayerCorrectionTable {
 static_assert(sizeof(TCamOpSettings) == 119, "TCamOpSettings is 119 bytes");
 static_assert(offsetof(TCamOpSettings, TargetLayer) == 28 &&
                   offsetof(TCamOpSettings, OffsetType) == 42 &&
+                  offsetof(TCamOpSettings, EditOffsetDistance) == 35 &&
                   offsetof(TCamOpSettings, SecondTool) == 49 &&
+                  offsetof(TCamOpSettings, SecondLayer) == 51 &&
+                  offsetof(TCamOpSettings, ShoulderWidth) == 53 &&
+                  offsetof(TCamOpSettings, ShoulderDepth) == 57 &&
                   offsetof(TCamOpSettings, InlayVariant) == 61 &&
                   offsetof(TCamOpSettings, DialogForm) == 72 &&
                   offsetof(TCamOpSettings, RoundingSteps) == 81 &&
