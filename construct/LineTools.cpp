@@ -2,6 +2,8 @@
 // cleared end) and their commands.
 #include "construct/LineTools.h"
 
+#include "cam/contour/CamOpRecords.h"
+
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -28,12 +30,6 @@
 #include <cmath>
 
 namespace vumo {
-
-namespace {
-// The parallel distance in group 32, where the contour operations' record keeps other fields.
-constexpr int16_t kParallelGroup = 32;
-constexpr size_t kParallelDistanceAt = 51;
-} // namespace
 
 float WideLineWidthSetting() {
     return ReadGroup<TGeneralSettings>().WideLineWidth;
@@ -155,8 +151,10 @@ void ParallelSegment() {
     HideMouseCursor();
     SetDrawModeColour(13, 12);
     DrawDirectionArrow(seg[0], seg[1]);
-    std::vector<uint8_t> g = ReadParamGroupBytes(kParallelGroup);
-    float d = GetGroupField<float>(g, kParallelDistanceAt);
+    // The distance of the interactive offset commands in the contour operations' record; bytes
+    // 51 .. 56 there are the inlay shoulder's layer and width.
+    TCamOpSettings settings = ReadGroup<TCamOpSettings>();
+    float d = settings.EditOffsetDistance;
     uint8_t end = 0;
     StepperDialogFloat(GetText(1446, -39), 10, d, -1000.0f, 1000.0f, 0.1f, end);
     if (end == EndCancel) {
@@ -165,8 +163,8 @@ void ParallelSegment() {
         return;
     }
     SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
-    PutGroupField<float>(g, kParallelDistanceAt, d);
-    WriteParamGroup(kParallelGroup, g.data(), static_cast<uint16_t>(g.size()));
+    settings.EditOffsetDistance = d;
+    WriteGroup(settings);
     DrawRecordsInColour({seg[0], seg[1]}, CurrentLayerColour());
     MakeSelection(ParallelSegmentOf(seg[0], seg[1], d));
 }

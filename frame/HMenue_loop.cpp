@@ -47,7 +47,7 @@ void HotKeyToClick() {
     // 80) would otherwise read as "H", "K", "M" and "P" and choose menu entries. Alt + letter
     // arrives as an extended key too, as the letter + 128.
     const uint8_t code = Track.KeyCode;
-    if (code == 255 || (Track.ExtendedKey != 0 && code < 128)) return;
+    if (code == kNoKey || (Track.ExtendedKey != 0 && code < 128)) return;
     if (code < 128) {
         for (int i = 0; i <= Menus.SidePanelLastRow && i < kMenuGroupLines; ++i) {
             if (static_cast<uint8_t>(Menus.SidePanelRows[i].hotKey) != code) continue;
@@ -333,10 +333,7 @@ Str255 LayerHintText(int16_t n) {
         text = "AktLayer, ";
     else
         text = GetText(1511, -10) + std::to_string(n) + ", ";
-    TToolRecord tool{};
-    std::vector<uint8_t> tools(static_cast<size_t>(n + 1) * sizeof(TToolRecord));
-    ReadParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size()));
-    std::memcpy(&tool, tools.data() + static_cast<size_t>(n) * sizeof(TToolRecord), sizeof tool);
+    const TToolRecord tool = ReadGroup<TToolTable>().Tools[n];
     text += tool.Name.view();
     text += ", ";
     text += std::to_string(count);
@@ -373,34 +370,33 @@ void ShowGrips() {
 
 void KeyActions() {
     const uint8_t k = Track.KeyCode;
-    if (k == 255) return;
+    if (k == kNoKey) return;
     const bool ext = Track.ExtendedKey != 0;
-    const uint8_t ws = Program.Workspace;
+    const TWorkspace ws = Program.Workspace;
     // Keys that are characters act only as characters: an extended key's scan code can equal
     // a letter's code (F12 is 88, "X").
     if (ext && k < 128) {
         switch (k) {
-        case 59:
-            break; // F1
-        case 61:
-        case 62:
-            break; // F3, F4
-        case 67:   // F9: the next chosen command shows its help
+        case KeyF1:
+        case KeyF3:
+        case KeyF4:
+            break;
+        case KeyF9: // the next chosen command shows its help
             InputLoop.HelpMode = 1;
             HideMouseCursor();
             Cursor.CursorKind = 254;
             return;
-        case 83:
-            break; // Delete
+        case KeyDel:
+            break;
         default:
             return;
         }
     }
     // Delete is the extended key; a plain 8 (Backspace) is looked up as a hot key.
-    if (ext && k == 83) {
+    if (ext && k == KeyDel) {
         // The text editor of the sign workspace takes Delete for itself. The workspace code is a
         // byte: the check against 261 means workspace 5 (261 - 256), the sign editor.
-        if (ws == 5) {
+        if (ws == WorkspaceText) {
             SetPending(1356);
         } else if ((ScreenLayout.GraphicModeFlags & ~4) != 0 &&
                    (Drawing.MarkActive || !(ScreenLayout.GraphicModeFlags & 1))) {
@@ -410,19 +406,21 @@ void KeyActions() {
         }
         return;
     }
+    // Below 128 F1, F3 and F4 reach the switch with their scan codes, which are also the codes
+    // of ";", "=" and ">".
     switch (k) {
-    case 1:
-        if (ws == 0) {
+    case KeyCtrlA:
+        if (ws == WorkspaceDrawing) {
             SelectWholeActiveLayer();
             HideGrips();
             ShowGrips();
         }
         return;
-    case 3:
+    case KeyCtrlC:
         CopySelectionToClipboard();
         return;
-    case 9:
-    case 32:
+    case KeyTab:
+    case KeySpace:
         if ((ScreenLayout.GraphicModeFlags & ~4) != 0) {
             DrawBusyIndicator(1);
             HideGrips();
@@ -435,58 +433,58 @@ void KeyActions() {
             DrawBusyIndicator(0);
         }
         return;
-    case 19:
+    case KeyCtrlS:
         if (ScreenLayout.GraphicModeFlags != 0) SaveDrawingAs(0);
         return;
-    case 22:
+    case KeyCtrlV:
         PasteClipboard();
         return;
-    case 24:
+    case KeyCtrlX:
         CutSelectionToClipboard();
         HideGrips();
         return;
-    case 27:
-        if (ws == 0) {
+    case KeyEsc:
+        if (ws == WorkspaceDrawing) {
             HideGrips();
             MergeSelectionIntoActiveLayer();
         }
         // In the text workspace the first Esc leaves the typing for its menu, a second one
         // leaves the workspace.
-        if (ws == 5) SetPending(9998);
+        if (ws == WorkspaceText) SetPending(9998);
         return;
-    case 43:
-    case 45:
-        if (ws != 2 && ws != 4) {
-            ZoomAtMouse(k == 43);
+    case '+':
+    case '-':
+        if (ws != 2 && ws != WorkspaceScanner) {
+            ZoomAtMouse(k == '+');
             if (ScreenLayout.GraphicModeFlags == 0) ScreenFrame.ScreenState = 1;
         }
         return;
-    case 59:
+    case KeyF1:
         TrackMouse();
         WaitMouseRelease();
         PressMarkButton();
         SetDrawModeColour(0, 274);
         RedrawSidePanelRowNormally();
         return;
-    case 61:
-    case 62:
-        if (ws == 1) {
-            ScreenLayout.AutomarkOn = k == 62;
+    case KeyF3:
+    case KeyF4:
+        if (ws == WorkspaceRelief) {
+            ScreenLayout.AutomarkOn = k == KeyF4;
             ShowAutomarkNotice();
         }
         return;
-    case 86:
-    case 118:
-        if (ws == 0)
+    case 'V':
+    case 'v':
+        if (ws == WorkspaceDrawing)
             SetPending(9948);
-        else if (ws == 1)
+        else if (ws == WorkspaceRelief)
             SetPending(9998);
         return;
-    case 88:
-    case 120:
-        if (ws == 1) SetPending(9998);
+    case 'X':
+    case 'x':
+        if (ws == WorkspaceRelief) SetPending(9998);
         return;
-    case 83: // plain "S"
+    case 'S':
     default:
         break;
     }
@@ -496,10 +494,10 @@ void KeyActions() {
 void ButtonActions() {
     const uint8_t b = GetMouseButtons();
     if (b == 1) {
-        if (Program.Workspace == 0) PressMarkButton();
+        if (Program.Workspace == WorkspaceDrawing) PressMarkButton();
     } else if (b == 4) {
-        if (Program.Workspace == 0 && MouseInArea(ScreenLayout.GraphicArea) &&
-            Track.KeyCode != 27 && (Drawing.MarkActive || TotalLayerRecords() > 0))
+        if (Program.Workspace == WorkspaceDrawing && MouseInArea(ScreenLayout.GraphicArea) &&
+            Track.KeyCode != KeyEsc && (Drawing.MarkActive || TotalLayerRecords() > 0))
             SetPending(45);
     }
 }
@@ -528,7 +526,8 @@ void MouseInView() {
             Menus.ViewDragState &= static_cast<uint8_t>(~3);
         }
     }
-    if ((Program.Workspace == 0 || Program.Workspace == 5) && GetMouseButtons() == 1)
+    if ((Program.Workspace == WorkspaceDrawing || Program.Workspace == WorkspaceText) &&
+        GetMouseButtons() == 1)
         SetPending(GuideLineNearMouse() ? 1695 : 1698);
 }
 
@@ -541,7 +540,7 @@ void ToolButtonActions() {
     auto hit = [](const TButtonRect& r) { return r.x2 > r.x1 && MouseInButton(r); };
     if (hit(t.FrameButtons[0])) return SetPending(left ? 7926 : 8916);
     if (hit(t.FrameButtons[2]))
-        return SetPending(left ? 1105 : (Program.Workspace == 1 ? 1115 : 1105));
+        return SetPending(left ? 1105 : (Program.Workspace == WorkspaceRelief ? 1115 : 1105));
     if (hit(t.FrameButtons[3])) return SetPending(left ? 1106 : 1114);
     if (hit(t.FrameButtons[4])) return SetPending(left ? 1107 : 1114);
     if (hit(t.FrameButtons[5])) return SetPending(40);
@@ -621,7 +620,7 @@ void MouseOutsideView() {
             UpdateLayerHint();
         return;
     }
-    if ((Program.Workspace == 0 || Program.Workspace == 5) && left) {
+    if ((Program.Workspace == WorkspaceDrawing || Program.Workspace == WorkspaceText) && left) {
         if (ScreenFrame.HorizontalRuler.flag && MouseInArea(ScreenFrame.HorizontalRuler))
             return SetPending(1696);
         if (ScreenFrame.VerticalRuler.flag && MouseInArea(ScreenFrame.VerticalRuler))

@@ -86,8 +86,7 @@ uint32_t PresentDataKinds() {
     if (HasTextLines()) present |= ClearTextLines;
     if (GuideLinesPlaced()) present |= ClearGuides;
     if (WorkFileHoldsData("RAHMEN.TMP")) present |= ClearFrame;
-    const auto g37 = ReadParamGroupBytes(37);
-    if (!g37.empty() && g37[0] != 0) present |= ClearMultiTool;
+    if (ReadGroup<TIntersectionMarks>().Count != 0) present |= ClearMultiTool;
     if (AnyLayerFileNotEmpty(1)) present |= ClearToolPaths;
     if (AnyLayerFileNotEmpty(2)) present |= ClearPhotoLayers;
     if (WorkFileHoldsData("LG_LDP.TMP")) present |= ClearLdpFile;

@@ -45,7 +45,8 @@ void ComputeScreenLayout() {
     L.SidePanelLeft = static_cast<int16_t>(Win.ScreenMaxX - 176);
     ToolBar.PromptLineWidth = static_cast<int16_t>(L.SidePanelLeft - 1);
     SetTextAngle(0);
-    if (Program.Workspace == 0 || Program.Workspace == 1 || Program.Workspace == 5)
+    if (Program.Workspace == WorkspaceDrawing || Program.Workspace == WorkspaceRelief ||
+        Program.Workspace == WorkspaceText)
         ApplyViewLayout();
     else
         ResetViewLayout();
@@ -89,7 +90,7 @@ void RebuildScreenFrame() {
     ScreenLayout.GraphicArea.left = kept.left;
     ScreenLayout.GraphicArea.top = kept.top;
     LayoutMenuSlots();
-    BuildTopMenuLine(Program.Workspace == 1 ? 44 : 0);
+    BuildTopMenuLine(Program.Workspace == WorkspaceRelief ? 44 : 0);
     if (ScreenFrame.ScreenState != 255) {
         ReadSidePanelGroup(Program.MenuMode);
         Menus.SidePanelDrawPending = 1;

@@ -11,6 +11,7 @@
 #include "frame/FileDlg.h"
 #include "frame/FilePreview.h"
 #include "frame/HMenue.h"
+#include "frame/ModuleState.h"
 #include "frame/NewDrawing.h"
 #include "frame/ParamLoad.h"
 #include "frame/ScreenColours.h"
@@ -156,6 +157,8 @@ void ConnectTextFrameHooks() {
 }
 
 int ProgramEntry(const std::vector<std::string>& arguments) {
+    // The same start values that the tests' sessions begin from.
+    ResetModuleState();
     Program.Arguments = arguments;
     ModuleStartUp();
     ProgramMain();

@@ -410,7 +410,7 @@ void CheckDiskForActiveLayer() {
 void RunMainLoop() {
     RebuildScreenFrame();
     UpdateWindowTitle(kProgramVersion);
-    Program.Workspace = 0;
+    Program.Workspace = WorkspaceDrawing;
     RefreshGraphicsToolbar();
     KeyPressed();
     LoadCurrentTextLine(1);

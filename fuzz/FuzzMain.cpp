@@ -5,13 +5,13 @@
 #include "fuzz/FuzzTarget.h"
 
 #include "frame/HMenue.h"
+#include "frame/ModuleState.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostHeadless.h"
-#include "tests/support/ProgramReset.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +124,7 @@ void InPreviewBox(const std::function<void()>& draw) {
 }
 
 void RestartProgram() {
-    vumo::test::ResetModuleStates();
+    ResetModuleState();
     StartProgram();
 }
 

@@ -43,6 +43,16 @@ struct TToolRecord {
     uint8_t Mark; // working flag, never meaningful in stored data
 };
 
+constexpr int kToolCount = 200;
+
+// Parameter group 15, the tool table: 200 tool records, entries 0-49 the tools of the drawing
+// layers, 50-199 library slots.
+struct TToolTable {
+    static constexpr int16_t kGroup = 15;
+
+    TToolRecord Tools[kToolCount];
+};
+
 // Parameter group 7 holds the correction settings.
 constexpr int16_t kCorrectionGroup = 7;
 
@@ -88,6 +98,7 @@ struct TCorrectionSettings {
 #pragma pack(pop)
 
 static_assert(sizeof(TToolRecord) == 140, "TToolRecord is 140 bytes");
+static_assert(sizeof(TToolTable) == 28000, "parameter group 15 is 28000 bytes");
 static_assert(offsetof(TToolRecord, FEt) == 42 && offsetof(TToolRecord, WSt) == 82 &&
                   offsetof(TToolRecord, StepDepths) == 86 &&
                   offsetof(TToolRecord, StepFlags) == 106 && offsetof(TToolRecord, Weg) == 108 &&

@@ -35,25 +35,16 @@ struct CheckedIo {
     }
     static void ClearIo() { CheckIOResult(); }
     static bool Exists(std::string_view name) { return FileExistsChecked(name); }
-    // Only a failure of this call counts; an error pending from before is kept on success.
-    template <class Op> static bool Try(Op op) {
-        const int32_t pending = PendingErrorCode;
-        PendingErrorCode = 0;
-        op();
-        const bool ok = PendingErrorCode == 0;
-        if (ok) PendingErrorCode = pending;
-        return ok;
-    }
     static bool RenameTo(std::string_view from, std::string_view to) {
         TFile f;
-        return Try([&] {
+        return GuardedCall([&] {
             AssignFileChecked(f, from);
             if (PendingErrorCode == 0) RenameFileChecked(f, to);
         });
     }
     static bool EraseName(std::string_view name) {
         TFile f;
-        return Try([&] {
+        return GuardedCall([&] {
             AssignFileChecked(f, name);
             if (PendingErrorCode == 0) EraseFileChecked(f);
         });

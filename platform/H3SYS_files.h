@@ -4,6 +4,7 @@
 // neutral result. The caller goes on and tests PendingErrorCode when it needs to.
 #pragma once
 
+#include "platform/DefaultRecords.h"
 #include "platform/RunTime.h"
 #include "platform/host/HostFiles.h"
 #include "state/ShortString.h"
@@ -29,6 +30,18 @@ enum FileErrorCode : int32_t {
 };
 
 int16_t CheckIOResult();
+
+// Runs op (a sequence of guarded operations) with the pending error cleared; true when op set
+// no error. An error pending from before stays pending when op succeeds: only this call's
+// failure counts.
+template <class Op> bool GuardedCall(Op op) {
+    const int32_t pending = PendingErrorCode;
+    PendingErrorCode = 0;
+    op();
+    const bool ok = PendingErrorCode == 0;
+    if (ok) PendingErrorCode = pending;
+    return ok;
+}
 
 void AssignFileChecked(TFile& f, std::string_view name);
 void AssignFileChecked(TTextFile& f, std::string_view name);

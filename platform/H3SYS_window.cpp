@@ -28,10 +28,6 @@ uint16_t HighWord(int32_t v) {
     return static_cast<uint16_t>(static_cast<uint32_t>(v) >> 16);
 }
 
-// PC scan codes of Alt+A .. Alt+Z.
-constexpr uint8_t kAltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 void PushPair(uint8_t code) {
     // A pair is never split: with one place left the whole key is dropped with the beep.
     if (Win.KeyCount >= 15) {
@@ -91,7 +87,7 @@ void PushAltKey(uint8_t ch) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
     uint8_t code = 0;
     if (ch >= 'A' && ch <= 'Z')
-        code = kAltLetterScan[ch - 'A'];
+        code = host::kLetterScanCodes[ch - 'A'];
     else if (ch >= '1' && ch <= '9')
         code = static_cast<uint8_t>(120 + (ch - '1'));
     else if (ch == '0')

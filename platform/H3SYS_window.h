@@ -57,6 +57,18 @@ enum TKeyCode : uint8_t {
     KeyCtrlEnd = 255,
 };
 
+// Codes of the plain keys that the input loops act on: control characters and the space.
+enum TCharKey : uint8_t {
+    KeyCtrlA = 1,
+    KeyCtrlC = 3,
+    KeyTab = 9,
+    KeyCtrlS = 19,
+    KeyCtrlV = 22,
+    KeyCtrlX = 24,
+    KeyEsc = 27,
+    KeySpace = 32,
+};
+
 // Style bits the caller may combine with the window style (none are used on this host).
 void CreateMainWindow(uint32_t style, int16_t show);
 void DestroyMainWindow();

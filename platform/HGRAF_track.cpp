@@ -37,19 +37,10 @@ uint8_t UpperKey(uint8_t c) {
     return c;
 }
 
-// Alt+letter scan codes (the rows of a PC keyboard) to the letter index A = 0 .. Z = 25.
-int AltLetterIndex(uint8_t scan) {
-    static constexpr uint8_t kRows[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    for (int i = 0; i < 26; ++i)
-        if (kRows[i] == scan) return i;
-    return -1;
-}
-
 void HandleExtendedKey() {
     Track.ExtendedKey = 1;
     const uint8_t scan = KeyPressed() ? ReadKey() : 0;
-    const int letter = AltLetterIndex(scan);
+    const int letter = host::LetterOfScanCode(scan);
     if (letter >= 0) {
         Track.KeyCode = static_cast<uint8_t>(193 + letter);
         return;

@@ -158,9 +158,7 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
 void ReadToolRecord(TToolRecord& tool, int16_t n) {
     tool = TToolRecord{};
     if (n < 0 || n >= kToolTableSize) return;
-    std::vector<uint8_t> table(static_cast<size_t>(kToolTableSize) * sizeof(TToolRecord));
-    ReadParamGroup(15, table.data(), static_cast<uint16_t>(table.size()));
-    std::memcpy(&tool, table.data() + static_cast<size_t>(n) * sizeof(TToolRecord), sizeof tool);
+    tool = ReadGroup<TToolTable>().Tools[n];
 }
 
 } // namespace vumo

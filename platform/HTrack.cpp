@@ -38,14 +38,10 @@ void HandleTrackedKey() {
     }
     Track.ExtendedKey = 1;
     const uint8_t s = Win.KeyCount > 0 ? ReadKey() : 0;
-    static constexpr uint8_t kAltLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                                   36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                                   31, 20, 22, 47, 17, 45, 21, 44};
-    for (int i = 0; i < 26; ++i)
-        if (kAltLetterScan[i] == s) {
-            Track.KeyCode = static_cast<uint8_t>(193 + i);
-            return;
-        }
+    if (const int letter = host::LetterOfScanCode(s); letter >= 0) {
+        Track.KeyCode = static_cast<uint8_t>(193 + letter);
+        return;
+    }
     if (s >= 120 && s <= 128) {
         Track.KeyCode = static_cast<uint8_t>(177 + (s - 120));
         return;

@@ -10,10 +10,13 @@
 
 namespace vumo {
 
+// The key code of a tracking step that read no key.
+constexpr uint8_t kNoKey = 255;
+
 struct TTrackState {
     // The last key read by a tracking step: an upper-cased character, or the code of an
-    // extended key with ExtendedKey = 1; 255 when no key was read.
-    uint8_t KeyCode = 255;
+    // extended key with ExtendedKey = 1; kNoKey when no key was read.
+    uint8_t KeyCode = kNoKey;
     uint8_t ExtendedKey = 0;
     // Shows the help of the current command (installed at start-up); F9 calls it.
     THook HelpHook = nullptr;

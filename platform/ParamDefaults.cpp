@@ -186,9 +186,10 @@ void DefaultFolderTexts() {
 }
 
 void DefaultToolTable() {
-    std::vector<TToolRecord> tools(200);
-    for (size_t n = 0; n < tools.size(); ++n) BlankToolEntry(static_cast<int16_t>(n), tools[n]);
-    WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size() * sizeof(TToolRecord)));
+    const auto tools = std::make_unique<TToolTable>();
+    for (size_t n = 0; n < std::size(tools->Tools); ++n)
+        BlankToolEntry(static_cast<int16_t>(n), tools->Tools[n]);
+    WriteGroup(*tools);
 }
 
 void DefaultGuideLines() {

@@ -99,9 +99,7 @@ Str255 BuildWindowTitle(float version) {
     TToolRecord tool{};
     const int16_t layer = Params.ActiveLayer;
     if (layer >= 0 && layer < 200) {
-        auto g15 = ReadParamGroupBytes(15);
-        std::memcpy(static_cast<void*>(&tool),
-                    g15.data() + sizeof(TToolRecord) * static_cast<size_t>(layer), sizeof tool);
+        tool = ReadGroup<TToolTable>().Tools[layer];
     }
     Str255 toolText =
         TrimTrailingSpaces(std::string_view(tool.Name.s, std::min<uint8_t>(tool.Name.len, 30)));

@@ -10,6 +10,17 @@
 
 namespace vumo {
 
+// The workspace whose loop runs; each workspace sets its own and the main drawing's again when it
+// ends. The input loop also tests for 2, a code that no workspace of this program sets.
+enum TWorkspace : uint8_t {
+    WorkspaceDrawing = 0,
+    WorkspaceRelief = 1,
+    WorkspaceStamp = 3,
+    WorkspaceScanner = 4,
+    WorkspaceText = 5,  // the text and sign editor
+    WorkspacePhoto = 6, // raster photo
+};
+
 struct TProgramState {
     // The folder of the program file, with a trailing backslash. Program folder and work folder
     // are always the same folder.
@@ -21,8 +32,7 @@ struct TProgramState {
     uint8_t CommandPending = 0;
     // The menu group last loaded into the side panel; commands restore it when they end.
     int16_t MenuMode = 0;
-    // 0 main drawing, 1 relief, 3 stamp, 4 scanner, 5 text and sign editor, 6 raster photo.
-    uint8_t Workspace = 0;
+    TWorkspace Workspace = WorkspaceDrawing;
     uint8_t ReliefWorkspaceActive = 0;
     uint8_t MainFrameActive = 0;
     // The project archiver is the program's own code here; there is no library to bind.

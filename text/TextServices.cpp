@@ -79,7 +79,7 @@ void RunSignWorkspace() {
         return;
     }
     Program.MainFrameActive = 0;
-    Program.Workspace = 5;
+    Program.Workspace = WorkspaceText;
     RedrawGraphicsToolbar();
     MergeSelectionIntoActiveLayer();
     if (command == 1382)
@@ -89,7 +89,7 @@ void RunSignWorkspace() {
     Program.MainFrameActive = 1;
     FrameServices.SetGraphicMode(7);
     FrameServices.RestoreMainScreen(9);
-    Program.Workspace = 0;
+    Program.Workspace = WorkspaceDrawing;
     RedrawGraphicsToolbar();
     ShowPendingError();
 }

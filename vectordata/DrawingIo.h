@@ -14,17 +14,6 @@
 
 namespace vumo {
 
-// Runs op with the pending error cleared; true when op set no error. An error pending from
-// before stays pending when op succeeds: only this call's failure counts.
-template <class Op> bool GuardedCall(Op op) {
-    const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
-    op();
-    const bool ok = PendingErrorCode == 0;
-    if (ok) PendingErrorCode = pending;
-    return ok;
-}
-
 // A missing file reads as empty (true); a file that cannot be read gives false.
 bool LoadRecords(std::string_view name, std::vector<TVectorRecord>& out);
 // Writes n records as a new file or appended; false on any failure or a short write.

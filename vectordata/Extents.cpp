@@ -383,7 +383,7 @@ void CheckPathZeroLevel(std::string_view name, float depth) {
 // ----------------------------------------------------------------
 
 namespace {
-constexpr int kToolTableEntries = 200;
+constexpr int kToolTableEntries = kToolCount;
 constexpr int16_t kLayerSlots = 51; // layer numbers 0 .. 50
 
 // The short string of capacity 11 in the 12 bytes behind the op byte of a tool name record.
@@ -395,8 +395,9 @@ std::string NameHalfOf(const TVectorRecord& r) {
 } // namespace
 
 void AppendPathFileToLayers(std::string_view name) {
-    std::vector<TToolRecord> tools(kToolTableEntries);
-    ReadParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size() * sizeof(TToolRecord)));
+    // Held on the heap: the table is 28000 bytes.
+    const auto table = std::make_unique<TToolTable>(ReadGroup<TToolTable>());
+    TToolRecord* const tools = table->Tools;
     uint16_t in = 0;
     OpenDataFile(name, FileTypeVector, in, 0);
     if (in == 0) return;
@@ -475,7 +476,7 @@ void AppendPathFileToLayers(std::string_view name) {
     for (int16_t n = 0; n < kLayerSlots; ++n) flush(n);
     CloseDataFile(in);
     if (!whole) ShowErrorByNumber(8);
-    WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size() * sizeof(TToolRecord)));
+    WriteGroup(*table);
 }
 
 // ---- Repair

@@ -366,11 +366,7 @@ void WriteFeatureLines(std::string_view file, std::string_view key, std::string_
                        bool keepRelief) {
     TFile f;
     AssignFileChecked(f, file);
-    const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
-    ResetFileChecked(f, 13, 2);
-    if (PendingErrorCode) return;
-    PendingErrorCode = pending;
+    if (!GuardedCall([&] { ResetFileChecked(f, 13, 2); })) return;
     const int32_t total = FileSizeChecked(f);
     Str255 line;
     SetFeatureLine(line, key, values);

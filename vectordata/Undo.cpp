@@ -181,11 +181,7 @@ void WriteFileItem(TUndoStream& s, std::string_view file, float code, float kind
     AssignFileChecked(f, file);
     // Only an error of this open counts: a code left pending by an earlier command (a cancel)
     // must not cost the snapshot its data.
-    const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
-    ResetFileChecked(f, 1, 0);
-    const bool opened = PendingErrorCode == 0;
-    if (opened) PendingErrorCode = pending;
+    const bool opened = GuardedCall([&] { ResetFileChecked(f, 1, 0); });
     int64_t left = size;
     while (opened && left > 0) {
         uint32_t got = 0;
@@ -372,11 +368,7 @@ bool RestoreFile(TUndoStream& s, const TItem& it, std::string_view file,
     TFile f;
     AssignFileChecked(f, file);
     // As for the snapshot: only an error of this create stops the restore.
-    const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
-    RewriteFileChecked(f, 1);
-    if (PendingErrorCode) return false;
-    PendingErrorCode = pending;
+    if (!GuardedCall([&] { RewriteFileChecked(f, 1); })) return false;
     int64_t left = it.size;
     bool ok = true;
     while (left > 0) {

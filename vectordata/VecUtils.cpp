@@ -6,7 +6,6 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
-#include "platform/host/HostFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils_io.h"

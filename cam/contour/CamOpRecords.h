@@ -18,6 +18,8 @@ constexpr int16_t kHatchGroup = 24;
 
 #pragma pack(push, 1)
 struct TCamOpSettings {
+    static constexpr int16_t kGroup = kCamOpGroup;
+
     int16_t ToolNumber;       // 0: tool table entry, -1 none
     float PathOffset;         // 2
     int16_t CorrectionMode;   // 6: 1 "2D", 2 "2D+3D", 3 "3D"
@@ -31,7 +33,7 @@ struct TCamOpSettings {
     int16_t TargetLayer;      // 28
     char DeleteOriginal;      // 30: 'J' or 'N'
     float value31;            // 31
-    float EditOffsetDistance; // 35
+    float EditOffsetDistance; // 35: the interactive offset commands and the parallel segment
     uint8_t EditSwitches[3];  // 39 .. 41
     int16_t OffsetType;       // 42
     float OffsetLimit;        // 44
@@ -94,6 +96,8 @@ struct TLayerCorrectionRow {
 };
 
 struct TLayerCorrectionTable {
+    static constexpr int16_t kGroup = kLayerCorrectionGroup;
+
     TLayerCorrectionRow Rows[51]; // row n for source layer n
 };
 
@@ -109,7 +113,11 @@ struct THatchSettings {
 static_assert(sizeof(TCamOpSettings) == 119, "TCamOpSettings is 119 bytes");
 static_assert(offsetof(TCamOpSettings, TargetLayer) == 28 &&
                   offsetof(TCamOpSettings, OffsetType) == 42 &&
+                  offsetof(TCamOpSettings, EditOffsetDistance) == 35 &&
                   offsetof(TCamOpSettings, SecondTool) == 49 &&
+                  offsetof(TCamOpSettings, SecondLayer) == 51 &&
+                  offsetof(TCamOpSettings, ShoulderWidth) == 53 &&
+                  offsetof(TCamOpSettings, ShoulderDepth) == 57 &&
                   offsetof(TCamOpSettings, InlayVariant) == 61 &&
                   offsetof(TCamOpSettings, DialogForm) == 72 &&
                   offsetof(TCamOpSettings, RoundingSteps) == 81 &&

@@ -12,16 +12,8 @@
 
 namespace vumo {
 
-constexpr int kToolCount = 200;
 constexpr int kLayerToolCount = 50;
-constexpr int16_t kToolTableGroup = 15;
-
-#pragma pack(push, 1)
-struct TToolTable {
-    TToolRecord Tools[kToolCount];
-};
-#pragma pack(pop)
-static_assert(sizeof(TToolTable) == 28000, "TToolTable is 200 records of 140 bytes");
+constexpr int16_t kToolTableGroup = TToolTable::kGroup;
 
 void ReadToolTable(TToolTable& table);
 void WriteToolTable(const TToolTable& table);

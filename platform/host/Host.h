@@ -86,6 +86,18 @@ inline int32_t MakeLParam(int x, int y) {
                                 static_cast<uint32_t>(x & 0xFFFF));
 }
 
+// PC scan codes (set 1) of the letter keys A .. Z: what a letter key reports and what Alt+letter
+// puts into the key buffer.
+inline constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                 31, 20, 22, 47, 17, 45, 21, 44};
+// The letter (A = 0 .. Z = 25) whose key has this scan code; -1 for another key.
+constexpr int LetterOfScanCode(uint8_t scan) {
+    for (int i = 0; i < 26; ++i)
+        if (kLetterScanCodes[i] == scan) return i;
+    return -1;
+}
+
 // A key as the windowing system reports it, before it becomes messages.
 struct KeyEvent {
     bool down = true;

@@ -18,11 +18,7 @@ namespace {
 // PC scan codes (set 1) of the keys, by SDL scan code.
 uint8_t PcScanCode(SDL_Scancode sc, bool& extended) {
     extended = false;
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) {
-        static const uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-        return letters[sc - SDL_SCANCODE_A];
-    }
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return kLetterScanCodes[sc - SDL_SCANCODE_A];
     if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0)
         return static_cast<uint8_t>(2 + (sc - SDL_SCANCODE_1));
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)

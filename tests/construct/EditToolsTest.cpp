@@ -7,6 +7,7 @@
 #include "construct/ShapeReplace.h"
 #include "tests/construct/ConstructionFixture.h"
 
+#include "cam/contour/CamOpRecords.h"
 #include "construct/ConstructServices.h"
 #include "state/ProgramState.h"
 
@@ -217,6 +218,36 @@ TEST_F(EditToolsSession, TrimmedSegmentsBecomeTheSelection) {
     EXPECT_EQ(Drawing.MarkActive, 1);
     ExpectPath(ReadRecords(Sel()), {R(11, 10, 10), R(10, 30, 10), R(10, 30, 25)});
     EXPECT_TRUE(SameRecords(LayerRecords(), before)) << "the picked segments stay";
+}
+
+TEST_F(EditToolsSession, TheParallelDistanceIsKeptBesideTheInlayShoulderSettings) {
+    TCamOpSettings stored = ReadGroup<TCamOpSettings>();
+    stored.SecondLayer = 7;
+    stored.ShoulderWidth = 0.4f;
+    stored.ShoulderDepth = 0.25f;
+    stored.EditOffsetDistance = 2.0f;
+    WriteGroup(stored);
+    PutLayer(0, {R(11, 10, 10), R(10, 30, 10)});
+    ChooseEntry(1);
+    ScriptClick(20, 10);
+    Host().ScriptWait(30);
+    Host().ScriptText("3");
+    Host().ScriptWait(20);
+    Enter();
+    Program.CurrentCommand = 698;
+    VectorContourMenu();
+    EXPECT_TRUE(Host().ScriptDone());
+    const TCamOpSettings after = ReadGroup<TCamOpSettings>();
+    EXPECT_EQ(+after.EditOffsetDistance, 3.0f);
+    EXPECT_EQ(+after.SecondLayer, 7) << "the shoulder's layer stays";
+    EXPECT_EQ(+after.ShoulderWidth, 0.4f) << "the shoulder's width stays";
+    EXPECT_EQ(+after.ShoulderDepth, 0.25f);
+    // The parallel runs 3 to the right of the segment, as long as the segment.
+    const TPath sel = ReadRecords(Sel());
+    ASSERT_EQ(sel.size(), 2u);
+    EXPECT_NEAR(+sel[0].Y, 7.0, 1e-4);
+    EXPECT_NEAR(+sel[1].Y, 7.0, 1e-4);
+    EXPECT_NEAR(std::fabs(sel[1].X - sel[0].X), 20.0, 1e-4);
 }
 
 TEST_F(EditToolsSession, TheMeasureOriginIsKeptForTheNextRun) {

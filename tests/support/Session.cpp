@@ -1,6 +1,7 @@
 #include "tests/support/Session.h"
 
 #include "frame/HMenue.h"
+#include "frame/ModuleState.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
@@ -10,7 +11,6 @@
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
-#include "tests/support/ProgramReset.h"
 #include "text/TextEdit.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -41,7 +41,8 @@ void SessionTest::SetUp() {
 }
 
 void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
-    ResetModuleStates();
+    ResetModuleState();
+    host::ClearFileFaults();
 
     auto backend = std::make_unique<host::HeadlessBackend>(screenWidth, screenHeight);
     host_ = backend.get();
@@ -112,11 +113,8 @@ int SessionTest::RunVumo(const std::vector<std::string>& arguments) {
 }
 
 host::KeyEvent AltKey(char letter) {
-    // PC scan codes of the letters A .. Z.
-    static constexpr uint8_t kScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    host::KeyEvent e = Key(static_cast<uint8_t>(upper), kScans[upper - 'A']);
+    host::KeyEvent e = Key(static_cast<uint8_t>(upper), host::kLetterScanCodes[upper - 'A']);
     e.alt = true;
     e.layoutChar = static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(upper)));
     return e;

@@ -76,8 +76,8 @@ bool HatchIntoWorkFile(std::string_view file, std::string_view boundaryFile, boo
                        bool connect) {
     const Str255 h0 = WorkFile("VekH2R0.H2R"), h1 = WorkFile("VekH2R1.H2R");
     float xmin, xmax, ymin, ymax;
-    bool ok = CheckedIo::Try(
-        [&] { VectorFileToH2RWithExtents(file, h0.view(), xmin, xmax, ymin, ymax); });
+    bool ok =
+        GuardedCall([&] { VectorFileToH2RWithExtents(file, h0.view(), xmin, xmax, ymin, ymax); });
     if (!ok) return false;
     const float margin = spacing / 4;
     THatchParams p{};
@@ -93,12 +93,12 @@ bool HatchIntoWorkFile(std::string_view file, std::string_view boundaryFile, boo
     p.OneWay = connect ? 0 : 1;
     if (!ownExtents && !boundaryFile.empty()) {
         // The boundary is the outer contour.
-        ok = CheckedIo::Try([&] { VectorFileToH2RFile(boundaryFile, h0.view(), true); });
+        ok = GuardedCall([&] { VectorFileToH2RFile(boundaryFile, h0.view(), true); });
         if (!ok) return false;
         p.OwnExtents = 1;
     }
     uint8_t err = HatchOk;
-    ok = CheckedIo::Try([&] { HatchFill(h0.view(), h1.view(), colour, p, err); });
+    ok = GuardedCall([&] { HatchFill(h0.view(), h1.view(), colour, p, err); });
     if (err != HatchOk) {
         PendingErrorCode = err + 20;
         return false;
@@ -120,7 +120,7 @@ void HatchVectorFile(std::string_view file, std::string_view boundaryFile, bool 
         const Str255 h1 = WorkFile("VekH2R1.H2R");
         bool ok = true;
         if (!boundaryFile.empty() && std::fabs(angle) > 0.01f)
-            ok = CheckedIo::Try([&] { VectorFileToH2RFile(boundaryFile, h1.view(), true); });
+            ok = GuardedCall([&] { VectorFileToH2RFile(boundaryFile, h1.view(), true); });
         if (ok) H2RFileToVectorFile(h1.view(), file, false);
     }
     DeleteHatchWorkFiles();

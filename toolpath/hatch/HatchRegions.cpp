@@ -121,8 +121,7 @@ bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colou
     const TContour& l = run.Contours[group.front()];
     if (flags & HatchRegionsChooseAngle)
         p.Angle = l.Ymax - l.Ymin > l.Xmax - l.Xmin ? static_cast<float>(kHalfPi) : 0.0f;
-    bool ok =
-        CheckedIo::Try([&] { HatchFill(groupFile.view(), hatchFile.view(), colour, p, err); });
+    bool ok = GuardedCall([&] { HatchFill(groupFile.view(), hatchFile.view(), colour, p, err); });
     if (err != HatchOk || !ok) return false;
     std::vector<TH2RRecord> hatch;
     if (!LoadWholeFile<CheckedIo>(hatchFile.view(), hatch)) return false;

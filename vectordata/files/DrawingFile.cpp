@@ -1,5 +1,6 @@
 #include "vectordata/files/DrawingFile.h"
 
+#include "cam/contour/CamOpRecords.h"
 #include "cam/tools/ToolTable.h"
 #include "fonts/FontChooser.h"
 #include "fonts/HZE_index.h"
@@ -33,6 +34,11 @@
 
 namespace vumo {
 
+// The drawing file's sections C and F hold these groups' bytes as they stand.
+static_assert(kToolRecordSize == sizeof(TToolRecord) &&
+                  kLayerCorrectionGroupSize == sizeof(TLayerCorrectionTable),
+              "the drawing file's tool and layer correction sections");
+
 namespace {
 constexpr uint16_t kWriteErrorMessage = 8;
 constexpr uint16_t kSaveKeptMessage = 4457;
@@ -46,13 +52,11 @@ constexpr size_t kFlushBytes = 1 << 20;
 class TDrawingWriter {
   public:
     explicit TDrawingWriter(std::string_view name) {
-        const int32_t pending = PendingErrorCode;
-        PendingErrorCode = 0;
-        AssignFileChecked(f_, name);
-        RewriteFileChecked(f_, 1);
-        open_ = PendingErrorCode == 0;
+        open_ = GuardedCall([&] {
+            AssignFileChecked(f_, name);
+            RewriteFileChecked(f_, 1);
+        });
         ok_ = open_;
-        if (ok_) PendingErrorCode = pending;
         buf_.reserve(kFlushBytes + 65536);
     }
     ~TDrawingWriter() { Close(); }
@@ -67,11 +71,11 @@ class TDrawingWriter {
         if (buf_.empty()) return;
         if (ok_) {
             uint32_t put = 0;
-            const int32_t pending = PendingErrorCode;
-            PendingErrorCode = 0;
-            BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put);
-            ok_ = PendingErrorCode == 0 && put == buf_.size();
-            if (ok_) PendingErrorCode = pending;
+            ok_ =
+                GuardedCall([&] {
+                    BlockWriteLongChecked(f_, buf_.data(), static_cast<uint32_t>(buf_.size()), put);
+                }) &&
+                put == buf_.size();
         }
         buf_.clear();
     }
@@ -87,15 +91,12 @@ class TDrawingWriter {
     bool Close() {
         if (!open_) return ok_;
         Flush();
-        const int32_t pending = PendingErrorCode;
-        PendingErrorCode = 0;
         // On the disk before the rename puts the file in the place of the old one.
-        if (ok_) SyncFileChecked(f_);
-        CloseFileChecked(f_);
-        if (PendingErrorCode)
+        if (!GuardedCall([&] {
+                if (ok_) SyncFileChecked(f_);
+                CloseFileChecked(f_);
+            }))
             ok_ = false;
-        else
-            PendingErrorCode = pending;
         open_ = false;
         return ok_;
     }
@@ -388,11 +389,10 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
             }
             h.SectionC = w.Pos();
             if (mode >= 2) {
-                const auto tools = ReadParamGroupBytes(15);
-                const size_t n = std::min<size_t>(static_cast<size_t>(LayerFiles.HighestLayer + 1) *
-                                                      kToolRecordSize,
-                                                  tools.size());
-                w.Put(tools.data(), n);
+                const auto tools = std::make_unique<TToolTable>(ReadGroup<TToolTable>());
+                const size_t n =
+                    std::min<size_t>(LayerFiles.HighestLayer + 1, std::size(tools->Tools));
+                w.Put(tools->Tools, n * sizeof(TToolRecord));
             }
             h.SectionD = w.Pos();
             if (mode >= 2) {
@@ -412,9 +412,8 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
             }
             h.SectionF = w.Pos();
             if (mode >= 2) {
-                std::vector<uint8_t> g80(kLayerCorrectionGroupSize);
-                ReadParamGroup(80, g80.data(), static_cast<uint16_t>(g80.size()));
-                w.Put(g80.data(), g80.size());
+                const auto g80 = ReadGroup<TLayerCorrectionTable>();
+                w.Put(&g80, sizeof g80);
             }
             h.SectionEnd = w.Pos();
             const int32_t e = h.SectionE;
@@ -611,7 +610,7 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
             WriteParamGroup(1, b.data(), kGuideLineGroupSize);
         }
         // C: the layers' tools.
-        auto tools = ReadParamGroupBytes(15);
+        const auto tools = std::make_unique<TToolTable>(ReadGroup<TToolTable>());
         const bool takeAll = ReadGroup<TGeneralSettings>().LayerToolsWithDrawings == 1;
         int32_t read = 0;
         for (int32_t i = 0; i < 51 && img.C + (i + 1) * kToolRecordSize <= img.D; ++i) {
@@ -622,10 +621,9 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
             if (!takeAll && !ToolRecordDefined(tool)) continue;
             tool.Far = LayerColour(static_cast<int16_t>(i));
             UpgradeToolRecord(tool);
-            if ((size_t(i) + 1) * kToolRecordSize <= tools.size())
-                std::memcpy(tools.data() + size_t(i) * kToolRecordSize, &tool, kToolRecordSize);
+            if (size_t(i) < std::size(tools->Tools)) tools->Tools[i] = tool;
         }
-        if (read > 0) WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size()));
+        if (read > 0) WriteGroup(*tools);
         // D: the frame.
         if (img.E - img.D < 4) {
             View.WorkArea.lowerLeft.op = 0;
@@ -640,11 +638,11 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
         // F: the per-layer compensation settings; the factory values where the file has none.
         ResetLayerCorrectionSettings();
         if (img.HasLayerCorrection && img.End - img.F >= 4) {
-            std::vector<uint8_t> g80 = ReadParamGroupBytes(80);
+            auto g80 = ReadGroup<TLayerCorrectionTable>();
             const std::string_view f =
                 img.Range(img.F, std::min(img.End, img.F + kLayerCorrectionGroupSize));
-            std::memcpy(g80.data(), f.data(), std::min(f.size(), g80.size()));
-            WriteParamGroup(80, g80.data(), static_cast<uint16_t>(g80.size()));
+            std::memcpy(static_cast<void*>(&g80), f.data(), std::min(f.size(), sizeof g80));
+            WriteGroup(g80);
         }
     }
     EndFeatureIdTable();

@@ -1,4 +1,4 @@
-#include "tests/support/ProgramReset.h"
+#include "frame/ModuleState.h"
 
 #include "construct/ConstructServices.h"
 #include "construct/LayoutFunctions.h"
@@ -45,9 +45,9 @@
 #include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
 
-namespace vumo::test {
+namespace vumo {
 
-void ResetModuleStates() {
+void ResetModuleState() {
     if (Win.instanceLock >= 0) host::ReleaseInstanceLock(Win.instanceLock);
     Win = TWindowState{};
     Gfx = TGraphicsState{};
@@ -75,7 +75,6 @@ void ResetModuleStates() {
     CloseMessageFile();
     Messages = TMessageState{};
     PendingErrorCode = 0;
-    host::ClearFileFaults();
     CloseAllDataFiles();
     ResetVecStatus();
     Geo = TGeometryState{};
@@ -111,4 +110,4 @@ void ResetModuleStates() {
     ResetClearingCalls();
 }
 
-} // namespace vumo::test
+} // namespace vumo
