@@ -37,7 +37,8 @@ class ToolBlockSort : public DrawingTest {
             if (r.Op == OpMove) m.push_back(+r.X);
         return m;
     }
-    const std::string kFile = WorkFile("P.TMP").str();
+    // The work folder is set up per test: the name is taken when it is used.
+    static std::string File() { return WorkFile("P.TMP").str(); }
 };
 
 TEST_F(ToolBlockSort, EachKeyOrdersTheBlocksAndKeepsEveryRecord) {
@@ -53,13 +54,13 @@ TEST_F(ToolBlockSort, EachKeyOrdersTheBlocksAndKeepsEveryRecord) {
         auto file =
             Join({{head}, Block(5, 1, 1), Block(2, 3, 2), Block(7, 1, 3), Block(250, 2, 4)});
         WriteRecords("P.TMP", file);
-        EXPECT_EQ(SortToolBlocks(kFile, c.key), ToolSortDone);
+        EXPECT_EQ(SortToolBlocks(File(), c.key), ToolSortDone);
         const auto out = ReadRecords("P.TMP");
         ASSERT_EQ(out.size(), file.size()) << "no record lost";
         EXPECT_TRUE(SameRecords({out[0]}, {head})) << "the records in front stay in front";
         EXPECT_EQ(Marks(), c.marks);
         // Every path still behind its own block.
-        const auto tools = ToolsOfBlocks(kFile);
+        const auto tools = ToolsOfBlocks(File());
         const std::map<float, uint16_t> numberOf = {{1, 5}, {2, 2}, {3, 7}, {4, 250}};
         for (size_t k = 0; k < tools.size(); ++k) EXPECT_EQ(+tools[k].WSt, numberOf.at(c.marks[k]));
     }
@@ -79,7 +80,6 @@ TEST_F(ToolBlockSort, FilesWithNoOneOrTooManyBlocksStayAsTheyAre) {
     for (const Case& c :
          {Case{Square(0, 0, 5), ToolSortNoBlock}, Case{Block(3, 1, 1), ToolSortOneBlock},
           Case{many, ToolSortTooManyBlocks}}) {
-        // A file of its own for each case: the program keeps files it read in memory.
         const std::string name = "P" + std::to_string(++n) + ".TMP";
         WriteRecords(name, c.records);
         const std::string before = ReadFile(name);
