@@ -39,49 +39,36 @@ void SetChoiceItem(TDialogItem& item, int16_t label, float value,
     for (const Str255& e : entries) item.list->entries[k++] = ShortString<20>(e.view());
 }
 
-void SetPicture(TDialogItem& item, const char* key, int16_t width, int16_t height) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = width;
-    item.pictureHeight = height;
-}
-
-float Switch(char c) {
-    return c == 'J' ? 1.0f : 0.0f;
-}
-char SwitchChar(float v) {
-    return v == 1.0f ? 'J' : 'N';
-}
-
 // The twelve items of the full form in their order; the short form shows items 1, 2, 5 and 10.
 void FillCamOpItems(const TCamOpSettings& s, TDialogItem (&all)[12]) {
     SetDialogItem(all[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
     all[0].previewFlags = 1;
-    SetPicture(all[0], "CAM_Werkzeug.GIF", 200, 120);
+    SetDialogPicture(all[0], "CAM_Werkzeug.GIF", 200, 120);
     SetDialogItem(all[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
-    SetPicture(all[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetDialogPicture(all[1], "CAM_LayerauswKl.GIF", 203, 120);
     SetDialogItem(all[2], GetText(1478, -39), 'S', s.PathOffset, -99.999f, 99.999f, 8, 3);
-    SetPicture(all[2], "CAM_KontOffs.GIF", 159, 142);
+    SetDialogPicture(all[2], "CAM_KontOffs.GIF", 159, 142);
     SetChoiceItem(all[3], 1479, s.CorrectionMode,
                   {Str255("      2D"), Str255("   2D+3D"), Str255("      3D")});
-    SetPicture(all[3], "CAM_KorrVerfahren.GIF", 200, 62);
+    SetDialogPicture(all[3], "CAM_KorrVerfahren.GIF", 200, 62);
     SetChoiceItem(all[4], 1480, s.RaisedSunk,
                   {PadLeft(GetText(1549, -8).view(), 8), PadLeft(GetText(1550, -8).view(), 8)});
-    SetPicture(all[4], "CAM_erh-vert_200x92.GIF", 200, 92);
+    SetDialogPicture(all[4], "CAM_erh-vert_200x92.GIF", 200, 92);
     SetChoiceItem(all[5], 1481, s.MillingDirection, {GetText(1472, -20), GetText(1473, -20)});
-    SetPicture(all[5], "CAM_MitlGegenl_200x93.GIF", 200, 93);
+    SetDialogPicture(all[5], "CAM_MitlGegenl_200x93.GIF", 200, 93);
     SetDialogItem(all[6], GetText(1482, -39), 'S', s.RoundingAngle, 5, 180, 8, 3);
-    SetPicture(all[6], "CAM_AbrundWink.GIF", 200, 141);
-    SetDialogItem(all[7], GetText(2092, -39), 'c', Switch(s.DeleteOriginal), 0, 1, 5);
-    SetPicture(all[7], "CAM_OrgLoesch.GIF", 158, 142);
-    SetDialogItem(all[8], GetText(2314, -39), 'C', Switch(s.SaveWithTool), 0, 1, 5);
-    SetPicture(all[8], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetDialogPicture(all[6], "CAM_AbrundWink.GIF", 200, 141);
+    SetDialogItem(all[7], GetText(2092, -39), 'c', SwitchValue(s.DeleteOriginal), 0, 1, 5);
+    SetDialogPicture(all[7], "CAM_OrgLoesch.GIF", 158, 142);
+    SetDialogItem(all[8], GetText(2314, -39), 'C', SwitchValue(s.SaveWithTool), 0, 1, 5);
+    SetDialogPicture(all[8], "CAM_SpeichMitWZ.GIF", 200, 107);
     SetChoiceItem(all[9], 2896, s.ClearingMethod,
                   {GetText(529, -20), GetText(2897, -20), GetText(530, -20), GetText(531, -20)});
-    SetPicture(all[9], "CAM_Abraeumverf1.GIF", 200, 142);
+    SetDialogPicture(all[9], "CAM_Abraeumverf1.GIF", 200, 142);
     SetDialogItem(all[10], GetText(2898, -39), 'S', s.OverlapPercent, 0, 90, 8, 3);
-    SetPicture(all[10], "CAM_Überlapp.GIF", 200, 141);
+    SetDialogPicture(all[10], "CAM_Überlapp.GIF", 200, 141);
     SetDialogItem(all[11], GetText(141, -39), 'S', s.HatchAngle, -180, 180, 8, 3);
-    SetPicture(all[11], "CAM_SchraffWink.GIF", 200, 142);
+    SetDialogPicture(all[11], "CAM_SchraffWink.GIF", 200, 142);
 }
 
 // Writes the value of one item back into its field (index into the full form).

@@ -152,9 +152,7 @@ enum DrillEntry : int {
 };
 
 void SetPicture(TDialogItem& item, const char* key) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = 200;
-    item.pictureHeight = 192;
+    SetDialogPicture(item, key, 200, 192);
 }
 
 // The hole diameter, the pattern's rows and the layer and tool; false when cancelled or the

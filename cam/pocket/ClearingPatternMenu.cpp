@@ -55,12 +55,6 @@ void PutPattern(const std::vector<TVectorRecord>& records, bool replace) {
     for (const TVectorRecord& r : records) DrawVectorRecord(r);
 }
 
-void SetPicture(TDialogItem& item, const char* key, int16_t width, int16_t height) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = width;
-    item.pictureHeight = height;
-}
-
 void SetLetterChoice(TDialogItem& item, int16_t label, const std::string& letters, char current) {
     size_t at = letters.find(current);
     if (at == std::string::npos) at = 0;
@@ -126,7 +120,7 @@ void CentrePattern(int entry) {
     if (entry == 1)
         SetDialogItem(items[n++], GetText(216, -39), 'B', g.SpiralEndCircle == 'J' ? 1.0f : 0.0f, 0,
                       1, 5);
-    for (uint16_t k = 0; k < n; ++k) SetPicture(items[k], kPictures[entry - 1], 64, 125);
+    for (uint16_t k = 0; k < n; ++k) SetDialogPicture(items[k], kPictures[entry - 1], 64, 125);
     if (RunDialog(kTitles[entry - 1], items, n) == EndCancel) return;
     g.PatternCentreX = items[0].value;
     g.PatternCentreY = items[1].value;

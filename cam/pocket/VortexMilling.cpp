@@ -39,19 +39,6 @@ constexpr const char* kPictureFile = "_BildDat1.gif";
 
 enum VortexEntry : int { AlongContours = 1, CutOutInside, CutOutOutside, Pocket, SpiralPocket };
 
-void SetPicture(TDialogItem& item, const char* key, int16_t width, int16_t height) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = width;
-    item.pictureHeight = height;
-}
-
-float Switch(char c) {
-    return c == 'J' ? 1.0f : 0.0f;
-}
-char SwitchChar(float v) {
-    return v == 1.0f ? 'J' : 'N';
-}
-
 void SetChoice(TDialogItem& item, int16_t label, float value,
                std::initializer_list<int16_t> texts) {
     SetDialogItem(item, GetText(label, -39), 'A', value, 1, static_cast<float>(texts.size()));
@@ -73,18 +60,18 @@ bool EntryDialog(int entry, TCamOpSettings& s, TMillFeatureSettings& f) {
     uint16_t n = 0;
     SetDialogItem(items[n], GetText(682, -39), 'W', s.ToolNumber, 0, 199, 8);
     items[n].previewFlags = 1;
-    SetPicture(items[n++], "CAM_Werkzeug.GIF", 200, 120);
+    SetDialogPicture(items[n++], "CAM_Werkzeug.GIF", 200, 120);
     SetDialogItem(items[n], GetText(2183, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer, 8);
-    SetPicture(items[n++], "CAM_LayerauswKl.GIF", 203, 120);
-    SetDialogItem(items[n], GetText(4115, -39), 'B', Switch(f.StartHelix), 0, 1, 5);
-    SetPicture(items[n++], "CAM_StartSpirale.GIF", 280, 142);
+    SetDialogPicture(items[n++], "CAM_LayerauswKl.GIF", 203, 120);
+    SetDialogItem(items[n], GetText(4115, -39), 'B', SwitchValue(f.StartHelix), 0, 1, 5);
+    SetDialogPicture(items[n++], "CAM_StartSpirale.GIF", 280, 142);
     if (entry != AlongContours) {
-        SetDialogItem(items[n], GetText(4116, -39), 'B', Switch(f.FinalContour), 0, 1, 5);
-        SetPicture(items[n++], "CAM_KontOffs.GIF", 159, 142);
+        SetDialogItem(items[n], GetText(4116, -39), 'B', SwitchValue(f.FinalContour), 0, 1, 5);
+        SetDialogPicture(items[n++], "CAM_KontOffs.GIF", 159, 142);
     }
     if (entry == Pocket) {
         SetChoice(items[n], 4117, std::clamp<float>(s.ClearingMethod, 1, 4), {529, 2897, 530, 531});
-        SetPicture(items[n++], "CAM_Abraeumverf1.GIF", 200, 142);
+        SetDialogPicture(items[n++], "CAM_Abraeumverf1.GIF", 200, 142);
     }
     uint8_t code = 0;
     ParamDialog(DialogTitle(kTitles[entry - 1]), items, n, 5, 0, code);
@@ -172,24 +159,24 @@ bool EditVortexParameters() {
     ReadParamGroup(kMillFeatureGroup, f);
     TDialogItem items[20];
     SetChoice(items[0], 2988, std::clamp<float>(f.CutOutDirection, 1, 2), {1472, 1473});
-    SetPicture(items[0], "CAM_MitlGegenl_200x93.GIF", 200, 93);
+    SetDialogPicture(items[0], "CAM_MitlGegenl_200x93.GIF", 200, 93);
     SetDialogItem(items[1], GetText(4118, -39), 'S', std::clamp(+s.RoundingAngle, 5.0f, 180.0f), 5,
                   180, 8, 3);
-    SetPicture(items[1], "CAM_AbrundWink.GIF", 200, 141);
-    SetDialogItem(items[2], GetText(4119, -39), 'B', Switch(s.SaveWithTool), 0, 1, 5);
-    SetPicture(items[2], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetDialogPicture(items[1], "CAM_AbrundWink.GIF", 200, 141);
+    SetDialogItem(items[2], GetText(4119, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
+    SetDialogPicture(items[2], "CAM_SpeichMitWZ.GIF", 200, 107);
     SetDialogItem(items[3], GetText(4120, -39), 'S', s.OverlapPercent, 0, 90, 8, 3);
-    SetPicture(items[3], "CAM_Überlapp.GIF", 200, 141);
+    SetDialogPicture(items[3], "CAM_Überlapp.GIF", 200, 141);
     SetDialogItem(items[4], GetText(4121, -39), 'S', s.HatchAngle, -180, 180, 8, 3);
-    SetPicture(items[4], "CAM_SchraffWink.GIF", 200, 142);
+    SetDialogPicture(items[4], "CAM_SchraffWink.GIF", 200, 142);
     SetDialogItem(items[5], GetText(4122, -39), 'S', f.FinishAllowancePct, 0, 100, 8, 3);
-    SetPicture(items[5], "CAM_SchlichtOffset.GIF", 248, 142);
+    SetDialogPicture(items[5], "CAM_SchlichtOffset.GIF", 248, 142);
     SetDialogItem(items[6], GetText(4123, -39), 'S', f.LoopRadiusFactor, 0.5f, 100, 8, 3);
-    SetPicture(items[6], "CAM_SpiralRadius.GIF", 217, 140);
+    SetDialogPicture(items[6], "CAM_SpiralRadius.GIF", 217, 140);
     SetDialogItem(items[7], GetText(4124, -39), 'S', f.LoopPitchPct, 5, 100, 8, 3);
-    SetPicture(items[7], "CAM_HorizSteigung.GIF", 217, 140);
+    SetDialogPicture(items[7], "CAM_HorizSteigung.GIF", 217, 140);
     SetDialogItem(items[8], GetText(4125, -39), 'S', f.HelixPitchPct, 5, 100, 8, 3);
-    SetPicture(items[8], "CAM_VerSteigung.GIF", 280, 140);
+    SetDialogPicture(items[8], "CAM_VerSteigung.GIF", 280, 140);
     uint8_t code = 0;
     ParamDialog(DialogTitle(4133), items, 9, 5, 0, code);
     if (code == EndCancel) return false;
