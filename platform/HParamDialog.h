@@ -56,19 +56,6 @@ void ParamDialogNoDim(const Str255& title, TDialogItem* items, uint16_t count,
 void ParamDialogHelp(const Str255& title, TDialogItem* items, uint16_t count,
                      const Str255& pictureKey, int16_t pictureWidth, int16_t pictureHeight);
 void ShowParamDialog(const Str255& title, TDialogItem* items, uint16_t count);
-// The picture shown beside a row while it is edited.
-inline void SetDialogPicture(TDialogItem& item, const char* key, int16_t width, int16_t height) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = width;
-    item.pictureHeight = height;
-}
-// A yes/no setting ("J" or "N") as the value of a switch row, and back: exactly 1 is yes.
-inline float SwitchValue(char c) {
-    return c == 'J' ? 1.0f : 0.0f;
-}
-inline char SwitchChar(float v) {
-    return v == 1.0f ? 'J' : 'N';
-}
 // Describes one row: its label, kind, value, range, field width and decimals.
 TDialogItem& SetDialogItem(TDialogItem& item, const Str255& label, char kind, float value,
                            float minimum, float maximum, int width = 8, int decimals = 0);

@@ -29,9 +29,9 @@ void DefaultGeneral() {
     g.WideLineWidth = 1.0f;
     g.WideLineCount = 3;
     g.LineEndClearance = 0.5f;
-    g.Reserved14 = 1.0f;
-    g.Reserved18 = 2;
-    g.Reserved19 = g.Reserved23 = 0.1f;
+    g.PointSpacing = 1.0f;
+    g.StampShape = 2;
+    g.StampWidth = g.StampHeight = 0.1f;
     g.ArcTolerance = 0.01f;
     g.Reserved31 = 5;
     g.Reserved56 = 2;
@@ -54,8 +54,8 @@ void DefaultGeneral() {
     g.StartAndHelpOptions = 2;
     g.Reserved117 = 1;
     g.LayerToolsWithDrawings = 1;
-    g.Reserved119 = 0.01f;
-    g.Reserved123 = 1;
+    g.StrokeWidth = 0.01f;
+    g.StrokeRounded = 1;
     g.CornerRadius = 0.5f;
     g.CornerKind = 1;
     g.Reserved137 = 1.0f;

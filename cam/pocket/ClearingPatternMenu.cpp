@@ -1,4 +1,5 @@
 // Command 855: the clearing pattern menu and the dialogs of its patterns.
+#include "cam/contour/CamOpDialogItems.h"
 #include "cam/pocket/ClearingPatterns.h"
 
 #include "platform/H3SYS_draw.h"
@@ -120,7 +121,7 @@ void CentrePattern(int entry) {
     if (entry == 1)
         SetDialogItem(items[n++], GetText(216, -39), 'B', g.SpiralEndCircle == 'J' ? 1.0f : 0.0f, 0,
                       1, 5);
-    for (uint16_t k = 0; k < n; ++k) SetDialogPicture(items[k], kPictures[entry - 1], 64, 125);
+    for (uint16_t k = 0; k < n; ++k) SetPicture(items[k], kPictures[entry - 1], 64, 125);
     if (RunDialog(kTitles[entry - 1], items, n) == EndCancel) return;
     g.PatternCentreX = items[0].value;
     g.PatternCentreY = items[1].value;

@@ -1,6 +1,7 @@
 // Command 862: the vortex milling menu, its dialogs and the road of each entry from the
 // selection to the path behind a tool block in the target layer.
 #include "cam/pocket/VortexMilling.h"
+#include "cam/contour/CamOpDialogItems.h"
 
 #include "cam/pocket/VortexEngine.h"
 #include "cam/tools/ToolTable.h"
@@ -60,18 +61,18 @@ bool EntryDialog(int entry, TCamOpSettings& s, TMillFeatureSettings& f) {
     uint16_t n = 0;
     SetDialogItem(items[n], GetText(682, -39), 'W', s.ToolNumber, 0, 199, 8);
     items[n].previewFlags = 1;
-    SetDialogPicture(items[n++], "CAM_Werkzeug.GIF", 200, 120);
+    SetPicture(items[n++], "CAM_Werkzeug.GIF", 200, 120);
     SetDialogItem(items[n], GetText(2183, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer, 8);
-    SetDialogPicture(items[n++], "CAM_LayerauswKl.GIF", 203, 120);
+    SetPicture(items[n++], "CAM_LayerauswKl.GIF", 203, 120);
     SetDialogItem(items[n], GetText(4115, -39), 'B', SwitchValue(f.StartHelix), 0, 1, 5);
-    SetDialogPicture(items[n++], "CAM_StartSpirale.GIF", 280, 142);
+    SetPicture(items[n++], "CAM_StartSpirale.GIF", 280, 142);
     if (entry != AlongContours) {
         SetDialogItem(items[n], GetText(4116, -39), 'B', SwitchValue(f.FinalContour), 0, 1, 5);
-        SetDialogPicture(items[n++], "CAM_KontOffs.GIF", 159, 142);
+        SetPicture(items[n++], "CAM_KontOffs.GIF", 159, 142);
     }
     if (entry == Pocket) {
         SetChoice(items[n], 4117, std::clamp<float>(s.ClearingMethod, 1, 4), {529, 2897, 530, 531});
-        SetDialogPicture(items[n++], "CAM_Abraeumverf1.GIF", 200, 142);
+        SetPicture(items[n++], "CAM_Abraeumverf1.GIF", 200, 142);
     }
     uint8_t code = 0;
     ParamDialog(DialogTitle(kTitles[entry - 1]), items, n, 5, 0, code);
@@ -159,24 +160,24 @@ bool EditVortexParameters() {
     ReadParamGroup(kMillFeatureGroup, f);
     TDialogItem items[20];
     SetChoice(items[0], 2988, std::clamp<float>(f.CutOutDirection, 1, 2), {1472, 1473});
-    SetDialogPicture(items[0], "CAM_MitlGegenl_200x93.GIF", 200, 93);
+    SetPicture(items[0], "CAM_MitlGegenl_200x93.GIF", 200, 93);
     SetDialogItem(items[1], GetText(4118, -39), 'S', std::clamp(+s.RoundingAngle, 5.0f, 180.0f), 5,
                   180, 8, 3);
-    SetDialogPicture(items[1], "CAM_AbrundWink.GIF", 200, 141);
+    SetPicture(items[1], "CAM_AbrundWink.GIF", 200, 141);
     SetDialogItem(items[2], GetText(4119, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
-    SetDialogPicture(items[2], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetPicture(items[2], "CAM_SpeichMitWZ.GIF", 200, 107);
     SetDialogItem(items[3], GetText(4120, -39), 'S', s.OverlapPercent, 0, 90, 8, 3);
-    SetDialogPicture(items[3], "CAM_Überlapp.GIF", 200, 141);
+    SetPicture(items[3], "CAM_Überlapp.GIF", 200, 141);
     SetDialogItem(items[4], GetText(4121, -39), 'S', s.HatchAngle, -180, 180, 8, 3);
-    SetDialogPicture(items[4], "CAM_SchraffWink.GIF", 200, 142);
+    SetPicture(items[4], "CAM_SchraffWink.GIF", 200, 142);
     SetDialogItem(items[5], GetText(4122, -39), 'S', f.FinishAllowancePct, 0, 100, 8, 3);
-    SetDialogPicture(items[5], "CAM_SchlichtOffset.GIF", 248, 142);
+    SetPicture(items[5], "CAM_SchlichtOffset.GIF", 248, 142);
     SetDialogItem(items[6], GetText(4123, -39), 'S', f.LoopRadiusFactor, 0.5f, 100, 8, 3);
-    SetDialogPicture(items[6], "CAM_SpiralRadius.GIF", 217, 140);
+    SetPicture(items[6], "CAM_SpiralRadius.GIF", 217, 140);
     SetDialogItem(items[7], GetText(4124, -39), 'S', f.LoopPitchPct, 5, 100, 8, 3);
-    SetDialogPicture(items[7], "CAM_HorizSteigung.GIF", 217, 140);
+    SetPicture(items[7], "CAM_HorizSteigung.GIF", 217, 140);
     SetDialogItem(items[8], GetText(4125, -39), 'S', f.HelixPitchPct, 5, 100, 8, 3);
-    SetDialogPicture(items[8], "CAM_VerSteigung.GIF", 280, 140);
+    SetPicture(items[8], "CAM_VerSteigung.GIF", 280, 140);
     uint8_t code = 0;
     ParamDialog(DialogTitle(4133), items, 9, 5, 0, code);
     if (code == EndCancel) return false;
