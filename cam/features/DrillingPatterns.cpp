@@ -1,4 +1,5 @@
 #include "cam/features/DrillingPatterns.h"
+#include "cam/contour/CamOpDialogItems.h"
 
 #include "cam/features/MillFeatureSettings.h"
 #include "cam/tools/ToolTable.h"
@@ -151,10 +152,8 @@ enum DrillEntry : int {
     PlateEdges
 };
 
-void SetPicture(TDialogItem& item, const char* key) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = 200;
-    item.pictureHeight = 192;
+void SetHolePicture(TDialogItem& item, const char* key) {
+    SetPicture(item, key, 200, 192);
 }
 
 // The hole diameter, the pattern's rows and the layer and tool; false when cancelled or the
@@ -165,7 +164,7 @@ bool DrillSettingsDialog(const Str255& title, TDialogItem* rows, uint16_t rowCou
     TDialogItem items[20];
     uint16_t n = 0;
     SetDialogItem(items[n], GetText(1424, -39), 'S', f.HoleDiameter, 0, 999.999f, 8, 3);
-    SetPicture(items[n++], "BohrungBild");
+    SetHolePicture(items[n++], "BohrungBild");
     for (uint16_t k = 0; k < rowCount; ++k) items[n++] = std::move(rows[k]);
     SetDialogItem(items[n++], GetText(2183, -39), 'L', f.TargetLayer, 0, LayerFiles.HighestLayer,
                   8);
@@ -272,7 +271,7 @@ void RunPattern(int entry) {
             SetDialogItem(items[n++], GetText(3987, -39), 'S', 1, 1, 2, 8, 0);
         }
         for (uint16_t k = 0; k < n; ++k)
-            SetPicture(items[k], entry == Row ? "ReiheBild" : "KachelBild");
+            SetHolePicture(items[k], entry == Row ? "ReiheBild" : "KachelBild");
         uint8_t code = 0;
         ParamDialog(entry == Row ? GetText(2786, -39) : title, items, n, 5, 0, code);
         if (code == EndCancel) return;

@@ -1,4 +1,5 @@
 // Command 855: the clearing pattern menu and the dialogs of its patterns.
+#include "cam/contour/CamOpDialogItems.h"
 #include "cam/pocket/ClearingPatterns.h"
 
 #include "platform/H3SYS_draw.h"
@@ -53,12 +54,6 @@ void PutPattern(const std::vector<TVectorRecord>& records, bool replace) {
     if (colour < 0) return;
     SetDrawModeColour(13, colour);
     for (const TVectorRecord& r : records) DrawVectorRecord(r);
-}
-
-void SetPicture(TDialogItem& item, const char* key, int16_t width, int16_t height) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = width;
-    item.pictureHeight = height;
 }
 
 void SetLetterChoice(TDialogItem& item, int16_t label, const std::string& letters, char current) {

@@ -1,6 +1,7 @@
 // Command 862: the vortex milling menu, its dialogs and the road of each entry from the
 // selection to the path behind a tool block in the target layer.
 #include "cam/pocket/VortexMilling.h"
+#include "cam/contour/CamOpDialogItems.h"
 
 #include "cam/pocket/VortexEngine.h"
 #include "cam/tools/ToolTable.h"
@@ -39,19 +40,6 @@ constexpr const char* kPictureFile = "_BildDat1.gif";
 
 enum VortexEntry : int { AlongContours = 1, CutOutInside, CutOutOutside, Pocket, SpiralPocket };
 
-void SetPicture(TDialogItem& item, const char* key, int16_t width, int16_t height) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = width;
-    item.pictureHeight = height;
-}
-
-float Switch(char c) {
-    return c == 'J' ? 1.0f : 0.0f;
-}
-char SwitchChar(float v) {
-    return v == 1.0f ? 'J' : 'N';
-}
-
 void SetChoice(TDialogItem& item, int16_t label, float value,
                std::initializer_list<int16_t> texts) {
     SetDialogItem(item, GetText(label, -39), 'A', value, 1, static_cast<float>(texts.size()));
@@ -76,10 +64,10 @@ bool EntryDialog(int entry, TCamOpSettings& s, TMillFeatureSettings& f) {
     SetPicture(items[n++], "CAM_Werkzeug.GIF", 200, 120);
     SetDialogItem(items[n], GetText(2183, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer, 8);
     SetPicture(items[n++], "CAM_LayerauswKl.GIF", 203, 120);
-    SetDialogItem(items[n], GetText(4115, -39), 'B', Switch(f.StartHelix), 0, 1, 5);
+    SetDialogItem(items[n], GetText(4115, -39), 'B', SwitchValue(f.StartHelix), 0, 1, 5);
     SetPicture(items[n++], "CAM_StartSpirale.GIF", 280, 142);
     if (entry != AlongContours) {
-        SetDialogItem(items[n], GetText(4116, -39), 'B', Switch(f.FinalContour), 0, 1, 5);
+        SetDialogItem(items[n], GetText(4116, -39), 'B', SwitchValue(f.FinalContour), 0, 1, 5);
         SetPicture(items[n++], "CAM_KontOffs.GIF", 159, 142);
     }
     if (entry == Pocket) {
@@ -176,7 +164,7 @@ bool EditVortexParameters() {
     SetDialogItem(items[1], GetText(4118, -39), 'S', std::clamp(+s.RoundingAngle, 5.0f, 180.0f), 5,
                   180, 8, 3);
     SetPicture(items[1], "CAM_AbrundWink.GIF", 200, 141);
-    SetDialogItem(items[2], GetText(4119, -39), 'B', Switch(s.SaveWithTool), 0, 1, 5);
+    SetDialogItem(items[2], GetText(4119, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
     SetPicture(items[2], "CAM_SpeichMitWZ.GIF", 200, 107);
     SetDialogItem(items[3], GetText(4120, -39), 'S', s.OverlapPercent, 0, 90, 8, 3);
     SetPicture(items[3], "CAM_Überlapp.GIF", 200, 141);
