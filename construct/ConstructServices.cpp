@@ -2,11 +2,11 @@
 
 #include "cam/contour/ContourOffset.h"
 #include "cam/contour/ContourOperations.h"
-#include "construct/ContourEffects.h"
-#include "construct/ContourMerge.h"
 #include "cam/contour/CrossingSplit.h"
 #include "cam/contour/HatchClearing.h"
 #include "cam/contour/LaserHatching.h"
+#include "construct/ContourEffects.h"
+#include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LineTools.h"
