@@ -8,6 +8,7 @@
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -143,6 +144,24 @@ TEST_F(StartOptions, ALanguageReplacesOnlyTheFilesItHas) {
     EXPECT_FALSE(LanguageFilesPresent("ES"));
     WriteFile("Vumo_ES.TX0", "0123456789A");
     EXPECT_TRUE(LanguageFilesPresent("ES"));
+}
+
+// Every entry of the start options (both states of the start selection switch) and of the
+// language menu with every language installed shows a picture: none is journaled as missing.
+TEST_F(StartOptions, TheStartAndLanguageMenusHaveAPictureForEveryEntry) {
+    for (const char* code : {"IT", "FR", "NL", "TY", "RU", "PL", "Pt", "ES", "00"})
+        WriteFile(std::string("Vumo_") + code + ".TX0", "messages of one more language");
+    Areas.MissingJournaled.clear();
+    ChooseEntry(2);
+    ChooseEntry(2);
+    ChooseEntry(7); // the language menu: left again at once
+    Leave();
+    Leave();
+    EXPECT_TRUE(StartOptionsMenu());
+    Finish();
+    std::string missing;
+    for (const std::string& name : Areas.MissingJournaled) missing += " " + name;
+    EXPECT_EQ("", missing);
 }
 
 TEST_F(StartOptions, ChoosingALanguageSwitchesItsFilesAndStoresItsNumber) {
