@@ -375,7 +375,7 @@ void KeyActions() {
     const uint8_t k = Track.KeyCode;
     if (k == 255) return;
     const bool ext = Track.ExtendedKey != 0;
-    const uint8_t ws = Program.Workspace;
+    const uint16_t ws = Program.Workspace;
     // Keys that are characters act only as characters: an extended key's scan code can equal
     // a letter's code (F12 is 88, "X").
     if (ext && k < 128) {
@@ -452,7 +452,7 @@ void KeyActions() {
         }
         // In the text workspace the first Esc leaves the typing for its menu, a second one
         // leaves the workspace.
-        if (ws == 5) SetPending(9998);
+        if (ws == 5 || ws == 261) SetPending(9998);
         return;
     case 43:
     case 45:
@@ -509,6 +509,12 @@ void MouseInView() {
     CloseButtonHint();
     InputLoop.ViewClick = Win.MouseButtons == 2;
     if (!InputLoop.HelpMode) RestoreCursorKind();
+    // The text object mode marks with the button still down, so that a drag draws a rectangle.
+    if (Program.Workspace == 261 && Win.MouseButtons == 2 && !InputLoop.HelpMode) {
+        Program.CurrentCommand = 41;
+        Program.CommandPending = 1;
+        return;
+    }
     if (!DragSelectionGrip()) Program.CommandPending = Win.MouseButtons == 2;
     // Only drawing commands repeat on a left click; after any other command (one that said it
     // is not available among them) the click marks objects, as with no command.

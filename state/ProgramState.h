@@ -21,8 +21,9 @@ struct TProgramState {
     uint8_t CommandPending = 0;
     // The menu group last loaded into the side panel; commands restore it when they end.
     int16_t MenuMode = 0;
-    // 0 main drawing, 1 relief, 3 stamp, 4 scanner, 5 text and sign editor, 6 raster photo.
-    uint8_t Workspace = 0;
+    // 0 main drawing, 1 relief, 3 stamp, 4 scanner, 5 text and sign editor, 6 raster photo,
+    // 261 the text object mode inside the text and sign editor.
+    uint16_t Workspace = 0;
     uint8_t ReliefWorkspaceActive = 0;
     uint8_t MainFrameActive = 0;
     // The project archiver is the program's own code here; there is no library to bind.
