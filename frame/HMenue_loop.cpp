@@ -520,7 +520,9 @@ void MouseInView() {
     // is not available among them) the click marks objects, as with no command.
     const bool repeats = Win.MouseButtons != 2 || RepeatableCommand();
     if (Program.CurrentCommand == 0 || Program.CurrentCommand >= 9900 || !repeats) {
-        WaitMouseRelease();
+        // A left press marks at once: the marking command finds the button still down and
+        // takes the press point, or a rectangle when the mouse is dragged.
+        if (Win.MouseButtons != 2 || Program.Workspace != 0) WaitMouseRelease();
         PressMarkButton();
         RedrawSidePanelRowNormally();
     }

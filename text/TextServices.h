@@ -28,6 +28,13 @@ void CountDamagedTextRecords(int32_t& count);
 void DropSignLayout();
 void LogTextSettings();
 
+// The text line under the mouse (on the active layer; any layer with Ctrl) opens in the text
+// workspace; false when a selection is held or no line lies there. The layer is active after.
+bool EditTextAtMouse(int16_t layer);
+// The line a new sign from a box gets: the box's lower left corner, its height, its width as the
+// line width (width mode 'B'), bottom left aligned, on the active layer, empty.
+void NewTextFieldLine(const TExtentsPairH2R& box, TTextLine& line);
+
 void NewSeriesSignCommand();       // 36
 void NewSignCommand(int16_t mode); // 37
 void MarkSearchCommand();          // 41
