@@ -1,19 +1,22 @@
-// Build-time tool: gives every key of the command key table a picture, and draws the tabs of the
-// icon menu bar.
+// Build-time tool: gives every shown key (the command key table and the keys that dialogs and
+// side panels show) its picture, and draws the tabs of the icon menu bar.
 //
-//   vumo_iconkit <pictures folder> <output folder>
+//   vumo_iconkit <pictures folder> <rendered drawings> <output folder>
 //
 // For each of the two bitmap archives (Resourc0: keys beginning with "_", stored without it;
 // Resourc1: all other keys) the output folder gets a folder of BMP files that the data kit
-// packs: the pictures drawn by hand under <pictures folder>/<archive>, and for every key that has
-// none a generated one. Every key also gets its 32 x 32 drawing under "<key>@32" (icon menus
-// draw a key with a leading "1" at that size); a hand-drawn 16 x 16 picture is doubled for it.
+// packs. A key's picture is, first match: a BMP drawn by hand under <pictures folder>/<archive>;
+// the vector drawing <pictures folder>/icons/<key>.svg, which the build renders to PNG at 16 and
+// 32 pixels into <rendered drawings>, laid on a rounded tile in the colour of the command's
+// family. Every key also gets its 32 x 32 picture under "<key>@32" (icon menus draw a key with a
+// leading "1" at that size); a hand-drawn 16 x 16 BMP is doubled for it. The silver
+// (192, 192, 192) corners are the key colour that the menus replace by their background.
 //
-// The generated icons share one style: a rounded tile in the colour of the command's family,
-// with a white pictogram for the common meanings (open, save, line, circle, move ...) or else a
-// short label taken from the key, in a small pixel font. The silver (192, 192, 192) corners are
-// the key colour that the menus replace by their background.
+// A shown key without a picture stops the build, unless it is listed in icons/undrawn.txt: those
+// keep a generated tile with a short label from the key until they are drawn.
 #include "frame/HMenue.h"
+
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -586,97 +589,29 @@ struct KeyPicture {
     int command;     // the first row's command, for the colour
 };
 
-// Keys that only the icon menus inside commands show (the shapes, arcs, lines and slots of the
-// constructions, the snap points, the guide lines, the centring of the selection), each with the
-// command whose family colours it.
 struct MenuKey {
-    const char* key;
+    std::string key;
     int command;
 };
-constexpr MenuKey kMenuKeys[] = {
-    {"ViEckUmkr", 132},
-    {"ViGruUmkr", 132},
-    {"ViGruInkr", 132},
-    {"Stern", 132},
-    {"_REckRAussen", 132},
-    {"_REckRInnen", 132},
-    {"_RECKSCHRAEGE", 132},
-    {"_RECKINNENECK", 132},
-    {"_RERaute", 132},
-    {"_REEllipse", 132},
-    {"BogRAWWl", 133},
-    {"BogRAWEW", 133},
-    {"BogRS", 133},
-    {"Tastatur", 133},
-    {"Krs2PRad1", 134},
-    {"Krs2PRad2", 134},
-    {"Krs2PRad3", 134},
-    {"Krs2PRad4", 134},
-    {"_BOGENSTART0", 134},
-    {"_BOGENSTART90", 134},
-    {"_BOGENSTART180", 134},
-    {"_BOGENSTART270", 134},
-    {"GeradeXYA", 135},
-    {"GeradeRXE", 135},
-    {"GeradeRYE", 135},
-    {"GeradeWiXE", 135},
-    {"GeradeWiYE", 135},
-    {"LangLochLinear", 136},
-    {"LangLochKreisf", 136},
-    {"Endpunkt", 102},
-    {"VektMitte", 102},
-    {"ObjektMitt", 102},
-    {"SchnittPkt", 102},
-    {"SpktAufVek", 102},
-    {"LotAufVekt", 102},
-    {"VektNaechst", 102},
-    {"VektSchnObjekt", 102},
-    {"ExtremPkte", 102},
-    {"HauptRichtung", 102},
-    {"_ZwPktMitte", 102},
-    {"HiNeuHoriz", 1698},
-    {"HiNeuVert", 1698},
-    {"HiLinRahmen", 1698},
-    {"HiLinKreuz", 1698},
-    {"HiVersch", 1698},
-    {"HiLoeschAlle", 1698},
-    {"HiZeigen", 1698},
-    {"HiNZeigen", 1698},
-    {"HiFangen", 1698},
-    {"HiNFangen", 1698},
-    {"TeModMiZe", 703},
-    {"TeModZe", 703},
-    {"TeModMi", 703},
-    // The text workspace's side panel, choices and fit dialog.
-    {"TextGrossBu", 1321},
-    {"TextGrKlBu", 1321},
-    {"TeStGr", 1321},
-    {"TeStGK", 1321},
-    {"TextModOL", 1328},
-    {"TextModOM", 1328},
-    {"TextModOR", 1328},
-    {"TextModML", 1328},
-    {"TextModMM", 1328},
-    {"TextModMR", 1328},
-    {"TextModUL", 1328},
-    {"TextModUM", 1328},
-    {"TextModUR", 1328},
-    {"TextRichtPos", 1331},
-    {"TextRichtNeg", 1331},
-    {"TextKrPos", 1331},
-    {"TextKrNeg", 1331},
-    {"TextKAPos", 1331},
-    {"TextKANeg", 1331},
-    {"TestGK", 1331},
-    {"TestGKNeg", 1331},
-    {"TextAnpVergr", 1301},
-    {"TextAnpassHoehe", 1301},
-    {"TextAnpassAbst", 1301},
-    {"TextAnpassVerz", 1301},
-    {"RELATIV", 1334},
-    {"SCHIEBEN", 1334},
-    {"SCHIEBEY", 1334},
-};
+
+// data/pictures/icons/shown-keys.txt: "<key> <command>" a line, "#" starts a comment.
+std::vector<MenuKey> ReadShownKeys(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error(file.string() + ": cannot be read");
+    std::vector<MenuKey> keys;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        char key[64] = {};
+        int command = 0;
+        if (std::sscanf(line.c_str(), "%63s %d", key, &command) != 2)
+            throw std::runtime_error(file.string() + ":" + std::to_string(number) +
+                                     ": expected a key and a command number");
+        keys.push_back({key, command});
+    }
+    return keys;
+}
 
 std::string ArchiveOf(const std::string& key) {
     return key[0] == '_' ? "Resourc0" : "Resourc1";
@@ -689,7 +624,85 @@ std::string Upper(std::string s) {
     return s;
 }
 
-int Run(const fs::path& pictures, const fs::path& out) {
+// A picture drawn as a vector source under pictures/icons and rendered to PNG by the build, at
+// 16 and 32 pixels. Its pictogram lies on the family tile unless the source asks to stand on
+// its own (class="plain": flags and the like), then on the key colour of the menus.
+struct RenderedPicture {
+    fs::path png16, png32;
+    bool plain = false;
+};
+
+bool ReadRgba(const fs::path& path, int size, std::vector<uint8_t>& rgba) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    if (static_cast<int>(image.width) != size || static_cast<int>(image.height) != size) {
+        png_image_free(&image);
+        return false;
+    }
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+Canvas ComposeRendered(const RenderedPicture& pic, int command, int size) {
+    std::vector<uint8_t> rgba;
+    if (!ReadRgba(size == 32 ? pic.png32 : pic.png16, size, rgba))
+        throw std::runtime_error((size == 32 ? pic.png32 : pic.png16).string() +
+                                 ": not a rendered picture of " + std::to_string(size) + " pixels");
+    Canvas c = pic.plain ? Canvas(size, size, kSilver) : Tile(size, FamilyColour(command));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const uint8_t* p = &rgba[static_cast<size_t>((y * size + x) * 4)];
+            if (p[3] == 0) continue;
+            const Rgb under = c.Get(x, y);
+            auto mix = [&](uint8_t top, uint8_t bottom) {
+                return static_cast<uint8_t>((top * p[3] + bottom * (255 - p[3]) + 127) / 255);
+            };
+            Rgb px{mix(p[0], under.r), mix(p[1], under.g), mix(p[2], under.b)};
+            // The key colour is transparent in the menus: a drawn pixel must never become it.
+            if (px.r == kSilver.r && px.g == kSilver.g && px.b == kSilver.b) px.b = 193;
+            c.Set(x, y, px);
+        }
+    return c;
+}
+
+std::map<std::string, RenderedPicture> FindRendered(const fs::path& sources,
+                                                    const fs::path& rendered) {
+    std::map<std::string, RenderedPicture> found; // upper-case key -> files
+    if (!fs::is_directory(sources)) return found;
+    for (const auto& e : fs::directory_iterator(sources)) {
+        if (!e.is_regular_file() || Upper(e.path().extension().string()) != ".SVG") continue;
+        const std::string stem = e.path().stem().string();
+        RenderedPicture pic{rendered / (stem + ".png"), rendered / (stem + "@32.png"), false};
+        std::ifstream in(e.path());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        pic.plain = text.find("class=\"plain\"") != std::string::npos;
+        if (!found.emplace(Upper(stem), pic).second)
+            throw std::runtime_error(e.path().string() + ": a second picture of the same key");
+    }
+    return found;
+}
+
+// Keys that still wait for their drawn picture, one a line; they keep a generated label tile.
+std::set<std::string> ReadUndrawn(const fs::path& file) {
+    std::set<std::string> keys;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        if (!line.empty() && line[0] != '#') keys.insert(Upper(line));
+    }
+    return keys;
+}
+
+int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out) {
     std::vector<vumo::TCommandKeyRow> rows(vumo::kCommandKeyRowCount);
     vumo::FillCommandKeyTable(rows.data());
     std::vector<KeyPicture> keys;
@@ -700,7 +713,7 @@ int Run(const fs::path& pictures, const fs::path& out) {
         if (seen.insert(ArchiveOf(key) + "/" + Upper(EntryOf(key))).second)
             keys.push_back({key, row.command});
     }
-    for (const MenuKey& m : kMenuKeys)
+    for (const MenuKey& m : ReadShownKeys(pictures / "icons" / "shown-keys.txt"))
         if (seen.insert(ArchiveOf(m.key) + "/" + Upper(EntryOf(m.key))).second)
             keys.push_back({m.key, m.command});
 
@@ -720,22 +733,45 @@ int Run(const fs::path& pictures, const fs::path& out) {
         for (const auto& e : fs::directory_iterator(out / archive))
             present[std::string(archive) + "/" + Upper(e.path().stem().string())] = e.path();
 
-    int drawn = 0;
+    const std::map<std::string, RenderedPicture> vector =
+        FindRendered(pictures / "icons", rendered);
+    const std::set<std::string> undrawn = ReadUndrawn(pictures / "icons" / "undrawn.txt");
+    std::vector<std::string> missing, stale;
+    int generated = 0, fromVector = 0;
     for (const KeyPicture& k : keys) {
         const std::string archive = ArchiveOf(k.key), entry = EntryOf(k.key);
         const fs::path dir = out / archive;
         auto own = present.find(archive + "/" + Upper(entry));
+        auto drawing = vector.find(Upper(k.key));
+        const bool waiting = undrawn.count(Upper(k.key)) != 0;
+        if (own == present.end() && drawing == vector.end() && !waiting) missing.push_back(k.key);
+        if ((own != present.end() || drawing != vector.end()) && waiting) stale.push_back(k.key);
         if (own == present.end()) {
-            WriteBmp(dir / (entry + ".bmp"), DrawIcon(k.key, k.command, 16));
-            ++drawn;
+            if (drawing != vector.end()) {
+                WriteBmp(dir / (entry + ".bmp"), ComposeRendered(drawing->second, k.command, 16));
+                ++fromVector;
+            } else {
+                WriteBmp(dir / (entry + ".bmp"), DrawIcon(k.key, k.command, 16));
+                ++generated;
+            }
         }
         if (present.count(archive + "/" + Upper(entry) + "@32")) continue;
         Canvas small(16, 16, kSilver);
-        if (own != present.end() && ReadBmp(own->second, small) && small.w == 16 && small.h == 16)
+        if (drawing != vector.end() && own == present.end())
+            WriteBmp(dir / (entry + "@32.bmp"), ComposeRendered(drawing->second, k.command, 32));
+        else if (own != present.end() && ReadBmp(own->second, small) && small.w == 16 &&
+                 small.h == 16)
             WriteBmp(dir / (entry + "@32.bmp"), Doubled(small));
         else
             WriteBmp(dir / (entry + "@32.bmp"), DrawIcon(k.key, k.command, 32));
     }
+    auto fail = [](const char* what, const std::vector<std::string>& list) {
+        std::string text = what;
+        for (const std::string& k : list) text += " " + k;
+        throw std::runtime_error(text);
+    };
+    if (!missing.empty()) fail("shown keys without a picture (draw them under icons/):", missing);
+    if (!stale.empty()) fail("keys drawn but still listed in icons/undrawn.txt:", stale);
     for (int i = 0; i < 5; ++i) {
         const TabPicture& t = kTabs[i];
         for (bool active : {false, true}) {
@@ -752,19 +788,21 @@ int Run(const fs::path& pictures, const fs::path& out) {
         if (!present.count("Resourc0/" + Upper(strip)))
             WriteBmp(out / "Resourc0" / (strip + ".bmp"), TabStrip(i + 1));
     }
-    std::printf("vumo_iconkit: %d keys, %d drawn\n", static_cast<int>(keys.size()), drawn);
+    std::printf("vumo_iconkit: %d keys, %d from drawings, %d label tiles still waiting\n",
+                static_cast<int>(keys.size()), fromVector, generated);
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vumo_iconkit <pictures folder> <output folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: vumo_iconkit <pictures folder> <rendered drawings> <output folder>\n");
         return 2;
     }
     try {
-        return Run(argv[1], argv[2]);
+        return Run(argv[1], argv[2], argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vumo_iconkit: %s\n", e.what());
         return 1;

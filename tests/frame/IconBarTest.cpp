@@ -9,16 +9,19 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/host/HostPng.h"
+#include "platform/host/HostText.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "tests/support/Session.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace vumo::test {
 namespace {
@@ -534,6 +537,58 @@ TEST_F(CommandKeyPictures, EveryKeyHasAPictureAt16And32Pixels) {
         EXPECT_EQ(strip.height, 30) << tab;
     }
     EXPECT_TRUE(Areas.MissingJournaled.empty()) << *Areas.MissingJournaled.begin();
+}
+
+// Every key a menu, dialog or panel shows, drawn at both sizes with its name into one sheet that
+// a person can look at ("icon-sheet.png" beside the program folder); each picture must be a
+// picture, not a blank square.
+TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
+    OpenWindow();
+    std::vector<TCommandKeyRow> rows(kCommandKeyRowCount);
+    FillCommandKeyTable(rows.data());
+    std::vector<std::string> keys;
+    std::set<std::string> seen;
+    auto add = [&](const std::string& key) {
+        std::string upper = key;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!key.empty() && seen.insert(upper).second) keys.push_back(key);
+    };
+    for (const TCommandKeyRow& r : rows) add(std::string(r.key.view()));
+    std::ifstream shown(std::string(VUMO_SOURCE_DIR) + "/data/pictures/icons/shown-keys.txt");
+    ASSERT_TRUE(shown.good());
+    for (std::string line; std::getline(shown, line);)
+        if (!line.empty() && line[0] != '#') add(line.substr(0, line.find(' ')));
+    ASSERT_GE(keys.size(), 496u);
+
+    constexpr int kCellW = 170, kCellH = 40, kColumns = 8;
+    host::Framebuffer sheet;
+    const int sheetRows = static_cast<int>((keys.size() + kColumns - 1) / kColumns);
+    sheet.Resize(kCellW * kColumns, kCellH * sheetRows, 0xFFFFFF);
+    host::RasterTarget t;
+    t.fb = &sheet;
+    t.clip = host::Rect{0, 0, sheet.width, sheet.height};
+    host::FontSpec font;
+    font.face = "Arial";
+    font.height = 12;
+    font.width = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int x0 = static_cast<int>(i % kColumns) * kCellW,
+                  y0 = static_cast<int>(i / kColumns) * kCellH;
+        const host::Framebuffer small = Loaded(keys[i], 16), large = Loaded(keys[i], 32);
+        ASSERT_EQ(small.width, 16) << keys[i];
+        ASSERT_EQ(large.width, 32) << keys[i];
+        std::set<uint32_t> colours(large.pixels.begin(), large.pixels.end());
+        EXPECT_GE(colours.size(), 2u) << keys[i] << " is blank";
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                sheet.Row(y0 + 4 + y)[x0 + 22 + x] = large.At(x, y);
+                if (x < 16 && y < 16) sheet.Row(y0 + 12 + y)[x0 + 2 + x] = small.At(x, y);
+            }
+        host::DrawText(t, font, x0 + 58, y0 + kCellH / 2, keys[i], 0x000000, host::TextAlignH::Left,
+                       host::TextAlignV::Baseline, host::Background{});
+    }
+    EXPECT_TRUE(Areas.MissingJournaled.empty()) << *Areas.MissingJournaled.begin();
+    EXPECT_TRUE(host::WritePng(sheet, std::string(VUMO_PROGRAM_DIR) + "/../icon-sheet.png"));
 }
 
 TEST_F(CommandKeyPictures, HandDrawnPicturesWinAndTheirLargeDrawingIsDoubled) {
