@@ -262,6 +262,15 @@ void EditMarkedTextProperties(uint16_t command) {
     const auto size = [](float v, float above, float big, float small) {
         return std::fabs(v) > above ? big : small;
     };
+    // The fields of the packed line are edited in aligned copies.
+    const auto number = [](float& field, int16_t row, float min, float max, float step) {
+        float v = field;
+        const bool changed = EditMarkedTextNumber(v, row, min, max, step);
+        if (changed) field = v;
+        return static_cast<uint8_t>(changed);
+    };
+    float height = l.Height, width = l.WidthFactor, length = l.Length, slant = l.Slant,
+          spacing = l.Spacing, radius = l.ArcRadius, angle = l.Angle, pitch = l.LinePitch;
     switch (command) {
     case 1320:
         t.Changed[1] = PickTextFontName(l.FontName, l.Text.view());
@@ -270,8 +279,7 @@ void EditMarkedTextProperties(uint16_t command) {
         t.Changed[2] = PickTextCase(l.CaseMode, 1302);
         break;
     case 1322:
-        t.Changed[3] =
-            EditMarkedTextNumber(l.Height, 12, 0.1f, 9999.999f, size(l.Height, 10, 0.5f, 0.1f));
+        t.Changed[3] = number(height, 12, 0.1f, 9999.999f, size(height, 10, 0.5f, 0.1f));
         break;
     case 1323:
         EditMarkedTextNumber(t.HeightFactor, 13, 0.001f, 1000.0f, 0.05f);
@@ -279,42 +287,40 @@ void EditMarkedTextProperties(uint16_t command) {
     case 1324:
         l.WidthMode = 'V';
         t.Changed[4] = 1;
-        t.Changed[5] =
-            EditMarkedTextNumber(l.WidthFactor, 14, -100, 100, size(l.WidthFactor, 2, 0.1f, 0.05f));
+        t.Changed[5] = number(width, 14, -100, 100, size(width, 2, 0.1f, 0.05f));
         break;
     case 1325:
         l.WidthMode = 'B';
         t.Changed[4] = 1;
-        t.Changed[6] =
-            EditMarkedTextNumber(l.Length, 15, -9999.999f, 9999.999f,
-                                 std::fabs(l.Length) > 100 ? 5.0f : size(l.Length, 10, 1.0f, 0.2f));
+        t.Changed[6] = number(length, 15, -9999.999f, 9999.999f,
+                              std::fabs(length) > 100 ? 5.0f : size(length, 10, 1.0f, 0.2f));
         break;
     case 1326:
-        t.Changed[7] = EditMarkedTextNumber(l.Slant, 16, -50, 50, 1.0f);
+        t.Changed[7] = number(slant, 16, -50, 50, 1.0f);
         break;
     case 1327:
-        t.Changed[8] =
-            EditMarkedTextNumber(l.Spacing, 17, -100, 100, size(l.Spacing, 5, 0.1f, 0.05f));
+        t.Changed[8] = number(spacing, 17, -100, 100, size(spacing, 5, 0.1f, 0.05f));
         break;
     case 1328:
         t.Changed[9] = PickTextAlignment(l.Alignment, 245);
         break;
     case 1329:
-        t.Changed[10] = EditMarkedTextNumber(l.ArcRadius, 19, -9999.999f, 9999.999f,
-                                             size(l.ArcRadius, 50, 1.0f, 0.5f));
+        t.Changed[10] = number(radius, 19, -9999.999f, 9999.999f, size(radius, 50, 1.0f, 0.5f));
         break;
     case 1330:
-        t.Changed[11] = EditMarkedTextNumber(l.Angle, 20, -359.999f, 359.999f, 1.0f);
+        t.Changed[11] = number(angle, 20, -359.999f, 359.999f, 1.0f);
         break;
     case 1331:
         t.Changed[12] = PickTextDirection(l.ArcRadius != 0, l.Direction, 1303);
         break;
     case 1332:
-        t.Changed[13] = PickLinePitch(l.Height, l.LinePitch);
+        t.Changed[13] = PickLinePitch(height, pitch);
         break;
     default:
         break;
     }
+    l.Height = height, l.WidthFactor = width, l.Length = length, l.Slant = slant;
+    l.Spacing = spacing, l.ArcRadius = radius, l.Angle = angle, l.LinePitch = pitch;
     // A cancelled width edit keeps the lines' width modes too.
     if ((command == 1324 && !t.Changed[5]) || (command == 1325 && !t.Changed[6])) t.Changed[4] = 0;
     if (ApplyTextPropertyChanges(t)) RedrawTextObjects();
@@ -367,9 +373,14 @@ bool EditFontsByHeight(TFontsByHeight& f) {
     for (;;) {
         uint8_t end = 0;
         if (field == 0 || field == 2) {
-            float& h = field == 0 ? f.Height1 : f.Height2;
+            // The packed record's height is edited in an aligned copy.
+            float h = field == 0 ? f.Height1 : f.Height2;
             EditFloatField3(h, static_cast<int16_t>(c + 16),
                             static_cast<int16_t>(r + 1 + field / 2), 9999.999f, 0.1f, end);
+            if (field == 0)
+                f.Height1 = h;
+            else
+                f.Height2 = h;
         } else {
             ShortString<12>& font = field == 1 ? f.Font1 : field == 3 ? f.Font2 : f.Font3;
             const int16_t row = static_cast<int16_t>(r + 1 + (field == 1 ? 0 : field == 3 ? 1 : 2));

@@ -446,7 +446,10 @@ bool PickLinePitch(float height, float& pitch) {
 
 void EditLinePitch() {
     TTextLine changed = Current();
-    if (PickLinePitch(changed.Height, changed.LinePitch)) ChangeCurrentTextLine(PropPitch, changed);
+    float pitch = changed.LinePitch; // the packed field, edited in an aligned copy
+    if (!PickLinePitch(changed.Height, pitch)) return;
+    changed.LinePitch = pitch;
+    ChangeCurrentTextLine(PropPitch, changed);
 }
 
 } // namespace vumo

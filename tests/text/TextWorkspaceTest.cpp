@@ -413,9 +413,9 @@ TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
 }
 
 // The text objects of the workspace: a click marks a line, a rubber rectangle both; the marked
-// lines are mirrored and moved to typed coordinates from the menu of text objects, the move is
-// undone, and the typing goes on after leaving the objects.
-TEST_F(TextWorkspaceSession, TextObjectsAreMarkedMirroredMovedAndTheMoveUndone) {
+// lines are mirrored, moved to typed coordinates and made higher from the menu of text objects,
+// the height and the move are undone, and the typing goes on after leaving the objects.
+TEST_F(TextWorkspaceSession, TextObjectsAreMarkedMirroredMovedMadeHigherAndUndone) {
     std::vector<std::vector<TTextLine>> seen;
     std::vector<size_t> marked;
     const auto snapshot = [&] {
@@ -510,19 +510,26 @@ TEST_F(TextWorkspaceSession, TextObjectsAreMarkedMirroredMovedAndTheMoveUndone) 
         Key(host::VkReturn, 28);
         Host().ScriptWait(150);
         snapshot(); // 4: moved
+        hotKey(21, 1322);
+        Host().ScriptText("15");
+        Key(host::VkReturn, 28);
+        Host().ScriptWait(150);
+        snapshot(); // 5: both 15 mm high
         hotKey(21, 632);
-        snapshot(); // 5: the move undone
+        snapshot(); // 6: the height undone
+        hotKey(21, 632);
+        snapshot(); // 7: the move undone
         hotKey(21, 9998);
         Host().ScriptText("!");
         Host().ScriptWait(60);
-        snapshot(); // 6: typing again, on the first line
+        snapshot(); // 8: typing again, on the current line
         Key(host::VkEscape, 1);
         Key(host::VkEscape, 1);
         Host().ScriptWait(200);
         Host().ScriptCall([&] { ScriptQuit(); });
     });
     ASSERT_EQ(RunVumo(), 0);
-    ASSERT_EQ(seen.size(), 7u);
+    ASSERT_EQ(seen.size(), 9u);
     for (const auto& lines : seen) ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(marked[1], 1u);
     EXPECT_EQ(marked[3], 2u);
@@ -537,12 +544,15 @@ TEST_F(TextWorkspaceSession, TextObjectsAreMarkedMirroredMovedAndTheMoveUndone) 
                 (std::fabs(seen[4][1].X - 50) < 1e-3 && std::fabs(seen[4][1].Y - 20) < 1e-3));
     EXPECT_TRUE(std::fabs(dx) > 1 || std::fabs(dy) > 1);
     for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(+seen[5][i].X, +seen[3][i].X);
-        EXPECT_EQ(+seen[5][i].Y, +seen[3][i].Y);
-        EXPECT_EQ(+seen[5][i].WidthFactor, +seen[2][i].WidthFactor); // the mirror stays
+        EXPECT_FLOAT_EQ(+seen[5][i].Height, 15.0f);
+        EXPECT_FLOAT_EQ(+seen[6][i].Height, +seen[4][i].Height);
+        EXPECT_EQ(+seen[6][i].X, +seen[4][i].X);
+        EXPECT_EQ(+seen[7][i].X, +seen[3][i].X);
+        EXPECT_EQ(+seen[7][i].Y, +seen[3][i].Y);
+        EXPECT_EQ(+seen[7][i].WidthFactor, +seen[2][i].WidthFactor); // the mirror stays
     }
     // Back in the workspace the typing goes into its current line.
-    EXPECT_TRUE(seen[6][0].Text.view() == "Left!" || seen[6][1].Text.view() == "Right!");
+    EXPECT_TRUE(seen[8][0].Text.view() == "Left!" || seen[8][1].Text.view() == "Right!");
 }
 
 // Every entry of the text objects' menu is a command of their table.
