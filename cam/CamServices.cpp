@@ -1,5 +1,8 @@
 #include "cam/CamServices.h"
 
+#include "cam/features/DrillingPatterns.h"
+#include "cam/pocket/ClearingPatterns.h"
+#include "cam/pocket/VortexMilling.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 
@@ -28,7 +31,7 @@ void NestingCommand() {
     ReportFeatureMissing(663);
 }
 void DrillingMenu() {
-    ReportFeatureMissing(801);
+    DrillingPatternMenu();
 }
 void ApproachMenu() {
     ReportFeatureMissing(853);
@@ -37,7 +40,7 @@ void HoldingTabsCommand(int16_t mode) {
     ReportFeatureMissing(mode ? 860 : 854);
 }
 void ClearingMenu() {
-    ReportFeatureMissing(855);
+    ClearingPatternMenu();
 }
 void DrillingCommand(int16_t mode) {
     ReportFeatureMissing(mode ? 861 : 857);
@@ -46,7 +49,7 @@ void SearchPathsCommand() {
     ReportFeatureMissing(858);
 }
 void VortexMillingMenu() {
-    ReportFeatureMissing(862);
+    VortexMillingCommand();
 }
 void EditLayerToolCommand() {
     ReportFeatureMissing(945);

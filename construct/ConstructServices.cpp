@@ -1,6 +1,12 @@
 #include "construct/ConstructServices.h"
 
+#include "cam/contour/ContourOffset.h"
 #include "cam/contour/ContourOperations.h"
+#include "cam/contour/CrossingSplit.h"
+#include "cam/contour/HatchClearing.h"
+#include "cam/contour/LaserHatching.h"
+#include "construct/ContourEffects.h"
+#include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LineTools.h"
@@ -8,7 +14,10 @@
 #include "construct/NodeEdit.h"
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
+#include "construct/PathSort.h"
+#include "construct/ProfileShapeTool.h"
 #include "construct/ShapeReplace.h"
+#include "construct/StrokeOutline.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "vectordata/LayerWork.h"
@@ -24,16 +33,33 @@ void LayoutFunctionsPanel() {
 }
 namespace {
 const TCommandRow<TEditCommandRun> kEditCommands[] = {
+    {50, [](uint16_t) { HatchClearing(); }},
     {55,
      [](uint16_t) {
          if (RequireSelection()) ReverseSelection();
+     }},
+    {59,
+     [](uint16_t) {
+         if (RequireSelection()) SplitSelectionAtCrossings();
+     }},
+    {700,
+     [](uint16_t) {
+         if (RequireSelection()) ContourOffset();
      }},
     {701,
      [](uint16_t) {
          if (RequireSelectionAfterToolCheck()) RadiusCorrection();
      }},
+    {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {710, [](uint16_t) { LaserHatching(); }},
+    {712,
+     [](uint16_t) {
+         if (RequireSelectionAfterToolCheck()) RoundContoursCommand();
+     }},
+    {714, [](uint16_t) { ChamferRounding(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
+    {798, [](uint16_t) { CopyWithTool(); }},
 };
 } // namespace
 
@@ -55,9 +81,6 @@ void DeleteNearestPathCommand(const Str255& file) {
 }
 void CopyFromLayerCommand() {
     ReportFeatureMissing(81);
-}
-void MergeContoursCommand() {
-    ReportFeatureMissing(84);
 }
 void ScaleSelectionCommand() {
     ReportFeatureMissing(400);
@@ -114,7 +137,7 @@ void EditSegmentCommand() {
     SetNodeDepth();
 }
 void LineTypeCommand() {
-    ReportFeatureMissing(628);
+    ContourEffectsMenu();
 }
 void ConnectPointsCommand() {
     JoinPaths();
@@ -144,7 +167,7 @@ void SelectionPropertiesCommand() {
     ReportFeatureMissing(643);
 }
 void SortPathsMenu() {
-    ReportFeatureMissing(645);
+    SortPathsCommand();
 }
 void IntersectionPointCommand() {
     CornerAtIntersection();
@@ -153,7 +176,7 @@ void VectorContourMenu() {
     SegmentToolsMenu();
 }
 void PolylineMenu() {
-    ReportFeatureMissing(699);
+    ProfileFilesMenu();
 }
 void ViewQuarterCommand() {
     ReportFeatureMissing(1110);

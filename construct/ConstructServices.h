@@ -24,7 +24,7 @@ std::span<const TCommandRow<TEditCommandRun>> EditCommandRows();
 void DeleteFileContentsCommand(const Str255& file); // 69 without a selection
 void DeleteNearestPathCommand(const Str255& file);  // 640
 void CopyFromLayerCommand();                        // 81
-void MergeContoursCommand();                        // 84
+void MergeContoursCommand();                        // 84 (construct/ContourMerge.h)
 void ScaleSelectionCommand();                       // 400
 void DistortSelectionCommand();                     // 401
 void DimensionCommand(int16_t kind);                // 600 (12), 606 (13)

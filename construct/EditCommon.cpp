@@ -288,4 +288,15 @@ void MarkCutNode(float x, float y) {
     DrawMarker(4, x, y);
 }
 
+uint8_t WaitPopupClick() {
+    for (;;) {
+        int16_t x = 0, y = 0;
+        ReadMouse(x, y);
+        Cursor.MouseX = x, Cursor.MouseY = y;
+        const uint8_t b = GetMouseButtons();
+        if (b == 2 || b >= 4) return b;
+        Delay(1);
+    }
+}
+
 } // namespace vumo

@@ -51,6 +51,9 @@ using TXorPreview = std::function<void(const TVectorRecord&)>;
 uint8_t RunPreviewLoop(uint16_t prompt, const TXorPreview& draw, TVectorRecord& point,
                        const TH2RRecord* ortho = nullptr, Str255* typed = nullptr);
 
+// Waits in a popup of buttons for a left click (2, the mouse point in Cursor) or the right button
+// or Esc (4 or more).
+uint8_t WaitPopupClick();
 // ---- Writing back ------------------------------------------------------------------------------
 // Appends the records to the active layer file, each drawn in the layer colour. A write that
 // fails leaves the layer as it was before the call, shows message 8 and returns false.

@@ -4,6 +4,7 @@
 #include "exchange/EXCELLON.h"
 #include "exchange/HEPS.h"
 #include "exchange/HPGL.h"
+#include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
 #include "machine/MachineMenu.h"
@@ -215,7 +216,7 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     // Imports.
     {3002, 3003, ImportIntoActiveLayer},
     {3006, ImportGivenFile<ImportAiEpsCommand, UndoAllLayers>},
-    {3007, ImportIntoActiveLayer},
+    {3007, ImportGivenFile<RunPdfImport, UndoActiveLayer>},
     {3008, ImportGivenFile<ImportHpglFile, UndoAllLayers>},
     {3009, ImportGivenFile<ImportGerber, UndoAllLayers>},
     {3014, ImportWithTextLines},

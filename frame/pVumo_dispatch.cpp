@@ -36,6 +36,9 @@
 #include "text/PlainText.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
+#include "toolpath/features/SelectionFeatures.h"
+#include "vectordata/CamSortHelp.h"
+#include "vectordata/ContourAreas.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
@@ -152,7 +155,11 @@ void ProjectionCommand() {
 // clang-format off
 const TCommandRow<TMainCommandRun> kMainCommands[] = {
     // The program frame and the view.
-    {1, [](uint16_t) { RedrawWorkspace(); }},
+    {1,
+     [](uint16_t) {
+         RedrawWorkspace();
+         ShowCamSortNumbers();
+     }},
     {38, [](uint16_t) { AskSaveChanges(0, 1); }},
     {39, [](uint16_t) { AskSaveChanges(1, 1); }},
     {40, [](uint16_t) { MarkPointsOfActiveLayer(); }},
@@ -196,7 +203,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {416, [](uint16_t) { PasteClipboard(); }},
     {632, [](uint16_t) { if (UndoRedo(0)) RedrawFile("", 2); }},
     {636, [](uint16_t) { if (UndoRedo(1)) RedrawFile("", 2); }},
-    {856, [](uint16_t) { MillingFeatureCommand(); }},
+    {856, [](uint16_t) { EditMillingFeatures(); }},
     {1311, [](uint16_t) { EditFileNote(); }},
     {3011, [](uint16_t) { OpenDrawingCommand(); }},
     {3012, [](uint16_t) { RecentFilesMenu(); }},

@@ -353,6 +353,21 @@ void DrawEtchedVLine(int16_t x, int16_t y1, int16_t y2) {
     DrawLine(Wrap16(x - 1), Wrap16(y1 + 1), Wrap16(x - 1), Wrap16(y2 + 1));
 }
 
+void DrawFormFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t captionHeight,
+                   const Str255& caption, int16_t closeX1, int16_t closeY1, int16_t closeX2,
+                   int16_t closeY2) {
+    FillRectangleRgb(x1, y1, x2, y2, static_cast<uint32_t>(Scheme.UiColorPanel));
+    DrawRaisedFrame(x1, y1, x2, y2);
+    DrawTitleBar(Wrap16(x1 + 2), Wrap16(y1 + 2), Wrap16(x2 - 2), Wrap16(y1 + captionHeight - 2),
+                 caption, 8);
+    FillRectangleRgb(closeX1, closeY1, closeX2, closeY2, RgbColour(200, 60, 50));
+    SetPenAndTextRgb(RgbColour(255, 255, 255));
+    SetLineStyle(0, 0xFFFF, 2);
+    DrawLine(Wrap16(closeX1 + 5), Wrap16(closeY1 + 4), Wrap16(closeX2 - 5), Wrap16(closeY2 - 4));
+    DrawLine(Wrap16(closeX2 - 5), Wrap16(closeY1 + 4), Wrap16(closeX1 + 5), Wrap16(closeY2 - 4));
+    SetLineStyle(0, 0xFFFF, 1);
+}
+
 void FillBlueGradient(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     for (int x = x1; x <= x2; ++x) {
         const double t = Fraction(x, x1, x2) * 0.65;

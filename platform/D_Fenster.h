@@ -121,6 +121,11 @@ void DrawInputBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t margin
 void DrawCellInputBox(int16_t column, int16_t row, int16_t cells);
 void DrawEtchedLine(int16_t x1, int16_t y, int16_t x2);
 void DrawEtchedVLine(int16_t x, int16_t y1, int16_t y2);
+// The frame of a modal form that the program draws: the panel, a raised frame, the title bar of
+// captionHeight pixels and a red close box with a white cross in the given rectangle.
+void DrawFormFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t captionHeight,
+                   const Str255& caption, int16_t closeX1, int16_t closeY1, int16_t closeX2,
+                   int16_t closeY2);
 void FillBlueGradient(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void FillRedGradient(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void FillGradient(int16_t xa, int16_t y1, int16_t xb, int16_t y2);

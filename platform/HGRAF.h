@@ -220,9 +220,23 @@ void SignalAttention();
 struct TPathViewSettings {
     static constexpr int16_t kGroup = 5;
 
-    uint8_t Reserved0[87];
-    float ProjectionB; // degrees, up and down
-    float ProjectionA; // degrees, left and right
+    uint8_t Reserved0[44];
+    // The clearing patterns.
+    char RectDirection;     // 44: H, V, S, R, T, U
+    float RectEdgeDistance; // 45
+    float RectStep;         // 49
+    float RectCornerRadius; // 53
+    char RectFrame;         // 57: 'J' or 'N'
+    float PatternCentreX;   // 58
+    float PatternCentreY;   // 62
+    float PatternRadiusA;   // 66
+    float PatternRadiusB;   // 70
+    float PatternStep;      // 74
+    uint8_t Reserved78[4];  // 78
+    float PatternAngleStep; // 82: degrees
+    char SpiralEndCircle;   // 86: 'J' or 'N'
+    float ProjectionB;      // degrees, up and down
+    float ProjectionA;      // degrees, left and right
     uint8_t Reserved95[20];
     int16_t ProjectionLayout; // 1 a centred popup, 0 docked
     uint8_t Reserved117[3];
@@ -231,6 +245,11 @@ struct TPathViewSettings {
 };
 #pragma pack(pop)
 static_assert(sizeof(TPathViewSettings) == 2862 && offsetof(TPathViewSettings, ProjectionB) == 87 &&
+                  offsetof(TPathViewSettings, RectDirection) == 44 &&
+                  offsetof(TPathViewSettings, RectFrame) == 57 &&
+                  offsetof(TPathViewSettings, PatternStep) == 74 &&
+                  offsetof(TPathViewSettings, PatternAngleStep) == 82 &&
+                  offsetof(TPathViewSettings, SpiralEndCircle) == 86 &&
                   offsetof(TPathViewSettings, ProjectionA) == 91 &&
                   offsetof(TPathViewSettings, ProjectionLayout) == 115 &&
                   offsetof(TPathViewSettings, ProjectionMode) == 120,

@@ -84,8 +84,14 @@ TErrorText ErrorTextOf(int32_t code) {
         return {Box::Info, nullptr, 2330};
     case 200:
         return {Box::Info, "Dieses Bildformat wird nicht unterst\x81tzt!", 0};
+    case 125:
+        return {Box::ErrorText, nullptr, 4136};
     case 310:
         return {Box::Info, "oMek Konturspirale: Schnittpunkt mit Kontur!", 0};
+    case 311:
+        return {Box::ErrorText, nullptr, 4134};
+    case 312:
+        return {Box::ErrorText, nullptr, 4135};
     default:
         break;
     }

@@ -37,10 +37,10 @@ struct TGeneralSettings {
     float WideLineWidth;    // mm
     uint16_t WideLineCount; // passes of a wide line
     float LineEndClearance; // mm
-    float Reserved14;
-    uint8_t Reserved18;
-    float Reserved19;
-    float Reserved23;
+    float PointSpacing;     // points along contours, mm
+    uint8_t StampShape;     // 1 triangle, 2 rectangle, 3 ellipse
+    float StampWidth;
+    float StampHeight;
     float ArcTolerance; // mm
     uint8_t Reserved31;
     uint8_t Reserved32[16];
@@ -70,11 +70,11 @@ struct TGeneralSettings {
     uint8_t StartAndHelpOptions;
     uint8_t Reserved117;
     uint8_t LayerToolsWithDrawings; // 1: the layers' tools are saved and loaded with drawings
-    float Reserved119;
-    uint8_t Reserved123;
-    float CornerRadius;   // mm
-    uint8_t CornerKind;   // 1 tangent arc, 2 notch arc, 3 chamfer
-    float MeasureOriginX; // mm, the origin of the measure, kept between runs
+    float StrokeWidth;              // stroke outlines, mm
+    uint8_t StrokeRounded;          // 1 rounded corners, 0 sharp
+    float CornerRadius;             // mm
+    uint8_t CornerKind;             // 1 tangent arc, 2 notch arc, 3 chamfer
+    float MeasureOriginX;           // mm, the origin of the measure, kept between runs
     float MeasureOriginY;
     float Reserved137;
     float Reserved141;
@@ -82,8 +82,8 @@ struct TGeneralSettings {
     int16_t Reserved146;
     int16_t Reserved148;
     uint8_t Reserved150;
-    float Reserved151;
-    float Reserved155;
+    float CornerDistanceX; // drilling at the work area's corners, mm
+    float CornerDistanceY;
     uint8_t EpsPaintStyle; // 1 or 2: the style of the EPS writer
     uint8_t EpsCurveMode;  // 2: curves are fitted and written as Beziers
     int16_t Reserved161;

@@ -371,20 +371,8 @@ void DrawDropDown(const TTextEditorForm& f) {
 void Paint(TTextEditorForm& f) {
     UpdateMenuStates(f);
     HideMouseCursor();
-    FillRectangleRgb(f.X1, f.Y1, f.X2, f.Y2, static_cast<uint32_t>(Scheme.UiColorPanel));
-    DrawRaisedFrame(f.X1, f.Y1, f.X2, f.Y2);
-    DrawTitleBar(static_cast<int16_t>(f.X1 + 2), static_cast<int16_t>(f.Y1 + 2),
-                 static_cast<int16_t>(f.X2 - 2), static_cast<int16_t>(f.Y1 + kCaptionHeight - 2),
-                 f.Caption, 8);
     const TRect x = CloseBox(f);
-    FillRectangleRgb(x.x1, x.y1, x.x2, x.y2, RgbColour(200, 60, 50));
-    SetPenAndTextRgb(RgbColour(255, 255, 255));
-    SetLineStyle(0, 0xFFFF, 2);
-    DrawLine(static_cast<int16_t>(x.x1 + 5), static_cast<int16_t>(x.y1 + 4),
-             static_cast<int16_t>(x.x2 - 5), static_cast<int16_t>(x.y2 - 4));
-    DrawLine(static_cast<int16_t>(x.x2 - 5), static_cast<int16_t>(x.y1 + 4),
-             static_cast<int16_t>(x.x1 + 5), static_cast<int16_t>(x.y2 - 4));
-    SetLineStyle(0, 0xFFFF, 1);
+    DrawFormFrame(f.X1, f.Y1, f.X2, f.Y2, kCaptionHeight, f.Caption, x.x1, x.y1, x.x2, x.y2);
     DrawMenuBar(f);
     DrawText(f);
     DrawDropDown(f);

@@ -344,7 +344,7 @@ std::string FontNameField8(std::string_view name) {
     return s;
 }
 
-// The popup's five fields: heights at column c + 16, fonts at c + 34 of rows r + 1 .. r + 3.
+// The popup's five fields: heights at column c + 14, fonts at c + 28 of rows r + 1 .. r + 3.
 bool EditFontsByHeight(TFontsByHeight& f) {
     TPopupWindow popup;
     popup.x2 = Win.ScreenMaxX;
@@ -359,11 +359,12 @@ bool EditFontsByHeight(TFontsByHeight& f) {
     const auto show = [&] {
         for (int16_t i = 0; i < 3; ++i) {
             WriteCellText(c, static_cast<int16_t>(r + 1 + i), label, 261, 1);
-            if (i < 2)
-                DrawFieldNormal(static_cast<int16_t>(c + 16), static_cast<int16_t>(r + 1 + i),
-                                Str255(Fixed(9, 3, i == 0 ? +f.Height1 : +f.Height2)));
+            // The third font takes every height above the second.
+            const float h = i == 0 ? f.Height1 : i == 1 ? f.Height2 : 9999.999f;
+            DrawFieldNormal(static_cast<int16_t>(c + 14), static_cast<int16_t>(r + 1 + i),
+                            Str255(Fixed(9, 3, h)));
             const ShortString<12>& font = i == 0 ? f.Font1 : i == 1 ? f.Font2 : f.Font3;
-            DrawFieldNormal(static_cast<int16_t>(c + 34), static_cast<int16_t>(r + 1 + i),
+            DrawFieldNormal(static_cast<int16_t>(c + 28), static_cast<int16_t>(r + 1 + i),
                             Str255(FontNameField8(font.view())));
         }
     };
@@ -375,7 +376,7 @@ bool EditFontsByHeight(TFontsByHeight& f) {
         if (field == 0 || field == 2) {
             // The packed record's height is edited in an aligned copy.
             float h = field == 0 ? f.Height1 : f.Height2;
-            EditFloatField3(h, static_cast<int16_t>(c + 16),
+            EditFloatField3(h, static_cast<int16_t>(c + 14),
                             static_cast<int16_t>(r + 1 + field / 2), 9999.999f, 0.1f, end);
             if (field == 0)
                 f.Height1 = h;
@@ -384,7 +385,7 @@ bool EditFontsByHeight(TFontsByHeight& f) {
         } else {
             ShortString<12>& font = field == 1 ? f.Font1 : field == 3 ? f.Font2 : f.Font3;
             const int16_t row = static_cast<int16_t>(r + 1 + (field == 1 ? 0 : field == 3 ? 1 : 2));
-            WriteCellText(static_cast<int16_t>(c + 34), row, Str255(FontNameField8(font.view())), 3,
+            WriteCellText(static_cast<int16_t>(c + 28), row, Str255(FontNameField8(font.view())), 3,
                           1);
             // Enter or a click chooses the font; the arrows move on.
             for (;;) {

@@ -5,6 +5,10 @@
 #include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
 
+#include "cam/tools/ToolEditor.h"
+#include "construct/ConstructServices.h"
+#include "construct/Snapping.h"
+#include "exchange/OutputPipeline.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -13,10 +17,13 @@
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/GeneralSettings.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "text/TextGeometry.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -26,6 +33,7 @@
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,8 +114,126 @@ void MarkSearchCommand() {
 void SignMarkCommand(int16_t layer) {
     EditTextAtMouse(layer);
 }
+TSignWorkflowState SignWorkflow;
+
+namespace {
+
+// The workflow's entries: text, picture key and the step they belong to (-1 none).
+struct TWorkflowEntry {
+    int16_t message;
+    const char* key;
+    int8_t step;
+};
+constexpr TWorkflowEntry kWorkflowEntries[9] = {
+    {3894, "HGRLADEN", 0}, {89, "GRENZEN", 0},    {3895, "Werkzeug", 0},
+    {3896, "HIZEIGEN", 1}, {3897, "TEXT", 1},     {3898, "FRSpur", 2},
+    {3899, "EXPORTFR", 2}, {1154, "HILFE_W", -1}, {1687, "EndNavig", -1},
+};
+
+// Parameter group 58, byte 10: the relief display mode.
+uint8_t SwapReliefDisplayMode(uint8_t mode) {
+    std::vector<uint8_t> g = ReadParamGroupBytes(58);
+    if (g.size() <= 10) return 0;
+    const uint8_t old = g[10];
+    g[10] = mode;
+    WriteParamGroup(58, g.data(), static_cast<uint16_t>(g.size()));
+    return old;
+}
+
+} // namespace
+
+int16_t SignWorkflowEntryState(int entry, uint8_t step) {
+    const TWorkflowEntry& e = kWorkflowEntries[entry - 1];
+    if (e.step < 0) return 114;
+    return e.step == step ? 113 : 115;
+}
+
+void AdvanceSignWorkflow(int entry, uint16_t& done) {
+    uint8_t& step = SignWorkflow.ModuleStep;
+    switch (entry) {
+    case 2:
+        RedrawLayoutPanel();
+        step = 0;
+        done |= 1;
+        break;
+    case 3:
+        ChooseActiveLayer(1);
+        SelectTool(LayerFiles.ActiveLayer, 2);
+        step = 0;
+        done |= 2;
+        break;
+    case 4:
+        step = 1;
+        GuideLineCommand(256);
+        break;
+    case 5:
+        step = 1;
+        Program.CurrentCommand = 9920;
+        RunSignWorkspace();
+        done = 0;
+        step = 2;
+        break;
+    case 6:
+        step = 2;
+        DrawCutterTracks();
+        break;
+    case 7:
+        step = 2;
+        SetOutputRoute(1);
+        RunOutputPipeline(7);
+        break;
+    default:
+        break;
+    }
+    // Background or limits and the tool are set: the layout comes next.
+    if (done == 3) {
+        done = 0;
+        step = 1;
+    }
+}
+
+// Command 1318: the guided steps of a sign, the entries of the current step in black.
 void TypePlateCommand() {
-    ReportFeatureMissing(1318);
+    const uint8_t display = SwapReliefDisplayMode(1);
+    RedrawViewKind(2);
+    Program.CurrentCommand = 1318;
+    uint16_t done = 0;
+    for (;;) {
+        TIconMenu menu;
+        InitIconMenuBox(menu);
+        menu.x = static_cast<int16_t>(ScreenLayout.GraphicArea.right - 240);
+        menu.y = static_cast<int16_t>(ScreenLayout.GraphicArea.top + 128);
+        menu.title = GetText(3893, -39).view();
+        for (int i = 1; i <= 9; ++i) {
+            const TWorkflowEntry& e = kWorkflowEntries[i - 1];
+            menu.texts[i - 1] = GetText(e.message, -39).view();
+            menu.keys[i - 1] = std::string("1") + e.key;
+            menu.states[i - 1] = SignWorkflowEntryState(i, SignWorkflow.ModuleStep);
+        }
+        ShowIconMenu(menu);
+        Program.CurrentCommand = 1318;
+        const int entry = menu.result;
+        if (entry < 1 || entry > 9) break;
+        if (entry == 9) {
+            SignWorkflow.ModuleStep = 0;
+            break;
+        }
+        if (entry == 1) {
+            // The background picture comes from the drawing's background command; a picture
+            // loaded in a later step takes the workflow back to the layout.
+            BackgroundPictureCommand();
+            continue;
+        }
+        if (entry == 8) {
+            SetArrowOrWaitCursor();
+            ShowHelpTopic(1318);
+            continue;
+        }
+        AdvanceSignWorkflow(entry, done);
+        Program.CurrentCommand = 1318;
+    }
+    SwapReliefDisplayMode(display);
+    RedrawViewKind(2);
 }
 void RunSignWorkspace() {
     const uint16_t command = Program.CurrentCommand;

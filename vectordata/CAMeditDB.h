@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vumo {
@@ -36,6 +37,16 @@ Str255 MakeCamQueueFileName(int32_t n);
 // The first queue name whose file does not exist; false when all 999 are taken (the name is
 // left as it was).
 bool FindFreeCamQueueFileName(Str255& name);
+// The entry at the position: its kind, its queue name (cut to maxNameLength) and its data (at most
+// capacity bytes). A negative position, a head that cannot be read whole, a data length that is
+// negative, runs beyond the end of the store or does not fit the caller's buffer, or a missing or
+// empty queue file read as no entry: kind 0, an empty name, length 0. True for an entry.
+bool ReadCamOperationRecord(int32_t position, int32_t& kind, Str255& queueName, int32_t& dataLength,
+                            void* data, int32_t capacity, int32_t maxNameLength = 40);
+// The settings of the entry as a readout ("Keine Daten!" when there is none).
+void ShowCamOperationInfo(int32_t position);
+// The readout's text, or empty for a kind that has none.
+std::string CamOperationInfoText(int32_t kind, const void* data, int32_t dataLength);
 // Writes an entry at the position, or appended at the end of the store (the position is then
 // where it went). False when the store could not be written.
 bool WriteCamOperationRecord(int32_t& position, int32_t kind, std::string_view queueName,
@@ -49,8 +60,8 @@ int32_t GetCamOperationLink(std::string_view vectorFile, int32_t startRecord);
 bool CopyFileInOneBlock(std::string_view source, std::string_view target);
 // Stores an operation as the machining operations do: the contours into a free queue file, the
 // entry appended, the link written into the first tool block at or after the start record.
-// False (nothing linked) when no queue name is free, a file could not be written or the entry
-// lies beyond what a link holds.
+// False (nothing linked) when no queue name is free (an error box says that the store is full), a
+// file could not be written or the entry lies beyond what a link holds.
 bool StoreCamOperation(int32_t kind, std::string_view contours, const void* data,
                        int32_t dataLength, std::string_view pathFile, int32_t startRecord);
 

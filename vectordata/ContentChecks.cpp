@@ -181,6 +181,46 @@ bool FileHoldsOnlyPoints(std::string_view file) {
     return ok;
 }
 
+uint8_t ScanPathFeatureIds(std::string_view file) {
+    std::vector<TVectorRecord> v;
+    if (!LoadRecords(file, v)) return 0;
+    uint8_t flags = 0;
+    const auto finish = [&](size_t begin, size_t end) {
+        if (end <= begin) return;
+        const TVectorRecord &a = v[begin], &b = v[end - 1];
+        if (end - begin == 2 && SamePointXY(a, b))
+            flags |= PathsPoints;
+        else if (end - begin >= 3 && std::fabs(a.X - b.X) < 0.001f && std::fabs(a.Y - b.Y) < 0.001f)
+            flags |= PathsClosed;
+        else if (end - begin >= 2)
+            flags |= PathsOpen;
+    };
+    size_t begin = 0, end = 0;
+    for (; end < v.size(); ++end) {
+        const uint8_t op = v[end].Op;
+        if (op == OpMove) {
+            finish(begin, end);
+            begin = end;
+        } else if (op != OpLine && op != OpLine3D) {
+            finish(begin, end);
+            begin = end + 1;
+        }
+    }
+    finish(begin, end);
+    return flags;
+}
+
+uint8_t SinglePathKind(std::string_view file) {
+    std::vector<TVectorRecord> v;
+    if (!LoadRecords(file, v)) return 0;
+    const size_t n = std::min<size_t>(v.size(), 5000);
+    int starts = 0;
+    for (size_t i = 0; i < n; ++i) starts += v[i].Op == OpMove;
+    if (starts > 1) return 0;
+    if (n >= 4) return 1;
+    return v.size() == 2 ? 2 : 0;
+}
+
 bool FindOrSplitJoinMarks(std::string_view file, uint8_t mode) {
     if (mode != 2)
         return AnyRecord(file,

@@ -5,6 +5,8 @@
 // receives when it is built.
 #pragma once
 
+#include "toolpath/hatch/HatchEngine.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +14,7 @@ namespace vumo {
 
 constexpr int16_t kCamOpGroup = 32;
 constexpr int16_t kLayerCorrectionGroup = 80;
+constexpr int16_t kHatchGroup = 24;
 
 #pragma pack(push, 1)
 struct TCamOpSettings {
@@ -93,6 +96,14 @@ struct TLayerCorrectionRow {
 struct TLayerCorrectionTable {
     TLayerCorrectionRow Rows[51]; // row n for source layer n
 };
+
+// The hatch settings of hatch clearing and laser hatching (group 24): the hatch run's arguments
+// with the angle in degrees; byte 30 of them hatches region by region.
+struct THatchSettings {
+    THatchParams Params;
+    char WithContour;     // 'J': the contours join the path
+    uint8_t DirectionSet; // laser hatching: 1 .. 6 directions
+};
 #pragma pack(pop)
 
 static_assert(sizeof(TCamOpSettings) == 119, "TCamOpSettings is 119 bytes");
@@ -111,5 +122,7 @@ static_assert(offsetof(TLayerCorrectionRow, LayeredMilling) == 28 &&
                   offsetof(TLayerCorrectionRow, value59) == 59,
               "TLayerCorrectionRow field offsets");
 static_assert(sizeof(TLayerCorrectionTable) == 3825, "TLayerCorrectionTable is 51 rows");
+static_assert(sizeof(THatchSettings) == 34 && offsetof(THatchSettings, WithContour) == 32,
+              "THatchSettings is 34 bytes");
 
 } // namespace vumo

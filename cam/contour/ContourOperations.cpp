@@ -1,5 +1,7 @@
 #include "cam/contour/ContourOperations.h"
 
+#include "cam/contour/CamOpDialogItems.h"
+
 #include "cam/tools/ToolTable.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
@@ -13,6 +15,7 @@
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
@@ -30,28 +33,6 @@ namespace {
 
 constexpr uint8_t kConfirmed = 8, kCancelled = EndCancel;
 
-// A choice item whose entries are messages (right-aligned to the field) or fixed texts.
-void SetChoiceItem(TDialogItem& item, int16_t label, float value,
-                   std::initializer_list<Str255> entries) {
-    SetDialogItem(item, GetText(label, -39), 'A', value, 1, static_cast<float>(entries.size()));
-    item.list = std::make_unique<TDropDownList>();
-    int k = 0;
-    for (const Str255& e : entries) item.list->entries[k++] = ShortString<20>(e.view());
-}
-
-void SetPicture(TDialogItem& item, const char* key, int16_t width, int16_t height) {
-    item.pictureKey = ShortString<39>(key);
-    item.pictureWidth = width;
-    item.pictureHeight = height;
-}
-
-float Switch(char c) {
-    return c == 'J' ? 1.0f : 0.0f;
-}
-char SwitchChar(float v) {
-    return v == 1.0f ? 'J' : 'N';
-}
-
 // The twelve items of the full form in their order; the short form shows items 1, 2, 5 and 10.
 void FillCamOpItems(const TCamOpSettings& s, TDialogItem (&all)[12]) {
     SetDialogItem(all[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
@@ -59,29 +40,19 @@ void FillCamOpItems(const TCamOpSettings& s, TDialogItem (&all)[12]) {
     SetPicture(all[0], "CAM_Werkzeug.GIF", 200, 120);
     SetDialogItem(all[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
     SetPicture(all[1], "CAM_LayerauswKl.GIF", 203, 120);
-    SetDialogItem(all[2], GetText(1478, -39), 'S', s.PathOffset, -99.999f, 99.999f, 8, 3);
-    SetPicture(all[2], "CAM_KontOffs.GIF", 159, 142);
-    SetChoiceItem(all[3], 1479, s.CorrectionMode,
-                  {Str255("      2D"), Str255("   2D+3D"), Str255("      3D")});
-    SetPicture(all[3], "CAM_KorrVerfahren.GIF", 200, 62);
-    SetChoiceItem(all[4], 1480, s.RaisedSunk,
-                  {PadLeft(GetText(1549, -8).view(), 8), PadLeft(GetText(1550, -8).view(), 8)});
-    SetPicture(all[4], "CAM_erh-vert_200x92.GIF", 200, 92);
-    SetChoiceItem(all[5], 1481, s.MillingDirection, {GetText(1472, -20), GetText(1473, -20)});
-    SetPicture(all[5], "CAM_MitlGegenl_200x93.GIF", 200, 93);
-    SetDialogItem(all[6], GetText(1482, -39), 'S', s.RoundingAngle, 5, 180, 8, 3);
-    SetPicture(all[6], "CAM_AbrundWink.GIF", 200, 141);
-    SetDialogItem(all[7], GetText(2092, -39), 'c', Switch(s.DeleteOriginal), 0, 1, 5);
+    using C = TCorrectionItem;
+    SetCorrectionItem(all[2], C::PathOffset, s.PathOffset);
+    SetCorrectionItem(all[3], C::CorrectionMode, s.CorrectionMode);
+    SetCorrectionItem(all[4], C::RaisedSunk, s.RaisedSunk);
+    SetCorrectionItem(all[5], C::MillingDirection, s.MillingDirection);
+    SetCorrectionItem(all[6], C::RoundingAngle, s.RoundingAngle);
+    SetDialogItem(all[7], GetText(2092, -39), 'c', SwitchValue(s.DeleteOriginal), 0, 1, 5);
     SetPicture(all[7], "CAM_OrgLoesch.GIF", 158, 142);
-    SetDialogItem(all[8], GetText(2314, -39), 'C', Switch(s.SaveWithTool), 0, 1, 5);
+    SetDialogItem(all[8], GetText(2314, -39), 'C', SwitchValue(s.SaveWithTool), 0, 1, 5);
     SetPicture(all[8], "CAM_SpeichMitWZ.GIF", 200, 107);
-    SetChoiceItem(all[9], 2896, s.ClearingMethod,
-                  {GetText(529, -20), GetText(2897, -20), GetText(530, -20), GetText(531, -20)});
-    SetPicture(all[9], "CAM_Abraeumverf1.GIF", 200, 142);
-    SetDialogItem(all[10], GetText(2898, -39), 'S', s.OverlapPercent, 0, 90, 8, 3);
-    SetPicture(all[10], "CAM_Überlapp.GIF", 200, 141);
-    SetDialogItem(all[11], GetText(141, -39), 'S', s.HatchAngle, -180, 180, 8, 3);
-    SetPicture(all[11], "CAM_SchraffWink.GIF", 200, 142);
+    SetCorrectionItem(all[9], C::ClearingMethod, s.ClearingMethod);
+    SetCorrectionItem(all[10], C::OverlapPercent, s.OverlapPercent);
+    SetCorrectionItem(all[11], C::HatchAngle, s.HatchAngle);
 }
 
 // Writes the value of one item back into its field (index into the full form).
@@ -184,6 +155,133 @@ void EditCamOpSettings(TCamOpSettings& s, TToolRecord& tool, uint8_t& result) {
     result = CheckToolComplete(tool, ToolNeedsAll) ? kConfirmed : kCancelled;
 }
 
+void TakeSourceContours(char deleteOriginal) {
+    if (deleteOriginal != 'J') {
+        MergeSelectionIntoActiveLayer();
+    } else if (Drawing.MarkActive != 0) {
+        DropSelection();
+    } else {
+        const int16_t layer = LayerFiles.ActiveLayer;
+        CreateEmptyFile(LayerFileName(layer).view());
+        RefreshLayerCount(layer);
+        DeleteTextLinesOfLayer(layer);
+    }
+}
+
+namespace {
+
+// Asks until the target layer is one in use: a confirmed layer above the highest is told and
+// set to the highest. Returns the dialog's last end code.
+template <class Dialog> uint8_t AskWithTargetInUse(int16_t& targetLayer, Dialog dialog) {
+    for (;;) {
+        const uint8_t code = dialog();
+        if (code != kConfirmed || (targetLayer >= 0 && targetLayer <= LayerFiles.HighestLayer))
+            return code;
+        ShowInfo(GetText(1513, -40) + "?\r\n" + GetText(1423, -40));
+        targetLayer = std::clamp<int16_t>(targetLayer, 0, LayerFiles.HighestLayer);
+    }
+}
+
+uint8_t CopyWithToolDialogOnce(TCamOpSettings& s) {
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
+    items[0].previewFlags = 1;
+    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
+    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
+    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetDialogItem(items[2], GetText(2092, -39), 'B', SwitchValue(s.DeleteOriginal), 0, 1, 5);
+    SetPicture(items[2], "CAM_OrgLoesch.GIF", 158, 142);
+    SetDialogItem(items[3], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
+    SetPicture(items[3], "CAM_SpeichMitWZ.GIF", 200, 107);
+    Str255 title;
+    GetTextIndented(757, -39, title);
+    uint8_t code = 0;
+    ParamDialog(GetText(3736, -39) + title, items, 4, 5, 0, code);
+    if (code != kConfirmed) return code;
+    s.ToolNumber = static_cast<int16_t>(std::lround(items[0].value));
+    s.TargetLayer = static_cast<int16_t>(std::lround(items[1].value));
+    s.DeleteOriginal = SwitchChar(items[2].value);
+    s.SaveWithTool = SwitchChar(items[3].value);
+    return code;
+}
+
+// The settings of the copy with tool; true when confirmed with a complete tool.
+bool EditCopyWithToolSettings(TCamOpSettings& s, TToolRecord& tool) {
+    ReadParamGroup(kCamOpGroup, s);
+    if (AskWithTargetInUse(s.TargetLayer, [&s] { return CopyWithToolDialogOnce(s); }) != kConfirmed)
+        return false;
+    WriteParamGroup(kCamOpGroup, s);
+    GetTool(s.ToolNumber, tool);
+    return CheckToolComplete(tool, ToolNeedsAll);
+}
+
+} // namespace
+
+void CopyWithTool() {
+    PendingErrorCode = 0;
+    GetWorkingContours();
+    if (PendingErrorCode != 0) return; // the main loop shows it
+    const Str255 contours = SelectionFileName();
+    TCamOpSettings s{};
+    TToolRecord tool{};
+    if (ConfirmStripContent(contours.view(), 12, 5) && EditCopyWithToolSettings(s, tool)) {
+        if (s.DeleteOriginal == 'J' && Drawing.MarkActive == 0 &&
+            s.TargetLayer == LayerFiles.ActiveLayer) {
+            // Emptying the source layer would take the copy with it.
+            ShowInfo(GetText(1921, -40));
+            MergeSelectionIntoActiveLayer();
+        } else {
+            SaveUndoSnapshot(UndoSelection | UndoAllLayers | UndoTextLines);
+            const int16_t active = LayerFiles.ActiveLayer;
+            const int16_t target = s.TargetLayer;
+            SetActiveLayer(target);
+            const Str255 targetFile = LayerFileName(target);
+            const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
+            TToolBlock block{};
+            int32_t start = 0;
+            if (withBlock)
+                AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool,
+                                PathKindContour, block, start);
+            TExtentsPairH2R extents{};
+            InitExtentsPairH2R(extents);
+            GetFileExtents2D(contours.view(), true, extents);
+            CopyOrAppendFile(contours.view(), targetFile.view(), true);
+            if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
+            RefreshLayerCount(target);
+            SetActiveLayer(active);
+            TakeSourceContours(s.DeleteOriginal);
+        }
+    } else {
+        MergeSelectionIntoActiveLayer();
+    }
+    PendingErrorCode = 0;
+    RedrawViewKind(2);
+}
+
+void RunCorrectionPass(TCamOpSettings& s, const TToolRecord& tool) {
+    const Str255 contours = SelectionFileName(), parking = ParkingFileName();
+    CreateEmptyFile(parking.view());
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    const int16_t active = LayerFiles.ActiveLayer;
+    const int16_t target = s.TargetLayer;
+    SetActiveLayer(target);
+    const Str255 targetFile = LayerFileName(target);
+    const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
+    TToolBlock block{};
+    int32_t start = 0;
+    if (withBlock)
+        AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool, PathKindContour,
+                        block, start);
+    TExtentsPairH2R extents{};
+    ApplyRadiusCorrection(s, tool, extents, targetFile.view());
+    s.FixedOffset = -1.0f;
+    if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
+    RefreshLayerCount(target);
+    StoreCamOperation(CamOpRadiusCorrection, contours.view(), &s, sizeof s, targetFile.view(),
+                      withBlock ? start : -1);
+    SetActiveLayer(active);
+}
+
 namespace {
 
 // Steps 2 to 13 of the operation on the contours in "VekAR1.TMP": false when the content check
@@ -201,27 +299,8 @@ bool CorrectWorkingContours(TCamOpSettings& s, bool emptiesSource) {
         return false;
     }
     SaveUndoSnapshot(UndoSelection | UndoAllLayers | UndoTextLines);
-    const Str255 parking = ParkingFileName();
-    CreateEmptyFile(parking.view());
-    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
-    const int16_t active = LayerFiles.ActiveLayer;
-    const int16_t target = s.TargetLayer;
-    SetActiveLayer(target);
-    const Str255 targetFile = LayerFileName(target);
-    const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
-    TToolBlock block{};
-    int32_t start = 0;
-    if (withBlock)
-        AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool, PathKindContour,
-                        block, start);
     s.FixedOffset = -1.0f;
-    TExtentsPairH2R extents{};
-    ApplyRadiusCorrection(s, tool, extents, targetFile.view());
-    if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
-    RefreshLayerCount(target);
-    StoreCamOperation(CamOpRadiusCorrection, contours.view(), &s, sizeof s, targetFile.view(),
-                      withBlock ? start : -1);
-    SetActiveLayer(active);
+    RunCorrectionPass(s, tool);
     return true;
 }
 
@@ -237,20 +316,10 @@ void RadiusCorrection() {
     }
     const bool selection = Drawing.MarkActive != 0;
     TCamOpSettings s{};
-    if (CorrectWorkingContours(s, !selection)) {
-        if (s.DeleteOriginal != 'J') {
-            MergeSelectionIntoActiveLayer();
-        } else if (selection) {
-            DropSelection();
-        } else {
-            const int16_t layer = LayerFiles.ActiveLayer;
-            CreateEmptyFile(LayerFileName(layer).view());
-            RefreshLayerCount(layer);
-            DeleteTextLinesOfLayer(layer);
-        }
-    } else {
+    if (CorrectWorkingContours(s, !selection))
+        TakeSourceContours(s.DeleteOriginal);
+    else
         MergeSelectionIntoActiveLayer();
-    }
     PendingErrorCode = 0;
     RedrawViewKind(2);
 }

@@ -31,7 +31,14 @@ struct TMillFeatureSettings {
     float FirstTabAngle;       // 47
     float TabWidth;            // 51: added to the tool diameter
     float TabHeight;           // 55
-    uint8_t unused59[29];      // 59
+    uint8_t unused59[8];       // 59
+    float FinishAllowancePct;  // 67: vortex milling, percent of the tip radius
+    float LoopRadiusFactor;    // 71: loop radius as a multiple of the tip radius
+    float LoopPitchPct;        // 75: advance per loop, percent of the tip radius
+    float HelixPitchPct;       // 79: depth per turn of the entry helix, percent
+    char StartHelix;           // 83: 'J' enters every path by a helix
+    char FinalContour;         // 84: 'J' adds the finishing pass
+    uint8_t unused85[3];       // 85
 };
 #pragma pack(pop)
 
@@ -40,7 +47,10 @@ static_assert(offsetof(TMillFeatureSettings, ToolNumber) == 20 &&
                   offsetof(TMillFeatureSettings, CutOutDirection) == 36 &&
                   offsetof(TMillFeatureSettings, FirstPlungeFeed) == 39 &&
                   offsetof(TMillFeatureSettings, TabCount) == 45 &&
-                  offsetof(TMillFeatureSettings, TabHeight) == 55,
+                  offsetof(TMillFeatureSettings, TabHeight) == 55 &&
+                  offsetof(TMillFeatureSettings, FinishAllowancePct) == 67 &&
+                  offsetof(TMillFeatureSettings, HelixPitchPct) == 79 &&
+                  offsetof(TMillFeatureSettings, FinalContour) == 84,
               "TMillFeatureSettings field offsets");
 
 } // namespace vumo

@@ -4,89 +4,18 @@
 // the drawing back byte for byte.
 #include "cam/contour/ContourOperations.h"
 
-#include "cam/tools/ToolTable.h"
-#include "construct/ConstructServices.h"
-#include "state/ProgramState.h"
-#include "tests/construct/ConstructionFixture.h"
-#include "tests/toolpath/OffsetGeometry.h"
-#include "toolpath/blocks/ToolBlocks.h"
-#include "vectordata/CAMeditDB.h"
+#include "tests/cam/ContourOperationFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace vumo::test {
 namespace {
 
-constexpr int16_t kTool = 5;
-constexpr float kRadius = 0.5f;
-
-class RadiusCorrectionSession : public ConstructionTest {
-  protected:
-    void SetUp() override {
-        ConstructionTest::SetUp();
-        TToolRecord t;
-        InitToolRecord(t, 1);
-        t.FEt = 1;
-        t.FrS = kRadius;
-        t.FWi = 0;
-        t.WSt = 1;
-        t.VXY = 10;
-        t.EVZ = 5;
-        PutTool(t, kTool);
-        ReadParamGroup(kCamOpGroup, settings);
-        settings.ToolNumber = kTool;
-        settings.TargetLayer = 2;
-        settings.PathOffset = 0;
-        settings.CorrectionMode = 1;
-        settings.RaisedSunk = 2; // sunk: the tool runs inside the contours
-        settings.MillingDirection = 1;
-        settings.ClearingMethod = 4;
-        settings.RoundingAngle = 20;
-        settings.DeleteOriginal = 'N';
-        settings.SaveWithTool = 'J';
-        settings.DialogForm = 1; // tool, target layer, raised or sunk, clearing method
-        WriteParamGroup(kCamOpGroup, settings);
-        PutLayer(0, Join({Square(10, 10, 20), Square(50, 10, 10)}));
-    }
-    // Every layer file and the selection, as bytes.
-    std::map<std::string, std::string> Snapshot() {
-        std::map<std::string, std::string> d;
-        for (int n = 0; n <= LayerFiles.HighestLayer; ++n) d[Layer(n)] = ReadFile(Layer(n));
-        if (Drawing.MarkActive) d[Sel()] = ReadFile(Sel());
-        return d;
-    }
-    // Answers the short form: the tool and the target layer typed, the two choices kept, F1
-    // confirms.
-    void AnswerDialog(const std::string& layer) {
-        Type(std::to_string(kTool));
-        Type(layer);
-        Host().ScriptWait(20);
-        Host().ScriptKey(Key(host::VkF1, 59));
-    }
-    void Run(uint16_t command) {
-        Program.CurrentCommand = command;
-        EditCamDispatcher(command);
-        EXPECT_TRUE(Host().ScriptDone()) << "the command left script steps unread";
-    }
-    // The path behind the tool block of the layer, with the block's records checked.
-    std::vector<TVectorRecord> PathOfBlock(int layer, int32_t& link) {
-        const auto recs = ReadRecords(Layer(layer));
-        EXPECT_GT(recs.size(), 13u);
-        if (recs.size() <= 13) return {};
-        EXPECT_EQ(recs.back().Op, OpToolEnd);
-        link = GetCamOperationLink(Layer(layer), 0);
-        for (const TVectorRecord& r : recs) {
-            if (r.Op == OpTool6) {
-                EXPECT_FLOAT_EQ(r.X, PathKindContour) << "path kind";
-            }
-        }
-        return {recs.begin() + kToolBlockHead, recs.end() - 1};
-    }
-    TCamOpSettings settings{};
-};
+using RadiusCorrectionSession = ContourOperationTest;
 
 TEST_F(RadiusCorrectionSession, WholeLayerIntoTheTargetWithBlockStoreAndOneUndo) {
     const auto before = Snapshot();
@@ -206,6 +135,122 @@ TEST_F(RadiusCorrectionSession, AStorePositionALinkCannotHoldIsNotLinked) {
             EXPECT_EQ(link, -1) << "no link rather than one to another entry";
         }
     }
+}
+
+// Command 702 on a fresh table: the proposed target (16 layers on, wrapping) is taken as it
+// stands, the row is stored, the layer's own tool mills round the outside into the target, and
+// one undo gives the drawing back.
+TEST_F(RadiusCorrectionSession, PerLayerProposesATargetStoresTheRowAndUndoes) {
+    LayerFiles.HighestLayer = 49;
+    CreateMissingLayerFiles();
+    EXPECT_EQ(ProposedCorrectionTarget(40, 49), 6);
+    EXPECT_EQ(ProposedCorrectionTarget(2, 49), 18);
+    TToolRecord t;
+    GetTool(kTool, t);
+    PutTool(t, 40);
+    PutLayer(40, Square(10, 10, 20));
+    SetActiveLayer(40);
+    auto table = std::make_unique<TLayerCorrectionTable>();
+    ReadParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+    TLayerCorrectionRow& row = table->Rows[40];
+    row.TargetLayer = 40; // its own layer: moved to the proposal before the dialog opens
+    row.RaisedSunk = 1, row.ClearingMethod = 4, row.PathOffset = 0, row.CorrectionMode = 1;
+    row.RoundingAngle = 0; // damaged: must reach the engine as 5 at least
+    row.LayeredMilling = 'N';
+    WriteParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+    const auto before = Snapshot();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Run(702);
+
+    ReadParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+    EXPECT_EQ(+table->Rows[40].TargetLayer, 6) << "the proposal is stored";
+    EXPECT_GE(+table->Rows[40].RoundingAngle, 5.0f);
+    EXPECT_EQ(LayerFiles.ActiveLayer, 40);
+    EXPECT_EQ(ReadFile(Layer(40)), before.at(Layer(40))) << "the source stays";
+    int32_t link = 0;
+    const auto paths = PathsOf(PathOfBlock(6, link));
+    ASSERT_EQ(paths.size(), 1u);
+    // Beside the sides at the radius; round the corners.
+    const std::vector<Polyline> wall = {Rectangle(10, 10, 30, 30)};
+    for (const Pt& p : Samples(paths, 0.25)) {
+        const double d = DistanceTo(p, wall);
+        EXPECT_TRUE(d > kRadius - 1e-3 && d < kRadius + 1e-3) << p.x << "," << p.y << ": " << d;
+        EXPECT_FALSE(Inside(p, wall)) << "raised: round the outside";
+    }
+    for (const Pt& side :
+         {Pt{20, 10 - kRadius}, Pt{30 + kRadius, 20}, Pt{20, 30 + kRadius}, Pt{10 - kRadius, 20}})
+        EXPECT_LT(DistanceTo(side, paths), 1e-3) << side.x << "," << side.y;
+    EXPECT_EQ(Drawing.LayerRecordCount[6], static_cast<int32_t>(ReadRecords(Layer(6)).size()));
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// Picking the source layer itself in the dialog is told and machines nothing; the row is kept.
+// A cancel stores nothing.
+TEST_F(RadiusCorrectionSession, PerLayerRefusesTheSourceAsTargetAndACancelStoresNothing) {
+    auto table = std::make_unique<TLayerCorrectionTable>();
+    ReadParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+    const auto fresh = *table;
+    const auto before = Snapshot();
+    const int levels = UndoLevelsHeld();
+    Esc();
+    Run(702);
+    ReadParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+    EXPECT_EQ(std::memcmp(table.get(), &fresh, sizeof fresh), 0) << "a cancel stores nothing";
+
+    Type("0"); // the tool, shown only
+    Type("0"); // the source layer as the target
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    AnswerBoxes();
+    Run(702);
+    ReadParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);
+    EXPECT_EQ(+table->Rows[0].TargetLayer, 0) << "the row is stored before the refusal";
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(UndoLevelsHeld(), levels);
+}
+
+// Command 798: the whole active layer copied unchanged behind the block of the chosen tool; with
+// delete the selection moves; a target above the layers in use is told and set to the highest.
+TEST_F(RadiusCorrectionSession, CopyWithToolPutsTheContoursBehindTheBlock) {
+    CreateMissingLayerFiles();
+    const int highest = LayerFiles.HighestLayer;
+    settings.TargetLayer = 60; // stored from a drawing with more layers: told, then the highest
+    WriteParamGroup(kCamOpGroup, settings);
+    const auto before = Snapshot();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    AnswerBoxes();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Run(798);
+    EXPECT_NE(TakeBox().find(GetText(1513, -39).str()), std::string::npos);
+    int32_t link = 0;
+    EXPECT_TRUE(SameRecords(PathOfBlock(highest, link), ReadRecords(Layer(0))));
+    EXPECT_EQ(link, -1) << "the copy stores no operation";
+    const auto recs = ReadRecords(Layer(highest));
+    EXPECT_FLOAT_EQ(recs[0].X, 10) << "the block's extents are the contours'";
+    EXPECT_FLOAT_EQ(recs[1].X, 60);
+    EXPECT_EQ(ReadFile(Layer(0)), before.at(Layer(0)));
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(Snapshot(), before);
+
+    settings.DeleteOriginal = 'J';
+    settings.TargetLayer = 2;
+    WriteParamGroup(kCamOpGroup, settings);
+    PutLayer(0, Square(10, 10, 20));
+    WriteRecords(Sel(), Square(50, 10, 10));
+    Drawing.MarkActive = 1;
+    const auto selected = Snapshot();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Run(798);
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    EXPECT_EQ(ReadFile(Layer(0)), selected.at(Layer(0)));
+    EXPECT_TRUE(SameRecords(PathOfBlock(2, link), Square(50, 10, 10)));
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(Snapshot(), selected);
 }
 
 } // namespace

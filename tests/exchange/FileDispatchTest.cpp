@@ -53,12 +53,16 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         WriteRecords(Sel(), selection);
         Drawing.MarkActive = 1;
         const bool built = c.command == 3014 || c.command == 3026 || c.command == 3006 ||
-                           c.command == 3008 || c.command == 3009 || c.command == 3018 ||
-                           c.command == 3023;
-        if (built)
-            Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog
-        else
-            AnswerBoxes(1); // this version says that the format is missing
+                           c.command == 3007 || c.command == 3008 || c.command == 3009 ||
+                           c.command == 3018 || c.command == 3023;
+        if (built) Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog
+        if (c.command == 3007) {
+            // The PDF import window stays open: Esc and yes leave it.
+            Host().ScriptWait(40);
+            Host().ScriptKey(Key(host::VkEscape, 1));
+            AnswerBoxes(1);
+        }
+        if (!built) AnswerBoxes(1); // this version says that the format is missing
         EXPECT_TRUE(Run(c.command));
         const auto merged = Join({layer0, selection});
         EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), merged)) << "the selection went back";

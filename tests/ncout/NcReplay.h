@@ -84,6 +84,8 @@ inline bool RelativeCentre(int32_t code, uint8_t centreAbsolute) {
 // Replays a program: the feed moves that cut (XY changes at one depth) as lines and arcs.
 struct TReplay {
     std::vector<TCut> cuts;
+    // Feed moves that go sideways and down (or up) at once, from their start depth.
+    std::vector<TCut> ramps;
     std::vector<std::pair<double, double>> rapidTargets; // XY after each rapid block
     // Rapid blocks that move sideways below the work surface or go down into it.
     std::vector<std::string> rapidsInTheWork;
@@ -170,6 +172,7 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
             out.rapidTargets.push_back({nx, ny});
         } else if (motion == 1) {
             if ((nx != x || ny != y) && nz == z) out.cuts.push_back({'L', x, y, nx, ny, 0, 0, z});
+            if ((nx != x || ny != y) && nz != z) out.ramps.push_back({'L', x, y, nx, ny, 0, 0, nz});
         } else {
             const double cx = relative ? x + i : i, cy = relative ? y + j : j;
             out.cuts.push_back({motion == 2 ? 'A' : 'C', x, y, nx, ny, cx, cy, z});

@@ -4,9 +4,11 @@
 #include "fonts/HZE_layout.h"
 #include "frame/HMenue.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "text/TextLineStore.h"
+#include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
@@ -141,6 +143,74 @@ TEST_F(SignCommands, AClickOnATextLineOpensItInTheWorkspace) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].Text.view(), "First");
     EXPECT_EQ(lines[1].Text.view(), "Second!");
+}
+
+// The sign workflow: its text entry opens the text workspace and moves the workflow on to the
+// output step; the relief display mode is set while the menu shows and put back afterwards.
+TEST_F(SignCommands, TheWorkflowsTextEntryTypesTheSignAndMovesOnToTheOutputStep) {
+    uint8_t displayBefore = 0, displayDuring = 0, displayAfter = 0, stepAfter = 0;
+    int16_t textState = 0, exportState = 0;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        UseSidePanel();
+        SignWorkflow.ModuleStep = 1;
+        displayBefore = ReadParamGroupBytes(58)[10];
+        ScriptMenuCommand(9912, 1318, [&] {
+            Host().ScriptWait(200);
+            // Entry 5 of the menu, where it lies once it shows.
+            for (bool down : {true, false}) {
+                Host().ScriptCall([&, down] {
+                    displayDuring = ReadParamGroupBytes(58)[10];
+                    const TButtonRect r = IconMenuEntryRect(5);
+                    const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+                    ASSERT_NE(x2, 0);
+                    const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+                    Host().Input().MouseMove(x, y);
+                    Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+                });
+                Host().ScriptWait(80);
+            }
+            Host().ScriptWait(200);
+            Host().ScriptText("Plate");
+            Host().ScriptWait(40);
+            Key(host::VkEscape, 1);
+            Key(host::VkEscape, 1); // leaves the workspace: the workflow's menu again
+            Host().ScriptWait(200);
+            Host().ScriptCall([&] {
+                textState = SignWorkflowEntryState(5, SignWorkflow.ModuleStep);
+                exportState = SignWorkflowEntryState(7, SignWorkflow.ModuleStep);
+            });
+            Key(host::VkEscape, 1); // closes the menu
+            Host().ScriptWait(200);
+            Host().ScriptCall([&] {
+                stepAfter = SignWorkflow.ModuleStep;
+                displayAfter = ReadParamGroupBytes(58)[10];
+                ScriptQuit();
+            });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const auto lines = StoredLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Text.view(), "Plate");
+    EXPECT_EQ(stepAfter, 2);     // a cancel keeps the step
+    EXPECT_EQ(textState, 115);   // the layout step's entry is grey now
+    EXPECT_EQ(exportState, 113); // the output step's entries are black
+    EXPECT_EQ(displayDuring, 1);
+    EXPECT_EQ(displayAfter, displayBefore);
+    EXPECT_NE(displayBefore, 1);
+}
+
+// Limits and tool set in any order take the workflow to the layout step; help and end keep
+// their own colour.
+TEST(SignWorkflow, TheEntriesOfTheCurrentStepStandOut) {
+    const int expected[3][9] = {{113, 113, 113, 115, 115, 115, 115, 114, 114},
+                                {115, 115, 115, 113, 113, 115, 115, 114, 114},
+                                {115, 115, 115, 115, 115, 113, 113, 114, 114}};
+    for (uint8_t step = 0; step < 3; ++step)
+        for (int entry = 1; entry <= 9; ++entry)
+            EXPECT_EQ(SignWorkflowEntryState(entry, step), expected[step][entry - 1])
+                << "step " << int{step} << " entry " << entry;
 }
 
 } // namespace

@@ -191,3 +191,41 @@ TEST(ContourSteps, TheFinishingContourIsCutWithLeadsInTheGap) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+void ExpectRamp(const std::vector<TVectorRecord>& got, const std::vector<TVectorRecord>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(+got[i].Op, +want[i].Op) << i;
+        EXPECT_NEAR(+got[i].X, +want[i].X, 1e-5) << i;
+        EXPECT_NEAR(+got[i].Y, +want[i].Y, 1e-5) << i;
+        EXPECT_NEAR(+got[i].Z, +want[i].Z, 1e-5) << i;
+    }
+}
+
+TEST(ContourStepsRamp, RampRecordsThereAndBackAndAlongTheLastStretch) {
+    const std::vector<TVectorRecord> line = {R(11, 0, 0), R(10, 0.5f, 0), R(10, 10, 0)};
+    // Run 1, step 1: out to 1 mm (half the step), back to the start (the whole step), through
+    // the contour's own point on the way.
+    ExpectRamp(BuildEntryRamp(line.data(), 3, false, 0, 5, 1, 1),
+               {R(11, 0, 0, 0), R(12, 0.5f, 0, 0.25f), R(12, 1, 0, 0.5f), R(12, 0.5f, 0, 0.75f),
+                R(12, 0, 0, 1)});
+    // Run 0: a plunge.
+    ExpectRamp(BuildEntryRamp(line.data(), 3, false, 0, 5, 0, 1), {R(11, 0, 0, 0)});
+    // The last step of a closed square: along its last 2 mm down to its start at the end depth.
+    const std::vector<TVectorRecord> square = {R(11, 0, 0), R(10, 10, 0), R(10, 10, 10),
+                                               R(10, 0, 10), R(10, 0, 0)};
+    const auto last = BuildEntryRamp(square.data(), 5, true, 0, 0.5f, 1, 0.5f);
+    ASSERT_GE(last.size(), 2u);
+    ExpectRamp({last.front(), last.back()}, {R(11, 0, 2, 0), R(12, 0, 0, 0.5f)});
+    for (size_t i = 1; i < last.size(); ++i) {
+        EXPECT_EQ(+last[i].X, 0.0f);
+        EXPECT_LE(+last[i].Y, +last[i - 1].Y);
+        EXPECT_GE(+last[i].Z, +last[i - 1].Z);
+    }
+}
+
+} // namespace
+} // namespace vumo::test

@@ -221,4 +221,24 @@ void AppendConcentricCircles(std::vector<TVectorRecord>& out, bool depthFlag, fl
     }
 }
 
+void AppendRadialLines(std::vector<TVectorRecord>& out, bool depthFlag, float cx, float cy,
+                       float radiusA, float radiusB, float step, float depthA, float depthB,
+                       bool separateSpokes) {
+    const double pitch = std::abs(step);
+    if (radiusA == radiusB || pitch <= 0.009) return;
+    const uint8_t op = depthFlag ? OpLine3D : OpLine;
+    const double za = depthFlag ? depthA : 0, zb = depthFlag ? depthB : 0;
+    const int n = static_cast<int>(std::lround(kTwoPi * radiusB / pitch));
+    TCloseDrop w(out);
+    w.Put(Rec(OpMove, cx + radiusA, cy, 0));
+    for (int j = 0; j < n; ++j) {
+        const double a = j * kTwoPi / n, c = std::cos(a), s = std::sin(a);
+        const bool outwards = j % 2 == 0;
+        const double r0 = outwards ? radiusA : radiusB, r1 = outwards ? radiusB : radiusA;
+        const double z0 = outwards ? za : zb, z1 = outwards ? zb : za;
+        w.Put(Rec(separateSpokes ? uint8_t{OpMove} : op, cx + r0 * c, cy + r0 * s, z0));
+        w.Put(Rec(op, cx + r1 * c, cy + r1 * s, z1));
+    }
+}
+
 } // namespace vumo

@@ -4,10 +4,12 @@
 // the caller writes the tool block around them.
 #pragma once
 
+#include "cam/features/MillFeatureSettings.h"
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vumo {
@@ -39,5 +41,26 @@ void AppendConcentricCircles(std::vector<TVectorRecord>& out, bool depthFlag, fl
                              float startRadius, float endRadius, float angleStep, float radialStep,
                              float startDepth, float endDepth, float rampAngle, float rampDepth,
                              int entryMode);
+
+// Spokes about a centre between radius A (at depth A) and radius B (at depth B), about one step
+// apart on radius B; even spokes run outwards from A, odd ones back. One zig-zag path, or every
+// spoke a path of its own.
+void AppendRadialLines(std::vector<TVectorRecord>& out, bool depthFlag, float cx, float cy,
+                       float radiusA, float radiusB, float step, float depthA, float depthB,
+                       bool separateSpokes);
+
+// A slower feed for the last stretch of a cut: the slow-down length before the end gets a feed
+// record {156, XY feed x percentage, depth value, offset value}, behind a point inserted where the
+// stretch begins. Nothing for a feed below 0.01, a length below 0.01, a percentage above 99, or a
+// path not wider and higher than the minimum size (measured along its longest segment).
+void InsertSlowDownFeed(std::vector<TVectorRecord>& path, const TMillFeatureSettings& settings,
+                        float offsetValue, float depthValue, float feed, float minimumSize);
+// The same on a path file, with the settings of the parameter group.
+void SlowDownPathEnd(std::string_view pathFile, float offsetValue, float depthValue, float feed,
+                     float minimumSize);
+// Lifts the last length of a 2D path to the tab depth (a holding tab at its end). Refused, with
+// the path unchanged, when that stretch holds a 3D line. A path shorter than the length is
+// raised from its first record.
+void RaisePathEnd(std::vector<TVectorRecord>& path, bool& refused, float tabDepth, float length);
 
 } // namespace vumo

@@ -15,6 +15,7 @@
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/ContourAreas.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"

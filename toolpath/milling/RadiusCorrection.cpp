@@ -206,7 +206,9 @@ void LoadLayerCorrectionSettings(TCamOpSettings& s, TGeneralSettings& g, bool& l
     s.CorrectionMode = row.CorrectionMode;
     s.RaisedSunk = row.RaisedSunk;
     s.MillingDirection = row.MillingDirection;
-    s.RoundingAngle = row.RoundingAngle;
+    // A short or damaged table must not bring a rounding angle of 0 to the offset engine.
+    const float angle = row.RoundingAngle;
+    s.RoundingAngle = angle >= 5.0f ? std::min(angle, 180.0f) : 5.0f;
     s.ClearingMethod = row.ClearingMethod;
     s.OverlapPercent = row.OverlapPercent;
     s.HatchAngle = row.HatchAngle;

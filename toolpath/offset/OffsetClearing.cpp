@@ -297,14 +297,14 @@ void OffsetWithRetries(std::string_view target, uint8_t side, int16_t colour, fl
 }
 
 void OffsetContourFile(std::string_view source, std::string_view target, int16_t colour,
-                       const TCorrectionSettings& settings, float Dt) {
+                       const TCorrectionSettings& settings, float Dt, float cornerLimit) {
     TCorrectionSettings s = settings;
     double tolerance = 0.001;
     float Dw = OffsetWorkDistanceNoBox(Dt);
     const Str255 reduced = Work("VekAR9.TMP");
     for (int pass = 0; pass < 3; ++pass) {
         if (!ReduceForPreparation(source, colour, tolerance, s, Dw)) return;
-        ClearingCalls.Prepare(reduced.view(), s.GL, Dw, Radians(s.A2), kOffsetNoSharpCorners);
+        ClearingCalls.Prepare(reduced.view(), s.GL, Dw, Radians(s.A2), cornerLimit);
         if (Failed()) return;
         OffsetWithRetries(target, s.GL, -1, Dt, Dw);
         if (PendingErrorCode != 103 || pass == 2) return;

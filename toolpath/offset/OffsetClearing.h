@@ -33,9 +33,11 @@ float ClearingTolerance(float step);
 void OffsetWithRetries(std::string_view target, uint8_t side, int16_t colour, float Dt, float Dw);
 
 // The contours of source offset by Dt into target, with up to three passes of coarser settings
-// when no path can be built (103). 100 when nothing is left after the point reduction.
+// when no path can be built (103). 100 when nothing is left after the point reduction. Concave
+// corners turning by more than the corner limit (radians) stay sharp.
 void OffsetContourFile(std::string_view source, std::string_view target, int16_t colour,
-                       const TCorrectionSettings& settings, float Dt);
+                       const TCorrectionSettings& settings, float Dt,
+                       float cornerLimit = 3.14159265f);
 
 // Appends the outer boundary of a clearing area to target: the boundary file (direction 0: turned
 // around through workFile), or without one the box as a closed path (direction 1 clockwise, 0

@@ -318,11 +318,4 @@ void ExportPathFileAsDrawing(const Str255& pathFile, uint8_t mode) {
     WriteDrawingFile(pathFile.view(), target.view(), mode);
 }
 
-void MillingFeatureCommand() {
-    ReportFeatureMissing(856);
-}
-void ShowContourAreas() {
-    ReportFeatureMissing(8802);
-}
-
 } // namespace vumo

@@ -29,7 +29,5 @@ void AddRecentFile(const Str255& name, bool mustExist);
 bool IsDrawingOrVectorFile(std::string_view name);
 Str255 RecentMenuText(const Str255& name);
 void ExportPathFileAsDrawing(const Str255& pathFile, uint8_t mode);
-void MillingFeatureCommand();
-void ShowContourAreas();
 
 } // namespace vumo

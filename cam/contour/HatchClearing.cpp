@@ -1,0 +1,204 @@
+#include "cam/contour/HatchClearing.h"
+
+#include "cam/contour/CamOpDialogItems.h"
+#include "cam/tools/ToolTable.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
+#include "platform/HCommandBar.h"
+#include "platform/HGRAF.h"
+#include "platform/PendingError.h"
+#include "state/VumoPar.h"
+#include "toolpath/blocks/ToolBlocks.h"
+#include "toolpath/blocks/WorkingContours.h"
+#include "vectordata/ContentChecks.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vumo {
+
+namespace {
+
+constexpr uint8_t kConfirmed = 8;
+constexpr int kHatchItems = 11;
+
+bool On(float v) {
+    return v > 0.5f;
+}
+
+uint8_t HatchDialog(THatchSettings& h, TCamOpSettings& s) {
+    THatchParams& p = h.Params;
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
+    items[0].previewFlags = 1;
+    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
+    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
+    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetDialogItem(items[2], GetText(1929, -39), 'B', p.Connect, 0, 1, 5);
+    SetPicture(items[2], "CAM_AbrVerb_162x144.GIF", 162, 144);
+    SetDialogItem(items[3], GetText(2090, -39), 'B', p.OwnExtents, 0, 1, 5);
+    SetPicture(items[3], "CAM_außen-innen_200x94.GIF", 200, 94);
+    SetDialogItem(items[4], GetText(139, -39), 'S', p.Spacing, 0.01f, 99.999f, 8, 3);
+    SetPicture(items[4], "CAM_Linienab_185x144.GIF", 185, 144);
+    SetDialogItem(items[5], GetText(140, -39), 'S', p.Clearance, 0.001f, 9.999f, 8, 3);
+    SetPicture(items[5], "CAM_Sicherheit_200x134.GIF", 200, 134);
+    SetDialogItem(items[6], GetText(141, -39), 'S', p.Angle, -180, 360, 8, 3);
+    SetPicture(items[6], "CAM_SchraffWink.GIF", 200, 142);
+    SetDialogItem(items[7], GetText(142, -39), 'B', p.Unused30, 0, 1, 5);
+    SetPicture(items[7], "CAM_Blockw_200x103.GIF", 200, 103);
+    SetDialogItem(items[8], GetText(2222, -39), 'B', p.OneWay == 0 ? 1.0f : 0.0f, 0, 1, 5);
+    SetPicture(items[8], "CAM_Bidirekt_200x98.GIF", 200, 98);
+    SetDialogItem(items[9], GetText(2091, -39), 'B', SwitchValue(h.WithContour), 0, 1, 5);
+    SetPicture(items[9], "CAM_OrgLoesch.GIF", 158, 142);
+    SetDialogItem(items[10], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
+    SetPicture(items[10], "CAM_SpeichMitWZ.GIF", 200, 107);
+    Str255 title;
+    GetTextIndented(757, -39, title);
+    uint8_t code = 0;
+    ParamDialog(GetText(138, -39) + title, items, kHatchItems, 5, 0, code);
+    if (code != kConfirmed) return code;
+    s.ToolNumber = static_cast<int16_t>(std::lround(items[0].value));
+    s.TargetLayer = static_cast<int16_t>(
+        std::clamp<long>(std::lround(items[1].value), 0, LayerFiles.HighestLayer));
+    p.Connect = On(items[2].value);
+    p.OwnExtents = On(items[3].value);
+    p.Spacing = items[4].value;
+    p.Clearance = items[5].value;
+    p.Angle = items[6].value;
+    p.Unused30 = On(items[7].value);
+    p.OneWay = items[8].value < 0.5f;
+    h.WithContour = On(items[9].value) ? 'J' : 'N';
+    s.SaveWithTool = On(items[10].value) ? 'J' : 'N';
+    return code;
+}
+
+// The hatch of the working contours into the point file: by regions or in one run.
+uint8_t HatchContours(const THatchSettings& h, int16_t colour, std::string_view points,
+                      std::string_view lines) {
+    THatchParams p = h.Params;
+    p.Angle = static_cast<float>(p.Angle * std::numbers::pi / 180.0);
+    uint8_t err = 0;
+    if (p.Unused30 != 0)
+        HatchFillByRegions(points, lines, colour, err,
+                           h.WithContour == 'J' ? HatchRegionsAppendContours : 0, p);
+    else
+        HatchFill(points, lines, colour, p, err);
+    return err;
+}
+
+void Widen(TExtentsPairH2R& box, const TExtentsPairH2R& more) {
+    // Packed fields: compared by value.
+    box.Min.X = std::min(+box.Min.X, +more.Min.X);
+    box.Min.Y = std::min(+box.Min.Y, +more.Min.Y);
+    box.Max.X = std::max(+box.Max.X, +more.Max.X);
+    box.Max.Y = std::max(+box.Max.Y, +more.Max.Y);
+}
+
+} // namespace
+
+void EditHatchClearingSettings(THatchSettings& h, TCamOpSettings& s, TToolRecord& tool,
+                               uint8_t& result) {
+    ReadParamGroup(kCamOpGroup, s);
+    ReadParamGroup(kHatchGroup, h);
+    if (HatchDialog(h, s) != kConfirmed) {
+        result = EndCancel;
+        return;
+    }
+    WriteParamGroup(kCamOpGroup, s);
+    WriteParamGroup(kHatchGroup, h);
+    GetTool(s.ToolNumber, tool);
+    result = kConfirmed;
+    if (s.SaveWithTool != 'J')
+        s.ToolNumber = -1;
+    else if (s.ToolNumber < 0 || !CheckToolComplete(tool, ToolNeedsAll))
+        result = EndCancel;
+}
+
+void HatchClearing() {
+    PendingErrorCode = 0;
+    GetWorkingContours();
+    if (PendingErrorCode != 0) {
+        PendingErrorCode = 0;
+        RedrawViewKind(2);
+        return;
+    }
+    const Str255 contours = SelectionFileName(), points = WorkFile("VekH2R0.H2R"),
+                 lines = WorkFile("VekH2R1.H2R"), hatch = WorkFile("VekAR3.TMP");
+    if (ConfirmStripContent(contours.view(), 12, 7)) {
+        THatchSettings h{};
+        TCamOpSettings s{};
+        TToolRecord tool{};
+        uint8_t result = 0;
+        EditHatchClearingSettings(h, s, tool, result);
+        if (result != kConfirmed) {
+            DrawCommandBar();
+            PendingErrorCode = 0;
+            RedrawViewKind(2);
+            return;
+        }
+        THatchParams& p = h.Params;
+        if (p.OwnExtents == 0) {
+            // Around the contours: the whole work area, in one run.
+            p.Xmin = View.WorkArea.lowerLeft.X;
+            p.Xmax = View.WorkArea.upperRight.X;
+            p.Ymax = View.WorkArea.upperRight.Y;
+            p.Ymin = View.WorkArea.lowerLeft.Y;
+            p.Unused30 = 0;
+        }
+        if (p.Clearance > p.Spacing / 2) {
+            bool yes = false;
+            AskYesNo2Lines(GetText(84, -39), GetText(85, -39), yes);
+            if (yes) p.Clearance = p.Spacing / 2;
+        }
+        WriteParamGroup(kHatchGroup, h);
+        CopyVectorFileEx(contours.view(), hatch.view(), CopyCreate | CopySkipTools, -1);
+        VectorFileToH2RFile(hatch.view(), points.view(), false);
+        const int16_t target = s.TargetLayer;
+        const uint8_t err = HatchContours(h, LayerColour(target), points.view(), lines.view());
+        if (err == HatchOk) {
+            SaveUndoSnapshot(UndoSelection | UndoAllLayers);
+            const int16_t active = LayerFiles.ActiveLayer;
+            SetActiveLayer(target);
+            const Str255 targetFile = LayerFileName(target);
+            const bool withBlock = s.ToolNumber >= 0;
+            TToolBlock block{};
+            int32_t start = 0;
+            if (withBlock)
+                AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool,
+                                PathKindHatch, block, start);
+            H2RFileToVectorFile(lines.view(), hatch.view(), false);
+            TExtentsPairH2R extents{};
+            GetFileExtents2D(hatch.view(), true, extents);
+            CopyVectorFileEx(hatch.view(), targetFile.view(), 0, -1);
+            if (h.WithContour == 'J' && p.Unused30 == 0) {
+                CopyVectorFileEx(contours.view(), targetFile.view(), 0, -1);
+                TExtentsPairH2R more{};
+                GetFileExtents2D(contours.view(), true, more);
+                Widen(extents, more);
+            }
+            if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
+            RefreshLayerCount(target);
+            if (p.Unused30 != 0) DrawVectorFile(contours, 13, LayerColour(target), 0);
+            SetActiveLayer(active);
+            MergeSelectionIntoActiveLayer();
+        } else if (err > HatchCancelled) {
+            ShowError(GetText(57, -40));
+        }
+    }
+    DeleteFileIfExists(points.view());
+    DeleteFileIfExists(lines.view());
+    DrawCommandBar();
+    PendingErrorCode = 0;
+    RedrawViewKind(2);
+}
+
+} // namespace vumo

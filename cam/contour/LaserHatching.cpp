@@ -1,0 +1,290 @@
+#include "cam/contour/LaserHatching.h"
+
+#include "cam/contour/CamOpDialogItems.h"
+#include "cam/contour/ContourOperations.h"
+#include "cam/tools/ToolTable.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
+#include "platform/HCommandBar.h"
+#include "platform/HFields.h"
+#include "platform/HGRAF.h"
+#include "platform/PendingError.h"
+#include "state/VumoPar.h"
+#include "toolpath/PathOptimise.h"
+#include "toolpath/blocks/ToolBlocks.h"
+#include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/offset/OffsetClearing.h"
+#include "toolpath/offset/OffsetEngine.h"
+#include "toolpath/paths/PathChain.h"
+#include "toolpath/paths/PathDirection.h"
+#include "vectordata/ContentChecks.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vumo {
+
+namespace {
+
+constexpr uint8_t kConfirmed = 8;
+
+float ToRadians(float degrees) {
+    return static_cast<float>(degrees * std::numbers::pi / 180.0);
+}
+
+void Widen(TExtentsPairH2R& box, float x, float y) {
+    box.Min.X = std::min(+box.Min.X, x);
+    box.Min.Y = std::min(+box.Min.Y, y);
+    box.Max.X = std::max(+box.Max.X, x);
+    box.Max.Y = std::max(+box.Max.Y, y);
+}
+void Widen(TExtentsPairH2R& box, const TExtentsPairH2R& more) {
+    if (more.Min.X > more.Max.X) return; // empty
+    Widen(box, more.Min.X, more.Min.Y);
+    Widen(box, more.Max.X, more.Max.Y);
+}
+
+uint8_t LaserDialog(THatchSettings& h, TCamOpSettings& s) {
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(3273, -39), 'I', s.LaserParamSet, 1, 16, 10);
+    SetPicture(items[0], "CAM_TrotecParam_180x100.GIF", 180, 100);
+    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer, 10);
+    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetDialogItem(items[2], GetText(3274, -39), 'S', s.PathOffset, 0, 0.1f, 10, 3);
+    SetPicture(items[2], "CAM_KontOffs.GIF", 159, 142);
+    SetChoiceItem(items[3], 1480, s.RaisedSunk,
+                  {PadLeft(GetText(1549, -10).view(), 10), PadLeft(GetText(1550, -10).view(), 10)});
+    items[3].width = 10;
+    SetPicture(items[3], "CAM_erh-vert_200x92.GIF", 200, 92);
+    SetDialogItem(items[4], GetText(2092, -39), 'B', SwitchValue(s.DeleteOriginal), 0, 1, 5);
+    SetPicture(items[4], "CAM_OrgLoesch.GIF", 158, 142);
+    SetDialogItem(items[5], GetText(3272, -39), 'S', s.LaserLineSpacing, 0.01f, 0.5f, 10, 3);
+    SetPicture(items[5], "CAM_Linienab_185x144.GIF", 185, 144);
+    SetDialogItem(items[6], GetText(2091, -39), 'B', SwitchValue(h.WithContour), 0, 1, 5);
+    SetPicture(items[6], "CAM_OrgLoesch.GIF", 158, 142);
+    SetChoiceItem(items[7], 2394, h.DirectionSet,
+                  {Str255("        0°"), Str255("    0°/90°"), Str255("0°/60°/120"),
+                   Str255("0°/45°/90°"), Str255("0°/36°/72°"), Str255("0°/30°/60°")});
+    items[7].width = 10;
+    SetPicture(items[7], "CAM_Richtungen_200x114.GIF", 200, 114);
+    Str255 title;
+    GetTextIndented(757, -39, title);
+    uint8_t code = 0;
+    ParamDialog(GetText(2393, -39) + title, items, 8, 5, 0, code);
+    if (code != kConfirmed) return code;
+    s.LaserParamSet = static_cast<int16_t>(std::lround(items[0].value));
+    s.TargetLayer = static_cast<int16_t>(
+        std::clamp<long>(std::lround(items[1].value), 0, LayerFiles.HighestLayer));
+    s.PathOffset = items[2].value;
+    s.RaisedSunk = static_cast<int16_t>(std::lround(items[3].value));
+    s.DeleteOriginal = SwitchChar(items[4].value);
+    s.LaserLineSpacing = items[5].value;
+    h.WithContour = SwitchChar(items[6].value);
+    h.DirectionSet = static_cast<uint8_t>(std::lround(items[7].value));
+    return code;
+}
+
+// The oriented contours, offset by the path offset when it is set, into "VekAR3.TMP"; the box of
+// the offset contours comes back.
+void LaserOffsetContours(const TCamOpSettings& s, int16_t colour, TExtentsPairH2R& contourBox) {
+    const Str255 parking = ParkingFileName(), reduced = WorkFile("VekAR1.TMP"),
+                 offset = WorkFile("VekAR8.TMP"), result = WorkFile("VekAR3.TMP");
+    if (s.PathOffset < 0.001f) {
+        CopyVectorFileEx(parking.view(), result.view(), CopyCreate, -1);
+        return;
+    }
+    TExtentsPairH2R area{};
+    area.Min = TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
+    area.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
+    const float w = OffsetWorkDistance(area, s.PathOffset);
+    ReducePathPoints(parking.view(), reduced.view(), 12, 0.0001f, -1, w);
+    if (s.MillingDirection == s.RaisedSunk) ReversePaths(reduced.view(), 12);
+    const uint8_t side = s.MillingDirection == 2 ? 1 : 0;
+    OffsetContours(reduced.view(), side, w, ToRadians(s.RoundingAngle), kOffsetSharpCorners36);
+    if (PendingErrorCode <= 0) GetFileExtents2D(reduced.view(), true, contourBox);
+    DrawCommandBar();
+    CreateEmptyFile(result.view());
+    if (PendingErrorCode > 0) return;
+    OffsetWithRetries(offset.view(), side, colour, s.PathOffset, w);
+    CopyVectorFileEx(offset.view(), result.view(), CopyCreate, -1);
+}
+
+// Hatches "VekAR3.TMP" in every direction of the set and appends the lines to the target. The
+// directions that fail are given back (in degrees).
+std::vector<float> HatchInDirections(THatchSettings& h, const TExtentsPairH2R& contours,
+                                     int16_t colour, std::string_view target,
+                                     TExtentsPairH2R& blockBox) {
+    const Str255 source = WorkFile("VekAR3.TMP"), plain = WorkFile("VekAR13.TMP"),
+                 points = WorkFile("VekH2R0.H2R"), lines = WorkFile("VekH2R1.H2R");
+    THatchParams& p = h.Params;
+    p.Unused30 = 0;
+    p.Clearance = p.Spacing / 4;
+    p.Angle = 0;
+    if (p.OwnExtents == 0) {
+        TExtentsPairH2R box = contours;
+        Widen(box, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y);
+        Widen(box, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y);
+        const float m = p.Spacing / 4;
+        p.Xmin = box.Min.X - m, p.Xmax = box.Max.X + m;
+        p.Ymin = box.Min.Y - m, p.Ymax = box.Max.Y + m;
+    }
+    WriteParamGroup(kHatchGroup, h);
+    const THatchParams kept = p;
+    std::vector<float> failed;
+    for (const float angle : LaserDirectionAngles(h.DirectionSet)) {
+        CopyVectorFileEx(source.view(), plain.view(), CopyCreate | CopySkipTools, -1);
+        VectorFileToH2RFile(plain.view(), points.view(), false);
+        THatchParams run = kept;
+        run.Angle = ToRadians(angle);
+        uint8_t err = 0;
+        HatchFill(points.view(), lines.view(), colour, run, err);
+        if (err == HatchOk && PendingErrorCode <= 0) {
+            H2RFileToVectorFile(lines.view(), plain.view(), false);
+            TExtentsPairH2R more{};
+            GetFileExtents2D(plain.view(), true, more);
+            Widen(blockBox, more);
+            CopyVectorFileEx(plain.view(), target, 0, -1);
+        } else {
+            failed.push_back(angle);
+            if (PendingErrorCode > 0) PendingErrorCode = 0;
+        }
+    }
+    DeleteFileIfExists(points.view());
+    DeleteFileIfExists(lines.view());
+    DeleteFileIfExists(plain.view());
+    return failed;
+}
+
+// A failing direction is told with its angles, never left out silently.
+void ReportFailedDirections(const std::vector<float>& failed) {
+    if (failed.empty()) return;
+    Str255 text = GetText(57, -40);
+    for (const float a : failed) text = text + " " + FormatFloat(0, 0, a) + "°";
+    ShowError(text);
+}
+
+} // namespace
+
+std::vector<float> LaserDirectionAngles(uint8_t directionSet) {
+    std::vector<float> angles;
+    if (directionSet < 1 || directionSet > 6) return angles;
+    for (int k = 0; k < directionSet; ++k) angles.push_back(180.0f * k / directionSet);
+    return angles;
+}
+
+void EditLaserHatchSettings(THatchSettings& h, TCamOpSettings& s, TToolRecord& tool,
+                            uint8_t& result) {
+    ReadParamGroup(kCamOpGroup, s);
+    ReadParamGroup(kHatchGroup, h);
+    MakeLaserTool(tool, s.TargetLayer, 2 * s.LaserLineSpacing);
+    if (LaserDialog(h, s) != kConfirmed) {
+        result = EndCancel;
+        return;
+    }
+    s.SaveWithTool = 'J';
+    h.Params.Spacing = s.LaserLineSpacing;
+    h.Params.OwnExtents = s.RaisedSunk == 2 ? 1 : 0;
+    h.Params.Connect = 0;
+    h.Params.OneWay = 0;
+    tool.WSt = s.LaserParamSet;
+    WriteParamGroup(kCamOpGroup, s);
+    WriteParamGroup(kHatchGroup, h);
+    result = kConfirmed;
+}
+
+void LaserHatching() {
+    PendingErrorCode = 0;
+    GetWorkingContours();
+    if (PendingErrorCode != 0) {
+        PendingErrorCode = 0;
+        RedrawViewKind(2);
+        return;
+    }
+    const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
+                 prepared = WorkFile("VekAR3.TMP");
+    const bool selection = Drawing.MarkActive != 0;
+    THatchSettings h{};
+    TCamOpSettings s{};
+    TToolRecord tool{};
+    uint8_t result = 0;
+    if (ConfirmStripContent(contours.view(), 12, 7)) EditLaserHatchSettings(h, s, tool, result);
+    if (result == kConfirmed && !selection && s.DeleteOriginal == 'J' &&
+        s.TargetLayer == LayerFiles.ActiveLayer) {
+        // Emptying the source layer would take the fresh path with it.
+        ShowInfo(GetText(1921, -40));
+        result = EndCancel;
+    }
+    if (result != kConfirmed) {
+        MergeSelectionIntoActiveLayer();
+        DrawCommandBar();
+        PendingErrorCode = 0;
+        RedrawViewKind(2);
+        return;
+    }
+    PendingErrorCode = 0;
+    SaveUndoSnapshot(UndoSelection | UndoAllLayers);
+    CreateEmptyFile(parking.view());
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    DropSelection();
+
+    const int16_t active = LayerFiles.ActiveLayer;
+    const int16_t target = s.TargetLayer;
+    const int16_t colour = LayerColour(target);
+    SetActiveLayer(target);
+    const Str255 targetFile = LayerFileName(target);
+    tool.Name = ShortString<40>(("Laser " + std::to_string(h.DirectionSet) + " Richtung(en)"));
+    const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
+    TToolBlock block{};
+    int32_t start = 0;
+    if (withBlock)
+        AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool, PathKindHatch,
+                        block, start);
+    TExtentsPairH2R blockBox{}, contourBox{};
+    InitExtentsPairH2R(blockBox);
+    InitExtentsPairH2R(contourBox);
+    LaserOffsetContours(s, colour, contourBox);
+    std::vector<TVectorRecord> outline;
+    if (h.WithContour == 'J') {
+        outline = LoadPathRecords(prepared.view());
+        for (const TVectorRecord& r : outline)
+            if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == 27)
+                Widen(contourBox, r.X, r.Y);
+        Widen(blockBox, contourBox);
+    }
+    const int32_t pending = PendingErrorCode;
+    PendingErrorCode = 0;
+    const std::vector<float> failed =
+        HatchInDirections(h, contourBox, colour, targetFile.view(), blockBox);
+    if (pending > 0) PendingErrorCode = pending;
+    if (h.WithContour == 'J') {
+        CopyVectorFileEx(prepared.view(), targetFile.view(), 0, -1);
+        DrawVectorFile(prepared, 13, colour, 0);
+    }
+    if (withBlock) PatchToolBlockAtEnd(targetFile.view(), blockBox, block, start);
+    RefreshLayerCount(target);
+    SetActiveLayer(active);
+    if (s.DeleteOriginal != 'J') {
+        // A selection comes back into its layer as oriented; without one the layer kept it.
+        if (selection) CopyVectorFileEx(parking.view(), LayerFileName(active).view(), 0, -1);
+    } else {
+        if (!selection) TakeSourceContours('J');
+        if (h.WithContour != 'J') DrawVectorFile(parking, 13, Display.ForegroundColor, 0);
+    }
+    RefreshLayerCount(active);
+    ShowPendingError();
+    ReportFailedDirections(failed);
+    DrawCommandBar();
+    PendingErrorCode = 0;
+    RedrawViewKind(2);
+}
+
+} // namespace vumo

@@ -1,0 +1,76 @@
+// Vortex (trochoidal) milling: the tool runs along a guide path in a chain of small circular
+// loops. The loop generator, the guide path and finishing contour of a pocket or cut-out with
+// the clearing of its interior, and the spiral pocket built on the contour spiral. All write
+// finished tool-path records (Z the depth below the surface) and report through
+// PendingErrorCode.
+#pragma once
+
+#include "cam/contour/CamOpRecords.h"
+#include "cam/features/MillFeatureSettings.h"
+#include "platform/DefaultRecords.h"
+#include "state/VecRecords.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+// Pending error codes of vortex milling.
+enum : int32_t {
+    VortexErrorNoHelix = 120,    // the entry helix gives no path; the loops are still written
+    VortexErrorZeroLength = 121, // a path of length 0 gets no loops
+    VortexErrorTooManyLoops = 122,
+    VortexErrorArrayFull = 123, // an offset or clearing file larger than its array
+    VortexErrorTooManyRecords = 124,
+    VortexErrorNoLoops = 125, // a loop radius or pitch that is not above 0
+};
+
+constexpr int32_t kLoopPoints = 100; // records of one loop
+constexpr int32_t kLongestVortexPath = 200000;
+constexpr double kMaxLoopPoints = 41297762.0; // the most loop points of one path
+
+// The values that the settings and the tool give the loops.
+struct TVortexValues {
+    float LoopRadius;    // R
+    float LoopPitch;     // p
+    float HelixPitch;    // h
+    float GuideDistance; // d
+    float StepOver;      // s
+    float LineSpacing;   // w
+    float Depth;         // D
+    float TipRadius;     // r
+};
+TVortexValues VortexValues(const TMillFeatureSettings& f, const TCamOpSettings& s,
+                           const TToolRecord& tool);
+
+// The centre points of one path at the step e: the start, then points every e along each
+// segment counted from its start vertex; vertices are not emitted.
+void ResampleAtStep(const TVectorRecord* path, int32_t n, double e,
+                    std::vector<TVectorRecord>& out);
+
+// Appends the entry helix at the centre with radius R, reaching depth D at angle 0. False (and
+// error 120) when it gives no path.
+bool AppendEntryHelix(std::vector<TVectorRecord>& out, float cx, float cy, float R, float h,
+                      float D);
+
+// The loops of every path of the records appended to out; bounds grow by what is written.
+void AppendTrochoids(const TVectorRecord* records, int32_t count, int32_t loopPoints, float R,
+                     float p, bool counterClockwise, float h, float D, char startHelix,
+                     std::vector<TVectorRecord>& out, TExtentsPairH2R& bounds, int16_t colour);
+
+// Entries 2-4 on the selection "VekAR1.TMP": the loops along the guide path, the clearing of
+// the interior by the settings' method, then the finishing contour, appended to out. The
+// working settings carry the side and method; bounds come back.
+void VortexRingAndClearing(TCamOpSettings s, const TMillFeatureSettings& f, const TToolRecord& tool,
+                           std::vector<TVectorRecord>& out, TExtentsPairH2R& bounds,
+                           int16_t colour);
+// Entry 5: the spiral from a seed inside the tool-centre contour out to it.
+void VortexSpiralPocketCore(TCamOpSettings s, const TMillFeatureSettings& f,
+                            const TToolRecord& tool, std::vector<TVectorRecord>& out,
+                            TExtentsPairH2R& bounds, int16_t colour);
+
+// Widens the bounds by the op-10/11/12 records.
+void GrowBounds(TExtentsPairH2R& bounds, const TVectorRecord* records, size_t n);
+
+} // namespace vumo

@@ -1,0 +1,403 @@
+#include "construct/ContourMerge.h"
+
+#include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/PendingError.h"
+#include "toolpath/ContourClosing.h"
+#include "toolpath/features/FeaturePaths.h"
+#include "toolpath/offset/OffsetClearing.h"
+#include "vectordata/ContentChecks.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/QuietFiles.h"
+#include "vectordata/Selection.h"
+#include "vectordata/VecUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vumo {
+
+// ---- The index -----------------------------------------------------------------------------
+
+struct TContourIndex::TGrid {
+    double x0 = 0, y0 = 0, cellW = 1, cellH = 1;
+    int nx = 1, ny = 1;
+    std::vector<int32_t> start; // per cell, into items (CSR)
+    std::vector<int32_t> items;
+    mutable std::vector<uint32_t> stamp;
+    mutable uint32_t query = 0;
+
+    static int Cell(double v, int n) {
+        return static_cast<int>(std::clamp(std::floor(v), 0.0, static_cast<double>(n - 1)));
+    }
+    int CellX(double x) const { return Cell((x - x0) / cellW, nx); }
+    int CellY(double y) const { return Cell((y - y0) / cellH, ny); }
+};
+
+TContourIndex::TContourIndex(const TPath& contours) : contours_(contours), grid_(new TGrid) {
+    TGrid& g = *grid_;
+    const int32_t n = static_cast<int32_t>(contours.size());
+    g.stamp.assign(static_cast<size_t>(n), 0);
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    int32_t segments = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        minX = std::min<double>(minX, float(contours[k].X)),
+        maxX = std::max<double>(maxX, float(contours[k].X));
+        minY = std::min<double>(minY, float(contours[k].Y)),
+        maxY = std::max<double>(maxY, float(contours[k].Y));
+        if (k > 0 && IsLineOp(contours[k].Op)) ++segments;
+    }
+    if (segments == 0) {
+        g.start.assign(2, 0);
+        return;
+    }
+    const int side = std::clamp(static_cast<int>(std::sqrt(segments / 2.0)), 1, 2048);
+    g.nx = g.ny = side;
+    g.x0 = minX, g.y0 = minY;
+    g.cellW = std::max((maxX - minX) / side, 1e-9);
+    g.cellH = std::max((maxY - minY) / side, 1e-9);
+    std::vector<int32_t> counts(static_cast<size_t>(side) * side + 1, 0);
+    auto forCells = [&](int32_t k, auto f) {
+        const TVectorRecord &a = contours[k - 1], &b = contours[k];
+        const int cx0 = g.CellX(std::min(float(a.X), float(b.X))),
+                  cx1 = g.CellX(std::max(float(a.X), float(b.X)));
+        const int cy0 = g.CellY(std::min(float(a.Y), float(b.Y))),
+                  cy1 = g.CellY(std::max(float(a.Y), float(b.Y)));
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) f(cy * side + cx);
+    };
+    for (int32_t k = 1; k < n; ++k)
+        if (IsLineOp(contours[k].Op)) forCells(k, [&](int c) { ++counts[c + 1]; });
+    for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+    g.start = counts;
+    g.items.resize(static_cast<size_t>(counts.back()));
+    for (int32_t k = 1; k < n; ++k)
+        if (IsLineOp(contours[k].Op)) forCells(k, [&](int c) { g.items[counts[c]++] = k; });
+}
+
+TContourIndex::~TContourIndex() = default;
+
+void TContourIndex::Segments(double x0, double y0, double x1, double y1,
+                             std::vector<int32_t>& out) const {
+    out.clear();
+    const TGrid& g = *grid_;
+    if (g.items.empty()) return;
+    if (++g.query == 0) {
+        std::fill(g.stamp.begin(), g.stamp.end(), 0);
+        g.query = 1;
+    }
+    const int cx0 = g.CellX(x0), cx1 = g.CellX(x1), cy0 = g.CellY(y0), cy1 = g.CellY(y1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx) {
+            const int c = cy * g.nx + cx;
+            for (int32_t i = g.start[c]; i < g.start[c + 1]; ++i) {
+                const int32_t k = g.items[i];
+                if (g.stamp[k] == g.query) continue;
+                g.stamp[k] = g.query;
+                const TVectorRecord &a = contours_[k - 1], &b = contours_[k];
+                if (std::max(float(a.X), float(b.X)) < x0 ||
+                    std::min(float(a.X), float(b.X)) > x1 ||
+                    std::max(float(a.Y), float(b.Y)) < y0 || std::min(float(a.Y), float(b.Y)) > y1)
+                    continue;
+                out.push_back(k);
+            }
+        }
+}
+
+// ---- The inside test -------------------------------------------------------------------------
+
+bool InsideContours(const TContourIndex& index, double x, double y, bool anyVertex) {
+    const TPath& c = index.Contours();
+    if (c.empty()) return false;
+    std::vector<int32_t> segs;
+    const double far = -1e30;
+    int count = 0;
+    for (int pass = 0; pass < 10; ++pass) {
+        count = 0;
+        bool degenerate = false;
+        auto onLine = [&](const TVectorRecord& v) {
+            return std::fabs(v.Y - y) < 0.00001 && (anyVertex || v.X < x);
+        };
+        if (onLine(c[0])) degenerate = true;
+        index.Segments(far, y - 0.00002, anyVertex ? 1e30 : x, y + 0.00002, segs);
+        for (int32_t k : segs) {
+            const TVectorRecord &a = c[k - 1], &b = c[k];
+            if (onLine(b)) degenerate = true;
+            if (b.Y == a.Y) continue;
+            const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
+            if (t > 0 && t < 1 && a.X + t * (static_cast<double>(b.X) - a.X) < x) ++count;
+        }
+        if (!degenerate) break;
+        y -= 0.00001;
+    }
+    return count % 2 == 1;
+}
+
+// ---- Splitting ------------------------------------------------------------------------------
+
+namespace {
+
+bool PassesThrough(uint8_t op) {
+    return op == 1 || op == 5 || op == 6 || op == 7 || op == 9 || (op >= 150 && op <= 157);
+}
+
+struct TCrossing {
+    double d; // distance from the segment's start
+    double x, y;
+};
+
+// The crossings of s-e with the contour segments (both parameters in [0, 1]), nearest first.
+void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVectorRecord& e,
+                   std::vector<int32_t>& segs, std::vector<TCrossing>& out, int32_t self = -1) {
+    out.clear();
+    const TPath& c = index.Contours();
+    index.Segments(std::min(float(s.X), float(e.X)), std::min(float(s.Y), float(e.Y)),
+                   std::max(float(s.X), float(e.X)), std::max(float(s.Y), float(e.Y)), segs);
+    const double px = s.X, py = s.Y, rx = e.X - px, ry = e.Y - py;
+    const double len = std::hypot(rx, ry);
+    for (int32_t k : segs) {
+        if (k == self) continue;
+        const double qx = c[k - 1].X, qy = c[k - 1].Y;
+        const double sx = c[k].X - qx, sy = c[k].Y - qy;
+        const double den = rx * sy - ry * sx;
+        if (den == 0) continue;
+        const double wx = qx - px, wy = qy - py;
+        const double t = (wx * sy - wy * sx) / den;
+        const double u = (wx * ry - wy * rx) / den;
+        if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+        const double d = t * len;
+        // Against its own paths a segment meets its neighbours at its ends: no crossing.
+        if (self >= 0 && (d < 0.0002 || d > len - 0.0002)) continue;
+        if (d < 10000) out.push_back({d, px + t * rx, py + t * ry});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const TCrossing& a, const TCrossing& b) { return a.d < b.d; });
+}
+
+void SplitSegment(const TContourIndex& index, const TVectorRecord& s0, const TVectorRecord& e,
+                  bool show, std::vector<int32_t>& segs, std::vector<TCrossing>& crossings,
+                  TPath& out, int32_t self = -1) {
+    FindCrossings(index, s0, e, segs, crossings, self);
+    const double len = std::hypot(static_cast<double>(e.X) - s0.X, static_cast<double>(e.Y) - s0.Y);
+    double pos = 0, least = 0; // the current start along the segment, the least gap from it
+    TVectorRecord s = s0;
+    for (const TCrossing& c : crossings) {
+        const double d = c.d - pos;
+        if (!(d > least)) continue;
+        if (show) DrawWorldBox(1, static_cast<float>(c.x), static_cast<float>(c.y));
+        least = 0.001;
+        TVectorRecord p{e.Op, static_cast<float>(c.x), static_cast<float>(c.y), 0.0f};
+        if (e.Op == OpLine3D)
+            p.Z = static_cast<float>(s0.Z + (e.Z - s0.Z) * (len > 0 ? c.d / len : 0));
+        if (d > 0.001) {
+            out.push_back(p);
+            s = p;
+            pos = c.d;
+        }
+        out.push_back({OpMove, s.X, s.Y, 0.0f});
+        if (e.Op == OpLine3D) out.push_back(p);
+    }
+    out.push_back(e);
+}
+
+} // namespace
+
+bool SplitRecordsAtContours(const TContourIndex& index, const TPath& source, bool show,
+                            TPath& out) {
+    out.clear();
+    out.reserve(source.size());
+    if (show) BeginProgress(static_cast<int32_t>(source.size()));
+    std::vector<int32_t> segs;
+    std::vector<TCrossing> crossings;
+    TVectorRecord prev{OpMove, 0, 0, 0};
+    for (size_t i = 0; i < source.size(); ++i) {
+        const TVectorRecord& r = source[i];
+        if (show) StepProgress(static_cast<int32_t>(i));
+        if (PassesThrough(r.Op)) {
+            out.push_back(r);
+        } else if (r.Op == OpMove) {
+            prev = r;
+            out.push_back(r);
+        } else if (IsLineOp(r.Op)) {
+            SplitSegment(index, prev, r, show, segs, crossings, out);
+            prev = r;
+        }
+        if (i % 5000 % 8 == 0 && EscapeAbortQ()) {
+            if (show) ClearProgressBar();
+            return false;
+        }
+    }
+    if (show) ClearProgressBar();
+    return true;
+}
+
+bool SplitRecordsAtSelfCrossings(const TContourIndex& index, const TPath& paths, TPath& out) {
+    out.clear();
+    out.reserve(paths.size());
+    std::vector<int32_t> segs;
+    std::vector<TCrossing> crossings;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const TVectorRecord& r = paths[i];
+        if (r.Op == OpMove)
+            out.push_back(r);
+        else if (IsLineOp(r.Op) && i > 0)
+            SplitSegment(index, paths[i - 1], r, false, segs, crossings, out,
+                         static_cast<int32_t>(i));
+        if (i % 5000 == 4999 && EscapeAbortQ()) return false;
+    }
+    return true;
+}
+
+TPath FilterRecordsByContours(const TContourIndex& index, const TPath& source, int16_t keptColour,
+                              int16_t droppedColour) {
+    TPath out;
+    const bool draw = keptColour >= 0;
+    bool pending = false, keep = false;
+    TVectorRecord start{}, last{};
+    std::ptrdiff_t blockStart = -1;
+    auto drawSegment = [&](const TVectorRecord& a, const TVectorRecord& b, int16_t colour) {
+        DrawRecordsInColour({{OpMove, a.X, a.Y, a.Z}, b}, colour);
+    };
+    for (const TVectorRecord& r : source) {
+        if (r.Op == OpMove) {
+            pending = true;
+            start = r;
+            last = r;
+            continue;
+        }
+        if (IsLineOp(r.Op)) {
+            if (pending) {
+                keep = InsideContours(index, (static_cast<double>(start.X) + r.X) / 2,
+                                      (static_cast<double>(start.Y) + r.Y) / 2, false);
+                if (keep) out.push_back(start);
+                pending = false;
+            }
+            if (keep) out.push_back(r);
+            if (draw) drawSegment(last, r, keep ? keptColour : droppedColour);
+            last = r;
+            continue;
+        }
+        if (r.Op == OpExtentsMin) {
+            blockStart = static_cast<std::ptrdiff_t>(out.size());
+            out.push_back(r);
+        } else if (r.Op == OpToolEnd) {
+            out.push_back(r);
+            if (blockStart >= 0) {
+                const int32_t n =
+                    static_cast<int32_t>(out.size()) - static_cast<int32_t>(blockStart);
+                std::memcpy(&out[blockStart].Z, &n, sizeof n);
+                blockStart = -1;
+            }
+        } else if (PassesThrough(r.Op)) {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+bool SplitPathsAtContours(const TPath& contours, std::string_view source, bool show,
+                          std::string_view target) {
+    TPath in, out;
+    LoadRecords(source, in);
+    const TContourIndex index(contours);
+    const bool done = SplitRecordsAtContours(index, in, show, out);
+    SaveRecords(target, out, false);
+    return done;
+}
+
+void FilterPathsByContours(std::string_view source, std::string_view target, const TPath& contours,
+                           int16_t keptColour, int16_t droppedColour) {
+    TPath in;
+    LoadRecords(source, in);
+    const TContourIndex index(contours);
+    SaveRecords(target, FilterRecordsByContours(index, in, keptColour, droppedColour), true);
+}
+
+TPath KeepPointsInsideContours(const TPath& points, const TPath& contours) {
+    const TContourIndex index(contours);
+    TPath out;
+    for (const TVectorRecord& p : points)
+        if (InsideContours(index, p.X, p.Y, true)) out.push_back(p);
+    return out;
+}
+
+bool ClipPathsByContourFile(std::string_view pathFile, std::string_view contourFile,
+                            std::string_view result, uint8_t mode, const TExtentsPairH2R& box,
+                            bool draw) {
+    const int64_t n = VectorFileRecordCount(contourFile) + (mode == 2 ? 5 : 0);
+    if (n > kMergeContourLimit) {
+        ShowInfo(GetText(1097, -80));
+        return false;
+    }
+    TPath contours;
+    if (mode == 2) {
+        const float x0 = box.Min.X, y0 = box.Min.Y, x1 = box.Max.X, y1 = box.Max.Y;
+        contours = {{OpMove, x0, y0, 0},
+                    {OpLine, x1, y0, 0},
+                    {OpLine, x1, y1, 0},
+                    {OpLine, x0, y1, 0},
+                    {OpLine, x0, y0, 0}};
+    }
+    TPath set;
+    LoadRecords(contourFile, set);
+    contours.insert(contours.end(), set.begin(), set.end());
+    TPath paths, pieces;
+    LoadRecords(pathFile, paths);
+    const TContourIndex index(contours);
+    const bool done = SplitRecordsAtContours(index, paths, draw, pieces);
+    SaveRecords(WorkFile("VekAR2.TMP").view(), pieces, false);
+    if (!done) return false;
+    const TPath kept = FilterRecordsByContours(index, pieces, draw ? CurrentLayerColour() : -1,
+                                               Display.ForegroundColor);
+    return SaveRecords(result, kept, true);
+}
+
+bool BooleanContourFiles(std::string_view a, std::string_view b, std::string_view result,
+                         uint8_t modeA, uint8_t modeB, bool draw) {
+    if (modeA == 0 && modeB == 0) return true;
+    CreateEmptyFile(result);
+    TExtentsPairH2R boxA{}, boxB{}, box{};
+    GetFileExtents2D(a, true, boxA);
+    GetFileExtents2D(b, true, boxB);
+    UnionBoxes2D(boxA, boxB, box);
+    box.Min.X -= 0.01f, box.Min.Y -= 0.01f, box.Max.X += 0.01f, box.Max.Y += 0.01f;
+    if ((modeA == 1 || modeA == 2) && !ClipPathsByContourFile(a, b, result, modeA, box, draw))
+        return false;
+    if ((modeB == 1 || modeB == 2) && !ClipPathsByContourFile(b, a, result, modeB, box, draw))
+        return false;
+    if (modeA != 0 && modeB != 0) {
+        CloseContoursStepwise(result, false, draw, 0.01, 40.0);
+        CopyVectorFileEx(WorkFile("VekAR3.TMP").view(), result, CopyCreate, 0);
+    }
+    return true;
+}
+
+void AppendClippedSpiral(std::string_view contourFile, std::string_view target, int16_t colour,
+                         float pitch) {
+    const TAreaRect& a = View.WorkArea;
+    const float cx = (a.lowerLeft.X + a.upperRight.X) / 2,
+                cy = (a.lowerLeft.Y + a.upperRight.Y) / 2;
+    const float r = std::max(a.upperRight.X - a.lowerLeft.X, a.upperRight.Y - a.lowerLeft.Y) / 2;
+    std::vector<TVectorRecord> spiral;
+    AppendSpiral(spiral, 'J', cx, cy, 0, r, 0, -3.14159265f / 180, pitch, 0, 0, 0);
+    const Str255 spiralFile = WorkFile("VekAR8.TMP"), bounds = WorkFile("VekAR9.TMP"),
+                 kept = WorkFile("VekAR11.TMP");
+    SaveRecords(spiralFile.view(), spiral, false);
+    CopyVectorFileEx(contourFile, bounds.view(), CopyCreate, 0);
+    Str255 frame;
+    GetFrameFileName(frame);
+    const TExtentsPairH2R box{{OpExtentsMin, a.lowerLeft.X, a.lowerLeft.Y},
+                              {OpExtentsMax, a.upperRight.X, a.upperRight.Y}};
+    AppendBoundary(bounds.view(), kept.view(), frame.view(), colour, 1, box);
+    JoinOrSplitPathsAtMarks(bounds, 0);
+    // The spiral's pieces inside the frame and outside the contours (even-odd) are kept.
+    if (BooleanContourFiles(spiralFile.view(), bounds.view(), kept.view(), 1, 0, true))
+        CopyVectorFileEx(kept.view(), target, CopyDraw, colour);
+}
+
+} // namespace vumo

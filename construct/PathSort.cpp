@@ -1,0 +1,598 @@
+#include "construct/PathSort.h"
+
+#include "platform/FileUtils.h"
+#include "platform/H3SYS.h"
+#include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HPointInput.h"
+#include "platform/HToolBar.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "toolpath/paths/PathOrder.h"
+#include "vectordata/ContentChecks.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/Paths.h"
+#include "vectordata/Undo.h"
+#include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <string>
+
+namespace vumo {
+
+namespace {
+
+struct TSortPath {
+    int32_t first, last; // records [first, last]
+    float sx, sy, ex, ey;
+    float box[4];
+};
+
+// The paths of the records (a lone move is no path); head is the number of records in front of
+// the first move.
+std::vector<TSortPath> CollectPaths(const TPath& r, int32_t& head) {
+    std::vector<TSortPath> paths;
+    const int32_t n = static_cast<int32_t>(r.size());
+    head = n;
+    for (int32_t k = 0; k < n; ++k)
+        if (r[k].Op == OpMove) {
+            head = k;
+            break;
+        }
+    for (int32_t k = head; k < n;) {
+        int32_t e = k + 1;
+        while (e < n && r[e].Op != OpMove) ++e;
+        if (e - k > 1) {
+            TSortPath p{
+                k, e - 1, r[k].X, r[k].Y, r[e - 1].X, r[e - 1].Y, {r[k].X, r[k].Y, r[k].X, r[k].Y}};
+            for (int32_t i = k; i < e; ++i) {
+                if (!IsNodeOp(r[i].Op)) continue;
+                p.box[0] = std::min(p.box[0], float(r[i].X)),
+                p.box[1] = std::min(p.box[1], float(r[i].Y));
+                p.box[2] = std::max(p.box[2], float(r[i].X)),
+                p.box[3] = std::max(p.box[3], float(r[i].Y));
+            }
+            paths.push_back(p);
+        }
+        k = e;
+    }
+    return paths;
+}
+
+float Dist(float x0, float y0, float x1, float y1) {
+    return static_cast<float>(
+        std::hypot(static_cast<double>(x1) - x0, static_cast<double>(y1) - y0));
+}
+
+float OrderTravel(const std::vector<TSortPath>& p, const std::vector<int32_t>& order) {
+    float t = 0;
+    for (size_t k = 1; k < order.size(); ++k)
+        t += Dist(p[order[k - 1]].ex, p[order[k - 1]].ey, p[order[k]].sx, p[order[k]].sy);
+    return t;
+}
+
+TPath Assemble(const TPath& r, int32_t head, const std::vector<TSortPath>& p,
+               const std::vector<int32_t>& order) {
+    TPath out(r.begin(), r.begin() + head);
+    out.reserve(r.size());
+    for (int32_t i : order)
+        out.insert(out.end(), r.begin() + p[i].first, r.begin() + p[i].last + 1);
+    return out;
+}
+
+constexpr float kNoCandidate = std::numeric_limits<float>::infinity();
+
+// The five candidates; each returns its order (empty when cancelled).
+bool BandOrder(const std::vector<TSortPath>& p, const float box[4], std::vector<int32_t>& order) {
+    const float w = std::max((box[2] - box[0]) / 20, 2.0f);
+    const float h = std::max((box[3] - box[1]) / 20, 2.0f);
+    std::vector<uint8_t> used(p.size(), 0);
+    for (float cy = box[3]; cy >= box[1]; cy -= h) {
+        for (float cx = box[0]; cx <= box[2]; cx += w) {
+            for (;;) {
+                int32_t best = -1;
+                float bestD = 0;
+                for (size_t i = 0; i < p.size(); ++i) {
+                    if (used[i] || p[i].sx > cx + w || p[i].sy < cy - h) continue;
+                    const float d = Dist(cx, cy, p[i].sx, p[i].sy);
+                    if (best < 0 || d < bestD) best = static_cast<int32_t>(i), bestD = d;
+                }
+                if (best < 0) break;
+                used[best] = 255;
+                order.push_back(best);
+            }
+            if (CheckEscCancel()) return false;
+        }
+    }
+    return true;
+}
+
+std::vector<int32_t> SortedBy(const std::vector<TSortPath>& p,
+                              float (*value)(const TSortPath&, const float*), const float box[4]) {
+    std::vector<int32_t> order(p.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return value(p[a], box) < value(p[b], box); });
+    return order;
+}
+
+bool NearestOrder(const std::vector<TSortPath>& p, const float box[4],
+                  std::vector<int32_t>& order) {
+    std::vector<uint8_t> used(p.size(), 0);
+    float rx = box[0], ry = box[3];
+    for (size_t taken = 0; taken < p.size(); ++taken) {
+        int32_t best = -1;
+        float bestD = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (used[i]) continue;
+            const float d = Dist(rx, ry, p[i].sx, p[i].sy);
+            if (best < 0 || d < bestD) best = static_cast<int32_t>(i), bestD = d;
+        }
+        used[best] = 255;
+        order.push_back(best);
+        rx = p[best].ex, ry = p[best].ey;
+        if ((taken & 63) == 63 && CheckEscCancel()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+float PresentTravel(const TPath& records) {
+    float t = 0;
+    for (size_t k = 1; k < records.size(); ++k)
+        if (records[k].Op == OpMove)
+            t += Dist(records[k - 1].X, records[k - 1].Y, records[k].X, records[k].Y);
+    return t;
+}
+
+int16_t SortPathsShortestTravel(TPath& records, int* winner) {
+    if (winner) *winner = 0;
+    if (records.size() < 4) return 1103;
+    int32_t head = 0;
+    const std::vector<TSortPath> p = CollectPaths(records, head);
+    if (p.empty()) return 1103;
+    if (static_cast<int32_t>(p.size()) > kSortMaxPaths) return 1101;
+    float box[4] = {p[0].box[0], p[0].box[1], p[0].box[2], p[0].box[3]};
+    for (const TSortPath& s : p) {
+        box[0] = std::min(box[0], s.box[0]), box[1] = std::min(box[1], s.box[1]);
+        box[2] = std::max(box[2], s.box[2]), box[3] = std::max(box[3], s.box[3]);
+    }
+    BeginProgress(static_cast<int32_t>(p.size()));
+    std::vector<int32_t> best;
+    float bestTravel = kNoCandidate;
+    int bestIndex = 0;
+    // A candidate that misses a path can never win: no path is lost.
+    auto offer = [&](std::vector<int32_t>&& order, int index) {
+        if (order.size() != p.size()) return;
+        const float t = OrderTravel(p, order);
+        if (t < bestTravel) best = std::move(order), bestTravel = t, bestIndex = index;
+    };
+    std::vector<int32_t> band;
+    if (!BandOrder(p, box, band)) return ClearProgressBar(), 1;
+    offer(std::move(band), 1);
+    offer(SortedBy(
+              p, [](const TSortPath& s, const float*) { return s.sy; }, box),
+          2);
+    offer(SortedBy(
+              p, [](const TSortPath& s, const float*) { return s.sx; }, box),
+          3);
+    offer(SortedBy(
+              p, [](const TSortPath& s, const float* b) { return Dist(b[0], b[3], s.sx, s.sy); },
+              box),
+          4);
+    std::vector<int32_t> nearest;
+    if (!NearestOrder(p, box, nearest)) return ClearProgressBar(), 1;
+    offer(std::move(nearest), 5);
+    ClearProgressBar();
+    if (best.empty() || PresentTravel(records) < bestTravel) return 0;
+    records = Assemble(records, head, p, best);
+    if (winner) *winner = bestIndex;
+    return 0;
+}
+
+void AutoSortPaths(std::string_view file) {
+    PendingErrorCode = 0;
+    TPath records;
+    LoadRecords(file, records);
+    int winner = 0;
+    const int16_t code = SortPathsShortestTravel(records, &winner);
+    ResultCode = code == 1 ? 0 : code;
+    PendingErrorCode = code;
+    if (code != 0 || winner == 0) return;
+    static const char* const kCandidates[] = {"",           "VekAR7.TMP", "VekAR3.TMP",
+                                              "VekAR4.TMP", "VekAR5.TMP", "VekAR6.TMP"};
+    const Str255 candidate = WorkFile(kCandidates[winner]);
+    if (SaveRecords(candidate.view(), records, false))
+        RenameFileIfExists(candidate.view(), file);
+    else
+        ShowErrorByNumber(8);
+}
+
+bool ReversePathOrder(TPath& records) {
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    int32_t head = static_cast<int32_t>(records.size());
+    const int32_t n = static_cast<int32_t>(records.size());
+    for (int32_t k = 0; k < n; ++k) {
+        if (records[k].Op != OpMove) continue;
+        if (head == n) head = k;
+        int32_t e = k + 1;
+        while (e < n && records[e].Op != OpMove) ++e;
+        if (e - k > 1 || e == n) ranges.push_back({k, e - 1});
+        k = e - 1;
+    }
+    if (static_cast<int64_t>(ranges.size()) > kReverseMaxPaths) {
+        PendingErrorCode = 101;
+        return false;
+    }
+    TPath out(records.begin(), records.begin() + head);
+    out.reserve(records.size());
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
+        out.insert(out.end(), records.begin() + it->first, records.begin() + it->second + 1);
+    records.swap(out);
+    return true;
+}
+
+void ReversePathOrder(std::string_view file) {
+    TPath records;
+    LoadRecords(file, records);
+    if (!ReversePathOrder(records)) return;
+    const Str255 backup = BackupFileName(file);
+    if (SaveRecords(backup.view(), records, false))
+        RenameFileIfExists(backup.view(), file);
+    else
+        ShowErrorByNumber(8);
+}
+
+namespace {
+
+// The crossings of one path's segments with the line at y: the leftmost kind (smallest X) or
+// the left-of kind (counted strictly left of refX, the largest kept). A vertex on the line moves
+// the line up by 0.00002 and the scan starts again.
+struct TScan {
+    int count = 0;
+    double x = 0;
+};
+
+TScan ScanPath(const TPath& r, const TSortPath& p, double y, bool leftmost, double refX) {
+    TScan s;
+    if (y < p.box[1] || y > p.box[3]) return s;
+    for (int pass = 0; pass < 1000; ++pass) {
+        s.count = 0;
+        s.x = leftmost ? 10000 : -10000;
+        bool again = false;
+        for (int32_t k = p.first + 1; k <= p.last && !again; ++k) {
+            const TVectorRecord &a = r[k - 1], &b = r[k];
+            if (a.Y == y || b.Y == y) {
+                again = true;
+                break;
+            }
+            if (!IsLineOp(b.Op) || b.Y == a.Y) continue;
+            const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
+            if (!(t > 0 && t < 1)) continue;
+            const double cx = a.X + t * (static_cast<double>(b.X) - a.X);
+            if (leftmost) {
+                s.x = std::min(s.x, cx);
+            } else if (cx < refX) {
+                ++s.count;
+                s.x = std::max(s.x, cx);
+            }
+        }
+        if (!again) break;
+        y += 0.00002;
+    }
+    if (leftmost) s.x -= 0.0005;
+    return s;
+}
+
+} // namespace
+
+int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TPath& out) {
+    out.clear();
+    int32_t head = 0;
+    const std::vector<TSortPath> p =
+        closed.size() < 4 ? std::vector<TSortPath>{} : CollectPaths(closed, head);
+    if (p.empty()) return 1103;
+    const int32_t n = static_cast<int32_t>(p.size());
+    if (n > kSortMaxPaths) return 1101;
+    if (n > 32001)
+        ShowStatusMessage(0, Str255(std::to_string(n) + " Konturen, das dauert..."), 261, 274);
+    std::vector<int32_t> parent(static_cast<size_t>(n), -1);
+    BeginProgress(n);
+    for (int32_t i = 0; i < n; ++i) {
+        const double y = (static_cast<double>(p[i].box[1]) + p[i].box[3]) / 2;
+        const double refX = ScanPath(closed, p[i], y, true, 0).x;
+        double bestGap = 10000;
+        for (int32_t j = 0; j < n; ++j) {
+            if (j == i || p[j].box[0] >= refX) continue;
+            const TScan s = ScanPath(closed, p[j], y, false, refX);
+            if (s.count % 2 == 0) continue;
+            const double gap = refX - s.x;
+            if (gap < bestGap) bestGap = gap, parent[i] = j;
+        }
+        StepProgress(i);
+        if (CheckEscCancel()) {
+            ClearProgressBar();
+            return 1;
+        }
+    }
+    ClearProgressBar();
+    std::vector<std::vector<int32_t>> children(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        if (parent[i] >= 0) children[parent[i]].push_back(i);
+    std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
+    auto append = [&](int32_t i, bool outermost) {
+        const size_t at = out.size();
+        out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
+        if (outermost) out[at].Z = 10009.0f;
+        taken[i] = 255;
+    };
+    if (mode == 0) {
+        TPath tree;
+        // Depth first from every outermost contour; contours caught in a cycle of parents start
+        // their own tree afterwards, so none is lost.
+        auto walk = [&](int32_t root) {
+            std::vector<int32_t> stack{root};
+            while (!stack.empty()) {
+                const int32_t i = stack.back();
+                stack.pop_back();
+                if (taken[i]) continue;
+                append(i, i == root);
+                for (auto it = children[i].rbegin(); it != children[i].rend(); ++it)
+                    if (!taken[*it]) stack.push_back(*it);
+            }
+        };
+        for (int32_t i = 0; i < n; ++i)
+            if (!taken[i] && parent[i] == -1) walk(i);
+        for (int32_t i = 0; i < n; ++i)
+            if (!taken[i]) walk(i);
+        out.insert(out.end(), open.begin(), open.end());
+        ReversePathOrder(out);
+        return 0;
+    }
+    TPath levels;
+    for (;;) {
+        TPath level;
+        std::vector<int32_t> next;
+        for (int32_t i = 0; i < n; ++i) {
+            if (taken[i] || parent[i] != -1) continue;
+            level.insert(level.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
+            taken[i] = 255;
+            for (int32_t c : children[i]) next.push_back(c);
+        }
+        for (int32_t c : next) parent[c] = -1;
+        if (level.size() < 4) {
+            levels.insert(levels.end(), level.begin(), level.end());
+            break;
+        }
+        bool first = true;
+        for (TVectorRecord& r : level)
+            if (r.Op == OpMove) {
+                if (!first) r.Op = OpLine, r.Z = kJoinedPathZ;
+                first = false;
+            }
+        levels.insert(levels.end(), level.begin(), level.end());
+    }
+    // Contours never reached from an outermost one (a cycle of parents) keep their place behind.
+    for (int32_t i = 0; i < n; ++i)
+        if (!taken[i])
+            levels.insert(levels.end(), closed.begin() + p[i].first,
+                          closed.begin() + p[i].last + 1);
+    out = std::move(levels);
+    out.insert(out.end(), open.begin(), open.end());
+    return 0;
+}
+
+void SortInsideFirst(std::string_view file, std::string_view, uint8_t mode) {
+    PendingErrorCode = 0;
+    const Str255 closedName = WorkFile("VekAR2.TMP"), openName = WorkFile("VekAR3.TMP");
+    for (const char* f : {"VekAR2.TMP", "VekAR3.TMP", "VekAR4.TMP", "VekAR5.TMP"})
+        CreateEmptyFile(WorkFile(f).view());
+    bool failed = false;
+    SplitOpenClosed(failed, file, closedName.view(), 13, openName.view(), 14);
+    TPath closed, open, out;
+    LoadRecords(closedName.view(), closed);
+    LoadRecords(openName.view(), open);
+    const int16_t code = failed ? 1 : SortInsideFirst(closed, open, mode, out);
+    if (code == 0) {
+        const Str255 target = WorkFile(mode == 0 ? "VekAR4.TMP" : "VekAR5.TMP");
+        if (SaveRecords(target.view(), out, false))
+            RenameFileIfExists(target.view(), file);
+        else
+            ShowErrorByNumber(8);
+    }
+    CreateEmptyFile(closedName.view());
+    CreateEmptyFile(openName.view());
+    PendingErrorCode = code == 1 ? 1 : 0;
+    if (code == 1101) ShowInfo(Str255("Zu viele Konturen!"));
+    if (code == 1103) ShowInfo(GetText(62, -40));
+    BuildGraphicsToolbar();
+}
+
+bool MovePathOneStep(TPath& r, int32_t recordIndex, bool later) {
+    if (recordIndex < 1 || recordIndex >= static_cast<int32_t>(r.size())) return false;
+    std::vector<int32_t> starts;
+    for (int32_t k = 0; k < static_cast<int32_t>(r.size()); ++k)
+        if (r[k].Op == OpMove) starts.push_back(k);
+    const int32_t end = static_cast<int32_t>(r.size());
+    int32_t k = -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(starts.size()); ++i)
+        if (starts[i] <= recordIndex) k = i;
+    if (k < 0) return false;
+    auto at = [&](int32_t i) { return i < static_cast<int32_t>(starts.size()) ? starts[i] : end; };
+    const int32_t a = at(k), c = at(k + 1);
+    TPath out;
+    out.reserve(r.size());
+    auto put = [&](int32_t from, int32_t to) {
+        out.insert(out.end(), r.begin() + from, r.begin() + to);
+    };
+    if (!later) {
+        if (k == 0) return false;
+        const int32_t b = at(k - 1);
+        put(0, b), put(a, c), put(b, a), put(c, end);
+    } else {
+        if (c >= end) return false;
+        const int32_t d = at(k + 2);
+        put(0, a), put(c, d), put(a, c), put(d, end);
+    }
+    r.swap(out);
+    return true;
+}
+
+void MovePathOneStep(std::string_view file, bool later) {
+    TH2RRecord point{};
+    InputPoint(TrimTrailingSpaces(GetText(32, -39).view()), point);
+    int32_t index = -1;
+    FindNearestRecord(file, point, index, 0);
+    TPath r;
+    LoadRecords(file, r);
+    if (!MovePathOneStep(r, index, later)) return;
+    const Str255 backup = BackupFileName(file);
+    if (SaveRecords(backup.view(), r, false))
+        RenameFileIfExists(backup.view(), file);
+    else
+        ShowErrorByNumber(8);
+}
+
+void MovePathToStartOrEnd(bool toStart) {
+    TH2RRecord point{};
+    if (!PickEditPoint(1168, point)) return;
+    SaveUndoSnapshot(1);
+    TPath path;
+    if (!TakePathAtPoint(point, 7, path)) return;
+    const Str255 layer = CurrentLayerFileName();
+    if (!toStart) {
+        AppendToActiveLayer(path);
+        return;
+    }
+    TPath rest;
+    LoadRecords(layer.view(), rest);
+    path.insert(path.end(), rest.begin(), rest.end());
+    const Str255 work = WorkFile("VekAR2.TMP");
+    if (SaveRecords(work.view(), path, false)) {
+        RenameFileIfExists(work.view(), layer.view());
+        DrawRecordsInColour(path, CurrentLayerColour());
+    } else {
+        ShowErrorByNumber(8);
+        AppendToActiveLayer(TPath(path.begin(), path.end() - rest.size()));
+    }
+}
+
+void SortToolSlotPaths(int16_t slot, int16_t colour, float linkDistance) {
+    const Str255 slotFile = WLayerFileName(10);
+    TPath r;
+    LoadRecords(slotFile.view(), r);
+    if (r.size() < 15) return;
+    const Str255 work = WorkFile("VekAR10.TMP");
+    SaveRecords(work.view(), TPath(r.begin() + 12, r.end()), false);
+    r.resize(12);
+    SaveRecords(slotFile.view(), r, false);
+    AutoSortPaths(work.view());
+    OrderPathsNearest(work.view(), slotFile.view(), WLayerFileName(slot).view(), linkDistance,
+                      colour, true, true);
+}
+
+void DrawPathNumbers(std::string_view file) {
+    TPath r;
+    LoadRecords(file, r);
+    const TAreaRecord& area = ScreenLayout.GraphicArea;
+    int32_t number = 0;
+    for (const TVectorRecord& rec : r) {
+        if (rec.Op != OpMove) continue;
+        ++number;
+        int16_t x = 0, y = 0;
+        WorldToScreen(rec.X, rec.Y, x, y);
+        SetPenColour(12);
+        DrawFrame(static_cast<int16_t>(x - 2), static_cast<int16_t>(y - 2),
+                  static_cast<int16_t>(x + 2), static_cast<int16_t>(y + 2));
+        const Str255 label(std::to_string(number).substr(0, 10));
+        const int16_t w = TextWidthSmall(label);
+        if (x + w > area.right) x = static_cast<int16_t>(x - w);
+        if (y + 11 > area.bottom) y = static_cast<int16_t>(y - 9);
+        SetFillStyle(1, 261);
+        DrawRectangle(static_cast<int16_t>(x + 1), y, static_cast<int16_t>(x + w + 2),
+                      static_cast<int16_t>(y + 9));
+        SetPenColour(13);
+        DrawTextSmall(static_cast<int16_t>(x + 2), static_cast<int16_t>(y + 1), label);
+    }
+}
+
+int16_t GetSortState() {
+    return ResultCode;
+}
+
+void ClearSortState() {
+    ResultCode = 0;
+}
+
+void SortPathsCommand() {
+    if (!PrepareActiveLayerForOperation(7)) return;
+    static const struct {
+        int16_t text;
+        const char* key;
+    } kEntries[] = {{1490, "SortAuto"},     {1491, "KopAusLayer"}, {1492, "LayVersc"},
+                    {1500, "Sort1Vor"},     {1501, "Sort1Hinten"}, {1502, "SortUmkehr"},
+                    {1503, "SortBahnStre"}, {1504, "SortInnAuss"}, {2308, "SortInnAuss"}};
+    for (;;) {
+        const Str255 layer = CurrentLayerFileName();
+        DrawPathNumbers(layer.view());
+        TIconMenu m;
+        InitIconMenuBox(m);
+        m.x = Win.ScreenMaxX;
+        m.y = ScreenLayout.GraphicArea.top;
+        m.title = ShortString<49>(TrimTrailingSpaces(GetText(1443, -16).view()).view());
+        for (int i = 0; i < 9; ++i) {
+            m.texts[i] =
+                ShortString<49>(TrimTrailingSpaces(GetText(kEntries[i].text, -20).view()).view());
+            m.keys[i] = ShortString<20>(kEntries[i].key);
+        }
+        SetIconMenuStates(m, 1);
+        m.states[0] = 2; // the first entry is preselected
+        ShowIconMenu(m);
+        WaitMouseRelease();
+        const int choice = m.result;
+        if (choice < 1 || choice > 9) break;
+        switch (choice) {
+        case 1:
+            SaveUndoSnapshot(1);
+            AutoSortPaths(layer.view());
+            break;
+        case 2:
+        case 3:
+            MovePathToStartOrEnd(choice == 2);
+            break;
+        case 4:
+        case 5:
+            SaveUndoSnapshot(1);
+            MovePathOneStep(layer.view(), choice == 5);
+            break;
+        case 6:
+            SaveUndoSnapshot(1);
+            ReversePathOrder(layer.view());
+            break;
+        case 7:
+            SplitOpenClosedToLayers();
+            break;
+        default:
+            SaveUndoSnapshot(1);
+            SortInsideFirst(layer.view(), "", choice == 8 ? 0 : 1);
+            break;
+        }
+        if (choice != 7) RefreshCurrentLayerCount();
+        PendingErrorCode = 0;
+        RedrawFile(Str255(""), 2);
+    }
+    PressMarkButton();
+}
+
+} // namespace vumo

@@ -1,0 +1,72 @@
+// The PDF page import engine: the result file and the information log.
+#include "exchange/PdfImport.h"
+
+#include "exchange/ExchangeIo.h"
+#include "platform/DefaultRecords.h"
+#include "platform/H3SYS_files.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vumo {
+
+TPdfEngineState PdfEngine;
+
+std::string PdfMillimetres(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
+std::string PdfLogSummary(const TPdfPageImport& in, int64_t recordsWritten) {
+    const bool any = in.MaxX >= in.MinX;
+    std::string log = "Number of vectors: " + std::to_string(recordsWritten) + "\r\n";
+    log += "Spline resolution: " + std::to_string(kPdfSplineResolution) + "\r\n";
+    // Without data the size is 0, not the distance between the start values.
+    log += "data width: " + PdfMillimetres(any ? in.MaxX - in.MinX : 0.0) + "mm\r\n";
+    log += "data height: " + PdfMillimetres(any ? in.MaxY - in.MinY : 0.0) + "mm\r\n";
+    return log;
+}
+
+bool ImportPdfPage(std::string_view pdfFile, std::string_view resultFile, int page,
+                   TPdfPageImport& out) {
+    TFile result;
+    AssignFileChecked(result, resultFile);
+    RewriteFileChecked(result, sizeof(TPdfPathRecord));
+    if (PendingErrorCode != 0 || result.fd < 0) {
+        WriteLogEntry(3007, "\" -> pdfImport.Rewrite(ergp.tlv)");
+        out = TPdfPageImport{};
+        out.Result = PdfUnreadable;
+        return false;
+    }
+    std::string bytes;
+    if (LoadImportFile(pdfFile, bytes)) {
+        ReadPdfPage(bytes, page, out);
+    } else {
+        out = TPdfPageImport{};
+        out.Result = PdfUnreadable;
+    }
+    bool whole = true;
+    int64_t written = 0;
+    for (size_t at = 0; at < out.Records.size() && whole; at += kPdfBlock) {
+        const uint32_t n =
+            static_cast<uint32_t>(std::min<size_t>(kPdfBlock, out.Records.size() - at));
+        uint32_t put = 0;
+        BlockWriteLongChecked(result, out.Records.data() + at, n, put);
+        written += put;
+        if (put != n) {
+            whole = false;
+            PendingErrorCode = FeBlockReadWrite;
+            WriteLogEntry(3007, "\" -> pdfImport.BlockWrL(ergp.tlv)");
+        }
+    }
+    out.Log += PdfLogSummary(out, written);
+    CloseFileChecked(result);
+    if (PendingErrorCode == FeAssignClose) {
+        WriteLogEntry(3007, "\" -> pdfImport.Close(ergp.tlv)");
+        whole = false;
+    }
+    return whole;
+}
+
+} // namespace vumo

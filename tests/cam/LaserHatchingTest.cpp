@@ -1,0 +1,85 @@
+// Sessions of command 710 on the two squares of layer 0: hatch lines in every direction of the
+// set inside the squares (sunk), the contours after them, all behind the block of the laser tool
+// named by its direction count; the source kept without doubling; one undo step.
+#include "cam/contour/LaserHatching.h"
+
+#include "tests/cam/ContourOperationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace vumo::test {
+namespace {
+
+TEST(LaserDirections, EachSetHatchesAtEvenSteps) {
+    EXPECT_EQ(LaserDirectionAngles(1), std::vector<float>({0}));
+    EXPECT_EQ(LaserDirectionAngles(4), std::vector<float>({0, 45, 90, 135}));
+    EXPECT_EQ(LaserDirectionAngles(6), std::vector<float>({0, 30, 60, 90, 120, 150}));
+    EXPECT_TRUE(LaserDirectionAngles(0).empty());
+    EXPECT_TRUE(LaserDirectionAngles(7).empty());
+}
+
+class LaserHatchingSession : public ContourOperationTest {
+  protected:
+    void RunSet(uint8_t directions) {
+        settings.LaserParamSet = 7;
+        settings.PathOffset = 0;
+        settings.RaisedSunk = 2; // sunk: hatched inside
+        settings.LaserLineSpacing = 0.5f;
+        settings.DeleteOriginal = 'N';
+        WriteParamGroup(kCamOpGroup, settings);
+        THatchSettings h;
+        ReadParamGroup(kHatchGroup, h);
+        h.WithContour = 'J';
+        h.DirectionSet = directions;
+        WriteParamGroup(kHatchGroup, h);
+        Host().ScriptWait(20);
+        Host().ScriptKey(Key(host::VkF1, 59));
+        Run(710);
+    }
+    const std::vector<Polyline> kWalls = {Rectangle(10, 10, 30, 30), Rectangle(50, 10, 60, 20)};
+};
+
+TEST_F(LaserHatchingSession, EveryDirectionOfTheSetInsideThenTheContours) {
+    for (const uint8_t set : {uint8_t{2}, uint8_t{4}}) {
+        SCOPED_TRACE(+set);
+        PutLayer(2, {});
+        const auto before = Snapshot();
+        RunSet(set);
+        EXPECT_EQ(ReadFile(Layer(0)), before.at(Layer(0))) << "the layer keeps its contours once";
+        int32_t link = 0;
+        const auto path = PathOfBlock(2, link, PathKindHatch);
+        // The laser tool: its parameter set as tool number, named by its directions.
+        const auto recs = ReadRecords(Layer(2));
+        TToolBlock block;
+        std::memcpy(block.Rec, recs.data(), sizeof block.Rec);
+        TToolRecord tool;
+        InitToolRecord(tool, 1);
+        ToolFromBlock(block, tool);
+        EXPECT_EQ(+tool.WSt, 7);
+        EXPECT_EQ(tool.Name.str(), "Laser " + std::to_string(set) + " Richtung(en)");
+        std::set<int> directions;
+        size_t contours = 0;
+        for (const Polyline& p : PathsOf(path)) {
+            if (p.size() != 2) {
+                ++contours;
+                continue;
+            }
+            const double a = std::atan2(p[1].y - p[0].y, p[1].x - p[0].x) * 180 / M_PI;
+            directions.insert(static_cast<int>(std::lround(std::fmod(a + 360, 180))) % 180);
+            for (const Pt& q : Samples({p}, 0.25)) EXPECT_TRUE(Inside(q, kWalls));
+        }
+        EXPECT_EQ(contours, 2u) << "the contours follow the lines";
+        std::set<int> expected;
+        for (const float a : LaserDirectionAngles(set)) expected.insert(static_cast<int>(a));
+        EXPECT_EQ(directions, expected);
+        ASSERT_TRUE(UndoRedo(0));
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+} // namespace
+} // namespace vumo::test

@@ -1,0 +1,120 @@
+// Contour effects as geometry: dash and gap lengths along a path, stretched repeats, dots at a
+// spacing and their thinning, stamped shapes on dots.
+#include "construct/ContourEffects.h"
+#include "tests/construct/ConstructionFixture.h"
+#include "tests/construct/PathGeometry.h"
+
+namespace vumo::test {
+namespace {
+using namespace pathgeo;
+
+TDashPattern Pattern(std::initializer_list<float> values) {
+    TDashPattern p{};
+    for (float v : values) {
+        p.Values[p.Count++] = v;
+        p.Total += std::fabs(v);
+    }
+    return p;
+}
+
+const TRecs kSquare10{R(11, 0, 0), R(10, 10, 0), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0)};
+
+// The lengths of the drawn pieces (paths of more than one record) with a length.
+std::vector<double> DashLengths(const TRecs& out) {
+    std::vector<double> lengths;
+    for (const TRecs& p : PathsOf(out))
+        if (p.size() > 1 && PathLength(p) > 1e-6) lengths.push_back(PathLength(p));
+    return lengths;
+}
+
+TEST(DashPattern, StretchFitsAWholeNumberOfRepeatsAroundASquare) {
+    TPath out;
+    ASSERT_TRUE(ApplyDashPattern(kSquare10, Pattern({2, -1}), true, out));
+    const auto dashes = DashLengths(out);
+    // 40 / 3 = 13.3: 13 repeats, every value scaled by 40 / 13 / 3.
+    ASSERT_EQ(dashes.size(), 13u);
+    const double scale = 40.0 / 13 / 3;
+    for (double l : dashes) EXPECT_NEAR(l, 2 * scale, 1e-4);
+    // Every drawn point lies on the square, and the gaps between dashes are 1 x scale.
+    ForEachSample(out, 4,
+                  [&](double x, double y) { EXPECT_LT(DistanceToPaths(x, y, kSquare10), 1e-4); });
+    const auto paths = PathsOf(out);
+    for (size_t k = 1; k + 1 < paths.size(); ++k) {
+        const TVectorRecord& end = paths[k - 1].back();
+        const TVectorRecord& start = paths[k].front();
+        // Along a straight side the gap is the straight distance.
+        if (std::fabs(end.X - start.X) < 1e-4 || std::fabs(end.Y - start.Y) < 1e-4) {
+            EXPECT_NEAR(std::hypot(end.X - start.X, end.Y - start.Y), scale, 1e-4);
+        }
+    }
+}
+
+TEST(DashPattern, UnstretchedShortAndSingleValuePatterns) {
+    TPath out;
+    // One value copies the paths unchanged.
+    ASSERT_TRUE(ApplyDashPattern(kSquare10, Pattern({5}), true, out));
+    ASSERT_EQ(out.size(), kSquare10.size());
+    for (size_t k = 0; k < out.size(); ++k) EXPECT_EQ(+out[k].X, +kSquare10[k].X);
+    // A path shorter than two repeats keeps the pattern's own lengths.
+    const TRecs line{R(11, 0, 0), R(10, 5, 0)};
+    ASSERT_TRUE(ApplyDashPattern(line, Pattern({3, -1}), true, out));
+    const auto dashes = DashLengths(out);
+    ASSERT_EQ(dashes.size(), 2u);
+    EXPECT_NEAR(dashes[0], 3, 1e-6);
+    EXPECT_NEAR(dashes[1], 1, 1e-6);
+    // A 3D line keeps its op and height in the dashes.
+    ASSERT_TRUE(ApplyDashPattern({R(11, 0, 0), R(12, 10, 0, -2)}, Pattern({2, -2}), false, out));
+    for (const TVectorRecord& r : out) EXPECT_TRUE(r.Op == OpMove || r.Op == OpLine3D);
+    // A pattern of dots only has no length: the paths are copied, not walked forever.
+    ASSERT_TRUE(ApplyDashPattern(line, Pattern({0, 0}), false, out));
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(DashPattern, DotsEverySpacingAndTheirThinning) {
+    TPath out;
+    ASSERT_TRUE(ApplyDashPattern(kSquare10, DotPattern(5), true, out));
+    const TRecs dots = ThinPointsToDots(out, 0.55f * 5);
+    // Dots at 0, 5, 10 ... 35 along the perimeter; the one back on the start is dropped.
+    ASSERT_EQ(dots.size(), 16u);
+    for (size_t k = 0; k < dots.size(); k += 2) {
+        EXPECT_EQ(+dots[k].Op, OpMove);
+        EXPECT_EQ(+dots[k + 1].Op, OpLine);
+        EXPECT_EQ(+dots[k].X, +dots[k + 1].X);
+        EXPECT_LT(DistanceToPaths(dots[k].X, dots[k].Y, kSquare10), 1e-4);
+        for (size_t j = k + 2; j < dots.size(); j += 2)
+            EXPECT_GE(std::hypot(dots[j].X - dots[k].X, dots[j].Y - dots[k].Y), 2.75);
+    }
+}
+
+TEST(DashPattern, AnOutputBeyondTheLimitStopsWithNothingWritten) {
+    TPath out;
+    const TRecs longLine{R(11, 0, 0), R(10, 1e6f, 0)};
+    EXPECT_FALSE(ApplyDashPattern(longLine, Pattern({0.01f, -0.01f}), false, out));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(StampShapes, ShapesReplaceDotsAndOtherRecordsStay) {
+    const TPath tri = BuildStampShape(1, 2, 2);
+    const TRecs stamped = StampShapesAtDots({R(11, 10, 10), R(10, 10, 10)}, tri);
+    ASSERT_EQ(stamped.size(), 4u);
+    const float want[4][2] = {{9, 9}, {11, 9}, {10, 11}, {9, 9}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(+stamped[k].X, want[k][0]);
+        EXPECT_EQ(+stamped[k].Y, want[k][1]);
+    }
+    EXPECT_EQ(+stamped[0].Op, OpMove);
+    // A rectangle has its area; an ellipse is closed and lies on its curve.
+    EXPECT_NEAR(SignedArea(BuildStampShape(2, 4, 2)), 8, 1e-5);
+    const TPath ell = BuildStampShape(3, 4, 2);
+    ASSERT_GT(ell.size(), 8u);
+    EXPECT_EQ(+ell.front().X, +ell.back().X);
+    for (const TVectorRecord& r : ell) EXPECT_NEAR(r.X * r.X / 4 + r.Y * r.Y, 1, 1e-4);
+    EXPECT_NEAR(SignedArea(ell), 3.14159 * 2, 0.05);
+    // A path that is no dot stays; a lone move at the end is dropped.
+    const TRecs mixed{R(11, 0, 0), R(10, 5, 0), R(11, 3, 3)};
+    EXPECT_EQ(StampShapesAtDots(mixed, tri).size(), 2u);
+    EXPECT_TRUE(BuildStampShape(4, 1, 1).empty());
+}
+
+} // namespace
+} // namespace vumo::test

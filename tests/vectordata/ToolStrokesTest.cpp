@@ -1,0 +1,89 @@
+// Tool paths drawn as wide as the tool cuts: the band's width in pixels against the tool's
+// half-width at the path's depth, the width change at a tool block's depth record, tool records
+// ignored on request, and strokes beyond the view's margin that draw nothing but move the pen.
+#include "vectordata/ToolStrokes.h"
+
+#include "platform/HGRAF.h"
+#include "tests/construct/ConstructionFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vumo::test {
+namespace {
+
+class ToolStrokes : public ConstructionTest {
+  protected:
+    // Pixels that changed in the screen column of world X, between the world Ys.
+    int ChangedInColumn(const std::vector<uint32_t>& before, float x, float y0, float y1) {
+        int sx, top, bottom;
+        Screen(x, y1, sx, top);
+        Screen(x, y0, sx, bottom);
+        const auto& fb = Host().Fb();
+        int n = 0;
+        for (int y = std::max(0, top); y <= std::min(fb.height - 1, bottom); ++y)
+            n += fb.At(sx, y) != before[static_cast<size_t>(y) * fb.width + sx];
+        return n;
+    }
+    std::vector<uint32_t> Blank() {
+        DrawViewBackground();
+        return Host().Fb().pixels;
+    }
+    static TToolRecord VTool() {
+        TToolRecord t{};
+        t.FrS = 0.1f;
+        t.FWi = 45; // the cut widens by the depth on each side
+        t.SnR = 3;
+        t.FEt = 0.5f;
+        return t;
+    }
+};
+
+TEST_F(ToolStrokes, TheBandIsAsWideAsTheToolCuts) {
+    const float scale = View.ViewScaleX;
+    // A constant width: the tip, 1 mm each side.
+    auto before = Blank();
+    TToolRecord tip{};
+    tip.FrS = 1;
+    DrawRecordsWithToolShape({R(11, 10, 20), R(10, 40, 20)}, 1, 13, tip, 9);
+    EXPECT_NEAR(ChangedInColumn(before, 25, 10, 30), 2 * scale + 1, 2);
+
+    // Depth records of two tool blocks: 0.5 deep, then 2 deep with a V tool.
+    const std::vector<TVectorRecord> path = {R(156, 1, 0.5f, 0), R(11, 10, 10), R(10, 40, 10),
+                                             R(156, 1, 2, 0),    R(11, 10, 30), R(10, 40, 30)};
+    before = Blank();
+    DrawRecordsWithToolShape(path, 0, 13, VTool(), 9);
+    const int shallow = ChangedInColumn(before, 25, 5, 15);
+    const int deep = ChangedInColumn(before, 25, 25, 35);
+    TToolRecord t = VTool();
+    t.FEt = 0.5f;
+    const float w1 = ToolWidthAtDepth(t);
+    t.FEt = 2;
+    const float w2 = ToolWidthAtDepth(t);
+    ASSERT_GT(w2, w1);
+    EXPECT_NEAR(shallow, 2 * w1 * scale + 1, 2);
+    EXPECT_NEAR(deep, 2 * w2 * scale + 1, 2);
+    // Bit 5: the file's tool records are ignored, both lines at the given tool's depth.
+    before = Blank();
+    DrawRecordsWithToolShape(path, 0x20, 13, VTool(), 9);
+    EXPECT_EQ(ChangedInColumn(before, 25, 25, 35), shallow);
+}
+
+TEST_F(ToolStrokes, StrokesBeyondTheMarginDrawNothingButMoveThePen) {
+    const auto before = Blank();
+    TStrokeState s;
+    SetStrokeClip(s);
+    s.PrevRadius = s.Radius = 5;
+    View.WorldPenX = View.ViewMaxX + 200, View.WorldPenY = 10;
+    s.X = View.ViewMaxX + 300, s.Y = 20;
+    DrawToolStrokeTo(s);
+    EXPECT_EQ(Host().Fb().pixels, before);
+    EXPECT_EQ(View.WorldPenX, s.X);
+    // From outside into the view: drawn from the margin on.
+    s.X = 50, s.Y = 20;
+    View.WorldPenY = 20;
+    DrawToolStrokeTo(s);
+    EXPECT_GT(ChangedInColumn(before, 60, 10, 30), 5);
+}
+
+} // namespace
+} // namespace vumo::test

@@ -1,0 +1,185 @@
+#include "toolpath/features/FeatureDialogs.h"
+
+#include "cam/features/MillFeatureSettings.h"
+#include "platform/HCommandBar.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "state/LayerState.h"
+#include "state/VumoPar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace vumo {
+
+namespace {
+
+constexpr uint8_t kConfirmed = 8;
+
+uint8_t EndCodeOf(const TDialogItem (&items)[20]) {
+    return items[kDialogResultItem].decimals == EndCancel ? uint8_t{EndCancel} : kConfirmed;
+}
+
+void SetChoice(TDialogItem& item, int16_t label, float value,
+               std::initializer_list<int16_t> entries) {
+    SetDialogItem(item, GetText(label, -39), 'A', value, 1, static_cast<float>(entries.size()));
+    item.list = std::make_unique<TDropDownList>();
+    int k = 0;
+    for (int16_t e : entries) item.list->entries[k++] = ShortString<20>(GetText(e, -20).view());
+}
+
+int16_t Whole(float v) {
+    return static_cast<int16_t>(std::lround(v));
+}
+
+// The rows of the settings dialogs, by their place in the full dialog (1 .. 10).
+void SettingsItem(int row, TDialogItem& item, const TMillFeatureSettings& s) {
+    switch (row) {
+    case 1:
+        SetDialogItem(item, GetText(2700, -39), 'S', s.SlowDownFeed, 1, 100, 8, 3);
+        break;
+    case 2:
+        SetDialogItem(item, GetText(2701, -39), 'S', s.SlowDownLength, 0, 10000, 8, 3);
+        break;
+    case 3:
+        SetDialogItem(item, GetText(3276, -39), 'S', s.FirstPlungeFeed, 1, 100, 8, 3);
+        break;
+    case 4:
+        SetChoice(item, 3913, s.DrillCycle, {3914, 3915, 3916});
+        break;
+    case 5: // shown from the surface, stored from the vertical
+        SetDialogItem(item, GetText(2702, -39), 'S', 90 - s.RampAngle, 5, 90, 8, 3);
+        break;
+    case 6:
+        SetChoice(item, 2988, s.CutOutDirection, {1472, 1473});
+        break;
+    case 7:
+        SetDialogItem(item, GetText(3388, -39), 'I', s.TabCount, 0, 4);
+        break;
+    case 8:
+        SetDialogItem(item, GetText(3389, -39), 'S', s.FirstTabAngle, -180, 360, 8, 3);
+        break;
+    case 9:
+        SetDialogItem(item, GetText(3390, -39), 'S', s.TabWidth, 0, 100, 8, 3);
+        break;
+    case 10:
+        SetDialogItem(item, GetText(3391, -39), 'S', s.TabHeight, 0, 10, 8, 3);
+        break;
+    default:
+        break;
+    }
+}
+
+void TakeSettingsItem(int row, const TDialogItem& item, TMillFeatureSettings& s) {
+    const float v = item.value;
+    switch (row) {
+    case 1:
+        s.SlowDownFeed = v;
+        break;
+    case 2:
+        s.SlowDownLength = v;
+        break;
+    case 3:
+        s.FirstPlungeFeed = v;
+        break;
+    case 4:
+        s.DrillCycle = Whole(v);
+        break;
+    case 5:
+        s.RampAngle = 90 - v;
+        break;
+    case 6:
+        s.CutOutDirection = static_cast<uint8_t>(std::clamp<int>(Whole(v), 1, 2));
+        break;
+    case 7:
+        s.TabCount = Whole(v);
+        break;
+    case 8:
+        s.FirstTabAngle = v;
+        break;
+    case 9:
+        s.TabWidth = v;
+        break;
+    case 10:
+        s.TabHeight = v;
+        break;
+    default:
+        break;
+    }
+}
+
+void EditSettings(std::initializer_list<int> rows) {
+    TMillFeatureSettings s{};
+    ReadParamGroup(kMillFeatureGroup, s);
+    TDialogItem items[20];
+    int n = 0;
+    for (int row : rows) SettingsItem(row, items[n++], s);
+    uint8_t code = 0;
+    ParamDialog(GetText(2699, -39), items, static_cast<uint16_t>(n), 5, 0, code);
+    if (EndCodeOf(items) != kConfirmed) return;
+    n = 0;
+    for (int row : rows) TakeSettingsItem(row, items[n++], s);
+    WriteParamGroup(kMillFeatureGroup, s);
+}
+
+} // namespace
+
+void MillFeatureParamsDialog() {
+    EditSettings({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+}
+void DrillParamsDialog() {
+    EditSettings({3, 4});
+}
+void RampAndTabParamsDialog() {
+    EditSettings({5, 7, 8, 9, 10});
+}
+
+void FeatureParamDialog(const Str255& title, const Str255& pictureKey, int16_t pictureHeight,
+                        uint8_t& result, int rowCount, TFeatureValueRow (&rows)[4], int16_t& layer,
+                        int16_t& tool, int16_t) {
+    rowCount = std::clamp(rowCount, 0, 4);
+    const bool fixedTool = tool < 0;
+    if (fixedTool) tool = LayerFiles.ActiveLayer;
+    TDialogItem items[20];
+    int n = 0;
+    const auto picture = [&](TDialogItem& item) {
+        item.pictureKey = ShortString<39>(pictureKey.view());
+        item.pictureWidth = 200;
+        item.pictureHeight = pictureHeight;
+    };
+    // The tool row shows the tool's side profile; a fixed tool is named in the title instead.
+    int toolItem = -1, layerItem = -1;
+    if (!fixedTool) {
+        toolItem = n;
+        SetDialogItem(items[n], GetText(682, -39), 'W', tool, 0, 199);
+        items[n++].previewFlags = 1;
+        layerItem = n;
+        SetDialogItem(items[n], GetText(2183, -39), 'L', layer, 0, LayerFiles.HighestLayer);
+        picture(items[n++]);
+    }
+    for (int k = 0; k < rowCount; ++k) {
+        SetDialogItem(items[n], rows[k].Label, 'S', rows[k].Value, rows[k].Minimum, rows[k].Maximum,
+                      8, 3);
+        picture(items[n++]);
+    }
+    Str255 shownTitle = title;
+    if (fixedTool) shownTitle = title + " (" + GetText(682, -20) + " " + std::to_string(tool) + ")";
+    if (n == 0) { // nothing to edit: the dialog still asks for confirmation
+        ShowInfo(shownTitle);
+        result = kConfirmed;
+        return;
+    }
+    uint8_t code = 0;
+    ParamDialog(shownTitle, items, static_cast<uint16_t>(n), 5, 0, code);
+    result = EndCodeOf(items);
+    if (result != kConfirmed) return;
+    if (toolItem >= 0) tool = Whole(items[toolItem].value);
+    if (layerItem >= 0) layer = Whole(items[layerItem].value);
+    for (int k = 0; k < rowCount; ++k)
+        rows[k].Value =
+            std::clamp(items[(fixedTool ? 0 : 2) + k].value, rows[k].Minimum, rows[k].Maximum);
+}
+
+} // namespace vumo

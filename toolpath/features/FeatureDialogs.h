@@ -1,0 +1,31 @@
+// The dialogs of the milling features and drilling patterns: the shared feature dialog (a
+// picture, the tool with its side profile, the target layer and up to four values) and the three
+// dialogs of the milling feature settings (parameter group 35).
+#pragma once
+
+#include "state/ShortString.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+struct TFeatureValueRow {
+    Str255 Label;
+    float Value = 0; // in and out
+    float Maximum = 0, Minimum = 0;
+};
+
+// Result 8 confirmed, 3 cancelled. Rows beyond rowCount (0 .. 4) are not shown. A negative tool
+// asks for the active layer's tool, which then cannot be changed. Nothing is stored: the caller
+// takes the values, the layer and the tool.
+void FeatureParamDialog(const Str255& title, const Str255& pictureKey, int16_t pictureHeight,
+                        uint8_t& result, int rowCount, TFeatureValueRow (&rows)[4], int16_t& layer,
+                        int16_t& tool, int16_t flags = 63);
+
+// Edit parameter group 35 and write it back on confirmation: all ten settings, the drilling
+// settings (first plunge feed and cycle), and the ramp angle with the holding tabs.
+void MillFeatureParamsDialog();
+void DrillParamsDialog();
+void RampAndTabParamsDialog();
+
+} // namespace vumo
