@@ -450,7 +450,7 @@ void KeyActions() {
         }
         // In the text workspace the first Esc leaves the typing for its menu, a second one
         // leaves the workspace.
-        if (ws == WorkspaceText) SetPending(9998);
+        if (ws == WorkspaceText || ws == WorkspaceTextObjects) SetPending(9998);
         return;
     case '+':
     case '-':
@@ -507,12 +507,20 @@ void MouseInView() {
     CloseButtonHint();
     InputLoop.ViewClick = Win.MouseButtons == 2;
     if (!InputLoop.HelpMode) RestoreCursorKind();
+    // The text object mode marks with the button still down, so that a drag draws a rectangle.
+    if (Program.Workspace == WorkspaceTextObjects && Win.MouseButtons == 2 && !InputLoop.HelpMode) {
+        Program.CurrentCommand = 41;
+        Program.CommandPending = 1;
+        return;
+    }
     if (!DragSelectionGrip()) Program.CommandPending = Win.MouseButtons == 2;
     // Only drawing commands repeat on a left click; after any other command (one that said it
     // is not available among them) the click marks objects, as with no command.
     const bool repeats = Win.MouseButtons != 2 || RepeatableCommand();
     if (Program.CurrentCommand == 0 || Program.CurrentCommand >= 9900 || !repeats) {
-        WaitMouseRelease();
+        // A left press marks at once: the marking command finds the button still down and
+        // takes the press point, or a rectangle when the mouse is dragged.
+        if (Win.MouseButtons != 2 || Program.Workspace != WorkspaceDrawing) WaitMouseRelease();
         PressMarkButton();
         RedrawSidePanelRowNormally();
     }

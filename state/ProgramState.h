@@ -12,13 +12,14 @@ namespace vumo {
 
 // The workspace whose loop runs; each workspace sets its own and the main drawing's again when it
 // ends. The input loop also tests for 2, a code that no workspace of this program sets.
-enum TWorkspace : uint8_t {
+enum TWorkspace : uint16_t {
     WorkspaceDrawing = 0,
     WorkspaceRelief = 1,
     WorkspaceStamp = 3,
     WorkspaceScanner = 4,
     WorkspaceText = 5,  // the text and sign editor
     WorkspacePhoto = 6, // raster photo
+    WorkspaceTextObjects = 261, // the text object mode inside the text and sign editor
 };
 
 struct TProgramState {

@@ -115,25 +115,29 @@ void DrawTextLines() {
     AllocRecordBuffer(13, false);
 }
 
+bool RenderTextLineIntoLayer(TTextLine line, int16_t layer) {
+    if (layer < 0) return false;
+    if (layer > LayerFiles.HighestLayer) ExtendLayers(static_cast<int16_t>(layer + 1));
+    const Str255 file = LayerFileName(layer);
+    uint16_t handle = 0;
+    OpenDataFile(file.view(), FileExistsChecked(file.view()) ? 1 : 2, handle, 2);
+    if (handle == 0) return false;
+    SeekDataFileEnd(handle);
+    ClearTextLineExtra(line.Frame);
+    ComputeTextLineFrame(TextStore.DrawingHeader, line, line.Frame, 13, 0, false);
+    SetDrawModeColour(13, LayerColour(layer));
+    RenderTextLine(TextStore.DrawingHeader, line, line.Frame, static_cast<int16_t>(handle));
+    if (layer < kMaxLayers) Drawing.LayerRecordCount[layer] = DataFileSize(handle);
+    CloseDataFile(handle);
+    return true;
+}
+
 void RenderTextLinesToLayers(bool reset) {
     AllocRecordBuffer(13, true);
-    const TTextHeader& header = TextStore.DrawingHeader;
     int32_t rendered = 0;
     bool cancelled = false;
     ForEachStoredLine([&](int32_t b, TTextLine& line) {
-        const int16_t layer = static_cast<int16_t>(line.Layer);
-        if (layer > LayerFiles.HighestLayer) ExtendLayers(static_cast<int16_t>(layer + 1));
-        const Str255 file = LayerFileName(layer);
-        uint16_t handle = 0;
-        OpenDataFile(file.view(), FileExistsChecked(file.view()) ? 1 : 2, handle, 2);
-        if (handle == 0) return false;
-        SeekDataFileEnd(handle);
-        ClearTextLineExtra(line.Frame);
-        ComputeTextLineFrame(header, line, line.Frame, 13, 0, false);
-        SetDrawModeColour(13, LineColour(line));
-        RenderTextLine(header, line, line.Frame, static_cast<int16_t>(handle));
-        if (layer < kMaxLayers) Drawing.LayerRecordCount[layer] = DataFileSize(handle);
-        CloseDataFile(handle);
+        if (!RenderTextLineIntoLayer(line, static_cast<int16_t>(line.Layer))) return false;
         rendered = b;
         cancelled = CancelAsked(b);
         return !cancelled && PendingErrorCode <= 0;

@@ -81,6 +81,9 @@ void CheckTextLineStore(int32_t& count);
 // Draws the lines of the visible layers in their layer colours (only their frames for small or
 // hidden lines while TextOutline is set).
 void DrawTextLines();
+// Appends the line as vector records to the layer's file (created when missing); false when the
+// file cannot be opened.
+bool RenderTextLineIntoLayer(TTextLine line, int16_t layer);
 // Appends every line as vector records to its layer file; with reset, the store is emptied
 // afterwards (after a cancel, of the lines rendered so far only).
 void RenderTextLinesToLayers(bool reset);

@@ -325,76 +325,93 @@ void ChangeCurrentTextLine(int16_t code, const TTextLine& changed) {
     ApplyTextLineProperty(TextStore.CurrentTextObject, changed, code);
 }
 
-void ChooseTextFont() {
-    std::string name(Current().FontName.view());
+bool PickTextFontName(ShortString<12>& font, std::string_view sample) {
+    std::string name(font.view());
     if (name.find(".HZE") == std::string::npos) name = name.substr(0, name.find('.')) + ".HZE";
     Str255 chosen(name);
-    FontChooser(chosen, Current().Text.view());
-    if (chosen.Empty() || chosen.view() == Current().FontName.view()) return;
+    FontChooser(chosen, sample);
+    if (chosen.Empty() || chosen.view() == font.view()) return false;
     std::string picked(chosen.view());
     if (picked.size() > 12) picked = picked.substr(0, picked.rfind('.'));
     if (picked.size() > 12) {
         ShowInfo(GetText(4082, -39) + "\r" + GetText(4083, -39).view());
-        return;
+        return false;
     }
-    TTextLine changed = Current();
-    changed.FontName = ShortString<12>(picked);
-    ChangeCurrentTextLine(PropFont, changed);
+    font = ShortString<12>(picked);
+    return true;
 }
 
-void ChooseTextCase() {
+void ChooseTextFont() {
+    TTextLine changed = Current();
+    if (PickTextFontName(changed.FontName, Current().Text.view()))
+        ChangeCurrentTextLine(PropFont, changed);
+}
+
+bool PickTextCase(char& mode, int16_t title) {
     int16_t x = 0, y = 0;
     MousePoint(x, y);
     const int choice = ChooseIconMenuEntry(
-        GetText(1302, -39), x, y, {{GetText(354, -8), "TeStGr"}, {GetText(355, -8), "TeStGK"}});
-    if (choice == 0) return;
-    const char mode = choice == 1 ? 'G' : 'K';
-    if (mode == Current().CaseMode) return;
-    TTextLine changed = Current();
-    changed.CaseMode = mode;
-    ChangeCurrentTextLine(PropCase, changed);
+        GetText(title, -39), x, y, {{GetText(354, -8), "TeStGr"}, {GetText(355, -8), "TeStGK"}});
+    if (choice == 0) return false;
+    const char picked = choice == 1 ? 'G' : 'K';
+    if (picked == mode) return false;
+    mode = picked;
+    return true;
 }
 
-void ChooseAlignment() {
+void ChooseTextCase() {
+    TTextLine changed = Current();
+    if (PickTextCase(changed.CaseMode, 1302)) ChangeCurrentTextLine(PropCase, changed);
+}
+
+bool PickTextAlignment(uint8_t& alignment, int16_t title) {
     // The nine cells of the grid, top row first, each entry named by its picture.
     TIconMenu menu;
     InitIconMenuBox(menu);
     menu.x = static_cast<int16_t>(Win.ScreenMaxX - 200);
     menu.y = 40;
-    menu.title = GetText(245, -39).view();
+    menu.title = GetText(title, -39).view();
     static constexpr const char* kKeys[9] = {"TextModOL", "TextModOM", "TextModOR",
                                              "TextModML", "TextModMM", "TextModMR",
                                              "TextModUL", "TextModUM", "TextModUR"};
     static constexpr int16_t kTexts[9] = {2690, 2691, 2692, 2693, 2694, 2695, 2696, 2697, 2698};
     int row = 0, column = 0;
-    const bool known = CellOfAlignment(Current().Alignment, row, column);
+    const bool known = CellOfAlignment(alignment, row, column);
     for (int i = 0; i < 9; ++i) {
         menu.texts[i] = GetText(kTexts[i], -20).view();
         menu.keys[i] = std::string("1") + kKeys[i];
         menu.states[i] = known && i == row * 3 + column ? 2 : 1;
     }
     ShowIconMenu(menu);
-    if (menu.result < 1 || menu.result > 9) return;
+    if (menu.result < 1 || menu.result > 9) return false;
     const uint8_t code = AlignmentOfCell((menu.result - 1) / 3, (menu.result - 1) % 3);
-    if (code == Current().Alignment) return;
+    if (code == alignment) return false;
+    alignment = code;
+    return true;
+}
+
+void ChooseAlignment() {
     TTextLine changed = Current();
-    changed.Alignment = code;
-    ChangeCurrentTextLine(PropAlignment, changed);
+    if (PickTextAlignment(changed.Alignment, 245)) ChangeCurrentTextLine(PropAlignment, changed);
+}
+
+bool PickTextDirection(bool arc, char& direction, int16_t title) {
+    int16_t x = 0, y = 0;
+    MousePoint(x, y);
+    const int choice = ChooseIconMenuEntry(GetText(title, -39), x, y,
+                                           {{GetText(356, -8), arc ? "TextKAPos" : "TestGK"},
+                                            {GetText(357, -8), arc ? "TextKANeg" : "TestGKNeg"}});
+    if (choice == 0) return false;
+    const char picked = choice == 1 ? 'P' : 'N';
+    if (picked == direction) return false;
+    direction = picked;
+    return true;
 }
 
 void ChooseTextDirection() {
-    const bool arc = Current().ArcRadius != 0;
-    int16_t x = 0, y = 0;
-    MousePoint(x, y);
-    const int choice = ChooseIconMenuEntry(GetText(1303, -39), x, y,
-                                           {{GetText(356, -8), arc ? "TextKAPos" : "TestGK"},
-                                            {GetText(357, -8), arc ? "TextKANeg" : "TestGKNeg"}});
-    if (choice == 0) return;
-    const char direction = choice == 1 ? 'P' : 'N';
-    if (direction == Current().Direction) return;
     TTextLine changed = Current();
-    changed.Direction = direction;
-    ChangeCurrentTextLine(PropDirection, changed);
+    if (PickTextDirection(changed.ArcRadius != 0, changed.Direction, 1303))
+        ChangeCurrentTextLine(PropDirection, changed);
 }
 
 void ChooseWidthMode() {
@@ -413,17 +430,24 @@ void ChooseWidthMode() {
     ChangeCurrentTextLine(PropWidthMode, changed);
 }
 
-void EditLinePitch() {
+bool PickLinePitch(float height, float& pitch) {
     // The baseline distance in percent of the height, in the stepper at the pitch row.
-    TTextLine changed = Current();
     float values[3];
-    LinePitchValues(changed.LinePitch, changed.Height, values);
+    LinePitchValues(pitch, height, values);
     float percent = values[0];
     uint8_t result = 0;
     StepperDialogFloat(GetText(2297, -20), 14, percent, 0.0f, 9999.999f, 5.0f, result);
-    if (result == 3) return;
-    const float pitch = PitchFromRow(1, percent, changed.Height);
-    if (pitch == changed.LinePitch) return;
+    if (result == 3) return false;
+    const float picked = PitchFromRow(1, percent, height);
+    if (picked == pitch) return false;
+    pitch = picked;
+    return true;
+}
+
+void EditLinePitch() {
+    TTextLine changed = Current();
+    float pitch = changed.LinePitch; // the packed field, edited in an aligned copy
+    if (!PickLinePitch(changed.Height, pitch)) return;
     changed.LinePitch = pitch;
     ChangeCurrentTextLine(PropPitch, changed);
 }

@@ -7,6 +7,7 @@
 #include "fonts/HZE_layout.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace vumo {
 
@@ -75,6 +76,13 @@ bool CellOfAlignment(uint8_t code, int& row, int& column);
 // of one of them (row 1..3) gives.
 void LinePitchValues(float pitch, float height, float (&values)[3]);
 float PitchFromRow(int row, float value, float height);
+// The choices themselves on a field passed in place (the title a message number); true when
+// the user chose a different value.
+bool PickTextFontName(ShortString<12>& font, std::string_view sample);
+bool PickTextCase(char& mode, int16_t title);
+bool PickTextAlignment(uint8_t& alignment, int16_t title);
+bool PickTextDirection(bool arc, char& direction, int16_t title);
+bool PickLinePitch(float height, float& pitch);
 // Each changes the current line (or its block) after an undo step, when the user chose a change.
 void ChooseTextFont();      // 1320
 void ChooseTextCase();      // 1321

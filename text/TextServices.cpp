@@ -5,21 +5,35 @@
 #include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
 
+#include "cam/tools/ToolEditor.h"
+#include "construct/ConstructServices.h"
+#include "construct/Snapping.h"
+#include "exchange/OutputPipeline.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/GeneralSettings.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
+#include "text/TextGeometry.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewFiles.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,12 +77,163 @@ void NewSeriesSignCommand() {
 void NewSignCommand(int16_t) {
     ReportFeatureMissing(37);
 }
-void MarkSearchCommand() {
-    ReportFeatureMissing(41);
+bool EditTextAtMouse(int16_t layer) {
+    if (Drawing.MarkActive) return false;
+    const TAreaPoint at = View.MouseWorldPoint;
+    const int32_t n =
+        FindTextLineAtPoint(IsCtrlUp() ? LayerFiles.ActiveLayer : int16_t{-1}, at.X, at.Y);
+    LoadTextHeader();
+    const int16_t count = TextStore.DrawingHeader.LineCount; // the header is packed
+    if (n == 0 || n > count) {
+        if (LayerRecordCountOf(LayerFiles.ActiveLayer) == 0 && count <= 0) ShowErrorByNumber(42);
+        return false;
+    }
+    TextStore.CurrentTextObject = static_cast<uint16_t>(n);
+    Program.MainFrameActive = 0;
+    Program.Workspace = WorkspaceText;
+    MergeSelectionIntoActiveLayer();
+    RedrawGraphicsToolbar();
+    const int16_t menu = Program.MenuMode;
+    EnterTextWorkspace();
+    SetActiveLayer(layer);
+    FrameServices.RestoreMainScreen(menu);
+    Program.Workspace = WorkspaceDrawing;
+    RedrawGraphicsToolbar();
+    ShowPendingError();
+    Program.MainFrameActive = 1;
+    return true;
 }
-void SignMarkCommand(int16_t) {}
+
+// Command 41: a click selects on the active layer; where it selected nothing, the text line
+// under the mouse opens in the text workspace.
+void MarkSearchCommand() {
+    const int16_t layer = LayerFiles.ActiveLayer;
+    RunSelectCommand(CurrentLayerFileName(), 1);
+    EditTextAtMouse(layer);
+}
+void SignMarkCommand(int16_t layer) {
+    EditTextAtMouse(layer);
+}
+TSignWorkflowState SignWorkflow;
+
+namespace {
+
+// The workflow's entries: text, picture key and the step they belong to (-1 none).
+struct TWorkflowEntry {
+    int16_t message;
+    const char* key;
+    int8_t step;
+};
+constexpr TWorkflowEntry kWorkflowEntries[9] = {
+    {3894, "HGRLADEN", 0}, {89, "GRENZEN", 0},    {3895, "Werkzeug", 0},
+    {3896, "HIZEIGEN", 1}, {3897, "TEXT", 1},     {3898, "FRSpur", 2},
+    {3899, "EXPORTFR", 2}, {1154, "HILFE_W", -1}, {1687, "EndNavig", -1},
+};
+
+// Parameter group 58, byte 10: the relief display mode.
+uint8_t SwapReliefDisplayMode(uint8_t mode) {
+    std::vector<uint8_t> g = ReadParamGroupBytes(58);
+    if (g.size() <= 10) return 0;
+    const uint8_t old = g[10];
+    g[10] = mode;
+    WriteParamGroup(58, g.data(), static_cast<uint16_t>(g.size()));
+    return old;
+}
+
+} // namespace
+
+int16_t SignWorkflowEntryState(int entry, uint8_t step) {
+    const TWorkflowEntry& e = kWorkflowEntries[entry - 1];
+    if (e.step < 0) return 114;
+    return e.step == step ? 113 : 115;
+}
+
+void AdvanceSignWorkflow(int entry, uint16_t& done) {
+    uint8_t& step = SignWorkflow.ModuleStep;
+    switch (entry) {
+    case 2:
+        RedrawLayoutPanel();
+        step = 0;
+        done |= 1;
+        break;
+    case 3:
+        ChooseActiveLayer(1);
+        SelectTool(LayerFiles.ActiveLayer, 2);
+        step = 0;
+        done |= 2;
+        break;
+    case 4:
+        step = 1;
+        GuideLineCommand(256);
+        break;
+    case 5:
+        step = 1;
+        Program.CurrentCommand = 9920;
+        RunSignWorkspace();
+        done = 0;
+        step = 2;
+        break;
+    case 6:
+        step = 2;
+        DrawCutterTracks();
+        break;
+    case 7:
+        step = 2;
+        SetOutputRoute(1);
+        RunOutputPipeline(7);
+        break;
+    default:
+        break;
+    }
+    // Background or limits and the tool are set: the layout comes next.
+    if (done == 3) {
+        done = 0;
+        step = 1;
+    }
+}
+
+// Command 1318: the guided steps of a sign, the entries of the current step in black.
 void TypePlateCommand() {
-    ReportFeatureMissing(1318);
+    const uint8_t display = SwapReliefDisplayMode(1);
+    RedrawViewKind(2);
+    Program.CurrentCommand = 1318;
+    uint16_t done = 0;
+    for (;;) {
+        TIconMenu menu;
+        InitIconMenuBox(menu);
+        menu.x = static_cast<int16_t>(ScreenLayout.GraphicArea.right - 240);
+        menu.y = static_cast<int16_t>(ScreenLayout.GraphicArea.top + 128);
+        menu.title = GetText(3893, -39).view();
+        for (int i = 1; i <= 9; ++i) {
+            const TWorkflowEntry& e = kWorkflowEntries[i - 1];
+            menu.texts[i - 1] = GetText(e.message, -39).view();
+            menu.keys[i - 1] = std::string("1") + e.key;
+            menu.states[i - 1] = SignWorkflowEntryState(i, SignWorkflow.ModuleStep);
+        }
+        ShowIconMenu(menu);
+        Program.CurrentCommand = 1318;
+        const int entry = menu.result;
+        if (entry < 1 || entry > 9) break;
+        if (entry == 9) {
+            SignWorkflow.ModuleStep = 0;
+            break;
+        }
+        if (entry == 1) {
+            // The background picture comes from the drawing's background command; a picture
+            // loaded in a later step takes the workflow back to the layout.
+            BackgroundPictureCommand();
+            continue;
+        }
+        if (entry == 8) {
+            SetArrowOrWaitCursor();
+            ShowHelpTopic(1318);
+            continue;
+        }
+        AdvanceSignWorkflow(entry, done);
+        Program.CurrentCommand = 1318;
+    }
+    SwapReliefDisplayMode(display);
+    RedrawViewKind(2);
 }
 void RunSignWorkspace() {
     const uint16_t command = Program.CurrentCommand;
@@ -93,8 +258,74 @@ void RunSignWorkspace() {
     RedrawGraphicsToolbar();
     ShowPendingError();
 }
+void NewTextFieldLine(const TExtentsPairH2R& box, TTextLine& line) {
+    const ShortString<12> font = TextStore.TextFontRecord.FontName;
+    SetDefaultTextLine(line);
+    line.FontName = font;
+    line.X = box.Min.X;
+    line.Y = box.Min.Y;
+    line.Height = box.Max.Y - box.Min.Y;
+    line.WidthMode = 'B';
+    line.Length = box.Max.X - box.Min.X;
+    line.Alignment = 76;
+    line.Angle = 0;
+    line.Text = "";
+    line.Layer = static_cast<uint16_t>(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
+    ClearTextLineExtra(line.Frame);
+}
+
+// Command 1383: a new text line fills the extents of the selection, typed in the workspace.
 void GraphicTextCommand() {
-    ReportFeatureMissing(1383);
+    if (!RequireSelectionAfterToolCheck()) {
+        ShowErrorByNumber(82);
+        return;
+    }
+    const int16_t menu = Program.MenuMode;
+    SaveUndoSnapshot(UndoActiveLayer | UndoSelection | UndoTextLines);
+    TExtentsPairH2R box{};
+    GetFileExtents2DQuiet(SelectionFileName().view(), true, box);
+    SetDrawModeColour(13, 13);
+    DrawWorldRect(TAreaRect{{0, box.Min.X, box.Min.Y}, {0, box.Max.X, box.Max.Y}});
+    ResetDrawMode();
+    LoadTextHeader();
+    TTextHeader& h = TextStore.DrawingHeader;
+    int16_t count = h.LineCount;
+    if (TextStore.TextFontRecord.Text.len > 0) ++count;
+    count = std::max<int16_t>(count, 1);
+    h.LineCount = count;
+    TextStore.CurrentTextObject = static_cast<uint16_t>(count);
+    TTextLine& line = TextStore.TextFontRecord;
+    NewTextFieldLine(box, line);
+    WriteTextLine(count, line, line.Frame);
+    WriteTextHeader(h, count);
+    Program.CurrentCommand = 0;
+    Program.MainFrameActive = 0;
+    Program.Workspace = WorkspaceText;
+    RedrawGraphicsToolbar();
+    WaitMouseRelease();
+    FrameServices.SetGraphicMode(2);
+    RunTextWorkspace(2);
+    FrameServices.SetGraphicMode(7);
+    Program.Workspace = WorkspaceDrawing;
+    RedrawGraphicsToolbar();
+    Program.MainFrameActive = 1;
+    FrameServices.RestoreMainScreen(menu);
+    bool drop = false;
+    AskYesNoByNumber(484, drop);
+    if (drop) {
+        // The outline that framed the sign goes.
+        DrawVectorFile(SelectionFileName(), 13, Display.ForegroundColor, 0);
+        DropSelection();
+    } else {
+        MergeSelectionIntoActiveLayer();
+    }
+    if (line.Text.len > 0) {
+        TTextLine shown = line;
+        ComputeTextLineFrame(TextStore.DrawingHeader, shown, shown.Frame, 13, 3, true);
+        SetDrawModeColour(13, LayerColour(static_cast<int16_t>(shown.Layer)));
+        RenderTextLine(TextStore.DrawingHeader, shown, shown.Frame, int16_t{0});
+        ResetDrawMode();
+    }
 }
 
 bool ChooseLayer(int16_t& layer) {

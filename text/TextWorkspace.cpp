@@ -19,6 +19,7 @@
 #include "state/VumoPar.h"
 #include "text/TextFit.h"
 #include "text/TextFrameHooks.h"
+#include "text/TextObjects.h"
 #include "text/TextProperties.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -374,6 +375,26 @@ void FitCommand() {
     ReloadCurrentLine();
 }
 
+// Command 9921: the lines as objects in their own loop on menu 21; back here unless that loop
+// left for the main menu (9900).
+void TextObjectsCommand() {
+    WriteTextHeader(TextStore.DrawingHeader,
+                    std::max<int32_t>(LineCount(), TextStore.CurrentTextObject));
+    SaveUndoSnapshot(UndoTextLines);
+    const int16_t menu = Program.MenuMode;
+    TextFrame.RestoreMainScreenWithPicture(21, "M1-Schild.gif");
+    RunTextObjectMode(TextStore.CurrentTextObject);
+    LoadTextHeader();
+    // Lines emptied there are gone: the current line stays within the store.
+    TextStore.CurrentTextObject = static_cast<uint16_t>(
+        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(LineCount(), 1)));
+    LoadOrCreateCurrentLine();
+    if (Program.CurrentCommand == 9900) return;
+    Program.CurrentCommand = 0;
+    TextFrame.RestoreMainScreenWithPicture(menu, "M1-Schild.gif");
+    RedrawViewKind(2);
+}
+
 struct TWorkspaceCommand {
     uint16_t command;
     void (*run)();
@@ -427,6 +448,7 @@ constexpr TWorkspaceCommand kCommands[] = {
     {1335, ToggleBlockMode},
     {9920, ToggleBlockMode},
     {1349, ZoomToCurrentTextLine},
+    {9921, TextObjectsCommand},
     {7926,
      [] {
          TTextLine changed = Current();
@@ -520,13 +542,14 @@ void RunTextWorkspace(uint8_t startFlag) {
             Program.CurrentCommand = 9998;
         if (ScreenFrame.ScreenState == 1) ScreenFrame.ScreenState = 0;
         const uint16_t command = Program.CurrentCommand;
-        if (command < 9900 || command == 9920) RunTextWorkspaceCommand(command);
+        if (command < 9900 || command == 9920 || command == 9921) RunTextWorkspaceCommand(command);
         // The value and choice boxes dimmed the screen and restored it on closing: the view
         // shows the changed lines only when drawn again.
         if ((command >= 1320 && command <= 1332 && command != 1323 && command != 1333) ||
             command == 1334 || command == 1335 || command == 1344)
             RedrawViewKind(2);
-        if (command == 9920) Program.CurrentCommand = 0;
+        if (command == 9920 || (command == 9921 && Program.CurrentCommand == 9921))
+            Program.CurrentCommand = 0;
     } while (Program.CurrentCommand < 9900);
 
     SaveCurrentLine();

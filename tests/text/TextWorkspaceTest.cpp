@@ -12,10 +12,12 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/host/HostPng.h"
+#include "state/FrameAreas.h"
 #include "state/VumoPar.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "text/TextGeometry.h"
+#include "text/TextObjects.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace vumo::test {
 namespace {
@@ -407,6 +410,167 @@ TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
         EXPECT_EQ(+seen[4][i].X, +seen[2][i].X);
         EXPECT_EQ(+seen[4][i].Y, +seen[2][i].Y);
     }
+}
+
+// The text objects of the workspace: a click marks a line, a rubber rectangle both; the marked
+// lines are mirrored, moved to typed coordinates and made higher from the menu of text objects,
+// the height and the move are undone, and the typing goes on after leaving the objects.
+TEST_F(TextWorkspaceSession, TextObjectsAreMarkedMirroredMovedMadeHigherAndUndone) {
+    std::vector<std::vector<TTextLine>> seen;
+    std::vector<size_t> marked;
+    const auto snapshot = [&] {
+        Host().ScriptCall([&] {
+            seen.push_back(StoredLines());
+            marked.push_back(TextObjects.Marked.size());
+        });
+    };
+    const auto hotKey = [this](int16_t group, int16_t number) {
+        Host().ScriptCall([this, group, number] {
+            char hot = 0;
+            for (int16_t line = 1; line <= 26; ++line) {
+                const TMenuEntry e = ReadMenuEntry(group, line);
+                if (e.command == number) hot = e.hotKey;
+            }
+            ASSERT_NE(hot, 0) << number;
+            Host().Input().Text(std::string(1, static_cast<char>(std::tolower(hot))));
+        });
+        Host().ScriptWait(200);
+    };
+    // The screen point of line n's reference point, offset by pixels.
+    const auto screenOf = [this](size_t n, int dx, int dy, int& x, int& y) {
+        const auto lines = StoredLines();
+        ASSERT_GT(lines.size(), n);
+        int16_t sx = 0, sy = 0;
+        WorldToScreen(lines[n].X, lines[n].Y, sx, sy);
+        x = sx + dx, y = sy + dy;
+    };
+    // Press at line a's point (offset), move to line b's point (offset) in steps, release.
+    const auto drag = [&](size_t a, int adx, int ady, size_t b, int bdx, int bdy) {
+        auto from = std::make_shared<std::pair<int, int>>();
+        Host().ScriptCall([&, from, a, adx, ady] {
+            screenOf(a, adx, ady, from->first, from->second);
+            Host().Input().MouseMove(from->first, from->second);
+            Host().Input().MouseButtonEvent(host::MouseButton::Left, true, from->first,
+                                            from->second);
+        });
+        Host().ScriptWait(80);
+        for (int step = 1; step <= 4; ++step) {
+            Host().ScriptCall([&, from, b, bdx, bdy, step] {
+                int x = 0, y = 0;
+                screenOf(b, bdx, bdy, x, y);
+                x = from->first + (x - from->first) * step / 4;
+                y = from->second + (y - from->second) * step / 4;
+                Host().Input().MouseMove(x, y);
+                if (step == 4)
+                    Host().Input().MouseButtonEvent(host::MouseButton::Left, false, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+        Host().ScriptWait(150);
+    };
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        auto g3 = ReadParamGroupBytes(3);
+        g3[63] = 1;
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        Params.SidePanelLayout = View.SidePanelLayout = 1;
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+        Host().ScriptText("t");
+        Host().ScriptWait(100);
+        Host().ScriptText("Left");
+        Key(host::VkReturn, 28);
+        Host().ScriptText("Right");
+        Host().ScriptWait(40);
+        snapshot(); // 0: typed
+        Key(host::VkEscape, 1);
+        // The side panel's entry of the text objects (it has no hot key).
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, down] {
+                int row = -1;
+                for (int i = 0; i < kMenuGroupLines; ++i)
+                    if (Menus.SidePanelRows[i].command == 9921) row = i;
+                ASSERT_GE(row, 0);
+                const int x = ScreenLayout.SidePanelLeft + 12;
+                const int y = FrameAreas.SidePanelArea.top + 17 * (row + 1) + 4;
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(80);
+        }
+        Host().ScriptWait(150);
+        drag(0, 2, -2, 0, 2, -2); // a click beside the first line's point
+        snapshot();               // 1: the first line marked
+        hotKey(21, 1357);
+        snapshot();                   // 2: mirrored
+        drag(0, -30, -20, 1, 30, 20); // a rectangle around both points
+        snapshot();                   // 3: both marked
+        hotKey(21, 1358);
+        Host().ScriptText("50 20");
+        Key(host::VkReturn, 28);
+        Host().ScriptWait(150);
+        snapshot(); // 4: moved
+        hotKey(21, 1322);
+        Host().ScriptText("15");
+        Key(host::VkReturn, 28);
+        Host().ScriptWait(150);
+        snapshot(); // 5: both 15 mm high
+        hotKey(21, 632);
+        snapshot(); // 6: the height undone
+        hotKey(21, 632);
+        snapshot(); // 7: the move undone
+        hotKey(21, 9998);
+        Host().ScriptText("!");
+        Host().ScriptWait(60);
+        snapshot(); // 8: typing again, on the current line
+        Key(host::VkEscape, 1);
+        Key(host::VkEscape, 1);
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] { ScriptQuit(); });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    ASSERT_EQ(seen.size(), 9u);
+    for (const auto& lines : seen) ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(marked[1], 1u);
+    EXPECT_EQ(marked[3], 2u);
+    // Mirrored: the first line only.
+    EXPECT_EQ(+seen[2][0].WidthFactor, -seen[1][0].WidthFactor);
+    EXPECT_EQ(+seen[2][1].WidthFactor, +seen[1][1].WidthFactor);
+    // Moved together: one of the points went to (50, 20), both by the same offset.
+    const float dx = seen[4][0].X - seen[3][0].X, dy = seen[4][0].Y - seen[3][0].Y;
+    EXPECT_NEAR(seen[4][1].X - seen[3][1].X, dx, 1e-3);
+    EXPECT_NEAR(seen[4][1].Y - seen[3][1].Y, dy, 1e-3);
+    EXPECT_TRUE((std::fabs(seen[4][0].X - 50) < 1e-3 && std::fabs(seen[4][0].Y - 20) < 1e-3) ||
+                (std::fabs(seen[4][1].X - 50) < 1e-3 && std::fabs(seen[4][1].Y - 20) < 1e-3));
+    EXPECT_TRUE(std::fabs(dx) > 1 || std::fabs(dy) > 1);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(+seen[5][i].Height, 15.0f);
+        EXPECT_FLOAT_EQ(+seen[6][i].Height, +seen[4][i].Height);
+        EXPECT_EQ(+seen[6][i].X, +seen[4][i].X);
+        EXPECT_EQ(+seen[7][i].X, +seen[3][i].X);
+        EXPECT_EQ(+seen[7][i].Y, +seen[3][i].Y);
+        EXPECT_EQ(+seen[7][i].WidthFactor, +seen[2][i].WidthFactor); // the mirror stays
+    }
+    // Back in the workspace the typing goes into its current line.
+    EXPECT_TRUE(seen[8][0].Text.view() == "Left!" || seen[8][1].Text.view() == "Right!");
+}
+
+// Every entry of the text objects' menu is a command of their table.
+TEST_F(TextWorkspaceSession, EveryEntryOfTheTextObjectsMenuIsACommandOfTheirTable) {
+    StartProgramWithoutLoop();
+    const std::vector<uint16_t> table = TextObjectCommands();
+    int entries = 0;
+    for (int16_t line = 1; line <= 26; ++line) {
+        const TMenuEntry e = ReadMenuEntry(21, line);
+        if (e.command <= 0 || e.command == 9998) continue;
+        ++entries;
+        EXPECT_NE(std::find(table.begin(), table.end(), e.command), table.end())
+            << e.command << " " << e.text.view();
+    }
+    EXPECT_GE(entries, 20);
+    // The property rows lie where their value boxes open (row = command - 1310).
+    for (int16_t command = 1322; command <= 1330; ++command)
+        EXPECT_EQ(ReadMenuEntry(21, static_cast<int16_t>(command - 1310 + 1)).command, command);
 }
 
 } // namespace

@@ -1,0 +1,217 @@
+// The text and sign commands of the main menu: a new sign from a selected outline (its text line
+// fills the outline's box and is typed in the text workspace; the outline is deleted on request),
+// and a click on a text line, which opens it in the text workspace.
+#include "fonts/HZE_layout.h"
+#include "frame/HMenue.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "state/VumoPar.h"
+#include "tests/support/Session.h"
+#include "text/TextLineStore.h"
+#include "text/TextServices.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <cstring>
+
+namespace vumo::test {
+namespace {
+
+class SignCommands : public SessionTest {
+  protected:
+    void Key(uint8_t vk, uint8_t scan) {
+        Host().ScriptKey(test::Key(vk, scan));
+        Host().ScriptWait(60);
+    }
+    std::vector<TTextLine> StoredLines() {
+        const std::string s = ReadFile("HS01.TMP");
+        std::vector<TTextLine> lines;
+        if (s.size() < static_cast<size_t>(kTextHeaderSize)) return lines;
+        TTextHeader h;
+        std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
+        for (int i = 0; i < h.LineCount; ++i) {
+            TTextLine l;
+            if (s.size() < static_cast<size_t>(kTextHeaderSize + (i + 1) * kTextLineSize)) break;
+            std::memcpy(static_cast<void*>(&l), s.data() + kTextHeaderSize + i * kTextLineSize,
+                        sizeof l);
+            lines.push_back(l);
+        }
+        return lines;
+    }
+    // The side panel shows the main menu's groups.
+    void UseSidePanel() {
+        auto g3 = ReadParamGroupBytes(3);
+        g3[63] = 1;
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        Params.SidePanelLayout = View.SidePanelLayout = 1;
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+    }
+};
+
+// A 100 x 30 mm outline at (10, 20) on layer 2, selected; the new sign's line fills it.
+TEST_F(SignCommands, ANewSignFromASelectionFillsItsBoxAndTheOutlineGoesOnRequest) {
+    std::string selectionAfter = "unset";
+    int32_t layerRecords = -1;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        UseSidePanel();
+        const TVectorRecord outline[5] = {
+            {11, 10, 20, 0}, {10, 110, 20, 0}, {10, 110, 50, 0}, {10, 10, 50, 0}, {10, 10, 20, 0}};
+        WriteFile("Layer2.TMP", std::string(reinterpret_cast<const char*>(outline), 65));
+        SetActiveLayer(2);
+        RefreshAllLayerCounts();
+        SelectWholeActiveLayer();
+        ScriptMenuCommand(9912, 1383, [&] {
+            Host().ScriptWait(200);
+            Host().ScriptText("Sign");
+            Host().ScriptWait(40);
+            Key(host::VkEscape, 1);
+            Key(host::VkEscape, 1); // leaves the workspace
+            Host().ScriptWait(150);
+            Key(host::VkReturn, 28); // yes: the outline goes
+            Host().ScriptWait(150);
+            Host().ScriptCall([&] {
+                selectionAfter = ReadFile("VekAR1.TMP");
+                layerRecords = LayerRecordCountOf(2);
+                ScriptQuit();
+            });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const auto lines = StoredLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const TTextLine& l = lines[0];
+    EXPECT_EQ(l.Text.view(), "Sign");
+    EXPECT_FLOAT_EQ(+l.X, 10);
+    EXPECT_FLOAT_EQ(+l.Y, 20);
+    EXPECT_FLOAT_EQ(+l.Height, 30);
+    EXPECT_EQ(l.WidthMode, 'B');
+    EXPECT_FLOAT_EQ(+l.Length, 100);
+    EXPECT_EQ(+l.Alignment, 76);
+    EXPECT_EQ(+l.Layer, 2);
+    // The line's frame lies in the outline's box: filled to its width, standing on its bottom.
+    TTextLine framed = l;
+    ComputeTextLineFrame(TextStore.DrawingHeader, framed, framed.Frame, 13, 0, false);
+    const TTextFrame& f = framed.Frame;
+    EXPECT_NEAR(std::min(+f.P1X, +f.P4X), 10, 0.01);
+    EXPECT_NEAR(std::max(+f.P2X, +f.P3X), 110, 0.01);
+    EXPECT_NEAR(std::min(+f.P1Y, +f.P2Y), 20, 0.01);
+    EXPECT_LE(std::max(+f.P3Y, +f.P4Y), 50.01);
+    // The outline is gone: neither selected nor back in its layer.
+    EXPECT_TRUE(selectionAfter.empty());
+    EXPECT_EQ(layerRecords, 0);
+}
+
+// A click on a stored text line opens it in the text workspace: the typing goes on at its end.
+TEST_F(SignCommands, AClickOnATextLineOpensItInTheWorkspace) {
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        UseSidePanel();
+        TTextHeader h;
+        InitTextHeader(h);
+        h.LineCount = 2;
+        std::string bytes(reinterpret_cast<const char*>(&h), kTextHeaderSize);
+        for (int i = 0; i < 2; ++i) {
+            TTextLine l;
+            SetDefaultTextLine(l);
+            l.Text = i == 0 ? "First" : "Second";
+            l.X = 50, l.Y = i == 0 ? 70.0f : 30.0f;
+            l.Height = 10, l.Alignment = 90, l.Layer = 0;
+            ClearTextLineExtra(l.Frame);
+            bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
+        }
+        WriteFile("HS01.TMP", bytes);
+        LoadTextHeader();
+        RedrawViewKind(2);
+        // Into the middle of the second line.
+        int16_t x = 0, y = 0;
+        WorldToScreen(50, 34, x, y);
+        ScriptClick(x, y);
+        Host().ScriptWait(200);
+        Host().ScriptText("!");
+        Host().ScriptWait(40);
+        Key(host::VkEscape, 1);
+        Key(host::VkEscape, 1);
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] { ScriptQuit(); });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const auto lines = StoredLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].Text.view(), "First");
+    EXPECT_EQ(lines[1].Text.view(), "Second!");
+}
+
+// The sign workflow: its text entry opens the text workspace and moves the workflow on to the
+// output step; the relief display mode is set while the menu shows and put back afterwards.
+TEST_F(SignCommands, TheWorkflowsTextEntryTypesTheSignAndMovesOnToTheOutputStep) {
+    uint8_t displayBefore = 0, displayDuring = 0, displayAfter = 0, stepAfter = 0;
+    int16_t textState = 0, exportState = 0;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        UseSidePanel();
+        SignWorkflow.ModuleStep = 1;
+        displayBefore = ReadParamGroupBytes(58)[10];
+        ScriptMenuCommand(9912, 1318, [&] {
+            Host().ScriptWait(200);
+            // Entry 5 of the menu, where it lies once it shows.
+            for (bool down : {true, false}) {
+                Host().ScriptCall([&, down] {
+                    displayDuring = ReadParamGroupBytes(58)[10];
+                    const TButtonRect r = IconMenuEntryRect(5);
+                    const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+                    ASSERT_NE(x2, 0);
+                    const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+                    Host().Input().MouseMove(x, y);
+                    Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+                });
+                Host().ScriptWait(80);
+            }
+            Host().ScriptWait(200);
+            Host().ScriptText("Plate");
+            Host().ScriptWait(40);
+            Key(host::VkEscape, 1);
+            Key(host::VkEscape, 1); // leaves the workspace: the workflow's menu again
+            Host().ScriptWait(200);
+            Host().ScriptCall([&] {
+                textState = SignWorkflowEntryState(5, SignWorkflow.ModuleStep);
+                exportState = SignWorkflowEntryState(7, SignWorkflow.ModuleStep);
+            });
+            Key(host::VkEscape, 1); // closes the menu
+            Host().ScriptWait(200);
+            Host().ScriptCall([&] {
+                stepAfter = SignWorkflow.ModuleStep;
+                displayAfter = ReadParamGroupBytes(58)[10];
+                ScriptQuit();
+            });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const auto lines = StoredLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].Text.view(), "Plate");
+    EXPECT_EQ(stepAfter, 2);     // a cancel keeps the step
+    EXPECT_EQ(textState, 115);   // the layout step's entry is grey now
+    EXPECT_EQ(exportState, 113); // the output step's entries are black
+    EXPECT_EQ(displayDuring, 1);
+    EXPECT_EQ(displayAfter, displayBefore);
+    EXPECT_NE(displayBefore, 1);
+}
+
+// Limits and tool set in any order take the workflow to the layout step; help and end keep
+// their own colour.
+TEST(SignWorkflow, TheEntriesOfTheCurrentStepStandOut) {
+    const int expected[3][9] = {{113, 113, 113, 115, 115, 115, 115, 114, 114},
+                                {115, 115, 115, 113, 113, 115, 115, 114, 114},
+                                {115, 115, 115, 115, 115, 113, 113, 114, 114}};
+    for (uint8_t step = 0; step < 3; ++step)
+        for (int entry = 1; entry <= 9; ++entry)
+            EXPECT_EQ(SignWorkflowEntryState(entry, step), expected[step][entry - 1])
+                << "step " << int{step} << " entry " << entry;
+}
+
+} // namespace
+} // namespace vumo::test
