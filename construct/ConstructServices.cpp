@@ -2,13 +2,14 @@
 
 #include "cam/contour/ContourOffset.h"
 #include "cam/contour/ContourOperations.h"
-#include "construct/ContourEffects.h"
-#include "construct/ContourMerge.h"
 #include "cam/contour/CrossingSplit.h"
 #include "cam/contour/HatchClearing.h"
 #include "cam/contour/LaserHatching.h"
+#include "construct/ContourEffects.h"
+#include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
+#include "construct/LayoutFunctions.h"
 #include "construct/LineTools.h"
 #include "construct/Measure.h"
 #include "construct/NodeEdit.h"
@@ -16,13 +17,19 @@
 #include "construct/PathPart.h"
 #include "construct/PathSort.h"
 #include "construct/ProfileShapeTool.h"
+#include "construct/SelectionGrips.h"
+#include "construct/SelectionTransforms.h"
 #include "construct/ShapeReplace.h"
 #include "construct/StrokeOutline.h"
+#include "construct/ViewNavigation.h"
 #include "platform/HMessages.h"
+#include "platform/HTrack.h"
 #include "state/ProgramState.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 namespace vumo {
 
@@ -32,49 +39,97 @@ void LayoutFunctionsPanel() {
     ReportFeatureMissing(26);
 }
 namespace {
+// Commands of this range whose features this version does not have yet: they say so before
+// asking for a selection.
+bool EditFeatureMissing(uint16_t c) {
+    switch (c) {
+    case 51:
+    case 56:
+    case 70:
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+    case 704:
+    case 705:
+    case 709:
+    case 711:
+    case 713:
+    case 796:
+        return true;
+    default:
+        return false;
+    }
+}
+// Commands that run without a selection; the others need one first.
+bool RunsWithoutSelection(uint16_t c) {
+    return c > 790 || c == 50 || c == 702 || c == 710 || c == 713 || c == 714;
+}
+
+// clang-format off
 const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {50, [](uint16_t) { HatchClearing(); }},
-    {55,
-     [](uint16_t) {
-         if (RequireSelection()) ReverseSelection();
-     }},
-    {59,
-     [](uint16_t) {
-         if (RequireSelection()) SplitSelectionAtCrossings();
-     }},
-    {700,
-     [](uint16_t) {
-         if (RequireSelection()) ContourOffset();
-     }},
-    {701,
-     [](uint16_t) {
-         if (RequireSelectionAfterToolCheck()) RadiusCorrection();
-     }},
+    {55, [](uint16_t) { ReverseSelection(); }},
+    {57, [](uint16_t) { ArraySelection(0); }},
+    {58, [](uint16_t) { ArraySelection(1); }},
+    {59, [](uint16_t) { SplitSelectionAtCrossings(); }},
+    {60, [](uint16_t) { MirrorMenu(); }},
+    {61, [](uint16_t) { MirrorAboutLine(); }},
+    {62, [](uint16_t) { RotateMenu(); }},
+    {63, [](uint16_t) { InteractiveTransform(5, 0); }},
+    {66, [](uint16_t) { ScaleMenu(); }},
+    {67, [](uint16_t) { MoveMenu(0); }},
+    {68, [](uint16_t) { MoveMenu(1); }},
+    {69, [](uint16_t) { DeleteSelection(); }},
+    {75, [](uint16_t) { MoveSelectionToLayer(false); }},
+    {76, [](uint16_t) { MoveSelectionToLayer(true); }},
+    {77, [](uint16_t) { SaveSelectionWithReference(); }},
+    {78, [](uint16_t) { PolarArray(); }},
+    {700, [](uint16_t) { ContourOffset(); }},
+    {701, [](uint16_t) { RadiusCorrection(); }},
     {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {706, [](uint16_t) { ArrayMenu(); }},
+    {707, [](uint16_t) { ZRampMenu(); }},
+    {708, [](uint16_t) {
+        SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
+        ApplyZRamp(SelectionFileName());
+    }},
     {710, [](uint16_t) { LaserHatching(); }},
-    {712,
-     [](uint16_t) {
-         if (RequireSelectionAfterToolCheck()) RoundContoursCommand();
-     }},
+    {712, [](uint16_t) { RoundContoursCommand(); }},
     {714, [](uint16_t) { ChamferRounding(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
     {798, [](uint16_t) { CopyWithTool(); }},
+    {799, [](uint16_t) { ImportVectorFileAndPlace(); }},
 };
+// clang-format on
 } // namespace
 
 std::span<const TCommandRow<TEditCommandRun>> EditCommandRows() {
     return kEditCommands;
 }
 
+// The numbers of the range without a row (52-54, 64, 65, 79, 80, 715-795) pass the selection
+// guard and then do nothing.
 void EditCamDispatcher(uint16_t command) {
-    if (const auto* row = FindCommandRow(EditCommandRows(), command))
-        row->run(command);
-    else
+    if (EditFeatureMissing(command)) {
         ReportFeatureMissing(command);
+        return;
+    }
+    if (!RunsWithoutSelection(command) && !RequireSelectionAfterToolCheck()) return;
+    WaitMouseRelease();
+    if (const auto* row = FindCommandRow(EditCommandRows(), command)) row->run(command);
 }
-void DeleteFileContentsCommand(const Str255&) {
-    ReportFeatureMissing(69);
+void DeleteFileContentsCommand(const Str255& file) {
+    if (VectorFileRecordCount(file.view()) <= 0) {
+        ShowErrorByNumber(42);
+        return;
+    }
+    if (!AskYesNo(GetText(4770, -39))) return;
+    SaveUndoSnapshot(UndoActiveLayer);
+    CreateEmptyFile(file.view());
+    RefreshAllLayerCounts();
+    RedrawViewKind(2);
 }
 void DeleteNearestPathCommand(const Str255& file) {
     DeleteNearestPath(file);
@@ -83,10 +138,10 @@ void CopyFromLayerCommand() {
     ReportFeatureMissing(81);
 }
 void ScaleSelectionCommand() {
-    ReportFeatureMissing(400);
+    ScalePercentCommand();
 }
 void DistortSelectionCommand() {
-    ReportFeatureMissing(401);
+    DistortXYZCommand();
 }
 void DimensionCommand(int16_t kind) {
     MeasurePoints(static_cast<uint8_t>(kind));
@@ -164,7 +219,7 @@ void CornerInFrameCommand() {
     SharpenCornerInBox();
 }
 void SelectionPropertiesCommand() {
-    ReportFeatureMissing(643);
+    TransformPanelCommand();
 }
 void SortPathsMenu() {
     SortPathsCommand();
@@ -181,8 +236,8 @@ void PolylineMenu() {
 void ViewQuarterCommand() {
     ReportFeatureMissing(1110);
 }
-void PlaceWorkAreaCommand(int16_t) {
-    ReportFeatureMissing(1112);
+void PlaceWorkAreaCommand(int16_t mode) {
+    DragPanCommand(mode == 1);
 }
 void BackgroundPictureCommand() {
     ReportFeatureMissing(1113);
@@ -192,22 +247,8 @@ void DrawCutterTracks() {
 }
 TSelectionGripState SelectionGrips;
 
-void UpdateSelectionGrips() {
-    for (TButtonRect& g : SelectionGrips.Grips) g.flag = 0;
-    SelectionGrips.GripsPending = 0;
-}
-void HideSelectionGrips() {
-    EraseSelectionGrips();
-}
-void EraseSelectionGrips() {
-    SelectionGrips.Grips[9].flag = 0;
-}
-bool DragSelectionGrip() {
-    return false;
-}
 void RunSelectionTransform() {
-    if (Drawing.MarkActive && VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view()) > 0)
-        ReportFeatureMissing(643);
+    TransformSelectionNumerically(SelectionGrips.Grips, SelectionGrips.Box, true);
 }
 
 } // namespace vumo

@@ -8,6 +8,7 @@
 #include "platform/CommandTable.h"
 #include "platform/HButtons.h"
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 
 #include <cstdint>
 #include <span>
@@ -62,11 +63,12 @@ void PlaceWorkAreaCommand(int16_t mode);            // 1112
 void BackgroundPictureCommand();                    // 1113
 void DrawCutterTracks();                            // 1306
 
-// The selection grips and the numeric transform panel of the selection. This version draws no
-// grips: the grips' flags stay clear, so no grip can lie under the mouse.
+// The grips of the marked selection in the main input loop, and its box while they are shown
+// (construct/SelectionGrips).
 struct TSelectionGripState {
-    TButtonRect Grips[10];    // nine grips on the selection frame; the tenth's flag: grips shown
+    TButtonRect Grips[10];    // nine grips on the selection frame; the tenth: the box itself
     uint8_t GripsPending = 0; // the grips are drawn on the input loop's next pass
+    TExtentsPairH2R Box{};
 };
 extern TSelectionGripState SelectionGrips;
 void UpdateSelectionGrips();

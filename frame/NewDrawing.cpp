@@ -1,8 +1,10 @@
 #include "frame/NewDrawing.h"
+#include "construct/SelectionGrips.h"
 
 #include "cam/CamServices.h"
 #include "cam/tools/ToolTable.h"
 #include "construct/ConstructServices.h"
+#include "construct/SelectionGrips.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/HCommandBar.h"
@@ -54,6 +56,7 @@ void ClearWorkingData(uint32_t mask, int16_t flag) {
     if (mask == 0) return; // nothing chosen: the drawing stays as it is
     SetActiveLayer(0);
     ResetDrawingData(static_cast<uint16_t>(mask));
+    ResetTransformDialogState();
     Drawing.ToolPathFilesHoldData = AnyLayerFileNotEmpty(1);
     Drawing.PhotoLayerFilesHoldData = AnyLayerFileNotEmpty(2);
     MeasureActiveLayer();

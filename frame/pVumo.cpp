@@ -4,6 +4,7 @@
 #include "cam/tools/ToolEditor.h"
 #include "platform/HParamDialog.h"
 
+#include "construct/SelectionGrips.h"
 #include "exchange/ExchangeServices.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
@@ -118,6 +119,7 @@ void ModuleStartUp() {
     // Each module sets its own globals to their defaults; the modules that do more than that at
     // start-up are called here in the program's order.
     Win.WheelDelta = 0;
+    ResetTransformDialogState();
     InitCadView();
     InitFontEngine();
     Media = TMediaState{};

@@ -68,6 +68,9 @@ void CheckDiskForActiveLayer();
 // The dispatcher's table: the rows of the command numbers and their routines.
 using TMainCommandRun = void (*)(uint16_t command);
 std::span<const TCommandRow<TMainCommandRun>> MainCommandRows();
+// Command 69: the second dispatcher deletes a marked selection; without one the active layer's
+// contents go after a question.
+void DeleteOrEditSelection(uint16_t command);
 // Every command number that the dispatcher answers, sorted.
 const std::vector<uint16_t>& DispatchedCommands();
 

@@ -52,6 +52,13 @@
 
 namespace vumo {
 
+void DeleteOrEditSelection(uint16_t command) {
+    if (Drawing.MarkActive && VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view()) > 0)
+        EditCamDispatcher(command);
+    else
+        DeleteFileContentsCommand(CurrentLayerFileName());
+}
+
 namespace {
 
 void RememberCursor() {
@@ -101,13 +108,6 @@ void PhotoWorkspaceCommand(bool emptyStore) {
     if (emptyStore) CreateEmptyFile((Program.WorkFolder + "VekArZw.TMP").view());
     RunZizeruDaruzWorkspace(0);
     LeaveWorkspace(1);
-}
-
-void DeleteOrEditSelection(uint16_t command) {
-    if (Drawing.MarkActive && VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view()) > 0)
-        EditCamDispatcher(command);
-    else
-        DeleteFileContentsCommand(CurrentLayerFileName());
 }
 
 void MarkPointsOfActiveLayer() {

@@ -36,6 +36,22 @@ struct TIntersectionMarks {
     float X[kIntersectionMarks];
     float Y[kIntersectionMarks];
 };
+
+// Group 6: the distortion factors of the whole drawing.
+struct TDistortionFactors {
+    static constexpr int16_t kGroup = 6;
+
+    float X, Y, Z;
+};
+
+// Group 31: the polar array.
+struct TPolarArraySettings {
+    static constexpr int16_t kGroup = 31;
+
+    int16_t Count;    // copies, 2 .. 1000
+    float TotalAngle; // degrees, -360 .. 360
+    char Turn;        // 'J' the copies turn with their place, 'N' they keep their orientation
+};
 #pragma pack(pop)
 
 static_assert(sizeof(TGuideLines) == 443 && offsetof(TGuideLines, Y) == 220 &&
@@ -43,6 +59,9 @@ static_assert(sizeof(TGuideLines) == 443 && offsetof(TGuideLines, Y) == 220 &&
               "parameter groups 1 and 44 are 443 bytes");
 static_assert(sizeof(TIntersectionMarks) == 4002 && offsetof(TIntersectionMarks, Y) == 2002,
               "parameter group 37 is 4002 bytes");
+static_assert(sizeof(TDistortionFactors) == 12, "parameter group 6 is 12 bytes");
+static_assert(sizeof(TPolarArraySettings) == 7 && offsetof(TPolarArraySettings, Turn) == 6,
+              "parameter group 31 is 7 bytes");
 
 // Every slot free, the lines hidden and snapping off.
 inline void ClearGuideLines(TGuideLines& lines) {

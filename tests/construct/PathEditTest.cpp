@@ -3,6 +3,7 @@
 // geometry; sessions of the commands by their numbers.
 #include "construct/PathEdit.h"
 #include "tests/construct/ConstructionFixture.h"
+#include "tests/construct/GeometryChecks.h"
 
 #include "construct/ConstructServices.h"
 #include "platform/HMessages.h"
@@ -19,22 +20,6 @@ void ExpectPath(const TPath& got, const TPath& want) {
         EXPECT_NEAR(+got[i].Y, +want[i].Y, 1e-4) << "record " << i;
         EXPECT_NEAR(+got[i].Z, +want[i].Z, 1e-4) << "record " << i;
     }
-}
-
-// The signed area of each path of the records (counter-clockwise positive).
-std::vector<double> Areas(const TPath& v) {
-    std::vector<double> out;
-    for (size_t i = 0; i < v.size();) {
-        size_t e = i + 1;
-        while (e < v.size() && v[e].Op != OpMove) ++e;
-        double a = 0;
-        for (size_t k = i; k + 1 < e; ++k)
-            a +=
-                static_cast<double>(v[k].X) * v[k + 1].Y - static_cast<double>(v[k + 1].X) * v[k].Y;
-        out.push_back(a / 2);
-        i = e;
-    }
-    return out;
 }
 
 const TPath kSquare{R(11, 0, 0, -1006), R(10, 10, 0), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0)};

@@ -154,7 +154,9 @@ TEST(CommandTables, EachNumberHasOneRowAndSharedNumbersNameTheOtherDispatcher) {
     for (const TCommandListing& l : tables[2].commands) {
         const auto* row = FindCommandRow(MainCommandRows(), l.command);
         ASSERT_NE(row, nullptr) << l.command;
-        EXPECT_EQ(row->run, &EditCamDispatcher) << l.command;
+        // 69 first looks for a selection, which it hands to the second dispatcher.
+        EXPECT_EQ(row->run, l.command == 69 ? &DeleteOrEditSelection : &EditCamDispatcher)
+            << l.command;
     }
     const auto* constructions = FindCommandRow(MainCommandRows(), 90);
     ASSERT_NE(constructions, nullptr);

@@ -1,6 +1,8 @@
 #include "tests/support/ProgramReset.h"
 
 #include "construct/ConstructServices.h"
+#include "construct/LayoutFunctions.h"
+#include "construct/SelectionGrips.h"
 #include "fonts/FontChooser.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
@@ -92,6 +94,8 @@ void ResetModuleStates() {
     Menus = TMenuState{};
     InputLoop = TInputLoopState{};
     SelectionGrips = TSelectionGripState{};
+    ResetTransformDialogState();
+    Layout = TLayoutState{};
     Media = TMediaState{};
     FontEditorGlyph = TFontEditorGlyph{};
     ResetNcWriterUi();

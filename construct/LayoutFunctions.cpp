@@ -1,0 +1,237 @@
+#include "construct/LayoutFunctions.h"
+
+#include "construct/SelectionTransforms.h"
+#include "construct/Transform.h"
+#include "platform/H3SYS_files.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HFields.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/HPointInput.h"
+#include "platform/HTrack.h"
+#include "state/DrawingAids.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
+#include "vectordata/ContentChecks.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vumo {
+
+TLayoutState Layout;
+
+void ScaleDrawingRecords(std::vector<TVectorRecord>& records, double fx, double fy, double fz) {
+    TransformRecords(records, AffineScale(0, 0, fx, fy));
+    for (TVectorRecord& r : records)
+        if (r.Op == OpLine3D) r.Z = static_cast<float>(r.Z * fz);
+}
+
+float ClampDistortionFactor(float f) {
+    return std::clamp(f, 0.001f, 1000.0f);
+}
+
+namespace {
+
+// The layer files the layout functions work on.
+std::vector<int16_t> LayoutLayers() {
+    std::vector<int16_t> out;
+    if (Layout.LayoutAllLayers == 1)
+        for (int16_t n = 0; n <= LayerFiles.HighestLayer; ++n) out.push_back(n);
+    else
+        out.push_back(LayerFiles.ActiveLayer);
+    return out;
+}
+
+// The steps before a function: a pending selection merged, tool records agreed to, the undo
+// step taken. False when the user refused.
+bool PrepareLayout() {
+    MergeSelectionInto(CurrentLayerFileName());
+    if (!ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), 1)) return false;
+    SaveUndoSnapshot(Layout.LayoutAllLayers == 1 ? UndoAllLayers | UndoTextLines
+                                                 : UndoActiveLayer | UndoTextLines);
+    return true;
+}
+
+void ScaleLayers(double fx, double fy, double fz) {
+    for (int16_t n : LayoutLayers()) {
+        const Str255 file = LayerFileName(n);
+        std::vector<TVectorRecord> records;
+        if (!LoadRecords(file.view(), records) || records.empty()) continue;
+        ScaleDrawingRecords(records, fx, fy, fz);
+        if (!SaveRecords(file.view(), records, false)) {
+            ShowErrorByNumber(8);
+            break;
+        }
+    }
+    RefreshAllLayerCounts();
+    RedrawViewKind(2);
+    DrawCommandBar();
+}
+
+void Journal(const Str255& details) {
+    WriteLogEntry(Layout.LayoutLogCode, (Layout.LayoutLogName.str() + " . " + details.str()));
+}
+
+} // namespace
+
+bool PickTwoPoints(TH2RRecord& first, TH2RRecord& second, uint8_t snap) {
+    std::vector<TVectorRecord> data;
+    if (snap == 2) {
+        LoadRecords(SelectionFileName().view(), data);
+    } else if (snap == 0) {
+        LoadRecords(CurrentLayerFileName().view(), data);
+    } else {
+        for (int16_t n = 0; n <= LayerFiles.HighestLayer; ++n) {
+            std::vector<TVectorRecord> layer;
+            LoadRecords(LayerFileName(n).view(), layer);
+            data.insert(data.end(), layer.begin(), layer.end());
+        }
+    }
+    auto nearest = [&](TH2RRecord& p) {
+        const TH2RRecord clicked = p;
+        double best = 1e300;
+        for (const TVectorRecord& r : data) {
+            if (r.Op != OpLine && r.Op != OpMove && r.Op != OpLine3D) continue;
+            const double d = std::hypot(r.X - clicked.X, r.Y - clicked.Y);
+            if (d < best) best = d, p.X = r.X, p.Y = r.Y;
+        }
+    };
+    TH2RRecord* points[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        TH2RRecord& p = *points[i];
+        InputPoint(GetText(i == 0 ? 11 : 12, -39), p);
+        if (p.Op != 10 || GetMouseButtons() != 2) {
+            if (i == 1) DrawRecordBox({0, first.X, first.Y}, 3);
+            DrawCommandBar();
+            return false;
+        }
+        nearest(p);
+        WaitMouseRelease();
+        HideMouseCursor();
+        SetDrawModeColour(7, 12);
+        DrawRecordBox({0, p.X, p.Y}, 3);
+        ResetDrawMode();
+    }
+    DrawCommandBar();
+    return true;
+}
+
+double AngleToAxis(int kind, const TH2RRecord& a, const TH2RRecord& b) {
+    const bool swap = kind == 2 ? b.X < a.X : b.Y < a.Y;
+    const TH2RRecord& p = swap ? b : a;
+    const TH2RRecord& q = swap ? a : b;
+    const double dx = double(q.X) - p.X, dy = double(q.Y) - p.Y;
+    // A line already across the wanted axis turns by a quarter; a point gives no angle.
+    if (std::fabs(dx) <= 0.00001 && std::fabs(dy) <= 0.00001) return 0;
+    const double quarter = std::numbers::pi / 2;
+    if (kind == 2) return std::fabs(dx) <= 0.00001 ? -quarter : -std::atan(dy / dx);
+    return std::fabs(dy) <= 0.00001 ? quarter : std::atan(dx / dy);
+}
+
+void RotateDrawing(uint8_t flags) {
+    const int kind = flags & 3, centreKind = (flags >> 2) & 3, data = (flags >> 4) & 3;
+    if (!ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), 2)) return;
+    std::vector<int16_t> layers;
+    if (data == 1)
+        for (int16_t n = 0; n <= LayerFiles.HighestLayer; ++n) layers.push_back(n);
+    else if (data == 0)
+        layers.push_back(LayerFiles.ActiveLayer);
+    std::vector<Str255> files;
+    for (int16_t n : layers) files.push_back(LayerFileName(n));
+    if (data == 2) files.push_back(SelectionFileName());
+    std::vector<TVectorRecord> all;
+    for (const Str255& f : files) {
+        std::vector<TVectorRecord> v;
+        LoadRecords(f.view(), v);
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    TBox2D box;
+    if (!PathBox(all, box)) return;
+    double angle = 0;
+    TH2RRecord a{}, b{};
+    if (kind == 1) {
+        TDialogItem items[20];
+        SetDialogItem(items[0], GetText(1000, -20), 'S', 0, -360, 360, 9, 3);
+        ParamDialogHelp(GetText(114, -39), items, 1, Str255("DreheBild"), 0, 0);
+        if (items[kDialogResultItem].decimals == EndCancel || std::fabs(items[0].value) < 0.001f)
+            return;
+        Journal(GetText(1000, -20) + " " + FormatFloat(8, 3, items[0].value).view());
+        angle = items[0].value * std::numbers::pi / 180;
+    } else {
+        if (!PickTwoPoints(a, b, static_cast<uint8_t>(data))) return;
+        angle = AngleToAxis(kind, a, b);
+    }
+    double cx = kind == 1 ? box.x0 : a.X, cy = kind == 1 ? box.y0 : a.Y;
+    if (centreKind == 1) cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+    if (centreKind == 2)
+        cx = (double(View.WorkArea.lowerLeft.X) + View.WorkArea.upperRight.X) / 2,
+        cy = (double(View.WorkArea.lowerLeft.Y) + View.WorkArea.upperRight.Y) / 2;
+    if (kind != 1) {
+        HideMouseCursor();
+        SetDrawModeColour(7, 12);
+        DrawRecordBox({0, a.X, a.Y}, 3);
+        DrawRecordBox({0, b.X, b.Y}, 3);
+        ResetDrawMode();
+    }
+    if (std::fabs(angle) <= 0.00001) return;
+    // The selection is undone with the active layer, so that an undo does not merge the turned
+    // selection into it.
+    SaveUndoSnapshot(data == 2   ? UndoActiveLayer | UndoSelection
+                     : data == 1 ? UndoAllLayers | UndoTextLines
+                                 : UndoActiveLayer | UndoTextLines);
+    for (const Str255& f : files) {
+        std::vector<TVectorRecord> v;
+        LoadRecords(f.view(), v);
+        TransformRecords(v, AffineRotate(cx, cy, angle));
+        if (!SaveRecords(f.view(), v, false)) {
+            ShowErrorByNumber(8);
+            break;
+        }
+    }
+    RedrawViewKind(2);
+    DrawCommandBar();
+}
+
+void ScalePercentCommand() {
+    Layout.LayoutLogCode = Program.CurrentCommand;
+    if (!PrepareLayout()) return;
+    float percent = 100, unused = 0;
+    uint8_t end = 0;
+    EditValuesDialog(GetText(105, -19), GetText(104, -9), percent, "", unused, "", unused, "",
+                     unused, 1, end);
+    if (end == EndCancel) return;
+    Journal(GetText(105, -19) + " = " + FormatFloat(8, 3, percent).view());
+    const double f = std::fabs(percent / 100.0);
+    ScaleLayers(f, f, f);
+}
+
+void DistortXYZCommand() {
+    Layout.LayoutLogCode = Program.CurrentCommand;
+    if (!PrepareLayout()) return;
+    auto g = ReadGroup<TDistortionFactors>();
+    uint8_t end = 0;
+    float unused = 0;
+    EditValuesDialog(GetText(108, -19), GetText(109, -9), g.X, GetText(110, -9), g.Y,
+                     GetText(111, -9), g.Z, "", unused, 3, end);
+    if (end == EndCancel) return;
+    g.X = ClampDistortionFactor(g.X);
+    g.Y = ClampDistortionFactor(g.Y);
+    g.Z = ClampDistortionFactor(g.Z);
+    WriteGroup(g);
+    Journal(GetText(109, -9) + " " + FormatFloat(8, 3, g.X).view() + "; " +
+            GetText(110, -9).view() + " " + FormatFloat(8, 3, g.Y).view() + "; " +
+            GetText(111, -9).view() + " " + FormatFloat(8, 3, g.Z).view());
+    if (g.X != 1 || g.Y != 1 || g.Z != 1) ScaleLayers(g.X, g.Y, g.Z);
+}
+
+} // namespace vumo
