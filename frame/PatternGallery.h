@@ -1,0 +1,52 @@
+// The pattern gallery's list and downloads: the maker's list of sample patterns, read from its
+// text form, and the files fetched over HTTP into the local pattern folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+struct TPatternEntry {
+    std::string name;        // file name inside the gallery's folder, up to 255 characters
+    int32_t size = -1;       // bytes, -1 when the list gives none (or none that can be trusted)
+    std::string description; // up to 255 characters
+};
+
+inline constexpr size_t kMaxPatternEntries = 10001;
+inline constexpr const char* kPatternListName = "MusterListe_de.txt";
+inline constexpr const char* kEmptyCellPicture = "leer.jpg";
+// No gallery file is anywhere near this; a server that announces or sends more is refused.
+inline constexpr int64_t kMaxPatternFileBytes = int64_t{256} << 20;
+
+// One line of the list: name, then " #" and the size, then "; " and the description.
+TPatternEntry ParsePatternLine(std::string_view line);
+// The whole list file: lines end at CR or LF, are cut into pieces of 254 characters, empty ones
+// skipped, and no more than kMaxPatternEntries are kept.
+std::vector<TPatternEntry> ReadPatternList(std::string_view text);
+// The thumbnail of a pattern: its name without extension + ".jpg".
+std::string PatternThumbnailName(std::string_view name);
+// "20.5kB": the size in kB with one decimal (-0.0 for an unknown size).
+std::string PatternSizeText(int32_t size);
+// True for a plain file name that stays inside the pattern folder: no folder separators, no
+// drive, no "." or "..", no control characters, not empty, not too long.
+bool IsSafePatternName(std::string_view name);
+
+enum class PatternDownloadResult {
+    Ok,
+    UnsafeName,  // the name would leave the folder; nothing was asked of the server
+    Failed,      // no connection, an HTTP error status or a broken transfer
+    TooLarge,    // the server announced or sent more than allowed or expected
+    Incomplete,  // fewer bytes arrived than announced
+    WriteFailed, // the local file could not be written
+};
+
+// Fetches baseUrl + name into folder + name. The data goes to a temporary file in the same folder
+// that replaces the target only when the whole file has arrived, so a broken download leaves the
+// earlier file (or none) and nothing else. expectedSize >= 0 bounds what the server may send.
+PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::string_view name,
+                                          const std::string& folder, int64_t expectedSize = -1);
+
+} // namespace vumo
