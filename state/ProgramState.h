@@ -17,8 +17,8 @@ enum TWorkspace : uint16_t {
     WorkspaceRelief = 1,
     WorkspaceStamp = 3,
     WorkspaceScanner = 4,
-    WorkspaceText = 5,  // the text and sign editor
-    WorkspacePhoto = 6, // raster photo
+    WorkspaceText = 5,          // the text and sign editor
+    WorkspacePhoto = 6,         // raster photo
     WorkspaceTextObjects = 261, // the text object mode inside the text and sign editor
 };
 
