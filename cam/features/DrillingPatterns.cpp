@@ -345,7 +345,7 @@ void DrillingPatternMenu() {
     menu.extraLines = &lines;
     for (int k = 0; k < 8; ++k) {
         std::string text(GetText(kEntries[k].text, -39).view());
-        if (k == 4) text += " spec.";
+        if (k == 4) text += " staggered"; // the second matrix entry offsets every other row
         if (k == 5) text += " " + std::string(GetText(1980, -39).view());
         if (k == 6) text += " " + std::string(GetText(2640, -39).view());
         if (k == 7) text += " " + std::string(GetText(2641, -39).view());
