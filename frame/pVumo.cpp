@@ -109,6 +109,7 @@ void DeleteIfExists(const char* name) {
 void ConnectModules() {
     FrameServices.ChooseFile = ChooseFile;
     FrameServices.RestoreMainScreen = RestoreMainScreen;
+    FrameServices.AskSaveChanges = AskSaveChanges;
     FrameServices.SetGraphicMode = SetGraphicMode;
     FrameServices.EditScreenColours = EditScreenColours;
     FrameServices.ShowMainMenuLoop = ShowMainMenuLoop;

@@ -20,6 +20,9 @@ struct TFrameServicesState {
                                                         uint8_t, Str255& path) { path = Str255(); };
     // The side panel and icon menu bar of the menu group.
     void (*RestoreMainScreen)(int16_t group) = [](int16_t) {};
+    // The question whether to save what a new drawing would lose, then the clearing
+    // (frame/NewDrawing.h).
+    void (*AskSaveChanges)(int16_t mode, int16_t flag) = [](int16_t, int16_t) {};
     // The graphics mode flags of the top line (0 none; bit 1 marking), redrawn.
     void (*SetGraphicMode)(int16_t mode) = [](int16_t) {};
     void (*EditScreenColours)() = [] {};

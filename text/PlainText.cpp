@@ -1,4 +1,5 @@
 #include "text/PlainText.h"
+#include "text/TImpExcel.h"
 
 #include "platform/CodePage.h"
 #include "platform/FrameServices.h"
@@ -292,10 +293,13 @@ void TextImportMenu() {
         EditTextsAsPlainText();
         break;
     case 6:
+        ImportSpreadsheetText();
+        break;
     case 7:
+        TakeSpreadsheetRecord();
+        break;
     case 8:
-        // The spreadsheet import is not part of this version.
-        ReportFeatureMissing(1382);
+        TakeSpreadsheetRecords();
         break;
     default:
         break;

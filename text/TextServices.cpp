@@ -1,6 +1,9 @@
 #include "text/TextServices.h"
 
+#include "text/AutoSign.h"
 #include "text/PlainText.h"
+#include "text/ScaleList.h"
+#include "text/SerText.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
@@ -20,6 +23,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
+#include "platform/WindowTitle.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -66,16 +70,52 @@ void LoadCurrentTextLine(int16_t n) {
 void CountDamagedTextRecords(int32_t& count) {
     CheckTextLineStore(count);
 }
-void DropSignLayout() {}
+void DropSignLayout() {
+    DestroySignLayout();
+}
 void LogTextSettings() {
     JournalTextStyle();
 }
 
+// Command 36: a new drawing, the sign series, the tool of the active layer and the output.
 void NewSeriesSignCommand() {
-    ReportFeatureMissing(36);
+    FrameServices.AskSaveChanges(0, 1);
+    RedrawLayoutPanel();
+    Program.CurrentCommand = 1381;
+    RunSignWorkspace();
+    SelectTool(LayerFiles.ActiveLayer, 0);
+    RunOutputPipeline(7);
 }
-void NewSignCommand(int16_t) {
-    ReportFeatureMissing(37);
+
+// Command 37: a new drawing, its text typed in the workspace, the tools chosen and the output
+// handed over by the route.
+void NewSignCommand(int16_t route) {
+    FrameServices.AskSaveChanges(0, 0);
+    RedrawLayoutPanel();
+    EnterTextWorkspaceFromModule();
+    auto tools = ReadParamGroupBytes(15);
+    int16_t index = LayerFiles.ActiveLayer;
+    if (!EditToolArray(TrimTrailingSpaces(GetText(540, -39).view()),
+                       reinterpret_cast<TToolRecord*>(tools.data()), index, 199, 0))
+        return;
+    WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size()));
+    UpdateWindowTitle(0);
+    SetOutputRoute(static_cast<uint8_t>(route));
+    RunOutputPipeline(7);
+}
+
+void EnterTextWorkspaceFromModule() {
+    Program.MainFrameActive = 0;
+    Program.Workspace = WorkspaceText;
+    RedrawGraphicsToolbar();
+    MergeSelectionIntoActiveLayer();
+    const int16_t menu = Program.MenuMode;
+    EnterTextWorkspace();
+    Program.Workspace = WorkspaceDrawing;
+    RedrawGraphicsToolbar();
+    ShowPendingError();
+    Program.MainFrameActive = 1;
+    FrameServices.RestoreMainScreen(menu);
 }
 bool EditTextAtMouse(int16_t layer) {
     if (Drawing.MarkActive) return false;
@@ -237,9 +277,9 @@ void TypePlateCommand() {
 }
 void RunSignWorkspace() {
     const uint16_t command = Program.CurrentCommand;
-    // The sign series, the automatic layout, the text-list import and the scale editor are not
-    // part of this version.
-    if (command != 9920 && command != 1382) {
+    // The scale editor is not part of this version.
+    if (command != 9920 && command != 1382 && command != 1319 && command != 1381 &&
+        command != 1384) {
         ReportFeatureMissing(command);
         return;
     }
@@ -247,10 +287,23 @@ void RunSignWorkspace() {
     Program.Workspace = WorkspaceText;
     RedrawGraphicsToolbar();
     MergeSelectionIntoActiveLayer();
-    if (command == 1382)
+    switch (command) {
+    case 1382:
         TextImportMenu();
-    else
+        break;
+    case 1319:
+        RunAutoSignLayoutMenu();
+        break;
+    case 1381:
+        RunSignSeriesMenu();
+        break;
+    case 1384:
+        ImportScaleList();
+        break;
+    default:
         EnterTextWorkspace();
+        break;
+    }
     Program.MainFrameActive = 1;
     FrameServices.SetGraphicMode(7);
     FrameServices.RestoreMainScreen(9);

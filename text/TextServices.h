@@ -48,7 +48,9 @@ int16_t SignWorkflowEntryState(int entry, uint8_t step);
 // workflow on to the layout step.
 void AdvanceSignWorkflow(int entry, uint16_t& done);
 
-void NewSeriesSignCommand();       // 36
+void NewSeriesSignCommand(); // 36
+// The text workspace entered from a sign feature, with the main frame's bookkeeping.
+void EnterTextWorkspaceFromModule();
 void NewSignCommand(int16_t mode); // 37
 void MarkSearchCommand();          // 41
 void SignMarkCommand(int16_t layer);
