@@ -106,8 +106,23 @@ void NumberScaleLabels(TScaleLabels& labels, int32_t start, int32_t step);
 // Every slot in use takes the format (not the text or position) of the slot k.
 void CopyLabelFormat(TScaleLabels& labels, int32_t k);
 
-// ---- Commands ------------------------------------------------------------------------------
-// Writes the ticks and labels into the active layer file.
+// ---- The workspace -------------------------------------------------------------------------
+struct TScaleWorkspaceState {
+    TScaleRecord Record;
+    TScaleLabels Labels;
+    int Kind = 1;           // 1 linear, 2 dial
+    bool Generated = false; // engraved: no longer drawn as a preview
+};
+extern TScaleWorkspaceState ScaleWorkspace;
+
+// The ticks and labels of the workspace's scale in the colour code.
+void DrawScale(int16_t colour);
+void RedrawScaleView();
+// "HS07.TMP": false when missing or not a sound scale file (the record and labels stay).
+bool LoadScaleWorkFile();
+void SaveScaleWorkFile();
+// Writes the ticks and labels into the layer's file after an undo snapshot of the active layer.
 void WriteScaleIntoLayer(TScaleRecord& r, int kind, TScaleLabels& labels, int16_t layer);
+void RunScaleWorkspace(int kind); // 9912
 
 } // namespace vumo

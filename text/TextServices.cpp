@@ -3,6 +3,7 @@
 #include "text/AutoSign.h"
 #include "text/PlainText.h"
 #include "text/ScaleList.h"
+#include "text/Scales.h"
 #include "text/SerText.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
@@ -277,12 +278,9 @@ void TypePlateCommand() {
 }
 void RunSignWorkspace() {
     const uint16_t command = Program.CurrentCommand;
-    // The scale editor is not part of this version.
     if (command != 9920 && command != 1382 && command != 1319 && command != 1381 &&
-        command != 1384) {
-        ReportFeatureMissing(command);
+        command != 1384 && command != 9912)
         return;
-    }
     Program.MainFrameActive = 0;
     Program.Workspace = WorkspaceText;
     RedrawGraphicsToolbar();
@@ -299,6 +297,10 @@ void RunSignWorkspace() {
         break;
     case 1384:
         ImportScaleList();
+        break;
+    case 9912:
+        FrameServices.SetGraphicMode(0);
+        RunScaleWorkspace(1);
         break;
     default:
         EnterTextWorkspace();

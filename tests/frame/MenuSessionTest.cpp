@@ -232,8 +232,8 @@ TEST_F(MenuSession, AClickIntoTheViewRepeatsOnlyADrawingCommand) {
             Enter();
             Click(x, y);
             Enter();
-            // Scales (9912) is no drawing command.
-            ScriptMenuCommand(9912, 9912, [this, x, y] {
+            // The mark menu (45) is no drawing command.
+            ScriptMenuCommand(9912, 45, [this, x, y] {
                 Enter();
                 Click(x, y);
                 Enter();
@@ -249,7 +249,7 @@ TEST_F(MenuSession, AClickIntoTheViewRepeatsOnlyADrawingCommand) {
         return n;
     };
     EXPECT_EQ(chosen(69), 2) << ReadFile("MENUREC.TXT");
-    EXPECT_EQ(chosen(9912), 1) << ReadFile("MENUREC.TXT");
+    EXPECT_EQ(chosen(45), 1) << ReadFile("MENUREC.TXT");
     EXPECT_EQ(chosen(41), 1) << ReadFile("MENUREC.TXT");
 }
 

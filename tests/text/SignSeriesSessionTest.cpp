@@ -78,8 +78,9 @@ TEST_F(SignSeriesSession, ATabSeparatedListBecomesFramedPlatesFromTheMenu) {
     ASSERT_EQ(RunVumo(), 0);
 
     // The list now holds one field a line.
-    EXPECT_EQ(ReadFile("SERTXT.TXT"), "Anna\r\nBerg\r\nTom\r\nKahn\r\nEva\r\nRoth\r\nBen\r\nLutz\r\n"
-                                      "Ida\r\nFalk\r\nMax\r\nWolf\r\n");
+    EXPECT_EQ(ReadFile("SERTXT.TXT"),
+              "Anna\r\nBerg\r\nTom\r\nKahn\r\nEva\r\nRoth\r\nBen\r\nLutz\r\n"
+              "Ida\r\nFalk\r\nMax\r\nWolf\r\n");
     const auto lines = StoredLines();
     ASSERT_EQ(lines.size(), 12u);
     const std::string frames = ReadFile("Layer1.TMP");
