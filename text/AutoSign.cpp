@@ -143,6 +143,7 @@ void SetPlate(float w, float h) {
 
 void EditTextsAfterLayout() {
     const auto s = ReadGroup<TSignSettings>();
+    DrawSignLineFrames();
     SaveUndoSnapshot(UndoTextLines);
     EditTextLinesAsPlainText(s.NumberedEntry == 1);
     LoadTextHeader();
@@ -178,6 +179,7 @@ void EnterSignTexts(bool matrix) {
         for (int32_t i = first; i <= last; ++i) text += LineNumberPrefix(i) + "\r\n";
     const Str255 plain = WorkFile(kPlainTextFile);
     SaveBytes(plain.view(), text.data(), text.size());
+    DrawSignLineFrames();
     ViewTextFileSized(75, last - first + 1, plain.view());
     SaveUndoSnapshot(UndoTextLines);
     ImportTextLines(TextLineFileName().view(), false, s.NumberedEntry == 1, last - 1, first - 1);

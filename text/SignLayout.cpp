@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace vumo {
@@ -160,6 +162,25 @@ bool ChooseSeriesBorderStyle(int16_t x, int16_t y, int16_t& style) {
 }
 bool ChooseMatrixBorderStyle(int16_t x, int16_t y, int16_t& style) {
     return ChooseBorder(x, y, style, true);
+}
+
+void DrawSignLineFrames() {
+    const TTextLineSet set = LoadTextLineSet();
+    for (size_t i = 0; i < set.Lines.size(); ++i) {
+        TTextLine l = set.Lines[i];
+        if (TextLineParamsInvalid(l) || l.Layer > 50) break;
+        ClearTextLineExtra(l.Frame);
+        ComputeTextLineFrame(set.Header, l, l.Frame, 13, 0, false);
+        DrawTextFrame(l.Frame, 13, 3);
+        int16_t x1 = 0, y1 = 0, x3 = 0, y3 = 0;
+        WorldToScreen(l.Frame.P1X, l.Frame.P1Y, x1, y1);
+        WorldToScreen(l.Frame.P3X, l.Frame.P3Y, x3, y3);
+        // Lines too small on the screen go without their number.
+        if (std::abs(y3 - y1) <= 9) continue;
+        char label[16];
+        std::snprintf(label, sizeof label, "<%03d>", static_cast<int>(i + 1));
+        DrawWorldLabel(Str255(label), 3, 0, l.Frame.P1X, l.Frame.P1Y);
+    }
 }
 
 // ---- Place rules ---------------------------------------------------------------------------

@@ -126,6 +126,8 @@ void DrawSignBorder(int16_t style, const Str255& layerFile, int16_t colour, floa
                     float x1, float y1);
 // The style's name cut to 8 characters and padded with blanks in front.
 Str255 BorderStyleName(int16_t style);
+// The frames of the text lines with their numbers ("<001>"), for typing their texts.
+void DrawSignLineFrames();
 bool ChooseSeriesBorderStyle(int16_t x, int16_t y, int16_t& style);
 bool ChooseMatrixBorderStyle(int16_t x, int16_t y, int16_t& style);
 

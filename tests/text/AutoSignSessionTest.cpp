@@ -1,7 +1,10 @@
 // The dialogs of the automatic sign layout answered as a user would: a cancelled layout leaves
 // its table as it was, a confirmed one writes the sign's lines, and the matrix needs a layout
 // first.
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "text/AutoSign.h"
@@ -68,13 +71,98 @@ TEST_F(AutoSignSession, CancelledLayoutsLeaveTheirTablesAndLines) {
 TEST_F(AutoSignSession, AConfirmedSingleSignWritesItsLines) {
     AllocSignLayout();
     // The dialog's three fields confirmed as they stand: four lines at 45 %.
-    Press(host::VkReturn, 28, 4);
+    Press(host::VkReturn, 28, 3);
     ASSERT_TRUE(RunSignLineLayout(1, 1));
     const TTextLineSet set = LoadTextLineSet();
     ASSERT_EQ(set.Lines.size(), 4u);
     for (const TTextLine& l : set.Lines) {
         EXPECT_EQ(std::string(l.Text.view()), std::string(1, kSignPlaceholder));
         EXPECT_NEAR(l.Height, 9, 1e-3);
+    }
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class AutoSignMenuSession : public SessionTest {
+  protected:
+    void ClickEntry(int n) {
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, n, down] {
+                const TButtonRect r = IconMenuEntryRect(n);
+                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+                ASSERT_NE(x2, 0);
+                const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(80);
+        }
+        Host().ScriptWait(300);
+    }
+    void Press(uint8_t vk, uint8_t scan, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            Host().ScriptKey(Key(vk, scan));
+            Host().ScriptWait(60);
+        }
+    }
+};
+
+// The first single sign of a run asks for the plate first; its lines then wait in the plate for
+// their texts, numbered in the editor.
+TEST_F(AutoSignMenuSession, ASingleSignFromTheMenuAsksForThePlateFirst) {
+    std::string edited;
+    TAreaRect area{};
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        auto s = ReadGroup<TSignSettings>();
+        s.Width = 120, s.Height = 60, s.LineCount = 3;
+        WriteGroup(s);
+        ScriptMenuCommand(9912, 1319, [&] {
+            Host().ScriptWait(300);
+            ClickEntry(2);
+            Press(host::VkReturn, 28, 7); // the plate and margins as they stand
+            Press(host::VkReturn, 28, 3); // three lines at 45 %
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                edited = ReadFile("HS05.TMP");
+                area = View.WorkArea;
+            });
+            Host().ScriptWait(500);
+            ScriptCloseTextEditor();
+            Host().ScriptWait(300);
+            Press(host::VkEscape, 1); // leaves the menu
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(edited.substr(0, 4), "001:");
+    EXPECT_NE(edited.find("003:"), std::string::npos);
+    const float x0 = area.lowerLeft.X, y0 = area.lowerLeft.Y, x1 = area.upperRight.X,
+                y1 = area.upperRight.Y;
+    EXPECT_EQ(x0, 0);
+    EXPECT_EQ(y0, 0);
+    EXPECT_EQ(x1, 120);
+    EXPECT_EQ(y1, 60);
+    const std::string bytes = ReadFile("HS01.TMP");
+    TTextHeader h;
+    ASSERT_GE(bytes.size(), sizeof h);
+    std::memcpy(static_cast<void*>(&h), bytes.data(), sizeof h);
+    EXPECT_EQ(+h.LineCount, 3);
+    for (int i = 0; i < 3; ++i) {
+        TTextLine l;
+        std::memcpy(static_cast<void*>(&l), bytes.data() + kTextHeaderSize + i * kTextLineSize,
+                    sizeof l);
+        // Inside the plate's margins (10, 11, 10, 9 of the defaults), one under the other.
+        const float x = l.X, y = l.Y, height = l.Height;
+        EXPECT_NEAR(x, 60, 1e-3);
+        EXPECT_GT(y, 11 - 1e-3);
+        EXPECT_LT(y + height, 60 - 9 + 1e-3);
+        EXPECT_EQ(+l.WidthMode, 'T');
     }
 }
 
