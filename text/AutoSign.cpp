@@ -470,7 +470,7 @@ void RunAutoSignLayoutMenu() {
                                 true};
         for (int i = 0; i < 11; ++i) {
             menu.texts[i] = GetText(kEntries[i].text, -39).view();
-            menu.keys[i] = std::string("1") + kEntries[i].key;
+            menu.keys[i] = std::string(kEntries[i].key);
             menu.states[i] = i == 8 ? 49 : i >= 9 ? 33 : ready[i] ? 129 : 131;
         }
         ShowIconMenu(menu);

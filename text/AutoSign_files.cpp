@@ -253,11 +253,11 @@ void SignLayoutFileMenu(uint8_t& flags) {
     menu.y = static_cast<int16_t>(std::max(0, my - 48));
     menu.title = GetText(3816, -39).view();
     menu.texts[0] = GetText(3817, -39).view();
-    menu.keys[0] = "1OEFFNEN";
+    menu.keys[0] = "OEFFNEN";
     menu.states[0] = 1;
     for (int i = 1; i < 4; ++i) {
         menu.texts[i] = GetText(static_cast<int16_t>(3817 + i), -39).view();
-        menu.keys[i] = "1SpeichUnter";
+        menu.keys[i] = "SpeichUnter";
         const uint8_t need = i == 1 ? SignFlagLines : i == 2 ? SignFlagColumns : SignFlagMatrix;
         menu.states[i] = (flags & need) ? 129 : 131;
     }

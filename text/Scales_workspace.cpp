@@ -408,7 +408,7 @@ void RunScaleWorkspace(int kind) {
             if (entries[i].command >= 1517 && entries[i].command <= 1521)
                 text += " " + Str255(std::to_string(++level));
             menu.texts[i] = text.view();
-            menu.keys[i] = std::string("1") + entries[i].key;
+            menu.keys[i] = std::string(entries[i].key);
             menu.states[i] = entries[i].command == 1529 ? 33 : 1;
         }
         ShowIconMenu(menu);

@@ -199,7 +199,7 @@ bool RunSeriesGeneration(TSeriesSettings& s, int mode) {
         if (!ran) return false;
         if (r.TooWide == 0) return true;
         const std::string text =
-            std::to_string(r.TooWide) + " " + std::string(GetText(1170, -39).view()) + "\r" +
+            std::to_string(r.TooWide) + " " + std::string(GetText(4634, -39).view()) + "\r" +
             std::string(GetText(3145, -39).view()) + "\r" + std::string(GetText(3146, -39).view()) +
             "\r" + std::string(GetText(3147, -39).view()) + "\r" +
             std::string(GetText(3148, -39).view());
@@ -238,7 +238,7 @@ void RunSignSeriesMenu() {
                         {3993, "_TextExcel"}, {1205, "SchErzeug"}, {1206, "SchMulti"}};
         for (int i = 0; i < 6; ++i) {
             menu.texts[i] = GetText(kEntries[i].text, -39).view();
-            menu.keys[i] = std::string("1") + kEntries[i].key;
+            menu.keys[i] = std::string(kEntries[i].key);
             menu.states[i] = 1;
         }
         ShowIconMenu(menu);

@@ -147,7 +147,7 @@ bool ChooseBorder(int16_t x, int16_t y, int16_t& style, bool matrix) {
     const int n = matrix ? 5 : 4;
     for (int i = 0; i < n; ++i) {
         menu.texts[i] = GetText(i < 4 ? 1172 + i : 3436, -39).view();
-        menu.keys[i] = std::string("1") + kKeys[i];
+        menu.keys[i] = std::string(kKeys[i]);
         menu.states[i] = 1;
     }
     ShowIconMenu(menu);
