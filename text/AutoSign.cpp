@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -334,6 +335,25 @@ bool RunColumnSignLayout() {
     return true;
 }
 
+void PreviewSignMatrix(const TSignSettings& s) {
+    SetPlate(s.PlateWidth, s.PlateHeight);
+    RedrawViewKind(2);
+    int n = 0;
+    for (const auto& [x, y] : MatrixSignOrigins(s)) {
+        SetDrawModeColour(13, 3);
+        DrawWorldRect(TAreaRect{{0, x, y}, {0, x + s.Width, y + s.Height}});
+        ResetDrawMode();
+        char label[16];
+        std::snprintf(label, sizeof label, "<%03d>", ++n);
+        DrawWorldLabel(Str255(label), 3, 0, x, y);
+        const auto border = SignBorderRecords(s.BorderStyle, x - s.GapX / 2, y - s.GapY / 2,
+                                              x + s.Width + s.GapX / 2, y + s.Height + s.GapY / 2);
+        SetDrawModeColour(13, 11);
+        for (const TVectorRecord& r : border) DrawVectorRecord(r);
+        ResetDrawMode();
+    }
+}
+
 bool LayoutSignColumns() {
     if (!SignLayoutState.Allocated ||
         (SignLayoutState.Layout.Lines.empty() && SignLayoutState.Layout.Columns.empty())) {
@@ -347,6 +367,7 @@ bool LayoutSignColumns() {
     };
     valid();
     auto s = ReadGroup<TSignSettings>();
+    PreviewSignMatrix(s);
     TDialogItem a[20];
     SetDialogItem(a[0], GetText(3855, -39), 'B', layout.MatrixKind != 0 ? 1.0f : 0.0f, 0, 1, 5);
     SetDialogItem(a[1], GetText(3857, -39), 'S', s.PlateWidth, 1, 10000, 9, 3);

@@ -54,6 +54,8 @@ void EditSignLayoutOptions();
 bool RunSignLineLayout(int32_t sign, int32_t count);
 bool RunColumnSignLayout();
 bool LayoutSignColumns(); // the matrix
+// The signs of the matrix on its plate, numbered, with their borders.
+void PreviewSignMatrix(const TSignSettings& s);
 void SignLayoutFileMenu(uint8_t& flags);
 // Lays out the lines of the loaded kind (no lines for a matrix file).
 void LayOutLoadedSignLayout(int flags);

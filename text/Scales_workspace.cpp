@@ -217,6 +217,42 @@ void NumberLabels() {
     NumberScaleLabels(ScaleWorkspace.Labels, r.NumberStart, r.NumberStep);
 }
 
+// The label texts typed, up to 19 a page; OK on a page goes on to the next one.
+void EditLabelTexts() {
+    TScaleLabels& labels = ScaleWorkspace.Labels;
+    const int32_t count = labels.Header.LineCount;
+    if (count <= 0) {
+        ShowErrorByNumber(78);
+        return;
+    }
+    constexpr int32_t kPage = 19;
+    for (int32_t first = 0; first < count; first += kPage) {
+        const int32_t n = std::min(kPage, count - first);
+        TDialogItem a[20];
+        for (int32_t i = 0; i < n; ++i) {
+            TTextLine& slot = labels.Slots[static_cast<size_t>(first + i)];
+            SetDialogItem(a[i], Str255(std::to_string(first + i + 1) + ":"), 'T', 0, 0, 0, 16);
+            a[i].text = std::string(slot.Text.view().substr(0, 16));
+        }
+        ShowParamDialog(Text(4700), a, static_cast<uint16_t>(n));
+        if (a[kDialogResultItem].decimals == EndCancel) return;
+        for (int32_t i = 0; i < n; ++i)
+            labels.Slots[static_cast<size_t>(first + i)].Text = std::string(a[i].text.view());
+    }
+}
+
+// The letter height of every label.
+void SetLabelHeight() {
+    TScaleLabels& labels = ScaleWorkspace.Labels;
+    if (labels.Header.LineCount <= 0) {
+        ShowErrorByNumber(78);
+        return;
+    }
+    float h = labels.Slots[0].Height;
+    if (!StepValue(4701, h, 0.1f, 9999.99f, std::fabs(h) > 10 ? 0.5f : 0.1f)) return;
+    for (TTextLine& slot : labels.Slots) slot.Height = h;
+}
+
 void ScaleFileCommand(int mode) {
     Str255 name;
     FrameServices.ChooseFile(ReadGroupString(11), ".SKA", 0,
@@ -336,6 +372,12 @@ bool RunScaleCommand(uint16_t command) {
     case 1530:
         NumberLabels();
         break;
+    case 9914:
+        EditLabelTexts();
+        break;
+    case 1322:
+        SetLabelHeight();
+        break;
     case 9912:
         w.Kind = 1;
         break;
@@ -367,31 +409,21 @@ void RunScaleWorkspace(int kind) {
     w.Generated = false;
     RedrawScaleView();
     static constexpr TEntry kLinear[] = {
-        {4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},     {4683, "SkalaWinkel", 1512},
-        {4684, "SkalaModus", 1514},   {4685, "StrRechtE", 1517},    {4685, "StrRechtE", 1518},
-        {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},    {4685, "StrRechtE", 1521},
-        {4686, "StrichSonder", 1516}, {4687, "SkalaSchrAb", 1513},  {4688, "TextHor", 1515},
-        {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},        {4692, "SkalAutoText", 1530},
-        {4693, "SkalaOeffnen", 1525}, {4694, "SkalaSpeiche", 1526}, {4695, "OK", 1529}};
-    static constexpr TEntry kDial[] = {{4681, "ABSOLUT", 1510},
-                                       {4696, "SkalaRadius", 1531},
-                                       {4697, "SkalaAnfWi", 1532},
-                                       {4698, "SkalaEndWi", 1533},
-                                       {4684, "SkalaKrsModus", 1534},
-                                       {4685, "StrRechtE", 1517},
-                                       {4685, "StrRechtE", 1518},
-                                       {4685, "StrRechtE", 1519},
-                                       {4685, "StrRechtE", 1520},
-                                       {4685, "StrRechtE", 1521},
-                                       {4686, "StrichSonder", 1516},
-                                       {4687, "SkalaSchrAb", 1513},
-                                       {4688, "TextHor", 1515},
-                                       {4689, "TextRichtung", 1528},
-                                       {4691, "SKALA", 9912},
-                                       {4692, "SkalAutoText", 1530},
-                                       {4693, "SkalaOeffnen", 1525},
-                                       {4694, "SkalaSpeiche", 1526},
-                                       {4695, "OK", 1529}};
+        {4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},    {4683, "SkalaWinkel", 1512},
+        {4684, "SkalaModus", 1514},   {4685, "StrRechtE", 1517},   {4685, "StrRechtE", 1518},
+        {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},   {4685, "StrRechtE", 1521},
+        {4686, "StrichSonder", 1516}, {4687, "SkalaSchrAb", 1513}, {4688, "TextHor", 1515},
+        {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},       {4692, "SkalAutoText", 1530},
+        {4700, "Text", 9914},         {4701, "TextHoehe", 1322},   {4693, "SkalaOeffnen", 1525},
+        {4694, "SkalaSpeiche", 1526}, {4695, "OK", 1529}};
+    static constexpr TEntry kDial[] = {
+        {4681, "ABSOLUT", 1510},      {4696, "SkalaRadius", 1531},   {4697, "SkalaAnfWi", 1532},
+        {4698, "SkalaEndWi", 1533},   {4684, "SkalaKrsModus", 1534}, {4685, "StrRechtE", 1517},
+        {4685, "StrRechtE", 1518},    {4685, "StrRechtE", 1519},     {4685, "StrRechtE", 1520},
+        {4685, "StrRechtE", 1521},    {4686, "StrichSonder", 1516},  {4687, "SkalaSchrAb", 1513},
+        {4688, "TextHor", 1515},      {4689, "TextRichtung", 1528},  {4691, "SKALA", 9912},
+        {4692, "SkalAutoText", 1530}, {4700, "Text", 9914},          {4701, "TextHoehe", 1322},
+        {4693, "SkalaOeffnen", 1525}, {4694, "SkalaSpeiche", 1526},  {4695, "OK", 1529}};
     for (;;) {
         const bool dial = w.Kind == 2;
         const TEntry* entries = dial ? kDial : kLinear;

@@ -1,6 +1,7 @@
 // The sign series menu (command 1381): layout, markers, the list, its tabulator split and the
 // two kinds of generation with the handling of lines that came out too wide.
 #include "fonts/FontChooser.h"
+#include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
@@ -219,13 +220,48 @@ bool RunSeriesGeneration(TSeriesSettings& s, int mode) {
     }
 }
 
+namespace {
+// The start of the list in a small window beside the menu.
+void DrawListPopup(const TPopupWindow& popup) {
+    DrawPopupFrame(popup, GetText(2428, -39));
+    std::string bytes;
+    const Str255 list = ListFileName();
+    if (!FileExistsChecked(list.view()) || !LoadBytes(list.view(), bytes)) return;
+    const int width = popup.x2 - popup.x1, height = popup.y2 - popup.y1;
+    const size_t chars = static_cast<size_t>(std::max(1, width / 6 - 1));
+    int y = 28;
+    SetColour(274);
+    SetDrawMode(0);
+    SetBackgroundOpaque(false);
+    for (std::string line : SplitFileLines(bytes)) {
+        if (y > height - 20) break;
+        TextToDos(line);
+        for (char& c : line)
+            if (c == '\t') c = ' ';
+        if (line.size() > chars) line.resize(chars);
+        DrawTextSmall(static_cast<int16_t>(popup.x1 + 4), static_cast<int16_t>(popup.y1 + y),
+                      Str255(line));
+        y += 11;
+    }
+    ResetDrawMode();
+}
+} // namespace
+
 void RunSignSeriesMenu() {
     TSeriesSettings s = ReadGroup<TSeriesSettings>();
     const TAreaRect guides = View.WorkAreaGuides;
     View.WorkAreaGuides.lowerLeft.X = View.WorkAreaGuides.lowerLeft.Y = 0;
     View.WorkAreaGuides.upperRight.X = View.WorkAreaGuides.upperRight.Y = 0;
     bool changed = false;
+    TPopupWindow popup;
+    popup.x1 = static_cast<int16_t>(std::max(0, Win.ScreenMaxX - 220));
+    popup.x2 = static_cast<int16_t>(Win.ScreenMaxX);
+    popup.y1 = 0;
+    popup.y2 = 159;
+    popup.lineCount = 10;
+    OpenPopup(popup);
     for (;;) {
+        DrawListPopup(popup);
         TIconMenu menu;
         InitIconMenuBox(menu);
         menu.x = Win.ScreenMaxX;
@@ -260,6 +296,7 @@ void RunSignSeriesMenu() {
             break;
         }
     }
+    ClosePopup(popup);
     if (changed) {
         bool save = false;
         AskYesNo2Lines(GetText(1203, -39), GetText(40, -39), save);

@@ -65,7 +65,7 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
             Host().ScriptWait(300);
             ClickEntry(14); // the dial
             Host().ScriptCall([&] { shot = Host().Fb(); });
-            ClickEntry(19); // engrave
+            ClickEntry(21); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 engraved = ReadFile("Layer0.TMP").size();
