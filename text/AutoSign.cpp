@@ -244,6 +244,88 @@ char AlignmentFromText(const ShortString<16>& text, char old) {
 }
 } // namespace
 
+namespace {
+// The heights and gaps of the lines, nine lines a page; the other lines give way. False when a
+// page was cancelled (the values of the pages before stay).
+bool EditSignLineRows(std::vector<TSignLineEntry>& t, const TSignSettings& s) {
+    constexpr int32_t kPage = 9;
+    const float most = s.Height / 2 + 0.001f;
+    for (int32_t first = 0; first < s.LineCount; first += kPage) {
+        const int32_t n = std::min(kPage, s.LineCount - first);
+        TDialogItem a[20];
+        for (int32_t i = 0; i < n; ++i) {
+            const TSignLineEntry& e = t[static_cast<size_t>(first + i)];
+            char number[16];
+            std::snprintf(number, sizeof number, "%03d ", static_cast<int>(first + i + 1));
+            SetDialogItem(a[2 * i], Str255(number) + GetText(3823, -30), 'S', e.Height, 0.1f, most,
+                          8, 3);
+            SetDialogItem(a[2 * i + 1], Str255(number) + GetText(3824, -30), 'S', e.Gap, 0, most, 8,
+                          3);
+        }
+        float shown[2 * kPage];
+        for (int32_t i = 0; i < 2 * n; ++i) shown[i] = a[i].value;
+        ShowParamDialog(GetText(3821, -39), a, static_cast<uint16_t>(2 * n));
+        if (a[kDialogResultItem].decimals == EndCancel) return false;
+        // Only what the user changed is set; the values shown may give way meanwhile.
+        bool ok = true;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t k = first + i;
+            if (std::fabs(a[2 * i].value - shown[2 * i]) > 0.001f)
+                ok = SetLineHeight(t, s, k, a[2 * i].value) && ok;
+            if (std::fabs(a[2 * i + 1].value - shown[2 * i + 1]) > 0.001f)
+                ok = SetLineGap(t, s, k, a[2 * i + 1].value) && ok;
+        }
+        if (!ok) {
+            bool answer = false;
+            AskYesNoByNumber(3831, answer);
+        }
+    }
+    return true;
+}
+
+// The width, gap and alignment of the columns, six columns a page.
+bool EditSignColumnRows(std::vector<TSignColumnEntry>& t, const TSignSettings& s) {
+    constexpr int32_t kPage = 6;
+    const float most = s.Width / 2;
+    for (int32_t first = 0; first < s.Columns; first += kPage) {
+        const int32_t n = std::min(kPage, s.Columns - first);
+        TDialogItem a[20];
+        for (int32_t i = 0; i < n; ++i) {
+            const TSignColumnEntry& e = t[static_cast<size_t>(first + i)];
+            char number[16];
+            std::snprintf(number, sizeof number, "%03d ", static_cast<int>(first + i + 1));
+            SetDialogItem(a[3 * i], Str255(number) + GetText(3835, -30), 'S', e.Width, 0.05f, most,
+                          8, 3);
+            SetDialogItem(a[3 * i + 1], Str255(number) + GetText(3836, -30), 'S', e.Gap, 0, most, 8,
+                          3);
+            SetDialogItem(a[3 * i + 2], Str255(number) + GetText(3837, -30), 'T', 0, 0, 0, 1);
+            a[3 * i + 2].text = std::string(1, e.Alignment);
+        }
+        float shown[3 * kPage];
+        for (int32_t i = 0; i < 3 * n; ++i) shown[i] = a[i].value;
+        ShowParamDialog(GetText(3834, -39), a, static_cast<uint16_t>(3 * n));
+        if (a[kDialogResultItem].decimals == EndCancel) return false;
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t k = first + i;
+            float w = a[3 * i].value, g = a[3 * i + 1].value;
+            // A value changed by hand is fixed; the free ones give way.
+            if (std::fabs(w - shown[3 * i]) > 0.001f) {
+                if (!SetColumnWidth(t, s, k, w)) SignalAttention();
+                t[static_cast<size_t>(k)].WidthFixed = 1;
+            }
+            if (k < s.Columns - 1 && std::fabs(g - shown[3 * i + 1]) > 0.001f) {
+                if (!SetColumnGap(t, s, k, g)) SignalAttention();
+                t[static_cast<size_t>(k)].GapFixed = 1;
+            }
+            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(
+                a[3 * i + 2].text.len ? a[3 * i + 2].text.view()[0] : 'Z')));
+            t[static_cast<size_t>(k)].Alignment = c == 'L' || c == 'R' ? c : 'Z';
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool RunSignLineLayout(int32_t sign, int32_t count) {
     TSignLayout& layout = AllocSignLayout();
     auto s = ReadGroup<TSignSettings>();
@@ -261,9 +343,10 @@ bool RunSignLineLayout(int32_t sign, int32_t count) {
     SetDialogItem(a[1], GetText(3829, -39), 'S', s.LetterShare, 10, 99, 8, 3);
     SetDialogItem(a[2], GetText(3830, -39), 'T', 0, 0, 0, 1);
     a[2].text = std::string(1, s.Alignment);
+    SetDialogItem(a[3], GetText(4702, -39), 'B', 0, 0, 1, 5);
     const Str255 title = GetText(3810, -30) + "  [" + Str255(std::to_string(sign)) + "/" +
                          Str255(std::to_string(count)) + "]";
-    ShowParamDialog(title, a, 3);
+    ShowParamDialog(title, a, 4);
     if (a[kDialogResultItem].decimals == EndCancel) {
         layout.Lines = copy;
         return false;
@@ -279,6 +362,10 @@ bool RunSignLineLayout(int32_t sign, int32_t count) {
         RescaleLineTable(layout.Lines, s);
     }
     s.Alignment = AlignmentFromText(a[2].text, s.Alignment);
+    if (a[3].value == 1.0f && !EditSignLineRows(layout.Lines, s)) {
+        layout.Lines = copy;
+        return false;
+    }
     SaveUndoSnapshot(UndoTextLines);
     WriteGroup(s);
     TTextLineSet set = LoadTextLineSet();
@@ -311,7 +398,8 @@ bool RunColumnSignLayout() {
     SetDialogItem(a[4], GetText(3844, -39), 'S', s.HeaderGap, 0, half, 8, 3);
     SetDialogItem(a[5], GetText(3845, -39), 'S', s.FooterGap, 0, half, 8, 3);
     SetDialogItem(a[6], GetText(3846, -39), 'S', s.FooterHeight, 0, half, 8, 3);
-    ShowParamDialog(GetText(3838, -39), a, 7);
+    SetDialogItem(a[7], GetText(4703, -39), 'B', 0, 0, 1, 5);
+    ShowParamDialog(GetText(3838, -39), a, 8);
     if (a[kDialogResultItem].decimals == EndCancel) {
         layout.Columns = copy;
         layout.RowHeight = rowHeight, layout.RowGap = rowGap;
@@ -327,6 +415,11 @@ bool RunColumnSignLayout() {
     s.FooterGap = a[5].value, s.FooterHeight = a[6].value;
     if (counts) ResetColumnTable(layout.Columns, s, layout.ColumnShare);
     SetColumnLetterShare(s, layout.RowHeight, layout.RowGap);
+    if (a[7].value == 1.0f && !EditSignColumnRows(layout.Columns, s)) {
+        layout.Columns = copy;
+        layout.RowHeight = rowHeight, layout.RowGap = rowGap;
+        return false;
+    }
     SaveUndoSnapshot(UndoTextLines);
     WriteGroup(s);
     TTextLineSet set = LoadTextLineSet();

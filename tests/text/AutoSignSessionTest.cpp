@@ -70,8 +70,8 @@ TEST_F(AutoSignSession, CancelledLayoutsLeaveTheirTablesAndLines) {
 
 TEST_F(AutoSignSession, AConfirmedSingleSignWritesItsLines) {
     AllocSignLayout();
-    // The dialog's three fields confirmed as they stand: four lines at 45 %.
-    Press(host::VkReturn, 28, 3);
+    // The dialog's four fields confirmed as they stand: four lines at 45 %, not one by one.
+    Press(host::VkReturn, 28, 4);
     ASSERT_TRUE(RunSignLineLayout(1, 1));
     const TTextLineSet set = LoadTextLineSet();
     ASSERT_EQ(set.Lines.size(), 4u);
@@ -79,6 +79,27 @@ TEST_F(AutoSignSession, AConfirmedSingleSignWritesItsLines) {
         EXPECT_EQ(std::string(l.Text.view()), std::string(1, kSignPlaceholder));
         EXPECT_NEAR(l.Height, 9, 1e-3);
     }
+}
+
+TEST_F(AutoSignSession, LinesEditedOneByOneKeepTheTotals) {
+    AllocSignLayout();
+    Host().ScriptWait(40);
+    Host().ScriptText("2");
+    Press(host::VkReturn, 28, 3); // two lines, 45 %, centred
+    Host().ScriptText("y");
+    Press(host::VkReturn, 28); // one by one
+    Host().ScriptText("20");
+    Press(host::VkReturn, 28, 4); // the first line 20 mm high, the gaps as they are
+    ASSERT_TRUE(RunSignLineLayout(1, 1));
+    const TTextLineSet set = LoadTextLineSet();
+    ASSERT_EQ(set.Lines.size(), 2u);
+    // 36 mm of letters in all on the default plate: the second line takes what is left.
+    EXPECT_NEAR(set.Lines[0].Height, 20, 1e-3);
+    EXPECT_NEAR(set.Lines[1].Height, 16, 1e-3);
+    const TSignLayout& l = SignLayoutState.Layout;
+    EXPECT_EQ(+l.Lines[0].HeightFixed, 1);
+    EXPECT_NEAR(l.Lines[0].Gap + l.Lines[1].Gap, 44, 1e-3);
+    EXPECT_LT(set.Lines[1].Y + set.Lines[1].Height, set.Lines[0].Y);
 }
 
 } // namespace
@@ -125,7 +146,7 @@ TEST_F(AutoSignMenuSession, ASingleSignFromTheMenuAsksForThePlateFirst) {
             Host().ScriptWait(300);
             ClickEntry(2);
             Press(host::VkReturn, 28, 7); // the plate and margins as they stand
-            Press(host::VkReturn, 28, 3); // three lines at 45 %
+            Press(host::VkReturn, 28, 4); // three lines at 45 %, not one by one
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 edited = ReadFile("HS05.TMP");
