@@ -38,8 +38,12 @@ std::vector<TSeriesRect> SeriesSignPositions(const TSeriesSettings& s, const TAr
     const float stepX = s.Width + s.GapX, stepY = s.Height + s.GapY;
     if (stepX <= 0 || stepY <= 0) return out;
     const float waW = wa.upperRight.X - wa.lowerLeft.X, waH = wa.upperRight.Y - wa.lowerLeft.Y;
-    const auto cols = static_cast<int32_t>(std::max(0.0f, std::floor(waW / stepX)));
-    const auto rows = static_cast<int32_t>(std::max(0.0f, std::floor(waH / stepY)));
+    // At most the 900 signs of a series in each direction, whatever the sizes say.
+    auto whole = [](double n) {
+        n = std::floor(n);
+        return std::isfinite(n) && n > 0 ? static_cast<int32_t>(std::min(n, 900.0)) : 0;
+    };
+    const int32_t cols = whole(double(waW) / stepX), rows = whole(double(waH) / stepY);
     for (int32_t b = 0; b < rows; ++b)
         for (int32_t e = 0; e < cols; ++e) {
             TSeriesRect r;

@@ -648,17 +648,25 @@ bool SetColumnGap(std::vector<TSignColumnEntry>& t, const TSignSettings& s, int3
 
 // ---- Matrix --------------------------------------------------------------------------------
 
+namespace {
+// How many whole steps fit; values from a layout file may be anything, so the count is kept to
+// what a plate can hold.
+int32_t WholeSteps(double length, double step) {
+    const double n = std::floor(length / step);
+    return std::isfinite(n) && n > 0 ? static_cast<int32_t>(std::min(n, double(kMaxSignLines))) : 0;
+}
+} // namespace
+
 TMatrixCapacity MatrixCapacity(const TSignSettings& s) {
     TMatrixCapacity c;
-    const float stepX = s.GapX + s.Width, stepY = s.GapY + s.Height;
-    if (stepX <= 0 || stepY <= 0) return c;
-    int32_t cols = static_cast<int32_t>(
-        std::floor((s.PlateWidth - s.PlateLeft - s.PlateRight + s.GapX) / stepX));
-    const int32_t fit = static_cast<int32_t>(
-        std::floor((s.PlateHeight - s.PlateBottom - s.PlateTop + s.GapY) / stepY));
-    cols = std::min(cols, +s.SignCount);
+    const double stepX = double(s.GapX) + s.Width, stepY = double(s.GapY) + s.Height;
+    if (!(stepX > 0) || !(stepY > 0)) return c;
+    int32_t cols = WholeSteps(double(s.PlateWidth) - s.PlateLeft - s.PlateRight + s.GapX, stepX);
+    const int32_t fit =
+        WholeSteps(double(s.PlateHeight) - s.PlateBottom - s.PlateTop + s.GapY, stepY);
+    cols = std::min(cols, std::max(0, +s.SignCount));
     c.Columns = std::max(0, cols);
-    c.Rows = cols < 1 ? 0 : std::min((+s.SignCount + cols - 1) / cols, std::max(0, fit));
+    c.Rows = cols < 1 ? 0 : std::min((std::max(0, +s.SignCount) + cols - 1) / cols, fit);
     return c;
 }
 
