@@ -242,9 +242,6 @@ void PlaceWorkAreaCommand(int16_t mode) {
 void BackgroundPictureCommand() {
     ReportFeatureMissing(1113);
 }
-void DrawCutterTracks() {
-    ReportFeatureMissing(1306);
-}
 TSelectionGripState SelectionGrips;
 
 void RunSelectionTransform() {

@@ -137,6 +137,12 @@ void DrawFileWithPenWidth(std::string_view file, int16_t colour, float halfWidth
             DrawToolStrokeTo(s);
         } else if (r.Op == OpMove) {
             View.WorldPenX = r.X, View.WorldPenY = r.Y;
+            // The tool goes down round at a path's start, as it comes up round at its end.
+            if (Outcode(s, r.X, r.Y) == 0) {
+                double sx, sy;
+                Screen(r.X, r.Y, sx, sy);
+                RoundEnd(sx, sy, s.Radius);
+            }
         }
         if (i % 5000 == 4999 && CheckEscCancelKeepView()) break;
     }
