@@ -183,7 +183,7 @@ void NavigatorCommand() {
     WideLineSettings();
 }
 void StretchCommand() {
-    ReportFeatureMissing(625);
+    WidenLine();
 }
 void ShortenSegmentCommand() {
     ClearLineEnd();
