@@ -86,10 +86,14 @@ TEST_F(FeatureDialog, ThePopupIsCentredWithItsRowsOnTheCellGrid) {
     EXPECT_GT(+l.Picture.x1, l.X1);
     EXPECT_GT(+l.Profile.x1, +l.Picture.x2);
     EXPECT_LT(+l.Profile.x2, 8 * l.LabelColumn);
-    EXPECT_LT(8 * (l.FieldColumn + 8), l.X2);
     EXPECT_GT(+l.Picture.y1, l.Y1 + 22) << "below the title bar";
     EXPECT_LT(+l.Picture.y2, l.Y2);
-    EXPECT_LT(+l.Profile.y2, l.Y2);
+    EXPECT_LT(+l.Profile.y2, +l.Ok.y1) << "OK and Cancel below the profile";
+    EXPECT_LT(+l.Ok.x2, +l.Cancel.x1);
+    EXPECT_LE(+l.Cancel.y2, l.Y2);
+    EXPECT_LT(+l.Cancel.x2, 8 * l.LabelColumn);
+    EXPECT_GE(8 * l.FieldColumn - 8 * l.LabelColumn, 140) << "room for a label of 20 letters";
+    EXPECT_LE(8 * (l.FieldColumn + 8), l.X2 - 4);
     // Dragged elsewhere, everything moves with it.
     const TFeatureDialogLayout m = FeatureDialogLayoutAt(l.X1 + 80, l.Y1 + 32, 220);
     EXPECT_EQ(+m.Picture.x1 - +l.Picture.x1, 80);
@@ -145,7 +149,7 @@ TEST_F(FeatureDialog, CancelKeepsEveryValue) {
     // The same with the Cancel button.
     const TFeatureDialogLayout l = FeatureDialogLayout(220);
     Type("12.5");
-    ClickAt(l.X2 - 17, l.Y2 - 17);
+    ClickAt((l.Cancel.x1 + l.Cancel.x2) / 2, (l.Cancel.y1 + l.Cancel.y2) / 2);
     EXPECT_EQ(Run(2, layer, tool), 3);
     EXPECT_FLOAT_EQ(rows_[0].Value, 5);
 }
@@ -174,7 +178,7 @@ TEST_F(FeatureDialog, WithoutValuesOnlyTheToolAndLayerOrTheButtons) {
     // Nothing to type with a fixed tool and no values: OK answers.
     int16_t layer = 0, tool = -1;
     const TFeatureDialogLayout l = FeatureDialogLayout(220);
-    ClickAt(l.X2 - 40, l.Y2 - 17);
+    ClickAt((l.Ok.x1 + l.Ok.x2) / 2, (l.Ok.y1 + l.Ok.y2) / 2);
     EXPECT_EQ(Run(0, layer, tool), 8);
     // With a tool of its own: the tool and the layer rows, Enter on the layer confirms.
     tool = 4;

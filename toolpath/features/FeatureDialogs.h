@@ -23,12 +23,12 @@ void FeatureParamDialog(const Str255& title, const Str255& pictureKey, int16_t p
                         uint8_t& result, int rowCount, TFeatureValueRow (&rows)[4], int16_t& layer,
                         int16_t& tool, int16_t flags = 63);
 
-// Where the dialog's parts lie: the popup, the picture box, the tool profile box, the columns
-// of the labels and fields and the text-cell row of the popup's top.
+// Where the dialog's parts lie: the popup, the picture box, the tool profile box with OK and
+// Cancel below it, the columns of the labels and fields and the text-cell row of the popup's top.
 constexpr int kFeatureDialogWidth = 528, kFeatureDialogHeight = 238;
 struct TFeatureDialogLayout {
     int16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-    TButtonRect Picture{}, Profile{};
+    TButtonRect Picture{}, Profile{}, Ok{}, Cancel{};
     int16_t LabelColumn = 0, FieldColumn = 0, FirstCellRow = 0;
 };
 // Centred on the screen, its centre on the text-cell grid.

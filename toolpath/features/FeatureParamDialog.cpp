@@ -53,9 +53,14 @@ TFeatureDialogLayout FeatureDialogLayoutAt(int16_t x1, int16_t y1, int16_t pictu
     const int shown = std::clamp<int>(pictureHeight, 16, kFeatureDialogHeight - 40);
     const auto at = [](int v) { return static_cast<int16_t>(v); };
     l.Picture = {1, at(x1 + 8), at(y1 + 30), at(x1 + 8 + 204), at(y1 + 30 + shown + 4)};
-    l.Profile = {1, at(x1 + 222), at(y1 + 30), at(x1 + 318), at(y1 + 30 + shown + 4)};
-    l.LabelColumn = at(x1 / 8 + 41);
-    l.FieldColumn = at(x1 / 8 + 55);
+    // The profile's column ends above OK and Cancel, at the bottom beside the picture.
+    l.Profile = {1, at(x1 + 220), at(y1 + 30), at(x1 + 304), at(y1 + kFeatureDialogHeight - 36)};
+    l.Ok = {1, at(x1 + 218), at(y1 + kFeatureDialogHeight - 29), at(x1 + 240),
+            at(y1 + kFeatureDialogHeight - 7)};
+    l.Cancel = {1, at(x1 + 284), at(y1 + kFeatureDialogHeight - 29), at(x1 + 306),
+                at(y1 + kFeatureDialogHeight - 7)};
+    l.LabelColumn = at(x1 / 8 + 39);
+    l.FieldColumn = at(x1 / 8 + 57);
     l.FirstCellRow = at(y1 / 16);
     return l;
 }
@@ -115,11 +120,11 @@ struct TFeatureDialogRun {
     void DrawRow(int row, bool current) {
         HideMouseCursor();
         const int16_t y = CellRow(row);
-        FillCellsRgb(l.LabelColumn, y, 14, RgbColour(212, 208, 200));
+        FillCellsRgb(l.LabelColumn, y, 18, RgbColour(212, 208, 200));
         SetColour(274);
         // A fixed tool is the active layer's: its row names the tool table, which opens on a
         // click.
-        const Str255 label = row == kToolRow    ? GetText(fixedTool ? 540 : 682, -14)
+        const Str255 label = row == kToolRow    ? GetText(fixedTool ? 540 : 682, -18)
                              : row == kLayerRow ? GetText(2183, -20)
                                                 : rows[row - kFirstValueRow].Label;
         DrawTextSmall(static_cast<int16_t>(8 * l.LabelColumn), static_cast<int16_t>(16 * y + 4),
@@ -148,8 +153,8 @@ struct TFeatureDialogRun {
         DrawEtchedLine(left, static_cast<int16_t>(l.Y1 + 153), right);
         for (int row = kToolRow; row <= LastRow(); ++row)
             if (row != kFirstValueRow - 1) DrawRow(row, false);
-        InitOkButton(static_cast<int16_t>(l.X2 - 50), static_cast<int16_t>(l.Y2 - 27), ok);
-        InitCancelButton(static_cast<int16_t>(l.X2 - 27), static_cast<int16_t>(l.Y2 - 27), cancel);
+        InitOkButton(l.Ok.x1, l.Ok.y1, ok);
+        InitCancelButton(l.Cancel.x1, l.Cancel.y1, cancel);
     }
     static bool Inside(const TButtonRect& r, int x, int y) {
         return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
