@@ -307,6 +307,7 @@ void DrawCutterTracks() {
         if (line.Text.len == 0 || !LayerReliefFlag(layer)) return true;
         if (!RenderTextLineIntoFile(line, rendered.view())) return true;
         const int16_t colour = LayerColour(layer);
+        DrawVectorFile(rendered, 13, colour, 0);
         const TToolRecord& tool = tools->Tools[std::clamp<int16_t>(layer, 0, kToolCount - 1)];
         const float r = TrackRadius(tool, options);
         if (r > 0) {
