@@ -1,7 +1,7 @@
 // The cutter tracks measured in the view: where a row of pixels is painted, in millimetres, for
 // contours cut out inside, outside and on the line (with either offset engine), a drilling
-// feature's hole, a tool path drawn with the tool of its own block, the selection alone, and
-// hidden layers left out.
+// feature's hole, a pocket cleared inside its contour, a tool path drawn with the tool of its own
+// block, the selection alone, and hidden layers left out.
 #include "construct/CutterTracks.h"
 
 #include "cam/tools/ToolTable.h"
@@ -198,6 +198,30 @@ TEST_F(CutterTracks, ADrillingFeatureShowsItsHole) {
     const auto [low, high] = PaintedInColumn(20, 15, 35);
     EXPECT_NEAR(low, 21, kPixel);
     EXPECT_NEAR(high, 29, kPixel);
+}
+
+TEST_F(CutterTracks, APocketIsClearedInsideItsContour) {
+    WriteFeatureSection(1, Str255("TASCHE"));
+    float z = 0;
+    EncodeFeatureId(z, 1);
+    PutLayer(0, Square(40, 15, 20, z));
+    Blank();
+    DrawCutterTracks();
+    ASSERT_EQ(PendingErrorCode, 0);
+    // The clearing covers the pocket up to its contour and nothing beyond it.
+    const auto [left, right] = PaintedInRow(25, 30, 70);
+    EXPECT_NEAR(left, 40, kPixel);
+    EXPECT_NEAR(right, 60, kPixel);
+    EXPECT_FALSE(AnyPaintedIn(30, 5, 38.5f, 45)) << "outside";
+    int covered = 0, all = 0;
+    for (float y = 16; y <= 34; y += 0.5f)
+        for (float x = 41; x <= 59; x += 0.5f) {
+            int sx, sy;
+            Screen(x, y, sx, sy);
+            covered += Painted(sx, sy);
+            ++all;
+        }
+    EXPECT_EQ(covered, all) << "the whole inside is cleared";
 }
 
 TEST_F(CutterTracks, ToolPathsTakeTheToolOfTheirBlock) {
