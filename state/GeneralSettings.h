@@ -47,10 +47,10 @@ struct TGeneralSettings {
     int32_t RunMilliseconds; // of this session, not yet added to RunSeconds
     int32_t RunSeconds;      // the program's whole running time
     uint8_t Reserved56;
-    float DepthOffset; // layered milling: added to every pass depth
-    float DepthStep;   // depth per pass
-    int16_t PassRule;  // 1 equal passes, 2 exact steps
-    float EntryAngle;  // ramp between passes, degrees; below 5 a continuous descent
+    float DepthOffset;          // layered milling: added to every pass depth
+    float DepthStep;            // depth per pass
+    int16_t PassRule;           // 1 equal passes, 2 exact steps
+    float EntryAngle;           // ramp between passes, degrees; below 5 a continuous descent
     float ApproachArcAngle;     // degrees swept by the approach and retract arcs
     float ApproachRadiusFactor; // approach arc radius as a multiple of the tool's tip radius
     float Reserved79;

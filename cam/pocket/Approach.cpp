@@ -34,8 +34,7 @@ void AppendArc(std::vector<TVectorRecord>& out, double cx, double cy, double rad
 }
 
 // The records of the picked segment (A, B); false when i lies outside the path.
-bool PickedSegment(const std::vector<TVectorRecord>& contour, int32_t i, int32_t& ia,
-                   int32_t& ib) {
+bool PickedSegment(const std::vector<TVectorRecord>& contour, int32_t i, int32_t& ia, int32_t& ib) {
     const int32_t n = static_cast<int32_t>(contour.size());
     if (n < 2 || i < 0 || i >= n) return false;
     ia = i == 0 ? 0 : i - 1, ib = i == 0 ? 1 : i;
@@ -143,8 +142,8 @@ std::vector<TVectorRecord> ApproachPath(const std::vector<TVectorRecord>& contou
         if (!out.empty()) slowDown(out);
     } else {
         const float r = s.RadiusFactor * tool.FrS * (s.Side == 2 ? -1.0f : 1.0f);
-        out = TangentialApproachPath(contour, i, px, py, r, s.ArcAngle,
-                                     s.Mode == ApproachArcInOut, slowDown);
+        out = TangentialApproachPath(contour, i, px, py, r, s.ArcAngle, s.Mode == ApproachArcInOut,
+                                     slowDown);
     }
     if (!out.empty() && slow) out.push_back(TVectorRecord{OpTool7, tool.VXY, tool.FEt, tool.Off});
     return out;

@@ -8,9 +8,9 @@
 #include "construct/EditCommon.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
-#include "platform/HGRAF.h"
 #include "platform/HCursor.h"
 #include "platform/HFields.h"
+#include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
@@ -23,12 +23,12 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
-#include "vectordata/ViewRedraw.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,15 +72,14 @@ bool ApproachSettingsMenu(TGeneralSettings& g, TMillFeatureSettings& f) {
         menu.x = Cursor.MouseX;
         menu.y = static_cast<int16_t>(Cursor.MouseY - 32);
         menu.title = ShortString<49>(GetText(2849, -39).view());
-        const auto entry = [&](int k, const ShortString<49>& text, const char* key,
-                               int16_t state) {
+        const auto entry = [&](int k, const ShortString<49>& text, const char* key, int16_t state) {
             menu.texts[k] = text;
             menu.keys[k] = ShortString<20>(key);
             menu.states[k] = state;
         };
         const auto plain = [](int16_t n) { return ShortString<49>(GetText(n, -39).view()); };
-        static constexpr const char* kModeKeys[] = {"_ANFTANGEIN", "_ANFTANGEINAUS",
-                                                    "_ANF3DKONTUR", "_ANF3DTANG"};
+        static constexpr const char* kModeKeys[] = {"_ANFTANGEIN", "_ANFTANGEINAUS", "_ANF3DKONTUR",
+                                                    "_ANF3DTANG"};
         for (int k = 0; k < 4; ++k)
             entry(k, plain(static_cast<int16_t>(2850 + k)), kModeKeys[k],
                   mode == k + 1 ? StateChosen : StateNotChosen);

@@ -22,6 +22,18 @@ double Length(const TVectorRecord& a, const TVectorRecord& b) {
     return std::hypot(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
 }
 
+// Whether the last length of the points (the stretch a tab would take, with the point where it
+// begins) already runs at depth: an earlier tab stands there.
+bool EndAlreadyRaised(const std::vector<TVectorRecord>& p, double length) {
+    double walked = 0;
+    for (size_t k = p.size(); k-- > 0;) {
+        if (p[k].Op == OpLine3D) return true;
+        if (k == 0 || walked >= length - 0.01) return false;
+        walked += Length(p[k - 1], p[k]);
+    }
+    return false;
+}
+
 // The tab lifted on a path that may hold feed records between its points: the lift works on the
 // points alone, and each feed record goes back behind the point it stood behind.
 std::vector<TVectorRecord> RaiseKeepingFeeds(const std::vector<TVectorRecord>& path,
@@ -35,7 +47,8 @@ std::vector<TVectorRecord> RaiseKeepingFeeds(const std::vector<TVectorRecord>& p
             feeds.emplace_back(points.empty() ? 0 : points.size() - 1, r);
     }
     std::vector<TVectorRecord> raised = points;
-    RaisePathEnd(raised, refused, v.Depth, v.Length);
+    refused = EndAlreadyRaised(points, v.Length);
+    if (!refused) RaisePathEnd(raised, refused, v.Depth, v.Length);
     if (refused || feeds.empty()) return refused ? path : raised;
     size_t same = 0;
     while (same < points.size() && same < raised.size() &&
@@ -94,7 +107,8 @@ std::vector<TVectorRecord> TabBeforePickedPoint(const std::vector<TVectorRecord>
     for (int32_t k = 1; k < i; ++k) a.push_back(copy(p[static_cast<size_t>(k)]));
     a.push_back(TVectorRecord{OpLine, px, py, 0.0f});
     std::vector<TVectorRecord> raised = a;
-    RaisePathEnd(raised, refused, v.Depth, v.Length);
+    refused = EndAlreadyRaised(a, v.Length);
+    if (!refused) RaisePathEnd(raised, refused, v.Depth, v.Length);
     return refused ? a : raised;
 }
 
@@ -170,7 +184,8 @@ std::vector<TVectorRecord> TabOutline(const std::vector<TVectorRecord>& stretch,
     const TPath second = OffsetPathArrayInSteps(stretch, 0, static_cast<float>(-(w + 0.02)));
     if (first.empty() || second.empty()) return {};
     std::vector<TVectorRecord> out;
-    for (const TVectorRecord& r : first) out.push_back({out.empty() ? OpMove : OpLine, r.X, r.Y, 0});
+    for (const TVectorRecord& r : first)
+        out.push_back({out.empty() ? OpMove : OpLine, r.X, r.Y, 0});
     for (auto r = second.rbegin(); r != second.rend(); ++r) out.push_back({OpLine, r->X, r->Y, 0});
     out.push_back({OpLine, first.front().X, first.front().Y, 0});
     return out;

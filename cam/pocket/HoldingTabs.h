@@ -35,16 +35,16 @@ int16_t CheckTabContour(const std::vector<TVectorRecord>& points, float length);
 // The contour restarted at P on the segment ending at points[i], its last tab length lifted to
 // the tab's depth. refused when that stretch already runs at depth records (an earlier tab); the
 // path then comes back restarted but without a tab.
-std::vector<TVectorRecord> TabBeforePickedPoint(const std::vector<TVectorRecord>& points,
-                                                int32_t i, float px, float py, float cutDepth,
+std::vector<TVectorRecord> TabBeforePickedPoint(const std::vector<TVectorRecord>& points, int32_t i,
+                                                float px, float py, float cutDepth,
                                                 const TTabValues& v, bool& refused);
 // The contour as it stands, its last tab length lifted.
 std::vector<TVectorRecord> TabAtContourEnd(const std::vector<TVectorRecord>& points,
                                            const TTabValues& v, bool& refused);
 // The stretch of the contour one tab length long centred on P, and the thin closed outline
 // (0.02 wide) of the tab's place beside it, at the tool's width at the tab's top from it.
-std::vector<TVectorRecord> TabStretch(const std::vector<TVectorRecord>& points, int32_t i,
-                                      float px, float py, float length);
+std::vector<TVectorRecord> TabStretch(const std::vector<TVectorRecord>& points, int32_t i, float px,
+                                      float py, float length);
 std::vector<TVectorRecord> TabOutline(const std::vector<TVectorRecord>& stretch,
                                       const TToolRecord& tool, float height);
 

@@ -11,8 +11,8 @@
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
-#include "platform/HGRAF.h"
 #include "platform/HCursor.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HPointInput.h"
@@ -23,12 +23,12 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
-#include "vectordata/ViewRedraw.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,16 +46,16 @@ bool EditHoldingTabs(TTabDialog form, TGeneralSettings& g, const TToolRecord& to
     TDialogItem items[20];
     uint16_t n = 0;
     SetDialogItem(items[n++], GetText(2346, -39), 'S', g.HoldingTabWidth, 0.001f, 1000, 8, 3);
-    const float highest = form == TabDialogFull ? std::max(tool.FEt, 0.001f)
+    const float highest = form == TabDialogFull    ? std::max(+tool.FEt, 0.001f)
                           : form == TabDialogShort ? 1000.0f
                                                    : 100.0f;
     SetDialogItem(items[n++], GetText(2347, -39), 'S', g.HoldingTabHeight, 0.001f, highest, 8, 3);
     if (form != TabDialogOnPaths) {
         const uint8_t stored = g.HoldingTabMode == 0 ? 1 : g.HoldingTabMode;
         if (form == TabDialogFull)
-            SetChoiceItem(items[n++], 2944, stored > 4 ? 1 : stored,
-                          {GetText(2945, -8), GetText(2946, -8), GetText(2947, -8),
-                           GetText(2948, -8)});
+            SetChoiceItem(
+                items[n++], 2944, stored > 4 ? 1 : stored,
+                {GetText(2945, -8), GetText(2946, -8), GetText(2947, -8), GetText(2948, -8)});
         else
             SetChoiceItem(items[n++], 2944, stored > 3 ? 1 : stored,
                           {GetText(2945, -8), GetText(2946, -8), GetText(2947, -8)});

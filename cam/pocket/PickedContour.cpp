@@ -84,8 +84,8 @@ bool PickContour(const std::vector<TVectorRecord>& v, float x, float y, float ma
         while (blockEnd < v.size() && v[blockEnd].Op != OpToolEnd && !IsBlockStart(v, blockEnd))
             ++blockEnd;
         pick.rest.assign(v.begin(), v.begin() + static_cast<long>(blockStart));
-        const size_t after = blockEnd < v.size() && v[blockEnd].Op == OpToolEnd ? blockEnd + 1
-                                                                                   : blockEnd;
+        const size_t after =
+            blockEnd < v.size() && v[blockEnd].Op == OpToolEnd ? blockEnd + 1 : blockEnd;
         pick.rest.insert(pick.rest.end(), v.begin() + static_cast<long>(after), v.end());
         pick.head.assign(v.begin() + static_cast<long>(blockStart),
                          v.begin() + static_cast<long>(blockStart + kToolBlockHead));
@@ -97,7 +97,8 @@ bool PickContour(const std::vector<TVectorRecord>& v, float x, float y, float ma
         pick.rest.assign(v.begin(), v.begin() + static_cast<long>(hitStart));
         pick.rest.insert(pick.rest.end(), v.begin() + static_cast<long>(hitEnd), v.end());
     }
-    pick.path.assign(v.begin() + static_cast<long>(hitStart), v.begin() + static_cast<long>(hitEnd));
+    pick.path.assign(v.begin() + static_cast<long>(hitStart),
+                     v.begin() + static_cast<long>(hitEnd));
     for (const TVectorRecord& r : pick.path)
         if (r.Op == OpMove || IsPathLine(r.Op)) pick.points.push_back(r);
     pick.segmentEnd = hitSegment;
@@ -129,8 +130,8 @@ void PatchBlockHeads(std::vector<TVectorRecord>& v, size_t from, bool bounds) {
         float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
         for (size_t j = k + kToolBlockHead; j < e; ++j)
             if (v[j].Op == OpMove || IsPathLine(v[j].Op))
-                x0 = std::min(x0, v[j].X), y0 = std::min(y0, v[j].Y), x1 = std::max(x1, v[j].X),
-                y1 = std::max(y1, v[j].Y);
+                x0 = std::min(x0, +v[j].X), y0 = std::min(y0, +v[j].Y), x1 = std::max(x1, +v[j].X),
+                y1 = std::max(y1, +v[j].Y);
         if (x0 > x1) x0 = y0 = x1 = y1 = 0;
         SetRecordZInt(v[k], static_cast<int32_t>(e - k + 1));
         if (bounds) {
