@@ -98,6 +98,30 @@ TEST_F(FeatureCommands, TheApproachMenuSetsTheKindAndAClickedContourGetsItsArcsI
     EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(FeatureCommands, AnArcStepperOutsideTheArcKindsDoesNothingAndARampIsBuilt) {
+    General([](TGeneralSettings& g) {
+        g.ApproachMode = 3, g.ApproachArcAngle = 45, g.EntryAngle = 45;
+    });
+    ChooseEntry(7); // the arc angle: no stepper opens for a ramp
+    ChooseEntry(13);
+    ScriptClick(25, 10.2f);
+    Esc();
+    Run(853, [] { ApproachMenu(); });
+    EXPECT_EQ(General().ApproachMode, 3);
+    EXPECT_EQ(+General().ApproachArcAngle, 45.0f);
+    // The ramp: from the surface 2 mm before the click down to the depth 1 at it.
+    const auto recs = LayerRecords();
+    ASSERT_GT(recs.size(), 5u);
+    const float px = Landed(25, 10.2f).X;
+    EXPECT_EQ(recs[0].Op, OpMove);
+    EXPECT_NEAR(recs[0].X, px - 2, 1e-3);
+    EXPECT_NEAR(recs[0].Y, 10, 1e-3);
+    bool arrived = false;
+    for (const TVectorRecord& r : recs)
+        arrived |= r.Op == OpLine3D && std::fabs(r.X - px) < 1e-3 && std::fabs(r.Z - 1) < 1e-5;
+    EXPECT_TRUE(arrived);
+}
+
 TEST_F(FeatureCommands, AHoldingTabBeforeTheClickedPlace) {
     General([](TGeneralSettings& g) {
         g.HoldingTabWidth = 2, g.HoldingTabHeight = 0.5f, g.HoldingTabMode = 1;
