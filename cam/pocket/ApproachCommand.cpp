@@ -50,14 +50,9 @@ enum MenuState : int16_t {
     StateConfirm = 81,
 };
 
-std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return s;
-}
-
 ShortString<49> EntryText(int16_t text, const Str255& value, const char* unit) {
     return ShortString<49>(std::string(GetText(text, -39).view()) + ":" +
-                           std::string(TrimLeft(value.view())) + unit);
+                           std::string(TrimLeadingBlanks(value.view()).view()) + unit);
 }
 
 // The settings menu: false when it was closed without OK. The mode, the side, the angles and the
