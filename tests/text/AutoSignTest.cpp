@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
 
 namespace vumo::test {
 namespace {
@@ -218,6 +221,38 @@ TEST(SignLayoutFiles, DamagedFilesChangeNothing) {
         EXPECT_EQ(LoadSignLayoutBytes(c.bytes, read, into), +c.result);
         EXPECT_EQ(+read.LineCount, 7);
         EXPECT_EQ(+into.Lines[0].Height, 123);
+    }
+}
+
+// A matrix file whose plate has no width and whose sign is infinitely high once read: the
+// matrix holds no sign, instead of counting what cannot be counted.
+TEST(SignLayoutFiles, AMatrixOfSizesThatCannotBeCountedHoldsNoSign) {
+    std::ifstream in(std::string(VUMO_SOURCE_DIR) +
+                         "/fuzz/regressions/signs/matrix-plate-of-no-width.sla",
+                     std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    TSignSettings s;
+    TSignLayout l;
+    ASSERT_GT(LoadSignLayoutBytes(bytes.str(), s, l), 0);
+    const TMatrixCapacity c = MatrixCapacity(s);
+    EXPECT_GE(c.Columns, 0);
+    EXPECT_GE(c.Rows, 0);
+    EXPECT_LE(MatrixSignOrigins(s).size(), static_cast<size_t>(std::max(0, +s.SignCount)));
+    struct Case {
+        float plate, gap, width;
+    };
+    for (const Case k : {Case{1e30f, 0, 1e-30f}, Case{-5, 1, 1}, Case{100, -1, 1},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 1, 1}}) {
+        TSignSettings m;
+        m.PlateWidth = m.PlateHeight = k.plate;
+        m.GapX = m.GapY = k.gap;
+        m.Width = m.Height = k.width;
+        m.SignCount = 1000000;
+        const TMatrixCapacity d = MatrixCapacity(m);
+        EXPECT_LE(d.Columns, kMaxSignLines);
+        EXPECT_LE(d.Rows, kMaxSignLines);
+        EXPECT_LE(MatrixSignOrigins(m).size(), static_cast<size_t>(d.Columns) * d.Rows);
     }
 }
 
