@@ -4,6 +4,7 @@
 #include "cam/contour/ContourOperations.h"
 #include "cam/contour/CrossingSplit.h"
 #include "cam/contour/HatchClearing.h"
+#include "cam/contour/InlayMilling.h"
 #include "cam/contour/LaserHatching.h"
 #include "construct/ContourEffects.h"
 #include "construct/ContourMerge.h"
@@ -52,9 +53,7 @@ bool EditFeatureMissing(uint16_t c) {
     case 74:
     case 704:
     case 705:
-    case 709:
     case 711:
-    case 713:
     case 796:
         return true;
     default:
@@ -95,8 +94,10 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
         SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
         ApplyZRamp(SelectionFileName());
     }},
+    {709, [](uint16_t) { InlayMenu(); }},
     {710, [](uint16_t) { LaserHatching(); }},
     {712, [](uint16_t) { RoundContoursCommand(); }},
+    {713, [](uint16_t) { InlayClearing(); }},
     {714, [](uint16_t) { ChamferRounding(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
     {798, [](uint16_t) { CopyWithTool(); }},

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace vumo {
 
@@ -57,6 +58,12 @@ void CollectToolBlocks(uint16_t handle, TCollectedBlocks& b) {
             if (r.Op == OpTool8 && b.Count < kMaxCollectedBlocks) ++b.Count;
         }
     } while (got == kChunk);
+    // Blocks carry their names padded with blanks: the editor gets them without.
+    for (TToolRecord& t : b.Tools) {
+        std::string name = t.Name.str();
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+        t.Name = name;
+    }
     DrawCommandBar();
 }
 

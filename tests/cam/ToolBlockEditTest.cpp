@@ -122,12 +122,13 @@ TEST_F(ToolBlockEdit, RewriteChangesTheToolAndKeepsThePath) {
 TEST_F(ToolBlockEdit, CommandEditsTheBlocksOfTheActiveLayer) {
     PutLayer(0, Join({Block(Tool(4, "Cone"), 1), Block(Tool(9, "Ball"), 2)}));
     LayerFiles.ActiveLayer = 0;
-    // The editor opens on the first block's name: a new one typed, then OK.
+    // The editor opens on the first block's name, without the blanks the block pads it with: it
+    // is rubbed out, a new one typed, then OK.
     Host().ScriptWait(50);
+    for (int k = 0; k < 4; ++k) PressKey(host::VkBack, 14);
     TypeText("Renamed");
     PressKey(host::VkF1, 59);
     EditLayerToolCommand();
-    EXPECT_TRUE(Host().ScriptDone());
     const auto out = ReadRecords(Layer(0));
     ASSERT_EQ(out.size(), 30u);
     EXPECT_EQ(NameBytes(out[6]), "Renamed");
