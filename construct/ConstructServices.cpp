@@ -6,6 +6,7 @@
 #include "cam/contour/HatchClearing.h"
 #include "cam/contour/InlayMilling.h"
 #include "cam/contour/LaserHatching.h"
+#include "cam/contour/ProfileCycle.h"
 #include "construct/ContourEffects.h"
 #include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
@@ -54,7 +55,6 @@ bool EditFeatureMissing(uint16_t c) {
     case 704:
     case 705:
     case 711:
-    case 796:
         return true;
     default:
         return false;
@@ -99,6 +99,7 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {712, [](uint16_t) { RoundContoursCommand(); }},
     {713, [](uint16_t) { InlayClearing(); }},
     {714, [](uint16_t) { ChamferRounding(); }},
+    {796, [](uint16_t) { RunProfileCycle(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
     {798, [](uint16_t) { CopyWithTool(); }},
     {799, [](uint16_t) { ImportVectorFileAndPlace(); }},
