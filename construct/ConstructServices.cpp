@@ -15,6 +15,7 @@
 #include "construct/LineTools.h"
 #include "construct/Measure.h"
 #include "construct/NodeEdit.h"
+#include "construct/OffsetCommands.h"
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
 #include "construct/PathSort.h"
@@ -41,25 +42,6 @@ void LayoutFunctionsPanel() {
     ReportFeatureMissing(26);
 }
 namespace {
-// Commands of this range whose features this version does not have yet: they say so before
-// asking for a selection.
-bool EditFeatureMissing(uint16_t c) {
-    switch (c) {
-    case 51:
-    case 56:
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 704:
-    case 705:
-    case 711:
-        return true;
-    default:
-        return false;
-    }
-}
 // Commands that run without a selection; the others need one first.
 bool RunsWithoutSelection(uint16_t c) {
     return c > 790 || c == 50 || c == 702 || c == 710 || c == 713 || c == 714;
@@ -68,7 +50,9 @@ bool RunsWithoutSelection(uint16_t c) {
 // clang-format off
 const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {50, [](uint16_t) { HatchClearing(); }},
+    {51, [](uint16_t) { MillingPathMenu(); }},
     {55, [](uint16_t) { ReverseSelection(); }},
+    {56, [](uint16_t) { StrokeOutlineMenu(); }},
     {57, [](uint16_t) { ArraySelection(0); }},
     {58, [](uint16_t) { ArraySelection(1); }},
     {59, [](uint16_t) { SplitSelectionAtCrossings(); }},
@@ -80,6 +64,11 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {67, [](uint16_t) { MoveMenu(0); }},
     {68, [](uint16_t) { MoveMenu(1); }},
     {69, [](uint16_t) { DeleteSelection(); }},
+    {70, [](uint16_t) { RepeatInwardOffsets(); }},
+    {71, OffsetRunCommand},
+    {72, OffsetRunCommand},
+    {73, OffsetRunCommand},
+    {74, OffsetRunCommand},
     {75, [](uint16_t) { MoveSelectionToLayer(false); }},
     {76, [](uint16_t) { MoveSelectionToLayer(true); }},
     {77, [](uint16_t) { SaveSelectionWithReference(); }},
@@ -88,6 +77,8 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {701, [](uint16_t) { RadiusCorrection(); }},
     {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {704, [](uint16_t) { StepwiseInwardOffset(); }},
+    {705, [](uint16_t) { ClosedOffsetMenu(); }},
     {706, [](uint16_t) { ArrayMenu(); }},
     {707, [](uint16_t) { ZRampMenu(); }},
     {708, [](uint16_t) {
@@ -96,6 +87,7 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     }},
     {709, [](uint16_t) { InlayMenu(); }},
     {710, [](uint16_t) { LaserHatching(); }},
+    {711, [](uint16_t) { OpenOffsetMenu(); }},
     {712, [](uint16_t) { RoundContoursCommand(); }},
     {713, [](uint16_t) { InlayClearing(); }},
     {714, [](uint16_t) { ChamferRounding(); }},
@@ -114,10 +106,6 @@ std::span<const TCommandRow<TEditCommandRun>> EditCommandRows() {
 // The numbers of the range without a row (52-54, 64, 65, 79, 80, 715-795) pass the selection
 // guard and then do nothing.
 void EditCamDispatcher(uint16_t command) {
-    if (EditFeatureMissing(command)) {
-        ReportFeatureMissing(command);
-        return;
-    }
     if (!RunsWithoutSelection(command) && !RequireSelectionAfterToolCheck()) return;
     WaitMouseRelease();
     if (const auto* row = FindCommandRow(EditCommandRows(), command)) row->run(command);
