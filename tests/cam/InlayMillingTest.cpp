@@ -128,7 +128,7 @@ TEST_F(InlaySession, ClearingStaysInsideThePocketAndCoversIt) {
         int16_t method;
         bool cleared;
     };
-    for (const Case& c : {Case{1, true}, Case{3, true}, Case{4, false}}) {
+    for (const Case& c : {Case{1, true}, Case{2, true}, Case{3, true}, Case{4, false}}) {
         SCOPED_TRACE(c.method);
         PutLayer(2, {});
         SelectLetter();
@@ -300,6 +300,21 @@ TEST_F(InlaySession, OffsetSettingsAndTheOutAndBackPair) {
         EXPECT_EQ(g.GL, 1) << "the other side afterwards";
         EXPECT_NEAR(SideDistance(PathsOf(ReadRecords("OUT.TMP"))), c.side, 2e-3);
     }
+}
+
+// A path offset that takes away the whole tip radius leaves nothing to machine: no block, no
+// path, no message; the source is still taken when the switch says so.
+TEST_F(InlaySession, NothingToMachineWritesNothing) {
+    settings.PathOffset = -kRadius;
+    SelectLetter();
+    const std::string layer0 = ReadFile(Layer(0));
+    Store(2, 1, 2, 'J');
+    Confirm();
+    Run(713);
+    EXPECT_TRUE(ReadRecords(Layer(2)).empty());
+    EXPECT_EQ(ReadFile(Layer(0)), layer0);
+    EXPECT_EQ(Drawing.MarkActive, 0) << "the selected letter is taken";
+    EXPECT_EQ(TakeBox(), "");
 }
 
 } // namespace
