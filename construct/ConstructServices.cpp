@@ -173,7 +173,7 @@ void NavigatorCommand() {
     WideLineSettings();
 }
 void StretchCommand() {
-    ReportFeatureMissing(625);
+    WidenLine();
 }
 void ShortenSegmentCommand() {
     ClearLineEnd();
@@ -231,9 +231,6 @@ void PlaceWorkAreaCommand(int16_t mode) {
 }
 void BackgroundPictureCommand() {
     ReportFeatureMissing(1113);
-}
-void DrawCutterTracks() {
-    ReportFeatureMissing(1306);
 }
 TSelectionGripState SelectionGrips;
 
