@@ -6,6 +6,7 @@
 #include "tests/machine/MachineFixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -253,25 +254,112 @@ std::vector<TVectorRecord> SquareJob() {
     return job;
 }
 
+// The settings of the whole streams: park (1, 2), lift 5 mm, separator ","; PORTATEC with its
+// step 0.0025, vhf with 0.001, the others 0.025.
+THpglSettings StreamSettings(THpglSettings s, int16_t dialect) {
+    s.ParkX = 1;
+    s.ParkY = 2;
+    s.LiftHeight = 5;
+    s.Scale = dialect == 4 ? 0.0025f : dialect == 10 ? 0.001f : 0.025f;
+    return s;
+}
+
 TEST_F(HpglDialect, EveryDialectWritesItsWholeStream) {
-    settings.ParkX = 1;
-    settings.ParkY = 2;
-    settings.LiftHeight = 5;
+    // clang-format off
     const struct {
         int16_t dialect;
-        float step;
         std::string stream;
     } cases[] = {
-        {-1, 0.025f,
-         Lines({"IN;PA;", "SP1;", "PU400,800;", "VS1;", "VS1;", "PD480,800;", "PD480,880;",
-                "PD400,880;", "PD400,800;", "PU400,800;", "PU40,80;", "SP0;"})},
+        {-1, Lines({"IN;PA;", "SP1;", "PU400,800;", "VS1;", "PD480,800;", "PD480,880;", "PD400,880;", "PD400,800;", "PU400,800;", "PU40,80;", "SP0;"})},
+        {2, Lines({"IN;PU;MC1;", "PU;SW1;ZS1;30;SP1;", "PR 400,800;", "PD; PR 0,0;", "PR 80,0;", "PR 0,80;", "PR -80,0;", "PR 0,-80;", "PU; PR 0,0;", "PR -360,-720;", "MC0"})},
+        {0, Lines({";IN;MC1;", "MR400,800,-200;", "MR0,0,200;", "MR0,0,30;", "MR80,0,0;", "MR0,80,0;", "MR-80,0,0;", "MR0,-80,0;", "MR0,0,-230;", "MR-360,-720,0;", "MC0"})},
+        {1, Lines({"PA;", "PU0,0;", "N;", "PU400,800;", "PU400,800;", "VS60;", "Z400,800,-30;", "VS120;", "Z480,800,-30;", "Z480,880,-30;", "Z400,880,-30;", "Z400,800,-30;", "PU400,800;", "PU40,80;", "SP;"})},
+        {3, Lines({"PA;", "PU0,0;", "SP1;", "PU400,800;", "PU400,800;", "VS60;", "Z400,800,-30;", "VS120;", "Z480,800,-30;", "Z480,880,-30;", "Z400,880,-30;", "Z400,800,-30;", "PU400,800;", "PU40,80;", "SP;"})},
+        {4, Lines({"IN5000;KO2;NS100;@E;I3;SM0010;SS0011;", "BT1,1,0;", "E3;RS1,12000;I3;", "PU;PA4000,8000,-2000;", "PA4000,8000,0;", "VS10;", "PD;PA4000,8000,300;", "VS20;", "PD;PA4800,8000,300;", "PA4800,8800,300;", "PA4000,8800,300;", "PA4000,8000,300;", "E3;EJ400,800;"})},
+        {11, Lines({"IN;", "PU;", "!MC1;", "!PZ0,100;", "!VZ5;", "SP1;", "PA400,800;", "VS10", "PD;", "ZM400,800,20;", "VS20", "ZM480,800,20;", "ZM480,880,20;", "ZM400,880,20;", "ZM400,800,20;", "!PZ0,1000;", "SP;"})},
+        {5, ":P20,0,1667,0,1667,W0,S0,DV30,T,S1,W0,R400,800,P10,20,1000,0,1000,V0,0,30,P10,20,2000,0,2000,V80,0,0,V0,80,0,V-80,0,0,V0,-80,0,\x03" "D1,1,0,P300,100,1500,0,800,B0,300,50,1500,0,800,100,O1,F0,0,X0,1,0,0,0,0,0,S10000,10000,;;;;;;;;;;;;;"},
+        {15, Lines({"DS1;", "PA;PU;", "PB2,0;", "PB4,1;", "AS1,1;", "SP1;", "ZT1;", "SD0;", "ZP10,20;", "PA400,800;", "VS1.0;", "PD400,800;", "VS2.0;", "PA480,800;", "PA480,880;", "PA400,880;", "PA400,800;", "PU400,800;", "PA40,80;", "ZT0;", "PB2,0;PB4,0;", "SD0;"})},
+        {6, Lines({"PA;SP1;ZT1;VF16.6;", "MF400,800,-200;", "MF400,800,-10;", "VW1.0;", "MW400,800,20;", "VW2.0;", "MW480,800,20;", "MW480,880,20;", "MW400,880,20;", "MW400,800,20;", "MF400,800,-200;", "MF40,80,-200;", "ZT0;"})},
+        {7, Lines({"DF;IN;ZP0;IP;SC;IW;RO;VS;!MC1;", "ZM0,0,-200;", "!MC0;SP1;!MC1;", "ZM400,800,-200;", "ZM400,800,0;", "VS10;", "!VZ10;", "ZM400,800,30;", "VS20;", "!VZ20;", "ZM480,800,30;", "ZM480,880,30;", "ZM400,880,30;", "ZM400,800,30;", "ZM400,800,-200;", "ZM40,80,-200;", "!MC0;"})},
+        {9, Lines({";IN;ZZ1;PA;", "PU0,0,-200;", "SP1;", "ZO100,12000;", "PU400,800,-200;", "SF100;", "PD400,800,-10;", "SF10;", "PD400,800,20;", "SF20;", "PD480,800,20;", "PD480,880,20;", "PD400,880,20;", "PD400,800,20;", "PU400,800,-200;", "PU40,80,-200;", "SP0;"})},
+        {12, Lines({"IN;PA;", "!MC1;", "!DR 0;", "PU 0,0;", "VS0;", "SP1;", "VS20;!VZ10;!PZ50;", "PU400,800;", "PD480,800;", "PD480,880;", "PD400,880;", "PD400,800;", "PU400,800;", "PU40,80;", "SP0;"})},
+        {13, Lines({"^DF", "!NR", "! 1", "V 38", "PU 400,800", "PU 400,800", "V 10", "Z 400,800,-20", "V 20", "Z 480,800,-20", "Z 480,880,-20", "Z 400,880,-20", "Z 400,800,-20", "V 38", "PU 400,800", "PU 40,80", "! 0", "H"})},
+        {14, Lines({"IN;", "ZD0;", "PA;", "VS30", "VZ30", "PU400,800", "VS9", "VZ9", "PZ400,800,20", "VS18", "VZ18", "PZ480,800,20", "PZ480,880,20", "PZ400,880,20", "PZ400,800,20", "VS30", "VZ30", "PU400,800", "PU40,80", "XP;"})},
+        {10, Lines({"T1;", "/T1 FrS=0.1 FWi=30 SnR=1.5 FEt=0.5 VXY=1200 VEZ=600 Spd=12000  V30\\;", "GA10000,-20000;", "RVS12000;", "GA10000,-20000,-5000;", "OS2,1;", "OS3,1;", "GA10000,-20000,-250;", "VS10000;", "PA10000,-20000,500;", "VS20000;", "PA12000,-20000,500;", "PA12000,-22000,500;", "PA10000,-22000,500;", "PA10000,-20000,500;", "GA10000,-20000,-5000;", "RVS0;", "OS2,0;", "OS3,0;", "T0;", "GA1000,-2000,-5000;"})},
+        {16, Lines({"^IN;+^CS0;^CA0;^IW0,0,61000,40700;^PA;^PU;", "!RC20000;!MC1;", "!PZ0,4250;", "!RC12000", "!PZ-100,200;", "^PU400,800;", "^VS10", "!VZ10", "^PD400,800;", "^VS20", "!VZ20", "^PD480,800;", "^PD480,880;", "^PD400,880;", "^PD400,800;", "^PU400,800;", "^PU40,80;", "^PU;!MC0;", "!PZ0,4250;^PU;"})},
+        {8, Lines({"!MC 1", "!RC 20000", "!RC 12000", "V 100", "F 100", "Z 400,800,200", "Z 400,800,10", "V 10", "F 10", "Z 400,800,-20", "V 20", "F 20", "Z 480,800,-20", "Z 480,880,-20", "Z 400,880,-20", "Z 400,800,-20", "V 100", "F 100", "Z 400,800,200", "!MC 0", "Z 40,80,200", "!ZM 0", "!ZM 0"})},
     };
-    (void)cases;
-    // The stream of each dialect, read line by line against its command words.
-    for (const THpglDialect& d : HpglDialects()) {
-        SCOPED_TRACE(d.name);
-        const std::string text = HpglDialectTextOfRecords(SquareJob(), settings, d.code);
-        EXPECT_FALSE(text.empty());
+    // clang-format on
+    ASSERT_EQ(std::size(cases), HpglDialects().size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(HpglDialectName(c.dialect));
+        EXPECT_EQ(
+            HpglDialectTextOfRecords(SquareJob(), StreamSettings(settings, c.dialect), c.dialect),
+            c.stream);
+    }
+}
+
+// The points a stream visits, in millimetres: absolute commands of the plain dialect, the
+// differences of PERITEC (3D) summed up.
+struct TVisit {
+    bool down;
+    double x, y, z;
+};
+std::vector<TVisit> Visits(const std::string& stream, int16_t dialect, double step) {
+    std::vector<TVisit> visits;
+    double x = 0, y = 0, z = 0;
+    std::istringstream in(stream);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        double a = 0, b = 0, c = 0;
+        if (dialect == -1 && (std::sscanf(line.c_str(), "PD%lf,%lf;", &a, &b) == 2 ||
+                              std::sscanf(line.c_str(), "PU%lf,%lf;", &a, &b) == 2))
+            visits.push_back({line[1] == 'D', a * step, b * step, 0});
+        if (dialect == 0 && std::sscanf(line.c_str(), "MR%lf,%lf,%lf;", &a, &b, &c) == 3) {
+            x += a * step, y += b * step, z += c * step;
+            visits.push_back({z > 0, x, y, z});
+        }
+    }
+    return visits;
+}
+
+TEST_F(HpglDialect, TheStreamsDrawTheSquareAndEndAtThePark) {
+    for (int16_t dialect : {-1, 0}) {
+        SCOPED_TRACE(dialect);
+        const THpglSettings s = StreamSettings(settings, dialect);
+        const std::vector<TVisit> visits =
+            Visits(HpglDialectTextOfRecords(SquareJob(), s, dialect), dialect, s.Scale);
+        // The corners of the square in order: from the point where the pen went down, through
+        // every cut (points repeated in XY counted once), at the depth plus offset where Z is
+        // written.
+        size_t firstDown = 0, lastDown = 0;
+        while (firstDown < visits.size() && !visits[firstDown].down) ++firstDown;
+        for (size_t i = 0; i < visits.size(); ++i)
+            if (visits[i].down) lastDown = i;
+        ASSERT_TRUE(firstDown > 0 && firstDown < visits.size());
+        std::vector<TVisit> path;
+        for (size_t i = firstDown - 1; i <= lastDown; ++i) {
+            if (!path.empty() &&
+                std::hypot(visits[i].x - path.back().x, visits[i].y - path.back().y) < s.Scale / 2)
+                continue;
+            path.push_back(visits[i]);
+            if (dialect == 0 && visits[i].down) {
+                EXPECT_NEAR(visits[i].z, 0.75, s.Scale / 2);
+            }
+        }
+        const double corners[][2] = {{10, 20}, {12, 20}, {12, 22}, {10, 22}, {10, 20}};
+        ASSERT_EQ(path.size(), 5u);
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_NEAR(path[i].x, corners[i][0], s.Scale / 2);
+            EXPECT_NEAR(path[i].y, corners[i][1], s.Scale / 2);
+        }
+        ASSERT_FALSE(visits.empty());
+        EXPECT_FALSE(visits.back().down) << "lifted at the end";
+        EXPECT_NEAR(visits.back().x, 1, s.Scale / 2);
+        EXPECT_NEAR(visits.back().y, 2, s.Scale / 2);
+        if (dialect == 0) {
+            EXPECT_NEAR(visits.back().z, -5, s.Scale / 2);
+        }
     }
 }
 
