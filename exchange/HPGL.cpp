@@ -228,7 +228,7 @@ void ChooseRawPrinter() {
     InitIconMenuBox(menu);
     menu.x = Win.RawMouseX;
     menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
-    menu.title = GetText(3883, -49).view();
+    menu.title = GetText(3883, -40).view();
     const size_t count = std::min<size_t>(names.size(), kIconMenuEntries);
     for (size_t i = 0; i < count; ++i) {
         menu.texts[i] = std::string_view(names[i]).substr(0, 49);

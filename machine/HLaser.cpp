@@ -308,16 +308,16 @@ void RunLaserMenu(std::string_view input) {
     InitIconMenuBox(menu);
     menu.x = Win.RawMouseX;
     menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
-    menu.title = GetText(3271, -49).view();
+    menu.title = GetText(3271, -40).view();
     menu.texts[0] = "Trotec Speedy";
     menu.keys[0] = "_TROTECLASER";
     menu.texts[1] = "Trotec Professional";
     menu.keys[1] = "_TROTECLASER";
-    menu.texts[2] = GetText(3250, -49).view();
+    menu.texts[2] = GetText(3250, -40).view();
     menu.keys[2] = "Parameter";
-    menu.texts[3] = GetText(3269, -49).view();
+    menu.texts[3] = GetText(3269, -40).view();
     menu.keys[3] = "Schnittstelle";
-    menu.texts[4] = GetText(3270, -49).view();
+    menu.texts[4] = GetText(3270, -40).view();
     menu.keys[4] = "Spannmittel";
     menu.result = 1;
     while (true) {

@@ -351,7 +351,7 @@ void RunHpglMenu(std::string_view input) {
     InitIconMenuBox(menu);
     menu.x = Win.RawMouseX;
     menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
-    menu.title = (GetText(1107, -45).str() + " 3D").substr(0, 49);
+    menu.title = (GetText(1107, -40).str() + " 3D").substr(0, 49);
     menu.picture = "MASCHINEHPGL";
     menu.pictureWidth = 170;
     menu.pictureHeight = 100;
@@ -362,11 +362,11 @@ void RunHpglMenu(std::string_view input) {
         menu.texts[d.menuEntry - 1] = std::string_view(HpglDialectName(d.code)).substr(0, 49);
         menu.keys[d.menuEntry - 1] = d.iconKey;
     }
-    menu.texts[18] = GetText(1935, -49).view();
+    menu.texts[18] = GetText(1935, -40).view();
     menu.keys[18] = "Parameter";
-    menu.texts[19] = GetText(150, -49).view();
+    menu.texts[19] = GetText(150, -40).view();
     menu.keys[19] = "Schnittstelle";
-    menu.texts[20] = GetText(1154, -49).view();
+    menu.texts[20] = GetText(1154, -40).view();
     menu.keys[20] = "HILFE_W";
     menu.result = 1;
     while (true) {

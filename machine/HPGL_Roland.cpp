@@ -53,13 +53,13 @@ void RunRolandPrinterExport(std::string_view input) {
     menu.result = 1;
     while (true) {
         menu.title = ReadRawPrinterName().view().substr(0, 49);
-        menu.texts[0] = GetText(3883, -49).view();
+        menu.texts[0] = GetText(3883, -40).view();
         menu.keys[0] = "Printer16";
-        menu.texts[1] = GetText(1456, -49).view();
+        menu.texts[1] = GetText(1456, -40).view();
         menu.keys[1] = "Parameter";
         menu.texts[2] = GetText(193, -8).view();
         menu.keys[2] = "_ROLANDDG";
-        menu.texts[3] = GetText(1154, -49).view();
+        menu.texts[3] = GetText(1154, -40).view();
         menu.keys[3] = "HILFE_W";
         ShowIconMenu(menu);
         switch (menu.result) {
