@@ -179,6 +179,20 @@ TEST_F(HpglDialect, SingleOperationsWriteTheControllersCommands) {
          Lines({"SP1;", "TCInsert Tool;", "ZO100,1000;"}),
          {},
          [](THpglSettings& s) { s.Option50 = 'N'; }},
+        {"the tool name of two name records, ten characters each",
+         9,
+         0.025f,
+         ',',
+         [](THpglWriter& w) {
+             w.Take(NameRecord(OpToolName1, "ABCDEFGHIJ"));
+             w.Take(NameRecord(OpToolName2, "KLMNOPQRST"));
+             w.Take(R(OpTool8, 8000, 0, 5));
+             w.state.curOp = 0;
+             w.ToolChange(w.state.toolNumber);
+         },
+         Lines({"SP1;", "TCInsert ABCDEFGHIJKLMNOPQRST;", "ZO100,8000;"}),
+         {},
+         [](THpglSettings& s) { s.Option50 = 'N'; }},
         {"MultiCam: the first move after a tool change lowers at feed 100", 9, 0.025f, ',',
          [](THpglWriter& w) {
              w.state.flag1 = true;
