@@ -31,6 +31,10 @@ namespace vumo {
 
 namespace {
 
+// "Attention!" and the reason a job is refused when a point falls outside the bed.
+constexpr int16_t kAttention = 2955;
+constexpr int16_t kOutsideLaserRange = 4820;
+
 constexpr TLaserType kLaserTypes[] = {
     {1, "Trotec Speedy", 0.005f, 200000.0f, "AX9", "AY4", false},
     {2, "Trotec Professional", 0.001047f, 955000.0f, "AX3", "AY3", true},
@@ -232,7 +236,8 @@ bool WriteLaserFile(std::string_view inputName, std::string_view output, int16_t
         LoadRecords(input.view(), recs);
         const bool inside = MoveIntoLaserCoordinates(recs, s, View.WorkArea);
         if (!inside) {
-            ShowInfo(Str255(GetText(2955, -11).str() + " " + GetText(1170, -39).str()));
+            ShowInfo(Str255(GetText(kAttention, -11).str() + " " +
+                            GetText(kOutsideLaserRange, -39).str()));
             PendingErrorCode = 1;
         }
         const Str255 moved = WorkFile("VekAR3.TMP");

@@ -201,7 +201,7 @@ TEST_F(LaserOutput, APointOutsideTheBedOpensNoOutput) {
     Host().ScriptKey(Key(host::VkReturn, 28));
     EXPECT_FALSE(WriteLaserFile("LASER.TMP", "OUTSIDE.PLT", 1));
     EXPECT_FALSE(std::filesystem::exists(Path("OUTSIDE.PLT")));
-    EXPECT_NE(Messages.LastBoxText.find(GetText(1170, -39).str()), std::string::npos);
+    EXPECT_NE(Messages.LastBoxText.find(GetText(4820, -39).str()), std::string::npos);
     EXPECT_TRUE(Host().ScriptDone());
 }
 

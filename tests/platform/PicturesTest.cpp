@@ -7,6 +7,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HToolBar.h"
 #include "platform/PictureServices.h"
+#include "platform/RunTime.h"
 #include "platform/host/HostFiles.h"
 
 #include <gif_lib.h>
@@ -109,6 +110,16 @@ TEST_F(Pictures, GifsBecomeEightBitBmps) {
     EXPECT_EQ(0xFFFFFFu, Pixel(10, 10));
     EXPECT_EQ(0xFF0000u, Pixel(12, 11));
     EXPECT_FALSE(ConvertGifToBmp(Str255("missing.gif"), Str255("x.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
+    // Empty and cut-short files are no pictures, and reading them leaves no error behind.
+    WriteFile("empty.gif", "");
+    WriteFile("short.gif", gif.substr(0, gif.size() / 2));
+    for (const char* name : {"empty.gif", "short.gif"}) {
+        EXPECT_FALSE(ConvertGifToBmp(Str255(name), Str255("x.bmp"))) << name;
+        TRgbPicture picture;
+        EXPECT_FALSE(LoadPictureFile(Str255(name), picture)) << name;
+        EXPECT_EQ(0, IOResult()) << name;
+    }
     EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
 }
 
