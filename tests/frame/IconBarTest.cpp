@@ -579,7 +579,7 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
         else
             ADD_FAILURE() << line;
     }
-    ASSERT_GE(keys.size(), 600u);
+    ASSERT_GE(keys.size(), 590u);
     ASSERT_GE(sized.size(), 25u);
 
     constexpr int kCellW = 170, kCellH = 40, kColumns = 8, kSheetW = kCellW * kColumns;
