@@ -1,5 +1,5 @@
-// CAM operations and tools: the commands the dispatcher hands over. This version does not have
-// them yet; each says so.
+// CAM operations and tools: the commands the dispatcher hands over. Those this version does not
+// have yet say so.
 #pragma once
 
 #include "cam/tools/ToolEditor.h"  // SelectTool: 944
