@@ -13,7 +13,7 @@
 
 namespace vumo {
 
-// The options byte (byte 31 of parameter group 0).
+// The options byte (DinIsoImportOptions of the general settings).
 enum DinIsoOption : uint8_t {
     DinIsoCentreMask = 3,   // 1 automatic, 2 incremental, 3 and 0 absolute I and J
     DinIso3D = 4,           // lines keep their depth (op 12), tool changes write tool blocks
@@ -22,7 +22,6 @@ enum DinIsoOption : uint8_t {
     DinIsoRapidPoints = 32, // with DinIso3D: rapid moves become points with their depth
 };
 constexpr uint8_t kDinIsoDefaultOptions = 5;
-constexpr size_t kDinIsoOptionsOffset = 31;
 
 // What the caller asks of a run.
 enum DinIsoCallerFlag : uint8_t {

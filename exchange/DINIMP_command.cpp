@@ -9,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
@@ -23,17 +24,16 @@ namespace vumo {
 
 namespace {
 constexpr int16_t kImportFolderGroup = 50;
-constexpr int16_t kOptionsGroup = 0;
 } // namespace
 
 uint8_t ReadDinIsoOptions() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(kOptionsGroup), kDinIsoOptionsOffset);
+    return ReadGroup<TGeneralSettings>().DinIsoImportOptions;
 }
 
 void WriteDinIsoOptions(uint8_t options) {
-    std::vector<uint8_t> group = ReadParamGroupBytes(kOptionsGroup);
-    PutGroupField<uint8_t>(group, kDinIsoOptionsOffset, options);
-    WriteParamGroup(kOptionsGroup, group.data(), static_cast<uint16_t>(group.size()));
+    auto general = ReadGroup<TGeneralSettings>();
+    general.DinIsoImportOptions = options;
+    WriteGroup(general);
 }
 
 bool DinIsoOptionsDialog(uint8_t& options) {

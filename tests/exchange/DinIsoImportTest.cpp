@@ -5,6 +5,9 @@
 #include "tests/exchange/ImportFixture.h"
 
 #include "exchange/DINIMP.h"
+#include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
+#include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +18,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-TVectorRecord Rec(uint8_t op, float x = 0, float y = 0, float z = 0) {
+TVectorRecord VR(uint8_t op, float x = 0, float y = 0, float z = 0) {
     return TVectorRecord{op, x, y, z};
 }
 
@@ -25,9 +28,9 @@ TDinIsoRead Read(const std::string& text, uint8_t options, TDinIsoUi ui = {}) {
     return r;
 }
 
-::testing::AssertionResult SameRecords(const std::vector<TVectorRecord>& got,
-                                       const std::vector<TVectorRecord>& want,
-                                       double tolerance = 1e-4) {
+::testing::AssertionResult SameRecs(const std::vector<TVectorRecord>& got,
+                                    const std::vector<TVectorRecord>& want,
+                                    double tolerance = 1e-4) {
     auto show = [](const std::vector<TVectorRecord>& v) {
         std::string s;
         for (const auto& r : v)
@@ -60,50 +63,50 @@ TEST(DinIsoRead, WordsAndModalMovesGiveTheseRecords) {
     const std::string plunge = "N10 G0 X10 Y10 Z5\nG1 Z-1\nX20\nG0 Z5\n";
     const Case cases[] = {
         // The plunge line and the retract move vanish in 2D; in 3D the depth is kept.
-        {plunge.c_str(), 1, {Rec(OpMove, 10, 10), Rec(OpLine, 20, 10)}},
+        {plunge.c_str(), 1, {VR(OpMove, 10, 10), VR(OpLine, 20, 10)}},
         {plunge.c_str(),
          5,
-         {Rec(OpMove, 10, 10), Rec(OpLine3D, 10, 10, 1), Rec(OpLine3D, 20, 10, 1),
-          Rec(OpMove, 20, 10)}},
+         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, 1), VR(OpLine3D, 20, 10, 1),
+          VR(OpMove, 20, 10)}},
         // Rapid moves as points that carry their depth.
         {plunge.c_str(),
          5 | DinIsoRapidPoints,
-         {Rec(OpPoint, 10, 10, -5), Rec(OpLine3D, 10, 10, 1), Rec(OpLine3D, 20, 10, 1),
-          Rec(OpPoint, 20, 10, -5)}},
+         {VR(OpPoint, 10, 10, -5), VR(OpLine3D, 10, 10, 1), VR(OpLine3D, 20, 10, 1),
+          VR(OpPoint, 20, 10, -5)}},
         // Without any Z no linear move is known.
         {"G0 X0 Y0\nG1 X10 Y0\nX10 Y10\n", 1, {}},
         // Inches: coordinates times 25.4, depths too.
         {"G0 X0 Y0 Z0\nG1 X1 Y1 Z-0.1\n",
          5 | DinIsoInch,
-         {Rec(OpMove, 0, 0), Rec(OpLine3D, 25.4f, 25.4f, 2.54f)}},
+         {VR(OpMove, 0, 0), VR(OpLine3D, 25.4f, 25.4f, 2.54f)}},
         // Comments, block skips, percent lines, lower-case letters and unknown letters.
         {"%\n(a comment X99)\n/G1 X50 Y50 Z0\n; G1 X60\nG0 X0 Y0 Z0\nG1 X10 ; X99\n"
          "x20\nN20 M3 S1000 G1 X10 Y5\n",
          1,
-         {Rec(OpMove, 0, 0), Rec(OpLine, 10, 0), Rec(OpLine, 10, 5)}},
+         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 10, 5)}},
         // Numbers with blanks, "=", commas and signs; G17 and G90 change nothing.
         {"G17 G90\nG0 X 0 Y=0 Z0\nG01 X+1,5 Y-2.25\n",
          1,
-         {Rec(OpMove, 0, 0), Rec(OpLine, 1.5f, -2.25f)}},
+         {VR(OpMove, 0, 0), VR(OpLine, 1.5f, -2.25f)}},
         // A dwell does not move, neither G04 nor G4.
         {"G0 X0 Y0 Z0\nG1 X10\nG04 X2\nG4 P1.5 X3\nX12\n",
          1,
-         {Rec(OpMove, 0, 0), Rec(OpLine, 10, 0), Rec(OpLine, 12, 0)}},
+         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 12, 0)}},
         // G98 drops the rest of its line; a G alone stops the motion.
         {"G0 X0 Y0 Z0\nG1 X5\nG98 X50\nX6\nG\nX70\n",
          1,
-         {Rec(OpMove, 0, 0), Rec(OpLine, 5, 0), Rec(OpLine, 6, 0)}},
+         {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpLine, 6, 0)}},
         // G0 at the end of a line sets rapid; G1 followed by a blank is linear.
         {"G0 X0 Y0 Z0\nG1 X5\nG0\nX9\nG1 X9 Y4\n",
          1,
-         {Rec(OpMove, 0, 0), Rec(OpLine, 5, 0), Rec(OpMove, 9, 0), Rec(OpLine, 9, 4)}},
+         {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpMove, 9, 0), VR(OpLine, 9, 4)}},
         // Parameters and bracket expressions as pstoedit writes them.
         {"#1003 = 0.5\n#7=[2*3]\nG0 X[#1003*4] Y#7 Z0\nG1 X[[1+2]*[10-4]/2-#9] Y-#7\n",
          1,
-         {Rec(OpMove, 2, 6), Rec(OpLine, 9, -6)}},
+         {VR(OpMove, 2, 6), VR(OpLine, 9, -6)}},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(SameRecords(Imported(c.program, c.options), c.want)) << c.program;
+        EXPECT_TRUE(SameRecs(Imported(c.program, c.options), c.want)) << c.program;
 }
 
 TEST(DinIsoRead, FeedSpeedAndToolReachTheToolBlocksIn3D) {
@@ -234,7 +237,7 @@ TEST(DinIsoRead, MendedModalArcsDwellsAndUnknownEnds) {
     // Arcs whose radius is below half the chord, or tiny, are dropped.
     for (const char* dropped : {"G2 X20 Y0 R5", "G2 X0.0001 Y0 I0.0001 J0"}) {
         const TDinIsoRead r = Read(std::string("G0 X0 Y0 Z0\n") + dropped + "\n", 3);
-        EXPECT_TRUE(SameRecords(r.Records, {Rec(OpMove, 0, 0)})) << dropped;
+        EXPECT_TRUE(SameRecs(r.Records, {VR(OpMove, 0, 0)})) << dropped;
         EXPECT_TRUE(r.SomethingWritten) << "an arc was met";
     }
 }
@@ -246,7 +249,7 @@ TEST(DinIsoRead, UnreadableNumbersAndDeclinedKWordsStopTheRun) {
         EXPECT_EQ(r.Error, DinIsoBadNumber) << bad;
     }
     // In XY10 the X reads 10 as well: no error.
-    EXPECT_TRUE(SameRecords(Read("G0 XY10 Z0\n", 1).Records, {Rec(OpMove, 10, 10)}));
+    EXPECT_TRUE(SameRecs(Read("G0 XY10 Z0\n", 1).Records, {VR(OpMove, 10, 10)}));
 
     int asked = 0;
     TDinIsoUi no, yes;
@@ -265,8 +268,7 @@ TEST(DinIsoRead, UnreadableNumbersAndDeclinedKWordsStopTheRun) {
     cancel.Cancelled = [&] { return ++lines == 3; };
     const TDinIsoRead part = Read("G0 X0 Y0 Z0\nG1 X5\nG1 X6\nG1 X7\n", 1, cancel);
     EXPECT_EQ(part.Error, DinIsoOk);
-    EXPECT_TRUE(
-        SameRecords(part.Records, {Rec(OpMove, 0, 0), Rec(OpLine, 5, 0), Rec(OpLine, 6, 0)}));
+    EXPECT_TRUE(SameRecs(part.Records, {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpLine, 6, 0)}));
 }
 
 TEST(DinIsoRead, TheCleanUpShrinksMovesAndDropsPlunges) {
@@ -275,25 +277,155 @@ TEST(DinIsoRead, TheCleanUpShrinksMovesAndDropsPlunges) {
     };
     const Case cases[] = {
         // Runs of moves shrink to their last, moves at the end vanish.
-        {{Rec(OpMove, 0, 0), Rec(OpMove, 1, 1), Rec(OpLine, 5, 1), Rec(OpMove, 7, 7)},
-         {Rec(OpMove, 1, 1), Rec(OpLine, 5, 1)}},
+        {{VR(OpMove, 0, 0), VR(OpMove, 1, 1), VR(OpLine, 5, 1), VR(OpMove, 7, 7)},
+         {VR(OpMove, 1, 1), VR(OpLine, 5, 1)}},
         // A plunge line on the move's point is dropped with its move when a move follows it.
-        {{Rec(OpMove, 2, 2), Rec(OpLine, 2, 2), Rec(OpMove, 3, 3), Rec(OpLine, 3, 3),
-          Rec(OpLine, 4, 3)},
-         {Rec(OpMove, 3, 3), Rec(OpLine, 4, 3)}},
+        {{VR(OpMove, 2, 2), VR(OpLine, 2, 2), VR(OpMove, 3, 3), VR(OpLine, 3, 3), VR(OpLine, 4, 3)},
+         {VR(OpMove, 3, 3), VR(OpLine, 4, 3)}},
         // A first line that goes somewhere stays.
-        {{Rec(OpMove, 2, 2), Rec(OpLine, 3, 2), Rec(OpMove, 0, 0)},
-         {Rec(OpMove, 2, 2), Rec(OpLine, 3, 2)}},
+        {{VR(OpMove, 2, 2), VR(OpLine, 3, 2), VR(OpMove, 0, 0)},
+         {VR(OpMove, 2, 2), VR(OpLine, 3, 2)}},
         // Arcs after a move; layer markers go.
-        {{Rec(OpLayer, 3), Rec(OpMove, 0, 0), Rec(OpArc, 5, 0, 1), Rec(OpLine, 1, 1)},
-         {Rec(OpMove, 0, 0), Rec(OpArc, 5, 0, 1), Rec(OpLine, 1, 1)}},
-        {{Rec(OpMove, 0, 0), Rec(OpLine, 0, 0), Rec(OpArc, 5, 0, 1)},
-         {Rec(OpMove, 0, 0), Rec(OpArc, 5, 0, 1)}},
+        {{VR(OpLayer, 3), VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1), VR(OpLine, 1, 1)},
+         {VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1), VR(OpLine, 1, 1)}},
+        {{VR(OpMove, 0, 0), VR(OpLine, 0, 0), VR(OpArc, 5, 0, 1)},
+         {VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1)}},
         // A plunge at the end of the file leaves nothing.
-        {{Rec(OpMove, 0, 0), Rec(OpLine, 2, 0), Rec(OpMove, 5, 5), Rec(OpLine, 5, 5)},
-         {Rec(OpMove, 0, 0), Rec(OpLine, 2, 0)}},
+        {{VR(OpMove, 0, 0), VR(OpLine, 2, 0), VR(OpMove, 5, 5), VR(OpLine, 5, 5)},
+         {VR(OpMove, 0, 0), VR(OpLine, 2, 0)}},
     };
-    for (const Case& c : cases) EXPECT_TRUE(SameRecords(CleanUpDinIsoRecords(c.in), c.want));
+    for (const Case& c : cases) EXPECT_TRUE(SameRecs(CleanUpDinIsoRecords(c.in), c.want));
+}
+
+// pstoedit's program of shapes.ps (see the fixtures' README): inches, parameters and bracket
+// expressions. pstoedit scales by 0.0139 inch per point, not 1/72, so its shapes come out 0.08 %
+// larger than drawn.
+TEST(DinIsoRead, APstoeditProgramGivesTheDrawnShapes) {
+    const TDinIsoRead r = Read(ReadFixture("shapes_pstoedit.ngc"), 1 | DinIsoInch);
+    ASSERT_EQ(r.Error, DinIsoOk);
+    const auto paths = PathsOf(CleanUpDinIsoRecords(r.Records));
+    ASSERT_EQ(paths.size(), 3u) << "square, circle, triangle; no plunges or retracts left";
+    const double tol = 0.1;
+    for (auto [a, b] : {std::pair<TPt, TPt>{{10, 10}, {30, 10}},
+                        {{30, 10}, {30, 30}},
+                        {{30, 30}, {10, 30}},
+                        {{10, 30}, {10, 10}},
+                        {{80, 10}, {90, 30}},
+                        {{90, 30}, {70, 30}},
+                        {{70, 30}, {80, 10}}})
+        EXPECT_TRUE(HasSegment(paths, 0, a, b, tol))
+            << a.x << "," << a.y << " " << b.x << "," << b.y;
+    const TGeoPath& circle = paths[1];
+    for (const TPt& q : circle.pts) EXPECT_NEAR(Dist(q, {60, 20}), 10, tol);
+    EXPECT_TRUE(CoversFullTurn(circle, {60, 20}, 0.5));
+}
+
+class DinIsoCommand : public ImportTest {
+  protected:
+    // The command as a user runs it: the file typed into the file dialog, then the keys of the
+    // options dialog, then Enter for the boxes that follow.
+    bool Run(const std::string& file, const std::function<void()>& options, int boxes = 0) {
+        Host().ScriptWait(20);
+        Host().ScriptText(file);
+        Host().ScriptWait(20);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(40);
+        options();
+        for (int i = 0; i < boxes; ++i) {
+            Host().ScriptWait(40);
+            AnswerBoxes(1);
+        }
+        Program.CurrentCommand = 3027;
+        const bool handled = DispatchFileCommand(3027, CurrentLayerFileName().view(), false);
+        // Every key and box answer was used (only the wait after the last key may be left).
+        if (boxes > 0) EXPECT_TRUE(Host().ScriptDone());
+        return handled;
+    }
+    void Key1(uint8_t vk, uint8_t scan) {
+        Host().ScriptKey(Key(vk, scan));
+        Host().ScriptWait(20);
+    }
+    void Enter() { Key1(host::VkReturn, 28); }
+    void Type(const std::string& t) {
+        Host().ScriptText(t);
+        Host().ScriptWait(20);
+    }
+};
+
+TEST_F(DinIsoCommand, ImportsIn2DAppendsToTheActiveLayerAndIsOneUndoStep) {
+    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    PutLayer(0, before);
+    WriteFile("PART.NC", "%\nN10 G0 X10 Y10 Z5\nG1 Z-1 F300\nX20\nG3 X30 Y20 I0 J10\nG0 Z5\nM30\n");
+    // Stored: relative centres and 3D. In the dialog 3D is switched off, and the options are
+    // stored so.
+    auto general = ReadGroup<TGeneralSettings>();
+    general.DinIsoImportOptions = 6;
+    WriteGroup(general);
+    EXPECT_TRUE(Run("PART.NC", [this] {
+        Enter();            // the centre mode stays
+        Type("n"), Enter(); // not 3D
+        Enter();            // tool data
+        Enter();            // millimetres
+        Enter();            // rapid moves as moves
+    }));
+    EXPECT_EQ(ReadGroup<TGeneralSettings>().DinIsoImportOptions, 2);
+    const auto paths = PathsOf(ReadRecords(Layer(0)));
+    EXPECT_TRUE(HasSegment(paths, 0, {50, 50}, {60, 50}, 1e-4)) << "what was there stays";
+    EXPECT_TRUE(HasSegment(paths, 0, {10, 10}, {20, 10}, 1e-3));
+    // The quarter circle around (20, 20), flattened into lines that go on from the line.
+    bool end = false, middle = false;
+    for (const TGeoPath& p : paths)
+        for (const TPt& q : p.pts) {
+            if (q.x > 20.001 && q.y < 40) EXPECT_NEAR(Dist(q, {20, 20}), 10, 0.01);
+            end = end || Dist(q, {30, 20}) < 1e-3;
+            middle = middle ||
+                     Dist(q, {20 + 10 * std::cos(-kPi / 4), 20 + 10 * std::sin(-kPi / 4)}) < 0.05;
+        }
+    EXPECT_TRUE(end && middle);
+    for (const auto& rec : ReadRecords(Layer(0))) EXPECT_NE(rec.Op, OpArc);
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+}
+
+TEST_F(DinIsoCommand, ACancelledDialogKeepsTheOptionsAndImportsNothing) {
+    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    PutLayer(0, before);
+    WriteFile("PART.NC", "G0 X10 Y10 Z5\nG1 Z-1\nX20\n");
+    auto general = ReadGroup<TGeneralSettings>();
+    general.DinIsoImportOptions = 6;
+    WriteGroup(general);
+    EXPECT_TRUE(Run("PART.NC", [this] { Key1(host::VkEscape, 1); }));
+    EXPECT_EQ(ReadGroup<TGeneralSettings>().DinIsoImportOptions, 6);
+    EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+}
+
+TEST_F(DinIsoCommand, BadProgramsAreReportedAndImportNothing) {
+    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    struct Case {
+        const char* program;
+        int message; // the first line of the box
+    };
+    const Case cases[] = {
+        {"G0 X10 Y10 Z5\nG1 Z-1\nX\n", 58}, {"G0 X10 Y10 Z5\nG0 X20\n", 1451}, // only rapid moves
+    };
+    auto general = ReadGroup<TGeneralSettings>();
+    general.DinIsoImportOptions = 2;
+    WriteGroup(general);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        PutLayer(0, before);
+        WriteFile("BAD.NC", c.program);
+        Messages.LastBoxText.clear();
+        EXPECT_TRUE(Run(
+            "BAD.NC",
+            [this] {
+                for (int i = 0; i < 5; ++i) Enter();
+            },
+            1));
+        EXPECT_NE(TakeBox().find(c.message == 58 ? ErrorText(58) : GetText(1451, -39).str()),
+                  std::string::npos);
+        EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+    }
 }
 
 } // namespace
