@@ -1,5 +1,6 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
 #include "exchange/EXCELLON.h"
 #include "exchange/HEPS.h"
@@ -235,7 +236,7 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3023, ImportGivenFile<ImportExcellon, UndoAllLayers>},
     {3024, ImportIntoAllLayers},
     {3026, ImportWithTextLines},
-    {3027, ImportIntoAllLayers},
+    {3027, ImportGivenFile<ImportDinIsoCommand, UndoAllLayers>},
     {3028, 3029, ImportIntoActiveLayer},
     {3030, ImportGivenFile<ImportVhfIntoFile, UndoActiveLayer>},
 

@@ -33,7 +33,7 @@ void DefaultGeneral() {
     g.StampShape = 2;
     g.StampWidth = g.StampHeight = 0.1f;
     g.ArcTolerance = 0.01f;
-    g.Reserved31 = 5;
+    g.DinIsoImportOptions = 5;
     g.Reserved56 = 2;
     g.DepthStep = 1.0f;
     g.PassRule = 2;

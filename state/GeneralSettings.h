@@ -41,8 +41,8 @@ struct TGeneralSettings {
     uint8_t StampShape;     // 1 triangle, 2 rectangle, 3 ellipse
     float StampWidth;
     float StampHeight;
-    float ArcTolerance; // mm
-    uint8_t Reserved31;
+    float ArcTolerance;          // mm
+    uint8_t DinIsoImportOptions; // the DIN/ISO import: centre mode, 3D, tools, inch, points
     uint8_t Reserved32[16];
     int32_t RunMilliseconds; // of this session, not yet added to RunSeconds
     int32_t RunSeconds;      // the program's whole running time
@@ -96,6 +96,7 @@ static_assert(offsetof(TGeneralSettings, WideLineWidth) == 4 &&
                   offsetof(TGeneralSettings, WideLineCount) == 8 &&
                   offsetof(TGeneralSettings, LineEndClearance) == 10 &&
                   offsetof(TGeneralSettings, ArcTolerance) == 27 &&
+                  offsetof(TGeneralSettings, DinIsoImportOptions) == 31 &&
                   offsetof(TGeneralSettings, RunMilliseconds) == 48 &&
                   offsetof(TGeneralSettings, RunSeconds) == 52 &&
                   offsetof(TGeneralSettings, DepthOffset) == 57 &&
