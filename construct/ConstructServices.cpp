@@ -36,7 +36,7 @@ namespace vumo {
 // The layout panel is not part of this version: there is nothing of it to redraw.
 void RedrawLayoutPanel() {}
 void LayoutFunctionsPanel() {
-    ReportFeatureMissing(26);
+    LayoutFunctionsCommand();
 }
 namespace {
 // Commands of this range whose features this version does not have yet: they say so before

@@ -48,7 +48,10 @@ bool MarkedSelection(TPath& sel, TBox2D& box) {
     return !sel.empty() && PathBox(sel, box);
 }
 
-// Row (layout 0) or tile (layout 1) values; false when cancelled or refused (error 27).
+} // namespace
+
+// ---- Row and tile arrays -----------------------------------------------------------------------
+
 bool ArrayDialog(int layout, double& dX, double& dY, int& nX, int& nY) {
     nX = 1, nY = 1;
     TDialogItem items[20];
@@ -76,10 +79,6 @@ bool ArrayDialog(int layout, double& dX, double& dY, int& nX, int& nY) {
     }
     return true;
 }
-
-} // namespace
-
-// ---- Row and tile arrays -----------------------------------------------------------------------
 
 void ArraySelection(int layout) {
     TPath sel;

@@ -61,7 +61,7 @@ void DefaultGeneral() {
     g.Reserved137 = 1.0f;
     g.Reserved141 = 0.2f;
     g.Reserved146 = g.Reserved148 = 1;
-    g.Reserved150 = 2;
+    g.MirrorReference = 2;
     g.CornerDistanceX = g.CornerDistanceY = 10.0f;
     g.EpsPaintStyle = g.EpsCurveMode = 2;
     g.Reserved161 = 4;

@@ -81,8 +81,8 @@ struct TGeneralSettings {
     uint8_t Reserved145;
     int16_t Reserved146;
     int16_t Reserved148;
-    uint8_t Reserved150;
-    float CornerDistanceX; // drilling at the work area's corners, mm
+    uint8_t MirrorReference; // the layout mirror's box: 1 the drawing, 2 the work area
+    float CornerDistanceX;   // drilling at the work area's corners, mm
     float CornerDistanceY;
     uint8_t EpsPaintStyle; // 1 or 2: the style of the EPS writer
     uint8_t EpsCurveMode;  // 2: curves are fitted and written as Beziers
