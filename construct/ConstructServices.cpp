@@ -135,7 +135,7 @@ void DeleteNearestPathCommand(const Str255& file) {
     DeleteNearestPath(file);
 }
 void CopyFromLayerCommand() {
-    ReportFeatureMissing(81);
+    CopyFromOtherLayer();
 }
 void ScaleSelectionCommand() {
     ScalePercentCommand();

@@ -225,6 +225,47 @@ void MoveSelectionToLayer(bool copy) {
     RefreshCurrentLayerCount();
 }
 
+void CopyFromOtherLayer() {
+    MergeSelectionInto(CurrentLayerFileName());
+    const int16_t remembered = LayerFiles.ActiveLayer;
+    if (!OpenLayerList(3)) {
+        SetActiveLayer(remembered);
+        return;
+    }
+    // The chosen layer is active while its objects are picked.
+    const int16_t chosen = LayerFiles.ActiveLayer;
+    const Str255 source = CurrentLayerFileName();
+    if (ConfirmStripContent(source.view(), CurrentLayerColour(), 2)) {
+        WaitMouseRelease();
+        ShowPrompt(GetText(384, -39));
+        HideMouseCursor();
+        Cursor.CursorKind = Cursor.CursorKindSaved;
+        for (;;) {
+            SelectInteractively(source, 16);
+            if (GetMouseButtons() & 4) break;
+        }
+        PendingErrorCode = 0;
+        DrawCommandBar();
+    }
+    const TPath sel = Drawing.MarkActive ? ReadSelectionFile() : TPath{};
+    SetActiveLayer(remembered);
+    if (!sel.empty()) {
+        // The picked objects go back where they came from, and a copy into the active layer.
+        if (!SaveRecords(source.view(), sel, true)) {
+            ShowErrorByNumber(8);
+        } else {
+            RefreshLayerCount(chosen);
+            SaveUndoSnapshot(UndoActiveLayer);
+            AppendToActiveLayer(sel);
+        }
+        DropSelection();
+        RefreshCurrentLayerCount();
+    } else if (Drawing.MarkActive) {
+        DropSelection();
+    }
+    WaitMouseRelease();
+}
+
 // ---- Saving with a reference point -------------------------------------------------------------
 
 namespace {

@@ -92,6 +92,7 @@ void ArrayDrawingMenu(uint8_t sources);
 void ArrayMenu();                     // 706
 void PolarArray();                    // 78
 void MoveSelectionToLayer(bool copy); // 75, 76
+void CopyFromOtherLayer();            // 81
 void SaveSelectionWithReference();    // 77
 void ImportVectorFileAndPlace();      // 799
 void ZRampMenu();                     // 707
