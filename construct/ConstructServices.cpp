@@ -10,6 +10,7 @@
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LayoutFunctions.h"
+#include "construct/LayoutPanel.h"
 #include "construct/LineTools.h"
 #include "construct/Measure.h"
 #include "construct/NodeEdit.h"
@@ -33,8 +34,9 @@
 
 namespace vumo {
 
-// The layout panel is not part of this version: there is nothing of it to redraw.
-void RedrawLayoutPanel() {}
+void RedrawLayoutPanel() {
+    LayoutPanel();
+}
 void LayoutFunctionsPanel() {
     LayoutFunctionsCommand();
 }

@@ -136,7 +136,9 @@ void MoveOrScaleTextLines(int16_t layer, const TH2RRecord& centre, const TH2RRec
 }
 
 void TransformTextLine(TTextLine& line, const TAffine2D& m) {
-    ApplyAffine(m, line.X, line.Y);
+    float x = line.X, y = line.Y;
+    ApplyAffine(m, x, y);
+    line.X = x, line.Y = y;
     const double turn = line.Direction == 'N' ? std::numbers::pi : 0.0;
     const double rho = line.Angle * kDeg + turn;
     const double ux = std::cos(rho), uy = std::sin(rho);
