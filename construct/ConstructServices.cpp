@@ -236,7 +236,7 @@ void PolylineMenu() {
     ProfileFilesMenu();
 }
 void ViewQuarterCommand() {
-    ReportFeatureMissing(1110);
+    ViewQuarterNavigator();
 }
 void PlaceWorkAreaCommand(int16_t mode) {
     DragPanCommand(mode == 1);
