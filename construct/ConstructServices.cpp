@@ -5,6 +5,7 @@
 #include "cam/contour/CrossingSplit.h"
 #include "cam/contour/HatchClearing.h"
 #include "cam/contour/LaserHatching.h"
+#include "construct/BackgroundPicture.h"
 #include "construct/ContourEffects.h"
 #include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
@@ -242,7 +243,7 @@ void PlaceWorkAreaCommand(int16_t mode) {
     DragPanCommand(mode == 1);
 }
 void BackgroundPictureCommand() {
-    ReportFeatureMissing(1113);
+    BackgroundPictureMenu();
 }
 void DrawCutterTracks() {
     ReportFeatureMissing(1306);
