@@ -123,6 +123,13 @@ TEST_F(NavigatorSession, TabThenAClickShowsTheNextPartAndCancelKeepsTheView) {
     int sx, sy;
     Screen(60, 40, sx, sy);
     EXPECT_NEAR(sx, (View.ViewPort[0] + View.ViewPort[2]) / 2, 0.02 * View.ViewPort[2]);
+    // '-' makes the rectangle smaller about its centre.
+    Host().ScriptWait(30);
+    Host().ScriptText("-");
+    Host().ScriptWait(30);
+    Enter();
+    Run();
+    EXPECT_NEAR(View.ViewWindow.upperRight.X - View.ViewWindow.lowerLeft.X, 0.9 * 40, 1e-3);
 }
 
 } // namespace
