@@ -364,15 +364,17 @@ void DrawPanel(TLayoutPanelRun& p) {
     SetColour(0);
     DrawSunkenFrame(static_cast<int16_t>(w.x2 - 125), static_cast<int16_t>(w.y1 + 51),
                     static_cast<int16_t>(w.x2 - 3), static_cast<int16_t>(w.y1 + 121));
+    SetLineStyle(0, 0xFFFF, 1);
     for (int b = 19; b <= 28; ++b) {
         const TButtonRect& r = p.buttons[b];
+        SetColour(0); // the outline
         SetFillStyle(1, b == p.reference ? 12 : 261);
         DrawRectangle(r.x1, r.y1, r.x2, r.y2);
     }
     DrawSunkenFrame(static_cast<int16_t>(w.x1 + 4), static_cast<int16_t>(w.y1 + 47),
                     static_cast<int16_t>(w.x1 + 320), static_cast<int16_t>(w.y2 - 8));
     SetColour(0);
-    DrawTextAt(static_cast<int16_t>(p.labelX), static_cast<int16_t>(16 * (p.headerRow - 1)),
+    DrawTextAt(static_cast<int16_t>(p.labelX), static_cast<int16_t>(16 * p.headerRow),
                GetText(1056, -20) + " " + GetText(757, -20).view());
     for (int f = kFirstField; f <= kLastField; ++f) DrawField(p, f);
 }
