@@ -15,6 +15,7 @@
 #include "construct/LineTools.h"
 #include "construct/Measure.h"
 #include "construct/NodeEdit.h"
+#include "construct/OffsetCommands.h"
 #include "construct/PathEdit.h"
 #include "construct/PathPart.h"
 #include "construct/PathSort.h"
@@ -46,17 +47,7 @@ namespace {
 // asking for a selection.
 bool EditFeatureMissing(uint16_t c) {
     switch (c) {
-    case 51:
-    case 56:
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 704:
-    case 705:
     case 709:
-    case 711:
     case 713:
     case 796:
         return true;
@@ -72,7 +63,9 @@ bool RunsWithoutSelection(uint16_t c) {
 // clang-format off
 const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {50, [](uint16_t) { HatchClearing(); }},
+    {51, [](uint16_t) { MillingPathMenu(); }},
     {55, [](uint16_t) { ReverseSelection(); }},
+    {56, [](uint16_t) { StrokeOutlineMenu(); }},
     {57, [](uint16_t) { ArraySelection(0); }},
     {58, [](uint16_t) { ArraySelection(1); }},
     {59, [](uint16_t) { SplitSelectionAtCrossings(); }},
@@ -84,6 +77,11 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {67, [](uint16_t) { MoveMenu(0); }},
     {68, [](uint16_t) { MoveMenu(1); }},
     {69, [](uint16_t) { DeleteSelection(); }},
+    {70, [](uint16_t) { RepeatInwardOffsets(); }},
+    {71, OffsetRunCommand},
+    {72, OffsetRunCommand},
+    {73, OffsetRunCommand},
+    {74, OffsetRunCommand},
     {75, [](uint16_t) { MoveSelectionToLayer(false); }},
     {76, [](uint16_t) { MoveSelectionToLayer(true); }},
     {77, [](uint16_t) { SaveSelectionWithReference(); }},
@@ -92,6 +90,8 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
     {701, [](uint16_t) { RadiusCorrection(); }},
     {702, [](uint16_t) { LayerRadiusCorrection(); }},
     {703, [](uint16_t) { CentreSelectionOnElement(); }},
+    {704, [](uint16_t) { StepwiseInwardOffset(); }},
+    {705, [](uint16_t) { ClosedOffsetMenu(); }},
     {706, [](uint16_t) { ArrayMenu(); }},
     {707, [](uint16_t) { ZRampMenu(); }},
     {708, [](uint16_t) {
@@ -99,6 +99,7 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
         ApplyZRamp(SelectionFileName());
     }},
     {710, [](uint16_t) { LaserHatching(); }},
+    {711, [](uint16_t) { OpenOffsetMenu(); }},
     {712, [](uint16_t) { RoundContoursCommand(); }},
     {714, [](uint16_t) { ChamferRounding(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},

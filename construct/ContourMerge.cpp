@@ -22,6 +22,8 @@
 
 namespace vumo {
 
+int32_t MergeContourLimit = kMergeContourLimit;
+
 // ---- The index -----------------------------------------------------------------------------
 
 struct TContourIndex::TGrid {
@@ -310,7 +312,7 @@ bool ClipPathsByContourFile(std::string_view pathFile, std::string_view contourF
                             std::string_view result, uint8_t mode, const TExtentsPairH2R& box,
                             bool draw) {
     const int64_t n = VectorFileRecordCount(contourFile) + (mode == 2 ? 5 : 0);
-    if (n > kMergeContourLimit) {
+    if (n > MergeContourLimit) {
         ShowInfo(GetText(1097, -80));
         return false;
     }

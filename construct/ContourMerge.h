@@ -14,8 +14,10 @@
 
 namespace vumo {
 
-// The most records a contour set of the Boolean operations may hold.
+// The most records a contour set of the Boolean operations may hold; the limit in force is
+// module state (tests lower it).
 constexpr int32_t kMergeContourLimit = 2000000;
+extern int32_t MergeContourLimit;
 
 // The segments of a contour list in a grid of cells, so that crossings and inside tests look only
 // at the segments near them.

@@ -108,11 +108,12 @@ bool OffsetSelection(uint8_t flags, float d) {
     }
     TExtentsPairH2R box{};
     GetFileExtents2D(sel.view(), true, box);
+    // The work area's fields are packed: std::min and std::max get copies, never references.
     const TAreaRect& a = View.WorkArea;
-    box.Min.X = std::min(box.Min.X - d, a.lowerLeft.X);
-    box.Min.Y = std::min(box.Min.Y - d, a.lowerLeft.Y);
-    box.Max.X = std::max(box.Max.X + d, a.upperRight.X);
-    box.Max.Y = std::max(box.Max.Y + d, a.upperRight.Y);
+    box.Min.X = std::min(box.Min.X - d, +a.lowerLeft.X);
+    box.Min.Y = std::min(box.Min.Y - d, +a.lowerLeft.Y);
+    box.Max.X = std::max(box.Max.X + d, +a.upperRight.X);
+    box.Max.Y = std::max(box.Max.Y + d, +a.upperRight.Y);
     CopyVectorFileEx(sel.view(), result.view(), CopyCreate | CopyDraw, CurrentLayerColour());
     Str255 frame;
     GetFrameFileName(frame);

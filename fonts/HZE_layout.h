@@ -96,6 +96,9 @@ static_assert(sizeof(TTextLine) == 219 && offsetof(TTextLine, FontName) == 8 &&
                   offsetof(TTextLine, Text) == 57 && offsetof(TTextLine, Layer) == 158 &&
                   offsetof(TTextLine, Frame) == 160,
               "TTextLine field offsets");
+// The parameter group that keeps the settings of the next new text line: a text line's first
+// 160 bytes, up to its frame.
+constexpr int16_t kTextLineParamGroup = 38;
 constexpr size_t kTextLineParamSize = 160;
 
 struct TTextLayoutState {

@@ -1,5 +1,7 @@
 #include "frame/ParamLoad.h"
 
+#include "fonts/HZE_layout.h"
+#include "machine/MachineSettings.h"
 #include "ncout/NcSettings.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
@@ -8,7 +10,6 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/Rounding.h"
-#include "platform/host/HostFiles.h"
 #include "state/DrawingAids.h"
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
@@ -43,7 +44,7 @@ void LoadParamFile() {
     const Str255 path = WorkFile("Vumo.PAR");
     // Without the file (a save cut short by older versions, or a file deleted by hand) the
     // newest whole backup copy takes its place; an empty or damaged file is not replaced.
-    if (!host::FileExists(HostName(path.view()))) {
+    if (!FileExistsChecked(path.view())) {
         for (const char* name : {"VumoBak.PAR", "VumoAlt.PAR"})
             if (RestoreParamFileFrom(WorkFile(name))) {
                 Params.RestoredFrom = name;
@@ -209,9 +210,10 @@ constexpr TCheckedText kCheckedTexts[] = {
      At(sizeof(TControllerEntry)), "controller name"},
     {TOutputSettings::kGroup, At(offsetof(TOutputSettings, Extension)), 3, 1, 0,
      "export extension"},
-    {22, 379, 15, 1, 0, "machine switches"},
+    {kMachineSettingsGroup, At(offsetof(TMachineSettings, KuhlmannOptions)), 15, 1, 0,
+     "machine switches"},
     {33, 52, 12, 1, 0, "sign series font"},
-    {38, 8, 12, 1, 0, "text font"},
+    {kTextLineParamGroup, At(offsetof(TTextLine, FontName)), 12, 1, 0, "text font"},
     {56, 0, 50, 4, 51, "NC program note"},
     {65, 6, 40, 10, 47, "file list entry"},
     {68, 24, 40, 1, 0, "sign layout font"},

@@ -1,7 +1,8 @@
 #include "platform/FileNote.h"
 
 #include "platform/FileClasses.h"
-#include "platform/host/HostFiles.h"
+#include "platform/H3SYS_files.h"
+#include "platform/RunTime.h"
 
 #include <cctype>
 #include <cstring>
@@ -48,44 +49,43 @@ int FileNoteOffset(std::string_view extension) {
 }
 
 namespace {
-// Opens the file and moves to its note; -1 when it has none or cannot be reached.
-int OpenAtNote(std::string_view fileName, host::OpenMode mode) {
+// Opens the file and moves to its note; false when it has none or it cannot be reached.
+bool OpenAtNote(TFile& f, std::string_view fileName, bool forWriting) {
     const int offset = FileNoteOffset(NameExtension(fileName));
-    if (offset < 0) return -1;
-    int err = 0;
-    const int fd = host::OpenFile(fileName, mode, err);
-    if (fd < 0) return -1;
-    if (host::SeekFile(fd, offset, err) != offset) {
-        host::CloseFile(fd, err);
-        return -1;
-    }
-    return fd;
+    if (offset < 0 || !OpenBytesQuietly(f, fileName, forWriting ? 2 : 0)) return false;
+    Seek(f, offset);
+    if (IOResult() == 0 && FilePos(f) == offset) return true;
+    Close(f);
+    IOResult();
+    return false;
 }
 } // namespace
 
 bool ReadFileNote(std::string_view fileName, TFileNote& note) {
     std::memset(static_cast<void*>(&note), 0, sizeof(note));
-    const int fd = OpenAtNote(fileName, host::OpenMode::Read);
-    if (fd < 0) return false;
-    int err = 0;
+    const int offset = FileNoteOffset(NameExtension(fileName));
+    TFile f;
+    if (offset < 0 || !OpenBytesQuietly(f, fileName, 0)) return false;
     TFileNote read;
-    const bool whole = host::ReadFile(fd, &read, sizeof(read), err) == kFileNoteSize;
-    host::CloseFile(fd, err);
+    const bool whole = ReadBytesAt(f, offset, &read, kFileNoteSize);
+    Close(f);
+    IOResult();
     if (!whole || !FileNoteValid(read.Line)) return false;
     note = read;
     return true;
 }
 
 bool WriteFileNote(std::string_view fileName, const TFileNote& note) {
-    const int fd = OpenAtNote(fileName, host::OpenMode::ReadWrite);
-    if (fd < 0) return false;
-    int err = 0;
-    const bool written = host::WriteFile(fd, &note, sizeof(note), err) == kFileNoteSize;
-    return host::CloseFile(fd, err) && written;
+    TFile f;
+    if (!OpenAtNote(f, fileName, true)) return false;
+    uint32_t put = 0;
+    BlockWrite(f, &note, sizeof(note), &put);
+    Close(f);
+    return IOResult() == 0 && put == kFileNoteSize;
 }
 
 std::string ReadFileNoteText(std::string_view fileName, std::string_view extension) {
-    if (FileNoteOffset(extension) < 0 || !host::FileExists(fileName)) return {};
+    if (FileNoteOffset(extension) < 0 || !FileExistsChecked(fileName)) return {};
     TFileNote note;
     return ReadFileNote(fileName, note) ? FileNoteText(note.Line) : std::string();
 }

@@ -132,6 +132,17 @@ void MoveFileReplacing(std::string_view oldName, std::string_view newName) {
            Q(" -> ReNameFile(" + std::string(oldName) + "," + std::string(newName) + ")"));
 }
 
+bool ReplaceFileDurably(std::string_view temporary, std::string_view target) {
+    int err = 0;
+    if (!host::ReplaceFile(HostName(temporary), HostName(target), err)) {
+        SetIoError(IoCodeFromErrno(err, true));
+        CheckIOResult();
+        return false;
+    }
+    host::SyncFolderOf(HostName(target), err);
+    return true;
+}
+
 int32_t FilePosChecked(TFile& f) {
     int64_t p = FilePos(f);
     if (Failed(FePosSize, Q(" -> FilePos()"))) return 0;

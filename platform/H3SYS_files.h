@@ -56,6 +56,10 @@ void CloseFileChecked(TTextFile& f);
 void EraseFileChecked(TFile& f);
 void RenameFileChecked(TFile& f, std::string_view newName);
 void MoveFileReplacing(std::string_view oldName, std::string_view newName);
+// Puts a finished temporary file in the target's place in one step (the target is either the old
+// or the new file, never a part) and waits until the folder holds the new name; false after the
+// failure has been shown.
+bool ReplaceFileDurably(std::string_view temporary, std::string_view target);
 int32_t FilePosChecked(TFile& f);
 int32_t FileSizeChecked(TFile& f);
 void SeekChecked(TFile& f, int32_t record);

@@ -52,7 +52,7 @@ void DefaultGeneral() {
     g.DrawingFlags = 8;
     g.MillingFlags = 12;
     g.StartAndHelpOptions = 2;
-    g.Reserved117 = 1;
+    g.HelpPopups = 1;
     g.LayerToolsWithDrawings = 1;
     g.StrokeWidth = 0.01f;
     g.StrokeRounded = 1;

@@ -1,6 +1,6 @@
 #include "platform/PictureArchive.h"
 
-#include "platform/host/HostFiles.h"
+#include "platform/RunTime.h"
 
 #include <cctype>
 #include <cstring>
@@ -10,12 +10,6 @@ namespace vumo {
 namespace {
 
 constexpr int32_t kMaxEntries = 1 << 20;
-
-bool ReadAt(int fd, int64_t offset, void* buf, size_t count) {
-    int err = 0;
-    if (host::SeekFile(fd, offset, err) != offset) return false;
-    return host::ReadFile(fd, buf, count, err) == static_cast<int64_t>(count);
-}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -31,20 +25,20 @@ bool SameName(std::string_view a, std::string_view b) {
 bool OpenPictureArchive(std::string_view fileName, TPictureArchive& archive) {
     archive = TPictureArchive{};
     archive.FileName = std::string(fileName);
-    int err = 0;
-    int fd = host::OpenFile(fileName, host::OpenMode::Read, err);
-    if (fd < 0) return false;
+    TFile f;
+    if (!OpenBytesQuietly(f, fileName, 0)) return false;
     bool ok = false;
     do {
-        archive.FileSize = host::FileLength(fd, err);
+        archive.FileSize = FileSize(f);
         int32_t n = 0;
-        if (archive.FileSize < 11 || !ReadAt(fd, 7, &n, sizeof n)) break;
+        if (archive.FileSize < 11 || !ReadBytesAt(f, 7, &n, sizeof n)) break;
         if (n < 0 || n > kMaxEntries) break;
         archive.DataStart = 11 + 44LL * n;
         if (archive.DataStart > archive.FileSize) break;
         archive.Entries.resize(static_cast<size_t>(n));
-        if (n > 0 && !ReadAt(fd, 11, archive.Entries.data(),
-                             sizeof(TPictureArchiveEntry) * static_cast<size_t>(n)))
+        if (n > 0 && !ReadBytesAt(f, 11, archive.Entries.data(),
+                                  static_cast<uint32_t>(sizeof(TPictureArchiveEntry) *
+                                                        static_cast<size_t>(n))))
             break;
         // Offsets that run backwards or beyond the file would make entries of negative or
         // impossible length; such a directory is not trusted.
@@ -55,7 +49,8 @@ bool OpenPictureArchive(std::string_view fileName, TPictureArchive& archive) {
             if (i > 0 && off < archive.Entries[static_cast<size_t>(i) - 1].Offset) ok = false;
         }
     } while (false);
-    host::CloseFile(fd, err);
+    Close(f);
+    IOResult();
     if (!ok) {
         archive.Entries.clear();
         return false;
@@ -79,12 +74,13 @@ bool ReadPictureEntry(const TPictureArchive& archive, int index, std::vector<uin
     const int64_t start = archive.DataStart + archive.Entries[static_cast<size_t>(index)].Offset;
     const int64_t end = archive.DataStart + archive.Entries[static_cast<size_t>(index) + 1].Offset;
     if (end < start) return false;
-    int err = 0;
-    int fd = host::OpenFile(archive.FileName, host::OpenMode::Read, err);
-    if (fd < 0) return false;
+    TFile f;
+    if (!OpenBytesQuietly(f, archive.FileName, 0)) return false;
     bytes.resize(static_cast<size_t>(end - start));
-    const bool ok = bytes.empty() || ReadAt(fd, start, bytes.data(), bytes.size());
-    host::CloseFile(fd, err);
+    const bool ok =
+        bytes.empty() || ReadBytesAt(f, start, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    Close(f);
+    IOResult();
     if (!ok) bytes.clear();
     return ok;
 }

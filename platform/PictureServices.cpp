@@ -6,7 +6,7 @@
 #include "platform/HButtons.h"
 #include "platform/LittleEndian.h"
 #include "platform/PictureArchive.h"
-#include "platform/host/HostFiles.h"
+#include "platform/RunTime.h"
 
 #include <gif_lib.h>
 
@@ -14,8 +14,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 // jpeglib.h needs the standard types declared first.
@@ -25,6 +23,9 @@ namespace vumo {
 
 namespace {
 
+// Larger files are no pictures this program shows.
+constexpr int64_t kMaxPictureFileBytes = int64_t{256} << 20;
+
 std::string UpperExtension(std::string_view name) {
     const size_t dot = name.rfind('.');
     std::string ext = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
@@ -32,14 +33,51 @@ std::string UpperExtension(std::string_view name) {
     return ext;
 }
 
-bool ReadWholeFile(const std::string& real, std::vector<uint8_t>& bytes) {
-    std::ifstream in(real, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+// A picture that cannot be read is simply not shown, so these read and clear the runtime's
+// result instead of raising a box.
+bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    TFile f;
+    if (!OpenBytesQuietly(f, name, 0)) return false;
+    const int64_t size = FileSize(f);
+    uint32_t got = 0;
+    if (size > 0 && size <= kMaxPictureFileBytes) {
+        bytes.resize(static_cast<size_t>(size));
+        BlockRead(f, bytes.data(), static_cast<uint32_t>(size), &got);
+    }
+    Close(f);
+    const bool ok = IOResult() == 0 && size <= kMaxPictureFileBytes && got == bytes.size();
+    if (!ok) bytes.clear();
+    return ok;
 }
 
-bool LoadBmp(const std::string& real, TRgbPicture& pic) {
+bool WriteWholeFile(std::string_view name, const uint8_t* data, size_t size) {
+    IOResult();
+    TFile f;
+    Assign(f, name);
+    Rewrite(f, 1);
+    if (IOResult() != 0) return false;
+    uint32_t put = 0;
+    BlockWrite(f, data, static_cast<uint32_t>(size), &put);
+    Close(f);
+    return IOResult() == 0 && put == size;
+}
+
+struct TGifSource {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int n) {
+    auto* src = static_cast<TGifSource*>(gif->UserData);
+    const size_t left = src->bytes->size() - src->at;
+    const size_t take = std::min(left, static_cast<size_t>(std::max(n, 0)));
+    std::memcpy(out, src->bytes->data() + src->at, take);
+    src->at += take;
+    return static_cast<int>(take);
+}
+
+bool LoadBmp(std::string_view real, TRgbPicture& pic) {
     std::vector<uint8_t> b;
     if (!ReadWholeFile(real, b) || b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
     const uint32_t offset = Le32(&b[10]);
@@ -66,10 +104,13 @@ bool LoadBmp(const std::string& real, TRgbPicture& pic) {
 }
 
 // The first picture of a GIF file as palette indices and its palette.
-bool LoadGifIndexed(const std::string& real, int& w, int& h, std::vector<uint8_t>& indices,
+bool LoadGifIndexed(std::string_view name, int& w, int& h, std::vector<uint8_t>& indices,
                     uint8_t palette[256][3]) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(name, bytes)) return false;
+    TGifSource source{&bytes, 0};
     int err = 0;
-    GifFileType* gif = DGifOpenFileName(real.c_str(), &err);
+    GifFileType* gif = DGifOpen(&source, ReadGifBytes, &err);
     if (!gif) return false;
     bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
     if (ok) {
@@ -101,7 +142,7 @@ bool LoadGifIndexed(const std::string& real, int& w, int& h, std::vector<uint8_t
     return ok;
 }
 
-bool LoadGif(const std::string& real, TRgbPicture& pic) {
+bool LoadGif(std::string_view real, TRgbPicture& pic) {
     std::vector<uint8_t> idx;
     uint8_t pal[256][3];
     if (!LoadGifIndexed(real, pic.width, pic.height, idx, pal)) return false;
@@ -151,7 +192,7 @@ bool DecodeJpegGuarded(jpeg_decompress_struct& cinfo, JpegError& jerr,
     return DecodeJpeg(cinfo, pic, row);
 }
 
-bool LoadJpeg(const std::string& real, TRgbPicture& pic) {
+bool LoadJpeg(std::string_view real, TRgbPicture& pic) {
     std::vector<uint8_t> bytes, row;
     if (!ReadWholeFile(real, bytes) || bytes.empty()) return false;
     jpeg_decompress_struct cinfo;
@@ -169,42 +210,32 @@ bool LoadJpeg(const std::string& real, TRgbPicture& pic) {
 
 bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName,
                            const Str255& outputName) {
-    int err = 0;
-    const int out = host::CreateFile(outputName.view(), err);
-    if (out < 0) {
+    // The output is made first, so a missing entry leaves an empty file as before.
+    if (!WriteWholeFile(outputName.view(), nullptr, 0)) {
         PendingErrorCode = FeCreateRecords;
         WriteLogEntry(FeCreateRecords, outputName.view());
         return false;
     }
     TPictureArchive archive;
-    bool found = false;
-    if (OpenPictureArchive(archiveName.view(), archive)) {
-        std::string upper(pictureName.view());
-        for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const int index = FindPictureEntry(archive, upper);
-        std::vector<uint8_t> bytes;
-        if (index >= 0 && ReadPictureEntry(archive, index, bytes)) {
-            found = true;
-            for (size_t at = 0; at < bytes.size(); at += 65535) {
-                const size_t n = std::min<size_t>(65535, bytes.size() - at);
-                if (host::WriteFile(out, bytes.data() + at, n, err) != static_cast<int64_t>(n)) {
-                    PendingErrorCode = FeBlockReadWrite;
-                    WriteLogEntry(FeBlockReadWrite, outputName.view());
-                    found = false;
-                    break;
-                }
-            }
-        }
+    if (!OpenPictureArchive(archiveName.view(), archive)) return false;
+    std::string upper(pictureName.view());
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int index = FindPictureEntry(archive, upper);
+    std::vector<uint8_t> bytes;
+    if (index < 0 || !ReadPictureEntry(archive, index, bytes)) return false;
+    if (!WriteWholeFile(outputName.view(), bytes.data(), bytes.size())) {
+        PendingErrorCode = FeBlockReadWrite;
+        WriteLogEntry(FeBlockReadWrite, outputName.view());
+        return false;
     }
-    host::CloseFile(out, err);
-    return found;
+    return true;
 }
 
 bool ConvertGifToBmp(const Str255& gifName, const Str255& bmpName) {
     int w = 0, h = 0;
     std::vector<uint8_t> idx;
     uint8_t pal[256][3];
-    if (!LoadGifIndexed(host::RealPath(gifName.view()), w, h, idx, pal)) return false;
+    if (!LoadGifIndexed(gifName.view(), w, h, idx, pal)) return false;
     const uint32_t rowLen = (static_cast<uint32_t>(w) + 3) / 4 * 4;
     const uint32_t dataSize = rowLen * static_cast<uint32_t>(h);
     std::vector<uint8_t> file(1078 + dataSize, 0);
@@ -233,17 +264,11 @@ bool ConvertGifToBmp(const Str255& gifName, const Str255& bmpName) {
     for (int y = 0; y < h; ++y)
         std::memcpy(&file[1078 + rowLen * static_cast<uint32_t>(h - 1 - y)],
                     &idx[static_cast<size_t>(y) * w], static_cast<size_t>(w));
-    int err = 0;
-    const int out = host::CreateFile(bmpName.view(), err);
-    if (out < 0) return false;
-    const bool ok =
-        host::WriteFile(out, file.data(), file.size(), err) == static_cast<int64_t>(file.size());
-    host::CloseFile(out, err);
-    return ok;
+    return WriteWholeFile(bmpName.view(), file.data(), file.size());
 }
 
 bool LoadPictureFile(const Str255& fileName, TRgbPicture& picture) {
-    const std::string real = host::RealPath(fileName.view());
+    const std::string_view real = fileName.view();
     const std::string ext = UpperExtension(fileName.view());
     if (ext == ".BMP") return LoadBmp(real, picture);
     if (ext == ".GIF") return LoadGif(real, picture);
@@ -252,7 +277,7 @@ bool LoadPictureFile(const Str255& fileName, TRgbPicture& picture) {
 }
 
 void ShowPictureFile(const Str255& fileName, const TButtonRect& rect, int16_t margin) {
-    if (!host::FileExists(fileName.view())) {
+    if (!FileExistsChecked(fileName.view())) {
         WriteLogEntry(0, std::string("Picture not found: ") + std::string(fileName.view()));
         return;
     }

@@ -115,6 +115,23 @@ void Reset(TFile& f, uint32_t recSize) {
     f.state = mode == 0 ? FileState::Input : mode == 1 ? FileState::Output : FileState::InOut;
 }
 
+bool OpenBytesQuietly(TFile& f, std::string_view name, uint8_t mode) {
+    IOResult();
+    Assign(f, name);
+    const uint8_t saved = RunTime.FileMode;
+    RunTime.FileMode = mode;
+    Reset(f, 1);
+    RunTime.FileMode = saved;
+    return IOResult() == 0;
+}
+
+bool ReadBytesAt(TFile& f, int64_t offset, void* buf, uint32_t count) {
+    Seek(f, offset);
+    uint32_t got = 0;
+    if (IOResult() == 0 && FilePos(f) == offset) BlockRead(f, buf, count, &got);
+    return IOResult() == 0 && got == count;
+}
+
 void Rewrite(TFile& f, uint32_t recSize) {
     if (!f.assigned) return SetIoError(IoNotAssigned);
     CloseQuietly(f.fd);

@@ -79,6 +79,11 @@ void Truncate(TFile& f); // cuts the file at the current position
 void Close(TFile& f);
 void Erase(TFile& f);
 void Rename(TFile& f, std::string_view newName);
+// For readers to whom a missing or short file is an answer, not an error worth a box: an existing
+// file opened in bytes (mode 0 read, 2 read and write, whatever FileMode says), and count bytes
+// read at an offset. false takes the pending result, so nothing is left for a later check.
+bool OpenBytesQuietly(TFile& f, std::string_view name, uint8_t mode);
+bool ReadBytesAt(TFile& f, int64_t offset, void* buf, uint32_t count);
 
 // ---- Text files --------------------------------------------------------------------------
 void Assign(TTextFile& f, std::string_view name);

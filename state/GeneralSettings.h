@@ -68,7 +68,7 @@ struct TGeneralSettings {
     uint8_t MillingFlags;
     uint8_t Reserved115;
     uint8_t StartAndHelpOptions;
-    uint8_t Reserved117;
+    uint8_t HelpPopups;             // nonzero: commands show their help pop-ups
     uint8_t LayerToolsWithDrawings; // 1: the layers' tools are saved and loaded with drawings
     float StrokeWidth;              // stroke outlines, mm
     uint8_t StrokeRounded;          // 1 rounded corners, 0 sharp
@@ -108,6 +108,7 @@ static_assert(offsetof(TGeneralSettings, WideLineWidth) == 4 &&
                   offsetof(TGeneralSettings, DrawingFlags) == 113 &&
                   offsetof(TGeneralSettings, MillingFlags) == 114 &&
                   offsetof(TGeneralSettings, StartAndHelpOptions) == 116 &&
+                  offsetof(TGeneralSettings, HelpPopups) == 117 &&
                   offsetof(TGeneralSettings, LayerToolsWithDrawings) == 118 &&
                   offsetof(TGeneralSettings, CornerRadius) == 124 &&
                   offsetof(TGeneralSettings, CornerKind) == 128 &&

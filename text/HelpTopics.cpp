@@ -4,6 +4,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -121,7 +122,7 @@ void ShowHelpTopic(int16_t topic) {
         lines = {"Help not found!"};
     }
     lines = ExpandHelpIncludes(lines);
-    if (GetGroupField<uint8_t>(ReadParamGroupBytes(0), 116) & 1) {
+    if (ReadGroup<TGeneralSettings>().StartAndHelpOptions & HelpInTextViewer) {
         // In the text viewer: the title, then the lines without their display marks.
         std::string text = HelpTopicTitle(title) + "\r\n";
         for (const std::string& l : lines) {
@@ -259,7 +260,7 @@ void CloseHelpPopup(THelpPopup& help) {
 }
 
 bool HelpPopupsEnabled() {
-    return GetGroupField<uint8_t>(ReadParamGroupBytes(0), 117) != 0;
+    return ReadGroup<TGeneralSettings>().HelpPopups != 0;
 }
 
 } // namespace vumo

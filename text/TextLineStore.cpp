@@ -188,11 +188,11 @@ void WriteTextLine(int32_t n, const TTextLine& params, const TTextFrame& frame) 
 }
 
 void SetDefaultTextLine(TTextLine& line) {
-    ReadParamGroup(38, &line, 160);
+    ReadParamGroup(kTextLineParamGroup, &line, kTextLineParamSize);
     line.Text = "X";
     if (TextLineInvalid(line)) {
         ResetTextFontSettings();
-        ReadParamGroup(38, &line, 160);
+        ReadParamGroup(kTextLineParamGroup, &line, kTextLineParamSize);
     }
     PlaceBelowTopMargin(line, 10.0f);
     line.Text = "";
@@ -211,10 +211,10 @@ void PlaceBelowTopMargin(TTextLine& line, float below) {
 
 void LoadDefaultTextLine() {
     TTextLine& line = TextStore.TextFontRecord;
-    ReadParamGroup(38, &line, 160);
+    ReadParamGroup(kTextLineParamGroup, &line, kTextLineParamSize);
     if (TextLineParamsInvalid(line)) {
         ResetTextFontSettings();
-        ReadParamGroup(38, &line, 160);
+        ReadParamGroup(kTextLineParamGroup, &line, kTextLineParamSize);
     }
 }
 

@@ -172,7 +172,7 @@ void StoreDefaultTextLine() {
     if (TextLineInvalid(line)) return;
     line.Text = "";
     if (line.WidthMode == 'T') line.WidthMode = 'V';
-    WriteParamGroup(38, &line, static_cast<uint16_t>(kTextLineParamSize));
+    WriteParamGroup(kTextLineParamGroup, &line, static_cast<uint16_t>(kTextLineParamSize));
 }
 
 // Every counted line of the store (parameter parts), and writing them back with a new count.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the dialog pictures of the constructions under data/pictures/Resourc1: the arc of the arc
 dialog with its radius R, height H and chord width W (upright and inverted) and the key to the
-three values, and the curved slot with its centre, radius and angles. Run it again after changing
+three values, the curved slot with its centre, radius and angles, and the pictures of the contour
+merge chooser (set 1 a square, set 2 a circle, and what each operation keeps of them). Run it again after changing
 a picture here; the BMP files are kept in the repository and packed by the build."""
 import math
 import os
@@ -12,6 +13,7 @@ PAPER = (250, 250, 245)
 INK = (20, 20, 20)
 MARK = (200, 30, 30)
 GUIDE = (120, 120, 160)
+FILL = (255, 220, 110)
 
 
 class Picture:
@@ -63,6 +65,8 @@ class Picture:
         "B": ["110", "101", "110", "101", "110"],
         "=": ["000", "111", "000", "111", "000"],
         "+": ["000", "010", "111", "010", "000"],
+        "1": ["010", "110", "010", "010", "111"],
+        "2": ["110", "001", "010", "100", "111"],
     }
 
     def text(self, x, y, s, colour=INK):
@@ -160,6 +164,74 @@ def curved_slot_picture():
     return p
 
 
+def merge_picture(keep):
+    """The merge chooser's pictures, 80 x 64: set 1 a square, set 2 a circle overlapping it, both
+    outlined in dashes; keep(in1, in2) names the area an operation leaves, filled and outlined.
+    Without it (None) the picture shows the fused outline of both, the chooser's own picture."""
+    p = Picture(80, 64)
+    x0, y0, x1, y1 = 8, 14, 42, 48
+    cx, cy, r = 50.0, 31.0, 19.0
+
+    def in1(x, y):
+        return x0 <= x <= x1 and y0 <= y <= y1
+
+    def in2(x, y):
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+    area = keep or (lambda a, b: a or b)
+    inside = [[area(in1(x, y), in2(x, y)) for x in range(p.w)] for y in range(p.h)]
+    if keep:
+        for y in range(p.h):
+            for x in range(p.w):
+                if inside[y][x]:
+                    p.px[y][x] = FILL
+    p.line(x0, y0, x1, y0, GUIDE, dashed=True)
+    p.line(x1, y0, x1, y1, GUIDE, dashed=True)
+    p.line(x1, y1, x0, y1, GUIDE, dashed=True)
+    p.line(x0, y1, x0, y0, GUIDE, dashed=True)
+    n = 120
+    for i in range(n):
+        if (i // 3) % 2:
+            continue
+        a = 2 * math.pi * i / n
+        p.dot(cx + r * math.cos(a), cy + r * math.sin(a), GUIDE)
+    # The kept area's edge: its pixels with a neighbour outside it.
+    for y in range(p.h):
+        for x in range(p.w):
+            if not inside[y][x]:
+                continue
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                u, v = x + dx, y + dy
+                if not (0 <= u < p.w and 0 <= v < p.h) or not inside[v][u]:
+                    p.px[y][x] = INK
+                    break
+    p.text(x0 + 3, y0 + 3, "1")
+    p.text(int(cx + r * 0.45), int(cy - r * 0.75), "2")
+    return p
+
+
+def punch_picture():
+    """Punch-out: set 1, lines here, is cut by set 2; the pieces inside set 2 stay, set 2 goes."""
+    p = Picture(80, 64)
+    cx, cy, r = 44.0, 32.0, 20.0
+    n = 120
+    for i in range(n):
+        if (i // 3) % 2:
+            continue
+        a = 2 * math.pi * i / n
+        p.dot(cx + r * math.cos(a), cy + r * math.sin(a), GUIDE)
+    for y in (20, 28, 36, 44):
+        for x in range(6, 75):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                p.dot(x, y, INK)
+                p.dot(x, y + 1, INK)
+            elif (x // 3) % 2 == 0:
+                p.dot(x, y, GUIDE)
+    p.text(6, 13, "1")
+    p.text(int(cx + r * 0.6), int(cy - r * 0.95), "2")
+    return p
+
+
 def main():
     # An arc of a positive height bulges to the right of its way (below a chord drawn from left to
     # right); the inverted one to the left.
@@ -167,6 +239,14 @@ def main():
     arc_picture(False).save("RadBildE")
     key_picture().save("RadBildVerz")
     curved_slot_picture().save("LANGLOCHKREISB")
+    merge_picture(None).save("Verschmelzen")
+    punch_picture().save("VerschmAusstanz")
+    merge_picture(lambda a, b: a or b).save("VerschmSumme")
+    merge_picture(lambda a, b: a and b).save("VerschmGemeins")
+    # The modes of the two differences: set 1 kept inside set 2 and set 2 outside set 1 leaves
+    # set 2 without set 1; the second the other way round.
+    merge_picture(lambda a, b: b and not a).save("VerschmDiff1")
+    merge_picture(lambda a, b: a and not b).save("VerschmDiff2")
 
 
 if __name__ == "__main__":

@@ -253,5 +253,31 @@ TEST_F(RadiusCorrectionSession, CopyWithToolPutsTheContoursBehindTheBlock) {
     EXPECT_EQ(Snapshot(), selected);
 }
 
+// Command 51: the milling path menu's first entry is the copy with tool (798) on the selection,
+// as command 798 itself would run it; a cancelled menu leaves the selection as it was.
+TEST_F(RadiusCorrectionSession, TheMillingPathMenuRunsTheChosenOperation) {
+    WriteRecords(Sel(), Square(50, 10, 10));
+    Drawing.MarkActive = 1;
+    const auto before = Snapshot();
+    Esc();
+    Run(51);
+    EXPECT_EQ(Snapshot(), before);
+
+    settings.DeleteOriginal = 'J';
+    settings.TargetLayer = 2;
+    WriteParamGroup(kCamOpGroup, settings);
+    ChooseEntry(1);
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Run(51);
+    EXPECT_EQ(Program.CurrentCommand, 798);
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    EXPECT_EQ(ReadFile(Layer(0)), before.at(Layer(0)));
+    int32_t link = 0;
+    EXPECT_TRUE(SameRecords(PathOfBlock(2, link), Square(50, 10, 10)));
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(Snapshot(), before);
+}
+
 } // namespace
 } // namespace vumo::test

@@ -93,6 +93,28 @@ TEST(DashPattern, AnOutputBeyondTheLimitStopsWithNothingWritten) {
     EXPECT_TRUE(out.empty());
 }
 
+// The file form, written over its own source as the commands use it: an output beyond the limit
+// shows the write error and leaves the source file byte for byte; one within it replaces it.
+class DashFiles : public ConstructionTest {};
+
+TEST_F(DashFiles, AnOverflowLeavesTheSourceFileAndAFitReplacesIt) {
+    const TRecs longLine{R(11, 0, 0), R(10, 1e6f, 0)};
+    WriteRecords(Sel(), longLine);
+    const std::string before = ReadFile(Sel());
+    AnswerBoxes();
+    const Str255 sel = WorkFile(Sel());
+    EXPECT_FALSE(ApplyDashPatternToFile(sel.view(), sel.view(), Pattern({0.01f, -0.01f}), false));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(TakeBox(), ErrorText(8));
+    EXPECT_EQ(ReadFile(Sel()), before);
+
+    WriteRecords(Sel(), kSquare10);
+    EXPECT_TRUE(ApplyDashPatternToFile(sel.view(), sel.view(), Pattern({1, -1}), true));
+    const std::vector<double> dashes = DashLengths(ReadRecords(Sel()));
+    EXPECT_EQ(dashes.size(), 20u);
+    for (double l : dashes) EXPECT_NEAR(l, 1.0, 1e-4);
+}
+
 TEST(StampShapes, ShapesReplaceDotsAndOtherRecordsStay) {
     const TPath tri = BuildStampShape(1, 2, 2);
     const TRecs stamped = StampShapesAtDots({R(11, 10, 10), R(10, 10, 10)}, tri);

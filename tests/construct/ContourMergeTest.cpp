@@ -132,6 +132,21 @@ TEST_F(MergeFiles, OverlappingSquaresByAreaAndContainment) {
     EXPECT_EQ(ReadRecords("R.TMP").size(), 1u);
 }
 
+// Esc during the cutting, confirmed: the operation reports the cancel and appends nothing, so the
+// command can give both sets back as they were.
+TEST_F(MergeFiles, ACancelledOperationAppendsNothing) {
+    WriteRecords("A.TMP", SquareAt(0, 0, 10));
+    WriteRecords("B.TMP", SquareAt(5, 5, 10));
+    WriteRecords("R.TMP", {R(11, 1, 1)});
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    AnswerBoxes(); // yes, cancel
+    const TExtentsPairH2R box{{OpExtentsMin, -1, -1}, {OpExtentsMax, 16, 16}};
+    EXPECT_FALSE(ClipPathsByContourFile(WorkFile("A.TMP").view(), WorkFile("B.TMP").view(),
+                                        WorkFile("R.TMP").view(), 2, box, false));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(ReadRecords("R.TMP").size(), 1u);
+}
+
 TEST_F(MergeFiles, AFigureEightAgainstASquare) {
     // A figure eight drawn as one closed path crossing itself at (5, 5), clipped to a square
     // around its lower loop: what is kept lies in the square.

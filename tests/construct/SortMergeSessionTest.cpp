@@ -79,6 +79,34 @@ TEST_F(CommandSession, MergingTwoSquaresIntoTheirUnionAndUndoingIt) {
     EXPECT_EQ(PathsOf(LayerRecords()).size(), 2u);
 }
 
+// A set over the limit of the Boolean operations: the message, and both sets back in the layer
+// as they were (no piece of a half-done operation among them).
+TEST_F(CommandSession, ASetOverTheLimitPutsBothSetsBackAsTheyWere) {
+    struct TLimit {
+        TLimit() { MergeContourLimit = 4; }
+        ~TLimit() { MergeContourLimit = kMergeContourLimit; }
+    } lowered;
+    const TRecs a{R(11, 10, 10), R(10, 30, 10), R(10, 30, 30), R(10, 10, 30), R(10, 10, 10)};
+    const TRecs b{R(11, 20, 20), R(10, 40, 20), R(10, 40, 40), R(10, 20, 40), R(10, 20, 20)};
+    TRecs both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    PutLayer(0, both);
+    ClickScreen(Win.ScreenMaxX - 236 + 59, 96 + 134 + 35); // the union
+    ScriptClick(10.2f, 15);
+    Host().ScriptWait(300);
+    ScriptClick(60, 45, host::MouseButton::Right);
+    Host().ScriptWait(300);
+    ScriptClick(39.8f, 35);
+    Host().ScriptWait(300);
+    ScriptClick(60, 45, host::MouseButton::Right);
+    Host().ScriptWait(300);
+    AnswerBoxes();
+    Run(84, MergeContoursCommand);
+    EXPECT_EQ(TakeBox(), GetText(1097, -80).str());
+    EXPECT_TRUE(SameRecords(LayerRecords(), both));
+    EXPECT_EQ(Drawing.MarkActive, 0);
+}
+
 TEST_F(CommandSession, AnEmptySecondSetPutsTheFirstBack) {
     const TRecs a{R(11, 10, 10), R(10, 30, 10), R(10, 30, 30), R(10, 10, 30), R(10, 10, 10)};
     PutLayer(0, a);

@@ -591,6 +591,22 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
     EXPECT_TRUE(host::WritePng(sheet, std::string(VUMO_PROGRAM_DIR) + "/../icon-sheet.png"));
 }
 
+// The contour merge chooser shows its pictures at 80 x 64 in its buttons: each is there at that
+// size, and the five operations show five different pictures.
+TEST_F(CommandKeyPictures, TheMergeChooserHasAPictureOfItsSizeForEachOperation) {
+    OpenWindow();
+    std::set<std::vector<uint32_t>> seen;
+    for (const char* key : {"Verschmelzen", "VerschmAusstanz", "VerschmSumme", "VerschmGemeins",
+                            "VerschmDiff1", "VerschmDiff2"}) {
+        const host::Framebuffer pic = Loaded(key, 16);
+        EXPECT_EQ(pic.width, 80) << key;
+        EXPECT_EQ(pic.height, 64) << key;
+        EXPECT_GE(std::set<uint32_t>(pic.pixels.begin(), pic.pixels.end()).size(), 3u) << key;
+        EXPECT_TRUE(seen.insert(pic.pixels).second) << key << " repeats another picture";
+    }
+    EXPECT_TRUE(Areas.MissingJournaled.empty()) << *Areas.MissingJournaled.begin();
+}
+
 TEST_F(CommandKeyPictures, HandDrawnPicturesWinAndTheirLargeDrawingIsDoubled) {
     OpenWindow();
     const std::string bytes = [] {

@@ -15,7 +15,6 @@
 #include "platform/HToolBar.h"
 #include "platform/ParamDefaults.h"
 #include "platform/Rounding.h"
-#include "platform/host/HostFiles.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -425,16 +424,7 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
     }
     EndFeatureIdTable();
     ClearProgressBar();
-    if (ok) {
-        int err = 0;
-        ok = host::ReplaceFile(HostName(temp.view()), HostName(target), err);
-        if (!ok) {
-            SetIoError(IoCodeFromErrno(err, true));
-            CheckIOResult();
-        } else {
-            host::SyncFolderOf(HostName(target), err);
-        }
-    }
+    if (ok) ok = ReplaceFileDurably(temp.view(), target);
     if (!ok) {
         DeleteFileIfExists(temp.view());
         ShowInfo(GetText(kWriteErrorMessage, -39) + "\r\n" + GetText(kSaveKeptMessage, -39).view());
@@ -443,10 +433,12 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
 }
 
 void RemoveDrawingSaveLeftovers(std::string_view folder) {
-    int err = 0;
     const std::string base(folder);
-    for (const host::DirEntry& e : host::ListDirectory(HostName(base + "*.SLD~")))
-        if (!(e.attr & host::AttrDirectory)) host::EraseFile(HostName(base + e.name), err);
+    TSearchRec found;
+    for (int32_t r = FindFirstChecked(base + "*.SLD~", faAnyFile & ~faDirectory, found); r == 0;
+         r = FindNextChecked(found))
+        DeleteFileIfExists(base + std::string(found.Name.view()));
+    FindCloseChecked(found);
 }
 
 // ---- Reading ----------------------------------------------------------------------------------
