@@ -157,8 +157,11 @@ void DrawReliefBackground(std::string_view relief, int level, bool inverted) {
     HideMouseCursor();
     for (int sy = vp[1]; sy <= vp[3]; ++sy) {
         const double wy = (vp[3] - sy) / View.ViewScaleY + View.ViewOriginY;
-        const int r = rows - 1 - static_cast<int>(std::floor((wy - h.OriginY) / h.PitchY + 0.5));
-        if (r < 0 || r >= rows) continue;
+        // The cell is found in floating point first: a far origin or a tiny pitch gives indices
+        // no int holds.
+        const double fromBottom = std::floor((wy - h.OriginY) / h.PitchY + 0.5);
+        if (!(fromBottom >= 0 && fromBottom < rows)) continue;
+        const int r = rows - 1 - static_cast<int>(fromBottom);
         const std::vector<int16_t>& row = grid.Rows[static_cast<size_t>(r)];
         int runStart = -1;
         uint32_t runColour = 0;
@@ -170,8 +173,9 @@ void DrawReliefBackground(std::string_view relief, int level, bool inverted) {
         };
         for (int sx = vp[0]; sx <= vp[2]; ++sx) {
             const double wx = (sx - vp[0]) / View.ViewScaleX + View.ViewOriginX;
-            const int c = static_cast<int>(std::floor((wx - h.OriginX) / h.PitchX + 0.5));
-            if (c < 0 || c >= columns || c >= static_cast<int>(row.size()) ||
+            const double column = std::floor((wx - h.OriginX) / h.PitchX + 0.5);
+            const int c = column >= 0 && column < columns ? static_cast<int>(column) : -1;
+            if (c < 0 || c >= static_cast<int>(row.size()) ||
                 row[static_cast<size_t>(c)] <= kEmptyReliefHeight) {
                 flush(sx - 1);
                 continue;

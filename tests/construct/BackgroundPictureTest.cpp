@@ -205,6 +205,15 @@ TEST_F(BackgroundSession, TheReliefIsDrawnInGreyWhereItLies) {
     EXPECT_NEAR(red(10, 20), BackgroundGrey(0, 5, false), 16)
         << "the low column at the level's grey";
     EXPECT_EQ(BackgroundGrey(1, 5, true), BackgroundGrey(0, 5, false));
+    // A relief far away with a pitch next to nothing lies outside the view: nothing is drawn.
+    const uint8_t before = GetPixelIndex(static_cast<int16_t>(View.ViewPort[0] + 5),
+                                         static_cast<int16_t>(View.ViewPort[3] - 5));
+    BuildReliefHeader(grid.Header, 2, 2, 0, 100, 1e-30f, 1e-30f, 0.01f, -1e30f, 3e38f, 0, "far");
+    WriteReliefGrid(grid, Path("F.TMR").string(), false);
+    DrawReliefBackground(Path("F.TMR").string(), 5);
+    EXPECT_EQ(GetPixelIndex(static_cast<int16_t>(View.ViewPort[0] + 5),
+                            static_cast<int16_t>(View.ViewPort[3] - 5)),
+              before);
     EXPECT_GT(BackgroundGrey(0, 9, false), BackgroundGrey(0, 2, false));
 }
 
