@@ -367,9 +367,10 @@ void DrawPanel(TLayoutPanelRun& p) {
     SetLineStyle(0, 0xFFFF, 1);
     for (int b = 19; b <= 28; ++b) {
         const TButtonRect& r = p.buttons[b];
-        SetColour(0); // the outline
         SetFillStyle(1, b == p.reference ? 12 : 261);
         DrawRectangle(r.x1, r.y1, r.x2, r.y2);
+        SetColour(0);
+        DrawFrame(r.x1, r.y1, r.x2, r.y2);
     }
     DrawSunkenFrame(static_cast<int16_t>(w.x1 + 4), static_cast<int16_t>(w.y1 + 47),
                     static_cast<int16_t>(w.x1 + 320), static_cast<int16_t>(w.y2 - 8));
