@@ -61,7 +61,7 @@ void DefaultGeneral() {
     g.HoldingTabWidth = 1.0f;
     g.HoldingTabHeight = 0.2f;
     g.ApproachMode = g.ApproachSide = 1;
-    g.Reserved150 = 2;
+    g.MirrorReference = 2;
     g.CornerDistanceX = g.CornerDistanceY = 10.0f;
     g.EpsPaintStyle = g.EpsCurveMode = 2;
     g.Reserved161 = 4;
