@@ -337,7 +337,7 @@ bool RunScaleCommand(uint16_t command) {
         break;
     case 1534:
         r.DialPosition =
-            ChooseChar(2627, {{571, "StrichInnen"}, {338, "StrichKZentr"}, {572, "StrichAussen"}},
+            ChooseChar(2627, {{4705, "StrichInnen"}, {338, "StrichKZentr"}, {4706, "StrichAussen"}},
                        "IZA", r.DialPosition);
         break;
     case 1515:

@@ -126,7 +126,7 @@ void DrawSignBorder(int16_t style, const Str255& layerFile, int16_t colour, floa
 }
 
 namespace {
-constexpr int16_t kBorderNames[5] = {3318, 1858, 3346, 3347, 3436};
+constexpr int16_t kBorderNames[5] = {3318, 4704, 3346, 3347, 3436};
 }
 
 Str255 BorderStyleName(int16_t style) {
