@@ -626,13 +626,22 @@ bool ScanNcInput(NcWriterState& s) {
     s.Op131Seen = 0;
     bool firstTool = true, firstMove = true;
     float deepest = 0;
-    std::vector<TVectorRecord> block(kTransferBlock);
+    // The records read stay in memory for the preparation of the paths.
+    std::vector<TVectorRecord>& all = s.InputRecords;
+    all.clear();
+    if (opened) {
+        const int64_t size = FileSizeBytes(s.InputName.view());
+        if (size > 0) all.reserve(static_cast<size_t>(size / sizeof(TVectorRecord)));
+    }
     uint16_t n = kTransferBlock;
     while (opened && n == kTransferBlock) {
         n = 0;
-        BlockReadChecked(f, block.data(), kTransferBlock, n);
-        for (uint16_t i = 0; i < n; ++i) {
-            const TVectorRecord& r = block[i];
+        const size_t first = all.size();
+        all.resize(first + kTransferBlock);
+        BlockReadChecked(f, all.data() + first, kTransferBlock, n);
+        all.resize(first + n);
+        for (size_t i = first; i < all.size(); ++i) {
+            const TVectorRecord& r = all[i];
             TToolRecord& e = s.ToolTable[s.ToolCount];
             switch (r.Op) {
             case OpLine:
@@ -694,12 +703,17 @@ bool ScanNcInput(NcWriterState& s) {
 // ---- Path preparation ----------------------------------------------------------------------
 
 void PrepareNcPaths(NcWriterState& s) {
+    // The input as the first pass read it (read here when no first pass ran); taken, so that it
+    // is not held twice nor kept when nothing is prepared.
+    std::vector<TVectorRecord> records = std::move(s.InputRecords);
+    s.InputRecords = {};
     if (s.RotaryActive || s.OwnRow().NoRotaryAxis == 1 || s.Code == 100 || s.Code == 102) return;
     const TGeneralSettings group0 = ReadGroup<TGeneralSettings>();
     const float tolerance = group0.ArcTolerance;
     if (!(tolerance > 0)) return;
+    if (records.empty()) records = LoadPathRecords(s.InputName.view());
     // An empty input has nothing to prepare (and the rebuild would leave no file to read).
-    if (VectorFileRecordCount(s.InputName.view()) == 0) return;
+    if (records.empty()) return;
     const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
     // The prepared paths stay in memory for the main loop; their work file is emptied, so that
     // no paths of an earlier operation stand in it while the program is written (the views of
@@ -712,22 +726,16 @@ void PrepareNcPaths(NcWriterState& s) {
         return;
     }
     CloseFileChecked(work);
-    // The input is read once: snapped to the grid (and rewritten only when that changed it),
-    // then rebuilt into the prepared paths.
-    std::vector<TVectorRecord> records = LoadPathRecords(s.InputName.view());
-    if (!records.empty()) {
-        const int64_t bytes = static_cast<int64_t>(records.size()) * sizeof(TVectorRecord);
-        if (SnapPathRecords(records, 1, fine ? 0.0001f : 0.001f) ||
-            FileSizeBytes(s.InputName.view()) != bytes)
-            SavePathRecords(s.InputName.view(), records);
-        // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for
-        // all others.
-        const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
-        TPathPostSettings settings{};
-        ReadParamGroup(42, settings);
-        RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), s.PreparedPaths, 1,
-                           maxSweep, tolerance, 10000.0f, settings);
-    }
+    // The input is snapped to the grid and rebuilt into the prepared paths in memory; its file
+    // stays as it was given.
+    SnapPathRecords(records, 1, fine ? 0.0001f : 0.001f);
+    // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for all
+    // others.
+    const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
+    TPathPostSettings settings{};
+    ReadParamGroup(42, settings);
+    RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), s.PreparedPaths, 1,
+                       maxSweep, tolerance, 10000.0f, settings);
     s.Prepared = true;
 }
 

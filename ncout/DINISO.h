@@ -21,7 +21,9 @@
 
 namespace vumo {
 
-constexpr int kNcOutBufferSize = 5000;
+// The program goes to its file in blocks this large (the most one block write takes), so that
+// writing costs few kernel calls.
+constexpr int kNcOutBufferSize = 65000;
 constexpr int kNcToolTableSize = 200;
 constexpr float kUnknownPosition = -9999.999f;
 
@@ -109,6 +111,9 @@ struct NcWriterState {
     // made (the run then writes no path).
     std::vector<TVectorRecord> PreparedPaths;
     bool Prepared = false, PreparationFailed = false;
+    // The input as the first pass read it, kept for the preparation so that the file is read
+    // once; emptied once the preparation has taken it.
+    std::vector<TVectorRecord> InputRecords;
 
     // The last coordinate of each axis that the record loop rounded to the dialect's step, and
     // what it gave (see StepRounded).
