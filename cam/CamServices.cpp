@@ -46,14 +46,8 @@ void SearchPathsCommand() {
 void VortexMillingMenu() {
     VortexMillingCommand();
 }
-void EditLayerToolCommand() {
-    ReportFeatureMissing(945);
-}
 void SimulationMenu() {
     ReportFeatureMissing(1003);
-}
-void EditToolBlocksOfFile(const Str255&) {
-    ReportFeatureMissing(3099);
 }
 void ExportMaxFieldCommand() {
     ReportFeatureMissing(3197);
