@@ -611,12 +611,31 @@ void TakeToolNameRecord(Str255& name, const TVectorRecord& r) {
 
 } // namespace
 
+bool ReadNcInputRecords(std::string_view fileName, std::vector<TVectorRecord>& records) {
+    records.clear();
+    TFile f;
+    AssignFileChecked(f, fileName);
+    ResetFileChecked(f, 13, 0);
+    if (f.state == FileState::Closed) return false;
+    const int64_t size = FileSizeBytes(fileName);
+    if (size > 0) records.reserve(static_cast<size_t>(size) / sizeof(TVectorRecord));
+    for (uint16_t n = kTransferBlock; n == kTransferBlock;) {
+        n = 0;
+        const size_t first = records.size();
+        records.resize(first + kTransferBlock);
+        BlockReadChecked(f, records.data() + first, kTransferBlock, n);
+        records.resize(first + n);
+    }
+    CloseFileChecked(f);
+    return true;
+}
+
 bool ScanNcInput(NcWriterState& s) {
     s.ToolCount = 0;
-    TFile f;
-    AssignFileChecked(f, s.InputName.view());
-    ResetFileChecked(f, 13, 0);
-    const bool opened = f.state != FileState::Closed;
+    // The records stay in memory for the preparation of the paths; the range check has read
+    // them already unless a step before rewrote the file.
+    bool opened = true;
+    if (s.InputRecords.empty()) opened = ReadNcInputRecords(s.InputName.view(), s.InputRecords);
     s.Extents.Min = TVectorRecord{1, 10000.0f, 10000.0f, 0};
     s.Extents.Max = TVectorRecord{5, -10000.0f, -10000.0f, 0};
     s.ResumeDepth = 0;
@@ -626,64 +645,55 @@ bool ScanNcInput(NcWriterState& s) {
     s.Op131Seen = 0;
     bool firstTool = true, firstMove = true;
     float deepest = 0;
-    std::vector<TVectorRecord> block(kTransferBlock);
-    uint16_t n = kTransferBlock;
-    while (opened && n == kTransferBlock) {
-        n = 0;
-        BlockReadChecked(f, block.data(), kTransferBlock, n);
-        for (uint16_t i = 0; i < n; ++i) {
-            const TVectorRecord& r = block[i];
-            TToolRecord& e = s.ToolTable[s.ToolCount];
-            switch (r.Op) {
-            case OpLine:
-            case OpMove:
-            case OpLine3D:
-            case OpPoint:
-            case OpDisplayMove: {
-                const float x = r.X, y = r.Y, z = r.Z;
-                s.Extents.Min.X = std::min(+s.Extents.Min.X, x);
-                s.Extents.Min.Y = std::min(+s.Extents.Min.Y, y);
-                s.Extents.Max.X = std::max(+s.Extents.Max.X, x);
-                s.Extents.Max.Y = std::max(+s.Extents.Max.Y, y);
-                deepest = std::max(deepest, z);
-                if (firstMove && r.Op != OpLine && r.Op != OpLine3D)
-                    s.FirstMove = r, firstMove = false;
-                break;
+    for (const TVectorRecord& r : s.InputRecords) {
+        TToolRecord& e = s.ToolTable[s.ToolCount];
+        switch (r.Op) {
+        case OpLine:
+        case OpMove:
+        case OpLine3D:
+        case OpPoint:
+        case OpDisplayMove: {
+            const float x = r.X, y = r.Y, z = r.Z;
+            s.Extents.Min.X = std::min(+s.Extents.Min.X, x);
+            s.Extents.Min.Y = std::min(+s.Extents.Min.Y, y);
+            s.Extents.Max.X = std::max(+s.Extents.Max.X, x);
+            s.Extents.Max.Y = std::max(+s.Extents.Max.Y, y);
+            deepest = std::max(deepest, z);
+            if (firstMove && r.Op != OpLine && r.Op != OpLine3D) s.FirstMove = r, firstMove = false;
+            break;
+        }
+        case OpAngles:
+            s.Op131Seen = 1;
+            break;
+        case OpCarried158:
+            s.Op158Z = r.Z;
+            break;
+        case OpTool1:
+        case OpTool2:
+        case OpToolName1:
+        case OpToolName2:
+        case OpTool6:
+            ApplyToolBlockRecord(r, e);
+            break;
+        case OpTool7:
+            ApplyToolBlockRecord(r, e);
+            if (firstTool) s.ResumeDepth = r.Y, s.FirstToolClearance = r.Z;
+            deepest = std::max(deepest, +r.Y);
+            break;
+        case OpTool8:
+            ApplyToolBlockRecord(r, e);
+            if (firstTool) {
+                s.FirstToolSpeed = r.X;
+                s.FirstToolNumber = static_cast<int16_t>(RoundClamped<int32_t>(r.Z));
+                s.ToolName = e.Name.view();
+                firstTool = false;
             }
-            case OpAngles:
-                s.Op131Seen = 1;
-                break;
-            case OpCarried158:
-                s.Op158Z = r.Z;
-                break;
-            case OpTool1:
-            case OpTool2:
-            case OpToolName1:
-            case OpToolName2:
-            case OpTool6:
-                ApplyToolBlockRecord(r, e);
-                break;
-            case OpTool7:
-                ApplyToolBlockRecord(r, e);
-                if (firstTool) s.ResumeDepth = r.Y, s.FirstToolClearance = r.Z;
-                deepest = std::max(deepest, +r.Y);
-                break;
-            case OpTool8:
-                ApplyToolBlockRecord(r, e);
-                if (firstTool) {
-                    s.FirstToolSpeed = r.X;
-                    s.FirstToolNumber = static_cast<int16_t>(RoundClamped<int32_t>(r.Z));
-                    s.ToolName = e.Name.view();
-                    firstTool = false;
-                }
-                if (s.ToolCount < kNcToolTableSize - 1) ++s.ToolCount;
-                break;
-            default:
-                break;
-            }
+            if (s.ToolCount < kNcToolTableSize - 1) ++s.ToolCount;
+            break;
+        default:
+            break;
         }
     }
-    if (opened) CloseFileChecked(f);
     if (firstMove) s.FirstMove.X = s.FirstMove.Y = s.FirstMove.Z = 0;
     deepest = std::max(deepest, +s.ResumeDepth);
     s.Extents.Min.Z = -deepest;
@@ -694,12 +704,17 @@ bool ScanNcInput(NcWriterState& s) {
 // ---- Path preparation ----------------------------------------------------------------------
 
 void PrepareNcPaths(NcWriterState& s) {
+    // The input as the first pass read it (read here when no first pass ran); taken, so that it
+    // is not held twice nor kept when nothing is prepared.
+    std::vector<TVectorRecord> records = std::move(s.InputRecords);
+    s.InputRecords = {};
     if (s.RotaryActive || s.OwnRow().NoRotaryAxis == 1 || s.Code == 100 || s.Code == 102) return;
     const TGeneralSettings group0 = ReadGroup<TGeneralSettings>();
     const float tolerance = group0.ArcTolerance;
     if (!(tolerance > 0)) return;
+    if (records.empty()) records = LoadPathRecords(s.InputName.view());
     // An empty input has nothing to prepare (and the rebuild would leave no file to read).
-    if (VectorFileRecordCount(s.InputName.view()) == 0) return;
+    if (records.empty()) return;
     const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
     // The prepared paths stay in memory for the main loop; their work file is emptied, so that
     // no paths of an earlier operation stand in it while the program is written (the views of
@@ -712,22 +727,16 @@ void PrepareNcPaths(NcWriterState& s) {
         return;
     }
     CloseFileChecked(work);
-    // The input is read once: snapped to the grid (and rewritten only when that changed it),
-    // then rebuilt into the prepared paths.
-    std::vector<TVectorRecord> records = LoadPathRecords(s.InputName.view());
-    if (!records.empty()) {
-        const int64_t bytes = static_cast<int64_t>(records.size()) * sizeof(TVectorRecord);
-        if (SnapPathRecords(records, 1, fine ? 0.0001f : 0.001f) ||
-            FileSizeBytes(s.InputName.view()) != bytes)
-            SavePathRecords(s.InputName.view(), records);
-        // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for
-        // all others.
-        const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
-        TPathPostSettings settings{};
-        ReadParamGroup(42, settings);
-        RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), s.PreparedPaths, 1,
-                           maxSweep, tolerance, 10000.0f, settings);
-    }
+    // The input is snapped to the grid and rebuilt into the prepared paths in memory; its file
+    // stays as it was given.
+    SnapPathRecords(records, 1, fine ? 0.0001f : 0.001f);
+    // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for all
+    // others.
+    const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
+    TPathPostSettings settings{};
+    ReadParamGroup(42, settings);
+    RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), s.PreparedPaths, 1,
+                       maxSweep, tolerance, 10000.0f, settings);
     s.Prepared = true;
 }
 
@@ -989,21 +998,14 @@ bool NcRecordInRange(const TVectorRecord& r) {
     }
 }
 
+int32_t FirstNcRecordOutOfRange(const std::vector<TVectorRecord>& records) {
+    const auto bad = std::find_if_not(records.begin(), records.end(), NcRecordInRange);
+    return bad == records.end() ? 0 : static_cast<int32_t>(bad - records.begin()) + 1;
+}
+
 int32_t FirstNcRecordOutOfRange(std::string_view fileName) {
-    TFile f;
-    AssignFileChecked(f, fileName);
-    ResetFileChecked(f, 13, 0);
-    if (f.state == FileState::Closed) return 0;
-    std::vector<TVectorRecord> block(kTransferBlock);
-    int32_t index = 0, bad = 0;
-    for (uint16_t n = kTransferBlock; n == kTransferBlock && bad == 0;) {
-        n = 0;
-        BlockReadChecked(f, block.data(), kTransferBlock, n);
-        for (uint16_t i = 0; i < n && bad == 0; ++i, ++index)
-            if (!NcRecordInRange(block[i])) bad = index + 1;
-    }
-    CloseFileChecked(f);
-    return bad;
+    std::vector<TVectorRecord> records;
+    return ReadNcInputRecords(fileName, records) ? FirstNcRecordOutOfRange(records) : 0;
 }
 
 bool RefuseUnknownNcCode(int32_t code) {
@@ -1041,18 +1043,24 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
 
     // A number that no machine can reach (or none at all) is refused before anything is written:
     // it would give words that mean nothing, or none that can be formatted.
-    if (const int32_t bad = FirstNcRecordOutOfRange(s.InputName.view())) {
+    // The records read for the check stay for the first pass.
+    ReadNcInputRecords(s.InputName.view(), s.InputRecords);
+    if (const int32_t bad = FirstNcRecordOutOfRange(s.InputRecords)) {
         ShowError(GetText(4596, -40) + "\r\n" + GetText(4597, -40) + " " + std::to_string(bad));
         PendingErrorCode = 4596;
         return NcRunResult::InputOutOfRange;
     }
 
-    if (code == 46)
+    // These steps rewrite the input (or name another): the first pass reads it again.
+    if (code == 46) {
+        s.InputRecords.clear();
         RotateInputForDialect46(s);
-    else if (code == 55 && s.Group14.PartMode == 1 && s.RotaryActive)
+    } else if (code == 55 && s.Group14.PartMode == 1 && s.RotaryActive) {
+        s.InputRecords.clear();
         InsertPartMarkers(s.InputName.view(), s.RotaryFactor);
-    else if (code == 74)
+    } else if (code == 74) {
         s.RotaryActive = 0;
+    }
 
     HideMouseCursor();
     if (code == 12) {

@@ -21,7 +21,9 @@
 
 namespace vumo {
 
-constexpr int kNcOutBufferSize = 5000;
+// The program goes to its file in blocks this large (the most one block write takes), so that
+// writing costs few kernel calls.
+constexpr int kNcOutBufferSize = 65000;
 constexpr int kNcToolTableSize = 200;
 constexpr float kUnknownPosition = -9999.999f;
 
@@ -109,6 +111,9 @@ struct NcWriterState {
     // made (the run then writes no path).
     std::vector<TVectorRecord> PreparedPaths;
     bool Prepared = false, PreparationFailed = false;
+    // The input as the first pass read it, kept for the preparation so that the file is read
+    // once; emptied once the preparation has taken it.
+    std::vector<TVectorRecord> InputRecords;
 
     // The last coordinate of each axis that the record loop rounded to the dialect's step, and
     // what it gave (see StepRounded).
@@ -210,9 +215,13 @@ constexpr float kNcValueLimit = 1.0e6f;
 // Whether every field of the record that the writer takes as a number is finite and within the
 // limit (tool names and record counts are not numbers).
 bool NcRecordInRange(const TVectorRecord& r);
-// The first record (from 1) of the file that fails NcRecordInRange, 0 when there is none or the
-// file cannot be read.
+// The first record (from 1) of the file (or of the records) that fails NcRecordInRange, 0 when
+// there is none or the file cannot be read.
 int32_t FirstNcRecordOutOfRange(std::string_view fileName);
+int32_t FirstNcRecordOutOfRange(const std::vector<TVectorRecord>& records);
+// The whole records of the path file (a torn last record left out); false when it cannot be
+// opened.
+bool ReadNcInputRecords(std::string_view fileName, std::vector<TVectorRecord>& records);
 // True (after an error box) for a code that names no dialect; nothing of its rows is read.
 bool RefuseUnknownNcCode(int32_t code);
 

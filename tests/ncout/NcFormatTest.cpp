@@ -270,7 +270,8 @@ TEST_F(NcTest, ALongBlockKeepsItsBlockEnd) {
 TEST_F(NcTest, TheBufferWritesInChunksAndKeepsEveryByte) {
     auto s = State(0);
     std::string expected;
-    for (int i = 0; i < 2000; ++i) {
+    // Enough blocks to fill the buffer several times over, so that blocks straddle its end.
+    for (int i = 0; expected.size() < 3u * kNcOutBufferSize + 100; ++i) {
         EmitNcBlock(*s, "G1 X" + std::to_string(i));
         expected += "G1 X" + std::to_string(i) + "\r\n";
     }

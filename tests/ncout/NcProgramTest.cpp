@@ -135,6 +135,36 @@ TEST_F(NcTest, AFlattenedCircleIsWrittenAsArcsThatEndWhereItEnds) {
     EXPECT_NEAR(replay.cuts.back().y1, +last.Y, 0.001);
 }
 
+// The preparation snaps the points to the grid in memory: the program cuts the snapped
+// rectangle, and the path file (off the grid, with a torn last record) stays byte for byte.
+TEST_F(NcTest, ThePreparationSnapsInMemoryAndLeavesThePathFileAsGiven) {
+    std::vector<TVectorRecord> f = ToolBlock(1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "ENGRAVER");
+    const std::vector<std::pair<float, float>> corners = {
+        {10.00037f, 20.00049f}, {40.0004f, 20.00049f}, {40.0004f, 30.0006f}, {10.00037f, 30.0006f}};
+    for (size_t i = 0; i <= corners.size(); ++i) {
+        const auto [x, y] = corners[i % corners.size()];
+        f.push_back(R(i == 0 ? OpMove : OpLine, x, y));
+    }
+    f.push_back(R(OpToolEnd));
+    WriteRecords("VekAR1.TMP", f);
+    const std::string given = ReadFile("VekAR1.TMP") + std::string("\x01\x02\x03", 3);
+    WriteFile("VekAR1.TMP", given);
+    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    EXPECT_EQ(ReadFile("VekAR1.TMP"), given);
+    const TReplay replay = Replay(ReadFile("OUT.NC"), 0, true);
+    ASSERT_EQ(replay.cuts.size(), corners.size());
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const TCut& c = replay.cuts[i];
+        const auto [x, y] = corners[(i + 1) % corners.size()];
+        EXPECT_EQ(c.kind, 'L');
+        // On the grid of a thousandth, and the nearest grid point to where the path goes.
+        EXPECT_NEAR(c.x1 * 1000, std::round(c.x1 * 1000), 1e-6) << i;
+        EXPECT_NEAR(c.y1 * 1000, std::round(c.y1 * 1000), 1e-6) << i;
+        EXPECT_LE(std::fabs(c.x1 - x), 0.0005) << i;
+        EXPECT_LE(std::fabs(c.y1 - y), 0.0005) << i;
+    }
+}
+
 TEST_F(NcTest, AProgramOfDialectZero) {
     WriteRecords("VekAR1.TMP", PathFile());
     ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.TXT", "OUT", true, 0), NcRunResult::Written);
