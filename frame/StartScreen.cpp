@@ -6,8 +6,5 @@ namespace vumo {
 
 // The start screen is not part of this version yet; the program starts in the drawing.
 void ShowStartScreens() {}
-void RunPatternGallery() {
-    ReportFeatureMissing(6006);
-}
 
 } // namespace vumo

@@ -4,6 +4,5 @@
 namespace vumo {
 
 void ShowStartScreens();
-void RunPatternGallery(); // 6006
 
 } // namespace vumo
