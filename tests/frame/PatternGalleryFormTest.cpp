@@ -186,5 +186,83 @@ TEST_F(Gallery, PagesShowThumbnailsAndEmptyCellsByRowsOfThree) {
     EXPECT_EQ(LayerCount(), 0u);
 }
 
+TEST_F(Gallery, ABrokenDownloadKeepsNothingAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::string reply;
+    } cases[] = {
+        {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(drawing.size()) +
+                          "\r\nConnection: close\r\n\r\n" + drawing.substr(0, 100)},
+        {"longer than listed", LoopbackServer::Ok(drawing + drawing)},
+        {"server error", "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+    };
+    ServeList(1);
+    for (const Case& c : cases) server.replies["/Muster/" + std::string(c.what) + ".SLD"] = c.reply;
+    std::string list;
+    for (const Case& c : cases)
+        list += std::string(c.what) + ".SLD #" + std::to_string(drawing.size()) + "; broken\r\n";
+    server.replies["/Muster/MusterListe_de.txt"] = LoopbackServer::Ok(list);
+    server.Start();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(cases[k].what);
+        Messages.LastBoxText.clear();
+        Yes();
+        ClickCell(k);
+        ClickButton(1);
+        Ok(); // the box that says the download failed
+        FinalButton(2);
+        RunPatternGallery();
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_EQ(Messages.LastBoxText, "The pattern could not be downloaded.\r\n"
+                                        "Nothing of it was kept.");
+        EXPECT_TRUE(PatternGallery.ChosenPatternName.empty());
+        EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"MusterListe_de.txt", "leer.jpg"}));
+        EXPECT_EQ(LayerCount(), 0u);
+    }
+}
+
+TEST_F(Gallery, ClearingTheCacheErasesItsFilesAndLoadsTheListAgain) {
+    ServeList(2);
+    server.Start();
+    fs::create_directories(Path("Muster/keep"));
+    WriteFile("Muster/old.SLD", "stale");
+    WriteFile("Muster/keep/inner.SLD", "kept");
+    std::vector<std::string> during;
+    Yes();
+    ClickButton(3);
+    Yes(); // erase the downloaded patterns
+    Host().ScriptCall([this, &during] { during = CacheFiles(); });
+    FinalButton(2);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone());
+    // The stale pattern went; the list and the pictures came back; the sub-folder stayed.
+    EXPECT_EQ(during, (std::vector<std::string>{"MusterListe_de.txt", "P1.jpg", "P2.jpg", "keep",
+                                                "leer.jpg"}));
+    EXPECT_EQ(ReadFile("Muster/keep/inner.SLD"), "kept");
+    const auto asked = server.Requested();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "/Muster/MusterListe_de.txt"), 2);
+}
+
+TEST_F(Gallery, DecliningTheQuestionAsksNothingOfTheServer) {
+    ServeList(2);
+    server.Start();
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(server.Requested().empty());
+    EXPECT_FALSE(fs::exists(Path("Muster")));
+}
+
+TEST_F(Gallery, AMissingListSaysSoAndShowsEmptyCells) {
+    server.Start();
+    Yes();
+    Ok(); // the list could not be loaded
+    FinalButton(2);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(PatternGallery.PatternList.empty());
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"leer.jpg"}));
+}
+
 } // namespace
 } // namespace vumo::test
