@@ -1,6 +1,7 @@
 #include "cam/CamServices.h"
 
 #include "cam/features/DrillingPatterns.h"
+#include "cam/features/MillingFeatures.h"
 #include "cam/pocket/ClearingPatterns.h"
 #include "cam/pocket/VortexMilling.h"
 #include "platform/HMessages.h"
@@ -33,17 +34,11 @@ void NestingCommand() {
 void DrillingMenu() {
     DrillingPatternMenu();
 }
-void ApproachMenu() {
-    ReportFeatureMissing(853);
-}
-void HoldingTabsCommand(int16_t mode) {
-    ReportFeatureMissing(mode ? 860 : 854);
-}
 void ClearingMenu() {
     ClearingPatternMenu();
 }
-void DrillingCommand(int16_t mode) {
-    ReportFeatureMissing(mode ? 861 : 857);
+void DrillingCommand(int16_t) {
+    StartMillingFeatures();
 }
 void SearchPathsCommand() {
     ReportFeatureMissing(858);
@@ -51,14 +46,8 @@ void SearchPathsCommand() {
 void VortexMillingMenu() {
     VortexMillingCommand();
 }
-void EditLayerToolCommand() {
-    ReportFeatureMissing(945);
-}
 void SimulationMenu() {
     ReportFeatureMissing(1003);
-}
-void EditToolBlocksOfFile(const Str255&) {
-    ReportFeatureMissing(3099);
 }
 void ExportMaxFieldCommand() {
     ReportFeatureMissing(3197);

@@ -4,7 +4,9 @@
 #include "cam/contour/ContourOperations.h"
 #include "cam/contour/CrossingSplit.h"
 #include "cam/contour/HatchClearing.h"
+#include "cam/contour/InlayMilling.h"
 #include "cam/contour/LaserHatching.h"
+#include "cam/contour/ProfileCycle.h"
 #include "construct/ContourEffects.h"
 #include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
@@ -40,18 +42,6 @@ void LayoutFunctionsPanel() {
     ReportFeatureMissing(26);
 }
 namespace {
-// Commands of this range whose features this version does not have yet: they say so before
-// asking for a selection.
-bool EditFeatureMissing(uint16_t c) {
-    switch (c) {
-    case 709:
-    case 713:
-    case 796:
-        return true;
-    default:
-        return false;
-    }
-}
 // Commands that run without a selection; the others need one first.
 bool RunsWithoutSelection(uint16_t c) {
     return c > 790 || c == 50 || c == 702 || c == 710 || c == 713 || c == 714;
@@ -95,10 +85,13 @@ const TCommandRow<TEditCommandRun> kEditCommands[] = {
         SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
         ApplyZRamp(SelectionFileName());
     }},
+    {709, [](uint16_t) { InlayMenu(); }},
     {710, [](uint16_t) { LaserHatching(); }},
     {711, [](uint16_t) { OpenOffsetMenu(); }},
     {712, [](uint16_t) { RoundContoursCommand(); }},
+    {713, [](uint16_t) { InlayClearing(); }},
     {714, [](uint16_t) { ChamferRounding(); }},
+    {796, [](uint16_t) { RunProfileCycle(); }},
     {797, [](uint16_t) { RadiusCorrection(); }},
     {798, [](uint16_t) { CopyWithTool(); }},
     {799, [](uint16_t) { ImportVectorFileAndPlace(); }},
@@ -113,10 +106,6 @@ std::span<const TCommandRow<TEditCommandRun>> EditCommandRows() {
 // The numbers of the range without a row (52-54, 64, 65, 79, 80, 715-795) pass the selection
 // guard and then do nothing.
 void EditCamDispatcher(uint16_t command) {
-    if (EditFeatureMissing(command)) {
-        ReportFeatureMissing(command);
-        return;
-    }
     if (!RunsWithoutSelection(command) && !RequireSelectionAfterToolCheck()) return;
     WaitMouseRelease();
     if (const auto* row = FindCommandRow(EditCommandRows(), command)) row->run(command);
@@ -184,7 +173,7 @@ void NavigatorCommand() {
     WideLineSettings();
 }
 void StretchCommand() {
-    ReportFeatureMissing(625);
+    WidenLine();
 }
 void ShortenSegmentCommand() {
     ClearLineEnd();
@@ -242,9 +231,6 @@ void PlaceWorkAreaCommand(int16_t mode) {
 }
 void BackgroundPictureCommand() {
     ReportFeatureMissing(1113);
-}
-void DrawCutterTracks() {
-    ReportFeatureMissing(1306);
 }
 TSelectionGripState SelectionGrips;
 

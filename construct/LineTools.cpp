@@ -3,6 +3,7 @@
 #include "construct/LineTools.h"
 
 #include "cam/contour/CamOpRecords.h"
+#include "construct/OpenOffset.h"
 
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -27,6 +28,7 @@
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vumo {
@@ -233,6 +235,78 @@ void WideLineSettings() {
     g.WideLineCount = static_cast<uint16_t>(std::lround(items[1].value));
     g.LineEndClearance = items[2].value;
     WriteGroup(g);
+}
+
+std::vector<TPath> WideLinePasses(const TPath& path, float width, int count) {
+    TPath lines;
+    for (const TVectorRecord& r : path)
+        if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) lines.push_back(r);
+    count = std::max(count, 2);
+    if (lines.size() < 2 || !(width > 0)) return {};
+    const float s = width / static_cast<float>(count - 1);
+    const int half = count / 2;
+    // One side by negative offsets, the other by positive ones, each pass from the last.
+    const auto side = [&](const TPath& from, float step, int n, std::vector<TPath>& out) {
+        TPath last = from;
+        for (int k = 0; k < n; ++k) {
+            last = OffsetPathArray(last, OpenOffsetRemoveLoops | OpenOffsetQuiet, step);
+            if (last.size() < 2) return false;
+            out.push_back(last);
+        }
+        return true;
+    };
+    std::vector<TPath> minus, plus;
+    if (count % 2 == 1) {
+        if (!side(lines, -s, half, minus) || !side(lines, s, half, plus)) return {};
+    } else {
+        const TPath a = OffsetPathArray(lines, OpenOffsetRemoveLoops | OpenOffsetQuiet, -s / 2),
+                    b = OffsetPathArray(lines, OpenOffsetRemoveLoops | OpenOffsetQuiet, s / 2);
+        if (a.size() < 2 || b.size() < 2) return {};
+        minus.push_back(a), plus.push_back(b);
+        if (!side(a, -s, half - 1, minus) || !side(b, s, half - 1, plus)) return {};
+    }
+    std::vector<TPath> passes(minus.rbegin(), minus.rend());
+    if (count % 2 == 1) passes.push_back(lines);
+    passes.insert(passes.end(), plus.begin(), plus.end());
+    return passes;
+}
+
+TPath JoinPassesBackAndForth(const std::vector<TPath>& passes) {
+    TPath out;
+    bool forward = true;
+    for (const TPath& pass : passes) {
+        if (pass.empty()) continue;
+        const size_t start = out.size();
+        if (forward)
+            out.insert(out.end(), pass.begin(), pass.end());
+        else
+            out.insert(out.end(), pass.rbegin(), pass.rend());
+        // Every pass after the first continues the one before.
+        for (size_t i = start; i < out.size(); ++i)
+            if (i > 0) out[i] = AsLine(out[i]);
+        forward = !forward;
+    }
+    return out;
+}
+
+void WidenLine() {
+    if (!PrepareActiveLayerForOperation(7)) return;
+    TH2RRecord p;
+    if (!PickEditPoint(32, p)) return;
+    SaveUndoSnapshot(UndoActiveLayer);
+    TPath path;
+    if (!TakePathAtPoint(p, 7, path)) {
+        EndEdit();
+        return;
+    }
+    const TGeneralSettings g = ReadGroup<TGeneralSettings>();
+    const TPath wide =
+        JoinPassesBackAndForth(WideLinePasses(path, g.WideLineWidth, g.WideLineCount));
+    if (wide.size() >= 2)
+        ReplaceTakenPath(path, wide);
+    else
+        GiveBackPath(path);
+    EndEdit();
 }
 
 void ClearLineEnd() {

@@ -38,11 +38,11 @@ void DefaultGeneral() {
     g.DepthStep = 1.0f;
     g.PassRule = 2;
     g.EntryAngle = 30.0f;
-    g.Reserved71 = 90.0f;
-    g.Reserved75 = g.Reserved79 = 2.0f;
+    g.ApproachArcAngle = 90.0f;
+    g.ApproachRadiusFactor = g.Reserved79 = 2.0f;
     g.Reserved87 = 1;
     g.Reserved89 = 3;
-    g.Reserved91 = 1.0f;
+    g.TangentialAngle = 1.0f;
     g.Reserved95 = 0.1f;
     g.Reserved99 = 0.001f;
     g.PathByPath = 'N';
@@ -58,9 +58,9 @@ void DefaultGeneral() {
     g.StrokeRounded = 1;
     g.CornerRadius = 0.5f;
     g.CornerKind = 1;
-    g.Reserved137 = 1.0f;
-    g.Reserved141 = 0.2f;
-    g.Reserved146 = g.Reserved148 = 1;
+    g.HoldingTabWidth = 1.0f;
+    g.HoldingTabHeight = 0.2f;
+    g.ApproachMode = g.ApproachSide = 1;
     g.Reserved150 = 2;
     g.CornerDistanceX = g.CornerDistanceY = 10.0f;
     g.EpsPaintStyle = g.EpsCurveMode = 2;

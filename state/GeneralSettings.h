@@ -47,17 +47,17 @@ struct TGeneralSettings {
     int32_t RunMilliseconds; // of this session, not yet added to RunSeconds
     int32_t RunSeconds;      // the program's whole running time
     uint8_t Reserved56;
-    float DepthOffset; // layered milling: added to every pass depth
-    float DepthStep;   // depth per pass
-    int16_t PassRule;  // 1 equal passes, 2 exact steps
-    float EntryAngle;  // ramp between passes, degrees; below 5 a continuous descent
-    float Reserved71;
-    float Reserved75;
+    float DepthOffset;          // layered milling: added to every pass depth
+    float DepthStep;            // depth per pass
+    int16_t PassRule;           // 1 equal passes, 2 exact steps
+    float EntryAngle;           // ramp between passes, degrees; below 5 a continuous descent
+    float ApproachArcAngle;     // degrees swept by the approach and retract arcs
+    float ApproachRadiusFactor; // approach arc radius as a multiple of the tool's tip radius
     float Reserved79;
     uint8_t Reserved83[4];
     int16_t Reserved87;
     int16_t Reserved89;
-    float Reserved91;
+    float TangentialAngle; // degrees between a tangential ramp and the contour
     float Reserved95;
     float Reserved99;
     char PathByPath; // 'J': each path through all its passes before the next
@@ -76,11 +76,11 @@ struct TGeneralSettings {
     uint8_t CornerKind;             // 1 tangent arc, 2 notch arc, 3 chamfer
     float MeasureOriginX;           // mm, the origin of the measure, kept between runs
     float MeasureOriginY;
-    float Reserved137;
-    float Reserved141;
-    uint8_t Reserved145;
-    int16_t Reserved146;
-    int16_t Reserved148;
+    float HoldingTabWidth;  // added to the tool's diameter for the tab's length, mm
+    float HoldingTabHeight; // above the cutting depth, mm
+    uint8_t HoldingTabMode; // 1 .. 4; 0 is read as 1
+    int16_t ApproachMode;   // 1 arc in, 2 arc in and out, 3 ramp, 4 tangential ramp
+    int16_t ApproachSide;   // 1 from the right, 2 from the left of the travel
     uint8_t Reserved150;
     float CornerDistanceX; // drilling at the work area's corners, mm
     float CornerDistanceY;
@@ -114,8 +114,14 @@ static_assert(offsetof(TGeneralSettings, WideLineWidth) == 4 &&
                   offsetof(TGeneralSettings, CornerKind) == 128 &&
                   offsetof(TGeneralSettings, MeasureOriginX) == 129 &&
                   offsetof(TGeneralSettings, MeasureOriginY) == 133 &&
-                  offsetof(TGeneralSettings, Reserved137) == 137 &&
-                  offsetof(TGeneralSettings, Reserved146) == 146 &&
+                  offsetof(TGeneralSettings, ApproachArcAngle) == 71 &&
+                  offsetof(TGeneralSettings, ApproachRadiusFactor) == 75 &&
+                  offsetof(TGeneralSettings, TangentialAngle) == 91 &&
+                  offsetof(TGeneralSettings, HoldingTabWidth) == 137 &&
+                  offsetof(TGeneralSettings, HoldingTabHeight) == 141 &&
+                  offsetof(TGeneralSettings, HoldingTabMode) == 145 &&
+                  offsetof(TGeneralSettings, ApproachMode) == 146 &&
+                  offsetof(TGeneralSettings, ApproachSide) == 148 &&
                   offsetof(TGeneralSettings, EpsPaintStyle) == 159 &&
                   offsetof(TGeneralSettings, EpsCurveMode) == 160 &&
                   offsetof(TGeneralSettings, LanguageNumber) == 163,

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace vumo {
 
@@ -115,6 +116,19 @@ void DrawTextLines() {
     AllocRecordBuffer(13, false);
 }
 
+namespace {
+
+// The line laid out and its records written behind what the open file holds.
+void RenderTextLineIntoHandle(TTextLine& line, uint16_t handle, int16_t colour) {
+    SeekDataFileEnd(handle);
+    ClearTextLineExtra(line.Frame);
+    ComputeTextLineFrame(TextStore.DrawingHeader, line, line.Frame, 13, 0, false);
+    SetDrawModeColour(13, colour);
+    RenderTextLine(TextStore.DrawingHeader, line, line.Frame, static_cast<int16_t>(handle));
+}
+
+} // namespace
+
 bool RenderTextLineIntoLayer(TTextLine line, int16_t layer) {
     if (layer < 0) return false;
     if (layer > LayerFiles.HighestLayer) ExtendLayers(static_cast<int16_t>(layer + 1));
@@ -122,14 +136,23 @@ bool RenderTextLineIntoLayer(TTextLine line, int16_t layer) {
     uint16_t handle = 0;
     OpenDataFile(file.view(), FileExistsChecked(file.view()) ? 1 : 2, handle, 2);
     if (handle == 0) return false;
-    SeekDataFileEnd(handle);
-    ClearTextLineExtra(line.Frame);
-    ComputeTextLineFrame(TextStore.DrawingHeader, line, line.Frame, 13, 0, false);
-    SetDrawModeColour(13, LayerColour(layer));
-    RenderTextLine(TextStore.DrawingHeader, line, line.Frame, static_cast<int16_t>(handle));
+    RenderTextLineIntoHandle(line, handle, LayerColour(layer));
     if (layer < kMaxLayers) Drawing.LayerRecordCount[layer] = DataFileSize(handle);
     CloseDataFile(handle);
     return true;
+}
+
+bool RenderTextLineIntoFile(TTextLine line, std::string_view file) {
+    uint16_t handle = 0;
+    OpenDataFile(file, 2, handle, 2);
+    if (handle == 0) return false;
+    RenderTextLineIntoHandle(line, handle, LayerColour(static_cast<int16_t>(line.Layer)));
+    CloseDataFile(handle);
+    return true;
+}
+
+void ForEachTextLine(const std::function<bool(const TTextLine&)>& fn) {
+    ForEachStoredLine([&](int32_t, TTextLine& line) { return fn(line); });
 }
 
 void RenderTextLinesToLayers(bool reset) {

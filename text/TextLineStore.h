@@ -9,6 +9,8 @@
 #include "state/ShortString.h"
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 namespace vumo {
@@ -84,6 +86,11 @@ void DrawTextLines();
 // Appends the line as vector records to the layer's file (created when missing); false when the
 // file cannot be opened.
 bool RenderTextLineIntoLayer(TTextLine line, int16_t layer);
+// The line's records in a file made anew (the cutter tracks draw them); false when it cannot be
+// made.
+bool RenderTextLineIntoFile(TTextLine line, std::string_view file);
+// Every stored line in file order until fn returns false; a damaged line cuts the store there.
+void ForEachTextLine(const std::function<bool(const TTextLine&)>& fn);
 // Appends every line as vector records to its layer file; with reset, the store is emptied
 // afterwards (after a cancel, of the lines rendered so far only).
 void RenderTextLinesToLayers(bool reset);

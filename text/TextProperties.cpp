@@ -374,7 +374,7 @@ bool PickTextAlignment(uint8_t& alignment, int16_t title) {
     static constexpr const char* kKeys[9] = {"TextModOL", "TextModOM", "TextModOR",
                                              "TextModML", "TextModMM", "TextModMR",
                                              "TextModUL", "TextModUM", "TextModUR"};
-    static constexpr int16_t kTexts[9] = {2690, 2691, 2692, 2693, 2694, 2695, 2696, 2697, 2698};
+    static constexpr int16_t kTexts[9] = {4804, 4805, 4806, 4807, 4808, 4809, 4810, 4811, 4812};
     int row = 0, column = 0;
     const bool known = CellOfAlignment(alignment, row, column);
     for (int i = 0; i < 9; ++i) {

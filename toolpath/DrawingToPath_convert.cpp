@@ -12,6 +12,7 @@
 #include "toolpath/DrawingToPath_internal.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
+#include "toolpath/features/FeatureMilling.h"
 #include "toolpath/milling/RadiusCorrection.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
@@ -71,60 +72,15 @@ void ShowFailedContour(const std::vector<TVectorRecord>& path) {
     VecFlushFill();
 }
 
-// The path offset by d (negative: to the left of its direction) into "VekAR10.TMP"; false when
-// no offset could be made (the engine's error is shown and cleared). The working distance is
-// kept for a second offset from the same preparation.
-bool OutputOffset(TPathRun& c, const std::vector<TVectorRecord>& path, float d, float& w) {
-    const Str255 in = WorkFile("VekAR2.TMP"), reduced = WorkFile("VekAR9.TMP"),
-                 out = WorkFile("VekAR10.TMP");
-    SaveRecords(in.view(), path, false);
-    const float a = std::abs(d);
-    TExtentsPairH2R area{};
-    area.Min = TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
-    area.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
-    w = std::max(OffsetWorkDistance(area, a), a + 0.03f);
-    PendingErrorCode = -1;
-    CreateEmptyFile(out.view());
-    ReducePathPoints(in.view(), reduced.view(), -1, 0.0001f, -1, w);
-    if (VectorFileRecordCount(reduced.view()) < 3) PendingErrorCode = 100;
-    const uint8_t side = d >= 0 ? 1 : 0;
-    if (PendingErrorCode < 2) {
-        OffsetContours(reduced.view(), side, w, kOffsetRoundStep20, kOffsetNoSharpCorners);
-        if (PendingErrorCode < 2) OffsetAndChain("", out.view(), side, w, a, c.Colour);
-    }
-    if (PendingErrorCode < 2) {
-        PendingErrorCode = 0;
-        return VectorFileRecordCount(out.view()) > 1;
-    }
-    if (PendingErrorCode == 1) return false; // cancelled
-    ShowError(GetText(58, -39) + FormatFloat(4, 0, static_cast<float>(PendingErrorCode)));
-    PendingErrorCode = 0;
-    return false;
-}
-
-// The contour offset inward by the radius and the allowance into "VekAR10.TMP", and with an
-// allowance the finishing contour at the radius itself from the same preparation; the mode
-// letter tells whether a finishing contour came. False (and nothing to mill) when the offset
-// failed.
-bool OffsetForMilling(TPathRun& c, const std::vector<TVectorRecord>& path,
-                      std::vector<TVectorRecord>& finishing, char& mode) {
-    const TToolRecord& tool = c.Tools->Tools[c.Layer];
-    float w = 0;
-    if (!OutputOffset(c, path, -c.Radius * (1 + tool.Sof / 100), w)) {
-        if (PendingErrorCode != 1) ShowFailedContour(path);
-        return false;
-    }
-    mode = 'E';
-    if (tool.Sof > 0) {
-        const Str255 fin = WorkFile("VekAR11.TMP");
-        OffsetAndChain("", fin.view(), 0, w, c.Radius, c.Colour);
-        if (PendingErrorCode <= 0) {
-            LoadRecords(fin.view(), finishing);
-            mode = 'L';
-        }
-        PendingErrorCode = 0;
-    }
-    return true;
+// The layer's share of the feature milling: its tool, radius, settings and colour.
+TFeatureMilling Milling(const TPathRun& c) {
+    TFeatureMilling m;
+    m.Tool = c.Tools->Tools[c.Layer];
+    m.Radius = c.Radius;
+    m.Features = c.Features;
+    m.Colour = c.Colour;
+    m.HatchSpacing = 1.4f * m.Tool.FrS;
+    return m;
 }
 
 // A contour milled in depth steps: on the line (offset 0), or with the tool's radius beside it
@@ -146,7 +102,10 @@ void MillContour(TPathRun& c, const std::vector<TVectorRecord>& path, float mark
     }
     const float R = c.Radius, allowance = tool.Sof / 100;
     std::vector<TVectorRecord> contour, finishing;
-    if (!OffsetForMilling(c, path, finishing, s.Mode)) return;
+    if (!OffsetForMilling(Milling(c), path, finishing, s.Mode)) {
+        if (PendingErrorCode != 1) ShowFailedContour(path);
+        return;
+    }
     LoadRecords(WorkFile("VekAR10.TMP").view(), contour);
     s.FinalDepth = tool.FEt * (1 - allowance);
     s.FinishDepth = tool.FEt;
@@ -161,59 +120,14 @@ void MillContour(TPathRun& c, const std::vector<TVectorRecord>& path, float mark
     PutRecords(c, out, true);
 }
 
-// A pocket: its contour offset inward by the radius (and the allowance), hatched inside from its
-// topmost point, and all of it milled in depth steps.
-void MillPocket(TPathRun& c, std::vector<TVectorRecord> path) {
-    if (c.Radius <= 0.01f) return;
-    const TToolRecord& tool = c.Tools->Tools[c.Layer];
-    TStepMilling s;
-    s.Step = StepDepth(c, 0.1f);
-    s.RampAngle = c.Features.RampAngle;
-    if (path.size() > 3 && !IsPathCounterClockwise(path.data(), static_cast<int32_t>(path.size())))
-        ReversePathInMemory(path.data(), static_cast<int32_t>(path.size()), -1);
-    const float R = c.Radius, allowance = tool.Sof / 100;
-    std::vector<TVectorRecord> finishing;
-    if (!OffsetForMilling(c, path, finishing, s.Mode)) return;
-    const Str255 pocket = WorkFile("VekAR10.TMP");
-    StartPathAtTopPoint(pocket.view());
-    AppendHatchLines(pocket.view(), c.Colour, 1.4f * tool.FrS);
-    PendingErrorCode = 0; // a pocket too small for a hatch line is cut by its contour alone
-    std::vector<TVectorRecord> contours, out;
-    LoadRecords(pocket.view(), contours);
-    s.FinalDepth = tool.FEt * (1 - allowance);
-    s.FinishDepth = tool.FEt;
-    s.Clearance = tool.Sof == 0 ? 0 : -R * (2 + allowance);
-    s.StayDown = AllPathsConvex(pocket.view());
-    s.Inside = true;
-    MillContoursInSteps(contours, finishing, out, s);
-    PutRecords(c, out, true);
-}
-
 // A point or contour linked to a milling feature of the feature store.
 void MillFeature(TPathRun& c, const std::vector<TVectorRecord>& path) {
-    const TDrillPocketFeature f = ReadDrillPocketFeature(path.front().Z);
-    const TToolRecord& tool = c.Tools->Tools[c.Layer];
-    const float x = path.front().X, y = path.front().Y;
+    TFeatureMilling m = Milling(c);
+    if (ReadDrillPocketFeature(path.front().Z).Kind == FeaturePocket && c.Radius > 0.01f)
+        m.Step = StepDepth(c, 0.1f);
     std::vector<TVectorRecord> out;
-    switch (f.Kind) {
-    case FeatureDrilling:
-        if (path.size() == 2) MillDrillFeature(out, x, y, tool, c.Radius, f.Value[0]);
-        break;
-    case FeatureSpiralDrilling:
-        if (path.size() == 2)
-            MillSpiralDrillFeature(out, x, y, tool, c.Radius, static_cast<int>(f.Value[2]),
-                                   f.Value[1], f.Value[0]);
-        break;
-    case FeatureCountersink:
-        if (path.size() == 2)
-            MillCountersinkFeature(out, x, y, tool, c.Radius, f.Value[3],
-                                   f.Value[2] == 0 ? 45.0f : f.Value[2], f.Value[1], f.Value[0]);
-        break;
-    case FeaturePocket:
-        if (path.size() >= 4) MillPocket(c, path);
-        return;
-    default:
-        ShowError(GetText(1394, -39));
+    if (!MillFeaturePath(m, path, out)) {
+        if (PendingErrorCode != 1) ShowFailedContour(path);
         return;
     }
     PutRecords(c, out, true);

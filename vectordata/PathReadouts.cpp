@@ -1,16 +1,28 @@
 #include "vectordata/PathReadouts.h"
 
+#include "platform/D_Fenster.h"
+#include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HButtons.h"
 #include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/HPointInput.h"
+#include "platform/HScreenCells.h"
+#include "platform/HStepper.h"
+#include "platform/HTrack.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/PathSearch.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,16 +164,110 @@ void DrawFileByDepth(std::string_view file, int16_t colourLow, int16_t colourMid
     }
 }
 
-bool DepthRangeDialog(float& level1, float& level2, float minimum, float maximum) {
-    float a = level1, b = level2, unused = 0;
-    uint8_t code = 0;
-    EditValuesDialog(GetText(1736, -39) + "  Min=" + FormatFloat(8, 3, minimum) +
-                         " Max=" + FormatFloat(8, 3, maximum),
-                     Str255("Level1"), a, Str255("Level2"), b, Str255(), unused, Str255(), unused,
-                     2, code);
-    if (code == EndCancel) return false;
-    level1 = std::clamp(a, minimum, maximum);
-    level2 = std::clamp(b, minimum, maximum);
+TDepthRangeLayout DepthRangeLayout() {
+    TDepthRangeLayout l;
+    const auto at = [](int v) { return static_cast<int16_t>(v); };
+    TPopupWindow& p = l.Popup;
+    p.x1 = at(Win.ScreenMaxX + 1 - 152);
+    p.x2 = Win.ScreenMaxX;
+    p.y1 = 80;
+    p.lineCount = 10;
+    p.y2 = at(p.y1 + 16 * p.lineCount - 1);
+    // Rows 7 and 8 of the screen the minimum and maximum, then each level's label and its spin
+    // field: minus, the value, plus.
+    // OK and Cancel in the title bar, where the dialog frame places them.
+    l.Ok = {1, at(p.x2 - 48), at(p.y1 + 4), at(p.x2 - 26), at(p.y1 + 26)};
+    l.Cancel = {1, at(p.x2 - 26), at(p.y1 + 4), at(p.x2 - 4), at(p.y1 + 26)};
+    l.ValueColumn = at((p.x1 + 40) / 8 + 1);
+    for (int k = 0; k < 2; ++k) {
+        const int row = 10 + 2 * k;
+        l.ValueRow[k] = at(row);
+        l.Minus[k] = {1, at(p.x1 + 6), at(16 * row - 3), at(p.x1 + 32), at(16 * row + 18)};
+        l.Plus[k] = {1, at(p.x2 - 32), at(16 * row - 3), at(p.x2 - 6), at(16 * row + 18)};
+        l.Value[k] = {1, at(8 * l.ValueColumn - 2), at(16 * row - 1), at(8 * l.ValueColumn + 66),
+                      at(16 * row + 16)};
+    }
+    return l;
+}
+
+namespace {
+
+void DrawRangeValue(const TDepthRangeLayout& l, int k, float v) {
+    WriteCellTextPlain(l.ValueColumn, l.ValueRow[k], FormatFloat(8, 3, v), 261, 274);
+}
+
+// A step button drawn pressed, the value changed, then the button released.
+void PressStep(const TDepthRangeLayout& l, int k, bool plus, float& v, float minimum,
+               float maximum) {
+    const TButtonRect& b = plus ? l.Plus[k] : l.Minus[k];
+    const Str255 key(plus ? "StepPlus" : "StepMinus");
+    DrawButton(Str255(" "), key, b, 260, 274, 1);
+    v = std::clamp(v + (plus ? 0.1f : -0.1f), minimum, maximum);
+    DrawRangeValue(l, k, v);
+    WaitMouseRelease();
+    DrawButton(Str255(" "), key, b, 260, 274, 0);
+}
+
+} // namespace
+
+bool DepthRangeDialog(float& level1, float& level2, int16_t colourMin, int16_t colourMax,
+                      float minimum, float maximum) {
+    TDepthRangeLayout l = DepthRangeLayout();
+    float v[2] = {std::clamp(level1, minimum, maximum), std::clamp(level2, minimum, maximum)};
+    HideMouseCursor();
+    OpenPopup(l.Popup);
+    DrawDialogFrame(l.Popup, GetText(1736, -16), false, l.Ok, l.Cancel);
+    const auto text = [&](int row, const char* label, float value, int16_t colour) {
+        SetColour(colour);
+        DrawTextSmall(static_cast<int16_t>(l.Popup.x1 + 10), static_cast<int16_t>(16 * row + 3),
+                      Str255(label) + FormatFloat(8, 3, value));
+    };
+    text(7, "Min=", minimum, colourMin);
+    text(8, "Max=", maximum, colourMax);
+    for (int k = 0; k < 2; ++k) {
+        SetColour(274);
+        DrawTextSmall(static_cast<int16_t>(l.Popup.x1 + 10),
+                      static_cast<int16_t>(16 * (l.ValueRow[k] - 1) + 3),
+                      Str255(k == 0 ? "Level1" : "Level2"));
+        DrawStepButtons(l.Minus[k], l.Plus[k]);
+        DrawRangeValue(l, k, v[k]);
+    }
+    SetArrowCursor();
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    uint8_t result = 0;
+    while (result == 0) {
+        uint8_t code = EndGoOn;
+        PollFieldInput(code);
+        if (code == EndGoOn) continue;
+
+        if (code == EndCancel) {
+            result = EndCancel; // Esc or the right button
+        } else if (code == EndAccept && GetMouseButtons() == 2) {
+            int16_t mx = 0, my = 0;
+            ReadMouse(mx, my);
+            Cursor.MouseX = mx, Cursor.MouseY = my;
+            if (MouseInRect(l.Ok)) result = EndAccept;
+            if (MouseInRect(l.Cancel)) result = EndCancel;
+            for (int k = 0; k < 2 && result == 0; ++k) {
+                if (MouseInRect(l.Minus[k])) PressStep(l, k, false, v[k], minimum, maximum);
+                if (MouseInRect(l.Plus[k])) PressStep(l, k, true, v[k], minimum, maximum);
+                if (MouseInRect(l.Value[k])) {
+                    WaitMouseRelease();
+                    uint8_t end = 0;
+                    EditFloatField(v[k], l.ValueColumn, l.ValueRow[k], maximum, minimum, 3, end);
+                    v[k] = std::clamp(v[k], minimum, maximum);
+                    DrawRangeValue(l, k, v[k]);
+                }
+            }
+            WaitMouseRelease();
+        } else if (code == EndAccept || code == EndF1) {
+            result = EndAccept; // Enter or F1
+        }
+    }
+    ClosePopup(l.Popup);
+    if (result != EndAccept) return false;
+    level1 = v[0], level2 = v[1];
     return true;
 }
 
@@ -171,10 +277,116 @@ void ShowFileDepthView(std::string_view file, bool ask) {
     float level1 = box.Max.Z - 0.001f, level2 = level1;
     if (ask) {
         level1 = box.Max.Z / 2, level2 = box.Max.Z;
-        if (!DepthRangeDialog(level1, level2, box.Min.Z, box.Max.Z)) return;
+        if (!DepthRangeDialog(level1, level2, 12, 9, box.Min.Z, box.Max.Z)) return;
     }
     DrawViewBackground();
     DrawFileByDepth(file, 12, 10, 9, level1, level2);
+}
+
+void ShowSlotDepthView(bool ask) {
+    TCorrectionSettings g;
+    ReadParamGroup(kCorrectionGroup, g);
+    // The selected slots in the order the slot panel draws them.
+    std::vector<Str255> files;
+    for (int k = 0; k < 16; ++k) {
+        const int n = g.byte53 != 0 ? 15 - k : k;
+        if (g.switches54[n] == 0) continue;
+        const Str255 name = WLayerFileName(n);
+        if (FileExistsChecked(name.view())) files.push_back(name);
+    }
+    float level1 = 0, level2 = 0;
+    if (ask) {
+        TExtentsPair all{};
+        InitExtentsPair(all);
+        for (const Str255& f : files) {
+            TExtentsPair one{};
+            ScanFileExtents3D(f.view(), one);
+            UnionBoxes3D(all, one, all);
+        }
+        level1 = all.Max.Z / 2, level2 = all.Max.Z;
+        if (!DepthRangeDialog(level1, level2, 9, 7, all.Min.Z, all.Max.Z)) return;
+    }
+    DrawViewBackground();
+    // The drawing held while stamp mode runs, under the paths.
+    const Str255 held = WorkFile("VekARH0.TMP");
+    if (FileExistsChecked(held.view())) DrawVectorFile(held, 13, 8, 0);
+    for (const Str255& f : files) {
+        if (!ask) {
+            TExtentsPair one{};
+            ScanFileExtents3D(f.view(), one);
+            level1 = level2 = one.Max.Z - 0.001f;
+        }
+        DrawFileByDepth(f.view(), 9, 10, 7, level1, level2);
+    }
+}
+
+void ShowPathPoints(bool useSelection) {
+    const Str255 target = WorkFile("VekAR2.TMP");
+    CreateEmptyFile(target.view());
+    std::vector<Str255> sources;
+    if (useSelection) {
+        sources.push_back(SelectionFileName());
+    } else {
+        TCorrectionSettings g;
+        ReadParamGroup(kCorrectionGroup, g);
+        for (int n = 0; n < 16; ++n)
+            if (g.switches54[n] != 0) sources.push_back(WLayerFileName(n));
+    }
+    SetPenRgb(RgbColour(204, 204, 204)); // grey level 12 of 15
+    for (const Str255& f : sources) {
+        std::vector<TVectorRecord> recs;
+        if (!FileExistsChecked(f.view()) || !LoadRecords(f.view(), recs)) continue;
+        for (const TVectorRecord& r : recs) {
+            if (r.Op < OpLine || r.Op > OpLine3D) continue;
+            if (r.X < View.ViewOriginX || r.X > View.ViewMaxX || r.Y < View.ViewOriginY ||
+                r.Y > View.ViewMaxY)
+                continue;
+            int16_t sx = 0, sy = 0;
+            WorldToScreen(r.X, r.Y, sx, sy);
+            DrawLine(sx, sy, sx, sy);
+        }
+        SaveRecords(target.view(), recs, true);
+    }
+    ShowPathPosition(target.view());
+}
+
+TVectorRecord PathPositionAt(const TVectorRecord& a, const TVectorRecord& b, float px, float py) {
+    const double da = std::hypot(px - a.X, py - a.Y), db = std::hypot(px - b.X, py - b.Y);
+    const double t = da + db > 0 ? da / (da + db) : 0;
+    TVectorRecord q = b;
+    q.X = static_cast<float>(a.X + (b.X - a.X) * t);
+    q.Y = static_cast<float>(a.Y + (b.Y - a.Y) * t);
+    q.Z = static_cast<float>(a.Z + (b.Z - a.Z) * t);
+    return q;
+}
+
+void ShowPathPosition(std::string_view file) {
+    std::vector<TVectorRecord> recs;
+    if (!LoadRecords(file, recs) || recs.size() < 2) return;
+    TH2RRecord p{};
+    InputPoint(GetText(631, -39), p);
+    WaitMouseRelease();
+    if (p.Op == 0) return;
+    const float px = p.X, py = p.Y;
+    int32_t index = 0;
+    FindNearestRecord(file, p, index, 1);
+    if (index < 1 || static_cast<size_t>(index) >= recs.size()) return;
+    const TVectorRecord &a = recs[static_cast<size_t>(index) - 1],
+                        &b = recs[static_cast<size_t>(index)];
+    SetColour(2);
+    DrawMarker(1, a.X, a.Y);
+    SetColour(13);
+    DrawMarker(4, b.X, b.Y);
+    const TVectorRecord q = PathPositionAt(a, b, px, py);
+    SetColour(12);
+    DrawMarker(2, q.X, q.Y);
+    ShowStatusMessage(-1, PathPositionText(a, b, q), 261, 274);
+}
+
+Str255 PathPositionText(const TVectorRecord& a, const TVectorRecord& b, const TVectorRecord& q) {
+    const auto n = [](float v) { return FormatFixed(v, 3); };
+    if (a.Op == OpLine && b.Op == OpLine) return Str255("PosE: X=" + n(q.X) + " Y=" + n(q.Y));
+    return Str255("Pos3D: X=" + n(q.X) + " Y=" + n(q.Y) + " Z=" + n(q.Z));
 }
 
 } // namespace vumo

@@ -3,6 +3,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
+#include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HToolProfile.h"
@@ -137,6 +138,12 @@ void DrawFileWithPenWidth(std::string_view file, int16_t colour, float halfWidth
             DrawToolStrokeTo(s);
         } else if (r.Op == OpMove) {
             View.WorldPenX = r.X, View.WorldPenY = r.Y;
+            // The tool goes down round at a path's start, as it comes up round at its end.
+            if (Outcode(s, r.X, r.Y) == 0) {
+                double sx, sy;
+                Screen(r.X, r.Y, sx, sy);
+                RoundEnd(sx, sy, s.Radius);
+            }
         }
         if (i % 5000 == 4999 && CheckEscCancelKeepView()) break;
     }
@@ -243,6 +250,22 @@ void DrawFileWithToolShapeLayer(std::string_view file, uint8_t flags, int16_t co
         tool.SnR = 2.0f;
     }
     DrawFileWithToolShape(file, flags, colour, tool);
+}
+
+void XorFillWorldRect(const TExtentsPair& rect, int16_t colour) {
+    const float x0 = std::min(+rect.Min.X, +rect.Max.X), x1 = std::max(+rect.Min.X, +rect.Max.X),
+                y0 = std::min(+rect.Min.Y, +rect.Max.Y), y1 = std::max(+rect.Min.Y, +rect.Max.Y);
+    if (x0 < View.ViewOriginX || x1 > View.ViewMaxX || y0 < View.ViewOriginY || y1 > View.ViewMaxY)
+        return;
+    int32_t left, top, right, bottom;
+    WorldToScreen32(x0, y1, left, top);
+    WorldToScreen32(x1, y0, right, bottom);
+    HideMouseCursor();
+    SetDrawModeColour(7, colour);
+    SetLineStyle(0, 0xFFFF, 1);
+    for (int32_t y = top; y <= bottom; ++y)
+        DrawLine(Clamp16(left), Clamp16(y), Clamp16(right + 1), Clamp16(y));
+    ResetDrawMode();
 }
 
 } // namespace vumo

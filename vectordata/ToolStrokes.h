@@ -40,5 +40,8 @@ void DrawFileWithToolShape(std::string_view file, uint8_t flags, int16_t colour,
                            const TToolRecord& tool);
 // With the active layer's tool when flags bit 4 is set, else a default tool of radius 2.
 void DrawFileWithToolShapeLayer(std::string_view file, uint8_t flags, int16_t colour);
+// The world rectangle filled in exclusive-or mode, so that a second fill takes it away; nothing
+// unless it lies wholly in the world window.
+void XorFillWorldRect(const TExtentsPair& rect, int16_t colour);
 
 } // namespace vumo

@@ -2,6 +2,8 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolTable.h"
+#include "construct/OffsetRuns.h"
+#include "construct/OpenOffset.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/HCommandBar.h"
 #include "platform/PendingError.h"
@@ -124,6 +126,17 @@ void OffsetContourThrice(const std::vector<TVectorRecord>& contour, float a, flo
     AppendDrawn(a10.view(), target);
 }
 
+// Type 6: the open paths (or any) moved sideways by the distance, on a 0.0001 mm grid first so
+// that nearly repeated points do not turn the offset round.
+void SnappedLineOffset(float d, std::string_view target) {
+    const Str255 snapped = WorkFile("VekAR3.TMP"), out = WorkFile("VekAR2.TMP");
+    CopyVectorFileEx(SelectionFileName().view(), snapped.view(), CopyCreate, -1);
+    SnapPathsToGrid(snapped.view(), 0, 0.0001f);
+    OffsetOpenPaths(snapped.view(), out.view(), 3, -d);
+    AppendDrawn(out.view(), target);
+    CopyVectorFileEx(out.view(), snapped.view(), CopyCreate, -1);
+}
+
 } // namespace
 
 void DoubleOffset(float x, std::string_view target) {
@@ -177,10 +190,10 @@ bool OffsetContoursByType(int16_t type, float d, float limit, std::string_view t
         DoubleOffsetPerContour(SelectionFileName().view(), 10.0f, d, target);
         return true;
     case OffsetClearAroundType:
+        // Into the active layer, which the operation made the target.
+        return OffsetSelection(OffsetRunClear, d);
     case OffsetSnappedLine:
-        // The clearing around the contours and the parallel of open paths are not part of this
-        // version: said, not silently skipped.
-        ReportFeatureMissing(700);
+        SnappedLineOffset(d, target);
         return false;
     default:
         return false;

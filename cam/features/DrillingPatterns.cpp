@@ -185,7 +185,7 @@ bool DrillSettingsDialog(const Str255& title, TDialogItem* rows, uint16_t rowCou
         ShowInfo(GetText(1505, -40) + "\r\n" + GetText(978, -40));
     }
     if (tool.WSt == 0) {
-        ShowInfo(GetText(508, -40) + "\r\n" + GetText(837, -40));
+        ShowInfo(GetText(508, -40) + "\r\n" + GetText(1034, -40));
         return false;
     }
     return true;

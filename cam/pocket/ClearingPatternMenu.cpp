@@ -138,9 +138,12 @@ void CentrePattern(int entry) {
         AppendSpiral(out, g.SpiralEndCircle == 'J' ? 'K' : 'N', g.PatternCentreX, g.PatternCentreY,
                      g.PatternRadiusA, g.PatternRadiusB, 0,
                      g.PatternRadiusA >= g.PatternRadiusB ? -step : step, g.PatternStep, 0, 0, 0);
-    else
+    else if (entry == 2)
         AppendConcentricCircles(out, false, g.PatternCentreX, g.PatternCentreY, g.PatternRadiusA,
                                 g.PatternRadiusB, step, g.PatternStep, 0, 0, 10, 0, 2);
+    else
+        AppendRadialLines(out, false, g.PatternCentreX, g.PatternCentreY, g.PatternRadiusA,
+                          g.PatternRadiusB, g.PatternStep, 0, 0, false);
     PutPattern(out, false);
 }
 
@@ -237,11 +240,9 @@ void ClearingPatternMenu() {
         menu.keys[k] = ShortString<20>(kEntries[k].key);
         menu.states[k] = 1;
     }
-    // The radial lines wait for their spoke builder.
-    menu.states[2] = 3;
     menu.result = 1;
     ShowIconMenu(menu);
-    if (menu.result == 1 || menu.result == 2)
+    if (menu.result >= 1 && menu.result <= 3)
         CentrePattern(menu.result);
     else if (menu.result >= 4 && menu.result <= 6)
         BoxPattern(menu.result);

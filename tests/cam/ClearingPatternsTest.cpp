@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace vumo::test {
 namespace {
@@ -242,6 +243,39 @@ TEST_F(ClearingCommand, TheChosenPatternGoesIntoTheActiveLayerAsOneUndoStep) {
     ClickEntry(7, true);
     RunCommand();
     ExpectPoints(ReadRecords(Layer(0)), {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}});
+}
+
+TEST_F(ClearingCommand, RadialLinesRunBetweenTheirTwoRadiiAboutTheCentre) {
+    TPathViewSettings g{};
+    ReadParamGroup(TPathViewSettings::kGroup, g);
+    g.PatternCentreX = 50, g.PatternCentreY = 25;
+    g.PatternRadiusA = 5, g.PatternRadiusB = 20, g.PatternStep = 2;
+    WriteParamGroup(TPathViewSettings::kGroup, g);
+    PutLayer(0, {});
+    ClickEntry(3);
+    Confirm();
+    RunCommand();
+    const auto recs = ReadRecords(Layer(0));
+    ASSERT_GT(recs.size(), 20u);
+    // Every point lies on one of the two circles, and the spokes point at the centre: each
+    // line either runs along a spoke (radius changes by 15) or joins neighbours on a circle.
+    int spokes = 0;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        const double r = std::hypot(recs[i].X - 50.0, recs[i].Y - 25.0);
+        EXPECT_TRUE(std::fabs(r - 5) < 1e-3 || std::fabs(r - 20) < 1e-3) << i << " at " << r;
+        if (i == 0) continue;
+        const double r0 = std::hypot(recs[i - 1].X - 50.0, recs[i - 1].Y - 25.0);
+        if (std::fabs(std::fabs(r - r0) - 15) < 1e-3) {
+            ++spokes;
+            const double a0 = std::atan2(recs[i - 1].Y - 25.0, recs[i - 1].X - 50.0);
+            const double a1 = std::atan2(recs[i].Y - 25.0, recs[i].X - 50.0);
+            EXPECT_NEAR(std::remainder(a1 - a0, 2 * std::numbers::pi), 0, 1e-3);
+        }
+    }
+    // About one spoke every 2 mm on the outer circle.
+    EXPECT_NEAR(spokes, 2 * std::numbers::pi * 20 / 2, 3);
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_TRUE(ReadRecords(Layer(0)).empty());
 }
 
 } // namespace

@@ -165,5 +165,48 @@ TEST_F(ContourOffsetSession, TheToolSwitchDecidesTheBlock) {
     EXPECT_EQ(UndoLevelsHeld(), levels);
 }
 
+// Type 2 clears the work area around the square with rings at the distance: nothing inside the
+// square, nothing beyond the work area grown by the distance, and no spot of the area round the
+// square (short of its edge) farther than about half the distance from a ring (a little more
+// where the rounded rings of the square meet the straight ones of the edge). Type 6 moves an open
+// path sideways.
+TEST_F(ContourOffsetSession, ClearingAroundAndTheSidewaysParallel) {
+    const float d = 2.5f;
+    RunType(OffsetClearAroundType, d);
+    // The rings, joined where the next one starts near the end of the last.
+    const auto rings = PathsBehindBlock();
+    ASSERT_FALSE(rings.empty());
+    for (const Pt& p : Samples(rings, 0.25)) {
+        EXPECT_FALSE(Inside(p, {kSquare}) && DistanceTo(p, {kSquare}) > 1e-3)
+            << "inside: " << p.x << "," << p.y;
+        EXPECT_TRUE(p.x >= -d - 1e-3 && p.x <= 100 + d + 1e-3 && p.y >= -d - 1e-3 &&
+                    p.y <= 50 + d + 1e-3)
+            << "beyond the area: " << p.x << "," << p.y;
+    }
+    // The outermost ring runs at the distance inside the area's edge.
+    for (double x = d; x < 100 - d; x += 1.7)
+        for (double y = d; y < 50 - d; y += 1.7) {
+            const Pt p{x, y};
+            if (Inside(p, {kSquare})) continue;
+            EXPECT_LE(DistanceTo(p, rings), 0.6 * d) << "left: " << x << "," << y;
+        }
+
+    PutLayer(2, {});
+    const Polyline open = {{10, 10}, {30, 10}, {30, 25}};
+    WriteRecords(Sel(), RecordsOf({open}));
+    Drawing.MarkActive = 1;
+    RunType(OffsetSnappedLine, 1.5f);
+    const auto moved = PathsBehindBlock();
+    ASSERT_EQ(moved.size(), 1u);
+    // At the distance along the legs and their ends, a little more round the outer corner.
+    for (const Pt& p : Samples(moved, 0.1)) {
+        EXPECT_GE(DistanceTo(p, {open}), 1.5 - 2e-3);
+        EXPECT_LE(DistanceTo(p, {open}), 1.5 * std::sqrt(2.0) + 2e-3);
+    }
+    ASSERT_GT(moved.front().size(), 2u);
+    EXPECT_NEAR(DistanceTo(moved.front().front(), {open}), 1.5, 2e-3);
+    EXPECT_NEAR(DistanceTo(moved.front().back(), {open}), 1.5, 2e-3);
+}
+
 } // namespace
 } // namespace vumo::test

@@ -1,6 +1,6 @@
 // Cutting contours at their crossings: each case's paths counted, every cut end on a crossing,
 // the drawn length kept; command 59 on the selection with its undo, and a search with too many
-// crossings told as a failure with the selection left as it was.
+// crossings or cancelled with Esc told as a failure with the selection left as it was.
 #include "cam/contour/CrossingSplit.h"
 
 #include "tests/cam/ContourOperationFixture.h"
@@ -109,6 +109,35 @@ TEST_F(CrossingSplit, TooManyCrossingsAreAFailureNotASplit) {
     EXPECT_EQ(ResultCode, kTooManyCrossings);
     EXPECT_EQ(status, 3);
     ResultCode = 0;
+}
+
+// Esc during the search, confirmed: a failure told, the selection as it was; Esc declined: the
+// cut goes on.
+TEST_F(CrossingSplit, EscIsAFailureNotASplit) {
+    const auto bow = Chain({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
+    struct Case {
+        const char* answer; // to the question whether to stop
+        size_t paths;
+        int message;
+    };
+    for (const Case& c : {Case{"\r", 1, 4207}, Case{"n", 3, 0}}) {
+        SCOPED_TRACE(c.answer);
+        WriteRecords(Sel(), bow);
+        Drawing.MarkActive = 1;
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        if (c.answer[0] == '\r')
+            Host().ScriptKey(Key(host::VkReturn, 28));
+        else
+            Host().ScriptText(c.answer);
+        if (c.message) AnswerBoxes(1);
+        Run(59);
+        EXPECT_EQ(PathsOf(ReadRecords(Sel())).size(), c.paths);
+        const std::string box = TakeBox();
+        if (c.message) {
+            EXPECT_NE(box.find(GetText(c.message, -39).str()), std::string::npos) << box;
+        }
+        EXPECT_EQ(Drawing.MarkActive, 1);
+    }
 }
 
 } // namespace

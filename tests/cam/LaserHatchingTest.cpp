@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace vumo::test {
@@ -24,7 +25,7 @@ TEST(LaserDirections, EachSetHatchesAtEvenSteps) {
 
 class LaserHatchingSession : public ContourOperationTest {
   protected:
-    void RunSet(uint8_t directions) {
+    void RunSet(uint8_t directions, int boxes = 0, bool confirm = true) {
         settings.LaserParamSet = 7;
         settings.PathOffset = 0;
         settings.RaisedSunk = 2; // sunk: hatched inside
@@ -36,8 +37,11 @@ class LaserHatchingSession : public ContourOperationTest {
         h.WithContour = 'J';
         h.DirectionSet = directions;
         WriteParamGroup(kHatchGroup, h);
-        Host().ScriptWait(20);
-        Host().ScriptKey(Key(host::VkF1, 59));
+        if (confirm) {
+            Host().ScriptWait(20);
+            Host().ScriptKey(Key(host::VkF1, 59));
+        }
+        AnswerBoxes(boxes);
         Run(710);
     }
     const std::vector<Polyline> kWalls = {Rectangle(10, 10, 30, 30), Rectangle(50, 10, 60, 20)};
@@ -79,6 +83,43 @@ TEST_F(LaserHatchingSession, EveryDirectionOfTheSetInsideThenTheContours) {
         ASSERT_TRUE(UndoRedo(0));
         EXPECT_EQ(Snapshot(), before);
     }
+}
+
+// A direction whose hatch fails is told by its angle, and the other directions are still made:
+// a long strip whose top edge carries more points than a band of horizontal lines may hold
+// fails at 0 degrees but not at 90.
+TEST_F(LaserHatchingSession, AFailingDirectionIsToldAndTheOthersStay) {
+    std::vector<TVectorRecord> strip = {R(11, 10, 20)};
+    for (int k = 0; k <= 31000; ++k) strip.push_back(R(10, 10 + 80.0f * k / 31000, 20.5f));
+    strip.push_back(R(10, 90, 20));
+    strip.push_back(R(10, 10, 20));
+    PutLayer(0, strip);
+    PutLayer(2, {});
+    // The long hatch looks for Esc all the time: the box is answered once it is there.
+    Messages.LastBoxText.clear();
+    std::function<void()> answer = [&] {
+        if (Messages.LastBoxText.empty()) {
+            Host().ScriptWait(1);
+            Host().ScriptCall(answer);
+        } else
+            Host().ScriptKey(Key(host::VkReturn, 28));
+    };
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Host().ScriptCall(answer);
+    RunSet(2, 0, false);
+    const std::string box = TakeBox();
+    EXPECT_NE(box.find(GetText(57, -39).str() + " 0"), std::string::npos) << box;
+    EXPECT_EQ(box.find(" 90"), std::string::npos) << "only the failing direction is named";
+    int32_t link = 0;
+    size_t vertical = 0, horizontal = 0;
+    for (const Polyline& p : PathsOf(PathOfBlock(2, link, PathKindHatch))) {
+        if (p.size() != 2) continue;
+        if (std::fabs(p[0].x - p[1].x) < 1e-3) ++vertical;
+        if (std::fabs(p[0].y - p[1].y) < 1e-3) ++horizontal;
+    }
+    EXPECT_GT(vertical, 150u) << "the lines at 90 degrees are made";
+    EXPECT_EQ(horizontal, 0u);
 }
 
 } // namespace

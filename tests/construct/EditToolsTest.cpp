@@ -9,9 +9,14 @@
 
 #include "cam/contour/CamOpRecords.h"
 #include "construct/ConstructServices.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
+#include "vectordata/Undo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace vumo::test {
@@ -204,6 +209,82 @@ TEST_F(EditToolsSession, ALineEndClearsTheCrossingLine) {
     const auto recs = LayerRecords();
     ASSERT_EQ(recs.size(), 4u);
     ExpectRecord(recs[3], OpLine, 22.5f, 20);
+}
+
+TEST(WideLine, PassesLieASpacingApartAcrossTheWidth) {
+    // Width 2 in 3 passes: the line and one on each side, 1 away; in 2 passes: the line's place
+    // empty, the passes 1 to each side; in 4 passes: 2/3 apart, symmetric about the line.
+    const TPath line = {R(11, 10, 20), R(10, 40, 20)};
+    const struct {
+        int count;
+        std::vector<double> offsets; // the passes' Y, from one edge to the other
+    } cases[] = {
+        {3, {19, 20, 21}},
+        {2, {19, 21}},
+        {4, {19, 19 + 2.0 / 3, 21 - 2.0 / 3, 21}},
+        {5, {19, 19.5, 20, 20.5, 21}},
+    };
+    for (const auto& c : cases) {
+        const auto passes = WideLinePasses(line, 2, c.count);
+        ASSERT_EQ(passes.size(), c.offsets.size()) << c.count;
+        std::vector<double> ys;
+        for (const TPath& pass : passes) {
+            ASSERT_GE(pass.size(), 2u);
+            double y = 0;
+            for (const TVectorRecord& r : pass) {
+                EXPECT_NEAR(r.Y, pass.front().Y, 1e-3) << "a straight pass";
+                y = r.Y;
+            }
+            ys.push_back(y);
+            // Each pass as long as the line, over the same stretch.
+            EXPECT_NEAR(std::min(+pass.front().X, +pass.back().X), 10, 1e-3);
+            EXPECT_NEAR(std::max(+pass.front().X, +pass.back().X), 40, 1e-3);
+        }
+        // Ordered across the width, one way or the other.
+        if (ys.front() > ys.back()) std::reverse(ys.begin(), ys.end());
+        for (size_t k = 0; k < ys.size(); ++k) EXPECT_NEAR(ys[k], c.offsets[k], 1e-3) << c.count;
+    }
+    EXPECT_TRUE(WideLinePasses({R(11, 10, 20)}, 2, 3).empty()) << "no line to widen";
+}
+
+TEST(WideLine, PassesAreJoinedBackAndForthIntoOnePath) {
+    const std::vector<TPath> passes = {{R(11, 0, 0), R(10, 10, 0)},
+                                       {R(11, 0, 1), R(10, 5, 1), R(10, 10, 1)},
+                                       {R(11, 0, 2), R(10, 10, 2)}};
+    ExpectPath(JoinPassesBackAndForth(passes),
+               {R(11, 0, 0), R(10, 10, 0), R(10, 10, 1), R(10, 5, 1), R(10, 0, 1), R(10, 0, 2),
+                R(10, 10, 2)});
+}
+
+TEST_F(EditToolsSession, ALineWidenedIntoPassesReplacesItInTheLayer) {
+    TGeneralSettings g = ReadGroup<TGeneralSettings>();
+    g.WideLineWidth = 2;
+    g.WideLineCount = 3;
+    WriteGroup(g);
+    const TPath other = {R(11, 10, 40), R(10, 40, 40)};
+    PutLayer(0, Join({other, {R(11, 10, 20), R(10, 40, 20)}}));
+    ScriptClick(25, 20.2f);
+    Program.CurrentCommand = 625;
+    StretchCommand();
+    EXPECT_TRUE(Host().ScriptDone());
+    const auto recs = LayerRecords();
+    ASSERT_EQ(recs.size(), 2u + 6u);
+    ExpectPath(TPath(recs.begin(), recs.begin() + 2), other);
+    // One path: three passes 1 apart, each 30 long, joined at alternate ends.
+    const TPath wide(recs.begin() + 2, recs.end());
+    EXPECT_EQ(+wide[0].Op, OpMove);
+    double length = 0;
+    for (size_t i = 1; i < wide.size(); ++i) {
+        EXPECT_EQ(+wide[i].Op, OpLine) << i;
+        length += Dist(wide[i], wide[i - 1].X, wide[i - 1].Y);
+    }
+    EXPECT_NEAR(length, 3 * 30 + 2 * 1, 1e-3);
+    std::set<long> rows;
+    for (const TVectorRecord& r : wide) rows.insert(std::lround(r.Y * 1000));
+    EXPECT_EQ(rows, (std::set<long>{19000, 20000, 21000}));
+    // Undo puts the line back.
+    ASSERT_TRUE(UndoRedo(0));
+    ExpectPath(LayerRecords(), Join({other, {R(11, 10, 20), R(10, 40, 20)}}));
 }
 
 TEST_F(EditToolsSession, TrimmedSegmentsBecomeTheSelection) {

@@ -520,6 +520,26 @@ TEST_F(OffsetClearing, RingsBetweenAContourAndItsBoundary) {
     EXPECT_EQ(CountCrossingsSwept(rings), 0);
 }
 
+// A square near one side of a long box: the rings meet there first and the last sliver of the
+// area farther on must end the run, not grow outward again past the box.
+TEST_F(OffsetClearing, RingsEndWhereTheAreaIsUsedUp) {
+    WriteRecords("SQ.TMP", RecordsOf({Rectangle(10, 10, 30, 30)}));
+    settings.GL = 1;
+    const TExtentsPairH2R box{{0, 0, 0}, {0, 100, 50}};
+    CreateEmptyFile("RINGS.TMP");
+    PendingErrorCode = 0;
+    OffsetWithBoundary("SQ.TMP", "RINGS.TMP", "", -1, box, BoundarySideOne, 2.5f, 2.5f, 2.625f,
+                       settings);
+    EXPECT_EQ(PendingErrorCode, 0);
+    const std::vector<Polyline> rings = PathsOf(ReadRecords("RINGS.TMP"));
+    ASSERT_GE(rings.size(), 4u);
+    const std::vector<Polyline> area = {Rectangle(0, 0, 100, 50), Rectangle(10, 10, 30, 30)};
+    for (const Pt& p : Samples(rings, 0.25)) {
+        EXPECT_TRUE(Inside(p, area)) << p.x << ", " << p.y;
+        EXPECT_GE(DistanceTo(p, area), 2.5 - 0.01) << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(OffsetClearing, RingsOutwardFromContours) {
     WriteRecords("SQ.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
     settings.GL = 0; // the contours are turned around first

@@ -255,11 +255,7 @@ TEST_F(SelectionFeatures, TheRampAndTabDialogStoresWhatItShows) {
         {{"5", "4", "-90", "3", "0.5"}, false, 85, 4, -90, 3, 0.5f},
         {{"30", "1"}, true, 85, 4, -90, 3, 0.5f}, // cancelled: as it was
     };
-    for (const TCase& c : cases) {
-        for (const auto& t : c.typed) Type(t);
-        if (c.cancel) Esc();
-        RampAndTabParamsDialog();
-        EXPECT_TRUE(Host().ScriptDone());
+    const auto check = [](const TCase& c) {
         TMillFeatureSettings g{};
         ReadParamGroup(kMillFeatureGroup, g);
         EXPECT_FLOAT_EQ(+g.RampAngle, c.ramp);
@@ -267,7 +263,20 @@ TEST_F(SelectionFeatures, TheRampAndTabDialogStoresWhatItShows) {
         EXPECT_FLOAT_EQ(+g.FirstTabAngle, c.angle);
         EXPECT_FLOAT_EQ(+g.TabWidth, c.width);
         EXPECT_FLOAT_EQ(+g.TabHeight, c.height);
+    };
+    for (const TCase& c : cases) {
+        for (const auto& t : c.typed) Type(t);
+        if (c.cancel) Esc();
+        RampAndTabParamsDialog();
+        EXPECT_TRUE(Host().ScriptDone());
+        check(c);
     }
+    // The same dialog is the "Parameters" entry of the milling feature menu.
+    Select(Circle(10, 10, 4));
+    ChooseEntry(10);
+    for (const char* t : {"60", "3", "90", "4", "0.75"}) Type(t);
+    Run856();
+    check({{}, false, 30, 3, 90, 4, 0.75f});
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "vectordata/CamSortHelp.h"
 
 #include "tests/construct/ConstructionFixture.h"
+#include "tests/support/Reference.h"
 #include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <numbers>
 
@@ -86,6 +88,34 @@ TEST_F(CamSortHelp, TheNumbersAreDrawnIntoTheView) {
     const auto after = Host().Fb().pixels;
     for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
     EXPECT_GT(changed, 40) << "labels and markers";
+}
+
+TEST_F(CamSortHelp, TheOrderAsItsReferencePicture) {
+    // Three plates in their machining order, the second turned by 30 degrees; their own records
+    // redrawn (view mode 1) and the markers at the box centres.
+    auto plate = [](float x, float y, float w, float h, float angle) {
+        auto item = Item(x, y, x + w, y + h, angle, "", 5);
+        // The plate's own outline turned with its box about the box's centre.
+        const double cx = x + w / 2, cy = y + h / 2, c = std::cos(angle), s = std::sin(angle);
+        const float corners[5][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+        for (int k = 0; k < 5; ++k) {
+            const double dx = corners[k][0] - cx, dy = corners[k][1] - cy;
+            item[7 + k] = R(k ? 10 : 11, static_cast<float>(cx + dx * c - dy * s),
+                            static_cast<float>(cy + dx * s + dy * c));
+        }
+        return item;
+    };
+    WriteRecords(kCamSortFile,
+                 Join({plate(10, 10, 20, 15, 0),
+                       plate(45, 15, 20, 10, static_cast<float>(std::numbers::pi / 6)),
+                       plate(75, 20, 15, 20, 0)}));
+    CamSortDisplay.ViewMode = 1;
+    CamSortDisplay.MarkerMode = 2;
+    DrawViewBackground();
+    ShowCamSortNumbers();
+    CamSortDisplay = TCamSortDisplay{};
+    if (!MatchReferencePicture(Host().Fb(), "tests/vectordata/data/CamOrder.png"))
+        GTEST_SKIP() << "reference written";
 }
 
 } // namespace

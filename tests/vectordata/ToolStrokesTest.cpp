@@ -1,6 +1,7 @@
 // Tool paths drawn as wide as the tool cuts: the band's width in pixels against the tool's
 // half-width at the path's depth, the width change at a tool block's depth record, tool records
-// ignored on request, and strokes beyond the view's margin that draw nothing but move the pen.
+// ignored on request, strokes beyond the view's margin that draw nothing but move the pen, and a
+// rectangle filled in exclusive-or mode that a second fill takes away.
 #include "vectordata/ToolStrokes.h"
 
 #include "platform/HGRAF.h"
@@ -83,6 +84,34 @@ TEST_F(ToolStrokes, StrokesBeyondTheMarginDrawNothingButMoveThePen) {
     View.WorldPenY = 20;
     DrawToolStrokeTo(s);
     EXPECT_GT(ChangedInColumn(before, 60, 10, 30), 5);
+}
+
+TEST_F(ToolStrokes, AnExclusiveOrFillOfARectangleIsTakenAwayByASecondOne) {
+    const auto before = Blank();
+    TExtentsPair r{};
+    r.Min = R(0, 20, 10), r.Max = R(0, 40, 30);
+    XorFillWorldRect(r, 13);
+    const auto& fb = Host().Fb();
+    int sx0, sy0, sx1, sy1;
+    Screen(20, 30, sx0, sy0);
+    Screen(40, 10, sx1, sy1);
+    // Every pixel of the rectangle changed, none beside it.
+    int inside = 0, outside = 0;
+    for (int y = sy0 - 3; y <= sy1 + 3; ++y)
+        for (int x = sx0 - 3; x <= sx1 + 4; ++x) {
+            const bool changed = fb.At(x, y) != before[static_cast<size_t>(y) * fb.width + x];
+            const bool in = x >= sx0 && x <= sx1 && y >= sy0 && y <= sy1;
+            (in ? inside : outside) += changed;
+            if (in) EXPECT_TRUE(changed) << x << ", " << y;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 0);
+    XorFillWorldRect(r, 13);
+    EXPECT_EQ(Host().Fb().pixels, before) << "the second fill restores the view";
+    // Reaching beyond the world window: nothing.
+    r.Max = R(0, View.ViewMaxX + 1, 30);
+    XorFillWorldRect(r, 13);
+    EXPECT_EQ(Host().Fb().pixels, before);
 }
 
 } // namespace

@@ -315,8 +315,8 @@ void EditMillingFeatures() {
     case 9:
         SetPathMarkCode(3);
         break;
-    case 10:
-        DrillParamsDialog();
+    case 10: // the ramp into the cut and the holding tabs that the milling features use
+        RampAndTabParamsDialog();
         break;
     default:
         PressMarkButton();

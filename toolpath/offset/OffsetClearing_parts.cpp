@@ -6,6 +6,7 @@
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"
+#include "vectordata/Extents.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -131,12 +132,42 @@ void OffsetWithBoundary(std::string_view source, std::string_view target,
             lo = std::min({lo, +static_cast<double>(r.X), +static_cast<double>(r.Y)}),
             hi = std::max({hi, +static_cast<double>(r.X), +static_cast<double>(r.Y)});
     const double most = lo <= hi ? (hi - lo) / step + 4 : 0;
+    // Between a contour and its boundary the rings hold the area left (the boundary runs
+    // clockwise, the contour counter-clockwise: together a negative area) and lie inside the
+    // box. The offset of the last sliver of an area can come out turned round and grow outward
+    // from there on: such rings mean that the area is used up.
+    const auto inArea = [&](std::string_view file) {
+        if (!withBoundary) return true;
+        std::vector<TVectorRecord> ring;
+        LoadWholeFile<CheckedIo>(file, ring);
+        double area = 0;
+        const TVectorRecord* first = nullptr;
+        const TVectorRecord* last = nullptr;
+        const auto close = [&] {
+            if (first && last) area += double(last->X) * first->Y - double(first->X) * last->Y;
+        };
+        for (const TVectorRecord& r : ring) {
+            if (r.Op == OpMove) {
+                close();
+                first = last = &r;
+            } else if ((r.Op == OpLine || r.Op == OpLine3D) && last) {
+                area += double(last->X) * r.Y - double(r.X) * last->Y;
+                last = &r;
+            }
+        }
+        close();
+        TExtentsPairH2R e{};
+        ScanFileExtents2D(file, e);
+        const float m = step;
+        return area < 0 && e.Min.X >= box.Min.X - m && e.Min.Y >= box.Min.Y - m &&
+               e.Max.X <= box.Max.X + m && e.Max.Y <= box.Max.Y + m;
+    };
     for (double made = 0; !Failed() && made <= most; made += 2) {
         OffsetContourFile(a11.view(), a8.view(), -1, s, step);
-        if (Failed()) break;
+        if (Failed() || !inArea(a8.view())) break;
         AppendFile(a8.view(), target);
         OffsetContourFile(a8.view(), a11.view(), -1, s, step);
-        if (Failed()) break;
+        if (Failed() || !inArea(a11.view())) break;
         AppendFile(a11.view(), target);
     }
     if (PendingErrorCode == 100) PendingErrorCode = 0;

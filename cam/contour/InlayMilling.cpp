@@ -1,0 +1,596 @@
+#include "cam/contour/InlayMilling.h"
+
+#include "cam/contour/CamOpDialogItems.h"
+#include "cam/contour/ContourOperations.h"
+#include "cam/tools/ToolTable.h"
+#include "construct/PathSort.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/HTrack.h"
+#include "platform/PendingError.h"
+#include "state/VumoPar.h"
+#include "toolpath/blocks/ToolBlocks.h"
+#include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/hatch/HatchEngine.h"
+#include "toolpath/offset/OffsetClearing.h"
+#include "toolpath/offset/OffsetEngine.h"
+#include "toolpath/paths/PathChain.h"
+#include "toolpath/paths/PathDirection.h"
+#include "toolpath/paths/PathOrder.h"
+#include "vectordata/ContentChecks.h"
+#include "vectordata/Extents.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
+#include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vumo {
+
+namespace {
+
+constexpr uint8_t kConfirmed = 8;
+// Set when the tool and its offset leave nothing to machine; cleared without a message.
+constexpr int32_t kNothingToMachine = 51;
+
+float Radians(float degrees) {
+    return static_cast<float>(degrees * std::numbers::pi / 180.0);
+}
+
+Str255 Work(const char* name) {
+    return WorkFile(name);
+}
+
+bool Holds(std::string_view file) {
+    return VectorFileRecordCount(file) > 1;
+}
+
+TExtentsPairH2R WorkAreaBox() {
+    TExtentsPairH2R box{};
+    box.Min = TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
+    box.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
+    return box;
+}
+
+Str255 FrameFile() {
+    Str255 frame;
+    GetFrameFileName(frame);
+    return frame;
+}
+
+// Turns the contours around when climb milling meets a sunk inlay or conventional milling a
+// raised one, so that the offset sides below cut on the right side of the material.
+bool TurnContours(const TCamOpSettings& s) {
+    return (s.MillingDirection == 1) == (s.RaisedSunk == 2);
+}
+
+// The one-way records of the file as an array that the orderings test their links against.
+struct TOwnedArray {
+    TRecordArray a;
+    TOwnedArray() = default;
+    TOwnedArray(const TOwnedArray&) = delete;
+    TOwnedArray& operator=(const TOwnedArray&) = delete;
+    ~TOwnedArray() { FreeRecordArray(a); }
+};
+
+// Warnings about tools whose shape the offsets do not follow.
+void WarnToolShape(const TToolRecord& tool) {
+    if (tool.FrK >= 0.001f) ShowInfo(GetText(1105, -40));
+    if (tool.FWi >= 0.001f) ShowInfo(GetText(1505, -40) + "\r\n" + GetText(1263, -40));
+}
+
+} // namespace
+
+TCorrectionSettings InlayOffsetSettings(const TCamOpSettings& s) {
+    TCorrectionSettings g{};
+    ReadParamGroup(kCorrectionGroup, &g, sizeof g);
+    // A damaged group 32 must not bring a rounding angle below 5 degrees to the offset engine.
+    const float a = s.RoundingAngle >= 5.0f ? std::min(+s.RoundingAngle, 180.0f) : 5.0f;
+    g.A2 = a;
+    g.A3 = a;
+    g.GL = s.MillingDirection == 2 ? 1 : 0;
+    return g;
+}
+
+bool OffsetPass(std::string_view source, std::string_view target,
+                const TCorrectionSettings& settings, float distance) {
+    CreateEmptyFile(target);
+    PendingErrorCode = 0;
+    OffsetContourFile(source, target, -1, settings, distance);
+    if (PendingErrorCode > 0) return false;
+    PendingErrorCode = 0;
+    if (Holds(target)) return true;
+    PendingErrorCode = 103;
+    return false;
+}
+
+void OffsetOutAndBack(std::string_view target, int16_t colour, float X, float Y,
+                      TCorrectionSettings& g) {
+    const Str255 a1 = SelectionFileName(), a10 = Work("VekAR10.TMP"), a11 = Work("VekAR11.TMP");
+    const uint8_t side = g.GL, other = side == 1 ? 0 : 1;
+    if (std::fabs(X) <= 0.01f) {
+        CopyVectorFileEx(a1.view(), target, CopyDraw, colour);
+        return;
+    }
+    CreateEmptyFile(a10.view());
+    PendingErrorCode = 0;
+    if (Y < 0) {
+        g.GL = side;
+        OffsetPass(a1.view(), a10.view(), g, -Y);
+    } else if (Y > 0) {
+        g.GL = other;
+        OffsetPass(a1.view(), a10.view(), g, Y);
+    } else {
+        CopyVectorFileEx(a1.view(), a10.view(), CopyCreate, -1);
+    }
+    g.GL = other;
+    CreateEmptyFile(a11.view());
+    if (PendingErrorCode <= 0 && Holds(a10.view()) && OffsetPass(a10.view(), a11.view(), g, 2 * X))
+        CopyVectorFileEx(a11.view(), target, CopyDraw, colour);
+}
+
+namespace {
+
+// ---- Dialogs ---------------------------------------------------------------------------------
+
+uint8_t InlayClearingDialogOnce(TCamOpSettings& s) {
+    using C = TCorrectionItem;
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
+    items[0].previewFlags = 1;
+    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
+    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
+    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetCorrectionItem(items[2], C::PathOffset, s.PathOffset);
+    SetDialogItem(items[3], GetText(2951, -39), 'S', s.FinishAllowance, -99.999f, 99.999f, 8, 3);
+    SetPicture(items[3], "CAM_Schlichtoffset_103x95.GIF", 103, 95);
+    SetChoiceItem(items[4], 1480, s.RaisedSunk, {GetText(572, -20), GetText(571, -20)});
+    SetPicture(items[4], "CAM_erh-vert_200x92.GIF", 200, 92);
+    SetCorrectionItem(items[5], C::MillingDirection, s.MillingDirection);
+    SetCorrectionItem(items[6], C::RoundingAngle, s.RoundingAngle);
+    SetDialogItem(items[7], GetText(2092, -39), 'B', SwitchValue(s.DeleteOriginal), 0, 1, 5);
+    SetPicture(items[7], "CAM_OrgLoesch.GIF", 158, 142);
+    SetDialogItem(items[8], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
+    SetPicture(items[8], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetCorrectionItem(items[9], C::ClearingMethod, s.ClearingMethod);
+    SetCorrectionItem(items[10], C::OverlapPercent, s.OverlapPercent);
+    SetCorrectionItem(items[11], C::HatchAngle, s.HatchAngle);
+    Str255 title;
+    GetTextIndented(757, -39, title);
+    uint8_t code = 0;
+    ParamDialog(GetText(2952, -39) + title, items, 12, 5, 0, code);
+    if (code != kConfirmed) return code;
+    const auto whole = [&items](int k) {
+        return static_cast<int16_t>(std::lround(items[k].value));
+    };
+    s.ToolNumber = whole(0);
+    s.TargetLayer = whole(1);
+    s.PathOffset = items[2].value;
+    s.FinishAllowance = items[3].value;
+    s.RaisedSunk = whole(4);
+    s.MillingDirection = whole(5);
+    s.RoundingAngle = std::clamp(items[6].value, 5.0f, 180.0f);
+    s.DeleteOriginal = SwitchChar(items[7].value);
+    s.SaveWithTool = SwitchChar(items[8].value);
+    s.ClearingMethod = whole(9);
+    s.OverlapPercent = items[10].value;
+    s.HatchAngle = items[11].value;
+    return code;
+}
+
+// The settings of the inlay clearing; true when confirmed with a complete tool.
+bool InlayClearingDialog(TCamOpSettings& s, TToolRecord& tool) {
+    ReadParamGroup(kCamOpGroup, s);
+    for (;;) {
+        if (InlayClearingDialogOnce(s) != kConfirmed) return false;
+        const int16_t layer = s.TargetLayer;
+        if (layer >= 0 && layer <= LayerFiles.HighestLayer) break;
+        ShowInfo(GetText(1513, -40) + "?\r\n" + GetText(1423, -40));
+        s.TargetLayer = std::clamp<int16_t>(layer, 0, LayerFiles.HighestLayer);
+    }
+    WriteParamGroup(kCamOpGroup, s);
+    GetTool(s.ToolNumber, tool);
+    return CheckToolComplete(tool, ToolNeedsAll);
+}
+
+uint8_t InlayShoulderDialogOnce(TCamOpSettings& s, const TToolRecord& first,
+                                const TToolRecord& second) {
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(2681, -39), 'W', s.ToolNumber, 0, 199);
+    items[0].previewFlags = 1;
+    SetDialogItem(items[1], GetText(2682, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
+    SetDialogItem(items[2], GetText(1478, -39), 'S', s.PathOffset, -first.FrS, 99.999f, 8, 3);
+    SetDialogItem(items[3], GetText(2683, -39), 'W', s.SecondTool, 0, 199);
+    SetDialogItem(items[4], GetText(2684, -39), 'L', s.SecondLayer, 0, LayerFiles.HighestLayer);
+    SetDialogItem(items[5], GetText(2685, -39), 'S', s.ShoulderWidth, 0,
+                  std::max(0.0f, 2 * second.FrS - 0.001f), 8, 3);
+    SetDialogItem(items[6], GetText(2686, -39), 'S', s.ShoulderDepth, 0, std::max(0.0f, +first.FEt),
+                  8, 3);
+    SetChoiceItem(items[7], 2687, s.RaisedSunk, {GetText(572, -20), GetText(571, -20)});
+    SetCorrectionItem(items[8], TCorrectionItem::MillingDirection, s.MillingDirection);
+    SetDialogItem(items[9], GetText(1482, -39), 'S', std::clamp(+s.RoundingAngle, 5.0f, 30.0f), 5,
+                  30, 8, 3);
+    SetDialogItem(items[10], GetText(2688, -39), 'S', s.FinishAllowance, 0, 100, 8, 3);
+    SetChoiceItem(items[11], 2949, s.InlayVariant, {GetText(2690, -20), GetText(2689, -20)});
+    SetDialogItem(items[12], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
+    Str255 title;
+    GetTextIndented(757, -39, title);
+    uint8_t code = 0;
+    ParamDialog(GetText(2099, -39) + title, items, 13, 5, 0, code);
+    if (code != kConfirmed) return code;
+    const auto whole = [&items](int k) {
+        return static_cast<int16_t>(std::lround(items[k].value));
+    };
+    s.ToolNumber = whole(0);
+    s.TargetLayer = whole(1);
+    s.PathOffset = items[2].value;
+    s.SecondTool = whole(3);
+    s.SecondLayer = whole(4);
+    s.ShoulderWidth = items[5].value;
+    s.ShoulderDepth = items[6].value;
+    s.RaisedSunk = whole(7);
+    s.MillingDirection = whole(8);
+    s.RoundingAngle = std::clamp(items[9].value, 5.0f, 30.0f);
+    s.FinishAllowance = items[10].value;
+    s.InlayVariant = static_cast<uint8_t>(std::clamp<int16_t>(whole(11), 1, 2));
+    s.SaveWithTool = SwitchChar(items[12].value);
+    return code;
+}
+
+// The settings of the inlay shoulder; true when confirmed with a complete first tool and a
+// shoulder that stays above the first tool's depth.
+bool InlayShoulderDialog(TCamOpSettings& s, TToolRecord& first, TToolRecord& second) {
+    ReadParamGroup(kCamOpGroup, s);
+    if (s.InlayVariant < 1 || s.InlayVariant > 2) s.InlayVariant = 1;
+    for (;;) {
+        GetTool(s.ToolNumber, first);
+        GetTool(s.SecondTool, second);
+        if (InlayShoulderDialogOnce(s, first, second) != kConfirmed) return false;
+        const int16_t t = s.TargetLayer, l = s.SecondLayer;
+        if (t >= 0 && t <= LayerFiles.HighestLayer && l >= 0 && l <= LayerFiles.HighestLayer) break;
+        ShowInfo(GetText(1513, -40) + "?\r\n" + GetText(1423, -40));
+        s.TargetLayer = std::clamp<int16_t>(t, 0, LayerFiles.HighestLayer);
+        s.SecondLayer = std::clamp<int16_t>(l, 0, LayerFiles.HighestLayer);
+    }
+    GetTool(s.ToolNumber, first);
+    GetTool(s.SecondTool, second);
+    // The limits follow the tools as they were chosen in the dialog.
+    const float widest = std::max(0.0f, 2 * second.FrS - 0.001f);
+    if (s.ShoulderWidth > widest) {
+        s.ShoulderWidth = widest;
+        BeepBySoundMode();
+    }
+    if (s.PathOffset < -first.FrS) s.PathOffset = -first.FrS;
+    WriteParamGroup(kCamOpGroup, s);
+    if (!CheckToolComplete(first, ToolNeedsAll)) return false;
+    if (s.ShoulderWidth > 0 && s.ShoulderDepth > 0 && s.ShoulderDepth >= first.FEt) {
+        ShowInfo(GetText(58, -40) + "\r\n" + GetText(2691, -40) + " " + GetText(2692, -40));
+        return false;
+    }
+    return true;
+}
+
+// ---- Shoulder --------------------------------------------------------------------------------
+
+// The area between the two outlines of "VekAR4.TMP" cleared at the distance into the layer's
+// file: a ring, hatch lines inside it, both ordered with links that do not cross the outlines.
+void InlayInnerClearing(const TCamOpSettings& s, int16_t layer, float x) {
+    if (x <= 0.01f) return;
+    const Str255 a4 = Work("VekAR4.TMP"), a10 = Work("VekAR10.TMP"), a11 = Work("VekAR11.TMP");
+    const int16_t colour = LayerColour(layer);
+    CreateEmptyFile(a10.view());
+    OrientPathsAppend(a4.view(), a10.view(), 0, false, true);
+    ReducePathPoints(a10.view(), a4.view(), colour, 0.002f, -1, x);
+    if (TurnContours(s)) ReversePaths(a4.view(), colour);
+    TCorrectionSettings g = InlayOffsetSettings(s);
+    g.GL = s.MillingDirection != 2 ? 1 : 0;
+    if (s.RaisedSunk == 1) g.GL = g.GL == 1 ? 0 : 1;
+    PendingErrorCode = 0;
+    if (OffsetPass(a4.view(), a11.view(), g, x)) {
+        CopyVectorFileEx(a11.view(), a10.view(), CopyCreate | CopyDraw, colour);
+        const Str255 frame = FrameFile();
+        HatchVectorFile(a11.view(), frame.view(), true, x, 0, WorkAreaBox(), colour);
+        if (PendingErrorCode > 0) PendingErrorCode = 0; // the ring alone still clears the edge
+        CopyVectorFileEx(a11.view(), a10.view(), 0, -1);
+        // The links are tested against both outlines, so that no feed move cuts through them.
+        TOwnedArray outlines;
+        LoadRecordArray(a4.view(), outlines.a);
+        CreateEmptyFile(a11.view());
+        OrderPathsNearestWithArray(a10.view(), a11.view(), outlines.a, 2 * x, colour, false, true);
+        OrderPathsNearestWithArray(a11.view(), LayerFileName(layer).view(), outlines.a, 2 * x,
+                                   colour, false, false);
+    }
+    if (PendingErrorCode > 0 && PendingErrorCode != 100) ShowPendingError();
+    PendingErrorCode = 0;
+    DrawCommandBar();
+}
+
+} // namespace
+
+void InlayShoulder() {
+    const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
+                 a4 = Work("VekAR4.TMP"), a11 = Work("VekAR11.TMP"), a12 = Work("VekAR12.TMP");
+    if (!RequireSelectionAfterToolCheck()) return;
+    if (!ConfirmStripContent(contours.view(), 12, 7)) return;
+    TCamOpSettings s{};
+    TToolRecord first{}, second{};
+    if (!InlayShoulderDialog(s, first, second)) {
+        RedrawViewKind(2);
+        return;
+    }
+    HideMouseCursor();
+    SaveUndoSnapshot(UndoSelection | UndoAllLayers);
+    CreateEmptyFile(parking.view());
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    DropSelection();
+    ReducePathPoints(parking.view(), contours.view(), 12, 0.0001f, -1, 1.0f);
+    if (TurnContours(s)) ReversePaths(contours.view(), 12);
+    PendingErrorCode = 0;
+    WarnToolShape(first);
+    WarnToolShape(second);
+    if (first.FrS + s.PathOffset > 0.001f) {
+        const float W1 = ToolWidthAtDepth(first), W2 = ToolWidthAtDepth(second);
+        const float O = s.PathOffset, S = s.ShoulderWidth, F = s.FinishAllowance;
+        const int16_t active = LayerFiles.ActiveLayer, target = s.TargetLayer;
+        const int16_t colour = LayerColour(target);
+        SetActiveLayer(target);
+        CreateEmptyFile(a12.view());
+        const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
+        TToolBlock block{};
+        int32_t start = 0;
+        if (withBlock)
+            AppendToolBlock(a12.view(), static_cast<uint16_t>(target), first, PathKindContour,
+                            block, start);
+        TCorrectionSettings g = InlayOffsetSettings(s);
+        const uint8_t side = g.GL;
+        const float E = s.InlayVariant == 2 ? O - W1 : S - W1 + O;
+        if (F > 0.99f) {
+            OffsetOutAndBack(a12.view(), colour, W1, E + W1 * F / 100, g);
+            g.GL = side;
+        }
+        OffsetOutAndBack(a12.view(), colour, W1, E, g);
+        g.GL = side;
+        CopyVectorFileEx(a11.view(), a4.view(), CopyCreate, -1);
+        if (PendingErrorCode > 0) ShowPendingError();
+        PendingErrorCode = 0;
+        if (withBlock) PatchToolBlockAtEnd(a12.view(), WorkAreaBox(), block, start);
+        if (S > 0 && s.ShoulderDepth > 0) {
+            const int16_t layer = s.SecondLayer;
+            SetActiveLayer(layer);
+            second.FEt = s.ShoulderDepth;
+            const Str255 layerFile = LayerFileName(layer);
+            const bool withSecond = s.SaveWithTool == 'J' && s.SecondTool >= 0;
+            TToolBlock block2{};
+            int32_t start2 = 0;
+            if (withSecond)
+                AppendToolBlock(layerFile.view(), static_cast<uint16_t>(layer), second,
+                                PathKindContour, block2, start2);
+            const float Y = s.InlayVariant == 2 ? S - W1 + O : O - W2;
+            OffsetOutAndBack(layerFile.view(), LayerColour(layer), W2, Y, g);
+            g.GL = side;
+            if (PendingErrorCode > 0) ShowPendingError();
+            PendingErrorCode = 0;
+            CopyVectorFileEx(a11.view(), a4.view(), 0, -1);
+            InlayInnerClearing(s, layer, (W1 + W2) / 2);
+            if (withSecond) PatchToolBlockAtEnd(layerFile.view(), WorkAreaBox(), block2, start2);
+            RefreshLayerCount(layer);
+        }
+        SetActiveLayer(target);
+        CopyVectorFileEx(a12.view(), LayerFileName(target).view(), CopyDraw, colour);
+        RefreshLayerCount(target);
+        SetActiveLayer(active);
+    } else {
+        PendingErrorCode = kNothingToMachine;
+    }
+    // The source contours stay: the oriented copy goes back into the active layer.
+    SelectActiveLayerContents();
+    MergeSelectionIntoActiveLayer();
+    PendingErrorCode = 0;
+    DrawCommandBar();
+    RedrawViewKind(2);
+}
+
+// ---- Clearing --------------------------------------------------------------------------------
+
+namespace {
+
+// The inside of the outline in "VekAR3.TMP" cleared by the clearing method into "VekAR10.TMP"
+// (method 2 writes its lines straight into the target layer's file).
+void InlayClearInside(const TCamOpSettings& s, const TToolRecord& tool, TCorrectionSettings& g,
+                      const TExtentsPairH2R& contourBox, float D) {
+    if (PendingErrorCode > 0) return;
+    const Str255 a1 = SelectionFileName(), a3 = Work("VekAR3.TMP"), a9 = Work("VekAR9.TMP"),
+                 a10 = Work("VekAR10.TMP"), frame = FrameFile();
+    const int16_t colour = LayerColour(s.TargetLayer);
+    const float step = (2 - s.OverlapPercent / 50) * tool.FrS;
+    const float angle = Radians(s.HatchAngle);
+    const bool inside = s.RaisedSunk == 2;
+    switch (s.ClearingMethod) {
+    case 1:
+        CopyVectorFileEx(a3.view(), a9.view(), CopyCreate, -1);
+        HatchVectorFile(a9.view(), frame.view(), inside, step, angle, WorkAreaBox(), colour);
+        CopyVectorFileEx(a9.view(), a10.view(), CopyCreate, -1);
+        break;
+    case 2:
+        CreateEmptyFile(a10.view());
+        CopyVectorFileEx(a3.view(), a9.view(), CopyCreate, -1);
+        HatchVectorFileAppend(a9.view(), LayerFileName(s.TargetLayer).view(), frame.view(), colour,
+                              WorkAreaBox(), angle, step, inside);
+        break;
+    case 3: {
+        const float ringStep = (1 - s.OverlapPercent / 100) * tool.FrS;
+        const float w = OffsetWorkDistance(WorkAreaBox(), ringStep);
+        CopyVectorFileEx(a3.view(), a1.view(), CopyCreate, -1);
+        CreateEmptyFile(a10.view());
+        OffsetContours(a3.view(), g.GL, w, Radians(s.RoundingAngle), kOffsetSharpCorners36);
+        if (PendingErrorCode > 0) return;
+        TExtentsPairH2R box = contourBox;
+        const float grow = D + w;
+        box.Min.X = std::min(box.Min.X - grow, +View.WorkArea.lowerLeft.X);
+        box.Min.Y = std::min(box.Min.Y - grow, +View.WorkArea.lowerLeft.Y);
+        box.Max.X = std::max(box.Max.X + grow, +View.WorkArea.upperRight.X);
+        box.Max.Y = std::max(box.Max.Y + grow, +View.WorkArea.upperRight.Y);
+        ClearByOffsets(a10.view(), frame.view(), inside, colour, box, g, w, ringStep, ringStep, w);
+        break;
+    }
+    default:
+        CreateEmptyFile(a10.view());
+        break;
+    }
+}
+
+// The clearing paths ordered into "VekAR12.TMP", the outline after them.
+void CollectClearing(const TCamOpSettings& s, const TToolRecord& tool, const TRecordArray& outline,
+                     bool forcedLinks) {
+    // The outline array holds what "VekAR3.TMP" holds: that file follows the clearing.
+    const Str255 a10 = Work("VekAR10.TMP"), a12 = Work("VekAR12.TMP");
+    const int16_t colour = LayerColour(s.TargetLayer);
+    CreateEmptyFile(a12.view());
+    if (s.ClearingMethod >= 1 && s.ClearingMethod <= 3 && Holds(a10.view()))
+        OrderPathsNearestWithArray(a10.view(), a12.view(), outline,
+                                   (2 - s.OverlapPercent / 50) * tool.FrS, colour, forcedLinks,
+                                   false);
+    CopyVectorFileEx(Work("VekAR3.TMP").view(), a12.view(), 0, -1);
+}
+
+// The outline in "VekAR3.TMP" for the offset Y, loaded as the array the orderings test against.
+void MakeOutline(float W, float Y, TCorrectionSettings& g, TOwnedArray& outline) {
+    const Str255 a3 = Work("VekAR3.TMP");
+    CreateEmptyFile(a3.view());
+    OffsetOutAndBack(a3.view(), 13, W, Y, g);
+    if (PendingErrorCode > 0) ShowPendingError();
+    if (PendingErrorCode <= 0) PendingErrorCode = 0;
+    FreeRecordArray(outline.a);
+    LoadRecordArray(a3.view(), outline.a);
+}
+
+} // namespace
+
+void InlayClearing() {
+    PendingErrorCode = 0;
+    const bool selection = Drawing.MarkActive != 0;
+    GetWorkingContours();
+    if (PendingErrorCode != 0) {
+        PendingErrorCode = 0;
+        RedrawViewKind(2);
+        return;
+    }
+    const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
+                 a12 = Work("VekAR12.TMP");
+    TCamOpSettings s{};
+    TToolRecord tool{};
+    bool run = ConfirmStripContent(contours.view(), 12, 7) && InlayClearingDialog(s, tool);
+    if (run && !selection && s.DeleteOriginal == 'J' && s.TargetLayer == LayerFiles.ActiveLayer) {
+        // Emptying the source layer would take the fresh path with it.
+        ShowInfo(GetText(1921, -40));
+        run = false;
+    }
+    if (!run) {
+        DrawCommandBar();
+        PendingErrorCode = 0;
+        RedrawViewKind(2);
+        return;
+    }
+    HideMouseCursor();
+    SaveUndoSnapshot(UndoSelection | UndoAllLayers);
+    AutoSortPaths(contours.view());
+    PendingErrorCode = 0;
+    CreateEmptyFile(parking.view());
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    DropSelection();
+    ReducePathPoints(parking.view(), contours.view(), 12, 0.00002f, -1, 1.0f);
+    if (TurnContours(s)) ReversePaths(contours.view(), 12);
+    TExtentsPairH2R contourBox{};
+    InitExtentsPairH2R(contourBox);
+    GetFileExtents2D(contours.view(), true, contourBox);
+    PendingErrorCode = 0;
+    WarnToolShape(tool);
+    if (tool.FrS + s.PathOffset > 0.001f) {
+        const float W = ToolWidthAtDepth(tool), O = s.PathOffset, F = s.FinishAllowance;
+        const int16_t active = LayerFiles.ActiveLayer, target = s.TargetLayer;
+        const int16_t colour = LayerColour(target);
+        SetActiveLayer(target);
+        const Str255 targetFile = LayerFileName(target);
+        const bool withBlock = s.SaveWithTool == 'J' && s.ToolNumber >= 0;
+        TToolBlock block{};
+        int32_t start = 0;
+        if (withBlock)
+            AppendToolBlock(targetFile.view(), static_cast<uint16_t>(target), tool, PathKindContour,
+                            block, start);
+        TCorrectionSettings g = InlayOffsetSettings(s);
+        const uint8_t side = g.GL;
+        const bool forcedLinks = g.AV != 0;
+        TOwnedArray outline;
+        if (F <= 0.99f) {
+            MakeOutline(W, O - W, g, outline);
+            InlayClearInside(s, tool, g, contourBox, W + O);
+            CollectClearing(s, tool, outline.a, forcedLinks);
+        } else {
+            const float A = W * F / 100;
+            MakeOutline(W, O - W + A, g, outline);
+            // The contour-parallel clearing works in "VekAR1.TMP": the contours wait aside for
+            // the finishing outline.
+            const Str255 aside = Work("VekAR1.BAK");
+            CopyOrAppendFile(contours.view(), aside.view(), false);
+            InlayClearInside(s, tool, g, contourBox, W + O + A);
+            CopyOrAppendFile(aside.view(), contours.view(), false);
+            DeleteFileIfExists(aside.view());
+            CollectClearing(s, tool, outline.a, forcedLinks);
+            g.GL = side;
+            MakeOutline(W, O - W, g, outline);
+            CopyVectorFileEx(Work("VekAR3.TMP").view(), a12.view(), 0, -1);
+        }
+        PendingErrorCode = 0;
+        if (Holds(a12.view()))
+            OrderPathsNearestWithArray(a12.view(), targetFile.view(), outline.a,
+                                       (2 - s.OverlapPercent / 50) * tool.FrS, colour, forcedLinks,
+                                       true);
+        ResultCode = 0;
+        if (withBlock) PatchToolBlockAtEnd(targetFile.view(), contourBox, block, start);
+        RefreshLayerCount(target);
+        SetActiveLayer(active);
+    } else {
+        PendingErrorCode = kNothingToMachine;
+    }
+    // The source contours: kept as they came (oriented) or taken.
+    if (s.DeleteOriginal != 'J') {
+        if (selection) {
+            SelectActiveLayerContents();
+            MergeSelectionIntoActiveLayer();
+        }
+    } else if (!selection) {
+        TakeSourceContours('J');
+    }
+    CreateEmptyFile(parking.view());
+    RefreshLayerCount(LayerFiles.ActiveLayer);
+    DrawCommandBar();
+    PendingErrorCode = 0;
+    RedrawViewKind(2);
+}
+
+void InlayMenu() {
+    int16_t x = 0, y = 0;
+    ReadMouse(x, y);
+    const int choice = ChooseIconMenuEntry(
+        GetText(2099, -39), x, static_cast<int16_t>(y - 32),
+        {{GetText(2953, -20), "_IntarsieSchult"}, {GetText(2952, -20), "_IntarsieAbr"}}, 1);
+    if (choice == 1)
+        InlayShoulder();
+    else if (choice == 2)
+        InlayClearing();
+}
+
+} // namespace vumo

@@ -1,0 +1,321 @@
+// Sessions of the inlay commands on a letter L: the insert (raised) and the pocket (sunk) cut
+// with the same tool fit each other (the insert's tool path runs at twice the tool's working
+// width from the pocket's everywhere, round every corner); the clearing stays inside the
+// pocket's outline and covers it; the shoulder's two outlines at their distances in their two
+// layers with the area between them cleared; the source contours kept or taken; one undo step.
+#include "cam/contour/InlayMilling.h"
+
+#include "tests/cam/ContourOperationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vumo::test {
+namespace {
+
+constexpr int16_t kSecondTool = 6;
+constexpr float kSecondRadius = 0.25f;
+// The rounding of a corner is a polygon round its arc (20 degrees a step) and the offsets are
+// extracted with a small retry margin.
+constexpr double kArcTolerance = 0.04;
+
+class InlaySession : public ContourOperationTest {
+  protected:
+    void SetUp() override {
+        ContourOperationTest::SetUp();
+        TToolRecord t;
+        InitToolRecord(t, 2);
+        t.FEt = 1, t.FrS = kSecondRadius, t.FWi = 0, t.WSt = 2, t.VXY = 10, t.EVZ = 5;
+        PutTool(t, kSecondTool);
+        PutLayer(0, Square(60, 10, 10));
+        settings.SecondTool = kSecondTool;
+        settings.SecondLayer = 3;
+        settings.ShoulderWidth = 0;
+        settings.ShoulderDepth = 0;
+        settings.InlayVariant = 1;
+        settings.FinishAllowance = 0;
+        settings.OverlapPercent = 20;
+        settings.HatchAngle = 0;
+        WriteParamGroup(kCamOpGroup, settings);
+    }
+    // The letter, counter-clockwise: strokes 6 wide, 12 times the tool's radius.
+    const Polyline kLetter = Closed({{10, 10}, {30, 10}, {30, 16}, {16, 16}, {16, 40}, {10, 40}});
+    void SelectLetter() {
+        WriteRecords(Sel(), RecordsOf({kLetter}));
+        Drawing.MarkActive = 1;
+    }
+    void Store(int16_t raisedSunk, int16_t method, int16_t target, char deleteOriginal = 'N') {
+        settings.RaisedSunk = raisedSunk;
+        settings.ClearingMethod = method;
+        settings.TargetLayer = target;
+        settings.DeleteOriginal = deleteOriginal;
+        WriteParamGroup(kCamOpGroup, settings);
+    }
+    void Confirm() {
+        Host().ScriptWait(20);
+        Host().ScriptKey(Key(host::VkF1, 59));
+    }
+    // The inlay clearing of the selected letter into the layer.
+    void Clear(int16_t raisedSunk, int16_t method, int16_t target) {
+        SelectLetter();
+        Store(raisedSunk, method, target);
+        Confirm();
+        Run(713);
+    }
+    std::vector<Polyline> Paths(int layer) {
+        int32_t link = 0;
+        const auto paths = PathsOf(PathOfBlock(layer, link));
+        EXPECT_EQ(link, -1) << "the inlays keep no operation";
+        return paths;
+    }
+    // The closed paths: the outlines among the clearing's open lines.
+    static std::vector<Polyline> ClosedOnes(const std::vector<Polyline>& paths) {
+        std::vector<Polyline> out;
+        for (const Polyline& p : paths)
+            if (IsClosed(p, 1e-3) && std::fabs(SignedArea(p)) > 1) out.push_back(p);
+        return out;
+    }
+    // The distance from the middle of the letter's long left side (x = 10), measured along y =
+    // 28 to the nearest crossing of the outline (negative inside the letter).
+    static double SideDistance(const std::vector<Polyline>& outline) {
+        double best = 1e9;
+        for (const Polyline& l : outline)
+            for (size_t i = 1; i < l.size(); ++i) {
+                const Pt a = l[i - 1], b = l[i];
+                if ((a.y > 28) == (b.y > 28)) continue;
+                const double x = a.x + (28 - a.y) * (b.x - a.x) / (b.y - a.y);
+                if (std::fabs(x - 10) < std::fabs(best)) best = 10 - x;
+            }
+        return best;
+    }
+};
+
+// Raised and sunk with the same tool: the insert's path lies at 2 W from the pocket's all
+// round, so the insert (its path less W) and the pocket (its path plus W) are the same shape.
+TEST_F(InlaySession, InsertAndPocketFitWithinTheToolsWidth) {
+    const double W = kRadius;
+    Clear(1, 4, 2);
+    Clear(2, 4, 3);
+    const auto insert = ClosedOnes(Paths(2)), pocket = ClosedOnes(Paths(3));
+    ASSERT_EQ(insert.size(), 1u);
+    ASSERT_EQ(pocket.size(), 1u);
+    EXPECT_NEAR(SideDistance(insert), W, 2e-3) << "the insert's path runs W outside the side";
+    EXPECT_NEAR(SideDistance(pocket), -W, 2e-3) << "the pocket's path runs W inside it";
+    for (const Pt& p : Samples(pocket, 0.1)) {
+        EXPECT_TRUE(Inside(p, insert));
+        EXPECT_TRUE(Inside(p, {kLetter})) << "the pocket's tool stays in the letter";
+        EXPECT_NEAR(DistanceTo(p, insert), 2 * W, kArcTolerance) << p.x << "," << p.y;
+    }
+    for (const Pt& p : Samples(insert, 0.1)) {
+        EXPECT_FALSE(Inside(p, {kLetter}) && DistanceTo(p, {kLetter}) > W)
+            << "the insert's tool never reaches deeper into the letter than a corner's rounding";
+        EXPECT_NEAR(DistanceTo(p, pocket), 2 * W, kArcTolerance) << p.x << "," << p.y;
+    }
+    // The corners are rounded alike: the insert's convex corner at (30, 10) is cut back and the
+    // pocket's tool cannot reach further into it.
+    const Pt corner{30, 10};
+    EXPECT_NEAR(DistanceTo(corner, pocket), W * std::sqrt(2.0), kArcTolerance);
+    EXPECT_NEAR(DistanceTo(corner, insert), 2 * W - W * std::sqrt(2.0), kArcTolerance);
+}
+
+// The clearings of the pocket stay inside its outline and leave no spot of it uncut; method 4
+// writes the outline alone. The selection goes back into its layer; one undo gives it all back.
+TEST_F(InlaySession, ClearingStaysInsideThePocketAndCoversIt) {
+    struct Case {
+        int16_t method;
+        bool cleared;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, true}, Case{3, true}, Case{4, false}}) {
+        SCOPED_TRACE(c.method);
+        PutLayer(2, {});
+        SelectLetter();
+        const auto before = Snapshot();
+        Store(2, c.method, 2);
+        Confirm();
+        Run(713);
+        const auto paths = Paths(2);
+        const auto outline = ClosedOnes(paths);
+        ASSERT_FALSE(outline.empty());
+        if (!c.cleared) {
+            EXPECT_EQ(paths.size(), 1u) << "the outline alone";
+        } else {
+            EXPECT_GT(paths.size(), 1u);
+            for (const Pt& p : Samples(paths, 0.1))
+                EXPECT_TRUE(Inside(p, {outline.front()}) || DistanceTo(p, {outline.front()}) < 1e-2)
+                    << "beyond the outline: " << p.x << "," << p.y;
+            // Every point of the pocket lies under the tool somewhere along the paths.
+            for (double x = 10.6; x < 30; x += 0.37)
+                for (double y = 10.6; y < 40; y += 0.37) {
+                    const Pt p{x, y};
+                    if (!Inside(p, {outline.front()})) continue;
+                    EXPECT_LE(DistanceTo(p, paths), kRadius + 1e-3) << "left: " << x << "," << y;
+                }
+        }
+        EXPECT_EQ(Drawing.MarkActive, 0);
+        EXPECT_EQ(ReadFile(Layer(0)), before.at(Layer(0)) + before.at(Sel()))
+            << "the selection goes back into its layer";
+        ASSERT_TRUE(UndoRedo(0));
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// A finishing allowance of 1 % or more cuts the outline once more, at the final distance, after
+// a first outline further out by that share of the working width; at 0.99 there is no second.
+TEST_F(InlaySession, FinishingAllowanceAddsAFinalOutline) {
+    struct Case {
+        float allowance;
+        std::vector<double> sides; // distances of the outlines from the side, sorted
+    };
+    for (const Case& c : {Case{0.99f, {-kRadius}}, Case{40, {-kRadius - 0.2, -kRadius}}}) {
+        SCOPED_TRACE(c.allowance);
+        PutLayer(2, {});
+        settings.FinishAllowance = c.allowance;
+        Clear(2, 4, 2);
+        const auto outlines = ClosedOnes(Paths(2));
+        std::vector<double> sides;
+        for (const Polyline& l : outlines) sides.push_back(SideDistance({l}));
+        std::sort(sides.begin(), sides.end());
+        ASSERT_EQ(sides.size(), c.sides.size());
+        for (size_t k = 0; k < sides.size(); ++k) EXPECT_NEAR(sides[k], c.sides[k], 2e-3) << k;
+    }
+}
+
+// The shoulder: without a width only the first tool's outline, the second layer untouched; with
+// one the first tool runs the width further out, the second tool's outline sits at its own
+// width in the second layer, and the ring between them is cleared. The source stays.
+TEST_F(InlaySession, ShoulderCutsTwoOutlinesInTwoLayers) {
+    struct Case {
+        float width, depth;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.4f, 0.5f}}) {
+        SCOPED_TRACE(c.width);
+        PutLayer(2, {});
+        PutLayer(3, Square(80, 40, 2));
+        const std::string third = ReadFile(Layer(3));
+        SelectLetter();
+        const auto before = Snapshot();
+        settings.ShoulderWidth = c.width;
+        settings.ShoulderDepth = c.depth;
+        Store(1, 4, 2);
+        ChooseEntry(1);
+        Confirm();
+        Run(709);
+        const auto first = ClosedOnes(Paths(2));
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_NEAR(SideDistance(first), kRadius + c.width, 2e-3);
+        EXPECT_EQ(ReadFile(Layer(0)), before.at(Layer(0)) + before.at(Sel()))
+            << "the source contours stay";
+        if (c.width == 0) {
+            EXPECT_EQ(ReadFile(Layer(3)), third) << "the second layer is untouched";
+        } else {
+            const auto recs = ReadRecords(Layer(3));
+            ASSERT_GT(recs.size(), 5u + kToolBlockHead);
+            const std::vector<TVectorRecord> added(recs.begin() + 5, recs.end());
+            TToolRecord second{};
+            TToolBlock block{};
+            std::copy(added.begin(), added.begin() + kToolBlockHead, block.Rec);
+            ToolFromBlock(block, second);
+            EXPECT_EQ(+second.WSt, 2) << "the second tool's block";
+            EXPECT_FLOAT_EQ(second.FEt, c.depth) << "cut at the shoulder's depth";
+            const auto paths = PathsOf({added.begin() + kToolBlockHead, added.end() - 1});
+            const auto outlines = ClosedOnes(paths);
+            ASSERT_FALSE(outlines.empty());
+            double nearest = 1e9;
+            for (const Polyline& l : outlines) {
+                const double d = SideDistance({l});
+                if (std::fabs(d - kSecondRadius) < std::fabs(nearest - kSecondRadius)) nearest = d;
+            }
+            EXPECT_NEAR(nearest, kSecondRadius, 2e-3) << "the shoulder's outline";
+            // The clearing between: every path point lies between the letter and the first
+            // tool's outline.
+            for (const Pt& p : Samples(paths, 0.2)) {
+                EXPECT_FALSE(Inside(p, {kLetter}) && DistanceTo(p, {kLetter}) > 1e-2);
+                EXPECT_TRUE(Inside(p, first)) << p.x << "," << p.y;
+            }
+        }
+        ASSERT_TRUE(UndoRedo(0));
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// Taking the source: the selected letter is gone after the clearing; without a selection the
+// whole active layer is emptied, but not when the path would go into that same layer.
+TEST_F(InlaySession, DeleteOriginalTakesTheSourceButNeverTheFreshPath) {
+    SelectLetter();
+    const std::string layer0 = ReadFile(Layer(0));
+    Store(2, 4, 2, 'J');
+    Confirm();
+    Run(713);
+    EXPECT_EQ(ReadFile(Layer(0)), layer0) << "the selected letter is taken, the rest stays";
+    EXPECT_EQ(ClosedOnes(Paths(2)).size(), 1u);
+
+    PutLayer(2, {});
+    PutLayer(0, RecordsOf({kLetter}));
+    Drawing.MarkActive = 0;
+    Store(2, 4, 2, 'J');
+    Confirm();
+    Run(713);
+    EXPECT_TRUE(ReadRecords(Layer(0)).empty()) << "the whole layer is taken";
+    EXPECT_EQ(ClosedOnes(Paths(2)).size(), 1u);
+
+    PutLayer(0, RecordsOf({kLetter}));
+    const auto before = Snapshot();
+    Store(2, 4, 0, 'J');
+    Confirm();
+    AnswerBoxes(1);
+    Run(713);
+    EXPECT_NE(TakeBox().find(GetText(1921, -39).str()), std::string::npos);
+    EXPECT_EQ(Snapshot(), before) << "refused: the path would be emptied with its layer";
+}
+
+// The offset passes: a short or damaged rounding angle never reaches the engine below 5 degrees,
+// and the out-and-back pair leaves the outline at the net distance on the other side.
+TEST_F(InlaySession, OffsetSettingsAndTheOutAndBackPair) {
+    for (const float angle : {0.0f, -3.0f, 1e9f, std::nanf("")}) {
+        TCamOpSettings s = settings;
+        s.RoundingAngle = angle;
+        const TCorrectionSettings g = InlayOffsetSettings(s);
+        EXPECT_GE(g.A2, 5.0f);
+        EXPECT_LE(g.A2, 180.0f);
+        EXPECT_EQ(g.A2, g.A3);
+    }
+    struct Case {
+        float X, Y;
+        double side; // the outline's distance from the letter's side, inside negative
+    };
+    // Side byte 0 with counter-clockwise contours: a negative Y goes inward first, a positive
+    // one outward; the second offset goes outward by 2X.
+    for (const Case& c : {Case{1, -1, 1}, Case{1, -0.5f, 1.5}, Case{0.5f, 0.25f, 1.25}}) {
+        SCOPED_TRACE(c.Y);
+        WriteRecords(Sel(), RecordsOf({kLetter}));
+        const std::string target = WorkFile("OUT.TMP").str();
+        WriteRecords("OUT.TMP", std::vector<TVectorRecord>{});
+        TCamOpSettings s = settings;
+        s.MillingDirection = 1;
+        TCorrectionSettings g = InlayOffsetSettings(s);
+        OffsetOutAndBack(target, 3, c.X, c.Y, g);
+        EXPECT_EQ(g.GL, 1) << "the other side afterwards";
+        EXPECT_NEAR(SideDistance(PathsOf(ReadRecords("OUT.TMP"))), c.side, 2e-3);
+    }
+}
+
+// A path offset that takes away the whole tip radius leaves nothing to machine: no block, no
+// path, no message; the source is still taken when the switch says so.
+TEST_F(InlaySession, NothingToMachineWritesNothing) {
+    settings.PathOffset = -kRadius;
+    SelectLetter();
+    const std::string layer0 = ReadFile(Layer(0));
+    Store(2, 1, 2, 'J');
+    Confirm();
+    Run(713);
+    EXPECT_TRUE(ReadRecords(Layer(2)).empty());
+    EXPECT_EQ(ReadFile(Layer(0)), layer0);
+    EXPECT_EQ(Drawing.MarkActive, 0) << "the selected letter is taken";
+    EXPECT_EQ(TakeBox(), "");
+}
+
+} // namespace
+} // namespace vumo::test
