@@ -119,7 +119,12 @@ TEST_F(Start, EachChoiceLeadsWhereItShould) {
              Host().ScriptKey(Key(host::VkEscape, 1)); // the name is not given
          },
          [this] { EXPECT_EQ(std::filesystem::file_size(Path("Layer0.TMP")), 65u); }},
-        {"a new drawing empties the layers", 1, false, [this] { Host().ScriptText("n"); },
+        {"a new drawing empties the layers", 1, false,
+         [this] {
+             Host().ScriptText("n");
+             Host().ScriptWait(40);
+             Host().ScriptKey(Key(host::VkEscape, 1)); // the layout panel that follows
+         },
          [this] {
              EXPECT_EQ(LayerRecordCountOf(0), 0);
              EXPECT_EQ(std::filesystem::file_size(Path("Layer0.TMP")), 0u);
@@ -196,7 +201,11 @@ TEST_F(Start, PressingGreysTheLabelExceptOnTheThirdLabel) {
         });
         Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
         // Each choice's action is declined where it asks.
-        if (c.choice == 1) Host().ScriptText("n");
+        if (c.choice == 1) {
+            Host().ScriptText("n");
+            Host().ScriptWait(40);
+            Host().ScriptKey(Key(host::VkEscape, 1));
+        }
         if (c.choice == 5) Host().ScriptKey(Key(host::VkReturn, 28));
         ShowStartScreens();
         Finish();
