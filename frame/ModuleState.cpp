@@ -10,6 +10,7 @@
 #include "frame/FilePreview.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
+#include "frame/StartScreen.h"
 #include "frame/pVumo.h"
 #include "machine/MachineDriver.h"
 #include "machine/TabbedPanel.h"
@@ -70,6 +71,7 @@ void ResetModuleState() {
     Services = TServicesState{};
     RunTime = TRunTimeState{};
     ScreenFrame = TScreenFrameState{};
+    StartScreen = TStartScreenState{};
     Program = TProgramState{};
     Params = TParamState{};
     CloseMessageFile();

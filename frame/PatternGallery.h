@@ -49,4 +49,35 @@ enum class PatternDownloadResult {
 PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::string_view name,
                                           const std::string& folder, int64_t expectedSize = -1);
 
+// The gallery as the user sees it (command 6006): asks before going online, lists the patterns six
+// at a time, downloads the chosen one into the pattern folder and opens it.
+void RunPatternGallery();
+
+// True when the gallery's server can be reached at all: its host is this computer, or some
+// network interface other than the loopback one is up with an address.
+bool IsOnline(const std::string& baseUrl);
+
+// Erases the plain files of the folder (the cache); sub-folders and hidden files stay.
+void ClearPatternCache(const std::string& folder);
+
+// Opens a downloaded pattern by its extension: drawings and vector files as the drawing, packed
+// reliefs and pictures towards the relief work.
+void OpenPatternFile(const std::string& name);
+
+struct TPatternGalleryState {
+    // Where the gallery's files lie, ending in "/". The address of the maker's server is not
+    // settled; the default names no real host, so the gallery says it cannot load the list.
+    std::string ServerUrl = "http://muster.invalid/Muster/";
+    std::vector<TPatternEntry> PatternList;
+    int PatternPageOffset = 0; // the entry in the first cell, a multiple of 3
+    int SelectedPattern = -1;  // 1-based, -1 none
+    std::string ChosenPatternName;
+};
+extern TPatternGalleryState PatternGallery;
+
+// Where the gallery stands on the current screen: the middle of cell k (0-5, row by row) and of
+// button n (1 Start, 2 Cancel, 3 clear the cache, 4 help, 5 a row back, 6 a row on).
+void PatternGalleryCellPoint(int k, int16_t& x, int16_t& y);
+void PatternGalleryButtonPoint(int n, int16_t& x, int16_t& y);
+
 } // namespace vumo

@@ -8,6 +8,7 @@
 #include "fonts/HZE.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
+#include "frame/PatternGallery.h"
 #include "frame/PerformanceIndex.h"
 #include "frame/ScreenColours.h"
 #include "frame/ScreenFrame.h"

@@ -1,4 +1,5 @@
 #include "frame/PatternGallery.h"
+#include "tests/frame/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -75,71 +76,6 @@ TEST(PatternList, OnlyPlainNamesStayInTheFolder) {
 }
 
 namespace {
-
-// A tiny HTTP server on the loopback address that answers each path with a canned reply.
-class LoopbackServer {
-  public:
-    // Raw replies by request path; unknown paths get 404.
-    std::map<std::string, std::string> replies;
-
-    LoopbackServer() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        EXPECT_EQ(listen(fd_, 8), 0);
-    }
-    ~LoopbackServer() {
-        stop_ = true;
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        if (thread_.joinable()) thread_.join();
-    }
-    void Start() {
-        thread_ = std::thread([this] { Serve(); });
-    }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/Muster/"; }
-    static std::string Ok(const std::string& body) {
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-               "\r\nConnection: close\r\n\r\n" + body;
-    }
-    std::vector<std::string> requested;
-
-  private:
-    void Serve() {
-        while (!stop_) {
-            const int c = accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            std::string request;
-            char buf[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<size_t>(n));
-            }
-            const size_t a = request.find(' ');
-            const size_t b = request.find(' ', a + 1);
-            const std::string path = request.substr(a + 1, b - a - 1);
-            requested.push_back(path);
-            const auto it = replies.find(path);
-            const std::string reply =
-                it != replies.end()
-                    ? it->second
-                    : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            (void)send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            close(c);
-        }
-    }
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -253,6 +189,6 @@ TEST(PatternDownload, NamesThatWouldLeaveTheFolderAreRefusedUnasked) {
         EXPECT_EQ(DownloadPatternFile(server.Base(), name, dir.folder.string()),
                   PatternDownloadResult::UnsafeName)
             << name;
-    EXPECT_TRUE(server.requested.empty());
+    EXPECT_TRUE(server.Requested().empty());
     EXPECT_EQ(dir.Files(), (std::vector<std::string>{"Muster"}));
 }

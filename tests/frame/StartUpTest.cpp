@@ -1,4 +1,5 @@
 #include "frame/HMenue.h"
+#include "frame/StartScreen.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
@@ -152,6 +153,18 @@ TEST_F(StartUp, ADamagedParameterFileIsReportedWithWarning4) {
     Host().ScriptWait(40);
     Host().ScriptCall([] { EXPECT_EQ(Messages.LastBoxText.substr(0, 5), "F: 04"); });
     Host().ScriptKey(Key(host::VkReturn, 28));
+    // The factory settings then show the start screen; its close box ends it.
+    Host().ScriptWait(40);
+    for (bool down : {true, false}) {
+        Host().ScriptCall([this, down] {
+            int16_t x = 0, y = 0;
+            StartScreenClosePoint(x, y);
+            Host().Input().MouseMove(x, y);
+            Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+        });
+        Host().ScriptWait(40);
+    }
+    Host().ScriptWait(40);
     ScriptQuit();
     EXPECT_EQ(RunVumo(), 0);
     EXPECT_EQ(std::filesystem::file_size(Path("Vumo.PAR")), static_cast<uint64_t>(kParamImageSize));

@@ -9,6 +9,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "state/FrameAreas.h"
+#include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "text/TextEdit.h"
@@ -96,7 +97,30 @@ void SessionTest::OpenWindow() {
     OpenGraphics();
 }
 
+void SessionTest::SaveStartScreenOff() {
+    const size_t at = size_t(GetParamGroupOffset(TGeneralSettings::kGroup)) +
+                      offsetof(TGeneralSettings, StartAndHelpOptions);
+    bool saved = false;
+    for (const char* name : {"Vumo.PAR", "VumoBak.PAR", "VumoAlt.PAR"}) {
+        std::error_code ec;
+        if (!fs::exists(Path(name), ec)) continue;
+        saved = true;
+        std::string bytes = ReadFile(name);
+        // A damaged file stays as it is: the program falls back to its defaults.
+        if (bytes.size() != size_t(kParamImageSize)) continue;
+        bytes[at] = static_cast<char>(bytes[at] & ~ShowStartSelection);
+        WriteFile(name, bytes);
+    }
+    if (saved) return;
+    SetDefaultParams();
+    Params.Image->bytes[at] &= static_cast<uint8_t>(~ShowStartSelection);
+    WriteFile("Vumo.PAR",
+              std::string(reinterpret_cast<const char*>(Params.Image->bytes), kParamImageSize));
+    Params = TParamState{};
+}
+
 int SessionTest::RunVumo(const std::vector<std::string>& arguments) {
+    if (!showStartScreen) SaveStartScreenOff();
     try {
         ProgramEntry(arguments);
     } catch (const ProgramEnded& e) {

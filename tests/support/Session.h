@@ -35,8 +35,12 @@ class SessionTest : public ::testing::Test {
     // Opens the main window and graphics as start-up does.
     void OpenWindow();
     // Runs the real program (start-up, main loop, exit) in the test's program folder against the
-    // script given to Host(); returns its exit code.
+    // script given to Host(); returns its exit code. Unless showStartScreen is set, the saved
+    // settings have the start screen switched off first, as a user who chose so would have them
+    // (a missing parameter file is written with the defaults and that switch off).
     int RunVumo(const std::vector<std::string>& arguments = {});
+    bool showStartScreen = false;
+    void SaveStartScreenOff();
     // Start-up as the program runs it (modules, folders, menus, initialisation), without the main
     // loop; the script is empty afterwards.
     void StartProgramWithoutLoop();

@@ -1,0 +1,268 @@
+// The pattern gallery as a user meets it: headless sessions against a server on the loopback
+// address that list, page, select, download and open a drawing; a broken download that leaves
+// nothing and says so; the cache cleared; the question before going online declined.
+#include "frame/PatternGallery.h"
+#include "platform/HMessages.h"
+#include "platform/Rounding.h"
+#include "state/ProgramState.h"
+#include "tests/frame/LoopbackServer.h"
+#include "tests/vectordata/DrawingFileFixture.h"
+#include "vectordata/LayerWork.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vumo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(fs::path(VUMO_SOURCE_DIR) / "tests/frame/data/gallery" / name,
+                     std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Gallery : public DrawingFileTest {
+  protected:
+    LoopbackServer server;
+    std::string drawing; // a drawing file with one square of 20 mm at (10, 10)
+
+    void SetUp() override {
+        DrawingFileTest::SetUp();
+        OpenMessageFile();
+        PutLayer(0, Square(10, 10, 20));
+        ASSERT_TRUE(WriteDrawingFile("", "SQ.SLD", 255));
+        drawing = ReadFile("SQ.SLD");
+        fs::remove(Path("SQ.SLD"));
+        PutLayer(0, {});
+        PatternGallery = TPatternGalleryState{};
+        PatternGallery.ServerUrl = server.Base();
+        server.replies["/Muster/leer.jpg"] = LoopbackServer::Ok(Fixture("light.jpg"));
+        Host().ScriptWait(50);
+    }
+    void TearDown() override {
+        PatternGallery = TPatternGalleryState{};
+        DrawingFileTest::TearDown();
+    }
+    // A list of n drawings "P1.SLD" .., each with its thumbnail, "P1.SLD" the real drawing.
+    void ServeList(int n) {
+        std::string list;
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = "P" + std::to_string(i) + ".SLD";
+            list += name + " #" + std::to_string(drawing.size()) + "; pattern " +
+                    std::to_string(i) + "\r\n";
+            server.replies["/Muster/P" + std::to_string(i) + ".jpg"] =
+                LoopbackServer::Ok(Fixture("dark.jpg"));
+        }
+        server.replies["/Muster/MusterListe_de.txt"] = LoopbackServer::Ok(list);
+        server.replies["/Muster/P1.SLD"] = LoopbackServer::Ok(drawing);
+    }
+
+    void Click(int x, int y) {
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(20);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+        Host().ScriptWait(20);
+    }
+    void ClickCell(int k) {
+        int16_t x = 0, y = 0;
+        PatternGalleryCellPoint(k, x, y);
+        Click(x, y);
+    }
+    void ClickButton(int n) {
+        int16_t x = 0, y = 0;
+        PatternGalleryButtonPoint(n, x, y);
+        Click(x, y);
+    }
+    // The click that ends the form: nothing waits after it, so the script ends with the form.
+    void FinalButton(int n) {
+        int16_t x = 0, y = 0;
+        PatternGalleryButtonPoint(n, x, y);
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptMouseButton(host::MouseButton::Left, true, x, y);
+        Host().ScriptWait(20);
+        Host().ScriptMouseButton(host::MouseButton::Left, false, x, y);
+    }
+    void Yes() {
+        Host().ScriptText("j");
+        Host().ScriptWait(20);
+    }
+    void Ok() {
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(20);
+    }
+    // The grey of the middle of cell k's picture, 0 black .. 255 white.
+    int CellGrey(int k) {
+        int16_t x = 0, y = 0;
+        PatternGalleryCellPoint(k, x, y);
+        // The picture fills the upper part of the cell; its middle lies 30 pixels above the
+        // cell's.
+        return int(host::Current().Fb().At(x, y - 30) & 0xFF);
+    }
+    std::vector<std::string> CacheFiles() {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(Path("Muster"), ec))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    size_t LayerCount() { return ReadRecords(Layer(0)).size(); }
+};
+
+TEST_F(Gallery, ADrawingIsListedDownloadedAndOpened) {
+    ServeList(2);
+    server.Start();
+    Yes();
+    ClickCell(0);
+    FinalButton(1);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone()) << Messages.LastBoxText;
+    // The square of the pattern is the drawing now.
+    const auto records = ReadRecords(Layer(0));
+    ASSERT_EQ(records.size(), 5u);
+    float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
+    for (const auto& r : records) {
+        const float x = r.X, y = r.Y;
+        x1 = std::min(x1, x), y1 = std::min(y1, y);
+        x2 = std::max(x2, x), y2 = std::max(y2, y);
+    }
+    EXPECT_FLOAT_EQ(x1, 10);
+    EXPECT_FLOAT_EQ(y1, 10);
+    EXPECT_FLOAT_EQ(x2 - x1, 20);
+    EXPECT_FLOAT_EQ(y2 - y1, 20);
+    // The list, the empty cell's picture, both thumbnails and the pattern stay as the cache.
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"MusterListe_de.txt", "P1.SLD", "P1.jpg",
+                                                      "P2.jpg", "leer.jpg"}));
+    EXPECT_EQ(ReadFile("Muster/P1.SLD"), drawing);
+    EXPECT_TRUE(PatternGallery.PatternList.empty()) << "the list is freed with the form";
+}
+
+TEST_F(Gallery, PagesShowThumbnailsAndEmptyCellsByRowsOfThree) {
+    ServeList(12);
+    server.Start();
+    Yes();
+    std::vector<int> first, last;
+    auto look = [this](std::vector<int>& into) {
+        Host().ScriptCall([this, &into] {
+            for (int k = 0; k < 6; ++k) into.push_back(CellGrey(k));
+        });
+    };
+    look(first);
+    // Four rows on stop at the last position, 3: entries 10 to 12 and three empty cells.
+    for (int i = 0; i < 4; ++i) ClickButton(8);
+    look(last);
+    // An empty cell can be chosen, but Start then does nothing.
+    ClickCell(4);
+    ClickButton(1);
+    FinalButton(2);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone());
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(last.size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_LT(first[size_t(k)], 80) << "thumbnail of cell " << k;
+        if (k < 3)
+            EXPECT_LT(last[size_t(k)], 80) << "thumbnail of cell " << k;
+        else
+            EXPECT_GT(last[size_t(k)], 200) << "empty cell " << k;
+    }
+    EXPECT_TRUE(PatternGallery.ChosenPatternName.empty());
+    EXPECT_EQ(PatternGallery.PatternPageOffset, 9);
+    EXPECT_EQ(PatternGallery.SelectedPattern, 14);
+    // The thumbnails of every page shown are cached; nothing of the drawing was fetched.
+    const auto files = CacheFiles();
+    EXPECT_EQ(std::count(files.begin(), files.end(), "P1.SLD"), 0);
+    for (int i = 1; i <= 12; ++i) {
+        const std::string thumb = "P" + std::to_string(i) + ".jpg";
+        EXPECT_EQ(std::count(files.begin(), files.end(), thumb), 1) << thumb;
+    }
+    EXPECT_EQ(LayerCount(), 0u);
+}
+
+TEST_F(Gallery, ABrokenDownloadKeepsNothingAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::string reply;
+    } cases[] = {
+        {"cut short", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(drawing.size()) +
+                          "\r\nConnection: close\r\n\r\n" + drawing.substr(0, 100)},
+        {"longer than listed", LoopbackServer::Ok(drawing + drawing)},
+        {"server error", "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+    };
+    ServeList(1);
+    for (const Case& c : cases) server.replies["/Muster/" + std::string(c.what) + ".SLD"] = c.reply;
+    std::string list;
+    for (const Case& c : cases)
+        list += std::string(c.what) + ".SLD #" + std::to_string(drawing.size()) + "; broken\r\n";
+    server.replies["/Muster/MusterListe_de.txt"] = LoopbackServer::Ok(list);
+    server.Start();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(cases[k].what);
+        Messages.LastBoxText.clear();
+        Yes();
+        ClickCell(k);
+        ClickButton(1);
+        Ok(); // the box that says the download failed
+        FinalButton(2);
+        RunPatternGallery();
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_EQ(Messages.LastBoxText, "The pattern could not be downloaded.\r\n"
+                                        "Nothing of it was kept.");
+        EXPECT_TRUE(PatternGallery.ChosenPatternName.empty());
+        EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"MusterListe_de.txt", "leer.jpg"}));
+        EXPECT_EQ(LayerCount(), 0u);
+    }
+}
+
+TEST_F(Gallery, ClearingTheCacheErasesItsFilesAndLoadsTheListAgain) {
+    ServeList(2);
+    server.Start();
+    fs::create_directories(Path("Muster/keep"));
+    WriteFile("Muster/old.SLD", "stale");
+    WriteFile("Muster/keep/inner.SLD", "kept");
+    std::vector<std::string> during;
+    Yes();
+    ClickButton(3);
+    Yes(); // erase the downloaded patterns
+    Host().ScriptCall([this, &during] { during = CacheFiles(); });
+    FinalButton(2);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone());
+    // The stale pattern went; the list and the pictures came back; the sub-folder stayed.
+    EXPECT_EQ(during, (std::vector<std::string>{"MusterListe_de.txt", "P1.jpg", "P2.jpg", "keep",
+                                                "leer.jpg"}));
+    EXPECT_EQ(ReadFile("Muster/keep/inner.SLD"), "kept");
+    const auto asked = server.Requested();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "/Muster/MusterListe_de.txt"), 2);
+}
+
+TEST_F(Gallery, DecliningTheQuestionAsksNothingOfTheServer) {
+    ServeList(2);
+    server.Start();
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(server.Requested().empty());
+    EXPECT_FALSE(fs::exists(Path("Muster")));
+}
+
+TEST_F(Gallery, AMissingListSaysSoAndShowsEmptyCells) {
+    server.Start();
+    Yes();
+    Ok(); // the list could not be loaded
+    FinalButton(2);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(PatternGallery.PatternList.empty());
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"leer.jpg"}));
+}
+
+} // namespace
+} // namespace vumo::test
