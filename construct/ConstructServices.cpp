@@ -7,11 +7,13 @@
 #include "cam/contour/InlayMilling.h"
 #include "cam/contour/LaserHatching.h"
 #include "cam/contour/ProfileCycle.h"
+#include "construct/BackgroundPicture.h"
 #include "construct/ContourEffects.h"
 #include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LayoutFunctions.h"
+#include "construct/LayoutPanel.h"
 #include "construct/LineTools.h"
 #include "construct/Measure.h"
 #include "construct/NodeEdit.h"
@@ -36,10 +38,11 @@
 
 namespace vumo {
 
-// The layout panel is not part of this version: there is nothing of it to redraw.
-void RedrawLayoutPanel() {}
+void RedrawLayoutPanel() {
+    LayoutPanel();
+}
 void LayoutFunctionsPanel() {
-    ReportFeatureMissing(26);
+    LayoutFunctionsCommand();
 }
 namespace {
 // Commands that run without a selection; the others need one first.
@@ -125,7 +128,7 @@ void DeleteNearestPathCommand(const Str255& file) {
     DeleteNearestPath(file);
 }
 void CopyFromLayerCommand() {
-    ReportFeatureMissing(81);
+    CopyFromOtherLayer();
 }
 void ScaleSelectionCommand() {
     ScalePercentCommand();
@@ -224,13 +227,13 @@ void PolylineMenu() {
     ProfileFilesMenu();
 }
 void ViewQuarterCommand() {
-    ReportFeatureMissing(1110);
+    ViewQuarterNavigator();
 }
 void PlaceWorkAreaCommand(int16_t mode) {
     DragPanCommand(mode == 1);
 }
 void BackgroundPictureCommand() {
-    ReportFeatureMissing(1113);
+    BackgroundPictureMenu();
 }
 TSelectionGripState SelectionGrips;
 

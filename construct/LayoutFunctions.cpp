@@ -21,6 +21,7 @@
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
+#include "vectordata/files/DrawingTextLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,9 +41,6 @@ float ClampDistortionFactor(float f) {
     return std::clamp(f, 0.001f, 1000.0f);
 }
 
-namespace {
-
-// The layer files the layout functions work on.
 std::vector<int16_t> LayoutLayers() {
     std::vector<int16_t> out;
     if (Layout.LayoutAllLayers == 1)
@@ -52,13 +50,68 @@ std::vector<int16_t> LayoutLayers() {
     return out;
 }
 
+int16_t LayoutTextLayer() {
+    return Layout.LayoutAllLayers == 1 ? int16_t{-1} : LayerFiles.ActiveLayer;
+}
+
+void LayoutDataBox(bool withText, double& x0, double& y0, double& x1, double& y1) {
+    bool any = false;
+    auto widen = [&](double a, double b, double c, double d) {
+        if (!any) x0 = a, y0 = b, x1 = c, y1 = d;
+        x0 = std::min(x0, a), y0 = std::min(y0, b), x1 = std::max(x1, c), y1 = std::max(y1, d);
+        any = true;
+    };
+    if (Layout.LayoutAllLayers == 1) {
+        TAreaRect area;
+        GetVisibleLayersExtents(0x80, area);
+        if (area.lowerLeft.X != kEmptyExtentsMin && area.upperRight.X != -kEmptyExtentsMin &&
+            area.lowerLeft.Y != kEmptyExtentsMin && area.upperRight.Y != -kEmptyExtentsMin)
+            widen(area.lowerLeft.X, area.lowerLeft.Y, area.upperRight.X, area.upperRight.Y);
+    } else {
+        std::vector<TVectorRecord> records;
+        TBox2D box;
+        if (LoadRecords(CurrentLayerFileName().view(), records) && PathBox(records, box))
+            widen(box.x0, box.y0, box.x1, box.y1);
+    }
+    TTextLinesBox text;
+    if (withText && TextLinesBox(LayoutTextLayer(), text))
+        widen(text.x0, text.y0, text.x1, text.y1);
+    if (!any) {
+        const TAreaRect& w = View.WorkArea;
+        x0 = w.lowerLeft.X, y0 = w.lowerLeft.Y, x1 = w.upperRight.X, y1 = w.upperRight.Y;
+    }
+}
+
+void TransformLayout(const TAffine2D& m, bool texts) {
+    for (int16_t n : LayoutLayers()) {
+        const Str255 file = LayerFileName(n);
+        if (VectorFileRecordCount(file.view()) <= 0) continue;
+        if (!TransformRecordFile(file.view(), m)) {
+            ShowErrorByNumber(8);
+            break;
+        }
+    }
+    if (texts) TransformTextLines(LayoutTextLayer(), m);
+    RefreshAllLayerCounts();
+}
+
+void SaveLayoutUndo(uint16_t extra) {
+    SaveUndoSnapshot(static_cast<uint16_t>(
+        (Layout.LayoutAllLayers == 1 ? UndoAllLayers : UndoActiveLayer) | UndoTextLines | extra));
+}
+
+void LayoutJournal(std::string_view details) {
+    WriteLogEntry(Layout.LayoutLogCode, Layout.LayoutLogName.str() + " . " + std::string(details));
+}
+
+namespace {
+
 // The steps before a function: a pending selection merged, tool records agreed to, the undo
 // step taken. False when the user refused.
 bool PrepareLayout() {
     MergeSelectionInto(CurrentLayerFileName());
     if (!ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), 1)) return false;
-    SaveUndoSnapshot(Layout.LayoutAllLayers == 1 ? UndoAllLayers | UndoTextLines
-                                                 : UndoActiveLayer | UndoTextLines);
+    SaveLayoutUndo();
     return true;
 }
 
@@ -74,12 +127,15 @@ void ScaleLayers(double fx, double fy, double fz) {
         }
     }
     RefreshAllLayerCounts();
-    RedrawViewKind(2);
-    DrawCommandBar();
 }
 
 void Journal(const Str255& details) {
-    WriteLogEntry(Layout.LayoutLogCode, (Layout.LayoutLogName.str() + " . " + details.str()));
+    LayoutJournal(details.view());
+}
+
+void RedrawAfterLayout() {
+    RedrawViewKind(2);
+    DrawCommandBar();
 }
 
 } // namespace
@@ -141,6 +197,12 @@ double AngleToAxis(int kind, const TH2RRecord& a, const TH2RRecord& b) {
 void RotateDrawing(uint8_t flags) {
     const int kind = flags & 3, centreKind = (flags >> 2) & 3, data = (flags >> 4) & 3;
     if (!ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), 2)) return;
+    // Kept text lines turn with the drawing; the selection has none.
+    bool texts = false;
+    if (flags < 32 && HasTextLines()) {
+        if (!AskConvertTextToGraphics()) return;
+        texts = HasTextLines();
+    }
     std::vector<int16_t> layers;
     if (data == 1)
         for (int16_t n = 0; n <= LayerFiles.HighestLayer; ++n) layers.push_back(n);
@@ -189,17 +251,19 @@ void RotateDrawing(uint8_t flags) {
     SaveUndoSnapshot(data == 2   ? UndoActiveLayer | UndoSelection
                      : data == 1 ? UndoAllLayers | UndoTextLines
                                  : UndoActiveLayer | UndoTextLines);
+    const TAffine2D turn = AffineRotate(cx, cy, angle);
     for (const Str255& f : files) {
         std::vector<TVectorRecord> v;
         LoadRecords(f.view(), v);
-        TransformRecords(v, AffineRotate(cx, cy, angle));
+        TransformRecords(v, turn);
         if (!SaveRecords(f.view(), v, false)) {
             ShowErrorByNumber(8);
             break;
         }
     }
-    RedrawViewKind(2);
-    DrawCommandBar();
+    if (texts && data != 2)
+        TransformTextLines(data == 1 ? int16_t{-1} : LayerFiles.ActiveLayer, turn);
+    RedrawAfterLayout();
 }
 
 void ScalePercentCommand() {
@@ -213,11 +277,15 @@ void ScalePercentCommand() {
     Journal(GetText(105, -19) + " = " + FormatFloat(8, 3, percent).view());
     const double f = std::fabs(percent / 100.0);
     ScaleLayers(f, f, f);
+    const auto factor = static_cast<float>(f);
+    MoveOrScaleTextLines(LayoutTextLayer(), {0, 0, 0}, {0, factor, factor}, TextLinesScale);
+    RedrawAfterLayout();
 }
 
 void DistortXYZCommand() {
     Layout.LayoutLogCode = Program.CurrentCommand;
     if (!PrepareLayout()) return;
+    if (HasTextLines() && !AskConvertTextToGraphics()) return;
     auto g = ReadGroup<TDistortionFactors>();
     uint8_t end = 0;
     float unused = 0;
@@ -231,7 +299,11 @@ void DistortXYZCommand() {
     Journal(GetText(109, -9) + " " + FormatFloat(8, 3, g.X).view() + "; " +
             GetText(110, -9).view() + " " + FormatFloat(8, 3, g.Y).view() + "; " +
             GetText(111, -9).view() + " " + FormatFloat(8, 3, g.Z).view());
-    if (g.X != 1 || g.Y != 1 || g.Z != 1) ScaleLayers(g.X, g.Y, g.Z);
+    if (g.X == 1 && g.Y == 1 && g.Z == 1) return;
+    ScaleLayers(g.X, g.Y, g.Z);
+    // Kept text lines are distorted with the drawing.
+    if (HasTextLines()) TransformTextLines(LayoutTextLayer(), AffineScale(0, 0, g.X, g.Y));
+    RedrawAfterLayout();
 }
 
 } // namespace vumo

@@ -48,7 +48,10 @@ bool MarkedSelection(TPath& sel, TBox2D& box) {
     return !sel.empty() && PathBox(sel, box);
 }
 
-// Row (layout 0) or tile (layout 1) values; false when cancelled or refused (error 27).
+} // namespace
+
+// ---- Row and tile arrays -----------------------------------------------------------------------
+
 bool ArrayDialog(int layout, double& dX, double& dY, int& nX, int& nY) {
     nX = 1, nY = 1;
     TDialogItem items[20];
@@ -76,10 +79,6 @@ bool ArrayDialog(int layout, double& dX, double& dY, int& nX, int& nY) {
     }
     return true;
 }
-
-} // namespace
-
-// ---- Row and tile arrays -----------------------------------------------------------------------
 
 void ArraySelection(int layout) {
     TPath sel;
@@ -224,6 +223,47 @@ void MoveSelectionToLayer(bool copy) {
     RefreshLayerCount(chosen);
     SetActiveLayer(remembered);
     RefreshCurrentLayerCount();
+}
+
+void CopyFromOtherLayer() {
+    MergeSelectionInto(CurrentLayerFileName());
+    const int16_t remembered = LayerFiles.ActiveLayer;
+    if (!OpenLayerList(3)) {
+        SetActiveLayer(remembered);
+        return;
+    }
+    // The chosen layer is active while its objects are picked.
+    const int16_t chosen = LayerFiles.ActiveLayer;
+    const Str255 source = CurrentLayerFileName();
+    if (ConfirmStripContent(source.view(), CurrentLayerColour(), 2)) {
+        WaitMouseRelease();
+        ShowPrompt(GetText(384, -39));
+        HideMouseCursor();
+        Cursor.CursorKind = Cursor.CursorKindSaved;
+        for (;;) {
+            SelectInteractively(source, 16);
+            if (GetMouseButtons() & 4) break;
+        }
+        PendingErrorCode = 0;
+        DrawCommandBar();
+    }
+    const TPath sel = Drawing.MarkActive ? ReadSelectionFile() : TPath{};
+    SetActiveLayer(remembered);
+    if (!sel.empty()) {
+        // The picked objects go back where they came from, and a copy into the active layer.
+        if (!SaveRecords(source.view(), sel, true)) {
+            ShowErrorByNumber(8);
+        } else {
+            RefreshLayerCount(chosen);
+            SaveUndoSnapshot(UndoActiveLayer);
+            AppendToActiveLayer(sel);
+        }
+        DropSelection();
+        RefreshCurrentLayerCount();
+    } else if (Drawing.MarkActive) {
+        DropSelection();
+    }
+    WaitMouseRelease();
 }
 
 // ---- Saving with a reference point -------------------------------------------------------------

@@ -82,10 +82,17 @@ void ScaleMenu();                      // 66
 void ScaleSelectionToLength(int kind); // scale menu, entries 2-5
 void MoveMenu(uint8_t copy);           // 67, 68
 void InteractiveTransform(int mode, uint8_t copy);
-void ArraySelection(int layout);      // 57, 58
+// Row (layout 0) or tile (layout 1) values; false when cancelled or refused (error 27).
+bool ArrayDialog(int layout, double& dX, double& dY, int& nX, int& nY);
+void ArraySelection(int layout); // 57, 58
+// Copies of whole layer files in a row or tile: sources bits 0-1 the family (0 the drawing
+// layers, 1 the tool-path files, 2 the path files), bit 2 the text lines copied too.
+void ArrayDrawing(int layout, uint8_t sources);
+void ArrayDrawingMenu(uint8_t sources);
 void ArrayMenu();                     // 706
 void PolarArray();                    // 78
 void MoveSelectionToLayer(bool copy); // 75, 76
+void CopyFromOtherLayer();            // 81
 void SaveSelectionWithReference();    // 77
 void ImportVectorFileAndPlace();      // 799
 void ZRampMenu();                     // 707

@@ -1,5 +1,6 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
 #include "exchange/EXCELLON.h"
 #include "exchange/HEPS.h"
@@ -7,6 +8,10 @@
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
+#include "machine/HLaser.h"
+#include "machine/HPGLImpVHF.h"
+#include "machine/HPGL_3D.h"
+#include "machine/HPGL_Roland.h"
 #include "machine/MachineMenu.h"
 
 #include "ncout/HandOver.h"
@@ -183,6 +188,10 @@ void ImportGivenFile(uint16_t, const Str255& file, bool) {
 void ImportGerber(std::string_view) {
     ImportGerberDrill();
 }
+// The vhf import writes both of its targets into the active layer file.
+void ImportVhfIntoFile(std::string_view file) {
+    ImportVhfHpgl(file, file);
+}
 
 // Every export first shows what it writes in the status bar.
 void ShowExportStatus(uint16_t command) {
@@ -227,8 +236,9 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3023, ImportGivenFile<ImportExcellon, UndoAllLayers>},
     {3024, ImportIntoAllLayers},
     {3026, ImportWithTextLines},
-    {3027, ImportIntoAllLayers},
-    {3028, 3030, ImportIntoActiveLayer},
+    {3027, ImportGivenFile<ImportDinIsoCommand, UndoAllLayers>},
+    {3028, 3029, ImportIntoActiveLayer},
+    {3030, ImportGivenFile<ImportVhfIntoFile, UndoActiveLayer>},
 
     // Exports of the path file.
     {3101, ExportMissing},
@@ -243,12 +253,17 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
         automatic ? OutputNcStoredController(file.view()) : ChooseNcAndWrite(file.view());
     }},
     {3108, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); WriteIselAdiFile(file.view()); }},
-    {3109, ExportMissing},
+    {3109, [](uint16_t, const Str255& file, bool automatic) {
+        automatic ? RunHpglAuto(file.view()) : RunHpglMenu(file.view());
+    }},
     {3110, 3111, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportH2R(file.view()); }},
     {3112, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); OutputNcAuto(file.view()); }},
     {3113, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); HandOverOutput(file.view()); }, "main: Save"},
-    {3115, ExportMissing},
-    {3117, 3119, ExportMissing},
+    {3115, [](uint16_t, const Str255& file, bool automatic) {
+        automatic ? RunLaserAuto(file.view()) : RunLaserMenu(file.view());
+    }},
+    {3117, 3118, ExportMissing},
+    {3119, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); RunRolandPrinterExport(file.view()); }},
     {3122, ExportMissing},
     {3123, [](uint16_t c, const Str255&, bool) { ShowExportStatus(c); }},
     {3124, 3130, ExportMissing},

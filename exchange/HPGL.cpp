@@ -5,11 +5,16 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/TextBlockOut.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_files.h"
+#include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "platform/host/Host.h"
+#include "platform/host/HostFiles.h"
 #include "state/VumoPar.h"
 #include "vectordata/VecUtils.h"
 
@@ -194,6 +199,46 @@ void UpgradeHpglOutputFlag() {
     THpglSettings s{};
     ReadHpglSettings(s);
     if (s.OutputMode == 'D') s.OutputMode = 'J';
+    WriteHpglSettings(s);
+}
+
+bool PrintRawFile(std::string_view file) {
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    std::string reason;
+    const Str255 path(file);
+    if (host::Current().PrintRawFile(s.PrinterName.str(), host::RealPath(path.view()), "Vumo",
+                                     &reason))
+        return true;
+    WriteLogEntry(0, "raw print of " + std::string(path.view()) + " to " + s.PrinterName.str() +
+                         " refused: " + reason);
+    ShowInfo(Str255("Printer error!"));
+    return false;
+}
+
+void ChooseRawPrinter() {
+    const std::vector<std::string> names = host::Current().PrinterNames();
+    if (names.empty()) {
+        ShowInfo(Str255("Printer error!"));
+        return;
+    }
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = Win.RawMouseX;
+    menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
+    menu.title = GetText(3883, -40).view();
+    const size_t count = std::min<size_t>(names.size(), kIconMenuEntries);
+    for (size_t i = 0; i < count; ++i) {
+        menu.texts[i] = std::string_view(names[i]).substr(0, 49);
+        menu.keys[i] = "Printer16";
+        if (names[i] == s.PrinterName.str()) menu.states[i] = 1;
+    }
+    menu.result = 1;
+    ShowIconMenu(menu);
+    if (menu.result < 1 || menu.result > static_cast<int16_t>(count)) return;
+    s.PrinterName = std::string_view(names[menu.result - 1]).substr(0, 127);
     WriteHpglSettings(s);
 }
 

@@ -15,21 +15,25 @@ namespace vumo {
 constexpr int16_t kHpglSettingsGroup = 2;
 
 #pragma pack(push, 1)
-// One pen record of the machine dialects (their dialog labels are messages 3253-3268).
-struct THpglPenRecord {
-    float Value0;
-    float Value4;
-    int16_t Value8;
-    int16_t Value10;
-    float Value12;
-    uint8_t Flag16;
-    float Value17;
-    int16_t Value21;
-    float Value23;
-    int16_t Value27;
-    int16_t Value29;
-    float Value31;
-    uint8_t Flags35[4];
+// One parameter set of the laser output; each field is sent as the laser command it is named
+// after (the speeds as laser units per second, the percentages times 100).
+struct TLaserParameterSet {
+    float VL;     // speed, m/s
+    float VS;     // speed of moves, m/s
+    int16_t AV;   // 1..9
+    int16_t AC;   // 1..9
+    float CA;     // 0..45
+    uint8_t CM;   // 1: "CM", 0: "CO"
+    float LC;     // 0..100
+    int16_t LF;   // 1..10000
+    float LP;     // power 0..100
+    int16_t TA;   // 1..1000
+    int16_t TB;   // 1000..10000
+    float TC;     // 0..10
+    uint8_t ED3;  // 1: "ED3", 0: "EO3"
+    uint8_t ED4;  // 1: "ED4", 0: "EO4"
+    uint8_t ED13; // the Professional's extra switches
+    uint8_t ED14;
 };
 
 struct THpglSettings {
@@ -53,11 +57,11 @@ struct THpglSettings {
     char Option51;
     int16_t StoredDialect; // the machine dialect used last; -999 none
     ShortString<127> PrinterName;
-    int16_t LaserDialect;
-    float Clamp184;
-    float Clamp188;
-    int16_t PenEdited; // 1..16
-    THpglPenRecord Pens[16];
+    int16_t LaserType;  // the laser used last
+    float ClampOffsetX; // mm
+    float ClampOffsetY;
+    int16_t LaserSetEdited; // 1..16
+    TLaserParameterSet LaserSets[16];
     uint8_t Datron818;
     float Datron819[3];
     uint8_t Datron831;
@@ -70,16 +74,19 @@ struct THpglSettings {
 static_assert(sizeof(TSerialSettings) == 10 && offsetof(TSerialSettings, Parity) == 5 &&
                   offsetof(TSerialSettings, ByteDelay) == 9,
               "the serial line settings are 10 bytes");
-static_assert(sizeof(THpglPenRecord) == 39, "a pen record is 39 bytes");
+static_assert(sizeof(TLaserParameterSet) == 39 && offsetof(TLaserParameterSet, CM) == 16 &&
+                  offsetof(TLaserParameterSet, LF) == 21 && offsetof(TLaserParameterSet, ED3) == 35,
+              "a laser parameter set is 39 bytes");
 static_assert(
     sizeof(THpglSettings) == 846 && offsetof(THpglSettings, Scale) == 10 &&
         offsetof(THpglSettings, Separator) == 22 && offsetof(THpglSettings, Extension) == 23 &&
         offsetof(THpglSettings, ParkX) == 27 && offsetof(THpglSettings, OutputMode) == 39 &&
         offsetof(THpglSettings, Word43) == 43 && offsetof(THpglSettings, StoredDialect) == 52 &&
-        offsetof(THpglSettings, PrinterName) == 54 &&
-        offsetof(THpglSettings, LaserDialect) == 182 && offsetof(THpglSettings, PenEdited) == 192 &&
-        offsetof(THpglSettings, Pens) == 194 && offsetof(THpglSettings, Datron818) == 818 &&
-        offsetof(THpglSettings, Datron831) == 831 && offsetof(THpglSettings, Flag844) == 844,
+        offsetof(THpglSettings, PrinterName) == 54 && offsetof(THpglSettings, LaserType) == 182 &&
+        offsetof(THpglSettings, LaserSetEdited) == 192 &&
+        offsetof(THpglSettings, ClampOffsetX) == 184 && offsetof(THpglSettings, LaserSets) == 194 &&
+        offsetof(THpglSettings, Datron818) == 818 && offsetof(THpglSettings, Datron831) == 831 &&
+        offsetof(THpglSettings, Flag844) == 844,
     "field offsets of parameter group 2");
 
 void ReadHpglSettings(THpglSettings& settings);

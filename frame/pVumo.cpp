@@ -4,6 +4,7 @@
 #include "cam/tools/ToolEditor.h"
 #include "platform/HParamDialog.h"
 
+#include "construct/BackgroundPicture.h"
 #include "construct/SelectionGrips.h"
 #include "exchange/ExchangeServices.h"
 #include "fonts/FontEditor.h"
@@ -385,6 +386,7 @@ void InitProgram() {
     Win.PrePaintHook = PrePaintWorkspace;
     Win.CloseHook = ShutDownProgram;
     View.ViewRedrawHook = RedrawByMode;
+    InstallBackgroundDrawing();
     Track.HelpHook = ShowCurrentCommandHelp;
     ParamDialogs.LayerChooserHook = ChooseLayer;
 

@@ -1,9 +1,11 @@
 // Pictures: BMP, GIF and JPEG files read as grey rasters (by the pictures module and the
-// previews) and PCX previews; TIFF height maps imported as reliefs and previewed.
+// previews) and turned into reliefs with the pitch from their headers, and PCX previews; TIFF
+// height maps imported as reliefs and previewed.
 #include "frame/FilePreview.h"
 #include "fuzz/FuzzTarget.h"
 #include "pictures/HImage.h"
 #include "platform/HGRAF.h"
+#include "relief/core/PictureRelief.h"
 #include "relief/core/TiffRelief.h"
 
 namespace vumo::fuzz {
@@ -24,12 +26,15 @@ void RunInput(const uint8_t* data, size_t size) {
     // The kind is taken from the extension, as the file dialog does; each reader sees every input.
     PutFile("FUZZ.BMP", data, size);
     Grey(LoadBmpGreyRaster, "FUZZ.BMP");
+    GreyRasterToRelief("FUZZ.BMP", PictureBmp, "FUZZ.TMR");
     InPreviewBox([] { PreviewPictureFile("FUZZ.BMP", 0, kPreviewBox); });
     PutFile("FUZZ.GIF", data, size);
     Grey(LoadGifGreyRaster, "FUZZ.GIF");
+    GreyRasterToRelief("FUZZ.GIF", PictureGif, "FUZZ.TMR");
     InPreviewBox([] { PreviewPictureFile("FUZZ.GIF", 1, kPreviewBox); });
     PutFile("FUZZ.JPG", data, size);
     Grey(LoadJpegGreyRaster, "FUZZ.JPG");
+    GreyRasterToRelief("FUZZ.JPG", PictureJpeg, "FUZZ.TMR");
     InPreviewBox([] { PreviewPictureFile("FUZZ.JPG", 2, kPreviewBox); });
     PutFile("FUZZ.PCX", data, size);
     InPreviewBox([] { PreviewPcxFile("FUZZ.PCX", kPreviewBox); });

@@ -1,9 +1,10 @@
-// Relief files: packed ".HRP" files unpacked, and the previews of int16 (".HRL"), LANG (".RLF"),
-// float (".HRS") and packed reliefs.
+// Relief files: packed ".HRP" files unpacked, int16 reliefs (".HRL") drawn as the background
+// picture, and the previews of int16, LANG (".RLF"), float (".HRS") and packed reliefs.
 #include "frame/FilePreview.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/HGRAF.h"
 #include "relief/core/HrpFile.h"
+#include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefFile.h"
 
 namespace vumo::fuzz {
@@ -22,6 +23,7 @@ void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.HRL", data, size);
     InPreviewBox([] { PreviewReliefFile("FUZZ.HRL", kPreviewBox); });
     PreviewReliefFileInCell("FUZZ.HRL", kPreviewBox);
+    DrawReliefBackground("FUZZ.HRL", 5);
     PutFile("FUZZ.RLF", data, size);
     InPreviewBox([] { PreviewLangRelief("FUZZ.RLF", kPreviewBox); });
     PutFile("FUZZ.HRS", data, size);

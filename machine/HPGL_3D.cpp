@@ -1,277 +1,403 @@
-// The HP-GL writer of the machine dialects: the record loop with its tool data, the start, moves,
-// feeds, tool changes and end of the plain two-dimensional dialect.
+// The HP-GL output run of the machine dialects: the menu, the automatic output, the settings
+// check, the option dialogs, and the channels (serial port, file, printer) the writer's stream
+// goes to.
 #include "machine/HPGL_3D.h"
 
-#include "cam/tools/ToolTable.h"
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/HPGL.h"
 #include "exchange/TextBlockOut.h"
-#include "platform/DefaultRecords.h"
+#include "machine/SerCom.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
-#include "platform/HFields.h"
+#include "platform/H3SYS_services.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
+#include "state/GeneralSettings.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
+#include "text/HelpTopics.h"
+#include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <memory>
 
 namespace vumo {
 
 namespace {
 
 constexpr size_t kOutBuffer = 5000;
+constexpr size_t kRecordBlock = 5000;
 
-int32_t Whole(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(RoundEven(std::clamp(v, -2.0e9, 2.0e9)));
+void StatusLine(const std::string& text) {
+    ShowStatusMessage(0, Str255(text), 261, 12);
 }
 
-// One run of the writer.
-class THpglDialectWriter {
+// The arcs of the paths, for the dialects that write arcs: the paths rebuilt with arc records
+// into a work file that becomes the run's input.
+void PrepareArcPaths(Str255& input) {
+    const TGeneralSettings g = ReadGroup<TGeneralSettings>();
+    if (!(g.ArcTolerance > 0)) return;
+    const Str255 rebuilt = WorkFile("VekAR2.TMP");
+    CleanAndRebuildPathCorners(input.view(), rebuilt.view(), RebuildCentreSweep, 6.2831855f,
+                               g.ArcTolerance, 10000.0f);
+    input = rebuilt;
+}
+
+char YesNo(float v) {
+    return Round32(v) == 1 ? 'J' : 'N';
+}
+float IsYes(char c) {
+    return c == 'J' ? 1.0f : 0.0f;
+}
+bool Confirmed(const TDialogItem* items) {
+    const TDialogItem& result = items[kDialogResultItem];
+    return result.decimals != EndCancel;
+}
+
+// The stream's way out: the serial port, or a file (also the print file), buffered.
+class THpglChannel {
   public:
-    THpglDialectWriter(const THpglSettings& s, TTextBlockOut& out,
-                       std::function<void(std::string_view)> include)
-        : s_(s), out_(out), include_(std::move(include)) {
-        const float scale = s.Scale;
-        step_ = scale > 0 && std::isfinite(scale) ? scale : 0.025f;
-    }
-
-    void Header() { out_.Line("IN;PA;"); }
-
-    void Take(const TVectorRecord& r) {
-        switch (r.Op) {
-        case OpLine:
-            if (penUp_) {
-                penUp_ = false;
-                Speed(plungeFeed_);
-                Move(OpLine, cur_.X, cur_.Y);
-            }
-            Speed(xyFeed_);
-            if (arcPending_) Arc();
-            Move(OpLine, r.X, r.Y);
-            break;
-        case OpLine3D: {
-            TVectorRecord z = r;
-            z.Z += depthOffset_;
-            if (arcPending_) {
-                if (penUp_) {
-                    Speed(plungeFeed_);
-                    Move(OpLine3D, cur_.X, cur_.Y);
-                }
-                Speed(xyFeed_);
-                Arc();
-            }
-            penUp_ = false;
-            Speed(IsSteepRetract(z, cur_) ? plungeFeed_ : xyFeed_);
-            Move(OpLine, r.X, r.Y);
-            curZ_ = z.Z;
-            break;
+    int mode = 1; // 0 port, 1 file, 2 printer
+    bool Open(const THpglSettings& s, const Str255& name, bool& stop) {
+        if (mode == 0) {
+            OpenComPort(s.Serial);
+            Delay(80);
+            if (ComReady())
+                Delay(200);
+            else
+                stop = true;
+            return true;
         }
-        case OpMove:
-            if (!penUp_) Move(OpMove, cur_.X, cur_.Y);
-            ToolChange(tool_);
-            if (firstMove_) {
-                Move(OpMove, r.X, r.Y);
-                firstMove_ = false;
-            }
-            Move(OpMove, r.X, r.Y);
-            // The pen of the plain dialect goes down with the first line itself.
-            penUp_ = false;
-            break;
-        case OpPoint:
-            ToolChange(tool_);
-            break;
-        case 19:
-            arcPending_ = true;
-            break;
-        case OpLayer:
-            if (!(r.X >= 0)) break;
-            if (Whole(r.X) == 0 && (Whole(r.Y) == 1 || Whole(r.Y) == 2)) {
-                include_(Whole(r.Y) == 1 ? "ErgaenzStart.plt" : "ErgaenzEnde.plt");
-                break;
-            }
-            tool_ = static_cast<int16_t>(std::clamp(Whole(r.X) + 1, -32768, 32767));
-            break;
-        default:
-            if (r.Op >= OpTool1 && r.Op <= OpTool8) ToolRecord(r);
-            break;
+        if (!CreateOutputFile(file_, name.view())) return false;
+        out_ = std::make_unique<TTextBlockOut>(kOutBuffer, TTextBlockOut::FileSink(file_));
+        return true;
+    }
+    void Text(std::string_view text) {
+        if (mode != 0) {
+            if (out_) out_->Text(text);
+            return;
+        }
+        for (char c : text) {
+            if (SerCom.ComStatus != 0) return;
+            SendComByteChecked(static_cast<uint8_t>(c));
         }
     }
-
-    void End() {
-        Move(OpMove, cur_.X, cur_.Y);
-        Move(OpMove, s_.ParkX, s_.ParkY);
-        out_.Line("SP0;");
+    void Close() {
+        if (mode == 0) {
+            CloseComPort();
+            return;
+        }
+        if (!out_) return;
+        out_->Flush();
+        if (out_->Failed()) PendingErrorCode = 102;
+        CloseFileChecked(file_);
+        out_.reset();
     }
 
   private:
-    std::string Point(float x, float y) const {
-        return std::to_string(Whole(double(x) / step_)) + s_.Separator +
-               std::to_string(Whole(double(y) / step_));
-    }
-    // A point within a step of the current one with the same operation is passed over.
-    void Move(uint8_t op, float x, float y) {
-        const uint8_t kind = op == OpMove ? OpMove : OpLine;
-        if (kind == curOp_ && std::fabs(x - cur_.X) <= step_ && std::fabs(y - cur_.Y) <= step_)
-            return;
-        out_.Line((kind == OpMove ? "PU" : "PD") + Point(x, y) + ";");
-        curOp_ = kind;
-        cur_ = TVectorRecord{kind, x, y, cur_.Z};
-    }
-    void Speed(float feed) {
-        if (feed == lastFeed_) return;
-        lastFeed_ = feed;
-        out_.Line("VS" + std::to_string(Whole(feed)) + ";");
-    }
-    // This dialect writes no arcs: the end point that follows is a straight line.
-    void Arc() { arcPending_ = false; }
-    void ToolChange(int16_t n) {
-        if (n == lastTool_) return;
-        lastTool_ = n;
-        out_.Line("SP" + std::to_string(n) + ";");
-    }
-    void ToolRecord(const TVectorRecord& r) {
-        ApplyToolBlockRecord(r, toolRecord_);
-        if (r.Op == OpTool6) plungeFeed_ = r.Z;
-        if (r.Op == OpTool7) {
-            xyFeed_ = r.X;
-            depthOffset_ = r.Z;
-        }
-        if (r.Op == OpTool8) tool_ = static_cast<int16_t>(std::clamp(Whole(r.Z), -32768, 32767));
-    }
-
-    const THpglSettings& s_;
-    TTextBlockOut& out_;
-    std::function<void(std::string_view)> include_;
-    float step_ = 0.025f;
-    TVectorRecord cur_{OpMove, 0, 0, 0};
-    uint8_t curOp_ = OpMove;
-    float curZ_ = 0;
-    bool penUp_ = true, firstMove_ = true, arcPending_ = false;
-    float plungeFeed_ = 1.0f, xyFeed_ = 1.0f, depthOffset_ = 0.5f, lastFeed_ = 0;
-    int16_t tool_ = 0, lastTool_ = 0;
-    TToolRecord toolRecord_{};
+    TFile file_;
+    std::unique_ptr<TTextBlockOut> out_;
 };
+
+// Include files: every line of the file, the first one even when the file is empty.
+void CopyIncludeFile(THpglWriter& w, std::string_view name) {
+    if (!FileExistsWild(name)) return;
+    std::string bytes;
+    if (!GuardedCall([&] { LoadBytes(name, bytes); })) return;
+    size_t pos = 0;
+    do {
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = bytes.size();
+        w.Line(std::string_view(bytes).substr(pos, std::min<size_t>(end - pos, 255)));
+        pos = end;
+        if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
+        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+    } while (pos < bytes.size());
+}
+
+bool OptionsOfDialect(int16_t dialect, THpglSettings& s) {
+    switch (dialect) {
+    case 4:
+        return EditPortatecOptions(s);
+    case 9:
+        return EditMultiCamOptions(s);
+    case 6:
+        return EditZuendMLineOptions(s);
+    case 15:
+        return EditZuend2DOptions(s);
+    case 10:
+        return EditVhfOptions(s);
+    default:
+        return true;
+    }
+}
 
 } // namespace
 
-std::string HpglDialectName(int16_t dialect) {
-    switch (dialect) {
-    case -1:
-        return "HPGL (2D)";
-    case 2:
-        return "PERITEC (2,5D)";
-    case 0:
-        return "PERITEC (3D)";
-    case 4:
-        return "PORTATEC";
-    case 11:
-        return "TEETZ Mimaki";
-    case 5:
-        return "TEETZ 3D";
-    case 15:
-        return "Z\xFCnd 2D";
-    case 6:
-        return "Z\xFCnd M-Line 3D";
-    case 7:
-        return "Mimaki 3D";
-    case 9:
-        return "MultiCam";
-    case 12:
-        return "Gravograph 2D";
-    case 13:
-        return "Gravograph 3D";
-    case 14:
-        return "VISION";
-    case 10:
-        return "vhf CNC 950";
-    case 16:
-        return "Roland 2D";
-    case 8:
-        return "Roland 3D";
-    default:
-        return "unbekannt";
+// ---- Option dialogs --------------------------------------------------------------------------
+
+bool EditPortatecOptions(THpglSettings& s) {
+    TDialogItem items[kDialogResultItem + 1];
+    SetDialogItem(items[0], GetText(921, -39), 'B', IsYes(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[1], GetText(922, -39), 'B', IsYes(s.Options40[1]), 0, 1, 5);
+    SetDialogItem(items[2], GetText(2016, -39), 'A', std::clamp<int16_t>(+s.Word47, 1, 11), 1, 11,
+                  8);
+    items[2].list = std::make_unique<TDropDownList>();
+    items[2].list->entries[0] = GetText(2017, -20).view();
+    items[2].list->entries[1] = GetText(2018, -20).view();
+    for (int i = 1; i <= 8; ++i) items[2].list->entries[1 + i] = "      #" + std::to_string(i);
+    items[2].list->entries[10] = GetText(2019, -20).view();
+    SetDialogItem(items[3], GetText(2020, -39), 'A', std::clamp<uint8_t>(+s.Byte49, 1, 3), 1, 3, 8);
+    items[3].list = std::make_unique<TDropDownList>();
+    items[3].list->entries[0] = GetText(2021, -20).view();
+    items[3].list->entries[1] = GetText(2022, -20).view();
+    ShowParamDialog(GetText(931, -39), items, 4);
+    const TDialogItem& result = items[kDialogResultItem];
+    if (result.decimals == EndCancel) return false;
+    // Stored only when the dialog ended with its confirm code.
+    if (result.decimals == EndAccept) {
+        s.Options40[0] = YesNo(items[0].value);
+        s.Options40[1] = YesNo(items[1].value);
+        s.Word47 = static_cast<int16_t>(std::clamp(Round32(items[2].value), 1, 11));
+        s.Byte49 = static_cast<uint8_t>(std::clamp(Round32(items[3].value), 1, 3));
+        WriteHpglSettings(s);
     }
+    return true;
 }
 
-std::string HpglDialectTextOfRecords(const std::vector<TVectorRecord>& records,
-                                     const THpglSettings& settings, int16_t dialect) {
-    std::string text;
-    if (dialect != kHpglDialect2D) return text;
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::StringSink(text));
-    THpglDialectWriter w(settings, out, [](std::string_view) {});
-    w.Header();
-    if (records.size() > 1) {
-        for (const TVectorRecord& r : records) w.Take(r);
-        w.End();
-    }
-    out.Flush();
-    return text;
+namespace {
+bool OneYesNoDialog(THpglSettings& s, int16_t label, char& option) {
+    TDialogItem items[kDialogResultItem + 1];
+    SetDialogItem(items[0], GetText(label, -39), 'B', IsYes(option), 0, 1, 5);
+    ShowParamDialog(GetText(931, -39), items, 1);
+    if (!Confirmed(items)) return false;
+    option = YesNo(items[0].value);
+    WriteHpglSettings(s);
+    return true;
+}
+} // namespace
+
+bool EditMultiCamOptions(THpglSettings& s) {
+    return OneYesNoDialog(s, 945, s.Option50);
 }
 
-bool WriteHpglFile(std::string_view input, std::string_view output, int16_t dialect) {
+bool EditZuendMLineOptions(THpglSettings& s) {
+    return OneYesNoDialog(s, 925, s.Option51);
+}
+
+bool EditZuend2DOptions(THpglSettings& s) {
+    TDialogItem items[kDialogResultItem + 1];
+    SetDialogItem(items[0], GetText(3437, -39), 'B', IsYes(s.Options40[2]), 0, 1, 5);
+    SetDialogItem(items[1], GetText(921, -39), 'B', IsYes(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[2], GetText(3438, -39), 'I', std::clamp<int16_t>(+s.Word43, 0, 1000), 0,
+                  1000, 5);
+    SetDialogItem(items[3], GetText(3439, -39), 'I', std::clamp<int16_t>(+s.Word45, 11, 44), 11, 44,
+                  5);
+    ShowParamDialog(GetText(931, -39), items, 4);
+    if (!Confirmed(items)) return false;
+    s.Options40[2] = YesNo(items[0].value);
+    s.Options40[0] = YesNo(items[1].value);
+    s.Word43 = static_cast<int16_t>(std::clamp(Round32(items[2].value), 0, 1000));
+    s.Word45 = static_cast<int16_t>(std::clamp(Round32(items[3].value), 11, 44));
+    WriteHpglSettings(s);
+    return true;
+}
+
+bool EditVhfOptions(THpglSettings& s) {
+    TDialogItem items[kDialogResultItem + 1];
+    SetDialogItem(items[0], GetText(921, -39), 'B', IsYes(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[1], GetText(922, -39), 'B', IsYes(s.Options40[1]), 0, 1, 5);
+    ShowParamDialog(GetText(931, -39), items, 2);
+    if (!Confirmed(items)) return false;
+    s.Options40[0] = YesNo(items[0].value);
+    s.Options40[1] = YesNo(items[1].value);
+    WriteHpglSettings(s);
+    return true;
+}
+
+// ---- The output run --------------------------------------------------------------------------
+
+bool WriteHpglFile(std::string_view inputName, std::string_view output, int16_t dialect) {
+    SerCom.ComStatus = 0;
     PendingErrorCode = 0;
+    const THpglDialect* d = FindHpglDialect(dialect);
+    if (!d) return false;
     THpglSettings s{};
     ReadHpglSettings(s);
-    // Only the plain dialect written to a file is part of this version.
-    if (dialect != kHpglDialect2D || s.OutputMode == 'N') {
-        ReportFeatureMissing(3109);
-        return false;
-    }
     if (s.StoredDialect != dialect) {
         s.StoredDialect = dialect;
         WriteHpglSettings(s);
     }
+    Str255 input(inputName);
+    if (d->before & BeforeStepTest) {
+        if (std::fabs(s.Scale - 0.0025f) > 0.0005f) {
+            ShowInfo(GetText(1611, -39));
+            s.Scale = 0.0025f;
+            WriteHpglSettings(s);
+        }
+    }
+    if ((d->before & BeforeOptions) && !OptionsOfDialect(dialect, s)) return false;
+    if (d->before & BeforeArcPaths) PrepareArcPaths(input);
+
+    THpglChannel channel;
+    channel.mode = s.OutputMode == 'D' ? 2 : s.OutputMode == 'J' ? 1 : 0;
+    // The output name: the caller's, else the file dialog's (file mode) or the print file.
     Str255 name(output);
-    if (name.Empty()) {
+    if (channel.mode == 1 && name.Empty()) {
         name = ChooseFileInGroupFolder(11, ("." + s.Extension.str()).substr(0, 4), 0, 1);
         if (name.Empty()) return false;
     }
-    TFile f;
-    if (!CreateOutputFile(f, name.view())) return false;
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::FileSink(f));
-    // Include files: every line of the file, the first one even when the file is empty.
-    const auto include = [&out](std::string_view file) {
-        const Str255 path = WorkFile(file);
-        if (!FileExistsWild(path.view())) return;
-        std::string bytes;
-        LoadBytes(path.view(), bytes);
-        size_t pos = 0;
-        do {
-            size_t end = bytes.find_first_of("\r\n", pos);
-            if (end == std::string::npos) end = bytes.size();
-            out.Line(std::string_view(bytes).substr(pos, std::min<size_t>(end - pos, 255)));
-            pos = end;
-            if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
-            if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-        } while (pos < bytes.size());
-    };
-    THpglDialectWriter w(s, out, include);
+    const bool ownPrintFile = channel.mode == 2 && name.Empty();
+    if (ownPrintFile) name = Program.ProgramFolder + kHpglPrintFile;
+
+    THpglWriter w(s, dialect, [&channel](std::string_view t) { channel.Text(t); });
+    w.previewMove = [](float x, float y) { MoveToWorld(x, y); };
+    w.previewLine = [](float x, float y) { LineToWorld(x, y); };
+    w.previewMark = [](float x, float y) { DrawWorldBox(1, x, y); };
+    w.include = [&w](std::string_view file) { CopyIncludeFile(w, file); };
+    if (!channel.Open(s, name, w.state.stop)) return false;
     w.Header();
-    bool cancelled = false;
-    if (FileSizeBytes(input) / 13 > 1) {
-        SetDrawModeColour(13, 13);
-        cancelled = StreamVectorFile(
-            input,
-            [&](const TVectorRecord& r) {
-                w.Take(r);
-                DrawExportedRecord(r);
-            },
-            [] { return false; });
-        if (!cancelled) w.End();
+
+    if (FileSizeBytes(input.view()) / 13 > 1) {
+        TRecordReader in(input.view());
+        const int64_t total = std::max<int64_t>(in.Count(), 1);
+        StartProgress(100);
+        std::vector<TVectorRecord> block(kRecordBlock);
+        int64_t done = 0;
+        for (size_t got; !w.state.stop && (got = in.Next(block.data(), block.size())) > 0;) {
+            SetDrawModeColour(13, 13);
+            for (size_t i = 0; i < got && !w.state.stop; ++i) {
+                w.Take(block[i]);
+                if (SerCom.ComStatus > 0 || CheckEscCancel()) {
+                    w.state.stop = true;
+                } else if (PendingErrorCode == -1) {
+                    // The port layer's waiting message covered the view.
+                    SetDrawModeColour(13, 13);
+                    MoveToWorld(w.state.curX, w.state.curY);
+                    PendingErrorCode = 0;
+                }
+            }
+            done += static_cast<int64_t>(got);
+            UpdateProgress(static_cast<int32_t>(std::min<int64_t>(done * 100 / total, 100)));
+            if (got < block.size()) break;
+        }
+        w.End();
     }
-    out.Flush();
-    if (out.Failed()) PendingErrorCode = 102;
-    CloseFileChecked(f);
-    ShowPendingError();
-    return !cancelled && !out.Failed();
+
+    channel.Close();
+    if (channel.mode == 2) {
+        // The file just written is printed; only the program's own print file is removed.
+        PrintRawFile(name.view());
+        if (ownPrintFile) DeleteFileIfExists(name.view());
+    }
+    if (channel.mode != 0) ShowPendingError();
+    const bool portFailed = SerCom.ComStatus > 0;
+    if (portFailed) ShowInfo(GetText(1612, -39));
+    return !w.state.stop && !portFailed;
+}
+
+// ---- Menus -----------------------------------------------------------------------------------
+
+void CheckHpglDialectSettings(int16_t dialect) {
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    bool output = false;
+    if ((dialect == 8 || dialect == 16) && s.Separator != ',') output = true;
+    if (dialect == 10 && (s.Separator != ',' || Round32(double(s.Scale) * 1000.0) != 1))
+        output = true;
+    if ((dialect == 12 || dialect == 13) && s.Separator != ' ') output = true;
+    const auto warn = [] {
+        ShowInfo(Str255(GetText(3641, -39).str() + "\r\n" + GetText(3642, -39).str()));
+    };
+    if (output) {
+        warn();
+        EditHpglSettings();
+        ReadHpglSettings(s);
+    }
+    if (s.OutputMode == 'J') return;
+    const TSerialSettings& c = s.Serial;
+    bool port = false;
+    if (dialect == 8 || dialect == 11 || dialect == 16)
+        port = c.Baud != 9600 || c.Parity != 'N' || c.DataBits != 8 || c.Handshake != 1;
+    if (dialect == 12 || dialect == 13)
+        port = c.Baud != 19200 || c.Parity != 'O' || c.DataBits != 8 || c.Handshake != 1;
+    if (port) {
+        warn();
+        EditSerialSettings();
+    }
+}
+
+void OutputHpglDialect(int16_t dialect, std::string_view input) {
+    CheckHpglDialectSettings(dialect);
+    WriteHpglFile(input, "", dialect);
+}
+
+void RunHpglMenu(std::string_view input) {
+    UpgradeHpglOutputFlag();
+    StatusLine(GetText(193, -8).str() + " HPGL");
+    TIconMenu menu;
+    InitIconMenuBox(menu);
+    menu.x = Win.RawMouseX;
+    menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
+    menu.title = (GetText(1107, -40).str() + " 3D").substr(0, 49);
+    menu.picture = "MASCHINEHPGL";
+    menu.pictureWidth = 170;
+    menu.pictureHeight = 100;
+    ShortString<39> lines[11];
+    for (int i = 0; i < 4; ++i) lines[i] = GetText(static_cast<int16_t>(2210 + i), -20).view();
+    menu.extraLines = &lines;
+    for (const THpglDialect& d : HpglDialects()) {
+        menu.texts[d.menuEntry - 1] = std::string_view(HpglDialectName(d.code)).substr(0, 49);
+        menu.keys[d.menuEntry - 1] = d.iconKey;
+    }
+    menu.texts[18] = GetText(1935, -40).view();
+    menu.keys[18] = "Parameter";
+    menu.texts[19] = GetText(150, -40).view();
+    menu.keys[19] = "Schnittstelle";
+    menu.texts[20] = GetText(1154, -40).view();
+    menu.keys[20] = "HILFE_W";
+    menu.result = 1;
+    while (true) {
+        ShowIconMenu(menu);
+        const int16_t choice = menu.result;
+        if (choice >= 1 && choice <= 18) {
+            for (const THpglDialect& d : HpglDialects())
+                if (d.menuEntry == choice) OutputHpglDialect(d.code, input);
+            return;
+        }
+        if (choice == 19)
+            EditHpglSettings();
+        else if (choice == 20)
+            EditSerialSettings();
+        else if (choice == 21)
+            ShowHelp(3109);
+        else
+            return;
+    }
+}
+
+void RunHpglAuto(std::string_view input) {
+    UpgradeHpglOutputFlag();
+    THpglSettings s{};
+    ReadHpglSettings(s);
+    if (s.StoredDialect < -1 || s.StoredDialect > 100) {
+        RunHpglMenu(input);
+        return;
+    }
+    StatusLine(GetText(193, -8).str() + " HPGL " + HpglDialectName(s.StoredDialect));
+    WriteHpglFile(input, "", s.StoredDialect);
 }
 
 } // namespace vumo

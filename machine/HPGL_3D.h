@@ -1,30 +1,41 @@
-// The HP-GL writer of the machine dialects: a finished path file (tool blocks in front of its
-// paths) as the command stream of an HP-GL dialect, written to a file. This version writes the
-// plain two-dimensional dialect "HPGL (2D)" (code -1), which the hand-over to machine-control
-// programs uses; the other dialects, the serial port and the printer come with machine control.
+// The HP-GL output of the machine dialects (command 3109): the menu of the eighteen dialects,
+// the automatic output with the dialect used last, the settings check, the option dialogs of
+// five dialects, and the output run that writes a path file to the serial port, a file or the
+// printer.
 #pragma once
 
 #include "exchange/HpglSettings.h"
-#include "state/VecRecords.h"
+#include "machine/HpglWriter.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vumo {
 
-constexpr int16_t kHpglDialect2D = -1;
-
-// The dialect's name as the status line shows it; "unbekannt" for a code without one.
-std::string HpglDialectName(int16_t dialect);
-// The whole output run of a dialect into the named file (an empty name asks for one in the
-// export folder). False when nothing was written: a dialect or destination this version does not
-// have (said in a box), a cancelled file dialog, or a file that could not be created.
+// The HP-GL menu: the dialects, the output and port settings and the help.
+void RunHpglMenu(std::string_view input);
+// Output with the stored dialect; the menu when no output has stored one yet.
+void RunHpglAuto(std::string_view input);
+// The settings check of the dialect, then the output run.
+void OutputHpglDialect(int16_t dialect, std::string_view input);
+// Warns and opens the settings dialogs when the separator, the step or the port settings do
+// not suit the dialect.
+void CheckHpglDialectSettings(int16_t dialect);
+// The whole output run. An empty output name asks for one (file mode) or takes the print file
+// (printer mode); the port mode never uses a name. False when the run wrote nothing (cancelled
+// dialog, stopped, a port or file failure).
 bool WriteHpglFile(std::string_view input, std::string_view output, int16_t dialect);
-// The stream of records in memory, as WriteHpglFile writes it into a file (without the preview
-// and without include files).
-std::string HpglDialectTextOfRecords(const std::vector<TVectorRecord>& records,
-                                     const THpglSettings& settings, int16_t dialect);
+
+// The option dialogs of five dialects: on confirmation the values go into the settings and the
+// group is written back; false when cancelled.
+bool EditPortatecOptions(THpglSettings& s);
+bool EditMultiCamOptions(THpglSettings& s);
+bool EditZuendMLineOptions(THpglSettings& s);
+bool EditZuend2DOptions(THpglSettings& s);
+bool EditVhfOptions(THpglSettings& s);
+
+// The print file of the printer mode in the program folder.
+constexpr const char* kHpglPrintFile = "PlthDat.prn";
 
 } // namespace vumo

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string>
 
 namespace vumo {
 
@@ -119,13 +120,17 @@ void DiscardDimBackup() {
 
 // ---- Named bitmaps -------------------------------------------------------------------------
 
-TBitmap LoadNamedBitmap(const Str255& name, int16_t size) {
+namespace {
+
+// The picture of the key with the given size suffix ("@32", "@72x48"; empty: none), else the
+// key's own picture.
+TBitmap LoadNamedBitmapSuffixed(const Str255& name, const std::string& suffix) {
     std::string key(name.view());
     const int which = (!key.empty() && key[0] == '_') ? 0 : 1;
     std::string entry = which == 0 ? key.substr(1) : key;
     for (auto& c : entry) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const TPictureArchive& archive = Archive(which);
-    int index = size == 32 ? FindPictureEntry(archive, entry + "@32") : -1;
+    int index = suffix.empty() ? -1 : FindPictureEntry(archive, entry + suffix);
     if (index < 0) index = FindPictureEntry(archive, entry);
     std::vector<uint8_t> bytes;
     host::Framebuffer picture;
@@ -139,6 +144,19 @@ TBitmap LoadNamedBitmap(const Str255& name, int16_t size) {
     return bitmap;
 }
 
+} // namespace
+
+TBitmap LoadNamedBitmap(const Str255& name, int16_t size) {
+    return LoadNamedBitmapSuffixed(name, size == 32 ? "@32" : "");
+}
+
+TBitmap LoadNamedBitmapFor(const Str255& name, int16_t width, int16_t height) {
+    if (width == 32 && height == 32) return LoadNamedBitmap(name, 32);
+    if (width == 16 && height == 16) return LoadNamedBitmap(name, 16);
+    return LoadNamedBitmapSuffixed(name,
+                                   "@" + std::to_string(width) + "x" + std::to_string(height));
+}
+
 void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height,
                        uint32_t rop3) {
     host::Framebuffer* src = BitmapSurface(bitmap);
@@ -150,13 +168,13 @@ void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int
 
 void DrawNamedBitmap(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name,
                      uint32_t rop3) {
-    TBitmap bitmap = LoadNamedBitmap(name, width == 32 && height == 32 ? 32 : 16);
+    TBitmap bitmap = LoadNamedBitmapFor(name, width, height);
     BlitAndFreeBitmap(bitmap, x, y, width, height, rop3);
 }
 
 void DrawNamedBitmapKeyed(int16_t x, int16_t y, int16_t width, int16_t height, const Str255& name,
                           uint32_t keyColour, uint32_t replacement) {
-    TBitmap loaded = LoadNamedBitmap(name);
+    TBitmap loaded = LoadNamedBitmapFor(name, width, height);
     host::Framebuffer* src = BitmapSurface(loaded);
     if (!src) return;
     TBitmap part = CreateMemoryBitmap(width, height);

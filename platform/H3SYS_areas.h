@@ -40,6 +40,9 @@ void DiscardDimBackup();
 // A key may have a second drawing at 32 x 32 pixels, stored as "<key>@32"; size 32 asks for it
 // first (icon menus draw a key that begins with "1" at that size).
 TBitmap LoadNamedBitmap(const Str255& name, int16_t size = 16);
+// The key's picture for a place of width x height pixels: its drawing of that size
+// ("<key>@32", "<key>@<width>x<height>") when it has one, else its own picture.
+TBitmap LoadNamedBitmapFor(const Str255& name, int16_t width, int16_t height);
 // rop3: a three-operand raster code (host::RopSrcCopy for a plain copy).
 void BlitAndFreeBitmap(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height,
                        uint32_t rop3);

@@ -10,6 +10,7 @@
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HToolProfile.h"
@@ -186,9 +187,11 @@ void DrawPictureArea(const TDialogRun& r, int k) {
     SetColour(274);
     DrawLine(Wrap16(r.popup.x1 + 6), Wrap16(b), Wrap16(r.popup.x2 - 5), Wrap16(b));
     const TDialogItem& it = r.items[k - 1];
+    // A picture named by its file ("CAM_Werkzeug.GIF") comes from the picture archive, a key
+    // from the bitmaps.
     if (it.pictureKey.Length() > 0 && it.pictureWidth > 1 && it.pictureHeight > 1)
-        DrawNamedBitmap(Wrap16(r.popup.x1 + 6), Wrap16(b - it.pictureHeight), it.pictureWidth,
-                        it.pictureHeight, Str255(it.pictureKey.view()), host::RopSrcCopy);
+        ShowKeyedPicture(Str255(it.pictureKey.view()), Wrap16(r.popup.x1 + 6),
+                         Wrap16(b - it.pictureHeight), it.pictureWidth, it.pictureHeight, -1);
     if (r.toolItem >= 0) {
         TToolRecord tool;
         ReadToolRecord(tool, Wrap16(Round32(r.items[r.toolItem].value)));

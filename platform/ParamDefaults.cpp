@@ -33,7 +33,7 @@ void DefaultGeneral() {
     g.StampShape = 2;
     g.StampWidth = g.StampHeight = 0.1f;
     g.ArcTolerance = 0.01f;
-    g.Reserved31 = 5;
+    g.DinIsoImportOptions = 5;
     g.Reserved56 = 2;
     g.DepthStep = 1.0f;
     g.PassRule = 2;
@@ -61,7 +61,7 @@ void DefaultGeneral() {
     g.HoldingTabWidth = 1.0f;
     g.HoldingTabHeight = 0.2f;
     g.ApproachMode = g.ApproachSide = 1;
-    g.Reserved150 = 2;
+    g.MirrorReference = 2;
     g.CornerDistanceX = g.CornerDistanceY = 10.0f;
     g.EpsPaintStyle = g.EpsCurveMode = 2;
     g.Reserved161 = 4;

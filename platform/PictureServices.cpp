@@ -72,7 +72,8 @@ int ReadGifBytes(GifFileType* gif, GifByteType* out, int n) {
     auto* src = static_cast<TGifSource*>(gif->UserData);
     const size_t left = src->bytes->size() - src->at;
     const size_t take = std::min(left, static_cast<size_t>(std::max(n, 0)));
-    std::memcpy(out, src->bytes->data() + src->at, take);
+    // An empty file has no data to copy from (its pointer may be null).
+    if (take > 0) std::memcpy(out, src->bytes->data() + src->at, take);
     src->at += take;
     return static_cast<int>(take);
 }

@@ -24,6 +24,9 @@ struct TViewHooksState {
     TDrawRecordHook DrawRecord = nullptr;
     TFlushFillHook FlushFill = nullptr;
     TFontViewHooks Font;
+    // The picture under the drawing of the view kinds with a relief background (5 the working
+    // relief, 14 the background picture); the relief core installs it.
+    void (*ReliefBackground)(int16_t kind) = nullptr;
 };
 extern TViewHooksState ViewHooks;
 

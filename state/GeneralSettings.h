@@ -41,8 +41,8 @@ struct TGeneralSettings {
     uint8_t StampShape;     // 1 triangle, 2 rectangle, 3 ellipse
     float StampWidth;
     float StampHeight;
-    float ArcTolerance; // mm
-    uint8_t Reserved31;
+    float ArcTolerance;          // mm
+    uint8_t DinIsoImportOptions; // the DIN/ISO import: centre mode, 3D, tools, inch, points
     uint8_t Reserved32[16];
     int32_t RunMilliseconds; // of this session, not yet added to RunSeconds
     int32_t RunSeconds;      // the program's whole running time
@@ -76,13 +76,13 @@ struct TGeneralSettings {
     uint8_t CornerKind;             // 1 tangent arc, 2 notch arc, 3 chamfer
     float MeasureOriginX;           // mm, the origin of the measure, kept between runs
     float MeasureOriginY;
-    float HoldingTabWidth;  // added to the tool's diameter for the tab's length, mm
-    float HoldingTabHeight; // above the cutting depth, mm
-    uint8_t HoldingTabMode; // 1 .. 4; 0 is read as 1
-    int16_t ApproachMode;   // 1 arc in, 2 arc in and out, 3 ramp, 4 tangential ramp
-    int16_t ApproachSide;   // 1 from the right, 2 from the left of the travel
-    uint8_t Reserved150;
-    float CornerDistanceX; // drilling at the work area's corners, mm
+    float HoldingTabWidth;   // added to the tool's diameter for the tab's length, mm
+    float HoldingTabHeight;  // above the cutting depth, mm
+    uint8_t HoldingTabMode;  // 1 .. 4; 0 is read as 1
+    int16_t ApproachMode;    // 1 arc in, 2 arc in and out, 3 ramp, 4 tangential ramp
+    int16_t ApproachSide;    // 1 from the right, 2 from the left of the travel
+    uint8_t MirrorReference; // the layout mirror's box: 1 the drawing, 2 the work area
+    float CornerDistanceX;   // drilling at the work area's corners, mm
     float CornerDistanceY;
     uint8_t EpsPaintStyle; // 1 or 2: the style of the EPS writer
     uint8_t EpsCurveMode;  // 2: curves are fitted and written as Beziers
@@ -96,6 +96,7 @@ static_assert(offsetof(TGeneralSettings, WideLineWidth) == 4 &&
                   offsetof(TGeneralSettings, WideLineCount) == 8 &&
                   offsetof(TGeneralSettings, LineEndClearance) == 10 &&
                   offsetof(TGeneralSettings, ArcTolerance) == 27 &&
+                  offsetof(TGeneralSettings, DinIsoImportOptions) == 31 &&
                   offsetof(TGeneralSettings, RunMilliseconds) == 48 &&
                   offsetof(TGeneralSettings, RunSeconds) == 52 &&
                   offsetof(TGeneralSettings, DepthOffset) == 57 &&

@@ -11,8 +11,12 @@
 // family. Every key also gets its 32 x 32 picture under "<key>@32" (icon menus draw a key with a
 // leading "1" at that size); a hand-drawn 16 x 16 BMP is doubled for it. The silver
 // (192, 192, 192) corners are the key colour that the menus replace by their background.
+// A key that a dialog or panel shows at another size (a 32 x 16 readout icon, a dialog's
+// picture) is listed with that size; its drawing <key>@<w>x<h>.svg is rendered at its own size,
+// which must be the listed one, and stored as "<key>@<w>x<h>" (the program asks for that entry
+// first when it draws the key at that size).
 //
-// A shown key without a picture stops the build.
+// A shown key without a picture, or with a picture of the wrong size, stops the build.
 #include "frame/HMenue.h"
 
 #include <png.h>
@@ -153,22 +157,20 @@ Rgb Darker(Rgb c) {
             static_cast<uint8_t>(c.b * 3 / 5)};
 }
 
-// The tile: a rounded square in the family colour with a darker rim; the corners stay silver.
-Canvas Tile(int size, Rgb colour) {
-    Canvas c(size, size, colour);
-    const int s = size / 16;
+// The tile: a rounded rectangle in the family colour with a darker rim, one pixel wide per 16
+// pixels of its shorter side; the corners stay silver.
+Canvas Tile(int width, int height, Rgb colour) {
+    Canvas c(width, height, colour);
+    const int s = std::max(1, std::min(width, height) / 16);
     const Rgb rim = Darker(colour);
-    for (int i = 0; i < size; ++i)
-        for (int k = 0; k < s; ++k) {
-            c.Set(i, k, rim);
-            c.Set(i, size - 1 - k, rim);
-            c.Set(k, i, rim);
-            c.Set(size - 1 - k, i, rim);
-        }
+    for (int k = 0; k < s; ++k) {
+        for (int x = 0; x < width; ++x) c.Set(x, k, rim), c.Set(x, height - 1 - k, rim);
+        for (int y = 0; y < height; ++y) c.Set(k, y, rim), c.Set(width - 1 - k, y, rim);
+    }
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x)
-            for (int cx : {0, size - s})
-                for (int cy : {0, size - s}) c.Set(cx + x, cy + y, kSilver);
+            for (int cx : {0, width - s})
+                for (int cy : {0, height - s}) c.Set(cx + x, cy + y, kSilver);
     return c;
 }
 
@@ -227,28 +229,33 @@ Canvas TabStrip(int active, const std::vector<uint8_t> (&alpha)[5]) {
 struct KeyPicture {
     std::string key; // as the program names it
     int command;     // the first row's command, for the colour
+    int width = 0;   // the size a dialog shows it at; 0: an icon at 16 and 32 pixels
+    int height = 0;
 };
 
-struct MenuKey {
-    std::string key;
-    int command;
-};
-
-// data/pictures/icons/shown-keys.txt: "<key> <command>" a line, "#" starts a comment.
-std::vector<MenuKey> ReadShownKeys(const fs::path& file) {
+// data/pictures/icons/shown-keys.txt: "<key> <command>" a line, or "<key> <command> <w>x<h>"
+// for a picture shown at that size only; "#" starts a comment.
+std::vector<KeyPicture> ReadShownKeys(const fs::path& file) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error(file.string() + ": cannot be read");
-    std::vector<MenuKey> keys;
+    std::vector<KeyPicture> keys;
     int number = 0;
     for (std::string line; std::getline(in, line);) {
         ++number;
         if (line.empty() || line[0] == '#') continue;
-        char key[64] = {};
-        int command = 0;
-        if (std::sscanf(line.c_str(), "%63s %d", key, &command) != 2)
+        char key[64] = {}, size[32] = {}, rest[8] = {};
+        int command = 0, width = 0, height = 0;
+        const int fields = std::sscanf(line.c_str(), "%63s %d %31s %7s", key, &command, size, rest);
+        char tail = 0;
+        const bool sized = fields == 3 &&
+                           std::sscanf(size, "%dx%d%c", &width, &height, &tail) == 2 && width > 0 &&
+                           height > 0 && width <= 640 && height <= 480 &&
+                           !(width == height && (width == 16 || width == 32));
+        if (fields != 2 && !sized)
             throw std::runtime_error(file.string() + ":" + std::to_string(number) +
-                                     ": expected a key and a command number");
-        keys.push_back({key, command});
+                                     ": expected a key, a command number and maybe a size "
+                                     "<width>x<height> other than the icons' 16x16 and 32x32");
+        keys.push_back({key, command, sized ? width : 0, sized ? height : 0});
     }
     return keys;
 }
@@ -258,6 +265,9 @@ std::string ArchiveOf(const std::string& key) {
 }
 std::string EntryOf(const std::string& key) {
     return key[0] == '_' ? key.substr(1) : key;
+}
+std::string SizeSuffix(int width, int height) {
+    return "@" + std::to_string(width) + "x" + std::to_string(height);
 }
 std::string Upper(std::string s) {
     for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -272,13 +282,14 @@ struct RenderedPicture {
     bool plain = false;
 };
 
-bool ReadRgba(const fs::path& path, int size, std::vector<uint8_t>& rgba) {
+// The rendering's pixels; false when it cannot be read or is not width x height.
+bool ReadRgba(const fs::path& path, int width, int height, std::vector<uint8_t>& rgba) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
     image.format = PNG_FORMAT_RGBA;
-    if (static_cast<int>(image.width) != size || static_cast<int>(image.height) != size) {
+    if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
         png_image_free(&image);
         return false;
     }
@@ -290,15 +301,17 @@ bool ReadRgba(const fs::path& path, int size, std::vector<uint8_t>& rgba) {
     return true;
 }
 
-// The rendering laid over the given background (a tile, or the key colour).
-Canvas ComposeRenderedOn(const RenderedPicture& pic, Canvas c, int size) {
+// The rendering laid over the given background (a tile, or the key colour) of the rendering's
+// size: the 32-pixel rendering on a 32 x 32 background, else the one of the drawing's own size.
+Canvas ComposeRenderedOn(const RenderedPicture& pic, Canvas c) {
     std::vector<uint8_t> rgba;
-    if (!ReadRgba(size == 32 ? pic.png32 : pic.png16, size, rgba))
-        throw std::runtime_error((size == 32 ? pic.png32 : pic.png16).string() +
-                                 ": not a rendered picture of " + std::to_string(size) + " pixels");
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const uint8_t* p = &rgba[static_cast<size_t>((y * size + x) * 4)];
+    const fs::path& file = c.w == 32 && c.h == 32 ? pic.png32 : pic.png16;
+    if (!ReadRgba(file, c.w, c.h, rgba))
+        throw std::runtime_error(file.string() + ": not a rendered picture of " +
+                                 std::to_string(c.w) + " x " + std::to_string(c.h) + " pixels");
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const uint8_t* p = &rgba[static_cast<size_t>((y * c.w + x) * 4)];
             if (p[3] == 0) continue;
             const Rgb under = c.Get(x, y);
             auto mix = [&](uint8_t top, uint8_t bottom) {
@@ -312,9 +325,9 @@ Canvas ComposeRenderedOn(const RenderedPicture& pic, Canvas c, int size) {
     return c;
 }
 
-Canvas ComposeRendered(const RenderedPicture& pic, int command, int size) {
-    return ComposeRenderedOn(
-        pic, pic.plain ? Canvas(size, size, kSilver) : Tile(size, FamilyColour(command)), size);
+Canvas ComposeRendered(const RenderedPicture& pic, int command, int width, int height) {
+    return ComposeRenderedOn(pic, pic.plain ? Canvas(width, height, kSilver)
+                                            : Tile(width, height, FamilyColour(command)));
 }
 
 std::map<std::string, RenderedPicture> FindRendered(const fs::path& sources,
@@ -346,9 +359,11 @@ int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out)
         if (seen.insert(ArchiveOf(key) + "/" + Upper(EntryOf(key))).second)
             keys.push_back({key, row.command});
     }
-    for (const MenuKey& m : ReadShownKeys(pictures / "icons" / "shown-keys.txt"))
-        if (seen.insert(ArchiveOf(m.key) + "/" + Upper(EntryOf(m.key))).second)
-            keys.push_back({m.key, m.command});
+    for (const KeyPicture& m : ReadShownKeys(pictures / "icons" / "shown-keys.txt")) {
+        const std::string entry =
+            m.width > 0 ? EntryOf(m.key) + SizeSuffix(m.width, m.height) : EntryOf(m.key);
+        if (seen.insert(ArchiveOf(m.key) + "/" + Upper(entry)).second) keys.push_back(m);
+    }
 
     for (const char* archive : {"Resourc0", "Resourc1"}) {
         const fs::path dir = out / archive;
@@ -373,6 +388,28 @@ int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out)
     for (const KeyPicture& k : keys) {
         const std::string archive = ArchiveOf(k.key), entry = EntryOf(k.key);
         const fs::path dir = out / archive;
+        if (k.width > 0) {
+            // One picture at the size shown: a hand-drawn one of that size (under the key's own
+            // name or the sized one), else the drawing of that size.
+            const std::string suffix = SizeSuffix(k.width, k.height);
+            auto own = present.find(archive + "/" + Upper(entry + suffix));
+            if (own == present.end()) own = present.find(archive + "/" + Upper(entry));
+            auto drawing = vector.find(Upper(k.key + suffix));
+            if (drawing != vector.end()) {
+                WriteBmp(dir / (entry + suffix + ".bmp"),
+                         ComposeRendered(drawing->second, k.command, k.width, k.height));
+                ++fromVector;
+                continue;
+            }
+            Canvas drawn(1, 1, kSilver);
+            if (own == present.end())
+                missing.push_back(k.key + suffix);
+            else if (!ReadBmp(own->second, drawn) || drawn.w != k.width || drawn.h != k.height)
+                throw std::runtime_error(own->second.string() + ": not a picture of " +
+                                         std::to_string(k.width) + " x " +
+                                         std::to_string(k.height) + " pixels");
+            continue;
+        }
         auto own = present.find(archive + "/" + Upper(entry));
         auto drawing = vector.find(Upper(k.key));
         if (own == present.end() && drawing == vector.end()) {
@@ -380,20 +417,22 @@ int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out)
             continue;
         }
         if (own == present.end()) {
-            WriteBmp(dir / (entry + ".bmp"), ComposeRendered(drawing->second, k.command, 16));
+            WriteBmp(dir / (entry + ".bmp"), ComposeRendered(drawing->second, k.command, 16, 16));
             ++fromVector;
         }
         if (present.count(archive + "/" + Upper(entry) + "@32")) continue;
         Canvas small(16, 16, kSilver);
         if (own == present.end())
-            WriteBmp(dir / (entry + "@32.bmp"), ComposeRendered(drawing->second, k.command, 32));
+            WriteBmp(dir / (entry + "@32.bmp"),
+                     ComposeRendered(drawing->second, k.command, 32, 32));
         else if (ReadBmp(own->second, small) && small.w == 16 && small.h == 16)
             WriteBmp(dir / (entry + "@32.bmp"), Doubled(small));
         else
             throw std::runtime_error(own->second.string() + ": not a 16 x 16 picture");
     }
     if (!missing.empty()) {
-        std::string text = "shown keys without a picture (draw them as icons/<key>.svg):";
+        std::string text = "shown keys without a picture (draw them as icons/<key>.svg, or "
+                           "icons/<key>@<w>x<h>.svg for a size of their own):";
         for (const std::string& k : missing) text += " " + k;
         throw std::runtime_error(text);
     }
@@ -404,7 +443,7 @@ int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out)
         if (drawing == vector.end())
             throw std::runtime_error(std::string("the menu bar tab ") + t.key + " has no drawing");
         std::vector<uint8_t> rgba;
-        if (!ReadRgba(drawing->second.png16, 16, rgba))
+        if (!ReadRgba(drawing->second.png16, 16, 16, rgba))
             throw std::runtime_error(drawing->second.png16.string() + ": cannot be read");
         for (size_t p = 0; p < 256; ++p) tabAlpha[i].push_back(rgba[p * 4 + 3]);
         for (bool active : {false, true}) {
@@ -414,7 +453,7 @@ int Run(const fs::path& pictures, const fs::path& rendered, const fs::path& out)
                 if (present.count(ArchiveOf(key) + "/" + Upper(entry))) continue;
                 RenderedPicture pic = drawing->second;
                 WriteBmp(out / ArchiveOf(key) / (entry + ".bmp"),
-                         ComposeRenderedOn(pic, Tile(size, t.colour), size));
+                         ComposeRenderedOn(pic, Tile(size, size, t.colour)));
             }
         }
     }

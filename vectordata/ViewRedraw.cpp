@@ -5,6 +5,7 @@
 // belong to modules this version does not have yet; those kinds draw their vector parts.
 
 #include "vectordata/ViewRedraw.h"
+
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -16,6 +17,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/ViewHooks.h"
 #include "platform/WindowTitle.h"
 #include "state/DrawingAids.h"
 #include "state/GeneralSettings.h"
@@ -191,6 +193,7 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
             DrawPlateFrame(false);
         }
     }
+    if ((k == 5 || k == 14) && ViewHooks.ReliefBackground) ViewHooks.ReliefBackground(k);
     const bool noToolbar = options & 0x80;
     options &= 0x7F;
     ScreenFrame.RedrawMode = static_cast<uint8_t>(k);

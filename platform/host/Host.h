@@ -210,6 +210,13 @@ class Backend {
     // Processes: returns the process id, or -1 when the program could not be started.
     virtual int Spawn(const std::vector<std::string>& argv, bool hidden);
 
+    // Printing through the system's printing service: the file goes to the named printer as a
+    // raw job (the printer receives its bytes unchanged); false with the service's reason.
+    virtual bool PrintRawFile(const std::string& printer, const std::string& path,
+                              const std::string& title, std::string* error);
+    // The printers the printing service offers (the default one first).
+    virtual std::vector<std::string> PrinterNames();
+
     // Tells the user why the program cannot start, before it has a window of its own: in a
     // message window of the desktop where one can open, else as a desktop notification. False
     // when neither could be shown.

@@ -1,6 +1,8 @@
 #include "platform/host/HostHeadless.h"
 
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <thread>
 
@@ -56,6 +58,15 @@ LocalTime HeadlessBackend::Now() {
 bool HeadlessBackend::PlayWave(const std::string& path) {
     sounds.push_back(path);
     return true;
+}
+
+bool HeadlessBackend::PrintRawFile(const std::string& printer, const std::string& path,
+                                   const std::string& title, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    printJobs.push_back({printer, path, title, bytes});
+    if (!printerAccepts && error) *error = "the printer refused the job";
+    return printerAccepts;
 }
 
 int HeadlessBackend::Spawn(const std::vector<std::string>& argv, bool hidden) {

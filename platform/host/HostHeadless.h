@@ -50,6 +50,17 @@ class HeadlessBackend : public Backend {
         return programFile.empty() ? Backend::ProgramFile() : programFile;
     }
     std::string programFile; // the program file of a headless session
+    // Print jobs are recorded with the bytes the file held when it was handed over; the
+    // printers offered and the service's answer are set by the session.
+    bool PrintRawFile(const std::string& printer, const std::string& path, const std::string& title,
+                      std::string* error) override;
+    std::vector<std::string> PrinterNames() override { return printers; }
+    struct PrintJob {
+        std::string printer, path, title, bytes;
+    };
+    std::vector<PrintJob> printJobs;
+    std::vector<std::string> printers;
+    bool printerAccepts = true;
 
     // ---- Script -----------------------------------------------------------------------
     // Steps run in order whenever the program polls and no message waits.

@@ -3,7 +3,9 @@
 #include "cam/tools/ToolLibrary.h"
 #include "cam/tools/ToolEditor.h"
 #include "frame/ParamLoad.h"
+#include "platform/DisplaySchemes.h"
 #include "state/VumoPar.h"
+#include "tests/support/Reference.h"
 #include "tests/vectordata/VecFixture.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 
@@ -221,6 +223,33 @@ TEST_F(ToolLibrary, SessionEditsAToolAndSavesAndLoadsTheLibrary) {
     EXPECT_EQ(index, 3);
     GetTool(3, t);
     EXPECT_EQ(t.Name.str(), "Test cutter");
+}
+
+// The tool editor over the tool table: the fields with their icons, the list arrows and the
+// template button, the tool's profile.
+TEST_F(ToolLibrary, TheToolEditorLooksLikeItsReference) {
+    LoadBasePalette();
+    ApplyScreenScheme(1);
+    TToolRecord v = Tool("V 60", 0.1f), ball = Tool("Ball 2", 1.0f), flat = Tool("Flat 3", 1.5f);
+    v.FWi = 30, v.SnR = 3;
+    ball.FrK = 1, ball.SnR = 1;
+    flat.SnR = 1.5f;
+    PutTool(v, 1);
+    PutTool(ball, 2);
+    PutTool(flat, 3);
+    Host().ScriptWait(50);
+    Host().ScriptCall([] {
+        host::Framebuffer part;
+        part.Resize(640, 16 * 24, 0);
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                part.pixels[static_cast<size_t>(y * part.width + x)] =
+                    host::Current().Fb().At(x, y);
+        MatchReferencePicture(part, "tests/cam/data/ToolEditor.png");
+    });
+    PressKey(host::VkEscape, 1);
+    int16_t index = 3;
+    EXPECT_FALSE(SelectToolFromTable(index, 199, 0));
 }
 
 } // namespace

@@ -371,6 +371,32 @@ TEST_F(SelectionSession, MovingIntoAnotherLayerAndUndoRestoresBoth) {
     EXPECT_TRUE(SameRecords(ReadRecords(Sel()), sel));
 }
 
+TEST_F(SelectionSession, CopyingPickedObjectsFromAnotherLayerIntoTheActiveOne) {
+    const TPath own = {R(11, 0, 40), R(10, 5, 40)};
+    PutLayer(0, own);
+    PutLayer(1, Join({Sq(10, 10, 5), Sq(30, 10, 5)}));
+    Select(own); // a pending selection goes back first
+    const TPath layer0 = LayerRecords();
+    ChooseEntry(2);      // layer 1 in the layer list
+    ScriptClick(30, 12); // the second square's edge
+    Host().ScriptWait(30);
+    ScriptClick(60, 45, host::MouseButton::Right);
+    Program.CurrentCommand = 81;
+    CopyFromLayerCommand();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(LayerFiles.ActiveLayer, 0);
+    EXPECT_EQ(Drawing.MarkActive, 0);
+    const TPath l0 = LayerRecords(), l1 = ReadRecords(Layer(1));
+    ASSERT_EQ(l0.size(), 7u);
+    EXPECT_TRUE(SameRecords(TPath(l0.begin(), l0.begin() + 2), own));
+    ExpectBox(Box(TPath(l0.begin() + 2, l0.end())), 30, 10, 35, 15);
+    ASSERT_EQ(l1.size(), 10u) << "the source layer keeps both squares";
+    ExpectBox(Box(l1), 10, 10, 35, 15);
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(LayerRecords().size(), 2u);
+    EXPECT_EQ(ReadRecords(Layer(1)).size(), 10u);
+}
+
 TEST_F(SelectionSession, TheZRampOfTheSelectedLine) {
     Select({R(11, 10, 10), R(10, 30, 10)});
     const TPath sel = ReadRecords(Sel()), layer = LayerRecords();

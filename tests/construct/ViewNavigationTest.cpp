@@ -1,10 +1,15 @@
 // Drag panning: a drag that starts on the work area moves the drawing along with the mouse; one
-// that starts beside it changes nothing.
+// that starts beside it changes nothing. The navigator: its rectangle walks the work area in
+// reading order, grows and shrinks within its limits, and a click makes the view show it.
 #include "construct/ViewNavigation.h"
 #include "tests/construct/ConstructionFixture.h"
 
 #include "construct/ConstructServices.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <vector>
 
 namespace vumo::test {
 namespace {
@@ -38,6 +43,93 @@ TEST_F(DragPan, ADragBesideTheWorkAreaDoesNothing) {
     const float origin = View.ViewOriginX;
     Drag(10, 25, 30, 30);
     EXPECT_EQ(View.ViewOriginX, origin);
+}
+
+TAreaRect Area(float x0, float y0, float x1, float y1) {
+    return {{0, x0, y0}, {0, x1, y1}};
+}
+
+TEST(Navigator, TheStartRectangleAndTheWalkInReadingOrder) {
+    const TAreaRect plate = Area(0, 0, 100, 50);
+    // A view of the whole plate starts at the top left with 1/2.5 of its size.
+    TNavigatorRect r = NavigatorStart(Area(-5, -5, 105, 55), plate);
+    EXPECT_DOUBLE_EQ(r.x, 20);
+    EXPECT_DOUBLE_EQ(r.y, 40);
+    EXPECT_DOUBLE_EQ(r.hw, 20);
+    EXPECT_DOUBLE_EQ(r.hh, 10);
+    // A view of a part starts with that part.
+    const TNavigatorRect part = NavigatorStart(Area(10, 10, 30, 20), plate);
+    EXPECT_DOUBLE_EQ(part.x, 20);
+    EXPECT_DOUBLE_EQ(part.hh, 5);
+    // Tab: three places a row, three rows, then the top left again.
+    const std::vector<std::pair<double, double>> walk = {
+        {60, 40}, {100, 40}, {20, 20}, {60, 20}, {100, 20}, {20, 0}, {60, 0}, {100, 0}, {20, 40}};
+    for (const auto& [x, y] : walk) {
+        NavigatorStep(r, plate, 1);
+        EXPECT_DOUBLE_EQ(r.x, x);
+        EXPECT_DOUBLE_EQ(r.y, y);
+    }
+    // Backwards from the top left: past the top, on to the bottom row's last place.
+    NavigatorStep(r, plate, -1);
+    EXPECT_DOUBLE_EQ(r.x, 80);
+    EXPECT_DOUBLE_EQ(r.y, 10);
+}
+
+TEST(Navigator, GrowingAndShrinkingStopAtTheirLimits) {
+    const TAreaRect plate = Area(0, 0, 100, 50);
+    TNavigatorRect r{50, 25, 20, 10};
+    for (int i = 0; i < 100; ++i) NavigatorResize(r, plate, 0.9);
+    EXPECT_DOUBLE_EQ(r.hw, 2.5) << "5 % of the half width";
+    EXPECT_DOUBLE_EQ(r.hh, 1.25);
+    for (int i = 0; i < 100; ++i) NavigatorResize(r, plate, 1.1);
+    EXPECT_DOUBLE_EQ(r.hw, 100) << "the full width";
+    EXPECT_DOUBLE_EQ(r.hh, 50);
+}
+
+class NavigatorSession : public ConstructionTest {
+  protected:
+    void SetUp() override {
+        ConstructionTest::SetUp();
+        // The overview takes a quarter of the graphic area, which the view fills here.
+        const int16_t* vp = View.ViewPort;
+        ScreenLayout.GraphicArea = {1, vp[0], vp[1], vp[2], vp[3]};
+    }
+    void Run() {
+        Program.CurrentCommand = 1110;
+        ViewQuarterCommand();
+        EXPECT_TRUE(Host().ScriptDone());
+    }
+};
+
+TEST_F(NavigatorSession, TabThenAClickShowsTheNextPartAndCancelKeepsTheView) {
+    View.WorkArea = Area(0, 0, 100, 50);
+    PutLayer(0, Square(10, 10, 10));
+    RedrawViewRect(View.WorkArea, 2);
+    const TAreaRect before = View.ViewWindow;
+    Esc(); // the right button: nothing changes
+    Run();
+    EXPECT_EQ(std::memcmp(&View.ViewWindow, &before, sizeof before), 0);
+    Host().ScriptWait(30);
+    PressKey(host::VkTab, 15);
+    Enter(); // a left click where the key put the pointer: the rectangle's centre
+    Run();
+    // The second place of the top row.
+    const TAreaRect& w = View.ViewWindow;
+    EXPECT_NEAR((w.lowerLeft.X + w.upperRight.X) / 2, 60, 1e-3);
+    EXPECT_NEAR((w.lowerLeft.Y + w.upperRight.Y) / 2, 40, 1e-3);
+    EXPECT_NEAR(w.upperRight.X - w.lowerLeft.X, 40, 1e-3);
+    EXPECT_NEAR(w.upperRight.Y - w.lowerLeft.Y, 20, 1e-3);
+    // The view shows that part: its middle lies in the middle of the view.
+    int sx, sy;
+    Screen(60, 40, sx, sy);
+    EXPECT_NEAR(sx, (View.ViewPort[0] + View.ViewPort[2]) / 2, 0.02 * View.ViewPort[2]);
+    // '-' makes the rectangle smaller about its centre.
+    Host().ScriptWait(30);
+    Host().ScriptText("-");
+    Host().ScriptWait(30);
+    Enter();
+    Run();
+    EXPECT_NEAR(View.ViewWindow.upperRight.X - View.ViewWindow.lowerLeft.X, 0.9 * 40, 1e-3);
 }
 
 } // namespace

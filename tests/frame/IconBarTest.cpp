@@ -16,12 +16,15 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 namespace vumo::test {
 namespace {
@@ -540,8 +543,9 @@ TEST_F(CommandKeyPictures, EveryKeyHasAPictureAt16And32Pixels) {
 }
 
 // Every key a menu, dialog or panel shows, drawn at both sizes with its name into one sheet that
-// a person can look at ("icon-sheet.png" beside the program folder); each picture must be a
-// picture, not a blank square.
+// a person can look at ("icon-sheet.png" beside the program folder), and below them every
+// picture shown at a size of its own at that size; each picture must be a picture, not a blank
+// area.
 TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
     OpenWindow();
     std::vector<TCommandKeyRow> rows(kCommandKeyRowCount);
@@ -553,17 +557,48 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (!key.empty() && seen.insert(upper).second) keys.push_back(key);
     };
+    struct Sized {
+        std::string key;
+        int width, height;
+    };
+    std::vector<Sized> sized;
     for (const TCommandKeyRow& r : rows) add(std::string(r.key.view()));
     std::ifstream shown(std::string(VUMO_SOURCE_DIR) + "/data/pictures/icons/shown-keys.txt");
     ASSERT_TRUE(shown.good());
-    for (std::string line; std::getline(shown, line);)
-        if (!line.empty() && line[0] != '#') add(line.substr(0, line.find(' ')));
-    ASSERT_GE(keys.size(), 496u);
+    for (std::string line; std::getline(shown, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string key, size;
+        int command = 0;
+        words >> key >> command >> size;
+        int w = 0, h = 0;
+        if (size.empty())
+            add(key);
+        else if (std::sscanf(size.c_str(), "%dx%d", &w, &h) == 2)
+            sized.push_back({key, w, h});
+        else
+            ADD_FAILURE() << line;
+    }
+    ASSERT_GE(keys.size(), 590u);
+    ASSERT_GE(sized.size(), 25u);
 
-    constexpr int kCellW = 170, kCellH = 40, kColumns = 8;
+    constexpr int kCellW = 170, kCellH = 40, kColumns = 8, kSheetW = kCellW * kColumns;
+    const int iconRows = static_cast<int>((keys.size() + kColumns - 1) / kColumns);
+    // The sized pictures flow in lines below the icons, each above its name.
+    struct Placed {
+        int x, y;
+    };
+    std::vector<Placed> places;
+    int x = 4, y = kCellH * iconRows + 8, lineHeight = 0;
+    for (const Sized& s : sized) {
+        const int w = std::max(s.width, 150) + 12;
+        if (x + w > kSheetW) x = 4, y += lineHeight, lineHeight = 0;
+        places.push_back({x, y});
+        x += w;
+        lineHeight = std::max(lineHeight, s.height + 24);
+    }
     host::Framebuffer sheet;
-    const int sheetRows = static_cast<int>((keys.size() + kColumns - 1) / kColumns);
-    sheet.Resize(kCellW * kColumns, kCellH * sheetRows, 0xFFFFFF);
+    sheet.Resize(kSheetW, y + lineHeight + 4, 0xFFFFFF);
     host::RasterTarget t;
     t.fb = &sheet;
     t.clip = host::Rect{0, 0, sheet.width, sheet.height};
@@ -571,6 +606,10 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
     font.face = "Arial";
     font.height = 12;
     font.width = 0;
+    auto paste = [&](const host::Framebuffer& pic, int x0, int y0) {
+        for (int py = 0; py < pic.height; ++py)
+            for (int px = 0; px < pic.width; ++px) sheet.Row(y0 + py)[x0 + px] = pic.At(px, py);
+    };
     for (size_t i = 0; i < keys.size(); ++i) {
         const int x0 = static_cast<int>(i % kColumns) * kCellW,
                   y0 = static_cast<int>(i / kColumns) * kCellH;
@@ -579,13 +618,27 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
         ASSERT_EQ(large.width, 32) << keys[i];
         std::set<uint32_t> colours(large.pixels.begin(), large.pixels.end());
         EXPECT_GE(colours.size(), 2u) << keys[i] << " is blank";
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                sheet.Row(y0 + 4 + y)[x0 + 22 + x] = large.At(x, y);
-                if (x < 16 && y < 16) sheet.Row(y0 + 12 + y)[x0 + 2 + x] = small.At(x, y);
-            }
+        paste(large, x0 + 22, y0 + 4);
+        paste(small, x0 + 2, y0 + 12);
         host::DrawText(t, font, x0 + 58, y0 + kCellH / 2, keys[i], 0x000000, host::TextAlignH::Left,
                        host::TextAlignV::Baseline, host::Background{});
+    }
+    for (size_t i = 0; i < sized.size(); ++i) {
+        const Sized& s = sized[i];
+        TBitmap b = LoadNamedBitmapFor(Str255(s.key), static_cast<int16_t>(s.width),
+                                       static_cast<int16_t>(s.height));
+        host::Framebuffer pic;
+        if (host::Framebuffer* fb = BitmapSurface(b)) pic = *fb;
+        DeleteBitmap(b);
+        const std::string name =
+            s.key + " " + std::to_string(s.width) + "x" + std::to_string(s.height);
+        ASSERT_EQ(pic.width, s.width) << name;
+        ASSERT_EQ(pic.height, s.height) << name;
+        std::set<uint32_t> colours(pic.pixels.begin(), pic.pixels.end());
+        EXPECT_GE(colours.size(), 2u) << name << " is blank";
+        paste(pic, places[i].x, places[i].y);
+        host::DrawText(t, font, places[i].x, places[i].y + s.height + 14, name, 0x000000,
+                       host::TextAlignH::Left, host::TextAlignV::Baseline, host::Background{});
     }
     EXPECT_TRUE(Areas.MissingJournaled.empty()) << *Areas.MissingJournaled.begin();
     EXPECT_TRUE(host::WritePng(sheet, std::string(VUMO_PROGRAM_DIR) + "/../icon-sheet.png"));

@@ -37,6 +37,11 @@ class NewDrawing : public SessionTest {
                   bytes + std::string(static_cast<size_t>(count) * sizeof(TTextLine), '\0'));
     }
     void Relief(size_t bytes) { WriteFile("RELAR0.TMR", std::string(bytes, '\x01')); }
+    // The new drawing opens the layout panel for its work area: Esc leaves it as it is.
+    void LeaveLayoutPanel() {
+        Host().ScriptWait(40);
+        Host().ScriptKey(Key(host::VkEscape, 1));
+    }
     void PlaceGuide() {
         auto g1 = ReadParamGroupBytes(1);
         PutGroupField<float>(g1, 8, 25.0f);
@@ -179,6 +184,7 @@ TEST_F(NewDrawing, DiscardClearsEverythingButTheReliefAndMakesLayerZeroActive) {
     SetActiveLayer(3);
     const Buttons b = ChoiceButtons((GetText(738, -12) + " + " + GetText(4442, -19)).str());
     Click(b.discard, b.y);
+    LeaveLayoutPanel();
     Command(38);
     EXPECT_EQ(Size("Layer3.TMP"), 0u);
     EXPECT_FALSE(HasTextLines());
@@ -218,6 +224,7 @@ TEST_F(NewDrawing, CommandThirtyNineClearsOnlyTheChosenKinds) {
     Keys("n");
     Enter();
     Enter();
+    LeaveLayoutPanel();
     Command(39);
     EXPECT_EQ(Size("Layer0.TMP"), 0u);
     EXPECT_EQ(Size("RAHMEN.TMP"), 13u);

@@ -258,6 +258,55 @@ TEST_F(AreasTest, NamedBitmapsComeFromThePictureArchives) {
     EXPECT_NE(journal.find("Bitmap fehlt: _NOPE"), std::string::npos);
 }
 
+// A place of its own size takes the key's picture of that size when the archive holds one, else
+// the key's own picture; a key drawn only for another size is missing at 16 pixels.
+TEST_F(AreasTest, APlaceOfItsOwnSizeTakesTheKeysPictureOfThatSize) {
+    auto plain = [](uint32_t c) { return [c](int, int) { return c; }; };
+    WriteFile("Resourc1.DAT", MakeArchive({{"ROT", MakeBmp(16, 16, plain(0x110000))},
+                                           {"ROT@32", MakeBmp(32, 32, plain(0x220000))},
+                                           {"ROT@32x16", MakeBmp(32, 16, plain(0x330000))},
+                                           {"WIDE@40X20", MakeBmp(40, 20, plain(0x440000))}}));
+    WriteFile("MENUREC.TXT", "");
+    struct Case {
+        const char* key;
+        int16_t w, h;
+        uint32_t colour; // 0: nothing drawn
+        int drawnW, drawnH;
+    } cases[] = {
+        {"rot", 16, 16, 0x110000, 16, 16},  {"Rot", 32, 32, 0x220000, 32, 32},
+        {"ROT", 32, 16, 0x330000, 32, 16},  {"rot", 72, 48, 0x110000, 16, 16},
+        {"wide", 40, 20, 0x440000, 40, 20}, {"WIDE", 16, 16, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.w) + " x " +
+                     std::to_string(c.h));
+        Noise();
+        const auto before = Fb().pixels;
+        DrawNamedBitmap(100, 100, c.w, c.h, c.key, host::RopSrcCopy);
+        if (c.colour == 0) {
+            EXPECT_EQ(Fb().pixels, before);
+            continue;
+        }
+        // The picture covers exactly its own size from the place's corner.
+        EXPECT_GT(Changed(before), 0);
+        for (int y = 99; y <= 100 + c.h; ++y)
+            for (int x = 99; x <= 100 + c.w; ++x) {
+                const bool inside =
+                    x >= 100 && y >= 100 && x < 100 + c.drawnW && y < 100 + c.drawnH;
+                if (inside) {
+                    ASSERT_EQ(Px(x, y), c.colour) << x << "," << y;
+                } else {
+                    ASSERT_EQ(Px(x, y), before[static_cast<size_t>(y * Fb().width + x)])
+                        << x << "," << y;
+                }
+            }
+    }
+    const std::string journal = ReadFile("MENUREC.TXT");
+    EXPECT_NE(journal.find("Bitmap fehlt: WIDE"), std::string::npos);
+    EXPECT_EQ(journal.find("Bitmap fehlt: rot"), std::string::npos);
+    EXPECT_EQ(journal.find("Bitmap fehlt: ROT"), std::string::npos);
+}
+
 TEST_F(AreasTest, PictureArchiveDirectoryIsChecked) {
     WriteFile("Test.DAT", MakeArchive({{"ONE", "abc"}, {"TWO", "defgh"}}));
     TPictureArchive a;

@@ -66,6 +66,41 @@ class ParamDialogTest : public test::WidgetTest {
     std::function<void()> script = [] {};
 };
 
+// The picture of the current item: a file name ("ITEM.GIF") is taken from the picture archive
+// and scaled into its place above the rows; a key names a bitmap. Neither is missing.
+TEST_F(ParamDialogTest, AnItemsPictureComesFromTheArchiveItsNameSays) {
+    WriteArchive("TLVBild.DAT", {{"ITEM.GIF", MakeGif(Path("made.gif"))}});
+    InstallIcons({{"SCHICHT", 16, 16, 0x00FF00u}});
+    WriteFile("MENUREC.TXT", "");
+    struct Case {
+        const char* picture;
+        int width, height;
+        uint32_t inside; // the colour in the picture's middle row of red or green
+    } cases[] = {{"ITEM.GIF", 80, 40, 0xFF0000u}, {"SCHICHT", 16, 16, 0x00FF00u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        Item(0, "Depth [mm]:", 'S', 5, 0, 10, 8, 2);
+        items[0].pictureKey = c.picture;
+        items[0].pictureWidth = static_cast<int16_t>(c.width);
+        items[0].pictureHeight = static_cast<int16_t>(c.height);
+        uint32_t seen = 0;
+        script = [this, &seen, c] {
+            Host().ScriptCall([this, &seen, c] {
+                // The picture stands on the bottom line of the area, from the dialog's left + 6.
+                for (int y = 0; y < Fb().height && !seen; ++y)
+                    for (int x = 0; x < Fb().width && !seen; ++x)
+                        if (Pixel(x, y) == c.inside) seen = c.inside;
+            });
+            Enter();
+        };
+        Run(1);
+        EXPECT_EQ(seen, c.inside);
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadFile("MENUREC.TXT").find(std::string("Bitmap fehlt: ") + c.picture),
+                  std::string::npos);
+}
+
 TEST_F(ParamDialogTest, EveryKindByKeysThenPastTheLastRow) {
     SixKinds();
     script = [this] {

@@ -7,35 +7,14 @@
 #include "platform/HIconMenu.h"
 #include "platform/HToolBar.h"
 #include "platform/PictureServices.h"
+#include "platform/RunTime.h"
 #include "platform/host/HostFiles.h"
-
-#include <gif_lib.h>
 
 #include <fstream>
 #include <iterator>
 
 namespace vumo {
 namespace {
-
-// A GIF of 8 x 4 pixels: index 0 (white) around a 4 x 2 block of index 1 (red) at (2, 1).
-std::string MakeGif(const std::filesystem::path& path) {
-    int err = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &err);
-    EXPECT_NE(nullptr, gif);
-    GifColorType colours[2] = {{255, 255, 255}, {255, 0, 0}};
-    ColorMapObject* map = GifMakeMapObject(2, colours);
-    EGifPutScreenDesc(gif, 8, 4, 1, 0, map);
-    EGifPutImageDesc(gif, 0, 0, 8, 4, false, nullptr);
-    for (int y = 0; y < 4; ++y) {
-        GifPixelType row[8] = {};
-        for (int x = 0; x < 8; ++x) row[x] = (y >= 1 && y <= 2 && x >= 2 && x <= 5) ? 1 : 0;
-        EGifPutLine(gif, row, 8);
-    }
-    EGifCloseFile(gif, &err);
-    GifFreeMapObject(map);
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class Pictures : public test::WidgetTest {
   public:
@@ -109,6 +88,16 @@ TEST_F(Pictures, GifsBecomeEightBitBmps) {
     EXPECT_EQ(0xFFFFFFu, Pixel(10, 10));
     EXPECT_EQ(0xFF0000u, Pixel(12, 11));
     EXPECT_FALSE(ConvertGifToBmp(Str255("missing.gif"), Str255("x.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
+    // Empty and cut-short files are no pictures, and reading them leaves no error behind.
+    WriteFile("empty.gif", "");
+    WriteFile("short.gif", gif.substr(0, gif.size() / 2));
+    for (const char* name : {"empty.gif", "short.gif"}) {
+        EXPECT_FALSE(ConvertGifToBmp(Str255(name), Str255("x.bmp"))) << name;
+        TRgbPicture picture;
+        EXPECT_FALSE(LoadPictureFile(Str255(name), picture)) << name;
+        EXPECT_EQ(0, IOResult()) << name;
+    }
     EXPECT_FALSE(std::filesystem::exists(Path("x.bmp")));
 }
 

@@ -193,5 +193,21 @@ TEST_F(ProjectionPanelTest, DockedStepsReturnAndKeepThePopupOpen) {
     EXPECT_EQ(result, 3);
 }
 
+// The centred panel with its kinds of surface picture: the pad's arrows, the angle readout with
+// its icons and the kind buttons.
+TEST_F(ProjectionPanelTest, WithKindsLooksLikeItsReference) {
+    Stored(30, 15, 1, 2);
+    kind = 2;
+    int16_t cx = 0, cy = 0;
+    GetScreenCentreCell(cx, cy);
+    const int x1 = (cx - 169) / 8 * 8, y1 = cy - 146 - 62;
+    Script().ScriptWait(50);
+    Script().ScriptCall(
+        [this, x1, y1] { ExpectMatchesReference("ProjectionPanel", x1, y1, x1 + 338, y1 + 330); });
+    Tap(Button(13, true, true));
+    Run();
+    EXPECT_EQ(result, 3);
+}
+
 } // namespace
 } // namespace vumo

@@ -205,5 +205,21 @@ TEST_F(RotationPad, AnglesAreRoundedAndLimited) {
     EXPECT_EQ(2, pad.result);
 }
 
+// With projection buttons: the four kinds of surface picture above the pad, the readout of both
+// angles with their icons.
+TEST_F(RotationPad, WithProjectionButtonsLooksLikeItsReference) {
+    TRotationPad pad;
+    pad.angleA = 30;
+    pad.angleB = 15;
+    pad.projection = 2;
+    const int x1 = (640 - 169) / 8 * 8, t0 = (Win.ScreenMaxY + 1) / 2 - 125;
+    Host().ScriptWait(50);
+    Host().ScriptCall(
+        [this, x1, t0] { ExpectMatchesReference("RotationPad", x1, t0 - 62, x1 + 338, t0 + 202); });
+    Click(x1 + 40, t0 + 100, host::MouseButton::Right);
+    RunViewRotationPad(pad);
+    EXPECT_EQ(3, pad.result);
+}
+
 } // namespace
 } // namespace vumo

@@ -10,8 +10,12 @@
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 
+#include <gif_lib.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -136,6 +140,26 @@ class WidgetTest : public SessionTest {
         }
         for (const auto& e : entries) f += e.second;
         WriteFile(fileName, f);
+    }
+
+    // A GIF of 8 x 4 pixels: index 0 (white) around a 4 x 2 block of index 1 (red) at (2, 1).
+    static std::string MakeGif(const std::filesystem::path& path) {
+        int err = 0;
+        GifFileType* gif = EGifOpenFileName(path.c_str(), false, &err);
+        EXPECT_NE(nullptr, gif);
+        GifColorType colours[2] = {{255, 255, 255}, {255, 0, 0}};
+        ColorMapObject* map = GifMakeMapObject(2, colours);
+        EGifPutScreenDesc(gif, 8, 4, 1, 0, map);
+        EGifPutImageDesc(gif, 0, 0, 8, 4, false, nullptr);
+        for (int y = 0; y < 4; ++y) {
+            GifPixelType row[8] = {};
+            for (int x = 0; x < 8; ++x) row[x] = (y >= 1 && y <= 2 && x >= 2 && x <= 5) ? 1 : 0;
+            EGifPutLine(gif, row, 8);
+        }
+        EGifCloseFile(gif, &err);
+        GifFreeMapObject(map);
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     // Compares a rectangle of the screen with a reference PNG under tests/platform/data;

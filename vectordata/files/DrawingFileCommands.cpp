@@ -230,7 +230,7 @@ void RecentFilesMenu() {
     InitIconMenuBox(menu);
     menu.x = Win.RawMouseX;
     menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
-    menu.title = GetText(3115, -49).view();
+    menu.title = GetText(3115, -40).view();
     Str255 names[kRecentFiles];
     int count = 0;
     for (; count < kRecentFiles; ++count) {

@@ -65,5 +65,7 @@ void CopyVectorFileToDisk(std::string_view source, std::string_view target);
 // plus the drawing's serial number, padded with zeros to its width; the line is written back to
 // the open text-line file as line index (from 1). A text without the marker stays as it is.
 void IncrementSerialNumberInText(TFile& file, TTextLine& line, int32_t index);
+// The number change of the above on the text alone; false when the text has no marker.
+bool AdvanceSerialNumber(ShortString<100>& text);
 
 } // namespace vumo

@@ -319,12 +319,18 @@ void SaveVectorFile(std::string_view pathFile) {
 }
 
 void IncrementSerialNumberInText(TFile& file, TTextLine& line, int32_t index) {
-    ShortString<100>& text = line.Text;
+    if (!AdvanceSerialNumber(line.Text)) return;
+    SeekChecked(file, kTextHeaderSize + TextLineOffset(index - 1));
+    uint16_t put = 0;
+    BlockWriteChecked(file, &line, 160, put);
+}
+
+bool AdvanceSerialNumber(ShortString<100>& text) {
     const int n = std::min<int>(text.len, 100);
     int marker = 0;
     for (int i = 1; i <= n && marker == 0; ++i)
         if (text[i] == 8) marker = i;
-    if (marker == 0) return;
+    if (marker == 0) return false;
     int end = marker; // the run: digits and signs after the marker
     while (end < n && ((text[end + 1] >= '0' && text[end + 1] <= '9') || text[end + 1] == '-' ||
                        text[end + 1] == '+'))
@@ -345,9 +351,7 @@ void IncrementSerialNumberInText(TFile& file, TTextLine& line, int32_t index) {
     result += digits;
     result.append(text.s + end, static_cast<size_t>(n - end));
     text = ShortString<100>(std::string_view(result).substr(0, 100));
-    SeekChecked(file, kTextHeaderSize + TextLineOffset(index - 1));
-    uint16_t put = 0;
-    BlockWriteChecked(file, &line, 160, put);
+    return true;
 }
 
 } // namespace vumo

@@ -1,0 +1,29 @@
+// A picture under the drawing as a guide for tracing: the menu that switches between the
+// picture, the working relief and the scan bitmap (one at a time), loads a new picture and sets
+// how it is shown.
+#pragma once
+
+#include "state/ShortString.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+void BackgroundPictureMenu();
+// Asks for a picture file and converts it into the background picture; false when nothing was
+// loaded. The working relief is kept as it was.
+bool LoadBackgroundPicture();
+// The display level (1 .. 10) and the inverted switch; false when cancelled.
+bool BackgroundPictureDialog();
+
+// The picture kinds by extension: 1 BMP, 3 HRL, 4 HRP, 5 GIF, 6 JPEG; 0 for others (PCX
+// pictures are not read as backgrounds).
+uint8_t BackgroundPictureKind(const Str255& path);
+// The view option bits after choosing a background: bit 0x08 the picture, 0x02 the working
+// relief, 0x04 the scan; the chosen one toggles, the other two go off.
+uint8_t ChooseBackground(uint8_t flags, uint8_t bit);
+
+// Installs the drawing of the backgrounds in the view.
+void InstallBackgroundDrawing();
+
+} // namespace vumo

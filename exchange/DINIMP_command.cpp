@@ -1,0 +1,142 @@
+// The front end of the DIN/ISO program import: options dialog, file choice, and the way of the
+// records read into the target file.
+#include "exchange/DINIMP.h"
+
+#include "exchange/ExchangeIo.h"
+#include "exchange/ExchangeServices.h"
+#include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "state/GeneralSettings.h"
+#include "state/VumoPar.h"
+#include "vectordata/CurveFlatten.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/VecUtils.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace vumo {
+
+namespace {
+constexpr int16_t kImportFolderGroup = 50;
+} // namespace
+
+uint8_t ReadDinIsoOptions() {
+    return ReadGroup<TGeneralSettings>().DinIsoImportOptions;
+}
+
+void WriteDinIsoOptions(uint8_t options) {
+    auto general = ReadGroup<TGeneralSettings>();
+    general.DinIsoImportOptions = options;
+    WriteGroup(general);
+}
+
+bool DinIsoOptionsDialog(uint8_t& options) {
+    TDialogItem items[kDialogResultItem + 1];
+    SetDialogItem(
+        items[0], GetText(674, -39), 'A',
+        static_cast<float>((options & DinIsoCentreMask) == 0 ? 3 : options & DinIsoCentreMask), 1,
+        3, 8);
+    items[0].list = std::make_unique<TDropDownList>();
+    const int16_t entries[3] = {2671, 337, 336};
+    for (int k = 0; k < 3; ++k) {
+        std::string text(GetText(entries[k], -39).view());
+        if (text.size() > 8) text.resize(8);
+        items[0].list->entries[k] = std::string(8 - text.size(), ' ') + text;
+    }
+    SetDialogItem(items[1], GetText(675, -39), 'B', (options & DinIso3D) != 0 ? 1.0f : 0.0f, 0, 1);
+    SetDialogItem(items[2], GetText(2034, -39), 'B', (options & DinIsoKeepTools) != 0 ? 1.0f : 0.0f,
+                  0, 1);
+    SetDialogItem(items[3], GetText(2698, -39), 'B', (options & DinIsoInch) == 0 ? 1.0f : 0.0f, 0,
+                  1);
+    SetDialogItem(items[4], GetText(4255, -39), 'B',
+                  (options & DinIsoRapidPoints) == 0 ? 1.0f : 0.0f, 0, 1);
+    uint8_t endCode = 0;
+    ParamDialog(GetText(676, -39), items, 5, 0, 1, endCode);
+    // A cancelled dialog leaves the stored options as they were.
+    if (endCode == 3) return false;
+    uint8_t result = static_cast<uint8_t>(std::lround(std::clamp(items[0].value, 1.0f, 3.0f)));
+    if (items[1].value != 0) result |= DinIso3D;
+    if (items[2].value != 0) result |= DinIsoKeepTools;
+    if (items[3].value != 1) result |= DinIsoInch;
+    if (items[4].value != 1) result |= DinIsoRapidPoints;
+    options = result;
+    return true;
+}
+
+void ImportDinIsoProgram(std::string_view program, std::string_view target, uint8_t callerFlags) {
+    uint8_t options = kDinIsoDefaultOptions;
+    if ((callerFlags & DinIsoNoDialog) == 0) {
+        options = ReadDinIsoOptions();
+        if (!DinIsoOptionsDialog(options)) return;
+        WriteDinIsoOptions(options);
+    }
+    std::string text;
+    if (!LoadImportFile(program, text)) return;
+    ShowStatusMessage(0, GetText(663, -39), 261, 12);
+    StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
+
+    TDinIsoUi ui;
+    ui.AcceptKWords = [] { return AskYesNo(GetText(2323, -39) + "\r\n" + GetText(15, -39)); };
+    ui.Cancelled = [] { return CheckEscCancel(); };
+    const Str255 name = PathPart(program, 'N');
+    const Str255 ext = PathPart(program, 'E');
+    TDinIsoRead read;
+    ReadDinIsoText(text, options, std::string(name.view()) + std::string(ext.view()), ui, read);
+    ClearProgressBar();
+
+    const Str255 work2 = WorkFile("VekAR2.TMP");
+    if (read.Error == DinIsoOk && !SaveRecords(work2.view(), read.Records, false))
+        read.Error = DinIsoWriteFailed;
+    if (read.Error == DinIsoBadNumber) ShowErrorByNumber(58);
+    if (read.Error == DinIsoWriteFailed) ShowErrorByNumber(8);
+
+    if (read.AbsoluteCount > 0 && read.IncrementalCount > 0) {
+        double q = static_cast<double>(read.AbsoluteCount) / read.IncrementalCount;
+        if (q < 1) q = 1 / q;
+        if (q < 1000)
+            ShowInfo(GetText(2694, -39) + "\r\n" + GetText(2695, -39) + "\r\n" +
+                     GetText(2696, -39) + "\r\n" + GetText(2697, -39));
+    }
+    if (read.Error != DinIsoOk) return;
+    if (read.RefusedArcs > 0) ShowInfo(GetText(4866, -39));
+
+    const bool append = (callerFlags & DinIsoAppend) != 0;
+    if (!read.SomethingWritten) {
+        if (!append) SaveRecords(target, std::vector<TVectorRecord>{}, false);
+        ShowInfo(GetText(1451, -39) + "\r\n" + GetText(1452, -39));
+        return;
+    }
+    const bool threeD = (options & DinIso3D) != 0;
+    if (!threeD) {
+        const std::vector<TVectorRecord> clean = CleanUpDinIsoRecords(read.Records);
+        if (!SaveRecords(work2.view(), clean, false)) {
+            ShowErrorByNumber(8);
+            return;
+        }
+    }
+    const int16_t colour = CurrentLayerColour();
+    const uint8_t flatten = threeD ? FlattenLine3D : 0;
+    if (append) {
+        const Str255 work3 = WorkFile("VekAR3.TMP");
+        FlattenCurves(work2.view(), work3.view(), colour, flatten);
+        const bool keepTools = threeD && (options & DinIsoKeepTools) != 0;
+        CopyVectorFileEx(work3.view(), target, keepTools ? CopyDraw : CopyDraw | CopySkipTools,
+                         colour);
+    } else {
+        FlattenCurves(work2.view(), target, colour, flatten);
+    }
+    FinishImport();
+}
+
+void ImportDinIsoCommand(std::string_view target) {
+    const Str255 name = ChooseFileInGroupFolder(kImportFolderGroup, "", 10, 0);
+    if (!name.Empty()) ImportDinIsoProgram(name.view(), target, DinIsoAppend);
+}
+
+} // namespace vumo

@@ -1,0 +1,30 @@
+// Grey pictures as reliefs: every pixel a grid point, its grey level the height (BMP, GIF and
+// JPEG through the grey rasters), and a relief file drawn in grey under the drawing.
+#pragma once
+
+#include "state/ShortString.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace vumo {
+
+enum : uint8_t { PictureBmp = 0, PictureGif = 1, PictureJpeg = 2 };
+
+// The point pitch (mm) of a picture: BMP from its pixels per metre, GIF so that the longer side
+// is 100 mm, JPEG from the JFIF density (72 dpi without one).
+void BmpPitch(std::string_view bytes, float& pitchX, float& pitchY);
+void GifPitch(int32_t width, int32_t height, float& pitchX, float& pitchY);
+void JpegPitch(std::string_view bytes, float& pitchX, float& pitchY);
+
+// Writes the picture as an int16 relief (top row first); full white stands 5.1 mm high. False,
+// with the relief file emptied, when the picture cannot be read.
+bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view relief);
+
+// Draws the relief file in grey levels under the drawing in the CAD view, lighter with a higher
+// level (1 .. 10); inverted, the high points are dark.
+void DrawReliefBackground(std::string_view relief, int level, bool inverted = false);
+// The grey level (0 .. 255) of a height t (0 the lowest, 1 the highest) at that level.
+int BackgroundGrey(double t, int level, bool inverted);
+
+} // namespace vumo

@@ -1,0 +1,432 @@
+// The DIN/ISO program import: the words and the modal state of the reader, its arcs checked as
+// circles, the clean-up of 2D results, the options, and the programs that G-code generators
+// write.
+#include "tests/exchange/DxfGeometry.h"
+#include "tests/exchange/ImportFixture.h"
+
+#include "exchange/DINIMP.h"
+#include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
+#include "vectordata/LayerWork.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace vumo::test {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+TVectorRecord VR(uint8_t op, float x = 0, float y = 0, float z = 0) {
+    return TVectorRecord{op, x, y, z};
+}
+
+TDinIsoRead Read(const std::string& text, uint8_t options, TDinIsoUi ui = {}) {
+    TDinIsoRead r;
+    ReadDinIsoText(text, options, "TEST.NC", ui, r);
+    return r;
+}
+
+::testing::AssertionResult SameRecs(const std::vector<TVectorRecord>& got,
+                                    const std::vector<TVectorRecord>& want,
+                                    double tolerance = 1e-4) {
+    auto show = [](const std::vector<TVectorRecord>& v) {
+        std::string s;
+        for (const auto& r : v)
+            s += "{" + std::to_string(r.Op) + ", " + std::to_string(r.X) + ", " +
+                 std::to_string(r.Y) + ", " + std::to_string(r.Z) + "} ";
+        return s;
+    };
+    bool same = got.size() == want.size();
+    for (size_t i = 0; same && i < got.size(); ++i)
+        same = got[i].Op == want[i].Op && std::fabs(got[i].X - want[i].X) < tolerance &&
+               std::fabs(got[i].Y - want[i].Y) < tolerance &&
+               std::fabs(got[i].Z - want[i].Z) < tolerance;
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << show(got) << "\nwant " << show(want);
+}
+
+// The programs of the table as the import brings them in: read, then cleaned up in 2D.
+std::vector<TVectorRecord> Imported(const std::string& text, uint8_t options) {
+    const TDinIsoRead r = Read(text, options);
+    EXPECT_EQ(r.Error, DinIsoOk) << text;
+    return (options & DinIso3D) != 0 ? r.Records : CleanUpDinIsoRecords(r.Records);
+}
+
+TEST(DinIsoRead, WordsAndModalMovesGiveTheseRecords) {
+    struct Case {
+        const char* program;
+        uint8_t options;
+        std::vector<TVectorRecord> want;
+    };
+    const std::string plunge = "N10 G0 X10 Y10 Z5\nG1 Z-1\nX20\nG0 Z5\n";
+    const Case cases[] = {
+        // The plunge line and the retract move vanish in 2D; in 3D the depth is kept.
+        {plunge.c_str(), 1, {VR(OpMove, 10, 10), VR(OpLine, 20, 10)}},
+        {plunge.c_str(),
+         5,
+         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, 1), VR(OpLine3D, 20, 10, 1),
+          VR(OpMove, 20, 10)}},
+        // Rapid moves as points that carry their depth.
+        {plunge.c_str(),
+         5 | DinIsoRapidPoints,
+         {VR(OpPoint, 10, 10, -5), VR(OpLine3D, 10, 10, 1), VR(OpLine3D, 20, 10, 1),
+          VR(OpPoint, 20, 10, -5)}},
+        // Without any Z no linear move is known.
+        {"G0 X0 Y0\nG1 X10 Y0\nX10 Y10\n", 1, {}},
+        // Inches: coordinates times 25.4, depths too.
+        {"G0 X0 Y0 Z0\nG1 X1 Y1 Z-0.1\n",
+         5 | DinIsoInch,
+         {VR(OpMove, 0, 0), VR(OpLine3D, 25.4f, 25.4f, 2.54f)}},
+        // Comments, block skips, percent lines, lower-case letters and unknown letters.
+        {"%\n(a comment X99)\n/G1 X50 Y50 Z0\n; G1 X60\nG0 X0 Y0 Z0\nG1 X10 ; X99\n"
+         "x20\nN20 M3 S1000 G1 X10 Y5\n",
+         1,
+         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 10, 5)}},
+        // Numbers with blanks, "=", commas and signs; G17 and G90 change nothing.
+        {"G17 G90\nG0 X 0 Y=0 Z0\nG01 X+1,5 Y-2.25\n",
+         1,
+         {VR(OpMove, 0, 0), VR(OpLine, 1.5f, -2.25f)}},
+        // A dwell does not move, neither G04 nor G4.
+        {"G0 X0 Y0 Z0\nG1 X10\nG04 X2\nG4 P1.5 X3\nX12\n",
+         1,
+         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 12, 0)}},
+        // G98 drops the rest of its line; a G alone stops the motion.
+        {"G0 X0 Y0 Z0\nG1 X5\nG98 X50\nX6\nG\nX70\n",
+         1,
+         {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpLine, 6, 0)}},
+        // G0 at the end of a line sets rapid; G1 followed by a blank is linear.
+        {"G0 X0 Y0 Z0\nG1 X5\nG0\nX9\nG1 X9 Y4\n",
+         1,
+         {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpMove, 9, 0), VR(OpLine, 9, 4)}},
+        // Parameters and bracket expressions as pstoedit writes them.
+        {"#1003 = 0.5\n#7=[2*3]\nG0 X[#1003*4] Y#7 Z0\nG1 X[[1+2]*[10-4]/2-#9] Y-#7\n",
+         1,
+         {VR(OpMove, 2, 6), VR(OpLine, 9, -6)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(SameRecs(Imported(c.program, c.options), c.want)) << c.program;
+}
+
+TEST(DinIsoRead, FeedSpeedAndToolReachTheToolBlocksIn3D) {
+    // F1500 is 1.5 m/min, F20 stays 20 m/min; T0 is tool 1.
+    for (auto [feedWord, feed] : {std::pair{"F1500", 1.5f}, std::pair{"F20", 20.0f}}) {
+        const std::string program = std::string("T0 S12000 ") + feedWord +
+                                    "\nG0 X0 Y0 Z2\nG1 Z-1\nX5\nT3\nG0 Z2\nG1 Z-2\nX9\n";
+        const TDinIsoRead r = Read(program, 5 | DinIsoKeepTools);
+        ASSERT_EQ(r.Error, DinIsoOk);
+        std::vector<float> tools, feeds, speeds;
+        int blocks = 0, ends = 0;
+        for (const auto& rec : r.Records) {
+            if (rec.Op == OpExtentsMin) ++blocks;
+            if (rec.Op == OpToolEnd) ++ends;
+            const float x = rec.X, z = rec.Z; // the records are packed
+            if (rec.Op == OpTool8) {
+                speeds.push_back(x);
+                tools.push_back(z);
+            }
+            if (rec.Op == OpTool7) feeds.push_back(x);
+        }
+        EXPECT_EQ(blocks, 2) << "a block for each tool";
+        EXPECT_EQ(ends, 2) << "each block is closed";
+        EXPECT_EQ(tools, (std::vector<float>{1, 3}));
+        EXPECT_EQ(feeds, (std::vector<float>{feed, feed}));
+        EXPECT_EQ(speeds, (std::vector<float>{12000, 12000}));
+        EXPECT_EQ(r.Records.back().Op, OpToolEnd);
+    }
+    // In 2D a tool change writes nothing.
+    const TDinIsoRead flat = Read("T2\nG0 X0 Y0 Z2\nG1 Z-1\nX5\n", 1);
+    for (const auto& rec : flat.Records) EXPECT_TRUE(rec.Op == OpMove || rec.Op == OpLine);
+}
+
+TEST(DinIsoRead, HighestZOfTheLinearMoves) {
+    EXPECT_EQ(Read("G0 X10 Y10 Z5\nG1 Z-1\nX20\nG0 Z5\n", 5).HighestZ, 0.0f)
+        << "rapid moves do not count";
+    EXPECT_EQ(Read("G0 X10 Y10 Z5\nG1 Z2\nG1 Z-1\nX20\n", 5).HighestZ, 2.0f);
+}
+
+// The centre, radius and end of an arc record that starts at from.
+struct TArc {
+    TPt centre;
+    double radius, start, sweep;
+    TPt end;
+};
+TArc ArcOf(const TVectorRecord& r, TPt from) {
+    TArc a{};
+    a.radius = r.X;
+    a.start = r.Y;
+    a.sweep = r.Z;
+    a.centre = {from.x - a.radius * std::cos(a.start), from.y - a.radius * std::sin(a.start)};
+    a.end = {a.centre.x + a.radius * std::cos(a.start + a.sweep),
+             a.centre.y + a.radius * std::sin(a.start + a.sweep)};
+    return a;
+}
+
+TEST(DinIsoRead, ArcsByTheirCentresRadiiAndSweeps) {
+    struct Case {
+        const char* program; // after a move to (0, 0)
+        uint8_t centreMode;
+        TPt centre;
+        double radius, sweep;
+        TPt end;
+    };
+    const Case cases[] = {
+        {"G2 X20 Y0 I10 J0", 2, {10, 0}, 10, -kPi, {20, 0}},
+        {"G2 X20 Y0 I10 J0", 3, {10, 0}, 10, -kPi, {20, 0}},
+        {"G3 X20 Y0 I10 J0", 1, {10, 0}, 10, kPi, {20, 0}},
+        // I and J as absolute coordinates of the centre.
+        {"G2 X10 Y10 I10 J0", 3, {10, 0}, 10, -0.5 * kPi, {10, 10}},
+        {"G3 X10 Y10 I10 J0", 3, {10, 0}, 10, 1.5 * kPi, {10, 10}},
+        // The radius form: a positive radius gives the shorter arc, a negative the longer.
+        {"G3 X10 Y10 R10", 1, {0, 10}, 10, 0.5 * kPi, {10, 10}},
+        {"G3 X10 Y10 R-10", 1, {10, 0}, 10, 1.5 * kPi, {10, 10}},
+        {"G2 X10 Y10 R10", 1, {10, 0}, 10, -0.5 * kPi, {10, 10}},
+        {"G2 X10 Y10 R-10", 1, {0, 10}, 10, -1.5 * kPi, {10, 10}},
+        // An end equal to the start is a full circle.
+        {"G3 X0 Y0 I5 J0", 2, {5, 0}, 5, 2 * kPi, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const TDinIsoRead r = Read(std::string("G0 X0 Y0 Z0\n") + c.program + "\n",
+                                   static_cast<uint8_t>(c.centreMode));
+        ASSERT_EQ(r.Records.size(), 2u) << "the move to the start, then the arc";
+        EXPECT_EQ(r.Records[0].Op, OpMove);
+        ASSERT_EQ(r.Records[1].Op, OpArc);
+        const TArc a = ArcOf(r.Records[1], {0, 0});
+        EXPECT_LT(Dist(a.centre, c.centre), 1e-4);
+        EXPECT_NEAR(a.radius, c.radius, 1e-4);
+        EXPECT_NEAR(a.sweep, c.sweep, 1e-4);
+        EXPECT_LT(Dist(a.end, c.end), 1e-4);
+    }
+}
+
+TEST(DinIsoRead, AutomaticCentreDetectionDecidesByTheFirstArcThatFits) {
+    // Incremental centres: read as absolute, (0, 10) would not lie as far from both ends. The
+    // first arc decides, and the second one, read the same way, goes on around (20, 10).
+    const TDinIsoRead inc = Read("G0 X20 Y0 Z0\nG3 X30 Y10 I0 J10\nG3 X20 Y20 I-10 J0\n", 1);
+    ASSERT_EQ(inc.Records.size(), 3u);
+    const TArc a1 = ArcOf(inc.Records[1], {20, 0}), a2 = ArcOf(inc.Records[2], a1.end);
+    EXPECT_LT(Dist(a1.centre, {20, 10}), 1e-4);
+    EXPECT_LT(Dist(a1.end, {30, 10}), 1e-4);
+    EXPECT_LT(Dist(a2.centre, {20, 10}), 1e-4);
+    EXPECT_LT(Dist(a2.end, {20, 20}), 1e-4);
+    EXPECT_EQ(inc.IncrementalCount, 2);
+    EXPECT_EQ(inc.AbsoluteCount, 0);
+    // Absolute centres.
+    const TDinIsoRead abs = Read("G0 X30 Y0 Z0\nG3 X50 Y0 I40 J0\nG3 X30 Y0 I40 J0\n", 1);
+    ASSERT_EQ(abs.Records.size(), 3u);
+    EXPECT_LT(Dist(ArcOf(abs.Records[1], {30, 0}).centre, {40, 0}), 1e-4);
+    EXPECT_EQ(abs.AbsoluteCount, 2);
+}
+
+TEST(DinIsoRead, MendedModalArcsDwellsAndUnknownEnds) {
+    // A feed, speed or tool line while an arc is the mode repeats no arc: no full circle.
+    for (const char* line : {"F200", "S8000", "T2", "M8 F300"}) {
+        SCOPED_TRACE(line);
+        for (const char* arc : {"G2 X20 Y0 I10 J0", "G2 X20 Y0 R10"}) {
+            const TDinIsoRead r = Read(std::string("G0 X0 Y0 Z0\n") + arc + "\n" + line + "\n", 2);
+            ASSERT_EQ(r.Records.size(), 2u) << arc;
+            EXPECT_NEAR(r.Records[1].Z, -kPi, 1e-5);
+        }
+    }
+    // An arc before X and Y are known is refused and counted for the message.
+    const TDinIsoRead unknown = Read("G2 I10 J0\nG0 X0 Y0 Z0\nG1 Z-1\nX5\n", 2);
+    EXPECT_EQ(unknown.RefusedArcs, 1);
+    for (const auto& rec : unknown.Records) EXPECT_NE(rec.Op, OpArc);
+    // Arcs whose radius is below half the chord, or tiny, are dropped.
+    for (const char* dropped : {"G2 X20 Y0 R5", "G2 X0.0001 Y0 I0.0001 J0"}) {
+        const TDinIsoRead r = Read(std::string("G0 X0 Y0 Z0\n") + dropped + "\n", 3);
+        EXPECT_TRUE(SameRecs(r.Records, {VR(OpMove, 0, 0)})) << dropped;
+        EXPECT_TRUE(r.SomethingWritten) << "an arc was met";
+    }
+}
+
+TEST(DinIsoRead, UnreadableNumbersAndDeclinedKWordsStopTheRun) {
+    for (const char* bad : {"G1 X", "G1 X-", "G1 X1.2.3", "G1 X[1+", "#5 = ", "G1 X[1/0]",
+                            "G1 X99999999999999999999999999999999999999999"}) {
+        const TDinIsoRead r = Read(std::string("G0 X0 Y0 Z0\nG1 X5\n") + bad + "\nX9\n", 1);
+        EXPECT_EQ(r.Error, DinIsoBadNumber) << bad;
+    }
+    // In XY10 the X reads 10 as well: no error.
+    EXPECT_TRUE(SameRecs(Read("G0 XY10 Z0\n", 1).Records, {VR(OpMove, 10, 10)}));
+
+    int asked = 0;
+    TDinIsoUi no, yes;
+    no.AcceptKWords = [&] { return ++asked, false; };
+    yes.AcceptKWords = [&] { return ++asked, true; };
+    EXPECT_EQ(Read("G0 X0 Y0 Z0\nG1 X5 K1\nK2\n", 1, no).Error, DinIsoKDeclined);
+    EXPECT_EQ(asked, 1);
+    asked = 0;
+    const TDinIsoRead kept = Read("G0 X0 Y0 Z0\nG1 X5 K1\nG1 X7 K2\n", 1, yes);
+    EXPECT_EQ(kept.Error, DinIsoOk);
+    EXPECT_EQ(asked, 1) << "only the first K word asks";
+
+    // A cancel keeps what was read before it.
+    int lines = 0;
+    TDinIsoUi cancel;
+    cancel.Cancelled = [&] { return ++lines == 3; };
+    const TDinIsoRead part = Read("G0 X0 Y0 Z0\nG1 X5\nG1 X6\nG1 X7\n", 1, cancel);
+    EXPECT_EQ(part.Error, DinIsoOk);
+    EXPECT_TRUE(SameRecs(part.Records, {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpLine, 6, 0)}));
+}
+
+TEST(DinIsoRead, TheCleanUpShrinksMovesAndDropsPlunges) {
+    struct Case {
+        std::vector<TVectorRecord> in, want;
+    };
+    const Case cases[] = {
+        // Runs of moves shrink to their last, moves at the end vanish.
+        {{VR(OpMove, 0, 0), VR(OpMove, 1, 1), VR(OpLine, 5, 1), VR(OpMove, 7, 7)},
+         {VR(OpMove, 1, 1), VR(OpLine, 5, 1)}},
+        // A plunge line on the move's point is dropped with its move when a move follows it.
+        {{VR(OpMove, 2, 2), VR(OpLine, 2, 2), VR(OpMove, 3, 3), VR(OpLine, 3, 3), VR(OpLine, 4, 3)},
+         {VR(OpMove, 3, 3), VR(OpLine, 4, 3)}},
+        // A first line that goes somewhere stays.
+        {{VR(OpMove, 2, 2), VR(OpLine, 3, 2), VR(OpMove, 0, 0)},
+         {VR(OpMove, 2, 2), VR(OpLine, 3, 2)}},
+        // Arcs after a move; layer markers go.
+        {{VR(OpLayer, 3), VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1), VR(OpLine, 1, 1)},
+         {VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1), VR(OpLine, 1, 1)}},
+        {{VR(OpMove, 0, 0), VR(OpLine, 0, 0), VR(OpArc, 5, 0, 1)},
+         {VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1)}},
+        // A plunge at the end of the file leaves nothing.
+        {{VR(OpMove, 0, 0), VR(OpLine, 2, 0), VR(OpMove, 5, 5), VR(OpLine, 5, 5)},
+         {VR(OpMove, 0, 0), VR(OpLine, 2, 0)}},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(SameRecs(CleanUpDinIsoRecords(c.in), c.want));
+}
+
+// pstoedit's program of shapes.ps (see the fixtures' README): inches, parameters and bracket
+// expressions. pstoedit scales by 0.0139 inch per point, not 1/72, so its shapes come out 0.08 %
+// larger than drawn.
+TEST(DinIsoRead, APstoeditProgramGivesTheDrawnShapes) {
+    const TDinIsoRead r = Read(ReadFixture("shapes_pstoedit.ngc"), 1 | DinIsoInch);
+    ASSERT_EQ(r.Error, DinIsoOk);
+    const auto paths = PathsOf(CleanUpDinIsoRecords(r.Records));
+    ASSERT_EQ(paths.size(), 3u) << "square, circle, triangle; no plunges or retracts left";
+    const double tol = 0.1;
+    for (auto [a, b] : {std::pair<TPt, TPt>{{10, 10}, {30, 10}},
+                        {{30, 10}, {30, 30}},
+                        {{30, 30}, {10, 30}},
+                        {{10, 30}, {10, 10}},
+                        {{80, 10}, {90, 30}},
+                        {{90, 30}, {70, 30}},
+                        {{70, 30}, {80, 10}}})
+        EXPECT_TRUE(HasSegment(paths, 0, a, b, tol))
+            << a.x << "," << a.y << " " << b.x << "," << b.y;
+    const TGeoPath& circle = paths[1];
+    for (const TPt& q : circle.pts) EXPECT_NEAR(Dist(q, {60, 20}), 10, tol);
+    EXPECT_TRUE(CoversFullTurn(circle, {60, 20}, 0.5));
+}
+
+class DinIsoCommand : public ImportTest {
+  protected:
+    // The command as a user runs it: the file typed into the file dialog, then the keys of the
+    // options dialog, then Enter for the boxes that follow.
+    bool Run(const std::string& file, const std::function<void()>& options, int boxes = 0) {
+        Host().ScriptWait(20);
+        Host().ScriptText(file);
+        Host().ScriptWait(20);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+        Host().ScriptWait(40);
+        options();
+        for (int i = 0; i < boxes; ++i) {
+            Host().ScriptWait(40);
+            AnswerBoxes(1);
+        }
+        Program.CurrentCommand = 3027;
+        const bool handled = DispatchFileCommand(3027, CurrentLayerFileName().view(), false);
+        // Every key and box answer was used (only the wait after the last key may be left).
+        if (boxes > 0) EXPECT_TRUE(Host().ScriptDone());
+        return handled;
+    }
+    void Key1(uint8_t vk, uint8_t scan) {
+        Host().ScriptKey(Key(vk, scan));
+        Host().ScriptWait(20);
+    }
+    void Enter() { Key1(host::VkReturn, 28); }
+    void Type(const std::string& t) {
+        Host().ScriptText(t);
+        Host().ScriptWait(20);
+    }
+};
+
+TEST_F(DinIsoCommand, ImportsIn2DAppendsToTheActiveLayerAndIsOneUndoStep) {
+    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    PutLayer(0, before);
+    WriteFile("PART.NC", "%\nN10 G0 X10 Y10 Z5\nG1 Z-1 F300\nX20\nG3 X30 Y20 I0 J10\nG0 Z5\nM30\n");
+    // Stored: relative centres and 3D. In the dialog 3D is switched off, and the options are
+    // stored so.
+    auto general = ReadGroup<TGeneralSettings>();
+    general.DinIsoImportOptions = 6;
+    WriteGroup(general);
+    EXPECT_TRUE(Run("PART.NC", [this] {
+        Enter();            // the centre mode stays
+        Type("n"), Enter(); // not 3D
+        Enter();            // tool data
+        Enter();            // millimetres
+        Enter();            // rapid moves as moves
+    }));
+    EXPECT_EQ(ReadGroup<TGeneralSettings>().DinIsoImportOptions, 2);
+    const auto paths = PathsOf(ReadRecords(Layer(0)));
+    EXPECT_TRUE(HasSegment(paths, 0, {50, 50}, {60, 50}, 1e-4)) << "what was there stays";
+    EXPECT_TRUE(HasSegment(paths, 0, {10, 10}, {20, 10}, 1e-3));
+    // The quarter circle around (20, 20), flattened into lines that go on from the line.
+    bool end = false, middle = false;
+    for (const TGeoPath& p : paths)
+        for (const TPt& q : p.pts) {
+            if (q.x > 20.001 && q.y < 40) EXPECT_NEAR(Dist(q, {20, 20}), 10, 0.01);
+            end = end || Dist(q, {30, 20}) < 1e-3;
+            middle = middle ||
+                     Dist(q, {20 + 10 * std::cos(-kPi / 4), 20 + 10 * std::sin(-kPi / 4)}) < 0.05;
+        }
+    EXPECT_TRUE(end && middle);
+    for (const auto& rec : ReadRecords(Layer(0))) EXPECT_NE(rec.Op, OpArc);
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+}
+
+TEST_F(DinIsoCommand, ACancelledDialogKeepsTheOptionsAndImportsNothing) {
+    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    PutLayer(0, before);
+    WriteFile("PART.NC", "G0 X10 Y10 Z5\nG1 Z-1\nX20\n");
+    auto general = ReadGroup<TGeneralSettings>();
+    general.DinIsoImportOptions = 6;
+    WriteGroup(general);
+    EXPECT_TRUE(Run("PART.NC", [this] { Key1(host::VkEscape, 1); }));
+    EXPECT_EQ(ReadGroup<TGeneralSettings>().DinIsoImportOptions, 6);
+    EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+}
+
+TEST_F(DinIsoCommand, BadProgramsAreReportedAndImportNothing) {
+    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    struct Case {
+        const char* program;
+        int message; // the first line of the box
+    };
+    const Case cases[] = {
+        {"G0 X10 Y10 Z5\nG1 Z-1\nX\n", 58}, {"G0 X10 Y10 Z5\nG0 X20\n", 1451}, // only rapid moves
+    };
+    auto general = ReadGroup<TGeneralSettings>();
+    general.DinIsoImportOptions = 2;
+    WriteGroup(general);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        PutLayer(0, before);
+        WriteFile("BAD.NC", c.program);
+        Messages.LastBoxText.clear();
+        EXPECT_TRUE(Run(
+            "BAD.NC",
+            [this] {
+                for (int i = 0; i < 5; ++i) Enter();
+            },
+            1));
+        EXPECT_NE(TakeBox().find(c.message == 58 ? ErrorText(58) : GetText(1451, -39).str()),
+                  std::string::npos);
+        EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+    }
+}
+
+} // namespace
+} // namespace vumo::test
