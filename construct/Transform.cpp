@@ -187,8 +187,7 @@ class TRecordTransformer {
         for (size_t i = first; i < in.size(); ++i) Take(in[i], out);
         if (header) {
             TExtentsPair box;
-            InitExtentsPair(box);
-            for (size_t i = 2; i < out.size(); ++i) WidenByExtentsRule(box, out[i]);
+            RecordsExtents3D(std::span<const TVectorRecord>(out).subspan(2), box);
             if (box.Min.X <= box.Max.X) {
                 out[0] = TVectorRecord{OpExtentsMin, box.Min.X, box.Min.Y, in[0].Z};
                 out[1] = TVectorRecord{OpExtentsMax, box.Max.X, box.Max.Y, in[1].Z};

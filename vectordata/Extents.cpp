@@ -139,9 +139,13 @@ void ScanFileExtents3D(std::string_view name, TExtentsPair& pair) {
     CloseDataFile(h);
 }
 
-void RecordArrayExtents3D(const TRecordArray& a, TExtentsPair& pair) {
+void RecordsExtents3D(std::span<const TVectorRecord> records, TExtentsPair& pair) {
     InitExtentsPair(pair);
-    for (int32_t i = 0; i < a.Count; ++i) WidenByExtentsRule(pair, a.Items[i]);
+    for (const TVectorRecord& r : records) WidenByExtentsRule(pair, r);
+}
+
+void RecordArrayExtents3D(const TRecordArray& a, TExtentsPair& pair) {
+    RecordsExtents3D({a.Items, static_cast<size_t>(std::max<int32_t>(a.Count, 0))}, pair);
 }
 
 void RecordArrayExtents2D(const TRecordArray& a, TExtentsPairH2R& box) {

@@ -8,6 +8,7 @@
 #include "vectordata/VecUtils.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace vumo {
@@ -22,6 +23,8 @@ void GetFileExtents2D(std::string_view name, bool force, TExtentsPairH2R& box);
 void GetFileExtents2DQuiet(std::string_view name, bool force, TExtentsPairH2R& box);
 void GetFileExtents3D(std::string_view name, bool force, TExtentsPair& pair);
 void ScanFileExtents3D(std::string_view name, TExtentsPair& pair);
+// The extents of records held in memory, by the same rule as a file scan.
+void RecordsExtents3D(std::span<const TVectorRecord> records, TExtentsPair& pair);
 void RecordArrayExtents3D(const TRecordArray& a, TExtentsPair& pair);
 void RecordArrayExtents2D(const TRecordArray& a, TExtentsPairH2R& box);
 // Per axis the smaller minimum and the larger maximum; the first op is A's, the second record's

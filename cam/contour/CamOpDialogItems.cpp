@@ -1,5 +1,7 @@
 #include "cam/contour/CamOpDialogItems.h"
 
+#include "vectordata/LayerFiles.h"
+
 namespace vumo {
 
 void SetCorrectionItem(TDialogItem& item, TCorrectionItem which, float value) {
@@ -41,6 +43,27 @@ void SetCorrectionItem(TDialogItem& item, TCorrectionItem which, float value) {
         SetPicture(item, "CAM_SchraffWink.GIF", 200, 142);
         break;
     }
+}
+
+void SetToolItem(TDialogItem& item, float tool, int16_t label, float lowest, float highest) {
+    SetDialogItem(item, GetText(label, -39), 'W', tool, lowest, highest);
+    item.previewFlags = 1;
+    SetPicture(item, "CAM_Werkzeug.GIF", 200, 120);
+}
+
+void SetTargetLayerItem(TDialogItem& item, float layer, int16_t label, int width) {
+    SetDialogItem(item, GetText(label, -39), 'L', layer, 0, LayerFiles.HighestLayer, width);
+    SetPicture(item, "CAM_LayerauswKl.GIF", 203, 120);
+}
+
+void SetDeleteOriginalItem(TDialogItem& item, char value, char kind, int16_t label) {
+    SetDialogItem(item, GetText(label, -39), kind, SwitchValue(value), 0, 1, 5);
+    SetPicture(item, "CAM_OrgLoesch.GIF", 158, 142);
+}
+
+void SetSaveWithToolItem(TDialogItem& item, char value, char kind, int16_t label) {
+    SetDialogItem(item, GetText(label, -39), kind, SwitchValue(value), 0, 1, 5);
+    SetPicture(item, "CAM_SpeichMitWZ.GIF", 200, 107);
 }
 
 } // namespace vumo

@@ -39,12 +39,8 @@ uint8_t EdgeDialog(TEdgeKind kind, TCamOpSettings& s) {
                           : kind == ChamferByDepth ? "Fase_B2.GIF"
                                                    : "Fase_B3.GIF";
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2155, -39), 'W', rounding ? s.RoundingTool : s.ChamferTool, 0,
-                  199);
-    items[0].previewFlags = 1;
-    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
-    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
-    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetToolItem(items[0], rounding ? s.RoundingTool : s.ChamferTool);
+    SetTargetLayerItem(items[1], s.TargetLayer);
     SetCorrectionItem(items[2], TCorrectionItem::MillingDirection, s.MillingDirection);
     const int16_t sizeLabel = rounding ? 4200 : kind == ChamferByWidth ? 4197 : 4198;
     SetDialogItem(items[3], GetText(sizeLabel, -39), 'S',
@@ -174,12 +170,7 @@ std::vector<TRoundingPass> RoundingPasses(float radius, float ballRadius, int32_
 
 void ChamferRounding() {
     PendingErrorCode = 0;
-    GetWorkingContours();
-    if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
-        RedrawViewKind(2);
-        return;
-    }
+    if (!FetchWorkingContours()) return;
     if (ConfirmStripContent(SelectionFileName().view(), 12, 7)) {
         TCamOpSettings s{};
         ReadParamGroup(kCamOpGroup, s);

@@ -35,21 +35,16 @@ constexpr uint8_t kConfirmed = 8, kCancelled = EndCancel;
 
 // The twelve items of the full form in their order; the short form shows items 1, 2, 5 and 10.
 void FillCamOpItems(const TCamOpSettings& s, TDialogItem (&all)[12]) {
-    SetDialogItem(all[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
-    all[0].previewFlags = 1;
-    SetPicture(all[0], "CAM_Werkzeug.GIF", 200, 120);
-    SetDialogItem(all[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
-    SetPicture(all[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetToolItem(all[0], s.ToolNumber);
+    SetTargetLayerItem(all[1], s.TargetLayer);
     using C = TCorrectionItem;
     SetCorrectionItem(all[2], C::PathOffset, s.PathOffset);
     SetCorrectionItem(all[3], C::CorrectionMode, s.CorrectionMode);
     SetCorrectionItem(all[4], C::RaisedSunk, s.RaisedSunk);
     SetCorrectionItem(all[5], C::MillingDirection, s.MillingDirection);
     SetCorrectionItem(all[6], C::RoundingAngle, s.RoundingAngle);
-    SetDialogItem(all[7], GetText(2092, -39), 'c', SwitchValue(s.DeleteOriginal), 0, 1, 5);
-    SetPicture(all[7], "CAM_OrgLoesch.GIF", 158, 142);
-    SetDialogItem(all[8], GetText(2314, -39), 'C', SwitchValue(s.SaveWithTool), 0, 1, 5);
-    SetPicture(all[8], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetDeleteOriginalItem(all[7], s.DeleteOriginal, 'c');
+    SetSaveWithToolItem(all[8], s.SaveWithTool, 'C');
     SetCorrectionItem(all[9], C::ClearingMethod, s.ClearingMethod);
     SetCorrectionItem(all[10], C::OverlapPercent, s.OverlapPercent);
     SetCorrectionItem(all[11], C::HatchAngle, s.HatchAngle);
@@ -106,24 +101,11 @@ uint8_t CamOpDialogOnce(TCamOpSettings& s) {
     static constexpr int kShort[] = {0, 1, 4, 9};
     TDialogItem all[12];
     FillCamOpItems(s, all);
-    const bool shortForm = s.DialogForm == 1;
-    TDialogItem items[20];
-    int shown[12];
-    int n = 0;
-    for (int k = 0; k < 12; ++k) {
-        if (shortForm && std::find(std::begin(kShort), std::end(kShort), k) == std::end(kShort))
-            continue;
-        shown[n] = k;
-        items[n++] = std::move(all[k]);
-    }
     Str255 title;
     GetTextIndented(757, -39, title);
-    uint8_t code = 0;
-    ParamDialog(GetText(1476, -39) + title, items, static_cast<uint16_t>(n), 5, shortForm ? 1 : 2,
-                code);
-    if (code != EndCancel && code != 10)
-        for (int k = 0; k < n; ++k) TakeCamOpItem(shown[k], items[k], s);
-    return code;
+    return TwoFormDialog(
+        GetText(1476, -39) + title, all, s.DialogForm == 1, kShort,
+        [&s](int index, const TDialogItem& item) { TakeCamOpItem(index, item, s); });
 }
 
 } // namespace
@@ -168,6 +150,14 @@ void TakeSourceContours(char deleteOriginal) {
     }
 }
 
+bool FetchWorkingContours() {
+    GetWorkingContours();
+    if (PendingErrorCode == 0) return true;
+    PendingErrorCode = 0;
+    RedrawViewKind(2);
+    return false;
+}
+
 namespace {
 
 // Asks until the target layer is one in use: a confirmed layer above the highest is told and
@@ -184,15 +174,10 @@ template <class Dialog> uint8_t AskWithTargetInUse(int16_t& targetLayer, Dialog 
 
 uint8_t CopyWithToolDialogOnce(TCamOpSettings& s) {
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
-    items[0].previewFlags = 1;
-    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
-    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
-    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
-    SetDialogItem(items[2], GetText(2092, -39), 'B', SwitchValue(s.DeleteOriginal), 0, 1, 5);
-    SetPicture(items[2], "CAM_OrgLoesch.GIF", 158, 142);
-    SetDialogItem(items[3], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
-    SetPicture(items[3], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetToolItem(items[0], s.ToolNumber);
+    SetTargetLayerItem(items[1], s.TargetLayer);
+    SetDeleteOriginalItem(items[2], s.DeleteOriginal);
+    SetSaveWithToolItem(items[3], s.SaveWithTool);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
@@ -308,12 +293,7 @@ bool CorrectWorkingContours(TCamOpSettings& s, bool emptiesSource) {
 
 void RadiusCorrection() {
     PendingErrorCode = 0;
-    GetWorkingContours();
-    if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
-        RedrawViewKind(2);
-        return;
-    }
+    if (!FetchWorkingContours()) return;
     const bool selection = Drawing.MarkActive != 0;
     TCamOpSettings s{};
     if (CorrectWorkingContours(s, !selection))

@@ -43,6 +43,9 @@ void CopyWithTool();
 // without one the active layer is emptied with its text lines; otherwise the selection goes back
 // into the active layer.
 void TakeSourceContours(char deleteOriginal);
+// The working contours into "VekAR1.TMP" for an operation; when that fails the pending error is
+// dropped, the view redrawn and false comes back.
+bool FetchWorkingContours();
 
 // Command 702: the active layer corrected with the settings of its row of the per-layer table
 // into the row's target layer.

@@ -1,6 +1,7 @@
 #include "cam/contour/HatchClearing.h"
 
 #include "cam/contour/CamOpDialogItems.h"
+#include "cam/contour/ContourOperations.h"
 #include "cam/tools/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -38,11 +39,8 @@ bool On(float v) {
 uint8_t HatchDialog(THatchSettings& h, TCamOpSettings& s) {
     THatchParams& p = h.Params;
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
-    items[0].previewFlags = 1;
-    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
-    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
-    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetToolItem(items[0], s.ToolNumber);
+    SetTargetLayerItem(items[1], s.TargetLayer);
     SetDialogItem(items[2], GetText(1929, -39), 'B', p.Connect, 0, 1, 5);
     SetPicture(items[2], "CAM_AbrVerb_162x144.GIF", 162, 144);
     SetDialogItem(items[3], GetText(2090, -39), 'B', p.OwnExtents, 0, 1, 5);
@@ -57,10 +55,8 @@ uint8_t HatchDialog(THatchSettings& h, TCamOpSettings& s) {
     SetPicture(items[7], "CAM_Blockw_200x103.GIF", 200, 103);
     SetDialogItem(items[8], GetText(2222, -39), 'B', p.OneWay == 0 ? 1.0f : 0.0f, 0, 1, 5);
     SetPicture(items[8], "CAM_Bidirekt_200x98.GIF", 200, 98);
-    SetDialogItem(items[9], GetText(2091, -39), 'B', SwitchValue(h.WithContour), 0, 1, 5);
-    SetPicture(items[9], "CAM_OrgLoesch.GIF", 158, 142);
-    SetDialogItem(items[10], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
-    SetPicture(items[10], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetDeleteOriginalItem(items[9], h.WithContour, 'B', 2091);
+    SetSaveWithToolItem(items[10], s.SaveWithTool);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
@@ -125,12 +121,7 @@ void EditHatchClearingSettings(THatchSettings& h, TCamOpSettings& s, TToolRecord
 
 void HatchClearing() {
     PendingErrorCode = 0;
-    GetWorkingContours();
-    if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
-        RedrawViewKind(2);
-        return;
-    }
+    if (!FetchWorkingContours()) return;
     const Str255 contours = SelectionFileName(), points = WorkFile("VekH2R0.H2R"),
                  lines = WorkFile("VekH2R1.H2R"), hatch = WorkFile("VekAR3.TMP");
     if (ConfirmStripContent(contours.view(), 12, 7)) {

@@ -149,11 +149,8 @@ namespace {
 uint8_t InlayClearingDialogOnce(TCamOpSettings& s) {
     using C = TCorrectionItem;
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2155, -39), 'W', s.ToolNumber, 0, 199);
-    items[0].previewFlags = 1;
-    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
-    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
-    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetToolItem(items[0], s.ToolNumber);
+    SetTargetLayerItem(items[1], s.TargetLayer);
     SetCorrectionItem(items[2], C::PathOffset, s.PathOffset);
     SetDialogItem(items[3], GetText(2951, -39), 'S', s.FinishAllowance, -99.999f, 99.999f, 8, 3);
     SetPicture(items[3], "CAM_Schlichtoffset_103x95.GIF", 103, 95);
@@ -161,10 +158,8 @@ uint8_t InlayClearingDialogOnce(TCamOpSettings& s) {
     SetPicture(items[4], "CAM_erh-vert_200x92.GIF", 200, 92);
     SetCorrectionItem(items[5], C::MillingDirection, s.MillingDirection);
     SetCorrectionItem(items[6], C::RoundingAngle, s.RoundingAngle);
-    SetDialogItem(items[7], GetText(2092, -39), 'B', SwitchValue(s.DeleteOriginal), 0, 1, 5);
-    SetPicture(items[7], "CAM_OrgLoesch.GIF", 158, 142);
-    SetDialogItem(items[8], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
-    SetPicture(items[8], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetDeleteOriginalItem(items[7], s.DeleteOriginal);
+    SetSaveWithToolItem(items[8], s.SaveWithTool);
     SetCorrectionItem(items[9], C::ClearingMethod, s.ClearingMethod);
     SetCorrectionItem(items[10], C::OverlapPercent, s.OverlapPercent);
     SetCorrectionItem(items[11], C::HatchAngle, s.HatchAngle);
@@ -482,12 +477,7 @@ void MakeOutline(float W, float Y, TCorrectionSettings& g, TOwnedArray& outline)
 void InlayClearing() {
     PendingErrorCode = 0;
     const bool selection = Drawing.MarkActive != 0;
-    GetWorkingContours();
-    if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
-        RedrawViewKind(2);
-        return;
-    }
+    if (!FetchWorkingContours()) return;
     const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
                  a12 = Work("VekAR12.TMP");
     TCamOpSettings s{};

@@ -57,20 +57,17 @@ uint8_t LaserDialog(THatchSettings& h, TCamOpSettings& s) {
     TDialogItem items[20];
     SetDialogItem(items[0], GetText(3273, -39), 'I', s.LaserParamSet, 1, 16, 10);
     SetPicture(items[0], "CAM_TrotecParam_180x100.GIF", 180, 100);
-    SetDialogItem(items[1], GetText(1423, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer, 10);
-    SetPicture(items[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetTargetLayerItem(items[1], s.TargetLayer, 1423, 10);
     SetDialogItem(items[2], GetText(3274, -39), 'S', s.PathOffset, 0, 0.1f, 10, 3);
     SetPicture(items[2], "CAM_KontOffs.GIF", 159, 142);
     SetChoiceItem(items[3], 1480, s.RaisedSunk,
                   {PadLeft(GetText(1549, -10).view(), 10), PadLeft(GetText(1550, -10).view(), 10)});
     items[3].width = 10;
     SetPicture(items[3], "CAM_erh-vert_200x92.GIF", 200, 92);
-    SetDialogItem(items[4], GetText(2092, -39), 'B', SwitchValue(s.DeleteOriginal), 0, 1, 5);
-    SetPicture(items[4], "CAM_OrgLoesch.GIF", 158, 142);
+    SetDeleteOriginalItem(items[4], s.DeleteOriginal);
     SetDialogItem(items[5], GetText(3272, -39), 'S', s.LaserLineSpacing, 0.01f, 0.5f, 10, 3);
     SetPicture(items[5], "CAM_Linienab_185x144.GIF", 185, 144);
-    SetDialogItem(items[6], GetText(2091, -39), 'B', SwitchValue(h.WithContour), 0, 1, 5);
-    SetPicture(items[6], "CAM_OrgLoesch.GIF", 158, 142);
+    SetDeleteOriginalItem(items[6], h.WithContour, 'B', 2091);
     SetChoiceItem(items[7], 2394, h.DirectionSet,
                   {Str255("        0°"), Str255("    0°/90°"), Str255("0°/60°/120"),
                    Str255("0°/45°/90°"), Str255("0°/36°/72°"), Str255("0°/30°/60°")});
@@ -203,12 +200,7 @@ void EditLaserHatchSettings(THatchSettings& h, TCamOpSettings& s, TToolRecord& t
 
 void LaserHatching() {
     PendingErrorCode = 0;
-    GetWorkingContours();
-    if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
-        RedrawViewKind(2);
-        return;
-    }
+    if (!FetchWorkingContours()) return;
     const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
                  prepared = WorkFile("VekAR3.TMP");
     const bool selection = Drawing.MarkActive != 0;

@@ -28,11 +28,8 @@ constexpr int kRowItems = 16;
 
 // The sixteen items of the full form; the first only shows the layer's own tool.
 void FillRowItems(const TLayerCorrectionRow& r, int16_t layer, TDialogItem (&all)[kRowItems]) {
-    SetDialogItem(all[0], GetText(4164, -39), 'W', layer, layer, layer);
-    all[0].previewFlags = 1;
-    SetPicture(all[0], "CAM_Werkzeug.GIF", 200, 120);
-    SetDialogItem(all[1], GetText(1423, -39), 'L', r.TargetLayer, 0, LayerFiles.HighestLayer);
-    SetPicture(all[1], "CAM_LayerauswKl.GIF", 203, 120);
+    SetToolItem(all[0], layer, 4164, layer, layer);
+    SetTargetLayerItem(all[1], r.TargetLayer);
     using C = TCorrectionItem;
     SetCorrectionItem(all[2], C::PathOffset, r.PathOffset);
     SetCorrectionItem(all[3], C::CorrectionMode, r.CorrectionMode);
@@ -114,24 +111,14 @@ bool EditLayerRow(TLayerCorrectionRow& row, int16_t layer) {
     for (;;) {
         TDialogItem all[kRowItems];
         FillRowItems(row, layer, all);
-        TDialogItem items[20];
-        int shown[kRowItems];
-        int n = 0;
-        for (int k = 0; k < kRowItems; ++k) {
-            if (shortForm && std::find(std::begin(kShort), std::end(kShort), k) == std::end(kShort))
-                continue;
-            shown[n] = k;
-            items[n++] = std::move(all[k]);
-        }
-        uint8_t code = 0;
-        ParamDialog(GetText(4166, -39) + title, items, static_cast<uint16_t>(n), 5,
-                    shortForm ? 1 : 2, code);
+        const uint8_t code = TwoFormDialog(
+            GetText(4166, -39) + title, all, shortForm, kShort,
+            [&row](int index, const TDialogItem& item) { TakeRowItem(index, item, row); });
         if (code == EndCancel) return false;
         if (code == 10) {
             shortForm = !shortForm;
             continue;
         }
-        for (int k = 0; k < n; ++k) TakeRowItem(shown[k], items[k], row);
         return true;
     }
 }
@@ -157,12 +144,7 @@ void LayerRadiusCorrection() {
 
     PendingErrorCode = 0;
     MergeSelectionIntoActiveLayer();
-    GetWorkingContours();
-    if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
-        RedrawViewKind(2);
-        return;
-    }
+    if (!FetchWorkingContours()) return;
     if (!EditLayerRow(row, layer)) return;
     table->Rows[layer] = row;
     WriteParamGroup(kLayerCorrectionGroup, table.get(), sizeof *table);

@@ -70,9 +70,7 @@ void CloseAreaAbove(std::vector<TVectorRecord>& a, const TExtentsPairH2R& b, flo
 
 uint8_t CycleDialog(TCycleSettings& c) {
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2155, -39), 'W', c.ToolIndex, 0, 199);
-    items[0].previewFlags = 1;
-    SetPicture(items[0], "CAM_Werkzeug.GIF", 200, 120);
+    SetToolItem(items[0], c.ToolIndex);
     SetChoiceItem(items[1], 3917, c.YReference, {GetText(337, -20), GetText(336, -20)});
     SetChoiceItem(items[2], 2896, c.Variant,
                   {GetText(531, -20), GetText(529, -20), GetText(3927, -20)});

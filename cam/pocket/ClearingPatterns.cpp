@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace vumo {
 
@@ -24,38 +25,25 @@ struct PathWriter {
     }
 };
 
-void RectSpiralCounterClockwise(PathWriter& w, TPatternBox b, float s) {
+// A rectangular spiral from the box's lower left corner, first along x (counter-clockwise) or,
+// with the axes swapped, first along y (clockwise).
+void RectSpiral(PathWriter& w, TPatternBox b, float s, bool clockwise) {
     const float h = s / 2;
-    double x0 = b.X0, y0 = b.Y0, x1 = b.X1, y1 = b.Y1;
-    w.Point(x0, y0);
-    while (x1 - x0 >= h) {
-        w.Point(x1, y0);
-        if (y1 - y0 < h) break;
-        w.Point(x1, y1);
-        w.Point(x0, y1);
-        y0 += s;
-        if (y1 - y0 < h) break;
-        w.Point(x0, y0);
-        x0 += s, x1 -= s, y1 -= s;
+    double u0 = b.X0, v0 = b.Y0, u1 = b.X1, v1 = b.Y1;
+    if (clockwise) std::swap(u0, v0), std::swap(u1, v1);
+    auto point = [&](double u, double v) { clockwise ? w.Point(v, u) : w.Point(u, v); };
+    point(u0, v0);
+    while (u1 - u0 >= h) {
+        point(u1, v0);
+        if (v1 - v0 < h) break;
+        point(u1, v1);
+        point(u0, v1);
+        v0 += s;
+        if (v1 - v0 < h) break;
+        point(u0, v0);
+        u0 += s, u1 -= s, v1 -= s;
     }
-    if (x0 < x1 && y0 < y1) w.Point(x1, y0), w.Point(x1, y1);
-}
-
-void RectSpiralClockwise(PathWriter& w, TPatternBox b, float s) {
-    const float h = s / 2;
-    double x0 = b.X0, y0 = b.Y0, x1 = b.X1, y1 = b.Y1;
-    w.Point(x0, y0);
-    while (y1 - y0 >= h) {
-        w.Point(x0, y1);
-        if (x1 - x0 < h) break;
-        w.Point(x1, y1);
-        w.Point(x1, y0);
-        x0 += s;
-        if (x1 - x0 < h) break;
-        w.Point(x0, y0);
-        y0 += s, x1 -= s, y1 -= s;
-    }
-    if (x0 < x1 && y0 < y1) w.Point(x0, y1), w.Point(x1, y1);
+    if (u0 < u1 && v0 < v1) point(u1, v0), point(u1, v1);
 }
 
 void HorizontalLines(PathWriter& w, const TPatternBox& b, float s, char frame) {
@@ -262,12 +250,12 @@ std::vector<TVectorRecord> RectPattern(const TPatternBox& b, char direction, flo
     case 'S':
     case 'R':
         if ((b.X1 - b.X0) / step > kMostRings) return {};
-        RectSpiralCounterClockwise(w, b, step);
+        RectSpiral(w, b, step, false);
         break;
     case 'T':
     case 'U':
         if ((b.Y1 - b.Y0) / step > kMostRings) return {};
-        RectSpiralClockwise(w, b, step);
+        RectSpiral(w, b, step, true);
         break;
     default:
         return {};

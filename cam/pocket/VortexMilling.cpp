@@ -59,11 +59,8 @@ bool EntryDialog(int entry, TCamOpSettings& s, TMillFeatureSettings& f) {
     static constexpr int16_t kTitles[] = {4128, 4129, 4130, 4131, 4132};
     TDialogItem items[20];
     uint16_t n = 0;
-    SetDialogItem(items[n], GetText(682, -39), 'W', s.ToolNumber, 0, 199, 8);
-    items[n].previewFlags = 1;
-    SetPicture(items[n++], "CAM_Werkzeug.GIF", 200, 120);
-    SetDialogItem(items[n], GetText(2183, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer, 8);
-    SetPicture(items[n++], "CAM_LayerauswKl.GIF", 203, 120);
+    SetToolItem(items[n++], s.ToolNumber, 682);
+    SetTargetLayerItem(items[n++], s.TargetLayer, 2183);
     SetDialogItem(items[n], GetText(4115, -39), 'B', SwitchValue(f.StartHelix), 0, 1, 5);
     SetPicture(items[n++], "CAM_StartSpirale.GIF", 280, 142);
     if (entry != AlongContours) {
@@ -164,8 +161,7 @@ bool EditVortexParameters() {
     SetDialogItem(items[1], GetText(4118, -39), 'S', std::clamp(+s.RoundingAngle, 5.0f, 180.0f), 5,
                   180, 8, 3);
     SetPicture(items[1], "CAM_AbrundWink.GIF", 200, 141);
-    SetDialogItem(items[2], GetText(4119, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
-    SetPicture(items[2], "CAM_SpeichMitWZ.GIF", 200, 107);
+    SetSaveWithToolItem(items[2], s.SaveWithTool, 'B', 4119);
     SetDialogItem(items[3], GetText(4120, -39), 'S', s.OverlapPercent, 0, 90, 8, 3);
     SetPicture(items[3], "CAM_Überlapp.GIF", 200, 141);
     SetDialogItem(items[4], GetText(4121, -39), 'S', s.HatchAngle, -180, 180, 8, 3);

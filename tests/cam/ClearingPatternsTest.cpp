@@ -187,22 +187,7 @@ class ClearingCommand : public ConstructionTest {
     }
     void ClickEntry(int entry, bool last = false) {
         Host().ScriptWait(40);
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, entry, down] {
-                const TButtonRect r = IconMenuEntryRect(entry);
-                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
-                ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
-                const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            if (!(last && !down)) Host().ScriptWait(60);
-        }
-        if (!last) Host().ScriptWait(100);
-    }
-    void Confirm() {
-        Host().ScriptWait(50);
-        Host().ScriptKey(Key(host::VkF1, 59));
+        ScriptIconMenuClick(entry, last);
     }
     void RunCommand() {
         Program.CurrentCommand = 855;
@@ -222,7 +207,7 @@ TEST_F(ClearingCommand, TheChosenPatternGoesIntoTheActiveLayerAsOneUndoStep) {
     View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};
     PutLayer(0, {});
     ClickEntry(4);
-    Confirm();
+    ScriptConfirm();
     RunCommand();
     const auto recs = ReadRecords(Layer(0));
     ExpectPoints(recs, {{0, 0},
@@ -253,7 +238,7 @@ TEST_F(ClearingCommand, RadialLinesRunBetweenTheirTwoRadiiAboutTheCentre) {
     WriteParamGroup(TPathViewSettings::kGroup, g);
     PutLayer(0, {});
     ClickEntry(3);
-    Confirm();
+    ScriptConfirm();
     RunCommand();
     const auto recs = ReadRecords(Layer(0));
     ASSERT_GT(recs.size(), 20u);

@@ -125,22 +125,7 @@ class DrillingCommand : public ConstructionTest {
     }
     void ClickEntry(int entry) {
         Host().ScriptWait(40);
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, entry, down] {
-                const TButtonRect r = IconMenuEntryRect(entry);
-                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
-                ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
-                const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            Host().ScriptWait(60);
-        }
-        Host().ScriptWait(100);
-    }
-    void Confirm() {
-        Host().ScriptWait(50);
-        Host().ScriptKey(Key(host::VkF1, 59));
+        ScriptIconMenuClick(entry);
     }
     // The points of the holes' move records in the layer behind its tool block.
     std::vector<THolePoint> HolesIn(int layer) {
@@ -165,11 +150,11 @@ TEST_F(DrillingCommand, AMatrixFromATypedPointIsDrilledAndOneUndoTakesItBack) {
     ClickEntry(4);
     Type("5 5");
     Host().ScriptWait(50);
-    Type("3");  // holes in X
-    Type("2");  // rows in Y
-    Type("10"); // spacing X
-    Type("5");  // spacing Y: Enter on the last row ends the dialog
-    Confirm();  // the drilling settings as they are
+    Type("3");       // holes in X
+    Type("2");       // rows in Y
+    Type("10");      // spacing X
+    Type("5");       // spacing Y: Enter on the last row ends the dialog
+    ScriptConfirm(); // the drilling settings as they are
     Program.CurrentCommand = 801;
     DrillingMenu();
     EXPECT_TRUE(Host().ScriptDone()) << "the command left script steps unread";

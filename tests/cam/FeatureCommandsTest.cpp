@@ -52,10 +52,6 @@ class FeatureCommands : public ConstructionTest {
         ReadParamGroup(TGeneralSettings::kGroup, g);
         return g;
     }
-    void Confirm() {
-        Host().ScriptWait(50);
-        Host().ScriptKey(Key(host::VkF1, 59));
-    }
     void Run(uint16_t command, void (*run)()) {
         Program.CurrentCommand = command;
         run();
@@ -128,7 +124,7 @@ TEST_F(FeatureCommands, AHoldingTabBeforeTheClickedPlace) {
     });
     PutTool(MakeTool(1, 2), 0);
     const auto before = Snapshot();
-    Confirm();
+    ScriptConfirm();
     ScriptClick(25, 30.2f);
     Esc();
     Run(854, [] { HoldingTabsCommand(0); });
@@ -158,7 +154,7 @@ TEST_F(FeatureCommands, TabsOnAPathBehindAToolBlockTakeItsToolAndItsBlockCountsT
     layer.push_back(R(9, 0, 0));
     PutLayer(0, layer);
     const auto before = Snapshot();
-    Confirm();
+    ScriptConfirm();
     ScriptClick(40.2f, 20);
     Esc();
     Run(860, [] { HoldingTabsCommand(1); });
@@ -197,7 +193,7 @@ TEST_F(FeatureCommands, HolesOfASelectedCircleTakeItsDiameterIntoTheHoleField) {
     Drawing.MarkActive = 1;
     const auto before = Snapshot();
     ChooseEntry(5);
-    Confirm();
+    ScriptConfirm();
     Run(857, [] { DrillingCommand(0); });
     ReadParamGroup(kMillFeatureGroup, f);
     EXPECT_NEAR(f.HoleDiameter, 20, 1e-3);

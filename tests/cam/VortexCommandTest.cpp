@@ -47,22 +47,7 @@ class VortexCommand : public ConstructionTest {
     }
     void ClickEntry(int entry) {
         Host().ScriptWait(40);
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, entry, down] {
-                const TButtonRect r = IconMenuEntryRect(entry);
-                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
-                ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
-                const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            Host().ScriptWait(60);
-        }
-        Host().ScriptWait(100);
-    }
-    void Confirm() {
-        Host().ScriptWait(50);
-        Host().ScriptKey(Key(host::VkF1, 59));
+        ScriptIconMenuClick(entry);
     }
     void CloseMenu() {
         Host().ScriptWait(50);
@@ -84,7 +69,7 @@ class VortexCommand : public ConstructionTest {
 TEST_F(VortexCommand, APocketGoesBehindItsToolBlockAndOneUndoTakesItBack) {
     const auto before = Snapshot();
     ClickEntry(4);
-    Confirm();
+    ScriptConfirm();
     RunCommand();
     const auto recs = ReadRecords(Layer(2));
     ASSERT_GT(recs.size(), 1000u);
@@ -121,7 +106,7 @@ TEST_F(VortexCommand, TwoContoursOfferOnlyTheLoopsAndAClosedMenuWritesNothing) {
     EXPECT_EQ(Snapshot(), before);
     // Entry 1 runs loops along both contours into the target layer.
     ClickEntry(1);
-    Confirm();
+    ScriptConfirm();
     RunCommand();
     const auto recs = ReadRecords(Layer(2));
     ASSERT_GT(recs.size(), 100u);
@@ -135,7 +120,7 @@ TEST_F(VortexCommand, TheParametersAreKeptAndTheMenuComesBack) {
     Host().ScriptWait(50);
     Host().ScriptKey(Key(host::VkReturn, 28)); // the loop direction as it is
     Type("35");                                // the rounding angle
-    Confirm();
+    ScriptConfirm();
     CloseMenu();
     RunCommand();
     TCamOpSettings s{};

@@ -5,6 +5,7 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
@@ -210,6 +211,26 @@ void SessionTest::ScriptClick(int x, int y, host::MouseButton button) {
     Host().ScriptWait(30);
     Host().ScriptMouseButton(button, false, x, y);
     Host().ScriptWait(100);
+}
+
+void SessionTest::ScriptIconMenuClick(int entry, bool last) {
+    for (bool down : {true, false}) {
+        Host().ScriptCall([this, entry, down] {
+            const TButtonRect r = IconMenuEntryRect(entry);
+            const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+            ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
+            const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
+            Host().Input().MouseMove(x, y);
+            Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+        });
+        if (!(last && !down)) Host().ScriptWait(60);
+    }
+    if (!last) Host().ScriptWait(100);
+}
+
+void SessionTest::ScriptConfirm() {
+    Host().ScriptWait(50);
+    Host().ScriptKey(Key(host::VkF1, 59));
 }
 
 void SessionTest::ScriptCloseTextEditor() {

@@ -62,6 +62,11 @@ class SessionTest : public ::testing::Test {
     // A click on the close box of the text editor form once it is open (where the form lies is
     // known only then).
     void ScriptCloseTextEditor();
+    // A click on entry n of the icon menu that is open by then (where it lies is known only then),
+    // found where it was drawn. The last click of a script leaves out the waits behind it.
+    void ScriptIconMenuClick(int entry, bool last = false);
+    // F1, the confirmation of the dialog that is open by then.
+    void ScriptConfirm();
 
     std::filesystem::path folder_;
     host::HeadlessBackend* host_ = nullptr;

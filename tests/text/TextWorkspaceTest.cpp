@@ -46,6 +46,20 @@ class TextWorkspaceSession : public SessionTest {
         Host().ScriptKey(test::Key(vk, scan, extended));
         Host().ScriptWait(40);
     }
+    // The side panel of the main menu, as its setting in group 3 asks.
+    static void UseSidePanel() {
+        auto g3 = ReadParamGroupBytes(3);
+        g3[63] = 1;
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        Params.SidePanelLayout = View.SidePanelLayout = 1;
+    }
+    // A repaint, then the hot key of "Text and signs" in the main menu.
+    void OpenTextWorkspace() {
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+        Host().ScriptText("t");
+        Host().ScriptWait(100);
+    }
     // The lines of the store as the file holds them.
     std::vector<TTextLine> StoredLines() {
         const std::string s = ReadFile("HS01.TMP");
@@ -76,15 +90,8 @@ TEST_F(TextWorkspaceSession, TypedLinesWithUmlautsAreStoredShownAndRenderIntoThe
     TTextLine first;
     Host().ScriptWait(3000); // the start wait
     Host().ScriptCall([&] {
-        // The side panel of the main menu, with the hot key of "Text and signs".
-        auto g3 = ReadParamGroupBytes(3);
-        g3[63] = 1;
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-        Params.SidePanelLayout = View.SidePanelLayout = 1;
-        Host().ScriptResize(Host().Fb().width, Host().Fb().height); // a repaint
-        Host().ScriptWait(50);
-        Host().ScriptText("t"); // the hot key of "Text and signs" in the main menu
-        Host().ScriptWait(100);
+        UseSidePanel();
+        OpenTextWorkspace();
         Host().ScriptText("Gr\xC3\xBC\xC3\x9F"
                           "e aus K\xC3\xB6ln!");
         Host().ScriptWait(40);
@@ -184,14 +191,8 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
     };
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
-        auto g3 = ReadParamGroupBytes(3);
-        g3[63] = 1;
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-        Params.SidePanelLayout = View.SidePanelLayout = 1;
-        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
-        Host().ScriptWait(50);
-        Host().ScriptText("t");
-        Host().ScriptWait(100);
+        UseSidePanel();
+        OpenTextWorkspace();
         Host().ScriptText("One");
         Key(host::VkReturn, 28);
         Host().ScriptText("Two");
@@ -319,35 +320,14 @@ TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
         });
         Host().ScriptWait(150);
     };
-    // A click on an entry of the icon menu that is open (where it lies is known only then).
-    const auto clickEntry = [this](int entry) {
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, entry, down] {
-                const TButtonRect r = IconMenuEntryRect(entry);
-                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
-                ASSERT_NE(x2, 0) << "no icon menu entry " << entry;
-                const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            Host().ScriptWait(60);
-        }
-        Host().ScriptWait(100);
-    };
     TAreaRect plate{};
     float margins[4] = {};
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
-        auto g3 = ReadParamGroupBytes(3);
-        g3[63] = 1;
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-        Params.SidePanelLayout = View.SidePanelLayout = 1;
+        UseSidePanel();
         plate = View.WorkArea;
         ComputePlateMargins(margins);
-        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
-        Host().ScriptWait(50);
-        Host().ScriptText("t");
-        Host().ScriptWait(100);
+        OpenTextWorkspace();
         Host().ScriptText("Sign");
         Key(host::VkReturn, 28);
         Host().ScriptText("Text");
@@ -355,16 +335,16 @@ TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
         snapshot(); // 0
         Key(host::VkEscape, 1);
         hotKey(1328);
-        clickEntry(3); // top right
-        snapshot();    // 1
+        ScriptIconMenuClick(3); // top right
+        snapshot();             // 1
         Key(host::VkEscape, 1);
         hotKey(1301);
-        clickEntry(1); // fit mode: enlarge
-        clickEntry(4); // confirm
-        snapshot();    // 2
+        ScriptIconMenuClick(1); // fit mode: enlarge
+        ScriptIconMenuClick(4); // confirm
+        snapshot();             // 2
         Key(host::VkEscape, 1);
         hotKey(1334);
-        clickEntry(2); // relative
+        ScriptIconMenuClick(2); // relative
         Host().ScriptText("5 -2");
         Key(host::VkReturn, 28);
         Host().ScriptWait(100);
@@ -470,14 +450,8 @@ TEST_F(TextWorkspaceSession, TextObjectsAreMarkedMirroredMovedMadeHigherAndUndon
     };
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
-        auto g3 = ReadParamGroupBytes(3);
-        g3[63] = 1;
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-        Params.SidePanelLayout = View.SidePanelLayout = 1;
-        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
-        Host().ScriptWait(50);
-        Host().ScriptText("t");
-        Host().ScriptWait(100);
+        UseSidePanel();
+        OpenTextWorkspace();
         Host().ScriptText("Left");
         Key(host::VkReturn, 28);
         Host().ScriptText("Right");
