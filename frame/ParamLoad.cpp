@@ -1,5 +1,6 @@
 #include "frame/ParamLoad.h"
 
+#include "exchange/HpglSettings.h"
 #include "fonts/HZE_layout.h"
 #include "machine/MachineSettings.h"
 #include "ncout/NcSettings.h"
@@ -15,6 +16,8 @@
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
+#include "text/SerText.h"
+#include "text/SignLayout.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
@@ -198,8 +201,9 @@ struct TCheckedText {
 };
 
 constexpr TCheckedText kCheckedTexts[] = {
-    {2, 23, 15, 1, 0, "plot file extension"},
-    {2, 54, 127, 1, 0, "plotter name"},
+    // Files of older versions kept up to 15 characters here; such a name is not a damaged group.
+    {kHpglSettingsGroup, At(offsetof(THpglSettings, Extension)), 15, 1, 0, "plot file extension"},
+    {kHpglSettingsGroup, At(offsetof(THpglSettings, PrinterName)), 127, 1, 0, "plotter name"},
     {4, 134, 12, 1, 0, "scale font"},
     {4, 151, 12, 1, 0, "scale font"},
     {4, 164, 20, 1, 0, "scale font"},
@@ -212,11 +216,13 @@ constexpr TCheckedText kCheckedTexts[] = {
      "export extension"},
     {kMachineSettingsGroup, At(offsetof(TMachineSettings, KuhlmannOptions)), 15, 1, 0,
      "machine switches"},
-    {33, 52, 12, 1, 0, "sign series font"},
+    {TSeriesSettings::kGroup,
+     At(offsetof(TSeriesSettings, Template) + offsetof(TTextLine, FontName)), 12, 1, 0,
+     "sign series font"},
     {kTextLineParamGroup, At(offsetof(TTextLine, FontName)), 12, 1, 0, "text font"},
     {56, 0, 50, 4, 51, "NC program note"},
     {65, 6, 40, 10, 47, "file list entry"},
-    {68, 24, 40, 1, 0, "sign layout font"},
+    {TSignSettings::kGroup, At(offsetof(TSignSettings, FontName)), 40, 1, 0, "sign layout font"},
 };
 
 } // namespace
