@@ -22,15 +22,20 @@ struct TTextObjectEntry {
     float X = 0, Y = 0;
 };
 // The heights and fonts of the fonts-by-height command, bytes 130-176 of parameter group 4.
+// Bytes 130-176 of parameter group 4, each font behind the height it serves up to.
 struct TFontsByHeight {
-    float Height1 = 5.0f, Height2 = 10.0f;
-    ShortString<12> Font1, Font2, Font3;
+    float Height1 = 5.0f;
+    ShortString<12> Font1;
+    float Height2 = 10.0f;
+    ShortString<12> Font2, Font3;
 };
 #pragma pack(pop)
 static_assert(sizeof(TTextObjectEntry) == 67 && offsetof(TTextObjectEntry, X) == 59,
               "TTextObjectEntry is 67 bytes");
-static_assert(sizeof(TFontsByHeight) == 47 && offsetof(TFontsByHeight, Font1) == 8,
-              "TFontsByHeight is 47 bytes");
+static_assert(sizeof(TFontsByHeight) == 47 && offsetof(TFontsByHeight, Font1) == 4 &&
+                  offsetof(TFontsByHeight, Height2) == 17 &&
+                  offsetof(TFontsByHeight, Font2) == 21 && offsetof(TFontsByHeight, Font3) == 34,
+              "TFontsByHeight is bytes 130-176 of group 4");
 constexpr int kFontsByHeightOffset = 130;
 
 struct TTextObjectState {

@@ -206,6 +206,15 @@ TEST_F(TextObjectsTest, FontsByHeightFollowTheTwoLimits) {
     const TFontsByHeight back = LoadFontsByHeight();
     EXPECT_FLOAT_EQ(+back.Height2, 10);
     EXPECT_EQ(back.Font3.view(), "TRIPLEX.HZE");
+    // Each font stands behind its height, where the factory settings and the parameter checks
+    // have it: height 1 at byte 130, font 1 at 134, height 2 at 147, fonts 2 and 3 at 151, 164.
+    const std::vector<uint8_t> g = ReadParamGroupBytes(4);
+    EXPECT_FLOAT_EQ(GetGroupField<float>(g, 130), 5);
+    EXPECT_FLOAT_EQ(GetGroupField<float>(g, 147), 10);
+    for (const auto& [at, name] : {std::pair<size_t, std::string>{134, "DUPLEX.HZE"},
+                                   {151, "GOTHIC.HZE"},
+                                   {164, "TRIPLEX.HZE"}})
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&g[at + 1]), g[at]), name) << at;
 }
 
 TEST_F(TextObjectsTest, ASingleLineIsCentredOnAnObjectAlongTheShorterOffsetOnly) {
