@@ -18,8 +18,7 @@
 #include "state/ScreenSettings.h"
 #include "text/SerText.h"
 #include "text/SignLayout.h"
-#include "text/TextFit.h"
-#include "text/TextObjects.h"
+#include "text/TextSettings.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 
@@ -206,12 +205,9 @@ constexpr TCheckedText kCheckedTexts[] = {
     // Files of older versions kept up to 15 characters here; such a name is not a damaged group.
     {kHpglSettingsGroup, At(offsetof(THpglSettings, Extension)), 15, 1, 0, "plot file extension"},
     {kHpglSettingsGroup, At(offsetof(THpglSettings, PrinterName)), 127, 1, 0, "plotter name"},
-    {kTextFitGroup, At(kFontsByHeightOffset + offsetof(TFontsByHeight, Font1)), 12, 1, 0,
-     "font by height"},
-    {kTextFitGroup, At(kFontsByHeightOffset + offsetof(TFontsByHeight, Font2)), 12, 1, 0,
-     "font by height"},
-    {kTextFitGroup, At(kFontsByHeightOffset + offsetof(TFontsByHeight, Font3)), 20, 1, 0,
-     "font by height"},
+    {TTextSettings::kGroup, At(offsetof(TTextSettings, Fonts.Font1)), 12, 1, 0, "font by height"},
+    {TTextSettings::kGroup, At(offsetof(TTextSettings, Fonts.Font2)), 12, 1, 0, "font by height"},
+    {TTextSettings::kGroup, At(offsetof(TTextSettings, Fonts.Font3)), 20, 1, 0, "font by height"},
     {kNc, At(offsetof(TNcOutputSettings, UserExtension)), 3, 1, 0, "NC file extension"},
     {kNc, At(offsetof(TNcOutputSettings, UserStartText)), 16, 1, 0, "NC start text"},
     {kNc, At(offsetof(TNcOutputSettings, UserEndText)), 16, 1, 0, "NC end text"},

@@ -11,6 +11,7 @@
 #include "state/VumoPar.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
+#include "text/TextSettings.h"
 #include "text/TextViewer.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -265,9 +266,9 @@ void TextImportMenu() {
         {3309, "TextClrAlle"}, {3310, "TextClrAlle"}, {3311, "OEFFNEN"},    {3312, "IMPORT"},
         {1204, "TEXEDIT"},     {3994, "_TextExcel"},  {3995, "_TextExcel"}, {4011, "_TextExcel"}};
     // The next record of the spreadsheet import.
-    const auto g4 = ReadParamGroupBytes(4);
-    const int32_t records = GetGroupField<int32_t>(g4, 177);
-    const int32_t next = records <= 0 ? 0 : GetGroupField<int32_t>(g4, 181) + 1;
+    const TTextSettings settings = ReadGroup<TTextSettings>();
+    const int32_t records = settings.SpreadsheetRecords;
+    const int32_t next = records <= 0 ? 0 : settings.SpreadsheetLast + 1;
     for (int i = 0; i < 8; ++i) {
         Str255 text = GetText(kEntries[i].message, -39);
         if (i == 6 || i == 7) text += "#:" + std::to_string(next);

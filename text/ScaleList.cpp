@@ -10,6 +10,7 @@
 #include "text/PlainText.h"
 #include "text/SignLayout.h"
 #include "text/TextLineStore.h"
+#include "text/TextSettings.h"
 #include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -23,7 +24,6 @@
 namespace vumo {
 
 namespace {
-constexpr size_t kLargeAt = 185, kSmallAt = 189, kDiameterAt = 193;
 
 float ReadAngle(std::string field) {
     const size_t comma = field.find(',');
@@ -164,22 +164,22 @@ void ImportScaleList() {
     auto tools = ReadParamGroupBytes(15);
     FrameServices.AskSaveChanges(0, 0);
     WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size()));
-    auto g = ReadParamGroupBytes(4);
+    TTextSettings settings = ReadGroup<TTextSettings>();
     TDialogItem a[20];
     SetDialogItem(a[0],
                   Str255("Versalh\x94he gro\xE1"
                          "e Schrift  [mm]:"),
-                  'S', GetGroupField<float>(g, kLargeAt), 1, 10, 8, 3);
-    SetDialogItem(a[1], Str255("Versalh\x94he kleine Schrift [mm]:"), 'S',
-                  GetGroupField<float>(g, kSmallAt), 1, 10, 8, 3);
-    SetDialogItem(a[2], Str255("Rundgravier Durchmesser   [mm]:"), 'S',
-                  GetGroupField<float>(g, kDiameterAt), 10, 1000, 8, 3);
+                  'S', settings.ScaleListLarge, 1, 10, 8, 3);
+    SetDialogItem(a[1], Str255("Versalh\x94he kleine Schrift [mm]:"), 'S', settings.ScaleListSmall,
+                  1, 10, 8, 3);
+    SetDialogItem(a[2], Str255("Rundgravier Durchmesser   [mm]:"), 'S', settings.ScaleListDiameter,
+                  10, 1000, 8, 3);
     ParamDialogEx(GetText(1456, -39), a, 3, Str255(), 0, 0, 0);
     if (a[kDialogResultItem].decimals == EndCancel) return;
-    PutGroupField<float>(g, kLargeAt, a[0].value);
-    PutGroupField<float>(g, kSmallAt, a[1].value);
-    PutGroupField<float>(g, kDiameterAt, a[2].value);
-    WriteParamGroup(4, g.data(), static_cast<uint16_t>(g.size()));
+    settings.ScaleListLarge = a[0].value;
+    settings.ScaleListSmall = a[1].value;
+    settings.ScaleListDiameter = a[2].value;
+    WriteGroup(settings);
     SaveUndoSnapshot(UndoTextLines);
     TTextLineSet set;
     InitTextHeader(set.Header);

@@ -17,6 +17,7 @@
 #include "text/Scales.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
+#include "text/TextSettings.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -33,23 +34,16 @@ namespace vumo {
 TScaleWorkspaceState ScaleWorkspace;
 
 namespace {
-constexpr int16_t kScaleGroup = 4;
-constexpr size_t kScaleRecordAt = 9;
 constexpr int16_t kWrongScaleFile = 2042;
 
 TScaleRecord RecordFromGroup() {
-    TScaleRecord r;
-    const auto g = ReadParamGroupBytes(kScaleGroup);
-    if (g.size() >= kScaleRecordAt + sizeof r)
-        std::memcpy(static_cast<void*>(&r), g.data() + kScaleRecordAt, sizeof r);
-    return r;
+    return ReadGroup<TTextSettings>().Scale;
 }
 
 void RecordToGroup(const TScaleRecord& r) {
-    auto g = ReadParamGroupBytes(kScaleGroup);
-    if (g.size() < kScaleRecordAt + sizeof r) return;
-    std::memcpy(g.data() + kScaleRecordAt, static_cast<const void*>(&r), sizeof r);
-    WriteParamGroup(kScaleGroup, g.data(), static_cast<uint16_t>(g.size()));
+    TTextSettings settings = ReadGroup<TTextSettings>();
+    settings.Scale = r;
+    WriteGroup(settings);
 }
 
 Str255 WorkFileName() {

@@ -11,6 +11,7 @@
 #include "text/PlainText.h"
 #include "text/SerText.h"
 #include "text/TextLineStore.h"
+#include "text/TextSettings.h"
 #include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -90,10 +91,10 @@ Str255 ListName() {
 }
 
 void StoreCounters(int32_t count, int32_t last) {
-    auto g = ReadParamGroupBytes(4);
-    PutGroupField<int32_t>(g, kSpreadsheetCountAt, count);
-    PutGroupField<int32_t>(g, kSpreadsheetLastAt, last);
-    WriteParamGroup(4, g.data(), static_cast<uint16_t>(g.size()));
+    TTextSettings settings = ReadGroup<TTextSettings>();
+    settings.SpreadsheetRecords = count;
+    settings.SpreadsheetLast = last;
+    WriteGroup(settings);
 }
 
 void ShowRecord(std::string_view list, int32_t n) {
@@ -112,8 +113,7 @@ bool Recount(std::string& list, int32_t& count, int32_t& last) {
     count = FileExistsChecked(name.view()) && LoadBytes(name.view(), list)
                 ? CountSpreadsheetRecords(list)
                 : 0;
-    const auto g = ReadParamGroupBytes(4);
-    last = GetGroupField<int32_t>(g, kSpreadsheetLastAt);
+    last = ReadGroup<TTextSettings>().SpreadsheetLast;
     StoreCounters(count, last);
     if (count > 0) return true;
     ShowInfo(GetText(3996, -39) + "\r" + GetText(3997, -39));
@@ -182,9 +182,9 @@ bool TakeSpreadsheetRecords() {
 }
 
 bool ImportSpreadsheetText() {
-    auto g = ReadParamGroupBytes(4);
-    const int32_t records = GetGroupField<int32_t>(g, kSpreadsheetCountAt);
-    const int32_t taken = GetGroupField<int32_t>(g, kSpreadsheetLastAt);
+    const TTextSettings settings = ReadGroup<TTextSettings>();
+    const int32_t records = settings.SpreadsheetRecords;
+    const int32_t taken = settings.SpreadsheetLast;
     if (records > 0 && taken < records) {
         bool go = false;
         AskYesNo2Lines(GetText(4001, -39), GetText(4002, -39) + "\r" + GetText(15, -39), go);

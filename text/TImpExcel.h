@@ -11,8 +11,6 @@
 namespace vumo {
 
 constexpr const char* kSpreadsheetList = "ExcelText.TXT";
-// Parameter group 4: the number of records and the last record taken.
-constexpr size_t kSpreadsheetCountAt = 177, kSpreadsheetLastAt = 181;
 
 struct TSpreadsheetRows {
     std::vector<std::string> Rows;

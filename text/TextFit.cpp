@@ -11,6 +11,7 @@
 #include "text/TextGeometry.h"
 #include "text/TextLineStore.h"
 #include "text/TextProperties.h"
+#include "text/TextSettings.h"
 #include "text/TextWorkspace.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -85,17 +86,13 @@ void WriteLines(std::vector<TTextLine>& lines) {
 } // namespace
 
 TTextFitOptions LoadTextFitOptions() {
-    TTextFitOptions o;
-    const auto g = ReadParamGroupBytes(kTextFitGroup);
-    if (g.size() >= sizeof o) std::memcpy(&o, g.data(), sizeof o);
-    return o;
+    return ReadGroup<TTextSettings>().Fit;
 }
 
 void StoreTextFitOptions(const TTextFitOptions& o) {
-    auto g = ReadParamGroupBytes(kTextFitGroup);
-    if (g.size() < sizeof o) return;
-    std::memcpy(g.data(), &o, sizeof o);
-    WriteParamGroup(kTextFitGroup, g.data(), static_cast<uint16_t>(g.size()));
+    TTextSettings settings = ReadGroup<TTextSettings>();
+    settings.Fit = o;
+    WriteGroup(settings);
 }
 
 void CycleFitMode(TTextFitOptions& o) {

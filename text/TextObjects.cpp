@@ -24,6 +24,7 @@
 #include "text/TextGeometry.h"
 #include "text/TextLineStore.h"
 #include "text/TextProperties.h"
+#include "text/TextSettings.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -333,23 +334,18 @@ bool ApplyTextPropertyChanges(const TTextPropertyTemplate& t) {
 TFontsByHeight LoadFontsByHeight() {
     TFontsByHeight f;
     f.Font1 = f.Font2 = f.Font3 = ShortString<12>("G1500010.HZE");
-    const std::vector<uint8_t> g = ReadParamGroupBytes(4);
-    if (g.size() >= kFontsByHeightOffset + sizeof f) {
-        TFontsByHeight stored;
-        std::memcpy(static_cast<void*>(&stored), g.data() + kFontsByHeightOffset, sizeof stored);
-        // A group never written holds zeros: the defaults stand then.
-        if (stored.Height1 > 0 && stored.Font1.len > 0 && stored.Font1.len <= 12 &&
-            stored.Font2.len <= 12 && stored.Font3.len <= 12)
-            f = stored;
-    }
+    const TFontsByHeight stored = ReadGroup<TTextSettings>().Fonts;
+    // A group never written holds zeros: the defaults stand then.
+    if (stored.Height1 > 0 && stored.Font1.len > 0 && stored.Font1.len <= 12 &&
+        stored.Font2.len <= 12 && stored.Font3.len <= 12)
+        f = stored;
     return f;
 }
 
 void StoreFontsByHeight(const TFontsByHeight& fonts) {
-    std::vector<uint8_t> g = ReadParamGroupBytes(4);
-    if (g.size() < kFontsByHeightOffset + sizeof fonts) return;
-    std::memcpy(g.data() + kFontsByHeightOffset, &fonts, sizeof fonts);
-    WriteParamGroup(4, g.data(), static_cast<uint16_t>(g.size()));
+    TTextSettings settings = ReadGroup<TTextSettings>();
+    settings.Fonts = fonts;
+    WriteGroup(settings);
 }
 
 void AssignFontsToMarked(const TFontsByHeight& fonts) {

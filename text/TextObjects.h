@@ -36,7 +36,6 @@ static_assert(sizeof(TFontsByHeight) == 47 && offsetof(TFontsByHeight, Font1) ==
                   offsetof(TFontsByHeight, Height2) == 17 &&
                   offsetof(TFontsByHeight, Font2) == 21 && offsetof(TFontsByHeight, Font3) == 34,
               "TFontsByHeight is bytes 130-176 of group 4");
-constexpr int kFontsByHeightOffset = 130;
 
 struct TTextObjectState {
     std::vector<TTextObjectEntry> Entries; // entry n - 1 belongs to line n
