@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the real program with its SDL window under a virtual X server, waits until it has drawn
-# its screen, then ends it and expects a clean end with exit code 0.
+# its screen, closes the start screen, then ends it and expects a clean end with exit code 0.
 #   window_smoke.sh <program folder> menu       Alt+S opens the start group, a click on its Exit entry,
 #                                               "J" answers the quit question
 #   window_smoke.sh <program folder> close      the window is asked to close (the close message)
@@ -61,6 +61,20 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 [ "${colours:-0}" -gt 8 ] || fail "the window shows only $colours colours"
+
+# A first start greets the user with the start screen; its close box (red, at the form's top right
+# in the default 800 x 600 window) closes it without running a choice, as a user would.
+greeted=""
+for _ in $(seq 150); do
+  [ "$(pixel 626 133)" = "srgb(200,20,20)" ] && { greeted=1; break; }
+  sleep 0.1
+done
+[ -n "$greeted" ] || fail "the start screen did not show"
+for _ in $(seq 10); do
+  timeout 10 xdotool mousemove --window "$window" 626 133 click 1
+  wait_change 626 133 30 "srgb(200,20,20)" && break
+done
+[ "$(pixel 626 133)" != "srgb(200,20,20)" ] || fail "the start screen's close box did not close it"
 
 if [ -n "$reference" ]; then
   # The start ends by itself after its wait: the screen is compared until it matches, with the
