@@ -18,19 +18,9 @@ namespace {
 
 class SignSeriesSession : public SessionTest {
   protected:
-    // A click on entry n of the icon menu that shows at that moment.
+    // A click on entry n of the icon menu that shows at that moment, with time for what it opens.
     void ClickEntry(int n) {
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, n, down] {
-                const TButtonRect r = IconMenuEntryRect(n);
-                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
-                ASSERT_NE(x2, 0);
-                const int x = (x1 + x2) / 2, y = (y1 + y2) / 2;
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            Host().ScriptWait(80);
-        }
+        ScriptIconMenuClick(n);
         Host().ScriptWait(300);
     }
     std::vector<TTextLine> StoredLines() {
