@@ -8,6 +8,7 @@
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
+#include "exchange/reports/LayerReport.h"
 #include "machine/HLaser.h"
 #include "machine/HPGLImpVHF.h"
 #include "machine/HPGL_3D.h"
@@ -298,7 +299,7 @@ void SaveProject() {
     ReportFeatureMissing(3195);
 }
 void LayerContentsReport(int16_t) {
-    ReportFeatureMissing(8917);
+    WriteLayerContentsReport();
 }
 void PdfImportDefaults() {}
 void PdfPageDefaults() {}
