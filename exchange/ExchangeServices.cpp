@@ -289,15 +289,6 @@ bool DispatchFileCommand(uint16_t command, std::string_view fileName, bool autom
     return row != nullptr;
 }
 
-void CloseProject() {
-    ReportFeatureMissing(3192);
-}
-void ProjectMenu() {
-    ReportFeatureMissing(3194);
-}
-void SaveProject() {
-    ReportFeatureMissing(3195);
-}
 void LayerContentsReport(int16_t) {
     WriteLayerContentsReport();
 }
