@@ -8,6 +8,7 @@
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
+#include "exchange/exporthelper/ExportHelper.h"
 #include "exchange/reports/LayerReport.h"
 #include "machine/HLaser.h"
 #include "machine/HPGLImpVHF.h"
@@ -271,7 +272,7 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
     {3133, 3134, ExportMissing},
-    {3193, ExportMissing},
+    {3193, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ShowExportHelper(file.view()); }},
     {3200, [](uint16_t, const Str255& file, bool) { RunMachineMenu(file, -1); }},
 };
 // clang-format on
