@@ -4,9 +4,10 @@
 #include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
 #include "exchange/EXCELLON.h"
-#include "exchange/H_MCR.h"
 #include "exchange/HEPS.h"
 #include "exchange/HPGL.h"
+#include "exchange/H_MCR.h"
+#include "exchange/Mastercam.h"
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
@@ -190,6 +191,10 @@ void ImportGivenFile(uint16_t, const Str255& file, bool) {
 void ImportGerber(std::string_view) {
     ImportGerberDrill();
 }
+// The Mastercam menu imports into the active layer.
+void ImportMastercam(std::string_view) {
+    ImportMastercamMenu();
+}
 // The vhf import writes both of its targets into the active layer file.
 void ImportVhfIntoFile(std::string_view file) {
     ImportVhfHpgl(file, file);
@@ -234,7 +239,7 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3016, ImportGivenFile<ImportAsciiVectors, UndoActiveLayer>},
     {3017, ImportGivenFile<ImportMcrCommand, UndoActiveLayer>},
     {3018, ImportGivenFile<ImportWmf, UndoActiveLayer>},
-    {3019, ImportIntoActiveLayer},
+    {3019, ImportGivenFile<ImportMastercam, UndoActiveLayer>},
     {3021, 3022, ImportIntoAllLayers},
     {3023, ImportGivenFile<ImportExcellon, UndoAllLayers>},
     {3024, ImportIntoAllLayers},
@@ -270,7 +275,8 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3122, ExportMissing},
     {3123, [](uint16_t c, const Str255&, bool) { ShowExportStatus(c); }},
     {3124, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportMcrCommand(file.view()); }},
-    {3125, 3130, ExportMissing},
+    {3125, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportNciFile(file.view()); }},
+    {3126, 3130, ExportMissing},
     {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
     {3133, 3134, ExportMissing},
