@@ -16,9 +16,9 @@ void RunInput(const uint8_t* data, size_t size) {
 std::vector<TSeed> Seeds() {
     // The fixture (see the fixtures' README), and lines as the program's writer puts them.
     std::vector<TSeed> seeds = ExchangeFixtures({"shapes.mcr"});
-    seeds.push_back({"lines.mcr", McrTextOfRecords({R(11, 0, 0), R(10, 10, 0), R(128, 3),
-                                                    R(12, 10, 5.5f, 1), R(11, 2, 2),
-                                                    R(10, 3, 3)})});
+    seeds.push_back(
+        {"lines.mcr", McrTextOfRecords({R(11, 0, 0), R(10, 10, 0), R(128, 3), R(12, 10, 5.5f, 1),
+                                        R(11, 2, 2), R(10, 3, 3)})});
     seeds.push_back({"arcs.mcr", "A3, 0, 0;\n5, 0;\n10, 0;\nA3,1,1;\n2,3;\n3,5;\nC2,0,0;\n1,1;\n"
                                  "PO,1e3,-2;\nYC,9;\nLC,3;\n"});
     return seeds;

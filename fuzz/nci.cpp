@@ -17,7 +17,7 @@ std::vector<TSeed> Seeds() {
     // tools, plunges, arcs.
     std::vector<TSeed> seeds = ExchangeFixtures({"shapes.nci"});
     std::vector<TVectorRecord> records = ToolBlock(2, 1.0f, 2, 0.6f, 0.3f, 12000, "End mill");
-    const std::vector<TVectorRecord> path = {R(11, 10, 0),    R(19, 0, 0, 1), R(10, 0, 10),
+    const std::vector<TVectorRecord> path = {R(11, 10, 0),    R(19, 0, 0, 1),     R(10, 0, 10),
                                              R(12, 0, 10, 2), R(157, 9000, 0, 4), R(11, 5, 5),
                                              R(10, 6, 6)};
     records.insert(records.end(), path.begin(), path.end());
