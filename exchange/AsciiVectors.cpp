@@ -52,9 +52,9 @@ const char* WrittenKeyword(uint8_t op) {
 // The colour numbers of a tool colour line as red, green, blue.
 uint32_t AsciiColourRgb(long n) {
     static const uint8_t table[15][3] = {
-        {0, 0, 0},       {0, 0, 128},     {0, 128, 0},     {0, 128, 128}, {128, 0, 0},
-        {128, 0, 128},   {128, 0, 0},     {192, 192, 192}, {128, 128, 128}, {0, 0, 255},
-        {0, 255, 0},     {0, 255, 255},   {255, 0, 0},     {255, 0, 255},   {255, 255, 0},
+        {0, 0, 0},     {0, 0, 128},   {0, 128, 0},     {0, 128, 128},   {128, 0, 0},
+        {128, 0, 128}, {128, 0, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255},
+        {0, 255, 0},   {0, 255, 255}, {255, 0, 0},     {255, 0, 255},   {255, 255, 0},
     };
     const uint8_t* c = n >= 0 && n < 15 ? table[n] : nullptr;
     if (c == nullptr) return 255u + 256u * 255u + 65536u * 255u;
@@ -269,8 +269,8 @@ void ExportAsciiVectors(std::string_view source) {
     if (tolerance > 0) {
         // Arcs fitted into the corners are written as arc records.
         const Str255 work2 = WorkFile("VekAR2.TMP");
-        CleanAndRebuildPathCorners(source, work2.view(), RebuildArcRecords, 2 * std::numbers::pi_v<float>,
-                                   tolerance, 10000);
+        CleanAndRebuildPathCorners(source, work2.view(), RebuildArcRecords,
+                                   2 * std::numbers::pi_v<float>, tolerance, 10000);
         WriteAsciiVectorFile(work2.view(), target.view());
     } else {
         WriteAsciiVectorFile(source, target.view());

@@ -20,11 +20,21 @@ namespace {
 
 TEST(AsciiVectorNumbers, AreWrittenWithTheirZerosAndPointCut) {
     const std::pair<float, const char*> cases[] = {
-        {12.5f, "12.5"},      {3.0f, "3"},           {0.0f, "0"},          {-0.25f, "-0.25"},
-        {100000.0f, "100000."}, {-100000.0f, "-100000."}, {10.05f, "10.05"}, {0.001f, "0.001"},
-        {1.5f, "1.5"},        {123.456f, "123.456"}, {-7.0f, "-7"},        {250.0f, "250"},
+        {12.5f, "12.5"},
+        {3.0f, "3"},
+        {0.0f, "0"},
+        {-0.25f, "-0.25"},
+        {100000.0f, "100000."},
+        {-100000.0f, "-100000."},
+        {10.05f, "10.05"},
+        {0.001f, "0.001"},
+        {1.5f, "1.5"},
+        {123.456f, "123.456"},
+        {-7.0f, "-7"},
+        {250.0f, "250"},
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(FormatAsciiVectorNumber(value), text) << value;
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(FormatAsciiVectorNumber(value), text) << value;
 }
 
 TVectorRecord Colour(uint8_t r, uint8_t g, uint8_t b) {
@@ -103,9 +113,8 @@ TEST(AsciiVectorReader, ReadsKeywordsAndStopsAtAnUnreadableNumber) {
 
 TEST(AsciiVectorReader, ToolColoursBecomeTheirRgbValues) {
     const std::pair<int, uint32_t> cases[] = {
-        {0, 0},        {1, 128u << 16},   {4, 128},        {6, 128},
-        {7, 0xC0C0C0}, {12, 255},         {14, 255 + 65280}, {15, 0xFFFFFF},
-        {99, 0xFFFFFF}, {-3, 0xFFFFFF},
+        {0, 0},    {1, 128u << 16},   {4, 128},       {6, 128},       {7, 0xC0C0C0},
+        {12, 255}, {14, 255 + 65280}, {15, 0xFFFFFF}, {99, 0xFFFFFF}, {-3, 0xFFFFFF},
     };
     for (const auto& [n, rgb] : cases) {
         const auto got = ReadAsciiVectorText("W2 1 2 " + std::to_string(n) + "\n");
@@ -145,9 +154,15 @@ TEST(AsciiVectorRoundTrip, ADrawingWithAToolBlockComesBackRecordForRecord) {
     FillToolBlock(3, Tool("V-cutter 60 degrees"), block, PathKindOutput);
     std::vector<TVectorRecord> records(block.Rec, block.Rec + kToolBlockHead);
     const std::vector<TVectorRecord> path = {
-        R(OpLayer, 2),         R(OpMove, 10, 10, -1), R(OpLine, 30, 10),
-        R(OpLine3D, 30, 30, 0.5f), R(OpArc, 10, 0, 3.142f), R(OpBezier1, 5, 5),
-        R(OpBezier2, 6, 6),    R(OpBezierEnd, 7, 5),  R(OpToolEnd),
+        R(OpLayer, 2),
+        R(OpMove, 10, 10, -1),
+        R(OpLine, 30, 10),
+        R(OpLine3D, 30, 30, 0.5f),
+        R(OpArc, 10, 0, 3.142f),
+        R(OpBezier1, 5, 5),
+        R(OpBezier2, 6, 6),
+        R(OpBezierEnd, 7, 5),
+        R(OpToolEnd),
     };
     records.insert(records.end(), path.begin(), path.end());
     const std::string text = AsciiVectorTextOfRecords(records);
@@ -255,8 +270,8 @@ TEST_F(AsciiVectorCommands, ArcsFittedIntoTheCornersAreWrittenAsArcRecords) {
     std::vector<TVectorRecord> circle = {R(OpMove, 20, 0)};
     for (int i = 1; i <= 72; ++i) {
         const double a = i * 2 * std::numbers::pi / 72;
-        circle.push_back(R(OpLine, static_cast<float>(20 * std::cos(a)),
-                           static_cast<float>(20 * std::sin(a))));
+        circle.push_back(
+            R(OpLine, static_cast<float>(20 * std::cos(a)), static_cast<float>(20 * std::sin(a))));
     }
     WriteRecords("CIRCLE.TMP", circle);
     auto general = ReadGroup<TGeneralSettings>();

@@ -33,17 +33,22 @@ std::vector<std::string> Body(const std::vector<TVectorRecord>& records) {
 
 TEST(McrWriter, NumbersDropTheirZerosAndPoint) {
     const std::pair<float, const char*> cases[] = {
-        {10.5f, "10.5"}, {10.0f, "10"},   {0.125f, "0.125"}, {0.0f, "0"},     {-3.25f, "-3.25"},
-        {-0.0f, "0"},    {0.0004f, "0"},  {1234.5678f, "1234.568"}, {100.0f, "100"}, {-7.0f, "-7"},
+        {10.5f, "10.5"},   {10.0f, "10"}, {0.125f, "0.125"}, {0.0f, "0"},
+        {-3.25f, "-3.25"}, {-0.0f, "0"},  {0.0004f, "0"},    {1234.5678f, "1234.568"},
+        {100.0f, "100"},   {-7.0f, "-7"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatMcrNumber(value), text) << value;
 }
 
 TEST(McrWriter, WritesLinePairsLayerLinesAndTheFrame) {
     const auto all = Lines(McrTextOfRecords({R(OpMove, 0, 0), R(OpLine, 10, 0)}));
-    const std::vector<std::string> frame = {
-        "UN,M;", "OD,--,RB,--,MO,OR,--,TS,J,L,!;", "YC,  0;", "LC, 15;", "LT,  0;", "LW,  0;",
-        "LI, 0, 0;", "    10, 0;", "PU;", "RB,++;", "OD,++;", "OR,--;", "TS,J,L,!;", "UN,M;"};
+    const std::vector<std::string> frame = {"UN,M;",     "OD,--,RB,--,MO,OR,--,TS,J,L,!;",
+                                            "YC,  0;",   "LC, 15;",
+                                            "LT,  0;",   "LW,  0;",
+                                            "LI, 0, 0;", "    10, 0;",
+                                            "PU;",       "RB,++;",
+                                            "OD,++;",    "OR,--;",
+                                            "TS,J,L,!;", "UN,M;"};
     EXPECT_EQ(all, frame);
 
     struct Case {
@@ -184,7 +189,7 @@ TEST(McrReader, CollinearArcPointsWriteNothingUnlessTheyLieOnAHorizontal) {
 
 TEST(McrRoundTrip, LinesComeBackAsTheyWere) {
     const std::vector<TVectorRecord> drawing = {
-        R(OpMove, 0, 0),        R(OpLine, 10, 0),     R(OpLine, 10, 5.5f), R(OpLine, 0, 0),
+        R(OpMove, 0, 0),        R(OpLine, 10, 0),     R(OpLine, 10, 5.5f),   R(OpLine, 0, 0),
         R(OpMove, 20.125f, -3), R(OpLine, 30, -3.5f), R(OpLine, 20.125f, -3)};
     EXPECT_TRUE(SameRecs(ReadMcrText(McrTextOfRecords(drawing), 26), drawing));
 }
@@ -192,9 +197,9 @@ TEST(McrRoundTrip, LinesComeBackAsTheyWere) {
 class GenericCaddCommands : public ImportTest {};
 
 TEST_F(GenericCaddCommands, ExportAndImportThroughTheDispatcher) {
-    const std::vector<TVectorRecord> drawing = {R(OpMove, 0, 0), R(OpLine, 10, 0),
+    const std::vector<TVectorRecord> drawing = {R(OpMove, 0, 0),     R(OpLine, 10, 0),
                                                 R(OpLine, 10, 5.5f), R(OpLayer, 4),
-                                                R(OpMove, 2, 2), R(OpLine, 3, 3)};
+                                                R(OpMove, 2, 2),     R(OpLine, 3, 3)};
     WriteRecords("PATH.TMP", drawing);
     Host().ScriptWait(20);
     Host().ScriptText("DRAWING");
