@@ -91,7 +91,7 @@ void ImportMastercamMenu() {
                                     "ASCII-Pt. *.FIA"};
     for (int i = 0; i < 4; ++i) menu.texts[i] = entries[i];
     menu.result = 1;
-    ShowIconMenu(menu);
+    RunIconMenuBox(menu, 21, 0, 0, 176); // wide enough for its title and close box
     const Str255 target = CurrentLayerFileName();
     switch (menu.result) {
     case 1:
