@@ -9,6 +9,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/HCursor.h"
+#include "state/GeneralSettings.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -376,6 +377,55 @@ TEST_F(MastercamCommands, ExportAndImportAProgramThroughTheDispatcher) {
                                                  R(OpLine, 30, 10), R(OpLine, 30, 30)}));
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
+}
+
+TEST_F(MastercamCommands, TheEndPositionDialogCancelsAndArcsAreFittedWhenAsked) {
+    // A circle of 72 lines around (0, 0), radius 20.
+    std::vector<TVectorRecord> circle = {R(OpTool7, 1, 0.5f, 1), R(OpMove, 20, 0)};
+    for (int i = 1; i <= 72; ++i) {
+        const double a = i * 2 * kPi / 72;
+        circle.push_back(
+            R(OpLine, static_cast<float>(20 * std::cos(a)), static_cast<float>(20 * std::sin(a))));
+    }
+    WriteRecords("CIRCLE.TMP", circle);
+    // Cancelled at the end position: no program.
+    Type("NONE"), Enter();
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    Program.CurrentCommand = 3125;
+    ASSERT_TRUE(DispatchFileCommand(3125, "CIRCLE.TMP", false));
+    EXPECT_FALSE(Exists("NONE.NCI"));
+
+    // With an arc tolerance the lines become the program's arcs around the centre.
+    auto general = ReadGroup<TGeneralSettings>();
+    general.ArcTolerance = 0.1f;
+    WriteGroup(general);
+    Type("ARCS"), Enter();
+    Host().ScriptWait(40);
+    Enter(), Enter(), Enter();
+    ASSERT_TRUE(DispatchFileCommand(3125, "CIRCLE.TMP", false));
+    const auto lines = Lines(ReadFile("ARCS.NCI"));
+    int arcs = 0;
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i] != "2" && lines[i] != "3") continue;
+        ++arcs;
+        EXPECT_EQ(lines[i], "3") << "counter-clockwise";
+        double v[8] = {};
+        ASSERT_EQ(std::sscanf(lines[i + 1].c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1],
+                              &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]),
+                  8);
+        EXPECT_NEAR(std::hypot(v[4], v[5]), 0, 0.05) << "the centre";
+        EXPECT_NEAR(std::hypot(v[2], v[3]), 20, 0.05) << "the end on the circle";
+        EXPECT_NEAR(v[6], -0.5, 1e-6) << "at the depth";
+    }
+    EXPECT_GT(arcs, 0);
+    // Read back, the circle is whole again, within the arc tolerance.
+    const auto back = ReadNciText(ReadFile("ARCS.NCI"), Nci2D, TNciUi{}).Records;
+    for (size_t i = 1; i < back.size(); ++i) {
+        if (back[i].Op == OpLine) {
+            EXPECT_NEAR(std::hypot(+back[i].X, +back[i].Y), 20, 0.1) << i;
+        }
+    }
 }
 
 TEST_F(MastercamCommands, PointFilesFromTheMenu) {
