@@ -14,6 +14,8 @@ namespace {
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 constexpr double kDropDistance = 0.01;
 constexpr double kCloseDistance = 0.02;
+// Closer than this the arc ends at the path start: float noise of the end point is no gap.
+constexpr double kNoGap = 0.00001;
 
 // Degrees plus 0.001, cut to hundredths toward zero.
 double CutDegrees(double degrees) {
@@ -64,7 +66,7 @@ TGlyph RoundGlyphArcRecords(const TGlyph& glyph) {
                 if (Distance(r, end) > kDropDistance) out.push_back(r);
                 const bool pathEnds = k + 1 == glyph.size() || glyph[k + 1].Op == OpMove;
                 const double gap = Distance(pathStart, end);
-                if (pathKnown && pathEnds && gap < kCloseDistance && gap > 0 &&
+                if (pathKnown && pathEnds && gap < kCloseDistance && gap > kNoGap &&
                     Distance(r, end) <= kDropDistance) {
                     TVectorRecord close = pathStart;
                     close.Op = OpLine;

@@ -80,7 +80,7 @@ void ReverseGlyphPaths(std::string_view file) {
     // Arcs and smooth curves: as lines, reversed, and fitted with arcs again.
     FlattenCurves(file, backup.view(), 12, 0);
     ReversePaths(backup.view(), 12);
-    const float tolerance = std::max(0.005f, ReadGroup<TGeneralSettings>().ArcTolerance);
+    const float tolerance = std::max(0.005f, +ReadGroup<TGeneralSettings>().ArcTolerance);
     CleanAndRebuildPathCorners(backup.view(), file, 0, kTwoPiF, tolerance, 5000.0f);
     DeleteFileIfExists(backup.view());
 }

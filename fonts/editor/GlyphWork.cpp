@@ -126,12 +126,12 @@ std::vector<float> GlyphSnapList(const TGlyph& glyph) {
     for (const TVectorRecord& r : glyph) {
         if (list.size() >= kSnapLimit) break;
         if (r.Op == OpLine || r.Op == OpMove || r.Op == OpBezierEnd || r.Op == OpSmoothPoint) {
-            list.push_back(r.X);
+            list.push_back(+r.X);
             curX = r.X, curY = r.Y;
         } else if (r.Op == OpArc) {
             TVectorRecord start{OpLine, curX, curY, 0};
             const TVectorRecord end = ArcEndPoint(start, r.X, r.Y, r.Z);
-            list.push_back(end.X);
+            list.push_back(+end.X);
             curX = end.X, curY = end.Y;
         } else if (IsGlyphPointOp(r.Op)) {
             curX = r.X, curY = r.Y;
