@@ -55,7 +55,7 @@ TIconMenu EditorMenu(uint16_t title) {
 void InsertCleanedElements(const Str255& source, const Str255& target) {
     const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
     if (tolerance > 0) {
-        const Str255 fitted = Work("VekAR2.FIT");
+        const Str255 fitted = ScratchFileName(target.view(), "F");
         CleanAndRebuildPathCorners(source.view(), fitted.view(), 0, kTwoPiF, tolerance, 10000.0f);
         CopyVectorFileEx(fitted.view(), target.view(), 0, 0);
         DeleteFileIfExists(fitted.view());

@@ -71,7 +71,7 @@ std::optional<TGlyph> ReverseGlyphRecords(const TGlyph& glyph) {
 
 void ReverseGlyphPaths(std::string_view file) {
     const TGlyph glyph = LoadGlyphFile(file);
-    const Str255 backup = ReplaceExtension(file, ".BAK");
+    const Str255 backup = ScratchFileName(file, "R");
     if (auto reversed = ReverseGlyphRecords(glyph)) {
         SaveGlyphFile(backup.view(), *reversed);
         RenameFileIfExists(backup.view(), file);
@@ -163,7 +163,7 @@ bool OrientGlyphFile(std::string_view file) {
     bool any = false;
     for (bool f : flags) any = any || f;
     if (!any) return false;
-    const Str255 scratch = ReplaceExtension(file, ".ORI");
+    const Str255 scratch = ScratchFileName(file, "O");
     TGlyph out;
     for (size_t i = 0; i < paths.Ranges.size(); ++i) {
         const auto [a, b] = paths.Ranges[i];

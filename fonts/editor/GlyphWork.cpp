@@ -65,6 +65,16 @@ TInk InkOf(const TGlyph& glyph) {
 
 } // namespace
 
+Str255 ScratchFileName(std::string_view file, std::string_view suffix) {
+    const size_t folder = file.find_last_of("\\/:");
+    const size_t dot = file.find_last_of('.');
+    Str255 name(dot != std::string_view::npos && (folder == std::string_view::npos || dot > folder)
+                    ? file.substr(0, dot)
+                    : file);
+    name.Append(suffix).Append(".TMP");
+    return name;
+}
+
 TGlyph LoadGlyphFile(std::string_view file) {
     TGlyph g;
     if (FileSizeBytes(file) >= static_cast<int32_t>(sizeof(TVectorRecord)))

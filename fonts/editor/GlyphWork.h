@@ -26,6 +26,9 @@ constexpr float kGlyphStoreLimit = 300.0f;
 // The widest advance the width field holds (hundredths in 16 bits).
 constexpr float kMaxCharWidth = 655.35f;
 
+// A scratch record file beside a file: its name with the suffix, as a ".TMP" record file.
+Str255 ScratchFileName(std::string_view file, std::string_view suffix);
+
 TGlyph LoadGlyphFile(std::string_view file);
 void SaveGlyphFile(std::string_view file, const TGlyph& glyph);
 
