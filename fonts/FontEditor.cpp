@@ -70,6 +70,7 @@ const TEditorCommand kEditorCommands[] = {
     {8987, EditFontName},
     {8988, [] { ShowFontPreview(EditorFont); }},
     {8990, ShiftCharacterCodes},
+    {8994, NameUnnamedFonts},
     {8995, ScaleFontCommand},
     {8996, ElementClipboardMenu},
 };

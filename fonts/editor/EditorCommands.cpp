@@ -10,6 +10,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
+#include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
@@ -244,6 +245,59 @@ void FontImportMenu() {
     } else if (menu.result == 7) {
         FontIndexMenu();
     }
+}
+
+bool NameUnnamedFont(std::string_view path) {
+    TFile f;
+    AssignFileChecked(f, path);
+    ResetFileChecked(f, 1, 2);
+    if (f.state == FileState::Closed) return false;
+    THzeHeader h;
+    uint32_t got = 0;
+    BlockReadLongChecked(f, &h, sizeof h, got);
+    const std::string_view name = h.DisplayName.view();
+    bool named = false;
+    if (got == sizeof h && (name.empty() || name == "KeinName")) {
+        std::string_view file = path;
+        const size_t folder = file.find_last_of("\\/:");
+        if (folder != std::string_view::npos) file = file.substr(folder + 1);
+        const size_t dot = file.find_last_of('.');
+        if (dot != std::string_view::npos) file = file.substr(0, dot);
+        Str255 display("-> ");
+        display.Append(file);
+        h.DisplayName = display.view().substr(0, 32);
+        SeekChecked(f, 0);
+        uint32_t written = 0;
+        BlockWriteLongChecked(f, &h, sizeof h, written);
+        named = written == sizeof h;
+    }
+    CloseFileChecked(f);
+    return named;
+}
+
+void NameUnnamedFonts() {
+    Str255 path;
+    FrameServices.ChooseFile(ReadGroupString(50), Str255(".HZE"), 0, 0, path);
+    if (path.Empty()) return;
+    const Str255 folder = PathDirectory(path.view());
+    WriteGroupString(50, folder);
+    WriteCellText(1, 2, Str255(std::string(20, ' ')), 261, 274);
+    std::vector<Str255> files;
+    TSearchRec rec;
+    for (int32_t r = FindFirstChecked((folder + "*.HZE").view(),
+                                      faAnyFile & ~faDirectory & ~faVolumeID, rec);
+         r == 0; r = FindNextChecked(rec))
+        files.push_back(folder + rec.Name.view());
+    FindCloseChecked(rec);
+    FreeFontBuffers();
+    for (const Str255& file : files) {
+        WriteCellText(1, 2, file, 261, 274);
+        NameUnnamedFont(file.view());
+        if (CheckEscCancel()) break;
+    }
+    FreeFontBuffers();
+    if (EditorHasFont(EditorFont)) SelectFontFile(EditorFont.FileName.view());
+    RedrawCharacterEditor();
 }
 
 void ZoomCharacterEditor() {

@@ -5,6 +5,7 @@
 #include "fonts/FontEditor.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace vumo {
 
@@ -20,7 +21,11 @@ void CreateNewFont();        // 8984
 void EditFontName();         // 8987
 void ElementClipboardMenu(); // 8996
 void InsertElementClipboard();
-void FontImportMenu();      // 8971
+void FontImportMenu();   // 8971
+void NameUnnamedFonts(); // 8994
+// Gives a font file without a display name (empty or "KeinName") the name "-> " and its file
+// name; true when it was named.
+bool NameUnnamedFont(std::string_view path);
 void ZoomCharacterEditor(); // 1107
 
 void SetCharacterStart(); // 8976
