@@ -233,10 +233,14 @@ void ElementClipboardMenu() {
 void FontImportMenu() {
     EditorFont.State = 255;
     TIconMenu menu = EditorMenu(1352);
+    // An import not in this version keeps its place, blank and not selectable.
     for (int i = 0; i < 6; ++i) {
         const TFontImportEntry& e = FontImportEntries[i];
+        if (!e.Run) {
+            menu.states[i] = 3;
+            continue;
+        }
         menu.texts[i] = e.Message ? GetText(e.Message, 39).view() : std::string_view("Windows TTF");
-        menu.states[i] = e.Run ? 0 : 3;
     }
     menu.texts[6] = GetText(814, 39).view();
     ShowIconMenu(menu);

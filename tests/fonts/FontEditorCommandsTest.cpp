@@ -67,6 +67,17 @@ TEST_F(FontEditorCommands, CommandsThatChangeAFontNeedOne) {
     EXPECT_FLOAT_EQ(GetCharWidth('A'), 6.0f);
 }
 
+TEST_F(FontEditorCommands, TheImportMenuClosedWithoutAChoiceLeavesNoFont) {
+    Host().ScriptWait(100);
+    Key(host::VkEscape, 1);
+    FontImportMenu();
+    EXPECT_EQ(EditorFont.State, 255);
+    Messages.LastBoxText.clear();
+    AnswerBox();
+    LoadEditorCharacter();
+    EXPECT_NE(Messages.LastBoxText.find(ErrorOf(390)), std::string::npos);
+}
+
 TEST_F(FontEditorCommands, StoringRefusesTooLittleTooLargeAndWidthsBelowZero) {
     struct Case {
         const char* what;
