@@ -78,6 +78,33 @@ TEST_F(FontEditorCommands, TheImportMenuClosedWithoutAChoiceLeavesNoFont) {
     EXPECT_NE(Messages.LastBoxText.find(ErrorOf(390)), std::string::npos);
 }
 
+TEST_F(FontEditorCommands, ThePathDirectionMenuTurnsOnlyTheWrongHole) {
+    // An "O": the outer square counter-clockwise as it should, the hole counter-clockwise too.
+    const TGlyph o = {Rec(OpMove, 0, 0), Rec(OpLine, 6, 0), Rec(OpLine, 6, 10), Rec(OpLine, 0, 10),
+                      Rec(OpLine, 0, 0), Rec(OpMove, 2, 2), Rec(OpLine, 4, 2),  Rec(OpLine, 4, 8),
+                      Rec(OpLine, 2, 8), Rec(OpLine, 2, 2)};
+    const Str255 work = WorkFile(kGlyphWorkFile);
+    SaveGlyphFile(work.view(), o);
+    Host().ScriptWait(100);
+    ScriptIconMenuClick(2);
+    CharacterCleaningMenu();
+    const TGlyph after = LoadGlyphFile(work.view());
+    ASSERT_EQ(after.size(), o.size());
+    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(+after[k].X, +o[k].X) << k;
+    // The hole now runs clockwise: up the left side first.
+    EXPECT_EQ(+after[5].Op, OpMove);
+    EXPECT_FLOAT_EQ(+after[6].X, 2.0f);
+    EXPECT_FLOAT_EQ(+after[6].Y, 8.0f);
+    // Entry 1 turns the whole character.
+    Host().ScriptWait(100);
+    ScriptIconMenuClick(1);
+    CharacterCleaningMenu();
+    const TGlyph turned = LoadGlyphFile(work.view());
+    ASSERT_EQ(turned.size(), o.size());
+    EXPECT_FLOAT_EQ(+turned[0].X, 2.0f); // the hole's old end starts it
+    EXPECT_EQ(+turned[5].Op, OpMove);
+}
+
 TEST_F(FontEditorCommands, StoringRefusesTooLittleTooLargeAndWidthsBelowZero) {
     struct Case {
         const char* what;
