@@ -12,6 +12,7 @@
 #include "tests/fonts/FontFixtures.h"
 #include "tests/support/Reference.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace vumo::test {
@@ -67,6 +68,7 @@ TEST_F(FontEditorSession, ACharacterIsDrawnStoredSizedMovedAndTheFontScaled) {
     int downs = -1;
 
     host::Framebuffer workspace, overview;
+    bool backupWhileEditing = false;
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         ASSERT_TRUE(ReadFontIndex(files, names));
@@ -128,6 +130,9 @@ TEST_F(FontEditorSession, ACharacterIsDrawnStoredSizedMovedAndTheFontScaled) {
                             Enter();
                             ScriptConfirm();
                             Host().ScriptWait(500);
+                            Host().ScriptCall([&] {
+                                backupWhileEditing = std::filesystem::exists(Path("G1500010.BAK"));
+                            });
                             Editor(9998);
                             Host().ScriptWait(300);
                             Host().ScriptCall([&] { ScriptQuit(true); });
@@ -167,7 +172,9 @@ TEST_F(FontEditorSession, ACharacterIsDrawnStoredSizedMovedAndTheFontScaled) {
     EXPECT_NEAR(a1.Max.Y - a1.Min.Y, 2 * (a0.Max.Y - a0.Min.Y), 0.01);
     EXPECT_NEAR(a1.Max.X - a1.Min.X, 2 * (a0.Max.X - a0.Min.X), 0.01);
     EXPECT_NEAR(a1.Min.X, 0, 1e-3);
-    // The backup of the scale went with the editor.
+    // The scale kept the font as it was in its backup while the editor ran; the backup went with
+    // the editor.
+    EXPECT_TRUE(backupWhileEditing);
     EXPECT_FALSE(std::filesystem::exists(Path("G1500010.BAK")));
 
     ASSERT_GT(workspace.width, 0);
