@@ -64,5 +64,32 @@ TEST_F(SpacingDialog, ConfirmingMovesTheGlyphAndSetsTheWidthInTheFont) {
     EXPECT_FLOAT_EQ(GetCharWidth('B'), 0.0f);
 }
 
+TEST_F(SpacingDialog, TheDialogTakesATypedStartOffsetAndSavesIt) {
+    StartProgramWithoutLoop();
+    RawFont f;
+    f.Glyph('A', Bytes().P16(11, 1, 0).P16(10, 3, 10).P16(10, 5, 0)).Width('A', 6);
+    f.Glyph('B', Bytes().P16(11, 0, 0).P16(10, 0, 10)).Width('B', 4);
+    PutFont("SP.HZE", f);
+    TTextLine line;
+    line.FontName = "SP.HZE";
+    line.Text = "BAB";
+    // Entry 1, the start offset typed as 0.5; entry 3 saves.
+    Host().ScriptWait(100);
+    ScriptIconMenuClick(1);
+    Host().ScriptWait(100);
+    Host().ScriptText("0.5");
+    Host().ScriptKey(Key(13, 28));
+    Host().ScriptWait(200);
+    ScriptIconMenuClick(3, true);
+    EditCharacterSpacing(line, 2);
+    EXPECT_TRUE(Host().ScriptDone());
+    FreeFontBuffers();
+    SelectFontFile("SP.HZE");
+    EXPECT_FLOAT_EQ(GetCharWidth('A'), 5.5f);
+    EXPECT_FLOAT_EQ(GetCharWidth('B'), 4.0f);
+    // The text line itself is not changed.
+    EXPECT_EQ(line.Text.str(), "BAB");
+}
+
 } // namespace
 } // namespace vumo::test
