@@ -85,12 +85,12 @@ int FontPreviewGridSize(double total) {
     return n;
 }
 
-void ShowFontPreview(const TFontEditorGlyph& font) {
-    if (font.state != 1 || font.fontName.Empty() || !FileExistsChecked(font.fontName.view())) {
+void ShowFontPreview(const TEditorFont& font) {
+    if (!EditorHasFont(font) || !FileExistsChecked(font.FileName.view())) {
         ShowError(GetText(390, 39));
         return;
     }
-    SelectFontFile(font.fontName.view());
+    SelectFontFile(font.FileName.view());
     double total = 1;
     for (int c = 32; c <= 255; ++c)
         if (GlyphExists(static_cast<uint8_t>(c)))

@@ -13,7 +13,7 @@ namespace vumo {
 
 // Sets all characters of the font editor's font side by side in the CAD view; without a font
 // (or its file) the error box with message 390.
-void ShowFontPreview(const TFontEditorGlyph& font);
+void ShowFontPreview(const TEditorFont& font);
 // The side of the preview's square grid for a total width (glyph units): the smallest n with
 // n x n x 24 >= total.
 int FontPreviewGridSize(double total);

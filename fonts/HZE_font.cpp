@@ -459,6 +459,11 @@ void ReplaceGlyph(std::string_view vectorFile, uint8_t code) {
     ok = ok && !encodeFailed;
     if (code < 255 && aboveTo > aboveFrom)
         put(data + aboveFrom, static_cast<uint32_t>(aboveTo - aboveFrom));
+    // The class kerning table behind the old data goes along: it belongs to the font, not to
+    // the glyph that changed.
+    const int32_t oldD = HzeDataSize(FontEngine.Header);
+    if (oldD >= 0 && oldData >= oldD + kHzeKerningTableSize)
+        put(data + oldD, static_cast<uint32_t>(kHzeKerningTableSize));
     const int32_t delta =
         n - (IndexEntry(header, code + 1).Offset - IndexEntry(header, code).Offset);
     for (int c = code + 1; c <= 256; ++c) IndexEntry(header, c).Offset += delta;

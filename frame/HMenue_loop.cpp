@@ -449,8 +449,9 @@ void KeyActions() {
             MergeSelectionIntoActiveLayer();
         }
         // In the text workspace the first Esc leaves the typing for its menu, a second one
-        // leaves the workspace.
-        if (ws == WorkspaceText || ws == WorkspaceTextObjects) SetPending(9998);
+        // leaves the workspace; in the font editor Esc goes back to the drawing.
+        if (ws == WorkspaceText || ws == WorkspaceTextObjects || ws == WorkspaceFontEditor)
+            SetPending(9998);
         return;
     case '+':
     case '-':

@@ -98,7 +98,7 @@ void ResetModuleState() {
     ResetTransformDialogState();
     Layout = TLayoutState{};
     Media = TMediaState{};
-    FontEditorGlyph = TFontEditorGlyph{};
+    EditorFont = TEditorFont{};
     ResetNcWriterUi();
     NcDialectAnswers = TNcDialectAnswers{};
     ControllerChooser = TControllerChooserState{};

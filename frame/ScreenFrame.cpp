@@ -1,5 +1,7 @@
 #include "frame/ScreenFrame.h"
 
+#include "fonts/FontEditor.h"
+
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
@@ -118,7 +120,8 @@ void RedrawWorkspace() {
         RedrawFile(Program.WorkFolder + "VekARH0.TMP", 3);
         break;
     case 6:
-        break; // the font editor's glyph comes with the font editor
+        RedrawCharacterEditor(); // the font editor's standard view
+        break;
     case 7:
         RedrawFile("", 7);
         break;

@@ -111,6 +111,7 @@ void DeleteIfExists(const char* name) {
 void ConnectModules() {
     FrameServices.ChooseFile = ChooseFile;
     FrameServices.RestoreMainScreen = RestoreMainScreen;
+    FrameServices.RestoreMainScreenWithPicture = RestoreMainScreenWithPicture;
     FrameServices.AskSaveChanges = AskSaveChanges;
     FrameServices.SetGraphicMode = SetGraphicMode;
     FrameServices.EditScreenColours = EditScreenColours;
@@ -413,7 +414,7 @@ void InitProgram() {
     SetWorldWindow(View.WorkArea);
     UpdateWindowTitle(kProgramVersion);
     PlayEventSound(10);
-    ResetFontEditorGlyph();
+    ResetEditorFont();
     if (!FileExistsChecked((Program.WorkFolder + "VumoHZE.PAR").view())) RebuildFontIndex(true);
     ResetDataFileSlots();
     Program.MainFrameActive = 1;

@@ -20,6 +20,9 @@ struct TFrameServicesState {
                                                         uint8_t, Str255& path) { path = Str255(); };
     // The side panel and icon menu bar of the menu group.
     void (*RestoreMainScreen)(int16_t group) = [](int16_t) {};
+    // The same with a help picture under the side panel (a workspace's own menu).
+    void (*RestoreMainScreenWithPicture)(int16_t group,
+                                         const Str255& picture) = [](int16_t, const Str255&) {};
     // The question whether to save what a new drawing would lose, then the clearing
     // (frame/NewDrawing.h).
     void (*AskSaveChanges)(int16_t mode, int16_t flag) = [](int16_t, int16_t) {};

@@ -15,6 +15,7 @@ namespace vumo {
 enum TWorkspace : uint16_t {
     WorkspaceDrawing = 0,
     WorkspaceRelief = 1,
+    WorkspaceFontEditor = 2,
     WorkspaceStamp = 3,
     WorkspaceScanner = 4,
     WorkspaceText = 5,          // the text and sign editor

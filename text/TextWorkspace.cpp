@@ -2,6 +2,7 @@
 #include "text/TextGeometry.h"
 
 #include "fonts/FontPreview.h"
+#include "fonts/editor/SpacingDialog.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -114,6 +115,11 @@ uint8_t EditTextLineInBar(TTextEntry& e) {
             uint8_t picked = 0;
             ShowCharacterTable(Current().FontName.view(), picked);
             if (picked >= 32) ApplyTextEntryKey(e, picked, false);
+        } else if (!extended && key == 2) {
+            // Ctrl+B: the spacing of the character at the cursor, changed in the line's font.
+            SaveCurrentLine();
+            EditCharacterSpacing(Current(), e.cursor);
+            RedrawViewKind(2);
         } else {
             ApplyTextEntryKey(e, key, extended);
         }

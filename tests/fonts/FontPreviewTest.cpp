@@ -50,9 +50,9 @@ TEST_F(FontPreviewTest, ThePreviewSetsTheCharactersInRowsFromTheTopOfItsWindow) 
     // Nine glyphs of width 10: total 1 + 9 x 11 = 100, so a grid of 3: a window of 72 x 48, rows
     // at 37.33 and 21.33; six glyphs fit the first row (55 + 10 <= 72, 66 + 10 > 72).
     WriteStrokeFont("NINE.HZE", 'A', 'I', 10);
-    TFontEditorGlyph font;
-    font.fontName = "NINE.HZE";
-    font.state = 1;
+    TEditorFont font;
+    font.FileName = "NINE.HZE";
+    font.State = 1;
     SetViewPortRect(100, 100, 900, 500);
     ShowFontPreview(font);
     const auto recs = ReadRecords(ReadFile("VekAR2.TMP"));
@@ -71,8 +71,7 @@ TEST_F(FontPreviewTest, ThePreviewSetsTheCharactersInRowsFromTheTopOfItsWindow) 
     EXPECT_GE(View.ViewMaxY, 48.0f);
 
     // No font in the editor: the error box.
-    for (const TFontEditorGlyph& none :
-         {TFontEditorGlyph{}, TFontEditorGlyph{"GONE.HZE", 1, 'A', 0}}) {
+    for (const TEditorFont& none : {TEditorFont{}, TEditorFont{Str255("GONE.HZE"), 1, 'A', 0}}) {
         Messages.LastBoxText.clear();
         Host().ScriptWait(20);
         Plain(host::VkReturn, 28);

@@ -223,9 +223,12 @@ TEST_F(FontEngineTest, ReplaceGlyphShiftsTheOffsetsAndKeepsTheRest) {
     EXPECT_EQ(HzeDataSize(FontEngine.Header), oldD + delta);
     EXPECT_FLOAT_EQ(GetCharWidth('A'), 6.0f);
     std::string bytes = ReadFile("T1.HZE");
-    EXPECT_EQ(bytes.size(), size_t(kHzeHeaderSize + oldD + delta)); // the class table is dropped
+    // The class kerning table stays behind the new data, and stays in use.
+    ASSERT_EQ(bytes.size(), size_t(kHzeHeaderSize + oldD + delta + kHzeKerningTableSize));
+    EXPECT_EQ(bytes.substr(kHzeHeaderSize + oldD + delta), std::string(kHzeKerningTableSize, 3));
     EXPECT_EQ(bytes.substr(8, 7), std::string(reinterpret_cast<char*>(raw + 8), 7));
-    EXPECT_FALSE(FontEngine.Kerning->Present);
+    EXPECT_TRUE(FontEngine.Kerning->Present);
+    EXPECT_EQ(FontEngine.Kerning->Table.Values[100], 3);
     // The glyphs around it read as before.
     ReadGlyphRecords("G.TMP", 'Z');
     auto z = ReadRecords(ReadFile("G.TMP"));

@@ -226,11 +226,10 @@ TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournal
     ASSERT_FALSE(entry.empty());
     EXPECT_EQ(Messages.LastBoxText, entry + " (8800)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
-    EXPECT_TRUE(RunCommand(9911));
-    const std::string editor = MenuTextOfCommand(9911, true).str();
-    ASSERT_FALSE(editor.empty());
-    EXPECT_NE(editor, MenuTextOfCommand(9911).str());
-    EXPECT_EQ(Messages.LastBoxText.rfind(editor + " (9911)\r\n", 0), 0u) << Messages.LastBoxText;
+    EXPECT_TRUE(RunCommand(9945));
+    const std::string relief = MenuTextOfCommand(9945, true).str();
+    ASSERT_FALSE(relief.empty());
+    EXPECT_EQ(Messages.LastBoxText.rfind(relief + " (9945)\r\n", 0), 0u) << Messages.LastBoxText;
 }
 
 TEST_F(Dispatch, QuitAsksFirst) {
