@@ -1,0 +1,20 @@
+// Small steps that the font imports share: writing the header of the current font over the start
+// of its file and the folder of parameter group 50 that the import file choices start in.
+#pragma once
+
+#include "state/ShortString.h"
+
+#include <string_view>
+
+namespace vumo {
+
+// Writes the engine's header over the first 1661 bytes of the current font file; false when the
+// file could not be written.
+bool WriteCurrentFontHeader();
+// The folder of the last font import (parameter group 50) and storing the folder of a chosen file.
+Str255 FontImportFolder();
+void StoreFontImportFolder(std::string_view chosenFile);
+// The file name without folder and extension.
+std::string_view BareFileName(std::string_view path);
+
+} // namespace vumo
