@@ -228,12 +228,14 @@ void ForgetTrueTypeFaces() {
     H().faces.reset();
 }
 
-int32_t GetNativeGlyphOutline(const OutlineFontSpec& spec, uint8_t code, uint8_t* out,
-                              uint32_t capacity) {
+namespace {
+
+// Loads the glyph of the code unscaled into the face's slot; nullptr when there is none.
+FT_Face LoadGlyph(const OutlineFontSpec& spec, uint8_t code) {
     const OutlineFace* f = FindFace(spec);
-    if (!f) return 0;
+    if (!f) return nullptr;
     FT_Face face = OpenFace(f->file, f->index);
-    if (!face) return 0;
+    if (!face) return nullptr;
     FT_UInt glyph = 0;
     if (spec.charset == 2 || f->charset == 2) {
         if (FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0)
@@ -241,11 +243,29 @@ int32_t GetNativeGlyphOutline(const OutlineFontSpec& spec, uint8_t code, uint8_t
     } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
         glyph = FT_Get_Char_Index(face, Cp1252CodePoint(code));
     }
-    if (glyph == 0) return 0;
+    if (glyph == 0) return nullptr;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) !=
             0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-        return 0;
+        return nullptr;
+    return face;
+}
+
+} // namespace
+
+double GetGlyphAdvance(const OutlineFontSpec& spec, uint8_t code) {
+    FT_Face face = LoadGlyph(spec, code);
+    if (!face) return 0;
+    const double scale = spec.height > 0 && face->units_per_EM > 0
+                             ? static_cast<double>(spec.height) / face->units_per_EM
+                             : 1.0;
+    return static_cast<double>(face->glyph->advance.x) * scale;
+}
+
+int32_t GetNativeGlyphOutline(const OutlineFontSpec& spec, uint8_t code, uint8_t* out,
+                              uint32_t capacity) {
+    FT_Face face = LoadGlyph(spec, code);
+    if (!face) return 0;
     const FT_Outline& o = face->glyph->outline;
     NativeWriter w;
     w.scale = spec.height > 0 && face->units_per_EM > 0

@@ -50,4 +50,7 @@ struct OutlineFontSpec {
 int32_t GetNativeGlyphOutline(const OutlineFontSpec& spec, uint8_t code, uint8_t* out,
                               uint32_t capacity);
 
+// The advance width of the character in the same units; 0 when it has no glyph.
+double GetGlyphAdvance(const OutlineFontSpec& spec, uint8_t code);
+
 } // namespace vumo::host
