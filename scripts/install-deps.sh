@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
   xvfb xauth x11-utils xdotool imagemagick librsvg2-bin
   clang libclang-rt-14-dev llvm
+  t1utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "fonts/HZE_font.h"
 #include "platform/H3SYS_files.h"
+#include "platform/HMessages.h"
 #include "state/VumoPar.h"
 
 namespace vumo {
@@ -34,6 +35,16 @@ void StoreFontImportFolder(std::string_view chosenFile) {
     Str255 folder(sep == std::string_view::npos ? std::string_view()
                                                 : chosenFile.substr(0, sep + 1));
     WriteParamGroup(kFontImportGroup, &folder, sizeof folder);
+}
+
+bool AgreeToReplaceFonts(std::initializer_list<std::string> files) {
+    for (const std::string& f : files) {
+        if (f.empty() || !FileExistsChecked(f)) continue;
+        Str255 question(f);
+        question.Append("\r\n").Append(GetText(2244, -40)).Append("\r\n").Append(GetText(122, -40));
+        return FontAskYesNo(question);
+    }
+    return true;
 }
 
 std::string_view BareFileName(std::string_view path) {

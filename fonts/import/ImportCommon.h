@@ -4,6 +4,8 @@
 
 #include "state/ShortString.h"
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace vumo {
@@ -14,6 +16,9 @@ bool WriteCurrentFontHeader();
 // The folder of the last font import (parameter group 50) and storing the folder of a chosen file.
 Str255 FontImportFolder();
 void StoreFontImportFolder(std::string_view chosenFile);
+// Asks once, naming the first font file that exists, before fonts are replaced; true when none
+// exists or the user agrees.
+bool AgreeToReplaceFonts(std::initializer_list<std::string> files);
 // The file name without folder and extension.
 std::string_view BareFileName(std::string_view path);
 
