@@ -3,6 +3,7 @@
 #include "fonts/import/TrueTypePicker.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
+#include "fonts/import/FontImportCommands.h"
 #include "fonts/import/TrueTypeImport.h"
 #include "platform/host/HostOutline.h"
 #include "tests/platform/WidgetFixture.h"
@@ -115,6 +116,42 @@ TEST_F(TrueTypePickerSession, EscClosesThePickerWithoutAnImport) {
     Plain(host::VkEscape, 1);
     ChooseTrueTypeFont();
     EXPECT_TRUE(WinFonts.SelectionLabel.Empty());
+    EXPECT_TRUE(FontEditorGlyph.fontName.Empty());
+}
+
+TEST_F(TrueTypePickerSession, NoFontsFoundIsAMessageAndThePickerCloses) {
+    // A font configuration without any font folder.
+    const std::string conf = Path("empty-fonts.conf");
+    WriteFile("empty-fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+    const char* before = std::getenv("FONTCONFIG_FILE");
+    const std::string saved = before ? before : "";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    host::ForgetTrueTypeFaces();
+    ResetFontEditorGlyph();
+    Host().ScriptWait(50);
+    Plain(host::VkReturn, 28); // the error box
+    ChooseTrueTypeFont();
+    EXPECT_EQ(TrueTypeFontList.Count, 0);
+    EXPECT_TRUE(WinFonts.SelectionLabel.Empty());
+    EXPECT_TRUE(FontEditorGlyph.fontName.Empty());
+    if (before)
+        setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    host::ForgetTrueTypeFaces();
+}
+
+TEST_F(TrueTypePickerSession, TheImportMenuOpensThePickerFromItsSecondEntry) {
+    host::ForgetTrueTypeFaces();
+    ResetFontEditorGlyph();
+    FontEditorGlyph.state = 1;
+    Win.RawMouseX = Win.RawMouseY = 400; // the menu opens 32 pixels above the mouse
+    Host().ScriptWait(20);
+    Click(480, 368 + 28 + 33); // the second entry, "Windows TTF"
+    Plain(host::VkEscape, 1);  // the picker, left without a choice
+    EXPECT_TRUE(RunFontImportCommand(8971));
+    EXPECT_EQ(FontEditorGlyph.state, 255); // a font must be chosen again
+    EXPECT_GT(TrueTypeFontList.Count, 0);  // the picker was open
     EXPECT_TRUE(FontEditorGlyph.fontName.Empty());
 }
 
