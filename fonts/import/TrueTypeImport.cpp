@@ -261,7 +261,7 @@ void ConvertTrueTypeFont(std::string_view family, std::string_view baseName,
     }
     // The reference letter's height becomes the cap height 10.
     double h = 1000;
-    const int ref = glyphs['E'].size() > glyphs['F'].size() ? 'E' : 'F';
+    const int ref = glyphs[int{'E'}].size() > glyphs[int{'F'}].size() ? 'E' : 'F';
     if (glyphs[ref].size() > 3) {
         h = -1;
         for (const TVectorRecord& r : FlattenGlyphCurves(glyphs[ref]))
