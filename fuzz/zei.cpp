@@ -1,5 +1,5 @@
-// ZEI character sets: the set loaded from the input, every item decoded and the whole set
-// converted into a font.
+// ZEI character sets: the set loaded from the input, every item decoded for the font conversion
+// and read as the drawing import reads it, and the whole set converted into a font.
 #include "fonts/import/ZeiSet.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -8,7 +8,13 @@ namespace vumo::fuzz {
 void RunInput(const uint8_t* data, size_t size) {
     LoadZeiSetBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     TZeiConversion flags;
-    for (int i = 0; i <= kZeiItems; ++i) DecodeZeiItem(i, flags);
+    TZeiPlacement placement;
+    placement.Centred = size > 0 && (data[0] & 1);
+    placement.Rotation = 0.5f;
+    for (int i = 0; i <= kZeiItems; ++i) {
+        DecodeZeiItem(i, flags);
+        ReadZeiItem(i, placement);
+    }
     PutFile("FUZZ.HZE", BuildZeiFont(flags));
     FreeZeiSet();
 }

@@ -7,7 +7,9 @@
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
+#include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,6 +235,118 @@ std::vector<TVectorRecord> DecodeZeiItem(int item, TZeiConversion& flags) {
     if (full) flags.Error = true;
     if (!recs.empty() && recs.back().Op == OpMove) recs.pop_back();
     return recs;
+}
+
+std::vector<TVectorRecord> ReadZeiItem(int item, const TZeiPlacement& pl) {
+    std::vector<TVectorRecord> raw;
+    if (item < 0 || item > 99 || !ZeiItemExists(item)) return raw;
+    const uint8_t* data = ZeiSet.Image.get() + kZeiDataStart;
+    const int32_t end = ZeiItemOffset(item + 1);
+    double cx = 0, cy = 0, cz = 0;
+    raw.push_back(TVectorRecord{OpMove, 0, 0, 0});
+    auto addPoint = [&](uint8_t op) {
+        const TVectorRecord r{op, static_cast<float>(cx), static_cast<float>(cy),
+                              static_cast<float>(cz)};
+        const TVectorRecord& l = raw.back();
+        if (l.Op == op && l.X == r.X && l.Y == r.Y) return;
+        if (op == OpMove && l.Op == OpMove)
+            raw.back() = r;
+        else
+            raw.push_back(r);
+    };
+    bool collecting = false;
+    std::vector<TVectorRecord> curve;
+    int32_t at = ZeiItemOffset(item);
+    bool stop = false;
+    while (at < end && !stop) {
+        const uint8_t length = data[at];
+        const TElement e{data + at, std::min<int32_t>(length, end - at)};
+        const int32_t next = at + std::max<int32_t>(length, 1);
+        switch (e.B(1)) {
+        case 1:
+        case 2: {
+            const double x = e.V(2, 4), y = e.V(6, 8);
+            if (collecting && e.B(1) == 2) {
+                // A smooth curve holds at most its buffer's points; further ones are left out.
+                const TVectorRecord p{OpLine, static_cast<float>(x), static_cast<float>(y), 0};
+                if (curve.size() < static_cast<size_t>(kZeiCurvePoints) &&
+                    !(curve.back().X == p.X && curve.back().Y == p.Y))
+                    curve.push_back(p);
+                break;
+            }
+            cx = e.B(1) == 1 ? cx + x : x, cy = e.B(1) == 1 ? cy + y : y;
+            const bool line = e.B(5) == 'E';
+            if (!line) cz = 0;
+            addPoint(line ? OpLine : OpMove);
+            break;
+        }
+        case 101:
+            cx += e.V(2, 4), cy += ZeiValue(e.U(6), e.B(5)), cz += e.V(8, 10);
+            addPoint(OpLine3D);
+            break;
+        case 3: {
+            const double r = e.V(2, 4), s = e.V(6, 5) * std::numbers::pi / 180,
+                         w = e.V(8, 10) * std::numbers::pi / 180;
+            const double ox = cx - r * std::cos(s), oy = cy - r * std::sin(s);
+            const double steps =
+                std::clamp(r / 5 * Geo.ArcResolution, static_cast<double>(Geo.ArcStepsMin),
+                           static_cast<double>(Geo.ArcStepsMax));
+            const double turns = std::fabs(w * steps);
+            if (turns > 2) {
+                const int n = static_cast<int>(std::min(std::round(turns), 100000.0)) - 1;
+                for (int k = 1; k <= n; ++k) {
+                    const double a = s + std::copysign(k / steps, w);
+                    raw.push_back(TVectorRecord{OpLine, static_cast<float>(ox + r * std::cos(a)),
+                                                static_cast<float>(oy + r * std::sin(a)),
+                                                static_cast<float>(cz)});
+                }
+            }
+            cx = ox + r * std::cos(s + w), cy = oy + r * std::sin(s + w);
+            raw.push_back(TVectorRecord{OpLine, static_cast<float>(cx), static_cast<float>(cy),
+                                        static_cast<float>(cz)});
+            break;
+        }
+        case 26:
+            collecting = true;
+            curve.assign(1,
+                         TVectorRecord{OpLine, static_cast<float>(cx), static_cast<float>(cy), 0});
+            break;
+        case 27:
+            if (collecting && curve.size() >= 5) {
+                std::vector<TVectorRecord> out(static_cast<size_t>(kZeiCurvePoints) * 81);
+                int32_t n = 0;
+                InterpolateSplinePoints(curve.data(), static_cast<int32_t>(curve.size()),
+                                        pl.CurveSamples, n, out.data(),
+                                        static_cast<int32_t>(out.size()));
+                for (int32_t i = 1; i < n; ++i)
+                    raw.push_back(TVectorRecord{OpLine, out[static_cast<size_t>(i)].X,
+                                                out[static_cast<size_t>(i)].Y, 0});
+            }
+            if (collecting) cx = curve.back().X, cy = curve.back().Y;
+            collecting = false;
+            break;
+        case 4:
+        case 24:
+            break;
+        default:
+            stop = true;
+            continue;
+        }
+        at = next;
+    }
+    // The placement: width and scale, slant, shear, rotation about (x0, 0), offsets.
+    const double x0 = pl.Centred ? ZeiItemWidth(item) / 2.0 : 0;
+    double ox = pl.XOffset, oy = pl.YOffset;
+    const double c = std::cos(pl.Rotation), sn = std::sin(pl.Rotation);
+    if (pl.Centred) ox -= x0 - x0 * c, oy -= -x0 * sn;
+    for (TVectorRecord& r : raw) {
+        double x = r.X * pl.Scale * pl.WidthFactor, y = r.Y * pl.Scale;
+        x += y * pl.Slant;
+        y += (x - x0) * pl.Shear;
+        const double rx = x0 + (x - x0) * c - y * sn, ry = (x - x0) * sn + y * c;
+        r.X = static_cast<float>(rx + ox), r.Y = static_cast<float>(ry + oy);
+    }
+    return raw;
 }
 
 std::string BuildZeiFont(TZeiConversion& flags) {

@@ -39,6 +39,17 @@ int32_t ZeiItemOffset(int item);
 // A fixed-point value: whole units and a hundredths byte (100 and more: negative).
 double ZeiValue(uint16_t units, uint8_t hundredths);
 
+// How ReadZeiItem places an item (the drawing import passes the defaults).
+struct TZeiPlacement {
+    bool Centred = false;
+    int16_t CurveSamples = 10; // points per segment of a smooth curve
+    float Rotation = 0, Shear = 0, Slant = 0, WidthFactor = 1, Scale = 1, YOffset = 0, XOffset = 0;
+};
+constexpr int kZeiCurvePoints = 100;
+// The records of an item as the drawing import reads them: lines, moves and 3D lines, arcs and
+// smooth curves as lines, placed by the transform.
+std::vector<TVectorRecord> ReadZeiItem(int item, const TZeiPlacement& placement);
+
 struct TZeiConversion {
     bool Error = false; // an element type outside the table, or too many records in one item
     bool Range = false; // a value that does not fit into 16-bit hundredths

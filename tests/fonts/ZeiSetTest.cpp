@@ -4,6 +4,7 @@
 #include "fonts/import/ZeiSet.h"
 #include "fonts/HZE.h"
 #include "tests/fonts/FontFixtures.h"
+#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,67 @@ TEST(ZeiDecoding, ElementsBecomeRecords) {
         ExpectRecords(DecodeZeiItem(0, flags), c.want, c.what);
         EXPECT_EQ(flags.Error, c.error) << c.what;
     }
+    FreeZeiSet();
+}
+
+TEST(ZeiDrawingImport, ItemsBecomePlacedLinesWithArcsAndCurvesAsPoints) {
+    Geo.ArcResolution = 26;
+    Geo.ArcStepsMin = kArcStepsMinDefault;
+    Geo.ArcStepsMax = kArcStepsMaxDefault;
+    ZeiFile f;
+    std::string z3;
+    Fixed(z3, 1), z3 += static_cast<char>(50), z3 += std::string("\x00\x00", 2), Fixed(z3, 0.25);
+    f.items[0] = Point(2, 1, 1, 'A') + Point(2, 1, 1, 'A') + Point(2, 3, 1, 'E') +
+                 Element(101, z3 + "x") + Point(2, 10, 0, 'A') + Arc(5, 180, -90);
+    f.items[1] = Point(2, 0, 0, 'A') + Element(26, std::string("\x0a\0\x02", 3)) +
+                 Point(2, 1, 1, 'E') + Point(2, 2, 0, 'E') + Point(2, 3, 1, 'E') + Element(27, "");
+    f.items[2] = Point(2, 0, 0, 'A') + Element(26, std::string("\x0a\0\x02", 3)) +
+                 Point(2, 1, 1, 'E') + Point(2, 2, 0, 'E') + Point(2, 3, 1, 'E') +
+                 Point(2, 4, 0, 'E') + Element(27, "");
+    f.items[3] = Point(2, 2, 0, 'E');
+    f.widths[3] = 4;
+    LoadZeiSetBytes(f.Bytes());
+    // Points, the repeated one dropped, a 3D line, then an arc of radius 5 around (15, 0).
+    const auto a = ReadZeiItem(0, {});
+    ASSERT_GE(a.size(), 6u);
+    EXPECT_EQ(a[0].Op, OpMove);
+    EXPECT_FLOAT_EQ(a[0].X, 1);
+    EXPECT_FLOAT_EQ(a[1].X, 3);
+    EXPECT_EQ(a[2].Op, OpLine3D);
+    EXPECT_NEAR(a[2].X, 4, 1e-5);
+    EXPECT_NEAR(a[2].Y, 1.5, 1e-5);
+    EXPECT_NEAR(a[2].Z, 0.25, 1e-5);
+    EXPECT_EQ(a[3].Op, OpMove);
+    for (size_t i = 4; i < a.size(); ++i)
+        EXPECT_NEAR(std::hypot(a[i].X - 15, a[i].Y), 5, 1e-4) << i;
+    EXPECT_NEAR(a.back().X, 15, 1e-4);
+    EXPECT_NEAR(a.back().Y, 5, 1e-4);
+    EXPECT_EQ(a.size(),
+              4u + 41u); // 41 points per quarter circle at 26 steps per radian, end included
+    // A smooth curve with three points after its start gives nothing; with four it runs
+    // through all of them.
+    EXPECT_EQ(ReadZeiItem(1, {}).size(), 1u);
+    const auto c = ReadZeiItem(2, {});
+    EXPECT_EQ(c.size(), 1u + 4 * 10);
+    for (auto [x, y] : {std::pair{1, 1}, {2, 0}, {3, 1}, {4, 0}}) {
+        double best = 1e9;
+        for (const auto& r : c) best = std::min<double>(best, std::hypot(r.X - x, r.Y - y));
+        EXPECT_LT(best, 1e-4) << x;
+    }
+    // Centred and turned by a quarter about the middle of the width, then moved.
+    TZeiPlacement pl;
+    pl.Centred = true;
+    pl.Rotation = static_cast<float>(std::numbers::pi / 2);
+    pl.XOffset = 100;
+    const auto t = ReadZeiItem(3, pl);
+    ASSERT_EQ(t.size(), 2u);
+    // The item's origin lands on the offset point; (2, 0), its middle, lies a quarter turn from
+    // it, 2 above.
+    EXPECT_NEAR(t[0].X, 100, 1e-4);
+    EXPECT_NEAR(t[0].Y, 0, 1e-4);
+    EXPECT_NEAR(t[1].X, 100, 1e-4);
+    EXPECT_NEAR(t[1].Y, 2, 1e-4);
+    EXPECT_TRUE(ReadZeiItem(100, {}).empty());
     FreeZeiSet();
 }
 
