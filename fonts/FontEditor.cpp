@@ -1,4 +1,5 @@
 #include "fonts/FontEditor.h"
+#include "fonts/import/FontImportCommands.h"
 
 #include "fonts/FontPreview.h"
 #include "fonts/HZE_font.h"
@@ -46,7 +47,7 @@ const TEditorCommand kEditorCommands[] = {
     {8971,
      [] {
          DeleteFontBackup();
-         FontImportMenu();
+         RunFontImportCommand(8971);
      }},
     {8973,
      [] {
@@ -57,6 +58,11 @@ const TEditorCommand kEditorCommands[] = {
     {8975, StoreEditorCharacter},
     {8976, SetCharacterStart},
     {8977, SetCharacterWidth},
+    {8978,
+     [] {
+         DeleteFontBackup();
+         RunFontImportCommand(8978);
+     }},
     {8979, CharacterCleaningMenu},
     {8980, [] { MoveCharacters(false); }},
     {8981, [] { MoveCharacters(true); }},
@@ -67,6 +73,7 @@ const TEditorCommand kEditorCommands[] = {
          DeleteFontBackup();
          CreateNewFont();
      }},
+    {8986, [] { RunFontImportCommand(8986); }},
     {8987, EditFontName},
     {8988, [] { ShowFontPreview(EditorFont); }},
     {8990, ShiftCharacterCodes},

@@ -6,9 +6,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libqpdf-dev libcurl4-openssl-dev libcups2-dev libarchive-dev lhasa
-  fonts-wine fonts-liberation hershey-fonts-data
+  fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
   xvfb xauth x11-utils xdotool imagemagick librsvg2-bin
   clang libclang-rt-14-dev llvm
+  t1utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

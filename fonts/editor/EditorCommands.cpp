@@ -32,8 +32,6 @@
 
 namespace vumo {
 
-TFontImportEntry FontImportEntries[6] = {{808, nullptr}, {0, nullptr},   {810, nullptr},
-                                         {811, nullptr}, {812, nullptr}, {813, nullptr}};
 
 namespace {
 
@@ -227,27 +225,6 @@ void ElementClipboardMenu() {
         break;
     default:
         break;
-    }
-}
-
-void FontImportMenu() {
-    EditorFont.State = 255;
-    TIconMenu menu = EditorMenu(1352);
-    // An import not in this version keeps its place, blank and not selectable.
-    for (int i = 0; i < 6; ++i) {
-        const TFontImportEntry& e = FontImportEntries[i];
-        if (!e.Run) {
-            menu.states[i] = 3;
-            continue;
-        }
-        menu.texts[i] = e.Message ? GetText(e.Message, 39).view() : std::string_view("Windows TTF");
-    }
-    menu.texts[6] = GetText(814, 39).view();
-    ShowIconMenu(menu);
-    if (menu.result >= 1 && menu.result <= 6) {
-        if (FontImportEntries[menu.result - 1].Run) FontImportEntries[menu.result - 1].Run();
-    } else if (menu.result == 7) {
-        FontIndexMenu();
     }
 }
 

@@ -21,7 +21,6 @@ void CreateNewFont();        // 8984
 void EditFontName();         // 8987
 void ElementClipboardMenu(); // 8996
 void InsertElementClipboard();
-void FontImportMenu();   // 8971
 void NameUnnamedFonts(); // 8994
 // Gives a font file without a display name (empty or "KeinName") the name "-> " and its file
 // name; true when it was named.
@@ -41,12 +40,5 @@ void ScaleFontCommand(); // 8995
 bool RemeasureFont(int16_t row, TEditorFont& font);
 void CharacterCleaningMenu(); // 8979
 
-// The font imports that the import menu offers besides the font index (entry 7); an import
-// whose routine is not given is shown but cannot be chosen.
-struct TFontImportEntry {
-    uint16_t Message; // the entry's text
-    void (*Run)();
-};
-extern TFontImportEntry FontImportEntries[6];
 
 } // namespace vumo

@@ -239,6 +239,11 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 }
 } // namespace
 
+uint32_t Cp1252CodePoint(uint8_t c) {
+    if (c >= 0x80 && c < 0xA0) return kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
+    return c;
+}
+
 std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -267,6 +267,8 @@ MachineFacts QueryMachineFacts();
 
 // Code page of the platform boundary: Windows code page 1252 <-> UTF-8.
 std::string Cp1252ToUtf8(std::string_view bytes);
+// The Unicode code point of one byte of the Windows code page (unassigned bytes as themselves).
+uint32_t Cp1252CodePoint(uint8_t c);
 std::string Utf8ToCp1252(std::string_view utf8);
 
 } // namespace vumo::host

@@ -2,6 +2,7 @@
 // user's keys scripted: the refusals (no font, too little, too large, a negative width), the
 // overview's keys, the header line, the code shift and the naming of unnamed fonts.
 #include "fonts/FontEditor.h"
+#include "fonts/import/FontImportCommands.h"
 #include "fonts/HZE.h"
 #include "fonts/editor/CharacterSet.h"
 #include "fonts/editor/CharacterView.h"
@@ -70,7 +71,7 @@ TEST_F(FontEditorCommands, CommandsThatChangeAFontNeedOne) {
 TEST_F(FontEditorCommands, TheImportMenuClosedWithoutAChoiceLeavesNoFont) {
     Host().ScriptWait(100);
     Key(host::VkEscape, 1);
-    FontImportMenu();
+    FontImportMenu(EditorFont);
     EXPECT_EQ(EditorFont.State, 255);
     Messages.LastBoxText.clear();
     AnswerBox();

@@ -1,0 +1,306 @@
+#include "fonts/import/ContourConversion.h"
+
+#include "construct/Intersections.h"
+#include "fonts/HZE_font.h"
+#include "fonts/HZE_render.h"
+#include "platform/FileUtils.h"
+#include "platform/H3SYS_files.h"
+#include "platform/H3SYS_services.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/HTrack.h"
+#include "platform/PendingError.h"
+#include "state/VumoPar.h"
+#include "toolpath/PathOptimise.h"
+#include "toolpath/PathRebuild.h"
+#include "toolpath/offset/OffsetClearing.h"
+#include "toolpath/paths/PathChain.h"
+#include "toolpath/paths/PathDirection.h"
+#include "toolpath/paths/PathOrder.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
+#include "vectordata/ToolStrokes.h"
+#include "vectordata/VecUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace vumo {
+
+namespace {
+
+constexpr int16_t kConversionGroup = 36;
+constexpr size_t kFailedListLimit = 60;
+
+std::string W(const char* name) {
+    return std::string(WorkFile(name).view());
+}
+
+int64_t FileBytesOf(std::string_view file) {
+    std::string bytes;
+    return FileExistsChecked(file) && LoadBytes(file, bytes) ? static_cast<int64_t>(bytes.size())
+                                                             : -1;
+}
+
+void CreateEmpty(const std::string& file) {
+    SaveRecords(file, nullptr, 0, false);
+}
+
+int32_t RecordCount(const std::string& file) {
+    return FileExistsChecked(file) ? VectorFileRecordCount(file) : 0;
+}
+
+// The lines of a file made flat (3D lines become lines, Z of lines 0) and appended to target.
+void AppendFlatLines(const std::string& source, const std::string& target) {
+    std::vector<TVectorRecord> recs;
+    LoadRecords(source, recs);
+    for (TVectorRecord& r : recs)
+        if (r.Op == OpLine3D || r.Op == OpLine) r.Op = OpLine, r.Z = 0;
+    SaveRecords(target, recs, true);
+}
+
+// Pause after a character: 1 a second, 2 until a key or a click; true when the user stopped.
+bool PauseAfterCharacter(int16_t pause) {
+    if (pause == 1) {
+        Delay(1000);
+        return false;
+    }
+    if (pause != 2) return false;
+    SetDrawModeColour(13, 12);
+    DrawTextSmall(8, 21, GetText(2263, -39));
+    BeepBySoundMode();
+    WaitMouseRelease();
+    for (;;) {
+        TrackMouse();
+        if (Track.KeyCode != kNoKey) return Track.KeyCode == 27 && AskCancel();
+        if (GetMouseButtons() != 0) return false;
+    }
+}
+
+} // namespace
+
+std::string ProposedContourFontName(std::string_view fileName) {
+    const size_t sep = fileName.find_last_of("\\/:");
+    std::string name(sep == std::string_view::npos ? fileName : fileName.substr(sep + 1));
+    if (name.empty()) return "KeinName.HZE";
+    name[0] = name[0] == 'K' ? 'Z' : 'K';
+    return name;
+}
+
+uint8_t ConvertGlyphContours(std::string_view source, std::string_view target,
+                             const TContourConversionParams& params,
+                             const TCorrectionSettings& settings, float cornerTolerance) {
+    const std::string w1 = W("VekAR1.TMP"), w3 = W("VekAR3.TMP"), w10 = W("VekAR10.TMP"),
+                      w11 = W("VekAR11.TMP");
+    PendingErrorCode = 0;
+    ReducePathPoints(source, w1, 274, 0.01f, -static_cast<float>(settings.PN), 0.001f);
+    if (PendingErrorCode == 0 && RecordCount(w1) <= 3) PendingErrorCode = 100;
+    if (PendingErrorCode == 0) {
+        CreateEmpty(w10);
+        OrientPathsAppend(w1, w10, 1, false, false);
+        if (settings.DC != 0 && HasSelfIntersections(w10, 0)) PendingErrorCode = 2;
+        DeleteFileIfExists(w1);
+        RenameFileIfExists(w10, w1);
+    }
+    if (PendingErrorCode == 0 && settings.GL != 0) ReversePaths(w1, -1);
+    if (PendingErrorCode == 0) {
+        CreateEmpty(w10);
+        if (params.Operation == 'C') {
+            OffsetAndClear(w1, w10, settings, 13, params.SecondDistance, params.OffsetDistance);
+        } else if (params.Operation == 'D') {
+            OffsetAndClearMedial(w1, w10, settings, 13, params.SecondDistance,
+                                 params.OffsetDistance);
+        } else {
+            OffsetContourFile(w1, w10, 13, settings, params.OffsetDistance,
+                              std::numbers::pi_v<float>);
+            if (PendingErrorCode == 0) {
+                AppendFlatLines(w1, w10);
+                DropSelection();
+            }
+        }
+    }
+    if (PendingErrorCode == 0) {
+        CreateEmpty(w11);
+        OrderPathsNearest(w10, w11, w3, 2 * params.SecondDistance, 13, false, true);
+    }
+    if (PendingErrorCode == 0) {
+        if (cornerTolerance > 0) {
+            CleanAndRebuildPathCorners(w11, w3, 0, 2 * std::numbers::pi_v<float>, cornerTolerance,
+                                       10000);
+            CopyVectorFileEx(w3, target, CopyCreate, -1);
+        } else {
+            SnapPathsToGrid(w11, 64, 0.001f);
+            CopyVectorFileEx(w11, target, CopyCreate, -1);
+        }
+    }
+    switch (PendingErrorCode) {
+    case 0:
+        return GlyphConverted;
+    case 1:
+        return GlyphConversionCancelled;
+    case 100:
+        return GlyphNothingToConvert;
+    default:
+        return GlyphConversionFailed;
+    }
+}
+
+TContourConversionRun ConvertAllGlyphs(const TContourConversionParams& params) {
+    TContourConversionRun run;
+    TCorrectionSettings settings{};
+    ReadParamGroup(kCorrectionGroup, settings);
+    const float corner = params.CornerType == 0 ? 150.0f : 20.0f;
+    settings.A2 = settings.A3 = corner;
+    uint8_t group0[165] = {};
+    ReadParamGroup(0, group0, sizeof group0);
+    float tolerance = 0;
+    std::memcpy(&tolerance, group0 + 27, 4);
+    if (!std::isfinite(tolerance)) tolerance = 0;
+    const std::string w2 = W("VekAR2.TMP"), w3 = W("VekAR3.TMP"), w11 = W("VekAR11.TMP");
+    StartProgress(224);
+    for (int c = 32; c <= 255 && !run.Stopped; ++c) {
+        const auto code = static_cast<uint8_t>(c);
+        if (!GlyphExists(code)) continue;
+        EditorFont.Code = code;
+        StepProgress(c - 32);
+        TRecordArray recs{};
+        TGlyphPlacement pl;
+        pl.Code = code;
+        pl.OutputArray = &recs;
+        RenderGlyph(pl);
+        SaveRecords(w3, recs.Items, static_cast<size_t>(recs.Count), false);
+        FreeRecordArray(recs);
+        const uint8_t progress = ProgressEnabled;
+        ProgressEnabled = 0;
+        const uint8_t result = ConvertGlyphContours(w3, w2, params, settings, tolerance);
+        ProgressEnabled = progress;
+        if (result == GlyphConverted) {
+            ++run.Converted;
+            ReplaceGlyph(w2, code);
+            if (params.Display == 1) DrawFileWithPenWidth(w11, 14, params.SecondDistance / 2);
+        } else if (result == GlyphConversionFailed) {
+            if (!run.Failed.empty()) run.Failed += ',';
+            run.Failed += static_cast<char>(code);
+        }
+        if (run.Failed.size() > kFailedListLimit || result == GlyphConversionCancelled)
+            run.Stopped = true;
+        if (!run.Stopped && PauseAfterCharacter(params.Pause)) run.Stopped = true;
+        if (!run.Stopped && CheckEscCancel()) run.Stopped = true;
+    }
+    ClearProgressBar();
+    return run;
+}
+
+std::string ConversionSummaryText(const TContourConversionRun& run) {
+    std::string t =
+        std::to_string(run.Converted) + " " + std::string(GetText(2257, -40).view()) + "\r\n";
+    if (!run.Failed.empty()) {
+        const std::string list =
+            run.Failed.size() > 20 ? run.Failed.substr(0, 20) + ".." : run.Failed;
+        t += std::string(GetText(2259, -40).view()) + " " + list + "\r\n";
+    } else {
+        t += std::string(GetText(2258, -40).view()) + "\r\n";
+    }
+    if (run.Stopped)
+        t += GetText(2260, -40).view();
+    else
+        t += std::string(GetText(2261, -40).view()) + "\r\n" +
+             std::string(GetText(2262, -40).view());
+    return t;
+}
+
+void EditContourConversionParams(TContourConversionParams& p) {
+    TDialogItem items[kDialogResultItem + 1];
+    SetDialogItem(items[0], GetText(2249, -39), 'T', 0, 0, 0, 16);
+    items[0].text = p.NewFontFile.view().substr(0, 16);
+    SetDialogItem(items[1], GetText(2251, -39), 'S', p.OffsetDistance, 0.01f, 10.0f, 8, 3);
+    SetDialogItem(items[2], GetText(2252, -39), 'S', p.SecondDistance, 0.0f, 10.0f, 8, 3);
+    auto choice = [&](int i, int16_t label, std::initializer_list<std::string> texts, int value) {
+        SetDialogItem(items[i], GetText(label, -39), 'A', static_cast<float>(value + 1), 1,
+                      static_cast<float>(texts.size()), 18);
+        items[i].list = std::make_unique<TDropDownList>();
+        int k = 0;
+        for (const std::string& t : texts)
+            items[i].list->entries[k++] = std::string_view(t).substr(0, 20);
+    };
+    auto text = [](int16_t n) { return std::string(GetText(n, -20).view()); };
+    choice(3, 2253, {text(1728), text(1727)}, p.CornerType);
+    choice(4, 2254, {text(1546), text(1548), "Spezial"},
+           p.Operation == 'C'   ? 0
+           : p.Operation == 'D' ? 1
+                                : 2);
+    choice(5, 2255, {text(2241), text(1667)}, p.Display);
+    choice(6, 2256, {text(269), text(2242), text(2243)}, p.Pause);
+    ShowParamDialog(GetText(2246, -39), items, 7);
+    const uint8_t end = items[kDialogResultItem].decimals;
+    if (end == EndCancel || items[0].text.Empty()) {
+        p.Result = 3;
+        return;
+    }
+    std::string name(items[0].text.view());
+    if (name.find('.') == std::string::npos) name += ".HZE";
+    p.NewFontFile = std::string_view(name);
+    p.OffsetDistance = std::clamp(items[1].value, 0.01f, 10.0f);
+    p.SecondDistance = std::clamp(items[2].value, 0.0f, 10.0f);
+    auto picked = [&](int i, int n) {
+        return std::clamp(static_cast<int>(std::lround(items[i].value)), 1, n) - 1;
+    };
+    p.CornerType = static_cast<uint8_t>(picked(3, 2));
+    p.Operation = "CDE"[picked(4, 3)];
+    p.Display = static_cast<uint8_t>(picked(5, 2));
+    p.Pause = static_cast<int16_t>(picked(6, 3));
+    p.Result = 2;
+    // An existing font file is replaced only when the user agrees.
+    if (FileBytesOf(p.NewFontFile.view()) > 0) {
+        Str255 q = GetText(2244, -40);
+        q.Append("\r\n").Append(GetText(122, -40));
+        if (!FontAskYesNo(q)) p.Result = 3;
+    }
+}
+
+void ConvertFontContours(TEditorFont& font) {
+    if (font.FileName.Empty()) {
+        ShowErrorByNumber(390);
+        return;
+    }
+    TContourConversionParams p;
+    p.NewFontFile = std::string_view(ProposedContourFontName(font.FileName.view()));
+    TContourConversionGroup g{};
+    ReadParamGroup(kConversionGroup, g);
+    if (std::isfinite(g.OffsetDistance) && g.OffsetDistance >= 0.01f && g.OffsetDistance <= 10) {
+        p.OffsetDistance = g.OffsetDistance;
+        p.SecondDistance =
+            std::isfinite(g.SecondDistance) ? std::clamp(g.SecondDistance, 0.0f, 10.0f) : 0;
+        p.CornerType = g.CornerType <= 1 ? g.CornerType : 0;
+        p.Operation =
+            g.Operation == 'C' || g.Operation == 'D' ? static_cast<char>(g.Operation) : 'E';
+        p.Display = g.Display <= 1 ? g.Display : 0;
+        p.Pause = g.Pause <= 2 ? g.Pause : 0;
+    }
+    EditContourConversionParams(p);
+    if (p.Result != 2) {
+        FontInfo(GetText(2264, -40).view());
+        return;
+    }
+    if (p.SecondDistance < 0.01f) p.Operation = 'E';
+    g = TContourConversionGroup{p.OffsetDistance, p.SecondDistance,
+                                p.CornerType,     static_cast<uint8_t>(p.Operation),
+                                p.Display,        static_cast<uint8_t>(p.Pause)};
+    WriteParamGroup(kConversionGroup, g);
+    const std::string old = std::string(MakeFontFileName(font.FileName.view()).view());
+    CopyOrAppendFile(old, p.NewFontFile.view(), false);
+    font.FileName = p.NewFontFile.view().substr(0, 16);
+    font.State = 1;
+    SelectFontFile(font.FileName.view());
+    const TContourConversionRun run = ConvertAllGlyphs(p);
+    FontInfo(ConversionSummaryText(run));
+}
+
+} // namespace vumo

@@ -1,0 +1,413 @@
+#include "fonts/import/ZeiSet.h"
+
+#include "fonts/HZE_font.h"
+#include "fonts/HZE_format.h"
+#include "fonts/HZE_index.h"
+#include "fonts/import/ImportCommon.h"
+#include "platform/FrameServices.h"
+#include "platform/H3SYS_files.h"
+#include "platform/HMessages.h"
+#include "vectordata/CurveFlatten.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace vumo {
+
+TZeiSet ZeiSet;
+
+namespace {
+
+constexpr const char* kZeiIdentification = "ubu 86            20";
+
+// The bytes of one element, read only inside the element and the loaded image.
+struct TElement {
+    const uint8_t* p;
+    int32_t length;
+    uint8_t B(int i) const { return i < length ? p[i] : 0; }
+    uint16_t U(int i) const { return static_cast<uint16_t>(B(i) | (B(i + 1) << 8)); }
+    double V(int units, int hundredths) const { return ZeiValue(U(units), B(hundredths)); }
+};
+
+void Reset() {
+    if (!ZeiSet.Image) ZeiSet.Image = std::make_unique<uint8_t[]>(kZeiBufferSize);
+    std::memset(ZeiSet.Image.get(), 0, kZeiBufferSize);
+    std::memcpy(ZeiSet.Image.get(), kZeiIdentification, 20);
+    ZeiSet.Image[20] = '0';
+    ZeiSet.Loaded = kZeiDataStart;
+}
+
+uint16_t IndexU16(int item, int at) {
+    const uint8_t* e = ZeiSet.Image.get() + 21 + 6 * item;
+    return static_cast<uint16_t>(e[at] | (e[at + 1] << 8));
+}
+
+int16_t Hundredths(double v, TZeiConversion& flags) {
+    const double h = std::round(v * 100);
+    if (h > 32767 || h < -32768 || !std::isfinite(h)) {
+        flags.Range = true;
+        return static_cast<int16_t>(h > 0 ? 32767 : -32768);
+    }
+    return static_cast<int16_t>(h);
+}
+
+// The leftmost X of what a glyph draws: lines, curve points, the moves they start from and
+// arcs sampled at 5 steps per radian.
+float LeftmostX(const std::vector<TVectorRecord>& recs) {
+    double best = 1e300, cx = 0, cy = 0, moveX = 0;
+    bool move = false;
+    auto take = [&](double x) { best = std::min(best, x); };
+    auto takeMove = [&] {
+        if (move) take(moveX);
+        move = false;
+    };
+    for (const TVectorRecord& r : recs) {
+        if (r.Op == OpMove) {
+            moveX = r.X, move = true;
+            cx = r.X, cy = r.Y;
+        } else if (r.Op == OpLine || r.Op == OpSmoothPoint) {
+            takeMove();
+            take(r.X);
+            cx = r.X, cy = r.Y;
+        } else if (r.Op == OpSmooth) {
+            cx = r.X, cy = r.Y;
+        } else if (r.Op == OpArc) {
+            takeMove();
+            const double rad = r.X, s = r.Y, w = r.Z;
+            const double ox = cx - rad * std::cos(s), oy = cy - rad * std::sin(s);
+            const double steps = std::fabs(w * 5);
+            if (steps > 2) {
+                const int n = static_cast<int>(std::round(steps)) - 1;
+                for (int k = 1; k <= n; ++k)
+                    take(ox + rad * std::cos(s + std::copysign(k / 5.0, w)));
+            } else {
+                take(ox + rad * std::cos(s + w / 2));
+            }
+            cx = ox + rad * std::cos(s + w), cy = oy + rad * std::sin(s + w);
+            take(cx);
+        }
+    }
+    return best > 1e299 ? 0.0f : static_cast<float>(best);
+}
+
+void PutPoint(std::string& out, uint8_t op, float x, float y, TZeiConversion& flags) {
+    out += static_cast<char>(op);
+    const int16_t v[2] = {Hundredths(x, flags), Hundredths(y, flags)};
+    out.append(reinterpret_cast<const char*>(v), 4);
+}
+
+} // namespace
+
+double ZeiValue(uint16_t units, uint8_t hundredths) {
+    const bool negative = hundredths >= 100;
+    const double v = units + (negative ? hundredths - 100 : hundredths) / 100.0;
+    return negative ? -v : v;
+}
+
+void LoadZeiSetBytes(std::string_view bytes) {
+    Reset();
+    const size_t n = std::min<size_t>(bytes.size(), kZeiReadLimit);
+    std::memcpy(ZeiSet.Image.get(), bytes.data(), n);
+    ZeiSet.Loaded = std::max<int32_t>(static_cast<int32_t>(n), kZeiDataStart);
+}
+
+void LoadZeiSet(std::string_view fileName) {
+    std::string bytes;
+    if (FileExistsChecked(fileName) && LoadBytes(fileName, bytes))
+        LoadZeiSetBytes(bytes);
+    else
+        Reset();
+}
+
+void FreeZeiSet() {
+    ZeiSet.Image.reset();
+    ZeiSet.Loaded = 0;
+}
+
+int32_t ZeiItemOffset(int item) {
+    if (!ZeiSet.Image || item < 0 || item > kZeiItems) return 0;
+    return std::min<int32_t>(IndexU16(item, 4), ZeiSet.Loaded - kZeiDataStart);
+}
+
+bool ZeiItemExists(int item) {
+    if (!ZeiSet.Image || item < 0 || item >= kZeiItems) return false;
+    return ZeiItemOffset(item) < ZeiItemOffset(item + 1);
+}
+
+float ZeiItemWidth(int item) {
+    if (!ZeiSet.Image || item < 0 || item >= kZeiItems) return 0;
+    const uint8_t* e = ZeiSet.Image.get() + 21 + 6 * item;
+    return static_cast<float>(IndexU16(item, 2) + e[1] / 100.0);
+}
+
+std::vector<TVectorRecord> DecodeZeiItem(int item, TZeiConversion& flags) {
+    std::vector<TVectorRecord> recs;
+    if (!ZeiItemExists(item)) return recs;
+    const uint8_t* data = ZeiSet.Image.get() + kZeiDataStart;
+    const int32_t end = ZeiItemOffset(item + 1);
+    double cx = 0, cy = 0; // the reference point of relative points
+    bool inCurve = false, curveFirst = false;
+    bool full = false;
+    auto add = [&](uint8_t op, double x, double y, double z, bool dedupe) {
+        const TVectorRecord r{op, static_cast<float>(x), static_cast<float>(y),
+                              static_cast<float>(z)};
+        if (!recs.empty()) {
+            const TVectorRecord& l = recs.back();
+            if (dedupe && l.Op == op && l.X == r.X && l.Y == r.Y) return;
+            if (op == OpMove && l.Op == OpMove) {
+                recs.back() = r;
+                cx = x, cy = y;
+                return;
+            }
+        }
+        if (recs.size() >= static_cast<size_t>(kZeiMaxGlyphRecords)) {
+            full = true;
+            return;
+        }
+        recs.push_back(r);
+        if (op != OpArc) cx = x, cy = y;
+    };
+    int32_t at = ZeiItemOffset(item);
+    while (at < end && !full) {
+        const uint8_t length = data[at];
+        const TElement e{data + at, std::min<int32_t>(length, end - at)};
+        const int32_t next = at + std::max<int32_t>(length, 1);
+        switch (e.B(1)) {
+        case 1:
+        case 2: {
+            double x = e.V(2, 4), y = e.V(6, 8);
+            if (e.B(1) == 1) x += cx, y += cy;
+            uint8_t op = e.B(5) == 'E' ? OpLine : OpMove;
+            if (inCurve) op = curveFirst ? OpSmooth : OpSmoothPoint, curveFirst = false;
+            add(op, x, y, 0, true);
+            break;
+        }
+        case 3: {
+            const double r = e.V(2, 4), s = e.V(6, 5) * std::numbers::pi / 180,
+                         w = e.V(8, 10) * std::numbers::pi / 180;
+            add(OpArc, r, s, w, false);
+            cx += r * (std::cos(s + w) - std::cos(s)), cy += r * (std::sin(s + w) - std::sin(s));
+            break;
+        }
+        case 21: {
+            const double r = e.V(2, 4), ox = cx, oy = cy;
+            add(OpMove, ox + r, oy, 0, false);
+            add(OpArc, r, 0, 2 * std::numbers::pi, false);
+            add(OpMove, ox, oy, 0, false);
+            break;
+        }
+        case 22: {
+            const double w = e.V(2, 4), h = e.V(6, 8), ox = cx, oy = cy;
+            const bool clockwise = e.B(9) == 'i';
+            add(OpMove, ox - w / 2, oy - h / 2, 0, false);
+            if (clockwise) {
+                add(OpLine, ox - w / 2, oy + h / 2, 0, false);
+                add(OpLine, ox + w / 2, oy + h / 2, 0, false);
+                add(OpLine, ox + w / 2, oy - h / 2, 0, false);
+            } else {
+                add(OpLine, ox + w / 2, oy - h / 2, 0, false);
+                add(OpLine, ox + w / 2, oy + h / 2, 0, false);
+                add(OpLine, ox - w / 2, oy + h / 2, 0, false);
+            }
+            add(OpLine, ox - w / 2, oy - h / 2, 0, false);
+            add(OpMove, ox, oy, 0, false);
+            break;
+        }
+        case 26:
+            inCurve = true, curveFirst = true;
+            break;
+        case 27:
+            if (!recs.empty()) recs.back().Op = OpSmooth;
+            inCurve = false;
+            break;
+        case 4:
+            break;
+        default:
+            flags.Error = true, at = end;
+            continue;
+        }
+        at = next;
+    }
+    if (full) flags.Error = true;
+    if (!recs.empty() && recs.back().Op == OpMove) recs.pop_back();
+    return recs;
+}
+
+std::vector<TVectorRecord> ReadZeiItem(int item, const TZeiPlacement& pl) {
+    std::vector<TVectorRecord> raw;
+    if (item < 0 || item > 99 || !ZeiItemExists(item)) return raw;
+    const uint8_t* data = ZeiSet.Image.get() + kZeiDataStart;
+    const int32_t end = ZeiItemOffset(item + 1);
+    double cx = 0, cy = 0, cz = 0;
+    raw.push_back(TVectorRecord{OpMove, 0, 0, 0});
+    auto addPoint = [&](uint8_t op) {
+        const TVectorRecord r{op, static_cast<float>(cx), static_cast<float>(cy),
+                              static_cast<float>(cz)};
+        const TVectorRecord& l = raw.back();
+        if (l.Op == op && l.X == r.X && l.Y == r.Y) return;
+        if (op == OpMove && l.Op == OpMove)
+            raw.back() = r;
+        else
+            raw.push_back(r);
+    };
+    bool collecting = false;
+    std::vector<TVectorRecord> curve;
+    int32_t at = ZeiItemOffset(item);
+    bool stop = false;
+    while (at < end && !stop) {
+        const uint8_t length = data[at];
+        const TElement e{data + at, std::min<int32_t>(length, end - at)};
+        const int32_t next = at + std::max<int32_t>(length, 1);
+        switch (e.B(1)) {
+        case 1:
+        case 2: {
+            const double x = e.V(2, 4), y = e.V(6, 8);
+            if (collecting && e.B(1) == 2) {
+                // A smooth curve holds at most its buffer's points; further ones are left out.
+                const TVectorRecord p{OpLine, static_cast<float>(x), static_cast<float>(y), 0};
+                if (curve.size() < static_cast<size_t>(kZeiCurvePoints) &&
+                    !(curve.back().X == p.X && curve.back().Y == p.Y))
+                    curve.push_back(p);
+                break;
+            }
+            cx = e.B(1) == 1 ? cx + x : x, cy = e.B(1) == 1 ? cy + y : y;
+            const bool line = e.B(5) == 'E';
+            if (!line) cz = 0;
+            addPoint(line ? OpLine : OpMove);
+            break;
+        }
+        case 101:
+            cx += e.V(2, 4), cy += ZeiValue(e.U(6), e.B(5)), cz += e.V(8, 10);
+            addPoint(OpLine3D);
+            break;
+        case 3: {
+            const double r = e.V(2, 4), s = e.V(6, 5) * std::numbers::pi / 180,
+                         w = e.V(8, 10) * std::numbers::pi / 180;
+            const double ox = cx - r * std::cos(s), oy = cy - r * std::sin(s);
+            const double steps =
+                std::clamp(r / 5 * Geo.ArcResolution, static_cast<double>(Geo.ArcStepsMin),
+                           static_cast<double>(Geo.ArcStepsMax));
+            const double turns = std::fabs(w * steps);
+            if (turns > 2) {
+                const int n = static_cast<int>(std::min(std::round(turns), 100000.0)) - 1;
+                for (int k = 1; k <= n; ++k) {
+                    const double a = s + std::copysign(k / steps, w);
+                    raw.push_back(TVectorRecord{OpLine, static_cast<float>(ox + r * std::cos(a)),
+                                                static_cast<float>(oy + r * std::sin(a)),
+                                                static_cast<float>(cz)});
+                }
+            }
+            cx = ox + r * std::cos(s + w), cy = oy + r * std::sin(s + w);
+            raw.push_back(TVectorRecord{OpLine, static_cast<float>(cx), static_cast<float>(cy),
+                                        static_cast<float>(cz)});
+            break;
+        }
+        case 26:
+            collecting = true;
+            curve.assign(1,
+                         TVectorRecord{OpLine, static_cast<float>(cx), static_cast<float>(cy), 0});
+            break;
+        case 27:
+            if (collecting && curve.size() >= 5) {
+                std::vector<TVectorRecord> out(static_cast<size_t>(kZeiCurvePoints) * 81);
+                int32_t n = 0;
+                InterpolateSplinePoints(curve.data(), static_cast<int32_t>(curve.size()),
+                                        pl.CurveSamples, n, out.data(),
+                                        static_cast<int32_t>(out.size()));
+                for (int32_t i = 1; i < n; ++i)
+                    raw.push_back(TVectorRecord{OpLine, out[static_cast<size_t>(i)].X,
+                                                out[static_cast<size_t>(i)].Y, 0});
+            }
+            if (collecting) cx = curve.back().X, cy = curve.back().Y;
+            collecting = false;
+            break;
+        case 4:
+        case 24:
+            break;
+        default:
+            stop = true;
+            continue;
+        }
+        at = next;
+    }
+    // The placement: width and scale, slant, shear, rotation about (x0, 0), offsets.
+    const double x0 = pl.Centred ? ZeiItemWidth(item) / 2.0 : 0;
+    double ox = pl.XOffset, oy = pl.YOffset;
+    const double c = std::cos(pl.Rotation), sn = std::sin(pl.Rotation);
+    if (pl.Centred) ox -= x0 - x0 * c, oy -= -x0 * sn;
+    for (TVectorRecord& r : raw) {
+        double x = r.X * pl.Scale * pl.WidthFactor, y = r.Y * pl.Scale;
+        x += y * pl.Slant;
+        y += (x - x0) * pl.Shear;
+        const double rx = x0 + (x - x0) * c - y * sn, ry = (x - x0) * sn + y * c;
+        r.X = static_cast<float>(rx + ox), r.Y = static_cast<float>(ry + oy);
+    }
+    return raw;
+}
+
+std::string BuildZeiFont(TZeiConversion& flags) {
+    THzeHeader h;
+    FillDefaultHzeHeader(h);
+    std::string data;
+    for (int i = 0; i <= 95; ++i) {
+        const int c = 32 + i;
+        IndexEntry(h, c).Offset = static_cast<int32_t>(data.size());
+        std::vector<TVectorRecord> recs = DecodeZeiItem(i, flags);
+        const float left = LeftmostX(recs);
+        for (TVectorRecord& r : recs)
+            if (r.Op == OpLine || r.Op == OpMove || r.Op == OpSmooth || r.Op == OpSmoothPoint)
+                r.X -= left;
+        for (const TVectorRecord& r : recs) {
+            if (r.Op == OpArc) {
+                data += static_cast<char>(HzeArcFloat);
+                const float v[3] = {r.X, r.Y, r.Z};
+                data.append(reinterpret_cast<const char*>(v), 12);
+            } else {
+                PutPoint(data, r.Op, r.X, r.Y, flags);
+            }
+        }
+        const int16_t w = Hundredths(ZeiItemWidth(i), flags);
+        IndexEntry(h, c).Width = static_cast<uint16_t>(std::max<int16_t>(w, 0));
+    }
+    for (int c = 128; c <= 256; ++c) IndexEntry(h, c).Offset = static_cast<int32_t>(data.size());
+    std::string out(reinterpret_cast<const char*>(&h), sizeof h);
+    return out + data;
+}
+
+void ConvertZeiToFont(TEditorFont& font) {
+    FreeZeiSet();
+    Str255 chosen;
+    FrameServices.ChooseFile(FontImportFolder(), Str255(".ZEI"), 12, 0, chosen);
+    if (chosen.Empty()) return;
+    StoreFontImportFolder(chosen.view());
+    const std::string target = std::string(BareFileName(chosen.view())) + ".HZE";
+    // An existing font of that name is replaced only when the user agrees.
+    if (!AgreeToReplaceFonts({target})) {
+        FontInfo(GetText(2264, -40).view());
+        return;
+    }
+    LoadZeiSet(chosen.view());
+    ResetFontHeader();
+    TZeiConversion flags;
+    const std::string image = BuildZeiFont(flags);
+    FreeZeiSet();
+    if (!SaveBytes(target, image.data(), image.size())) return;
+    const std::string head = "Zeichensatz\r\n" + std::string(chosen.view()) + "\r\n";
+    if (flags.Error) {
+        FontInfo(head + "Fehler im Zeichensatz!");
+    } else {
+        SetCurrentFontName(target);
+        if (flags.Range)
+            FontInfo(head + "Bereichs\x81"
+                            "berschreitung im Zeichen!");
+    }
+    FontIndexMenu();
+    font.FileName = std::string_view(target).substr(0, 16);
+    font.State = 1;
+}
+
+} // namespace vumo
