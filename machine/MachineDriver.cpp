@@ -2,12 +2,14 @@
 
 #include "machine/MachineRun.h"
 #include "machine/MaschISO.h"
+#include "machine/Maschvhf.h"
 #include "machine/SerCom.h"
 
 namespace vumo {
 
 const TMachineDriverRow kMachineDrivers[] = {
     {MachineIso, &IsoDriver},
+    {MachineVhf, &VhfDriver},
 };
 const int kMachineDriverRowCount = static_cast<int>(std::size(kMachineDrivers));
 
@@ -30,6 +32,7 @@ void ResetMachineState() {
     ResetMachineControl();
     ResetSerCom();
     IsoDriverModule.State.reset();
+    VhfModule = TVhfModule{};
     ResetMachineRunUi();
 }
 
