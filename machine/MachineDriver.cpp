@@ -4,12 +4,13 @@
 #include "machine/MaschISO.h"
 #include "machine/Maschvhf.h"
 #include "machine/SerCom.h"
+#include "machine/SmallDrivers.h"
 
 namespace vumo {
 
 const TMachineDriverRow kMachineDrivers[] = {
-    {MachineIso, &IsoDriver},
-    {MachineVhf, &VhfDriver},
+    {MachineIso, &IsoDriver},   {MachineMimaki, &MimakiDriver}, {MachineVhf, &VhfDriver},
+    {MachinePcNc, &PcncDriver}, {MachineIsel, &IselDriver},
 };
 const int kMachineDriverRowCount = static_cast<int>(std::size(kMachineDrivers));
 
@@ -33,6 +34,7 @@ void ResetMachineState() {
     ResetSerCom();
     IsoDriverModule.State.reset();
     VhfModule = TVhfModule{};
+    PcncModule.State.reset();
     ResetMachineRunUi();
 }
 
