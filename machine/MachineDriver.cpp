@@ -1,5 +1,6 @@
 #include "machine/MachineDriver.h"
 
+#include "machine/EngraverDrivers.h"
 #include "machine/MachineRun.h"
 #include "machine/MaschISO.h"
 #include "machine/Maschvhf.h"
@@ -8,10 +9,18 @@
 
 namespace vumo {
 
+// clang-format off
 const TMachineDriverRow kMachineDrivers[] = {
-    {MachineIso, &IsoDriver},   {MachineMimaki, &MimakiDriver}, {MachineVhf, &VhfDriver},
-    {MachinePcNc, &PcncDriver}, {MachineIsel, &IselDriver},
+    {MachineMimaki, &MimakiDriver},
+    {MachineIso, &IsoDriver},
+    {MachineVhf, &VhfDriver},
+    {MachinePcNc, &PcncDriver},
+    {MachineIsel, &IselDriver},
+    {MachineGravograph, &GravographDriver},
+    {MachineRoland3D, &Roland3DDriver},
+    {MachineRoland2D, &Roland2DDriver},
 };
+// clang-format on
 const int kMachineDriverRowCount = static_cast<int>(std::size(kMachineDrivers));
 
 namespace {
@@ -35,6 +44,7 @@ void ResetMachineState() {
     IsoDriverModule.State.reset();
     VhfModule = TVhfModule{};
     PcncModule.State.reset();
+    EngraverModule.State.reset();
     ResetMachineRunUi();
 }
 
