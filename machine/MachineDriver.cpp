@@ -1,6 +1,7 @@
 #include "machine/MachineDriver.h"
 
 #include "machine/EngraverDrivers.h"
+#include "machine/LANGMCG.h"
 #include "machine/MachineRun.h"
 #include "machine/MaschISO.h"
 #include "machine/Maschvhf.h"
@@ -12,6 +13,7 @@ namespace vumo {
 // clang-format off
 const TMachineDriverRow kMachineDrivers[] = {
     {MachineMimaki, &MimakiDriver},
+    {MachineLangMcg, &LangMcgDriver},
     {MachineIso, &IsoDriver},
     {MachineVhf, &VhfDriver},
     {MachinePcNc, &PcncDriver},
@@ -45,6 +47,8 @@ void ResetMachineState() {
     VhfModule = TVhfModule{};
     PcncModule.State.reset();
     EngraverModule.State.reset();
+    // The controller's state outlives the jobs; its status panel is closed with it.
+    LangMcgDriver.FreeState();
     ResetMachineRunUi();
 }
 
