@@ -88,16 +88,19 @@ void ResetArcRun(TArcRun& run, float tolerance, bool refine) {
 TVectorRecord ArcRunMiddlePoint(const std::vector<TVectorRecord>& p, size_t n) {
     const TVectorRecord& a = p[0];
     const TVectorRecord& b = p[n - 1];
-    const float dx = b.X - a.X, dy = b.Y - a.Y;
+    const double dx = static_cast<double>(b.X) - a.X, dy = static_cast<double>(b.Y) - a.Y;
     if (dx != 0 || dy != 0) {
-        // The perpendicular through the chord's midpoint, long enough to cross any segment.
-        const float mx = (a.X + b.X) / 2, my = (a.Y + b.Y) / 2;
-        const float k = 1e6f;
+        // The side of the perpendicular through the chord's midpoint on which a point lies: the
+        // first segment whose ends are not on one side crosses it.
+        const double mx = (static_cast<double>(a.X) + b.X) / 2;
+        const double my = (static_cast<double>(a.Y) + b.Y) / 2;
+        const auto side = [&](const TVectorRecord& q) { return (q.X - mx) * dx + (q.Y - my) * dy; };
         for (size_t i = 0; i + 1 < n; ++i) {
-            float x = 0, y = 0;
-            if (IntersectSegments(mx - dy * k, my + dx * k, mx + dy * k, my - dx * k, p[i].X,
-                                  p[i].Y, p[i + 1].X, p[i + 1].Y, x, y))
-                return Pt(x, y, p[i].Z);
+            const double s0 = side(p[i]), s1 = side(p[i + 1]);
+            if ((s0 < 0 && s1 < 0) || (s0 > 0 && s1 > 0) || s0 == s1) continue;
+            const double t = s0 / (s0 - s1);
+            return Pt(static_cast<float>(p[i].X + (p[i + 1].X - p[i].X) * t),
+                      static_cast<float>(p[i].Y + (p[i + 1].Y - p[i].Y) * t), p[i].Z);
         }
     }
     return p[n / 2];

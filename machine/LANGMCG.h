@@ -28,7 +28,12 @@ enum : uint16_t {
 };
 
 // Potentiometer channels.
-enum : uint8_t { LangChannelZ = 0, LangChannelRapid = 1, LangChannelXY = 2, LangChannelMeasure = 3 };
+enum : uint8_t {
+    LangChannelZ = 0,
+    LangChannelRapid = 1,
+    LangChannelXY = 2,
+    LangChannelMeasure = 3
+};
 
 constexpr int32_t kLangMaxSteps = 8388607; // the 24-bit range of an absolute move
 

@@ -2,6 +2,7 @@
 
 #include "machine/EngraverDrivers.h"
 #include "machine/LANGMCG.h"
+#include "machine/MKuhlman.h"
 #include "machine/MachineRun.h"
 #include "machine/MaschISO.h"
 #include "machine/Maschvhf.h"
@@ -16,6 +17,7 @@ const TMachineDriverRow kMachineDrivers[] = {
     {MachineLangMcg, &LangMcgDriver},
     {MachineIso, &IsoDriver},
     {MachineVhf, &VhfDriver},
+    {MachineKuhlmann, &KuhlmannDriver},
     {MachinePcNc, &PcncDriver},
     {MachineIsel, &IselDriver},
     {MachineGravograph, &GravographDriver},
@@ -46,6 +48,7 @@ void ResetMachineState() {
     IsoDriverModule.State.reset();
     VhfModule = TVhfModule{};
     PcncModule.State.reset();
+    KuhlmannModule.State.reset();
     EngraverModule.State.reset();
     // The controller's state outlives the jobs; its status panel is closed with it.
     LangMcgDriver.FreeState();

@@ -302,9 +302,9 @@ TEST_F(LangMcgTest, TheToolLengthIsTheControllersTravelAfterItIsReady) {
     EXPECT_TRUE(MachineSupports(s_, MachineMeasuresTools));
     EXPECT_TRUE(MachineSupports(s_, MachineProbing));
     EXPECT_FLOAT_EQ(MeasureToolLength(s_), 12.34f);
-    EXPECT_EQ(Log(), (L{"goto 1000 2000 0", "long 0 0 500", "channel 3",
-                        "speed 5", "status", "status", "status", "measure", "3", "channel 1",
-                        "speed 127", "goto 1000 2000 0"}));
+    EXPECT_EQ(Log(),
+              (L{"goto 1000 2000 0", "long 0 0 500", "channel 3", "speed 5", "status", "status",
+                 "status", "measure", "3", "channel 1", "speed 127", "goto 1000 2000 0"}));
     EXPECT_FLOAT_EQ(ProbeHeightAt(s_, 1, 2, 3), 12.34f);
     EndMachineJob(s_);
     EXPECT_EQ(MachineError, 0);
