@@ -10,7 +10,9 @@
 #include <array>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace vumo::test {
 namespace {
@@ -105,6 +107,23 @@ TEST_F(VhfDriverTest, TheInitialisationFileGoesOutWithoutCommentsAndBlanks) {
     EXPECT_EQ(StripVhfInit("A {x\nB;", inComment), "AB;") << "a comment ends at the line end";
     EXPECT_EQ(StripVhfInit("{x", inComment), "");
     EXPECT_EQ(StripVhfInit("y}C ;", inComment), "C;") << "and may go on in the next block";
+}
+
+TEST_F(VhfDriverTest, AnInitialisationFileWrittenByAwkGoesOutAsItsCommandsAlone) {
+    // tests/machine/fixtures/make_vhf_dev.sh: comments, blanks, CR LF lines and a comment that
+    // runs over the border of two blocks.
+    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/machine/fixtures/vhf_init.dev",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::stringstream file;
+    file << in.rdbuf();
+    ASSERT_GT(file.str().size(), 1000u);
+    WriteFile(kVhfInitFile, file.str());
+    RequestVhfInit();
+    StartMachineJob(s_, job_);
+    EXPECT_EQ(Sent(), "IN;VS20000;VZ5000;RV18000;!H0;SP0,1;");
+    EXPECT_EQ(MachineError, 0);
+    EndMachineJob(s_);
 }
 
 TEST_F(VhfDriverTest, AMissingInitialisationFileIsReportedAndAskedForAgain) {
