@@ -49,16 +49,18 @@ const char* const kChannelNames[] = {"Poti Z ", "Poti A ", "Poti E1", "Poti E2"}
 
 void DrawPanelRow(const TLangMcgState& m, int row) {
     const TPopupWindow& p = m.Panel;
-    const int16_t y = static_cast<int16_t>(p.y1 + 8 + row * 16);
+    // Below the title bar, inside the panel's frame.
+    const int16_t y = static_cast<int16_t>(p.y1 + 30 + row * 16);
     const int16_t textX = static_cast<int16_t>(((p.x1 / 8) + 4) * 8);
-    FillRectangleRgb(static_cast<int16_t>(p.x1 + 4), y, static_cast<int16_t>(p.x2 - 4),
-                     static_cast<int16_t>(y + 15), ColourCodeToRgb(7));
+    FillRectangleRgb(static_cast<int16_t>(p.x1 + 6), y, static_cast<int16_t>(p.x2 - 6),
+                     static_cast<int16_t>(y + 15), ColourCodeToRgb(261));
     SetBackgroundOpaque(false);
-    SetColour(0);
+    SetColour(274);
     if (row < static_cast<int>(std::size(kPanelRows))) {
         const TPanelRow& r = kPanelRows[row];
         const bool on = (m.Flags & r.flag) != 0;
-        DrawNamedBitmap(static_cast<int16_t>(p.x1 + 6), static_cast<int16_t>(y - 4), 25, 25,
+        // The lamp keeps inside its row, so that a row drawn alone leaves its neighbours whole.
+        DrawNamedBitmap(static_cast<int16_t>(p.x1 + 6), y, 14, 14,
                         Str255(on ? "AktionEin" : "AktionAus"), 0xCC0020);
         DrawTextSmall(textX, static_cast<int16_t>(y + 1), Str255(on ? r.on : r.off));
     } else {

@@ -374,6 +374,33 @@ TEST_F(LangMcgTest, TheProbeMoveFindsTheContactToAThousandthOrSaysWhyNot) {
     EXPECT_EQ(LangInputText(0xDF), "(11011111)B Kontakt     ");
 }
 
+TEST_F(LangMcgTest, TheStatusPanelLightsTheLampsOfWhatIsOn) {
+    OpenWindow();
+    StartMachineJob(s_, job_);
+    ASSERT_TRUE(LangMcgModule.State->PanelOpen);
+    const TPopupWindow& p = LangMcgModule.State->Panel;
+    EXPECT_EQ(p.x2 - p.x1, 176);
+    EXPECT_EQ(p.y2 - p.y1, 194);
+    // The middle of a row's lamp: rows 16 pixels apart, transfer first, spindle second.
+    const auto lamp = [&](int row) {
+        return Host().Fb().At(p.x1 + 13, p.y1 + 30 + row * 16 + 7) & 0xFFFFFF;
+    };
+    const auto green = [](uint32_t c) {
+        const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+        return g > 120 && g > r + 40 && g > b + 40;
+    };
+    EXPECT_TRUE(green(lamp(0))) << std::hex << lamp(0) << ": the transfer is on";
+    EXPECT_FALSE(green(lamp(1))) << std::hex << lamp(1) << ": the spindle is off";
+    const uint32_t off = lamp(1);
+    SpindleOn(s_);
+    EXPECT_TRUE(green(lamp(1))) << std::hex << lamp(1);
+    SpindleOff(s_);
+    EXPECT_EQ(lamp(1), off);
+    EXPECT_TRUE(green(lamp(0))) << "the row beside it is whole";
+    EndMachineJob(s_);
+    EXPECT_FALSE(LangMcgModule.State->PanelOpen);
+}
+
 TEST_F(LangMcgTest, AMachineThatGoesAwayAtTheStartClosesThePanelAndThePort) {
     Unplug();
     StartMachineJob(s_, job_);
