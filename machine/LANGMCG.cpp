@@ -599,17 +599,27 @@ bool LangMcgWaitReady() {
     PurgeComInput();
     if (MachineError == 0) {
         PurgeComInput();
+        uint32_t since = GetTicks();
         for (;;) {
             Command({'l'});
             const uint8_t reply = MachineError == 0 ? ReplyByte() : 0;
             PurgeComInput();
             StorePortFailure();
             if (MachineError != 0 || reply == ' ' || reply == '$' || reply == 'E') break;
-            // A controller that stays busy can be left with Esc.
+            // A controller that stays busy can be left with Esc, and after ten minutes the
+            // operator is asked whether to go on waiting.
             if (CheckEscCancel()) {
                 SerCom.ComStatus = ComNoByte;
                 StorePortFailure();
                 break;
+            }
+            if (GetTicks() - since > static_cast<uint32_t>(kComReadyQuestionMs)) {
+                if (AskYesNo(GetText(759, -39) + "\r\n" + GetText(29, -39))) {
+                    SerCom.ComStatus = ComNotReady;
+                    StorePortFailure();
+                    break;
+                }
+                since = GetTicks();
             }
         }
     }

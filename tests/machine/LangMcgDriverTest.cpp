@@ -401,6 +401,36 @@ TEST_F(LangMcgTest, TheStatusPanelLightsTheLampsOfWhatIsOn) {
     EXPECT_FALSE(LangMcgModule.State->PanelOpen);
 }
 
+TEST_F(LangMcgTest, AControllerThatStaysBusyIsGivenUpWhenTheOperatorSaysSo) {
+    StartMachineJob(s_, job_);
+    Log();
+    mcg_.busyAnswers = std::string(100000, 'B');
+    // Ten minutes of busy answers pass at the third one; the operator then stops the wait.
+    int statusQueries = 0;
+    Answer([this, &statusQueries](std::string& u) {
+        const std::string answer = mcg_(u);
+        if (!answer.empty() && answer.back() == 'B' && ++statusQueries == 3)
+            Host().AdvanceClock(kComReadyQuestionMs + 1);
+        return answer;
+    });
+    std::function<void()> answerQuestion = [&] {
+        if (Messages.LastBoxText.find(GetText(759, -39).str()) != std::string::npos)
+            Host().ScriptText("J");
+        else {
+            Host().ScriptWait(1);
+            Host().ScriptCall(answerQuestion);
+        }
+    };
+    Messages.LastBoxText.clear();
+    Host().ScriptCall(answerQuestion);
+    EXPECT_FALSE(LangMcgWaitReady());
+    EXPECT_EQ(MachineError, PortErrorWord(ComNotReady));
+    bool info = true;
+    EXPECT_EQ(MachineErrorText(MachineError, info), GetText(835, -39).str() + " 6");
+    EndMachineJob(s_);
+    EXPECT_FALSE(LangMcgModule.State->PanelOpen);
+}
+
 TEST_F(LangMcgTest, AMachineThatGoesAwayAtTheStartClosesThePanelAndThePort) {
     Unplug();
     StartMachineJob(s_, job_);
