@@ -1,14 +1,30 @@
 #include "machine/MachineDriver.h"
 
+#include "machine/EngraverDrivers.h"
+#include "machine/LANGMCG.h"
+#include "machine/MKuhlman.h"
 #include "machine/MachineRun.h"
 #include "machine/MaschISO.h"
+#include "machine/Maschvhf.h"
 #include "machine/SerCom.h"
+#include "machine/SmallDrivers.h"
 
 namespace vumo {
 
+// clang-format off
 const TMachineDriverRow kMachineDrivers[] = {
+    {MachineMimaki, &MimakiDriver},
+    {MachineLangMcg, &LangMcgDriver},
     {MachineIso, &IsoDriver},
+    {MachineVhf, &VhfDriver},
+    {MachineKuhlmann, &KuhlmannDriver},
+    {MachinePcNc, &PcncDriver},
+    {MachineIsel, &IselDriver},
+    {MachineGravograph, &GravographDriver},
+    {MachineRoland3D, &Roland3DDriver},
+    {MachineRoland2D, &Roland2DDriver},
 };
+// clang-format on
 const int kMachineDriverRowCount = static_cast<int>(std::size(kMachineDrivers));
 
 namespace {
@@ -30,6 +46,12 @@ void ResetMachineState() {
     ResetMachineControl();
     ResetSerCom();
     IsoDriverModule.State.reset();
+    VhfModule = TVhfModule{};
+    PcncModule.State.reset();
+    KuhlmannModule.State.reset();
+    EngraverModule.State.reset();
+    // The controller's state outlives the jobs; its status panel is closed with it.
+    LangMcgDriver.FreeState();
     ResetMachineRunUi();
 }
 

@@ -3,6 +3,7 @@
 #include "machine/MachineDriver.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineSettings.h"
+#include "machine/Maschvhf.h"
 #include "machine/RunJob.h"
 #include "machine/RunPanels.h"
 #include "platform/FrameServices.h"
@@ -92,7 +93,9 @@ void ChooseMachineType(TMachineSettings& s, uint8_t& menuType, bool fixedType) {
         if (s.MachineType == MachineVhf || s.MachineType >= MachineGravograph)
             for (TMachineToolEntry& t : s.Tools) t.Length = 1.0f;
         s.MachineType = MachineVhf;
+        RequestVhfInit();
         s.Serial.Baud = 19200;
+        ShowVhfNotes();
     }
     if (type == menuType) return;
     ApplyMachineTypeDefaults(s, type);

@@ -298,6 +298,7 @@ uint8_t ReadComByteQuick() {
 }
 
 uint8_t ReadComByteUntilCancel() {
+    const uint32_t start = GetTicks();
     uint8_t b = ' ';
     for (;;) {
         if (TakeByte(b)) return b;
@@ -308,6 +309,11 @@ uint8_t ReadComByteUntilCancel() {
         }
         if (CheckEscCancel()) {
             SerCom.ComStatus = ComNoByte;
+            return ' ';
+        }
+        // A machine that has gone silent does not hold the program until someone presses Esc.
+        if (GetTicks() - start >= static_cast<uint32_t>(kComInputLimitMs)) {
+            SerCom.ComStatus = ComTimeout;
             return ' ';
         }
         Delay(1);

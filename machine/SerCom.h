@@ -75,6 +75,7 @@ uint16_t ComInputCount();
 void WaitComInput();
 uint8_t ReadComByte();
 uint8_t ReadComByteQuick();
+// Waits for a byte until Esc, or until the machine has been silent for kComInputLimitMs.
 uint8_t ReadComByteUntilCancel();
 uint8_t ReadComByteTimeout(int32_t limitMs);
 bool ComBusy();

@@ -78,6 +78,7 @@ int HeadlessBackend::Spawn(const std::vector<std::string>& argv, bool hidden) {
 
 void HeadlessBackend::Sleep(uint32_t ms) {
     clockMs_ += ms;
+    if (onSleep) onSleep();
     // Virtual time races ahead of real programs; while one that was started still runs, let a
     // little real time pass too, so that waiting for it does not look like an idle program.
     for (auto it = children_.begin(); it != children_.end();) {

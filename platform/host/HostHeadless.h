@@ -75,6 +75,9 @@ class HeadlessBackend : public Backend {
     void ScriptWait(uint32_t ms);
     static constexpr uint32_t kBusyPollsPerWait = 20000;
     void ScriptCall(std::function<void()> fn); // a check or action at that point
+    // Runs at every sleep of the program: a machine played by a test answers on the serial
+    // line while the program waits for it.
+    std::function<void()> onSleep;
     void ScriptResize(int width, int height);
     void ScriptClose();
     bool ScriptDone() const { return script_.empty(); }

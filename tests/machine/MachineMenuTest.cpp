@@ -3,6 +3,7 @@
 #include "machine/MachineMenu.h"
 #include "exchange/ExchangeServices.h"
 #include "frame/HMenue.h"
+#include "machine/Maschvhf.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "state/ProgramState.h"
@@ -115,6 +116,33 @@ TEST_F(MachineMenuTest, ChoosingAnotherTypeBringsItsDefaultsAndTheSameTypeChange
     });
     OpenMenu();
     EXPECT_EQ(float{Settings().MaxFeed}, 9.0f);
+}
+
+TEST_F(MachineMenuTest, ChoosingTheVhfTypeShowsItsNotesAndAsksForItsInitialisation) {
+    TMachineSettings s = IsoSettings(0);
+    WriteMachineSettings(s);
+    Messages.LastBoxText.clear();
+    ScriptMenuChoice(3208, [this] {
+        Host().ScriptCall([this] {
+            const TButtonRect r = IconMenuEntryRect(3);
+            ScriptClick((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+            Host().ScriptWait(50);
+            Host().ScriptKey(Key(host::VkReturn, 28)); // the notes on the vhf setup
+            Host().ScriptCall([this] { ScriptMenuChoice(9998); });
+        });
+    });
+    OpenMenu();
+    const TMachineSettings stored = Settings();
+    EXPECT_EQ(stored.MachineType, MachineVhf);
+    EXPECT_EQ(int32_t{stored.Serial.Baud}, 19200);
+    EXPECT_EQ(stored.AxisLetters[1], 'y');
+    EXPECT_EQ(float{stored.Resolution[0]}, 0.001f);
+    EXPECT_NE(Messages.LastBoxText.find(GetText(3159, -39).str()), std::string::npos)
+        << Messages.LastBoxText;
+    EXPECT_NE(Messages.LastBoxText.find(GetText(3176, -39).str()), std::string::npos);
+    EXPECT_TRUE(VhfModule.InitNeeded) << "the next job start sends the initialisation";
+    // The type's driver is the one the operations reach.
+    EXPECT_EQ(MachineDriverOf(stored.MachineType), &VhfDriver);
 }
 
 } // namespace

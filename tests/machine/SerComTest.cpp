@@ -263,6 +263,13 @@ TEST_F(SerialPort, ReadsEndByTheirLimitOrByEsc) {
     EXPECT_EQ(ReadComByteUntilCancel(), ' ');
     EXPECT_EQ(SerCom.ComStatus, ComNoByte);
 
+    // Without Esc, a machine that stays silent ends that wait too, after the input limit.
+    SerCom.ComStatus = 0;
+    took = Took([] { EXPECT_EQ(ReadComByteUntilCancel(), ' '); });
+    EXPECT_EQ(SerCom.ComStatus, ComTimeout);
+    EXPECT_GE(took, static_cast<uint32_t>(kComInputLimitMs));
+    EXPECT_LT(took, static_cast<uint32_t>(kComInputLimitMs) + 100);
+
     // Esc after the waiting message ends WaitComInput as a cancel.
     SerCom.ComStatus = 0;
     Host().ScriptWait(2500);
