@@ -1,5 +1,6 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/APTImp.h"
 #include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
 #include "exchange/EXCELLON.h"
@@ -237,7 +238,8 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3024, ImportIntoAllLayers},
     {3026, ImportWithTextLines},
     {3027, ImportGivenFile<ImportDinIsoCommand, UndoAllLayers>},
-    {3028, 3029, ImportIntoActiveLayer},
+    {3028, ImportGivenFile<ImportAptCommand, UndoActiveLayer>},
+    {3029, ImportIntoActiveLayer},
     {3030, ImportGivenFile<ImportVhfIntoFile, UndoActiveLayer>},
 
     // Exports of the path file.

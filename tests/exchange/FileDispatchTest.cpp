@@ -55,7 +55,7 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         const bool built = c.command == 3014 || c.command == 3026 || c.command == 3006 ||
                            c.command == 3007 || c.command == 3008 || c.command == 3009 ||
                            c.command == 3018 || c.command == 3023 || c.command == 3027 ||
-                           c.command == 3030;
+                           c.command == 3028 || c.command == 3030;
         if (built) Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog
         if (c.command == 3007) {
             // The PDF import window stays open: Esc and yes leave it.
