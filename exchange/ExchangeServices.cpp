@@ -1,11 +1,13 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/ADATRON.h"
 #include "exchange/APTImp.h"
 #include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
 #include "exchange/EXCELLON.h"
 #include "exchange/HEPS.h"
 #include "exchange/HPGL.h"
+#include "exchange/LANGLDP.h"
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
@@ -264,11 +266,13 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3115, [](uint16_t, const Str255& file, bool automatic) {
         automatic ? RunLaserAuto(file.view()) : RunLaserMenu(file.view());
     }},
-    {3117, 3118, ExportMissing},
+    {3117, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDatronCommand(file.view()); }},
+    {3118, ExportMissing},
     {3119, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); RunRolandPrinterExport(file.view()); }},
     {3122, ExportMissing},
     {3123, [](uint16_t c, const Str255&, bool) { ShowExportStatus(c); }},
-    {3124, 3130, ExportMissing},
+    {3124, 3129, ExportMissing},
+    {3130, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportLangLdp(file.view()); }},
     {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
     {3133, 3134, ExportMissing},

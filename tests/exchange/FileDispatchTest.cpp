@@ -83,16 +83,17 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
     // The formats this version does not have say so; the others (3102-3104, 3106-3112, 3115,
-    // 3119, 3131, 3132) and the hand-over 3113 run and are tested with them.
-    for (uint16_t command : {3101, 3105, 3117, 3118, 3122, 3124, 3125, 3126, 3127, 3128, 3129, 3130,
-                             3133, 3134, 3193}) {
+    // 3117, 3119, 3130, 3131, 3132) and the hand-over 3113 run and are tested with them.
+    for (uint16_t command : {3101, 3105, 3118, 3122, 3124, 3125, 3126, 3127, 3128, 3129, 3133, 3134,
+                             3193}) {
         AnswerBoxes(1);
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_TRUE(Journaled(command, "nicht verfuegbar")) << command;
     }
-    // EPS, HP-GL and isel-ADI open their first dialog (the options, the file) instead; the
-    // machine dialects, the laser and the Roland printer their menus.
-    for (uint16_t command : {3102, 3103, 3108, 3109, 3115, 3119}) {
+    // EPS, HP-GL, isel-ADI and DATRON open their first dialog (the options, the file) instead;
+    // the machine dialects, the laser, the Roland printer and LANG LDP their menus.
+    WriteRecords("VekAR1.TMP", Square(0, 0, 5));
+    for (uint16_t command : {3102, 3103, 3108, 3109, 3115, 3117, 3119, 3130}) {
         Host().ScriptKey(Key(host::VkEscape, 1));
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
