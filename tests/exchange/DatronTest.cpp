@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 
 namespace vumo::test {

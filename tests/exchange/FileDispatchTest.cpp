@@ -84,8 +84,8 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
     // The formats this version does not have say so; the others (3102-3104, 3106-3112, 3115,
     // 3117, 3119, 3130, 3131, 3132) and the hand-over 3113 run and are tested with them.
-    for (uint16_t command : {3101, 3105, 3118, 3122, 3124, 3125, 3126, 3127, 3128, 3129, 3133, 3134,
-                             3193}) {
+    for (uint16_t command :
+         {3101, 3105, 3118, 3122, 3124, 3125, 3126, 3127, 3128, 3129, 3133, 3134, 3193}) {
         AnswerBoxes(1);
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_TRUE(Journaled(command, "nicht verfuegbar")) << command;
