@@ -11,6 +11,7 @@
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
+#include "exchange/reports/LayerReport.h"
 #include "machine/HLaser.h"
 #include "machine/HPGLImpVHF.h"
 #include "machine/HPGL_3D.h"
@@ -294,17 +295,8 @@ bool DispatchFileCommand(uint16_t command, std::string_view fileName, bool autom
     return row != nullptr;
 }
 
-void CloseProject() {
-    ReportFeatureMissing(3192);
-}
-void ProjectMenu() {
-    ReportFeatureMissing(3194);
-}
-void SaveProject() {
-    ReportFeatureMissing(3195);
-}
 void LayerContentsReport(int16_t) {
-    ReportFeatureMissing(8917);
+    WriteLayerContentsReport();
 }
 void PdfImportDefaults() {}
 void PdfPageDefaults() {}
