@@ -1,5 +1,7 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/ADATRON.h"
+#include "exchange/APTImp.h"
 #include "exchange/AsciiVectors.h"
 #include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
@@ -7,6 +9,7 @@
 #include "exchange/HEPS.h"
 #include "exchange/HPGL.h"
 #include "exchange/H_MCR.h"
+#include "exchange/LANGLDP.h"
 #include "exchange/Mastercam.h"
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
@@ -247,7 +250,8 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3024, ImportIntoAllLayers},
     {3026, ImportWithTextLines},
     {3027, ImportGivenFile<ImportDinIsoCommand, UndoAllLayers>},
-    {3028, 3029, ImportIntoActiveLayer},
+    {3028, ImportGivenFile<ImportAptCommand, UndoActiveLayer>},
+    {3029, ImportIntoActiveLayer},
     {3030, ImportGivenFile<ImportVhfIntoFile, UndoActiveLayer>},
 
     // Exports of the path file.
@@ -272,13 +276,15 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3115, [](uint16_t, const Str255& file, bool automatic) {
         automatic ? RunLaserAuto(file.view()) : RunLaserMenu(file.view());
     }},
-    {3117, 3118, ExportMissing},
+    {3117, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDatronCommand(file.view()); }},
+    {3118, ExportMissing},
     {3119, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); RunRolandPrinterExport(file.view()); }},
     {3122, ExportMissing},
     {3123, [](uint16_t c, const Str255&, bool) { ShowExportStatus(c); }},
     {3124, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportMcrCommand(file.view()); }},
     {3125, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportNciFile(file.view()); }},
-    {3126, 3130, ExportMissing},
+    {3126, 3129, ExportMissing},
+    {3130, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportLangLdp(file.view()); }},
     {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
     {3133, 3134, ExportMissing},

@@ -29,12 +29,6 @@ namespace {
 constexpr int16_t kExportFolderGroup = 11;
 constexpr size_t kOutBuffer = 5000;
 
-// A float taken to the nearest whole number (halves to even) within the limits; what is no
-// number at all counts as 0.
-int32_t RoundedWithin(double v, int32_t limit) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(RoundEven(std::clamp(v, -double(limit), double(limit))));
-}
 // The two writers of this module over records in memory and over a vector file: the start, the
 // records (when there are at least minRecords of them) and the end.
 template <class W>

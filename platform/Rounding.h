@@ -29,6 +29,13 @@ inline int32_t Round32(double x) {
 inline int16_t Round16(double x) {
     return static_cast<int16_t>(RoundEven(x));
 }
+// The nearest whole number (halves to even) within -limit .. limit; what is no number at all
+// counts as 0.
+inline int32_t RoundedWithin(double v, int32_t limit) {
+    if (!std::isfinite(v)) return 0;
+    const double l = limit;
+    return static_cast<int32_t>(RoundEven(v < -l ? -l : v > l ? l : v));
+}
 
 // ---- Narrowing to 16 bits -------------------------------------------------------------------
 // Wrap16 keeps the low 16 bits, as the widgets' screen arithmetic (whose values fit) always did;

@@ -56,7 +56,7 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
                            c.command == 3007 || c.command == 3008 || c.command == 3009 ||
                            c.command == 3016 || c.command == 3017 || c.command == 3018 ||
                            c.command == 3019 || c.command == 3023 || c.command == 3027 ||
-                           c.command == 3030;
+                           c.command == 3028 || c.command == 3030;
         if (built) Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog or menu
         if (c.command == 3007) {
             // The PDF import window stays open: Esc and yes leave it.
@@ -83,16 +83,19 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 }
 
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
-    // The formats this version does not have say so; the others (3102-3104, 3106-3112, 3115,
-    // 3119, 3131, 3132) and the hand-over 3113 run and are tested with them.
-    for (uint16_t command : {3101, 3117, 3118, 3122, 3126, 3127, 3128, 3129, 3130, 3133, 3134}) {
+    // The formats this version does not have say so; the others (3102-3112, 3115,
+    // 3117, 3119, 3124, 3125, 3130, 3131, 3132) and the hand-over 3113 run and are tested with
+    // them.
+    for (uint16_t command : {3101, 3118, 3122, 3126, 3127, 3128, 3129, 3133, 3134}) {
         AnswerBoxes(1);
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_TRUE(Journaled(command, "nicht verfuegbar")) << command;
     }
-    // EPS, HP-GL and isel-ADI open their first dialog (the options, the file) instead; the
-    // machine dialects, the laser and the Roland printer their menus.
-    for (uint16_t command : {3102, 3103, 3108, 3109, 3115, 3119, 3193}) {
+    // EPS, HP-GL, isel-ADI and DATRON open their first dialog (the options, the file) instead;
+    // the machine dialects, the laser, the Roland printer, LANG LDP and the export helper their
+    // menus.
+    WriteRecords("VekAR1.TMP", Square(0, 0, 5));
+    for (uint16_t command : {3102, 3103, 3108, 3109, 3115, 3117, 3119, 3130, 3193}) {
         Host().ScriptKey(Key(host::VkEscape, 1));
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
