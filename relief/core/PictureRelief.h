@@ -29,6 +29,17 @@ bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view re
 // nothing changed when the picture does not exist.
 bool ImportPcxToRelief(const Str255& picture, std::string_view relief);
 
+// The picture kinds a relief is made of: BMP, PCX, GIF, JPEG and TIFF height maps.
+bool IsReliefPicture(const Str255& picture);
+// Converts a picture into the relief file by its extension (other extensions do nothing); a TIFF
+// that is not grey or is compressed is refused with a message.
+void ImportPictureToRelief(const Str255& picture, std::string_view relief);
+// Sets the Z step of an int16 relief file so that its height range becomes that height (mm).
+bool SetReliefHeight(std::string_view relief, float height);
+// Makes the picture the working relief; the relief before becomes its backup, and comes back
+// when the picture gives no relief (false then). Mode 1 makes the relief 0.5 mm high.
+bool ImportPictureIntoWorkRelief(const Str255& picture, int mode);
+
 // Draws the relief file in grey levels under the drawing in the CAD view, lighter with a higher
 // level (1 .. 10); inverted, the high points are dark.
 void DrawReliefBackground(std::string_view relief, int level, bool inverted = false);
