@@ -10,12 +10,15 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "state/GeneralSettings.h"
+#include "state/LayerState.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -113,9 +116,17 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
         return;
     }
     const bool threeD = (options & DinIso3D) != 0;
+    const float scale = (options & DinIsoInch) != 0 ? 25.4f : 1.0f;
+    if ((callerFlags & DinIsoNoZShift) == 0 && std::fabs(read.HighestZ) > 0.01f) {
+        // The highest line above the surface: the paths may be moved down to start at 0.
+        const auto tools = std::make_unique<TToolTable>(ReadGroup<TToolTable>());
+        const int16_t layer = std::clamp<int16_t>(LayerFiles.ActiveLayer, 0, kToolCount - 1);
+        AskShiftPathDepth(work2.view(), tools->Tools[layer].FEt, -(read.HighestZ * scale));
+    }
     if (!threeD) {
-        const std::vector<TVectorRecord> clean = CleanUpDinIsoRecords(read.Records);
-        if (!SaveRecords(work2.view(), clean, false)) {
+        std::vector<TVectorRecord> written;
+        if (!LoadRecords(work2.view(), written) ||
+            !SaveRecords(work2.view(), CleanUpDinIsoRecords(written), false)) {
             ShowErrorByNumber(8);
             return;
         }

@@ -1,13 +1,18 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/AsciiVectors.h"
 #include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
 #include "exchange/EXCELLON.h"
 #include "exchange/HEPS.h"
 #include "exchange/HPGL.h"
+#include "exchange/H_MCR.h"
+#include "exchange/Mastercam.h"
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
+#include "exchange/exporthelper/ExportHelper.h"
+#include "exchange/reports/LayerReport.h"
 #include "machine/HLaser.h"
 #include "machine/HPGLImpVHF.h"
 #include "machine/HPGL_3D.h"
@@ -188,6 +193,10 @@ void ImportGivenFile(uint16_t, const Str255& file, bool) {
 void ImportGerber(std::string_view) {
     ImportGerberDrill();
 }
+// The Mastercam menu imports into the active layer.
+void ImportMastercam(std::string_view) {
+    ImportMastercamMenu();
+}
 // The vhf import writes both of its targets into the active layer file.
 void ImportVhfIntoFile(std::string_view file) {
     ImportVhfHpgl(file, file);
@@ -229,9 +238,10 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3008, ImportGivenFile<ImportHpglFile, UndoAllLayers>},
     {3009, ImportGivenFile<ImportGerber, UndoAllLayers>},
     {3014, ImportWithTextLines},
-    {3016, 3017, ImportIntoActiveLayer},
+    {3016, ImportGivenFile<ImportAsciiVectors, UndoActiveLayer>},
+    {3017, ImportGivenFile<ImportMcrCommand, UndoActiveLayer>},
     {3018, ImportGivenFile<ImportWmf, UndoActiveLayer>},
-    {3019, ImportIntoActiveLayer},
+    {3019, ImportGivenFile<ImportMastercam, UndoActiveLayer>},
     {3021, 3022, ImportIntoAllLayers},
     {3023, ImportGivenFile<ImportExcellon, UndoAllLayers>},
     {3024, ImportIntoAllLayers},
@@ -245,7 +255,7 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3102, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportEpsCommand(file.view()); }},
     {3103, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPlainHpgl(file.view()); }},
     {3104, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDxf(file.view()); }},
-    {3105, ExportMissing},
+    {3105, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportAsciiVectors(file.view()); }},
     {3106, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportVectorFile(file.view()); }},
     // Automatic: the stored controller (asked for when none is stored).
     {3107, [](uint16_t c, const Str255& file, bool automatic) {
@@ -266,11 +276,13 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3119, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); RunRolandPrinterExport(file.view()); }},
     {3122, ExportMissing},
     {3123, [](uint16_t c, const Str255&, bool) { ShowExportStatus(c); }},
-    {3124, 3130, ExportMissing},
+    {3124, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportMcrCommand(file.view()); }},
+    {3125, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportNciFile(file.view()); }},
+    {3126, 3130, ExportMissing},
     {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
     {3133, 3134, ExportMissing},
-    {3193, ExportMissing},
+    {3193, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ShowExportHelper(file.view()); }},
     {3200, [](uint16_t, const Str255& file, bool) { RunMachineMenu(file, -1); }},
 };
 // clang-format on
@@ -288,17 +300,8 @@ bool DispatchFileCommand(uint16_t command, std::string_view fileName, bool autom
     return row != nullptr;
 }
 
-void CloseProject() {
-    ReportFeatureMissing(3192);
-}
-void ProjectMenu() {
-    ReportFeatureMissing(3194);
-}
-void SaveProject() {
-    ReportFeatureMissing(3195);
-}
 void LayerContentsReport(int16_t) {
-    ReportFeatureMissing(8917);
+    WriteLayerContentsReport();
 }
 void PdfImportDefaults() {}
 void PdfPageDefaults() {}

@@ -34,9 +34,6 @@ bool DispatchFileCommand(uint16_t command, std::string_view file, bool automatic
 // The file dispatcher's table.
 using TFileCommandRun = void (*)(uint16_t command, const Str255& file, bool automatic);
 std::span<const TCommandRow<TFileCommandRun>> FileCommandRows();
-void CloseProject();                    // 3192
-void ProjectMenu();                     // 3194
-void SaveProject();                     // 3195
 void LayerContentsReport(int16_t mode); // 8917
 void PdfImportDefaults();
 void PdfPageDefaults();

@@ -10,6 +10,7 @@
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "frame/FileDlg.h"
+#include "frame/FileLibrary.h"
 #include "frame/FilePreview.h"
 #include "frame/HMenue.h"
 #include "frame/ModuleState.h"
@@ -115,6 +116,8 @@ void ConnectModules() {
     FrameServices.EditScreenColours = EditScreenColours;
     FrameServices.ShowMainMenuLoop = ShowMainMenuLoop;
     FrameServices.SetSidePanelValue = SetSidePanelValue;
+    FrameServices.ShowProjectFolderList = ShowProjectFolderPanel;
+    FrameServices.CloseProjectFolderList = CloseProjectFolderPanel;
     ViewRedrawHooks.DrawTextLines = DrawTextLines;
 }
 

@@ -4,6 +4,7 @@
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/OutputPipeline.h"
+#include "exchange/project/ProjectArchive.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "frame/HMenue.h"
@@ -318,7 +319,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {3188, 3189, [](uint16_t) { RunMachineOutput(); }},
     {3190, [](uint16_t) { HandOverMenu(); }},
     {3192, [](uint16_t) { CloseProject(); }},
-    {3194, [](uint16_t) { ProjectMenu(); }},
+    {3194, [](uint16_t) { OpenProject(); }},
     {3195, [](uint16_t) { SaveProject(); }},
     {3196, [](uint16_t) { RunAutoOutput(); }},
     {3198, [](uint16_t) { SetOutputRoute(1); RunOutputPipeline(7); }},

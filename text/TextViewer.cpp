@@ -117,7 +117,8 @@ void OpenSystemTextFile(int16_t kind) {
         return;
     }
     if (name.Empty()) return;
-    WriteGroupString(11, PathDirectory(name.view()));
+    // Only a chosen file names a folder to remember; the work files would empty it.
+    if (kind == 0) WriteGroupString(11, PathDirectory(name.view()));
     if (kind != 0) {
         name = WorkFile(name.view());
         if (!FileExistsChecked(name.view())) CreateEmptyFile(name.view());

@@ -2,6 +2,7 @@
 // one after the other and rebuilt in place with their way in (and out).
 #include "cam/CamServices.h"
 #include "cam/pocket/Approach.h"
+#include "cam/pocket/ContourClicks.h"
 #include "cam/pocket/PickedContour.h"
 
 #include "cam/tools/ToolTable.h"
@@ -241,22 +242,8 @@ void ApproachMenu() {
             Params.PickRadius = static_cast<uint16_t>(std::clamp<long>(
                 std::lround(std::fabs(s.RadiusFactor * tool.FrS) * View.ViewScaleX), 0, 10000));
     }
-    bool snapshot = false;
-    for (;;) {
-        TH2RRecord p{0, View.MouseWorldPoint.X, View.MouseWorldPoint.Y};
-        InputPoint(GetText(32, -39), p);
-        const uint8_t buttons = GetMouseButtons();
-        if (p.Op == 0 || buttons == 4) break;
-        if (buttons != 2) continue;
-        if (!snapshot) {
-            SaveUndoSnapshot(UndoActiveLayer);
-            snapshot = true;
-        }
-        ApproachAtPoint(p, s, tool, f);
-        WaitMouseRelease();
-    }
+    RebuildContoursAtClicks([&](const TH2RRecord& q) { ApproachAtPoint(q, s, tool, f); });
     Params.PickRadius = pickRadius;
-    EndEdit();
 }
 
 } // namespace vumo

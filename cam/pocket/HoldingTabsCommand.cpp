@@ -1,6 +1,7 @@
 // Commands 854 and 860: holding tabs put into the contours of the active layer, picked one after
 // the other or all at once, after their dialog.
 #include "cam/CamServices.h"
+#include "cam/pocket/ContourClicks.h"
 #include "cam/pocket/HoldingTabs.h"
 #include "cam/pocket/PickedContour.h"
 
@@ -200,21 +201,7 @@ void HoldingTabsCommand(int16_t variant) {
         TabsOnWholeLayer(blocks, g, tool);
         return;
     }
-    bool snapshot = false;
-    for (;;) {
-        TH2RRecord p{0, View.MouseWorldPoint.X, View.MouseWorldPoint.Y};
-        InputPoint(GetText(32, -39), p);
-        const uint8_t buttons = GetMouseButtons();
-        if (p.Op == 0 || buttons == 4) break;
-        if (buttons != 2) continue;
-        if (!snapshot) {
-            SaveUndoSnapshot(UndoActiveLayer);
-            snapshot = true;
-        }
-        TabAtPoint(p, mode, g, tool);
-        WaitMouseRelease();
-    }
-    EndEdit();
+    RebuildContoursAtClicks([&](const TH2RRecord& q) { TabAtPoint(q, mode, g, tool); });
 }
 
 } // namespace vumo

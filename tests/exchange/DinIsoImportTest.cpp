@@ -399,6 +399,62 @@ TEST_F(DinIsoCommand, ACancelledDialogKeepsTheOptionsAndImportsNothing) {
     EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
 }
 
+TEST_F(DinIsoCommand, LinesAboveTheSurfaceAreOfferedAShiftDown) {
+    // The highest line lies at Z 2: the shift by minus that is offered. (The retract at the
+    // end is a move that nothing follows: the layer does not keep it.)
+    WriteFile("HIGH.NC", "N10 G0 X10 Y10 Z5\nG1 Z2\nG1 Z-1\nX20\nG0 Z5\n");
+    struct Case {
+        const char* program;
+        uint8_t flags;
+        bool yes;
+        const char* amount; // in the question; null: not asked
+        std::vector<TVectorRecord> want;
+    };
+    const uint8_t plain = DinIsoAppend | DinIsoNoDialog;
+    const Case cases[] = {
+        // Yes: every depth moves down by 2, so the highest line starts at 0.
+        {"HIGH.NC",
+         plain,
+         true,
+         "-2.000mm",
+         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, 0), VR(OpLine3D, 10, 10, 3),
+          VR(OpLine3D, 20, 10, 3)}},
+        // No: the depths stay as the program has them.
+        {"HIGH.NC",
+         plain,
+         false,
+         "-2.000mm",
+         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, -2), VR(OpLine3D, 10, 10, 1),
+          VR(OpLine3D, 20, 10, 1)}},
+        // The caller that reads lines for itself is not asked.
+        {"HIGH.NC",
+         plain | DinIsoNoZShift,
+         false,
+         nullptr,
+         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, -2), VR(OpLine3D, 10, 10, 1),
+          VR(OpLine3D, 20, 10, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        PutLayer(0, {});
+        Messages.LastBoxText.clear();
+        if (c.amount) {
+            Host().ScriptWait(40); // after the reading, which polls the keys for Esc
+            Host().ScriptKey(Key(c.yes ? host::VkReturn : host::VkEscape, c.yes ? 28 : 1));
+        }
+        ImportDinIsoProgram(WorkFile(c.program).view(), CurrentLayerFileName().view(), c.flags);
+        EXPECT_TRUE(Host().ScriptDone());
+        const std::string box = TakeBox();
+        if (c.amount) {
+            EXPECT_NE(box.find(c.amount), std::string::npos) << box;
+            EXPECT_NE(box.find(GetText(1673, -39).str()), std::string::npos) << box;
+        } else {
+            EXPECT_EQ(box, "");
+        }
+        EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), c.want));
+    }
+}
+
 TEST_F(DinIsoCommand, BadProgramsAreReportedAndImportNothing) {
     const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
     struct Case {

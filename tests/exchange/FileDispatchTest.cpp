@@ -54,9 +54,10 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         Drawing.MarkActive = 1;
         const bool built = c.command == 3014 || c.command == 3026 || c.command == 3006 ||
                            c.command == 3007 || c.command == 3008 || c.command == 3009 ||
-                           c.command == 3018 || c.command == 3023 || c.command == 3027 ||
+                           c.command == 3016 || c.command == 3017 || c.command == 3018 ||
+                           c.command == 3019 || c.command == 3023 || c.command == 3027 ||
                            c.command == 3030;
-        if (built) Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog
+        if (built) Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog or menu
         if (c.command == 3007) {
             // The PDF import window stays open: Esc and yes leave it.
             Host().ScriptWait(40);
@@ -84,16 +85,25 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
     // The formats this version does not have say so; the others (3102-3104, 3106-3112, 3115,
     // 3119, 3131, 3132) and the hand-over 3113 run and are tested with them.
-    for (uint16_t command : {3101, 3105, 3117, 3118, 3122, 3124, 3125, 3126, 3127, 3128, 3129, 3130,
-                             3133, 3134, 3193}) {
+    for (uint16_t command : {3101, 3117, 3118, 3122, 3126, 3127, 3128, 3129, 3130, 3133, 3134}) {
         AnswerBoxes(1);
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_TRUE(Journaled(command, "nicht verfuegbar")) << command;
     }
     // EPS, HP-GL and isel-ADI open their first dialog (the options, the file) instead; the
     // machine dialects, the laser and the Roland printer their menus.
-    for (uint16_t command : {3102, 3103, 3108, 3109, 3115, 3119}) {
+    for (uint16_t command : {3102, 3103, 3108, 3109, 3115, 3119, 3193}) {
         Host().ScriptKey(Key(host::VkEscape, 1));
+        EXPECT_TRUE(Run(command)) << command;
+        EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
+    }
+    // NCI writes nothing of an empty path file, ASCII and Generic CADD nothing of a file of
+    // fewer than 2 records: no dialog.
+    WriteRecords("VekAR1.TMP", std::vector<TVectorRecord>{});
+    EXPECT_TRUE(Run(3125));
+    EXPECT_FALSE(Journaled(3125, "nicht verfuegbar"));
+    WriteRecords("VekAR1.TMP", {R(OpMove, 1, 1)});
+    for (uint16_t command : {3105, 3124}) {
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
     }

@@ -5,6 +5,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "tests/support/Session.h"
+#include "text/TextEdit.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -85,6 +86,18 @@ class Dispatch : public SessionTest {
         for (int i = 0; i < 6; ++i) {
             Host().ScriptWait(40);
             Host().ScriptKey(Key(host::VkEscape, 1));
+        }
+        // A report shown in the text editor form closes by its close box, as the user closes it.
+        for (bool down : {true, false}) {
+            Host().ScriptWait(40);
+            Host().ScriptCall([this, down] {
+                static int16_t x = 0, y = 0;
+                const TTextEditorForm* form = OpenTextEditorForm();
+                if (!form) return;
+                if (down) TextEditorCloseBoxCentre(*form, x, y);
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
         }
         Program.CurrentCommand = command;
         bool ended = true;

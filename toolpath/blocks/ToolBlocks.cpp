@@ -58,16 +58,20 @@ void WriteToolBlock(uint16_t entry, uint16_t handle, const TToolRecord& tool, fl
     WriteDataRecordsFrom(handle, block.Rec, kToolBlockHead, put);
 }
 
-void PatchToolBlock(uint16_t handle, const TExtentsPairH2R& extents, TToolBlock& block,
-                    int32_t startPos, int32_t endPos) {
-    TVectorRecord* b = block.Rec;
+void PatchToolBlockHead(TVectorRecord* b, const TExtentsPairH2R& extents, int32_t count) {
     b[0].X = extents.Min.X;
     b[0].Y = extents.Min.Y;
-    SetRecordZInt(b[0], endPos - startPos + 1);
+    SetRecordZInt(b[0], count);
     b[1].X = extents.Max.X;
     b[1].Y = extents.Max.Y;
     b[1].Z = extents.Min.X;
     b[3].Y = extents.Min.Y;
+}
+
+void PatchToolBlock(uint16_t handle, const TExtentsPairH2R& extents, TToolBlock& block,
+                    int32_t startPos, int32_t endPos) {
+    TVectorRecord* b = block.Rec;
+    PatchToolBlockHead(b, extents, endPos - startPos + 1);
     uint16_t put = 0;
     SeekDataFile(handle, startPos);
     WriteDataRecordsFrom(handle, b, 4, put);

@@ -40,6 +40,9 @@ void WriteToolBlockFile(const TToolRecord& tool, int32_t slot, std::string_view 
 // Writes records 1-12 at the handle's current position, which is returned in both positions.
 void WriteToolBlock(uint16_t entry, uint16_t handle, const TToolRecord& tool, float kind,
                     TToolBlock& block, int32_t& startPos, int32_t& startPos2);
+// Puts the path's bounds and the block's record count (from its first record to its op-9
+// record) into records 1, 2 and 4 of a block's head.
+void PatchToolBlockHead(TVectorRecord* head, const TExtentsPairH2R& extents, int32_t count);
 // Puts the path's bounds and record count into records 1, 2 and 4, rewrites records 1-4 at the
 // start position and writes the op-9 trailer at the end position.
 void PatchToolBlock(uint16_t handle, const TExtentsPairH2R& extents, TToolBlock& block,
