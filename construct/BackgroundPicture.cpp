@@ -65,6 +65,7 @@ uint8_t BackgroundPictureKind(const Str255& path) {
     std::string ext(PathPart(path.view(), 'E').view());
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (ext == ".BMP") return 1;
+    if (ext == ".PCX") return 2;
     if (ext == ".HRL") return 3;
     if (ext == ".HRP") return 4;
     if (ext == ".GIF") return 5;
@@ -87,6 +88,9 @@ bool LoadBackgroundPicture() {
     DeleteFileIfExists(backup.view());
     if (FileExistsChecked(relief.view())) MoveFileReplacing(relief.view(), backup.view());
     switch (kind) {
+    case 2:
+        ImportPcxToRelief(chosen, relief.view());
+        break;
     case 3:
         CopyOrAppendFile(chosen.view(), relief.view(), false);
         break;
@@ -101,11 +105,17 @@ bool LoadBackgroundPicture() {
                            relief.view());
         break;
     }
-    const Str255 picture = PictureFile();
-    DeleteFileIfExists(picture.view());
-    if (FileExistsChecked(relief.view())) MoveFileReplacing(relief.view(), picture.view());
+    // A picture that could not be converted (the converter said why) leaves the one shown before.
+    const bool converted = FileSizeBytes(relief.view()) > 128;
+    if (converted) {
+        const Str255 picture = PictureFile();
+        DeleteFileIfExists(picture.view());
+        MoveFileReplacing(relief.view(), picture.view());
+    } else {
+        DeleteFileIfExists(relief.view());
+    }
     if (FileSizeBytes(backup.view()) > 128) MoveFileReplacing(backup.view(), relief.view());
-    return true;
+    return converted;
 }
 
 bool BackgroundPictureDialog() {

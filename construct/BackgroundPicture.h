@@ -11,13 +11,13 @@ namespace vumo {
 
 void BackgroundPictureMenu();
 // Asks for a picture file and converts it into the background picture; false when nothing was
-// loaded. The working relief is kept as it was.
+// loaded (a picture that cannot be converted leaves the one before). The working relief is kept
+// as it was.
 bool LoadBackgroundPicture();
 // The display level (1 .. 10) and the inverted switch; false when cancelled.
 bool BackgroundPictureDialog();
 
-// The picture kinds by extension: 1 BMP, 3 HRL, 4 HRP, 5 GIF, 6 JPEG; 0 for others (PCX
-// pictures are not read as backgrounds).
+// The picture kinds by extension: 1 BMP, 2 PCX, 3 HRL, 4 HRP, 5 GIF, 6 JPEG; 0 for others.
 uint8_t BackgroundPictureKind(const Str255& path);
 // The view option bits after choosing a background: bit 0x08 the picture, 0x02 the working
 // relief, 0x04 the scan; the chosen one toggles, the other two go off.

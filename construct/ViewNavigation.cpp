@@ -16,6 +16,7 @@
 #include "text/TextLineStore.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ToolStrokes.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -177,17 +178,10 @@ void RestoreViewMapping(const TViewMapping& m) {
 
 // The rectangle filled in exclusive-or, when it lies wholly in the window shown.
 void XorFill(const TNavigatorRect& r, int16_t colour) {
-    const double x0 = r.x - r.hw, y0 = r.y - r.hh, x1 = r.x + r.hw, y1 = r.y + r.hh;
-    if (x0 < View.ViewOriginX || x1 > View.ViewMaxX || y0 < View.ViewOriginY || y1 > View.ViewMaxY)
-        return;
-    int16_t ax, ay, bx, by;
-    WorldToScreen(static_cast<float>(x0), static_cast<float>(y0), ax, ay);
-    WorldToScreen(static_cast<float>(x1), static_cast<float>(y1), bx, by);
-    HideMouseCursor();
-    SetDrawModeColour(7, colour);
-    SetFillStyle(1, colour);
-    DrawRectangle(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
-    ResetDrawMode();
+    TExtentsPair e{};
+    e.Min.X = static_cast<float>(r.x - r.hw), e.Min.Y = static_cast<float>(r.y - r.hh);
+    e.Max.X = static_cast<float>(r.x + r.hw), e.Max.Y = static_cast<float>(r.y + r.hh);
+    XorFillWorldRect(e, colour);
 }
 
 // The drawing as the overview shows it: the other visible layers, the text lines, the active
@@ -236,8 +230,8 @@ bool NavigatorWindow(const TAreaRect& start, const TButtonRect& cancel, int16_t 
     TNavigatorRect r = first;
     XorFill(first, 12);
     XorFill(r, 13);
-    bool chosen = false, placed = true;
-    int16_t lastX = 0, lastY = 0;
+    bool chosen = false, placed = true, warping = false;
+    int16_t lastX = 0, lastY = 0, warpX = 0, warpY = 0;
     WaitMouseRelease();
     for (;;) {
         Track.KeyCode = 255;
@@ -260,22 +254,27 @@ bool NavigatorWindow(const TAreaRect& start, const TButtonRect& cancel, int16_t 
             XorFill(r, 13);
             int16_t sx, sy;
             WorldToScreen(static_cast<float>(r.x), static_cast<float>(r.y), sx, sy);
-            // The pointer is placed in screen coordinates: the window's origin is added.
             int16_t ox = 0, oy = 0;
             GetWindowOrigin(ox, oy);
             SetMousePos(static_cast<int16_t>(sx + ox), static_cast<int16_t>(sy + oy));
-            placed = true;
+            // The window server reports the pointer's arrival there some steps later; that is
+            // no move of the user's, and following it would shift the rectangle by the rounding
+            // to whole pixels.
+            warpX = sx, warpY = sy;
+            warping = true;
             continue;
         }
-        // The rectangle follows the mouse when it moves in the overview; where the pointer lands
-        // after a key (or lies at the start) is only taken as the place it moves from.
+        // The rectangle follows the mouse when it moves in the overview; where the pointer lies
+        // at the start is only taken as the place it moves from.
+        const bool moved = Cursor.MouseX != lastX || Cursor.MouseY != lastY;
+        lastX = Cursor.MouseX, lastY = Cursor.MouseY;
         if (placed) {
-            lastX = Cursor.MouseX, lastY = Cursor.MouseY;
             placed = false;
-        } else if ((Cursor.MouseX != lastX || Cursor.MouseY != lastY) &&
-                   MouseIn(View.ViewPort[0], View.ViewPort[1], View.ViewPort[2],
-                           View.ViewPort[3])) {
-            lastX = Cursor.MouseX, lastY = Cursor.MouseY;
+        } else if (moved && warping && Cursor.MouseX == warpX && Cursor.MouseY == warpY) {
+            warping = false;
+        } else if (moved && MouseIn(View.ViewPort[0], View.ViewPort[1], View.ViewPort[2],
+                                    View.ViewPort[3])) {
+            warping = false;
             const double mx =
                 (Cursor.MouseX - View.ViewPort[0]) / View.ViewScaleX + View.ViewOriginX;
             const double my =

@@ -30,6 +30,12 @@ int32_t ParseSize(std::string_view text) {
 
 } // namespace
 
+int ProgressFill(int64_t received, int64_t total, int width) {
+    if (total <= 0 || received <= 0 || width <= 0) return 0;
+    if (received >= total) return width;
+    return static_cast<int>(received * width / total);
+}
+
 TPatternEntry ParsePatternLine(std::string_view line) {
     TPatternEntry e;
     const size_t q = line.find("; ");
@@ -96,6 +102,7 @@ struct Transfer {
     int64_t limit = 0;
     bool tooLarge = false;
     bool writeFailed = false;
+    const TDownloadProgress* progress = nullptr;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -110,6 +117,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     t->received += static_cast<int64_t>(n);
+    if (t->progress && *t->progress) (*t->progress)(t->received);
     return n;
 }
 
@@ -128,7 +136,8 @@ std::string EscapeForUrl(CURL* curl, std::string_view name) {
 } // namespace
 
 PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::string_view name,
-                                          const std::string& folder, int64_t expectedSize) {
+                                          const std::string& folder, int64_t expectedSize,
+                                          const TDownloadProgress& progress) {
     if (!IsSafePatternName(name)) return PatternDownloadResult::UnsafeName;
     namespace fs = std::filesystem;
     const fs::path target = fs::path(folder) / std::string(name);
@@ -137,6 +146,7 @@ PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::strin
     const int fd = mkstemp(tmpName.data());
     if (fd < 0) return PatternDownloadResult::WriteFailed;
     Transfer t;
+    t.progress = &progress;
     t.file = fdopen(fd, "wb");
     if (!t.file) {
         close(fd);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,11 +44,19 @@ enum class PatternDownloadResult {
     WriteFailed, // the local file could not be written
 };
 
+// Told the bytes received so far after every piece that arrives.
+using TDownloadProgress = std::function<void(int64_t received)>;
+
 // Fetches baseUrl + name into folder + name. The data goes to a temporary file in the same folder
 // that replaces the target only when the whole file has arrived, so a broken download leaves the
 // earlier file (or none) and nothing else. expectedSize >= 0 bounds what the server may send.
 PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::string_view name,
-                                          const std::string& folder, int64_t expectedSize = -1);
+                                          const std::string& folder, int64_t expectedSize = -1,
+                                          const TDownloadProgress& progress = {});
+
+// The width in pixels of the filled part of a progress bar of that inner width: received of
+// total, none for an unknown total, never more than the bar.
+int ProgressFill(int64_t received, int64_t total, int width);
 
 // The gallery as the user sees it (command 6006): asks before going online, lists the patterns six
 // at a time, downloads the chosen one into the pattern folder and opens it.
@@ -79,5 +88,7 @@ extern TPatternGalleryState PatternGallery;
 // button n (1 Start, 2 Cancel, 3 clear the cache, 4 help, 5 a row back, 6 a row on).
 void PatternGalleryCellPoint(int k, int16_t& x, int16_t& y);
 void PatternGalleryButtonPoint(int n, int16_t& x, int16_t& y);
+// The download notice's progress bar, its frame included.
+void PatternGalleryProgressBar(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2);
 
 } // namespace vumo

@@ -17,9 +17,11 @@
 #include "platform/Rounding.h"
 #include "platform/host/HostFiles.h"
 #include "relief/core/HrpFile.h"
+#include "relief/core/PictureRelief.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "state/ProgramState.h"
 #include "text/HelpTopics.h"
+#include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/ViewRedraw.h"
@@ -74,6 +76,14 @@ TButtonRect CellRect(int k) {
     return TButtonRect{1, x1, y1, Wrap16(x1 + kCell - 1), Wrap16(y1 + kCell - 1)};
 }
 
+constexpr uint32_t kProgressColour = RgbColour(0, 0, 128);
+
+// The progress bar of the download notice, 254 x 16, below its three lines.
+TButtonRect ProgressBarRect() {
+    const int16_t x1 = ClientX(180 + 12), y1 = ClientY(179 + 88);
+    return TButtonRect{1, x1, y1, Wrap16(x1 + 253), Wrap16(y1 + 15)};
+}
+
 TButtonRect ButtonRect(int n) {
     const int16_t x1 = ClientX(kButtonLeft[n - 1]), y1 = ClientY(kButtonTop);
     return TButtonRect{1, x1, y1, Wrap16(x1 + kButtonW[n - 1] - 1), Wrap16(y1 + kButtonH - 1)};
@@ -112,8 +122,9 @@ struct TGalleryForm {
     // The scroll bar: off below seven entries, else positions 0 to count div 3 - 1.
     int MaxPosition() const { return Count() < 7 ? 0 : Count() / 3 - 1; }
 
-    bool Fetch(const std::string& name, int64_t size = -1) {
-        return DownloadPatternFile(G().ServerUrl, name, folder, size) == PatternDownloadResult::Ok;
+    bool Fetch(const std::string& name, int64_t size = -1, const TDownloadProgress& progress = {}) {
+        return DownloadPatternFile(G().ServerUrl, name, folder, size, progress) ==
+               PatternDownloadResult::Ok;
     }
     // A file of the cache, fetched when missing.
     bool Ensure(const std::string& name) {
@@ -202,6 +213,27 @@ struct TGalleryForm {
         PumpMessages();
     }
 
+    // The notice's progress bar: the bytes received of the size the list gives.
+    int shownFill = -1;
+    void DrawProgress(int64_t received, int64_t total) {
+        // Inside the sunken frame's two lines on the left and top, one on the right and bottom.
+        const TButtonRect bar = ProgressBarRect();
+        const int width = bar.x2 - bar.x1 - 3;
+        const int fill = ProgressFill(received, total, width);
+        if (fill == shownFill) return;
+        HideMouseCursor();
+        if (shownFill < 0) {
+            FillRectangleRgb(bar.x1, bar.y1, bar.x2, bar.y2, RgbColour(255, 255, 255));
+            DrawSunkenFrame(bar.x1, bar.y1, bar.x2, bar.y2);
+        }
+        if (fill > 0)
+            FillRectangleRgb(Wrap16(bar.x1 + 2), Wrap16(bar.y1 + 2), Wrap16(bar.x1 + 1 + fill),
+                             Wrap16(bar.y2 - 2), kProgressColour);
+        shownFill = fill;
+        // The bar is seen (and the window answers) while the download blocks the form.
+        PumpMessages();
+    }
+
     void LoadList() {
         ShowNotice(Str255("!Datei Download, bitte warten"), GetText(4089, -39), Str255());
         const PatternDownloadResult r =
@@ -245,7 +277,13 @@ struct TGalleryForm {
                    Str255(PatternSizeText(e.size)));
         std::error_code ec;
         const bool cached = IsSafePatternName(e.name) && fs::is_regular_file(folder + e.name, ec);
-        if (cached || Fetch(e.name, e.size)) {
+        shownFill = -1;
+        TDownloadProgress progress;
+        if (e.size > 0) {
+            DrawProgress(0, e.size);
+            progress = [this, &e](int64_t received) { DrawProgress(received, e.size); };
+        }
+        if (cached || Fetch(e.name, e.size, progress)) {
             G().ChosenPatternName = e.name;
         } else {
             // Nothing of a broken download is kept; the user hears why nothing opens.
@@ -365,11 +403,16 @@ void OpenPatternFile(const std::string& name) {
         ZoomToExtents(Str255(), 2);
     } else if (e == ".HRP") {
         UnpackHrpFile(path.view(), (Program.WorkFolder + "RELAR0.TMR").view());
-        RunReliefWizardSteps(1, 0);
+        if (WorkReliefExists()) RunReliefWizardSteps(1, 0);
     } else if (e == ".PCX" || e == ".BMP" || e == ".GIF" || e == ".JPG" || e == ".JPEG") {
+        // The picture becomes the working relief; the work on it goes on in the raster photo
+        // workflow (names beginning with "RAS") or the relief wizard.
         Str255 first = PathPart(path.view(), 'N');
         UpperCaseUmlauts(first);
-        if (std::string_view(first.view()).substr(0, 3) == "RAS")
+        const bool raster = std::string_view(first.view()).substr(0, 3) == "RAS";
+        if (raster) CreateEmptyFile((Program.WorkFolder + "VekArZw.TMP").view());
+        if (!ImportPictureIntoWorkRelief(path, raster ? 1 : 0)) return;
+        if (raster)
             RunZizeruDaruzWorkspace(0);
         else
             RunReliefWizardSteps(1, 0);
@@ -380,6 +423,11 @@ void PatternGalleryCellPoint(int k, int16_t& x, int16_t& y) {
     const TButtonRect c = CellRect(k);
     x = Wrap16((c.x1 + c.x2) / 2);
     y = Wrap16((c.y1 + c.y2) / 2);
+}
+
+void PatternGalleryProgressBar(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2) {
+    const TButtonRect r = ProgressBarRect();
+    x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
 }
 
 void PatternGalleryButtonPoint(int n, int16_t& x, int16_t& y) {

@@ -1,6 +1,6 @@
 // Pictures: BMP, GIF and JPEG files read as grey rasters (by the pictures module and the
-// previews) and turned into reliefs with the pitch from their headers, and PCX previews; TIFF
-// height maps imported as reliefs and previewed.
+// previews) and turned into reliefs with the pitch from their headers, PCX pictures previewed and
+// read as reliefs; TIFF height maps imported as reliefs and previewed.
 #include "frame/FilePreview.h"
 #include "fuzz/FuzzTarget.h"
 #include "pictures/HImage.h"
@@ -38,6 +38,7 @@ void RunInput(const uint8_t* data, size_t size) {
     InPreviewBox([] { PreviewPictureFile("FUZZ.JPG", 2, kPreviewBox); });
     PutFile("FUZZ.PCX", data, size);
     InPreviewBox([] { PreviewPcxFile("FUZZ.PCX", kPreviewBox); });
+    ImportPcxToRelief("FUZZ.PCX", "FUZZ.TMR");
     PutFile("FUZZ.TIF", data, size);
     int16_t status = 0;
     ImportReliefPicture("FUZZ.TIF", "FUZZ.TMR", 1, status);

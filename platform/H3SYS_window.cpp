@@ -319,8 +319,10 @@ bool IsCtrlUp() {
     return (Win.MouseKeyFlags & 8) == 0;
 }
 
+// The host's window origin is that of the client area, so a client point plus the origin is the
+// screen point itself: there is no caption to step over.
 void SetMousePos(int16_t x, int16_t y) {
-    Host().SetMousePos(x, y + 21);
+    Host().SetMousePos(x, y);
 }
 
 void BeepByType(int16_t kind) {

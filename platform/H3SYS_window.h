@@ -85,12 +85,14 @@ void PumpAndUpdateButtons();
 void ReadMouse(int16_t& x, int16_t& y);
 bool IsShiftUp();
 bool IsCtrlUp();
+// Places the pointer at a screen point: a client point plus GetWindowOrigin.
 void SetMousePos(int16_t x, int16_t y);
 void BeepByType(int16_t kind);
 void CaptureMouse();
 void ReleaseMouse();
 void SetWindowTitle(const Str255& text);
 void GetScreenMax(int16_t& maxX, int16_t& maxY);
+// The screen point of the client area's top left corner.
 void GetWindowOrigin(int16_t& left, int16_t& top);
 Str255 GetProductName();
 void GetWindowsVersion(int32_t& major, int32_t& minor, int32_t& platform);

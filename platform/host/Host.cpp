@@ -1,15 +1,18 @@
 #include "platform/host/Host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -198,6 +201,30 @@ std::string LineValue(const char* path, const char* key) {
 }
 } // namespace
 
+std::string DisplayAdapters(const std::string& pciDevices) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& d : fs::directory_iterator(pciDevices, ec)) {
+        const std::string dir = d.path().string();
+        // Class 0x03....: a display controller.
+        if (FirstLine((dir + "/class").c_str()).rfind("0x03", 0) != 0) continue;
+        auto id = [&](const char* file) {
+            std::string v = FirstLine((dir + "/" + file).c_str());
+            if (v.rfind("0x", 0) == 0) v.erase(0, 2);
+            return v;
+        };
+        std::string text = "PCI " + id("vendor") + ":" + id("device");
+        const fs::path driver = fs::read_symlink(d.path() / "driver", ec);
+        if (!ec && !driver.filename().empty()) text += " (" + driver.filename().string() + ")";
+        found.push_back(text);
+    }
+    std::sort(found.begin(), found.end());
+    std::string all;
+    for (const std::string& f : found) all += (all.empty() ? "" : ", ") + f;
+    return all;
+}
+
 MachineFacts QueryMachineFacts() {
     MachineFacts m;
     m.manufacturer = FirstLine("/sys/class/dmi/id/sys_vendor");
@@ -209,6 +236,7 @@ MachineFacts QueryMachineFacts() {
     if (std::sscanf(total.c_str(), "%llu", &kb) == 1)
         m.totalMemory = static_cast<uint64_t>(kb) * 1024;
     m.availableMemory = FreePhysicalMemory();
+    m.graphicsAdapter = DisplayAdapters("/sys/bus/pci/devices");
     return m;
 }
 

@@ -264,6 +264,10 @@ struct MachineFacts {
     uint64_t totalMemory = 0, availableMemory = 0; // bytes
 };
 MachineFacts QueryMachineFacts();
+// The display controllers among the PCI devices of that folder (the kernel's device list): each
+// as "PCI vendor:device (driver)", sorted, joined by ", "; empty when there is none. Without a
+// device name database this is what the system says of them by itself.
+std::string DisplayAdapters(const std::string& pciDevices);
 
 // Code page of the platform boundary: Windows code page 1252 <-> UTF-8.
 std::string Cp1252ToUtf8(std::string_view bytes);

@@ -104,7 +104,11 @@ void HeadlessBackend::ScriptText(const std::string& utf8) {
 }
 void HeadlessBackend::SetMousePos(int x, int y) {
     mouseScreenX_ = x, mouseScreenY_ = y;
-    if (hasWindow_) translator_.MouseMove(x - originX_, y - originY_);
+    if (!hasWindow_) return;
+    if (warpMotionDelayMs == 0)
+        translator_.MouseMove(x - originX_, y - originY_);
+    else
+        lateMotions_.push_back({clockMs_ + warpMotionDelayMs, x - originX_, y - originY_});
 }
 void HeadlessBackend::ScriptMouseMove(int x, int y) {
     Push([this, x, y] { translator_.MouseMove(x, y); });
@@ -144,6 +148,10 @@ bool HeadlessBackend::PollMessage(Message& m) {
         Present();
         dirty_ = false;
         lastPresent_ = Ticks();
+    }
+    while (!lateMotions_.empty() && lateMotions_.front().due <= clockMs_) {
+        translator_.MouseMove(lateMotions_.front().x, lateMotions_.front().y);
+        lateMotions_.pop_front();
     }
     if (TakeQueued(m)) {
         emptyPolls_ = 0;

@@ -26,8 +26,11 @@ class HeadlessBackend : public Backend {
     void SetTitle(const std::string& utf8) override { title_ = utf8; }
     std::string Title() const override { return title_; }
     void GetWindowOrigin(int& x, int& y) override { x = originX_, y = originY_; }
-    // Like the real platform, placing the pointer over the window moves the mouse there.
+    // Like the real platform, placing the pointer over the window moves the mouse there. The
+    // real window server reports that move a little later, while the program goes on polling:
+    // with warpMotionDelayMs above 0 the move arrives once the clock has passed that much.
     void SetMousePos(int x, int y) override;
+    uint32_t warpMotionDelayMs = 0;
     void CaptureMouse(bool capture) override { captured_ = capture; }
     void ShowSystemCursor(bool show) override { systemCursor_ = show; }
 
@@ -86,6 +89,7 @@ class HeadlessBackend : public Backend {
         script_.clear();
         queue_.clear();
         queueHead_ = 0;
+        lateMotions_.clear();
     }
 
     // Translated events go straight into the message queue (no script step).
@@ -136,6 +140,11 @@ class HeadlessBackend : public Backend {
     std::optional<std::string> clipboard_;
     bool captured_ = false, systemCursor_ = true;
     int mouseScreenX_ = 0, mouseScreenY_ = 0;
+    struct LateMotion {
+        uint64_t due;
+        int x, y;
+    };
+    std::deque<LateMotion> lateMotions_;
     int presents_ = 0;
     uint64_t clockMs_ = 0;
     LocalTime baseTime_{2026, 1, 2, 5, 9, 5, 7, 0};

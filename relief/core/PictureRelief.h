@@ -1,5 +1,6 @@
 // Grey pictures as reliefs: every pixel a grid point, its grey level the height (BMP, GIF and
-// JPEG through the grey rasters), and a relief file drawn in grey under the drawing.
+// JPEG through the grey rasters, PCX read directly), and a relief file drawn in grey under the
+// drawing.
 #pragma once
 
 #include "state/ShortString.h"
@@ -20,6 +21,24 @@ void JpegPitch(std::string_view bytes, float& pitchX, float& pitchY);
 // Writes the picture as an int16 relief (top row first); full white stands 5.1 mm high. False,
 // with the relief file emptied, when the picture cannot be read.
 bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view relief);
+
+// Writes a PCX picture (1 bit in up to 8 planes, 4 or 8 bits in one plane) as an int16 relief:
+// each pixel's value, its palette index or grey level, is its height in hundredths of a
+// millimetre; the pitch comes from the picture's dots per inch. False, with the error shown and
+// the relief file emptied, when the picture cannot be read or the relief not written; false and
+// nothing changed when the picture does not exist.
+bool ImportPcxToRelief(const Str255& picture, std::string_view relief);
+
+// The picture kinds a relief is made of: BMP, PCX, GIF, JPEG and TIFF height maps.
+bool IsReliefPicture(const Str255& picture);
+// Converts a picture into the relief file by its extension (other extensions do nothing); a TIFF
+// that is not grey or is compressed is refused with a message.
+void ImportPictureToRelief(const Str255& picture, std::string_view relief);
+// Sets the Z step of an int16 relief file so that its height range becomes that height (mm).
+bool SetReliefHeight(std::string_view relief, float height);
+// Makes the picture the working relief; the relief before becomes its backup, and comes back
+// when the picture gives no relief (false then). Mode 1 makes the relief 0.5 mm high.
+bool ImportPictureIntoWorkRelief(const Str255& picture, int mode);
 
 // Draws the relief file in grey levels under the drawing in the CAD view, lighter with a higher
 // level (1 .. 10); inverted, the high points are dark.

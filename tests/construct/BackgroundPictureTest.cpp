@@ -27,7 +27,7 @@ TEST(BackgroundChoice, PictureKindsAndOneBackgroundAtATime) {
         const char* name;
         uint8_t kind;
     } kinds[] = {{"a.bmp", 1},  {"A.HRL", 3}, {"b.hrp", 4}, {"c.Gif", 5}, {"d.jpg", 6},
-                 {"e.JPEG", 6}, {"f.tif", 0}, {"g.pcx", 0}, {"noext", 0}};
+                 {"e.JPEG", 6}, {"f.tif", 0}, {"g.pcx", 2}, {"noext", 0}};
     for (const Kind& k : kinds) EXPECT_EQ(BackgroundPictureKind(Str255(k.name)), k.kind) << k.name;
     struct Switch {
         uint8_t flags, bit, result;
@@ -162,6 +162,33 @@ TEST_F(BackgroundSession, LoadingAPictureKeepsTheWorkingReliefAndShowsThePicture
     RunMenu();
     EXPECT_EQ(ReadFile("Hintergr.TMH"), picture);
     EXPECT_EQ(+Params.ViewOptionFlags, 0x48);
+}
+
+TEST_F(BackgroundSession, APcxPictureIsShownAndABrokenOneLeavesThePictureBefore) {
+    const std::filesystem::path fixtures =
+        std::filesystem::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures";
+    const std::string relief(300, '\x07');
+    WriteFile("RELAR0.TMR", relief);
+    Answer((fixtures / "ramp8.pcx").string());
+    ChooseEntry(4);
+    RunMenu();
+    const std::string picture = ReadFile("Hintergr.TMH");
+    ASSERT_GT(picture.size(), 128u);
+    EXPECT_EQ(Header(picture).Columns, 13);
+    EXPECT_EQ(Header(picture).Rows, 5);
+    EXPECT_EQ(+Params.ViewOptionFlags & 0x0E, 0x08);
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+    // A 24-bit picture is refused: the message, and everything as it was.
+    Answer((fixtures / "ramp24.pcx").string());
+    ChooseEntry(4);
+    Host().ScriptWait(30);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the message
+    Params.ViewOptionFlags = 0x02;
+    RunMenu();
+    EXPECT_EQ(ReadFile("Hintergr.TMH"), picture);
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+    EXPECT_FALSE(Exists("RELAR1.BAK"));
+    EXPECT_EQ(+Params.ViewOptionFlags, 0x02) << "the working relief still shown";
 }
 
 TEST_F(BackgroundSession, WithNothingToShowTheFirstEntryLoadsAPicture) {

@@ -5,6 +5,7 @@
 #include "tests/construct/ConstructionFixture.h"
 
 #include "construct/ConstructServices.h"
+#include "platform/HCursor.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "vectordata/ViewRedraw.h"
@@ -130,6 +131,94 @@ TEST_F(NavigatorSession, TabThenAClickShowsTheNextPartAndCancelKeepsTheView) {
     Enter();
     Run();
     EXPECT_NEAR(View.ViewWindow.upperRight.X - View.ViewWindow.lowerLeft.X, 0.9 * 40, 1e-3);
+}
+
+// The pointer follows each key to the rectangle's centre, and the window server reports that
+// move some steps later, as a real one does. The overview keeps the start rectangle and shows the
+// moving one, with no trace of the places it left; the pointer's late arrival moves nothing.
+TEST_F(NavigatorSession, KeysMoveTheRectangleAndThePointerAndLeaveNoTrace) {
+    View.WorkArea = Area(0, 0, 100, 50);
+    RedrawViewRect(View.WorkArea, 2);
+    Host().warpMotionDelayMs = 15;
+    std::vector<uint32_t> start;
+    Host().ScriptWait(30);
+    Host().ScriptCall([&] { start = Host().Fb().pixels; });
+    // The pixel box of a rectangle in the overview's mapping.
+    struct Box {
+        int32_t left, top, right, bottom;
+        // Inside, and more than a pixel away from the edges (where rounding may go either way).
+        int Where(int x, int y) const {
+            if (x < left - 1 || x > right + 1 || y < top - 1 || y > bottom + 1) return 0;
+            if (x > left + 1 && x < right - 1 && y > top + 1 && y < bottom - 1) return 1;
+            return -1;
+        }
+    };
+    auto box = [](const TNavigatorRect& r) {
+        Box b{};
+        WorldToScreen32(static_cast<float>(r.x - r.hw), static_cast<float>(r.y + r.hh), b.left,
+                        b.top);
+        WorldToScreen32(static_cast<float>(r.x + r.hw), static_cast<float>(r.y - r.hh), b.right,
+                        b.bottom);
+        return b;
+    };
+    const TNavigatorRect first{20, 40, 20, 10};
+    struct Step {
+        const char* name;
+        host::KeyEvent key;
+        std::string text;
+        TNavigatorRect want;
+    };
+    const std::vector<Step> steps = {
+        {"Tab: the next place of the row", Key(host::VkTab, 15), "", {60, 40, 20, 10}},
+        {"Right: the last place, half beyond the plate: not shown",
+         Key(host::VkRight, 77, true),
+         "",
+         {100, 40, 20, 10}},
+        {"'-': smaller about the centre", {}, "-", {100, 40, 18, 9}},
+        {"Left: one own width back, shown again", Key(host::VkLeft, 75, true), "", {64, 40, 18, 9}},
+    };
+    for (const Step& step : steps) {
+        if (step.text.empty())
+            Host().ScriptKey(step.key);
+        else
+            Host().ScriptText(step.text);
+        Host().ScriptWait(60); // the pointer's move has arrived by then
+        Host().ScriptCall([&] {
+            SCOPED_TRACE(step.name);
+            int16_t sx, sy, ox, oy;
+            WorldToScreen(static_cast<float>(step.want.x), static_cast<float>(step.want.y), sx, sy);
+            GetWindowOrigin(ox, oy);
+            EXPECT_EQ(Host().mouseScreenX(), sx + ox) << "the pointer on the centre";
+            EXPECT_EQ(Host().mouseScreenY(), sy + oy);
+            EXPECT_EQ(Cursor.MouseX, sx);
+            EXPECT_EQ(Cursor.MouseY, sy);
+            // Compared with the start, exactly the pixels of one of the two rectangles changed.
+            const Box a = box(first), b = box(step.want);
+            const TNavigatorRect& r = step.want;
+            const bool shown = r.x - r.hw >= View.ViewOriginX && r.x + r.hw <= View.ViewMaxX &&
+                               r.y - r.hh >= View.ViewOriginY && r.y + r.hh <= View.ViewMaxY;
+            const auto& fb = Host().Fb();
+            const int16_t* vp = View.ViewPort;
+            int wrong = 0, changed = 0;
+            for (int y = vp[1]; y <= vp[3]; ++y)
+                for (int x = vp[0]; x <= vp[2]; ++x) {
+                    const int inA = a.Where(x, y), inB = shown ? b.Where(x, y) : 0;
+                    if (inA < 0 || inB < 0) continue;
+                    const bool differs =
+                        fb.At(x, y) != start[static_cast<size_t>(y) * fb.width + x];
+                    changed += differs;
+                    wrong += differs != (inA != inB);
+                }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(changed, 0);
+        });
+    }
+    Enter();
+    Run();
+    const TAreaRect& w = View.ViewWindow;
+    EXPECT_NEAR((w.lowerLeft.X + w.upperRight.X) / 2, 64, 1e-3) << "no drift to whole pixels";
+    EXPECT_NEAR((w.lowerLeft.Y + w.upperRight.Y) / 2, 40, 1e-3);
+    EXPECT_NEAR(w.upperRight.X - w.lowerLeft.X, 36, 1e-3);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +23,9 @@ class LoopbackServer {
   public:
     // Raw replies by request path; unknown paths get 404.
     std::map<std::string, std::string> replies;
+    // For these paths the reply stops half way for a while, runs the function (the program has
+    // taken in the first half by then) and goes on.
+    std::map<std::string, std::function<void()>> halfway;
 
     LoopbackServer() {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -77,7 +82,16 @@ class LoopbackServer {
                 it != replies.end()
                     ? it->second
                     : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            (void)send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            const auto pause = halfway.find(path);
+            if (pause != halfway.end()) {
+                const size_t half = reply.size() / 2;
+                (void)send(c, reply.data(), half, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                pause->second();
+                (void)send(c, reply.data() + half, reply.size() - half, MSG_NOSIGNAL);
+            } else {
+                (void)send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
             close(c);
         }
     }

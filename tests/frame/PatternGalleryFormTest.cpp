@@ -4,14 +4,17 @@
 #include "frame/PatternGallery.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "relief/core/ReliefFile.h"
 #include "state/ProgramState.h"
 #include "tests/frame/LoopbackServer.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "vectordata/LayerWork.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace vumo::test {
@@ -262,6 +265,105 @@ TEST_F(Gallery, AMissingListSaysSoAndShowsEmptyCells) {
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_TRUE(PatternGallery.PatternList.empty());
     EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"leer.jpg"}));
+}
+
+// While the chosen pattern arrives, the notice shows a bar that fills as the bytes come: when the
+// server has sent half of the file and waits, the bar is half full.
+TEST_F(Gallery, TheDownloadShowsItsProgress) {
+    const std::string big(300000, 'x');
+    server.replies["/Muster/MusterListe_de.txt"] =
+        LoopbackServer::Ok("Big.DAT #" + std::to_string(big.size()) + "; large\r\n");
+    server.replies["/Muster/Big.jpg"] = LoopbackServer::Ok(Fixture("dark.jpg"));
+    server.replies["/Muster/Big.DAT"] = LoopbackServer::Ok(big);
+    // The bar's middle row: white where nothing has arrived, navy where the bytes have.
+    int16_t x1, y1, x2, y2;
+    PatternGalleryProgressBar(x1, y1, x2, y2);
+    int navy = 0, white = 0;
+    server.halfway["/Muster/Big.DAT"] = [&] {
+        const auto& fb = Host().Fb();
+        const int y = (y1 + y2) / 2;
+        for (int x = x1 + 2; x <= x2 - 2; ++x) { // inside the sunken frame
+            const uint32_t p = fb.At(x, y) & 0xFFFFFF;
+            navy += p == 0x000080;
+            white += p == 0xFFFFFF;
+        }
+    };
+    server.Start();
+    Yes();
+    ClickCell(0);
+    FinalButton(1);
+    RunPatternGallery();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(ReadFile("Muster/Big.DAT"), big);
+    EXPECT_EQ(navy + white, x2 - x1 - 3) << "the bar is shown, nothing else on its row";
+    // Half of the reply is its header and half of the body: the bar is about half full.
+    EXPECT_NEAR(navy, (x2 - x1 - 3) / 2, 6);
+}
+
+// A picture pattern becomes the working relief, one height a pixel, before the relief work takes
+// over (which this version does not have: it says so); one whose name begins with "RAS" is made
+// 0.5 mm high for the raster photo work. A picture that gives no relief leaves the one before.
+TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
+    const std::string pcx = [] {
+        std::ifstream in(fs::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures/ramp8.pcx",
+                         std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }();
+    const std::string list = "Ramp.pcx #" + std::to_string(pcx.size()) + "; ramp\r\n" +
+                             "ras Ramp.PCX #" + std::to_string(pcx.size()) + "; raster\r\n" +
+                             "Bad.pcx #5; broken\r\n";
+    server.replies["/Muster/MusterListe_de.txt"] = LoopbackServer::Ok(list);
+    for (const char* name : {"Ramp", "ras%20Ramp", "Bad"})
+        server.replies["/Muster/" + std::string(name) + ".jpg"] =
+            LoopbackServer::Ok(Fixture("dark.jpg"));
+    server.replies["/Muster/Ramp.pcx"] = LoopbackServer::Ok(pcx);
+    server.replies["/Muster/ras%20Ramp.PCX"] = LoopbackServer::Ok(pcx);
+    server.replies["/Muster/Bad.pcx"] = LoopbackServer::Ok("nopcx");
+    server.Start();
+    auto relief = [this] {
+        const std::string bytes = ReadFile("RELAR0.TMR");
+        TReliefHeader h{};
+        if (bytes.size() >= sizeof h) std::memcpy(static_cast<void*>(&h), bytes.data(), sizeof h);
+        return std::make_pair(h, bytes.size());
+    };
+    struct Case {
+        const char* what;
+        int cell;
+        const char* box; // the command the relief work would be
+        bool made;
+        float height;
+    } cases[] = {
+        {"a picture", 0, "#6005", true, 0},
+        {"a raster photo", 1, "#9923", true, 0.5f},
+        {"no picture", 2, "The file cannot be read!", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("RELAR0.TMR", std::string(200, 'r')); // the relief before
+        Messages.LastBoxText.clear();
+        Yes();
+        ClickCell(c.cell);
+        FinalButton(1);
+        Host().ScriptKey(Key(host::VkReturn, 28)); // the box at the end
+        RunPatternGallery();
+        EXPECT_TRUE(Host().ScriptDone());
+        EXPECT_NE(Messages.LastBoxText.find(c.box), std::string::npos) << Messages.LastBoxText;
+        const auto [h, size] = relief();
+        if (!c.made) {
+            EXPECT_EQ(ReadFile("RELAR0.TMR"), std::string(200, 'r'));
+            continue;
+        }
+        EXPECT_EQ(+h.Columns, 13);
+        EXPECT_EQ(+h.Rows, 5);
+        EXPECT_EQ(size, 128u + 2 * 13 * 5);
+        if (c.height > 0)
+            EXPECT_NEAR((h.MaxHeight - h.MinHeight) * h.ZStep, c.height, 1e-5);
+        else
+            EXPECT_FLOAT_EQ(h.ZStep, 0.01f);
+        EXPECT_EQ(ReadFile("RELAR0.BAK"), std::string(200, 'r')) << "the relief before, kept";
+    }
 }
 
 } // namespace

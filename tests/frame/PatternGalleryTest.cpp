@@ -135,6 +135,36 @@ TEST(PatternDownload, ListThumbnailAndPatternArriveFromTheServer) {
                                                      "Muster/Schild.jpg"}));
 }
 
+// The progress is told after every piece: always more, ending at the whole size; the bar's fill
+// follows the share received and never leaves the bar.
+TEST(PatternDownload, ProgressGrowsToTheWholeFile) {
+    GalleryFolder dir;
+    LoopbackServer server;
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    server.replies["/Muster/Big.HRP"] = LoopbackServer::Ok(big);
+    server.Start();
+    std::vector<int64_t> told;
+    ASSERT_EQ(DownloadPatternFile(server.Base(), "Big.HRP", dir.folder.string(),
+                                  static_cast<int64_t>(big.size()),
+                                  [&](int64_t received) { told.push_back(received); }),
+              PatternDownloadResult::Ok);
+    ASSERT_GE(told.size(), 2u) << "a large file arrives in pieces";
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(std::adjacent_find(told.begin(), told.end()), told.end()) << "each piece adds";
+    EXPECT_EQ(told.back(), static_cast<int64_t>(big.size()));
+    EXPECT_EQ(ReadAll(dir.folder / "Big.HRP"), big);
+    const struct {
+        int64_t received, total;
+        int width, fill;
+    } fills[] = {{0, 100, 252, 0},     {50, 100, 252, 126}, {100, 100, 252, 252},
+                 {150, 100, 252, 252}, {1, 300000, 252, 0}, {299999, 300000, 252, 251},
+                 {10, -1, 252, 0},     {10, 0, 252, 0},     {-5, 100, 252, 0}};
+    for (const auto& f : fills)
+        EXPECT_EQ(ProgressFill(f.received, f.total, f.width), f.fill)
+            << f.received << " of " << f.total;
+}
+
 TEST(PatternDownload, BrokenDownloadsLeaveNothingAndSaySo) {
     GalleryFolder dir;
     LoopbackServer server;

@@ -2,9 +2,13 @@
 #include "frame/pVumo.h"
 #include "platform/CodePage.h"
 #include "platform/H3SYS.h"
+#include "platform/host/Host.h"
 #include "tests/support/Session.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace vumo::test {
 namespace {
@@ -217,6 +221,33 @@ TEST_F(Services_, RunProgramWaitClickEndsWhenTheProgramEndsOrTheUserClicks) {
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_LT(GetTicks() - t0, 2000u); // it did not wait for the program's end
     EXPECT_EQ(Host().spawned.back(), (std::vector<std::string>{"sleep", "2"}));
+}
+
+// The display controllers of a device list laid out as the kernel lays out its PCI devices: only
+// class 0x03 devices, named by their vendor and device numbers and their driver.
+TEST(MachineFacts, DisplayControllersFromTheDeviceList) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("vumo-pci-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    auto device = [&](const std::string& slot, const std::string& cls, const std::string& vendor,
+                      const std::string& id, const std::string& driver) {
+        const fs::path d = root / slot;
+        fs::create_directories(d);
+        std::ofstream(d / "class") << cls << "\n";
+        std::ofstream(d / "vendor") << vendor << "\n";
+        std::ofstream(d / "device") << id << "\n";
+        if (!driver.empty()) {
+            fs::create_directories(root / "drivers" / driver);
+            fs::create_symlink(root / "drivers" / driver, d / "driver");
+        }
+    };
+    EXPECT_EQ(host::DisplayAdapters(root.string()), "") << "no list";
+    device("0000:00:00.0", "0x060000", "0x8086", "0x29c0", ""); // a host bridge
+    EXPECT_EQ(host::DisplayAdapters(root.string()), "") << "no display controller";
+    device("0000:00:02.0", "0x030000", "0x8086", "0x46a6", "i915");
+    device("0000:01:00.0", "0x030200", "0x10de", "0x1f95", "");
+    EXPECT_EQ(host::DisplayAdapters(root.string()), "PCI 10de:1f95, PCI 8086:46a6 (i915)");
+    fs::remove_all(root);
 }
 
 } // namespace

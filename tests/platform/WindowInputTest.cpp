@@ -323,7 +323,8 @@ TEST_F(WindowInput, WindowQueries) {
     SetWindowTitle(Str255("Vumo - M\x81ller")); // ü in the program's code page
     EXPECT_EQ(Host().Title(), "Vumo - M\xC3\xBCller");
     SetMousePos(100, 200);
-    EXPECT_EQ(Host().mouseScreenY(), 221);
+    EXPECT_EQ(Host().mouseScreenX(), 100);
+    EXPECT_EQ(Host().mouseScreenY(), 200);
     int32_t major, minor, platform;
     GetWindowsVersion(major, minor, platform);
     EXPECT_EQ(Win.WindowsVersionCode, 622);
@@ -334,6 +335,41 @@ TEST_F(WindowInput, WindowQueries) {
     BeepByType(4);
     BeepByType(9);
     EXPECT_EQ(Host().beeps, (std::vector<int>{4, 0}));
+}
+
+// A client point plus the window's origin places the pointer on that client point: the mouse
+// reports it there, in a window that is not at the screen's corner, whether the window server
+// reports the move at once or a little later.
+TEST_F(WindowInput, ThePointerLandsOnTheClientPointItWasPlacedOn) {
+    Host().CreateWindow(50, 70, 800, 600);
+    Host().ShowWindow(host::ShowMode::Normal);
+    int16_t ox = 0, oy = 0;
+    GetWindowOrigin(ox, oy);
+    EXPECT_EQ(ox, 50);
+    EXPECT_EQ(oy, 70);
+    const struct {
+        int16_t x, y;
+        uint32_t late;
+    } cases[] = {{0, 0, 0}, {120, 45, 0}, {799, 599, 0}, {300, 200, 12}, {10, 590, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " late " << c.late);
+        Host().warpMotionDelayMs = c.late;
+        int16_t x0 = 0, y0 = 0;
+        ReadMouse(x0, y0);
+        SetMousePos(static_cast<int16_t>(c.x + ox), static_cast<int16_t>(c.y + oy));
+        EXPECT_EQ(Host().mouseScreenX(), c.x + 50);
+        EXPECT_EQ(Host().mouseScreenY(), c.y + 70);
+        int16_t x = 0, y = 0;
+        if (c.late) {
+            ReadMouse(x, y);
+            EXPECT_EQ(x, x0) << "not reported yet";
+            EXPECT_EQ(y, y0);
+            Delay(c.late);
+        }
+        ReadMouse(x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
 }
 
 } // namespace
