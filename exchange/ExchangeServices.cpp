@@ -15,6 +15,7 @@
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
 #include "exchange/exporthelper/ExportHelper.h"
+#include "exchange/printing/PictureExport.h"
 #include "exchange/reports/LayerReport.h"
 #include "machine/HLaser.h"
 #include "machine/HPGLImpVHF.h"
@@ -287,7 +288,8 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3130, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportLangLdp(file.view()); }},
     {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
-    {3133, 3134, ExportMissing},
+    {3133, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPicture(file.view()); }},
+    {3134, ExportMissing},
     {3193, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ShowExportHelper(file.view()); }},
     {3200, [](uint16_t, const Str255& file, bool) { RunMachineMenu(file, -1); }},
 };

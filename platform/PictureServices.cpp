@@ -51,18 +51,6 @@ bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes) {
     return ok;
 }
 
-bool WriteWholeFile(std::string_view name, const uint8_t* data, size_t size) {
-    IOResult();
-    TFile f;
-    Assign(f, name);
-    Rewrite(f, 1);
-    if (IOResult() != 0) return false;
-    uint32_t put = 0;
-    BlockWrite(f, data, static_cast<uint32_t>(size), &put);
-    Close(f);
-    return IOResult() == 0 && put == size;
-}
-
 struct TGifSource {
     const std::vector<uint8_t>* bytes;
     size_t at;
@@ -209,10 +197,22 @@ bool LoadJpeg(std::string_view real, TRgbPicture& pic) {
 
 } // namespace
 
+bool WritePictureBytes(std::string_view name, const uint8_t* data, size_t size) {
+    IOResult();
+    TFile f;
+    Assign(f, name);
+    Rewrite(f, 1);
+    if (IOResult() != 0) return false;
+    uint32_t put = 0;
+    BlockWrite(f, data, static_cast<uint32_t>(size), &put);
+    Close(f);
+    return IOResult() == 0 && put == size;
+}
+
 bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName,
                            const Str255& outputName) {
     // The output is made first, so a missing entry leaves an empty file as before.
-    if (!WriteWholeFile(outputName.view(), nullptr, 0)) {
+    if (!WritePictureBytes(outputName.view(), nullptr, 0)) {
         PendingErrorCode = FeCreateRecords;
         WriteLogEntry(FeCreateRecords, outputName.view());
         return false;
@@ -224,7 +224,7 @@ bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName,
     const int index = FindPictureEntry(archive, upper);
     std::vector<uint8_t> bytes;
     if (index < 0 || !ReadPictureEntry(archive, index, bytes)) return false;
-    if (!WriteWholeFile(outputName.view(), bytes.data(), bytes.size())) {
+    if (!WritePictureBytes(outputName.view(), bytes.data(), bytes.size())) {
         PendingErrorCode = FeBlockReadWrite;
         WriteLogEntry(FeBlockReadWrite, outputName.view());
         return false;
@@ -265,7 +265,7 @@ bool ConvertGifToBmp(const Str255& gifName, const Str255& bmpName) {
     for (int y = 0; y < h; ++y)
         std::memcpy(&file[1078 + rowLen * static_cast<uint32_t>(h - 1 - y)],
                     &idx[static_cast<size_t>(y) * w], static_cast<size_t>(w));
-    return WriteWholeFile(bmpName.view(), file.data(), file.size());
+    return WritePictureBytes(bmpName.view(), file.data(), file.size());
 }
 
 bool LoadPictureFile(const Str255& fileName, TRgbPicture& picture) {

@@ -5,12 +5,17 @@
 
 #include "state/ShortString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vumo {
 
 struct TButtonRect;
+
+// Writes the bytes as the whole file (created or replaced); false when that failed.
+bool WritePictureBytes(std::string_view name, const uint8_t* data, size_t size);
 
 // Copies the picture of that name (upper-cased) out of the archive into the output file; true
 // when it was found. The output file is created, empty, also when the name is not found.

@@ -32,13 +32,17 @@ struct TScreenSettings {
     int16_t LayerCount;
     uint8_t CrossHair; // 0 solid, 1 dashed, 2 the platform arrow
     uint8_t SidePanelLayout;
-    char Reserved64[4];
-    uint8_t Reserved68[4];
-    char Reserved72;
-    int16_t Reserved73;
-    int16_t Reserved75;
-    int16_t Reserved77;
-    int16_t Reserved79;
+    // The print settings, shared with the picture export ('J' yes, 'N' no).
+    char PrintFitToPage;
+    char PrintDrawMode; // 'N' lines, 'J' filled areas, 'B' strokes as wide as the tool
+    char PrintFrame;
+    char PrintCaption;      // 'N' none
+    float PrintMargin;      // millimetres on every side
+    char PrintColours;      // 'J' colours by layer and tool, else black
+    int16_t PrintLineWidth; // device pixels, 1 .. 100
+    int16_t PictureWidth;   // pixels, 10 .. 10000
+    int16_t PictureHeight;
+    int16_t JpegQuality; // 1 .. 100
     uint8_t ReliefInvert;
     uint8_t StripCheck3DRecords;
     uint8_t StripCheckToolRecords;
@@ -73,6 +77,13 @@ static_assert(
         offsetof(TScreenSettings, ReferenceLayer) == 58 &&
         offsetof(TScreenSettings, LayerCount) == 60 && offsetof(TScreenSettings, CrossHair) == 62 &&
         offsetof(TScreenSettings, SidePanelLayout) == 63 &&
+        offsetof(TScreenSettings, PrintDrawMode) == 65 &&
+        offsetof(TScreenSettings, PrintMargin) == 68 &&
+        offsetof(TScreenSettings, PrintColours) == 72 &&
+        offsetof(TScreenSettings, PrintLineWidth) == 73 &&
+        offsetof(TScreenSettings, PictureWidth) == 75 &&
+        offsetof(TScreenSettings, PictureHeight) == 77 &&
+        offsetof(TScreenSettings, JpegQuality) == 79 &&
         offsetof(TScreenSettings, ReliefInvert) == 81 && offsetof(TScreenSettings, Rulers) == 85 &&
         offsetof(TScreenSettings, LayerLegend) == 86 &&
         offsetof(TScreenSettings, NoSaveQuestionAtExit) == 87 &&

@@ -83,10 +83,9 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 }
 
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
-    // The formats this version does not have say so; the others (3102-3112, 3115,
-    // 3117, 3119, 3124, 3125, 3130, 3131, 3132) and the hand-over 3113 run and are tested with
-    // them.
-    for (uint16_t command : {3101, 3118, 3122, 3126, 3127, 3128, 3129, 3133, 3134}) {
+    // The formats this version does not have say so; the others (3102-3112, 3115, 3117, 3119,
+    // 3124, 3125, 3130-3133) and the hand-over 3113 run and are tested with them.
+    for (uint16_t command : {3101, 3118, 3122, 3126, 3127, 3128, 3129, 3134}) {
         AnswerBoxes(1);
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_TRUE(Journaled(command, "nicht verfuegbar")) << command;
@@ -100,6 +99,11 @@ TEST_F(FileDispatch, EachExportReachesItsOperation) {
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
     }
+    // The picture export of a path asks for the picture's name first.
+    WriteRecords("VekAR1.TMP", Square(0, 0, 5));
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    EXPECT_TRUE(Run(3133));
+    EXPECT_FALSE(Journaled(3133, "nicht verfuegbar"));
     // NCI writes nothing of an empty path file, ASCII and Generic CADD nothing of a file of
     // fewer than 2 records: no dialog.
     WriteRecords("VekAR1.TMP", std::vector<TVectorRecord>{});
