@@ -121,20 +121,17 @@ void ApplyTextLineProperty(int32_t n, const TTextLine& changed, int16_t code) {
     TTextLine line = changed;
     SaveTextLine(n, line);
     if (last > first) {
-        TTextLine previous;
-        LoadTextLineParams(first, previous);
-        if (blockMode && first != n) {
-            CopyTextLineProperty(changed, previous, code);
-            SaveTextLine(first, previous);
-        }
+        // The block is read and written in one pass each: a block may hold thousands of lines.
+        std::vector<TTextLine> lines = ReadAllTextLines();
+        last = std::min(last, static_cast<int32_t>(lines.size()));
+        if (blockMode && first != n)
+            CopyTextLineProperty(changed, lines[static_cast<size_t>(first - 1)], code);
         for (int32_t i = first + 1; i <= last; ++i) {
-            TTextLine l;
-            LoadTextLineParams(i, l);
+            TTextLine& l = lines[static_cast<size_t>(i - 1)];
             if (blockMode || i == n) CopyTextLineProperty(changed, l, code);
-            PlaceBelow(previous, l);
-            SaveTextLine(i, l);
-            previous = l;
+            PlaceBelow(lines[static_cast<size_t>(i - 2)], l);
         }
+        WriteTextLineRange(lines, first, last);
     }
     if (n == TextStore.CurrentTextObject) {
         LoadTextLineParams(n, Current());
