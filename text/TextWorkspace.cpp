@@ -257,7 +257,10 @@ void WidthCommand(bool lineWidth) {
             return;
         }
     }
-    EditTextLineValue(lineWidth ? 11 : 10);
+    if (lineWidth && l.ArcRadius != 0)
+        ChooseSpacingUnit();
+    else
+        EditTextLineValue(lineWidth ? 11 : 10);
 }
 
 void ToggleBlockMode() {

@@ -625,7 +625,7 @@ TEST_F(TextWorkspaceSession, LinesAreJoinedDeletedGivenAFontPlacedAndPickedInThe
         Key(host::VkReturn, 28);
         Host().ScriptWait(200);
         snapshot(); // 5: the block in another font
-        Key(host::VkEscape, 1);
+        // Clicks in the view while typing: the typing ends and the click is the command.
         Host().ScriptCall([&, empty1, empty2] {
             const TAreaRect& a = View.WorkArea;
             const float w = a.upperRight.X - a.lowerLeft.X, h = a.upperRight.Y - a.lowerLeft.Y;
@@ -644,7 +644,6 @@ TEST_F(TextWorkspaceSession, LinesAreJoinedDeletedGivenAFontPlacedAndPickedInThe
             const TTextFrame& f = l.Frame;
             *onFirst = {(f.P1X + f.P3X) / 2, (f.P1Y + f.P3Y) / 2};
         });
-        Key(host::VkEscape, 1);
         clickAt(onFirst);
         Host().ScriptText("!");
         Host().ScriptWait(60);
