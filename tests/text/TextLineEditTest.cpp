@@ -5,10 +5,13 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/DrawingFileFixture.h"
+#include "text/TextMarks.h"
 #include "text/TextProperties.h"
 #include "text/TextWorkspace.h"
 #include "vectordata/Undo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -247,6 +250,67 @@ TEST_F(TextLineEditTest, EnterOutsideBlockModeMakesTheNextLineBelowWithTheSamePa
     EXPECT_EQ(+lines[1].Height, 8.0f);
     EXPECT_EQ(lines[1].Layer, 3);
     EXPECT_TRUE(IsNextLineOfBlock(lines[0], lines[1]));
+}
+
+// The three marks are exclusive-or drawings: taken away, the screen is as it was. The frame is
+// the block's box in block mode and the line's own frame alone; the caret stands at the right
+// edge of the text before the cursor, across the line.
+TEST_F(TextLineEditTest, TheMarksRestoreTheScreenAndTheCaretStandsBehindTheTextBeforeTheCursor) {
+    PutThreeAndOne();
+    MakeCurrent(2);
+    DrawTextLines();
+    const auto pixels = [this] { return Host().Fb().pixels; };
+    const auto before = pixels();
+    MarkCurrentTextBlock(2, true);
+    MoveOriginMark(TextStore.TextFontRecord.X, TextStore.TextFontRecord.Y);
+    PlaceCaret(2);
+    EXPECT_NE(pixels(), before);
+    ASSERT_TRUE(TextMarks.FrameBlock);
+    // The box holds the frames of all three lines and no more than them.
+    float y1 = 1e9f, y2 = -1e9f;
+    for (TTextLine l : Stored()) {
+        if (l.Text.view() == "apart") continue;
+        ComputeTextLineFrame(TextStore.DrawingHeader, l, l.Frame, 13, 0, false);
+        y1 = std::min({y1, +l.Frame.P1Y, +l.Frame.P2Y});
+        y2 = std::max({y2, +l.Frame.P3Y, +l.Frame.P4Y});
+    }
+    EXPECT_NEAR(TextMarks.Y1, y1, 1e-3);
+    EXPECT_NEAR(TextMarks.Y2, y2, 1e-3);
+    EraseTextMarks();
+    EXPECT_EQ(pixels(), before);
+    MarkCurrentTextBlock(4, true); // a line alone: its own frame
+    EXPECT_FALSE(TextMarks.FrameBlock);
+    EraseFrameMark();
+    EXPECT_EQ(pixels(), before);
+
+    for (float angle : {0.0f, 90.0f}) {
+        SCOPED_TRACE(angle);
+        TTextLine l = Line("Hello", 0, 50, 25);
+        l.Angle = angle;
+        TTextLine full = l;
+        ComputeTextLineFrame(TextStore.DrawingHeader, full, full.Frame, 13, 0, false);
+        const TTextFrame& f = full.Frame;
+        // Along the line: x for 0 degrees, y for 90.
+        const auto along = [angle](float x, float y) { return angle == 0 ? x : y; };
+        const auto across = [angle](float x, float y) { return angle == 0 ? y : -x; };
+        float last = -1e9f;
+        for (int16_t k = 0; k <= 5; ++k) {
+            float x1, cy1, x2, cy2;
+            CaretEdge(l, k, x1, cy1, x2, cy2);
+            EXPECT_NEAR(along(x1, cy1), along(x2, cy2), 1e-3) << k; // across the line
+            EXPECT_NEAR(std::fabs(across(x2, cy2) - across(x1, cy1)),
+                        std::fabs(across(f.P4X, f.P4Y) - across(f.P1X, f.P1Y)), 1e-2)
+                << k;
+            EXPECT_GT(along(x1, cy1), last) << k;
+            last = along(x1, cy1);
+            if (k == 0) {
+                EXPECT_NEAR(along(x1, cy1), along(f.P1X, f.P1Y), 1e-3);
+            }
+            if (k == 5) {
+                EXPECT_NEAR(along(x1, cy1), along(f.P2X, f.P2Y), 1e-2);
+            }
+        }
+    }
 }
 
 } // namespace
