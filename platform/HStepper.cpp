@@ -1,4 +1,5 @@
 #include "platform/HStepper.h"
+#include "platform/HStepper_live.h"
 
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"

@@ -10,7 +10,6 @@
 #include "state/ShortString.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace vumo {
 
@@ -55,11 +54,6 @@ void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSide
                    float minimum, float maximum, float step, uint8_t decimals, uint8_t& result);
 void StepperDialogFloat(const Str255& title, int16_t row, float& value, float minimum,
                         float maximum, float step, uint8_t& result);
-// The side-panel stepper that reports every value the buttons or the wheel reach (not the typed
-// ones) as it changes, so that the caller can show it live.
-void StepperDialogFloatLive(const Str255& title, int16_t row, float& value, float minimum,
-                            float maximum, float step, uint8_t& result,
-                            const std::function<void(float)>& changed);
 void StepperDialogInt(const Str255& title, int16_t row, int32_t& value, float minimum,
                       float maximum, float step, uint8_t& result);
 void SidePanelStepperDialog(const Str255& title, const Str255& text, const Str255& boxTitle,

@@ -1,4 +1,5 @@
 #include "text/TextLineStore.h"
+#include "text/TextLineStore_bulk.h"
 
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"

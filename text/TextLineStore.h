@@ -57,14 +57,6 @@ bool TextLineFileHasLines();
 void ReadTextLineParams(TFile& file, int32_t n, TTextLine& line);
 void LoadTextLineParams(int32_t n, TTextLine& line);
 void WriteTextLine(int32_t n, const TTextLine& params, const TTextFrame& frame);
-// Every counted line in one pass over the file (parameter parts repaired, frames cleared).
-std::vector<TTextLine> ReadAllTextLines();
-// Lines first..last (1-based, also their places in the store) written in one pass, each forced
-// into range, with an empty frame; the count is not changed.
-void WriteTextLineRange(std::vector<TTextLine>& lines, int32_t first, int32_t last);
-// The store holds exactly the lines given from index `from` on (those before stay): they are
-// written, the count becomes their number and the file ends behind them.
-void WriteTextLinesFrom(std::vector<TTextLine>& lines, int32_t from);
 void SetDefaultTextLine(TTextLine& line);
 // X in the middle of the plate, Y the given distance below its top margin line.
 void PlaceBelowTopMargin(TTextLine& line, float below);

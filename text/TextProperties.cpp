@@ -10,6 +10,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
+#include "platform/HStepper_live.h"
 #include "state/HScreenLayout.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextGeometry.h"

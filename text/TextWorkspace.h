@@ -8,6 +8,7 @@
 #include "text/TextGeometry.h"
 #include "text/TextLineEdit.h"
 #include "text/TextLineStore.h"
+#include "text/TextLineStore_bulk.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,10 +37,6 @@ void ZoomToCurrentTextLine();
 void RunTextWorkspace(uint8_t startFlag);
 void EnterTextWorkspace();
 
-// Every counted line of the store (parameter parts), and the lines from index `from` on written
-// back with the count set to the number of lines (the file cut behind them).
-std::vector<TTextLine> ReadAllTextLines();
-void WriteTextLinesFrom(std::vector<TTextLine>& lines, int32_t from);
 // The side panel of the current line's values.
 void DrawTextSidePanel();
 // The frame mark of the current line's block (or of the line alone) and its origin cross.
