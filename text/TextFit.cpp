@@ -369,8 +369,8 @@ void PositionTextLine(uint8_t mode) {
     const auto mousePoint = [&](float& x, float& y) {
         TH2RRecord p{0, View.MouseWorldPoint.X, View.MouseWorldPoint.Y};
         SnapToGuideLines(p);
-        x = (mode & 1) ? p.X : x0;
-        y = (mode & 2) ? p.Y : y0;
+        x = (mode & 1) ? +p.X : x0;
+        y = (mode & 2) ? +p.Y : y0;
     };
     // Typed numbers wait in the bar until a button ends the input (Enter left, Esc right).
     Str255 typed;

@@ -81,8 +81,7 @@ void FindTextBlock(int32_t n, bool whole, int32_t& first, int32_t& last) {
     if (!whole) return;
     const std::vector<TTextLine> lines = ReadAllTextLines();
     const auto at = [&](int32_t i) -> const TTextLine& {
-        // The current line may hold what is not saved yet.
-        return i == TextStore.CurrentTextObject ? Current() : lines[static_cast<size_t>(i - 1)];
+        return lines[static_cast<size_t>(i - 1)];
     };
     if (n < 1 || n > static_cast<int32_t>(lines.size())) return;
     while (first > 1 && IsNextLineOfBlock(at(first - 1), at(first))) --first;

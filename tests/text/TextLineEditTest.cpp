@@ -181,7 +181,7 @@ TEST_F(TextLineEditTest, DefaultParametersKeepTheTextAndStandBelowTheTopMargin) 
         EXPECT_EQ(+l.Height, 10.0f);
         EXPECT_EQ(+l.Angle, 0.0f);
         EXPECT_EQ(+l.Slant, 0.0f);
-        EXPECT_EQ(l.Layer, 0);
+        EXPECT_EQ(+l.Layer, 0);
         EXPECT_EQ(+l.X, 100.0f);
         EXPECT_NEAR(+l.Y, c.wantY, 1e-4);
         EXPECT_GT(l.Y + l.Height, 0.0f);
@@ -248,7 +248,7 @@ TEST_F(TextLineEditTest, EnterOutsideBlockModeMakesTheNextLineBelowWithTheSamePa
     EXPECT_EQ(TextStore.CurrentTextObject, 2);
     EXPECT_TRUE(lines[1].Text.Empty());
     EXPECT_EQ(+lines[1].Height, 8.0f);
-    EXPECT_EQ(lines[1].Layer, 3);
+    EXPECT_EQ(+lines[1].Layer, 3);
     EXPECT_TRUE(IsNextLineOfBlock(lines[0], lines[1]));
 }
 
@@ -256,14 +256,14 @@ TEST_F(TextLineEditTest, EnterOutsideBlockModeMakesTheNextLineBelowWithTheSamePa
 // the block's box in block mode and the line's own frame alone; the caret stands at the right
 // edge of the text before the cursor, across the line.
 TEST_F(TextLineEditTest, TheMarksRestoreTheScreenAndTheCaretStandsBehindTheTextBeforeTheCursor) {
-    PutThreeAndOne();
+    // Within the view (the plate 100 x 50 mm).
+    PutStore({Line("one", 1, 10, 45), Line("two", 1, 0, 0), Line("three", 1, 0, 0)},
+             {Line("apart", 2, 60, 5)});
     MakeCurrent(2);
     DrawTextLines();
     const auto pixels = [this] { return Host().Fb().pixels; };
     const auto before = pixels();
     MarkCurrentTextBlock(2, true);
-    MoveOriginMark(TextStore.TextFontRecord.X, TextStore.TextFontRecord.Y);
-    PlaceCaret(2);
     EXPECT_NE(pixels(), before);
     ASSERT_TRUE(TextMarks.FrameBlock);
     // The box holds the frames of all three lines and no more than them.
@@ -276,8 +276,21 @@ TEST_F(TextLineEditTest, TheMarksRestoreTheScreenAndTheCaretStandsBehindTheTextB
     }
     EXPECT_NEAR(TextMarks.Y1, y1, 1e-3);
     EXPECT_NEAR(TextMarks.Y2, y2, 1e-3);
+    EraseFrameMark();
+    EXPECT_EQ(pixels(), before) << "frame";
+    MoveOriginMark(TextStore.TextFontRecord.X, TextStore.TextFontRecord.Y);
+    EXPECT_NE(pixels(), before);
+    EraseOriginMark();
+    EXPECT_EQ(pixels(), before) << "origin";
+    PlaceCaret(2);
+    EXPECT_NE(pixels(), before);
+    EraseCaretMark();
+    EXPECT_EQ(pixels(), before) << "caret";
+    MarkCurrentTextBlock(2, true);
+    MoveOriginMark(TextStore.TextFontRecord.X, TextStore.TextFontRecord.Y);
+    PlaceCaret(2);
     EraseTextMarks();
-    EXPECT_EQ(pixels(), before);
+    EXPECT_EQ(pixels(), before) << "all three";
     MarkCurrentTextBlock(4, true); // a line alone: its own frame
     EXPECT_FALSE(TextMarks.FrameBlock);
     EraseFrameMark();
