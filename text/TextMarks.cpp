@@ -51,6 +51,8 @@ void DrawCaret() {
     // A second line one pixel beside the first, and strokes of about 4 pixels across both ends.
     const double nx = -dy / len, ny = dx / len;
     const auto px = [](double v) { return static_cast<int16_t>(std::lround(v)); };
+    // A solid pen whatever the drawing before left: a second drawing must hit the same pixels.
+    SetLineStyle(0, 0xFFFF, 1);
     SetDrawModeColour(kXor, kHighlight);
     DrawLine(px(ax), px(ay), px(bx), px(by));
     DrawLine(px(ax + nx), px(ay + ny), px(bx + nx), px(by + ny));
@@ -60,6 +62,7 @@ void DrawCaret() {
 }
 
 void DrawOrigin() {
+    SetLineStyle(0, 0xFFFF, 1);
     SetDrawModeColour(kXor, kHighlight);
     DrawMarker(9, TextMarks.OX, TextMarks.OY);
     ResetDrawMode();
