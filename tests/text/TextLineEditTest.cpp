@@ -51,6 +51,7 @@ class TextLineEditTest : public DrawingFileTest {
     void SetUp() override {
         DrawingFileTest::SetUp();
         TextBlock.TextBlockMode = 1;
+        TextMarks = TTextMarks{}; // nothing of the marks is on the fresh screen
     }
 };
 
