@@ -204,6 +204,30 @@ TEST_F(TextEditorSession, FindAndReplaceWorkThroughTheirDialogsAndNoKeepsTheFile
     EXPECT_EQ(noCaseHit, 6);
 }
 
+// The journal is shown even before it exists (an empty one is made); a cancelled file choice
+// shows nothing and keeps the folder of text files.
+TEST_F(TextEditorSession, TheJournalIsMadeWhenMissingAndACancelledChoiceChangesNothing) {
+    StartProgramWithoutLoop();
+    WriteGroupString(11, Str255("/tmp/texts/"));
+    std::filesystem::remove(Path("MENUREC.TXT"));
+    bool formOpen = false;
+    std::string shown = "unset";
+    Host().ScriptWait(40);
+    Host().ScriptCall([&] { shown = EditorText(); });
+    ScriptCloseTextEditor();
+    OpenSystemTextFile(5);
+    EXPECT_TRUE(std::filesystem::exists(Path("MENUREC.TXT")));
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(ReadGroupString(11).view(), "/tmp/texts/");
+
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] { formOpen = OpenTextEditorForm() != nullptr; });
+    Press(host::VkEscape, 1); // the file dialog is cancelled
+    OpenSystemTextFile(0);
+    EXPECT_FALSE(formOpen);
+    EXPECT_EQ(ReadGroupString(11).view(), "/tmp/texts/");
+}
+
 // Tabs stand at every eighth column; the caller's font size counts only from 8 to 99 points.
 TEST(TextEditorForm, TabsAlignToEightColumnsAndTheFontSizeHasItsRange) {
     const struct {
