@@ -7,6 +7,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HGRAF.h"
 #include "state/GeneralSettings.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
@@ -226,6 +227,41 @@ TEST_F(TextEditorSession, TheJournalIsMadeWhenMissingAndACancelledChoiceChangesN
     OpenSystemTextFile(0);
     EXPECT_FALSE(formOpen);
     EXPECT_EQ(ReadGroupString(11).view(), "/tmp/texts/");
+}
+
+// The viewer stands left of the side panel, as wide as its characters and as high as its lines
+// (or the view) allow, never beyond the screen.
+TEST_F(TextEditorSession, TheViewerIsSizedByItsCharactersAndLines) {
+    StartProgramWithoutLoop();
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    TextViewerRect(75, 200, left, top, width, height);
+    EXPECT_EQ(width, 600);
+    EXPECT_EQ(left, std::max(0, ScreenLayout.SidePanelLeft - 601));
+    EXPECT_GE(top, ScreenLayout.GraphicArea.top + 4);
+    EXPECT_EQ(height, Win.ScreenMaxY - top); // 200 lines: as high as the screen allows
+    TextViewerRect(75, 10, left, top, width, height);
+    EXPECT_EQ(height, 160);
+    TextViewerRect(75, 0, left, top, width, height);
+    EXPECT_EQ(height, ScreenLayout.GraphicArea.bottom - top + 20);
+}
+
+// Parts of a separated text: empty ones between two separators, none behind a last one, at most
+// 41; each part a line of its own in the converted file, with the record line behind each row.
+TEST_F(TextEditorSession, SeparatedTextsSplitIntoPartsAndLines) {
+    StartProgramWithoutLoop();
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitAtChar("a;b;;c", ';'), (V{"a", "b", "", "c"}));
+    EXPECT_EQ(SplitAtChar("a;b;", ';'), (V{"a", "b"}));
+    EXPECT_EQ(SplitAtChar("abc", ';'), (V{"abc"}));
+    EXPECT_TRUE(SplitAtChar("", ';').empty());
+    EXPECT_EQ(SplitAtChar(std::string(50, ';'), ';').size(), 41u);
+    EXPECT_EQ(SplitAtChar(std::string(300, 'x'), ';')[0].size(), 255u);
+
+    WriteFile("ROWS.TXT", "Anna\tBerlin\r\nBen\t\tKiel\r\n");
+    ConvertSeparatedFile(Path("ROWS.TXT").string(), Path("LINES.TXT").string(), '\t', "#");
+    EXPECT_EQ(ReadFile("LINES.TXT"), "Anna\r\nBerlin\r\n#\r\nBen\r\n\r\nKiel\r\n#\r\n");
+    ConvertSeparatedFile(Path("MISSING.TXT").string(), Path("NONE.TXT").string(), '\t', "");
+    EXPECT_FALSE(std::filesystem::exists(Path("NONE.TXT")));
 }
 
 // Tabs stand at every eighth column; the caller's font size counts only from 8 to 99 points.
