@@ -468,12 +468,14 @@ void FindNext(TTextEditorForm& f) {
 // The find and replace dialogs stay open while the user searches on; each hit is selected and
 // shown in the text before the dialog asks again.
 void FindDialog(TTextEditorForm& f, bool replace) {
-    const Str255 title = Shown(f.Captions[replace ? MenuReplace : MenuFind]);
+    // The menu's caption without the dots that say a dialog follows.
+    std::string title(Shown(f.Captions[replace ? MenuReplace : MenuFind]).view());
+    while (!title.empty() && (title.back() == '.' || title.back() == ' ')) title.pop_back();
     const auto x = static_cast<int16_t>(std::max(0, f.X2 - 460));
     const auto y = static_cast<int16_t>(std::max(0, f.Y2 - 190));
     for (;;) {
         const TFindAction action =
-            RunFindDialog(title, replace, f.SearchText, f.ReplaceText, f.MatchCase, x, y);
+            RunFindDialog(Str255(title), replace, f.SearchText, f.ReplaceText, f.MatchCase, x, y);
         if (action == FindCancel) break;
         switch (action) {
         case FindNextAction:

@@ -212,13 +212,13 @@ TEST_F(SignCommands, TheCurrentLineIsLoadedOrItsPlaceFilledWithoutCountingIt) {
     ASSERT_GE(s.size(), static_cast<size_t>(kTextHeaderSize + kTextLineSize));
     TTextHeader h;
     std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
-    EXPECT_EQ(h.LineCount, 0);
+    EXPECT_EQ(+h.LineCount, 0);
     TTextLine stored, defaults;
     std::memcpy(static_cast<void*>(&stored), s.data() + kTextHeaderSize, sizeof stored);
     SetDefaultTextLine(defaults);
     EXPECT_EQ(stored.FontName.view(), defaults.FontName.view());
     EXPECT_FLOAT_EQ(+stored.Height, +defaults.Height);
-    EXPECT_EQ(TextStore.CurrentTextObject, 1);
+    EXPECT_EQ(+TextStore.CurrentTextObject, 1);
 
     // A stored line becomes the current one.
     InitTextHeader(h);
