@@ -3,9 +3,11 @@
 // and a click on a text line, which opens it in the text workspace.
 #include "fonts/HZE_layout.h"
 #include "frame/HMenue.h"
+#include "platform/FrameServices.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "relief/core/ReliefFile.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "text/TextLineStore.h"
@@ -258,6 +260,38 @@ TEST_F(SignCommands, ALargeEnoughBackgroundIsOfferedAsTheWorkArea) {
     WriteFile("Hintergr.TMH", std::string(reinterpret_cast<const char*>(&h), sizeof h));
     OfferBackgroundAsWorkArea(); // 0.8 mm high: no question (the script has no answer)
     EXPECT_FLOAT_EQ(+View.WorkArea.upperRight.X, 105);
+}
+
+// A background picture loaded in the output step: shown in place of the relief, its display
+// stored, its size taken as the work area on request, and the workflow back at the layout step.
+TEST_F(SignCommands, ABackgroundLoadedLateTakesTheWorkflowBackToTheLayout) {
+    StartProgramWithoutLoop();
+    const auto saved = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
+        out = Str255(
+            (std::filesystem::path(VUMO_SOURCE_DIR) / "fuzz/seeds/pictures/grey.jpg").string());
+    };
+    Params.ViewOptionFlags = 0x42; // the working relief shown, the frame drawn
+    SignWorkflow.ModuleStep = 2;
+    uint16_t done = 1;
+    Host().ScriptWait(100);
+    Host().ScriptKey(test::Key(host::VkF1, 59)); // the display dialog confirmed
+    Host().ScriptWait(100);
+    Host().ScriptKey(test::Key(host::VkReturn, 28)); // yes: the picture's size is the work area
+    LoadSignBackground(done);
+    FrameServices.ChooseFile = saved;
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(done, 3); // the workflow falls back to the layout step
+    EXPECT_EQ(SignWorkflow.ModuleStep, 0);
+    EXPECT_EQ(+Params.ViewOptionFlags, 0x48);
+    EXPECT_EQ(+ReadGroup<TScreenSettings>().BackPictureMode, +Params.BackPictureMode);
+    const std::string picture = ReadFile("Hintergr.TMH");
+    ASSERT_GT(picture.size(), sizeof(TReliefHeader));
+    TReliefHeader h;
+    std::memcpy(static_cast<void*>(&h), picture.data(), sizeof h);
+    EXPECT_FLOAT_EQ(+View.WorkArea.lowerLeft.X, +h.OriginX);
+    EXPECT_NEAR(+View.WorkArea.upperRight.X, h.OriginX + (h.Columns - 1) * h.PitchX, 1e-3);
+    EXPECT_NEAR(+View.WorkArea.upperRight.Y, h.OriginY + (h.Rows - 1) * h.PitchY, 1e-3);
 }
 
 // Limits and tool set in any order take the workflow to the layout step; help and end keep
