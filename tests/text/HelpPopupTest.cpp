@@ -74,7 +74,7 @@ TEST_F(HelpPopup, OpensOnlyWithRowsAndKeepsTheMouseInSight) {
     CloseHelpPopup(help);
     Cursor.MouseY = 100;
     OpenHelpPopup(3, help, 0);
-    EXPECT_EQ(help.popup.y1, 132); // 32 pixels below it
+    EXPECT_EQ(help.popup.y1, 132);      // 32 pixels below it
     EXPECT_EQ(help.popup.x2, 300 + 15); // left of the mouse by the text width
     CloseHelpPopup(help);
     OpenHelpPopup(3, help, 1); // at the top right
