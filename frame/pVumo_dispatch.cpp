@@ -274,7 +274,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {1698, [](uint16_t) { GuideLineCommand(0); }},
 
     // Tool-path geometry and the CAM operations.
-    {45, [](uint16_t) { if (MarkChoiceMenu()) SignMarkCommand(LayerFiles.ActiveLayer); }},
+    {45, [](uint16_t) { if (MarkChoiceMenu()) EditTextAtMouse(LayerFiles.ActiveLayer); }},
     {83, [](uint16_t) { LayeredMilling(false); }},
     {410, [](uint16_t) { UnmarkAllCommand(); }},
     {412, [](uint16_t) { MarkInLayerCommand(); }},
@@ -305,14 +305,14 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {8804, [](uint16_t) { CloseContoursCommand(); }},
 
     // Text, signs and scales; import, export and output.
-    {36, [](uint16_t) { NewSeriesSignCommand(); }},
-    {37, [](uint16_t) { NewSignCommand(2); }},
-    {41, [](uint16_t) { MarkSearchCommand(); }},
-    {1318, [](uint16_t) { TypePlateCommand(); }},
-    {1319, [](uint16_t) { RunSignWorkspace(); }},
-    {1381, 1382, [](uint16_t) { RunSignWorkspace(); }},
-    {1383, [](uint16_t) { GraphicTextCommand(); }},
-    {1384, [](uint16_t) { RunSignWorkspace(); }},
+    {36, [](uint16_t) { SignSeriesOutputCommand(); }},
+    {37, [](uint16_t) { TextToMachineCommand(2); }},
+    {41, [](uint16_t) { SelectOrEditText(0); }},
+    {1318, [](uint16_t) { SignWorkflowMenu(); }},
+    {1319, [](uint16_t) { RunSignMenuCommand(); }},
+    {1381, 1382, [](uint16_t) { RunSignMenuCommand(); }},
+    {1383, [](uint16_t) { NewSignFromSelection(); }},
+    {1384, [](uint16_t) { RunSignMenuCommand(); }},
     {3098, [](uint16_t) { OpenSystemTextFile(0); }},
     {3184, 3185, [](uint16_t c) { RunControllerOutput(c); }},
     {3186, [](uint16_t) { SetOutputRoute(1); RunRepeatedOutput(); }},
@@ -326,8 +326,8 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {3199, [](uint16_t) { SetOutputRoute(1); RunOutputPipeline(8); }},
     {3232, [](uint16_t) { RunOutputPipeline(136); }},
     {8917, [](uint16_t) { LayerContentsReport(1); }},
-    {9912, [](uint16_t) { RunSignWorkspace(); }},
-    {9920, [](uint16_t) { RunSignWorkspace(); }},
+    {9912, [](uint16_t) { RunSignMenuCommand(); }},
+    {9920, [](uint16_t) { RunSignMenuCommand(); }},
     {9925, [](uint16_t) { ShowImportMenu(true); }},
 
     // Pictures and reliefs.

@@ -478,6 +478,10 @@ void DrawTextSized(int16_t x, int16_t y, const Str255& text, int16_t width, int1
     TextOut(f, x, y, text, true, CurrentBackground());
 }
 
+void DrawTextInFont(const TLogFont& font, int16_t x, int16_t y, const Str255& text) {
+    TextOut(font, x, y, text, false, CurrentBackground());
+}
+
 int16_t TextWidth(const Str255& text) {
     return Measure(Gfx.DefaultFont, text);
 }

@@ -176,6 +176,8 @@ void DrawTextSmall(int16_t x, int16_t y, const Str255& text);
 void DrawTextNarrow(int16_t x, int16_t y, const Str255& text);
 void DrawTextAlt(int16_t x, int16_t y, const Str255& text);
 void DrawTextSized(int16_t x, int16_t y, const Str255& text, int16_t width, int16_t height);
+// Text already in the Windows code page in a font of the caller's.
+void DrawTextInFont(const TLogFont& font, int16_t x, int16_t y, const Str255& text);
 int16_t TextWidth(const Str255& text);
 int16_t TextWidthSmall(const Str255& text);
 int16_t TextWidthNarrow(const Str255& text);

@@ -255,7 +255,8 @@ void TextImportMenu() {
     InitIconMenuBox(menu);
     int16_t mx = 0, my = 0;
     ReadMouse(mx, my);
-    menu.x = static_cast<int16_t>(Win.ScreenMaxX - 300);
+    // At the right edge of the screen (the menu keeps itself on it).
+    menu.x = static_cast<int16_t>(Win.ScreenMaxX);
     menu.y = static_cast<int16_t>(std::max(0, my - 32));
     menu.title = GetText(2632, -39).view();
     struct Entry {

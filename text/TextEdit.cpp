@@ -102,6 +102,24 @@ int32_t TTextEditBuffer::LineOf(int32_t pos) const {
     return static_cast<int32_t>(std::count(Text.begin(), Text.begin() + pos, '\n'));
 }
 
+int32_t DisplayColumn(std::string_view line, int32_t index) {
+    int32_t column = 0;
+    const int32_t end = std::min<int32_t>(index, static_cast<int32_t>(line.size()));
+    for (int32_t i = 0; i < end; ++i)
+        column = line[static_cast<size_t>(i)] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+    return column + std::max(0, index - end);
+}
+
+int32_t IndexAtColumn(std::string_view line, int32_t column) {
+    int32_t at = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const int32_t next = line[i] == '\t' ? (at / 8 + 1) * 8 : at + 1;
+        if (column < next) return static_cast<int32_t>(i); // inside a tab's gap: before the tab
+        at = next;
+    }
+    return static_cast<int32_t>(line.size());
+}
+
 namespace {
 std::string Lowered(std::string_view s) {
     std::string out(s);
@@ -155,7 +173,6 @@ bool ReplaceNextIn(TTextEditBuffer& b, std::string_view search, std::string_view
 namespace {
 
 constexpr int16_t kCaptionHeight = 22, kMenuHeight = 20, kBorder = 4, kScroll = 16;
-constexpr int16_t kCell = 8, kRow = 16;
 constexpr int16_t kLayoutWidth = 536 + 2 * kBorder,
                   kLayoutHeight = 351 + kCaptionHeight + kMenuHeight + kBorder;
 
@@ -214,11 +231,19 @@ TRect CloseBox(const TTextEditorForm& f) {
 }
 int32_t VisibleRows(const TTextEditorForm& f) {
     const TRect c = ClientRect(f);
-    return std::max(1, (c.y2 - c.y1 - 2) / kRow);
+    return std::max(1, (c.y2 - c.y1 - 2) / f.RowHeight);
 }
 int32_t VisibleColumns(const TTextEditorForm& f) {
     const TRect c = ClientRect(f);
-    return std::max(1, (c.x2 - c.x1 - 4) / kCell);
+    return std::max(1, (c.x2 - c.x1 - 4) / f.CellWidth);
+}
+// The text of a line (without its break) and where it starts.
+std::string_view LineText(const TTextEditBuffer& b, int32_t line, int32_t& start) {
+    start = b.LineStart(line);
+    size_t end = b.Text.find('\n', static_cast<size_t>(start));
+    if (end == std::string::npos) end = b.Text.size();
+    return std::string_view(b.Text).substr(static_cast<size_t>(start),
+                                           end - static_cast<size_t>(start));
 }
 TRect MenuTitleRect(const TTextEditorForm& f, int which) {
     int16_t x = static_cast<int16_t>(f.X1 + 6);
@@ -257,7 +282,9 @@ void UpdateMenuStates(TTextEditorForm& f) {
 void ScrollToCaret(TTextEditorForm& f) {
     const int32_t caret = f.Buffer.SelStart + f.Buffer.SelLength;
     const int32_t line = f.Buffer.LineOf(caret);
-    const int32_t column = caret - f.Buffer.LineStart(line);
+    int32_t start = 0;
+    const std::string_view text = LineText(f.Buffer, line, start);
+    const int32_t column = DisplayColumn(text, caret - start);
     const int32_t rows = VisibleRows(f), columns = VisibleColumns(f);
     if (line < f.TopLine) f.TopLine = line;
     if (line >= f.TopLine + rows) f.TopLine = line - rows + 1;
@@ -294,42 +321,57 @@ void DrawText(const TTextEditorForm& f) {
     const TTextEditBuffer& b = f.Buffer;
     const int32_t selFrom = b.SelStart, selTo = b.SelStart + b.SelLength;
     const int32_t rows = VisibleRows(f), columns = VisibleColumns(f);
+    const int16_t cw = f.CellWidth, rh = f.RowHeight;
+    const uint32_t selection = RgbColour(0, 90, 200);
+    // The cells from..to (display columns, relative to the left column) of a row filled.
+    auto fill = [&](int16_t y, int32_t from, int32_t to) {
+        from = std::max<int32_t>(from - f.LeftColumn, 0);
+        to = std::min<int32_t>(to - f.LeftColumn, columns);
+        if (to <= from) return;
+        FillRectangleRgb(static_cast<int16_t>(c.x1 + 3 + from * cw), y,
+                         static_cast<int16_t>(c.x1 + 2 + to * cw), static_cast<int16_t>(y + rh - 1),
+                         selection);
+    };
     SetBackgroundOpaque(false);
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t line = f.TopLine + r;
         if (line >= b.LineCount()) break;
-        const int32_t start = b.LineStart(line);
-        size_t end = b.Text.find('\n', static_cast<size_t>(start));
-        if (end == std::string::npos) end = b.Text.size();
-        const int16_t y = static_cast<int16_t>(c.y1 + 2 + r * kRow);
-        for (int32_t col = 0; col < columns; ++col) {
-            const int32_t pos = start + f.LeftColumn + col;
-            if (pos >= static_cast<int32_t>(end)) {
+        int32_t start = 0;
+        const std::string_view text = LineText(b, line, start);
+        const int16_t y = static_cast<int16_t>(c.y1 + 2 + r * rh);
+        int32_t column = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const int32_t pos = start + static_cast<int32_t>(i);
+            const bool selected = pos >= selFrom && pos < selTo;
+            if (i == text.size()) {
                 // The line break itself shows as selected when it is.
-                if (pos == static_cast<int32_t>(end) && pos >= selFrom && pos < selTo)
-                    FillRectangleRgb(static_cast<int16_t>(c.x1 + 3 + col * kCell), y,
-                                     static_cast<int16_t>(c.x1 + 2 + (col + 1) * kCell),
-                                     static_cast<int16_t>(y + kRow - 1), RgbColour(0, 90, 200));
+                if (selected && pos < static_cast<int32_t>(b.Text.size()))
+                    fill(y, column, column + 1);
                 break;
             }
-            const bool selected = pos >= selFrom && pos < selTo;
-            const int16_t x = static_cast<int16_t>(c.x1 + 3 + col * kCell);
-            if (selected)
-                FillRectangleRgb(x, y, static_cast<int16_t>(x + kCell - 1),
-                                 static_cast<int16_t>(y + kRow - 1), RgbColour(0, 90, 200));
-            const char ch = b.Text[static_cast<size_t>(pos)];
-            if (static_cast<uint8_t>(ch) <= 32) continue;
-            SetPenAndTextRgb(selected ? RgbColour(255, 255, 255) : RgbColour(0, 0, 0));
-            DrawTextRaw(x, static_cast<int16_t>(y + 3), Str255(std::string(1, ch)));
+            const char ch = text[i];
+            const int32_t next = ch == '\t' ? (column / 8 + 1) * 8 : column + 1;
+            if (column - f.LeftColumn >= columns) break;
+            if (selected) fill(y, column, next);
+            if (static_cast<uint8_t>(ch) > 32 && column >= f.LeftColumn) {
+                SetPenAndTextRgb(selected ? RgbColour(255, 255, 255) : RgbColour(0, 0, 0));
+                DrawTextInFont(f.Font,
+                               static_cast<int16_t>(c.x1 + 3 + (column - f.LeftColumn) * cw),
+                               static_cast<int16_t>(y + 3), Str255(std::string(1, ch)));
+            }
+            column = next;
         }
     }
     // The caret: a bar before the character at the end of the selection.
     const int32_t caret = selTo;
-    const int32_t line = b.LineOf(caret), column = caret - b.LineStart(line) - f.LeftColumn;
+    const int32_t line = b.LineOf(caret);
+    int32_t start = 0;
+    const std::string_view text = LineText(b, line, start);
+    const int32_t column = DisplayColumn(text, caret - start) - f.LeftColumn;
     if (line >= f.TopLine && line < f.TopLine + rows && column >= 0 && column <= columns) {
-        const int16_t x = static_cast<int16_t>(c.x1 + 2 + column * kCell);
-        const int16_t y = static_cast<int16_t>(c.y1 + 2 + (line - f.TopLine) * kRow);
-        FillRectangleRgb(x, y, static_cast<int16_t>(x + 1), static_cast<int16_t>(y + kRow - 1),
+        const int16_t x = static_cast<int16_t>(c.x1 + 2 + column * cw);
+        const int16_t y = static_cast<int16_t>(c.y1 + 2 + (line - f.TopLine) * rh);
+        FillRectangleRgb(x, y, static_cast<int16_t>(x + 1), static_cast<int16_t>(y + rh - 1),
                          RgbColour(0, 0, 0));
     }
     DrawScrollBars(f);
@@ -411,16 +453,6 @@ bool SaveTo(TTextEditorForm& f, std::string_view file) {
     return true;
 }
 
-// A line of text typed into a small box; false when cancelled.
-bool AskLine(const Str255& title, std::string& value) {
-    Str255 text(AnsiToDosText(value));
-    uint8_t end = 0;
-    TextEntryBox(title, Str255(), text, 0, 0, 40, end);
-    if (end == 3) return false;
-    value = DosToAnsiText(text.view());
-    return true;
-}
-
 void FindNext(TTextEditorForm& f) {
     TTextEditBuffer& b = f.Buffer;
     const int32_t start = b.SelLength > 0 ? b.SelStart + b.SelLength : 0;
@@ -433,24 +465,35 @@ void FindNext(TTextEditorForm& f) {
     b.SelLength = static_cast<int32_t>(f.SearchText.size());
 }
 
-// The find and replace dialogs: the search text (a leading "=" asks for matching case).
+// The find and replace dialogs stay open while the user searches on; each hit is selected and
+// shown in the text before the dialog asks again.
 void FindDialog(TTextEditorForm& f, bool replace) {
-    std::string search = (f.MatchCase ? "=" : "") + f.SearchText;
-    if (!AskLine(Shown(f.Captions[replace ? MenuReplace : MenuFind]), search)) return;
-    f.MatchCase = !search.empty() && search[0] == '=';
-    f.SearchText = f.MatchCase ? search.substr(1) : search;
-    if (!replace) {
-        FindNext(f);
-        return;
+    // The menu's caption without the dots that say a dialog follows.
+    std::string title(Shown(f.Captions[replace ? MenuReplace : MenuFind]).view());
+    while (!title.empty() && (title.back() == '.' || title.back() == ' ')) title.pop_back();
+    const auto x = static_cast<int16_t>(std::max(0, f.X2 - 460));
+    const auto y = static_cast<int16_t>(std::max(0, f.Y2 - 190));
+    for (;;) {
+        const TFindAction action =
+            RunFindDialog(Str255(title), replace, f.SearchText, f.ReplaceText, f.MatchCase, x, y);
+        if (action == FindCancel) break;
+        switch (action) {
+        case FindNextAction:
+            FindNext(f);
+            break;
+        case ReplaceOneAction:
+            if (!ReplaceNextIn(f.Buffer, f.SearchText, f.ReplaceText, f.MatchCase))
+                BeepBySoundMode();
+            break;
+        case ReplaceAllAction:
+            ReplaceAllIn(f.Buffer, f.SearchText, f.ReplaceText, f.MatchCase);
+            break;
+        default:
+            break;
+        }
+        ScrollToCaret(f);
+        Paint(f);
     }
-    std::string with = f.ReplaceText;
-    if (!AskLine(Shown(f.Captions[MenuReplace]) + ": " + f.SearchText, with)) return;
-    f.ReplaceText = with;
-    // A replacement text that starts with "*" replaces every occurrence.
-    if (!with.empty() && with[0] == '*')
-        ReplaceAllIn(f.Buffer, f.SearchText, with.substr(1), f.MatchCase);
-    else
-        ReplaceNextIn(f.Buffer, f.SearchText, with, f.MatchCase);
 }
 
 // The closing query; false keeps the form open.
@@ -463,8 +506,9 @@ bool CloseQuery(TTextEditorForm& f) {
                                      : std::string("Ge\x84nderten Text \x81"
                                                    "bernehmen?");
     int16_t choice = 0;
+    // F1 answers yes and F2 no, as in the program's other questions.
     ShowChoiceDialog(caption, question, GetText(100, -5), "SPEICHE", GetText(101, -5), "LOESCHEN",
-                     GetText(609, -16), "Abbruch", 0, 0, choice);
+                     GetText(609, -16), "Abbruch", 1, 2, choice);
     if (choice == 1) return SaveTo(f, p.FileName ? p.FileName : "");
     return choice == 2;
 }
@@ -540,12 +584,12 @@ void RunMenuItem(TTextEditorForm& f, uint8_t item) {
 int32_t PositionAt(const TTextEditorForm& f, int16_t x, int16_t y) {
     const TRect c = ClientRect(f);
     const int32_t line =
-        std::clamp<int32_t>(f.TopLine + (y - c.y1 - 2) / kRow, 0, f.Buffer.LineCount() - 1);
-    const int32_t start = f.Buffer.LineStart(line);
-    size_t end = f.Buffer.Text.find('\n', static_cast<size_t>(start));
-    if (end == std::string::npos) end = f.Buffer.Text.size();
-    const int32_t column = std::max(0, (x - c.x1 - 3 + kCell / 2) / kCell) + f.LeftColumn;
-    return std::min(start + column, static_cast<int32_t>(end));
+        std::clamp<int32_t>(f.TopLine + (y - c.y1 - 2) / f.RowHeight, 0, f.Buffer.LineCount() - 1);
+    int32_t start = 0;
+    const std::string_view text = LineText(f.Buffer, line, start);
+    const int32_t column =
+        std::max(0, (x - c.x1 - 3 + f.CellWidth / 2) / f.CellWidth) + f.LeftColumn;
+    return start + IndexAtColumn(text, column);
 }
 
 // Moves the caret (the selection collapses).
@@ -557,13 +601,15 @@ void MoveCaret(TTextEditBuffer& b, int32_t to) {
 void HandleKey(TTextEditorForm& f, uint8_t key, bool extended) {
     TTextEditBuffer& b = f.Buffer;
     const int32_t caret = b.SelStart + b.SelLength;
-    const int32_t line = b.LineOf(caret), column = caret - b.LineStart(line);
+    const int32_t line = b.LineOf(caret);
+    int32_t lineStart = 0;
+    const int32_t column = DisplayColumn(LineText(b, line, lineStart), caret - lineStart);
+    // Up and down keep the column where the caret shows.
     auto toLine = [&](int32_t l) {
         l = std::clamp(l, 0, b.LineCount() - 1);
-        const int32_t start = b.LineStart(l);
-        size_t end = b.Text.find('\n', static_cast<size_t>(start));
-        if (end == std::string::npos) end = b.Text.size();
-        MoveCaret(b, std::min(start + column, static_cast<int32_t>(end)));
+        int32_t start = 0;
+        const std::string_view text = LineText(b, l, start);
+        MoveCaret(b, start + IndexAtColumn(text, column));
     };
     if (extended) {
         switch (key) {
@@ -731,6 +777,20 @@ void HandleClick(TTextEditorForm& f, int16_t x, int16_t y) {
 
 } // namespace
 
+void ApplyEditorFont(TTextEditorForm& f, const TTextEditorParams& params) {
+    f.Font = Gfx.DefaultFont;
+    f.Font.FixedPitch = true;
+    if (params.FontName && std::strlen(params.FontName) > 2)
+        f.Font.FaceName = ShortString<31>(std::string_view(params.FontName).substr(0, 31));
+    if (params.FontSize >= 8 && params.FontSize <= 99) {
+        // Points at 96 pixels to the inch; a fixed-pitch cell is half as wide as it is high.
+        f.Font.Height = static_cast<int16_t>((params.FontSize * 96 + 36) / 72);
+        f.Font.Width = static_cast<int16_t>((f.Font.Height + 1) / 2);
+    }
+    f.CellWidth = std::max<int16_t>(f.Font.Width, 4);
+    f.RowHeight = std::max<int16_t>(f.Font.Height, 8);
+}
+
 const TTextEditorForm* OpenTextEditorForm() {
     return gForm;
 }
@@ -762,8 +822,9 @@ bool RunTextEditorForm(TTextEditorParams& params) {
     f.Y1 = static_cast<int16_t>(std::max(0, top));
     f.X2 = static_cast<int16_t>(std::min<int32_t>(f.X1 + width - 1, Win.ScreenMaxX));
     f.Y2 = static_cast<int16_t>(std::min<int32_t>(f.Y1 + height - 1, Win.ScreenMaxY));
-    // The control's font: this version draws in the program's fixed 8 x 16 font whatever the
-    // record names.
+    // The edit control's font: the record's face when it names one, its size in points when
+    // that lies between 8 and 99; else the layout's.
+    ApplyEditorFont(f, params);
     if (params.FileName) LoadInto(f, params.FileName);
     f.Buffer.Modified = false;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/D_Fenster.h"
+#include "platform/H3SYS_draw.h"
 #include "platform/HButtons.h"
 
 #include <cstdint>
@@ -87,6 +88,22 @@ int32_t ReplaceAllIn(TTextEditBuffer& buffer, std::string_view search, std::stri
 bool ReplaceNextIn(TTextEditBuffer& buffer, std::string_view search, std::string_view with,
                    bool matchCase);
 
+// What the find and replace dialogs ask of the form.
+enum TFindAction : uint8_t { FindCancel, FindNextAction, ReplaceOneAction, ReplaceAllAction };
+// The find dialog (or, with replace, the replace dialog) at x, y: the texts and the match-case
+// switch edited in place; the action chosen (Enter finds the next hit, Esc cancels).
+TFindAction RunFindDialog(const Str255& title, bool replace, std::string& search, std::string& with,
+                          bool& matchCase, int16_t x, int16_t y);
+
+// The centre of the button of an action while the dialog is open (tests click it there).
+bool FindDialogButtonCentre(TFindAction action, int16_t& x, int16_t& y);
+bool FindDialogMatchCaseCentre(int16_t& x, int16_t& y);
+
+// The column where a position of a line shows: a tab goes on to the next multiple of eight.
+int32_t DisplayColumn(std::string_view line, int32_t index);
+// The index of a line's character that shows at a column (the line's length beyond its end).
+int32_t IndexAtColumn(std::string_view line, int32_t column);
+
 // The form's state while it is open (one form a call; tests look at it through the hook).
 struct TTextEditorForm {
     TTextEditorParams* Params = nullptr;
@@ -95,12 +112,17 @@ struct TTextEditorForm {
     Str255 Caption;
     Str255 Captions[MenuItemCount];
     int32_t TopLine = 0, LeftColumn = 0;
-    int8_t OpenMenu = -1; // the pulled-down menu: MenuFile or MenuEdit, -1 none
+    TLogFont Font;                         // the edit control's font
+    int16_t CellWidth = 8, RowHeight = 16; // its character cell
+    int8_t OpenMenu = -1;                  // the pulled-down menu: MenuFile or MenuEdit, -1 none
     std::string SearchText, ReplaceText;
     bool MatchCase = false;
     bool Closing = false;
     bool Enabled[MenuItemCount] = {};
 };
+
+// The edit control's font as the record asks for it (face, size in points) or the layout's.
+void ApplyEditorFont(TTextEditorForm& form, const TTextEditorParams& params);
 
 // Runs the form modally over the dimmed screen; the edit control's modified flag when it closed.
 bool RunTextEditorForm(TTextEditorParams& params);

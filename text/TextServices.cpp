@@ -10,6 +10,7 @@
 #include "text/TextWorkspace.h"
 
 #include "cam/tools/ToolEditor.h"
+#include "construct/BackgroundPicture.h"
 #include "construct/ConstructServices.h"
 #include "construct/Snapping.h"
 #include "exchange/OutputPipeline.h"
@@ -25,9 +26,11 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "platform/WindowTitle.h"
+#include "relief/core/ReliefFile.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextGeometry.h"
 #include "vectordata/DrawingIo.h"
@@ -78,19 +81,19 @@ void LogTextSettings() {
     JournalTextStyle();
 }
 
-// Command 36: a new drawing, the sign series, the tool of the active layer and the output.
-void NewSeriesSignCommand() {
+// Command 36: the sign series, the tool of the active layer and the output by the stored route.
+void SignSeriesOutputCommand() {
     FrameServices.AskSaveChanges(0, 1);
     RedrawLayoutPanel();
     Program.CurrentCommand = 1381;
-    RunSignWorkspace();
+    RunSignMenuCommand();
     SelectTool(LayerFiles.ActiveLayer, 0);
     RunOutputPipeline(7);
 }
 
-// Command 37: a new drawing, its text typed in the workspace, the tools chosen and the output
-// handed over by the route.
-void NewSignCommand(int16_t route) {
+// Command 37: the text typed in the workspace, the tools chosen and the output handed over by
+// the route.
+void TextToMachineCommand(int16_t route) {
     FrameServices.AskSaveChanges(0, 0);
     RedrawLayoutPanel();
     EnterTextWorkspaceFromModule();
@@ -147,12 +150,9 @@ bool EditTextAtMouse(int16_t layer) {
 
 // Command 41: a click selects on the active layer; where it selected nothing, the text line
 // under the mouse opens in the text workspace.
-void MarkSearchCommand() {
+void SelectOrEditText(int16_t /*flag*/) {
     const int16_t layer = LayerFiles.ActiveLayer;
     RunSelectCommand(CurrentLayerFileName(), 1);
-    EditTextAtMouse(layer);
-}
-void SignMarkCommand(int16_t layer) {
     EditTextAtMouse(layer);
 }
 TSignWorkflowState SignWorkflow;
@@ -210,7 +210,7 @@ void AdvanceSignWorkflow(int entry, uint16_t& done) {
     case 5:
         step = 1;
         Program.CurrentCommand = 9920;
-        RunSignWorkspace();
+        RunSignMenuCommand();
         done = 0;
         step = 2;
         break;
@@ -233,8 +233,39 @@ void AdvanceSignWorkflow(int entry, uint16_t& done) {
     }
 }
 
+void OfferBackgroundAsWorkArea() {
+    std::string bytes;
+    TReliefHeader h;
+    if (!LoadBytes(WorkFile("Hintergr.TMH").view(), bytes) || bytes.size() < sizeof h) return;
+    std::memcpy(static_cast<void*>(&h), bytes.data(), sizeof h);
+    if (h.Columns == 0 || h.Rows == 0) return;
+    const float width = (h.Columns - 1) * h.PitchX, height = (h.Rows - 1) * h.PitchY;
+    if (!(width > 1.0f && height > 1.0f)) return;
+    bool yes = false;
+    AskYesNo2Lines(GetText(3892, -79), GetText(44, -79), yes);
+    if (!yes) return;
+    View.WorkArea =
+        TAreaRect{{0, h.OriginX, h.OriginY}, {0, h.OriginX + width, h.OriginY + height}};
+}
+
+void LoadSignBackground(uint16_t& done) {
+    if (!LoadBackgroundPicture()) return;
+    // The picture shows; the working relief and the scan do not.
+    Params.ViewOptionFlags = static_cast<uint8_t>((Params.ViewOptionFlags & ~0x06) | 0x08);
+    if (BackgroundPictureDialog()) {
+        auto g3 = ReadGroup<TScreenSettings>();
+        g3.BackPictureMode = Params.BackPictureMode;
+        WriteGroup(g3);
+    }
+    OfferBackgroundAsWorkArea();
+    RedrawViewRect(View.WorkArea, 2);
+    // A new background after the set-up step: the layout is to be done again.
+    if (SignWorkflow.ModuleStep > 0) done = 3;
+    SignWorkflow.ModuleStep = 0;
+}
+
 // Command 1318: the guided steps of a sign, the entries of the current step in black.
-void TypePlateCommand() {
+void SignWorkflowMenu() {
     const uint8_t display = SwapReliefDisplayMode(1);
     RedrawViewKind(2);
     Program.CurrentCommand = 1318;
@@ -247,7 +278,8 @@ void TypePlateCommand() {
         menu.title = GetText(3893, -39).view();
         for (int i = 1; i <= 9; ++i) {
             const TWorkflowEntry& e = kWorkflowEntries[i - 1];
-            menu.texts[i - 1] = GetText(e.message, -39).view();
+            menu.texts[i - 1] = i == 9 ? TrimTrailingSpaces(GetText(e.message, -39).view()).view()
+                                       : GetText(e.message, -39).view();
             menu.keys[i - 1] = std::string("1") + e.key;
             menu.states[i - 1] = SignWorkflowEntryState(i, SignWorkflow.ModuleStep);
         }
@@ -260,9 +292,12 @@ void TypePlateCommand() {
             break;
         }
         if (entry == 1) {
-            // The background picture comes from the drawing's background command; a picture
-            // loaded in a later step takes the workflow back to the layout.
-            BackgroundPictureCommand();
+            done |= 1;
+            LoadSignBackground(done);
+            if (done == 3) {
+                done = 0;
+                SignWorkflow.ModuleStep = 1;
+            }
             continue;
         }
         if (entry == 8) {
@@ -276,15 +311,17 @@ void TypePlateCommand() {
     SwapReliefDisplayMode(display);
     RedrawViewKind(2);
 }
-void RunSignWorkspace() {
+
+bool RunSignMenuCommand() {
     const uint16_t command = Program.CurrentCommand;
     if (command != 9920 && command != 1382 && command != 1319 && command != 1381 &&
         command != 1384 && command != 9912)
-        return;
+        return false;
     Program.MainFrameActive = 0;
     Program.Workspace = WorkspaceText;
     RedrawGraphicsToolbar();
     MergeSelectionIntoActiveLayer();
+    const int16_t menu = Program.MenuMode;
     switch (command) {
     case 1382:
         TextImportMenu();
@@ -300,10 +337,16 @@ void RunSignWorkspace() {
         break;
     case 9912:
         FrameServices.SetGraphicMode(0);
+        ScreenLayout.GraphicArea.flag = 1;
+        FrameServices.RestoreMainScreenWithPicture(12, "M2-Skala.gif");
         RunScaleWorkspace(1);
+        FrameServices.SetGraphicMode(7);
+        Program.MainFrameActive = 1;
+        FrameServices.RestoreMainScreen(menu);
         break;
     default:
         EnterTextWorkspace();
+        FrameServices.RestoreMainScreen(menu);
         break;
     }
     Program.MainFrameActive = 1;
@@ -312,7 +355,9 @@ void RunSignWorkspace() {
     Program.Workspace = WorkspaceDrawing;
     RedrawGraphicsToolbar();
     ShowPendingError();
+    return true;
 }
+
 void NewTextFieldLine(const TExtentsPairH2R& box, TTextLine& line) {
     const ShortString<12> font = TextStore.TextFontRecord.FontName;
     SetDefaultTextLine(line);
@@ -329,8 +374,7 @@ void NewTextFieldLine(const TExtentsPairH2R& box, TTextLine& line) {
     ClearTextLineExtra(line.Frame);
 }
 
-// Command 1383: a new text line fills the extents of the selection, typed in the workspace.
-void GraphicTextCommand() {
+void NewSignFromSelection() {
     if (!RequireSelectionAfterToolCheck()) {
         ShowErrorByNumber(82);
         return;

@@ -48,14 +48,24 @@ int16_t SignWorkflowEntryState(int entry, uint8_t step);
 // workflow on to the layout step.
 void AdvanceSignWorkflow(int entry, uint16_t& done);
 
-void NewSeriesSignCommand(); // 36
+// Command 36: the sign series, the tool of the active layer, then the output.
+void SignSeriesOutputCommand();
 // The text workspace entered from a sign feature, with the main frame's bookkeeping.
 void EnterTextWorkspaceFromModule();
-void NewSignCommand(int16_t mode); // 37
-void MarkSearchCommand();          // 41
-void SignMarkCommand(int16_t layer);
-void TypePlateCommand();   // 1318
-void RunSignWorkspace();   // 1319, 1381, 1382, 1384, 9912, 9920
-void GraphicTextCommand(); // 1383
+// Command 37: the text typed in the workspace, the tools chosen, then the output by the route.
+void TextToMachineCommand(int16_t route);
+// Command 41: a click selects; where it selected nothing, the text line under it opens.
+void SelectOrEditText(int16_t flag);
+// Command 1318: the guided steps of a sign.
+void SignWorkflowMenu();
+// Entry 1 of the workflow: a background picture, shown and offered as the work area. A picture
+// loaded after the set-up step takes the workflow back to the layout step.
+void LoadSignBackground(uint16_t& done);
+// A background of more than 1 mm each way may become the work area (after a question).
+void OfferBackgroundAsWorkArea();
+// Commands 1319, 1381, 1382, 1384, 9912 and 9920 (the command word); false for any other.
+bool RunSignMenuCommand();
+// Command 1383: a new text line fills the extents of the selection, typed in the workspace.
+void NewSignFromSelection();
 
 } // namespace vumo

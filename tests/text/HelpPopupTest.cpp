@@ -45,6 +45,44 @@ TEST_F(HelpPopup, StandsWholeOnTheScreenWhereverTheMouseIs) {
     }
 }
 
+// A topic without a row opens no popup; one whose first line is empty shows only the note that
+// more follows; near the bottom of the graphic area the popup goes above the mouse, else below.
+TEST_F(HelpPopup, OpensOnlyWithRowsAndKeepsTheMouseInSight) {
+    ResetProgramState(640, 480);
+    OpenWindow();
+    WriteFile("H4HELP.TXT", "#0001 Empty\r\n\r\n#0002 Only more\r\n\r\nhidden line\r\n"
+                            "#0003 Short\r\none line\r\n");
+    ScreenLayout.GraphicArea.bottom = static_cast<int16_t>(Win.ScreenMaxY - 20);
+    Cursor.MouseX = 300;
+    Cursor.MouseY = 440;
+    THelpPopup help;
+    OpenHelpPopup(1, help, 0);
+    EXPECT_EQ(help.open, 0);
+    OpenHelpPopup(9, help, 0); // no such topic
+    EXPECT_EQ(help.open, 0);
+    EXPECT_EQ(GetHelpTopicText(9), "no data");
+
+    OpenHelpPopup(2, help, 0);
+    ASSERT_EQ(help.open, 1);
+    EXPECT_EQ(help.popup.y2 - help.popup.y1 + 1, 14 + 13); // one row: the note
+    CloseHelpPopup(help);
+    EXPECT_EQ(help.open, 0);
+
+    OpenHelpPopup(3, help, 0);
+    ASSERT_EQ(help.open, 1);
+    EXPECT_LT(help.popup.y2, Cursor.MouseY - 30); // above the mouse
+    CloseHelpPopup(help);
+    Cursor.MouseY = 100;
+    OpenHelpPopup(3, help, 0);
+    EXPECT_EQ(help.popup.y1, 132);      // 32 pixels below it
+    EXPECT_EQ(help.popup.x2, 300 + 15); // left of the mouse by the text width
+    CloseHelpPopup(help);
+    OpenHelpPopup(3, help, 1); // at the top right
+    EXPECT_EQ(help.popup.y1, 64);
+    EXPECT_GE(help.popup.x2, Win.ScreenMaxX - 16);
+    CloseHelpPopup(help);
+}
+
 TEST_F(HelpPopup, GoesBeforeTheListOfAGroupOpens) {
     // A hover delay of 3 tenths of a second.
     WriteParamFile([](std::vector<uint8_t>& g3) {

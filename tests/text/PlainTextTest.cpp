@@ -84,6 +84,42 @@ TEST_F(PlainTextTest, AnEditedFileReplacesTheTextsAndKeepsTheLinesParameters) {
     EXPECT_EQ(+TextStore.DrawingHeader.LineCount, kMaxTextLines);
 }
 
+// The file's lines replace the texts in order (an empty file line makes no line) and the lines
+// beyond the file's end become blanks; appended, the file's lines become new lines behind.
+TEST_F(PlainTextTest, ReplacedTextsLeaveBlanksBehindAndAppendedOnesBecomeNewLines) {
+    std::vector<TTextLine> five;
+    for (int i = 0; i < 5; ++i)
+        five.push_back(Line(("L" + std::to_string(i)).c_str(), 4, 10, 50.0f - 10 * i));
+    PutTextLines(five);
+    const Str255 store = TextLineFileName(), plain = WorkFile(kPlainTextFile);
+    const std::string file = "x\r\n\r\ny\r\nz\r\n";
+    SaveBytes(plain.view(), file.data(), file.size());
+    ImportTextLines(store.view(), false, false, kMaxTextLines, 0);
+    auto lines = Stored();
+    ASSERT_EQ(lines.size(), 5u);
+    const char* want[5] = {"x", "y", "z", " ", " "};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(lines[i].Text.view(), want[i]) << i;
+        EXPECT_FLOAT_EQ(+lines[i].Y, 50.0f - 10 * i) << i; // the lines stay where they were
+        EXPECT_EQ(+lines[i].Layer, 4);
+    }
+
+    PutTextLines(five);
+    EXPECT_EQ(ExportTextLines(store.view(), false), 5);
+    std::string out;
+    ASSERT_TRUE(LoadBytes(plain.view(), out));
+    out += "a\r\nb\r\nc\r\n";
+    SaveBytes(plain.view(), out.data(), out.size());
+    ImportTextLines(store.view(), true, false, kMaxTextLines, 0);
+    lines = Stored();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4].Text.view(), "L4");
+    EXPECT_EQ(lines[5].Text.view(), "a");
+    EXPECT_EQ(lines[7].Text.view(), "c");
+    EXPECT_EQ(+lines[7].Layer, 4); // new lines take the parameters of the one before
+    EXPECT_NEAR(+lines[5].Y, lines[4].Y - lines[4].Height * lines[4].LinePitch / 10, 1e-4);
+}
+
 TEST_F(PlainTextTest, HelpTopicsKeepTheirLastLineAndIncludeOtherTopics) {
     const std::string help = "comment\r\n#0010 First topic\r\none\r\n$0020\r\ntwo\r\n"
                              "#0020 Second\r\nincluded a\r\nincluded b\r\n"

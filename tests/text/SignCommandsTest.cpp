@@ -3,8 +3,11 @@
 // and a click on a text line, which opens it in the text workspace.
 #include "fonts/HZE_layout.h"
 #include "frame/HMenue.h"
+#include "platform/FrameServices.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
+#include "relief/core/ReliefFile.h"
+#include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "text/TextLineStore.h"
@@ -199,6 +202,96 @@ TEST_F(SignCommands, TheWorkflowsTextEntryTypesTheSignAndMovesOnToTheOutputStep)
     EXPECT_EQ(displayDuring, 1);
     EXPECT_EQ(displayAfter, displayBefore);
     EXPECT_NE(displayBefore, 1);
+}
+
+// At start the current line is read from the store; with an empty store its place holds the
+// default line, which is not counted.
+TEST_F(SignCommands, TheCurrentLineIsLoadedOrItsPlaceFilledWithoutCountingIt) {
+    StartProgramWithoutLoop();
+    std::filesystem::remove(Path("HS01.TMP"));
+    LoadCurrentTextLine(1);
+    std::string s = ReadFile("HS01.TMP");
+    ASSERT_GE(s.size(), static_cast<size_t>(kTextHeaderSize + kTextLineSize));
+    TTextHeader h;
+    std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
+    EXPECT_EQ(+h.LineCount, 0);
+    TTextLine stored, defaults;
+    std::memcpy(static_cast<void*>(&stored), s.data() + kTextHeaderSize, sizeof stored);
+    SetDefaultTextLine(defaults);
+    EXPECT_EQ(stored.FontName.view(), defaults.FontName.view());
+    EXPECT_FLOAT_EQ(+stored.Height, +defaults.Height);
+    EXPECT_EQ(+TextStore.CurrentTextObject, 1);
+
+    // A stored line becomes the current one.
+    InitTextHeader(h);
+    h.LineCount = 2;
+    std::string bytes(reinterpret_cast<const char*>(&h), kTextHeaderSize);
+    for (const char* text : {"First", "Second"}) {
+        TTextLine l = defaults;
+        l.Text = text;
+        l.Height = 12;
+        ClearTextLineExtra(l.Frame);
+        bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
+    }
+    WriteFile("HS01.TMP", bytes);
+    LoadCurrentTextLine(2);
+    EXPECT_EQ(TextStore.TextFontRecord.Text.view(), "Second");
+    EXPECT_FLOAT_EQ(+TextStore.TextFontRecord.Height, 12);
+    EXPECT_EQ(ReadFile("HS01.TMP"), bytes); // nothing written
+}
+
+// A background picture of more than 1 mm each way is offered as the work area; a smaller one
+// asks nothing.
+TEST_F(SignCommands, ALargeEnoughBackgroundIsOfferedAsTheWorkArea) {
+    StartProgramWithoutLoop();
+    TReliefHeader h;
+    BuildReliefHeader(h, 51, 101, 0, 10, 1, 1, 0.1f, 5, 7, 0, "");
+    WriteFile("Hintergr.TMH", std::string(reinterpret_cast<const char*>(&h), sizeof h));
+    View.WorkArea = TAreaRect{{0, 0, 0}, {0, 100, 100}};
+    Host().ScriptWait(40);
+    Host().ScriptKey(test::Key(host::VkReturn, 28)); // yes
+    OfferBackgroundAsWorkArea();
+    EXPECT_FLOAT_EQ(+View.WorkArea.lowerLeft.X, 5);
+    EXPECT_FLOAT_EQ(+View.WorkArea.lowerLeft.Y, 7);
+    EXPECT_FLOAT_EQ(+View.WorkArea.upperRight.X, 105);
+    EXPECT_FLOAT_EQ(+View.WorkArea.upperRight.Y, 57);
+
+    BuildReliefHeader(h, 3, 300, 0, 10, 0.5f, 0.4f, 0.1f, 0, 0, 0, "");
+    WriteFile("Hintergr.TMH", std::string(reinterpret_cast<const char*>(&h), sizeof h));
+    OfferBackgroundAsWorkArea(); // 0.8 mm high: no question (the script has no answer)
+    EXPECT_FLOAT_EQ(+View.WorkArea.upperRight.X, 105);
+}
+
+// A background picture loaded in the output step: shown in place of the relief, its display
+// stored, its size taken as the work area on request, and the workflow back at the layout step.
+TEST_F(SignCommands, ABackgroundLoadedLateTakesTheWorkflowBackToTheLayout) {
+    StartProgramWithoutLoop();
+    const auto saved = FrameServices.ChooseFile;
+    FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
+        out = Str255(
+            (std::filesystem::path(VUMO_SOURCE_DIR) / "fuzz/seeds/pictures/grey.jpg").string());
+    };
+    Params.ViewOptionFlags = 0x42; // the working relief shown, the frame drawn
+    SignWorkflow.ModuleStep = 2;
+    uint16_t done = 1;
+    Host().ScriptWait(100);
+    Host().ScriptKey(test::Key(host::VkF1, 59)); // the display dialog confirmed
+    Host().ScriptWait(100);
+    Host().ScriptKey(test::Key(host::VkReturn, 28)); // yes: the picture's size is the work area
+    LoadSignBackground(done);
+    FrameServices.ChooseFile = saved;
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(done, 3); // the workflow falls back to the layout step
+    EXPECT_EQ(SignWorkflow.ModuleStep, 0);
+    EXPECT_EQ(+Params.ViewOptionFlags, 0x48);
+    EXPECT_EQ(+ReadGroup<TScreenSettings>().BackPictureMode, +Params.BackPictureMode);
+    const std::string picture = ReadFile("Hintergr.TMH");
+    ASSERT_GT(picture.size(), sizeof(TReliefHeader));
+    TReliefHeader h;
+    std::memcpy(static_cast<void*>(&h), picture.data(), sizeof h);
+    EXPECT_FLOAT_EQ(+View.WorkArea.lowerLeft.X, +h.OriginX);
+    EXPECT_NEAR(+View.WorkArea.upperRight.X, h.OriginX + (h.Columns - 1) * h.PitchX, 1e-3);
+    EXPECT_NEAR(+View.WorkArea.upperRight.Y, h.OriginY + (h.Rows - 1) * h.PitchY, 1e-3);
 }
 
 // Limits and tool set in any order take the workflow to the layout step; help and end keep

@@ -55,6 +55,34 @@ TEST_F(TextViewerSession, AFileIsShownOverTheSidePanelAndClosedByItsBox) {
         GTEST_SKIP() << "wrote the reference";
 }
 
+// The replace dialog over the form's text, with its texts typed: compared with
+// tests/text/data/ReplaceDialog.png.
+TEST_F(TextViewerSession, TheReplaceDialogStandsOverTheText) {
+    StartProgramWithoutLoop();
+    WriteFile("NOTE.TXT", "Alpha beta\r\n\tBETA gamma\r\n");
+    host::Framebuffer shot;
+    Host().ScriptWait(40);
+    host::KeyEvent ctrlR = Key('R', 19);
+    ctrlR.ctrl = true;
+    Host().ScriptKey(ctrlR);
+    Host().ScriptWait(60);
+    Host().ScriptText("beta");
+    Host().ScriptKey(Key(host::VkTab, 15));
+    Host().ScriptText("delta");
+    Host().ScriptWait(60);
+    Host().ScriptCall([&] {
+        const TTextEditorForm* f = OpenTextEditorForm();
+        ASSERT_NE(f, nullptr);
+        shot = Cut(Host().Fb(), f->X1, f->Y1 + 22, f->X2, f->Y2);
+    });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    ScriptCloseTextEditor();
+    EXPECT_FALSE(ViewTextFile(ExpandPath("NOTE.TXT").view()));
+    ASSERT_GT(shot.width, 0);
+    if (!MatchReferencePicture(shot, "tests/text/data/ReplaceDialog.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
 TEST_F(TextViewerSession, AHelpPopupShowsItsTopicUpToTheBreak) {
     StartProgramWithoutLoop();
     THelpPopup help;

@@ -1,0 +1,334 @@
+// The text editor form as the user works in it: the sign's text lines edited as plain text from
+// the text import menu (typed, changed, kept on closing), searching and replacing through its
+// dialogs, the closing question, tabs and the font the caller asks for; and a help topic shown
+// in the text viewer.
+#include "frame/HMenue.h"
+#include "platform/H3SYS.h"
+#include "platform/H3SYS_files.h"
+#include "platform/HGRAF.h"
+#include "state/GeneralSettings.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
+#include "tests/support/Session.h"
+#include "text/HelpTopics.h"
+#include "text/TextEdit.h"
+#include "text/TextLineStore.h"
+#include "text/TextViewer.h"
+#include "vectordata/DrawingIo.h"
+
+#include <cstring>
+
+namespace vumo::test {
+namespace {
+
+class TextEditorSession : public SessionTest {
+  protected:
+    void Press(uint8_t vk, uint8_t scan, bool extended = false) {
+        Host().ScriptKey(test::Key(vk, scan, extended));
+        Host().ScriptWait(40);
+    }
+    void Ctrl(char letter) {
+        host::KeyEvent e = test::Key(static_cast<uint8_t>(letter), 0);
+        e.ctrl = true;
+        Host().ScriptKey(e);
+        Host().ScriptWait(60);
+    }
+    void Type(const std::string& text) {
+        Host().ScriptText(text);
+        Host().ScriptWait(40);
+    }
+    // A click on a button of the find or replace dialog that is open by then.
+    void ClickFindButton(TFindAction action) {
+        static int16_t x = 0, y = 0;
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, action, down] {
+                if (down) {
+                    ASSERT_TRUE(FindDialogButtonCentre(action, x, y));
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+    }
+    void ClickMatchCase() {
+        static int16_t x = 0, y = 0;
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, down] {
+                if (down) {
+                    ASSERT_TRUE(FindDialogMatchCaseCentre(x, y));
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+    }
+    std::string EditorText() {
+        const TTextEditorForm* f = OpenTextEditorForm();
+        return f ? f->Buffer.Text : std::string("(no form)");
+    }
+    std::vector<TTextLine> StoredLines() {
+        const std::string s = ReadFile("HS01.TMP");
+        std::vector<TTextLine> lines;
+        if (s.size() < static_cast<size_t>(kTextHeaderSize)) return lines;
+        TTextHeader h;
+        std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
+        for (int i = 0; i < h.LineCount; ++i) {
+            TTextLine l;
+            if (s.size() < static_cast<size_t>(kTextHeaderSize + (i + 1) * kTextLineSize)) break;
+            std::memcpy(static_cast<void*>(&l), s.data() + kTextHeaderSize + i * kTextLineSize,
+                        sizeof l);
+            lines.push_back(l);
+        }
+        return lines;
+    }
+    void UseSidePanel() {
+        auto g3 = ReadParamGroupBytes(3);
+        g3[63] = 1;
+        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
+        Params.SidePanelLayout = View.SidePanelLayout = 1;
+        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
+        Host().ScriptWait(50);
+    }
+};
+
+// Two stored lines edited from the text import menu: the first gets a word in front, the second
+// is typed anew and a third line is added; kept on closing, the store holds the three texts and
+// the old lines keep their parameters.
+TEST_F(TextEditorSession, TheSignsLinesAreTypedChangedAndKeptFromTheImportMenu) {
+    std::string shown, typed;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        UseSidePanel();
+        TTextHeader h;
+        InitTextHeader(h);
+        h.LineCount = 2;
+        std::string bytes(reinterpret_cast<const char*>(&h), kTextHeaderSize);
+        for (int i = 0; i < 2; ++i) {
+            TTextLine l;
+            SetDefaultTextLine(l);
+            l.Text = i == 0 ? "Alpha" : "Beta";
+            l.X = 20, l.Y = i == 0 ? 60.0f : 40.0f;
+            l.Height = 7, l.Layer = 2;
+            ClearTextLineExtra(l.Frame);
+            bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
+        }
+        WriteFile("HS01.TMP", bytes);
+        LoadTextHeader();
+        ScriptMenuCommand(9912, 1382, [&] {
+            Host().ScriptWait(200);
+            ScriptIconMenuClick(5); // edit the texts as plain text
+            Host().ScriptWait(200);
+            Host().ScriptCall([&] { shown = EditorText(); });
+            Type("First ");
+            Press(host::VkDown, 80, true);
+            Press(host::VkDown, 80, true); // the empty line behind the last line break
+            Type("Gamma");
+            Press(host::VkUp, 72, true); // the end of "Beta"
+            for (int i = 0; i < 4; ++i) Press(host::VkBack, 14);
+            Type("Second");
+            Host().ScriptCall([&] { typed = EditorText(); });
+            ScriptCloseTextEditor();
+            ScriptConfirm(); // F1: yes, the changed text is kept
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(shown, "Alpha\nBeta\n");
+    EXPECT_EQ(typed, "First Alpha\nSecond\nGamma");
+    const auto lines = StoredLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].Text.view(), "First Alpha");
+    EXPECT_EQ(lines[1].Text.view(), "Second");
+    EXPECT_EQ(lines[2].Text.view(), "Gamma");
+    for (const TTextLine& l : lines) {
+        EXPECT_EQ(+l.Layer, 2);
+        EXPECT_FLOAT_EQ(+l.Height, 7);
+    }
+    EXPECT_FLOAT_EQ(+lines[0].Y, 60);
+    EXPECT_FLOAT_EQ(+lines[1].Y, 40);
+    // The new line stands below the one before it by that line's pitch.
+    const float pitch = lines[1].LinePitch;
+    EXPECT_NEAR(+lines[2].Y, pitch >= 0 ? 40 - 7 * pitch / 10 : 40 - 7 + pitch, 1e-4);
+}
+
+// Find goes on from the hit that is selected and finds capitals without match case; the replace
+// dialog replaces every hit; answering no to the closing question leaves the file as it was and
+// still tells the caller that the text was changed.
+TEST_F(TextEditorSession, FindAndReplaceWorkThroughTheirDialogsAndNoKeepsTheFile) {
+    StartProgramWithoutLoop();
+    const std::string original = "Alpha beta\r\nBETA gamma\r\n";
+    WriteFile("NOTE.TXT", original);
+    int32_t firstHit = -1, secondHit = -1, hitLength = -1, caseHit = -1, noCaseHit = -1;
+    std::string replaced;
+    Host().ScriptWait(40);
+    Ctrl('F');
+    Type("beta");
+    Press(host::VkReturn, 28);
+    Host().ScriptCall([&] { firstHit = OpenTextEditorForm()->Buffer.SelStart; });
+    Press(host::VkReturn, 28); // the dialog is still open: on from the selected hit
+    Host().ScriptCall([&] {
+        secondHit = OpenTextEditorForm()->Buffer.SelStart;
+        hitLength = OpenTextEditorForm()->Buffer.SelLength;
+    });
+    Press(host::VkEscape, 1);
+    Ctrl('R'); // the replace dialog keeps the search text
+    Press(host::VkTab, 15);
+    Type("delta");
+    ClickFindButton(ReplaceAllAction);
+    Host().ScriptCall([&] { replaced = EditorText(); });
+    Press(host::VkEscape, 1);
+    // Match case: "Delta" is no hit in the lower-case text; without it, it is.
+    Ctrl('F');
+    for (int i = 0; i < 4; ++i) Press(host::VkBack, 14);
+    Type("Delta");
+    ClickMatchCase();
+    Press(host::VkReturn, 28);
+    Host().ScriptCall([&] { caseHit = OpenTextEditorForm()->Buffer.SelLength; });
+    ClickMatchCase();
+    Press(host::VkReturn, 28);
+    Host().ScriptCall([&] { noCaseHit = OpenTextEditorForm()->Buffer.SelStart; });
+    Press(host::VkEscape, 1);
+    ScriptCloseTextEditor();
+    Press(0x71, 60); // F2: no: closed without saving
+    const bool modified = ViewTextFile(ExpandPath("NOTE.TXT").view());
+    EXPECT_EQ(firstHit, 6);
+    EXPECT_EQ(secondHit, 11); // "BETA": without match case the capitals are a hit
+    EXPECT_EQ(hitLength, 4);
+    EXPECT_EQ(replaced, "Alpha delta\ndelta gamma\n");
+    EXPECT_TRUE(modified);
+    EXPECT_EQ(ReadFile("NOTE.TXT"), original);
+    EXPECT_EQ(caseHit, 0);
+    EXPECT_EQ(noCaseHit, 6);
+}
+
+// The journal is shown even before it exists (an empty one is made); a cancelled file choice
+// shows nothing and keeps the folder of text files.
+TEST_F(TextEditorSession, TheJournalIsMadeWhenMissingAndACancelledChoiceChangesNothing) {
+    StartProgramWithoutLoop();
+    WriteGroupString(11, Str255("/tmp/texts/"));
+    std::filesystem::remove(Path("MENUREC.TXT"));
+    bool formOpen = false;
+    std::string shown = "unset";
+    Host().ScriptWait(40);
+    Host().ScriptCall([&] { shown = EditorText(); });
+    ScriptCloseTextEditor();
+    OpenSystemTextFile(5);
+    EXPECT_TRUE(std::filesystem::exists(Path("MENUREC.TXT")));
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(ReadGroupString(11).view(), "/tmp/texts/");
+
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] { formOpen = OpenTextEditorForm() != nullptr; });
+    Press(host::VkEscape, 1); // the file dialog is cancelled
+    OpenSystemTextFile(0);
+    EXPECT_FALSE(formOpen);
+    EXPECT_EQ(ReadGroupString(11).view(), "/tmp/texts/");
+}
+
+// The viewer stands left of the side panel, as wide as its characters and as high as its lines
+// (or the view) allow, never beyond the screen.
+TEST_F(TextEditorSession, TheViewerIsSizedByItsCharactersAndLines) {
+    StartProgramWithoutLoop();
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    TextViewerRect(75, 200, left, top, width, height);
+    EXPECT_EQ(width, 600);
+    EXPECT_EQ(left, std::max(0, ScreenLayout.SidePanelLeft - 601));
+    EXPECT_GE(top, ScreenLayout.GraphicArea.top + 4);
+    EXPECT_EQ(height, Win.ScreenMaxY - top); // 200 lines: as high as the screen allows
+    TextViewerRect(75, 10, left, top, width, height);
+    EXPECT_EQ(height, 160);
+    TextViewerRect(75, 0, left, top, width, height);
+    EXPECT_EQ(height, ScreenLayout.GraphicArea.bottom - top + 20);
+}
+
+// Parts of a separated text: empty ones between two separators, none behind a last one, at most
+// 41; each part a line of its own in the converted file, with the record line behind each row.
+TEST_F(TextEditorSession, SeparatedTextsSplitIntoPartsAndLines) {
+    StartProgramWithoutLoop();
+    using V = std::vector<std::string>;
+    EXPECT_EQ(SplitAtChar("a;b;;c", ';'), (V{"a", "b", "", "c"}));
+    EXPECT_EQ(SplitAtChar("a;b;", ';'), (V{"a", "b"}));
+    EXPECT_EQ(SplitAtChar("abc", ';'), (V{"abc"}));
+    EXPECT_TRUE(SplitAtChar("", ';').empty());
+    EXPECT_EQ(SplitAtChar(std::string(50, ';'), ';').size(), 41u);
+    EXPECT_EQ(SplitAtChar(std::string(300, 'x'), ';')[0].size(), 255u);
+
+    WriteFile("ROWS.TXT", "Anna\tBerlin\r\nBen\t\tKiel\r\n");
+    ConvertSeparatedFile(Path("ROWS.TXT").string(), Path("LINES.TXT").string(), '\t', "#");
+    EXPECT_EQ(ReadFile("LINES.TXT"), "Anna\r\nBerlin\r\n#\r\nBen\r\n\r\nKiel\r\n#\r\n");
+    ConvertSeparatedFile(Path("MISSING.TXT").string(), Path("NONE.TXT").string(), '\t', "");
+    EXPECT_FALSE(std::filesystem::exists(Path("NONE.TXT")));
+}
+
+// Tabs stand at every eighth column; the caller's font size counts only from 8 to 99 points.
+TEST(TextEditorForm, TabsAlignToEightColumnsAndTheFontSizeHasItsRange) {
+    const struct {
+        const char* line;
+        int32_t index, column;
+    } columns[] = {{"abc", 2, 2},          {"\tx", 1, 8},    {"ab\tx", 3, 8},
+                   {"abcdefgh\tx", 9, 16}, {"\t\tx", 2, 16}, {"ab", 5, 5}};
+    for (const auto& c : columns) {
+        EXPECT_EQ(DisplayColumn(c.line, c.index), c.column) << c.line << " " << c.index;
+        if (c.index <= static_cast<int32_t>(std::strlen(c.line))) {
+            EXPECT_EQ(IndexAtColumn(c.line, c.column), c.index) << c.line;
+        }
+    }
+    EXPECT_EQ(IndexAtColumn("ab\tx", 5), 2); // inside the tab's gap: before the tab
+    EXPECT_EQ(IndexAtColumn("ab", 9), 2);
+
+    const struct {
+        const char* face;
+        int32_t size;
+        const char* wantFace;
+        int16_t height;
+    } fonts[] = {{"Courier New", -12, "Courier New", 16},
+                 {nullptr, 10, "Courier New", 13},
+                 {"Arial", 12, "Arial", 16},
+                 {"XY", 100, "Courier New", 16},
+                 {"Liberation Mono", 7, "Liberation Mono", 16}};
+    for (const auto& c : fonts) {
+        TTextEditorParams p;
+        p.FontName = c.face;
+        p.FontSize = c.size;
+        TTextEditorForm f;
+        ApplyEditorFont(f, p);
+        EXPECT_EQ(f.Font.FaceName.view(), c.wantFace) << c.size;
+        EXPECT_EQ(f.RowHeight, c.height) << c.size;
+        EXPECT_EQ(f.CellWidth, (c.height + 1) / 2) << c.size;
+    }
+}
+
+// A help topic in the text viewer: its title first, the marks of its lines taken off, pictures
+// left out, includes read from the help file; a topic only the fallback file holds is shown from
+// it, and the last line of the file is part of the topic.
+TEST_F(TextEditorSession, AHelpTopicIsShownInTheViewerWithoutItsMarks) {
+    StartProgramWithoutLoop();
+    WriteFile("H4HELP.TXT", "#0020 Included\r\nincluded a\r\nincluded b\r\n"
+                            "#0030 Last topic\r\n!Warning\r\n%Big\r\n&PICTURE 100 40\r\n|\r\n"
+                            "$0020\r\nthe very last line");
+    WriteFile("H4Helpde.txt", "#0040 Fallback\r\nonly here\r\n$0020\r\n#0041 Next\r\nx\r\n");
+    auto g = ReadGroup<TGeneralSettings>();
+    g.StartAndHelpOptions |= HelpInTextViewer;
+    WriteGroup(g);
+    std::string shown30, shown40;
+    Host().ScriptWait(40);
+    Host().ScriptCall([&] { shown30 = EditorText(); });
+    ScriptCloseTextEditor();
+    Host().ScriptWait(40);
+    Host().ScriptCall([&] { shown40 = EditorText(); });
+    ScriptCloseTextEditor();
+    Program.CurrentCommand = 30;
+    ShowHelpTopic(30);
+    EXPECT_EQ(Program.CurrentCommand, 0);
+    ShowHelpTopic(40);
+    EXPECT_EQ(shown30, "Last topic\nWarning\nBig\n\nincluded a\nincluded b\nthe very last line\n");
+    EXPECT_EQ(shown40, "Fallback\nonly here\nincluded a\nincluded b\n");
+    EXPECT_EQ(ReadFile("H4HELP.TMP"), "Fallback\r\nonly here\r\nincluded a\r\nincluded b\r\n");
+}
+
+} // namespace
+} // namespace vumo::test
