@@ -183,8 +183,9 @@ bool ReadZeiProject(std::string_view chosen, std::vector<TVectorRecord>& out) {
     if (name.size() < 7) return false;
     const char letter =
         static_cast<char>(std::toupper(static_cast<unsigned char>(name[name.size() - 7])));
-    const char d1 = name[name.size() - 6], d2 = name[name.size() - 5];
-    if (!std::strchr(kProjectLetters, letter) || letter == '\0' || !std::isdigit(d1) ||
+    const auto d1 = static_cast<unsigned char>(name[name.size() - 6]),
+               d2 = static_cast<unsigned char>(name[name.size() - 5]);
+    if (letter == '\0' || !std::strchr(kProjectLetters, letter) || !std::isdigit(d1) ||
         !std::isdigit(d2))
         return false;
     const std::string base = name.substr(0, name.size() - 7);

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace vumo::test {
@@ -146,6 +148,43 @@ TEST(SorWriter, WhatIsWrittenIsWhatTheInterpreterDraws) {
     EXPECT_TRUE(at(v[i - 1], OpLine, 10, 5));
     EXPECT_TRUE(at(v[i + 1], OpMove, 30, 30) && at(v[i + 2], OpLine, 30, 30));
     EXPECT_EQ(i + 3, v.size());
+}
+
+TEST(SorFixture, TheHandMadeProgramDrawsItsPlate) {
+    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/exchange/fixtures/plate.sor",
+                     std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const TShapeMacroRun run = RunShapeMacroText(text, 26);
+    ASSERT_EQ(run.Error, MacroOk);
+    EXPECT_EQ(run.Unrecognised, "");
+    const auto& v = run.Records;
+    auto find = [&](uint8_t op, float x, float y, size_t from = 0) {
+        for (size_t i = from; i < v.size(); ++i)
+            if (v[i].Op == op && std::fabs(v[i].X - x) < 1e-3 && std::fabs(v[i].Y - y) < 1e-3)
+                return i;
+        return v.size();
+    };
+    // The frame with its rounded corner at (40, 0): the fillet around (37, 3).
+    const size_t t1 = find(OpLine, 37, 0), t2 = find(OpLine, 40, 30);
+    ASSERT_LT(t1, t2);
+    ASSERT_LT(t2, v.size());
+    for (size_t i = t1 + 1; i < t2; ++i) EXPECT_NEAR(std::hypot(v[i].X - 37, v[i].Y - 3), 3, 1e-3);
+    // Four ticks from (20, 15), each turned 90 degrees further and mirrored: a square.
+    size_t at = find(OpMove, 20, 15);
+    for (const auto& [x, y] :
+         {std::pair{15.0f, 15.0f}, {15.0f, 20.0f}, {20.0f, 20.0f}, {20.0f, 15.0f}}) {
+        at = find(OpLine, x, y, at);
+        EXPECT_LT(at, v.size()) << x << " " << y;
+    }
+    // The circle of radius 4 around (30, 15) starts at its right.
+    const size_t ring = find(OpMove, 34, 15);
+    ASSERT_LT(ring, v.size());
+    EXPECT_NEAR(std::hypot(v[ring + 5].X - 30, v[ring + 5].Y - 15), 4, 1e-3);
+    // The point, the tool change and the 3D line at its depth.
+    EXPECT_LT(find(OpLine, 35, 5), v.size());
+    const size_t marker = find(OpLayer, 2, 0);
+    ASSERT_LT(marker + 1, v.size());
+    EXPECT_TRUE(v[marker + 1].Op == OpLine3D && v[marker + 1].Z == -0.2f);
 }
 
 class SorCommands : public MenuClicks<ImportTest> {};
