@@ -256,7 +256,7 @@ void ExportDot3File(std::string_view pathFile) {
     menu.keys[0] = menu.keys[1] = "EXPORTFR";
     menu.states[0] = menu.states[1] = 1;
     menu.result = 1;
-    ShowIconMenu(menu);
+    RunIconMenuBox(menu, 21, 0, 0, 176); // wide enough for its title and close box
     const int mode = menu.result;
     if (mode != 1 && mode != 2) return;
     const Str255 name = ChooseExportFile(".3", 0);

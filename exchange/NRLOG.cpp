@@ -96,7 +96,7 @@ class TLogReader {
             TLogLine l(line);
             const std::string word = UpperWord(l.Word());
             if (header) {
-                header = !Header(word, l);
+                header = Header(word, l);
             } else {
                 Body(word, l, line);
             }

@@ -256,10 +256,12 @@ class TMacroInterpreter {
         const TPoint e = at(start + sweep);
         LineTo(e.x, e.y);
     }
-    // The polar angle of a point around a centre (degrees, 0 .. 360), as the arc cosine.
+    // The polar angle of a point around a centre (degrees, 0 .. 360), as the arc cosine of
+    // the X offset, held within -1 .. 1 so that it never fails (and, unlike a root widened
+    // for that, is exact for points on the circle).
     static double AngleAround(double x, double y, double cx, double cy, double r) {
-        const double t = (x - cx) / r;
-        double a = std::atan2(std::sqrt(std::fabs(1.00001 - t * t)), t) / kDeg;
+        const double t = std::clamp((x - cx) / r, -1.0, 1.0);
+        double a = std::acos(t) / kDeg;
         if (y < cy) a = 360 - a;
         return a;
     }

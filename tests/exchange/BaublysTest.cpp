@@ -53,7 +53,7 @@ TEST(Ah3, RecordsOfAPathByteForByte) {
     for (int i = 1; i <= 2; ++i)
         EXPECT_TRUE(none[static_cast<size_t>(i)].A == 0 && none[static_cast<size_t>(i)].B == 0 &&
                     none[static_cast<size_t>(i)].C == 0);
-    EXPECT_EQ(none[0].A, 0.0f);
+    EXPECT_EQ(+none[0].A, 0.0f);
 }
 
 TEST(Ah3, ReadingGivesEachToolSectionALayer) {
@@ -86,15 +86,15 @@ TEST(Dig, PointsInHundredthsAndTheEndRecord) {
     want[0] = 'G';
     want[29] = 1;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&recs[0]), 30), want);
-    EXPECT_EQ(recs[1].X, 1234);
-    EXPECT_EQ(recs[1].Y, -346);
-    EXPECT_EQ(recs[1].Move, 0);
+    EXPECT_EQ(+recs[1].X, 1234);
+    EXPECT_EQ(+recs[1].Y, -346);
+    EXPECT_EQ(+recs[1].Move, 0);
     EXPECT_EQ(recs[3].Kind, '#');
     const auto back = RecordsOfDig(recs.data(), recs.size());
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back[0].Op, OpMove);
-    EXPECT_FLOAT_EQ(back[1].X, 12.34f);
-    EXPECT_FLOAT_EQ(back[1].Y, -3.46f);
+    EXPECT_FLOAT_EQ(+back[1].X, 12.34f);
+    EXPECT_FLOAT_EQ(+back[1].Y, -3.46f);
     EXPECT_EQ(back[2].Op, OpLine);
     // Small letters are points too; other kinds are passed over.
     TDigRecord g{}, other{};
@@ -191,7 +191,7 @@ TEST_F(BaublysCommands, Ah3AndDigGoOutAndComeBackAsOneUndoStep) {
     ASSERT_TRUE(Run(3126, "VekAR1.TMP"));
     EXPECT_EQ(ReadFile("OUT.AH3").size(), 3u * 13 + 9u * 13);
     const auto header = AsRecords<TAh3Record>(ReadFile("OUT.AH3"));
-    EXPECT_EQ(header[0].A, 1.0f) << "tools make the file three-dimensional";
+    EXPECT_EQ(+header[0].A, 1.0f) << "tools make the file three-dimensional";
 
     const std::vector<TVectorRecord> before = {R(OpMove, -5, -5), R(OpLine, 0, -5)};
     PutLayer(0, before);
@@ -209,6 +209,7 @@ TEST_F(BaublysCommands, Ah3AndDigGoOutAndComeBackAsOneUndoStep) {
 
     // DIG: out and back into the active layer; the depth was dropped and is said so.
     Type("OUT"), Enter();
+    Host().ScriptWait(40);
     AnswerBoxes(1);
     ASSERT_TRUE(Run(3122, "VekAR1.TMP"));
     EXPECT_EQ(ReadFile("OUT.DIG").size(), 5u * 30);
@@ -226,10 +227,13 @@ TEST_F(BaublysCommands, Ah3AndDigGoOutAndComeBackAsOneUndoStep) {
     ASSERT_TRUE(Run(3122, "ONE.TMP"));
 }
 
+// (Esc in the mode menu is tried with the other commands in the file dispatcher's test.)
 TEST_F(BaublysCommands, Dot3AsksItsModeThenTheFile) {
     WriteRecords("VekAR1.TMP", {R(OpMove, 0, 0), R(OpLine, 10, 0)});
-    // The first mode, "DC", is the one offered.
-    Enter();
+    // The first mode, "DC", picked in the menu at the mouse.
+    Win.RawMouseX = static_cast<int16_t>(lastX_);
+    Win.RawMouseY = static_cast<int16_t>(lastY_);
+    ClickEntry(1, kAtMouse, kAtMouse, 2);
     Type("LASER"), Enter();
     ASSERT_TRUE(Run(3128, "VekAR1.TMP"));
     EXPECT_EQ(ReadFile("LASER.3"), std::string("\xC2"
@@ -241,9 +245,6 @@ TEST_F(BaublysCommands, Dot3AsksItsModeThenTheFile) {
                                                "DA 10 0 0"
                                                "\x1C\xA3"
                                                "0\x1C\xFF\x1A\r\n"));
-    // Cancelled in the menu: nothing asked further.
-    Host().ScriptKey(Key(host::VkEscape, 1));
-    ASSERT_TRUE(Run(3128, "VekAR1.TMP"));
 }
 
 } // namespace

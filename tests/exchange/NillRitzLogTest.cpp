@@ -63,8 +63,8 @@ TEST(LogReader, TheHeaderScalesAndMirrors) {
         const auto got = ReadLogText(text, StartTool()).Records;
         ASSERT_EQ(got.size(), 1u) << c.header;
         EXPECT_EQ(got[0].Op, OpLine);
-        EXPECT_FLOAT_EQ(got[0].X, c.x) << c.header;
-        EXPECT_FLOAT_EQ(got[0].Y, c.y) << c.header;
+        EXPECT_FLOAT_EQ(+got[0].X, c.x) << c.header;
+        EXPECT_FLOAT_EQ(+got[0].Y, c.y) << c.header;
     }
 }
 
@@ -122,8 +122,8 @@ TEST(LogReader, PointsArcsAndCurves) {
     ASSERT_GE(curve.Records.size(), 5u);
     EXPECT_TRUE(curve.Records[0].Op == OpMove);
     const auto& end = curve.Records[curve.Records.size() - 2];
-    EXPECT_NEAR(end.X, 10, 1e-4);
-    EXPECT_NEAR(end.Y, 0, 1e-4);
+    EXPECT_NEAR(+end.X, 10, 1e-4);
+    EXPECT_NEAR(+end.Y, 0, 1e-4);
     double top = 0;
     for (size_t i = 1; i + 1 < curve.Records.size(); ++i) {
         EXPECT_FALSE(curve.Records[i].X == 5 && curve.Records[i].Y == 10)
@@ -169,14 +169,14 @@ TEST(LogReader, ToolKeywordsMakeToolBlocks) {
     const TVectorRecord* t8 = FindOp(first, OpTool8);
     const TVectorRecord* t6 = FindOp(first, OpTool6);
     ASSERT_TRUE(t1 && t7 && t8 && t6);
-    EXPECT_FLOAT_EQ(t1->Y, 0.2f);
-    EXPECT_FLOAT_EQ(t1->Z, 30) << "the flank angle is half the angle written";
-    EXPECT_FLOAT_EQ(t7->X, 6) << "100 x 0.06 m/min";
-    EXPECT_FLOAT_EQ(t7->Y, 0.3f);
-    EXPECT_FLOAT_EQ(t7->Z, 0.1f);
-    EXPECT_FLOAT_EQ(t6->Z, 0.6f);
-    EXPECT_FLOAT_EQ(t8->X, 20000);
-    EXPECT_FLOAT_EQ(t8->Z, 3);
+    EXPECT_FLOAT_EQ(+t1->Y, 0.2f);
+    EXPECT_FLOAT_EQ(+t1->Z, 30) << "the flank angle is half the angle written";
+    EXPECT_FLOAT_EQ(+t7->X, 6) << "100 x 0.06 m/min";
+    EXPECT_FLOAT_EQ(+t7->Y, 0.3f);
+    EXPECT_FLOAT_EQ(+t7->Z, 0.1f);
+    EXPECT_FLOAT_EQ(+t6->Z, 0.6f);
+    EXPECT_FLOAT_EQ(+t8->X, 20000);
+    EXPECT_FLOAT_EQ(+t8->Z, 3);
     // The second tool: number rounded, depth limited to 1000.
     ASSERT_TRUE(FindOp(second, OpTool8) && FindOp(second, OpTool7));
     EXPECT_FLOAT_EQ(FindOp(second, OpTool8)->Z, 5);
@@ -225,20 +225,20 @@ TEST(LogWriter, ARoundTripKeepsLinesToolsAndArcsAsLines) {
     const TVectorRecord* t7 = FindOp(v, OpTool7);
     const TVectorRecord* t8 = FindOp(v, OpTool8);
     ASSERT_TRUE(t1 && t7 && t8);
-    EXPECT_FLOAT_EQ(t1->Y, 0.25f);
-    EXPECT_FLOAT_EQ(t1->Z, 22.5f) << "the flank angle survives doubling and halving";
-    EXPECT_NEAR(t7->X, 3, 1e-5);
-    EXPECT_FLOAT_EQ(t7->Y, 0.5f);
-    EXPECT_FLOAT_EQ(t8->Z, 2);
-    EXPECT_FLOAT_EQ(t8->X, 18000);
+    EXPECT_FLOAT_EQ(+t1->Y, 0.25f);
+    EXPECT_FLOAT_EQ(+t1->Z, 22.5f) << "the flank angle survives doubling and halving";
+    EXPECT_NEAR(+t7->X, 3, 1e-5);
+    EXPECT_FLOAT_EQ(+t7->Y, 0.5f);
+    EXPECT_FLOAT_EQ(+t8->Z, 2);
+    EXPECT_FLOAT_EQ(+t8->X, 18000);
     const auto p = Points(v);
     ASSERT_GE(p.size(), 6u);
     EXPECT_TRUE(p[0].Op == OpMove && p[0].X == 0 && p[1].X == 10 && p[1].Y == 0);
     // The half circle around (10, 5) as lines, then the last line.
     for (size_t i = 2; i + 1 < p.size(); ++i)
         EXPECT_NEAR(std::hypot(p[i].X - 10, p[i].Y - 5), 5, 1e-3) << i;
-    EXPECT_NEAR(p[p.size() - 2].X, 10, 1e-3);
-    EXPECT_NEAR(p[p.size() - 2].Y, 10, 1e-3);
+    EXPECT_NEAR(+p[p.size() - 2].X, 10, 1e-3);
+    EXPECT_NEAR(+p[p.size() - 2].Y, 10, 1e-3);
     EXPECT_TRUE(p.back().X == 0 && p.back().Y == 10);
     EXPECT_EQ(v.back().Op, OpToolEnd);
 }

@@ -172,8 +172,8 @@ TEST(ShapeMacro, CallsTransformEachRepetitionAndChainThem) {
     for (int i = 0; i < 5; ++i) {
         const double a = i * 72 * std::numbers::pi / 180;
         x += -10 * std::cos(a), y += 10 * std::sin(a);
-        EXPECT_NEAR(lines[static_cast<size_t>(i)].X, x, 1e-3) << i;
-        EXPECT_NEAR(lines[static_cast<size_t>(i)].Y, y, 1e-3) << i;
+        EXPECT_NEAR(+lines[static_cast<size_t>(i)].X, x, 1e-3) << i;
+        EXPECT_NEAR(+lines[static_cast<size_t>(i)].Y, y, 1e-3) << i;
     }
     // The caller goes on from the end of the last copy.
     EXPECT_TRUE(Same({lines.back()}, {R(OpLine, 0, 0)}));

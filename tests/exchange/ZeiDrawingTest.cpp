@@ -88,10 +88,10 @@ TEST(ZeiDrawing, NegativeAnglesDepthsAndToolValuesSurvive) {
     ASSERT_EQ(back.size(), i + 3);
     EXPECT_EQ(back[i].Op, OpMove);
     EXPECT_EQ(back[i + 1].Op, OpLine3D);
-    EXPECT_NEAR(back[i + 1].X, 1.0, 1e-4);
-    EXPECT_NEAR(back[i + 1].Z, 0.25, 1e-4);
-    EXPECT_NEAR(back[i + 2].Y, -2.5, 1e-4);
-    EXPECT_NEAR(back[i + 2].Z, -0.5, 1e-4);
+    EXPECT_NEAR(+back[i + 1].X, 1.0, 1e-4);
+    EXPECT_NEAR(+back[i + 1].Z, 0.25, 1e-4);
+    EXPECT_NEAR(+back[i + 2].Y, -2.5, 1e-4);
+    EXPECT_NEAR(+back[i + 2].Z, -0.5, 1e-4);
     // The tool value is kept as a type-24 element right after the index.
     EXPECT_EQ(parts[0].substr(627, 4), std::string("\x04\x18\x03\x04", 4));
 }
@@ -156,14 +156,14 @@ TEST_F(ZeiCommands, AProjectGoesOutByToolAndComesBackInTheLettersOrder) {
         source.insert(source.end(), b.begin(), b.end());
     }
     WriteRecords("VekAR1.TMP", source);
-    Type("PROJECT"), Enter();
+    Type("JOBS"), Enter(); // "PROJECT" would open the program's project folder
     ASSERT_TRUE(Run(3127, "VekAR1.TMP"));
-    for (const char* name : {"PROJE101.ZEI", "PROJE201.ZEI", "PROJES01.ZEI"})
+    for (const char* name : {"JOBS101.ZEI", "JOBS201.ZEI", "JOBSS01.ZEI"})
         EXPECT_TRUE(Exists(name)) << name;
 
     const std::vector<TVectorRecord> before = {R(OpMove, -5, -5), R(OpLine, 0, -5)};
     PutLayer(0, before);
-    Type("PROJE101.ZEI"), Enter();
+    Type("JOBS101.ZEI"), Enter();
     ASSERT_TRUE(Run(3003, CurrentLayerFileName().view()));
     const auto got = ReadRecords(Layer(0));
     ASSERT_EQ(got.size(), 2u + 3 * (12 + 2 + 1));
@@ -175,15 +175,15 @@ TEST_F(ZeiCommands, AProjectGoesOutByToolAndComesBackInTheLettersOrder) {
         std::memcpy(&count, &got[at].Z, 4);
         EXPECT_EQ(count, 15);
         EXPECT_EQ(got[at + 3].Op, OpToolNumber);
-        EXPECT_EQ(got[at + 3].X, static_cast<float>(l));
+        EXPECT_EQ(+got[at + 3].X, static_cast<float>(l));
         EXPECT_EQ(got[at + 11].Op, OpTool8);
-        EXPECT_EQ(got[at + 11].Z, static_cast<float>(l + 1));
+        EXPECT_EQ(+got[at + 11].Z, static_cast<float>(l + 1));
         const float x = 3.0f - static_cast<float>(l);
-        EXPECT_EQ(got[at].X, x) << "the block carries the drawing's extents";
-        EXPECT_EQ(got[at + 1].Y, 5.0f);
+        EXPECT_EQ(+got[at].X, x) << "the block carries the drawing's extents";
+        EXPECT_EQ(+got[at + 1].Y, 5.0f);
         EXPECT_EQ(got[at + 12].Op, OpMove);
-        EXPECT_EQ(got[at + 13].X, x);
-        EXPECT_EQ(got[at + 13].Y, 5.0f);
+        EXPECT_EQ(+got[at + 13].X, x);
+        EXPECT_EQ(+got[at + 13].Y, 5.0f);
         EXPECT_EQ(got[at + 14].Op, OpToolEnd);
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&got[2 + 6].X) + 1, 10), "ZEI Projek");
@@ -193,6 +193,7 @@ TEST_F(ZeiCommands, AProjectGoesOutByToolAndComesBackInTheLettersOrder) {
     // A name without a project letter at its place is refused.
     WriteFile("PLAIN01.ZEI", Fixture("drawing01.zei"));
     Type("PLAIN01.ZEI"), Enter();
+    Host().ScriptWait(40);
     AnswerBoxes(1);
     ASSERT_TRUE(Run(3003, CurrentLayerFileName().view()));
     EXPECT_NE(TakeBox(), "");
