@@ -6,7 +6,9 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
+#include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -99,6 +101,16 @@ TTextBlockOut::TSink TTextBlockOut::FileSink(TFile& file) {
         BlockWriteLongChecked(file, data, static_cast<uint32_t>(n), put);
         return put == n;
     };
+}
+
+Str255 PathFileWithArcs(std::string_view pathFile, bool fullCircles) {
+    const TGeneralSettings g = ReadGroup<TGeneralSettings>();
+    if (!(g.ArcTolerance > 0)) return Str255(pathFile);
+    const Str255 rebuilt = WorkFile("VekAR2.TMP");
+    CleanAndRebuildPathCorners(pathFile, rebuilt.view(), RebuildArcRecords, 6.2831855f,
+                               g.ArcTolerance, 10000.0f);
+    if (fullCircles) RecogniseFullCircles(rebuilt.view(), g.ArcTolerance);
+    return rebuilt;
 }
 
 void FinishImport() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/H3SYS_files.h"
+#include "state/ShortString.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -33,6 +34,11 @@ bool LoadImportFile(std::string_view name, std::string& bytes);
 // drawing's layers). Every record is drawn in its layer's colour. False when a write came up
 // short (message 8 was shown).
 bool AppendImportedRecords(std::string_view target, const std::vector<TVectorRecord>& records);
+// The arc pre-pass of the text exports: with an arc tolerance in the general settings the path
+// file is rebuilt with arc records into "VekAR2.TMP" (closed runs of arc pieces made full
+// circles when asked), which is then exported instead; otherwise the path file itself.
+Str255 PathFileWithArcs(std::string_view pathFile, bool fullCircles);
+
 // The end of every import: the layer counts refreshed and the view zoomed to the drawing.
 void FinishImport();
 

@@ -3,17 +3,21 @@
 #include "exchange/ADATRON.h"
 #include "exchange/APTImp.h"
 #include "exchange/AsciiVectors.h"
+#include "exchange/Baublys.h"
 #include "exchange/DINIMP.h"
 #include "exchange/DXFImp.h"
 #include "exchange/EXCELLON.h"
 #include "exchange/HEPS.h"
 #include "exchange/HPGL.h"
 #include "exchange/H_MCR.h"
+#include "exchange/KSOR.h"
 #include "exchange/LANGLDP.h"
 #include "exchange/Mastercam.h"
+#include "exchange/NRLOG.h"
 #include "exchange/PdfImportWindow.h"
 #include "exchange/VumoDXF.h"
 #include "exchange/WIN_WMF.h"
+#include "exchange/ZEI.h"
 #include "exchange/exporthelper/ExportHelper.h"
 #include "exchange/printing/PictureExport.h"
 #include "exchange/reports/LayerReport.h"
@@ -177,12 +181,6 @@ void RunImport(uint16_t command, uint16_t undo) {
         ReportFeatureMissing(command);
 }
 
-void ImportIntoActiveLayer(uint16_t command, const Str255&, bool) {
-    RunImport(command, UndoActiveLayer);
-}
-void ImportIntoAllLayers(uint16_t command, const Str255&, bool) {
-    RunImport(command, UndoAllLayers);
-}
 void ImportWithTextLines(uint16_t command, const Str255&, bool) {
     RunImport(command, UndoAllLayers | UndoTextLines);
 }
@@ -236,7 +234,8 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {7926, [](uint16_t, const Str255&, bool) { ChooseActiveLayer(0); PressMarkButton(); ClearZoomBoxMode(); }, "main"},
 
     // Imports.
-    {3002, 3003, ImportIntoActiveLayer},
+    {3002, ImportGivenFile<ImportZeiDrawing, UndoActiveLayer>},
+    {3003, ImportGivenFile<ImportZeiProject, UndoActiveLayer>},
     {3006, ImportGivenFile<ImportAiEpsCommand, UndoAllLayers>},
     {3007, ImportGivenFile<RunPdfImport, UndoActiveLayer>},
     {3008, ImportGivenFile<ImportHpglFile, UndoAllLayers>},
@@ -246,17 +245,18 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3017, ImportGivenFile<ImportMcrCommand, UndoActiveLayer>},
     {3018, ImportGivenFile<ImportWmf, UndoActiveLayer>},
     {3019, ImportGivenFile<ImportMastercam, UndoActiveLayer>},
-    {3021, 3022, ImportIntoAllLayers},
+    {3021, ImportGivenFile<ImportDigFile, UndoAllLayers>},
+    {3022, ImportGivenFile<ImportSorProgram, UndoAllLayers>},
     {3023, ImportGivenFile<ImportExcellon, UndoAllLayers>},
-    {3024, ImportIntoAllLayers},
+    {3024, ImportGivenFile<ImportAh3File, UndoAllLayers>},
     {3026, ImportWithTextLines},
     {3027, ImportGivenFile<ImportDinIsoCommand, UndoAllLayers>},
     {3028, ImportGivenFile<ImportAptCommand, UndoActiveLayer>},
-    {3029, ImportIntoActiveLayer},
+    {3029, ImportGivenFile<ImportLogFile, UndoActiveLayer>},
     {3030, ImportGivenFile<ImportVhfIntoFile, UndoActiveLayer>},
 
     // Exports of the path file.
-    {3101, ExportMissing},
+    {3101, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportZeiDrawing(file.view()); }},
     {3102, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportEpsCommand(file.view()); }},
     {3103, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPlainHpgl(file.view()); }},
     {3104, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDxf(file.view()); }},
@@ -278,13 +278,16 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
         automatic ? RunLaserAuto(file.view()) : RunLaserMenu(file.view());
     }},
     {3117, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDatronCommand(file.view()); }},
-    {3118, ExportMissing},
+    {3118, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportSorProgram(file.view()); }},
     {3119, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); RunRolandPrinterExport(file.view()); }},
-    {3122, ExportMissing},
+    {3122, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDigFile(file.view()); }},
     {3123, [](uint16_t c, const Str255&, bool) { ShowExportStatus(c); }},
     {3124, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportMcrCommand(file.view()); }},
     {3125, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportNciFile(file.view()); }},
-    {3126, 3129, ExportMissing},
+    {3126, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportAh3File(file.view(), 2); }},
+    {3127, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportZeiProject(file.view()); }},
+    {3128, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportDot3File(file.view()); }},
+    {3129, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportLogFile(file.view()); }},
     {3130, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportLangLdp(file.view()); }},
     {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},

@@ -218,6 +218,8 @@ void PaintThumbnailPreview(TDeviceContext dc, const TButtonRect& rect, std::stri
             PreviewFloatRelief(name, rect);
         else if (ext == ".PRO")
             PreviewProjectFile(name, rect);
+        else if (ext == ".SOR")
+            PreviewShapeMacroFile(name, rect);
         else if (ext == ".PCX")
             PreviewPcxFile(name, rect);
         else if (ext == ".BMP")

@@ -332,9 +332,10 @@ bool BrowseFileLibrary(const Str255& folder, const Str255& filter, Str255& resul
 
 void DrawLibraryCellPreview(const Str255& path, const Str255& extension, const TButtonRect& cell) {
     const std::string_view e = extension.view();
-    // Shape macros (".SOR") have no preview until their interpreter is part of the program.
     if (e == ".H2R" || e == ".RO1" || e == ".PLI")
         PreviewVectorFileInCell(path, cell);
+    else if (e == ".SOR")
+        PreviewShapeMacroInCell(path, cell);
     else if (e == ".SLD")
         PreviewDrawingFileInCell(path, cell);
     else if (e == ".PRO")

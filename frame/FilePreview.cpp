@@ -1,9 +1,11 @@
 #include "frame/FilePreview.h"
+#include "exchange/ShapeMacro.h"
 
 #include "fonts/HZE_font.h"
 #include "fonts/HZE_layout.h"
 #include "frame/ScreenFrame.h"
 #include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
@@ -13,6 +15,7 @@
 #include "platform/Rounding.h"
 #include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 
@@ -169,6 +172,30 @@ void PreviewInCell(const TButtonRect& rect, const std::function<void(const TButt
 void PreviewVectorFileInCell(const Str255& fileName, const TButtonRect& rect) {
     PreviewInCell(rect,
                   [&](const TButtonRect& inner) { PreviewVectorFile(fileName, inner, 15, true); });
+}
+
+namespace {
+Str255 RunMacroForPreview(const Str255& fileName) {
+    const Str255 out = WorkFile("VekAR2.TMP");
+    CreateEmptyFile(out.view());
+    std::string unrecognised;
+    RunShapeMacro(fileName.view(), out.view(), 255, unrecognised, false);
+    return out;
+}
+} // namespace
+
+void PreviewShapeMacroInCell(const Str255& fileName, const TButtonRect& rect) {
+    PreviewVectorFileInCell(RunMacroForPreview(fileName), rect);
+}
+
+void PreviewShapeMacroFile(const Str255& fileName, const TButtonRect& rect) {
+    if (!FileExistsChecked(fileName.view())) return;
+    const Str255 out = RunMacroForPreview(fileName);
+    if (!FileExistsChecked(out.view())) return;
+    TButtonRect inner = rect;
+    inner.x2 = static_cast<int16_t>(inner.x2 - 2);
+    inner.y2 = static_cast<int16_t>(inner.y2 - 2);
+    PreviewVectorFile(out, inner, 261, false);
 }
 
 void FitViewToExtents(const TAreaRect& extents) {

@@ -39,6 +39,10 @@ constexpr std::string_view kPreviewReliefFile = "PREVIEW.TMR";
 void PreviewVectorFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
                        bool label);
 void PreviewVectorFileInCell(const Str255& fileName, const TButtonRect& rect);
+// Shape macros (".SOR"): the macro is run into "VekAR2.TMP" (its errors ignored) and that file
+// is shown.
+void PreviewShapeMacroFile(const Str255& fileName, const TButtonRect& rect);
+void PreviewShapeMacroInCell(const Str255& fileName, const TButtonRect& rect);
 // ".SLD" drawings: the plate fitted into the rectangle, the text lines and the vectors.
 void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
                         bool label);

@@ -1,5 +1,6 @@
 // ZEI character sets: the set loaded from the input, every item decoded for the font conversion
 // and read as the drawing import reads it, and the whole set converted into a font.
+#include "exchange/ZEI.h"
 #include "fonts/import/ZeiSet.h"
 #include "fuzz/FuzzSeeds.h"
 
@@ -16,7 +17,14 @@ void RunInput(const uint8_t* data, size_t size) {
         ReadZeiItem(i, placement);
     }
     PutFile("FUZZ.HZE", BuildZeiFont(flags));
+    // The drawing of item 33 written as ZEI files again, and the project reader on the input.
+    const auto parts = ZeiDrawingParts(ReadZeiItem(33, placement));
     FreeZeiSet();
+    if (!parts.empty()) LoadZeiSetBytes(parts.front());
+    FreeZeiSet();
+    PutFile("FUZZS01.ZEI", data, size);
+    std::vector<TVectorRecord> project;
+    ReadZeiProject("FUZZS01.ZEI", project);
 }
 
 std::vector<TSeed> Seeds() {
@@ -46,7 +54,9 @@ std::vector<TSeed> Seeds() {
         const int off = i <= 33 ? 0 : static_cast<int>(item.size());
         out += std::string{0, 25, 6, 0, static_cast<char>(off & 0xFF), static_cast<char>(off >> 8)};
     }
-    return {{"set.zei", out + item}};
+    std::vector<TSeed> seeds = ExchangeFixtures({"drawing01.zei"});
+    seeds.push_back({"set.zei", out + item});
+    return seeds;
 }
 
 } // namespace vumo::fuzz

@@ -30,7 +30,7 @@ struct TOutputSettings {
     static constexpr int16_t kGroup = 21;
 
     ShortString<3> Extension;
-    int16_t Reserved4;
+    int16_t SorZFactor; // -1 .. 1: the depth factor of the SOR export; 0: 2D only
     char Reserved6;
     char Reserved7;
     uint8_t TileSettings[17]; // bytes 8-24: the tiling's own record

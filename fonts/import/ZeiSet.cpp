@@ -6,13 +6,18 @@
 #include "fonts/import/ImportCommon.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
+#include "platform/H3SYS_services.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/HScreenCells.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/VecStatus.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -376,6 +381,171 @@ std::string BuildZeiFont(TZeiConversion& flags) {
     for (int c = 128; c <= 256; ++c) IndexEntry(h, c).Offset = static_cast<int32_t>(data.size());
     std::string out(reinterpret_cast<const char*>(&h), sizeof h);
     return out + data;
+}
+
+namespace {
+
+// The fixed-point value of the elements: whole units and hundredths (+100 when negative); the
+// hundredths are truncated, or rounded where the delta elements ask for it. Values beyond the
+// 16-bit units are held at the largest.
+void PutFixed(std::string& e, double v, bool round, bool hundredthsFirst = false) {
+    if (!std::isfinite(v)) v = 0;
+    const bool negative = v < 0;
+    double a = std::min(std::fabs(v), 65535.99);
+    if (round) a = std::min(std::round(a * 100) / 100, 65535.99);
+    const auto units = static_cast<uint16_t>(a);
+    int h = static_cast<int>(round ? std::round((a - units) * 100) : std::floor((a - units) * 100));
+    h = std::clamp(h, 0, 99) + (negative ? 100 : 0);
+    const char u[2] = {static_cast<char>(units & 0xFF), static_cast<char>(units >> 8)};
+    if (hundredthsFirst) {
+        e += static_cast<char>(h);
+        e.append(u, 2);
+    } else {
+        e.append(u, 2);
+        e += static_cast<char>(h);
+    }
+}
+
+std::string ZeiPoint(double x, double y, char pen) {
+    std::string e = {10, 2};
+    PutFixed(e, x, false);
+    e += pen;
+    PutFixed(e, y, false);
+    e += static_cast<char>(10);
+    return e;
+}
+
+class TZeiDrawingWriter {
+  public:
+    std::vector<std::string> Run(const std::vector<TVectorRecord>& records) {
+        for (const TVectorRecord& r : records) Record(r);
+        if (!data_.empty()) EndPart();
+        return std::move(parts_);
+    }
+
+  private:
+    void Record(const TVectorRecord& r) {
+        switch (r.Op) {
+        case OpLine:
+            data_ += ZeiPoint(r.X, r.Y, 'E');
+            x_ = r.X, y_ = r.Y, z_ = lineDepth_;
+            if (Size() > kZeiPartFull) {
+                EndPart();
+                data_ += ZeiPoint(r.X, r.Y, 'A');
+                z_ = 0;
+            }
+            break;
+        case OpMove:
+            if (Size() >= kZeiPartFullAtMove) EndPart();
+            data_ += ZeiPoint(r.X, r.Y, 'A');
+            x_ = r.X, y_ = r.Y, z_ = 0;
+            break;
+        case OpLine3D: {
+            const double z = static_cast<double>(r.Z) + depthOffset_;
+            Delta(r.X, r.Y, z);
+            if (Size() > kZeiPartFull) {
+                EndPart();
+                data_ += ZeiPoint(r.X, r.Y, 'A');
+                x_ = r.X, y_ = r.Y, z_ = 0;
+                Delta(r.X, r.Y, z);
+            }
+            break;
+        }
+        case OpArc: {
+            const double deg = 180 / std::numbers::pi;
+            std::string e = {13, 3};
+            PutFixed(e, r.X, false);
+            PutFixed(e, r.Y * deg, false, true);
+            PutFixed(e, r.Z * deg, false);
+            e += static_cast<char>(101);
+            e += static_cast<char>(13);
+            data_ += e;
+            x_ += r.X * (std::cos(r.Y + r.Z) - std::cos(r.Y));
+            y_ += r.X * (std::sin(r.Y + r.Z) - std::sin(r.Y));
+            break;
+        }
+        case OpSmooth:
+            if (!inCurve_) data_ += std::string("\x06\x1a\x0a\x00\x02\x06", 6);
+            data_ += ZeiPoint(r.X, r.Y, 'E');
+            if (inCurve_) data_ += std::string("\x03\x1b\x03", 3);
+            inCurve_ = !inCurve_;
+            break;
+        case OpSmoothPoint:
+            data_ += ZeiPoint(r.X, r.Y, 'E');
+            break;
+        case OpTool7:
+            depthOffset_ = r.Z;
+            lineDepth_ = static_cast<double>(r.Y) + r.Z;
+            [[fallthrough]];
+        case OpCarried129: {
+            const double n = std::isfinite(r.X) ? std::clamp<double>(std::round(r.X), 0, 255) : 0;
+            data_ += std::string{4, 24, static_cast<char>(static_cast<uint8_t>(n)), 4};
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // A 3D step: each delta rounded to hundredths before the running point moves by it.
+    void Delta(double x, double y, double z) {
+        const double dx = std::round((x - x_) * 100) / 100, dy = std::round((y - y_) * 100) / 100,
+                     dz = std::round((z - z_) * 100) / 100;
+        std::string e = {12, 101};
+        PutFixed(e, dx, true);
+        PutFixed(e, dy, true, true);
+        PutFixed(e, dz, true);
+        e += static_cast<char>(12);
+        data_ += e;
+        x_ += dx, y_ += dy, z_ += dz;
+    }
+    int32_t Size() const { return static_cast<int32_t>(data_.size()); }
+    void EndPart() {
+        std::string image(kZeiDataStart, '\0');
+        std::memcpy(image.data(), kZeiIdentification, 20);
+        image[20] = '0';
+        const auto end = static_cast<uint16_t>(data_.size());
+        for (int i = 34; i <= kZeiItems; ++i) {
+            image[static_cast<size_t>(21 + 6 * i + 4)] = static_cast<char>(end & 0xFF);
+            image[static_cast<size_t>(21 + 6 * i + 5)] = static_cast<char>(end >> 8);
+        }
+        // The part is the data and one byte more, as the files have always been written.
+        parts_.push_back(image + data_ + '\0');
+        data_.clear();
+    }
+
+    std::string data_;
+    std::vector<std::string> parts_;
+    double x_ = 0, y_ = 0, z_ = 0, depthOffset_ = 0, lineDepth_ = 0;
+    bool inCurve_ = false;
+};
+
+} // namespace
+
+std::vector<std::string> ZeiDrawingParts(const std::vector<TVectorRecord>& records) {
+    return TZeiDrawingWriter().Run(records);
+}
+
+bool WriteZeiDrawing(std::string_view source, std::string_view base, int& number) {
+    std::vector<TVectorRecord> records;
+    if (!LoadRecords(source, records)) return false;
+    const std::vector<std::string> parts = ZeiDrawingParts(records);
+    SetDrawModeColour(13, 12);
+    for (const TVectorRecord& r : records) VecDrawRecord(r, 12);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const int n = number + static_cast<int>(i);
+        if (n < 1 || n > 99) return false;
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02d", n);
+        const std::string name = std::string(base) + digits + ".ZEI";
+        WriteCellText(1, static_cast<int16_t>(n + 2), Str255(name), 260, 0);
+        const int64_t free = GetDiskFree(0);
+        if (free >= 0 && free < static_cast<int64_t>(parts[i].size()) &&
+            !AskYesNo(GetText(59, -39) + "\r\n" + GetText(15, -39)))
+            return false;
+        if (!SaveBytes(name, parts[i].data(), parts[i].size())) return false;
+        number = n;
+    }
+    return true;
 }
 
 void ConvertZeiToFont(TEditorFont& font) {

@@ -58,6 +58,16 @@ struct TZeiConversion {
 std::vector<TVectorRecord> DecodeZeiItem(int item, TZeiConversion& flags);
 // The font image of items 0..95 as the codes 32..127 (the set in memory).
 std::string BuildZeiFont(TZeiConversion& flags);
+// A drawing as ZEI files: item 33 (the letter A) of each file holds the drawing's elements; a
+// part is full after 45000 bytes of elements (40000 at a move), and the next part goes on from
+// the point where the previous one ended. The bytes of each file, in order.
+constexpr int32_t kZeiPartFull = 45000, kZeiPartFullAtMove = 40000;
+std::vector<std::string> ZeiDrawingParts(const std::vector<TVectorRecord>& records);
+// Writes the vector file as base + two-digit number + ".ZEI", starting at number (which ends as
+// the last file written). False (nothing further written) when a number would leave 1..99, a
+// file cannot be written, or the user stops at a full disk.
+bool WriteZeiDrawing(std::string_view source, std::string_view base, int& number);
+
 // The command: a ".ZEI" file chosen in the font import folder becomes a font.
 void ConvertZeiToFont(TEditorFont& font);
 

@@ -52,26 +52,18 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         PutLayer(1, layer1);
         WriteRecords(Sel(), selection);
         Drawing.MarkActive = 1;
-        const bool built = c.command == 3014 || c.command == 3026 || c.command == 3006 ||
-                           c.command == 3007 || c.command == 3008 || c.command == 3009 ||
-                           c.command == 3016 || c.command == 3017 || c.command == 3018 ||
-                           c.command == 3019 || c.command == 3023 || c.command == 3027 ||
-                           c.command == 3028 || c.command == 3030;
-        if (built) Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog or menu
+        Host().ScriptKey(Key(host::VkEscape, 1)); // the file dialog or menu
         if (c.command == 3007) {
             // The PDF import window stays open: Esc and yes leave it.
             Host().ScriptWait(40);
             Host().ScriptKey(Key(host::VkEscape, 1));
             AnswerBoxes(1);
         }
-        if (!built) AnswerBoxes(1); // this version says that the format is missing
         EXPECT_TRUE(Run(c.command));
         const auto merged = Join({layer0, selection});
         EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), merged)) << "the selection went back";
         EXPECT_EQ(Drawing.MarkActive, 0);
-        if (!built) {
-            EXPECT_TRUE(Journaled(c.command, "nicht verfuegbar"));
-        }
+        EXPECT_FALSE(Journaled(c.command, "nicht verfuegbar"));
         // Undo gives back the drawing as it was when the import started: the selection stays
         // merged, and the other layers come back only with an all-layers snapshot.
         PutLayer(0, {});
@@ -83,18 +75,19 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 }
 
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
-    // The formats this version does not have say so; the others (3102-3112, 3115, 3117, 3119,
-    // 3124, 3125, 3130-3133) and the hand-over 3113 run and are tested with them.
-    for (uint16_t command : {3101, 3118, 3122, 3126, 3127, 3128, 3129, 3134}) {
+    // The formats this version does not have say so; the others (3101-3112, 3115, 3117-3119,
+    // 3122, 3124-3133) and the hand-over 3113 run and are tested with them.
+    for (uint16_t command : {3134}) {
         AnswerBoxes(1);
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_TRUE(Journaled(command, "nicht verfuegbar")) << command;
     }
-    // EPS, HP-GL, isel-ADI and DATRON open their first dialog (the options, the file) instead;
-    // the machine dialects, the laser, the Roland printer, LANG LDP and the export helper their
-    // menus.
+    // EPS, HP-GL, isel-ADI, DATRON, ZEI, SOR, Baublys and LOG open their first dialog (the
+    // options, the file) instead; the machine dialects, the laser, the Roland printer, LANG
+    // LDP, the Baublys ".3" export and the export helper their menus.
     WriteRecords("VekAR1.TMP", Square(0, 0, 5));
-    for (uint16_t command : {3102, 3103, 3108, 3109, 3115, 3117, 3119, 3130, 3193}) {
+    for (uint16_t command : {3101, 3102, 3103, 3108, 3109, 3115, 3117, 3118, 3119, 3122, 3126, 3128,
+                             3129, 3130, 3193}) {
         Host().ScriptKey(Key(host::VkEscape, 1));
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
@@ -105,12 +98,12 @@ TEST_F(FileDispatch, EachExportReachesItsOperation) {
     EXPECT_TRUE(Run(3133));
     EXPECT_FALSE(Journaled(3133, "nicht verfuegbar"));
     // NCI writes nothing of an empty path file, ASCII and Generic CADD nothing of a file of
-    // fewer than 2 records: no dialog.
+    // fewer than 2 records, a ZEI project nothing of 13 records or fewer: no dialog.
     WriteRecords("VekAR1.TMP", std::vector<TVectorRecord>{});
     EXPECT_TRUE(Run(3125));
     EXPECT_FALSE(Journaled(3125, "nicht verfuegbar"));
     WriteRecords("VekAR1.TMP", {R(OpMove, 1, 1)});
-    for (uint16_t command : {3105, 3124}) {
+    for (uint16_t command : {3105, 3124, 3127}) {
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
     }

@@ -1,5 +1,6 @@
 // The previews of vector files, drawings and project files, the file dialog's preview panel, and
 // one cell of each kind against its reference picture.
+#include "frame/FilePreview.h"
 #include "fonts/HZE_layout.h"
 #include "frame/FileDialog.h"
 #include "frame/ScreenFrame.h"
@@ -56,6 +57,25 @@ TEST_F(VectorPreview, DrawsLinesMovesAndTheAxesThroughTheOrigin) {
     Draw("away.RO1");
     EXPECT_EQ(CountAt(14, 0, 0, 200, 100), 0);
     EXPECT_GT(CountAt(274, 0, 0, 200, 100), 100);
+}
+
+TEST_F(VectorPreview, ShapeMacrosShowWhatTheyDraw) {
+    // The macro runs into "VekAR2.TMP", which is drawn; a faulty one shows what it drew.
+    WriteFile("plate.SOR", "PR MAIN\r\nM 0 0\r\nD 80 0\r\nD 80 30\r\nOK 10\r\nEND\r\n");
+    SetViewPort(100, 100, 300, 200);
+    PreviewShapeMacroFile(Str255("plate.SOR"), kBox);
+    ResetViewPort();
+    EXPECT_GT(CountAt(274, 0, 0, 200, 100), 200);
+    EXPECT_EQ(ReadFile("VekAR2.TMP").size() % 13, 0u);
+    EXPECT_GT(ReadFile("VekAR2.TMP").size(), 20u * 13);
+
+    Fill(kBackdrop);
+    WriteFile("none.SOR", "PR main\r\nD 80 0\r\nEND\r\n");
+    SetViewPort(100, 100, 300, 200);
+    PreviewShapeMacroFile(Str255("none.SOR"), kBox);
+    ResetViewPort();
+    EXPECT_EQ(CountAt(274, 0, 0, 200, 100), 0);
+    EXPECT_EQ(ReadFile("VekAR2.TMP").size(), 0u);
 }
 
 TEST_F(VectorPreview, FilesWithoutWidthOrHeightShowNothing) {
