@@ -141,7 +141,7 @@ TEST_F(ObjectInspectorSession, SteppingStopsAtTheEnds) {
     });
     Letter("h");
     Check([] { EXPECT_EQ(Inspector.current, 4); });
-    PressKey(host::VkEscape, 1);
+    Host().ScriptKey(Key(host::VkEscape, 1));
     const auto before = Host().Fb().pixels;
     InspectVectorFile("PATH.TMP", 274);
     EXPECT_TRUE(Host().ScriptDone());
@@ -163,7 +163,7 @@ TEST_F(ObjectInspectorSession, APickedRecordBecomesCurrent) {
     Host().ScriptWait(20);
     ScriptClick(30.2f, 20.1f);
     Check([] { EXPECT_EQ(Inspector.current, 4); });
-    PressKey(host::VkEscape, 1);
+    Host().ScriptKey(Key(host::VkEscape, 1));
     InspectVectorFile("PATH.TMP", 274);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(Inspector.current, 4);
@@ -174,14 +174,14 @@ TEST_F(ObjectInspectorSession, APickedRecordBecomesCurrent) {
 TEST_F(ObjectInspectorSession, AnEditWritesTheRecordInPlace) {
     Letter("l");
     Letter("e");
-    for (int i = 0; i < 40; ++i) Host().ScriptKey(Key(host::VkBack, 14));
+    for (int i = 0; i < 30; ++i) PressKey(host::VkBack, 14);
     Letter("PA = 10 20");
     PressKey(host::VkReturn, 28);
     Check([] { EXPECT_TRUE(Inspector.modified); });
     Letter("z");
     Letter("e");
     PressKey(host::VkEscape, 1);
-    PressKey(host::VkEscape, 1);
+    Host().ScriptKey(Key(host::VkEscape, 1));
     InspectVectorFile("PATH.TMP", 274);
     EXPECT_TRUE(Host().ScriptDone());
     const auto recs = ReadRecords("PATH.TMP");
@@ -196,12 +196,12 @@ TEST_F(ObjectInspectorSession, AnEditWritesTheRecordInPlace) {
 // nothing to inspect the user is told.
 TEST_F(ObjectInspectorSession, NothingToInspectSaysSo) {
     WriteRecords("EMPTY.TMP", {});
-    PressKey(host::VkReturn, 28);
+    Host().ScriptKey(Key(host::VkReturn, 28));
     ShowObjectInspector("EMPTY.TMP");
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_NE(TakeBox(), "");
     PutLayer(0, Path6());
-    PressKey(host::VkEscape, 1);
+    Host().ScriptKey(Key(host::VkEscape, 1));
     ShowObjectInspector("EMPTY.TMP");
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(Inspector.file, CurrentLayerFileName().str());

@@ -103,10 +103,10 @@ class Printing_ : public DrawingTest {
     int x_ = 0, y_ = 0;
 };
 
-// With a margin of 10 mm on an A4 page at 600 dpi, 236 pixels stay free on each side; at true
+// With a margin of 10 mm on an A4 page at 300 dpi, 118 pixels stay free on each side; at true
 // scale the work area's outline is as large as it is in millimetres, centred on the page.
 TEST_F(Printing_, TrueScaleIsTrueAndTheMarginStaysFree) {
-    Host().printerPage = host::HeadlessBackend::A4Page(600, 5);
+    Host().printerPage = host::HeadlessBackend::A4Page(300, 5);
     Printing.printer = "PDF";
     Settings('N', 'N', 10, 'N', 'N');
     WriteRecords("PATH.TMP", std::vector{R(11, 0, 0), R(10, 100, 0), R(10, 100, 50), R(10, 0, 50),
@@ -117,17 +117,17 @@ TEST_F(Printing_, TrueScaleIsTrueAndTheMarginStaysFree) {
     ASSERT_EQ(page.width, Host().printerPage.width);
     ASSERT_EQ(page.height, Host().printerPage.height);
     const TBox all = DarkBox(page);
-    EXPECT_GE(all.left, 236);
-    EXPECT_GE(all.top, 236);
-    EXPECT_LE(all.right, page.width - 1 - 236);
-    EXPECT_LE(all.bottom, page.height - 1 - 236);
-    const double ppm = 600 / 25.4;
+    EXPECT_GE(all.left, 118);
+    EXPECT_GE(all.top, 118);
+    EXPECT_LE(all.right, page.width - 1 - 118);
+    EXPECT_LE(all.bottom, page.height - 1 - 118);
+    const double ppm = 300 / 25.4;
     EXPECT_NEAR(all.Width(), 100 * ppm, 1.5);
     EXPECT_NEAR(all.Height(), 50 * ppm, 1.5);
     // Centred on the printable area.
-    const double printableW = page.width - 2 * 236, printableH = page.height - 2 * 236;
-    EXPECT_NEAR(all.left - 236, (printableW - 100 * ppm) / 2, 2);
-    EXPECT_NEAR(all.top - 236, (printableH - 50 * ppm) / 2, 2);
+    const double printableW = page.width - 2 * 118, printableH = page.height - 2 * 118;
+    EXPECT_NEAR(all.left - 118, (printableW - 100 * ppm) / 2, 2);
+    EXPECT_NEAR(all.top - 118, (printableH - 50 * ppm) / 2, 2);
 }
 
 // Fitted: the work area and 1 % of room around it fill the printable area along its tighter
