@@ -32,7 +32,6 @@
 
 namespace vumo {
 
-
 namespace {
 
 Str255 Work(const char* name) {

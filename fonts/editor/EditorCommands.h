@@ -40,5 +40,4 @@ void ScaleFontCommand(); // 8995
 bool RemeasureFont(int16_t row, TEditorFont& font);
 void CharacterCleaningMenu(); // 8979
 
-
 } // namespace vumo

@@ -2,13 +2,13 @@
 // user's keys scripted: the refusals (no font, too little, too large, a negative width), the
 // overview's keys, the header line, the code shift and the naming of unnamed fonts.
 #include "fonts/FontEditor.h"
-#include "fonts/import/FontImportCommands.h"
 #include "fonts/HZE.h"
 #include "fonts/editor/CharacterSet.h"
 #include "fonts/editor/CharacterView.h"
 #include "fonts/editor/EditorCommands.h"
 #include "fonts/editor/FontRewrite.h"
 #include "fonts/editor/GlyphWork.h"
+#include "fonts/import/FontImportCommands.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HMessages.h"
 #include "tests/fonts/FontFixtures.h"

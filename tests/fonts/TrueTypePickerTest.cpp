@@ -150,8 +150,8 @@ TEST_F(TrueTypePickerSession, TheImportMenuOpensThePickerFromItsSecondEntry) {
     Click(480, 368 + 28 + 33); // the second entry, "Windows TTF"
     Plain(host::VkEscape, 1);  // the picker, left without a choice
     EXPECT_TRUE(RunFontImportCommand(8971));
-    EXPECT_EQ(EditorFont.State, 255); // a font must be chosen again
-    EXPECT_GT(TrueTypeFontList.Count, 0);  // the picker was open
+    EXPECT_EQ(EditorFont.State, 255);     // a font must be chosen again
+    EXPECT_GT(TrueTypeFontList.Count, 0); // the picker was open
     EXPECT_TRUE(EditorFont.FileName.Empty());
 }
 
