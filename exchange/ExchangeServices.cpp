@@ -20,6 +20,7 @@
 #include "exchange/ZEI.h"
 #include "exchange/exporthelper/ExportHelper.h"
 #include "exchange/printing/PictureExport.h"
+#include "exchange/printing/Printing.h"
 #include "exchange/reports/LayerReport.h"
 #include "machine/HLaser.h"
 #include "machine/HPGLImpVHF.h"
@@ -292,7 +293,8 @@ const TCommandRow<TFileCommandRun> kFileCommands[] = {
     {3131, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 1); }},
     {3132, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPathFileAsDrawing(file, 2); }},
     {3133, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ExportPicture(file.view()); }},
-    {3134, ExportMissing},
+    // Automatic: the kept printer without asking.
+    {3134, [](uint16_t c, const Str255& file, bool automatic) { ShowExportStatus(c); PrintPathFileTrueScale(file.view(), automatic); }},
     {3193, [](uint16_t c, const Str255& file, bool) { ShowExportStatus(c); ShowExportHelper(file.view()); }},
     {3200, [](uint16_t, const Str255& file, bool) { RunMachineMenu(file, -1); }},
 };

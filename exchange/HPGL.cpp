@@ -196,46 +196,6 @@ void UpgradeHpglOutputFlag() {
     WriteHpglSettings(s);
 }
 
-bool PrintRawFile(std::string_view file) {
-    THpglSettings s{};
-    ReadHpglSettings(s);
-    std::string reason;
-    const Str255 path(file);
-    if (host::Current().PrintRawFile(s.PrinterName.str(), host::RealPath(path.view()), "Vumo",
-                                     &reason))
-        return true;
-    WriteLogEntry(0, "raw print of " + std::string(path.view()) + " to " + s.PrinterName.str() +
-                         " refused: " + reason);
-    ShowInfo(Str255("Printer error!"));
-    return false;
-}
-
-void ChooseRawPrinter() {
-    const std::vector<std::string> names = host::Current().PrinterNames();
-    if (names.empty()) {
-        ShowInfo(Str255("Printer error!"));
-        return;
-    }
-    THpglSettings s{};
-    ReadHpglSettings(s);
-    TIconMenu menu;
-    InitIconMenuBox(menu);
-    menu.x = Win.RawMouseX;
-    menu.y = static_cast<int16_t>(Win.RawMouseY - 32);
-    menu.title = GetText(3883, -40).view();
-    const size_t count = std::min<size_t>(names.size(), kIconMenuEntries);
-    for (size_t i = 0; i < count; ++i) {
-        menu.texts[i] = std::string_view(names[i]).substr(0, 49);
-        menu.keys[i] = "Printer16";
-        if (names[i] == s.PrinterName.str()) menu.states[i] = 1;
-    }
-    menu.result = 1;
-    ShowIconMenu(menu);
-    if (menu.result < 1 || menu.result > static_cast<int16_t>(count)) return;
-    s.PrinterName = std::string_view(names[menu.result - 1]).substr(0, 127);
-    WriteHpglSettings(s);
-}
-
 void EditSerialSettings() {
     THpglSettings s{};
     ReadHpglSettings(s);

@@ -37,13 +37,6 @@ void EditHpglSettings();
 // Turns a stored output destination "D" into "J" (written back at once).
 void UpgradeHpglOutputFlag();
 
-// ---- Raw printing ----------------------------------------------------------------------------
-// Sends the file unchanged to the printer named in the settings; "Printer error!" when the
-// printing service refuses it.
-bool PrintRawFile(std::string_view file);
-// The printers of the printing service in a menu; the one chosen is stored as the printer name.
-void ChooseRawPrinter();
-
 // ---- isel-ADI output -------------------------------------------------------------------------
 // Command 3108: asks for the ".OUT" file (folder of parameter group 11) and writes it.
 void WriteIselAdiFile(std::string_view vectorFile);

@@ -2,6 +2,7 @@
 
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/printing/Printing.h"
 #include "ncout/NcOutput.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FrameServices.h"
@@ -207,7 +208,7 @@ void RunOutputPipeline(uint16_t flags) {
     if (PendingErrorCode <= 0) {
         FitArcsIntoPathFile(static_cast<int16_t>(flags & 15));
         if (flags & 0x80) {
-            ReportFeatureMissing(3232); // printing the path file
+            PrintPathFile(PathFile().view());
         } else if (flags & 0x40) {
             FrameAreas.FrameProgress = 0;
             ShowMachineListMenu(PathFile().view());

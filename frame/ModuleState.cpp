@@ -3,6 +3,8 @@
 #include "construct/ConstructServices.h"
 #include "construct/LayoutFunctions.h"
 #include "construct/SelectionGrips.h"
+#include "exchange/exporthelper/ObjectInspector.h"
+#include "exchange/printing/Printing.h"
 #include "fonts/FontChooser.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
@@ -110,6 +112,8 @@ void ResetModuleState() {
     FileLibrary.ProjectPanel.reset();
     EndFeatureIdTable();
     ResetClearingCalls();
+    ResetPrinting();
+    ResetInspector();
 }
 
 } // namespace vumo

@@ -117,6 +117,7 @@ void ConnectModules() {
     FrameServices.EditScreenColours = EditScreenColours;
     FrameServices.ShowMainMenuLoop = ShowMainMenuLoop;
     FrameServices.SetSidePanelValue = SetSidePanelValue;
+    FrameServices.ClearSidePanel = ClearSidePanel;
     FrameServices.ShowProjectFolderList = ShowProjectFolderPanel;
     FrameServices.CloseProjectFolderList = CloseProjectFolderPanel;
     ViewRedrawHooks.DrawTextLines = DrawTextLines;

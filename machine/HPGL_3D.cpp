@@ -7,6 +7,7 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/HPGL.h"
 #include "exchange/TextBlockOut.h"
+#include "exchange/printing/RawPrint.h"
 #include "machine/SerCom.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
@@ -299,7 +300,7 @@ bool WriteHpglFile(std::string_view inputName, std::string_view output, int16_t 
     channel.Close();
     if (channel.mode == 2) {
         // The file just written is printed; only the program's own print file is removed.
-        PrintRawFile(name.view());
+        SendFileToConfiguredPrinter(name.view());
         if (ownPrintFile) DeleteFileIfExists(name.view());
     }
     if (channel.mode != 0) ShowPendingError();

@@ -1,6 +1,7 @@
 #include "machine/HPGL_Roland.h"
 
 #include "exchange/HPGL.h"
+#include "exchange/printing/RawPrint.h"
 #include "machine/HPGL_3D.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -64,7 +65,7 @@ void RunRolandPrinterExport(std::string_view input) {
         ShowIconMenu(menu);
         switch (menu.result) {
         case 1:
-            ChooseRawPrinter();
+            StoreRolandPrinter();
             break;
         case 2:
             EditRolandExportParameters();

@@ -34,6 +34,8 @@ struct TFrameServicesState {
     void (*ShowMainMenuLoop)() = nullptr;
     // A value shown after the label of a side-panel row (row 0 the group's title line).
     void (*SetSidePanelValue)(int16_t row, const Str255& value) = [](int16_t, const Str255&) {};
+    // Clears the side panel to the background (after a panel of another feature lay over it).
+    void (*ClearSidePanel)() = [] {};
     // The list of the project folder's files at the right of the screen while a project
     // command asks, and its closing.
     void (*ShowProjectFolderList)() = [] {};

@@ -2,9 +2,12 @@
 
 #include "cam/tools/ToolBlockEdit.h"
 #include "cam/tools/ToolBlockSort.h"
+#include "exchange/exporthelper/ObjectInspector.h"
 #include "exchange/exporthelper/OutputPosition.h"
+#include "exchange/printing/Printing.h"
 #include "exchange/reports/ToolDataListing.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
@@ -118,10 +121,11 @@ void RunExportHelperEntry(TExportHelperVisit& v, int entry) {
         RoundExportCorners(v);
         break;
     case 8:
-        AsCommand(3232, [] { ReportFeatureMissing(3232); });
+        AsCommand(3232, [] { PrintPathFile(OutputFile().view()); });
         break;
     case 9:
-        AsCommand(5, [] { ReportFeatureMissing(1713); });
+        AsCommand(5, [] { ShowObjectInspector(OutputFile().view()); });
+        FrameServices.ClearSidePanel();
         break;
     case 10:
         AsCommand(1201, [] { Show3DPathView(8); });

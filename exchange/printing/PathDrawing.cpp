@@ -217,6 +217,16 @@ void DrawFilledPaths(std::string_view file, const TScreenSettings& settings) {
     fill.Flush();
 }
 
+bool PathRecordColour(const TVectorRecord& r, bool colours, TColourCode& colour) {
+    if (IsLayerMarker(r))
+        colour = LayerMarkerColour(r, colours);
+    else if (r.Op == OpTool2)
+        colour = colours ? ToolRecordColourCode(r) : TColourCode{0};
+    else
+        return false;
+    return true;
+}
+
 void DrawPathsWithToolShape(std::string_view file) {
     // Bit 4: the active layer's tool.
     DrawFileWithToolShapeLayer(file, 0x10, 0);

@@ -3,6 +3,7 @@
 // with the width of the active layer's tool, as the print settings say.
 #pragma once
 
+#include "platform/H3SYS_draw.h"
 #include "state/ScreenSettings.h"
 #include "state/VecRecords.h"
 
@@ -29,6 +30,9 @@ void DrawPathLines(std::string_view file, const TScreenSettings& settings);
 void DrawFilledPaths(std::string_view file, const TScreenSettings& settings);
 // The file as strokes as wide as the active layer's tool cuts.
 void DrawPathsWithToolShape(std::string_view file);
+// The colour a layer marker (op 128, layer 0 .. 50) or a tool colour record (op 151) selects:
+// false for any other record. Without colours everything is black.
+bool PathRecordColour(const TVectorRecord& r, bool colours, TColourCode& colour);
 // The file by the drawing mode of the settings ('B', 'J', else lines).
 void DrawPathFile(std::string_view file, const TScreenSettings& settings);
 

@@ -143,6 +143,19 @@ struct Framebuffer {
     void Resize(int w, int h, uint32_t fill);
 };
 
+// A printer's paper and its printable area, in device pixels at the page's resolution.
+struct PrinterPage {
+    int width = 0, height = 0;           // the printable area
+    int dpiX = 0, dpiY = 0;              // dots per inch
+    int left = 0, top = 0;               // where the printable area starts on the paper
+    int paperWidth = 0, paperHeight = 0; // the whole sheet
+    double widthMm() const { return dpiX > 0 ? width * 25.4 / dpiX : 0; }
+    double heightMm() const { return dpiY > 0 ? height * 25.4 / dpiY : 0; }
+};
+// The PDF document of one page: the paper as its media box, the picture as an RGB image over
+// the printable area.
+std::vector<uint8_t> PagePdf(const PrinterPage& page, const Framebuffer& picture);
+
 struct LocalTime {
     int year = 2000, month = 1, day = 1, dayOfWeek = 0; // dayOfWeek 0 Sunday .. 6 Saturday
     int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -216,6 +229,14 @@ class Backend {
                               const std::string& title, std::string* error);
     // The printers the printing service offers (the default one first).
     virtual std::vector<std::string> PrinterNames();
+    // The page of a printer: its printable area in device pixels at the resolution the page is
+    // rendered in; false with the reason when the printer is not known.
+    virtual bool PrinterPageOf(const std::string& printer, PrinterPage& page, std::string* error);
+    // One rendered page (its printable area) handed to the printer as a job: a PDF page of the
+    // printer's paper with the picture at its resolution. False with the service's reason.
+    virtual bool PrintPage(const std::string& printer, const PrinterPage& page,
+                           const Framebuffer& picture, const std::string& title,
+                           std::string* error);
 
     // Tells the user why the program cannot start, before it has a window of its own: in a
     // message window of the desktop where one can open, else as a desktop notification. False

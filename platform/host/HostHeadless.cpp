@@ -1,5 +1,7 @@
 #include "platform/host/HostHeadless.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -65,6 +67,44 @@ bool HeadlessBackend::PrintRawFile(const std::string& printer, const std::string
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     printJobs.push_back({printer, path, title, bytes});
+    if (!printerAccepts && error) *error = "the printer refused the job";
+    return printerAccepts;
+}
+
+PrinterPage HeadlessBackend::A4Page(int dpi, double marginMm) {
+    auto px = [dpi](double mm) { return static_cast<int>(std::lround(mm * dpi / 25.4)); };
+    PrinterPage p;
+    p.dpiX = p.dpiY = dpi;
+    p.paperWidth = px(210), p.paperHeight = px(297);
+    p.left = p.top = px(marginMm);
+    p.width = p.paperWidth - 2 * p.left, p.height = p.paperHeight - 2 * p.top;
+    return p;
+}
+
+bool HeadlessBackend::PrinterPageOf(const std::string& printer, PrinterPage& page,
+                                    std::string* error) {
+    if (std::find(printers.begin(), printers.end(), printer) == printers.end()) {
+        if (error) *error = "no printer \"" + printer + "\"";
+        return false;
+    }
+    page = printerPage;
+    return true;
+}
+
+bool HeadlessBackend::PrintPage(const std::string& printer, const PrinterPage& page,
+                                const Framebuffer& picture, const std::string& title,
+                                std::string* error) {
+    PrintedPage printed{printer, title, "", page, picture};
+    if (!printFolder.empty()) {
+        printed.file =
+            printFolder + "/" + printer + "-" + std::to_string(printedPages.size() + 1) + ".pdf";
+        const std::vector<uint8_t> pdf = PagePdf(page, picture);
+        std::ofstream out(printed.file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pdf.data()),
+                  static_cast<std::streamsize>(pdf.size()));
+        if (!out) printed.file.clear();
+    }
+    printedPages.push_back(std::move(printed));
     if (!printerAccepts && error) *error = "the printer refused the job";
     return printerAccepts;
 }

@@ -64,6 +64,21 @@ class HeadlessBackend : public Backend {
     std::vector<PrintJob> printJobs;
     std::vector<std::string> printers;
     bool printerAccepts = true;
+    // Printed pages are kept as pictures and, when a folder is set, written there as PDF files
+    // named after the printer and the page's number ("<printer>-1.pdf" ...). Every printer
+    // offered has the page set here (A4 at 150 dpi with 5 mm margins unless the session says).
+    bool PrinterPageOf(const std::string& printer, PrinterPage& page, std::string* error) override;
+    bool PrintPage(const std::string& printer, const PrinterPage& page, const Framebuffer& picture,
+                   const std::string& title, std::string* error) override;
+    struct PrintedPage {
+        std::string printer, title, file;
+        PrinterPage page;
+        Framebuffer picture;
+    };
+    std::vector<PrintedPage> printedPages;
+    PrinterPage printerPage = A4Page(150, 5);
+    std::string printFolder;
+    static PrinterPage A4Page(int dpi, double marginMm);
 
     // ---- Script -----------------------------------------------------------------------
     // Steps run in order whenever the program polls and no message waits.

@@ -2,6 +2,7 @@
 // position kept consistent whichever value the user steps, the output cut to start at the
 // position, one tool block kept, the tool data listing, and the helper's menu as a user runs it.
 #include "exchange/exporthelper/ExportHelper.h"
+#include "exchange/exporthelper/ObjectInspector.h"
 #include "exchange/exporthelper/OutputPosition.h"
 #include "exchange/reports/ToolDataListing.h"
 
@@ -9,6 +10,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "state/OutputCleanupSettings.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 #include "toolpath/PathRebuild.h"
@@ -231,6 +233,28 @@ TEST_F(ExportHelperSession, CornersAreRoundedOncePerVisit) {
         EXPECT_GE(y, -1e-4f);
         EXPECT_LE(y, 10 + 1e-4f);
     }
+}
+
+// Printing (entry 8) and the object inspector (entry 9) run their features: the print settings
+// and the inspector's panel, both left with Esc.
+TEST_F(ExportHelperSession, PrintingAndTheInspectorRun) {
+    StartProgramWithoutLoop();
+    std::vector<TVectorRecord> square;
+    AddSquare(square, 0, 0, 10);
+    const Str255 output = WorkFile("VekAR1.TMP");
+    ASSERT_TRUE(SaveRecords(output.view(), square, false));
+    TExportHelperVisit visit;
+    visit.file = output;
+    const uint16_t command = Program.CurrentCommand;
+    Host().ScriptKey(Key(host::VkEscape, 1)); // the print settings
+    RunExportHelperEntry(visit, 8);
+    Host().ScriptKey(Key(host::VkEscape, 1)); // the inspector
+    RunExportHelperEntry(visit, 9);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(Inspector.file, output.str());
+    EXPECT_EQ(Inspector.current, 0);
+    EXPECT_EQ(Program.CurrentCommand, command);
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find("nicht verfuegbar"), std::string::npos);
 }
 
 } // namespace

@@ -75,19 +75,15 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
 }
 
 TEST_F(FileDispatch, EachExportReachesItsOperation) {
-    // The formats this version does not have say so; the others (3101-3112, 3115, 3117-3119,
-    // 3122, 3124-3133) and the hand-over 3113 run and are tested with them.
-    for (uint16_t command : {3134}) {
-        AnswerBoxes(1);
-        EXPECT_TRUE(Run(command)) << command;
-        EXPECT_TRUE(Journaled(command, "nicht verfuegbar")) << command;
-    }
+    // Every export runs (3101-3112, 3115, 3117-3119, 3122, 3124-3134) and the hand-over 3113 too;
+    // they are tested with their formats.
     // EPS, HP-GL, isel-ADI, DATRON, ZEI, SOR, Baublys and LOG open their first dialog (the
     // options, the file) instead; the machine dialects, the laser, the Roland printer, LANG
-    // LDP, the Baublys ".3" export and the export helper their menus.
+    // LDP, the Baublys ".3" export and the export helper their menus; the print at true scale
+    // its printer chooser (here: the box that no printer is set up).
     WriteRecords("VekAR1.TMP", Square(0, 0, 5));
     for (uint16_t command : {3101, 3102, 3103, 3108, 3109, 3115, 3117, 3118, 3119, 3122, 3126, 3128,
-                             3129, 3130, 3193}) {
+                             3129, 3130, 3134, 3193}) {
         Host().ScriptKey(Key(host::VkEscape, 1));
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;

@@ -273,13 +273,21 @@ TEST_F(HpglOutput, StepsBeforeWritingCanEndTheRunBeforeAnythingOpens) {
 }
 
 TEST_F(HpglOutput, TheRolandExportPrintsItsStreamToTheChosenPrinter) {
-    Host().printers = {"Roland EGX-350", "Engraver Room 2"};
-    Settings([](THpglSettings& s) { s.Separator = ' '; });
-    // The printer chosen, then the menu cancelled: stored, nothing written.
+    Host().printers = {"Roland_MDX-40", "Engraver Room 2"};
+    Settings([](THpglSettings& s) {
+        s.Separator = ' ';
+        s.PrinterName = "Roland EGX-350";
+    });
+    // A printer that is no Roland device is not stored.
     ScriptMenuEntry(
         1, [this] { ScriptMenuEntry(2, [this] { Host().ScriptKey(Key(host::VkEscape, 1)); }); });
     RunRolandPrinterExport("JOB.TMP");
-    EXPECT_EQ(Stored().PrinterName.str(), "Engraver Room 2");
+    EXPECT_EQ(Stored().PrinterName.str(), "Roland EGX-350");
+    // A Roland printer chosen, then the menu cancelled: stored, nothing written.
+    ScriptMenuEntry(
+        1, [this] { ScriptMenuEntry(1, [this] { Host().ScriptKey(Key(host::VkEscape, 1)); }); });
+    RunRolandPrinterExport("JOB.TMP");
+    EXPECT_EQ(Stored().PrinterName.str(), "Roland_MDX-40");
     EXPECT_TRUE(Host().printJobs.empty());
     EXPECT_TRUE(Host().ScriptDone());
 
@@ -287,7 +295,7 @@ TEST_F(HpglOutput, TheRolandExportPrintsItsStreamToTheChosenPrinter) {
     ScriptMenuEntry(3);
     RunRolandPrinterExport("JOB.TMP");
     ASSERT_EQ(Host().printJobs.size(), 1u);
-    EXPECT_EQ(Host().printJobs[0].printer, "Engraver Room 2");
+    EXPECT_EQ(Host().printJobs[0].printer, "Roland_MDX-40");
     EXPECT_EQ(Stored().Separator, ',');
     EXPECT_EQ(Stored().OutputMode, 'D');
     EXPECT_EQ(+Stored().StoredDialect, 8);
