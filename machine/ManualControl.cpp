@@ -299,8 +299,8 @@ void RepeatWhileHeld(TManualControl& w, int b) {
 void PollJoystick(TManualControl& w) {
     float x = w.cur[0], y = w.cur[1];
     if (ReadJoystickPosition(*w.s, x, y, w.joystickFailures)) {
-        x = std::clamp<float>(x, 0.0f, w.s->WorkAreaX);
-        y = std::clamp<float>(y, 0.0f, w.s->WorkAreaY);
+        x = std::clamp(x, 0.0f, float{w.s->WorkAreaX});
+        y = std::clamp(y, 0.0f, float{w.s->WorkAreaY});
         if (x != w.cur[0] || y != w.cur[1]) {
             w.cur[0] = x, w.cur[1] = y;
             DrawReadout(w, 0);
@@ -453,7 +453,7 @@ void ManualControlWindow(const Str255& title, const Str255& prompt, float& x, ui
             b = 21;
         } else if (s.MachineType == MachineMimaki &&
                    GetTicks() - w.lastSend >
-                       static_cast<uint32_t>(std::max<int16_t>(s.PositionResendMs, 0))) {
+                       static_cast<uint32_t>(std::max(int{s.PositionResendMs}, 0))) {
             SendPosition(w);
         }
         if (b > 0) {

@@ -226,7 +226,7 @@ bool EditShortTextPopup(const Str255& title, const Str255& prompt, Str255& text,
     Str255 edited = text;
     uint8_t code = 0;
     for (;;) {
-        EditTextField(column, row, width, 0, edited, 261, 274, code);
+        EditTextField(column, row, width, 0, edited, 274, 261, code);
         // A click ends the field as an accept: the buttons say what it meant.
         if (GetMouseButtons() == 2 || code == EndAccept) {
             if (MouseInButton(close))

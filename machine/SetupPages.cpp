@@ -59,9 +59,8 @@ int16_t BuildSetupItems(const TSetupPage& page, uint8_t type, const TMachineSett
     int16_t count = 0;
     for (int k = 0; k < page.count; ++k) {
         const TSetupRow& row = page.rows[k];
-        AddSetupItem(items, count, mask, GetText(row.label, -39), row.get(s),
-                     row.maximum * RowScale(row, s), row.minimum * RowScale(row, s),
-                     RowScale(row, s), row.kind, row.width, row.decimals);
+        AddSetupItem(items, count, mask, GetText(row.label, -39), row.get(s), row.maximum,
+                     row.minimum, RowScale(row, s), row.kind, row.width, row.decimals);
     }
     return count;
 }

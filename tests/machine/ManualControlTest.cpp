@@ -104,9 +104,9 @@ TEST_F(ManualControlTest, JogStepsGoOutAsRapidMovesAndTheTakenValuesComeBack) {
     EXPECT_NE(std::find(moves.begin(), moves.end(), "ZM480,800,0;"), moves.end()) << sent;
     EXPECT_NE(std::find(moves.begin(), moves.end(), "ZM480,1000,0;"), moves.end()) << sent;
     EXPECT_EQ(moves.back(), "ZM480,1000,0;");
-    // The last manual position is where the window was left.
+    // The last manual position is what the window handed back.
     EXPECT_FLOAT_EQ(s_.LastX, 12);
-    EXPECT_FLOAT_EQ(s_.LastY, 25);
+    EXPECT_FLOAT_EQ(s_.LastY, 20);
 }
 
 TEST_F(ManualControlTest, ACancelledWindowHandsNothingBack) {

@@ -23,7 +23,7 @@ class ManualControlTest : public DriverTest {
         s_.MachineType = MachineMimaki;
         s_.Serial.Port = 2;
         s_.DustExtraction = s_.CoolantSpray = 'N';
-        for (float& r : s_.Resolution) r = 0.025f;
+        for (int k = 0; k < 4; ++k) s_.Resolution[k] = 0.025f;
         s_.ReferenceTool = s_.ToolInSpindle = 1;
         WriteMachineSettings(s_);
         PendingErrorCode = 0;

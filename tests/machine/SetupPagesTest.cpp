@@ -169,7 +169,7 @@ TEST_F(SetupPagesTest, LengthsAreShownInTheUnitAndHiddenRowsKeepTheirValues) {
     BuildSetupItems(kMachinePage, MachineMimaki, s, items);
     items[5].value = 612.6f; // the resend interval
     TakeSetupItems(kMachinePage, MachineMimaki, s, items);
-    EXPECT_EQ(s.PositionResendMs, 613);
+    EXPECT_EQ(int{s.PositionResendMs}, 613);
 }
 
 TEST(AxisTexts, TextsParseToLettersAndAssignmentsAreChecked) {
@@ -211,7 +211,7 @@ TEST(PortDefaults, EachTypeGetsItsFixedLineValues) {
         TMachineSettings s{};
         s.Serial = TSerialSettings{2, 4800, 'X', 2, 5, 9, 3};
         SetPortDefaultsByType(s, c.type);
-        EXPECT_EQ(s.Serial.Baud, c.baud) << int(c.type);
+        EXPECT_EQ(int32_t{s.Serial.Baud}, c.baud) << int(c.type);
         EXPECT_EQ(s.Serial.Parity, c.parity) << int(c.type);
         EXPECT_EQ(s.Serial.DataBits, c.dataBits) << int(c.type);
         EXPECT_EQ(s.Serial.Handshake, c.handshake) << int(c.type);
@@ -465,7 +465,7 @@ TEST_F(SetupPagesTest, StepAndRepeatWithRepetitionsIsSwitchedOffWithAMessage) {
     EXPECT_TRUE(Host().ScriptDone());
     const TMachineSettings stored = Settings();
     EXPECT_EQ(stored.StepRepeat, 'N');
-    EXPECT_EQ(stored.Repetitions, 3);
+    EXPECT_EQ(int{stored.Repetitions}, 3);
     EXPECT_NE(Messages.LastBoxText.find(GetText(914, -39).str()), std::string::npos);
 }
 
