@@ -139,15 +139,13 @@ void Place(TManualControl& w) {
 // An arrow in the middle of a button pointing along (dx, dy) (screen y grows downward).
 void DrawArrow(const TButtonRect& r, int dx, int dy) {
     const int cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
-    const int tipX = cx + dx * 12, tipY = cy - dy * 12;
-    // The two back corners lie across the direction.
-    const int bx = cx - dx * 6, by = cy + dy * 6;
-    const int nx = -dy * 8, ny = -dx * 8; // normal in screen coordinates
+    // A diagonal arrow is shorter along each axis, so that both kinds look the same size.
+    const bool diagonal = dx != 0 && dy != 0;
+    const int tip = diagonal ? 10 : 12, back = diagonal ? 6 : 6, half = diagonal ? 5 : 8;
+    const int tipX = cx + dx * tip, tipY = cy - dy * tip;
+    const int bx = cx - dx * back, by = cy + dy * back;
+    const int nx = -dy * half, ny = -dx * half; // across the direction, in screen coordinates
     TPoint32 p[3] = {{tipX, tipY}, {bx + nx, by + ny}, {bx - nx, by - ny}};
-    if (dx != 0 && dy != 0) {
-        p[1] = {bx + nx * 7 / 10, by + ny * 7 / 10};
-        p[2] = {bx - nx * 7 / 10, by - ny * 7 / 10};
-    }
     SetColour(0);
     SetFillStyle(1, 0);
     DrawPolygon(3, p);

@@ -118,7 +118,10 @@ Str255 ChooseParameterFile(uint8_t mode) {
     Str255 path;
     FrameServices.ChooseFile(folder, Str255(".PAM"), 0, mode, path);
     if (!path.Empty()) {
-        const Str255 chosen = PathDirectory(path.view());
+        // The folder with its separator, whichever kind the dialog used.
+        Str255 chosen = path;
+        const size_t slash = path.view().find_last_of("\\/");
+        chosen.SetLength(slash == std::string_view::npos ? 0 : static_cast<int>(slash) + 1);
         WriteParamGroup(kParameterFolderGroup, &chosen, sizeof chosen);
     }
     return path;
@@ -225,6 +228,7 @@ bool EditShortTextPopup(const Str255& title, const Str255& prompt, Str255& text,
     const int16_t column = Wrap16((left + promptWidth) / 8 + 1);
     Str255 edited = text;
     uint8_t code = 0;
+    WaitMouseRelease(); // the click that opened the popup does not end its field
     for (;;) {
         EditTextField(column, row, width, 0, edited, 274, 261, code);
         // A click ends the field as an accept: the buttons say what it meant.

@@ -196,10 +196,13 @@ TEST_F(ManualControlTest, ThePictureOfTheWindow) {
     Host().ScriptWait(30);
     Host().ScriptText("R"); // the Z/A pad active
     Host().ScriptText("Z");
+    Host().ScriptWait(50);
     bool wrote = false;
     Host().ScriptCall([&] {
-        wrote =
-            !MatchReferencePicture(host::Current().Fb(), "tests/machine/data/ManualControl.png");
+        // The window: 352 pixels at the right screen edge, 68 pixels from the top.
+        const host::Framebuffer& fb = host::Current().Fb();
+        wrote = !MatchReferencePicture(Crop(fb, fb.width - 353, 68, fb.width - 1, 68 + 347),
+                                       "tests/machine/data/ManualControl.png");
     });
     Host().ScriptKey(Key(host::VkEscape, 1));
     Host().ScriptWait(30);

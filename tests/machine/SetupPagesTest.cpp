@@ -298,9 +298,10 @@ TEST_F(SetupPagesTest, TheMenuLoadsAChosenFileAndRefusesAWrongOneWithItsMessage)
     for (const char* name : {"OTHER.PAM", "SHORT.PAM"}) {
         chosen = Str255((Path(name).string()).c_str());
         Messages.LastBoxText.clear();
-        ScriptIconMenuClick(1);
+        const bool refused = std::string(name) == "SHORT.PAM";
         Host().ScriptWait(50);
-        if (std::string(name) == "SHORT.PAM") Host().ScriptKey(Key(host::VkReturn, 28));
+        ScriptIconMenuClick(1, !refused);
+        if (refused) Host().ScriptKey(Key(host::VkReturn, 28)); // the message
         RunParameterFileMenu(c);
         EXPECT_TRUE(Host().ScriptDone());
         EXPECT_FLOAT_EQ(Settings().WorkAreaX, 777.0f) << name << ": group 22 written";
@@ -318,18 +319,19 @@ TEST_F(SetupPagesTest, TheMenuLoadsAChosenFileAndRefusesAWrongOneWithItsMessage)
 
 TEST_F(SetupPagesTest, TheKuhlmannOptionStringIsKeptAsTypedAndAShortOneIsReported) {
     TMachineSettings s = Settings();
+    s.KuhlmannOptions = ShortString<15>();
     TSetupContext c{s, MachineKuhlmann, job_};
     Messages.LastBoxText.clear();
+    Host().ScriptWait(50);
     ScriptIconMenuClick(4);
     Host().ScriptWait(50);
-    for (int k = 0; k < 15; ++k) Host().ScriptKey(Key(host::VkBack, 14));
-    Host().ScriptText("1111");
+    Host().ScriptText("1234");
     Host().ScriptKey(Key(host::VkReturn, 28));
     Host().ScriptWait(50);
     Host().ScriptKey(Key(host::VkReturn, 28)); // the message
     RunParameterFileMenu(c);
     EXPECT_TRUE(Host().ScriptDone());
-    EXPECT_EQ(s.KuhlmannOptions.str(), "1111");
+    EXPECT_EQ(s.KuhlmannOptions.str(), "1234");
     EXPECT_NE(Messages.LastBoxText.find(GetText(1610, -39).str()), std::string::npos);
 }
 
@@ -386,6 +388,7 @@ TEST_F(SetupPagesTest, TheLeadscrewMenuSetsTheResolutionOfALangMcg) {
     Host().ScriptWait(30);
     for (int k = 0; k < 4; ++k) Host().ScriptKey(Key(host::VkReturn, 28));
     Host().ScriptKey(F2()); // on the Y resolution
+    Host().ScriptWait(50);
     ScriptIconMenuClick(4); // "8 mm / 3200 Schr."
     Host().ScriptWait(30);
     Host().ScriptKey(Key(host::VkEscape, 1));
@@ -439,7 +442,7 @@ TEST_F(SetupPagesTest, AnInvalidAxisAssignmentComesBack) {
         Host().ScriptKey(Key(host::VkBack, 14));
         Host().ScriptText(std::string(first) == "+Y" ? "+Y" : "-Y");
         Host().ScriptKey(Key(host::VkReturn, 28));
-        Host().ScriptWait(30);
+        if (std::string(first) == "+Y") Host().ScriptWait(30); // the dialog comes back
     }
     EditAxisAssignmentPage(c);
     EXPECT_TRUE(Host().ScriptDone());

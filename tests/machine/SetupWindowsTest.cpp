@@ -45,12 +45,14 @@ class SetupWindowsTest : public IsoJobTest {
         EXPECT_TRUE(Host().ScriptDone());
     }
 
-    void ClickTab(int tab) {
-        Host().ScriptCall([this, tab] {
+    // A click on a tab of the open window, then what follows.
+    void ClickTab(int tab, std::function<void()> then) {
+        Host().ScriptCall([this, tab, then] {
             ASSERT_TRUE(TabbedPanels.Open) << "no setup window is open";
             const TButtonRect r = TabbedPanels.Open->tabs[tab];
             const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
             ScriptClick((x1 + x2) / 2, (y1 + y2) / 2);
+            then();
         });
     }
     void Esc() {
@@ -127,15 +129,16 @@ TEST_F(SetupWindowsTest, ATabRunsItsPageAndAPageLeftWithEscWritesNothing) {
         Host().ScriptText("9");
         Esc();
         // The axes tab: the work area X.
-        ClickTab(1);
-        Host().ScriptWait(50);
-        Host().ScriptCall([] { EXPECT_EQ(TabbedPanels.Open->selected, 1); });
-        Host().ScriptText("333");
-        Enter();
-        Host().ScriptKey(Key(0x71, 60)); // F2 on the work area Y: no suggestion there, the end
-        Host().ScriptWait(50);
-        Esc();
-        ScriptMenuChoice(9998);
+        ClickTab(1, [this] {
+            Host().ScriptWait(50);
+            Host().ScriptCall([] { EXPECT_EQ(TabbedPanels.Open->selected, 1); });
+            Host().ScriptText("333");
+            Enter();
+            Host().ScriptKey(Key(0x71, 60)); // F2 on the work area Y: no suggestion, the end
+            Host().ScriptWait(50);
+            Esc();
+            ScriptMenuChoice(9998);
+        });
     });
     OpenMenu();
     const TMachineSettings stored = Settings();
