@@ -6,6 +6,7 @@
 #include "machine/Maschvhf.h"
 #include "machine/RunJob.h"
 #include "machine/RunPanels.h"
+#include "machine/SetupWindows.h"
 #include "platform/FrameServices.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -46,11 +47,17 @@ void RedrawJob(const TMachineJob& job) {
 void RunMenuCommand(TMachineSettings& s, TMachineJob& job, uint8_t& menuType, bool fixedType,
                     uint16_t command) {
     // clang-format off
+    TSetupContext setup{s, menuType, job};
     switch (command) {
     case 1101: case 1105: RedrawJob(job); break;
     case 1106: ZoomOut3x(job.PathFile, 2); break;
     case 1107: ZoomWindow(job.PathFile, 2); break;
     case 3208: ChooseMachineType(s, menuType, fixedType); break;
+    case 3209: RunMachineSetupWindow(setup); break;
+    case 3210: RunToolSetupWindow(setup); break;
+    case 3211: RunJobSetupWindow(setup); break;
+    case 3214: StartToolLengthSetup(setup); break;
+    case 3218: EditJobToolList(setup, job); break;
     case 3223: RunJobKind(s, job, RunToolChange); break;
     case 3224: RunJobKind(s, job, RunWholeJob); RedrawJob(job); break;
     case 3225: RunJobKind(s, job, RunFromStart); RedrawJob(job); break;

@@ -520,6 +520,10 @@ void SetDefaultParams() {
     DefaultGroups70To83();
 }
 
+void SetMachineSettingsDefaults() {
+    DefaultMachine();
+}
+
 void BlankToolEntry(int16_t n, TToolRecord& tool) {
     std::memset(static_cast<void*>(&tool), 0, sizeof(TToolRecord));
     InitToolRecord(tool, LayerColour(n));

@@ -9,6 +9,8 @@ namespace vumo {
 
 void SetDefaultParams();
 void SetNcOutputDefaults();
+// Parameter group 22 (direct machine control) with its factory values.
+void SetMachineSettingsDefaults();
 void ResetTextFontSettings();
 void ResetIntersectionMarks();
 // Guide line group 1 or 44 with every slot free.
