@@ -164,7 +164,10 @@ bool GridFileToRelief() {
     if (y0 > y1) std::swap(y0, y1);
     const float zStep = ChooseZStep(g.HighZ - g.LowZ);
     const double rows = RoundHalfEven(g.RowCount), columns = RoundHalfEven(g.PointsPerRow);
-    if (!(rows >= 1 && rows <= 65535 && columns >= 1 && columns <= 65535)) return false;
+    // A header that announces more points than any probe run gives is refused.
+    if (!(rows >= 1 && rows <= 65535 && columns >= 1 && columns <= 65535) ||
+        rows * columns > 64.0 * 1024 * 1024)
+        return false;
     TReliefGrid grid;
     BuildReliefHeader(grid.Header, static_cast<uint16_t>(rows), static_cast<uint16_t>(columns), 0,
                       static_cast<int16_t>(std::clamp<double>(

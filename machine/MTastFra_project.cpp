@@ -30,6 +30,12 @@ float XYDistance(float x0, float y0, float x1, float y1) {
         std::hypot(static_cast<double>(x1) - x0, static_cast<double>(y1) - y0));
 }
 
+// A grid index from a quotient, within lo .. hi (a quotient that is no number gives lo).
+int ClampIndex(double q, int lo, int hi) {
+    if (!(q >= lo)) return lo;
+    return q > hi ? hi : static_cast<int>(q);
+}
+
 // Sections of a line of length m at pitch p: one more than the whole pitches in it.
 int32_t Sections(double m, double p) {
     if (!(m > p) || !(p > 0)) return 1;
@@ -174,7 +180,7 @@ namespace {
 // The two grid indices around v; one when v lies within 0.05 mm of a grid line.
 void CellIndices(float v, float origin, float pitch, int count, int& i0, int& i1) {
     const double q = (static_cast<double>(v) - origin) / pitch;
-    i0 = static_cast<int>(std::clamp<double>(std::trunc(q), 0, std::max(0, count - 2)));
+    i0 = ClampIndex(std::trunc(q), 0, std::max(0, count - 2));
     i1 = std::min(i0 + 1, count - 1);
     if (std::fabs(v - (origin + static_cast<float>(i0) * pitch)) < 0.05f)
         i1 = i0;
@@ -255,12 +261,10 @@ void StoreProbedHeights(TReliefGrid& grid, const TProbePointList& list) {
     };
     std::vector<TPlaced> placed;
     for (const TProbePoint& p : list.Points) {
-        const int c = static_cast<int>(
-            std::clamp<double>(RoundHalfEven((p.X - h.OriginX) / h.PitchX), 0, columns - 1));
-        const int r = static_cast<int>(
-            std::clamp<double>(RoundHalfEven((p.Y - h.OriginY) / h.PitchY), 0, rows - 1));
+        const int c = ClampIndex(RoundHalfEven((p.X - h.OriginX) / h.PitchX), 0, columns - 1);
+        const int r = ClampIndex(RoundHalfEven((p.Y - h.OriginY) / h.PitchY), 0, rows - 1);
         const int16_t v = static_cast<int16_t>(
-            std::clamp<double>(RoundHalfEven((-p.Z - h.ZOffset) / h.ZStep), -32768, 32767));
+            ClampIndex(RoundHalfEven((-p.Z - h.ZOffset) / h.ZStep), -32768, 32767));
         h.MinHeight = std::min(h.MinHeight, v), h.MaxHeight = std::max(h.MaxHeight, v);
         grid.Rows[static_cast<size_t>(r)][static_cast<size_t>(c)] = v;
         placed.push_back({r, c, v});

@@ -227,7 +227,7 @@ void RunToolLengthProbingSetup(TMachineSettings& s) {
     }
     WriteMachineSettings(s);
     CloseMachineStatusPanel(s);
-    if (MachineError != 0) ShowErrorByNumber(38);
+    if (MachineError != 0) ShowError(GetText(38, -40));
 }
 
 } // namespace vumo

@@ -417,7 +417,7 @@ TEST_F(SurfaceProbeTest, AToolBlockIsProbedOnAGridAndProjectedOntoTheSurface) {
         EXPECT_NEAR(r.Z, Plane(r.X, r.Y) + 0.3, 0.02) << "at X " << r.X;
     }
     EXPECT_GE(lines, 7);
-    EXPECT_NEAR(s_.LastX, 100 + 8, 1.01) << "the last probe point, on the machine";
+    EXPECT_NEAR(s_.LastX, 100 + 8.2, 0.01) << "the last probe point, on the machine";
     // The grid stays behind as the working relief.
     EXPECT_GT(ReadFile(kWorkReliefFile).size(), 128u);
 }
