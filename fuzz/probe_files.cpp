@@ -37,11 +37,10 @@ std::vector<TSeed> Seeds() {
         grid.append(reinterpret_cast<const char*>(&d), sizeof d);
     }
     std::string projection = MakeProjectionHeader(0.3f, Str255("13.12.2026 08:15:00"));
-    const TVectorRecord records[] = {{OpExtentsMin, 0, 0, 0}, {OpTool8, 0, 0, 9003},
-                                     {OpMove, 0, 0, 0},       {OpLine, 5, 0, 0},
-                                     {OpToolEnd, 0, 0, 0},    {OpExtentsMin, 0, 0, 0},
-                                     {OpTool8, 0, 0, 305},    {OpMove, 1, 1, 0},
-                                     {OpLine3D, 2, 2, 0.5f},  {OpToolEnd, 0, 0, 0}};
+    const TVectorRecord records[] = {
+        {OpExtentsMin, 0, 0, 0}, {OpTool8, 0, 0, 9003},   {OpMove, 0, 0, 0},    {OpLine, 5, 0, 0},
+        {OpToolEnd, 0, 0, 0},    {OpExtentsMin, 0, 0, 0}, {OpTool8, 0, 0, 305}, {OpMove, 1, 1, 0},
+        {OpLine3D, 2, 2, 0.5f},  {OpToolEnd, 0, 0, 0}};
     projection.append(reinterpret_cast<const char*>(records), sizeof records);
     return {{"grid.tmp", grid}, {"projection.tmp", projection}};
 }

@@ -183,9 +183,14 @@ void ProjectAllBlocks(TProbeAndMill& m, const Str255& source, const TProbeBlockT
     TMachineSettings& s = m.S;
     if (s.MachineType == MachineLangMcg) {
         StartProbeJob(s);
-        if (MachineError != 0) return;
-        LangMcgPause(s, false);
-        if (MachineError != 0) return;
+        if (MachineError == 0) LangMcgPause(s, false);
+        if (MachineError != 0) {
+            // The machine is closed again; the error is left for the menu to report.
+            const uint16_t failed = MachineError;
+            EndMachineJob(s);
+            MachineError = failed;
+            return;
+        }
     }
     ShowInfo(Str255("Bitte Taster einsetzen\r") + GetText(823, -40));
     uint16_t remembered = 0;

@@ -250,5 +250,43 @@ TEST_F(EdgeProbingTest, ProbingIsRefusedOnOtherMachinesAndWithBadLettersWhenNotC
     EXPECT_EQ(Sent(), "") << "nothing reached the machine";
 }
 
+class ClampingDialogTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        OpenWindow();
+        s_ = Settings();
+        s_.ClampingDevice = 1;
+        s_.Devices[2].X = 7;
+    }
+    void PageDown() { Host().ScriptKey(Key(host::VkNext, 81, true)); }
+    TMachineSettings s_{};
+    TMachineJob job_{};
+};
+
+TEST_F(ClampingDialogTest, PagingSelectsADeviceAndAClickOutsideKeepsIt) {
+    PageDown();
+    PageDown();
+    ScriptClick(3, 3);
+    RunClampingDeviceDialog(s_, job_);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(s_.ClampingDevice, 3);
+    EXPECT_EQ(Settings().ClampingDevice, 3) << "written as parameter group 22";
+    EXPECT_EQ(CurrentClampingDevice(s_).X, 7);
+}
+
+TEST_F(ClampingDialogTest, CancelUndoesEveryChangeOfTheDialog) {
+    WriteMachineSettings(s_);
+    PageDown();
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    Host().ScriptWait(50);
+    Host().ScriptText("J");
+    RunClampingDeviceDialog(s_, job_);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(s_.ClampingDevice, 1);
+    EXPECT_EQ(s_.Devices[2].X, 7);
+    EXPECT_EQ(Settings().ClampingDevice, 1) << "nothing written";
+}
+
 } // namespace
 } // namespace vumo::test

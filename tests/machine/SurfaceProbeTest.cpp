@@ -4,8 +4,10 @@
 // on a pseudo-terminal whose probe meets a known surface.
 #include "machine/LANGMCG.h"
 #include "machine/MTastFra.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "relief/core/ReliefFile.h"
+#include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
 #include "tests/machine/LangMcgPeer.h"
 #include "vectordata/DrawingIo.h"
@@ -322,11 +324,12 @@ class SurfaceProbeTest : public DriverTest {
         Answer([this](std::string& u) { return mcg_(u); });
         // The probe travels from where it stands down to the plane (all in steps).
         mcg_.travelAt = [this](int64_t x, int64_t y, int64_t z) {
-            const double depth = Plane(x * 0.01 - originX_, y * 0.01 - originY_);
+            const double depth = surface_(x * 0.01 - originX_, y * 0.01 - originY_);
             return int32_t(std::lround(depth / 0.01 - double(z)));
         };
     }
     double originX_ = 0, originY_ = 0; // the drawing's zero on the machine
+    std::function<double(double, double)> surface_ = Plane;
     Controller mcg_;
 };
 
@@ -420,6 +423,59 @@ TEST_F(SurfaceProbeTest, AToolBlockIsProbedOnAGridAndProjectedOntoTheSurface) {
     EXPECT_NEAR(s_.LastX, 100 + 8.2, 0.01) << "the last probe point, on the machine";
     // The grid stays behind as the working relief.
     EXPECT_GT(ReadFile(kWorkReliefFile).size(), 128u);
+}
+
+TEST_F(SurfaceProbeTest, AProbeLineGivesTheProfileOfADomeThatLowersTheBlocksAround) {
+    // A bowl around (50, 50): deeper with the distance from its centre.
+    originX_ = 100, originY_ = 50;
+    surface_ = [](double x, double y) {
+        const double r = std::hypot(x - 50, y - 50);
+        return 1.0 + 0.02 * r * r;
+    };
+    TProbeGridSettings g = ReadProbeGridSettings();
+    g.ResolutionX = 0.5f, g.MinTravel = 0.5f, g.MaxTravel = 10;
+    g.ProfileCentreX = 50, g.ProfileCentreY = 50;
+    WriteProbeGridSettings(g);
+    // The profile counts over the work area; its step is 1 mm.
+    View.WorkArea = TAreaRect{{0, 0, 0}, {0, 100, 100}};
+    std::vector<uint8_t> group5 = ReadParamGroupBytes(5);
+    PutGroupField<float>(group5, 17, 1.0f);
+    PutGroupField<float>(group5, 21, 1.0f);
+    WriteParamGroup(5, group5.data(), static_cast<uint16_t>(group5.size()));
+    // The probe line runs away from the centre; the block is a square around it.
+    const std::vector<TVectorRecord> probeLine{R(OpMove, 50, 50), R(OpLine, 62, 50)};
+    std::vector<TVectorRecord> job = CodedBlock(
+        1, {R(OpMove, 44, 44), R(OpLine3D, 44, 44, 0.2f), R(OpLine3D, 56, 44, 0.2f),
+            R(OpLine3D, 56, 56, 0.2f), R(OpLine3D, 44, 56, 0.2f), R(OpLine3D, 44, 44, 0.2f)});
+    WriteRecords("JOB.TMP", job);
+    StartMachineJob(s_, job_);
+    ProjectBlockByProfile(s_, Str255("JOB.TMP"), Str255("PROJ.TMP"), 0, int32_t(job.size()) - 1,
+                          probeLine);
+    EndMachineJob(s_);
+    EXPECT_EQ(MachineError, 0);
+    EXPECT_EQ(PendingErrorCode, 0);
+    std::vector<TVectorRecord> out;
+    ASSERT_TRUE(LoadRecords("PROJ.TMP", out));
+    int lines = 0;
+    for (const TVectorRecord& r : out) {
+        if (r.Op == OpTool6) {
+            EXPECT_EQ(r.X, 32) << "the path kind of profile projections";
+        }
+        if (r.Op != OpLine3D) continue;
+        ++lines;
+        // The probed depth (no depth above the zero, so no reference) plus the path's depth.
+        const double radius = std::hypot(r.X - 50.0, r.Y - 50.0);
+        EXPECT_NEAR(r.Z, 1.0 + 0.02 * radius * radius + 0.2, 0.03) << r.X << " " << r.Y;
+    }
+    EXPECT_GT(lines, 20) << "the square's sides are split";
+
+    // A probe line shorter than half the resolution is refused with a message.
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    ProjectBlockByProfile(s_, Str255("JOB.TMP"), Str255("PROJ2.TMP"), 0, int32_t(job.size()) - 1,
+                          {R(OpMove, 50, 50), R(OpLine, 50.2f, 50)});
+    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_NE(Messages.LastBoxText.find(GetText(5505, -40).str()), std::string::npos);
+    PendingErrorCode = 0;
 }
 
 } // namespace
