@@ -301,11 +301,12 @@ uint8_t EditField(TDeviceDialog& d, int field) {
         EditFloatField3(device.Z, column, row, 9999.999f, 0, end);
         break;
     case 11:
-        ToggleYesNo(device.CentreX, end, column, row);
+    case 12: {
+        TChoiceOption options[6];
+        YesNoOptions(options);
+        EditYesNoField(field == 11 ? device.CentreX : device.CentreY, options, column, row, end);
         break;
-    case 12:
-        ToggleYesNo(device.CentreY, end, column, row);
-        break;
+    }
     case 13: {
         Str255 name(device.Name.view());
         EditTextField(d.Column, row, 37, 0, name, 7, 0, end);
