@@ -100,7 +100,7 @@ constexpr KeyRowSource kCommandKeyRows[] = {
     {8217, "BAHNGLAE"}, {1805, "Effekt3D"}, {1806, "GrenzeUnten"}, {3316, "MasterCamIcon"}, {3130, "FilterLANG"}, {8796, "AbrollPolyRing"},
     {3306, "IMPORT"}, {710, "LaserIco"}, {1807, "PPolyRad"}, {3209, "Parameter"}, {3214, "AUSWAHL"}, {3210, "WerkzFEt"},
     {3218, "Werkzeug"}, {3211, "Spannmittel"}, {3224, "EXPORTFR"}, {3225, "EXPORTFR"}, {3223, "WerkzeugWechsel"}, {3226, "GrafikAusgabe"},
-    {3227, "GrafikAusgabe"}, {3228, "TasteOberfl"}, {3229, "TastRaster"}, {3208, "MaschFraes"}, {644, "BAHNGLAE"}, {1097, "Diashow"}, {1096, "Diashow"},
+    {3227, "GrafikAusgabe"}, {3228, "TasteOberfl"}, {3208, "MaschFraes"}, {644, "BAHNGLAE"}, {1097, "Diashow"}, {1096, "Diashow"},
     {1808, "RichtFlaech"}, {1809, "RelPolyAusgl"}, {1810, "RelKordel"}, {136, "LangLochKreisf"}, {1759, "RelEinzelSch"}, {623, "AlleAbrunden"},
     {85, "TANGENTEKONT"}, {1782, "Parameter"}, {3196, "EXPORTFR"}, {3103, "FILTERHP"}, {1382, "IMPORT"}, {800, "BohrungRand"},
     {801, "BohrungRand"}, {709, "SIGN"}, {647, "_SortManuell"}, {648, "_NESTINGGESLAY"}, {661, "STRBREIT"}, {662, "_VERBINDMAN"},
