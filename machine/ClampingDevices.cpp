@@ -57,41 +57,22 @@ uint8_t StepClampingDevice(uint8_t device, int button, bool& beep) {
     return static_cast<uint8_t>(d);
 }
 
-namespace {
-
-// The start points (X, Y, Z as the first three floats) of a cycle.
-int StartPoints(TMachineSettings& s, EdgeCycleKind kind, float* points[4]) {
-    switch (kind) {
-    case EdgeCycleKind::Rectangle:
-        for (int i = 0; i < 4; ++i) points[i] = s.ProbeRectangleStart[i];
-        return 4;
-    case EdgeCycleKind::Special:
-        for (int i = 0; i < 3; ++i) points[i] = s.ProbeRectangleStart[i];
-        return 3;
-    case EdgeCycleKind::Circle:
-        for (int i = 0; i < 3; ++i) points[i] = s.ProbeCircle[i];
-        return 3;
-    case EdgeCycleKind::InnerCircle:
-        points[0] = s.ProbeInnerCircleStart;
-        return 1;
-    }
-    return 0;
-}
-
-} // namespace
-
 bool EdgeCycleStartUnset(const TMachineSettings& s, EdgeCycleKind kind) {
-    float* points[4];
-    const int n = StartPoints(const_cast<TMachineSettings&>(s), kind, points);
-    for (int i = 0; i < n; ++i)
-        if (points[i][0] == 0 && points[i][1] == 0) return true;
+    const int n = kind == EdgeCycleKind::InnerCircle ? 1 : EdgeCycleDirections(kind);
+    for (int d = 1; d <= n; ++d) {
+        const TStartPoint p = EdgeStartPoint(s, kind, d);
+        if (p.X == 0 && p.Y == 0) return true;
+    }
     return false;
 }
 
 void SetEdgeCycleStarts(TMachineSettings& s, EdgeCycleKind kind, float x, float y) {
-    float* points[4];
-    const int n = StartPoints(s, kind, points);
-    for (int i = 0; i < n; ++i) points[i][0] = x, points[i][1] = y;
+    const int n = kind == EdgeCycleKind::InnerCircle ? 1 : EdgeCycleDirections(kind);
+    for (int d = 1; d <= n; ++d) {
+        TStartPoint p = EdgeStartPoint(s, kind, d);
+        p.X = x, p.Y = y;
+        SetEdgeStartPoint(s, kind, d, p);
+    }
 }
 
 void TeachClampingDevicePosition(TMachineSettings& s, TMachineJob& job, uint8_t& result) {
@@ -292,14 +273,19 @@ uint8_t EditField(TDeviceDialog& d, int field) {
         break;
     }
     case 8:
-        EditFloatField3(device.X, column, row, 9999.999f, 0, end);
-        break;
     case 9:
-        EditFloatField3(device.Y, column, row, 9999.999f, 0, end);
+    case 10: {
+        // The record is packed: the value is edited in a copy.
+        float v = field == 8 ? device.X : field == 9 ? device.Y : device.Z;
+        EditFloatField3(v, column, row, 9999.999f, 0, end);
+        if (field == 8)
+            device.X = v;
+        else if (field == 9)
+            device.Y = v;
+        else
+            device.Z = v;
         break;
-    case 10:
-        EditFloatField3(device.Z, column, row, 9999.999f, 0, end);
-        break;
+    }
     case 11:
     case 12: {
         TChoiceOption options[6];

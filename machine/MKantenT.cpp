@@ -108,6 +108,42 @@ int EdgeCycleDirections(EdgeCycleKind kind) {
     return kind == EdgeCycleKind::Rectangle ? 4 : 3;
 }
 
+TStartPoint EdgeStartPoint(const TMachineSettings& s, EdgeCycleKind kind, int direction) {
+    const int d = direction >= 1 && direction <= 4 ? direction - 1 : 0;
+    switch (kind) {
+    case EdgeCycleKind::Rectangle:
+    case EdgeCycleKind::Special:
+        return {s.ProbeRectangleStart[d][0], s.ProbeRectangleStart[d][1],
+                s.ProbeRectangleStart[d][2]};
+    case EdgeCycleKind::Circle:
+        if (d > 2) return {};
+        return {s.ProbeCircle[d][0], s.ProbeCircle[d][1], s.ProbeCircle[d][2]};
+    case EdgeCycleKind::InnerCircle:
+        return {s.ProbeInnerCircleStart[0], s.ProbeInnerCircleStart[1], s.ProbeInnerCircleStart[2]};
+    }
+    return {};
+}
+
+void SetEdgeStartPoint(TMachineSettings& s, EdgeCycleKind kind, int direction,
+                       const TStartPoint& p) {
+    const int d = direction >= 1 && direction <= 4 ? direction - 1 : 0;
+    switch (kind) {
+    case EdgeCycleKind::Rectangle:
+    case EdgeCycleKind::Special:
+        s.ProbeRectangleStart[d][0] = p.X, s.ProbeRectangleStart[d][1] = p.Y;
+        s.ProbeRectangleStart[d][2] = p.Z;
+        return;
+    case EdgeCycleKind::Circle:
+        if (d > 2) return;
+        s.ProbeCircle[d][0] = p.X, s.ProbeCircle[d][1] = p.Y, s.ProbeCircle[d][2] = p.Z;
+        return;
+    case EdgeCycleKind::InnerCircle:
+        s.ProbeInnerCircleStart[0] = p.X, s.ProbeInnerCircleStart[1] = p.Y;
+        s.ProbeInnerCircleStart[2] = p.Z;
+        return;
+    }
+}
+
 float EdgeDirectionAngle(const TEdgeCycle& c, const TMachineSettings& s, int direction) {
     if (c.Kind == EdgeCycleKind::Rectangle || c.Kind == EdgeCycleKind::Special)
         return 90.0f * static_cast<float>(direction - 1);
@@ -162,22 +198,6 @@ void StoreEdgeContact(TEdgeCycle& c, const TMachineSettings& s, int direction, f
 
 namespace {
 
-const float* StartPoint(const TEdgeCycle& c, const TMachineSettings& s, int direction) {
-    switch (c.Kind) {
-    case EdgeCycleKind::Rectangle:
-    case EdgeCycleKind::Special:
-        return s.ProbeRectangleStart[direction - 1];
-    case EdgeCycleKind::Circle:
-        return s.ProbeCircle[direction - 1];
-    case EdgeCycleKind::InnerCircle:
-        return s.ProbeInnerCircleStart;
-    }
-    return s.ProbeInnerCircleStart;
-}
-float* StartPoint(const TEdgeCycle& c, TMachineSettings& s, int direction) {
-    return const_cast<float*>(StartPoint(c, static_cast<const TMachineSettings&>(s), direction));
-}
-
 Str255 DirectionName(const TEdgeCycle& c, int direction) {
     const bool circle = c.Kind == EdgeCycleKind::Circle || c.Kind == EdgeCycleKind::InnerCircle;
     return GetText(static_cast<int16_t>((circle ? 3059 : 3055) + direction), -20);
@@ -192,7 +212,7 @@ Str255 AngleText(float angle) {
 bool ProbeEdgeDirection(TEdgeCycle& c, TMachineSettings& s) {
     const float travel = s.MaxProbeTravel;
     if (c.Kind == EdgeCycleKind::InnerCircle) {
-        const float* p = s.ProbeInnerCircleStart;
+        const TStartPoint p = EdgeStartPoint(s, c.Kind, 1);
         Str255 status = GetText(3065, -30) + " " + DirectionName(c, 1) + " ";
         for (int d = 1; d <= 3; ++d)
             status = status + (d > 1 ? " / " : "") + AngleText(EdgeDirectionAngle(c, s, d));
@@ -202,7 +222,7 @@ bool ProbeEdgeDirection(TEdgeCycle& c, TMachineSettings& s) {
         bool all = true;
         for (int d = 1; d <= 3; ++d) {
             float x = 0, y = 0;
-            if (ProbeEdge(kLift[d - 1], s, p[0], p[1], p[2], EdgeDirectionAngle(c, s, d), travel, x,
+            if (ProbeEdge(kLift[d - 1], s, p.X, p.Y, p.Z, EdgeDirectionAngle(c, s, d), travel, x,
                           y))
                 StoreEdgeContact(c, s, d, x, y);
             else
@@ -212,13 +232,13 @@ bool ProbeEdgeDirection(TEdgeCycle& c, TMachineSettings& s) {
         return all;
     }
     const int d = c.Direction;
-    const float* p = StartPoint(c, s, d);
+    const TStartPoint p = EdgeStartPoint(s, c.Kind, d);
     const float angle = EdgeDirectionAngle(c, s, d);
     Str255 status = GetText(3065, -30) + " " + DirectionName(c, d);
     if (c.Kind == EdgeCycleKind::Circle) status = status + " " + AngleText(angle);
     ShowStatusMessage(1, status, 261, 12);
     float x = 0, y = 0;
-    if (!ProbeEdge(0, s, p[0], p[1], p[2], angle, travel, x, y)) return false;
+    if (!ProbeEdge(0, s, p.X, p.Y, p.Z, angle, travel, x, y)) return false;
     StoreEdgeContact(c, s, d, x, y);
     return true;
 }

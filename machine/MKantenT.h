@@ -65,6 +65,14 @@ struct TEdgeCycle {
     bool Collinear = false; // the three circle contacts lie on a line
 };
 int EdgeCycleDirections(EdgeCycleKind kind);
+// The start point of a direction (the common one of the inner circle cycle). The settings record
+// is packed: its floats are read and written by value, never through pointers.
+struct TStartPoint {
+    float X = 0, Y = 0, Z = 0;
+};
+TStartPoint EdgeStartPoint(const TMachineSettings& s, EdgeCycleKind kind, int direction);
+void SetEdgeStartPoint(TMachineSettings& s, EdgeCycleKind kind, int direction,
+                       const TStartPoint& p);
 // Stores the contact of a direction and works the centre out again.
 void StoreEdgeContact(TEdgeCycle& c, const TMachineSettings& s, int direction, float x, float y);
 // The angle of a direction (degrees, drawing terms).

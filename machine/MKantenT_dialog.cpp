@@ -57,17 +57,8 @@ bool IsCircle(const TCycleDialog& d) {
     return d.Cycle.Kind == EdgeCycleKind::Circle || d.Cycle.Kind == EdgeCycleKind::InnerCircle;
 }
 
-float* StartOf(TCycleDialog& d) {
-    switch (d.Cycle.Kind) {
-    case EdgeCycleKind::Rectangle:
-    case EdgeCycleKind::Special:
-        return d.S.ProbeRectangleStart[d.Cycle.Direction - 1];
-    case EdgeCycleKind::Circle:
-        return d.S.ProbeCircle[d.Cycle.Direction - 1];
-    case EdgeCycleKind::InnerCircle:
-        return d.S.ProbeInnerCircleStart;
-    }
-    return d.S.ProbeInnerCircleStart;
+TStartPoint StartOf(const TCycleDialog& d) {
+    return EdgeStartPoint(d.S, d.Cycle.Kind, d.Cycle.Direction);
 }
 
 Str255 DirectionName(const TCycleDialog& d) {
@@ -79,27 +70,69 @@ bool Row5Editable(const TCycleDialog& d) {
     return IsCircle(d) || (d.Cycle.Kind == EdgeCycleKind::Special && d.Cycle.Direction == 2);
 }
 
-// The value of a row; nullptr for a row without one.
-float* RowValue(TCycleDialog& d, int row) {
+// The value of a row; false for a row without one (the settings are packed: values are copied).
+bool RowValue(const TCycleDialog& d, int row, float& v) {
+    const TStartPoint p = StartOf(d);
     switch (row) {
     case 0:
+        v = p.X;
+        return true;
     case 1:
+        v = p.Y;
+        return true;
     case 2:
-        return StartOf(d) + row;
+        v = p.Z;
+        return true;
     case 3:
-        return IsCircle(d) ? &d.S.ProbeCircle[d.Cycle.Direction - 1][3] : nullptr;
+        if (!IsCircle(d)) return false;
+        v = d.S.ProbeCircle[d.Cycle.Direction - 1][3];
+        return true;
     case 4:
-        return &d.S.MaxProbeTravel;
+        v = d.S.MaxProbeTravel;
+        return true;
     case 5:
-        return d.Cycle.Kind == EdgeCycleKind::Special ? &d.S.SpecialRectangleOffsetY
-                                                      : &d.S.ProbeBallDiameter;
+        v = d.Cycle.Kind == EdgeCycleKind::Special ? d.S.SpecialRectangleOffsetY
+                                                   : d.S.ProbeBallDiameter;
+        return true;
     case 6:
-        return &d.Cycle.CentreX;
+        v = d.Cycle.CentreX;
+        return true;
     case 7:
-        return &d.Cycle.CentreY;
+        v = d.Cycle.CentreY;
+        return true;
     default:
-        return nullptr;
+        return false;
     }
+}
+
+void SetRowValue(TCycleDialog& d, int row, float v) {
+    TStartPoint p = StartOf(d);
+    switch (row) {
+    case 0:
+        p.X = v;
+        break;
+    case 1:
+        p.Y = v;
+        break;
+    case 2:
+        p.Z = v;
+        break;
+    case 3:
+        d.S.ProbeCircle[d.Cycle.Direction - 1][3] = v;
+        return;
+    case 4:
+        d.S.MaxProbeTravel = v;
+        return;
+    case 5:
+        if (d.Cycle.Kind == EdgeCycleKind::Special)
+            d.S.SpecialRectangleOffsetY = v;
+        else
+            d.S.ProbeBallDiameter = v;
+        return;
+    default:
+        return;
+    }
+    SetEdgeStartPoint(d.S, d.Cycle.Kind, d.Cycle.Direction, p);
 }
 
 Str255 Fixed3(double v) {
@@ -115,17 +148,17 @@ void DrawRows(TCycleDialog& d) {
         if (row == 5 && d.Cycle.Kind == EdgeCycleKind::Special) label = 3079;
         if (row == 7 && d.Cycle.Kind == EdgeCycleKind::Special) label = 1127;
         const TButtonRect& r = d.Targets[3 + row];
-        const float* v = RowValue(d, row);
-        bool grey = v == nullptr || (row == 5 && !Row5Editable(d));
-        float shown = v ? *v : 0;
+        float shown = 0;
+        const bool has = RowValue(d, row, shown);
+        bool grey = !has || (row == 5 && !Row5Editable(d));
         TColourCode colour = grey ? kGrey : kText;
         if (row >= 6) {
             const bool known = shown > EdgeCycleNotFound;
             colour = known ? kHighlight : kGrey;
             if (!known) shown = 0;
         }
-        DrawTextButton(GetText(label, -20) + " " + (v ? Fixed3(shown) : Str255()), r, kFill, colour,
-                       false);
+        DrawTextButton(GetText(label, -20) + " " + (has ? Fixed3(shown) : Str255()), r, kFill,
+                       colour, false);
     }
     Str255 line = GetText(3063, -30) + " \"" + DirectionName(d) + "\"";
     if (IsCircle(d) && d.Cycle.Radius >= 0)
@@ -212,8 +245,8 @@ void Probe(TCycleDialog& d) {
         ProbeEdgeDirection(d.Cycle, d.S);
     } else {
         ShowInfo(GetText(3046, -40) + "\r" + GetText(3047, -40) + "\r" + GetText(3048, -40));
-        const float* p = StartOf(d);
-        float x = p[0], y = p[1], z = p[2];
+        const TStartPoint p = StartOf(d);
+        float x = p.X, y = p.Y, z = p.Z;
         if (TakeByHand(d, 3065, x, y, z)) StoreEdgeContact(d.Cycle, d.S, d.Cycle.Direction, x, y);
     }
     DrawButtons(d, false);
@@ -222,15 +255,16 @@ void Probe(TCycleDialog& d) {
 }
 
 void TeachStart(TCycleDialog& d) {
-    float* p = StartOf(d);
-    float x = p[0], y = p[1], z = p[2];
-    if (TakeByHand(d, 3064, x, y, z)) p[0] = x, p[1] = y, p[2] = z;
+    const TStartPoint p = StartOf(d);
+    float x = p.X, y = p.Y, z = p.Z;
+    if (TakeByHand(d, 3064, x, y, z))
+        SetEdgeStartPoint(d.S, d.Cycle.Kind, d.Cycle.Direction, TStartPoint{x, y, z});
     DrawRows(d);
 }
 
 void EditRow(TCycleDialog& d, int row) {
-    float* v = RowValue(d, row);
-    if (!v || row >= 6 || (row == 5 && !Row5Editable(d))) return;
+    float v = 0;
+    if (!RowValue(d, row, v) || row >= 6 || (row == 5 && !Row5Editable(d))) return;
     float lo = -10000, hi = 10000;
     if (row == 3) lo = -360, hi = 360;
     if (row == 4) lo = 0, hi = 1000;
@@ -240,11 +274,11 @@ void EditRow(TCycleDialog& d, int row) {
     TDialogItem items[20];
     const int16_t label =
         row == 5 && d.Cycle.Kind == EdgeCycleKind::Special ? int16_t{3079} : kLabels[row];
-    SetDialogItem(items[0], GetText(label, -39), 'F', *v, lo, hi, 10, 3);
+    SetDialogItem(items[0], GetText(label, -39), 'F', v, lo, hi, 10, 3);
     ShowParamDialog(GetText(Look(d.Cycle.Kind).title, -40), items, 1);
     const uint8_t end = items[kDialogResultItem].decimals;
     if (end == EndF2 && row <= 2) return TeachStart(d);
-    if (end != EndCancel) *v = items[0].value;
+    if (end != EndCancel) SetRowValue(d, row, items[0].value);
     Redraw(d);
 }
 

@@ -16,8 +16,8 @@ namespace vumo {
 
 struct TMachineJob;
 
-// Parameter group 16: the probe field and the probe settings (lengths in mm).
-#pragma pack(push, 1)
+// Parameter group 16: the probe field and the probe settings (lengths in mm). Fifteen floats
+// without padding: the record keeps the floats' own alignment.
 struct TProbeGridSettings {
     static constexpr int16_t kGroup = 16;
     float FieldLeftX, FieldBottomY;
@@ -31,7 +31,6 @@ struct TProbeGridSettings {
     float ProfileCentreX, ProfileCentreY; // centre of the probe line profile
     float ProbeLength;                    // must not be 0 for probe-and-mill
 };
-#pragma pack(pop)
 static_assert(sizeof(TProbeGridSettings) == 60, "parameter group 16 is 60 bytes");
 static_assert(offsetof(TProbeGridSettings, ResolutionX) == 24 &&
                   offsetof(TProbeGridSettings, ProfileCentreX) == 48 &&

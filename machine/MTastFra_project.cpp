@@ -142,13 +142,15 @@ TReliefGrid SizeProbeGrid(const std::vector<TVectorRecord>& block, float pitch) 
     float minX = std::numeric_limits<float>::max(), minY = minX, minZ = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX, maxZ = maxX;
     for (const TVectorRecord& r : block) {
+        // Records are packed: their floats are taken by value.
+        const float x = r.X, y = r.Y, z = r.Z;
         if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == OpSmooth ||
             r.Op == OpSmoothPoint) {
-            minX = std::min(minX, r.X), maxX = std::max(maxX, r.X);
-            minY = std::min(minY, r.Y), maxY = std::max(maxY, r.Y);
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
-        if (r.Op == OpLine3D) minZ = std::min(minZ, r.Z), maxZ = std::max(maxZ, r.Z);
-        if (r.Op == OpTool7) maxZ = std::max(maxZ, r.Y);
+        if (r.Op == OpLine3D) minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
+        if (r.Op == OpTool7) maxZ = std::max(maxZ, y);
     }
     TReliefGrid grid;
     double depth = static_cast<double>(maxZ) - minZ;

@@ -135,8 +135,8 @@ TEST(EdgeProbingMaths, TheDeviceStepButtonsStopAtTheEndsWithABeep) {
     s.ProbeRectangleStart[3][2] = 7;
     SetEdgeCycleStarts(s, EdgeCycleKind::Rectangle, 40, 50);
     EXPECT_FALSE(EdgeCycleStartUnset(s, EdgeCycleKind::Rectangle));
-    EXPECT_EQ(s.ProbeRectangleStart[3][0], 40);
-    EXPECT_EQ(s.ProbeRectangleStart[3][2], 7) << "Z is kept";
+    EXPECT_EQ(float{s.ProbeRectangleStart[3][0]}, 40);
+    EXPECT_EQ(float{s.ProbeRectangleStart[3][2]}, 7) << "Z is kept";
 }
 
 class EdgeProbingTest : public DriverTest {
@@ -164,7 +164,7 @@ TEST_F(EdgeProbingTest, TheRectangleCycleFindsThePocketCentreFromItsFourWalls) {
     mcg_.contactAt = [](int64_t x, int64_t y, int64_t) {
         return !(x > 12500 && x < 31500 && y > 14000 && y < 26000);
     };
-    for (auto& p : s_.ProbeRectangleStart) p[0] = 20, p[1] = 20, p[2] = 3;
+    for (int d = 1; d <= 4; ++d) SetEdgeStartPoint(s_, EdgeCycleKind::Rectangle, d, {20, 20, 3});
     TEdgeCycle cycle;
     for (int d = 1; d <= 4; ++d) {
         cycle.Direction = d;
@@ -175,12 +175,13 @@ TEST_F(EdgeProbingTest, TheRectangleCycleFindsThePocketCentreFromItsFourWalls) {
     EXPECT_NEAR(cycle.Contact[2][0], 12.5, 0.002);
     EXPECT_NEAR(cycle.CentreX, 22, 0.002);
     EXPECT_NEAR(cycle.CentreY, 20, 0.002);
+    Sent();
     EXPECT_EQ(mcg_.z, 0) << "lifted after the probe";
 }
 
 TEST_F(EdgeProbingTest, AProbeWithoutContactIsReportedAndNeverTakenAsAContact) {
     mcg_.contactAt = [](int64_t, int64_t, int64_t) { return false; };
-    for (auto& p : s_.ProbeRectangleStart) p[0] = 20, p[1] = 20, p[2] = 3;
+    for (int d = 1; d <= 4; ++d) SetEdgeStartPoint(s_, EdgeCycleKind::Rectangle, d, {20, 20, 3});
     s_.MaxProbeTravel = 2;
     TEdgeCycle cycle;
     cycle.Direction = 1;
@@ -272,7 +273,7 @@ TEST_F(ClampingDialogTest, PagingSelectsADeviceAndAClickOutsideKeepsIt) {
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(s_.ClampingDevice, 3);
     EXPECT_EQ(Settings().ClampingDevice, 3) << "written as parameter group 22";
-    EXPECT_EQ(CurrentClampingDevice(s_).X, 7);
+    EXPECT_EQ(float{CurrentClampingDevice(s_).X}, 7);
 }
 
 TEST_F(ClampingDialogTest, CancelUndoesEveryChangeOfTheDialog) {
@@ -284,7 +285,7 @@ TEST_F(ClampingDialogTest, CancelUndoesEveryChangeOfTheDialog) {
     RunClampingDeviceDialog(s_, job_);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(s_.ClampingDevice, 1);
-    EXPECT_EQ(s_.Devices[2].X, 7);
+    EXPECT_EQ(float{s_.Devices[2].X}, 7);
     EXPECT_EQ(Settings().ClampingDevice, 1) << "nothing written";
 }
 

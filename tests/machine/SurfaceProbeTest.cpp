@@ -46,12 +46,13 @@ TEST(SurfaceProbeMaths, TheGridSurroundsTheBlockAndMarksTheCellsItsPathsCross) {
     const std::vector<TVectorRecord> block =
         Block({R(OpMove, 10, 20, 0), R(OpLine3D, 20, 25, 0.5f), R(OpLine3D, 20, 20, 1.5f)});
     TReliefGrid grid = SizeProbeGrid(block, 1);
-    EXPECT_FLOAT_EQ(grid.Header.OriginX, 9);
-    EXPECT_FLOAT_EQ(grid.Header.OriginY, 19);
+    EXPECT_FLOAT_EQ(float{grid.Header.OriginX}, 9);
+    EXPECT_FLOAT_EQ(float{grid.Header.OriginY}, 19);
     EXPECT_EQ(grid.Header.Columns, 13); // 11 rounded up to 12, plus one
     EXPECT_EQ(grid.Header.Rows, 8);
     ASSERT_EQ(grid.Rows.size(), 8u);
-    EXPECT_FLOAT_EQ(grid.Header.ZStep, ChooseZStep(100)) << "depths within 2 mm count as 100";
+    EXPECT_FLOAT_EQ(float{grid.Header.ZStep}, ChooseZStep(100))
+        << "depths within 2 mm count as 100";
 
     // 0.03 mm beside the grid line X 12 marks the two points on it; 0.06 mm beside, four.
     const auto marked = [](const TReliefGrid& g) {
@@ -148,7 +149,7 @@ TEST(SurfaceProbeMaths, ProbedHeightsFillTheirNeighboursAndInterpolateBilinearly
     const float lastX = grid.Header.OriginX + float(columns - 1);
     edge.Append(lastX, grid.Header.OriginY, 2);
     StoreProbedHeights(grid, edge);
-    EXPECT_EQ(grid.Rows[0][columns - 1], std::lround(-2 / grid.Header.ZStep));
+    EXPECT_EQ(grid.Rows[0][columns - 1], std::lround(-2 / float{grid.Header.ZStep}));
 }
 
 // A plane surface for the projection.
@@ -165,19 +166,20 @@ TEST(SurfaceProbeMaths, PathsAreLoweredOntoTheSurfaceSectionBySection) {
     ASSERT_TRUE(ProjectPaths(block, TPlane(), 1, false, out));
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[0].Op, OpTool6);
-    EXPECT_EQ(out[0].X, 33) << "the path kind of projected paths";
+    EXPECT_EQ(float{out[0].X}, 33) << "the path kind of projected paths";
     EXPECT_EQ(out[2].Op, OpMove);
     // The plunge at the path's start goes to the surface plus its depth.
     EXPECT_EQ(out[3].Op, OpLine3D);
-    EXPECT_NEAR(out[3].Z, Plane(5, 5) + 1.0, 1e-5);
+    EXPECT_NEAR(float{out[3].Z}, Plane(5, 5) + 1.0, 1e-5);
     int sections = 0;
     for (size_t i = 3; i < out.size(); ++i) {
         const TVectorRecord& r = out[i];
         ASSERT_EQ(r.Op, OpLine3D);
-        EXPECT_NEAR(r.Z, Plane(r.X, r.Y) + 1.0, 1e-4) << r.X << " " << r.Y;
+        EXPECT_NEAR(float{r.Z}, Plane(float{r.X}, float{r.Y}) + 1.0, 1e-4)
+            << float{r.X} << " " << float{r.Y};
         const bool onFirst = std::fabs(r.Y - 5) < 1e-6 && r.X >= 5 - 1e-6 && r.X <= 15 + 1e-6;
         const bool onSecond = std::fabs(r.X - 15) < 1e-6 && r.Y >= 5 && r.Y <= 5.5f;
-        EXPECT_TRUE(onFirst || onSecond) << r.X << " " << r.Y;
+        EXPECT_TRUE(onFirst || onSecond) << float{r.X} << " " << float{r.Y};
         sections += onFirst && r.X > 5;
     }
     EXPECT_EQ(sections, 11) << "a 10 mm line at 1 mm is split into 11 sections";
@@ -191,9 +193,9 @@ TEST(SurfaceProbeMaths, PathsAreLoweredOntoTheSurfaceSectionBySection) {
     ASSERT_TRUE(ProjectPaths(Block({R(OpMove, 0, 0), R(OpLine3D, 0, 0, 1), R(OpLine3D, 10, 0, 1)}),
                              TFlat(), 1, true, out));
     ASSERT_EQ(out.size(), 7u);
-    EXPECT_NEAR(out[5].X, 100.0 / 11, 1e-5) << "the run's last point before its end";
-    EXPECT_EQ(out.back().X, 10);
-    EXPECT_EQ(out.back().Z, 2 + 1);
+    EXPECT_NEAR(float{out[5].X}, 100.0 / 11, 1e-5) << "the run's last point before its end";
+    EXPECT_EQ(float{out.back().X}, 10);
+    EXPECT_EQ(float{out.back().Z}, 2 + 1);
 }
 
 TEST(SurfaceProbeMaths, AProbeLineIsResampledEvenlyAndAShortOneIsRefused) {
@@ -231,7 +233,7 @@ TEST(SurfaceProbeMaths, TheRadialProfileIsSmoothedThroughTheProbedDepths) {
         bool found = false;
         for (const TVectorRecord& p : profile)
             if (std::fabs(p.X - 3.0f * i) < 1e-3) {
-                EXPECT_NEAR(p.Y, -1.0f - depths[i], 1e-3) << i;
+                EXPECT_NEAR(float{p.Y}, -1.0f - depths[i], 1e-3) << i;
                 found = true;
             }
         EXPECT_TRUE(found) << "the profile passes through point " << i;
@@ -287,7 +289,7 @@ TEST(SurfaceProbeMaths, ToolBlocksAreLinkedToProbeLinesByTheirCodes) {
     for (const TVectorRecord& r : std::vector<TVectorRecord>(copy.begin() + t.Blocks[0].First,
                                                              copy.begin() + t.Blocks[0].Last))
         if (r.Op == OpTool8) {
-            EXPECT_EQ(r.Z, 5);
+            EXPECT_EQ(float{r.Z}, 5);
         }
     EXPECT_EQ(FindProbeLine(t, 3), 0);
     EXPECT_EQ(FindProbeLine(t, 7), 1) << "line 999 serves the others";
@@ -359,16 +361,17 @@ TEST_F(SurfaceProbeTest, TheGridProbeFollowsTheSurfaceAndBuildsTheWorkingRelief)
         std::memcpy(&d, bytes.data() + 60 + 4 * i, 4);
         EXPECT_NEAR(d, Plane(xs[i], ys[i]), 0.011) << i;
     }
+    Sent();
     EXPECT_EQ(mcg_.z, 0) << "lifted and parked";
 
     ASSERT_TRUE(GridFileToRelief());
     const std::string relief = ReadFile(kWorkReliefFile);
-    ASSERT_EQ(relief.size(), 128u + 2 * 8 * 2);
+    ASSERT_EQ(relief.size(), 128u + 2 * 4 * 2);
     TReliefHeader h;
     std::memcpy(&h, relief.data(), 128);
     EXPECT_EQ(h.Rows, 2);
     EXPECT_EQ(h.Columns, 4);
-    EXPECT_FLOAT_EQ(h.PitchX, 2.5f);
+    EXPECT_FLOAT_EQ(float{h.PitchX}, 2.5f);
     EXPECT_EQ(h.Description.str(), "RelTast");
     // Rows top first, each left to right: the height above the lowest depth.
     for (int row = 0; row < 2; ++row)
@@ -376,7 +379,8 @@ TEST_F(SurfaceProbeTest, TheGridProbeFollowsTheSurfaceAndBuildsTheWorkingRelief)
             int16_t v = 0;
             std::memcpy(&v, relief.data() + 128 + 2 * (row * 4 + c), 2);
             const double y = row == 0 ? 2 : 0;
-            EXPECT_NEAR(v * h.ZStep + h.ZOffset, Plane(2.5 * c, y), 0.011) << row << " " << c;
+            EXPECT_NEAR(v * float{h.ZStep} + float{h.ZOffset}, Plane(2.5 * c, y), 0.011)
+                << row << " " << c;
         }
 }
 
@@ -416,11 +420,11 @@ TEST_F(SurfaceProbeTest, AToolBlockIsProbedOnAGridAndProjectedOntoTheSurface) {
     for (const TVectorRecord& r : out) {
         if (r.Op != OpLine3D) continue;
         ++lines;
-        EXPECT_NEAR(r.Y, 5.5f, 1e-5);
-        EXPECT_NEAR(r.Z, Plane(r.X, r.Y) + 0.3, 0.02) << "at X " << r.X;
+        EXPECT_NEAR(float{r.Y}, 5.5f, 1e-5);
+        EXPECT_NEAR(float{r.Z}, Plane(float{r.X}, float{r.Y}) + 0.3, 0.02) << "at X " << float{r.X};
     }
     EXPECT_GE(lines, 7);
-    EXPECT_NEAR(s_.LastX, 100 + 8.2, 0.01) << "the last probe point, on the machine";
+    EXPECT_NEAR(float{s_.LastX}, 100 + 8.2, 0.01) << "the last probe point, on the machine";
     // The grid stays behind as the working relief.
     EXPECT_GT(ReadFile(kWorkReliefFile).size(), 128u);
 }
@@ -459,13 +463,14 @@ TEST_F(SurfaceProbeTest, AProbeLineGivesTheProfileOfADomeThatLowersTheBlocksArou
     int lines = 0;
     for (const TVectorRecord& r : out) {
         if (r.Op == OpTool6) {
-            EXPECT_EQ(r.X, 32) << "the path kind of profile projections";
+            EXPECT_EQ(float{r.X}, 32) << "the path kind of profile projections";
         }
         if (r.Op != OpLine3D) continue;
         ++lines;
         // The probed depth (no depth above the zero, so no reference) plus the path's depth.
         const double radius = std::hypot(r.X - 50.0, r.Y - 50.0);
-        EXPECT_NEAR(r.Z, 1.0 + 0.02 * radius * radius + 0.2, 0.03) << r.X << " " << r.Y;
+        EXPECT_NEAR(float{r.Z}, 1.0 + 0.02 * radius * radius + 0.2, 0.03)
+            << float{r.X} << " " << float{r.Y};
     }
     EXPECT_GT(lines, 20) << "the square's sides are split";
 
