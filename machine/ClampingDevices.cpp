@@ -334,7 +334,7 @@ void RunClampingDeviceDialog(TMachineSettings& s, TMachineJob& job) {
             Redraw(d);
             continue;
         }
-        if (mouse & 1) {
+        if (mouse == 2) { // the left button (right and middle came as end codes)
             int target = 0;
             for (int t = 1; t <= kLastField && target == 0; ++t)
                 if (MouseInButton(d.Targets[t])) target = t;

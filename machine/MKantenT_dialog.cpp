@@ -344,11 +344,14 @@ void RunEdgeCycle(EdgeCycleKind kind, TMachineSettings& s, float& centreX, float
         for (int t = 1; t <= kTargets && target == 0; ++t)
             if (d.Targets[t].x2 > d.Targets[t].x1 && MouseInButton(d.Targets[t])) target = t;
         WaitMouseRelease();
-        if (mouse == 2 && target == 0) {
+        // The buttons: 2 left, 4 right, 1 middle (or Shift with the right one).
+        if (mouse == 4) {
             AskCancel(d);
-            continue;
+        } else if (mouse == 1) {
+            if (target >= 3 && target <= 5) TeachStart(d);
+        } else if (target != 0) {
+            Act(d, target, false);
         }
-        if (target != 0) Act(d, target, (mouse & 4) != 0);
     }
     ClosePopup(d.Popup);
     WaitMouseRelease();

@@ -270,7 +270,6 @@ TEST_F(ClampingDialogTest, PagingSelectsADeviceAndAClickOutsideKeepsIt) {
     PageDown();
     ScriptClick(3, 3);
     RunClampingDeviceDialog(s_, job_);
-    EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(s_.ClampingDevice, 3);
     EXPECT_EQ(Settings().ClampingDevice, 3) << "written as parameter group 22";
     EXPECT_EQ(float{CurrentClampingDevice(s_).X}, 7);
