@@ -3,6 +3,7 @@
 #include "machine/ClampingDevices.h"
 #include "machine/LANGMCG.h"
 #include "machine/MKantenT.h"
+#include "platform/H3SYS_window.h"
 #include "platform/HMessages.h"
 #include "tests/machine/DriverPeer.h"
 #include "tests/machine/LangMcgPeer.h"
@@ -236,6 +237,31 @@ TEST_F(EdgeProbingTest, TheCircleCycleProbesEachPointFromItsOwnStartAlongTheTurn
     EXPECT_NEAR(cycle.Contact[0][0], -42, 0.002) << "drawing 180 is machine +X here";
     EXPECT_NEAR(cycle.Contact[0][1], 20, 0.002);
     EXPECT_EQ(cycle.Done, 1);
+}
+
+TEST_F(EdgeProbingTest, TheRectangleDialogProbesEachDirectionAndHandsTheCentreBack) {
+    OpenWindow();
+    mcg_.contactAt = [](int64_t x, int64_t y, int64_t) {
+        return !(x > 12500 && x < 31500 && y > 14000 && y < 26000);
+    };
+    for (int d = 1; d <= 4; ++d) SetEdgeStartPoint(s_, EdgeCycleKind::Rectangle, d, {20, 20, 3});
+    // Where the dialog stands: centred, on the 8 x 16 grid.
+    const int x1 = (Win.ScreenMaxX - 384) / 2 / 8 * 8, y1 = (Win.ScreenMaxY - 320) / 2 / 16 * 16;
+    const int pictureX = x1 + 8, pictureY = y1 + 24;
+    const int selectors[4][2] = {{3, 36}, {46, 69}, {88, 36}, {46, 2}};
+    for (int d = 0; d < 4; ++d) {
+        ScriptClick(pictureX + selectors[d][0] + 4, pictureY + selectors[d][1] + 4);
+        ScriptClick(x1 + 200, pictureY + 28 + 12); // the probe button
+    }
+    ScriptClick(x1 + 384 - 34, y1 + 10); // OK
+    Host().ScriptWait(50);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // what was found
+    float x = 0, y = 0;
+    RunRectangleEdgeCycle(s_, x, y);
+    EXPECT_NEAR(x, 22, 0.002);
+    EXPECT_NEAR(y, 20, 0.002);
+    EXPECT_NE(Messages.LastBoxText.find(GetText(3039, -40).str()), std::string::npos)
+        << Messages.LastBoxText;
 }
 
 TEST_F(EdgeProbingTest, ProbingIsRefusedOnOtherMachinesAndWithBadLettersWhenNotConfirmed) {
