@@ -1,5 +1,6 @@
 #include "machine/MachineMenu.h"
 
+#include "machine/MTastFra.h"
 #include "machine/MachineDriver.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineSettings.h"
@@ -63,6 +64,8 @@ void RunMenuCommand(TMachineSettings& s, TMachineJob& job, uint8_t& menuType, bo
     case 3225: RunJobKind(s, job, RunFromStart); RedrawJob(job); break;
     case 3226: RunJobKind(s, job, DrawWholeJob); break;
     case 3227: RunJobKind(s, job, DrawFromStart); break;
+    case 3228: ProbeAndMill(s, job); break;
+    case 3229: RunSurfaceGridProbe(); break;
     default: break;
     }
     // clang-format on

@@ -34,6 +34,29 @@ void BuildReliefHeader(TReliefHeader& header, uint16_t rows, uint16_t columns, i
     header.Description = description; // cut to its 63 characters
 }
 
+float ChooseZStep(float depth) {
+    if (!(depth == depth)) return 0.0001f;
+    // The thresholds between 6.1 and 21.1 compare in extended precision, the others as floats.
+    const long double d = depth;
+    if (depth <= 3.0f) return 0.0001f;
+    static const struct {
+        long double limit;
+        float step;
+    } kFine[] = {{6.1L, 0.0002f},  {9.1L, 0.0003f},  {12.1L, 0.0004f},
+                 {15.1L, 0.0005f}, {18.1L, 0.0006f}, {21.1L, 0.0007f}};
+    for (const auto& r : kFine)
+        if (d <= r.limit) return r.step;
+    static const struct {
+        float limit, step;
+    } kCoarse[] = {{25, 0.0008f}, {28, 0.0009f}, {31, 0.001f},  {46, 0.0015f}, {61, 0.002f},
+                   {91, 0.003f},  {121, 0.004f}, {151, 0.005f}, {181, 0.006f}, {211, 0.007f},
+                   {241, 0.008f}, {271, 0.009f}, {301, 0.01f},  {451, 0.015f}, {601, 0.02f},
+                   {901, 0.03f},  {1501, 0.05f}, {3001, 0.1f}};
+    for (const auto& r : kCoarse)
+        if (depth <= r.limit) return r.step;
+    return depth / 30000.0f;
+}
+
 bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize) {
     AssignFileChecked(file, name);
     const int32_t before = PendingErrorCode;

@@ -47,6 +47,10 @@ void BuildReliefHeader(TReliefHeader& header, uint16_t rows, uint16_t columns, i
                        int16_t maxHeight, float pitchX, float pitchY, float zStep, float originX,
                        float originY, float zOffset, std::string_view description);
 
+// The Z step (mm per height unit) for a relief whose heights span depth mm: about 30000 steps at
+// most; a depth that cannot be compared takes the finest step.
+float ChooseZStep(float depth);
+
 // Opens the file read-only with the record size through the guarded wrappers; true when it is
 // open. A failure is reported as the wrappers do; a pending error code from before is kept.
 bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize);

@@ -145,5 +145,32 @@ TEST_F(MachineMenuTest, ChoosingTheVhfTypeShowsItsNotesAndAsksForItsInitialisati
     EXPECT_EQ(MachineDriverOf(stored.MachineType), &VhfDriver);
 }
 
+TEST_F(MachineMenuTest, TheProbingCommandsRunFromTheMenuAndRefuseMachinesThatCannotProbe) {
+    TMachineSettings s = IsoSettings(0);
+    WriteMachineSettings(s);
+    std::vector<std::string> boxes;
+    const auto answerBox = [this, &boxes](std::function<void()> then) {
+        Host().ScriptWait(50);
+        Host().ScriptCall([this, &boxes, then] {
+            boxes.push_back(Messages.LastBoxText);
+            Host().ScriptKey(Key(host::VkReturn, 28));
+            Host().ScriptWait(50);
+            Host().ScriptCall(then);
+        });
+    };
+    ScriptMenuChoice(3229, [&, this] {
+        answerBox([&, this] {
+            ScriptMenuChoice(3228, [&, this] { answerBox([this] { ScriptMenuChoice(9998); }); });
+        });
+    });
+    OpenMenu();
+    EXPECT_EQ(Program.CurrentCommand, 9998);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find(GetText(5502, -40).str()), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find("LANG-MCG"), std::string::npos) << boxes[1];
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find("nicht verfuegbar"), std::string::npos);
+    EXPECT_EQ(Settings().MachineType, MachineIso) << "no type is forced on the parameters";
+}
+
 } // namespace
 } // namespace vumo::test

@@ -1,0 +1,304 @@
+// The surface grid probe: a rectangular field probed point by point into the grid file, which
+// then becomes the working relief; and the machine steps that probe-and-mill shares with it.
+#include "machine/MKantenT.h"
+#include "machine/MTastFra.h"
+#include "machine/MachineDriver.h"
+#include "machine/MachineJob.h"
+#include "machine/RunPanels.h"
+#include "platform/DefaultRecords.h"
+#include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "platform/Rounding.h"
+#include "state/VumoPar.h"
+#include "vectordata/DrawingIo.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace vumo {
+
+TProbeGridSettings ReadProbeGridSettings() {
+    return ReadGroup<TProbeGridSettings>();
+}
+void WriteProbeGridSettings(const TProbeGridSettings& g) {
+    WriteGroup(g);
+}
+
+void StartProbeJob(TMachineSettings& s) {
+    if (s.MachineType != MachineLangMcg) return;
+    auto job = std::make_unique<TMachineJob>();
+    StartMachineJob(s, *job);
+}
+
+void EndProbeJob(TMachineSettings& s) {
+    EndMachineJob(s);
+    ReportMachineError();
+}
+
+void RapidMove(TMachineSettings& s, float x, float y, float z) {
+    MoveMachineAxes(s, true, x, y, z);
+}
+
+void LiftAndPark(TMachineSettings& s, float x, float y) {
+    MachineError = 0;
+    RapidMove(s, x, y, 0);
+    RapidMove(s, s.ParkX, s.ParkY, 0);
+}
+
+int32_t GridPointCount(float lower, float upper, float resolution) {
+    if (!(resolution > 0)) return 0;
+    const double q = (static_cast<double>(upper) - lower) / resolution;
+    if (!(q > -1 && q < 1000000)) return q >= 1000000 ? 1000000 : 0;
+    int64_t n = RoundEven(q);
+    if (static_cast<double>(n) < q) ++n;
+    return static_cast<int32_t>(std::clamp<int64_t>(n, -1, 1000000));
+}
+
+namespace {
+
+Str255 Num(const char* format, double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, format, v);
+    return Str255(buf);
+}
+
+// The grid file: the settings record, then the depths in the order probed.
+bool WriteGridFile(const TProbeGridSettings& g, const std::vector<float>& depths) {
+    std::string bytes(sizeof g + depths.size() * sizeof(float), '\0');
+    std::memcpy(bytes.data(), &g, sizeof g);
+    if (!depths.empty())
+        std::memcpy(bytes.data() + sizeof g, depths.data(), depths.size() * sizeof(float));
+    return SaveBytes(kGridProbeFile, bytes.data(), bytes.size());
+}
+
+struct TGridRun {
+    TMachineSettings& S;
+    TProbeGridSettings& G;
+    float StartHeight = 0, FirstStartHeight = 0;
+    std::vector<float> Depths;
+};
+
+void RecordGridPoint(TGridRun& run, float x, float y) {
+    const float t = ProbeHeightAt(run.S, x, y, run.StartHeight);
+    const float d = t + run.StartHeight - run.FirstStartHeight;
+    if (t < run.G.MinTravel) run.StartHeight -= run.G.MinTravel - t;
+    if (t > run.G.MaxTravel) run.StartHeight += t - run.G.MaxTravel;
+    run.Depths.push_back(d);
+    run.G.LowZ = std::min(run.G.LowZ, d);
+    run.G.HighZ = std::max(run.G.HighZ, d);
+    DrawMarker(6, x, y);
+    ShowStatusMessage(2, Num("Me\xDFpunkt px=%.3f", x) + Num("  py=%.3f", y) + Num("  pz=%8.3f", d),
+                      261, 0);
+}
+
+bool Cancelled() {
+    return CheckEscCancel() || MachineError > 0;
+}
+
+} // namespace
+
+bool ProbeGrid(TMachineSettings& s, TProbeGridSettings& g) {
+    ShowStatusMessage(1,
+                      Num("Me\xDF"
+                          "bereich x0=%.3f",
+                          g.FieldLeftX) +
+                          Num("  y0=%.3f", g.FieldBottomY) + Num("  x1=%.3f", g.FieldRightX) +
+                          Num("  y1=%.3f", g.FieldTopY),
+                      261, 0);
+    float x0 = g.FieldLeftX, x1 = g.FieldRightX, y0 = g.FieldBottomY, y1 = g.FieldTopY;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    const int32_t columns = GridPointCount(x0, x1, g.ResolutionX);
+    const int32_t rows = GridPointCount(y0, y1, g.ResolutionY);
+    g.PointsPerRow = static_cast<float>(columns);
+    g.RowCount = static_cast<float>(rows);
+    if (columns <= 0 || rows <= 0) return false;
+
+    TAreaRect field{{0, x0, y0}, {0, x1, y1}};
+    FitWorldWindow(field);
+    DrawWorldRect(field);
+    TGridRun run{s, g, 0, 0, {}};
+    run.StartHeight = run.FirstStartHeight = std::min(g.LowZ, g.HighZ);
+    RapidMove(s, x0, y0, 0);
+    float y = y0, lastX = x0, lastY = y0;
+    bool cancelled = false;
+    for (int32_t row = 0; row < rows && !cancelled; ++row) {
+        const bool forward = row % 2 == 0;
+        for (int32_t i = 0; i < columns; ++i) {
+            const int32_t c = forward ? i : columns - 1 - i;
+            const float x = x0 + static_cast<float>(c) * g.ResolutionX;
+            if (Cancelled()) {
+                cancelled = true;
+                break;
+            }
+            RecordGridPoint(run, x, y);
+            lastX = x, lastY = y;
+        }
+        y += g.ResolutionY;
+    }
+    cancelled = cancelled || MachineError > 0;
+    WriteGridFile(g, run.Depths);
+    LiftAndPark(s, lastX, lastY);
+    return !cancelled;
+}
+
+bool GridFileToRelief() {
+    std::string bytes;
+    if (!LoadBytes(kGridProbeFile, bytes) || bytes.size() < sizeof(TProbeGridSettings))
+        return false;
+    TProbeGridSettings g;
+    std::memcpy(&g, bytes.data(), sizeof g);
+    const size_t count = (bytes.size() - sizeof g) / sizeof(float);
+    const float* depths = reinterpret_cast<const float*>(bytes.data() + sizeof g);
+    float x0 = g.FieldLeftX, x1 = g.FieldRightX, y0 = g.FieldBottomY, y1 = g.FieldTopY;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    const float zStep = ChooseZStep(g.HighZ - g.LowZ);
+    const double rows = RoundHalfEven(g.RowCount), columns = RoundHalfEven(g.PointsPerRow);
+    // A header that announces more points than any probe run gives is refused.
+    if (!(rows >= 1 && rows <= 65535 && columns >= 1 && columns <= 65535) ||
+        rows * columns > 64.0 * 1024 * 1024)
+        return false;
+    TReliefGrid grid;
+    BuildReliefHeader(grid.Header, static_cast<uint16_t>(rows), static_cast<uint16_t>(columns), 0,
+                      static_cast<int16_t>(std::clamp<double>(
+                          RoundHalfEven((g.HighZ - g.LowZ) / zStep), -32768, 32767)),
+                      g.ResolutionX, g.ResolutionY, zStep, x0, y0, g.LowZ, "RelTast");
+    const size_t n = static_cast<size_t>(columns);
+    // The file's rows follow the probing order: bottom row first, every second one reversed.
+    grid.Rows.assign(static_cast<size_t>(rows), std::vector<int16_t>(n, 0));
+    for (size_t r = 0; r < grid.Rows.size(); ++r) {
+        if ((r + 1) * n > count) break;
+        if (CheckEscCancel()) break;
+        std::vector<int16_t>& row = grid.Rows[r];
+        for (size_t i = 0; i < n; ++i) {
+            const float d = depths[r * n + i];
+            const double h = std::clamp<double>(RoundHalfEven((d - g.LowZ) / zStep), -32768, 32767);
+            row[r % 2 == 0 ? i : n - 1 - i] = static_cast<int16_t>(h);
+        }
+    }
+    // Rows are kept bottom first; the file wants the top row first.
+    WriteReliefGrid(grid, kWorkReliefFile, true);
+    return true;
+}
+
+void EditProbeGridLimits(TProbeGridSettings& g) {
+    TDialogItem items[20];
+    SetDialogItem(items[0], Str255("Feld links  (X) [mm]:"), 'F', g.FieldLeftX, -10000, 10000, 8,
+                  3);
+    SetDialogItem(items[1], Str255("Feld unten  (Y) [mm]:"), 'F', g.FieldBottomY, -10000, 10000, 8,
+                  3);
+    SetDialogItem(items[2], Str255("Feld rechts (X) [mm]:"), 'F', g.FieldRightX, -10000, 10000, 8,
+                  3);
+    SetDialogItem(items[3], Str255("Feld oben   (Y) [mm]:"), 'F', g.FieldTopY, -10000, 10000, 8, 3);
+    SetDialogItem(items[4], Str255("Tastaufl\xF6sung X [mm]"), 'F', g.ResolutionX, 0.01f, 99.999f,
+                  8, 3);
+    SetDialogItem(items[5], Str255("Tastaufl\xF6sung Y [mm]"), 'F', g.ResolutionY, 0.01f, 99.999f,
+                  8, 3);
+    SetDialogItem(items[6], Str255("min Abtastweg Z [mm]"), 'F', g.MinTravel, 0.1f, 99.999f, 8, 3);
+    SetDialogItem(items[7], Str255("max Abtastweg Z [mm]"), 'F', g.MaxTravel, 0.1f, 99.999f, 8, 3);
+    ShowParamDialog(Str255("Tast-Grenzen"), items, 8);
+    const TDialogItem& result = items[kDialogResultItem];
+    if (result.decimals == EndCancel || result.width == 0) return;
+    g.FieldLeftX = items[0].value, g.FieldBottomY = items[1].value;
+    g.FieldRightX = items[2].value, g.FieldTopY = items[3].value;
+    g.ResolutionX = items[4].value, g.ResolutionY = items[5].value;
+    g.MinTravel = items[6].value, g.MaxTravel = items[7].value;
+    if (!(g.MaxTravel > g.MinTravel + 0.01f)) g.MaxTravel = g.MinTravel + 0.01f;
+}
+
+void EditProbeSettings() {
+    TProbeGridSettings g = ReadProbeGridSettings();
+    TDialogItem items[20];
+    SetDialogItem(items[0], GetText(3080, -39), 'F', g.ProfileCentreX, -9999, 9999, 9, 3);
+    SetDialogItem(items[1], GetText(3081, -39), 'F', g.ProfileCentreY, -9999, 9999, 9, 3);
+    SetDialogItem(items[2], GetText(3082, -39), 'F', g.ResolutionX, 0.01f, 99.999f, 9, 3);
+    SetDialogItem(items[3], GetText(3083, -39), 'F', g.MinTravel, 0.1f, 99.999f, 9, 3);
+    SetDialogItem(items[4], GetText(3084, -39), 'F', g.MaxTravel, 0.1f, 99.999f, 9, 3);
+    SetDialogItem(items[5], GetText(3085, -39), 'F', g.ProbeLength, 0.1f, 99.999f, 9, 3);
+    ParamDialogHelp(GetText(3086, -30), items, 6, Str255("_Taster2_B.BMP"), 0, 0);
+    const TDialogItem& result = items[kDialogResultItem];
+    if (result.decimals != EndCancel && result.width != 0) {
+        g.ProfileCentreX = items[0].value, g.ProfileCentreY = items[1].value;
+        g.ResolutionX = items[2].value, g.MinTravel = items[3].value;
+        g.MaxTravel = items[4].value, g.ProbeLength = items[5].value;
+        if (!(g.MaxTravel > g.MinTravel + 0.01f)) g.MaxTravel = g.MinTravel + 0.01f;
+    }
+    WriteProbeGridSettings(g);
+}
+
+namespace {
+
+// Teaches a corner of the field: X and Y come back into the two slots, Z into the height.
+void TeachGridCorner(TMachineSettings& s, float& xSlot, float& ySlot, float& height) {
+    float x = xSlot, y = ySlot, z = 0, a = 0;
+    PendingErrorCode = 0;
+    CallManualControlWindow(Str255("Position eingeben"), Str255("Input XYZ"), 15,
+                            IsYes(s.WorkpieceProbe) ? 1 : 0, x, y, z, a, s);
+    if (PendingErrorCode == 0) {
+        xSlot = x, ySlot = y, height = z;
+    } else {
+        height = 0;
+    }
+    PendingErrorCode = 0;
+}
+
+void GridProbeMenu(TMachineSettings& s) {
+    TProbeGridSettings g = ReadProbeGridSettings();
+    MachineError = 0;
+    StartProbeJob(s);
+    if (MachineError != 0) {
+        EndProbeJob(s);
+        return;
+    }
+    const bool xReversed = s.AxisLetters[0] == 'x', yReversed = s.AxisLetters[1] == 'y';
+    for (int current = 1;;) {
+        const int entry = ChooseIconMenuEntry(Str255("Punkte im Rechteck"), 8, 100,
+                                              {{Str255("Daten - Eingabe"), "Parameter"},
+                                               {Str255("MCG-Pos links-unten"), "Spannmittel"},
+                                               {Str255("MCG-Pos rechts-oben"), "Spannmittel"},
+                                               {Str255("Start"), "TasteOberfl"}},
+                                              current);
+        if (entry <= 0) break;
+        current = entry;
+        if (entry == 1) {
+            EditProbeGridLimits(g);
+        } else if (entry == 2) {
+            TeachGridCorner(s, xReversed ? g.FieldRightX : g.FieldLeftX,
+                            yReversed ? g.FieldTopY : g.FieldBottomY, g.LowZ);
+        } else if (entry == 3) {
+            TeachGridCorner(s, xReversed ? g.FieldLeftX : g.FieldRightX,
+                            yReversed ? g.FieldBottomY : g.FieldTopY, g.HighZ);
+        } else {
+            if (ProbeGrid(s, g) && GridFileToRelief())
+                RedrawFileInRect(Str255(kWorkReliefFile), View.WorkArea, 7);
+            break;
+        }
+    }
+    EndProbeJob(s);
+    WriteProbeGridSettings(g);
+}
+
+} // namespace
+
+void RunSurfaceGridProbe() {
+    auto settings = std::make_unique<TMachineSettings>();
+    ReadMachineSettings(*settings);
+    // The configured machine probes with its own protocol; one that cannot probe is refused.
+    if (!MachineSupports(*settings, MachineProbing)) {
+        ShowError(GetText(5502, -40));
+        return;
+    }
+    GridProbeMenu(*settings);
+}
+
+} // namespace vumo
