@@ -8,6 +8,7 @@
 #include "cam/pocket/ClearingPatterns.h"
 #include "cam/pocket/VortexMilling.h"
 #include "cam/sim/Simulation.h"
+#include "cam/spline/SplineEdit.h"
 #include "cam/tiles/TiledOutput.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
@@ -30,7 +31,7 @@ void NestingMenu() {
     NestingMenuCommand();
 }
 void SplineEditCommand() {
-    ReportFeatureMissing(649);
+    RunContourSectionEdit();
 }
 void NestingCommand() {
     AutoNestCommand();
