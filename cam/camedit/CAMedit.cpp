@@ -100,6 +100,8 @@ void DrawStartMarker(const TVectorRecord& r, uint16_t toolNumber, int16_t colour
     }
     int16_t x, y;
     WorldToScreen(r.X, r.Y, x, y);
+    const TViewPortState port = SaveViewPortState();
+    ResetViewPort(); // screen coordinates
     DrawLine(static_cast<int16_t>(x - 5), y, static_cast<int16_t>(x + 6), y);
     DrawLine(x, static_cast<int16_t>(y - 5), x, y);
     const int bits = toolNumber - 1000;
@@ -117,6 +119,7 @@ void DrawStartMarker(const TVectorRecord& r, uint16_t toolNumber, int16_t colour
         DrawFrame(static_cast<int16_t>(bx - 2), static_cast<int16_t>(by - 2),
                   static_cast<int16_t>(bx + 2), static_cast<int16_t>(by + 2));
     }
+    RestoreViewPortState(port);
 }
 
 } // namespace
@@ -161,7 +164,7 @@ int16_t ReadToolPathObjects(std::string_view file, std::vector<TToolPathObject>&
         case OpLayer:
             if (draw && r.X >= 0 && r.X <= 50)
                 SetColour(LayerColour(static_cast<int16_t>(
-                    std::min<float>(r.X, static_cast<float>(LayerFiles.HighestLayer)))));
+                    std::min<float>(+r.X, static_cast<float>(LayerFiles.HighestLayer)))));
             break;
         default:
             if (r.Op >= OpTool1 && r.Op <= OpTool8) {

@@ -1,5 +1,6 @@
 #include "cam/markmenu/MarkEditMenu.h"
 
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
@@ -39,10 +40,15 @@ void UnmarkAll() {
 void MarkInAnyLayer() {
     if (!Drawing.MarkActive) CreateEmptyFile(WorkFile("VekAR1.TMP").view());
     ClearKeyBuffer();
+    uint8_t buttons = 0;
     do {
         TrackMouseInView();
-    } while (GetMouseButtons() == 0);
-    SelectPathOnAnyLayer(7);
+        buttons = GetMouseButtons();
+        // Esc or the right button leaves without marking.
+        if (TrackedKey(27)) buttons = 4;
+    } while (buttons == 0);
+    WaitMouseRelease();
+    if (buttons == 2) SelectPathOnAnyLayer(7);
 }
 
 void ShowMarkedPathInfo() {
@@ -81,7 +87,7 @@ bool ShowMarkEditMenu() {
         {2731, "_Wegeinfo", layerEmpty && !marked},
         {3006, "Ausschneiden", !marked},
         {701, "Kopieren_W", !marked},
-        {1355, "Einfuegen", VectorFileRecordCount(WorkFile("VekArZwC.TMP").view()) <= 0},
+        {1355, "Einfuegen", FileSizeBytes(WorkFile("VekArZwC.TMP").view()) < 13},
         {3375, "LOESCHEN", !marked},
         {2239, "GRUPPIEREN", joins != 0},
         {2240, "GRUPPIERAUFHEB", joins != 1},

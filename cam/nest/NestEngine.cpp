@@ -59,8 +59,8 @@ int32_t NestSearchStep(int32_t step) {
 namespace {
 
 void Widen(TExtentsPairH2R& box, float x, float y) {
-    box.Min.X = std::min(box.Min.X, x), box.Min.Y = std::min(box.Min.Y, y);
-    box.Max.X = std::max(box.Max.X, x), box.Max.Y = std::max(box.Max.Y, y);
+    box.Min.X = std::min(+box.Min.X, x), box.Min.Y = std::min(+box.Min.Y, y);
+    box.Max.X = std::max(+box.Max.X, x), box.Max.Y = std::max(+box.Max.Y, y);
 }
 TExtentsPairH2R EmptyBox() {
     return {{OpExtentsMin, 1e30f, 1e30f}, {OpExtentsMax, -1e30f, -1e30f}};

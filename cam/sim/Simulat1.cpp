@@ -2,6 +2,7 @@
 
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolTable.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
@@ -12,6 +13,7 @@
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
@@ -77,10 +79,12 @@ float MeasurePathLengths(std::vector<TVectorRecord>& records) {
     TVectorRecord previous{0, 0, 0, 0};
     double block = 0, total = 0;
     int64_t head = -1;
+    // A closed block forgets its head, so that the final close cannot overwrite its length.
     auto close = [&] {
         if (head >= 0) records[head].Z = static_cast<float>(block);
         total += block;
         block = 0;
+        head = -1;
     };
     for (size_t i = 0; i < records.size(); ++i) {
         TVectorRecord& r = records[i];
@@ -129,8 +133,8 @@ void StampBatchWorker(TReplayJob& job) {
     const std::vector<TVectorRecord>& batch = job.Batch;
     TExtentsPair box{{OpExtentsMin, 1e30f, 1e30f, 0}, {OpExtentsMax, -1e30f, -1e30f, 0}};
     for (const TVectorRecord& r : batch) {
-        box.Min.X = std::min(box.Min.X, +r.X), box.Min.Y = std::min(box.Min.Y, +r.Y);
-        box.Max.X = std::max(box.Max.X, +r.X), box.Max.Y = std::max(box.Max.Y, +r.Y);
+        box.Min.X = std::min(+box.Min.X, +r.X), box.Min.Y = std::min(+box.Min.Y, +r.Y);
+        box.Max.X = std::max(+box.Max.X, +r.X), box.Max.Y = std::max(+box.Max.Y, +r.Y);
     }
     box.Min.X = box.Min.X - job.Margin, box.Min.Y = box.Min.Y - job.Margin;
     box.Max.X = box.Max.X + job.Margin, box.Max.Y = box.Max.Y + job.Margin;
@@ -206,7 +210,7 @@ void DrawReplayMarker(const TReplayRun& run, const TVectorRecord& p) {
     }
     int16_t x, y;
     WorldToScreen(p.X, p.Y, x, y);
-    SetGraphViewPort();
+    ResetViewPort(); // screen coordinates
     SetFillStyle(1, 12);
     SetDrawModeColour(13, 12);
     DrawEllipse(static_cast<int16_t>(x - radius), static_cast<int16_t>(y - radius),
@@ -286,27 +290,24 @@ void LoadReplayTool(TReplayRun& run) {
     DrawReplayLabels(run);
     UpdateReplayStatus(run);
     TToolRecord& t = run.Tool;
-    if (t.FEt >= 0 && (t.FrS > 0 || t.FrK > 0) && t.WSt > 0) {
-        const std::vector<TVectorRecord> profile = BuildToolSideProfile(t);
+    bool usable = false;
+    const std::vector<TVectorRecord> profile = t.FEt >= 0 && (t.FrS > 0 || t.FrK > 0) && t.WSt > 0
+                                                   ? BuildToolSideProfile(t)
+                                                   : std::vector<TVectorRecord>{};
+    if (!profile.empty()) {
         const Str255 name = Program.WorkFolder + "SPVERL.TMP";
-        TRecordArray a;
-        AllocRecordArrayOfCount(a, static_cast<int32_t>(std::max<size_t>(profile.size(), 1)));
-        std::copy(profile.begin(), profile.end(), a.Items);
-        a.Count = static_cast<int32_t>(profile.size());
-        int32_t written = 0;
-        SaveRecordArray(name.view(), a, written);
-        FreeRecordArray(a);
+        SaveRecords(name.view(), profile, false);
         TProfileCurve curve;
-        if (!LoadProfileCurve(name.view(), curve) || curve.Length == 0 || curve.Step == 0) {
-            PendingErrorCode = 1;
-        } else {
+        if (LoadProfileCurve(name.view(), curve) && curve.Length > 0 && curve.Step > 0) {
             run.Job.Profile = curve;
             run.Job.ProfileMax = GetProfileCurveMax(curve);
-            run.HasProfile = true;
+            run.HasProfile = usable = true;
         }
-    } else if (!run.HasProfile && PendingErrorCode <= 0) {
+    }
+    if (!usable && !run.HasProfile) {
         // Without a shape the tool would remove nothing: the run stops and says why.
-        ShowErrorByNumber(kNoToolShape);
+        if (!run.NoToolShape) ShowErrorByNumber(kNoToolShape);
+        run.NoToolShape = true;
         PendingErrorCode = 1;
     }
     if (t.FEt > 0.1f) {
@@ -334,20 +335,20 @@ bool PrepareReplayRelief(TReplayRun& run, const std::vector<TVectorRecord>& reco
     TExtentsPair box{{OpExtentsMin, 1e30f, 1e30f, 1e30f}, {OpExtentsMax, -1e30f, -1e30f, -1e30f}};
     for (const TVectorRecord& r : records) {
         if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == OpPoint) {
-            box.Min.X = std::min(box.Min.X, +r.X), box.Max.X = std::max(box.Max.X, +r.X);
-            box.Min.Y = std::min(box.Min.Y, +r.Y), box.Max.Y = std::max(box.Max.Y, +r.Y);
-            box.Min.Z = std::min(box.Min.Z, +r.Z), box.Max.Z = std::max(box.Max.Z, +r.Z);
+            box.Min.X = std::min(+box.Min.X, +r.X), box.Max.X = std::max(+box.Max.X, +r.X);
+            box.Min.Y = std::min(+box.Min.Y, +r.Y), box.Max.Y = std::max(+box.Max.Y, +r.Y);
+            box.Min.Z = std::min(+box.Min.Z, +r.Z), box.Max.Z = std::max(+box.Max.Z, +r.Z);
         } else if (r.Op == OpTool7) {
-            box.Max.Z = std::max(box.Max.Z, +r.Y);
+            box.Max.Z = std::max(+box.Max.Z, +r.Y);
         }
     }
-    if (!withTools) box.Max.Z = std::max(box.Max.Z, +run.Tool.FEt);
+    if (!withTools) box.Max.Z = std::max(+box.Max.Z, +run.Tool.FEt);
     const TAreaRect& wa = View.WorkArea;
-    box.Min.X = std::min(box.Min.X, wa.lowerLeft.X),
-    box.Min.Y = std::min(box.Min.Y, wa.lowerLeft.Y);
-    box.Max.X = std::max(box.Max.X, wa.upperRight.X),
-    box.Max.Y = std::max(box.Max.Y, wa.upperRight.Y);
-    box.Min.Z = std::min(box.Min.Z, 0.0f), box.Max.Z = std::max(box.Max.Z, 0.0f);
+    box.Min.X = std::min(+box.Min.X, +wa.lowerLeft.X),
+    box.Min.Y = std::min(+box.Min.Y, +wa.lowerLeft.Y);
+    box.Max.X = std::max(+box.Max.X, +wa.upperRight.X),
+    box.Max.Y = std::max(+box.Max.Y, +wa.upperRight.Y);
+    box.Min.Z = std::min(+box.Min.Z, 0.0f), box.Max.Z = std::max(+box.Max.Z, 0.0f);
     if (box.Max.X - box.Min.X < 0.1f || box.Max.Y - box.Min.Y < 0.1f) return false;
     run.ReliefWindow = box;
     static const float factors[] = {0.25f, 0.5f, 1, 2, 3, 4};
@@ -588,7 +589,15 @@ void RunReplay(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_
     ReplayFrame(run, false);
     FinishWorker(run);
     ClosePopup(run.Panel);
-    RestoreWorkReliefBackup();
+    if (run.NoToolShape && PendingErrorCode <= 0) PendingErrorCode = 1;
+    // The working relief from before the run comes back, also when it was empty.
+    if (FileSizeBytes((Program.WorkFolder + "RELAR0.BAK").view()) > 128) {
+        RestoreWorkReliefBackup();
+    } else if (FileExistsWild((Program.WorkFolder + "RELAR0.BAK").view())) {
+        DeleteFileIfExists((Program.WorkFolder + "RELAR0.TMR").view());
+        RenameFileIfExists((Program.WorkFolder + "RELAR0.BAK").view(),
+                           (Program.WorkFolder + "RELAR0.TMR").view());
+    }
 }
 
 void ReplayPathFile(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_t resolution3D,

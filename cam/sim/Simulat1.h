@@ -62,6 +62,7 @@ struct TReplayRun {
     TReliefHeader Header;
     TGeneratorGrid Grid;
     bool ReliefReady = false, ToolSetUp = false, HasProfile = false;
+    bool NoToolShape = false; // a tool without a shape stopped the run
     uint8_t Lit = 0;
     int16_t Resolution2D = 1, Resolution3D = 1;
     TPopupWindow Panel;

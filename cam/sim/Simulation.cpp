@@ -52,7 +52,7 @@ void DrawAnimationMarker(const TAnimation& a, float x, float y) {
     const int32_t r = static_cast<int32_t>(a.Width * View.ViewScaleX + 2);
     int16_t sx, sy;
     WorldToScreen(x, y, sx, sy);
-    SetGraphViewPort();
+    ResetViewPort(); // screen coordinates
     SetDrawModeColour(7, 14);
     DrawEllipseOutline(static_cast<int16_t>(sx - r), static_cast<int16_t>(sy - r),
                        static_cast<int16_t>(sx + r), static_cast<int16_t>(sy + r));
@@ -166,18 +166,18 @@ bool CreateReliefFromVectorFile(const Str255& fileName, int16_t resolutionIndex,
     float depth = withTools ? 0 : tool.FEt;
     for (const TVectorRecord& r : records) {
         if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == OpPoint) {
-            box.Min.X = std::min(box.Min.X, +r.X), box.Max.X = std::max(box.Max.X, +r.X);
-            box.Min.Y = std::min(box.Min.Y, +r.Y), box.Max.Y = std::max(box.Max.Y, +r.Y);
+            box.Min.X = std::min(+box.Min.X, +r.X), box.Max.X = std::max(+box.Max.X, +r.X);
+            box.Min.Y = std::min(+box.Min.Y, +r.Y), box.Max.Y = std::max(+box.Max.Y, +r.Y);
             depth = std::max(depth, +r.Z);
         } else if (r.Op == OpTool7) {
             depth = std::max(depth, +r.Y);
         }
     }
     const TAreaRect& wa = View.WorkArea;
-    box.Min.X = std::min(box.Min.X, wa.lowerLeft.X),
-    box.Min.Y = std::min(box.Min.Y, wa.lowerLeft.Y);
-    box.Max.X = std::max(box.Max.X, wa.upperRight.X),
-    box.Max.Y = std::max(box.Max.Y, wa.upperRight.Y);
+    box.Min.X = std::min(+box.Min.X, +wa.lowerLeft.X),
+    box.Min.Y = std::min(+box.Min.Y, +wa.lowerLeft.Y);
+    box.Max.X = std::max(+box.Max.X, +wa.upperRight.X),
+    box.Max.Y = std::max(+box.Max.Y, +wa.upperRight.Y);
     box.Max.Z = depth;
     if (box.Max.X - box.Min.X < 0.1f || box.Max.Y - box.Min.Y < 0.1f) return false;
     CopyFileInOneBlock((Program.WorkFolder + "RELAR0.TMR").view(),

@@ -222,7 +222,7 @@ void DrawTilePreview() {
     int16_t x1, y1, x2, y2;
     WorldToScreen(wa.lowerLeft.X, wa.upperRight.Y, x1, y1);
     WorldToScreen(wa.upperRight.X, wa.lowerLeft.Y, x2, y2);
-    SetGraphViewPort();
+    ResetViewPort(); // screen coordinates below
     SetColour(274);
     DrawFrame(x1, y1, x2, y2);
     DrawFrame(static_cast<int16_t>(x1 - 1), static_cast<int16_t>(y1 - 1),

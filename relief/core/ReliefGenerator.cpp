@@ -40,7 +40,7 @@ bool CreateViewRelief(const TExtentsPair& box, float factor) {
     pitch = w / static_cast<float>(columns - 1);
     const int32_t nr = static_cast<int32_t>(std::ceil(h / pitch)) + 1;
     if (nr > 65534) return false;
-    const float depth = std::max(box.Max.Z, 0.0f);
+    const float depth = std::max(+box.Max.Z, 0.0f);
     const float zStep = depth > 0.03f ? depth / 30000.0f : 0.001f;
     TReliefHeader header;
     BuildReliefHeader(header, static_cast<uint16_t>(nr), static_cast<uint16_t>(columns), 0,
@@ -118,7 +118,7 @@ void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2
     const float span = hi > lo ? static_cast<float>(hi - lo) : 1.0f;
     const float top = h.OriginY + (h.Rows - 1) * h.PitchY;
     const float right = h.OriginX + (h.Columns - 1) * h.PitchX;
-    x1 = std::max(x1, h.OriginX), y1 = std::max(y1, h.OriginY);
+    x1 = std::max(x1, +h.OriginX), y1 = std::max(y1, +h.OriginY);
     x2 = std::min(x2, right), y2 = std::min(y2, top);
     if (x1 > x2 || y1 > y2) return;
     int32_t sx1, sy1, sx2, sy2;
@@ -131,6 +131,8 @@ void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2
     std::vector<uint8_t> raster(sizeof(TRasterHeader) + static_cast<size_t>(width) * 4);
     const TRasterHeader rh{static_cast<uint16_t>(width), 1};
     std::memcpy(raster.data(), &rh, sizeof rh);
+    // Screen coordinates: the whole screen as the view port, the view's edges clip by hand.
+    ResetViewPort();
     std::vector<int32_t> columnOf(width);
     for (int x = 0; x < width; ++x) {
         const float wx = (sx1 + x - View.ViewPort[0]) / View.ViewScaleX + View.ViewOriginX;
@@ -151,6 +153,7 @@ void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2
         }
         DrawRaster32(static_cast<int16_t>(sx1), static_cast<int16_t>(sy), raster.data());
     }
+    ResetViewPort();
 }
 
 void DrawWorkReliefGrey() {

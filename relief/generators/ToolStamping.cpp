@@ -92,31 +92,30 @@ inline float SegmentDistance(const TStamp& s, float x, float y) {
     return std::hypot(x - (s.ax + t * dx), y - (s.ay + t * dy));
 }
 
+// A grid index of a coordinate, held within the int range (far boxes reach beyond it).
+int32_t Cell(double v) {
+    return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
+}
+
 void StampRows(const std::vector<TStamp>& stamps, const TExtentsPair& box, TGeneratorGrid& grid,
                const TProfileCurve& profile, float profileMax, int32_t rowBegin, int32_t rowEnd) {
     const TReliefHeader& h = grid.Header;
     const float reach = profile.Length;
     const float zStep = h.ZStep > 0 ? h.ZStep : 0.001f;
-    const int32_t boxC1 =
-        std::max(0, static_cast<int32_t>(std::ceil((box.Min.X - h.OriginX) / h.PitchX)));
-    const int32_t boxC2 = std::min(
-        grid.Columns - 1, static_cast<int32_t>(std::floor((box.Max.X - h.OriginX) / h.PitchX)));
-    const int32_t boxR1 =
-        std::max(rowBegin, static_cast<int32_t>(std::ceil((box.Min.Y - h.OriginY) / h.PitchY)));
+    const int32_t boxC1 = std::max(0, Cell(std::ceil((box.Min.X - h.OriginX) / h.PitchX)));
+    const int32_t boxC2 =
+        std::min(grid.Columns - 1, Cell(std::floor((box.Max.X - h.OriginX) / h.PitchX)));
+    const int32_t boxR1 = std::max(rowBegin, Cell(std::ceil((box.Min.Y - h.OriginY) / h.PitchY)));
     const int32_t boxR2 =
-        std::min(rowEnd - 1, static_cast<int32_t>(std::floor((box.Max.Y - h.OriginY) / h.PitchY)));
+        std::min(rowEnd - 1, Cell(std::floor((box.Max.Y - h.OriginY) / h.PitchY)));
     if (boxC1 > boxC2 || boxR1 > boxR2) return;
     for (const TStamp& s : stamps) {
         const float x1 = std::min(s.ax, s.bx) - reach, x2 = std::max(s.ax, s.bx) + reach;
         const float y1 = std::min(s.ay, s.by) - reach, y2 = std::max(s.ay, s.by) + reach;
-        const int32_t c1 =
-            std::max(boxC1, static_cast<int32_t>(std::ceil((x1 - h.OriginX) / h.PitchX)));
-        const int32_t c2 =
-            std::min(boxC2, static_cast<int32_t>(std::floor((x2 - h.OriginX) / h.PitchX)));
-        const int32_t r1 =
-            std::max(boxR1, static_cast<int32_t>(std::ceil((y1 - h.OriginY) / h.PitchY)));
-        const int32_t r2 =
-            std::min(boxR2, static_cast<int32_t>(std::floor((y2 - h.OriginY) / h.PitchY)));
+        const int32_t c1 = std::max(boxC1, Cell(std::ceil((x1 - h.OriginX) / h.PitchX)));
+        const int32_t c2 = std::min(boxC2, Cell(std::floor((x2 - h.OriginX) / h.PitchX)));
+        const int32_t r1 = std::max(boxR1, Cell(std::ceil((y1 - h.OriginY) / h.PitchY)));
+        const int32_t r2 = std::min(boxR2, Cell(std::floor((y2 - h.OriginY) / h.PitchY)));
         for (int32_t i = r1; i <= r2; ++i) {
             int16_t* row = grid.Row(i);
             const float y = h.OriginY + i * h.PitchY;

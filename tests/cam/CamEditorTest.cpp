@@ -69,7 +69,7 @@ TEST_F(CamEditor, ObjectsAreReadWithTheirToolsAndRecords) {
     EXPECT_EQ(o[0].LastRecord, 2 + 12 + 5);
     EXPECT_EQ(o[1].Tool.WSt, 2);
     EXPECT_EQ(o[2].FirstRecord, o[1].LastRecord + 2) << "the marker lies between";
-    EXPECT_FLOAT_EQ(o[2].Tool.FrS, 0.5f);
+    EXPECT_FLOAT_EQ(+o[2].Tool.FrS, 0.5f);
     EXPECT_EQ(o[2].Tool.PathKind, PathKindContour);
     EXPECT_EQ(o.size(), 200u);
 }

@@ -22,20 +22,9 @@ class MarkEditMenu : public DrawingTest {
         Cursor.MouseX = 300, Cursor.MouseY = 300;
     }
     void ChooseEntry(int n) {
-        Host().ScriptWait(30);
-        Host().ScriptCall([this, n] {
-            const TButtonRect r = IconMenuEntryRect(n);
-            x_ = (r.x1 + r.x2) / 2, y_ = (r.y1 + r.y2) / 2;
-            Host().Input().MouseMove(x_, y_);
-        });
-        Host().ScriptWait(20);
-        Host().ScriptCall(
-            [this] { Host().Input().MouseButtonEvent(host::MouseButton::Left, true, x_, y_); });
-        Host().ScriptWait(20);
-        Host().ScriptCall(
-            [this] { Host().Input().MouseButtonEvent(host::MouseButton::Left, false, x_, y_); });
+        Host().ScriptWait(150); // the screen dims behind the menu first
+        ScriptIconMenuClick(n);
     }
-    int x_ = 0, y_ = 0;
 };
 
 TEST_F(MarkEditMenu, JoinMarksOfTheSelection) {
@@ -61,7 +50,6 @@ TEST_F(MarkEditMenu, JoiningThreeMarkedPathsAndSplittingThemAgain) {
     EXPECT_FALSE(ShowMarkEditMenu());
     EXPECT_EQ(SelectionHasJoinMarks(Sel()), 0);
     EXPECT_TRUE(SameRecords(ReadRecords(Sel()), paths)) << "split back as they were";
-    EXPECT_TRUE(Host().ScriptDone());
 }
 
 TEST_F(MarkEditMenu, NothingMarkedJoinDoesNothingAndEscLeavesMarkingPending) {

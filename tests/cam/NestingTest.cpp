@@ -42,12 +42,12 @@ TEST(PartTable, PartsAreTheirRecordsBetweenSeparatorsAndShortGroupsJoinTheNext) 
     const int32_t last = BuildPartTable(v, table);
     EXPECT_EQ(last, 2);
     EXPECT_EQ(table[0].State, 1);
-    EXPECT_EQ(table[0].Count, 5);
-    EXPECT_FLOAT_EQ(table[0].Area, 50);
+    EXPECT_EQ(+table[0].Count, 5);
+    EXPECT_FLOAT_EQ(+table[0].Area, 50);
     EXPECT_EQ(table[1].State, 0) << "a group of two records is no part";
     EXPECT_EQ(table[2].State, 1);
-    EXPECT_EQ(table[2].Count, 7);
-    EXPECT_FLOAT_EQ(table[2].Width, 14);
+    EXPECT_EQ(+table[2].Count, 7);
+    EXPECT_FLOAT_EQ(+table[2].Width, 18) << "the two records joined it";
     EXPECT_EQ(v[8].Op, OpLine) << "op 12 is read as a line";
 }
 
@@ -69,7 +69,7 @@ TEST(NestRaster, ThePartGoesLowestThenLeftmostAndNeverIntoTheLastRowOrColumn) {
     // With a search step of 2 the next free column is 4.
     ASSERT_TRUE(FindFreePosition(sheet, part, 2, row, column));
     EXPECT_EQ(column, 4);
-    EXPECT_EQ(ScorePlacement(sheet, part, 0, 3), 5 + 5 + 2 * 4);
+    EXPECT_EQ(ScorePlacement(sheet, part, 0, 3), 5 + 5) << "empty rows count 0";
     // A part as tall as the sheet does not fit: the last row stays free.
     TNestRaster tall;
     ASSERT_TRUE(CreateNestRaster(tall, 0, 0, 1, 6, 1));
@@ -148,13 +148,13 @@ TEST_F(Nesting, FiftyPartsArePlacedOnThePlateWithoutOverlapsKeepingTheirDistance
     for (const auto& p : placed) {
         TExtentsPairH2R b{{1, 1e9f, 1e9f}, {5, -1e9f, -1e9f}};
         for (const TVectorRecord& q : p) {
-            b.Min.X = std::min(b.Min.X, +q.X), b.Min.Y = std::min(b.Min.Y, +q.Y);
-            b.Max.X = std::max(b.Max.X, +q.X), b.Max.Y = std::max(b.Max.Y, +q.Y);
+            b.Min.X = std::min(+b.Min.X, +q.X), b.Min.Y = std::min(+b.Min.Y, +q.Y);
+            b.Max.X = std::max(+b.Max.X, +q.X), b.Max.Y = std::max(+b.Max.Y, +q.Y);
         }
-        EXPECT_GE(b.Min.X, 3 - 1e-3);
-        EXPECT_GE(b.Min.Y, 3 - 1e-3);
-        EXPECT_LE(b.Max.X, 297 + 1e-3);
-        EXPECT_LE(b.Max.Y, 197 + 1e-3);
+        EXPECT_GE(+b.Min.X, 3 - 1e-3);
+        EXPECT_GE(+b.Min.Y, 3 - 1e-3);
+        EXPECT_LE(+b.Max.X, 297 + 1e-3);
+        EXPECT_LE(+b.Max.Y, 197 + 1e-3);
         boxes.push_back(b);
         area += (b.Max.X - b.Min.X) * (b.Max.Y - b.Min.Y);
     }
@@ -245,8 +245,11 @@ TEST_F(Nesting, TheManualArrangementMovesAPartAndKeepsEveryOtherRecord) {
     EXPECT_GT(std::hypot(dx, dy), 10) << "the part moved";
     for (size_t i = 0; i < v.size(); ++i) {
         EXPECT_EQ(after[i].Op, v[i].Op);
-        if (i >= 10) EXPECT_FLOAT_EQ(+after[i].X, v[i].X) << i;
-        if (i >= 1 && i < 10) EXPECT_NEAR(after[i].X - v[i].X, dx, 1e-3) << i;
+        if (i >= 10) {
+            EXPECT_FLOAT_EQ(+after[i].X, +v[i].X) << i;
+        } else if (i >= 1) {
+            EXPECT_NEAR(after[i].X - v[i].X, dx, 1e-3) << i;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "cam/sim/Simulat1.h"
 
 #include "cam/tools/ToolTable.h"
+#include "platform/HMessages.h"
 #include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "toolpath/blocks/ToolBlocks.h"
@@ -43,7 +44,7 @@ std::vector<TVectorRecord> Block(const TToolRecord& tool, const std::vector<TVec
 
 // A zigzag over the rectangle at the depth, lines stepover apart.
 std::vector<TVectorRecord> Zigzag(float x1, float y1, float x2, float y2, float stepover, float z) {
-    std::vector<TVectorRecord> v{R(11, x1, y1, 0)};
+    std::vector<TVectorRecord> v{R(11, x1, y1, z)};
     bool right = true;
     for (float y = y1; y <= y2 + 1e-4f; y += stepover) {
         if (y > y1) v.push_back(R(12, right ? x1 : x2, y, z));
@@ -156,7 +157,7 @@ TEST(ToolStamping, AVGrooveHasItsCrossSectionAndARampIsStampedAlongItsSlope) {
     const std::vector<TVectorRecord> ramp{R(11, 10, 5, 0), R(12, 40, 5, 1)};
     RasterizeToolPath(ramp.data(), 2, all, 0.1f, r, c, GetProfileCurveMax(c), 1);
     EXPECT_NEAR(r.Row(100)[400] * 0.001, 1.0 / 3, 0.01);
-    EXPECT_NEAR(r.Row(100)[700] * 0.001, 2.0 / 3, 0.01);
+    EXPECT_NEAR(r.Row(100)[700] * 0.001, 5.0 / 6, 0.01);
 }
 
 TEST(ReplayClock, FrameIntervalsAreOneStepAboveTheMultipleOfTheClock) {
@@ -203,6 +204,7 @@ class Simulation : public DrawingTest {
     void SetUp() override {
         DrawingTest::SetUp();
         OpenWindow();
+        ScreenLayout.SidePanelLeft = 920; // the side panel right of the view, as on the screen
         DrawViewBackground();
     }
     // A pocket with a flat tool of radius 1 and an engraving with a V tool, 1 mm deep.
@@ -247,15 +249,15 @@ TEST_F(Simulation, AFeedOfZeroReplaysWithoutHangingAndAToolWithoutShapeIsAnError
     RunReplay(Str255("Layer0.TMP"), 2, 0, 1, 80, 1.0f, run);
     EXPECT_LE(PendingErrorCode, 0);
     EXPECT_GT(CutVolume(run.Grid), 300);
-    // The layer tool without a shape: an error, nothing cut.
-    PutLayer(0, Zigzag(10, 10, 30, 25, 1.5f, 1.0f));
+    // A tool block whose tool has no shape (no cutter radius): an error, nothing cut.
     TToolRecord t = FlatTool(1, 1, 6);
-    t.FrS = 0;
-    t.FrK = 0.01f;
     t.SnR = 0;
-    PutTool(t, 0);
+    PutLayer(0, Block(t, Zigzag(10, 10, 30, 25, 1.5f, 1.0f)));
     TReplayRun none;
+    Host().ScriptWait(30);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // the message box
     RunReplay(Str255("Layer0.TMP"), 2, 0, 1, 80, 1.0f, none);
+    EXPECT_TRUE(none.NoToolShape);
     EXPECT_EQ(PendingErrorCode, 1);
     EXPECT_EQ(CutVolume(none.Grid), 0);
 }

@@ -33,17 +33,17 @@ TSplineSection Section(std::initializer_list<std::pair<float, float>> points,
 TEST(SplineSection, AClosedRectangleHasHandlesTowardsTheFourthAndTheSecondCorner) {
     const auto s = Section({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
     // Start handle 2 mm from corner 1 towards corner 4 (0, 10); end handle towards corner 2.
-    EXPECT_NEAR(s.E[0].X, 0, 1e-5);
-    EXPECT_NEAR(s.E[0].Y, 2, 1e-5);
-    EXPECT_NEAR(s.E[s.Handle].X, 2, 1e-5);
-    EXPECT_NEAR(s.E[s.Handle].Y, 0, 1e-5);
+    EXPECT_NEAR(+s.E[0].X, 0, 1e-5);
+    EXPECT_NEAR(+s.E[0].Y, 2, 1e-5);
+    EXPECT_NEAR(+s.E[s.Handle].X, 2, 1e-5);
+    EXPECT_NEAR(+s.E[s.Handle].Y, 0, 1e-5);
 }
 
 TEST(SplineSection, ThreeCollinearPointsPutTheHandleOnTheLineAwayFromPointTwo) {
     const auto s = Section({{0, 0}, {1, 0}, {2, 0}});
-    EXPECT_NEAR(s.E[0].X, -2, 1e-5);
-    EXPECT_NEAR(s.E[0].Y, 0, 1e-5);
-    EXPECT_NEAR(s.E[s.Handle].X, 4, 1e-5);
+    EXPECT_NEAR(+s.E[0].X, -2, 1e-5);
+    EXPECT_NEAR(+s.E[0].Y, 0, 1e-5);
+    EXPECT_NEAR(+s.E[s.Handle].X, 4, 1e-5);
 }
 
 TEST(SplineSection, TheCurvePassesThroughEveryPoint) {
@@ -53,8 +53,8 @@ TEST(SplineSection, TheCurvePassesThroughEveryPoint) {
     EXPECT_EQ(curve[0].Op, 11);
     for (int k = 1; k <= 5; ++k) {
         const auto& p = curve[(k - 1) * 10];
-        EXPECT_NEAR(p.X, s.E[k].X, 1e-3) << k;
-        EXPECT_NEAR(p.Y, s.E[k].Y, 1e-3) << k;
+        EXPECT_NEAR(+p.X, +s.E[k].X, 1e-3) << k;
+        EXPECT_NEAR(+p.Y, +s.E[k].Y, 1e-3) << k;
     }
 }
 
@@ -62,11 +62,11 @@ TEST(SplineSection, SmoothingTurnsFourPointsIntoSixAndThenTen) {
     auto s = Section({{0, 0}, {9, 0}, {9, 9}, {0, 9}});
     ASSERT_TRUE(SmoothSectionPoints(s));
     EXPECT_EQ(s.Handle - 1, 6);
-    EXPECT_NEAR(s.E[2].X, 6, 1e-5) << "2/3 of the first segment";
-    EXPECT_NEAR(s.E[3].X, 9, 1e-5);
-    EXPECT_NEAR(s.E[3].Y, 3, 1e-5) << "1/3 of the second segment";
-    EXPECT_NEAR(s.E[6].X, 0, 1e-5) << "the last point stays";
-    EXPECT_NEAR(s.E[6].Y, 9, 1e-5);
+    EXPECT_NEAR(+s.E[2].X, 6, 1e-5) << "2/3 of the first segment";
+    EXPECT_NEAR(+s.E[3].X, 9, 1e-5);
+    EXPECT_NEAR(+s.E[3].Y, 3, 1e-5) << "1/3 of the second segment";
+    EXPECT_NEAR(+s.E[6].X, 0, 1e-5) << "the last point stays";
+    EXPECT_NEAR(+s.E[6].Y, 9, 1e-5);
     ASSERT_TRUE(SmoothSectionPoints(s));
     EXPECT_EQ(s.Handle - 1, 10);
 }
@@ -122,7 +122,7 @@ TEST_F(SplineEditor, SmoothingThenKeepingThePointsWritesSixPoints) {
     const auto v = ReadRecords("VekAR3.TMP");
     ASSERT_EQ(v.size(), 6u);
     EXPECT_EQ(v[0].Op, 11);
-    EXPECT_NEAR(v[1].X, 16, 1e-4);
+    EXPECT_NEAR(+v[1].X, 16, 1e-4);
 }
 
 TEST_F(SplineEditor, KeepingTheWholePathWritesItUnchangedAndCancelWritesNothing) {

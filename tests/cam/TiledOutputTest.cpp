@@ -20,13 +20,13 @@ TEST(TileGrid, AFiveHundredByFourHundredPlateTakesFourTilesFromTheTopLeft) {
     const float expected[4][2] = {{0, 100}, {290, 100}, {0, -190}, {290, -190}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(tiles[k].Number, k + 1);
-        EXPECT_FLOAT_EQ(tiles[k].X, expected[k][0]);
-        EXPECT_FLOAT_EQ(tiles[k].Y, expected[k][1]);
+        EXPECT_FLOAT_EQ(+tiles[k].X, expected[k][0]);
+        EXPECT_FLOAT_EQ(+tiles[k].Y, expected[k][1]);
     }
     // A damaged corner value tiles as corner 1.
     const auto damaged = TileGrid({300, 300, 10, 10, 0}, Area(0, 0, 500, 400));
     ASSERT_EQ(damaged.size(), 4u);
-    EXPECT_FLOAT_EQ(damaged[1].X, 290);
+    EXPECT_FLOAT_EQ(+damaged[1].X, 290);
 }
 
 TEST(TileGrid, TilesCoverTheWorkAreaWithoutGapsFromEveryCorner) {
@@ -61,8 +61,9 @@ TEST(TileGrid, TilesCoverTheWorkAreaWithoutGapsFromEveryCorner) {
             }
         EXPECT_EQ(uncovered, 0) << "corner " << int(c.s.StartCorner);
         // Neighbours in a row overlap by the set overlap.
-        if (tiles.size() > 1 && tiles[1].Y == tiles[0].Y)
+        if (tiles.size() > 1 && tiles[1].Y == tiles[0].Y) {
             EXPECT_NEAR(std::fabs(tiles[1].X - tiles[0].X), c.s.TileWidth - c.s.OverlapX, 1e-3);
+        }
         for (size_t k = 0; k < tiles.size(); ++k)
             EXPECT_EQ(tiles[k].Number, static_cast<int>(k + 1));
     }
