@@ -1,35 +1,40 @@
 #include "cam/CamServices.h"
 
+#include "cam/camedit/CAMedit.h"
 #include "cam/features/DrillingPatterns.h"
 #include "cam/features/MillingFeatures.h"
+#include "cam/markmenu/MarkEditMenu.h"
+#include "cam/nest/Nesting.h"
 #include "cam/pocket/ClearingPatterns.h"
 #include "cam/pocket/VortexMilling.h"
+#include "cam/sim/Simulation.h"
+#include "cam/spline/SplineEdit.h"
+#include "cam/tiles/TiledOutput.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 
 namespace vumo {
 
 bool MarkChoiceMenu() {
-    ReportFeatureMissing(45);
-    return false;
+    return ShowMarkEditMenu();
 }
 void UnmarkAllCommand() {
-    ReportFeatureMissing(410);
+    UnmarkAll();
 }
 void MarkInLayerCommand() {
-    ReportFeatureMissing(412);
+    MarkInAnyLayer();
 }
 void PathInfoCommand() {
-    ReportFeatureMissing(413);
+    ShowMarkedPathInfo();
 }
 void NestingMenu() {
-    ReportFeatureMissing(648);
+    NestingMenuCommand();
 }
 void SplineEditCommand() {
-    ReportFeatureMissing(649);
+    RunContourSectionEdit();
 }
 void NestingCommand() {
-    ReportFeatureMissing(663);
+    AutoNestCommand();
 }
 void DrillingMenu() {
     DrillingPatternMenu();
@@ -41,16 +46,16 @@ void DrillingCommand(int16_t) {
     StartMillingFeatures();
 }
 void SearchPathsCommand() {
-    ReportFeatureMissing(858);
+    RunCamDataEditor();
 }
 void VortexMillingMenu() {
     VortexMillingCommand();
 }
 void SimulationMenu() {
-    ReportFeatureMissing(1003);
+    SimulationCommand();
 }
 void ExportMaxFieldCommand() {
-    ReportFeatureMissing(3197);
+    RunTiledOutput();
 }
 void RunStampMode(int16_t) {
     ReportFeatureMissing(9929);

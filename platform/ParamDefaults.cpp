@@ -116,7 +116,7 @@ void DefaultDisplay() {
     g.AnsiTextConversion = 1;
     g.Reserved105 = 2;
     g.KeepArcs = 1;
-    g.Reserved116[0] = g.Reserved116[1] = g.Reserved116[2] = 2;
+    g.SimResolution = g.SimStampStep = g.Reserved120 = 2;
     g.ColourScheme = 9;
     WriteGroup(g);
 }

@@ -61,8 +61,14 @@ struct TScreenSettings {
     uint8_t Reserved105;
     int16_t KeepArcs; // 1: imports keep arcs as arcs
     int16_t JobType;  // 0 .. 7: the interface variant the title names
-    uint8_t Reserved110[6];
-    int16_t Reserved116[4];
+    // The machining simulation's options (0 off, 1 on; indices 0 .. 5).
+    int16_t SimTrack;  // draw the cutter track
+    int16_t SimRapids; // animate rapid moves
+    int16_t Reserved114;
+    int16_t SimResolution; // relief resolution ("2D")
+    int16_t SimStampStep;  // stamping step ("3D")
+    int16_t Reserved120;
+    int16_t SimLit; // the relief lit
     int16_t ColourScheme;
 };
 #pragma pack(pop)
@@ -72,7 +78,9 @@ static_assert(
     offsetof(TScreenSettings, SoundMode) == 13 && offsetof(TScreenSettings, WorkArea) == 14 &&
         offsetof(TScreenSettings, WorkAreaGuides) == 32 &&
         offsetof(TScreenSettings, DisplayScheme) == 50 &&
-        offsetof(TScreenSettings, ToolRadius) == 53 &&
+        offsetof(TScreenSettings, SimTrack) == 110 &&
+        offsetof(TScreenSettings, SimResolution) == 116 &&
+        offsetof(TScreenSettings, SimLit) == 122 && offsetof(TScreenSettings, ToolRadius) == 53 &&
         offsetof(TScreenSettings, PickRadius) == 57 &&
         offsetof(TScreenSettings, ReferenceLayer) == 58 &&
         offsetof(TScreenSettings, LayerCount) == 60 && offsetof(TScreenSettings, CrossHair) == 62 &&
