@@ -52,8 +52,5 @@ void SimulationMenu() {
 void ExportMaxFieldCommand() {
     ReportFeatureMissing(3197);
 }
-void RunStampMode(int16_t) {
-    ReportFeatureMissing(9929);
-}
 
 } // namespace vumo
