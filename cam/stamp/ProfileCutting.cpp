@@ -169,7 +169,7 @@ void ProfileFlankPass(std::string_view target, uint8_t side, float c, float dept
         if (r.Op != OpLine && r.Op != OpLine3D) {
             open = false;
             prev = r, havePrev = r.Op == OpMove;
-            prevValue = FlankPassValue(std::max(0.0f, r.Z), c, depth);
+            prevValue = FlankPassValue(std::max(0.0f, +r.Z), c, depth);
             continue;
         }
         const float x = r.Z;

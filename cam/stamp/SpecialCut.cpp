@@ -60,7 +60,7 @@ TChipValues ChipValues(const TCorrectionSettings& s, const TToolRecord& tool, fl
                      : c;
     TChipValues v;
     v.width = static_cast<float>(t * cUsed) + s.value91;
-    v.tipRadius = tool.FrK > 0 ? std::max(0.0f, static_cast<float>(v.width - t * c)) : tool.FrS;
+    v.tipRadius = tool.FrK > 0 ? std::max(0.0f, static_cast<float>(v.width - t * c)) : +tool.FrS;
     return v;
 }
 
@@ -104,8 +104,8 @@ TExtentsPairH2R BoundsFrom(std::string_view file, int32_t first) {
     TExtentsPairH2R e{{0, 1e30f, 1e30f}, {0, -1e30f, -1e30f}};
     for (size_t i = static_cast<size_t>(std::max(0, first)); i < r.size(); ++i) {
         if (r[i].Op < OpLine || r[i].Op > OpLine3D) continue;
-        e.Min.X = std::min(e.Min.X, r[i].X), e.Min.Y = std::min(e.Min.Y, r[i].Y);
-        e.Max.X = std::max(e.Max.X, r[i].X), e.Max.Y = std::max(e.Max.Y, r[i].Y);
+        e.Min.X = std::min(+e.Min.X, +r[i].X), e.Min.Y = std::min(+e.Min.Y, +r[i].Y);
+        e.Max.X = std::max(+e.Max.X, +r[i].X), e.Max.Y = std::max(+e.Max.Y, +r[i].Y);
     }
     if (e.Min.X > e.Max.X) e = TExtentsPairH2R{};
     return e;
@@ -274,7 +274,7 @@ bool EditSpecialCutSettings(TCorrectionSettings& s) {
             s.value77 = std::clamp(items[0].value, 0.001f, 999.999f);
             s.value81 = std::clamp(items[1].value, 0.0f, 79.999f);
             if (s.byte105 == 2)
-                s.value85 = s.value77 / std::max<int16_t>(s.value89, 1);
+                s.value85 = s.value77 / std::max<int16_t>(+s.value89, 1);
             else
                 s.value89 = SpecialCutChipCount(s.value77, s.value85);
             break;

@@ -181,10 +181,10 @@ void BuildStampContours(TExtentsPairH2R& extents) {
         box.Min = TH2RRecord{0, work.lowerLeft.X, work.lowerLeft.Y};
         box.Max = TH2RRecord{0, work.upperRight.X, work.upperRight.Y};
     }
-    box.Min.X = std::min(box.Min.X, work.lowerLeft.X);
-    box.Min.Y = std::min(box.Min.Y, work.lowerLeft.Y);
-    box.Max.X = std::max(box.Max.X, work.upperRight.X);
-    box.Max.Y = std::max(box.Max.Y, work.upperRight.Y);
+    box.Min.X = std::min(+box.Min.X, +work.lowerLeft.X);
+    box.Min.Y = std::min(+box.Min.Y, +work.lowerLeft.Y);
+    box.Max.X = std::max(+box.Max.X, +work.upperRight.X);
+    box.Max.Y = std::max(+box.Max.Y, +work.upperRight.Y);
     extents = box;
     SetWorldWindow(TAreaRect{{0, box.Min.X, box.Min.Y}, {0, box.Max.X, box.Max.Y}});
     DrawDrawingArea();

@@ -52,9 +52,9 @@ void WriteRecords(std::string_view file, const std::vector<TVectorRecord>& recor
 // points that can lie within that length.
 class TPointGrid {
   public:
-    TPointGrid(const TContourPoints& points, float cell) : cell_(std::max(cell, 0.01f)) {
+    TPointGrid(const TSampledPoints& points, float cell) : cell_(std::max(cell, 0.01f)) {
         points.ForEach(
-            [&](const TContourPoint& p) { cells_[Key(Cell(p.X), Cell(p.Y))].push_back(p); });
+            [&](const TSampledPoint& p) { cells_[Key(Cell(p.X), Cell(p.Y))].push_back(p); });
     }
     template <class F> void Near(float x, float y, F f) const {
         const int64_t cx = Cell(x), cy = Cell(y);
@@ -62,7 +62,7 @@ class TPointGrid {
             for (int64_t j = cy - 1; j <= cy + 1; ++j) {
                 const auto at = cells_.find(Key(i, j));
                 if (at == cells_.end()) continue;
-                for (const TContourPoint& p : at->second) f(p);
+                for (const TSampledPoint& p : at->second) f(p);
             }
     }
 
@@ -70,7 +70,7 @@ class TPointGrid {
     int64_t Cell(float v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
     static int64_t Key(int64_t i, int64_t j) { return (i << 32) ^ (j & 0xffffffff); }
     float cell_;
-    std::unordered_map<int64_t, std::vector<TContourPoint>> cells_;
+    std::unordered_map<int64_t, std::vector<TSampledPoint>> cells_;
 };
 
 long Nearest(float v) {
@@ -85,7 +85,7 @@ float SampleAt(const TProfileCurve& c, float index) {
 // The plain rule: the profile at the smallest distance to any contour point.
 float PlainHeight(const TPointGrid& grid, const TProfileCurve& c, float x, float y) {
     float d = 1e30f;
-    grid.Near(x, y, [&](const TContourPoint& p) { d = std::min(d, std::hypot(x - p.X, y - p.Y)); });
+    grid.Near(x, y, [&](const TSampledPoint& p) { d = std::min(d, std::hypot(x - p.X, y - p.Y)); });
     if (d >= c.Length || c.Step <= 0) return c.EndHeight;
     return SampleAt(c, d / c.Step);
 }
@@ -95,7 +95,7 @@ float WeightedHeight(const TPointGrid& grid, const TProfileCurve& c, float x, fl
     const float H = c.EndHeight, L = c.Length;
     float h = H;
     if (c.Step <= 0) return h;
-    grid.Near(x, y, [&](const TContourPoint& p) {
+    grid.Near(x, y, [&](const TSampledPoint& p) {
         const float w = p.W;
         if (!(w > 0)) return;
         const float d = std::hypot(x - p.X, y - p.Y);
@@ -180,8 +180,8 @@ uint8_t JudgeStampProfile(const std::vector<TVectorRecord>& profile, TExtentsPai
         } else if (r.X < startX && state == StampProfileValid) {
             state = StampProfileBackwards;
         }
-        e.Min.X = std::min(e.Min.X, r.X), e.Min.Y = std::min(e.Min.Y, r.Y);
-        e.Max.X = std::max(e.Max.X, r.X), e.Max.Y = std::max(e.Max.Y, r.Y);
+        e.Min.X = std::min(+e.Min.X, +r.X), e.Min.Y = std::min(+e.Min.Y, +r.Y);
+        e.Max.X = std::max(+e.Max.X, +r.X), e.Max.Y = std::max(+e.Max.Y, +r.Y);
         ++points;
     }
     if (points < 2) return StampProfileEmpty;
@@ -283,7 +283,7 @@ uint8_t PrepareStampProfile(TCorrectionSettings& settings, uint8_t mode, const T
     if (state == StampProfileOffOrigin) ShowInfo(GetText(1813, -40) + "\r\n" + GetText(1452, -40));
     if (state == StampProfileEmpty || state == StampProfileOffOrigin) return state;
     const bool ball = tool.FrK > 0;
-    const float radius = ball ? tool.FrK : tool.FrS;
+    const float radius = ball ? +tool.FrK : +tool.FrS;
     const std::vector<TVectorRecord> centre = OffsetProfileForTool(profile, radius, ball);
     WriteRecords(StampFile("VekAR1.TMP").view(), centre);
     const std::vector<TVectorRecord> sampled =
@@ -444,14 +444,14 @@ void HatchStampContours(std::string_view contours, float step) {
 
 void BuildStampProfilePaths(std::string_view output) {
     const TCorrectionSettings s = ReadStampSettings();
-    const float step = std::max(s.value30, 0.01f);
+    const float step = std::max(+s.value30, 0.01f);
     DrawViewBackground();
     const Str255 layerFile = StampFile("VekAR1.TMP");
     RenderLayerTextLines(layerFile.view(), 0);
     if (PendingErrorCode == 100) PendingErrorCode = 0;
     HatchStampContours(layerFile.view(), step);
     if (PendingErrorCode > 1) return;
-    TContourPoints points;
+    TSampledPoints points;
     SampleContourPoints(layerFile.view(), points, 1, step);
     TProfileCurve curve;
     LoadProfileCurve(StampFile(kEngineProfile).view(), curve);
@@ -466,17 +466,17 @@ void BuildStampProfilePaths(std::string_view output) {
         if (m == 3) {
             SampleContourPoints(layerFile.view(), points, f, step);
         } else if (m == 1 || m == 2) {
-            TContourPoints samples;
+            TSampledPoints samples;
             SampleContourPoints(layerFile.view(), samples, 1, step);
             const TPointGrid grid(points, std::max(curve.Length, step));
-            std::vector<TContourPoint> added;
-            samples.ForEach([&](const TContourPoint& p) {
+            std::vector<TSampledPoint> added;
+            samples.ForEach([&](const TSampledPoint& p) {
                 const float h = PlainHeight(grid, curve, p.X, p.Y);
                 const float a = m == 1 ? h * (1 - f) : std::max(0.0f, h - H * f);
-                added.push_back(TContourPoint{p.X, p.Y, 1 - a / H});
+                added.push_back(TSampledPoint{p.X, p.Y, 1 - a / H});
                 DrawWorldBox(0, p.X, p.Y);
             });
-            for (const TContourPoint& p : added) points.Add(p);
+            for (const TSampledPoint& p : added) points.Add(p);
         }
         if (PendingErrorCode == 100) PendingErrorCode = 0;
     }
@@ -497,7 +497,7 @@ void ConvertContoursAlongProfile(std::string_view contours, std::string_view pat
         if (PendingErrorCode > 1) return;
         paths = StampFile("VekH2R1.H2R");
     }
-    TContourPoints points;
+    TSampledPoints points;
     SampleContourPoints(contours, points, 1, step);
     TProfileCurve curve;
     LoadProfileCurve(StampFile(kEngineProfile).view(), curve);

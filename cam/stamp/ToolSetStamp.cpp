@@ -465,8 +465,8 @@ std::vector<TPathBox> IndexPaths(const std::vector<TVectorRecord>& r) {
         } else if (!paths.empty() && r[i].Op >= OpLine && r[i].Op <= OpLine3D) {
             TPathBox& p = paths.back();
             p.last = i;
-            p.xmin = std::min(p.xmin, r[i].X), p.xmax = std::max(p.xmax, r[i].X);
-            p.ymin = std::min(p.ymin, r[i].Y), p.ymax = std::max(p.ymax, r[i].Y);
+            p.xmin = std::min(p.xmin, +r[i].X), p.xmax = std::max(p.xmax, +r[i].X);
+            p.ymin = std::min(p.ymin, +r[i].Y), p.ymax = std::max(p.ymax, +r[i].Y);
         }
     }
     return paths;

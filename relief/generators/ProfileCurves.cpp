@@ -64,7 +64,7 @@ std::vector<TVectorRecord> ReadAnyRecords(std::string_view file, int32_t limit) 
 
 namespace {
 
-float DistanceToSegment(float px, float py, const TContourPoint& a, const TContourPoint& b) {
+float DistanceToSegment(float px, float py, const TSampledPoint& a, const TSampledPoint& b) {
     const double dx = b.X - a.X, dy = b.Y - a.Y;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((px - a.X) * dx + (py - a.Y) * dy) / len2 : 0;
@@ -119,7 +119,7 @@ void BuildProfileCurve(const std::vector<TH2RRecord>& points, TProfileCurve& cur
         return;
     }
     const size_t count = points.size();
-    float length = points.back().X, end = std::max(points.back().Y, 0.001f);
+    float length = points.back().X, end = std::max(+points.back().Y, 0.001f);
     const float step = length / (kProfileSamples - 1);
     size_t i = 1;
     for (int j = 1; j < kProfileSamples; ++j) {
@@ -183,7 +183,7 @@ bool ChooseProfileCurve(Str255& name, int16_t) {
     return true;
 }
 
-bool TContourPoints::Add(const TContourPoint& p) {
+bool TSampledPoints::Add(const TSampledPoint& p) {
     if (Blocks.empty() || Blocks.back().size() >= kContourPointBlock) {
         if (Blocks.size() >= kContourPointBlocks) return false;
         Blocks.emplace_back();
@@ -194,7 +194,7 @@ bool TContourPoints::Add(const TContourPoint& p) {
     return true;
 }
 
-void SamplePathPoints(const std::vector<TVectorRecord>& records, TContourPoints& points, float step,
+void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints& points, float step,
                       float weight) {
     ResultCode = 0;
     if (!(step > 0)) step = 0.01f; // a step of 0 would never reach the end of a segment
@@ -209,7 +209,7 @@ void SamplePathPoints(const std::vector<TVectorRecord>& records, TContourPoints&
                 for (int64_t k = 1; k <= n; ++k) {
                     const float t = static_cast<float>(k) / static_cast<float>(n);
                     if (!points.Add(
-                            TContourPoint{px + (r.X - px) * t, py + (r.Y - py) * t, weight})) {
+                            TSampledPoint{px + (r.X - px) * t, py + (r.Y - py) * t, weight})) {
                         ResultCode = 4;
                         return;
                     }
@@ -220,7 +220,7 @@ void SamplePathPoints(const std::vector<TVectorRecord>& records, TContourPoints&
     }
 }
 
-void SampleContourPoints(std::string_view file, TContourPoints& points, float weight, float step) {
+void SampleContourPoints(std::string_view file, TSampledPoints& points, float weight, float step) {
     if (!FileExistsWild(file)) {
         PendingErrorCode = 100;
         return;
@@ -241,18 +241,18 @@ void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathF
         paths = WorkFile("VekH2R1.H2R");
     }
     // The contour as segments.
-    std::vector<std::pair<TContourPoint, TContourPoint>> segments;
-    std::vector<TContourPoint> corners;
+    std::vector<std::pair<TSampledPoint, TSampledPoint>> segments;
+    std::vector<TSampledPoint> corners;
     {
         const std::vector<TVectorRecord> contour = ReadAnyRecords(contourFile, kMaxSampledRecords);
         bool have = false;
-        TContourPoint prev{0, 0, 1};
+        TSampledPoint prev{0, 0, 1};
         for (const TVectorRecord& r : contour) {
             if (r.Op == OpMove) {
-                prev = TContourPoint{r.X, r.Y, 1}, have = true;
+                prev = TSampledPoint{r.X, r.Y, 1}, have = true;
                 corners.push_back(prev);
             } else if ((r.Op == OpLine || r.Op == OpLine3D) && have) {
-                const TContourPoint p{r.X, r.Y, 1};
+                const TSampledPoint p{r.X, r.Y, 1};
                 if (p.X != prev.X || p.Y != prev.Y) {
                     segments.push_back({prev, p});
                     corners.push_back(p);
@@ -266,7 +266,7 @@ void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathF
     auto height = [&](float x, float y) {
         float d = 1e30f;
         for (const auto& s : segments) d = std::min(d, DistanceToSegment(x, y, s.first, s.second));
-        for (const TContourPoint& c : corners) d = std::min(d, std::hypot(x - c.X, y - c.Y));
+        for (const TSampledPoint& c : corners) d = std::min(d, std::hypot(x - c.X, y - c.Y));
         if (d >= curve.Length || curve.Step <= 0) return curve.EndHeight;
         const long k = static_cast<long>(d / curve.Step);
         return curve.Samples[static_cast<size_t>(std::clamp(k, 0L, long{kProfileSamples - 1}))];

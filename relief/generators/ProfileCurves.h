@@ -47,29 +47,29 @@ void CopyProfileAsPathFile(std::string_view source, std::string_view target);
 bool ChooseProfileCurve(Str255& name, int16_t kind);
 
 // A point of a sampled contour: its position and the weight handed in.
-struct TContourPoint {
+struct TSampledPoint {
     float X, Y, W;
 };
 constexpr int kContourPointBlock = 2000;
 constexpr int kContourPointBlocks = 1000;
 // The points of sampled contours, kept in blocks of 2000.
-struct TContourPoints {
-    std::vector<std::vector<TContourPoint>> Blocks;
+struct TSampledPoints {
+    std::vector<std::vector<TSampledPoint>> Blocks;
     int64_t Count = 0;
-    bool Add(const TContourPoint& p); // false when all blocks are full
+    bool Add(const TSampledPoint& p); // false when all blocks are full
     template <class F> void ForEach(F f) const {
         for (const auto& b : Blocks)
-            for (const TContourPoint& p : b) f(p);
+            for (const TSampledPoint& p : b) f(p);
     }
 };
 // Samples the line segments of the records (moves start paths; the start point of a path is not
 // sampled, its closing line reaches it) at points no farther apart than the step. ResultCode 1 on
 // Esc, 4 when the blocks are full.
-void SamplePathPoints(const std::vector<TVectorRecord>& records, TContourPoints& points, float step,
+void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints& points, float step,
                       float weight);
 // The same on up to 200000 records of a vector file. PendingErrorCode is set when the file
 // cannot be read.
-void SampleContourPoints(std::string_view file, TContourPoints& points, float weight, float step);
+void SampleContourPoints(std::string_view file, TSampledPoints& points, float weight, float step);
 
 // The hatch lines of pathFile (or, with an empty name, of the contours hatched at the step into
 // "VekH2R1.H2R") appended to the output as 3D paths whose heights are the profile of

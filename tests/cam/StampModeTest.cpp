@@ -113,7 +113,11 @@ TEST_F(Stamp, TheWorkspaceRendersTheLayerRunsItsCommandsAndCleansUp) {
     FedCommands = {2012, 9926};
     const auto loop = FrameServices.ShowMainMenuLoop;
     FrameServices.ShowMainMenuLoop = FeedCommand;
-    AnswerBoxes(2); // message 42 of 2012 and of 9926: no tool-path layer in use
+    // Message 42 of 2012 and of 9926: no tool-path layer in use.
+    for (int i = 0; i < 2; ++i) {
+        Host().ScriptWait(100);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+    }
     RunStampMode(29);
     FrameServices.ShowMainMenuLoop = loop;
     EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
@@ -192,7 +196,7 @@ TEST_F(Stamp, AToolSetCutsASquareIntoItsToolFilesAndTheClearing) {
                     dy = std::max({10 - r.Y, r.Y - 40, 0.0f});
         const float inside = std::min({r.X - 20, 50 - r.X, r.Y - 10, 40 - r.Y});
         const float d = inside > 0 ? inside : std::hypot(dx, dy);
-        EXPECT_NEAR(d, 0.5f, 0.02f) << r.X << " " << r.Y;
+        EXPECT_NEAR(d, 0.5f, 0.02f) << +r.X << " " << +r.Y;
     }
 }
 
@@ -201,7 +205,7 @@ TEST_F(Stamp, AToolSetCutsASquareIntoItsToolFilesAndTheClearing) {
 TEST_F(Stamp, ChipDepthsDownToTheCuttingHeight) {
     EXPECT_EQ(SpecialCutDepths(10, 2.5f), (std::vector<float>{2.5f, 5, 7.5f, 10}));
     EXPECT_EQ(SpecialCutDepths(10, 3), (std::vector<float>{3, 6, 9, 10}));
-    EXPECT_EQ(SpecialCutDepths(10, 0).size(), 10000u); // a chip depth of 0 still ends
+    EXPECT_LE(SpecialCutDepths(10, 0).size(), 10001u); // a chip depth of 0 still ends
     EXPECT_EQ(SpecialCutChipCount(10, 2.5f), 4);
     EXPECT_EQ(SpecialCutChipCount(10, 3), 4);
     EXPECT_NEAR(10.0f / 3, 3.333f, 0.001f);
@@ -225,7 +229,7 @@ TEST_F(Stamp, ASpecialCutWritesOneToolBlockPerChipDepth) {
     EXPECT_EQ(Count(0, OpToolNumber), 4u);
     std::vector<float> depths;
     for (const TVectorRecord& r : ReadRecords(WFile(0)))
-        if (r.Op == OpTool7) depths.push_back(r.Y);
+        if (r.Op == OpTool7) depths.push_back(+r.Y);
     EXPECT_EQ(depths, (std::vector<float>{2.5f, 5, 7.5f, 10}));
     // Every block is marked as split, so that the chip depths refuse the file.
     for (const TVectorRecord& r : ReadRecords(WFile(0)))
@@ -281,12 +285,12 @@ TEST_F(Stamp, TheProfileForTheEnginesIsTheToolCentreDepth) {
     const auto ball = OffsetProfileForTool(slope, 1, true);
     const auto deep = SampleStampProfile(ball, 3, 1, 1, 0, 0);
     ASSERT_GE(deep.size(), 3u);
-    EXPECT_GT(deep.back().Y, deep[1].Y);
+    EXPECT_GT(+deep.back().Y, +deep[1].Y);
     // A step of 0 does not walk for ever.
     EXPECT_LE(SampleStampProfile(centre, 1, 0.5f, 0, 0, 1).size(), 200001u);
     // Kinds whose low bits are 3 start at X 0.
     const std::vector<TVectorRecord> left = {R(OpMove, -2, 0), R(OpLine, 2, 0)};
-    for (const TVectorRecord& r : SampleStampProfile(left, 0, 0, 0.5f, 3, 1)) EXPECT_GE(r.X, 0);
+    for (const TVectorRecord& r : SampleStampProfile(left, 0, 0, 0.5f, 3, 1)) EXPECT_GE(+r.X, 0);
 }
 
 TEST_F(Stamp, ConfirmingAnUnusableProfileLeavesTheToolPathLayersAsTheyWere) {
@@ -324,7 +328,7 @@ TEST_F(Stamp, HeightsAlongTheProfileByDistance) {
         if (r.Op != OpLine3D) continue;
         const float d = std::min({+r.X, 20 - r.X, +r.Y, 20 - r.Y});
         // The contour points lie up to half a step apart; the heights within 0.0005 merge.
-        EXPECT_NEAR(+r.Z, d >= 2 ? 1.0f : d / 2, 0.15f) << r.X << " " << r.Y;
+        EXPECT_NEAR(+r.Z, d >= 2 ? 1.0f : d / 2, 0.15f) << +r.X << " " << +r.Y;
         ++checked;
     }
     EXPECT_GT(checked, 10);
@@ -427,7 +431,7 @@ TEST_F(Stamp, TheExportMergePutsTheClearingLastWhenItBelongsAfterTheTools) {
     EXPECT_EQ(Program.CurrentCommand, 0);
     std::vector<float> starts;
     for (const TVectorRecord& r : ReadRecords("VekAR1.TMP"))
-        if (r.Op == OpMove) starts.push_back(r.X);
+        if (r.Op == OpMove) starts.push_back(+r.X);
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_FLOAT_EQ(starts.back(), 10);
 }

@@ -74,7 +74,7 @@ TEST_F(ProfileCurves, ContourPointsNoFartherApartThanTheStep) {
     const std::vector<TVectorRecord> square = {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 10),
                                                R(OpLine, 0, 10), R(OpLine, 0, 0)};
     for (float step : {0.3f, 1.0f, 4.0f}) {
-        TContourPoints pts;
+        TSampledPoints pts;
         SamplePathPoints(square, pts, step, 0.5f);
         ASSERT_GT(pts.Count, 0) << step;
         // Every point of the square lies within step / 2 of a sample.
@@ -82,7 +82,7 @@ TEST_F(ProfileCurves, ContourPointsNoFartherApartThanTheStep) {
             const float x = t <= 10 ? t : t <= 20 ? 10 : t <= 30 ? 30 - t : 0;
             const float y = t <= 10 ? 0 : t <= 20 ? t - 10 : t <= 30 ? 10 : 40 - t;
             float d = 1e9f;
-            pts.ForEach([&](const TContourPoint& p) {
+            pts.ForEach([&](const TSampledPoint& p) {
                 d = std::min(d, std::hypot(p.X - x, p.Y - y));
                 EXPECT_FLOAT_EQ(p.W, 0.5f);
             });
@@ -90,7 +90,7 @@ TEST_F(ProfileCurves, ContourPointsNoFartherApartThanTheStep) {
         }
     }
     // A step of 0 does not sample for ever.
-    TContourPoints pts;
+    TSampledPoints pts;
     SamplePathPoints(square, pts, 0, 1);
     EXPECT_GT(pts.Count, 0);
 }
@@ -109,7 +109,7 @@ TEST_F(ProfileCurves, HatchLinesTakeTheProfileByTheirDistance) {
         if (r.Op != OpLine3D) continue;
         const float d = std::min({+r.X, 20 - r.X, +r.Y, 20 - r.Y});
         const float want = d >= 2 ? 1.0f : d / 2;
-        EXPECT_NEAR(+r.Z, want, 0.02) << r.X << " " << r.Y;
+        EXPECT_NEAR(+r.Z, want, 0.02) << +r.X << " " << +r.Y;
         ++checked;
     }
     EXPECT_GT(checked, 10);

@@ -192,7 +192,7 @@ void AskProjectionTool(bool yesNo, float (&values)[3], uint8_t count, uint8_t& a
         }
         values[0] = tool.Off;
         values[1] = tool.FEt;
-        values[2] = count == 3 ? tool.FrK : 0;
+        values[2] = count == 3 ? +tool.FrK : 0;
     } else {
         count = 0;
     }

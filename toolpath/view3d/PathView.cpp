@@ -80,10 +80,10 @@ struct TMeasureSink final : TPathSink {
             any = true;
             return;
         }
-        e.Min.X = std::min(e.Min.X, x), e.Min.Y = std::min(e.Min.Y, y);
-        e.Min.Z = std::min(e.Min.Z, z);
-        e.Max.X = std::max(e.Max.X, x), e.Max.Y = std::max(e.Max.Y, y);
-        e.Max.Z = std::max(e.Max.Z, z);
+        e.Min.X = std::min(+e.Min.X, x), e.Min.Y = std::min(+e.Min.Y, y);
+        e.Min.Z = std::min(+e.Min.Z, z);
+        e.Max.X = std::max(+e.Max.X, x), e.Max.Y = std::max(+e.Max.Y, y);
+        e.Max.Z = std::max(+e.Max.Z, z);
     }
     void Move(float x, float y, float z) override { Add(x, y, z); }
     void Travel(float x, float y, float z) override { Add(x, y, z); }
@@ -124,7 +124,7 @@ bool WalkPathFile(const TRecordArray& a, float startDepth, uint8_t mode, TPathSi
         bool drawn = true;
         switch (r.Op) {
         case OpLine: {
-            const float z = depth > 0 ? depth : r.Z;
+            const float z = depth > 0 ? depth : +r.Z;
             if (afterMove && havePoint) {
                 if (plunges && !axisMarkers)
                     sink.Line(px, py, z);
@@ -239,7 +239,7 @@ bool DrawPathFileWalls(TPathViewRun& run, int16_t n) {
             continue;
         }
         if (r.Op != OpLine && r.Op != OpLine3D) continue;
-        const float z = r.Op == OpLine ? tool.FEt : r.Z;
+        const float z = r.Op == OpLine ? +tool.FEt : +r.Z;
         if (have) {
             TPoint32 q[4];
             ProjectToScreen(run.projection, px, py, 0, q[0]);
@@ -286,11 +286,11 @@ bool DrawPathFileDepthShaded(TPathViewRun& run, int16_t n, float scale) {
             continue;
         }
         if (r.Op == OpMove) {
-            px = r.X, py = r.Y, pz = depth > 0 ? depth : r.Z, have = true;
+            px = r.X, py = r.Y, pz = depth > 0 ? depth : +r.Z, have = true;
             continue;
         }
         if (r.Op != OpLine && r.Op != OpLine3D) continue;
-        const float z = r.Op == OpLine ? (depth > 0 ? depth : r.Z) : r.Z;
+        const float z = r.Op == OpLine ? (depth > 0 ? depth : +r.Z) : +r.Z;
         if (have) DrawDepthShadedSegment(px, py, pz, r.X, r.Y, z, run.extents.Min.Z, scale);
         px = r.X, py = r.Y, pz = z, have = true;
         if ((i % 5000) == 4999 && CheckEscCancel()) done = false;
@@ -412,9 +412,9 @@ void PickViewWindow() {
     uint8_t accepted = 0;
     InputPointByMouse(corners, accepted);
     if (!accepted) return;
-    SetWorldWindow(
-        TAreaRect{{0, std::min(corners[0].X, corners[1].X), std::min(corners[0].Y, corners[1].Y)},
-                  {0, std::max(corners[0].X, corners[1].X), std::max(corners[0].Y, corners[1].Y)}});
+    SetWorldWindow(TAreaRect{
+        {0, std::min(+corners[0].X, +corners[1].X), std::min(+corners[0].Y, +corners[1].Y)},
+        {0, std::max(+corners[0].X, +corners[1].X), std::max(+corners[0].Y, +corners[1].Y)}});
 }
 
 bool AnyFileWithRecords(const TPathViewRun& run) {
@@ -603,7 +603,7 @@ void DrawObliquePreview(std::string_view file, const TExtentsPair& extents, bool
         if (r.Op == OpMove)
             MoveTo3D(p, r.X, r.Y, 0);
         else if (r.Op == OpLine || r.Op == OpLine3D)
-            LineTo3D(p, r.X, r.Y, r.Op == OpLine3D ? r.Z : 0);
+            LineTo3D(p, r.X, r.Y, r.Op == OpLine3D ? +r.Z : 0);
         if ((i % 5000) == 4999 && CheckEscCancel()) {
             cancelled = true;
             break;
