@@ -23,8 +23,8 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    const std::vector<TH2RRecord> pli = {{135, 7, 2}, {136, 1, 2}, {11, 0, 0}, {10, 1, 0.5f},
-                                         {16, 2, 1}};
+    const std::vector<TH2RRecord> pli = {
+        {135, 7, 2}, {136, 1, 2}, {11, 0, 0}, {10, 1, 0.5f}, {16, 2, 1}};
     const std::vector<TVectorRecord> ro1 = {{11, 0, 0, 0}, {10, 1, 1, 0}, {10, 3, 1.5f, 0}};
     return {{"profile.pli", RecordBytes(pli)}, {"profile.ro1", RecordBytes(ro1)}};
 }
