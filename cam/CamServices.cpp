@@ -57,8 +57,5 @@ void SimulationMenu() {
 void ExportMaxFieldCommand() {
     RunTiledOutput();
 }
-void RunStampMode(int16_t) {
-    ReportFeatureMissing(9929);
-}
 
 } // namespace vumo

@@ -2,6 +2,7 @@
 // have yet say so.
 #pragma once
 
+#include "cam/stamp/StampMode.h"     // RunStampMode: 9929
 #include "cam/tools/ToolBlockEdit.h" // EditLayerToolCommand, EditToolBlocksOfFile: 945, 3099
 #include "cam/tools/ToolEditor.h"    // SelectTool: 944
 #include "cam/tools/ToolLibrary.h"   // ExportToolTable, ImportToolTable: 3095, 3096
@@ -27,6 +28,5 @@ void SearchPathsCommand();             // 858
 void VortexMillingMenu();              // 862
 void SimulationMenu();                 // 1003
 void ExportMaxFieldCommand();          // 3197
-void RunStampMode(int16_t menuGroup);  // 9929
 
 } // namespace vumo

@@ -449,8 +449,10 @@ void KeyActions() {
             MergeSelectionIntoActiveLayer();
         }
         // In the text workspace the first Esc leaves the typing for its menu, a second one
-        // leaves the workspace; in the font editor Esc goes back to the drawing.
-        if (ws == WorkspaceText || ws == WorkspaceTextObjects || ws == WorkspaceFontEditor)
+        // leaves the workspace; in the font editor and in stamp mode Esc goes back to the
+        // drawing.
+        if (ws == WorkspaceText || ws == WorkspaceTextObjects || ws == WorkspaceFontEditor ||
+            ws == WorkspaceStamp)
             SetPending(9998);
         return;
     case '+':

@@ -1,5 +1,7 @@
 #include "toolpath/ToolpathServices.h"
 
+#include "toolpath/view3d/PathProjection.h"
+
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -7,16 +9,8 @@
 
 namespace vumo {
 
-void SetZAboveZeroWarning(uint8_t flag) {
-    auto g3 = ReadGroup<TScreenSettings>();
-    g3.ReliefInvert = flag;
-    WriteGroup(g3);
-}
-
-void ResetPathViewSettings() {}
-bool Show3DPathView(uint8_t) {
-    ReportFeatureMissing(1202);
-    return true;
+void ResetPathViewSettings() {
+    ResetPathProjectionSettings();
 }
 void OptimisePathsCommand() {
     ReportFeatureMissing(8800);

@@ -7,17 +7,16 @@
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "toolpath/milling/LayeredMilling.h"
 #include "toolpath/milling/PathCheck.h"
+#include "toolpath/view3d/PathView.h"
 
 #include <cstdint>
 
 namespace vumo {
 
-void SetZAboveZeroWarning(uint8_t flag);
 void ResetPathViewSettings();
 
-// Commands 1202 and 8800 (83 LayeredMilling, 8801 PathCheckMenu, 8803 CheckPaths and 8804
+// Command 8800 (83 LayeredMilling, 8801 PathCheckMenu, 8803 CheckPaths and 8804
 // CloseContoursCommand in their modules).
-bool Show3DPathView(uint8_t flags);
 void OptimisePathsCommand();
 
 } // namespace vumo

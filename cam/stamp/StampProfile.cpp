@@ -1,0 +1,525 @@
+#include "cam/stamp/StampProfile.h"
+
+#include "cam/stamp/StampFiles.h"
+#include "cam/tools/ToolEditor.h"
+#include "cam/tools/ToolTable.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
+#include "platform/HFields.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
+#include "relief/generators/ProfileCurves.h"
+#include "state/HScreenLayout.h"
+#include "state/LayerState.h"
+#include "state/ProgramState.h"
+#include "toolpath/EngineFiles.h"
+#include "toolpath/PathOptimise.h"
+#include "toolpath/blocks/CorrectionSettings.h"
+#include "toolpath/blocks/ToolBlocks.h"
+#include "toolpath/blocks/WorkingContours.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/VecUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+namespace vumo {
+
+namespace {
+
+constexpr const char* kChosenProfile = "SPVERL.TMP";
+constexpr const char* kEngineProfile = "VekAR12.TMP";
+
+std::vector<TVectorRecord> ReadProfile(std::string_view file) {
+    return ReadAnyRecords(file, kStampProfileRecords);
+}
+
+void WriteRecords(std::string_view file, const std::vector<TVectorRecord>& records) {
+    TGuardedFile<TVectorRecord> f;
+    if (!f.Create(file)) return;
+    f.Write(records.data(), static_cast<int32_t>(records.size()));
+    f.Close();
+}
+
+// Contour points in square cells of the profile length, so that a query looks only at the
+// points that can lie within that length.
+class TPointGrid {
+  public:
+    TPointGrid(const TSampledPoints& points, float cell) : cell_(std::max(cell, 0.01f)) {
+        points.ForEach(
+            [&](const TSampledPoint& p) { cells_[Key(Cell(p.X), Cell(p.Y))].push_back(p); });
+    }
+    template <class F> void Near(float x, float y, F f) const {
+        const int64_t cx = Cell(x), cy = Cell(y);
+        for (int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+                const auto at = cells_.find(Key(i, j));
+                if (at == cells_.end()) continue;
+                for (const TSampledPoint& p : at->second) f(p);
+            }
+    }
+
+  private:
+    int64_t Cell(float v) const { return static_cast<int64_t>(std::floor(v / cell_)); }
+    static int64_t Key(int64_t i, int64_t j) { return (i << 32) ^ (j & 0xffffffff); }
+    float cell_;
+    std::unordered_map<int64_t, std::vector<TSampledPoint>> cells_;
+};
+
+long Nearest(float v) {
+    return std::lround(v);
+}
+
+float SampleAt(const TProfileCurve& c, float index) {
+    const long k = std::clamp(Nearest(index), 0L, long{kProfileSamples - 1});
+    return c.Samples[static_cast<size_t>(k)];
+}
+
+// The plain rule: the profile at the smallest distance to any contour point.
+float PlainHeight(const TPointGrid& grid, const TProfileCurve& c, float x, float y) {
+    float d = 1e30f;
+    grid.Near(x, y, [&](const TSampledPoint& p) { d = std::min(d, std::hypot(x - p.X, y - p.Y)); });
+    if (d >= c.Length || c.Step <= 0) return c.EndHeight;
+    return SampleAt(c, d / c.Step);
+}
+
+// The weighted rule of the profile relief paths.
+float WeightedHeight(const TPointGrid& grid, const TProfileCurve& c, float x, float y) {
+    const float H = c.EndHeight, L = c.Length;
+    float h = H;
+    if (c.Step <= 0) return h;
+    grid.Near(x, y, [&](const TSampledPoint& p) {
+        const float w = p.W;
+        if (!(w > 0)) return;
+        const float d = std::hypot(x - p.X, y - p.Y);
+        if (!(L * w > d)) return;
+        h = std::min(h, SampleAt(c, d / w / c.Step) * w + (1 - w) * H);
+    });
+    return h;
+}
+
+// Writes the 3D records of a hatch file with their heights. every: true keeps every change of
+// height (the weighted rule), false merges changes below 0.0005 (the plain rule).
+void WriteHatchWithHeights(const std::vector<TVectorRecord>& hatch, std::string_view output,
+                           float step, bool weighted, const TPointGrid& grid,
+                           const TProfileCurve& curve) {
+    TGuardedFile<TVectorRecord> out(1000);
+    if (!(FileExistsWild(output) ? out.Append(output) : out.Create(output))) return;
+    SetColour(CurrentLayerColour());
+    auto height = [&](float x, float y) {
+        return weighted ? WeightedHeight(grid, curve, x, y) : PlainHeight(grid, curve, x, y);
+    };
+    const float part = weighted ? step : 1.01f * step;
+    float px = 0, py = 0, last = 0;
+    bool haveLast = false;
+    int32_t count = 0;
+    for (const TVectorRecord& r : hatch) {
+        if (r.Op == OpMove) {
+            const float h = height(r.X, r.Y);
+            out.Put(TVectorRecord{OpMove, r.X, r.Y, 0});
+            out.Put(TVectorRecord{OpLine3D, r.X, r.Y, h});
+            MoveToWorld(r.X, r.Y);
+            px = r.X, py = r.Y, last = h, haveLast = true;
+        } else if (r.Op == OpLine || (!weighted && r.Op == OpLine3D)) {
+            const float dx = r.X - px, dy = r.Y - py;
+            const long n = std::max(0L, Nearest(std::max(std::fabs(dx), std::fabs(dy)) / part));
+            if (weighted) haveLast = false;
+            bool pending = false;
+            float qx = 0, qy = 0;
+            for (long j = 1; j <= n + 1; ++j) {
+                const float t = static_cast<float>(j) / static_cast<float>(n + 1);
+                const float x = px + dx * t, y = py + dy * t, h = height(x, y);
+                const bool same =
+                    haveLast && (weighted ? h == last : std::fabs(h - last) <= 0.0005f);
+                if (same) {
+                    pending = true, qx = x, qy = y;
+                    continue;
+                }
+                if (pending && haveLast) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
+                pending = false;
+                out.Put(TVectorRecord{OpLine3D, x, y, h});
+                LineToWorld(x, y);
+                last = h, haveLast = true;
+            }
+            if (pending) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
+            px = r.X, py = r.Y;
+        } else {
+            continue;
+        }
+        if ((++count % 8) == 0 && CheckEscCancel()) {
+            PendingErrorCode = 1;
+            break;
+        }
+    }
+    out.Close();
+}
+
+} // namespace
+
+uint8_t JudgeStampProfile(const std::vector<TVectorRecord>& profile, TExtentsPairH2R& e) {
+    e = TExtentsPairH2R{};
+    size_t points = 0;
+    bool first = true;
+    uint8_t state = StampProfileValid;
+    float startX = 0, startY = 0;
+    for (size_t i = 0; i < profile.size() && i < kStampProfileRecords; ++i) {
+        const TVectorRecord& r = profile[i];
+        if (r.Op != OpMove && r.Op != OpLine && r.Op != OpLine3D) continue;
+        if (r.Op == OpMove && !first && state == StampProfileValid) state = StampProfileManyPaths;
+        if (first) {
+            startX = r.X, startY = r.Y;
+            e.Min = e.Max = TH2RRecord{0, r.X, r.Y};
+            first = false;
+        } else if (r.X < startX && state == StampProfileValid) {
+            state = StampProfileBackwards;
+        }
+        e.Min.X = std::min(+e.Min.X, +r.X), e.Min.Y = std::min(+e.Min.Y, +r.Y);
+        e.Max.X = std::max(+e.Max.X, +r.X), e.Max.Y = std::max(+e.Max.Y, +r.Y);
+        ++points;
+    }
+    if (points < 2) return StampProfileEmpty;
+    if (std::fabs(startX) > 0.001f || std::fabs(startY) > 0.001f) return StampProfileOffOrigin;
+    return state;
+}
+
+std::vector<TVectorRecord> OffsetProfileForTool(const std::vector<TVectorRecord>& profile,
+                                                float radius, bool ball) {
+    std::vector<TVectorRecord> pts;
+    for (const TVectorRecord& r : profile)
+        if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) pts.push_back(r);
+    if (pts.size() < 2) return pts;
+    const float xmin = pts.front().X, xmax = pts.back().X;
+    const int n = 1000;
+    // Dense points of the profile, so that the envelope sees its segments.
+    std::vector<std::pair<float, float>> dense;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const float dx = pts[i].X - pts[i - 1].X, dy = pts[i].Y - pts[i - 1].Y;
+        const int k =
+            std::max(1, static_cast<int>(std::hypot(dx, dy) / std::max(0.01f, radius / 8)));
+        for (int j = 0; j <= std::min(k, 20000); ++j) {
+            const float t = static_cast<float>(j) / static_cast<float>(k);
+            dense.push_back({pts[i - 1].X + dx * t, pts[i - 1].Y + dy * t});
+        }
+    }
+    std::vector<TVectorRecord> out;
+    const float r = std::max(radius, 0.0f);
+    for (int j = 0; j <= n; ++j) {
+        const float x = xmin + (xmax - xmin) * static_cast<float>(j) / n;
+        float y = -1e30f;
+        for (const auto& [px, py] : dense) {
+            const float d = std::fabs(px - x);
+            if (d > r + 1e-6f) continue;
+            y = std::max(y, ball ? py + std::sqrt(std::max(0.0f, r * r - d * d)) : py + r);
+        }
+        if (y < -1e29f) continue;
+        out.push_back(TVectorRecord{out.empty() ? uint8_t{OpMove} : uint8_t{OpLine}, x, y, 0});
+    }
+    return out;
+}
+
+std::vector<TVectorRecord> SampleStampProfile(const std::vector<TVectorRecord>& centre,
+                                              float profileTop, float radius, float step,
+                                              int32_t kind, uint8_t mode) {
+    std::vector<TVectorRecord> out{TVectorRecord{OpMove, 0, 0, 0}};
+    if (centre.size() < 2) return out;
+    // Resampled evenly in X, at most 5000 points.
+    const float xmin = centre.front().X, xmax = centre.back().X;
+    const float spacing = std::max((xmax - xmin) / 4999, 0.01f);
+    std::vector<std::pair<float, float>> path;
+    size_t i = 1;
+    for (float x = xmin; x <= xmax + 1e-6f && path.size() < 5000; x += spacing) {
+        while (i + 1 < centre.size() && centre[i].X < x) ++i;
+        const TVectorRecord &a = centre[i - 1], &b = centre[i];
+        const float dx = b.X - a.X;
+        const float y = dx != 0 ? a.Y + (b.Y - a.Y) * (x - a.X) / dx : b.Y;
+        path.push_back({x, y});
+    }
+    if ((kind & 3) == 3) {
+        std::vector<std::pair<float, float>> cut;
+        for (size_t k = 0; k < path.size(); ++k) {
+            if (path[k].first >= 0) {
+                if (k > 0 && path[k - 1].first < 0 && cut.empty()) {
+                    const auto &a = path[k - 1], &b = path[k];
+                    const float t = -a.first / (b.first - a.first);
+                    cut.push_back({0, a.second + (b.second - a.second) * t});
+                }
+                cut.push_back(path[k]);
+            }
+        }
+        path = cut;
+    }
+    if (path.size() < 2) return out;
+    // A step of 0 would stay at the start for ever.
+    const float s = std::max(step, 0.001f);
+    const float top = profileTop + radius;
+    double walked = 0, next = mode == 0 ? s : 0;
+    for (size_t k = 1; k < path.size(); ++k) {
+        const auto &a = path[k - 1], &b = path[k];
+        const double len = std::hypot(b.first - a.first, b.second - a.second);
+        while (next <= walked + len && out.size() < 200000) {
+            const double t = len > 0 ? (next - walked) / len : 0;
+            const float x = static_cast<float>(a.first + (b.first - a.first) * t);
+            const float y = static_cast<float>(a.second + (b.second - a.second) * t);
+            out.push_back(TVectorRecord{OpLine, x, top - y, 0});
+            next += s;
+        }
+        walked += len;
+    }
+    return out;
+}
+
+uint8_t PrepareStampProfile(TCorrectionSettings& settings, uint8_t mode, const TToolRecord& tool) {
+    const std::vector<TVectorRecord> profile = ReadProfile(StampFile(kChosenProfile).view());
+    if (profile.size() >= kStampProfileRecords) ShowErrorByNumber(27);
+    TExtentsPairH2R e{};
+    uint8_t state = JudgeStampProfile(profile, e);
+    if (state == StampProfileOffOrigin) ShowInfo(GetText(1813, -40) + "\r\n" + GetText(1452, -40));
+    if (state == StampProfileEmpty || state == StampProfileOffOrigin) return state;
+    const bool ball = tool.FrK > 0;
+    const float radius = ball ? +tool.FrK : +tool.FrS;
+    const std::vector<TVectorRecord> centre = OffsetProfileForTool(profile, radius, ball);
+    WriteRecords(StampFile("VekAR1.TMP").view(), centre);
+    const std::vector<TVectorRecord> sampled =
+        SampleStampProfile(centre, e.Max.Y, radius, settings.value30, settings.value38, mode);
+    WriteRecords(StampFile(kEngineProfile).view(), sampled);
+    if (mode == 0) settings.value42 = e.Max.X - e.Min.X;
+    return state;
+}
+
+bool ConfirmStampProfile(const TCorrectionSettings& settings, uint8_t state, float& flankCosine) {
+    TToolRecord tool{};
+    GetTool(static_cast<int16_t>(StampProfileTool(settings)), tool);
+    if (!CheckToolComplete(tool, 30)) return false;
+    flankCosine = static_cast<float>(std::cos(tool.FWi * std::numbers::pi / 180.0));
+    // An unusable profile leaves the tool-path layers as they were.
+    switch (state) {
+    case StampProfileValid:
+        break;
+    case StampProfileEmpty:
+        ShowErrorByNumber(42);
+        return false;
+    case StampProfileBackwards:
+        ShowErrorByNumber(86);
+        return false;
+    case StampProfileManyPaths:
+        ShowErrorByNumber(87);
+        return false;
+    default:
+        return false;
+    }
+    DeleteWLayerFiles();
+    tool.FEt = 0;
+    TToolBlock block{};
+    FillToolBlock(kProfilePathLayer, tool, block, PathKindStampProfile);
+    TGuardedFile<TVectorRecord> f(kToolBlockHead);
+    if (!f.Create(WLayerFileName(kProfilePathLayer).view())) return false;
+    f.Write(block.Rec, kToolBlockHead);
+    f.Close();
+    return true;
+}
+
+void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mode) {
+    answer = 3;
+    const Str255 chosen = StampFile(kChosenProfile);
+    if (!FileExistsWild(chosen.view())) CreateEmptyFile(chosen.view());
+    if (VectorFileRecordCount(chosen.view()) > 3) OptimizePathPointsDefault(chosen.view(), 0.0001f);
+    DrawCommandBar();
+    TCorrectionSettings s = ReadStampSettings();
+    TToolRecord tool{};
+    uint8_t state = StampProfileEmpty;
+    auto preview = [&] {
+        GetTool(static_cast<int16_t>(StampProfileTool(s)), tool);
+        state = PrepareStampProfile(s, mode, tool);
+    };
+    preview();
+    for (;;) {
+        const Str255 t714 =
+            GetText(714, -30) + " " + FormatFloat(0, 0, static_cast<float>(StampProfileTool(s)));
+        const Str255 t715 = GetText(715, -30) + " " + FormatFloat(0, 3, s.value30);
+        const int entry =
+            mode == 0
+                ? ChooseIconMenuEntry(
+                      GetText(1371, -39), MenuX(), MenuY(),
+                      {{GetText(5700, -39), "OEFFNEN"},
+                       {t714, "Werkzeug"},
+                       {t715, "SpanTiefen"},
+                       {GetText(716, -30) + " " + FormatFloat(0, 0, static_cast<float>(s.value38)),
+                        "Parameter"},
+                       {GetText(1373, -30) + " " + FormatFloat(0, 3, s.value42), "SpanEintWi"},
+                       {GetText(5702, -39), "Parameter"},
+                       {GetText(2594, -39), "OK"}})
+                : ChooseIconMenuEntry(GetText(1372, -39), MenuX(), MenuY(),
+                                      {{GetText(5700, -39), "OEFFNEN"},
+                                       {t714, "Werkzeug"},
+                                       {t715, "SpanTiefen"},
+                                       {GetText(752, -30) + " " + FormatFloat(0, 0, s.pairs46[0]) +
+                                            " / " + FormatFloat(0, 0, s.pairs46[1]),
+                                        "Parameter"},
+                                       {GetText(753, -30) + " " + FormatFloat(0, 0, s.pairs46[2]) +
+                                            " / " + FormatFloat(0, 0, s.pairs46[3]),
+                                        "Parameter"},
+                                       {GetText(754, -30) + " " + FormatFloat(0, 0, s.pairs46[4]) +
+                                            " / " + FormatFloat(0, 0, s.pairs46[5]),
+                                        "Parameter"},
+                                       {GetText(5702, -39), "Parameter"},
+                                       {GetText(2594, -39), "OK"}});
+        const int ok = mode == 0 ? 7 : 8, parameters = ok - 1;
+        if (entry <= 0) return; // cancelled: nothing written
+        if (entry == ok) break;
+        if (entry == parameters) {
+            WriteStampSettings(s);
+            EditCorrectionSettings(0, 1);
+            s = ReadStampSettings();
+            preview();
+            continue;
+        }
+        TDialogItem items[20];
+        uint16_t count = 1;
+        switch (entry) {
+        case 1: {
+            Str255 name("VekAR2.TMP");
+            if (ChooseProfileCurve(name, 3)) {
+                if (!(name.view() == "VekAR2.TMP"))
+                    CopyProfileAsPathFile(name.view(), chosen.view());
+            }
+            preview();
+            continue;
+        }
+        case 2: {
+            int16_t index = static_cast<int16_t>(StampProfileTool(s));
+            if (SelectToolFromTable(index, 199, 0)) SetStampProfileTool(s, index);
+            preview();
+            continue;
+        }
+        case 3:
+            SetDialogItem(items[0], GetText(715, -39), 'S', s.value30, 0.01f, 99.999f, 8, 3);
+            break;
+        default:
+            if (mode == 0 && entry == 4) {
+                SetDialogItem(items[0], GetText(716, -39), 'I', static_cast<float>(s.value38), 0, 7,
+                              4, 0);
+            } else if (mode == 0 && entry == 5) {
+                SetDialogItem(items[0], GetText(1373, -39), 'S', s.value42, 0.01f, 99.999f, 8, 3);
+            } else {
+                const int k = entry - 4; // layer rule 0 .. 2
+                SetDialogItem(items[0], GetText(static_cast<int16_t>(752 + k), -39), 'I',
+                              s.pairs46[2 * k], 0, k == 0 ? 3 : 2, 4, 0);
+                SetDialogItem(items[1], GetText(5701, -39), 'I', s.pairs46[2 * k + 1], 0, 100, 4,
+                              0);
+                count = 2;
+            }
+            break;
+        }
+        ShowParamDialog(GetText(mode == 0 ? 1371 : 1372, -39), items, count);
+        if (items[kDialogResultItem].decimals == EndCancel) continue;
+        if (entry == 3)
+            s.value30 = std::clamp(items[0].value, 0.01f, 99.999f);
+        else if (mode == 0 && entry == 4)
+            s.value38 = std::clamp(static_cast<int32_t>(std::lround(items[0].value)), 0, 7);
+        else if (mode == 0 && entry == 5)
+            s.value42 = std::clamp(items[0].value, 0.01f, 99.999f);
+        else {
+            const int k = entry - 4;
+            s.pairs46[2 * k] =
+                static_cast<uint8_t>(std::clamp(std::lround(items[0].value), 0L, k == 0 ? 3L : 2L));
+            s.pairs46[2 * k + 1] =
+                static_cast<uint8_t>(std::clamp(std::lround(items[1].value), 0L, 100L));
+        }
+        preview();
+    }
+    WriteStampSettings(s);
+    if (ConfirmStampProfile(s, state, flankCosine)) answer = 8;
+}
+
+void HatchStampContours(std::string_view contours, float step) {
+    HatchProfileContours(contours, step, step / 10);
+}
+
+void BuildStampProfilePaths(std::string_view output) {
+    const TCorrectionSettings s = ReadStampSettings();
+    const float step = std::max(+s.value30, 0.01f);
+    DrawViewBackground();
+    const Str255 layerFile = StampFile("VekAR1.TMP");
+    RenderLayerTextLines(layerFile.view(), 0);
+    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    HatchStampContours(layerFile.view(), step);
+    if (PendingErrorCode > 1) return;
+    TSampledPoints points;
+    SampleContourPoints(layerFile.view(), points, 1, step);
+    TProfileCurve curve;
+    LoadProfileCurve(StampFile(kEngineProfile).view(), curve);
+    const float H = curve.EndHeight;
+    for (int k = 1; k <= 3 && PendingErrorCode <= 1; ++k) {
+        const uint8_t m = s.pairs46[2 * (k - 1)], percent = s.pairs46[2 * (k - 1) + 1];
+        if (!m || !percent) continue;
+        const float f = percent / 100.0f;
+        if (std::fabs(f) < 0.01f) continue;
+        RenderLayerTextLines(layerFile.view(), static_cast<int16_t>(k));
+        if (PendingErrorCode == 100) PendingErrorCode = 0;
+        if (m == 3) {
+            SampleContourPoints(layerFile.view(), points, f, step);
+        } else if (m == 1 || m == 2) {
+            TSampledPoints samples;
+            SampleContourPoints(layerFile.view(), samples, 1, step);
+            const TPointGrid grid(points, std::max(curve.Length, step));
+            std::vector<TSampledPoint> added;
+            samples.ForEach([&](const TSampledPoint& p) {
+                const float h = PlainHeight(grid, curve, p.X, p.Y);
+                const float a = m == 1 ? h * (1 - f) : std::max(0.0f, h - H * f);
+                added.push_back(TSampledPoint{p.X, p.Y, 1 - a / H});
+                DrawWorldBox(0, p.X, p.Y);
+            });
+            for (const TSampledPoint& p : added) points.Add(p);
+        }
+        if (PendingErrorCode == 100) PendingErrorCode = 0;
+    }
+    if (PendingErrorCode > 1) return;
+    const TPointGrid grid(points, std::max(curve.Length, step));
+    WriteHatchWithHeights(ReadAnyRecords(StampFile("VekH2R1.H2R").view(), INT32_MAX), output, step,
+                          true, grid, curve);
+}
+
+void ConvertContoursAlongProfile(std::string_view contours, std::string_view pathFile,
+                                 std::string_view output, float step) {
+    DrawCommandBar();
+    PendingErrorCode = 0;
+    step = std::max(step, 0.001f); // the cut of a segment divides by it
+    Str255 paths(pathFile);
+    if (paths.Length() == 0) {
+        HatchStampContours(contours, step);
+        if (PendingErrorCode > 1) return;
+        paths = StampFile("VekH2R1.H2R");
+    }
+    TSampledPoints points;
+    SampleContourPoints(contours, points, 1, step);
+    TProfileCurve curve;
+    LoadProfileCurve(StampFile(kEngineProfile).view(), curve);
+    const TPointGrid grid(points, std::max(curve.Length, step));
+    WriteHatchWithHeights(ReadAnyRecords(paths.view(), INT32_MAX), output, step, false, grid,
+                          curve);
+}
+
+void RunStampProfile() {
+    if (!StampContoursPresent()) {
+        ShowErrorByNumber(42);
+        return;
+    }
+    PendingErrorCode = 0;
+    uint8_t answer = 0;
+    float flankCosine = 1;
+    EditStampProfileParameters(answer, flankCosine, 1);
+    if (answer == 3) return;
+    StartWorkTimer();
+    PendingErrorCode = 0;
+    BuildStampProfilePaths(WLayerFileName(kProfilePathLayer).view());
+    ShowWorkTime();
+}
+
+} // namespace vumo

@@ -1,0 +1,315 @@
+#include "relief/generators/ProfileCurves.h"
+
+#include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
+#include "platform/HDialogs.h"
+#include "platform/HMessages.h"
+#include "state/ProgramState.h"
+#include "toolpath/EngineFiles.h"
+#include "toolpath/hatch/HatchEngine.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/VecStatus.h"
+#include "vectordata/VecUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace vumo {
+
+namespace {
+
+constexpr int32_t kMaxSampledRecords = 200000;
+
+std::string Extension(std::string_view file) {
+    const size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    std::string e(file.substr(dot));
+    for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return e;
+}
+
+bool IsPointFile(std::string_view file) {
+    const std::string e = Extension(file);
+    return e == ".H2R" || e == ".PLI";
+}
+
+bool IsRecordFile(std::string_view file) {
+    const std::string e = Extension(file);
+    return e == ".RO1" || e == ".TMP";
+}
+
+} // namespace
+
+std::vector<TVectorRecord> ReadAnyRecords(std::string_view file, int32_t limit) {
+    std::vector<TVectorRecord> out;
+    if (!FileExistsWild(file)) return out;
+    if (IsPointFile(file)) {
+        TGuardedFile<TH2RRecord> f;
+        if (!f.Open(file, 0)) return out;
+        std::vector<TH2RRecord> buf(static_cast<size_t>(std::clamp(f.Size(), 0, limit)));
+        buf.resize(
+            static_cast<size_t>(std::max(0, f.Read(buf.data(), static_cast<int32_t>(buf.size())))));
+        for (const TH2RRecord& r : buf) out.push_back(TVectorRecord{r.Op, r.X, r.Y, 0});
+        return out;
+    }
+    TGuardedFile<TVectorRecord> f;
+    if (!f.Open(file, 0)) return out;
+    out.resize(static_cast<size_t>(std::clamp(f.Size(), 0, limit)));
+    out.resize(
+        static_cast<size_t>(std::max(0, f.Read(out.data(), static_cast<int32_t>(out.size())))));
+    return out;
+}
+
+namespace {
+
+float DistanceToSegment(float px, float py, const TSampledPoint& a, const TSampledPoint& b) {
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - a.X) * dx + (py - a.Y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double qx = a.X + t * dx - px, qy = a.Y + t * dy - py;
+    return static_cast<float>(std::sqrt(qx * qx + qy * qy));
+}
+
+} // namespace
+
+bool HatchProfileContours(std::string_view contours, float step, float clearance) {
+    if (VectorFileRecordCount(contours) < 4) return false;
+    const Str255 h2r0 = WorkFile("VekH2R0.H2R"), h2r1 = WorkFile("VekH2R1.H2R");
+    VectorFileToH2RFile(contours, h2r0.view(), false);
+    THatchParams params{};
+    params.Spacing = step;
+    params.Clearance = clearance;
+    params.OwnExtents = 1;
+    params.Connect = 1;
+    uint8_t err = 0;
+    HatchFill(h2r0.view(), h2r1.view(), -1, params, err);
+    if (err) {
+        PendingErrorCode = err + 20;
+        return false;
+    }
+    return true;
+}
+
+bool IsProfileHeaderOp(uint8_t op) {
+    return op >= 135 && op <= 139;
+}
+
+std::vector<TH2RRecord> ReadProfilePoints(std::string_view file) {
+    std::vector<TH2RRecord> points;
+    if (!IsPointFile(file) && !IsRecordFile(file)) return points;
+    const std::vector<TVectorRecord> records = ReadAnyRecords(file, kProfileFilePoints);
+    const bool pointFile = IsPointFile(file);
+    bool leading = true;
+    for (const TVectorRecord& r : records) {
+        if (IsProfileHeaderOp(r.Op) && (!pointFile || leading)) continue;
+        leading = false;
+        points.push_back(TH2RRecord{r.Op, r.X, r.Y});
+    }
+    return points;
+}
+
+void BuildProfileCurve(const std::vector<TH2RRecord>& points, TProfileCurve& curve,
+                       float lengthScale, float heightScale) {
+    curve = TProfileCurve{};
+    if (points.empty()) {
+        curve.Length = 0, curve.Step = 1, curve.EndHeight = 0.001f;
+        return;
+    }
+    const size_t count = points.size();
+    float length = points.back().X, end = std::max(+points.back().Y, 0.001f);
+    const float step = length / (kProfileSamples - 1);
+    size_t i = 1;
+    for (int j = 1; j < kProfileSamples; ++j) {
+        const float x = static_cast<float>(j) * step;
+        while (i < count && x > points[i].X) ++i;
+        if (i >= count) {
+            curve.Samples[j] = end * heightScale;
+        } else {
+            const TH2RRecord &p = points[i - 1], &q = points[i];
+            const float dx = q.X - p.X;
+            curve.Samples[j] = heightScale * (dx != 0 ? q.Y - (q.Y - p.Y) * (q.X - x) / dx : q.Y);
+        }
+    }
+    curve.Samples[0] = curve.Samples[1];
+    curve.Length = length * lengthScale;
+    curve.Step = step * lengthScale;
+    curve.EndHeight = end * heightScale;
+}
+
+void LoadProfileCurve(std::string_view file, TProfileCurve& curve) {
+    BuildProfileCurve(ReadProfilePoints(file), curve);
+}
+
+float ProfileHeightAt(const TProfileCurve& curve, float distance) {
+    if (distance >= curve.Length || curve.Step <= 0) return curve.EndHeight;
+    const long k = std::lround(distance / curve.Step);
+    return curve.Samples[static_cast<size_t>(std::clamp(k, 0L, long{kProfileSamples - 1}))];
+}
+
+void CopyProfileAsPathFile(std::string_view source, std::string_view target) {
+    if (!IsRecordFile(target)) {
+        CreateEmptyFile(target);
+        ShowInfo(Str255("Falscher Suffix f\xfcr Spiegelverlauf!"));
+        return;
+    }
+    const std::vector<TVectorRecord> records = ReadAnyRecords(source, kProfileFilePoints);
+    std::vector<TVectorRecord> out;
+    const bool pointFile = IsPointFile(source);
+    bool leading = true;
+    for (TVectorRecord r : records) {
+        if (IsProfileHeaderOp(r.Op) && (pointFile || leading)) continue;
+        leading = false;
+        if (pointFile) {
+            if (r.Op == OpBezierEnd) r.Op = OpLine;
+            r.Z = 0;
+        }
+        out.push_back(r);
+    }
+    TGuardedFile<TVectorRecord> f;
+    if (!f.Create(target)) return;
+    f.Write(out.data(), static_cast<int32_t>(out.size()));
+    f.Close();
+}
+
+bool ChooseProfileCurve(Str255& name, int16_t) {
+    Str255 path;
+    if (!FrameServices.ChooseFile) return false;
+    FrameServices.ChooseFile(Program.WorkFolder + "PROJECT\\", Str255(".PLI"), 5, 0, path);
+    if (path.Length() == 0) return false;
+    name = path;
+    return true;
+}
+
+bool TSampledPoints::Add(const TSampledPoint& p) {
+    if (Blocks.empty() || Blocks.back().size() >= kContourPointBlock) {
+        if (Blocks.size() >= kContourPointBlocks) return false;
+        Blocks.emplace_back();
+        Blocks.back().reserve(kContourPointBlock);
+    }
+    Blocks.back().push_back(p);
+    ++Count;
+    return true;
+}
+
+void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints& points, float step,
+                      float weight) {
+    ResultCode = 0;
+    if (!(step > 0)) step = 0.01f; // a step of 0 would never reach the end of a segment
+    bool have = false;
+    float px = 0, py = 0;
+    for (const TVectorRecord& r : records) {
+        const bool line = (r.Op == OpLine && r.Z > kJoinedPathZ) || r.Op == OpLine3D;
+        if (line && have) {
+            const float dx = std::fabs(r.X - px), dy = std::fabs(r.Y - py);
+            if (dx + dy > 0) {
+                const int64_t n = static_cast<int64_t>(std::max(dx, dy) / step) + 1;
+                for (int64_t k = 1; k <= n; ++k) {
+                    const float t = static_cast<float>(k) / static_cast<float>(n);
+                    if (!points.Add(
+                            TSampledPoint{px + (r.X - px) * t, py + (r.Y - py) * t, weight})) {
+                        ResultCode = 4;
+                        return;
+                    }
+                }
+            }
+        }
+        px = r.X, py = r.Y, have = true;
+    }
+}
+
+void SampleContourPoints(std::string_view file, TSampledPoints& points, float weight, float step) {
+    if (!FileExistsWild(file)) {
+        PendingErrorCode = 100;
+        return;
+    }
+    const std::vector<TVectorRecord> records = ReadAnyRecords(file, kMaxSampledRecords);
+    SamplePathPoints(records, points, step, weight);
+    if (ResultCode == 4) PendingErrorCode = 101;
+}
+
+void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathFile,
+                            std::string_view outputFile, float scale, float step) {
+    PendingErrorCode = 0;
+    if (!(step > 0.001f)) step = 0.001f; // the cut into parts divides by it
+    if (!(scale > 0)) scale = 1;
+    Str255 paths(pathFile);
+    if (paths.Length() == 0) {
+        if (!HatchProfileContours(contourFile, step, step * 0.1f)) return;
+        paths = WorkFile("VekH2R1.H2R");
+    }
+    // The contour as segments.
+    std::vector<std::pair<TSampledPoint, TSampledPoint>> segments;
+    std::vector<TSampledPoint> corners;
+    {
+        const std::vector<TVectorRecord> contour = ReadAnyRecords(contourFile, kMaxSampledRecords);
+        bool have = false;
+        TSampledPoint prev{0, 0, 1};
+        for (const TVectorRecord& r : contour) {
+            if (r.Op == OpMove) {
+                prev = TSampledPoint{r.X, r.Y, 1}, have = true;
+                corners.push_back(prev);
+            } else if ((r.Op == OpLine || r.Op == OpLine3D) && have) {
+                const TSampledPoint p{r.X, r.Y, 1};
+                if (p.X != prev.X || p.Y != prev.Y) {
+                    segments.push_back({prev, p});
+                    corners.push_back(p);
+                }
+                prev = p;
+            }
+        }
+    }
+    TProfileCurve curve;
+    LoadProfileCurve(WorkFile("VekAR12.TMP").view(), curve);
+    auto height = [&](float x, float y) {
+        float d = 1e30f;
+        for (const auto& s : segments) d = std::min(d, DistanceToSegment(x, y, s.first, s.second));
+        for (const TSampledPoint& c : corners) d = std::min(d, std::hypot(x - c.X, y - c.Y));
+        if (d >= curve.Length || curve.Step <= 0) return curve.EndHeight;
+        const long k = static_cast<long>(d / curve.Step);
+        return curve.Samples[static_cast<size_t>(std::clamp(k, 0L, long{kProfileSamples - 1}))];
+    };
+
+    TGuardedFile<TVectorRecord> out(500);
+    if (!(FileExistsWild(outputFile) ? out.Append(outputFile) : out.Create(outputFile))) return;
+    const std::vector<TVectorRecord> records = ReadAnyRecords(paths.view(), INT32_MAX);
+    float px = 0, py = 0, pz = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const TVectorRecord& r = records[i];
+        if (r.Op == OpMove) {
+            out.Put(TVectorRecord{OpMove, r.X, r.Y, 0});
+            out.Put(TVectorRecord{OpLine3D, r.X, r.Y, height(r.X, r.Y)});
+            px = r.X, py = r.Y, pz = r.Z;
+            continue;
+        }
+        if (r.Op != OpLine && r.Op != OpLine3D) continue;
+        const float part = r.Z == pz ? 1.01f * step * scale : 1.01f * step / 2;
+        const float dx = r.X - px, dy = r.Y - py;
+        const int64_t k = static_cast<int64_t>(std::max(std::fabs(dx), std::fabs(dy)) / part);
+        bool haveLast = false, pending = false;
+        float last = 0, qx = 0, qy = 0;
+        for (int64_t j = 1; j <= k + 1; ++j) {
+            const float t = static_cast<float>(j) / static_cast<float>(k + 1);
+            const float x = px + dx * t, y = py + dy * t, h = height(x, y);
+            if (haveLast && h == last) {
+                pending = true, qx = x, qy = y;
+                continue;
+            }
+            if (pending) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
+            pending = false;
+            out.Put(TVectorRecord{OpLine3D, x, y, h});
+            last = h, haveLast = true;
+        }
+        if (pending) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
+        px = r.X, py = r.Y, pz = r.Z;
+        if ((i & 63) == 0 && CheckEscCancel()) {
+            PendingErrorCode = 1;
+            break;
+        }
+    }
+    out.Close();
+}
+
+} // namespace vumo

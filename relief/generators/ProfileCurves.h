@@ -1,0 +1,80 @@
+// Profile curves: a profile file (heights over the distance from a contour) read into 2000 evenly
+// spaced height samples; profile files copied into path files; the profile chooser's file choice;
+// the contours of a file sampled into a point list; and hatch lines inside contours turned into
+// 3D paths whose heights follow the profile by their distance from the contours.
+#pragma once
+
+#include "state/ShortString.h"
+#include "state/VecRecords.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+constexpr int kProfileSamples = 2000;
+constexpr int kProfileFilePoints = 2000;
+
+struct TProfileCurve {
+    float Length = 0; // X of the last point (mm)
+    float Step = 1;   // Length / 1999
+    float EndHeight = 0.001f;
+    std::array<float, kProfileSamples> Samples{};
+};
+
+// Up to `limit` records of a 13-byte or (".H2R", ".PLI") 9-byte file as vector records.
+std::vector<TVectorRecord> ReadAnyRecords(std::string_view file, int32_t limit);
+// The contours hatched into "VekH2R1.H2R" (through "VekH2R0.H2R") with connected lines at the
+// spacing; false for fewer than 4 records or a hatch error n (PendingErrorCode n + 20).
+bool HatchProfileContours(std::string_view contours, float step, float clearance);
+
+// The tool and header records that the profile readers skip.
+bool IsProfileHeaderOp(uint8_t op);
+// The profile points (op, X, Y) of a ".RO1", ".TMP", ".H2R" or ".PLI" file, at most 2000.
+std::vector<TH2RRecord> ReadProfilePoints(std::string_view file);
+void BuildProfileCurve(const std::vector<TH2RRecord>& points, TProfileCurve& curve,
+                       float lengthScale = 1, float heightScale = 1);
+void LoadProfileCurve(std::string_view file, TProfileCurve& curve);
+// The height of the profile at a distance: the sample nearest to it, the end height beyond it.
+float ProfileHeightAt(const TProfileCurve& curve, float distance);
+
+// A profile file as a 13-byte path file (".TMP" or ".RO1" targets only).
+void CopyProfileAsPathFile(std::string_view source, std::string_view target);
+// The profile chooser: the profile file is chosen in the "PROJECT" folder; the name changes only
+// when one was chosen. True when a file was chosen.
+bool ChooseProfileCurve(Str255& name, int16_t kind);
+
+// A point of a sampled contour: its position and the weight handed in.
+struct TSampledPoint {
+    float X, Y, W;
+};
+constexpr int kContourPointBlock = 2000;
+constexpr int kContourPointBlocks = 1000;
+// The points of sampled contours, kept in blocks of 2000.
+struct TSampledPoints {
+    std::vector<std::vector<TSampledPoint>> Blocks;
+    int64_t Count = 0;
+    bool Add(const TSampledPoint& p); // false when all blocks are full
+    template <class F> void ForEach(F f) const {
+        for (const auto& b : Blocks)
+            for (const TSampledPoint& p : b) f(p);
+    }
+};
+// Samples the line segments of the records (moves start paths; the start point of a path is not
+// sampled, its closing line reaches it) at points no farther apart than the step. ResultCode 1 on
+// Esc, 4 when the blocks are full.
+void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints& points, float step,
+                      float weight);
+// The same on up to 200000 records of a vector file. PendingErrorCode is set when the file
+// cannot be read.
+void SampleContourPoints(std::string_view file, TSampledPoints& points, float weight, float step);
+
+// The hatch lines of pathFile (or, with an empty name, of the contours hatched at the step into
+// "VekH2R1.H2R") appended to the output as 3D paths whose heights are the profile of
+// "VekAR12.TMP" at their distance from the contours; a run of equal heights is one line.
+void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathFile,
+                            std::string_view outputFile, float scale, float step);
+
+} // namespace vumo

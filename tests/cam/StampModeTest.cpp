@@ -1,0 +1,440 @@
+// Stamp mode: its commands reached from its tables; the stamp contour count; the attempts of
+// the tool-set clearing (coarser settings after a failure, none after a cancel) and a real run on
+// a square; the chip depths of the special cut and a real run; the stamp profile (its states, the
+// profile for the engines, an unusable profile that leaves the tool-path layers alone); the
+// profile heights by distance; the flank pass values and profile segments with their guards;
+// the groups of paths by cells; and the export merge with the clearing file last.
+#include "tests/vectordata/DrawingFixture.h"
+
+#include "cam/stamp/ProfileCutting.h"
+#include "cam/stamp/SpecialCut.h"
+#include "cam/stamp/StampFiles.h"
+#include "cam/stamp/StampMode.h"
+#include "cam/stamp/StampProfile.h"
+#include "cam/stamp/ToolSetStamp.h"
+#include "cam/tools/ToolTable.h"
+#include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
+#include "platform/ParamDefaults.h"
+#include "state/ProgramState.h"
+#include "state/VumoPar.h"
+#include "toolpath/blocks/ToolBlocks.h"
+#include "toolpath/milling/MultiToolClearing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vumo::test {
+namespace {
+
+class Stamp : public DrawingTest {
+  protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        SetDefaultParams();
+        for (int n = 0; n < 16; ++n) DeleteFileIfExists(WLayerFileName(n).view());
+    }
+    static std::string WFile(int n) { return "WLayer" + std::to_string(n) + ".TMP"; }
+    static std::vector<TVectorRecord> Square(float x, float y, float s) {
+        return {R(OpMove, x, y), R(OpLine, x + s, y), R(OpLine, x + s, y + s), R(OpLine, x, y + s),
+                R(OpLine, x, y)};
+    }
+    static std::vector<TVectorRecord>
+    Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
+        std::vector<TVectorRecord> out;
+        for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    }
+    // A flat end mill of the radius with a cutting depth, in table entry k.
+    static void Tool(int16_t k, float tip, float depth, float flank = 0) {
+        TToolRecord t{};
+        InitToolRecord(t, 3);
+        t.WSt = static_cast<uint16_t>(k + 1);
+        t.FrS = tip;
+        t.SnR = tip;
+        t.FEt = depth;
+        t.FWi = flank;
+        t.FrK = 0;
+        t.VXY = 1, t.EVZ = 1, t.Spd = 10000;
+        PutTool(t, k);
+    }
+    size_t Lines(int n) {
+        size_t k = 0;
+        for (const TVectorRecord& r : ReadRecords(WFile(n)))
+            if (r.Op == OpLine || r.Op == OpLine3D) ++k;
+        return k;
+    }
+    size_t Count(int n, uint8_t op) {
+        size_t k = 0;
+        for (const TVectorRecord& r : ReadRecords(WFile(n))) k += r.Op == op;
+        return k;
+    }
+    std::string Journal() { return ReadFile("MENUREC.TXT"); }
+};
+
+// ---- Commands -----------------------------------------------------------------------------
+
+TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
+    WriteRecords("VekARH0.TMP", Square(10, 10, 20));
+    const auto commands = StampCommands();
+    for (uint16_t c : {2004, 2005, 2006, 2010, 2011, 2012, 2013, 2023, 9926, 1108, 1201, 1202})
+        EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
+    // The operations, the tool slots and the export with Esc at hand for whatever they ask.
+    for (uint16_t c : {2005, 2010, 2011, 2013, 2023, 9926, 2012, 1108}) {
+        for (int i = 0; i < 6; ++i) {
+            Host().ScriptWait(40);
+            Host().ScriptKey(Key(host::VkEscape, 1));
+        }
+        bool ended = true;
+        try {
+            EXPECT_TRUE(RunStampCommand(c)) << c;
+        } catch (const host::ScriptExhausted&) {
+            ended = false;
+        }
+        Host().ClearScript();
+        EXPECT_TRUE(ended) << "command " << c << " waits for more than Esc";
+        PendingErrorCode = 0;
+        EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos) << c;
+    }
+    EXPECT_FALSE(RunStampCommand(100)); // not a stamp command: nothing happens
+}
+
+// The workspace loop, fed by a menu loop that hands over one command after the other.
+std::vector<uint16_t> FedCommands;
+void FeedCommand() {
+    Program.CurrentCommand = FedCommands.empty() ? 9998 : FedCommands.front();
+    if (!FedCommands.empty()) FedCommands.erase(FedCommands.begin());
+}
+
+TEST_F(Stamp, TheWorkspaceRendersTheLayerRunsItsCommandsAndCleansUp) {
+    PutLayer(0, Join({Square(10, 10, 20), {R(OpMove, 50, 10), R(OpLine, 60, 10)}}));
+    WriteRecords("VekAR1.TMP", Square(0, 0, 1));
+    FedCommands = {2012, 9926};
+    const auto loop = FrameServices.ShowMainMenuLoop;
+    FrameServices.ShowMainMenuLoop = FeedCommand;
+    // Message 42 of 2012 and of 9926: no tool-path layer in use.
+    for (int i = 0; i < 2; ++i) {
+        Host().ScriptWait(100);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+    }
+    RunStampMode(29);
+    FrameServices.ShowMainMenuLoop = loop;
+    EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
+    EXPECT_FALSE(Exists("VekARH0.TMP"));
+    EXPECT_TRUE(ReadRecords("VekAR1.TMP").empty());
+    EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos);
+}
+
+TEST_F(Stamp, TheContourCountJudgesTheLastContourToo) {
+    WriteRecords("L.TMP",
+                 Join({Square(0, 0, 5), {R(OpMove, 10, 0), R(OpLine, 12, 0), R(OpLine, 12, 3)}}));
+    const TStampContourCount n = CountStampContours(Path("L.TMP").string());
+    EXPECT_EQ(n.records, 8);
+    EXPECT_EQ(n.closed, 1);
+    EXPECT_EQ(n.open, 1);
+}
+
+// ---- Tool-set clearing ----------------------------------------------------------------------
+
+TEST_F(Stamp, OnlyARealFailureBringsCoarserAttempts) {
+    struct Case {
+        int16_t code;
+        int attempts;
+    };
+    for (const Case k : {Case{0, 1}, Case{1, 1}, Case{102, 3}, Case{53, 3}}) {
+        TCorrectionSettings s = ReadStampSettings();
+        s.PN = 5, s.UeO = 30, s.A2 = 40, s.A3 = 40;
+        std::vector<TCorrectionSettings> seen;
+        const int made = RunToolSetAttempts(s, [&](const TCorrectionSettings& a, int) {
+            seen.push_back(a);
+            PendingErrorCode = k.code;
+        });
+        EXPECT_EQ(made, k.attempts) << k.code;
+        ASSERT_EQ(seen.size(), static_cast<size_t>(k.attempts));
+        if (k.attempts == 3) {
+            EXPECT_EQ(seen[1].PN, 2);
+            EXPECT_FLOAT_EQ(seen[1].A3, 15);
+            EXPECT_FLOAT_EQ(seen[1].A2, 15);
+            EXPECT_FLOAT_EQ(seen[1].UeO, 10);
+            EXPECT_EQ(seen[2].PN, 1);
+            EXPECT_FLOAT_EQ(seen[2].A3, 25);
+            EXPECT_EQ(PendingErrorCode, k.code); // the third failure is left to be shown
+        }
+        PendingErrorCode = 0;
+    }
+}
+
+TEST_F(Stamp, AToolSetCutsASquareIntoItsToolFilesAndTheClearing) {
+    WriteRecords("VekARH0.TMP", Square(20, 10, 30));
+    Tool(60, 0.5f, 1);
+    Tool(61, 1.0f, 1);
+    TStampToolSlot slots[kToolSetSlots];
+    for (TStampToolSlot& s : slots) s = TStampToolSlot{-1, 3, 0, 0, 0, 0, 0, 0, '2'};
+    slots[0] = TStampToolSlot{60, 3, 1, 0, 0.5f, 0, 0, 0.5f, '2'};
+    slots[1] = TStampToolSlot{61, 5, 1, 0, 1.0f, 0, 0, 1.0f, '2'};
+    TToolSetChoice choice;
+    choice.Method = 'A';
+    choice.RaisedSunk = 'E';
+    choice.TipOffset = 0;
+    TCorrectionSettings s = ReadStampSettings();
+    s.BL = 1; // the contours as one set
+    s.DC = 0;
+    s.byte28 = 0;
+    WriteStampSettings(s);
+    const TExtentsPairH2R extents{{0, 0, 0}, {0, 100, 50}};
+    StampClearWithToolSet(slots, choice, extents);
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_GT(Lines(0), 3u);
+    EXPECT_GT(Lines(1), 3u);
+    EXPECT_GT(Lines(10), 3u);
+    EXPECT_EQ(Lines(2), 0u);
+    // Slot 0 runs at its width from the square: every point 0.5 mm off its sides.
+    for (const TVectorRecord& r : ReadRecords(WFile(0))) {
+        if (r.Op != OpLine) continue;
+        const float dx = std::max({20 - r.X, r.X - 50, 0.0f}),
+                    dy = std::max({10 - r.Y, r.Y - 40, 0.0f});
+        const float inside = std::min({r.X - 20, 50 - r.X, r.Y - 10, 40 - r.Y});
+        const float d = inside > 0 ? inside : std::hypot(dx, dy);
+        EXPECT_NEAR(d, 0.5f, 0.02f) << +r.X << " " << +r.Y;
+    }
+}
+
+// ---- Special depth cut --------------------------------------------------------------------
+
+TEST_F(Stamp, ChipDepthsDownToTheCuttingHeight) {
+    EXPECT_EQ(SpecialCutDepths(10, 2.5f), (std::vector<float>{2.5f, 5, 7.5f, 10}));
+    EXPECT_EQ(SpecialCutDepths(10, 3), (std::vector<float>{3, 6, 9, 10}));
+    EXPECT_LE(SpecialCutDepths(10, 0).size(), 10001u); // a chip depth of 0 still ends
+    EXPECT_EQ(SpecialCutChipCount(10, 2.5f), 4);
+    EXPECT_EQ(SpecialCutChipCount(10, 3), 4);
+    EXPECT_NEAR(10.0f / 3, 3.333f, 0.001f);
+    EXPECT_FLOAT_EQ(ClampedMargin(1, 0.5f), 1.05f);
+    EXPECT_FLOAT_EQ(ClampedMargin(1, 0.02f), 1.02f);
+}
+
+TEST_F(Stamp, ASpecialCutWritesOneToolBlockPerChipDepth) {
+    WriteRecords("VekARH0.TMP", Square(20, 10, 30));
+    Tool(62, 0.5f, 1, 0);
+    TCorrectionSettings s = ReadStampSettings();
+    s.value75 = 62;
+    s.value77 = 10, s.value85 = 2.5f, s.value81 = 0, s.value91 = 0.5f;
+    SetSpecialCutExtraTip(s, 0);
+    s.value99 = 90;
+    s.char103 = 'K';
+    s.DC = 0;
+    const TExtentsPairH2R extents{{0, 0, 0}, {0, 100, 50}};
+    RunSpecialCut(s, extents);
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(Count(0, OpToolNumber), 4u);
+    std::vector<float> depths;
+    for (const TVectorRecord& r : ReadRecords(WFile(0)))
+        if (r.Op == OpTool7) depths.push_back(+r.Y);
+    EXPECT_EQ(depths, (std::vector<float>{2.5f, 5, 7.5f, 10}));
+    // Every block is marked as split, so that the chip depths refuse the file.
+    for (const TVectorRecord& r : ReadRecords(WFile(0)))
+        if (r.Op == OpTool6) {
+            EXPECT_FLOAT_EQ(+r.Y, 1.0f);
+        }
+    EXPECT_GT(Lines(0), 12u);
+}
+
+// ---- Stamp profile --------------------------------------------------------------------------
+
+TEST_F(Stamp, ProfileStates) {
+    struct Case {
+        std::vector<TVectorRecord> profile;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {{}, StampProfileEmpty},
+        {{R(OpMove, 0, 0)}, StampProfileEmpty},
+        {{R(OpMove, 0, 0), R(OpLine, 2, 1)}, StampProfileValid},
+        {{R(OpMove, 0, 0), R(OpLine, 2, 1), R(OpMove, 3, 0), R(OpLine, 4, 0)},
+         StampProfileManyPaths},
+        {{R(OpMove, 0, 0), R(OpLine, -1, 1)}, StampProfileBackwards},
+        {{R(OpMove, 1, 0), R(OpLine, 2, 1)}, StampProfileOffOrigin},
+    };
+    for (const Case& c : cases) {
+        TExtentsPairH2R e{};
+        EXPECT_EQ(JudgeStampProfile(c.profile, e), c.state) << c.profile.size();
+    }
+}
+
+TEST_F(Stamp, TheProfileForTheEnginesIsTheToolCentreDepth) {
+    // A flat profile 1 mm high over 4 mm: a flat tool of radius 0.5 keeps its centre 0.5 above
+    // it, so the depth below the top + radius is 0 everywhere.
+    const std::vector<TVectorRecord> flat = {R(OpMove, 0, 1), R(OpLine, 4, 1)};
+    const auto centre = OffsetProfileForTool(flat, 0.5f, false);
+    ASSERT_GE(centre.size(), 2u);
+    for (const TVectorRecord& r : centre) EXPECT_NEAR(+r.Y, 1.5f, 1e-4);
+    const auto sampled = SampleStampProfile(centre, 1, 0.5f, 0.5f, 0, 1);
+    ASSERT_GE(sampled.size(), 8u);
+    EXPECT_EQ(+sampled[0].Op, OpMove);
+    EXPECT_FLOAT_EQ(+sampled[0].X, 0);
+    for (size_t i = 1; i < sampled.size(); ++i) {
+        EXPECT_EQ(+sampled[i].Op, OpLine);
+        EXPECT_NEAR(+sampled[i].Y, 0, 1e-4);
+        if (i > 1) {
+            EXPECT_NEAR(sampled[i].X - sampled[i - 1].X, 0.5f, 1e-3);
+        }
+    }
+    // A falling slope: a ball of radius 1 rides on it; the depth grows to the slope's fall.
+    const std::vector<TVectorRecord> slope = {R(OpMove, 0, 0), R(OpLine, 0.001f, 3),
+                                              R(OpLine, 6, 0)};
+    const auto ball = OffsetProfileForTool(slope, 1, true);
+    const auto deep = SampleStampProfile(ball, 3, 1, 1, 0, 0);
+    ASSERT_GE(deep.size(), 3u);
+    EXPECT_GT(+deep.back().Y, +deep[1].Y);
+    // A step of 0 does not walk for ever.
+    EXPECT_LE(SampleStampProfile(centre, 1, 0.5f, 0, 0, 1).size(), 200001u);
+    // Kinds whose low bits are 3 start at X 0.
+    const std::vector<TVectorRecord> left = {R(OpMove, -2, 0), R(OpLine, 2, 0)};
+    for (const TVectorRecord& r : SampleStampProfile(left, 0, 0, 0.5f, 3, 1)) EXPECT_GE(+r.X, 0);
+}
+
+TEST_F(Stamp, ConfirmingAnUnusableProfileLeavesTheToolPathLayersAsTheyWere) {
+    Tool(63, 0.5f, 1);
+    TCorrectionSettings s = ReadStampSettings();
+    SetStampProfileTool(s, 63);
+    WriteRecords(WFile(3), Square(0, 0, 5));
+    float flank = 0;
+    for (uint8_t state :
+         {StampProfileEmpty, StampProfileBackwards, StampProfileManyPaths, StampProfileOffOrigin}) {
+        AnswerBoxes();
+        EXPECT_FALSE(ConfirmStampProfile(s, state, flank)) << int(state);
+        Host().ClearScript();
+        EXPECT_EQ(ReadRecords(WFile(3)).size(), 5u) << int(state);
+        EXPECT_FALSE(Exists(WFile(11)));
+    }
+    EXPECT_TRUE(ConfirmStampProfile(s, StampProfileValid, flank));
+    EXPECT_FLOAT_EQ(flank, 1);
+    EXPECT_FALSE(Exists(WFile(3)) && !ReadRecords(WFile(3)).empty());
+    const auto block = ReadRecords(WFile(kProfilePathLayer));
+    ASSERT_EQ(block.size(), static_cast<size_t>(kToolBlockHead));
+    for (const TVectorRecord& r : block)
+        if (r.Op == OpTool7) {
+            EXPECT_FLOAT_EQ(+r.Y, 0); // the cutting depth is 0
+        }
+}
+
+TEST_F(Stamp, HeightsAlongTheProfileByDistance) {
+    WriteRecords("VekAR12.TMP", std::vector{R(OpMove, 0, 0), R(OpLine, 2, 1)});
+    WriteRecords("K.TMP", Square(0, 0, 20));
+    ConvertContoursAlongProfile(Path("K.TMP").string(), "", Path("OUT.TMP").string(), 0.5f);
+    ASSERT_EQ(PendingErrorCode, 0);
+    int checked = 0;
+    for (const TVectorRecord& r : ReadRecords("OUT.TMP")) {
+        if (r.Op != OpLine3D) continue;
+        const float d = std::min({+r.X, 20 - r.X, +r.Y, 20 - r.Y});
+        // The contour points lie up to half a step apart; the heights within 0.0005 merge.
+        EXPECT_NEAR(+r.Z, d >= 2 ? 1.0f : d / 2, 0.15f) << +r.X << " " << +r.Y;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+// ---- Profile cutting ------------------------------------------------------------------------
+
+TEST_F(Stamp, FlankValuesAndProfileSegmentsWithTheirGuards) {
+    EXPECT_FLOAT_EQ(FlankPassValue(0, 0.5f, 2), 0);
+    EXPECT_NEAR(FlankPassValue(1, 0.5f, 2), 2, 1e-5);
+    EXPECT_FLOAT_EQ(FlankPassValue(0.5f, 0, 2), 1); // no arc: no division by zero
+    EXPECT_TRUE(std::isfinite(FlankPassValue(1.2f, 1, 2)));
+
+    const std::vector<TVectorRecord> p = {R(OpMove, 0, 0), R(OpLine, 1, 0.5f), R(OpLine, 1, 1)};
+    TProfileSegment s;
+    ASSERT_TRUE(ReadProfileSegment(p, 1, s));
+    EXPECT_FLOAT_EQ(s.dx, 1);
+    ASSERT_TRUE(ReadProfileSegment(p, 2, s));
+    EXPECT_FLOAT_EQ(s.dx, 0.0001f); // never 0
+    ASSERT_TRUE(ReadProfileSegment(p, 9, s));
+    EXPECT_FLOAT_EQ(s.y, 1); // past the end: the last segment again
+    AnswerBoxes();
+    EXPECT_FALSE(ReadProfileSegment({R(OpMove, 0, 0)}, 1, s));
+    EXPECT_FLOAT_EQ(s.dx, 0);
+}
+
+TEST_F(Stamp, AProfileWithoutSegmentsEndsTheOffsetStepsAtOnce) {
+    WriteRecords("VekAR12.TMP", std::vector{R(OpMove, 0, 0)});
+    WriteRecords("K.TMP", Square(0, 0, 20));
+    AnswerBoxes();
+    ProfileByOffsetSteps(Path("K.TMP").string(), Path("T.TMP").string(), 1);
+    EXPECT_EQ(PendingErrorCode, 1);
+    PendingErrorCode = 0;
+    AnswerBoxes();
+    ProfileByFlankRings(Path("K.TMP").string(), Path("T.TMP").string(), 1);
+    PendingErrorCode = 0;
+}
+
+TEST_F(Stamp, PathsAtADepthPlungeAtTheirStart) {
+    WriteRecords("S.TMP", std::vector{R(OpMove, 0, 0), R(OpLine, 5, 0), R(OpLine, 5, 0.0005f),
+                                      R(OpLine, 5, 5)});
+    AppendPathsAtDepth(Path("S.TMP").string(), Path("D.TMP").string(), 2);
+    const auto got = ReadRecords("D.TMP");
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_TRUE(SameRecord(got[0], R(OpMove, 0, 0, 0)));
+    EXPECT_TRUE(SameRecord(got[1], R(OpLine3D, 0, 0, 2)));
+    EXPECT_TRUE(SameRecord(got[2], R(OpLine3D, 5, 0, 2)));
+    EXPECT_TRUE(SameRecord(got[3], R(OpLine3D, 5, 5, 2)));
+}
+
+TEST_F(Stamp, GroupsOfPathsByCells) {
+    // An "O": an outer contour with its hole; beside it a separate square.
+    auto outer = Square(0, 0, 10), hole = Square(3, 3, 4), other = Square(30, 0, 10);
+    WriteRecords("G.TMP", Join({other, outer, hole}));
+    ASSERT_TRUE(GroupPathsByCells(Path("G.TMP").string(), Path("GR.TMP").string(), 0, 1));
+    int32_t position = 0;
+    bool atMarker = false;
+    std::vector<size_t> sizes;
+    while (NextPathGroup(Path("GR.TMP").string(), position, Path("ONE.TMP").string(), atMarker))
+        sizes.push_back(ReadRecords("ONE.TMP").size());
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], 10u); // the "O" with its hole, from the upper left
+    EXPECT_EQ(sizes[1], 5u);
+
+    // With the outer contours excluded from leading, each hole leads its own group and the
+    // outer contours come last, without a marker behind them.
+    outer[0].Z = -4, other[0].Z = -4, hole[0].Z = -5;
+    WriteRecords("G.TMP", Join({other, outer, hole}));
+    ASSERT_TRUE(GroupPathsByCells(Path("G.TMP").string(), Path("GR.TMP").string(), 2, -4));
+    position = 0;
+    sizes.clear();
+    std::vector<bool> markers;
+    while (NextPathGroup(Path("GR.TMP").string(), position, Path("ONE.TMP").string(), atMarker))
+        sizes.push_back(ReadRecords("ONE.TMP").size()), markers.push_back(atMarker);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], 5u);
+    EXPECT_TRUE(markers[0]);
+    EXPECT_EQ(sizes[1], 10u);
+    EXPECT_FALSE(markers[1]);
+}
+
+// ---- Export ---------------------------------------------------------------------------------
+
+TEST_F(Stamp, TheExportMergePutsTheClearingLastWhenItBelongsAfterTheTools) {
+    Tool(0, 0.5f, 1);
+    for (int n : {0, 3, 10}) {
+        TToolRecord t{};
+        GetTool(0, t);
+        WriteToolBlockFile(t, n, WLayerFileName(n).view());
+        auto recs = ReadRecords(WFile(n));
+        for (const auto& r : Square(static_cast<float>(n), 0, 1)) recs.push_back(r);
+        WriteRecords(WFile(n), recs);
+    }
+    TCorrectionSettings s = ReadStampSettings();
+    s.AZ = 0;
+    WriteStampSettings(s);
+    SetOutputRoute(3); // no route: only the merge
+    Program.CurrentCommand = 9926;
+    ExportStampPathLayers();
+    EXPECT_EQ(Program.CurrentCommand, 0);
+    std::vector<float> starts;
+    for (const TVectorRecord& r : ReadRecords("VekAR1.TMP"))
+        if (r.Op == OpMove) starts.push_back(+r.X);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_FLOAT_EQ(starts.back(), 10);
+}
+
+} // namespace
+} // namespace vumo::test
