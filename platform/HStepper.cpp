@@ -1,4 +1,5 @@
 #include "platform/HStepper.h"
+#include "platform/HStepper_live.h"
 
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace vumo {
 
@@ -243,8 +245,11 @@ void RunStepperBox(TStepperBox& box, bool wheel) {
     }
 }
 
-void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSidePanel, float& value,
-                   float minimum, float maximum, float step, uint8_t decimals, uint8_t& result) {
+namespace {
+
+void RunStepperDialog(const Str255& title, int16_t column, int16_t row, bool inSidePanel,
+                      float& value, float minimum, float maximum, float step, uint8_t decimals,
+                      uint8_t& result, const std::function<void(float)>& changed) {
     DimScreen(80);
     column = std::max<int16_t>(column, 1);
     row = std::max<int16_t>(row, 1);
@@ -258,7 +263,11 @@ void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSide
     ClearKeyBuffer();
     do {
         RunStepperBox(box, true);
-        if (box.entryText.Length() == 0 && box.value != value) value = box.value;
+        // While a number is being typed nothing is taken over.
+        if (box.entryText.Length() == 0 && box.value != value) {
+            value = box.value;
+            if (changed) changed(value);
+        }
     } while (box.result == 0);
     ClosePopup(box.popup);
     if (box.result == EndCancel) {
@@ -270,6 +279,21 @@ void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSide
     }
     result = box.result;
     UndimScreen();
+}
+
+} // namespace
+
+void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSidePanel, float& value,
+                   float minimum, float maximum, float step, uint8_t decimals, uint8_t& result) {
+    RunStepperDialog(title, column, row, inSidePanel, value, minimum, maximum, step, decimals,
+                     result, {});
+}
+
+void StepperDialogFloatLive(const Str255& title, int16_t row, float& value, float minimum,
+                            float maximum, float step, uint8_t& result,
+                            const std::function<void(float)>& changed) {
+    RunStepperDialog(title, Wrap16(Win.ScreenMaxX / 8), row, true, value, minimum, maximum, step, 3,
+                     result, changed);
 }
 
 void StepperDialogFloat(const Str255& title, int16_t row, float& value, float minimum,

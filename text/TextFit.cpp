@@ -1,7 +1,9 @@
 #include "text/TextFit.h"
 
+#include "construct/Snapping.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
+#include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -10,6 +12,7 @@
 #include "state/VumoPar.h"
 #include "text/TextGeometry.h"
 #include "text/TextLineStore.h"
+#include "text/TextMarks.h"
 #include "text/TextProperties.h"
 #include "text/TextSettings.h"
 #include "text/TextWorkspace.h"
@@ -346,20 +349,55 @@ void PositionTextLine(uint8_t mode) {
     FindTextBlock(first, TextBlock.TextBlockMode != 0, first, last);
     TTextLine line;
     LoadTextLineParams(first, line);
+    const float x0 = line.X, y0 = line.Y;
+    // The frame mark follows the mouse as a preview of the new place.
+    EraseOriginMark();
+    if (!TextMarks.FrameShown)
+        MarkCurrentTextBlock(TextStore.CurrentTextObject, TextBlock.TextBlockMode != 0);
+    float shownX = x0, shownY = y0;
+    const auto preview = [&](float x, float y) {
+        if (x == shownX && y == shownY) return;
+        ShiftFrameMark(x - shownX, y - shownY);
+        shownX = x, shownY = y;
+        const auto f = [](float v) { return FormatFloat(0, 3, v).str(); };
+        const std::string dx = "dX=" + f(x - x0), dy = "dY=" + f(y - y0);
+        if (mode == 7)
+            ShowBarInfo("PosAbs", Str255("X=" + f(x) + " Y=" + f(y)));
+        else
+            ShowBarInfo("PosRel", Str255(mode == 1 ? dx : mode == 2 ? dy : dx + " " + dy));
+    };
+    const auto mousePoint = [&](float& x, float& y) {
+        TH2RRecord p{0, View.MouseWorldPoint.X, View.MouseWorldPoint.Y};
+        SnapToGuideLines(p);
+        x = (mode & 1) ? +p.X : x0;
+        y = (mode & 2) ? +p.Y : y0;
+    };
     // Typed numbers wait in the bar until a button ends the input (Enter left, Esc right).
     Str255 typed;
     WaitMouseRelease();
     ClearKeyBuffer();
-    while (GetMouseButtons() == 0) EditCommandLine(typed);
+    while (GetMouseButtons() == 0) {
+        EditCommandLine(typed);
+        if (typed.Length() != 0) continue;
+        float x = x0, y = y0;
+        mousePoint(x, y);
+        preview(x, y);
+    }
     const uint8_t buttons = GetMouseButtons();
-    const TAreaPoint mouse = View.MouseWorldPoint;
     WaitMouseRelease();
     RestoreCommandBar();
+    // The preview goes; the workspace marks the line where it ends up.
+    ShiftFrameMark(x0 - shownX, y0 - shownY);
+    EraseFrameMark();
     if (buttons != 2) return;
     TParsedPoints points{};
     const uint8_t count = ScanCoordinates(typed.view(), points);
+    float mouseX = x0, mouseY = y0;
+    mousePoint(mouseX, mouseY);
     float x = 0, y = 0;
-    if (!NewTextPosition(mode, line.X, line.Y, points, count, mouse.X, mouse.Y, x, y)) return;
+    if (!NewTextPosition(mode, x0, y0, points, count, mouseX, mouseY, x, y)) return;
+    if (x < View.ViewOriginX || x > View.ViewMaxX || y < View.ViewOriginY || y > View.ViewMaxY)
+        ShowInfo(GetText(3140, -39));
     MoveCurrentTextBlock(x, y);
 }
 

@@ -1,4 +1,5 @@
 #include "text/TextLineStore.h"
+#include "text/TextLineStore_bulk.h"
 
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"
@@ -184,6 +185,70 @@ void WriteTextLine(int32_t n, const TTextLine& params, const TTextFrame& frame) 
     const int32_t pos = kTextHeaderSize + TextLineOffset(n - 1);
     WriteAt(f, pos, &params, 160);
     WriteAt(f, pos + 160, &frame, sizeof frame);
+    CloseFileChecked(f);
+}
+
+std::vector<TTextLine> ReadAllTextLines() {
+    std::vector<TTextLine> lines;
+    TFile f;
+    if (!FileExistsChecked(TextLineFileName().view()) || !OpenStore(f, 0)) return lines;
+    TTextHeader h;
+    if (ReadAt(f, 0, &h, kTextHeaderSize) == kTextHeaderSize) {
+        const int32_t count = std::clamp<int32_t>(h.LineCount, 0, kMaxTextLines);
+        std::vector<char> bytes(static_cast<size_t>(count) * kTextLineSize);
+        const uint32_t got =
+            ReadAt(f, kTextHeaderSize, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        lines.resize(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            TTextLine& line = lines[static_cast<size_t>(i)];
+            const size_t at = static_cast<size_t>(i) * kTextLineSize;
+            if (got < at + 160) {
+                // A line the file does not hold reads as the default line, as one by one.
+                SetDefaultTextLine(line);
+                continue;
+            }
+            std::memcpy(static_cast<void*>(&line), bytes.data() + at, 160);
+            RepairTextLine(line);
+            ClearTextLineExtra(line.Frame);
+        }
+    }
+    CloseFileChecked(f);
+    return lines;
+}
+
+void WriteTextLineRange(std::vector<TTextLine>& lines, int32_t first, int32_t last) {
+    first = std::max(first, 1);
+    last = std::min({last, static_cast<int32_t>(lines.size()), kMaxTextLines});
+    if (last < first) return;
+    const Str255 name = TextLineFileName();
+    if (!FileExistsChecked(name.view())) CreateEmptyFile(name.view());
+    TFile f;
+    if (!OpenStore(f, 2)) return;
+    std::vector<char> bytes(static_cast<size_t>(last - first + 1) * kTextLineSize, 0);
+    for (int32_t i = first; i <= last; ++i) {
+        TTextLine& line = lines[static_cast<size_t>(i - 1)];
+        RepairTextLine(line);
+        std::memcpy(bytes.data() + static_cast<size_t>(i - first) * kTextLineSize,
+                    static_cast<const void*>(&line), 160);
+    }
+    WriteAt(f, kTextHeaderSize + (first - 1) * kTextLineSize, bytes.data(),
+            static_cast<uint32_t>(bytes.size()));
+    CloseFileChecked(f);
+}
+
+void WriteTextLinesFrom(std::vector<TTextLine>& lines, int32_t from) {
+    const int32_t count = std::min(static_cast<int32_t>(lines.size()), kMaxTextLines);
+    WriteTextLineRange(lines, from, count);
+    TTextHeader& h = TextStore.DrawingHeader;
+    h.LineCount = static_cast<int16_t>(count);
+    WriteTextHeader(h, count);
+    TFile f;
+    if (!OpenStore(f, 2)) return;
+    const int32_t end = kTextHeaderSize + count * kTextLineSize;
+    if (FileSizeChecked(f) > end) {
+        SeekChecked(f, end);
+        TruncateChecked(f);
+    }
     CloseFileChecked(f);
 }
 

@@ -4,10 +4,14 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
+#include "platform/HCommandBar.h"
+#include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
+#include "platform/HStepper_live.h"
+#include "state/HScreenLayout.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextGeometry.h"
 #include "text/TextLineStore.h"
@@ -121,20 +125,17 @@ void ApplyTextLineProperty(int32_t n, const TTextLine& changed, int16_t code) {
     TTextLine line = changed;
     SaveTextLine(n, line);
     if (last > first) {
-        TTextLine previous;
-        LoadTextLineParams(first, previous);
-        if (blockMode && first != n) {
-            CopyTextLineProperty(changed, previous, code);
-            SaveTextLine(first, previous);
-        }
+        // The block is read and written in one pass each: a block may hold thousands of lines.
+        std::vector<TTextLine> lines = ReadAllTextLines();
+        last = std::min(last, static_cast<int32_t>(lines.size()));
+        if (blockMode && first != n)
+            CopyTextLineProperty(changed, lines[static_cast<size_t>(first - 1)], code);
         for (int32_t i = first + 1; i <= last; ++i) {
-            TTextLine l;
-            LoadTextLineParams(i, l);
+            TTextLine& l = lines[static_cast<size_t>(i - 1)];
             if (blockMode || i == n) CopyTextLineProperty(changed, l, code);
-            PlaceBelow(previous, l);
-            SaveTextLine(i, l);
-            previous = l;
+            PlaceBelow(lines[static_cast<size_t>(i - 2)], l);
         }
+        WriteTextLineRange(lines, first, last);
     }
     if (n == TextStore.CurrentTextObject) {
         LoadTextLineParams(n, Current());
@@ -261,6 +262,18 @@ void ChangeCurrentTextLineValue(uint8_t kind, float value) {
     ApplyTextLineProperty(n, w, kind);
 }
 
+void ShowArcAngles(uint8_t kind) {
+    const TTextLine& l = Current();
+    const TTextFrame& f = l.Frame;
+    const auto text = [](double v) { return FormatFloat(0, 3, static_cast<float>(v)).str(); };
+    const double a = f.Start1 / kDegree, e = f.Start2 / kDegree;
+    std::string shown;
+    if (kind == 20) shown = "Breite=" + text(l.Length) + "mm  ";
+    shown +=
+        "AW=" + text(a) + "\xB0  EW=" + text(e) + "\xB0  WL=" + text(std::fabs(e - a)) + "\xB0";
+    ShowBarInfo("AnzeigWi", Str255(shown));
+}
+
 void EditTextLineValue(uint8_t kind) {
     const TTextValueKind* k = FindTextValueKind(kind);
     if (!k) return;
@@ -277,10 +290,26 @@ void EditTextLineValue(uint8_t kind) {
     float value = GetTextLineValue(w, kind);
     Str255 label(TextFrame.SidePanelLabel(k->row).view().substr(0, 8));
     label += k->unit;
+    // A line on an arc shows where its arc begins and ends while it changes.
+    const bool arc = w.ArcRadius != 0;
+    const auto showAngles = [kind, arc] {
+        if (!arc && kind != 14) return;
+        TTextLine& l = Current();
+        ClearTextLineExtra(l.Frame);
+        ComputeTextLineFrame(TextStore.DrawingHeader, l, l.Frame, 13, 0, false);
+        ShowArcAngles(kind);
+    };
+    if (arc) showAngles();
     WaitMouseRelease();
     ClearKeyBuffer();
     uint8_t result = 0;
-    StepperDialogFloat(label, k->row, value, min, max, TextValueStep(kind, value), result);
+    StepperDialogFloatLive(label, k->row, value, min, max, TextValueStep(kind, value), result,
+                           [&](float v) {
+                               // The drawing shows every step at once.
+                               SetTextLineValue(w, kind, v);
+                               ApplyTextLineProperty(n, w, kind);
+                               if (kind != 16) showAngles();
+                           });
     if (result == 3) {
         UndoRedo(0);
         LoadTextHeader();
@@ -291,6 +320,15 @@ void EditTextLineValue(uint8_t kind) {
         ApplyTextLineProperty(n, w, kind);
     }
     UndimScreen();
+}
+
+void ChooseSpacingUnit() {
+    const int choice = ChooseIconMenuEntry(
+        GetText(3209, -39), static_cast<int16_t>(Win.ScreenMaxX - 200),
+        static_cast<int16_t>(ScreenLayout.GraphicArea.top + 112),
+        {{GetText(3210, -20), "_TEXTBINMM"}, {GetText(3211, -20), "_TEXTBINGRAD"}});
+    if (choice == 1) EditTextLineValue(11);
+    if (choice == 2) EditTextLineValue(20);
 }
 
 uint8_t AlignmentOfCell(int row, int column) {

@@ -63,8 +63,14 @@ void SetTextLineValue(TTextLine& line, uint8_t kind, float value);
 void TextValueRange(const TTextLine& line, uint8_t kind, float& min, float& max);
 // Sets a value of the current line as the stepper would and applies it (an undo step first).
 void ChangeCurrentTextLineValue(uint8_t kind, float value);
-// The stepper edit of one value of the current line; cancel takes the change back.
+// The stepper edit of one value of the current line, shown live on the drawing; cancel takes
+// the change back.
 void EditTextLineValue(uint8_t kind);
+// The start, end and sweep of the current line's arc (its computed frame) in the top bar; for
+// kind 20 with the line width before them.
+void ShowArcAngles(uint8_t kind);
+// The line width of a line on an arc in millimetres or as an angle.
+void ChooseSpacingUnit();
 
 // ---- Choices ---------------------------------------------------------------------------------
 // The alignment code of a cell of the 3 x 3 grid (row 0 top, column 0 left), and the cell of a

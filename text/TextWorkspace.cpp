@@ -1,8 +1,9 @@
 #include "text/TextWorkspace.h"
 #include "text/TextGeometry.h"
 
-#include "fonts/FontPreview.h"
-#include "fonts/editor/SpacingDialog.h"
+#include "cam/tools/ToolEditor.h"
+#include "construct/ConstructServices.h"
+#include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -15,15 +16,18 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "text/TextFit.h"
 #include "text/TextFrameHooks.h"
+#include "text/TextMarks.h"
 #include "text/TextObjects.h"
 #include "text/TextProperties.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -46,159 +50,8 @@ int16_t LineCount() {
     return std::max<int16_t>(count, 0);
 }
 
-// Draws the current line on the plate: in its layer colour, or in the drawing area's colour to
-// take it away before it changes.
-void ShowCurrentLine(bool erase) {
-    TTextLine& line = Current();
-    const int16_t colour =
-        erase ? Display.ForegroundColor : LayerColour(static_cast<int16_t>(line.Layer));
-    ComputeTextLineFrame(TextStore.DrawingHeader, line, line.Frame, 13, colour, false);
-    SetDrawModeColour(13, colour);
-    RenderTextLine(TextStore.DrawingHeader, line, line.Frame, int16_t{0});
-}
-
 void SaveCurrentLine() {
     SaveTextLine(TextStore.CurrentTextObject, Current());
-}
-
-void ShowEntryInBar(const TTextEntry& e) {
-    HideMouseCursor();
-    DrawCommandBar();
-    std::string shown(e.text.view());
-    shown.resize(static_cast<size_t>(e.maxLength), ' ');
-    WriteCellText(1, 1, Str255(shown), 261, 1);
-    PlaceTextCaret(static_cast<int16_t>(e.cursor), 1, e.cursor, e.maxLength);
-}
-
-void Insert(TTextEntry& e, uint8_t c) {
-    if (e.text.len >= e.maxLength) return;
-    std::string s(e.text.view());
-    s.insert(static_cast<size_t>(e.cursor - 1), 1, static_cast<char>(c));
-    e.text = ShortString<100>(s);
-    ++e.cursor;
-}
-
-void Erase(TTextEntry& e, int16_t at) {
-    std::string s(e.text.view());
-    s.erase(static_cast<size_t>(at - 1), 1);
-    e.text = ShortString<100>(s);
-}
-
-// Runs the entry until a key or button ends it; the text goes into the current line (saved and
-// redrawn) after every key that changed it.
-uint8_t EditTextLineInBar(TTextEntry& e) {
-    e.endCode = 0;
-    e.cursor = std::clamp<int16_t>(e.cursor, 1, static_cast<int16_t>(e.text.len + 1));
-    ShowEntryInBar(e);
-    WaitMouseRelease();
-    while (e.endCode == 0) {
-        PumpAndUpdateButtons();
-        const uint8_t b = GetMouseButtons();
-        if (b >= 4) {
-            e.endCode = TextEntryEnd;
-            break;
-        }
-        if (b == 2)
-            WaitMouseRelease(); // picking lines with the mouse comes with the full workspace
-        if (Win.KeyCount == 0) {
-            if (ScreenFrame.ScreenState != 0)
-                e.endCode = TextEntryEnd;
-            else
-                Delay(1);
-            continue;
-        }
-        uint8_t key = ReadKey();
-        const bool extended = key == 0;
-        if (extended) key = Win.KeyCount > 0 ? ReadKey() : 0;
-        if (extended && key == KeyF5) {
-            // The character table of the line's font: a character picked goes in at the cursor.
-            uint8_t picked = 0;
-            ShowCharacterTable(Current().FontName.view(), picked);
-            if (picked >= 32) ApplyTextEntryKey(e, picked, false);
-        } else if (!extended && key == 2) {
-            // Ctrl+B: the spacing of the character at the cursor, changed in the line's font.
-            SaveCurrentLine();
-            EditCharacterSpacing(Current(), e.cursor);
-            RedrawViewKind(2);
-        } else {
-            ApplyTextEntryKey(e, key, extended);
-        }
-        if (e.text.view() != Current().Text.view()) {
-            ShowCurrentLine(true);
-            Current().Text = e.text;
-            ShowCurrentLine(false);
-            SaveCurrentLine();
-        }
-        ShowEntryInBar(e);
-    }
-    EraseTextCaret(static_cast<int16_t>(e.cursor), 1, e.cursor, e.maxLength);
-    return e.endCode;
-}
-
-// Makes line n current (loaded or created) and takes its text into the entry.
-void GoToLine(TTextEntry& e, int32_t n) {
-    SaveCurrentLine();
-    TextStore.CurrentTextObject = static_cast<uint16_t>(n);
-    LoadOrCreateCurrentLine();
-    e.text = Current().Text;
-    e.cursor = static_cast<int16_t>(e.text.len + 1);
-}
-
-void RunTextEntry(TTextEntry& e) {
-    for (;;) {
-        const uint8_t code = EditTextLineInBar(e);
-        const int32_t n = TextStore.CurrentTextObject;
-        if (code == TextEntryEnd) break;
-        if (code == TextEntryNext) {
-            SaveCurrentLine();
-            SplitLineAtCursor(e.cursor);
-            e.text = Current().Text;
-            e.cursor = 1;
-        } else if (code == TextEntryUp || code == 7) {
-            if (n <= 1)
-                BeepBySoundMode();
-            else
-                GoToLine(e, n - 1);
-        } else if (code == TextEntryDown || code == 6) {
-            if (n >= LineCount())
-                BeepBySoundMode();
-            else
-                GoToLine(e, n + 1);
-        }
-    }
-    RestoreCommandBar();
-}
-
-// The parameters of line 1 (without text and at 0,0) become the user's default text line.
-void StoreDefaultTextLine() {
-    TTextLine line;
-    LoadTextLineParams(1, line);
-    line.X = line.Y = 0;
-    line.Text = "X";
-    if (TextLineInvalid(line)) return;
-    line.Text = "";
-    if (line.WidthMode == 'T') line.WidthMode = 'V';
-    WriteParamGroup(kTextLineParamGroup, &line, static_cast<uint16_t>(kTextLineParamSize));
-}
-
-// Every counted line of the store (parameter parts), and writing them back with a new count.
-std::vector<TTextLine> ReadAllLines() {
-    std::vector<TTextLine> lines;
-    for (int32_t i = 1; i <= LineCount(); ++i) {
-        TTextLine l;
-        LoadTextLineParams(i, l);
-        lines.push_back(l);
-    }
-    return lines;
-}
-
-void WriteAllLines(std::vector<TTextLine>& lines, int32_t from) {
-    for (int32_t i = from; i <= static_cast<int32_t>(lines.size()); ++i) {
-        TextStore.DrawingHeader.LineCount =
-            static_cast<int16_t>(std::max<int32_t>(LineCount(), i - 1));
-        SaveTextLine(i, lines[static_cast<size_t>(i - 1)]);
-    }
-    WriteTextHeader(TextStore.DrawingHeader, static_cast<int32_t>(lines.size()));
 }
 
 void DrawLines(const std::vector<TTextLine>& lines, int32_t first, int32_t last, bool erase) {
@@ -226,7 +79,7 @@ bool IsNextLineOfBlock(const TTextLine& a, const TTextLine& b) {
 void FindTextBlock(int32_t n, bool whole, int32_t& first, int32_t& last) {
     first = last = n;
     if (!whole) return;
-    const std::vector<TTextLine> lines = ReadAllLines();
+    const std::vector<TTextLine> lines = ReadAllTextLines();
     const auto at = [&](int32_t i) -> const TTextLine& {
         return lines[static_cast<size_t>(i - 1)];
     };
@@ -236,31 +89,22 @@ void FindTextBlock(int32_t n, bool whole, int32_t& first, int32_t& last) {
         ++last;
 }
 
-void SplitLineAtCursor(int16_t cursor) {
-    SaveUndoSnapshot(8);
-    const int32_t n = TextStore.CurrentTextObject;
-    int32_t first = n, last = n;
-    FindTextBlock(n, true, first, last);
-    std::vector<TTextLine> lines = ReadAllLines();
-    if (n > static_cast<int32_t>(lines.size())) lines.resize(static_cast<size_t>(n), Current());
-    lines[static_cast<size_t>(n - 1)] = Current();
-    DrawLines(lines, first, last, true);
-    TTextLine a = Current(), b = Current();
-    const std::string text(Current().Text.view());
-    const size_t at = std::min(text.size(), static_cast<size_t>(std::max<int16_t>(cursor, 1) - 1));
-    a.Text = ShortString<100>(text.substr(0, at));
-    b.Text = ShortString<100>(text.substr(at));
-    PlaceBelow(a, b);
-    lines[static_cast<size_t>(n - 1)] = a;
-    lines.insert(lines.begin() + n, b);
-    // The rest of the block follows the new line by the next-line rule.
-    for (int32_t i = n + 2; i <= last + 1; ++i)
-        PlaceBelow(lines[static_cast<size_t>(i - 2)], lines[static_cast<size_t>(i - 1)]);
-    WriteAllLines(lines, n);
-    TextStore.CurrentTextObject = static_cast<uint16_t>(n + 1);
-    Current() = b;
-    ClearTextLineExtra(Current().Frame);
-    DrawLines(lines, first, last + 1, false);
+void StoreDefaultTextLine() {
+    TTextLine line;
+    LoadTextLineParams(1, line);
+    line.X = line.Y = 0;
+    line.Text = "X";
+    if (TextLineInvalid(line)) return;
+    line.Text = "";
+    if (line.WidthMode == 'T') line.WidthMode = 'V';
+    WriteParamGroup(kTextLineParamGroup, &line, static_cast<uint16_t>(kTextLineParamSize));
+}
+
+void MarkCurrentTextLine() {
+    TTextLine& l = Current();
+    if (l.ArcRadius != 0) TextBlock.TextBlockMode = 0;
+    MarkCurrentTextBlock(TextStore.CurrentTextObject, TextBlock.TextBlockMode != 0);
+    MoveOriginMark(l.X, l.Y);
 }
 
 void SaveTextLine(int32_t n, TTextLine& line) {
@@ -306,8 +150,6 @@ void LoadOrCreateCurrentLine() {
     ClearTextLineExtra(Current().Frame);
 }
 
-namespace {
-
 // The side panel of the current line's values; each row keeps its label.
 void DrawTextSidePanel() {
     TTextLine& l = Current();
@@ -347,12 +189,61 @@ void DrawTextSidePanel() {
     TextFrame.SidePanelValue(14, l.LinePitch >= 0
                                      ? Str255(std::to_string(std::lround(l.LinePitch * 10)) + "%")
                                      : value(l.LinePitch));
+    DrawLayerIndicator(static_cast<int16_t>(l.Layer), false);
 }
+
+void PickOrPlaceTextLine() {
+    SaveCurrentLine();
+    TH2RRecord point{};
+    const int32_t hit = PickTextLineAtMouse(point);
+    EraseTextMarks();
+    // The right button picks nothing.
+    if (hit < 0) return;
+    const int32_t count = LineCount();
+    if (hit == 0 || hit > count + 1) {
+        // Beside every line: a new line at the point, then placed where the mouse takes it.
+        TextStore.CurrentTextObject = static_cast<uint16_t>(count + 1);
+        LoadOrCreateCurrentLine();
+        SnapToGuideLines(point);
+        Current().X = point.X;
+        Current().Y = point.Y;
+        SaveCurrentLine();
+        const uint8_t keep = TextBlock.TextBlockMode;
+        TextBlock.TextBlockMode = 0;
+        MarkCurrentTextLine();
+        PositionTextLine(7);
+        TextBlock.TextBlockMode = keep;
+        SaveCurrentLine();
+        DrawTextSidePanel();
+    } else if (hit == TextStore.CurrentTextObject && GetMouseButtons() == 2) {
+        // Dragged: the line (or its block) moves by the mouse.
+        int16_t x0 = 0, y0 = 0, x = 0, y = 0;
+        ReadMouse(x0, y0);
+        bool dragged = false;
+        while (GetMouseButtons() == 2 && !dragged) {
+            PumpAndUpdateButtons();
+            ReadMouse(x, y);
+            dragged = std::abs(x - x0) + std::abs(y - y0) >= 4;
+            if (!dragged) Delay(1);
+        }
+        if (dragged) {
+            MarkCurrentTextLine();
+            PositionTextLine(3);
+        }
+    } else {
+        TextStore.CurrentTextObject = static_cast<uint16_t>(hit);
+        LoadOrCreateCurrentLine();
+    }
+    EraseTextMarks();
+}
+
+namespace {
 
 void ReloadCurrentLine() {
     LoadTextHeader();
-    LoadTextLineParams(TextStore.CurrentTextObject, Current());
-    ClearTextLineExtra(Current().Frame);
+    TextStore.CurrentTextObject = static_cast<uint16_t>(
+        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(LineCount(), 1)));
+    LoadOrCreateCurrentLine();
 }
 
 // The width and line width commands: a line of width mode 'T' first chooses its mode.
@@ -365,7 +256,10 @@ void WidthCommand(bool lineWidth) {
             return;
         }
     }
-    EditTextLineValue(lineWidth ? 11 : 10);
+    if (lineWidth && l.ArcRadius != 0)
+        ChooseSpacingUnit();
+    else
+        EditTextLineValue(lineWidth ? 11 : 10);
 }
 
 void ToggleBlockMode() {
@@ -374,11 +268,17 @@ void ToggleBlockMode() {
 }
 
 void FitCommand() {
-    SaveCurrentLine();
     CompactTextLines();
     if (!TextLineFileHasLines()) return;
     if (FitTextDialog(Current().Alignment)) RedrawViewKind(2);
     ReloadCurrentLine();
+}
+
+void UndoOrRedoCommand(uint8_t redo) {
+    if (UndoRedo(redo)) {
+        ReloadCurrentLine();
+        RedrawViewKind(2);
+    }
 }
 
 // Command 9921: the lines as objects in their own loop on menu 21; back here unless that loop
@@ -390,43 +290,46 @@ void TextObjectsCommand() {
     const int16_t menu = Program.MenuMode;
     TextFrame.RestoreMainScreenWithPicture(21, "M1-Schild.gif");
     RunTextObjectMode(TextStore.CurrentTextObject);
-    LoadTextHeader();
     // Lines emptied there are gone: the current line stays within the store.
-    TextStore.CurrentTextObject = static_cast<uint16_t>(
-        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(LineCount(), 1)));
-    LoadOrCreateCurrentLine();
+    ReloadCurrentLine();
     if (Program.CurrentCommand == 9900) return;
     Program.CurrentCommand = 0;
     TextFrame.RestoreMainScreenWithPicture(menu, "M1-Schild.gif");
     RedrawViewKind(2);
 }
 
+void LayerCommand(bool fromPanel) {
+    TTextLine changed = Current();
+    int16_t layer = static_cast<int16_t>(changed.Layer);
+    if (!(fromPanel ? TakeTextLineLayerFromPanel(layer) : ChooseTextLineLayer(layer))) return;
+    changed.Layer = static_cast<uint16_t>(layer);
+    ChangeCurrentTextLine(PropLayer, changed);
+}
+
 struct TWorkspaceCommand {
     uint16_t command;
     void (*run)();
+    // The command leaves the view as the dimmed boxes left it: the loop draws it again.
+    bool redraw = false;
 };
 
-constexpr TWorkspaceCommand kCommands[] = {
-    {632,
+const TWorkspaceCommand kCommands[] = {
+    {40,
      [] {
-         if (UndoRedo(0)) {
-             ReloadCurrentLine();
-             RedrawViewKind(2);
-         }
+         // The points and segments of the active layer.
+         DrawPointsInView(CurrentLayerFileName(), 1);
      }},
-    {636,
-     [] {
-         if (UndoRedo(1)) {
-             ReloadCurrentLine();
-             RedrawViewKind(2);
-         }
-     }},
-    {1092, [] { FrameServices.EditScreenColours(); }},
+    {41, PickOrPlaceTextLine},
+    {632, [] { UndoOrRedoCommand(0); }},
+    {636, [] { UndoOrRedoCommand(1); }},
+    {944, [] { SelectTool(LayerFiles.ActiveLayer, 2); }, true},
+    {1092, [] { FrameServices.EditScreenColours(); }, true},
     {1101, [] {}},
     {1102, [] { RedrawViewKind(2); }},
-    {1105, [] { RedrawViewKind(2); }},
+    {1105, [] { RedrawFileInRect(Str255(), View.WorkArea, 2); }},
     {1106, [] { ZoomOutCommand(2); }},
     {1107, [] { ZoomWindowCommand(2); }},
+    {1111, [] { ZoomExtentsCommand(2); }},
     {1301, FitCommand},
     {1302,
      [] {
@@ -434,49 +337,42 @@ constexpr TWorkspaceCommand kCommands[] = {
          if (PlaceTextBesideObject(Current())) SaveCurrentLine();
          RedrawViewKind(2);
      }},
-    {1320, ChooseTextFont},
-    {1321, ChooseTextCase},
-    {1322, [] { EditTextLineValue(15); }},
-    {1324, [] { WidthCommand(false); }},
-    {1325, [] { WidthCommand(true); }},
-    {1326, [] { EditTextLineValue(16); }},
-    {1327, [] { EditTextLineValue(12); }},
-    {1328, ChooseAlignment},
+    {1306, [] { DrawCutterTracks(); }},
+    {1320, ChooseTextFont, true},
+    {1321, ChooseTextCase, true},
+    {1322, [] { EditTextLineValue(15); }, true},
+    {1324, [] { WidthCommand(false); }, true},
+    {1325, [] { WidthCommand(true); }, true},
+    {1326, [] { EditTextLineValue(16); }, true},
+    {1327, [] { EditTextLineValue(12); }, true},
+    {1328, ChooseAlignment, true},
     {1329,
      [] {
          TextBlock.TextBlockMode = 0;
          EditTextLineValue(14);
-     }},
-    {1330, [] { EditTextLineValue(17); }},
-    {1331, ChooseTextDirection},
-    {1332, EditLinePitch},
-    {1334, [] { PositionTextLine(0); }},
-    {1335, ToggleBlockMode},
-    {9920, ToggleBlockMode},
+     },
+     true},
+    {1330, [] { EditTextLineValue(17); }, true},
+    {1331, ChooseTextDirection, true},
+    {1332, EditLinePitch, true},
+    {1334, [] { PositionTextLine(0); }, true},
+    {1335, ToggleBlockMode, true},
+    {1344, [] {}, true}, // the help that F9 showed
     {1349, ZoomToCurrentTextLine},
+    {1695, [] { GuideLineCommand(3); }},
+    {1696, [] { GuideLineCommand(1); }},
+    {1697, [] { GuideLineCommand(2); }},
+    {1698, [] { GuideLineCommand(0); }},
+    {7926, [] { LayerCommand(false); }},
+    {7927, [] { LayerCommand(true); }},
+    {9920, ToggleBlockMode},
     {9921, TextObjectsCommand},
-    {7926,
-     [] {
-         TTextLine changed = Current();
-         int16_t layer = static_cast<int16_t>(changed.Layer);
-         if (!ChooseTextLineLayer(layer)) return;
-         changed.Layer = static_cast<uint16_t>(layer);
-         ChangeCurrentTextLine(PropLayer, changed);
-     }},
-    {7927,
-     [] {
-         TTextLine changed = Current();
-         int16_t layer = static_cast<int16_t>(changed.Layer);
-         if (!TakeTextLineLayerFromPanel(layer)) return;
-         changed.Layer = static_cast<uint16_t>(layer);
-         ChangeCurrentTextLine(PropLayer, changed);
-     }},
 };
 
 } // namespace
 
 void DrawStoredTextLines(int32_t first, int32_t last, bool erase) {
-    DrawLines(ReadAllLines(), first, last, erase);
+    DrawLines(ReadAllTextLines(), first, last, erase);
 }
 
 std::vector<uint16_t> TextWorkspaceCommands() {
@@ -488,8 +384,12 @@ std::vector<uint16_t> TextWorkspaceCommands() {
 bool RunTextWorkspaceCommand(uint16_t command) {
     for (const TWorkspaceCommand& c : kCommands)
         if (c.command == command) {
+            // The marks are off the screen while a command runs; the loop draws them again.
             SaveCurrentLine();
+            EraseTextMarks();
             c.run();
+            if (c.redraw) RedrawViewKind(2);
+            ForgetTextMarks();
             return true;
         }
     return false;
@@ -519,6 +419,7 @@ void RunTextWorkspace(uint8_t startFlag) {
     TextFrame.RestoreMainScreenWithPicture(20, "M1-Schild.gif");
     TextLayout.TextOutline = 0;
     RedrawViewKind(2);
+    ForgetTextMarks();
     LoadTextHeader();
     if (startFlag == 0) {
         LoadTextLineParams(TextStore.CurrentTextObject, Current());
@@ -531,36 +432,50 @@ void RunTextWorkspace(uint8_t startFlag) {
     } else {
         LoadTextLineParams(TextStore.CurrentTextObject, Current());
     }
+    ClearTextLineExtra(Current().Frame);
     TextBlock.TextBlockMode = Current().WidthMode == 'T' ? 0 : 1;
     do {
         ShowPendingError();
         PendingErrorCode = 0;
         DrawTextSidePanel();
+        MarkCurrentTextLine();
         TTextEntry entry;
         entry.maxLength = static_cast<int16_t>(std::clamp(ToolBar.PromptLineWidth / 8 - 1, 1, 100));
         entry.text = Current().Text;
         entry.cursor = static_cast<int16_t>(entry.text.len + 1);
         RunTextEntry(entry);
         Program.CurrentCommand = 0;
-        if (TextFrame.ReadCommand)
+        // A press in the view picks or places a line; anything else is read by the menus.
+        int16_t mx = 0, my = 0;
+        ReadMouse(mx, my);
+        const TAreaRecord& view = ScreenLayout.GraphicArea;
+        if (GetMouseButtons() == 2 && mx >= view.left && mx <= view.right && my >= view.top &&
+            my <= view.bottom)
+            Program.CurrentCommand = 41;
+        else if (TextFrame.ReadCommand)
             TextFrame.ReadCommand();
         else
             Program.CurrentCommand = 9998;
-        if (ScreenFrame.ScreenState == 1) ScreenFrame.ScreenState = 0;
+        if (ScreenFrame.ScreenState == 1) {
+            // The screen was painted anew: the marks are gone with it.
+            ForgetTextMarks();
+            ScreenFrame.ScreenState = 0;
+        }
         const uint16_t command = Program.CurrentCommand;
-        if (command < 9900 || command == 9920 || command == 9921) RunTextWorkspaceCommand(command);
-        // The value and choice boxes dimmed the screen and restored it on closing: the view
-        // shows the changed lines only when drawn again.
-        if ((command >= 1320 && command <= 1332 && command != 1323 && command != 1333) ||
-            command == 1334 || command == 1335 || command == 1344)
-            RedrawViewKind(2);
-        if (command == 9920 || (command == 9921 && Program.CurrentCommand == 9921))
+        if (command < 9900 || command == 9920 || command == 9921)
+            RunTextWorkspaceCommand(command);
+        else
+            EraseTextMarks();
+        if (command == 9920 || command == 41 || (command == 9921 && Program.CurrentCommand == 9921))
             Program.CurrentCommand = 0;
+        CheckIOResult();
     } while (Program.CurrentCommand < 9900);
 
+    EraseTextMarks();
     SaveCurrentLine();
     WriteTextHeader(TextStore.DrawingHeader,
                     std::max<int32_t>(LineCount(), TextStore.CurrentTextObject));
+    DrawLayerIndicator(LayerFiles.ActiveLayer, false);
     CompactTextLines();
     LoadTextHeader();
     HideMouseCursor();
@@ -575,58 +490,6 @@ void EnterTextWorkspace() {
     RunTextWorkspace(0);
     FrameServices.SetGraphicMode(7);
     Program.MainFrameActive = 1;
-}
-
-void ApplyTextEntryKey(TTextEntry& e, uint8_t key, bool extended) {
-    if (!extended) {
-        switch (key) {
-        case 8:
-            if (e.cursor > 1) Erase(e, --e.cursor);
-            return;
-        case 13:
-            e.endCode = TextEntryNext;
-            return;
-        case 27:
-            e.endCode = TextEntryEnd;
-            return;
-        default:
-            if (key >= 32) Insert(e, key);
-            return;
-        }
-    }
-    switch (key) {
-    case KeyHome:
-        e.cursor = 1;
-        break;
-    case KeyEnd:
-        e.cursor = static_cast<int16_t>(e.text.len + 1);
-        break;
-    case KeyLeft:
-        e.cursor = std::max<int16_t>(1, static_cast<int16_t>(e.cursor - 1));
-        break;
-    case KeyRight:
-        e.cursor = std::min<int16_t>(static_cast<int16_t>(e.text.len + 1),
-                                     static_cast<int16_t>(e.cursor + 1));
-        break;
-    case KeyUp:
-        e.endCode = TextEntryUp;
-        break;
-    case KeyDown:
-        e.endCode = TextEntryDown;
-        break;
-    case KeyPgUp:
-        e.endCode = 7;
-        break;
-    case KeyPgDn:
-        e.endCode = 6;
-        break;
-    case KeyDel:
-        if (e.cursor <= e.text.len) Erase(e, e.cursor);
-        break;
-    default:
-        if (const uint8_t code = AltGlyphCode(key)) Insert(e, code);
-        break;
-    }
 }
 
 } // namespace vumo

@@ -1,12 +1,14 @@
 // The text and sign workspace: the user types straight into the current text line of
-// "HS01.TMP", which is shown in the command bar and live on the plate. This version has the
-// typing, the cursor keys, moving between lines and Enter, which splits the line at the cursor
-// within its block of lines; Esc leaves the workspace. Block editing, the value commands and the
-// marks come with the full workspace.
+// "HS01.TMP", which is shown in the command bar and live on the plate, and styles, places and
+// fits the lines by the workspace's commands. Its loop owns the screen while it runs, keeps one
+// line current and marks it (or its block of lines) with a frame, a caret and an origin cross.
 #pragma once
 
+#include "text/TextEntry.h"
 #include "text/TextGeometry.h"
+#include "text/TextLineEdit.h"
 #include "text/TextLineStore.h"
+#include "text/TextLineStore_bulk.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,10 +25,6 @@ void LoadOrCreateCurrentLine();
 bool IsNextLineOfBlock(const TTextLine& a, const TTextLine& b);
 // The first and last line of the block of line n (n alone without whole).
 void FindTextBlock(int32_t n, bool whole, int32_t& first, int32_t& last);
-// Enter in the middle of a block: the current line ends at the cursor and the rest becomes the
-// next line below it; the following lines of the block are set again below it, the lines after
-// the block move one place on. The new line becomes current.
-void SplitLineAtCursor(int16_t cursor);
 // Draws lines first..last of the store in their layer colours, or in the drawing area's colour to
 // take them away before they change.
 void DrawStoredTextLines(int32_t first, int32_t last, bool erase);
@@ -39,16 +37,14 @@ void ZoomToCurrentTextLine();
 void RunTextWorkspace(uint8_t startFlag);
 void EnterTextWorkspace();
 
-// End codes of the typed entry that the workspace acts on.
-enum : uint8_t { TextEntryNext = 2, TextEntryEnd = 3, TextEntryUp = 4, TextEntryDown = 5 };
-
-struct TTextEntry {
-    ShortString<100> text;
-    int16_t cursor = 1;
-    uint8_t endCode = 0;
-    int16_t maxLength = 100;
-};
-// Applies one key of the keyboard buffer (extended: the scan code after a 0) to the entry.
-void ApplyTextEntryKey(TTextEntry& entry, uint8_t key, bool extended);
+// The side panel of the current line's values.
+void DrawTextSidePanel();
+// The frame mark of the current line's block (or of the line alone) and its origin cross.
+void MarkCurrentTextLine();
+// The parameters of line 1 (without text, at 0,0) become the user's default text line.
+void StoreDefaultTextLine();
+// Command 41: a click on a line makes it current (a drag moves it); a click beside every line
+// makes a new line there and places it.
+void PickOrPlaceTextLine();
 
 } // namespace vumo

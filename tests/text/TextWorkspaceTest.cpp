@@ -11,6 +11,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
 #include "platform/host/HostPng.h"
 #include "state/FrameAreas.h"
 #include "state/VumoPar.h"
@@ -18,6 +19,7 @@
 #include "tests/support/Session.h"
 #include "text/TextGeometry.h"
 #include "text/TextObjects.h"
+#include "text/TextProperties.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -545,6 +547,179 @@ TEST_F(TextWorkspaceSession, EveryEntryOfTheTextObjectsMenuIsACommandOfTheirTabl
     // The property rows lie where their value boxes open (row = command - 1310).
     for (int16_t command = 1322; command <= 1330; ++command)
         EXPECT_EQ(ReadMenuEntry(21, static_cast<int16_t>(command - 1310 + 1)).command, command);
+}
+
+// The lines of a block joined by Backspace, undone and a line deleted from the extras menu (F2),
+// the block given another font, a new line made by a click beside the lines and placed by a
+// second click, and a line picked by a click; each step checked on the store.
+TEST_F(TextWorkspaceSession, LinesAreJoinedDeletedGivenAFontPlacedAndPickedInTheView) {
+    std::vector<std::vector<TTextLine>> seen;
+    std::vector<uint16_t> current;
+    host::Framebuffer screen;
+    const auto snapshot = [&] {
+        Host().ScriptCall([&] {
+            seen.push_back(StoredLines());
+            current.push_back(TextStore.CurrentTextObject);
+        });
+    };
+    const auto hotKey = [this](int16_t number) {
+        Host().ScriptCall([this, number] {
+            char hot = 0;
+            for (int16_t line = 1; line <= 26; ++line) {
+                const TMenuEntry e = ReadMenuEntry(20, line);
+                if (e.command == number) hot = e.hotKey;
+            }
+            ASSERT_NE(hot, 0);
+            Host().Input().Text(std::string(1, static_cast<char>(std::tolower(hot))));
+        });
+        Host().ScriptWait(200);
+    };
+    const auto extras = [this](int entry) {
+        Key(0x71, 60); // F2
+        Host().ScriptWait(100);
+        ScriptIconMenuClick(entry);
+        Host().ScriptWait(150);
+    };
+    // A click at a world point of the plate.
+    const auto clickAt = [this](std::shared_ptr<std::pair<float, float>> world) {
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, world, down] {
+                int16_t x = 0, y = 0;
+                WorldToScreen(world->first, world->second, x, y);
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(120);
+        }
+        Host().ScriptWait(150);
+    };
+    auto empty1 = std::make_shared<std::pair<float, float>>();
+    auto empty2 = std::make_shared<std::pair<float, float>>();
+    auto onFirst = std::make_shared<std::pair<float, float>>();
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        UseSidePanel();
+        OpenTextWorkspace();
+        Host().ScriptText("One");
+        Key(host::VkReturn, 28);
+        Host().ScriptText("Two");
+        Key(host::VkReturn, 28);
+        Host().ScriptText("Three");
+        Host().ScriptWait(40);
+        snapshot(); // 0: typed
+        Key(host::VkHome, 71, true);
+        Key(host::VkBack, 14);
+        snapshot(); // 1: "Three" joined onto "Two"
+        extras(9);  // undo
+        snapshot(); // 2: three lines again
+        Key(host::VkUp, 72, true);
+        Key(host::VkUp, 72, true);
+        Host().ScriptText("X");
+        Host().ScriptWait(40);
+        snapshot(); // 3: typed on line 1
+        extras(8);  // delete the line
+        snapshot(); // 4: "Two", "Three"
+        Key(host::VkEscape, 1);
+        hotKey(1320);
+        Key(host::VkDown, 80, true); // the next font of the list
+        Key(host::VkReturn, 28);
+        Host().ScriptWait(200);
+        snapshot(); // 5: the block in another font
+        // Clicks in the view while typing: the typing ends and the click is the command.
+        Host().ScriptCall([&, empty1, empty2] {
+            const TAreaRect& a = View.WorkArea;
+            const float w = a.upperRight.X - a.lowerLeft.X, h = a.upperRight.Y - a.lowerLeft.Y;
+            *empty1 = {a.lowerLeft.X + 0.2f * w, a.lowerLeft.Y + 0.15f * h};
+            *empty2 = {a.lowerLeft.X + 0.3f * w, a.lowerLeft.Y + 0.1f * h};
+        });
+        clickAt(empty1); // a new line there, following the mouse
+        clickAt(empty2); // placed here
+        Host().ScriptText("New");
+        Host().ScriptWait(60);
+        snapshot(); // 6: the new line
+        Host().ScriptCall([&] { screen = Host().Fb(); });
+        Host().ScriptCall([&, onFirst] {
+            TTextLine l = StoredLines()[0];
+            ComputeTextLineFrame(TextStore.DrawingHeader, l, l.Frame, 13, 0, false);
+            const TTextFrame& f = l.Frame;
+            *onFirst = {(f.P1X + f.P3X) / 2, (f.P1Y + f.P3Y) / 2};
+        });
+        clickAt(onFirst);
+        Host().ScriptText("!");
+        Host().ScriptWait(60);
+        snapshot(); // 7: typed on the line clicked
+        Key(host::VkEscape, 1);
+        Key(host::VkEscape, 1);
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] { ScriptQuit(); });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    ASSERT_EQ(seen.size(), 8u);
+    const auto texts = [&](size_t step) {
+        std::vector<std::string> t;
+        for (const TTextLine& l : seen[step]) t.emplace_back(l.Text.view());
+        return t;
+    };
+    using T = std::vector<std::string>;
+    EXPECT_EQ(texts(0), (T{"One", "Two", "Three"}));
+    EXPECT_EQ(texts(1), (T{"One", "TwoThree"}));
+    EXPECT_EQ(current[1], 2);
+    EXPECT_EQ(texts(2), (T{"One", "Two", "Three"}));
+    EXPECT_EQ(texts(3), (T{"OneX", "Two", "Three"}));
+    EXPECT_EQ(current[3], 1);
+    EXPECT_EQ(texts(4), (T{"Two", "Three"}));
+    // The deleted line's followers moved up unchanged.
+    EXPECT_EQ(+seen[4][0].Y, +seen[3][1].Y);
+    // Another font for the whole block, which stays one block.
+    ASSERT_EQ(seen[5].size(), 2u);
+    EXPECT_NE(seen[5][0].FontName.view(), seen[4][0].FontName.view());
+    EXPECT_EQ(seen[5][1].FontName.view(), seen[5][0].FontName.view());
+    EXPECT_TRUE(IsNextLineOfBlock(seen[5][0], seen[5][1]));
+    // The new line stands where the second click placed it.
+    ASSERT_EQ(seen[6].size(), 3u);
+    EXPECT_EQ(seen[6][2].Text.view(), "New");
+    const float pixel = 1.5f / View.ViewScaleX;
+    EXPECT_NEAR(+seen[6][2].X, empty2->first, pixel);
+    EXPECT_NEAR(+seen[6][2].Y, empty2->second, pixel);
+    EXPECT_EQ(texts(7), (T{"Two!", "Three", "New"}));
+    EXPECT_EQ(current[7], 1);
+    ASSERT_GT(screen.width, 0);
+    if (!MatchReferencePicture(screen, "tests/text/data/TextWorkspaceMarks.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+// Every command of the workspace's table: run by its number, and reached by an entry of its
+// menu with an icon, or by the frame (tool bar, rulers, the view, the layer strip, the keys).
+TEST_F(TextWorkspaceSession, EveryCommandOfTheWorkspaceIsReachedByMenuIconOrTheFrame) {
+    StartProgramWithoutLoop();
+    const std::vector<uint16_t> table = TextWorkspaceCommands();
+    const std::vector<uint16_t> wanted = {
+        40,   41,   632,  944,  1092, 1101, 1102, 1105, 1106, 1107, 1111, 1301, 1302,
+        1306, 1320, 1321, 1322, 1324, 1325, 1326, 1327, 1328, 1329, 1330, 1331, 1332,
+        1334, 1335, 1349, 1695, 1696, 1697, 1698, 7926, 7927, 9920, 9921};
+    for (uint16_t c : wanted) EXPECT_NE(std::find(table.begin(), table.end(), c), table.end()) << c;
+    // Reached by the frame around the menu: the tool bar's buttons (40, 632, 636, 1092, 1102,
+    // 1105-1107, 1111, 1306), a press in the view (41), the rulers and guide lines
+    // (1695-1698), the layer strip (7927), F9 (1344) and "Text and signs" of the main menu
+    // (9920); 944 and 1101 by their keys.
+    const std::vector<uint16_t> frame = {40,   41,   632,  636,  944,  1092, 1101,
+                                         1102, 1105, 1106, 1107, 1111, 1306, 1344,
+                                         1695, 1696, 1697, 1698, 7927, 9920};
+    for (uint16_t c : table) {
+        bool inMenu = false;
+        for (int16_t line = 1; line <= 26; ++line)
+            if (ReadMenuEntry(20, line).command == c) inMenu = true;
+        EXPECT_TRUE(inMenu || std::find(frame.begin(), frame.end(), c) != frame.end())
+            << c << " is reached neither by the menu nor by the frame";
+    }
+    // By number: each runs (the marks off and on again) and none is the "Not available" box.
+    for (uint16_t c : {1101, 1102, 1335, 1335, 9920, 9920}) {
+        Messages.LastBoxText.clear();
+        EXPECT_TRUE(RunTextWorkspaceCommand(c)) << c;
+        EXPECT_EQ(Messages.LastBoxText.find("vailable"), std::string::npos) << c;
+        EXPECT_EQ(Messages.LastBoxText.find("verf"), std::string::npos) << c;
+    }
+    EXPECT_FALSE(RunTextWorkspaceCommand(4711));
 }
 
 } // namespace

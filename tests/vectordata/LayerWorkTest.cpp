@@ -9,6 +9,8 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
+#include <cstring>
+
 namespace vumo::test {
 namespace {
 
@@ -53,6 +55,31 @@ TEST_F(LayerWork, CountsAndContentFlags) {
     GetDrawingContentFlags(vectors, text);
     EXPECT_TRUE(text);
     EXPECT_TRUE(HasTextLines());
+}
+
+// Whole-drawing operations take the frame only while it is shown and holds more than three
+// records, and the text lines whenever the header counts any.
+TEST_F(LayerWork, TheFrameAndTheTextLinesOfWholeDrawingOperations) {
+    const auto frame = [] {
+        Str255 name;
+        GetFrameFileName(name);
+        return std::string(name.view());
+    };
+    WriteFile("RAHMEN.TMP", std::string(4 * 13, '\0'));
+    Params.ViewOptionFlags = 0;
+    EXPECT_EQ(frame(), "") << "the frame is not shown";
+    Params.ViewOptionFlags = 0x40;
+    EXPECT_NE(frame().find("RAHMEN.TMP"), std::string::npos);
+    WriteFile("RAHMEN.TMP", std::string(3 * 13, '\0'));
+    EXPECT_EQ(frame(), "") << "three records are no frame";
+
+    std::string header(379, '\0');
+    const int16_t two = 2;
+    std::memcpy(header.data() + 35, &two, 2);
+    WriteFile("HS01.TMP", header);
+    EXPECT_TRUE(HasTextLines()) << "the header's count alone says so";
+    WriteFile("HS01.TMP", header.substr(0, 378));
+    EXPECT_FALSE(HasTextLines());
 }
 
 TEST_F(LayerWork, ResetByFlagBits) {
