@@ -3,6 +3,7 @@
 #include "machine/LANGMCG.h"
 #include "machine/MachineDriver.h"
 #include "machine/MachineJob.h"
+#include "machine/ManualControl.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
@@ -15,15 +16,7 @@
 
 namespace vumo {
 
-TProbingHooks ProbingHooks;
-
 namespace {
-
-// Text 5500: the manual control is not there to take a position.
-void ReportNoManualControl() {
-    ShowError(GetText(5500, -40));
-    PendingErrorCode = 1;
-}
 
 Str255 Fixed3(double v) {
     char buf[32];
@@ -36,15 +29,13 @@ Str255 Fixed3(double v) {
 void CallManualControl(const Str255& title, const Str255& prompt, uint8_t axisMask,
                        uint8_t probeMode, float& x, float& y, float& z, float& a,
                        TMachineSettings& s, TMachineJob& job, bool pause) {
-    if (!ProbingHooks.ManualControl) return ReportNoManualControl();
-    ProbingHooks.ManualControl(title, prompt, axisMask, probeMode, x, y, z, a, s, job, pause);
+    RunManualControl(title, prompt, axisMask, probeMode, x, y, z, a, s, job, pause);
 }
 
 void CallManualControlWindow(const Str255& title, const Str255& prompt, uint8_t axisMask,
                              uint8_t probeMode, float& x, float& y, float& z, float& a,
                              TMachineSettings& s) {
-    if (!ProbingHooks.ManualControlWindow) return ReportNoManualControl();
-    ProbingHooks.ManualControlWindow(title, prompt, axisMask, probeMode, x, y, z, a, s);
+    ManualControlWindow(title, prompt, x, axisMask, probeMode, s, a, z, y);
 }
 
 bool AutoProbeAvailable(const TMachineSettings& s) {

@@ -16,23 +16,9 @@ struct TMachineJob;
 // A centre coordinate at or below this is not determined.
 constexpr float EdgeCycleNotFound = -9999.999f;
 
-// ---- What probing asks of the manual control -------------------------------------------------
-// The manual control drives the machine by hand and hands the reached position back; it leaves
-// PendingErrorCode at 0 when the operator accepted. RunManualControl opens the machine as a job
-// of its own; ManualControlWindow runs on a machine that is already open.
-using ManualControlFn = void (*)(const Str255& title, const Str255& prompt, uint8_t axisMask,
-                                 uint8_t probeMode, float& x, float& y, float& z, float& a,
-                                 TMachineSettings& s, TMachineJob& job, bool pause);
-using ManualControlWindowFn = void (*)(const Str255& title, const Str255& prompt, uint8_t axisMask,
-                                       uint8_t probeMode, float& x, float& y, float& z, float& a,
-                                       TMachineSettings& s);
-struct TProbingHooks {
-    ManualControlFn ManualControl = nullptr;
-    ManualControlWindowFn ManualControlWindow = nullptr;
-};
-// Installed where the manual control lives; without it a teach run reports that it is missing
-// and counts as cancelled.
-extern TProbingHooks ProbingHooks;
+// ---- The manual control, as probing calls it ------------------------------------------------
+// RunManualControl opens the machine as a job of its own; ManualControlWindow runs on a machine
+// that is already open. PendingErrorCode stays 0 when the operator accepted a position.
 void CallManualControl(const Str255& title, const Str255& prompt, uint8_t axisMask,
                        uint8_t probeMode, float& x, float& y, float& z, float& a,
                        TMachineSettings& s, TMachineJob& job, bool pause);
