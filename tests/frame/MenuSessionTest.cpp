@@ -163,7 +163,10 @@ TEST_F(MenuSession, EscEndsTheSelectionAndTheRightButtonOpensTheMarkMenuOnlyOver
             EXPECT_EQ(Program.CommandPending, 0);
         });
         Click(x, y, host::MouseButton::Right); // records in the layers: the mark menu
-        Enter();
+        Host().ScriptWait(150);
+        Host().ScriptKey(Key(host::VkEscape, 1)); // closed without a choice
+        Host().ScriptWait(50);
+        Host().ScriptKey(Key(host::VkEscape, 1)); // and the marking it leaves pending
         ScriptQuit();
     });
     ASSERT_EQ(RunVumo(), 0);
@@ -234,7 +237,10 @@ TEST_F(MenuSession, AClickIntoTheViewRepeatsOnlyADrawingCommand) {
             Enter();
             // The mark menu (45) is no drawing command.
             ScriptMenuCommand(9912, 45, [this, x, y] {
-                Enter();
+                Host().ScriptWait(150);
+                Host().ScriptKey(Key(host::VkEscape, 1)); // the mark menu closed
+                Host().ScriptWait(50);
+                Host().ScriptKey(Key(host::VkEscape, 1)); // and the marking it leaves pending
                 Click(x, y);
                 Enter();
                 ScriptQuit();
