@@ -38,6 +38,7 @@
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
@@ -306,6 +307,8 @@ void RunStampMode(int16_t menuGroup) {
     Program.Workspace = WorkspaceStamp;
     Stamp = TStampModeState{};
     Stamp.menuGroup = menuGroup;
+    // A pending selection belongs to the layer that becomes the stamp.
+    MergeSelectionInto(CurrentLayerFileName());
     BuildGraphicsToolbar();
     const uint8_t redrawMode = ScreenFrame.RedrawMode;
     ScreenFrame.RedrawMode = 3;
