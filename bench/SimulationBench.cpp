@@ -38,18 +38,18 @@ const std::vector<TVectorRecord>& Path() {
     return path;
 }
 
-TProfileCurve FlatProfile() {
+TToolProfileCurve FlatProfile() {
     TToolRecord t;
     InitToolRecord(t, 1);
     t.FrS = 1, t.SnR = 1, t.FEt = 1, t.WSt = 1;
-    TProfileCurve c;
-    ProfileCurveFromPoints(BuildToolSideProfile(t), c);
+    TToolProfileCurve c;
+    ToolProfileCurveFromPoints(BuildToolSideProfile(t), c);
     return c;
 }
 
 void BM_StampMillionSegments(benchmark::State& state) {
     const auto& path = Path();
-    const TProfileCurve profile = FlatProfile();
+    const TToolProfileCurve profile = FlatProfile();
     const TExtentsPair all{{OpExtentsMin, -1e9f, -1e9f, 0}, {OpExtentsMax, 1e9f, 1e9f, 0}};
     const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -60,7 +60,7 @@ void BM_StampMillionSegments(benchmark::State& state) {
         g.Cells.assign(2000000, kEmptyReliefHeight);
         state.ResumeTiming();
         RasterizeToolPath(path.data(), static_cast<int32_t>(path.size()), all, 0.2f, g, profile,
-                          GetProfileCurveMax(profile), threads);
+                          GetToolProfileCurveMax(profile), threads);
         benchmark::DoNotOptimize(g.Cells.data());
     }
     state.counters["threads"] = threads;

@@ -297,10 +297,10 @@ void LoadReplayTool(TReplayRun& run) {
     if (!profile.empty()) {
         const Str255 name = Program.WorkFolder + "SPVERL.TMP";
         SaveRecords(name.view(), profile, false);
-        TProfileCurve curve;
-        if (LoadProfileCurve(name.view(), curve) && curve.Length > 0 && curve.Step > 0) {
+        TToolProfileCurve curve;
+        if (LoadToolProfileCurve(name.view(), curve) && curve.Length > 0 && curve.Step > 0) {
             run.Job.Profile = curve;
-            run.Job.ProfileMax = GetProfileCurveMax(curve);
+            run.Job.ProfileMax = GetToolProfileCurveMax(curve);
             run.HasProfile = usable = true;
         }
     }

@@ -33,7 +33,7 @@ struct TReplayJob {
     float Margin = 1.5f;
     float Step = 0.5f;
     TGeneratorGrid* Grid = nullptr;
-    TProfileCurve Profile;
+    TToolProfileCurve Profile;
     float ProfileMax = 0;
     TExtentsPair BatchBox{};
     std::string ReliefPath; // real path of "RELAR0.TMR"

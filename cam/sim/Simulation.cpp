@@ -195,11 +195,11 @@ bool CreateReliefFromVectorFile(const Str255& fileName, int16_t resolutionIndex,
     std::vector<TVectorRecord> run;
     auto flush = [&] {
         if (run.size() > 1) {
-            TProfileCurve curve;
-            if (ProfileCurveFromPoints(BuildToolSideProfile(tool), curve)) {
+            TToolProfileCurve curve;
+            if (ToolProfileCurveFromPoints(BuildToolSideProfile(tool), curve)) {
                 RasterizeToolPath(run.data(), static_cast<int32_t>(run.size()), box,
-                                  grid.Header.PitchX * 2, grid, curve, GetProfileCurveMax(curve),
-                                  4);
+                                  grid.Header.PitchX * 2, grid, curve,
+                                  GetToolProfileCurveMax(curve), 4);
                 stamped = true;
             }
         }

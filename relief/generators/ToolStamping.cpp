@@ -8,17 +8,18 @@
 
 namespace vumo {
 
-bool ProfileCurveFromPoints(const std::vector<TVectorRecord>& points, TProfileCurve& curve) {
-    curve = TProfileCurve{};
+bool ToolProfileCurveFromPoints(const std::vector<TVectorRecord>& points,
+                                TToolProfileCurve& curve) {
+    curve = TToolProfileCurve{};
     if (points.size() < 2) return false;
     float length = 0;
     for (const TVectorRecord& p : points) length = std::max(length, +p.X);
     if (!(length > 0)) return false;
     curve.Length = length;
-    curve.Step = length / static_cast<float>(kProfileSamples - 1);
+    curve.Step = length / static_cast<float>(kToolProfileSamples - 1);
     curve.EndHeight = points.back().Y;
     size_t k = 1;
-    for (int i = 0; i < kProfileSamples; ++i) {
+    for (int i = 0; i < kToolProfileSamples; ++i) {
         const float x = i * curve.Step;
         while (k + 1 < points.size() && points[k].X < x) ++k;
         const TVectorRecord& a = points[k - 1];
@@ -30,16 +31,16 @@ bool ProfileCurveFromPoints(const std::vector<TVectorRecord>& points, TProfileCu
     return true;
 }
 
-bool LoadProfileCurve(std::string_view fileName, TProfileCurve& curve) {
+bool LoadToolProfileCurve(std::string_view fileName, TToolProfileCurve& curve) {
     std::vector<TVectorRecord> records;
     LoadRecordVector(fileName, records);
     std::vector<TVectorRecord> points;
     for (const TVectorRecord& r : records)
         if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) points.push_back(r);
-    return ProfileCurveFromPoints(points, curve);
+    return ToolProfileCurveFromPoints(points, curve);
 }
 
-float GetProfileCurveMax(const TProfileCurve& curve) {
+float GetToolProfileCurveMax(const TToolProfileCurve& curve) {
     float m = curve.Samples[0];
     for (float s : curve.Samples) m = std::max(m, s);
     return m;
@@ -98,7 +99,8 @@ int32_t Cell(double v) {
 }
 
 void StampRows(const std::vector<TStamp>& stamps, const TExtentsPair& box, TGeneratorGrid& grid,
-               const TProfileCurve& profile, float profileMax, int32_t rowBegin, int32_t rowEnd) {
+               const TToolProfileCurve& profile, float profileMax, int32_t rowBegin,
+               int32_t rowEnd) {
     const TReliefHeader& h = grid.Header;
     const float reach = profile.Length;
     const float zStep = h.ZStep > 0 ? h.ZStep : 0.001f;
@@ -124,7 +126,7 @@ void StampRows(const std::vector<TStamp>& stamps, const TExtentsPair& box, TGene
                 const float d = SegmentDistance(s, x, y);
                 if (d > reach) continue;
                 const float at = d / profile.Step;
-                const int32_t k = std::min(static_cast<int32_t>(at), kProfileSamples - 2);
+                const int32_t k = std::min(static_cast<int32_t>(at), kToolProfileSamples - 2);
                 const float f = at - static_cast<float>(k);
                 const float lift = profileMax - (profile.Samples[k] +
                                                  f * (profile.Samples[k + 1] - profile.Samples[k]));
@@ -141,7 +143,7 @@ void StampRows(const std::vector<TStamp>& stamps, const TExtentsPair& box, TGene
 } // namespace
 
 void RasterizeToolPath(const TVectorRecord* records, int32_t count, const TExtentsPair& box,
-                       float step, TGeneratorGrid& grid, const TProfileCurve& profile,
+                       float step, TGeneratorGrid& grid, const TToolProfileCurve& profile,
                        float profileMax, int threads) {
     if (!records || count <= 0 || grid.Rows <= 0 || grid.Columns <= 0 || !(profile.Step > 0) ||
         !(grid.Header.PitchX > 0) || !(grid.Header.PitchY > 0))

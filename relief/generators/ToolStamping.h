@@ -11,25 +11,25 @@
 
 namespace vumo {
 
-constexpr int kProfileSamples = 2000;
+constexpr int kToolProfileSamples = 2000;
 
 #pragma pack(push, 1)
 // Heights of the tool's cutting edge by the distance from its axis: sample i lies at i x Step.
-struct TProfileCurve {
+struct TToolProfileCurve {
     float Length = 0; // the largest distance from the axis, mm
     float Step = 0;   // Length / (samples - 1)
     float EndHeight = 0;
-    float Samples[kProfileSamples] = {};
+    float Samples[kToolProfileSamples] = {};
 };
 #pragma pack(pop)
-static_assert(sizeof(TProfileCurve) == 8012, "a profile curve record is 8012 bytes");
+static_assert(sizeof(TToolProfileCurve) == 8012, "a profile curve record is 8012 bytes");
 
 // The profile of a path file (X the distance from the axis, Y the height of the cutting edge,
 // the tip highest: the edge at distance r cuts profileMax - sample(r) less deep than the tip) as
 // 2000 samples. False (the curve empty) when the file holds fewer than two points or no width.
-bool LoadProfileCurve(std::string_view fileName, TProfileCurve& curve);
-bool ProfileCurveFromPoints(const std::vector<TVectorRecord>& points, TProfileCurve& curve);
-float GetProfileCurveMax(const TProfileCurve& curve);
+bool LoadToolProfileCurve(std::string_view fileName, TToolProfileCurve& curve);
+bool ToolProfileCurveFromPoints(const std::vector<TVectorRecord>& points, TToolProfileCurve& curve);
+float GetToolProfileCurveMax(const TToolProfileCurve& curve);
 
 // Stamps the tool along the records (ops 11, 13, 27 start a path, stamped as a plunge when their
 // Z is above 0; ops 10 and 12 cut to their point; Z is the depth below the surface, positive
@@ -37,7 +37,7 @@ float GetProfileCurveMax(const TProfileCurve& curve);
 // every step, flat ones swept whole. Depths go in as Z steps of the grid's header. The grid's rows
 // are shared out among the threads (1 or more), each of which writes only its own rows.
 void RasterizeToolPath(const TVectorRecord* records, int32_t count, const TExtentsPair& box,
-                       float step, TGeneratorGrid& grid, const TProfileCurve& profile,
+                       float step, TGeneratorGrid& grid, const TToolProfileCurve& profile,
                        float profileMax, int threads = 1);
 
 } // namespace vumo

@@ -75,9 +75,9 @@ TGeneratorGrid Grid(float pitch, int32_t rows, int32_t columns) {
     return g;
 }
 
-TProfileCurve Profile(const TToolRecord& t) {
-    TProfileCurve c;
-    EXPECT_TRUE(ProfileCurveFromPoints(BuildToolSideProfile(t), c));
+TToolProfileCurve Profile(const TToolRecord& t) {
+    TToolProfileCurve c;
+    EXPECT_TRUE(ToolProfileCurveFromPoints(BuildToolSideProfile(t), c));
     return c;
 }
 
@@ -111,12 +111,12 @@ TEST(ToolSideProfile, FlatVAndBallToolsHaveTheirShapes) {
 
 TEST(ToolStamping, APocketRemovesItsAreaTimesItsDepthOnAnyNumberOfThreads) {
     const TToolRecord tool = FlatTool(1, 1, 1);
-    const TProfileCurve c = Profile(tool);
+    const TToolProfileCurve c = Profile(tool);
     const auto path = Zigzag(10, 10, 30, 25, 1.5f, 1.0f);
     const TExtentsPair all{{1, -1e9f, -1e9f, 0}, {5, 1e9f, 1e9f, 0}};
     TGeneratorGrid one = Grid(0.1f, 400, 500);
     RasterizeToolPath(path.data(), static_cast<int32_t>(path.size()), all, 0.2f, one, c,
-                      GetProfileCurveMax(c), 1);
+                      GetToolProfileCurveMax(c), 1);
     // The rectangle widened by the tool radius, with round corners, one millimetre deep.
     const double expected = 20 * 15 + 2 * 1 * (20 + 15) + M_PI;
     EXPECT_NEAR(CutVolume(one), expected, expected * 0.02);
@@ -132,18 +132,18 @@ TEST(ToolStamping, APocketRemovesItsAreaTimesItsDepthOnAnyNumberOfThreads) {
     for (int threads : {2, 3, 7}) {
         TGeneratorGrid many = Grid(0.1f, 400, 500);
         RasterizeToolPath(path.data(), static_cast<int32_t>(path.size()), all, 0.2f, many, c,
-                          GetProfileCurveMax(c), threads);
+                          GetToolProfileCurveMax(c), threads);
         EXPECT_EQ(many.Cells, one.Cells) << threads << " threads";
     }
 }
 
 TEST(ToolStamping, AVGrooveHasItsCrossSectionAndARampIsStampedAlongItsSlope) {
     const TToolRecord tool = VTool(0.05f, 3, 1, 1);
-    const TProfileCurve c = Profile(tool);
+    const TToolProfileCurve c = Profile(tool);
     const TExtentsPair all{{1, -1e9f, -1e9f, 0}, {5, 1e9f, 1e9f, 0}};
     TGeneratorGrid g = Grid(0.05f, 200, 1000);
     const std::vector<TVectorRecord> line{R(11, 10, 5, 1), R(12, 40, 5, 1)};
-    RasterizeToolPath(line.data(), 2, all, 0.1f, g, c, GetProfileCurveMax(c), 2);
+    RasterizeToolPath(line.data(), 2, all, 0.1f, g, c, GetToolProfileCurveMax(c), 2);
     // A trapezoid 0.1 mm wide at the bottom and 2.1 mm at the top, 30 mm long, and the cone of
     // the tool at both ends.
     const double section = (0.1 + 2.1) / 2 * 1.0;
@@ -155,7 +155,7 @@ TEST(ToolStamping, AVGrooveHasItsCrossSectionAndARampIsStampedAlongItsSlope) {
     // A ramp from 0 to 1 mm: the depth grows along it.
     TGeneratorGrid r = Grid(0.05f, 200, 1000);
     const std::vector<TVectorRecord> ramp{R(11, 10, 5, 0), R(12, 40, 5, 1)};
-    RasterizeToolPath(ramp.data(), 2, all, 0.1f, r, c, GetProfileCurveMax(c), 1);
+    RasterizeToolPath(ramp.data(), 2, all, 0.1f, r, c, GetToolProfileCurveMax(c), 1);
     EXPECT_NEAR(r.Row(100)[400] * 0.001, 1.0 / 3, 0.01);
     EXPECT_NEAR(r.Row(100)[700] * 0.001, 5.0 / 6, 0.01);
 }
