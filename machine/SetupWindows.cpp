@@ -4,6 +4,7 @@
 #include "machine/SetupWindows.h"
 
 #include "cam/tools/ToolEditor.h"
+#include "machine/ClampingDevices.h"
 #include "machine/MachineDriver.h"
 #include "machine/MachineJob.h"
 #include "machine/SetupPages.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace vumo {
-
-TMachineSetupHooks MachineSetupHooks;
 
 namespace {
 
@@ -45,7 +44,7 @@ void RunSetupWindow(TSetupContext& c, int16_t title, const TTab (&tabs)[6]) {
 }
 
 void ClampingDevicesTab(TSetupContext& c) {
-    if (MachineSetupHooks.ClampingDevices) MachineSetupHooks.ClampingDevices(c);
+    RunClampingDeviceDialog(c.s, c.job);
     CloseMachineStatusPanel(c.s);
 }
 
@@ -137,7 +136,7 @@ void StartToolLengthSetup(TSetupContext& c) {
         ShowNoToolLengthNotice();
         return;
     }
-    if (MachineSetupHooks.ToolLengthProbing) MachineSetupHooks.ToolLengthProbing(c);
+    RunToolLengthProbingSetup(c.s);
 }
 
 // ---- The job's tool list ------------------------------------------------------------------------

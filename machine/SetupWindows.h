@@ -9,15 +9,6 @@
 
 namespace vumo {
 
-// The probing side of machine control fills these in: the clamping devices dialog (the first
-// tab of the job setup window) and the tool length probing setup (command 3214). Unset, the tab
-// and the command do nothing beyond their checks.
-struct TMachineSetupHooks {
-    void (*ClampingDevices)(TSetupContext& c) = nullptr;
-    void (*ToolLengthProbing)(TSetupContext& c) = nullptr;
-};
-extern TMachineSetupHooks MachineSetupHooks;
-
 void RunMachineSetupWindow(TSetupContext& c);             // command 3209
 void RunToolSetupWindow(TSetupContext& c);                // command 3210
 void RunJobSetupWindow(TSetupContext& c);                 // command 3211

@@ -82,10 +82,14 @@ TEST_F(SetupWindowsTest, EverySetupCommandIsReachedFromTheMachineMenu) {
                     seen.push_back("3210 notice");
             });
             Enter();
-            // 3211: the job window's first tab (the clamping devices) is empty here.
+            // 3211: the job window's first tab is the clamping devices dialog; Esc and yes
+            // leave it, Esc closes the window.
             ScriptMenuChoice(3211, [&, this] {
                 Host().ScriptCall(
                     [&] { seen.push_back(TabbedPanels.Open ? "3211 open" : "shut"); });
+                Esc();
+                Host().ScriptText("J");
+                Host().ScriptWait(50);
                 Esc();
                 // 3214: the same notice.
                 ScriptMenuChoice(3214, [&, this] {
