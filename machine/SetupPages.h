@@ -84,7 +84,7 @@ void SetPortDefaultsByType(TMachineSettings& s, uint8_t type);
 struct TSetupContext {
     TMachineSettings& s;
     uint8_t type;
-    const TMachineJob& job;
+    TMachineJob& job;
 };
 
 void EditMachinePage(TSetupContext& c);
