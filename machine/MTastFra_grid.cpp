@@ -162,6 +162,9 @@ bool GridFileToRelief() {
     float x0 = g.FieldLeftX, x1 = g.FieldRightX, y0 = g.FieldBottomY, y1 = g.FieldTopY;
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
+    // A damaged header may hold non-finite heights or field corners: such a file is refused.
+    if (!std::isfinite(g.HighZ - g.LowZ) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        return false;
     const float zStep = ChooseZStep(g.HighZ - g.LowZ);
     const double rows = RoundHalfEven(g.RowCount), columns = RoundHalfEven(g.PointsPerRow);
     // A header that announces more points than any probe run gives is refused.
@@ -182,7 +185,8 @@ bool GridFileToRelief() {
         std::vector<int16_t>& row = grid.Rows[r];
         for (size_t i = 0; i < n; ++i) {
             const float d = depths[r * n + i];
-            const double h = std::clamp<double>(RoundHalfEven((d - g.LowZ) / zStep), -32768, 32767);
+            const double v = RoundHalfEven((d - g.LowZ) / zStep);
+            const double h = std::isfinite(v) ? std::clamp<double>(v, -32768, 32767) : 0;
             row[r % 2 == 0 ? i : n - 1 - i] = static_cast<int16_t>(h);
         }
     }

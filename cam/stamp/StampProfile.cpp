@@ -201,8 +201,10 @@ std::vector<TVectorRecord> OffsetProfileForTool(const std::vector<TVectorRecord>
     std::vector<std::pair<float, float>> dense;
     for (size_t i = 1; i < pts.size(); ++i) {
         const float dx = pts[i].X - pts[i - 1].X, dy = pts[i].Y - pts[i - 1].Y;
-        const int k =
-            std::max(1, static_cast<int>(std::hypot(dx, dy) / std::max(0.01f, radius / 8)));
+        // A damaged profile file may hold non-finite values: its points are skipped.
+        const float pieces = std::hypot(dx, dy) / std::max(0.01f, radius / 8);
+        if (!std::isfinite(pieces)) continue;
+        const int k = std::max(1, static_cast<int>(std::min(pieces, 20000.0f)));
         for (int j = 0; j <= std::min(k, 20000); ++j) {
             const float t = static_cast<float>(j) / static_cast<float>(k);
             dense.push_back({pts[i - 1].X + dx * t, pts[i - 1].Y + dy * t});
