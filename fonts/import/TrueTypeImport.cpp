@@ -185,19 +185,19 @@ bool DecodeNativeOutline(const uint8_t* data, int32_t size, TTFParRec& par) {
 }
 
 int32_t ReadTrueTypeGlyph(TTFParRec& par) {
-    host::OutlineFontSpec spec;
-    spec.family = host::Cp1252ToUtf8(par.FamilyName.substr(0, 32));
-    spec.height = GetTabFieldInt(par.CodeAndFields, 2);
-    spec.charset = GetTabFieldInt(par.CodeAndFields, 1);
-    spec.bold = par.Bold != 0;
-    spec.italic = par.Italic != 0;
+    host::OutlineFontRequest font;
+    font.family = host::Cp1252ToUtf8(par.FamilyName.substr(0, 32));
+    font.height = GetTabFieldInt(par.CodeAndFields, 2);
+    font.charset = GetTabFieldInt(par.CodeAndFields, 1);
+    font.bold = par.Bold != 0;
+    font.italic = par.Italic != 0;
     par.Count = 0;
     par.Full = false;
     const auto code = static_cast<uint8_t>(par.CharCode);
-    const int32_t size = host::GetNativeGlyphOutline(spec, code, nullptr, 0);
+    const int32_t size = host::GetNativeGlyphOutline(font, code, nullptr, 0);
     if (size <= 0 || size > kTrueTypeOutlineBytes) return 0;
     auto buffer = std::make_unique<uint8_t[]>(kTrueTypeOutlineBytes);
-    if (host::GetNativeGlyphOutline(spec, code, buffer.get(), kTrueTypeOutlineBytes) != size)
+    if (host::GetNativeGlyphOutline(font, code, buffer.get(), kTrueTypeOutlineBytes) != size)
         return 0;
     if (!DecodeNativeOutline(buffer.get(), size, par)) return -1;
     return par.Count;

@@ -59,11 +59,11 @@ void Text(int x, int y, std::string_view text, uint32_t rgb) {
 // left back to it, so that the even-odd fill keeps the holes and the bridges cancel out.
 void DrawSample(int x, int baseline, int right, const std::string& family,
                 const std::string& style) {
-    host::OutlineFontSpec spec;
-    spec.family = host::Cp1252ToUtf8(family);
-    spec.height = 16;
-    spec.bold = style[0] == 'B';
-    spec.italic = style.size() > 1 && style[1] == 'I';
+    host::OutlineFontRequest font;
+    font.family = host::Cp1252ToUtf8(family);
+    font.height = 16;
+    font.bold = style[0] == 'B';
+    font.italic = style.size() > 1 && style[1] == 'I';
     auto buffer = std::make_unique<TVectorRecord[]>(kTrueTypeRecordCapacity);
     auto outline = std::make_unique<uint8_t[]>(kTrueTypeOutlineBytes);
     SetSolidFillRgb(0);
@@ -72,7 +72,7 @@ void DrawSample(int x, int baseline, int right, const std::string& family,
     for (const char ch : std::string_view(kWinFontsSample)) {
         const auto code = static_cast<uint8_t>(ch);
         const int32_t size =
-            host::GetNativeGlyphOutline(spec, code, outline.get(), kTrueTypeOutlineBytes);
+            host::GetNativeGlyphOutline(font, code, outline.get(), kTrueTypeOutlineBytes);
         if (size > 0 && size <= kTrueTypeOutlineBytes) {
             TTFParRec par;
             par.Records = buffer.get();
@@ -102,7 +102,7 @@ void DrawSample(int x, int baseline, int right, const std::string& family,
                 }
             }
         }
-        pen += host::GetGlyphAdvance(spec, code);
+        pen += host::GetGlyphAdvance(font, code);
         if (pen > right) break;
     }
 }

@@ -118,13 +118,13 @@ std::vector<OutlineFace> ReadFaces() {
 
 // The face of the family that fits the style: the same bold and italic class first, then the
 // weight nearest to normal (or bold) and the width nearest to normal.
-const OutlineFace* FindFace(const OutlineFontSpec& spec) {
+const OutlineFace* FindFace(const OutlineFontRequest& font) {
     const OutlineFace* best = nullptr;
     int bestScore = 0;
-    const int wantWeight = spec.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+    const int wantWeight = font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
     for (const OutlineFace& f : ListTrueTypeFaces()) {
-        if (f.family != spec.family) continue;
-        int score = (f.bold != spec.bold ? 100000 : 0) + (f.italic != spec.italic ? 100000 : 0) +
+        if (f.family != font.family) continue;
+        int score = (f.bold != font.bold ? 100000 : 0) + (f.italic != font.italic ? 100000 : 0) +
                     std::abs(f.weight - wantWeight) * 100 + std::abs(f.width - 100);
         if (!best || score < bestScore) best = &f, bestScore = score;
     }
@@ -231,13 +231,13 @@ void ForgetTrueTypeFaces() {
 namespace {
 
 // Loads the glyph of the code unscaled into the face's slot; nullptr when there is none.
-FT_Face LoadGlyph(const OutlineFontSpec& spec, uint8_t code) {
-    const OutlineFace* f = FindFace(spec);
+FT_Face LoadGlyph(const OutlineFontRequest& font, uint8_t code) {
+    const OutlineFace* f = FindFace(font);
     if (!f) return nullptr;
     FT_Face face = OpenFace(f->file, f->index);
     if (!face) return nullptr;
     FT_UInt glyph = 0;
-    if (spec.charset == 2 || f->charset == 2) {
+    if (font.charset == 2 || f->charset == 2) {
         if (FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0)
             glyph = FT_Get_Char_Index(face, 0xF000u + code);
     } else if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
@@ -253,23 +253,23 @@ FT_Face LoadGlyph(const OutlineFontSpec& spec, uint8_t code) {
 
 } // namespace
 
-double GetGlyphAdvance(const OutlineFontSpec& spec, uint8_t code) {
-    FT_Face face = LoadGlyph(spec, code);
+double GetGlyphAdvance(const OutlineFontRequest& font, uint8_t code) {
+    FT_Face face = LoadGlyph(font, code);
     if (!face) return 0;
-    const double scale = spec.height > 0 && face->units_per_EM > 0
-                             ? static_cast<double>(spec.height) / face->units_per_EM
+    const double scale = font.height > 0 && face->units_per_EM > 0
+                             ? static_cast<double>(font.height) / face->units_per_EM
                              : 1.0;
     return static_cast<double>(face->glyph->advance.x) * scale;
 }
 
-int32_t GetNativeGlyphOutline(const OutlineFontSpec& spec, uint8_t code, uint8_t* out,
+int32_t GetNativeGlyphOutline(const OutlineFontRequest& font, uint8_t code, uint8_t* out,
                               uint32_t capacity) {
-    FT_Face face = LoadGlyph(spec, code);
+    FT_Face face = LoadGlyph(font, code);
     if (!face) return 0;
     const FT_Outline& o = face->glyph->outline;
     NativeWriter w;
-    w.scale = spec.height > 0 && face->units_per_EM > 0
-                  ? static_cast<double>(spec.height) / face->units_per_EM
+    w.scale = font.height > 0 && face->units_per_EM > 0
+                  ? static_cast<double>(font.height) / face->units_per_EM
                   : 1.0;
     int first = 0;
     for (int c = 0; c < o.n_contours; ++c) {

@@ -35,7 +35,7 @@ const std::vector<OutlineFace>& ListTrueTypeFaces();
 // Forgets the list, so that the next call reads the font configuration anew.
 void ForgetTrueTypeFaces();
 
-struct OutlineFontSpec {
+struct OutlineFontRequest {
     std::string family;
     int height = 0; // the em size in output units; 0 or less gives the font's own units
     bool bold = false;
@@ -47,10 +47,10 @@ struct OutlineFontSpec {
 // symbol code) in the face of the family that fits the style best. Returns the size of the
 // outline in bytes (0 when the family or the character has none); the outline is copied to out
 // only when capacity holds it.
-int32_t GetNativeGlyphOutline(const OutlineFontSpec& spec, uint8_t code, uint8_t* out,
+int32_t GetNativeGlyphOutline(const OutlineFontRequest& font, uint8_t code, uint8_t* out,
                               uint32_t capacity);
 
 // The advance width of the character in the same units; 0 when it has no glyph.
-double GetGlyphAdvance(const OutlineFontSpec& spec, uint8_t code);
+double GetGlyphAdvance(const OutlineFontRequest& font, uint8_t code);
 
 } // namespace vumo::host
