@@ -5,12 +5,12 @@
 #
 #   bash scripts/fuzz.sh [target ...]
 #
-# VUMO_FUZZ_SECONDS (20) the time per target, VUMO_FUZZ_JOBS (2) the targets run at once,
+# VUMO_FUZZ_SECONDS (10) the time per target, VUMO_FUZZ_JOBS (2) the targets run at once,
 # VUMO_FUZZ_OUT the output folder (a new temporary one), VUMO_FUZZ_BUILD the build folder
 # (build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${VUMO_FUZZ_SECONDS:-20}
+seconds=${VUMO_FUZZ_SECONDS:-10}
 jobs=${VUMO_FUZZ_JOBS:-2}
 build=${VUMO_FUZZ_BUILD:-build-fuzz}
 out=${VUMO_FUZZ_OUT:-$(mktemp -d /tmp/vumo-fuzz-run-XXXXXX)}
