@@ -611,31 +611,31 @@ void TakeToolNameRecord(Str255& name, const TVectorRecord& r) {
 
 } // namespace
 
-bool ReadNcInputRecords(std::string_view fileName, std::vector<TVectorRecord>& records) {
-    records.clear();
+namespace {
+
+// Every whole record of the path file (a torn last record left out), a block at a time through
+// one buffer, so that no copy of the whole file is held; fn(records, count) returns false to
+// stop. False when the file cannot be opened.
+template <class Fn> bool ForEachNcInputBlock(std::string_view fileName, Fn&& fn) {
     TFile f;
     AssignFileChecked(f, fileName);
     ResetFileChecked(f, 13, 0);
     if (f.state == FileState::Closed) return false;
-    const int64_t size = FileSizeBytes(fileName);
-    if (size > 0) records.reserve(static_cast<size_t>(size) / sizeof(TVectorRecord));
+    std::vector<TVectorRecord> block(kTransferBlock);
     for (uint16_t n = kTransferBlock; n == kTransferBlock;) {
         n = 0;
-        const size_t first = records.size();
-        records.resize(first + kTransferBlock);
-        BlockReadChecked(f, records.data() + first, kTransferBlock, n);
-        records.resize(first + n);
+        BlockReadChecked(f, block.data(), kTransferBlock, n);
+        if (n > 0 && !fn(static_cast<const TVectorRecord*>(block.data()), static_cast<size_t>(n)))
+            break;
     }
     CloseFileChecked(f);
     return true;
 }
 
+} // namespace
+
 bool ScanNcInput(NcWriterState& s) {
     s.ToolCount = 0;
-    // The records stay in memory for the preparation of the paths; the range check has read
-    // them already unless a step before rewrote the file.
-    bool opened = true;
-    if (s.InputRecords.empty()) opened = ReadNcInputRecords(s.InputName.view(), s.InputRecords);
     s.Extents.Min = TVectorRecord{1, 10000.0f, 10000.0f, 0};
     s.Extents.Max = TVectorRecord{5, -10000.0f, -10000.0f, 0};
     s.ResumeDepth = 0;
@@ -645,7 +645,7 @@ bool ScanNcInput(NcWriterState& s) {
     s.Op131Seen = 0;
     bool firstTool = true, firstMove = true;
     float deepest = 0;
-    for (const TVectorRecord& r : s.InputRecords) {
+    auto take = [&](const TVectorRecord& r) {
         TToolRecord& e = s.ToolTable[s.ToolCount];
         switch (r.Op) {
         case OpLine:
@@ -693,7 +693,12 @@ bool ScanNcInput(NcWriterState& s) {
         default:
             break;
         }
-    }
+    };
+    const bool opened =
+        ForEachNcInputBlock(s.InputName.view(), [&](const TVectorRecord* r, size_t n) {
+            std::for_each(r, r + n, take);
+            return true;
+        });
     if (firstMove) s.FirstMove.X = s.FirstMove.Y = s.FirstMove.Z = 0;
     deepest = std::max(deepest, +s.ResumeDepth);
     s.Extents.Min.Z = -deepest;
@@ -703,22 +708,31 @@ bool ScanNcInput(NcWriterState& s) {
 
 // ---- Path preparation ----------------------------------------------------------------------
 
-void PrepareNcPaths(NcWriterState& s) {
-    // The input as the first pass read it (read here when no first pass ran); taken, so that it
-    // is not held twice nor kept when nothing is prepared.
-    std::vector<TVectorRecord> records = std::move(s.InputRecords);
-    s.InputRecords = {};
+NcPathPreparation::NcPathPreparation(float step, float maxSweep, float tolerance,
+                                     const TPathPostSettings& settings)
+    : Snapper(1, step), Rebuilder(Paths, 1, maxSweep, tolerance, 10000.0f, settings) {}
+
+void NcPathPreparation::Take(const TVectorRecord* records, size_t count, bool last) {
+    Snapped.clear();
+    Paths.clear();
+    for (size_t i = 0; i < count; ++i) Snapper.Take(records[i], Snapped);
+    if (last) Snapper.Finish(Snapped);
+    for (const TVectorRecord& r : Snapped) Rebuilder.Take(r);
+    if (last) Rebuilder.Finish();
+}
+
+void PrepareNcPaths(NcWriterState& s, int32_t inputRecords) {
+    s.Preparation.reset();
     if (s.RotaryActive || s.OwnRow().NoRotaryAxis == 1 || s.Code == 100 || s.Code == 102) return;
     const TGeneralSettings group0 = ReadGroup<TGeneralSettings>();
     const float tolerance = group0.ArcTolerance;
     if (!(tolerance > 0)) return;
-    if (records.empty()) records = LoadPathRecords(s.InputName.view());
-    // An empty input has nothing to prepare (and the rebuild would leave no file to read).
-    if (records.empty()) return;
+    // An empty input has nothing to prepare.
+    if (inputRecords <= 0) return;
     const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
-    // The prepared paths stay in memory for the main loop; their work file is emptied, so that
-    // no paths of an earlier operation stand in it while the program is written (the views of
-    // the work file draw it), and a work file that cannot be made stops the run as before.
+    // The prepared paths go straight to the main loop; the work file is emptied, so that no
+    // paths of an earlier operation stand in it while the program is written (the views of the
+    // work file draw it), and a work file that cannot be made stops the run as before.
     TFile work;
     AssignFileChecked(work, WorkFile("VekAR2.TMP").view());
     RewriteFileChecked(work, 13);
@@ -727,17 +741,14 @@ void PrepareNcPaths(NcWriterState& s) {
         return;
     }
     CloseFileChecked(work);
-    // The input is snapped to the grid and rebuilt into the prepared paths in memory; its file
-    // stays as it was given.
-    SnapPathRecords(records, 1, fine ? 0.0001f : 0.001f);
     // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for all
     // others.
     const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
     TPathPostSettings settings{};
     ReadParamGroup(42, settings);
-    RebuildPathRecords(records.data(), static_cast<int32_t>(records.size()), s.PreparedPaths, 1,
-                       maxSweep, tolerance, 10000.0f, settings);
-    s.Prepared = true;
+    PendingErrorCode = 0; // as every rebuild of paths starts
+    s.Preparation =
+        std::make_unique<NcPathPreparation>(fine ? 0.0001f : 0.001f, maxSweep, tolerance, settings);
 }
 
 // ---- Main record loop ----------------------------------------------------------------------
@@ -936,19 +947,20 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
     }
 }
 
-// Reads the input through a numbered handle in blocks of 5000 records: Written, Cancelled, or
-// InputUnreadable when the (prepared) input could not be opened.
+// Reads the input through a numbered handle in blocks of 5000 records, each block prepared as
+// it comes: Written, Cancelled, or InputUnreadable when the input could not be opened or the
+// preparation could not start.
 NcRunResult RunMainLoop(NcWriterState& s) {
-    PrepareNcPaths(s);
-    if (s.PreparationFailed) return NcRunResult::InputUnreadable;
-    // The prepared paths are read from memory, the input as it stands from its file; both in
-    // the same blocks, so that progress and the Esc question come as often.
     uint16_t handle = 0;
-    if (!s.Prepared) OpenDataFile(s.InputName.view(), 1, handle, 0);
-    const int32_t total =
-        s.Prepared ? static_cast<int32_t>(s.PreparedPaths.size()) : DataFileSize(handle);
+    OpenDataFile(s.InputName.view(), 1, handle, 0);
+    const int32_t total = handle != 0 ? DataFileSize(handle) : 0;
+    PrepareNcPaths(s, total);
+    if (s.PreparationFailed) {
+        if (handle != 0) CloseDataFile(handle);
+        return NcRunResult::InputUnreadable;
+    }
     if (NcUi.Progress) NcUi.Progress(0, total);
-    if (!s.Prepared && handle == 0) return NcRunResult::InputUnreadable;
+    if (handle == 0) return NcRunResult::InputUnreadable;
     s.ApproachPending = 1;
     s.ZChangePending = 0;
     s.ResumeDepth = s.SurfaceDepth;
@@ -959,17 +971,19 @@ NcRunResult RunMainLoop(NcWriterState& s) {
     uint16_t n = kTransferBlock;
     while (n == kTransferBlock && !s.WriteError) {
         n = 0;
-        if (s.Prepared) {
-            n = static_cast<uint16_t>(std::min<size_t>(kTransferBlock, total - done));
-            std::copy_n(s.PreparedPaths.begin() + done, n, block.begin());
-        } else {
-            ReadDataRecordsTo(handle, block.data(), kTransferBlock, n);
-        }
+        ReadDataRecordsTo(handle, block.data(), kTransferBlock, n);
         if (n > 0) {
             done += n;
             if (NcUi.Progress) NcUi.Progress(done, total);
         }
-        for (uint16_t i = 0; i < n && !s.WriteError; ++i) HandleRecord(s, block[i], arcPending);
+        TVectorRecord* records = block.data();
+        size_t count = n;
+        if (s.Preparation) {
+            s.Preparation->Take(block.data(), n, n < kTransferBlock);
+            records = s.Preparation->Paths.data();
+            count = s.Preparation->Paths.size();
+        }
+        for (size_t i = 0; i < count && !s.WriteError; ++i) HandleRecord(s, records[i], arcPending);
         if (n > 0 && NcUi.AbortRequested && NcUi.AbortRequested()) {
             cancelled = true;
             break;
@@ -998,14 +1012,15 @@ bool NcRecordInRange(const TVectorRecord& r) {
     }
 }
 
-int32_t FirstNcRecordOutOfRange(const std::vector<TVectorRecord>& records) {
-    const auto bad = std::find_if_not(records.begin(), records.end(), NcRecordInRange);
-    return bad == records.end() ? 0 : static_cast<int32_t>(bad - records.begin()) + 1;
-}
-
 int32_t FirstNcRecordOutOfRange(std::string_view fileName) {
-    std::vector<TVectorRecord> records;
-    return ReadNcInputRecords(fileName, records) ? FirstNcRecordOutOfRange(records) : 0;
+    int32_t before = 0, bad = 0;
+    ForEachNcInputBlock(fileName, [&](const TVectorRecord* r, size_t n) {
+        const TVectorRecord* const found = std::find_if_not(r, r + n, NcRecordInRange);
+        if (found != r + n) bad = before + static_cast<int32_t>(found - r) + 1;
+        before += static_cast<int32_t>(n);
+        return bad == 0;
+    });
+    return bad;
 }
 
 bool RefuseUnknownNcCode(int32_t code) {
@@ -1043,20 +1058,16 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
 
     // A number that no machine can reach (or none at all) is refused before anything is written:
     // it would give words that mean nothing, or none that can be formatted.
-    // The records read for the check stay for the first pass.
-    ReadNcInputRecords(s.InputName.view(), s.InputRecords);
-    if (const int32_t bad = FirstNcRecordOutOfRange(s.InputRecords)) {
+    if (const int32_t bad = FirstNcRecordOutOfRange(s.InputName.view())) {
         ShowError(GetText(4596, -40) + "\r\n" + GetText(4597, -40) + " " + std::to_string(bad));
         PendingErrorCode = 4596;
         return NcRunResult::InputOutOfRange;
     }
 
-    // These steps rewrite the input (or name another): the first pass reads it again.
+    // These steps rewrite the input (or name another) before the first pass reads it.
     if (code == 46) {
-        s.InputRecords.clear();
         RotateInputForDialect46(s);
     } else if (code == 55 && s.Group14.PartMode == 1 && s.RotaryActive) {
-        s.InputRecords.clear();
         InsertPartMarkers(s.InputName.view(), s.RotaryFactor);
     } else if (code == 74) {
         s.RotaryActive = 0;

@@ -10,6 +10,8 @@
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "toolpath/PathOptimise.h"
+#include "toolpath/PathRebuild.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,19 @@ namespace vumo {
 constexpr int kNcOutBufferSize = 65000;
 constexpr int kNcToolTableSize = 200;
 constexpr float kUnknownPosition = -9999.999f;
+
+// The paths snapped to the dialect's grid and their arcs and lines rebuilt, a block of the
+// input at a time, so that no copy of the whole input is held.
+struct NcPathPreparation {
+    NcPathPreparation(float step, float maxSweep, float tolerance,
+                      const TPathPostSettings& settings);
+    // The prepared paths of the next block of the input (the last block ends the paths).
+    void Take(const TVectorRecord* records, size_t count, bool last);
+
+    TPathSnapper Snapper;
+    std::vector<TVectorRecord> Snapped, Paths;
+    TPathRebuilder Rebuilder; // writes to Paths
+};
 
 // Everything of one run of the writer; it lives for one call of WriteNcProgram.
 struct NcWriterState {
@@ -106,14 +121,11 @@ struct NcWriterState {
     // The arc record kept by the main loop until its end point arrives.
     TVectorRecord ArcRecord{};
 
-    // The prepared paths, which the main loop reads in place of the input file; Prepared says
-    // that they stand here, PreparationFailed that the work file of the preparation could not be
-    // made (the run then writes no path).
-    std::vector<TVectorRecord> PreparedPaths;
-    bool Prepared = false, PreparationFailed = false;
-    // The input as the first pass read it, kept for the preparation so that the file is read
-    // once; emptied once the preparation has taken it.
-    std::vector<TVectorRecord> InputRecords;
+    // The preparation of the paths, which the main loop runs on each block of the input as it
+    // reads it; none where the input is written as it stands. PreparationFailed: the work file
+    // of the preparation could not be made (the run then writes no path).
+    std::unique_ptr<NcPathPreparation> Preparation;
+    bool PreparationFailed = false;
 
     // The last coordinate of each axis that the record loop rounded to the dialect's step, and
     // what it gave (see StepRounded).
@@ -215,13 +227,9 @@ constexpr float kNcValueLimit = 1.0e6f;
 // Whether every field of the record that the writer takes as a number is finite and within the
 // limit (tool names and record counts are not numbers).
 bool NcRecordInRange(const TVectorRecord& r);
-// The first record (from 1) of the file (or of the records) that fails NcRecordInRange, 0 when
-// there is none or the file cannot be read.
+// The first record (from 1) of the file that fails NcRecordInRange, 0 when there is none or the
+// file cannot be read.
 int32_t FirstNcRecordOutOfRange(std::string_view fileName);
-int32_t FirstNcRecordOutOfRange(const std::vector<TVectorRecord>& records);
-// The whole records of the path file (a torn last record left out); false when it cannot be
-// opened.
-bool ReadNcInputRecords(std::string_view fileName, std::vector<TVectorRecord>& records);
 // True (after an error box) for a code that names no dialect; nothing of its rows is read.
 bool RefuseUnknownNcCode(int32_t code);
 
@@ -250,10 +258,10 @@ void AppendNcXWord(std::string& out, const NcWriterState& s, float x);
 void AppendNcYWord(std::string& out, const NcWriterState& s, float y);
 // False when the input could not be opened.
 bool ScanNcInput(NcWriterState& s);
-// Snaps the input to the dialect's grid (rewriting the input file when that changed it) and
-// rebuilds its arcs and lines into PreparedPaths; nothing to do for dialects and settings that
-// take the input as it stands.
-void PrepareNcPaths(NcWriterState& s);
+// Sets up the preparation of an input of that many records for the main loop (snapped to the
+// dialect's grid, arcs and lines rebuilt; the input file stays as it was); none for dialects and
+// settings that take the input as it stands, nor for an empty input.
+void PrepareNcPaths(NcWriterState& s, int32_t inputRecords);
 // The block end of a dialect: CR LF, " *" CR LF or ";" CR LF.
 std::string_view NcBlockEnd(int32_t code);
 

@@ -54,67 +54,65 @@ void SnapPathsToGrid(std::string_view file, uint8_t flags, float step) {
     SavePathRecords(file, records);
 }
 
+void TPathSnapper::Take(TVectorRecord r, std::vector<TVectorRecord>& out) {
+    auto writeHeld = [&] {
+        if (hasHeld_) out.push_back(held_), hasHeld_ = false;
+    };
+    switch (r.Op) {
+    case OpLine:
+    case OpMove: {
+        r.X = SnapToStep(r.X, step_), r.Y = SnapToStep(r.Y, step_);
+        const bool repeated = hasPrev_ && prev_.Op != OpLine3D && prev_.X == r.X && prev_.Y == r.Y;
+        if (r.Op == OpMove)
+            writeHeld();
+        else
+            hasHeld_ = false;
+        if (!repeated) {
+            out.push_back(r);
+            prev_ = r, hasPrev_ = true;
+        } else if (prev_.Op == OpMove && r.Op == OpLine) {
+            // A zero-length line after a move survives only when the path ends there: a dot.
+            held_ = r, hasHeld_ = true;
+        }
+        break;
+    }
+    case OpLine3D:
+    case OpPoint:
+        hasHeld_ = false;
+        r.X = SnapToStep(r.X, step_), r.Y = SnapToStep(r.Y, step_);
+        if (!hasPrev_ || prev_.Op == OpMove || prev_.X != r.X || prev_.Y != r.Y || prev_.Z != r.Z) {
+            out.push_back(r);
+            prev_ = r, hasPrev_ = true;
+        }
+        break;
+    case OpLayer:
+        if (flags_ & kSnapDropLayerMarks) break;
+        writeHeld();
+        out.push_back(r);
+        break;
+    default:
+        writeHeld();
+        out.push_back(r);
+        hasPrev_ = false;
+        break;
+    }
+}
+
+void TPathSnapper::Finish(std::vector<TVectorRecord>& out) {
+    if (hasHeld_) out.push_back(held_), hasHeld_ = false;
+}
+
 bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float step) {
     if (records.empty() || !(step > 0)) return false;
-    // The records are rewritten in place: what is kept never lies behind what is read.
-    TVectorRecord* const in = records.data();
-    const size_t count = records.size();
-    size_t kept = 0;
-    bool changed = false;
-    // The last point kept (none after other records) and a dot held back.
-    TVectorRecord prev{}, held{};
-    bool hasPrev = false, hasHeld = false;
-    auto keep = [&](const TVectorRecord& r) {
-        if (!changed && std::memcmp(&in[kept], &r, sizeof r) != 0) changed = true;
-        in[kept++] = r;
-    };
-    auto writeHeld = [&] {
-        if (hasHeld) keep(held), hasHeld = false;
-    };
-    for (size_t i = 0; i < count; ++i) {
-        TVectorRecord r = in[i];
-        switch (r.Op) {
-        case OpLine:
-        case OpMove: {
-            r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
-            const bool repeated = hasPrev && prev.Op != OpLine3D && prev.X == r.X && prev.Y == r.Y;
-            if (r.Op == OpMove)
-                writeHeld();
-            else
-                hasHeld = false;
-            if (!repeated) {
-                keep(r);
-                prev = r, hasPrev = true;
-            } else if (prev.Op == OpMove && r.Op == OpLine) {
-                // A zero-length line after a move survives only when the path ends there: a dot.
-                held = r, hasHeld = true;
-            }
-            break;
-        }
-        case OpLine3D:
-        case OpPoint:
-            hasHeld = false;
-            r.X = SnapToStep(r.X, step), r.Y = SnapToStep(r.Y, step);
-            if (!hasPrev || prev.Op == OpMove || prev.X != r.X || prev.Y != r.Y || prev.Z != r.Z) {
-                keep(r);
-                prev = r, hasPrev = true;
-            }
-            break;
-        case OpLayer:
-            if (flags & kSnapDropLayerMarks) break;
-            writeHeld();
-            keep(r);
-            break;
-        default:
-            writeHeld();
-            keep(r);
-            hasPrev = false;
-            break;
-        }
-    }
-    writeHeld();
-    if (kept != count) changed = true;
-    records.resize(kept);
+    TPathSnapper snapper(flags, step);
+    std::vector<TVectorRecord> kept;
+    kept.reserve(records.size());
+    for (const TVectorRecord& r : records) snapper.Take(r, kept);
+    snapper.Finish(kept);
+    const bool changed =
+        kept.size() != records.size() ||
+        std::memcmp(kept.data(), records.data(), kept.size() * sizeof kept[0]) != 0;
+    records = std::move(kept);
     return changed;
 }
 

@@ -23,6 +23,21 @@ void SavePathRecords(std::string_view file, std::vector<TVectorRecord>& records)
 void SnapPathsToGrid(std::string_view file, uint8_t flags, float step);
 // The same on records in memory; false when the records stay as they were.
 bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float step);
+// The snapping fed one record at a time, for callers that stream their paths: Take appends what
+// is kept of the records so far to out, Finish what is still held back at the end.
+class TPathSnapper {
+  public:
+    TPathSnapper(uint8_t flags, float step) : flags_(flags), step_(step) {}
+    void Take(TVectorRecord r, std::vector<TVectorRecord>& out);
+    void Finish(std::vector<TVectorRecord>& out);
+
+  private:
+    uint8_t flags_;
+    float step_;
+    // The last point kept (none after other records) and a dot held back.
+    TVectorRecord prev_{}, held_{};
+    bool hasPrev_ = false, hasHeld_ = false;
+};
 // Short segments at corners of tool paths: the corner point is pulled back or dropped.
 void MergeShortSegments(std::string_view file, float distance);
 

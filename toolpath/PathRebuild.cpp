@@ -79,6 +79,9 @@ TRunCircle CircleOfRun(TVectorRecord a, const TVectorRecord& m, const TVectorRec
     return c;
 }
 
+} // namespace
+
+// The rebuild of one run of records; TPathRebuilder is its face outside this file.
 class TRebuild {
   public:
     TRebuild(std::vector<TVectorRecord>& out, uint8_t mode, float maxSweep, float tolerance,
@@ -360,8 +363,6 @@ class TRebuild {
     }
 };
 
-} // namespace
-
 float ArcSagittaFactor(float radius) {
     // By the whole millimetres of the radius; compared as a float, since a fit can find a circle
     // of any radius, an infinite one included (which takes the largest factor, as NaN does).
@@ -389,6 +390,21 @@ void RebuildPathRecords(const TVectorRecord* records, int32_t count,
         }
     }
     rebuild.Flush();
+}
+
+TPathRebuilder::TPathRebuilder(std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
+                               float tolerance, float maxRadius, const TPathPostSettings& settings)
+    : settings_(settings), rebuild_(std::make_unique<TRebuild>(output, mode, maxSweep, tolerance,
+                                                               maxRadius, settings_)) {}
+
+TPathRebuilder::~TPathRebuilder() = default;
+
+void TPathRebuilder::Take(const TVectorRecord& r) {
+    rebuild_->Take(r);
+}
+
+void TPathRebuilder::Finish() {
+    rebuild_->Flush();
 }
 
 void RebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,

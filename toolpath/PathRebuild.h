@@ -6,6 +6,7 @@
 #include "state/VecRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,23 @@ float ArcSagittaFactor(float radius);
 void RebuildPathRecords(const TVectorRecord* records, int32_t count,
                         std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
                         float tolerance, float maxRadius, const TPathPostSettings& settings);
+// The rebuild fed one record at a time, for callers that stream their paths: what it writes is
+// appended to output, which the caller may take and empty between two records. The settings
+// are copied.
+class TRebuild;
+class TPathRebuilder {
+  public:
+    TPathRebuilder(std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
+                   float tolerance, float maxRadius, const TPathPostSettings& settings);
+    ~TPathRebuilder();
+    void Take(const TVectorRecord& r);
+    // What is still held back at the end of the records.
+    void Finish();
+
+  private:
+    TPathPostSettings settings_;
+    std::unique_ptr<TRebuild> rebuild_;
+};
 void RebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
                         float maxSweep, float tolerance, float maxRadius);
 void CleanAndRebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -150,6 +151,50 @@ TEST(PathRebuild, FeedByRadius) {
     EXPECT_EQ(std::count_if(off.begin(), off.end(),
                             [](const TVectorRecord& r) { return r.Op == OpTool7; }),
               1);
+}
+
+// The writer of NC programs snaps and rebuilds its input a block at a time: fed in pieces of any
+// size, with runs, dots and repeated points across the borders, the streamed snapping and
+// rebuild give exactly what the whole records give.
+TEST(PathRebuild, FedInPiecesGivesWhatTheWholeRecordsGive) {
+    std::vector<TVectorRecord> in = {R(OpTool7, 800, 1, 2)};
+    for (int k = 0; k < 40; ++k) {
+        const float x = static_cast<float>(k % 8) * 50, y = static_cast<float>(k / 8) * 50;
+        for (const TVectorRecord& r : FlatArc(x, y, 3.0 + k, 10.0 * k, 10.0 * k + 200, 1.5))
+            in.push_back(r);
+        // Off the grid: points that snap together, a dot, a straight run and a level 3D run.
+        in.insert(in.end(), {R(OpLine, x + 0.0004f, y), R(OpLine, x + 0.0002f, y + 0.0001f),
+                             R(OpMove, x + 7, y), R(OpLine, x + 7.0003f, y), R(OpMove, x, y + 20),
+                             R(OpLine, x + 10, y + 20), R(OpLine, x + 20, y + 20),
+                             R(OpLine3D, x + 21, y + 20, 0.5f), R(OpLine3D, x + 22, y + 21, 0.5f),
+                             R(OpLayer, 3)});
+    }
+    std::vector<TVectorRecord> whole = in;
+    SnapPathRecords(whole, 1, 0.001f);
+    const auto expected = Rebuild(whole, RebuildCentreRecords);
+    ASSERT_GT(expected.size(), 100u);
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(),
+                            [](const TVectorRecord& r) { return r.Op == 19; }));
+    for (const size_t piece : {size_t{1}, size_t{7}, size_t{500}, in.size()}) {
+        std::vector<TVectorRecord> out, snapped, all;
+        TPathSnapper snapper(1, 0.001f);
+        TPathRebuilder rebuilder(out, RebuildCentreRecords, 6.2831855f, 0.01f, 10000.0f,
+                                 DefaultPost());
+        for (size_t first = 0; first < in.size(); first += piece) {
+            snapped.clear();
+            for (size_t i = first; i < std::min(in.size(), first + piece); ++i)
+                snapper.Take(in[i], snapped);
+            if (first + piece >= in.size()) snapper.Finish(snapped);
+            for (const TVectorRecord& r : snapped) rebuilder.Take(r);
+            all.insert(all.end(), out.begin(), out.end());
+            out.clear();
+        }
+        rebuilder.Finish();
+        all.insert(all.end(), out.begin(), out.end());
+        ASSERT_EQ(all.size(), expected.size()) << "pieces of " << piece;
+        EXPECT_EQ(std::memcmp(all.data(), expected.data(), all.size() * sizeof(TVectorRecord)), 0)
+            << "pieces of " << piece;
+    }
 }
 
 TEST(PathRebuild, SagittaFactors) {
