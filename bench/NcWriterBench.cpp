@@ -1,7 +1,8 @@
 // The NC writer on a realistic job: a path file of 2,000,000 records with lines and arcs under
 // ten tools, written as a program of dialect 0 (path preparation included), in records per
 // second with the peak memory of the process; and a plain fwrite of the same number of bytes as
-// the floor of what writing the file costs.
+// the floor of what writing the file costs. Then the number texts of the words alone, beside
+// printf's.
 #include "frame/pVumo.h"
 #include "ncout/DINISO.h"
 #include "platform/H3SYS.h"
@@ -128,5 +129,42 @@ void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
     state.counters["program_MB"] = static_cast<double>(size) / 1e6;
 }
 BENCHMARK(BM_PlainFwriteOfTheSameSize)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The numbers of the words alone: the writer's formatting of coordinates in dialect 0 into one
+// reused text, beside printf's fixed-point text of the same values (what the writer once used).
+std::vector<float> NumberValues() {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> steps(-2000000, 2000000);
+    std::vector<float> values(100000);
+    for (float& v : values) v = static_cast<float>(steps(random)) / 1000.0f;
+    return values;
+}
+
+void BM_NcNumberTexts(benchmark::State& state) {
+    const std::vector<float> values = NumberValues();
+    std::string text;
+    for (auto _ : state) {
+        for (const float v : values) {
+            text.clear();
+            AppendNcNumber(text, 0, v);
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_NcNumberTexts)->Unit(benchmark::kMillisecond);
+
+void BM_PrintfNumberTexts(benchmark::State& state) {
+    const std::vector<float> values = NumberValues();
+    char text[64];
+    for (auto _ : state) {
+        for (const float v : values) {
+            std::snprintf(text, sizeof text, "%9.3f", static_cast<double>(v));
+            benchmark::DoNotOptimize(text);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_PrintfNumberTexts)->Unit(benchmark::kMillisecond);
 
 } // namespace
