@@ -201,16 +201,18 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
         Key(host::VkReturn, 28);
         Host().ScriptText("Three");
         Host().ScriptWait(40);
-        snapshot();                                       // 0: typed
-        command(1322, "12");                              // 1: height
-        command(1324, "1.5");                             // 2: width factor
-        command(1327, "4");                               // 3: letter spacing
-        command(1330, "30");                              // 4: angle
-        Host().ScriptCall([&] { screen = Host().Fb(); }); // the workspace with its menu
-        command(632, nullptr);                            // 5: undo: the angle back
-        command(632, nullptr);                            // 6: undo: the spacing back
-        command(636, nullptr);                            // 7: redo: the spacing again
-        command(636, nullptr);                            // 8: redo: the angle again
+        snapshot();                                        // 0: typed
+        command(1322, "12");                               // 1: height
+        command(1324, "1.5");                              // 2: width factor
+        command(1327, "4");                                // 3: letter spacing
+        command(1330, "30");                               // 4: angle
+        Host().ScriptCall([&] { screen = Host().Fb(); });  // the workspace with its menu
+        command(632, nullptr);                             // 5: undo: the angle back
+        command(632, nullptr);                             // 6: undo: the spacing back
+        command(636, nullptr);                             // 7: redo: the spacing again
+        command(636, nullptr);                             // 8: redo: the angle again
+        for (int i = 0; i < 4; ++i) command(632, nullptr); // 9-12: every step undone in turn
+        for (int i = 0; i < 4; ++i) command(636, nullptr); // 13-16: and redone in turn
         Key(host::VkEscape, 1);
         Key(host::VkEscape, 1); // leaves the workspace
         Host().ScriptWait(200);
@@ -218,14 +220,16 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
     });
     ASSERT_EQ(RunVumo(), 0);
 
-    ASSERT_EQ(seen.size(), 9u);
+    ASSERT_EQ(seen.size(), 17u);
     for (const auto& lines : seen) ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(seen[0][2].Text.view(), "Three");
     struct Want {
         float height, width, spacing, angle;
-    } want[] = {{10, 1, 2.5f, 0},    {12, 1, 2.5f, 0},  {12, 1.5f, 2.5f, 0},
-                {12, 1.5f, 4, 0},    {12, 1.5f, 4, 30}, {12, 1.5f, 4, 0},
-                {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},  {12, 1.5f, 4, 30}};
+    } want[] = {{10, 1, 2.5f, 0},  {12, 1, 2.5f, 0}, {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},
+                {12, 1.5f, 4, 30}, {12, 1.5f, 4, 0}, {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},
+                {12, 1.5f, 4, 30}, {12, 1.5f, 4, 0}, {12, 1.5f, 2.5f, 0}, {12, 1, 2.5f, 0},
+                {10, 1, 2.5f, 0},  {12, 1, 2.5f, 0}, {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},
+                {12, 1.5f, 4, 30}};
     for (size_t step = 0; step < seen.size(); ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const auto& lines = seen[step];
@@ -242,6 +246,14 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
     }
     // The turned block: the second line lies 1.5 heights below the first, along the turned
     // vertical.
+    // All four undone, the lines stand where they were typed; all four redone, where the last
+    // step put them.
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(+seen[12][i].X, +seen[0][i].X) << "line " << i + 1;
+        EXPECT_EQ(+seen[12][i].Y, +seen[0][i].Y) << "line " << i + 1;
+        EXPECT_EQ(+seen[16][i].X, +seen[4][i].X) << "line " << i + 1;
+        EXPECT_EQ(+seen[16][i].Y, +seen[4][i].Y) << "line " << i + 1;
+    }
     const auto& turned = seen[8];
     const double a = 30 * 3.14159265358979 / 180, step = 12 * 1.5;
     EXPECT_NEAR(turned[1].X - turned[0].X, step * std::sin(a), 1e-3);
