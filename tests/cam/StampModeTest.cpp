@@ -1,9 +1,10 @@
-// Stamp mode: its commands reached from its tables; the stamp contour count; the attempts of
-// the tool-set clearing (coarser settings after a failure, none after a cancel) and a real run on
-// a square; the chip depths of the special cut and a real run; the stamp profile (its states, the
-// profile for the engines, an unusable profile that leaves the tool-path layers alone); the
-// profile heights by distance; the flank pass values and profile segments with their guards;
-// the groups of paths by cells; and the export merge with the clearing file last.
+// Stamp mode: its commands reached from its tables; the view menu's path markers and points; the
+// stamp contour count; the attempts of the tool-set clearing (coarser settings after a failure,
+// none after a cancel) and a real run on a square; the chip depths of the special cut and a real
+// run; the stamp profile (its states, the profile for the engines, an unusable profile that leaves
+// the tool-path layers alone); the profile heights by distance; the flank pass values and profile
+// segments with their guards; the groups of paths by cells; and the export merge with the clearing
+// file last.
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "cam/stamp/ProfileCutting.h"
@@ -78,10 +79,11 @@ class Stamp : public DrawingTest {
 TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
     WriteRecords("VekARH0.TMP", Square(10, 10, 20));
     const auto commands = StampCommands();
-    for (uint16_t c : {2004, 2005, 2006, 2010, 2011, 2012, 2013, 2023, 9926, 1108, 1201, 1202})
+    for (uint16_t c :
+         {1002, 2004, 2005, 2006, 2010, 2011, 2012, 2013, 2023, 9926, 1108, 1201, 1202})
         EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
     // The operations, the tool slots and the export with Esc at hand for whatever they ask.
-    for (uint16_t c : {2005, 2010, 2011, 2013, 2023, 9926, 2012, 1108}) {
+    for (uint16_t c : {2005, 2010, 2011, 2013, 2023, 9926, 2012, 1108, 1002}) {
         for (int i = 0; i < 6; ++i) {
             Host().ScriptWait(40);
             Host().ScriptKey(Key(host::VkEscape, 1));
@@ -98,6 +100,52 @@ TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
         EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos) << c;
     }
     EXPECT_FALSE(RunStampCommand(100)); // not a stamp command: nothing happens
+}
+
+TEST_F(Stamp, TheViewMenuMarksThePathLayersOverTheContoursAndShowsTheirPoints) {
+    WriteRecords("VekARH0.TMP", Square(10, 10, 20));
+    const std::vector<TVectorRecord> path = {R(OpMove, 10, 40), R(OpLine3D, 80, 40, 2)};
+    WriteRecords(WFile(0), path);
+    DrawViewBackground();
+    const auto before = Host().Fb().pixels;
+    const auto esc = [this] {
+        Host().ScriptWait(60);
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(60);
+    };
+    Host().ScriptWait(100);       // the menu first waits for the buttons to be up
+    ScriptIconMenuClick(3);       // the paths by depth over the contours
+    ScriptIconMenuClick(4);       // a level is asked: cancelled
+    std::vector<uint32_t> marked; // the screen while the level is asked
+    Host().ScriptWait(60);
+    Host().ScriptCall([&] { marked = Host().Fb().pixels; });
+    esc();
+    ScriptIconMenuClick(5); // the points with the position readout: no point picked
+    esc();
+    ScriptIconMenuClick(0, true);
+    const TWorkspace workspace = Program.Workspace;
+    StampViewMenu();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(Program.Workspace, workspace);
+    EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos);
+
+    // The path lies drawn along its row, from end to end.
+    int16_t x1 = 0, x2 = 0, y = 0;
+    WorldToScreen(12, 40, x1, y);
+    WorldToScreen(78, 40, x2, y);
+    ASSERT_EQ(marked.size(), before.size());
+    const size_t width = Host().Fb().width;
+    int changed = 0;
+    for (int x = x1; x <= x2; ++x) changed += marked[y * width + x] != before[y * width + x];
+    EXPECT_GE(changed, (x2 - x1 + 1) * 9 / 10);
+    // The points were gathered from the slot files for the readout.
+    const auto points = ReadRecords("VekAR2.TMP");
+    ASSERT_EQ(points.size(), path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        EXPECT_EQ(points[i].Op, path[i].Op);
+        EXPECT_FLOAT_EQ(+points[i].X, +path[i].X);
+        EXPECT_FLOAT_EQ(+points[i].Z, +path[i].Z);
+    }
 }
 
 // The workspace loop, fed by a menu loop that hands over one command after the other.
