@@ -32,6 +32,12 @@ Str255 FamilyFile(int family, int16_t n) {
     return family == 1 ? WLayerFileName(n) : family == 2 ? PLayerFileName(n) : LayerFileName(n);
 }
 
+// Files of a family that were never written do not exist: they hold nothing to copy, and asking
+// for their size would report them missing.
+bool HoldsRecords(const Str255& file) {
+    return FileExistsWild(file.view()) && VectorFileRecordCount(file.view()) > 0;
+}
+
 // The text lines: every position gets the lines of the copied layers shifted, the serial number
 // of the source line advancing after each copy; the lines of other layers stay once. False when
 // Esc ended the copying.
@@ -60,8 +66,9 @@ void ArrayTextLines(int layout, int nX, int nY, double dX, double dY, int16_t la
     for (const auto& [i, j] : ArrayPositions(layout, nX, nY)) {
         for (TTextLine& src : source) {
             TTextLine copy = src;
-            copy.X = static_cast<float>(copy.X + i * dX);
-            copy.Y = static_cast<float>(copy.Y + j * dY);
+            const auto [ox, oy] = ArrayOffset(layout, i, j, dX, dY);
+            copy.X = static_cast<float>(copy.X + ox);
+            copy.Y = static_cast<float>(copy.Y + oy);
             ClearTextLineExtra(copy.Frame);
             ComputeTextLineFrame(TextStore.DrawingHeader, copy, copy.Frame, 3, 13, false);
             out.push_back(copy);
@@ -97,7 +104,7 @@ void ArrayDrawing(int layout, uint8_t sources) {
     if (allFiles) {
         const int16_t last = family == 0 ? LayerFiles.HighestLayer : int16_t{15};
         for (int16_t n = 0; n <= last; ++n)
-            if (VectorFileRecordCount(FamilyFile(family, n).view()) > 0) layers.push_back(n);
+            if (HoldsRecords(FamilyFile(family, n))) layers.push_back(n);
     } else if (VectorFileRecordCount(CurrentLayerFileName().view()) > 0) {
         layers.push_back(LayerFiles.ActiveLayer);
     }
@@ -144,9 +151,10 @@ void ArrayDrawing(int layout, uint8_t sources) {
         for (const auto& [i, j] : ArrayPositions(layout, nX, nY)) {
             if (i == 0 && j == 0) continue;
             std::vector<TVectorRecord> copy = source;
+            const auto [ox, oy] = ArrayOffset(layout, i, j, dX, dY);
             for (TVectorRecord& r : copy)
                 if (r.Op == 1 || r.Op == 5 || r.Op == 10 || r.Op == 11 || r.Op == 12 || r.Op == 27)
-                    r.X = static_cast<float>(r.X + i * dX), r.Y = static_cast<float>(r.Y + j * dY);
+                    r.X = static_cast<float>(r.X + ox), r.Y = static_cast<float>(r.Y + oy);
             if (!SaveRecords(file.view(), copy, true)) {
                 ShowErrorByNumber(8);
                 interrupted = true;

@@ -98,7 +98,8 @@ void ArraySelection(int layout) {
     SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
     for (const auto& [i, j] : ArrayPositions(layout, nX, nY)) {
         TPath copy = sel;
-        TransformRecords(copy, AffineMove(i * dX, j * dY));
+        const auto [ox, oy] = ArrayOffset(layout, i, j, dX, dY);
+        TransformRecords(copy, AffineMove(ox, oy));
         if (!AppendToActiveLayer(copy)) break;
         if (CheckEscCancel()) break;
     }

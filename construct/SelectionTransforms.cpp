@@ -171,6 +171,11 @@ std::vector<std::pair<int, int>> ArrayPositions(int layout, int nX, int nY) {
     return out;
 }
 
+std::pair<double, double> ArrayOffset(int layout, int i, int j, double dX, double dY) {
+    // A row that took no Y step would stack its copies whenever only dY is given.
+    return {i * dX, (layout == 0 ? i : j) * dY};
+}
+
 bool ArrayValuesValid(int nX, int nY, double dX, double dY) {
     if (nX < 1 || nY < 1) return false;
     return (dX != 0 || dY != 0) && (nX > 1 || nY > 1) && std::fabs(dX * nX) < 10000 &&

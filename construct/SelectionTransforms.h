@@ -43,6 +43,9 @@ TAffine2D InteractiveMap(int mode, bool absolute, double bx, double by, double p
 // The layout positions (column, row) of a row (layout 0) or tile (layout 1) in their copy order:
 // even rows left to right, odd rows back.
 std::vector<std::pair<int, int>> ArrayPositions(int layout, int nX, int nY);
+// The offset of the copy at (column i, row j): a row runs along the spacing vector, a tile moves
+// by dX from column to column and by dY from row to row.
+std::pair<double, double> ArrayOffset(int layout, int i, int j, double dX, double dY);
 // The array dialog's acceptance rule.
 bool ArrayValuesValid(int nX, int nY, double dX, double dY);
 // Polar array: the start angle (degrees) and radius from the centre C and the box centre M.

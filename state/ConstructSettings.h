@@ -33,6 +33,15 @@ struct TProfilePoint {
     float X, Y;
 };
 
+// The five numbers of the profile chooser's parametric profile.
+struct TProfileChooserParams {
+    float Height;     // H, mm
+    float Offset;     // D, mm: the flat or step part
+    float Width;      // W, mm
+    float StartAngle; // degrees
+    float EndAngle;   // degrees
+};
+
 // Group 45: the profile shape record.
 struct TProfileShape {
     static constexpr int16_t kGroup = 45;
@@ -50,7 +59,8 @@ struct TProfileShape {
     uint8_t FileName[256];                    // short string: the last saved or loaded profile
     uint8_t Kind; // 0 none, 1 slope, 2 arc, 3 arc variant, 4 three-point, 5 four-point, 6 file,
                   // 7 arc by radius and height
-    uint8_t Generator[88]; // the profile generator's own fields
+    TProfileChooserParams Chooser[3]; // the profile chooser's kinds 0, 3 and 1, in that order
+    uint8_t GeneratorRest[28];
 };
 #pragma pack(pop)
 
@@ -58,11 +68,13 @@ static_assert(sizeof(TDashPattern) == 54 && offsetof(TDashPattern, Values) == 6,
               "a dash pattern is 54 bytes");
 static_assert(sizeof(TDashPatternGroup) == 217 && offsetof(TDashPatternGroup, Patterns) == 1,
               "parameter group 18 is 217 bytes");
+static_assert(sizeof(TProfileChooserParams) == 20, "five float32");
 static_assert(sizeof(TProfileShape) == 420 && offsetof(TProfileShape, Height) == 18 &&
                   offsetof(TProfileShape, EndX) == 34 && offsetof(TProfileShape, Control4) == 46 &&
                   offsetof(TProfileShape, BallRadius) == 62 &&
                   offsetof(TProfileShape, Flip) == 74 && offsetof(TProfileShape, FileName) == 75 &&
-                  offsetof(TProfileShape, Kind) == 331,
+                  offsetof(TProfileShape, Kind) == 331 && offsetof(TProfileShape, Chooser) == 332 &&
+                  offsetof(TProfileShape, Chooser) + 2 * sizeof(TProfileChooserParams) == 372,
               "parameter group 45 is 420 bytes");
 
 } // namespace vumo

@@ -344,8 +344,11 @@ void GetVisibleLayersExtents(int16_t kind, TAreaRect& box) {
 int32_t FamilyRecordTotal(int16_t kind) {
     if (kind == 0) return TotalLayerRecords();
     int32_t sum = 0;
-    for (int n = 0; n < 16; ++n)
-        sum += VectorFileRecordCount((kind == 1 ? WLayerFileName(n) : PLayerFileName(n)).view());
+    for (int n = 0; n < 16; ++n) {
+        // A file of the family never written holds nothing (and is not missing).
+        const Str255 name = kind == 1 ? WLayerFileName(n) : PLayerFileName(n);
+        if (FileExistsWild(name.view())) sum += VectorFileRecordCount(name.view());
+    }
     return sum;
 }
 

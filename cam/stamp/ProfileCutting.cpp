@@ -78,8 +78,17 @@ bool OutsideBox(std::string_view file, const TExtentsPairH2R& box) {
     return false;
 }
 
-void OptimiseTravel(std::string_view file, float dx) {
-    OptimizePathPoints(file, 3, 0, 256, 0.00555625f, 0.05f * std::fabs(dx), 0, 0, 0);
+// The last offset of a pass becomes the base of the next one, its travel order optimised; false
+// (with 100) when too little is left of it to offset again.
+bool NextPassBase(const Str255& ring, const Str255& base, float dx) {
+    DeleteFileIfExists(base.view());
+    RenameFileIfExists(ring.view(), base.view());
+    if (VectorFileRecordCount(base.view()) < 4) {
+        PendingErrorCode = 100;
+        return false;
+    }
+    OptimizePathPoints(base.view(), 3, 0, 256, 0.00555625f, 0.05f * std::fabs(dx), 0, 0, 0);
+    return true;
 }
 
 } // namespace
@@ -287,13 +296,7 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
                 if (CheckEscCancel()) PendingErrorCode = 1;
             }
             if (PendingErrorCode > 0 || !usedAny) break;
-            DeleteFileIfExists(base.view());
-            RenameFileIfExists(ring.view(), base.view());
-            if (VectorFileRecordCount(base.view()) < 4) {
-                PendingErrorCode = 100;
-                break;
-            }
-            OptimiseTravel(base.view(), seg.dx);
+            if (!NextPassBase(ring, base, seg.dx)) break;
         }
     }
     if (PendingErrorCode <= 0) PendingErrorCode = 100; // the passes ran to their limit
@@ -352,13 +355,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
         OffsetWithRetries(ring.view(), s.GL, 13, std::max(previous, 0.01f), d1);
         if (PendingErrorCode <= 0 && OutsideBox(ring.view(), box)) PendingErrorCode = 104;
         if (PendingErrorCode > 0) break;
-        DeleteFileIfExists(base.view());
-        RenameFileIfExists(ring.view(), base.view());
-        if (VectorFileRecordCount(base.view()) < 4) {
-            PendingErrorCode = 100;
-            break;
-        }
-        OptimiseTravel(base.view(), seg.dx);
+        if (!NextPassBase(ring, base, seg.dx)) break;
     }
     if (PendingErrorCode <= 0) PendingErrorCode = 100; // the passes ran to their limit
     if (PendingErrorCode == 104) {

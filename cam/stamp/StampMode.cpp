@@ -7,6 +7,7 @@
 #include "cam/stamp/ToolSetStamp.h"
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolLibrary.h"
+#include "construct/SelectionTransforms.h"
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
 #include "fonts/HZE_font.h"
@@ -54,6 +55,8 @@ uint8_t PathLayersInUse = 0;
 namespace {
 
 constexpr int16_t kStampMenuGroup = 29;
+// The file family of the array copies: the tool-path layer files.
+constexpr uint8_t kPathLayerFamily = 1;
 
 // The workspace's own state: the extents of the stamp contours and the menu group.
 struct TStampModeState {
@@ -135,9 +138,9 @@ const TStampCommand kSecondTable[] = {
     {2011, RunProfileCutting},
     {2012, AskDeletePathLayers},
     {2013, RunStampProfile},
-    {2020, [] { ReportFeatureMissing(2020); }},
-    {2021, [] { ReportFeatureMissing(2021); }},
-    {2022, [] { ReportFeatureMissing(2022); }},
+    {2020, [] { ArrayDrawing(0, kPathLayerFamily); }},
+    {2021, [] { ArrayDrawing(1, kPathLayerFamily); }},
+    {2022, [] { ArrayDrawingMenu(kPathLayerFamily); }},
     {2023, [] { StartSpecialCut(Stamp.extents); }},
     {3095, ExportToolTable},
     {3096, ImportToolTable},

@@ -105,60 +105,26 @@ float WeightedHeight(const TPointGrid& grid, const TProfileCurve& c, float x, fl
     return h;
 }
 
-// Writes the 3D records of a hatch file with their heights. every: true keeps every change of
-// height (the weighted rule), false merges changes below 0.0005 (the plain rule).
+// Writes the 3D records of a hatch file with their heights: the weighted rule keeps every change
+// of height, the plain rule merges changes up to 0.0005 into one run.
 void WriteHatchWithHeights(const std::vector<TVectorRecord>& hatch, std::string_view output,
                            float step, bool weighted, const TPointGrid& grid,
                            const TProfileCurve& curve) {
-    TGuardedFile<TVectorRecord> out(1000);
-    if (!(FileExistsWild(output) ? out.Append(output) : out.Create(output))) return;
     SetColour(CurrentLayerColour());
-    auto height = [&](float x, float y) {
-        return weighted ? WeightedHeight(grid, curve, x, y) : PlainHeight(grid, curve, x, y);
-    };
+    THatchHeightRule rule;
+    rule.rounded = true;
+    rule.runsAcrossSegments = !weighted;
+    rule.lines3D = !weighted;
+    rule.tolerance = weighted ? 0 : 0.0005f;
+    rule.escEvery = 8;
+    rule.draw = true;
     const float part = weighted ? step : 1.01f * step;
-    float px = 0, py = 0, last = 0;
-    bool haveLast = false;
-    int32_t count = 0;
-    for (const TVectorRecord& r : hatch) {
-        if (r.Op == OpMove) {
-            const float h = height(r.X, r.Y);
-            out.Put(TVectorRecord{OpMove, r.X, r.Y, 0});
-            out.Put(TVectorRecord{OpLine3D, r.X, r.Y, h});
-            MoveToWorld(r.X, r.Y);
-            px = r.X, py = r.Y, last = h, haveLast = true;
-        } else if (r.Op == OpLine || (!weighted && r.Op == OpLine3D)) {
-            const float dx = r.X - px, dy = r.Y - py;
-            const long n = std::max(0L, Nearest(std::max(std::fabs(dx), std::fabs(dy)) / part));
-            if (weighted) haveLast = false;
-            bool pending = false;
-            float qx = 0, qy = 0;
-            for (long j = 1; j <= n + 1; ++j) {
-                const float t = static_cast<float>(j) / static_cast<float>(n + 1);
-                const float x = px + dx * t, y = py + dy * t, h = height(x, y);
-                const bool same =
-                    haveLast && (weighted ? h == last : std::fabs(h - last) <= 0.0005f);
-                if (same) {
-                    pending = true, qx = x, qy = y;
-                    continue;
-                }
-                if (pending && haveLast) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
-                pending = false;
-                out.Put(TVectorRecord{OpLine3D, x, y, h});
-                LineToWorld(x, y);
-                last = h, haveLast = true;
-            }
-            if (pending) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
-            px = r.X, py = r.Y;
-        } else {
-            continue;
-        }
-        if ((++count % 8) == 0 && CheckEscCancel()) {
-            PendingErrorCode = 1;
-            break;
-        }
-    }
-    out.Close();
+    WriteHatchHeights(
+        hatch, output, 1000, rule,
+        [&](float x, float y) {
+            return weighted ? WeightedHeight(grid, curve, x, y) : PlainHeight(grid, curve, x, y);
+        },
+        [part](const TVectorRecord&, const TVectorRecord&) { return part; });
 }
 
 } // namespace
@@ -193,35 +159,41 @@ std::vector<TVectorRecord> OffsetProfileForTool(const std::vector<TVectorRecord>
                                                 float radius, bool ball) {
     std::vector<TVectorRecord> pts;
     for (const TVectorRecord& r : profile)
-        if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) pts.push_back(r);
+        // A damaged profile file may hold non-finite values: its points are skipped.
+        if ((r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) && std::isfinite(r.X) &&
+            std::isfinite(r.Y))
+            pts.push_back(r);
     if (pts.size() < 2) return pts;
     const float xmin = pts.front().X, xmax = pts.back().X;
+    const double r = std::max(radius, 0.0f);
     const int n = 1000;
-    // Dense points of the profile, so that the envelope sees its segments.
-    std::vector<std::pair<float, float>> dense;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const float dx = pts[i].X - pts[i - 1].X, dy = pts[i].Y - pts[i - 1].Y;
-        // A damaged profile file may hold non-finite values: its points are skipped.
-        const float pieces = std::hypot(dx, dy) / std::max(0.01f, radius / 8);
-        if (!std::isfinite(pieces)) continue;
-        const int k = std::max(1, static_cast<int>(std::min(pieces, 20000.0f)));
-        for (int j = 0; j <= std::min(k, 20000); ++j) {
-            const float t = static_cast<float>(j) / static_cast<float>(k);
-            dense.push_back({pts[i - 1].X + dx * t, pts[i - 1].Y + dy * t});
-        }
-    }
     std::vector<TVectorRecord> out;
-    const float r = std::max(radius, 0.0f);
     for (int j = 0; j <= n; ++j) {
-        const float x = xmin + (xmax - xmin) * static_cast<float>(j) / n;
-        float y = -1e30f;
-        for (const auto& [px, py] : dense) {
-            const float d = std::fabs(px - x);
-            if (d > r + 1e-6f) continue;
-            y = std::max(y, ball ? py + std::sqrt(std::max(0.0f, r * r - d * d)) : py + r);
+        const double x = xmin + (static_cast<double>(xmax) - xmin) * j / n;
+        double y = -1e30;
+        // The highest the tool can stand over x: over each segment within its reach, at the ends
+        // of that part or, for a ball, where the ball touches the segment's line.
+        for (size_t i = 1; i < pts.size(); ++i) {
+            const double ax = pts[i - 1].X, ay = pts[i - 1].Y, bx = pts[i].X, by = pts[i].Y;
+            const double lo = std::max(std::min(ax, bx), x - r),
+                         hi = std::min(std::max(ax, bx), x + r);
+            if (lo > hi + 1e-9) continue;
+            const double dx = bx - ax;
+            const double slope = std::fabs(dx) > 1e-12 ? (by - ay) / dx : 0;
+            const auto at = [&](double px) {
+                const double py = std::fabs(dx) > 1e-12 ? ay + slope * (px - ax) : std::max(ay, by);
+                const double d = px - x;
+                return py + (ball ? std::sqrt(std::max(0.0, r * r - d * d)) : r);
+            };
+            y = std::max({y, at(lo), at(hi)});
+            if (ball && std::fabs(dx) > 1e-12) {
+                const double touch = x + slope * r / std::sqrt(1 + slope * slope);
+                if (touch >= lo && touch <= hi) y = std::max(y, at(touch));
+            }
         }
-        if (y < -1e29f) continue;
-        out.push_back(TVectorRecord{out.empty() ? uint8_t{OpMove} : uint8_t{OpLine}, x, y, 0});
+        if (y < -1e29) continue;
+        out.push_back(TVectorRecord{out.empty() ? uint8_t{OpMove} : uint8_t{OpLine},
+                                    static_cast<float>(x), static_cast<float>(y), 0});
     }
     return out;
 }
@@ -325,119 +297,6 @@ bool ConfirmStampProfile(const TCorrectionSettings& settings, uint8_t state, flo
     f.Write(block.Rec, kToolBlockHead);
     f.Close();
     return true;
-}
-
-void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mode) {
-    answer = 3;
-    const Str255 chosen = StampFile(kChosenProfile);
-    if (!FileExistsWild(chosen.view())) CreateEmptyFile(chosen.view());
-    if (VectorFileRecordCount(chosen.view()) > 3) OptimizePathPointsDefault(chosen.view(), 0.0001f);
-    DrawCommandBar();
-    TCorrectionSettings s = ReadStampSettings();
-    TToolRecord tool{};
-    uint8_t state = StampProfileEmpty;
-    auto preview = [&] {
-        GetTool(static_cast<int16_t>(StampProfileTool(s)), tool);
-        state = PrepareStampProfile(s, mode, tool);
-    };
-    preview();
-    for (;;) {
-        const Str255 t714 =
-            GetText(714, -30) + " " + FormatFloat(0, 0, static_cast<float>(StampProfileTool(s)));
-        const Str255 t715 = GetText(715, -30) + " " + FormatFloat(0, 3, s.value30);
-        const int entry =
-            mode == 0
-                ? ChooseIconMenuEntry(
-                      GetText(1371, -39), MenuX(), MenuY(),
-                      {{GetText(5700, -39), "OEFFNEN"},
-                       {t714, "Werkzeug"},
-                       {t715, "SpanTiefen"},
-                       {GetText(716, -30) + " " + FormatFloat(0, 0, static_cast<float>(s.value38)),
-                        "Parameter"},
-                       {GetText(1373, -30) + " " + FormatFloat(0, 3, s.value42), "SpanEintWi"},
-                       {GetText(5702, -39), "Parameter"},
-                       {GetText(2594, -39), "OK"}})
-                : ChooseIconMenuEntry(GetText(1372, -39), MenuX(), MenuY(),
-                                      {{GetText(5700, -39), "OEFFNEN"},
-                                       {t714, "Werkzeug"},
-                                       {t715, "SpanTiefen"},
-                                       {GetText(752, -30) + " " + FormatFloat(0, 0, s.pairs46[0]) +
-                                            " / " + FormatFloat(0, 0, s.pairs46[1]),
-                                        "Parameter"},
-                                       {GetText(753, -30) + " " + FormatFloat(0, 0, s.pairs46[2]) +
-                                            " / " + FormatFloat(0, 0, s.pairs46[3]),
-                                        "Parameter"},
-                                       {GetText(754, -30) + " " + FormatFloat(0, 0, s.pairs46[4]) +
-                                            " / " + FormatFloat(0, 0, s.pairs46[5]),
-                                        "Parameter"},
-                                       {GetText(5702, -39), "Parameter"},
-                                       {GetText(2594, -39), "OK"}});
-        const int ok = mode == 0 ? 7 : 8, parameters = ok - 1;
-        if (entry <= 0) return; // cancelled: nothing written
-        if (entry == ok) break;
-        if (entry == parameters) {
-            WriteStampSettings(s);
-            EditCorrectionSettings(0, 1);
-            s = ReadStampSettings();
-            preview();
-            continue;
-        }
-        TDialogItem items[20];
-        uint16_t count = 1;
-        switch (entry) {
-        case 1: {
-            Str255 name("VekAR2.TMP");
-            if (ChooseProfileCurve(name, 3)) {
-                if (!(name.view() == "VekAR2.TMP"))
-                    CopyProfileAsPathFile(name.view(), chosen.view());
-            }
-            preview();
-            continue;
-        }
-        case 2: {
-            int16_t index = static_cast<int16_t>(StampProfileTool(s));
-            if (SelectToolFromTable(index, 199, 0)) SetStampProfileTool(s, index);
-            preview();
-            continue;
-        }
-        case 3:
-            SetDialogItem(items[0], GetText(715, -39), 'S', s.value30, 0.01f, 99.999f, 8, 3);
-            break;
-        default:
-            if (mode == 0 && entry == 4) {
-                SetDialogItem(items[0], GetText(716, -39), 'I', static_cast<float>(s.value38), 0, 7,
-                              4, 0);
-            } else if (mode == 0 && entry == 5) {
-                SetDialogItem(items[0], GetText(1373, -39), 'S', s.value42, 0.01f, 99.999f, 8, 3);
-            } else {
-                const int k = entry - 4; // layer rule 0 .. 2
-                SetDialogItem(items[0], GetText(static_cast<int16_t>(752 + k), -39), 'I',
-                              s.pairs46[2 * k], 0, k == 0 ? 3 : 2, 4, 0);
-                SetDialogItem(items[1], GetText(5701, -39), 'I', s.pairs46[2 * k + 1], 0, 100, 4,
-                              0);
-                count = 2;
-            }
-            break;
-        }
-        ShowParamDialog(GetText(mode == 0 ? 1371 : 1372, -39), items, count);
-        if (items[kDialogResultItem].decimals == EndCancel) continue;
-        if (entry == 3)
-            s.value30 = std::clamp(items[0].value, 0.01f, 99.999f);
-        else if (mode == 0 && entry == 4)
-            s.value38 = std::clamp(static_cast<int32_t>(std::lround(items[0].value)), 0, 7);
-        else if (mode == 0 && entry == 5)
-            s.value42 = std::clamp(items[0].value, 0.01f, 99.999f);
-        else {
-            const int k = entry - 4;
-            s.pairs46[2 * k] =
-                static_cast<uint8_t>(std::clamp(std::lround(items[0].value), 0L, k == 0 ? 3L : 2L));
-            s.pairs46[2 * k + 1] =
-                static_cast<uint8_t>(std::clamp(std::lround(items[1].value), 0L, 100L));
-        }
-        preview();
-    }
-    WriteStampSettings(s);
-    if (ConfirmStampProfile(s, state, flankCosine)) answer = 8;
 }
 
 void HatchStampContours(std::string_view contours, float step) {

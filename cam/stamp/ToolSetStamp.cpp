@@ -2,6 +2,7 @@
 
 #include "cam/stamp/StampFiles.h"
 #include "cam/tools/ToolTable.h"
+#include "construct/ContourMerge.h"
 #include "construct/Intersections.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -334,9 +335,11 @@ void StampClearingByStrategy(const TStampClearing& c) {
         EmptyFile(file10.view());
         break;
     case 'S':
-        // The spiral clearing of the work area belongs to the construction's clearing shapes,
-        // which this version does not have.
-        ReportFeatureMissing(2010);
+        // The spiral keeps off the contours by the widest tool: it is cut away inside their
+        // offset at that width, as the hatching of 'Y' and 'Z' is.
+        oneOffset();
+        if (PendingErrorCode <= 0)
+            AppendClippedSpiral(scratch.view(), file10.view(), c.colour, hatchStep);
         break;
     case 'Y':
         oneOffset();

@@ -4,6 +4,7 @@
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
 #include "platform/HDialogs.h"
+#include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "toolpath/EngineFiles.h"
@@ -30,22 +31,22 @@ std::string Extension(std::string_view file) {
     return e;
 }
 
-bool IsPointFile(std::string_view file) {
+} // namespace
+
+bool IsProfilePointFile(std::string_view file) {
     const std::string e = Extension(file);
     return e == ".H2R" || e == ".PLI";
 }
 
-bool IsRecordFile(std::string_view file) {
+bool IsProfileRecordFile(std::string_view file) {
     const std::string e = Extension(file);
     return e == ".RO1" || e == ".TMP";
 }
 
-} // namespace
-
 std::vector<TVectorRecord> ReadAnyRecords(std::string_view file, int32_t limit) {
     std::vector<TVectorRecord> out;
     if (!FileExistsWild(file)) return out;
-    if (IsPointFile(file)) {
+    if (IsProfilePointFile(file)) {
         TGuardedFile<TH2RRecord> f;
         if (!f.Open(file, 0)) return out;
         std::vector<TH2RRecord> buf(static_cast<size_t>(std::clamp(f.Size(), 0, limit)));
@@ -99,9 +100,9 @@ bool IsProfileHeaderOp(uint8_t op) {
 
 std::vector<TH2RRecord> ReadProfilePoints(std::string_view file) {
     std::vector<TH2RRecord> points;
-    if (!IsPointFile(file) && !IsRecordFile(file)) return points;
+    if (!IsProfilePointFile(file) && !IsProfileRecordFile(file)) return points;
     const std::vector<TVectorRecord> records = ReadAnyRecords(file, kProfileFilePoints);
-    const bool pointFile = IsPointFile(file);
+    const bool pointFile = IsProfilePointFile(file);
     bool leading = true;
     for (const TVectorRecord& r : records) {
         if (IsProfileHeaderOp(r.Op) && (!pointFile || leading)) continue;
@@ -150,14 +151,14 @@ float ProfileHeightAt(const TProfileCurve& curve, float distance) {
 }
 
 void CopyProfileAsPathFile(std::string_view source, std::string_view target) {
-    if (!IsRecordFile(target)) {
+    if (!IsProfileRecordFile(target)) {
         CreateEmptyFile(target);
         ShowInfo(Str255("Falscher Suffix f\xfcr Spiegelverlauf!"));
         return;
     }
     const std::vector<TVectorRecord> records = ReadAnyRecords(source, kProfileFilePoints);
     std::vector<TVectorRecord> out;
-    const bool pointFile = IsPointFile(source);
+    const bool pointFile = IsProfilePointFile(source);
     bool leading = true;
     for (TVectorRecord r : records) {
         if (IsProfileHeaderOp(r.Op) && (pointFile || leading)) continue;
@@ -172,15 +173,6 @@ void CopyProfileAsPathFile(std::string_view source, std::string_view target) {
     if (!f.Create(target)) return;
     f.Write(out.data(), static_cast<int32_t>(out.size()));
     f.Close();
-}
-
-bool ChooseProfileCurve(Str255& name, int16_t) {
-    Str255 path;
-    if (!FrameServices.ChooseFile) return false;
-    FrameServices.ChooseFile(Program.WorkFolder + "PROJECT\\", Str255(".PLI"), 5, 0, path);
-    if (path.Length() == 0) return false;
-    name = path;
-    return true;
 }
 
 bool TSampledPoints::Add(const TSampledPoint& p) {
@@ -272,39 +264,62 @@ void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathF
         return curve.Samples[static_cast<size_t>(std::clamp(k, 0L, long{kProfileSamples - 1}))];
     };
 
-    TGuardedFile<TVectorRecord> out(500);
-    if (!(FileExistsWild(outputFile) ? out.Append(outputFile) : out.Create(outputFile))) return;
-    const std::vector<TVectorRecord> records = ReadAnyRecords(paths.view(), INT32_MAX);
-    float px = 0, py = 0, pz = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const TVectorRecord& r = records[i];
+    THatchHeightRule rule;
+    rule.rounded = false;
+    rule.escEvery = 64;
+    // A segment that changes its Z is cut twice as finely.
+    WriteHatchHeights(ReadAnyRecords(paths.view(), INT32_MAX), outputFile, 500, rule, height,
+                      [&](const TVectorRecord& from, const TVectorRecord& to) {
+                          return to.Z == from.Z ? 1.01f * step * scale : 1.01f * step / 2;
+                      });
+}
+
+void WriteHatchHeights(
+    const std::vector<TVectorRecord>& hatch, std::string_view output, int32_t bufferRecords,
+    const THatchHeightRule& rule, const std::function<float(float, float)>& height,
+    const std::function<float(const TVectorRecord&, const TVectorRecord&)>& part) {
+    TGuardedFile<TVectorRecord> out(bufferRecords);
+    if (!(FileExistsWild(output) ? out.Append(output) : out.Create(output))) return;
+    TVectorRecord prev{};
+    float last = 0;
+    bool haveLast = false;
+    int32_t count = 0;
+    for (const TVectorRecord& r : hatch) {
         if (r.Op == OpMove) {
+            const float h = height(r.X, r.Y);
             out.Put(TVectorRecord{OpMove, r.X, r.Y, 0});
-            out.Put(TVectorRecord{OpLine3D, r.X, r.Y, height(r.X, r.Y)});
-            px = r.X, py = r.Y, pz = r.Z;
-            continue;
-        }
-        if (r.Op != OpLine && r.Op != OpLine3D) continue;
-        const float part = r.Z == pz ? 1.01f * step * scale : 1.01f * step / 2;
-        const float dx = r.X - px, dy = r.Y - py;
-        const int64_t k = static_cast<int64_t>(std::max(std::fabs(dx), std::fabs(dy)) / part);
-        bool haveLast = false, pending = false;
-        float last = 0, qx = 0, qy = 0;
-        for (int64_t j = 1; j <= k + 1; ++j) {
-            const float t = static_cast<float>(j) / static_cast<float>(k + 1);
-            const float x = px + dx * t, y = py + dy * t, h = height(x, y);
-            if (haveLast && h == last) {
-                pending = true, qx = x, qy = y;
-                continue;
+            out.Put(TVectorRecord{OpLine3D, r.X, r.Y, h});
+            if (rule.draw) MoveToWorld(r.X, r.Y);
+            prev = r, last = h, haveLast = true;
+        } else if (r.Op == OpLine || (rule.lines3D && r.Op == OpLine3D)) {
+            const float dx = r.X - prev.X, dy = r.Y - prev.Y;
+            const float cuts = std::max(std::fabs(dx), std::fabs(dy)) / part(prev, r);
+            // A part of 0 (or a damaged value) leaves the segment uncut.
+            const int64_t n = !std::isfinite(cuts) || cuts < 0 ? 0
+                              : rule.rounded                   ? std::llround(std::min(cuts, 1e9f))
+                                             : static_cast<int64_t>(std::min(cuts, 1e9f));
+            if (!rule.runsAcrossSegments) haveLast = false;
+            bool pending = false;
+            float qx = 0, qy = 0;
+            for (int64_t j = 1; j <= n + 1; ++j) {
+                const float t = static_cast<float>(j) / static_cast<float>(n + 1);
+                const float x = prev.X + dx * t, y = prev.Y + dy * t, h = height(x, y);
+                if (haveLast && std::fabs(h - last) <= rule.tolerance) {
+                    pending = true, qx = x, qy = y;
+                    continue;
+                }
+                if (pending) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
+                pending = false;
+                out.Put(TVectorRecord{OpLine3D, x, y, h});
+                if (rule.draw) LineToWorld(x, y);
+                last = h, haveLast = true;
             }
             if (pending) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
-            pending = false;
-            out.Put(TVectorRecord{OpLine3D, x, y, h});
-            last = h, haveLast = true;
+            prev = r;
+        } else {
+            continue;
         }
-        if (pending) out.Put(TVectorRecord{OpLine3D, qx, qy, last});
-        px = r.X, py = r.Y, pz = r.Z;
-        if ((i & 63) == 0 && CheckEscCancel()) {
+        if ((++count % std::max(rule.escEvery, 1)) == 0 && CheckEscCancel()) {
             PendingErrorCode = 1;
             break;
         }

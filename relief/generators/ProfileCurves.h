@@ -1,5 +1,5 @@
 // Profile curves: a profile file (heights over the distance from a contour) read into 2000 evenly
-// spaced height samples; profile files copied into path files; the profile chooser's file choice;
+// spaced height samples; profile files copied into path files;
 // the contours of a file sampled into a point list; and hatch lines inside contours turned into
 // 3D paths whose heights follow the profile by their distance from the contours.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct TProfileCurve {
     std::array<float, kProfileSamples> Samples{};
 };
 
+// ".H2R" and ".PLI" files hold 9-byte point records, ".RO1" and ".TMP" files 13-byte records.
+bool IsProfilePointFile(std::string_view file);
+bool IsProfileRecordFile(std::string_view file);
 // Up to `limit` records of a 13-byte or (".H2R", ".PLI") 9-byte file as vector records.
 std::vector<TVectorRecord> ReadAnyRecords(std::string_view file, int32_t limit);
 // The contours hatched into "VekH2R1.H2R" (through "VekH2R0.H2R") with connected lines at the
@@ -42,9 +46,6 @@ float ProfileHeightAt(const TProfileCurve& curve, float distance);
 
 // A profile file as a 13-byte path file (".TMP" or ".RO1" targets only).
 void CopyProfileAsPathFile(std::string_view source, std::string_view target);
-// The profile chooser: the profile file is chosen in the "PROJECT" folder; the name changes only
-// when one was chosen. True when a file was chosen.
-bool ChooseProfileCurve(Str255& name, int16_t kind);
 
 // A point of a sampled contour: its position and the weight handed in.
 struct TSampledPoint {
@@ -70,6 +71,26 @@ void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints&
 // The same on up to 200000 records of a vector file. PendingErrorCode is set when the file
 // cannot be read.
 void SampleContourPoints(std::string_view file, TSampledPoints& points, float weight, float step);
+
+// How the hatch lines get their heights: each segment is cut into n + 1 equal steps, n the
+// segment's larger side divided by its part (rounded, or truncated), and a step point is written
+// only where the height changes; a run of heights within the tolerance of the last written one
+// ends with its last point at that height.
+struct THatchHeightRule {
+    bool rounded = true;
+    bool runsAcrossSegments = false; // the last written height carries into the next segment
+    bool lines3D = true;             // op 12 records are hatch segments too
+    float tolerance = 0;             // 0: only equal heights continue a run
+    int escEvery = 8;                // records between the polls for Esc
+    bool draw = false;               // drawn while written, in the colour set by the caller
+};
+// Appends the hatch lines of the records to the output as 3D paths: a move at Z 0 and a 3D line
+// at the height of each line's start, then its step points. part(from, to) is the part length of
+// the segment from..to. Esc sets PendingErrorCode 1 and stops.
+void WriteHatchHeights(
+    const std::vector<TVectorRecord>& hatch, std::string_view output, int32_t bufferRecords,
+    const THatchHeightRule& rule, const std::function<float(float x, float y)>& height,
+    const std::function<float(const TVectorRecord& from, const TVectorRecord& to)>& part);
 
 // The hatch lines of pathFile (or, with an empty name, of the contours hatched at the step into
 // "VekH2R1.H2R") appended to the output as 3D paths whose heights are the profile of

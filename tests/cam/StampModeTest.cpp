@@ -3,8 +3,9 @@
 // none after a cancel) and a real run on a square; the chip depths of the special cut and a real
 // run; the stamp profile (its states, the profile for the engines, an unusable profile that leaves
 // the tool-path layers alone); the profile heights by distance; the flank pass values and profile
-// segments with their guards; the groups of paths by cells; and the export merge with the clearing
-// file last.
+// segments with their guards; the groups of paths by cells; the array copies of the tool-path
+// layers; and the export merge with the clearing file last.
+#include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "cam/stamp/ProfileCutting.h"
@@ -16,6 +17,7 @@
 #include "cam/tools/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
+#include "platform/HIconMenu.h"
 #include "platform/ParamDefaults.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -72,6 +74,54 @@ class Stamp : public DrawingTest {
         return k;
     }
     std::string Journal() { return ReadFile("MENUREC.TXT"); }
+    // Clicks entry n of the icon menu that is open by then (found where it was drawn).
+    void ChooseEntry(int n) {
+        Host().ScriptWait(30);
+        Host().ScriptCall([this, n] {
+            const TButtonRect r = IconMenuEntryRect(n);
+            entryX_ = (r.x1 + r.x2) / 2, entryY_ = (r.y1 + r.y2) / 2;
+            Host().Input().MouseMove(entryX_, entryY_);
+        });
+        for (bool down : {true, false}) {
+            Host().ScriptWait(20);
+            Host().ScriptCall([this, down] {
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, entryX_, entryY_);
+            });
+        }
+        Host().ScriptWait(100);
+    }
+    int entryX_ = 0, entryY_ = 0;
+    size_t BlockRecords(int n) {
+        size_t k = 0;
+        for (const TVectorRecord& r : ReadRecords(WFile(n))) k += r.Op >= 150 && r.Op <= 157;
+        return k;
+    }
+    // A value typed into the open dialog field and confirmed.
+    void Type(const std::string& text) {
+        Host().ScriptWait(20);
+        Host().ScriptText(text);
+        Host().ScriptWait(20);
+        Host().ScriptKey(Key(host::VkReturn, 28));
+    }
+    // Tool-path layer file n: the tool block of tool 0 and the paths.
+    void PutPathLayer(int n, const std::vector<TVectorRecord>& paths) {
+        TToolRecord t{};
+        GetTool(0, t);
+        WriteToolBlockFile(t, n, WLayerFileName(n).view());
+        auto recs = ReadRecords(WFile(n));
+        recs.insert(recs.end(), paths.begin(), paths.end());
+        WriteRecords(WFile(n), recs);
+    }
+    // The lower left corners of the paths of a file, in file order.
+    std::vector<std::pair<float, float>> PathCorners(int n) {
+        std::vector<std::pair<float, float>> out;
+        for (const TVectorRecord& r : ReadRecords(WFile(n))) {
+            if (r.Op == OpMove) out.push_back({+r.X, +r.Y});
+            if ((r.Op == OpLine || r.Op == OpLine3D) && !out.empty())
+                out.back() = {std::min(out.back().first, +r.X), std::min(out.back().second, +r.Y)};
+        }
+        return out;
+    }
 };
 
 // ---- Commands -----------------------------------------------------------------------------
@@ -79,11 +129,11 @@ class Stamp : public DrawingTest {
 TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
     WriteRecords("VekARH0.TMP", Square(10, 10, 20));
     const auto commands = StampCommands();
-    for (uint16_t c :
-         {1002, 2004, 2005, 2006, 2010, 2011, 2012, 2013, 2023, 9926, 1108, 1201, 1202})
+    for (uint16_t c : {1002, 2004, 2005, 2006, 2010, 2011, 2012, 2013, 2020, 2021, 2022, 2023, 9926,
+                       1108, 1201, 1202})
         EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
     // The operations, the tool slots and the export with Esc at hand for whatever they ask.
-    for (uint16_t c : {2005, 2010, 2011, 2013, 2023, 9926, 2012, 1108, 1002}) {
+    for (uint16_t c : {2005, 2010, 2011, 2013, 2020, 2021, 2022, 2023, 9926, 2012, 1108, 1002}) {
         for (int i = 0; i < 6; ++i) {
             Host().ScriptWait(40);
             Host().ScriptKey(Key(host::VkEscape, 1));
@@ -248,6 +298,56 @@ TEST_F(Stamp, AToolSetCutsASquareIntoItsToolFilesAndTheClearing) {
     }
 }
 
+// Clearing letter 'S': a spiral about the work area's centre, kept off the square by the widest
+// tool and inside the work area, one pitch from ring to ring.
+TEST_F(Stamp, TheSpiralClearingKeepsOffTheContoursAndCoversTheAreaAroundThem) {
+    WriteRecords("VekARH0.TMP", Square(20, 10, 30));
+    Tool(61, 1.0f, 1);
+    TStampToolSlot slots[kToolSetSlots];
+    for (TStampToolSlot& s : slots) s = TStampToolSlot{-1, 3, 0, 0, 0, 0, 0, 0, '2'};
+    slots[0] = TStampToolSlot{61, 5, 1, 0, 1.0f, 0, 0, 1.0f, '2'};
+    TToolSetChoice choice;
+    choice.Method = 'S';
+    choice.RaisedSunk = 'E';
+    choice.TipOffset = 0;
+    TCorrectionSettings s = ReadStampSettings();
+    s.BL = 1;
+    s.DC = 0;
+    s.byte28 = 0;
+    WriteStampSettings(s);
+    StampClearWithToolSet(slots, choice, TExtentsPairH2R{{0, 0, 0}, {0, 100, 50}});
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos);
+    const float pitch = (2 - s.UeZ / 50) * 1.0f;
+    std::vector<std::pair<float, float>> points;
+    TVectorRecord prev{};
+    for (const TVectorRecord& r : ReadRecords(WFile(10))) {
+        if (r.Op == OpLine && prev.Op != 0)
+            for (int k = 0; k <= 4; ++k) {
+                const float t = k / 4.0f;
+                points.push_back({prev.X + (r.X - prev.X) * t, prev.Y + (r.Y - prev.Y) * t});
+            }
+        if (r.Op == OpMove || r.Op == OpLine) prev = r;
+    }
+    ASSERT_GT(points.size(), 100u);
+    for (const auto& [x, y] : points) {
+        EXPECT_TRUE(x >= -0.01f && x <= 100.01f && y >= -0.01f && y <= 50.01f) << x << " " << y;
+        const float dx = std::max({20 - x, x - 50, 0.0f}), dy = std::max({10 - y, y - 40, 0.0f});
+        EXPECT_GT(std::hypot(dx, dy), 0.98f) << "inside the square's offset: " << x << " " << y;
+    }
+    // Around the square, within the spiral's reach, no spot is farther than a pitch from a path.
+    for (const auto& [px, py] : {std::pair{10.0f, 25.0f},
+                                 {60.0f, 25.0f},
+                                 {35.0f, 45.0f},
+                                 {35.0f, 5.0f},
+                                 {75.0f, 10.0f},
+                                 {15.0f, 45.0f}}) {
+        float nearest = 1e9f;
+        for (const auto& [x, y] : points) nearest = std::min(nearest, std::hypot(x - px, y - py));
+        EXPECT_LT(nearest, pitch) << px << " " << py;
+    }
+}
+
 // ---- Special depth cut --------------------------------------------------------------------
 
 TEST_F(Stamp, ChipDepthsDownToTheCuttingHeight) {
@@ -366,6 +466,103 @@ TEST_F(Stamp, ConfirmingAnUnusableProfileLeavesTheToolPathLayersAsTheyWere) {
         }
 }
 
+// The stamp profile dialog as a user meets it: a new tool and a new step each redraw the preview
+// and the profile for the engines at once; OK keeps the values and writes the tool block.
+TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
+    Tool(0, 0.5f, 1);
+    Tool(1, 1.0f, 1);
+    WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1), R(OpLine, 4, -1.5f)});
+    TCorrectionSettings s = ReadStampSettings();
+    SetStampProfileTool(s, 0);
+    s.value30 = 0.2f;
+    s.value38 = 2;
+    s.value42 = 1;
+    WriteStampSettings(s);
+    struct TLook {
+        std::vector<uint32_t> preview;
+        std::vector<TVectorRecord> engines;
+    };
+    std::vector<TLook> looks;
+    // The preview field of the popup at the upper left of the view (100, 100 in this fixture).
+    const int px1 = 104 + 8, py1 = 112 + 244, px2 = 104 + 415 - 8, py2 = 112 + 365 - 22;
+    const auto look = [&](bool picture) {
+        Host().ScriptWait(20);
+        Host().ScriptCall([&, picture] {
+            TLook l;
+            const host::Framebuffer& fb = host::Current().Fb();
+            for (int y = py1; y <= py2; ++y)
+                for (int x = px1; x <= px2; ++x) l.preview.push_back(fb.At(x, y));
+            l.engines = ReadRecords("VekAR12.TMP");
+            looks.push_back(l);
+            if (!picture) return;
+            host::Framebuffer part;
+            part.Resize(416, 366, 0);
+            for (int y = 0; y < 366; ++y)
+                for (int x = 0; x < 416; ++x)
+                    part.pixels[static_cast<size_t>(y * 416 + x)] = fb.At(104 + x, 112 + y);
+            MatchReferencePicture(part, "tests/cam/data/StampProfileDialog.png");
+        });
+    };
+    look(false);
+    Type("1"); // the tool: a wider one
+    look(false);
+    Type("0.5"); // the step
+    look(true);
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    uint8_t answer = 0;
+    float flank = 0;
+    EditStampProfileParameters(answer, flank, 0);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(answer, 8);
+    ASSERT_EQ(looks.size(), 3u);
+    const uint32_t ground = looks[0].preview.front();
+    for (const TLook& l : looks)
+        EXPECT_GT(std::count_if(l.preview.begin(), l.preview.end(),
+                                [&](uint32_t c) { return c != ground; }),
+                  200)
+            << "the profile and the tool are drawn";
+    EXPECT_NE(looks[0].preview, looks[1].preview) << "a new tool redraws the preview";
+    EXPECT_NE(looks[1].preview, looks[2].preview) << "a new step redraws the preview";
+    // The profile for the engines: steps of 0.2 and then of 0.5 along the tool's centre path,
+    // which the wider tool keeps deeper below the profile's top.
+    const auto steps = [](const std::vector<TVectorRecord>& e) {
+        std::vector<float> d;
+        for (size_t k = 2; k < e.size(); ++k)
+            d.push_back(std::hypot(e[k].X - e[k - 1].X, e[k].Y - e[k - 1].Y));
+        return d;
+    };
+    for (const auto& [k, step] : {std::pair{0, 0.2f}, {1, 0.2f}, {2, 0.5f}}) {
+        const std::vector<float> d = steps(looks[k].engines);
+        ASSERT_GT(d.size(), 3u) << k;
+        for (float v : d) EXPECT_NEAR(v, step, 0.02f) << k;
+    }
+    s = ReadStampSettings();
+    EXPECT_EQ(StampProfileTool(s), 1);
+    EXPECT_FLOAT_EQ(+s.value30, 0.5f);
+    EXPECT_NEAR(+s.value42, 4, 1e-4) << "the width is the profile's dx";
+    EXPECT_EQ(ReadRecords(WFile(kProfilePathLayer)).size(), static_cast<size_t>(kToolBlockHead));
+}
+
+// Esc in a field cancels: nothing is written but the preview's own files.
+TEST_F(Stamp, TheProfileDialogCancelledWritesNoSettings) {
+    Tool(0, 0.5f, 1);
+    WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1)});
+    const TCorrectionSettings before = ReadStampSettings();
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkReturn, 28)); // past the tool
+    Type("0.7");                               // a step typed and confirmed
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkEscape, 1)); // Esc on the next field
+    uint8_t answer = 0;
+    float flank = 0;
+    EditStampProfileParameters(answer, flank, 1);
+    EXPECT_EQ(answer, 3);
+    const TCorrectionSettings after = ReadStampSettings();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_FALSE(Exists(WFile(kProfilePathLayer)));
+}
+
 TEST_F(Stamp, HeightsAlongTheProfileByDistance) {
     WriteRecords("VekAR12.TMP", std::vector{R(OpMove, 0, 0), R(OpLine, 2, 1)});
     WriteRecords("K.TMP", Square(0, 0, 20));
@@ -456,6 +653,59 @@ TEST_F(Stamp, GroupsOfPathsByCells) {
     EXPECT_TRUE(markers[0]);
     EXPECT_EQ(sizes[1], 10u);
     EXPECT_FALSE(markers[1]);
+}
+
+// ---- Array copies -------------------------------------------------------------------------
+
+// Every tool-path layer file in use gets the copies of its paths at their offsets, behind its
+// one tool block; row (2020), tile (2021) and the menu that asks which (2022).
+TEST_F(Stamp, ArrayCopiesOfThePathLayersLieAtTheirOffsets) {
+    using Corners = std::vector<std::pair<float, float>>;
+    struct Case {
+        uint16_t command;
+        int menuEntry; // 2022: the entry chosen
+        std::vector<std::string> typed;
+        Corners offsets; // in copy order, the original first
+    };
+    const Case cases[] = {
+        {2020, 0, {"3", "10", "0"}, {{0, 0}, {10, 0}, {20, 0}}},
+        {2021, 0, {"2", "2", "30", "40"}, {{0, 0}, {30, 0}, {30, 40}, {0, 40}}},
+        {2020, 0, {"3", "4", "-2.5"}, {{0, 0}, {4, -2.5f}, {8, -5}}},
+        {2022, 1, {"2", "0", "7"}, {{0, 0}, {0, 7}}},
+        {2022, 2, {"1", "2", "5", "6"}, {{0, 0}, {0, 6}}},
+    };
+    Tool(0, 0.5f, 1);
+    for (const Case& c : cases) {
+        for (int n = 0; n < 16; ++n) DeleteFileIfExists(WLayerFileName(n).view());
+        PutPathLayer(0, Square(1, 2, 5));
+        PutPathLayer(3, {R(OpMove, 50, 5), R(OpLine, 60, 5)});
+        const size_t blockRecords = BlockRecords(0);
+        if (c.menuEntry) ChooseEntry(c.menuEntry);
+        for (const std::string& t : c.typed) Type(t);
+        EXPECT_TRUE(RunStampCommand(c.command));
+        EXPECT_TRUE(Host().ScriptDone()) << c.command;
+        Host().ClearScript();
+        const Corners squares = PathCorners(0), lines = PathCorners(3);
+        ASSERT_EQ(squares.size(), c.offsets.size()) << c.command;
+        ASSERT_EQ(lines.size(), c.offsets.size()) << c.command;
+        for (size_t k = 0; k < c.offsets.size(); ++k) {
+            EXPECT_NEAR(squares[k].first, 1 + c.offsets[k].first, 1e-4) << c.command << " " << k;
+            EXPECT_NEAR(squares[k].second, 2 + c.offsets[k].second, 1e-4) << c.command << " " << k;
+            EXPECT_NEAR(lines[k].first, 50 + c.offsets[k].first, 1e-4) << c.command << " " << k;
+            EXPECT_NEAR(lines[k].second, 5 + c.offsets[k].second, 1e-4) << c.command << " " << k;
+        }
+        // Each copy is a whole square: five records, the shape unchanged.
+        EXPECT_EQ(Lines(0), 4 * c.offsets.size()) << c.command;
+        EXPECT_EQ(BlockRecords(0), blockRecords) << "the tool block stays once";
+        EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos) << c.command;
+    }
+}
+
+TEST_F(Stamp, ArrayCopiesWithoutPathLayersSayThereIsNothingToCopy) {
+    AnswerBoxes();
+    EXPECT_TRUE(RunStampCommand(2020));
+    EXPECT_EQ(TakeBox(), ErrorText(42));
+    EXPECT_FALSE(Exists(WFile(0)) && !ReadRecords(WFile(0)).empty());
 }
 
 // ---- Export ---------------------------------------------------------------------------------

@@ -94,6 +94,9 @@ TEST(SelectionArrays, OrderCountsAndTheDialogsRules) {
     EXPECT_EQ(ArrayPositions(0, 3, 5), (P{{0, 0}, {1, 0}, {2, 0}})) << "a row has one line";
     EXPECT_EQ(ArrayPositions(1, 3, 3).size(), 9u);
     EXPECT_EQ(ArrayPositions(1, 3, 3)[3], (std::pair<int, int>{2, 1}));
+    // A row runs along its spacing vector; a tile steps dX per column and dY per row.
+    EXPECT_EQ(ArrayOffset(0, 2, 0, 10, -7), (std::pair<double, double>{20, -14}));
+    EXPECT_EQ(ArrayOffset(1, 2, 1, 10, -7), (std::pair<double, double>{20, -7}));
     EXPECT_FALSE(ArrayValuesValid(1, 1, 10, 10)) << "a tile of 1 x 1";
     EXPECT_FALSE(ArrayValuesValid(3, 1, 0, 0));
     EXPECT_FALSE(ArrayValuesValid(1000, 1, 10, 0)) << "|dX nX| = 10000 exactly";

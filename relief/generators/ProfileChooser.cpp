@@ -1,0 +1,506 @@
+#include "relief/generators/ProfileChooser.h"
+
+#include "construct/ProfileShapeTool.h"
+#include "platform/D_Fenster.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
+#include "platform/H3SYS_areas.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HButtons.h"
+#include "platform/HCommandBar.h"
+#include "platform/HCursor.h"
+#include "platform/HDialogs.h"
+#include "platform/HFields.h"
+#include "platform/HGRAF.h"
+#include "platform/HMessages.h"
+#include "platform/HStepper.h"
+#include "platform/HTrack.h"
+#include "relief/generators/ProfileCurves.h"
+#include "state/HScreenLayout.h"
+#include "state/ProgramState.h"
+#include "state/ScreenState.h"
+#include "text/HelpTopics.h"
+#include "toolpath/EngineFiles.h"
+#include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/VecUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+namespace vumo {
+
+namespace {
+
+constexpr int kCurveLines = 40;
+constexpr uint8_t kHeaderFormat = 7; // the format mark of the first header record
+constexpr uint8_t kImportedKind = 6; // group 45: a profile was imported or drawn
+constexpr int16_t kHelpTopic = 7806;
+
+float KindMark(int16_t kind) {
+    return kind == ProfileKindFalling ? 2.0f : 1.0f;
+}
+
+bool IsShapeKind(int16_t kind) {
+    return kind == ProfileKindRising || kind == ProfileKindFalling || kind == ProfileKindStamp;
+}
+
+Str255 ImportScratch() {
+    return WorkFile("VekAR2.TMP");
+}
+
+// A profile runs forward: from its second record on only lines, none 0.001 or more behind the
+// one before it in X. The first failing point is marked and said.
+bool CheckProfileForward(std::string_view file) {
+    const std::vector<TVectorRecord> r = ReadAnyRecords(file, kProfileFilePoints);
+    for (size_t i = 1; i < r.size(); ++i) {
+        if ((r[i].Op == OpLine || r[i].Op == OpBezierEnd) && !(r[i].X <= r[i - 1].X - 0.001f))
+            continue;
+        SetColour(13);
+        DrawWorldBox(0, r[i].X, r[i].Y);
+        ShowErrorByNumber(300);
+        return false;
+    }
+    return true;
+}
+
+// The file dialog for a profile in "PROJECT"; a chosen file with records becomes the target as a
+// path file. False when nothing was imported.
+bool ImportProfileFile(std::string_view target, Str255& name) {
+    if (!FrameServices.ChooseFile) return false;
+    Str255 path;
+    FrameServices.ChooseFile(Program.WorkFolder + "PROJECT\\", Str255(".PLI"), 5, 0, path);
+    if (path.Length() == 0 || ReadAnyRecords(path.view(), 1).empty()) return false;
+    CopyProfileAsPathFile(path.view(), target);
+    CheckProfileForward(target);
+    name = path;
+    return true;
+}
+
+Str255 StoredProfileName(const TProfileShape& shape) {
+    const int n = std::min<int>(shape.FileName[0], 255);
+    return Str255(std::string_view(reinterpret_cast<const char*>(shape.FileName + 1),
+                                   static_cast<size_t>(n)));
+}
+
+void StoreProfileName(TProfileShape& shape, const Str255& name) {
+    const std::string_view v = name.view();
+    const size_t n = std::min<size_t>(v.size(), 255);
+    shape.FileName[0] = static_cast<uint8_t>(n);
+    for (size_t k = 0; k < n; ++k) shape.FileName[k + 1] = static_cast<uint8_t>(v[k]);
+}
+
+bool IsBuiltInName(const Str255& name) {
+    std::string n(name.view());
+    for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return n.empty() || n == "STANDARD.RO1" || (n.size() >= 4 && n.ends_with(".000"));
+}
+
+} // namespace
+
+TProfileParamRange ProfileParamRange(int16_t kind, int i) {
+    const bool rising = kind == ProfileKindRising;
+    switch (i) {
+    case 0:
+    case 2:
+        return {0.01f, 1000};
+    case 1:
+        return {0, 1000};
+    case 3:
+        return rising ? TProfileParamRange{0, 90} : TProfileParamRange{-90, 0};
+    default:
+        return rising ? TProfileParamRange{-90, 90} : TProfileParamRange{0, 90};
+    }
+}
+
+float& ProfileParam(TProfileChooserParams& p, int i) {
+    switch (i) {
+    case 0:
+        return p.Height;
+    case 1:
+        return p.Offset;
+    case 2:
+        return p.Width;
+    case 3:
+        return p.StartAngle;
+    default:
+        return p.EndAngle;
+    }
+}
+
+TProfileChooserParams ClampProfileParams(TProfileChooserParams p, int16_t kind) {
+    for (int i = 0; i < 5; ++i) {
+        const TProfileParamRange r = ProfileParamRange(kind, i);
+        float& v = ProfileParam(p, i);
+        v = std::isfinite(v) ? std::clamp(v, r.Min, r.Max) : r.Min;
+    }
+    return p;
+}
+
+TProfileChooserParams& ChooserParamsOfKind(TProfileShape& shape, int16_t kind) {
+    return shape.Chooser[kind == ProfileKindRising ? 0 : kind == ProfileKindStamp ? 1 : 2];
+}
+
+std::vector<TVectorRecord> ParametricProfile(const TProfileChooserParams& p, int16_t kind) {
+    const double H = p.Height, D = p.Offset, W = p.Width;
+    const double m = std::min(std::sqrt(W * W + H * H) / 3, W);
+    const double n = std::min(m, H - D);
+    const double as = p.StartAngle * std::numbers::pi / 180,
+                 ae = p.EndAngle * std::numbers::pi / 180;
+    const auto at = [](double x, double y) {
+        return TVectorRecord{OpLine, static_cast<float>(x), static_cast<float>(y), 0};
+    };
+    std::vector<TVectorRecord> out;
+    TVectorRecord p0{}, p3{};
+    if (kind == ProfileKindRising) {
+        p0 = at(0, D), p3 = at(W, H);
+        out.push_back(TVectorRecord{OpMove, 0, 0, 0});
+        if (D > 0) out.push_back(at(0, D));
+    } else {
+        p0 = at(D, H), p3 = at(W, 0);
+        out.push_back(TVectorRecord{OpMove, 0, static_cast<float>(H), 0});
+        if (D > 0) out.push_back(at(D, H));
+    }
+    const TVectorRecord p1 = at(p0.X + m * std::cos(as), p0.Y + n * std::sin(as));
+    const TVectorRecord p2 = at(W - m * std::cos(ae), p3.Y + n * std::sin(ae));
+    TVectorRecord curve[kCurveLines];
+    int16_t count = 0;
+    CubicBezierToLines(p0, p1, p2, p3, kCurveLines, curve, count);
+    out.insert(out.end(), curve, curve + count);
+    return out;
+}
+
+std::array<TVectorRecord, 4> ProfileHeaderRecords(const TProfileChooserParams& p, int16_t kind) {
+    const uint8_t angleOp = kind == ProfileKindFalling ? 138 : 137;
+    return {TVectorRecord{135, kHeaderFormat, KindMark(kind), 0},
+            TVectorRecord{136, p.Height, p.Width, 0},
+            TVectorRecord{angleOp, p.Offset, p.StartAngle, 0},
+            TVectorRecord{139, p.EndAngle, 0, 0}};
+}
+
+bool ReadProfileHeader(TProfileChooserParams& p, int16_t kind, std::string_view file) {
+    if (!FileExistsWild(file)) return true;
+    if (!IsProfilePointFile(file) && !IsProfileRecordFile(file)) return true;
+    TProfileChooserParams read = p;
+    for (const TVectorRecord& r : ReadAnyRecords(file, 4)) {
+        switch (r.Op) {
+        case 135:
+            if (r.X < kHeaderFormat) return false;
+            if (r.Y != KindMark(kind)) {
+                ShowInfo(Str255("Falscher Spiegelverlauf!"));
+                return false;
+            }
+            break;
+        case 136:
+            read.Height = r.X, read.Width = r.Y;
+            break;
+        case 137:
+        case 138:
+            read.Offset = r.X, read.StartAngle = r.Y;
+            break;
+        case 139:
+            read.EndAngle = r.X;
+            break;
+        default:
+            break;
+        }
+    }
+    p = read;
+    return true;
+}
+
+bool WriteParametricProfile(std::string_view file, const TProfileChooserParams& p, int16_t kind) {
+    const std::vector<TVectorRecord> points = ParametricProfile(p, kind);
+    if (points.size() < 3) return false;
+    std::vector<TVectorRecord> all;
+    for (const TVectorRecord& h : ProfileHeaderRecords(p, kind)) all.push_back(h);
+    all.insert(all.end(), points.begin(), points.end());
+    if (kind != ProfileKindStamp || IsProfilePointFile(file)) {
+        std::vector<TH2RRecord> nine;
+        for (const TVectorRecord& r : all) nine.push_back(TH2RRecord{r.Op, r.X, r.Y});
+        TGuardedFile<TH2RRecord> f;
+        if (!f.Create(file)) return false;
+        f.Write(nine.data(), static_cast<int32_t>(nine.size()));
+        f.Close();
+        return true;
+    }
+    TGuardedFile<TVectorRecord> f;
+    if (!f.Create(file)) return false;
+    f.Write(all.data(), static_cast<int32_t>(all.size()));
+    f.Close();
+    return true;
+}
+
+Str255 NumberedProfileName(int16_t kind) {
+    const char* prefix = kind == ProfileKindRising ? "SPIE" : "LINE";
+    Str255 name;
+    for (int i = 1; i <= 10000; ++i) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%04d", i);
+        name = Program.WorkFolder + "PROJECT\\" + prefix + digits + ".PLI";
+        if (!FileExistsWild(name.view())) break;
+    }
+    return name;
+}
+
+// ---- The dialog --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int16_t kDialogWidth = 328;
+constexpr int kParams = 5;
+constexpr uint32_t kFace = RgbColour(212, 208, 200);
+
+struct TProfileDialog {
+    Str255 name;
+    TProfileChooserParams p{};
+    int16_t kind = ProfileKindFalling;
+    TPopupWindow popup;
+    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    TButtonRect buttons[5]; // cancel, OK, save as, open, help
+    TButtonRect shapes;     // the profile drawing panel
+    TButtonRect preview;
+    int16_t firstRow = 0, fieldColumn = 0;
+
+    void Place() {
+        x2 = static_cast<int16_t>(Win.ScreenMaxX / 8 * 8 - 1);
+        x1 = static_cast<int16_t>(x2 - kDialogWidth + 1);
+        const int16_t top = ScreenLayout.GraphicArea.top;
+        y1 = static_cast<int16_t>(top + 15);
+        y2 = static_cast<int16_t>(top + 350);
+        popup.x1 = x1, popup.x2 = x2, popup.y1 = y1, popup.y2 = y2;
+        popup.lineCount = static_cast<int16_t>((y2 - y1) / 16 + 2);
+        for (int k = 0; k < 5; ++k) {
+            const int16_t bx = static_cast<int16_t>(x1 + 8 + 40 * k);
+            buttons[k] = TButtonRect{1, bx, static_cast<int16_t>(y1 + 28),
+                                     static_cast<int16_t>(bx + 31), static_cast<int16_t>(y1 + 59)};
+        }
+        preview = TButtonRect{1, static_cast<int16_t>(x1 + 8), static_cast<int16_t>(y1 + 86),
+                              static_cast<int16_t>(x2 - 8), static_cast<int16_t>(y1 + 196)};
+        firstRow = static_cast<int16_t>((y1 + 218 + 15) / 16);
+        fieldColumn = static_cast<int16_t>((x1 + 200) / 8);
+        shapes = TButtonRect{1, static_cast<int16_t>(x1 + 8), static_cast<int16_t>(y2 - 24),
+                             static_cast<int16_t>(x2 - 8), static_cast<int16_t>(y2 - 6)};
+    }
+    int16_t Row(int i) const { return static_cast<int16_t>(firstRow + i); }
+    Str255 ShownName() const {
+        const Str255 folder = Program.WorkFolder + "PROJECT\\";
+        const std::string_view n = name.view(), f = folder.view();
+        return n.size() > f.size() && n.substr(0, f.size()) == f ? Str255(n.substr(f.size()))
+                                                                 : name;
+    }
+    void DrawPreview() {
+        HideMouseCursor();
+        FillRectangleRgb(preview.x1, preview.y1, preview.x2, preview.y2, RgbColour(255, 255, 255));
+        DrawSunkenFrame(static_cast<int16_t>(preview.x1 - 1), static_cast<int16_t>(preview.y1 - 1),
+                        static_cast<int16_t>(preview.x2 + 1), static_cast<int16_t>(preview.y2 + 1));
+        const std::vector<TVectorRecord> pts = ParametricProfile(p, kind);
+        float xmax = 0.01f, ymin = 0, ymax = 0.01f;
+        for (const TVectorRecord& r : pts)
+            xmax = std::max(xmax, +r.X), ymin = std::min(ymin, +r.Y), ymax = std::max(ymax, +r.Y);
+        const float w = static_cast<float>(preview.x2 - preview.x1 - 16),
+                    h = static_cast<float>(preview.y2 - preview.y1 - 16);
+        const float scale = std::min(w / xmax, h / (ymax - ymin));
+        const auto sx = [&](float x) { return static_cast<int16_t>(preview.x1 + 8 + x * scale); };
+        const auto sy = [&](float y) {
+            return static_cast<int16_t>(preview.y2 - 8 - (y - ymin) * scale);
+        };
+        SetColour(9); // the base line
+        DrawLine(sx(0), sy(0), sx(xmax), sy(0));
+        SetColour(12);
+        for (size_t i = 1; i < pts.size(); ++i)
+            DrawLine(sx(pts[i - 1].X), sy(pts[i - 1].Y), sx(pts[i].X), sy(pts[i].Y));
+        FillRectangleRgb(x1 + 8, static_cast<int16_t>(preview.y2 + 4), x2 - 8,
+                         static_cast<int16_t>(preview.y2 + 18), kFace);
+        SetColour(0);
+        DrawTextSmall(static_cast<int16_t>(x1 + 8), static_cast<int16_t>(preview.y2 + 16),
+                      FormatFloat(0, 3, p.Width) + "mm x " + FormatFloat(0, 3, p.Height) + "mm");
+    }
+    void DrawRow(int i, bool current) {
+        HideMouseCursor();
+        SetColour(0);
+        FillCellsRgb(static_cast<int16_t>(x1 / 8 + 1), Row(i),
+                     static_cast<int16_t>(fieldColumn - x1 / 8 - 1), kFace);
+        DrawTextSmall(static_cast<int16_t>(x1 + 8), static_cast<int16_t>(16 * Row(i) + 12),
+                      GetText(static_cast<int16_t>(2169 + i), -24));
+        WriteCellText(fieldColumn, Row(i), FormatFloat(9, 3, ProfileParam(p, i)),
+                      current ? 274 : 261, current ? 261 : 274);
+    }
+    void DrawAll() {
+        HideMouseCursor();
+        FillRectangleRgb(x1, y1, x2, y2, kFace);
+        DrawTitleBar(x1, y1, x2, y2, GetText(2168, -39), 2);
+        const char* keys[] = {"Abbruch", "OK", "SpeichUnter", "OEFFNEN", "KHilfe"};
+        for (int k = 0; k < 5; ++k) DrawIconButton(Str255(keys[k]), buttons[k], kFace, false);
+        SetColour(0);
+        DrawTextSmall(static_cast<int16_t>(x1 + 8), static_cast<int16_t>(y1 + 78), ShownName());
+        DrawPreview();
+        for (int i = 0; i < kParams; ++i) DrawRow(i, false);
+        DrawTextButton(GetText(1936, -39), shapes, 7, 0, false);
+    }
+    static bool In(const TButtonRect& r, int x, int y) {
+        return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2;
+    }
+    // The parameter row under the mouse, or -1.
+    int RowAt(int x, int y) const {
+        if (x < x1 || x > x2) return -1;
+        for (int i = 0; i < kParams; ++i)
+            if (y >= 16 * Row(i) && y < 16 * (Row(i) + 1)) return i;
+        return -1;
+    }
+};
+
+} // namespace
+
+void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& result, int16_t kind) {
+    result = 0;
+    TProfileDialog d;
+    d.name = name, d.kind = kind;
+    d.p = ClampProfileParams(p, kind);
+    if (ReadProfileHeader(d.p, kind, name.view())) d.p = ClampProfileParams(d.p, kind);
+    HideMouseCursor();
+    d.Place();
+    OpenPopup(d.popup);
+    d.DrawAll();
+    SetArrowCursor();
+    bool importedWithHeader = false;
+    int current = 0;
+    while (result == 0) {
+        uint8_t code = EndGoOn;
+        const TProfileChooserParams before = d.p;
+        const TProfileParamRange range = ProfileParamRange(kind, current);
+        d.DrawRow(current, true);
+        EditFloatField(ProfileParam(d.p, current), d.fieldColumn, d.Row(current), range.Max,
+                       range.Min, 3, code);
+        if (code == EndF2) {
+            uint8_t stepped = 0;
+            StepperDialogFloat(GetText(static_cast<int16_t>(2169 + current), -39), d.Row(current),
+                               ProfileParam(d.p, current), range.Min, range.Max, 0.05f, stepped);
+            code = EndGoOn;
+        }
+        d.p = ClampProfileParams(d.p, kind);
+        d.DrawRow(current, false);
+        if (std::memcmp(&before, &d.p, sizeof before) != 0) d.DrawPreview();
+        if (ScreenFrame.ScreenState != 0) {
+            ScreenFrame.ScreenState = 0;
+            d.DrawAll();
+        }
+        int16_t mx = 0, my = 0;
+        ReadMouse(mx, my);
+        if (GetMouseButtons() == 2) {
+            WaitMouseRelease();
+            code = EndGoOn; // a click is no Enter
+            int button = -1;
+            for (int k = 0; k < 5; ++k)
+                if (TProfileDialog::In(d.buttons[k], mx, my)) button = k;
+            if (button == 0) result = ProfileCancelled;
+            if (button == 1) result = ProfileAccepted;
+            if (button == 2) {
+                Str255 path;
+                if (FrameServices.ChooseFile)
+                    FrameServices.ChooseFile(Program.WorkFolder + "PROJECT\\", Str255(".PLI"), 5, 1,
+                                             path);
+                if (path.Length() > 0) {
+                    DeleteFileIfExists(path.view());
+                    WriteParametricProfile(path.view(), d.p, kind);
+                    d.name = path;
+                }
+                d.DrawAll();
+            }
+            if (button == 3) {
+                Str255 imported;
+                if (ImportProfileFile(ImportScratch().view(), imported)) {
+                    TProfileShape shape = ReadGroup<TProfileShape>();
+                    StoreProfileName(shape, imported);
+                    shape.Kind = kImportedKind;
+                    WriteGroup(shape);
+                    d.name = imported;
+                    if (ReadProfileHeader(d.p, kind, imported.view())) {
+                        d.p = ClampProfileParams(d.p, kind);
+                        importedWithHeader = true;
+                        result = ProfileAccepted;
+                    } else {
+                        result = ProfileImported;
+                    }
+                } else {
+                    d.DrawAll();
+                }
+            }
+            if (button == 4) {
+                ShowHelpTopic(kHelpTopic);
+                d.DrawAll();
+            }
+            if (button < 0 && TProfileDialog::In(d.shapes, mx, my)) {
+                ClosePopup(d.popup);
+                ProfileShapeTool(2);
+                const TProfileShape shape = ReadGroup<TProfileShape>();
+                if (shape.Kind != 0 && VectorFileRecordCount(ImportScratch().view()) >= 2) {
+                    d.name = StoredProfileName(shape);
+                    result = ProfileImported;
+                    continue;
+                }
+                OpenPopup(d.popup);
+                d.DrawAll();
+            }
+            const int row = button < 0 ? d.RowAt(mx, my) : -1;
+            if (row >= 0) current = row;
+        }
+        switch (code) {
+        case EndCancel:
+            result = ProfileCancelled;
+            break;
+        case EndF1:
+            result = ProfileAccepted;
+            break;
+        case EndAccept:
+        case EndDown:
+            current = std::min(current + 1, kParams - 1);
+            break;
+        case EndUp:
+            current = std::max(current - 1, 0);
+            break;
+        default:
+            break;
+        }
+    }
+    if (d.popup.background != 0) ClosePopup(d.popup);
+    WaitMouseRelease();
+    if (result == ProfileAccepted && !(importedWithHeader && FileExistsWild(d.name.view()))) {
+        // A bare name belongs in "PROJECT".
+        if (d.name.view().find_first_of("\\/") == std::string_view::npos)
+            d.name = Program.WorkFolder + "PROJECT\\" + d.name;
+        WriteParametricProfile(d.name.view(), d.p, kind);
+    }
+    name = d.name;
+    p = d.p;
+}
+
+bool ChooseProfileCurve(Str255& name, int16_t kind) {
+    if (IsShapeKind(kind) && IsBuiltInName(name)) name = NumberedProfileName(kind);
+    if (!IsShapeKind(kind)) return false;
+    TProfileShape shape = ReadGroup<TProfileShape>();
+    TProfileChooserParams p = ChooserParamsOfKind(shape, kind);
+    // A group never set holds zeros: a small profile to start from.
+    if (!(p.Height > 0) && !(p.Width > 0))
+        p = TProfileChooserParams{2, 0, 3, kind == ProfileKindRising ? 45.0f : -45.0f, 45};
+    uint8_t result = 0;
+    RunProfileCurveDialog(name, p, result, kind);
+    if (result == ProfileImported) {
+        shape = ReadGroup<TProfileShape>();
+        if (shape.Kind == 0 || VectorFileRecordCount(ImportScratch().view()) < 2) return false;
+        name = StoredProfileName(shape);
+        return true;
+    }
+    if (result != ProfileAccepted) return false;
+    shape = ReadGroup<TProfileShape>();
+    ChooserParamsOfKind(shape, kind) = p;
+    WriteGroup(shape);
+    return true;
+}
+
+} // namespace vumo
