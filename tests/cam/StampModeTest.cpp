@@ -19,6 +19,7 @@
 #include "platform/FrameServices.h"
 #include "platform/HIconMenu.h"
 #include "platform/ParamDefaults.h"
+#include "relief/generators/ProfileChooser.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/ToolBlocks.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -496,6 +498,40 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     EXPECT_FLOAT_EQ(+s.value30, 0.5f);
     EXPECT_NEAR(+s.value42, 4, 1e-4) << "the width is the profile's dx";
     EXPECT_EQ(ReadRecords(WFile(kProfilePathLayer)).size(), static_cast<size_t>(kToolBlockHead));
+}
+
+// Stepping back from the tool opens the profile chooser; its falling profile comes to the stamp
+// starting at the origin, one point for one point lower by its height.
+TEST_F(Stamp, TheChoosersProfileBecomesTheStampsFromTheOrigin) {
+    std::filesystem::create_directories(Path("PROJECT"));
+    Tool(0, 0.5f, 1);
+    WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1)});
+    TProfileShape shape = ReadGroup<TProfileShape>();
+    const TProfileChooserParams p{2, 0.5f, 3, -30, 30};
+    ChooserParamsOfKind(shape, ProfileKindStamp) = p;
+    WriteGroup(shape);
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkUp, 72, true)); // from the tool up to the chooser
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkF1, 59)); // the chooser: OK
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkEscape, 1)); // the stamp dialog: cancel
+    uint8_t answer = 0;
+    float flank = 0;
+    EditStampProfileParameters(answer, flank, 0);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(answer, 3);
+    const std::vector<TVectorRecord> made = ParametricProfile(p, ProfileKindStamp);
+    std::vector<TVectorRecord> got;
+    for (const TVectorRecord& r : ReadRecords("SPVERL.TMP"))
+        if (r.Op == OpMove || r.Op == OpLine) got.push_back(r);
+    ASSERT_EQ(got.size(), made.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(+got[i].X, +made[i].X, 1e-5) << i;
+        EXPECT_NEAR(+got[i].Y, made[i].Y - p.Height, 1e-5) << i;
+    }
+    TExtentsPairH2R e{};
+    EXPECT_EQ(JudgeStampProfile(ReadRecords("SPVERL.TMP"), e), StampProfileValid);
 }
 
 // Esc in a field cancels: nothing is written but the preview's own files.
