@@ -11,6 +11,15 @@ namespace vumo {
 
 constexpr int kDashValues = 12;
 
+// The five numbers of the profile chooser's parametric profile.
+struct TProfileChooserParams {
+    float Height;     // H, mm
+    float Offset;     // D, mm: the flat or step part
+    float Width;      // W, mm
+    float StartAngle; // degrees
+    float EndAngle;   // degrees
+};
+
 #pragma pack(push, 1)
 // Values in mm: positive a drawn dash, negative a gap, 0 a dot.
 struct TDashPattern {
@@ -31,15 +40,6 @@ struct TDashPatternGroup {
 struct TProfilePoint {
     uint8_t Op;
     float X, Y;
-};
-
-// The five numbers of the profile chooser's parametric profile.
-struct TProfileChooserParams {
-    float Height;     // H, mm
-    float Offset;     // D, mm: the flat or step part
-    float Width;      // W, mm
-    float StartAngle; // degrees
-    float EndAngle;   // degrees
 };
 
 // Group 45: the profile shape record.

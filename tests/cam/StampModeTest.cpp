@@ -397,6 +397,23 @@ TEST_F(Stamp, TheProfileForTheEnginesIsTheToolCentreDepth) {
     for (const TVectorRecord& r : SampleStampProfile(left, 0, 0, 0.5f, 3, 1)) EXPECT_GE(+r.X, 0);
 }
 
+// Over a straight slope the tool's centre runs parallel to it: a ball one radius away across the
+// slope, a flat bottom resting on the highest point under it, half a radius higher here; no
+// steps from sampling.
+TEST_F(Stamp, TheToolCentreOverASlopeRunsParallelToIt) {
+    const std::vector<TVectorRecord> slope = {R(OpMove, 0, 0), R(OpLine, 6, -3)};
+    for (const bool ball : {true, false}) {
+        const auto centre = OffsetProfileForTool(slope, 1, ball);
+        ASSERT_EQ(centre.size(), 1001u);
+        const double lift = ball ? std::sqrt(1.25) : 1.5;
+        for (const TVectorRecord& r : centre) {
+            // Near the ends the tool reaches past the profile and rests on its end point.
+            if (r.X < 1 || r.X > 5) continue;
+            EXPECT_NEAR(+r.Y, -0.5 * r.X + lift, 1e-4) << ball << " " << +r.X;
+        }
+    }
+}
+
 TEST_F(Stamp, ConfirmingAnUnusableProfileLeavesTheToolPathLayersAsTheyWere) {
     Tool(63, 0.5f, 1);
     TCorrectionSettings s = ReadStampSettings();
@@ -508,7 +525,7 @@ TEST_F(Stamp, TheChoosersProfileBecomesTheStampsFromTheOrigin) {
     WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1)});
     TProfileShape shape = ReadGroup<TProfileShape>();
     const TProfileChooserParams p{2, 0.5f, 3, -30, 30};
-    ChooserParamsOfKind(shape, ProfileKindStamp) = p;
+    SetChooserParamsOfKind(shape, ProfileKindStamp, p);
     WriteGroup(shape);
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkUp, 72, true)); // from the tool up to the chooser
