@@ -116,10 +116,13 @@ int16_t Measure(const TLogFont& font, const Str255& text) {
         std::clamp(host::MeasureText(SpecOf(level), copy.view()), 0, 32767));
 }
 
-std::vector<host::Point> ToHostPoints(int n, const TPoint32* points) {
-    std::vector<host::Point> pts(static_cast<size_t>(std::max(0, n)));
+// The host's points of a path, valid until the next call. The buffer is kept: the view draws
+// paths by the hundred thousand.
+const host::Point* ToHostPoints(int n, const TPoint32* points) {
+    thread_local std::vector<host::Point> pts;
+    if (pts.size() < static_cast<size_t>(n)) pts.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) pts[i] = host::Point{points[i].x, points[i].y};
-    return pts;
+    return pts.data();
 }
 
 } // namespace
@@ -420,16 +423,14 @@ void DrawEllipseOutline(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void DrawPolygon(int n, const TPoint32* points) {
     if (!GlobalDC.target || !points || n < 2) return;
-    auto pts = ToHostPoints(n, points);
-    host::DrawPolygon(GlobalTarget(), CurrentPen(), CurrentBrush(), CurrentBackground(), pts.data(),
-                      n);
+    host::DrawPolygon(GlobalTarget(), CurrentPen(), CurrentBrush(), CurrentBackground(),
+                      ToHostPoints(n, points), n);
     ScreenTouched();
 }
 
 void DrawPolyline(int n, const TPoint32* points) {
     if (!GlobalDC.target || !points || n < 2) return;
-    auto pts = ToHostPoints(n, points);
-    host::DrawPolyline(GlobalTarget(), CurrentPen(), pts.data(), n);
+    host::DrawPolyline(GlobalTarget(), CurrentPen(), ToHostPoints(n, points), n);
     ScreenTouched();
 }
 

@@ -17,11 +17,20 @@
 
 namespace vumo {
 
+namespace {
+// The storage of the last outline, kept for the next one: a drawing starts an outline at every
+// filled path, and allocating 104 KB each time costs more than drawing the path.
+std::unique_ptr<TVectorRecord[]> SpareFillBuffer;
+} // namespace
+
 void AllocFillBuffer() {
-    // Left uninitialised: only the records appended are read, and a drawing starts an outline
-    // for every filled path, so clearing 104 KB each time would cost more than the drawing.
-    if (!View.FillBuffer)
-        View.FillBuffer = std::unique_ptr<TVectorRecord[]>(new TVectorRecord[kFillBufferCapacity]);
+    // Left uninitialised: only the records appended are read.
+    if (!View.FillBuffer) {
+        View.FillBuffer =
+            SpareFillBuffer
+                ? std::move(SpareFillBuffer)
+                : std::unique_ptr<TVectorRecord[]>(new TVectorRecord[kFillBufferCapacity]);
+    }
     View.FillCount = 0;
 }
 
@@ -77,7 +86,7 @@ TColourCode ToolRecordColourCode(const TVectorRecord& r) {
 // ---- Fill outlines -------------------------------------------------------------------------
 
 void FreeFillBuffer() {
-    View.FillBuffer.reset();
+    if (View.FillBuffer) SpareFillBuffer = std::move(View.FillBuffer);
     View.FillCount = 0;
 }
 

@@ -247,9 +247,11 @@ void RunStepperBox(TStepperBox& box, bool wheel) {
 
 namespace {
 
+const TStepperBox* gOpenDialogBox = nullptr;
+
 void RunStepperDialog(const Str255& title, int16_t column, int16_t row, bool inSidePanel,
                       float& value, float minimum, float maximum, float step, uint8_t decimals,
-                      uint8_t& result, const std::function<void(float)>& changed) {
+                      uint8_t& result, const std::function<void(float&)>& changed) {
     DimScreen(80);
     column = std::max<int16_t>(column, 1);
     row = std::max<int16_t>(row, 1);
@@ -261,14 +263,21 @@ void RunStepperDialog(const Str255& title, int16_t column, int16_t row, bool inS
     const float old = value;
     WaitMouseRelease();
     ClearKeyBuffer();
+    gOpenDialogBox = &box;
     do {
         RunStepperBox(box, true);
         // While a number is being typed nothing is taken over.
         if (box.entryText.Length() == 0 && box.value != value) {
             value = box.value;
             if (changed) changed(value);
+            // The caller may have taken another value than the one stepped to.
+            if (value != box.value) {
+                box.value = value;
+                DrawStepperValue(box);
+            }
         }
     } while (box.result == 0);
+    gOpenDialogBox = nullptr;
     ClosePopup(box.popup);
     if (box.result == EndCancel) {
         value = old;
@@ -283,6 +292,10 @@ void RunStepperDialog(const Str255& title, int16_t column, int16_t row, bool inS
 
 } // namespace
 
+const TStepperBox* OpenStepperDialogBox() {
+    return gOpenDialogBox;
+}
+
 void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSidePanel, float& value,
                    float minimum, float maximum, float step, uint8_t decimals, uint8_t& result) {
     RunStepperDialog(title, column, row, inSidePanel, value, minimum, maximum, step, decimals,
@@ -291,7 +304,7 @@ void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSide
 
 void StepperDialogFloatLive(const Str255& title, int16_t row, float& value, float minimum,
                             float maximum, float step, uint8_t& result,
-                            const std::function<void(float)>& changed) {
+                            const std::function<void(float&)>& changed) {
     RunStepperDialog(title, Wrap16(Win.ScreenMaxX / 8), row, true, value, minimum, maximum, step, 3,
                      result, changed);
 }

@@ -50,6 +50,8 @@ void ResetStepperDrag();
 // A pending wheel movement snaps the value to the step's raster and moves it one step.
 bool ApplyWheelStep(float& value, float step);
 void RunStepperBox(TStepperBox& box, bool wheel);
+// The box of the stepper dialog while it runs, else null (tests click its buttons there).
+const TStepperBox* OpenStepperDialogBox();
 void StepperDialog(const Str255& title, int16_t column, int16_t row, bool inSidePanel, float& value,
                    float minimum, float maximum, float step, uint8_t decimals, uint8_t& result);
 void StepperDialogFloat(const Str255& title, int16_t row, float& value, float minimum,

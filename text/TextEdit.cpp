@@ -1,5 +1,7 @@
 #include "text/TextEdit.h"
 
+#include "exchange/printing/Printing.h"
+#include "exchange/printing/TextPrint.h"
 #include "platform/CodePage.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -108,6 +110,27 @@ int32_t DisplayColumn(std::string_view line, int32_t index) {
     for (int32_t i = 0; i < end; ++i)
         column = line[static_cast<size_t>(i)] == '\t' ? (column / 8 + 1) * 8 : column + 1;
     return column + std::max(0, index - end);
+}
+
+std::vector<std::string> PrintedLines(const TTextEditBuffer& buffer) {
+    std::vector<std::string> lines;
+    const int32_t count = buffer.LineCount();
+    for (int32_t l = 0; l < count; ++l) {
+        int32_t start = buffer.LineStart(l);
+        size_t end = buffer.Text.find('\n', static_cast<size_t>(start));
+        if (end == std::string::npos) end = buffer.Text.size();
+        // Nothing behind the last line break is no line of its own on paper.
+        if (l == count - 1 && l > 0 && static_cast<size_t>(start) == end) break;
+        std::string line;
+        for (size_t i = static_cast<size_t>(start); i < end; ++i) {
+            if (buffer.Text[i] == '\t')
+                line.append(8 - line.size() % 8, ' ');
+            else
+                line += buffer.Text[i];
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 int32_t IndexAtColumn(std::string_view line, int32_t column) {
@@ -274,8 +297,6 @@ void UpdateMenuStates(TTextEditorForm& f) {
     f.Enabled[MenuCut] = f.Enabled[MenuCopy] = f.Enabled[MenuDelete] = selection;
     f.Enabled[MenuPaste] = !PasteLongTextFromClipboard().empty();
     f.Enabled[MenuSelectAll] = !f.Buffer.Text.empty();
-    // There is no printing in this version.
-    f.Enabled[MenuPrinterSetup] = f.Enabled[MenuPrint] = false;
 }
 
 // Keeps the caret in view.
@@ -453,6 +474,13 @@ bool SaveTo(TTextEditorForm& f, std::string_view file) {
     return true;
 }
 
+// The print dialog (the printer chooser), then the text on as many pages as it needs.
+void PrintEditorText(const TTextEditorForm& f) {
+    if (!PrinterDialog(false, false)) return;
+    const char* title = f.Params->PrintTitle ? f.Params->PrintTitle : "TextEditor";
+    PrintTextLines(title, PrintedLines(f.Buffer), f.Font);
+}
+
 void FindNext(TTextEditorForm& f) {
     TTextEditBuffer& b = f.Buffer;
     const int32_t start = b.SelLength > 0 ? b.SelStart + b.SelLength : 0;
@@ -538,6 +566,12 @@ void RunMenuItem(TTextEditorForm& f, uint8_t item) {
         SaveTo(f, path.view());
         break;
     }
+    case MenuPrinterSetup:
+        PrinterDialog(false, true);
+        break;
+    case MenuPrint:
+        PrintEditorText(f);
+        break;
     case MenuExit:
         f.Closing = true;
         break;
@@ -793,6 +827,24 @@ void ApplyEditorFont(TTextEditorForm& f, const TTextEditorParams& params) {
 
 const TTextEditorForm* OpenTextEditorForm() {
     return gForm;
+}
+
+bool TextEditorMenuItemCentre(const TTextEditorForm& form, uint8_t item, int16_t& x, int16_t& y) {
+    if (item == MenuFile || item == MenuEdit) {
+        const TRect r = MenuTitleRect(form, item);
+        x = static_cast<int16_t>((r.x1 + r.x2) / 2), y = static_cast<int16_t>((r.y1 + r.y2) / 2);
+        return true;
+    }
+    for (int which : {static_cast<int>(MenuFile), static_cast<int>(MenuEdit)}) {
+        const auto items = MenuItemsOf(which);
+        const auto at = std::find(items.begin(), items.end(), item);
+        if (at == items.end()) continue;
+        const TRect r = DropDownRect(form, which);
+        x = static_cast<int16_t>(r.x1 + 40);
+        y = static_cast<int16_t>(r.y1 + 3 + (at - items.begin()) * 18 + 9);
+        return true;
+    }
+    return false;
 }
 
 void TextEditorCloseBoxCentre(const TTextEditorForm& form, int16_t& x, int16_t& y) {

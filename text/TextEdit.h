@@ -104,6 +104,10 @@ int32_t DisplayColumn(std::string_view line, int32_t index);
 // The index of a line's character that shows at a column (the line's length beyond its end).
 int32_t IndexAtColumn(std::string_view line, int32_t column);
 
+// The lines of the text as they go on paper: tabs opened out to the editor's columns, and
+// nothing behind a last line break.
+std::vector<std::string> PrintedLines(const TTextEditBuffer& buffer);
+
 // The form's state while it is open (one form a call; tests look at it through the hook).
 struct TTextEditorForm {
     TTextEditorParams* Params = nullptr;
@@ -130,6 +134,8 @@ bool RunTextEditorForm(TTextEditorParams& params);
 // The form while it is open, else null; the centre of its close box.
 const TTextEditorForm* OpenTextEditorForm();
 void TextEditorCloseBoxCentre(const TTextEditorForm& form, int16_t& x, int16_t& y);
+// Where a menu title (MenuFile, MenuEdit) or, with its menu pulled down, an entry is clicked.
+bool TextEditorMenuItemCentre(const TTextEditorForm& form, uint8_t item, int16_t& x, int16_t& y);
 
 // Called after every drawing of the open form (tests and the window look at it there).
 extern void (*TextEditorDrawnHook)(const TTextEditorForm& form);

@@ -178,10 +178,16 @@ void CaretEdge(const TTextLine& line, int16_t before, float& x1, float& y1, floa
     copy.Alignment = 76;
     copy.X = full.P1X, copy.Y = full.P1Y;
     if (copy.ArcRadius != 0) {
-        float r = std::fabs(copy.ArcRadius);
-        const int vertical = line.Alignment >> 6;
-        if (vertical == 2) r -= line.Height / 2;
-        if (vertical == 3) r -= line.Height;
+        // The part runs on the line's own baseline circle. A negative radius is measured from
+        // the centre to the aligned edge, so the alignment takes the baseline in from it; a
+        // positive one is the baseline's radius already (the alignment moves the circle only).
+        float r = copy.ArcRadius;
+        if (r < 0) {
+            r = -r;
+            const int vertical = line.Alignment >> 6;
+            if (vertical == 2) r -= line.Height / 2;
+            if (vertical == 3) r -= line.Height;
+        }
         copy.ArcRadius = r;
         if (copy.Direction == 'P') {
             copy.Angle = static_cast<float>(full.Start1 / kDegree + 90);

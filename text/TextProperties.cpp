@@ -197,6 +197,13 @@ float GetTextLineValue(const TTextLine& l, uint8_t kind) {
     }
 }
 
+float WidthFactorTaken(const TTextLine& line) {
+    TTextLine copy = line;
+    float h = 0, length = 0;
+    MeasureTextLine(TextStore.DrawingHeader, copy, h, length);
+    return copy.WidthFactor;
+}
+
 void TextValueRange(const TTextLine& line, uint8_t kind, float& min, float& max) {
     const TTextValueKind* k = FindTextValueKind(kind);
     min = k ? k->min : 0.0f;
@@ -304,10 +311,13 @@ void EditTextLineValue(uint8_t kind) {
     ClearKeyBuffer();
     uint8_t result = 0;
     StepperDialogFloatLive(label, k->row, value, min, max, TextValueStep(kind, value), result,
-                           [&](float v) {
+                           [&](float& v) {
                                // The drawing shows every step at once.
                                SetTextLineValue(w, kind, v);
                                ApplyTextLineProperty(n, w, kind);
+                               // A squeezed line may take another factor than the step (the
+                               // store repairs a factor near 0, the field squeezes a wide one).
+                               if (kind == 18) v = WidthFactorTaken(Current());
                                if (kind != 16) showAngles();
                            });
     if (result == 3) {

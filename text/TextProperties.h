@@ -59,6 +59,8 @@ float GetTextLineValue(const TTextLine& line, uint8_t kind);
 // The value clamped to the kind's range goes into the line's field (kind 20: degrees on the arc
 // become the line width).
 void SetTextLineValue(TTextLine& line, uint8_t kind, float value);
+// The width factor the line is drawn with: its own, or less where its field squeezes it.
+float WidthFactorTaken(const TTextLine& line);
 // The range of a kind for the line (kind 18: the largest width factor at which the text fits).
 void TextValueRange(const TTextLine& line, uint8_t kind, float& min, float& max);
 // Sets a value of the current line as the stepper would and applies it (an undo step first).

@@ -157,9 +157,9 @@ bool ClosePrinterDocument() {
     return ok;
 }
 
-bool BeginPrinting(int& width, int& height, int& dpiX, int& dpiY) {
+bool BeginPrinting(int& width, int& height, int& dpiX, int& dpiY, std::string_view documentName) {
     TDeviceContext page;
-    const int16_t code = OpenPrinterDocument("", true, false, page);
+    const int16_t code = OpenPrinterDocument(documentName, true, false, page);
     if (code != 0) {
         TellPrinterError("the page could not be opened (" + std::to_string(code) + ")");
         return false;

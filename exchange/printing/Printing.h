@@ -50,8 +50,9 @@ int16_t OpenPrinterDocument(std::string_view documentName, bool clip, bool needR
 // refused it.
 bool ClosePrinterDocument();
 // The page becomes the global drawing context; false when it could not be opened (nothing
-// changed then).
-bool BeginPrinting(int& width, int& height, int& dpiX, int& dpiY);
+// changed then). The job takes the document's name.
+bool BeginPrinting(int& width, int& height, int& dpiX, int& dpiY,
+                   std::string_view documentName = {});
 // The page is handed over and the window gets its context back.
 void EndPrinting();
 

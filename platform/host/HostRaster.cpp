@@ -150,24 +150,8 @@ int64_t FirstStepWithK(int64_t amaj, int64_t amin, int64_t k) {
     return q > static_cast<i128>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(q);
 }
 
-bool ClipLine(const Rect& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, LineRun& r) {
-    int64_t dx = x2 - x1, dy = y2 - y1;
-    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    r.sx = dx < 0 ? -1 : 1;
-    r.sy = dy < 0 ? -1 : 1;
-    r.xMajor = adx >= ady;
-    int64_t amaj = r.xMajor ? adx : ady, amin = r.xMajor ? ady : adx;
-    r.steps = amaj;
-    if (amaj == 0 || IsEmpty(c)) return false;
-    // Wholly inside: no clipping arithmetic (the common case of short interface lines).
-    if (x1 >= c.left && x1 < c.right && x2 >= c.left && x2 < c.right && y1 >= c.top &&
-        y1 < c.bottom && y2 >= c.top && y2 < c.bottom) {
-        r.i0 = 0, r.i1 = amaj;
-        r.twoMaj = 2 * amaj, r.twoMin = 2 * amin;
-        r.rem = amaj;
-        r.x = static_cast<int>(x1), r.y = static_cast<int>(y1);
-        return true;
-    }
+// The clipping of a line that is not wholly inside c (sx, sy and xMajor of r already set).
+bool ClipOutside(const Rect& c, int64_t x1, int64_t y1, int64_t amaj, int64_t amin, LineRun& r) {
     // Major axis and minor axis bounds.
     int64_t maj0 = r.xMajor ? x1 : y1, min0 = r.xMajor ? y1 : x1;
     int smaj = r.xMajor ? r.sx : r.sy, smin = r.xMajor ? r.sy : r.sx;
@@ -198,6 +182,34 @@ bool ClipLine(const Rect& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, Lin
     r.x = static_cast<int>(r.xMajor ? majPos : minPos);
     r.y = static_cast<int>(r.xMajor ? minPos : majPos);
     return true;
+}
+
+// The whole run of the line (every step from its start), without looking at any clip rectangle;
+// false for a line without steps.
+bool WholeRun(int64_t x1, int64_t y1, int64_t x2, int64_t y2, LineRun& r) {
+    int64_t dx = x2 - x1, dy = y2 - y1;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    r.sx = dx < 0 ? -1 : 1;
+    r.sy = dy < 0 ? -1 : 1;
+    r.xMajor = adx >= ady;
+    int64_t amaj = r.xMajor ? adx : ady, amin = r.xMajor ? ady : adx;
+    r.steps = amaj;
+    r.i0 = 0, r.i1 = amaj;
+    r.twoMaj = 2 * amaj, r.twoMin = 2 * amin;
+    r.rem = amaj;
+    r.x = static_cast<int>(x1), r.y = static_cast<int>(y1);
+    return amaj != 0;
+}
+
+inline bool Inside(const Rect& c, int64_t x, int64_t y) {
+    return x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+}
+
+bool ClipLine(const Rect& c, int64_t x1, int64_t y1, int64_t x2, int64_t y2, LineRun& r) {
+    if (!WholeRun(x1, y1, x2, y2, r) || IsEmpty(c)) return false;
+    // Wholly inside: no clipping arithmetic (the common case of short interface lines).
+    if (Inside(c, x1, y1) && Inside(c, x2, y2)) return true;
+    return ClipOutside(c, x1, y1, r.twoMaj / 2, r.twoMin / 2, r);
 }
 
 template <class Op>
@@ -268,28 +280,33 @@ void RunAnyLine(Framebuffer& fb, const LineRun& r, const Dash& dash, int64_t pha
         RunLine(fb, r, dash, phase, op);
 }
 
-void ThinLineDirect(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, const Dash& dash,
-                    int64_t phase, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-    LineRun r;
-    if (!ClipLine(c, x1, y1, x2, y2, r)) return;
+// Calls f with the pixel operation of the mode, once, so that a loop over many lines inside f
+// does not choose it again for every line. The mode that leaves the pixels calls nothing.
+template <class F> void WithPixelOp(int rop, uint32_t colour, F f) {
     colour &= kMask;
     switch (rop) {
     case 13:
-        RunAnyLine(fb, r, dash, phase, [colour](uint32_t) { return colour; });
+        f([colour](uint32_t) { return colour; });
         break;
     case 7:
-        RunAnyLine(fb, r, dash, phase, [colour](uint32_t d) { return d ^ colour; });
+        f([colour](uint32_t d) { return d ^ colour; });
         break;
     case 6:
-        RunAnyLine(fb, r, dash, phase, [](uint32_t d) { return ~d & kMask; });
+        f([](uint32_t d) { return ~d & kMask; });
         break;
     case 11:
         break;
     default:
-        RunAnyLine(fb, r, dash, phase,
-                   [colour, rop](uint32_t d) { return ApplyRop2(rop, d, colour); });
+        f([colour, rop](uint32_t d) { return ApplyRop2(rop, d, colour); });
         break;
     }
+}
+
+void ThinLineDirect(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, const Dash& dash,
+                    int64_t phase, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    LineRun r;
+    if (!ClipLine(c, x1, y1, x2, y2, r)) return;
+    WithPixelOp(rop, colour, [&](auto op) { RunAnyLine(fb, r, dash, phase, op); });
 }
 
 // The same line, its pixels collected into a span set (clip = the span set's bounds).
@@ -495,6 +512,27 @@ inline int64_t Dev(int64_t v, int origin) {
     return v + origin;
 }
 
+// A one-pixel polyline (device offset ox, oy; c not empty). Whether all its points lie inside
+// the clip rectangle, as they do for nearly every path in the view, is found once for the whole
+// polyline; its segments then skip the clipping.
+void ThinPolyline(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, const Dash& dash,
+                  const Point* pts, int n, int ox, int oy) {
+    bool inside = true;
+    for (int i = 0; i < n && inside; ++i) inside = Inside(c, Dev(pts[i].x, ox), Dev(pts[i].y, oy));
+    WithPixelOp(rop, colour, [&](auto op) {
+        int64_t phase = 0;
+        for (int i = 0; i + 1 < n; ++i) {
+            const int64_t x1 = Dev(pts[i].x, ox), y1 = Dev(pts[i].y, oy);
+            const int64_t x2 = Dev(pts[i + 1].x, ox), y2 = Dev(pts[i + 1].y, oy);
+            LineRun r;
+            if (inside ? WholeRun(x1, y1, x2, y2, r) : ClipLine(c, x1, y1, x2, y2, r))
+                RunAnyLine(fb, r, dash, phase, op);
+            phase += std::max(std::llabs(x2 - x1), std::llabs(y2 - y1));
+            if (dash.len) phase %= dash.len;
+        }
+    });
+}
+
 // The part of the clip rectangle that a path with a pen of that width can touch, so that span
 // sets hold only the rows the shape needs.
 Rect PathBounds(const Rect& c, const int64_t* xs, const int64_t* ys, int n, int width) {
@@ -617,15 +655,7 @@ void DrawPolyline(const RasterTarget& t, const Pen& pen, const Point* pts, int n
     const Rect c = EffectiveClip(t);
     if (IsEmpty(c)) return;
     if (pen.width <= 1) {
-        const Dash dash = DashOf(pen.style);
-        int64_t phase = 0;
-        for (int i = 0; i + 1 < n; ++i) {
-            int64_t x1 = Dev(pts[i].x, t.originX), y1 = Dev(pts[i].y, t.originY);
-            int64_t x2 = Dev(pts[i + 1].x, t.originX), y2 = Dev(pts[i + 1].y, t.originY);
-            ThinLineDirect(*t.fb, c, t.rop, pen.colour, dash, phase, x1, y1, x2, y2);
-            phase += std::max(std::llabs(x2 - x1), std::llabs(y2 - y1));
-            if (dash.len) phase %= dash.len;
-        }
+        ThinPolyline(*t.fb, c, t.rop, pen.colour, DashOf(pen.style), pts, n, t.originX, t.originY);
         return;
     }
     std::vector<int64_t> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));

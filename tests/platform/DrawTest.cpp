@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 namespace vumo {
 namespace {
@@ -332,6 +334,71 @@ TEST_F(DrawTest, ClippedLinesMatchTheUnclippedOnes) {
         EXPECT_GT(drawn, 0);
     }
     DeleteBitmap(big);
+}
+
+TEST_F(DrawTest, ClippedPolylinesMatchTheirSegmentsAndTheUnclippedPicture) {
+    // The clip rectangle holds x 100 .. 299 and y 80 .. 199. A polyline with every point inside
+    // skips the clipping of its segments: the cases put points on and just past each edge.
+    using Path = std::vector<TPoint32>;
+    const struct {
+        const char* name;
+        Path pts;
+    } cases[] = {
+        {"wholly inside", {{110, 90}, {290, 190}, {150, 100}, {250, 95}, {120, 180}}},
+        {"on the left and top edges", {{100, 80}, {299, 80}, {100, 199}, {299, 199}}},
+        {"one point on the right edge", {{150, 100}, {300, 150}, {200, 190}}},
+        {"one point on the bottom edge", {{150, 100}, {250, 200}, {280, 110}}},
+        {"one point just before the left edge", {{99, 150}, {200, 120}, {250, 190}}},
+        {"in and out", {{50, 50}, {200, 140}, {350, 60}, {250, 250}, {150, 150}, {20, 300}}},
+        {"crossing the corners",
+         {{90, 70}, {310, 210}, {310, 70}, {90, 210}, {99, 79}, {300, 200}, {300, 79}, {99, 200}}},
+        {"wholly outside", {{20, 20}, {400, 20}, {400, 300}, {20, 300}, {20, 21}, {99, 79}}},
+        {"around a corner, outside", {{90, 60}, {310, 79}, {320, 210}}},
+    };
+    const struct {
+        const char* name;
+        int16_t style;
+        int rop;
+    } pens[] = {{"solid", 0, 13}, {"solid, exclusive-or", 0, 7}, {"dotted", 1, 13}};
+    for (const auto& pen : pens)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << pen.name);
+            const int n = static_cast<int>(c.pts.size());
+            auto setUp = [&](bool clip) {
+                Fill(kBack);
+                SetLineStyle(pen.style, 0, 1);
+                SetDrawModeColour(pen.rop, 15);
+                ResetViewPort();
+                if (clip) IntersectClip(100, 80, 300, 200);
+            };
+            setUp(false);
+            DrawPolyline(n, c.pts.data());
+            const auto unclipped = Fb().pixels;
+            setUp(true);
+            DrawPolyline(n, c.pts.data());
+            int inside = 0, wrong = 0;
+            for (int y = 0; y < 320; ++y)
+                for (int x = 0; x < 420; ++x) {
+                    const bool in = x >= 100 && x < 300 && y >= 80 && y < 200;
+                    wrong += Px(x, y) != (in ? unclipped[y * Fb().width + x] : kBack);
+                    inside += in && Px(x, y) != kBack;
+                }
+            EXPECT_EQ(wrong, 0) << "pixels differ from the unclipped picture or lie outside";
+            const auto polyline = Fb().pixels;
+            if (std::string_view(c.name).find("outside") != std::string_view::npos)
+                EXPECT_EQ(inside, 0);
+            else
+                EXPECT_GT(inside, 0);
+            if (pen.style != 0) continue; // a pattern runs on over the joints of a polyline
+            setUp(true);
+            for (int i = 0; i + 1 < n; ++i)
+                DrawLine(static_cast<int16_t>(c.pts[i].x), static_cast<int16_t>(c.pts[i].y),
+                         static_cast<int16_t>(c.pts[i + 1].x),
+                         static_cast<int16_t>(c.pts[i + 1].y));
+            EXPECT_TRUE(Fb().pixels == polyline) << "the segments one by one differ";
+        }
+    ResetViewPort();
+    ResetDrawMode();
 }
 
 TEST_F(DrawTest, LinesColourExactlyTheirStepPixels) {

@@ -164,6 +164,61 @@ TEST_F(ViewDraw, BothPathsDrawIdenticalPixels) {
     }
 }
 
+TEST_F(ViewDraw, TheRecordPathDrawsPathsLeavingTheViewAsLineByLine) {
+    // The record path draws the lines inside the view as one polyline; the records drawn one by
+    // one (as a loading drawing draws them) are the reference. The view shows about x -1 .. 104,
+    // y -1 .. 51.
+    std::vector<TVectorRecord> recs;
+    auto path = [&](std::initializer_list<std::pair<float, float>> pts, float z = 0) {
+        bool first = true;
+        for (auto [x, y] : pts) {
+            recs.push_back(Rec(first ? OpMove : OpLine, x, y, first ? z : 0.0f));
+            first = false;
+        }
+    };
+    path({{10, 10}, {50, 20}, {90, 10}, {60, 40}, {10, 10}});            // inside
+    path({{50, 25}, {150, 25}, {80, 30}, {70, 45}, {-30, 45}, {20, 5}}); // in and out
+    path({{-10, -10}, {110, 60}, {110, -10}, {-10, 60}, {50, 25}});      // across the corners
+    path({{-20, -20}, {130, -20}, {130, -5}, {-20, -5}});                // wholly outside
+    path({{40, 10}, {120, 10}, {120, 40}, {40, 40}, {40, 10}}, -1.0f);   // fill outline, half out
+    path({{30, 30}, {30, 30}, {35, 30}});                                // a start mark
+    recs.push_back(Rec(OpMove, 95, 25));
+    recs.push_back(Rec(OpArc, 20, 0, 3.14f)); // an arc leaving the view on the right
+    path({{5, 5}});
+    for (int k = 1; k < 6000; ++k) // past a block of the file, zigzag inside
+        recs.push_back(Rec(OpLine, 5 + k * 0.015f, k % 2 ? 8.0f : 6.0f));
+    WriteRecords("OUT.TMP", recs);
+    View.FillMode = 1;
+    for (int32_t limit : {8000, 50})
+        for (int rop : {13, 7}) {
+            SCOPED_TRACE(::testing::Message() << "limit " << limit << " rop " << rop);
+            View.MaxPolylinePoints = limit;
+            Clear(0x203040);
+            DrawVectorFile(Str255("OUT.TMP"), rop, 14, 0x01);
+            const auto recordPath = Snapshot(Host().Fb());
+            Clear(0x203040);
+            View.Curves.Reset();
+            FreeFillBuffer();
+            View.FillRun = 0;
+            SetFillStyle(8, 14);
+            SetDrawModeColour(rop, 14);
+            MoveToWorld(0.0f, 0.0f);
+            for (const auto& r : recs) DrawVectorRecord(r);
+            FlushFillBuffer();
+            const auto lineByLine = Snapshot(Host().Fb());
+            size_t differing = 0;
+            for (size_t i = 0; i < lineByLine.size(); ++i)
+                differing += lineByLine[i] != recordPath[i];
+            EXPECT_EQ(differing, 0u);
+            EXPECT_GT(CountNot(0x203040), 2000);
+            // Nothing outside the view (100, 100) - (900, 500).
+            EXPECT_EQ(CountNot(0x203040, 0, 0, 99), 0);
+            EXPECT_EQ(CountNot(0x203040, 901, 0), 0);
+            EXPECT_EQ(CountNot(0x203040, 0, 0, -1, 99), 0);
+            EXPECT_EQ(CountNot(0x203040, 0, 501), 0);
+        }
+}
+
 TEST_F(ViewDraw, LongPathsAreSplitWithoutGapsAndTheLimitCannotOverrunTheBuffers) {
     std::vector<TVectorRecord> recs{Rec(OpMove, 1, 1)};
     for (int k = 0; k < 20000; ++k) {

@@ -2,6 +2,9 @@
 // the text import menu (typed, changed, kept on closing), searching and replacing through its
 // dialogs, the closing question, tabs and the font the caller asks for; and a help topic shown
 // in the text viewer.
+#include "exchange/PdfImport.h"
+#include "exchange/printing/Printing.h"
+#include "exchange/printing/TextPrint.h"
 #include "frame/HMenue.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
@@ -17,6 +20,7 @@
 #include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace vumo::test {
@@ -299,6 +303,118 @@ TEST(TextEditorForm, TabsAlignToEightColumnsAndTheFontSizeHasItsRange) {
         EXPECT_EQ(f.Font.FaceName.view(), c.wantFace) << c.size;
         EXPECT_EQ(f.RowHeight, c.height) << c.size;
         EXPECT_EQ(f.CellWidth, (c.height + 1) / 2) << c.size;
+    }
+}
+
+// Printing from the editor. Printer setup keeps the printer chosen; Print asks again (the kept
+// one preselected) and puts the text on pages, each a job under the caller's print title: one
+// character a cell of the editor's font scaled to the printer, inside a margin of the paper;
+// every line a row (a tab opened out, a line wider than the page going on in the next row, an
+// empty line an empty row) and as many pages as the rows need.
+TEST_F(TextEditorSession, PrintingPutsTheTextsLinesOnPagesOfThePrinterChosen) {
+    StartProgramWithoutLoop();
+    ResetPrinting();
+    Host().printers = {"Office", "PDF"};
+    Host().printerPage = host::HeadlessBackend::A4Page(100, 5);
+    Host().printFolder = Path("").string();
+    Host().printFolder.pop_back(); // no trailing slash
+    std::string text = "Alpha\r\n\r\n\tTab\r\n" + std::string(200, 'x') + "\r\n";
+    for (int i = 1; i <= 80; ++i) text += "Line " + std::to_string(i) + "\r\n";
+    WriteFile("NOTE.TXT", text);
+    const std::string path = Path("NOTE.TXT").string();
+    TTextEditorParams params;
+    params.FileName = path.c_str();
+    params.FontName = "Courier New";
+    params.FontSize = 10;
+    params.PrintTitle = "Notes";
+    // A click on a menu title or, with its menu pulled down, an entry.
+    const auto clickMenu = [this](uint8_t item) {
+        static int16_t x = 0, y = 0;
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, item, down] {
+                if (down) {
+                    ASSERT_TRUE(TextEditorMenuItemCentre(*OpenTextEditorForm(), item, x, y));
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+    };
+    std::string afterSetup;
+    Host().ScriptWait(40);
+    clickMenu(MenuFile);
+    clickMenu(MenuPrinterSetup);
+    ScriptIconMenuClick(2);
+    Host().ScriptCall([&] { afterSetup = Printing.printer; });
+    Ctrl('P');
+    ScriptIconMenuClick(2);
+    ScriptCloseTextEditor();
+    EXPECT_FALSE(RunTextEditorForm(params));
+    EXPECT_EQ(afterSetup, "PDF");
+
+    // The grid as the pages have it: the editor's font at the printer's resolution.
+    TTextEditorForm form;
+    ApplyEditorFont(form, params);
+    const host::PrinterPage& page = Host().printerPage;
+    const TTextPageGrid grid = TextPageGrid(page, form.Font);
+    const int margin = static_cast<int>(std::lround(20 * 100 / 25.4)) - page.left;
+    ASSERT_EQ(grid.left, margin);
+    ASSERT_EQ(grid.top, margin);
+    ASSERT_TRUE(2 * grid.columns < 200 && 200 <= 3 * grid.columns)
+        << "the long line takes three rows";
+    EXPECT_LE(grid.left + grid.columns * grid.cellWidth, page.width - margin);
+    EXPECT_LE(grid.top + grid.rows * grid.rowHeight, page.height - margin);
+    // Rows: Alpha, the empty line, the tab, the long line in three rows, the 80 numbered lines.
+    const int total = 6 + 80;
+    ASSERT_GT(grid.rows, 10);
+    const int pageCount = (total + grid.rows - 1) / grid.rows;
+    ASSERT_EQ(pageCount, 2) << "the text needs a second page";
+    ASSERT_EQ(Host().printedPages.size(), static_cast<size_t>(pageCount));
+
+    // The columns a row's ink spans ([first, last], -1 when none), from the cells it touches.
+    const auto inkColumns = [&](const host::Framebuffer& f, int row) {
+        int first = -1, last = -1;
+        const uint32_t paper = f.At(0, 0) & 0xFFFFFF;
+        const int y0 = grid.top + row * grid.rowHeight;
+        for (int y = y0; y < y0 + grid.rowHeight && y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                if ((f.At(x, y) & 0xFFFFFF) != paper) {
+                    const int c = (x - grid.left) / grid.cellWidth;
+                    if (first < 0 || c < first) first = c;
+                    last = std::max(last, c);
+                }
+        return std::pair{first, last};
+    };
+    const struct {
+        int page, row, first, last;
+    } rows[] = {
+        {0, 0, 0, 4},                          // Alpha
+        {0, 1, -1, -1},                        // the empty line
+        {0, 2, 8, 10},                         // Tab behind its eight columns
+        {0, 3, 0, grid.columns - 1},           // the long line, full
+        {0, 4, 0, grid.columns - 1},           // and on
+        {0, 5, 0, 200 - 2 * grid.columns - 1}, // its rest
+        {0, 6, 0, 5},                          // Line 1
+        {1, total - grid.rows - 1, 0, 6},      // Line 80, the last row of page 2
+        {1, total - grid.rows, -1, -1},        // nothing below it
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE("page " + std::to_string(r.page + 1) + " row " + std::to_string(r.row));
+        const auto [first, last] = inkColumns(Host().printedPages[r.page].picture, r.row);
+        EXPECT_EQ(first, r.first);
+        EXPECT_EQ(last, r.last);
+    }
+    for (const auto& printed : Host().printedPages) {
+        EXPECT_EQ(printed.printer, "PDF");
+        EXPECT_EQ(printed.title, "Vumo - Notes");
+        // Read back, each job is one page of the printer's paper.
+        TPdfPageImport read;
+        ReadPdfPage(ReadFile(std::filesystem::path(printed.file).filename().string()), 1, read);
+        EXPECT_EQ(read.Result, PdfDone) << read.Problem;
+        EXPECT_EQ(read.PageCount, 1);
+        EXPECT_NEAR(read.BoxX2 - read.BoxX1, 210, 0.5);
+        EXPECT_NEAR(read.BoxY2 - read.BoxY1, 297, 0.5);
     }
 }
 

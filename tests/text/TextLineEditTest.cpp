@@ -327,5 +327,57 @@ TEST_F(TextLineEditTest, TheMarksRestoreTheScreenAndTheCaretStandsBehindTheTextB
     }
 }
 
+// On an arc the caret stands across the line at the end of the text before the cursor: its ends
+// lie on the frame's two circles around the arc's centre, on one ray from it, and its angle
+// advances from the arc's start by the share of the line's length that the characters before
+// the cursor take. Both directions, both kinds of radius (reference on the arc, or the centre)
+// and all three vertical and horizontal alignments.
+TEST_F(TextLineEditTest, OnAnArcTheCaretStandsAcrossTheLineAtEachCharactersPlace) {
+    const std::string text = "Arcus";
+    const double pi = 3.14159265358979;
+    for (const char direction : {'P', 'N'})
+        for (const float radius : {40.0f, -40.0f})
+            for (const uint8_t vertical : {64, 128, 192})
+                for (const uint8_t horizontal : {12, 18, 26}) {
+                    SCOPED_TRACE(std::string("direction ") + direction + " radius " +
+                                 std::to_string(radius) + " alignment " +
+                                 std::to_string(vertical + horizontal));
+                    TTextLine l = Line(text.c_str(), 0, 50, 25);
+                    l.ArcRadius = radius, l.Direction = direction, l.Angle = 20;
+                    l.Alignment = static_cast<uint8_t>(vertical + horizontal);
+                    TTextLine full = l;
+                    ComputeTextLineFrame(TextStore.DrawingHeader, full, full.Frame, 13, 0, false);
+                    const TTextFrame& f = full.Frame;
+                    ASSERT_EQ(f.ArcFlag, 1);
+                    const double cx = f.P1X - f.R1 * std::cos(f.Start1);
+                    const double cy = f.P1Y - f.R1 * std::sin(f.Start1);
+                    // The length of the whole line on its arc and of each leading part, measured
+                    // straight: the arc's sweep is the same share of the whole.
+                    TTextLine straight = l;
+                    straight.ArcRadius = 0;
+                    float h = 0, whole = 0;
+                    MeasureTextLine(TextStore.DrawingHeader, straight, h, whole);
+                    for (int16_t k = 0; k <= static_cast<int16_t>(text.size()); ++k) {
+                        SCOPED_TRACE(k);
+                        float x1, y1, x2, y2;
+                        CaretEdge(l, k, x1, y1, x2, y2);
+                        const double r1 = std::hypot(x1 - cx, y1 - cy);
+                        const double r2 = std::hypot(x2 - cx, y2 - cy);
+                        EXPECT_NEAR(std::min(r1, r2), std::min(f.R1, f.R2), 1e-2);
+                        EXPECT_NEAR(std::max(r1, r2), std::max(f.R1, f.R2), 1e-2);
+                        const double a1 = std::atan2(y1 - cy, x1 - cx);
+                        const double a2 = std::atan2(y2 - cy, x2 - cx);
+                        EXPECT_NEAR(std::remainder(a1 - a2, 2 * pi), 0, 1e-3) << "on one ray";
+                        TTextLine part = straight;
+                        part.Text = ShortString<100>(text.substr(0, static_cast<size_t>(k)));
+                        float length = 0;
+                        if (k > 0) MeasureTextLine(TextStore.DrawingHeader, part, h, length);
+                        const double want = f.Start1 + f.Sweep1 * length / whole;
+                        EXPECT_NEAR(std::remainder(a1 - want, 2 * pi), 0, 1e-3)
+                            << "angle " << a1 / pi * 180 << " wanted " << want / pi * 180;
+                    }
+                }
+}
+
 } // namespace
 } // namespace vumo::test

@@ -2,6 +2,9 @@
 // lines kept on the next-line rule, the stepper kinds' ranges, and every change one undo step.
 #include "text/TextProperties.h"
 
+#include "platform/HStepper.h"
+#include "state/ScreenState.h"
+#include "tests/support/Session.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextGeometry.h"
 #include "text/TextWorkspace.h"
@@ -42,6 +45,23 @@ class TextPropertiesTest : public DrawingFileTest {
         for (size_t i = 0; i < lines.size(); ++i)
             LoadTextLineParams(static_cast<int32_t>(i + 1), lines[i]);
         return lines;
+    }
+    // A click on the minus or plus button of the stepper dialog that is open by then.
+    void ClickStepper(bool plus) {
+        static int x = 0, y = 0;
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, plus, down] {
+                const TStepperBox* box = OpenStepperDialogBox();
+                ASSERT_NE(box, nullptr) << "no stepper is open";
+                if (down) {
+                    const TButtonRect r = plus ? box->plusButton : box->minusButton;
+                    x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
     }
     // Every line stands where the next-line rule puts it below the one before.
     static void ExpectOneBlock(const std::vector<TTextLine>& lines) {
@@ -181,6 +201,46 @@ TEST_F(TextPropertiesTest, EachChangeIsOneUndoStepAndRedoesAgain) {
     lines = Stored();
     EXPECT_EQ(+lines[1].Height, 20.0f);
     EXPECT_NEAR(+lines[1].Y, 70.0f, 1e-4);
+}
+
+// The width stepper of a squeezed line shows the factor the line took and steps on from there.
+// Stepping by the minus button from 0.05 down to 0 leaves the store a factor of 1 (0 is no factor);
+// a wide field draws the line with it, a narrow one squeezes it to the largest factor that fits.
+// The next step starts from that factor, not from 0.
+TEST_F(TextPropertiesTest, TheSqueezedWidthStepperShowsTheFactorTheLineTook) {
+    const struct {
+        const char* name;
+        float length; // of the field, mm
+        int second;   // the second step: 1 up, -1 down
+    } cases[] = {{"wide field", 200, 1}, {"narrow field", 12, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTextLine l = Line("Squeeze", 1, 10, 30);
+        l.WidthMode = 'T', l.Length = c.length, l.WidthFactor = 0.05f;
+        PutTextLines({l});
+        LoadTextHeader();
+        TextBlock.TextBlockMode = 0;
+        MakeCurrent(1);
+        float min = 0, fits = 0;
+        TextValueRange(TextStore.TextFontRecord, 18, min, fits);
+        ASSERT_EQ(fits > 1, c.second > 0) << "the field is as wide as the case says";
+        // The factor after the second step of 0.05: on from 1, or from the largest fitting
+        // factor (as the stepper's field shows it, to 3 decimals).
+        const float want = c.second > 0 ? 1.05f : fits - 0.05f;
+        Host().ScriptWait(100);
+        ClickStepper(false);
+        Host().ScriptWait(450); // a button held steps again only after 0.4 s
+        ClickStepper(c.second > 0);
+        Host().ScriptKey(Key(host::VkF1, 59)); // OK
+        ScreenFrame.ScreenState = 0;           // a repainted screen would cancel the stepper
+        EditTextLineValue(18);
+        EXPECT_TRUE(Host().ScriptDone());
+        const auto lines = Stored();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].WidthMode, 'T');
+        EXPECT_NEAR(+lines[0].WidthFactor, want, 1e-3);
+        EXPECT_NEAR(WidthFactorTaken(lines[0]), want, 1e-3) << "the field takes it as it is";
+    }
 }
 
 } // namespace

@@ -201,16 +201,18 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
         Key(host::VkReturn, 28);
         Host().ScriptText("Three");
         Host().ScriptWait(40);
-        snapshot();                                       // 0: typed
-        command(1322, "12");                              // 1: height
-        command(1324, "1.5");                             // 2: width factor
-        command(1327, "4");                               // 3: letter spacing
-        command(1330, "30");                              // 4: angle
-        Host().ScriptCall([&] { screen = Host().Fb(); }); // the workspace with its menu
-        command(632, nullptr);                            // 5: undo: the angle back
-        command(632, nullptr);                            // 6: undo: the spacing back
-        command(636, nullptr);                            // 7: redo: the spacing again
-        command(636, nullptr);                            // 8: redo: the angle again
+        snapshot();                                        // 0: typed
+        command(1322, "12");                               // 1: height
+        command(1324, "1.5");                              // 2: width factor
+        command(1327, "4");                                // 3: letter spacing
+        command(1330, "30");                               // 4: angle
+        Host().ScriptCall([&] { screen = Host().Fb(); });  // the workspace with its menu
+        command(632, nullptr);                             // 5: undo: the angle back
+        command(632, nullptr);                             // 6: undo: the spacing back
+        command(636, nullptr);                             // 7: redo: the spacing again
+        command(636, nullptr);                             // 8: redo: the angle again
+        for (int i = 0; i < 4; ++i) command(632, nullptr); // 9-12: every step undone in turn
+        for (int i = 0; i < 4; ++i) command(636, nullptr); // 13-16: and redone in turn
         Key(host::VkEscape, 1);
         Key(host::VkEscape, 1); // leaves the workspace
         Host().ScriptWait(200);
@@ -218,14 +220,16 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
     });
     ASSERT_EQ(RunVumo(), 0);
 
-    ASSERT_EQ(seen.size(), 9u);
+    ASSERT_EQ(seen.size(), 17u);
     for (const auto& lines : seen) ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(seen[0][2].Text.view(), "Three");
     struct Want {
         float height, width, spacing, angle;
-    } want[] = {{10, 1, 2.5f, 0},    {12, 1, 2.5f, 0},  {12, 1.5f, 2.5f, 0},
-                {12, 1.5f, 4, 0},    {12, 1.5f, 4, 30}, {12, 1.5f, 4, 0},
-                {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},  {12, 1.5f, 4, 30}};
+    } want[] = {{10, 1, 2.5f, 0},  {12, 1, 2.5f, 0}, {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},
+                {12, 1.5f, 4, 30}, {12, 1.5f, 4, 0}, {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},
+                {12, 1.5f, 4, 30}, {12, 1.5f, 4, 0}, {12, 1.5f, 2.5f, 0}, {12, 1, 2.5f, 0},
+                {10, 1, 2.5f, 0},  {12, 1, 2.5f, 0}, {12, 1.5f, 2.5f, 0}, {12, 1.5f, 4, 0},
+                {12, 1.5f, 4, 30}};
     for (size_t step = 0; step < seen.size(); ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const auto& lines = seen[step];
@@ -242,6 +246,14 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
     }
     // The turned block: the second line lies 1.5 heights below the first, along the turned
     // vertical.
+    // All four undone, the lines stand where they were typed; all four redone, where the last
+    // step put them.
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(+seen[12][i].X, +seen[0][i].X) << "line " << i + 1;
+        EXPECT_EQ(+seen[12][i].Y, +seen[0][i].Y) << "line " << i + 1;
+        EXPECT_EQ(+seen[16][i].X, +seen[4][i].X) << "line " << i + 1;
+        EXPECT_EQ(+seen[16][i].Y, +seen[4][i].Y) << "line " << i + 1;
+    }
     const auto& turned = seen[8];
     const double a = 30 * 3.14159265358979 / 180, step = 12 * 1.5;
     EXPECT_NEAR(turned[1].X - turned[0].X, step * std::sin(a), 1e-3);
@@ -306,8 +318,9 @@ TEST_F(TextWorkspaceSession, EveryEntryOfTheWorkspaceMenuIsACommandOfItsTableWit
     EXPECT_GE(entries, 20);
 }
 
-// Alignment, fitting into the plate and moving, each from the workspace's menu, then undone.
-TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
+// Alignment, fitting into the plate, moving and another font, each from the workspace's menu;
+// then each step undone in turn and redone in turn.
+TEST_F(TextWorkspaceSession, AlignmentFitMoveAndFontFromTheMenuEachUndoneAndRedone) {
     std::vector<std::vector<TTextLine>> seen;
     const auto snapshot = [&] { Host().ScriptCall([&] { seen.push_back(StoredLines()); }); };
     const auto hotKey = [this](int16_t number) {
@@ -352,15 +365,23 @@ TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
         Host().ScriptWait(100);
         snapshot(); // 3
         Key(host::VkEscape, 1);
-        hotKey(632);
-        snapshot(); // 4: the move undone
+        hotKey(1320);
+        Key(host::VkDown, 80, true); // the next font of the list
+        Key(host::VkReturn, 28);
+        Host().ScriptWait(200);
+        snapshot(); // 4
+        for (const int16_t command : {632, 632, 632, 632, 636, 636, 636, 636}) {
+            Key(host::VkEscape, 1);
+            hotKey(command);
+            snapshot(); // 5-8: font, move, fit and alignment undone; 9-12: redone
+        }
         Key(host::VkEscape, 1);
         Key(host::VkEscape, 1);
         Host().ScriptWait(200);
         Host().ScriptCall([&] { ScriptQuit(); });
     });
     ASSERT_EQ(RunVumo(), 0);
-    ASSERT_EQ(seen.size(), 5u);
+    ASSERT_EQ(seen.size(), 13u);
     for (const auto& lines : seen) ASSERT_EQ(lines.size(), 2u);
     // Top right, both lines (block mode), still one block.
     for (const TTextLine& l : seen[1]) EXPECT_EQ(l.Alignment, 210);
@@ -385,12 +406,31 @@ TEST_F(TextWorkspaceSession, AlignmentFitAndMoveFromTheMenuAndUndo) {
     EXPECT_TRUE(std::fabs((x2 - x1) - (ax2 - ax1)) < 1.0f ||
                 std::fabs((y2 - y1) - (ay2 - ay1)) < 1.0f);
     EXPECT_NEAR((x1 + x2) / 2, (ax1 + ax2) / 2, 0.5f);
-    // Moved by (5, -2) with its block, and back by the undo.
+    // Moved by (5, -2) with its block.
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_NEAR(seen[3][i].X - seen[2][i].X, 5.0f, 1e-3);
         EXPECT_NEAR(seen[3][i].Y - seen[2][i].Y, -2.0f, 1e-3);
-        EXPECT_EQ(+seen[4][i].X, +seen[2][i].X);
-        EXPECT_EQ(+seen[4][i].Y, +seen[2][i].Y);
+    }
+    // Another font for the block, nothing else changed.
+    EXPECT_NE(seen[4][0].FontName.view(), seen[3][0].FontName.view());
+    // Each undo gives back the lines as they were before the step, each redo as after it.
+    const auto same = [](const std::vector<TTextLine>& a, const std::vector<TTextLine>& b) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].FontName.view(), b[i].FontName.view()) << "line " << i + 1;
+            EXPECT_EQ(+a[i].X, +b[i].X) << "line " << i + 1;
+            EXPECT_EQ(+a[i].Y, +b[i].Y) << "line " << i + 1;
+            EXPECT_EQ(+a[i].Height, +b[i].Height) << "line " << i + 1;
+            EXPECT_EQ(a[i].Alignment, b[i].Alignment) << "line " << i + 1;
+            EXPECT_EQ(a[i].Text.view(), b[i].Text.view()) << "line " << i + 1;
+        }
+    };
+    for (size_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE("undo " + std::to_string(k));
+        same(seen[4 + k], seen[4 - k]);
+    }
+    for (size_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE("redo " + std::to_string(k));
+        same(seen[8 + k], seen[k]);
     }
 }
 
