@@ -28,7 +28,7 @@ struct TDashPatternGroup {
     TDashPattern Patterns[4];
 };
 
-struct TProfilePoint {
+struct TProfileShapePoint {
     uint8_t Op;
     float X, Y;
 };
@@ -37,14 +37,14 @@ struct TProfilePoint {
 struct TProfileShape {
     static constexpr int16_t kGroup = 45;
 
-    TProfilePoint Box[2]; // lower left, upper right
-    float Height;         // H, message 1615: the start height
-    float StartFlat;      // A, message 1937: a flat start before the shape
-    float Angle;          // message 1938, degrees
-    float Tail;           // T: a flat end after the shape; set to 0 by every shape dialog
-    float EndX;           // message 1939: the curve's end, from A
-    float Control3[2];    // messages 1940, 1941: the control point of the three-point curve
-    float Control4[4];    // messages 1940-1943: the two control points of the four-point curve
+    TProfileShapePoint Box[2]; // lower left, upper right
+    float Height;              // H, message 1615: the start height
+    float StartFlat;           // A, message 1937: a flat start before the shape
+    float Angle;               // message 1938, degrees
+    float Tail;                // T: a flat end after the shape; set to 0 by every shape dialog
+    float EndX;                // message 1939: the curve's end, from A
+    float Control3[2];         // messages 1940, 1941: the control point of the three-point curve
+    float Control4[4];         // messages 1940-1943: the two control points of the four-point curve
     float BallRadius, BallOffset, BallFactor; // the arc by radius and height
     uint8_t Flip;                             // message 1944, 1: the shape turned over
     uint8_t FileName[256];                    // short string: the last saved or loaded profile
