@@ -10,7 +10,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "tests/support/Session.h"
+#include "tests/text/TextSessionFixture.h"
 #include "text/HelpTopics.h"
 #include "text/TextEdit.h"
 #include "text/TextLineStore.h"
@@ -22,7 +22,7 @@
 namespace vumo::test {
 namespace {
 
-class TextEditorSession : public SessionTest {
+class TextEditorSession : public TextSessionTest {
   protected:
     void Press(uint8_t vk, uint8_t scan, bool extended = false) {
         Host().ScriptKey(test::Key(vk, scan, extended));
@@ -68,29 +68,6 @@ class TextEditorSession : public SessionTest {
     std::string EditorText() {
         const TTextEditorForm* f = OpenTextEditorForm();
         return f ? f->Buffer.Text : std::string("(no form)");
-    }
-    std::vector<TTextLine> StoredLines() {
-        const std::string s = ReadFile("HS01.TMP");
-        std::vector<TTextLine> lines;
-        if (s.size() < static_cast<size_t>(kTextHeaderSize)) return lines;
-        TTextHeader h;
-        std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
-        for (int i = 0; i < h.LineCount; ++i) {
-            TTextLine l;
-            if (s.size() < static_cast<size_t>(kTextHeaderSize + (i + 1) * kTextLineSize)) break;
-            std::memcpy(static_cast<void*>(&l), s.data() + kTextHeaderSize + i * kTextLineSize,
-                        sizeof l);
-            lines.push_back(l);
-        }
-        return lines;
-    }
-    void UseSidePanel() {
-        auto g3 = ReadParamGroupBytes(3);
-        g3[63] = 1;
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-        Params.SidePanelLayout = View.SidePanelLayout = 1;
-        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
-        Host().ScriptWait(50);
     }
 };
 
