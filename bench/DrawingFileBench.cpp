@@ -1,7 +1,9 @@
 // Drawing files on a realistic size: saving and loading a drawing of 1,000,000 records (20 layers
 // of 50,000) with its text lines, tools and feature sections, in MB/s of the drawing file, beside
 // a plain copy of the same number of bytes in blocks (what cp does). Loading draws every record
-// into the headless window, as the program does while a drawing loads.
+// into the headless window, as the program does while a drawing loads: once with a view too
+// small to show any of it (the drawing is clipped away), once with the plate filling a view of
+// 1200 x 900 pixels.
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
@@ -101,6 +103,18 @@ void LoadDrawing1MRecords(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * s.fileBytes);
 }
 BENCHMARK(LoadDrawing1MRecords)->Unit(benchmark::kMillisecond);
+
+void LoadDrawing1MRecordsIntoTheView(benchmark::State& state) {
+    Setup& s = Once();
+    SetViewPortRect(40, 80, 1240, 980);
+    SetWorldWindow(TAreaRect{{0, 0, 0}, {0, 400, 400}});
+    for (auto _ : state)
+        if (!LoadDrawing("BENCH.SLD", 0)) state.SkipWithError("the drawing was not loaded");
+    state.SetBytesProcessed(state.iterations() * s.fileBytes);
+    SetViewPortRect(0, 0, 0, 0);
+    SetWorldWindow(View.WorkArea);
+}
+BENCHMARK(LoadDrawing1MRecordsIntoTheView)->Unit(benchmark::kMillisecond);
 
 // The same number of bytes copied in blocks through the file layer, without looking at them.
 void PlainCopyOfTheDrawingFile(benchmark::State& state) {

@@ -32,7 +32,12 @@ static_assert(offsetof(TBoxShapeSettings, Position) == 12 && offsetof(TBoxShapeS
                   offsetof(TBoxShapeSettings, Angle) == 21,
               "the fields of parameter group 59");
 
-enum TBoxCorner : int { CornerRoundOut = 1, CornerRoundIn = 2, CornerChamfer = 3, CornerNotch = 4 };
+enum TBoxCornerKind : int {
+    CornerRoundOut = 1,
+    CornerRoundIn = 2,
+    CornerChamfer = 3,
+    CornerNotch = 4
+};
 enum TBoxInset : int { InsetEllipse = 1, InsetRhombus = 2 };
 
 // The lower left corner of the box from its reference point.

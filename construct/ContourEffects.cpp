@@ -21,6 +21,7 @@ struct TDashWalk {
     double remaining = 0;
     bool draws = true;
     TPath* out = nullptr;
+    size_t limit = kDashOutputLimit;
     bool full = false;
 
     void NextDash() {
@@ -30,7 +31,7 @@ struct TDashWalk {
         ++index;
     }
     void Put(const TVectorRecord& r) {
-        if (out->size() >= kDashOutputLimit) {
+        if (out->size() >= limit) {
             full = true;
             return;
         }
@@ -98,10 +99,12 @@ void EmitPath(const TPath& pts, double length, const TDashPattern& pattern, bool
 
 } // namespace
 
-bool ApplyDashPattern(const TPath& input, const TDashPattern& pattern, bool stretch, TPath& out) {
+bool ApplyDashPattern(const TPath& input, const TDashPattern& pattern, bool stretch, TPath& out,
+                      size_t outputLimit) {
     out.clear();
     TDashWalk w;
     w.out = &out;
+    w.limit = outputLimit;
     for (int k = 0; k < kDashValues; ++k) w.values[k] = pattern.Values[k];
     w.count = UsedCount(pattern);
     w.index = 1;
@@ -135,7 +138,7 @@ bool ApplyDashPattern(const TPath& input, const TDashPattern& pattern, bool stre
 }
 
 bool ApplyDashPatternToFile(std::string_view source, std::string_view target,
-                            const TDashPattern& pattern, bool stretch) {
+                            const TDashPattern& pattern, bool stretch, size_t outputLimit) {
     TPath in;
     if (!LoadRecords(source, in)) return false;
     EraseRecords(in);
@@ -143,7 +146,8 @@ bool ApplyDashPatternToFile(std::string_view source, std::string_view target,
     // The result goes through a work name first, so the target (often the source itself) is
     // only replaced by a complete file.
     const Str255 work = WorkFile("VekAR2.TMP");
-    if (!ApplyDashPattern(in, pattern, stretch, out) || !SaveRecords(work.view(), out, false)) {
+    if (!ApplyDashPattern(in, pattern, stretch, out, outputLimit) ||
+        !SaveRecords(work.view(), out, false)) {
         DrawRecordsInColour(in, 12);
         ShowErrorByNumber(8);
         return false;

@@ -16,13 +16,16 @@ namespace vumo {
 constexpr size_t kDashOutputLimit = 20000000;
 
 // The pattern applied to every path of the input. False (out empty) when the output would pass
-// the limit. A pattern whose values in use add up to no length copies the paths unchanged.
-bool ApplyDashPattern(const TPath& input, const TDashPattern& pattern, bool stretch, TPath& out);
+// the limit (a smaller one lets tests reach it cheaply). A pattern whose values in use add up to
+// no length copies the paths unchanged.
+bool ApplyDashPattern(const TPath& input, const TDashPattern& pattern, bool stretch, TPath& out,
+                      size_t outputLimit = kDashOutputLimit);
 // The whole source read, its drawing erased, the pattern applied and drawn (colour 12), the result
 // written as the target. On any failure the source's drawing comes back, message 8 shows and the
 // target stays as it was; false then.
 bool ApplyDashPatternToFile(std::string_view source, std::string_view target,
-                            const TDashPattern& pattern, bool stretch);
+                            const TDashPattern& pattern, bool stretch,
+                            size_t outputLimit = kDashOutputLimit);
 // The pattern of dots every s along each path.
 TDashPattern DotPattern(float spacing);
 

@@ -134,8 +134,8 @@ bool RoundCornerAt(const TPath& path, int32_t k, float radius, uint8_t kind, TPa
     return true;
 }
 
-bool FindBoxCorner(const TPath& path, float cx, float cy, float hw, float hh, TBoxCorner& c) {
-    c = TBoxCorner{};
+bool FindBoxCorner(const TPath& path, float cx, float cy, float hw, float hh, TCornerInBox& c) {
+    c = TCornerInBox{};
     const auto n = static_cast<int32_t>(path.size());
     const auto inside = [&](int32_t i) {
         const TVectorRecord& r = path[static_cast<size_t>(i)];
@@ -179,7 +179,7 @@ bool FindBoxCorner(const TPath& path, float cx, float cy, float hw, float hh, TB
     return true;
 }
 
-TPath SharpenPath(const TPath& path, const TBoxCorner& c) {
+TPath SharpenPath(const TPath& path, const TCornerInBox& c) {
     TPath out;
     if (!c.Wraps) {
         out.assign(path.begin(), path.begin() + c.First);
@@ -344,7 +344,7 @@ void SharpenCornerInBox() {
         int32_t e = s + 1;
         while (e < n && all[static_cast<size_t>(e)].Op != OpMove) ++e;
         const TPath path(all.begin() + s, all.begin() + e);
-        TBoxCorner corner;
+        TCornerInBox corner;
         const bool made = FindBoxCorner(path, cx, cy, hw(), hh(), corner);
         if (corner.First < 0) {
             s = e;

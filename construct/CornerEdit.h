@@ -27,14 +27,14 @@ bool RoundCornerAt(const TPath& path, int32_t k, float radius, uint8_t kind, TPa
 // The run of the path inside the box (centre, half sizes in mm) replaced by the crossing of the
 // lines that enter and leave it. found is false when no run lies in the box; the result is false
 // also when the run is too short or the lines are parallel.
-struct TBoxCorner {
+struct TCornerInBox {
     int32_t First = -1; // the first record inside the box
     int32_t After = -1; // the first record after it outside the box
     bool Wraps = false; // the run goes over the start of a closed path
     TVectorRecord Corner{};
 };
-bool FindBoxCorner(const TPath& path, float cx, float cy, float hw, float hh, TBoxCorner& corner);
-TPath SharpenPath(const TPath& path, const TBoxCorner& corner);
+bool FindBoxCorner(const TPath& path, float cx, float cy, float hw, float hh, TCornerInBox& corner);
+TPath SharpenPath(const TPath& path, const TCornerInBox& corner);
 
 // Segments k1 and k2 (end records) of a path joined at the crossing of their lines: k1 < k2 cuts
 // off the stretch between them, k1 > k2 keeps only that stretch, closed through the crossing.

@@ -4,33 +4,22 @@
 // the short loops where a segment crosses one of the next few segments of its path.
 #pragma once
 
+#include "state/DrawingAids.h"
 #include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace vumo {
 
-constexpr int16_t kIntersectionMarksGroup = 37;
-constexpr int16_t kStoredIntersectionMarks = 500;
+// The markers the view draws are parameter group 37, the record of the drawing aids.
+constexpr int16_t kIntersectionMarksGroup = TIntersectionMarks::kGroup;
+constexpr int16_t kStoredIntersectionMarks = kIntersectionMarks;
 constexpr int32_t kMaxIntersectionMarkers = 20000;
 constexpr int32_t kIntersectionCellRecords = 65536;
 constexpr int32_t kSmallLoopPathRecords = 200001;
-
-#pragma pack(push, 1)
-// Parameter group 37: the markers the view draws.
-struct TIntersectionMarks {
-    int16_t Count; // 0 .. 500
-    float X[kStoredIntersectionMarks];
-    float Y[kStoredIntersectionMarks];
-};
-#pragma pack(pop)
-static_assert(sizeof(TIntersectionMarks) == 4002 && offsetof(TIntersectionMarks, X) == 2 &&
-                  offsetof(TIntersectionMarks, Y) == 2002,
-              "TIntersectionMarks is parameter group 37");
 
 // The markers of one search, at most 20,000.
 struct TIntersectionMarkers {

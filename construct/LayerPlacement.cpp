@@ -17,12 +17,6 @@ namespace vumo {
 
 namespace {
 
-bool CarriesPoint(uint8_t op) {
-    return op == OpLine || op == OpMove || op == OpLine3D ||
-           (op >= OpBezier1 && op <= OpSmoothPoint) || op == OpSplinePoint || op == OpSplineEnd ||
-           op == OpPoint || op == OpDisplayMove;
-}
-
 void Draw(const std::vector<TVectorRecord>& v) {
     SetGraphViewPort();
     SetDrawModeColour(7, 12);

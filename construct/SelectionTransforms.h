@@ -70,12 +70,12 @@ void BoxGridPoint(const TBox2D& box, int n, double& x, double& y);
 // ---- Commands ----------------------------------------------------------------------------------
 // An icon menu 32 pixels above the mouse: entries of a message (or a literal text) and an icon
 // key; the entry chosen, 0 when cancelled.
-struct TMenuEntry {
+struct TIconMenuEntry {
     int16_t text;
     const char* key;
     const char* literal = nullptr;
 };
-int RunEntryMenu(int16_t title, std::initializer_list<TMenuEntry> entries);
+int RunEntryMenu(int16_t title, std::initializer_list<TIconMenuEntry> entries);
 
 void MirrorMenu();                     // 60
 void MirrorAboutLine();                // 61

@@ -94,14 +94,14 @@ bool SelectionWithBox(TPath& sel, TBox2D& box) {
 
 } // namespace
 
-int RunEntryMenu(int16_t title, std::initializer_list<TMenuEntry> entries) {
+int RunEntryMenu(int16_t title, std::initializer_list<TIconMenuEntry> entries) {
     TIconMenu m;
     InitIconMenuBox(m);
     m.x = Cursor.MouseX;
     m.y = static_cast<int16_t>(Cursor.MouseY - 32);
     m.title = ShortString<49>(GetText(title, -39).view());
     int i = 0;
-    for (const TMenuEntry& e : entries) {
+    for (const TIconMenuEntry& e : entries) {
         m.texts[i] =
             e.literal ? ShortString<49>(e.literal) : ShortString<49>(GetText(e.text, -39).view());
         m.keys[i] = ShortString<20>(e.key);

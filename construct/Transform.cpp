@@ -118,25 +118,9 @@ TMapShape ShapeOf(const TAffine2D& m) {
     return s;
 }
 
+// A point record, or the end point of an arc or a curve run (op 0).
 bool IsPointOp(uint8_t op) {
-    switch (op) {
-    case OpEmpty: // the end point of an arc or a curve run
-    case OpLine:
-    case OpMove:
-    case OpLine3D:
-    case OpBezier1:
-    case OpBezier2:
-    case OpBezierEnd:
-    case OpSmooth:
-    case OpSmoothPoint:
-    case OpSplinePoint:
-    case OpSplineEnd:
-    case OpPoint:
-    case OpDisplayMove:
-        return true;
-    default:
-        return false;
-    }
+    return op == OpEmpty || CarriesPoint(op);
 }
 
 // A circular arc from the pen: X radius, Y start angle, Z sweep. The start point moves with the

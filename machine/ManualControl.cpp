@@ -320,45 +320,18 @@ bool ManualPadAllowed(const TManualControl& w, int pad) {
 
 int ManualKeyButton(const TManualControl& w, uint8_t key, bool extended) {
     const bool xy = w.pad == 0 || !ManualPadAllowed(w, 1);
-    if (extended) {
-        switch (key) {
-        case KeyHome:
-            return xy ? 4 : 0;
-        case KeyUp:
-            return xy ? 5 : 16;
-        case KeyPgUp:
-            return xy ? 6 : 0;
-        case KeyLeft:
-            return xy ? 7 : 17;
-        case KeyRight:
-            return xy ? 9 : 19;
-        case KeyEnd:
-            return xy ? 10 : 0;
-        case KeyDown:
-            return xy ? 11 : 20;
-        case KeyPgDn:
-            return xy ? 12 : 0;
-        default:
-            return 0;
-        }
-    }
+    // The cursor block and the numeric keypad jog alike: each key's button on the XY pad and on
+    // the Z/A pad (0: none there).
+    static const struct {
+        uint8_t digit, cursorKey;
+        int8_t xyButton, zaButton;
+    } kJogKeys[] = {{'7', KeyHome, 4, 0},   {'8', KeyUp, 5, 16},    {'9', KeyPgUp, 6, 0},
+                    {'4', KeyLeft, 7, 17},  {'6', KeyRight, 9, 19}, {'1', KeyEnd, 10, 0},
+                    {'2', KeyDown, 11, 20}, {'3', KeyPgDn, 12, 0}};
+    for (const auto& k : kJogKeys)
+        if (key == (extended ? k.cursorKey : k.digit)) return xy ? k.xyButton : k.zaButton;
+    if (extended) return 0;
     switch (key) {
-    case '7':
-        return xy ? 4 : 0;
-    case '8':
-        return xy ? 5 : 16;
-    case '9':
-        return xy ? 6 : 0;
-    case '4':
-        return xy ? 7 : 17;
-    case '6':
-        return xy ? 9 : 19;
-    case '1':
-        return xy ? 10 : 0;
-    case '2':
-        return xy ? 11 : 20;
-    case '3':
-        return xy ? 12 : 0;
     case '+':
         return xy ? 3 : 15;
     case '-':

@@ -135,6 +135,8 @@ void ResetSerCom() {
     SerCom.Handshake = 0;
     SerCom.ByteDelay = 0;
     SerCom.ComWaitMessageDelay = 2000;
+    SerCom.InputLimitMs = kComInputLimitMs;
+    SerCom.WriteLimitMs = kComWriteLimitMs;
     SerCom.DevicePath.clear();
 }
 
@@ -256,7 +258,7 @@ void WaitComInput() {
             if (SerCom.ComStatus == 0) SerCom.ComStatus = ComNotOpen;
             break;
         }
-        if (wait.Elapsed() > static_cast<uint32_t>(kComInputLimitMs)) {
+        if (wait.Elapsed() > static_cast<uint32_t>(SerCom.InputLimitMs)) {
             SerCom.ComStatus = ComTimeout;
             break;
         }
@@ -312,7 +314,7 @@ uint8_t ReadComByteUntilCancel() {
             return ' ';
         }
         // A machine that has gone silent does not hold the program until someone presses Esc.
-        if (GetTicks() - start >= static_cast<uint32_t>(kComInputLimitMs)) {
+        if (GetTicks() - start >= static_cast<uint32_t>(SerCom.InputLimitMs)) {
             SerCom.ComStatus = ComTimeout;
             return ' ';
         }
@@ -377,7 +379,7 @@ void PutComByte(uint8_t byte) {
         if (SerCom.ComStatus != 0 || !SerCom.Open) break;
         // A port that takes nothing (and says nothing of a hold) ends the wait after the
         // limit instead of trying forever.
-        if (wait.Elapsed() > static_cast<uint32_t>(kComWriteLimitMs)) {
+        if (wait.Elapsed() > static_cast<uint32_t>(SerCom.WriteLimitMs)) {
             SerCom.ComStatus = ComWriteTimeout;
             break;
         }

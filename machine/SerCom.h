@@ -47,6 +47,10 @@ struct TSerComState {
     uint8_t Handshake = 0;
     uint8_t ByteDelay = 0;
     int32_t ComWaitMessageDelay = 2000;
+    // How long a read waits for a machine that has gone silent, and a write for a port that
+    // takes no byte; tests shorten them so that a silent peer costs milliseconds.
+    int32_t InputLimitMs = kComInputLimitMs;
+    int32_t WriteLimitMs = kComWriteLimitMs;
     std::string DevicePath;    // of the open port
     std::deque<uint8_t> Input; // received bytes without the handshake characters
     bool HeldByXoff = false;   // the machine sent XOFF and no XON since
@@ -75,7 +79,7 @@ uint16_t ComInputCount();
 void WaitComInput();
 uint8_t ReadComByte();
 uint8_t ReadComByteQuick();
-// Waits for a byte until Esc, or until the machine has been silent for kComInputLimitMs.
+// Waits for a byte until Esc, or until the machine has been silent for SerCom.InputLimitMs.
 uint8_t ReadComByteUntilCancel();
 uint8_t ReadComByteTimeout(int32_t limitMs);
 bool ComBusy();

@@ -79,8 +79,8 @@ host::Background CurrentBackground() {
     return host::Background{Gfx.backgroundOpaque, ToFb(Gfx.backgroundRgb)};
 }
 
-host::FontSpec SpecOf(const TLogFont& f) {
-    host::FontSpec s;
+host::FontRequest RequestOf(const TLogFont& f) {
+    host::FontRequest s;
     s.face = f.FaceName.str();
     s.height = f.Height;
     s.width = f.Width;
@@ -101,7 +101,7 @@ void TextOut(const TLogFont& font, int16_t x, int16_t y, const Str255& text, boo
     host::TextAlignV v = Gfx.TextAlignV == 0   ? host::TextAlignV::Bottom
                          : Gfx.TextAlignV == 1 ? host::TextAlignV::Baseline
                                                : host::TextAlignV::Top;
-    host::DrawText(GlobalTarget(), SpecOf(font), x, static_cast<int32_t>(y) - 3, copy.view(),
+    host::DrawText(GlobalTarget(), RequestOf(font), x, static_cast<int32_t>(y) - 3, copy.view(),
                    ToFb(Gfx.textRgb), h, v, bk);
     ScreenTouched();
 }
@@ -113,7 +113,7 @@ int16_t Measure(const TLogFont& font, const Str255& text) {
     TLogFont level = font;
     level.Escapement = 0; // the platform measures along the baseline
     return static_cast<int16_t>(
-        std::clamp(host::MeasureText(SpecOf(level), copy.view()), 0, 32767));
+        std::clamp(host::MeasureText(RequestOf(level), copy.view()), 0, 32767));
 }
 
 // The host's points of a path, valid until the next call. The buffer is kept: the view draws

@@ -215,12 +215,19 @@ bool AskYesNoKey();
 void SignalAttention();
 
 // ---- Projection view panel ------------------------------------------------------------------
-// Parameter group 5 (owned by the 3D view): the fields that the panel keeps.
+// Parameter group 5: the clearing patterns, the 3D path view with its projection panel, and the
+// projection of paths onto the relief.
 #pragma pack(push, 1)
 struct TPathViewSettings {
     static constexpr int16_t kGroup = 5;
 
-    uint8_t Reserved0[44];
+    uint8_t Reserved0[4];
+    float ProjectionDepth; // 4: depth of the first point of every path set to depth
+    uint8_t Reserved8[9];
+    float GridStepX; // 17: mm
+    float GridStepY; // 21: mm
+    char SourceKind; // 25: 'H' the active layer, 'W' the tool-path layer files
+    uint8_t Reserved26[18];
     // The clearing patterns.
     char RectDirection;     // 44: H, V, S, R, T, U
     float RectEdgeDistance; // 45
@@ -235,24 +242,45 @@ struct TPathViewSettings {
     uint8_t Reserved78[4];  // 78
     float PatternAngleStep; // 82: degrees
     char SpiralEndCircle;   // 86: 'J' or 'N'
-    float ProjectionB;      // degrees, up and down
-    float ProjectionA;      // degrees, left and right
+    float ProjectionB;      // 87: degrees, up and down (the tilt)
+    float ProjectionA;      // 91: degrees, left and right (the rotation)
     uint8_t Reserved95[20];
-    int16_t ProjectionLayout; // 1 a centred popup, 0 docked
+    int16_t ProjectionLayout; // 115: 1 a centred popup, 0 docked
     uint8_t Reserved117[3];
-    uint8_t ProjectionMode;
-    uint8_t Reserved121[2741];
+    uint8_t ProjectionMode; // 120: display mode of the 3D path view
+    float LevelZ;           // 121: mm; 10000 no level
+    uint8_t Reserved125[2648];
+    uint8_t SetToDepth;    // 2773: set the source to depth before projecting
+    float SafetyHeight;    // 2774: moves between paths at Z = minus this
+    uint8_t SourceAtDepth; // 2778: the source was set to depth
+    uint8_t Reserved2779[66];
+    uint8_t ProjectionState; // 2845: the relief side's, cleared when a projection starts
+    int32_t ProjectionWord1; // 2846
+    int32_t ProjectionWord2; // 2850
+    uint8_t Reserved2854[8];
 };
 #pragma pack(pop)
-static_assert(sizeof(TPathViewSettings) == 2862 && offsetof(TPathViewSettings, ProjectionB) == 87 &&
+static_assert(sizeof(TPathViewSettings) == 2862 &&
+                  offsetof(TPathViewSettings, ProjectionDepth) == 4 &&
+                  offsetof(TPathViewSettings, GridStepX) == 17 &&
+                  offsetof(TPathViewSettings, GridStepY) == 21 &&
+                  offsetof(TPathViewSettings, SourceKind) == 25 &&
                   offsetof(TPathViewSettings, RectDirection) == 44 &&
                   offsetof(TPathViewSettings, RectFrame) == 57 &&
                   offsetof(TPathViewSettings, PatternStep) == 74 &&
                   offsetof(TPathViewSettings, PatternAngleStep) == 82 &&
                   offsetof(TPathViewSettings, SpiralEndCircle) == 86 &&
+                  offsetof(TPathViewSettings, ProjectionB) == 87 &&
                   offsetof(TPathViewSettings, ProjectionA) == 91 &&
                   offsetof(TPathViewSettings, ProjectionLayout) == 115 &&
-                  offsetof(TPathViewSettings, ProjectionMode) == 120,
+                  offsetof(TPathViewSettings, ProjectionMode) == 120 &&
+                  offsetof(TPathViewSettings, LevelZ) == 121 &&
+                  offsetof(TPathViewSettings, SetToDepth) == 2773 &&
+                  offsetof(TPathViewSettings, SafetyHeight) == 2774 &&
+                  offsetof(TPathViewSettings, SourceAtDepth) == 2778 &&
+                  offsetof(TPathViewSettings, ProjectionState) == 2845 &&
+                  offsetof(TPathViewSettings, ProjectionWord1) == 2846 &&
+                  offsetof(TPathViewSettings, ProjectionWord2) == 2850,
               "parameter group 5 is 2862 bytes");
 
 // Kept while the panel's popup stays open between calls (docked steps, redraw requests).

@@ -7,6 +7,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "platform/ViewLines.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -186,6 +187,84 @@ void DrawVectorRecordSimple(const TVectorRecord& r) {
         break;
     default:
         break;
+    }
+}
+
+// ---- Lines collected into polylines --------------------------------------------------------
+
+TInsideLines::TInsideLines() : pts_(kPolylineCapacity) {}
+
+bool TInsideLines::Line(float x, float y) {
+    if (View.PenState == 11 && x == View.WorldPenX && y == View.WorldPenY) return false;
+    if (Gfx.Pen.style != PsSolid || Gfx.Pen.width > 1) return false;
+    // The pen's code is the last line's end code while the pen stayed there.
+    const bool samePen = View.WorldPenX == endX_ && View.WorldPenY == endY_;
+    const uint8_t c0 = samePen ? endCode_ : ClipOutcode(View.WorldPenX, View.WorldPenY);
+    const uint8_t c1 = ClipOutcode(x, y);
+    endX_ = x, endY_ = y, endCode_ = c1;
+    if (c0 & c1) {
+        // Wholly on one side of the view: only the pen moves, as in LineToWorld.
+        Flush();
+        View.WorldPenX = x, View.WorldPenY = y;
+        View.PenState = 10;
+        ScreenLayout.ViewChanged = 1;
+        return true;
+    }
+    if (c0 != 0 || c1 != 0) return false;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(View.WorldPenX) ||
+        !std::isfinite(View.WorldPenY))
+        return false;
+    auto screen = [](float wx, float wy) {
+        int32_t sx, sy;
+        WorldToScreenUnclamped(wx, wy, sx, sy);
+        return TPoint32{Clamp16(sx), Clamp16(sy)};
+    };
+    if (n_ == 0) {
+        // Where LineToWorld would start: the world pen when the device left it.
+        if (ScreenLayout.ViewChanged) {
+            pts_[0] = screen(View.WorldPenX, View.WorldPenY);
+            ScreenLayout.ViewChanged = 0;
+        } else {
+            pts_[0] = TPoint32{Gfx.CurrentX, Gfx.CurrentY};
+        }
+        n_ = 1;
+    }
+    pts_[n_++] = screen(x, y);
+    View.WorldPenX = x, View.WorldPenY = y;
+    View.PenState = 10;
+    if (n_ >= PolylineLimit()) Flush();
+    return true;
+}
+
+void TInsideLines::Flush() {
+    if (n_ >= 2) DrawPolyline(n_, pts_.data());
+    if (n_ >= 1)
+        MoveToScreen(static_cast<int16_t>(pts_[n_ - 1].x), static_cast<int16_t>(pts_[n_ - 1].y));
+    n_ = 0;
+}
+
+void TInsideLines::LineMarked(float x, float y) {
+    if (Line(x, y)) return;
+    Flush();
+    LineToWorldMarked(x, y);
+}
+
+void DrawVectorRecordCollected(const TVectorRecord& r, TInsideLines& lines) {
+    if (r.Op != OpLine || IsPathSeparator(r)) {
+        lines.Flush();
+        DrawVectorRecord(r);
+        return;
+    }
+    View.Curves.Take(r); // a line only moves the curve stream's pen
+    lines.LineMarked(r.X, r.Y);
+    if (View.FillCount > 0) {
+        if (View.FillCount >= PolylineLimit()) {
+            lines.Flush();
+            const TVectorRecord last = View.FillBuffer[View.FillCount - 1];
+            FlushFillBuffer();
+            StartFillWith(last);
+        }
+        AppendFill(r);
     }
 }
 

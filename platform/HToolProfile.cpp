@@ -26,7 +26,7 @@ int64_t RoundPixels(double v) {
 
 TToolOutline ToolOutline(TToolRecord tool) {
     TToolOutline out;
-    std::vector<TProfilePoint> right;
+    std::vector<TToolOutlinePoint> right;
     const double big = tool.SnR;
     if (!(big > 0)) return out;
     const double r = std::min<double>(tool.FrS, big);
@@ -109,7 +109,7 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
 
     std::vector<TPoint32> points;
     points.reserve(outline.points.size() + 1);
-    for (const TProfilePoint& p : outline.points) {
+    for (const TToolOutlinePoint& p : outline.points) {
         const double ys = std::clamp(static_cast<double>(p.y) * scale, -30000.0, 30000.0);
         TPoint32 q{static_cast<int32_t>(cx + RoundPixels(p.x * scale)),
                    static_cast<int32_t>(yb - RoundPixels(ys))};

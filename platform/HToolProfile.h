@@ -12,14 +12,14 @@ namespace vumo {
 
 constexpr int kToolTableSize = 200;
 
-struct TProfilePoint {
+struct TToolOutlinePoint {
     float x, y; // x from the tool axis, y above the tip, mm
 };
 
 // The outline of a tool (right half from the tip up, then the left half mirrored), its radius
 // and the height up to which it is drawn; no points when the cutter radius is not above 0.
 struct TToolOutline {
-    std::vector<TProfilePoint> points;
+    std::vector<TToolOutlinePoint> points;
     float width = 0, top = 0;
 };
 TToolOutline ToolOutline(TToolRecord tool);

@@ -11,6 +11,15 @@ namespace vumo {
 
 constexpr int kDashValues = 12;
 
+// The five numbers of the profile chooser's parametric profile.
+struct TProfileChooserParams {
+    float Height;     // H, mm
+    float Offset;     // D, mm: the flat or step part
+    float Width;      // W, mm
+    float StartAngle; // degrees
+    float EndAngle;   // degrees
+};
+
 #pragma pack(push, 1)
 // Values in mm: positive a drawn dash, negative a gap, 0 a dot.
 struct TDashPattern {
@@ -28,32 +37,23 @@ struct TDashPatternGroup {
     TDashPattern Patterns[4];
 };
 
-struct TProfilePoint {
+struct TProfileShapePoint {
     uint8_t Op;
     float X, Y;
-};
-
-// The five numbers of the profile chooser's parametric profile.
-struct TProfileChooserParams {
-    float Height;     // H, mm
-    float Offset;     // D, mm: the flat or step part
-    float Width;      // W, mm
-    float StartAngle; // degrees
-    float EndAngle;   // degrees
 };
 
 // Group 45: the profile shape record.
 struct TProfileShape {
     static constexpr int16_t kGroup = 45;
 
-    TProfilePoint Box[2]; // lower left, upper right
-    float Height;         // H, message 1615: the start height
-    float StartFlat;      // A, message 1937: a flat start before the shape
-    float Angle;          // message 1938, degrees
-    float Tail;           // T: a flat end after the shape; set to 0 by every shape dialog
-    float EndX;           // message 1939: the curve's end, from A
-    float Control3[2];    // messages 1940, 1941: the control point of the three-point curve
-    float Control4[4];    // messages 1940-1943: the two control points of the four-point curve
+    TProfileShapePoint Box[2]; // lower left, upper right
+    float Height;              // H, message 1615: the start height
+    float StartFlat;           // A, message 1937: a flat start before the shape
+    float Angle;               // message 1938, degrees
+    float Tail;                // T: a flat end after the shape; set to 0 by every shape dialog
+    float EndX;                // message 1939: the curve's end, from A
+    float Control3[2];         // messages 1940, 1941: the control point of the three-point curve
+    float Control4[4];         // messages 1940-1943: the two control points of the four-point curve
     float BallRadius, BallOffset, BallFactor; // the arc by radius and height
     uint8_t Flip;                             // message 1944, 1: the shape turned over
     uint8_t FileName[256];                    // short string: the last saved or loaded profile

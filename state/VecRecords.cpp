@@ -1,5 +1,6 @@
 #include "state/VecRecords.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vumo {
@@ -107,6 +108,32 @@ uint32_t RecordSizeOfType(TDataFileType type) {
     default:
         return 0;
     }
+}
+
+bool CarriesPoint(uint8_t op) {
+    switch (op) {
+    case OpLine:
+    case OpMove:
+    case OpLine3D:
+    case OpBezier1:
+    case OpBezier2:
+    case OpBezierEnd:
+    case OpSmooth:
+    case OpSmoothPoint:
+    case OpSplinePoint:
+    case OpSplineEnd:
+    case OpPoint:
+    case OpDisplayMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WidenBox(TExtentsPairH2R& box, float x, float y) {
+    // Unary plus: the record fields are packed, and std::min takes references.
+    box.Min.X = std::min(+box.Min.X, x), box.Min.Y = std::min(+box.Min.Y, y);
+    box.Max.X = std::max(+box.Max.X, x), box.Max.Y = std::max(+box.Max.Y, y);
 }
 
 void ClearVectorRecord(TVectorRecord& rec) {

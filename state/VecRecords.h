@@ -148,6 +148,12 @@ uint32_t RecordSizeOfType(TDataFileType type);
 // Upper case of the program's code page: ASCII letters and the umlauts ä, ö, ü.
 char UpperCaseChar(char c);
 
+// Records whose X and Y are a point of the drawing, which moving or turning a drawing carries along
+// (lines, moves, curve and spline points, stand-alone points).
+bool CarriesPoint(uint8_t op);
+// Grows the box to hold (x, y).
+void WidenBox(TExtentsPairH2R& box, float x, float y);
+
 void ClearVectorRecord(TVectorRecord& rec);
 void InitExtentsPair(TExtentsPair& pair);
 void InitExtentsPairH2R(TExtentsPairH2R& pair);

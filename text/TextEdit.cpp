@@ -431,9 +431,31 @@ void DrawDropDown(const TTextEditorForm& f) {
     }
 }
 
+// The screen under the pulled-down menu, which may reach beyond a low form: kept while the menu
+// is down and put back when it goes up.
+struct TDropDownSave {
+    TPopupWindow popup;
+    int8_t shown = -1;
+};
+TDropDownSave gDropDown;
+
+void KeepDropDownBackground(const TTextEditorForm& f) {
+    if (gDropDown.shown == f.OpenMenu) return;
+    if (gDropDown.shown >= 0) ClosePopup(gDropDown.popup);
+    gDropDown.shown = f.OpenMenu;
+    if (f.OpenMenu < 0) return;
+    const TRect r = DropDownRect(f, f.OpenMenu);
+    gDropDown.popup = TPopupWindow{};
+    gDropDown.popup.x1 = r.x1, gDropDown.popup.y1 = r.y1;
+    gDropDown.popup.x2 = r.x2, gDropDown.popup.y2 = r.y2;
+    gDropDown.popup.lineCount = static_cast<int16_t>((r.y2 - r.y1) / 16 + 2);
+    OpenPopup(gDropDown.popup);
+}
+
 void Paint(TTextEditorForm& f) {
     UpdateMenuStates(f);
     HideMouseCursor();
+    KeepDropDownBackground(f);
     const TRect x = CloseBox(f);
     DrawFormFrame(f.X1, f.Y1, f.X2, f.Y2, kCaptionHeight, f.Caption, x.x1, x.y1, x.x2, x.y2);
     DrawMenuBar(f);
@@ -935,6 +957,8 @@ bool RunTextEditorForm(TTextEditorParams& params) {
     params.Width = std::min<int32_t>(f.X2 - f.X1 + 1, screenW);
     params.Height = std::min<int32_t>(f.Y2 - f.Y1 + 1, screenH);
     const bool modified = f.Buffer.Modified;
+    f.OpenMenu = -1;
+    KeepDropDownBackground(f);
     ClosePopup(popup);
     ClearKeyBuffer();
     ScreenFrame.ScreenState = savedState;

@@ -36,10 +36,11 @@ void Edge(const T3DProjection& p, int a, int b) {
     LineToWorld(p.Corners[b].X, p.Corners[b].Y);
 }
 
-// The world window around the projected box, widened on its short side to the view's aspect.
-TAreaRect FittedWindow(const T3DProjection& p) {
-    float x1 = p.Corners[0].X, x2 = x1, y1 = p.Corners[0].Y, y2 = y1;
-    for (const TH2RRecord& c : p.Corners) {
+} // namespace
+
+TAreaRect FitProjectedBox(const TH2RRecord (&corners)[8]) {
+    float x1 = corners[0].X, x2 = x1, y1 = corners[0].Y, y2 = y1;
+    for (const TH2RRecord& c : corners) {
         x1 = std::min({x1, c.X}), x2 = std::max({x2, c.X});
         y1 = std::min({y1, c.Y}), y2 = std::max({y2, c.Y});
     }
@@ -56,7 +57,14 @@ TAreaRect FittedWindow(const T3DProjection& p) {
     return TAreaRect{{0, x1, y1}, {0, x2, y2}};
 }
 
-} // namespace
+void DrawBoxEdges(const TH2RRecord (&corners)[8]) {
+    static const int kEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
+                                      {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (const auto& edge : kEdges) {
+        MoveToWorld(corners[edge[0]].X, corners[edge[0]].Y);
+        LineToWorld(corners[edge[1]].X, corners[edge[1]].Y);
+    }
+}
 
 void Project3D(const T3DProjection& p, float x, float y, float z, float& wx, float& wy) {
     const double dx = static_cast<double>(x) - p.Centre.X, dy = static_cast<double>(y) - p.Centre.Y;
@@ -92,11 +100,9 @@ void Begin3DProjection(const TExtentsPair& e, T3DProjection& p, char travelKey, 
         RewriteFileChecked(p.OutputFile, sizeof(TVectorRecord));
         p.WriteFile = p.OutputFile.state != FileState::Closed;
     }
-    if (fit && !writeFile) SetWorldWindow(FittedWindow(p));
+    if (fit && !writeFile) SetWorldWindow(FitProjectedBox(p.Corners));
     SetColour(11);
-    static const int kEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
-                                      {7, 6}, {6, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    for (const auto& edge : kEdges) Edge(p, edge[0], edge[1]);
+    DrawBoxEdges(p.Corners);
     p.BoxShown = true;
     float ox = 0, oy = 0;
     Project3D(p, 0, 0, 0, ox, oy);

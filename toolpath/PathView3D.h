@@ -6,6 +6,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/RunTime.h"
 #include "state/VecRecords.h"
+#include "state/VumoPar.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,13 @@ struct T3DProjection {
     bool BoxShown = false;
     TH2RRecord Corners[8]{};
 };
+
+// The world window around the 8 projected corners of a box, widened on its short side to the
+// aspect of the CAD view.
+TAreaRect FitProjectedBox(const TH2RRecord (&corners)[8]);
+// The 12 edges of a box from its projected corners (corner i: bit 0 X max, bit 1 Y max, bit 2 Z
+// max), in the current colour.
+void DrawBoxEdges(const TH2RRecord (&corners)[8]);
 
 // The drawn world point of a 3D point.
 void Project3D(const T3DProjection& p, float x, float y, float z, float& wx, float& wy);

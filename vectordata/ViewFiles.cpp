@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "platform/ViewLines.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -59,63 +60,11 @@ void ApplyColourRecord(TVectorRecord& r, uint8_t flags, TColourCode& colour) {
 
 // ---- Record-by-record path ----
 
-// Lines of the record path that lie wholly inside the view, collected into one screen polyline
-// and drawn with one call: for a solid one-pixel pen the pixels are those of the lines drawn one
-// by one, and the pen ends where they would leave it. Everything else draws the record as
-// before, after Flush.
-class TInsideLines {
-  public:
-    explicit TInsideLines(int32_t limit) : limit_(std::max<int32_t>(limit, 2)) {}
-    // Takes the line from the world pen to (x, y); false when it must be drawn on its own (a
-    // start mark, a part outside the view, a patterned or wide pen).
-    bool Line(float x, float y) {
-        if (View.PenState == 11 && x == View.WorldPenX && y == View.WorldPenY) return false;
-        if (Gfx.Pen.style != PsSolid || Gfx.Pen.width > 1) return false;
-        if (ClipOutcode(View.WorldPenX, View.WorldPenY) != 0 || ClipOutcode(x, y) != 0)
-            return false;
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(View.WorldPenX) ||
-            !std::isfinite(View.WorldPenY))
-            return false;
-        if (n_ == 0) {
-            // Where LineToWorld would start: the world pen when the device left it.
-            if (ScreenLayout.ViewChanged) {
-                pts_[0] = Screen(View.WorldPenX, View.WorldPenY);
-                ScreenLayout.ViewChanged = 0;
-            } else {
-                pts_[0] = TPoint32{Gfx.CurrentX, Gfx.CurrentY};
-            }
-            n_ = 1;
-        }
-        pts_[n_++] = Screen(x, y);
-        View.WorldPenX = x, View.WorldPenY = y;
-        View.PenState = 10;
-        if (n_ >= limit_) Flush();
-        return true;
-    }
-    void Flush() {
-        if (n_ >= 2) DrawPolyline(n_, pts_.data());
-        if (n_ >= 1)
-            MoveToScreen(static_cast<int16_t>(pts_[n_ - 1].x),
-                         static_cast<int16_t>(pts_[n_ - 1].y));
-        n_ = 0;
-    }
-
-  private:
-    static TPoint32 Screen(float x, float y) {
-        int32_t sx, sy;
-        WorldToScreenUnclamped(x, y, sx, sy);
-        return TPoint32{Clamp16(sx), Clamp16(sy)};
-    }
-    std::vector<TPoint32> pts_ = std::vector<TPoint32>(kPolylineCapacity);
-    int32_t limit_;
-    int n_ = 0;
-};
-
 void DrawRecordPath(uint16_t handle, TVectorRecord* buf, uint8_t flags, TColourCode colour,
                     bool& stopped) {
     bool firstMove = true;
     const int32_t limit = PolylineLimit();
-    TInsideLines inside(limit);
+    TInsideLines inside;
     // Lines with start marks are drawn one by one.
     const bool collect = !(flags & DrawMarkLineStarts);
     auto line = [&](float x, float y) {

@@ -61,10 +61,7 @@ std::vector<TPath> SplitPaths(const std::vector<TVectorRecord>& v) {
         }
         TPath& p = paths.back();
         p.last = i;
-        p.box.Min.X = std::min(+p.box.Min.X, +v[i].X),
-        p.box.Min.Y = std::min(+p.box.Min.Y, +v[i].Y);
-        p.box.Max.X = std::max(+p.box.Max.X, +v[i].X),
-        p.box.Max.Y = std::max(+p.box.Max.Y, +v[i].Y);
+        WidenBox(p.box, v[i].X, v[i].Y);
     }
     for (TPath& p : paths) p.closed = p.last >= p.first + 3 && SamePointXY(v[p.first], v[p.last]);
     return paths;
@@ -338,26 +335,6 @@ void AutoNestCommand() {
 
 namespace {
 
-// Records that carry a point in X and Y.
-bool CarriesPoint(uint8_t op) {
-    switch (op) {
-    case OpLine:
-    case OpMove:
-    case OpLine3D:
-    case OpBezier1:
-    case OpBezier2:
-    case OpBezierEnd:
-    case OpSmooth:
-    case OpSmoothPoint:
-    case OpSplinePoint:
-    case OpSplineEnd:
-    case OpPoint:
-    case OpDisplayMove:
-        return true;
-    default:
-        return false;
-    }
-}
 bool StartsPath(uint8_t op) {
     return op == OpMove || op == OpPoint;
 }
@@ -369,12 +346,7 @@ void PartBox(const std::vector<TVectorRecord>& v, TArrangedPart& part) {
     part.Box = {{OpExtentsMin, 1e30f, 1e30f}, {OpExtentsMax, -1e30f, -1e30f}};
     for (const auto& [a, b] : part.Paths)
         for (int32_t i = a; i <= b; ++i)
-            if (CarriesPoint(v[i].Op)) {
-                part.Box.Min.X = std::min(+part.Box.Min.X, +v[i].X);
-                part.Box.Min.Y = std::min(+part.Box.Min.Y, +v[i].Y);
-                part.Box.Max.X = std::max(+part.Box.Max.X, +v[i].X);
-                part.Box.Max.Y = std::max(+part.Box.Max.Y, +v[i].Y);
-            }
+            if (CarriesPoint(v[i].Op)) WidenBox(part.Box, v[i].X, v[i].Y);
 }
 
 } // namespace
@@ -404,10 +376,7 @@ std::vector<TArrangedPart> CollectParts(const std::vector<TVectorRecord>& v) {
         for (int32_t i = ranges[k].first; i <= ranges[k].second; ++i)
             if (IsLineOp(v[i].Op)) {
                 p.last = static_cast<size_t>(i);
-                p.box.Min.X = std::min(+p.box.Min.X, +v[i].X),
-                p.box.Min.Y = std::min(+p.box.Min.Y, +v[i].Y);
-                p.box.Max.X = std::max(+p.box.Max.X, +v[i].X),
-                p.box.Max.Y = std::max(+p.box.Max.Y, +v[i].Y);
+                WidenBox(p.box, v[i].X, v[i].Y);
             }
         p.closed = p.last >= p.first + 3 && SamePointXY(v[p.first], v[p.last]);
         return p;

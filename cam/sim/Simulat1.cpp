@@ -520,20 +520,25 @@ int32_t MeasureGranularity() {
 
 } // namespace
 
+bool PathFileReadyToSimulate(const Str255& fileName, bool& withTools) {
+    if (fileName.len == 0 || fileName == Program.WorkFolder) return false;
+    withTools = FileHasToolRecords(fileName.view());
+    if (withTools) return true;
+    if (!ActiveToolUsable()) {
+        ShowError(GetText(508, -255));
+        return false;
+    }
+    if (VectorFileRecordCount(fileName.view()) < 2) {
+        ShowErrorByNumber(42);
+        return false;
+    }
+    return true;
+}
+
 void RunReplay(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_t resolution3D,
                int32_t frameInterval, float feedFactor, TReplayRun& run) {
-    if (fileName.len == 0 || fileName == Program.WorkFolder) return;
-    const bool withTools = FileHasToolRecords(fileName.view());
-    if (!withTools) {
-        if (!ActiveToolUsable()) {
-            ShowError(GetText(508, -255));
-            return;
-        }
-        if (VectorFileRecordCount(fileName.view()) < 2) {
-            ShowErrorByNumber(42);
-            return;
-        }
-    }
+    bool withTools = false;
+    if (!PathFileReadyToSimulate(fileName, withTools)) return;
     run.Lit = lit;
     run.Resolution2D = resolution2D;
     run.Resolution3D = resolution3D;

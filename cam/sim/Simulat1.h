@@ -73,6 +73,11 @@ struct TReplayRun {
     TReplayJob Job;
 };
 
+// Whether a path file can be simulated, and whether it carries its own tool blocks; without them
+// the active layer's tool must be usable and the file must hold two records (errors shown).
+// False also for no name or the bare work folder.
+bool PathFileReadyToSimulate(const Str255& fileName, bool& withTools);
+
 // The dialog's entry: runs the replay of the file and leaves the working relief as it was.
 void ReplayPathFile(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_t resolution3D,
                     int32_t frameInterval, float feedFactor);

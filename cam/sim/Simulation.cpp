@@ -269,18 +269,8 @@ void RapidMove(TAnimation& a, const TVectorRecord& r) {
 void SimulatePathFile(const Str255& fileName, int16_t colour, uint8_t drawTrack, float feedFactor,
                       uint8_t onShape, int16_t resolutionIndex, uint8_t lit,
                       uint8_t animateRapids) {
-    if (fileName.len == 0 || fileName == Program.WorkFolder) return;
-    const bool withTools = FileHasToolRecords(fileName.view());
-    if (!withTools) {
-        if (!ActiveToolUsable()) {
-            ShowError(GetText(508, -255));
-            return;
-        }
-        if (VectorFileRecordCount(fileName.view()) < 2) {
-            ShowErrorByNumber(42);
-            return;
-        }
-    }
+    bool withTools = false;
+    if (!PathFileReadyToSimulate(fileName, withTools)) return;
     if (onShape) {
         ShowStatusMessage(0, Str255("Calculate relief"), 261, 274);
         const bool built = CreateReliefFromVectorFile(fileName, resolutionIndex, !lit);

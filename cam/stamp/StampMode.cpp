@@ -24,6 +24,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "relief/core/ViewPicture.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -39,6 +40,7 @@
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/PathReadouts.h"
 #include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
@@ -110,7 +112,7 @@ const Str255 ContoursName() {
 // The first table.
 const TStampCommand kFirstTable[] = {
     {945, [] { SelectTool(0, 0); }},
-    {1002, [] { ReportFeatureMissing(1002); }},
+    {1002, ExportViewPictureMenu},
     {1092, [] { FrameServices.EditScreenColours(); }},
     {1102, [] { RedrawFile(ContoursName(), 3); }},
     {1105, [] { RedrawFileInRect(ContoursName(), View.WorkArea, 3); }},
@@ -288,11 +290,13 @@ void StampViewMenu() {
             RedrawViewRepeating(Contours(), 36);
             break;
         case 3:
+            ShowSlotDepthView(false);
+            break;
         case 4:
+            ShowSlotDepthView(true);
+            break;
         case 5:
-            // Marking the paths over the contours and their depths belong to the path markers,
-            // which this version does not have.
-            ReportFeatureMissing(1108);
+            ShowPathPoints(false);
             break;
         case 6:
             Show3DPathView(0);

@@ -28,7 +28,7 @@ constexpr int kStampProfileRecords = 5000;
 uint8_t JudgeStampProfile(const std::vector<TVectorRecord>& profile, TExtentsPairH2R& extents);
 
 // The tool-centre path of a profile for a tool of that radius: a ball of the radius rolled over
-// the profile (ball), or a flat bottom of that half width.
+// the profile (ball), or a flat bottom of that half width; 1001 points evenly spaced in X.
 std::vector<TVectorRecord> OffsetProfileForTool(const std::vector<TVectorRecord>& profile,
                                                 float radius, bool ball);
 // The profile for the engines: the tool-centre path resampled evenly in X (at most 5000 points),
@@ -38,7 +38,8 @@ std::vector<TVectorRecord> SampleStampProfile(const std::vector<TVectorRecord>& 
                                               float profileTop, float radius, float step,
                                               int32_t kind, uint8_t mode);
 
-// The dialog. answer 3 when cancelled or the profile is unusable, else 8; mode 0 for the
+// The dialog (StampProfileDialog.cpp): a popup with the fields and a live preview of the profile
+// with the tool. answer 3 when cancelled or the profile is unusable, else 8; mode 0 for the
 // profile cutting (kind and width), 1 for the profile relief paths (three layer rules).
 void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mode);
 // Its preview step without the drawing: "SPVERL.TMP" judged, "VekAR12.TMP" written. The state.

@@ -18,6 +18,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HToolBar.h"
+#include "relief/core/ViewPicture.h"
 #include "state/LayerState.h"
 #include "state/OutputCleanupSettings.h"
 #include "state/ProgramState.h"
@@ -140,7 +141,7 @@ void RunExportHelperEntry(TExportHelperVisit& v, int entry) {
             AsCommand(1203, [] { ReportFeatureMissing(1203); });
         break;
     case 13:
-        ReportFeatureMissing(3342);
+        ExportViewPictureMenu();
         break;
     case 14:
         ShowHelpTopic(static_cast<int16_t>(Program.CurrentCommand));
@@ -166,7 +167,7 @@ void ShowExportHelper(std::string_view file) {
     };
     static constexpr Entry kEntries[14] = {
         {1710, "Werkzeug"},     {3341, "Parameter"},   {2622, "Werkzeug"},
-        {854, "AbPosition"},    {3343, "WERKZEUGOBJ"}, {3103, "BAHNGLAE"},
+        {854, "AbPosition"},    {5950, "WERKZEUGOBJ"}, {3103, "BAHNGLAE"},
         {2617, "BAHNGLAE"},     {756, "Printer16"},    {1713, "ObjektInspektor"},
         {1671, "ProjNormZoom"}, {1672, "ProjNZoom"},   {1055, "ProjVolumen"},
         {3342, "EXPGRAFI"},     {1251, "HilfeText"}};

@@ -63,7 +63,7 @@ std::string ToolDataListingText(const TToolListingInput& in) {
     s += Padded(GetText(2824, -39).str(), 20) + std::string(in.Note[0].view()) + kEol;
     for (int i = 1; i < kFileNoteLines && in.Note[i].len > 0; ++i)
         s += std::string(20, ' ') + std::string(in.Note[i].view()) + kEol;
-    s += kEol + GetText(3344, -39).str() + ":" + kEol;
+    s += kEol + GetText(5951, -39).str() + ":" + kEol;
     for (size_t i = 0; i < in.Tools.size(); ++i) {
         const TToolRecord& t = in.Tools[i];
         s += "  " + GetText(501, -39).str() + " " + std::to_string(i) + kEol;

@@ -98,7 +98,7 @@ std::string ResolveFile(const std::string& face, bool bold) {
     return file;
 }
 
-Font* GetFont(const FontSpec& request) {
+Font* GetFont(const FontRequest& request) {
     TextHost& th = Text();
     const int height =
         request.height > 0 ? request.height : (request.height < 0 ? -request.height : 16);
@@ -270,19 +270,19 @@ std::string FontFileFor(const std::string& face, int weight) {
     return ResolveFile(face, weight >= 600);
 }
 
-FontMetrics GetFontMetrics(const FontSpec& request) {
+FontMetrics GetFontMetrics(const FontRequest& request) {
     Font* f = GetFont(request);
     return f ? f->metrics : FontMetrics{};
 }
 
-int MeasureText(const FontSpec& request, std::string_view text) {
+int MeasureText(const FontRequest& request, std::string_view text) {
     if (text.empty()) return 0;
     Font* f = GetFont(request);
     if (!f) return 0;
     return static_cast<int>((Advance26(*f, text) + 32) >> 6);
 }
 
-void DrawText(const RasterTarget& t, const FontSpec& request, int32_t x, int32_t y,
+void DrawText(const RasterTarget& t, const FontRequest& request, int32_t x, int32_t y,
               std::string_view text, uint32_t colour, TextAlignH h, TextAlignV v,
               const Background& bk) {
     if (text.empty()) return;

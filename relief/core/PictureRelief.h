@@ -5,12 +5,42 @@
 
 #include "state/ShortString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace vumo {
 
 enum : uint8_t { PictureBmp = 0, PictureGif = 1, PictureJpeg = 2 };
+
+// The file and information header of an 8-bit palette BMP (54 bytes), followed in the file by 256
+// palette entries: pixels start at byte 1078.
+#pragma pack(push, 1)
+struct TBmpHeader {
+    char Magic[2];     // "BM"
+    uint32_t FileSize; // width x height + 1078
+    uint32_t Reserved;
+    uint32_t PixelOffset;  // 1078
+    uint32_t InfoSize;     // 40
+    int32_t Width, Height; // pixels; rows from the bottom up
+    uint16_t Planes;       // 1
+    uint16_t BitCount;     // 8
+    uint32_t Compression;  // 0
+    uint32_t ImageSize;    // width x height
+    int32_t PixelsPerMetreX, PixelsPerMetreY;
+    uint32_t ColoursUsed; // 256
+    uint32_t ColoursImportant;
+};
+#pragma pack(pop)
+static_assert(sizeof(TBmpHeader) == 54 && offsetof(TBmpHeader, Width) == 18 &&
+                  offsetof(TBmpHeader, ImageSize) == 34 && offsetof(TBmpHeader, ColoursUsed) == 46,
+              "the BMP headers are 14 and 40 bytes");
+
+// The header of a width x height palette picture; pixels per metre round(1000 / pitch in mm).
+void BuildBmpHeader(TBmpHeader& header, int32_t width, int32_t height, float pitchY, float pitchX);
+// The file dialog of the BMP exports, in the picture folder kept in parameter group 10 (mode 0
+// open, 1 save). The name is empty when the user cancelled.
+void AskBmpFileName(Str255& name, uint8_t mode);
 
 // The point pitch (mm) of a picture: BMP from its pixels per metre, GIF so that the longer side
 // is 100 mm, JPEG from the JFIF density (72 dpi without one).

@@ -142,8 +142,20 @@ TProfileChooserParams ClampProfileParams(TProfileChooserParams p, int16_t kind) 
     return p;
 }
 
-TProfileChooserParams& ChooserParamsOfKind(TProfileShape& shape, int16_t kind) {
-    return shape.Chooser[kind == ProfileKindRising ? 0 : kind == ProfileKindStamp ? 1 : 2];
+namespace {
+int ChooserSlot(int16_t kind) {
+    return kind == ProfileKindRising ? 0 : kind == ProfileKindStamp ? 1 : 2;
+}
+} // namespace
+
+TProfileChooserParams ChooserParamsOfKind(const TProfileShape& shape, int16_t kind) {
+    TProfileChooserParams p;
+    std::memcpy(&p, &shape.Chooser[ChooserSlot(kind)], sizeof p);
+    return p;
+}
+
+void SetChooserParamsOfKind(TProfileShape& shape, int16_t kind, const TProfileChooserParams& p) {
+    std::memcpy(&shape.Chooser[ChooserSlot(kind)], &p, sizeof p);
 }
 
 std::vector<TVectorRecord> ParametricProfile(const TProfileChooserParams& p, int16_t kind) {
@@ -498,7 +510,7 @@ bool ChooseProfileCurve(Str255& name, int16_t kind) {
     }
     if (result != ProfileAccepted) return false;
     shape = ReadGroup<TProfileShape>();
-    ChooserParamsOfKind(shape, kind) = p;
+    SetChooserParamsOfKind(shape, kind, p);
     WriteGroup(shape);
     return true;
 }

@@ -35,8 +35,10 @@ TProfileParamRange ProfileParamRange(int16_t kind, int i);
 float& ProfileParam(TProfileChooserParams& p, int i);
 // Every parameter held to its range.
 TProfileChooserParams ClampProfileParams(TProfileChooserParams p, int16_t kind);
-// The kind's parameter set in the profile shape record (group 45).
-TProfileChooserParams& ChooserParamsOfKind(TProfileShape& shape, int16_t kind);
+// The kind's parameter set in the profile shape record (group 45), read and written by value:
+// the record is packed.
+TProfileChooserParams ChooserParamsOfKind(const TProfileShape& shape, int16_t kind);
+void SetChooserParamsOfKind(TProfileShape& shape, int16_t kind, const TProfileChooserParams& p);
 
 // The points of the parametric profile: a move at its start, the flat part when the offset is
 // above 0, then a cubic Bezier curve in 40 lines to its end (rising: from (0, D) to (W, H);

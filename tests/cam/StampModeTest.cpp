@@ -1,10 +1,10 @@
-// Stamp mode: its commands reached from its tables; the stamp contour count; the attempts of
-// the tool-set clearing (coarser settings after a failure, none after a cancel) and a real run on
-// a square; the chip depths of the special cut and a real run; the stamp profile (its states, the
-// profile for the engines, an unusable profile that leaves the tool-path layers alone); the
-// profile heights by distance; the flank pass values and profile segments with their guards;
-// the groups of paths by cells; the array copies of the tool-path layers; and the export merge
-// with the clearing file last.
+// Stamp mode: its commands reached from its tables; the view menu's path markers and points; the
+// stamp contour count; the attempts of the tool-set clearing (coarser settings after a failure,
+// none after a cancel) and a real run on a square; the chip depths of the special cut and a real
+// run; the stamp profile (its states, the profile for the engines, an unusable profile that leaves
+// the tool-path layers alone); the profile heights by distance; the flank pass values and profile
+// segments with their guards; the groups of paths by cells; the array copies of the tool-path
+// layers; and the export merge with the clearing file last.
 #include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 
@@ -19,6 +19,7 @@
 #include "platform/FrameServices.h"
 #include "platform/HIconMenu.h"
 #include "platform/ParamDefaults.h"
+#include "relief/generators/ProfileChooser.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/ToolBlocks.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -129,11 +131,11 @@ class Stamp : public DrawingTest {
 TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
     WriteRecords("VekARH0.TMP", Square(10, 10, 20));
     const auto commands = StampCommands();
-    for (uint16_t c :
-         {2004, 2005, 2006, 2010, 2011, 2012, 2013, 2020, 2021, 2022, 2023, 9926, 1108, 1201, 1202})
+    for (uint16_t c : {1002, 2004, 2005, 2006, 2010, 2011, 2012, 2013, 2020, 2021, 2022, 2023, 9926,
+                       1108, 1201, 1202})
         EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
     // The operations, the tool slots and the export with Esc at hand for whatever they ask.
-    for (uint16_t c : {2005, 2010, 2011, 2013, 2020, 2021, 2022, 2023, 9926, 2012, 1108}) {
+    for (uint16_t c : {2005, 2010, 2011, 2013, 2020, 2021, 2022, 2023, 9926, 2012, 1108, 1002}) {
         for (int i = 0; i < 6; ++i) {
             Host().ScriptWait(40);
             Host().ScriptKey(Key(host::VkEscape, 1));
@@ -150,6 +152,52 @@ TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
         EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos) << c;
     }
     EXPECT_FALSE(RunStampCommand(100)); // not a stamp command: nothing happens
+}
+
+TEST_F(Stamp, TheViewMenuMarksThePathLayersOverTheContoursAndShowsTheirPoints) {
+    WriteRecords("VekARH0.TMP", Square(10, 10, 20));
+    const std::vector<TVectorRecord> path = {R(OpMove, 10, 40), R(OpLine3D, 80, 40, 2)};
+    WriteRecords(WFile(0), path);
+    DrawViewBackground();
+    const auto before = Host().Fb().pixels;
+    const auto esc = [this] {
+        Host().ScriptWait(60);
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(60);
+    };
+    Host().ScriptWait(100);       // the menu first waits for the buttons to be up
+    ScriptIconMenuClick(3);       // the paths by depth over the contours
+    ScriptIconMenuClick(4);       // a level is asked: cancelled
+    std::vector<uint32_t> marked; // the screen while the level is asked
+    Host().ScriptWait(60);
+    Host().ScriptCall([&] { marked = Host().Fb().pixels; });
+    esc();
+    ScriptIconMenuClick(5); // the points with the position readout: no point picked
+    esc();
+    ScriptIconMenuClick(0, true);
+    const TWorkspace workspace = Program.Workspace;
+    StampViewMenu();
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(Program.Workspace, workspace);
+    EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos);
+
+    // The path lies drawn along its row, from end to end.
+    int16_t x1 = 0, x2 = 0, y = 0;
+    WorldToScreen(12, 40, x1, y);
+    WorldToScreen(78, 40, x2, y);
+    ASSERT_EQ(marked.size(), before.size());
+    const size_t width = Host().Fb().width;
+    int changed = 0;
+    for (int x = x1; x <= x2; ++x) changed += marked[y * width + x] != before[y * width + x];
+    EXPECT_GE(changed, (x2 - x1 + 1) * 9 / 10);
+    // The points were gathered from the slot files for the readout.
+    const auto points = ReadRecords("VekAR2.TMP");
+    ASSERT_EQ(points.size(), path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        EXPECT_EQ(points[i].Op, path[i].Op);
+        EXPECT_FLOAT_EQ(+points[i].X, +path[i].X);
+        EXPECT_FLOAT_EQ(+points[i].Z, +path[i].Z);
+    }
 }
 
 // The workspace loop, fed by a menu loop that hands over one command after the other.
@@ -395,6 +443,23 @@ TEST_F(Stamp, TheProfileForTheEnginesIsTheToolCentreDepth) {
     for (const TVectorRecord& r : SampleStampProfile(left, 0, 0, 0.5f, 3, 1)) EXPECT_GE(+r.X, 0);
 }
 
+// Over a straight slope the tool's centre runs parallel to it: a ball one radius away across the
+// slope, a flat bottom resting on the highest point under it, half a radius higher here; no
+// steps from sampling.
+TEST_F(Stamp, TheToolCentreOverASlopeRunsParallelToIt) {
+    const std::vector<TVectorRecord> slope = {R(OpMove, 0, 0), R(OpLine, 6, -3)};
+    for (const bool ball : {true, false}) {
+        const auto centre = OffsetProfileForTool(slope, 1, ball);
+        ASSERT_EQ(centre.size(), 1001u);
+        const double lift = ball ? std::sqrt(1.25) : 1.5;
+        for (const TVectorRecord& r : centre) {
+            // Near the ends the tool reaches past the profile and rests on its end point.
+            if (r.X < 1 || r.X > 5) continue;
+            EXPECT_NEAR(+r.Y, -0.5 * r.X + lift, 1e-4) << ball << " " << +r.X;
+        }
+    }
+}
+
 TEST_F(Stamp, ConfirmingAnUnusableProfileLeavesTheToolPathLayersAsTheyWere) {
     Tool(63, 0.5f, 1);
     TCorrectionSettings s = ReadStampSettings();
@@ -496,6 +561,40 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     EXPECT_FLOAT_EQ(+s.value30, 0.5f);
     EXPECT_NEAR(+s.value42, 4, 1e-4) << "the width is the profile's dx";
     EXPECT_EQ(ReadRecords(WFile(kProfilePathLayer)).size(), static_cast<size_t>(kToolBlockHead));
+}
+
+// Stepping back from the tool opens the profile chooser; its falling profile comes to the stamp
+// starting at the origin, one point for one point lower by its height.
+TEST_F(Stamp, TheChoosersProfileBecomesTheStampsFromTheOrigin) {
+    std::filesystem::create_directories(Path("PROJECT"));
+    Tool(0, 0.5f, 1);
+    WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1)});
+    TProfileShape shape = ReadGroup<TProfileShape>();
+    const TProfileChooserParams p{2, 0.5f, 3, -30, 30};
+    SetChooserParamsOfKind(shape, ProfileKindStamp, p);
+    WriteGroup(shape);
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkUp, 72, true)); // from the tool up to the chooser
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkF1, 59)); // the chooser: OK
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkEscape, 1)); // the stamp dialog: cancel
+    uint8_t answer = 0;
+    float flank = 0;
+    EditStampProfileParameters(answer, flank, 0);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(answer, 3);
+    const std::vector<TVectorRecord> made = ParametricProfile(p, ProfileKindStamp);
+    std::vector<TVectorRecord> got;
+    for (const TVectorRecord& r : ReadRecords("SPVERL.TMP"))
+        if (r.Op == OpMove || r.Op == OpLine) got.push_back(r);
+    ASSERT_EQ(got.size(), made.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(+got[i].X, +made[i].X, 1e-5) << i;
+        EXPECT_NEAR(+got[i].Y, made[i].Y - p.Height, 1e-5) << i;
+    }
+    TExtentsPairH2R e{};
+    EXPECT_EQ(JudgeStampProfile(ReadRecords("SPVERL.TMP"), e), StampProfileValid);
 }
 
 // Esc in a field cancels: nothing is written but the preview's own files.

@@ -86,10 +86,21 @@ TEST(DashPattern, DotsEverySpacingAndTheirThinning) {
     }
 }
 
+// The limit is given small here: the program's own (twenty million records) takes as long to
+// reach as any other.
 TEST(DashPattern, AnOutputBeyondTheLimitStopsWithNothingWritten) {
     TPath out;
+    const TRecs line{R(11, 0, 0), R(10, 100, 0)};
+    ASSERT_TRUE(ApplyDashPattern(line, Pattern({1, -1}), false, out));
+    const size_t needed = out.size();
+    ASSERT_EQ(needed, 100u) << "fifty dashes, each a move and a line";
+    // An output of exactly the limit is written; one record more is refused whole.
+    EXPECT_TRUE(ApplyDashPattern(line, Pattern({1, -1}), false, out, needed));
+    EXPECT_EQ(out.size(), needed);
+    EXPECT_FALSE(ApplyDashPattern(line, Pattern({1, -1}), false, out, needed - 1));
+    EXPECT_TRUE(out.empty());
     const TRecs longLine{R(11, 0, 0), R(10, 1e6f, 0)};
-    EXPECT_FALSE(ApplyDashPattern(longLine, Pattern({0.01f, -0.01f}), false, out));
+    EXPECT_FALSE(ApplyDashPattern(longLine, Pattern({0.01f, -0.01f}), false, out, 100000));
     EXPECT_TRUE(out.empty());
 }
 
@@ -103,7 +114,8 @@ TEST_F(DashFiles, AnOverflowLeavesTheSourceFileAndAFitReplacesIt) {
     const std::string before = ReadFile(Sel());
     AnswerBoxes();
     const Str255 sel = WorkFile(Sel());
-    EXPECT_FALSE(ApplyDashPatternToFile(sel.view(), sel.view(), Pattern({0.01f, -0.01f}), false));
+    EXPECT_FALSE(
+        ApplyDashPatternToFile(sel.view(), sel.view(), Pattern({0.01f, -0.01f}), false, 100000));
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(TakeBox(), ErrorText(8));
     EXPECT_EQ(ReadFile(Sel()), before);

@@ -76,7 +76,7 @@ TEST(CornerSharpen, ABoxOverARoundedCornerGivesTheCornerBack) {
     Geo = TGeometryState{};
     TPath rounded;
     ASSERT_TRUE(RoundCornerAt(kSquare, 1, 5, CornerTangentArc, rounded));
-    TBoxCorner c;
+    TCornerInBox c;
     ASSERT_TRUE(FindBoxCorner(rounded, 18, 2, 3.5f, 3.5f, c));
     EXPECT_FALSE(c.Wraps);
     ExpectPath(SharpenPath(rounded, c), kSquare);

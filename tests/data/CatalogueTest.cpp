@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -55,12 +56,48 @@ struct Use {
     std::string where;
 };
 
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The calls of kCalls in a text whose first argument is a number: the name as a whole word, then
+// "(" and the number, then "," or ")", blanks and line breaks allowed between them. A scan by
+// hand: a regular expression over every source takes most of this test's time.
+void ScanText(const std::string& text, const std::string& file, std::vector<Use>& uses) {
+    auto skipBlanks = [&](size_t at) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+        return at;
+    };
+    size_t line = 1, counted = 0;
+    for (size_t at = 0; at < text.size();) {
+        if (!IsWordChar(text[at])) {
+            ++at;
+            continue;
+        }
+        const size_t begin = at;
+        while (at < text.size() && IsWordChar(text[at])) ++at;
+        const auto call = kCalls.find(text.substr(begin, at - begin));
+        if (call == kCalls.end()) continue;
+        size_t p = skipBlanks(at);
+        if (p >= text.size() || text[p] != '(') continue;
+        p = skipBlanks(p + 1);
+        const size_t digits = p;
+        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p;
+        if (p == digits) continue;
+        const std::string number = text.substr(digits, p - digits);
+        p = skipBlanks(p);
+        if (p >= text.size() || (text[p] != ',' && text[p] != ')')) continue;
+        line += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                               text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               '\n'));
+        counted = begin;
+        uses.push_back({call->second, std::stoi(number), file + ":" + std::to_string(line)});
+    }
+}
+
 // Every program folder (not the tests, tools, data or benchmarks).
 std::vector<Use> ScanSources() {
     static const std::set<std::string> skip = {"tests", "tools", "data", "bench", "scripts"};
-    std::string names;
-    for (const auto& [name, kind] : kCalls) names += (names.empty() ? "" : "|") + name;
-    const std::regex call("\\b(" + names + ")\\s*\\(\\s*(\\d+)\\s*[,)]");
     std::vector<Use> uses;
     for (const auto& top : fs::directory_iterator(kSources)) {
         const std::string folder = top.path().filename().string();
@@ -70,13 +107,7 @@ std::vector<Use> ScanSources() {
         for (const auto& f : fs::recursive_directory_iterator(top.path())) {
             const std::string ext = f.path().extension().string();
             if (ext != ".cpp" && ext != ".h") continue;
-            const std::string text = Slurp(f.path());
-            for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
-                const auto line = std::count(text.begin(), text.begin() + it->position(), '\n') + 1;
-                uses.push_back(
-                    {kCalls.at((*it)[1]), std::stoi((*it)[2]),
-                     fs::relative(f.path(), kSources).string() + ":" + std::to_string(line)});
-            }
+            ScanText(Slurp(f.path()), fs::relative(f.path(), kSources).string(), uses);
         }
     }
     return uses;
@@ -85,24 +116,40 @@ std::vector<Use> ScanSources() {
 struct Language {
     std::string code;
     std::string messages, menus, help;
+    std::set<int> topics; // the numbers of the help's "#nnnn" lines
     bool HasMessage(int n) const {
         const size_t at = static_cast<size_t>(n) * 42;
         return at + 42 <= messages.size() && messages.substr(at, 40) != std::string(40, ' ');
     }
-    bool HasTopic(int n) const {
-        char head[8];
-        std::snprintf(head, sizeof head, "#%04d", n);
-        return help.rfind(head, 0) == 0 || help.find("\n" + std::string(head)) != std::string::npos;
-    }
+    bool HasTopic(int n) const { return topics.count(n) != 0; }
     bool HasGroup(int g) const { return (static_cast<size_t>(g) + 1) * 1092 <= menus.size(); }
 };
 
+// A topic starts a line with "#" and its number in four digits (or more, for numbers from 10000).
+std::set<int> TopicsOf(const std::string& help) {
+    std::set<int> topics;
+    for (size_t at = 0; at < help.size(); at = help.find('\n', at) + 1) {
+        size_t end = at + 1;
+        while (end < help.size() && std::isdigit(static_cast<unsigned char>(help[end]))) ++end;
+        if (help[at] == '#' && end - at >= 5) {
+            topics.insert(std::stoi(help.substr(at + 1, 4)));
+            if (end - at > 5) topics.insert(std::stoi(help.substr(at + 1, end - at - 1)));
+        }
+        if (help.find('\n', at) == std::string::npos) break;
+    }
+    return topics;
+}
+
 std::vector<Language> Languages() {
     std::vector<Language> langs;
-    for (std::string code : {"EN", "DE"})
-        langs.push_back({code, Slurp(kProgram / ("Vumo_" + code + ".TX0")),
+    for (std::string code : {"EN", "DE"}) {
+        langs.push_back({code,
+                         Slurp(kProgram / ("Vumo_" + code + ".TX0")),
                          Slurp(kProgram / ("Vumo7_" + code + ".TXT")),
-                         Slurp(kProgram / ("H4HELP" + code + ".TXT"))});
+                         Slurp(kProgram / ("H4HELP" + code + ".TXT")),
+                         {}});
+        langs.back().topics = TopicsOf(langs.back().help);
+    }
     return langs;
 }
 
@@ -131,6 +178,26 @@ TEST(Catalogues, EveryNumberTheCodeUsesExistsInEveryLanguage) {
             }
         }
     }
+}
+
+TEST(Catalogues, TheScanFindsNumberedCallsAsWholeWordsOnTheirLines) {
+    std::vector<Use> uses;
+    ScanText("GetText(12, -39);\n"
+             "x = MyGetText(13);  GetTextIndented (14)\n"
+             "ShowHelp(\n   15,\n"
+             "GetText(kName, 1); GetText(16x); SetSidePanelGroup(17)",
+             "f.cpp", uses);
+    const std::vector<std::pair<int, std::string>> want = {
+        {12, "f.cpp:1"}, {14, "f.cpp:2"}, {15, "f.cpp:3"}, {17, "f.cpp:5"}};
+    ASSERT_EQ(uses.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_EQ(uses[k].number, want[k].first);
+        EXPECT_EQ(uses[k].where, want[k].second);
+    }
+    EXPECT_EQ(uses[2].kind, Kind::HelpTopic);
+    EXPECT_EQ(uses[3].kind, Kind::MenuGroup);
+    EXPECT_EQ(TopicsOf("#0012 A\r\ntext #0013\r\n#0014\r\n#12345 B\r\n#77"),
+              (std::set<int>{12, 14, 1234, 12345}));
 }
 
 TEST(Catalogues, LanguagesHoldTheSameMessagesAndTopics) {

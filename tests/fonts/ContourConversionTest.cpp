@@ -36,7 +36,7 @@ TEST(ContourConversionSummary, CountsFailuresAndTheStop) {
 
 double DistanceToSquare(Pt p, double x1, double y1, double x2, double y2) {
     const Outline square = {{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}};
-    return DistanceToOutline(p, square);
+    return DistanceTo(p, square);
 }
 
 class ContourConversionTest : public FontTest {};

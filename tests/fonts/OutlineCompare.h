@@ -4,6 +4,7 @@
 #pragma once
 
 #include "state/VecRecords.h"
+#include "tests/toolpath/OffsetGeometry.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -16,10 +17,6 @@
 
 namespace vumo::test {
 
-struct Pt {
-    double x = 0, y = 0;
-};
-using Polyline = std::vector<Pt>;
 using Outline = std::vector<Polyline>;
 
 // Lines of flattened records (op 11 starts a polyline, op 10 continues it).
@@ -34,23 +31,6 @@ inline Outline OutlineOfRecords(const std::vector<TVectorRecord>& recs) {
     return o;
 }
 
-inline double SegmentDistance(Pt p, Pt a, Pt b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
-}
-
-inline double DistanceToOutline(Pt p, const Outline& o) {
-    double best = 1e300;
-    for (const Polyline& l : o) {
-        if (l.size() == 1) best = std::min(best, std::hypot(p.x - l[0].x, p.y - l[0].y));
-        for (size_t i = 1; i < l.size(); ++i)
-            best = std::min(best, SegmentDistance(p, l[i - 1], l[i]));
-    }
-    return best;
-}
-
 // The largest distance of a point of a (its vertices and points every step along its lines) from
 // b, and the other way round.
 inline double OutlineDistance(const Outline& a, const Outline& b, double step = 0.02) {
@@ -58,16 +38,15 @@ inline double OutlineDistance(const Outline& a, const Outline& b, double step = 
         double worst = 0;
         for (const Polyline& l : from)
             for (size_t i = 0; i < l.size(); ++i) {
-                worst = std::max(worst, DistanceToOutline(l[i], to));
+                worst = std::max(worst, DistanceTo(l[i], to));
                 if (i == 0) continue;
                 const double len = std::hypot(l[i].x - l[i - 1].x, l[i].y - l[i - 1].y);
                 const int n = static_cast<int>(len / step);
                 for (int k = 1; k < n; ++k) {
                     const double t = static_cast<double>(k) / n;
-                    worst =
-                        std::max(worst, DistanceToOutline({l[i - 1].x + t * (l[i].x - l[i - 1].x),
-                                                           l[i - 1].y + t * (l[i].y - l[i - 1].y)},
-                                                          to));
+                    worst = std::max(worst, DistanceTo({l[i - 1].x + t * (l[i].x - l[i - 1].x),
+                                                        l[i - 1].y + t * (l[i].y - l[i - 1].y)},
+                                                       to));
                 }
             }
         return worst;

@@ -198,16 +198,17 @@ TEST_F(Dispatch, EveryCommandOfTheTableEndsAndOnlyTheListedOnesAreNotAvailable) 
         const bool reached = now > placeholders;
         placeholders = now;
         const auto listed = unbuilt.fileOf.find(c);
-        const std::string text = MenuTextOfCommand(c, true).str();
+        // The menu text is looked up only for a message: the lookup reads the menu file.
+        auto text = [c] { return MenuTextOfCommand(c, true).str(); };
         if (listed == unbuilt.fileOf.end())
             EXPECT_FALSE(reached)
-                << "command " << c << " (" << text
+                << "command " << c << " (" << text()
                 << ") reaches the \"Not available\" placeholder, but no list in "
                 << kUnbuiltFolder.string()
                 << " names it: a built command must do its work (the lists may only shrink)";
         else
             EXPECT_TRUE(reached)
-                << "command " << c << " (" << text
+                << "command " << c << " (" << text()
                 << ") no longer reaches the \"Not available\" placeholder: delete its line from "
                 << kUnbuiltFolder.string() << "/" << listed->second;
     }

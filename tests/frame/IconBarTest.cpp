@@ -602,7 +602,7 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
     host::RasterTarget t;
     t.fb = &sheet;
     t.clip = host::Rect{0, 0, sheet.width, sheet.height};
-    host::FontSpec font;
+    host::FontRequest font;
     font.face = "Arial";
     font.height = 12;
     font.width = 0;

@@ -29,8 +29,7 @@ namespace {
 class MenuPictures : public SessionTest {
   protected:
     // The keys the journal names as missing since `from`.
-    std::vector<std::string> MissingSince(size_t from) {
-        const std::string j = ReadFile("MENUREC.TXT");
+    static std::vector<std::string> MissingSince(const std::string& j, size_t from) {
         std::vector<std::string> out;
         const std::string mark = "Bitmap fehlt: ";
         for (size_t at = j.find(mark, from); at != std::string::npos; at = j.find(mark, at + 1)) {
@@ -88,8 +87,9 @@ TEST_F(MenuPictures, EveryMenuOfASessionShowsAPictureForEachOfItsKeys) {
     std::vector<Step> faults;
     size_t seen = start;
     auto check = [&](const std::string& what) {
-        std::vector<std::string> missing = MissingSince(seen);
-        seen = ReadFile("MENUREC.TXT").size();
+        const std::string journal = ReadFile("MENUREC.TXT");
+        std::vector<std::string> missing = MissingSince(journal, seen);
+        seen = journal.size();
         if (!missing.empty()) faults.push_back({what, missing});
     };
     check("the start");
@@ -137,7 +137,7 @@ TEST_F(MenuPictures, EveryMenuOfASessionShowsAPictureForEachOfItsKeys) {
         ADD_FAILURE() << f.what << " shows keys without a picture:" << keys;
     }
     // The journal names each missing key once; none is named at all.
-    EXPECT_EQ(MissingSince(start).size(), 0u);
+    EXPECT_EQ(MissingSince(ReadFile("MENUREC.TXT"), start).size(), 0u);
 }
 
 } // namespace

@@ -18,6 +18,8 @@ using MachineProtocol = std::function<std::string(std::string& unread)>;
 
 class DriverTest : public MachineTest {
   protected:
+    static constexpr int32_t kPeerLimitMs = 1000;
+
     void SetUp() override {
         MachineTest::SetUp();
         ConnectPeer();
@@ -25,6 +27,10 @@ class DriverTest : public MachineTest {
         s_.Serial.Port = 2;
         s_.DustExtraction = s_.CoolantSpray = 'N';
         Host().onSleep = [this] { Pump(); };
+        // Every millisecond of a wait costs a pump of the peer in real time: a silent machine
+        // is given up after a second of the program's clock, not after thirty. The peer answers
+        // within a few milliseconds of that clock.
+        SerCom.InputLimitMs = SerCom.WriteLimitMs = kPeerLimitMs;
     }
     void TearDown() override {
         Host().onSleep = nullptr;

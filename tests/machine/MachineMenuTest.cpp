@@ -7,7 +7,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "state/ProgramState.h"
-#include "tests/machine/IsoJobFixture.h"
+#include "tests/machine/MachineMenuFixture.h"
 
 #include <filesystem>
 
@@ -16,36 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MachineMenuTest : public IsoJobTest {
-  protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        StartProgramWithoutLoop();
-        WriteRecords("JOB.TMP", TwoToolJob());
-    }
-
-    // Once the menu waits: the hot key of the command's side-panel row.
-    void ScriptMenuChoice(uint16_t command, std::function<void()> then = {}) {
-        Host().ScriptCall([this, command, then] {
-            char key = 0;
-            for (const TSidePanelRow& row : Menus.SidePanelRows)
-                if (key == 0 && row.command == command) key = row.hotKey;
-            ASSERT_NE(key, 0) << "the menu does not offer command " << command;
-            Host().ScriptText(std::string(1, key));
-            if (then) {
-                Host().ScriptWait(50);
-                then();
-            }
-        });
-    }
-
-    // The export menu hands the path file over in the output state of the screen.
-    void OpenMenu() {
-        Program.MainFrameActive = 0;
-        EXPECT_TRUE(DispatchFileCommand(3200, "JOB.TMP", false));
-        EXPECT_TRUE(Host().ScriptDone());
-    }
-};
+class MachineMenuTest : public MachineMenuSession {};
 
 TEST_F(MachineMenuTest, TheMenuRunsTheJobOnTheMachineOfItsSettingsUntilBack) {
     TMachineSettings s = IsoSettings(0);

@@ -270,6 +270,17 @@ TEST_F(SerialPort, ReadsEndByTheirLimitOrByEsc) {
     EXPECT_GE(took, static_cast<uint32_t>(kComInputLimitMs));
     EXPECT_LT(took, static_cast<uint32_t>(kComInputLimitMs) + 100);
 
+    // A shorter limit set in the port state holds for both kinds of read.
+    SerCom.InputLimitMs = 40;
+    for (const auto& read : {+[] { ReadComByte(); }, +[] { ReadComByteUntilCancel(); }}) {
+        SerCom.ComStatus = 0;
+        took = Took(read);
+        EXPECT_EQ(SerCom.ComStatus, ComTimeout);
+        EXPECT_GE(took, 40u);
+        EXPECT_LT(took, 140u);
+    }
+    SerCom.InputLimitMs = kComInputLimitMs;
+
     // Esc after the waiting message ends WaitComInput as a cancel.
     SerCom.ComStatus = 0;
     Host().ScriptWait(2500);

@@ -8,7 +8,7 @@
 #include "machine/TabbedPanel.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
-#include "tests/machine/IsoJobFixture.h"
+#include "tests/machine/MachineMenuFixture.h"
 #include "tests/machine/ManualFixture.h"
 #include "tests/support/Reference.h"
 
@@ -17,34 +17,8 @@
 namespace vumo::test {
 namespace {
 
-class SetupWindowsTest : public IsoJobTest {
+class SetupWindowsTest : public MachineMenuSession {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        StartProgramWithoutLoop();
-        WriteRecords("JOB.TMP", TwoToolJob());
-    }
-
-    void ScriptMenuChoice(uint16_t command, std::function<void()> then = {}) {
-        Host().ScriptCall([this, command, then] {
-            char key = 0;
-            for (const TSidePanelRow& row : Menus.SidePanelRows)
-                if (key == 0 && row.command == command) key = row.hotKey;
-            ASSERT_NE(key, 0) << "the menu does not offer command " << command;
-            Host().ScriptText(std::string(1, key));
-            if (then) {
-                Host().ScriptWait(50);
-                then();
-            }
-        });
-    }
-
-    void OpenMenu() {
-        Program.MainFrameActive = 0;
-        EXPECT_TRUE(DispatchFileCommand(3200, "JOB.TMP", false));
-        EXPECT_TRUE(Host().ScriptDone());
-    }
-
     // A click on a tab of the open window, then what follows.
     void ClickTab(int tab, std::function<void()> then) {
         Host().ScriptCall([this, tab, then] {

@@ -14,6 +14,8 @@
 namespace vumo::test {
 namespace {
 
+const std::regex kBlockNumber("^N[0-9]+ ");
+
 TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath) {
     const std::vector<TVectorRecord> path = PathFile();
     const std::vector<TCut> expected = ExpectedCuts(path);
@@ -46,7 +48,7 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
             std::istringstream lines(program);
             for (std::string line; std::getline(lines, line);) {
                 if (!line.empty() && line.back() == '\r') line.pop_back();
-                line = std::regex_replace(line, std::regex("^N[0-9]+ "), "");
+                line = std::regex_replace(line, kBlockNumber, "");
                 if (line.size() >= 2 && line.substr(line.size() - 2) == " *")
                     line.resize(line.size() - 2);
                 if (!line.empty() && line[0] == '(' && line.find(')') != std::string::npos) {

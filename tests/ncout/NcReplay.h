@@ -104,32 +104,36 @@ inline TReplay Replay(const std::string& program, int32_t code, bool relative) {
     const bool depthWords = DialectValue(NcTable::ZWord, code) == ZwDepth;
     std::istringstream in(program);
     std::string line;
-    const std::regex word("([A-Z])([-+]?[0-9]*\\.?[0-9]+)\\.?");
+    // Built once: a program has thousands of blocks and building a pattern costs more than
+    // matching it.
+    static const std::regex word("([A-Z])([-+]?[0-9]*\\.?[0-9]+)\\.?");
+    static const std::regex blockNumber("^(N[0-9]+ |[0-9]+ )"), absolute("(^| )G0?90( |$)"),
+        relativeMode("(^| )G0?91( |$)"), machineMove("G53( |$)"),
+        referenceReturn("(^| )G(28|30)( |Z|$)"),
+        noMove("(^| )G(0?4|28|30|31|60|92|98|150)( |X|Y|$)"), rapidR("(^| )R( |$)");
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() >= 2 && line.substr(line.size() - 2) == " *") line.resize(line.size() - 2);
         if (!line.empty() && line.back() == ';') line.pop_back();
         // A block number: "N12 " or a bare "12 ".
-        line = std::regex_replace(line, std::regex("^(N[0-9]+ |[0-9]+ )"), "");
+        line = std::regex_replace(line, blockNumber, "");
         if (line.empty() || line[0] == '(' || line[0] == '%') continue;
         ++out.blocks;
         // Absolute and incremental coordinates (G91.1 is the mode of arc centres only).
-        if (std::regex_search(line, std::regex("(^| )G0?90( |$)"))) incremental = false;
-        if (std::regex_search(line, std::regex("(^| )G0?91( |$)"))) incremental = true;
+        if (std::regex_search(line, absolute)) incremental = false;
+        if (std::regex_search(line, relativeMode)) incremental = true;
         // A move in machine coordinates (G53) goes to the machine's own top, outside the work;
         // so does a return to a reference point in Z.
-        if (std::regex_search(line, std::regex("G53( |$)")) ||
-            (std::regex_search(line, std::regex("(^| )G(28|30)( |Z|$)")) &&
-             line.find('Z') != std::string::npos)) {
+        if (std::regex_search(line, machineMove) ||
+            (std::regex_search(line, referenceReturn) && line.find('Z') != std::string::npos)) {
             z = -1e9;
             continue;
         }
         // Blank definitions, a set origin, a dwell (its time in X), the positioning mode and the
         // parameter block of the Rozazuann starts name coordinates without moving.
-        if (std::regex_search(line, std::regex("(^| )G(0?4|28|30|31|60|92|98|150)( |X|Y|$)")))
-            continue;
+        if (std::regex_search(line, noMove)) continue;
         // Dialect 4 writes its rapids with an R word.
-        if (code == 4 && std::regex_search(line, std::regex("(^| )R( |$)"))) motion = 0;
+        if (code == 4 && std::regex_search(line, rapidR)) motion = 0;
         double nx = x, ny = y, nz = z, i = NAN, j = NAN;
         bool moved = false, hasG = false, hasX = false, hasY = false;
         for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {

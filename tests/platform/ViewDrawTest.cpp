@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "platform/ViewHooks.h"
+#include "platform/ViewLines.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/ViewFiles.h"
@@ -164,10 +165,9 @@ TEST_F(ViewDraw, BothPathsDrawIdenticalPixels) {
     }
 }
 
-TEST_F(ViewDraw, TheRecordPathDrawsPathsLeavingTheViewAsLineByLine) {
-    // The record path draws the lines inside the view as one polyline; the records drawn one by
-    // one (as a loading drawing draws them) are the reference. The view shows about x -1 .. 104,
-    // y -1 .. 51.
+TEST_F(ViewDraw, CollectedLinesDrawPathsLeavingTheViewAsLineByLine) {
+    // The record path and a loading drawing draw the lines inside the view as one polyline; the
+    // records drawn one by one are the reference. The view shows about x -1 .. 104, y -1 .. 51.
     std::vector<TVectorRecord> recs;
     auto path = [&](std::initializer_list<std::pair<float, float>> pts, float z = 0) {
         bool first = true;
@@ -196,20 +196,34 @@ TEST_F(ViewDraw, TheRecordPathDrawsPathsLeavingTheViewAsLineByLine) {
             Clear(0x203040);
             DrawVectorFile(Str255("OUT.TMP"), rop, 14, 0x01);
             const auto recordPath = Snapshot(Host().Fb());
-            Clear(0x203040);
-            View.Curves.Reset();
-            FreeFillBuffer();
-            View.FillRun = 0;
-            SetFillStyle(8, 14);
-            SetDrawModeColour(rop, 14);
-            MoveToWorld(0.0f, 0.0f);
-            for (const auto& r : recs) DrawVectorRecord(r);
-            FlushFillBuffer();
-            const auto lineByLine = Snapshot(Host().Fb());
-            size_t differing = 0;
-            for (size_t i = 0; i < lineByLine.size(); ++i)
+            // The records one by one, as they are drawn one by one and as collected.
+            auto eachRecord = [&](bool collected) {
+                Clear(0x203040);
+                View.Curves.Reset();
+                FreeFillBuffer();
+                View.FillRun = 0;
+                SetFillStyle(8, 14);
+                SetDrawModeColour(rop, 14);
+                MoveToWorld(0.0f, 0.0f);
+                TInsideLines lines;
+                for (const auto& r : recs)
+                    if (collected)
+                        DrawVectorRecordCollected(r, lines);
+                    else
+                        DrawVectorRecord(r);
+                lines.Flush();
+                FlushFillBuffer();
+                return Snapshot(Host().Fb());
+            };
+            const auto collected = eachRecord(true);
+            const auto lineByLine = eachRecord(false);
+            size_t differing = 0, differingCollected = 0;
+            for (size_t i = 0; i < lineByLine.size(); ++i) {
                 differing += lineByLine[i] != recordPath[i];
+                differingCollected += lineByLine[i] != collected[i];
+            }
             EXPECT_EQ(differing, 0u);
+            EXPECT_EQ(differingCollected, 0u);
             EXPECT_GT(CountNot(0x203040), 2000);
             // Nothing outside the view (100, 100) - (900, 500).
             EXPECT_EQ(CountNot(0x203040, 0, 0, 99), 0);

@@ -164,7 +164,7 @@ TEST_F(ProfileChooser, NewProfilesTakeTheFirstFreeNumber) {
 // fresh number and keeps the numbers of its kind in group 45.
 TEST_F(ProfileChooser, TypedNumbersRedrawThePreviewAndOkWritesTheProfile) {
     TProfileShape shape = ReadGroup<TProfileShape>();
-    ChooserParamsOfKind(shape, ProfileKindFalling) = TProfileChooserParams{2, 0, 3, -30, 30};
+    SetChooserParamsOfKind(shape, ProfileKindFalling, TProfileChooserParams{2, 0, 3, -30, 30});
     WriteGroup(shape);
     std::vector<std::vector<std::pair<int, int>>> previews;
     const auto look = [&] {
@@ -194,7 +194,7 @@ TEST_F(ProfileChooser, TypedNumbersRedrawThePreviewAndOkWritesTheProfile) {
     EXPECT_NEAR(+written.front().Y, 9, 1e-5);
     EXPECT_NEAR(+written.back().X, 12, 1e-4);
     const TProfileChooserParams kept =
-        ChooserParamsOfKind(shape = ReadGroup<TProfileShape>(), ProfileKindFalling);
+        ChooserParamsOfKind(ReadGroup<TProfileShape>(), ProfileKindFalling);
     EXPECT_FLOAT_EQ(kept.Height, 9);
     EXPECT_FLOAT_EQ(kept.Width, 12);
     EXPECT_FLOAT_EQ(kept.StartAngle, -30);

@@ -9,7 +9,7 @@
 #include "relief/core/ReliefFile.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
-#include "tests/support/Session.h"
+#include "tests/text/TextSessionFixture.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
@@ -22,35 +22,11 @@
 namespace vumo::test {
 namespace {
 
-class SignCommands : public SessionTest {
+class SignCommands : public TextSessionTest {
   protected:
     void Key(uint8_t vk, uint8_t scan) {
         Host().ScriptKey(test::Key(vk, scan));
         Host().ScriptWait(60);
-    }
-    std::vector<TTextLine> StoredLines() {
-        const std::string s = ReadFile("HS01.TMP");
-        std::vector<TTextLine> lines;
-        if (s.size() < static_cast<size_t>(kTextHeaderSize)) return lines;
-        TTextHeader h;
-        std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
-        for (int i = 0; i < h.LineCount; ++i) {
-            TTextLine l;
-            if (s.size() < static_cast<size_t>(kTextHeaderSize + (i + 1) * kTextLineSize)) break;
-            std::memcpy(static_cast<void*>(&l), s.data() + kTextHeaderSize + i * kTextLineSize,
-                        sizeof l);
-            lines.push_back(l);
-        }
-        return lines;
-    }
-    // The side panel shows the main menu's groups.
-    void UseSidePanel() {
-        auto g3 = ReadParamGroupBytes(3);
-        g3[63] = 1;
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-        Params.SidePanelLayout = View.SidePanelLayout = 1;
-        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
-        Host().ScriptWait(50);
     }
 };
 

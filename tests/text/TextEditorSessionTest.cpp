@@ -13,7 +13,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "tests/support/Session.h"
+#include "tests/text/TextSessionFixture.h"
 #include "text/HelpTopics.h"
 #include "text/TextEdit.h"
 #include "text/TextLineStore.h"
@@ -26,7 +26,7 @@
 namespace vumo::test {
 namespace {
 
-class TextEditorSession : public SessionTest {
+class TextEditorSession : public TextSessionTest {
   protected:
     void Press(uint8_t vk, uint8_t scan, bool extended = false) {
         Host().ScriptKey(test::Key(vk, scan, extended));
@@ -69,32 +69,23 @@ class TextEditorSession : public SessionTest {
             Host().ScriptWait(60);
         }
     }
+    // A click on a menu title of the form or, with its menu pulled down, an entry.
+    void ClickMenu(uint8_t item) {
+        static int16_t x = 0, y = 0;
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, item, down] {
+                if (down) {
+                    ASSERT_TRUE(TextEditorMenuItemCentre(*OpenTextEditorForm(), item, x, y));
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+    }
     std::string EditorText() {
         const TTextEditorForm* f = OpenTextEditorForm();
         return f ? f->Buffer.Text : std::string("(no form)");
-    }
-    std::vector<TTextLine> StoredLines() {
-        const std::string s = ReadFile("HS01.TMP");
-        std::vector<TTextLine> lines;
-        if (s.size() < static_cast<size_t>(kTextHeaderSize)) return lines;
-        TTextHeader h;
-        std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
-        for (int i = 0; i < h.LineCount; ++i) {
-            TTextLine l;
-            if (s.size() < static_cast<size_t>(kTextHeaderSize + (i + 1) * kTextLineSize)) break;
-            std::memcpy(static_cast<void*>(&l), s.data() + kTextHeaderSize + i * kTextLineSize,
-                        sizeof l);
-            lines.push_back(l);
-        }
-        return lines;
-    }
-    void UseSidePanel() {
-        auto g3 = ReadParamGroupBytes(3);
-        g3[63] = 1;
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-        Params.SidePanelLayout = View.SidePanelLayout = 1;
-        Host().ScriptResize(Host().Fb().width, Host().Fb().height);
-        Host().ScriptWait(50);
     }
 };
 
@@ -327,24 +318,10 @@ TEST_F(TextEditorSession, PrintingPutsTheTextsLinesOnPagesOfThePrinterChosen) {
     params.FontName = "Courier New";
     params.FontSize = 10;
     params.PrintTitle = "Notes";
-    // A click on a menu title or, with its menu pulled down, an entry.
-    const auto clickMenu = [this](uint8_t item) {
-        static int16_t x = 0, y = 0;
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, item, down] {
-                if (down) {
-                    ASSERT_TRUE(TextEditorMenuItemCentre(*OpenTextEditorForm(), item, x, y));
-                }
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            Host().ScriptWait(60);
-        }
-    };
     std::string afterSetup;
     Host().ScriptWait(40);
-    clickMenu(MenuFile);
-    clickMenu(MenuPrinterSetup);
+    ClickMenu(MenuFile);
+    ClickMenu(MenuPrinterSetup);
     ScriptIconMenuClick(2);
     Host().ScriptCall([&] { afterSetup = Printing.printer; });
     Ctrl('P');
@@ -416,6 +393,40 @@ TEST_F(TextEditorSession, PrintingPutsTheTextsLinesOnPagesOfThePrinterChosen) {
         EXPECT_NEAR(read.BoxX2 - read.BoxX1, 210, 0.5);
         EXPECT_NEAR(read.BoxY2 - read.BoxY1, 297, 0.5);
     }
+}
+
+// A menu pulled down below a low form leaves the screen under it as it was once it goes up,
+// whether it is closed or one of its entries runs.
+TEST_F(TextEditorSession, APulledDownMenuLeavesNoTraceBelowALowForm) {
+    StartProgramWithoutLoop();
+    WriteFile("NOTE.TXT", "Short\r\n");
+    const std::string path = Path("NOTE.TXT").string();
+    TTextEditorParams params;
+    params.FileName = path.c_str();
+    params.Left = 100, params.Top = 100, params.Width = 500, params.Height = 90;
+    host::Framebuffer before, down, closed, ran;
+    Host().ScriptWait(40);
+    Host().ScriptCall([&] { before = Host().Fb(); });
+    ClickMenu(MenuEdit);
+    Host().ScriptCall([&] { down = Host().Fb(); });
+    Press(host::VkEscape, 1);
+    Host().ScriptCall([&] { closed = Host().Fb(); });
+    ClickMenu(MenuEdit);
+    ClickMenu(MenuSelectAll);
+    Host().ScriptCall([&] { ran = Host().Fb(); });
+    ScriptCloseTextEditor();
+    RunTextEditorForm(params);
+    ASSERT_FALSE(before.pixels.empty());
+    // Below the form, where the menu of nine entries reaches.
+    const auto below = [](const host::Framebuffer& f) {
+        std::vector<uint32_t> px;
+        for (int y = 191; y < 340; ++y)
+            for (int x = 100; x < 320; ++x) px.push_back(f.At(x, y));
+        return px;
+    };
+    EXPECT_NE(below(down), below(before)) << "the menu reaches below the form";
+    EXPECT_EQ(below(closed), below(before)) << "closed with Esc";
+    EXPECT_EQ(below(ran), below(before)) << "an entry ran";
 }
 
 // A help topic in the text viewer: its title first, the marks of its lines taken off, pictures

@@ -16,7 +16,7 @@
 #include "state/FrameAreas.h"
 #include "state/VumoPar.h"
 #include "tests/support/Reference.h"
-#include "tests/support/Session.h"
+#include "tests/text/TextSessionFixture.h"
 #include "text/TextGeometry.h"
 #include "text/TextObjects.h"
 #include "text/TextProperties.h"
@@ -42,18 +42,11 @@ const std::string kFirstLine = "Gr\x81\xE1"
                                "e aus K\x94ln";
 const std::string kSecondLine = "\x8E\x99\x9A 12";
 
-class TextWorkspaceSession : public SessionTest {
+class TextWorkspaceSession : public TextSessionTest {
   protected:
     void Key(uint8_t vk, uint8_t scan, bool extended = false) {
         Host().ScriptKey(test::Key(vk, scan, extended));
         Host().ScriptWait(40);
-    }
-    // The side panel of the main menu, as its setting in group 3 asks.
-    static void UseSidePanel() {
-        auto g3 = ReadParamGroupBytes(3);
-        g3[63] = 1;
-        WriteParamGroup(3, g3.data(), static_cast<uint16_t>(g3.size()));
-        Params.SidePanelLayout = View.SidePanelLayout = 1;
     }
     // A repaint, then the hot key of "Text and signs" in the main menu.
     void OpenTextWorkspace() {
@@ -61,21 +54,6 @@ class TextWorkspaceSession : public SessionTest {
         Host().ScriptWait(50);
         Host().ScriptText("t");
         Host().ScriptWait(100);
-    }
-    // The lines of the store as the file holds them.
-    std::vector<TTextLine> StoredLines() {
-        const std::string s = ReadFile("HS01.TMP");
-        std::vector<TTextLine> lines;
-        if (s.size() < static_cast<size_t>(kTextHeaderSize)) return lines;
-        TTextHeader h;
-        std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
-        for (int i = 0; i < h.LineCount; ++i) {
-            TTextLine l;
-            std::memcpy(static_cast<void*>(&l), s.data() + kTextHeaderSize + i * kTextLineSize,
-                        sizeof l);
-            lines.push_back(l);
-        }
-        return lines;
     }
     // The screen rectangle around a line's frame, with a margin.
     static void FrameBox(const TTextFrame& f, int& x1, int& y1, int& x2, int& y2) {
@@ -92,7 +70,7 @@ TEST_F(TextWorkspaceSession, TypedLinesWithUmlautsAreStoredShownAndRenderIntoThe
     TTextLine first;
     Host().ScriptWait(3000); // the start wait
     Host().ScriptCall([&] {
-        UseSidePanel();
+        ChooseSidePanel();
         OpenTextWorkspace();
         Host().ScriptText("Gr\xC3\xBC\xC3\x9F"
                           "e aus K\xC3\xB6ln!");
@@ -193,7 +171,7 @@ TEST_F(TextWorkspaceSession, ABlockIsStyledFromTheMenuAndEachStepUndoesAndRedoes
     };
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
-        UseSidePanel();
+        ChooseSidePanel();
         OpenTextWorkspace();
         Host().ScriptText("One");
         Key(host::VkReturn, 28);
@@ -339,7 +317,7 @@ TEST_F(TextWorkspaceSession, AlignmentFitMoveAndFontFromTheMenuEachUndoneAndRedo
     float margins[4] = {};
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
-        UseSidePanel();
+        ChooseSidePanel();
         plate = View.WorkArea;
         ComputePlateMargins(margins);
         OpenTextWorkspace();
@@ -492,7 +470,7 @@ TEST_F(TextWorkspaceSession, TextObjectsAreMarkedMirroredMovedMadeHigherAndUndon
     };
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
-        UseSidePanel();
+        ChooseSidePanel();
         OpenTextWorkspace();
         Host().ScriptText("Left");
         Key(host::VkReturn, 28);
@@ -638,7 +616,7 @@ TEST_F(TextWorkspaceSession, LinesAreJoinedDeletedGivenAFontPlacedAndPickedInThe
     auto onFirst = std::make_shared<std::pair<float, float>>();
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
-        UseSidePanel();
+        ChooseSidePanel();
         OpenTextWorkspace();
         Host().ScriptText("One");
         Key(host::VkReturn, 28);

@@ -13,7 +13,7 @@
 namespace vumo::test {
 
 struct Pt {
-    double x, y;
+    double x = 0, y = 0;
 };
 using Polyline = std::vector<Pt>;
 

@@ -7,13 +7,15 @@
 #include "cam/tools/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "platform/ParamDefaults.h"
+#include "relief/core/PointRotation.h"
 #include "state/ScreenSettings.h"
 #include "tests/support/Reference.h"
 #include "toolpath/view3d/PathProjection.h"
 #include "toolpath/view3d/PathView.h"
-#include "toolpath/view3d/PathViewSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 namespace vumo::test {
 namespace {
@@ -70,6 +72,54 @@ TEST_F(PathView, TheFourViewKindsAsTheirReferencePictures) {
         written = !Matches(k.name) || written;
     }
     if (written) GTEST_SKIP() << "references written";
+}
+
+TEST_F(PathView, AWallStandsWhereTheTurnPutsItOutlinedOrFilled) {
+    // One wall across the middle of the box: a line at 4 mm depth from (10, 25) to (60, 25), down
+    // from the surface; two moves span the box.
+    ToolDepth(0, 0);
+    WriteRecords(WFile(0), {R(OpMove, 10, 25), R(OpLine3D, 10, 25, 4), R(OpLine3D, 60, 25, 4),
+                            R(OpMove, 10, 10), R(OpMove, 60, 40)});
+    const float tilt = 50, rotation = 25;
+    // The view turns about the middle of the box at the surface.
+    const auto screenOf = [&](float x, float y, float z) {
+        RotatePointXYThenYZ(x, y, z, TVectorRecord{0, 35, 25, 0},
+                            static_cast<float>(rotation * std::numbers::pi / 180),
+                            static_cast<float>(tilt * std::numbers::pi / 180));
+        int sx = 0, sy = 0;
+        Screen(x, y, sx, sy);
+        return std::pair{sx, sy};
+    };
+    struct Mode {
+        uint8_t mode;
+        bool filled;
+    };
+    for (const Mode m : {Mode{PathViewPlunges, false}, Mode{PathViewPlungesAxis, true}}) {
+        ASSERT_TRUE(DrawPathViewOnce(PathViewWalls, tilt, rotation, m.mode));
+        const auto drawn = Host().Fb().pixels;
+        DrawViewBackground();
+        const auto& fb = Host().Fb();
+        const auto changed = [&](std::pair<int, int> p) {
+            const size_t i = static_cast<size_t>(p.second) * fb.width + p.first;
+            return drawn[i] != fb.pixels[i];
+        };
+        // Inside the wall: filled or left open; its upper edge at the surface is drawn in both.
+        for (const auto& inner : {screenOf(35, 25, 2), screenOf(20, 25, 1), screenOf(50, 25, 3)})
+            EXPECT_EQ(changed(inner), m.filled) << int(m.mode);
+        // A drawn line strays up to a pixel from the rounded points along it.
+        const auto changedNear = [&](std::pair<int, int> p) {
+            bool any = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    any = changed({p.first + dx, p.second + dy}) || any;
+            return any;
+        };
+        int edge = 0;
+        for (float x = 15; x <= 55; x += 5) edge += changedNear(screenOf(x, 25, 0));
+        EXPECT_GE(edge, 8) << int(m.mode);
+        // Beside the wall nothing is drawn.
+        EXPECT_FALSE(changedNear(screenOf(35, 25, -3))) << int(m.mode);
+    }
 }
 
 TEST_F(PathView, TheExtentsCoverEveryFileDrawnWithItsPathsAtTheirToolsDepth) {
@@ -171,7 +221,7 @@ TEST_F(PathView, PathsSetToDepthPlungeRetractAndMoveAtTheSafeHeight) {
 
 TEST_F(PathView, ProjectionDepthOffChangesNothing) {
     WriteRecords("VekAR2.TMP", {R(OpMove, 0, 0), R(OpLine, 5, 0)});
-    TPathViewExtras e = ReadPathViewExtras();
+    TPathViewSettings e = ReadGroup<TPathViewSettings>();
     e.SetToDepth = 0;
     e.SourceAtDepth = 0;
     e.SourceKind = 'H';
@@ -188,13 +238,13 @@ TEST_F(PathView, ProjectionDepthOffChangesNothing) {
     EXPECT_FLOAT_EQ(+got[2].Z, 2);
 
     // The reset of the projection settings keeps the view's own fields.
-    WritePathViewExtras(e);
+    WriteGroup(e);
     ResetPathProjectionSettings();
-    const TPathViewExtras r = ReadPathViewExtras();
-    EXPECT_FLOAT_EQ(r.GridStepX, 0.05f);
+    const TPathViewSettings r = ReadGroup<TPathViewSettings>();
+    EXPECT_FLOAT_EQ(+r.GridStepX, 0.05f);
     EXPECT_EQ(r.SourceKind, 'H');
     EXPECT_EQ(r.SetToDepth, 0);
-    EXPECT_FLOAT_EQ(r.ProjectionDepth, 2);
+    EXPECT_FLOAT_EQ(+r.ProjectionDepth, 2);
 }
 
 } // namespace

@@ -74,8 +74,8 @@ void DrawProjectionSourceFile(char kind) {
     LineToWorld(w.lowerLeft.X, w.lowerLeft.Y);
 }
 
-void InitPathProjection(TPathViewExtras& settings) {
-    settings = ReadPathViewExtras();
+void InitPathProjection(TPathViewSettings& settings) {
+    settings = ReadGroup<TPathViewSettings>();
     settings.SourceAtDepth = 0;
     settings.ProjectionState = 0;
     settings.ProjectionWord1 = settings.ProjectionWord2 = 0;
@@ -87,11 +87,11 @@ void InitPathProjection(TPathViewExtras& settings) {
 }
 
 void ResetPathProjectionSettings() {
-    TPathViewExtras g5 = ReadPathViewExtras();
+    TPathViewSettings g5 = ReadGroup<TPathViewSettings>();
     g5.GridStepX = g5.GridStepY = 0.05f;
     g5.SetToDepth = 0;
     g5.SourceKind = 'H';
-    WritePathViewExtras(g5);
+    WriteGroup(g5);
 }
 
 void SetPathFileDepth(std::string_view file, float safeZ, float depth) {
@@ -142,7 +142,7 @@ void SetPathFileDepth(std::string_view file, float safeZ, float depth) {
     RenameFileIfExists(scratch.view(), file);
 }
 
-void ApplyProjectionDepth(TPathViewExtras& settings, bool toPLayer) {
+void ApplyProjectionDepth(TPathViewSettings& settings, bool toPLayer) {
     if (!settings.SetToDepth) return;
     const float safeZ = -settings.SafetyHeight, depth = settings.ProjectionDepth;
     if (settings.SourceKind == 'H') {
@@ -180,7 +180,7 @@ void AskProjectionTool(bool yesNo, float (&values)[3], uint8_t count, uint8_t& a
         WaitMouseRelease();
         return;
     }
-    const TPathViewExtras g5 = ReadPathViewExtras();
+    const TPathViewSettings g5 = ReadGroup<TPathViewSettings>();
     values[0] = values[1] = values[2] = 0;
     if (g5.SourceKind == 'H' && !HasNcBlockHeader(SourceFile().view())) {
         TToolRecord tool{};
@@ -228,7 +228,7 @@ bool ProjectionSourceExists(bool anyPLayer, char kind) {
     return kind == 'H' && FileExistsWild(SourceFile().view());
 }
 
-void TakeReliefPitch(TPathViewExtras& settings) {
+void TakeReliefPitch(TPathViewSettings& settings) {
     TFile f;
     if (!ResetFileForReading(f, WorkFile("RELAR0.TMR").view(), 1)) return;
     TReliefHeader header{};

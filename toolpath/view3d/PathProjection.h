@@ -4,15 +4,15 @@
 // parameter group 5. The heights from the relief are the relief side's work.
 #pragma once
 
+#include "platform/HGRAF.h"
 #include "state/ShortString.h"
-#include "toolpath/view3d/PathViewSettings.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace vumo {
 
-void InitPathProjection(TPathViewExtras& settings);
+void InitPathProjection(TPathViewSettings& settings);
 void DrawProjectionSource(char kind);
 void DrawProjectionSourceFile(char kind);
 void ResetPathProjectionSettings();
@@ -20,7 +20,7 @@ void ResetPathProjectionSettings();
 // then the Y of every op 156), a plunge after each move, and a retract to safeZ with a move at
 // that height between paths. Files shorter than 14 bytes are left alone.
 void SetPathFileDepth(std::string_view file, float safeZ, float depth);
-void ApplyProjectionDepth(TPathViewExtras& settings, bool toPLayer);
+void ApplyProjectionDepth(TPathViewSettings& settings, bool toPLayer);
 // answer: 0 yes or OK, 3 no or cancelled.
 void AskProjectionTool(bool yesNo, float (&values)[3], uint8_t count, uint8_t& answer,
                        bool withSwitch);
@@ -28,7 +28,7 @@ void EditProjectionValues(float (&values)[3], uint8_t count, bool withSwitch, ui
 void WriteProjectionToolBlock(int16_t index, bool create, std::string_view file, float ballRadius,
                               float offset, float cuttingDepth, float kind);
 bool ProjectionSourceExists(bool anyPLayer, char kind);
-void TakeReliefPitch(TPathViewExtras& settings);
+void TakeReliefPitch(TPathViewSettings& settings);
 void ShowZMax(float value);
 
 } // namespace vumo

@@ -1,7 +1,5 @@
 #include "toolpath/view3d/PathView.h"
 
-#include "toolpath/view3d/PathViewSettings.h"
-
 #include "cam/tools/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -15,6 +13,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "relief/core/PointRotation.h"
 #include "state/HScreenLayout.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
@@ -210,16 +209,48 @@ bool DrawPathFile3D(TPathViewRun& run, int16_t n) {
 }
 
 // ---- Walls ------------------------------------------------------------------------------------
+// The wall view turns every point about the middle of the box, in the XY plane by the rotation
+// and then in the YZ plane by the tilt; the turned X and Y are the drawn world point.
 
-void ProjectToScreen(const T3DProjection& p, float x, float y, float z, TPoint32& s) {
+struct TWallProjection {
+    TVectorRecord centre{};
+    float rotation = 0, tilt = 0; // radians
+};
+
+void ProjectWallPoint(const TWallProjection& w, float x, float y, float z, float& wx, float& wy) {
+    RotatePointXYThenYZ(x, y, z, w.centre, w.rotation, w.tilt);
+    wx = x, wy = y;
+}
+
+void ProjectToScreen(const TWallProjection& w, float x, float y, float z, TPoint32& s) {
     float wx = 0, wy = 0;
-    Project3D(p, x, y, z, wx, wy);
+    ProjectWallPoint(w, x, y, z, wx, wy);
     int32_t sx = 0, sy = 0;
     WorldToScreenUnclamped(wx, wy, sx, sy);
     s = TPoint32{sx, sy};
 }
 
-bool DrawPathFileWalls(TPathViewRun& run, int16_t n) {
+// The box of the extents, fitted into the view unless a window was picked, its edges in colour 11
+// and the origin marked in colour 14.
+void DrawProjectedBoxWalls(const TWallProjection& w, const TExtentsPair& e, bool fit) {
+    TH2RRecord corners[8]{};
+    for (int i = 0; i < 8; ++i) {
+        float wx = 0, wy = 0;
+        ProjectWallPoint(w, (i & 1) ? e.Max.X : e.Min.X, (i & 2) ? e.Max.Y : e.Min.Y,
+                         (i & 4) ? e.Max.Z : e.Min.Z, wx, wy);
+        corners[i] = TH2RRecord{0, wx, wy};
+    }
+    if (fit) SetWorldWindow(FitProjectedBox(corners));
+    SetColour(11);
+    DrawBoxEdges(corners);
+    float ox = 0, oy = 0;
+    ProjectWallPoint(w, 0, 0, 0, ox, oy);
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(ox, oy, sx, sy);
+    if (ClipOutcode(ox, oy) == 0) DrawArrowMarker(sx, sy, 14);
+}
+
+bool DrawPathFileWalls(TPathViewRun& run, const TWallProjection& w, int16_t n) {
     TToolRecord tool{};
     GetTool(ToolIndexOf(run.family, n), tool);
     const TColourCode pen = run.mode == 1 ? 274 : run.mode == 2 ? 3 : run.mode == 3 ? 12 : 7;
@@ -242,13 +273,19 @@ bool DrawPathFileWalls(TPathViewRun& run, int16_t n) {
         const float z = r.Op == OpLine ? +tool.FEt : +r.Z;
         if (have) {
             TPoint32 q[4];
-            ProjectToScreen(run.projection, px, py, 0, q[0]);
-            ProjectToScreen(run.projection, px, py, pz, q[1]);
-            ProjectToScreen(run.projection, r.X, r.Y, z, q[2]);
-            ProjectToScreen(run.projection, r.X, r.Y, 0, q[3]);
-            SetColour(pen);
-            SetFillStyle(run.mode == 1 ? BsHollow : BsSolid, 7);
-            DrawPolygon(4, q);
+            ProjectToScreen(w, px, py, 0, q[0]);
+            ProjectToScreen(w, px, py, pz, q[1]);
+            ProjectToScreen(w, r.X, r.Y, z, q[2]);
+            ProjectToScreen(w, r.X, r.Y, 0, q[3]);
+            if (run.mode == PathViewPlunges) {
+                SetColour(pen);
+                const TPoint32 outline[5] = {q[0], q[1], q[2], q[3], q[0]};
+                DrawPolyline(5, outline);
+            } else {
+                SetFillStyle(BsSolid, 7); // also sets the pen: the wall's own pen comes after
+                SetColour(pen);
+                DrawPolygon(4, q);
+            }
         }
         px = r.X, py = r.Y, pz = z, have = true;
         if (CheckEscCancel()) done = false;
@@ -337,7 +374,7 @@ void AskLevelZ(TPathViewRun& run) {
         p.LevelZ = kNoLevel;
         return;
     }
-    TPathViewExtras g5 = ReadPathViewExtras();
+    TPathViewSettings g5 = ReadGroup<TPathViewSettings>();
     const float zmin = run.extents.Min.Z, zmax = run.extents.Max.Z;
     float level = g5.LevelZ;
     if (!run.levelChosen) {
@@ -350,9 +387,9 @@ void AskLevelZ(TPathViewRun& run) {
                          Str255(), unused, 1, end);
         run.levelChosen = true;
         level = end == EndCancel ? kNoLevel : ClampLevelZ(answer, zmin, zmax);
-        g5 = ReadPathViewExtras();
+        g5 = ReadGroup<TPathViewSettings>();
         g5.LevelZ = level;
-        WritePathViewExtras(g5);
+        WriteGroup(g5);
     }
     p.LevelZ = level;
     p.ColourA = 11;
@@ -380,19 +417,39 @@ void DrawPathView(TPathViewRun& run, float tilt, float rotation) {
     if (!PreparePathView(run)) return;
     T3DProjection& p = run.projection;
     const bool walls = (run.flags & PathViewWalls) != 0;
-    Begin3DProjection(run.extents, p, 'J', !(run.flags & PathViewPickWindow),
-                      (run.flags & PathViewWriteFile) != 0, tilt, rotation);
+    const bool fit = !(run.flags & PathViewPickWindow);
     if (rotation != 0 || tilt != 0) {
+        if (walls) {
+            const TExtentsPair& e = run.extents;
+            const TWallProjection w{
+                TVectorRecord{0, (e.Min.X + e.Max.X) / 2, (e.Min.Y + e.Max.Y) / 2, 0},
+                Radians(rotation), Radians(tilt)};
+            DrawProjectedBoxWalls(w, e, fit);
+            for (int16_t n = run.first; n <= run.last; ++n) {
+                if (!FileHasRecords(PathViewFileName(run.family, n).view())) continue;
+                if (!DrawPathFileWalls(run, w, n)) {
+                    run.cancelled = true;
+                    break;
+                }
+            }
+            ResetDrawMode();
+            return;
+        }
+        Begin3DProjection(run.extents, p, 'J', fit, (run.flags & PathViewWriteFile) != 0, tilt,
+                          rotation);
         AskLevelZ(run);
         for (int16_t n = run.first; n <= run.last; ++n) {
             if (!FileHasRecords(PathViewFileName(run.family, n).view())) continue;
-            if (!(walls ? DrawPathFileWalls(run, n) : DrawPathFile3D(run, n))) {
+            if (!DrawPathFile3D(run, n)) {
                 run.cancelled = true;
                 break;
             }
         }
-        End3DProjection(p); // the near box edges lie over the walls too
+        End3DProjection(p);
     } else {
+        // The top view needs its window and box as well, walls or not.
+        Begin3DProjection(run.extents, p, 'J', fit, (run.flags & PathViewWriteFile) != 0, tilt,
+                          rotation);
         End3DProjection(p);
         const float scale = DepthColourScale(run.extents.Min.Z, run.extents.Max.Z);
         DrawDepthLegend(scale);

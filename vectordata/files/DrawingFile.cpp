@@ -15,6 +15,7 @@
 #include "platform/HToolBar.h"
 #include "platform/ParamDefaults.h"
 #include "platform/Rounding.h"
+#include "platform/ViewLines.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -250,15 +251,18 @@ class TLayerSink {
         Keep(r);
     }
     void Close() {
+        lines_.Flush();
         if (writer_) writer_->Close();
         writer_.reset();
     }
+    // Draws the lines collected so far (before anything else can draw).
+    void FlushLines() { lines_.Flush(); }
 
   private:
     void Keep(const TVectorRecord& r) {
         if (!DrawingKeepsOp(r.Op)) return;
         if (writer_) writer_->Put(r);
-        DrawVectorRecord(r);
+        DrawVectorRecordCollected(r, lines_);
     }
     void Open(int16_t layer) {
         layer_ = layer;
@@ -280,6 +284,7 @@ class TLayerSink {
         Open(layer);
     }
     std::unique_ptr<TRecordWriter> writer_;
+    TInsideLines lines_;
     int16_t layer_ = 0;
     bool merge_ = false, warned_ = false;
 };
@@ -591,6 +596,7 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
             std::memcpy(block.data(), a.data() + at, n * 13);
             at += n * 13;
             for (size_t i = 0; i < n; ++i) sink.Record(block[i]);
+            sink.FlushLines(); // the Esc question may open a box over the view
             if (n == block.size() && CheckEscCancel()) break;
         }
     }

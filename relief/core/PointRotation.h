@@ -1,0 +1,15 @@
+// Turning 3D points about a centre plane by plane, as the relief raster, the 3D views and the
+// mesh import do it: each plane step takes the point's radius and polar angle in that plane and
+// adds the angle, in float precision.
+#pragma once
+
+#include "state/VecRecords.h"
+
+namespace vumo {
+
+// Turns (x, y, z) about the centre's X, Y, Z: first in the XY plane by angleXY, then in the YZ
+// plane by angleYZ (radians). Nothing changes when both angles are 0.
+void RotatePointXYThenYZ(float& x, float& y, float& z, const TVectorRecord& centre, float angleXY,
+                         float angleYZ);
+
+} // namespace vumo

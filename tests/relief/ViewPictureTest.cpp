@@ -1,0 +1,145 @@
+// The view picture export: the BMP of a screen rectangle (header, drawing palette, rows from the
+// bottom up padded to 4 bytes, each pixel the palette index on the screen), the work area cut to
+// the graphic area, nothing for a work area under 2 pixels or without a file name, and the menu.
+#include "tests/vectordata/DrawingFixture.h"
+
+#include "platform/FrameServices.h"
+#include "platform/H3SYS_draw.h"
+#include "relief/core/PictureRelief.h"
+#include "relief/core/ViewPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace vumo::test {
+namespace {
+
+std::string ChosenFile; // what the file dialog answers; empty: cancelled
+
+class ViewPicture : public DrawingTest {
+  protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        ScreenLayout.GraphicArea = TAreaRecord{0, 100, 100, 900, 500};
+        chooseFile_ = FrameServices.ChooseFile;
+        FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t,
+                                      Str255& path) { path = Str255(ChosenFile); };
+        ChosenFile.clear();
+    }
+    void TearDown() override {
+        FrameServices.ChooseFile = chooseFile_;
+        DrawingTest::TearDown();
+    }
+    static TBmpHeader HeaderOf(const std::string& bytes) {
+        TBmpHeader h{};
+        EXPECT_GE(bytes.size(), sizeof h);
+        if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+        return h;
+    }
+    // The palette index of the picture's pixel (x, y), y counted from the picture's top.
+    static uint8_t PixelAt(const std::string& bytes, const TBmpHeader& h, int x, int y) {
+        const size_t stride = static_cast<size_t>((h.Width + 3) / 4 * 4);
+        return static_cast<uint8_t>(bytes[1078 + (h.Height - 1 - y) * stride + x]);
+    }
+    decltype(FrameServices.ChooseFile) chooseFile_ = nullptr;
+};
+
+TEST_F(ViewPicture, ARectangleIsWrittenBottomUpWithTheScreensPaletteIndices) {
+    // 101 x 7 pixels in colour 12 with one pixel of colour 9 in the top left and one of colour
+    // 13 in the bottom right.
+    const TAreaRecord r{0, 200, 150, 300, 156};
+    for (int16_t y = r.top; y <= r.bottom; ++y)
+        for (int16_t x = r.left; x <= r.right; ++x) SetPixelIndex(x, y, 12);
+    SetPixelIndex(r.left, r.top, 9);
+    SetPixelIndex(r.right, r.bottom, 13);
+    ExportScreenRectBmp(Path("view.BMP").string(), r);
+
+    const std::string bytes = ReadFile("view.BMP");
+    ASSERT_EQ(bytes.size(), 1078u + 104u * 7u); // rows of 101 pixels padded to 104 bytes
+    const TBmpHeader h = HeaderOf(bytes);
+    EXPECT_EQ(std::string(h.Magic, 2), "BM");
+    EXPECT_EQ(+h.Width, 101);
+    EXPECT_EQ(+h.Height, 7);
+    EXPECT_EQ(+h.BitCount, 8);
+    EXPECT_EQ(+h.PixelOffset, 1078u);
+    EXPECT_EQ(+h.ImageSize, 101u * 7u);
+    EXPECT_EQ(+h.PixelsPerMetreX, 11811); // 300 dots per inch
+    EXPECT_EQ(+h.PixelsPerMetreY, 11811);
+    EXPECT_EQ(+h.ColoursUsed, 256u);
+
+    // The palette is the drawing palette, entry 255 too (blue, green, red, 0).
+    TPaletteEntry e[256]{};
+    GetProgramPaletteEntries(0, 256, e);
+    for (int i : {0, 9, 12, 255}) {
+        EXPECT_EQ(static_cast<uint8_t>(bytes[54 + 4 * i]), e[i].blue) << i;
+        EXPECT_EQ(static_cast<uint8_t>(bytes[54 + 4 * i + 1]), e[i].green) << i;
+        EXPECT_EQ(static_cast<uint8_t>(bytes[54 + 4 * i + 2]), e[i].red) << i;
+        EXPECT_EQ(bytes[54 + 4 * i + 3], 0) << i;
+    }
+    // Every pixel as the screen shows it, the marked corners where they are on the screen.
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 101; ++x)
+            ASSERT_EQ(PixelAt(bytes, h, x, y), GetPixelIndex(static_cast<int16_t>(r.left + x),
+                                                             static_cast<int16_t>(r.top + y)))
+                << x << "," << y;
+    EXPECT_NE(PixelAt(bytes, h, 0, 0), PixelAt(bytes, h, 1, 0));
+    EXPECT_NE(PixelAt(bytes, h, 100, 6), PixelAt(bytes, h, 99, 6));
+    EXPECT_NE(PixelAt(bytes, h, 0, 0), PixelAt(bytes, h, 100, 6));
+    for (int y = 0; y < 7; ++y) // the padding is zero
+        for (int x = 101; x < 104; ++x) EXPECT_EQ(bytes[1078 + y * 104 + x], 0);
+}
+
+TEST_F(ViewPicture, TheWorkAreaIsCutToTheGraphicAreaAndTooSmallOrUnnamedWritesNothing) {
+    struct Case {
+        const char* name;
+        TAreaRect workArea;
+        int width, height; // 0: no file
+    };
+    // The view shows 0 .. 100 x 0 .. 50 in the view port 100 .. 900 x 100 .. 500.
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Screen(10, 40, x1, y1);
+    Screen(60, 20, x2, y2);
+    const Case cases[] = {
+        {"inside.BMP", {{0, 10, 20}, {0, 60, 40}}, x2 - x1 + 1, y2 - y1 + 1},
+        {"beyond.BMP", {{0, -500, -500}, {0, 500, 500}}, 801, 401}, // the whole graphic area
+        {"tiny.BMP", {{0, 10, 20}, {0, 10.1f, 40}}, 0, 0},          // under 2 pixels wide
+    };
+    for (const Case& c : cases) {
+        View.WorkArea = c.workArea;
+        ChosenFile = Path(c.name).string();
+        ExportViewPicture(ViewPictureWorkArea);
+        if (c.width == 0) {
+            EXPECT_FALSE(Exists(c.name)) << c.name;
+            continue;
+        }
+        const TBmpHeader h = HeaderOf(ReadFile(c.name));
+        EXPECT_EQ(+h.Width, c.width) << c.name;
+        EXPECT_EQ(+h.Height, c.height) << c.name;
+    }
+    // Cancelling the file dialog writes nothing.
+    const auto files = [&] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder_)) ++n;
+        return n;
+    };
+    const size_t before = files();
+    ChosenFile.clear();
+    ExportViewPicture(ViewPictureGraphicArea);
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(ViewPicture, TheMenuWritesTheWholeGraphicArea) {
+    ChosenFile = Path("all.BMP").string();
+    Host().ScriptWait(100); // the menu first waits for the buttons to be up
+    ScriptIconMenuClick(2, true);
+    ExportViewPictureMenu();
+    EXPECT_TRUE(Host().ScriptDone());
+    const TBmpHeader h = HeaderOf(ReadFile("all.BMP"));
+    EXPECT_EQ(+h.Width, 801);
+    EXPECT_EQ(+h.Height, 401);
+}
+
+} // namespace
+} // namespace vumo::test
