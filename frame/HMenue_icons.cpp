@@ -278,8 +278,10 @@ void BuildMenuBar(int16_t t, bool redraw) {
         ScreenLayout.FrameMode = 2;
         break;
     case 20:
-        // The text workspace: its own commands.
-        ReadMenuGroup(20);
+    case 29:
+        // The text and stamp workspaces: their own commands, else a bar without a side panel
+        // (the tall bar) would offer only the file commands and no way to the workspace's own.
+        ReadMenuGroup(t);
         break;
     default:
         ReadMenuGroup(2);
