@@ -412,15 +412,8 @@ void ProfileByCells(std::string_view contours, int32_t kind, float flankCosine) 
 }
 
 void RunProfileCutting() {
-    if (!StampContoursPresent()) {
-        ShowErrorByNumber(42);
-        return;
-    }
-    PendingErrorCode = 0;
-    uint8_t answer = 0;
     float flankCosine = 1;
-    EditStampProfileParameters(answer, flankCosine, 0);
-    if (answer == 3) return;
+    if (!AskStampProfile(flankCosine, 0)) return;
     StartWorkTimer();
     const TCorrectionSettings s = ReadStampSettings();
     DrawViewBackground();

@@ -365,15 +365,8 @@ void ConvertContoursAlongProfile(std::string_view contours, std::string_view pat
 }
 
 void RunStampProfile() {
-    if (!StampContoursPresent()) {
-        ShowErrorByNumber(42);
-        return;
-    }
-    PendingErrorCode = 0;
-    uint8_t answer = 0;
     float flankCosine = 1;
-    EditStampProfileParameters(answer, flankCosine, 1);
-    if (answer == 3) return;
+    if (!AskStampProfile(flankCosine, 1)) return;
     StartWorkTimer();
     PendingErrorCode = 0;
     BuildStampProfilePaths(WLayerFileName(kProfilePathLayer).view());

@@ -42,6 +42,9 @@ std::vector<TVectorRecord> SampleStampProfile(const std::vector<TVectorRecord>& 
 // with the tool. answer 3 when cancelled or the profile is unusable, else 8; mode 0 for the
 // profile cutting (kind and width), 1 for the profile relief paths (three layer rules).
 void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mode);
+// The start of both profile commands: message 42 without stamp contours, else the dialog; true
+// when confirmed with a usable profile.
+bool AskStampProfile(float& flankCosine, uint8_t mode);
 // Its preview step without the drawing: "SPVERL.TMP" judged, "VekAR12.TMP" written. The state.
 uint8_t PrepareStampProfile(TCorrectionSettings& settings, uint8_t mode, const TToolRecord& tool);
 // Its closing step on OK: the tool-path layer files emptied and file 11 written with the tool's

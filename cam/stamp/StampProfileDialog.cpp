@@ -22,6 +22,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/PendingError.h"
 #include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ProfileCurves.h"
 #include "state/ScreenState.h"
@@ -429,6 +430,18 @@ void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mod
     if (result != EndF1) return; // cancelled: nothing written
     WriteStampSettings(d.s);
     if (ConfirmStampProfile(d.s, d.state, flankCosine)) answer = 8;
+}
+
+bool AskStampProfile(float& flankCosine, uint8_t mode) {
+    if (!StampContoursPresent()) {
+        ShowErrorByNumber(42);
+        return false;
+    }
+    PendingErrorCode = 0;
+    uint8_t answer = 0;
+    flankCosine = 1;
+    EditStampProfileParameters(answer, flankCosine, mode);
+    return answer != 3;
 }
 
 } // namespace vumo
