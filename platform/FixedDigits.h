@@ -75,6 +75,8 @@ inline char* CutFixedBefore(char* end, double x, int decimals, int zeros, bool p
     const double units = decimals >= 0 && decimals <= 4 ? std::fabs(x) * kScales[decimals] : -1.0;
     if (units >= 0 && units <= 4294967295.0 && static_cast<double>(static_cast<float>(x)) == x) {
         uint32_t w = static_cast<uint32_t>(RoundHalfEven(units));
+        // Three at once first: whole numbers are common.
+        if (zeros >= 3 && w % 1000 == 0) w /= 1000, cut = 3;
         while (cut < zeros && w % 10 == 0) w /= 10, ++cut;
         scaled = w;
     } else {
