@@ -583,7 +583,7 @@ void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& 
     s.CuttingFeed = s.PlungeFeed = 1.0f;
     s.CurrentFeed = 0.0f;
     s.PlungeMoveFlag = 0;
-    s.ToolLifeLength = 1.0e9;
+    s.ToolLifeLength = kNoToolLife;
     s.PathLength = 0;
     s.ToolLifeChange = 0;
     s.ApproachPending = 1;
@@ -974,7 +974,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         return;
     case OpTool8:
         s.RequestedSpindleSpeed = r.X;
-        s.ToolLifeLength = r.Y > 1.0f ? r.Y : 1.0e9;
+        s.ToolLifeLength = r.Y > 1.0f ? r.Y : kNoToolLife;
         s.RequestedTool = RoundClamped<int32_t>(r.Z);
         ++s.ToolBlockCount;
         return;

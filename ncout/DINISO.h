@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ namespace vumo {
 // The program goes to its file in blocks this large (the most one block write takes), so that
 // writing costs few kernel calls.
 constexpr int kNcOutBufferSize = 65000;
+// The life of a tool that has none: it never changes to a sister tool.
+constexpr double kNoToolLife = std::numeric_limits<double>::infinity();
 constexpr int kNcToolTableSize = 200;
 constexpr float kUnknownPosition = -9999.999f;
 
@@ -98,7 +101,7 @@ struct NcWriterState {
     float CuttingFeed = 1.0f, PlungeFeed = 1.0f, CurrentFeed = 0.0f;
     int16_t PlungeMoveFlag = 0;
     float CuttingDepth = 0, ClearanceHeight = 0, SurfaceDepth = 0;
-    double ToolLifeLength = 1.0e9, PathLength = 0;
+    double ToolLifeLength = kNoToolLife, PathLength = 0;
     uint8_t ToolLifeChange = 0;
 
     // Position and path (Z values are depths: positive below the work surface)
@@ -360,6 +363,9 @@ void WriteStartApproachXY(NcWriterState& s);
 void WriteToolChange(NcWriterState& s, std::string_view positionWords);
 void ApproachPathStart(NcWriterState& s, float depth);
 void RetractToClearance(NcWriterState& s);
+// True when the run changes to a sister tool after a length of cut: sister tools are on and the
+// tool has a life (the lengths are added up only then).
+bool CountsToolLife(const NcWriterState& s);
 void AddLineLength(NcWriterState& s, const TVectorRecord& record);
 void CheckToolLife(NcWriterState& s);
 // The window's status line and preview mark of a sister tool change.

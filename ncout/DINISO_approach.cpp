@@ -307,7 +307,12 @@ void ApproachPathStart(NcWriterState& s, float depth) {
     s.ResumeDepth = s.SurfaceDepth;
 }
 
+bool CountsToolLife(const NcWriterState& s) {
+    return static_cast<int16_t>(s.Group14.SisterToolStep) > 0 && s.ToolLifeLength < kNoToolLife;
+}
+
 void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
+    if (!CountsToolLife(s)) return; // the length only serves the change to a sister tool
     const double dx = static_cast<double>(record.X) - s.CurrentX(),
                  dy = static_cast<double>(record.Y) - s.CurrentY();
     s.PathLength += std::sqrt(dx * dx + dy * dy);
@@ -315,7 +320,7 @@ void AddLineLength(NcWriterState& s, const TVectorRecord& record) {
 
 void CheckToolLife(NcWriterState& s) {
     const int16_t step = static_cast<int16_t>(s.Group14.SisterToolStep);
-    if (s.ApproachPending || s.PathLength < s.ToolLifeLength || step <= 0) return;
+    if (s.ApproachPending || !CountsToolLife(s) || s.PathLength < s.ToolLifeLength) return;
     s.ApproachPending = 1;
     // The path goes on from here at this depth; the tool change itself stays at the clearance
     // height, as at any path start, so that no rapid goes down to the interrupted depth.

@@ -452,7 +452,7 @@ void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
         break;
     }
 
-    s.PathLength += ArcLength(s, ccw, cx, cy, end.X, end.Y);
+    if (CountsToolLife(s)) s.PathLength += ArcLength(s, ccw, cx, cy, end.X, end.Y);
 
     int32_t family = DialectValue(NcTable::ArcFamily, code);
     if (family == FamAOrC) family = s.Group14.ArcCentreAbsolute == 1 ? FamA : FamC;

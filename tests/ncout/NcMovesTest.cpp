@@ -158,14 +158,23 @@ TEST_F(NcTest, ArcFamilies) {
         {31, 2, "SCI\r\nCIR X10.00 10.00 Y10.00 0.00 Z0.50\r\n"},
         {44, 2, "CIRC {X 2.929, Y 7.071},{X 10, Y 10}\r\n"},
     };
+    // The arc's length counts towards a tool's life (with sister tools on, for a tool that has
+    // one); without a life nothing is added.
+    TNcOutputSettings sisters = Settings();
+    sisters.SisterToolStep = 1;
     for (const auto& c : cases) {
-        TNcOutputSettings g = Settings();
+        TNcOutputSettings g = sisters;
         g.ArcCentreAbsolute = c.centreAbsolute;
         auto s = Settled(c.code, g);
+        s->ToolLifeLength = 1000;
         EXPECT_EQ(QuarterArc(*s), c.text) << "code " << c.code;
         EXPECT_NEAR(s->PathLength, 3.14159265 * 5, 1e-4) << "code " << c.code;
     }
-    auto ccw = Settled(0, Settings());
+    auto lifeless = Settled(0, sisters);
+    QuarterArc(*lifeless);
+    EXPECT_EQ(lifeless->PathLength, 0.0);
+    auto ccw = Settled(0, sisters);
+    ccw->ToolLifeLength = 1000;
     EXPECT_EQ(QuarterArc(*ccw, true), "G3 X10 Y10 I10.0000 J0.0000\r\n");
     EXPECT_NEAR(ccw->PathLength, 3.14159265 * 15, 1e-3); // the long way round
     auto s80 = Settled(80, Settings());
@@ -173,7 +182,10 @@ TEST_F(NcTest, ArcFamilies) {
 }
 
 TEST_F(NcTest, FullCirclesAndTheDialectsThatRepeatTheEnd) {
-    auto s = Settled(3, Settings());
+    TNcOutputSettings sisters = Settings();
+    sisters.SisterToolStep = 1;
+    auto s = Settled(3, sisters);
+    s->ToolLifeLength = 1000;
     s->CurrentPos = R(0, 10, 0, 0.5f);
     s->ArcRecord = R(19, 0, 0, 1);
     TVectorRecord end = R(10, 10, 0, 0);

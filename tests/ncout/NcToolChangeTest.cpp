@@ -476,6 +476,17 @@ TEST_F(NcTest, CuttingLengthAndTheSisterTool) {
     CheckToolLife(*s);
     EXPECT_EQ(s->ApproachPending, 0);
     EXPECT_EQ(s->RequestedTool, 3);
+    // A tool without a life never changes, however long it cuts, and its lengths are not added.
+    g.SisterToolStep = 10;
+    s = Approaching(0, g);
+    s->ApproachPending = 0;
+    s->ToolLifeLength = kNoToolLife;
+    AddLineLength(*s, R(OpLine, 30, 40));
+    EXPECT_EQ(s->PathLength, 0.0);
+    s->PathLength = 1e10;
+    CheckToolLife(*s);
+    EXPECT_EQ(s->ApproachPending, 0);
+    EXPECT_EQ(s->RequestedTool, 3);
 }
 
 TEST_F(NcTest, TheWindowShowsTheSisterToolInTheStatusRow) {
