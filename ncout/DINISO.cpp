@@ -115,7 +115,13 @@ void WriteNcOutputSettings(const TNcOutputSettings& settings) {
 
 void FlushNcBuffer(NcWriterState& s) {
     if (s.OutFill == 0) return;
-    if (s.OutFileOpen) {
+    if (s.WriteBehind) {
+        int err = 0;
+        if (!s.WriteError && !s.WriteBehind->Submit(s.OutBuffer, s.OutFill, err)) {
+            ReportFailedBlockWrite(err);
+            s.WriteError = 1;
+        }
+    } else if (s.OutFileOpen) {
         uint16_t written = 0;
         BlockWriteChecked(s.OutFile, s.OutBuffer, s.OutFill, written);
         if (written != s.OutFill) s.WriteError = 1;
@@ -123,6 +129,17 @@ void FlushNcBuffer(NcWriterState& s) {
         s.MemoryOutput.append(s.OutBuffer, s.OutFill);
     }
     s.OutFill = 0;
+}
+
+void FinishNcOutput(NcWriterState& s) {
+    FlushNcBuffer(s);
+    if (!s.WriteBehind) return;
+    int err = 0;
+    if (!s.WriteBehind->Drain(err) && !s.WriteError) {
+        ReportFailedBlockWrite(err);
+        s.WriteError = 1;
+    }
+    s.WriteBehind.reset();
 }
 
 void AppendNcText(NcWriterState& s, std::string_view text) {
@@ -1120,6 +1137,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     RewriteFileChecked(s.OutFile, 1);
     s.OutFileOpen = s.OutFile.state != FileState::Closed;
     if (!s.OutFileOpen) s.WriteError = 1;
+    if (s.OutFileOpen) s.WriteBehind = std::make_unique<TNcWriteBehind>(s.OutFile.fd);
 
     if (code == 32 && !automatic) TurretDialog32(s);
     s.CylinderSurface = (code == 32 && s.RotaryActive) ? 1 : 0;
@@ -1149,7 +1167,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         // way (spindle off, retract, end code), so that running it stops safely; since it then
         // looks complete, the user is told what it lacks, and the run counts as failed.
         WriteNcEnd(s);
-        FlushNcBuffer(s);
+        FinishNcOutput(s);
         if (s.WriteError) {
             ShowErrorByNumber(8);
             result = NcRunResult::WriteFailed;
@@ -1159,11 +1177,12 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
             NcUi.ShowNote(GetText(4592, -40).str() + "\r\n" + GetText(4593, -40).str());
         }
     } else {
-        FlushNcBuffer(s);
+        FinishNcOutput(s);
     }
     if (s.CAxisWarning && NcUi.ShowNote) NcUi.ShowNote("Warnung: Achse C <> 0!");
 
     s.ToolTable.reset();
+    s.WriteBehind.reset(); // the thread is done with the file before it is closed
     if (s.OutFileOpen) CloseFileChecked(s.OutFile);
     s.OutFileOpen = false;
     bool paused = false;

@@ -6,6 +6,7 @@
 
 #include "ncout/DINISO_tables.h"
 #include "ncout/NcSettings.h"
+#include "ncout/NcWriteBehind.h"
 #include "platform/DefaultRecords.h"
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
@@ -53,6 +54,7 @@ struct NcWriterState {
     Str255 InputName, InputNameCopy, OutputName, ProgramName;
     TFile OutFile;
     bool OutFileOpen = false;
+    std::unique_ptr<TNcWriteBehind> WriteBehind; // writes OutFile while the run goes on
     TNcOutputSettings Group14{};
     bool Auto = false;
 
@@ -241,6 +243,9 @@ bool RefuseUnknownNcCode(int32_t code);
 void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& settings);
 void AppendNcText(NcWriterState& s, std::string_view text);
 void FlushNcBuffer(NcWriterState& s);
+// The last of the buffer written, and the writing thread (if any) finished: a write that failed
+// on the way sets WriteError.
+void FinishNcOutput(NcWriterState& s);
 void EmitNcBlock(NcWriterState& s, std::string_view text);
 // The block of head and text one after the other (a command and its words), written as
 // EmitNcBlock writes their concatenation.

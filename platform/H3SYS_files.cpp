@@ -187,6 +187,11 @@ void BlockWriteChecked(TFile& f, const void* buffer, uint16_t count, uint16_t& w
     if (Failed(FeBlockReadWrite, Q(" -> BlockWrite()"))) written = 0;
 }
 
+void ReportFailedBlockWrite(int err) {
+    SetIoError(IoCodeFromErrno(err, true));
+    Failed(FeBlockReadWrite, Q(" -> BlockWrite()"));
+}
+
 void BlockWriteLongChecked(TFile& f, const void* buffer, uint32_t count, uint32_t& written) {
     written = 0;
     uint32_t done = 0;

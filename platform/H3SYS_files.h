@@ -68,6 +68,9 @@ void TruncateChecked(TFile& f);
 void BlockReadChecked(TFile& f, void* buffer, uint16_t count, uint16_t& read);
 void BlockReadLongChecked(TFile& f, void* buffer, uint32_t count, uint32_t& read);
 void BlockWriteChecked(TFile& f, const void* buffer, uint16_t count, uint16_t& written);
+// What BlockWriteChecked does when its write fails, for a write done elsewhere (another thread)
+// with that system error number.
+void ReportFailedBlockWrite(int err);
 void BlockWriteLongChecked(TFile& f, const void* buffer, uint32_t count, uint32_t& written);
 void SetFileAttrChecked(std::string_view name, int attributes);
 void ReadLnChecked(TTextFile& f, char* text, uint8_t& length, int capacity);

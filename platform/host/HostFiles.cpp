@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,12 @@ std::vector<FileFault>& Faults() {
     static std::vector<FileFault> faults;
     return faults;
 }
+// The open-file table and the injected faults are shared with threads that write a file of
+// their own (the NC writer's output), so they are used under this lock.
+std::recursive_mutex& FileTableLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 std::map<int, std::string>& OpenNames() {
     static std::map<int, std::string> names;
     return names;
@@ -31,6 +38,7 @@ FileStepHook& StepHook() {
 }
 
 bool Injected(FileOp op, std::string_view name, int& err) {
+    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
     if (StepHook()) StepHook()(op, std::string(name));
     auto& faults = Faults();
     for (auto it = faults.begin(); it != faults.end(); ++it) {
@@ -43,6 +51,7 @@ bool Injected(FileOp op, std::string_view name, int& err) {
 }
 
 bool InjectedFd(FileOp op, int fd, int& err) {
+    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
     auto it = OpenNames().find(fd);
     return it != OpenNames().end() && Injected(op, it->second, err);
 }
@@ -150,6 +159,7 @@ int OpenFile(std::string_view name, OpenMode mode, int& err) {
         err = EISDIR;
         return -1;
     }
+    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
     OpenNames()[fd] = path;
     return fd;
 }
@@ -162,6 +172,7 @@ int CreateFile(std::string_view name, int& err) {
         err = errno;
         return -1;
     }
+    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
     OpenNames()[fd] = path;
     return fd;
 }
@@ -237,7 +248,10 @@ bool TruncateFile(int fd, int64_t length, int& err) {
 
 bool CloseFile(int fd, int& err) {
     bool injected = InjectedFd(FileOp::Close, fd, err);
-    OpenNames().erase(fd);
+    {
+        const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
+        OpenNames().erase(fd);
+    }
     if (::close(fd) != 0 && !injected) {
         err = errno;
         return false;
@@ -518,9 +532,11 @@ void ReleaseInstanceLock(int fd) {
 }
 
 void InjectFileFault(const FileFault& fault) {
+    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
     Faults().push_back(fault);
 }
 void ClearFileFaults() {
+    const std::lock_guard<std::recursive_mutex> lock(FileTableLock());
     Faults().clear();
 }
 void SetFileStepHook(FileStepHook hook) {

@@ -203,6 +203,38 @@ TEST_F(NcEntry, ACancelledRunIsReportedAsAFailure) {
     EXPECT_FALSE(Exists("OUT.NC"));
 }
 
+TEST_F(NcEntry, ADiskThatFillsWhileTheProgramIsWrittenFailsTheRun) {
+    // A job of many squares gives a program of several output buffers; the disk fills at the
+    // first of them (found while the run goes on) or only at the last write (found at the end).
+    std::vector<TVectorRecord> job = ToolBlock(1, 0.5f, 2.0f, 0.6f, 0.3f, 12000, "ENGRAVER");
+    for (int i = 0; i < 4000; ++i) {
+        const float x = static_cast<float>(i % 100) * 30, y = static_cast<float>(i / 100) * 30;
+        for (const TVectorRecord& r :
+             {R(OpMove, x, y, 0), R(OpLine, x + 20, y), R(OpLine, x + 20, y + 20),
+              R(OpLine, x, y + 20), R(OpLine, x, y)})
+            job.push_back(r);
+    }
+    job.push_back(R(OpToolEnd));
+    WriteRecords("BIG.TMP", job);
+    ASSERT_EQ(WriteNcProgram("BIG.TMP", "FULL.NC", "FULL", true, 0), NcRunResult::Written);
+    const size_t whole = ReadFile("FULL.NC").size();
+    ASSERT_GT(whole, 4u * 65000) << "several buffers";
+    for (const int count : {-1, 1}) {
+        SCOPED_TRACE(count);
+        host::InjectFileFault({host::FileOp::Write, "FULL.NC", ENOSPC, count});
+        PendingErrorCode = 0;
+        AnswerBox();
+        EXPECT_EQ(WriteNcProgram("BIG.TMP", "FULL.NC", "FULL", true, 0), NcRunResult::WriteFailed);
+        EXPECT_TRUE(Host().ScriptDone()) << "the failure is shown";
+        EXPECT_EQ(PendingErrorCode, FeBlockReadWrite);
+        EXPECT_LT(ReadFile("FULL.NC").size(), whole);
+        host::ClearFileFaults();
+    }
+    // With room again the same run writes the whole program.
+    EXPECT_EQ(WriteNcProgram("BIG.TMP", "FULL.NC", "FULL", true, 0), NcRunResult::Written);
+    EXPECT_EQ(ReadFile("FULL.NC").size(), whole);
+}
+
 TEST_F(NcEntry, APathFileWithANumberOutOfRangeIsRefusedBeforeAnyWordIsWritten) {
     // One bad number in a square job: a coordinate, a depth, an arc or a tool value, huge,
     // infinite or not a number. The file is refused whole: no program, not even its start.
