@@ -194,7 +194,7 @@ void DrawVectorRecordSimple(const TVectorRecord& r) {
 
 TInsideLines::TInsideLines() : pts_(kPolylineCapacity) {}
 
-bool TInsideLines::Line(float x, float y) {
+bool TInsideLines::LineOther(float x, float y) {
     if (View.PenState == 11 && x == View.WorldPenX && y == View.WorldPenY) return false;
     if (Gfx.Pen.style != PsSolid || Gfx.Pen.width > 1) return false;
     // The pen's code is the last line's end code while the pen stayed there.
@@ -229,10 +229,7 @@ bool TInsideLines::Line(float x, float y) {
         }
         n_ = 1;
     }
-    pts_[n_++] = screen(x, y);
-    View.WorldPenX = x, View.WorldPenY = y;
-    View.PenState = 10;
-    if (n_ >= PolylineLimit()) Flush();
+    Append(x, y);
     return true;
 }
 
@@ -243,13 +240,7 @@ void TInsideLines::Flush() {
     n_ = 0;
 }
 
-void TInsideLines::LineMarked(float x, float y) {
-    if (Line(x, y)) return;
-    Flush();
-    LineToWorldMarked(x, y);
-}
-
-void DrawVectorRecordCollected(const TVectorRecord& r, TInsideLines& lines) {
+void DrawVectorRecordCollectedOther(const TVectorRecord& r, TInsideLines& lines) {
     if (r.Op != OpLine || IsPathSeparator(r)) {
         lines.Flush();
         DrawVectorRecord(r);
