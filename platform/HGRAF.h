@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <memory>
 
@@ -111,7 +114,13 @@ void WorldToScreen32(float x, float y, int32_t& sx, int32_t& sy);
 inline int64_t RoundPixel(double v) {
     if (!(v > -1.0e9)) return v != v ? 0 : -1000000000;
     if (v > 1.0e9) return 1000000000;
+#if defined(__SSE2__)
+    // One conversion in the rounding mode in force, as RoundEven's own arithmetic rounds: halves
+    // to even. Every point of a drawing in the view passes here.
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
     return RoundEven(v);
+#endif
 }
 // The screen point without the +-32000 clamp (still finite for any input). Inline: the view
 // maps every point of a drawing through it.

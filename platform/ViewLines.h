@@ -25,18 +25,34 @@ class TInsideLines {
     // pen); false when it must be drawn on its own (a start mark, a line across the view's edge,
     // a patterned or wide pen).
     bool Line(float x, float y) {
-        // The common case inline: a line on from the end of the last one taken, both inside.
-        if (n_ > 0 && endCode_ == 0 && View.PenState == 10 && View.WorldPenX == endX_ &&
-            View.WorldPenY == endY_ && Gfx.Pen.style == PsSolid && Gfx.Pen.width <= 1 &&
-            ClipOutcode(x, y) == 0 && x == x && y == y) {
-            endX_ = x, endY_ = y;
-            Append(x, y);
-            return true;
+        // The common cases inline: a line on from the end of the last one taken, both inside the
+        // view or both beside it on one side.
+        if (View.PenState == 10 && View.WorldPenX == endX_ && View.WorldPenY == endY_ &&
+            Gfx.Pen.style == PsSolid && Gfx.Pen.width <= 1) {
+            const uint8_t c1 = ClipOutcode(x, y);
+            if (n_ > start_ && endCode_ == 0 && c1 == 0 && x == x && y == y) {
+                endX_ = x, endY_ = y;
+                Append(x, y);
+                return true;
+            }
+            if (endCode_ & c1) {
+                endX_ = x, endY_ = y, endCode_ = c1;
+                Beside(x, y);
+                return true;
+            }
         }
         return LineOther(x, y);
     }
     // Draws what was collected; everything else drawn into the view must come after it.
     void Flush();
+    // Ends the polyline being collected without drawing it, for a move that draws nothing: the
+    // paths of a drawing are drawn together at the next flush.
+    void Break() {
+        if (n_ > start_) {
+            ends_[runs_++] = n_;
+            start_ = n_;
+        }
+    }
     // LineToWorldMarked through the collection.
     void LineMarked(float x, float y) {
         if (Line(x, y)) return;
@@ -46,6 +62,13 @@ class TInsideLines {
 
   private:
     bool LineOther(float x, float y);
+    // A line wholly on one side of the view: only the pen moves, as in LineToWorld.
+    void Beside(float x, float y) {
+        if (n_ > 0) Flush();
+        View.WorldPenX = x, View.WorldPenY = y;
+        View.PenState = 10;
+        ScreenLayout.ViewChanged = 1;
+    }
     // The screen point of (x, y) after the first point: the pen goes there.
     void Append(float x, float y) {
         int32_t sx, sy;
@@ -61,7 +84,10 @@ class TInsideLines {
         View.PenState = 10;
     }
     std::vector<TPoint32> pts_;
-    int n_ = 0;
+    // The polylines ended so far end before ends_[0 .. runs_ - 1]; the one being collected
+    // starts at start_.
+    std::vector<int> ends_;
+    int n_ = 0, start_ = 0, runs_ = 0;
     // The end of the last line taken and its clip code (NaN: none yet).
     float endX_ = std::numeric_limits<float>::quiet_NaN(), endY_ = endX_;
     uint8_t endCode_ = 0;

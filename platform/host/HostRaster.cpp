@@ -676,6 +676,22 @@ void DrawPolyline(const RasterTarget& t, const Pen& pen, const Point* pts, int n
     ApplySpans(*t.fb, s, pen.colour, t.rop);
 }
 
+void DrawPolylines(const RasterTarget& t, const Pen& pen, const Point* pts, const int* ends,
+                   int count) {
+    if (pen.style == PenStyle::Null || !pts || !ends) return;
+    const Rect c = EffectiveClip(t);
+    if (IsEmpty(c)) return;
+    const Dash dash = DashOf(pen.style);
+    for (int k = 0, from = 0; k < count; from = ends[k++]) {
+        const int n = ends[k] - from;
+        if (n < 2) continue;
+        if (pen.width <= 1)
+            ThinPolyline(*t.fb, c, t.rop, pen.colour, dash, pts + from, n, t.originX, t.originY);
+        else
+            DrawPolyline(t, pen, pts + from, n);
+    }
+}
+
 void FillRect(const RasterTarget& t, uint32_t colour, int32_t left, int32_t top, int32_t right,
               int32_t bottom) {
     const Rect c = EffectiveClip(t);
