@@ -95,7 +95,9 @@ void DrawFillOutline(const TVectorRecord* records, int count) {
     if (count <= 0 || !records) return;
     if (!(View.FillRun > 0) || Gfx.CurrentColour == Display.ForegroundColor) return;
     const int32_t h = View.ViewPort[3] - View.ViewPort[1];
-    std::vector<TPoint32> pts(static_cast<size_t>(count));
+    // Kept from outline to outline: a drawing draws one for every filled path.
+    thread_local std::vector<TPoint32> pts;
+    if (pts.size() < static_cast<size_t>(count)) pts.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const int32_t x = ViewOffsetX(records[i].X), y = ViewOffsetY(records[i].Y, h);
         pts[i] = TPoint32{std::clamp(x, -32768, 32767), std::clamp(y, -32768, 32767)};

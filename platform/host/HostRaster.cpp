@@ -524,13 +524,17 @@ void ThinPolyline(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, cons
         for (int i = 0; i + 1 < n; ++i) {
             const int64_t x1 = Dev(pts[i].x, ox), y1 = Dev(pts[i].y, oy);
             const int64_t x2 = Dev(pts[i + 1].x, ox), y2 = Dev(pts[i + 1].y, oy);
-            // A step to a neighbouring pixel draws its first pixel alone: the common case of a
-            // drawing seen whole, spared the line set-up.
-            if (dash.len == 0 && std::llabs(x2 - x1) <= 1 && std::llabs(y2 - y1) <= 1) {
-                if ((x1 != x2 || y1 != y2) && (inside || Inside(c, x1, y1))) {
+            // A step to a neighbouring pixel draws its first pixel alone, where the pattern
+            // draws at the phase reached (held below the pattern's length): the common case of
+            // a drawing seen whole, spared the line set-up.
+            if (std::llabs(x2 - x1) <= 1 && std::llabs(y2 - y1) <= 1) {
+                if (x1 == x2 && y1 == y2) continue;
+                if ((inside || Inside(c, x1, y1)) &&
+                    (dash.len == 0 || ((dash.bits >> phase) & 1u))) {
                     uint32_t* p = fb.Row(static_cast<int>(y1)) + x1;
                     *p = op(*p);
                 }
+                if (dash.len && ++phase == dash.len) phase = 0;
                 continue;
             }
             LineRun r;
