@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -99,6 +100,9 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
         WriteNcProgram("VekAR1.TMP", "JOB.NC", "JOB", true, 0);
         bytes = fs::file_size(s.dir / "JOB.NC");
     }
+    // To compare programs of two builds: the last program is copied where this names.
+    if (const char* keep = std::getenv("VUMO_NC_BENCH_KEEP"))
+        fs::copy_file(s.dir / "JOB.NC", keep, fs::copy_options::overwrite_existing);
     state.SetItemsProcessed(state.iterations() * kRecords);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["records_per_s"] = benchmark::Counter(

@@ -157,12 +157,17 @@ namespace {
 // The block number prefix of the next block written to out, which holds kPrefixCapacity
 // characters (":" or "N", at most 10 digits, "0 "); its length.
 constexpr size_t kPrefixCapacity = 16;
-size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
+size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode);
+inline size_t WriteBlockNumberPrefix(NcWriterState& s, char* out) {
     const uint16_t mode = s.Group14.BlockNumbering;
-    if (mode < 1 || mode > 4) { // no numbers
-        if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
-        return 0;
-    }
+    // Most blocks go without a number: numbering off, or only the block after a mark numbered.
+    if (mode == 1 || mode == 3 || (mode == 2 && s.NumberNextBlock) ||
+        (mode == 4 && s.NumberToolBlock))
+        return WriteNumberedBlockPrefix(s, out, mode);
+    if (s.BlockCounter > s.BlockNumberMax) s.BlockCounter = 1;
+    return 0;
+}
+size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
     char number[32];
     size_t length = 0;
     bool numbered = false;
@@ -254,30 +259,40 @@ std::string BlockNumberPrefix(NcWriterState& s) {
 
 namespace {
 
-// The block of the two texts one after the other, its leading blank already gone.
-void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
-    const std::string_view end = NcBlockEnd(s.Code);
+// A block that must be cut to the limit of 255 characters, or that fills the buffer: its parts
+// one after the other. The limit cuts the text, never the block end.
+void WriteBlockInParts(NcWriterState& s, std::string_view end, std::string_view head,
+                       std::string_view text) {
     char prefix[kPrefixCapacity];
     const size_t prefixLength = WriteBlockNumberPrefix(s, prefix);
-    // The limit of 255 characters cuts the text, never the block end.
     size_t room = 255 - end.size();
     const std::string_view number = std::string_view(prefix, prefixLength).substr(0, room);
     room -= number.size();
     head = head.substr(0, room);
     text = text.substr(0, room - head.size());
-    const size_t total = number.size() + head.size() + text.size() + end.size();
-    if (s.OutFill + total < static_cast<size_t>(kNcOutBufferSize)) {
-        char* p = s.OutBuffer + s.OutFill;
-        for (const std::string_view part : {number, head, text, end}) {
-            if (part.empty()) continue; // an empty view may have no storage at all
-            std::memcpy(p, part.data(), part.size());
-            p += part.size();
-        }
-        s.OutFill = static_cast<uint16_t>(s.OutFill + total);
-        s.BytesWritten += static_cast<int32_t>(total);
-        return;
-    }
     for (const std::string_view part : {number, head, text, end}) AppendNcText(s, part);
+}
+
+// The block of the two texts one after the other, its leading blank already gone.
+void WriteBlock(NcWriterState& s, std::string_view head, std::string_view text) {
+    const std::string_view end = NcBlockEnd(s.Code);
+    // The common case, put together in place: the block fits the buffer as it stands and is
+    // short enough that nothing is cut (the block end is at most 4 characters).
+    if (s.OutFill + kPrefixCapacity + head.size() + text.size() + 4 >=
+            static_cast<size_t>(kNcOutBufferSize) ||
+        kPrefixCapacity + head.size() + text.size() + end.size() > 255)
+        return WriteBlockInParts(s, end, head, text);
+    char* const start = s.OutBuffer + s.OutFill;
+    char* p = start + WriteBlockNumberPrefix(s, start);
+    if (!head.empty()) std::memcpy(p, head.data(), head.size()), p += head.size();
+    if (!text.empty()) std::memcpy(p, text.data(), text.size()), p += text.size();
+    char tail[4] = {};
+    end.copy(tail, sizeof tail);
+    std::memcpy(p, tail, sizeof tail); // a whole word at once; only end.size() of it counts
+    p += end.size();
+    const auto total = static_cast<uint16_t>(p - start);
+    s.OutFill = static_cast<uint16_t>(s.OutFill + total);
+    s.BytesWritten += total;
 }
 
 } // namespace
@@ -336,37 +351,38 @@ std::string_view CutFixed(char* buf, int width, int decimals, double x,
 
 namespace {
 
-// Fixed's text of x (no field) with the trailing zeros of its decimals cut: at most `zeros` of
-// them, and the point too when they were all the decimals and pointGoes. This is what the zero
-// cuts of a number format come to, since they always count from the end of the text. False
-// where Fixed would ask printf; the caller then takes that way.
 bool AppendCutFixed(std::string& out, double x, int decimals, int zeros, bool pointGoes) {
-    uint64_t scaled = 0;
-    if (!FixedScaled(x, decimals, scaled)) return false;
-    int cut = 0;
-    while (cut < zeros && scaled % 10 == 0) scaled /= 10, ++cut;
-    const int kept = decimals - cut;
-    const bool point = decimals > 0 && (kept > 0 || !pointGoes);
-    const bool negative = std::signbit(x);
-    // The digits that stay, written back to front and appended once: a point without decimals
-    // after it stands alone. The text is at most 22 characters (sign, 20 digits, point).
     char text[24];
     char* const end = text + sizeof text;
-    const char* start = nullptr;
-    if (point && kept == 0) {
-        end[-1] = '.';
-        start = WriteFixedScaled(end - 1, scaled, 0, negative);
-    } else {
-        start = WriteFixedScaled(end, scaled, kept, negative);
-    }
+    const char* const start = CutFixedBefore(end, x, decimals, zeros, pointGoes);
+    if (!start) return false;
     out.append(start, static_cast<size_t>(end - start));
     return true;
 }
 
 } // namespace
 
+void AppendNcWord(std::string& out, std::string_view letter, int32_t code, float v) {
+    const int32_t kind = DialectValue(NcTable::NumberFormat, code);
+    // The plain format, which most controllers take, in one piece: the letter put in front of
+    // the number's text and both appended at once.
+    if (kind == NfDefault && letter.size() <= 8) {
+        char text[32];
+        char* const end = text + sizeof text;
+        char* start = CutFixedBefore(end, v, 3, 3, true);
+        if (start) {
+            start -= letter.size();
+            letter.copy(start, letter.size());
+            out.append(start, static_cast<size_t>(end - start));
+            return;
+        }
+    }
+    out += letter;
+    AppendNcNumberOfKind(out, kind, v);
+}
+
 void AppendNcNumber(std::string& out, int32_t code, float v) {
-    AppendNcNumberOfKind(out, DialectValue(NcTable::NumberFormat, code), v);
+    AppendNcWord(out, {}, code, v);
 }
 
 void AppendNcNumberOfKind(std::string& out, int32_t kind, float v) {
@@ -450,8 +466,7 @@ std::string_view RotaryLetter(uint8_t letter) {
 }
 
 void AppendWord(std::string& out, std::string_view letter, const NcWriterState& s, float v) {
-    out += letter;
-    AppendNcNumber(out, s.Code, v);
+    AppendNcWord(out, letter, s.Code, v);
 }
 } // namespace
 
@@ -634,7 +649,22 @@ template <class Fn> bool ForEachNcInputBlock(std::string_view fileName, Fn&& fn)
 
 } // namespace
 
-bool ScanNcInput(NcWriterState& s) {
+bool NcRecordInRange(const TVectorRecord& r) {
+    auto ok = [](float v) { return std::fabs(v) <= kNcValueLimit; }; // false for NaN
+    switch (r.Op) {
+    case OpToolName1:
+    case OpToolName2:
+        return true; // characters
+    case OpExtentsMin:
+    case OpToolNumber:
+    case OpTool2:
+        return ok(r.X) && ok(r.Y); // Z holds an integer
+    default:
+        return ok(r.X) && ok(r.Y) && ok(r.Z);
+    }
+}
+
+bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
     s.ToolCount = 0;
     s.Extents.Min = TVectorRecord{1, 10000.0f, 10000.0f, 0};
     s.Extents.Max = TVectorRecord{5, -10000.0f, -10000.0f, 0};
@@ -694,8 +724,14 @@ bool ScanNcInput(NcWriterState& s) {
             break;
         }
     };
+    int32_t before = 0;
     const bool opened =
         ForEachNcInputBlock(s.InputName.view(), [&](const TVectorRecord* r, size_t n) {
+            if (firstOutOfRange && *firstOutOfRange == 0) {
+                const TVectorRecord* const found = std::find_if_not(r, r + n, NcRecordInRange);
+                if (found != r + n) *firstOutOfRange = before + static_cast<int32_t>(found - r) + 1;
+                before += static_cast<int32_t>(n);
+            }
             std::for_each(r, r + n, take);
             return true;
         });
@@ -715,9 +751,9 @@ NcPathPreparation::NcPathPreparation(float step, float maxSweep, float tolerance
 void NcPathPreparation::Take(const TVectorRecord* records, size_t count, bool last) {
     Snapped.clear();
     Paths.clear();
-    for (size_t i = 0; i < count; ++i) Snapper.Take(records[i], Snapped);
+    Snapper.Take(records, count, Snapped);
     if (last) Snapper.Finish(Snapped);
-    for (const TVectorRecord& r : Snapped) Rebuilder.Take(r);
+    Rebuilder.Take(Snapped.data(), Snapped.size());
     if (last) Rebuilder.Finish();
 }
 
@@ -997,21 +1033,6 @@ NcRunResult RunMainLoop(NcWriterState& s) {
 
 // ---- A run ----------------------------------------------------------------------------------
 
-bool NcRecordInRange(const TVectorRecord& r) {
-    auto ok = [](float v) { return std::fabs(v) <= kNcValueLimit; }; // false for NaN
-    switch (r.Op) {
-    case OpToolName1:
-    case OpToolName2:
-        return true; // characters
-    case OpExtentsMin:
-    case OpToolNumber:
-    case OpTool2:
-        return ok(r.X) && ok(r.Y); // Z holds an integer
-    default:
-        return ok(r.X) && ok(r.Y) && ok(r.Z);
-    }
-}
-
 int32_t FirstNcRecordOutOfRange(std::string_view fileName) {
     int32_t before = 0, bad = 0;
     ForEachNcInputBlock(fileName, [&](const TVectorRecord* r, size_t n) {
@@ -1057,8 +1078,18 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     }
 
     // A number that no machine can reach (or none at all) is refused before anything is written:
-    // it would give words that mean nothing, or none that can be formatted.
-    if (const int32_t bad = FirstNcRecordOutOfRange(s.InputName.view())) {
+    // it would give words that mean nothing, or none that can be formatted. The first pass over
+    // the input finds it, so that the input is read once before the main loop; the dialects
+    // that rewrite their input first have it checked before the rewrite and pass over it after.
+    const bool rewritesInput =
+        code == 46 || (code == 55 && s.Group14.PartMode == 1 && s.RotaryActive);
+    int32_t bad = 0;
+    bool opened = true;
+    if (rewritesInput)
+        bad = FirstNcRecordOutOfRange(s.InputName.view());
+    else
+        opened = ScanNcInput(s, &bad);
+    if (bad) {
         ShowError(GetText(4596, -40) + "\r\n" + GetText(4597, -40) + " " + std::to_string(bad));
         PendingErrorCode = 4596;
         return NcRunResult::InputOutOfRange;
@@ -1096,7 +1127,8 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         s.TurretType = static_cast<uint8_t>((s.TurretType & 0x0F) | (s.CylinderSurface ? 32 : 16));
 
     NcRunResult result = NcRunResult::Written;
-    if (!ScanNcInput(s)) result = NcRunResult::InputUnreadable;
+    if (rewritesInput) opened = ScanNcInput(s);
+    if (!opened) result = NcRunResult::InputUnreadable;
     if (s.Group14.RetractHeight < s.FirstToolClearance)
         s.Group14.RetractHeight = s.FirstToolClearance;
     bool headerWritten = false;

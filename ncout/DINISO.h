@@ -246,6 +246,8 @@ std::string BlockNumberPrefix(NcWriterState& s);
 std::string FormatNcNumber(int32_t code, float v);
 // FormatNcNumber's text appended to out (the block builders' way, without temporaries).
 void AppendNcNumber(std::string& out, int32_t code, float v);
+// A word: its letter (with any blank before it) and the number, appended to out.
+void AppendNcWord(std::string& out, std::string_view letter, int32_t code, float v);
 // The same in one of the number formats of the dialect table (NfDefault, NfMicro, ...).
 void AppendNcNumberOfKind(std::string& out, int32_t kind, float v);
 inline std::string FormatNcNumber(const NcWriterState& s, float v) {
@@ -256,8 +258,10 @@ std::string NcXWord(const NcWriterState& s, float x);
 std::string NcYWord(const NcWriterState& s, float y);
 void AppendNcXWord(std::string& out, const NcWriterState& s, float x);
 void AppendNcYWord(std::string& out, const NcWriterState& s, float y);
-// False when the input could not be opened.
-bool ScanNcInput(NcWriterState& s);
+// The first pass over the input (tools, extents, the first move); false when the input could
+// not be opened. With firstOutOfRange, also the number (from 1) of the first record that
+// FirstNcRecordOutOfRange would name, or 0.
+bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange = nullptr);
 // Sets up the preparation of an input of that many records for the main loop (snapped to the
 // dialect's grid, arcs and lines rebuilt; the input file stays as it was); none for dialects and
 // settings that take the input as it stands, nor for an empty input.

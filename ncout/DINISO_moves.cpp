@@ -22,13 +22,21 @@ std::string D4(float v) {
     return Fixed(0, 4, v);
 }
 void AppendD4(std::string& out, std::string_view letter, float v) {
-    char buf[kFixedTextCapacity];
-    out += letter;
-    out.append(buf, FixedTo(buf, 0, 4, v));
+    char text[32];
+    char* const end = text + sizeof text;
+    char* start = letter.size() <= 8 ? CutFixedBefore(end, v, 4, 0, false) : nullptr;
+    if (!start) {
+        char buf[kFixedTextCapacity];
+        out += letter;
+        out.append(buf, FixedTo(buf, 0, 4, v));
+        return;
+    }
+    start -= letter.size();
+    letter.copy(start, letter.size());
+    out.append(start, static_cast<size_t>(end - start));
 }
 void AppendNum(std::string& out, std::string_view letter, const NcWriterState& s, float v) {
-    out += letter;
-    AppendNcNumber(out, s.Code, v);
+    AppendNcWord(out, letter, s.Code, v);
 }
 std::string D3(float v) {
     return FormatFloat(0, 3, v).str();

@@ -45,8 +45,14 @@ bool AlwaysWritesAxes(int32_t code) {
 float RoundedToDialectStep(int32_t code, float v) {
     const double f = DialectValue(NcTable::DialectStep, code);
     const double p = static_cast<double>(v) * f; // exact: 24 bits times a step below 2^29
-    // A value on the step already comes back unchanged from the division (a zero without its
-    // sign, as the whole number gives it), so the division is left out.
+    if (f > 0 && f < 536870912.0 && std::fabs(p) < 2251799813685248.0) {
+        // Below 2^51 the whole number is exact as a double, as RoundClamped's would be. A value
+        // on the step already comes back unchanged from the division (a zero without its sign,
+        // as the whole number gives it), so the division is left out.
+        const double whole = RoundHalfEven(p);
+        if (whole == p) return p == 0 ? 0.0f : v;
+        return whole == 0 ? 0.0f : static_cast<float>(whole / f); // as the whole number: no sign
+    }
     if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0 && p == RoundHalfEven(p))
         return p == 0 ? 0.0f : v;
     return static_cast<float>(static_cast<double>(RoundClamped<int64_t>(p)) / f);
@@ -127,10 +133,7 @@ void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorReco
         std::fabs(p.Y - s.CurrentY()) < 0.001f && std::fabs(p.Z - s.CurrentZ()) < 0.001f)
         return;
     const size_t start = out.size();
-    auto word = [&](std::string_view letter, float v) {
-        out += letter;
-        AppendNcNumber(out, code, v);
-    };
+    auto word = [&](std::string_view letter, float v) { AppendNcWord(out, letter, code, v); };
     const float x = StepRounded(s, 0, p.X);
     if (x != s.CurrentX() || AlwaysWritesAxes(code)) {
         s.CurrentX() = x;
@@ -449,10 +452,7 @@ std::string NcSpindleWord(NcWriterState& s) {
 void AppendNcFeedWord(std::string& out, const NcWriterState& s) {
     const float f = s.CurrentFeed;
     if (!(f > 0.01f)) return;
-    auto word = [&](std::string_view letter, float v) {
-        out += letter;
-        AppendNcNumber(out, s.Code, v);
-    };
+    auto word = [&](std::string_view letter, float v) { AppendNcWord(out, letter, s.Code, v); };
     switch (DialectValue(NcTable::FeedWord, s.Code)) {
     case FwMetres:
         return word(" F", f);

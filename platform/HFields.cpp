@@ -93,36 +93,6 @@ bool ScaledMagnitude(double x, int decimals, uint64_t& result) {
     return true;
 }
 
-// The decimal digits of v ending just before end, at least one; returns where they start. Two
-// digits a step, in 32 bits once the value allows.
-char* DigitsBefore(char* end, uint64_t v) {
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
-                                     "25262728293031323334353637383940414243444546474849"
-                                     "50515253545556575859606162636465666768697071727374"
-                                     "75767778798081828384858687888990919293949596979899";
-    char* p = end;
-    while (v > 0xFFFFFFFFu) {
-        const size_t pair = static_cast<size_t>(v % 100) * 2;
-        v /= 100;
-        p -= 2;
-        p[0] = kPairs[pair], p[1] = kPairs[pair + 1];
-    }
-    uint32_t w = static_cast<uint32_t>(v);
-    while (w >= 100) {
-        const uint32_t pair = w % 100 * 2;
-        w /= 100;
-        p -= 2;
-        p[0] = kPairs[pair], p[1] = kPairs[pair + 1];
-    }
-    if (w >= 10) {
-        p -= 2;
-        p[0] = kPairs[w * 2], p[1] = kPairs[w * 2 + 1];
-    } else {
-        *--p = static_cast<char>('0' + w);
-    }
-    return p;
-}
-
 // The common case: a value that is a float, with few decimals. Its 24 bits times 10^4 (at most
 // 14 bits more) are exact in a double, so one rounding of the product gives printf's digits.
 bool ScaledFloatMagnitude(double x, int decimals, uint64_t& result) {
@@ -147,22 +117,6 @@ size_t FixedScaledLength(uint64_t scaled, int decimals, bool negative) {
     while (digits < 20 && scaled >= kPowersOfTen[digits]) ++digits;
     digits = std::max(digits, static_cast<size_t>(decimals) + 1);
     return (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
-}
-
-char* WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative) {
-    char* p = end;
-    if (scaled <= 0xFFFFFFFFu) {
-        uint32_t w = static_cast<uint32_t>(scaled);
-        for (int i = 0; i < decimals; ++i, w /= 10) *--p = static_cast<char>('0' + w % 10);
-        scaled = w;
-    } else {
-        for (int i = 0; i < decimals; ++i, scaled /= 10)
-            *--p = static_cast<char>('0' + scaled % 10);
-    }
-    if (decimals > 0) *--p = '.';
-    p = DigitsBefore(p, scaled);
-    if (negative) *--p = '-';
-    return p;
 }
 
 size_t FixedTo(char* out, int width, int decimals, double x) {

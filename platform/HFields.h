@@ -4,6 +4,7 @@
 // Fields lie on the 8 x 16 character-cell grid; end codes are those of EditTextField.
 #pragma once
 
+#include "platform/FixedDigits.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
@@ -66,13 +67,9 @@ std::string Fixed(int width, int decimals, double x);
 // Fixed's text written to out, which holds kFixedTextCapacity characters; returns its length.
 constexpr size_t kFixedTextCapacity = 400;
 size_t FixedTo(char* out, int width, int decimals, double x);
-// The parts of Fixed's text for writers that place it themselves: |x| * 10^decimals rounded as
-// Fixed rounds it (false where Fixed goes another way: decimals beyond 17, values beyond the
-// digits of 64 bits, infinities), the length of the text without a field, and the text written
-// back to front so that it ends just before end (returning where it starts).
-bool FixedScaled(double x, int decimals, uint64_t& scaled);
+// For writers that place Fixed's text themselves (with FixedScaled and WriteFixedScaled of
+// platform/FixedDigits.h): the length of the text without a field.
 size_t FixedScaledLength(uint64_t scaled, int decimals, bool negative);
-char* WriteFixedScaled(char* end, uint64_t scaled, int decimals, bool negative);
 Str255 FormatFloat(uint8_t width, uint8_t decimals, float x);
 // Numbers of the journal lines: fixed decimals, or up to that many with trailing zeros dropped.
 std::string FormatFixed(double value, int decimals);

@@ -98,6 +98,12 @@ void TPathSnapper::Take(TVectorRecord r, std::vector<TVectorRecord>& out) {
     }
 }
 
+void TPathSnapper::Take(const TVectorRecord* records, size_t count,
+                        std::vector<TVectorRecord>& out) {
+    out.reserve(out.size() + count + 1); // at most one more than it takes (a dot held back)
+    for (size_t i = 0; i < count; ++i) Take(records[i], out);
+}
+
 void TPathSnapper::Finish(std::vector<TVectorRecord>& out) {
     if (hasHeld_) out.push_back(held_), hasHeld_ = false;
 }
@@ -107,7 +113,7 @@ bool SnapPathRecords(std::vector<TVectorRecord>& records, uint8_t flags, float s
     TPathSnapper snapper(flags, step);
     std::vector<TVectorRecord> kept;
     kept.reserve(records.size());
-    for (const TVectorRecord& r : records) snapper.Take(r, kept);
+    snapper.Take(records.data(), records.size(), kept);
     snapper.Finish(kept);
     const bool changed =
         kept.size() != records.size() ||

@@ -29,6 +29,8 @@ class TPathSnapper {
   public:
     TPathSnapper(uint8_t flags, float step) : flags_(flags), step_(step) {}
     void Take(TVectorRecord r, std::vector<TVectorRecord>& out);
+    // The same for count records at once (the streaming callers' way: one call a block).
+    void Take(const TVectorRecord* records, size_t count, std::vector<TVectorRecord>& out);
     void Finish(std::vector<TVectorRecord>& out);
 
   private:

@@ -403,6 +403,10 @@ void TPathRebuilder::Take(const TVectorRecord& r) {
     rebuild_->Take(r);
 }
 
+void TPathRebuilder::Take(const TVectorRecord* records, size_t count) {
+    for (size_t i = 0; i < count; ++i) rebuild_->Take(records[i]);
+}
+
 void TPathRebuilder::Finish() {
     rebuild_->Flush();
 }

@@ -53,6 +53,7 @@ class TPathRebuilder {
                    float tolerance, float maxRadius, const TPathPostSettings& settings);
     ~TPathRebuilder();
     void Take(const TVectorRecord& r);
+    void Take(const TVectorRecord* records, size_t count);
     // What is still held back at the end of the records.
     void Finish();
 

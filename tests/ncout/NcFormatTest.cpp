@@ -172,10 +172,12 @@ TEST(NcNumbers, RoundingToTheStepIsIdempotentAndTheReusedRoundingAgrees) {
 
 TEST(NcNumbers, EveryDialectFormatsAsThePrintfReference) {
     std::vector<float> values = {
-        0.0f,      -0.0f,   0.5f,       -0.5f,    2.5f,    -2.5f,    0.0005f,   -0.0005f, 0.00049f,
-        -0.00001f, 1.0f,    10.0f,      100.0f,   1000.5f, 12.3456f, -12.3456f, 9.9995f,  99999.99f,
-        1.0e6f,    -1.0e6f, 8388608.0f, 1.0e9f,   3.0e9f,  1.0e12f,  1.0e15f,   -4.0e18f, 3.0e38f,
-        -3.0e38f,  1.0e-7f, -1.0e-30f,  1.4e-45f, 25.4f,   0.0127f,  -0.00635f};
+        0.0f, -0.0f, 0.5f, -0.5f, 2.5f, -2.5f, 0.0005f, -0.0005f, 0.00049f, -0.00001f, 1.0f, 10.0f,
+        100.0f, 1000.5f, 12.3456f, -12.3456f, 9.9995f, 99999.99f, 1.0e6f, -1.0e6f, 8388608.0f,
+        1.0e9f, 3.0e9f, 1.0e12f, 1.0e15f, -4.0e18f, 3.0e38f, -3.0e38f, 1.0e-7f, -1.0e-30f, 1.4e-45f,
+        25.4f, 0.0127f, -0.00635f,
+        // around 2^32 thousandths and ten-thousandths, where the writer's short way ends
+        4294967.0f, 4294967.5f, -4294968.0f, 429496.72f, 429496.8f};
     // Every quarter, eighth, ... down to 2^-14 steps: the exact ties of each precision.
     for (int shift = 1; shift <= 14; ++shift)
         for (int k = -64; k <= 64; ++k) values.push_back(std::ldexp(static_cast<float>(k), -shift));
@@ -200,6 +202,13 @@ TEST(NcNumbers, EveryDialectFormatsAsThePrintfReference) {
             ++compared;
         }
     EXPECT_GT(compared, 1000000u);
+    // A word puts its letter in front of the same text, also at the end of a block under way.
+    for (const int32_t code : codes)
+        for (size_t i = 0; i < values.size(); i += 7) {
+            std::string block = "G1";
+            AppendNcWord(block, " X", code, values[i]);
+            ASSERT_EQ(block, "G1 X" + ReferenceNcNumber(code, values[i])) << "code " << code;
+        }
 }
 
 TEST_F(NcTest, BlockNumbersCarryEachDialectsPrefix) {

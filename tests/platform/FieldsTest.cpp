@@ -163,6 +163,41 @@ TEST(NumberTexts, FixedMatchesPrintfOnATableOfValues) {
     EXPECT_EQ(Fixed(390, 20, 1.0), PrintfFixed(390, 20, 1.0));
 }
 
+// The NC writer's texts: printf's digits with trailing zeros of the decimals cut, the point too
+// where all went and it may go. Floats on both sides of the 2^32 units that its short way takes.
+TEST(NumberTexts, CutFixedIsPrintfWithItsTrailingZerosCut) {
+    std::vector<double> values = {0.0,         -0.0,       0.5,         -2.5,       0.0005f,
+                                  -0.0005f,    10.0,       100.25,      1.0e-30,    4294967.0f,
+                                  4294967.5f,  4294968.0f, -4294968.0f, 429496.72f, 429496.8f,
+                                  42949672.0f, 1.0e15,     3.0e38f,     25.4 / 3,   std::nan("")};
+    std::mt19937 random(977);
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(static_cast<float>(static_cast<int32_t>(random() % 8000001) - 4000000) /
+                         (i % 2 ? 1000.0f : 64.0f));
+    for (const double x : values)
+        for (int decimals = 0; decimals <= 5; ++decimals)
+            for (int zeros = 0; zeros <= decimals; ++zeros)
+                for (const bool pointGoes : {false, true}) {
+                    std::string expected = PrintfFixed(0, decimals, x);
+                    for (int k = 0; k < zeros && expected.back() == '0' &&
+                                    expected.find('.') != std::string::npos;
+                         ++k)
+                        expected.pop_back();
+                    if (pointGoes && expected.back() == '.') expected.pop_back();
+                    char text[32];
+                    const char* start =
+                        CutFixedBefore(text + sizeof text, x, decimals, zeros, pointGoes);
+                    if (!std::isfinite(x)) EXPECT_EQ(start, nullptr);
+                    // Beyond 64 bits of units the caller takes printf's way.
+                    if (!std::isfinite(x) || std::fabs(x) * std::pow(10.0, decimals) > 1.0e18)
+                        continue;
+                    ASSERT_NE(start, nullptr) << x;
+                    ASSERT_EQ(std::string(start, static_cast<const char*>(text + sizeof text)),
+                              expected)
+                        << decimals << " decimals, " << zeros << " zeros of " << std::hexfloat << x;
+                }
+}
+
 TEST(NumberTexts, RoundToDecimals) {
     struct Case {
         float in;
