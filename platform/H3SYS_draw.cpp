@@ -434,6 +434,13 @@ void DrawPolyline(int n, const TPoint32* points) {
     ScreenTouched();
 }
 
+void DrawPolylines(const TPoint32* points, const int* ends, int count) {
+    if (!GlobalDC.target || !points || !ends || count <= 0 || ends[count - 1] < 2) return;
+    host::DrawPolylines(GlobalTarget(), CurrentPen(), ToHostPoints(ends[count - 1], points), ends,
+                        count);
+    ScreenTouched();
+}
+
 void IntersectClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     GlobalDC.clipLeft = std::max(GlobalDC.clipLeft, GlobalDC.originX + x1);
     GlobalDC.clipTop = std::max(GlobalDC.clipTop, GlobalDC.originY + y1);

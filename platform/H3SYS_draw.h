@@ -165,6 +165,9 @@ void DrawEllipse(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void DrawEllipseOutline(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void DrawPolygon(int n, const TPoint32* points);
 void DrawPolyline(int n, const TPoint32* points);
+// Several polylines with one pen, each as DrawPolyline draws it: polyline k holds the points from
+// ends[k - 1] (0 for the first) to ends[k] - 1.
+void DrawPolylines(const TPoint32* points, const int* ends, int count);
 void IntersectClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // ---- Text (DOS code page unless noted; drawn at (x, y - 3)) ------------------------------------

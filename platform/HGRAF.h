@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <memory>
 
@@ -97,19 +100,52 @@ void ConnectViewHooks();
 // polyline limit beyond the buffers is held at their size.
 void ApplyViewSettings();
 // The polyline and fill-outline limit in force: MaxPolylinePoints held to 2 .. 8000.
-int32_t PolylineLimit();
+inline int32_t PolylineLimit() {
+    return std::clamp<int32_t>(View.MaxPolylinePoints, 2, kPolylineCapacity - 1);
+}
 // The screen layout places the view: sets ViewPort and the graph view port of the device context.
 void SetViewPortRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
 // ---- Transform, clipping and markers -------------------------------------------------------
 void WorldToScreen(float x, float y, int16_t& sx, int16_t& sy);
 void WorldToScreen32(float x, float y, int32_t& sx, int32_t& sy);
-// The screen point without the +-32000 clamp (still finite for any input).
-void WorldToScreenUnclamped(float x, float y, int32_t& sx, int32_t& sy);
+// Rounds a pixel offset computed in double precision; values that no screen can show (and NaN)
+// are held to a finite range first so that the conversion is always defined.
+inline int64_t RoundPixel(double v) {
+    if (!(v > -1.0e9)) return v != v ? 0 : -1000000000;
+    if (v > 1.0e9) return 1000000000;
+#if defined(__SSE2__)
+    // One conversion in the rounding mode in force, as RoundEven's own arithmetic rounds: halves
+    // to even. Every point of a drawing in the view passes here.
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+    return RoundEven(v);
+#endif
+}
+// The screen point without the +-32000 clamp (still finite for any input). Inline: the view
+// maps every point of a drawing through it.
+inline void WorldToScreenUnclamped(float x, float y, int32_t& sx, int32_t& sy) {
+    const int64_t dx = RoundPixel((static_cast<double>(x) - View.ViewOriginX) * View.ViewScaleX);
+    const int64_t dy = RoundPixel((static_cast<double>(y) - View.ViewOriginY) * View.ViewScaleY);
+    sx = static_cast<int32_t>(View.ViewPort[0] + dx);
+    sy = static_cast<int32_t>(View.ViewPort[3] - dy);
+}
 void SetWorldWindow(const TAreaRect& extents);
 // Steps 1 to 4 of the fitting and the pen reset, without tool circle or background.
 void FitWorldWindow(const TAreaRect& extents);
-uint8_t ClipOutcode(float x, float y);
+// Where the point lies against the world window: 1 left, 2 right, 4 below, 8 above.
+inline uint8_t ClipOutcode(float x, float y) {
+    uint8_t c = 0;
+    if (x < View.ViewOriginX)
+        c = 1;
+    else if (x > View.ViewMaxX)
+        c = 2;
+    if (y < View.ViewOriginY)
+        c |= 4;
+    else if (y > View.ViewMaxY)
+        c |= 8;
+    return c;
+}
 void MoveToWorld(float x, float y);
 void LineToWorld(float x, float y);
 void LineToWorldMarked(float x, float y);

@@ -95,7 +95,9 @@ void DrawFillOutline(const TVectorRecord* records, int count) {
     if (count <= 0 || !records) return;
     if (!(View.FillRun > 0) || Gfx.CurrentColour == Display.ForegroundColor) return;
     const int32_t h = View.ViewPort[3] - View.ViewPort[1];
-    std::vector<TPoint32> pts(static_cast<size_t>(count));
+    // Kept from outline to outline: a drawing draws one for every filled path.
+    thread_local std::vector<TPoint32> pts;
+    if (pts.size() < static_cast<size_t>(count)) pts.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const int32_t x = ViewOffsetX(records[i].X), y = ViewOffsetY(records[i].Y, h);
         pts[i] = TPoint32{std::clamp(x, -32768, 32767), std::clamp(y, -32768, 32767)};
@@ -192,9 +194,9 @@ void DrawVectorRecordSimple(const TVectorRecord& r) {
 
 // ---- Lines collected into polylines --------------------------------------------------------
 
-TInsideLines::TInsideLines() : pts_(kPolylineCapacity) {}
+TInsideLines::TInsideLines() : pts_(kPolylineCapacity), ends_(kPolylineCapacity) {}
 
-bool TInsideLines::Line(float x, float y) {
+bool TInsideLines::LineOther(float x, float y) {
     if (View.PenState == 11 && x == View.WorldPenX && y == View.WorldPenY) return false;
     if (Gfx.Pen.style != PsSolid || Gfx.Pen.width > 1) return false;
     // The pen's code is the last line's end code while the pen stayed there.
@@ -203,11 +205,7 @@ bool TInsideLines::Line(float x, float y) {
     const uint8_t c1 = ClipOutcode(x, y);
     endX_ = x, endY_ = y, endCode_ = c1;
     if (c0 & c1) {
-        // Wholly on one side of the view: only the pen moves, as in LineToWorld.
-        Flush();
-        View.WorldPenX = x, View.WorldPenY = y;
-        View.PenState = 10;
-        ScreenLayout.ViewChanged = 1;
+        Beside(x, y);
         return true;
     }
     if (c0 != 0 || c1 != 0) return false;
@@ -219,37 +217,42 @@ bool TInsideLines::Line(float x, float y) {
         WorldToScreenUnclamped(wx, wy, sx, sy);
         return TPoint32{Clamp16(sx), Clamp16(sy)};
     };
-    if (n_ == 0) {
-        // Where LineToWorld would start: the world pen when the device left it.
+    if (n_ == start_) {
+        if (n_ >= PolylineLimit()) Flush(); // room for the start and one more point
+        // Where LineToWorld would start: the world pen when the device left it, else the
+        // device's point (where the polyline before this one ends, once drawn).
         if (ScreenLayout.ViewChanged) {
-            pts_[0] = screen(View.WorldPenX, View.WorldPenY);
+            pts_[n_] = screen(View.WorldPenX, View.WorldPenY);
             ScreenLayout.ViewChanged = 0;
+        } else if (n_ > 0) {
+            pts_[n_] = pts_[n_ - 1];
         } else {
-            pts_[0] = TPoint32{Gfx.CurrentX, Gfx.CurrentY};
+            pts_[n_] = TPoint32{Gfx.CurrentX, Gfx.CurrentY};
         }
-        n_ = 1;
+        ++n_;
     }
-    pts_[n_++] = screen(x, y);
-    View.WorldPenX = x, View.WorldPenY = y;
-    View.PenState = 10;
-    if (n_ >= PolylineLimit()) Flush();
+    Append(x, y);
     return true;
 }
 
 void TInsideLines::Flush() {
-    if (n_ >= 2) DrawPolyline(n_, pts_.data());
-    if (n_ >= 1)
-        MoveToScreen(static_cast<int16_t>(pts_[n_ - 1].x), static_cast<int16_t>(pts_[n_ - 1].y));
-    n_ = 0;
+    if (n_ == 0) return;
+    Break();
+    // A polyline of one point draws nothing, and none at all leaves the device untouched.
+    bool any = false;
+    for (int k = 0, from = 0; k < runs_ && !any; from = ends_[k++]) any = ends_[k] - from >= 2;
+    if (any) DrawPolylines(pts_.data(), ends_.data(), runs_);
+    MoveToScreen(static_cast<int16_t>(pts_[n_ - 1].x), static_cast<int16_t>(pts_[n_ - 1].y));
+    n_ = start_ = runs_ = 0;
 }
 
-void TInsideLines::LineMarked(float x, float y) {
-    if (Line(x, y)) return;
-    Flush();
-    LineToWorldMarked(x, y);
-}
-
-void DrawVectorRecordCollected(const TVectorRecord& r, TInsideLines& lines) {
+void DrawVectorRecordCollectedOther(const TVectorRecord& r, TInsideLines& lines) {
+    if (r.Op == OpMove && !(View.FillBuffer && View.FillCount > 1)) {
+        // No fill outline to draw: the move only moves the pen.
+        lines.Break();
+        DrawVectorRecord(r);
+        return;
+    }
     if (r.Op != OpLine || IsPathSeparator(r)) {
         lines.Flush();
         DrawVectorRecord(r);

@@ -17,14 +17,6 @@ TCadViewState View;
 
 namespace {
 
-// Rounds a pixel offset computed in double precision; values that no screen can show (and NaN)
-// are held to a finite range first so that the conversion is always defined.
-inline int64_t RoundPixel(double v) {
-    if (!(v > -1.0e9)) return v != v ? 0 : -1000000000;
-    if (v > 1.0e9) return 1000000000;
-    return RoundEven(v);
-}
-
 void ScreenLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     DrawLine(Clamp16(x1), Clamp16(y1), Clamp16(x2), Clamp16(y2));
 }
@@ -66,10 +58,6 @@ void InitCadView() {
 
 // ---- Settings ------------------------------------------------------------------------------
 
-int32_t PolylineLimit() {
-    return std::clamp<int32_t>(View.MaxPolylinePoints, 2, kPolylineCapacity - 1);
-}
-
 void ApplyViewSettings() {
     View.GridStepX = Params.GridStepX;
     View.GridStepY = Params.GridStepY;
@@ -96,13 +84,6 @@ void SetViewPortRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
 }
 
 // ---- Transform -----------------------------------------------------------------------------
-
-void WorldToScreenUnclamped(float x, float y, int32_t& sx, int32_t& sy) {
-    const int64_t dx = RoundPixel((static_cast<double>(x) - View.ViewOriginX) * View.ViewScaleX);
-    const int64_t dy = RoundPixel((static_cast<double>(y) - View.ViewOriginY) * View.ViewScaleY);
-    sx = static_cast<int32_t>(View.ViewPort[0] + dx);
-    sy = static_cast<int32_t>(View.ViewPort[3] - dy);
-}
 
 void WorldToScreen32(float x, float y, int32_t& sx, int32_t& sy) {
     int32_t ux, uy;
@@ -172,19 +153,6 @@ void SetWorldWindow(const TAreaRect& extents) {
 }
 
 // ---- Clipping and the world pen ------------------------------------------------------------
-
-uint8_t ClipOutcode(float x, float y) {
-    uint8_t c = 0;
-    if (x < View.ViewOriginX)
-        c = 1;
-    else if (x > View.ViewMaxX)
-        c = 2;
-    if (y < View.ViewOriginY)
-        c |= 4;
-    else if (y > View.ViewMaxY)
-        c |= 8;
-    return c;
-}
 
 void MoveToWorld(float x, float y) {
     View.WorldPenX = x, View.WorldPenY = y;

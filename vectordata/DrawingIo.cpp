@@ -7,8 +7,11 @@
 
 namespace vumo {
 
-bool LoadBytes(std::string_view name, std::string& out) {
-    out.clear();
+namespace {
+// Reads the whole file into the room that room(size) gives and returns the bytes read through
+// got. A missing file reads as empty.
+template <class Room> bool ReadWholeFile(std::string_view name, Room room, uint32_t& got) {
+    got = 0;
     if (!FileExistsChecked(name)) return true;
     TFile f;
     bool opened = false;
@@ -17,14 +20,40 @@ bool LoadBytes(std::string_view name, std::string& out) {
         ResetFileChecked(f, 1, 0);
         if (PendingErrorCode) return;
         opened = true;
-        const int32_t size = FileSizeChecked(f);
-        out.resize(static_cast<size_t>(std::max(size, 0)));
-        uint32_t got = 0;
-        if (!out.empty())
-            BlockReadLongChecked(f, out.data(), static_cast<uint32_t>(out.size()), got);
-        out.resize(got);
+        const int32_t size = std::max(FileSizeChecked(f), 0);
+        char* at = room(static_cast<size_t>(size));
+        if (size > 0) BlockReadLongChecked(f, at, static_cast<uint32_t>(size), got);
     });
     if (opened) CloseFileChecked(f);
+    return ok;
+}
+} // namespace
+
+bool LoadBytes(std::string_view name, std::string& out) {
+    uint32_t got = 0;
+    out.clear();
+    const bool ok = ReadWholeFile(
+        name,
+        [&](size_t n) {
+            out.resize(n);
+            return out.data();
+        },
+        got);
+    out.resize(got);
+    return ok;
+}
+
+bool LoadBytes(std::string_view name, TFileBytes& out) {
+    uint32_t got = 0;
+    out = TFileBytes{};
+    const bool ok = ReadWholeFile(
+        name,
+        [&](size_t n) {
+            out.Data = std::make_unique_for_overwrite<char[]>(n);
+            return out.Data.get();
+        },
+        got);
+    out.Size = got;
     return ok;
 }
 

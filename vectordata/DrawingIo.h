@@ -8,6 +8,7 @@
 #include "state/VecRecords.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,16 @@ inline bool SaveRecords(std::string_view name, const std::vector<TVectorRecord>&
     return SaveRecords(name, v.data(), v.size(), append);
 }
 bool LoadBytes(std::string_view name, std::string& out);
+// A whole file in memory that is not filled before the file is read into it: a drawing file of
+// many megabytes is read once and only looked at.
+struct TFileBytes {
+    std::unique_ptr<char[]> Data;
+    size_t Size = 0;
+    const char* data() const { return Data.get(); }
+    size_t size() const { return Size; }
+    operator std::string_view() const { return {Data.get(), Size}; }
+};
+bool LoadBytes(std::string_view name, TFileBytes& out);
 bool SaveBytes(std::string_view name, const void* data, size_t n);
 
 // Reads a record file from the start in blocks.

@@ -524,6 +524,19 @@ void ThinPolyline(Framebuffer& fb, const Rect& c, int rop, uint32_t colour, cons
         for (int i = 0; i + 1 < n; ++i) {
             const int64_t x1 = Dev(pts[i].x, ox), y1 = Dev(pts[i].y, oy);
             const int64_t x2 = Dev(pts[i + 1].x, ox), y2 = Dev(pts[i + 1].y, oy);
+            // A step to a neighbouring pixel draws its first pixel alone, where the pattern
+            // draws at the phase reached (held below the pattern's length): the common case of
+            // a drawing seen whole, spared the line set-up.
+            if (std::llabs(x2 - x1) <= 1 && std::llabs(y2 - y1) <= 1) {
+                if (x1 == x2 && y1 == y2) continue;
+                if ((inside || Inside(c, x1, y1)) &&
+                    (dash.len == 0 || ((dash.bits >> phase) & 1u))) {
+                    uint32_t* p = fb.Row(static_cast<int>(y1)) + x1;
+                    *p = op(*p);
+                }
+                if (dash.len && ++phase == dash.len) phase = 0;
+                continue;
+            }
             LineRun r;
             if (inside ? WholeRun(x1, y1, x2, y2, r) : ClipLine(c, x1, y1, x2, y2, r))
                 RunAnyLine(fb, r, dash, phase, op);
@@ -665,6 +678,22 @@ void DrawPolyline(const RasterTarget& t, const Pen& pen, const Point* pts, int n
     PathSpans(s, pen, xs.data(), ys.data(), n);
     s.Normalise();
     ApplySpans(*t.fb, s, pen.colour, t.rop);
+}
+
+void DrawPolylines(const RasterTarget& t, const Pen& pen, const Point* pts, const int* ends,
+                   int count) {
+    if (pen.style == PenStyle::Null || !pts || !ends) return;
+    const Rect c = EffectiveClip(t);
+    if (IsEmpty(c)) return;
+    const Dash dash = DashOf(pen.style);
+    for (int k = 0, from = 0; k < count; from = ends[k++]) {
+        const int n = ends[k] - from;
+        if (n < 2) continue;
+        if (pen.width <= 1)
+            ThinPolyline(*t.fb, c, t.rop, pen.colour, dash, pts + from, n, t.originX, t.originY);
+        else
+            DrawPolyline(t, pen, pts + from, n);
+    }
 }
 
 void FillRect(const RasterTarget& t, uint32_t colour, int32_t left, int32_t top, int32_t right,

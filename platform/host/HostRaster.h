@@ -68,6 +68,10 @@ void DrawLine(const RasterTarget& t, const Pen& pen, int32_t x1, int32_t y1, int
 // A connected line through the points: every joint drawn once, the last point left out; the dash
 // pattern runs on across the joints.
 void DrawPolyline(const RasterTarget& t, const Pen& pen, const Point* pts, int n);
+// Several polylines, each as DrawPolyline draws it: polyline k holds the points from ends[k - 1]
+// (0 for the first) to ends[k] - 1.
+void DrawPolylines(const RasterTarget& t, const Pen& pen, const Point* pts, const int* ends,
+                   int count);
 // Filled rectangle with outline; (left, top) inclusive, (right, bottom) exclusive.
 void DrawRectangle(const RasterTarget& t, const Pen& pen, const Brush& brush, const Background& bk,
                    int32_t left, int32_t top, int32_t right, int32_t bottom);

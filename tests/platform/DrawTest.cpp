@@ -4,6 +4,7 @@
 #include "platform/host/HostText.h"
 #include "tests/support/Session.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string_view>
@@ -399,6 +400,71 @@ TEST_F(DrawTest, ClippedPolylinesMatchTheirSegmentsAndTheUnclippedPicture) {
         }
     ResetViewPort();
     ResetDrawMode();
+}
+
+TEST_F(DrawTest, StepsToNeighbouringPixelsDrawAsTheLinesTheyFollow) {
+    // A polyline cut into steps of one pixel draws the pixels of the lines it follows, a pen's
+    // pattern running on over every step; the clip rectangle (x 100 .. 299, y 80 .. 199) cuts
+    // both alike.
+    using Path = std::vector<TPoint32>;
+    const Path paths[] = {
+        {{100, 100}, {160, 100}},                     // right
+        {{200, 150}, {200, 90}},                      // up
+        {{90, 70}, {140, 120}, {180, 80}, {120, 80}}, // diagonals across the clip corner
+        {{290, 150}, {310, 150}, {290, 170}, {290, 210}, {250, 210}}, // over the edges
+    };
+    auto stepped = [](const Path& p) {
+        Path out{p[0]};
+        for (size_t i = 1; i < p.size(); ++i) {
+            const int dx = (p[i].x > p[i - 1].x) - (p[i].x < p[i - 1].x),
+                      dy = (p[i].y > p[i - 1].y) - (p[i].y < p[i - 1].y);
+            // The pieces run straight or at 45 degrees: their pixels are the steps.
+            for (TPoint32 q = p[i - 1]; q.x != p[i].x || q.y != p[i].y;) {
+                q.x += dx, q.y += dy;
+                out.push_back(q);
+            }
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        int16_t style;
+        uint16_t pattern;
+        int rop;
+    } pens[] = {{"solid", 0, 0, 13},
+                {"solid, exclusive-or", 0, 0, 7},
+                {"dotted", 1, 0, 13},
+                {"own pattern", 4, 0x3333, 13},
+                {"own pattern, exclusive-or", 4, 0x3333, 7}};
+    for (const auto& pen : pens)
+        for (bool clip : {false, true})
+            for (const auto& path : paths) {
+                SCOPED_TRACE(testing::Message() << pen.name << (clip ? ", clipped " : " ")
+                                                << path[0].x << "," << path[0].y);
+                // The paths keep within (0, 0) - (399, 299).
+                auto draw = [&](const Path& p) {
+                    for (int y = 0; y < 300; ++y) std::fill_n(Fb().Row(y), 400, kBack);
+                    SetLineStyle(pen.style, pen.pattern, 1);
+                    SetDrawModeColour(pen.rop, 15);
+                    ResetViewPort();
+                    if (clip) IntersectClip(100, 80, 300, 200);
+                    DrawPolyline(static_cast<int>(p.size()), p.data());
+                    std::vector<uint32_t> picture;
+                    for (int y = 0; y < 300; ++y)
+                        picture.insert(picture.end(), Fb().Row(y), Fb().Row(y) + 400);
+                    return picture;
+                };
+                const auto whole = draw(path);
+                const Path steps = stepped(path);
+                ASSERT_GT(steps.size(), path.size());
+                EXPECT_TRUE(draw(steps) == whole);
+                EXPECT_GT(std::count_if(whole.begin(), whole.end(),
+                                        [](uint32_t c) { return c != kBack; }),
+                          4);
+            }
+    ResetViewPort();
+    ResetDrawMode();
+    SetLineStyle(0, 0, 1);
 }
 
 TEST_F(DrawTest, LinesColourExactlyTheirStepPixels) {

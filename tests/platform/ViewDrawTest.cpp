@@ -182,6 +182,24 @@ TEST_F(ViewDraw, CollectedLinesDrawPathsLeavingTheViewAsLineByLine) {
     path({{-20, -20}, {130, -20}, {130, -5}, {-20, -5}});                // wholly outside
     path({{40, 10}, {120, 10}, {120, 40}, {40, 40}, {40, 10}}, -1.0f);   // fill outline, half out
     path({{30, 30}, {30, 30}, {35, 30}});                                // a start mark
+    // Lines shorter than a pixel, as a drawing seen whole has them by the thousand: tiny squares
+    // (one in ten a fill outline) inside the view, and on and across each of its edges.
+    const float left = View.ViewOriginX, right = View.ViewMaxX, bottom = View.ViewOriginY,
+                top = View.ViewMaxY;
+    int tiny = 0;
+    for (auto [cx, cy] : {std::pair{30.0f, 20.0f},
+                          {left, 20.0f},
+                          {right, 30.0f},
+                          {50.0f, bottom},
+                          {60.0f, top},
+                          {left, bottom},
+                          {right, top}})
+        for (int k = 0; k < 60; ++k) {
+            const float x = cx + static_cast<float>(k % 12 - 6) * 0.11f,
+                        y = cy + static_cast<float>(k / 12 - 2) * 0.13f;
+            path({{x, y}, {x + 0.05f, y}, {x + 0.05f, y + 0.05f}, {x, y + 0.05f}, {x, y}},
+                 ++tiny % 10 ? 0.0f : -1.0f);
+        }
     recs.push_back(Rec(OpMove, 95, 25));
     recs.push_back(Rec(OpArc, 20, 0, 3.14f)); // an arc leaving the view on the right
     path({{5, 5}});

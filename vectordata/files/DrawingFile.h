@@ -12,6 +12,7 @@
 
 #include "fonts/HZE_layout.h"
 #include "state/ShortString.h"
+#include "vectordata/DrawingIo.h"
 
 #include <cstdint>
 #include <string>
@@ -54,7 +55,7 @@ enum TDrawingRefusal : uint8_t {
 // A drawing file read whole and checked: the header after the version conversions and the byte
 // ranges of the text lines and of each section.
 struct TDrawingImage {
-    std::string Bytes;
+    TFileBytes Bytes;
     TTextHeader Header;
     uint8_t StoredVersion = 0;
     int32_t LineCount = 0;
