@@ -366,34 +366,10 @@ std::string_view CutFixed(char* buf, int width, int decimals, double x,
 
 } // namespace
 
-namespace {
-
-bool AppendCutFixed(std::string& out, double x, int decimals, int zeros, bool pointGoes) {
-    char text[24];
-    char* const end = text + sizeof text;
-    const char* const start = CutFixedBefore(end, x, decimals, zeros, pointGoes);
-    if (!start) return false;
-    out.append(start, static_cast<size_t>(end - start));
-    return true;
-}
-
-} // namespace
-
 void AppendNcWord(std::string& out, std::string_view letter, int32_t code, float v) {
     const int32_t kind = DialectValue(NcTable::NumberFormat, code);
-    // The plain format, which most controllers take, in one piece: the letter put in front of
-    // the number's text and both appended at once.
-    if (kind == NfDefault && letter.size() <= 8) {
-        char text[32];
-        char* const end = text + sizeof text;
-        char* start = CutFixedBefore(end, v, 3, 3, true);
-        if (start) {
-            start -= letter.size();
-            letter.copy(start, letter.size());
-            out.append(start, static_cast<size_t>(end - start));
-            return;
-        }
-    }
+    // The plain format, which most controllers take, in one piece.
+    if (kind == NfDefault && AppendNcFixedWord(out, letter, v, 3, 3, true)) return;
     out += letter;
     AppendNcNumberOfKind(out, kind, v);
 }
@@ -417,18 +393,20 @@ void AppendNcNumberOfKind(std::string& out, int32_t kind, float v) {
         return;
     }
     case Nf23:
-        if (!AppendCutFixed(out, x, 3, 2, false)) out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}});
+        if (!AppendNcFixedWord(out, {}, x, 3, 2, false))
+            out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}});
         return;
     case Nf25:
-        if (!AppendCutFixed(out, x, 4, 4, false))
+        if (!AppendNcFixedWord(out, {}, x, 4, 4, false))
             out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}, {8, 7}});
         return;
     case Nf26:
-        if (!AppendCutFixed(out, x, 4, 3, false))
+        if (!AppendNcFixedWord(out, {}, x, 4, 3, false))
             out += CutFixed(buf, 11, 4, x, {{11, 10}, {10, 9}, {9, 8}});
         return;
     case Nf31:
-        if (!AppendCutFixed(out, x, 2, 0, false)) out += TrimLeading(buf, FixedTo(buf, 9, 2, x));
+        if (!AppendNcFixedWord(out, {}, x, 2, 0, false))
+            out += TrimLeading(buf, FixedTo(buf, 9, 2, x));
         return;
     case Nf48: {
         // The field of 9 is cut to its first 8 characters, blanks included.
@@ -438,13 +416,13 @@ void AppendNcNumberOfKind(std::string& out, int32_t kind, float v) {
         return;
     }
     case NfInch:
-        if (!AppendCutFixed(out, x / 25.4, 4, 4, true))
+        if (!AppendNcFixedWord(out, {}, x / 25.4, 4, 4, true))
             out += CutFixed(buf, 11, 4, x / 25.4, {{11, 10}, {10, 9}, {9, 8}, {8, 6}});
         return;
     default: {
         const size_t start = out.size();
         // A whole number has lost its point (or never had one).
-        if (!AppendCutFixed(out, x, 3, 3, true))
+        if (!AppendNcFixedWord(out, {}, x, 3, 3, true))
             out += CutFixed(buf, 9, 3, x, {{9, 8}, {8, 7}, {7, 5}});
         if ((kind == NfDefaultDot || kind == NfDefaultDotZero) &&
             std::string_view(out).substr(start).find('.') == std::string_view::npos) {
@@ -681,6 +659,21 @@ bool NcRecordInRange(const TVectorRecord& r) {
     }
 }
 
+namespace {
+
+// The first record (from 1) out of range in the blocks of a file taken in turn; 0 while none.
+struct TFirstOutOfRange {
+    int32_t before = 0, bad = 0;
+    void Take(const TVectorRecord* r, size_t n) {
+        if (bad) return;
+        const TVectorRecord* const found = std::find_if_not(r, r + n, NcRecordInRange);
+        if (found != r + n) bad = before + static_cast<int32_t>(found - r) + 1;
+        before += static_cast<int32_t>(n);
+    }
+};
+
+} // namespace
+
 bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
     s.ToolCount = 0;
     s.Extents.Min = TVectorRecord{1, 10000.0f, 10000.0f, 0};
@@ -741,17 +734,14 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
             break;
         }
     };
-    int32_t before = 0;
+    TFirstOutOfRange range;
     const bool opened =
         ForEachNcInputBlock(s.InputName.view(), [&](const TVectorRecord* r, size_t n) {
-            if (firstOutOfRange && *firstOutOfRange == 0) {
-                const TVectorRecord* const found = std::find_if_not(r, r + n, NcRecordInRange);
-                if (found != r + n) *firstOutOfRange = before + static_cast<int32_t>(found - r) + 1;
-                before += static_cast<int32_t>(n);
-            }
+            if (firstOutOfRange) range.Take(r, n);
             std::for_each(r, r + n, take);
             return true;
         });
+    if (firstOutOfRange) *firstOutOfRange = range.bad;
     if (firstMove) s.FirstMove.X = s.FirstMove.Y = s.FirstMove.Z = 0;
     deepest = std::max(deepest, +s.ResumeDepth);
     s.Extents.Min.Z = -deepest;
@@ -1051,14 +1041,12 @@ NcRunResult RunMainLoop(NcWriterState& s) {
 // ---- A run ----------------------------------------------------------------------------------
 
 int32_t FirstNcRecordOutOfRange(std::string_view fileName) {
-    int32_t before = 0, bad = 0;
+    TFirstOutOfRange range;
     ForEachNcInputBlock(fileName, [&](const TVectorRecord* r, size_t n) {
-        const TVectorRecord* const found = std::find_if_not(r, r + n, NcRecordInRange);
-        if (found != r + n) bad = before + static_cast<int32_t>(found - r) + 1;
-        before += static_cast<int32_t>(n);
-        return bad == 0;
+        range.Take(r, n);
+        return range.bad == 0;
     });
-    return bad;
+    return range.bad;
 }
 
 bool RefuseUnknownNcCode(int32_t code) {

@@ -22,18 +22,10 @@ std::string D4(float v) {
     return Fixed(0, 4, v);
 }
 void AppendD4(std::string& out, std::string_view letter, float v) {
-    char text[32];
-    char* const end = text + sizeof text;
-    char* start = letter.size() <= 8 ? CutFixedBefore(end, v, 4, 0, false) : nullptr;
-    if (!start) {
-        char buf[kFixedTextCapacity];
-        out += letter;
-        out.append(buf, FixedTo(buf, 0, 4, v));
-        return;
-    }
-    start -= letter.size();
-    letter.copy(start, letter.size());
-    out.append(start, static_cast<size_t>(end - start));
+    if (AppendNcFixedWord(out, letter, v, 4, 0, false)) return;
+    char buf[kFixedTextCapacity];
+    out += letter;
+    out.append(buf, FixedTo(buf, 0, 4, v));
 }
 void AppendNum(std::string& out, std::string_view letter, const NcWriterState& s, float v) {
     AppendNcWord(out, letter, s.Code, v);

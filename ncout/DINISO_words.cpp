@@ -45,16 +45,14 @@ bool AlwaysWritesAxes(int32_t code) {
 float RoundedToDialectStep(int32_t code, float v) {
     const double f = DialectValue(NcTable::DialectStep, code);
     const double p = static_cast<double>(v) * f; // exact: 24 bits times a step below 2^29
-    if (f > 0 && f < 536870912.0 && std::fabs(p) < 2251799813685248.0) {
-        // Below 2^51 the whole number is exact as a double, as RoundClamped's would be. A value
+    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0) {
+        // Below 2^53 the whole number is exact as a double, as RoundClamped's would be. A value
         // on the step already comes back unchanged from the division (a zero without its sign,
         // as the whole number gives it), so the division is left out.
         const double whole = RoundHalfEven(p);
         if (whole == p) return p == 0 ? 0.0f : v;
         return whole == 0 ? 0.0f : static_cast<float>(whole / f); // as the whole number: no sign
     }
-    if (f > 0 && f < 536870912.0 && std::fabs(p) < 9007199254740992.0 && p == RoundHalfEven(p))
-        return p == 0 ? 0.0f : v;
     return static_cast<float>(static_cast<double>(RoundClamped<int64_t>(p)) / f);
 }
 

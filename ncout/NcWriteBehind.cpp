@@ -2,8 +2,6 @@
 
 #include "platform/host/HostFiles.h"
 
-#include <cstring>
-
 namespace vumo {
 
 TNcWriteBehind::TNcWriteBehind(int fd) : fd_(fd), thread_([this] { Run(); }) {}

@@ -399,10 +399,6 @@ TPathRebuilder::TPathRebuilder(std::vector<TVectorRecord>& output, uint8_t mode,
 
 TPathRebuilder::~TPathRebuilder() = default;
 
-void TPathRebuilder::Take(const TVectorRecord& r) {
-    rebuild_->Take(r);
-}
-
 void TPathRebuilder::Take(const TVectorRecord* records, size_t count) {
     for (size_t i = 0; i < count; ++i) rebuild_->Take(records[i]);
 }

@@ -52,7 +52,6 @@ class TPathRebuilder {
     TPathRebuilder(std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
                    float tolerance, float maxRadius, const TPathPostSettings& settings);
     ~TPathRebuilder();
-    void Take(const TVectorRecord& r);
     void Take(const TVectorRecord* records, size_t count);
     // What is still held back at the end of the records.
     void Finish();

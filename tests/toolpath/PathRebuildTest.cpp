@@ -182,10 +182,9 @@ TEST(PathRebuild, FedInPiecesGivesWhatTheWholeRecordsGive) {
                                  DefaultPost());
         for (size_t first = 0; first < in.size(); first += piece) {
             snapped.clear();
-            for (size_t i = first; i < std::min(in.size(), first + piece); ++i)
-                snapper.Take(in[i], snapped);
+            snapper.Take(in.data() + first, std::min(piece, in.size() - first), snapped);
             if (first + piece >= in.size()) snapper.Finish(snapped);
-            for (const TVectorRecord& r : snapped) rebuilder.Take(r);
+            rebuilder.Take(snapped.data(), snapped.size());
             all.insert(all.end(), out.begin(), out.end());
             out.clear();
         }
