@@ -214,12 +214,6 @@ void ShowExportStatus(uint16_t command) {
         ShowStatusMessage(0, GetText(193, -8) + literal, 261, 12);
 }
 
-// The formats this version does not have say so; their automatic variants come with them.
-void ExportMissing(uint16_t command, const Str255&, bool) {
-    ShowExportStatus(command);
-    ReportFeatureMissing(command);
-}
-
 void ViewRow(uint16_t command, const Str255& file, bool) {
     RunViewCommand(command, file);
 }

@@ -100,7 +100,7 @@ void Flush(TVhfState& v, const TMachineSettings& s) {
     FlushArcRun(v.Run, sink);
 }
 
-void SendInitFile(TVhfState& v) {
+void SendInitFile() {
     const Str255 path = Program.ProgramFolder + kVhfInitFile;
     if (!FileExistsChecked(path.view())) {
         ShowInfo(Str255(GetText(4867, -39).str() + "\r\n" + GetText(4868, -39).str()));
@@ -153,7 +153,7 @@ void VhfStartJob(TMachineSettings& s, const TMachineJob&) {
             Send(v, "Steuerungs-Initialisierung");
             VhfModule.InitNeeded = false;
         } else if (MachineError == 0) {
-            SendInitFile(v);
+            SendInitFile();
         }
     }
     if (IsYes(s.CoolantSpray)) Output(v, 3, true);

@@ -421,7 +421,10 @@ int ChooseIconMenuEntry(const Str255& title, int16_t x, int16_t y,
     for (const TIconMenuChoice& e : entries) {
         if (n == kIconMenuEntries) break;
         menu.texts[n] = e.text.view();
-        menu.keys[n] = e.key ? std::string("1") + e.key : std::string();
+        // "1" + name, built in place: a temporary std::string here trips a false bounds warning
+        // of GCC 12 at -O3.
+        menu.keys[n] = e.key ? "1" : "";
+        if (e.key) menu.keys[n].Append(e.key);
         menu.states[n] = n + 1 == current ? 2 : 1;
         ++n;
     }

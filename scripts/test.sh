@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/fuzz.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUMO_SANITIZE=ON -DVUMO_TESTS=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUMO_SANITIZE=ON -DVUMO_TESTS=ON -DVUMO_WERROR=ON
 cmake --build build-test
 cd build-test
 ctest --output-on-failure -j "$(nproc)" -LE window

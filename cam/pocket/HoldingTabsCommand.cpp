@@ -80,7 +80,7 @@ bool EditHoldingTabs(TTabDialog form, TGeneralSettings& g, const TToolRecord& to
     g.HoldingTabHeight = items[1].value;
     g.HoldingTabMode =
         form == TabDialogOnPaths
-            ? TabBeforePoint
+            ? static_cast<uint8_t>(TabBeforePoint)
             : static_cast<uint8_t>(std::clamp<long>(std::lround(items[2].value), 1, 4));
     TGeneralSettings stored{};
     ReadParamGroup(TGeneralSettings::kGroup, stored);
@@ -195,7 +195,7 @@ void HoldingTabsCommand(int16_t variant) {
             return;
         }
     }
-    const uint8_t mode = g.HoldingTabMode == 0 ? TabBeforePoint : g.HoldingTabMode;
+    const uint8_t mode = g.HoldingTabMode == 0 ? static_cast<uint8_t>(TabBeforePoint) : g.HoldingTabMode;
     if (mode == TabOnEveryPath) {
         SaveUndoSnapshot(UndoActiveLayer);
         TabsOnWholeLayer(blocks, g, tool);
