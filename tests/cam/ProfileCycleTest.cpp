@@ -169,8 +169,9 @@ TEST_F(ProfileCycle, HatchClearsAboveTheProfileOnly) {
             EXPECT_LE(p.y, 0.001 + 1e-4) << "not above the top";
             EXPECT_GE(p.x, -w / 4 - 1e-3);
             EXPECT_LE(p.x, 20 + w / 4 + 1e-3);
-            if (p.x > 0 && p.x < 20)
+            if (p.x > 0 && p.x < 20) {
                 EXPECT_GE(p.y, GrooveAt(p.x, depth) - 1e-3) << "below the profile at " << p.x;
+            }
         }
         for (double x = 1; x < 19; x += 0.5)
             for (double y = GrooveAt(x, depth) + 0.3; y < -0.3; y += 0.3)

@@ -38,8 +38,9 @@ class FontRewrite : public FontTest {
         EXPECT_EQ(f.Header.DisplayName.str(), "Stencil");
         EXPECT_EQ(f.Header.PairKerning[7], -12);
         ASSERT_EQ(f.HasKerningTable, table);
-        if (table)
+        if (table) {
             for (int i : {0, 1, 500, 6400}) EXPECT_EQ(f.KerningTable.Values[i], i % 101) << i;
+        }
     }
 };
 

@@ -227,10 +227,12 @@ TEST_F(GlyphEdit, OrientingTurnsOnlyTheContoursThatAreWrong) {
         EXPECT_GT(SignedArea(after, 0, 5), 0) << "outer contour counter-clockwise";
         EXPECT_LT(SignedArea(after, 5, 10), 0) << "hole clockwise";
         // A contour that was right is left exactly as it was.
-        if (c.outerCcw)
+        if (c.outerCcw) {
             for (size_t k = 0; k < 5; ++k) EXPECT_EQ(+after[k].X, +before[k].X);
-        if (!c.holeCcw)
+        }
+        if (!c.holeCcw) {
             for (size_t k = 5; k < 10; ++k) EXPECT_EQ(+after[k].Y, +before[k].Y);
+        }
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F(PathReadouts, TheRangeDialogStepsTypesAndClampsItsLevels) {
         const float d = 2.0f * k + 1, z = 1.5f + 2 * k;
         for (const TVectorRecord& r : Square(60 + d, 10 + d, 30 - 2 * d, z)) {
             rings.push_back(r);
-            rings.back().Op = r.Op == OpLine ? OpLine3D : r.Op;
+            if (r.Op == OpLine) rings.back().Op = OpLine3D;
         }
     }
     WriteRecords("WLayer3.TMP", rings);
