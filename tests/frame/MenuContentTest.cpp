@@ -171,5 +171,24 @@ TEST(MenuContent, EveryMenuCommandHasAHelpTopicForF9) {
     }
 }
 
+// F9 while a group's list is open shows the topic of the group's top-line item (9900 + group).
+TEST(MenuContent, EveryTopLineGroupHasAHelpTopic) {
+    const fs::path program = VUMO_PROGRAM_DIR;
+    for (const auto& [code, help] : {std::pair{"EN", Slurp(program / "H4HELPEN.TXT")},
+                                     std::pair{"DE", Slurp(program / "H4HELPDE.TXT")}}) {
+        SCOPED_TRACE(code);
+        std::set<int> topics;
+        std::istringstream in(help);
+        for (std::string l; std::getline(in, l);)
+            if (l.size() > 5 && l[0] == '#') topics.insert(std::stoi(l.substr(1, 4)));
+        for (const MenuFile& m : Menus())
+            for (const Entry& e : m.Group(0))
+                if (e.command >= 9900) {
+                    EXPECT_TRUE(topics.count(e.command))
+                        << "top-line item " << e.command << " (" << e.text << ")";
+                }
+    }
+}
+
 } // namespace
 } // namespace vumo::test
