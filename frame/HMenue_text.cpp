@@ -12,9 +12,11 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
+#include "text/HelpTopics.h"
 
 #include <cstring>
 
@@ -31,6 +33,24 @@ void ReadSidePanelGroup(int16_t group) {
         row.text = e.text;
     }
 }
+
+namespace {
+
+// F9 while a group's list is open: the group whose list it is, and the help topic asked for.
+struct TListHelp {
+    int16_t group = 0;
+    int16_t topic = 0;
+} ListHelp;
+
+// The help hook while a group's list is open. The current command is no help of the list (the
+// top line clears it), so F9 asks for the topic of the group's top-line item (9900 + group); the
+// list ends as cancelled and the help follows once it is closed.
+void AskGroupHelp() {
+    ListHelp.topic = static_cast<int16_t>(9900 + ListHelp.group);
+    Win.MouseButtons = 4;
+}
+
+} // namespace
 
 void ShowMenuGroupPopup(int16_t x, int16_t group) {
     if (group < 0) {
@@ -71,8 +91,19 @@ void ShowMenuGroupPopup(int16_t x, int16_t group) {
         for (int k = 0; k < last; ++k)
             if (menu.texts[k].Empty()) menu.texts[k] = std::string_view("\x01", 1);
     CaptureMouse();
+    const THook savedHelp = Track.HelpHook;
+    ListHelp = {group, 0};
+    Track.HelpHook = AskGroupHelp;
     RunIconMenuBox(menu, 17, 1, 4, 0);
+    Track.HelpHook = savedHelp;
     ReleaseMouse();
+    if (ListHelp.topic != 0) {
+        Program.CurrentCommand = 0;
+        Win.MouseButtons = 0; // the cancel that ended the list is no click
+        ShowHelpByNumber(ListHelp.topic);
+        ListHelp.topic = 0;
+        return;
+    }
     if (menu.result < 1 || menu.result > kIconMenuEntries) {
         Program.CurrentCommand = 0;
     } else {

@@ -276,6 +276,7 @@ void ShowFensterModal(int16_t mode) {
         f.scroll = to;
         PaintForm(f, mode);
     };
+    bool closedByPress = false;
     for (bool open = true; open;) {
         TrackMouse();
         const uint8_t buttons = GetMouseButtons();
@@ -292,7 +293,7 @@ void ShowFensterModal(int16_t mode) {
         }
         if (buttons == 2 && previous != 2 && inside) {
             if (MouseInRect(f.close))
-                open = false;
+                open = false, closedByPress = true;
             else if (f.scrollBar && MouseInRect(f.up))
                 scrollTo(f.scroll - kRow);
             else if (f.scrollBar && MouseInRect(f.down))
@@ -322,6 +323,10 @@ void ShowFensterModal(int16_t mode) {
         }
         previous = buttons;
     }
+    // The window closes on the press of its close button; the release belongs to it too, so that
+    // the click never reaches what lies below the button (the top menu line, a menu list).
+    if (closedByPress) WaitMouseRelease();
+    Win.MouseButtons = 0;
     ClosePopup(popup);
     ClearKeyBuffer(); // keys typed into the window reach nothing
     ScreenFrame.ScreenState = savedState;

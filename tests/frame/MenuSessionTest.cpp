@@ -7,6 +7,7 @@
 #include "frame/pVumo.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
@@ -14,8 +15,10 @@
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
+#include "text/HelpTopics.h"
 #include "vectordata/LayerWork.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -209,6 +212,70 @@ TEST_F(MenuSession, F9ThenAButtonShowsTheButtonsHelpAndRunsNothing) {
     });
     ASSERT_EQ(RunVumo(), 0);
     EXPECT_TRUE(JournalLines(1102).empty()) << ReadFile("MENUREC.TXT");
+}
+
+// F9 while a menu group's list is open (here Machining, opened with its hot key) closes the list
+// and shows the help of the group, the topic of its top-line item.
+TEST_F(MenuSession, F9InAMenuGroupsListShowsTheGroupsHelp) {
+    WhenReady(2, [this] {
+        Host().ScriptKey(AltKey('A')); // Machining
+        Host().ScriptWait(150);
+        Host().ScriptKey(Key(host::VkF9, 67));
+        Host().ScriptWait(100);
+        Host().ScriptCall([] {
+            ASSERT_NE(Fenster.ListWindowModel, nullptr) << "no help window";
+            const TListWindow& w = *Fenster.ListWindowModel;
+            ASSERT_GT(w.lineCount, 0);
+            const std::string topic = GetHelpTopicText(9908);
+            EXPECT_NE(w.lines[0].str(), "Help not found!");
+            EXPECT_EQ(w.lines[0].str(), topic.substr(0, topic.find("\r\n")));
+        });
+        Click(600, 600, host::MouseButton::Right); // closes the help window
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+}
+
+// A click on the help window's close button ends there: it opens no menu below the button (the
+// window lies over the top menu line) and runs no command.
+TEST_F(MenuSession, TheHelpWindowsCloseClickReachesNothingBelow) {
+    WhenReady(2, [this] {
+        Host().ScriptKey(AltKey('A'));
+        Host().ScriptWait(150);
+        Host().ScriptKey(Key(host::VkF9, 67));
+        Host().ScriptWait(100);
+        // The close button at the right end of the window's title bar (26 pixels high, the
+        // window's frame 4 pixels wide).
+        static int x = 0, y = 0;
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, down] {
+                ASSERT_NE(Fenster.ListWindowModel, nullptr) << "no help window";
+                if (down) {
+                    int16_t height = 0, width = 0, left = 0, top = 0;
+                    int32_t range = 0, icon = 0;
+                    Str255 caption;
+                    ListWindowGeometry(height, width, left, top, range, caption, icon);
+                    const int right = std::min<int>(left + width + 2 * 4 - 1, Win.ScreenMaxX);
+                    x = right - 15, y = top + 13;
+                    EXPECT_LT(y, 17) << "the button lies over the top menu line";
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+        Host().ScriptWait(200);
+        Host().ScriptCall([] {
+            EXPECT_NE(Cursor.CursorKind, 132) << "a menu list is open";
+            EXPECT_EQ(Program.CommandPending, 0);
+        });
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    // Only the quit ran: no group's list gave a command.
+    const std::string j = ReadFile("MENUREC.TXT");
+    for (int c : {9902, 9903, 9904, 38, 3011, 3113, 50, 855})
+        EXPECT_TRUE(JournalLines(c).empty()) << c << "\n" << j;
 }
 
 TEST_F(MenuSession, AClickIntoTheViewWithNoCommandMarksObjects) {
