@@ -191,20 +191,6 @@ TEST(MenuContent, EveryTopLineGroupHasAHelpTopic) {
     }
 }
 
-// Topics that still hold a single line of text. The help of the higher topics is being written;
-// each topic leaves this list when its help is, and the list ends empty.
-const std::set<int> kOneLineTopicsLeft = {
-    945,  1003, 1090, 1092, 1094, 1102, 1105, 1106, 1107, 1108, 1109, 1110, 1111, 1112, 1113, 1114,
-    1201, 1202, 1203, 1302, 1306, 1311, 1319, 1320, 1321, 1322, 1323, 1324, 1325, 1326, 1327, 1329,
-    1330, 1331, 1332, 1349, 1353, 1354, 1356, 1357, 1359, 1360, 1381, 1382, 1383, 1384, 1695, 1696,
-    1697, 1698, 1754, 1791, 1792, 1794, 1795, 1796, 1797, 1840, 1841, 2004, 2005, 2006, 2010, 2011,
-    2012, 2013, 2022, 2023, 3011, 3012, 3095, 3096, 3098, 3099, 3102, 3103, 3108, 3113, 3114, 3123,
-    3184, 3185, 3186, 3188, 3189, 3190, 3192, 3194, 3195, 3196, 3197, 3198, 3199, 3214, 3218, 3226,
-    3232, 6005, 6006, 7901, 7903, 7904, 7905, 7925, 7926, 7927, 7937, 7938, 7940, 8795, 8800, 8801,
-    8802, 8803, 8804, 8917, 8971, 8973, 8974, 8977, 8980, 8981, 8982, 8983, 8984, 8986, 8987, 8988,
-    8995, 9912, 9915, 9917, 9923, 9925, 9926, 9929, 9944, 9945, 9948, 9998, 9999,
-};
-
 // Every help topic says more than one line: what the command does, what it asks and what it
 // changes. No line is longer than the reader takes (100 characters).
 TEST(MenuContent, EveryHelpTopicIsRealHelp) {
@@ -228,7 +214,6 @@ TEST(MenuContent, EveryHelpTopicIsRealHelp) {
         }
         ASSERT_GT(lines.size(), 300u);
         for (const auto& [t, n] : lines) {
-            if (kOneLineTopicsLeft.count(t)) continue;
             EXPECT_GT(n, 1) << "topic " << t << " is a single line";
         }
     }
