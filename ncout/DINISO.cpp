@@ -683,8 +683,10 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
     s.FirstToolSpeed = s.CurrentSpindleSpeed;
     s.FirstToolNumber = static_cast<int16_t>(s.CurrentTool & 0xFFFF);
     s.Op131Seen = 0;
+    s.ToolAtSurface = s.ToolWithoutSpeed = -1;
     bool firstTool = true, firstMove = true;
     float deepest = 0;
+    int16_t lastTool = -1; // the entry of the tool whose paths follow
     auto take = [&](const TVectorRecord& r) {
         TToolRecord& e = s.ToolTable[s.ToolCount];
         switch (r.Op) {
@@ -693,6 +695,13 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
         case OpLine3D:
         case OpPoint:
         case OpDisplayMove: {
+            // A line of a path cuts: in 2D at the tool's depth, in 3D at its own.
+            if (lastTool >= 0 && (r.Op == OpLine || r.Op == OpLine3D)) {
+                const TToolRecord& t = s.ToolTable[lastTool];
+                if (r.Op == OpLine && s.ToolAtSurface < 0 && !(t.FEt > 0))
+                    s.ToolAtSurface = lastTool;
+                if (s.ToolWithoutSpeed < 0 && !(t.Spd > 0)) s.ToolWithoutSpeed = lastTool;
+            }
             const float x = r.X, y = r.Y, z = r.Z;
             s.Extents.Min.X = std::min(+s.Extents.Min.X, x);
             s.Extents.Min.Y = std::min(+s.Extents.Min.Y, y);
@@ -728,6 +737,7 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
                 s.ToolName = e.Name.view();
                 firstTool = false;
             }
+            lastTool = s.ToolCount;
             if (s.ToolCount < kNcToolTableSize - 1) ++s.ToolCount;
             break;
         default:
@@ -747,6 +757,23 @@ bool ScanNcInput(NcWriterState& s, int32_t* firstOutOfRange) {
     s.Extents.Min.Z = -deepest;
     s.Extents.Max.Z = 0;
     return opened;
+}
+
+std::string ToolValuesQuestion(const NcWriterState& s) {
+    if (s.ToolAtSurface < 0 && s.ToolWithoutSpeed < 0) return std::string();
+    auto toolLine = [&](int16_t i) {
+        const TToolRecord& t = s.ToolTable[i];
+        std::string name(t.Name.view());
+        name = name.substr(0, name.find('\0'));
+        name.erase(name.find_last_not_of(' ') + 1);
+        return "T" + std::to_string(t.WSt) + "  " + name;
+    };
+    std::string text;
+    if (s.ToolAtSurface >= 0)
+        text += GetText(6150, -40).str() + "\r\n" + toolLine(s.ToolAtSurface) + "\r\n";
+    if (s.ToolWithoutSpeed >= 0)
+        text += GetText(6151, -40).str() + "\r\n" + toolLine(s.ToolWithoutSpeed) + "\r\n";
+    return text + GetText(6152, -40).str();
 }
 
 // ---- Path preparation ----------------------------------------------------------------------
@@ -1085,19 +1112,25 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     // A number that no machine can reach (or none at all) is refused before anything is written:
     // it would give words that mean nothing, or none that can be formatted. The first pass over
     // the input finds it, so that the input is read once before the main loop; the dialects
-    // that rewrite their input first have it checked before the rewrite and pass over it after.
+    // that rewrite their input first pass over it again after the rewrite.
     const bool rewritesInput =
         code == 46 || (code == 55 && s.Group14.PartMode == 1 && s.RotaryActive);
     int32_t bad = 0;
-    bool opened = true;
-    if (rewritesInput)
-        bad = FirstNcRecordOutOfRange(s.InputName.view());
-    else
-        opened = ScanNcInput(s, &bad);
+    bool opened = ScanNcInput(s, &bad);
     if (bad) {
         ShowError(GetText(4596, -40) + "\r\n" + GetText(4597, -40) + " " + std::to_string(bad));
         PendingErrorCode = 4596;
         return NcRunResult::InputOutOfRange;
+    }
+
+    // A tool that cuts nothing (depth 0) or with the spindle standing (speed 0) is most likely
+    // a tool not yet set up: the user decides before anything is written.
+    if (!automatic && NcUi.AskYesNo) {
+        const std::string question = ToolValuesQuestion(s);
+        if (!question.empty() && !NcUi.AskYesNo(question)) {
+            PendingErrorCode = 1;
+            return NcRunResult::Cancelled;
+        }
     }
 
     // These steps rewrite the input (or name another) before the first pass reads it.

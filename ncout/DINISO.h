@@ -96,6 +96,9 @@ struct NcWriterState {
     Str255 ToolName;
     uint8_t Op131Seen = 0;
     float Op158Z = 0;
+    // The first tools of the table whose paths cut at the depth 0, or with the spindle speed 0
+    // (they cut nothing, or with the spindle standing); -1 when none does.
+    int16_t ToolAtSurface = -1, ToolWithoutSpeed = -1;
 
     // Current tool
     int32_t RequestedTool = 0, CurrentTool = 0;
@@ -220,10 +223,12 @@ enum class NcRunResult {
 
 // ---- The writer ---------------------------------------------------------------------------
 // A cancelled run leaves PendingErrorCode at 1 (the cancel is journaled) when nothing else was
-// reported. A run cut short after its header (Cancelled, or InputUnreadable when the prepared
-// paths cannot be opened) still writes the program end and tells the user so. ownOptionRow: the run
-// reads the option row of its own code where it would read that of the stored controller (a
-// hand-over, which must not change the stored controller).
+// reported. A run over tools that would cut nothing (depth 0) or with the spindle standing
+// (speed 0) asks first whether to go on; no gives Cancelled with nothing written. An automatic
+// run asks nothing. A run cut short after its header (Cancelled, or InputUnreadable when the
+// prepared paths cannot be opened) still writes the program end and tells the user so.
+// ownOptionRow: the run reads the option row of its own code where it would read that of the stored
+// controller (a hand-over, which must not change the stored controller).
 NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFile,
                            std::string_view programName, bool automatic, int32_t code,
                            bool ownOptionRow = false);
@@ -238,6 +243,10 @@ bool NcRecordInRange(const TVectorRecord& r);
 int32_t FirstNcRecordOutOfRange(std::string_view fileName);
 // True (after an error box) for a code that names no dialect; nothing of its rows is read.
 bool RefuseUnknownNcCode(int32_t code);
+
+// The question of a run whose first pass found tools that cut at the depth 0 or with the
+// spindle speed 0 (each named with its number and name); empty when there are none.
+std::string ToolValuesQuestion(const NcWriterState& s);
 
 // ---- Frame services of a run ----------------------------------------------------------------
 // A state with the start values of a run for one dialect and settings (no files are opened).

@@ -39,7 +39,13 @@ namespace {
 
 constexpr int16_t kValueColumn = 36;  // the detail panel's fields
 constexpr int16_t kSwitchColumn = 50; // the step switches of variant 1, beside their depths
-constexpr int16_t kSectionX1 = 416, kSectionY1 = 160, kSectionX2 = 632, kSectionY2 = 367;
+// The section lies right of the fields below the name row (whose entry number and colour reach
+// past the section's left edge), with the path pictures under it above the help line.
+constexpr int16_t kSectionX1 = 416, kSectionY1 = 176, kSectionX2 = 632, kSectionY2 = 327;
+// The title line: the caption and its buttons; the form begins below it.
+constexpr int16_t kTitleBottom = 26;
+// The row of list and template buttons above the fields ends here.
+constexpr int16_t kButtonsBottom = 16 * 8 + 24;
 constexpr int kFirstRow = 9;
 // Codes of this dialog beside the field end codes.
 constexpr uint8_t kLeftClick = 200, kRightClick = 201;
@@ -66,8 +72,11 @@ struct TEditor {
 
 // ---- Fields ----------------------------------------------------------------------------------
 
+bool IsSwitchRow(uint8_t variant, int r) {
+    return variant == 1 && r >= 22 && r % 2 == 0;
+}
 bool IsSwitchRow(const TEditor& e, int r) {
-    return e.variant == 1 && r >= 22 && r % 2 == 0;
+    return IsSwitchRow(e.variant, r);
 }
 int StepOfRow(int r) {
     return (r - 21) / 2;
@@ -88,17 +97,8 @@ bool RadiusRow(int r) {
     return r == 10 || r == 11 || r == 13;
 }
 
-// The field's label message; 0 for the switches, which have none.
 int16_t LabelOf(const TEditor& e, int r) {
-    static const int16_t kBase[12] = {542, 543, 544, 545, 546, 547, 548, 549, 550, 551, 552, 553};
-    if (r <= 20) {
-        if (e.Diameter() && RadiusRow(r)) return r == 10 ? 4172 : r == 11 ? 4173 : 4174;
-        return kBase[r - kFirstRow];
-    }
-    if (e.variant == 1) return IsSwitchRow(e, r) ? 0 : Wrap16(800 + StepOfRow(r));
-    if (r == 21) return 1286;
-    if (r == 22) return e.variant == 2 ? 1287 : 3529;
-    return 1288;
+    return ToolFieldLabel(e.variant, e.Diameter(), r);
 }
 
 Str255 IconOf(const TEditor& e, int r) {
@@ -246,9 +246,15 @@ void DrawRowLabel(TEditor& e, int r) {
     if (icon.Length() > 0) DrawNamedBitmap(6, Wrap16(16 * row + 1), 16, 16, icon, host::RopSrcCopy);
 }
 
+// The window's last text row shows the help line of the field in focus.
+int HelpRow(const TEditor& e) {
+    return e.windowRows - 1;
+}
+
 void DrawPanel(TEditor& e) {
     HideMouseCursor();
-    FillRectangleRgb(2, Wrap16(16 * 9), Wrap16(kSectionX1 - 4), Wrap16(16 * e.windowRows - 4),
+    // From below the buttons down to the help line, both of which stay.
+    FillRectangleRgb(2, kButtonsBottom + 1, Wrap16(kSectionX1 - 4), Wrap16(16 * HelpRow(e) - 1),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
     for (int r = kFirstRow; r <= e.lastRow; ++r) {
         DrawRowLabel(e, r);
@@ -256,7 +262,7 @@ void DrawPanel(TEditor& e) {
     }
     // Row 9 also shows the entry number and the tool's colour.
     WriteCellText(kValueColumn + 21, Wrap16(ScreenRow(e, kFirstRow)),
-                  Str255("#") + IntToStr32(e.index, 0).view(), 260, 274);
+                  PadRight((Str255("#") + IntToStr32(e.index, 0).view()).view(), 4), 260, 274);
     DrawColourBox(Wrap16(8 * (kValueColumn + 26)), Wrap16(16 * ScreenRow(e, kFirstRow) + 4),
                   Wrap16(8 * (kValueColumn + 29)), Wrap16(16 * ScreenRow(e, kFirstRow) + 15),
                   e.Cur().Far);
@@ -293,19 +299,35 @@ bool NarrowTip(const TToolRecord& t) {
     return t.FWi < 0.01f && 2.0f * t.FrS < t.FEt;
 }
 
+// The title line alone, so that a warning coming or going leaves the form below as it is.
 void DrawTitle(TEditor& e) {
     HideMouseCursor();
     const bool warn = NarrowTip(e.Cur());
     const Str255 title = warn ? Str255(GetText(1505, -39).str() + " " + GetText(2887, -39).str() +
                                        " " + GetText(2888, -39).str())
                               : e.title;
-    DrawTitleWithFileButtons(0, 0, 639, Wrap16(16 * e.windowRows - 1), title, warn ? 5 : 1, e.help,
-                             e.open, e.saveAs, e.ok, e.cancel);
+    DrawTitleWithFileButtons(0, 0, 639, kTitleBottom, title, warn ? 5 : 1, e.help, e.open, e.saveAs,
+                             e.ok, e.cancel);
     if (warn) SignalAttention();
 }
 
+// The help line of the field in focus, in the window's last text row: its glyphs from the row's
+// top, so that they end above the window's frame.
+void DrawHelpLine(TEditor& e) {
+    HideMouseCursor();
+    const TToolFieldHelp h = ToolFieldHelp(e.variant, e.row);
+    std::string text = GetText(h.first, -40).str();
+    if (h.second != 0) text += " " + GetText(h.second, -40).str();
+    text.resize(kToolHelpLineWidth, ' ');
+    const int16_t y = Wrap16(16 * HelpRow(e));
+    FillRectangleRgb(2, y, 637, Wrap16(y + 13), static_cast<uint32_t>(Scheme.UiColorPanel));
+    SetColour(274);
+    ResetDrawMode();
+    DrawCellGlyphs(8, Wrap16(y + 1), Str255(text));
+}
+
 void DrawButtons(TEditor& e) {
-    const int16_t y = 16 * 8 + 2;
+    const int16_t y = kButtonsBottom - 22;
     PlaceIconButton(e.up, 8, y, Str255("PfeilAuf"));
     PlaceIconButton(e.down, 32, y, Str255("PfeilAb"));
     PlaceIconButton(e.up5, 56, y, Str255("DPfeilAuf"));
@@ -328,14 +350,16 @@ void DrawHeader() {
 
 void DrawAll(TEditor& e) {
     HideMouseCursor();
+    DrawTitleBar(0, 0, 639, Wrap16(16 * e.windowRows - 1), Str255(), 1);
     DrawTitle(e);
-    FillRectangleRgb(2, 24, 637, Wrap16(16 * e.windowRows - 3),
+    FillRectangleRgb(2, kTitleBottom + 1, 637, Wrap16(16 * e.windowRows - 3),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
     DrawHeader();
     DrawListLines(e);
     DrawButtons(e);
     DrawPanel(e);
     DrawSection(e, true);
+    DrawHelpLine(e);
 }
 
 // ---- Editing one field -----------------------------------------------------------------------
@@ -662,6 +686,38 @@ void RightClick(TEditor& e) {
 
 } // namespace
 
+// ---- Field labels and help lines ---------------------------------------------------------------
+
+int16_t ToolFieldLabel(uint8_t variant, bool diameter, int r) {
+    static const int16_t kBase[12] = {542, 543, 544, 545, 546, 547, 548, 549, 550, 551, 552, 553};
+    if (r < kFirstRow) return 0;
+    if (r <= 20) {
+        if (diameter && RadiusRow(r)) return r == 10 ? 4172 : r == 11 ? 4173 : 4174;
+        return kBase[r - kFirstRow];
+    }
+    if (variant == 1) return IsSwitchRow(variant, r) ? 0 : Wrap16(800 + StepOfRow(r));
+    if (r == 21) return 1286;
+    if (r == 22) return variant == 2 ? 1287 : 3529;
+    return 1288;
+}
+
+TToolFieldHelp ToolFieldHelp(uint8_t variant, int r) {
+    // Rows 9-20 in order, then step depth, step switch, SMX, Sbh, plunge angle and Sof.
+    int k = 0;
+    if (r >= kFirstRow && r <= 20)
+        k = r - kFirstRow;
+    else if (variant == 1)
+        k = IsSwitchRow(variant, r) ? 13 : 12;
+    else if (r == 21)
+        k = 14;
+    else if (r == 22)
+        k = variant == 2 ? 15 : 16;
+    else
+        k = 17;
+    const int16_t first = Wrap16(6110 + 2 * k);
+    return {first, Wrap16(first + 1)};
+}
+
 // ---- Templates and field copies
 // ------------------------------------------------------------------
 
@@ -807,7 +863,7 @@ bool RunToolEditor(const Str255& title, TToolRecord* tools, int16_t& index, int1
     DrawAll(e);
 
     uint8_t end = 0;
-    int shownIndex = e.index;
+    int shownIndex = e.index, shownRow = e.row;
     bool warned = NarrowTip(e.Cur());
     while (end != EndCancel && end != EndF1) {
         if (e.index != shownIndex) {
@@ -820,6 +876,10 @@ bool RunToolEditor(const Str255& title, TToolRecord* tools, int16_t& index, int1
         if (NarrowTip(e.Cur()) != warned) {
             warned = !warned;
             DrawTitle(e);
+        }
+        if (e.row != shownRow) {
+            DrawHelpLine(e);
+            shownRow = e.row;
         }
         uint8_t code = EndGoOn;
         EditRow(e, e.row, code);

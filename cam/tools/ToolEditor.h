@@ -39,6 +39,16 @@ Str255 StepKindPictureKey(uint8_t kind);
 void ShowArchivePicture(const Str255& archiveName, const Str255& pictureName, int16_t x1,
                         int16_t y1, int16_t x2, int16_t y2, int16_t margin);
 
+// The label message of a field row (9-30) of the variant; 0 for the step switches, which have
+// none. In diameter mode the radius rows are labelled as diameters.
+int16_t ToolFieldLabel(uint8_t variant, bool diameter, int row);
+// The two messages of a field's help line, shown together in the window's last text row.
+struct TToolFieldHelp {
+    int16_t first = 0, second = 0;
+};
+TToolFieldHelp ToolFieldHelp(uint8_t variant, int row);
+constexpr int kToolHelpLineWidth = 78;
+
 // Copies one field (kind 9-23 as the editor's rows; 0 the whole record but its colour) of one
 // tool into another.
 void CopyToolField(uint8_t kind, uint8_t variant, const TToolRecord& from, TToolRecord& to);

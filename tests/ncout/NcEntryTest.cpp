@@ -10,6 +10,7 @@
 #include "exchange/HPGL.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
+#include "platform/PendingError.h"
 
 #include <filesystem>
 #include <limits>
@@ -275,6 +276,102 @@ TEST_F(NcEntry, APathFileWithANumberOutOfRangeIsRefusedBeforeAnyWordIsWritten) {
     WriteRecords("EDGE.TMP", job);
     EXPECT_EQ(FirstNcRecordOutOfRange("EDGE.TMP"), 0);
     EXPECT_EQ(WriteNcProgram("EDGE.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+}
+
+// ---- Tools not set up ----------------------------------------------------------------------
+
+TEST_F(NcEntry, ToolsThatCutNothingOrWithTheSpindleOffAreAskedAboutFirst) {
+    // A new tool has the depth 0 and the speed 0: its program would cut air with the spindle
+    // off. The run asks before it writes; yes writes the program, no writes nothing.
+    static std::vector<std::string> asked;
+    static bool answer = true;
+    NcUi.AskYesNo = [](const std::string& text) {
+        asked.push_back(text);
+        return answer;
+    };
+    const std::string depthText = GetText(6150, -40).str(), speedText = GetText(6151, -40).str();
+    struct Case {
+        const char* what;
+        float depth, speed;
+        bool lines3D; // paths with their own depths: the tool's depth is not used
+        bool askDepth, askSpeed;
+    };
+    const Case cases[] = {
+        {"depth 0", 0, 12000, false, true, false},
+        {"speed 0", 0.5f, 0, false, false, true},
+        {"a new tool", 0, 0, false, true, true},
+        {"set up", 0.5f, 12000, false, false, false},
+        {"3D paths, depth 0", 0, 12000, true, false, false},
+        {"3D paths, speed 0", 0.5f, 0, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TVectorRecord> job = ToolBlock(7, c.depth, 2.0f, 0.6f, 0.3f, c.speed, "NEW");
+        const uint8_t op = c.lines3D ? OpLine3D : OpLine;
+        for (const TVectorRecord& r : {R(OpMove, 0, 0, 0), R(op, 20, 0, 0.3f), R(op, 20, 20, 0.3f),
+                                       R(op, 0, 0, 0.3f), R(OpToolEnd)})
+            job.push_back(r);
+        WriteRecords("VekAR1.TMP", job);
+        const bool asks = c.askDepth || c.askSpeed;
+
+        // Yes: the program is written as without the question.
+        asked.clear();
+        answer = true;
+        Remove("OUT.NC");
+        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", false, 0), NcRunResult::Written);
+        ASSERT_EQ(asked.size(), asks ? 1u : 0u);
+        EXPECT_NE(ReadFile("OUT.NC").find("X20"), std::string::npos);
+        if (asks) {
+            const std::string& q = asked[0];
+            EXPECT_EQ(q.find(depthText) != std::string::npos, c.askDepth) << q;
+            EXPECT_EQ(q.find(speedText) != std::string::npos, c.askSpeed) << q;
+            EXPECT_NE(q.find("T7  NEW"), std::string::npos) << "the tool is named: " << q;
+            EXPECT_NE(q.find(GetText(6152, -40).str()), std::string::npos) << q;
+        }
+        if (!asks) continue;
+
+        // No: a cancel, and no program, not even its start; the file is not even made.
+        answer = false;
+        PendingErrorCode = 0;
+        Remove("OUT.NC");
+        Notes().clear();
+        EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", false, 0), NcRunResult::Cancelled);
+        EXPECT_EQ(PendingErrorCode, 1) << "journaled as a cancel";
+        EXPECT_FALSE(Exists("OUT.NC"));
+        EXPECT_TRUE(Notes().empty()) << "no note of a program cut short";
+
+        // An automatic run asks nothing.
+        asked.clear();
+        PendingErrorCode = 0;
+        EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+        EXPECT_TRUE(asked.empty());
+    }
+}
+
+TEST_F(NcEntry, ADeclinedProgramIsJournaledAsACancelOfItsCommand) {
+    // "DIN/ISO" from the export menu in the window: the controller, the file, then the box
+    // about the new tool, answered no.
+    ResetNcWriterUi();
+    NcUi.PreviewMove = nullptr, NcUi.PreviewLine = nullptr, NcUi.PreviewArcEnd = nullptr;
+    std::vector<TVectorRecord> job = ToolBlock(1, 0, 2.0f, 0.6f, 0.3f, 0, "");
+    for (const TVectorRecord& r : {R(OpMove, 0, 0, 0), R(OpLine, 20, 0), R(OpLine, 0, 0)})
+        job.push_back(r);
+    WriteRecords("VekAR1.TMP", job);
+    Area(6);
+    Chooser(ChooserControl::Row, 3);
+    Chooser(ChooserControl::Ok);
+    Area(4);
+    Type("JOB");
+    Enter();
+    Esc(); // no
+    PendingErrorCode = 0;
+    EXPECT_TRUE(Dispatch(3107, false));
+    EXPECT_NE(Messages.LastBoxText.find(GetText(6152, -40).str()), std::string::npos);
+    EXPECT_FALSE(Exists("JOB.NC"));
+    EXPECT_EQ(PendingErrorCode, 1);
+    ShowPendingError();
+    const std::string journal = ReadFile("MENUREC.TXT");
+    EXPECT_NE(journal.find("Fehler 1"), std::string::npos) << journal;
 }
 
 // ---- The hand-over
