@@ -39,7 +39,9 @@ namespace {
 
 constexpr int16_t kValueColumn = 36;  // the detail panel's fields
 constexpr int16_t kSwitchColumn = 50; // the step switches of variant 1, beside their depths
-constexpr int16_t kSectionX1 = 416, kSectionY1 = 160, kSectionX2 = 632, kSectionY2 = 367;
+// The section box starts below the name row (its colour box reaches into the box's columns) and
+// leaves room under it for the pictures inside the smallest window (24 rows).
+constexpr int16_t kSectionX1 = 416, kSectionY1 = 180, kSectionX2 = 632, kSectionY2 = 339;
 constexpr int kFirstRow = 9;
 // Codes of this dialog beside the field end codes.
 constexpr uint8_t kLeftClick = 200, kRightClick = 201;
