@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "platform/TextPlaces.h"
 #include "platform/WindowTitle.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -341,7 +342,11 @@ void DrawField(TLayoutPanelRun& p, int field) {
     const int16_t row = FieldRow(p, field);
     const bool marginOff = field >= 14 && field <= 17 && p.margin != 'J';
     SetColour(marginOff ? 7 : 0);
-    DrawTextAt(static_cast<int16_t>(p.labelX), static_cast<int16_t>(16 * row), GetText(label, -24));
+    // On the line of its value (the field's text is drawn 5 pixels into its row), below the
+    // frame that opens above the first row.
+    DrawTextInPlace(TTextFont::Default, static_cast<int16_t>(p.labelX),
+                    static_cast<int16_t>(16 * row + 5), GetText(label, -24),
+                    8 * p.fieldColumn - 4 - p.labelX, "limits label");
     if ((field >= 11 && field <= 13) || field == 18)
         DrawFieldNormal(p.fieldColumn, row, YesNoText(YesNoOf(p, field)));
     else

@@ -21,6 +21,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "platform/RunTime.h"
+#include "platform/TextPlaces.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenSettings.h"
@@ -372,7 +373,9 @@ void DrawRowMarks() {
             SetPenAndTextRgb(RgbColour(220, 220, 255));
             DrawLine(Wrap16(a.left + 7), Wrap16(y + 1), Wrap16(a.right - 5), Wrap16(y + 1));
             SetColour(1);
-            DrawTextAlt(Wrap16(a.left + 12), Wrap16(y - 12), Str255(Menus.RowTitles[j].view()));
+            DrawTextInPlace(TTextFont::Alt, Wrap16(a.left + 12), Wrap16(y - 12),
+                            Str255(Menus.RowTitles[j].view()), a.right - 5 - (a.left + 12),
+                            "icon menu section header");
         }
     }
 }
@@ -384,8 +387,11 @@ void DrawIconInfoLine(const Str255& text, bool emphasis, bool active) {
     if (text.Empty()) return;
     SetDrawMode(0);
     SetColour(emphasis && active ? 274 : active ? 261 : 272);
-    DrawTextSmall(Wrap16((a.left + a.right) / 2 - TextWidthSmall(text) / 2), Wrap16(a.top + 10),
-                  text);
+    const int16_t x = Wrap16((a.left + a.right) / 2 - TextWidthSmall(text) / 2);
+    DrawTextSmall(x, Wrap16(a.top + 10), text);
+    // Centred in the shaded bar, with a little margin at either end.
+    CheckTextPlace("icon menu info line", text, x, Wrap16(a.top + 10), TextWidthSmall(text),
+                   a.right - a.left - 11);
 }
 
 void ClearIconArea() {

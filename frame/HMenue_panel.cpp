@@ -12,6 +12,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/TextPlaces.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -126,14 +127,15 @@ void DrawSidePanelRow(int16_t r, bool highlighted) {
     SetDrawMode(0);
     SetColour(text);
     const size_t colon = label.view().find(':');
+    const int16_t textX = static_cast<int16_t>(left + 26), textY = static_cast<int16_t>(y + 4);
     if (colon == std::string_view::npos) {
-        DrawTextSmall(static_cast<int16_t>(left + 26), static_cast<int16_t>(y + 4), label);
+        DrawTextInPlace(TTextFont::Small, textX, textY, label, right - 2 - textX, "side panel row");
     } else {
-        DrawTextSmall(static_cast<int16_t>(left + 26), static_cast<int16_t>(y + 4),
-                      Str255(label.view().substr(0, colon + 1)));
         const Str255 rest(label.view().substr(colon + 1, 12));
-        DrawTextSmall(static_cast<int16_t>(a.right - 8 - TextWidthSmall(rest)),
-                      static_cast<int16_t>(y + 4), rest);
+        const int16_t restX = static_cast<int16_t>(a.right - 8 - TextWidthSmall(rest));
+        DrawTextInPlace(TTextFont::Small, textX, textY, Str255(label.view().substr(0, colon + 1)),
+                        restX - 4 - textX, "side panel row");
+        DrawTextSmall(restX, textY, rest);
     }
     if (row.hotKey != ' ' && row.hotKey != '-') {
         for (int i = 1; i <= label.len; ++i) {

@@ -13,6 +13,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/TextPlaces.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -192,6 +193,7 @@ void BuildTopMenuLine(int16_t group) {
         it.command = MenuLineNumber(l);
         it.hotKey = UpperDos(l.text[35]);
         const Str255 text = TrimTrailingSpaces(std::string_view(l.text, 15));
+        CheckTextCut("top menu item", std::string_view(l.text, 19), 15);
         it.startColumn = Menus.TopMenuText.len;
         it.x = TextWidthNarrow(Str255(Menus.TopMenuText.view()));
         if (!text.Empty()) Menus.TopMenuText.Append(text.view()).Append("  ");

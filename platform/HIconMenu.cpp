@@ -11,6 +11,7 @@
 #include "platform/HTrack.h"
 #include "platform/PictureServices.h"
 #include "platform/Rounding.h"
+#include "platform/TextPlaces.h"
 #include "platform/host/HostFiles.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
@@ -39,12 +40,13 @@ int16_t MeasureText(const Str255& text, int16_t fontMode) {
     return fontMode == 4 ? TextWidthNarrow(text) : TextWidthSmall(text);
 }
 
-void DrawMenuText(int16_t x, int16_t y, const Str255& text, int16_t fontMode) {
-    if (fontMode == 4)
-        DrawTextNarrow(x, y, text);
-    else
-        DrawTextAlt(x, y, text);
+void DrawMenuText(int16_t x, int16_t y, const Str255& text, int16_t fontMode, int room) {
+    DrawTextInPlace(fontMode == 4 ? TTextFont::Narrow : TTextFont::Alt, x, y, text, room,
+                    "icon menu entry");
 }
+
+// The title's caption bar starts 8 pixels in; the close box takes the last 26.
+constexpr int kTitleLeft = 8, kCloseBoxRoom = 30;
 
 // The rectangles of the menu on the screen, for scripted input.
 TButtonRect ShownRects[kIconMenuEntries + 1];
@@ -98,18 +100,20 @@ void DrawEntry(const TMenuRun& r, int j) {
     ResetDrawMode();
     const int16_t tx = r.iconColumn ? Wrap16(b.x1 + m.iconSize + 14) : Wrap16(b.x1 + 6);
     const int16_t ty = Wrap16(cy - 4);
+    const int room = b.x2 - tx;
     if (text.Length() > 0 && static_cast<uint8_t>(text[1]) == 136) {
-        DrawMenuText(tx, ty, CopyStr(text.view(), 2, 255), r.fontMode);
+        DrawMenuText(tx, ty, CopyStr(text.view(), 2, 255), r.fontMode, room);
         return;
     }
     const size_t colon = text.view().find(':');
     if (colon == std::string_view::npos) {
-        DrawMenuText(tx, ty, text, r.fontMode);
+        DrawMenuText(tx, ty, text, r.fontMode, room);
         return;
     }
     const Str255 left(text.view().substr(0, colon + 1)), right(text.view().substr(colon + 1));
-    DrawMenuText(tx, ty, left, r.fontMode);
-    DrawMenuText(Wrap16(r.box.x2 - MeasureText(right, r.fontMode) - 10), ty, right, r.fontMode);
+    const int16_t rightX = Wrap16(r.box.x2 - MeasureText(right, r.fontMode) - 10);
+    DrawMenuText(tx, ty, left, r.fontMode, right.Empty() ? room : rightX - 4 - tx);
+    DrawMenuText(rightX, ty, right, r.fontMode, b.x2 - 2 - rightX);
 }
 
 bool EndsWithUpper(const Str255& name, const char* ext) {
@@ -123,6 +127,10 @@ void DrawMenuBox(TMenuRun& r) {
     TIconMenu& m = *r.menu;
     HideMouseCursor();
     DrawTitleBar(r.box.x1, r.box.y1, r.box.x2, r.box.y2, Str255(m.title.view()), m.titleStyle);
+    if (r.hasTitle())
+        CheckTextPlace("icon menu title", Str255(m.title.view()), Wrap16(r.box.x1 + kTitleLeft),
+                       r.box.y1, TextWidthIn(TTextFont::Alt, Str255(m.title.view())),
+                       r.box.x2 - r.box.x1 - kTitleLeft - kCloseBoxRoom);
     const int t = r.hasTitle() ? 32 : 8;
     if (r.showPicture || m.extraLines)
         DrawEtchedVLine(Wrap16(r.box.x1 + r.pictureWidth - 2), Wrap16(r.box.y1 + t - 4),
@@ -148,8 +156,10 @@ void DrawMenuBox(TMenuRun& r) {
         SetColour(274);
         ResetDrawMode();
         for (int i = 0; i < 11; ++i)
-            DrawTextAlt(Wrap16(r.box.x1 + 12), Wrap16(r.box.y1 + t + m.pictureHeight + 16 * i + 2),
-                        Str255((*m.extraLines)[i].view()));
+            DrawTextInPlace(TTextFont::Alt, Wrap16(r.box.x1 + 12),
+                            Wrap16(r.box.y1 + t + m.pictureHeight + 16 * i + 2),
+                            Str255((*m.extraLines)[i].view()), r.pictureWidth - 16,
+                            "icon menu explanation");
     }
     LayOutRects(r);
     for (int j = 1; j <= r.n; ++j) DrawEntry(r, j);
@@ -193,6 +203,11 @@ void Layout(TMenuRun& r, int16_t minimumWidth) {
     m.y = std::max(m.y, minTop);
     int boxWidth = std::max(8 * r.columns + r.pictureWidth + 16,
                             TextWidthSmall(Str255(m.title.view())) + r.pictureWidth);
+    // The title's caption must not run under the close box.
+    if (r.hasTitle())
+        boxWidth =
+            std::max(boxWidth, kTitleLeft + TextWidthIn(TTextFont::Alt, Str255(m.title.view())) +
+                                   kCloseBoxRoom);
     if (boxWidth < minimumWidth) {
         r.columns = (minimumWidth - r.pictureWidth) / 8 - 2;
         boxWidth = 8 * ((minimumWidth - r.pictureWidth) / 8) + r.pictureWidth;

@@ -16,6 +16,7 @@
 #include "platform/HToolProfile.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "platform/TextPlaces.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -145,17 +146,26 @@ void DrawLabel(const TDialogRun& r, int k) {
     const std::string_view label = r.items[k - 1].label.view();
     size_t unit = label.find('[');
     if (unit == std::string_view::npos) unit = label.find('(');
-    const int16_t y = Wrap16(16 * r.Row(k) + 5);
+    const int16_t y = Wrap16(16 * r.Row(k) + 5), x = Wrap16(8 * r.labelColumn);
     SetColour(274);
+    // The value's input box starts 2 pixels left of the value column.
+    const int fieldLeft = 8 * r.valueColumn - 2;
     if (unit == std::string_view::npos) {
-        DrawTextSmall(Wrap16(8 * r.labelColumn), y, Str255(label.substr(0, label.find(':'))));
+        DrawTextInPlace(TTextFont::Small, x, y, Str255(label.substr(0, label.find(':'))),
+                        fieldLeft - 4 - x, "dialog label");
         return;
     }
-    DrawTextSmall(Wrap16(8 * r.labelColumn), y, Str255(label.substr(0, unit)));
     std::string_view u = label.substr(unit);
-    if (!u.empty()) u.remove_suffix(1); // labels end in ':'
+    if (!u.empty() && u.back() == ':') u.remove_suffix(1); // labels end in ':' as a rule
     const Str255 unitText(u);
-    DrawTextSmall(Wrap16(8 * r.valueColumn - TextWidthSmall(unitText) - 8), y, unitText);
+    const int16_t unitX = Wrap16(8 * r.valueColumn - TextWidthSmall(unitText) - 8);
+    DrawTextInPlace(TTextFont::Small, x, y, Str255(label.substr(0, unit)), unitX - 3 - x,
+                    "dialog label");
+    DrawTextSmall(unitX, y, unitText);
+    // A unit that lost its closing bracket was cut.
+    const char close = label[unit] == '[' ? ']' : ')';
+    if (unitText.Empty() || unitText[unitText.Length()] != close)
+        CheckTextCut("dialog unit", label.substr(unit), unitText.Length());
 }
 
 void DrawDialog(TDialogRun& r) {

@@ -17,6 +17,8 @@ namespace vumo {
 namespace {
 
 constexpr double kPiValue = 3.14159265358979323846;
+// The values end this far right of their column's start; a tool beside them needs this much room.
+constexpr int kToolValueColumnWidth = 74, kToolRoomRightOfValues = 48;
 
 int64_t RoundPixels(double v) {
     return RoundEven(std::clamp(v, -1.0e9, 1.0e9));
@@ -79,14 +81,22 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
     HideMouseCursor();
     ResetDrawMode();
     DrawInputBox(x1, y1, x2, y2, 0);
-    const int cx = (x1 + x2) / 2, yb = y2 - 10, xr = x2 - 10, yt = y1 + 10;
+    int cx = (x1 + x2) / 2;
+    const int yb = y2 - 10, xr = x2 - 10, yt = y1 + 10;
     const float big = tool.SnR;
     if (!(big > 0)) return;
     const TToolOutline outline = ToolOutline(tool);
     TToolRecord widthTool = tool;
     const float width = ToolWidthAtDepth(widthTool);
-    const double scale = std::min(static_cast<double>(xr - cx) / outline.width,
-                                  static_cast<double>(yb - yt) / std::max(outline.top, 0.0001f));
+    const double height = static_cast<double>(yb - yt) / std::max(outline.top, 0.0001f);
+    double scale = std::min(static_cast<double>(xr - cx) / outline.width, height);
+    // The tool stands right of the value column when it would cover the values and the box
+    // leaves room for it there; a narrow box keeps it on the centre line.
+    const int valuesRight = x1 + 6 + kToolValueColumnWidth + 4;
+    if (cx - scale * outline.width < valuesRight && xr - valuesRight >= kToolRoomRightOfValues) {
+        cx = (valuesRight + xr) / 2;
+        scale = std::min(static_cast<double>(xr - cx) / outline.width, height);
+    }
     const float depth = tool.FEt;
 
     // The material down to the cutting depth.
@@ -136,7 +146,7 @@ void DrawToolProfileBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRec
         const int16_t y = Clamp16(y1 + 4 + 16 * ++line);
         DrawTextSmall(x, y, Str255(label));
         const Str255 text = TrimLeadingBlanks(FormatFloat(6, 3, v).view());
-        DrawTextSmall(Clamp16(x + 74 - TextWidthSmall(text)), y, text);
+        DrawTextSmall(Clamp16(x + kToolValueColumnWidth - TextWidthSmall(text)), y, text);
     };
     value("FrS:", std::min(+tool.FrS, big));
     value("FWi:", tool.FWi);

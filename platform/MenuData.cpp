@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HMessages.h"
+#include "platform/TextPlaces.h"
 
 #include <cstring>
 
@@ -87,6 +88,7 @@ TMenuEntry MenuEntryOfLine(const TMenuLine& line) {
     e.kind = line.text[28];
     e.hotKey = UpperDos(line.text[35]);
     e.text = TrimTrailingSpaces(std::string_view(line.text, 18));
+    CheckTextCut("menu entry", std::string_view(line.text, 19), 18);
     return e;
 }
 

@@ -162,5 +162,32 @@ TEST_F(LayoutPanelSession, PlacingTheDrawingTurnedByThreeStepsUpAndOneDown) {
     }
 }
 
+// The sunken frame around the fields opens above the first field's label: its two lines run
+// through no letter of "Width [mm]:" (they cut its top off when the label sat 5 pixels higher
+// than its value), a blank row parts them from the label, and the label is drawn below.
+TEST_F(LayoutPanelSession, TheFieldFrameLeavesTheFirstLabelWhole) {
+    View.WorkArea = Area(0, 0, 100, 50);
+    ClickButton(23); // a grid reference: the first field is the width
+    int crossed = -1, gap = -1, ink = -1;
+    Host().ScriptWait(30);
+    Host().ScriptCall([&] {
+        const host::Framebuffer& fb = Host().Fb();
+        const int top = 48 + 47; // the panel's top + 47
+        auto dark = [&](int x, int y) { return (fb.At(x, y) & 0xFF) < 0x80; };
+        crossed = gap = ink = 0;
+        for (int x = 12; x < 112; ++x) {
+            // The frame's lines are one colour each from the label's left to beyond it.
+            for (int y = top; y <= top + 1; ++y) crossed += fb.At(x, y) != fb.At(300, y);
+            gap += dark(x, top + 2);
+            for (int y = top + 3; y < top + 18; ++y) ink += dark(x, y);
+        }
+    });
+    ClickButton(1);
+    RunPanel();
+    EXPECT_EQ(crossed, 0) << "letters on the frame's lines";
+    EXPECT_EQ(gap, 0) << "letters touch the frame";
+    EXPECT_GT(ink, 40) << "the label below the frame";
+}
+
 } // namespace
 } // namespace vumo::test

@@ -103,7 +103,10 @@ TEST_F(ToolProfileBox, ThePointedToolTheMaterialAndTheValues) {
     t.Name = "V-cutter 60";
     DrawToolProfileBox(100, 100, 300, 260, t, 0);
     // The tip sits on the axis 10 pixels above the bottom; the tool's fill lies just above it.
-    EXPECT_GT(Count(kToolFill, 195, 230, 205, 249), 10);
+    // Centred, the tool would reach into the value column: its axis stands midway between the
+    // column's end (x1 + 84) and the drawing's right limit (x2 - 10) instead.
+    EXPECT_GT(Count(kToolFill, 232, 230, 242, 249), 10);
+    EXPECT_EQ(Count(kToolFill, 100, 100, 184, 260), 0) << "the values are not covered";
     // The material band down to the depth is colour 7, left of the tool.
     EXPECT_EQ(Pixel(110, 255), SwapRedBlue(ColourCodeToRgb(7)));
     // Black text in the value column (the name and six lines).
@@ -118,6 +121,29 @@ TEST_F(ToolProfileBox, ThePointedToolTheMaterialAndTheValues) {
     int rows = 0;
     for (int y = 101; y < 250; ++y) rows += Pixel(290, y) == line;
     EXPECT_EQ(rows, 3) << "at depth - 0.5, - 1 and - 1.5";
+}
+
+// A box as narrow as the simulation's tool panel: the tool stands beside the values, whatever
+// its shape; a box too narrow for that (the parameter dialog's preview) keeps it centred.
+TEST_F(ToolProfileBox, TheToolStandsBesideTheValuesWhereTheBoxLeavesRoom) {
+    const struct {
+        const char* what;
+        TToolRecord tool;
+    } tools[] = {{"flat", Tool(3, 3, 0, 0, 1)},
+                 {"ball", Tool(2, 0, 0, 2, 1)},
+                 {"V", Tool(3, 0.1f, 30, 0, 1)},
+                 {"wide flat", Tool(6, 6, 0, 0, 0.5f)}};
+    for (const auto& c : tools) {
+        SCOPED_TRACE(c.what);
+        Fill(0x00336699);
+        DrawToolProfileBox(600, 100, 768, 400, c.tool, 4);
+        EXPECT_GT(Count(kToolFill, 600, 100, 768, 400), 50) << "the tool is drawn";
+        // The value column: the name and seven lines from x1 + 6 to x1 + 80.
+        EXPECT_EQ(Count(kToolFill, 600, 100, 684, 400), 0) << "the values are not covered";
+    }
+    Fill(0x00336699);
+    DrawToolProfileBox(100, 100, 204, 250, Tool(2, 0.1f, 30, 0, 0.5f), 0);
+    EXPECT_GT(Count(kToolFill, 148, 225, 156, 239), 5) << "the tip on the centre line";
 }
 
 TEST_F(ToolProfileBox, TheToolTableAndTheParameterDialogsPreview) {
