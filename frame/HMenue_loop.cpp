@@ -738,6 +738,9 @@ void ShowMainMenuLoop() {
         }
         FollowUp();
     } while (Program.CommandPending == 0 && ScreenFrame.ScreenState == 0);
+    // The command starts with nothing pending: what the last one left was shown before the loop
+    // waited, and an Esc or "N" read while it waited cancelled nothing.
+    PendingErrorCode = 0;
 
     CloseLayerHint();
     CloseButtonHint();

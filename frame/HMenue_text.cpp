@@ -110,6 +110,9 @@ void ShowMenuGroupPopup(int16_t x, int16_t group) {
     } else {
         Program.CurrentCommand = static_cast<uint16_t>(commands[menu.result - 1]);
         Program.CommandPending = 1;
+        // The list closes on the press; the command starts once that click is over, so that a
+        // command waiting for a click in the view does not take this one.
+        WaitMouseRelease();
     }
 }
 

@@ -125,9 +125,14 @@ void AskSaveChanges(int16_t mode, int16_t flag) {
     MergeSelectionInto(CurrentLayerFileName());
     const bool exitMode = mode == -1;
     const bool drawingHeld = AnyLayerFileNotEmpty(0) || HasTextLines();
-    const int lost = (AnyLayerFileNotEmpty(0) ? 1 : 0) | (HasTextLines() ? 2 : 0) |
+    // A drawing that its file holds as it stands loses nothing.
+    const bool drawingChanged = drawingHeld && DrawingHasUnsavedChanges();
+    const int lost = (drawingChanged && AnyLayerFileNotEmpty(0) ? 1 : 0) |
+                     (drawingChanged && HasTextLines() ? 2 : 0) |
                      (exitMode && ReliefHoldsData() ? 4 : 0);
     if (lost == 0) {
+        // A new drawing still clears the saved one; the exit keeps it for the next start.
+        if (!exitMode && drawingHeld) ClearWorkingData(ModeMask(mode), flag);
         RefreshGraphicsToolbar();
         return;
     }
@@ -175,7 +180,7 @@ void AskSaveChanges(int16_t mode, int16_t flag) {
     }
 
     if (answer == Save) {
-        const bool drawingSaved = SaveDrawingAs(1);
+        const bool drawingSaved = drawingChanged ? SaveDrawingAs(1) : true;
         bool reliefSaved = false;
         if (exitMode) {
             ShowStatusMessage(0, Trimmed(1042, 16), 261, 274);

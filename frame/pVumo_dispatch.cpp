@@ -199,7 +199,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     // Vector data and drawing files.
     {43, [](uint16_t) { SelectWholeActiveLayer(); }},
     {44, [](uint16_t) { DeselectInteractively(); }},
-    {411, [](uint16_t) { RunSelectCommand(CurrentLayerFileName(), 1); }},
+    {411, [](uint16_t) { if (RunSelectCommand(CurrentLayerFileName(), 1) == PickMissed) TellNothingPicked(); }},
     {414, [](uint16_t) { CutSelectionToClipboard(); }},
     {415, [](uint16_t) { CopySelectionToClipboard(); }},
     {416, [](uint16_t) { PasteClipboard(); }},

@@ -149,11 +149,11 @@ bool EditTextAtMouse(int16_t layer) {
 }
 
 // Command 41: a click selects on the active layer; where it selected nothing, the text line
-// under the mouse opens in the text workspace.
+// under the mouse opens in the text workspace, and where there is none either the user is told.
 void SelectOrEditText(int16_t /*flag*/) {
     const int16_t layer = LayerFiles.ActiveLayer;
-    RunSelectCommand(CurrentLayerFileName(), 1);
-    EditTextAtMouse(layer);
+    const TPickResult pick = RunSelectCommand(CurrentLayerFileName(), 1);
+    if (!EditTextAtMouse(layer) && pick == PickMissed) TellNothingPicked();
 }
 TSignWorkflowState SignWorkflow;
 

@@ -130,14 +130,14 @@ void DrawBand(const TAreaPoint& a, const TAreaPoint& b) {
 }
 } // namespace
 
-void SelectInteractively(const Str255& file, uint8_t flags) {
+TPickResult SelectInteractively(const Str255& file, uint8_t flags) {
     const Str255 sel = SelectionFileName();
     if (!Drawing.MarkActive) CreateEmptyFile(sel.view());
     ClearKeyBuffer();
     bool whole = false;
     if (!WaitForClick(true, whole)) {
         if (whole) SelectWholeActiveLayer();
-        return;
+        return PickNoClick;
     }
     TAreaPoint a = View.MouseWorldPoint, b = a;
     if (IsShiftUp() && !(flags & 8)) {
@@ -164,19 +164,29 @@ void SelectInteractively(const Str255& file, uint8_t flags) {
     SetFillStyle(8, 12);
     const float drag = 6.0f / (View.ViewScaleX > 0 ? View.ViewScaleX : 1.0f);
     bool found = false;
-    if (band.Max.X - band.Min.X > drag || band.Max.Y - band.Min.Y > drag)
+    const bool window = band.Max.X - band.Min.X > drag || band.Max.Y - band.Min.Y > drag;
+    if (window) {
         SelectPathsInWindow(file.view(), band, flags, found);
-    else
-        SelectPathAtPoint(file.view(), TH2RRecord{0, a.X, a.Y},
-                          static_cast<uint8_t>((flags ^ 5) + 2), found);
+    } else {
+        // A click searches by segments whatever the window's mode: a path is picked on its
+        // line, where the user sees it, not only near its vertices.
+        const auto pick = static_cast<uint8_t>(((flags ^ 5) + 2) | 1);
+        SelectPathAtPoint(file.view(), TH2RRecord{0, a.X, a.Y}, pick, found);
+    }
     if (found) Drawing.MarkActive = 1;
     RefreshCurrentLayerCount();
     FlushFillBuffer();
     DrawBand(bandA, bandB);
+    return window ? PickWindow : found ? PickFound : PickMissed;
 }
 
-void SelectPathOnAnyLayer(uint8_t flags) {
-    if (GetMouseButtons() != 2) return;
+void TellNothingPicked() {
+    ShowStatusMessage(0, GetText(83, -39), 261, 274);
+    BeepBySoundMode();
+}
+
+bool SelectPathOnAnyLayer(uint8_t flags) {
+    if (GetMouseButtons() != 2) return false;
     const TH2RRecord q{0, View.MouseWorldPoint.X, View.MouseWorldPoint.Y};
     float best = 10000.0f;
     int16_t chosen = -1;
@@ -194,7 +204,7 @@ void SelectPathOnAnyLayer(uint8_t flags) {
     consider(LayerFiles.ActiveLayer);
     for (int16_t n = 0; n <= LayerFiles.HighestLayer; ++n)
         if (n != LayerFiles.ActiveLayer) consider(n);
-    if (chosen < 0) return;
+    if (chosen < 0) return false;
     HideMouseCursor();
     MergeSelectionIntoActiveLayer();
     if (!(flags & 0x80)) {
@@ -207,25 +217,27 @@ void SelectPathOnAnyLayer(uint8_t flags) {
     RefreshLayerCount(chosen);
     SetDrawModeColour(13, 12);
     FlushFillBuffer();
+    return found;
 }
 
-void RunSelectCommand(const Str255& file, uint8_t flags) {
+TPickResult RunSelectCommand(const Str255& file, uint8_t flags) {
+    TPickResult result = PickNoClick;
     if (IsCtrlUp()) {
         const uint8_t answer = ConfirmToolRecordStrip(CurrentLayerFileName().view());
-        if (answer == 1) return;
+        if (answer == 1) return PickNoClick;
         if (answer == 2 || answer == 3) {
             SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
             WaitMouseRelease();
         }
-        SelectInteractively(file, flags);
+        result = SelectInteractively(file, flags);
     } else {
         if (!Drawing.MarkActive) CreateEmptyFile(SelectionFileName().view());
         ClearKeyBuffer();
         bool whole;
-        WaitForClick(false, whole);
-        SelectPathOnAnyLayer(7);
+        if (WaitForClick(false, whole)) result = SelectPathOnAnyLayer(7) ? PickFound : PickMissed;
     }
     WaitMouseRelease();
+    return result;
 }
 
 void DeselectInteractively() {

@@ -13,9 +13,19 @@ void MergeSelectionInto(const Str255& file);
 void MergeSelectionIntoActiveLayer();
 void SelectWholeActiveLayer();
 void DeleteSelection();
-void RunSelectCommand(const Str255& file, uint8_t flags);
-void SelectInteractively(const Str255& file, uint8_t flags);
-void SelectPathOnAnyLayer(uint8_t flags);
+// What the user's pick did: no click (another button, F1 for the whole layer), a window, a
+// click that took a path, or a click that found no path near it.
+enum TPickResult : uint8_t { PickNoClick, PickWindow, PickFound, PickMissed };
+// flags bit 0: a window takes the paths that touch it instead of those wholly inside; 4: a
+// window copies the paths and leaves the file as it was; 8: drawn in the foreground colour and
+// the previous selection is not merged back; 0x10: no undo snapshot before the merge. A click
+// takes the path whose line passes nearest, within the pick radius.
+TPickResult RunSelectCommand(const Str255& file, uint8_t flags);
+TPickResult SelectInteractively(const Str255& file, uint8_t flags);
+// Tells the user in the status line, with the attention sound, that a click found nothing.
+void TellNothingPicked();
+// The path nearest to the click over all layers; true when one was taken.
+bool SelectPathOnAnyLayer(uint8_t flags);
 void DeselectInteractively();
 void CutSelectionToClipboard();
 void CopySelectionToClipboard();

@@ -48,10 +48,14 @@ constexpr int kMaxFontReplacements = 100;
 constexpr size_t kFlushBytes = 1 << 20;
 
 // Everything that goes into the file passes here: buffered, positions counted, any short write
-// remembered.
+// remembered. Without a file name the whole image stays in memory (Image()).
 class TDrawingWriter {
   public:
     explicit TDrawingWriter(std::string_view name) {
+        if (name.empty()) {
+            memory_ = ok_ = true;
+            return;
+        }
         open_ = GuardedCall([&] {
             AssignFileChecked(f_, name);
             RewriteFileChecked(f_, 1);
@@ -62,13 +66,14 @@ class TDrawingWriter {
     ~TDrawingWriter() { Close(); }
     bool Ok() const { return ok_; }
     int32_t Pos() const { return static_cast<int32_t>(pos_); }
+    const std::string& Image() const { return buf_; }
     void Put(const void* data, size_t n) {
         buf_.append(static_cast<const char*>(data), n);
         pos_ += n;
         if (buf_.size() >= kFlushBytes) Flush();
     }
     void Flush() {
-        if (buf_.empty()) return;
+        if (buf_.empty() || memory_) return;
         if (ok_) {
             uint32_t put = 0;
             ok_ =
@@ -81,6 +86,10 @@ class TDrawingWriter {
     }
     // The header goes in at the start once the offsets are known.
     void PutAt0(const void* data, size_t n) {
+        if (memory_) {
+            buf_.replace(0, std::min(n, buf_.size()), static_cast<const char*>(data), n);
+            return;
+        }
         Flush();
         if (!ok_) return;
         SeekChecked(f_, 0);
@@ -105,7 +114,7 @@ class TDrawingWriter {
     TFile f_;
     std::string buf_;
     size_t pos_ = 0;
-    bool open_ = false, ok_ = false;
+    bool open_ = false, ok_ = false, memory_ = false;
 };
 
 void CopyWorkAreaToHeader(TTextHeader& h) {
@@ -328,14 +337,13 @@ bool ToolRecordDefined(const TToolRecord& tool) {
 
 // ---- Writing ----------------------------------------------------------------------------------
 
-bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t mode) {
-    BeginFeatureIdTable();
-    const Str255 temp = TemporaryName(target);
-    bool ok = true;
+namespace {
+// The drawing as a file of the mode holds it, through the writer, with the header h (which the
+// writer completes); the progress bar runs when asked.
+bool PutDrawing(TDrawingWriter& w, TTextHeader& h, std::string_view source, uint8_t mode,
+                bool progress) {
+    bool ok = w.Ok();
     {
-        TDrawingWriter w(temp.view());
-        ok = w.Ok();
-        TTextHeader& h = TextStore.DrawingHeader;
         CopyWorkAreaToHeader(h);
         h.Version = kDrawingFileVersion;
         if (ok) {
@@ -353,14 +361,14 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
                 std::string bytes;
                 if (!source.empty() && FileSizeBytes(source) >= 2) {
                     ok = LoadBytes(source, bytes) && ok;
-                    StartProgress(static_cast<int32_t>(bytes.size()));
+                    if (progress) StartProgress(static_cast<int32_t>(bytes.size()));
                     w.Put(bytes.data(), bytes.size());
-                    UpdateProgress(static_cast<int32_t>(bytes.size()));
+                    if (progress) UpdateProgress(static_cast<int32_t>(bytes.size()));
                 }
             } else if (mode == 255) {
                 int32_t total = 0;
                 for (int n = 0; n <= LayerFiles.HighestLayer; ++n) total += LayerFileRecords(n);
-                if (total > 1) StartProgress(total);
+                if (progress && total > 1) StartProgress(total);
                 int32_t done = 0;
                 std::vector<TVectorRecord> chunk(5000), kept;
                 kept.reserve(5000);
@@ -380,7 +388,7 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
                         }
                         w.Put(kept.data(), kept.size() * sizeof(TVectorRecord));
                         done += static_cast<int32_t>(got);
-                        if (total > 1) UpdateProgress(done);
+                        if (progress && total > 1) UpdateProgress(done);
                     }
                 }
             }
@@ -425,6 +433,18 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
                 std::memcpy(reinterpret_cast<char*>(h.Reserved) + 4 * i, &e, 4);
             w.PutAt0(&h, kTextHeaderSize);
         }
+    }
+    return ok;
+}
+} // namespace
+
+bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t mode) {
+    BeginFeatureIdTable();
+    const Str255 temp = TemporaryName(target);
+    bool ok = true;
+    {
+        TDrawingWriter w(temp.view());
+        ok = PutDrawing(w, TextStore.DrawingHeader, source, mode, true);
         ok = w.Close() && ok;
     }
     EndFeatureIdTable();
@@ -435,6 +455,18 @@ bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t 
         ShowInfo(GetText(kWriteErrorMessage, -39) + "\r\n" + GetText(kSaveKeptMessage, -39).view());
     }
     return ok;
+}
+
+bool DrawingMatchesFile(std::string_view name) {
+    std::string saved;
+    if (!FileExistsChecked(name) || !LoadBytes(name, saved)) return false;
+    BeginFeatureIdTable();
+    // A copy of the header: comparing changes nothing of the drawing in work.
+    TTextHeader h = TextStore.DrawingHeader;
+    TDrawingWriter w("");
+    const bool ok = PutDrawing(w, h, "", 255, false);
+    EndFeatureIdTable();
+    return ok && w.Image() == saved;
 }
 
 void RemoveDrawingSaveLeftovers(std::string_view folder) {

@@ -38,6 +38,9 @@ bool DrawingKeepsOp(uint8_t op);
 // was written whole and stands under the target name; on a failure message 8 is shown, the
 // previous file is kept and the result is false.
 bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t mode);
+// Whether the file holds the drawing in work exactly as a save now would write it (mode 255):
+// nothing changed since it was saved or opened. False when the file cannot be read.
+bool DrawingMatchesFile(std::string_view name);
 // Removes the drawings of saves that a kill cut short ("name.SLD~") from the folder (a path that
 // ends in a separator).
 void RemoveDrawingSaveLeftovers(std::string_view folder);

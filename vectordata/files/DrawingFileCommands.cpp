@@ -181,21 +181,27 @@ bool SaveDrawingAs(uint8_t askName) {
     return written;
 }
 
+bool DrawingHasUnsavedChanges() {
+    if (!AnythingToSave()) return false;
+    const Str255 name = GroupString(kDrawingNameGroup);
+    return !DrawingNameKnown(name) || !DrawingMatchesFile(name.view());
+}
+
 bool AskSaveDrawing() {
-    return AnythingToSave() && AskSaveQuestion();
+    return DrawingHasUnsavedChanges() && AskSaveQuestion();
 }
 
 bool AskSaveBeforeOpen() {
     RefreshAllLayerCounts();
     ZoomToExtents(Str255(), 2);
-    if (!AnythingToSave()) return false;
+    if (!DrawingHasUnsavedChanges()) return false;
     return AskSaveQuestion() && !SaveDrawingAs(1);
 }
 
 void AskSaveAtStart() {
     bool vectors = false, text = false;
     GetDrawingContentFlags(vectors, text);
-    if (!vectors && !text) return;
+    if ((!vectors && !text) || !DrawingHasUnsavedChanges()) return;
     bool yes = false;
     AskYesNo2Lines(GetText(605, -39), GetText(40, -39), yes);
     if (!yes) return;

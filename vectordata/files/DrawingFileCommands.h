@@ -22,6 +22,9 @@ bool SaveDrawingAs(uint8_t askName);
 void OpenDrawingCommand(); // 3011
 void RecentFilesMenu();    // 3012
 void EditFileNote();       // 1311
+// The drawing holds paths or text lines that its file does not hold as they stand: it has no
+// drawing name, or a save now would write something else than the file holds.
+bool DrawingHasUnsavedChanges();
 bool AskSaveDrawing();
 bool AskSaveBeforeOpen();
 void AskSaveAtStart();
