@@ -7,6 +7,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "platform/WindowTitle.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
@@ -164,17 +165,18 @@ void ReportImport(const TDxfReport& report) {
     if (report.StopLine > 0) {
         add(GetText(kMsgDamaged, -39).str() + " " + std::to_string(report.StopLine));
         add(GetText(kMsgDamaged + 1, -39).str());
-        WriteLogEntry(3026, "DXF beschaedigt ab Zeile " + std::to_string(report.StopLine));
+        WriteLogEntry(3026, LanguageWord(kWordDxfDamagedFrom).str() + " " +
+                                std::to_string(report.StopLine));
     }
     if (report.Truncated) {
         add(GetText(kMsgTruncated, -39).str());
         add(GetText(kMsgTruncated + 1, -39).str());
-        WriteLogEntry(3026, "DXF unvollstaendig");
+        WriteLogEntry(3026, LanguageWord(kWordDxfIncomplete).view());
     }
     if (report.TooLarge) {
         add(GetText(kMsgTooLarge, -39).str());
         add(GetText(kMsgTooLarge + 1, -39).str());
-        WriteLogEntry(3026, "DXF zu gross");
+        WriteLogEntry(3026, LanguageWord(kWordDxfTooLarge).view());
     }
     counted(report.Rejected, kMsgRejected, "Elemente ohne Koordinaten");
     counted(report.TextsRepaired, kMsgTextsRepaired, "Texte repariert");

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace vumo {
 
@@ -143,16 +144,37 @@ int16_t CommandOfMenuEntry(const TMenuTableEntry& entry) {
     return static_cast<int16_t>(value);
 }
 
-void CopyExportMenuTable(TMenuTableEntry (&table)[kExportMenuEntries]) {
-    for (int i = 0; i < kExportMenuEntries; ++i) {
-        table[i] = ExportMenuTable[i];
+int16_t MenuLabelMessage(int16_t command) {
+    static constexpr std::pair<int16_t, int16_t> kLabels[] = {
+        {3002, 5107}, {3003, 5108}, {3014, 5109}, {3101, 5110}, {3127, 5111},
+        {3119, 5112}, {3134, 5113}, {3193, 1709}, {3112, 2880},
+    };
+    for (const auto& [c, message] : kLabels)
+        if (c == command) return message;
+    return 0;
+}
+
+namespace {
+template <size_t N>
+void CopyMenuTable(const TMenuTableEntry (&from)[N], TMenuTableEntry (&table)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        table[i] = from[i];
         const int16_t command = CommandOfMenuEntry(table[i]);
-        const int16_t message = command == 3193 ? 1709 : command == 3112 ? 2880 : 0;
+        const int16_t message = MenuLabelMessage(command);
         if (message == 0) continue;
         Str255 label = CopyStr(GetText(message, 20).view(), 1, kLabelLength);
         while (label.Length() < kLabelLength) label.Append(' ');
         table[i] = TMenuTableEntry((label + std::to_string(command)).view());
     }
+}
+} // namespace
+
+void CopyExportMenuTable(TMenuTableEntry (&table)[kExportMenuEntries]) {
+    CopyMenuTable(ExportMenuTable, table);
+}
+
+void CopyImportMenuTable(TMenuTableEntry (&table)[kImportMenuEntries]) {
+    CopyMenuTable(ImportMenuTable, table);
 }
 
 void ReadRecentImportCommands(int16_t (&commands)[3]) {
@@ -198,9 +220,11 @@ int16_t ShowImportMenu(bool dispatch) {
                                 false);
         RefreshGraphicsToolbar();
     };
+    TMenuTableEntry table[kImportMenuEntries];
+    CopyImportMenuTable(table);
     TIconMenu menu;
     PrepareMenu(menu, 2375, "ImportBild", Cursor.MouseX);
-    FillShortMenu(menu, ImportMenuTable, recent, keys);
+    FillShortMenu(menu, table, recent, keys);
     ShowIconMenu(menu);
     int16_t chosen = 0;
     if (menu.result >= 1 && menu.result <= 3) {
@@ -208,10 +232,10 @@ int16_t ShowImportMenu(bool dispatch) {
         run(chosen);
     } else if (menu.result == 4) {
         PrepareMenu(menu, 2375, "ImportBild", Cursor.MouseX);
-        FillFullMenu(menu, ImportMenuTable, keys);
+        FillFullMenu(menu, table, keys);
         ShowIconMenu(menu);
         if (menu.result >= 1 && menu.result <= kImportMenuEntries) {
-            chosen = CommandOfMenuEntry(ImportMenuTable[menu.result - 1]);
+            chosen = CommandOfMenuEntry(table[menu.result - 1]);
             PutRecentImportCommand(chosen);
             run(chosen);
         }

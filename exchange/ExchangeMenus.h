@@ -20,9 +20,13 @@ extern const TMenuTableEntry ExportMenuTable[kExportMenuEntries];
 
 // Characters 20-23 of an entry as a number, 0 when they do not read as one.
 int16_t CommandOfMenuEntry(const TMenuTableEntry& entry);
-// The export list as the menu shows it: the export helper and the automatic DIN/ISO entries take
-// their labels from the message file.
+// The lists as the menus show them: entries whose stored label is no name of a format (the
+// export helper, the automatic DIN/ISO export, the German words) take their labels from the
+// message file, in the language of the menus.
 void CopyExportMenuTable(TMenuTableEntry (&table)[kExportMenuEntries]);
+void CopyImportMenuTable(TMenuTableEntry (&table)[kImportMenuEntries]);
+// The message of the shown label of a list's command, 0 when the stored label is shown.
+int16_t MenuLabelMessage(int16_t command);
 
 // The recent lists of parameter group 21, most recent first.
 void ReadRecentImportCommands(int16_t (&commands)[3]);

@@ -9,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -23,36 +24,42 @@ TMenuState Menus;
 void LogCommand() {
     const uint16_t c = Program.CurrentCommand;
     if (c == 0 || c == 7926) return;
-    static const std::pair<uint16_t, const char*> kNames[] = {
-        {40, "MarkPos"},
-        {41, "markieren"},
-        {45, "markieren-SecMenu"},
-        {632, "UnDo"},
-        {636, "ReDo"},
-        {945, "Layer- (3D-) Werkzeug"},
-        {1092, "CAD-Parameter"},
-        {1093, "CAD-Parameter"},
-        {1101, "Grafik einstellen"},
-        {1102, "Grafik Neu"},
-        {1105, "Grafik NORM"},
-        {1106, "Grafik ZOOM-"},
-        {1107, "Grafik ZOOM+"},
-        {1111, "Grafik Alles"},
-        {1113, "Grafik Hintergrund"},
-        {1115, "Reliefgrafik-Einstellung [N]"},
-        {1306, "Fr\x84serSpur"},
-        {3189, "direct mill auto"},
-        {3190, "direct mill einricht."},
-        {7927, "SetAktLayer"},
-        {9945, "Relief Datei:"},
-        {9946, "Relief Edit:"},
-        {9947, "Relief Autokorr:"},
-        {9948, "Relief VTR:"},
+    // A fixed name: the same in every language, or a word of the menu language.
+    struct TName {
+        uint16_t command;
+        const char* text;
+        TLanguageWord word;
+    };
+    static const TName kNames[] = {
+        {40, "MarkPos", {}},
+        {41, nullptr, kWordMark},
+        {45, nullptr, kWordMarkSecMenu},
+        {632, "UnDo", {}},
+        {636, "ReDo", {}},
+        {945, nullptr, kWordLayerTool3D},
+        {1092, "CAD-Parameter", {}},
+        {1093, "CAD-Parameter", {}},
+        {1101, nullptr, kWordGraphicsSettings},
+        {1102, nullptr, kWordGraphicsNew},
+        {1105, nullptr, kWordGraphicsNorm},
+        {1106, nullptr, kWordGraphicsZoomOut},
+        {1107, nullptr, kWordGraphicsZoomIn},
+        {1111, nullptr, kWordGraphicsAll},
+        {1113, nullptr, kWordGraphicsBackground},
+        {1115, nullptr, kWordReliefGraphicsSettings},
+        {1306, nullptr, kWordCutterTrack},
+        {3189, "direct mill auto", {}},
+        {3190, nullptr, kWordDirectMillSetup},
+        {7927, nullptr, kWordSetActiveLayer},
+        {9945, nullptr, kWordReliefFile},
+        {9946, "Relief Edit:", {}},
+        {9947, nullptr, kWordReliefAutoCorrect},
+        {9948, "Relief VTR:", {}},
     };
     Str255 name;
     bool fixed = false;
-    for (const auto& [number, text] : kNames)
-        if (number == c) name = text, fixed = true;
+    for (const TName& n : kNames)
+        if (n.command == c) name = n.text ? Str255(n.text) : LanguageWord(n.word), fixed = true;
     if (!fixed) name = MenuTextOfCommand(c);
     WriteLogEntry(c, (FormatDate() + FormatTime() + " " + name).view());
 }

@@ -1,6 +1,7 @@
 #include "frame/PerformanceIndex.h"
 
 #include "frame/pVumo.h"
+#include "platform/CodePage.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
@@ -9,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/PictureServices.h"
 #include "platform/host/Host.h"
 #include "state/HScreenLayout.h"
@@ -37,7 +39,7 @@ Str255 CData(std::string_view value) {
 void FillMachineFacts(TPerformanceInfo& info) {
     const host::MachineFacts m = host::QueryMachineFacts();
     auto fill = [](Str255& field, const std::string& utf8) {
-        if (field.Empty()) field = Field(host::Utf8ToCp1252(utf8));
+        if (field.Empty()) field = Field(AnsiToDosText(host::Utf8ToCp1252(utf8)));
     };
     fill(info.Manufacturer, m.manufacturer);
     fill(info.ProductName, m.productName);
@@ -235,10 +237,10 @@ void JournalPerformanceIndex() {
                          info.TotalMemory + "  Grafik: " + info.GraphicsAdapter)
                             .view());
     if (info.AssessmentTime.Empty()) {
-        WriteLogEntry(1090, "Kein Windows Leistungsindex");
+        WriteLogEntry(1090, LanguageWord(kWordNoPerformanceIndex).view());
         return;
     }
-    WriteLogEntry(1090, ("Windows Leistungsindex: " + info.WinSatVersion).view());
+    WriteLogEntry(1090, (LanguageWord(kWordPerformanceIndex) + " " + info.WinSatVersion).view());
     WriteLogEntry(1090, ("System: " + info.SystemScore + "  Memory: " + info.MemoryScore +
                          "  CPU: " + info.CpuScore + "  Grafik: " + info.GraphicsScore +
                          "  Disk: " + info.DiskScore)

@@ -33,6 +33,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/ParamFile.h"
 #include "platform/WindowTitle.h"
 #include "platform/host/Host.h"
@@ -300,7 +301,7 @@ void CheckDataAtStart() {
     CountDamagedTextRecords(texts);
     const int32_t sum = layers + texts;
     if (sum <= 0) return;
-    WriteLogEntry(0, "Layerdatenfehler= " + std::to_string(layers) +
+    WriteLogEntry(0, LanguageWord(kWordLayerDataError).str() + " " + std::to_string(layers) +
                          " Textdatenfehler= " + std::to_string(texts));
     ShowInfo(GetText(1234, -39) + "\r\n" + std::to_string(sum) + " " + GetText(278, -29));
     Delay(200);
@@ -482,7 +483,7 @@ void ShutDownProgram() {
     LoadOrSaveParamImage(0);
     DropSignLayout();
     CloseComPort();
-    WriteLogEntryWithTime("Ende: ");
+    WriteLogEntryWithTime((LanguageWord(kWordEnd) + " ").view());
     CreateEmptyFile((Program.WorkFolder + "RELAR0.BAK").view());
 
     CloseAllDataFiles();

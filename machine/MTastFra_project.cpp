@@ -8,6 +8,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveFlatten.h"
@@ -529,7 +530,7 @@ void ProjectBlockByProfile(TMachineSettings& s, const Str255& pathFile,
     PendingErrorCode = 0;
     bool broken = false;
     MeasureProbeLine(probeLine, broken);
-    if (broken) ShowError(Str255("Fehler in Polylinie!"));
+    if (broken) ShowError(LanguageWord(kWordPolylineError));
     TProbeGridSettings g = ReadProbeGridSettings();
     TProbePointList list;
     if (!ResampleProbeLine(probeLine, g.ResolutionX, list)) {

@@ -43,7 +43,8 @@ constexpr std::array<TFileClassEntry, 29> kClasses = {{
     {"AKV|*.akv|", ".AKV"},
     {"Relief HRL, HRP, HRS, RLF|*.hrl;*.hrp;*.hrs;*.rlf|HRL|*.hrl|HRP|*.hrp|HRS|*.hrs|RLF|*.rlf|",
      ".HRL.HRP.HRS.RLF"},
-    {"HPGL PLT, HPG|*.plt;*.hpg|PLT|*.plt|HPG|*.hpg|", ".PLT.HPG"},
+    // Plotting tools write ".hpgl" as often as ".plt".
+    {"HPGL PLT, HPG, HPGL|*.plt;*.hpg;*.hpgl|PLT|*.plt|HPG|*.hpg|HPGL|*.hpgl|", ".PLT.HPG.HPGL"},
     {"Zazured SOR|*.sor|", ".SOR"},
     // The list accepts ".PCX" although the filter does not offer it.
     {"BMP, GIF, JPG|*.bmp;*.gif;*.jpg|BMP|*.bmp|GIF|*.gif|JPG|*.jpg|", ".PCX.BMP.GIF.JPG"},
@@ -69,10 +70,11 @@ constexpr std::array<TFileClassEntry, 29> kClasses = {{
      "Bitmap|*.jpg;*.jpeg|TIF - TIFF Bitmap|*.tif;*.tiff|PCX - Paintbrush Bitmap|*.pcx|HRL - "
      "Tolvan Relief unpackt|*.hrl|HRP - Tolvan Relief packt|*.hrp|RLF - LANG Relief|*.rlf|",
      ".BMP.GIF.JPG.JPEG.TIF.TIFF.PCX.HRL.HRP.HRS.RLF"},
-    {"SLD, RO1, H2R, AI, EPS, PLT, DXF, WMF|*.sld;*.ro1;*.h2r;*.ai;*.eps;*.plt;*.dxf;*.wmf|SLD - "
-     "Tolvan|*.sld|RO1 - LANG|*.ro1|H2R - Tolvan|*.h2r|AI  - Adobe Illustrator|*.ai|EPS - Adobe "
-     "Illustrator|*.eps|PLT - HP-GL|*.plt|DXF - AutoCAD|*.dxf|WMF - Windows|*.wmf|",
-     ".SLD.RO1.H2R.AI .EPS.PLT.DXF.WMF"},
+    {"SLD, RO1, H2R, AI, EPS, PLT, HPGL, DXF, WMF|*.sld;*.ro1;*.h2r;*.ai;*.eps;*.plt;*.hpg;*.hpgl;"
+     "*.dxf;*.wmf|SLD - Tolvan|*.sld|RO1 - LANG|*.ro1|H2R - Tolvan|*.h2r|AI  - Adobe "
+     "Illustrator|*.ai|EPS - Adobe Illustrator|*.eps|PLT - HP-GL|*.plt;*.hpg;*.hpgl|DXF - "
+     "AutoCAD|*.dxf|WMF - Windows|*.wmf|",
+     ".SLD.RO1.H2R.AI .EPS.PLT.HPG.HPGL.DXF.WMF"},
 }};
 
 // Class 10 behaves as class 0 unless the extension is empty or ".*".

@@ -1,6 +1,7 @@
 #include "platform/H3SYS_areas.h"
 
 #include "platform/H3SYS.h"
+#include "platform/LanguageWords.h"
 #include "platform/host/HostPng.h"
 #include "state/ProgramState.h"
 
@@ -27,7 +28,7 @@ const TPictureArchive& Archive(int which) {
 
 void JournalMissing(const std::string& name) {
     if (!Areas.MissingJournaled.insert(name).second) return;
-    WriteLogEntry(0, Str255("Bitmap fehlt: ") + name);
+    WriteLogEntry(0, LanguageWord(kWordPictureMissing) + " " + name);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/DefaultRecords.h"
+#include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -310,9 +312,10 @@ void MarkLastLogEntryAborted(uint16_t code) {
     size_t p = t.find(key);
     if (p != std::string_view::npos) {
         std::string rest(t.substr(p));
-        if (rest.find(": AbbruchEsc") == std::string::npos) {
+        const std::string aborted = ": " + LanguageWord(kWordAborted).str();
+        if (rest.find(aborted) == std::string::npos) {
             std::string mark =
-                rest.substr(0, rest.size() >= 2 ? rest.size() - 2 : 0) + " : AbbruchEsc\r\n";
+                rest.substr(0, rest.size() >= 2 ? rest.size() - 2 : 0) + " " + aborted + "\r\n";
             if (mark.size() > 80) mark.resize(80);
             SeekChecked(f, start + static_cast<int32_t>(p));
             uint32_t written = 0;
@@ -411,6 +414,8 @@ void MakeDirectory(std::string_view name) {
 
 Str255 ExpandPath(std::string_view path) {
     std::string p(path);
+    // A name typed as the system spells it ("/home/x/a.plt", "sub/a.plt") is the same path.
+    std::replace(p.begin(), p.end(), '/', '\\');
     std::string base;
     if (p.size() >= 2 && p[1] == ':') p.erase(0, 2); // one file system, no drives
     if (p.empty() || p[0] != '\\') {

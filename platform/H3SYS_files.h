@@ -119,6 +119,8 @@ void ForceDirectoriesChecked(std::string_view path);
 void MakeDirectory(std::string_view name);
 
 // Path routines
+// The full path of a name in the program's spelling: relative to the current folder unless it
+// starts with a separator, "." and ".." resolved; "/" is taken as a backslash.
 Str255 ExpandPath(std::string_view path);
 int LastCharPos(char c, std::string_view text);
 Str255 FileNameWithoutExt(std::string_view path);

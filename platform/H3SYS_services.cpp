@@ -355,12 +355,13 @@ Str255 GetProgramFilesDir() {
     return "\\opt\\";
 }
 
+// Names from the system come in UTF-8; the program keeps its text in its own code page.
 Str255 GetWindowsUserName() {
-    return Str255(host::Utf8ToCp1252(host::UserName()));
+    return Str255(AnsiToDosText(host::Utf8ToCp1252(host::UserName())));
 }
 
 Str255 GetWindowsComputerName() {
-    std::string n = host::Utf8ToCp1252(host::ComputerName());
+    std::string n = AnsiToDosText(host::Utf8ToCp1252(host::ComputerName()));
     if (n.size() > 15) n.resize(15);
     return Str255(n);
 }

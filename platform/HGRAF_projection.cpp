@@ -13,6 +13,7 @@
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
@@ -117,7 +118,7 @@ void DrawPanelButton(const TLayout& L, int i, bool pressed, uint8_t mode) {
         DrawIconButton("ProjNZoom", r, ColourCodeToRgb(260), pressed);
         break;
     case 7:
-        DrawTextButton("PosA", r, 260, ModeColour(mode), pressed);
+        DrawTextButton(LanguageWord(kWordPositionMode), r, 260, ModeColour(mode), pressed);
         break;
     case 12:
         DrawButton("OK", "OK", r, 260, 274, state);

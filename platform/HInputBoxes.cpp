@@ -12,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
@@ -221,7 +222,7 @@ void NumberListEntry(const Str255& title, const Str255& prompt, uint8_t (&flags)
     std::fill(std::begin(flags), std::end(flags), uint8_t{0});
     if (endCode == EndCancel) return;
     if (!ParseNumberList(text.view(), flags)) {
-        ShowInfo(Str255("Fehler in der Zahleneingabe!"));
+        ShowInfo(LanguageWord(kWordNumberInputError));
         endCode = EndCancel;
     }
 }

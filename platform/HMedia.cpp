@@ -2,6 +2,7 @@
 
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
+#include "platform/LanguageWords.h"
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 
@@ -18,7 +19,7 @@ bool SoundDeviceReady() {
     if (host::Current().HasSoundDevice()) return true;
     if (!Media.NoDeviceJournaled) {
         Media.NoDeviceJournaled = true;
-        WriteLogEntry(0, "Kein Tonausgabegeraet: Klaenge und Signaltoene bleiben stumm");
+        WriteLogEntry(0, LanguageWord(kWordNoSound) + " " + LanguageWord(kWordSoundsSilent));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/HMessages.h"
 
 #include "platform/H3SYS.h"
+#include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
 
 #include <cstdio>
@@ -145,7 +146,7 @@ Str255 FeatureMissingText(uint16_t command) {
 }
 
 void ReportFeatureMissing(uint16_t command) {
-    WriteLogEntry(command, "nicht verfuegbar");
+    WriteLogEntry(command, LanguageWord(kWordNotAvailable).view());
     ShowInfo(FeatureMissingText(command));
 }
 

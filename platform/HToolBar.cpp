@@ -8,6 +8,7 @@
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -402,7 +403,8 @@ const char* const kProjectionPictures[4] = {"ProjGitter", "ProjVektor", "ProjPun
 
 void DrawPosButton(const TPadLayout& p, uint8_t positionMode, int16_t state) {
     static constexpr TColourCode kColours[4] = {260, 274, 3, 12};
-    DrawButton(Str255("PosA"), Str255(), p.buttons[5], 260, kColours[positionMode & 3], state);
+    DrawButton(LanguageWord(kWordPositionMode), Str255(), p.buttons[5], 260,
+               kColours[positionMode & 3], state);
 }
 
 void DrawPadButton(const TPadLayout& p, int i, const TRotationPad& pad, int16_t state) {

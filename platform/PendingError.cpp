@@ -3,6 +3,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
 
 namespace vumo {
@@ -104,9 +105,19 @@ bool IsFileError(int32_t code) {
 }
 } // namespace
 
+uint16_t PendingErrorMessage(int32_t code) {
+    if (IsFileError(code)) return 0; // the text of the I/O result
+    const TErrorText e = ErrorTextOf(code);
+    const bool fromFile = e.box == Box::Numbered || e.box == Box::ErrorText ||
+                          (e.box == Box::Info && !e.text && e.message == 2330);
+    return fromFile ? e.message : 0;
+}
+
 std::string PendingErrorJournalText(int32_t code) {
-    if (IsFileError(code)) return ("IOFehler " + std::to_string(code)).substr(0, 19);
-    return ("Fehler " + std::to_string(code).substr(0, 10)).substr(0, 17);
+    if (IsFileError(code))
+        return (LanguageWord(kWordIoError).str() + " " + std::to_string(code)).substr(0, 19);
+    return (LanguageWord(kWordError).str() + " " + std::to_string(code).substr(0, 10))
+        .substr(0, 17);
 }
 
 void ShowPendingError() {

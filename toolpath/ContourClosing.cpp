@@ -7,6 +7,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/LanguageWords.h"
 #include "platform/PendingError.h"
 #include "state/GeneralSettings.h"
 #include "toolpath/paths/PathDirection.h"
@@ -363,9 +364,9 @@ void ReportWideGaps(const TClosingGaps& gaps, bool box) {
         TrimLeadingBlanks(FormatFloat(0, 3, static_cast<float>(gaps.Widest)).view());
     const Str255 count =
         TrimLeadingBlanks(FormatFloat(0, 0, static_cast<float>(gaps.Wider)).view());
-    WriteLogEntry(0, "Konturen geschlossen: " + std::string(count.view()) + " Luecken > " +
-                         std::string(limit.view()) + " mm, max " + std::string(widest.view()) +
-                         " mm");
+    WriteLogEntry(0, LanguageWord(kWordContoursClosed).str() + " " + std::string(count.view()) +
+                         " " + LanguageWord(kWordGaps).str() + " " + std::string(limit.view()) +
+                         " mm, max " + std::string(widest.view()) + " mm");
     if (!box) return;
     ShowInfo(GetText(4670, -40) + "\r\n" + GetText(4671, -40) + " " + limit + " mm:\r\n" + count +
              " " + GetText(4672, -40) + " " + widest + " mm.");

@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handl
             code != 0 ? code : (IsReadMode(mode) ? FeOpenRecords : FeCreateRecords);
         ShowErrorByNumber(static_cast<uint16_t>(10000 + shown));
         s = TDataFileSlot{};
-        WriteLogEntry(0, "IOFehler(1) " + std::to_string(shown));
+        WriteLogEntry(0, LanguageWord(kWordIoError).str() + "(1) " + std::to_string(shown));
         PendingErrorCode = 1; // shown already: the main loop shows nothing more
         return;
     }
@@ -116,7 +117,7 @@ TDataFileMode DataFileMode(uint16_t handle) {
 void CloseDataFile(uint16_t handle) {
     TDataFileSlot* s = OpenSlot(handle);
     if (!s) {
-        WriteLogEntry(0, "Fehler CloseFile " + std::to_string(handle));
+        WriteLogEntry(0, LanguageWord(kWordCloseFileError).str() + " " + std::to_string(handle));
         return;
     }
     CloseFileChecked(s->File);

@@ -14,6 +14,7 @@
 #include "platform/HInputBoxes.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
+#include "platform/LanguageWords.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -244,7 +245,7 @@ void ShowAnimationTool(TAnimation& a, const TPopupWindow& panel) {
                     static_cast<int16_t>(panel.x2 - 4), static_cast<int16_t>(panel.y2 - 32), a.Tool,
                     4);
     WriteCellText(static_cast<int16_t>(panel.x1 / 8 + 3), static_cast<int16_t>(panel.y2 / 16 - 2),
-                  Str255("Fakt:") + FormatFloat(8, 3, a.FeedFactor), 274, 261);
+                  LanguageWord(kWordFactor) + FormatFloat(8, 3, a.FeedFactor), 274, 261);
     ResetStroke(a);
 }
 

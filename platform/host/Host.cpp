@@ -163,6 +163,8 @@ std::string ExecutablePath() {
 }
 
 std::string UserName() {
+    // The name the user logged in with, as the session states it; else the owner of the process.
+    if (const char* name = std::getenv("LOGNAME"); name && *name) return name;
     if (struct passwd* pw = getpwuid(geteuid())) return pw->pw_name ? pw->pw_name : "";
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
 #include "vectordata/VecUtils.h"
 
@@ -21,7 +22,7 @@ namespace vumo {
 // work file, and the user is told that it was not saved.
 bool SaveReliefCommand() {
     if (FileSizeBytes(WorkReliefName().view()) > 128) {
-        WriteLogEntry(Program.CurrentCommand, "Relief speichern nicht verfuegbar");
+        WriteLogEntry(Program.CurrentCommand, LanguageWord(kWordReliefSaveMissing).view());
         ShowInfo(FeatureMissingText(Program.CurrentCommand));
     }
     return false;

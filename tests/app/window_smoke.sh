@@ -117,5 +117,5 @@ if kill -0 $pid 2>/dev/null; then echo "the program did not end"; cat "$work/out
 wait $pid
 code=$?
 [ $code -eq 0 ] || { echo "exit code $code"; cat "$work/out.txt"; exit 1; }
-grep -q 'Ende: ' "$work/MENUREC.TXT" || { echo "the exit routine did not journal its end"; exit 1; }
+grep -Eq '(End|Ende): ' "$work/MENUREC.TXT" || { echo "the exit routine did not journal its end"; exit 1; }
 echo "window opened, drew its screen and ended cleanly ($how)"

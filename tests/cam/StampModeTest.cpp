@@ -5,6 +5,7 @@
 // the tool-path layers alone); the profile heights by distance; the flank pass values and profile
 // segments with their guards; the groups of paths by cells; the array copies of the tool-path
 // layers; and the export merge with the clearing file last.
+#include "platform/LanguageWords.h"
 #include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 
@@ -149,7 +150,7 @@ TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
         Host().ClearScript();
         EXPECT_TRUE(ended) << "command " << c << " waits for more than Esc";
         PendingErrorCode = 0;
-        EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos) << c;
+        EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos) << c;
     }
     EXPECT_FALSE(RunStampCommand(100)); // not a stamp command: nothing happens
 }
@@ -179,7 +180,7 @@ TEST_F(Stamp, TheViewMenuMarksThePathLayersOverTheContoursAndShowsTheirPoints) {
     StampViewMenu();
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(Program.Workspace, workspace);
-    EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos);
+    EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
 
     // The path lies drawn along its row, from end to end.
     int16_t x1 = 0, x2 = 0, y = 0;
@@ -223,7 +224,7 @@ TEST_F(Stamp, TheWorkspaceRendersTheLayerRunsItsCommandsAndCleansUp) {
     EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
     EXPECT_FALSE(Exists("VekARH0.TMP"));
     EXPECT_TRUE(ReadRecords("VekAR1.TMP").empty());
-    EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos);
+    EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
 }
 
 TEST_F(Stamp, TheContourCountJudgesTheLastContourToo) {
@@ -319,7 +320,7 @@ TEST_F(Stamp, TheSpiralClearingKeepsOffTheContoursAndCoversTheAreaAroundThem) {
     WriteStampSettings(s);
     StampClearWithToolSet(slots, choice, TExtentsPairH2R{{0, 0, 0}, {0, 100, 50}});
     EXPECT_EQ(PendingErrorCode, 0);
-    EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos);
+    EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
     const float pitch = (2 - s.UeZ / 50) * 1.0f;
     std::vector<std::pair<float, float>> points;
     TVectorRecord prev{};
@@ -750,7 +751,8 @@ TEST_F(Stamp, ArrayCopiesOfThePathLayersLieAtTheirOffsets) {
         // Each copy is a whole square: five records, the shape unchanged.
         EXPECT_EQ(Lines(0), 4 * c.offsets.size()) << c.command;
         EXPECT_EQ(BlockRecords(0), blockRecords) << "the tool block stays once";
-        EXPECT_EQ(Journal().find("nicht verfuegbar"), std::string::npos) << c.command;
+        EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos)
+            << c.command;
     }
 }
 

@@ -1,5 +1,6 @@
 // The installation data: every message, help topic and menu group that the program's code asks
 // for by number exists in every language, and the built files have the layout the program reads.
+#include "platform/PendingError.h"
 #include "platform/PictureArchive.h"
 #include "platform/host/HostPng.h"
 
@@ -29,13 +30,18 @@ const fs::path kProgram = VUMO_PROGRAM_DIR;
 const fs::path kSources = VUMO_SOURCE_DIR;
 
 // The calls that name a text by a number written in the code (the number is the first argument).
-enum class Kind { Message, HelpTopic, MenuGroup };
+// Besides the calls: a number above 0 (0 is no message) given to a variable or constant that
+// holds a message number (a name that starts in lower case and ends in "message" or "Message",
+// or starts with "kMsg" or "kWord"), and a code given to PendingErrorCode, whose message the
+// error display shows.
+enum class Kind { Message, HelpTopic, MenuGroup, PendingError };
 const std::map<std::string, Kind> kCalls = {
     {"GetText", Kind::Message},
     {"GetTextIndented", Kind::Message},
     {"ReadMessageText39", Kind::Message},
     {"AskYesNoByNumber", Kind::Message},
     {"ShowErrorByNumber", Kind::Message},
+    {"ErrorTextByNumber", Kind::Message},
     {"PickEditPoint", Kind::Message},
     {"RunPreviewLoop", Kind::Message},
     {"ShowHelp", Kind::HelpTopic},
@@ -60,6 +66,22 @@ bool IsWordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// What a name given a number with "=" holds, if it holds a message number or an error code.
+bool AssignedKind(const std::string& name, Kind& kind) {
+    if (name == "PendingErrorCode") {
+        kind = Kind::PendingError;
+        return true;
+    }
+    kind = Kind::Message;
+    if (!std::islower(static_cast<unsigned char>(name[0]))) return false; // enumerators
+    return EndsWith(name, "message") || EndsWith(name, "Message") || name.rfind("kMsg", 0) == 0 ||
+           name.rfind("kWord", 0) == 0;
+}
+
 // The calls of kCalls in a text whose first argument is a number: the name as a whole word, then
 // "(" and the number, then "," or ")", blanks and line breaks allowed between them. A scan by
 // hand: a regular expression over every source takes most of this test's time.
@@ -68,7 +90,15 @@ void ScanText(const std::string& text, const std::string& file, std::vector<Use>
         while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
         return at;
     };
+    auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
     size_t line = 1, counted = 0;
+    auto record = [&](Kind kind, const std::string& number, size_t begin) {
+        line += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                               text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               '\n'));
+        counted = begin;
+        uses.push_back({kind, std::stoi(number), file + ":" + std::to_string(line)});
+    };
     for (size_t at = 0; at < text.size();) {
         if (!IsWordChar(text[at])) {
             ++at;
@@ -76,22 +106,56 @@ void ScanText(const std::string& text, const std::string& file, std::vector<Use>
         }
         const size_t begin = at;
         while (at < text.size() && IsWordChar(text[at])) ++at;
-        const auto call = kCalls.find(text.substr(begin, at - begin));
-        if (call == kCalls.end()) continue;
+        const std::string name = text.substr(begin, at - begin);
+        const auto call = kCalls.find(name);
         size_t p = skipBlanks(at);
-        if (p >= text.size() || text[p] != '(') continue;
+        if (call != kCalls.end()) {
+            if (p >= text.size() || text[p] != '(') continue;
+            // The first argument: a number, or a choice between numbers ("a ? 74 : 75").
+            size_t end = p + 1;
+            for (int depth = 0; end < text.size(); ++end) {
+                const char c = text[end];
+                if (c == '(' || c == '[') ++depth;
+                if ((c == ')' || c == ']') && depth-- == 0) break;
+                if (c == ',' && depth == 0) break;
+            }
+            if (end >= text.size()) continue;
+            const size_t first = skipBlanks(p + 1);
+            size_t last = first;
+            while (last < end && isDigit(text[last])) ++last;
+            if (last > first && skipBlanks(last) == end) {
+                record(call->second, text.substr(first, last - first), begin);
+                continue;
+            }
+            if (text.find('?', p) >= end) continue;
+            for (size_t q = p + 1; q < end; ++q) {
+                if (text[q] != '?' && text[q] != ':') continue;
+                if (text[q] == ':' && (text[q + 1] == ':' || text[q - 1] == ':')) continue;
+                const size_t d = skipBlanks(q + 1);
+                size_t e = d;
+                while (e < end && isDigit(text[e])) ++e;
+                const size_t after = skipBlanks(e);
+                if (e > d && (after == end || text[after] == ':'))
+                    record(call->second, text.substr(d, e - d), begin);
+            }
+            continue;
+        }
+        // "name = number" (not "=="), ended by ";", "," or a closing bracket.
+        Kind kind = Kind::Message;
+        if (!AssignedKind(name, kind) || p + 1 >= text.size() || text[p] != '=' ||
+            text[p + 1] == '=')
+            continue;
         p = skipBlanks(p + 1);
         const size_t digits = p;
-        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p;
+        while (p < text.size() && isDigit(text[p])) ++p;
         if (p == digits) continue;
         const std::string number = text.substr(digits, p - digits);
+        if (kind == Kind::Message && std::stoi(number) == 0) continue;
         p = skipBlanks(p);
-        if (p >= text.size() || (text[p] != ',' && text[p] != ')')) continue;
-        line += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
-                                               text.begin() + static_cast<std::ptrdiff_t>(begin),
-                                               '\n'));
-        counted = begin;
-        uses.push_back({call->second, std::stoi(number), file + ":" + std::to_string(line)});
+        if (p >= text.size() ||
+            (text[p] != ';' && text[p] != ',' && text[p] != '}' && text[p] != ')'))
+            continue;
+        record(kind, number, begin);
     }
 }
 
@@ -175,6 +239,12 @@ TEST(Catalogues, EveryNumberTheCodeUsesExistsInEveryLanguage) {
                 EXPECT_TRUE(lang.HasGroup(u.number))
                     << lang.code << ": menu group " << u.number << " of " << u.where;
                 break;
+            case Kind::PendingError:
+                if (const uint16_t m = PendingErrorMessage(u.number))
+                    EXPECT_TRUE(lang.HasMessage(m))
+                        << lang.code << ": message " << m << " of error code " << u.number << " of "
+                        << u.where;
+                break;
             }
         }
     }
@@ -196,6 +266,36 @@ TEST(Catalogues, TheScanFindsNumberedCallsAsWholeWordsOnTheirLines) {
     }
     EXPECT_EQ(uses[2].kind, Kind::HelpTopic);
     EXPECT_EQ(uses[3].kind, Kind::MenuGroup);
+
+    // Numbers held for a message box, and error codes.
+    uses.clear();
+    ScanText("message = 764;\n"
+             "constexpr int16_t kMsgDamaged = 4600, kMsgTruncated = 4602;\n"
+             "if (message == 5) x = 6; ComWaitMessageDelay = 2000; message = 0;\n"
+             "enum { CloseNoMessage = 2 };\n"
+             "PendingErrorCode = 50; kWordEnd = 5064, other = 7;",
+             "g.cpp", uses);
+    const std::vector<std::pair<int, std::string>> held = {
+        {764, "g.cpp:1"}, {4600, "g.cpp:2"}, {4602, "g.cpp:2"}, {50, "g.cpp:5"}, {5064, "g.cpp:5"}};
+    ASSERT_EQ(uses.size(), held.size());
+    for (size_t k = 0; k < held.size(); ++k) {
+        EXPECT_EQ(uses[k].number, held[k].first);
+        EXPECT_EQ(uses[k].where, held[k].second);
+    }
+    EXPECT_EQ(uses[3].kind, Kind::PendingError);
+    EXPECT_EQ(uses[4].kind, Kind::Message);
+    // Choices between numbers in the first argument.
+    uses.clear();
+    ScanText("ShowPrompt(GetText(mode == 1 ? 74 : 75, -39));\n"
+             "GetText(a ? 2411 : b ? 2412 : 2413, -39); GetText(i < 4 ? 1172 + i : 3436, -39);\n"
+             "GetText(f(x, 9) ? 18 : 19, 5); GetText(x ? std::max(1, 2) : 20, 5)",
+             "h.cpp", uses);
+    std::vector<int> chosen;
+    for (const Use& u : uses) chosen.push_back(u.number);
+    EXPECT_EQ(chosen, (std::vector<int>{74, 75, 2411, 2412, 2413, 3436, 18, 19, 20}));
+    // The error display shows message 8 for code 50, a fixed text for code 2.
+    EXPECT_EQ(PendingErrorMessage(50), 8);
+    EXPECT_EQ(PendingErrorMessage(2), 0);
     EXPECT_EQ(TopicsOf("#0012 A\r\ntext #0013\r\n#0014\r\n#12345 B\r\n#77"),
               (std::set<int>{12, 14, 1234, 12345}));
 }

@@ -1,6 +1,7 @@
 // The DXF import into the drawing: dashes cut, pieces joined into contours, records on their
 // layers (the top layer included), texts appended to the text lines, and one undo step that
 // takes all of it back; damaged files bring what is complete and say so.
+#include "platform/LanguageWords.h"
 #include "tests/exchange/DxfGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 
@@ -234,8 +235,9 @@ TEST_F(DxfImport, ADamagedFileBringsWhatIsCompleteAndSaysSo) {
     EXPECT_EQ(LayerPaths(1).size(), 1u);
     const std::string box = TakeBox();
     EXPECT_NE(box.find(GetText(4600, -39).str() + " 25"), std::string::npos) << box;
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#3026 : DXF beschaedigt ab Zeile 25"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile("MENUREC.TXT").find("#3026 : " + LanguageWord(kWordDxfDamagedFrom).str() + " 25"),
+        std::string::npos);
 
     // A file that ends inside an entity: the same, with its own note.
     PutLayer(1, {});

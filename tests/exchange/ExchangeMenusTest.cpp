@@ -56,13 +56,50 @@ TEST_F(ExchangeMenus, TheFullListsHoldTheirCommandsInOrder) {
     CopyExportMenuTable(shown);
     for (int i = 0; i < kExportMenuEntries; ++i) {
         EXPECT_EQ(CommandOfMenuEntry(shown[i]), exports[i]) << i;
-        const int16_t message = exports[i] == 3193 ? 1709 : exports[i] == 3112 ? 2880 : 0;
+        const int16_t message = MenuLabelMessage(exports[i]);
         if (message == 0) {
             EXPECT_EQ(shown[i].str(), ExportMenuTable[i].str());
             continue;
         }
         std::string label = GetText(message, 19).str();
         EXPECT_EQ(shown[i].str(), label + std::to_string(exports[i])) << i;
+    }
+}
+
+// The labels the lists show are words of the menu language: the English interface shows no
+// German label, the German one the stored labels as they are.
+TEST_F(ExchangeMenus, TheListsShowTheirLabelsInTheMenuLanguage) {
+    auto labels = [] {
+        std::vector<std::string> all;
+        TMenuTableEntry imports[kImportMenuEntries];
+        CopyImportMenuTable(imports);
+        for (const auto& e : imports) all.push_back(CopyStr(e.view(), 1, 19).str());
+        TMenuTableEntry exports[kExportMenuEntries];
+        CopyExportMenuTable(exports);
+        for (const auto& e : exports) all.push_back(CopyStr(e.view(), 1, 19).str());
+        return all;
+    };
+    const std::vector<std::string> english = labels();
+    EXPECT_EQ(english[0], "Load  *.ZEI        ");
+    EXPECT_EQ(english[1], "Project  *.ZEI     ");
+    EXPECT_EQ(english[2], "Vector H2R/RO1/SLD ");
+    for (const std::string& label : english)
+        for (const char* german : {"Lade", "Projekt", "Vektor", "Zeichen", "Drucker", "hilfen"})
+            EXPECT_EQ(label.find(german), std::string::npos) << label;
+
+    std::filesystem::copy_file(Path("Vumo_DE.TX0"), Path("Vumo.TX0"),
+                               std::filesystem::copy_options::overwrite_existing);
+    CloseMessageFile();
+    const std::vector<std::string> german = labels();
+    for (int i = 0; i < kImportMenuEntries; ++i)
+        if (MenuLabelMessage(CommandOfMenuEntry(ImportMenuTable[i])) != 0)
+            EXPECT_EQ(german[size_t(i)], CopyStr(ImportMenuTable[i].view(), 1, 19).str()) << i;
+    for (int i = 0; i < kExportMenuEntries; ++i) {
+        const int16_t command = CommandOfMenuEntry(ExportMenuTable[i]);
+        if (command != 3193 && command != 3112 && MenuLabelMessage(command) != 0)
+            EXPECT_EQ(german[size_t(kImportMenuEntries + i)],
+                      CopyStr(ExportMenuTable[i].view(), 1, 19).str())
+                << i;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "frame/pVumo.h"
 #include "platform/HCursor.h"
+#include "platform/HMessages.h"
 #include "state/VumoPar.h"
 
 namespace vumo::test {
@@ -45,6 +46,10 @@ class ExchangeSession : public MenuClicks<VecTest> {
                 Host().ScriptCall([this] { ScriptQuit(true); });
             });
         });
+    }
+    // A long name typed in pieces that the keyboard buffer holds.
+    void TypeLong(const std::string& text) {
+        for (size_t at = 0; at < text.size(); at += 8) Type(text.substr(at, 8));
     }
     // What the layers 0 .. highest hold, file by file.
     std::vector<std::vector<TVectorRecord>> Layers() {
@@ -253,6 +258,70 @@ TEST_F(ExchangeSession, TheImportMenuReadsPlotterIllustratorMetafileAndDrillFile
     next(0);
     ASSERT_EQ(RunVumo(), 0);
     EXPECT_NE(ReadFile("MENUREC.TXT").find("#9925 : "), std::string::npos);
+}
+
+// A ".hpgl" file as pstoedit writes it, chosen in the HP-GL import's file dialog four ways: from
+// the dialog's list, by a name typed relative to the dialog's folder, relative with ".." and in
+// other case, and by its full path as the system spells it.
+TEST_F(ExchangeSession, TheHpglImportListsAndOpensHpglFilesByListAndTypedPaths) {
+    std::filesystem::create_directories(Path("PLOTS"));
+    WriteFile("PLOTS/shapes.hpgl", ReadFixture("shapes_pstoedit.hpgl"));
+    const std::string absolute = Path("PLOTS/shapes.hpgl").string();
+    ASSERT_LT(absolute.size(), 64u) << "the name field holds 64 characters";
+    struct TWay {
+        const char* what;
+        const char* startFolder; // below the program folder
+        std::function<void()> choose;
+    };
+    const std::vector<TWay> ways = {
+        {"listed", "PLOTS\\",
+         [this] {
+             // The list: ".." then the file; Down twice selects it, Enter takes it.
+             for (int i = 0; i < 2; ++i) {
+                 Host().ScriptWait(20);
+                 Host().ScriptKey(Key(host::VkDown, 80, true));
+             }
+             Enter();
+         }},
+        {"relative", "", [this] { TypeLong("PLOTS/shapes.hpgl"), Enter(); }},
+        {"relative with ..", "PLOTS\\", [this] { TypeLong("../PLOTS/Shapes.HPGL"), Enter(); }},
+        {"absolute", "", [this, absolute] { TypeLong(absolute), Enter(); }},
+    };
+    std::vector<std::vector<TVectorRecord>> before;
+    std::function<void(size_t)> next = [&](size_t k) {
+        if (k == ways.size()) return ScriptQuit(true);
+        ScriptFileMenuCommand(9925, [&, k] {
+            InMenu([&, k] {
+                Str255 folder = Program.WorkFolder + ways[k].startFolder;
+                WriteParamGroup(50, &folder, sizeof folder);
+                before = Layers();
+                ClickEntry(4);                         // all functions
+                ClickEntry(6, kAtMouse, kAtMouse, 20); // "HP-GL"
+                ways[k].choose();
+                Host().ScriptWait(500);
+                Host().ScriptCall([&, k] {
+                    SCOPED_TRACE(ways[k].what);
+                    // What the pens' layers gained.
+                    const auto after = Layers();
+                    std::vector<TGeoPath> added;
+                    for (size_t n = 0; n < after.size(); ++n) {
+                        const size_t had = n < before.size() ? before[n].size() : 0;
+                        if (after[n].size() <= had) continue;
+                        auto paths = PathsOf(std::vector<TVectorRecord>(
+                            after[n].begin() + static_cast<std::ptrdiff_t>(had), after[n].end()));
+                        added.insert(added.end(), paths.begin(), paths.end());
+                    }
+                    EXPECT_FALSE(added.empty());
+                    ExpectSquareAt10(added, 0.04);
+                    next(k + 1);
+                });
+            });
+        });
+    };
+    Host().ScriptWait(3000);
+    next(0);
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(Messages.LastBoxText.find(GetText(28, -39).str()), std::string::npos);
 }
 
 TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsEpsThroughTheExportMenuAndReadBack) {

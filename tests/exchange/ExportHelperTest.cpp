@@ -9,6 +9,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "state/OutputCleanupSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -254,7 +255,8 @@ TEST_F(ExportHelperSession, PrintingAndTheInspectorRun) {
     EXPECT_EQ(Inspector.file, output.str());
     EXPECT_EQ(Inspector.current, 0);
     EXPECT_EQ(Program.CurrentCommand, command);
-    EXPECT_EQ(ReadFile("MENUREC.TXT").find("nicht verfuegbar"), std::string::npos);
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
+#include "platform/LanguageWords.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -63,7 +64,7 @@ TEST_F(FileDispatch, ImportsMergeTheSelectionBackAndAreOneUndoStep) {
         const auto merged = Join({layer0, selection});
         EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), merged)) << "the selection went back";
         EXPECT_EQ(Drawing.MarkActive, 0);
-        EXPECT_FALSE(Journaled(c.command, "nicht verfuegbar"));
+        EXPECT_FALSE(Journaled(c.command, LanguageWord(kWordNotAvailable).str()));
         // Undo gives back the drawing as it was when the import started: the selection stays
         // merged, and the other layers come back only with an all-layers snapshot.
         PutLayer(0, {});
@@ -86,22 +87,22 @@ TEST_F(FileDispatch, EachExportReachesItsOperation) {
                              3129, 3130, 3134, 3193}) {
         Host().ScriptKey(Key(host::VkEscape, 1));
         EXPECT_TRUE(Run(command)) << command;
-        EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
+        EXPECT_FALSE(Journaled(command, LanguageWord(kWordNotAvailable).str())) << command;
     }
     // The picture export of a path asks for the picture's name first.
     WriteRecords("VekAR1.TMP", Square(0, 0, 5));
     Host().ScriptKey(Key(host::VkEscape, 1));
     EXPECT_TRUE(Run(3133));
-    EXPECT_FALSE(Journaled(3133, "nicht verfuegbar"));
+    EXPECT_FALSE(Journaled(3133, LanguageWord(kWordNotAvailable).str()));
     // NCI writes nothing of an empty path file, ASCII and Generic CADD nothing of a file of
     // fewer than 2 records, a ZEI project nothing of 13 records or fewer: no dialog.
     WriteRecords("VekAR1.TMP", std::vector<TVectorRecord>{});
     EXPECT_TRUE(Run(3125));
-    EXPECT_FALSE(Journaled(3125, "nicht verfuegbar"));
+    EXPECT_FALSE(Journaled(3125, LanguageWord(kWordNotAvailable).str()));
     WriteRecords("VekAR1.TMP", {R(OpMove, 1, 1)});
     for (uint16_t command : {3105, 3124, 3127}) {
         EXPECT_TRUE(Run(command)) << command;
-        EXPECT_FALSE(Journaled(command, "nicht verfuegbar")) << command;
+        EXPECT_FALSE(Journaled(command, LanguageWord(kWordNotAvailable).str())) << command;
     }
     // 3123 is handled and does nothing; numbers outside the rows are not file commands.
     EXPECT_TRUE(Run(3123));

@@ -13,6 +13,7 @@
 #include "frame/ParamLoad.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
+#include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
@@ -98,7 +99,8 @@ class Printing_ : public DrawingTest {
             [this] { Host().Input().MouseButtonEvent(host::MouseButton::Left, false, x_, y_); });
     }
     bool NotAvailable() const {
-        return ReadFile("MENUREC.TXT").find("nicht verfuegbar") != std::string::npos;
+        return ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()) !=
+               std::string::npos;
     }
     int x_ = 0, y_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "tests/support/Session.h"
 #include "text/TextEdit.h"
 
@@ -66,8 +67,8 @@ UnbuiltCommands ReadUnbuiltCommands() {
 // The journal's entries of the "Not available" placeholder.
 size_t PlaceholderEntries(const std::string& journal) {
     size_t n = 0;
-    for (size_t at = journal.find("nicht verfuegbar"); at != std::string::npos;
-         at = journal.find("nicht verfuegbar", at + 1))
+    for (size_t at = journal.find(LanguageWord(kWordNotAvailable).str()); at != std::string::npos;
+         at = journal.find(LanguageWord(kWordNotAvailable).str(), at + 1))
         ++n;
     return n;
 }
@@ -221,7 +222,8 @@ TEST_F(Dispatch, EveryCommandOfTheTableEndsAndOnlyTheListedOnesAreNotAvailable) 
 TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournalIt) {
     StartProgram();
     EXPECT_TRUE(RunCommand(8800));
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#8800 : nicht verfuegbar"), std::string::npos);
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#8800 : " + LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
     // The box names the command by its menu entry and number.
     const std::string entry = MenuTextOfCommand(8800, true).str();
     ASSERT_FALSE(entry.empty());

@@ -40,6 +40,14 @@ TEST(FileClasses, FiltersAndListsOfBuiltAndFixedClasses) {
     }
 }
 
+TEST(FileClasses, TheHpglFilterListsTheUsualExtensions) {
+    const auto f = SplitFileFilter(FileClassFilter(19, ""));
+    ASSERT_FALSE(f.empty());
+    for (const char* name : {"shapes.hpgl", "SHAPES.PLT", "shapes.hpg"})
+        EXPECT_TRUE(NameMatchesPattern(f[0].pattern, name)) << name;
+    EXPECT_EQ(f[0].defaultExtension, "plt");
+}
+
 TEST(FileClasses, FilterEntriesGiveLowerCasePatternsAndDefaultExtensions) {
     const auto f = SplitFileFilter(FileClassFilter(15, ""));
     ASSERT_EQ(f.size(), 6u);
@@ -93,6 +101,11 @@ TEST(FileClasses, FinalCheckUpperCasesTheExtensionAndTestsTheClass) {
         {0, ".SLD", "gr\xE4n.s\xE4v", ""},
         {0, ".S\xC4V", "gr\xE4n.s\xE4v", "gr\xE4n.S\xC4V"},
         {15, "", "photo.JPEG", "photo.JPEG"},
+        // HP-GL as plotting tools name it.
+        {19, "", "logo.hpgl", "logo.HPGL"},
+        {19, "", "logo.plt", "logo.PLT"},
+        {19, "", "logo.hpg", "logo.HPG"},
+        {28, "", "logo.hpgl", "logo.HPGL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

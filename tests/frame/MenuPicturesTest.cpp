@@ -1,7 +1,7 @@
 // A session that opens every menu finds a picture for every key it shows: the groups the program
 // opens in the side panel and in the icon menu bar, the popups of the top menu line, and the
 // first menu or dialog of every command of the dispatcher. A key without a picture leaves a
-// "Bitmap fehlt" line in the journal.
+// journal line of a missing picture.
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
@@ -9,6 +9,7 @@
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "platform/MenuData.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
@@ -31,7 +32,7 @@ class MenuPictures : public SessionTest {
     // The keys the journal names as missing since `from`.
     static std::vector<std::string> MissingSince(const std::string& j, size_t from) {
         std::vector<std::string> out;
-        const std::string mark = "Bitmap fehlt: ";
+        const std::string mark = LanguageWord(kWordPictureMissing).str() + " ";
         for (size_t at = j.find(mark, from); at != std::string::npos; at = j.find(mark, at + 1)) {
             const size_t begin = at + mark.size();
             out.push_back(j.substr(begin, j.find_first_of("\r\n", begin) - begin));

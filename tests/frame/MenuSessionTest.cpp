@@ -11,6 +11,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
+#include "platform/LanguageWords.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -177,7 +178,7 @@ TEST_F(MenuSession, EscEndsTheSelectionAndTheRightButtonOpensTheMarkMenuOnlyOver
     EXPECT_EQ(JournalLines(9999).size(), 1u) << j;
     const auto mark = JournalLines(45);
     ASSERT_GE(mark.size(), 1u) << j;
-    EXPECT_TRUE(EndsWith(mark[0], " markieren-SecMenu")) << mark[0];
+    EXPECT_TRUE(EndsWith(mark[0], " " + LanguageWord(kWordMarkSecMenu).str())) << mark[0];
     EXPECT_TRUE(JournalLines(27).empty());
 }
 
@@ -288,7 +289,7 @@ TEST_F(MenuSession, AClickIntoTheViewWithNoCommandMarksObjects) {
     ASSERT_EQ(RunVumo(), 0);
     const auto lines = JournalLines(41);
     ASSERT_GE(lines.size(), 1u) << ReadFile("MENUREC.TXT");
-    EXPECT_TRUE(EndsWith(lines[0], " markieren")) << lines[0];
+    EXPECT_TRUE(EndsWith(lines[0], " " + LanguageWord(kWordMark).str())) << lines[0];
 }
 
 // Only drawing commands repeat on a click into the view; after any other command the click
@@ -318,7 +319,7 @@ TEST_F(MenuSession, AClickIntoTheViewRepeatsOnlyADrawingCommand) {
     auto chosen = [this](int command) {
         int n = 0;
         for (const std::string& l : JournalLines(command))
-            n += l.find("nicht verfuegbar") == std::string::npos;
+            n += l.find(LanguageWord(kWordNotAvailable).str()) == std::string::npos;
         return n;
     };
     EXPECT_EQ(chosen(69), 2) << ReadFile("MENUREC.TXT");

@@ -12,6 +12,7 @@
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 
@@ -317,7 +318,8 @@ TEST_F(StartOptions, TheJournalStartBlockReportsTheMachine) {
     const size_t first = journal.find("#1090 : ");
     ASSERT_NE(std::string::npos, first) << journal;
     EXPECT_NE(std::string::npos, journal.find("RAM: ", first));
-    EXPECT_NE(std::string::npos, journal.find("#1090 : Kein Windows Leistungsindex"));
+    EXPECT_NE(std::string::npos,
+              journal.find("#1090 : " + LanguageWord(kWordNoPerformanceIndex).str()));
     EXPECT_LT(journal.find("SPar Ne="), first);
     EXPECT_LT(first, journal.find("Comp: "));
 }

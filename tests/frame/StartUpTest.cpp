@@ -3,6 +3,7 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "state/VumoPar.h"
@@ -42,12 +43,14 @@ TEST_F(StartUp, ASessionStartsWaitsQuitsAndLeavesItsTraces) {
     EXPECT_TRUE(std::filesystem::is_empty(Path("elsewhere")));
 
     const std::string journal = ReadFile("MENUREC.TXT");
-    for (const char* line : {"#0000 : ----------\r\n", "#0000 : Start Ver.: 8.203.0 210511 BC:",
-                             "#0000 : AktVerz=", "#9800 : EPar KA=", "#9801 : EPar FR=",
-                             "#9802 : FPar LF=", "#9803 : AKor A2=25 A3=25 GL=0",
-                             "#9804 : AKor DC=1", "#0000 : Comp: ", "#9999 : ", "#0000 : Ende:  "})
+    const std::string end = LanguageWord(kWordEnd).str() + " ";
+    for (const std::string& line : std::vector<std::string>{
+             "#0000 : ----------\r\n",
+             "#0000 : Start Ver.: 8.203.0 210511 BC:", "#0000 : AktVerz=", "#9800 : EPar KA=",
+             "#9801 : EPar FR=", "#9802 : FPar LF=", "#9803 : AKor A2=25 A3=25 GL=0",
+             "#9804 : AKor DC=1", "#0000 : Comp: ", "#9999 : ", "#0000 : " + end + " "})
         EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
-    EXPECT_LT(journal.find("Start Ver."), journal.find("Ende: "));
+    EXPECT_LT(journal.find("Start Ver."), journal.find(end));
 
     // Work files: kept when present, created empty when missing; the relief backup is empty.
     EXPECT_EQ(ReadFile("VekAR2.TMP"), std::string(13, 'x'));
@@ -220,9 +223,8 @@ TEST_F(StartUp, ClosingTheWindowRunsTheExitRoutineOnce) {
     EXPECT_EQ(RunVumo(), 0);
     const std::string journal = ReadFile("MENUREC.TXT");
     size_t ends = 0;
-    for (size_t p = journal.find("Ende: "); p != std::string::npos;
-         p = journal.find("Ende: ", p + 1))
-        ++ends;
+    const std::string end = LanguageWord(kWordEnd).str() + " ";
+    for (size_t p = journal.find(end); p != std::string::npos; p = journal.find(end, p + 1)) ++ends;
     EXPECT_EQ(ends, 1u);
 }
 

@@ -6,6 +6,7 @@
 #include "machine/Maschvhf.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
+#include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
 #include "tests/machine/MachineMenuFixture.h"
 
@@ -32,7 +33,8 @@ TEST_F(MachineMenuTest, TheMenuRunsTheJobOnTheMachineOfItsSettingsUntilBack) {
     ExpectWholeJobCuts(ReadFile("AUSGABE.TXT"), "run from the menu");
     // The run wrote the settings back: the machine stands at the park position.
     EXPECT_EQ(float{Settings().LastX}, 5.0f);
-    EXPECT_FALSE(ReadFile("MENUREC.TXT").find("nicht verfuegbar") != std::string::npos);
+    EXPECT_FALSE(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()) !=
+                 std::string::npos);
 }
 
 TEST_F(MachineMenuTest, DrawingTheJobFromTheMenuWritesNoProgram) {
@@ -139,7 +141,8 @@ TEST_F(MachineMenuTest, TheProbingCommandsRunFromTheMenuAndRefuseMachinesThatCan
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find(GetText(5502, -40).str()), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[1].find("LANG-MCG"), std::string::npos) << boxes[1];
-    EXPECT_EQ(ReadFile("MENUREC.TXT").find("nicht verfuegbar"), std::string::npos);
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
     EXPECT_EQ(Settings().MachineType, MachineIso) << "no type is forced on the parameters";
 }
 

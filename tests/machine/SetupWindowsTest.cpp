@@ -7,6 +7,7 @@
 #include "machine/MachineMenu.h"
 #include "machine/TabbedPanel.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
 #include "tests/machine/MachineMenuFixture.h"
 #include "tests/machine/ManualFixture.h"
@@ -87,7 +88,8 @@ TEST_F(SetupWindowsTest, EverySetupCommandIsReachedFromTheMachineMenu) {
     EXPECT_FALSE(TabbedPanels.Open) << "every window was closed";
     const std::string journal = ReadFile("MENUREC.TXT");
     for (const char* command : {"3209", "3210", "3211", "3214", "3218"})
-        EXPECT_EQ(journal.find(std::string("#") + command + " : nicht verfuegbar"),
+        EXPECT_EQ(journal.find(std::string("#") + command + " : " +
+                               LanguageWord(kWordNotAvailable).str()),
                   std::string::npos)
             << command;
 }

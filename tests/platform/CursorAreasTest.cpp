@@ -3,6 +3,7 @@
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
+#include "platform/LanguageWords.h"
 #include "platform/PictureArchive.h"
 #include "tests/support/Session.h"
 
@@ -252,10 +253,11 @@ TEST_F(AreasTest, NamedBitmapsComeFromThePictureArchives) {
     EXPECT_EQ(LoadNamedBitmap(""), 0u);
     EXPECT_EQ(Fb().pixels, before);
     const std::string journal = ReadFile("MENUREC.TXT");
-    size_t first = journal.find("Bitmap fehlt: NOPE");
+    const std::string missing = LanguageWord(kWordPictureMissing).str();
+    size_t first = journal.find(missing + " NOPE");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(journal.find("Bitmap fehlt: NOPE\r", first + 1), std::string::npos);
-    EXPECT_NE(journal.find("Bitmap fehlt: _NOPE"), std::string::npos);
+    EXPECT_EQ(journal.find(missing + " NOPE\r", first + 1), std::string::npos);
+    EXPECT_NE(journal.find(missing + " _NOPE"), std::string::npos);
 }
 
 // A place of its own size takes the key's picture of that size when the archive holds one, else
@@ -302,9 +304,10 @@ TEST_F(AreasTest, APlaceOfItsOwnSizeTakesTheKeysPictureOfThatSize) {
             }
     }
     const std::string journal = ReadFile("MENUREC.TXT");
-    EXPECT_NE(journal.find("Bitmap fehlt: WIDE"), std::string::npos);
-    EXPECT_EQ(journal.find("Bitmap fehlt: rot"), std::string::npos);
-    EXPECT_EQ(journal.find("Bitmap fehlt: ROT"), std::string::npos);
+    const std::string missing = LanguageWord(kWordPictureMissing).str();
+    EXPECT_NE(journal.find(missing + " WIDE"), std::string::npos);
+    EXPECT_EQ(journal.find(missing + " rot"), std::string::npos);
+    EXPECT_EQ(journal.find(missing + " ROT"), std::string::npos);
 }
 
 TEST_F(AreasTest, PictureArchiveDirectoryIsChecked) {

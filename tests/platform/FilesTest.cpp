@@ -1,5 +1,6 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/LanguageWords.h"
 #include "platform/host/HostFiles.h"
 #include "tests/support/Session.h"
 
@@ -48,7 +49,7 @@ TEST_F(Files, AbortMarkGoesOnTheLastLineOnce) {
     WriteLogEntry(3198, "Export");
     MarkLastLogEntryAborted(3198);
     MarkLastLogEntryAborted(3198);
-    EXPECT_EQ(Journal(), "#3198 : Export : AbbruchEsc\r\n");
+    EXPECT_EQ(Journal(), "#3198 : Export : " + LanguageWord(kWordAborted).str() + "\r\n");
 
     // A code that is not in the last 80 bytes changes nothing.
     std::string before = Journal();
@@ -318,6 +319,10 @@ TEST_F(Paths, ExpandPathGivesFullPathsInTheProgramsSpelling) {
     EXPECT_EQ(cur, host::ProgramPath(folder_.string()) + "\\");
     EXPECT_EQ(ExpandPath("sub\\..\\x.txt"), cur + "x.txt");
     EXPECT_EQ(ExpandPath("C:\\a\\.\\b\\"), "\\a\\b\\");
+    // Names typed as the system spells them.
+    EXPECT_EQ(ExpandPath("/home/sign/logo.hpgl"), "\\home\\sign\\logo.hpgl");
+    EXPECT_EQ(ExpandPath("plots/../plots/a.plt"), cur + "plots\\a.plt");
+    EXPECT_EQ(ExpandPath("/tmp/"), "\\tmp\\");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 
 #include <functional>
 #include <set>
@@ -195,7 +196,7 @@ TEST_F(InputBoxes, NumberListEntry) {
     NumberListEntry(Str255("Tools"), Str255("Tool numbers:"), flags, 5, 20, code);
     Finish();
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(Messages.LastBoxText, "Fehler in der Zahleneingabe!");
+    EXPECT_EQ(Messages.LastBoxText, LanguageWord(kWordNumberInputError).str());
     EXPECT_EQ(Marked(flags), (std::set<int>{4}));
 
     // Cancel leaves every flag 0.

@@ -1,5 +1,6 @@
 #include "platform/H3SYS.h"
 #include "platform/HMedia.h"
+#include "platform/LanguageWords.h"
 #include "tests/support/Session.h"
 
 namespace vumo::test {
@@ -58,7 +59,7 @@ TEST_F(Sounds, WithoutASoundDeviceTheProgramStaysSilentAndJournalsItOnce) {
     EXPECT_TRUE(Host().sounds.empty());
     EXPECT_TRUE(Host().beeps.empty());
     const std::string journal = ReadFile("MENUREC.TXT");
-    const std::string line = "Kein Tonausgabegeraet";
+    const std::string line = LanguageWord(kWordNoSound).str();
     const size_t first = journal.find(line);
     ASSERT_NE(first, std::string::npos) << journal;
     EXPECT_EQ(journal.find(line, first + 1), std::string::npos) << journal;

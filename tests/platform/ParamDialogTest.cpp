@@ -6,6 +6,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/LanguageWords.h"
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
 
@@ -97,8 +98,9 @@ TEST_F(ParamDialogTest, AnItemsPictureComesFromTheArchiveItsNameSays) {
         EXPECT_EQ(seen, c.inside);
     }
     for (const Case& c : cases)
-        EXPECT_EQ(ReadFile("MENUREC.TXT").find(std::string("Bitmap fehlt: ") + c.picture),
-                  std::string::npos);
+        EXPECT_EQ(
+            ReadFile("MENUREC.TXT").find(LanguageWord(kWordPictureMissing).str() + " " + c.picture),
+            std::string::npos);
 }
 
 TEST_F(ParamDialogTest, EveryKindByKeysThenPastTheLastRow) {

@@ -3,6 +3,7 @@
 // and the command that asks for the tolerance first.
 #include "toolpath/ContourClosing.h"
 
+#include "platform/LanguageWords.h"
 #include "state/GeneralSettings.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
@@ -32,7 +33,7 @@ TEST_F(ClosingFiles, AGapWithinTheToleranceClosesAndTheContourIsOriented) {
     EXPECT_TRUE(IsClosed(paths[0], 0));
     EXPECT_NEAR(SignedArea(paths[0]), 100, 0.1) << "counter-clockwise";
     EXPECT_TRUE(TakeBox().empty()) << "nothing to tell";
-    EXPECT_EQ(Journal().find("Konturen geschlossen"), std::string::npos);
+    EXPECT_EQ(Journal().find(LanguageWord(kWordContoursClosed).str()), std::string::npos);
 }
 
 TEST_F(ClosingFiles, AWiderGapIsRefusedAndTheOpenChainTold) {
@@ -61,7 +62,7 @@ TEST_F(ClosingFiles, StepwiseClosingTellsTheJoinsWiderThanTheUsersTolerance) {
     EXPECT_NE(box.find(GetText(4670, -40).str()), std::string::npos) << box;
     EXPECT_NE(box.find("0.02 mm"), std::string::npos) << box;
     EXPECT_NE(box.find("0.05 mm"), std::string::npos) << "the widest join: " << box;
-    EXPECT_NE(Journal().find("Konturen geschlossen"), std::string::npos);
+    EXPECT_NE(Journal().find(LanguageWord(kWordContoursClosed).str()), std::string::npos);
     const auto paths = PathsOf(ReadRecords("Work.TMP"));
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_TRUE(IsClosed(paths[0], 0));
@@ -71,7 +72,7 @@ TEST_F(ClosingFiles, StepwiseClosingTellsTheJoinsWiderThanTheUsersTolerance) {
     WriteFile("MENUREC.TXT", "");
     CloseContoursInFile(WorkFile("Work.TMP").view(), CloseNoMessage, false, 0.0);
     EXPECT_TRUE(TakeBox().empty());
-    EXPECT_NE(Journal().find("Konturen geschlossen"), std::string::npos);
+    EXPECT_NE(Journal().find(LanguageWord(kWordContoursClosed).str()), std::string::npos);
 }
 
 TEST_F(ClosingFiles, TheCommandAsksTheToleranceAndClosesTheActiveLayer) {

@@ -4,6 +4,7 @@
 #include "frame/pVumo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "platform/LanguageWords.h"
 #include "tests/vectordata/VecFixture.h"
 
 namespace vumo::test {
@@ -12,6 +13,8 @@ namespace {
 class PendingError : public VecTest {
   protected:
     std::string Journal() { return ReadFile("MENUREC.TXT"); }
+    // A word of the journal in the language of the session's menus.
+    static std::string Word(TLanguageWord word) { return LanguageWord(word).str(); }
 };
 
 TEST_F(PendingError, EachClassOfCodeShowsAndJournals) {
@@ -22,32 +25,38 @@ TEST_F(PendingError, EachClassOfCodeShowsAndJournals) {
         std::string journal; // the journal line
         int32_t after;
     } cases[] = {
-        {2, "HRKORRD : zuviele Vektoren pro Bahn", true, "#0000 : Fehler 2\r\n", 2},
+        {2, "HRKORRD : zuviele Vektoren pro Bahn", true, "#0000 : " + Word(kWordError) + " 2\r\n",
+         2},
         {11,
          "HRKORRD : \x9A"
          "berschneidung in Bahn(en)?",
-         true, "#0000 : Fehler 11\r\n", 11},
+         true, "#0000 : " + Word(kWordError) + " 11\r\n", 11},
         {7,
          "HRKORRD : zuviele Kontrollvektoren!\r\nReduzieren Sie die Datenmenge und/oder\r\n"
          "erh\x94hen Sie den Abrundungswinkel!",
-         true, "#0000 : Fehler 7\r\n", 7},
-        {45, "HSCHRAFF : falscher Abr\x84umwinkel", true, "#0000 : Fehler 45\r\n", 45},
-        {101, "KONTBILD : zuviele Teilbahnen", true, "#0000 : Fehler 101\r\n", 101},
-        {104, "KONTBILD : Bahnerzeugung unm\x94glich", true, "#0000 : Fehler 104\r\n", 104},
-        {50, ErrorText(8), true, "#0000 : Fehler 50\r\n", 50},
-        {51, GetText(1106, -40).str(), true, "#0000 : Fehler 51\r\n", 51},
-        {60, ErrorText(59), true, "#0000 : Fehler 60\r\n", 60},
-        {120, "Error: 120", true, "#0000 : Fehler 120\r\n", 120},
-        {150, "Error: 150", true, "#0000 : Fehler 150\r\n", 150},
-        {199, "Error: 199", true, "#0000 : Fehler 199\r\n", 199},
-        {310, "oMek Konturspirale: Schnittpunkt mit Kontur!", true, "#0000 : Fehler 310\r\n", 310},
-        {1011, " File-Error IOResult=1011", true, "#0000 : IOFehler 1011\r\n", 0},
-        {1000, " File-Error IOResult=1000", true, "#0000 : IOFehler 1000\r\n", 0},
-        {1101, "", false, "#0000 : Fehler 1101\r\n", 1101},
-        {5, "", false, "#0000 : Fehler 5\r\n", 5},
-        {200 + 100, "", false, "#0000 : Fehler 300\r\n", 300},
-        {-1, "", false, "#0000 : Fehler -1\r\n", -1},
-        {-2147483647 - 1, "", false, "#0000 : Fehler -214748364\r\n", -2147483647 - 1},
+         true, "#0000 : " + Word(kWordError) + " 7\r\n", 7},
+        {45, "HSCHRAFF : falscher Abr\x84umwinkel", true, "#0000 : " + Word(kWordError) + " 45\r\n",
+         45},
+        {101, "KONTBILD : zuviele Teilbahnen", true, "#0000 : " + Word(kWordError) + " 101\r\n",
+         101},
+        {104, "KONTBILD : Bahnerzeugung unm\x94glich", true,
+         "#0000 : " + Word(kWordError) + " 104\r\n", 104},
+        {50, ErrorText(8), true, "#0000 : " + Word(kWordError) + " 50\r\n", 50},
+        {51, GetText(1106, -40).str(), true, "#0000 : " + Word(kWordError) + " 51\r\n", 51},
+        {60, ErrorText(59), true, "#0000 : " + Word(kWordError) + " 60\r\n", 60},
+        {120, "Error: 120", true, "#0000 : " + Word(kWordError) + " 120\r\n", 120},
+        {150, "Error: 150", true, "#0000 : " + Word(kWordError) + " 150\r\n", 150},
+        {199, "Error: 199", true, "#0000 : " + Word(kWordError) + " 199\r\n", 199},
+        {310, "oMek Konturspirale: Schnittpunkt mit Kontur!", true,
+         "#0000 : " + Word(kWordError) + " 310\r\n", 310},
+        {1011, " File-Error IOResult=1011", true, "#0000 : " + Word(kWordIoError) + " 1011\r\n", 0},
+        {1000, " File-Error IOResult=1000", true, "#0000 : " + Word(kWordIoError) + " 1000\r\n", 0},
+        {1101, "", false, "#0000 : " + Word(kWordError) + " 1101\r\n", 1101},
+        {5, "", false, "#0000 : " + Word(kWordError) + " 5\r\n", 5},
+        {200 + 100, "", false, "#0000 : " + Word(kWordError) + " 300\r\n", 300},
+        {-1, "", false, "#0000 : " + Word(kWordError) + " -1\r\n", -1},
+        {-2147483647 - 1, "", false, "#0000 : " + Word(kWordError) + " -214748364\r\n",
+         -2147483647 - 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -73,7 +82,8 @@ TEST_F(PendingError, NoCodeNothingCancelMarksTheCommand) {
     PendingErrorCode = 1;
     ShowPendingError();
     EXPECT_EQ(TakeBox(), "");
-    EXPECT_EQ(Journal(), "#0702 : 12:00:01 AKor : AbbruchEsc\r\n#0000 : Fehler 1\r\n");
+    EXPECT_EQ(Journal(), "#0702 : 12:00:01 AKor : " + LanguageWord(kWordAborted).str() +
+                             "\r\n#0000 : " + Word(kWordError) + " 1\r\n");
     EXPECT_EQ(PendingErrorCode, 1);
 }
 
@@ -89,7 +99,8 @@ TEST_F(PendingError, ACodeThatStaysIsShownAgainUntilTheCallerClearsIt) {
     PendingErrorCode = 0;
     ShowPendingError();
     EXPECT_EQ(TakeBox(), "");
-    EXPECT_EQ(Journal(), "#0000 : Fehler 6\r\n#0000 : Fehler 6\r\n");
+    EXPECT_EQ(Journal(),
+              "#0000 : " + Word(kWordError) + " 6\r\n#0000 : " + Word(kWordError) + " 6\r\n");
 }
 
 } // namespace

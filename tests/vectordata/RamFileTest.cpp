@@ -1,6 +1,7 @@
 #include "vectordata/RamFile.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "platform/LanguageWords.h"
 #include "platform/host/HostFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/VecStatus.h"
@@ -52,7 +53,7 @@ TEST_F(DataFileTest, MissingFileFailsWithMessageJournalAndCancelCode) {
     EXPECT_EQ(h, 0);
     EXPECT_EQ(TakeBox(), ErrorText(10000 + 1001));
     EXPECT_NE(ErrorText(11001).find("1001"), std::string::npos);
-    EXPECT_NE(Journal().find("IOFehler(1) 1001"), std::string::npos);
+    EXPECT_NE(Journal().find(LanguageWord(kWordIoError).str() + "(1) 1001"), std::string::npos);
     EXPECT_EQ(PendingErrorCode, 1);
     EXPECT_EQ(DataFileMode(1), 0) << "the slot is free again";
 }
@@ -83,7 +84,9 @@ TEST_F(DataFileTest, AFailedCreateGivesNoHandle) {
 TEST_F(DataFileTest, CloseOfAHandleThatIsNotOpenOnlyJournals) {
     for (uint16_t h : {0, 3, 9}) {
         CloseDataFile(h);
-        EXPECT_NE(Journal().find("Fehler CloseFile " + std::to_string(h)), std::string::npos) << h;
+        EXPECT_NE(Journal().find(LanguageWord(kWordCloseFileError).str() + " " + std::to_string(h)),
+                  std::string::npos)
+            << h;
     }
     EXPECT_EQ(PendingErrorCode, 0);
 }

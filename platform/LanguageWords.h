@@ -1,0 +1,56 @@
+// Words that the program writes into its screens and its journal "MENUREC.TXT" outside the
+// message boxes. Each is a message of the catalogues, so that it follows the menu language; the
+// German word stands where the message file cannot be read (a journal line is never lost for it).
+#pragma once
+
+#include "state/ShortString.h"
+
+#include <cstdint>
+
+namespace vumo {
+
+enum TLanguageWord : int16_t {
+    kWordError = 5060,              // "Fehler": the journal line of an error code
+    kWordIoError = 5061,            // "IOFehler": the same for file errors
+    kWordAborted = 5062,            // "AbbruchEsc": the mark of a command cancelled with Esc
+    kWordNotAvailable = 5063,       // "nicht verfuegbar": a command whose feature is missing
+    kWordEnd = 5064,                // "Ende:": the journal line of the program's end
+    kWordPictureMissing = 5065,     // "Bitmap fehlt:": a picture key without a picture
+    kWordCloseFileError = 5066,     // "Fehler CloseFile"
+    kWordFactor = 5067,             // "Fakt:": the feed factor in the simulation panel
+    kWordPositionMode = 5068,       // "PosA": the position mode button of the 3D pad
+    kWordNoSound = 5069,            // "Kein Tonausgabegeraet:", then kWordSoundsSilent
+    kWordReliefSaveMissing = 5070,  // "Relief speichern nicht verfuegbar"
+    kWordContoursClosed = 5071,     // "Konturen geschlossen:"
+    kWordGaps = 5072,               // "Luecken >"
+    kWordLayerDataError = 5073,     // "Layerdatenfehler="
+    kWordDxfDamagedFrom = 5074,     // "DXF beschaedigt ab Zeile"
+    kWordDxfIncomplete = 5075,      // "DXF unvollstaendig"
+    kWordDxfTooLarge = 5076,        // "DXF zu gross"
+    kWordNoPerformanceIndex = 5077, // "Kein Windows Leistungsindex"
+    kWordPerformanceIndex = 5078,   // "Windows Leistungsindex:"
+    kWordNumberInputError = 5079,   // "Fehler in der Zahleneingabe!"
+    kWordPolylineError = 5080,      // "Fehler in Polylinie!"
+    // The journal names of commands without a menu text of their own.
+    kWordMark = 5081,
+    kWordMarkSecMenu = 5082,
+    kWordLayerTool3D = 5083,
+    kWordGraphicsSettings = 5084,
+    kWordGraphicsNew = 5085,
+    kWordGraphicsNorm = 5086,
+    kWordGraphicsZoomOut = 5087,
+    kWordGraphicsZoomIn = 5088,
+    kWordGraphicsAll = 5089,
+    kWordGraphicsBackground = 5090,
+    kWordReliefGraphicsSettings = 5091,
+    kWordCutterTrack = 5092,
+    kWordDirectMillSetup = 5093,
+    kWordSetActiveLayer = 5094,
+    kWordReliefFile = 5095,
+    kWordReliefAutoCorrect = 5096,
+    kWordSoundsSilent = 5097,
+};
+// The word in the language of the message file, trailing blanks removed.
+Str255 LanguageWord(TLanguageWord word);
+
+} // namespace vumo
