@@ -80,7 +80,8 @@ void Redraw() {
     TLangMcgState* m = State();
     if (!m || !m->PanelOpen) return;
     for (int row = 0; row < 10; ++row) {
-        const uint16_t bits = row < 9 ? kPanelRows[row].flag : static_cast<uint16_t>(LangChannelMask);
+        const uint16_t bits =
+            row < 9 ? kPanelRows[row].flag : static_cast<uint16_t>(LangChannelMask);
         if (m->DrawnFlags < 0 || ((m->DrawnFlags ^ m->Flags) & bits) != 0) DrawPanelRow(*m, row);
     }
     m->DrawnFlags = m->Flags;

@@ -195,7 +195,8 @@ void HoldingTabsCommand(int16_t variant) {
             return;
         }
     }
-    const uint8_t mode = g.HoldingTabMode == 0 ? static_cast<uint8_t>(TabBeforePoint) : g.HoldingTabMode;
+    const uint8_t mode =
+        g.HoldingTabMode == 0 ? static_cast<uint8_t>(TabBeforePoint) : g.HoldingTabMode;
     if (mode == TabOnEveryPath) {
         SaveUndoSnapshot(UndoActiveLayer);
         TabsOnWholeLayer(blocks, g, tool);

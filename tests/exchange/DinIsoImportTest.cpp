@@ -338,7 +338,9 @@ class DinIsoCommand : public ImportTest {
         Program.CurrentCommand = 3027;
         const bool handled = DispatchFileCommand(3027, CurrentLayerFileName().view(), false);
         // Every key and box answer was used (only the wait after the last key may be left).
-        if (boxes > 0) { EXPECT_TRUE(Host().ScriptDone()); }
+        if (boxes > 0) {
+            EXPECT_TRUE(Host().ScriptDone());
+        }
         return handled;
     }
     void Key1(uint8_t vk, uint8_t scan) {
@@ -376,7 +378,9 @@ TEST_F(DinIsoCommand, ImportsIn2DAppendsToTheActiveLayerAndIsOneUndoStep) {
     bool end = false, middle = false;
     for (const TGeoPath& p : paths)
         for (const TPt& q : p.pts) {
-            if (q.x > 20.001 && q.y < 40) { EXPECT_NEAR(Dist(q, {20, 20}), 10, 0.01); }
+            if (q.x > 20.001 && q.y < 40) {
+                EXPECT_NEAR(Dist(q, {20, 20}), 10, 0.01);
+            }
             end = end || Dist(q, {30, 20}) < 1e-3;
             middle = middle ||
                      Dist(q, {20 + 10 * std::cos(-kPi / 4), 20 + 10 * std::sin(-kPi / 4)}) < 0.05;

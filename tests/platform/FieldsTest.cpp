@@ -187,7 +187,9 @@ TEST(NumberTexts, CutFixedIsPrintfWithItsTrailingZerosCut) {
                     char text[32];
                     const char* start =
                         CutFixedBefore(text + sizeof text, x, decimals, zeros, pointGoes);
-                    if (!std::isfinite(x)) { EXPECT_EQ(start, nullptr); }
+                    if (!std::isfinite(x)) {
+                        EXPECT_EQ(start, nullptr);
+                    }
                     // Beyond 64 bits of units the caller takes printf's way.
                     if (!std::isfinite(x) || std::fabs(x) * std::pow(10.0, decimals) > 1.0e18)
                         continue;

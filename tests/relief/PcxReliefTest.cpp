@@ -129,7 +129,9 @@ TEST_F(PcxRelief, OneBitPixelsAndThePitchFromTheResolution) {
             const int grey = PaletteGrey(pcx, heights[static_cast<size_t>(r * w + c)]);
             EXPECT_EQ(grey, PaletteGrey(pcx, heights[static_cast<size_t>(r * w)]))
                 << "one grey a row";
-            if (r > 0) { EXPECT_GE(grey, PaletteGrey(pcx, heights[static_cast<size_t>((r - 1) * w)])); }
+            if (r > 0) {
+                EXPECT_GE(grey, PaletteGrey(pcx, heights[static_cast<size_t>((r - 1) * w)]));
+            }
         }
     EXPECT_LT(PaletteGrey(pcx, heights.front()), 64);
     EXPECT_GT(PaletteGrey(pcx, heights.back()), 192);

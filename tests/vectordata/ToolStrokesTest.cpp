@@ -102,7 +102,9 @@ TEST_F(ToolStrokes, AnExclusiveOrFillOfARectangleIsTakenAwayByASecondOne) {
             const bool changed = fb.At(x, y) != before[static_cast<size_t>(y) * fb.width + x];
             const bool in = x >= sx0 && x <= sx1 && y >= sy0 && y <= sy1;
             (in ? inside : outside) += changed;
-            if (in) { EXPECT_TRUE(changed) << x << ", " << y; }
+            if (in) {
+                EXPECT_TRUE(changed) << x << ", " << y;
+            }
         }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 0);
