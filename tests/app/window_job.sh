@@ -18,6 +18,7 @@ set -u
 program_dir="$1"
 references="$2"
 record="${VUMO_WINDOW_RECORD:-}"
+# shellcheck source=tests/app/window_lib.sh
 . "$(dirname "$0")/window_lib.sh"
 
 started=$(date +%s)
@@ -354,6 +355,7 @@ moves=$(awk '
 # extent x0..x1, y0..y1 and its depth zmin: the path is whole>
 check() {
   local program verdict
+  # shellcheck disable=SC2016 # the awk program's own $ fields
   program='
     function near(a, b) { return a - b < 0.01 && b - a < 0.01 }
     function rect(x, y, dx, dy) {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the real-window tests (sourced): a fresh copy of the program folder, a virtual X
 # server, the program in its SDL window, screenshots, pixels and waits for the program's answers.
 # Sets: work (the copy, also the program's work folder), base (a folder beside it for the test's
@@ -10,7 +11,7 @@ xvfb_pid=""
 pid=""
 window=""
 # VUMO_WINDOW_KEEP=<folder> keeps a copy of the work folder there (to look at after a run).
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; [ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
       [ -n "${VUMO_WINDOW_KEEP:-}" ] && cp -r "$base"/. "$VUMO_WINDOW_KEEP"/; rm -rf "$base"' EXIT
 
 # Copies the program folder ($1) into the work folder and starts the virtual X server. Xvfb picks
@@ -22,7 +23,8 @@ window_begin() {
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "the virtual X server did not start"; exit 1; }
-  export DISPLAY=":$(head -1 "$work/display")" ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
+  DISPLAY=":$(head -1 "$work/display")"
+  export DISPLAY ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy
 }
 
 # Starts the program in the work folder and waits for its window.
@@ -35,7 +37,7 @@ window_start() {
     [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] || { echo "the window did not appear"; cat "$work/out.txt"; kill -9 $pid; exit 1; }
+  [ -n "$window" ] || { echo "the window did not appear"; cat "$work/out.txt"; kill -9 "$pid"; exit 1; }
 }
 
 shot() { timeout 10 import -window "$window" "$work/screen.png" 2>/dev/null; }
@@ -66,7 +68,7 @@ fail() {
   echo "$1"
   shot && cp "$work/screen.png" /tmp/vumo-window-screen.png 2>/dev/null
   cat "$work/out.txt"
-  [ -n "$pid" ] && kill -9 $pid 2>/dev/null
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
   exit 1
 }
 
@@ -84,17 +86,18 @@ window_first_frame() {
 
 # Every start greets the user with the start screen; its close box is red, at the form's top
 # right in the default 800 x 600 window.
-start_screen_close_box="626 133"
+close_box_x=626
+close_box_y=133
 window_start_screen() {
-  wait_pixel $start_screen_close_box 150 "srgb(200,20,20)" || fail "the start screen did not show"
+  wait_pixel $close_box_x $close_box_y 150 "srgb(200,20,20)" || fail "the start screen did not show"
 }
 
 # Waits until the program has ended and expects exit code 0 and the end in its journal.
 window_wait_end() {
-  for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then fail "the program did not end"; fi
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then fail "the program did not end"; fi
   local code=0
-  wait $pid || code=$?
+  wait "$pid" || code=$?
   pid=""
   [ $code -eq 0 ] || { echo "exit code $code"; cat "$work/out.txt"; exit 1; }
   [ "$(grep -c 'Ende: ' "$work/MENUREC.TXT")" -ge "${1:-1}" ] ||

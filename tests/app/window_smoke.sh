@@ -11,6 +11,7 @@ set -u
 program_dir="$1"
 how="${2:-close}"
 reference="${3:-}"
+# shellcheck source=tests/app/window_lib.sh
 . "$(dirname "$0")/window_lib.sh"
 
 window_begin "$program_dir"
@@ -21,10 +22,10 @@ window_first_frame
 # choice, as a user would.
 window_start_screen
 for _ in $(seq 10); do
-  timeout 10 xdotool mousemove --window "$window" $start_screen_close_box click 1
-  wait_change $start_screen_close_box 30 "srgb(200,20,20)" && break
+  timeout 10 xdotool mousemove --window "$window" $close_box_x $close_box_y click 1
+  wait_change $close_box_x $close_box_y 30 "srgb(200,20,20)" && break
 done
-[ "$(pixel $start_screen_close_box)" != "srgb(200,20,20)" ] || fail "the start screen's close box did not close it"
+[ "$(pixel $close_box_x $close_box_y)" != "srgb(200,20,20)" ] || fail "the start screen's close box did not close it"
 
 if [ -n "$reference" ]; then
   # The start ends by itself after its wait: the screen is compared until it matches, with the
@@ -62,5 +63,5 @@ if [ "$how" = menu ]; then
 else
   kill -TERM $pid # the desktop asks the program to end: SDL turns it into the close message
 fi
-window_wait_end
+window_wait_end 1
 echo "window opened, drew its screen and ended cleanly ($how)"
