@@ -205,6 +205,15 @@ layer() {
   settle
 }
 
+# A choice of the start screen, clicked (again while the start screen stays) until it closes.
+start_choice() {
+  for _ in $(seq 10); do
+    click "$1" "$2"
+    wait_change $close_box_x $close_box_y 30 "srgb(200,20,20)" && return 0
+  done
+  fail "the start screen's choice at $1, $2 did not close it"
+}
+
 # ---- The first run: the job --------------------------------------------------------------------
 window_begin "$program_dir"
 window_start
@@ -213,7 +222,7 @@ window_start_screen
 step "the start screen shows"
 
 # "Start a new drawing" asks the plate in the Limits dialog (width and height first).
-click 216 184
+start_choice 216 184
 wait_blue 200 62 50 "the Limits dialog"
 typed 200
 keys Return
@@ -303,7 +312,7 @@ window_first_frame
 window_start_screen
 step "the start screen shows again"
 # "Open a file" first asks whether the drawing in the work files is to be saved: No.
-click 216 234
+start_choice 216 234
 wait_pixel 400 245 50 "$olive" || fail "Open a file did not ask about the drawing held"
 typed n
 wait_blue 300 94 50 "the file dialog to open a drawing"
