@@ -31,8 +31,11 @@ click() { timeout 10 xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # each time), away from icons and menus whose hover help would open.
 rest() { timeout 10 xdotool mousemove --window "$window" 300 200; }
 
-# A signature of a part of the window (WxH+X+Y).
-area() { timeout 10 import -window "$window" -crop "$1" -depth 8 rgb:- 2>/dev/null | md5sum; }
+# A signature of a part of the window (WxH+X+Y), empty when it cannot be read.
+area() {
+  timeout 10 import -window "$window" -crop "$1" -depth 8 "rgb:$base/area.rgb" 2>/dev/null &&
+    md5sum <"$base/area.rgb"
+}
 # Waits (up to $3 tenths of a second) until the part $1 differs from signature $2.
 wait_area_change() {
   local now
@@ -48,7 +51,7 @@ settle() {
   local before="" now
   for _ in $(seq 25); do
     now=$(area 800x600+0+0)
-    [ "$now" = "$before" ] && return 0
+    [ -n "$now" ] && [ "$now" = "$before" ] && return 0
     before=$now
     sleep 0.2
   done
@@ -115,7 +118,7 @@ matches() {
     rest
     settle
     shot
-    cp "$work/screen.png" "$record/${2:-$1}.png"
+    cp "$base/screen.png" "$record/${2:-$1}.png"
     step "recorded ${2:-$1}"
     return 0
   fi
@@ -123,12 +126,12 @@ matches() {
     rest
     sleep 0.2
     shot
-    differing=$(compare -metric AE "$reference" "$work/screen.png" "$work/diff.png" 2>&1 >/dev/null)
+    differing=$(compare -metric AE "$reference" "$base/screen.png" "$base/diff.png" 2>&1 >/dev/null)
     [ "$differing" = 0 ] && { step "the window matches $1"; return 0; }
     sleep 0.3
   done
-  cp "$work/screen.png" "/tmp/vumo-window-job-$1.png" 2>/dev/null
-  cp "$work/diff.png" "/tmp/vumo-window-job-$1-diff.png" 2>/dev/null
+  cp "$base/screen.png" "/tmp/vumo-window-job-$1.png" 2>/dev/null
+  cp "$base/diff.png" "/tmp/vumo-window-job-$1-diff.png" 2>/dev/null
   fail "$differing pixels differ from $reference; the window showed /tmp/vumo-window-job-$1.png"
 }
 
@@ -297,7 +300,7 @@ wait_file SIGN.SLD 100 || fail "the drawing SIGN.SLD was not saved"
 wait_not_blue 300 94 50 "the file dialog of the drawing"
 settle
 matches saved
-cp "$work/screen.png" "$base/saved.png"
+cp "$base/screen.png" "$base/saved.png"
 
 # Start, Exit, and "Yes" to the quit question.
 menu s 45 355 9999
@@ -329,7 +332,7 @@ view_of() {
     -draw "rectangle 239,280 344,308" "$2"
 }
 view_of "$base/saved.png" "$base/saved-view.png"
-view_of "$work/screen.png" "$base/reopened-view.png"
+view_of "$base/screen.png" "$base/reopened-view.png"
 differing=$(compare -metric AE "$base/saved-view.png" "$base/reopened-view.png" null: 2>&1)
 [ "$differing" = 0 ] || fail "the reopened drawing differs from the saved one in $differing pixels of the view"
 step "the reopened drawing looks as it did before the end"

@@ -40,7 +40,7 @@ window_start() {
   [ -n "$window" ] || { echo "the window did not appear"; cat "$work/out.txt"; kill -9 "$pid"; exit 1; }
 }
 
-shot() { timeout 10 import -window "$window" "$work/screen.png" 2>/dev/null; }
+shot() { timeout 10 import -window "$window" "$base/screen.png" 2>/dev/null; }
 # The colour of one pixel of the window's picture, empty when it cannot be read (one call of
 # ImageMagick: on a loaded machine each call costs most of a second).
 pixel() {
@@ -66,7 +66,7 @@ wait_pixel() {
 }
 fail() {
   echo "$1"
-  shot && cp "$work/screen.png" /tmp/vumo-window-screen.png 2>/dev/null
+  shot && cp "$base/screen.png" /tmp/vumo-window-screen.png 2>/dev/null
   cat "$work/out.txt"
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
   exit 1
@@ -77,7 +77,7 @@ window_first_frame() {
   local colours=0
   for _ in $(seq 150); do
     shot
-    colours=$(convert "$work/screen.png" -format '%k' info: 2>/dev/null || echo 0)
+    colours=$(convert "$base/screen.png" -format '%k' info: 2>/dev/null || echo 0)
     [ "${colours:-0}" -gt 8 ] && return 0
     sleep 0.2
   done

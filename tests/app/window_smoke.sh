@@ -35,7 +35,7 @@ if [ -n "$reference" ]; then
     timeout 10 xdotool mousemove --window "$window" 300 300
     sleep 0.2
     shot
-    differing=$(compare -metric AE "$reference" "$work/screen.png" "$work/diff.png" 2>&1 >/dev/null)
+    differing=$(compare -metric AE "$reference" "$base/screen.png" "$base/diff.png" 2>&1 >/dev/null)
     [ "$differing" = 0 ] && break
     sleep 0.3
   done
