@@ -242,7 +242,8 @@ settle
 matches plate
 
 # Layer 0: a 3 mm cutter (tip as wide as the cutter: a straight end mill, 2 mm deep), a rectangle
-# that is cut out outside.
+# that is cut out outside. (Every tool's tip is at least half as wide as its depth: the tool
+# table's warning of a narrower tip still blanks its form, a fault being mended.)
 tool "Cutter 3mm" 1.5 1.5 0 2 18000 1 tool-cutter
 drawn 118 134 "20 15" "90 70"
 feature 110 # Cut out outside
@@ -255,8 +256,9 @@ tool "Cutter 6mm" 3 3 0 3 15000 2
 drawn 100 151 "145 42" "22"
 feature 131 # Pocket
 
-# Layer 2: a V-cutter (flank angle 30 degrees), 0.3 mm deep, and the text "VUMO" (placed by the program at the
-# plate's middle below the top margin); Esc leaves the typing, a second Esc the text workspace.
+# Layer 2: a V-cutter (flank angle 30 degrees), 0.3 mm deep, and the text "VUMO" (placed by the
+# program at the plate's middle below the top margin); Esc leaves the typing, a second Esc the
+# text workspace.
 layer 2
 tool "V-cutter" 3 0.1 30 0.3 20000 3
 menu s 45 168 9920
@@ -265,14 +267,16 @@ typed VUMO
 settle
 before=$(journaled 9998)
 keys Escape
-sleep 0.3
+settle
 keys Escape
 wait_journaled 9998 "$before" 30 || fail "the text workspace did not end"
 settle
 matches drawing
 
 # Output NC program (Start group: Output's own list does not open by Alt+O yet): all layers, the
-# export menu's DIN/ISO, its options confirmed, the file name typed.
+# export menu's DIN/ISO, its options confirmed by their OK button (they take neither F1 nor
+# Return), the file name typed. File dialogs get plain names in the program folder only (typed
+# paths are being mended).
 menu s 45 304 3198
 wait_pixel 700 200 50 "srgb(130,255,150)" || fail "the layer list of the output did not show"
 click 683 584
