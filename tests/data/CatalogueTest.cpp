@@ -240,10 +240,11 @@ TEST(Catalogues, EveryNumberTheCodeUsesExistsInEveryLanguage) {
                     << lang.code << ": menu group " << u.number << " of " << u.where;
                 break;
             case Kind::PendingError:
-                if (const uint16_t m = PendingErrorMessage(u.number))
+                if (const uint16_t m = PendingErrorMessage(u.number)) {
                     EXPECT_TRUE(lang.HasMessage(m))
                         << lang.code << ": message " << m << " of error code " << u.number << " of "
                         << u.where;
+                }
                 break;
             }
         }
