@@ -38,6 +38,7 @@
 #include "platform/WindowTitle.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"
+#include "platform/host/HostSignals.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "state/GeneralSettings.h"
@@ -478,7 +479,9 @@ void ShutDownProgram() {
     g0.RunMilliseconds = 0;
     WriteGroup(g0);
 
-    if (ReadGroup<TScreenSettings>().NoSaveQuestionAtExit == 0) AskSaveChanges(-1, 2);
+    // A request to end from outside (a signal) has nobody to answer a question.
+    if (ReadGroup<TScreenSettings>().NoSaveQuestionAtExit == 0 && !host::EndingOnRequest())
+        AskSaveChanges(-1, 2);
     LoadDefaultTextLine();
     LoadOrSaveParamImage(0);
     DropSignLayout();

@@ -155,7 +155,12 @@ void CreateMainWindow(uint32_t /*style*/, int16_t show) {
     Gfx.GraphicsState = 0;
     if (IsInstanceRunning()) EndProgram(2);
     auto& host = Host();
-    if (!host.CreateWindow(50, 50, 800, 600)) EndProgram(2);
+    if (!host.CreateWindow(50, 50, 800, 600)) {
+        // Nothing else runs: the lock must not keep the next start out.
+        host::ReleaseInstanceLock(Win.instanceLock);
+        Win.instanceLock = -1;
+        EndProgram(2);
+    }
     Win.MainWindow = true;
     host.ShowWindow(show == 1   ? host::ShowMode::Hidden
                     : show == 2 ? host::ShowMode::Normal
@@ -237,7 +242,10 @@ void PumpMessages() {
     // the release waits for the next pump, so that the program sees every press.
     bool pressed = false;
     while (host.PollMessage(m)) {
-        if (m.id == host::MsgQuit) EndProgram(255);
+        if (m.id == host::MsgQuit) {
+            // A request from outside (host::EndingOnRequest) ends it as File, Exit does.
+            EndProgram(255);
+        }
         const bool up =
             m.id == host::MsgLButtonUp || m.id == host::MsgRButtonUp || m.id == host::MsgMButtonUp;
         if (pressed && up) {

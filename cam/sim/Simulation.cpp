@@ -3,6 +3,7 @@
 #include "cam/sim/Simulat1.h"
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolTable.h"
+#include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/DisplaySettings.h"
 #include "platform/H3SYS.h"
@@ -19,6 +20,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "toolpath/DrawingToPath.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Geometry.h"
@@ -73,7 +75,10 @@ void ResetStroke(TAnimation& a) {
 
 void DrawSegment(TAnimation& a, bool track, int16_t colour, const TVectorRecord& from,
                  const TVectorRecord& to) {
-    SetGraphViewPort();
+    // The world pen gives whole-screen pixels: the view only clips, it does not move the origin.
+    const TViewPortState saved = SaveViewPortState();
+    ResetViewPort();
+    IntersectClip(View.ViewPort[0], View.ViewPort[1], View.ViewPort[2], View.ViewPort[3]);
     if (track) {
         SetDrawModeColour(13, a.Colour);
         SetLineStyle(0, 0, 1);
@@ -87,11 +92,12 @@ void DrawSegment(TAnimation& a, bool track, int16_t colour, const TVectorRecord&
         DrawToolStrokeTo(a.Stroke);
     } else {
         SetDrawModeColour(13, colour);
+        SetLineStyle(0, 0, 1); // the plate's frame leaves a dashed pen behind
         MoveToWorld(from.X, from.Y);
         LineToWorld(to.X, to.Y);
     }
     ResetDrawMode();
-    ResetViewPort();
+    RestoreViewPortState(saved);
 }
 
 void PollAnimationKeys(TAnimation& a) {
@@ -272,6 +278,30 @@ void SimulatePathFile(const Str255& fileName, int16_t colour, uint8_t drawTrack,
                       uint8_t animateRapids) {
     bool withTools = false;
     if (!PathFileReadyToSimulate(fileName, withTools)) return;
+    // Over the plate the view is borrowed: its window and the picture come back at the end.
+    TViewState view;
+    const TAreaRect window = View.ViewWindow;
+    const float paramScale = Params.ViewScaleX;
+    const bool borrowView = !onShape;
+    TPopupWindow screen;
+    if (borrowView) {
+        SaveViewState(view);
+        screen.x2 = static_cast<int16_t>(Win.ScreenMaxX + 1); // the right edge is exclusive
+        screen.y2 = Win.ScreenMaxY;
+        screen.lineCount = LinesForHeight(static_cast<int16_t>(Win.ScreenMaxY + 1));
+        OpenPopup(screen);
+    }
+    auto giveViewBack = [&] {
+        if (!borrowView) return;
+        // The whole screen, its last column and row too (outside the usual clip).
+        SetViewPort(0, 0, static_cast<int16_t>(Win.ScreenMaxX + 1),
+                    static_cast<int16_t>(Win.ScreenMaxY + 1));
+        ClosePopup(screen);
+        ResetViewPort();
+        RestoreViewState(view);
+        View.ViewWindow = window;
+        Params.ViewScaleX = paramScale;
+    };
     if (onShape) {
         ShowStatusMessage(0, Str255("Calculate relief"), 261, 274);
         const bool built = CreateReliefFromVectorFile(fileName, resolutionIndex, !lit);
@@ -288,6 +318,7 @@ void SimulatePathFile(const Str255& fileName, int16_t colour, uint8_t drawTrack,
     if (FileSizeBytes(fileName.view()) > 0) LoadRecordVector(fileName.view(), records);
     if (records.empty()) {
         PendingErrorCode = 4;
+        giveViewBack();
         return;
     }
     TAnimation a;
@@ -355,6 +386,7 @@ void SimulatePathFile(const Str255& fileName, int16_t colour, uint8_t drawTrack,
         if (a.Cancelled) break;
     }
     ClosePopup(panel);
+    giveViewBack();
     if (a.Cancelled && PendingErrorCode < 1) PendingErrorCode = 1;
 }
 
@@ -380,7 +412,9 @@ int16_t StepDown(int16_t index) {
 struct TEntry {
     Str255 text;
     const char* key;
-    int16_t state = 257;
+    // Black text on the entries' own background: a background of the scheme's text colour
+    // (state 257) hid the labels under solid bars.
+    int16_t state = 1;
 };
 
 // Shows the dialog's menu; the entry chosen (0 cancelled).
@@ -397,6 +431,24 @@ int RunOptionMenu(const Str255& title, const std::vector<TEntry>& entries) {
     }
     RunIconMenuBox(menu, 24, 0, 0, 0);
     return menu.result;
+}
+
+// The active layer as it will be cut: its contours turned into the paths of its tool (beside
+// the line where they are marked so, with the texts that belong to the layer), written to the
+// simulation's path file. Empty when nothing is to be cut or the user cancelled.
+Str255 LayerToolPaths() {
+    uint8_t list[kLayerListSize];
+    std::fill(std::begin(list), std::end(list), uint8_t{255});
+    list[0] = static_cast<uint8_t>(LayerFiles.ActiveLayer);
+    const Str255 target = WorkFile(kSimulationPathFile);
+    DrawingToPathFile(WorkFile("HS01.TMP").view(), target.view(), list, true, false);
+    if (PendingErrorCode == 100) {
+        PendingErrorCode = 0;
+        ShowErrorByNumber(42);
+        return Str255();
+    }
+    if (PendingErrorCode != 0) return Str255();
+    return target;
 }
 
 void FactorSlider(float& factor) {
@@ -436,7 +488,8 @@ void Simulate2DDialog() {
             FactorSlider(factor);
         else if (chosen == 4) {
             WriteGroup(g);
-            SimulatePathFile(CurrentLayerFileName(), 12, track, factor, 0, 1, 0, rapids);
+            const Str255 paths = LayerToolPaths();
+            if (paths.len > 0) SimulatePathFile(paths, 12, track, factor, 0, 1, 0, rapids);
             return;
         } else if (chosen <= 0 && chosen != IconMenuRepainted) {
             return;
@@ -543,7 +596,7 @@ void SimulationCommand() {
         for (int k = 0; k < 3; ++k) {
             menu.texts[k] = ShortString<49>(texts[k].view());
             menu.keys[k] = ShortString<20>(keys[k]);
-            menu.states[k] = 257;
+            menu.states[k] = 1; // readable labels, as the dialogs' entries
         }
         RunIconMenuBox(menu, 36, 0, 0, 0);
         switch (menu.result) {

@@ -12,6 +12,9 @@
 
 namespace vumo {
 
+// The paths of the active layer that the 2D simulation animates.
+constexpr const char* kSimulationPathFile = "VekAR4.TMP";
+
 void SimulationCommand();
 void Simulate2DDialog();
 void SimulateOnShapeDialog();

@@ -1,8 +1,10 @@
 #include "platform/host/Host.h"
+#include "platform/host/HostSignals.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +78,49 @@ void Backend::Touch() {
     }
 }
 
+namespace {
+volatile std::sig_atomic_t gQuitRequested = 0;
+bool gEndingOnRequest = false;
+
+extern "C" void OnQuitSignal(int) {
+    gQuitRequested = 1;
+}
+} // namespace
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void RequestQuit() {
+    gQuitRequested = 1;
+}
+
+bool TakeQuitRequest() {
+    if (!gQuitRequested) return false;
+    gQuitRequested = 0;
+    gEndingOnRequest = true;
+    return true;
+}
+
+bool EndingOnRequest() {
+    return gEndingOnRequest;
+}
+
+void ClearQuitRequest() {
+    gQuitRequested = 0;
+    gEndingOnRequest = false;
+}
+
 bool Backend::TakeQueued(Message& m) {
+    if (TakeQuitRequest()) {
+        m = {MsgQuit, kQuitRequested, 0};
+        return true;
+    }
     if (queueHead_ >= queue_.size()) {
         queue_.clear();
         queueHead_ = 0;

@@ -1,5 +1,6 @@
 // The SDL2 back end: a real window, keyboard, mouse, wheel, clipboard and sound.
 #include "platform/host/Host.h"
+#include "platform/host/HostSignals.h"
 #include "platform/host/HostText.h"
 
 #include <SDL.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -251,16 +253,32 @@ class SdlBackend : public Backend {
             // framebuffer does that, without a renderer that would load a (software) OpenGL
             // stack of tens of megabytes at start.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            // SDL's own handlers would make SIGTERM and SIGINT the window's close message, which
+            // runs the exit routine with its questions: a request to end asks nothing.
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            InstallQuitSignals();
             if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-                std::fprintf(stderr, "vumo: cannot open the display: %s\n", SDL_GetError());
+                NoWindow(SDL_GetError());
                 return false;
             }
             inited_ = true;
+            // Without a display SDL falls back to drivers that draw into memory only: the
+            // program would run on, unseen, waiting for input that cannot come.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const char* asked = std::getenv("SDL_VIDEODRIVER");
+            if (driver && !(asked && *asked) &&
+                (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                 std::strcmp(driver, "evdev") == 0)) {
+                SDL_Quit();
+                inited_ = false;
+                NoWindow("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+                return false;
+            }
         }
         window_ =
             SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window_) {
-            std::fprintf(stderr, "vumo: cannot create the window: %s\n", SDL_GetError());
+            NoWindow(SDL_GetError());
             return false;
         }
         SDL_StartTextInput();
@@ -392,6 +410,16 @@ class SdlBackend : public Backend {
     }
 
   private:
+    static void NoWindow(const char* reason) {
+        std::fprintf(stderr,
+                     "vumo: cannot open a window: %s.\n"
+                     "Vumo draws its whole interface in a window on a graphical display: start it "
+                     "on a desktop, or name a running display in DISPLAY (X11) or "
+                     "WAYLAND_DISPLAY.\nWithout a screen, run it under a virtual X server, for "
+                     "example: xvfb-run ./vumo\n",
+                     reason);
+    }
+
     void SyncSize() {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);

@@ -6,11 +6,15 @@
 #include "cam/sim/Simulat1.h"
 
 #include "cam/tools/ToolTable.h"
+#include "frame/ParamLoad.h"
+#include "platform/D_Fenster.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ViewFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +278,130 @@ TEST_F(Simulation, The2DAnimationWalksEveryMoveAndAFeedOfZeroDoesNotHang) {
     SimulatePathFile(Str255("Layer0.TMP"), 12, 0, 1.0f, 0, 1, 0, 0);
     const double cut = (11 * 20 + 10 * 1.5) + 46;
     EXPECT_NEAR(static_cast<double>(GetTicks() - t1), cut * 10, cut * 10 * 0.1);
+}
+
+// The 2D simulation over the plate: what it draws is caught at its waits (the picture of the
+// animation), then the screen it gives back is compared with the screen before it.
+class Simulation2D : public Simulation {
+  protected:
+    void SetUp() override {
+        Simulation::SetUp();
+        LoadParamFile();
+        TToolTable tools;
+        ReadToolTable(tools);
+        tools.Tools[0] = FlatTool(2, 1, 60); // the layer tool: 4 mm wide, 1 mm deep
+        tools.Tools[0].SMX = 1;
+        tools.Tools[0].WSt = 4;
+        WriteToolTable(tools);
+        Host().onSleep = [this] {
+            during = Host().Fb().pixels;
+            SaveViewState(duringView);
+        };
+    }
+    void TearDown() override {
+        Host().onSleep = nullptr;
+        Simulation::TearDown();
+    }
+    // Whether the animation changed the pixel of a world point, or one next to it.
+    bool DrawnAt(float x, float y, int shiftX = 0, int shiftY = 0) {
+        // Where the animation put the point: its view is the plate's, not the one given back.
+        TViewState now;
+        SaveViewState(now);
+        RestoreViewState(duringView);
+        int sx = 0, sy = 0;
+        Screen(x, y, sx, sy);
+        RestoreViewState(now);
+        sx += shiftX, sy += shiftY;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const size_t i = static_cast<size_t>(sy + dy) * Host().Fb().width + (sx + dx);
+                if (during[i] != plate[i]) return true;
+            }
+        return false;
+    }
+    // The screen before, and the plate that the animation draws over first.
+    void TakeBefore() {
+        DrawViewBackground();
+        before = Host().Fb().pixels;
+        TViewState view;
+        SaveViewState(view);
+        SetWorldWindow(View.WorkArea);
+        DrawPlateFrame(true);
+        plate = Host().Fb().pixels;
+        Host().Fb().pixels = before;
+        RestoreViewState(view);
+    }
+    // The whole screen, or the view alone (where the frame's own bars may change on the way).
+    void ExpectScreenBack(bool viewOnly = false) {
+        int differ = 0, firstX = -1, firstY = -1;
+        const int w = Host().Fb().width;
+        for (size_t i = 0; i < before.size(); ++i) {
+            const int x = static_cast<int>(i % w), y = static_cast<int>(i / w);
+            if (viewOnly && (x < View.ViewPort[0] || x > View.ViewPort[2] || y < View.ViewPort[1] ||
+                             y > View.ViewPort[3]))
+                continue;
+            if (Host().Fb().pixels[i] != before[i] && differ++ == 0)
+                firstX = static_cast<int>(i % Host().Fb().width),
+                firstY = static_cast<int>(i / Host().Fb().width);
+        }
+        EXPECT_EQ(differ, 0) << "pixels changed by the simulation, the first at " << firstX << ", "
+                             << firstY;
+    }
+    std::vector<uint32_t> before, plate, during;
+    TViewState duringView;
+};
+
+TEST_F(Simulation2D, TheToolPathsAreDrawnWhereTheyAreCutAndTheScreenComesBack) {
+    // A tool block's path along y = 23 (between the plate's grid lines) from x = 20 to 80 at
+    // 1 mm depth.
+    PutLayer(0, Block(FlatTool(2, 1, 60), {R(11, 20, 23, 0), R(12, 20, 23, 1), R(12, 80, 23, 1)}));
+    TakeBefore();
+    SimulatePathFile(Str255("Layer0.TMP"), 12, 0, 1.0f, 0, 1, 0, 0);
+    ASSERT_FALSE(during.empty()) << "the animation waited";
+    int along = 0, shifted = 0;
+    // The view lies at (100, 100) on the screen: drawn from there with the view's corner counted
+    // twice, the path lands 100 pixels right of and below its place.
+    for (float x = 25; x <= 75; x += 2.5f) {
+        along += DrawnAt(x, 23);
+        shifted += DrawnAt(x, 23, duringView.ViewPort[0], duringView.ViewPort[1]);
+    }
+    EXPECT_EQ(along, 21) << "pixels along the path";
+    EXPECT_EQ(shifted, 0) << "pixels where the view's corner is counted twice";
+    ExpectScreenBack();
+}
+
+TEST_F(Simulation2D, AContourMarkedForCorrectionRunsBesideItsLineAndTheLabelsAreReadable) {
+    // A square marked to be milled outside: the tool's centre runs 2 mm outside it.
+    PutLayer(0, {R(11, 30, 15, -2), R(10, 30, 35), R(10, 50, 35), R(10, 50, 15), R(10, 30, 15)});
+    TakeBefore();
+    bool looked = false;
+    Host().ScriptWait(60);
+    Host().ScriptCall([&] {
+        // The entries' labels are drawn in black on a light background: neither a solid bar nor
+        // nothing.
+        for (int entry = 1; entry <= 3; ++entry) {
+            const TButtonRect r = IconMenuEntryRect(entry);
+            const int x1 = r.x1, x2 = r.x2, y1 = r.y1, y2 = r.y2; // the record is packed
+            int black = 0, all = 0;
+            for (int y = y1 + 1; y < y2; ++y)
+                for (int x = x1 + 1; x < x2; ++x, ++all) black += Host().Fb().At(x, y) == 0;
+            EXPECT_GT(black, 20) << "entry " << entry << " has black text";
+            EXPECT_LT(black, all / 3) << "entry " << entry << " is a solid bar";
+            looked = true;
+        }
+    });
+    ScriptIconMenuClick(4, true);
+    Simulate2DDialog();
+    EXPECT_TRUE(looked) << "the dialog was looked at";
+    ASSERT_FALSE(during.empty()) << "the animation ran";
+    int beside = 0, onTheLine = 0;
+    for (float t = 18; t <= 32; t += 2) {
+        beside += DrawnAt(28, t) + DrawnAt(52, t);
+        onTheLine += DrawnAt(30.5f, t) + DrawnAt(49.5f, t);
+    }
+    EXPECT_EQ(beside, 16) << "the cut 2 mm outside the contour";
+    EXPECT_EQ(onTheLine, 0) << "nothing drawn along the drawn contour";
+    ExpectScreenBack(true);
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+// The program started where there is no display: it says that it cannot open a window and how
+// to run it, and ends at once with an error status instead of running on unseen.
+#include "tests/support/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vumo::test {
+namespace {
+
+class NoDisplay : public SessionTest {};
+
+TEST_F(NoDisplay, TheProgramSaysWhyAndEndsWithAnError) {
+    for (const char* driver : {"", "x11"}) {
+        SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + driver);
+        const std::string program = Path("vumo").string(), out = Path("out.txt").string();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            if (*driver)
+                setenv("SDL_VIDEODRIVER", driver, 1);
+            else
+                unsetenv("SDL_VIDEODRIVER");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            freopen(out.c_str(), "w", stderr);
+            freopen("/dev/null", "w", stdout);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        bool ended = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        std::ifstream f(out);
+        std::stringstream text;
+        text << f.rdbuf();
+        EXPECT_NE(text.str().find("cannot open a window"), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("DISPLAY"), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find("xvfb-run"), std::string::npos) << text.str();
+        EXPECT_FALSE(std::filesystem::exists(Path("Vumo.LCK"))) << "the lock was left";
+    }
+}
+
+} // namespace
+} // namespace vumo::test
