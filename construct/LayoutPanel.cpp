@@ -275,6 +275,28 @@ int16_t FieldRow(const TLayoutPanelRun& p, int field) {
     return static_cast<int16_t>(p.headerRow + field - 6);
 }
 
+// The reference grid pictures the plate: its nine points lie on the corners, the edge middles and
+// the centre of a rectangle of the work area's shape, as large as the room beside the fields
+// allows (112 x 60 pixels between the outer points) and never so small that the points touch.
+constexpr int kGridMaxWidth = 112, kGridMaxHeight = 60, kGridMinSide = 24;
+
+void GridPoints(const TLayoutPanelRun& p, int xs[3], int ys[3]) {
+    const TAreaRect& w = View.WorkArea;
+    const double width = std::fabs(double(w.upperRight.X) - w.lowerLeft.X);
+    const double height = std::fabs(double(w.upperRight.Y) - w.lowerLeft.Y);
+    int gw = kGridMaxWidth, gh = kGridMaxHeight;
+    if (width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height)) {
+        const double scale = std::min(kGridMaxWidth / width, kGridMaxHeight / height);
+        gw = std::clamp(static_cast<int>(std::lround(width * scale)), kGridMinSide, kGridMaxWidth);
+        gh =
+            std::clamp(static_cast<int>(std::lround(height * scale)), kGridMinSide, kGridMaxHeight);
+    }
+    // The middle point stays where the grid of the widest plate has it.
+    const int cx = p.popup.x2 - 69, cy = p.popup.y1 + 81;
+    xs[0] = cx - gw / 2, xs[1] = cx, xs[2] = cx - gw / 2 + gw;
+    ys[0] = cy - gh / 2, ys[1] = cy, ys[2] = cy - gh / 2 + gh;
+}
+
 void PlaceButtons(TLayoutPanelRun& p) {
     const int x1 = p.popup.x1, y1 = p.popup.y1, x2 = p.popup.x2;
     auto set = [&](int i, int a, int b, int c, int d) {
@@ -286,7 +308,8 @@ void PlaceButtons(TLayoutPanelRun& p) {
     set(2, x2 - 48, y1 + 4, x2 - 26, y1 + 26);
     set(29, x2 - 70, y1 + 4, x2 - 48, y1 + 26);
     for (int i = 3; i <= 6; ++i) set(i, x1 + 328, y1 + 31 + 32 * i, x2 - 8, y1 + 53 + 32 * i);
-    const int xs[3] = {x2 - 125, x2 - 69, x2 - 13}, ys[3] = {y1 + 51, y1 + 81, y1 + 111};
+    int xs[3], ys[3];
+    GridPoints(p, xs, ys);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
             set(19 + 3 * row + column, xs[column], ys[row], xs[column] + 10, ys[row] + 10);
@@ -354,6 +377,21 @@ void DrawField(TLayoutPanelRun& p, int field) {
                         TrimLeadingBlanks(FormatFloat(8, 3, FieldValue(p, field)).view()));
 }
 
+// The plate's picture with its reference points, the current one filled.
+void DrawReferenceGrid(const TLayoutPanelRun& p) {
+    const TButtonRect &first = p.buttons[19], &last = p.buttons[27];
+    SetColour(0);
+    DrawSunkenFrame(first.x1, first.y1, last.x2, last.y2);
+    SetLineStyle(0, 0xFFFF, 1);
+    for (int b = 19; b <= 28; ++b) {
+        const TButtonRect& r = p.buttons[b];
+        SetFillStyle(1, b == p.reference ? 12 : 261);
+        DrawRectangle(r.x1, r.y1, r.x2, r.y2);
+        SetColour(0);
+        DrawFrame(r.x1, r.y1, r.x2, r.y2);
+    }
+}
+
 void DrawPanel(TLayoutPanelRun& p) {
     HideMouseCursor();
     PlaceButtons(p);
@@ -366,17 +404,7 @@ void DrawPanel(TLayoutPanelRun& p) {
                p.buttons[29], 260, 0, 0);
     for (int i = 3; i <= 6; ++i)
         DrawTextButton(GetText(static_cast<int16_t>(771 + i), -20), p.buttons[i], 260, 0, false);
-    SetColour(0);
-    DrawSunkenFrame(static_cast<int16_t>(w.x2 - 125), static_cast<int16_t>(w.y1 + 51),
-                    static_cast<int16_t>(w.x2 - 3), static_cast<int16_t>(w.y1 + 121));
-    SetLineStyle(0, 0xFFFF, 1);
-    for (int b = 19; b <= 28; ++b) {
-        const TButtonRect& r = p.buttons[b];
-        SetFillStyle(1, b == p.reference ? 12 : 261);
-        DrawRectangle(r.x1, r.y1, r.x2, r.y2);
-        SetColour(0);
-        DrawFrame(r.x1, r.y1, r.x2, r.y2);
-    }
+    DrawReferenceGrid(p);
     DrawSunkenFrame(static_cast<int16_t>(w.x1 + 4), static_cast<int16_t>(w.y1 + 47),
                     static_cast<int16_t>(w.x1 + 320), static_cast<int16_t>(w.y2 - 8));
     SetColour(0);
@@ -472,6 +500,8 @@ int RunPanel(TLayoutPanelRun& p) {
         }
         const uint8_t end = EditField(p, field);
         DrawField(p, field);
+        // A new size or corner gives the plate's picture its new shape.
+        if (field <= 10) DrawPanel(p);
         if (end == EndCancel) return 1;
         if (end == EndF1) return 2;
         if (GetMouseButtons() == 4) return 1;
@@ -578,7 +608,8 @@ void LayoutPanel() {
         PlaceDrawing();
         break;
     default:
-        if (ApplyWorkArea(p.savedArea)) RedrawViewKind(2);
+        // The view shows the new plate whole.
+        if (ApplyWorkArea(p.savedArea)) RedrawWorkArea();
         break;
     }
 }

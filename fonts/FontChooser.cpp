@@ -100,9 +100,14 @@ void Preview(TFontChooserLayout& g, std::string_view sample) {
         pl.Y = 5;
         for (const char ch : FontPreviewSample(sample)) {
             const auto c = static_cast<uint8_t>(ch);
-            if (!GlyphExists(c)) continue;
-            pl.Code = c;
-            RenderGlyph(pl);
+            // A character without a glyph but with a width (the space) leaves its gap, as in a
+            // text line; one with neither is left out.
+            if (GlyphExists(c)) {
+                pl.Code = c;
+                RenderGlyph(pl);
+            } else if (GetCharWidth(c) <= 0) {
+                continue;
+            }
             pl.X += GetCharWidth(c) + 2.5f;
             if (pl.X > room) break;
         }

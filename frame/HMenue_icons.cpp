@@ -56,6 +56,18 @@ Str255 TabText(int16_t message) {
     return Cut19(GetText(message, -40));
 }
 
+// The group a bar of that type shows when no tab stands for it.
+int16_t UntabbedGroup(int16_t type) {
+    return type == 20 || type == 29 ? type : 2;
+}
+
+// A bar without a tab is titled by its group: the group's first line when that is a title (a
+// line without a command).
+Str255 GroupTitle(int16_t group) {
+    const TMenuEntry e = ReadMenuEntry(group, 1);
+    return e.command == 0 ? Cut19(Str255(e.text.view())) : Str255();
+}
+
 void EmptySlots(int16_t from, int16_t to) {
     for (int n = from; n <= to; ++n)
         SetMenuSlot(Wrap16(n), 0, Str255(Menus.TabTitle.view()), ShortString<20>());
@@ -230,7 +242,10 @@ void BuildMenuBar(int16_t t, bool redraw) {
         }
     }
     SetMenuSlot(6, 0, Str255(), ShortString<20>());
-    Menus.TabTitle = Cut19(Str255("[") + Menus.TabTitle.view() + "]").view();
+    if (Menus.ActiveTab == 0) Menus.TabTitle = GroupTitle(UntabbedGroup(t)).view();
+    // No title at all rather than empty brackets.
+    if (!Menus.TabTitle.Empty())
+        Menus.TabTitle = Cut19(Str255("[") + Menus.TabTitle.view() + "]").view();
     Menus.BuildNext = 7;
 
     const int16_t height = Wrap16(Lower().bottom - Lower().top);
@@ -278,14 +293,10 @@ void BuildMenuBar(int16_t t, bool redraw) {
         Program.CommandPending = 1;
         ScreenLayout.FrameMode = 2;
         break;
-    case 20:
-    case 29:
-        // The text and stamp workspaces: their own commands, else a bar without a side panel
-        // (the tall bar) would offer only the file commands and no way to the workspace's own.
-        ReadMenuGroup(t);
-        break;
     default:
-        ReadMenuGroup(2);
+        // The text and stamp workspaces show their own commands, else a bar without a side panel
+        // (the tall bar) would offer only the file commands and no way to the workspace's own.
+        ReadMenuGroup(UntabbedGroup(t));
         break;
     }
     EmptySlots(Menus.BuildNext, kMenuSlotCount);
@@ -440,7 +451,9 @@ void RefreshFlagSlots() {
 // ---- Interaction ---------------------------------------------------------------------------
 
 void InitPanelLoopState(TPanelLoopState& loop) {
-    loop.hoveredSlot = 0;
+    // A slot still drawn raised (the pointer left it while a command ran, or a hot key moved
+    // the pointer to the top line) goes back to normal, and the info line to the bar's title.
+    ReleaseHoverSlot(loop);
     loop.panelRect = FrameAreas.SidePanelArea;
     loop.panelRect.bottom = Wrap16(loop.panelRect.top + 17 * (Menus.SidePanelLastRow + 2) + 2);
     loop.overlap = loop.panelRect.bottom >= Lower().top;
@@ -448,7 +461,10 @@ void InitPanelLoopState(TPanelLoopState& loop) {
 
 void ReleaseHoverSlot(TPanelLoopState& loop) {
     if (loop.hoveredSlot == 0) return;
-    if (MenuSlotActive(loop.hoveredSlot)) DrawMenuSlot(loop.hoveredSlot, 0, false);
+    // A module that owns the screen has no icon menu bar to draw into.
+    const bool barShown =
+        (View.SidePanelLayout == 2 || View.SidePanelLayout == 3) && Program.MainFrameActive != 0;
+    if (barShown && MenuSlotActive(loop.hoveredSlot)) DrawMenuSlot(loop.hoveredSlot, 0, false);
     DrawIconInfoLine(Str255(Menus.TabTitle.view()), false, true);
     loop.hoveredSlot = 0;
 }
@@ -468,7 +484,9 @@ void IconAreaInteraction(TPanelLoopState& loop) {
     if (s <= 6) topic = command == 0 ? Wrap16(0) : Wrap16(command + 9900);
     HoverHelp(3, topic);
     const bool active = MenuSlotActive(s);
-    if (Win.MouseButtons != 0 && active) {
+    // Only the left and the middle button choose: Esc and "N" arrive as the right button and F5
+    // as button 8, and a key must not start the command that the pointer happens to rest on.
+    if ((Win.MouseButtons & 3) != 0 && active) {
         HideMouseCursor();
         ResetHoverHelp();
         DrawMenuSlot(s, 1, false);

@@ -105,10 +105,15 @@ void SaveScreenRect(int16_t x1, int16_t x2, int16_t y1, int16_t lineCount, uint3
     const int16_t left = x1 > 0 ? Wrap16(x1 - 1) : x1;
     const int16_t top = y1 > 0 ? Wrap16(y1 - 1) : y1;
     CopyScreenToBitmap(left, top, x2, Wrap16(top + 16 * lineCount), bitmap);
+    // The area now belongs to a popup: the view's cursor stays out of it while it is open.
+    KeepCursorOut(bitmap, left, top, x2, Wrap16(top + 16 * lineCount));
 }
 
 void RestoreScreenRect(int16_t x, int16_t y, uint32_t& bitmap) {
     if (bitmap == 0) return;
+    // The cursor goes while the popup still keeps it out, so that removing it undoes exactly
+    // what was drawn.
+    HideMouseCursor();
     DrawAndFreeSavedBitmap(x > 0 ? Wrap16(x - 1) : x, y > 0 ? Wrap16(y - 1) : y, bitmap);
     bitmap = 0;
 }
@@ -269,6 +274,8 @@ void SaveGraphicArea() {
     p.y2 = g.bottom;
     p.lineCount = LinesForHeight(Wrap16(g.bottom - g.top));
     OpenPopup(p);
+    // Not a popup: the command draws over the view and points into it meanwhile.
+    LetCursorIn(p.background);
 }
 
 void RestoreGraphicArea() {

@@ -2,6 +2,10 @@
 
 #include "platform/H3SYS.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace vumo {
 
 TCursorState Cursor;
@@ -41,6 +45,67 @@ bool KindChanged() {
 
 void XorMode() {
     SetDrawModeColour(7, 12);
+}
+
+void DrawCursorShape(uint8_t kind, int16_t x, int16_t y);
+
+// A shield lasts while its saved area exists: a popup closed by any way ends it.
+bool ShieldLive(const TCursorShield& s) {
+    return s.background != 0 && BitmapSurface(s.background) != nullptr;
+}
+
+bool InsideShield(int x, int y) {
+    for (const TCursorShield& s : Cursor.Shields)
+        if (ShieldLive(s) && x >= s.x1 && x <= s.x2 && y >= s.y1 && y <= s.y2) return true;
+    return false;
+}
+
+// Runs the drawing once for each piece of the clip region that no shield covers. The pieces
+// are disjoint bands, so that an exclusive-or drawing touches every pixel outside the popups
+// exactly once and is undone by the same call; the clipped lines keep their pixels and dashes.
+template <class Draw> void OutsideShields(Draw draw) {
+    const int left = GlobalDC.clipLeft, top = GlobalDC.clipTop, right = GlobalDC.clipRight,
+              bottom = GlobalDC.clipBottom;
+    struct Box {
+        int x1, y1, x2, y2; // device pixels, right and bottom excluded
+    };
+    std::vector<Box> boxes;
+    for (const TCursorShield& s : Cursor.Shields) {
+        if (!ShieldLive(s)) continue;
+        const Box b{std::max(left, GlobalDC.originX + s.x1), std::max(top, GlobalDC.originY + s.y1),
+                    std::min(right, GlobalDC.originX + s.x2 + 1),
+                    std::min(bottom, GlobalDC.originY + s.y2 + 1)};
+        if (b.x1 < b.x2 && b.y1 < b.y2) boxes.push_back(b);
+    }
+    if (boxes.empty()) {
+        draw();
+        return;
+    }
+    std::vector<int> ys{top, bottom};
+    for (const Box& b : boxes) ys.insert(ys.end(), {b.y1, b.y2});
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        const int y1 = ys[i], y2 = ys[i + 1];
+        std::vector<std::pair<int, int>> covered;
+        for (const Box& b : boxes)
+            if (b.y1 <= y1 && b.y2 >= y2) covered.emplace_back(b.x1, b.x2);
+        std::sort(covered.begin(), covered.end());
+        int x = left;
+        auto piece = [&](int x2) {
+            if (x2 <= x) return;
+            GlobalDC.clipLeft = x, GlobalDC.clipTop = y1;
+            GlobalDC.clipRight = x2, GlobalDC.clipBottom = y2;
+            draw();
+        };
+        for (const auto& [c1, c2] : covered) {
+            piece(c1);
+            x = std::max(x, c2);
+        }
+        piece(right);
+    }
+    GlobalDC.clipLeft = left, GlobalDC.clipTop = top;
+    GlobalDC.clipRight = right, GlobalDC.clipBottom = bottom;
 }
 
 // The self-drawn arrow: spans [a, b) on the rows below the hot spot.
@@ -85,8 +150,51 @@ void SetArrowOrWaitCursor() {
     SetPointer(Cursor.BusyCursor ? TPlatformPointer::Wait : TPlatformPointer::Arrow);
 }
 
+void KeepCursorOut(TBitmap background, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (background == 0) return;
+    TCursorShield* slot = nullptr;
+    for (TCursorShield& s : Cursor.Shields)
+        if (!ShieldLive(s)) {
+            slot = &s;
+            break;
+        }
+    // With every shield in use the oldest gives way.
+    if (!slot) {
+        std::move(std::begin(Cursor.Shields) + 1, std::end(Cursor.Shields),
+                  std::begin(Cursor.Shields));
+        slot = &Cursor.Shields[kCursorShields - 1];
+    }
+    *slot = TCursorShield{background, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                          std::max(y1, y2)};
+}
+
+void LetCursorIn(TBitmap background) {
+    for (TCursorShield& s : Cursor.Shields)
+        if (s.background == background) s = TCursorShield{};
+}
+
 uint8_t DrawMouseCursor(int16_t x, int16_t y) {
     const uint8_t kind = Cursor.CursorKind & 0x7F;
+    // Over a popup the view's self-drawn cursors give way to the platform arrow.
+    const bool selfDrawn = kind <= 1 || kind == 3 || kind == 127;
+    if (selfDrawn && InsideShield(x, y)) {
+        SetArrowOrWaitCursor();
+        Cursor.CursorDrawn = 1;
+        Cursor.CursorKindBase = Cursor.CursorKind;
+        return Cursor.CursorKind;
+    }
+    if (selfDrawn)
+        OutsideShields([&] { DrawCursorShape(kind, x, y); });
+    else
+        DrawCursorShape(kind, x, y);
+    Cursor.CursorDrawn = 1;
+    Cursor.CursorKindBase = Cursor.CursorKind;
+    return Cursor.CursorKind;
+}
+
+namespace {
+
+void DrawCursorShape(uint8_t kind, int16_t x, int16_t y) {
     switch (kind) {
     case 0:
     case 1:
@@ -131,10 +239,9 @@ uint8_t DrawMouseCursor(int16_t x, int16_t y) {
         if (kind >= 5 && kind <= 13 && KindChanged()) SetPointer(TPlatformPointer::Cross);
         break; // 15 .. 125: nothing
     }
-    Cursor.CursorDrawn = 1;
-    Cursor.CursorKindBase = Cursor.CursorKind;
-    return Cursor.CursorKind;
 }
+
+} // namespace
 
 void HideMouseCursor() {
     if (!Cursor.CursorDrawn) return;

@@ -85,6 +85,7 @@ TOpenBox OpenMessageBox(const TMessageBoxLayout& box) {
     HideMouseCursor();
     ResetViewPort();
     CopyScreenToBitmap(box.x1, box.y1, box.x2, box.y2, open.saved);
+    KeepCursorOut(open.saved, box.x1, box.y1, box.x2, box.y2);
     DrawMessageBox(box);
     return open;
 }
@@ -95,6 +96,7 @@ void RedrawMessageBox(const TMessageBoxLayout& box, TOpenBox& open) {
     HideMouseCursor();
     ResetViewPort();
     CopyScreenToBitmap(box.x1, box.y1, box.x2, box.y2, open.saved);
+    KeepCursorOut(open.saved, box.x1, box.y1, box.x2, box.y2);
     DrawMessageBox(box);
 }
 

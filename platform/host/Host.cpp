@@ -398,9 +398,13 @@ void EventTranslator::Key(const KeyEvent& e) {
         post_({system ? MsgSysKeyUp : MsgKeyUp, e.vk, lParam});
         return;
     }
+    systemChar_ = 0;
     if (system) {
         post_({MsgSysKeyDown, e.vk, lParam});
         if (e.layoutChar) post_({MsgSysChar, e.layoutChar, lParam});
+        // A window system may type the letter as text too, reported after the key and judged
+        // by the modifiers of a later moment (Alt already released): it is the same key.
+        systemChar_ = e.layoutChar;
         return;
     }
     post_({MsgKeyDown, e.vk, lParam});
@@ -419,7 +423,13 @@ void EventTranslator::Key(const KeyEvent& e) {
 }
 
 void EventTranslator::Text(const std::string& utf8) {
-    for (char c : Utf8ToCp1252(utf8)) post_({MsgChar, static_cast<uint8_t>(c), 1});
+    std::string text = Utf8ToCp1252(utf8);
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    if (systemChar_ && !text.empty() &&
+        lower(static_cast<unsigned char>(text[0])) == lower(systemChar_))
+        text.erase(0, 1);
+    systemChar_ = 0;
+    for (char c : text) post_({MsgChar, static_cast<uint8_t>(c), 1});
 }
 
 void EventTranslator::MouseMove(int x, int y) {
@@ -429,6 +439,7 @@ void EventTranslator::MouseMove(int x, int y) {
 
 void EventTranslator::MouseButtonEvent(MouseButton b, bool down, int x, int y) {
     lastX_ = x, lastY_ = y;
+    systemChar_ = 0;
     uint32_t id = 0;
     switch (b) {
     case MouseButton::Left:

@@ -120,6 +120,8 @@ class EventTranslator {
     explicit EventTranslator(std::function<void(const Message&)> post) : post_(std::move(post)) {}
     void Key(const KeyEvent& e);
     // Typed text, UTF-8; each character becomes one character message in the Windows code page.
+    // The character that a window system also types for an Alt + letter (already a system
+    // character) is dropped.
     void Text(const std::string& utf8);
     void MouseMove(int x, int y);
     void MouseButtonEvent(MouseButton b, bool down, int x, int y);
@@ -131,6 +133,7 @@ class EventTranslator {
     std::function<void(const Message&)> post_;
     bool left_ = false, right_ = false, middle_ = false, shift_ = false, ctrl_ = false;
     int lastX_ = 0, lastY_ = 0;
+    uint8_t systemChar_ = 0; // the character of the last Alt + key, until the next input
 };
 
 // The picture of the client area, 0x00RRGGBB per pixel, rows top to bottom.

@@ -8,8 +8,10 @@
 #include "construct/ConstructServices.h"
 #include "construct/LayoutFunctions.h"
 #include "platform/H3SYS_window.h"
+#include "platform/HGRAF.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
+#include "vectordata/LayerWork.h"
 
 #include <cmath>
 #include <numbers>
@@ -100,6 +102,38 @@ TEST_F(LayoutPanelSession, ASizeAtTheCentreReferenceIsStoredWithOneUndoStep) {
     ExpectBox(Box(LayerRecords()), 10, 10, 20, 20); // OK alone leaves the drawing
     ASSERT_TRUE(UndoRedo(0));
     ExpectArea(View.WorkArea, 0, 0, 100, 50);
+}
+
+// The panel's picture of the plate takes the shape of a new size at once, and after OK the view
+// shows the new plate whole.
+TEST_F(LayoutPanelSession, ANewSizeReshapesThePlatesPictureAndTheViewFitsIt) {
+    View.WorkArea = Area(0, 0, 100, 50);
+    SetWorldWindow(Area(0, 0, 20, 20)); // the view shows a corner of the plate
+    Drawing.ViewRedrawKind = 1;
+    // Width over height of the picture: between its outer reference points.
+    auto aspect = [] {
+        const TButtonRect a = LayoutPanelButtonRect(19), b = LayoutPanelButtonRect(27);
+        return double(b.x1 - a.x1) / double(b.y1 - a.y1);
+    };
+    double before = 0, after = 0;
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] { before = aspect(); });
+    ClickButton(7); // the width, then the height
+    Type("200");
+    Type("300");
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] { after = aspect(); });
+    ClickButton(2);
+    RunPanel();
+    EXPECT_NEAR(before, 100.0 / 50.0, 0.05);
+    EXPECT_NEAR(after, 200.0 / 300.0, 0.05);
+    ExpectArea(View.WorkArea, 0, 0, 200, 300);
+    // The view holds the plate, and the plate fills the view's height.
+    EXPECT_LE(View.ViewOriginX, 0.0f);
+    EXPECT_LE(View.ViewOriginY, 0.0f);
+    EXPECT_GE(View.ViewMaxX, 200.0f);
+    EXPECT_GE(View.ViewMaxY, 300.0f);
+    EXPECT_LT(View.ViewMaxY - View.ViewOriginY, 300.0f * 1.3f);
 }
 
 TEST_F(LayoutPanelSession, CancelPutsTheWorkAreaAndTheGuidesBackExactly) {

@@ -11,6 +11,8 @@
 #include "exchange/printing/Printing.h"
 #include "exchange/printing/RawPrint.h"
 #include "frame/ParamLoad.h"
+#include "platform/H3SYS_areas.h"
+#include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/LanguageWords.h"
@@ -243,6 +245,35 @@ TEST_F(Printing_, PrintingAsksTheSettingsAndThePrinter) {
     WriteRecords("VekAR1.TMP", std::vector{R(11, 10, 10)});
     PrintPathFile("VekAR1.TMP");
     EXPECT_EQ(Host().printedPages.size(), 1u);
+}
+
+// The settings dialog shows the printer's picture: it is packed with the program and drawn.
+TEST_F(Printing_, TheSettingsDialogShowsItsPicture) {
+    bool shown = false;
+    Host().ScriptWait(30);
+    Host().ScriptCall([&shown] {
+        TBitmap picture = LoadNamedBitmap(Str255("PRINTER"), 32);
+        const host::Framebuffer* p = BitmapSurface(picture);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->width, 32);
+        // Somewhere on the screen the 32 x 32 pixels of the picture stand as they are.
+        const host::Framebuffer& fb = host::Current().Fb();
+        for (int y = 0; y + 32 <= fb.height && !shown; ++y)
+            for (int x = 0; x + 32 <= fb.width && !shown; ++x) {
+                bool same = true;
+                for (int py = 0; py < 32 && same; ++py)
+                    for (int px = 0; px < 32 && same; ++px)
+                        same = (fb.At(x + px, y + py) & 0xFFFFFF) == (p->At(px, py) & 0xFFFFFF);
+                shown = same;
+            }
+        DeleteBitmap(picture);
+    });
+    Press(host::VkEscape, 1);
+    auto s = ReadGroup<TScreenSettings>();
+    EXPECT_FALSE(AskPrintSettings(s));
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ReadFile("MENUREC.TXT").find("Bitmap fehlt"), std::string::npos);
 }
 
 TEST_F(Printing_, APrinterThatFailsSaysSo) {

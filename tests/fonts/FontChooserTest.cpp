@@ -4,11 +4,16 @@
 #include "fonts/HZE.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HCursor.h"
 #include "platform/HMessages.h"
 #include "tests/platform/WidgetFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace vumo::test {
 namespace {
@@ -253,6 +258,79 @@ TEST_F(FontChooserTest, ThePreviewSetsTheSampleInTheSelectedFontAndShowsNothingF
         });
         Esc();
     });
+}
+
+// The widest run of blank columns between the first and the last inked column of the preview.
+TEST_F(FontChooserTest, ThePreviewLeavesTheGapOfASpace) {
+    RebuildFontIndex(true);
+    const TFontChooserLayout g = FontChooserGeometry();
+    auto widestGap = [&](std::string_view sample) {
+        int widest = -1;
+        Run(
+            kDefaultFontFile,
+            [&] {
+                Check([&] {
+                    const uint32_t back = Pixel(g.previewX1 + 2, g.previewY1 + 2);
+                    int first = -1, last = -1, run = 0;
+                    std::vector<bool> ink;
+                    for (int x = g.previewX1 + 1; x < g.previewX2; ++x) {
+                        bool any = false;
+                        for (int y = g.previewY1 + 1; y < g.previewY2; ++y)
+                            any = any || Pixel(x, y) != back;
+                        ink.push_back(any);
+                    }
+                    for (size_t i = 0; i < ink.size(); ++i)
+                        if (ink[i]) first = first < 0 ? int(i) : first, last = int(i);
+                    for (int i = first; i >= 0 && i <= last; ++i) {
+                        run = ink[size_t(i)] ? 0 : run + 1;
+                        widest = std::max(widest, run);
+                    }
+                });
+                Esc();
+            },
+            sample);
+        return widest;
+    };
+    const int joined = widestGap("Sign42"), spaced = widestGap("Sign 42");
+    // Pixels per glyph unit: the preview's inside is 18 units high.
+    const double unit = (g.previewY2 - g.previewY1 - 1) / 18.0;
+    ASSERT_GT(joined, 0);
+    // The space's width and one more letter spacing of 2.5 units.
+    EXPECT_GT(spaced, joined + 5 * unit) << "joined " << joined << ", spaced " << spaced;
+}
+
+// With the view's crosshair the cursor kind, the pointer over the chooser draws no lines into it.
+TEST_F(FontChooserTest, TheViewsCrosshairIsNotDrawnOverTheChooser) {
+    RebuildFontIndex(true);
+    const TFontChooserLayout g = FontChooserGeometry();
+    Gfx.GraphView[0] = 30, Gfx.GraphView[1] = 60;
+    Gfx.GraphView[2] = Win.ScreenMaxX - 180, Gfx.GraphView[3] = Win.ScreenMaxY - 10;
+    Cursor.CursorKind = 128; // a solid crosshair
+    std::vector<uint32_t> shown;
+    auto chooser = [&] {
+        std::vector<uint32_t> px;
+        for (int y = g.y1; y <= g.y2; ++y)
+            for (int x = g.x1; x <= g.x2; ++x) px.push_back(Pixel(x, y));
+        return px;
+    };
+    int differing = -1;
+    Run(kDefaultFontFile, [&] {
+        Move(g.x1 - 40, g.y1 - 30); // in the view, outside the chooser
+        Host().ScriptWait(30);
+        Check([&] { shown = chooser(); });
+        for (int step = 0; step < 3; ++step) {
+            Move(g.x1 + 60 + 50 * step, g.y1 + 120 + 40 * step);
+            Host().ScriptWait(30);
+        }
+        Check([&] {
+            const auto now = chooser();
+            differing = 0;
+            for (size_t i = 0; i < now.size(); ++i) differing += now[i] != shown[i];
+        });
+        Esc();
+    });
+    EXPECT_EQ(differing, 0);
+    Cursor.CursorKind = 4;
 }
 
 TEST_F(FontChooserTest, TheSampleAndTheDoubleClickTimeFollowTheirRules) {

@@ -9,6 +9,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/LanguageWords.h"
@@ -20,10 +21,13 @@
 #include "vectordata/LayerWork.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace vumo::test {
 namespace {
@@ -68,6 +72,33 @@ class MenuSession : public SessionTest {
     }
     static bool EndsWith(const std::string& s, const std::string& tail) {
         return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    // The top menu line's item of a group command, null when there is none.
+    static const TTopMenuItem* TopItem(int command) {
+        for (const TTopMenuItem& it : Menus.TopMenuItems)
+            if (it.command == command) return &it;
+        return nullptr;
+    }
+    // The icon menu bar's slot of a command, 0 when the bar has none.
+    static int SlotOf(int command) {
+        for (int n = 7; n <= kMenuSlotCount; ++n)
+            if (std::abs(Menus.MenuSlots[n - 1].command) == command) return n;
+        return 0;
+    }
+    static std::vector<uint32_t> Pixels(int x1, int y1, int x2, int y2) {
+        const host::Framebuffer& fb = host::Current().Fb();
+        std::vector<uint32_t> out;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) out.push_back(fb.At(x, y));
+        return out;
+    }
+    // Whether the info line of the icon menu bar shows the bar's title and nothing else: drawn
+    // again with it, not a pixel changes.
+    static bool InfoLineShowsTheTitle() {
+        const TAreaRecord& a = FrameAreas.SidePanelLowerArea;
+        const auto shown = Pixels(a.left + 4, a.top + 4, a.right - 3, a.top + 24);
+        DrawIconInfoLine(Str255(Menus.TabTitle.view()), false, true);
+        return Pixels(a.left + 4, a.top + 4, a.right - 3, a.top + 24) == shown;
     }
     // A layer with one closed square.
     void WriteSquareLayer() {
@@ -191,6 +222,135 @@ TEST_F(MenuSession, TheRightButtonOverAnEmptyDrawingChoosesNothing) {
     });
     ASSERT_EQ(RunVumo(), 0);
     EXPECT_TRUE(JournalLines(45).empty()) << ReadFile("MENUREC.TXT");
+}
+
+// Alt+O opens the list of the Output group, also when the window system types the "O" as text
+// after the system key (with the pointer resting where an entry of the list comes to lie, the
+// "O" would choose it); Esc closes the list and runs nothing; the bar's title is the title of
+// the group it shows, never empty brackets.
+TEST_F(MenuSession, AltAndALetterOpenTheGroupsListAndEscThereRunsNothing) {
+    WriteSquareLayer();
+    WhenReady(2, [this] {
+        const TTopMenuItem* output = TopItem(9918);
+        ASSERT_NE(output, nullptr);
+        ASSERT_EQ(output->hotKey, 'O');
+        const int group = 18;
+        int line = 0; // the third entry with a command
+        for (int16_t k = 1, n = 0; k <= kMenuGroupLines && line == 0; ++k)
+            if (ReadMenuEntry(group, k).command > 0 && ++n == 3) line = k;
+        ASSERT_GT(line, 0);
+        const int x = output->x + 40, y = 20 + 4 + (line - 1) * 17 + 8;
+        Host().ScriptMouseMove(x, y);
+        Host().ScriptWait(50);
+        auto before = std::make_shared<std::vector<uint32_t>>();
+        Host().ScriptCall([before] { *before = host::Current().Fb().pixels; });
+        Host().ScriptKey(AltKey('O'));
+        Host().ScriptText("o");
+        Host().ScriptWait(100);
+        Host().ScriptCall([before, output, group] {
+            EXPECT_EQ(Program.MenuMode, group);
+            // The list lies below its item, its first entry at the top.
+            const TButtonRect first = IconMenuEntryRect(1);
+            const int x1 = first.x1, y1 = first.y1, nextY1 = IconMenuEntryRect(2).y1;
+            EXPECT_NEAR(x1, output->x, 12);
+            EXPECT_NEAR(y1, 24, 6);
+            EXPECT_GT(nextY1, y1);
+            // Its entries are drawn where the list lies.
+            const host::Framebuffer& fb = host::Current().Fb();
+            int drawn = 0;
+            for (int e = 1; e <= 3; ++e) {
+                const TButtonRect r = IconMenuEntryRect(e);
+                for (int py = r.y1; py <= r.y2; ++py)
+                    for (int px = r.x1; px <= r.x2; ++px)
+                        drawn += fb.At(px, py) != (*before)[size_t(py) * fb.width + px];
+            }
+            EXPECT_GT(drawn, 300);
+        });
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(100);
+        Host().ScriptCall([] {
+            EXPECT_EQ(Program.CommandPending, 0);
+            const std::string title(ReadMenuEntry(2, 1).text.view());
+            EXPECT_EQ(std::string(Menus.TabTitle.view()), "[" + title + "]");
+        });
+        const TAreaRecord g = ScreenLayout.GraphicArea;
+        Host().ScriptMouseMove((g.left + g.right) / 2, (g.top + g.bottom) / 2);
+        Host().ScriptWait(100);
+        Host().ScriptCall([] { EXPECT_TRUE(InfoLineShowsTheTitle()); });
+        ScriptQuit(true);
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const std::string j = ReadFile("MENUREC.TXT");
+    for (int16_t k = 1; k <= kMenuGroupLines; ++k) {
+        const int c = ReadMenuEntry(18, k).command;
+        if (c > 0) {
+            EXPECT_TRUE(JournalLines(c).empty()) << c << "\n" << j;
+        }
+    }
+    EXPECT_TRUE(JournalLines(38).empty()) << j;
+}
+
+// Esc and "N" arrive as the right button, F5 as button 8: with the pointer resting on an icon
+// of the bar none of them starts its command, and the drawing stays.
+TEST_F(MenuSession, KeysWithThePointerOnAnIconStartNoCommand) {
+    WriteSquareLayer();
+    WhenReady(2, [this] {
+        const int slot = SlotOf(38);
+        ASSERT_GT(slot, 0);
+        const TButtonRect r = Menus.SlotRects[slot - 1];
+        Host().ScriptMouseMove((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+        Host().ScriptWait(100);
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(100);
+        Host().ScriptText("n");
+        Host().ScriptWait(100);
+        Host().ScriptKey(Key(host::VkF1 + 4, 63));
+        Host().ScriptWait(100);
+        Host().ScriptCall([this] {
+            EXPECT_EQ(Program.CommandPending, 0);
+            EXPECT_EQ(std::filesystem::file_size(Path("Layer0.TMP")), 65u) << "the drawing";
+        });
+        const TAreaRecord g = ScreenLayout.GraphicArea;
+        Host().ScriptMouseMove((g.left + g.right) / 2, (g.top + g.bottom) / 2);
+        Host().ScriptWait(100);
+        ScriptQuit(true);
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const std::string j = ReadFile("MENUREC.TXT");
+    EXPECT_TRUE(JournalLines(38).empty()) << j;
+    EXPECT_TRUE(JournalLines(39).empty()) << j;
+}
+
+// A slot the pointer rested on goes back to its normal look, and the info line to the bar's
+// title, also when the pointer left it by a hot key that moved it to the top menu line.
+TEST_F(MenuSession, TheInfoLineForgetsASlotThePointerLeftByAHotKey) {
+    WhenReady(2, [this] {
+        const int slot = SlotOf(38);
+        ASSERT_GT(slot, 0);
+        const TButtonRect r = Menus.SlotRects[slot - 1];
+        Host().ScriptMouseMove((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+        Host().ScriptWait(100);
+        Host().ScriptCall([] { EXPECT_FALSE(InfoLineShowsTheTitle()) << "the slot's own text"; });
+        // The group shown already: its list opens without rebuilding the bar.
+        const TTopMenuItem* start = TopItem(9900 + Program.MenuMode);
+        ASSERT_NE(start, nullptr);
+        Host().ScriptKey(AltKey(start->hotKey));
+        Host().ScriptWait(100);
+        Host().ScriptKey(Key(host::VkEscape, 1));
+        Host().ScriptWait(100);
+        const TAreaRecord g = ScreenLayout.GraphicArea;
+        Host().ScriptMouseMove((g.left + g.right) / 2, (g.top + g.bottom) / 2);
+        Host().ScriptWait(100);
+        Host().ScriptCall([slot, r] {
+            EXPECT_TRUE(InfoLineShowsTheTitle());
+            const auto shown = Pixels(r.x1, r.y1, r.x2, r.y2);
+            DrawMenuSlot(static_cast<int16_t>(slot), 0, false);
+            EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), shown) << "the slot's normal look";
+        });
+        ScriptQuit();
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_TRUE(JournalLines(38).empty()) << ReadFile("MENUREC.TXT");
 }
 
 TEST_F(MenuSession, F9ThenAButtonShowsTheButtonsHelpAndRunsNothing) {

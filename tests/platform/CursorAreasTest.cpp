@@ -1,4 +1,5 @@
 // The self-drawn cursor, saved screen areas, dimming, picture archives and named bitmaps.
+#include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -155,6 +156,63 @@ TEST_F(AreasTest, CrosshairIsDashedOnlyForKindZeroAndTheCircleNeedsRadiusFive) {
     EXPECT_EQ(drawn(0), 0);
     Cursor.ToolCircleRadius = 5;
     EXPECT_GT(drawn(0), 0);
+}
+
+TEST_F(AreasTest, TheViewsCursorStaysOutOfOpenPopups) {
+    SetUpView();
+    Cursor.ToolCircleRadius = 10;
+    Cursor.PickRadius = 3;
+    TPopupWindow popup;
+    popup.x1 = 200, popup.y1 = 100, popup.x2 = 400, popup.y2 = 299;
+    popup.lineCount = 13;
+    OpenPopup(popup);
+    // What the popup covers, its saved frame included.
+    auto inside = [&](int x, int y) { return x >= 199 && x <= 400 && y >= 99 && y <= 307; };
+    auto changedInside = [&](const std::vector<uint32_t>& before) {
+        int n = 0;
+        for (int y = 0; y < Fb().height; ++y)
+            for (int x = 0; x < Fb().width; ++x)
+                n += inside(x, y) && Fb().At(x, y) != before[size_t(y) * Fb().width + x];
+        return n;
+    };
+    for (uint8_t kind : {0, 128, 3, 127}) {
+        SCOPED_TRACE(int(kind));
+        Cursor.CursorKind = kind;
+        // The pointer over the popup: the platform arrow, nothing drawn.
+        auto before = Fb().pixels;
+        DrawMouseCursor(300, 200);
+        EXPECT_EQ(Changed(before), 0);
+        EXPECT_EQ(Cursor.Pointer, TPlatformPointer::Arrow);
+        DrawMouseCursor(300, 200);
+        // Beside it: the cursor is drawn, its lines stop at the popup and go on behind it, and
+        // drawing it again removes it.
+        DrawMouseCursor(190, 200);
+        EXPECT_GT(Changed(before), 0);
+        EXPECT_EQ(changedInside(before), 0);
+        if (kind != 3 && kind != 127) {
+            EXPECT_NE(Px(500, 200), before[size_t(200) * Fb().width + 500]) << "beyond the popup";
+            EXPECT_NE(Px(150, 200), before[size_t(200) * Fb().width + 150]);
+        }
+        DrawMouseCursor(190, 200);
+        EXPECT_EQ(Fb().pixels, before);
+    }
+    // Closed, the popup keeps the cursor out no longer.
+    ClosePopup(popup);
+    Cursor.CursorKind = 128;
+    auto before = Fb().pixels;
+    DrawMouseCursor(190, 200);
+    EXPECT_GT(changedInside(before), 150);
+    DrawMouseCursor(190, 200);
+    EXPECT_EQ(Fb().pixels, before);
+    // The area a command saves to draw over the view is no popup.
+    ScreenLayout.GraphicArea = TAreaRecord{1, 50, 40, 700, 500};
+    SaveGraphicArea();
+    before = Fb().pixels;
+    DrawMouseCursor(300, 200);
+    EXPECT_GT(changedInside(before), 150);
+    DrawMouseCursor(300, 200);
+    RestoreGraphicArea();
+    FreeGraphicAreaSave();
 }
 
 TEST_F(AreasTest, DimmingNestsOnceAndUndoes) {

@@ -108,6 +108,20 @@ TEST_F(WindowInput, KeysBecomeBufferBytesAsTheKeyTableSays) {
              in.Key(e);
          },
          {0, 44}},
+        {"Alt+O and the letter that the window system types for it as well",
+         [](auto& in) {
+             KeyEvent e = Down('O', 24);
+             e.alt = true;
+             e.layoutChar = 'o';
+             in.Key(e);
+             in.Text("o");
+             e.down = false;
+             in.Key(e);
+             // Typed again after the Alt key, the letter is a letter.
+             in.Key(Down('O', 24));
+             in.Text("o");
+         },
+         {0, 24, 'o'}},
         {"Alt+1, Alt+0 and Alt with a key that is neither letter nor digit",
          [](auto& in) {
              for (char c : {'1', '0', '-'}) {
