@@ -451,9 +451,7 @@ void RefreshFlagSlots() {
 // ---- Interaction ---------------------------------------------------------------------------
 
 void InitPanelLoopState(TPanelLoopState& loop) {
-    // A slot still drawn raised (the pointer left it while a command ran, or a hot key moved
-    // the pointer to the top line) goes back to normal, and the info line to the bar's title.
-    ReleaseHoverSlot(loop);
+    loop.hoveredSlot = 0;
     loop.panelRect = FrameAreas.SidePanelArea;
     loop.panelRect.bottom = Wrap16(loop.panelRect.top + 17 * (Menus.SidePanelLastRow + 2) + 2);
     loop.overlap = loop.panelRect.bottom >= Lower().top;
@@ -461,10 +459,7 @@ void InitPanelLoopState(TPanelLoopState& loop) {
 
 void ReleaseHoverSlot(TPanelLoopState& loop) {
     if (loop.hoveredSlot == 0) return;
-    // A module that owns the screen has no icon menu bar to draw into.
-    const bool barShown =
-        (View.SidePanelLayout == 2 || View.SidePanelLayout == 3) && Program.MainFrameActive != 0;
-    if (barShown && MenuSlotActive(loop.hoveredSlot)) DrawMenuSlot(loop.hoveredSlot, 0, false);
+    if (MenuSlotActive(loop.hoveredSlot)) DrawMenuSlot(loop.hoveredSlot, 0, false);
     DrawIconInfoLine(Str255(Menus.TabTitle.view()), false, true);
     loop.hoveredSlot = 0;
 }

@@ -321,38 +321,6 @@ TEST_F(MenuSession, KeysWithThePointerOnAnIconStartNoCommand) {
     EXPECT_TRUE(JournalLines(39).empty()) << j;
 }
 
-// A slot the pointer rested on goes back to its normal look, and the info line to the bar's
-// title, also when the pointer left it by a hot key that moved it to the top menu line.
-TEST_F(MenuSession, TheInfoLineForgetsASlotThePointerLeftByAHotKey) {
-    WhenReady(2, [this] {
-        const int slot = SlotOf(38);
-        ASSERT_GT(slot, 0);
-        const TButtonRect r = Menus.SlotRects[slot - 1];
-        Host().ScriptMouseMove((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
-        Host().ScriptWait(100);
-        Host().ScriptCall([] { EXPECT_FALSE(InfoLineShowsTheTitle()) << "the slot's own text"; });
-        // The group shown already: its list opens without rebuilding the bar.
-        const TTopMenuItem* start = TopItem(9900 + Program.MenuMode);
-        ASSERT_NE(start, nullptr);
-        Host().ScriptKey(AltKey(start->hotKey));
-        Host().ScriptWait(100);
-        Host().ScriptKey(Key(host::VkEscape, 1));
-        Host().ScriptWait(100);
-        const TAreaRecord g = ScreenLayout.GraphicArea;
-        Host().ScriptMouseMove((g.left + g.right) / 2, (g.top + g.bottom) / 2);
-        Host().ScriptWait(100);
-        Host().ScriptCall([slot, r] {
-            EXPECT_TRUE(InfoLineShowsTheTitle());
-            const auto shown = Pixels(r.x1, r.y1, r.x2, r.y2);
-            DrawMenuSlot(static_cast<int16_t>(slot), 0, false);
-            EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), shown) << "the slot's normal look";
-        });
-        ScriptQuit();
-    });
-    ASSERT_EQ(RunVumo(), 0);
-    EXPECT_TRUE(JournalLines(38).empty()) << ReadFile("MENUREC.TXT");
-}
-
 TEST_F(MenuSession, F9ThenAButtonShowsTheButtonsHelpAndRunsNothing) {
     WhenReady(2, [this] {
         const TButtonRect b = ToolBar.ButtonGrafikNeu;
