@@ -40,12 +40,6 @@ std::vector<TVectorRecord> Block(uint16_t n, float fet, float off, float speed, 
     return {b.Rec, b.Rec + kToolBlockHead};
 }
 
-std::vector<TVectorRecord> Join(std::initializer_list<std::vector<TVectorRecord>> parts) {
-    std::vector<TVectorRecord> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t at = 0;

@@ -91,15 +91,18 @@ TEST_F(ExchangeMenus, TheListsShowTheirLabelsInTheMenuLanguage) {
                                std::filesystem::copy_options::overwrite_existing);
     CloseMessageFile();
     const std::vector<std::string> german = labels();
-    for (int i = 0; i < kImportMenuEntries; ++i)
-        if (MenuLabelMessage(CommandOfMenuEntry(ImportMenuTable[i])) != 0)
+    for (int i = 0; i < kImportMenuEntries; ++i) {
+        if (MenuLabelMessage(CommandOfMenuEntry(ImportMenuTable[i])) != 0) {
             EXPECT_EQ(german[size_t(i)], CopyStr(ImportMenuTable[i].view(), 1, 19).str()) << i;
+        }
+    }
     for (int i = 0; i < kExportMenuEntries; ++i) {
         const int16_t command = CommandOfMenuEntry(ExportMenuTable[i]);
-        if (command != 3193 && command != 3112 && MenuLabelMessage(command) != 0)
+        if (command != 3193 && command != 3112 && MenuLabelMessage(command) != 0) {
             EXPECT_EQ(german[size_t(kImportMenuEntries + i)],
                       CopyStr(ExportMenuTable[i].view(), 1, 19).str())
                 << i;
+        }
     }
 }
 
