@@ -46,10 +46,12 @@ class EndRequest : public SessionTest {
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
     size_t Ends() const {
         const std::string journal = ReadFile("MENUREC.TXT");
+        // The end line in the menu language: "End: " in English, "Ende: " in German.
         size_t n = 0;
-        for (size_t p = journal.find("Ende: "); p != std::string::npos;
-             p = journal.find("Ende: ", p + 1))
-            ++n;
+        for (const char* word : {"End: ", "Ende: "})
+            for (size_t p = journal.find(word); p != std::string::npos;
+                 p = journal.find(word, p + 1))
+                ++n;
         return n;
     }
 };
