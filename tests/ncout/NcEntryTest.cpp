@@ -371,7 +371,7 @@ TEST_F(NcEntry, ADeclinedProgramIsJournaledAsACancelOfItsCommand) {
     EXPECT_EQ(PendingErrorCode, 1);
     ShowPendingError();
     const std::string journal = ReadFile("MENUREC.TXT");
-    EXPECT_NE(journal.find("Fehler 1"), std::string::npos) << journal;
+    EXPECT_NE(journal.find(PendingErrorJournalText(1)), std::string::npos) << journal;
 }
 
 // ---- The hand-over
@@ -519,7 +519,7 @@ class NcHandOverMenus : public NcDialogTest {
     }
     // Entry j of a titled menu opened with the mouse at (x, y); the mouse stays there.
     void Entry(int j, int& x, int& y) {
-        const int ex = x + 30, ey = y - 32 + 24 + 4 + 21 * (j - 1) + 10;
+        const int ex = x + 60, ey = y - 32 + 24 + 4 + 21 * (j - 1) + 10;
         Tap(ex, ey);
         x = ex, y = ey;
     }
