@@ -100,19 +100,6 @@ class MenuSession : public SessionTest {
         DrawIconInfoLine(Str255(Menus.TabTitle.view()), false, true);
         return Pixels(a.left + 4, a.top + 4, a.right - 3, a.top + 24) == shown;
     }
-    // A layer with one closed square.
-    void WriteSquareLayer() {
-        std::string layer;
-        const float pts[5][2] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10}};
-        for (int i = 0; i < 5; ++i) {
-            char rec[13] = {};
-            rec[0] = static_cast<char>(i == 0 ? 11 : 10);
-            std::memcpy(rec + 1, &pts[i][0], 4);
-            std::memcpy(rec + 5, &pts[i][1], 4);
-            layer.append(rec, 13);
-        }
-        WriteFile("Layer0.TMP", layer);
-    }
 };
 
 // Undo (632) chosen in each way the menus offer, in the side-panel layout that offers it; its

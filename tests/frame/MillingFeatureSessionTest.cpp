@@ -19,18 +19,6 @@ namespace {
 
 class MillingFeatureSession : public SessionTest {
   protected:
-    void WriteSquareLayer() {
-        std::string layer;
-        const float pts[5][2] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10}};
-        for (int i = 0; i < 5; ++i) {
-            char rec[13] = {};
-            rec[0] = static_cast<char>(i == 0 ? 11 : 10);
-            std::memcpy(rec + 1, &pts[i][0], 4);
-            std::memcpy(rec + 5, &pts[i][1], 4);
-            layer.append(rec, 13);
-        }
-        WriteFile("Layer0.TMP", layer);
-    }
     // Select all, then the milling feature of the menu's entry, then the steps that follow.
     void SetFeature(int entry, std::function<void()> then) {
         ScriptMenuCommand(9905, 43, [this, entry, then] {

@@ -26,19 +26,6 @@ class SelectByClick : public SessionTest {
         Host().ScriptWait(3000); // the start wait
         Host().ScriptCall(std::move(rest));
     }
-    // A layer with one closed square of 40 mm from (10, 10).
-    void WriteSquareLayer() {
-        std::string layer;
-        const float pts[5][2] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10}};
-        for (int i = 0; i < 5; ++i) {
-            char rec[13] = {};
-            rec[0] = static_cast<char>(i == 0 ? 11 : 10);
-            std::memcpy(rec + 1, &pts[i][0], 4);
-            std::memcpy(rec + 5, &pts[i][1], 4);
-            layer.append(rec, 13);
-        }
-        WriteFile("Layer0.TMP", layer);
-    }
     // A click at a world point of the view as it is shown when the script reaches the click,
     // then the steps that follow it (steps added in a call run after those already scripted).
     void ClickAt(float x, float y, std::function<void()> then) {

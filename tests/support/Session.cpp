@@ -16,6 +16,7 @@
 #include "text/TextEdit.h"
 #include "vectordata/ViewRedraw.h"
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -254,6 +255,19 @@ host::KeyEvent Key(uint8_t vk, uint8_t scan, bool extended) {
     e.scan = scan;
     e.extended = extended;
     return e;
+}
+
+void SessionTest::WriteSquareLayer() const {
+    std::string layer;
+    const float pts[5][2] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10}};
+    for (int i = 0; i < 5; ++i) {
+        char rec[13] = {};
+        rec[0] = static_cast<char>(i == 0 ? 11 : 10); // a move, then lines
+        std::memcpy(rec + 1, &pts[i][0], 4);
+        std::memcpy(rec + 5, &pts[i][1], 4);
+        layer.append(rec, 13);
+    }
+    WriteFile("Layer0.TMP", layer);
 }
 
 } // namespace vumo::test

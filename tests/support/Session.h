@@ -67,6 +67,8 @@ class SessionTest : public ::testing::Test {
     void ScriptIconMenuClick(int entry, bool last = false);
     // F1, the confirmation of the dialog that is open by then.
     void ScriptConfirm();
+    // Layer 0 holds one closed square of 40 mm from (10, 10).
+    void WriteSquareLayer() const;
 
     std::filesystem::path folder_;
     host::HeadlessBackend* host_ = nullptr;
