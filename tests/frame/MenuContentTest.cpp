@@ -152,15 +152,21 @@ TEST(MenuContent, HotKeysAreUniqueLettersOfTheirEntries) {
     }
 }
 
+// The numbers of the topics of a help file ("#" and four digits start a topic).
+std::set<int> TopicNumbers(const std::string& help) {
+    std::set<int> topics;
+    std::istringstream in(help);
+    for (std::string l; std::getline(in, l);)
+        if (l.size() > 5 && l[0] == '#') topics.insert(std::stoi(l.substr(1, 4)));
+    return topics;
+}
+
 TEST(MenuContent, EveryMenuCommandHasAHelpTopicForF9) {
     const fs::path program = VUMO_PROGRAM_DIR;
     for (const auto& [code, help] : {std::pair{"EN", Slurp(program / "H4HELPEN.TXT")},
                                      std::pair{"DE", Slurp(program / "H4HELPDE.TXT")}}) {
         SCOPED_TRACE(code);
-        std::set<int> topics;
-        std::istringstream in(help);
-        for (std::string l; std::getline(in, l);)
-            if (l.size() > 5 && l[0] == '#') topics.insert(std::stoi(l.substr(1, 4)));
+        const std::set<int> topics = TopicNumbers(help);
         for (const MenuFile& m : Menus())
             for (int g = 1; g < m.Groups(); ++g)
                 for (const Entry& e : m.Group(g))
@@ -178,10 +184,7 @@ TEST(MenuContent, EveryTopLineGroupHasAHelpTopic) {
     for (const auto& [code, help] : {std::pair{"EN", Slurp(program / "H4HELPEN.TXT")},
                                      std::pair{"DE", Slurp(program / "H4HELPDE.TXT")}}) {
         SCOPED_TRACE(code);
-        std::set<int> topics;
-        std::istringstream in(help);
-        for (std::string l; std::getline(in, l);)
-            if (l.size() > 5 && l[0] == '#') topics.insert(std::stoi(l.substr(1, 4)));
+        const std::set<int> topics = TopicNumbers(help);
         for (const MenuFile& m : Menus())
             for (const Entry& e : m.Group(0))
                 if (e.command >= 9900) {
