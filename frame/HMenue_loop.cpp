@@ -17,6 +17,7 @@
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/LanguageWords.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -330,7 +331,7 @@ Str255 LayerHintText(int16_t n) {
         count += VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view());
     Str255 text;
     if (active)
-        text = "AktLayer, ";
+        text = LanguageWord(kWordActiveLayer) + ", ";
     else
         text = GetText(1511, -10) + std::to_string(n) + ", ";
     const TToolRecord tool = ReadGroup<TToolTable>().Tools[n];

@@ -208,6 +208,8 @@ void Layout(TMenuRun& r, int16_t minimumWidth) {
         boxWidth =
             std::max(boxWidth, kTitleLeft + TextWidthIn(TTextFont::Alt, Str255(m.title.view())) +
                                    kCloseBoxRoom);
+    // Rows span the whole box, so that a click left of a short entry still hits it.
+    r.columns = std::max(r.columns, (boxWidth - r.pictureWidth - 16) / 8);
     if (boxWidth < minimumWidth) {
         r.columns = (minimumWidth - r.pictureWidth) / 8 - 2;
         boxWidth = 8 * ((minimumWidth - r.pictureWidth) / 8) + r.pictureWidth;

@@ -52,6 +52,7 @@ constexpr TWordRow kGermanWords[] = {
     {kWordSetActiveLayer, "SetAktLayer"},
     {kWordReliefFile, "Relief Datei:"},
     {kWordReliefAutoCorrect, "Relief Autokorr:"},
+    {kWordActiveLayer, "AktLayer"},
 };
 } // namespace
 

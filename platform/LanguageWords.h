@@ -49,6 +49,7 @@ enum TLanguageWord : int16_t {
     kWordReliefFile = 5095,
     kWordReliefAutoCorrect = 5096,
     kWordSoundsSilent = 5097,
+    kWordActiveLayer = 5098, // "AktLayer": the layer strip's hint over the active layer
 };
 // The word in the language of the message file, trailing blanks removed.
 Str255 LanguageWord(TLanguageWord word);

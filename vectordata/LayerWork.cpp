@@ -16,6 +16,7 @@
 #include "platform/WindowTitle.h"
 #include "state/DrawingAids.h"
 #include "state/ExportSettings.h"
+#include "state/FrameAreas.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -379,11 +380,11 @@ void ChooseActiveLayer(uint8_t redraw) {
 }
 
 void PickLayerFromSidePanel() {
+    // The layer strip at the window's left lists the layers in rows of 20 pixels from its top.
+    const TAreaRecord& strip = FrameAreas.ToolbarArea;
     const int16_t x = Cursor.MouseX, y = Cursor.MouseY;
-    if (x < ScreenLayout.SidePanelLeft) return;
-    const int16_t top = ScreenLayout.GraphicArea.top;
-    if (y < top) return;
-    const int16_t row = static_cast<int16_t>((y - top) / 20);
+    if (!strip.flag || x < strip.left || x > strip.right || y < strip.top) return;
+    const int16_t row = static_cast<int16_t>((y - strip.top) / 20);
     if (row > LayerFiles.HighestLayer || row == LayerFiles.ActiveLayer) return;
     const Str255 sel = SelectionFileName();
     const bool hasSelection = Drawing.MarkActive && VectorFileRecordCount(sel.view()) > 0;

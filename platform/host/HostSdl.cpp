@@ -271,7 +271,12 @@ class SdlBackend : public Backend {
                  std::strcmp(driver, "evdev") == 0)) {
                 SDL_Quit();
                 inited_ = false;
-                NoWindow("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+                const char* x11 = std::getenv("DISPLAY");
+                const char* wayland = std::getenv("WAYLAND_DISPLAY");
+                if ((x11 && *x11) || (wayland && *wayland))
+                    NoWindow("the display named in DISPLAY or WAYLAND_DISPLAY cannot be opened");
+                else
+                    NoWindow("there is no display (DISPLAY and WAYLAND_DISPLAY are not set)");
                 return false;
             }
         }

@@ -21,13 +21,24 @@ namespace {
 class NoDisplay : public SessionTest {};
 
 TEST_F(NoDisplay, TheProgramSaysWhyAndEndsWithAnError) {
-    for (const char* driver : {"", "x11"}) {
-        SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + driver);
+    // No display named, and a display named that is not there: the words say which.
+    struct Case {
+        const char* driver;
+        const char* display;
+        const char* says;
+    };
+    for (const Case c :
+         {Case{"", "", "are not set"}, Case{"x11", "", ""}, Case{"", ":87", "cannot be opened"}}) {
+        const char* driver = c.driver;
+        SCOPED_TRACE(std::string("SDL_VIDEODRIVER=") + driver + " DISPLAY=" + c.display);
         const std::string program = Path("vumo").string(), out = Path("out.txt").string();
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            unsetenv("DISPLAY");
+            if (*c.display)
+                setenv("DISPLAY", c.display, 1);
+            else
+                unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             if (*driver)
                 setenv("SDL_VIDEODRIVER", driver, 1);
@@ -63,6 +74,7 @@ TEST_F(NoDisplay, TheProgramSaysWhyAndEndsWithAnError) {
         EXPECT_NE(text.str().find("cannot open a window"), std::string::npos) << text.str();
         EXPECT_NE(text.str().find("DISPLAY"), std::string::npos) << text.str();
         EXPECT_NE(text.str().find("xvfb-run"), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find(c.says), std::string::npos) << text.str();
         EXPECT_FALSE(std::filesystem::exists(Path("Vumo.LCK"))) << "the lock was left";
     }
 }

@@ -4,6 +4,7 @@
 
 #include "frame/pVumo.h"
 #include "platform/HCursor.h"
+#include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerWork.h"
@@ -102,16 +103,23 @@ TEST_F(LayerWork, ResetByFlagBits) {
     EXPECT_FALSE(Exists("RO000001.TMR"));
 }
 
-TEST_F(LayerWork, TheSidePanelPicksALayerAndKeepsTheSelection) {
-    ScreenLayout.SidePanelLeft = 1000;
-    ScreenLayout.GraphicArea = TAreaRecord{1, 100, 100, 900, 500};
+TEST_F(LayerWork, TheLayerStripPicksALayerAndKeepsTheSelection) {
+    // The strip at the window's left, below the 86-pixel bars; the view starts further down.
+    FrameAreas.ToolbarArea = TAreaRecord{1, 0, 86, 21, 500};
+    ScreenLayout.GraphicArea = TAreaRecord{1, 35, 100, 600, 500};
+    ScreenLayout.SidePanelLeft = 620;
     WriteRecords(Sel(), Square(5, 5, 1));
     Drawing.MarkActive = 1;
-    Cursor.MouseX = 1010;
-    Cursor.MouseY = 105; // row 0: the active layer itself
+    Cursor.MouseX = 10;
+    Cursor.MouseY = 90; // row 0: the active layer itself
     PickLayerFromSidePanel();
     EXPECT_EQ(UndoLevelsHeld(), 0) << "the own row changes nothing";
-    Cursor.MouseY = 145; // row 2
+    Cursor.MouseX = 200; // in the view: no layer row
+    Cursor.MouseY = 130;
+    PickLayerFromSidePanel();
+    EXPECT_EQ(LayerFiles.ActiveLayer, 0);
+    Cursor.MouseX = 10;
+    Cursor.MouseY = 130; // row 2 of the strip (row 1 if counted from the view's top)
     PickLayerFromSidePanel();
     EXPECT_EQ(LayerFiles.ActiveLayer, 2);
     EXPECT_EQ(Drawing.MarkActive, 1);
