@@ -44,9 +44,9 @@ class TExcellonReader {
     TExcellonReader(int16_t highest, TDrillImport& out)
         : highest_(std::max<int16_t>(highest, 0)), out_(out) {}
 
-    void Line(std::string_view line) {
+    void Line(std::string_view line, int32_t number) {
         size_t i = 0;
-        bool given = false, first = true;
+        bool given = false, first = true, slot = false;
         while (i < line.size() && (first || line.size() - i >= 2)) {
             first = false;
             const std::string_view rest = line.substr(i);
@@ -66,8 +66,35 @@ class TExcellonReader {
                     if (m == 71) SetUnit(false);
                     if (m == 72) SetUnit(true);
                     if (m == 95) header_ = false; // the end of the header
+                    // The router goes down: a slot from the point that G00 moved to.
+                    if (m == 15) {
+                        Slot(route_ && routeStart_ > 0 ? routeStart_ : number);
+                        routeStart_ = 0;
+                    }
                 }
                 break;
+            }
+            if (c == 'G') {
+                ++i;
+                double g = -1;
+                if (!ToDouble(NextNumber(line, i), g)) break;
+                if (g >= 0 && g <= 3) {
+                    // Route mode: the coordinates are the router's moves, no holes.
+                    route_ = true;
+                    if (g == 0) routeStart_ = number;
+                    continue;
+                }
+                if (g == 5) {
+                    route_ = false; // back to drilling
+                    continue;
+                }
+                if (g == 85) {
+                    // A slot drilled from the point before G85 to the point after it.
+                    slot = true;
+                    Slot(number);
+                    continue;
+                }
+                break; // other G codes (absolute, zero set ...): the rest of the line is ignored
             }
             if (c == 'T') {
                 if (header_) break;
@@ -87,9 +114,9 @@ class TExcellonReader {
                 Comment(rest);
                 break;
             }
-            break; // "I", "G" and every other command: the rest of the line is ignored
+            break; // "I" and every other command: the rest of the line is ignored
         }
-        if (given) Hole();
+        if (given && !route_ && !slot) Hole();
     }
 
   private:
@@ -146,6 +173,11 @@ class TExcellonReader {
         out_.Records.push_back(TVectorRecord{OpLayer, static_cast<float>(k), 0, 0});
     }
 
+    void Slot(int32_t line) {
+        ++out_.Slots;
+        if (out_.SlotLines.size() < kSlotLinesKept) out_.SlotLines.push_back(line);
+    }
+
     void Hole() {
         const auto x = static_cast<float>(x_), y = static_cast<float>(y_);
         out_.Records.push_back(TVectorRecord{OpMove, x, y, 0});
@@ -155,29 +187,65 @@ class TExcellonReader {
 
     int16_t highest_;
     TDrillImport& out_;
-    bool header_ = true, inch_ = false, leftAligned_ = false;
-    int integers_ = 3, decimals_ = 3;
+    // Without INCH or METRIC the format's default holds: inch, 2.4 digits.
+    bool header_ = true, inch_ = true, leftAligned_ = false, route_ = false;
+    int integers_ = 2, decimals_ = 4;
+    int32_t routeStart_ = 0; // the line of the last G00
     double x_ = 0, y_ = 0;
 };
 
+// Names the slots that were left out: how many, and the lines where the first ones begin.
+Str255 SlotsLeftOutText(const TDrillImport& r) {
+    std::string lines;
+    for (const int32_t n : r.SlotLines) lines += (lines.empty() ? " " : ", ") + std::to_string(n);
+    if (r.Slots > static_cast<int32_t>(r.SlotLines.size())) lines += " ...";
+    return Str255(GetText(4650, -39).str() + " " + std::to_string(r.Slots) + "\r\n" +
+                  GetText(4651, -39).str() + lines);
+}
+
 } // namespace
 
-void ForEachDrillLine(std::string_view text, const std::function<void(std::string_view)>& f) {
+void ForEachDrillLine(std::string_view text,
+                      const std::function<void(std::string_view, int32_t)>& f) {
     size_t pos = 0;
+    int32_t number = 0;
     while (pos < text.size()) {
         size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, std::min<size_t>(end - pos, 255));
         pos = end + 1;
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++pos;
+        if (number < INT32_MAX) ++number;
         while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
-        if (!line.empty()) f(line);
+        if (!line.empty()) f(line, number);
     }
+}
+
+TDrillFileKind DrillFileKindOf(std::string_view text) {
+    bool parameters = false, artwork = false;
+    ForEachDrillLine(text, [&](std::string_view line, int32_t) {
+        const auto upper = [&](size_t k) {
+            return k < line.size() && line[k] >= 'A' && line[k] <= 'Z';
+        };
+        // "%FSLAX24Y24*%": a parameter block; a drill file's "%" stands alone.
+        if (line[0] == '%' && upper(1) && upper(2) && line.find('*') != line.npos)
+            parameters = true;
+        // "X1000Y2000D01*": a draw, move or flash, which no drill file holds.
+        if (line[0] != ';')
+            for (const std::string_view code : {"D01*", "D02*", "D03*", "D1*", "D2*", "D3*"})
+                if (line.find(code) != line.npos) artwork = true;
+    });
+    if (parameters) return TDrillFileKind::GerberRs274X;
+    return artwork ? TDrillFileKind::GerberRs274D : TDrillFileKind::Drill;
 }
 
 void ReadExcellonText(std::string_view text, int16_t highestLayer, TDrillImport& out) {
     out = TDrillImport{};
+    out.Kind = DrillFileKindOf(text);
+    if (out.Kind != TDrillFileKind::Drill) return;
     TExcellonReader reader(highestLayer, out);
-    ForEachDrillLine(text, [&](std::string_view line) { reader.Line(line); });
+    ForEachDrillLine(text,
+                     [&](std::string_view line, int32_t number) { reader.Line(line, number); });
 }
 
 void ImportDrillFile(std::string_view file, std::string_view target, bool gerber) {
@@ -192,8 +260,16 @@ void ImportDrillFile(std::string_view file, std::string_view target, bool gerber
         ReadGerberDrillText(bytes, LayerFiles.HighestLayer, result);
     else
         ReadExcellonText(bytes, LayerFiles.HighestLayer, result);
+    if (result.Kind != TDrillFileKind::Drill) {
+        const char* what =
+            result.Kind == TDrillFileKind::GerberRs274X ? " (RS-274X)," : " (RS-274-D),";
+        ShowInfo(Str255(GetText(4652, -39).str() + what + "\r\n" + GetText(4653, -39).str()));
+        PendingErrorCode = 1;
+        return;
+    }
     if (!AppendImportedRecords(target, result.Records)) PendingErrorCode = 1;
     FinishImport();
+    if (result.Slots > 0) ShowInfo(SlotsLeftOutText(result));
 }
 
 void ImportExcellon(std::string_view target) {

@@ -46,10 +46,12 @@ double NextCoordinate(std::string_view line, size_t& i) {
 
 void ReadGerberDrillText(std::string_view text, int16_t highestLayer, TDrillImport& out) {
     out = TDrillImport{};
+    out.Kind = DrillFileKindOf(text);
+    if (out.Kind != TDrillFileKind::Drill) return;
     const int32_t highest = std::max<int16_t>(highestLayer, 0);
     bool header = true;
     out.Records.push_back(TVectorRecord{OpLayer, 0, 0, 0});
-    ForEachDrillLine(text, [&](std::string_view line) {
+    ForEachDrillLine(text, [&](std::string_view line, int32_t) {
         size_t i = 1;
         switch (line[0]) {
         case '%':

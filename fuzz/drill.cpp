@@ -17,9 +17,11 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    // The drill files of two board programs (see the fixtures' README) and a Gerber drill file.
-    std::vector<TSeed> seeds =
-        ExchangeFixtures({"excellon_veribest.ncd", "excellon_pcb_inch_tz.ncd"});
+    // The drill files of board programs and Gerber artwork (see the fixtures' README), and a
+    // Gerber drill file.
+    std::vector<TSeed> seeds = ExchangeFixtures(
+        {"excellon_veribest.ncd", "excellon_pcb_inch_tz.ncd", "excellon_orcad_no_units.ncd",
+         "excellon_mentor_slots.ncd", "gerber_orcad_rs274x.drd"});
     seeds.push_back({"gerber.ncd", "M48\nT1\n%\nT1\nX0123450Y0067800\nT3\nX-0010000Y+0020000\n"
                                    "M30\n"});
     seeds.push_back({"excellon_lz.ncd", "M48\nMETRIC,LZ,000.000\nT1C0.8\n%\nT1\nX0125Y005\n"
