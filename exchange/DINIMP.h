@@ -1,6 +1,7 @@
 // The DIN/ISO program import: an NC program in the word-address format (G-code) read back into
-// vector records. Rapid moves become moves, linear moves lines, G2/G3 arcs arc records; the
-// machine state is modal as on a controller. The reader works on text in memory; the front end
+// vector records. Rapid moves become moves, linear moves lines, G2/G3 arcs arc records (arcs in
+// the XZ and YZ planes and helices as the lines of their flattened path); the machine state is
+// modal as on a controller. The reader works on text in memory; the front end
 // asks for the options, brings the result into the layer files and reports.
 #pragma once
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,12 +38,17 @@ enum DinIsoError : uint8_t {
     DinIsoBadNumber = 1,
     DinIsoWriteFailed = 2,
     DinIsoKDeclined = 3,
+    DinIsoExpression = 4, // a parameter or an expression that is not worked out
+    DinIsoSubprogram = 5, // an O-word of a subprogram, loop or condition
 };
 
 // The questions of a run; unset ones answer no.
 struct TDinIsoUi {
     // Asked at the first K word: go on without its value?
     std::function<bool()> AcceptKWords;
+    // Asked at the first G20 (inch) or G21 (millimetre) word that differs from the units of the
+    // options, with its program line: true reads the program in the units it sets from there on.
+    std::function<bool(bool inch, int32_t line)> FollowUnits;
     // Polled after every program line: true ends the reading (what was read is kept).
     std::function<bool()> Cancelled;
 };
@@ -50,10 +57,13 @@ struct TDinIsoRead {
     std::vector<TVectorRecord> Records; // in millimetres
     uint8_t Error = DinIsoOk;
     bool SomethingWritten = false; // a line or an arc was met
-    float HighestZ = 0;            // of the linear moves, program units
+    float HighestZ = 0;            // of the linear moves and flattened arcs, in millimetres
     int32_t AbsoluteCount = 0, IncrementalCount = 0;
-    // Arcs met while X or Y was still unknown: they have no end point and are left out.
-    int32_t RefusedArcs = 0;
+    // Arcs met while their start or end was still unknown: they are left out.
+    int32_t RefusedArcs = 0, FirstRefusedLine = 0;
+    // Where an error stopped the reading: the program line (counted from 1) and its text.
+    int32_t StopLine = 0;
+    std::string StopText;
 };
 
 // Reads a whole program. toolName names the tool blocks of the 3D mode ("DIN/ISO " and it).

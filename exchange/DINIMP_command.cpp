@@ -22,11 +22,31 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace vumo {
 
 namespace {
 constexpr int16_t kImportFolderGroup = 50;
+// The messages of the import: what stopped it (the line, then why), the units question, the
+// arcs left out.
+constexpr int16_t kMsgStoppedInLine = 4869, kMsgBadNumber = 4870, kMsgExpression = 4871,
+                  kMsgSubprogram = 4872;
+constexpr int16_t kMsgInchSet = 4873, kMsgReadInch = 4874, kMsgMillimetreSet = 4875,
+                  kMsgReadMillimetre = 4876;
+constexpr int16_t kMsgArcsLeftOut = 4866, kMsgFirstArcLeftOut = 4877;
+
+// The error box of a run that an unreadable line stopped: its number, what is wrong, and the
+// line itself.
+void ShowStop(const TDinIsoRead& read) {
+    const int16_t why = read.Error == DinIsoSubprogram   ? kMsgSubprogram
+                        : read.Error == DinIsoExpression ? kMsgExpression
+                                                         : kMsgBadNumber;
+    std::string line = read.StopText;
+    if (line.size() > 39) line.resize(39);
+    ShowError(GetText(kMsgStoppedInLine, -39) + " " + std::to_string(read.StopLine) + ".\r\n" +
+              GetText(why, -39) + "\r\n" + line);
+}
 } // namespace
 
 uint8_t ReadDinIsoOptions() {
@@ -86,6 +106,11 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
 
     TDinIsoUi ui;
     ui.AcceptKWords = [] { return AskYesNo(GetText(2323, -39) + "\r\n" + GetText(15, -39)); };
+    ui.FollowUnits = [](bool inch, int32_t line) {
+        return AskYesNo(GetText(inch ? kMsgInchSet : kMsgMillimetreSet, -39) + " " +
+                        std::to_string(line) + ".\r\n" +
+                        GetText(inch ? kMsgReadInch : kMsgReadMillimetre, -39));
+    };
     ui.Cancelled = [] { return CheckEscCancel(); };
     const Str255 name = PathPart(program, 'N');
     const Str255 ext = PathPart(program, 'E');
@@ -96,7 +121,9 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
     const Str255 work2 = WorkFile("VekAR2.TMP");
     if (read.Error == DinIsoOk && !SaveRecords(work2.view(), read.Records, false))
         read.Error = DinIsoWriteFailed;
-    if (read.Error == DinIsoBadNumber) ShowErrorByNumber(58);
+    if (read.Error == DinIsoBadNumber || read.Error == DinIsoExpression ||
+        read.Error == DinIsoSubprogram)
+        ShowStop(read);
     if (read.Error == DinIsoWriteFailed) ShowErrorByNumber(8);
 
     if (read.AbsoluteCount > 0 && read.IncrementalCount > 0) {
@@ -107,7 +134,9 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
                      GetText(2696, -39) + "\r\n" + GetText(2697, -39));
     }
     if (read.Error != DinIsoOk) return;
-    if (read.RefusedArcs > 0) ShowInfo(GetText(4866, -39));
+    if (read.RefusedArcs > 0)
+        ShowInfo(GetText(kMsgArcsLeftOut, -39) + "\r\n" + GetText(kMsgFirstArcLeftOut, -39) + " " +
+                 std::to_string(read.FirstRefusedLine) + ".");
 
     const bool append = (callerFlags & DinIsoAppend) != 0;
     if (!read.SomethingWritten) {
@@ -116,12 +145,14 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
         return;
     }
     const bool threeD = (options & DinIso3D) != 0;
+    // The highest Z is in millimetres; the least worth a shift is 0.01 in the units of the
+    // options.
     const float scale = (options & DinIsoInch) != 0 ? 25.4f : 1.0f;
-    if ((callerFlags & DinIsoNoZShift) == 0 && std::fabs(read.HighestZ) > 0.01f) {
+    if ((callerFlags & DinIsoNoZShift) == 0 && std::fabs(read.HighestZ) > 0.01f * scale) {
         // The highest line above the surface: the paths may be moved down to start at 0.
         const auto tools = std::make_unique<TToolTable>(ReadGroup<TToolTable>());
         const int16_t layer = std::clamp<int16_t>(LayerFiles.ActiveLayer, 0, kToolCount - 1);
-        AskShiftPathDepth(work2.view(), tools->Tools[layer].FEt, -(read.HighestZ * scale));
+        AskShiftPathDepth(work2.view(), tools->Tools[layer].FEt, -read.HighestZ);
     }
     if (!threeD) {
         std::vector<TVectorRecord> written;

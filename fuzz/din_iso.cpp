@@ -10,6 +10,7 @@ void RunInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     TDinIsoUi ui;
     ui.AcceptKWords = [] { return true; };
+    ui.FollowUnits = [](bool, int32_t) { return true; };
     for (uint8_t options : {1, 2, 3, 5 | DinIsoKeepTools, 6 | DinIsoInch | DinIsoRapidPoints}) {
         TDinIsoRead out;
         ReadDinIsoText(text, options, "FUZZ.NC", ui, out);
@@ -20,9 +21,12 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    // pstoedit's program (see the fixtures' README), and programs as the NC writer's dialects
-    // write them: absolute and relative arc centres, radius arcs, tool changes, K words.
-    std::vector<TSeed> seeds = ExchangeFixtures({"shapes_pstoedit.ngc"});
+    // pstoedit's program and LinuxCNC's sample programs (see the fixtures' README), and programs
+    // as the NC writer's dialects write them: absolute and relative arc centres, radius arcs,
+    // tool changes, K words.
+    std::vector<TSeed> seeds =
+        ExchangeFixtures({"shapes_pstoedit.ngc", "tort_linuxcnc.ngc", "comp_g1_linuxcnc.ngc",
+                          "3dtest_linuxcnc.ngc", "arcspiral_linuxcnc.ngc"});
     seeds.push_back({"fanuc.nc",
                      "%\nO0001\nG17 G40 G80 G90\nN1 T1 M6\nG0 G43 H1 Z10.\n"
                      "G0 X0. Y0.\nS12000 M3\nG0 Z2.\nG1 Z-0.5 F300\nG1 X20. F600\n"

@@ -79,11 +79,22 @@ TEST(DinIsoRead, WordsAndModalMovesGiveTheseRecords) {
         {"G0 X0 Y0 Z0\nG1 X1 Y1 Z-0.1\n",
          5 | DinIsoInch,
          {VR(OpMove, 0, 0), VR(OpLine3D, 25.4f, 25.4f, 2.54f)}},
-        // Comments, block skips, percent lines, lower-case letters and unknown letters.
+        // Comments, block skips, percent lines and unknown letters; words in lower case are read
+        // as in upper case.
         {"%\n(a comment X99)\n/G1 X50 Y50 Z0\n; G1 X60\nG0 X0 Y0 Z0\nG1 X10 ; X99\n"
          "x20\nN20 M3 S1000 G1 X10 Y5\n",
          1,
-         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 10, 5)}},
+         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 20, 0), VR(OpLine, 10, 5)}},
+        {"g0 x0 y0 z0\ng1 x5 y-2\nn30 g0 z5\nG0X7Y1\ng1z-1\nx9\n",
+         1,
+         {VR(OpMove, 0, 0), VR(OpLine, 5, -2), VR(OpMove, 7, 1), VR(OpLine, 9, 1)}},
+        // A comment in the middle of a block: the words after it count; an unclosed one ends the
+        // line.
+        {"G0 X0 Y0 Z0\nG1 X5 (to the corner) Y5 (done)\nG1 (X99) X8\nG1 Y9 (open X99\n",
+         1,
+         {VR(OpMove, 0, 0), VR(OpLine, 5, 5), VR(OpLine, 8, 5), VR(OpLine, 8, 9)}},
+        // A program number is no subprogram.
+        {"%\nO0001 (PART)\nG0 X0 Y0 Z0\nG1 X4\n", 1, {VR(OpMove, 0, 0), VR(OpLine, 4, 0)}},
         // Numbers with blanks, "=", commas and signs; G17 and G90 change nothing.
         {"G17 G90\nG0 X 0 Y=0 Z0\nG01 X+1,5 Y-2.25\n",
          1,
@@ -242,11 +253,39 @@ TEST(DinIsoRead, MendedModalArcsDwellsAndUnknownEnds) {
     }
 }
 
-TEST(DinIsoRead, UnreadableNumbersAndDeclinedKWordsStopTheRun) {
-    for (const char* bad : {"G1 X", "G1 X-", "G1 X1.2.3", "G1 X[1+", "#5 = ", "G1 X[1/0]",
-                            "G1 X99999999999999999999999999999999999999999"}) {
-        const TDinIsoRead r = Read(std::string("G0 X0 Y0 Z0\nG1 X5\n") + bad + "\nX9\n", 1);
-        EXPECT_EQ(r.Error, DinIsoBadNumber) << bad;
+TEST(DinIsoRead, UnreadableLinesStopTheRunWithTheirKindAndLine) {
+    struct Case {
+        const char* line;
+        uint8_t error;
+    };
+    const Case cases[] = {
+        // A word without a number.
+        {"G1 X", DinIsoBadNumber},
+        {"G1 X-", DinIsoBadNumber},
+        {"G1 X1.2.3", DinIsoBadNumber},
+        {"G1 X99999999999999999999999999999999999999999", DinIsoBadNumber},
+        {"g1 y", DinIsoBadNumber},
+        // Parameters and expressions that are not worked out.
+        {"G1 X[1+", DinIsoExpression},
+        {"#5 = ", DinIsoExpression},
+        {"G1 X[1/0]", DinIsoExpression},
+        {"#<depth> = 2", DinIsoExpression},
+        {"G1 X#<depth>", DinIsoExpression},
+        {"G1 X[SIN[30]]", DinIsoExpression},
+        {"g1 x[#1 lt 2]", DinIsoExpression},
+        // Subprograms, calls, loops and conditions.
+        {"o100 sub", DinIsoSubprogram},
+        {"O100 CALL [2]", DinIsoSubprogram},
+        {"N5 o<spiral> call", DinIsoSubprogram},
+        {"o101 while [#1 LT 10]", DinIsoSubprogram},
+        {"O102 if [#2 GT 0]", DinIsoSubprogram},
+        {"o103 repeat [5]", DinIsoSubprogram},
+    };
+    for (const Case& c : cases) {
+        const TDinIsoRead r = Read(std::string("G0 X0 Y0 Z0\nG1 X5\n") + c.line + "\nX9\n", 1);
+        EXPECT_EQ(r.Error, c.error) << c.line;
+        EXPECT_EQ(r.StopLine, 3) << c.line;
+        EXPECT_EQ(r.StopText, c.line);
     }
     // In XY10 the X reads 10 as well: no error.
     EXPECT_TRUE(SameRecs(Read("G0 XY10 Z0\n", 1).Records, {VR(OpMove, 10, 10)}));
@@ -318,6 +357,166 @@ TEST(DinIsoRead, APstoeditProgramGivesTheDrawnShapes) {
     const TGeoPath& circle = paths[1];
     for (const TPt& q : circle.pts) EXPECT_NEAR(Dist(q, {60, 20}), 10, tol);
     EXPECT_TRUE(CoversFullTurn(circle, {60, 20}, 0.5));
+}
+
+// With relative centres a centre word that the block does not give is 0, not the value of an
+// earlier block (the outline of LinuxCNC's comp-g1.ngc, in millimetres here).
+TEST(DinIsoRead, RelativeCentresTakeAMissingWordAsZero) {
+    const std::string program = "G0 X2 Y3 Z0\nG2 X3 Y2 J-1\nG1 Y-1\nG2 X2 Y-2 I-1\n";
+    for (uint8_t centres : {1, 2}) {
+        SCOPED_TRACE(int(centres));
+        const TDinIsoRead r = Read(program, centres);
+        ASSERT_EQ(r.Records.size(), 4u);
+        const TArc first = ArcOf(r.Records[1], {2, 3});
+        EXPECT_LT(Dist(first.centre, {2, 2}), 1e-4);
+        EXPECT_NEAR(first.sweep, -kPi / 2, 1e-4);
+        const TArc second = ArcOf(r.Records[3], {3, -1});
+        EXPECT_LT(Dist(second.centre, {2, -1}), 1e-4);
+        EXPECT_NEAR(second.radius, 1, 1e-4);
+        EXPECT_NEAR(second.sweep, -kPi / 2, 1e-4);
+        EXPECT_LT(Dist(second.end, {2, -2}), 1e-4);
+    }
+    // Absolute centres keep the last value given.
+    const TDinIsoRead abs = Read("G0 X0 Y0 Z0\nG2 X20 Y0 I10 J0\nG2 X0 Y0 I10\n", 3);
+    ASSERT_EQ(abs.Records.size(), 3u);
+    EXPECT_LT(Dist(ArcOf(abs.Records[2], {20, 0}).centre, {10, 0}), 1e-4);
+}
+
+// Arcs in the XZ and YZ planes and helices: flattened in their plane, the axis normal to it going
+// evenly; in 2D seen from above. Their K words ask nothing; K words elsewhere still do.
+TEST(DinIsoRead, ArcsInOtherPlanesAndHelicesAreFollowed) {
+    struct Case {
+        const char* program; // after a move to (0, 0, 0)
+        int plane;           // 0 XY, 1 ZX, 2 YZ: the axes of the circle
+        double ca, cb, radius;
+        double normalStart, normalEnd;
+    };
+    const Case cases[] = {
+        // G18 G2 from X0 to X20 around X10: clockwise seen from +Y, below Z 0.
+        {"G18 G2 X20 I10 K0", 1, 0, 10, 10, 0, 0},
+        // The same half circle above, Y going to 5 on the way.
+        {"G18 G3 X20 Y5 I10", 1, 0, 10, 10, 0, 5},
+        {"G19 G2 Y20 Z0 J10 K0", 2, 10, 0, 10, 0, 0},
+        {"G19 G3 Y0 Z0 J0 K-4", 2, 0, -4, 4, 0, 0}, // a full circle
+        {"G19 G2 Y8 R4", 2, 4, 0, 4, 0, 0},
+        // A helix: a full turn going down 3.
+        {"G17 G3 X0 Y0 Z-3 I5", 0, 5, 0, 5, 0, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        int asked = 0;
+        TDinIsoUi ui;
+        ui.AcceptKWords = [&] { return ++asked, false; };
+        const TDinIsoRead r =
+            Read(std::string("G0 X0 Y0 Z0\n") + c.program + "\n", 2 | DinIso3D, ui);
+        ASSERT_EQ(r.Error, DinIsoOk);
+        EXPECT_EQ(asked, 0);
+        ASSERT_GT(r.Records.size(), 8u) << "flattened";
+        double turned = 0, lastAngle = 0;
+        for (size_t k = 1; k < r.Records.size(); ++k) {
+            const TVectorRecord& q = r.Records[k];
+            ASSERT_EQ(q.Op, OpLine3D);
+            const double x = q.X, y = q.Y, z = -q.Z;
+            const double a = c.plane == 1 ? z : c.plane == 2 ? y : x;
+            const double b = c.plane == 1 ? x : c.plane == 2 ? z : y;
+            const double n = c.plane == 1 ? y : c.plane == 2 ? x : z;
+            EXPECT_NEAR(std::hypot(a - c.ca, b - c.cb), c.radius, 1e-3);
+            const double angle = std::atan2(b - c.cb, a - c.ca);
+            if (k > 1) turned += std::remainder(angle - lastAngle, 2 * kPi);
+            lastAngle = angle;
+            // The normal axis goes with the angle.
+            const double t = k + 1 == r.Records.size() ? 1.0 : std::fabs(turned);
+            if (k + 1 == r.Records.size()) {
+                EXPECT_NEAR(n, c.normalEnd, 1e-4);
+            } else if (c.normalEnd != c.normalStart) {
+                EXPECT_GE((n - c.normalStart) / (c.normalEnd - c.normalStart), -1e-4) << t;
+                EXPECT_LE((n - c.normalStart) / (c.normalEnd - c.normalStart), 1 + 1e-4) << t;
+            }
+        }
+        // In 2D the same arc is seen from above.
+        const TDinIsoRead flat = Read(std::string("G0 X0 Y0 Z0\n") + c.program + "\n", 2);
+        for (size_t k = 1; k < flat.Records.size(); ++k) {
+            const uint8_t op = flat.Records[k].Op;
+            EXPECT_TRUE(op == (c.plane == 0 ? OpArc : OpLine)) << int(op);
+        }
+    }
+    // The clockwise XZ arc passes below the start, the counter-clockwise one above.
+    auto lowest = [](const TDinIsoRead& r) {
+        double z = 0;
+        for (const auto& q : r.Records) z = std::max<double>(z, q.Z); // depths are -Z
+        return z;
+    };
+    EXPECT_NEAR(lowest(Read("G0 X0 Y0 Z0\nG18 G2 X20 I10 K0\n", 2 | DinIso3D)), 10, 1e-3);
+    EXPECT_NEAR(lowest(Read("G0 X0 Y0 Z0\nG18 G3 X20 I10 K0\n", 2 | DinIso3D)), 0, 1e-3);
+
+    // K words outside those planes are not read: asked about once.
+    int asked = 0;
+    TDinIsoUi ui;
+    ui.AcceptKWords = [&] { return ++asked, true; };
+    const TDinIsoRead k = Read("G0 X0 Y0 Z0\nG17 G2 X10 I5 K2\nG18\nG1 X12 K1\n", 2, ui);
+    EXPECT_EQ(k.Error, DinIsoOk);
+    EXPECT_EQ(asked, 1);
+    // An arc in another plane from or to an unknown place is left out, and its line named.
+    const TDinIsoRead unknown = Read("G0 X0 Y0\nG18 G2 X10 I5 K0\nG0 Z0\n", 2);
+    EXPECT_EQ(unknown.RefusedArcs, 1);
+    EXPECT_EQ(unknown.FirstRefusedLine, 2);
+}
+
+// G20 and G21: a program that sets other units than the options is asked about once, with the
+// line; followed, it is read in its units from there on, the state going over with it.
+TEST(DinIsoRead, UnitsThatDifferFromTheOptionsAreAskedAbout) {
+    struct Asked {
+        bool inch;
+        int32_t line;
+    };
+    auto run = [](const std::string& program, uint8_t options, bool answer,
+                  std::vector<Asked>& asked) {
+        TDinIsoUi ui;
+        ui.FollowUnits = [&asked, answer](bool inch, int32_t line) {
+            asked.push_back({inch, line});
+            return answer;
+        };
+        return Read(program, options, ui);
+    };
+    // pstoedit's program sets G20 in its second line.
+    const std::string shapes = ReadFixture("shapes_pstoedit.ngc");
+    std::vector<Asked> asked;
+    const TDinIsoRead inInches = Read(shapes, 1 | DinIsoInch);
+    const TDinIsoRead followed = run(shapes, 1, true, asked);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].inch);
+    EXPECT_EQ(asked[0].line, 2);
+    EXPECT_TRUE(SameRecs(followed.Records, inInches.Records, 1e-3));
+    asked.clear();
+    const TDinIsoRead kept = run(shapes, 1, false, asked);
+    EXPECT_EQ(asked.size(), 1u);
+    const TDinIsoRead asMm = Read(shapes, 1);
+    EXPECT_TRUE(SameRecs(kept.Records, asMm.Records));
+    // Programs in the units of the options ask nothing.
+    asked.clear();
+    run(shapes, 1 | DinIsoInch, true, asked);
+    run("G21\nG0 X0 Y0 Z0\nG1 X5\n", 1, true, asked);
+    EXPECT_TRUE(asked.empty());
+
+    // Millimetres in a program read in inches; then a change of units in the middle, the
+    // position going over (a word before G20 in its block is in inches too).
+    asked.clear();
+    const TDinIsoRead mixed =
+        run("G21\nG0 X0 Y0 Z0\nG1 X10 Z1\nY1 G20\nX0\nG21 Y0\n", 1 | DinIsoInch, true, asked);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].inch);
+    EXPECT_EQ(asked[0].line, 1);
+    EXPECT_TRUE(SameRecs(CleanUpDinIsoRecords(mixed.Records),
+                         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 10, 25.4f),
+                          VR(OpLine, 0, 25.4f), VR(OpLine, 0, 0)},
+                         1e-3));
+    EXPECT_NEAR(mixed.HighestZ, 1, 1e-5) << "in millimetres";
+    // Not followed: the options' units hold for the whole program, and nothing more is asked.
+    asked.clear();
+    const TDinIsoRead notFollowed = run("G20\nG0 X0 Y0 Z0\nG1 X1\nG21\nG20 Y2\n", 1, false, asked);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(SameRecs(CleanUpDinIsoRecords(notFollowed.Records),
+                         {VR(OpMove, 0, 0), VR(OpLine, 1, 0), VR(OpLine, 1, 2)}));
 }
 
 class DinIsoCommand : public ImportTest {
@@ -463,10 +662,18 @@ TEST_F(DinIsoCommand, BadProgramsAreReportedAndImportNothing) {
     const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
     struct Case {
         const char* program;
-        int message; // the first line of the box
+        int message;      // the reason, or the first line of the box
+        const char* line; // the number of the line named, and its text
+        const char* text;
     };
+    // The errors name what stopped the import and the line; a program of only rapid moves holds
+    // nothing.
     const Case cases[] = {
-        {"G0 X10 Y10 Z5\nG1 Z-1\nX\n", 58}, {"G0 X10 Y10 Z5\nG0 X20\n", 1451}, // only rapid moves
+        {"G0 X10 Y10 Z5\nG1 Z-1\nX\n", 4870, "3.", "X"},
+        {"G0 X10 Y10 Z5\n#<depth> = 1\nG1 Z-#<depth>\n", 4871, "2.", "#<depth> = 1"},
+        {"(spiral)\nG0 X10 Y10 Z5\no100 repeat [3]\nG1 Z-1\no100 endrepeat\n", 4872, "3.",
+         "o100 repeat [3]"},
+        {"G0 X10 Y10 Z5\nG0 X20\n", 1451, nullptr, nullptr},
     };
     auto general = ReadGroup<TGeneralSettings>();
     general.DinIsoImportOptions = 2;
@@ -482,9 +689,36 @@ TEST_F(DinIsoCommand, BadProgramsAreReportedAndImportNothing) {
                 for (int i = 0; i < 5; ++i) Enter();
             },
             1));
-        EXPECT_NE(TakeBox().find(c.message == 58 ? ErrorText(58) : GetText(1451, -39).str()),
-                  std::string::npos);
+        const std::string box = TakeBox();
+        EXPECT_NE(box.find(GetText(c.message, -39).str()), std::string::npos) << box;
+        if (c.line) {
+            EXPECT_NE(box.find(GetText(4869, -39).str() + " " + c.line), std::string::npos) << box;
+            EXPECT_NE(box.find(std::string("\r\n") + c.text), std::string::npos) << box;
+            EXPECT_EQ(box.find(ErrorText(58)), std::string::npos) << box;
+        }
         EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+    }
+}
+
+TEST_F(DinIsoCommand, AProgramInInchesIsAskedAboutAndReadAsAnswered) {
+    // LinuxCNC's comp-g1.ngc sets G20 in its line 7; the options (no dialog) read millimetres.
+    WriteFile("COMP.NGC", ReadFixture("comp_g1_linuxcnc.ngc"));
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        PutLayer(0, {});
+        Messages.LastBoxText.clear();
+        Host().ScriptWait(40);
+        Host().ScriptKey(Key(yes ? host::VkReturn : host::VkEscape, yes ? 28 : 1));
+        ImportDinIsoProgram(WorkFile("COMP.NGC").view(), CurrentLayerFileName().view(),
+                            DinIsoAppend | DinIsoNoDialog);
+        EXPECT_TRUE(Host().ScriptDone());
+        const std::string box = TakeBox();
+        EXPECT_NE(box.find(GetText(4873, -39).str() + " 7."), std::string::npos) << box;
+        EXPECT_NE(box.find(GetText(4874, -39).str()), std::string::npos) << box;
+        const double s = yes ? 25.4 : 1;
+        const auto paths = PathsOf(ReadRecords(Layer(0)));
+        EXPECT_TRUE(HasSegment(paths, 0, {3 * s, 2 * s}, {3 * s, -1 * s}, 1e-3));
+        EXPECT_TRUE(HasSegment(paths, 0, {2 * s, -2 * s}, {-3 * s, -2 * s}, 1e-3));
     }
 }
 
