@@ -6,98 +6,112 @@
 #include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
 
+#include <array>
+#include <vector>
+
 namespace vumo {
 
 namespace {
-// Texts in the program's code page: \x9A is Ü, \x94 ö, \x84 ä, \x81 ü.
-constexpr const char* kReduce =
-    "Reduzieren Sie die Datenmenge und/oder\r\nerh\x94hen Sie den Abrundungswinkel!";
-
 enum class Box { None, Error, Info, Numbered, ErrorText };
+// The box of a code and its text: the lines of a box are messages of the catalogues (joined by
+// line breaks), so that they follow the menu language; the numbered kind shows its error message.
 struct TErrorText {
     Box box;
-    const char* text; // the fixed text, or nothing for the message-file kinds
-    uint16_t message; // message number of the numbered and message-text kinds
+    std::array<uint16_t, 3> lines{}; // the messages of the box's lines, 0 where there are fewer
+    uint16_t message = 0;            // message number of the numbered kind
+    std::vector<uint16_t> Lines() const {
+        std::vector<uint16_t> v;
+        for (const uint16_t line : lines)
+            if (line) v.push_back(line);
+        return v;
+    }
 };
+
+constexpr uint16_t kReduceLine1 = 5140, kReduceLine2 = 5141;
 
 TErrorText ErrorTextOf(int32_t code) {
     switch (code) {
     case 2:
-        return {Box::Error, "HRKORRD : zuviele Vektoren pro Bahn", 0};
+        return {Box::Error, {5114}};
     case 3:
-        return {Box::Error, "HRKORRD : zuviele Konturen (>20000)", 0};
+        return {Box::Error, {5115}};
     case 4:
-        return {Box::Error, "HRKORRD : Plattenfehler", 0};
+        return {Box::Error, {5116}};
     case 6:
     case 8:
     case 11:
-        return {Box::Error,
-                "HRKORRD : \x9A"
-                "berschneidung in Bahn(en)?",
-                0};
+        return {Box::Error, {5117}};
     case 7:
-        return {Box::Info, nullptr, 7};
+        return {Box::Info, {5138, kReduceLine1, kReduceLine2}};
     case 9:
-        return {Box::Error,
-                "HRKORRD : Rechentiefe \x81"
-                "berschritten",
-                0};
+        return {Box::Error, {5118}};
     case 10:
-        return {Box::Error, "HRKORRD :\r\nZu viele 3D-Vektoren aus einem Konturvektor!", 0};
+        return {Box::Error, {5119, 5120, 5121}};
     case 12:
-        return {Box::Info, nullptr, 12};
+        return {Box::Info, {5139, kReduceLine1, kReduceLine2}};
     case 13:
-        return {Box::Error, "HRKORRD : Fehler in der Kontur!", 0};
+        return {Box::Error, {5122}};
     case 14:
-        return {Box::Error, "HRKORRD : Zu wenig Speicher!", 0};
+        return {Box::Error, {5123}};
     case 40:
-        return {Box::Error, "HSCHRAFF : falsche Abr\x84umgrenze", 0};
+        return {Box::Error, {5124}};
     case 41:
-        return {Box::Error, "HSCHRAFF : keine Daten - leeres Feld", 0};
+        return {Box::Error, {5125}};
     case 42:
-        return {Box::Error, "HSCHRAFF : falsche Abr\x84umdaten", 0};
+        return {Box::Error, {5126}};
     case 43:
-        return {Box::Error, "HSCHRAFF : Fehler 23", 0};
+        return {Box::Error, {5127}};
     case 44:
-        return {Box::Error, "HSCHRAFF : zuviele Abr\x84umbahnen", 0};
+        return {Box::Error, {5128}};
     case 45:
-        return {Box::Error, "HSCHRAFF : falscher Abr\x84umwinkel", 0};
+        return {Box::Error, {5129}};
     case 50:
-        return {Box::Numbered, nullptr, 8};
+        return {Box::Numbered, {}, 8};
     case 51:
-        return {Box::ErrorText, nullptr, 1106};
+        return {Box::ErrorText, {1106}};
     case 52:
-        return {Box::Error, "Kein Werkzeugwinkel!", 0};
+        return {Box::Error, {5130}};
     case 54:
-        return {Box::ErrorText, nullptr, 685};
+        return {Box::ErrorText, {685}};
     case 60:
-        return {Box::Numbered, nullptr, 59};
+        return {Box::Numbered, {}, 59};
     case 100:
-        return {Box::Error, "KONTBILD : keine Daten", 0};
+        return {Box::Error, {5131}};
     case 101:
-        return {Box::Error, "KONTBILD : zuviele Teilbahnen", 0};
+        return {Box::Error, {5132}};
     case 102:
-        return {Box::Numbered, nullptr, 8};
+        return {Box::Numbered, {}, 8};
     case 103:
     case 104:
-        return {Box::Error, "KONTBILD : Bahnerzeugung unm\x94glich", 0};
+        return {Box::Error, {5133}};
     case 105:
-        return {Box::Info, nullptr, 2330};
+        return {Box::Info, {2330}};
     case 200:
-        return {Box::Info, "Dieses Bildformat wird nicht unterst\x81tzt!", 0};
+        return {Box::Info, {5134, 5135}};
     case 125:
-        return {Box::ErrorText, nullptr, 4136};
+        return {Box::ErrorText, {4136}};
     case 310:
-        return {Box::Info, "oMek Konturspirale: Schnittpunkt mit Kontur!", 0};
+        return {Box::Info, {5136, 5137}};
     case 311:
-        return {Box::ErrorText, nullptr, 4134};
+        return {Box::ErrorText, {4134}};
     case 312:
-        return {Box::ErrorText, nullptr, 4135};
+        return {Box::ErrorText, {4135}};
     default:
         break;
     }
-    if (code >= 120 && code <= 199) return {Box::Error, nullptr, 0};
-    return {Box::None, nullptr, 0};
+    if (code >= 120 && code <= 199) return {Box::Error, {}};
+    return {Box::None, {}};
+}
+
+Str255 BoxText(const TErrorText& e, int32_t code) {
+    if (e.Lines().empty())
+        return Str255(LanguageWord(kWordError).str() + ": " + std::to_string(code));
+    std::string text;
+    for (const uint16_t line : e.Lines()) {
+        if (!text.empty()) text += "\r\n";
+        text += GetText(static_cast<int16_t>(line), -40).str();
+    }
+    return Str255(text);
 }
 
 bool IsFileError(int32_t code) {
@@ -105,12 +119,12 @@ bool IsFileError(int32_t code) {
 }
 } // namespace
 
-uint16_t PendingErrorMessage(int32_t code) {
-    if (IsFileError(code)) return 0; // the text of the I/O result
+std::vector<uint16_t> PendingErrorMessages(int32_t code) {
+    if (IsFileError(code)) return {}; // the text of the I/O result
     const TErrorText e = ErrorTextOf(code);
-    const bool fromFile = e.box == Box::Numbered || e.box == Box::ErrorText ||
-                          (e.box == Box::Info && !e.text && e.message == 2330);
-    return fromFile ? e.message : 0;
+    if (e.box == Box::Numbered) return {e.message};
+    if (e.Lines().empty() && e.box != Box::None) return {static_cast<uint16_t>(kWordError)};
+    return e.Lines();
 }
 
 std::string PendingErrorJournalText(int32_t code) {
@@ -138,23 +152,14 @@ void ShowPendingError() {
     const TErrorText e = ErrorTextOf(code);
     switch (e.box) {
     case Box::Error:
-        ShowError(e.text ? Str255(e.text) : Str255("Error: " + std::to_string(code)));
+    case Box::ErrorText:
+        ShowError(BoxText(e, code));
         break;
     case Box::Info:
-        if (e.text)
-            ShowInfo(Str255(e.text));
-        else if (e.message == 2330)
-            ShowInfo(GetText(2330, -40));
-        else if (e.message == 7)
-            ShowInfo(Str255(std::string("HRKORRD : zuviele Kontrollvektoren!\r\n") + kReduce));
-        else
-            ShowInfo(Str255(std::string("HRKORRD Zu viele Punkte.\r\n") + kReduce));
+        ShowInfo(BoxText(e, code));
         break;
     case Box::Numbered:
         ShowErrorByNumber(e.message);
-        break;
-    case Box::ErrorText:
-        ShowError(GetText(static_cast<int16_t>(e.message), -40));
         break;
     case Box::None:
         break;

@@ -240,11 +240,10 @@ TEST(Catalogues, EveryNumberTheCodeUsesExistsInEveryLanguage) {
                     << lang.code << ": menu group " << u.number << " of " << u.where;
                 break;
             case Kind::PendingError:
-                if (const uint16_t m = PendingErrorMessage(u.number)) {
+                for (const uint16_t m : PendingErrorMessages(u.number))
                     EXPECT_TRUE(lang.HasMessage(m))
                         << lang.code << ": message " << m << " of error code " << u.number << " of "
                         << u.where;
-                }
                 break;
             }
         }
@@ -294,9 +293,11 @@ TEST(Catalogues, TheScanFindsNumberedCallsAsWholeWordsOnTheirLines) {
     std::vector<int> chosen;
     for (const Use& u : uses) chosen.push_back(u.number);
     EXPECT_EQ(chosen, (std::vector<int>{74, 75, 2411, 2412, 2413, 3436, 18, 19, 20}));
-    // The error display shows message 8 for code 50, a fixed text for code 2.
-    EXPECT_EQ(PendingErrorMessage(50), 8);
-    EXPECT_EQ(PendingErrorMessage(2), 0);
+    // The error display shows message 8 for code 50, a box of three lines for code 7, nothing
+    // of the catalogues for a file error.
+    EXPECT_EQ(PendingErrorMessages(50), (std::vector<uint16_t>{8}));
+    EXPECT_EQ(PendingErrorMessages(7), (std::vector<uint16_t>{5138, 5140, 5141}));
+    EXPECT_TRUE(PendingErrorMessages(1005).empty());
     EXPECT_EQ(TopicsOf("#0012 A\r\ntext #0013\r\n#0014\r\n#12345 B\r\n#77"),
               (std::set<int>{12, 14, 1234, 12345}));
 }

@@ -85,6 +85,38 @@ TEST_F(LanguageWords, TheWordsAreEnglishInTheEnglishInterfaceAndGermanInTheGerma
         EXPECT_NE(german.find(line), std::string::npos) << line << "\n" << german;
 }
 
+// The boxes of the engines' error codes speak the menu language too.
+TEST_F(LanguageWords, TheEnginesErrorBoxesFollowTheMenuLanguage) {
+    const struct {
+        int32_t code;
+        const char* english;
+        const char* german; // in the program's code page
+    } cases[] = {
+        {11, "HRKORRD : paths crossing themselves?",
+         "HRKORRD : \x9A"
+         "berschneidung in Bahn(en)?"},
+        {12,
+         "HRKORRD : too many points.\r\nReduce the amount of data and/or\r\nraise the "
+         "rounding angle!",
+         "HRKORRD Zu viele Punkte.\r\nReduzieren Sie die Datenmenge und/oder\r\nerh\x94hen Sie "
+         "den Abrundungswinkel!"},
+        {200, "This picture format is not\r\nsupported!",
+         "Dieses Bildformat wird nicht\r\nunterst\x81tzt!"},
+        {150, "Error: 150", "Fehler: 150"},
+    };
+    for (const bool german : {false, true}) {
+        if (german) InstallLanguage(folder_, "DE");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.code);
+            AnswerBoxes();
+            PendingErrorCode = c.code;
+            ShowPendingError();
+            EXPECT_EQ(TakeBox(), german ? c.german : c.english);
+        }
+    }
+    PendingErrorCode = 0;
+}
+
 TEST_F(LanguageWords, WithoutAMessageFileTheJournalKeepsTheGermanWords) {
     fs::remove(Path("Vumo.TX0"));
     CloseMessageFile();

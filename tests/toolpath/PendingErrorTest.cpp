@@ -25,29 +25,27 @@ TEST_F(PendingError, EachClassOfCodeShowsAndJournals) {
         std::string journal; // the journal line
         int32_t after;
     } cases[] = {
-        {2, "HRKORRD : zuviele Vektoren pro Bahn", true, "#0000 : " + Word(kWordError) + " 2\r\n",
+        {2, "HRKORRD : too many vectors per path", true, "#0000 : " + Word(kWordError) + " 2\r\n",
          2},
-        {11,
-         "HRKORRD : \x9A"
-         "berschneidung in Bahn(en)?",
-         true, "#0000 : " + Word(kWordError) + " 11\r\n", 11},
+        {11, "HRKORRD : paths crossing themselves?", true,
+         "#0000 : " + Word(kWordError) + " 11\r\n", 11},
         {7,
-         "HRKORRD : zuviele Kontrollvektoren!\r\nReduzieren Sie die Datenmenge und/oder\r\n"
-         "erh\x94hen Sie den Abrundungswinkel!",
+         "HRKORRD : too many control vectors!\r\nReduce the amount of data and/or\r\n"
+         "raise the rounding angle!",
          true, "#0000 : " + Word(kWordError) + " 7\r\n", 7},
-        {45, "HSCHRAFF : falscher Abr\x84umwinkel", true, "#0000 : " + Word(kWordError) + " 45\r\n",
+        {45, "HSCHRAFF : wrong clearing angle", true, "#0000 : " + Word(kWordError) + " 45\r\n",
          45},
-        {101, "KONTBILD : zuviele Teilbahnen", true, "#0000 : " + Word(kWordError) + " 101\r\n",
+        {101, "KONTBILD : too many part paths", true, "#0000 : " + Word(kWordError) + " 101\r\n",
          101},
-        {104, "KONTBILD : Bahnerzeugung unm\x94glich", true,
-         "#0000 : " + Word(kWordError) + " 104\r\n", 104},
+        {104, "KONTBILD : no path can be made", true, "#0000 : " + Word(kWordError) + " 104\r\n",
+         104},
         {50, ErrorText(8), true, "#0000 : " + Word(kWordError) + " 50\r\n", 50},
         {51, GetText(1106, -40).str(), true, "#0000 : " + Word(kWordError) + " 51\r\n", 51},
         {60, ErrorText(59), true, "#0000 : " + Word(kWordError) + " 60\r\n", 60},
         {120, "Error: 120", true, "#0000 : " + Word(kWordError) + " 120\r\n", 120},
         {150, "Error: 150", true, "#0000 : " + Word(kWordError) + " 150\r\n", 150},
         {199, "Error: 199", true, "#0000 : " + Word(kWordError) + " 199\r\n", 199},
-        {310, "oMek Konturspirale: Schnittpunkt mit Kontur!", true,
+        {310, "oMek contour spiral:\r\nit crosses the contour!", true,
          "#0000 : " + Word(kWordError) + " 310\r\n", 310},
         {1011, " File-Error IOResult=1011", true, "#0000 : " + Word(kWordIoError) + " 1011\r\n", 0},
         {1000, " File-Error IOResult=1000", true, "#0000 : " + Word(kWordIoError) + " 1000\r\n", 0},
@@ -91,11 +89,9 @@ TEST_F(PendingError, ACodeThatStaysIsShownAgainUntilTheCallerClearsIt) {
     AnswerBoxes(2);
     PendingErrorCode = 6;
     ShowPendingError();
-    EXPECT_EQ(TakeBox(), "HRKORRD : \x9A"
-                         "berschneidung in Bahn(en)?");
+    EXPECT_EQ(TakeBox(), "HRKORRD : paths crossing themselves?");
     ShowPendingError();
-    EXPECT_EQ(TakeBox(), "HRKORRD : \x9A"
-                         "berschneidung in Bahn(en)?");
+    EXPECT_EQ(TakeBox(), "HRKORRD : paths crossing themselves?");
     PendingErrorCode = 0;
     ShowPendingError();
     EXPECT_EQ(TakeBox(), "");
