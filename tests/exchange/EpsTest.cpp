@@ -86,7 +86,7 @@ TEST_F(Eps, TheSquareIsWrittenInPointsAndEndsByItsPaintStyle) {
     EXPECT_EQ(lines[9], "%%BeginProcSet: Adobe_Streamline_1.0");
     EXPECT_LT(at("/m {moveto} bind def"), at("%%EndProcSet"));
     EXPECT_EQ(at("%%EndProcSet") + 1, at("%%EndProlog"));
-    EXPECT_EQ(at("%%BeginSetup") + 1, at("Adobe_Streamline_1.0 begin"));
+    EXPECT_EQ(lines[at("%%BeginSetup") + 1], "Adobe_Streamline_1.0 begin");
     EXPECT_EQ(at("%%EndSetup") + 1, at("u"));
     EXPECT_EQ(at("u") + 1, at("0.000 0.000 0.000 1.000 K"));
     EXPECT_EQ(Body(text),
@@ -211,7 +211,10 @@ TEST_F(Eps, GhostscriptDrawsTheExportAndWeReadItBack) {
     std::ifstream in(pgm, std::ios::binary);
     std::string magic;
     int w = 0, h = 0, maxv = 0;
-    in >> magic >> w >> h >> maxv;
+    in >> magic;
+    // Ghostscript names itself in a comment line after the magic number.
+    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 16, '\n');
+    in >> w >> h >> maxv;
     in.get();
     ASSERT_EQ(magic, "P5");
     ASSERT_EQ(w, 300);

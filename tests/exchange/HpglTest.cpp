@@ -87,10 +87,15 @@ TEST_F(Hpgl, PensFollowLayersAndToolsAndCoordinatesAreClamped) {
         const std::string text = HpglTextOfRecords(c.records, settings);
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.expected << "\n" << text;
     }
-    // The arc record writes nothing of its own: the move and the line are all there is.
+    // The arc record is plotted as the lines along its circle, between the move and the line.
     const std::string arc =
         HpglTextOfRecords({Rec(OpMove), Rec(OpArc, 5, 0, 1), Rec(OpLine, 1, 0)}, settings);
-    EXPECT_EQ(arc, Lines({"IN;", "VS38;", "SP1;", "PU0 0;", "PD40 0;", "PU0 0;", "SP0;"}));
+    const std::string head = Lines({"IN;", "VS38;", "SP1;", "PU0 0;"}),
+                      tail = Lines({"PD40 0;", "PU0 0;", "SP0;"});
+    ASSERT_GT(arc.size(), head.size() + tail.size());
+    EXPECT_EQ(arc.substr(0, head.size()), head);
+    EXPECT_EQ(arc.substr(arc.size() - tail.size()), tail);
+    EXPECT_GT(std::count(arc.begin(), arc.end(), '\n'), 10) << "the arc's lines";
 }
 
 TEST_F(Hpgl, APathOfOnePointGetsAStrokeOfOneUnitAlsoAtTheEnd) {
@@ -172,12 +177,18 @@ TEST_F(Hpgl, IselAdiWritesHundredthsOfAMillimetreWithToolLines) {
                      "2,0,0"}));
     EXPECT_EQ(IselAdiTextOfRecords({}), Lines({"3072,0,0", "2,0,0"}));
     // Two markers for one layer give one tool line; a tool block gives its tool; points beyond
-    // 2 m are clamped; arcs and points write nothing.
-    EXPECT_EQ(IselAdiTextOfRecords({Rec(OpLayer, 1), Rec(OpLayer, 1), Rec(OpMove, 0.004f, 0.005f),
-                                    Rec(OpArc, 1, 0, 1), Rec(OpPoint, 3, 3),
-                                    Rec(OpLine, 2500, -0.015625f), Rec(OpTool8, 0, 0, 7),
-                                    Rec(OpMove, 1, 1)}),
-              Lines({"3072,0,0", "5,2,0", "3,0,0", "4,200000,-2", "5,7,0", "3,100,100", "2,0,0"}));
+    // 2 m are clamped; points write nothing; the arc is cut as lines along its circle.
+    const std::string adi = IselAdiTextOfRecords({Rec(OpLayer, 1), Rec(OpLayer, 1),
+                                                  Rec(OpMove, 0.004f, 0.005f), Rec(OpArc, 1, 0, 1),
+                                                  Rec(OpPoint, 3, 3), Rec(OpLine, 2500, -0.015625f),
+                                                  Rec(OpTool8, 0, 0, 7), Rec(OpMove, 1, 1)});
+    const std::string head = Lines({"3072,0,0", "5,2,0", "3,0,0"}),
+                      tail = Lines({"4,200000,-2", "5,7,0", "3,100,100", "2,0,0"});
+    ASSERT_GT(adi.size(), head.size() + tail.size());
+    EXPECT_EQ(adi.substr(0, head.size()), head);
+    EXPECT_EQ(adi.substr(adi.size() - tail.size()), tail);
+    EXPECT_EQ(adi.find("3,300,300"), std::string::npos) << "the point writes nothing";
+    EXPECT_GT(std::count(adi.begin(), adi.end(), '\n'), 8) << "the arc's lines";
     // The file is the same text.
     WriteRecords("PATHS.TMP", Square10());
     ASSERT_TRUE(WriteIselAdiStream(Path("PATHS.TMP").string(), Path("OUT.OUT").string()));
