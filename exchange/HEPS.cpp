@@ -33,6 +33,29 @@ constexpr int kMaxSegments = 1000;
 // The corner angle of the curve preparation: 35 degrees.
 constexpr float kCornerAngle = 0.6108652f;
 
+// Every operator the paths use: groups (u, U), the stroke colour (K), the line width (w), moves,
+// lines and curves (m, L, c), the paintings closed and open (s, S stroke; b, B fill and stroke)
+// and the trailer's _E. The trailer's "end" closes the dictionary that the setup opens.
+constexpr const char* kProcSet[] = {
+    "%%BeginProcSet: Adobe_Streamline_1.0",
+    "/Adobe_Streamline_1.0 16 dict def",
+    "Adobe_Streamline_1.0 begin",
+    "/u {} def",
+    "/U {} def",
+    "/K {setcmykcolor} bind def",
+    "/w {setlinewidth} bind def",
+    "/m {moveto} bind def",
+    "/L {lineto} bind def",
+    "/c {curveto} bind def",
+    "/s {closepath stroke} bind def",
+    "/S {stroke} bind def",
+    "/b {closepath gsave fill grestore stroke} bind def",
+    "/B {gsave fill grestore stroke} bind def",
+    "/_E {} def",
+    "end",
+    "%%EndProcSet",
+};
+
 std::string Fixed3(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", v);
@@ -53,10 +76,13 @@ class TEpsWriter {
               std::string("%%Title:         Tolvan  EPS-Export aus RO1"), "%%BoundingBox:   " + box,
               std::string("%%CreationDate:  0"), std::string("%%DocumentFonts: 0"),
               std::string("%%ColorUsage:    0"), "%%TileBox:       " + box,
-              std::string("%%EndComments"), std::string("%%BeginProcSets:"),
-              std::string("/Adobe_Streamline_1.0"), std::string("end"), std::string("%%EndProcSet"),
-              std::string("%%EndProlog"), std::string("%%BeginSetup"), std::string("%%EndSetup"),
-              std::string("u"), std::string("0.000 0.000 0.000 1.000 K"), std::string("0.215 w")})
+              std::string("%%EndComments")})
+            out_.Line(line);
+        // The operators of the paths, defined in their own dictionary, so that PostScript
+        // interpreters draw the file; Illustrator-style readers skip the prolog and the setup.
+        for (const char* line : kProcSet) out_.Line(line);
+        for (const char* line : {"%%EndProlog", "%%BeginSetup", "Adobe_Streamline_1.0 begin",
+                                 "%%EndSetup", "u", "0.000 0.000 0.000 1.000 K", "0.215 w"})
             out_.Line(line);
     }
 

@@ -16,6 +16,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"
 #include "state/VumoPar.h"
+#include "vectordata/CurveLines.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -39,7 +40,10 @@ std::string TextOfRecords(const std::vector<TVectorRecord>& records, size_t minR
     W w = make(out);
     w.Begin();
     if (records.size() >= minRecords) {
-        for (const TVectorRecord& r : records) w.Take(r);
+        // Plotters draw lines: arcs and curves as the lines that follow them.
+        const auto curves = std::make_unique<TCurveLineStream>();
+        for (const TVectorRecord& r : records)
+            PassCurvesAsLines(*curves, r, [&w](const TVectorRecord& q) { w.Take(q); });
         w.End();
     }
     out.Flush();
@@ -59,11 +63,14 @@ bool WriteRecordFile(std::string_view vectorFile, std::string_view outputFile, s
     bool cancelled = false;
     if (FileSizeBytes(vectorFile) / 13 >= static_cast<int32_t>(minRecords)) {
         SetDrawModeColour(13, 13);
+        const auto curves = std::make_unique<TCurveLineStream>();
         cancelled = StreamVectorFile(
             vectorFile,
             [&](const TVectorRecord& r) {
-                w.Take(r);
-                DrawExportedRecord(r);
+                PassCurvesAsLines(*curves, r, [&w](const TVectorRecord& q) {
+                    w.Take(q);
+                    DrawExportedRecord(q);
+                });
             },
             [&] { return out.Failed(); });
         if (cancelled)

@@ -26,6 +26,9 @@ constexpr size_t kMaxNumberChars = 39;
 constexpr size_t kMaxReport = 253;
 // Plotter coordinates beyond this are no drawing any plotter makes.
 constexpr double kMaxUnits = 1.0e9;
+// The scaling points before IP sets them: the corners of an A4 sheet in landscape, the page the
+// plotter files that name none are usually made for.
+constexpr double kPageX = 11880, kPageY = 8400;
 
 enum class THpglAction : uint8_t {
     Absolute,
@@ -41,6 +44,9 @@ enum class THpglAction : uint8_t {
     RectangleRelative,
     SelectPen,
     InputPoints,
+    InputPointsRelative,
+    UserScale,
+    Initialize,
     Hundredths,
     SkipParameters,
     SkipOne,
@@ -94,14 +100,14 @@ constexpr THpglCommand kCommands[] = {
     {"UL", A::Report},
     {"WU", A::SkipAndReport},
     {"DF", A::Nothing},
-    {"IN", A::SkipParameters},
+    {"IN", A::Initialize},
     {"IP", A::InputPoints},
-    {"IR", A::InputPoints},
+    {"IR", A::InputPointsRelative},
     {"IW", A::SkipAndReport},
     {"PG", A::SkipAndReport},
     {"RO", A::SkipAndReport},
     {"RP", A::SkipAndReport},
-    {"SC", A::SkipAndReport},
+    {"SC", A::UserScale},
     {"AD", A::SkipAndReport},
     {"CF", A::SkipAndReport},
     {"CP", A::SkipAndReport},
@@ -184,7 +190,7 @@ class THpglScanner {
         const char c = t_[pos_];
         if (IsNumberChar(c)) {
             TVectorRecord e{penDown_ ? OpLine : OpMove, 0, 0, 0};
-            ReadPair(e);
+            ReadPair(e, !absolute_);
             if (!out_.Stopped) Emit(e);
             Consume(';');
         } else if (c == 27) {
@@ -234,7 +240,10 @@ class THpglScanner {
         const std::string mnemonic(name, 2);
         if (!found) {
             Report(mnemonic);
-            while (More() && !std::strchr("; \r\n", t_[pos_])) ++pos_;
+            // Numeric parameters belong to the instruction whatever it is; any other text runs
+            // to the instruction's end.
+            if (!SkipNumericParameters())
+                while (More() && !std::strchr("; \r\n", t_[pos_])) ++pos_;
             return;
         }
         switch (found->action) {
@@ -269,7 +278,20 @@ class THpglScanner {
             SelectPen();
             break;
         case A::InputPoints:
-            InputPoints();
+        case A::InputPointsRelative:
+            InputPoints(found->action == A::InputPointsRelative);
+            break;
+        case A::UserScale:
+            UserScale();
+            break;
+        case A::Initialize:
+            SkipParameters();
+            // The plotter's start state: absolute plotting with the pen up, no user units.
+            absolute_ = true;
+            penDown_ = false;
+            p1x_ = 0, p1y_ = 0, p2x_ = kPageX, p2y_ = kPageY;
+            scaling_ = false;
+            UpdateScaling();
             break;
         case A::Hundredths:
             SkipParameters();
@@ -288,7 +310,9 @@ class THpglScanner {
             Report(mnemonic);
             break;
         case A::Report:
+            // Its parameters are no coordinates.
             Report(mnemonic);
+            SkipNumericParameters();
             break;
         case A::Label: {
             // The label's text is text to print, never commands.
@@ -330,6 +354,24 @@ class THpglScanner {
         while (More() && !IsLetter(t_[pos_])) ++pos_;
     }
 
+    // Passes over numbers and their separators; false when there were none.
+    bool SkipNumericParameters() {
+        const size_t start = pos_;
+        while (More() && (IsNumberChar(t_[pos_]) || std::strchr(", \t\r\n", t_[pos_]))) ++pos_;
+        return pos_ > start;
+    }
+
+    // The numbers of a parameter list, up to max, separated by commas or blanks.
+    std::vector<double> Parameters(size_t max) {
+        std::vector<double> v;
+        while (!out_.Stopped && v.size() < max) {
+            while (More() && std::strchr(", \t\r\n", t_[pos_])) ++pos_;
+            if (!NumberFollows()) break;
+            v.push_back(Number());
+        }
+        return v;
+    }
+
     // A number: at most 39 other characters skipped, at most 39 number characters read. None
     // or no number stops the import.
     double Number() {
@@ -348,10 +390,63 @@ class THpglScanner {
         return std::clamp(v, -kMaxUnits, kMaxUnits);
     }
 
-    void ReadPair(TVectorRecord& e) {
-        e.X = static_cast<float>(Number() * s_.Scale);
+    // A pair in the current units, in millimetres: a point, or with offset an offset from one.
+    void ReadPair(TVectorRecord& e, bool offset) {
+        const double u = Number();
         if (More()) ++pos_;
-        e.Y = static_cast<float>(Number() * s_.Scale);
+        const double v = Number();
+        const double x = ax_ * u + (offset ? 0.0 : bx_), y = ay_ * v + (offset ? 0.0 : by_);
+        e.X = static_cast<float>(std::clamp(x, -kMaxUnits, kMaxUnits) * s_.Scale);
+        e.Y = static_cast<float>(std::clamp(y, -kMaxUnits, kMaxUnits) * s_.Scale);
+    }
+
+    // User units to plotter units as SC and the scaling points P1 and P2 define them.
+    void UpdateScaling() {
+        ax_ = ay_ = 1, bx_ = by_ = 0;
+        if (!scaling_) return;
+        const double dx = p2x_ - p1x_, dy = p2y_ - p1y_;
+        const double ux = scX2_ - scX1_, uy = scY2_ - scY1_;
+        if (scType_ == 2) {
+            // Point factor: plotter units per user unit, the user minimum at P1.
+            ax_ = scX2_, ay_ = scY2_;
+        } else if (scType_ == 1) {
+            // Isotropic: one unit size for both axes; the room left over is shared out by the
+            // left and bottom percentages.
+            const double f = std::min(std::fabs(dx / ux), std::fabs(dy / uy));
+            ax_ = std::copysign(f, dx / ux), ay_ = std::copysign(f, dy / uy);
+            const double spareX = std::fabs(dx) - f * std::fabs(ux);
+            const double spareY = std::fabs(dy) - f * std::fabs(uy);
+            bx_ = std::copysign(spareX * scLeft_ / 100.0, dx);
+            by_ = std::copysign(spareY * scBottom_ / 100.0, dy);
+        } else {
+            ax_ = dx / ux, ay_ = dy / uy;
+        }
+        bx_ += p1x_ - scX1_ * ax_;
+        by_ += p1y_ - scY1_ * ay_;
+        if (!std::isfinite(ax_ + ay_ + bx_ + by_)) ax_ = ay_ = 1, bx_ = by_ = 0;
+    }
+
+    // SC: without parameters plotter units again, else the user units of the window from
+    // (xmin, ymin) to (xmax, ymax) mapped onto P1 and P2.
+    void UserScale() {
+        const std::vector<double> v = Parameters(7);
+        if (out_.Stopped) return;
+        if (v.empty()) {
+            scaling_ = false;
+        } else if (v.size() >= 4) {
+            const int type = v.size() > 4 ? static_cast<int>(std::lround(v[4])) : 0;
+            const bool usable = type == 2
+                                    ? v[1] != 0 && v[3] != 0
+                                    : v[1] != v[0] && v[3] != v[2] && (type == 0 || type == 1);
+            // A window of no size maps nowhere: the scaling stays as it was.
+            if (!usable) return;
+            scaling_ = true;
+            scType_ = type;
+            scX1_ = v[0], scX2_ = v[1], scY1_ = v[2], scY2_ = v[3];
+            scLeft_ = v.size() > 5 ? std::clamp(v[5], 0.0, 100.0) : 50.0;
+            scBottom_ = v.size() > 6 ? std::clamp(v[6], 0.0, 100.0) : 50.0;
+        }
+        UpdateScaling();
     }
 
     bool NumberFollows() const { return More() && IsNumberChar(t_[pos_]); }
@@ -425,7 +520,7 @@ class THpglScanner {
 
     void ArcAroundCentre(bool relative) {
         TVectorRecord c{OpLine, 0, 0, 0};
-        ReadPair(c);
+        ReadPair(c, relative);
         double sweep = Number();
         if (out_.Stopped) return;
         const double steps = ArcSteps();
@@ -447,9 +542,9 @@ class THpglScanner {
 
     void ArcThroughPoints(bool relative) {
         TVectorRecord p1{OpLine, 0, 0, 0}, p2{OpLine, 0, 0, 0};
-        ReadPair(p1);
+        ReadPair(p1, relative);
         if (More()) ++pos_;
-        ReadPair(p2);
+        ReadPair(p2, relative);
         if (out_.Stopped) return;
         const double steps = ArcSteps();
         double x0 = cur_.X, y0 = cur_.Y, x1 = p1.X, y1 = p1.Y, x2 = p2.X, y2 = p2.Y;
@@ -478,7 +573,8 @@ class THpglScanner {
     }
 
     void Circle() {
-        const double r = Number() * s_.Scale;
+        // The radius is in the current units of the X axis.
+        const double r = std::clamp(Number() * std::fabs(ax_), -kMaxUnits, kMaxUnits) * s_.Scale;
         if (out_.Stopped) return;
         const double steps = ArcSteps();
         if (!UsableRadius(std::fabs(r))) return;
@@ -491,7 +587,7 @@ class THpglScanner {
 
     void Rectangle(bool relative) {
         TVectorRecord c{OpLine, 0, 0, 0};
-        ReadPair(c);
+        ReadPair(c, relative);
         if (out_.Stopped) return;
         const TVectorRecord p0 = cur_;
         if (relative) c.X += p0.X, c.Y += p0.Y;
@@ -518,12 +614,27 @@ class THpglScanner {
         movePending_ = true;
     }
 
-    void InputPoints() {
-        if (!NumberFollows()) return;
-        TVectorRecord p{OpLine, 0, 0, 0};
-        ReadPair(p);
-        if (More() && std::strchr("\n\r ;", t_[pos_])) ++pos_;
-        if (NumberFollows()) ReadPair(p);
+    // IP sets the scaling points in plotter units, IR in percent of the page; without
+    // parameters both go back to the page's corners, with one point P2 keeps its distance.
+    void InputPoints(bool percent) {
+        const std::vector<double> v = Parameters(4);
+        if (out_.Stopped) return;
+        const double fx = percent ? kPageX / 100.0 : 1.0, fy = percent ? kPageY / 100.0 : 1.0;
+        if (v.size() < 2) {
+            p1x_ = 0, p1y_ = 0, p2x_ = kPageX, p2y_ = kPageY;
+        } else {
+            const double wx = p2x_ - p1x_, wy = p2y_ - p1y_;
+            p1x_ = v[0] * fx, p1y_ = v[1] * fy;
+            if (v.size() >= 4) {
+                p2x_ = v[2] * fx, p2y_ = v[3] * fy;
+            } else {
+                p2x_ = p1x_ + wx, p2y_ = p1y_ + wy;
+            }
+        }
+        // Points that coincide would map every user unit onto one point.
+        if (p2x_ == p1x_) p2x_ = p1x_ + 1;
+        if (p2y_ == p1y_) p2y_ = p1y_ + 1;
+        UpdateScaling();
     }
 
     std::string_view t_;
@@ -534,6 +645,13 @@ class THpglScanner {
     bool movePending_ = true, penDown_ = false, absolute_ = true, hundredths_ = false;
     int32_t layer_ = -1;
     char terminator_ = 3;
+    // The scaling points P1 and P2 in plotter units and the user units of SC.
+    double p1x_ = 0, p1y_ = 0, p2x_ = kPageX, p2y_ = kPageY;
+    bool scaling_ = false;
+    int scType_ = 0;
+    double scX1_ = 0, scX2_ = 1, scY1_ = 0, scY2_ = 1, scLeft_ = 50, scBottom_ = 50;
+    // Plotter units of a point in the current units: a * value + b for each axis.
+    double ax_ = 1, bx_ = 0, ay_ = 1, by_ = 0;
 };
 
 } // namespace

@@ -16,8 +16,10 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    // pstoedit's plotter file and the program's own output.
-    std::vector<TSeed> seeds = ExchangeFixtures({"shapes_pstoedit.hpgl"});
+    // pstoedit's and GNU plotutils' plotter files and the program's own output.
+    std::vector<TSeed> seeds =
+        ExchangeFixtures({"shapes_pstoedit.hpgl", "shapes_pstoedit_plot.hpgl", "shapes_plot.hpgl",
+                          "shapes_graph.hpgl"});
     std::vector<TVectorRecord> square = {{OpLayer, 1, 0, 0},  {OpMove, 0, 0, 0}, {OpLine, 10, 0, 0},
                                          {OpLine, 10, 10, 0}, {OpLine, 0, 0, 0}, {OpMove, 5, 5, 0},
                                          {OpLine, 5, 5, 0}};
@@ -27,6 +29,7 @@ std::vector<TSeed> Seeds() {
     s.Separator = ',';
     seeds.push_back({"own.plt", HpglTextOfRecords(square, s)});
     seeds.push_back({"arcs.plt", "IN;SP2;PU40,0;PD;AA0,0,90,5;AT0,40,-40,0;CI40;PR;ER40,40;"
+                                 "IP0,0,4000,2000;SC0,10,0,10,1,0,0;FP1;UL1,10;XX1,2 3;"
                                  "LBtext\x03"
                                  "DT$;LBmore$PE<=AB;\x1b.I81;;17:\x1b%-12345X"});
     return seeds;

@@ -19,6 +19,7 @@
 #include "platform/Rounding.h"
 #include "state/GeneralSettings.h"
 #include "toolpath/PathRebuild.h"
+#include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -214,7 +215,9 @@ std::string LaserTextOfRecords(const std::vector<TVectorRecord>& records, const 
     std::string text;
     TLaserWriter w(s, type, [&text](std::string_view t) { text.append(t); });
     w.Header();
-    for (const TVectorRecord& r : records) w.Take(r);
+    const auto curves = std::make_unique<TCurveLineStream>();
+    for (const TVectorRecord& r : records)
+        PassCurvesAsLines(*curves, r, [&w](const TVectorRecord& q) { w.Take(q); });
     w.End();
     return text;
 }
@@ -286,9 +289,11 @@ bool WriteLaserFile(std::string_view inputName, std::string_view output, int16_t
     std::vector<TVectorRecord> body;
     LoadRecords(input.view(), body);
     StartProgress(std::max<int32_t>(static_cast<int32_t>(body.size()), 1));
+    // Arcs and curves of the path file reach the laser as the lines that follow them.
+    const auto curves = std::make_unique<TCurveLineStream>();
     for (size_t i = 0; i < body.size() && PendingErrorCode <= 0; ++i) {
         UpdateProgress(static_cast<int32_t>(i));
-        w.Take(body[i]);
+        PassCurvesAsLines(*curves, body[i], [&w](const TVectorRecord& q) { w.Take(q); });
         if (CheckEscCancel() || SerCom.ComStatus > 0) PendingErrorCode = 1;
     }
     if (PendingErrorCode <= 0) w.End();

@@ -26,6 +26,7 @@
 #include "state/VumoPar.h"
 #include "text/HelpTopics.h"
 #include "toolpath/PathRebuild.h"
+#include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -276,11 +277,13 @@ bool WriteHpglFile(std::string_view inputName, std::string_view output, int16_t 
         const int64_t total = std::max<int64_t>(in.Count(), 1);
         StartProgress(100);
         std::vector<TVectorRecord> block(kRecordBlock);
+        // Arcs and curves of the path file reach the machine as the lines that follow them.
+        const auto curves = std::make_unique<TCurveLineStream>();
         int64_t done = 0;
         for (size_t got; !w.state.stop && (got = in.Next(block.data(), block.size())) > 0;) {
             SetDrawModeColour(13, 13);
             for (size_t i = 0; i < got && !w.state.stop; ++i) {
-                w.Take(block[i]);
+                PassCurvesAsLines(*curves, block[i], [&w](const TVectorRecord& q) { w.Take(q); });
                 if (SerCom.ComStatus > 0 || CheckEscCancel()) {
                     w.state.stop = true;
                 } else if (PendingErrorCode == -1) {

@@ -5,12 +5,14 @@
 #include "cam/tools/ToolTable.h"
 #include "platform/HFields.h"
 #include "platform/Rounding.h"
+#include "vectordata/CurveLines.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace vumo {
 
@@ -704,7 +706,9 @@ std::string HpglDialectTextOfRecords(const std::vector<TVectorRecord>& records,
     THpglWriter w(settings, dialect, [&text](std::string_view t) { text.append(t); });
     w.Header();
     if (records.size() > 1) {
-        for (const TVectorRecord& r : records) w.Take(r);
+        const auto curves = std::make_unique<TCurveLineStream>();
+        for (const TVectorRecord& r : records)
+            PassCurvesAsLines(*curves, r, [&w](const TVectorRecord& q) { w.Take(q); });
         w.End();
     }
     return text;

@@ -9,7 +9,7 @@ PACKAGES=(
   fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
   xvfb xauth x11-utils xdotool imagemagick librsvg2-bin
   clang libclang-rt-14-dev llvm
-  t1utils
+  t1utils ghostscript poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

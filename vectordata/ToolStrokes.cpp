@@ -9,10 +9,12 @@
 #include "platform/HToolProfile.h"
 #include "platform/Rounding.h"
 #include "state/LayerState.h"
+#include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vumo {
 
@@ -233,8 +235,12 @@ void DrawRecordsWithToolShape(const std::vector<TVectorRecord>& records, uint8_t
 
 void DrawFileWithToolShape(std::string_view file, uint8_t flags, int16_t colour,
                            const TToolRecord& tool) {
-    std::vector<TVectorRecord> recs;
-    if (!LoadRecords(file, recs)) return;
+    std::vector<TVectorRecord> loaded, recs;
+    if (!LoadRecords(file, loaded)) return;
+    // Arcs and curves are stroked along the lines that follow them.
+    const auto curves = std::make_unique<TCurveLineStream>();
+    for (const TVectorRecord& r : loaded)
+        PassCurvesAsLines(*curves, r, [&recs](const TVectorRecord& q) { recs.push_back(q); });
     DrawRecordsWithToolShape(recs, flags, 13, tool, colour);
 }
 

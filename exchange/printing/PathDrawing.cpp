@@ -5,11 +5,13 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "state/LayerState.h"
+#include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/ToolStrokes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vumo {
 
@@ -176,16 +178,18 @@ void DrawPathLines(std::string_view file, const TScreenSettings& settings) {
                  static_cast<int16_t>(std::clamp<int>(+settings.PrintLineWidth, 1, 100)));
     SetDrawModeColour(13, 0);
     MoveToWorld(0, 0);
-    for (const TVectorRecord& r : recs) {
-        if (r.Op == OpLine || r.Op == OpLine3D)
-            LineToWorld(r.X, r.Y);
-        else if (r.Op == OpMove)
-            MoveToWorld(r.X, r.Y);
-        else if (IsLayerMarker(r))
-            SetColour(LayerMarkerColour(r, colours));
-        else if (r.Op == OpTool2)
-            SetColour(colours ? ToolRecordColourCode(r) : TColourCode{0});
-    }
+    const auto curves = std::make_unique<TCurveLineStream>();
+    for (const TVectorRecord& rec : recs)
+        PassCurvesAsLines(*curves, rec, [&](const TVectorRecord& r) {
+            if (r.Op == OpLine || r.Op == OpLine3D)
+                LineToWorld(r.X, r.Y);
+            else if (r.Op == OpMove)
+                MoveToWorld(r.X, r.Y);
+            else if (IsLayerMarker(r))
+                SetColour(LayerMarkerColour(r, colours));
+            else if (r.Op == OpTool2)
+                SetColour(colours ? ToolRecordColourCode(r) : TColourCode{0});
+        });
     SetLineStyle(0, 0xFFFF, 1);
 }
 
@@ -198,22 +202,24 @@ void DrawFilledPaths(std::string_view file, const TScreenSettings& settings) {
     TFillCollector fill;
     TFillPoint pen{};
     bool startsPath = true;
-    for (const TVectorRecord& r : recs) {
-        if (r.Op == OpMove) {
-            pen = {r.X, r.Y};
-            startsPath = true;
-        } else if (r.Op == OpLine || r.Op == OpLine3D) {
-            if (startsPath) fill.StartPath(pen);
-            startsPath = false;
-            pen = {r.X, r.Y};
-            fill.Add(pen);
-        } else if (IsLayerMarker(r) || r.Op == OpTool2) {
-            fill.Flush();
-            SetColour(r.Op == OpTool2 ? (colours ? ToolRecordColourCode(r) : TColourCode{0})
-                                      : LayerMarkerColour(r, colours));
-            startsPath = true;
-        }
-    }
+    const auto curves = std::make_unique<TCurveLineStream>();
+    for (const TVectorRecord& rec : recs)
+        PassCurvesAsLines(*curves, rec, [&](const TVectorRecord& r) {
+            if (r.Op == OpMove) {
+                pen = {r.X, r.Y};
+                startsPath = true;
+            } else if (r.Op == OpLine || r.Op == OpLine3D) {
+                if (startsPath) fill.StartPath(pen);
+                startsPath = false;
+                pen = {r.X, r.Y};
+                fill.Add(pen);
+            } else if (IsLayerMarker(r) || r.Op == OpTool2) {
+                fill.Flush();
+                SetColour(r.Op == OpTool2 ? (colours ? ToolRecordColourCode(r) : TColourCode{0})
+                                          : LayerMarkerColour(r, colours));
+                startsPath = true;
+            }
+        });
     fill.Flush();
 }
 

@@ -21,9 +21,9 @@ struct TFillPoint {
 // corner at the view's lower-left corner; extents of no size leave the view as it was.
 void FitViewToPage(const TAreaRect& extents);
 
-// Lines and moves of the file in the line width of the settings; layer markers and tool records
-// choose the colour when the settings ask for colours, else everything is black. Arcs and other
-// records are not drawn.
+// Lines and moves of the file in the line width of the settings, arcs and curves as the lines
+// that follow them; layer markers and tool records choose the colour when the settings ask for
+// colours, else everything is black.
 void DrawPathLines(std::string_view file, const TScreenSettings& settings);
 // The closed paths of the file filled (even-odd) one device pixel line at a time, a colour group
 // at a time; open paths drawn as lines.

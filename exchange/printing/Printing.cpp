@@ -13,6 +13,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
+#include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/VecUtils.h"
 
@@ -299,16 +300,18 @@ void PrintPathFileTrueScale(std::string_view file, bool automatic) {
             SetLineStyle(0, 0xFFFF, 1);
             SetDrawModeColour(13, 0);
             MoveToScreen(0, static_cast<int16_t>(height));
-            for (const TVectorRecord& r : recs) {
-                const int16_t x = px(r.X * ppmX), y = px(height - std::round(r.Y * ppmY));
-                TColourCode colour = 0;
-                if (r.Op == OpLine || r.Op == OpLine3D)
-                    LineToScreen(x, y);
-                else if (r.Op == OpMove)
-                    MoveToScreen(x, y);
-                else if (PathRecordColour(r, true, colour))
-                    SetColour(colour);
-            }
+            const auto curves = std::make_unique<TCurveLineStream>();
+            for (const TVectorRecord& rec : recs)
+                PassCurvesAsLines(*curves, rec, [&](const TVectorRecord& r) {
+                    const int16_t x = px(r.X * ppmX), y = px(height - std::round(r.Y * ppmY));
+                    TColourCode colour = 0;
+                    if (r.Op == OpLine || r.Op == OpLine3D)
+                        LineToScreen(x, y);
+                    else if (r.Op == OpMove)
+                        MoveToScreen(x, y);
+                    else if (PathRecordColour(r, true, colour))
+                        SetColour(colour);
+                });
         }
     }
     EndPrinting();

@@ -11,7 +11,10 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace vumo::test {
@@ -74,9 +77,18 @@ TEST_F(Eps, TheSquareIsWrittenInPointsAndEndsByItsPaintStyle) {
     EXPECT_EQ(lines[0], "%!PS-Adobe-2.0");
     EXPECT_EQ(lines[3], "%%BoundingBox:   0.000 0.000 28.346 28.346");
     EXPECT_EQ(lines[7], "%%TileBox:       0.000 0.000 28.346 28.346");
-    EXPECT_EQ(lines[13], "%%EndProlog");
-    EXPECT_EQ(lines[16], "u");
-    EXPECT_EQ(lines[17], "0.000 0.000 0.000 1.000 K");
+    EXPECT_EQ(lines[8], "%%EndComments");
+    // The prolog defines the operators; the setup opens their dictionary, the trailer's "end"
+    // closes it.
+    const auto at = [&](const std::string& l) {
+        return std::find(lines.begin(), lines.end(), l) - lines.begin();
+    };
+    EXPECT_EQ(lines[9], "%%BeginProcSet: Adobe_Streamline_1.0");
+    EXPECT_LT(at("/m {moveto} bind def"), at("%%EndProcSet"));
+    EXPECT_EQ(at("%%EndProcSet") + 1, at("%%EndProlog"));
+    EXPECT_EQ(lines[at("%%BeginSetup") + 1], "Adobe_Streamline_1.0 begin");
+    EXPECT_EQ(at("%%EndSetup") + 1, at("u"));
+    EXPECT_EQ(at("u") + 1, at("0.000 0.000 0.000 1.000 K"));
     EXPECT_EQ(Body(text),
               (std::vector<std::string>{"0.000 0.000 m", "28.346 0.000 L", "28.346 28.346 L",
                                         "0.000 28.346 L", "0.000 0.000 L", "b"}));
@@ -146,6 +158,87 @@ TEST_F(Eps, OurOwnFileReadsBackAsTheSamePathsInBothStyles) {
     WriteRecords("EMPTY.TMP", {});
     EXPECT_FALSE(WriteEpsFile(Path("EMPTY.TMP").string(), Path("NONE.EPS").string(), EpsStroke));
     EXPECT_FALSE(Exists("NONE.EPS"));
+}
+
+// Ghostscript runs the exported file: the prolog defines every operator the paths use, and the
+// marks lie where the drawing is (the bounding box device; a rendering at 72 dpi shows the
+// closed shapes filled and the room between them empty). Our own reader reads the same file back.
+TEST_F(Eps, GhostscriptDrawsTheExportAndWeReadItBack) {
+    // The square (10, 10)-(30, 30) and the circle of radius 10 around (60, 20), an arc record
+    // that the curve preparation writes as Bezier curves.
+    const std::vector<TVectorRecord> drawing = {Rec(OpMove, 10, 10),
+                                                Rec(OpLine, 30, 10),
+                                                Rec(OpLine, 30, 30),
+                                                Rec(OpLine, 10, 30),
+                                                Rec(OpLine, 10, 10),
+                                                Rec(OpMove, 70, 20),
+                                                Rec(OpArc, 10, 0, float(2 * M_PI))};
+    WriteRecords("SHAPES.TMP", drawing);
+    // With the curve preparation at its default tolerance.
+    auto general = ReadParamGroupBytes(0);
+    PutGroupField<float>(general, 27, 0.01f);
+    PutGroupField<uint8_t>(general, 160, 2);
+    WriteParamGroup(0, general.data(), static_cast<uint16_t>(general.size()));
+    ASSERT_TRUE(
+        WriteEpsFile(Path("SHAPES.TMP").string(), Path("SHAPES.EPS").string(), EpsFillAndStroke));
+    const std::string eps = Path("SHAPES.EPS").string();
+    const std::string gs = "gs -q -dSAFER -dNOPAUSE -dBATCH ";
+    FILE* pipe = popen((gs + "-sDEVICE=bbox '" + eps + "' -c showpage 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string report;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) report += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << report;
+    EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+    const size_t hires = report.find("%%HiResBoundingBox:");
+    ASSERT_NE(hires, std::string::npos) << report;
+    std::istringstream box(report.substr(hires + 19));
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    box >> x0 >> y0 >> x1 >> y1;
+    // The extents in points, widened by half the line width of 0.215 points.
+    const double pt = 72 / 25.4, half = 0.215 / 2, tol = 0.15;
+    EXPECT_NEAR(x0, 10 * pt - half, tol);
+    EXPECT_NEAR(y0, 10 * pt - half, tol);
+    EXPECT_NEAR(x1, 70 * pt + half, tol);
+    EXPECT_NEAR(y1, 30 * pt + half, tol);
+
+    // A page of 300 x 120 points at 72 dpi, grey.
+    const std::string pgm = Path("SHAPES.PGM").string();
+    ASSERT_EQ(std::system((gs + "-sDEVICE=pgmraw -r72 -g300x120 -sOutputFile='" + pgm + "' '" +
+                           eps + "' -c showpage")
+                              .c_str()),
+              0);
+    std::ifstream in(pgm, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxv = 0;
+    in >> magic;
+    // Ghostscript names itself in a comment line after the magic number.
+    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 16, '\n');
+    in >> w >> h >> maxv;
+    in.get();
+    ASSERT_EQ(magic, "P5");
+    ASSERT_EQ(w, 300);
+    std::vector<uint8_t> grey(size_t(w) * h);
+    in.read(reinterpret_cast<char*>(grey.data()), std::streamsize(grey.size()));
+    const auto dark = [&](double xmm, double ymm) {
+        const int x = static_cast<int>(xmm * pt), y = h - 1 - static_cast<int>(ymm * pt);
+        return grey[size_t(y) * w + x] < 128;
+    };
+    EXPECT_TRUE(dark(20, 20)) << "the square, filled";
+    EXPECT_TRUE(dark(60, 20)) << "the circle, filled";
+    EXPECT_FALSE(dark(40, 20)) << "nothing between them";
+    EXPECT_FALSE(dark(60, 32)) << "nothing above the circle";
+    EXPECT_FALSE(dark(5, 5));
+
+    // Our own reader: the square and the circle again.
+    const TEpsImport back = Read(ReadFile("SHAPES.EPS"));
+    EXPECT_EQ(back.EndState, EpsEndOfFile);
+    const auto paths = Drawn(back.Records);
+    ASSERT_EQ(paths.size(), 2u);
+    const TPt sq[5] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasSegment(paths, 0, sq[i], sq[i + 1], 0.01)) << i;
+    for (const TPt& q : paths[1].pts) EXPECT_NEAR(Dist(q, {60, 20}), 10, 0.02);
+    EXPECT_TRUE(CoversFullTurn(paths[1], {60, 20}));
 }
 
 TEST_F(Eps, TheReaderTakesPathOperatorsAndPaintsAtTheirEnd) {

@@ -333,6 +333,89 @@ TEST_F(Printing_, TheMillingPrintIsTrueScaleFromTheCorner) {
     EXPECT_FALSE(NotAvailable());
 }
 
+// The arcs of a plain-mode path file reach the page: a circle of radius 10 around (40, 25) and
+// the upper half circle of radius 10 around (80, 25), in every drawing mode and in the milling
+// print; the PDF handed over shows them where the page has them (read by poppler).
+TEST_F(Printing_, ArcsOfThePathFileReachThePage) {
+    Host().printerPage = host::HeadlessBackend::A4Page(100, 5);
+    Printing.printer = "PDF";
+    WriteRecords("PATH.TMP", std::vector{R(11, 50, 25), R(13, 10, 0, float(2 * M_PI)),
+                                         R(11, 90, 25), R(13, 10, 0, float(M_PI))});
+    // Dark within two pixels of a point.
+    const auto darkNear = [](const host::Framebuffer& f, double x, double y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int px = static_cast<int>(std::lround(x)) + dx;
+                const int py = static_cast<int>(std::lround(y)) + dy;
+                if (px >= 0 && py >= 0 && px < f.width && py < f.height && Drawn(f, px, py))
+                    return true;
+            }
+        return false;
+    };
+    // Checks the shapes on a picture whose work area (0, 0)-(100, 50) lies in the box.
+    const auto expectArcs = [&](const host::Framebuffer& f, const TBox& area, bool filled) {
+        const double sx = area.Width() / 100.0, sy = area.Height() / 50.0;
+        const auto x = [&](double mm) { return area.left + mm * sx; };
+        const auto y = [&](double mm) { return area.bottom - mm * sy; };
+        for (int k = 0; k < 12; ++k) {
+            const double a = k * M_PI / 6;
+            EXPECT_TRUE(darkNear(f, x(40 + 10 * std::cos(a)), y(25 + 10 * std::sin(a)))) << k;
+        }
+        for (int k = 1; k < 6; ++k) {
+            const double a = k * M_PI / 6;
+            EXPECT_TRUE(darkNear(f, x(80 + 10 * std::cos(a)), y(25 + 10 * std::sin(a)))) << k;
+        }
+        EXPECT_FALSE(darkNear(f, x(80), y(15))) << "only the upper half";
+        if (!filled) {
+            EXPECT_FALSE(darkNear(f, x(40), y(25)));
+        }
+    };
+    for (const char mode : {'N', 'J', 'B'}) {
+        SCOPED_TRACE(mode);
+        Settings('N', mode, 5, 'J', 'N');
+        PrintPage("PATH.TMP");
+        const host::Framebuffer& page = LastPage().picture;
+        // The frame is the work area.
+        expectArcs(page, DarkBox(page), mode == 'J');
+        if (mode != 'N') continue;
+        // poppler renders the PDF at the printer's resolution: the picture sits on the paper at
+        // the printable area's corner.
+        const host::PrinterPage& p = Host().printerPage;
+        ASSERT_FALSE(LastPage().file.empty());
+        const std::string out = Path("POPPLER").string();
+        ASSERT_EQ(std::system(
+                      ("pdftoppm -r 100 -gray -singlefile '" + LastPage().file + "' '" + out + "'")
+                          .c_str()),
+                  0);
+        std::ifstream pgm(out + ".pgm", std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxv = 0;
+        pgm >> magic >> w >> h >> maxv;
+        pgm.get();
+        ASSERT_EQ(magic, "P5");
+        EXPECT_NEAR(w, p.paperWidth, 1);
+        EXPECT_NEAR(h, p.paperHeight, 1);
+        std::vector<uint8_t> grey(size_t(w) * h);
+        pgm.read(reinterpret_cast<char*>(grey.data()), std::streamsize(grey.size()));
+        host::Framebuffer rendered;
+        rendered.Resize(p.width, p.height, 0xFFFFFF);
+        for (int yy = 0; yy < p.height && yy + p.top < h; ++yy)
+            for (int xx = 0; xx < p.width && xx + p.left < w; ++xx) {
+                const uint32_t g = grey[size_t(yy + p.top) * w + xx + p.left];
+                rendered.Row(yy)[xx] = g > 128 ? 0xFFFFFF : 0;
+            }
+        expectArcs(rendered, DarkBox(rendered), false);
+    }
+    // The milling print at true scale from the corner.
+    WriteRecords("VekAR1.TMP",
+                 std::vector{R(11, 50, 25), R(13, 10, 0, float(2 * M_PI)), R(11, 90, 25),
+                             R(13, 10, 0, float(M_PI)), R(11, 0, 0), R(10, 100, 0), R(10, 100, 50),
+                             R(10, 0, 50), R(10, 0, 0)});
+    PrintPathFileTrueScale("VekAR1.TMP", true);
+    const host::Framebuffer& page = LastPage().picture;
+    expectArcs(page, DarkBox(page), false);
+}
+
 // The raw print files: only a Roland printer is stored; a file goes to the stored printer.
 TEST_F(Printing_, RawFilesGoToTheStoredRolandPrinter) {
     Host().printers = {"Office", "Roland_EGX-350"};

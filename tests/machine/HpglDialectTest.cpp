@@ -5,6 +5,7 @@
 #include "machine/HpglWriter.h"
 #include "tests/machine/MachineFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -374,6 +375,33 @@ TEST_F(HpglDialect, TheStreamsDrawTheSquareAndEndAtThePark) {
         if (dialect == 0) {
             EXPECT_NEAR(visits.back().z, -5, s.Scale / 2);
         }
+    }
+}
+
+// A path file of the plain mode keeps its arcs as arc records: a circle of radius 2 around
+// (12, 20) reaches the machine as cuts along the circle, all the way round.
+TEST_F(HpglDialect, ArcsOfThePathFileAreCutAlongTheirCircle) {
+    std::vector<TVectorRecord> job = SquareJob();
+    job.pop_back(); // the tool block's end comes after the circle
+    for (const TVectorRecord& r :
+         {R(OpMove, 14, 20), R(OpArc, 2, 0, float(2 * M_PI)), R(OpToolEnd)})
+        job.push_back(r);
+    for (int16_t dialect : {-1, 0}) {
+        SCOPED_TRACE(dialect);
+        const THpglSettings s = StreamSettings(settings, dialect);
+        const std::vector<TVisit> visits =
+            Visits(HpglDialectTextOfRecords(job, s, dialect), dialect, s.Scale);
+        std::vector<double> angles;
+        for (const TVisit& v : visits) {
+            const double r = std::hypot(v.x - 12, v.y - 20);
+            if (v.down && std::fabs(r - 2) < s.Scale)
+                angles.push_back(std::atan2(v.y - 20, v.x - 12));
+        }
+        ASSERT_GE(angles.size(), 12u);
+        std::sort(angles.begin(), angles.end());
+        double gap = angles.front() + 2 * M_PI - angles.back();
+        for (size_t i = 1; i < angles.size(); ++i) gap = std::max(gap, angles[i] - angles[i - 1]);
+        EXPECT_LT(gap, 0.6) << "the cuts follow the whole circle";
     }
 }
 
