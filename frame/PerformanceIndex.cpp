@@ -234,7 +234,8 @@ void JournalPerformanceIndex() {
     WriteLogEntry(1090,
                   (info.Manufacturer + " " + info.ProductName + " " + info.SystemVersion).view());
     WriteLogEntry(1090, (info.ProcessorName + "  RAM: " + info.AvailableMemory + " / " +
-                         info.TotalMemory + "  Grafik: " + info.GraphicsAdapter)
+                         info.TotalMemory + "  " + LanguageWord(kWordGraphics) + " " +
+                         info.GraphicsAdapter)
                             .view());
     if (info.AssessmentTime.Empty()) {
         WriteLogEntry(1090, LanguageWord(kWordNoPerformanceIndex).view());
@@ -242,8 +243,8 @@ void JournalPerformanceIndex() {
     }
     WriteLogEntry(1090, (LanguageWord(kWordPerformanceIndex) + " " + info.WinSatVersion).view());
     WriteLogEntry(1090, ("System: " + info.SystemScore + "  Memory: " + info.MemoryScore +
-                         "  CPU: " + info.CpuScore + "  Grafik: " + info.GraphicsScore +
-                         "  Disk: " + info.DiskScore)
+                         "  CPU: " + info.CpuScore + "  " + LanguageWord(kWordGraphics) + " " +
+                         info.GraphicsScore + "  Disk: " + info.DiskScore)
                             .view());
 }
 

@@ -53,6 +53,8 @@ constexpr TWordRow kGermanWords[] = {
     {kWordReliefFile, "Relief Datei:"},
     {kWordReliefAutoCorrect, "Relief Autokorr:"},
     {kWordActiveLayer, "AktLayer"},
+    {kWordGraphics, "Grafik:"},
+    {kWordTextLineError, "Fehler: TextZeile #"},
 };
 } // namespace
 

@@ -49,7 +49,9 @@ enum TLanguageWord : int16_t {
     kWordReliefFile = 5095,
     kWordReliefAutoCorrect = 5096,
     kWordSoundsSilent = 5097,
-    kWordActiveLayer = 5098, // "AktLayer": the layer strip's hint over the active layer
+    kWordActiveLayer = 5098,   // "AktLayer": the layer strip's hint over the active layer
+    kWordGraphics = 5099,      // "Grafik:": the graphics adapter in the journal's system lines
+    kWordTextLineError = 5100, // "Fehler: TextZeile #": a text line beyond the text file
 };
 // The word in the language of the message file, trailing blanks removed.
 Str255 LanguageWord(TLanguageWord word);

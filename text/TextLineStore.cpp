@@ -5,6 +5,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
 #include "platform/ParamDefaults.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -76,7 +77,7 @@ Str255 TextLineFileName() {
 int32_t TextLineOffset(int32_t index) {
     const int32_t count = HeaderCount(TextStore.DrawingHeader);
     if (index > count + 1) {
-        Str255 text("Fehler: TextZeile #" + std::to_string(index) + "!");
+        Str255 text(LanguageWord(kWordTextLineError) + std::to_string(index) + "!");
         text.SetLength(std::min<int>(text.len, 40));
         ShowInfo(text);
         WriteLogEntry(0, text.view());

@@ -44,6 +44,9 @@ const TWordCase kWords[] = {
     {kWordFactor, "Factor:", "Fakt:"},
     {kWordPositionMode, "Mode", "PosA"},
     {kWordCutterTrack, "Cutter track", "Fr\x84serSpur"},
+    {kWordActiveLayer, "Active layer", "AktLayer"},
+    {kWordGraphics, "Graphics:", "Grafik:"},
+    {kWordTextLineError, "Error: text line #", "Fehler: TextZeile #"},
 };
 
 class LanguageWords : public VecTest {

@@ -146,7 +146,7 @@ TEST_F(TextLineStoreTest, LineSlotsAreGuardedAndTheDefaultLineSitsBelowTheTopMar
     EXPECT_EQ(TextLineOffset(1), 219);
     AnswerBoxes();
     EXPECT_EQ(TextLineOffset(5000), 2 * 219); // beyond count + 1: count + 1, and said
-    EXPECT_NE(Messages.LastBoxText.find("Fehler: TextZeile #5000!"), std::string::npos);
+    EXPECT_NE(Messages.LastBoxText.find("Error: text line #5000!"), std::string::npos);
     Messages.LastBoxText.clear();
     TextStore.DrawingHeader.LineCount = 4000;
     EXPECT_EQ(TextLineOffset(4001), 4000 * 219); // never beyond the slot of index 4000
