@@ -15,6 +15,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
+#include "platform/host/Host.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -63,7 +64,11 @@ enum TReaderState : uint8_t {
     StateExtMin = 8,
     StateExtMax = 9,
     StatePolyline = 10,
+    StateRelease = 11,
 };
+
+// AutoCAD 2007 (AC1021) and later write their texts in UTF-8.
+constexpr int32_t kFirstUtf8Release = 1021;
 
 // Line-type indexes with a meaning of their own.
 constexpr uint8_t kByLayer = 255;
@@ -189,6 +194,15 @@ double ParseNumber(std::string_view s) {
     return v;
 }
 
+// The number of a release text ("AC1009" gives 1009); 0 when it has none.
+int32_t ReleaseNumber(std::string_view t) {
+    size_t i = 0;
+    while (i < t.size() && (t[i] < '0' || t[i] > '9')) ++i;
+    int32_t v = 0;
+    const auto r = std::from_chars(t.data() + i, t.data() + t.size(), v);
+    return r.ec == std::errc() ? v : 0;
+}
+
 // Code page 850 to the Windows code page, bytes 128-255 ("-" where there is no equivalent).
 constexpr uint8_t kCp850ToAnsi[128] = {
     199, 252, 233, 226, 228, 224, 229, 231, 234, 235, 232, 239, 238, 236, 196, 197, 201, 230, 198,
@@ -200,9 +214,9 @@ constexpr uint8_t kCp850ToAnsi[128] = {
     45,  190, 182, 167, 247, 184, 176, 168, 183, 185, 179, 178, 45,  160,
 };
 
-// A text of the file in the program's code page: the Windows code page with its eleven
+// Bytes of the file in the program's code page: the Windows code page with its eleven
 // characters at their DOS places (a DOS 850 file is taken to the Windows code page first).
-std::string ConvertText(std::string_view s, uint8_t codePageClass) {
+std::string ConvertBytes(std::string_view s, uint8_t codePageClass) {
     std::string out(s);
     for (char& ch : out) {
         auto c = static_cast<uint8_t>(ch);
@@ -210,6 +224,40 @@ std::string ConvertText(std::string_view s, uint8_t codePageClass) {
         ch = static_cast<char>(MapAnsiToDos(c));
     }
     return out;
+}
+
+// A text of the file in the program's code page. Releases from AC1021 on write UTF-8 (a text
+// that is not UTF-8 is read in the file's code page after all); "\U+XXXX" names a character by
+// its code point in any release. Characters the code page does not hold become "?", as
+// everywhere text comes in from outside.
+std::string ConvertText(std::string_view s, uint8_t codePageClass, bool utf8) {
+    if (utf8 && !host::IsUtf8(s)) {
+        // A value cut at the line limit may end inside a character: that end is dropped.
+        size_t keep = s.size();
+        while (s.size() >= kMaxLine && keep > 0 && s.size() - keep < 3 &&
+               !host::IsUtf8(s.substr(0, keep)))
+            --keep;
+        if (host::IsUtf8(s.substr(0, keep)))
+            s = s.substr(0, keep);
+        else
+            utf8 = false;
+    }
+    const auto run = [&](std::string_view part) {
+        return utf8 ? AnsiToDosText(host::Utf8ToCp1252(part)) : ConvertBytes(part, codePageClass);
+    };
+    std::string out;
+    size_t from = 0;
+    for (size_t at = s.find("\\U+"); at != std::string_view::npos; at = s.find("\\U+", at + 1)) {
+        uint32_t cp = 0;
+        if (at + 7 > s.size() ||
+            std::from_chars(s.data() + at + 3, s.data() + at + 7, cp, 16).ptr != s.data() + at + 7)
+            continue;
+        out += run(s.substr(from, at - from));
+        out += static_cast<char>(MapAnsiToDos(static_cast<uint8_t>(host::Cp1252OfCodePoint(cp))));
+        from = at + 7;
+        at += 6;
+    }
+    return out + run(s.substr(from));
 }
 
 bool Finite(double v) {
@@ -284,6 +332,7 @@ class TDxfReader {
     TEntity entity_;
     double ltScale_ = 1.0;
     uint8_t codePage_ = 0;
+    int32_t release_ = 0; // of "$ACADVER"; 0 when the file does not say
     double extMin_[3] = {}, extMax_[3] = {};
 
     // Polylines.
@@ -400,6 +449,7 @@ void TDxfReader::Group(int32_t code, std::string_view value) {
                  : name == "$EXTMAX"      ? StateExtMax
                  : name == "$LTSCALE"     ? StateLtScale
                  : name == "$DWGCODEPAGE" ? StateCodePage
+                 : name == "$ACADVER"     ? StateRelease
                                           : StateNone;
         return;
     }
@@ -410,6 +460,10 @@ void TDxfReader::Group(int32_t code, std::string_view value) {
     case StateExtMin:
     case StateExtMax:
         if (Axis(code) >= 0) (state_ == StateExtMin ? extMin_ : extMax_)[Axis(code)] = number;
+        break;
+    case StateRelease:
+        if (code == 1) release_ = ReleaseNumber(value);
+        state_ = StateNone;
         break;
     case StateCodePage: {
         const std::string v = Upper(value);
@@ -1067,7 +1121,7 @@ void TDxfReader::WriteCurve(const TEntity& e) {
 
 void TDxfReader::WriteText(const TEntity& e) {
     TDxfReport& report = out_.Report;
-    std::string text = ConvertText(e.Text, codePage_);
+    std::string text = ConvertText(e.Text, codePage_, release_ >= kFirstUtf8Release);
     if (text.size() > 100) text.resize(100);
     if (text.empty()) return;
     if (e.HeightMissing) {
@@ -1244,11 +1298,7 @@ int32_t DxfRelease(std::string_view head) {
         if (found == 1) {
             found = t == "1" ? 2 : -1;
         } else if (found == 2) {
-            size_t i = 0;
-            while (i < t.size() && (t[i] < '0' || t[i] > '9')) ++i;
-            int32_t v = 0;
-            const auto r = std::from_chars(t.data() + i, t.data() + t.size(), v);
-            release = r.ec == std::errc() ? v : 0;
+            release = ReleaseNumber(t);
             return false;
         } else if (t == "$ACADVER" && lines <= 51) {
             found = 1;

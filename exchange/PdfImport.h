@@ -3,7 +3,8 @@
 // file (objects, streams, filters, the page tree); the page's content operators are followed
 // here: path construction, curves flattened into 10 lines, the transformation matrix with its
 // saved states, Form XObjects. Only painted paths are imported: a path that only clips or is
-// ended with "n" is dropped whole. Texts, images and shadings are not imported.
+// ended with "n" is dropped whole, and so is a white fill of the whole page (the paper).
+// Texts, images and shadings are not imported.
 #pragma once
 
 #include <cstdint>

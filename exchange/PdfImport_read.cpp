@@ -310,6 +310,8 @@ class TPageContent {
                     sub.push_back(sub[1]);
                 }
         }
+        // The page's white paper is no contour.
+        if (fill && !stroke && State().FillRgb == 0xFFFFFF && CoversPage()) path_.clear();
         for (const TPdfPathRecord& r : path_) {
             out_.Records.push_back(r);
             const float x = r.X, y = r.Y; // packed: read out before comparing
@@ -328,6 +330,32 @@ class TPageContent {
         path_.clear();
         picture_.clear();
         open_ = false;
+    }
+
+    // The path is one rectangle, upright on the page, that covers the whole page box: filled in
+    // white it is the paper that writers such as cairo paint first, not a contour of the drawing
+    // (the page picture keeps it).
+    bool CoversPage() const {
+        if (path_.size() < 4 || path_.size() > 6) return false;
+        constexpr float kNear = 0.01f; // millimetres
+        const auto near = [](float a, float b) { return std::fabs(a - b) <= kNear; };
+        float x1 = path_[0].X, x2 = x1, y1 = path_[0].Y, y2 = y1;
+        for (size_t i = 1; i < path_.size(); ++i) {
+            const float x = path_[i].X, y = path_[i].Y; // packed: read out before comparing
+            const float px = path_[i - 1].X, py = path_[i - 1].Y;
+            // One subpath whose edges all run along the page's axes.
+            if (path_[i].Op == PdfMove || !(near(x, px) || near(y, py))) return false;
+            x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+        }
+        for (const TPdfPathRecord& r : path_) {
+            const float x = r.X, y = r.Y;
+            if (!(near(x, x1) || near(x, x2)) || !(near(y, y1) || near(y, y2))) return false;
+        }
+        // It reaches every edge of the page (within half a point: writers round the page size
+        // up to whole points).
+        const float slack = 0.5f * kPdfImportScale;
+        return x1 <= out_.BoxX1 + slack && y1 <= out_.BoxY1 + slack && x2 >= out_.BoxX2 - slack &&
+               y2 >= out_.BoxY2 - slack;
     }
 
     TPdfPageImport& out_;

@@ -22,7 +22,8 @@ convert -size 8x8 xc:red -fill blue -draw 'rectangle 2,2 5,5' "$pictures/colour.
 convert -size 16x8 gradient:black-white -quality 70 "$pictures/grey.jpg"
 convert -size 8x8 xc:green -fill yellow -draw 'circle 4,4 6,6' -quality 60 "$pictures/colour.jpg"
 convert -size 10x6 gradient:black-white -depth 8 "PCX:$pictures/grey.pcx"
-# The PCX fixtures of the relief tests (tests/relief/fixtures/make_pcx.sh): 1, 4 and 8 bits.
-cp tests/relief/fixtures/*.pcx "$pictures/"
+# The PCX fixtures of the relief tests (tests/relief/fixtures/make_pcx.sh): 1, 4 and 8 bits; and
+# their TIFF height maps (make_tiff.sh), whose directory lies behind the samples.
+cp tests/relief/fixtures/*.pcx tests/relief/fixtures/*.tif "$pictures/"
 convert -size 10x6 gradient:black-white -colorspace Gray -depth 8 -compress None "$pictures/height8.tif"
 convert -size 7x5 gradient:black-white -colorspace Gray -depth 16 -compress None "$pictures/height16.tif"

@@ -19,10 +19,11 @@ void RunInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<TSeed> Seeds() {
-    // Ghostscript's and qpdf's files, and pages written here with every path operator, saved
-    // states, a form inside a form and a form that names itself.
-    std::vector<TSeed> seeds = ExchangeFixtures(
-        {"shapes_ps2pdf.pdf", "pages_ps2pdf.pdf", "clip_text_ps2pdf.pdf", "form_qpdf.pdf"});
+    // Ghostscript's, qpdf's and cairo's files, and pages written here with every path operator,
+    // saved states, a form inside a form and a form that names itself.
+    std::vector<TSeed> seeds =
+        ExchangeFixtures({"shapes_ps2pdf.pdf", "pages_ps2pdf.pdf", "clip_text_ps2pdf.pdf",
+                          "form_qpdf.pdf", "page_cairo.pdf"});
     seeds.push_back(
         {"operators.pdf",
          test::BuildPdf(

@@ -329,43 +329,58 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+// The code point of the UTF-8 sequence at i, and i moved behind it; false for a malformed or
+// cut sequence, of which only its first byte is passed.
+bool NextCodePoint(std::string_view utf8, size_t& i, uint32_t& cp) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    size_t len = 1;
+    uint32_t least = 0;
+    if (c < 0x80)
+        cp = c;
+    else if ((c & 0xE0) == 0xC0)
+        cp = c & 0x1F, len = 2, least = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+        cp = c & 0x0F, len = 3, least = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+        cp = c & 0x07, len = 4, least = 0x10000;
+    else
+        len = 0;
+    bool valid = len > 0 && i + len <= utf8.size();
+    for (size_t k = 1; valid && k < len; ++k) {
+        const auto next = static_cast<unsigned char>(utf8[i + k]);
+        valid = (next & 0xC0) == 0x80;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    valid = valid && cp >= least && cp <= 0x10FFFF;
+    i += valid ? len : 1;
+    return valid;
+}
+} // namespace
+
+char Cp1252OfCodePoint(uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == cp) return static_cast<char>(0x80 + k);
+    return '?';
+}
+
 std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     size_t i = 0;
     while (i < utf8.size()) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp;
-        size_t len;
-        if (c < 0x80)
-            cp = c, len = 1;
-        else if ((c & 0xE0) == 0xC0)
-            cp = c & 0x1F, len = 2;
-        else if ((c & 0xF0) == 0xE0)
-            cp = c & 0x0F, len = 3;
-        else if ((c & 0xF8) == 0xF0)
-            cp = c & 0x07, len = 4;
-        else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        if (i + len > utf8.size()) {
-            out += '?';
-            break;
-        }
-        for (size_t k = 1; k < len; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += len;
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kCp1252High[k] == cp) mapped = static_cast<char>(0x80 + k);
-        out += mapped;
+        uint32_t cp = 0;
+        out += NextCodePoint(utf8, i, cp) ? Cp1252OfCodePoint(cp) : '?';
     }
     return out;
+}
+
+bool IsUtf8(std::string_view bytes) {
+    size_t i = 0;
+    uint32_t cp = 0;
+    while (i < bytes.size())
+        if (!NextCodePoint(bytes, i, cp)) return false;
+    return true;
 }
 
 // ---- Event translation -------------------------------------------------------------------

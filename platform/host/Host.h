@@ -297,6 +297,11 @@ std::string DisplayAdapters(const std::string& pciDevices);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // The Unicode code point of one byte of the Windows code page (unassigned bytes as themselves).
 uint32_t Cp1252CodePoint(uint8_t c);
+// A character the code page does not hold, and a malformed sequence, become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
+// The byte of the Windows code page for a Unicode code point; '?' where the code page has none.
+char Cp1252OfCodePoint(uint32_t cp);
+// Whether the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
 
 } // namespace vumo::host

@@ -76,14 +76,16 @@ bool ReadTiffImageTags(TTiffReader& in, uint32_t ifd, TTiffImage& image, int16_t
             if (low >= 2 && low <= 5) status = -3;
             break;
         case 273:
-            // Several strips are taken as one block from the first one on.
-            image.stripOffset = n == 1 ? value : in.ReadAt(value, type == 3 ? 2 : 4);
+            // Several strips are taken as one block from the first one on. Offsets that fit
+            // into the value field stand there; a longer list lies where the field points.
+            image.stripOffset =
+                n <= (type == 3 ? 2u : 1u) ? value : in.ReadAt(value, type == 3 ? 2 : 4);
             break;
         case 282:
-            if (type == 5) image.hasResolutionX = true, image.resolutionX = Rational(in, low);
+            if (type == 5) image.hasResolutionX = true, image.resolutionX = Rational(in, value);
             break;
         case 283:
-            if (type == 5) image.hasResolutionY = true, image.resolutionY = Rational(in, low);
+            if (type == 5) image.hasResolutionY = true, image.resolutionY = Rational(in, value);
             break;
         case 296:
             image.unit = low;

@@ -455,5 +455,58 @@ TEST(DxfReader, TextsComeInTheProgramsCodePageFromEitherCodePageOfTheFile) {
     }
 }
 
+TEST(DxfReader, TextsOfLaterReleasesAreUtf8AndEscapesNameCharactersInAnyRelease) {
+    // ezdxf's files: in the program's code page the umlauts, sharp s, degree and plus-minus stand
+    // at their DOS places, the euro sign at its Windows place; the omega, which the code page
+    // does not hold, becomes "?".
+    const TDxfOutput later = Read(ReadFixture("texts_r2010.dxf"));
+    ASSERT_EQ(later.Report.Result, DxfDone);
+    ASSERT_EQ(later.Texts.size(), 2u);
+    EXPECT_EQ(later.Texts[0].Text.str(), "Gr\x94\xE1"
+                                         "e \x8E\x99\x9A \x84\x94\x81");
+    EXPECT_EQ(later.Texts[1].Text.str(), "45\xF8 \xF1 0.1 \x80 5 ?");
+    const TDxfOutput r12 = Read(ReadFixture("escapes_r12.dxf"));
+    ASSERT_EQ(r12.Report.Result, DxfDone);
+    ASSERT_EQ(r12.Texts.size(), 1u);
+    EXPECT_EQ(r12.Texts[0].Text.str(), "90\xF8 M\x81nze \x84 ?");
+}
+
+TEST(DxfReader, TextsAreReadByTheirReleaseAndCodePage) {
+    struct Case {
+        const char* release;
+        const char* codePage;
+        std::string text, expected;
+    };
+    // A value of more than 255 bytes is cut inside its last "ü".
+    const std::string longUtf8 = "\xC3\xBC" + std::string(252, 'a') + "\xC3\xBC";
+    const Case cases[] = {
+        // Before AC1021 the bytes are the code page's, whatever they look like.
+        {"AC1018", "ANSI_1252", "M\xC3\xBChle", "M\xC3\xBChle"},
+        // From AC1021 on UTF-8; a text that is not UTF-8 is read in the code page after all.
+        {"AC1021", "ANSI_1252", "M\xC3\xBChle", "M\x81hle"},
+        {"AC1024", "ANSI_1252", "M\xFChle", "M\x81hle"},
+        // A value cut at the end of its line loses the character it cut, not its reading.
+        {"AC1027", "ANSI_1252", longUtf8, "\x81" + std::string(99, 'a')},
+        {"AC1027", "ANSI_1252", std::string(98, 'a') + "\xC3\xBC", std::string(98, 'a') + "\x81"},
+        // Escapes in a DOS file, in either case of hex digits; what is no escape stays.
+        {"AC1009", "dos850", "\\U+00FC\\U+00dc\\U+00G0\\U+00F", "\x81\x9A\\U+00G0\\U+00F"},
+        {"AC1024", "ANSI_1252", "\\U+2126\\U+20AC\\U+0041",
+         "?\x80"
+         "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.release) + " " + c.text);
+        const std::string file = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n" +
+                                 std::string(c.release) + "\n9\n$DWGCODEPAGE\n3\n" + c.codePage +
+                                 "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n1\n20\n1\n40\n"
+                                 "2\n1\n" +
+                                 c.text + "\n0\nENDSEC\n0\nEOF\n";
+        TDxfOutput out;
+        ReadDxfText(file, out);
+        ASSERT_EQ(out.Texts.size(), 1u);
+        EXPECT_EQ(out.Texts[0].Text.str(), c.expected);
+    }
+}
+
 } // namespace
 } // namespace vumo::test

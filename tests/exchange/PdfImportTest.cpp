@@ -116,6 +116,37 @@ TEST(PdfContent, PathOperatorsBecomeRecordsInMillimetres) {
         {"0 0 m 10 0 l W S", {{PdfMove, 0, 0, 0}, {PdfLine, 10, 0, 0}}},
         // Operators with missing or wrong operands are passed over.
         {"0 m 1 1 l /x 2 l S", {{PdfMove, 1, 1, 0}}},
+        // The white paper filled over the whole page (200 x 200 points) is no contour, however
+        // the rectangle is written; a white box on the page, a coloured page and a white page
+        // with an outline are.
+        {"1 g 0 0 200 200 re f 0 0 m 10 0 l S", {{PdfMove, 0, 0, 0}, {PdfLine, 10, 0, 0}}},
+        {"1 1 1 rg 1 0 0 -1 0 200 cm 0 0 201 201 re f", {}},
+        {"0 0 0 0 k -1 -1 m 201 -1 l 201 201 l -1 201 l f", {}},
+        {"1 g 0 0 100 50 re f",
+         {{PdfMove, 0, 0, 0},
+          {PdfLine, 100, 0, 0},
+          {PdfLine, 100, 50, 0},
+          {PdfLine, 0, 50, 0},
+          {PdfLine, 0, 0, 0}}},
+        {"0.9 g 0 0 200 200 re f",
+         {{PdfMove, 0, 0, 0},
+          {PdfLine, 200, 0, 0},
+          {PdfLine, 200, 200, 0},
+          {PdfLine, 0, 200, 0},
+          {PdfLine, 0, 0, 0}}},
+        {"1 g 0 0 200 200 re B",
+         {{PdfMove, 0, 0, 0},
+          {PdfLine, 200, 0, 0},
+          {PdfLine, 200, 200, 0},
+          {PdfLine, 0, 200, 0},
+          {PdfLine, 0, 0, 0}}},
+        {"1 g 0 0 m 200 0 l 200 200 l 0 200 l 100 100 l f",
+         {{PdfMove, 0, 0, 0},
+          {PdfLine, 200, 0, 0},
+          {PdfLine, 200, 200, 0},
+          {PdfLine, 0, 200, 0},
+          {PdfLine, 100, 100, 0},
+          {PdfLine, 0, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -257,6 +288,31 @@ TEST(PdfFiles, PagesClipsTextsAndFormsOfOutsideFiles) {
     const auto formPaths = Paths(form);
     ASSERT_EQ(formPaths.size(), 1u);
     EXPECT_TRUE(IsCircle(formPaths[0], {100 * kMm, 100 * kMm}, 20, 0.02));
+}
+
+TEST(PdfFiles, CairosWhitePageBackgroundIsNoContour) {
+    // cairo paints the A4 page white, then draws (in millimetres, Y up): the square
+    // (20, 257)-(40, 277), the filled circle of radius 15 around (100, 237) and a white rectangle
+    // (140, 257)-(180, 277) with a black outline.
+    const TPdfPageImport r = ReadBytes(ReadFixture("page_cairo.pdf"));
+    ASSERT_EQ(r.Result, PdfDone) << r.Problem;
+    EXPECT_NEAR(r.BoxX2 - r.BoxX1, 210, 0.01);
+    EXPECT_NEAR(r.BoxY2 - r.BoxY1, 297, 0.01);
+    const auto paths = Paths(r);
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_TRUE(IsClosedSquare(paths[0], {20, 257}, 20, 0.01));
+    EXPECT_TRUE(IsCircle(paths[1], {100, 237}, 15, 0.02));
+    EXPECT_TRUE(HasSegment({paths[2]}, 0, {140, 257}, {180, 257}, 0.01));
+    EXPECT_TRUE(HasSegment({paths[2]}, 0, {180, 277}, {140, 277}, 0.01));
+    // The data lie where the drawing is, not over the whole page.
+    EXPECT_NEAR(r.MinX, 20, 0.01);
+    EXPECT_NEAR(r.MaxX, 180, 0.01);
+    EXPECT_NEAR(r.MinY, 222, 0.01);
+    EXPECT_NEAR(r.MaxY, 277, 0.01);
+    // The page picture still shows the paper.
+    ASSERT_FALSE(r.Picture.empty());
+    EXPECT_TRUE(r.Picture.front().Fill);
+    EXPECT_EQ(r.Picture.front().FillRgb, 0xFFFFFFu);
 }
 
 TEST(PdfFiles, DamagedAndEncryptedFilesImportNothing) {

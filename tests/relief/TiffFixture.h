@@ -15,6 +15,8 @@ struct TTiffLayout {
     int unit = 0; // 0: no resolution entries
     int32_t numerator = 1, denominator = 1;
     bool secondImage = false;
+    // Two strips of half the rows each, their offsets as two SHORTs in the entry's value field.
+    bool twoShortStrips = false;
 };
 
 // A TIFF with one directory (and an empty second one on request): the entries, the rationals,
@@ -37,8 +39,10 @@ inline std::string Tiff(const TTiffLayout& t) {
     const uint32_t ifd = 8, after = ifd + 2 + 12 * uint32_t(entries.size()) + 4;
     const uint32_t rationals = after + (t.secondImage ? 6 : 0),
                    data = rationals + (t.unit ? 16 : 0);
+    const uint32_t half = uint32_t(t.width) * uint32_t(t.length / 2) * uint32_t(t.bits / 8);
     for (auto& e : entries) {
-        if (e.tag == 273) e.value = data;
+        if (e.tag == 273 && t.twoShortStrips) e.type = 3, e.count = 2;
+        if (e.tag == 273) e.value = t.twoShortStrips ? data | (data + half) << 16 : data;
         if (e.tag == 282) e.value = rationals;
         if (e.tag == 283) e.value = rationals + 8;
     }
@@ -49,7 +53,7 @@ inline std::string Tiff(const TTiffLayout& t) {
     for (const auto& e : entries) {
         put(e.tag, 2), put(e.type, 2), put(e.count, 4);
         if (e.type == 3)
-            put(e.value, 2), put(0, 2);
+            put(e.value & 0xFFFF, 2), put(e.value >> 16, 2);
         else
             put(e.value, 4);
     }

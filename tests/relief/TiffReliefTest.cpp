@@ -1,15 +1,28 @@
 // Grey TIFF height maps read into relief files: 16-bit and 8-bit samples, both byte orders, the
-// point pitch from the resolution, only the first image, and pictures that are not read.
+// point pitch from the resolution, only the first image, and pictures that are not read; height
+// maps that ImageMagick wrote (fixtures/make_tiff.sh) with their directory beyond 64 KiB.
 #include "relief/core/TiffRelief.h"
 #include "relief/core/ReliefFile.h"
 #include "tests/relief/TiffFixture.h"
 #include "tests/support/Session.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace vumo::test {
 namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::filesystem::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures" / name,
+                     std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 class TiffRelief : public SessionTest {
   protected:
@@ -77,6 +90,47 @@ TEST_F(TiffRelief, ThePitchFollowsTheResolution) {
         Import(layout, status, h);
         EXPECT_FLOAT_EQ(+h.PitchX, c.pitch) << c.unit;
         EXPECT_FLOAT_EQ(+h.PitchY, c.pitch) << c.unit;
+    }
+}
+
+TEST_F(TiffRelief, ReadsTwoStripsWhoseOffsetsStandInTheEntry) {
+    int16_t status = 1;
+    TReliefHeader h;
+    TTiffLayout layout{false, 16, 2, 2, {0, 1, 65535, 32768}};
+    layout.twoShortStrips = true;
+    EXPECT_EQ(Import(layout, status, h), (std::vector<int16_t>{-16384, -16383, 16383, 0}));
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(TiffRelief, ReadsImageMagicksHeightMapsWhoseDirectoryLiesBeyond64KiB) {
+    // 190 x 180 samples at 254 pixels per inch; the directory, the resolutions and the list of
+    // strip offsets follow the samples. ImageMagick's own reading of some samples lies beside.
+    for (const char* name : {"height16_lsb", "height16_msb"}) {
+        SCOPED_TRACE(name);
+        const std::string tiff = Fixture(std::string(name) + ".tif");
+        ASSERT_GT(tiff.size(), 65536u);
+        WriteFile("map.tif", tiff);
+        int16_t status = 1;
+        ImportReliefPicture("map.tif", "map.TMR", 0, status);
+        EXPECT_EQ(status, 0);
+        const std::string file = ReadFile("map.TMR");
+        ASSERT_EQ(file.size(), 128u + 2u * 190 * 180);
+        TReliefHeader h;
+        std::memcpy(&h, file.data(), 128);
+        EXPECT_EQ(+h.Columns, 190);
+        EXPECT_EQ(+h.Rows, 180);
+        EXPECT_NEAR(+h.PitchX, 0.1, 1e-6);
+        EXPECT_NEAR(+h.PitchY, 0.1, 1e-6);
+        std::istringstream samples(Fixture(std::string(name) + ".txt"));
+        int checked = 0, lowest = 65535, highest = 0;
+        for (int x, y, s; samples >> x >> y >> s; ++checked) {
+            int16_t v = 0;
+            std::memcpy(&v, file.data() + 128 + 2 * (size_t(y) * 190 + size_t(x)), 2);
+            EXPECT_EQ(v, (s - 32768) / 2) << x << "," << y;
+            lowest = std::min(lowest, s), highest = std::max(highest, s);
+        }
+        EXPECT_EQ(checked, 30);
+        EXPECT_LT(lowest, highest); // the samples compared are not all alike
     }
 }
 
