@@ -19,6 +19,13 @@ namespace vumo {
 
 using namespace clearing;
 
+namespace {
+
+// How much closer than the step the rings that follow the first come to each other.
+constexpr float kRingSlack = 0.004f;
+
+} // namespace
+
 // ---- The deep part -----------------------------------------------------------------------------
 
 void OffsetMedialPart(std::string_view target, uint8_t side, int16_t colour, float Dw, float Dt) {
@@ -162,11 +169,19 @@ void OffsetWithBoundary(std::string_view source, std::string_view target,
         return area < 0 && e.Min.X >= box.Min.X - m && e.Min.Y >= box.Min.Y - m &&
                e.Max.X <= box.Max.X + m && e.Max.Y <= box.Max.Y + m;
     };
+    // Where the rings of a contour and those of the boundary meet on a line (their gap a whole
+    // number of steps), the engine's rounding of outer corners, which moves the edges beside them
+    // outward by a thousandth or two, would make the two fronts overlap and lose the ring along
+    // that line: rings after the first are offset by a little less than the step. The first ring
+    // beside the contours keeps the whole distance.
+    const float ringStep = std::max(step - kRingSlack, step * 0.99f);
+    float next = (flags & BoundaryFirstOffset) ? ringStep : step;
     for (double made = 0; !Failed() && made <= most; made += 2) {
-        OffsetContourFile(a11.view(), a8.view(), -1, s, step);
+        OffsetContourFile(a11.view(), a8.view(), -1, s, next);
+        next = ringStep;
         if (Failed() || !inArea(a8.view())) break;
         AppendFile(a8.view(), target);
-        OffsetContourFile(a8.view(), a11.view(), -1, s, step);
+        OffsetContourFile(a8.view(), a11.view(), -1, s, ringStep);
         if (Failed() || !inArea(a11.view())) break;
         AppendFile(a11.view(), target);
     }
