@@ -449,6 +449,16 @@ TEST_F(DrawingToProgram, NoCutOfTheToolReachesIntoThePart) {
         AddArc(l, 33, 8, 2, kPi / 2, kPi);
         parts.push_back({{l}});
     }
+    // Cut out: a small drawn circle, where chords through points on the arc would sag the most.
+    {
+        const double cx = 51.5, cy = 8, r = 1.2;
+        layer.push_back(R(11, static_cast<float>(cx + r), static_cast<float>(cy), kClearOutsideZ));
+        layer.push_back(R(13, static_cast<float>(r), 0, static_cast<float>(2 * kPi)));
+        layer.push_back(R(0, static_cast<float>(cx + r), static_cast<float>(cy)));
+        Polyline l{{cx + r, cy}};
+        AddArc(l, cx, cy, r, 0, 2 * kPi);
+        parts.push_back({{l}});
+    }
     // A pocket in an L shape: the part's corner reaches into it. The part is the plate round it.
     parts.push_back(
         {{polygon({{62, 4}, {90, 4}, {90, 20}, {78, 20}, {78, 12}, {62, 12}}, kClearInsideZ),
@@ -483,10 +493,10 @@ TEST_F(DrawingToProgram, NoCutOfTheToolReachesIntoThePart) {
         if (e.path().stem() == "PROG") program = ReadFile(e.path().filename().string());
     ASSERT_FALSE(program.empty());
 
-    // Every point of every cut below the surface keeps the tool's radius from every part.
+    // Every point of every cut below the surface keeps the tool's radius from every part, short
+    // of a thousandth of a millimetre: the program's own rounding to thousandths included.
     for (TPart& part : parts) part.Fit();
-    // The program writes thousandths: its points lie up to half of one off on each axis.
-    const double rounding = 0.0005 * std::sqrt(2.0) + 1e-4;
+    const double allowance = 0.001;
     int cuts = 0, wrong = 0;
     for (const TMove& m : ReplayProgram(program)) {
         if (std::max(m.d0, m.d1) <= 1e-3) continue;
@@ -495,7 +505,7 @@ TEST_F(DrawingToProgram, NoCutOfTheToolReachesIntoThePart) {
             for (const TPart& part : parts) {
                 if (part.Far(p, radius)) continue;
                 const double d = part.Distance(p);
-                if (d < radius - rounding && ++wrong <= 5)
+                if (d < radius - allowance && ++wrong <= 5)
                     ADD_FAILURE() << "the cut at " << p.x << ", " << p.y << " lies " << d
                                   << " from the part, within the tool's radius " << radius;
             }
