@@ -127,7 +127,12 @@ void OffsetWithBoundary(std::string_view source, std::string_view target,
     const bool withBoundary = (flags & BoundarySideOne)
                                   ? RunsCounterClockwiseAtLeftmost(a11.view())
                                   : RunsCounterClockwiseAtLeftmost(source) == (s.GL != 0);
-    if (withBoundary) AppendBoundary(a11.view(), a10.view(), boundaryFile, colour, s.GL, box);
+    // The box's outline lies the slack beyond the box, so that its first ring, too, gives way
+    // where it meets the first ring of a contour on a line.
+    TExtentsPairH2R outline = box;
+    outline.Min.X -= kRingSlack, outline.Min.Y -= kRingSlack;
+    outline.Max.X += kRingSlack, outline.Max.Y += kRingSlack;
+    if (withBoundary) AppendBoundary(a11.view(), a10.view(), boundaryFile, colour, s.GL, outline);
     if (!(step > 0)) return;
     // Each offset moves the rings by the step: a bound on their number keeps a run that does not
     // end finite.
@@ -172,8 +177,8 @@ void OffsetWithBoundary(std::string_view source, std::string_view target,
     // Where the rings of a contour and those of the boundary meet on a line (their gap a whole
     // number of steps), the engine's rounding of outer corners, which moves the edges beside them
     // outward by a thousandth or two, would make the two fronts overlap and lose the ring along
-    // that line: rings after the first are offset by a little less than the step. The first ring
-    // beside the contours keeps the whole distance.
+    // that line: rings after the first are offset by a little less than the step (the first ring
+    // beside the contours keeps the whole distance; the box's outline gave way above).
     const float ringStep = std::max(step - kRingSlack, step * 0.99f);
     float next = (flags & BoundaryFirstOffset) ? ringStep : step;
     for (double made = 0; !Failed() && made <= most; made += 2) {
