@@ -81,7 +81,8 @@ void ReduceSelection(float scale) {
     const Str255 flatFile = WorkFile("VekAR8.TMP");
     SaveRecords(flatFile.view(), flat, false);
     ReducePathPoints(flatFile.view(), WorkFile("VekAR9.TMP").view(), 7, 0.0001f,
-                     -static_cast<float>(std::clamp<int>(s.PN, 1, 6)), scale);
+                     -static_cast<float>(std::clamp<int>(s.PN, 1, 6)), scale,
+                     kMillingReductionBound);
 }
 
 } // namespace

@@ -169,6 +169,7 @@ bool ConvertLayer(TPathRun& c, std::string_view file) {
     // Curves drawn as elements (arcs, curve runs, ellipses, rectangles) are cut as the lines
     // that draw them.
     auto curves = std::make_unique<TCurveLineStream>();
+    std::vector<TVectorRecord> arc;
     const auto take = [&](TVectorRecord r) {
         if (r.Op == OpLine && +r.Z <= kJoinedPathZ) {
             r.Op = OpMove;
@@ -207,6 +208,17 @@ bool ConvertLayer(TPathRun& c, std::string_view file) {
         if (got == 0) break;
         left -= got;
         for (uint16_t i = 0; i < got; ++i) {
+            if (buf[i].Op == OpArc) {
+                // Arcs and circles are cut beside: their chords keep within a tenth of a
+                // thousandth of the true arc, so that a tool beside a convex arc does not cut
+                // into it at the middles of the chords.
+                arc.clear();
+                const TVectorRecord& pen = curves->Pen();
+                ArcToLinesWithin(arc, pen.X, pen.Y, buf[i].X, buf[i].Y, buf[i].Z, kMillingArcSag);
+                for (const TVectorRecord& q : arc) take(q);
+                if (!arc.empty()) curves->Take(arc.back());
+                continue;
+            }
             const int n = curves->Take(buf[i]);
             for (int k = 0; k < n; ++k) take(curves->Points()[k]);
             take(buf[i]);

@@ -125,6 +125,24 @@ void ArcToLinesFine(TVectorRecord* buf, int16_t& count, float startX, float star
     FlattenArc<float>(buf, count, startX, startY, z, radiusX, radiusY, startAngle, sweep, true);
 }
 
+void ArcToLinesWithin(std::vector<TVectorRecord>& out, float startX, float startY, double radius,
+                      double startAngle, double sweep, double sag) {
+    const double r = std::fabs(radius);
+    if (!std::isfinite(r) || !std::isfinite(startAngle) || !std::isfinite(sweep) || sweep == 0)
+        return;
+    // A chord spanning the angle a lies r (1 - cos(a / 2)) from the arc at its middle.
+    double p = ArcStepsPerRadian(2 * r);
+    if (r > sag) p = std::max(p, 1 / (2 * std::acos(1 - sag / r)));
+    const double steps = std::min(std::ceil(std::fabs(sweep) * p), kStepCap);
+    const int64_t m = std::max<int64_t>(1, static_cast<int64_t>(steps));
+    const double cx = startX - std::cos(startAngle) * radius;
+    const double cy = startY - std::sin(startAngle) * radius;
+    for (int64_t k = 1; k <= m; ++k) {
+        const double a = startAngle + sweep * static_cast<double>(k) / static_cast<double>(m);
+        out.push_back(Point(OpLine, cx + std::cos(a) * radius, cy + std::sin(a) * radius, 0.0f));
+    }
+}
+
 void EllipseInBoxToLines(const TH2RRecord& lowerLeft, const TH2RRecord& upperRight,
                          TVectorRecord* buf, int16_t& count) {
     const float rx = (upperRight.X - lowerLeft.X) / 2.0f;

@@ -274,7 +274,7 @@ void PrepareVortexOffsets(std::vector<TVectorRecord>& A, std::vector<TVectorReco
     const float x = ClearingBoundaryDistance(s, v, guide);
     const float W = OffsetWorkDistance(bounds, x);
     ReducePathPoints(oriented.view(), reduced.view(), 12, 0.0001f,
-                     -static_cast<float>(std::clamp<int>(g7.PN, 1, 6)), W);
+                     -static_cast<float>(std::clamp<int>(g7.PN, 1, 6)), W, kMillingReductionBound);
     if (s.MillingDirection == s.RaisedSunk) ReversePaths(reduced.view(), 12);
     const uint8_t side = s.MillingDirection == 2 ? 1 : 0;
     if (NoError())

@@ -171,25 +171,31 @@ TEST_F(ContourOffsetSession, TheToolSwitchDecidesTheBlock) {
 // where the rounded rings of the square meet the straight ones of the edge). Type 6 moves an open
 // path sideways.
 TEST_F(ContourOffsetSession, ClearingAroundAndTheSidewaysParallel) {
-    const float d = 2.5f;
-    RunType(OffsetClearAroundType, d);
-    // The rings, joined where the next one starts near the end of the last.
-    const auto rings = PathsBehindBlock();
-    ASSERT_FALSE(rings.empty());
-    for (const Pt& p : Samples(rings, 0.25)) {
-        EXPECT_FALSE(Inside(p, {kSquare}) && DistanceTo(p, {kSquare}) > 1e-3)
-            << "inside: " << p.x << "," << p.y;
-        EXPECT_TRUE(p.x >= -d - 1e-3 && p.x <= 100 + d + 1e-3 && p.y >= -d - 1e-3 &&
-                    p.y <= 50 + d + 1e-3)
-            << "beyond the area: " << p.x << "," << p.y;
-    }
-    // The outermost ring runs at the distance inside the area's edge.
-    for (double x = d; x < 100 - d; x += 1.7)
-        for (double y = d; y < 50 - d; y += 1.7) {
-            const Pt p{x, y};
-            if (Inside(p, {kSquare})) continue;
-            EXPECT_LE(DistanceTo(p, rings), 0.6 * d) << "left: " << x << "," << y;
+    // At 2.5 the rings of the square and of the edge meet on lines at the second and fourth
+    // ring; at 5 the first rings meet left of and below the square.
+    for (const float d : {2.5f, 5.0f}) {
+        SCOPED_TRACE(testing::Message() << "at " << d);
+        PutLayer(2, {});
+        Select();
+        RunType(OffsetClearAroundType, d);
+        // The rings, joined where the next one starts near the end of the last.
+        const auto rings = PathsBehindBlock();
+        ASSERT_FALSE(rings.empty());
+        for (const Pt& p : Samples(rings, 0.25)) {
+            EXPECT_FALSE(Inside(p, {kSquare}) && DistanceTo(p, {kSquare}) > 1e-3)
+                << "inside: " << p.x << "," << p.y;
+            EXPECT_TRUE(p.x >= -d - 1e-3 && p.x <= 100 + d + 1e-3 && p.y >= -d - 1e-3 &&
+                        p.y <= 50 + d + 1e-3)
+                << "beyond the area: " << p.x << "," << p.y;
         }
+        // The outermost ring runs at the distance inside the area's edge.
+        for (double x = d; x < 100 - d; x += 1.7)
+            for (double y = d; y < 50 - d; y += 1.7) {
+                const Pt p{x, y};
+                if (Inside(p, {kSquare})) continue;
+                EXPECT_LE(DistanceTo(p, rings), 0.6 * d) << "left: " << x << "," << y;
+            }
+    }
 
     PutLayer(2, {});
     const Polyline open = {{10, 10}, {30, 10}, {30, 25}};

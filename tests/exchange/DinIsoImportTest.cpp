@@ -342,7 +342,7 @@ TEST(DinIsoRead, TheCleanUpShrinksMovesAndDropsPlunges) {
 TEST(DinIsoRead, APstoeditProgramGivesTheDrawnShapes) {
     const TDinIsoRead r = Read(ReadFixture("shapes_pstoedit.ngc"), 1 | DinIsoInch);
     ASSERT_EQ(r.Error, DinIsoOk);
-    const auto paths = PathsOf(CleanUpDinIsoRecords(r.Records));
+    const auto paths = GeoPathsOf(CleanUpDinIsoRecords(r.Records));
     ASSERT_EQ(paths.size(), 3u) << "square, circle, triangle; no plunges or retracts left";
     const double tol = 0.1;
     for (auto [a, b] : {std::pair<TPt, TPt>{{10, 10}, {30, 10}},
@@ -570,7 +570,7 @@ TEST_F(DinIsoCommand, ImportsIn2DAppendsToTheActiveLayerAndIsOneUndoStep) {
         Enter();            // rapid moves as moves
     }));
     EXPECT_EQ(ReadGroup<TGeneralSettings>().DinIsoImportOptions, 2);
-    const auto paths = PathsOf(ReadRecords(Layer(0)));
+    const auto paths = GeoPathsOf(ReadRecords(Layer(0)));
     EXPECT_TRUE(HasSegment(paths, 0, {50, 50}, {60, 50}, 1e-4)) << "what was there stays";
     EXPECT_TRUE(HasSegment(paths, 0, {10, 10}, {20, 10}, 1e-3));
     // The quarter circle around (20, 20), flattened into lines that go on from the line.
@@ -716,7 +716,7 @@ TEST_F(DinIsoCommand, AProgramInInchesIsAskedAboutAndReadAsAnswered) {
         EXPECT_NE(box.find(GetText(4873, -39).str() + " 7."), std::string::npos) << box;
         EXPECT_NE(box.find(GetText(4874, -39).str()), std::string::npos) << box;
         const double s = yes ? 25.4 : 1;
-        const auto paths = PathsOf(ReadRecords(Layer(0)));
+        const auto paths = GeoPathsOf(ReadRecords(Layer(0)));
         EXPECT_TRUE(HasSegment(paths, 0, {3 * s, 2 * s}, {3 * s, -1 * s}, 1e-3));
         EXPECT_TRUE(HasSegment(paths, 0, {2 * s, -2 * s}, {-3 * s, -2 * s}, 1e-3));
     }

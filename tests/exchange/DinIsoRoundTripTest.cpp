@@ -63,7 +63,7 @@ TEST_F(DinIsoRoundTrip, TheWriterDialectsOfCommonControllersReadBackIntoTheSameP
         TDinIsoRead r;
         ReadDinIsoText(ReadFile("OUT.NC"), 1, "OUT.NC", {}, r);
         ASSERT_EQ(r.Error, DinIsoOk);
-        const auto paths = PathsOf(CleanUpDinIsoRecords(r.Records));
+        const auto paths = GeoPathsOf(CleanUpDinIsoRecords(r.Records));
         ASSERT_EQ(paths.size(), 1u) << "one cut, its approach and retract gone";
         EXPECT_LT(Dist(paths[0].pts.front(), {0, 0}), 1e-3);
         EXPECT_LT(Dist(paths[0].pts.back(), {0, 0}), 1e-3);

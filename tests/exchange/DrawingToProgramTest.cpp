@@ -2,16 +2,21 @@
 // tool in depth steps and a text line engraved on its strokes with another go through the
 // automatic output into "DIN/ISO" (3107) in plain G-code. A small G-code reader replays the
 // program; the cuts are checked against the drawing's geometry, and each tool's depth, feeds
-// and spindle speed against its table entry.
+// and spindle speed against its table entry. A second drawing (sharp outer and inner corners,
+// arcs, letters with holes, a pocket) is replayed with the tool's shape: no cut comes nearer to
+// the part than the tool's radius.
 #include "tests/exchange/MenuClickFixture.h"
 
 #include "cam/tools/ToolTable.h"
 #include "exchange/OutputPipeline.h"
+#include "fonts/HZE_font.h"
 #include "fonts/HZE_layout.h"
+#include "fonts/HZE_render.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "text/TextLineStore.h"
 #include "toolpath/blocks/WorkingContours.h"
+#include "vectordata/VecUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +305,213 @@ TEST_F(DrawingToProgram, CutsLieBesideTheContoursAtEachPassAndOnTheTextStrokes) 
         }
         EXPECT_LT(best, 0.01) << "the stroke through " << x << ", " << y << " is not cut";
     }
+}
+
+struct Pt {
+    double x = 0, y = 0;
+};
+using Polyline = std::vector<Pt>;
+
+double DistanceTo(const Pt& p, const std::vector<Polyline>& loops) {
+    double best = 1e300;
+    for (const Polyline& l : loops)
+        for (size_t k = 1; k < l.size(); ++k)
+            best =
+                std::min(best, SegmentDistance(p.x, p.y, l[k - 1].x, l[k - 1].y, l[k].x, l[k].y));
+    return best;
+}
+
+// Even-odd containment in a closed loop.
+bool Inside(const Pt& p, const Polyline& l) {
+    bool in = false;
+    for (size_t k = 1; k < l.size(); ++k) {
+        const Pt &a = l[k - 1], &b = l[k];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            in = !in;
+    }
+    return in;
+}
+
+// The closed strokes of a glyph of a shipped font, 20 mm high with its origin at (x, y).
+std::vector<Polyline> GlyphLoops(const char* font, char c, double x, double y) {
+    EXPECT_TRUE(SelectTextFont(font));
+    TRecordArray out{};
+    TGlyphPlacement pl;
+    pl.Code = static_cast<uint8_t>(c);
+    pl.X = static_cast<float>(x), pl.Y = static_cast<float>(y);
+    pl.Size = 2;
+    pl.OutputArray = &out;
+    RenderGlyph(pl);
+    std::vector<Polyline> paths;
+    for (int32_t k = 0; k < out.Count; ++k) {
+        const TVectorRecord& r = out.Items[k];
+        if (r.Op == OpMove) paths.emplace_back();
+        if ((r.Op == OpMove || r.Op == OpLine) && !paths.empty())
+            paths.back().push_back({r.X, r.Y});
+    }
+    FreeRecordArray(out);
+    std::vector<Polyline> loops;
+    for (const Polyline& l : paths)
+        if (l.size() > 3 && std::hypot(l[0].x - l.back().x, l[0].y - l.back().y) < 0.001)
+            loops.push_back(l);
+    return loops;
+}
+
+// A part of the drawing: closed loops, the part lying inside an odd number of them.
+struct TPart {
+    std::vector<Polyline> loops;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300; // the box, once Fit
+    void Fit() {
+        for (const Polyline& l : loops)
+            for (const Pt& q : l)
+                x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x),
+                y1 = std::max(y1, q.y);
+    }
+    // Whether the point lies farther than the distance outside the box of the part.
+    bool Far(const Pt& p, double distance) const {
+        const double m = distance + 0.01;
+        return p.x < x0 - m || p.x > x1 + m || p.y < y0 - m || p.y > y1 + m;
+    }
+    // How far a point lies from the part: 0 inside it, else the distance to its contour.
+    double Distance(const Pt& p) const {
+        int inside = 0;
+        for (const Polyline& l : loops) inside += Inside(p, l);
+        return inside % 2 == 1 ? 0.0 : DistanceTo(p, loops);
+    }
+};
+
+// The points of a move of the program, at most 0.02 mm apart along lines and arcs alike.
+std::vector<Pt> FinePoints(const TMove& m) {
+    std::vector<Pt> p;
+    if (m.motion == 1) {
+        const int n = 1 + static_cast<int>(std::hypot(m.x1 - m.x0, m.y1 - m.y0) / 0.02);
+        for (int k = 0; k <= n; ++k)
+            p.push_back({m.x0 + (m.x1 - m.x0) * k / n, m.y0 + (m.y1 - m.y0) * k / n});
+        return p;
+    }
+    const double r = std::hypot(m.x0 - m.cx, m.y0 - m.cy);
+    const double a0 = std::atan2(m.y0 - m.cy, m.x0 - m.cx);
+    double sweep = std::atan2(m.y1 - m.cy, m.x1 - m.cx) - a0;
+    if (m.motion == 3 && sweep <= 1e-9) sweep += 2 * kPi;
+    if (m.motion == 2 && sweep >= -1e-9) sweep -= 2 * kPi;
+    const int n = 1 + static_cast<int>(std::fabs(sweep) * r / 0.02);
+    for (int k = 0; k <= n; ++k)
+        p.push_back(
+            {m.cx + r * std::cos(a0 + sweep * k / n), m.cy + r * std::sin(a0 + sweep * k / n)});
+    return p;
+}
+
+// The true arc round (cx, cy) from angle a0 through the sweep, finely: its chords lie within a
+// millionth of a millimetre of it.
+void AddArc(Polyline& l, double cx, double cy, double r, double a0, double sweep) {
+    const int n = 1 + static_cast<int>(std::fabs(sweep) / 0.002);
+    for (int k = 1; k <= n; ++k)
+        l.push_back({cx + r * std::cos(a0 + sweep * k / n), cy + r * std::sin(a0 + sweep * k / n)});
+}
+
+TEST_F(DrawingToProgram, NoCutOfTheToolReachesIntoThePart) {
+    // One mill of radius 1.5 cutting its whole depth at once.
+    TToolTable tools;
+    ReadToolTable(tools);
+    TToolRecord& mill = tools.Tools[1];
+    mill.WSt = 1, mill.FrS = 1.5f, mill.FWi = 0, mill.FrK = 0, mill.FEt = 2, mill.SMX = 2;
+    mill.VXY = 0.6f, mill.EVZ = 0.3f, mill.Spd = 12000, mill.Sof = 0;
+    WriteToolTable(tools);
+    const double radius = mill.FrS;
+
+    std::vector<TVectorRecord> layer;
+    std::vector<TPart> parts;
+    const auto polygon = [&](const std::vector<Pt>& corners, float mark) {
+        for (size_t k = 0; k <= corners.size(); ++k) {
+            const Pt& c = corners[k % corners.size()];
+            layer.push_back(R(k == 0 ? 11 : 10, static_cast<float>(c.x), static_cast<float>(c.y),
+                              k == 0 ? mark : 0.0f));
+        }
+        Polyline l(corners.begin(), corners.end());
+        l.push_back(corners[0]);
+        return l;
+    };
+    // Cut out: an L with sharp outer corners and one inner corner.
+    parts.push_back(
+        {{polygon({{5, 5}, {25, 5}, {25, 12}, {14, 12}, {14, 22}, {5, 22}}, kClearOutsideZ)}});
+    // Cut out: a slot whose ends are arcs of the drawing.
+    {
+        layer.push_back(R(11, 33, 6, kClearOutsideZ));
+        layer.push_back(R(10, 43, 6));
+        layer.push_back(R(13, 2, static_cast<float>(-kPi / 2), static_cast<float>(kPi)));
+        layer.push_back(R(0, 43, 10));
+        layer.push_back(R(10, 33, 10));
+        layer.push_back(R(13, 2, static_cast<float>(kPi / 2), static_cast<float>(kPi)));
+        layer.push_back(R(0, 33, 6));
+        Polyline l{{33, 6}, {43, 6}};
+        AddArc(l, 43, 8, 2, -kPi / 2, kPi);
+        l.push_back({33, 10});
+        AddArc(l, 33, 8, 2, kPi / 2, kPi);
+        parts.push_back({{l}});
+    }
+    // Cut out: a small drawn circle, where chords through points on the arc would sag the most.
+    {
+        const double cx = 51.5, cy = 8, r = 1.2;
+        layer.push_back(R(11, static_cast<float>(cx + r), static_cast<float>(cy), kClearOutsideZ));
+        layer.push_back(R(13, static_cast<float>(r), 0, static_cast<float>(2 * kPi)));
+        layer.push_back(R(0, static_cast<float>(cx + r), static_cast<float>(cy)));
+        Polyline l{{cx + r, cy}};
+        AddArc(l, cx, cy, r, 0, 2 * kPi);
+        parts.push_back({{l}});
+    }
+    // A pocket in an L shape: the part's corner reaches into it. The part is the plate round it.
+    parts.push_back(
+        {{polygon({{62, 4}, {90, 4}, {90, 20}, {78, 20}, {78, 12}, {62, 12}}, kClearInsideZ),
+          Polyline{{58, 0}, {94, 0}, {94, 23}, {58, 23}, {58, 0}}}});
+    // Text: letters of a shipped font cut out round their outlines, their holes pocketed.
+    for (auto [c, x] : {std::pair{'O', 5.0}, std::pair{'Q', 30.0}, std::pair{'o', 55.0}}) {
+        std::vector<Polyline> loops = GlyphLoops("DUPLEX.HZE", c, x, 28);
+        ASSERT_FALSE(loops.empty()) << c;
+        TPart letter;
+        for (Polyline& l : loops) {
+            bool hole = false;
+            for (const Polyline& o : loops)
+                if (&o != &l && Inside(l[0], o)) hole = true;
+            for (size_t k = 0; k < l.size(); ++k)
+                layer.push_back(R(k == 0 ? 11 : 10, static_cast<float>(l[k].x),
+                                  static_cast<float>(l[k].y),
+                                  k > 0  ? 0.0f
+                                  : hole ? kClearInsideZ
+                                         : kClearOutsideZ));
+            letter.loops.push_back(l);
+        }
+        parts.push_back(letter);
+    }
+    FreeFontBuffers();
+    PutLayer(1, layer);
+
+    Type("PROG"), Enter();
+    RunAutoOutput();
+    EXPECT_TRUE(Host().ScriptDone());
+    std::string program;
+    for (const auto& e : std::filesystem::directory_iterator(Path("")))
+        if (e.path().stem() == "PROG") program = ReadFile(e.path().filename().string());
+    ASSERT_FALSE(program.empty());
+
+    // Every point of every cut below the surface keeps the tool's radius from every part, short
+    // of a thousandth of a millimetre: the program's own rounding to thousandths included.
+    for (TPart& part : parts) part.Fit();
+    const double allowance = 0.001;
+    int cuts = 0, wrong = 0;
+    for (const TMove& m : ReplayProgram(program)) {
+        if (std::max(m.d0, m.d1) <= 1e-3) continue;
+        ++cuts;
+        for (const Pt& p : FinePoints(m))
+            for (const TPart& part : parts) {
+                if (part.Far(p, radius)) continue;
+                const double d = part.Distance(p);
+                if (d < radius - allowance && ++wrong <= 5)
+                    ADD_FAILURE() << "the cut at " << p.x << ", " << p.y << " lies " << d
+                                  << " from the part, within the tool's radius " << radius;
+            }
+    }
+    EXPECT_GT(cuts, 20);
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

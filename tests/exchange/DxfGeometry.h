@@ -27,7 +27,7 @@ inline double Dist(TPt a, TPt b) {
 }
 
 // Moves start paths; lines extend them; an arc record is followed in steps of at most a degree.
-inline std::vector<TGeoPath> PathsOf(const std::vector<TVectorRecord>& records) {
+inline std::vector<TGeoPath> GeoPathsOf(const std::vector<TVectorRecord>& records) {
     std::vector<TGeoPath> paths;
     int layer = 0;
     TPt at;

@@ -44,7 +44,7 @@ class DxfImport : public DrawingTest {
         EXPECT_TRUE(Host().ScriptDone()) << "every scripted answer was used";
     }
     std::vector<TGeoPath> LayerPaths(int layer) {
-        auto paths = PathsOf(ReadRecords(Layer(layer)));
+        auto paths = GeoPathsOf(ReadRecords(Layer(layer)));
         for (auto& p : paths) p.layer = layer;
         return paths;
     }

@@ -61,7 +61,7 @@ void ExpectSquare(const std::vector<TGeoPath>& paths, int layer, double sx, doub
 TEST(DxfReader, BlocksArePlacedByTheirInsertsNestedScaledMirroredAndRotated) {
     const TDxfOutput out = Read(ReadFixture("blocks_r12.dxf"));
     ASSERT_EQ(out.Report.Result, DxfDone);
-    const auto paths = PathsOf(out.Records);
+    const auto paths = GeoPathsOf(out.Records);
     // The square's lines lie on layer 0 in the block: they take their insert's layer.
     ExpectSquare(paths, kEngrave, 1, 1, 0, {0, 0});
     ExpectSquare(paths, kLayer0, 2, 2, 30, {50, 0});
@@ -113,7 +113,7 @@ TEST(DxfReader, BlocksArePlacedByTheirInsertsNestedScaledMirroredAndRotated) {
 TEST(DxfReader, PolylinesFollowTheirBulges) {
     const TDxfOutput out = Read(ReadFixture("polylines_r12.dxf"));
     ASSERT_EQ(out.Report.Result, DxfDone);
-    const auto paths = PathsOf(out.Records);
+    const auto paths = GeoPathsOf(out.Records);
     // The closed slot: its straight sides, a half circle to the right of x = 20 and one to the
     // left of x = 0, the last segment back from the fourth vertex to the first.
     EXPECT_TRUE(HasSegment(paths, kLayer0, {0, 0}, {20, 0}));
@@ -208,7 +208,7 @@ TEST(DxfReader, ALaterReleaseIsReadAsFarAsR12ReachesAndTheRestIsCounted) {
     EXPECT_EQ(DxfRelease("0\nSECTION\n"), 0);
     const TDxfOutput out = Read(text);
     ASSERT_EQ(out.Report.Result, DxfDone);
-    const auto paths = PathsOf(out.Records);
+    const auto paths = GeoPathsOf(out.Records);
     EXPECT_TRUE(HasSegment(paths, kLayer0, {0, 0}, {10, 10}));
     const auto count = [](const auto& list, const std::string& name) {
         for (const auto& [n, c] : list)
@@ -296,14 +296,14 @@ TEST(DxfReader, ADamagedOrTruncatedFileKeepsWhatIsComplete) {
     auto out = Read(head + "abc\r\n20\r\n");
     EXPECT_EQ(out.Report.Result, DxfBadGroupCode);
     EXPECT_EQ(out.Report.StopLine, 23);
-    auto paths = PathsOf(out.Records);
+    auto paths = GeoPathsOf(out.Records);
     EXPECT_TRUE(HasSegment(paths, 0, {0, 0}, {5, 0}));
     EXPECT_EQ(paths.size(), 1u);
     // The file ends inside the second line.
     out = Read(head);
     EXPECT_EQ(out.Report.Result, DxfDone);
     EXPECT_TRUE(out.Report.Truncated);
-    EXPECT_EQ(PathsOf(out.Records).size(), 1u);
+    EXPECT_EQ(GeoPathsOf(out.Records).size(), 1u);
     // A file that ends after its last complete entity without its end mark is no damage.
     out = Read(
         Dxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POINT"}, {10, "1"}, {20, "1"}, {0, "ENDSEC"}}));
@@ -390,7 +390,7 @@ TEST(DxfReader, ALayerNamedByANumberKeepsIt) {
                                {20, "2"},
                                {0, "ENDSEC"},
                                {0, "EOF"}}));
-    const auto paths = PathsOf(out.Records);
+    const auto paths = GeoPathsOf(out.Records);
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[0].layer, 7);
     EXPECT_EQ(paths[1].layer, 8) << "the next index after the ones taken";
@@ -425,7 +425,7 @@ TEST(DxfReader, InsertsThatMultiplyBeyondTheLimitAreReadUpToIt) {
     ReadDxfText(s, out, limits);
     EXPECT_EQ(out.Report.Entities, 250);
     EXPECT_TRUE(out.Report.TooLarge);
-    EXPECT_EQ(PathsOf(out.Records).size(), 250u);
+    EXPECT_EQ(GeoPathsOf(out.Records).size(), 250u);
 }
 
 } // namespace

@@ -143,13 +143,13 @@ TEST(DxfWriter, TheToolNumberOfAToolBlockNamesTheLayer) {
 }
 
 TEST(DxfWriter, WrittenFilesReadBackWithTheSameGeometryOnTheSameLayers) {
-    const auto original = PathsOf(Drawing3());
+    const auto original = GeoPathsOf(Drawing3());
     for (uint8_t mode : {DxfLinesAndArcs, DxfPolylines}) {
         SCOPED_TRACE(mode);
         TDxfOutput back;
         ReadDxfText(Text(Drawing3(), 4, mode), back);
         ASSERT_EQ(back.Report.Result, DxfDone);
-        const auto reread = PathsOf(back.Records);
+        const auto reread = GeoPathsOf(back.Records);
         // Polylines carry the arcs as points on them: within their flattening.
         const double tolerance = mode == DxfPolylines ? 2e-3 : 1e-3;
         EXPECT_LT(Farthest(original, reread), tolerance);
@@ -190,8 +190,8 @@ TEST_F(DxfExportCommand, AsksTheNameAndTheOptionsAndKeepsThem) {
     EXPECT_EQ(x.size() - x.find('.') - 1, 6u) << x;
     TDxfOutput back;
     ReadDxfText(text, back);
-    EXPECT_LT(Farthest(PathsOf(Drawing3()), PathsOf(back.Records)), 1e-3);
-    EXPECT_LT(Farthest(PathsOf(back.Records), PathsOf(Drawing3())), 1e-3);
+    EXPECT_LT(Farthest(GeoPathsOf(Drawing3()), GeoPathsOf(back.Records)), 1e-3);
+    EXPECT_LT(Farthest(GeoPathsOf(back.Records), GeoPathsOf(Drawing3())), 1e-3);
     const TDxfExportOptions stored = ReadDxfExportOptions();
     EXPECT_EQ(stored.Decimals, 6);
     EXPECT_EQ(stored.Mode, DxfLinesAndArcs);

@@ -56,7 +56,7 @@ std::vector<TVectorRecord> SquareOf(bool closed) {
 
 std::vector<TGeoPath> Drawn(const std::vector<TVectorRecord>& records) {
     std::vector<TGeoPath> drawn;
-    for (const TGeoPath& p : PathsOf(records))
+    for (const TGeoPath& p : GeoPathsOf(records))
         if (p.pts.size() > 1) drawn.push_back(p);
     return drawn;
 }
@@ -322,8 +322,8 @@ TEST_F(Eps, PdfFilesAreRefusedAndTheImportIsOneUndoStep) {
                         "%%Trailer\n");
     EXPECT_TRUE(RunImport(3006, "TWO.AI"));
     EXPECT_TRUE(Host().ScriptDone());
-    EXPECT_TRUE(HasSegment(PathsOf(ReadRecords(Layer(0))), 0, {0, 0}, {25.4, 0}, 1e-4));
-    EXPECT_TRUE(HasSegment(PathsOf(ReadRecords(Layer(1))), 0, {0, 25.4}, {25.4, 25.4}, 1e-4));
+    EXPECT_TRUE(HasSegment(GeoPathsOf(ReadRecords(Layer(0))), 0, {0, 0}, {25.4, 0}, 1e-4));
+    EXPECT_TRUE(HasSegment(GeoPathsOf(ReadRecords(Layer(1))), 0, {0, 25.4}, {25.4, 25.4}, 1e-4));
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before0));
     EXPECT_TRUE(ReadRecords(Layer(1)).empty());

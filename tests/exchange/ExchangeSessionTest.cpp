@@ -129,7 +129,7 @@ TEST_F(ExchangeSession, TheImportMenuBringsADxfFileIntoItsLayers) {
             Host().ScriptCall([this] {
                 // The square inserted on ENGRAVE (the fourth layer of the table) is there.
                 std::vector<TVectorRecord> layer = ReadRecords("Layer3.TMP");
-                auto paths = PathsOf(layer);
+                auto paths = GeoPathsOf(layer);
                 for (auto& p : paths) p.layer = 3;
                 EXPECT_TRUE(HasSegment(paths, 3, {-5, -5}, {5, -5}));
                 ScriptQuit(true);
@@ -150,7 +150,7 @@ TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsDxfThroughTheExportMenu) {
     TDxfOutput back;
     ReadDxfText(ReadFile("PATHS.DXF"), back);
     ASSERT_EQ(back.Report.Result, DxfDone);
-    const auto paths = PathsOf(back.Records);
+    const auto paths = GeoPathsOf(back.Records);
     // The square's four sides, on the layer of the path file's marker (layer 0).
     ExpectSquaresSides(paths);
 }
@@ -226,7 +226,7 @@ TEST_F(ExchangeSession, TheImportMenuReadsPlotterIllustratorMetafileAndDrillFile
         std::vector<TGeoPath> added;
         for (size_t n = 0; n < after.size(); ++n) {
             ASSERT_GE(after[n].size(), before[n].size());
-            auto paths = PathsOf(
+            auto paths = GeoPathsOf(
                 std::vector<TVectorRecord>(after[n].begin() + before[n].size(), after[n].end()));
             for (auto& p : paths) p.layer = static_cast<int>(n);
             added.insert(added.end(), paths.begin(), paths.end());
@@ -307,7 +307,7 @@ TEST_F(ExchangeSession, TheHpglImportListsAndOpensHpglFilesByListAndTypedPaths) 
                     for (size_t n = 0; n < after.size(); ++n) {
                         const size_t had = n < before.size() ? before[n].size() : 0;
                         if (after[n].size() <= had) continue;
-                        auto paths = PathsOf(std::vector<TVectorRecord>(
+                        auto paths = GeoPathsOf(std::vector<TVectorRecord>(
                             after[n].begin() + static_cast<std::ptrdiff_t>(had), after[n].end()));
                         added.insert(added.end(), paths.begin(), paths.end());
                     }
@@ -335,7 +335,7 @@ TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsEpsThroughTheExportMenuAndRead
     TEpsImport back;
     ReadAiEpsText(ReadFile("PATHS.EPS"), 0, 0, 9, back);
     EXPECT_EQ(back.EndState, EpsEndOfFile);
-    const auto paths = PathsOf(back.Records);
+    const auto paths = GeoPathsOf(back.Records);
     ExpectSquaresSides(paths);
 }
 

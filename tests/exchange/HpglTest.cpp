@@ -30,7 +30,7 @@ std::string Lines(std::initializer_list<const char*> lines) {
 // The paths that draw something (a lone move draws nothing).
 std::vector<TGeoPath> Drawn(const std::vector<TVectorRecord>& records) {
     std::vector<TGeoPath> drawn;
-    for (const TGeoPath& p : PathsOf(records))
+    for (const TGeoPath& p : GeoPathsOf(records))
         if (p.pts.size() > 1) drawn.push_back(p);
     return drawn;
 }
@@ -217,14 +217,14 @@ TEST_F(Hpgl, TheSettingsDialogsKeepTheRecordWhenCancelledButMendTheOldDestinatio
 TEST_F(Hpgl, LinesMovesAndPensAsPlottersDrawThem) {
     THpglImport a = Read("IN;SP1;PU0,0;PD400,0,400,400;", 1);
     EXPECT_FALSE(a.Stopped);
-    auto paths = PathsOf(a.Records);
+    auto paths = GeoPathsOf(a.Records);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0].layer, 0);
     EXPECT_TRUE(HasSegment(paths, 0, {0, 0}, {10, 0}));
     EXPECT_TRUE(HasSegment(paths, 0, {10, 0}, {10, 10}));
 
     // Relative pairs add to the current point.
-    paths = PathsOf(Read("PR;PU100,0;PD0,100;").Records);
+    paths = GeoPathsOf(Read("PR;PU100,0;PD0,100;").Records);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_TRUE(HasSegment(paths, 0, {2.5, 0}, {2.5, 2.5}));
 
@@ -243,7 +243,7 @@ TEST_F(Hpgl, LinesMovesAndPensAsPlottersDrawThem) {
 TEST_F(Hpgl, CirclesAndArcsLieOnTheirCircles) {
     // CI around the current point: a closed ring of radius 1 mm from (1, 0).
     THpglImport c = Read("PU0,0;CI40;");
-    auto paths = PathsOf(c.Records);
+    auto paths = GeoPathsOf(c.Records);
     ASSERT_EQ(paths.size(), 2u) << "the move to the centre, then the ring";
     const TGeoPath& ring = paths[1];
     EXPECT_LT(Dist(ring.pts.front(), {1, 0}), 1e-5);
@@ -255,7 +255,7 @@ TEST_F(Hpgl, CirclesAndArcsLieOnTheirCircles) {
     // gives 10 steps per radian, so 15 points between the ends.
     for (const auto& [text, lines] : {std::pair<const char*, size_t>{"PU40,0;PD;AA0,0,90;", 0},
                                       {"PU40,0;PD;AA0,0,90,5;", 16}}) {
-        paths = PathsOf(Read(text).Records);
+        paths = GeoPathsOf(Read(text).Records);
         ASSERT_EQ(paths.size(), 1u) << text;
         const auto& pts = paths[0].pts;
         if (lines > 0) {
@@ -270,7 +270,7 @@ TEST_F(Hpgl, CirclesAndArcsLieOnTheirCircles) {
     }
 
     // AT through three points: the circle through them, the way round that passes P1.
-    paths = PathsOf(Read("PU40,0;PD;AT0,40,-40,0;").Records);
+    paths = GeoPathsOf(Read("PU40,0;PD;AT0,40,-40,0;").Records);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_LT(Dist(paths[0].pts.back(), {-1, 0}), 1e-5);
     bool top = false;
@@ -288,7 +288,7 @@ TEST_F(Hpgl, ArcsAroundTheirOwnStartAndArcsWithThePenUpDrawNothing) {
     // Radius 0: refused, the line after it still comes.
     THpglImport r = Read("PU0,0;PD;AA0,0,90;PD40,0;");
     EXPECT_FALSE(r.Stopped);
-    auto paths = PathsOf(r.Records);
+    auto paths = GeoPathsOf(r.Records);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0].pts.size(), 2u);
     EXPECT_TRUE(HasSegment(paths, 0, {0, 0}, {1, 0}));
@@ -308,7 +308,7 @@ TEST_F(Hpgl, ArcsAroundTheirOwnStartAndArcsWithThePenUpDrawNothing) {
 TEST_F(Hpgl, RectanglesAreDrawnWhateverThePenState) {
     for (const char* text :
          {"PU0,0;EA400,400;", "PU0,0;PD;EA400,400;", "PU0,0;ER400,400;", "PU0,0;RA400,400;"}) {
-        const auto paths = PathsOf(Read(text).Records);
+        const auto paths = GeoPathsOf(Read(text).Records);
         ASSERT_FALSE(paths.empty()) << text;
         const TPt c[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(HasSegment(paths, 0, c[i], c[i + 1])) << text;
@@ -322,7 +322,7 @@ TEST_F(Hpgl, LabelsEscapesAndUnknownCommandsAreNotDrawn) {
         const THpglImport r = Read(text);
         EXPECT_FALSE(r.Stopped) << text;
         EXPECT_NE(r.Report.find("LB;"), std::string::npos) << text;
-        const auto paths = PathsOf(r.Records);
+        const auto paths = GeoPathsOf(r.Records);
         ASSERT_EQ(paths.size(), 1u) << text;
         EXPECT_EQ(paths[0].pts.size(), 2u) << text;
         EXPECT_TRUE(HasSegment(paths, 0, {0, 0}, {1, 0})) << text;
@@ -330,20 +330,20 @@ TEST_F(Hpgl, LabelsEscapesAndUnknownCommandsAreNotDrawn) {
     // An encoded polyline is skipped to its end.
     THpglImport pe = Read("PU0,0;PE<=AB?PD;PD40,0;");
     EXPECT_NE(pe.Report.find("PE;"), std::string::npos);
-    EXPECT_EQ(PathsOf(pe.Records).size(), 1u);
+    EXPECT_EQ(GeoPathsOf(pe.Records).size(), 1u);
     // Device controls and PCL switches are passed over without a report.
     const THpglImport esc = Read("\x1b.(\x1b.I81;;17:\x1b"
                                  "E"
                                  "IN;PU0,0;PD40,0;");
     EXPECT_FALSE(esc.Stopped);
     EXPECT_EQ(esc.Report, "");
-    EXPECT_TRUE(HasSegment(PathsOf(esc.Records), 0, {0, 0}, {1, 0}));
+    EXPECT_TRUE(HasSegment(GeoPathsOf(esc.Records), 0, {0, 0}, {1, 0}));
     // A device control without its colon stops the reading.
     EXPECT_TRUE(Read("PU0,0;\x1b.I81;PD40,0;").Stopped);
     // A number that is none stops the reading; what came before stays.
     const THpglImport bad = Read("PU0,0;PD40,0;PD40,-;PD80,0;");
     EXPECT_TRUE(bad.Stopped);
-    EXPECT_TRUE(HasSegment(PathsOf(bad.Records), 0, {0, 0}, {1, 0}));
+    EXPECT_TRUE(HasSegment(GeoPathsOf(bad.Records), 0, {0, 0}, {1, 0}));
     // A number is cut after 39 characters (and kept within the plotter's range); the rest is
     // read on as the next number.
     const THpglImport longNumber = Read("PU" + std::string(41, '1') + ";PD40,0;");
@@ -357,7 +357,7 @@ TEST_F(Hpgl, PstoeditsPlotterFileDrawsItsShapes) {
     const THpglImport r = Read(ReadFixture("shapes_pstoedit.hpgl"), 3);
     EXPECT_FALSE(r.Stopped);
     EXPECT_NE(r.Report.find("PW;"), std::string::npos) << r.Report;
-    const auto paths = PathsOf(r.Records);
+    const auto paths = GeoPathsOf(r.Records);
     // Plotter units of 0.025 mm; pstoedit writes the far corners one unit short.
     const double tol = 0.04;
     const TPt sq[5] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {10, 10}};
@@ -466,7 +466,7 @@ TSvgShapes PlotutilsSvg(const std::string& svg) {
 // whole circles and arcs through their middle points.
 void ExpectDrawsTheSvg(const std::vector<TVectorRecord>& records, const TSvgShapes& svg,
                        double tol) {
-    const auto paths = PathsOf(records);
+    const auto paths = GeoPathsOf(records);
     for (const auto& [a, b] : svg.segments)
         EXPECT_TRUE(HasSegment(paths, 0, a, b, tol))
             << "segment (" << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
@@ -541,9 +541,9 @@ TEST_F(Hpgl, UserUnitsFollowScAndTheScalingPoints) {
     for (const TCase& c : cases) {
         const THpglImport r = Read(c.text);
         EXPECT_FALSE(r.Stopped) << c.text;
-        EXPECT_TRUE(HasSegment(PathsOf(r.Records), 0, c.from, c.to, 0.01)) << c.text;
+        EXPECT_TRUE(HasSegment(GeoPathsOf(r.Records), 0, c.from, c.to, 0.01)) << c.text;
     }
-    const auto circle = PathsOf(Read("IP0,0,4000,4000;SC0,100,0,100;PU50,50;CI10;").Records);
+    const auto circle = GeoPathsOf(Read("IP0,0,4000,4000;SC0,100,0,100;PU50,50;CI10;").Records);
     ASSERT_FALSE(circle.empty());
     for (const TPt& q : circle.back().pts) EXPECT_NEAR(Dist(q, {50, 50}), 10, 0.01);
 }
@@ -591,7 +591,8 @@ TEST_F(Hpgl, TheImportCommandFillsTheLayersOfItsPensAndIsOneUndoStep) {
     EXPECT_TRUE(RunImport(3008, "PLOT.PLT"));
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(PendingErrorCode, 0);
-    const auto layer0 = PathsOf(ReadRecords(Layer(0))), layer1 = PathsOf(ReadRecords(Layer(1)));
+    const auto layer0 = GeoPathsOf(ReadRecords(Layer(0))),
+               layer1 = GeoPathsOf(ReadRecords(Layer(1)));
     EXPECT_TRUE(HasSegment(layer0, 0, {0, 0}, {10, 0}));
     EXPECT_TRUE(HasSegment(layer0, 0, {0, 2}, {10, 2}));
     EXPECT_TRUE(HasSegment(layer0, 0, {50, 50}, {60, 50}));

@@ -238,7 +238,7 @@ TEST_F(LdpCommand, TheFileDialogEntryWritesThePathsThatReadBackAsTheSquare) {
     std::vector<TVectorRecord> paths(static_cast<size_t>(n));
     std::memcpy(paths.data(), file.data() + 58, 13 * paths.size());
     // The square's four sides are there, at the tool's depth.
-    const auto geo = PathsOf(paths);
+    const auto geo = GeoPathsOf(paths);
     EXPECT_TRUE(HasSegment(geo, 0, {10, 20}, {40, 20}));
     EXPECT_TRUE(HasSegment(geo, 0, {40, 20}, {40, 50}));
     EXPECT_TRUE(HasSegment(geo, 0, {40, 50}, {10, 50}));

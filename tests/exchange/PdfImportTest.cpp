@@ -42,7 +42,7 @@ TRec At(const TPdfPageImport& p, size_t i) {
     return {r.Op, r.X, r.Y, r.Reserved};
 }
 std::vector<TGeoPath> Paths(const TPdfPageImport& p) {
-    return PathsOf(AsVectors(p.Records));
+    return GeoPathsOf(AsVectors(p.Records));
 }
 // The corners of a path (its points, the closing one left out).
 bool IsClosedSquare(const TGeoPath& p, TPt lowerLeft, double side, double tolerance) {
@@ -440,7 +440,7 @@ TEST_F(PdfImport, TheCommandTakesTheLastImportedPageIntoTheActiveLayerAsOneUndoS
     const auto layer0 = ReadRecords(Layer(0));
     ASSERT_EQ(layer0.size(), before.size() + 5);
     EXPECT_TRUE(SameRecords({layer0.begin(), layer0.begin() + 2}, before));
-    const auto paths = PathsOf({layer0.begin() + 2, layer0.end()});
+    const auto paths = GeoPathsOf({layer0.begin() + 2, layer0.end()});
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_TRUE(IsClosedSquare(paths[0], {10, 10}, 30, 0.01)) << "the square of page 3";
     EXPECT_TRUE(ReadRecords(Layer(1)).empty());

@@ -59,7 +59,7 @@ TEST(TextFormatFixtures, NciProgramInBothForms) {
         std::vector<TVectorRecord> recs = read.Records;
         for (TVectorRecord& r : recs)
             if (r.Op == OpPoint) r.Op = OpMove;
-        const auto paths = PathsOf(recs);
+        const auto paths = GeoPathsOf(recs);
         ExpectSquareAndTriangle(paths);
         EXPECT_TRUE(HasCircle(paths));
         EXPECT_EQ(read.ToolBlocks, form == Nci3D ? 2 : 0);
@@ -98,7 +98,7 @@ TEST(TextFormatFixtures, GdalXyzPointsAreOnePathOverTheGrid) {
 
 TEST(TextFormatFixtures, FiaPointsMakeThreePaths) {
     const auto recs = ReadFiaPoints(ReadFixture("shapes.fia"), 0.005f);
-    const auto paths = PathsOf(recs);
+    const auto paths = GeoPathsOf(recs);
     ASSERT_EQ(paths.size(), 3u);
     ExpectSquareAndTriangle(paths);
     // The circle's quarter points, at their depth.
@@ -112,7 +112,7 @@ TEST(TextFormatFixtures, FiaPointsMakeThreePaths) {
 
 TEST(TextFormatFixtures, GenericCaddMacro) {
     const auto recs = ReadMcrText(ReadFixture("shapes.mcr"), 26);
-    const auto paths = PathsOf(recs);
+    const auto paths = GeoPathsOf(recs);
     ExpectSquareAndTriangle(paths);
     EXPECT_TRUE(HasCircle(paths));
     // The upper half once more from (70, 20) to (50, 20), and the point at the centre.
@@ -130,7 +130,7 @@ TEST_F(TextFormatFixtureImport, AsciiVectorFileIntoTheActiveLayer) {
     ASSERT_TRUE(RunImport(3016, "SHAPES.TXT"));
     const auto recs = ReadRecords(Layer(0));
     for (const TVectorRecord& r : recs) EXPECT_FALSE(IsHeaderOrToolOp(r.Op)) << +r.Op;
-    const auto paths = Flat(PathsOf(recs));
+    const auto paths = Flat(GeoPathsOf(recs));
     ExpectSquareAndTriangle(paths);
     // The arc record came as lines; its sweep has three decimals.
     EXPECT_TRUE(HasCircle(paths, 2e-3));

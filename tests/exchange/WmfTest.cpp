@@ -88,13 +88,13 @@ TEST(Wmf, PlaceableAndPlainFilesGiveTheSamePathsInMillimetresWithYUp) {
     ASSERT_EQ(b.Records.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(std::memcmp(&a.Records[i], &b.Records[i], 13), 0);
     // The file's top left corner is the drawing's top left: Y points up.
-    const auto paths = PathsOf(a.Records);
+    const auto paths = GeoPathsOf(a.Records);
     EXPECT_TRUE(HasSegment(paths, 0, {0, 25.4}, {25.4, 25.4}, 1e-4));
     EXPECT_TRUE(HasSegment(paths, 0, {25.4, 25.4}, {25.4, 0}, 1e-4));
     // A metric map mode has Y up already and its own unit.
     TWmfBuilder metric;
     metric.Record(kMapMode, {3}).Record(kPolyline, TWmfBuilder::Points({0, 0, 1000, 500}));
-    EXPECT_TRUE(HasSegment(PathsOf(Read(metric.Bytes()).Records), 0, {0, 0}, {10, 5}, 1e-4));
+    EXPECT_TRUE(HasSegment(GeoPathsOf(Read(metric.Bytes()).Records), 0, {0, 0}, {10, 5}, 1e-4));
 }
 
 TEST(Wmf, PolygonsAreClosedAndTextRecordsArePassedOver) {
@@ -106,7 +106,7 @@ TEST(Wmf, PolygonsAreClosedAndTextRecordsArePassedOver) {
     b.Record(kPolygon, TWmfBuilder::Points({0, 0, 100, 0, 100, 100}));
     const TWmfImport r = Read(b.Bytes());
     EXPECT_EQ(r.Result, WmfDone);
-    const auto paths = PathsOf(r.Records);
+    const auto paths = GeoPathsOf(r.Records);
     ASSERT_EQ(paths.size(), 3u);
     for (const TGeoPath& p : paths) {
         ASSERT_EQ(p.pts.size(), 4u) << "three corners and the way back";

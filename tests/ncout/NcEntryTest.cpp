@@ -667,7 +667,7 @@ TEST_F(NcDxfHandOver, TheLaserTakesADxfFileAndTheHpglTargetsAnHpglFile) {
     TDxfOutput out;
     ReadDxfText(ReadFile("CUT.DXF"), out);
     EXPECT_EQ(out.Report.Result, DxfDone);
-    const auto paths = PathsOf(out.Records);
+    const auto paths = GeoPathsOf(out.Records);
     EXPECT_TRUE(HasSegment(paths, 1, {0, 0}, {20, 0}));
     EXPECT_TRUE(HasSegment(paths, 1, {20, 20}, {0, 20}));
     ASSERT_EQ(Host().spawned.size(), 1u);
@@ -703,7 +703,7 @@ TEST_F(NcDxfHandOver, TheLaserTakesADxfFileAndTheHpglTargetsAnHpglFile) {
         THpglImport back;
         ReadHpglText(plot, THpglReadSettings{}, back);
         EXPECT_FALSE(back.Stopped);
-        const auto paths = PathsOf(back.Records);
+        const auto paths = GeoPathsOf(back.Records);
         const TPt corners[5] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}};
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(HasSegment(paths, 0, corners[i], corners[i + 1])) << plot;

@@ -74,11 +74,11 @@ TEST_F(DrawingToPath, ToolBlockModeGivesEachLayerItsToolsBlock) {
     EXPECT_TRUE(Host().ScriptDone()) << "the question about layer 2's tool was asked";
     EXPECT_EQ(PendingErrorCode, 0);
     // The arc element after (2, 2) is cut as the lines that draw it: radius 1 about (1, 2),
-    // from angle 0 through one radian.
-    TVectorRecord arc[kMaxCurvePoints];
-    int16_t n = 0;
-    ArcToLines(arc, n, 2, 2, 0, 1, 1, 0, 1);
-    ASSERT_GT(n, 1);
+    // from angle 0 through one radian, with chords that keep within the milling sag of it.
+    std::vector<TVectorRecord> arc;
+    ArcToLinesWithin(arc, 2, 2, 1, 0, 1, kMillingArcSag);
+    const int n = static_cast<int>(arc.size());
+    ASSERT_GT(n, 30);
     // Layer 1: its block, the moves and lines (lines on the surface, the trailing move dropped),
     // the trailer; layer 2 has no tool: its paths alone.
     ASSERT_EQ(out.size(), 12u + 4 + static_cast<size_t>(n) + 1 + 2);

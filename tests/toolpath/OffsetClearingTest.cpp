@@ -59,7 +59,7 @@ class ClearingCallsWatched {
     explicit ClearingCallsWatched(TWatch& w) {
         watch = &w;
         ClearingCalls.Reduce = [](std::string_view, std::string_view out, int16_t, float t, float s,
-                                  float m) {
+                                  float m, float) {
             watch->reduces.push_back({t, s, m});
             std::vector<TVectorRecord> recs = RecordsOf({Rectangle(0, 0, 10, 10)});
             recs.resize(static_cast<size_t>(watch->reducedRecords), recs.back());

@@ -163,6 +163,32 @@ TEST_F(OffsetEngine, TheCornersOfTheSquareArePreparedByTheirSide) {
     for (const TOffsetPointRecord& p : boundary) EXPECT_NEAR(+p.W, 1.0, 1e-9);
 }
 
+TEST_F(OffsetEngine, OuterCornersAreRoundedOnTheWasteSide) {
+    // Sharp outer corners of every angle, offset outside: no point along the rounded corners
+    // (their chords included) comes nearer to the contour than the distance. A chord through
+    // points on the rounding would reach into the part by dt (1 - cos(step / 2)).
+    const std::vector<Polyline> shapes = {
+        Square()[0],
+        Polyline{{0, 0}, {12, 0}, {1, 3}, {0, 0}},                // 15 degrees at the right
+        Polyline{{0, 0}, {8, 0}, {8, 8}, {5, 3}, {0, 8}, {0, 0}}, // an inner corner between two
+        Polyline{{0, 0}, {10, 0}, {10, 0.5}, {0.5, 0.5}, {0.5, 6}, {0, 6}, {0, 0}},
+    };
+    for (const Polyline& shape : shapes)
+        for (double dt : {0.3, 1.5, 3.0})
+            for (float step : {kOffsetRoundStep20, 0.6f}) {
+                SCOPED_TRACE(testing::Message()
+                             << shape.size() << " corners at " << dt << ", step " << step);
+                const TOffsetResult out = Offset({shape}, 1, dt, true, kOffsetNoSharpCorners, step);
+                ASSERT_EQ(out.stage1, 0);
+                ASSERT_FALSE(out.paths.empty());
+                double nearest = 1e9;
+                for (const Pt& p : Samples(out.paths, 0.002))
+                    nearest = std::min(nearest, DistanceTo(p, {shape}));
+                // Records hold floats: a few millionths of a millimetre.
+                EXPECT_GE(nearest, dt - 1e-5);
+            }
+}
+
 TEST_F(OffsetEngine, PointsCloserThanThreeThousandthsAreDroppedOnReading) {
     // Two points 0.002 apart in X and Y: the second is dropped; 0.0031 apart in X only: kept.
     const std::vector<TVectorRecord> contour = {

@@ -178,6 +178,49 @@ TEST_F(Reduction, TheScaleDecidesWhatIsSmall) {
     EXPECT_EQ(ReadFile("OUT.TMP"), ReadFile("IN.TMP"));
 }
 
+TEST_F(Reduction, AMilledContourKeepsWithinTheBound) {
+    // Circles of radius 1.2 and 40 flattened with chords that sag a tenth of a thousandth, in a
+    // drawing 110 mm wide, reduced as the radius correction does (a fiftieth of the size, times
+    // a working distance of 3). Without a bound that scale lets chords sag thousandths deep,
+    // into the part beside a convex outline; with the bound every point of the input stays
+    // within it of the reduced path.
+    std::vector<TVectorRecord> in;
+    std::vector<Pt> points;
+    for (const auto& [cx, r] : {std::pair{5.0, 1.2}, std::pair{58.0, 40.0}}) {
+        const int n = static_cast<int>(2 * kPi / (2 * std::acos(1 - 0.0001 / r))) + 1;
+        for (int i = 0; i <= n; ++i) {
+            const double a = 2 * kPi * (i % n) / n;
+            in.push_back(R(i == 0 ? OpMove : OpLine, static_cast<float>(cx + r * std::cos(a)),
+                           static_cast<float>(r * std::sin(a))));
+            points.push_back({in.back().X, in.back().Y});
+        }
+    }
+    // And a square of 50 points a side, whose points in the sides go.
+    const size_t circles = in.size();
+    for (int i = 0; i <= 200; ++i) {
+        const int side = (i % 200) / 50;
+        const float t = static_cast<float>(i % 50) / 50;
+        const float xs[5] = {100, 110, 110, 100, 100}, ys[5] = {0, 0, 10, 10, 0};
+        in.push_back(R(i == 0 ? OpMove : OpLine, xs[side] + t * (xs[side + 1] - xs[side]),
+                       ys[side] + t * (ys[side + 1] - ys[side])));
+        points.push_back({in.back().X, in.back().Y});
+    }
+    const auto farthest = [&](const std::vector<TVectorRecord>& out) {
+        const std::vector<Polyline> paths = PathsOf(out);
+        EXPECT_EQ(paths.size(), 3u);
+        double most = 0;
+        for (const Pt& p : points) most = std::max(most, DistanceTo(p, paths));
+        return most;
+    };
+    EXPECT_GT(farthest(Reduce(in, 0.0001f, -1, 3)), 0.001);
+    WriteRecords("IN.TMP", in);
+    ReducePathPoints("IN.TMP", "OUT.TMP", 0, 0.0001f, -1, 3, kMillingReductionBound);
+    const auto bounded = ReadRecords("OUT.TMP");
+    // Records hold floats: a few millionths.
+    EXPECT_LE(farthest(bounded), kMillingReductionBound + 5e-6);
+    EXPECT_LT(bounded.size(), circles + 10) << "the square's sides are still thinned";
+}
+
 // A closed zigzag round a circle: every point a corner.
 std::vector<TVectorRecord> Zigzag(int n, double r, double amplitude) {
     std::vector<TVectorRecord> p;

@@ -82,6 +82,29 @@ TEST_F(ArcSteps, FineArcsHaveTenStepsAndNoRepeatedPoints) {
     EXPECT_EQ(n, 1);
 }
 
+TEST_F(ArcSteps, ArcsWithinASagKeepTheirChordsNearTheArc) {
+    // Radii from a tenth to 400 mm, whole circles and a clockwise quarter: the middle of every
+    // chord lies within the sag of the arc, the end point is the arc's own, and a large circle
+    // is not cut short by a cap on the points.
+    for (double r : {0.1, 1.2, 40.0, 400.0})
+        for (double sweep : {2 * kPiF, -kPiF / 2}) {
+            SCOPED_TRACE(testing::Message() << r << " through " << sweep);
+            std::vector<TVectorRecord> out;
+            ArcToLinesWithin(out, static_cast<float>(r), 0, r, 0, sweep, 0.0001);
+            ASSERT_FALSE(out.empty());
+            EXPECT_GE(out.size(), 4u * std::fabs(sweep) / (2 * kPiF));
+            double x = r, y = 0;
+            for (const TVectorRecord& p : out) {
+                EXPECT_EQ(p.Op, OpLine);
+                EXPECT_NEAR(std::hypot(p.X, p.Y), r, 1e-4);
+                EXPECT_GE(std::hypot((x + p.X) / 2, (y + p.Y) / 2), r - 0.0001 - 5e-5);
+                x = p.X, y = p.Y;
+            }
+            EXPECT_NEAR(out.back().X, r * std::cos(sweep), 1e-4);
+            EXPECT_NEAR(out.back().Y, r * std::sin(sweep), 1e-4);
+        }
+}
+
 TEST_F(ArcSteps, EllipseInABoxIsClosed) {
     Geo.ArcResolution = 20;
     int16_t n = 0;

@@ -34,7 +34,7 @@ bool OffsetPathToWorkFile(const std::vector<TVectorRecord>& path, float d, int16
     w = std::max(OffsetWorkDistance(area, a), a + 0.03f);
     PendingErrorCode = -1;
     CreateEmptyFile(out.view());
-    ReducePathPoints(in.view(), reduced.view(), -1, 0.0001f, -1, w);
+    ReducePathPoints(in.view(), reduced.view(), -1, 0.0001f, -1, w, kMillingReductionBound);
     if (VectorFileRecordCount(reduced.view()) < 3) PendingErrorCode = 100;
     const uint8_t side = d >= 0 ? 1 : 0;
     if (PendingErrorCode < 2) {

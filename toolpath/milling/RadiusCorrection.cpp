@@ -110,7 +110,8 @@ void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
         if (tool.FrS + settings.PathOffset <= 0.001f) PendingErrorCode = 51;
     }
     ReducePathPoints(oriented.view(), reduced.view(), 12, 0.0001f,
-                     -static_cast<float>(std::clamp<int>(group7.PN, 1, 6)), w);
+                     -static_cast<float>(std::clamp<int>(group7.PN, 1, 6)), w,
+                     kMillingReductionBound);
     if (settings.MillingDirection == settings.RaisedSunk) ReversePaths(reduced.view(), 12);
     const uint8_t side = settings.MillingDirection == 2 ? 1 : 0;
     if (PendingErrorCode <= 0)

@@ -98,7 +98,7 @@ bool ReduceForPreparation(std::string_view source, int16_t colour, double tolera
     const Str255 reduced = Work("VekAR9.TMP");
     CreateEmptyFile(reduced.view());
     ClearingCalls.Reduce(source, reduced.view(), colour, static_cast<float>(tolerance),
-                         -static_cast<float>(s.PN), Dw);
+                         -static_cast<float>(s.PN), Dw, kMillingReductionBound);
     if (Failed()) return false;
     if (RecordsIn(reduced.view()) < 4) {
         PendingErrorCode = 100;

@@ -19,6 +19,13 @@ namespace vumo {
 
 using namespace clearing;
 
+namespace {
+
+// How much closer than the step the rings that follow the first come to each other.
+constexpr float kRingSlack = 0.004f;
+
+} // namespace
+
 // ---- The deep part -----------------------------------------------------------------------------
 
 void OffsetMedialPart(std::string_view target, uint8_t side, int16_t colour, float Dw, float Dt) {
@@ -120,7 +127,12 @@ void OffsetWithBoundary(std::string_view source, std::string_view target,
     const bool withBoundary = (flags & BoundarySideOne)
                                   ? RunsCounterClockwiseAtLeftmost(a11.view())
                                   : RunsCounterClockwiseAtLeftmost(source) == (s.GL != 0);
-    if (withBoundary) AppendBoundary(a11.view(), a10.view(), boundaryFile, colour, s.GL, box);
+    // The box's outline lies the slack beyond the box, so that its first ring, too, gives way
+    // where it meets the first ring of a contour on a line.
+    TExtentsPairH2R outline = box;
+    outline.Min.X -= kRingSlack, outline.Min.Y -= kRingSlack;
+    outline.Max.X += kRingSlack, outline.Max.Y += kRingSlack;
+    if (withBoundary) AppendBoundary(a11.view(), a10.view(), boundaryFile, colour, s.GL, outline);
     if (!(step > 0)) return;
     // Each offset moves the rings by the step: a bound on their number keeps a run that does not
     // end finite.
@@ -162,11 +174,19 @@ void OffsetWithBoundary(std::string_view source, std::string_view target,
         return area < 0 && e.Min.X >= box.Min.X - m && e.Min.Y >= box.Min.Y - m &&
                e.Max.X <= box.Max.X + m && e.Max.Y <= box.Max.Y + m;
     };
+    // Where the rings of a contour and those of the boundary meet on a line (their gap a whole
+    // number of steps), the engine's rounding of outer corners, which moves the edges beside them
+    // outward by a thousandth or two, would make the two fronts overlap and lose the ring along
+    // that line: rings after the first are offset by a little less than the step (the first ring
+    // beside the contours keeps the whole distance; the box's outline gave way above).
+    const float ringStep = std::max(step - kRingSlack, step * 0.99f);
+    float next = (flags & BoundaryFirstOffset) ? ringStep : step;
     for (double made = 0; !Failed() && made <= most; made += 2) {
-        OffsetContourFile(a11.view(), a8.view(), -1, s, step);
+        OffsetContourFile(a11.view(), a8.view(), -1, s, next);
+        next = ringStep;
         if (Failed() || !inArea(a8.view())) break;
         AppendFile(a8.view(), target);
-        OffsetContourFile(a8.view(), a11.view(), -1, s, step);
+        OffsetContourFile(a8.view(), a11.view(), -1, s, ringStep);
         if (Failed() || !inArea(a11.view())) break;
         AppendFile(a11.view(), target);
     }

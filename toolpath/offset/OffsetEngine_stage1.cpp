@@ -95,11 +95,16 @@ bool PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep) {
             return false;
         }
         c.insert(c.begin() + static_cast<std::ptrdiff_t>(i) + 1, m, corner);
+        // The fan's radius: at least the centre's distance from the corner point, over the
+        // cosine of half a step, so that the middle of every chord keeps that distance and no
+        // edge of the offset fan comes nearer to the corner than the offset distance.
+        const double radius = std::max(kArcRadius, std::hypot(cx - corner.X, cy - corner.Y)) /
+                              std::cos(std::fabs(e) / static_cast<double>(m) / 2);
         const double a0 = before.Angle + (s.OffsetSide == 1 ? kPi / 2 : -kPi / 2);
         for (size_t k = 0; k <= m; ++k) {
             const double a = a0 + static_cast<double>(k) * e / static_cast<double>(m);
-            c[i + k].X = cx + kArcRadius * std::cos(a);
-            c[i + k].Y = cy + kArcRadius * std::sin(a);
+            c[i + k].X = cx + radius * std::cos(a);
+            c[i + k].Y = cy + radius * std::sin(a);
             c[i + k].Kind = 0;
         }
         const size_t total = c.size();

@@ -13,6 +13,10 @@ namespace vumo {
 constexpr int32_t kMaxSubPaths = 65536;
 // Records of a reduced path at most; a longer result is reduced again more coarsely.
 constexpr int32_t kMaxReducedRecords = 32766;
+// The most that the point reduction may move a contour that a tool mills beside: a tenth of the
+// thousandth that a cut may reach into the part, so that the flattening of curves and the
+// rounding of the program's numbers keep their share.
+constexpr float kMillingReductionBound = 0.0001f;
 // Points of a path that the reduction holds in memory; longer paths go through "VekAR2.TMP".
 constexpr int32_t kReductionBuffer = 49150;
 
@@ -24,9 +28,12 @@ void ChainOpenPaths(std::string_view input, std::string_view output, float joinT
 // Writes the paths of the input with their points thinned into a new output file. Scale codes
 // -1 .. -4 measure against the input's width or height divided by 50, 100, 200 or 500, -5 and
 // others at scale 1; -6 copies the file unchanged. A multiplier above 1 multiplies the scale
-// (not for -5). The output is drawn in the colour when it is above 0.
+// (not for -5). The output is drawn in the colour when it is above 0. A mostDeviation above 0
+// bounds how far (in millimetres) any dropped point may lie from the reduced path, whatever the
+// scale: contours that a tool mills beside keep their shape within it.
 void ReducePathPoints(std::string_view input, std::string_view output, int16_t colour,
-                      float tolerance, float scaleCode, float scaleMultiplier);
+                      float tolerance, float scaleCode, float scaleMultiplier,
+                      float mostDeviation = 0);
 
 // One closed path held in memory (start record first, then its points), reduced at tolerance t
 // and scale s: the first and second pass and the closing step. The result starts with the move

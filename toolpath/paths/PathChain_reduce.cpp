@@ -32,15 +32,34 @@ double TwiceArea(const TRPoint& l, const TRPoint& p, const TRPoint& q) {
 }
 
 // The first pass over a path: a point is kept when the triangle it makes with the anchor and the
-// next point is larger than t; in a long run the middle point is tried as well. Get(k) gives
-// point k of the n + 1 points; keep receives the kept points in order.
-template <class Get, class Keep> void FirstPass(int64_t n, double t, Get get, Keep keep) {
+// next point is larger than t; in a long run the middle point is tried as well. With a bound
+// most above 0 a point is also kept when the line from the anchor to the next point would leave
+// one of the points dropped since the anchor (this one included) farther than most: a small
+// triangle on a long chord still holds a deep sag, and on a convex outline that sag lies in the
+// part. Get(k) gives point k of the n + 1 points; keep receives the kept points in order.
+template <class Get, class Keep>
+void FirstPass(int64_t n, double t, double most, Get get, Keep keep) {
+    // Runs of dropped points longer than this end with a kept point, so that the bound costs a
+    // limited look back.
+    constexpr int64_t kLongestRun = 256;
     int64_t anchor = 0;
     TRPoint l = get(0);
     keep(l);
+    const auto leaves = [&](int64_t last, const TRPoint& next) {
+        if (!(most > 0)) return false;
+        if (last - anchor > kLongestRun) return true;
+        const double dx = next.x - l.x, dy = next.y - l.y, len = std::hypot(dx, dy);
+        for (int64_t j = anchor + 1; j <= last; ++j) {
+            const TRPoint q = get(j);
+            const double d = len > 0 ? std::fabs((q.x - l.x) * dy - (q.y - l.y) * dx) / len
+                                     : std::hypot(q.x - l.x, q.y - l.y);
+            if (d > most) return true;
+        }
+        return false;
+    };
     for (int64_t f = 1; f <= n - 1; ++f) {
         const TRPoint pf = get(f), next = get(f + 1);
-        if (TwiceArea(l, pf, next) > t) {
+        if (TwiceArea(l, pf, next) > t || leaves(f, next)) {
             keep(pf);
             anchor = f, l = pf;
         } else if (f - anchor - 1 > 2) {
@@ -113,6 +132,16 @@ void ClosePath(std::vector<TRPoint>& out, const TRPoint& p0, const TRPoint& last
         l.x = p0.x, l.y = p0.y;
 }
 
+// A bound on the whole reduction is shared by the two passes: the first keeps its dropped points
+// within half of it; the second keeps them within its tolerance of the line it follows, and so
+// within twice that of the chord it ends on, a quarter of the bound at most.
+double FirstPassBound(double most) {
+    return most / 2;
+}
+double SecondPassTolerance(double t, double most) {
+    return most > 0 ? std::min(t, most / 4) : t;
+}
+
 double RaisedTolerance(double t, size_t count) {
     if (t < 0.0045) return t * 3.333;
     return count > static_cast<size_t>(kMaxReducedRecords) + 500 ? t * 2.0 : t * 1.5;
@@ -120,14 +149,15 @@ double RaisedTolerance(double t, size_t count) {
 
 // The first and second pass and the closing over points held in memory (scaled), t raised
 // while the result is too long.
-std::vector<TRPoint> ReduceScaled(const std::vector<TRPoint>& p, double t, double eps) {
+std::vector<TRPoint> ReduceScaled(const std::vector<TRPoint>& p, double t, double eps,
+                                  double most = 0) {
     std::vector<TRPoint> result;
     if (p.size() < 2) return p;
     const int64_t n = static_cast<int64_t>(p.size()) - 1;
     for (int raise = 0; raise <= kMaxToleranceRaises; ++raise) {
-        TSecondPass second(t, eps);
+        TSecondPass second(SecondPassTolerance(t, most), eps);
         FirstPass(
-            n, t, [&](int64_t k) { return p[static_cast<size_t>(k)]; },
+            n, t, FirstPassBound(most), [&](int64_t k) { return p[static_cast<size_t>(k)]; },
             [&](const TRPoint& q) { second.Add(q, std::numeric_limits<size_t>::max()); });
         result = std::move(second.out);
         ClosePath(result, p[0], p.back(), eps);
@@ -146,6 +176,7 @@ struct TReduceRun {
     TQuietFile<TVectorRecord> in{1};
     TQuietFile<TVectorRecord> out{1000};
     double s = 1, t = 0.0001, eps = 0.005;
+    double most = 0; // the bound of the deviation, scaled; 0 for none
     int16_t colour = 0;
 
     void Write(const std::vector<TRPoint>& r) {
@@ -214,7 +245,7 @@ void ReduceLongPath(TReduceRun& run, const TVectorRecord& start, int32_t first, 
         {
             TQuietFile<TVectorRecord> pass1(501);
             if (!pass1.Create(scratch.view())) return;
-            FirstPass(n, t, points,
+            FirstPass(n, t, FirstPassBound(run.most), points,
                       [&](const TRPoint& q) { pass1.Put(Unscaled(q, OpLine, run.s)); });
             pass1.Close();
         }
@@ -222,7 +253,7 @@ void ReduceLongPath(TReduceRun& run, const TVectorRecord& start, int32_t first, 
         back.Open(scratch.view(), 0);
         const int32_t count = back.Size();
         if (count <= 9999) {
-            TSecondPass second(t, run.eps);
+            TSecondPass second(SecondPassTolerance(t, run.most), run.eps);
             std::vector<TVectorRecord> block(1000);
             fits = true;
             for (int32_t k = 0; k < count && fits;) {
@@ -243,7 +274,7 @@ void ReduceLongPath(TReduceRun& run, const TVectorRecord& start, int32_t first, 
     // The kept points form the path that the reduction in memory finishes.
     const TRPoint lastPoint = points(n);
     kept.push_back(lastPoint);
-    run.Write(ReduceScaled(kept, t, run.eps));
+    run.Write(ReduceScaled(kept, t, run.eps, run.most));
 }
 
 double ScaleOf(std::string_view input, float code, float multiplier) {
@@ -285,7 +316,8 @@ std::vector<TVectorRecord> ReducePathInMemory(const std::vector<TVectorRecord>& 
 }
 
 void ReducePathPoints(std::string_view input, std::string_view output, int16_t colour,
-                      float tolerance, float scaleCode, float scaleMultiplier) {
+                      float tolerance, float scaleCode, float scaleMultiplier,
+                      float mostDeviation) {
     if (!FileExistsQ(input)) return;
     if (scaleCode == -6.0f) {
         CopyOrAppendFileQ(input, output, false);
@@ -302,6 +334,7 @@ void ReducePathPoints(std::string_view input, std::string_view output, int16_t c
     run.s = ScaleOf(input, scaleCode, scaleMultiplier);
     run.t = std::max(tolerance, 0.0001f);
     run.eps = 0.005 / run.s;
+    run.most = mostDeviation > 0 ? mostDeviation / run.s : 0;
     if (!run.in.Open(input, 0)) return;
     if (!run.out.Create(output)) return;
     const int32_t count = run.in.Size();
@@ -320,7 +353,7 @@ void ReducePathPoints(std::string_view input, std::string_view output, int16_t c
         if (points > kReductionBuffer)
             ReduceLongPath(run, held, first + 1, last, pure);
         else
-            run.Write(ReduceScaled(path, run.t, run.eps));
+            run.Write(ReduceScaled(path, run.t, run.eps, run.most));
     };
     std::vector<TVectorRecord> block(1000);
     for (int32_t base = 0; base < count;) {
