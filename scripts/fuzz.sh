@@ -5,13 +5,14 @@
 #
 #   bash scripts/fuzz.sh [target ...]
 #
-# VUMO_FUZZ_SECONDS (10) the time per target, VUMO_FUZZ_JOBS (2) the targets run at once,
-# VUMO_FUZZ_OUT the output folder (a new temporary one), VUMO_FUZZ_BUILD the build folder
-# (build-fuzz).
+# VUMO_FUZZ_SECONDS (10) the time per target, VUMO_FUZZ_JOBS (the cores, at most 4) the targets
+# run at once, VUMO_FUZZ_OUT the output folder (a new temporary one), VUMO_FUZZ_BUILD the build
+# folder (build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${VUMO_FUZZ_SECONDS:-10}
-jobs=${VUMO_FUZZ_JOBS:-2}
+cores=$(nproc)
+jobs=${VUMO_FUZZ_JOBS:-$((cores < 4 ? cores : 4))}
 build=${VUMO_FUZZ_BUILD:-build-fuzz}
 out=${VUMO_FUZZ_OUT:-$(mktemp -d /tmp/vumo-fuzz-run-XXXXXX)}
 mkdir -p "$out"
