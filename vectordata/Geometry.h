@@ -44,9 +44,10 @@ void ArcToLinesDouble(TVectorRecord* buf, int32_t& count, float startX, float st
 // At least 10 steps and no point within 0.001 of the one before (the end point always comes).
 void ArcToLinesFine(TVectorRecord* buf, int16_t& count, float startX, float startY, float z,
                     float radiusX, float radiusY, float startAngle, float sweep);
-// The circular arc from (startX, startY) appended to out as op-10 points (the end point exact),
-// at least as densely as ArcToLines and so densely that no chord lies farther than sag from the
-// arc: paths that a tool mills beside keep their curves within it. No cap on the count.
+// The circular arc from (startX, startY) appended to out as op-10 points, the last at the arc's
+// end, at least as densely as ArcToLines and so densely that no chord lies farther than sag from
+// the arc: paths that a tool mills beside keep their curves within it. The count is bounded only
+// by the guard against absurd radii (ten million points).
 void ArcToLinesWithin(std::vector<TVectorRecord>& out, float startX, float startY, double radius,
                       double startAngle, double sweep, double sag);
 // The sag of the arcs of paths that a tool mills beside, in millimetres: a tenth of the

@@ -144,6 +144,17 @@ class DrawingToProgram : public MenuClickTest {
         NcUi.ShowNote = [](const std::string&) {};
         NcUi.AbortRequested = [] { return false; };
     }
+    // The automatic output of the layers into the program file "PROG" (with the controller's
+    // extension); the program's text.
+    std::string OutputProgram() {
+        Type("PROG"), Enter();
+        RunAutoOutput();
+        EXPECT_TRUE(Host().ScriptDone());
+        std::string program;
+        for (const auto& e : std::filesystem::directory_iterator(Path("")))
+            if (e.path().stem() == "PROG") program = ReadFile(e.path().filename().string());
+        return program;
+    }
 };
 
 struct TToolCase {
@@ -200,12 +211,7 @@ TEST_F(DrawingToProgram, CutsLieBesideTheContoursAtEachPassAndOnTheTextStrokes) 
     }
     ASSERT_GT(strokes.size(), 10u);
 
-    Type("PROG"), Enter(); // the program's file
-    RunAutoOutput();
-    EXPECT_TRUE(Host().ScriptDone());
-    std::string program;
-    for (const auto& e : std::filesystem::directory_iterator(Path("")))
-        if (e.path().stem() == "PROG") program = ReadFile(e.path().filename().string());
+    const std::string program = OutputProgram();
     ASSERT_FALSE(program.empty());
     const std::vector<TMove> moves = ReplayProgram(program);
 
@@ -485,12 +491,7 @@ TEST_F(DrawingToProgram, NoCutOfTheToolReachesIntoThePart) {
     FreeFontBuffers();
     PutLayer(1, layer);
 
-    Type("PROG"), Enter();
-    RunAutoOutput();
-    EXPECT_TRUE(Host().ScriptDone());
-    std::string program;
-    for (const auto& e : std::filesystem::directory_iterator(Path("")))
-        if (e.path().stem() == "PROG") program = ReadFile(e.path().filename().string());
+    const std::string program = OutputProgram();
     ASSERT_FALSE(program.empty());
 
     // Every point of every cut below the surface keeps the tool's radius from every part, short

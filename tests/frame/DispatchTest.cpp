@@ -84,22 +84,9 @@ class Dispatch : public SessionTest {
     // Runs one command with a few Esc presses at hand for whatever it asks; true when it ended
     // without waiting for more input than that.
     bool RunCommand(uint16_t command) {
-        for (int i = 0; i < 6; ++i) {
-            Host().ScriptWait(40);
-            Host().ScriptKey(Key(host::VkEscape, 1));
-        }
+        ScriptEscapes(6);
         // A report shown in the text editor form closes by its close box, as the user closes it.
-        for (bool down : {true, false}) {
-            Host().ScriptWait(40);
-            Host().ScriptCall([this, down] {
-                static int16_t x = 0, y = 0;
-                const TTextEditorForm* form = OpenTextEditorForm();
-                if (!form) return;
-                if (down) TextEditorCloseBoxCentre(*form, x, y);
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-        }
+        ScriptCloseTextEditor(false);
         Program.CurrentCommand = command;
         bool ended = true;
         try {

@@ -152,6 +152,12 @@ TEST(MenuContent, HotKeysAreUniqueLettersOfTheirEntries) {
     }
 }
 
+// The help files of both languages, by language code.
+std::vector<std::pair<std::string, std::string>> HelpFiles() {
+    const fs::path program = VUMO_PROGRAM_DIR;
+    return {{"EN", Slurp(program / "H4HELPEN.TXT")}, {"DE", Slurp(program / "H4HELPDE.TXT")}};
+}
+
 // The numbers of the topics of a help file ("#" and four digits start a topic).
 std::set<int> TopicNumbers(const std::string& help) {
     std::set<int> topics;
@@ -162,9 +168,7 @@ std::set<int> TopicNumbers(const std::string& help) {
 }
 
 TEST(MenuContent, EveryMenuCommandHasAHelpTopicForF9) {
-    const fs::path program = VUMO_PROGRAM_DIR;
-    for (const auto& [code, help] : {std::pair{"EN", Slurp(program / "H4HELPEN.TXT")},
-                                     std::pair{"DE", Slurp(program / "H4HELPDE.TXT")}}) {
+    for (const auto& [code, help] : HelpFiles()) {
         SCOPED_TRACE(code);
         const std::set<int> topics = TopicNumbers(help);
         for (const MenuFile& m : Menus())
@@ -180,9 +184,7 @@ TEST(MenuContent, EveryMenuCommandHasAHelpTopicForF9) {
 
 // F9 while a group's list is open shows the topic of the group's top-line item (9900 + group).
 TEST(MenuContent, EveryTopLineGroupHasAHelpTopic) {
-    const fs::path program = VUMO_PROGRAM_DIR;
-    for (const auto& [code, help] : {std::pair{"EN", Slurp(program / "H4HELPEN.TXT")},
-                                     std::pair{"DE", Slurp(program / "H4HELPDE.TXT")}}) {
+    for (const auto& [code, help] : HelpFiles()) {
         SCOPED_TRACE(code);
         const std::set<int> topics = TopicNumbers(help);
         for (const MenuFile& m : Menus())
@@ -197,9 +199,7 @@ TEST(MenuContent, EveryTopLineGroupHasAHelpTopic) {
 // Every help topic says more than one line: what the command does, what it asks and what it
 // changes. No line is longer than the reader takes (100 characters).
 TEST(MenuContent, EveryHelpTopicIsRealHelp) {
-    const fs::path program = VUMO_PROGRAM_DIR;
-    for (const auto& [code, help] : {std::pair{"EN", Slurp(program / "H4HELPEN.TXT")},
-                                     std::pair{"DE", Slurp(program / "H4HELPDE.TXT")}}) {
+    for (const auto& [code, help] : HelpFiles()) {
         SCOPED_TRACE(code);
         std::map<int, int> lines; // topic: its lines of text
         int topic = -1;

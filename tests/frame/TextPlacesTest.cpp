@@ -53,30 +53,13 @@ class TextPlaces : public SessionTest, public ::testing::WithParamInterface<cons
         SessionTest::TearDown();
     }
 
-    // Esc for whatever asks, as often as a command may ask.
-    void ScriptEscapes(int n) {
-        for (int i = 0; i < n; ++i) {
-            Host().ScriptWait(40);
-            Host().ScriptKey(Key(host::VkEscape, 1));
-        }
-    }
     void RunCommand(uint16_t command) {
         WalkStep = "command " + std::to_string(command) + " (" +
                    TrimTrailingSpaces(FindMenuText(static_cast<int16_t>(command)).view()).str() +
                    ")";
         ScriptEscapes(6);
         // A report shown in the text editor form closes by its close box.
-        for (bool down : {true, false}) {
-            Host().ScriptWait(40);
-            Host().ScriptCall([this, down] {
-                static int16_t x = 0, y = 0;
-                const TTextEditorForm* form = OpenTextEditorForm();
-                if (!form) return;
-                if (down) TextEditorCloseBoxCentre(*form, x, y);
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-        }
+        ScriptCloseTextEditor(false);
         Program.CurrentCommand = command;
         try {
             DispatchMainCommand();

@@ -234,18 +234,28 @@ void SessionTest::ScriptConfirm() {
     Host().ScriptKey(Key(host::VkF1, 59));
 }
 
-void SessionTest::ScriptCloseTextEditor() {
+void SessionTest::ScriptCloseTextEditor(bool mustBeOpen) {
     static int16_t x = 0, y = 0;
-    Host().ScriptWait(40);
     for (bool down : {true, false}) {
-        Host().ScriptCall([this, down] {
+        Host().ScriptWait(40);
+        Host().ScriptCall([this, down, mustBeOpen] {
             const TTextEditorForm* form = OpenTextEditorForm();
-            ASSERT_NE(form, nullptr) << "no text editor form is open";
+            if (!form) {
+                if (mustBeOpen) ADD_FAILURE() << "no text editor form is open";
+                return;
+            }
             if (down) TextEditorCloseBoxCentre(*form, x, y);
             Host().Input().MouseMove(x, y);
             Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
         });
+    }
+    if (mustBeOpen) Host().ScriptWait(40);
+}
+
+void SessionTest::ScriptEscapes(int n) {
+    for (int i = 0; i < n; ++i) {
         Host().ScriptWait(40);
+        Host().ScriptKey(Key(host::VkEscape, 1));
     }
 }
 

@@ -60,8 +60,10 @@ class SessionTest : public ::testing::Test {
     // program sees the button down before it goes up.
     void ScriptClick(int x, int y, host::MouseButton button = host::MouseButton::Left);
     // A click on the close box of the text editor form once it is open (where the form lies is
-    // known only then).
-    void ScriptCloseTextEditor();
+    // known only then). A command that may or may not show a report leaves mustBeOpen off.
+    void ScriptCloseTextEditor(bool mustBeOpen = true);
+    // Esc n times, a moment apart, for whatever a command asks.
+    void ScriptEscapes(int n);
     // A click on entry n of the icon menu that is open by then (where it lies is known only then),
     // found where it was drawn. The last click of a script leaves out the waits behind it.
     void ScriptIconMenuClick(int entry, bool last = false);
