@@ -24,4 +24,7 @@ void DrawFreehandPath(std::string_view file, uint16_t flags, uint8_t& closed);
 int ConstructionCodeCount();
 uint16_t ConstructionCode(int index);
 
+// The input toggles back at their start.
+void ResetConstructionInputState();
+
 } // namespace vumo

@@ -365,4 +365,8 @@ void FlashLastPath(TConstructionContext& c) {
     draw(c.LayerColour);
 }
 
+void ResetConstructionInputState() {
+    InputState = TInputState{};
+}
+
 } // namespace vumo

@@ -404,4 +404,8 @@ void CornerAtIntersection() {
     EndEdit();
 }
 
+void ResetCornerEditState() {
+    BoxCursor = TBoxCursorSize{};
+}
+
 } // namespace vumo

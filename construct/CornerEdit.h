@@ -45,4 +45,7 @@ void RoundCorners();         // 630
 void SharpenCornerInBox();   // 641
 void CornerAtIntersection(); // 660
 
+// The box cursor back at its start size.
+void ResetCornerEditState();
+
 } // namespace vumo

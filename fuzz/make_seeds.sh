@@ -2,10 +2,10 @@
 # Writes the seed folders fuzz/seeds/<target>/ anew: each target makes its seeds with the
 # program's own writers (or takes them from the installation), and the pictures come from an
 # outside tool, ImageMagick (Debian package imagemagick). Run after a build of the fuzz
-# configuration (scripts/fuzz.sh makes one); the seeds are committed.
+# configuration (scripts/build-test.sh makes one); the seeds are committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${VUMO_FUZZ_BUILD:-build-fuzz}
+build=${VUMO_FUZZ_BUILD:-build-test}
 for name in $(cat "$build/fuzz/targets.txt"); do
   rm -rf "fuzz/seeds/$name"
   VUMO_FUZZ_WRITE_SEEDS="$PWD/fuzz/seeds/$name" "$build/fuzz/fuzz_$name" >/dev/null 2>&1

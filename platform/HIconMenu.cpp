@@ -478,4 +478,8 @@ void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureNa
     host::EraseFile(temp.view(), err);
 }
 
+void ResetIconMenuState() {
+    std::fill(std::begin(ShownRects), std::end(ShownRects), TButtonRect{});
+}
+
 } // namespace vumo

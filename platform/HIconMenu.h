@@ -62,4 +62,7 @@ void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureNa
 uint32_t IconMenuTextColour(int16_t state, int16_t titleStyle);
 uint32_t IconMenuBackground(int16_t state);
 
+// No icon menu shown.
+void ResetIconMenuState();
+
 } // namespace vumo

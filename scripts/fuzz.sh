@@ -1,25 +1,25 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (fuzz/, with clang) and runs each for a fixed time, several at
-# once, starting from its seed folder. Fails when any target finds a crash, a sanitizer report,
-# a hang or a leak; the input that did it is kept as <name>-crash-... in the output folder.
+# Runs the libFuzzer targets (fuzz/) for a fixed time each, as many at once as there are cores,
+# each starting from its seeds and the inputs that once found faults. Fails when any target finds
+# a crash, a sanitizer report, a hang or a leak; the input that did it is kept as
+# <name>-crash-... in the output folder. The targets are built with the tests
+# (scripts/build-test.sh).
 #
 #   bash scripts/fuzz.sh [target ...]
 #
-# VUMO_FUZZ_SECONDS (10) the time per target, VUMO_FUZZ_JOBS (the cores, at most 4) the targets
-# run at once, VUMO_FUZZ_OUT the output folder (a new temporary one), VUMO_FUZZ_BUILD the build
-# folder (build-fuzz).
+# VUMO_FUZZ_SECONDS (10) the time per target, VUMO_FUZZ_JOBS (the cores) the targets run at once,
+# VUMO_FUZZ_OUT the output folder (a new temporary one), VUMO_FUZZ_BUILD the build folder
+# (build-test; it is built first unless it is given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${VUMO_FUZZ_SECONDS:-10}
-cores=$(nproc)
-jobs=${VUMO_FUZZ_JOBS:-$((cores < 4 ? cores : 4))}
-build=${VUMO_FUZZ_BUILD:-build-fuzz}
+jobs=${VUMO_FUZZ_JOBS:-$(nproc)}
 out=${VUMO_FUZZ_OUT:-$(mktemp -d /tmp/vumo-fuzz-run-XXXXXX)}
 mkdir -p "$out"
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DVUMO_FUZZ=ON >/dev/null
-cmake --build "$build"
+if [ -z "${VUMO_FUZZ_BUILD:-}" ]; then
+  bash scripts/build-test.sh
+fi
+build=${VUMO_FUZZ_BUILD:-build-test}
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then mapfile -t targets <"$build/fuzz/targets.txt"; fi

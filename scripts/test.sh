@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what Vumo needs, builds and runs the fuzz targets for a short time each, builds Vumo
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Installs what Vumo needs, builds it with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer (one build for the tests and the fuzz targets), runs every test and
+# then every fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/fuzz.sh
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUMO_SANITIZE=ON -DVUMO_TESTS=ON -DVUMO_WERROR=ON
-cmake --build build-test
-cd build-test
-ctest --output-on-failure -j "$(nproc)" -LE window
-# The real window under a virtual X server, on its own: a loaded machine makes the X server slow.
-ctest --output-on-failure -L window
+bash scripts/build-test.sh
+(
+  cd build-test
+  ctest --output-on-failure -j "$(nproc)" -LE window
+  # The real window under a virtual X server, on its own: a loaded machine makes the X server slow.
+  ctest --output-on-failure -L window
+)
+VUMO_FUZZ_BUILD=build-test bash scripts/fuzz.sh

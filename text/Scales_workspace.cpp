@@ -202,8 +202,8 @@ void ChooseScaleType() {
 void NumberLabels() {
     TScaleRecord& r = ScaleWorkspace.Record;
     TDialogItem a[20];
-    SetDialogItem(a[0], Text(2006), 'I', static_cast<float>(r.NumberStart), -99999999, 99999999, 9);
-    SetDialogItem(a[1], Text(2007), 'I', static_cast<float>(r.NumberStep), -99999999, 99999999, 9);
+    SetDialogItem(a[0], Text(2006), 'I', static_cast<float>(r.NumberStart), -1e8f, 1e8f, 9);
+    SetDialogItem(a[1], Text(2007), 'I', static_cast<float>(r.NumberStep), -1e8f, 1e8f, 9);
     ShowParamDialog(Text(2005), a, 2);
     if (a[kDialogResultItem].decimals == EndCancel) return;
     r.NumberStart = static_cast<int32_t>(std::lround(a[0].value));

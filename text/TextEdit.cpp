@@ -967,4 +967,8 @@ bool RunTextEditorForm(TTextEditorParams& params) {
     return modified;
 }
 
+void ResetTextEditorState() {
+    gDropDown = TDropDownSave{};
+}
+
 } // namespace vumo

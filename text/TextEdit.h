@@ -140,4 +140,7 @@ bool TextEditorMenuItemCentre(const TTextEditorForm& form, uint8_t item, int16_t
 // Called after every drawing of the open form (tests and the window look at it there).
 extern void (*TextEditorDrawnHook)(const TTextEditorForm& form);
 
+// No drop-down menu of the editor held open.
+void ResetTextEditorState();
+
 } // namespace vumo

@@ -43,7 +43,7 @@ TTextObjectState TextObjects;
 
 namespace {
 
-constexpr int16_t kMarkColour = 13, kPointColour = 3, kRubberColour = 12;
+constexpr int16_t kMarkColour = 13, kPointColour = 3;
 constexpr int kXor = 7, kCopy = 13;
 
 TTextObjectEntry* Entry(int32_t n) {

@@ -106,4 +106,7 @@ std::vector<uint16_t> TextObjectCommands();
 // Runs the mode with line marked at the start (0 none) until the command word is 9900 or 9998.
 void RunTextObjectMode(int32_t line);
 
+// The choices of the last Into vectors back at their start.
+void ResetIntoVectorsState();
+
 } // namespace vumo

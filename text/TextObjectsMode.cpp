@@ -640,4 +640,8 @@ void RunTextObjectMode(int32_t line) {
     Program.Workspace = workspace;
 }
 
+void ResetIntoVectorsState() {
+    ConvertOptions = TConvertOptions{};
+}
+
 } // namespace vumo

@@ -225,4 +225,8 @@ void EndRunViewBox() {
     ResetDrawMode();
 }
 
+void ResetRunViewState() {
+    RunView = TRunView{};
+}
+
 } // namespace vumo

@@ -57,4 +57,7 @@ void RunViewFeed(float x, float y, float z);
 void EndRunViewBox();
 bool RunViewActive();
 
+// No run view open.
+void ResetRunViewState();
+
 } // namespace vumo

@@ -301,7 +301,10 @@ void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window,
     }
     finish();
     rd.Close();
-    const bool ok = chosen.Close() & others.Close();
+    // Both files are closed, whichever fails.
+    const bool chosenClosed = chosen.Close();
+    const bool othersClosed = others.Close();
+    const bool ok = chosenClosed && othersClosed;
     if (!ok) {
         ShowErrorByNumber(8);
         // The source stays as it was; the selection loses what this call added to it.

@@ -35,8 +35,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int16_t kColumns = 63, kRows = 26, kTopRow = 3;
 // Field numbers beside the slot fields 3k+1 (tool index), 3k+2 (role), 3k+3 (name).
-constexpr int kMethod = 31, kWidth = 32, kBase = 33, kRaised = 34, kTableButton = 35,
-              kParameter = 36, kAngle = 37, kLibrary = 38, kStamp = 39, kTip = 40;
+// (35 the table button, 36 the parameter, 38 the library and 39 the stamp need no name here.)
+constexpr int kMethod = 31, kWidth = 32, kBase = 33, kRaised = 34, kAngle = 37, kTip = 40;
 // Codes of this dialog beside the field end codes.
 constexpr uint8_t kLeftClick = 200, kOpenList = 201;
 // Labels of the setting rows and the heading of the slot lines.

@@ -138,4 +138,9 @@ void SetCharacterStart() {
     RedrawCharacterEditor();
 }
 
+void ResetSnapListState() {
+    g_snapOn = false;
+    g_snapList.clear();
+}
+
 } // namespace vumo

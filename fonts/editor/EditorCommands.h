@@ -40,4 +40,8 @@ void ScaleFontCommand(); // 8995
 bool RemeasureFont(int16_t row, TEditorFont& font);
 void CharacterCleaningMenu(); // 8979
 
+// The states of the font editor's commands back at their start.
+void ResetFontScaleState();
+void ResetSnapListState();
+
 } // namespace vumo

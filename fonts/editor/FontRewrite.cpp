@@ -110,7 +110,7 @@ void RemeasureFontImage(THzeFontSource& font, void (*progress)(uint8_t, float)) 
         setWidth(c, w);
         if (progress) progress(static_cast<uint8_t>(c), w);
     }
-    if (spaceFromE && !font.Glyphs['E'].empty()) setWidth(32, width('E'));
+    if (spaceFromE && !font.Glyphs[uint8_t('E')].empty()) setWidth(32, width('E'));
 }
 
 int ShiftedSourceCode(int i, int d) {

@@ -140,4 +140,8 @@ void CharacterCleaningMenu() {
         OrientAllCharacters();
 }
 
+void ResetFontScaleState() {
+    g_progressRow = 1;
+}
+
 } // namespace vumo

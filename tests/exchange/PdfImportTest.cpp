@@ -503,7 +503,7 @@ TEST_F(PdfImport, ADamagedFileSaysSoAndImportsNothing) {
     WriteFile("CUT.PDF", good.substr(0, good.size() / 2));
     ScriptOpenDialog("CUT.PDF");
     Host().ScriptWait(40);
-    Host().ScriptCall([this] { EXPECT_NE(TakeBox().find(ErrorText(4624)), std::string::npos); });
+    Host().ScriptCall([] { EXPECT_NE(TakeBox().find(ErrorText(4624)), std::string::npos); });
     AnswerBoxes(1);
     ScriptMenuItem(PdfMenuTakeExit, 0);
     EXPECT_TRUE(RunCommand());

@@ -239,8 +239,8 @@ TEST_F(FontEditorCommands, TheCodeShiftKeepsTheFontsNameAndKerning) {
     EXPECT_EQ(font->Header.DisplayName.str(), "Mine");
     EXPECT_EQ(font->Header.PairKerning[3], 9);
     EXPECT_TRUE(font->HasKerningTable);
-    EXPECT_TRUE(font->Glyphs['A'].empty());
-    EXPECT_EQ(font->Glyphs['C'].size(), 3u);
+    EXPECT_TRUE(font->Glyphs[uint8_t('A')].empty());
+    EXPECT_EQ(font->Glyphs[uint8_t('C')].size(), 3u);
     EXPECT_EQ(IndexEntry(font->Header, 'C').Width, 600);
     EXPECT_EQ(IndexEntry(font->Header, 'D').Width, 400);
     // The engine shows the shifted font.

@@ -167,8 +167,8 @@ TEST_F(FontEditorSession, ACharacterIsDrawnStoredSizedMovedAndTheFontScaled) {
     // Re-measured: the width is the ink width, not the 7.5 typed before.
     EXPECT_EQ(IndexEntry(after->Header, 128).Width, 1200);
     // Every other glyph doubled: "A" keeps its shape at twice the size.
-    const TExtentsPairH2R a0 = GlyphExtents(before->Glyphs['A']),
-                          a1 = GlyphExtents(after->Glyphs['A']);
+    const TExtentsPairH2R a0 = GlyphExtents(before->Glyphs[uint8_t('A')]),
+                          a1 = GlyphExtents(after->Glyphs[uint8_t('A')]);
     EXPECT_NEAR(a1.Max.Y - a1.Min.Y, 2 * (a0.Max.Y - a0.Min.Y), 0.01);
     EXPECT_NEAR(a1.Max.X - a1.Min.X, 2 * (a0.Max.X - a0.Min.X), 0.01);
     EXPECT_NEAR(a1.Min.X, 0, 1e-3);

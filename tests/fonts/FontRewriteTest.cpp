@@ -49,8 +49,8 @@ TEST_F(FontRewrite, AFontReadsBackAsItWasWritten) {
     PutFont("S.HZE", raw);
     auto f = Read("S.HZE");
     ExpectKept(*f);
-    ASSERT_EQ(f->Glyphs['A'].size(), 2u);
-    EXPECT_FLOAT_EQ(+f->Glyphs['A'][1].Y, 10.0f);
+    ASSERT_EQ(f->Glyphs[uint8_t('A')].size(), 2u);
+    EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('A')][1].Y, 10.0f);
     EXPECT_TRUE(WriteFontImage("S.HZE", "S.NEU", *f));
     EXPECT_FALSE(std::filesystem::exists(Path("S.NEU")));
     // The engine reads the rewritten font: glyphs, widths and its class table.
@@ -74,10 +74,10 @@ TEST_F(FontRewrite, ScalingMovesEveryGlyphAndKeepsWidthsAndKerning) {
     ASSERT_TRUE(WriteFontImage("S.HZE", "S.NEU", *f));
     f = Read("S.HZE");
     ExpectKept(*f);
-    EXPECT_FLOAT_EQ(+f->Glyphs['A'][0].X, 2.0f);
-    EXPECT_FLOAT_EQ(+f->Glyphs['A'][0].Y, 2.0f);      // (0 + 1) x 2
-    EXPECT_FLOAT_EQ(+f->Glyphs['A'][1].Y, 22.0f);     // (10 + 1) x 2
-    EXPECT_EQ(IndexEntry(f->Header, 'A').Width, 300); // widths as they were
+    EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('A')][0].X, 2.0f);
+    EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('A')][0].Y, 2.0f);  // (0 + 1) x 2
+    EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('A')][1].Y, 22.0f); // (10 + 1) x 2
+    EXPECT_EQ(IndexEntry(f->Header, 'A').Width, 300);      // widths as they were
 }
 
 TEST_F(FontRewrite, RemeasuringPutsTheInkAtZeroAndGivesTheSpaceTheWidthOfE) {
@@ -96,10 +96,10 @@ TEST_F(FontRewrite, RemeasuringPutsTheInkAtZeroAndGivesTheSpaceTheWidthOfE) {
         f = Read("S.HZE");
         ExpectKept(*f);
         EXPECT_EQ(IndexEntry(f->Header, 'A').Width, 0); // a stroke has no width
-        EXPECT_FLOAT_EQ(+f->Glyphs['A'][0].X, 0.0f);
+        EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('A')][0].X, 0.0f);
         EXPECT_EQ(IndexEntry(f->Header, 'E').Width, 600);
-        for (const TVectorRecord& r : f->Glyphs['E']) EXPECT_GE(+r.X, 0.0f);
-        EXPECT_FLOAT_EQ(+f->Glyphs['E'][1].X, 6.0f);
+        for (const TVectorRecord& r : f->Glyphs[uint8_t('E')]) EXPECT_GE(+r.X, 0.0f);
+        EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('E')][1].X, 6.0f);
         EXPECT_NEAR(IndexEntry(f->Header, 32).Width / 100.0, c.expectedSpace, 1e-9);
     }
 }
@@ -126,9 +126,9 @@ TEST_F(FontRewrite, TheCodeShiftKeepsNamesKerningAndItsBackupUntilTheFontStands)
     EXPECT_FALSE(std::filesystem::exists(Path("S___Org.HZE")));
     auto f = Read("S.HZE");
     ExpectKept(*f);
-    EXPECT_TRUE(f->Glyphs['A'].empty());
-    ASSERT_EQ(f->Glyphs['B'].size(), 2u);
-    EXPECT_FLOAT_EQ(+f->Glyphs['B'][1].Y, 10.0f);
+    EXPECT_TRUE(f->Glyphs[uint8_t('A')].empty());
+    ASSERT_EQ(f->Glyphs[uint8_t('B')].size(), 2u);
+    EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('B')][1].Y, 10.0f);
     EXPECT_EQ(IndexEntry(f->Header, 'B').Width, 300);
     EXPECT_EQ(IndexEntry(f->Header, 'F').Width, 800);
     EXPECT_EQ(f->Glyphs[32].size(), 2u); // 255 wraps onto the space

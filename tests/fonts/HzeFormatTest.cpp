@@ -161,7 +161,7 @@ TEST(HzeElement, ReplacementWritesFloatFormsArcsAndLayerMarkers) {
 TEST(HzeImage, WriterBuildsIndexAndOptionalKerningTable) {
     auto src = std::make_unique<THzeFontSource>();
     FillDefaultHzeHeader(src->Header);
-    src->Glyphs['A'] = {Rec(11, 0, 0), Rec(10, 5, 10), Rec(10, 10, 0)};
+    src->Glyphs[uint8_t('A')] = {Rec(11, 0, 0), Rec(10, 5, 10), Rec(10, 10, 0)};
     src->Glyphs[255] = {Rec(11, 0, 0), Rec(10, 1000, 0)}; // beyond the 16-bit form
     std::vector<uint8_t> img = BuildHzeFontImage(*src);
     const THzeHeader& h = src->Header;

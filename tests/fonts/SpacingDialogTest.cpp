@@ -50,11 +50,11 @@ TEST_F(SpacingDialog, ConfirmingMovesTheGlyphAndSetsTheWidthInTheFont) {
     ASSERT_TRUE(ApplyCharacterSpacing("SP.HZE", 'A', 0.5f, 0));
     auto font = std::make_unique<THzeFontSource>();
     ASSERT_TRUE(ReadFontImage("SP.HZE", *font));
-    ASSERT_EQ(font->Glyphs['A'].size(), 3u);
-    EXPECT_NEAR(font->Glyphs['A'][0].X, 0.5, 1e-6);
-    EXPECT_NEAR(font->Glyphs['A'][2].X, 4.5, 1e-6);
+    ASSERT_EQ(font->Glyphs[uint8_t('A')].size(), 3u);
+    EXPECT_NEAR(font->Glyphs[uint8_t('A')][0].X, 0.5, 1e-6);
+    EXPECT_NEAR(font->Glyphs[uint8_t('A')][2].X, 4.5, 1e-6);
     EXPECT_EQ(IndexEntry(font->Header, 'A').Width, 550);
-    EXPECT_EQ(font->Glyphs['B'].size(), 2u); // the others stay
+    EXPECT_EQ(font->Glyphs[uint8_t('B')].size(), 2u); // the others stay
     EXPECT_TRUE(font->HasKerningTable);
     EXPECT_EQ(font->KerningTable.Values[13], 13 % 7);
     // The engine reads the changed font at once.

@@ -215,7 +215,7 @@ TEST_F(RotationPad, WithProjectionButtonsLooksLikeItsReference) {
     const int x1 = (640 - 169) / 8 * 8, t0 = (Win.ScreenMaxY + 1) / 2 - 125;
     Host().ScriptWait(50);
     Host().ScriptCall(
-        [this, x1, t0] { ExpectMatchesReference("RotationPad", x1, t0 - 62, x1 + 338, t0 + 202); });
+        [=, this] { ExpectMatchesReference("RotationPad", x1, t0 - 62, x1 + 338, t0 + 202); });
     Click(x1 + 40, t0 + 100, host::MouseButton::Right);
     RunViewRotationPad(pad);
     EXPECT_EQ(3, pad.result);

@@ -37,8 +37,15 @@ void SessionTest::SetUp() {
     folder_ = fs::temp_directory_path() /
               ("vumo-test-" + std::to_string(rd()) + "-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
-    fs::copy(VUMO_PROGRAM_DIR, folder_,
-             fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+    // The installation's data is copied, since cases change it; the executable (most of the
+    // folder's bytes) is only linked, for the cases that run it.
+    for (const auto& e : fs::directory_iterator(VUMO_PROGRAM_DIR)) {
+        const fs::path to = folder_ / e.path().filename();
+        std::error_code ec;
+        if (e.path().filename() == "vumo") fs::create_hard_link(e.path(), to, ec);
+        if (e.path().filename() != "vumo" || ec)
+            fs::copy(e.path(), to, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+    }
     fs::current_path(folder_);
     ResetProgramState();
 }
@@ -60,8 +67,8 @@ void SessionTest::ResetProgramState(int screenWidth, int screenHeight) {
 }
 
 void SessionTest::TearDown() {
-    host::ReleaseInstanceLock(Win.instanceLock);
-    Win.instanceLock = -1;
+    // The modules' state refers to the back end (its screen, its files): it goes first.
+    ResetModuleState();
     host::ClearFileFaults();
     host::Uninstall();
     host_ = nullptr;

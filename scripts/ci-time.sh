@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Times CI as a small machine runs it: clones the current commit afresh and runs .ci/run pinned to
+# two cores (taskset) with an empty compiler cache, then once more in a second fresh clone in
+# another folder, with the cache that the first run left. Prints both times and the machine's load.
+#
+#   bash scripts/ci-time.sh
+#
+# VUMO_CI_CORES (0,1) the cores to pin to; VUMO_CI_KEEP=1 keeps the clones.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cores=${VUMO_CI_CORES:-0,1}
+work=$(mktemp -d /tmp/vumo-ci-time-XXXXXX)
+commit=$(git rev-parse HEAD)
+export CCACHE_DIR="$work/ccache"
+mkdir -p "$CCACHE_DIR"
+
+# One run in a fresh clone; its log lies beside it.
+run() {
+  local dir=$1 start status=0
+  git clone -q --no-local . "$dir"
+  git -C "$dir" checkout -q "$commit"
+  start=$(date +%s)
+  taskset -c "$cores" "$dir/.ci/run" >"$dir.log" 2>&1 || status=$?
+  elapsed=$(($(date +%s) - start))
+  if [ "${VUMO_CI_KEEP:-0}" != 1 ]; then rm -rf "$dir"; fi
+  if [ $status -ne 0 ]; then
+    echo "CI failed after ${elapsed} s (exit $status): see $dir.log"
+    exit 1
+  fi
+}
+
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+echo "commit $commit on cores $cores; load at the start $(cut -d' ' -f1-3 /proc/loadavg)"
+run "$work/cold"
+cold=$elapsed
+echo "cold compiler cache: $(minutes "$cold"); load now $(cut -d' ' -f1-3 /proc/loadavg)"
+run "$work/warm"
+echo "warm compiler cache: $(minutes "$elapsed"); load now $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "logs: $work/cold.log, $work/warm.log"
