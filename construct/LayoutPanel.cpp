@@ -614,4 +614,8 @@ void LayoutPanel() {
     }
 }
 
+void ResetLayoutPanelButtons() {
+    std::fill(std::begin(LastLayoutButtons), std::end(LastLayoutButtons), TButtonRect{});
+}
+
 } // namespace vumo

@@ -15,6 +15,8 @@ void LayoutPanel();
 // The rectangle of a panel button as drawn last (0 the title strip, 1 cancel, 2 OK, 3 - 6 the
 // actions, 7 - 18 the field rows, 19 - 27 the reference grid, 28 free corners, 29 the layers).
 TButtonRect LayoutPanelButtonRect(int button);
+// No panel drawn yet.
+void ResetLayoutPanelButtons();
 
 // The panel's reference of a work area: 19 .. 27 the point of the 3 x 3 grid (top left first)
 // that lies on the origin, 28 free corners.

@@ -50,5 +50,7 @@ void TransformSelectionNumerically(TButtonRect (&grips)[10], TExtentsPairH2R& bo
 void TransformPanelCommand(); // 643
 // Button 0-27 of the panel shown last (26 duplicate, 27 OK), where a click presses it.
 TButtonRect TransformPanelButtonRect(int button);
+// No panel drawn yet.
+void ResetTransformPanelButtons();
 
 } // namespace vumo

@@ -391,4 +391,8 @@ void TransformPanelCommand() {
     PressMarkButton();
 }
 
+void ResetTransformPanelButtons() {
+    std::fill(std::begin(LastPanelButtons), std::end(LastPanelButtons), TButtonRect{});
+}
+
 } // namespace vumo

@@ -3,8 +3,10 @@
 #include "cam/stamp/StampMode.h"
 #include "construct/ConstructServices.h"
 #include "construct/Construction.h"
+#include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
 #include "construct/LayoutFunctions.h"
+#include "construct/LayoutPanel.h"
 #include "construct/SelectionGrips.h"
 #include "exchange/PdfImport.h"
 #include "exchange/PdfImportWindow.h"
@@ -140,6 +142,9 @@ void ResetModuleState() {
     CamSortDisplay = TCamSortDisplay{};
     StrokeDisplay = TStrokeDisplay{};
     TransformPanel = TTransformPanelMemory{};
+    ResetTransformPanelButtons();
+    ResetLayoutPanelButtons();
+    MergeContourLimit = kMergeContourLimit;
     ResetCornerEditState();
     ResetConstructionInputState();
     ResetRunViewState();
