@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -35,6 +36,29 @@ struct ProgramEnded {
 }
 
 fs::path Folder;
+
+std::map<std::string, TTarget>& Targets() {
+    static std::map<std::string, TTarget> targets;
+    return targets;
+}
+const TTarget* Chosen = nullptr;
+
+// The target that the program's file name (fuzz_<name>) or VUMO_FUZZ_TARGET names.
+const TTarget& ChooseTarget(const char* program) {
+    std::string name = fs::path(program).filename().string();
+    if (const char* given = std::getenv("VUMO_FUZZ_TARGET")) name = given;
+    if (name.rfind("fuzz_", 0) == 0) name = name.substr(5);
+    const auto it = Targets().find(name);
+    if (it == Targets().end()) {
+        std::fprintf(stderr,
+                     "no fuzz target \"%s\"; run it as fuzz_<name> or set "
+                     "VUMO_FUZZ_TARGET to one of:\n",
+                     name.c_str());
+        for (const auto& [n, t] : Targets()) std::fprintf(stderr, "  %s\n", n.c_str());
+        std::exit(2);
+    }
+    return it->second;
+}
 
 void RemoveFolder() {
     std::error_code ec;
@@ -91,7 +115,7 @@ void SetUpProcess() {
 
 void WriteSeeds(const char* dir) {
     fs::create_directories(dir);
-    for (const TSeed& s : Seeds()) {
+    for (const TSeed& s : Chosen->Seeds()) {
         std::ofstream out(fs::path(dir) / s.Name, std::ios::binary);
         out << s.Bytes;
     }
@@ -164,7 +188,14 @@ void AbsolutePaths(int* argc, char*** argv) {
 } // namespace
 } // namespace vumo::fuzz
 
+namespace vumo::fuzz {
+TTargetRegistration::TTargetRegistration(const char* name, TTarget target) {
+    Targets()[name] = target;
+}
+} // namespace vumo::fuzz
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    vumo::fuzz::Chosen = &vumo::fuzz::ChooseTarget((*argv)[0]);
     vumo::fuzz::AbsolutePaths(argc, argv);
     vumo::fuzz::SetUpProcess();
     if (const char* dir = std::getenv("VUMO_FUZZ_WRITE_SEEDS")) {
@@ -186,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PendingErrorCode = 0;
     try {
-        fuzz::RunInput(data, size);
+        fuzz::Chosen->RunInput(data, size);
     } catch (const fuzz::ProgramEnded& e) {
         // Bad input must never end the program (the user would lose the drawing in work).
         std::fprintf(stderr, "the program ended itself with code %d\n", e.code);

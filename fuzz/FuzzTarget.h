@@ -1,6 +1,6 @@
 // What a fuzz target defines: the run of one input and its seeds. The harness (FuzzMain.cpp)
 // starts the program once per process in a fresh copy of the program folder (headless, boxes
-// answered with Enter), then hands each input to RunInput.
+// answered with Enter), then hands each input to the target's RunInput.
 #pragma once
 
 #include "platform/HButtons.h"
@@ -19,11 +19,23 @@ struct TSeed {
     std::string Bytes;
 };
 
-// Defined by the target: feeds one input to its reader(s).
-void RunInput(const uint8_t* data, size_t size);
-// Defined by the target: small valid inputs, made with the program's own writers or taken from
-// the installation (make_seeds.sh writes them into seeds/<name>/).
-std::vector<TSeed> Seeds();
+// A target defines, in a namespace of its own (vumo::fuzz::<name>):
+//   void RunInput(const uint8_t* data, size_t size);  // feeds one input to its reader(s)
+//   std::vector<TSeed> Seeds();  // small valid inputs, made with the program's own writers or
+//                                // taken from the installation (make_seeds.sh writes them)
+// and registers them with VUMO_FUZZ_TARGET(<name>). All targets are one program; it runs the
+// target that its file name (fuzz_<name>, a link to it) or VUMO_FUZZ_TARGET names.
+struct TTarget {
+    void (*RunInput)(const uint8_t* data, size_t size);
+    std::vector<TSeed> (*Seeds)();
+};
+struct TTargetRegistration {
+    TTargetRegistration(const char* name, TTarget target);
+};
+#define VUMO_FUZZ_TARGET(name)                                                                     \
+    namespace {                                                                                    \
+    const ::vumo::fuzz::TTargetRegistration kRegistration{#name, {RunInput, Seeds}};               \
+    }
 
 // ---- Helpers for targets ----------------------------------------------------------------------
 // Writes bytes to a file of the program folder (a plain name).

@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSeeds.h"
 #include "vectordata/LayerWork.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::ai_eps {
 
 void RunInput(const uint8_t* data, size_t size) {
     TEpsImport out;
@@ -24,4 +24,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(ai_eps)
+
+} // namespace vumo::fuzz::ai_eps

@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSeeds.h"
 #include "vectordata/LayerWork.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::apt {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -27,4 +27,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(apt)
+
+} // namespace vumo::fuzz::apt

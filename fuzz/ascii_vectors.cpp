@@ -3,7 +3,7 @@
 #include "fuzz/FuzzSeeds.h"
 #include "vectordata/LayerWork.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::ascii_vectors {
 
 void RunInput(const uint8_t* data, size_t size) {
     ReadAsciiVectorText(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -25,4 +25,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(ascii_vectors)
+
+} // namespace vumo::fuzz::ascii_vectors

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::baublys {
 
 void RunInput(const uint8_t* data, size_t size) {
     std::vector<TAh3Record> ah3(size / sizeof(TAh3Record));
@@ -26,4 +26,6 @@ std::vector<TSeed> Seeds() {
     return ExchangeFixtures({"square.ah3", "square.dig"});
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(baublys)
+
+} // namespace vumo::fuzz::baublys

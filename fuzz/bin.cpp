@@ -2,7 +2,7 @@
 #include "fonts/import/CharSetImports.h"
 #include "fuzz/FuzzSeeds.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::bin {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
@@ -32,4 +32,6 @@ std::vector<TSeed> Seeds() {
     return {{"set.bin", header + body}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(bin)
+
+} // namespace vumo::fuzz::bin

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::cam_store {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile(kCamStoreName, data, size);
@@ -68,4 +68,6 @@ std::vector<TSeed> Seeds() {
             {"selection.tmp", RecordBytes(selection)}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(cam_store)
+
+} // namespace vumo::fuzz::cam_store

@@ -1,7 +1,7 @@
 // Drawing files (".SLD" of every version): opened as the drawing in work and merged into it.
 #include "fuzz/DrawingSeeds.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::drawing_file {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.SLD", data, size);
@@ -21,4 +21,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(drawing_file)
+
+} // namespace vumo::fuzz::drawing_file

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::dxf {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -31,4 +31,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(dxf)
+
+} // namespace vumo::fuzz::dxf

@@ -4,7 +4,7 @@
 #include "platform/FileClasses.h"
 #include "platform/FileNote.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::file_notes {
 
 void RunInput(const uint8_t* data, size_t size) {
     for (const char* name : {"FUZZ.SLD", "FUZZ.WZB", "FUZZ.AKV"}) {
@@ -27,4 +27,6 @@ std::vector<TSeed> Seeds() {
     return {{"drawing.sld", SavedDrawing(true)}, {"library.wzb", library}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(file_notes)
+
+} // namespace vumo::fuzz::file_notes

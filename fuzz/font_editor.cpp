@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::font_editor {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.HZE", data, size);
@@ -34,4 +34,6 @@ std::vector<TSeed> Seeds() {
     return {{"g1500010.hze", GetFile("G1500010.HZE")}, {"greek.hze", GetFile("GREEK.HZE")}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(font_editor)
+
+} // namespace vumo::fuzz::font_editor

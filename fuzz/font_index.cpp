@@ -4,7 +4,7 @@
 #include "fonts/HZE_index.h"
 #include "fuzz/FuzzTarget.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::font_index {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile(kFontIndexFile, data, size);
@@ -26,4 +26,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(font_index)
+
+} // namespace vumo::fuzz::font_index

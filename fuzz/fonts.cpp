@@ -7,7 +7,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "vectordata/VecUtils.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::fonts {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.HZE", data, size);
@@ -41,4 +41,6 @@ std::vector<TSeed> Seeds() {
     return {{"script.hze", GetFile("SCRIPT.HZE")}, {"greek.hze", GetFile("GREEK.HZE")}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(fonts)
+
+} // namespace vumo::fuzz::fonts

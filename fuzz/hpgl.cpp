@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSeeds.h"
 #include "vectordata/LayerWork.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::hpgl {
 
 void RunInput(const uint8_t* data, size_t size) {
     THpglImport out;
@@ -35,4 +35,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(hpgl)
+
+} // namespace vumo::fuzz::hpgl

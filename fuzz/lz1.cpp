@@ -2,7 +2,7 @@
 #include "fonts/import/CharSetImports.h"
 #include "fuzz/FuzzSeeds.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::lz1 {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
@@ -29,4 +29,6 @@ std::vector<TSeed> Seeds() {
     return {{"set.lz1", out + RecordBytes(a) + RecordBytes(b)}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(lz1)
+
+} // namespace vumo::fuzz::lz1

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::machine_parameters {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.PAM", data, size);
@@ -28,4 +28,6 @@ std::vector<TSeed> Seeds() {
     return {{"factory.pam", std::string(reinterpret_cast<const char*>(&s), sizeof s)}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(machine_parameters)
+
+} // namespace vumo::fuzz::machine_parameters

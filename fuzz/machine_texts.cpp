@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::machine_texts {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -44,4 +44,6 @@ std::vector<TSeed> Seeds() {
         {"replies.txt", "OS 1 B\r\nOX +12.5 7\r\nE\r\nOT X+1.5 Y-2.25 Z3\r\nOT 1e5 -.5 +-3\r\n"}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(machine_texts)
+
+} // namespace vumo::fuzz::machine_texts

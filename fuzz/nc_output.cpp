@@ -4,7 +4,7 @@
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::nc_output {
 
 namespace {
 int32_t DialectOf(uint8_t b) {
@@ -32,4 +32,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(nc_output)
+
+} // namespace vumo::fuzz::nc_output

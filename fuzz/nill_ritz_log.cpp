@@ -5,7 +5,7 @@
 #include "platform/DefaultRecords.h"
 #include "vectordata/LayerWork.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::nill_ritz_log {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -29,4 +29,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(nill_ritz_log)
+
+} // namespace vumo::fuzz::nill_ritz_log

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::param_file {
 
 namespace {
 std::string DefaultImage() {
@@ -34,4 +34,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(param_file)
+
+} // namespace vumo::fuzz::param_file

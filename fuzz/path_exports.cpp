@@ -4,7 +4,7 @@
 #include "exchange/LANGLDP.h"
 #include "fuzz/FuzzSeeds.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::path_exports {
 
 void RunInput(const uint8_t* data, size_t size) {
     if (size < 1) return;
@@ -26,4 +26,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(path_exports)
+
+} // namespace vumo::fuzz::path_exports

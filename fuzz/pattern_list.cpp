@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::pattern_list {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -27,4 +27,6 @@ std::vector<TSeed> Seeds() {
             {"hostile.txt", "../x.SLD #-5; up\r\n/etc/passwd #99999999999; root\r\n.. ; dots\n"}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(pattern_list)
+
+} // namespace vumo::fuzz::pattern_list

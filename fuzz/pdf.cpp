@@ -6,7 +6,7 @@
 #include "tests/exchange/PdfBuilder.h"
 #include "vectordata/LayerWork.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::pdf {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -35,4 +35,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(pdf)
+
+} // namespace vumo::fuzz::pdf

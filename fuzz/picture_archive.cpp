@@ -4,7 +4,7 @@
 #include "platform/PictureArchive.h"
 #include "platform/host/HostPng.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::picture_archive {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.DAT", data, size);
@@ -24,4 +24,6 @@ std::vector<TSeed> Seeds() {
     return {{"pictures.dat", GetFile("TLVBiPrg.DAT")}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(picture_archive)
+
+} // namespace vumo::fuzz::picture_archive

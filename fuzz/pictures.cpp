@@ -8,7 +8,7 @@
 #include "relief/core/PictureRelief.h"
 #include "relief/core/TiffRelief.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::pictures {
 
 namespace {
 
@@ -50,4 +50,6 @@ std::vector<TSeed> Seeds() {
     return {};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(pictures)
+
+} // namespace vumo::fuzz::pictures

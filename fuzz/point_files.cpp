@@ -2,7 +2,7 @@
 #include "exchange/Mastercam.h"
 #include "fuzz/FuzzSeeds.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::point_files {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -15,4 +15,6 @@ std::vector<TSeed> Seeds() {
     return ExchangeFixtures({"relief_gdal.doc", "shapes.fia"});
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(point_files)
+
+} // namespace vumo::fuzz::point_files

@@ -4,7 +4,7 @@
 #include "fuzz/DrawingSeeds.h"
 #include "platform/HGRAF.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::previews {
 
 void RunInput(const uint8_t* data, size_t size) {
     for (const char* name : {"FUZZ.RO1", "FUZZ.H2R", "FUZZ.PLI"}) {
@@ -29,4 +29,6 @@ std::vector<TSeed> Seeds() {
                                 "A sign for the door\r\nBrass, 2 mm\r\n2026\r\nend\r\n"}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(previews)
+
+} // namespace vumo::fuzz::previews

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::probe_files {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -45,4 +45,6 @@ std::vector<TSeed> Seeds() {
     return {{"grid.tmp", grid}, {"projection.tmp", projection}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(probe_files)
+
+} // namespace vumo::fuzz::probe_files

@@ -5,7 +5,7 @@
 #include "fuzz/FuzzSeeds.h"
 #include "relief/generators/ProfileCurves.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::profiles {
 
 void RunInput(const uint8_t* data, size_t size) {
     for (const char* name : {"FUZZ.PLI", "FUZZ.RO1"}) {
@@ -29,4 +29,6 @@ std::vector<TSeed> Seeds() {
     return {{"profile.pli", RecordBytes(pli)}, {"profile.ro1", RecordBytes(ro1)}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(profiles)
+
+} // namespace vumo::fuzz::profiles

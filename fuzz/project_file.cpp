@@ -4,7 +4,7 @@
 #include "exchange/project/ProjectArchive.h"
 #include "fuzz/FuzzSeeds.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::project_file {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -27,4 +27,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(project_file)
+
+} // namespace vumo::fuzz::project_file

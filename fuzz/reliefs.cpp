@@ -7,7 +7,7 @@
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefFile.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::reliefs {
 
 namespace {
 
@@ -64,4 +64,6 @@ std::vector<TSeed> Seeds() {
     return {{"dome.hrl", GetFile("SEED.HRL")}, {"dome.hrs", floats}, {"dome.hrp", packed}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(reliefs)
+
+} // namespace vumo::fuzz::reliefs

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::signs {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -75,4 +75,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(signs)
+
+} // namespace vumo::fuzz::signs

@@ -4,7 +4,7 @@
 #include "platform/HGRAF.h"
 #include "relief/core/StlModel.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::stl {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.STL", data, size);
@@ -39,4 +39,6 @@ std::vector<TSeed> Seeds() {
     return {{"pyramid_ascii.stl", ascii}, {"pyramid_binary.stl", binary}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(stl)
+
+} // namespace vumo::fuzz::stl

@@ -4,7 +4,7 @@
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::texts {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("H4HELP.TXT", data, size);
@@ -41,4 +41,6 @@ std::vector<TSeed> Seeds() {
             {"store.tmp", GetFile("HS01.TMP")}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(texts)
+
+} // namespace vumo::fuzz::texts

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::tool_files {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.WZB", data, size);
@@ -46,4 +46,6 @@ std::vector<TSeed> Seeds() {
             {"paths.ro1", RecordBytes(PathRecords())}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(tool_files)
+
+} // namespace vumo::fuzz::tool_files

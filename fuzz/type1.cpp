@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::type1 {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -33,4 +33,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(type1)
+
+} // namespace vumo::fuzz::type1

@@ -3,7 +3,7 @@
 #include "fuzz/FuzzSeeds.h"
 #include "vectordata/files/VectorFiles.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::vector_import {
 
 void RunInput(const uint8_t* data, size_t size) {
     PutFile("FUZZ.RO1", data, size);
@@ -30,4 +30,6 @@ std::vector<TSeed> Seeds() {
             {"points.h2r", points}};
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(vector_import)
+
+} // namespace vumo::fuzz::vector_import

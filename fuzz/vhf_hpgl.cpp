@@ -6,7 +6,7 @@
 #include "machine/HpglWriter.h"
 #include "vectordata/LayerWork.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::vhf_hpgl {
 
 void RunInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -40,4 +40,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(vhf_hpgl)
+
+} // namespace vumo::fuzz::vhf_hpgl

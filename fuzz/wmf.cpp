@@ -4,7 +4,7 @@
 #include "fuzz/FuzzSeeds.h"
 #include "vectordata/LayerWork.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::wmf {
 
 void RunInput(const uint8_t* data, size_t size) {
     TWmfImport out;
@@ -18,4 +18,6 @@ std::vector<TSeed> Seeds() {
     return ExchangeFixtures({"shapes_libreoffice.wmf", "shapes_pstoedit.emf"});
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(wmf)
+
+} // namespace vumo::fuzz::wmf

@@ -4,7 +4,7 @@
 #include "fonts/import/ZeiSet.h"
 #include "fuzz/FuzzSeeds.h"
 
-namespace vumo::fuzz {
+namespace vumo::fuzz::zei {
 
 void RunInput(const uint8_t* data, size_t size) {
     LoadZeiSetBytes(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -59,4 +59,6 @@ std::vector<TSeed> Seeds() {
     return seeds;
 }
 
-} // namespace vumo::fuzz
+VUMO_FUZZ_TARGET(zei)
+
+} // namespace vumo::fuzz::zei

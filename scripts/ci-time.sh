@@ -22,6 +22,10 @@ run() {
   start=$(date +%s)
   taskset -c "$cores" "$dir/.ci/run" >"$dir.log" 2>&1 || status=$?
   elapsed=$(($(date +%s) - start))
+  # What the build spent its time on, and what the compiler cache gave.
+  cp "$dir/build-test/.ninja_log" "$dir.ninja_log" 2>/dev/null || true
+  ccache -s >"$dir.ccache" 2>&1 || true
+  ccache -z >/dev/null 2>&1 || true
   if [ "${VUMO_CI_KEEP:-0}" != 1 ]; then rm -rf "$dir"; fi
   if [ $status -ne 0 ]; then
     echo "CI failed after ${elapsed} s (exit $status): see $dir.log"
@@ -32,8 +36,8 @@ run() {
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 echo "commit $commit on cores $cores; load at the start $(cut -d' ' -f1-3 /proc/loadavg)"
 run "$work/cold"
-cold=$elapsed
-echo "cold compiler cache: $(minutes "$cold"); load now $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cold compiler cache: $(minutes "$elapsed"); load now $(cut -d' ' -f1-3 /proc/loadavg)"
 run "$work/warm"
 echo "warm compiler cache: $(minutes "$elapsed"); load now $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "logs: $work/cold.log, $work/warm.log"
+echo "cache hits of the warm run: $(grep -m1 'Hits:' "$work/warm.ccache" | tr -s ' ')"
+echo "logs: $work/cold.log, $work/warm.log (and .ninja_log, .ccache beside them)"
