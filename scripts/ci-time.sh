@@ -5,13 +5,22 @@
 #
 #   bash scripts/ci-time.sh
 #
-# VUMO_CI_CORES (0,1) the cores to pin to; VUMO_CI_KEEP=1 keeps the clones.
+# VUMO_CI_CORES (0,1) the cores to pin to; VUMO_CI_KEEP=1 keeps the clones; VUMO_CI_CACHE a
+# compiler cache folder that an earlier run filled: then only the warm run is made, with it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# The run takes an hour or more: it runs from a copy of this script, so that editing the checkout
+# meanwhile cannot change what it does.
+if [ -z "${VUMO_CI_ROOT:-}" ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  copy=$(mktemp /tmp/vumo-ci-time-script-XXXXXX)
+  cp "$0" "$copy"
+  VUMO_CI_ROOT=$root exec bash "$copy" "$@"
+fi
+cd "$VUMO_CI_ROOT"
 cores=${VUMO_CI_CORES:-0,1}
 work=$(mktemp -d /tmp/vumo-ci-time-XXXXXX)
 commit=$(git rev-parse HEAD)
-export CCACHE_DIR="$work/ccache"
+export CCACHE_DIR="${VUMO_CI_CACHE:-$work/ccache}"
 mkdir -p "$CCACHE_DIR"
 
 # One run in a fresh clone; its log lies beside it.
@@ -35,9 +44,11 @@ run() {
 
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 echo "commit $commit on cores $cores; load at the start $(cut -d' ' -f1-3 /proc/loadavg)"
-run "$work/cold"
-echo "cold compiler cache: $(minutes "$elapsed"); load now $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -z "${VUMO_CI_CACHE:-}" ]; then
+  run "$work/cold"
+  echo "cold compiler cache: $(minutes "$elapsed"); load now $(cut -d' ' -f1-3 /proc/loadavg)"
+fi
 run "$work/warm"
 echo "warm compiler cache: $(minutes "$elapsed"); load now $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "cache hits of the warm run: $(grep -m1 'Hits:' "$work/warm.ccache" | tr -s ' ')"
-echo "logs: $work/cold.log, $work/warm.log (and .ninja_log, .ccache beside them)"
+echo "logs in $work (each run's .log, .ninja_log and .ccache)"
