@@ -9,6 +9,6 @@ if [ -f build/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang+
   rm -rf build/CMakeCache.txt build/CMakeFiles
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DVUMO_TESTS=OFF -DVUMO_BENCH=OFF
+  -DCMAKE_CXX_COMPILER=clang++ -DVUMO_TESTS=OFF -DVUMO_BENCH=OFF -DVUMO_PCH=ON
 cmake --build build
 exec build/vumo/vumo "$@"
