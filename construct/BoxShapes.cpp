@@ -15,20 +15,19 @@
 namespace vumo {
 
 namespace {
-constexpr double kDegree = 3.14159265358979323846 / 180;
 
 // The corner from the end of one side to the start of the next: its arc, chamfer or notch.
 // (ix, iy) is the point r inside the corner on its diagonal.
 void Corner(TPathBuilder& c, int kind, double r, double outStart, double inStart, double ix,
             double iy, double ex, double ey) {
     switch (kind) {
-    case CornerRoundOut:
+    case BoxCornerRoundOut:
         c.Arc(r, outStart * kDegree, -90 * kDegree);
         break;
-    case CornerRoundIn:
+    case BoxCornerRoundIn:
         c.Arc(r, inStart * kDegree, 90 * kDegree);
         break;
-    case CornerNotch:
+    case BoxCornerNotch:
         c.Line(ix, iy);
         c.Line(ex, ey);
         break;

@@ -33,10 +33,10 @@ static_assert(offsetof(TBoxShapeSettings, Position) == 12 && offsetof(TBoxShapeS
               "the fields of parameter group 59");
 
 enum TBoxCornerKind : int {
-    CornerRoundOut = 1,
-    CornerRoundIn = 2,
-    CornerChamfer = 3,
-    CornerNotch = 4
+    BoxCornerRoundOut = 1,
+    BoxCornerRoundIn = 2,
+    BoxCornerChamfer = 3,
+    BoxCornerNotch = 4
 };
 enum TBoxInset : int { InsetEllipse = 1, InsetRhombus = 2 };
 

@@ -10,9 +10,6 @@
 namespace vumo {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
-constexpr double kDegree = kPi / 180;
 
 TVectorRecord Pt(uint8_t op, double x, double y) {
     return TVectorRecord{op, static_cast<float>(x), static_cast<float>(y), 0.0f};

@@ -18,7 +18,6 @@
 namespace vumo {
 
 namespace {
-constexpr double kDegree = 3.14159265358979323846 / 180;
 
 Str255 Degrees(float radians) {
     return Num3(static_cast<float>(radians / kDegree));

@@ -13,7 +13,6 @@
 namespace vumo {
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 
 // The drawing of accepted curves: the layer colour with the hatch fill.
 void LayerPen(const TConstructionContext& c) {

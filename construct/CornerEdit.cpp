@@ -28,8 +28,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double Direction(const TVectorRecord& a, const TVectorRecord& b) {
     return std::atan2(static_cast<double>(b.Y) - a.Y, static_cast<double>(b.X) - a.X);
 }

@@ -27,10 +27,6 @@
 
 namespace vumo {
 
-bool IsLineOp(uint8_t op) {
-    return op == OpLine || op == OpLine3D;
-}
-
 bool IsNodeOp(uint8_t op) {
     return op == OpLine || op == OpMove || op == OpLine3D;
 }

@@ -17,7 +17,6 @@ namespace vumo {
 using TPath = std::vector<TVectorRecord>;
 
 // Records of a path: the op-11 start, then the records that continue it.
-bool IsLineOp(uint8_t op);            // 10 or 12
 bool IsNodeOp(uint8_t op);            // 10, 11 or 12
 bool IsClosedPath(const TPath& path); // first and last point less than 0.001 apart
 // The start record of a path that begins at r: op 11 carrying the link (the feature link or

@@ -13,6 +13,7 @@
 #include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
@@ -24,7 +25,6 @@
 namespace vumo {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 Str255 Number(double v) {
     return TrimLeadingBlanks(FormatFloat(14, 4, static_cast<float>(v)).view());

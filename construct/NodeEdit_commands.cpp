@@ -26,8 +26,6 @@ namespace vumo {
 
 namespace {
 
-constexpr float kDegree = 3.14159265358979f / 180.0f;
-
 // The path that holds record k of the records: its [start, end).
 void PathAround(const TPath& v, int32_t k, int32_t& s, int32_t& e) {
     s = k;
@@ -307,7 +305,7 @@ void AlignNodesOnLine() {
     TParsedPoints parsed;
     const uint8_t count = ScanCoordinates(typed.view(), parsed);
     if (count == 1 && std::fabs(parsed.p[0].X) <= 360.0f) {
-        const float angle = parsed.p[0].X * kDegree;
+        const float angle = parsed.p[0].X * kDegreeF;
         d = TVectorRecord{OpLine, pivot.X + 10.0f * std::cos(angle),
                           pivot.Y + 10.0f * std::sin(angle), 0.0f};
     }

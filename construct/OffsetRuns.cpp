@@ -19,6 +19,7 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
@@ -30,8 +31,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr float kDegree = 3.14159265f / 180.0f;
 
 TCorrectionSettings Settings() {
     TCorrectionSettings s{};
@@ -143,7 +142,7 @@ bool EngineOffsetToLayer(float d) {
     ReduceSelection(w);
     const Str255 reduced = WorkFile("VekAR9.TMP"), out = WorkFile("VekAR2.TMP");
     if (VectorFileRecordCount(reduced.view()) <= 0) return false;
-    OffsetContours(reduced.view(), 1, w, settings.A2 * kDegree, kOffsetNoSharpCorners);
+    OffsetContours(reduced.view(), 1, w, settings.A2 * kDegreeF, kOffsetNoSharpCorners);
     if (PendingErrorCode > 0) return Finish();
     WriteOffsetPaths("", out.view(), 1, w, d, 0, 0, 13, 1);
     if (PendingErrorCode > 0) return Finish();
@@ -168,7 +167,7 @@ bool CorrectionPreview(float d) {
     PendingErrorCode = 0;
     const TCorrectionSettings settings = Settings();
     ReduceSelection(d);
-    OffsetContours(WorkFile("VekAR9.TMP").view(), 1, d, settings.A2 * kDegree,
+    OffsetContours(WorkFile("VekAR9.TMP").view(), 1, d, settings.A2 * kDegreeF,
                    kOffsetSharpCorners36);
     if (PendingErrorCode > 0) return Finish();
     const std::vector<TOffsetPointRecord> data = ReadOffsetData();
@@ -263,7 +262,7 @@ void ThreeDOffset(uint8_t side, float d, float angle) {
     const TCorrectionSettings settings = Settings();
     ReduceSelection(d);
     OffsetContours(WorkFile("VekAR9.TMP").view(), side, OffsetWorkDistance(WorkAreaBox(), d),
-                   settings.A2 * kDegree, angle);
+                   settings.A2 * kDegreeF, angle);
     if (PendingErrorCode > 0) {
         Finish();
         return;

@@ -38,7 +38,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kSelectionColour = 12;
 constexpr int16_t kVectorFolderGroup = 12;
 
 // The selection with its box, when the selection is marked and holds records.

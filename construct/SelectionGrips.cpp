@@ -164,8 +164,6 @@ TAffine2D TransformPanelMap(uint8_t function, uint8_t mode, uint8_t grip, double
 
 namespace {
 
-constexpr int16_t kSelectionColour = 12;
-
 void DrawGripHandles(const TButtonRect (&grips)[10]) {
     if (!Params.SelectionGripsOn) return;
     HideMouseCursor();

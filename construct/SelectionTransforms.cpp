@@ -1,6 +1,7 @@
 #include "construct/SelectionTransforms.h"
 
 #include "construct/PathEdit.h"
+#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@
 namespace vumo {
 
 namespace {
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 bool IsBoxOp(uint8_t op) {
     return op == OpLine || op == OpMove || op == OpLine3D || op == OpSmooth || op == OpSmoothPoint;

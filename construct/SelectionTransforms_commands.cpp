@@ -29,7 +29,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kSelectionColour = 12;
 constexpr size_t kPreviewRecords = 6000;
 
 bool SaveSelection(const TPath& v) {

@@ -24,12 +24,6 @@
 
 namespace vumo {
 
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180;
-
-} // namespace
-
 std::vector<TVectorRecord> StraightSlot(float x, float y, float length, float width, float angle) {
     if (!(length > width) || !(width > 0)) return {};
     const double g = (static_cast<double>(length) - width) / 2, h = width / 2.0;

@@ -31,8 +31,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
-constexpr size_t kOutBuffer = 5000;
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 class TDatronWriter {

@@ -5,6 +5,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "state/VumoPar.h"
 #include "vectordata/LayerWork.h"
 
 #include <algorithm>
@@ -15,15 +16,10 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kImportFolderGroup = 50;
 constexpr size_t kMaxStatement = 255;
 constexpr int kFirstScreenLine = 3;
 // The colour of the block's tool, dark blue as a platform colour value.
 constexpr int32_t kAptToolColour = 0x800000;
-
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
 
 float NumberOfRun(std::string_view run) {
     // from_chars takes no leading plus; a run such as "+-1" or "1.2.3" is no number.
@@ -49,18 +45,6 @@ TVectorRecord Rec(uint8_t op, float x = 0, float y = 0, float z = 0) {
 TVectorRecord RecWithIntZ(uint8_t op, float x, int32_t z) {
     TVectorRecord r = Rec(op, x);
     std::memcpy(&r.Z, &z, sizeof z);
-    return r;
-}
-
-// A name record: a string of 11 characters (length byte 11) whose 11th character is 0.
-TVectorRecord NameRecord(uint8_t op, std::string_view text) {
-    TVectorRecord r{op, 0, 0, 0};
-    uint8_t bytes[12];
-    bytes[0] = 11;
-    std::memset(bytes + 1, ' ', 11);
-    std::memcpy(bytes + 1, text.data(), std::min<size_t>(text.size(), 11));
-    bytes[11] = 0;
-    std::memcpy(reinterpret_cast<uint8_t*>(&r) + 1, bytes, sizeof bytes);
     return r;
 }
 

@@ -24,10 +24,8 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kImportFolderGroup = 50;
-constexpr size_t kOutBuffer = 3000;
-constexpr size_t kMaxLine = 80;
+constexpr size_t kAsciiOutBuffer = 3000;
+constexpr size_t kMaxAsciiLine = 80;
 
 struct TKeyword {
     const char* key;
@@ -71,23 +69,6 @@ std::string NamePart(const TVectorRecord& r) {
     const size_t nul = part.find('\0');
     if (nul != std::string::npos) part.resize(nul);
     return part;
-}
-
-// A name record holding ten characters (blank-padded) and a character of code 0.
-TVectorRecord NameRecord(uint8_t op, std::string_view chars) {
-    uint8_t bytes[13];
-    bytes[0] = op;
-    bytes[1] = 11;
-    for (size_t i = 0; i < 10; ++i)
-        bytes[2 + i] = i < chars.size() ? static_cast<uint8_t>(chars[i]) : ' ';
-    bytes[12] = 0;
-    TVectorRecord r;
-    std::memcpy(&r, bytes, 13);
-    return r;
-}
-
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 // The next run of number characters from pos on (anything else before it is passed over).
@@ -206,8 +187,8 @@ TAsciiVectorRead ReadAsciiVectorText(std::string_view text) {
         size_t next = end == std::string_view::npos ? text.size() : end + 1;
         if (end == std::string_view::npos) end = text.size();
         // A longer line is cut; its rest is read as the next line.
-        if (end - pos > kMaxLine) {
-            end = pos + kMaxLine;
+        if (end - pos > kMaxAsciiLine) {
+            end = pos + kMaxAsciiLine;
             next = end;
         }
         std::string line;
@@ -225,7 +206,7 @@ TAsciiVectorRead ReadAsciiVectorText(std::string_view text) {
 bool WriteAsciiVectorFile(std::string_view source, std::string_view target) {
     TFile f;
     if (!CreateOutputFile(f, target)) return false;
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::FileSink(f));
+    TTextBlockOut out(kAsciiOutBuffer, TTextBlockOut::FileSink(f));
     TAsciiVectorWriter writer;
     SetDrawModeColour(13, 13);
     StreamVectorFile(

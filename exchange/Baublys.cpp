@@ -13,6 +13,7 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/LayerState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -26,8 +27,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kImportFolderGroup = 50;
 constexpr float kNoBound = 9999.999f;
 
 std::string Number3(double v) {

@@ -20,7 +20,6 @@ namespace vumo {
 namespace {
 
 constexpr float kUnset = -10000.0f;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 enum class Motion : uint8_t { None, Rapid, Linear, Clockwise, CounterClockwise };
 enum class Detection : uint8_t { Undecided, Absolute, Incremental };
@@ -56,7 +55,7 @@ bool IsAddressLetter(char c) {
     }
 }
 
-bool IsNumberChar(char c) {
+bool IsNumberOrCommaChar(char c) {
     return (c >= '0' && c <= '9') || c == '+' || c == ',' || c == '-' || c == '.';
 }
 
@@ -335,9 +334,9 @@ class TDinIsoReader {
             return true;
         }
         size_t i = pos + 1;
-        while (i < line_.size() && !IsNumberChar(line_[i])) ++i;
+        while (i < line_.size() && !IsNumberOrCommaChar(line_[i])) ++i;
         size_t end = i;
-        while (end < line_.size() && IsNumberChar(line_[end])) ++end;
+        while (end < line_.size() && IsNumberOrCommaChar(line_[end])) ++end;
         std::string text(line_.substr(i, end - i));
         std::replace(text.begin(), text.end(), ',', '.');
         const char* start = text.c_str();

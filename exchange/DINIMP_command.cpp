@@ -27,7 +27,6 @@
 namespace vumo {
 
 namespace {
-constexpr int16_t kImportFolderGroup = 50;
 // The messages of the import: what stopped it (the line, then why), the units question, the
 // arcs left out.
 constexpr int16_t kMsgStoppedInLine = 4869, kMsgBadNumber = 4870, kMsgExpression = 4871,

@@ -30,7 +30,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kImportFolderGroup = 50;
 // Messages of the import's report.
 constexpr int16_t kMsgDamaged = 4600, kMsgTruncated = 4602, kMsgTooLarge = 4604;
 constexpr int16_t kMsgTextsRepaired = 4606, kMsgTextsSkipped = 4607, kMsgTextsNoRoom = 4608;

@@ -7,6 +7,7 @@
 // circle becomes an arc record, anything else line records on the placed curve.
 #include "exchange/DXFImp.h"
 
+#include "exchange/ExchangeIo.h"
 #include "fonts/HZE_font.h"
 #include "platform/CodePage.h"
 #include "platform/H3SYS_files.h"
@@ -32,11 +33,7 @@ namespace vumo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kDegree = kPi / 180.0;
 constexpr double kMaxCoordinate = 1.0e9; // larger coordinates are no drawing
-constexpr size_t kMaxLine = 255;         // a line is read as a short string
 constexpr int kNameLength = 31;
 constexpr int kTextLength = 255;
 constexpr int kPollGroups = 512; // groups between two looks at the keyboard
@@ -1003,7 +1000,7 @@ bool EntityUsable(const TEntity& e) {
 
 // The layer name in the form of the two tool-name records: characters 1-11 (blank padded, the
 // eleventh replaced by 0) and 11-21, each a short string of 11 characters in X, Y and Z.
-TVectorRecord NameRecord(uint8_t op, std::string_view name) {
+TVectorRecord LayerNameRecord(uint8_t op, std::string_view name) {
     std::string padded(name.substr(0, 21));
     padded.resize(21, ' ');
     TVectorRecord r{op, 0, 0, 0};
@@ -1041,8 +1038,8 @@ void TDxfReader::Write(const TEntity& e) {
         const auto it = layerEntries_.find(e.Layer);
         const std::string& name =
             it == layerEntries_.end() ? std::string() : layers_[it->second].Name;
-        Put(NameRecord(OpToolName1, name));
-        Put(NameRecord(OpToolName2, name));
+        Put(LayerNameRecord(OpToolName1, name));
+        Put(LayerNameRecord(OpToolName2, name));
     }
     const uint8_t lineType = ResolveLineType(e);
     if (lineType != lastLineType_) {

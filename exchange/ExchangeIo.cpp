@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace vumo {
@@ -65,6 +66,20 @@ bool CreateOutputFile(TFile& file, std::string_view name) {
 bool LoadImportFile(std::string_view name, std::string& bytes) {
     bytes.clear();
     return FileExistsChecked(name) && GuardedCall([&] { LoadBytes(name, bytes); });
+}
+
+// Ten characters (blank-padded) and a character of code 0, ten characters (blank-padded) and a
+// character of code 0.
+TVectorRecord NameRecord(uint8_t op, std::string_view chars) {
+    uint8_t bytes[13];
+    bytes[0] = op;
+    bytes[1] = 11;
+    for (size_t i = 0; i < 10; ++i)
+        bytes[2 + i] = i < chars.size() ? static_cast<uint8_t>(chars[i]) : ' ';
+    bytes[12] = 0;
+    TVectorRecord r;
+    std::memcpy(&r, bytes, 13);
+    return r;
 }
 
 bool AppendImportedRecords(std::string_view target, const std::vector<TVectorRecord>& records) {

@@ -29,6 +29,17 @@ bool CreateOutputFile(TFile& file, std::string_view name);
 // Reads a whole outside file; false when it cannot be read.
 bool LoadImportFile(std::string_view name, std::string& bytes);
 
+// The longest line a text import reads: a short string.
+constexpr size_t kMaxLine = 255;
+// A character of a number in the text of an import: a digit, a sign or the decimal point.
+inline bool IsNumberChar(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// A name record: a short string of 11 characters, the first ten of chars (blank-padded) and a
+// character of code 0.
+TVectorRecord NameRecord(uint8_t op, std::string_view chars);
+
 // Puts the records of an import into the layer files: the records before the first layer marker
 // go to the target file, a marker (128, n) sends what follows to layer n (kept within the
 // drawing's layers). Every record is drawn in its layer's colour. False when a write came up

@@ -26,8 +26,7 @@
 namespace vumo {
 
 namespace {
-constexpr int16_t kExportFolderGroup = 11;
-constexpr size_t kOutBuffer = 10000;
+constexpr size_t kHepsOutBuffer = 10000;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr int kMaxSegments = 1000;
 // The corner angle of the curve preparation: 35 degrees.
@@ -173,7 +172,7 @@ std::string EpsTextOfRecords(const std::vector<TVectorRecord>& records, uint8_t 
                              float minX, float minY, float maxX, float maxY) {
     std::string text;
     if (records.empty()) return text;
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::StringSink(text));
+    TTextBlockOut out(kHepsOutBuffer, TTextBlockOut::StringSink(text));
     TEpsWriter w(out, paintStyle);
     w.Begin(minX, minY, maxX, maxY);
     for (const TVectorRecord& r : records) w.Take(r);
@@ -198,7 +197,7 @@ bool WriteEpsFile(std::string_view source, std::string_view epsFile, uint8_t pai
     if (!CreateOutputFile(f, epsFile)) return false;
     TExtentsPairH2R box{};
     GetFileExtents2D(input.view(), true, box);
-    TTextBlockOut out(kOutBuffer, TTextBlockOut::FileSink(f));
+    TTextBlockOut out(kHepsOutBuffer, TTextBlockOut::FileSink(f));
     TEpsWriter w(out, paintStyle);
     w.Begin(box.Min.X, box.Min.Y, box.Max.X, box.Max.Y);
     SetDrawModeColour(13, 13);

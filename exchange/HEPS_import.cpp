@@ -18,7 +18,6 @@ namespace vumo {
 
 namespace {
 
-constexpr size_t kMaxLine = 255;
 constexpr size_t kMaxOperands = 50;
 constexpr size_t kMaxName = 32;
 constexpr float kMmPerPoint = 0.35277778f; // 25.4 / 72
@@ -31,9 +30,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view head) {
     for (size_t i = 0; i < head.size(); ++i)
         if (Lower(text[i]) != Lower(head[i])) return false;
     return true;
-}
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 bool EndsName(char c) {
     return c == ' ' || c == '%' || c == '(' || c == ')' || c == '+' || c == '-' || c == '/' ||

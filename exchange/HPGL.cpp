@@ -27,8 +27,6 @@
 namespace vumo {
 
 namespace {
-constexpr int16_t kExportFolderGroup = 11;
-constexpr size_t kOutBuffer = 5000;
 
 // The two writers of this module over records in memory and over a vector file: the start, the
 // records (when there are at least minRecords of them) and the end.

@@ -20,8 +20,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr size_t kMaxNumberChars = 39;
 constexpr size_t kMaxReport = 253;
 // Plotter coordinates beyond this are no drawing any plotter makes.
@@ -160,9 +158,6 @@ constexpr THpglCommand kCommands[] = {
     {"UP", A::ReportToSemicolon},
 };
 
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

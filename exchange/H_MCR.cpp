@@ -5,6 +5,7 @@
 #include "exchange/TextBlockOut.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
@@ -19,20 +20,11 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kImportFolderGroup = 50;
-constexpr size_t kOutBuffer = 5000;
-constexpr size_t kMaxLine = 255;
 constexpr size_t kMaxNumber = 39;
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 struct TPt {
     double x = 0, y = 0;
 };
-
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
 
 // The lines of a macro: each ends at CR or LF (one more CR or LF right after it belongs to the
 // same end), holds at most 255 characters; the last one counts without an end too.

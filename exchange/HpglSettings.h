@@ -4,15 +4,26 @@
 // belongs to the machine dialects and the DATRON macro export, which keep its layout.
 #pragma once
 
+#include "platform/Rounding.h"
 #include "state/SerialSettings.h"
 #include "state/ShortString.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vumo {
 
 constexpr int16_t kHpglSettingsGroup = 2;
+
+// A coordinate or value of an HP-GL command: the nearest whole number (half to even) within
+// +-2e9, 0 for what is no number; and the same as text.
+inline int32_t HpglWhole(double v) {
+    return RoundedWithin(v, 2000000000);
+}
+inline std::string HpglWholeText(double v) {
+    return std::to_string(HpglWhole(v));
+}
 
 #pragma pack(push, 1)
 // One parameter set of the laser output; each field is sent as the laser command it is named

@@ -14,6 +14,7 @@
 #include "platform/Rounding.h"
 #include "state/ExportSettings.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -27,8 +28,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kImportFolderGroup = 50;
 constexpr double kDeg = 180 / std::numbers::pi;
 constexpr uint8_t kSorFileClass = 20;
 
@@ -37,9 +36,6 @@ double Round3(double v) {
 }
 double DistXY(const TVectorRecord& a, const TVectorRecord& b) {
     return std::hypot(static_cast<double>(a.X) - b.X, static_cast<double>(a.Y) - b.Y);
-}
-bool IsLine(uint8_t op) {
-    return op == OpLine || op == OpLine3D;
 }
 
 class TSorWriter {
@@ -65,7 +61,7 @@ class TSorWriter {
             Record2D(r, next);
     }
     void Tail() {
-        if (o_.ThreeD && o_.ZFactor != 0 && !firstMove_ && IsLine(last_.Op))
+        if (o_.ThreeD && o_.ZFactor != 0 && !firstMove_ && IsLineOp(last_.Op))
             D3A(last_.X, last_.Y, 0);
         if (o_.ReRa) out_.Line("RA");
         out_.Line("END");
@@ -110,7 +106,7 @@ class TSorWriter {
         case OpLine3D:
             if (last_.Op == OpMove) {
                 if (DistXY(r, last_) < 0.001) {
-                    const bool drawnOn = next && (IsLine(next->Op) || next->Op == OpArc);
+                    const bool drawnOn = next && (IsLineOp(next->Op) || next->Op == OpArc);
                     if (drawnOn)
                         M(last_.X, last_.Y);
                     else

@@ -12,6 +12,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
@@ -24,7 +25,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
 constexpr int16_t kLdpTargetGroup = 51;
 constexpr int32_t kUnreadToolColour = 0x800000;
 

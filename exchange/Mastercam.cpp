@@ -17,8 +17,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
 bool IsNciNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }

@@ -25,10 +25,7 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kImportFolderGroup = 50;
 constexpr float kPointTolerance = 0.005f;
-constexpr size_t kOutBuffer = 5000;
 
 void ShowNciNote(const std::string& first, const std::string& second, bool attention) {
     if (!first.empty()) ShowStatusMessage(0, Str255(first), 261, 12);

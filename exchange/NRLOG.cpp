@@ -10,6 +10,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/Rounding.h"
+#include "state/VumoPar.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
@@ -28,18 +29,12 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kImportFolderGroup = 50;
-constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180;
 // The curve service holds at most 10 control points: a curve of more points is refused.
 constexpr int kMaxCurvePointsLog = 10;
 
 bool IsWordChar(char c) {
     return c >= '!' && c <= '}' && c != '=';
-}
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 // One line of the file, read word by word.

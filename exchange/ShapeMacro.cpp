@@ -18,7 +18,6 @@ namespace {
 constexpr size_t kLineChars = 59;
 constexpr size_t kFirstWordChars = 9;
 constexpr int kLabels = 1000;
-constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180;
 
 struct TMacroLabel {

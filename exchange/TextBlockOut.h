@@ -11,6 +11,9 @@
 
 namespace vumo {
 
+// The block size of most text writers.
+constexpr size_t kOutBuffer = 5000;
+
 class TTextBlockOut {
   public:
     // The sink takes a block and says whether all of it was stored.

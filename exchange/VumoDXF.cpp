@@ -28,10 +28,7 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
 constexpr size_t kBufferSize = 10000;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 
 // One run of the writer.
 struct TDxfWriter {

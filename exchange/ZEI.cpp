@@ -10,6 +10,7 @@
 #include "platform/HScreenCells.h"
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
+#include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/ContentChecks.h"
@@ -28,8 +29,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11;
-constexpr int16_t kImportFolderGroup = 50;
 constexpr const char* kProjectLetters = "SA54321";
 constexpr int kProjectItem = 33; // the letter A
 

@@ -18,7 +18,6 @@ TTextLayoutState TextLayout;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 constexpr int kMaxTextLength = 100;
 

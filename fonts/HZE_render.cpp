@@ -21,7 +21,7 @@ TFontRenderState FontRender;
 namespace {
 
 constexpr int kOutputBlock = 5000;
-constexpr float kCloseDistance = 0.02f;
+constexpr float kPathClosingGap = 0.02f;
 
 struct TPoint {
     double x = 0, y = 0;
@@ -222,7 +222,7 @@ struct TGlyphDecoder {
             EmitLines(pts, n - 1);
             TPoint last = PointOf(pts[n - 1]);
             double gap = Length(last - PathStart);
-            if (HasPathStart && gap > 0 && gap < kCloseDistance) last = PathStart;
+            if (HasPathStart && gap > 0 && gap < kPathClosingGap) last = PathStart;
             Emit(OpLine, last);
             Cur = last;
             break;

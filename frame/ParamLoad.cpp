@@ -30,10 +30,6 @@ namespace vumo {
 
 namespace {
 
-Str255 WorkFile(std::string_view name) {
-    return Program.WorkFolder + name;
-}
-
 void NoteRepair(const std::string& text) {
     Params.LoadRepairs.push_back(text);
     WriteLogEntry(0, "Vumo.PAR: " + text);

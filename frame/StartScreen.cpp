@@ -43,10 +43,10 @@ int16_t Top() {
     return Wrap16((Win.ScreenMaxY - kHeight) / 2);
 }
 // The client area lies below the caption bar.
-int16_t ClientX(int x) {
+int16_t StartClientX(int x) {
     return Wrap16(Left() + x);
 }
-int16_t ClientY(int y) {
+int16_t StartClientY(int y) {
     return Wrap16(Top() + kCaption + y);
 }
 
@@ -56,13 +56,14 @@ Str255 LabelText(int k) {
 }
 
 TButtonRect ImageRect(int k) {
-    const int16_t x1 = ClientX(kImageLeft), y1 = ClientY(kImageTop + (k - 1) * kImageStep);
+    const int16_t x1 = StartClientX(kImageLeft),
+                  y1 = StartClientY(kImageTop + (k - 1) * kImageStep);
     return TButtonRect{1, x1, y1, Wrap16(x1 + kImageSize - 1), Wrap16(y1 + kImageSize - 1)};
 }
 
 TButtonRect LabelRect(int k) {
     const TButtonRect image = ImageRect(k);
-    const int16_t x1 = ClientX(kLabelLeft), y1 = Wrap16(image.y1 + kLabelDrop);
+    const int16_t x1 = StartClientX(kLabelLeft), y1 = Wrap16(image.y1 + kLabelDrop);
     const int16_t w = std::max<int16_t>(TextWidthSized(LabelText(k), kLabelCharW, kLabelCharH), 8);
     return TButtonRect{1, x1, y1, Wrap16(x1 + w + 1), Wrap16(y1 + kLabelCharH - 1)};
 }
@@ -74,7 +75,7 @@ TButtonRect CloseRect() {
 
 void DrawLabel(int k, uint32_t colour) {
     const TButtonRect r = LabelRect(k);
-    FillRectangleRgb(r.x1, r.y1, Wrap16(ClientX(kWidth) - 8), r.y2, ColourCodeToRgb(260));
+    FillRectangleRgb(r.x1, r.y1, Wrap16(StartClientX(kWidth) - 8), r.y2, ColourCodeToRgb(260));
     SetPenAndTextRgb(colour);
     // Bold: the text twice, a pixel apart.
     const Str255 text = LabelText(k);
@@ -90,7 +91,8 @@ void DrawForm() {
     caption = caption + " " + GetProductName().view();
     DrawTitleBar(x1, y1, x2, y2, caption, 2);
     DrawIconButton("Abbruch", CloseRect(), ColourCodeToRgb(260), false);
-    FillRectangleRgb(ClientX(2), ClientY(2), Wrap16(x2 - 2), Wrap16(y2 - 2), ColourCodeToRgb(260));
+    FillRectangleRgb(StartClientX(2), StartClientY(2), Wrap16(x2 - 2), Wrap16(y2 - 2),
+                     ColourCodeToRgb(260));
     for (int k = 1; k <= kChoices; ++k) {
         const TButtonRect r = ImageRect(k);
         DrawIconButton(kIcons[k - 1],

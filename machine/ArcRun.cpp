@@ -8,8 +8,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 TVectorRecord Pt(float x, float y, float z) {
     return TVectorRecord{OpLine, x, y, z};
 }

@@ -186,7 +186,7 @@ struct TDeviceDialog {
     int16_t Column = 0, FirstRow = 0;
 };
 
-Str255 Fixed3(double v) {
+Str255 Fixed3Column(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%9.3f", v);
     return Str255(buf);
@@ -200,9 +200,9 @@ void DrawRows(TDeviceDialog& d) {
                       : 1;
     std::snprintf(number, sizeof number, "%2d", n);
     const Str255 values[] = {Str255(number),
-                             Fixed3(device.X),
-                             Fixed3(device.Y),
-                             Fixed3(device.Z),
+                             Fixed3Column(device.X),
+                             Fixed3Column(device.Y),
+                             Fixed3Column(device.Z),
                              YesNoText(device.CentreX),
                              YesNoText(device.CentreY),
                              Str255(device.Name.view())};

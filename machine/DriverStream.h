@@ -35,6 +35,10 @@ void SendDriverText(TDriverStream& out, std::string_view text);
 // A value to the nearest whole number (half to even), held to the 32-bit range.
 int32_t DriverWhole(double v);
 std::string WholeText(double v);
+// A length in steps of the resolution as whole-number text; 0 without a resolution.
+inline std::string StepsText(float value, float resolution) {
+    return WholeText(resolution > 0 ? value / resolution : 0.0);
+}
 // A value with a fixed number of decimals; with trim, trailing zeros (and then a trailing
 // point) are removed. Never "-0".
 std::string DecimalText(double v, int decimals, bool trim);

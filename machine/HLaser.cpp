@@ -41,14 +41,6 @@ constexpr TLaserType kLaserTypes[] = {
     {2, "Trotec Professional", 0.001047f, 955000.0f, "AX3", "AY3", true},
 };
 
-int32_t Whole(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(RoundEven(std::clamp(v, -2.0e9, 2.0e9)));
-}
-std::string W(double v) {
-    return std::to_string(Whole(v));
-}
-
 void LaserStatus(int16_t type) {
     ShowStatusMessage(0, Str255(GetText(193, -8).str() + " Laser " + LaserTypeName(type)), 261, 12);
 }
@@ -108,7 +100,7 @@ void TLaserWriter::WriteParameters(int16_t n) {
     if (!type_) return;
     const TLaserParameterSet& p = s_.LaserSets[std::clamp<int16_t>(n, 1, 16) - 1];
     const auto speed = [this](float v) {
-        return W(std::min(double(v) * 1000.0 / type_->step, double(type_->speedLimit)));
+        return HpglWholeText(std::min(double(v) * 1000.0 / type_->step, double(type_->speedLimit)));
     };
     Line("VL" + speed(p.VL));
     Line("VS" + speed(p.VS));
@@ -116,14 +108,14 @@ void TLaserWriter::WriteParameters(int16_t n) {
     Line(type_->axisY);
     Line("AV" + std::to_string(p.AV));
     Line("AC" + std::to_string(p.AC));
-    Line("CA" + W(double(p.CA) * 100.0));
+    Line("CA" + HpglWholeText(double(p.CA) * 100.0));
     Line(p.CM ? "CM" : "CO");
-    Line("LC" + W(double(p.LC) * 100.0));
+    Line("LC" + HpglWholeText(double(p.LC) * 100.0));
     Line("LF" + std::to_string(p.LF));
-    Line("LP" + W(double(p.LP) * 100.0));
+    Line("LP" + HpglWholeText(double(p.LP) * 100.0));
     Line("TA" + std::to_string(p.TA));
     Line("TB" + std::to_string(p.TB));
-    Line("TC" + W(double(p.TC) * 100.0));
+    Line("TC" + HpglWholeText(double(p.TC) * 100.0));
     Line(p.ED3 ? "ED3" : "EO3");
     Line(p.ED4 ? "ED4" : "EO4");
     if (type_->extraSwitches) {
@@ -144,7 +136,7 @@ void TLaserWriter::Point(uint8_t op, float x, float y) {
     const double step = type_->step;
     if (op == pen && std::fabs(double(x) - curX) <= step && std::fabs(double(y) - curY) <= step)
         return;
-    const int32_t ux = Whole(x / step), uy = Whole(y / step);
+    const int32_t ux = HpglWhole(x / step), uy = HpglWhole(y / step);
     if (op == OpLine && (pen == 0 || pen == OpMove || pen == OpPoint)) Line("PD");
     if (op == OpMove && (pen == OpLine || pen == OpLine3D)) Line("PU");
     Line("PA" + std::to_string(ux) + "," + std::to_string(uy));
@@ -157,8 +149,8 @@ void TLaserWriter::Arc() {
     if (type_) {
         const double step = type_->step;
         if (pen == OpMove) Line("PD");
-        const int32_t cx = Whole(pendingArc.X / step), cy = Whole(pendingArc.Y / step);
-        const int32_t a = Whole(double(pendingArc.Z) * 180.0 / M_PI * 100.0);
+        const int32_t cx = HpglWhole(pendingArc.X / step), cy = HpglWhole(pendingArc.Y / step);
+        const int32_t a = HpglWhole(double(pendingArc.Z) * 180.0 / M_PI * 100.0);
         Line("AA" + std::to_string(cx) + "," + std::to_string(cy) + "," + std::to_string(a));
         const TVectorRecord centre{OpLine, float(cx * step), float(cy * step), 0};
         const TVectorRecord from{OpLine, curX, curY, 0};
@@ -186,10 +178,10 @@ void TLaserWriter::Take(const TVectorRecord& r) {
         pendingArc = r;
         break;
     case OpLayer:
-        if (std::isfinite(r.X)) SelectSet(Whole(r.X) + 1);
+        if (std::isfinite(r.X)) SelectSet(HpglWhole(r.X) + 1);
         break;
     case OpTool8:
-        if (std::isfinite(r.Z)) SelectSet(Whole(r.Z));
+        if (std::isfinite(r.Z)) SelectSet(HpglWhole(r.Z));
         break;
     default:
         break;
@@ -199,7 +191,7 @@ void TLaserWriter::Take(const TVectorRecord& r) {
 void TLaserWriter::End() {
     if (!type_) return;
     Line("PU");
-    Line("VS" + W(type_->speedLimit));
+    Line("VS" + HpglWholeText(type_->speedLimit));
     Line("PA0,0");
     Line("EO3");
     Line("EO4");

@@ -39,7 +39,6 @@ namespace vumo {
 
 namespace {
 
-constexpr size_t kOutBuffer = 5000;
 constexpr size_t kRecordBlock = 5000;
 
 void StatusLine(const std::string& text) {
@@ -60,7 +59,7 @@ void PrepareArcPaths(Str255& input) {
 char YesNo(float v) {
     return Round32(v) == 1 ? 'J' : 'N';
 }
-float IsYes(char c) {
+float CheckValue(char c) {
     return c == 'J' ? 1.0f : 0.0f;
 }
 bool Confirmed(const TDialogItem* items) {
@@ -152,8 +151,8 @@ bool OptionsOfDialect(int16_t dialect, THpglSettings& s) {
 
 bool EditPortatecOptions(THpglSettings& s) {
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(921, -39), 'B', IsYes(s.Options40[0]), 0, 1, 5);
-    SetDialogItem(items[1], GetText(922, -39), 'B', IsYes(s.Options40[1]), 0, 1, 5);
+    SetDialogItem(items[0], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[1], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
     SetDialogItem(items[2], GetText(2016, -39), 'A', std::clamp<int16_t>(+s.Word47, 1, 11), 1, 11,
                   8);
     items[2].list = std::make_unique<TDropDownList>();
@@ -182,7 +181,7 @@ bool EditPortatecOptions(THpglSettings& s) {
 namespace {
 bool OneYesNoDialog(THpglSettings& s, int16_t label, char& option) {
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(label, -39), 'B', IsYes(option), 0, 1, 5);
+    SetDialogItem(items[0], GetText(label, -39), 'B', CheckValue(option), 0, 1, 5);
     ShowParamDialog(GetText(931, -39), items, 1);
     if (!Confirmed(items)) return false;
     option = YesNo(items[0].value);
@@ -201,8 +200,8 @@ bool EditZuendMLineOptions(THpglSettings& s) {
 
 bool EditZuend2DOptions(THpglSettings& s) {
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(3437, -39), 'B', IsYes(s.Options40[2]), 0, 1, 5);
-    SetDialogItem(items[1], GetText(921, -39), 'B', IsYes(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[0], GetText(3437, -39), 'B', CheckValue(s.Options40[2]), 0, 1, 5);
+    SetDialogItem(items[1], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
     SetDialogItem(items[2], GetText(3438, -39), 'I', std::clamp<int16_t>(+s.Word43, 0, 1000), 0,
                   1000, 5);
     SetDialogItem(items[3], GetText(3439, -39), 'I', std::clamp<int16_t>(+s.Word45, 11, 44), 11, 44,
@@ -219,8 +218,8 @@ bool EditZuend2DOptions(THpglSettings& s) {
 
 bool EditVhfOptions(THpglSettings& s) {
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(921, -39), 'B', IsYes(s.Options40[0]), 0, 1, 5);
-    SetDialogItem(items[1], GetText(922, -39), 'B', IsYes(s.Options40[1]), 0, 1, 5);
+    SetDialogItem(items[0], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[1], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
     ShowParamDialog(GetText(931, -39), items, 2);
     if (!Confirmed(items)) return false;
     s.Options40[0] = YesNo(items[0].value);

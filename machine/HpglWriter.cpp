@@ -18,13 +18,6 @@ namespace vumo {
 
 namespace {
 
-int32_t Whole(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int32_t>(RoundEven(std::clamp(v, -2.0e9, 2.0e9)));
-}
-std::string W(double v) {
-    return std::to_string(Whole(v));
-}
 bool Yes(char c) {
     return c == 'J' || c == 'Y' || c == 'O';
 }
@@ -63,7 +56,7 @@ float FeedToMmPerSecond(float feed) {
 
 int32_t FeedToVisionSpeed(float feed) {
     const float v = feed * 1.524f;
-    return std::clamp(Whole(double(v) * 10.0), 1, 30);
+    return std::clamp(HpglWhole(double(v) * 10.0), 1, 30);
 }
 
 std::string AngleText(double degrees) {
@@ -92,7 +85,7 @@ THpglWriter::THpglWriter(const THpglSettings& settings, int16_t dialect, TOut ou
 }
 
 int32_t THpglWriter::Units(double mm) const {
-    return Whole(mm / step_);
+    return HpglWhole(mm / step_);
 }
 
 void THpglWriter::Text(std::string_view text) {
@@ -156,9 +149,9 @@ std::string THpglWriter::Fill(std::string_view pattern, const TValues& v) const 
         else if (key == "fet")
             out += std::to_string(Units(state.cutDepth));
         else if (key == "plunge100")
-            out += W(100.0 * FeedToMmPerSecond(state.plungeFeed));
+            out += HpglWholeText(100.0 * FeedToMmPerSecond(state.plungeFeed));
         else if (key == "xy100")
-            out += W(100.0 * FeedToMmPerSecond(state.xyFeed));
+            out += HpglWholeText(100.0 * FeedToMmPerSecond(state.xyFeed));
         else if (key == "ns")
             out += PortatecNs(s_.Word47);
         else if (key == "flags")
@@ -220,12 +213,12 @@ THpglWriter::TValues THpglWriter::PointValues(float x, float y, float z) const {
 THpglWriter::TValues THpglWriter::FeedValues(float feed) const {
     TValues v;
     const float mms = FeedToMmPerSecond(feed);
-    v.v = W(feed);
-    v.v100 = W(std::clamp(double(feed) * 100.0, 1.0, 1000.0));
-    v.mms = W(mms);
+    v.v = HpglWholeText(feed);
+    v.v100 = HpglWholeText(std::clamp(double(feed) * 100.0, 1.0, 1000.0));
+    v.mms = HpglWholeText(mms);
     v.mms3 = FormatFloat(0, 3, mms).str();
-    v.mms1000 = W(1000.0 * mms);
-    v.mms100 = W(100.0 * mms);
+    v.mms1000 = HpglWholeText(1000.0 * mms);
+    v.mms100 = HpglWholeText(100.0 * mms);
     v.vw = FormatFloat(0, 1, std::clamp(feed / 0.06f / 10.0f, 0.2f, 5.0f)).str();
     v.vision = std::to_string(FeedToVisionSpeed(feed));
     return v;
@@ -375,8 +368,8 @@ void THpglWriter::Move(uint8_t op, float x, float y, float z) {
         const TValues v = PointValues(x, y, z);
         const bool cut = op == OpLine || op == OpLine3D;
         Line((cut ? "PA" : "GA") + v.x + s_.Separator + v.my + ";");
-        state.lastSpindle = float(Whole(state.spindle));
-        Line("RVS" + W(state.spindle) + ";");
+        state.lastSpindle = float(HpglWhole(state.spindle));
+        Line("RVS" + HpglWholeText(state.spindle) + ";");
         Write(cut ? d.cut : op == OpMove ? d.move : d.other, v);
         if (Yes(s_.Options40[1])) Line("OS2,1;");
         if (Yes(s_.Options40[0])) Line("OS3,1;");
@@ -439,9 +432,11 @@ void THpglWriter::ToolComment(std::string_view prefix, std::string_view suffix) 
     line += "T" + std::to_string(t.WSt) + " FrS=" + FormatFloat(0, 3, t.FrS).str();
     if (t.FrK > 0) line += " FrK=" + FormatFloat(0, 3, t.FrK).str();
     line += " FWi=" + FormatFloat(0, 3, t.FWi).str() + " SnR=" + FormatFloat(0, 3, t.SnR).str() +
-            " FEt=" + FormatFloat(0, 3, t.FEt).str() + " VXY=" + W(state.xyFeed * 1000.0) +
-            " VEZ=" + W(state.plungeFeed * 1000.0) + " Spd=" + W(state.spindle) + "  " +
-            TrimRight(state.toolName) + std::string(suffix) + ";";
+            " FEt=" + FormatFloat(0, 3, t.FEt).str() +
+            " VXY=" + HpglWholeText(state.xyFeed * 1000.0) +
+            " VEZ=" + HpglWholeText(state.plungeFeed * 1000.0) +
+            " Spd=" + HpglWholeText(state.spindle) + "  " + TrimRight(state.toolName) +
+            std::string(suffix) + ";";
     Line(line);
 }
 
@@ -453,7 +448,7 @@ void THpglWriter::ToolChange(int16_t n) {
     const auto rolandSpindle = [&](const char* word) {
         if (c.spindle == c.lastSpindle) return;
         c.spindle = std::clamp(c.spindle, 8000.0f, 30000.0f);
-        Line(word + W(c.spindle));
+        Line(word + HpglWholeText(c.spindle));
         c.lastSpindle = c.spindle;
     };
     switch (dialect_->code) {
@@ -492,7 +487,7 @@ void THpglWriter::ToolChange(int16_t n) {
         if (s_.Byte49 == 2) Line("BT" + num + ",5,0;");
         c.lastTool = n;
         Lift();
-        Line("E3;RS" + num + s_.Separator + W(c.spindle) + ";" + "I3;");
+        Line("E3;RS" + num + s_.Separator + HpglWholeText(c.spindle) + ";" + "I3;");
         c.lastSpindle = c.spindle;
         c.penUp = true;
         break;
@@ -542,7 +537,7 @@ void THpglWriter::ToolChange(int16_t n) {
             Line("SP1;");
             Line("TCInsert " + (name.empty() ? std::string("Tool") : name) + ";");
         }
-        Line("ZO100," + W(c.spindle) + ";");
+        Line("ZO100," + HpglWholeText(c.spindle) + ";");
         c.flag1 = true;
         c.penUp = true;
         break;
@@ -564,9 +559,9 @@ void THpglWriter::ToolChange(int16_t n) {
         if (!fresh) return;
         c.lastTool = n;
         Line("SP" + num + ";");
-        Line("VS" + W(FeedToMmPerSecond(c.xyFeed)) + ";" + "!VZ" +
-             W(FeedToMmPerSecond(c.plungeFeed)) + ";" + "!PZ" + AngleText(c.cutDepth * 100.0) +
-             ";");
+        Line("VS" + HpglWholeText(FeedToMmPerSecond(c.xyFeed)) + ";" + "!VZ" +
+             HpglWholeText(FeedToMmPerSecond(c.plungeFeed)) + ";" + "!PZ" +
+             AngleText(c.cutDepth * 100.0) + ";");
         c.lastFeed = c.xyFeed;
         break;
     case 13:
@@ -673,11 +668,11 @@ void THpglWriter::Take(const TVectorRecord& r) {
         break;
     case OpLayer:
         if (!(r.X >= 0)) break;
-        if (Whole(r.X) == 0 && (Whole(r.Y) == 1 || Whole(r.Y) == 2)) {
-            if (include) include(Whole(r.Y) == 1 ? "ErgaenzStart.plt" : "ErgaenzEnde.plt");
+        if (HpglWhole(r.X) == 0 && (HpglWhole(r.Y) == 1 || HpglWhole(r.Y) == 2)) {
+            if (include) include(HpglWhole(r.Y) == 1 ? "ErgaenzStart.plt" : "ErgaenzEnde.plt");
             break;
         }
-        c.toolNumber = Clamp16(Whole(r.X) + 1);
+        c.toolNumber = Clamp16(HpglWhole(r.X) + 1);
         break;
     default:
         if (r.Op < OpTool1 || r.Op > OpTool8) break;
@@ -694,7 +689,7 @@ void THpglWriter::Take(const TVectorRecord& r) {
         }
         if (r.Op == OpTool8) {
             c.spindle = r.X;
-            c.toolNumber = Clamp16(Whole(r.Z));
+            c.toolNumber = Clamp16(HpglWhole(r.Z));
         }
         break;
     }

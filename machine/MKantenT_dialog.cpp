@@ -135,7 +135,7 @@ void SetRowValue(TCycleDialog& d, int row, float v) {
     SetEdgeStartPoint(d.S, d.Cycle.Kind, d.Cycle.Direction, p);
 }
 
-Str255 Fixed3(double v) {
+Str255 Fixed3Field(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%10.3f", v);
     return Str255(buf);
@@ -157,12 +157,12 @@ void DrawRows(TCycleDialog& d) {
             colour = known ? kHighlight : kGrey;
             if (!known) shown = 0;
         }
-        DrawTextButton(GetText(label, -20) + " " + (has ? Fixed3(shown) : Str255()), r, kFill,
+        DrawTextButton(GetText(label, -20) + " " + (has ? Fixed3Field(shown) : Str255()), r, kFill,
                        colour, false);
     }
     Str255 line = GetText(3063, -30) + " \"" + DirectionName(d) + "\"";
     if (IsCircle(d) && d.Cycle.Radius >= 0)
-        line = line + "   " + GetText(35, -20) + Fixed3(d.Cycle.Radius);
+        line = line + "   " + GetText(35, -20) + Fixed3Field(d.Cycle.Radius);
     if (d.Cycle.Collinear) line = line + "   " + GetText(5501, -40);
     SetPenColour(kText);
     DrawTextAt(static_cast<int16_t>(d.Popup.x1 + 8), d.Targets[10].y2 + 6,

@@ -1,3 +1,4 @@
+#include "machine/DriverStream.h"
 #include "machine/EngraverDrivers.h"
 #include "machine/SerCom.h"
 #include "platform/H3SYS_services.h"
@@ -16,16 +17,12 @@ TEngraverModule EngraverModule;
 
 namespace {
 
-TStreamDriverState* Running() {
+TStreamDriverState* RunningEngraver() {
     return EngraverModule.State.get();
 }
 
 void Send(TStreamDriverState& e, std::string_view text) {
     SendDriverText(e.Out, text);
-}
-
-std::string Steps(float value, float resolution) {
-    return WholeText(resolution > 0 ? value / resolution : 0.0);
 }
 
 std::string Speed(float v) {
@@ -105,7 +102,7 @@ void SpeedLines(TStreamDriverState& e) {
 }
 
 void EngraverMoveAxes(TMachineSettings& s, bool rapid, float x, float y, float z) {
-    TStreamDriverState* e = Running();
+    TStreamDriverState* e = RunningEngraver();
     if (!e) return;
     const float tol = s.MoveTolerance;
     const bool flat = e->Kind == EngraverKind::Roland2D;
@@ -113,7 +110,7 @@ void EngraverMoveAxes(TMachineSettings& s, bool rapid, float x, float y, float z
     if (e->LastKind != 0 && std::fabs(x - e->LastX) < tol && std::fabs(y - e->LastY) < tol &&
         (flat || std::fabs(z - e->LastZ) < tol))
         return;
-    const std::string X = Steps(x, s.Resolution[0]), Y = Steps(y, s.Resolution[1]);
+    const std::string X = StepsText(x, s.Resolution[0]), Y = StepsText(y, s.Resolution[1]);
     if (flat) {
         if (rapid) {
             e->LastKind = 11;
@@ -127,7 +124,7 @@ void EngraverMoveAxes(TMachineSettings& s, bool rapid, float x, float y, float z
         if (rapid) e->WantedSpeed = RapidSpeed(s);
         e->LastKind = rapid ? 11 : 12;
         SpeedLines(*e);
-        Send(*e, "Z " + X + " " + Y + " " + Steps(-z, s.Resolution[2]));
+        Send(*e, "Z " + X + " " + Y + " " + StepsText(-z, s.Resolution[2]));
     }
     e->LastX = x, e->LastY = y, e->LastZ = z;
 }
@@ -135,17 +132,17 @@ void EngraverMoveAxes(TMachineSettings& s, bool rapid, float x, float y, float z
 void EngraverSetFeedXY(TMachineSettings&, float feed) {
     // Always the speed asked for: keeping an older wanted speed when the new one equals the
     // speed last sent would cut at that older speed.
-    if (TStreamDriverState* e = Running()) e->WantedSpeed = feed;
+    if (TStreamDriverState* e = RunningEngraver()) e->WantedSpeed = feed;
 }
 
 void EngraverSetFeedZ(TMachineSettings& s, float feed) {
-    TStreamDriverState* e = Running();
+    TStreamDriverState* e = RunningEngraver();
     if (!e) return;
     EngraverSetFeedXY(s, e->Kind == EngraverKind::Roland2D ? feed : std::min(feed, 50.0f));
 }
 
 void EngraverSetSpindleSpeed(TMachineSettings& s, float speed) {
-    TStreamDriverState* e = Running();
+    TStreamDriverState* e = RunningEngraver();
     if (!e || !IsYes(s.SpindleSwitching)) return;
     float v = speed;
     if (v < s.SpindleMin) v = s.SpindleMin;
@@ -156,7 +153,7 @@ void EngraverSetSpindleSpeed(TMachineSettings& s, float speed) {
 }
 
 void EngraverSpindleOn(TMachineSettings& s) {
-    TStreamDriverState* e = Running();
+    TStreamDriverState* e = RunningEngraver();
     if (!e) return;
     if (e->Kind == EngraverKind::Roland3D) Send(*e, "!MC 1");
     if (e->Kind == EngraverKind::Roland2D) Send(*e, "!MC1");
@@ -167,7 +164,7 @@ void EngraverSpindleOn(TMachineSettings& s) {
 }
 
 void EngraverSpindleOff(TMachineSettings&) {
-    TStreamDriverState* e = Running();
+    TStreamDriverState* e = RunningEngraver();
     if (!e) return;
     if (e->Kind == EngraverKind::Roland3D) Send(*e, "!MC 0");
     if (e->Kind == EngraverKind::Roland2D) Send(*e, "!MC0");
@@ -178,7 +175,7 @@ void EngraverSpindleOff(TMachineSettings&) {
 }
 
 void EngraverSelectTool(int16_t, TMachineSettings& s) {
-    TStreamDriverState* e = Running();
+    TStreamDriverState* e = RunningEngraver();
     if (!e) return;
     if (IsYes(s.SendToolSelection) && e->OptionFlag == 0) {
         switch (e->Kind) {
@@ -203,7 +200,7 @@ void EngraverSelectTool(int16_t, TMachineSettings& s) {
 }
 
 void EngraverEndJob(TMachineSettings& s) {
-    TStreamDriverState* e = Running();
+    TStreamDriverState* e = RunningEngraver();
     if (!e) return;
     switch (e->Kind) {
     case EngraverKind::Roland3D:

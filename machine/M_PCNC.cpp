@@ -9,7 +9,7 @@ TPcncModule PcncModule;
 
 namespace {
 
-TPcncState* Running() {
+TPcncState* RunningPcnc() {
     return PcncModule.State.get();
 }
 
@@ -33,7 +33,7 @@ std::string Micrometres(float mm) {
 
 // Every operation other than a move makes the next relative move restate "V9,".
 void Bookkeeping(TMachineSettings&) {
-    if (TPcncState* p = Running()) p->Prefix = 1;
+    if (TPcncState* p = RunningPcnc()) p->Prefix = 1;
 }
 
 void Purged(TMachineSettings& s) {
@@ -61,7 +61,7 @@ void PcncStartJob(TMachineSettings& s, const TMachineJob&) {
 }
 
 void PcncMoveAxes(TMachineSettings&, bool rapid, float x, float y, float z) {
-    TPcncState* p = Running();
+    TPcncState* p = RunningPcnc();
     if (!p) return;
     const std::string X = Micrometres(x), Y = Micrometres(y), Z = Micrometres(z);
     if (rapid || p->Absolute) {
@@ -95,14 +95,14 @@ void PcncMoveAxes(TMachineSettings&, bool rapid, float x, float y, float z) {
 }
 
 void PcncSetFeed(TMachineSettings& s, float feed) {
-    TPcncState* p = Running();
+    TPcncState* p = RunningPcnc();
     if (!p) return;
     Send(*p, "G9," + WholeText(static_cast<double>(feed) * 1000.0));
     Purged(s);
 }
 
 void PcncEndJob(TMachineSettings&) {
-    TPcncState* p = Running();
+    TPcncState* p = RunningPcnc();
     if (!p) return;
     Send(*p, "@M0");
     CloseComPort();

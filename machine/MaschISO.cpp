@@ -35,7 +35,7 @@ float RoundedToMicrometres(float v) {
     return r == 0.0f ? 0.0f : r; // no negative zero
 }
 
-TIsoDriverState* Running() {
+TIsoDriverState* RunningIso() {
     return IsoDriverModule.State.get();
 }
 
@@ -169,7 +169,7 @@ void IsoStartJob(TMachineSettings& settings, const TMachineJob& job) {
 }
 
 void IsoMoveAxes(TMachineSettings&, bool rapid, float x, float y, float z) {
-    if (TIsoDriverState* s = Running()) {
+    if (TIsoDriverState* s = RunningIso()) {
         if (rapid)
             IsoRapidMove(*s, x, y, z);
         else
@@ -178,27 +178,27 @@ void IsoMoveAxes(TMachineSettings&, bool rapid, float x, float y, float z) {
 }
 
 void IsoSetSpindleSpeed(TMachineSettings& settings, float rpm) {
-    if (TIsoDriverState* s = Running()) s->SpindleSpeed = SpindleSpeedOf(settings, rpm);
+    if (TIsoDriverState* s = RunningIso()) s->SpindleSpeed = SpindleSpeedOf(settings, rpm);
 }
 
 void IsoSelectTool(int16_t tool, TMachineSettings&) {
-    if (TIsoDriverState* s = Running()) s->Tool = static_cast<uint16_t>(tool);
+    if (TIsoDriverState* s = RunningIso()) s->Tool = static_cast<uint16_t>(tool);
 }
 
 void IsoSetFeed(TMachineSettings&, float feed) {
-    if (TIsoDriverState* s = Running()) s->Feed = feed * 60.0f / 1000.0f;
+    if (TIsoDriverState* s = RunningIso()) s->Feed = feed * 60.0f / 1000.0f;
 }
 
 void IsoCountPath(TMachineSettings&) {
-    if (TIsoDriverState* s = Running()) s->BlockCounter += 1;
+    if (TIsoDriverState* s = RunningIso()) s->BlockCounter += 1;
 }
 
 void IsoInsertProgramStop(TMachineSettings&) {
-    if (TIsoDriverState* s = Running()) IsoProgramStop(*s);
+    if (TIsoDriverState* s = RunningIso()) IsoProgramStop(*s);
 }
 
 void IsoEndJob(TMachineSettings&) {
-    TIsoDriverState* s = Running();
+    TIsoDriverState* s = RunningIso();
     if (!s) return;
     s->RotaryFactor = 1.0f;
     RunIsoScript(*s, IsoScript::BeforeRetract, "");

@@ -1,5 +1,6 @@
 #include "machine/Maschvhf.h"
 
+#include "machine/DriverStream.h"
 #include "machine/SerCom.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
@@ -20,16 +21,12 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 
-TVhfState* Running() {
+TVhfState* RunningVhf() {
     return VhfModule.State.get();
 }
 
 void Send(TVhfState& v, std::string_view text) {
     SendDriverText(v.Out, text);
-}
-
-std::string Steps(float value, float resolution) {
-    return WholeText(resolution > 0 ? value / resolution : 0.0);
 }
 
 void Output(TVhfState& v, int n, bool on) {
@@ -59,7 +56,7 @@ void DirectMove(TVhfState& v, const TMachineSettings& s, bool rapid, float x, fl
     const bool cx = !(std::fabs(x - v.LastX) < res[0]);
     const bool cy = !(std::fabs(y - v.LastY) < res[1]);
     const bool cz = !(std::fabs(z - v.LastZ) < res[2]);
-    const std::string X = Steps(x, res[0]), Y = Steps(y, res[1]), Z = Steps(z, res[2]);
+    const std::string X = StepsText(x, res[0]), Y = StepsText(y, res[1]), Z = StepsText(z, res[2]);
     if (cz && (cx || cy))
         Send(v, "A3" + X + "," + Y + "," + Z + ";");
     else if (cx && cy)
@@ -82,8 +79,8 @@ class TVhfSink : public TArcSink {
     }
     void ArcMove(const TArcRun& run, const TVectorRecord& last) override {
         SpeedLine(v_, false, s_);
-        Send(v_, "AA" + Steps(run.CentreX, s_.Resolution[0]) + "," +
-                     Steps(run.CentreY, s_.Resolution[1]) + "," +
+        Send(v_, "AA" + StepsText(run.CentreX, s_.Resolution[0]) + "," +
+                     StepsText(run.CentreY, s_.Resolution[1]) + "," +
                      DecimalText(-run.Sweep * kRadToDeg, 4, true) + ";");
         v_.Fine = 0;
         v_.LastKind = 12;
@@ -161,7 +158,7 @@ void VhfStartJob(TMachineSettings& s, const TMachineJob&) {
 }
 
 void VhfMoveAxes(TMachineSettings& s, bool rapid, float x, float y, float z) {
-    TVhfState* v = Running();
+    TVhfState* v = RunningVhf();
     if (!v) return;
     if (v->Run.Tolerance <= 0) {
         DirectMove(*v, s, rapid, x, y, z);
@@ -172,7 +169,7 @@ void VhfMoveAxes(TMachineSettings& s, bool rapid, float x, float y, float z) {
 }
 
 void VhfSetFeed(TMachineSettings& s, float feed) {
-    TVhfState* v = Running();
+    TVhfState* v = RunningVhf();
     if (!v) return;
     const int32_t n = DriverWhole(feed * 1000.0);
     if (n != v->CurrentSpeed) Flush(*v, s);
@@ -180,7 +177,7 @@ void VhfSetFeed(TMachineSettings& s, float feed) {
 }
 
 void VhfSetSpindleSpeed(TMachineSettings& s, float speed) {
-    TVhfState* v = Running();
+    TVhfState* v = RunningVhf();
     if (!v) return;
     const int32_t n = DriverWhole(speed);
     if (n == v->SpindleSent) return;
@@ -191,21 +188,21 @@ void VhfSetSpindleSpeed(TMachineSettings& s, float speed) {
 }
 
 void VhfSpindleOn(TMachineSettings& s) {
-    if (TVhfState* v = Running()) {
+    if (TVhfState* v = RunningVhf()) {
         Flush(*v, s);
         Send(*v, "RM1;");
     }
 }
 
 void VhfSpindleOff(TMachineSettings& s) {
-    if (TVhfState* v = Running()) {
+    if (TVhfState* v = RunningVhf()) {
         Flush(*v, s);
         Send(*v, "RM0;");
     }
 }
 
 void VhfSelectTool(int16_t tool, TMachineSettings& s) {
-    TVhfState* v = Running();
+    TVhfState* v = RunningVhf();
     if (!v) return;
     // The collected cuts belong to the tool that is in the spindle now.
     Flush(*v, s);
@@ -221,7 +218,7 @@ void VhfSelectTool(int16_t tool, TMachineSettings& s) {
 }
 
 void VhfEndJob(TMachineSettings& s) {
-    TVhfState* v = Running();
+    TVhfState* v = RunningVhf();
     if (!v) return;
     // The last cuts of the job are still in the compressor: they must reach the machine.
     Flush(*v, s);

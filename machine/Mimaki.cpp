@@ -1,3 +1,4 @@
+#include "machine/DriverStream.h"
 #include "machine/SerCom.h"
 #include "machine/SmallDrivers.h"
 
@@ -11,10 +12,6 @@ void Send(std::string_view text) {
     StorePortFailure();
 }
 
-std::string Steps(float value, float resolution) {
-    return WholeText(resolution > 0 ? value / resolution : 0.0);
-}
-
 void MimakiStartJob(TMachineSettings& s, const TMachineJob&) {
     SerCom.ComStatus = 0;
     OpenComPort(s.Serial);
@@ -23,8 +20,8 @@ void MimakiStartJob(TMachineSettings& s, const TMachineJob&) {
 }
 
 void MimakiMoveAxes(TMachineSettings& s, bool, float x, float y, float z) {
-    Send("ZM" + Steps(x, s.Resolution[0]) + "," + Steps(y, s.Resolution[1]) + "," +
-         Steps(z, s.Resolution[2]) + ";");
+    Send("ZM" + StepsText(x, s.Resolution[0]) + "," + StepsText(y, s.Resolution[1]) + "," +
+         StepsText(z, s.Resolution[2]) + ";");
 }
 
 void MimakiSetFeedXY(TMachineSettings&, float feed) {

@@ -42,7 +42,7 @@ struct TRestartWindow {
     int Passes = 1;
 };
 
-Str255 Whole(long long v) {
+Str255 IntegerText(long long v) {
     return Str255(std::to_string(v));
 }
 
@@ -108,17 +108,20 @@ void DrawButtons(TRestartWindow& w) {
     text(11, Str255("OK"), true);
     const int cols = Copies(w.S, true), rows = Copies(w.S, false);
     text(12,
-         GetText(842, -12) + " " + Whole(job.StartColumn) + "/" + Whole(cols) + " x " +
-             Whole(job.StartRow) + "/" + Whole(rows),
+         GetText(842, -12) + " " + IntegerText(job.StartColumn) + "/" + IntegerText(cols) + " x " +
+             IntegerText(job.StartRow) + "/" + IntegerText(rows),
          cols * rows > 1);
-    text(13, GetText(843, -12) + " " + Whole(job.StartTool) + "/" + Whole(job.ToolCount),
+    text(13,
+         GetText(843, -12) + " " + IntegerText(job.StartTool) + "/" + IntegerText(job.ToolCount),
          job.ToolCount > 1);
-    text(14, GetText(844, -12) + " " + Whole(job.StartPass) + "/" + Whole(w.Passes), w.Passes > 1);
+    text(14, GetText(844, -12) + " " + IntegerText(job.StartPass) + "/" + IntegerText(w.Passes),
+         w.Passes > 1);
     const int tool = std::clamp<int>(job.StartTool, 1, std::max<int>(1, job.ToolCount));
     const int32_t paths = static_cast<size_t>(tool) <= job.Sections.size()
                               ? job.Sections[static_cast<size_t>(tool - 1)].PathCount
                               : 0;
-    text(15, GetText(845, -12) + " " + Whole(job.StartPath) + "/" + Whole(paths), paths > 1);
+    text(15, GetText(845, -12) + " " + IntegerText(job.StartPath) + "/" + IntegerText(paths),
+         paths > 1);
     text(16, GetText(846, -20), true);
     text(17, Str255("Ab Startweg"), true);
 }
@@ -168,7 +171,8 @@ void AskCopy(TRestartWindow& w) {
     TDialogItem items[20];
     SetDialogItem(items[0], GetText(848, -39), 'I', w.Job.StartColumn, 1, cols, 4, 0);
     SetDialogItem(items[1], GetText(849, -39), 'I', w.Job.StartRow, 1, rows, 4, 0);
-    ShowParamDialog(GetText(847, -30) + " (" + Whole(cols) + " x " + Whole(rows) + ")", items, 2);
+    ShowParamDialog(GetText(847, -30) + " (" + IntegerText(cols) + " x " + IntegerText(rows) + ")",
+                    items, 2);
     if (items[kDialogResultItem].decimals == EndCancel) return;
     w.Job.StartColumn =
         static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[0].value), 1, cols));
@@ -182,8 +186,8 @@ void AskToolAndPass(TRestartWindow& w) {
     TDialogItem items[20];
     SetDialogItem(items[0], GetText(852, -39), 'I', job.StartTool, 1, job.ToolCount, 4, 0);
     SetDialogItem(items[1], GetText(853, -39), 'I', job.StartPass, 1, w.Passes, 4, 0);
-    ShowParamDialog(GetText(850, -20) + " (" + Whole(job.ToolCount) + ") " + GetText(851, -20) +
-                        " (" + Whole(w.Passes) + ")",
+    ShowParamDialog(GetText(850, -20) + " (" + IntegerText(job.ToolCount) + ") " +
+                        GetText(851, -20) + " (" + IntegerText(w.Passes) + ")",
                     items, 2);
     if (items[kDialogResultItem].decimals == EndCancel) return;
     const int16_t tool = static_cast<int16_t>(

@@ -72,10 +72,6 @@ int32_t KindOf(const std::vector<TDialectRow>& rows, int32_t code) {
 
 namespace {
 
-std::string Num(const NcWriterState& s, float v) {
-    return FormatNcNumber(s.Code, v);
-}
-
 // The kind of every code of a table, column 125 for the extra dialect 999.
 using TKindColumn = std::array<int32_t, 126>;
 
@@ -125,52 +121,52 @@ void RetractToClearance(NcWriterState& s) {
     if (s.CurrentZ() != -h) {
         switch (RetractKindOf(s.Code)) {
         case RtY:
-            WriteToolChange(s, " Y" + Num(s, h));
+            WriteToolChange(s, " Y" + FormatNcNumber(s, h));
             break;
         case RtDepthToolDown:
-            WriteToolChange(s, " Z" + Num(s, -h));
+            WriteToolChange(s, " Z" + FormatNcNumber(s, -h));
             if (s.ToolDownActive) {
                 EmitNcBlock(s, "M22");
                 s.ToolDownActive = 0;
             }
             break;
         case RtDepth:
-            WriteToolChange(s, " Z" + Num(s, -h));
+            WriteToolChange(s, " Z" + FormatNcNumber(s, -h));
             break;
         case RtLathe32:
-            WriteToolChange(s, (s.CylinderSurface ? " X" : " Z") + Num(s, h));
+            WriteToolChange(s, (s.CylinderSurface ? " X" : " Z") + FormatNcNumber(s, h));
             break;
         case RtNothing:
             break;
         case RtWithAngles:
-            WriteToolChange(s, " Z" + Num(s, h) + NcAngleWords(s, s.PrevAngles));
+            WriteToolChange(s, " Z" + FormatNcNumber(s, h) + NcAngleWords(s, s.PrevAngles));
             break;
         case RtRobot:
-            WriteToolChange(s, "Z " + Num(s, h));
+            WriteToolChange(s, "Z " + FormatNcNumber(s, h));
             break;
         case RtX:
-            WriteToolChange(s, " X" + Num(s, h));
+            WriteToolChange(s, " X" + FormatNcNumber(s, h));
             break;
         case RtToolWord:
-            WriteToolChange(s, " Z" + Num(s, h) + NcTwoDigitWord(s.RequestedTool));
+            WriteToolChange(s, " Z" + FormatNcNumber(s, h) + NcTwoDigitWord(s.RequestedTool));
             break;
         case RtLathe100:
-            WriteToolChange(s, " Z" + Num(s, h));
+            WriteToolChange(s, " Z" + FormatNcNumber(s, h));
             s.CurrentY() = h;
             break;
         case RtDiameter:
-            WriteToolChange(s, " X" + Num(s, h + s.Group14.RotaryDiameter));
+            WriteToolChange(s, " X" + FormatNcNumber(s, h + s.Group14.RotaryDiameter));
             break;
         case RtSpindleOff:
             EmitNcBlock(s, "S0");
             break;
         case RtM5:
             EmitNcBlock(s, "M5");
-            WriteToolChange(s, " Z" + Num(s, h));
+            WriteToolChange(s, " Z" + FormatNcNumber(s, h));
             break;
         case RtSameToolOnly:
             if (s.CurrentTool == s.RequestedTool) {
-                WriteToolChange(s, " Z" + Num(s, h));
+                WriteToolChange(s, " Z" + FormatNcNumber(s, h));
                 s.CurrentZ() = -h;
             } else {
                 s.CurrentZ() = -s.Group14.RetractHeight;

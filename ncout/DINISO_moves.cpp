@@ -14,9 +14,6 @@ namespace vumo {
 
 namespace {
 
-std::string Num(const NcWriterState& s, float v) {
-    return FormatNcNumber(s.Code, v);
-}
 // Four decimals, as FormatFloat(0, 4, v) writes them.
 std::string D4(float v) {
     return Fixed(0, 4, v);
@@ -53,9 +50,10 @@ void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& 
     if (s.CylinderSurface) {
         float d[3] = {target.X - s.CurrentX(), target.Y - s.CurrentY(), target.Z - s.CurrentZ()};
         for (float& v : d) RoundToDialectStep(s.Code, v);
-        if (d[0] != 0) s.CurrentX() += d[0], words += " W" + Num(s, d[0]);
-        if (d[1] != 0) s.CurrentY() += d[1], words += " H" + Num(s, -s.RotaryFactor * d[1]);
-        if (d[2] != 0) s.CurrentZ() += d[2], words += " U" + Num(s, -d[2]);
+        if (d[0] != 0) s.CurrentX() += d[0], words += " W" + FormatNcNumber(s, d[0]);
+        if (d[1] != 0)
+            s.CurrentY() += d[1], words += " H" + FormatNcNumber(s, -s.RotaryFactor * d[1]);
+        if (d[2] != 0) s.CurrentZ() += d[2], words += " U" + FormatNcNumber(s, -d[2]);
     } else if (s.Code == 39 || s.Code == 108) {
         AppendNcPositionWords(words, s, target);
         words += NcAngleWords(s, orientation);
@@ -287,7 +285,7 @@ void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record) {
         default:
             break;
         }
-        if (!axis.empty()) axis += Num(s, record.X);
+        if (!axis.empty()) axis += FormatNcNumber(s, record.X);
         CutTo(axis, 40);
         switch (DialectValue(NcTable::RotaryRapid, s.Code)) {
         case RrG00:
@@ -353,8 +351,6 @@ void RoundArcCoordinate(int32_t code, float& v) {
 }
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // The signed sweep from the current point to the end point about the centre, and the radius
 // and start angle it was measured with.
@@ -492,43 +488,46 @@ void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
         AppendArcEndWords(text, s, end);
         break;
     case FamK:
-        text += ArcEndWords(s, end) + " I" + Num(s, -cx) + " K" + Num(s, cy);
+        text += ArcEndWords(s, end) + " I" + FormatNcNumber(s, -cx) + " K" + FormatNcNumber(s, cy);
         break;
     case FamL: {
         float x = end.X, y = end.Y;
         RoundToDialectStep(code, x);
-        if (x != s.CurrentX()) s.CurrentX() = x, text += " X" + Num(s, x);
-        text += " I" + Num(s, cx);
+        if (x != s.CurrentX()) s.CurrentX() = x, text += " X" + FormatNcNumber(s, x);
+        text += " I" + FormatNcNumber(s, cx);
         RoundToDialectStep(code, y);
         if (y != s.CurrentY()) s.CurrentY() = y, text += NcYWord(s, y);
-        text += " J" + Num(s, cy);
+        text += " J" + FormatNcNumber(s, cy);
         break;
     }
     case FamM:
-        text += " K=AC(" + Num(s, cx) + ") J=AC(" + Num(s, -cy) + ")" + ArcEndWords(s, end);
+        text += " K=AC(" + FormatNcNumber(s, cx) + ") J=AC(" + FormatNcNumber(s, -cy) + ")" +
+                ArcEndWords(s, end);
         break;
     case FamN:
-        text += " I=AC(" + Num(s, cx) + ") J=AC(" + Num(s, cy) + ")" + ArcEndWords(s, end);
+        text += " I=AC(" + FormatNcNumber(s, cx) + ") J=AC(" + FormatNcNumber(s, cy) + ")" +
+                ArcEndWords(s, end);
         break;
     case FamO:
-        text += " I" + D4(static_cast<float>(cx / 25.4)) + " J" + Num(s, -cy) + ArcEndWords(s, end);
+        text += " I" + D4(static_cast<float>(cx / 25.4)) + " J" + FormatNcNumber(s, -cy) +
+                ArcEndWords(s, end);
         break;
     case FamP:
-        text += NcXWord(s, end.X) + " " + Num(s, cx) + NcYWord(s, end.Y) + " " + Num(s, cy) + " Z" +
-                Num(s, s.CurrentZ());
+        text += NcXWord(s, end.X) + " " + FormatNcNumber(s, cx) + NcYWord(s, end.Y) + " " +
+                FormatNcNumber(s, cy) + " Z" + FormatNcNumber(s, s.CurrentZ());
         setEnd();
         break;
     case FamQ: {
         const TVectorRecord mid = ArcMidPoint(s, ccw, cx, cy, end.X, end.Y);
-        text += "X " + Num(s, mid.X) + ", Y " + Num(s, mid.Y) + "},{" +
+        text += "X " + FormatNcNumber(s, mid.X) + ", Y " + FormatNcNumber(s, mid.Y) + "},{" +
                 NcXWord(s, end.X).substr(1) + "," + NcYWord(s, end.Y) + "}";
         setEnd();
         break;
     }
     case FamR:
     case FamS:
-        EmitNcBlock(s, "CC X" + Num(s, cx) + " Y" + Num(s, cy));
-        text = "C X" + Num(s, end.X) + " Y" + Num(s, end.Y);
+        EmitNcBlock(s, "CC X" + FormatNcNumber(s, cx) + " Y" + FormatNcNumber(s, cy));
+        text = "C X" + FormatNcNumber(s, end.X) + " Y" + FormatNcNumber(s, end.Y);
         if (family == FamR) {
             text += ccw ? " DR+ R" : " DR- R";
             if (s.CurrentFeed != feed)

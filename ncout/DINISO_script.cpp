@@ -19,10 +19,6 @@ namespace vumo {
 
 namespace {
 
-std::string Num(const NcWriterState& s, float v) {
-    return FormatNcNumber(s.Code, v);
-}
-
 std::string ToolNumberText(const NcWriterState& s) {
     if (s.Code == 123) return IntToStr32(s.CurrentTool, 0).str();
     return IntToStr16(static_cast<int16_t>(s.CurrentTool & 0xFFFF), 0).str();
@@ -101,34 +97,48 @@ const std::unordered_map<std::string_view, TokenFn>& Tokens() {
         {"FW", [](NcWriterState& s, auto&) { return NcFeedWord(s); }},
         {"TP", [](NcWriterState& s, auto&) { return NcToolPreselect(s); }},
         {"C9", [](NcWriterState& s, auto&) { return NcCoolantWord(s, false); }},
-        {"RH", [](NcWriterState& s, auto&) { return Num(s, s.Group14.RetractHeight); }},
-        {"-RH", [](NcWriterState& s, auto&) { return Num(s, -s.Group14.RetractHeight); }},
-        {"SX", [](NcWriterState& s, auto&) { return Num(s, StartOrFirstPoint(s, 0)); }},
-        {"SY", [](NcWriterState& s, auto&) { return Num(s, StartOrFirstPoint(s, 1)); }},
-        {"PX", [](NcWriterState& s, auto&) { return Num(s, s.Group14.ParkX); }},
-        {"PY", [](NcWriterState& s, auto&) { return Num(s, s.Group14.ParkY); }},
-        {"BX0", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, false, 0)); }},
-        {"BY0", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, false, 1)); }},
-        {"BZ0", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, false, 2)); }},
-        {"BX1", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, true, 0)); }},
-        {"BY1", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, true, 1)); }},
-        {"BZ1", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, true, 2)); }},
-        {"BZ0-5", [](NcWriterState& s, auto&) { return Num(s, ExtentsValue(s, false, 2) - 5.0f); }},
-        {"BZH", [](NcWriterState& s,
-                   auto&) { return Num(s, ExtentsValue(s, true, 2) - ExtentsValue(s, false, 2)); }},
-        {"TOP", [](NcWriterState& s, auto&) { return Num(s, BlankTop(s)); }},
-        {"CLR", [](NcWriterState& s, auto&) { return Num(s, s.FirstToolClearance); }},
-        {"WX0", [](NcWriterState& s, auto&) { return Num(s, Params.WorkArea.lowerLeft.X); }},
-        {"WY0", [](NcWriterState& s, auto&) { return Num(s, Params.WorkArea.lowerLeft.Y); }},
-        {"WX1", [](NcWriterState& s, auto&) { return Num(s, Params.WorkArea.upperRight.X); }},
-        {"WY1", [](NcWriterState& s, auto&) { return Num(s, Params.WorkArea.upperRight.Y); }},
+        {"RH", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.Group14.RetractHeight); }},
+        {"-RH",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, -s.Group14.RetractHeight); }},
+        {"SX", [](NcWriterState& s, auto&) { return FormatNcNumber(s, StartOrFirstPoint(s, 0)); }},
+        {"SY", [](NcWriterState& s, auto&) { return FormatNcNumber(s, StartOrFirstPoint(s, 1)); }},
+        {"PX", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.Group14.ParkX); }},
+        {"PY", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.Group14.ParkY); }},
+        {"BX0",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, ExtentsValue(s, false, 0)); }},
+        {"BY0",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, ExtentsValue(s, false, 1)); }},
+        {"BZ0",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, ExtentsValue(s, false, 2)); }},
+        {"BX1",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, ExtentsValue(s, true, 0)); }},
+        {"BY1",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, ExtentsValue(s, true, 1)); }},
+        {"BZ1",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, ExtentsValue(s, true, 2)); }},
+        {"BZ0-5", [](NcWriterState& s,
+                     auto&) { return FormatNcNumber(s, ExtentsValue(s, false, 2) - 5.0f); }},
+        {"BZH",
+         [](NcWriterState& s, auto&) {
+             return FormatNcNumber(s, ExtentsValue(s, true, 2) - ExtentsValue(s, false, 2));
+         }},
+        {"TOP", [](NcWriterState& s, auto&) { return FormatNcNumber(s, BlankTop(s)); }},
+        {"CLR", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.FirstToolClearance); }},
+        {"WX0",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, Params.WorkArea.lowerLeft.X); }},
+        {"WY0",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, Params.WorkArea.lowerLeft.Y); }},
+        {"WX1",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, Params.WorkArea.upperRight.X); }},
+        {"WY1",
+         [](NcWriterState& s, auto&) { return FormatNcNumber(s, Params.WorkArea.upperRight.Y); }},
         {"WW",
          [](NcWriterState& s, auto&) {
-             return Num(s, Params.WorkArea.upperRight.X - Params.WorkArea.lowerLeft.X);
+             return FormatNcNumber(s, Params.WorkArea.upperRight.X - Params.WorkArea.lowerLeft.X);
          }},
         {"WH",
          [](NcWriterState& s, auto&) {
-             return Num(s, Params.WorkArea.upperRight.Y - Params.WorkArea.lowerLeft.Y);
+             return FormatNcNumber(s, Params.WorkArea.upperRight.Y - Params.WorkArea.lowerLeft.Y);
          }},
         {"TN", [](NcWriterState& s, auto&) { return ToolNumberText(s); }},
         // The tool number with at least two digits.
@@ -143,7 +153,7 @@ const std::unordered_map<std::string_view, TokenFn>& Tokens() {
              return s.Group14.BlockNumbering != 0 ? std::string()
                                                   : ("N" + ToolNumberText(s) + " ").substr(0, 20);
          }},
-        {"Z158", [](NcWriterState& s, auto&) { return Num(s, s.Op158Z); }},
+        {"Z158", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.Op158Z); }},
         {"PROG", [](NcWriterState& s, auto&) { return s.ProgramName.str(); }},
         {"PNUM3",
          [](NcWriterState& s, auto&) {
@@ -160,18 +170,19 @@ const std::unordered_map<std::string_view, TokenFn>& Tokens() {
          [](NcWriterState& s, auto&) { return FormatFloat(0, 3, s.Group14.RotaryDiameter).str(); }},
         {"RR", [](NcWriterState& s,
                   auto&) { return FormatFloat(0, 3, s.Group14.RotaryDiameter / 2).str(); }},
-        {"ARD",
-         [](NcWriterState& s, auto&) { return Num(s, std::fabs(s.Group14.RotaryDiameter)); }},
-        {"C32",
-         [](NcWriterState& s, auto&) { return Num(s, -s.RotaryFactor * StartOrFirstPoint(s, 1)); }},
+        {"ARD", [](NcWriterState& s,
+                   auto&) { return FormatNcNumber(s, std::fabs(s.Group14.RotaryDiameter)); }},
+        {"C32", [](NcWriterState& s,
+                   auto&) { return FormatNcNumber(s, -s.RotaryFactor * StartOrFirstPoint(s, 1)); }},
         {"UST", [](NcWriterState& s, auto&) { return s.Group14.UserStartText.str(); }},
         {"UET", [](NcWriterState& s, auto&) { return s.Group14.UserEndText.str(); }},
         // The run of the tool change: the position words it was given, the path start.
         {"POS", [](NcWriterState&, TNcScriptContext& c) { return std::string(c.Position); }},
         {"POSY",
          [](NcWriterState& s, TNcScriptContext& c) {
-             return s.RotaryActive ? " Y" + Num(s, s.Group14.StartY) + std::string(c.Position)
-                                   : std::string(c.Position);
+             return s.RotaryActive
+                        ? " Y" + FormatNcNumber(s, s.Group14.StartY) + std::string(c.Position)
+                        : std::string(c.Position);
          }},
         {"POSZ",
          [](NcWriterState& s, TNcScriptContext& c) {
@@ -185,15 +196,15 @@ const std::unordered_map<std::string_view, TokenFn>& Tokens() {
              SplitLiftWords(s, c.Position, z, side);
              return side;
          }},
-        {"PSX", [](NcWriterState& s, auto&) { return Num(s, s.PathStart.X); }},
-        {"PSY", [](NcWriterState& s, auto&) { return Num(s, s.PathStart.Y); }},
+        {"PSX", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.PathStart.X); }},
+        {"PSY", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.PathStart.Y); }},
         // The depth of the path start, rounded in place as the change plunges there.
         {"PSZ",
          [](NcWriterState& s, auto&) {
              s.PathStart.Z = RoundedToDialectStep(s.Code, s.PathStart.Z);
-             return Num(s, -s.PathStart.Z);
+             return FormatNcNumber(s, -s.PathStart.Z);
          }},
-        {"PSZR", [](NcWriterState& s, auto&) { return Num(s, -s.PathStart.Z); }},
+        {"PSZR", [](NcWriterState& s, auto&) { return FormatNcNumber(s, -s.PathStart.Z); }},
         {"XY", [](NcWriterState& s, auto&) { return PathStartXYWords(s); }},
         // The path start's axis words unrounded; the tool is then there.
         {"XYR",
@@ -202,12 +213,14 @@ const std::unordered_map<std::string_view, TokenFn>& Tokens() {
              return NcXWord(s, s.PathStart.X) + NcYWord(s, s.PathStart.Y);
          }},
         {"SPOS", [](NcWriterState& s, auto&) { return NcStartPositionWords(s); }},
-        {"STX", [](NcWriterState& s, auto&) { return Num(s, s.Group14.StartX); }},
-        {"STY", [](NcWriterState& s, auto&) { return Num(s, s.Group14.StartY); }},
-        {"RHD", [](NcWriterState& s,
-                   auto&) { return Num(s, s.Group14.RetractHeight + s.Group14.RotaryDiameter); }},
-        {"ARR",
-         [](NcWriterState& s, auto&) { return Num(s, std::fabs(s.Group14.RotaryDiameter) / 2); }},
+        {"STX", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.Group14.StartX); }},
+        {"STY", [](NcWriterState& s, auto&) { return FormatNcNumber(s, s.Group14.StartY); }},
+        {"RHD",
+         [](NcWriterState& s, auto&) {
+             return FormatNcNumber(s, s.Group14.RetractHeight + s.Group14.RotaryDiameter);
+         }},
+        {"ARR", [](NcWriterState& s,
+                   auto&) { return FormatNcNumber(s, std::fabs(s.Group14.RotaryDiameter) / 2); }},
         {"D2", [](NcWriterState& s, auto&) { return NcTwoDigitWord(s.CurrentTool); }},
     };
     return tokens;
@@ -357,13 +370,13 @@ bool StartMove(NcWriterState& s, TNcScriptContext& c, std::string_view lead, std
     std::string text(lead);
     switch (form) {
     case MoveForm::Plain:
-        text += Num(s, x) + " Y" + Num(s, y);
+        text += FormatNcNumber(s, x) + " Y" + FormatNcNumber(s, y);
         break;
     case MoveForm::NegatedXThenZ:
-        text += Num(s, -x) + " Z" + Num(s, y);
+        text += FormatNcNumber(s, -x) + " Z" + FormatNcNumber(s, y);
         break;
     case MoveForm::NegatedY:
-        text += Num(s, x) + " Y" + FormatNcNumberNegated(s, y);
+        text += FormatNcNumber(s, x) + " Y" + FormatNcNumberNegated(s, y);
         break;
     }
     text += Expand(s, c, tail);
@@ -384,7 +397,7 @@ void StartMoveWrapped(NcWriterState& s, TNcScriptContext& c) {
     }
     const float x = s.RotaryWrapAxis == 2 ? +s.FirstMove.X : 0.0f;
     const float y = s.RotaryWrapAxis == 1 ? +s.FirstMove.Y : 0.0f;
-    EmitNcBlock(s, "L X" + Num(s, x) + " Y" + Num(s, y) + " FMAX");
+    EmitNcBlock(s, "L X" + FormatNcNumber(s, x) + " Y" + FormatNcNumber(s, y) + " FMAX");
     s.CurrentX() = RoundedToDialectStep(s.Code, s.CurrentX());
     s.CurrentY() = RoundedToDialectStep(s.Code, s.CurrentY());
 }
@@ -499,7 +512,7 @@ const std::unordered_map<std::string_view, ActionFn>& Actions() {
                  StartMove(s, c, "G0 X", "", false);
                  return;
              }
-             EmitNcBlock(s, "G0 X" + Num(s, s.FirstMove.X) + " Y" + Num(s, 0.0f));
+             EmitNcBlock(s, "G0 X" + FormatNcNumber(s, s.FirstMove.X) + " Y" + FormatNcNumber(s, 0.0f));
              s.CurrentX() = +s.FirstMove.X;
              s.CurrentY() = 0.0f;
          }},
@@ -507,7 +520,7 @@ const std::unordered_map<std::string_view, ActionFn>& Actions() {
         {"move115",
          [](NcWriterState& s, TNcScriptContext& c, Args) {
              if (!StartMove(s, c, "G0 X", "", false)) return;
-             EmitNcBlock(s, "G0 Z" + Num(s, s.FirstToolClearance));
+             EmitNcBlock(s, "G0 Z" + FormatNcNumber(s, s.FirstToolClearance));
              s.CurrentZ() = RoundedToDialectStep(s.Code, -s.FirstToolClearance);
          }},
         {"move123",
@@ -521,8 +534,8 @@ const std::unordered_map<std::string_view, ActionFn>& Actions() {
                  StartMove(s, c, "FASTABS X", "", false);
                  return;
              }
-             EmitNcBlock(s, "FASTABS X" + Num(s, s.Group14.StartX) + " Y" +
-                                Num(s, s.Group14.StartY));
+             EmitNcBlock(s, "FASTABS X" + FormatNcNumber(s, s.Group14.StartX) + " Y" +
+                                FormatNcNumber(s, s.Group14.StartY));
              s.CurrentX() = s.Group14.StartX;
              s.CurrentY() = s.Group14.StartY;
          }},
@@ -557,7 +570,7 @@ const std::unordered_map<std::string_view, ActionFn>& Actions() {
                  EmitNcBlock(s, ":P2011=0");
                  return;
              }
-             EmitNcBlock(s, ":P2011=" + Num(s, s.Group14.RotaryDiameter / 2));
+             EmitNcBlock(s, ":P2011=" + FormatNcNumber(s, s.Group14.RotaryDiameter / 2));
              s.RotaryActive = 0;
          }},
         {"rotzero", [](NcWriterState& s, auto&, Args) { RotaryZeroBlock(s); }},

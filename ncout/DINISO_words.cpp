@@ -21,10 +21,6 @@ bool IsOneOf(int32_t code, std::initializer_list<int32_t> codes) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-std::string Num(const NcWriterState& s, float v) {
-    return FormatNcNumber(s.Code, v);
-}
-
 // n right-aligned in two characters with a leading blank turned into "0".
 std::string TwoDigits(int32_t n) {
     std::string t = Fixed(2, 0, n);
@@ -244,11 +240,11 @@ std::string NcAngleWords(NcWriterState& s, const TVectorRecord& a) {
     std::string words;
     constexpr double kDegree = 3.14159265358979323846 / 180.0;
     if (a.X != s.CurrentAngles.X) {
-        words += " A" + Num(s, static_cast<float>(s.AngleFactorA * a.X / kDegree));
+        words += " A" + FormatNcNumber(s, static_cast<float>(s.AngleFactorA * a.X / kDegree));
         s.CurrentAngles.X = a.X;
     }
     if (a.Y != s.CurrentAngles.Y) {
-        words += " B" + Num(s, static_cast<float>(s.AxisSignA * a.Y / kDegree));
+        words += " B" + FormatNcNumber(s, static_cast<float>(s.AxisSignA * a.Y / kDegree));
         s.CurrentAngles.Y = a.Y;
     }
     return words;
@@ -408,13 +404,13 @@ std::string NcSpindleWord(NcWriterState& s) {
             }
             s.CurrentSpindleSpeed = s.RequestedSpindleSpeed = 127.0f;
         }
-        return " S" + Num(s, rounded());
+        return " S" + FormatNcNumber(s, rounded());
     case SwBlankNumber:
-        return " S" + Num(s, sp);
+        return " S" + FormatNcNumber(s, sp);
     case SwIsel:
         return " SPINDLE CW RPM" + FormatNcInteger(s.CurrentSpindleSpeed) + " TIME2000";
     case SwP2000:
-        return " P2000=" + Num(s, sp);
+        return " P2000=" + FormatNcNumber(s, sp);
     case Sw31:
         return "SEV VV99 " + FormatNcInteger(sp) +
                "\r\nSEO 99\r\nWTT 99\r\nSEO 110\r\nWTT 110\r\nTIM 2500";
@@ -424,14 +420,15 @@ std::string NcSpindleWord(NcWriterState& s) {
         return "S" + FormatNcInteger(sp);
     case Sw48:
         s.CurrentSpindleSpeed = std::clamp(s.CurrentSpindleSpeed, 4800.0f, 60000.0f);
-        return "U" + Num(s, static_cast<float>(
-                                RoundClamped<int64_t>(s.CurrentSpindleSpeed / 240.0) / 10.0));
+        return "U" +
+               FormatNcNumber(s, static_cast<float>(
+                                     RoundClamped<int64_t>(s.CurrentSpindleSpeed / 240.0) / 10.0));
     case SwE:
-        return " E" + Num(s, sp);
+        return " E" + FormatNcNumber(s, sp);
     case SwS2:
         return "S2=" + FormatNcInteger(sp);
     case Sw76:
-        return "M3 S" + Num(s, sp);
+        return "M3 S" + FormatNcNumber(s, sp);
     case SwSPlus:
         return "S+" + FormatNcInteger(sp);
     case Sw101:
@@ -443,7 +440,8 @@ std::string NcSpindleWord(NcWriterState& s) {
     case SwInteger:
         return "S" + FormatNcInteger(sp);
     default:
-        return "S" + Num(s, sp); // dialect 80 too: its number format divides by 25.4 once
+        return "S" +
+               FormatNcNumber(s, sp); // dialect 80 too: its number format divides by 25.4 once
     }
 }
 
@@ -598,7 +596,7 @@ void EmitCylinderAxisBlock(NcWriterState& s) {
                          : s.RotaryAxisLetter == 3 ? " C"
                                                    : "  ";
     EmitNcBlock(s, std::string(s.RotaryWrapAxis == 1 ? "G115 Y0" : "G115 X0") + letter +
-                       Num(s, s.Group14.RotaryDiameter / 2));
+                       FormatNcNumber(s, s.Group14.RotaryDiameter / 2));
 }
 
 void EmitSpindleRangeBlock(NcWriterState& s) {
@@ -631,7 +629,7 @@ void EmitToolVariablesBlock(NcWriterState& s) {
 
 void EmitG188Block(NcWriterState& s) {
     if (s.Group14.G188Feed > 0.01f)
-        EmitNcBlock(s, "F" + Num(s, s.Group14.G188Feed * 1000.0f) + " G188 G79");
+        EmitNcBlock(s, "F" + FormatNcNumber(s, s.Group14.G188Feed * 1000.0f) + " G188 G79");
     else
         EmitNcBlock(s, "G188 G79");
 }

@@ -32,6 +32,8 @@ struct TDialogItem {
 constexpr int kDialogResultItem = 19;
 // Count bits above the number of items.
 constexpr uint16_t kDialogClickOutsideEnds = 128, kDialogEndOnFirstChange = 256;
+// The end code of a dialog left by its OK button (that of F1).
+constexpr uint8_t kConfirmed = 8;
 
 struct TParamDialogState {
     // The tool picker of the tool table (installed at start-up) with its value and variant.

@@ -16,10 +16,6 @@ namespace vumo {
 
 namespace {
 
-Str255 WorkFile(std::string_view name) {
-    return Program.WorkFolder + name;
-}
-
 // The temporary names of the save: a file that takes the place of another is finished under its
 // name with "~" first. A process killed in a save can leave them; the next load removes them.
 constexpr const char* kSaveLeftovers[] = {"Vumo.PAR~*", "VumoAlt.PAR~*", "VumoBak.PAR~*"};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vumo {
@@ -46,5 +47,8 @@ struct TProgramState {
     std::vector<std::string> Arguments;
 };
 extern TProgramState Program;
+
+// A file of the work folder: WorkFolder + name.
+Str255 WorkFile(std::string_view name);
 
 } // namespace vumo

@@ -112,6 +112,19 @@ constexpr bool IsHeaderOrToolOp(uint8_t op) {
            op == OpToolEnd || (op >= OpTool1 && op <= OpTool8);
 }
 
+// Lines in the plane and in space.
+constexpr bool IsLineOp(uint8_t op) {
+    return op == OpLine || op == OpLine3D;
+}
+// The records of a polyline: lines and moves.
+constexpr bool IsMoveOrLineOp(uint8_t op) {
+    return op == OpLine || op == OpMove || op == OpLine3D;
+}
+// The records that start a path: a move or a stand-alone point.
+constexpr bool StartsPath(uint8_t op) {
+    return op == OpMove || op == OpPoint;
+}
+
 // The two-character code under which the record listing shows a kind; "" for kinds without one.
 const char* OpListingCode(uint8_t op);
 

@@ -170,6 +170,10 @@ template <class T> void PutGroupField(std::vector<uint8_t>& group, size_t offset
     if (offset + sizeof(T) <= group.size()) std::memcpy(group.data() + offset, &value, sizeof(T));
 }
 
+// The groups that keep the last folders of the export and of the import file dialogs.
+constexpr int16_t kExportFolderGroup = 11;
+constexpr int16_t kImportFolderGroup = 50;
+
 // A folder or file name kept as a 256-byte short string at an offset of a group (empty when the
 // group is shorter).
 Str255 ReadGroupString(int16_t group, size_t offset = 0);

@@ -13,8 +13,6 @@
 namespace vumo {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegree = kPi / 180;
 // A scale file's values may ask for more ticks than anyone engraves: the walk stops there.
 constexpr int32_t kMaxScaleTicks = 100000;
 

@@ -15,6 +15,7 @@
 #include "state/ScreenState.h"
 #include "text/HelpTopics.h"
 #include "text/TextLineEdit.h"
+#include "text/TextLineStore.h"
 #include "text/TextMarks.h"
 #include "text/TextProperties.h"
 #include "text/TextWorkspace.h"
@@ -29,19 +30,10 @@ namespace vumo {
 
 namespace {
 
-TTextLine& Current() {
-    return TextStore.TextFontRecord;
-}
-
-int32_t LineCount() {
-    const int16_t count = TextStore.DrawingHeader.LineCount; // the header is packed
-    return std::max<int32_t>(count, 0);
-}
-
 // Draws the current line on the plate: in its layer colour, or in the drawing area's colour to
 // take it away before it changes.
 void ShowCurrentLine(bool erase) {
-    TTextLine& line = Current();
+    TTextLine& line = CurrentTextLine();
     const int16_t colour =
         erase ? Display.ForegroundColor : LayerColour(static_cast<int16_t>(line.Layer));
     ComputeTextLineFrame(TextStore.DrawingHeader, line, line.Frame, 13, colour, false);
@@ -50,7 +42,7 @@ void ShowCurrentLine(bool erase) {
 }
 
 void SaveCurrentLine() {
-    SaveTextLine(TextStore.CurrentTextObject, Current());
+    SaveTextLine(TextStore.CurrentTextObject, CurrentTextLine());
 }
 
 // The text in the command bar with its caret, and the line's place in the top bar.
@@ -61,8 +53,8 @@ void ShowEntryInBar(const TTextEntry& e) {
     shown.resize(static_cast<size_t>(e.maxLength), ' ');
     WriteCellText(1, 1, Str255(shown), 261, 1);
     PlaceTextCaret(static_cast<int16_t>(e.cursor), 1, e.cursor, e.maxLength);
-    ShowBarInfo("PosAbs", Str255("X=" + FormatFloat(0, 3, Current().X).str() +
-                                 " Y=" + FormatFloat(0, 3, Current().Y).str()));
+    ShowBarInfo("PosAbs", Str255("X=" + FormatFloat(0, 3, CurrentTextLine().X).str() +
+                                 " Y=" + FormatFloat(0, 3, CurrentTextLine().Y).str()));
 }
 
 void Insert(TTextEntry& e, uint8_t c) {
@@ -80,7 +72,7 @@ void Erase(TTextEntry& e, int16_t at) {
 }
 
 void TakeCurrentText(TTextEntry& e, bool cursorAtEnd) {
-    e.text = Current().Text;
+    e.text = CurrentTextLine().Text;
     if (cursorAtEnd) e.cursor = static_cast<int16_t>(e.text.len + 1);
     e.cursor = std::clamp<int16_t>(e.cursor, 1, static_cast<int16_t>(e.text.len + 1));
 }
@@ -109,7 +101,7 @@ void UndoOrRedo(TTextEntry& e, uint8_t redo) {
     ForgetTextMarks();
     LoadTextHeader();
     TextStore.CurrentTextObject = static_cast<uint16_t>(
-        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(LineCount(), 1)));
+        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(TextLineCount(), 1)));
     LoadOrCreateCurrentLine();
     TakeCurrentText(e, false);
     DrawTextSidePanel();
@@ -121,7 +113,7 @@ void RunTextEntryExtra(TTextEntry& e, int choice) {
     switch (choice) {
     case 1: {
         uint8_t picked = 0;
-        ShowCharacterTable(Current().FontName.view(), picked);
+        ShowCharacterTable(CurrentTextLine().FontName.view(), picked);
         if (picked >= 32) ApplyTextEntryKey(e, picked, false);
         break;
     }
@@ -150,8 +142,8 @@ void RunTextEntryExtra(TTextEntry& e, int choice) {
         RedrawViewKind(2);
         ForgetTextMarks();
         LoadTextHeader();
-        TextStore.CurrentTextObject = static_cast<uint16_t>(
-            std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(LineCount(), 1)));
+        TextStore.CurrentTextObject = static_cast<uint16_t>(std::clamp<int32_t>(
+            TextStore.CurrentTextObject, 1, std::max<int32_t>(TextLineCount(), 1)));
         LoadOrCreateCurrentLine();
         TakeCurrentText(e, false);
         DrawTextSidePanel();
@@ -238,10 +230,10 @@ uint8_t EditTextLineInBar(TTextEntry& e) {
             else
                 ApplyTextEntryKey(e, key, extended);
         }
-        if (e.text.view() != Current().Text.view()) {
+        if (e.text.view() != CurrentTextLine().Text.view()) {
             EraseTextMarks();
             ShowCurrentLine(true);
-            Current().Text = e.text;
+            CurrentTextLine().Text = e.text;
             ShowCurrentLine(false);
             SaveCurrentLine();
         }
@@ -281,7 +273,7 @@ bool ActOnTextEntryCode(TTextEntry& e, uint8_t code) {
         return true;
     case TextEntryDown:
     case 6:
-        if (n >= LineCount())
+        if (n >= TextLineCount())
             BeepBySoundMode();
         else
             GoToLine(e, n + 1);
@@ -313,7 +305,7 @@ bool ActOnTextEntryCode(TTextEntry& e, uint8_t code) {
         GoToLine(e, 1);
         return true;
     case TextEntryLastLine:
-        GoToLine(e, std::max<int32_t>(LineCount(), 1));
+        GoToLine(e, std::max<int32_t>(TextLineCount(), 1));
         return true;
     default:
         if (code >= TextEntrySpacing) {
@@ -321,7 +313,7 @@ bool ActOnTextEntryCode(TTextEntry& e, uint8_t code) {
             SaveCurrentLine();
             EraseTextMarks();
             ShowCurrentLine(true);
-            EditCharacterSpacing(Current(), code - TextEntrySpacing);
+            EditCharacterSpacing(CurrentTextLine(), code - TextEntrySpacing);
             ShowCurrentLine(false);
             MarkCurrentTextLine();
         }
@@ -333,7 +325,7 @@ void RunTextEntry(TTextEntry& e) {
     while (ActOnTextEntryCode(e, EditTextLineInBar(e))) {
     }
     RestoreCommandBar();
-    MoveOriginMark(Current().X, Current().Y);
+    MoveOriginMark(CurrentTextLine().X, CurrentTextLine().Y);
 }
 
 void ApplyTextEntryKey(TTextEntry& e, uint8_t key, bool extended) {

@@ -33,10 +33,6 @@
 
 namespace vumo {
 
-namespace {
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
-} // namespace
-
 void NextLinePosition(const TTextLine& a, const TTextLine& b, float& x, float& y) {
     double h = b.Height;
     if (a.Height > b.Height) h += 0.3 * (a.Height - b.Height);

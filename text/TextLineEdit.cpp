@@ -3,6 +3,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
+#include "text/TextLineStore.h"
 #include "text/TextMarks.h"
 #include "text/TextProperties.h"
 #include "text/TextViewer.h"
@@ -18,15 +19,6 @@ namespace vumo {
 
 namespace {
 
-TTextLine& Current() {
-    return TextStore.TextFontRecord;
-}
-
-int32_t LineCount() {
-    const int16_t count = TextStore.DrawingHeader.LineCount; // the header is packed
-    return std::max<int32_t>(count, 0);
-}
-
 // A line's text with another appended, at most 100 characters.
 ShortString<100> Joined(const ShortString<100>& a, const ShortString<100>& b) {
     std::string s(a.view());
@@ -38,7 +30,7 @@ ShortString<100> Joined(const ShortString<100>& a, const ShortString<100>& b) {
 void ReloadCurrent() {
     LoadTextHeader();
     TextStore.CurrentTextObject = static_cast<uint16_t>(
-        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(LineCount(), 1)));
+        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(TextLineCount(), 1)));
     LoadOrCreateCurrentLine();
 }
 
@@ -52,7 +44,7 @@ void ShowCurrentAgain() {
 } // namespace
 
 void NextTextLine() {
-    SaveTextLine(TextStore.CurrentTextObject, Current());
+    SaveTextLine(TextStore.CurrentTextObject, CurrentTextLine());
     ++TextStore.CurrentTextObject;
     LoadOrCreateCurrentLine();
     DrawTextSidePanel();
@@ -65,12 +57,13 @@ void SplitLineAtCursor(int16_t cursor) {
     int32_t first = n, last = n;
     FindTextBlock(n, true, first, last);
     std::vector<TTextLine> lines = ReadAllTextLines();
-    if (n > static_cast<int32_t>(lines.size())) lines.resize(static_cast<size_t>(n), Current());
-    lines[static_cast<size_t>(n - 1)] = Current();
+    if (n > static_cast<int32_t>(lines.size()))
+        lines.resize(static_cast<size_t>(n), CurrentTextLine());
+    lines[static_cast<size_t>(n - 1)] = CurrentTextLine();
     EraseTextMarks();
     DrawStoredTextLines(first, last, true);
-    TTextLine a = Current(), b = Current();
-    const std::string text(Current().Text.view());
+    TTextLine a = CurrentTextLine(), b = CurrentTextLine();
+    const std::string text(CurrentTextLine().Text.view());
     const size_t at = std::min(text.size(), static_cast<size_t>(std::max<int16_t>(cursor, 1) - 1));
     a.Text = ShortString<100>(text.substr(0, at));
     b.Text = ShortString<100>(text.substr(at));
@@ -82,8 +75,8 @@ void SplitLineAtCursor(int16_t cursor) {
         PlaceBelow(lines[static_cast<size_t>(i - 2)], lines[static_cast<size_t>(i - 1)]);
     WriteTextLinesFrom(lines, n);
     TextStore.CurrentTextObject = static_cast<uint16_t>(n + 1);
-    Current() = b;
-    ClearTextLineExtra(Current().Frame);
+    CurrentTextLine() = b;
+    ClearTextLineExtra(CurrentTextLine().Frame);
     DrawStoredTextLines(first, last + 1, false);
     DrawTextSidePanel();
     MarkCurrentTextLine();
@@ -110,7 +103,7 @@ void RemoveLineAndReflow(int32_t r, int32_t first, int32_t last) {
 
 bool JoinWithNextLine() {
     const int32_t n = TextStore.CurrentTextObject;
-    SaveTextLine(n, Current());
+    SaveTextLine(n, CurrentTextLine());
     int32_t first = n, last = n;
     FindTextBlock(n, TextBlock.TextBlockMode != 0, first, last);
     if (n >= last) return false;
@@ -119,8 +112,8 @@ bool JoinWithNextLine() {
     DrawStoredTextLines(first, last, true);
     TTextLine next;
     LoadTextLineParams(n + 1, next);
-    Current().Text = Joined(Current().Text, next.Text);
-    SaveTextLine(n, Current());
+    CurrentTextLine().Text = Joined(CurrentTextLine().Text, next.Text);
+    SaveTextLine(n, CurrentTextLine());
     RemoveLineAndReflow(n + 1, first, last);
     return true;
 }
@@ -128,11 +121,11 @@ bool JoinWithNextLine() {
 bool JoinWithPreviousLine(int16_t& cursor) {
     const int32_t n = TextStore.CurrentTextObject;
     if (n <= 1) return false;
-    SaveTextLine(n, Current());
+    SaveTextLine(n, CurrentTextLine());
     const uint8_t keep = TextBlock.TextBlockMode;
     int32_t first = n, last = n;
     FindTextBlock(n, keep != 0, first, last);
-    const bool hasText = Current().Text.len > 0;
+    const bool hasText = CurrentTextLine().Text.len > 0;
     if (hasText && (keep == 0 || n == first)) return false;
     if (n == first) {
         // An empty line that starts its block goes alone.
@@ -141,20 +134,20 @@ bool JoinWithPreviousLine(int16_t& cursor) {
     }
     SaveUndoSnapshot(UndoTextLines);
     EraseTextMarks();
-    const TTextLine removed = Current();
+    const TTextLine removed = CurrentTextLine();
     DrawStoredTextLines(first, last, true);
     TextStore.CurrentTextObject = static_cast<uint16_t>(n - 1);
-    LoadTextLineParams(n - 1, Current());
-    cursor = static_cast<int16_t>(Current().Text.len + 1);
-    Current().Text = Joined(Current().Text, removed.Text);
-    SaveTextLine(n - 1, Current());
+    LoadTextLineParams(n - 1, CurrentTextLine());
+    cursor = static_cast<int16_t>(CurrentTextLine().Text.len + 1);
+    CurrentTextLine().Text = Joined(CurrentTextLine().Text, removed.Text);
+    SaveTextLine(n - 1, CurrentTextLine());
     RemoveLineAndReflow(n, first, last);
     TextBlock.TextBlockMode = keep;
     return true;
 }
 
 void DeleteCurrentLine() {
-    if (LineCount() == 0) return;
+    if (TextLineCount() == 0) return;
     const int32_t n = TextStore.CurrentTextObject;
     SaveUndoSnapshot(UndoTextLines);
     EraseTextMarks();
@@ -169,7 +162,7 @@ void DeleteCurrentLine() {
 
 void ReloadTextLines() {
     TextStore.CurrentTextObject = 1;
-    LoadTextLineParams(1, Current());
+    LoadTextLineParams(1, CurrentTextLine());
     LoadTextHeader();
     ForgetTextMarks();
     DrawTextLines();
@@ -179,7 +172,7 @@ void ReloadTextLines() {
 }
 
 void ResetLineToDefaults() {
-    if (LineCount() == 0) {
+    if (TextLineCount() == 0) {
         ResetTextFontSettings();
         return;
     }
@@ -187,16 +180,16 @@ void ResetLineToDefaults() {
     EraseTextMarks();
     const int32_t n = TextStore.CurrentTextObject;
     TTextLine line; // the built-in parameters
-    line.Text = Current().Text;
+    line.Text = CurrentTextLine().Text;
     line.Layer = 0;
     // Below the top margin as the plate shows it (a negative margin is a size in mm).
     PlaceBelowTopMargin(line, line.Height);
-    Current() = line;
+    CurrentTextLine() = line;
     WriteTextHeader(TextStore.DrawingHeader, n);
-    SaveTextLine(n, Current());
+    SaveTextLine(n, CurrentTextLine());
     RedrawViewKind(2);
     ShowCurrentAgain();
-    if (LineCount() == 1) {
+    if (TextLineCount() == 1) {
         TTextLine stored = line;
         stored.Text = "";
         WriteParamGroup(kTextLineParamGroup, &stored, static_cast<uint16_t>(kTextLineParamSize));
@@ -207,7 +200,7 @@ void EditBlockWith(const std::function<void()>& edit) {
     SaveUndoSnapshot(UndoTextLines);
     EraseTextMarks();
     const int32_t n = TextStore.CurrentTextObject;
-    SaveTextLine(n, Current());
+    SaveTextLine(n, CurrentTextLine());
     LoadTextHeader();
     const TTextHeader kept = TextStore.DrawingHeader;
     std::vector<TTextLine> all = ReadAllTextLines();
@@ -238,7 +231,7 @@ void EditBlockWith(const std::function<void()>& edit) {
     TextStore.DrawingHeader.LineCount = 0;
     WriteTextLinesFrom(result, 1);
     TextStore.CurrentTextObject = static_cast<uint16_t>(std::clamp<int32_t>(
-        edited.empty() ? first - 1 : current, 1, std::max<int32_t>(LineCount(), 1)));
+        edited.empty() ? first - 1 : current, 1, std::max<int32_t>(TextLineCount(), 1)));
     RedrawViewKind(2);
     ReloadCurrent();
     ShowCurrentAgain();
@@ -251,7 +244,7 @@ void EditBlockAsPlainText() {
 void EditAllLinesAsPlainText() {
     SaveUndoSnapshot(UndoTextLines);
     EraseTextMarks();
-    SaveTextLine(TextStore.CurrentTextObject, Current());
+    SaveTextLine(TextStore.CurrentTextObject, CurrentTextLine());
     EditTextLinesAsPlainText(false);
     RedrawViewKind(2);
     ReloadCurrent();

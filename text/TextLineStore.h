@@ -8,6 +8,7 @@
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -28,6 +29,16 @@ struct TTextStoreState {
     TTextLine TextFontRecord; // the current line (its frame is TextObjectAttr)
 };
 extern TTextStoreState TextStore;
+
+// The current line.
+inline TTextLine& CurrentTextLine() {
+    return TextStore.TextFontRecord;
+}
+// The number of lines the header holds, never below 0.
+inline int32_t TextLineCount() {
+    const int16_t count = TextStore.DrawingHeader.LineCount; // the header is packed
+    return std::max<int32_t>(count, 0);
+}
 
 struct TLayerTextStats {
     int32_t Characters = 0;

@@ -4,6 +4,7 @@
 #include "platform/HGRAF.h"
 #include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
+#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@ namespace {
 // Exclusive-or in the highlight colour: a second drawing restores the screen pixel for pixel.
 constexpr int kXor = 7;
 constexpr int16_t kHighlight = 13;
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 void DrawFrame() {
     TTextMarks& m = TextMarks;

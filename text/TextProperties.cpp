@@ -18,6 +18,7 @@
 #include "text/TextWorkspace.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
@@ -37,12 +38,6 @@ namespace vumo {
 TTextBlockState TextBlock;
 
 namespace {
-
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
-
-TTextLine& Current() {
-    return TextStore.TextFontRecord;
-}
 
 constexpr TTextValueKind kValueKinds[] = {
     {10, 1324, 6, 'V', -100.0f, 100.0f, ""},
@@ -138,8 +133,8 @@ void ApplyTextLineProperty(int32_t n, const TTextLine& changed, int16_t code) {
         WriteTextLineRange(lines, first, last);
     }
     if (n == TextStore.CurrentTextObject) {
-        LoadTextLineParams(n, Current());
-        ClearTextLineExtra(Current().Frame);
+        LoadTextLineParams(n, CurrentTextLine());
+        ClearTextLineExtra(CurrentTextLine().Frame);
     }
     DrawStoredTextLines(first, last, false);
 }
@@ -260,7 +255,7 @@ void ChangeCurrentTextLineValue(uint8_t kind, float value) {
     if (!k) return;
     SaveUndoSnapshot(UndoTextLines);
     const int32_t n = TextStore.CurrentTextObject;
-    TTextLine w = Current();
+    TTextLine w = CurrentTextLine();
     if (k->widthMode != 0 && w.WidthMode != k->widthMode) {
         w.WidthMode = k->widthMode;
         ApplyTextLineProperty(n, w, PropWidthMode);
@@ -270,7 +265,7 @@ void ChangeCurrentTextLineValue(uint8_t kind, float value) {
 }
 
 void ShowArcAngles(uint8_t kind) {
-    const TTextLine& l = Current();
+    const TTextLine& l = CurrentTextLine();
     const TTextFrame& f = l.Frame;
     const auto text = [](double v) { return FormatFloat(0, 3, static_cast<float>(v)).str(); };
     const double a = f.Start1 / kDegree, e = f.Start2 / kDegree;
@@ -287,7 +282,7 @@ void EditTextLineValue(uint8_t kind) {
     DimScreen(80);
     SaveUndoSnapshot(UndoTextLines);
     const int32_t n = TextStore.CurrentTextObject;
-    TTextLine w = Current();
+    TTextLine w = CurrentTextLine();
     if (k->widthMode != 0 && w.WidthMode != k->widthMode) {
         w.WidthMode = k->widthMode;
         ApplyTextLineProperty(n, w, PropWidthMode);
@@ -301,7 +296,7 @@ void EditTextLineValue(uint8_t kind) {
     const bool arc = w.ArcRadius != 0;
     const auto showAngles = [kind, arc] {
         if (!arc && kind != 14) return;
-        TTextLine& l = Current();
+        TTextLine& l = CurrentTextLine();
         ClearTextLineExtra(l.Frame);
         ComputeTextLineFrame(TextStore.DrawingHeader, l, l.Frame, 13, 0, false);
         ShowArcAngles(kind);
@@ -317,13 +312,13 @@ void EditTextLineValue(uint8_t kind) {
                                ApplyTextLineProperty(n, w, kind);
                                // A squeezed line may take another factor than the step (the
                                // store repairs a factor near 0, the field squeezes a wide one).
-                               if (kind == 18) v = WidthFactorTaken(Current());
+                               if (kind == 18) v = WidthFactorTaken(CurrentTextLine());
                                if (kind != 16) showAngles();
                            });
     if (result == 3) {
         UndoRedo(0);
         LoadTextHeader();
-        LoadTextLineParams(n, Current());
+        LoadTextLineParams(n, CurrentTextLine());
         RedrawViewKind(2);
     } else {
         SetTextLineValue(w, kind, value);
@@ -390,8 +385,8 @@ bool PickTextFontName(ShortString<12>& font, std::string_view sample) {
 }
 
 void ChooseTextFont() {
-    TTextLine changed = Current();
-    if (PickTextFontName(changed.FontName, Current().Text.view()))
+    TTextLine changed = CurrentTextLine();
+    if (PickTextFontName(changed.FontName, CurrentTextLine().Text.view()))
         ChangeCurrentTextLine(PropFont, changed);
 }
 
@@ -408,7 +403,7 @@ bool PickTextCase(char& mode, int16_t title) {
 }
 
 void ChooseTextCase() {
-    TTextLine changed = Current();
+    TTextLine changed = CurrentTextLine();
     if (PickTextCase(changed.CaseMode, 1302)) ChangeCurrentTextLine(PropCase, changed);
 }
 
@@ -439,7 +434,7 @@ bool PickTextAlignment(uint8_t& alignment, int16_t title) {
 }
 
 void ChooseAlignment() {
-    TTextLine changed = Current();
+    TTextLine changed = CurrentTextLine();
     if (PickTextAlignment(changed.Alignment, 245)) ChangeCurrentTextLine(PropAlignment, changed);
 }
 
@@ -457,7 +452,7 @@ bool PickTextDirection(bool arc, char& direction, int16_t title) {
 }
 
 void ChooseTextDirection() {
-    TTextLine changed = Current();
+    TTextLine changed = CurrentTextLine();
     if (PickTextDirection(changed.ArcRadius != 0, changed.Direction, 1303))
         ChangeCurrentTextLine(PropDirection, changed);
 }
@@ -466,14 +461,14 @@ void ChooseWidthMode() {
     int16_t x = 0, y = 0;
     MousePoint(x, y);
     static constexpr char kModes[3] = {'V', 'B', 'T'};
-    const char mode0 = Current().WidthMode;
+    const char mode0 = CurrentTextLine().WidthMode;
     const int current = mode0 == 'V' ? 1 : mode0 == 'B' ? 2 : mode0 == 'T' ? 3 : 0;
     const int choice = ChooseIconMenuEntry(
         "Textfeld", static_cast<int16_t>(Win.ScreenMaxX - 200), y,
         {{"Verzerrung", "TextVerzerr"}, {"Breite", "TextBreite"}, {"Textfeld", "GRAFTEXT"}},
         current);
     if (choice == 0 || kModes[choice - 1] == mode0) return;
-    TTextLine changed = Current();
+    TTextLine changed = CurrentTextLine();
     changed.WidthMode = kModes[choice - 1];
     ChangeCurrentTextLine(PropWidthMode, changed);
 }
@@ -493,7 +488,7 @@ bool PickLinePitch(float height, float& pitch) {
 }
 
 void EditLinePitch() {
-    TTextLine changed = Current();
+    TTextLine changed = CurrentTextLine();
     float pitch = changed.LinePitch; // the packed field, edited in an aligned copy
     if (!PickLinePitch(changed.Height, pitch)) return;
     changed.LinePitch = pitch;

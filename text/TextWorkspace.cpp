@@ -22,6 +22,7 @@
 #include "state/VumoPar.h"
 #include "text/TextFit.h"
 #include "text/TextFrameHooks.h"
+#include "text/TextLineStore.h"
 #include "text/TextMarks.h"
 #include "text/TextObjects.h"
 #include "text/TextProperties.h"
@@ -41,17 +42,8 @@ namespace vumo {
 
 namespace {
 
-TTextLine& Current() {
-    return TextStore.TextFontRecord;
-}
-
-int16_t LineCount() {
-    const int16_t count = TextStore.DrawingHeader.LineCount; // the header is packed
-    return std::max<int16_t>(count, 0);
-}
-
 void SaveCurrentLine() {
-    SaveTextLine(TextStore.CurrentTextObject, Current());
+    SaveTextLine(TextStore.CurrentTextObject, CurrentTextLine());
 }
 
 void DrawLines(const std::vector<TTextLine>& lines, int32_t first, int32_t last, bool erase) {
@@ -101,7 +93,7 @@ void StoreDefaultTextLine() {
 }
 
 void MarkCurrentTextLine() {
-    TTextLine& l = Current();
+    TTextLine& l = CurrentTextLine();
     if (l.ArcRadius != 0) TextBlock.TextBlockMode = 0;
     MarkCurrentTextBlock(TextStore.CurrentTextObject, TextBlock.TextBlockMode != 0);
     MoveOriginMark(l.X, l.Y);
@@ -133,8 +125,8 @@ void SaveTextLine(int32_t n, TTextLine& line) {
 void LoadOrCreateCurrentLine() {
     TTextHeader& h = TextStore.DrawingHeader;
     const int32_t n = TextStore.CurrentTextObject;
-    if (n > LineCount()) {
-        TTextLine& line = Current();
+    if (n > TextLineCount()) {
+        TTextLine& line = CurrentTextLine();
         const TTextLine above = line;
         float x = 0, y = 0;
         NextLinePosition(above, line, x, y);
@@ -146,13 +138,13 @@ void LoadOrCreateCurrentLine() {
         WriteTextHeader(h, n);
         return;
     }
-    LoadTextLineParams(n, Current());
-    ClearTextLineExtra(Current().Frame);
+    LoadTextLineParams(n, CurrentTextLine());
+    ClearTextLineExtra(CurrentTextLine().Frame);
 }
 
 // The side panel of the current line's values; each row keeps its label.
 void DrawTextSidePanel() {
-    TTextLine& l = Current();
+    TTextLine& l = CurrentTextLine();
     if (l.ArcRadius != 0) TextBlock.TextBlockMode = 0;
     const bool block = TextBlock.TextBlockMode != 0;
     const auto value = [](float v) { return FormatFloat(8, 3, v); };
@@ -199,14 +191,14 @@ void PickOrPlaceTextLine() {
     EraseTextMarks();
     // The right button picks nothing.
     if (hit < 0) return;
-    const int32_t count = LineCount();
+    const int32_t count = TextLineCount();
     if (hit == 0 || hit > count + 1) {
         // Beside every line: a new line at the point, then placed where the mouse takes it.
         TextStore.CurrentTextObject = static_cast<uint16_t>(count + 1);
         LoadOrCreateCurrentLine();
         SnapToGuideLines(point);
-        Current().X = point.X;
-        Current().Y = point.Y;
+        CurrentTextLine().X = point.X;
+        CurrentTextLine().Y = point.Y;
         SaveCurrentLine();
         const uint8_t keep = TextBlock.TextBlockMode;
         TextBlock.TextBlockMode = 0;
@@ -242,16 +234,16 @@ namespace {
 void ReloadCurrentLine() {
     LoadTextHeader();
     TextStore.CurrentTextObject = static_cast<uint16_t>(
-        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(LineCount(), 1)));
+        std::clamp<int32_t>(TextStore.CurrentTextObject, 1, std::max<int32_t>(TextLineCount(), 1)));
     LoadOrCreateCurrentLine();
 }
 
 // The width and line width commands: a line of width mode 'T' first chooses its mode.
 void WidthCommand(bool lineWidth) {
-    TTextLine& l = Current();
+    TTextLine& l = CurrentTextLine();
     if (l.WidthMode == 'T') {
         ChooseWidthMode();
-        if (Current().WidthMode == 'T') {
+        if (CurrentTextLine().WidthMode == 'T') {
             EditTextLineValue(lineWidth ? 19 : 18);
             return;
         }
@@ -264,13 +256,13 @@ void WidthCommand(bool lineWidth) {
 
 void ToggleBlockMode() {
     TextBlock.TextBlockMode = TextBlock.TextBlockMode ? 0 : 1;
-    if (Current().ArcRadius != 0) TextBlock.TextBlockMode = 0;
+    if (CurrentTextLine().ArcRadius != 0) TextBlock.TextBlockMode = 0;
 }
 
 void FitCommand() {
     CompactTextLines();
     if (!TextLineFileHasLines()) return;
-    if (FitTextDialog(Current().Alignment)) RedrawViewKind(2);
+    if (FitTextDialog(CurrentTextLine().Alignment)) RedrawViewKind(2);
     ReloadCurrentLine();
 }
 
@@ -285,7 +277,7 @@ void UndoOrRedoCommand(uint8_t redo) {
 // left for the main menu (9900).
 void TextObjectsCommand() {
     WriteTextHeader(TextStore.DrawingHeader,
-                    std::max<int32_t>(LineCount(), TextStore.CurrentTextObject));
+                    std::max<int32_t>(TextLineCount(), TextStore.CurrentTextObject));
     SaveUndoSnapshot(UndoTextLines);
     const int16_t menu = Program.MenuMode;
     TextFrame.RestoreMainScreenWithPicture(21, "M1-Schild.gif");
@@ -299,7 +291,7 @@ void TextObjectsCommand() {
 }
 
 void LayerCommand(bool fromPanel) {
-    TTextLine changed = Current();
+    TTextLine changed = CurrentTextLine();
     int16_t layer = static_cast<int16_t>(changed.Layer);
     if (!(fromPanel ? TakeTextLineLayerFromPanel(layer) : ChooseTextLineLayer(layer))) return;
     changed.Layer = static_cast<uint16_t>(layer);
@@ -334,7 +326,7 @@ const TWorkspaceCommand kCommands[] = {
     {1302,
      [] {
          TextBlock.TextBlockMode = 0;
-         if (PlaceTextBesideObject(Current())) SaveCurrentLine();
+         if (PlaceTextBesideObject(CurrentTextLine())) SaveCurrentLine();
          RedrawViewKind(2);
      }},
     {1306, [] { DrawCutterTracks(); }},
@@ -396,7 +388,7 @@ bool RunTextWorkspaceCommand(uint16_t command) {
 }
 
 void ZoomToCurrentTextLine() {
-    TTextLine& l = Current();
+    TTextLine& l = CurrentTextLine();
     if (l.Text.len == 0) {
         ShowErrorByNumber(78);
         return;
@@ -422,18 +414,19 @@ void RunTextWorkspace(uint8_t startFlag) {
     ForgetTextMarks();
     LoadTextHeader();
     if (startFlag == 0) {
-        LoadTextLineParams(TextStore.CurrentTextObject, Current());
-        if (TextStore.CurrentTextObject == 1 && Current().Text.len == 0) {
+        LoadTextLineParams(TextStore.CurrentTextObject, CurrentTextLine());
+        if (TextStore.CurrentTextObject == 1 && CurrentTextLine().Text.len == 0) {
             WriteTextHeader(TextStore.DrawingHeader, 1);
-            LoadTextLineParams(1, Current());
-            Current().Layer = static_cast<uint16_t>(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
+            LoadTextLineParams(1, CurrentTextLine());
+            CurrentTextLine().Layer =
+                static_cast<uint16_t>(std::max<int16_t>(LayerFiles.ActiveLayer, 0));
             SaveCurrentLine();
         }
     } else {
-        LoadTextLineParams(TextStore.CurrentTextObject, Current());
+        LoadTextLineParams(TextStore.CurrentTextObject, CurrentTextLine());
     }
-    ClearTextLineExtra(Current().Frame);
-    TextBlock.TextBlockMode = Current().WidthMode == 'T' ? 0 : 1;
+    ClearTextLineExtra(CurrentTextLine().Frame);
+    TextBlock.TextBlockMode = CurrentTextLine().WidthMode == 'T' ? 0 : 1;
     do {
         ShowPendingError();
         PendingErrorCode = 0;
@@ -441,7 +434,7 @@ void RunTextWorkspace(uint8_t startFlag) {
         MarkCurrentTextLine();
         TTextEntry entry;
         entry.maxLength = static_cast<int16_t>(std::clamp(ToolBar.PromptLineWidth / 8 - 1, 1, 100));
-        entry.text = Current().Text;
+        entry.text = CurrentTextLine().Text;
         entry.cursor = static_cast<int16_t>(entry.text.len + 1);
         RunTextEntry(entry);
         Program.CurrentCommand = 0;
@@ -474,7 +467,7 @@ void RunTextWorkspace(uint8_t startFlag) {
     EraseTextMarks();
     SaveCurrentLine();
     WriteTextHeader(TextStore.DrawingHeader,
-                    std::max<int32_t>(LineCount(), TextStore.CurrentTextObject));
+                    std::max<int32_t>(TextLineCount(), TextStore.CurrentTextObject));
     DrawLayerIndicator(LayerFiles.ActiveLayer, false);
     CompactTextLines();
     LoadTextHeader();

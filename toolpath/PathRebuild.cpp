@@ -16,15 +16,9 @@ namespace vumo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr float kNoZ = -99999.0f;
 constexpr double kCornerLimit = 3.2855752; // a turn of more than 50 degrees
 constexpr size_t kRunLimit = 1000;
-
-bool IsLineOp(uint8_t op) {
-    return op == OpLine || op == OpLine3D;
-}
 
 // Moves the anchor up until it lies on the level of neither other point, so that the three
 // points can define a circle: by 0.0001 mm, or by the float's own step where that is larger

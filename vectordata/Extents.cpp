@@ -487,7 +487,6 @@ void AppendPathFileToLayers(std::string_view name) {
 // ---------------------------------------------------------------------------------------
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 
 // Each check returns the value to keep and counts a repair in n.
 float Plain(float v, int& n, float to = 0.0f) {

@@ -10,8 +10,6 @@ namespace vumo {
 TGeometryState Geo;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kHalfPiRecord = 1.5707964; // pi/2 as the program stores it
 // Step counts beyond this give more points than any buffer takes; the cap keeps the rounding
 // of absurd sweeps within range.

@@ -7,7 +7,9 @@
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace vumo {
@@ -27,7 +29,22 @@ constexpr float kArcStepsMinDefault = 3.8197186f;
 constexpr float kArcStepsMaxDefault = 80.0f;
 // Point emitters stop silently at this many records: a buffer of 1000 always suffices.
 constexpr int kMaxCurvePoints = 1000;
+// Angles in radians: pi, a full turn and one degree, in double and in the single precision of
+// the records.
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kDegree = std::numbers::pi / 180;
+constexpr float kPiF = std::numbers::pi_v<float>;
 constexpr float kTwoPiF = 6.2831855f;
+constexpr float kDegreeF = kPiF / 180.0f;
+// Degrees to radians, computed in double and kept as a float.
+inline float Radians(float degrees) {
+    return static_cast<float>(degrees * kPi / 180.0);
+}
+// The same in single precision throughout.
+inline float RadiansF(float degrees) {
+    return degrees * kPiF / 180.0f;
+}
 
 // Sets the arc step limits back to their defaults (when the settings are applied).
 void ResetArcStepLimits();
@@ -108,6 +125,10 @@ bool IsTurnCounterClockwise(float x1, float y1, float x2, float y2, float x3, fl
 void RotatePoint(float& x, float& y, const TVectorRecord& centre, float angle);
 void RotateVector(float& x, float& y, float angle);
 float DistanceXY(const TVectorRecord& a, const TVectorRecord& b);
+// The distance between two points.
+inline double PointDistance(double ax, double ay, double bx, double by) {
+    return std::hypot(bx - ax, by - ay);
+}
 float DistanceXYZ(const TVectorRecord& a, const TVectorRecord& b);
 bool SamePointXY(const TVectorRecord& a, const TVectorRecord& b);
 bool SamePointEachAxis(const TVectorRecord& a, const TVectorRecord& b);

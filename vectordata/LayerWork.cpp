@@ -40,9 +40,6 @@ namespace vumo {
 
 TDrawingState Drawing;
 
-Str255 WorkFile(std::string_view name) {
-    return Program.WorkFolder + name;
-}
 Str255 SelectionFileName() {
     return WorkFile("VekAR1.TMP");
 }

@@ -2,6 +2,7 @@
 // active layer and the layer list.
 #pragma once
 
+#include "state/ProgramState.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
@@ -27,10 +28,9 @@ struct TDrawingState {
 };
 extern TDrawingState Drawing;
 
-Str255 WorkFile(std::string_view name); // WorkFolder + name
-Str255 SelectionFileName();             // "VekAR1.TMP"
-Str255 ClipboardFileName();             // "VekArZwC.TMP"
-Str255 ParkingFileName();               // "VekArZw.TMP"
+Str255 SelectionFileName(); // "VekAR1.TMP"
+Str255 ClipboardFileName(); // "VekArZwC.TMP"
+Str255 ParkingFileName();   // "VekArZw.TMP"
 Str255 WLayerFileName(int n);
 Str255 PLayerFileName(int n);
 Str255 RelLayFileName(int n);

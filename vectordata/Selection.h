@@ -8,6 +8,9 @@
 
 namespace vumo {
 
+// The colour the selection is drawn in.
+constexpr int16_t kSelectionColour = 12;
+
 void DropSelection();
 void MergeSelectionInto(const Str255& file);
 void MergeSelectionIntoActiveLayer();

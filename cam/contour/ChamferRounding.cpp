@@ -7,6 +7,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HIconMenu.h"
+#include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -25,7 +26,6 @@ namespace vumo {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8;
 enum TEdgeKind { ChamferByWidth = 1, ChamferByDepth = 2, Rounding = 3 };
 
 double Rad(double degrees) {

@@ -6,6 +6,7 @@
 #include "construct/OpenOffset.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/HCommandBar.h"
+#include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
@@ -33,7 +34,6 @@ namespace vumo {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8;
 // The longest contour the per-contour double offset takes; the rest of the file is left.
 constexpr size_t kLongestContour = 32766;
 

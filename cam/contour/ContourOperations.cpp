@@ -31,7 +31,7 @@ namespace vumo {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8, kCancelled = EndCancel;
+constexpr uint8_t kCancelled = EndCancel;
 
 // The twelve items of the full form in their order; the short form shows items 1, 2, 5 and 10.
 void FillCamOpItems(const TCamOpSettings& s, TDialogItem (&all)[12]) {

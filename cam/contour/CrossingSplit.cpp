@@ -4,6 +4,7 @@
 #include "platform/PendingError.h"
 #include "state/VecRecords.h"
 #include "toolpath/PathOptimise.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Selection.h"
@@ -50,10 +51,6 @@ bool IsPoint(uint8_t op) {
     return op == OpLine || op == OpLine3D;
 }
 
-double Dist(double ax, double ay, double bx, double by) {
-    return std::hypot(ax - bx, ay - by);
-}
-
 // Keeps moves and segments of at least the minimum length; a move directly after a move drops
 // the earlier one; everything before the first path record and every other op goes.
 TBox CleanContours(std::vector<TVectorRecord>& recs) {
@@ -66,7 +63,7 @@ TBox CleanContours(std::vector<TVectorRecord>& recs) {
         const TVectorRecord& r = recs[k];
         const TVectorRecord& last = kept.back();
         if (IsPoint(r.Op)) {
-            if (Dist(r.X, r.Y, last.X, last.Y) >= kMinSegment) kept.push_back(r);
+            if (PointDistance(r.X, r.Y, last.X, last.Y) >= kMinSegment) kept.push_back(r);
         } else if (r.Op == OpMove) {
             if (last.Op == OpMove) kept.pop_back();
             kept.push_back(r);
@@ -131,10 +128,10 @@ bool TestCellCrossings(const std::vector<TCellSegment>& t, std::vector<TCrossing
             const TCrossing c{p2.index, q2.index, p1.x + s * tx, p1.y + s * hy};
             // A joint of the cell's chains is no crossing.
             bool counted = true;
-            if (p1.op == OpMove && Dist(c.x, c.y, p1.x, p1.y) <= kCrossingSame)
+            if (p1.op == OpMove && PointDistance(c.x, c.y, p1.x, p1.y) <= kCrossingSame)
                 counted = false;
             else if (q1.op == OpMove)
-                counted = Dist(c.x, c.y, q1.x, q1.y) > kCrossingSame;
+                counted = PointDistance(c.x, c.y, q1.x, q1.y) > kCrossingSame;
             if (counted) crossings.push_back(c);
         }
         if (EscapeAbortQ()) {
@@ -183,7 +180,7 @@ std::vector<TVectorRecord> SplitAtCrossings(const std::vector<TVectorRecord>& re
         if (havePending) out.push_back(pending);
     };
     const auto near = [](double x, double y, const TVectorRecord& r, double d) {
-        return Dist(x, y, r.X, r.Y) <= d;
+        return PointDistance(x, y, r.X, r.Y) <= d;
     };
     for (size_t k = 0; k < recs.size(); ++k) {
         const TVectorRecord& r = recs[k];
@@ -199,7 +196,7 @@ std::vector<TVectorRecord> SplitAtCrossings(const std::vector<TVectorRecord>& re
         for (const size_t c : at[k]) {
             const Pt2 p{crossings[c].x, crossings[c].y, false};
             if (std::none_of(list.begin(), list.end(), [&](const Pt2& q) {
-                    return Dist(p.x, p.y, q.x, q.y) <= kCrossingSame;
+                    return PointDistance(p.x, p.y, q.x, q.y) <= kCrossingSame;
                 }))
                 list.push_back(p);
         }
@@ -216,7 +213,7 @@ std::vector<TVectorRecord> SplitAtCrossings(const std::vector<TVectorRecord>& re
                     const double fx = sx + t * dx - c.x, fy = sy + t * dy - c.y;
                     on = t >= -0.0001 && t <= 1 && fx * fx + fy * fy < 1.21e-6;
                 }
-                const double d = Dist(c.x, c.y, sx, sy);
+                const double d = PointDistance(c.x, c.y, sx, sy);
                 if (on && (best == nullptr || d < bestDist)) best = &c, bestDist = d;
             }
             if (best == nullptr) break;

@@ -7,6 +7,7 @@
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
+#include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/ToolBlocks.h"
@@ -29,7 +30,6 @@ namespace vumo {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8;
 constexpr int kHatchItems = 11;
 
 bool On(float v) {

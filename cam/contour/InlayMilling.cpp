@@ -26,6 +26,7 @@
 #include "toolpath/paths/PathOrder.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
@@ -42,13 +43,8 @@ namespace vumo {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8;
 // Set when the tool and its offset leave nothing to machine; cleared without a message.
 constexpr int32_t kNothingToMachine = 51;
-
-float Radians(float degrees) {
-    return static_cast<float>(degrees * std::numbers::pi / 180.0);
-}
 
 Str255 Work(const char* name) {
     return WorkFile(name);

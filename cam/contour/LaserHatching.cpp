@@ -8,6 +8,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
+#include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
@@ -35,22 +36,14 @@ namespace vumo {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8;
-
 float ToRadians(float degrees) {
     return static_cast<float>(degrees * std::numbers::pi / 180.0);
 }
 
-void Widen(TExtentsPairH2R& box, float x, float y) {
-    box.Min.X = std::min(+box.Min.X, x);
-    box.Min.Y = std::min(+box.Min.Y, y);
-    box.Max.X = std::max(+box.Max.X, x);
-    box.Max.Y = std::max(+box.Max.Y, y);
-}
-void Widen(TExtentsPairH2R& box, const TExtentsPairH2R& more) {
+void WidenUnlessEmpty(TExtentsPairH2R& box, const TExtentsPairH2R& more) {
     if (more.Min.X > more.Max.X) return; // empty
-    Widen(box, more.Min.X, more.Min.Y);
-    Widen(box, more.Max.X, more.Max.Y);
+    WidenBox(box, more.Min.X, more.Min.Y);
+    WidenBox(box, more.Max.X, more.Max.Y);
 }
 
 uint8_t LaserDialog(THatchSettings& h, TCamOpSettings& s) {
@@ -128,8 +121,8 @@ std::vector<float> HatchInDirections(THatchSettings& h, const TExtentsPairH2R& c
     p.Angle = 0;
     if (p.OwnExtents == 0) {
         TExtentsPairH2R box = contours;
-        Widen(box, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y);
-        Widen(box, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y);
+        WidenBox(box, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y);
+        WidenBox(box, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y);
         const float m = p.Spacing / 4;
         p.Xmin = box.Min.X - m, p.Xmax = box.Max.X + m;
         p.Ymin = box.Min.Y - m, p.Ymax = box.Max.Y + m;
@@ -148,7 +141,7 @@ std::vector<float> HatchInDirections(THatchSettings& h, const TExtentsPairH2R& c
             H2RFileToVectorFile(lines.view(), plain.view(), false);
             TExtentsPairH2R more{};
             GetFileExtents2D(plain.view(), true, more);
-            Widen(blockBox, more);
+            WidenUnlessEmpty(blockBox, more);
             CopyVectorFileEx(plain.view(), target, 0, -1);
         } else {
             failed.push_back(angle);
@@ -249,8 +242,8 @@ void LaserHatching() {
         outline = LoadPathRecords(prepared.view());
         for (const TVectorRecord& r : outline)
             if (r.Op == OpLine || r.Op == OpMove || r.Op == OpLine3D || r.Op == 27)
-                Widen(contourBox, r.X, r.Y);
-        Widen(blockBox, contourBox);
+                WidenBox(contourBox, r.X, r.Y);
+        WidenUnlessEmpty(blockBox, contourBox);
     }
     const int32_t pending = PendingErrorCode;
     PendingErrorCode = 0;

@@ -28,7 +28,6 @@ namespace vumo {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8;
 // The controller entry of the cycle's DIN/ISO program.
 constexpr int32_t kCycleController = 100;
 

@@ -58,15 +58,8 @@ int32_t NestSearchStep(int32_t step) {
 
 namespace {
 
-void Widen(TExtentsPairH2R& box, float x, float y) {
-    box.Min.X = std::min(+box.Min.X, x), box.Min.Y = std::min(+box.Min.Y, y);
-    box.Max.X = std::max(+box.Max.X, x), box.Max.Y = std::max(+box.Max.Y, y);
-}
 TExtentsPairH2R EmptyBox() {
     return {{OpExtentsMin, 1e30f, 1e30f}, {OpExtentsMax, -1e30f, -1e30f}};
-}
-bool IsLine(uint8_t op) {
-    return op == OpLine || op == OpMove || op == OpLine3D;
 }
 
 } // namespace
@@ -86,10 +79,10 @@ int32_t BuildPartTable(std::vector<TVectorRecord>& records, std::vector<TPartEnt
     };
     for (size_t i = 0; i < records.size(); ++i) {
         TVectorRecord& r = records[i];
-        if (IsLine(r.Op)) {
+        if (IsMoveOrLineOp(r.Op)) {
             if (r.Op == OpLine3D) r.Op = OpLine;
             if (first < 0) first = static_cast<int32_t>(i);
-            Widen(box, r.X, r.Y);
+            WidenBox(box, r.X, r.Y);
             ++count;
         } else if (r.Op == OpLayer) {
             close();
@@ -310,7 +303,7 @@ bool EnlargePart(const TVectorRecord* part, int32_t count, float D, std::vector<
     for (const TVectorRecord& r : out) {
         if (r.Op == OpLine3D) {
         }
-        if (r.Op == OpLine || r.Op == OpMove) Widen(box, r.X, r.Y);
+        if (r.Op == OpLine || r.Op == OpMove) WidenBox(box, r.X, r.Y);
     }
     for (TVectorRecord& r : out)
         if (r.Op == OpLine3D) r.Op = OpLine;
@@ -427,7 +420,7 @@ TNestResult RunNestingEngine(const TNestingSettings& settings, std::vector<TVect
                     float x = r.X, y = r.Y;
                     RotatePoint(x, y, centre, static_cast<float>(o * angleStep));
                     r.X = x, r.Y = y;
-                    if (k < outline) Widen(tb, x, y);
+                    if (k < outline) WidenBox(tb, x, y);
                 }
             }
             MovePart(turned, -tb.Min.X, -tb.Min.Y);

@@ -40,34 +40,32 @@ namespace {
 
 constexpr size_t kMaxPartRecords = 200001;
 
-bool IsLineOp(uint8_t op) {
-    return op == OpLine || op == OpMove || op == OpLine3D;
-}
-
 // The closed and open paths of a record list (moves and lines only).
-struct TPath {
+struct TPathSpan {
     size_t first = 0, last = 0; // records [first, last]
     TExtentsPairH2R box{{OpExtentsMin, 1e30f, 1e30f}, {OpExtentsMax, -1e30f, -1e30f}};
     bool closed = false;
 };
 
-std::vector<TPath> SplitPaths(const std::vector<TVectorRecord>& v) {
-    std::vector<TPath> paths;
+std::vector<TPathSpan> SplitPaths(const std::vector<TVectorRecord>& v) {
+    std::vector<TPathSpan> paths;
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!IsLineOp(v[i].Op)) continue;
+        if (!IsMoveOrLineOp(v[i].Op)) continue;
         if (v[i].Op == OpMove || paths.empty() || paths.back().last + 1 != i) {
             paths.push_back({});
             paths.back().first = i;
         }
-        TPath& p = paths.back();
+        TPathSpan& p = paths.back();
         p.last = i;
         WidenBox(p.box, v[i].X, v[i].Y);
     }
-    for (TPath& p : paths) p.closed = p.last >= p.first + 3 && SamePointXY(v[p.first], v[p.last]);
+    for (TPathSpan& p : paths)
+        p.closed = p.last >= p.first + 3 && SamePointXY(v[p.first], v[p.last]);
     return paths;
 }
 
-bool PathInside(const std::vector<TVectorRecord>& v, const TPath& inner, const TPath& outer) {
+bool PathInside(const std::vector<TVectorRecord>& v, const TPathSpan& inner,
+                const TPathSpan& outer) {
     if (&inner == &outer || !outer.closed) return false;
     if (inner.box.Min.X < outer.box.Min.X || inner.box.Max.X > outer.box.Max.X ||
         inner.box.Min.Y < outer.box.Min.Y || inner.box.Max.Y > outer.box.Max.Y)
@@ -82,7 +80,7 @@ bool PathInside(const std::vector<TVectorRecord>& v, const TPath& inner, const T
 bool GroupContoursIntoParts(std::string_view source, std::string_view target) {
     std::vector<TVectorRecord> v;
     if (!LoadRecords(source, v)) return false;
-    const std::vector<TPath> paths = SplitPaths(v);
+    const std::vector<TPathSpan> paths = SplitPaths(v);
     // Depth of each path: how many closed paths hold it; the even ones are outer contours.
     std::vector<int> depth(paths.size(), 0), holder(paths.size(), -1);
     for (size_t i = 0; i < paths.size(); ++i)
@@ -148,7 +146,7 @@ void WritePartFile(std::string_view source, std::string_view partFile, bool with
             part.clear();
         };
         for (const TVectorRecord& r : grouped) {
-            if (IsLineOp(r.Op)) {
+            if (IsMoveOrLineOp(r.Op)) {
                 TVectorRecord c = r;
                 if (!withTools && c.Op == OpMove) c.Z = 0;
                 part.push_back(c);
@@ -186,7 +184,7 @@ void GroupIntoParts(std::string_view source, std::string_view partFile) {
     for (const TVectorRecord& r : v) {
         if (IsHeaderOrToolOp(r.Op) && r.Op != OpToolEnd) {
             if (block.size() < 12) block.push_back(r);
-        } else if (IsLineOp(r.Op)) {
+        } else if (IsMoveOrLineOp(r.Op)) {
             path.push_back(r);
         } else if (r.Op == OpToolEnd) {
             group();
@@ -256,8 +254,8 @@ namespace {
 int32_t LineRecordCount(std::string_view file) {
     std::vector<TVectorRecord> v;
     LoadRecords(file, v);
-    return static_cast<int32_t>(
-        std::count_if(v.begin(), v.end(), [](const TVectorRecord& r) { return IsLineOp(r.Op); }));
+    return static_cast<int32_t>(std::count_if(
+        v.begin(), v.end(), [](const TVectorRecord& r) { return IsMoveOrLineOp(r.Op); }));
 }
 
 } // namespace
@@ -335,9 +333,6 @@ void AutoNestCommand() {
 
 namespace {
 
-bool StartsPath(uint8_t op) {
-    return op == OpMove || op == OpPoint;
-}
 bool EndsPath(uint8_t op) {
     return op == OpExtentsMin || op == OpToolEnd || op == OpLayer;
 }
@@ -370,18 +365,18 @@ std::vector<TArrangedPart> CollectParts(const std::vector<TVectorRecord>& v) {
     std::vector<TArrangedPart> parts;
     std::vector<int> owner(ranges.size(), -1);
     auto pathOf = [&](size_t k) {
-        TPath p;
+        TPathSpan p;
         p.first = static_cast<size_t>(ranges[k].first);
         p.last = p.first;
         for (int32_t i = ranges[k].first; i <= ranges[k].second; ++i)
-            if (IsLineOp(v[i].Op)) {
+            if (IsMoveOrLineOp(v[i].Op)) {
                 p.last = static_cast<size_t>(i);
                 WidenBox(p.box, v[i].X, v[i].Y);
             }
         p.closed = p.last >= p.first + 3 && SamePointXY(v[p.first], v[p.last]);
         return p;
     };
-    std::vector<TPath> paths;
+    std::vector<TPathSpan> paths;
     for (size_t k = 0; k < ranges.size(); ++k) paths.push_back(pathOf(k));
     for (size_t k = 0; k < ranges.size(); ++k)
         for (size_t j = 0; j < ranges.size() && owner[k] < 0; ++j)

@@ -12,8 +12,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // The signed sweep (-pi, pi] from angle a to angle b.
 double SweepBetween(double a, double b) {
     double s = std::remainder(b - a, 2 * kPi);

@@ -14,6 +14,7 @@
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
 #include "toolpath/features/FeaturePaths.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
@@ -29,8 +30,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 TPatternBox WorkBox() {
     return {View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y, View.WorkArea.upperRight.X,

@@ -12,7 +12,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180.0;
 // More rings than this in one spiral is a step far too small for the area: refused.
 constexpr double kMostRings = 100000;
 

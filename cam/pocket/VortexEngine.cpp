@@ -14,6 +14,7 @@
 #include "toolpath/paths/PathOrder.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
@@ -24,9 +25,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 bool IsCut(uint8_t op) {
     return op == OpLine || op == OpLine3D;

@@ -22,6 +22,7 @@
 #include "toolpath/paths/PathDirection.h"
 #include "toolpath/paths/PathOrder.h"
 #include "vectordata/Extents.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
@@ -35,14 +36,9 @@ namespace vumo {
 
 namespace {
 
-constexpr float kPi = static_cast<float>(std::numbers::pi);
 // Passes of one converter at most: the offsets after the profile's end repeat its last step, and
 // a contour whose offsets never vanish must not keep them going for ever.
 constexpr int32_t kMaxProfilePasses = 2000;
-
-float Radians(float degrees) {
-    return degrees * kPi / 180.0f;
-}
 
 Str255 F(std::string_view name) {
     return StampFile(name);
@@ -242,7 +238,7 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
     if (seg.x < -0.0001f && seg.dx > 0.0001f && d0 > 0.01f) {
         inner = true;
         const TExtentsPairH2R box = GrownBox(base.view(), d0 + 0.01f);
-        OffsetContours(base.view(), opposite, d0, kPi, kPi);
+        OffsetContours(base.view(), opposite, d0, kPiF, kPiF);
         for (; PendingErrorCode <= 0 && k < kMaxProfilePasses; ++k) {
             ReadProfileSegment(profile, k, seg);
             if (seg.x > 0.0001f) break;
@@ -267,7 +263,7 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
         bool firstUsed = true;
         for (int32_t pass = 0; PendingErrorCode <= 0 && pass < kMaxProfilePasses; ++pass) {
             const TExtentsPairH2R box = GrownBox(base.view(), d1 + 0.01f);
-            OffsetContours(base.view(), s.GL, d1, Radians(s.A3), kPi);
+            OffsetContours(base.view(), s.GL, d1, RadiansF(s.A3), kPiF);
             if (PendingErrorCode > 0) break;
             float D = 0;
             bool usedAny = false;
@@ -331,7 +327,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
     bool appended = false;
     for (int32_t pass = 0; PendingErrorCode <= 0 && pass < kMaxProfilePasses; ++pass) {
         const TExtentsPairH2R box = GrownBox(base.view(), d1 + 0.01f);
-        OffsetContours(base.view(), s.GL, d1, Radians(s.A3), kPi / 5);
+        OffsetContours(base.view(), s.GL, d1, RadiansF(s.A3), kPiF / 5);
         if (PendingErrorCode > 0) break;
         float D = 0;
         bool first = true;

@@ -26,6 +26,7 @@
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
@@ -37,12 +38,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-float Radians(float degrees) {
-    return static_cast<float>(degrees * kPi / 180.0);
-}
 
 Str255 W(int n) {
     return WLayerFileName(n);

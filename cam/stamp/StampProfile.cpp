@@ -31,7 +31,6 @@ namespace vumo {
 
 namespace {
 
-constexpr const char* kChosenProfile = "SPVERL.TMP";
 constexpr const char* kEngineProfile = "VekAR12.TMP";
 
 std::vector<TVectorRecord> ReadProfile(std::string_view file) {

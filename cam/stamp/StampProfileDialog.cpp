@@ -40,7 +40,6 @@ namespace vumo {
 
 namespace {
 
-constexpr const char* kChosenProfile = "SPVERL.TMP";
 constexpr const char* kChooserProfile = "VekAR2.TMP";
 constexpr int16_t kDialogWidth = 416, kDialogHeight = 366;
 constexpr uint32_t kFace = RgbColour(212, 208, 200);

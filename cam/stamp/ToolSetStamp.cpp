@@ -25,6 +25,7 @@
 #include "toolpath/paths/PathDirection.h"
 #include "toolpath/paths/PathOrder.h"
 #include "vectordata/ContentChecks.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
@@ -38,12 +39,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr float kPi = static_cast<float>(std::numbers::pi);
-
-float Radians(float degrees) {
-    return degrees * kPi / 180.0f;
-}
 
 Str255 W(int n) {
     return WLayerFileName(n);
@@ -173,7 +168,7 @@ void ClearWithToolSlots(const TToolSetRun& run, const TCorrectionSettings& s, ch
     if (PendingErrorCode > 0) return;
     EmptyFile(StampFile("VekAR12.TMP").view());
     SetDrawModeColour(13, 12);
-    OffsetContours(prepared.view(), s.GL, run.m, Radians(s.A3), kPi / 5);
+    OffsetContours(prepared.view(), s.GL, run.m, RadiansF(s.A3), kPiF / 5);
     if (PendingErrorCode > 0) return;
     bool engravingError = false;
     for (int16_t i = 0; i <= run.last && PendingErrorCode <= 0; ++i) {

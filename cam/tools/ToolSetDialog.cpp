@@ -32,7 +32,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int16_t kColumns = 63, kRows = 26, kTopRow = 3;
 // Field numbers beside the slot fields 3k+1 (tool index), 3k+2 (role), 3k+3 (name).
 // (35 the table button, 36 the parameter, 38 the library and 39 the stamp need no name here.)

@@ -131,13 +131,6 @@ const char* OpCode(uint8_t op) {
     }
 }
 
-bool IsLine(uint8_t op) {
-    return op == OpLine || op == OpLine3D;
-}
-bool StartsPath(uint8_t op) {
-    return op == OpMove || op == OpPoint;
-}
-
 // ---- The panel ------------------------------------------------------------------------------
 
 struct TPanel {
@@ -240,7 +233,7 @@ void ShowDirection() {
 // The segment into the record, in a colour.
 void DrawSegmentInto(int32_t i, TColourCode colour) {
     const TVectorRecord r = RecordAt(i);
-    if (!IsLine(r.Op)) return;
+    if (!IsLineOp(r.Op)) return;
     const TVectorRecord p = RecordAt(i - 1);
     SetDrawModeColour(13, colour);
     MoveToWorld(p.X, p.Y);
@@ -264,7 +257,7 @@ void Arrive() {
         Inspector.angleA = r.X, Inspector.angleB = r.Y;
         DrawIndicator();
     }
-    if (IsLine(r.Op) || StartsPath(r.Op)) PointAtRecord(r);
+    if (IsLineOp(r.Op) || StartsPath(r.Op)) PointAtRecord(r);
 }
 
 bool StepForward() {
@@ -331,7 +324,7 @@ void EditRecord() {
     const int32_t i = Inspector.current;
     if (i < 0) return;
     TVectorRecord r = RecordAt(i);
-    if (!IsLine(r.Op) && r.Op != OpMove) return;
+    if (!IsLineOp(r.Op) && r.Op != OpMove) return;
     Str255 text = InspectorEditText(r);
     uint8_t end = 0;
     DrawCommandBar();
@@ -346,14 +339,14 @@ void EditRecord() {
         const TVectorRecord prev = RecordAt(i - 1), next = RecordAt(i + 1);
         // The old segments go, the new ones come.
         SetDrawModeColour(13, 15);
-        if (IsLine(r.Op)) MoveToWorld(prev.X, prev.Y), LineToWorld(r.X, r.Y);
-        if (IsLine(next.Op)) MoveToWorld(r.X, r.Y), LineToWorld(next.X, next.Y);
+        if (IsLineOp(r.Op)) MoveToWorld(prev.X, prev.Y), LineToWorld(r.X, r.Y);
+        if (IsLineOp(next.Op)) MoveToWorld(r.X, r.Y), LineToWorld(next.X, next.Y);
         Inspector.records[static_cast<size_t>(i)] = edited;
-        if (IsLine(edited.Op)) {
+        if (IsLineOp(edited.Op)) {
             SetDrawModeColour(13, 13);
             MoveToWorld(prev.X, prev.Y), LineToWorld(edited.X, edited.Y);
         }
-        if (IsLine(next.Op)) {
+        if (IsLineOp(next.Op)) {
             SetDrawModeColour(13, Inspector.colour);
             MoveToWorld(edited.X, edited.Y), LineToWorld(next.X, next.Y);
         }
@@ -492,7 +485,7 @@ Str255 InspectorRowText(const TVectorRecord& r) {
 
 std::string RecordDirectionText(const TVectorRecord& previous, const TVectorRecord& current,
                                 const TVectorRecord& next) {
-    if (!IsLine(current.Op) || !IsLine(next.Op)) return "";
+    if (!IsLineOp(current.Op) || !IsLineOp(next.Op)) return "";
     auto unit = [](const TVectorRecord& a, const TVectorRecord& b, double out[3]) {
         out[0] = static_cast<double>(b.X) - a.X;
         out[1] = static_cast<double>(b.Y) - a.Y;

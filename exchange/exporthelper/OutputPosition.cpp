@@ -32,14 +32,11 @@ namespace vumo {
 
 namespace {
 
-bool StartsPath(uint8_t op) {
+bool StartsOutputPath(uint8_t op) {
     return op == 11 || op == 13 || op == 27;
 }
-bool IsLine(uint8_t op) {
-    return op == 10 || op == 12;
-}
 
-float DistanceXY(const TVectorRecord& a, const TVectorRecord& b) {
+float HypotDistanceXY(const TVectorRecord& a, const TVectorRecord& b) {
     return static_cast<float>(
         std::hypot(static_cast<double>(a.X) - b.X, static_cast<double>(a.Y) - b.Y));
 }
@@ -105,13 +102,13 @@ void BuildOutputPathTable(std::span<const TVectorRecord> records, TOutputPathTab
             ++table.BlocksEnded;
         } else if (r.Op == 157) {
             ++table.Tools;
-        } else if (StartsPath(r.Op)) {
+        } else if (StartsOutputPath(r.Op)) {
             if (open) close();
             open = true;
             current = TOutputPath{n, n, 0};
             prev = &r;
-        } else if (IsLine(r.Op)) {
-            if (prev) current.Length += DistanceXY(*prev, r);
+        } else if (IsLineOp(r.Op)) {
+            if (prev) current.Length += HypotDistanceXY(*prev, r);
             prev = &r;
             current.Last = n;
         }
@@ -148,9 +145,9 @@ void SyncOutputPosition(std::span<const TVectorRecord> records, const TOutputPat
         p.Distance = LengthOfPathsBefore(t, p.Path);
         const TOutputPath& cur = path(p.Path);
         for (int32_t i = cur.First + 1; i <= std::min(p.Record, cur.Last); ++i)
-            if (IsLine(records[static_cast<size_t>(i)].Op))
-                p.Distance += DistanceXY(records[static_cast<size_t>(i - 1)],
-                                         records[static_cast<size_t>(i)]);
+            if (IsLineOp(records[static_cast<size_t>(i)].Op))
+                p.Distance += HypotDistanceXY(records[static_cast<size_t>(i - 1)],
+                                              records[static_cast<size_t>(i)]);
         break;
     }
     case TPositionChange::Distance: {
@@ -178,8 +175,8 @@ void SyncOutputPosition(std::span<const TVectorRecord> records, const TOutputPat
         p.Record = cur.First;
         for (int32_t i = cur.First + 1; i <= cur.Last; ++i) {
             const TVectorRecord& r = records[static_cast<size_t>(i)];
-            if (!IsLine(r.Op)) continue;
-            sum += DistanceXY(records[static_cast<size_t>(i - 1)], r);
+            if (!IsLineOp(r.Op)) continue;
+            sum += HypotDistanceXY(records[static_cast<size_t>(i - 1)], r);
             if (sum > p.Distance + 1e-4f) break;
             p.Record = i;
         }
@@ -194,7 +191,7 @@ int32_t NearestOutputSegment(std::span<const TVectorRecord> records, float x, fl
     for (size_t i = 1; i < records.size(); ++i) {
         const TVectorRecord& a = records[i - 1];
         const TVectorRecord& b = records[i];
-        if (!IsLine(b.Op)) continue;
+        if (!IsLineOp(b.Op)) continue;
         const double sx = b.X - a.X, sy = b.Y - a.Y;
         const double length = std::hypot(sx, sy);
         const double da = std::hypot(x - a.X, y - a.Y), db = std::hypot(x - b.X, y - b.Y);
@@ -230,7 +227,7 @@ std::vector<TVectorRecord> RestartOutputAt(std::span<const TVectorRecord> record
         const TVectorRecord& r = records[static_cast<size_t>(at)];
         if (r.Op == 10) {
             out.push_back({11, r.X, r.Y, r.Z});
-        } else if (StartsPath(r.Op)) {
+        } else if (StartsOutputPath(r.Op)) {
             out.push_back(r);
         } else if (r.Op == 12) {
             out.push_back({11, r.X, r.Y, r.Z});
@@ -275,7 +272,7 @@ struct TPositionView {
 void DrawMarkerOf(const TPositionView& v, int32_t record) {
     if (record < 0 || record >= static_cast<int32_t>(v.records.size())) return;
     const TVectorRecord& r = v.records[static_cast<size_t>(record)];
-    if (!(IsLine(r.Op) || r.Op == 11 || r.Op == 13 || r.Op == 27)) return;
+    if (!(IsLineOp(r.Op) || r.Op == 11 || r.Op == 13 || r.Op == 27)) return;
     SetDrawModeColour(7, 12);
     DrawMarker(12, r.X, r.Y);
     ResetDrawMode();
@@ -286,7 +283,7 @@ void DrawRange(const TPositionView& v, int32_t from, int32_t to, TColourCode col
     for (int32_t i = std::max(0, from); i <= to && i < static_cast<int32_t>(v.records.size());
          ++i) {
         const TVectorRecord& r = v.records[static_cast<size_t>(i)];
-        if (i == from || !IsLine(r.Op))
+        if (i == from || !IsLineOp(r.Op))
             MoveToWorld(r.X, r.Y);
         else
             LineToWorld(r.X, r.Y);

@@ -13,6 +13,10 @@
 
 namespace vumo {
 
+// The draw modes of the print settings in the order of their dialog choices: lines, filled
+// areas, the width of the tool.
+constexpr char kDrawModes[3] = {'N', 'J', 'B'};
+
 struct TFillPoint {
     float x = 0, y = 0;
 };

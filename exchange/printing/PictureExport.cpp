@@ -21,9 +21,7 @@
 namespace vumo {
 
 namespace {
-constexpr int16_t kExportFolderGroup = 11;
 constexpr uint8_t kPictureFileClass = 21;
-constexpr char kDrawModes[3] = {'N', 'J', 'B'};
 
 const char* KindLiteral(TPictureKind kind) {
     switch (kind) {

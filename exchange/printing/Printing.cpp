@@ -33,7 +33,6 @@ void ResetPrinting() {
 namespace {
 
 constexpr int16_t kNoPrinterMessage = 5300;
-constexpr char kDrawModes[3] = {'N', 'J', 'B'};
 // A page larger than this many pixels is not rendered (it would not fit in memory).
 constexpr int64_t kLargestPage = int64_t{1} << 28;
 

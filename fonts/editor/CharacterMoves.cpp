@@ -23,10 +23,6 @@ namespace {
 
 constexpr const char* kShiftReport = "VerschCharListe.txt";
 
-Str255 Work(const char* name) {
-    return WorkFile(name);
-}
-
 void Prompt(int16_t column, int16_t row, uint16_t message) {
     WriteCellText(column, row, GetText(message, 39), 261, 274);
 }
@@ -47,7 +43,7 @@ bool MayOverwrite(uint8_t target) {
 }
 
 void DrawWorkGlyph() {
-    DrawGlyphRecords(Work(kGlyphWorkFile).view(), 13, Display.GlyphColour, true);
+    DrawGlyphRecords(WorkFile(kGlyphWorkFile).view(), 13, Display.GlyphColour, true);
 }
 
 } // namespace
@@ -58,7 +54,7 @@ void MoveCharacters(bool keepSource) {
     EditorFont.Code = 65;
     SetCharacterEditorView();
     uint16_t target = 65;
-    const Str255 work = Work(kGlyphWorkFile);
+    const Str255 work = WorkFile(kGlyphWorkFile);
     while (EditorFont.Code >= 32 && EditorFont.Code <= 255) {
         DrawViewBackground();
         DrawEditorBackground(EditorFont);
@@ -89,7 +85,7 @@ void DeleteCharacters() {
     SelectFontFile(EditorFont.FileName.view());
     EditorFont.Code = 65;
     SetCharacterEditorView();
-    const Str255 work = Work(kGlyphWorkFile);
+    const Str255 work = WorkFile(kGlyphWorkFile);
     while (EditorFont.Code >= 32 && EditorFont.Code <= 255) {
         DrawViewBackground();
         uint16_t code = EditorFont.Code;
@@ -128,7 +124,7 @@ void CopyCharactersFromFont() {
     uint16_t targetCode = 65;
     SetCharacterEditorView();
     SelectFontFile(source.view());
-    const Str255 work = Work(kGlyphWorkFile);
+    const Str255 work = WorkFile(kGlyphWorkFile);
     for (;;) {
         DrawViewBackground();
         DrawEditorBackground(EditorFont);
@@ -174,7 +170,7 @@ void ShiftCharacterCodes() {
     t.Append(" ").Append(CharacterDescription(static_cast<uint8_t>(b)).view());
     WriteCellText(1, 5, t, 261, 274);
     const int d = b - a;
-    const Str255 report = Work(kShiftReport);
+    const Str255 report = WorkFile(kShiftReport);
     const std::string text =
         CodeShiftReport(EditorFont.FileName.view(), FontEngine.Header.DisplayName.view(), d);
     WriteFontFileBytes(report.view(), std::vector<uint8_t>(text.begin(), text.end()));

@@ -34,10 +34,6 @@ namespace vumo {
 
 namespace {
 
-Str255 Work(const char* name) {
-    return WorkFile(name);
-}
-
 // An icon menu at the mouse with a title and entries of message texts.
 TIconMenu EditorMenu(uint16_t title) {
     TIconMenu menu;
@@ -84,13 +80,13 @@ void LoadEditorCharacter() {
     uint16_t code = EditorFont.Code;
     if (!PickEditorCode(code)) return;
     EditorFont.Code = code;
-    ReadGlyphRecords(Work(kGlyphWorkFile).view(), static_cast<uint8_t>(code));
+    ReadGlyphRecords(WorkFile(kGlyphWorkFile).view(), static_cast<uint8_t>(code));
     RedrawCharacterEditor();
 }
 
 void StoreEditorCharacter() {
     if (!RequireEditorFont()) return;
-    const Str255 work = Work(kGlyphWorkFile);
+    const Str255 work = WorkFile(kGlyphWorkFile);
     const TGlyph glyph = LoadGlyphFile(work.view());
     if (glyph.size() < 2) {
         ShowErrorByNumber(42);
@@ -195,11 +191,11 @@ void EditFontName() {
 }
 
 void InsertElementClipboard() {
-    const Str255 clip = Work(kElementClipboard);
+    const Str255 clip = WorkFile(kElementClipboard);
     if (VectorFileRecordCount(clip.view()) < 1) return;
-    const Str255 scratch = Work(kGlyphScratchFile);
+    const Str255 scratch = WorkFile(kGlyphScratchFile);
     CopyVectorFileEx(clip.view(), scratch.view(), CopyCreate, 0);
-    InsertCleanedElements(scratch, Work(kGlyphWorkFile));
+    InsertCleanedElements(scratch, WorkFile(kGlyphWorkFile));
     RedrawCharacterEditor();
 }
 
@@ -208,19 +204,19 @@ void ElementClipboardMenu() {
     menu.texts[0] = GetText(1631, 39).view();
     menu.texts[1] = GetText(1355, 39).view();
     menu.texts[2] = GetText(1017, 39).view();
-    menu.states[1] = VectorFileRecordCount(Work(kElementClipboard).view()) < 1 ? 3 : 0;
+    menu.states[1] = VectorFileRecordCount(WorkFile(kElementClipboard).view()) < 1 ? 3 : 0;
     ShowIconMenu(menu);
     switch (menu.result) {
     case 1:
-        CreateEmptyFile(Work(kGlyphWorkFile).view());
-        CreateEmptyFile(Work(kGlyphScratchFile).view());
+        CreateEmptyFile(WorkFile(kGlyphWorkFile).view());
+        CreateEmptyFile(WorkFile(kGlyphScratchFile).view());
         RedrawCharacterEditor();
         break;
     case 2:
         InsertElementClipboard();
         break;
     case 3:
-        FlattenCurves(Work(kGlyphWorkFile).view(), Work(kElementClipboard).view(), 12, 2);
+        FlattenCurves(WorkFile(kGlyphWorkFile).view(), WorkFile(kElementClipboard).view(), 12, 2);
         break;
     default:
         break;
@@ -288,7 +284,7 @@ void ZoomCharacterEditor() {
     SetWorldWindow(TAreaRect{{0, std::min(rect[0].X, rect[1].X), std::min(rect[0].Y, rect[1].Y)},
                              {0, std::max(rect[0].X, rect[1].X), std::max(rect[0].Y, rect[1].Y)}});
     DrawEditorBackground(EditorFont);
-    DrawGlyphRecords(Work(kGlyphWorkFile).view(), 13, Display.GlyphColour, true);
+    DrawGlyphRecords(WorkFile(kGlyphWorkFile).view(), 13, Display.GlyphColour, true);
 }
 
 } // namespace vumo

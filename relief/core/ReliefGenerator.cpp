@@ -15,17 +15,17 @@ namespace vumo {
 
 namespace {
 
-std::string WorkFile(const char* name) {
+std::string RealWorkPath(const char* name) {
     return host::RealPath((Program.WorkFolder + name).view());
 }
 
 } // namespace
 
 std::string WorkReliefPath() {
-    return WorkFile("RELAR0.TMR");
+    return RealWorkPath("RELAR0.TMR");
 }
 std::string WorkReliefBackupPath() {
-    return WorkFile("RELAR0.BAK");
+    return RealWorkPath("RELAR0.BAK");
 }
 
 bool CreateViewRelief(const TExtentsPair& box, float factor) {

@@ -54,7 +54,7 @@ bool StartsWithWord(std::string_view line, std::string_view keyword) {
     return true;
 }
 
-bool IsNumberChar(char c) {
+bool IsFloatChar(char c) {
     return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e';
 }
 
@@ -62,9 +62,9 @@ bool IsNumberChar(char c) {
 // characters found do not form a number.
 bool ReadStlNumber(std::string_view& line, float& value) {
     size_t start = 0;
-    while (start < line.size() && !IsNumberChar(line[start])) ++start;
+    while (start < line.size() && !IsFloatChar(line[start])) ++start;
     size_t end = start;
-    while (end < line.size() && IsNumberChar(line[end])) ++end;
+    while (end < line.size() && IsFloatChar(line[end])) ++end;
     const std::string_view digits = line.substr(std::min(start, line.size()), end - start);
     line.remove_prefix(std::min(end + 1, line.size()));
     int16_t error = 0;

@@ -194,7 +194,7 @@ TEST_F(FeatureCommands, HolesOfASelectedCircleTakeItsDiameterIntoTheHoleField) {
     const auto before = Snapshot();
     ChooseEntry(5);
     ScriptConfirm();
-    Run(857, [] { DrillingCommand(0); });
+    Run(857, [] { vumo::DrillingCommand(0); });
     ReadParamGroup(kMillFeatureGroup, f);
     EXPECT_NEAR(f.HoleDiameter, 20, 1e-3);
     EXPECT_NEAR(f.CountersinkDiameter, 8, 1e-6) << "the countersink keeps its own diameter";

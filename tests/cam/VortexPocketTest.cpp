@@ -10,6 +10,7 @@
 #include "tests/ncout/NcReplay.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "toolpath/features/FeaturePaths.h"
+#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 TExtentsPairH2R Empty() {
     TExtentsPairH2R b{};

@@ -12,7 +12,6 @@
 namespace vumo::test {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180;
 
 TVectorRecord P(float x, float y) {

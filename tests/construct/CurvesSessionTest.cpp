@@ -6,12 +6,11 @@
 #include "construct/ArcDialog.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class CurvesSession : public ConstructionTest {
   protected:

@@ -12,6 +12,7 @@
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "tests/construct/GeometryChecks.h"
 #include "vectordata/Undo.h"
 
 #include <algorithm>
@@ -21,16 +22,6 @@
 
 namespace vumo::test {
 namespace {
-
-void ExpectPath(const TPath& got, const TPath& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(+got[i].Op, +want[i].Op) << "record " << i;
-        EXPECT_NEAR(+got[i].X, +want[i].X, 1e-4) << "record " << i;
-        EXPECT_NEAR(+got[i].Y, +want[i].Y, 1e-4) << "record " << i;
-        EXPECT_NEAR(+got[i].Z, +want[i].Z, 1e-4) << "record " << i;
-    }
-}
 
 double Dist(const TVectorRecord& r, double x, double y) {
     return std::hypot(r.X - x, r.Y - y);

@@ -1,8 +1,9 @@
 // Geometric checks of record sequences: the signed area of each path and the box of the
-// points, compared within a tolerance.
+// points, compared within a tolerance; paths compared record for record; areas by their corners.
 #pragma once
 
 #include "construct/SelectionTransforms.h"
+#include "state/VumoPar.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,22 @@ inline void ExpectBox(const TBox2D& b, double x0, double y0, double x1, double y
     EXPECT_NEAR(b.y0, y0, tol);
     EXPECT_NEAR(b.x1, x1, tol);
     EXPECT_NEAR(b.y1, y1, tol);
+}
+
+// The paths are the same record for record (values within 1e-4).
+inline void ExpectPath(const TPath& got, const TPath& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(+got[i].Op, +want[i].Op) << "record " << i;
+        EXPECT_NEAR(+got[i].X, +want[i].X, 1e-4) << "record " << i;
+        EXPECT_NEAR(+got[i].Y, +want[i].Y, 1e-4) << "record " << i;
+        EXPECT_NEAR(+got[i].Z, +want[i].Z, 1e-4) << "record " << i;
+    }
+}
+
+// An area from its lower left and upper right corners.
+inline TAreaRect Area(float x0, float y0, float x1, float y1) {
+    return {{0, x0, y0}, {0, x1, y1}};
 }
 
 } // namespace vumo::test

@@ -27,10 +27,6 @@
 namespace vumo::test {
 namespace {
 
-TAreaRect Area(float x0, float y0, float x1, float y1) {
-    return {{0, x0, y0}, {0, x1, y1}};
-}
-
 TEST(LayoutAlignment, TheWorkAreaPointOnTheOriginAndTheShiftThatPutsEachPointThere) {
     struct Case {
         TAreaRect area;

@@ -19,10 +19,6 @@
 namespace vumo::test {
 namespace {
 
-TAreaRect Area(float x0, float y0, float x1, float y1) {
-    return {{0, x0, y0}, {0, x1, y1}};
-}
-
 void ExpectArea(const TAreaRect& a, float x0, float y0, float x1, float y1) {
     EXPECT_NEAR(a.lowerLeft.X, x0, 1e-4);
     EXPECT_NEAR(a.lowerLeft.Y, y0, 1e-4);

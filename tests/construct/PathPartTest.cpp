@@ -7,6 +7,7 @@
 
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
+#include "tests/construct/GeometryChecks.h"
 
 #include <cerrno>
 
@@ -19,16 +20,6 @@ TPath Open6() {
 }
 TPath ClosedSquare(float link = 0) {
     return {R(11, 0, 0, link), R(10, 10, 0), R(10, 10, 10), R(10, 0, 10), R(10, 0, 0)};
-}
-
-void ExpectPath(const TPath& got, const TPath& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(+got[i].Op, +want[i].Op) << "record " << i;
-        EXPECT_NEAR(+got[i].X, +want[i].X, 1e-4) << "record " << i;
-        EXPECT_NEAR(+got[i].Y, +want[i].Y, 1e-4) << "record " << i;
-        EXPECT_NEAR(+got[i].Z, +want[i].Z, 1e-4) << "record " << i;
-    }
 }
 
 TEST(PathPartPlan, PicksChooseTheStretchAndRefuseWhatCannotBeReplaced) {

@@ -15,8 +15,6 @@
 namespace vumo::test {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double Dist(double ax, double ay, double bx, double by) {
     return std::hypot(ax - bx, ay - by);
 }
@@ -45,21 +43,21 @@ class Shapes : public ::testing::Test {
 
 TEST_F(Shapes, ChamferedAndNotchedBoxes) {
     const TBoxShapeSettings s = Box(40, 20, 5, 7, 0, 0, 0);
-    ExpectPoints(BoxContour(CornerChamfer, s),
+    ExpectPoints(BoxContour(BoxCornerChamfer, s),
                  {{0, 5}, {0, 15}, {5, 20}, {35, 20}, {40, 15}, {40, 5}, {35, 0}, {5, 0}, {0, 5}});
-    ExpectPoints(BoxContour(CornerNotch, s), {{0, 5},
-                                              {0, 15},
-                                              {5, 15},
-                                              {5, 20},
-                                              {35, 20},
-                                              {35, 15},
-                                              {40, 15},
-                                              {40, 5},
-                                              {35, 5},
-                                              {35, 0},
-                                              {5, 0},
-                                              {5, 5},
-                                              {0, 5}});
+    ExpectPoints(BoxContour(BoxCornerNotch, s), {{0, 5},
+                                                 {0, 15},
+                                                 {5, 15},
+                                                 {5, 20},
+                                                 {35, 20},
+                                                 {35, 15},
+                                                 {40, 15},
+                                                 {40, 5},
+                                                 {35, 5},
+                                                 {35, 0},
+                                                 {5, 0},
+                                                 {5, 5},
+                                                 {0, 5}});
 }
 
 TEST_F(Shapes, RoundedBoxCornersAreQuarterCirclesAboutTheirCentres) {
@@ -70,8 +68,8 @@ TEST_F(Shapes, RoundedBoxCornersAreQuarterCirclesAboutTheirCentres) {
         double centres[4][2];
         bool inside; // the rounding bulges into the box
     } cases[] = {
-        {CornerRoundOut, {{5, 15}, {35, 15}, {35, 5}, {5, 5}}, false},
-        {CornerRoundIn, {{0, 20}, {40, 20}, {40, 0}, {0, 0}}, true},
+        {BoxCornerRoundOut, {{5, 15}, {35, 15}, {35, 5}, {5, 5}}, false},
+        {BoxCornerRoundIn, {{0, 20}, {40, 20}, {40, 0}, {0, 0}}, true},
     };
     for (const auto& c : cases) {
         const auto recs = BoxContour(c.kind, s);
@@ -118,8 +116,8 @@ TEST_F(Shapes, ReferencePositionsAndTurning) {
         EXPECT_NEAR(y0 + (2 - row) * 6, 50, 1e-4) << +p;
     }
     // A quarter turn about the centre reference point.
-    const auto flat = BoxContour(CornerChamfer, Box(40, 20, 5, 5, 3, 4, 0));
-    const auto turned = BoxContour(CornerChamfer, Box(40, 20, 5, 5, 3, 4, 90));
+    const auto flat = BoxContour(BoxCornerChamfer, Box(40, 20, 5, 5, 3, 4, 0));
+    const auto turned = BoxContour(BoxCornerChamfer, Box(40, 20, 5, 5, 3, 4, 90));
     ASSERT_EQ(flat.size(), turned.size());
     for (size_t i = 0; i < flat.size(); ++i) {
         EXPECT_NEAR(turned[i].X, 3 - (flat[i].Y - 4), 1e-4) << i;

@@ -8,6 +8,7 @@
 #include "platform/HCursor.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "tests/construct/GeometryChecks.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <vector>
@@ -44,10 +45,6 @@ TEST_F(DragPan, ADragBesideTheWorkAreaDoesNothing) {
     const float origin = View.ViewOriginX;
     Drag(10, 25, 30, 30);
     EXPECT_EQ(View.ViewOriginX, origin);
-}
-
-TAreaRect Area(float x0, float y0, float x1, float y1) {
-    return {{0, x0, y0}, {0, x1, y1}};
 }
 
 TEST(Navigator, TheStartRectangleAndTheWalkInReadingOrder) {

@@ -5,6 +5,7 @@
 #include "tests/exchange/ImportFixture.h"
 
 #include "exchange/APTImp.h"
+#include "tests/support/PathRecords.h"
 #include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,6 @@
 namespace vumo::test {
 namespace {
 
-TVectorRecord VR(uint8_t op, float x = 0, float y = 0, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
-
 std::string Show(const std::vector<TVectorRecord>& v) {
     std::string s;
     for (const auto& r : v)
@@ -26,8 +23,8 @@ std::string Show(const std::vector<TVectorRecord>& v) {
     return s;
 }
 
-::testing::AssertionResult SameRecs(const std::vector<TVectorRecord>& got,
-                                    const std::vector<TVectorRecord>& want) {
+::testing::AssertionResult SameBytes(const std::vector<TVectorRecord>& got,
+                                     const std::vector<TVectorRecord>& want) {
     bool same = got.size() == want.size();
     for (size_t i = 0; same && i < got.size(); ++i)
         same = std::memcmp(&got[i], &want[i], sizeof(TVectorRecord)) == 0;
@@ -109,22 +106,22 @@ TEST(AptRead, MovesAndCutsByTheirHeightAboveTheStartPoint) {
         // The statement straight after the start point is read like any other: the first point
         // at the start height is a move, the next one 5 lower a line.
         {"FROM/0,0,50\nGOTO/10,10,50\nGOTO/10,10,45\n",
-         {VR(OpMove, 0, 0, 0), VR(OpMove, 10, 10, 0), VR(OpLine3D, 10, 10, -5)}},
-        {"FROM/0,0,50\n$$ NOTE\nGOTO/10,10,45\n", {VR(OpMove, 0, 0, 0), VR(OpLine3D, 10, 10, -5)}},
+         {R(OpMove, 0, 0, 0), R(OpMove, 10, 10, 0), R(OpLine3D, 10, 10, -5)}},
+        {"FROM/0,0,50\n$$ NOTE\nGOTO/10,10,45\n", {R(OpMove, 0, 0, 0), R(OpLine3D, 10, 10, -5)}},
         // Back at the start height: a move over the same point, a line to another one.
         {"FROM/0,0,50\nGOTO/10,10,45\nGOTO/10,10,50\nGOTO/20,10,50\n",
-         {VR(OpMove), VR(OpLine3D, 10, 10, -5), VR(OpMove, 10, 10, 0), VR(OpMove, 20, 10, 0)}},
+         {R(OpMove), R(OpLine3D, 10, 10, -5), R(OpMove, 10, 10, 0), R(OpMove, 20, 10, 0)}},
         {"FROM/0,0,50\nGOTO/10,10,45\nGOTO/20,10,50\n",
-         {VR(OpMove), VR(OpLine3D, 10, 10, -5), VR(OpLine3D, 20, 10, 0)}},
+         {R(OpMove), R(OpLine3D, 10, 10, -5), R(OpLine3D, 20, 10, 0)}},
         // Without a start point the height counts from 0; a second start point takes over.
         {"GOTO/1,2,0\nGOTO/3,4,-1\nFROM/5,5,10\nGOTO/6,6,10\n",
-         {VR(OpMove, 1, 2), VR(OpLine3D, 3, 4, -1), VR(OpMove, 5, 5), VR(OpMove, 6, 6)}},
+         {R(OpMove, 1, 2), R(OpLine3D, 3, 4, -1), R(OpMove, 5, 5), R(OpMove, 6, 6)}},
         // Lower case reads as upper case; other statements are left out.
-        {"from/0,0,5\npartno x\ngoto/1,1,4\nRAPID\nfini\n", {VR(OpMove), VR(OpLine3D, 1, 1, -1)}},
+        {"from/0,0,5\npartno x\ngoto/1,1,4\nRAPID\nfini\n", {R(OpMove), R(OpLine3D, 1, 1, -1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_TRUE(SameRecs(Read(c.text).Path, c.path));
+        EXPECT_TRUE(SameBytes(Read(c.text).Path, c.path));
     }
 }
 
@@ -169,12 +166,12 @@ TEST(AptRead, TheToolBlockHeadByteForByte) {
     ASSERT_EQ(block.size(), 12u + 3u + 1u);
     const std::vector<TVectorRecord> head(block.begin(), block.begin() + 12);
     std::vector<TVectorRecord> want = {
-        VR(1, 1, 2, 0), VR(5, 11, 12, 1),
-        VR(6, 1),       VR(7, 1),
-        VR(150, 2),     VR(151),
-        VR(152),        VR(153),
-        VR(154),        VR(155, 0, 0, 0.75f),
-        VR(156, 0.75f), VR(157, 24000, 0, 1),
+        R(1, 1, 2, 0), R(5, 11, 12, 1),
+        R(6, 1),       R(7, 1),
+        R(150, 2),     R(151),
+        R(152),        R(153),
+        R(154),        R(155, 0, 0, 0.75f),
+        R(156, 0.75f), R(157, 24000, 0, 1),
     };
     const int32_t one = 1, blue = 0x800000;
     std::memcpy(&want[3].Z, &one, 4);
@@ -183,12 +180,12 @@ TEST(AptRead, TheToolBlockHeadByteForByte) {
     const uint8_t name2[12] = {11, ' ', ' ', ' ', ' ', ' ', ' ', ' ', 'T', 'L', 'V', 0};
     std::memcpy(reinterpret_cast<uint8_t*>(&want[6]) + 1, name1, 12);
     std::memcpy(reinterpret_cast<uint8_t*>(&want[7]) + 1, name2, 12);
-    EXPECT_TRUE(SameRecs(head, want));
+    EXPECT_TRUE(SameBytes(head, want));
     EXPECT_EQ(IntZ(head[3]), 1);
     EXPECT_EQ(IntZ(head[5]), 0x800000);
     EXPECT_TRUE(
-        SameRecs({block.begin() + 12, block.end()},
-                 {VR(OpMove, 1, 2), VR(OpMove, 11, 12), VR(OpLine3D, 11, 12, -2), VR(OpToolEnd)}));
+        SameBytes({block.begin() + 12, block.end()},
+                  {R(OpMove, 1, 2), R(OpMove, 11, 12), R(OpLine3D, 11, 12, -2), R(OpToolEnd)}));
 }
 
 TEST(AptRead, ACancelKeepsWhatWasReadInAClosedBlock) {
@@ -203,7 +200,7 @@ TEST(AptRead, ACancelKeepsWhatWasReadInAClosedBlock) {
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(polls, 3) << "polled after each statement that is not empty, until it said yes";
     EXPECT_FLOAT_EQ(r.LowestFeed, 0.1f);
-    EXPECT_TRUE(SameRecs(r.Path, {VR(OpMove), VR(OpLine3D, 1, 1, -1)}));
+    EXPECT_TRUE(SameBytes(r.Path, {R(OpMove), R(OpLine3D, 1, 1, -1)}));
     const auto block = AptToolBlock(r);
     EXPECT_EQ(block.back().Op, OpToolEnd);
     EXPECT_FLOAT_EQ(+block[9].Z, 0.1f) << "the head carries the values read";
@@ -225,14 +222,14 @@ TEST_F(AptCommand, TheFixturesAreAppendedAsOneToolBlockAndUndoneInOneStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+        const auto before = std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)};
         PutLayer(0, before);
         WriteFile("PART.APT", ReadFixture(c.file));
         ASSERT_TRUE(RunImport(3028, "PART.APT"));
         EXPECT_TRUE(Host().ScriptDone());
         const auto got = ReadRecords(Layer(0));
         ASSERT_GE(got.size(), before.size() + 13);
-        EXPECT_TRUE(SameRecs({got.begin(), got.begin() + 2}, before)) << "what was there stays";
+        EXPECT_TRUE(SameBytes({got.begin(), got.begin() + 2}, before)) << "what was there stays";
         const std::vector<TVectorRecord> block(got.begin() + 2, got.end());
         EXPECT_EQ(block[0].Op, OpExtentsMin);
         EXPECT_EQ(block[11].Op, OpTool8);
@@ -257,18 +254,18 @@ TEST_F(AptCommand, TheFixturesAreAppendedAsOneToolBlockAndUndoneInOneStep) {
                 EXPECT_LE(+r.Y, +block[1].Y);
             }
         ASSERT_TRUE(UndoRedo(0));
-        EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+        EXPECT_TRUE(SameBytes(ReadRecords(Layer(0)), before));
     }
 }
 
 TEST_F(AptCommand, NoFileChosenImportsNothing) {
-    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    const auto before = std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)};
     PutLayer(0, before);
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkEscape, 1));
     Program.CurrentCommand = 3028;
     EXPECT_TRUE(DispatchFileCommand(3028, CurrentLayerFileName().view(), false));
-    EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), before));
+    EXPECT_TRUE(SameBytes(ReadRecords(Layer(0)), before));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The DATRON macro export: its numbers, the moves, circles, tool changes, feeds and speeds of
 // the examples line for line, the start and end moves of each mode, the header, the cut paths
 // read back from the moves, and the command with its settings dialog.
+#include "tests/support/PathRecords.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ADATRON.h"
@@ -12,6 +13,7 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/ToolBlocks.h"
+#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +24,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-TVectorRecord VR(uint8_t op, float x = 0, float y = 0, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
 
 // A tool block head for tool number n with cutting depth fet, offset off and speed.
 std::vector<TVectorRecord> Block(uint16_t n, float fet, float off, float speed, float tip = 0.1f) {
@@ -86,7 +82,7 @@ TEST(DatronNumbers, FourDecimalsAtMostWithoutTrailingZeros) {
 
 TEST_F(Datron, AToolChangeSpeedRapidPlungeAndCutAsTheExampleSays) {
     const auto body = Body(
-        Join({Block(3, 1, 0.5f, 18000), {VR(OpMove, 10, 10), VR(OpLine, 20, 10), VR(OpToolEnd)}}));
+        Join({Block(3, 1, 0.5f, 18000), {R(OpMove, 10, 10), R(OpLine, 20, 10), R(OpToolEnd)}}));
     const std::vector<std::string> want = {
         "Werkzeug 3, 0, 0, 1;",  "Fdurch 0.2, 0.2, 1;",    "Drehzahl 3, 18, 0, 0;",
         "Axyz 1,10,10,0.5,0,0;", "Vorschub 2, 0.3, 2, 2;", "Axyz 0,10,10,-1,0,0;",
@@ -103,9 +99,9 @@ TEST_F(Datron, CirclesTurnEitherWayAndTheClosingLineIsLeftOut) {
         bool closingLineWritten;
     };
     const Case cases[] = {
-        {kPi / 2, "Kreis 10,0,0,0,0,90,0,0,2,1,0;", false},
-        {-kPi / 2, "Kreis 10,0,0,-360,0,-90,0,0,2,1,0;", false},
-        {kPi, "Kreis 10,0,0,0,0,180,0,0,2,1,0;", true}, // the line goes elsewhere: written
+        {kPiF / 2, "Kreis 10,0,0,0,0,90,0,0,2,1,0;", false},
+        {-kPiF / 2, "Kreis 10,0,0,-360,0,-90,0,0,2,1,0;", false},
+        {kPiF, "Kreis 10,0,0,0,0,180,0,0,2,1,0;", true}, // the line goes elsewhere: written
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.circle);
@@ -113,7 +109,7 @@ TEST_F(Datron, CirclesTurnEitherWayAndTheClosingLineIsLeftOut) {
         const float endY = c.sweep > 0 ? 5.0f : -5.0f;
         const auto body =
             Body(Join({Block(1, 1, 0.5f, 18000),
-                       {VR(OpMove, 5, 0), VR(OpArc, 5, 0, c.sweep), VR(OpLine, 0, endY)}}));
+                       {R(OpMove, 5, 0), R(OpArc, 5, 0, c.sweep), R(OpLine, 0, endY)}}));
         ASSERT_GE(body.size(), 8u);
         EXPECT_EQ(body[5], "Axyz 0,5,0,-1,0,0;") << "plunged at the arc's start";
         EXPECT_EQ(body[6], c.circle);
@@ -125,14 +121,14 @@ TEST_F(Datron, CirclesTurnEitherWayAndTheClosingLineIsLeftOut) {
 }
 
 TEST_F(Datron, StartAndEndMovesOfEachMode) {
-    const auto records = Join({Block(1, 1, 0.5f, 18000), {VR(OpMove, 10, 10), VR(OpLine, 20, 10)}});
+    const auto records = Join({Block(1, 1, 0.5f, 18000), {R(OpMove, 10, 10), R(OpLine, 20, 10)}});
     struct Case {
         std::optional<TVectorRecord> start, end;
         std::vector<std::string> first, last;
     };
-    const TVectorRecord atStart = VR(OpMove, 1, 2, 15), atData = VR(OpMove, 10, 10, 15);
-    const TVectorRecord atEnd = VR(OpMove, 100, 50, 20),
-                        liftOnly = VR(OpMove, -9999.999f, -9999.999f, 20);
+    const TVectorRecord atStart = R(OpMove, 1, 2, 15), atData = R(OpMove, 10, 10, 15);
+    const TVectorRecord atEnd = R(OpMove, 100, 50, 20),
+                        liftOnly = R(OpMove, -9999.999f, -9999.999f, 20);
     const Case cases[] = {
         // The start move goes to the start height above the surface.
         {atStart,
@@ -169,11 +165,11 @@ TEST_F(Datron, StartAndEndMovesOfEachMode) {
 
 TEST_F(Datron, ToolNumbersSwitchedOffAndARepeatedSpeedWrittenOnce) {
     const auto records = Join({Block(4, 1, 0.5f, 18000),
-                               {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpToolEnd)},
+                               {R(OpMove, 0, 0), R(OpLine, 5, 0), R(OpToolEnd)},
                                Block(6, 2, 0.5f, 18000, 0.25f),
-                               {VR(OpMove, 0, 5), VR(OpLine, 5, 5), VR(OpToolEnd)},
+                               {R(OpMove, 0, 5), R(OpLine, 5, 5), R(OpToolEnd)},
                                Block(7, 2, 0.5f, 24000),
-                               {VR(OpMove, 0, 9), VR(OpLine, 5, 9), VR(OpToolEnd)}});
+                               {R(OpMove, 0, 9), R(OpLine, 5, 9), R(OpToolEnd)}});
     for (bool numbers : {true, false}) {
         SCOPED_TRACE(numbers);
         const auto body = Body(records, std::nullopt, numbers);
@@ -197,7 +193,7 @@ TEST_F(Datron, ToolNumbersSwitchedOffAndARepeatedSpeedWrittenOnce) {
 }
 
 TEST_F(Datron, TheHeaderListsTheToolsAndTheWorkpiece) {
-    Body(Join({Block(2, 3, 0.5f, 18000), {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpToolEnd)}}));
+    Body(Join({Block(2, 3, 0.5f, 18000), {R(OpMove, 0, 0), R(OpLine, 5, 0), R(OpToolEnd)}}));
     ASSERT_EQ(header.size(), 9u);
     EXPECT_EQ(header[0].rfind("!Vumo ", 0), 0u);
     EXPECT_EQ(header[0].back(), '!');
@@ -219,11 +215,11 @@ TEST_F(Datron, TheHeaderListsTheToolsAndTheWorkpiece) {
 TEST_F(Datron, TheFeedMovesTraceTheCutPathsAtTheirDepth) {
     // Two squares of different tools: every feed move lies on its square, at its depth.
     const auto records = Join({Block(1, 1, 0.5f, 18000),
-                               {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 10, 10),
-                                VR(OpLine, 0, 10), VR(OpLine, 0, 0), VR(OpToolEnd)},
+                               {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 10),
+                                R(OpLine, 0, 10), R(OpLine, 0, 0), R(OpToolEnd)},
                                Block(2, 2.5f, 1, 18000),
-                               {VR(OpMove, 20, 20), VR(OpLine, 30, 20), VR(OpLine, 30, 30),
-                                VR(OpLine, 20, 30), VR(OpLine, 20, 20), VR(OpToolEnd)}});
+                               {R(OpMove, 20, 20), R(OpLine, 30, 20), R(OpLine, 30, 30),
+                                R(OpLine, 20, 30), R(OpLine, 20, 20), R(OpToolEnd)}});
     struct Seen {
         double x, y, z;
     };
@@ -251,7 +247,7 @@ TEST_F(Datron, TheFeedMovesTraceTheCutPathsAtTheirDepth) {
 TEST_F(Datron, TheCommandAsksForTheFileAndTheSettingsAndKeepsThemOnlyWhenConfirmed) {
     Program.CurrentCommand = 3117;
     WriteRecords("VekAR1.TMP",
-                 Join({Block(1, 1, 0.5f, 18000), {VR(OpMove, 10, 10), VR(OpLine, 20, 10)}}));
+                 Join({Block(1, 1, 0.5f, 18000), {R(OpMove, 10, 10), R(OpLine, 20, 10)}}));
     Str255 folder = Program.WorkFolder;
     WriteParamGroup(11, &folder, sizeof folder);
     THpglSettings before{};

@@ -7,6 +7,9 @@
 #include "exchange/DINIMP.h"
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
+#include "tests/exchange/OutputChecks.h"
+#include "tests/support/PathRecords.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>
@@ -16,35 +19,10 @@
 namespace vumo::test {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-TVectorRecord VR(uint8_t op, float x = 0, float y = 0, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
-
 TDinIsoRead Read(const std::string& text, uint8_t options, TDinIsoUi ui = {}) {
     TDinIsoRead r;
     ReadDinIsoText(text, options, "TEST.NC", ui, r);
     return r;
-}
-
-::testing::AssertionResult SameRecs(const std::vector<TVectorRecord>& got,
-                                    const std::vector<TVectorRecord>& want,
-                                    double tolerance = 1e-4) {
-    auto show = [](const std::vector<TVectorRecord>& v) {
-        std::string s;
-        for (const auto& r : v)
-            s += "{" + std::to_string(r.Op) + ", " + std::to_string(r.X) + ", " +
-                 std::to_string(r.Y) + ", " + std::to_string(r.Z) + "} ";
-        return s;
-    };
-    bool same = got.size() == want.size();
-    for (size_t i = 0; same && i < got.size(); ++i)
-        same = got[i].Op == want[i].Op && std::fabs(got[i].X - want[i].X) < tolerance &&
-               std::fabs(got[i].Y - want[i].Y) < tolerance &&
-               std::fabs(got[i].Z - want[i].Z) < tolerance;
-    if (same) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << show(got) << "\nwant " << show(want);
 }
 
 // The programs of the table as the import brings them in: read, then cleaned up in 2D.
@@ -63,58 +41,57 @@ TEST(DinIsoRead, WordsAndModalMovesGiveTheseRecords) {
     const std::string plunge = "N10 G0 X10 Y10 Z5\nG1 Z-1\nX20\nG0 Z5\n";
     const Case cases[] = {
         // The plunge line and the retract move vanish in 2D; in 3D the depth is kept.
-        {plunge.c_str(), 1, {VR(OpMove, 10, 10), VR(OpLine, 20, 10)}},
+        {plunge.c_str(), 1, {R(OpMove, 10, 10), R(OpLine, 20, 10)}},
         {plunge.c_str(),
          5,
-         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, 1), VR(OpLine3D, 20, 10, 1),
-          VR(OpMove, 20, 10)}},
+         {R(OpMove, 10, 10), R(OpLine3D, 10, 10, 1), R(OpLine3D, 20, 10, 1), R(OpMove, 20, 10)}},
         // Rapid moves as points that carry their depth.
         {plunge.c_str(),
          5 | DinIsoRapidPoints,
-         {VR(OpPoint, 10, 10, -5), VR(OpLine3D, 10, 10, 1), VR(OpLine3D, 20, 10, 1),
-          VR(OpPoint, 20, 10, -5)}},
+         {R(OpPoint, 10, 10, -5), R(OpLine3D, 10, 10, 1), R(OpLine3D, 20, 10, 1),
+          R(OpPoint, 20, 10, -5)}},
         // Without any Z no linear move is known.
         {"G0 X0 Y0\nG1 X10 Y0\nX10 Y10\n", 1, {}},
         // Inches: coordinates times 25.4, depths too.
         {"G0 X0 Y0 Z0\nG1 X1 Y1 Z-0.1\n",
          5 | DinIsoInch,
-         {VR(OpMove, 0, 0), VR(OpLine3D, 25.4f, 25.4f, 2.54f)}},
+         {R(OpMove, 0, 0), R(OpLine3D, 25.4f, 25.4f, 2.54f)}},
         // Comments, block skips, percent lines and unknown letters; words in lower case are read
         // as in upper case.
         {"%\n(a comment X99)\n/G1 X50 Y50 Z0\n; G1 X60\nG0 X0 Y0 Z0\nG1 X10 ; X99\n"
          "x20\nN20 M3 S1000 G1 X10 Y5\n",
          1,
-         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 20, 0), VR(OpLine, 10, 5)}},
+         {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 20, 0), R(OpLine, 10, 5)}},
         {"g0 x0 y0 z0\ng1 x5 y-2\nn30 g0 z5\nG0X7Y1\ng1z-1\nx9\n",
          1,
-         {VR(OpMove, 0, 0), VR(OpLine, 5, -2), VR(OpMove, 7, 1), VR(OpLine, 9, 1)}},
+         {R(OpMove, 0, 0), R(OpLine, 5, -2), R(OpMove, 7, 1), R(OpLine, 9, 1)}},
         // A comment in the middle of a block: the words after it count; an unclosed one ends the
         // line.
         {"G0 X0 Y0 Z0\nG1 X5 (to the corner) Y5 (done)\nG1 (X99) X8\nG1 Y9 (open X99\n",
          1,
-         {VR(OpMove, 0, 0), VR(OpLine, 5, 5), VR(OpLine, 8, 5), VR(OpLine, 8, 9)}},
+         {R(OpMove, 0, 0), R(OpLine, 5, 5), R(OpLine, 8, 5), R(OpLine, 8, 9)}},
         // A program number is no subprogram.
-        {"%\nO0001 (PART)\nG0 X0 Y0 Z0\nG1 X4\n", 1, {VR(OpMove, 0, 0), VR(OpLine, 4, 0)}},
+        {"%\nO0001 (PART)\nG0 X0 Y0 Z0\nG1 X4\n", 1, {R(OpMove, 0, 0), R(OpLine, 4, 0)}},
         // Numbers with blanks, "=", commas and signs; G17 and G90 change nothing.
         {"G17 G90\nG0 X 0 Y=0 Z0\nG01 X+1,5 Y-2.25\n",
          1,
-         {VR(OpMove, 0, 0), VR(OpLine, 1.5f, -2.25f)}},
+         {R(OpMove, 0, 0), R(OpLine, 1.5f, -2.25f)}},
         // A dwell does not move, neither G04 nor G4.
         {"G0 X0 Y0 Z0\nG1 X10\nG04 X2\nG4 P1.5 X3\nX12\n",
          1,
-         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 12, 0)}},
+         {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 12, 0)}},
         // G98 drops the rest of its line; a G alone stops the motion.
         {"G0 X0 Y0 Z0\nG1 X5\nG98 X50\nX6\nG\nX70\n",
          1,
-         {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpLine, 6, 0)}},
+         {R(OpMove, 0, 0), R(OpLine, 5, 0), R(OpLine, 6, 0)}},
         // G0 at the end of a line sets rapid; G1 followed by a blank is linear.
         {"G0 X0 Y0 Z0\nG1 X5\nG0\nX9\nG1 X9 Y4\n",
          1,
-         {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpMove, 9, 0), VR(OpLine, 9, 4)}},
+         {R(OpMove, 0, 0), R(OpLine, 5, 0), R(OpMove, 9, 0), R(OpLine, 9, 4)}},
         // Parameters and bracket expressions as pstoedit writes them.
         {"#1003 = 0.5\n#7=[2*3]\nG0 X[#1003*4] Y#7 Z0\nG1 X[[1+2]*[10-4]/2-#9] Y-#7\n",
          1,
-         {VR(OpMove, 2, 6), VR(OpLine, 9, -6)}},
+         {R(OpMove, 2, 6), R(OpLine, 9, -6)}},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(SameRecs(Imported(c.program, c.options), c.want)) << c.program;
@@ -248,7 +225,7 @@ TEST(DinIsoRead, MendedModalArcsDwellsAndUnknownEnds) {
     // Arcs whose radius is below half the chord, or tiny, are dropped.
     for (const char* dropped : {"G2 X20 Y0 R5", "G2 X0.0001 Y0 I0.0001 J0"}) {
         const TDinIsoRead r = Read(std::string("G0 X0 Y0 Z0\n") + dropped + "\n", 3);
-        EXPECT_TRUE(SameRecs(r.Records, {VR(OpMove, 0, 0)})) << dropped;
+        EXPECT_TRUE(SameRecs(r.Records, {R(OpMove, 0, 0)})) << dropped;
         EXPECT_TRUE(r.SomethingWritten) << "an arc was met";
     }
 }
@@ -288,7 +265,7 @@ TEST(DinIsoRead, UnreadableLinesStopTheRunWithTheirKindAndLine) {
         EXPECT_EQ(r.StopText, c.line);
     }
     // In XY10 the X reads 10 as well: no error.
-    EXPECT_TRUE(SameRecs(Read("G0 XY10 Z0\n", 1).Records, {VR(OpMove, 10, 10)}));
+    EXPECT_TRUE(SameRecs(Read("G0 XY10 Z0\n", 1).Records, {R(OpMove, 10, 10)}));
 
     int asked = 0;
     TDinIsoUi no, yes;
@@ -307,7 +284,7 @@ TEST(DinIsoRead, UnreadableLinesStopTheRunWithTheirKindAndLine) {
     cancel.Cancelled = [&] { return ++lines == 3; };
     const TDinIsoRead part = Read("G0 X0 Y0 Z0\nG1 X5\nG1 X6\nG1 X7\n", 1, cancel);
     EXPECT_EQ(part.Error, DinIsoOk);
-    EXPECT_TRUE(SameRecs(part.Records, {VR(OpMove, 0, 0), VR(OpLine, 5, 0), VR(OpLine, 6, 0)}));
+    EXPECT_TRUE(SameRecs(part.Records, {R(OpMove, 0, 0), R(OpLine, 5, 0), R(OpLine, 6, 0)}));
 }
 
 TEST(DinIsoRead, TheCleanUpShrinksMovesAndDropsPlunges) {
@@ -316,22 +293,21 @@ TEST(DinIsoRead, TheCleanUpShrinksMovesAndDropsPlunges) {
     };
     const Case cases[] = {
         // Runs of moves shrink to their last, moves at the end vanish.
-        {{VR(OpMove, 0, 0), VR(OpMove, 1, 1), VR(OpLine, 5, 1), VR(OpMove, 7, 7)},
-         {VR(OpMove, 1, 1), VR(OpLine, 5, 1)}},
+        {{R(OpMove, 0, 0), R(OpMove, 1, 1), R(OpLine, 5, 1), R(OpMove, 7, 7)},
+         {R(OpMove, 1, 1), R(OpLine, 5, 1)}},
         // A plunge line on the move's point is dropped with its move when a move follows it.
-        {{VR(OpMove, 2, 2), VR(OpLine, 2, 2), VR(OpMove, 3, 3), VR(OpLine, 3, 3), VR(OpLine, 4, 3)},
-         {VR(OpMove, 3, 3), VR(OpLine, 4, 3)}},
+        {{R(OpMove, 2, 2), R(OpLine, 2, 2), R(OpMove, 3, 3), R(OpLine, 3, 3), R(OpLine, 4, 3)},
+         {R(OpMove, 3, 3), R(OpLine, 4, 3)}},
         // A first line that goes somewhere stays.
-        {{VR(OpMove, 2, 2), VR(OpLine, 3, 2), VR(OpMove, 0, 0)},
-         {VR(OpMove, 2, 2), VR(OpLine, 3, 2)}},
+        {{R(OpMove, 2, 2), R(OpLine, 3, 2), R(OpMove, 0, 0)}, {R(OpMove, 2, 2), R(OpLine, 3, 2)}},
         // Arcs after a move; layer markers go.
-        {{VR(OpLayer, 3), VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1), VR(OpLine, 1, 1)},
-         {VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1), VR(OpLine, 1, 1)}},
-        {{VR(OpMove, 0, 0), VR(OpLine, 0, 0), VR(OpArc, 5, 0, 1)},
-         {VR(OpMove, 0, 0), VR(OpArc, 5, 0, 1)}},
+        {{R(OpLayer, 3), R(OpMove, 0, 0), R(OpArc, 5, 0, 1), R(OpLine, 1, 1)},
+         {R(OpMove, 0, 0), R(OpArc, 5, 0, 1), R(OpLine, 1, 1)}},
+        {{R(OpMove, 0, 0), R(OpLine, 0, 0), R(OpArc, 5, 0, 1)},
+         {R(OpMove, 0, 0), R(OpArc, 5, 0, 1)}},
         // A plunge at the end of the file leaves nothing.
-        {{VR(OpMove, 0, 0), VR(OpLine, 2, 0), VR(OpMove, 5, 5), VR(OpLine, 5, 5)},
-         {VR(OpMove, 0, 0), VR(OpLine, 2, 0)}},
+        {{R(OpMove, 0, 0), R(OpLine, 2, 0), R(OpMove, 5, 5), R(OpLine, 5, 5)},
+         {R(OpMove, 0, 0), R(OpLine, 2, 0)}},
     };
     for (const Case& c : cases) EXPECT_TRUE(SameRecs(CleanUpDinIsoRecords(c.in), c.want));
 }
@@ -507,8 +483,8 @@ TEST(DinIsoRead, UnitsThatDifferFromTheOptionsAreAskedAbout) {
     EXPECT_FALSE(asked[0].inch);
     EXPECT_EQ(asked[0].line, 1);
     EXPECT_TRUE(SameRecs(CleanUpDinIsoRecords(mixed.Records),
-                         {VR(OpMove, 0, 0), VR(OpLine, 10, 0), VR(OpLine, 10, 25.4f),
-                          VR(OpLine, 0, 25.4f), VR(OpLine, 0, 0)},
+                         {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 25.4f),
+                          R(OpLine, 0, 25.4f), R(OpLine, 0, 0)},
                          1e-3));
     EXPECT_NEAR(mixed.HighestZ, 1, 1e-5) << "in millimetres";
     // Not followed: the options' units hold for the whole program, and nothing more is asked.
@@ -516,7 +492,7 @@ TEST(DinIsoRead, UnitsThatDifferFromTheOptionsAreAskedAbout) {
     const TDinIsoRead notFollowed = run("G20\nG0 X0 Y0 Z0\nG1 X1\nG21\nG20 Y2\n", 1, false, asked);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_TRUE(SameRecs(CleanUpDinIsoRecords(notFollowed.Records),
-                         {VR(OpMove, 0, 0), VR(OpLine, 1, 0), VR(OpLine, 1, 2)}));
+                         {R(OpMove, 0, 0), R(OpLine, 1, 0), R(OpLine, 1, 2)}));
 }
 
 class DinIsoCommand : public ImportTest {
@@ -554,7 +530,7 @@ class DinIsoCommand : public ImportTest {
 };
 
 TEST_F(DinIsoCommand, ImportsIn2DAppendsToTheActiveLayerAndIsOneUndoStep) {
-    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    const auto before = std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)};
     PutLayer(0, before);
     WriteFile("PART.NC", "%\nN10 G0 X10 Y10 Z5\nG1 Z-1 F300\nX20\nG3 X30 Y20 I0 J10\nG0 Z5\nM30\n");
     // Stored: relative centres and 3D. In the dialog 3D is switched off, and the options are
@@ -591,7 +567,7 @@ TEST_F(DinIsoCommand, ImportsIn2DAppendsToTheActiveLayerAndIsOneUndoStep) {
 }
 
 TEST_F(DinIsoCommand, ACancelledDialogKeepsTheOptionsAndImportsNothing) {
-    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    const auto before = std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)};
     PutLayer(0, before);
     WriteFile("PART.NC", "G0 X10 Y10 Z5\nG1 Z-1\nX20\n");
     auto general = ReadGroup<TGeneralSettings>();
@@ -620,22 +596,22 @@ TEST_F(DinIsoCommand, LinesAboveTheSurfaceAreOfferedAShiftDown) {
          plain,
          true,
          "-2.000mm",
-         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, 0), VR(OpLine3D, 10, 10, 3),
-          VR(OpLine3D, 20, 10, 3)}},
+         {R(OpMove, 10, 10), R(OpLine3D, 10, 10, 0), R(OpLine3D, 10, 10, 3),
+          R(OpLine3D, 20, 10, 3)}},
         // No: the depths stay as the program has them.
         {"HIGH.NC",
          plain,
          false,
          "-2.000mm",
-         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, -2), VR(OpLine3D, 10, 10, 1),
-          VR(OpLine3D, 20, 10, 1)}},
+         {R(OpMove, 10, 10), R(OpLine3D, 10, 10, -2), R(OpLine3D, 10, 10, 1),
+          R(OpLine3D, 20, 10, 1)}},
         // The caller that reads lines for itself is not asked.
         {"HIGH.NC",
          plain | DinIsoNoZShift,
          false,
          nullptr,
-         {VR(OpMove, 10, 10), VR(OpLine3D, 10, 10, -2), VR(OpLine3D, 10, 10, 1),
-          VR(OpLine3D, 20, 10, 1)}},
+         {R(OpMove, 10, 10), R(OpLine3D, 10, 10, -2), R(OpLine3D, 10, 10, 1),
+          R(OpLine3D, 20, 10, 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -659,7 +635,7 @@ TEST_F(DinIsoCommand, LinesAboveTheSurfaceAreOfferedAShiftDown) {
 }
 
 TEST_F(DinIsoCommand, BadProgramsAreReportedAndImportNothing) {
-    const auto before = std::vector<TVectorRecord>{VR(OpMove, 50, 50), VR(OpLine, 60, 50)};
+    const auto before = std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)};
     struct Case {
         const char* program;
         int message;      // the reason, or the first line of the box

@@ -7,6 +7,7 @@
 #include "exchange/DXFImp.h"
 #include "fonts/HZE_font.h"
 #include "text/TextLineStore.h"
+#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Layer indexes of the fixtures: "0" and "Defpoints" come first in ezdxf's layer table.
 constexpr int kLayer0 = 0, kCut = 2, kEngrave = 3;

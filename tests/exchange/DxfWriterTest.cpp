@@ -11,6 +11,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "state/VumoPar.h"
+#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <sstream>
@@ -18,15 +19,13 @@
 namespace vumo::test {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 std::string Text(const std::vector<TVectorRecord>& records, int decimals, uint8_t mode,
                  int16_t layer = 0) {
     return DxfTextOfRecords(records.data(), records.size(), decimals, mode, layer, 1.0f);
 }
 
 // The lines of a DXF text (its line ends are CR LF).
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> CrLfLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < text.size()) {
@@ -82,18 +81,18 @@ std::vector<TVectorRecord> Drawing3() {
             R(10, 0, 0),
             R(128, 2),
             R(11, 50, 0),
-            R(13, 5, 0, kPi / 2),
+            R(13, 5, 0, kPiF / 2),
             R(10, 40, 5),
             R(128, 3),
             R(11, 70, 10),
-            R(13, 10, kPi / 2, -kPi),
+            R(13, 10, kPiF / 2, -kPiF),
             R(11, 90, 0),
-            R(13, 4, 0, -2 * kPi)};
+            R(13, 4, 0, -2 * kPiF)};
 }
 
 TEST(DxfWriter, APathIsOnePolylineOfItsPoints) {
     const auto lines =
-        Lines(Text({R(11, 0, 0), R(10, 10, 0), R(10, 10, 10), R(10, 0, 10)}, 4, DxfPolylines));
+        CrLfLines(Text({R(11, 0, 0), R(10, 10, 0), R(10, 10, 10), R(10, 0, 10)}, 4, DxfPolylines));
     EXPECT_EQ(CountOf(lines, "POLYLINE"), 1);
     EXPECT_EQ(CountOf(lines, "VERTEX"), 4);
     EXPECT_EQ(CountOf(lines, "SEQEND"), 1);
@@ -107,8 +106,8 @@ TEST(DxfWriter, APathIsOnePolylineOfItsPoints) {
 }
 
 TEST(DxfWriter, LinesTakeTheDecimalsArcsAtLeastFour) {
-    const auto lines =
-        Lines(Text({R(11, 1.25f, 2), R(10, 3.5f, 2), R(13, 1, 0, kPi / 2)}, 3, DxfLinesAndArcs));
+    const auto lines = CrLfLines(
+        Text({R(11, 1.25f, 2), R(10, 3.5f, 2), R(13, 1, 0, kPiF / 2)}, 3, DxfLinesAndArcs));
     const auto line = std::find(lines.begin(), lines.end(), "LINE") - lines.begin();
     EXPECT_EQ(ValueAfter(lines, line, " 10"), "1.250");
     EXPECT_EQ(ValueAfter(lines, line, " 11"), "3.500");
@@ -122,23 +121,23 @@ TEST(DxfWriter, LinesTakeTheDecimalsArcsAtLeastFour) {
 
 TEST(DxfWriter, AClockwiseArcIsWrittenAsTheCounterClockwiseArcBetweenItsEnds) {
     const auto lines =
-        Lines(Text({R(11, 0, 10), R(13, 10, kPi / 2, -kPi / 2)}, 4, DxfLinesAndArcs));
+        CrLfLines(Text({R(11, 0, 10), R(13, 10, kPiF / 2, -kPiF / 2)}, 4, DxfLinesAndArcs));
     const auto arc = std::find(lines.begin(), lines.end(), "ARC") - lines.begin();
     EXPECT_EQ(ValueAfter(lines, arc, " 50"), "0.0000");
     EXPECT_EQ(ValueAfter(lines, arc, " 51"), "90.0000");
 }
 
 TEST(DxfWriter, TheToolNumberOfAToolBlockNamesTheLayer) {
-    const auto lines =
-        Lines(Text({R(1), R(5), R(6), R(7), R(157, 12000, 0, 5), R(11, 0, 0), R(10, 1, 1), R(9)}, 4,
-                   DxfLinesAndArcs, 7));
+    const auto lines = CrLfLines(
+        Text({R(1), R(5), R(6), R(7), R(157, 12000, 0, 5), R(11, 0, 0), R(10, 1, 1), R(9)}, 4,
+             DxfLinesAndArcs, 7));
     const auto line = std::find(lines.begin(), lines.end(), "LINE") - lines.begin();
     EXPECT_EQ(ValueAfter(lines, line, "  8"), "5");
     // Without any marker the layer given, in mode 3 always layer 1.
-    const auto plain = Lines(Text({R(11, 0, 0), R(10, 1, 1)}, 4, DxfLinesAndArcs, 7));
+    const auto plain = CrLfLines(Text({R(11, 0, 0), R(10, 1, 1)}, 4, DxfLinesAndArcs, 7));
     EXPECT_EQ(ValueAfter(plain, 0, "  8"), "7");
     const auto one =
-        Lines(Text({R(128, 4), R(11, 0, 0), R(10, 1, 1)}, 4, DxfLinesAndArcsOnLayer1, 7));
+        CrLfLines(Text({R(128, 4), R(11, 0, 0), R(10, 1, 1)}, 4, DxfLinesAndArcsOnLayer1, 7));
     EXPECT_EQ(ValueAfter(one, 0, "  8"), "1");
 }
 
@@ -185,7 +184,7 @@ TEST_F(DxfExportCommand, AsksTheNameAndTheOptionsAndKeepsThem) {
     ASSERT_TRUE(Exists("DRAWING.DXF"));
     const std::string text = ReadFile("DRAWING.DXF");
     // Six decimals (the arc fitting of the export first snaps the points to a fine grid).
-    const std::string x = ValueAfter(Lines(text), 0, " 11");
+    const std::string x = ValueAfter(CrLfLines(text), 0, " 11");
     ASSERT_NE(x.find('.'), std::string::npos);
     EXPECT_EQ(x.size() - x.find('.') - 1, 6u) << x;
     TDxfOutput back;

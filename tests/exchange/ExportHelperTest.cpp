@@ -13,6 +13,7 @@
 #include "state/OutputCleanupSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
@@ -26,10 +27,6 @@
 
 namespace vumo::test {
 namespace {
-
-TVectorRecord R(uint8_t op, float x, float y, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
 
 void AddSquare(std::vector<TVectorRecord>& v, float x, float y, float s) {
     v.insert(v.end(),

@@ -4,6 +4,7 @@
 #include "tests/exchange/ImportFixture.h"
 
 #include "exchange/H_MCR.h"
+#include "tests/exchange/OutputChecks.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -14,15 +15,6 @@
 
 namespace vumo::test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    for (size_t end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
-        lines.push_back(text.substr(pos, end - pos));
-    EXPECT_EQ(pos, text.size()) << "every line ends with CR LF";
-    return lines;
-}
 
 // The lines between the header and the closing lines.
 std::vector<std::string> Body(const std::vector<TVectorRecord>& records) {
@@ -69,8 +61,9 @@ TEST(McrWriter, WritesLinePairsLayerLinesAndTheFrame) {
     for (const Case& c : cases) EXPECT_EQ(Body(c.records), c.body);
 }
 
-::testing::AssertionResult SameRecs(const std::vector<TVectorRecord>& got,
-                                    const std::vector<TVectorRecord>& want, double tol = 1e-4) {
+::testing::AssertionResult SameRecsExactZ(const std::vector<TVectorRecord>& got,
+                                          const std::vector<TVectorRecord>& want,
+                                          double tol = 1e-4) {
     bool same = got.size() == want.size();
     for (size_t i = 0; same && i < got.size(); ++i)
         same = got[i].Op == want[i].Op && std::fabs(got[i].X - want[i].X) < tol &&
@@ -112,14 +105,15 @@ TEST(McrReader, ReadsLinesAndPointsAndPassesOverTheRest) {
         {"LI, 1, 1;\n", {}},
         {"PO, 1-2, 3;\n", {}},
     };
-    for (const Case& c : cases) EXPECT_TRUE(SameRecs(ReadMcrText(c.text, 26), c.want)) << c.text;
+    for (const Case& c : cases)
+        EXPECT_TRUE(SameRecsExactZ(ReadMcrText(c.text, 26), c.want)) << c.text;
 }
 
 TEST(McrReader, ACircleOfTwoPointsHasItsStepsByTheArcResolution) {
     // With 2 steps per radian: 12 points between the start and the end of the full circle.
     const auto got = ReadMcrText("C2, 0, 0;\n 20, 0;\n", 2);
     ASSERT_EQ(got.size(), 14u);
-    EXPECT_TRUE(SameRecs({got.front()}, {R(OpMove, 20, 0)}));
+    EXPECT_TRUE(SameRecsExactZ({got.front()}, {R(OpMove, 20, 0)}));
     for (size_t i = 1; i < got.size(); ++i) {
         EXPECT_EQ(+got[i].Op, OpLine);
         EXPECT_NEAR(std::hypot(got[i].X - 10.0, +got[i].Y), 10.0, 1e-4) << i;
@@ -129,8 +123,8 @@ TEST(McrReader, ACircleOfTwoPointsHasItsStepsByTheArcResolution) {
     EXPECT_NEAR(+got.back().X, 20, 1e-4);
     EXPECT_NEAR(+got.back().Y, 0, 1e-4);
     // Short arcs get one middle point: with resolution 0 a circle is its middle and its end.
-    EXPECT_TRUE(SameRecs(ReadMcrText("C2, 0, 0;\n 20, 0;\n", 0),
-                         {R(OpMove, 20, 0), R(OpLine, 0, 0), R(OpLine, 20, 0)}));
+    EXPECT_TRUE(SameRecsExactZ(ReadMcrText("C2, 0, 0;\n 20, 0;\n", 0),
+                               {R(OpMove, 20, 0), R(OpLine, 0, 0), R(OpLine, 20, 0)}));
 }
 
 TEST(McrReader, ThreePointArcsPassThroughTheirPointsInTheirTurn) {
@@ -154,7 +148,8 @@ TEST(McrReader, ThreePointArcsPassThroughTheirPointsInTheirTurn) {
         SCOPED_TRACE(text);
         const auto got = ReadMcrText(text, 26);
         ASSERT_GE(got.size(), 3u);
-        EXPECT_TRUE(SameRecs({got.front()}, {R(OpMove, float(c.p[0][0]), float(c.p[0][1]))}, 2e-3))
+        EXPECT_TRUE(
+            SameRecsExactZ({got.front()}, {R(OpMove, float(c.p[0][0]), float(c.p[0][1]))}, 2e-3))
             << "from P1 (raised by 0.001 when P2 or P3 lies level with it)";
         double passP2 = 1e9, turned = 0;
         for (size_t i = 1; i < got.size(); ++i) {
@@ -173,9 +168,9 @@ TEST(McrReader, ThreePointArcsPassThroughTheirPointsInTheirTurn) {
 }
 
 TEST(McrReader, CollinearArcPointsWriteNothingUnlessTheyLieOnAHorizontal) {
-    EXPECT_TRUE(
-        SameRecs(ReadMcrText("LI, 0, 0;\n7, 7;\nA3, 0, 0;\n1, 3;\n2, 6;\nLI, 7, 7;\n8, 8;\n", 26),
-                 {R(OpMove, 0, 0), R(OpLine, 7, 7), R(OpLine, 8, 8)}))
+    EXPECT_TRUE(SameRecsExactZ(
+        ReadMcrText("LI, 0, 0;\n7, 7;\nA3, 0, 0;\n1, 3;\n2, 6;\nLI, 7, 7;\n8, 8;\n", 26),
+        {R(OpMove, 0, 0), R(OpLine, 7, 7), R(OpLine, 8, 8)}))
         << "nothing, and the last point stays";
     // On one horizontal line: P1 raised by 0.001 makes a very flat arc from P1 to P3.
     const auto flat = ReadMcrText("A3, 0, 0;\n5, 0;\n10, 0;\n", 26);
@@ -191,7 +186,7 @@ TEST(McrRoundTrip, LinesComeBackAsTheyWere) {
     const std::vector<TVectorRecord> drawing = {
         R(OpMove, 0, 0),        R(OpLine, 10, 0),     R(OpLine, 10, 5.5f),   R(OpLine, 0, 0),
         R(OpMove, 20.125f, -3), R(OpLine, 30, -3.5f), R(OpLine, 20.125f, -3)};
-    EXPECT_TRUE(SameRecs(ReadMcrText(McrTextOfRecords(drawing), 26), drawing));
+    EXPECT_TRUE(SameRecsExactZ(ReadMcrText(McrTextOfRecords(drawing), 26), drawing));
 }
 
 class GenericCaddCommands : public ImportTest {};
@@ -218,7 +213,7 @@ TEST_F(GenericCaddCommands, ExportAndImportThroughTheDispatcher) {
     std::vector<TVectorRecord> want = before;
     for (const TVectorRecord& r : drawing)
         if (r.Op != OpLayer) want.push_back(r);
-    EXPECT_TRUE(SameRecs(ReadRecords(Layer(0)), want));
+    EXPECT_TRUE(SameRecsExactZ(ReadRecords(Layer(0)), want));
     EXPECT_TRUE(ReadRecords(Layer(1)).empty());
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));

@@ -21,7 +21,7 @@ TVectorRecord Rec(uint8_t op, float x = 0, float y = 0, float z = 0) {
     return TVectorRecord{op, x, y, z};
 }
 
-std::string Lines(std::initializer_list<const char*> lines) {
+std::string TextOfLines(std::initializer_list<const char*> lines) {
     std::string text;
     for (const char* l : lines) text += std::string(l) + "\r\n";
     return text;
@@ -60,15 +60,15 @@ class Hpgl : public ImportTest {
 
 TEST_F(Hpgl, TheSquareOfTheDefaultsIsWrittenPenByPen) {
     EXPECT_EQ(HpglTextOfRecords(Square10(), settings),
-              Lines({"IN;", "VS38;", "SP1;", "PU0 0;", "PD400 0;", "PD400 400;", "PD0 400;",
-                     "PD0 0;", "PU0 0;", "SP0;"}));
+              TextOfLines({"IN;", "VS38;", "SP1;", "PU0 0;", "PD400 0;", "PD400 400;", "PD0 400;",
+                           "PD0 0;", "PU0 0;", "SP0;"}));
     // The separator is used everywhere, also in the last move.
     settings.Separator = ',';
     const std::string comma = HpglTextOfRecords(Square10(), settings);
     EXPECT_NE(comma.find("PD400,0;\r\n"), std::string::npos);
     EXPECT_NE(comma.find("PU0,0;\r\nSP0;\r\n"), std::string::npos);
     // Fewer than two records: the start only.
-    EXPECT_EQ(HpglTextOfRecords({Rec(OpMove, 1, 1)}, settings), Lines({"IN;", "VS38;"}));
+    EXPECT_EQ(HpglTextOfRecords({Rec(OpMove, 1, 1)}, settings), TextOfLines({"IN;", "VS38;"}));
 }
 
 TEST_F(Hpgl, PensFollowLayersAndToolsAndCoordinatesAreClamped) {
@@ -90,8 +90,8 @@ TEST_F(Hpgl, PensFollowLayersAndToolsAndCoordinatesAreClamped) {
     // The arc record is plotted as the lines along its circle, between the move and the line.
     const std::string arc =
         HpglTextOfRecords({Rec(OpMove), Rec(OpArc, 5, 0, 1), Rec(OpLine, 1, 0)}, settings);
-    const std::string head = Lines({"IN;", "VS38;", "SP1;", "PU0 0;"}),
-                      tail = Lines({"PD40 0;", "PU0 0;", "SP0;"});
+    const std::string head = TextOfLines({"IN;", "VS38;", "SP1;", "PU0 0;"}),
+                      tail = TextOfLines({"PD40 0;", "PU0 0;", "SP0;"});
     ASSERT_GT(arc.size(), head.size() + tail.size());
     EXPECT_EQ(arc.substr(0, head.size()), head);
     EXPECT_EQ(arc.substr(arc.size() - tail.size()), tail);
@@ -103,9 +103,9 @@ TEST_F(Hpgl, APathOfOnePointGetsAStrokeOfOneUnitAlsoAtTheEnd) {
         HpglTextOfRecords({Rec(OpMove, 5, 5), Rec(OpLine, 5, 5), Rec(OpMove, 20, 0),
                            Rec(OpLine, 30, 0), Rec(OpMove, 1, 1), Rec(OpLine, 1, 1)},
                           settings);
-    EXPECT_EQ(text,
-              Lines({"IN;", "VS38;", "SP1;", "PU200 200;", "PD200 200;", "PD199 200;", "PU800 0;",
-                     "PD1200 0;", "PU40 40;", "PD40 40;", "PD39 40;", "PU0 0;", "SP0;"}));
+    EXPECT_EQ(text, TextOfLines({"IN;", "VS38;", "SP1;", "PU200 200;", "PD200 200;", "PD199 200;",
+                                 "PU800 0;", "PD1200 0;", "PU40 40;", "PD40 40;", "PD39 40;",
+                                 "PU0 0;", "SP0;"}));
 }
 
 TEST_F(Hpgl, TheFileHoldsWhatTheRecordsGiveAndReadsBackAsTheSameGeometry) {
@@ -173,17 +173,17 @@ TEST_F(Hpgl, ArcsOfThePathFileArePlottedAlongTheirCircles) {
 
 TEST_F(Hpgl, IselAdiWritesHundredthsOfAMillimetreWithToolLines) {
     EXPECT_EQ(IselAdiTextOfRecords(Square10()),
-              Lines({"3072,0,0", "5,1,0", "3,0,0", "4,1000,0", "4,1000,1000", "4,0,1000", "4,0,0",
-                     "2,0,0"}));
-    EXPECT_EQ(IselAdiTextOfRecords({}), Lines({"3072,0,0", "2,0,0"}));
+              TextOfLines({"3072,0,0", "5,1,0", "3,0,0", "4,1000,0", "4,1000,1000", "4,0,1000",
+                           "4,0,0", "2,0,0"}));
+    EXPECT_EQ(IselAdiTextOfRecords({}), TextOfLines({"3072,0,0", "2,0,0"}));
     // Two markers for one layer give one tool line; a tool block gives its tool; points beyond
     // 2 m are clamped; points write nothing; the arc is cut as lines along its circle.
     const std::string adi = IselAdiTextOfRecords({Rec(OpLayer, 1), Rec(OpLayer, 1),
                                                   Rec(OpMove, 0.004f, 0.005f), Rec(OpArc, 1, 0, 1),
                                                   Rec(OpPoint, 3, 3), Rec(OpLine, 2500, -0.015625f),
                                                   Rec(OpTool8, 0, 0, 7), Rec(OpMove, 1, 1)});
-    const std::string head = Lines({"3072,0,0", "5,2,0", "3,0,0"}),
-                      tail = Lines({"4,200000,-2", "5,7,0", "3,100,100", "2,0,0"});
+    const std::string head = TextOfLines({"3072,0,0", "5,2,0", "3,0,0"}),
+                      tail = TextOfLines({"4,200000,-2", "5,7,0", "3,100,100", "2,0,0"});
     ASSERT_GT(adi.size(), head.size() + tail.size());
     EXPECT_EQ(adi.substr(0, head.size()), head);
     EXPECT_EQ(adi.substr(adi.size() - tail.size()), tail);

@@ -9,6 +9,8 @@
 #include "platform/HMessages.h"
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
+#include "tests/exchange/OutputChecks.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
@@ -21,17 +23,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    for (size_t end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
-        lines.push_back(text.substr(pos, end - pos));
-    EXPECT_EQ(pos, text.size()) << "every line ends with CR LF";
-    return lines;
-}
 
 TEST(SorNumbers, ThreeDecimalsWithoutTrailingZeros) {
     const std::pair<double, const char*> numbers[] = {
@@ -68,11 +59,11 @@ TEST(SorWriter, TheTwoDimensionalForm) {
         {{R(OpMove, 0.12345f, -1.5f), R(OpLine, 10.0004f, 3)}, plain, {"M 0.123 -1.5", "D 10 3"}},
         // Arcs: a start angle of a full turn is 0; a radius above 9999.999 is cut; the move
         // comes first. An arc without sweep writes nothing.
-        {{R(OpMove, 0, 0), R(OpArc, 12000, 2 * kPi, kPi / 2), R(OpArc, 5, 0, 0.0001f)},
+        {{R(OpMove, 0, 0), R(OpArc, 12000, 2 * kPiF, kPiF / 2), R(OpArc, 5, 0, 0.0001f)},
          plain,
          {"M 0 0", "OB 0 90 9999.999"}},
         // The line after an arc starts from the arc's end.
-        {{R(OpMove, 10, 0), R(OpArc, 10, 0, kPi), R(OpLine, -10, 0.001f), R(OpLine, -10, 5)},
+        {{R(OpMove, 10, 0), R(OpArc, 10, 0, kPiF), R(OpLine, -10, 0.001f), R(OpLine, -10, 5)},
          plain,
          {"M 10 0", "OB 0 180 10", "D -10 5"}},
         // Layer markers are tool changes only with a Z factor: layer n is tool n + 1, once.
@@ -127,8 +118,8 @@ TEST(SorWriter, TheThreeDimensionalForm) {
 }
 
 TEST(SorWriter, WhatIsWrittenIsWhatTheInterpreterDraws) {
-    std::vector<TVectorRecord> paths = {R(OpMove, 0, 0),   R(OpLine, 10, 0),    R(OpLine, 10, 10),
-                                        R(OpMove, 20, 5),  R(OpArc, 5, 0, kPi), R(OpLine, 20, 20),
+    std::vector<TVectorRecord> paths = {R(OpMove, 0, 0),   R(OpLine, 10, 0),     R(OpLine, 10, 10),
+                                        R(OpMove, 20, 5),  R(OpArc, 5, 0, kPiF), R(OpLine, 20, 20),
                                         R(OpMove, 30, 30), R(OpLine, 30, 30)};
     TSorOptions o;
     const TShapeMacroRun run = RunShapeMacroText(SorTextOfRecords(paths, o), 26);

@@ -9,6 +9,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "tests/support/PathRecords.h"
 #include "toolpath/blocks/ToolBlocks.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,6 @@
 
 namespace vumo::test {
 namespace {
-
-TVectorRecord VR(uint8_t op, float x = 0, float y = 0, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
 
 const TAreaRect kArea{{0, -5.0f, -10.0f}, {0, 200.0f, 150.0f}};
 
@@ -42,11 +39,6 @@ std::vector<TVectorRecord> Block(const TToolRecord& t, const std::vector<TVector
     v.insert(v.end(), path.begin(), path.end());
     v.push_back(b.Rec[12]);
     return v;
-}
-
-std::vector<TVectorRecord> Square(float x, float y, float side) {
-    return {VR(OpMove, x, y), VR(OpLine, x + side, y), VR(OpLine, x + side, y + side),
-            VR(OpLine, x, y + side), VR(OpLine, x, y)};
 }
 
 std::string Bytes(const void* p, size_t n) {
@@ -75,8 +67,8 @@ TLdpTool ToolAt(const std::string& file, size_t pathRecords, size_t k) {
 
 TEST(LdpFile, WithoutToolBlocksItIsHeaderPathsTrailerAndOneWord) {
     const std::vector<TVectorRecord> records = {
-        VR(OpExtentsMin),  VR(OpMove, 1, 2, 3),    VR(OpLine, 4, 5, 6), VR(OpArc, 1, 0, 1),
-        VR(OpPoint, 7, 7), VR(OpLine3D, 8, 9, -1), VR(OpLayer, 1),      VR(OpBezier1, 3, 3),
+        R(OpExtentsMin),  R(OpMove, 1, 2, 3),    R(OpLine, 4, 5, 6), R(OpArc, 1, 0, 1),
+        R(OpPoint, 7, 7), R(OpLine3D, 8, 9, -1), R(OpLayer, 1),      R(OpBezier1, 3, 3),
     };
     std::string got;
     ASSERT_TRUE(LdpFileBytes(records, "C:\\JOBS\\JOB.LDP", kArea, got));
@@ -107,7 +99,7 @@ TEST(LdpFile, ToolRecordsComeFromTheirBlocks) {
     const TToolRecord a = Tool("V-CUTTER", 3), b = Tool("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 12);
     auto records = Block(a, Square(0, 0, 10));
     const auto second = Block(
-        b, {VR(OpMove, 50, 50), VR(OpLine3D, 53, 54, -1), VR(OpArc, 2, 0, 1), VR(OpLine, 53, 60)});
+        b, {R(OpMove, 50, 50), R(OpLine3D, 53, 54, -1), R(OpArc, 2, 0, 1), R(OpLine, 53, 60)});
     records.insert(records.end(), second.begin(), second.end());
     std::string got;
     ASSERT_TRUE(LdpFileBytes(records, "JOB.LDP", kArea, got));

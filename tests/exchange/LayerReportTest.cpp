@@ -8,6 +8,7 @@
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,6 @@
 
 namespace vumo::test {
 namespace {
-
-TVectorRecord R(uint8_t op, float x, float y, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
-
-std::vector<TVectorRecord> Square(float x, float y, float s) {
-    return {R(11, x, y), R(10, x + s, y), R(10, x + s, y + s), R(10, x, y + s), R(10, x, y)};
-}
 
 TEST(PathTimes, LengthsAndTimesFollowTheFeeds) {
     // 0.6 m/min is 10 mm/s in XY, 0.06 m/min 1 mm/s down; the plunge of 1 mm counts as cutting.

@@ -10,7 +10,9 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/HCursor.h"
 #include "state/GeneralSettings.h"
+#include "tests/exchange/OutputChecks.h"
 #include "toolpath/blocks/ToolBlocks.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
@@ -21,34 +23,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    for (size_t end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2)
-        lines.push_back(text.substr(pos, end - pos));
-    EXPECT_EQ(pos, text.size()) << "every line ends with CR LF";
-    return lines;
-}
-
-::testing::AssertionResult SameRecs(const std::vector<TVectorRecord>& got,
-                                    const std::vector<TVectorRecord>& want, double tol = 1e-4) {
-    bool same = got.size() == want.size();
-    for (size_t i = 0; same && i < got.size(); ++i)
-        same = got[i].Op == want[i].Op && std::fabs(got[i].X - want[i].X) < tol &&
-               std::fabs(got[i].Y - want[i].Y) < tol && std::fabs(got[i].Z - want[i].Z) < tol;
-    if (same) return ::testing::AssertionSuccess();
-    auto show = [](const std::vector<TVectorRecord>& v) {
-        std::string s;
-        for (const auto& r : v)
-            s += "{" + std::to_string(r.Op) + ", " + std::to_string(r.X) + ", " +
-                 std::to_string(r.Y) + ", " + std::to_string(r.Z) + "} ";
-        return s;
-    };
-    return ::testing::AssertionFailure() << "got " << show(got) << "\nwant " << show(want);
-}
 
 struct TNotes {
     std::vector<std::pair<std::string, std::string>> list;

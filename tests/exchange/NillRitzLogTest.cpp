@@ -7,6 +7,7 @@
 #include "exchange/NRLOG.h"
 #include "platform/DisplaySchemes.h"
 #include "state/GeneralSettings.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
@@ -19,8 +20,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 TToolRecord StartTool() {
     TToolRecord t;
@@ -187,7 +186,7 @@ TEST(LogWriter, WritesTheHeaderObjectsAndToolValues) {
     std::vector<TVectorRecord> path = {
         R(OpTool1, 1, 0.2f, 30), R(OpTool6, 80, 0, 0.6f), R(OpTool7, 6, 0.2f, 0),
         R(OpTool8, 20000, 0, 3), R(OpMove, 0, 0),         R(OpLine, 10, 0),
-        R(OpLine, 10, 0.0005f),  R(OpLine, 10, 5),        R(OpArc, 5, 0, kPi / 2),
+        R(OpLine, 10, 0.0005f),  R(OpLine, 10, 5),        R(OpArc, 5, 0, kPiF / 2),
         R(OpLine3D, 1, 1, -1),   R(OpLine3D, 1, 1, -1),   R(OpToolEnd)};
     TVectorRecord rgb = R(OpTool2, 0, 0, 0);
     const uint32_t blue = 0x0000FF;
@@ -214,7 +213,7 @@ TEST(LogWriter, ARoundTripKeepsLinesToolsAndArcsAsLines) {
                                              R(OpTool8, 18000, 0, 2),
                                              R(OpMove, 0, 0),
                                              R(OpLine, 10, 0),
-                                             R(OpArc, 5, -kPi / 2, kPi),
+                                             R(OpArc, 5, -kPiF / 2, kPiF),
                                              R(OpLine, 0, 10),
                                              R(OpToolEnd)};
     TExtentsPair e{R(OpExtentsMin), R(OpExtentsMax, 15, 10)};

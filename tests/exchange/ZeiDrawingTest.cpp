@@ -8,6 +8,7 @@
 #include "fonts/import/ZeiSet.h"
 #include "state/GeneralSettings.h"
 #include "toolpath/blocks/ToolBlocks.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
@@ -21,8 +22,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/exchange/fixtures/" + name,
@@ -50,7 +49,7 @@ std::vector<TVectorRecord> ReadItem33(const std::string& bytes) {
 TEST(ZeiDrawing, WritesTheLetterAOfASetByteForByte) {
     const std::vector<TVectorRecord> drawing = {R(OpMove, 0, 0),      R(OpLine, 30, 0),
                                                 R(OpLine, 15, 20.5f), R(OpLine, 0, 0),
-                                                R(OpMove, 40, 10),    R(OpArc, 5, 0, kPi / 2)};
+                                                R(OpMove, 40, 10),    R(OpArc, 5, 0, kPiF / 2)};
     const auto parts = ZeiDrawingParts(drawing);
     ASSERT_EQ(parts.size(), 1u);
     // The fixture was composed by hand from the layout; the writer adds its one trailing byte.
@@ -68,15 +67,17 @@ TEST(ZeiDrawing, WritesTheLetterAOfASetByteForByte) {
 }
 
 TEST(ZeiDrawing, NegativeAnglesDepthsAndToolValuesSurvive) {
-    const std::vector<TVectorRecord> drawing = {
-        R(OpTool7, 3, 1, 0.5f),           R(OpMove, 10, 0),
-        R(OpArc, 10, -kPi / 4, -kPi / 2), R(OpMove, 0, 0),
-        R(OpLine3D, 1.004f, 2, -0.25f),   R(OpLine3D, 3, -2.5f, -1)};
+    const std::vector<TVectorRecord> drawing = {R(OpTool7, 3, 1, 0.5f),
+                                                R(OpMove, 10, 0),
+                                                R(OpArc, 10, -kPiF / 4, -kPiF / 2),
+                                                R(OpMove, 0, 0),
+                                                R(OpLine3D, 1.004f, 2, -0.25f),
+                                                R(OpLine3D, 3, -2.5f, -1)};
     const auto parts = ZeiDrawingParts(drawing);
     ASSERT_EQ(parts.size(), 1u);
     const auto back = ReadItem33(parts[0]);
     // The arc: clockwise from -45 degrees through -90, around (10 - 10 cos 45, 10 sin 45).
-    const double cx = 10 - 10 * std::cos(-kPi / 4), cy = -10 * std::sin(-kPi / 4);
+    const double cx = 10 - 10 * std::cos(-kPiF / 4), cy = -10 * std::sin(-kPiF / 4);
     size_t i = 2;
     double turn = 0;
     for (; i < back.size() && back[i].Op == OpLine; ++i) {
@@ -202,7 +203,7 @@ TEST_F(ZeiCommands, AProjectGoesOutByToolAndComesBackInTheLettersOrder) {
 
 TEST_F(ZeiCommands, ADrawingGoesOutAndOneCharacterComesBack) {
     WriteRecords("VekAR1.TMP", {R(OpMove, 0, 0), R(OpLine, 30, 0), R(OpLine, 15, 20.5f),
-                                R(OpLine, 0, 0), R(OpMove, 40, 10), R(OpArc, 5, 0, kPi / 2)});
+                                R(OpLine, 0, 0), R(OpMove, 40, 10), R(OpArc, 5, 0, kPiF / 2)});
     Type("DRAWING"), Enter();
     ASSERT_TRUE(Run(3101, "VekAR1.TMP"));
     // The name is cut to six characters before the number.

@@ -12,8 +12,6 @@
 namespace vumo::test {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 class GlyphEdit : public FontTest {};
 
 // A closed polygon as a glyph path: a move to the first point, lines to the others and back.
@@ -45,7 +43,7 @@ TEST_F(GlyphEdit, ExtentsCountWhatIsDrawnWithItsCurves) {
     EXPECT_EQ(+e.Min.X, 900.0f);
     EXPECT_EQ(+e.Max.X, -900.0f);
     // A full circle of radius 2 about (5, 5) from its rightmost point: 3..7 both ways.
-    e = GlyphExtents({Rec(OpMove, 7, 5), Rec(OpArc, 2, 0, 2 * kPi)});
+    e = GlyphExtents({Rec(OpMove, 7, 5), Rec(OpArc, 2, 0, 2 * kPiF)});
     EXPECT_NEAR(+e.Min.X, 3, 0.01);
     EXPECT_NEAR(+e.Max.X, 7, 0.01);
     EXPECT_NEAR(+e.Min.Y, 3, 0.01);
@@ -63,7 +61,7 @@ TEST_F(GlyphEdit, ExtentsCountWhatIsDrawnWithItsCurves) {
 }
 
 TEST_F(GlyphEdit, ShiftScaleAndRemeasureMoveThePointsAndKeepTheShape) {
-    const TGlyph base = {Rec(OpMove, 2, 0), Rec(OpLine, 2, 10), Rec(OpArc, 1.5f, 0, kPi),
+    const TGlyph base = {Rec(OpMove, 2, 0), Rec(OpLine, 2, 10), Rec(OpArc, 1.5f, 0, kPiF),
                          Rec(OpLine, 4, 4)};
     TGlyph g = base;
     ShiftGlyphX(g, 0.5f);
@@ -88,7 +86,7 @@ TEST_F(GlyphEdit, ShiftScaleAndRemeasureMoveThePointsAndKeepTheShape) {
 }
 
 TEST_F(GlyphEdit, TheStartOffsetSnapsToPointsAndArcEnds) {
-    const TGlyph g = {Rec(OpMove, 0.4f, 0), Rec(OpLine, 3, 0),    Rec(OpArc, 1, -kPi / 2, kPi),
+    const TGlyph g = {Rec(OpMove, 0.4f, 0), Rec(OpLine, 3, 0),    Rec(OpArc, 1, -kPiF / 2, kPiF),
                       Rec(OpBezier1, 9, 9), Rec(OpBezier2, 9, 9), Rec(OpBezierEnd, 6, 1)};
     const std::vector<float> list = GlyphSnapList(g);
     ASSERT_EQ(list.size(), 4u);
@@ -147,13 +145,13 @@ TEST_F(GlyphEdit, ReversingLinesAndCurvesTurnsEveryPathAndTwiceGivesItBack) {
         EXPECT_FLOAT_EQ(+(*twice)[k].Y, g[k].Y) << k;
     }
     // Arcs and smooth curves cannot be turned record by record.
-    EXPECT_FALSE(ReverseGlyphRecords({Rec(OpMove, 1, 0), Rec(OpArc, 1, 0, kPi)}));
+    EXPECT_FALSE(ReverseGlyphRecords({Rec(OpMove, 1, 0), Rec(OpArc, 1, 0, kPiF)}));
     EXPECT_FALSE(ReverseGlyphRecords({Rec(OpMove, 0, 0), Rec(OpSmooth, 1, 1)}));
 }
 
 TEST_F(GlyphEdit, AnArcCharacterIsReversedThroughFittedArcs) {
     // A circle of radius 3 about (5, 5), counter-clockwise.
-    SaveGlyphFile("G.TMP", {Rec(OpMove, 8, 5), Rec(OpArc, 3, 0, 2 * kPi)});
+    SaveGlyphFile("G.TMP", {Rec(OpMove, 8, 5), Rec(OpArc, 3, 0, 2 * kPiF)});
     ReverseGlyphPaths("G.TMP");
     const TGlyph g = LoadGlyphFile("G.TMP");
     ASSERT_GE(g.size(), 2u);
@@ -168,12 +166,12 @@ TEST_F(GlyphEdit, AnArcCharacterIsReversedThroughFittedArcs) {
         } else {
             const double a0 = std::atan2(pen.Y - 5, pen.X - 5),
                          a1 = std::atan2(g[k].Y - 5, g[k].X - 5);
-            turn += std::remainder(a1 - a0, 2 * kPi);
+            turn += std::remainder(a1 - a0, 2 * kPiF);
             pen = g[k];
         }
         EXPECT_NEAR(std::hypot(pen.X - 5, pen.Y - 5), 3, 0.05) << k;
     }
-    EXPECT_NEAR(turn, -2 * kPi, 0.1);
+    EXPECT_NEAR(turn, -2 * kPiF, 0.1);
 }
 
 TEST_F(GlyphEdit, ContoursAgainstTheRuleAreFound) {
@@ -237,7 +235,7 @@ TEST_F(GlyphEdit, OrientingTurnsOnlyTheContoursThatAreWrong) {
 }
 
 TEST_F(GlyphEdit, ArcsAreRoundedToHundredths) {
-    const float deg = kPi / 180;
+    const float deg = kPiF / 180;
     struct Case {
         float radius, start, sweep;        // radians for the angles
         float radius2, startDeg, sweepDeg; // expected
@@ -255,8 +253,8 @@ TEST_F(GlyphEdit, ArcsAreRoundedToHundredths) {
 TEST_F(GlyphEdit, TheRoundingFilterDropsRepeatsAndClosesSmallGaps) {
     // A quarter circle of radius 2 from (2, 0) to (0, 2), then back to the start.
     auto path = [](float endGapX, bool repeatEnd) {
-        const TVectorRecord end = ArcEndPoint(Rec(OpLine, 2, 0), 2, 0, kPi / 2);
-        TGlyph g = {Rec(OpMove, 0 + endGapX, 2), Rec(OpLine, 2, 0), Rec(OpArc, 2, 0, kPi / 2)};
+        const TVectorRecord end = ArcEndPoint(Rec(OpLine, 2, 0), 2, 0, kPiF / 2);
+        TGlyph g = {Rec(OpMove, 0 + endGapX, 2), Rec(OpLine, 2, 0), Rec(OpArc, 2, 0, kPiF / 2)};
         if (repeatEnd) g.push_back(Rec(OpLine, end.X + 0.002f, end.Y));
         return g;
     };

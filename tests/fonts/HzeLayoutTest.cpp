@@ -1,13 +1,12 @@
 // Text lines: layout, control codes, measuring, width modes, mirrored text and frames.
 #include "platform/ViewHooks.h"
 #include "tests/fonts/FontFixtures.h"
+#include "vectordata/Geometry.h"
 
 #include <cmath>
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Every glyph of the layout font is a move to its origin and a short line, so the first record of
 // each glyph tells where it was set.

@@ -2,14 +2,13 @@
 #include "tests/fonts/FontFixtures.h"
 
 #include "platform/ViewHooks.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
 
 #include <cmath>
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class RenderTest : public FontTest {
   protected:

@@ -6,6 +6,7 @@
 #include "fonts/import/FontImportCommands.h"
 #include "fonts/import/TrueTypeImport.h"
 #include "platform/host/HostOutline.h"
+#include "platform/host/HostText.h"
 #include "tests/platform/WidgetFixture.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,10 @@ TEST_F(TrueTypePickerSession, EscClosesThePickerWithoutAnImport) {
 }
 
 TEST_F(TrueTypePickerSession, NoFontsFoundIsAMessageAndThePickerCloses) {
+    // The screen's text reads the font configuration once per process: it is read here, before
+    // the empty one is set, so that the cases after this one draw with the real fonts whatever
+    // their order.
+    host::FontFileFor("Tahoma", 500);
     // A font configuration without any font folder.
     const std::string conf = Path("empty-fonts.conf");
     WriteFile("empty-fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");

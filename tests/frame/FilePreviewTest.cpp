@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "relief/core/MeshPreview.h"
 #include "tests/frame/PreviewFixture.h"
+#include "tests/support/PathRecords.h"
 #include "tests/support/Reference.h"
 #include "vectordata/Geometry.h"
 
@@ -17,8 +18,6 @@
 
 namespace vumo::test {
 namespace {
-
-using R = TVectorRecord;
 
 // A box of 200 x 100 at (100, 100), the view port set on it as callers do.
 const TButtonRect kBox{1, 100, 100, 300, 200};
@@ -39,8 +38,8 @@ TEST_F(VectorPreview, DrawsLinesMovesAndTheAxesThroughTheOrigin) {
     // Extents -10 .. 90 x -10 .. 40: s = min(197 / 100, 100 / 50) = 1.97; the origin lies at
     // (20, 80) of the box. The record with Z = -10000 moves without a line.
     WriteFile("shape.RO1",
-              Records({R{1, -10, -10, 0}, R{5, 90, 40, 0}, R{11, 0, 0, 0}, R{10, 80, 0, 0},
-                       R{10, 80, 30, 0}, R{10, 40, 30, -10000}, R{10, 0, 30, 0}}));
+              Records({R(1, -10, -10, 0), R(5, 90, 40, 0), R(11, 0, 0, 0), R(10, 80, 0, 0),
+                       R(10, 80, 30, 0), R(10, 40, 30, -10000), R(10, 0, 30, 0)}));
     Draw("shape.RO1");
     EXPECT_EQ(CountAt(274, 21, 80, 176, 80), 156); // (0, 0) - (80, 0)
     EXPECT_EQ(CountAt(274, 177, 22, 177, 79), 58); // (80, 0) - (80, 30)
@@ -53,7 +52,7 @@ TEST_F(VectorPreview, DrawsLinesMovesAndTheAxesThroughTheOrigin) {
     // Extents that leave out the origin: no axes.
     Fill(kBackdrop);
     WriteFile("away.RO1",
-              Records({R{1, 10, 10, 0}, R{5, 90, 40, 0}, R{11, 10, 10, 0}, R{10, 90, 40, 0}}));
+              Records({R(1, 10, 10, 0), R(5, 90, 40, 0), R(11, 10, 10, 0), R(10, 90, 40, 0)}));
     Draw("away.RO1");
     EXPECT_EQ(CountAt(14, 0, 0, 200, 100), 0);
     EXPECT_GT(CountAt(274, 0, 0, 200, 100), 100);
@@ -79,7 +78,7 @@ TEST_F(VectorPreview, ShapeMacrosShowWhatTheyDraw) {
 }
 
 TEST_F(VectorPreview, FilesWithoutWidthOrHeightShowNothing) {
-    WriteFile("flat.RO1", Records({R{11, 0, 5, 0}, R{10, 100, 5, 0}}));
+    WriteFile("flat.RO1", Records({R(11, 0, 5, 0), R(10, 100, 5, 0)}));
     WriteFile("thin.H2R", std::string("\x0b", 1) + std::string(8, '\0') + std::string("\x0a", 1) +
                               std::string(8, '\0'));
     for (const char* name : {"flat.RO1", "thin.H2R", "missing.RO1"}) {
@@ -113,8 +112,8 @@ TEST(PreviewSizeText, KeepsUpToThreeDecimalsWithoutTrailingZeros) {
 }
 
 // A drawing: plate 0 .. 100 x 0 .. 50, no text lines, section A from the end of the header.
-std::string Drawing(uint8_t version, const std::vector<TVectorRecord>& records,
-                    int sectionRecords) {
+std::string DrawingBytes(uint8_t version, const std::vector<TVectorRecord>& records,
+                         int sectionRecords) {
     TTextHeader h;
     h.AreaXMin = 0, h.AreaYMin = 0, h.AreaXMax = 100, h.AreaYMax = 50;
     h.LineCount = 0;
@@ -129,7 +128,7 @@ class DrawingPreview : public PreviewTest {
   protected:
     // The pixels of colour 274 that a drawing of these text lines (and no vectors) shows.
     int TextPixels(const std::vector<TTextLine>& lines) {
-        std::string file = Drawing(10, {}, 0);
+        std::string file = DrawingBytes(10, {}, 0);
         TTextHeader h;
         std::memcpy(&h, file.data(), sizeof h);
         h.LineCount = int16_t(lines.size());
@@ -148,8 +147,8 @@ class DrawingPreview : public PreviewTest {
 TEST_F(DrawingPreview, DrawsSectionAInThePlateAndPutsTheViewBack) {
     // Two diagonals; section B starts after the first, except for versions outside 4 .. 10,
     // which are read to the end of the file.
-    const std::vector<TVectorRecord> records = {R{11, 0, 0, 0}, R{10, 100, 50, 0}, R{11, 0, 50, 0},
-                                                R{10, 100, 0, 0}};
+    const std::vector<TVectorRecord> records = {R(11, 0, 0, 0), R(10, 100, 50, 0), R(11, 0, 50, 0),
+                                                R(10, 100, 0, 0)};
     View.ViewScaleX = 3.5f, View.ViewOriginX = -7.0f, Win.ScreenMaxX = 1279;
     Geo.ArcResolution = 26;
     for (const auto& [version, second] :
@@ -157,7 +156,7 @@ TEST_F(DrawingPreview, DrawsSectionAInThePlateAndPutsTheViewBack) {
           std::pair{uint8_t(3), true}}) {
         SCOPED_TRACE(int(version));
         Fill(kBackdrop);
-        WriteFile("plate.SLD", Drawing(version, records, 2));
+        WriteFile("plate.SLD", DrawingBytes(version, records, 2));
         SetViewPort(100, 100, 300, 200);
         PreviewDrawingFile("plate.SLD", kBox, 261, false);
         ResetViewPort();
@@ -238,11 +237,11 @@ class PreviewCells : public PreviewTest {};
 
 TEST_F(PreviewCells, MatchTheReferencePicture) {
     FilePreviews.MeshPreviewHook = RenderMeshPreview;
-    WriteFile("star.RO1", Records({R{11, 0, 20, 0}, R{10, 60, 20, 0}, R{10, 10, 0, 0},
-                                   R{10, 30, 40, 0}, R{10, 50, 0, 0}, R{10, 0, 20, 0}}));
-    WriteFile(
-        "plate.SLD",
-        Drawing(10, {R{11, 0, 0, 0}, R{10, 100, 50, 0}, R{10, 100, 0, 0}, R{10, 0, 50, 0}}, 4));
+    WriteFile("star.RO1", Records({R(11, 0, 20, 0), R(10, 60, 20, 0), R(10, 10, 0, 0),
+                                   R(10, 30, 40, 0), R(10, 50, 0, 0), R(10, 0, 20, 0)}));
+    WriteFile("plate.SLD",
+              DrawingBytes(
+                  10, {R(11, 0, 0, 0), R(10, 100, 50, 0), R(10, 100, 0, 0), R(10, 0, 50, 0)}, 4));
     std::vector<std::vector<int16_t>> dome(60, std::vector<int16_t>(80));
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 80; ++x)
@@ -328,8 +327,8 @@ std::string LangRelief(uint16_t rows, uint16_t columns, int16_t lowest, int16_t 
 
 TEST_F(DialogPainters, DrawWhatTheyCanReadAndMarkTheRest) {
     WriteFile("fine.RO1",
-              Records({R{11, 0, 0, 0}, R{10, 50, 20, 0}, R{151, 0, 0, 0}, R{10, 0, 20, 0}}));
-    WriteFile("huge.RO1", Records({R{11, 0, 0, 0}, R{10, 2e9f, 20, 0}}));
+              Records({R(11, 0, 0, 0), R(10, 50, 20, 0), R(151, 0, 0, 0), R(10, 0, 20, 0)}));
+    WriteFile("huge.RO1", Records({R(11, 0, 0, 0), R(10, 2e9f, 20, 0)}));
     WriteFile("ramp.RLF", LangRelief(40, 60, 0, 600));
     WriteFile("flat.RLF", LangRelief(40, 60, 7, 7));
     WriteFile("one.RLF", LangRelief(40, 1, 0, 600));
@@ -368,7 +367,7 @@ class DialogPreview : public PreviewTest {
             for (int x = 0; x < 60; ++x) r[size_t(x)] = int16_t(x * 10);
         WriteFile("ART/ramp.HRL", ReliefFile(rows, 0, 590));
         WriteFile("ART/star.RO1",
-                  Records({R{11, 0, 0, 0}, R{10, 60, 20, 0}, R{151, 0, 0, 0}, R{10, 10, 40, 0}}));
+                  Records({R(11, 0, 0, 0), R(10, 60, 20, 0), R(151, 0, 0, 0), R(10, 10, 40, 0)}));
         art_ = std::string(Program.WorkFolder.view()) + "ART\\";
         Host().ScriptWait(50);
     }

@@ -55,7 +55,7 @@ struct MenuFile {
     }
 };
 
-std::vector<MenuFile> Menus() {
+std::vector<MenuFile> MenuFiles() {
     const fs::path program = VUMO_PROGRAM_DIR;
     return {{"EN", Slurp(program / "Vumo7_EN.TXT")}, {"DE", Slurp(program / "Vumo7_DE.TXT")}};
 }
@@ -89,7 +89,7 @@ std::set<int> MenuCommands() {
 TEST(MenuContent, EveryDispatchedCommandCanBeChosenFromAGroupTheTopLineReaches) {
     const std::set<int> wanted = MenuCommands();
     ASSERT_GT(wanted.size(), 200u);
-    for (const MenuFile& m : Menus()) {
+    for (const MenuFile& m : MenuFiles()) {
         SCOPED_TRACE(m.code);
         ASSERT_FALSE(m.bytes.empty());
         std::set<int> reachable = {2}; // the start group is shown first
@@ -110,7 +110,7 @@ TEST(MenuContent, EveryDispatchedCommandCanBeChosenFromAGroupTheTopLineReaches) 
 }
 
 TEST(MenuContent, EveryGroupTheProgramOpensExistsWithATitle) {
-    for (const MenuFile& m : Menus()) {
+    for (const MenuFile& m : MenuFiles()) {
         SCOPED_TRACE(m.code);
         for (int g : kGroupsTheProgramOpens) {
             ASSERT_LT(g, m.Groups()) << "group " << g;
@@ -128,7 +128,7 @@ TEST(MenuContent, EveryGroupTheProgramOpensExistsWithATitle) {
 }
 
 TEST(MenuContent, HotKeysAreUniqueLettersOfTheirEntries) {
-    for (const MenuFile& m : Menus()) {
+    for (const MenuFile& m : MenuFiles()) {
         SCOPED_TRACE(m.code);
         for (int g = 0; g < m.Groups(); ++g) {
             std::set<char> seen;
@@ -171,7 +171,7 @@ TEST(MenuContent, EveryMenuCommandHasAHelpTopicForF9) {
     for (const auto& [code, help] : HelpFiles()) {
         SCOPED_TRACE(code);
         const std::set<int> topics = TopicNumbers(help);
-        for (const MenuFile& m : Menus())
+        for (const MenuFile& m : MenuFiles())
             for (int g = 1; g < m.Groups(); ++g)
                 for (const Entry& e : m.Group(g))
                     if (e.command > 0 && g != 44) {
@@ -187,7 +187,7 @@ TEST(MenuContent, EveryTopLineGroupHasAHelpTopic) {
     for (const auto& [code, help] : HelpFiles()) {
         SCOPED_TRACE(code);
         const std::set<int> topics = TopicNumbers(help);
-        for (const MenuFile& m : Menus())
+        for (const MenuFile& m : MenuFiles())
             for (const Entry& e : m.Group(0))
                 if (e.command >= 9900) {
                     EXPECT_TRUE(topics.count(e.command))

@@ -29,7 +29,7 @@ std::string MenuLine(const std::string& text, int command, char kind = ' ', char
 }
 
 // A menu file whose groups are given by line (1 .. 26); other lines are blank.
-std::string MenuFile(const std::map<int, std::map<int, std::string>>& groups) {
+std::string MenuFileText(const std::map<int, std::map<int, std::string>>& groups) {
     int last = 0;
     for (const auto& [g, lines] : groups) last = std::max(last, g);
     std::string file;
@@ -58,7 +58,7 @@ class MenuText : public SessionTest {
 };
 
 TEST_F(MenuText, FindMenuTextGivesTheFirstLineOfTheNumberUntrimmed) {
-    UseMenuFile(MenuFile(
+    UseMenuFile(MenuFileText(
         {{0, {{1, MenuLine("Open", 3011, ' ', 'O')}, {3, MenuLine("Nineteen characters", 3113)}}},
          {1, {{2, MenuLine("Open again", 3011)}}}}));
     EXPECT_EQ(FindMenuText(3011).view(), "Open               ");
@@ -69,9 +69,9 @@ TEST_F(MenuText, FindMenuTextGivesTheFirstLineOfTheNumberUntrimmed) {
 }
 
 TEST_F(MenuText, SidePanelRowsTakeTextHotKeyAndNumber) {
-    UseMenuFile(MenuFile({{2,
-                           {{1, MenuLine("Nineteen characters", 114, '.', 'n')},
-                            {26, MenuLine("Last", 9999, '.', 'L')}}}}));
+    UseMenuFile(MenuFileText({{2,
+                               {{1, MenuLine("Nineteen characters", 114, '.', 'n')},
+                                {26, MenuLine("Last", 9999, '.', 'L')}}}}));
     ReadSidePanelGroup(2);
     EXPECT_EQ(Program.MenuMode, 2);
     EXPECT_EQ(Menus.SidePanelRows[0].text.view(), "Nineteen character");
@@ -89,10 +89,10 @@ TEST_F(MenuText, SidePanelRowsTakeTextHotKeyAndNumber) {
 TEST_F(MenuText, TopMenuLineItemsAndIndicatorsFollowTheWidth) {
     OpenWindow();
     ScreenLayout.GraphicModeFlags = 1;
-    UseMenuFile(MenuFile({{0,
-                           {{1, MenuLine("File", 9903, '.', 'F')},
-                            {2, MenuLine("Drawing", 9904, '.', 'D')},
-                            {3, MenuLine("A very long item", 9907, '.', 'Q')}}}}));
+    UseMenuFile(MenuFileText({{0,
+                               {{1, MenuLine("File", 9903, '.', 'F')},
+                                {2, MenuLine("Drawing", 9904, '.', 'D')},
+                                {3, MenuLine("A very long item", 9907, '.', 'Q')}}}}));
     BuildTopMenuLine(0);
     EXPECT_EQ(Menus.TopMenuText.view(), "File  Drawing  A very long ite");
     EXPECT_EQ(Menus.TopItemTexts[2].view(), "A very long ite");
@@ -189,11 +189,11 @@ namespace {
 
 TEST_F(MenuText, ASidePanelRowClickGivesItsCommandOrItsMiddleVariant) {
     OpenWindow();
-    UseMenuFile(MenuFile({{3,
-                           {{1, MenuLine("Lines", 0)},
-                            {2, MenuLine("New drawing", 38, '.', 'N')},
-                            {4, MenuLine("Box", 118, '.', 'B')},
-                            {5, MenuLine("Frame", 20, '.', 'F')}}}}));
+    UseMenuFile(MenuFileText({{3,
+                               {{1, MenuLine("Lines", 0)},
+                                {2, MenuLine("New drawing", 38, '.', 'N')},
+                                {4, MenuLine("Box", 118, '.', 'B')},
+                                {5, MenuLine("Frame", 20, '.', 'F')}}}}));
     FrameAreas.SidePanelArea = TAreaRecord{1, 1000, 100, 1270, 700};
     ScreenLayout.SidePanelLeft = 1000;
     SetSidePanelGroup(3);

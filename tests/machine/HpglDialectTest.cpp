@@ -14,12 +14,6 @@
 namespace vumo::test {
 namespace {
 
-std::string Lines(std::initializer_list<const char*> lines) {
-    std::string text;
-    for (const char* l : lines) text += std::string(l) + "\r\n";
-    return text;
-}
-
 class HpglDialect : public MachineTest {
   protected:
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
+#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <regex>
@@ -14,8 +15,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct KuhlmannMachine {
     std::string osAnswer = "OS 0 A\r\n"; // not "B" before the line end: the OX step follows

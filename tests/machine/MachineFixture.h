@@ -10,9 +10,11 @@
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostSerial.h"
 #include "state/VecRecords.h"
+#include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -54,10 +56,6 @@ class MachineTest : public SessionTest {
     host::PseudoTerminal peer_;
 };
 
-inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
-
 // A record holding a short string of up to 10 characters in its data bytes (tool names).
 inline TVectorRecord NameRecord(uint8_t op, const std::string& text) {
     TVectorRecord r{op, 0, 0, 0};
@@ -92,6 +90,13 @@ inline std::vector<TVectorRecord> ToolBlock(const TTestTool& t, float xMin = 0, 
             R(OpTool6, 0, 0, t.feedZ),
             R(OpTool7, t.feedXY, t.depth, t.offset),
             R(OpTool8, t.speed, t.life, static_cast<float>(t.number))};
+}
+
+// The lines as a text, each ended by CR LF.
+inline std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* l : lines) text += std::string(l) + "\r\n";
+    return text;
 }
 
 } // namespace vumo::test

@@ -6,6 +6,7 @@
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
+#include "vectordata/Geometry.h"
 
 #include <array>
 
@@ -16,8 +17,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class VhfDriverTest : public DriverTest {
   protected:

@@ -75,8 +75,4 @@ class NcTest : public SessionTest {
     }
 };
 
-inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
-
 } // namespace vumo::test

@@ -4,6 +4,7 @@
 // given. Pictures of other depths and cut files are refused with a message and leave no relief.
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefFile.h"
+#include "tests/relief/TiffFixture.h"
 #include "tests/vectordata/VecFixture.h"
 
 #include <cstring>
@@ -14,16 +15,6 @@
 
 namespace vumo::test {
 namespace {
-
-const std::filesystem::path kFixtures =
-    std::filesystem::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures";
-
-std::string Fixture(const std::string& name) {
-    std::ifstream in(kFixtures / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A plain netpbm picture (P1 or P2): its values row by row and its largest value.
 struct TNetpbm {

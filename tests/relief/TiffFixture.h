@@ -1,11 +1,24 @@
-// Small TIFF pictures for the tests of the height-map reader and its preview.
+// Small TIFF pictures for the tests of the height-map reader and its preview, and the bytes of
+// the relief tests' fixture files.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace vumo::test {
+
+// The bytes of a file of tests/relief/fixtures.
+inline std::string Fixture(const std::string& name) {
+    std::ifstream in(std::filesystem::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures" / name,
+                     std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 struct TTiffLayout {
     bool bigEndian = false;

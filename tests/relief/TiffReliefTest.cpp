@@ -16,14 +16,6 @@
 namespace vumo::test {
 namespace {
 
-std::string Fixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures" / name,
-                     std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class TiffRelief : public SessionTest {
   protected:
     // The heights of the relief file, row by row, and its header.

@@ -11,6 +11,16 @@
 
 namespace vumo::test {
 
+// A record of the kind with its three values.
+inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
+    return TVectorRecord{op, x, y, z};
+}
+// A square path from its lower left corner: a move and four lines counter-clockwise.
+inline std::vector<TVectorRecord> Square(float x, float y, float side) {
+    return {R(OpMove, x, y), R(OpLine, x + side, y), R(OpLine, x + side, y + side),
+            R(OpLine, x, y + side), R(OpLine, x, y)};
+}
+
 // A record holding a short string of up to 11 characters in its data bytes (tool names).
 inline TVectorRecord TextRecord(uint8_t op, const std::string& text) {
     TVectorRecord r{op, 0, 0, 0};

@@ -3,6 +3,7 @@
 #include "text/Scales.h"
 
 #include "text/TextLineStore.h"
+#include "vectordata/Geometry.h"
 #include "gtest/gtest.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 TScaleLabels Labels() {
     TScaleLabels l;

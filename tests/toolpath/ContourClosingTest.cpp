@@ -2,6 +2,8 @@
 // end is nearer, gaps bridged within the tolerance, the tolerance growing stepwise.
 #include "toolpath/ContourClosing.h"
 
+#include "tests/support/PathRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +11,6 @@
 
 namespace vumo::test {
 namespace {
-
-TVectorRecord R(uint8_t op, float x, float y) {
-    return TVectorRecord{op, x, y, 0.0f};
-}
 
 std::vector<std::vector<TVectorRecord>> Paths(const std::vector<TVectorRecord>& records) {
     std::vector<std::vector<TVectorRecord>> paths;
@@ -23,7 +21,7 @@ std::vector<std::vector<TVectorRecord>> Paths(const std::vector<TVectorRecord>& 
     return paths;
 }
 
-bool Closed(const std::vector<TVectorRecord>& p) {
+bool IsClosed(const std::vector<TVectorRecord>& p) {
     return p.size() >= 2 && p.front().X == p.back().X && p.front().Y == p.back().Y;
 }
 
@@ -49,7 +47,7 @@ TEST(ContourClosing, ScrambledPiecesOfASquareBecomeOneClosedContour) {
     EXPECT_EQ(error, 0);
     const auto paths = Paths(out);
     ASSERT_EQ(paths.size(), 1u);
-    EXPECT_TRUE(Closed(paths[0]));
+    EXPECT_TRUE(IsClosed(paths[0]));
     EXPECT_EQ(paths[0].size(), 5u) << "four sides, no bridges";
     EXPECT_TRUE(Visits(paths[0], {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0));
 }
@@ -65,7 +63,7 @@ TEST(ContourClosing, SmallGapsCloseAndExactJoinsBridgeThem) {
     ASSERT_EQ(Paths(loose).size(), 1u);
     ASSERT_EQ(Paths(exact).size(), 1u);
     EXPECT_EQ(exact.size(), loose.size() + 1) << "the gap is a short line of its own";
-    EXPECT_TRUE(Closed(exact));
+    EXPECT_TRUE(IsClosed(exact));
 }
 
 TEST(ContourClosing, TheToleranceGrowsStepwiseAndTheOpenChainsComeFirst) {
@@ -80,10 +78,10 @@ TEST(ContourClosing, TheToleranceGrowsStepwiseAndTheOpenChainsComeFirst) {
     ASSERT_TRUE(CloseContoursStepwise(records, true, 0.01, 1.0));
     const auto paths = Paths(records);
     ASSERT_EQ(paths.size(), 3u);
-    EXPECT_FALSE(Closed(paths[0])) << "the lone line, open, in front";
+    EXPECT_FALSE(IsClosed(paths[0])) << "the lone line, open, in front";
     EXPECT_TRUE(Visits(paths[0], {{80, 0}, {90, 0}}, 0));
     int closed = 0;
-    for (const auto& p : paths) closed += Closed(p);
+    for (const auto& p : paths) closed += IsClosed(p);
     EXPECT_EQ(closed, 2);
     EXPECT_TRUE(Visits(paths[1], {{50, 50}, {60, 50}, {55, 60}}, 0)) << "closed exactly: first";
     EXPECT_TRUE(Visits(paths[2], {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.06f));

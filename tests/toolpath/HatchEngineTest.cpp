@@ -8,6 +8,7 @@
 
 #include "fonts/HZE.h"
 #include "toolpath/hatch/HatchEngine.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 using Interval = std::pair<double, double>;
 

@@ -5,6 +5,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "toolpath/hatch/HatchEngine.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<TH2RRecord> ToH2R(const std::vector<Polyline>& paths) {
     std::vector<TH2RRecord> out;

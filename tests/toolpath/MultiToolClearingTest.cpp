@@ -17,6 +17,7 @@
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathDirection.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
@@ -27,8 +28,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class MultiToolClearing : public VecTest {
   protected:

@@ -12,6 +12,7 @@
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathDirection.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <cmath>
@@ -20,8 +21,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 float Radians(float degrees) {
     return static_cast<float>(degrees * kPi / 180.0);

@@ -12,6 +12,7 @@
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 
@@ -24,7 +25,6 @@
 namespace vumo::test {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Float records and the engine's thousandth-sized corner circles.
 constexpr double kTolerance = 0.003;
 

@@ -4,14 +4,13 @@
 #include "platform/DefaultRecords.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <cmath>
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class Chaining : public VecTest {
   protected:

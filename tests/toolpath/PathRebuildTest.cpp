@@ -1,8 +1,10 @@
 // Corner and arc rebuild, grid snapping, short-segment merging and point thinning of path files.
 #include "toolpath/PathRebuild.h"
 #include "state/VumoPar.h"
+#include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
 #include "toolpath/PathOptimise.h"
+#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +15,6 @@
 
 namespace vumo::test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
 
 // A move to the first point and lines through the others of an arc about (cx, cy).
 std::vector<TVectorRecord> FlatArc(double cx, double cy, double r, double fromDeg, double toDeg,

@@ -4,6 +4,7 @@
 
 #include "platform/HMessages.h"
 #include "state/VecRecords.h"
+#include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
 
 #include <cstring>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace vumo::test {
-
-inline TVectorRecord R(uint8_t op, float x = 0, float y = 0, float z = 0) {
-    return TVectorRecord{op, x, y, z};
-}
 
 // Record fields are packed: tests read them by value (unary +) before comparing, since the
 // comparison macros bind references.

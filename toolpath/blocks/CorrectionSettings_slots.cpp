@@ -88,7 +88,7 @@ uint8_t& LineByte(TPanel& p, int line) {
     return line == 0 ? p.c.byte52 : p.c.byte53;
 }
 
-void DrawLine(TPanel& p, int line) {
+void DrawPanelLine(TPanel& p, int line) {
     HideMouseCursor();
     const int16_t row = p.LineRow(line);
     WriteCellText(static_cast<int16_t>(p.popup.x1 / 8 + 1), row,
@@ -114,8 +114,8 @@ void DrawPanel(TPanel& p) {
     SetColour(274);
     DrawTextSmall(static_cast<int16_t>(p.popup.x1 + 16), static_cast<int16_t>(p.popup.y1 + 148),
                   GetText(188, -39));
-    DrawLine(p, 0);
-    DrawLine(p, 1);
+    DrawPanelLine(p, 0);
+    DrawPanelLine(p, 1);
 }
 
 bool Inside(const TButtonRect& b, int16_t x, int16_t y) {
@@ -157,7 +157,7 @@ void EditLines(TPanel& p, int line) {
             DrawPanel(p);
             continue;
         }
-        DrawLine(p, line);
+        DrawPanelLine(p, line);
         if (code == EndDown || code == EndUp) {
             line = 1 - line;
             continue;

@@ -11,16 +11,11 @@ namespace vumo {
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr int32_t kMaxRampPoints = 200000;
 
 struct TPt {
     double x = 0, y = 0;
 };
-
-double Dist(double ax, double ay, double bx, double by) {
-    return std::hypot(bx - ax, by - ay);
-}
 
 bool IsPoint(uint8_t op) {
     return op == OpMove || op == OpLine || op == OpLine3D;
@@ -142,7 +137,7 @@ TPt WalkAlong(const TVectorRecord* p, size_t n, bool back, double length) {
     const size_t limit = std::min<size_t>(n, 4);
     double walked = 0;
     for (size_t k = 1; k < limit; ++k) {
-        const double seg = Dist(at(k - 1).X, at(k - 1).Y, at(k).X, at(k).Y);
+        const double seg = PointDistance(at(k - 1).X, at(k - 1).Y, at(k).X, at(k).Y);
         if (walked + seg >= length && seg > 0) {
             const double t = (length - walked) / seg;
             return {at(k - 1).X + t * (at(k).X - at(k - 1).X),
@@ -159,7 +154,7 @@ bool FootDistance(const TPt& p, const TVectorRecord& a, const TVectorRecord& b, 
     if (l2 == 0) return false;
     const double t = ((p.x - a.X) * dx + (p.y - a.Y) * dy) / l2;
     if (t < 0 || t > 1) return false;
-    d = Dist(p.x, p.y, a.X + t * dx, a.Y + t * dy);
+    d = PointDistance(p.x, p.y, a.X + t * dx, a.Y + t * dy);
     return true;
 }
 
@@ -180,7 +175,7 @@ std::vector<TVectorRecord> BuildEntryRamp(const TVectorRecord* c, int32_t count,
     if (count < 1) return out;
     const size_t n = static_cast<size_t>(count);
     const double d = step;
-    const bool closed = n >= 2 && Dist(c[0].X, c[0].Y, c[n - 1].X, c[n - 1].Y) <= 0.001;
+    const bool closed = n >= 2 && PointDistance(c[0].X, c[0].Y, c[n - 1].X, c[n - 1].Y) <= 0.001;
     if (lastStep && closed) {
         // Down along the last stretch of the contour, arriving at its start at full depth.
         const double R = 2 * std::max<double>(run, 0.001);
@@ -190,7 +185,7 @@ std::vector<TVectorRecord> BuildEntryRamp(const TVectorRecord* c, int32_t count,
         };
         std::vector<TOnPath> pts = {{c[n - 1].X, c[n - 1].Y, 0, n - 1}};
         for (size_t i = n - 1; i > 0 && pts.size() < static_cast<size_t>(kMaxRampPoints); --i) {
-            const double seg = Dist(c[i].X, c[i].Y, c[i - 1].X, c[i - 1].Y);
+            const double seg = PointDistance(c[i].X, c[i].Y, c[i - 1].X, c[i - 1].Y);
             const double walked = pts.back().walked;
             if (walked + seg >= R && seg > 0) {
                 const double t = (R - walked) / seg;
@@ -223,7 +218,7 @@ std::vector<TVectorRecord> BuildEntryRamp(const TVectorRecord* c, int32_t count,
     double total = 0;
     if (run > 0) {
         for (size_t i = 1; i < n && c[i].Op != OpMove && pts.size() < size_t(kMaxRampPoints); ++i) {
-            const double seg = Dist(c[i - 1].X, c[i - 1].Y, c[i].X, c[i].Y);
+            const double seg = PointDistance(c[i - 1].X, c[i - 1].Y, c[i].X, c[i].Y);
             if (total + seg >= run && seg > 0) {
                 const double t = (run - total) / seg;
                 pts.push_back({c[i - 1].X + t * (c[i].X - c[i - 1].X),
@@ -243,11 +238,11 @@ std::vector<TVectorRecord> BuildEntryRamp(const TVectorRecord* c, int32_t count,
                                  static_cast<float>(d * travelled / (2 * total))));
     };
     for (size_t k = 1; k < pts.size(); ++k) {
-        travelled += Dist(pts[k - 1].x, pts[k - 1].y, pts[k].x, pts[k].y);
+        travelled += PointDistance(pts[k - 1].x, pts[k - 1].y, pts[k].x, pts[k].y);
         put(pts[k]);
     }
     for (size_t k = pts.size() - 1; k-- > 0;) {
-        travelled += Dist(pts[k + 1].x, pts[k + 1].y, pts[k].x, pts[k].y);
+        travelled += PointDistance(pts[k + 1].x, pts[k + 1].y, pts[k].x, pts[k].y);
         put(pts[k]);
     }
     return out;
@@ -270,10 +265,10 @@ void MillContoursInSteps(const std::vector<TVectorRecord>& contours,
                             !finishPaths.empty() &&
                             finishPaths[0].second - finishPaths[0].first >= 2;
     const TVectorRecord& first = contours[paths[0].first];
-    const double clearance = s.Clearance > 0 ? 0.9 * s.Clearance
-                             : !haveFinish
-                                 ? 0.5 * m
-                                 : 0.55 * Dist(first.X, first.Y, finishing[finishPaths[0].first].X,
+    const double clearance =
+        s.Clearance > 0 ? 0.9 * s.Clearance
+        : !haveFinish   ? 0.5 * m
+                        : 0.55 * PointDistance(first.X, first.Y, finishing[finishPaths[0].first].X,
                                                finishing[finishPaths[0].first].Y);
     TTabs tabs;
     const double reference = haveFinish ? s.FinishDepth : s.FinalDepth;

@@ -4,6 +4,7 @@
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
 #include "toolpath/features/FeaturePaths.h"
+#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 float RampAngle() {
     TMillFeatureSettings g{};

@@ -16,8 +16,6 @@ namespace vumo {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8;
-
 uint8_t EndCodeOf(const TDialogItem (&items)[20]) {
     return items[kDialogResultItem].decimals == EndCancel ? uint8_t{EndCancel} : kConfirmed;
 }

@@ -2,6 +2,7 @@
 // centred on the dimmed screen, with the picture that explains the feature on the left, the
 // side profile of the tool at the top right, the tool and the layer on text rows 7 and 8 and up
 // to four values on rows 10 to 13, and OK and Cancel at the bottom right.
+#include "platform/HParamDialog.h"
 #include "toolpath/features/FeatureDialogs.h"
 
 #include "cam/tools/ToolEditor.h"
@@ -74,7 +75,6 @@ TFeatureDialogLayout FeatureDialogLayout(int16_t pictureHeight) {
 
 namespace {
 
-constexpr uint8_t kConfirmed = 8;
 constexpr int kToolRow = 1, kLayerRow = 2, kFirstValueRow = 4;
 
 struct TFeatureDialogRun {

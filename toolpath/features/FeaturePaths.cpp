@@ -2,6 +2,7 @@
 
 #include "platform/HMessages.h"
 #include "toolpath/features/ContourSteps.h"
+#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 TVectorRecord Rec(uint8_t op, double x, double y, double z) {
     return MakeRecord(op, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));

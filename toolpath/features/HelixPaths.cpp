@@ -1,4 +1,5 @@
 #include "toolpath/features/HelixPaths.h"
+#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <numbers>
@@ -6,8 +7,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 class THelixWriter {
   public:

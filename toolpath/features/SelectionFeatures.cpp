@@ -6,6 +6,7 @@
 #include "platform/HFields.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
 #include "platform/HToolBar.h"
 #include "state/LayerState.h"
 #include "state/VumoPar.h"
@@ -26,8 +27,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr uint8_t kConfirmed = 8;
 
 Str255 Selection() {
     return SelectionFileName();

@@ -5,6 +5,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "toolpath/hatch/HatchEngine_internal.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Undo.h"
@@ -78,7 +79,6 @@ void TOutput::Emit(uint8_t op, double u, double v) {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // A scan line that meets a vertex or finds an odd number of crossings is moved this many times.
 constexpr int kNudges = 10;
 

@@ -4,6 +4,7 @@
 
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
+#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,6 @@
 namespace vumo {
 
 namespace {
-
-constexpr double kDegree = std::numbers::pi / 180.0;
-
-bool IsLine(uint8_t op) {
-    return op == OpLine || op == OpLine3D;
-}
-
-double Dist(double ax, double ay, double bx, double by) {
-    return std::hypot(bx - ax, by - ay);
-}
 
 // Esc is asked after every 1000 records.
 bool Cancelled(size_t i) {
@@ -55,12 +46,13 @@ bool WriteDepthPass(const std::vector<TVectorRecord>& source, std::vector<TVecto
             moveHeld = true;
             continue;
         }
-        if (!IsLine(r.Op)) continue;
+        if (!IsLineOp(r.Op)) continue;
         if (moveHeld) {
             if (r.Op == OpLine) {
                 // A move to where the tool already stands is left out: the tool goes straight
                 // down there from the pass above.
-                const bool away = !s.HaveLast || Dist(s.LastX, s.LastY, move.X, move.Y) > 0.001;
+                const bool away =
+                    !s.HaveLast || PointDistance(s.LastX, s.LastY, move.X, move.Y) > 0.001;
                 if (s.FirstMove || s.MoveFlag || away) put(move);
                 put(MakeRecord(OpLine3D, move.X, move.Y, flat));
             } else {
@@ -113,7 +105,7 @@ void AppendWithRampEntry(const std::vector<TVectorRecord>& source,
             ++i;
             continue;
         }
-        if (!IsLine(r.Op)) {
+        if (!IsLineOp(r.Op)) {
             if (moveHeld) put(OpMove, move.X, move.Y, move.Z);
             moveHeld = false;
             target.push_back(r);
@@ -126,7 +118,7 @@ void AppendWithRampEntry(const std::vector<TVectorRecord>& source,
         size_t next = i;
         if (moveHeld && depthOf(r) > threshold) {
             pts.push_back({move.X, move.Y, depthOf(r)});
-        } else if (!moveHeld || Dist(move.X, move.Y, r.X, r.Y) <= 0.005) {
+        } else if (!moveHeld || PointDistance(move.X, move.Y, r.X, r.Y) <= 0.005) {
             // Without a move the tool stays down from the pass before: the ramp starts where it
             // stands.
             pts.push_back({r.X, r.Y, depthOf(r)});
@@ -135,7 +127,7 @@ void AppendWithRampEntry(const std::vector<TVectorRecord>& source,
             // No ramp: the path as it is.
             if (moveHeld) put(OpMove, move.X, move.Y, move.Z);
             moveHeld = false;
-            for (; i < source.size() && IsLine(source[i].Op); ++i)
+            for (; i < source.size() && IsLineOp(source[i].Op); ++i)
                 put(OpLine3D, source[i].X, source[i].Y, depthOf(source[i]));
             continue;
         }
@@ -143,10 +135,10 @@ void AppendWithRampEntry(const std::vector<TVectorRecord>& source,
         moveHeld = false;
         // The points of the ramp: along the path until half the ramp length is used up.
         double run = 0;
-        for (; next < source.size() && IsLine(source[next].Op) && pts.size() < 5000; ++next) {
+        for (; next < source.size() && IsLineOp(source[next].Op) && pts.size() < 5000; ++next) {
             const TVectorRecord& q = source[next];
             const TPoint& p = pts.back();
-            const double seg = Dist(p.x, p.y, q.X, q.Y);
+            const double seg = PointDistance(p.x, p.y, q.X, q.Y);
             if (run + seg >= half) {
                 const double t = seg > 0 ? (half - run) / seg : 0;
                 pts.push_back(
@@ -167,17 +159,17 @@ void AppendWithRampEntry(const std::vector<TVectorRecord>& source,
                 return std::min(U + s / length * (p.z - U), p.z);
             };
             for (size_t k = 1; k < pts.size(); ++k) {
-                s += Dist(pts[k - 1].x, pts[k - 1].y, pts[k].x, pts[k].y);
+                s += PointDistance(pts[k - 1].x, pts[k - 1].y, pts[k].x, pts[k].y);
                 put(OpLine3D, pts[k].x, pts[k].y, rampDepth(pts[k]));
             }
             for (size_t k = pts.size() - 1; k-- > 0;) {
-                s += Dist(pts[k + 1].x, pts[k + 1].y, pts[k].x, pts[k].y);
+                s += PointDistance(pts[k + 1].x, pts[k + 1].y, pts[k].x, pts[k].y);
                 put(OpLine3D, pts[k].x, pts[k].y, rampDepth(pts[k]));
             }
         }
         for (size_t k = 1; k < pts.size(); ++k) put(OpLine3D, pts[k].x, pts[k].y, pts[k].z);
         // The rest of the path at its own depth.
-        for (i = next; i < source.size() && IsLine(source[i].Op); ++i)
+        for (i = next; i < source.size() && IsLineOp(source[i].Op); ++i)
             put(OpLine3D, source[i].X, source[i].Y, depthOf(source[i]));
     }
     if (moveHeld) put(OpMove, move.X, move.Y, move.Z);
@@ -245,9 +237,10 @@ bool DescendAlongPaths(const std::vector<TVectorRecord>& source, std::vector<TVe
     // The length travelled up to every record.
     std::vector<double> along(source.size(), 0.0);
     for (size_t i = 1; i < source.size(); ++i)
-        along[i] = along[i - 1] + (IsLine(source[i].Op) ? Dist(source[i - 1].X, source[i - 1].Y,
-                                                               source[i].X, source[i].Y)
-                                                        : 0.0);
+        along[i] = along[i - 1] +
+                   (IsLineOp(source[i].Op)
+                        ? PointDistance(source[i - 1].X, source[i - 1].Y, source[i].X, source[i].Y)
+                        : 0.0);
     const double length = along.back();
     if (length < 0.001) return false;
     passes = std::min<int32_t>(passes, 999);

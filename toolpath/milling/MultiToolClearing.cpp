@@ -9,6 +9,7 @@
 #include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/milling/RadiusCorrection.h"
 #include "toolpath/offset/OffsetEngine.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
@@ -22,7 +23,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kStrokeTurn = 0.6283185; // 36 degrees
 
 void EmptyToolFiles() {

@@ -49,7 +49,7 @@ Str255 DivisionText(char division) {
     return GetText(division == 'V' ? 1734 : 1733, -20);
 }
 
-void DrawLine(TChipDialog& d, int k) {
+void DrawDialogRow(TChipDialog& d, int k) {
     HideMouseCursor();
     const int16_t row = d.LineRow(k);
     if (k == kOffsetRow) {
@@ -81,7 +81,7 @@ void DrawAll(TChipDialog& d) {
     WriteCellText(d.Col(kPassesCol), d.Row(3), PadRight(GetText(2596, -6).view(), 6), 260, 274);
     WriteCellText(d.Col(kDivisionCol), d.Row(3), PadRight(GetText(1732, -22).view(), 22), 260, 274);
     WriteCellText(d.Col(kAngleCol), d.Row(3), PadRight(GetText(1881, -20).view(), 20), 260, 274);
-    for (int k = 0; k <= kOffsetRow; ++k) DrawLine(d, k);
+    for (int k = 0; k <= kOffsetRow; ++k) DrawDialogRow(d, k);
 }
 
 // The next cell forward or backward, over the rows that cannot be edited.
@@ -131,7 +131,7 @@ void ChooseDivision(TChipDialog& d) {
 void EditDivision(TChipDialog& d, uint8_t& code) {
     code = EndGoOn;
     while (code == EndGoOn) {
-        DrawLine(d, d.row);
+        DrawDialogRow(d, d.row);
         const uint8_t key = PollFieldInput(code);
         if (code == EndF2 || key == ' ') {
             code = EndGoOn;
@@ -241,8 +241,8 @@ bool EditChipDepths(TChipDepthSettings& settings, const bool (&hasTool)[kSlotToo
             break;
         }
         WaitMouseRelease();
-        DrawLine(d, wasRow);
-        DrawLine(d, d.row);
+        DrawDialogRow(d, wasRow);
+        DrawDialogRow(d, d.row);
     }
     ClosePopup(d.popup);
     UndimScreen();

@@ -38,8 +38,6 @@ namespace vumo {
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180.0;
-
 Str255 Work(std::string_view name) {
     return WorkFile(name);
 }

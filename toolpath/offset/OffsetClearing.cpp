@@ -11,6 +11,7 @@
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -52,10 +53,6 @@ void AppendRecords(std::string_view file, const TVectorRecord* recs, int32_t n) 
 void AppendFile(std::string_view source, std::string_view target) {
     CreateFileIfMissing(target);
     CopyOrAppendFile(source, target, true);
-}
-
-float Radians(float degrees) {
-    return static_cast<float>(degrees * 3.14159265358979323846 / 180.0);
 }
 
 void HoldRoundingAngle(TCorrectionSettings& s) {

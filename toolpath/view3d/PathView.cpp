@@ -19,6 +19,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
@@ -47,10 +48,6 @@ struct TPathViewRun {
     TExtentsPair extents{};
     T3DProjection projection;
 };
-
-float Radians(float degrees) {
-    return static_cast<float>(degrees * std::numbers::pi / 180.0);
-}
 
 bool FileHasRecords(std::string_view name, int32_t atLeast = 1) {
     return FileExistsWild(name) && VectorFileRecordCount(name) >= atLeast;

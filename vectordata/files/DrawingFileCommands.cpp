@@ -38,7 +38,6 @@ namespace {
 constexpr int kRecentFiles = 10;
 constexpr int16_t kRecentGroup = 64;
 constexpr int16_t kDrawingFolderGroup = 9;
-constexpr int16_t kExportFolderGroup = 11;
 constexpr int16_t kDrawingNameGroup = 26;
 
 Str255 GroupString(int16_t group, size_t offset = 0) {

@@ -29,7 +29,6 @@ namespace vumo {
 
 namespace {
 
-constexpr int16_t kExportFolderGroup = 11; // the folder of the vector file save dialog
 constexpr int64_t kChangeDiskMinimum = 102400;
 
 // Streams a 13-byte file through step into its ".BAK" name, which then takes the file's place.
