@@ -123,6 +123,10 @@ void WriteSeeds(const char* dir) {
 
 } // namespace
 
+std::string SourceFile(std::string_view relative) {
+    return std::string(VUMO_SOURCE_DIR "/") + std::string(relative);
+}
+
 void PutFile(std::string_view name, std::string_view bytes) {
     std::ofstream out(Folder / std::string(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -20,8 +20,7 @@ namespace vumo::fuzz {
 inline std::vector<TSeed> ExchangeFixtures(std::initializer_list<const char*> names) {
     std::vector<TSeed> seeds;
     for (const char* name : names) {
-        std::ifstream in(std::string(VUMO_SOURCE_DIR "/tests/exchange/fixtures/") + name,
-                         std::ios::binary);
+        std::ifstream in(SourceFile("tests/exchange/fixtures/") + name, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         seeds.push_back({name, ss.str()});

@@ -38,6 +38,8 @@ struct TTargetRegistration {
     }
 
 // ---- Helpers for targets ----------------------------------------------------------------------
+// A file of the source tree (a path relative to its root), for seeds taken from test fixtures.
+std::string SourceFile(std::string_view relative);
 // Writes bytes to a file of the program folder (a plain name).
 void PutFile(std::string_view name, std::string_view bytes);
 void PutFile(std::string_view name, const uint8_t* data, size_t size);

@@ -21,7 +21,7 @@ std::vector<TSeed> Seeds() {
     // The fixtures of the DXF tests, written by outside tools (see their README).
     std::vector<TSeed> seeds;
     for (const auto& e :
-         std::filesystem::directory_iterator(VUMO_SOURCE_DIR "/tests/exchange/fixtures")) {
+         std::filesystem::directory_iterator(SourceFile("tests/exchange/fixtures"))) {
         if (e.path().extension() != ".dxf") continue;
         std::ifstream in(e.path(), std::ios::binary);
         std::stringstream ss;

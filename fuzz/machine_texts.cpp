@@ -36,7 +36,7 @@ void RunInput(const uint8_t* data, size_t size) {
 
 std::vector<TSeed> Seeds() {
     // The initialisation file awk wrote for the tests, and replies as the machine gives them.
-    std::ifstream in(VUMO_SOURCE_DIR "/tests/machine/fixtures/vhf_init.dev", std::ios::binary);
+    std::ifstream in(SourceFile("tests/machine/fixtures/vhf_init.dev"), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return {

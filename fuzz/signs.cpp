@@ -65,8 +65,7 @@ std::vector<TSeed> Seeds() {
     BuildScale(r, 1, labels, 0);
     NumberScaleLabels(labels, 0, 10);
     seeds.push_back({"ruler.ska", ScaleFileBytes(r, 1, labels)});
-    std::ifstream in(std::string(VUMO_SOURCE_DIR "/tests/text/data/spreadsheet/plates.txt"),
-                     std::ios::binary);
+    std::ifstream in(SourceFile("tests/text/data/spreadsheet/plates.txt"), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     seeds.push_back({"plates.txt", ss.str()});

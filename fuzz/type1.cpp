@@ -24,8 +24,7 @@ std::vector<TSeed> Seeds() {
     // The Nimbus Sans fixtures that t1utils wrote for the tests, and their metrics.
     std::vector<TSeed> seeds;
     for (const char* name : {"nimbus.pfb", "nimbus.pfa", "nimbusr.t1", "nimbus.afm"}) {
-        std::ifstream in(std::string(VUMO_SOURCE_DIR "/tests/fonts/fixtures/") + name,
-                         std::ios::binary);
+        std::ifstream in(SourceFile("tests/fonts/fixtures/") + name, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         seeds.push_back({name, ss.str()});

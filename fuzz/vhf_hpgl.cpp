@@ -20,8 +20,7 @@ std::vector<TSeed> Seeds() {
     // The files awk wrote for the tests, and the vhf output of the HP-GL writer.
     std::vector<TSeed> seeds;
     for (const char* name : {"vhf_circle.plt", "vhf_cr.plt"}) {
-        std::ifstream in(std::string(VUMO_SOURCE_DIR "/tests/machine/fixtures/") + name,
-                         std::ios::binary);
+        std::ifstream in(SourceFile("tests/machine/fixtures/") + name, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         seeds.push_back({name, ss.str()});

@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "state/VumoPar.h"
+#include "tests/support/Paths.h"
 #include "tests/vectordata/VecFixture.h"
 
 #include <fstream>
@@ -145,7 +146,8 @@ TEST_F(ToolEditorSession, TheFieldInFocusHasItsHelpLine) {
 
 // The message catalogue of a language as its source gives it.
 std::map<int, std::string> Catalogue(const std::string& language) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/data/lang/" + language + "/messages.txt");
+    std::ifstream in(std::string(::vumo::test::SourceDir()) + "/data/lang/" + language +
+                     "/messages.txt");
     std::map<int, std::string> texts;
     std::string line;
     while (std::getline(in, line)) {

@@ -3,6 +3,7 @@
 // was, the display dialog, and the picture drawn in grey under the drawing.
 #include "construct/BackgroundPicture.h"
 #include "tests/construct/ConstructionFixture.h"
+#include "tests/support/Paths.h"
 
 #include "construct/ConstructServices.h"
 #include "platform/FrameServices.h"
@@ -20,7 +21,7 @@ namespace vumo::test {
 namespace {
 
 const std::filesystem::path kPictures =
-    std::filesystem::path(VUMO_SOURCE_DIR) / "fuzz/seeds/pictures";
+    std::filesystem::path(::vumo::test::SourceDir()) / "fuzz/seeds/pictures";
 
 TEST(BackgroundChoice, PictureKindsAndOneBackgroundAtATime) {
     struct Kind {
@@ -166,7 +167,7 @@ TEST_F(BackgroundSession, LoadingAPictureKeepsTheWorkingReliefAndShowsThePicture
 
 TEST_F(BackgroundSession, APcxPictureIsShownAndABrokenOneLeavesThePictureBefore) {
     const std::filesystem::path fixtures =
-        std::filesystem::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures";
+        std::filesystem::path(::vumo::test::SourceDir()) / "tests/relief/fixtures";
     const std::string relief(300, '\x07');
     WriteFile("RELAR0.TMR", relief);
     Answer((fixtures / "ramp8.pcx").string());

@@ -3,6 +3,7 @@
 #include "platform/PendingError.h"
 #include "platform/PictureArchive.h"
 #include "platform/host/HostPng.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ std::string Slurp(const fs::path& p) {
     return ss.str();
 }
 
-const fs::path kProgram = VUMO_PROGRAM_DIR;
-const fs::path kSources = VUMO_SOURCE_DIR;
+const fs::path kProgram = ::vumo::test::ProgramDir();
+const fs::path kSources = ::vumo::test::SourceDir();
 
 // The calls that name a text by a number written in the code (the number is the first argument).
 // Besides the calls: a number above 0 (0 is no message) given to a variable or constant that

@@ -2,6 +2,7 @@
 // the hand-made fixtures and the five commands through the file dispatcher, with undo.
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
+#include "tests/support/Paths.h"
 
 #include "exchange/Baublys.h"
 #include "vectordata/LayerWork.h"
@@ -18,7 +19,7 @@ namespace vumo::test {
 namespace {
 
 std::string FixtureBytes(const std::string& name) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/exchange/fixtures/" + name,
+    std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/exchange/fixtures/" + name,
                      std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "state/VecRecords.h"
+#include "tests/support/Paths.h"
 
 #include <cmath>
 #include <filesystem>
@@ -111,7 +112,8 @@ inline bool CoversFullTurn(const TGeoPath& p, TPt centre, double maxGap = 0.2) {
 }
 
 inline std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(VUMO_SOURCE_DIR) / "tests/exchange/fixtures" / name,
+    std::ifstream in(std::filesystem::path(::vumo::test::SourceDir()) / "tests/exchange/fixtures" /
+                         name,
                      std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();

@@ -3,6 +3,7 @@
 // commands through the file dispatcher, with undo.
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
+#include "tests/support/Paths.h"
 
 #include "exchange/KSOR.h"
 #include "exchange/ShapeMacro.h"
@@ -142,7 +143,7 @@ TEST(SorWriter, WhatIsWrittenIsWhatTheInterpreterDraws) {
 }
 
 TEST(SorFixture, TheHandMadeProgramDrawsItsPlate) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/exchange/fixtures/plate.sor",
+    std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/exchange/fixtures/plate.sor",
                      std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     const TShapeMacroRun run = RunShapeMacroText(text, 26);

@@ -3,6 +3,7 @@
 // the hand-made fixture and both commands through the file dispatcher, with undo.
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
+#include "tests/support/Paths.h"
 
 #include "exchange/NRLOG.h"
 #include "platform/DisplaySchemes.h"
@@ -243,7 +244,7 @@ TEST(LogWriter, ARoundTripKeepsLinesToolsAndArcsAsLines) {
 }
 
 TEST(LogFixture, TheHandMadeFileReads) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/exchange/fixtures/plate.log",
+    std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/exchange/fixtures/plate.log",
                      std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     const TLogRead read = ReadLogText(text, StartTool());

@@ -3,6 +3,7 @@
 // project folder only once the whole file has been checked.
 #include "exchange/project/ProjectArchive.h"
 #include "exchange/project/LhaArchive.h"
+#include "tests/support/Paths.h"
 
 #include "frame/pVumo.h"
 #include "platform/host/HostFiles.h"
@@ -93,7 +94,7 @@ TEST_F(LhaArchiveTest, WhatWePackAnOutsideReaderListsAndUnpacksByteForByte) {
 
 TEST_F(LhaArchiveTest, AnArchiveOfAnOutsideWriterUnpacksStoredAndCompressedMembers) {
     const std::string archive =
-        ReadBytes(fs::path(VUMO_SOURCE_DIR) / "tests/exchange/fixtures/project_jlha.lzh");
+        ReadBytes(fs::path(::vumo::test::SourceDir()) / "tests/exchange/fixtures/project_jlha.lzh");
     ASSERT_FALSE(archive.empty());
     std::vector<TLhaFile> files;
     std::string why;

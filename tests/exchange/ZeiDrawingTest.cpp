@@ -3,6 +3,7 @@
 // commands through the file dispatcher (a project out and back in, a drawing picked from a set).
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
+#include "tests/support/Paths.h"
 
 #include "exchange/ZEI.h"
 #include "fonts/import/ZeiSet.h"
@@ -24,7 +25,7 @@ namespace vumo::test {
 namespace {
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/exchange/fixtures/" + name,
+    std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/exchange/fixtures/" + name,
                      std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }

@@ -7,6 +7,7 @@
 #include "fonts/import/Type1Reader.h"
 #include "tests/fonts/FontFixtures.h"
 #include "tests/fonts/OutlineCompare.h"
+#include "tests/support/Paths.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -20,7 +21,7 @@ namespace vumo::test {
 namespace {
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/fonts/fixtures/" + name,
+    std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/fonts/fixtures/" + name,
                      std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -308,7 +309,8 @@ TEST_F(Type1ImportTest, PfbPfaAndRawFormsGiveTheSameFonts) {
 TEST_F(Type1ImportTest, GlyphsMatchFreeTypesOutlinesWithinAHundredthOfAnEm) {
     WriteFile("NIMBUS.PFB", Fixture("nimbus.pfb"));
     ASSERT_EQ(ReadType1Font("NIMBUS", "NIMBUS.HZE", "NIMBUS_S.HZE", kType1CodeTable), 0);
-    FreeTypeReference ft(std::string(VUMO_SOURCE_DIR) + "/tests/fonts/fixtures/nimbus.pfb");
+    FreeTypeReference ft(std::string(::vumo::test::SourceDir()) +
+                         "/tests/fonts/fixtures/nimbus.pfb");
     ASSERT_TRUE(ft.Ok());
     const double cap = 729, scale = 10 / cap, em = 1000 * scale;
     // code in the font, code point, bounding box left of the AFM

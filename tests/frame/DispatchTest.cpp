@@ -5,6 +5,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Session.h"
 #include "text/TextEdit.h"
 
@@ -22,7 +23,8 @@ namespace fs = std::filesystem;
 // The commands that still wait for their subsystem: one file per folder that will build them in
 // tests/frame/unbuilt-commands/, one command a line (its number, then its menu text as a note),
 // sorted. The lists may only shrink: a command leaves its list when it is built.
-const fs::path kUnbuiltFolder = fs::path(VUMO_SOURCE_DIR) / "tests/frame/unbuilt-commands";
+const fs::path kUnbuiltFolder =
+    fs::path(::vumo::test::SourceDir()) / "tests/frame/unbuilt-commands";
 
 struct UnbuiltCommands {
     std::map<uint16_t, std::string> fileOf; // command -> its list's file name

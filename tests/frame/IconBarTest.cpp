@@ -12,6 +12,7 @@
 #include "platform/host/HostText.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Session.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -563,7 +564,8 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
     };
     std::vector<Sized> sized;
     for (const TCommandKeyRow& r : rows) add(std::string(r.key.view()));
-    std::ifstream shown(std::string(VUMO_SOURCE_DIR) + "/data/pictures/icons/shown-keys.txt");
+    std::ifstream shown(std::string(::vumo::test::SourceDir()) +
+                        "/data/pictures/icons/shown-keys.txt");
     ASSERT_TRUE(shown.good());
     for (std::string line; std::getline(shown, line);) {
         if (line.empty() || line[0] == '#') continue;
@@ -641,7 +643,8 @@ TEST_F(CommandKeyPictures, TheIconSheetShowsEveryShownKeyAtBothSizes) {
                        host::TextAlignH::Left, host::TextAlignV::Baseline, host::Background{});
     }
     EXPECT_TRUE(Areas.MissingJournaled.empty()) << *Areas.MissingJournaled.begin();
-    EXPECT_TRUE(host::WritePng(sheet, std::string(VUMO_PROGRAM_DIR) + "/../icon-sheet.png"));
+    EXPECT_TRUE(
+        host::WritePng(sheet, std::string(::vumo::test::ProgramDir()) + "/../icon-sheet.png"));
 }
 
 // The contour merge chooser shows its pictures at 80 x 64 in its buttons: each is there at that
@@ -663,7 +666,7 @@ TEST_F(CommandKeyPictures, TheMergeChooserHasAPictureOfItsSizeForEachOperation) 
 TEST_F(CommandKeyPictures, HandDrawnPicturesWinAndTheirLargeDrawingIsDoubled) {
     OpenWindow();
     const std::string bytes = [] {
-        std::ifstream in(std::filesystem::path(VUMO_SOURCE_DIR) /
+        std::ifstream in(std::filesystem::path(::vumo::test::SourceDir()) /
                              "data/pictures/Resourc1/SPEICHE.bmp",
                          std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -3,6 +3,7 @@
 // usable, and F9 finds a help topic for every menu command.
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ struct MenuFile {
 };
 
 std::vector<MenuFile> MenuFiles() {
-    const fs::path program = VUMO_PROGRAM_DIR;
+    const fs::path program = ::vumo::test::ProgramDir();
     return {{"EN", Slurp(program / "Vumo7_EN.TXT")}, {"DE", Slurp(program / "Vumo7_DE.TXT")}};
 }
 
@@ -154,7 +155,7 @@ TEST(MenuContent, HotKeysAreUniqueLettersOfTheirEntries) {
 
 // The help files of both languages, by language code.
 std::vector<std::pair<std::string, std::string>> HelpFiles() {
-    const fs::path program = VUMO_PROGRAM_DIR;
+    const fs::path program = ::vumo::test::ProgramDir();
     return {{"EN", Slurp(program / "H4HELPEN.TXT")}, {"DE", Slurp(program / "H4HELPDE.TXT")}};
 }
 

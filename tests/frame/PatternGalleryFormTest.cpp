@@ -7,6 +7,7 @@
 #include "relief/core/ReliefFile.h"
 #include "state/ProgramState.h"
 #include "tests/frame/LoopbackServer.h"
+#include "tests/support/Paths.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "vectordata/LayerWork.h"
 
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(fs::path(VUMO_SOURCE_DIR) / "tests/frame/data/gallery" / name,
+    std::ifstream in(fs::path(::vumo::test::SourceDir()) / "tests/frame/data/gallery" / name,
                      std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -305,7 +306,7 @@ TEST_F(Gallery, TheDownloadShowsItsProgress) {
 // 0.5 mm high for the raster photo work. A picture that gives no relief leaves the one before.
 TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
     const std::string pcx = [] {
-        std::ifstream in(fs::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures/ramp8.pcx",
+        std::ifstream in(fs::path(::vumo::test::SourceDir()) / "tests/relief/fixtures/ramp8.pcx",
                          std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();

@@ -7,6 +7,7 @@
 #include "machine/MaschISO.h"
 #include "platform/H3SYS_services.h"
 #include "tests/machine/IsoJobFixture.h"
+#include "tests/support/Paths.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -51,7 +52,7 @@ TEST_F(MachineRunTest, EachDialectWritesItsReferenceProgramWhoseMovesCutThePaths
             EXPECT_EQ(cuts[i].feed, cuts[i].tool == 1 ? engraverFeed : ballFeed)
                 << "cut " << i << " of tool " << cuts[i].tool;
 
-        const fs::path reference = fs::path(VUMO_SOURCE_DIR) / "tests/machine/data/iso" /
+        const fs::path reference = fs::path(::vumo::test::SourceDir()) / "tests/machine/data/iso" /
                                    ("dialect-" + std::to_string(dialect) + ".txt");
         const std::string text = WithoutDate(program);
         if (update) {

@@ -6,6 +6,7 @@
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
+#include "tests/support/Paths.h"
 #include "vectordata/Geometry.h"
 
 #include <array>
@@ -111,7 +112,8 @@ TEST_F(VhfDriverTest, TheInitialisationFileGoesOutWithoutCommentsAndBlanks) {
 TEST_F(VhfDriverTest, AnInitialisationFileWrittenByAwkGoesOutAsItsCommandsAlone) {
     // tests/machine/fixtures/make_vhf_dev.sh: comments, blanks, CR LF lines and a comment that
     // runs over the border of two blocks.
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/machine/fixtures/vhf_init.dev",
+    std::ifstream in(std::string(::vumo::test::SourceDir()) +
+                         "/tests/machine/fixtures/vhf_init.dev",
                      std::ios::binary);
     ASSERT_TRUE(in.good());
     std::stringstream file;

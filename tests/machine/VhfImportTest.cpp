@@ -8,6 +8,7 @@
 #include "machine/HpglWriter.h"
 #include "platform/DefaultRecords.h"
 #include "tests/machine/MachineFixture.h"
+#include "tests/support/Paths.h"
 #include "vectordata/DrawingIo.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ namespace vumo::test {
 namespace {
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/" + name, std::ios::binary);
+    std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

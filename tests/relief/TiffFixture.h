@@ -2,6 +2,8 @@
 // the relief tests' fixture files.
 #pragma once
 
+#include "tests/support/Paths.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +15,8 @@ namespace vumo::test {
 
 // The bytes of a file of tests/relief/fixtures.
 inline std::string Fixture(const std::string& name) {
-    std::ifstream in(std::filesystem::path(VUMO_SOURCE_DIR) / "tests/relief/fixtures" / name,
+    std::ifstream in(std::filesystem::path(::vumo::test::SourceDir()) / "tests/relief/fixtures" /
+                         name,
                      std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();

@@ -1,4 +1,5 @@
 #include "tests/support/Reference.h"
+#include "tests/support/Paths.h"
 
 #include "platform/host/HostPng.h"
 
@@ -10,7 +11,7 @@
 namespace vumo::test {
 
 bool MatchReferencePicture(const host::Framebuffer& fb, const std::string& reference) {
-    const std::filesystem::path path = std::filesystem::path(VUMO_SOURCE_DIR) / reference;
+    const std::filesystem::path path = std::filesystem::path(::vumo::test::SourceDir()) / reference;
     if (std::getenv("VUMO_WRITE_REFERENCE")) {
         EXPECT_TRUE(host::WritePng(fb, path.string()));
         return false;

@@ -1,4 +1,5 @@
 #include "tests/support/Session.h"
+#include "tests/support/Paths.h"
 
 #include "frame/HMenue.h"
 #include "frame/ModuleState.h"
@@ -39,7 +40,7 @@ void SessionTest::SetUp() {
     fs::create_directories(folder_);
     // The installation's data is copied, since cases change it; the executable (most of the
     // folder's bytes) is only linked, for the cases that run it.
-    for (const auto& e : fs::directory_iterator(VUMO_PROGRAM_DIR)) {
+    for (const auto& e : fs::directory_iterator(::vumo::test::ProgramDir())) {
         const fs::path to = folder_ / e.path().filename();
         std::error_code ec;
         if (e.path().filename() == "vumo") fs::create_hard_link(e.path(), to, ec);

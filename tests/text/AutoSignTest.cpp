@@ -2,6 +2,7 @@
 // layout files ".SLA": their byte sizes, round trips, and the loader's refusal of files whose
 // counts do not fit.
 #include "text/AutoSign.h"
+#include "tests/support/Paths.h"
 
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextLineStore.h"
@@ -227,7 +228,7 @@ TEST(SignLayoutFiles, DamagedFilesChangeNothing) {
 // A matrix file whose plate has no width and whose sign is infinitely high once read: the
 // matrix holds no sign, instead of counting what cannot be counted.
 TEST(SignLayoutFiles, AMatrixOfSizesThatCannotBeCountedHoldsNoSign) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) +
+    std::ifstream in(std::string(::vumo::test::SourceDir()) +
                          "/fuzz/regressions/signs/matrix-plate-of-no-width.sla",
                      std::ios::binary);
     std::stringstream bytes;

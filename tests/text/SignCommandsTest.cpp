@@ -9,6 +9,7 @@
 #include "relief/core/ReliefFile.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "tests/support/Paths.h"
 #include "tests/text/TextSessionFixture.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
@@ -245,7 +246,8 @@ TEST_F(SignCommands, ABackgroundLoadedLateTakesTheWorkflowBackToTheLayout) {
     const auto saved = FrameServices.ChooseFile;
     FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t, Str255& out) {
         out = Str255(
-            (std::filesystem::path(VUMO_SOURCE_DIR) / "fuzz/seeds/pictures/grey.jpg").string());
+            (std::filesystem::path(::vumo::test::SourceDir()) / "fuzz/seeds/pictures/grey.jpg")
+                .string());
     };
     Params.ViewOptionFlags = 0x42; // the working relief shown, the frame drawn
     SignWorkflow.ModuleStep = 2;

@@ -1,6 +1,7 @@
 // Sign texts from a spreadsheet, on tab-separated files that LibreOffice Calc exported in the
 // Windows code page (tests/text/data/make_spreadsheet_fixtures.sh): the numbered record list,
 // finding a record, its cells and their way into the text lines in the program's code page.
+#include "tests/support/Paths.h"
 #include "text/TImpExcel.h"
 
 #include "tests/vectordata/DrawingFileFixture.h"
@@ -15,7 +16,8 @@ namespace vumo::test {
 namespace {
 
 std::string Fixture(const char* name) {
-    std::ifstream in(std::string(VUMO_SOURCE_DIR) + "/tests/text/data/spreadsheet/" + name,
+    std::ifstream in(std::string(::vumo::test::SourceDir()) + "/tests/text/data/spreadsheet/" +
+                         name,
                      std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();

@@ -15,6 +15,7 @@
 #include "platform/host/HostPng.h"
 #include "state/FrameAreas.h"
 #include "state/VumoPar.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Reference.h"
 #include "tests/text/TextSessionFixture.h"
 #include "text/TextGeometry.h"
@@ -35,7 +36,7 @@ namespace vumo::test {
 namespace {
 
 const std::filesystem::path kReference =
-    std::filesystem::path(VUMO_SOURCE_DIR) / "tests/text/data/TypedLine.png";
+    std::filesystem::path(::vumo::test::SourceDir()) / "tests/text/data/TypedLine.png";
 
 // "Grüße aus Köln", and the line typed below it, in the program's code page.
 const std::string kFirstLine = "Gr\x81\xE1"
