@@ -96,10 +96,6 @@ struct NcUiInstaller {
     NcUiInstaller() { ResetNcWriterUi(); }
 } installNcUi;
 
-bool IsOneOf(int32_t code, std::initializer_list<int32_t> codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 } // namespace
 
 // ---- Settings -------------------------------------------------------------------------------
@@ -164,9 +160,14 @@ void AppendNcText(NcWriterState& s, std::string_view text) {
 }
 
 std::string_view NcBlockEnd(int32_t code) {
-    if (code == 1) return " *\r\n";
-    if (code == 24 || code == 119) return ";\r\n";
-    return "\r\n";
+    switch (DialectValue(NcTable::BlockEnd, code)) {
+    case BeStar:
+        return " *\r\n";
+    case BeSemicolon:
+        return ";\r\n";
+    default:
+        return "\r\n";
+    }
 }
 
 namespace {
@@ -193,7 +194,7 @@ size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
         std::memcpy(number, t.data(), length);
     };
     auto plainOr87 = [&](int32_t n) {
-        if (s.Code == 87)
+        if (s.Has(NcTrait::FourDigitBlockNumbers))
             take(FormatZeroPadded(static_cast<int16_t>(n), 4));
         else
             length =
@@ -201,8 +202,8 @@ size_t WriteNumberedBlockPrefix(NcWriterState& s, char* out, uint16_t mode) {
     };
     switch (mode) {
     case 1:
-        if (s.Code != 48) {
-            if (s.Code == 9 || s.Code == 106) {
+        if (!s.Has(NcTrait::UncountedBlocks)) {
+            if (s.Has(NcTrait::SixDigitBlockCount)) {
                 std::string t = Fixed(6, 0, s.BlockCounter);
                 std::replace(t.begin(), t.end(), ' ', '0');
                 take(t);
@@ -471,15 +472,14 @@ void AppendNcXWord(std::string& out, const NcWriterState& s, float x) {
         const std::string_view letter = RotaryLetter(s.RotaryAxisLetter);
         if (!letter.empty()) return AppendWord(out, letter, s, x * s.RotaryFactor);
     }
-    switch (s.Code) {
-    case 11:
+    switch (DialectValue(NcTable::XWord, s.Code)) {
+    case XwNegated:
         return AppendWord(out, " X", s, -x);
-    case 44:
+    case XwSpaced:
         return AppendWord(out, " X ", s, x);
-    case 74:
-    case 102:
+    case XwZ:
         return AppendWord(out, " Z", s, x);
-    case 103:
+    case XwDiameter:
         return AppendWord(out, " X", s, 2 * x);
     default:
         return AppendWord(out, " X", s, x);
@@ -492,19 +492,16 @@ void AppendNcYWord(std::string& out, const NcWriterState& s, float y) {
         const std::string_view letter = RotaryLetter(s.RotaryAxisLetter);
         if (!letter.empty()) return AppendWord(out, letter, s, y * s.RotaryFactor);
     }
-    switch (s.Code) {
-    case 11:
+    switch (DialectValue(NcTable::YWord, s.Code)) {
+    case YwZ:
         return AppendWord(out, " Z", s, y);
-    case 44:
+    case YwSpaced:
         return AppendWord(out, " Y ", s, y);
-    case 74:
-    case 80:
+    case YwNegated:
         return AppendWord(out, " Y", s, -y);
-    case 100:
-        return AppendWord(out, " Z", s, y);
-    case 102:
+    case YwRotaryC:
         return AppendWord(out, " C", s, y * s.RotaryFactor);
-    case 103:
+    case YwC:
         return AppendWord(out, " C", s, y);
     default:
         return AppendWord(out, " Y", s, y);
@@ -536,25 +533,32 @@ void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& 
     if (std::fabs(d) <= 0.001f) {
         s.RotaryFactor = 1.0f;
         s.RotaryActive = s.RotaryAxisUsed = 0;
-    } else if (code == 9 || code == 106) {
-        s.RotaryFactor = static_cast<float>(57.29577951308232 / d * 2 * s.Group14.RotaryScale);
-        s.RotaryActive = s.RotaryAxisUsed = 1;
-    } else if (code == 102) {
-        s.RotaryFactor = static_cast<float>(-57.29577951308232 / d * 2);
-        s.RotaryActive = s.RotaryAxisUsed = 0;
-        s.Group14.RotaryDiameter = std::fabs(d);
-    } else if (code == 103) {
-        s.RotaryFactor = 1.0f;
-        s.RotaryActive = s.RotaryAxisUsed = 0;
-        s.Group14.RotaryDiameter = std::fabs(d);
     } else {
-        s.RotaryFactor = static_cast<float>(57.29577951308232 / d * 2);
-        s.RotaryActive = s.RotaryAxisUsed = 1;
+        switch (DialectValue(NcTable::RotaryAxis, code)) {
+        case RaScaledDegrees:
+            s.RotaryFactor = static_cast<float>(57.29577951308232 / d * 2 * s.Group14.RotaryScale);
+            s.RotaryActive = s.RotaryAxisUsed = 1;
+            break;
+        case RaTurnedC:
+            s.RotaryFactor = static_cast<float>(-57.29577951308232 / d * 2);
+            s.RotaryActive = s.RotaryAxisUsed = 0;
+            s.Group14.RotaryDiameter = std::fabs(d);
+            break;
+        case RaDiameterC:
+            s.RotaryFactor = 1.0f;
+            s.RotaryActive = s.RotaryAxisUsed = 0;
+            s.Group14.RotaryDiameter = std::fabs(d);
+            break;
+        default:
+            s.RotaryFactor = static_cast<float>(57.29577951308232 / d * 2);
+            s.RotaryActive = s.RotaryAxisUsed = 1;
+            break;
+        }
     }
 
     s.CompensationSide = s.StoredRow().CompensationSide;
-    s.ActiveDepthReduction = code == 5 ? s.Group14.DepthReduction : 0.0f;
-    if (code == 44) s.Group14.BlockNumbering = 0;
+    s.ActiveDepthReduction = s.Has(NcTrait::ReducesDepth) ? s.Group14.DepthReduction : 0.0f;
+    if (s.Has(NcTrait::NoBlockNumbers)) s.Group14.BlockNumbering = 0;
     s.BlockNumberMax = DialectValue(NcTable::BlockNumberMax, code);
 
     s.CurrentPos = s.PathStart = s.FirstMove =
@@ -567,7 +571,7 @@ void InitNcWriterState(NcWriterState& s, int32_t code, const TNcOutputSettings& 
     s.RotaryAxisLetter = row.RotaryAxisLetter;
     s.RotaryWrapAxis = row.RotaryWrapAxis;
     s.BytesWritten = 0;
-    if ((code == 11 || code == 12 || code == 14) && s.Group14.BlockNumbering == 0)
+    if (s.Has(NcTrait::NumbersEveryBlock) && s.Group14.BlockNumbering == 0)
         s.Group14.BlockNumbering = 1;
     s.OutFill = 0;
     s.WriteError = 0;
@@ -793,13 +797,13 @@ void NcPathPreparation::Take(const TVectorRecord* records, size_t count, bool la
 
 void PrepareNcPaths(NcWriterState& s, int32_t inputRecords) {
     s.Preparation.reset();
-    if (s.RotaryActive || s.OwnRow().NoRotaryAxis == 1 || s.Code == 100 || s.Code == 102) return;
+    if (s.RotaryActive || s.OwnRow().NoRotaryAxis == 1 || s.Has(NcTrait::KeepsInputPaths)) return;
     const TGeneralSettings group0 = ReadGroup<TGeneralSettings>();
     const float tolerance = group0.ArcTolerance;
     if (!(tolerance > 0)) return;
     // An empty input has nothing to prepare.
     if (inputRecords <= 0) return;
-    const bool fine = IsOneOf(s.Code, {25, 26, 45, 81, 113, 120});
+    const bool fine = s.Has(NcTrait::FinePathGrid);
     // The prepared paths go straight to the main loop; the work file is emptied, so that no
     // paths of an earlier operation stand in it while the program is written (the views of the
     // work file draw it), and a work file that cannot be made stops the run as before.
@@ -811,9 +815,9 @@ void PrepareNcPaths(NcWriterState& s, int32_t inputRecords) {
         return;
     }
     CloseFileChecked(work);
-    // The largest sweep of one arc: below a quarter turn for dialect 4, a whole turn for all
-    // others.
-    const float maxSweep = s.Code == 4 ? 1.5629814f : 6.2831855f;
+    // The largest sweep of one arc: below a quarter turn where the controller asks for it, a
+    // whole turn for all others.
+    const float maxSweep = s.Has(NcTrait::QuarterTurnArcs) ? 1.5629814f : 6.2831855f;
     TPathPostSettings settings{};
     ReadParamGroup(42, settings);
     PendingErrorCode = 0; // as every rebuild of paths starts
@@ -825,11 +829,8 @@ void PrepareNcPaths(NcWriterState& s, int32_t inputRecords) {
 
 namespace {
 
-bool IsHeadOffsetDialect(int32_t code) {
-    return code == 25 || code == 113;
-}
 bool PartShiftOn(const NcWriterState& s) {
-    return s.Code == 55 && s.Group14.PartMode == 1;
+    return s.Has(NcTrait::PartMode) && s.Group14.PartMode == 1;
 }
 
 void PreviewMove(float x, float y) {
@@ -853,11 +854,11 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         }
         r.X = StepRounded(s, 0, r.X);
         r.Y = StepRounded(s, 1, r.Y);
-        if (s.Code == 25) ApplyHeadOffset(s, r);
+        if (s.Has(NcTrait::HeadOffsetOnLines)) ApplyHeadOffset(s, r);
         if (!s.ApproachPending && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
             s.CurrentZ() == s.CuttingDepth)
             return;
-        if (s.Code == 78 && s.ApproachPending) {
+        if (s.Has(NcTrait::CycleAtPathStart) && s.ApproachPending) {
             float sx = s.PathStart.X, sy = s.PathStart.Y;
             RoundToDialectStep(s.Code, sx);
             RoundToDialectStep(s.Code, sy);
@@ -869,7 +870,8 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         }
         ApproachPathStart(s, s.CuttingDepth);
         r.Z = s.CuttingDepth;
-        if (s.Code == 12 && r.X == s.CurrentX() && r.Y == s.CurrentY() && r.Z == s.CurrentZ())
+        if (s.Has(NcTrait::SkipsStandingMoves) && r.X == s.CurrentX() && r.Y == s.CurrentY() &&
+            r.Z == s.CurrentZ())
             return;
         AddLineLength(s, r);
         s.PlungeMoveFlag = 0;
@@ -878,9 +880,9 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         return;
     case OpLine3D:
         if (!arcPending) PreviewLine(r.X, r.Y);
-        if (s.Code == 5) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
+        if (s.Has(NcTrait::ReducesDepth)) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
         if (PartShiftOn(s)) ShiftPartY(s, r);
-        if (s.Code == 39 || s.Code == 108) {
+        if (s.Has(NcTrait::ToolAngles)) {
             s.PlungeMoveFlag = 0;
             WriteFeedMove(s, r, s.Op131Point, s.CuttingFeed);
             CheckToolLife(s);
@@ -892,7 +894,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         } else {
             r.X = RoundedToDialectStep(s.Code, r.X);
             r.Y = RoundedToDialectStep(s.Code, r.Y);
-            if (IsHeadOffsetDialect(s.Code)) ApplyHeadOffset(s, r);
+            if (s.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
             r.Z += s.SurfaceDepth;
             if (s.ApproachPending) ApproachPathStart(s, s.ResumeDepth);
             AddLineLength(s, r);
@@ -917,11 +919,11 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         return;
     case OpMove:
         PreviewMove(r.X, r.Y);
-        if (IsHeadOffsetDialect(s.Code)) ApplyHeadOffset(s, r);
+        if (s.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
         if (PartShiftOn(s)) ShiftPartY(s, r);
         s.PathStart = r;
         s.PrevAngles = s.Op131Point;
-        if (s.Code == 39 || s.Code == 108) {
+        if (s.Has(NcTrait::ToolAngles)) {
             s.ApproachPending = 0;
             const std::string words =
                 NcPositionWords(s, s.PathStart) + NcAngleWords(s, s.PrevAngles);
@@ -935,8 +937,8 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
     case OpPoint:
         if (s.PathStart.Op == 0) s.PathStart = r;
         PreviewMove(r.X, r.Y);
-        if (s.Code == 5) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
-        if (IsHeadOffsetDialect(s.Code)) ApplyHeadOffset(s, r);
+        if (s.Has(NcTrait::ReducesDepth)) r.Z = std::max(0.0f, r.Z - s.ActiveDepthReduction);
+        if (s.Has(NcTrait::HeadOffset)) ApplyHeadOffset(s, r);
         if (PartShiftOn(s)) ShiftPartY(s, r);
         if (s.ApproachPending) ApproachPathStart(s, s.ApproachDepth());
         s.PathStart = r;
@@ -972,7 +974,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         return;
     case OpAngles:
         s.Op131Point.X = r.X, s.Op131Point.Y = r.Y, s.Op131Point.Z = r.Z;
-        if (s.Code == 108 && std::fabs(r.Z) > 0.01f) s.CAxisWarning = 1;
+        if (s.Has(NcTrait::WarnsOfCAxis) && std::fabs(r.Z) > 0.01f) s.CAxisWarning = 1;
         return;
     case OpAnglePosition:
         EmitNcBlock(s, "G0 Z" + FormatNcNumber(s, s.Group14.RetractHeight));
@@ -989,7 +991,7 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         if (PartShiftOn(s)) InsertNcSnippetFile(s, "ErgaenzStart.DIN");
         return;
     case OpTool1:
-        s.G41OnApproach = s.Answer12 && (r.Y > 0 || r.Z > 0);
+        s.G41OnApproach = s.ApproachCompensationAnswer && (r.Y > 0 || r.Z > 0);
         return;
     case OpToolName1:
     case OpToolName2:
@@ -1003,7 +1005,8 @@ void HandleRecord(NcWriterState& s, TVectorRecord& r, bool& arcPending) {
         s.CuttingDepth = r.Y;
         s.SurfaceDepth = 0;
         s.ClearanceHeight = r.Z;
-        if (s.Code == 5) s.CuttingDepth = std::max(0.0f, s.CuttingDepth - s.ActiveDepthReduction);
+        if (s.Has(NcTrait::ReducesDepth))
+            s.CuttingDepth = std::max(0.0f, s.CuttingDepth - s.ActiveDepthReduction);
         s.ResumeDepth = s.SurfaceDepth;
         return;
     case OpTool8:
@@ -1113,8 +1116,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     // it would give words that mean nothing, or none that can be formatted. The first pass over
     // the input finds it, so that the input is read once before the main loop; the dialects
     // that rewrite their input first pass over it again after the rewrite.
-    const bool rewritesInput =
-        code == 46 || (code == 55 && s.Group14.PartMode == 1 && s.RotaryActive);
+    const bool rewritesInput = s.Has(NcTrait::TurnsInput) || (PartShiftOn(s) && s.RotaryActive);
     int32_t bad = 0;
     bool opened = ScanNcInput(s, &bad);
     if (bad) {
@@ -1134,24 +1136,25 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     }
 
     // These steps rewrite the input (or name another) before the first pass reads it.
-    if (code == 46) {
-        RotateInputForDialect46(s);
-    } else if (code == 55 && s.Group14.PartMode == 1 && s.RotaryActive) {
+    if (s.Has(NcTrait::TurnsInput)) {
+        TurnInputQuarter(s);
+    } else if (PartShiftOn(s) && s.RotaryActive) {
         InsertPartMarkers(s.InputName.view(), s.RotaryFactor);
-    } else if (code == 74) {
+    } else if (s.Has(NcTrait::NoRotaryWords)) {
         s.RotaryActive = 0;
     }
 
     HideMouseCursor();
-    if (code == 12) {
+    if (s.Has(NcTrait::AsksApproachCompensation)) {
         if (!automatic)
-            NcDialectAnswers.Answer12 =
+            NcDialectAnswers.ApproachCompensationAnswer =
                 NcUi.AskYesNo(GetText(1247, -40).str() + "\r\n" + GetText(1248, -40).str()) ? 1 : 0;
-        s.Answer12 = NcDialectAnswers.Answer12;
+        s.ApproachCompensationAnswer = NcDialectAnswers.ApproachCompensationAnswer;
     }
-    if (code == 31) {
-        if (!automatic) NcDialectAnswers.Answer31 = NcUi.AskYesNo(GetText(2432, -40).str()) ? 1 : 0;
-        s.Answer31 = NcDialectAnswers.Answer31;
+    if (s.Has(NcTrait::AsksOptionBlocks)) {
+        if (!automatic)
+            NcDialectAnswers.OptionBlocksAnswer = NcUi.AskYesNo(GetText(2432, -40).str()) ? 1 : 0;
+        s.OptionBlocksAnswer = NcDialectAnswers.OptionBlocksAnswer;
     }
 
     AssignFileChecked(s.OutFile, s.OutputName.view());
@@ -1160,8 +1163,8 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     if (!s.OutFileOpen) s.WriteError = 1;
     if (s.OutFileOpen) s.WriteBehind = std::make_unique<TNcWriteBehind>(s.OutFile.fd);
 
-    if (code == 32 && !automatic) TurretDialog32(s);
-    s.CylinderSurface = (code == 32 && s.RotaryActive) ? 1 : 0;
+    if (s.Has(NcTrait::Turret) && !automatic) TurretSetupDialog(s);
+    s.CylinderSurface = (s.Has(NcTrait::Turret) && s.RotaryActive) ? 1 : 0;
     if (s.TurretType & 48)
         s.TurretType = static_cast<uint8_t>((s.TurretType & 0x0F) | (s.CylinderSurface ? 32 : 16));
 
@@ -1208,7 +1211,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     s.OutFileOpen = false;
     bool paused = false;
     if (s.ToolLifeChange && NcUi.Pause) NcUi.Pause(2000), paused = true;
-    if (code == 46) {
+    if (s.Has(NcTrait::TurnsInput)) {
         if (!paused && NcUi.Pause) NcUi.Pause(1000);
         if (NcUi.PreviewMove) RedrawFileInRect(s.InputNameCopy, Params.WorkArea, 2);
     }

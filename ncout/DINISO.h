@@ -82,7 +82,7 @@ struct NcWriterState {
     float AngleFactorA = 1.0f;
     uint8_t CompensationSide = 1;
     float ActiveDepthReduction = 0.0f;
-    uint8_t Answer12 = 0, Answer31 = 0;
+    uint8_t ApproachCompensationAnswer = 0, OptionBlocksAnswer = 0;
     uint8_t TurretType = 0;
     uint8_t CylinderSurface = 0;
 
@@ -175,6 +175,7 @@ struct NcWriterState {
     // The depth of the last plunge is the Z of the path start.
     FloatField ApproachDepth() { return Field(PathStart, 9); }
     const TControllerOptions& OwnRow() const { return OptionRowOf(Group14, Code); }
+    bool Has(NcTrait trait) const { return DialectHas(trait, Code); }
     const TControllerOptions& StoredRow() const {
         return OptionRowOf(Group14, Group14.ControllerIndex);
     }
@@ -201,11 +202,11 @@ struct NcWriterUi {
 extern NcWriterUi NcUi;
 void ResetNcWriterUi();
 
-// The answers of the dialect questions (12: compensation on the approach, 31: the option
-// blocks) given in the last run that asked them; a run that asks nothing (automatic output, a
-// hand-over) uses them.
+// The answers of the dialect questions (compensation on the approach, the option blocks) given
+// in the last run that asked them; a run that asks nothing (automatic output, a hand-over)
+// uses them.
 struct TNcDialectAnswers {
-    uint8_t Answer12 = 0, Answer31 = 0;
+    uint8_t ApproachCompensationAnswer = 0, OptionBlocksAnswer = 0;
 };
 extern TNcDialectAnswers NcDialectAnswers;
 // A dialect's information box; an automatic run shows none.
@@ -356,11 +357,11 @@ void RoundArcCoordinate(int32_t code, float& v);
 float RoundedArcCoordinate(int32_t code, float v);
 
 // ---- Dialect pre-steps --------------------------------------------------------------------
-void RotateInputForDialect46(NcWriterState& s);
+void TurnInputQuarter(NcWriterState& s);
 void InsertPartMarkers(std::string_view file, float factor);
 void ApplyHeadOffset(const NcWriterState& s, TVectorRecord& record);
 void ShiftPartY(const NcWriterState& s, TVectorRecord& record);
-void TurretDialog32(NcWriterState& s);
+void TurretSetupDialog(NcWriterState& s);
 
 // ---- Program header and program end -------------------------------------------------------
 // How comment lines are written: raw lines with CR LF, blocks, or upper-case blocks.

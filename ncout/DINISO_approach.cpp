@@ -179,7 +179,7 @@ void RetractToClearance(NcWriterState& s) {
             break;
         }
         }
-        if (s.Code != 123) s.CurrentZ() = -h;
+        if (!s.Has(NcTrait::KeepsRetractDepth)) s.CurrentZ() = -h;
     }
     s.ApproachDepth() = s.CurrentZ();
 }

@@ -85,7 +85,7 @@ void WriteIdentificationLines(NcWriterState& s, std::string_view open, std::stri
 }
 
 void WriteDiameterComment(NcWriterState& s, std::string_view open, std::string_view close) {
-    if (!s.RotaryActive && s.Code != 74) return;
+    if (!s.RotaryActive && !s.Has(NcTrait::DiameterAlwaysNoted)) return;
     AppendNcText(s, Cut255(std::string(open) + CommentInner(DiameterLabelAndValue(s), close) +
                            std::string(close)) +
                         "\r\n");
@@ -104,10 +104,10 @@ void WriteToolListComments(NcWriterState& s, std::string_view open, std::string_
         Str255 line("T" + std::to_string(t.WSt) + " FrS=" + ThreeDecimals(t.FrS) + ball +
                     " FWi=" + ThreeDecimals(t.FWi) + " SnR=" + ThreeDecimals(t.SnR) +
                     " FEt=" + ThreeDecimals(t.FEt) + "  " + t.Name.str());
-        if (s.Code == 102 || s.Code == 103) UpperCaseUmlauts(line);
+        if (s.Has(NcTrait::UpperCaseUmlauts)) UpperCaseUmlauts(line);
         WriteLine(s, std::string(open) + CommentInner(line.str(), close) + std::string(close),
                   mode);
-        if (s.Code == 37 && s.StoredRow().ToolVariablesOption == 1) {
+        if (s.Has(NcTrait::ToolVariableLines) && s.StoredRow().ToolVariablesOption == 1) {
             const std::string n = std::to_string(i + 1);
             WriteLine(s, ".VorschubXY" + n + " = " + FormatNcInteger(t.VXY * 1000.0f), mode);
             WriteLine(s, ".VorschubZ_" + n + " = " + FormatNcInteger(t.EVZ * 1000.0f), mode);
@@ -591,8 +591,8 @@ const std::vector<TNcScriptTable>& NcHeaderScripts() {
                "M3 {SW}", "!due", "{SO}", "G0 G90"}},
              {"31",
               {"!take", "=!1 SBC 0 0", "$1", "VEL X10000 Y10000 Z2000",
-               "?a31|SCZ XVV30 YVV31 ZVV32", "?noa31|SCZ X0.00 Y0.00 ZVV32", "MOV Z{-RH}",
-               "MOV X{SX} Y{SY}", "{SW}", "!due", "!scioff"}},
+               "?optblocks|SCZ XVV30 YVV31 ZVV32", "?nooptblocks|SCZ X0.00 Y0.00 ZVV32",
+               "MOV Z{-RH}", "MOV X{SX} Y{SY}", "{SW}", "!due", "!scioff"}},
              {"40",
               {"!take", "!partloop", "{TC}{TW}", "{SW} M3", "!due", "!tbc0", "!toolvars",
                "IF (( $Dia_Diff_d1 != 0 ) or ($rad_Diff_l1 != 0 ))", "  Xcall $laenge", "ENDIF",

@@ -35,10 +35,6 @@ void CutTo(std::string& text, size_t n) {
     if (text.size() > n) text.resize(n);
 }
 
-bool IsClassicConversational(int32_t code) {
-    return code == 22 || code == 47 || code == 54;
-}
-
 } // namespace
 
 // ---- Feed moves ---------------------------------------------------------------------------
@@ -54,11 +50,11 @@ void WriteFeedMove(NcWriterState& s, TVectorRecord target, const TVectorRecord& 
         if (d[1] != 0)
             s.CurrentY() += d[1], words += " H" + FormatNcNumber(s, -s.RotaryFactor * d[1]);
         if (d[2] != 0) s.CurrentZ() += d[2], words += " U" + FormatNcNumber(s, -d[2]);
-    } else if (s.Code == 39 || s.Code == 108) {
+    } else if (s.Has(NcTrait::ToolAngles)) {
         AppendNcPositionWords(words, s, target);
         words += NcAngleWords(s, orientation);
     } else {
-        if (s.Code == 100) target.Z = s.CurrentZ();
+        if (s.Has(NcTrait::FeedMovesKeepZ)) target.Z = s.CurrentZ();
         AppendNcPositionWords(words, s, target);
     }
     CutTo(words, 80);
@@ -72,7 +68,8 @@ namespace {
 std::string_view PlainMoveCommand(const NcWriterState& s, float feed) {
     const int32_t code = s.Code;
     if (s.CurrentSpindleSpeed != s.RequestedSpindleSpeed || s.CurrentFeed != feed ||
-        s.CoolantPending || IsClassicConversational(code) || (code == 31 && !s.SciWritten))
+        s.CoolantPending || s.Has(NcTrait::BareFeedAndMWords) ||
+        (s.Has(NcTrait::SciBlock) && !s.SciWritten))
         return {};
     switch (DialectValue(NcTable::MoveTemplate, code)) {
     case MtG01:
@@ -107,7 +104,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
     // The block of the move: its command in front of the words.
     auto emitAs = [&](std::string_view command) { EmitNcBlock(s, command, text); };
 
-    if (code == 31 && !s.SciWritten) {
+    if (s.Has(NcTrait::SciBlock) && !s.SciWritten) {
         EmitNcBlock(s, "SCI");
         s.SciWritten = 1;
     }
@@ -180,7 +177,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
             AppendNcFeedWord(text, s);
             break;
         }
-    } else if (IsClassicConversational(code)) {
+    } else if (s.Has(NcTrait::BareFeedAndMWords)) {
         feedPart = " F";
     }
     CutTo(feedPart, 19);
@@ -216,7 +213,7 @@ void WriteFeedMoveBlock(NcWriterState& s, std::string_view words, float feed) {
             text += " " + NcSpindleOnWord(s);
             break;
         }
-    } else if (IsClassicConversational(code)) {
+    } else if (s.Has(NcTrait::BareFeedAndMWords)) {
         spindleOnPart = " M";
     }
     CutTo(spindleOnPart, 19);
@@ -331,7 +328,7 @@ void WriteRotaryRapid(NcWriterState& s, const TVectorRecord& record) {
             break;
         }
     }
-    if (s.Code == 55 && s.Group14.PartMode == 1) s.PartShiftY = record.Y;
+    if (s.Has(NcTrait::PartMode) && s.Group14.PartMode == 1) s.PartShiftY = record.Y;
 }
 
 // ---- Arcs ---------------------------------------------------------------------------------
@@ -371,12 +368,12 @@ double ArcSweep(const NcWriterState& s, bool counterClockwise, float cx, float c
 
 void AppendArcEndWords(std::string& words, NcWriterState& s, TVectorRecord& end) {
     end.X = RoundedArcCoordinate(s.Code, end.X);
-    if (end.X != s.CurrentX() || s.Code == 6 || s.Code == 12) {
+    if (end.X != s.CurrentX() || s.Has(NcTrait::BothArcEndWords)) {
         s.CurrentX() = end.X;
         AppendNcXWord(words, s, end.X);
     }
     end.Y = RoundedArcCoordinate(s.Code, end.Y);
-    if (end.Y != s.CurrentY() || s.Code == 6 || s.Code == 12) {
+    if (end.Y != s.CurrentY() || s.Has(NcTrait::BothArcEndWords)) {
         s.CurrentY() = end.Y;
         AppendNcYWord(words, s, end.Y);
     }
@@ -444,7 +441,7 @@ void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
 
     int32_t family = DialectValue(NcTable::ArcFamily, code);
     if (family == FamAOrC) family = s.Group14.ArcCentreAbsolute == 1 ? FamA : FamC;
-    if (code == 101 && s.M14Written != 1) {
+    if (s.Has(NcTrait::M14BeforeArcs) && s.M14Written != 1) {
         EmitNcBlock(s, "M14");
         s.M14Written = 1;
     }
@@ -546,13 +543,13 @@ void WriteArc(NcWriterState& s, TVectorRecord& end, float feed) {
 
     if (s.CurrentFeed != feed) {
         s.CurrentFeed = feed;
-        if (code == 9 || code == 31)
+        if (s.Has(NcTrait::ArcFeedOwnBlock))
             EmitNcBlock(s, NcFeedWord(s));
-        else if (code != 38)
+        else if (!s.Has(NcTrait::NoArcFeed))
             AppendNcFeedWord(text, s);
     }
     EmitNcBlock(s, text);
-    if (!(code == 55 && s.Group14.PartMode == 1) && NcUi.PreviewArcEnd)
+    if (!(s.Has(NcTrait::PartMode) && s.Group14.PartMode == 1) && NcUi.PreviewArcEnd)
         NcUi.PreviewArcEnd(end.X, end.Y);
     CheckToolLife(s);
 }

@@ -34,7 +34,7 @@ void ShiftPartY(const NcWriterState& s, TVectorRecord& record) {
     record.Y -= s.PartShiftY;
 }
 
-void RotateInputForDialect46(NcWriterState& s) {
+void TurnInputQuarter(NcWriterState& s) {
     const Str255 target = Program.WorkFolder + "VekAR3.TMP";
     TFile in, out;
     AssignFileChecked(in, s.InputName.view());
@@ -152,7 +152,7 @@ bool DefaultTurretDialog(uint8_t& turretType) {
     return true;
 }
 
-void TurretDialog32(NcWriterState& s) {
+void TurretSetupDialog(NcWriterState& s) {
     s.TurretType = static_cast<uint8_t>(s.Group14.TurretSetting & 0xFF);
     uint8_t type = s.TurretType;
     if (!NcUi.TurretDialog || !NcUi.TurretDialog(type)) return;

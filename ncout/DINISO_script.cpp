@@ -20,7 +20,7 @@ namespace vumo {
 namespace {
 
 std::string ToolNumberText(const NcWriterState& s) {
-    if (s.Code == 123) return IntToStr32(s.CurrentTool, 0).str();
+    if (s.Has(NcTrait::LongToolNumbers)) return IntToStr32(s.CurrentTool, 0).str();
     return IntToStr16(static_cast<int16_t>(s.CurrentTool & 0xFFFF), 0).str();
 }
 
@@ -276,7 +276,7 @@ const std::unordered_map<std::string_view, CondFn>& Conditions() {
         {"sci", [](const NcWriterState& s, auto&) { return s.SciWritten != 0; }},
         {"m14", [](const NcWriterState& s, auto&) { return s.M14Written != 0; }},
         {"spin", [](const NcWriterState& s, auto&) { return s.CurrentSpindleSpeed != 0; }},
-        {"a31", [](const NcWriterState& s, auto&) { return s.Answer31 != 0; }},
+        {"optblocks", [](const NcWriterState& s, auto&) { return s.OptionBlocksAnswer != 0; }},
         {"tm1", [](const NcWriterState& s, auto&) { return s.Group14.ToolMeasuring == 1; }},
         {"tm2", [](const NcWriterState& s, auto&) { return s.Group14.ToolMeasuring == 2; }},
         {"tm3", [](const NcWriterState& s, auto&) { return s.Group14.ToolMeasuring == 3; }},
@@ -295,8 +295,9 @@ const std::unordered_map<std::string_view, CondFn>& Conditions() {
         // Tool numbers above 1000 change heads.
         {"t1000", [](const NcWriterState& s, auto&) { return s.RequestedTool <= 1000; }},
         {"own4", [](const NcWriterState& s, auto&) { return s.OwnRow().ToolChangeCode == 4; }},
-        {"c106", [](const NcWriterState& s, auto&) { return s.Code == 106; }},
-        {"c108", [](const NcWriterState& s, auto&) { return s.Code == 108; }},
+        {"coolbreak",
+         [](const NcWriterState& s, auto&) { return s.Has(NcTrait::CoolantOffForToolChange); }},
+        {"g114", [](const NcWriterState& s, auto&) { return s.Has(NcTrait::G114ForAngles); }},
         {"wrap1", [](const NcWriterState& s, auto&) { return s.RotaryWrapAxis == 1; }},
         {"wrap2", [](const NcWriterState& s, auto&) { return s.RotaryWrapAxis == 2; }},
         {"newspin", [](const NcWriterState& s, auto&) { return s.RequestedSpindleSpeed != 0.0f; }},

@@ -308,8 +308,100 @@ const std::vector<TDialectTable>& NcDialectTables() {
           {10000, "0, 2, 3, 5-8, 10-13, 15-21, 23, 25-37, 39-41, 43-45, 50-53, 55-66, 72-92, "
                   "94-98, 100-104, "
                   "107-113, 115-118, 120-124, 999"}}},
+        {NcTable::BlockEnd,
+         "block end",
+         {{BeStar, "1"}, {BeSemicolon, "24, 119"}, {BeCrLf, "0, 2-23, 25-118, 120-124, 999"}}},
+        {NcTable::XWord,
+         "X word",
+         {{XwNegated, "11"},
+          {XwSpaced, "44"},
+          {XwZ, "74, 102"},
+          {XwDiameter, "103"},
+          {XwX, "0-10, 12-43, 45-73, 75-101, 104-124, 999"}}},
+        {NcTable::YWord,
+         "Y word",
+         {{YwZ, "11, 100"},
+          {YwSpaced, "44"},
+          {YwNegated, "74, 80"},
+          {YwRotaryC, "102"},
+          {YwC, "103"},
+          {YwY, "0-10, 12-43, 45-73, 75-79, 81-99, 101, 104-124, 999"}}},
+        {NcTable::RotaryAxis,
+         "rotary axis",
+         {{RaScaledDegrees, "9, 106"},
+          {RaTurnedC, "102"},
+          {RaDiameterC, "103"},
+          {RaDegrees, "0-8, 10-101, 104, 105, 107-124, 999"}}},
+        {NcTable::SpecialSettings,
+         "special settings",
+         {{SsUserTexts, "0"},
+          {SsDepthReduction, "5"},
+          {SsCoolantG188, "7"},
+          {SsRotaryScale, "9, 106"},
+          {SsCommentBlock, "25, 113"},
+          {SsToolVariables, "37"},
+          {SsArcCentre, "41, 58, 107, 110, 112, 124"},
+          {SsPartMode, "55"},
+          {SsExtraCoolant, "57"},
+          {SsToolMeasuring, "77, 120"},
+          {SsCommentCompensation, "81"},
+          {SsThreeCoolants, "88"},
+          {SsProgramNumber, "97"},
+          {SsNone, "1-4, 6, 8, 10-24, 26-36, 38-40, 42-54, 56, 59-76, 78-80, 82-87, 89-96, "
+                   "98-105, 108, 109, 111, 114-119, 121-123, 999"}}},
     };
     return tables;
+}
+
+const std::vector<TDialectTrait>& NcDialectTraits() {
+    using T = NcTrait;
+    static const std::vector<TDialectTrait> traits = {
+        {T::FourDigitBlockNumbers, "four-digit block numbers", "87"},
+        {T::SixDigitBlockCount, "six-digit block count", "9, 106"},
+        {T::UncountedBlocks, "uncounted blocks", "48"},
+        {T::NoBlockNumbers, "no block numbers", "44"},
+        {T::NumbersEveryBlock, "numbers every block", "11, 12, 14"},
+        {T::ReducesDepth, "reduces depth", "5"},
+        {T::KeepsInputPaths, "keeps input paths", "100, 102"},
+        {T::FinePathGrid, "fine path grid", "25, 26, 45, 81, 113, 120"},
+        {T::QuarterTurnArcs, "quarter-turn arcs", "4"},
+        {T::HeadOffset, "head offset", "25, 113"},
+        {T::HeadOffsetOnLines, "head offset on lines", "25"},
+        {T::PartMode, "part mode", "55"},
+        {T::CycleAtPathStart, "cycle at path start", "78"},
+        {T::SkipsStandingMoves, "skips standing moves", "12"},
+        {T::ToolAngles, "tool angles", "39, 108"},
+        {T::WarnsOfCAxis, "warns of C axis", "108"},
+        {T::TurnsInput, "turns input", "46"},
+        {T::NoRotaryWords, "no rotary words", "74"},
+        {T::DiameterAlwaysNoted, "diameter always noted", "74"},
+        {T::AsksApproachCompensation, "asks approach compensation", "12"},
+        {T::AsksOptionBlocks, "asks option blocks", "31"},
+        {T::Turret, "turret", "32"},
+        {T::KeepsRetractDepth, "keeps retract depth", "123"},
+        {T::UpperCaseUmlauts, "upper-case umlauts", "102, 103"},
+        {T::ToolVariableLines, "tool variable lines", "37"},
+        {T::SciBlock, "SCI block", "31"},
+        {T::BareFeedAndMWords, "bare F and M words", "22, 47, 54"},
+        {T::BothArcEndWords, "both arc end words", "6, 12"},
+        {T::M14BeforeArcs, "M14 before arcs", "101"},
+        {T::ArcFeedOwnBlock, "arc feed in its own block", "9, 31"},
+        {T::NoArcFeed, "no arc feed", "38"},
+        {T::WritesEveryAxis, "writes every axis", "9, 12, 31, 106"},
+        {T::SkipsStandingPositions, "skips standing positions", "9, 12, 106"},
+        {T::ZBeforeRotaryY, "Z before rotary Y", "18"},
+        {T::RotaryWritesY, "rotary writes Y", "1"},
+        {T::PreselectsNextTool, "preselects next tool", "61"},
+        {T::SpindleStopWord, "spindle stop word", "112"},
+        {T::FeedMovesKeepZ, "feed moves keep Z", "100"},
+        {T::LongToolNumbers, "long tool numbers", "123"},
+        {T::CoolantOffForToolChange, "coolant off for tool change", "106"},
+        {T::G114ForAngles, "G114 for angles", "108"},
+        {T::TwoToolChangeForms, "two tool change forms", "25, 81, 113"},
+        {T::NumericProgramNames, "numeric program names", "14, 32"},
+        {T::ONumberProgramNames, "O-number program names", "62"},
+    };
+    return traits;
 }
 
 std::vector<int32_t> ParseDialectCodes(const char* codes) {
@@ -342,6 +434,20 @@ const TDialectValueTable& DialectValueTable() {
         return v;
     }();
     return values;
+}
+
+const TDialectTraitTable& DialectTraitTable() {
+    static const TDialectTraitTable traits = [] {
+        TDialectTraitTable v{};
+        for (const auto& trait : NcDialectTraits())
+            for (int32_t code : ParseDialectCodes(trait.codes)) {
+                const int32_t index = code == 999 ? 125 : code;
+                if (index >= 0 && index < 126)
+                    v[static_cast<size_t>(index)] |= uint64_t{1} << static_cast<int>(trait.id);
+            }
+        return v;
+    }();
+    return traits;
 }
 
 } // namespace vumo

@@ -31,6 +31,11 @@ enum class NcTable {
     ArcDirection,
     ArcFamily,
     ArcRoundScale,
+    BlockEnd,
+    XWord,
+    YWord,
+    RotaryAxis,
+    SpecialSettings,
     Count
 };
 
@@ -227,6 +232,102 @@ enum ArcFamilyKind {
     FamS,
     FamAOrC
 };
+
+enum BlockEndKind { BeCrLf, BeStar, BeSemicolon };
+// How X and Y are written when no rotary axis takes them.
+enum XWordKind { XwX, XwNegated, XwSpaced, XwZ, XwDiameter };
+enum YWordKind { YwY, YwZ, YwSpaced, YwNegated, YwRotaryC, YwC };
+// How a rotary diameter turns the unwrapped axis: degrees per mm on an A/B/C word, the same
+// scaled by the user's factor, or a C axis that the controller drives itself (turned, or given
+// by the diameter) so that the writer keeps no rotary axis of its own.
+enum RotaryAxisKind { RaDegrees, RaScaledDegrees, RaTurnedC, RaDiameterC };
+// Which special settings a dialect's options dialog offers.
+enum SpecialSettingsKind {
+    SsNone,
+    SsUserTexts,
+    SsDepthReduction,
+    SsCoolantG188,
+    SsRotaryScale,
+    SsCommentBlock,
+    SsToolVariables,
+    SsArcCentre,
+    SsPartMode,
+    SsExtraCoolant,
+    SsToolMeasuring,
+    SsCommentCompensation,
+    SsThreeCoolants,
+    SsProgramNumber
+};
+
+// What a dialect does apart from the common way, each named for what its controller does
+// differently. A dialect has a trait when the trait's list names its code; the others do not.
+enum class NcTrait {
+    FourDigitBlockNumbers,    // block numbers padded with zeros to four digits
+    SixDigitBlockCount,       // numbering of every block: the count padded to six digits
+    UncountedBlocks,          // numbering of every block: no number and no count
+    NoBlockNumbers,           // the controller takes no block numbers at all
+    NumbersEveryBlock,        // numbering switched off numbers every block
+    ReducesDepth,             // the depth reduction of the options lifts every depth
+    KeepsInputPaths,          // paths go out as drawn, without the arc fitting
+    FinePathGrid,             // the arc fitting snaps to a grid of 0.0001
+    QuarterTurnArcs,          // an arc sweeps less than a quarter turn
+    HeadOffset,               // moves, 3D lines and points go through the head offset
+    HeadOffsetOnLines,        // plane lines go through the head offset as well
+    PartMode,                 // the part mode of the options shifts the part along Y
+    CycleAtPathStart,         // a line back to its path's start runs the cycle "Zyklus.PGM"
+    SkipsStandingMoves,       // a line to where the tool stands is left out
+    ToolAngles,               // moves carry the tool's angles; a move positions as a tool change
+    WarnsOfCAxis,             // a C angle other than 0 is warned of after the run
+    TurnsInput,               // the input is turned by a quarter turn before it is written
+    NoRotaryWords,            // no rotary axis words, whatever the diameter
+    DiameterAlwaysNoted,      // the diameter comment stands in the header even without rotary
+    AsksApproachCompensation, // asks whether each path's approach switches G41 on
+    AsksOptionBlocks,         // asks whether the option blocks are written
+    Turret,                   // a turret, set up before the run; rotary runs on the cylinder
+    KeepsRetractDepth,        // a retract by tool change leaves the depth it knew
+    UpperCaseUmlauts,         // the tool list comments hold upper-case umlauts
+    ToolVariableLines,        // the tool list may hold the tools' feeds and speed as variables
+    SciBlock,                 // "SCI" stands before the first feed move
+    BareFeedAndMWords,        // a move keeping feed and spindle still has bare "F" and "M"
+    BothArcEndWords,          // an arc's end words are written even where they stay
+    M14BeforeArcs,            // "M14" before the first arc
+    ArcFeedOwnBlock,          // an arc's feed word stands in its own block before the arc
+    NoArcFeed,                // an arc has no feed word
+    WritesEveryAxis,          // a position writes X and Y even where they stay
+    SkipsStandingPositions,   // a position where the tool stands gives no words
+    ZBeforeRotaryY,           // with a rotary axis, Z is written before Y
+    RotaryWritesY,            // with a rotary axis, Y is written even where it stays
+    PreselectsNextTool,       // a tool change preselects the next tool
+    SpindleStopWord,          // a spindle speed of 0 is written as "S0 M22"
+    FeedMovesKeepZ,           // a feed move stays at the depth it has
+    LongToolNumbers,          // tool numbers above 32767 are written as they are
+    CoolantOffForToolChange,  // the coolant goes off for a tool change and on after it
+    G114ForAngles,            // a tool change turns the head by G114 when angles are given
+    TwoToolChangeForms,       // the tool change has the forms 1 and 2 instead of the M words
+    NumericProgramNames,      // a program's name is a number
+    ONumberProgramNames,      // a program's name is "O" and at most four digits
+    Count
+};
+struct TDialectTrait {
+    NcTrait id;
+    const char* name;
+    const char* codes; // as in the rows of a table
+};
+const std::vector<TDialectTrait>& NcDialectTraits();
+// The traits of every code (column 125 for the extra dialect 999), one bit for each.
+using TDialectTraitTable = std::array<uint64_t, 126>;
+const TDialectTraitTable& DialectTraitTable();
+static_assert(static_cast<int>(NcTrait::Count) <= 64);
+// Whether a dialect has a trait; a code that no row names has none.
+inline bool DialectHas(NcTrait trait, int32_t code) {
+    static const TDialectTraitTable& traits = DialectTraitTable();
+    const int32_t index = code == 999 ? 125 : code;
+    if (index < 0 || index >= 125 + (code == 999 ? 1 : 0)) return false;
+    return (traits[static_cast<size_t>(index)] >> static_cast<int>(trait)) & 1u;
+}
+
+// The value of the Extension table that stands for the user's own extension.
+constexpr int32_t kUserExtension = 0;
 
 // The default extensions by the values of the Extension table (0: the user's extension of code 0).
 extern const char* const kNcExtensions[];

@@ -17,10 +17,6 @@ namespace vumo {
 
 namespace {
 
-bool IsOneOf(int32_t code, std::initializer_list<int32_t> codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 // n right-aligned in two characters with a leading blank turned into "0".
 std::string TwoDigits(int32_t n) {
     std::string t = Fixed(2, 0, n);
@@ -30,10 +26,6 @@ std::string TwoDigits(int32_t n) {
 
 std::string Decimal(int64_t n) {
     return std::to_string(n);
-}
-
-bool AlwaysWritesAxes(int32_t code) {
-    return IsOneOf(code, {9, 12, 31, 106});
 }
 
 } // namespace
@@ -81,7 +73,8 @@ std::string FormatZeroPadded(int16_t n, int16_t width) {
 }
 
 std::string NcToolChangeMWord(const NcWriterState& s) {
-    const bool silent = IsOneOf(s.Code, {48, 93, 999});
+    // The dialects without the M word of form 1 stop for no tool change at all.
+    const bool silent = DialectValue(NcTable::ToolChangeM1, s.Code) == M1Empty;
     switch (s.OwnRow().ToolChangeCode) {
     case 1:
         switch (DialectValue(NcTable::ToolChangeM1, s.Code)) {
@@ -123,17 +116,21 @@ std::string NcDepthAsSpindleWord(float depth) {
 
 void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorRecord& p) {
     const int32_t code = s.Code;
-    if ((code == 9 || code == 12 || code == 106) && std::fabs(p.X - s.CurrentX()) < 0.001f &&
+    if (s.Has(NcTrait::SkipsStandingPositions) && std::fabs(p.X - s.CurrentX()) < 0.001f &&
         std::fabs(p.Y - s.CurrentY()) < 0.001f && std::fabs(p.Z - s.CurrentZ()) < 0.001f)
         return;
     const size_t start = out.size();
     auto word = [&](std::string_view letter, float v) { AppendNcWord(out, letter, code, v); };
     const float x = StepRounded(s, 0, p.X);
-    if (x != s.CurrentX() || AlwaysWritesAxes(code)) {
+    const bool everyAxis = s.Has(NcTrait::WritesEveryAxis);
+    // A spaced word ("X 1") loses its leading blank where it opens the words.
+    const bool spacedX = DialectValue(NcTable::XWord, code) == XwSpaced;
+    const bool spacedY = DialectValue(NcTable::YWord, code) == YwSpaced;
+    if (x != s.CurrentX() || everyAxis) {
         s.CurrentX() = x;
         if (s.CylinderSurface) {
             word(" Z", x);
-        } else if (code == 44) {
+        } else if (spacedX) {
             AppendNcXWord(out, s, x);
             out.erase(start, 1);
         } else {
@@ -141,12 +138,12 @@ void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorReco
         }
     }
     const float y = StepRounded(s, 1, p.Y), z = StepRounded(s, 2, p.Z);
-    if (code == 18 && s.RotaryActive) {
+    if (s.Has(NcTrait::ZBeforeRotaryY) && s.RotaryActive) {
         if (z != s.CurrentZ()) s.CurrentZ() = z, word(" Z", -z);
         if (y != s.CurrentY()) s.CurrentY() = y, AppendNcYWord(out, s, y);
         return;
     }
-    if (y != s.CurrentY() || AlwaysWritesAxes(code) || (s.RotaryActive && code == 1)) {
+    if (y != s.CurrentY() || everyAxis || (s.RotaryActive && s.Has(NcTrait::RotaryWritesY))) {
         if (s.CylinderSurface) {
             float d = y - s.CurrentY();
             RoundToDialectStep(code, d);
@@ -156,7 +153,7 @@ void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorReco
             }
         } else {
             s.CurrentY() = y;
-            if (code == 44) {
+            if (spacedY) {
                 const bool first = out.size() == start;
                 const size_t at = out.size();
                 AppendNcYWord(out, s, y);
@@ -169,7 +166,7 @@ void AppendNcPositionWords(std::string& out, NcWriterState& s, const TVectorReco
             }
         }
     }
-    if (z != s.CurrentZ() || AlwaysWritesAxes(code)) {
+    if (z != s.CurrentZ() || everyAxis) {
         s.CurrentZ() = z;
         switch (DialectValue(NcTable::ZWord, code)) {
         case ZwY11:
@@ -236,7 +233,7 @@ void EmitLinearFmaxBlock(NcWriterState& s, const TVectorRecord& p) {
 }
 
 std::string NcAngleWords(NcWriterState& s, const TVectorRecord& a) {
-    if (s.Code != 39 && s.Code != 108) return "";
+    if (!s.Has(NcTrait::ToolAngles)) return "";
     std::string words;
     constexpr double kDegree = 3.14159265358979323846 / 180.0;
     if (a.X != s.CurrentAngles.X) {
@@ -380,7 +377,7 @@ std::string NcToolCall(NcWriterState& s) {
 std::string NcToolPreselect(NcWriterState& s) {
     s.NumberToolBlock = 1;
     s.PathLength = 0;
-    if (s.Code != 61) return "";
+    if (!s.Has(NcTrait::PreselectsNextTool)) return "";
     const int32_t next = s.ToolBlockCount + 1;
     const int32_t entry = next >= 0 && next < s.ToolCount ? next : 0;
     return "T" + Decimal(s.ToolTable ? s.ToolTable[entry].WSt : 0);
@@ -388,7 +385,7 @@ std::string NcToolPreselect(NcWriterState& s) {
 
 std::string NcSpindleWord(NcWriterState& s) {
     if (s.CurrentSpindleSpeed > 100000.0f) s.CurrentSpindleSpeed = 100000.0f;
-    if (s.CurrentSpindleSpeed == 0.0f) return s.Code == 112 ? "S0 M22" : "";
+    if (s.CurrentSpindleSpeed == 0.0f) return s.Has(NcTrait::SpindleStopWord) ? "S0 M22" : "";
     auto rounded = [&] { return static_cast<float>(RoundClamped<int64_t>(s.CurrentSpindleSpeed)); };
     const float sp = rounded();
     switch (DialectValue(NcTable::SpindleWord, s.Code)) {

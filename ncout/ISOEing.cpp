@@ -1,6 +1,7 @@
 // The NC output settings popup and the special settings of each controller.
 #include "ncout/ISOEing.h"
 
+#include "ncout/DINISO_tables.h"
 #include "ncout/ISOFilter.h"
 #include "ncout/NcOutput.h"
 #include "platform/D_Fenster.h"
@@ -513,7 +514,7 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
     const int32_t code = s.ControllerIndex;
     TControllerOptions& row = RowOf(s);
     TItems d;
-    ToolChangeItem(d, row, code == 25 || code == 81 || code == 113);
+    ToolChangeItem(d, row, DialectHas(NcTrait::TwoToolChangeForms, code));
     const Str255 none = GetText(269, -8);
     d.Choice(1863, row.RotaryAxisLetter, {Str255("A"), Str255("B"), Str255("C"), none},
              [&row](uint8_t v) { row.RotaryAxisLetter = v; });
@@ -552,8 +553,8 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
         d.Choice(GetText(3950, -30).str() + range, s.WorkOffsetChoice, entries,
                  [&s](uint8_t v) { s.WorkOffsetChoice = v; });
     };
-    switch (code) {
-    case 0:
+    switch (DialectValue(NcTable::SpecialSettings, code)) {
+    case SsUserTexts:
         commentBlock();
         d.Text(3746, s.UserStartText.view(), 16, [&s](std::string_view t) { s.UserStartText = t; });
         arcCentre();
@@ -561,54 +562,46 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
         d.Text(600, s.UserExtension.view(), 3,
                [&s](std::string_view t) { s.UserExtension = t.substr(0, 3); });
         break;
-    case 5:
+    case SsDepthReduction:
         d.Number(3023, row.KuhlmannValue, 0, 60, 1, [&row](float v) { row.KuhlmannValue = v; });
         d.Number(1807, s.DepthReduction, -1000, 1000, 3, [&s](float v) { s.DepthReduction = v; });
         compensation();
         break;
-    case 7:
+    case SsCoolantG188:
         coolant({Str255("M8"), Str255("M7")});
         d.Number(3879, s.G188Feed, 0, 99.999f, 3, [&s](float v) { s.G188Feed = v; });
         break;
-    case 9:
-    case 106:
+    case SsRotaryScale:
         // Edited as the factor x 1000, a whole number.
         d.Number(4023, static_cast<float>(RoundClamped<int32_t>(s.RotaryScale * 1000.0f)), 100,
                  100000, 0, [&s](float v) {
                      s.RotaryScale = static_cast<float>(RoundClamped<int32_t>(v)) / 1000.0f;
                  });
         break;
-    case 25:
-    case 113:
+    case SsCommentBlock:
         commentBlock();
         break;
-    case 37:
+    case SsToolVariables:
         d.Choice(3340, row.ToolVariablesOption, {GetText(100, -8), GetText(101, -8)},
                  [&row](uint8_t v) { row.ToolVariablesOption = v; });
         workOffset(" G54..G59", {Str255("G54"), Str255("G55"), Str255("G56"), Str255("G57"),
                                  Str255("G58"), Str255("G59"), Str255("none")});
         programEnd();
         break;
-    case 41:
-    case 58:
-    case 107:
-    case 110:
-    case 112:
-    case 124:
+    case SsArcCentre:
         arcCentre();
         break;
-    case 55:
+    case SsPartMode:
         programNumber();
         coolant({Str255("M8"), Str255("M7")});
         d.YesNo(3275, s.PartMode == 1, [&s](bool on) { s.PartMode = on ? 1 : 0; });
         d.YesNo(3483, s.RetractByZWord != 0, [&s](bool on) { s.RetractByZWord = on ? 1 : 0; });
         break;
-    case 57:
+    case SsExtraCoolant:
         d.YesNo(921, row.CoolantExtraA != 0, [&row](bool on) { row.CoolantExtraA = on ? 1 : 0; });
         d.YesNo(922, row.CoolantExtraB != 0, [&row](bool on) { row.CoolantExtraB = on ? 1 : 0; });
         break;
-    case 77:
-    case 120:
+    case SsToolMeasuring:
         if (s.ToolMeasuring < 1) s.ToolMeasuring = 1;
         d.Choice(3949, s.ToolMeasuring, {Str255("Laser"), Str255("Messdose"), none},
                  [&s](uint8_t v) { s.ToolMeasuring = v; });
@@ -616,14 +609,14 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
         workOffset(" G54/G59", {Str255("G59 P3"), Str255(";G59 P3"), Str255("G54 P1")});
         programEnd();
         break;
-    case 81:
+    case SsCommentCompensation:
         commentBlock();
         compensation();
         break;
-    case 88:
+    case SsThreeCoolants:
         coolant({Str255("M8"), Str255("M7"), Str255("M50")});
         break;
-    case 97:
+    case SsProgramNumber:
         programNumber();
         break;
     default:

@@ -24,7 +24,7 @@
 namespace vumo {
 
 ShortString<4> DefaultNcExtension(int32_t code) {
-    if (code == 0) {
+    if (DialectValue(NcTable::Extension, code) == kUserExtension) {
         TNcOutputSettings settings{};
         ReadNcOutputSettings(settings);
         return ShortString<4>("." + settings.UserExtension.str());
@@ -58,14 +58,14 @@ bool AllDigits(const std::string& s) {
 bool CheckNcOutputName(int32_t code, std::string_view path) {
     if (path.empty()) return false;
     const std::string name = BareName(path);
-    if (code == 14 || code == 32) {
+    if (DialectHas(NcTrait::NumericProgramNames, code)) {
         if (!AllDigits(name)) {
             ShowInfo(GetText(382, -40) + "\r\n12345678  !");
             return false;
         }
         return true;
     }
-    if (code == 62) {
+    if (DialectHas(NcTrait::ONumberProgramNames, code)) {
         const bool fits = !name.empty() && name.size() <= 5 && (name[0] == 'O' || name[0] == 'o') &&
                           (name.size() == 1 || AllDigits(name.substr(1)));
         if (!fits)
