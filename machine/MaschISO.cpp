@@ -53,41 +53,13 @@ void FlushIsoBuffer(TIsoDriverState& s) {
     s.BufferFill = 0;
 }
 
-std::string_view CommentOpener(int16_t dialect) {
-    switch (dialect) {
-    case 3:
-    case 9:
-    case 12:
-        return ";";
-    case 6:
-    case 11:
-    case 14:
-        return "";
-    default:
-        return "(";
-    }
-}
-
-std::string_view CommentCloser(int16_t dialect) {
-    switch (dialect) {
-    case 3:
-    case 9:
-    case 12:
-    case 6:
-    case 11:
-    case 14:
-        return "";
-    default:
-        return ")";
-    }
-}
-
 std::string Header(float v, int decimals) {
     return FormatFloat(6, static_cast<uint8_t>(decimals), v).str();
 }
 
 void WriteToolListHeader(TIsoDriverState& s, const TMachineJob& job) {
-    const std::string open(CommentOpener(s.Dialect)), close(CommentCloser(s.Dialect));
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
+    const std::string open(d.commentOpen), close(d.commentClose);
     IsoWriteBlock(s, open + " " + DateTimeText().str() + " " + close);
     for (int i = 0; i < 199 && i < static_cast<int>(job.Tools.size()); ++i) {
         const TToolRecord& t = job.Tools[static_cast<size_t>(i)];
@@ -130,8 +102,9 @@ void IsoStartJob(TMachineSettings& settings, const TMachineJob& job) {
         PendingErrorCode = before;
     }
 
-    if (s.Dialect == 3 || s.Dialect == 9) IsoWriteBlock(s, "IMF_PBL");
-    if (!CommentOpener(s.Dialect).empty()) WriteToolListHeader(s, job);
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
+    if (d.startBlock) IsoWriteBlock(s, "IMF_PBL");
+    if (*d.commentOpen) WriteToolListHeader(s, job);
 
     // The program starts with the tool of the run's first section, which is not the job's
     // first tool when the run starts part way through.
@@ -248,14 +221,15 @@ float IsoRetractHeight(const TMachineSettings& s) {
 
 void IsoWriteBlock(TIsoDriverState& s, std::string_view text) {
     if (text.empty()) return;
-    if (s.Dialect == 9 && s.BlockCounter == s.LastBlockNumber) s.BlockCounter += 1;
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
+    if (d.numbersEveryBlock && s.BlockCounter == s.LastBlockNumber) s.BlockCounter += 1;
     std::string block;
     if (s.BlockCounter != s.LastBlockNumber) {
         block = "N" + std::to_string(s.BlockCounter) + " ";
         s.LastBlockNumber = s.BlockCounter;
     }
     block += text;
-    block += s.Dialect == 1 ? " *\r\n" : "\r\n";
+    block += d.blockEnd;
     size_t at = 0;
     while (at < block.size()) {
         if (s.BufferFill + (block.size() - at) >= static_cast<size_t>(kIsoBufferSize))
@@ -272,101 +246,70 @@ std::string IsoFormatNumber(const TIsoDriverState& s, float v) {
     // Far beyond any machine: kept in the range that the number formats write.
     v = std::clamp(v, -999999.0f, 999999.0f);
     std::string out;
-    AppendNcNumberOfKind(out,
-                         s.Dialect == 9   ? NfMicro
-                         : s.Dialect == 4 ? NfDefaultDot
-                                          : NfDefault,
-                         v);
+    switch (IsoDialectOf(s.Dialect).numbers) {
+    case TIsoNumbers::Micrometres:
+        AppendNcNumberOfKind(out, NfMicro, v);
+        break;
+    case TIsoNumbers::Dot:
+        AppendNcNumberOfKind(out, NfDefaultDot, v);
+        break;
+    default:
+        AppendNcNumberOfKind(out, NfDefault, v);
+        break;
+    }
     return out;
 }
 
 std::string IsoToolWord(TIsoDriverState& s) {
     s.LastTool = s.Tool;
-    if (s.Dialect == 6 && s.Tool >= 1000) return "TT" + std::to_string(s.Tool - 1000);
-    if (s.Dialect == 9) return "GETTOOL " + std::to_string(s.Tool);
-    return "T" + std::to_string(s.Tool);
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
+    if (d.headTools && s.Tool >= 1000) return "TT" + std::to_string(s.Tool - 1000);
+    return d.toolPrefix + std::to_string(s.Tool);
 }
 
 std::string IsoSpindleWord(TIsoDriverState& s) {
     s.LastSpindleSpeed = s.SpindleSpeed;
-    switch (s.Dialect) {
-    case 4: {
-        const int32_t speed = std::min<int32_t>(s.SpindleSpeed, 54000);
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
+    if (d.spindlePercentOf > 0) {
+        const int32_t top = d.spindlePercentOf;
+        const int32_t speed = std::min<int32_t>(s.SpindleSpeed, top);
         s.LastSpindleSpeed = speed;
-        return "S" + std::to_string(WholeNumber(static_cast<double>(speed) * 100.0 / 54000.0));
+        return d.spindlePrefix +
+               std::to_string(WholeNumber(static_cast<double>(speed) * 100.0 / top)) +
+               d.spindleSuffix;
     }
-    case 7:
-        return "G11 S" + std::to_string(s.SpindleSpeed);
-    case 9:
-        return "SPINDLE CW RPM" + std::to_string(s.SpindleSpeed) + " TIME2000";
-    default:
-        return "S" + std::to_string(s.SpindleSpeed);
-    }
+    return d.spindlePrefix + std::to_string(s.SpindleSpeed) + d.spindleSuffix;
 }
 
 std::string IsoFeedWord(TIsoDriverState& s, float feed) {
     if (!(feed > 0.01f)) feed = 0.01f;
     s.LastFeed = feed;
-    switch (s.Dialect) {
-    case 3:
-        return "F" + IsoFormatNumber(s, feed);
-    case 7:
-        return "G11 F" + IsoFormatNumber(s, feed * 1000.0f);
-    case 9:
-        return "VEL " + std::to_string(WholeNumber(static_cast<double>(feed) * 1000000.0 / 60.0));
-    case 13:
-        return "F" + IsoFormatNumber(s, static_cast<float>(feed / 0.06));
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
+    switch (d.feedUnit) {
+    case TIsoFeedUnit::MetresPerMinute:
+        return d.feedPrefix + IsoFormatNumber(s, feed);
+    case TIsoFeedUnit::MicronsPerSecond:
+        return d.feedPrefix +
+               std::to_string(WholeNumber(static_cast<double>(feed) * 1000000.0 / 60.0));
+    case TIsoFeedUnit::MmPerSecond:
+        return d.feedPrefix + IsoFormatNumber(s, static_cast<float>(feed / 0.06));
     default:
-        return "F" + IsoFormatNumber(s, feed * 1000.0f);
+        return d.feedPrefix + IsoFormatNumber(s, feed * 1000.0f);
     }
 }
 
 std::string IsoCoolantWord(TIsoDriverState& s) {
     if (!s.CoolantPending) return {};
     s.CoolantPending = 0;
-    const bool on = s.CoolantOn != 0;
-    switch (s.Dialect) {
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 13:
-        return on ? "M8" : "";
-    case 1:
-        return on ? "M13" : "M3";
-    case 6:
-    case 8:
-    case 10:
-        return on ? "M3 M8" : "M3";
-    case 7:
-        return on ? "G13 M8" : "G13 M9";
-    case 9:
-        return on ? "COOLANT ON" : "COOLANT OFF";
-    case 11:
-    case 14:
-        return on ? "M8" : "M9";
-    case 12:
-        return on ? "M36" : "";
-    default:
-        return {};
-    }
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
+    return s.CoolantOn != 0 ? d.coolantOn : d.coolantOff;
 }
 
 std::string IsoSecondAxisWord(const TIsoDriverState& s, float y) {
-    if (!s.RotaryOn) return (s.Dialect == 11 ? " Z" : " Y") + IsoFormatNumber(s, y);
-    const std::string value = IsoFormatNumber(s, y * s.RotaryFactor);
-    switch (s.Dialect) {
-    case 1:
-    case 5:
-        return " B" + value;
-    case 8:
-        return " C" + value;
-    case 7:
-        return {};
-    default:
-        return " A" + value;
-    }
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
+    if (!s.RotaryOn) return (d.swapsYZ ? " Z" : " Y") + IsoFormatNumber(s, y);
+    if (!*d.rotaryWord) return {};
+    return d.rotaryWord + IsoFormatNumber(s, y * s.RotaryFactor);
 }
 
 std::string IsoAxisWords(TIsoDriverState& s, float x, float y, float z) {
@@ -385,7 +328,7 @@ std::string IsoAxisWords(TIsoDriverState& s, float x, float y, float z) {
     if (z != s.LastPosition.Z) {
         s.LastPosition.Z = z;
         // Z is a depth: the block carries the height.
-        w += (s.Dialect == 11 ? " Y" : " Z") + IsoFormatNumber(s, -z);
+        w += (IsoDialectOf(s.Dialect).swapsYZ ? " Y" : " Z") + IsoFormatNumber(s, -z);
     }
     return w;
 }
@@ -395,7 +338,7 @@ void IsoRapidMove(TIsoDriverState& s, float x, float y, float z) {
     if (s.Tool != s.LastTool) {
         RunIsoScript(s, IsoScript::ToolChange, w);
     } else if (!w.empty()) {
-        IsoWriteBlock(s, (s.Dialect == 4 ? "R" : s.Dialect == 9 ? "FASTABS" : "G0") + w);
+        IsoWriteBlock(s, IsoDialectOf(s.Dialect).rapid + w);
     }
 }
 
@@ -403,23 +346,23 @@ void IsoLinearMove(TIsoDriverState& s, float x, float y, float z) {
     std::string w = IsoAxisWords(s, x, y, z);
     // Spindle, feed and coolant changes wait for a move that goes somewhere.
     if (w.empty()) return;
-    const bool nine = s.Dialect == 9;
+    const TIsoDialect& d = IsoDialectOf(s.Dialect);
     if (s.SpindleSpeed != s.LastSpindleSpeed) {
-        if (nine)
+        if (d.ownBlocks)
             IsoWriteBlock(s, IsoSpindleWord(s));
         else
             w += " " + IsoSpindleWord(s);
     }
     if (s.Feed != s.LastFeed) {
-        if (nine)
+        if (d.ownBlocks)
             IsoWriteBlock(s, IsoFeedWord(s, s.Feed));
         else
             w += " " + IsoFeedWord(s, s.Feed);
     }
     if (s.CoolantPending) {
-        if (s.Dialect == 2 || nine) {
+        if (d.coolantOwnBlock) {
             IsoWriteBlock(s, IsoCoolantWord(s));
-        } else if (s.Dialect == 12) {
+        } else if (d.coolantWithRapid) {
             const std::string coolant = IsoCoolantWord(s);
             if (!coolant.empty()) IsoWriteBlock(s, "G0 " + coolant);
             IsoWriteBlock(s, "G1" + w);
@@ -428,10 +371,8 @@ void IsoLinearMove(TIsoDriverState& s, float x, float y, float z) {
             w += " " + IsoCoolantWord(s);
         }
     }
-    if (nine)
-        IsoWriteBlock(s, "MOVEABS" + w);
-    else if (!w.empty())
-        IsoWriteBlock(s, "G1" + w);
+    // A dialect whose words stand in blocks of their own writes its move command alone too.
+    if (d.ownBlocks || !w.empty()) IsoWriteBlock(s, d.linear + w);
 }
 
 void IsoProgramStop(TIsoDriverState& s) {

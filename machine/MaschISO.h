@@ -18,6 +18,37 @@
 namespace vumo {
 
 constexpr int kIsoDialectCount = 15;
+
+// What a dialect of the driver sends apart from the common words, in the controller's words.
+enum class TIsoNumbers : uint8_t { Default, Dot, Micrometres };
+enum class TIsoFeedUnit : uint8_t { MmPerMinute, MetresPerMinute, MmPerSecond, MicronsPerSecond };
+struct TIsoDialect {
+    int16_t code;
+    const char* commentOpen; // of the tool list at the start; "" writes no tool list
+    const char* commentClose;
+    bool startBlock; // "IMF_PBL" opens the program
+    const char* blockEnd;
+    TIsoNumbers numbers;
+    bool numbersEveryBlock; // every block gets a number of its own
+    const char* toolPrefix; // before the tool number
+    bool headTools;         // tool numbers from 1000 on are heads: "TT" and the number - 1000
+    const char* spindlePrefix;
+    const char* spindleSuffix;
+    int32_t spindlePercentOf; // > 0: the speed is written in percent of this top speed
+    const char* feedPrefix;
+    TIsoFeedUnit feedUnit;
+    const char* coolantOn;
+    const char* coolantOff;
+    const char* rotaryWord; // the rotary axis that takes the second coordinate; "" none
+    bool swapsYZ;           // the second coordinate is written as Z, the depth as Y
+    const char* rapid;
+    const char* linear;
+    bool ownBlocks;        // spindle, feed and coolant words stand in blocks of their own
+    bool coolantOwnBlock;  // the coolant word stands in a block of its own
+    bool coolantWithRapid; // the coolant word goes with a rapid "G0" before the move
+};
+// The dialect's row; a code the driver does not know gets the common words.
+const TIsoDialect& IsoDialectOf(int16_t dialect);
 constexpr int kIsoBufferSize = 5120;
 
 // The one state of a running DIN/ISO job, from StartMachineJob to EndMachineJob.

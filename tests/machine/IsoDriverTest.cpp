@@ -30,6 +30,18 @@ TIsoDriverState State(int dialect) {
     return s;
 }
 
+TEST(IsoDialects, EachDialectHasItsRowAndAnUnknownOneTheCommonWords) {
+    for (int code = 0; code < kIsoDialectCount; ++code)
+        EXPECT_EQ(IsoDialectOf(static_cast<int16_t>(code)).code, code);
+    for (int16_t code : {int16_t{-1}, int16_t{kIsoDialectCount}, int16_t{999}}) {
+        const TIsoDialect& d = IsoDialectOf(code);
+        EXPECT_EQ(d.code, -1);
+        EXPECT_STREQ(d.toolPrefix, "T");
+        EXPECT_STREQ(d.coolantOn, "");
+        EXPECT_STREQ(d.blockEnd, "\r\n");
+    }
+}
+
 TEST(IsoWords, NumbersAreWrittenInTheDialectsFormat) {
     const struct {
         int dialect;
