@@ -7,6 +7,7 @@
 #include "exchange/HpglSettings.h"
 #include "exchange/TextBlockOut.h"
 #include "platform/H3SYS.h"
+#include "platform/HCommandBar.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
@@ -268,7 +269,7 @@ bool DatronSettingsDialog(THpglSettings& s) {
     SetDialogItem(items[8], GetText(945, -39), 'B', s.Option50 == 'J' ? 1.0f : 0.0f, 0, 1);
     uint8_t endCode = 0;
     ParamDialog(GetText(931, -39) + "  " + GetText(757, -39), items, 9, 0, 1, endCode);
-    if (endCode == 3) return false;
+    if (endCode == EndCancel) return false;
     s.Flag844 = ModeOfChoice(items[0].value);
     s.Datron819[0] = items[1].value;
     s.Datron819[1] = items[2].value;

@@ -81,7 +81,7 @@ bool DinIsoOptionsDialog(uint8_t& options) {
     uint8_t endCode = 0;
     ParamDialog(GetText(676, -39), items, 5, 0, 1, endCode);
     // A cancelled dialog leaves the stored options as they were.
-    if (endCode == 3) return false;
+    if (endCode == EndCancel) return false;
     uint8_t result = static_cast<uint8_t>(std::lround(std::clamp(items[0].value, 1.0f, 3.0f)));
     if (items[1].value != 0) result |= DinIso3D;
     if (items[2].value != 0) result |= DinIsoKeepTools;

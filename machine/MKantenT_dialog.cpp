@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
+#include "platform/KeyCodes.h"
 #include "platform/PendingError.h"
 
 #include <cstdio>
@@ -331,11 +332,11 @@ void RunEdgeCycle(EdgeCycleKind kind, TMachineSettings& s, float& centreX, float
     while (d.Closing == 0) {
         TrackMouse();
         const uint8_t mouse = GetMouseButtons();
-        if (Track.ExtendedKey == 0 && Track.KeyCode == 27) {
+        if (Track.ExtendedKey == 0 && Track.KeyCode == kKeyEsc) {
             AskCancel(d);
             continue;
         }
-        if (Track.ExtendedKey == 0 && Track.KeyCode == 13) {
+        if (Track.ExtendedKey == 0 && Track.KeyCode == kKeyEnter) {
             d.Closing = 2;
             continue;
         }

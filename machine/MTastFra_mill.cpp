@@ -71,12 +71,15 @@ TProbeBlockTable ScanProbeBlocks(std::vector<TVectorRecord>& records) {
     return t;
 }
 
+// The code of a probe line that serves every block without a line of its own.
+constexpr int16_t kSharedProbeLine = 999;
+
 int FindProbeLine(const TProbeBlockTable& table, int16_t code) {
     for (size_t i = 0; i < table.Lines.size(); ++i)
         if (table.Lines[i].Code == code) return static_cast<int>(i);
     int shared = -1;
     for (size_t i = 0; i < table.Lines.size(); ++i)
-        if (table.Lines[i].Code == 999) shared = static_cast<int>(i);
+        if (table.Lines[i].Code == kSharedProbeLine) shared = static_cast<int>(i);
     return shared;
 }
 

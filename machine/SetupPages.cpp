@@ -382,10 +382,10 @@ void EditAxesPage(TSetupContext& c) {
         const int16_t n = BuildSetupItems(kAxesPage, c.type, c.s, items);
         r = RunSetupDialog(GetText(kAxesPage.title, -39), items, n);
         bool again = false;
-        if (r.endCode == 9) {
+        if (r.endCode == EndF2) {
             for (int16_t k = 0; k < n; ++k) {
                 const int16_t row = SetupRowOfItem(kAxesPage, c.type, k);
-                if (r.itemState[k] != 9 || row < 4 || row > 7) continue;
+                if (r.itemState[k] != EndF2 || row < 4 || row > 7) continue;
                 const float unit = SetupUnit(c.s);
                 const float v = SuggestResolution(c.type, items[k].value * unit);
                 items[k].value = v / unit;
@@ -495,7 +495,7 @@ void EditAxisAssignmentPage(TSetupContext& c) {
                 c.s.AxisLetters[k] = letter;
             }
         valid = valid && AxisAssignmentValid(c.s.AxisLetters, n);
-        if (r.endCode == 3 && !valid) {
+        if (r.endCode == EndCancel && !valid) {
             // Esc gave the old texts back: keep what was stored before the dialog.
             ReadMachineSettings(c.s);
             return;
@@ -587,7 +587,7 @@ void EditSerialPortPage(TSetupContext& c) {
             p.Handshake = static_cast<uint8_t>(Round32(items[k++].value));
         }
         p.ByteDelay = static_cast<uint8_t>(Round32(items[k++].value));
-        if (!parityOk && r.endCode != 3) continue;
+        if (!parityOk && r.endCode != EndCancel) continue;
         WriteIf(DialogConfirmed(r), c.s);
         return;
     }

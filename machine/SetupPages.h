@@ -6,6 +6,7 @@
 #pragma once
 
 #include "machine/MachineSettings.h"
+#include "platform/HCommandBar.h"
 #include "platform/HParamDialog.h"
 
 #include <cstdint>
@@ -51,16 +52,17 @@ int16_t SetupRowOfItem(const TSetupPage& page, uint8_t type, int16_t item);
 // The unit factor of the lengths (1 when the stored one is not usable).
 float SetupUnit(const TMachineSettings& s);
 
-// The end code and the changed flag of the last dialog (3: left with Esc, 9: middle button).
+// The end code and the changed flag of the last dialog (EndCancel: left with Esc, EndF2: middle
+// button).
 struct TSetupDialogResult {
     uint8_t endCode = 0;
     bool changed = false;
-    // The state of each item (9: its field was left with the middle button).
+    // The state of each item (EndF2: its field was left with the middle button).
     uint8_t itemState[20] = {};
 };
 TSetupDialogResult RunSetupDialog(const Str255& title, TDialogItem* items, int16_t count);
 inline bool DialogConfirmed(const TSetupDialogResult& r) {
-    return r.endCode != 3 && r.changed;
+    return r.endCode != EndCancel && r.changed;
 }
 
 // ---- The pages ---------------------------------------------------------------------------------

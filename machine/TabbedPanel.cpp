@@ -6,6 +6,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
+#include "platform/KeyCodes.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -148,7 +149,8 @@ void RunTabbedPanel(TTabbedPanel& panel) {
                 p.selected = static_cast<int8_t>(i);
                 done = true;
             }
-        } else if (buttons == 4 || Track.KeyCode == 59 || TrackedKey(1)) { // right button, F1, Esc
+        } else if (buttons == 4 || Track.KeyCode == kKeyF1 ||
+                   TrackedKey(1)) { // right button, F1, Esc
             p.selected = -1;
             done = true;
         }

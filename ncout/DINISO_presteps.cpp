@@ -4,6 +4,7 @@
 #include "ncout/DINISO.h"
 
 #include "platform/H3SYS_files.h"
+#include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
@@ -143,7 +144,7 @@ bool DefaultTurretDialog(uint8_t& turretType) {
     items[1].value = (turretType & 12) != 0 ? 1.0f : 0.0f;
     uint8_t endCode = 0;
     ParamDialog(GetText(542, -40), items, 2, 0, 1, endCode);
-    if (endCode == 3) return false;
+    if (endCode == EndCancel) return false;
     const int entry = static_cast<int>(items[0].value);
     turretType = static_cast<uint8_t>((entry == 2   ? 17
                                        : entry == 3 ? 2
