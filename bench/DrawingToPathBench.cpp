@@ -3,7 +3,7 @@
 // 0.5 that cuts 1 mm deep in two steps. Beside it the plain baseline of the same run: the same
 // layer copied into the path file in plain mode, and the same contours without marks under
 // the tool's block.
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HGRAF.h"

@@ -3,7 +3,7 @@
 // rotations at the medium accuracy. Beside it the plain baseline of the same run: the part file
 // read and its part table built.
 #include "cam/nest/NestEngine.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/HGRAF.h"
 #include "vectordata/DrawingIo.h"
 

@@ -3,6 +3,7 @@
 // 0.1 mm, on 1, 2, 4 and 8 threads (the grid's rows shared out among them). Beside it the plain
 // baseline of the same run: one pass over the records measuring their length.
 #include "cam/sim/Simulat1.h"
+#include "kernel/ToolShape.h"
 #include "relief/generators/ToolStamping.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // cleared end) and their commands.
 #include "construct/LineTools.h"
 
-#include "cam/contour/CamOpRecords.h"
 #include "construct/OpenOffset.h"
+#include "kernel/CamOpRecords.h"
 
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"

@@ -1,8 +1,9 @@
 #include "construct/OffsetRuns.h"
 
-#include "cam/tools/ToolTable.h"
 #include "construct/EditCommon.h"
 #include "construct/OpenOffset.h"
+#include "kernel/PathOrder.h"
+#include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
@@ -15,7 +16,6 @@
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
-#include "toolpath/paths/PathOrder.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"

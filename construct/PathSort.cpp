@@ -1,5 +1,6 @@
 #include "construct/PathSort.h"
 
+#include "kernel/PathOrder.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -11,7 +12,6 @@
 #include "platform/HToolBar.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
-#include "toolpath/paths/PathOrder.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"

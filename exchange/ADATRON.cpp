@@ -1,11 +1,11 @@
 #include "exchange/ADATRON.h"
 
 #include "cam/tools/ToolBlockEdit.h"
-#include "cam/tools/ToolTable.h"
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/HpglSettings.h"
 #include "exchange/TextBlockOut.h"
+#include "kernel/ToolTable.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"

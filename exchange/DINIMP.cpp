@@ -1,9 +1,9 @@
 // The reader of the DIN/ISO program import: one pass over the text with a modal machine state.
 #include "exchange/DINIMP.h"
 
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

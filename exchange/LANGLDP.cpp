@@ -1,8 +1,8 @@
 #include "exchange/LANGLDP.h"
 
-#include "cam/tools/ToolTable.h"
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
+#include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"

@@ -1,9 +1,9 @@
 // The NCI reader and writer and the point file readers; the commands are in Mastercam_command.cpp.
 #include "exchange/Mastercam.h"
 
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

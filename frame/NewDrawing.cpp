@@ -2,11 +2,10 @@
 #include "construct/SelectionGrips.h"
 
 #include "cam/CamServices.h"
-#include "cam/tools/ToolTable.h"
 #include "construct/ConstructServices.h"
-#include "construct/SelectionGrips.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
+#include "kernel/ToolTable.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"

@@ -31,7 +31,6 @@
 #include "platform/HGRAF.h"
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
-#include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/LanguageWords.h"
 #include "platform/ParamFile.h"

@@ -1,8 +1,8 @@
 // Tool library files (".WZB", the whole table or one block of ten tools), correction sets
 // (".AKV") and the tool block of a path file; the tool table read back and listed.
 #include "cam/tools/ToolLibrary.h"
-#include "cam/tools/ToolTable.h"
 #include "fuzz/FuzzSeeds.h"
+#include "kernel/ToolTable.h"
 
 #include <memory>
 

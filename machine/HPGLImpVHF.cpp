@@ -3,10 +3,10 @@
 
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/Rounding.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewRedraw.h"

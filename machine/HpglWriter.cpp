@@ -2,7 +2,7 @@
 // dialect shares (moves, arcs, feeds, tool changes, start and end), driven by the dialect table.
 #include "machine/HpglWriter.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/HFields.h"
 #include "platform/Rounding.h"
 #include "vectordata/CurveLines.h"

@@ -1,7 +1,8 @@
 #include "machine/MachineJob.h"
 
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "machine/MachineDriver.h"
 #include "machine/RunPanels.h"
 #include "platform/DisplaySchemes.h"
@@ -10,7 +11,6 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "text/TextServices.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 

@@ -1,6 +1,6 @@
 #include "machine/MachineRun.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "machine/MachineDriver.h"
 #include "machine/MaschISO.h"
 #include "machine/SerCom.h"

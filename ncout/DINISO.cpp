@@ -2,7 +2,7 @@
 // ends, the number formats, the first pass and the main record loop.
 #include "ncout/DINISO.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "ncout/DINISO_tables.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"

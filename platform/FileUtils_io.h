@@ -34,6 +34,9 @@ struct CheckedIo {
         put = static_cast<int32_t>(p);
     }
     static void ClearIo() { CheckIOResult(); }
+    // A failure found outside the file layer (a file too large for memory), set as this
+    // family sets its own.
+    static void Fail(int32_t code) { PendingErrorCode = code; }
     static bool Exists(std::string_view name) { return FileExistsChecked(name); }
     static bool RenameTo(std::string_view from, std::string_view to) {
         TFile f;

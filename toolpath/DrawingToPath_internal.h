@@ -3,9 +3,9 @@
 #pragma once
 
 #include "cam/features/MillFeatureSettings.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "state/VecRecords.h"
-#include "toolpath/blocks/ToolBlocks.h"
 
 #include <cstdint>
 #include <string_view>

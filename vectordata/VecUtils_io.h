@@ -44,6 +44,9 @@ struct QuietIo {
         BlockWriteQ(f, b, n, put);
     }
     static void ClearIo() { IOResult(); }
+    // A failure found outside the file layer (a file too large for memory), set as this
+    // family sets its own.
+    static void Fail(int32_t code) { ResultCode = code; }
     static bool Exists(std::string_view name) { return FileExistsQ(name); }
     static bool RenameTo(std::string_view from, std::string_view to) {
         TFile f;

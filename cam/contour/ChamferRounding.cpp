@@ -3,7 +3,8 @@
 // a rounding with a ball-nosed tool in passes along a quarter circle.
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/contour/ContourOperations.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolShape.h"
+#include "kernel/ToolTable.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HIconMenu.h"
@@ -91,7 +92,7 @@ bool AskChamfer(TEdgeKind kind, TCamOpSettings& s, TToolRecord& tool, float& off
             ShowError(GetText(4202, -40));
             continue;
         }
-        const double t = std::tan(Rad(tool.FWi));
+        const double t = TToolShape::Of(tool).FlankSlope();
         const double depth =
             (kind == ChamferByWidth ? s.ChamferWidth / t : s.ChamferWidth) + s.ChamferExtraDepth;
         if (depth > tool.FEt) {

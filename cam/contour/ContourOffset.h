@@ -2,7 +2,7 @@
 // a tool block in a target layer; and the double offsets that open or smooth contours.
 #pragma once
 
-#include "cam/contour/CamOpRecords.h"
+#include "kernel/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
 
 #include <cstdint>

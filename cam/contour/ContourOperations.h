@@ -3,7 +3,7 @@
 // Each leaves a tool block with its path, an entry in the CAM operation store and one undo step.
 #pragma once
 
-#include "cam/contour/CamOpRecords.h"
+#include "kernel/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
 
 #include <cstdint>

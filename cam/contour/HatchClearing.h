@@ -2,7 +2,7 @@
 // cleared with parallel hatch lines behind a tool block in a target layer.
 #pragma once
 
-#include "cam/contour/CamOpRecords.h"
+#include "kernel/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
 
 #include <cstdint>

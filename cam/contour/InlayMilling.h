@@ -4,7 +4,7 @@
 // with a second tool around the outline.
 #pragma once
 
-#include "cam/contour/CamOpRecords.h"
+#include "kernel/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
 
 #include <string_view>

@@ -2,7 +2,7 @@
 // lines in one to six directions, all one path behind the block of a laser tool.
 #pragma once
 
-#include "cam/contour/CamOpRecords.h"
+#include "kernel/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
 
 #include <cstdint>

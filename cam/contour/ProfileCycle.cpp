@@ -2,6 +2,7 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
 #include "ncout/NcOutput.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -11,7 +12,6 @@
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/ContentChecks.h"

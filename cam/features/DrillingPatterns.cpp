@@ -2,7 +2,8 @@
 #include "cam/contour/CamOpDialogItems.h"
 
 #include "cam/features/MillFeatureSettings.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCommandBar.h"
@@ -14,7 +15,6 @@
 #include "platform/HPointInput.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/features/FeaturePaths.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"

@@ -2,7 +2,8 @@
 // the road from the selection to the paths behind a tool block of the target layer.
 #include "cam/features/MillingFeatures.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/HCursor.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
@@ -12,7 +13,6 @@
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/features/FeatureDialogs.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"

@@ -1,6 +1,6 @@
 #include "cam/nest/NestEngine.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"

@@ -2,9 +2,9 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
 #include "construct/Intersections.h"
 #include "construct/LayerPlacement.h"
+#include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"

@@ -5,8 +5,8 @@
 #include "cam/pocket/ContourClicks.h"
 #include "cam/pocket/PickedContour.h"
 
-#include "cam/tools/ToolTable.h"
 #include "construct/EditCommon.h"
+#include "kernel/ToolTable.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"

@@ -1,8 +1,9 @@
 #include "cam/pocket/HoldingTabs.h"
 
-#include "cam/tools/ToolTable.h"
 #include "construct/OpenOffset.h"
-#include "toolpath/blocks/ToolBlocks.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolShape.h"
+#include "kernel/ToolTable.h"
 #include "toolpath/features/FeaturePaths.h"
 
 #include <algorithm>
@@ -178,8 +179,7 @@ std::vector<TVectorRecord> TabStretch(const std::vector<TVectorRecord>& p, int32
 std::vector<TVectorRecord> TabOutline(const std::vector<TVectorRecord>& stretch,
                                       const TToolRecord& tool, float height) {
     if (stretch.size() < 2) return {};
-    const double w =
-        2 * (tool.FrS + std::tan(tool.FWi * std::numbers::pi / 180) * (tool.FEt - height));
+    const double w = 2 * TToolShape::Of(tool).FlankHalfWidth(tool.FEt - height);
     const TPath first = OffsetPathArrayInSteps(stretch, 0, static_cast<float>(-w));
     const TPath second = OffsetPathArrayInSteps(stretch, 0, static_cast<float>(-(w + 0.02)));
     if (first.empty() || second.empty()) return {};

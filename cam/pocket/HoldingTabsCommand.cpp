@@ -7,8 +7,8 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
 #include "construct/EditCommon.h"
+#include "kernel/ToolTable.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"

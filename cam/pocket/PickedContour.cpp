@@ -1,7 +1,7 @@
 #include "cam/pocket/PickedContour.h"
 
-#include "cam/tools/ToolTable.h"
-#include "toolpath/blocks/ToolBlocks.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "cam/pocket/VortexEngine.h"
 
 #include "cam/pocket/ContourSpiral.h"
+#include "kernel/PathOrder.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
@@ -11,7 +12,6 @@
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
-#include "toolpath/paths/PathOrder.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"

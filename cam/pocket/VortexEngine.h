@@ -5,8 +5,8 @@
 // PendingErrorCode.
 #pragma once
 
-#include "cam/contour/CamOpRecords.h"
 #include "cam/features/MillFeatureSettings.h"
+#include "kernel/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
 

@@ -5,6 +5,7 @@
 
 #include "cam/pocket/VortexEngine.h"
 #include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"
@@ -17,7 +18,6 @@
 #include "platform/PictureServices.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"

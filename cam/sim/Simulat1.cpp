@@ -1,7 +1,8 @@
 #include "cam/sim/Simulat1.h"
 
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolShape.h"
+#include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
@@ -29,36 +30,6 @@ constexpr uint16_t kNoReliefCanvas = 5600;
 constexpr uint16_t kNoToolShape = 5601;
 
 // ---- Geometry of the run -------------------------------------------------------------------
-
-std::vector<TVectorRecord> BuildToolSideProfile(const TToolRecord& tool) {
-    const float R = tool.SnR, w = tool.FWi, k = tool.FrK;
-    float s = tool.FrS;
-    std::vector<TVectorRecord> p;
-    if (R <= 0 || (w <= 0 && s <= 0 && k <= 0)) return p;
-    p.push_back({OpMove, 0, 0, 0});
-    s = std::min(s, R);
-    if (s > 0) p.push_back({OpLine, s, 0, 0});
-    if (p.back().X < R && k > 0) {
-        const double a = (R - s) / k;
-        double b = (90.0 - w) * M_PI / 180.0;
-        if (a < 1) b = std::min(b, std::atan(a / std::sqrt(1 - a * a)));
-        // The arc of the rounded tip, 50 points to the full circle.
-        const int n = std::max(1, static_cast<int>(std::ceil(50.0 * b / (2 * M_PI))));
-        const TVectorRecord start = p.back();
-        for (int i = 1; i <= n; ++i) {
-            const double t = M_PI / 2 - b * i / n;
-            p.push_back({OpLine, static_cast<float>(start.X + k * std::cos(t)),
-                         static_cast<float>(start.Y + k * (std::sin(t) - 1)), 0});
-        }
-    }
-    const float diff = R - p.back().X;
-    if (diff > 0 && w > 0)
-        p.push_back(
-            {OpLine, R, static_cast<float>(p.back().Y - diff / TanOrZero(w * M_PI / 180.0)), 0});
-    const float shift = p.back().Y;
-    for (TVectorRecord& r : p) r.Y = r.Y - shift;
-    return p;
-}
 
 float BatchPathLength(const TVectorRecord* records, int32_t count) {
     TVectorRecord previous{0, 0, 0, 0};

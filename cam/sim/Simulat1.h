@@ -86,9 +86,6 @@ void RunReplay(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_
                int32_t frameInterval, float feedFactor, TReplayRun& run);
 
 // ---- Parts of the run, for its tests -----------------------------------------------------------
-// The tool's side profile (X distance from the axis, Y height, the tip highest, the outer edge at
-// Y 0); empty when the tool has no shape.
-std::vector<TVectorRecord> BuildToolSideProfile(const TToolRecord& tool);
 // XY length of the paths (ops 10 and 12 from the point before), from a previous point at 0, 0.
 float BatchPathLength(const TVectorRecord* records, int32_t count);
 // Sets every op-1 record's Z to the XY length of its block's path; the total length.

@@ -2,7 +2,8 @@
 
 #include "cam/sim/Simulat1.h"
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolShape.h"
+#include "kernel/ToolTable.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/DisplaySettings.h"

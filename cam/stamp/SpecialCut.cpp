@@ -3,8 +3,11 @@
 #include "cam/stamp/StampFiles.h"
 #include "cam/stamp/ToolSetStamp.h"
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
 #include "construct/Intersections.h"
+#include "kernel/EngineFiles.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolShape.h"
+#include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"
@@ -16,8 +19,6 @@
 #include "platform/PendingError.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
-#include "toolpath/EngineFiles.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/milling/LayeredMilling.h"
 #include "toolpath/milling/MultiToolClearing.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -50,12 +51,12 @@ struct TChipValues {
 
 TChipValues ChipValues(const TCorrectionSettings& s, const TToolRecord& tool, float c) {
     const double t = std::tan(s.value81 * kPi / 180.0);
-    const float cUsed =
-        tool.FrK > 0 ? static_cast<float>(c - (1 - std::sin(s.value81 * kPi / 180.0)) * tool.FrK)
-                     : c;
+    const TToolShape shape = TToolShape::Of(tool);
+    const float cUsed = shape.HasBall() ? static_cast<float>(c - shape.BallRise(s.value81)) : c;
     TChipValues v;
     v.width = static_cast<float>(t * cUsed) + s.value91;
-    v.tipRadius = tool.FrK > 0 ? std::max(0.0f, static_cast<float>(v.width - t * c)) : +tool.FrS;
+    v.tipRadius =
+        shape.HasBall() ? std::max(0.0f, static_cast<float>(v.width - t * c)) : shape.TipRadius;
     return v;
 }
 
@@ -182,9 +183,7 @@ float ClampedMargin(float w, float a) {
 }
 
 float SpecialCutTipOffset(const TToolRecord& tool) {
-    if (tool.FrK > 0)
-        return tool.FrS + tool.FrK * static_cast<float>(std::cos(tool.FWi * kPi / 180.0));
-    return tool.FrS;
+    return TToolShape::Of(tool).FlankStartRadius();
 }
 
 std::vector<float> SpecialCutDepths(float height, float chipDepth) {

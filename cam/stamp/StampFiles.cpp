@@ -1,9 +1,9 @@
 #include "cam/stamp/StampFiles.h"
 
+#include "kernel/EngineFiles.h"
 #include "platform/FileUtils.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
-#include "toolpath/EngineFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 

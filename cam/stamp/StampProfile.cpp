@@ -3,6 +3,9 @@
 #include "cam/stamp/StampFiles.h"
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolTable.h"
+#include "kernel/EngineFiles.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolShape.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
@@ -15,9 +18,7 @@
 #include "state/HScreenLayout.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
-#include "toolpath/EngineFiles.h"
 #include "toolpath/blocks/CorrectionSettings.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -252,8 +253,9 @@ uint8_t PrepareStampProfile(TCorrectionSettings& settings, uint8_t mode, const T
     uint8_t state = JudgeStampProfile(profile, e);
     if (state == StampProfileOffOrigin) ShowInfo(GetText(1813, -40) + "\r\n" + GetText(1452, -40));
     if (state == StampProfileEmpty || state == StampProfileOffOrigin) return state;
-    const bool ball = tool.FrK > 0;
-    const float radius = ball ? +tool.FrK : +tool.FrS;
+    const TToolShape shape = TToolShape::Of(tool);
+    const bool ball = shape.HasBall();
+    const float radius = shape.TipRounding();
     const std::vector<TVectorRecord> centre = OffsetProfileForTool(profile, radius, ball);
     WriteRecords(StampFile("VekAR1.TMP").view(), centre);
     const std::vector<TVectorRecord> sampled =
@@ -267,7 +269,7 @@ bool ConfirmStampProfile(const TCorrectionSettings& settings, uint8_t state, flo
     TToolRecord tool{};
     GetTool(static_cast<int16_t>(StampProfileTool(settings)), tool);
     if (!CheckToolComplete(tool, 30)) return false;
-    flankCosine = static_cast<float>(std::cos(tool.FWi * std::numbers::pi / 180.0));
+    flankCosine = TToolShape::Of(tool).FlankCosine();
     // An unusable profile leaves the tool-path layers as they were.
     switch (state) {
     case StampProfileValid:

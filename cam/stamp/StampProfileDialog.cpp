@@ -7,7 +7,8 @@
 
 #include "cam/stamp/StampFiles.h"
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/EngineFiles.h"
+#include "kernel/ToolTable.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -26,7 +27,6 @@
 #include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ProfileCurves.h"
 #include "state/ScreenState.h"
-#include "toolpath/EngineFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "vectordata/LayerWork.h"

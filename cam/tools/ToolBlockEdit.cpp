@@ -1,7 +1,7 @@
 #include "cam/tools/ToolBlockEdit.h"
 
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"

@@ -1,6 +1,6 @@
 #include "cam/tools/ToolBlockSort.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_window.h"

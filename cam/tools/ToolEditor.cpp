@@ -1,7 +1,7 @@
 #include "cam/tools/ToolEditor.h"
 
 #include "cam/tools/ToolLibrary.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"

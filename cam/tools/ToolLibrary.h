@@ -5,7 +5,7 @@
 // nothing, and a block file is never taken for the whole table.
 #pragma once
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FileNote.h"
 #include "state/ShortString.h"

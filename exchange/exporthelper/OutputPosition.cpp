@@ -2,7 +2,7 @@
 
 #include "cam/tools/ToolBlockEdit.h"
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_draw.h"

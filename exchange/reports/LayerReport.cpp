@@ -1,6 +1,6 @@
 #include "exchange/reports/LayerReport.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/CodePage.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"

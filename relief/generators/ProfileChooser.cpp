@@ -1,6 +1,7 @@
 #include "relief/generators/ProfileChooser.h"
 
 #include "construct/ProfileShapeTool.h"
+#include "kernel/EngineFiles.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -21,7 +22,6 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "text/HelpTopics.h"
-#include "toolpath/EngineFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"

@@ -1,5 +1,6 @@
 #include "relief/generators/ProfileCurves.h"
 
+#include "kernel/EngineFiles.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
@@ -7,7 +8,6 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
-#include "toolpath/EngineFiles.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"

@@ -3,8 +3,8 @@
 // and copying an object with a stored operation that gets a queue file of its own.
 #include "cam/camedit/CAMedit.h"
 
+#include "kernel/ToolBlocks.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/LayerWork.h"
 

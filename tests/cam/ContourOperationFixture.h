@@ -3,13 +3,13 @@
 // the dialogs, run a command by its number and read the path behind a tool block.
 #pragma once
 
-#include "cam/contour/CamOpRecords.h"
-#include "cam/tools/ToolTable.h"
 #include "construct/ConstructServices.h"
+#include "kernel/CamOpRecords.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "state/ProgramState.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/CAMeditDB.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 
 #include "cam/CamServices.h"
 #include "cam/features/MillFeatureSettings.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "state/ProgramState.h"
 #include "tests/construct/ConstructionFixture.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/Undo.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 #include "cam/CamServices.h"
 
 #include "cam/features/MillFeatureSettings.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/HCursor.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/Undo.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "cam/pocket/HoldingTabs.h"
 #include "cam/pocket/PickedContour.h"
 
-#include "toolpath/blocks/ToolBlocks.h"
+#include "kernel/ToolBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // grouping of contours into parts, and the manual arrangement that keeps every record.
 #include "cam/nest/Nesting.h"
 
-#include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
+#include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/LayerWork.h"

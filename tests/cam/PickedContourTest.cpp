@@ -3,7 +3,7 @@
 // which goes back with the count and the bounds of what then stands in it.
 #include "cam/pocket/PickedContour.h"
 
-#include "toolpath/blocks/ToolBlocks.h"
+#include "kernel/ToolBlocks.h"
 
 #include <gtest/gtest.h>
 

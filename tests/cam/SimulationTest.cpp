@@ -4,15 +4,16 @@
 // pacing of the 2D animation and the feed of 0 that must not hang.
 #include "cam/sim/Simulation.h"
 #include "cam/sim/Simulat1.h"
+#include "kernel/ToolShape.h"
 
-#include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/D_Fenster.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewFiles.h"
 

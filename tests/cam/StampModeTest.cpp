@@ -15,7 +15,8 @@
 #include "cam/stamp/StampMode.h"
 #include "cam/stamp/StampProfile.h"
 #include "cam/stamp/ToolSetStamp.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
 #include "platform/HIconMenu.h"
@@ -23,7 +24,6 @@
 #include "relief/generators/ProfileChooser.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/milling/MultiToolClearing.h"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 #include "cam/tools/ToolBlockEdit.h"
 
 #include "cam/CamServices.h"
-#include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/HMessages.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
 

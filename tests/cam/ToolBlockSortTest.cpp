@@ -3,9 +3,9 @@
 // and files with no, one or too many blocks left as they are.
 #include "cam/tools/ToolBlockSort.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "toolpath/blocks/ToolBlocks.h"
 
 #include <gtest/gtest.h>
 

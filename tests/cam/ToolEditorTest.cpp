@@ -2,8 +2,8 @@
 // what is typed visible in its field; the field in focus explains itself in a help line; every
 // field is named in full beside its short name, in both languages, within the form's width.
 #include "cam/tools/ToolEditor.h"
-#include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
+#include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HMessages.h"

@@ -2,15 +2,15 @@
 // behind a tool block in the target layer, and one undo step that gives the drawing back.
 #include "cam/CamServices.h"
 
-#include "cam/contour/CamOpRecords.h"
 #include "cam/features/MillFeatureSettings.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/CamOpRecords.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "state/ProgramState.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/Undo.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,12 @@
 #   1 state           the shared program state and the records every layer exchanges
 #   2 platform        drawing, files and widgets
 #   3 vectordata      vector records in files, data-file handles, layers, selection, undo
-#   4 the engines     toolpath, construct, cam, fonts, text, ncout, exchange, machine,
+#   4 kernel          what the engines share: the tool table and the tool's shape, tool blocks,
+#                     path order, the engine files and the operation records
+#   5 the engines     toolpath, construct, cam, fonts, text, ncout, exchange, machine,
 #                     pictures, relief and vectordata/files; one floor: they include each other
-#   5 frame           menus, dispatchers, start-up
-#   6 app             the program entry
+#   6 frame           menus, dispatchers, start-up
+#   7 app             the program entry
 # An include may point upward only when it is listed in `allowed` below and the line above it
 # is a comment that says why; fewer than five folder-to-folder arrows may point upward.
 set -euo pipefail
@@ -32,12 +34,13 @@ function layer(path) {
     if (path ~ /^platform\/host\//) return 0
     if (path ~ /^state\//) return 1
     if (path ~ /^platform\//) return 2
-    if (path ~ /^vectordata\/files\//) return 4
+    if (path ~ /^vectordata\/files\//) return 5
     if (path ~ /^vectordata\//) return 3
+    if (path ~ /^kernel\//) return 4
     if (path ~ /^(toolpath|construct|cam|fonts|text|ncout|exchange|machine|pictures|relief)\//)
-        return 4
-    if (path ~ /^frame\//) return 5
-    if (path ~ /^app\//) return 6
+        return 5
+    if (path ~ /^frame\//) return 6
+    if (path ~ /^app\//) return 7
     return -1
 }
 function folder(path) { sub(/\/[^\/]*$/, "", path); return path }

@@ -4,8 +4,8 @@
 // block, the selection alone, and hidden layers left out.
 #include "construct/CutterTracks.h"
 
-#include "cam/tools/ToolTable.h"
 #include "construct/ConstructServices.h"
+#include "kernel/ToolTable.h"
 #include "state/GeneralSettings.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/support/Reference.h"

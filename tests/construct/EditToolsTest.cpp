@@ -7,8 +7,8 @@
 #include "construct/ShapeReplace.h"
 #include "tests/construct/ConstructionFixture.h"
 
-#include "cam/contour/CamOpRecords.h"
 #include "construct/ConstructServices.h"
+#include "kernel/CamOpRecords.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"

@@ -3,9 +3,9 @@
 // lines that draw them in a tool path.
 #include "tests/construct/ConstructionFixture.h"
 
-#include "cam/tools/ToolTable.h"
 #include "construct/BoxShapes.h"
 #include "construct/Slots.h"
+#include "kernel/ToolTable.h"
 #include "platform/HCursor.h"
 #include "tests/support/Reference.h"
 #include "toolpath/DrawingToPath.h"

@@ -6,7 +6,7 @@
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/PathGeometry.h"
 
-#include "cam/contour/CamOpRecords.h"
+#include "kernel/CamOpRecords.h"
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"

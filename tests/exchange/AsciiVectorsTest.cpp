@@ -4,9 +4,9 @@
 #include "tests/exchange/ImportFixture.h"
 
 #include "exchange/AsciiVectors.h"
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "state/GeneralSettings.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 

@@ -8,11 +8,11 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/HpglSettings.h"
 #include "frame/ParamLoad.h"
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>

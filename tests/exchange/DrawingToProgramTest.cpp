@@ -7,11 +7,11 @@
 // the part than the tool's radius.
 #include "tests/exchange/MenuClickFixture.h"
 
-#include "cam/tools/ToolTable.h"
 #include "exchange/OutputPipeline.h"
 #include "fonts/HZE_font.h"
 #include "fonts/HZE_layout.h"
 #include "fonts/HZE_render.h"
+#include "kernel/ToolTable.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "text/TextLineStore.h"

@@ -6,11 +6,11 @@
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/LANGLDP.h"
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "tests/support/PathRecords.h"
-#include "toolpath/blocks/ToolBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "exchange/AsciiVectors.h"
 #include "exchange/H_MCR.h"
 #include "exchange/Mastercam.h"
-#include "toolpath/blocks/ToolBlocks.h"
+#include "kernel/ToolBlocks.h"
 #include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 
 #include "exchange/ZEI.h"
 #include "fonts/import/ZeiSet.h"
+#include "kernel/ToolBlocks.h"
 #include "state/GeneralSettings.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"

@@ -3,7 +3,7 @@
 // repetitions, step and repeat with marks, a start part way through, the sister tool at the end
 // of a tool's life, and the run's errors.
 #include "machine/MachineRun.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "machine/MaschISO.h"
 #include "platform/H3SYS_services.h"
 #include "tests/machine/IsoJobFixture.h"

@@ -1,9 +1,9 @@
 // The vhf HP-GL import: items and their numbers, tool blocks from tool numbers and description
 // lines, files written by awk (tests/machine/fixtures/make_vhf.sh) read back as geometry, a
 // foreign plain HP-GL file, and a vhf output of the HP-GL writer imported again.
-#include "cam/tools/ToolTable.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/HPGL.h"
+#include "kernel/ToolTable.h"
 #include "machine/HPGLImpVHF.h"
 #include "machine/HpglWriter.h"
 #include "platform/DefaultRecords.h"

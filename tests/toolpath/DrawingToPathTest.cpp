@@ -2,16 +2,16 @@
 // the layer tools' blocks; nothing written is error 100.
 #include "toolpath/DrawingToPath.h"
 
-#include "cam/tools/ToolTable.h"
 #include "fonts/HZE_layout.h"
 #include "frame/ParamLoad.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "ncout/DINISO.h"
 #include "platform/DefaultRecords.h"
 #include "state/VumoPar.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 

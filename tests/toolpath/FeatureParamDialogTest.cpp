@@ -4,7 +4,7 @@
 // a fixed tool that stays the active layer's, and the dialog's picture.
 #include "toolpath/features/FeatureDialogs.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"

@@ -3,11 +3,11 @@
 // closed path; the passes of a tool-block file with their blocks marked and counted again.
 #include "toolpath/milling/LayeredMilling.h"
 
-#include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/CAMeditDB.h"
 
 #include <gtest/gtest.h>

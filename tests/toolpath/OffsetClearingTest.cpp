@@ -7,7 +7,7 @@
 #include "tests/vectordata/VecFixture.h"
 
 #include "fonts/HZE.h"
-#include "toolpath/EngineFiles.h"
+#include "kernel/EngineFiles.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"

@@ -1,5 +1,5 @@
 // Nearest-neighbour order of paths and its paged table.
-#include "toolpath/paths/PathOrder.h"
+#include "kernel/PathOrder.h"
 
 #include "platform/DefaultRecords.h"
 #include "tests/vectordata/VecFixture.h"

@@ -4,7 +4,7 @@
 // Z-above-zero check; and the projection support: paths set to depth with safe moves.
 #include "tests/vectordata/DrawingFixture.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "platform/ParamDefaults.h"
 #include "relief/core/PointRotation.h"

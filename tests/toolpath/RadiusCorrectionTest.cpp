@@ -5,8 +5,8 @@
 // width.
 #include "toolpath/milling/RadiusCorrection.h"
 
-#include "cam/tools/ToolTable.h"
 #include "frame/ParamLoad.h"
+#include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"

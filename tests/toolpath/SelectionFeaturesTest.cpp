@@ -4,7 +4,7 @@
 #include "toolpath/features/SelectionFeatures.h"
 
 #include "cam/features/MillFeatureSettings.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "state/ProgramState.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "toolpath/DrawingToPath.h"

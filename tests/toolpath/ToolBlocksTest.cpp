@@ -1,7 +1,7 @@
 // Tool blocks in path files: written in front of a path, patched after it, read back byte for
 // byte.
-#include "toolpath/blocks/ToolBlocks.h"
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"

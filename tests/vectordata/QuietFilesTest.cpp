@@ -1,8 +1,8 @@
 #include "vectordata/QuietFiles.h"
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/host/HostFiles.h"
 #include "tests/vectordata/VecFixture.h"
-#include "toolpath/blocks/ToolBlocks.h"
 
 #include <gtest/gtest.h>
 

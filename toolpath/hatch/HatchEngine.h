@@ -5,6 +5,7 @@
 // files, hatching region by region, and the two wrappers that hatch a vector file.
 #pragma once
 
+#include "kernel/CamOpRecords.h"
 #include "state/VecRecords.h"
 
 #include <cstddef>
@@ -12,29 +13,6 @@
 #include <string_view>
 
 namespace vumo {
-
-#pragma pack(push, 1)
-// The arguments of one hatch run (also the first 32 bytes of the hatch settings group). The
-// engine writes back the box it used (in the rotated frame when the angle is not 0) and sets
-// OwnExtents to 1 when it added the box as a contour.
-struct THatchParams {
-    float Xmin;
-    float Xmax;
-    float Ymax;
-    float Ymin;
-    float Spacing;
-    float Clearance;    // each line end pulled back from its contour by this much
-    float Angle;        // radians, |angle| < 2 pi
-    uint8_t OwnExtents; // 1: the box is the contours' own extents; 0: the given box
-    uint8_t Connect;    // 1: the lines are connected into paths
-    uint8_t Unused30;
-    uint8_t OneWay; // 1: every line runs left to right in the hatch frame; 0: alternate
-};
-#pragma pack(pop)
-static_assert(sizeof(THatchParams) == 32 && offsetof(THatchParams, Spacing) == 16 &&
-                  offsetof(THatchParams, Angle) == 24 && offsetof(THatchParams, OwnExtents) == 28 &&
-                  offsetof(THatchParams, OneWay) == 31,
-              "THatchParams is 32 bytes");
 
 // The engine's own error byte; callers report it as PendingErrorCode local + 20.
 enum : uint8_t {

@@ -2,7 +2,7 @@
 // frame, the band's edges filed in rows by height, and the run's frame and output.
 #pragma once
 
-#include "toolpath/EngineFiles.h"
+#include "kernel/EngineFiles.h"
 #include "toolpath/hatch/HatchEngine.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // file through the engine.
 #include "toolpath/hatch/HatchEngine.h"
 
-#include "toolpath/EngineFiles.h"
+#include "kernel/EngineFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"

@@ -3,7 +3,7 @@
 // (optionally at 0 or 90 degrees, whichever suits its shape), followed by its contours.
 #include "toolpath/hatch/HatchEngine.h"
 
-#include "toolpath/EngineFiles.h"
+#include "kernel/EngineFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"

@@ -2,11 +2,11 @@
 // in parameter group 43.
 #include "toolpath/milling/MultiToolClearing.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/EngineFiles.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
-#include "toolpath/EngineFiles.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/milling/LayeredMilling.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"

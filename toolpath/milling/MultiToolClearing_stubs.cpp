@@ -4,11 +4,11 @@
 #include "toolpath/milling/MultiToolClearing.h"
 
 #include "construct/Intersections.h"
+#include "kernel/EngineFiles.h"
+#include "kernel/ToolBlocks.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/VumoPar.h"
-#include "toolpath/EngineFiles.h"
-#include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"

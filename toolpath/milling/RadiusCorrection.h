@@ -4,7 +4,7 @@
 // writes no tool block: the caller writes the block before and patches it after.
 #pragma once
 
-#include "cam/contour/CamOpRecords.h"
+#include "kernel/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
 

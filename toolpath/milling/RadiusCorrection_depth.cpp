@@ -3,7 +3,7 @@
 // coming back in; optionally only what lies above the full depth.
 #include "toolpath/milling/RadiusCorrection.h"
 
-#include "toolpath/EngineFiles.h"
+#include "kernel/EngineFiles.h"
 #include "vectordata/VecStatus.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "toolpath/offset/OffsetClearing.h"
 
 #include "construct/Intersections.h"
+#include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "toolpath/EngineFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"

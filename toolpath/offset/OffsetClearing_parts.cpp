@@ -1,8 +1,8 @@
 // The deep part of a ring for the medial clearing, rings by repeated whole-file offsets within a
 // boundary, and the point thinning of a record array.
+#include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "toolpath/EngineFiles.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"

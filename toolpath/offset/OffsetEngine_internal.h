@@ -2,7 +2,7 @@
 // the contour store, the edge grid with its overflow file, and the per-edge tracing.
 #pragma once
 
-#include "toolpath/EngineFiles.h"
+#include "kernel/EngineFiles.h"
 #include "toolpath/offset/OffsetEngine.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "toolpath/paths/LayerFamily.h"
 
+#include "kernel/EngineFiles.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
@@ -10,7 +11,6 @@
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
-#include "toolpath/EngineFiles.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"

@@ -2,8 +2,8 @@
 // first within the join tolerance, then without it.
 #include "toolpath/paths/PathChain.h"
 
+#include "kernel/EngineFiles.h"
 #include "platform/DefaultRecords.h"
-#include "toolpath/EngineFiles.h"
 #include "vectordata/RamFile.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // long for memory are thinned through the work file "VekAR2.TMP".
 #include "toolpath/paths/PathChain.h"
 
+#include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "toolpath/EngineFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 

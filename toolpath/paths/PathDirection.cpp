@@ -1,8 +1,8 @@
 #include "toolpath/paths/PathDirection.h"
 
+#include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "toolpath/EngineFiles.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"

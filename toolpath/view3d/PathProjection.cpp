@@ -1,6 +1,7 @@
 #include "toolpath/view3d/PathProjection.h"
 
 #include "cam/tools/ToolTable.h"
+#include "kernel/EngineFiles.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
@@ -16,7 +17,6 @@
 #include "state/LayerState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
-#include "toolpath/EngineFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewFiles.h"

@@ -1,6 +1,6 @@
 #include "toolpath/view3d/PathView.h"
 
-#include "cam/tools/ToolTable.h"
+#include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_window.h"

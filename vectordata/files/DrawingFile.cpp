@@ -1,9 +1,9 @@
 #include "vectordata/files/DrawingFile.h"
 
-#include "cam/contour/CamOpRecords.h"
-#include "cam/tools/ToolTable.h"
 #include "fonts/FontChooser.h"
 #include "fonts/HZE_index.h"
+#include "kernel/CamOpRecords.h"
+#include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"

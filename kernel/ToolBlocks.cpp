@@ -1,4 +1,4 @@
-#include "toolpath/blocks/ToolBlocks.h"
+#include "kernel/ToolBlocks.h"
 
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecUtils_io.h"

@@ -1,8 +1,8 @@
 // Record files of the path engines: a file of fixed-size records opened, created or appended to
-// through one of the two wrapper families of the record layer (guarded: a failure shows, journals
-// and sets PendingErrorCode; quiet: a failure sets only ResultCode), with a block buffer for
-// writing and block reads by record number. The engines use it for their work files of 13-byte
-// vector records, 25-byte offset points and 4-byte indexes.
+// through one of the two wrapper families of the record layer (the caller's choice: guarded, where
+// a failure shows, journals and sets the program's error; quiet, where it sets only the result
+// code), with a block buffer for writing and block reads by record number. The engines use it for
+// their work files of 13-byte vector records, 25-byte offset points and 4-byte indexes.
 #pragma once
 
 #include "vectordata/VecUtils_io.h"
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <new>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace vumo {
@@ -165,8 +164,8 @@ template <class Rec> using TQuietFile = TBlockFile<QuietIo, Rec>;
 template <class Rec> using TGuardedFile = TBlockFile<CheckedIo, Rec>;
 
 // A whole file read into memory; false when it cannot be opened, does not fit into memory or
-// cannot be read whole (out is then empty). A file that does not fit sets the family's code
-// (PendingErrorCode or ResultCode) to 1011.
+// cannot be read whole (out is then empty). A file that does not fit sets the family's code to
+// 1011.
 template <class Io, class Rec> bool LoadWholeFile(std::string_view name, std::vector<Rec>& out) {
     out.clear();
     TBlockFile<Io, Rec> f;
@@ -176,10 +175,7 @@ template <class Io, class Rec> bool LoadWholeFile(std::string_view name, std::ve
     try {
         out.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
-        if constexpr (std::is_same_v<Io, CheckedIo>)
-            PendingErrorCode = FeBlockReadWrite;
-        else
-            ResultCode = FeBlockReadWrite;
+        Io::Fail(FeBlockReadWrite);
         return false;
     }
     if (f.Read(out.data(), n) != n) {

@@ -1,9 +1,9 @@
-#include "toolpath/paths/PathOrder.h"
+#include "kernel/PathOrder.h"
 
+#include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/Rounding.h"
-#include "toolpath/EngineFiles.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
 

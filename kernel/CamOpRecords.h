@@ -1,11 +1,9 @@
-// The settings records of the contour operations: TCamOpSettings (parameter group 32, shared by
-// every contour operation and stored as the data of each CAM operation record of kind 101) and
+// The settings records that several operations share: TCamOpSettings (parameter group 32, shared
+// by every contour operation and stored as the data of each CAM operation record of kind 101),
 // TLayerCorrectionTable (parameter group 80, the radius correction per layer, also stored in
-// drawing files). Both are written byte for byte; their defaults are those the parameter file
-// receives when it is built.
+// drawing files) and the hatch run's arguments with the hatch settings (group 24). They are
+// written byte for byte; their defaults are those the parameter file receives when it is built.
 #pragma once
-
-#include "toolpath/hatch/HatchEngine.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +13,29 @@ namespace vumo {
 constexpr int16_t kCamOpGroup = 32;
 constexpr int16_t kLayerCorrectionGroup = 80;
 constexpr int16_t kHatchGroup = 24;
+
+#pragma pack(push, 1)
+// The arguments of one hatch run (also the first 32 bytes of the hatch settings group). The
+// engine writes back the box it used (in the rotated frame when the angle is not 0) and sets
+// OwnExtents to 1 when it added the box as a contour.
+struct THatchParams {
+    float Xmin;
+    float Xmax;
+    float Ymax;
+    float Ymin;
+    float Spacing;
+    float Clearance;    // each line end pulled back from its contour by this much
+    float Angle;        // radians, |angle| < 2 pi
+    uint8_t OwnExtents; // 1: the box is the contours' own extents; 0: the given box
+    uint8_t Connect;    // 1: the lines are connected into paths
+    uint8_t Unused30;
+    uint8_t OneWay; // 1: every line runs left to right in the hatch frame; 0: alternate
+};
+#pragma pack(pop)
+static_assert(sizeof(THatchParams) == 32 && offsetof(THatchParams, Spacing) == 16 &&
+                  offsetof(THatchParams, Angle) == 24 && offsetof(THatchParams, OwnExtents) == 28 &&
+                  offsetof(THatchParams, OneWay) == 31,
+              "THatchParams is 32 bytes");
 
 #pragma pack(push, 1)
 struct TCamOpSettings {

@@ -1,0 +1,64 @@
+// The shape of a cutting tool as its tool record describes it: a flat tip of a radius, a ball of a
+// radius rounding it, flanks at an angle from the axis, all up to the cutter radius. Every engine
+// that needs a tool's width, slope or outline asks this type rather than the record's fields.
+#pragma once
+
+#include "platform/DefaultRecords.h"
+#include "state/VecRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vumo {
+
+// What the record's tip and flank values make of the tool.
+enum class ToolProfile : uint8_t {
+    None,        // no tip, no ball, no flank: nothing cuts
+    Flat,        // a cylinder of the tip radius
+    Pointed,     // flanks at an angle (a V), from a point or a flat tip
+    Ball,        // a ball tip on a cylinder
+    TaperedBall, // a ball tip with flanks at an angle
+};
+
+struct TToolShape {
+    float TipRadius = 0;    // half the width of the flat tip (FrS)
+    float FlankAngle = 0;   // degrees from the tool axis (FWi)
+    float BallRadius = 0;   // radius of the rounded tip (FrK)
+    float CutterRadius = 0; // the shank's radius, the widest the tool cuts (SnR)
+    float Depth = 0;        // the cutting depth (FEt)
+
+    static TToolShape Of(const TToolRecord& tool);
+
+    ToolProfile Kind() const;
+    bool HasBall() const { return BallRadius > 0; }
+    // The radius of the tip's rounding: the ball's, else the flat tip's.
+    float TipRounding() const { return HasBall() ? BallRadius : TipRadius; }
+
+    // The radius of the cut at a depth below the tip, ball and flank followed up to the cutter
+    // radius (a negative depth counts as 0).
+    float WidthAt(float depth) const;
+    // The same at the tool's own cutting depth.
+    float Width() const { return WidthAt(Depth); }
+
+    // Run of a flank per unit of depth: the tangent of the flank angle.
+    double FlankSlope() const;
+    // The cosine of the flank angle.
+    float FlankCosine() const;
+    // Half the width across the flanks at a depth below a flat tip, the ball and the shank not
+    // counted: the tip radius widened by the flank's slope.
+    double FlankHalfWidth(float depth) const;
+    // The distance from the axis at which the flank leaves the ball (the tip radius without one).
+    float FlankStartRadius() const;
+    // The height above the tip at which a flank of an angle (degrees from the axis) touches the
+    // ball.
+    double BallRise(double flankAngle) const;
+
+    // The tool's side: X distance from the axis, Y height, the tip highest and the outer edge at
+    // Y 0; empty when the tool has no shape or no cutter radius.
+    std::vector<TVectorRecord> SideProfile() const;
+};
+
+// The side profile of a record's tool (TToolShape::SideProfile).
+std::vector<TVectorRecord> BuildToolSideProfile(const TToolRecord& tool);
+
+} // namespace vumo
