@@ -395,9 +395,8 @@ void KeyActions() {
     }
     // Delete is the extended key; a plain 8 (Backspace) is looked up as a hot key.
     if (ext && k == KeyDel) {
-        // The text editor of the sign workspace takes Delete for itself. The workspace code is a
-        // byte: the check against 261 means workspace 5 (261 - 256), the sign editor.
-        if (ws == WorkspaceText) {
+        // The text objects of the sign workspace take Delete for their marked lines.
+        if (ws == WorkspaceTextObjects) {
             SetPending(1356);
         } else if ((ScreenLayout.GraphicModeFlags & ~4) != 0 &&
                    (Drawing.MarkActive || !(ScreenLayout.GraphicModeFlags & 1))) {
@@ -458,7 +457,7 @@ void KeyActions() {
         return;
     case '+':
     case '-':
-        if (ws != 2 && ws != WorkspaceScanner) {
+        if (ws != WorkspaceSurfaceView && ws != WorkspaceScanner) {
             ZoomAtMouse(k == '+');
             if (ScreenLayout.GraphicModeFlags == 0) ScreenFrame.ScreenState = 1;
         }

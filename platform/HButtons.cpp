@@ -8,6 +8,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 
@@ -131,7 +132,7 @@ void DrawButton(const Str255& label, const Str255& iconKey, TButtonRect rect, TC
         key = Str255(g.key);
         text = Str255(" ");
         if (g.centred) x1 = Wrap16(cx - 14);
-        const uint8_t ws = Params.Workspace;
+        const TWorkspace ws = Program.Workspace;
         marker = g.marker == 1 || (g.marker == 2 && ws != 5) || (g.marker == 3 && ws == 1);
     }
     if (key.Length() > 0) {

@@ -279,9 +279,10 @@ void TrackMouseInView() {
 }
 
 void ZoomAtMouse(bool zoomIn) {
-    const uint8_t ws = Params.Workspace;
+    const TWorkspace ws = Program.Workspace;
     const uint8_t mode = ScreenFrame.RedrawMode;
-    if (FrameAreas.FrameProgress == 0 || ws == 2 || ws == 4 || ws == 99 || mode == 6 || mode == 21)
+    if (FrameAreas.FrameProgress == 0 || ws == WorkspaceSurfaceView || ws == WorkspaceScanner ||
+        ws == 99 || mode == 6 || mode == 21)
         return;
     float hw = (View.ViewMaxX - View.ViewOriginX) / 2.0f,
           hh = (View.ViewMaxY - View.ViewOriginY) / 2.0f;

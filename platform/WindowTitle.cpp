@@ -94,7 +94,7 @@ Str255 FormatVersionText(float version) {
 Str255 BuildWindowTitle(float version) {
     const Str255 versionText = FormatVersionText(version);
     const Str255 product = GetProductName();
-    if (Params.Workspace == 1) return ReliefTitle(product, versionText);
+    if (Program.Workspace == WorkspaceRelief) return ReliefTitle(product, versionText);
 
     TToolRecord tool{};
     const int16_t layer = Params.ActiveLayer;

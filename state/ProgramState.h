@@ -12,16 +12,19 @@
 namespace vumo {
 
 // The workspace whose loop runs; each workspace sets its own and the main drawing's again when it
-// ends. The input loop also tests for 2, a code that no workspace of this program sets.
+// ends.
 enum TWorkspace : uint16_t {
     WorkspaceDrawing = 0,
     WorkspaceRelief = 1,
-    WorkspaceFontEditor = 2,
+    WorkspaceSurfaceView = 2, // the 3D view of the relief: no zoom by keys
     WorkspaceStamp = 3,
     WorkspaceScanner = 4,
     WorkspaceText = 5,          // the text and sign editor
     WorkspacePhoto = 6,         // raster photo
     WorkspaceTextObjects = 261, // the text object mode inside the text and sign editor
+    // The font editor has a code of its own (its menu group's number), apart from the surface
+    // view's, so that Esc leaves it.
+    WorkspaceFontEditor = 11,
 };
 
 struct TProgramState {

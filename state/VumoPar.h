@@ -116,12 +116,10 @@ struct TParamState {
     int32_t ScreenCoordLimit = 0;
     int32_t MaxPolylinePoints = 0;
     int16_t LanguageNumber = 0;
-    // Inputs owned by the view, the layers and the relief workspace, kept here until those
-    // modules exist: the view scale (pixels per millimetre) for the tool circle, the active
-    // layer and the workspace (1 = relief workspace).
+    // Copies that the view and the layers keep up to date: the view scale (pixels per
+    // millimetre) for the tool circle and the active layer. The workspace is Program.Workspace.
     float ViewScaleX = 1.0f;
     int16_t ActiveLayer = 0;
-    uint8_t Workspace = 0;
 
     // What the last load found wrong; empty after a clean load. One text per replaced value.
     std::vector<std::string> LoadRepairs;

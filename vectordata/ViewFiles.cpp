@@ -339,7 +339,8 @@ void DrawPlateOutline(bool withGuides) {
             DrawMarker(3, 0.0f, 0.0f);
         }
     }
-    if ((Params.ViewOptionFlags & 0x40) && (Params.Workspace == 0 || Params.Workspace == 3))
+    if ((Params.ViewOptionFlags & 0x40) &&
+        (Program.Workspace == WorkspaceDrawing || Program.Workspace == WorkspaceStamp))
         DrawFrameFile();
 }
 

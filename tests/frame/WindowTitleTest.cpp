@@ -4,6 +4,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/ParamDefaults.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "tests/support/Session.h"
 
@@ -91,7 +92,7 @@ TEST_F(WindowTitle, ToolPartOfTheTitle) {
 }
 
 TEST_F(WindowTitle, ReliefWorkspaceShowsTheWorkingRelief) {
-    Params.Workspace = 1;
+    Program.Workspace = WorkspaceRelief;
     EXPECT_EQ(Title(), "Vumo 8.203 - {0.0mm x 0.0mm}");
     WriteFile("RELAR0.TMR", std::string(100, '\0')); // too short for a header
     EXPECT_EQ(Title(), "Vumo 8.203 - {0.0mm x 0.0mm}");

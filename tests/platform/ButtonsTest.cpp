@@ -1,5 +1,6 @@
 // Buttons: the painter's fills, frames, glyph labels, icons and markers; the scroll column;
 // drop-down lists opened and closed, by keys and clicks.
+#include "state/ProgramState.h"
 #include "tests/platform/WidgetFixture.h"
 
 #include "frame/ScreenFrame.h"
@@ -50,7 +51,7 @@ TEST_F(Buttons, MarkersFollowTheWorkspace) {
         SCOPED_TRACE(std::string("code ") + std::to_string(static_cast<int>(c.label[0])) +
                      " workspace " + std::to_string(c.workspace));
         Fill(0x101010);
-        Params.Workspace = c.workspace;
+        Program.Workspace = static_cast<TWorkspace>(c.workspace);
         DrawButton(Str255(c.label), Str255(), TButtonRect{1, 100, 30, 160, 60}, 260, 274, 0);
         EXPECT_EQ(c.marker ? kRed : Screen(static_cast<uint32_t>(Scheme.UiColorPanel)),
                   Pixel(100 + 3 + 2, 44));

@@ -1,4 +1,5 @@
 // Vector files in the view: both drawing paths, colours, fill outlines, markers, Esc, the plate.
+#include "state/ProgramState.h"
 #include "tests/platform/ViewFixture.h"
 
 #include "fonts/HZE_render.h"
@@ -642,10 +643,10 @@ TEST_F(ViewDraw, TheFrameFileIsDrawnSolidAndDotted) {
     DrawPlateOutline(false);
     EXPECT_EQ(Px(x, y), 0u);
     Params.ViewOptionFlags = 0x40;
-    Params.Workspace = 1; // the relief workspace has no frame
+    Program.Workspace = WorkspaceRelief; // the relief workspace has no frame
     DrawPlateOutline(false);
     EXPECT_EQ(Px(x, y), 0u);
-    Params.Workspace = 0;
+    Program.Workspace = WorkspaceDrawing;
     DrawPlateOutline(false);
     int ink = 0, white = 0;
     for (int yy = y - 100; yy < y + 100; ++yy) {

@@ -1,6 +1,7 @@
 // Mouse tracking in the CAD view: keys, snap, wheel zoom, panning, readout and the waits, in
 // headless sessions.
 #include "frame/pVumo.h"
+#include "state/ProgramState.h"
 #include "tests/platform/ViewFixture.h"
 
 #include "frame/ScreenFrame.h"
@@ -121,7 +122,7 @@ TEST_F(ViewTrack, WhenZoomIsRefusedOrDrawsNothing) {
         redraws = 0;
         ScreenFrame.ScreenState = 0;
         FrameAreas.FrameProgress = c.frameProgress;
-        Params.Workspace = c.workspace;
+        Program.Workspace = static_cast<TWorkspace>(c.workspace);
         ScreenFrame.RedrawMode = c.redrawMode;
         Host().SetMousePos(-1, -1);
         const float before = View.ViewMaxX;

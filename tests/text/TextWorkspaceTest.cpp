@@ -550,6 +550,68 @@ TEST_F(TextWorkspaceSession, TextObjectsAreMarkedMirroredMovedMadeHigherAndUndon
     EXPECT_TRUE(seen[8][0].Text.view() == "Left!" || seen[8][1].Text.view() == "Right!");
 }
 
+// Delete in the text objects deletes the marked lines (their command 1356), not the drawing's
+// selection: the objects run in a workspace of their own, apart from the sign editor's typing.
+TEST_F(TextWorkspaceSession, DeleteInTheTextObjectsDeletesTheMarkedLine) {
+    std::vector<std::vector<TTextLine>> seen;
+    size_t markedBefore = 0;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        ChooseSidePanel();
+        OpenTextWorkspace();
+        Host().ScriptText("Left");
+        Key(host::VkReturn, 28);
+        Host().ScriptText("Right");
+        Host().ScriptWait(40);
+        Key(host::VkEscape, 1);
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, down] {
+                int row = -1;
+                for (int i = 0; i < kMenuGroupLines; ++i)
+                    if (Menus.SidePanelRows[i].command == 9921) row = i;
+                ASSERT_GE(row, 0);
+                const int x = ScreenLayout.SidePanelLeft + 12;
+                const int y = FrameAreas.SidePanelArea.top + 17 * (row + 1) + 4;
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(80);
+        }
+        Host().ScriptWait(150);
+        // A click beside the first line's reference point marks it.
+        for (bool down : {true, false}) {
+            Host().ScriptCall([&, down] {
+                const auto lines = StoredLines();
+                ASSERT_EQ(lines.size(), 2u);
+                int16_t sx = 0, sy = 0;
+                WorldToScreen(lines[0].X, lines[0].Y, sx, sy);
+                Host().Input().MouseMove(sx + 2, sy - 2);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, sx + 2, sy - 2);
+            });
+            Host().ScriptWait(80);
+        }
+        Host().ScriptWait(150);
+        Host().ScriptCall([&] { markedBefore = TextObjects.Marked.size(); });
+        Key(host::VkDelete, 83, true);
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] { seen.push_back(StoredLines()); });
+        Key(host::VkEscape, 1);
+        Key(host::VkEscape, 1);
+        Key(host::VkEscape, 1);
+        Host().ScriptWait(200);
+        Host().ScriptCall([&] { ScriptQuit(); });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    EXPECT_EQ(markedBefore, 1u);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_GE(seen[0].size(), 1u);
+    // The first line is gone (emptied until the store is compacted), the second one stays.
+    std::vector<std::string> texts;
+    for (const TTextLine& line : seen[0])
+        if (line.Text.len > 0) texts.emplace_back(line.Text.view());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Right"}));
+}
+
 // Every entry of the text objects' menu is a command of their table.
 TEST_F(TextWorkspaceSession, EveryEntryOfTheTextObjectsMenuIsACommandOfTheirTable) {
     StartProgramWithoutLoop();
