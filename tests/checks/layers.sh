@@ -5,6 +5,7 @@
 #   1 state           the shared program state and the records every layer exchanges
 #   2 platform        drawing, files and widgets
 #   3 vectordata      vector records in files, data-file handles, layers, selection, undo
+#   3.5 kernel        what every engine shares: the offset engine's interface, ...
 #   4 the engines     toolpath, construct, cam, fonts, text, ncout, exchange, machine,
 #                     pictures, relief and vectordata/files; one floor: they include each other
 #   5 frame           menus, dispatchers, start-up
@@ -34,6 +35,7 @@ function layer(path) {
     if (path ~ /^platform\//) return 2
     if (path ~ /^vectordata\/files\//) return 4
     if (path ~ /^vectordata\//) return 3
+    if (path ~ /^kernel\//) return 3.5
     if (path ~ /^(toolpath|construct|cam|fonts|text|ncout|exchange|machine|pictures|relief)\//)
         return 4
     if (path ~ /^frame\//) return 5
