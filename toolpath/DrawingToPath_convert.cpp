@@ -5,7 +5,6 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
-#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
@@ -198,7 +197,7 @@ bool ConvertLayer(TPathRun& c, std::string_view file) {
     int32_t left = DataFileSize(h);
     bool go = true;
     while (left > 0 && PendingErrorCode <= 0) {
-        if (CheckEscCancel()) {
+        if (c.Progress->Cancelled()) {
             go = false;
             break;
         }
