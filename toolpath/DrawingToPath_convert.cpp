@@ -2,6 +2,7 @@
 // curves cut as the lines that draw them, and the paths that carry a milling mark turned into
 // milling paths: radius-corrected contours and contours on the line cut in depth steps, and the
 // drilling features of points.
+#include "kernel/OffsetEngine.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
@@ -13,7 +14,6 @@
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/features/FeatureMilling.h"
 #include "toolpath/milling/RadiusCorrection.h"
-#include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/CurveFlatten.h"

@@ -74,8 +74,8 @@ TEST_F(OffsetKernel, OffsetsContoursInMemoryIntoTheStoreItIsGiven) {
     for (const Polyline& l : paths) EXPECT_NEAR(std::fabs(SignedArea(l)), 64.0, 0.01);
     for (const Pt& middle : {Pt{5, 5}, Pt{25, 5}, Pt{5, 25}})
         EXPECT_TRUE(vumo::test::Inside(middle, paths));
-    // The progress was reported in both parts of the stage, never beyond its steps; nobody was asked a question on the
-    // screen and the program's error word is as it was.
+    // The progress was reported in both parts of the stage, never beyond its steps; nobody was
+    // asked a question on the screen and the program's error word is as it was.
     EXPECT_EQ(progress.begins, 2);
     EXPECT_GT(progress.steps, 0);
     EXPECT_FALSE(progress.beyond);

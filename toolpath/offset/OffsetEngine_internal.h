@@ -18,7 +18,6 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kOneDegree = 0.01745329;
 constexpr double kFacingLimit = 3.1398473; // 179.9 degrees
 
-
 // ---- Edge arithmetic ---------------------------------------------------------------------------
 
 // Sets the vector to the end point and recomputes steep, slope and angle. The angle comes from
