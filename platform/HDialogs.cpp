@@ -166,6 +166,18 @@ bool CheckEscCancelKeepView() {
     return false;
 }
 
+void TScreenProgress::Begin(int32_t steps) {
+    SetSubProgressSteps(steps);
+}
+
+void TScreenProgress::Step(int32_t done) {
+    UpdateProgress(done);
+}
+
+bool TScreenProgress::Cancelled() {
+    return askEsc_ != nullptr && askEsc_();
+}
+
 // ---- Message and information dialogs ---------------------------------------------------------
 
 std::vector<std::string> SplitChoiceLines(std::string_view text) {

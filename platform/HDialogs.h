@@ -7,6 +7,7 @@
 #include "platform/D_Fenster.h"
 #include "platform/HButtons.h"
 #include "platform/HIconMenu.h"
+#include "state/Progress.h"
 #include "state/ShortString.h"
 
 #include <cstdint>
@@ -45,6 +46,20 @@ void PollDialogClick(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t fir
 bool CheckEscCancel();
 bool CheckEscCancelKeepView();
 bool AskCancel();
+
+// The progress of a command's engine run: the steps go to the progress bar (its sub-progress
+// when one is open), and a cancel is an Esc that the user confirms, asked by the given question
+// (CheckEscCancel unless the command says otherwise).
+class TScreenProgress final : public TProgress {
+  public:
+    explicit TScreenProgress(bool (*askEsc)() = CheckEscCancel) : askEsc_(askEsc) {}
+    void Begin(int32_t steps) override;
+    void Step(int32_t done) override;
+    bool Cancelled() override;
+
+  private:
+    bool (*askEsc_)();
+};
 
 // ---- Message and information dialogs -------------------------------------------------------
 // The lines of a choice dialog's text: CR and LF runs break lines, at most six of 80 characters.

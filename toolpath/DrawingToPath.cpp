@@ -1,15 +1,14 @@
 #include "toolpath/DrawingToPath.h"
 
-#include "cam/tools/ToolEditor.h"
 #include "fonts/HZE_layout.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
-#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
@@ -49,7 +48,7 @@ void PutRecords(TPathRun& run, const TVectorRecord* recs, size_t n, bool draw) {
 namespace {
 
 // The layer file record by record in blocks; false when Esc cancelled the run.
-template <class Each> bool ForEachRecord(std::string_view file, Each&& each) {
+template <class Each> bool ForEachRecord(TPathRun& c, std::string_view file, Each&& each) {
     uint16_t h = 0;
     OpenDataFile(file, 1, h, 0);
     if (h == 0) return true;
@@ -57,7 +56,7 @@ template <class Each> bool ForEachRecord(std::string_view file, Each&& each) {
     int32_t left = DataFileSize(h);
     bool go = true;
     while (left > 0) {
-        if (CheckEscCancel()) {
+        if (c.Progress->Cancelled()) {
             go = false;
             break;
         }
@@ -77,7 +76,7 @@ template <class Each> bool ForEachRecord(std::string_view file, Each&& each) {
 bool CopyLayer(TPathRun& c, std::string_view file) {
     std::vector<TVectorRecord> out;
     out.reserve(kTransferBlock);
-    const bool go = ForEachRecord(file, [&](TVectorRecord r) {
+    const bool go = ForEachRecord(c, file, [&](TVectorRecord r) {
         if (r.Op == 255) return;
         if (r.Op == OpExtentsMin) {
             c.BlockStart = DataFilePos(c.Target) + static_cast<int32_t>(out.size());
@@ -115,24 +114,23 @@ Str255 LayerText(int16_t layer) {
     return Str255("Layer: " + std::to_string(layer));
 }
 
-enum : int16_t { AnswerCancel = 1, AnswerGoOn = 2, AnswerEditTool = 3 };
+enum : int16_t {
+    AnswerCancel = TDrawingToPathAsk::Cancel,
+    AnswerGoOn = TDrawingToPathAsk::GoOn,
+    AnswerEditTool = TDrawingToPathAsk::EditTool
+};
 
-int16_t AskAboutTool(const Str255& text) {
-    int16_t result = 0;
-    ShowChoiceDialog(GetText(1495, -29), text.view(), GetText(609, -16), Str255("Abbruch"),
-                     GetText(1493, -16), Str255("OK"), GetText(1494, -16), Str255("Werkzeug"), 0, 0,
-                     result);
-    return result;
+int16_t AskAboutTool(TPathRun& c, const Str255& text) {
+    return c.Ask->AboutTool ? c.Ask->AboutTool(text) : AnswerCancel;
 }
 
-// The layer's tool in the editor; true when the user confirmed it with a tool number (the table
-// is then written back).
+void Tell(TPathRun& c, const Str255& text) {
+    if (c.Ask->Tell) c.Ask->Tell(text);
+}
+
+// The layer's tool in the editor; true when the user confirmed it.
 bool EditLayerTool(TPathRun& c) {
-    int16_t index = c.Layer;
-    if (!EditToolArray(GetText(1509, -39), c.Tools->Tools, index, c.Layer, 0)) return false;
-    if (IsDefaultTool(c.Tools->Tools[c.Layer])) return false;
-    WriteToolTable(*c.Tools);
-    return true;
+    return c.Ask->Edit && c.Ask->Edit(*c.Tools, c.Layer);
 }
 
 // The same tool number should mean the same tool in every layer of a run: a layer whose tool has
@@ -146,12 +144,12 @@ bool CheckToolConflict(TPathRun& c) {
         if (o.FrS == tool.FrS && o.FWi == tool.FWi && o.FrK == tool.FrK) continue;
         const Str255 text = LayerText(other) + " + " + Str255(std::to_string(c.Layer)) + "\r\n" +
                             GetText(1496, -39) + "\r\n" + GetText(1497, -39);
-        const int16_t answer = AskAboutTool(text);
+        const int16_t answer = AskAboutTool(c, text);
         if (answer == AnswerGoOn) break;
         if (answer != AnswerEditTool) return false;
         // Even an edited tool stops the run: the layers already written used the old one.
         EditLayerTool(c);
-        ShowInfo(GetText(1498, -39) + "\r\n" + GetText(1499, -39));
+        Tell(c, GetText(1498, -39) + "\r\n" + GetText(1499, -39));
         return false;
     }
     if (std::find(c.UsedTools.begin(), c.UsedTools.end(), c.Layer) == c.UsedTools.end() &&
@@ -175,7 +173,7 @@ bool WriteLayerTool(TPathRun& c) {
             c.BlockOpen = true;
             return tool.WSt == 0 || CheckToolConflict(c);
         }
-        const int16_t answer = AskAboutTool(LayerText(c.Layer) + "  " + GetText(508, -39));
+        const int16_t answer = AskAboutTool(c, LayerText(c.Layer) + "  " + GetText(508, -39));
         if (answer == AnswerGoOn) {
             c.NoBlock = true;
             return true;
@@ -199,9 +197,9 @@ bool RenderLayerText(TPathRun& c, TFile& textFile, const TTextHeader& header,
                      std::vector<int16_t>& lines) {
     for (int32_t k = TakeLineOfLayer(c.Layer, lines); k > 0 && PendingErrorCode <= 0;
          k = TakeLineOfLayer(c.Layer, lines)) {
-        if (CheckEscCancel()) return false;
+        if (c.Progress->Cancelled()) return false;
         if (c.ToolBlocks && !WriteLayerTool(c)) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             return false;
         }
         TTextLine line;
@@ -223,12 +221,12 @@ bool RenderLayerText(TPathRun& c, TFile& textFile, const TTextHeader& header,
 }
 
 // Paths that reach outside the work area are told (the run goes on).
-void CheckWorkArea(const TPathRun& c) {
+void CheckWorkArea(TPathRun& c) {
     const TAreaRect& wa = View.WorkArea;
     const auto r = [](double v) { return std::nearbyint(v * 1000.0); };
     if (r(c.Xmin) < r(wa.lowerLeft.X) || r(c.Ymin) < r(wa.lowerLeft.Y) ||
         r(c.Xmax) > r(wa.upperRight.X) || r(c.Ymax) > r(wa.upperRight.Y))
-        ShowInfo(GetText(1505, -39) + "\r\n" + GetText(1973, -39));
+        Tell(c, GetText(1505, -39) + "\r\n" + GetText(1973, -39));
 }
 
 void CloseBlock(TPathRun& c) {
@@ -245,9 +243,12 @@ void CloseBlock(TPathRun& c) {
 
 } // namespace
 
-void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
-                       const uint8_t (&layers)[kLayerListSize], bool toolBlocks,
-                       bool layerMarkers) {
+ErrorCode ConvertDrawingToPaths(std::string_view textLineFile, std::string_view target,
+                                const uint8_t (&layers)[kLayerListSize], bool toolBlocks,
+                                bool layerMarkers, const TDrawingToPathAsk& ask,
+                                TProgress& progress) {
+    // The engines that the layers' milling runs still leave their failures in the program's
+    // error word: it starts clear and ends the run when one is set.
     PendingErrorCode = 0;
     TTextHeader header;
     std::vector<int16_t> lines; // the layer of every text line, -1 once rendered or empty
@@ -265,10 +266,12 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
     c.ToolBlocks = toolBlocks;
     c.RadiusFromWidth = (ReadGroup<TGeneralSettings>().MillingFlags & MillingTrackAtDepth) != 0;
     ReadParamGroup(kMillFeatureGroup, &c.Features, sizeof c.Features);
+    c.Ask = &ask;
+    c.Progress = &progress;
     OpenDataFile(target, 2, c.Target, 2);
     if (c.Target == 0) {
         if (haveText) CloseFileChecked(textFile);
-        return;
+        return ErrorCode{PendingErrorCode};
     }
     auto tools = std::make_unique<TToolTable>();
     ReadToolTable(*tools);
@@ -296,7 +299,7 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
         bool go = true;
         if (hasRecords && toolBlocks && !hasBlock) {
             if (!WriteLayerTool(c)) {
-                PendingErrorCode = 1;
+                PendingErrorCode = Code(ErrorCode::Cancelled);
                 break;
             }
             go = ConvertLayer(c, file.view());
@@ -306,7 +309,7 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
         // A layer that brings its own tool block brings its text with it.
         if (go && haveText && !(toolBlocks && hasBlock))
             go = RenderLayerText(c, textFile, header, lines);
-        if (!go && PendingErrorCode <= 0) PendingErrorCode = 1;
+        if (!go && PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::Cancelled);
         if (c.Warned) Delay(500);
         CloseBlock(c);
     }
@@ -314,9 +317,17 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
     const int32_t count = DataFileSize(c.Target);
     CloseDataFile(c.Target);
     if (haveText) CloseFileChecked(textFile);
-    if (count == 0 && PendingErrorCode <= 0) PendingErrorCode = 100;
     VecFlushFill();
     RefreshGraphicsToolbar();
+    ErrorCode result{std::max(PendingErrorCode, 0)};
+    PendingErrorCode = 0;
+    if (result == ErrorCode::Cancelled) {
+        // Nothing half-written: a cancelled run leaves an empty target.
+        CreateEmptyFile(target);
+    } else if (count == 0 && result == ErrorCode::None) {
+        result = ErrorCode::ChainNoData;
+    }
+    return result;
 }
 
 } // namespace vumo

@@ -2,10 +2,10 @@
 // curves cut as the lines that draw them, and the paths that carry a milling mark turned into
 // milling paths: radius-corrected contours and contours on the line cut in depth steps, and the
 // drilling features of points.
+#include "kernel/OffsetEngine.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
-#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
@@ -14,7 +14,6 @@
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/features/FeatureMilling.h"
 #include "toolpath/milling/RadiusCorrection.h"
-#include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/CurveFlatten.h"
@@ -198,7 +197,7 @@ bool ConvertLayer(TPathRun& c, std::string_view file) {
     int32_t left = DataFileSize(h);
     bool go = true;
     while (left > 0 && PendingErrorCode <= 0) {
-        if (CheckEscCancel()) {
+        if (c.Progress->Cancelled()) {
             go = false;
             break;
         }

@@ -5,7 +5,9 @@
 #include "cam/features/MillFeatureSettings.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "state/Progress.h"
 #include "state/VecRecords.h"
+#include "toolpath/DrawingToPath.h"
 
 #include <cstdint>
 #include <string_view>
@@ -17,6 +19,8 @@ struct TPathRun {
     uint16_t Target = 0;
     bool ToolBlocks = false;
     TToolTable* Tools = nullptr; // the run's copy of the tool table
+    const TDrawingToPathAsk* Ask = nullptr;
+    TProgress* Progress = nullptr;
     TMillFeatureSettings Features{};
     bool RadiusFromWidth = false; // the layer radius is the tool's width at its depth
     std::vector<int16_t> UsedTools;

@@ -3,6 +3,7 @@
 #include "platform/PendingError.h"
 #include "platform/PictureArchive.h"
 #include "platform/host/HostPng.h"
+#include "state/ErrorCodes.h"
 #include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,11 @@ TEST(Catalogues, EveryNumberTheCodeUsesExistsInEveryLanguage) {
                 break;
             }
         }
+        // Every code of the table, also those that the code sets by name.
+        for (const TErrorText& e : kErrorTexts)
+            for (const uint16_t m : PendingErrorMessages(Code(e.code)))
+                EXPECT_TRUE(lang.HasMessage(m))
+                    << lang.code << ": message " << m << " of error code " << Code(e.code);
     }
 }
 

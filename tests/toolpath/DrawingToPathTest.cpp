@@ -407,5 +407,99 @@ TEST_F(DrawingToPath, ToolsOfOneNumberMustBeOneToolAndAToolWithoutStepsCutsAtOnc
     EXPECT_EQ(cuts.begin()->first, 1.5);
 }
 
+// The conversion called as an engine: its questions go to the callbacks it is given, its cancel
+// comes from the progress; no dialog is shown and Esc is never read.
+class CancelAtQuestion final : public TProgress {
+  public:
+    explicit CancelAtQuestion(int at) : at_(at) {}
+    void Begin(int32_t) override {}
+    void Step(int32_t) override {}
+    bool Cancelled() override { return ++asked == at_; }
+    int asked = 0;
+
+  private:
+    int at_;
+};
+
+TEST_F(DrawingToPath, TheEngineAsksItsCallbacksAboutALayerToolNeverSet) {
+    PutLayer(1, {R(11, 1, 1), R(10, 2, 2)});
+    PutLayer(2, {R(11, 3, 3), R(10, 4, 4)});
+    uint8_t list[kLayerListSize];
+    List({1, 2}, list);
+    const std::string target = Path("PATHS.BIN").string();
+    std::vector<std::string> asked;
+    std::vector<int16_t> edited;
+    std::vector<int16_t> answers;
+    TDrawingToPathAsk ask;
+    ask.AboutTool = [&](const Str255& text) {
+        asked.push_back(text.str());
+        const int16_t a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    // The "editor" gives the layer the tool of layer 1 under number 7, in the run's table only.
+    ask.Edit = [&](TToolTable& tools, int16_t layer) {
+        edited.push_back(layer);
+        tools.Tools[layer] = tools.Tools[1];
+        tools.Tools[layer].WSt = 7;
+        return true;
+    };
+    ask.Tell = [](const Str255&) {};
+    TNoProgress none;
+    const auto blocks = [&] {
+        const auto out = ReadRecords("PATHS.BIN");
+        return std::count_if(out.begin(), out.end(), [](auto& r) { return r.Op == OpToolEnd; });
+    };
+
+    // Going on: layer 2 is written without a block.
+    answers = {TDrawingToPathAsk::GoOn};
+    EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, true, true, ask, none),
+              ErrorCode::None);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Layer: 2"), std::string::npos) << asked[0];
+    EXPECT_EQ(blocks(), 1);
+    EXPECT_TRUE(edited.empty());
+
+    // Editing the tool: layer 2 gets the block of the tool the editor set.
+    answers = {TDrawingToPathAsk::EditTool};
+    EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, true, true, ask, none),
+              ErrorCode::None);
+    EXPECT_EQ(edited, (std::vector<int16_t>{2}));
+    EXPECT_EQ(blocks(), 2);
+
+    // Cancelling: the run stops and leaves nothing behind (the table on disk still has no tool
+    // for layer 2: the editor above changed the run's copy only).
+    answers = {TDrawingToPathAsk::Cancel};
+    EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, true, true, ask, none),
+              ErrorCode::Cancelled);
+    EXPECT_EQ(ReadFile("PATHS.BIN"), "");
+    EXPECT_EQ(TakeBox(), "");
+    EXPECT_EQ(PendingErrorCode, 0);
+}
+
+TEST_F(DrawingToPath, ACancelFromTheProgressLeavesAnEmptyTarget) {
+    PutLayer(0, {R(11, 1, 1), R(10, 2, 2)});
+    PutLayer(2, {R(11, 5, 5), R(10, 6, 6)});
+    uint8_t list[kLayerListSize];
+    List({0, 2}, list);
+    const std::string target = Path("PATHS.BIN").string();
+    // Not cancelled: both layers behind their markers.
+    CancelAtQuestion never(0);
+    EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, false, true, {}, never),
+              ErrorCode::None);
+    EXPECT_EQ(ReadRecords("PATHS.BIN").size(), 6u);
+    EXPECT_GE(never.asked, 2);
+    // Cancelled at the first and at the second question (the second layer).
+    for (int at : {1, 2}) {
+        SCOPED_TRACE(at);
+        CancelAtQuestion progress(at);
+        EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, false, true, {}, progress),
+                  ErrorCode::Cancelled);
+        EXPECT_EQ(progress.asked, at);
+        EXPECT_EQ(ReadFile("PATHS.BIN"), "");
+    }
+    EXPECT_EQ(TakeBox(), "");
+}
+
 } // namespace
 } // namespace vumo::test

@@ -5,7 +5,11 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/LanguageWords.h"
+#include "state/ErrorCodes.h"
 #include "tests/vectordata/VecFixture.h"
+#include "toolpath/hatch/HatchEngine.h"
+
+#include <set>
 
 namespace vumo::test {
 namespace {
@@ -97,6 +101,25 @@ TEST_F(PendingError, ACodeThatStaysIsShownAgainUntilTheCallerClearsIt) {
     EXPECT_EQ(TakeBox(), "");
     EXPECT_EQ(Journal(),
               "#0000 : " + Word(kWordError) + " 6\r\n#0000 : " + Word(kWordError) + " 6\r\n");
+}
+
+TEST(ErrorCodes, EachCodeHasOneRowThatTheDisplayFinds) {
+    std::set<int32_t> seen;
+    for (const TErrorText& e : kErrorTexts) {
+        SCOPED_TRACE(Code(e.code));
+        EXPECT_TRUE(seen.insert(Code(e.code)).second) << "a second row";
+        EXPECT_EQ(ErrorTextOf(Code(e.code)).box, e.box);
+        EXPECT_EQ(e.box == ErrorBox::File, IsFileError(Code(e.code)));
+        EXPECT_EQ(e.box == ErrorBox::Numbered, e.message != 0);
+    }
+    // Numbers without a row: file errors, "Error: " and the number, or the journal alone.
+    EXPECT_EQ(ErrorTextOf(1000).box, ErrorBox::File);
+    EXPECT_EQ(ErrorTextOf(150).box, ErrorBox::Error);
+    EXPECT_EQ(ErrorTextOf(5).box, ErrorBox::None);
+    // The hatch engine's own errors land on its rows.
+    EXPECT_EQ(HatchErrorCode(HatchBoxTooSmall), ErrorCode::HatchBadBoundary);
+    EXPECT_EQ(HatchErrorCode(HatchBadAngle), ErrorCode::HatchBadAngle);
+    EXPECT_EQ(HatchErrorCode(HatchCancelled), ErrorCode::HatchCancelled);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "tests/vectordata/DrawingFixture.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/VecUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,83 @@ TEST_F(RadiusCorrection, ImpossibleCorrectionsAreRefusedWithTheirErrors) {
         EXPECT_EQ(PendingErrorCode, c.error);
         PendingErrorCode = 0;
     }
+}
+
+// The correction called as an engine: the contours in a file the test names, a progress instead
+// of the bar and Esc; errors come back, none is shown.
+class RadiusCorrectionEngine : public RadiusCorrection {
+  protected:
+    TRadiusCorrection Job(int16_t mode) {
+        TRadiusCorrection job;
+        settings.CorrectionMode = mode;
+        job.Op = settings;
+        job.Tool = tool;
+        ReadParamGroup(kCorrectionGroup, &job.Correction, sizeof job.Correction);
+        job.WorkArea.Min = TH2RRecord{OpExtentsMin, -10, -10};
+        job.WorkArea.Max = TH2RRecord{OpExtentsMax, 80, 20};
+        return job;
+    }
+    // The oriented contours, copied into a file of the test's own.
+    std::string ContourFile() {
+        Contours();
+        CopyVectorFileEx(ParkingFileName().view(), WorkFile("OwnContours.TMP").str(), CopyCreate,
+                         -1);
+        return WorkFile("OwnContours.TMP").str();
+    }
+};
+
+class CancelAt final : public TProgress {
+  public:
+    explicit CancelAt(int at) : at_(at) {}
+    void Begin(int32_t) override {}
+    void Step(int32_t) override {}
+    bool Cancelled() override { return ++asked == at_; }
+    int asked = 0;
+
+  private:
+    int at_;
+};
+
+TEST_F(RadiusCorrectionEngine, CorrectsTheContoursItIsGivenWithoutAQuestion) {
+    const std::string contours = ContourFile();
+    const std::string target = WorkFile("OwnTarget.TMP").str();
+    WriteRecords("OwnTarget.TMP", std::vector<TVectorRecord>{});
+    TRadiusCorrectionResult result;
+    CancelAt never(0);
+    ASSERT_EQ(CorrectRadius(Job(1), contours, target, result, never), ErrorCode::None);
+    EXPECT_NEAR(result.Extents.Max.X, 70, 1e-4);
+    EXPECT_GT(never.asked, 0);
+    const auto walls = Contours();
+    const auto paths = PathsOf(ReadRecords("OwnTarget.TMP"));
+    ASSERT_EQ(paths.size(), 1u);
+    for (const Pt& p : Samples(paths, 0.5)) {
+        EXPECT_NEAR(DistanceTo(p, walls), Width(kDepth), 0.01) << p.x << "," << p.y;
+        EXPECT_TRUE(Inside(p, walls));
+    }
+    EXPECT_EQ(TakeBox(), "");
+    EXPECT_EQ(PendingErrorCode, 0);
+}
+
+TEST_F(RadiusCorrectionEngine, ACancelOrAnImpossibleToolWritesNothing) {
+    const std::string contours = ContourFile();
+    const std::string target = WorkFile("OwnTarget.TMP").str();
+    for (int at : {1, 3}) {
+        SCOPED_TRACE(at);
+        WriteRecords("OwnTarget.TMP", std::vector<TVectorRecord>{});
+        TRadiusCorrectionResult result;
+        CancelAt progress(at);
+        EXPECT_EQ(CorrectRadius(Job(1), contours, target, result, progress), ErrorCode::Cancelled);
+        EXPECT_EQ(progress.asked, at);
+        EXPECT_EQ(ReadFile("OwnTarget.TMP"), "");
+    }
+    // No flank for 3D: refused, and not shown.
+    tool.FWi = 0;
+    TRadiusCorrectionResult result;
+    TNoProgress none;
+    EXPECT_EQ(CorrectRadius(Job(3), contours, target, result, none), ErrorCode::NoToolAngle);
+    EXPECT_EQ(ReadFile("OwnTarget.TMP"), "");
+    EXPECT_EQ(TakeBox(), "");
+    EXPECT_EQ(PendingErrorCode, 0);
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "cam/tools/ToolTable.h"
 #include "construct/Intersections.h"
+#include "kernel/EngineFiles.h"
 #include "kernel/PathOrder.h"
 #include "kernel/ToolBlocks.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
@@ -24,8 +26,10 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/QuietFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -45,20 +49,19 @@ Str255 Work(std::string_view name) {
 // The area that the corrected path encloses (sunk work) or leaves between itself and the frame
 // (raised work) cleared by hatching (method 1 connected and ordered, 2 one-way lines) or by
 // rings (method 3), appended to the target in front of the corrected path.
-void ClearInside(const TCamOpSettings& settings, const TToolRecord& tool,
-                 TCorrectionSettings group7, const TExtentsPairH2R& extents,
+void ClearInside(const TRadiusCorrection& job, const TExtentsPairH2R& extents,
                  const TRecordArray& path, float d, float w, int16_t colour,
                  std::string_view target) {
+    const TCamOpSettings& settings = job.Op;
+    const TToolRecord& tool = job.Tool;
+    TCorrectionSettings group7 = job.Correction;
     const int16_t method = settings.ClearingMethod;
     if (method < 1 || method > 3) return;
     const float share = 1 - settings.OverlapPercent / 100;
-    Str255 frame;
-    GetFrameFileName(frame);
+    const Str255& frame = job.Frame;
     const bool sunk = settings.RaisedSunk == 2;
     const bool link = group7.AV != 0;
-    TExtentsPairH2R box{};
-    box.Min = TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
-    box.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
+    TExtentsPairH2R box = job.WorkArea;
     if (method == 3) {
         group7.GL = settings.MillingDirection == 2 ? 1 : 0;
         box.Min.X = std::min(+box.Min.X, extents.Min.X - w);
@@ -89,32 +92,46 @@ void ClearInside(const TCamOpSettings& settings, const TToolRecord& tool,
 
 } // namespace
 
-void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
-                           TExtentsPairH2R& extents, std::string_view target) {
-    TCorrectionSettings group7{};
-    ReadParamGroup(kCorrectionGroup, &group7, sizeof group7);
+ErrorCode CorrectRadius(const TRadiusCorrection& job, std::string_view contours,
+                        std::string_view target, TRadiusCorrectionResult& result,
+                        TProgress& progress) {
+    const TCamOpSettings& settings = job.Op;
+    TToolRecord tool = job.Tool;
+    const TCorrectionSettings& group7 = job.Correction;
+    TExtentsPairH2R& extents = result.Extents;
+    // The point reduction, the clearing and the hatching still leave their failures in the
+    // program's error word: it starts clear, and a failure there ends the run.
     PendingErrorCode = 0;
-    const Str255 oriented = ParkingFileName(), reduced = Work("VekAR1.TMP"),
-                 offset3D = Work("VekAR2.TMP"), corrected = Work("VekAR3.TMP"),
-                 offset2D = Work("VekAR8.TMP");
+    // The offsets at the tool's width chain through the program's offset store.
+    const TOffsetStore store = OffsetWorkStore();
+    const Str255 reduced = Work("VekAR1.TMP"), offset3D = Work("VekAR2.TMP"),
+                 corrected = Work("VekAR3.TMP"), offset2D = Work("VekAR8.TMP");
     InitExtentsPairH2R(extents);
-    GetFileExtents2D(oriented.view(), true, extents);
-    if (tool.FWi == 0.0f && settings.CorrectionMode == 3) PendingErrorCode = 52;
+    GetFileExtents2D(contours, true, extents);
+    if (tool.FWi == 0.0f && settings.CorrectionMode == 3)
+        PendingErrorCode = Code(ErrorCode::NoToolAngle);
     const float d = settings.FixedOffset > 0 ? settings.FixedOffset
                                              : ToolWidthAtDepth(tool) + settings.PathOffset;
     const float w = OffsetWorkDistance(extents, d);
-    if (settings.FixedOffset < 0) {
-        if (tool.FrK > 0) ShowInfo(GetText(1105, -39));
-        if (tool.FrS + settings.PathOffset <= 0.001f) PendingErrorCode = 51;
-    }
-    ReducePathPoints(oriented.view(), reduced.view(), 12, 0.0001f,
+    if (settings.FixedOffset < 0 && tool.FrS + settings.PathOffset <= 0.001f)
+        PendingErrorCode = Code(ErrorCode::ToolTooWide);
+    ReducePathPoints(contours, reduced.view(), 12, 0.0001f,
                      -static_cast<float>(std::clamp<int>(group7.PN, 1, 6)), w,
                      kMillingReductionBound);
     if (settings.MillingDirection == settings.RaisedSunk) ReversePaths(reduced.view(), 12);
     const uint8_t side = settings.MillingDirection == 2 ? 1 : 0;
-    if (PendingErrorCode <= 0)
-        OffsetContours(reduced.view(), side, w,
-                       static_cast<float>(settings.RoundingAngle * kDegree), kOffsetSharpCorners36);
+    if (PendingErrorCode <= 0) {
+        std::vector<TVectorRecord> records;
+        if (!FileExistsQ(reduced.view()) || !LoadWholeFile<CheckedIo>(reduced.view(), records)) {
+            if (PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::ChainNoData);
+        } else {
+            const TOffsetPreparation prepare{side, w,
+                                             static_cast<float>(settings.RoundingAngle * kDegree),
+                                             kOffsetSharpCorners36};
+            const ErrorCode e = PrepareOffsets(records, prepare, store, progress);
+            if (e != ErrorCode::None && !IsFileError(Code(e))) PendingErrorCode = Code(e);
+        }
+    }
     // Each run starts from empty files, so that a failed step never hands on an earlier path.
     CreateEmptyFile(corrected.view());
     CreateEmptyFile(offset2D.view());
@@ -125,7 +142,11 @@ void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
     if (PendingErrorCode <= 0 && threeD && !(flank > 0.0001f)) PendingErrorCode = 52;
     if (PendingErrorCode <= 0 && threeD) {
         SetDrawModeColour(13, Display.ForegroundColor);
-        WriteOffsetPaths("", offset3D.view(), side, w, d, 0, 0, -1, 1);
+        TOffsetPaths paths;
+        paths.Side = side;
+        paths.Dw = w, paths.Dt = d;
+        const ErrorCode e = TraceOffsetPaths(store, paths, offset3D.view(), "");
+        if (e != ErrorCode::None && !IsFileError(Code(e))) PendingErrorCode = Code(e);
         if (PendingErrorCode <= 0)
             OffsetPathsToDepth(offset3D.view(), corrected.view(), settings.CorrectionMode == 3,
                                d / flank, tool.FEt, colour);
@@ -135,14 +156,37 @@ void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
     }
     TRecordArray path;
     LoadRecordArray(corrected.view(), path);
-    if (settings.CorrectionMode == 3 && settings.ClearingMethod >= 1 &&
-        settings.ClearingMethod <= 3)
-        ShowInfo(GetText(2899, -39) + "\r\n " + GetText(2900, -39));
-    else if (PendingErrorCode <= 0)
-        ClearInside(settings, tool, group7, extents, path, d, w, colour, target);
+    result.ClearingSkipped = settings.CorrectionMode == 3 && settings.ClearingMethod >= 1 &&
+                             settings.ClearingMethod <= 3;
+    if (!result.ClearingSkipped && PendingErrorCode <= 0)
+        ClearInside(job, extents, path, d, w, colour, target);
     int32_t written = 0;
     AppendRecordArray(target, path, written);
     FreeRecordArray(path);
+    const ErrorCode error{std::max(PendingErrorCode, 0)};
+    PendingErrorCode = 0;
+    return error;
+}
+
+void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
+                           TExtentsPairH2R& extents, std::string_view target) {
+    TRadiusCorrection job;
+    job.Op = settings;
+    job.Tool = tool;
+    ReadParamGroup(kCorrectionGroup, &job.Correction, sizeof job.Correction);
+    job.WorkArea.Min =
+        TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
+    job.WorkArea.Max =
+        TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
+    GetFrameFileName(job.Frame);
+    // A tool with a corner radius is corrected as if it had none: said before the run.
+    if (settings.FixedOffset < 0 && tool.FrK > 0) ShowInfo(GetText(1105, -39));
+    TScreenProgress progress(VecCheckEscCancel);
+    TRadiusCorrectionResult result;
+    const ErrorCode error = CorrectRadius(job, ParkingFileName().view(), target, result, progress);
+    extents = result.Extents;
+    if (result.ClearingSkipped) ShowInfo(GetText(2899, -39) + "\r\n " + GetText(2900, -39));
+    PendingErrorCode = Code(error);
     if (PendingErrorCode > 0) ShowPendingError();
 }
 

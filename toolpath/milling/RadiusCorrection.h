@@ -5,7 +5,10 @@
 #pragma once
 
 #include "kernel/CamOpRecords.h"
+#include "kernel/OffsetEngine.h"
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
+#include "state/Progress.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -13,11 +16,30 @@
 
 namespace vumo {
 
+// What one radius correction works on and with.
+struct TRadiusCorrection {
+    TCamOpSettings Op{};
+    TToolRecord Tool{};
+    TCorrectionSettings Correction{}; // the point reduction, the rings' rounding and linking
+    TExtentsPairH2R WorkArea{};       // the clearing reaches at least this far
+    Str255 Frame;                     // the frame file of raised work, if any
+};
+struct TRadiusCorrectionResult {
+    TExtentsPairH2R Extents{};    // of the contours, for the tool block
+    bool ClearingSkipped = false; // the 3D mode clears nothing inside
+};
+
 // Appends to the target the clearing paths (if any) and then the corrected path of the
-// contours in "VekArZw.TMP" (outer contours counter-clockwise, holes clockwise). The extents of
-// the contours come back for the tool block. Errors in PendingErrorCode (shown at the end): 51
-// no width to correct by, 52 a 3D correction without a flank (also when the flank has no width
-// at the tool's depth), and those of the engines.
+// contours in the file (outer contours counter-clockwise, holes clockwise). Errors: ToolTooWide
+// when there is no width to correct by, NoToolAngle for a 3D correction without a flank (also
+// when the flank has no width at the tool's depth), Cancelled, and those of the engines it runs.
+ErrorCode CorrectRadius(const TRadiusCorrection& job, std::string_view contours,
+                        std::string_view target, TRadiusCorrectionResult& result,
+                        TProgress& progress);
+
+// The correction as the commands run it on the contours in "VekArZw.TMP", with the settings of
+// the correction group, the work area and the frame file, the progress bar and Esc, and its notices
+// in info boxes; the error is shown at the end and left in PendingErrorCode.
 void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
                            TExtentsPairH2R& extents, std::string_view target);
 

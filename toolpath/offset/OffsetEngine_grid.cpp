@@ -1,7 +1,7 @@
 // The edge grid of stage 1: a uniform grid of at most 126 x 126 cells over the swept areas of
 // all edges, each cell listing the edges whose area passes through it, so that each edge meets
 // only its neighbours. A cell's list lives in a fixed share of one memory block and spills into
-// the overflow file "VekAR3.TMP".
+// the store's overflow file.
 #include "toolpath/offset/OffsetEngine_internal.h"
 
 #include "platform/DefaultRecords.h"
@@ -9,7 +9,6 @@
 #include "platform/HGRAF.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
-#include "vectordata/VecStatus.h"
 
 #include <new>
 
@@ -32,16 +31,22 @@ void AddToCell(TStage1& s, int32_t cell, int32_t g) {
         grid.Slots[i * static_cast<size_t>(grid.Cap) + static_cast<size_t>(k)] = g;
     } else {
         if (k >= grid.Cap + grid.Ovf - 1) {
-            PendingErrorCode = 9;
+            s.Error = ErrorCode::OffsetRecursionTooDeep;
             return;
         }
         if (!grid.OverflowUsed) {
             grid.OverflowUsed = true;
-            if (!grid.Overflow.Create(WorkFile("VekAR3.TMP").view())) return;
+            if (!grid.Overflow.Create(s.Files->Overflow.view())) {
+                s.Error = ErrorCode::FileCreateRecords;
+                return;
+            }
         }
         grid.Overflow.Seek(cell * grid.Ovf + (k - grid.Cap));
         grid.Overflow.Write(&g, 1);
-        if (!grid.Overflow.Ok()) return;
+        if (!grid.Overflow.Ok()) {
+            s.Error = ErrorCode::FileBlockReadWrite;
+            return;
+        }
     }
     grid.LastAdded[i] = g;
     ++grid.Counts[i];
@@ -82,26 +87,26 @@ void BuildGrid(TStage1& s) {
     grid.Slots.reset(new (std::nothrow)
                          int32_t[static_cast<size_t>(cells) * static_cast<size_t>(grid.Cap)]);
     if (!grid.Slots) {
-        PendingErrorCode = 14;
+        s.Error = ErrorCode::OffsetOutOfMemory;
         return;
     }
 
-    for (int32_t ci = 0; ci < s.ContourCount() && PendingErrorCode <= 0; ++ci) {
+    for (int32_t ci = 0; ci < s.ContourCount() && !s.Failed(); ++ci) {
         const int32_t first = s.Store.First[static_cast<size_t>(ci)];
         const int32_t n = static_cast<int32_t>(s.Store.Prepared[static_cast<size_t>(ci)].size());
-        for (int32_t k = 0; k < n && PendingErrorCode <= 0; ++k) {
+        for (int32_t k = 0; k < n && !s.Failed(); ++k) {
             const int32_t g = first + k;
             WalkSweptArea(s, g, [&](int32_t col, int32_t row) {
-                if (PendingErrorCode <= 0) AddToCell(s, col + row * grid.Columns, g);
+                if (!s.Failed()) AddToCell(s, col + row * grid.Columns, g);
             });
         }
-        UpdateProgress(first + n);
+        s.Progress->Step(first + n);
         SetDrawModeColour(7, 12);
-        if (VecCheckEscCancel()) PendingErrorCode = 1;
+        if (s.Progress->Cancelled()) s.Error = ErrorCode::Cancelled;
     }
-    if (grid.OverflowUsed && PendingErrorCode <= 0) {
+    if (grid.OverflowUsed && !s.Failed()) {
         grid.Overflow.Close();
-        grid.Overflow.Open(WorkFile("VekAR3.TMP").view());
+        if (!grid.Overflow.Open(s.Files->Overflow.view())) s.Error = ErrorCode::FileOpenRecords;
     }
 }
 

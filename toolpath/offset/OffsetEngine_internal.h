@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kernel/EngineFiles.h"
-#include "toolpath/offset/OffsetEngine.h"
+#include "kernel/OffsetEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,12 +131,15 @@ struct TStage1 {
     double Dw = 0, Cell = 0;
     uint8_t OffsetSide = 1;
     double RoundStep = 0, CornerLimit = 0;
-    int32_t SavedCode = 0;
+    ErrorCode Error = ErrorCode::None; // the first failure, which ends the run
+    TProgress* Progress = nullptr;
+    const TOffsetStore* Files = nullptr;
     double MinX = 1e6, MinY = 1e6, MaxX = -1e6, MaxY = -1e6;
     TContourStore Store;
     int32_t EdgeTotal = 0;
     TEdgeGrid Grid;
 
+    bool Failed() const { return Error != ErrorCode::None; }
     void Widen(double x, double y) {
         MinX = std::min(MinX, x), MaxX = std::max(MaxX, x);
         MinY = std::min(MinY, y), MaxY = std::max(MaxY, y);
@@ -159,7 +162,7 @@ bool PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep);
 std::vector<TOffsetEdge> OffsetEdges(TStage1& s, const std::vector<TOffsetEdge>& c);
 
 // Grid: sizes it over the extents, enters every edge's swept area, then traces every edge into
-// "VekAR6.TMP" and "VekAR5.TMP" (the grid and tracing part of stage 1).
+// the store's boundary and index files (the grid and tracing part of stage 1).
 void BuildGrid(TStage1& s);
 void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
                    TGuardedFile<int32_t>& index);

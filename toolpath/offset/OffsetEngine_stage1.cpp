@@ -9,9 +9,9 @@
 #include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
-#include "vectordata/VecStatus.h"
 
 #include <new>
+#include <span>
 
 namespace vumo {
 
@@ -91,7 +91,7 @@ bool PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep) {
         ArcCentre(s, before, corner, cx, cy);
         const size_t m = static_cast<size_t>(std::trunc(std::fabs(e) / roundStep)) + 1;
         if (n + m >= static_cast<size_t>(kOffsetContourPoints)) {
-            PendingErrorCode = 2;
+            s.Error = ErrorCode::OffsetTooManyPointsPerPath;
             return false;
         }
         c.insert(c.begin() + static_cast<std::ptrdiff_t>(i) + 1, m, corner);
@@ -161,13 +161,13 @@ void ProcessContour(TStage1& s, std::vector<TOffsetEdge> points,
     std::vector<TOffsetEdge> c;
     bool ready = false;
     for (int tries = 0; tries < kMaxPreparationTries && !ready; ++tries) {
-        PendingErrorCode = s.SavedCode;
+        s.Error = ErrorCode::None;
         c = points;
         if (PrepareCorners(s, c, step)) {
             ready = true;
             break;
         }
-        if (PendingErrorCode != 2) return;
+        if (s.Error != ErrorCode::OffsetTooManyPointsPerPath) return;
         // Too long with its corner fans: fewer points and coarser fans, then try again.
         t = t < 0.0045 ? t * 3.333 : t * 1.5;
         if (step < 0.6981317) step += 0.0872664626;
@@ -189,12 +189,12 @@ void ProcessContour(TStage1& s, std::vector<TOffsetEdge> points,
         }
         if (points.size() < 2) {
             // Reduced to nothing: the contour is left out.
-            PendingErrorCode = s.SavedCode;
+            s.Error = ErrorCode::None;
             return;
         }
     }
     if (!ready) {
-        PendingErrorCode = 2;
+        s.Error = ErrorCode::OffsetTooManyPointsPerPath;
         return;
     }
     s.Store.First.push_back(s.EdgeTotal);
@@ -204,26 +204,24 @@ void ProcessContour(TStage1& s, std::vector<TOffsetEdge> points,
     std::vector<TOffsetEdge> o = OffsetEdges(s, c);
     s.Store.Prepared.push_back(std::move(c));
     s.Store.Offset.push_back(std::move(o));
-    if (s.ContourCount() >= kOffsetMaxContours) PendingErrorCode = 3;
+    if (s.ContourCount() >= kOffsetMaxContours) s.Error = ErrorCode::OffsetTooManyContours;
     s.EdgeTotal += static_cast<int32_t>(s.Store.Prepared.back().size());
-    UpdateProgress(s.EdgeTotal);
+    s.Progress->Step(s.EdgeTotal);
     SetDrawModeColour(7, 12);
-    if (VecCheckEscCancel()) PendingErrorCode = 1;
+    if (s.Progress->Cancelled()) s.Error = ErrorCode::Cancelled;
 }
 
-void RunStage1(TStage1& s, std::string_view fileName) {
-    std::vector<TVectorRecord> records;
-    if (!FileExistsQ(fileName) || !LoadWholeFile<CheckedIo>(fileName, records)) {
-        if (PendingErrorCode <= 0) PendingErrorCode = 100;
-        return;
-    }
+void RunStage1(TStage1& s, std::span<const TVectorRecord> records) {
     if (records.size() < 4) {
-        PendingErrorCode = 100;
+        s.Error = ErrorCode::ChainNoData;
         return;
     }
-    SetSubProgressSteps(static_cast<int32_t>(records.size()));
+    s.Progress->Begin(static_cast<int32_t>(records.size()));
     TGuardedFile<TOffsetPointRecord> prepared(1024);
-    if (!prepared.Create(WorkFile("VekAR7.TMP").view())) return;
+    if (!prepared.Create(s.Files->Prepared.view())) {
+        s.Error = ErrorCode::FileCreateRecords;
+        return;
+    }
     std::vector<TOffsetEdge> points;
     auto addPoint = [&](const TVectorRecord& r) {
         TOffsetEdge p{};
@@ -233,7 +231,7 @@ void RunStage1(TStage1& s, std::string_view fileName) {
     for (const TVectorRecord& r : records) {
         if (r.Op == OpMove) {
             if (points.size() >= 3) ProcessContour(s, std::move(points), prepared);
-            if (PendingErrorCode > 0) break;
+            if (s.Failed()) break;
             points.clear();
             addPoint(r);
         } else if (r.Op == OpLine) {
@@ -242,60 +240,84 @@ void RunStage1(TStage1& s, std::string_view fileName) {
                 continue;
             addPoint(r);
             if (points.size() >= static_cast<size_t>(kOffsetContourPoints)) {
-                PendingErrorCode = 2;
+                s.Error = ErrorCode::OffsetTooManyPointsPerPath;
                 break;
             }
         }
     }
-    if (PendingErrorCode <= 0 && points.size() >= 3) ProcessContour(s, std::move(points), prepared);
-    if (PendingErrorCode <= 0) s.Store.First.push_back(s.EdgeTotal);
+    if (!s.Failed() && points.size() >= 3) ProcessContour(s, std::move(points), prepared);
+    if (!s.Failed()) s.Store.First.push_back(s.EdgeTotal);
     prepared.Put(TOffsetPointRecord{OpMove, 0.0, 0.0, 0.0});
     prepared.Close();
-    if (PendingErrorCode > 0) return;
+    if (s.Failed()) return;
 
     TGuardedFile<TOffsetPointRecord> boundary(512);
     TGuardedFile<int32_t> index(512);
-    if (!boundary.Create(WorkFile("VekAR6.TMP").view())) return;
-    if (!index.Create(WorkFile("VekAR5.TMP").view())) return;
-    SetSubProgressSteps(std::max(s.EdgeTotal, 1));
+    if (!boundary.Create(s.Files->Boundary.view()) || !index.Create(s.Files->Index.view())) {
+        s.Error = ErrorCode::FileCreateRecords;
+        return;
+    }
+    s.Progress->Begin(std::max(s.EdgeTotal, 1));
     s.MapEdges();
     BuildGrid(s);
-    if (PendingErrorCode <= 0) TraceAllEdges(s, boundary, index);
-    if (PendingErrorCode > 0) {
+    if (!s.Failed()) TraceAllEdges(s, boundary, index);
+    if (s.Failed()) {
         boundary.Discard();
         index.Discard();
         return;
     }
-    if (!boundary.Close()) PendingErrorCode = 4;
+    if (!boundary.Close()) s.Error = ErrorCode::OffsetDiskError;
     index.Close();
 }
 
 } // namespace
 } // namespace offset
 
-void OffsetContours(std::string_view fileName, uint8_t side, float Dw, float roundStep,
-                    float cornerLimit) {
-    using namespace offset;
-    // A working distance that is not positive has no offset and no grid.
-    if (!(Dw > 0) || !std::isfinite(Dw) || !(roundStep > 0)) {
-        PendingErrorCode = 13;
-        return;
+namespace offset {
+namespace {
+
+// The store's three files emptied after a cancelled run, so that no stage 2 takes a part for a
+// result. Quietly: a file that could not be made has been told about already.
+void EmptyStore(const TOffsetStore& files) {
+    for (const Str255* name : {&files.Prepared, &files.Boundary, &files.Index}) {
+        TBlockFile<QuietIo, uint8_t> f(1);
+        f.Create(name->view());
+        f.Close();
     }
+}
+
+} // namespace
+} // namespace offset
+
+ErrorCode PrepareOffsets(std::span<const TVectorRecord> contours,
+                         const TOffsetPreparation& settings, const TOffsetStore& store,
+                         TProgress& progress) {
+    using namespace offset;
+    const float Dw = settings.Dw;
+    // A working distance that is not positive has no offset and no grid.
+    if (!(Dw > 0) || !std::isfinite(Dw) || !(settings.RoundStep > 0))
+        return ErrorCode::OffsetContourFault;
     auto s = std::make_unique<TStage1>();
     s->Dw = Dw;
     s->Cell = 1.1 * static_cast<double>(Dw);
-    s->OffsetSide = static_cast<uint8_t>((side ^ 1) & 1);
-    s->RoundStep = roundStep;
-    s->CornerLimit = cornerLimit;
-    s->SavedCode = PendingErrorCode;
+    s->OffsetSide = static_cast<uint8_t>((settings.Side ^ 1) & 1);
+    s->RoundStep = settings.RoundStep;
+    s->CornerLimit = settings.CornerLimit;
+    s->Progress = &progress;
+    s->Files = &store;
+    bool started = false;
     try {
-        RunStage1(*s, fileName);
+        started = contours.size() >= 4;
+        RunStage1(*s, contours);
     } catch (const std::bad_alloc&) {
-        PendingErrorCode = 14;
+        s->Error = ErrorCode::OffsetOutOfMemory;
     }
+    const ErrorCode error = s->Error;
     const bool overflowUsed = s->Grid.OverflowUsed;
     s.reset();
-    if (overflowUsed) DeleteFileQ(WorkFile("VekAR3.TMP").view());
+    if (overflowUsed) DeleteFileQ(store.Overflow.view());
+    if (error == ErrorCode::Cancelled && started) EmptyStore(store);
+    return error;
 }
 
 } // namespace vumo

@@ -230,15 +230,16 @@ void Connect3D(TStage2& s, TPathWriter& out) {
 } // namespace
 } // namespace offset
 
-void WriteOffsetPaths(std::string_view file3D, std::string_view fileOut, uint8_t side, float Dw,
-                      float Dt, float dist3D, uint8_t piecesMode, int16_t colour,
-                      int16_t tolIndex) {
+ErrorCode TraceOffsetPaths(const TOffsetStore& store, const TOffsetPaths& settings,
+                           std::string_view fileOut, std::string_view file3D) {
     using namespace offset;
-    const bool draw = colour >= 0 && PendingErrorCode >= -1;
+    const float Dw = settings.Dw, Dt = settings.Dt, dist3D = settings.Dist3D;
+    const int16_t colour = settings.Colour, tolIndex = settings.ToleranceIndex;
+    const bool draw = colour >= 0 && settings.Draw;
     if (colour >= 0) SetDrawModeColour(7, static_cast<TColourCode>(colour));
     TStage2 s;
-    s.offsetSide = static_cast<uint8_t>((side ^ 1) & 1);
-    s.pieces = piecesMode != 0;
+    s.offsetSide = static_cast<uint8_t>((settings.Side ^ 1) & 1);
+    s.pieces = settings.Pieces;
     s.mode3D = dist3D > 0;
     s.Dt = Dt, s.dist3D = dist3D;
     s.tolerance3D = kOffsetTolerances[tolIndex >= 1 && tolIndex <= 5 ? tolIndex : 1];
@@ -246,21 +247,21 @@ void WriteOffsetPaths(std::string_view file3D, std::string_view fileOut, uint8_t
     TBlockReader<CheckedIo, TOffsetPointRecord> prepared, boundary;
     TBlockReader<CheckedIo, int32_t> index;
     TGuardedFile<TVectorRecord> out(1024), out3D(1024);
-    if (!out.Create(fileOut)) return;
-    if (s.mode3D && !out3D.Create(file3D)) return;
+    if (!out.Create(fileOut)) return ErrorCode::FileCreateRecords;
+    if (s.mode3D && !out3D.Create(file3D)) return ErrorCode::FileCreateRecords;
     // No distance, no offset: a working distance or true distance that is not positive gives
     // empty output rather than a division by zero.
-    if (!(Dw > 0) || !(Dt > 0) || !std::isfinite(Dw) || !std::isfinite(Dt)) return;
+    if (!(Dw > 0) || !(Dt > 0) || !std::isfinite(Dw) || !std::isfinite(Dt)) return ErrorCode::None;
     s.A = static_cast<double>(Dt) / Dw;
     s.A3 = static_cast<double>(dist3D) / Dw;
-    if (!prepared.Open(WorkFile("VekAR7.TMP").view()) ||
-        !boundary.Open(WorkFile("VekAR6.TMP").view()) || !index.Open(WorkFile("VekAR5.TMP").view()))
-        return;
+    if (!prepared.Open(store.Prepared.view()) || !boundary.Open(store.Boundary.view()) ||
+        !index.Open(store.Index.view()))
+        return ErrorCode::FileOpenRecords;
     TPathWriter writer(s.mode3D ? out3D : out, draw);
 
     TOffsetPointRecord r{}, contourFirst{}, prev{};
     int32_t from = 0, to = 0;
-    if (!prepared.Next(r) || !index.Next(from)) return;
+    if (!prepared.Next(r) || !index.Next(from)) return ErrorCode::None;
     contourFirst = prev = r;
     bool firstEdge = true;
     std::vector<TChainPoint> chain;
@@ -310,6 +311,7 @@ void WriteOffsetPaths(std::string_view file3D, std::string_view fileOut, uint8_t
         }
     }
     if (s.mode3D) Connect3D(s, writer);
+    return ErrorCode::None;
 }
 
 } // namespace vumo
