@@ -7,6 +7,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +15,7 @@
 namespace vumo {
 
 TTabbedPanelState TabbedPanels;
+VUMO_STATE(TabbedPanels, Command);
 
 namespace {
 

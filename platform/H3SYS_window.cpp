@@ -2,6 +2,7 @@
 
 #include "platform/HMedia.h"
 #include "platform/host/HostFiles.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 
@@ -10,12 +11,19 @@
 namespace vumo {
 
 TWindowState Win;
+VUMO_STATE_RESET(Win, Program, [] {
+    if (Win.instanceLock >= 0) host::ReleaseInstanceLock(Win.instanceLock);
+    Win = TWindowState{};
+});
 
 namespace {
 
 THook gExitRoutine = nullptr;
+VUMO_STATE(gExitRoutine, Program);
 bool gExitRunning = false;
+VUMO_STATE(gExitRunning, Program);
 TTerminate gTerminate = nullptr;
+VUMO_STATE(gTerminate, Program);
 
 host::Backend& Host() {
     return host::Current();

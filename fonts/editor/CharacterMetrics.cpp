@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "state/ModuleState.h"
 #include "vectordata/LayerWork.h"
 
 #include <cmath>
@@ -81,7 +82,9 @@ bool PlaceMarker(float& x, float (*pick)(float mouseX, Str255& typed)) {
 }
 
 bool g_snapOn = false;
+VUMO_STATE(g_snapOn, Command);
 std::vector<float> g_snapList;
+VUMO_STATE(g_snapList, Command);
 
 } // namespace
 

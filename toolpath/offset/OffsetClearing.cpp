@@ -5,6 +5,7 @@
 #include "construct/Intersections.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ModuleState.h"
 #include "toolpath/EngineFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
@@ -23,6 +24,7 @@
 namespace vumo {
 
 TClearingCalls ClearingCalls{ReducePathPoints, OffsetContours, OffsetAndChain};
+VUMO_STATE_RESET(ClearingCalls, Program, ResetClearingCalls);
 
 void ResetClearingCalls() {
     ClearingCalls = TClearingCalls{ReducePathPoints, OffsetContours, OffsetAndChain};
