@@ -18,12 +18,16 @@ VUMO_STATE_RESET(Win, Program, [] {
 
 namespace {
 
-THook gExitRoutine = nullptr;
-VUMO_STATE(gExitRoutine, Program);
-bool gExitRunning = false;
-VUMO_STATE(gExitRunning, Program);
+// The program's exit routine, which it sets itself.
+struct TExitState {
+    THook Routine = nullptr;
+    bool Running = false;
+};
+TExitState Exit;
+VUMO_STATE(Exit, Program);
+// How the process ends: set by whoever runs the program (the tests end a run with an exception)
+// before it starts, so the reset of the modules at the program's start leaves it.
 TTerminate gTerminate = nullptr;
-VUMO_STATE(gTerminate, Program);
 
 host::Backend& Host() {
     return host::Current();
@@ -129,22 +133,22 @@ void HandlePaint() {
 } // namespace
 
 void SetExitRoutine(THook routine) {
-    gExitRoutine = routine;
-    gExitRunning = false;
+    Exit.Routine = routine;
+    Exit.Running = false;
 }
 void SetTerminateHandler(TTerminate handler) {
     gTerminate = handler;
 }
 
 void EndProgram(int code) {
-    if (gExitRoutine && !gExitRunning) {
+    if (Exit.Routine && !Exit.Running) {
         // The exit routine ends the program itself; the flag must not outlive it even when the
         // end is not a return (a test's terminate handler unwinds through here).
         struct Running {
-            Running() { gExitRunning = true; }
-            ~Running() { gExitRunning = false; }
+            Running() { Exit.Running = true; }
+            ~Running() { Exit.Running = false; }
         } running;
-        gExitRoutine();
+        Exit.Routine();
     }
     if (gTerminate) gTerminate(code);
     std::exit(code);

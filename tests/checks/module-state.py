@@ -18,6 +18,8 @@ ALLOWED = [
     # The host layer lies below the registry; host::Uninstall and host::ClearFileFaults reset
     # what a test leaves in it.
     r'^vumo::host::',
+    # How the process ends, set by whoever runs the program before it starts (the tests).
+    r'^vumo::\(anonymous namespace\)::gTerminate$',
     # Constants (the k prefix) and constant tables that need code to initialise, so that the
     # compiler puts them into .data or .bss.
     r'::k[A-Z]\w*(\[abi:cxx11\])?$',
