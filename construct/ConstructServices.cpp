@@ -29,6 +29,7 @@
 #include "construct/ViewNavigation.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
@@ -236,6 +237,7 @@ void BackgroundPictureCommand() {
     BackgroundPictureMenu();
 }
 TSelectionGripState SelectionGrips;
+VUMO_STATE(SelectionGrips, Drawing);
 
 void RunSelectionTransform() {
     TransformSelectionNumerically(SelectionGrips.Grips, SelectionGrips.Box, true);

@@ -11,6 +11,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/ModuleState.h"
 #include "vectordata/Geometry.h"
 
 #include <cmath>
@@ -44,6 +45,7 @@ void ShowArcPreview(TConstructionContext& c, const TCurveArc& a) {
 
 // The icon menus of the arcs carry the keyboard picture with its two hints.
 ShortString<39> HintLines[11];
+VUMO_STATE(HintLines, Program);
 void AddKeyboardHints(TIconMenu& m) {
     for (auto& l : HintLines) l = ShortString<39>();
     HintLines[0] = ShortString<39>(GetText(2216, -39).view());

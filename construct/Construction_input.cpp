@@ -13,6 +13,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
@@ -30,6 +31,7 @@ struct TInputState {
     uint8_t Toggle = 1;
 };
 TInputState InputState;
+VUMO_STATE(InputState, Command);
 
 // The radius of the start snap in millimetres: the pick setting, at least 8 pixels.
 float StartSnapRadius(const TConstructionContext& c) {

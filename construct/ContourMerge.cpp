@@ -5,6 +5,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
+#include "state/ModuleState.h"
 #include "toolpath/ContourClosing.h"
 #include "toolpath/features/FeaturePaths.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -23,6 +24,7 @@
 namespace vumo {
 
 int32_t MergeContourLimit = kMergeContourLimit;
+VUMO_STATE_RESET(MergeContourLimit, Program, [] { MergeContourLimit = kMergeContourLimit; });
 
 // ---- The index -----------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
+#include "state/ModuleState.h"
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -274,6 +275,7 @@ struct TBoxCursorSize {
     int16_t HalfWidth = 20, HalfHeight = 20;
 };
 TBoxCursorSize BoxCursor;
+VUMO_STATE(BoxCursor, Command);
 
 void DrawBox(float cx, float cy, float hw, float hh) {
     HideMouseCursor();

@@ -12,6 +12,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/DrawingAids.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
@@ -30,6 +31,7 @@
 namespace vumo {
 
 TLayoutState Layout;
+VUMO_STATE(Layout, Drawing);
 
 void ScaleDrawingRecords(std::vector<TVectorRecord>& records, double fx, double fy, double fz) {
     TransformRecords(records, AffineScale(0, 0, fx, fy));

@@ -15,6 +15,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "text/TextProperties.h"
 #include "vectordata/ContentChecks.h"
@@ -334,6 +335,7 @@ void MoveToReferencePoint() {
 namespace {
 
 ShortString<39> HeaderLines[11];
+VUMO_STATE(HeaderLines, Program);
 
 // Entries 3-16 that change the drawing first bring a pending selection back and take the undo.
 void BeforeDrawingChange() {

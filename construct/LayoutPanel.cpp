@@ -17,6 +17,7 @@
 #include "platform/HTrack.h"
 #include "platform/TextPlaces.h"
 #include "platform/WindowTitle.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
@@ -270,6 +271,7 @@ struct TLayoutPanelRun {
 
 // The buttons of the panel drawn last, for the scripted sessions that click them.
 TButtonRect LastLayoutButtons[kPanelButtons];
+VUMO_STATE(LastLayoutButtons, Command);
 
 int16_t FieldRow(const TLayoutPanelRun& p, int field) {
     return static_cast<int16_t>(p.headerRow + field - 6);

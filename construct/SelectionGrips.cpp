@@ -16,6 +16,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "state/FrameAreas.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
@@ -31,6 +32,7 @@
 namespace vumo {
 
 TTransformPanelMemory TransformPanel;
+VUMO_STATE(TransformPanel, Program);
 
 void ResetTransformDialogState() {
     TransformPanel = TTransformPanelMemory{};

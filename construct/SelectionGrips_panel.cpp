@@ -20,6 +20,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "state/FrameAreas.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -57,6 +58,7 @@ struct TTransformPanelRun {
 
 // The buttons of the panel drawn last, for the scripted sessions that click them.
 TButtonRect LastPanelButtons[kPanelButtons];
+VUMO_STATE(LastPanelButtons, Command);
 
 int RowCount(const TTransformPanelRun& p) {
     return p.function == 2 ? 3 : 2;

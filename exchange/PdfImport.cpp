@@ -4,6 +4,7 @@
 #include "exchange/ExchangeIo.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 namespace vumo {
 
 TPdfEngineState PdfEngine;
+VUMO_STATE(PdfEngine, Command);
 
 std::string PdfMillimetres(double v) {
     char text[32];

@@ -18,6 +18,7 @@
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "platform/WindowTitle.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "text/HelpTopics.h"
@@ -32,10 +33,12 @@
 namespace vumo {
 
 TPdfImportSession PdfImportSession;
+VUMO_STATE(PdfImportSession, Command);
 
 namespace {
 
 TPdfImportWindow* gWindow = nullptr;
+VUMO_STATE(gWindow, Command);
 
 constexpr int kClientWidth = 632, kClientHeight = 548;
 constexpr int kCaption = 22, kMenuBar = 20, kPagePanel = 25, kItemHeight = 18;

@@ -10,6 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
@@ -20,6 +21,7 @@
 namespace vumo {
 
 TFontChooserState FontChooserDialog;
+VUMO_STATE(FontChooserDialog, Command);
 
 namespace {
 

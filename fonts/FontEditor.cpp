@@ -18,6 +18,7 @@
 #include "platform/ViewLayout.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "vectordata/LayerWork.h"
@@ -29,6 +30,7 @@
 namespace vumo {
 
 TEditorFont EditorFont;
+VUMO_STATE(EditorFont, Command);
 
 namespace {
 

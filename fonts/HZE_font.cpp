@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 namespace vumo {
 
 TFontEngineState FontEngine;
+VUMO_STATE_RESET(FontEngine, Program, [] {
+    FontEngine = TFontEngineState{};
+    ResetFontHeader();
+});
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,7 @@
 namespace vumo {
 
 TFontIndexState FontIndex;
+VUMO_STATE(FontIndex, Program);
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/ViewHooks.h"
+#include "state/ModuleState.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 namespace vumo {
 
 TTextLayoutState TextLayout;
+VUMO_STATE(TextLayout, Program);
 
 namespace {
 

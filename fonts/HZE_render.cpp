@@ -3,6 +3,7 @@
 #include "fonts/HZE_font.h"
 #include "platform/H3SYS_files.h"
 #include "platform/ViewHooks.h"
+#include "state/ModuleState.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
@@ -17,6 +18,7 @@
 namespace vumo {
 
 TFontRenderState FontRender;
+VUMO_STATE(FontRender, Program);
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,7 @@ namespace vumo {
 namespace {
 
 bool previewRunning = false;
+VUMO_STATE(previewRunning, Command);
 
 std::string LowerText(std::string_view text) {
     std::string r(text);

@@ -14,12 +14,14 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 
 namespace vumo {
 
 TFileLibraryState FileLibrary;
+VUMO_STATE(FileLibrary, Command);
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -29,6 +30,7 @@
 namespace vumo {
 
 TFilePreviewState FilePreviews;
+VUMO_STATE(FilePreviews, Command);
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/LanguageWords.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerFiles.h"
 
@@ -20,6 +21,7 @@
 namespace vumo {
 
 TMenuState Menus;
+VUMO_STATE(Menus, Program);
 
 void LogCommand() {
     const uint16_t c = Program.CurrentCommand;

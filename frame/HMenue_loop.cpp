@@ -20,6 +20,7 @@
 #include "platform/LanguageWords.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
@@ -34,6 +35,7 @@
 namespace vumo {
 
 TInputLoopState InputLoop;
+VUMO_STATE(InputLoop, Program);
 
 bool RepeatableCommand() {
     const uint16_t c = Program.CurrentCommand;

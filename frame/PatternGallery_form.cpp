@@ -19,6 +19,7 @@
 #include "relief/core/HrpFile.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "text/HelpTopics.h"
 #include "vectordata/Extents.h"
@@ -40,6 +41,7 @@
 namespace vumo {
 
 TPatternGalleryState PatternGallery;
+VUMO_STATE(PatternGallery, Command);
 
 namespace {
 

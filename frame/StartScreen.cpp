@@ -15,6 +15,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/GeneralSettings.h"
+#include "state/ModuleState.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/files/DrawingFileCommands.h"
@@ -24,6 +25,7 @@
 namespace vumo {
 
 TStartScreenState StartScreen;
+VUMO_STATE(StartScreen, Program);
 
 namespace {
 

@@ -41,6 +41,7 @@
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
 #include "state/GeneralSettings.h"
+#include "state/ModuleState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextFrameHooks.h"
@@ -452,6 +453,7 @@ void ShutDownProgram() {
     // The exit routine runs once: a close request that arrives while it runs (it may pump
     // messages) finds it busy.
     static bool running = false;
+    VUMO_STATE(running, Command);
     if (running) return;
     struct Running {
         Running() { running = true; }

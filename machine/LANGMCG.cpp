@@ -10,6 +10,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 namespace vumo {
 
 TLangMcgModule LangMcgModule;
+VUMO_STATE_RESET(LangMcgModule, Program, [] { LangMcgDriver.FreeState(); });
 
 namespace {
 

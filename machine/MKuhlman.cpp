@@ -3,6 +3,7 @@
 #include "machine/SerCom.h"
 #include "platform/HCommandBar.h"
 #include "state/GeneralSettings.h"
+#include "state/ModuleState.h"
 #include "state/VumoPar.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 namespace vumo {
 
 TKuhlmannModule KuhlmannModule;
+VUMO_STATE_RESET(KuhlmannModule, Program, [] { KuhlmannModule.State.reset(); });
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "text/TextViewer.h"
 
@@ -14,6 +15,7 @@
 namespace vumo {
 
 TEngraverModule EngraverModule;
+VUMO_STATE_RESET(EngraverModule, Program, [] { EngraverModule.State.reset(); });
 
 namespace {
 

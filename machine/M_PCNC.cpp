@@ -1,11 +1,13 @@
 #include "machine/SerCom.h"
 #include "machine/SmallDrivers.h"
+#include "state/ModuleState.h"
 
 #include <cmath>
 
 namespace vumo {
 
 TPcncModule PcncModule;
+VUMO_STATE_RESET(PcncModule, Program, [] { PcncModule.State.reset(); });
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "machine/Maschvhf.h"
 #include "machine/SerCom.h"
 #include "machine/SmallDrivers.h"
+#include "state/ModuleState.h"
 
 namespace vumo {
 
@@ -37,6 +38,7 @@ TMachineControlState DefaultMachineControl() {
 } // namespace
 
 TMachineControlState MachineControl = DefaultMachineControl();
+VUMO_STATE_RESET(MachineControl, Program, ResetMachineControl);
 
 void ResetMachineControl() {
     MachineControl = DefaultMachineControl();

@@ -7,6 +7,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HFields.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 namespace vumo {
 
 TIsoDriverModule IsoDriverModule;
+VUMO_STATE_RESET(IsoDriverModule, Program, [] { IsoDriverModule.State.reset(); });
 
 namespace {
 

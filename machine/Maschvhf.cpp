@@ -8,6 +8,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 
@@ -16,6 +17,7 @@
 namespace vumo {
 
 TVhfModule VhfModule;
+VUMO_STATE(VhfModule, Program);
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "vectordata/RamFile.h"
 
@@ -147,6 +148,7 @@ void ForgetShownValues(TRunStatistics& st) {
 
 // The panel's frame again after a repaint of the window.
 TRunStatistics* OpenStatistics = nullptr;
+VUMO_STATE(OpenStatistics, Command);
 void RepaintStatistics() {
     if (!OpenStatistics) return;
     DrawStatisticsFrame(*OpenStatistics);

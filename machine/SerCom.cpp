@@ -7,6 +7,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 namespace vumo {
 
 TSerComState SerCom;
+VUMO_STATE_RESET(SerCom, Program, ResetSerCom);
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/HTrack.h"
 #include "platform/KeyCodes.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +16,7 @@
 namespace vumo {
 
 TTabbedPanelState TabbedPanels;
+VUMO_STATE(TabbedPanels, Command);
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,7 @@ TMachineRunUi DefaultRunUi() {
 } // namespace
 
 TMachineRunUi MachineRunUi = DefaultRunUi();
+VUMO_STATE_RESET(MachineRunUi, Program, ResetMachineRunUi);
 
 void ResetMachineRunUi() {
     MachineRunUi = DefaultRunUi();

@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/GeneralSettings.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
@@ -72,7 +73,9 @@ void WindowPause(int32_t ms) {
 bool DefaultTurretDialog(uint8_t& turretType); // DINISO_presteps.cpp
 
 NcWriterUi NcUi;
+VUMO_STATE_RESET(NcUi, Program, ResetNcWriterUi);
 TNcDialectAnswers NcDialectAnswers;
+VUMO_STATE(NcDialectAnswers, Command);
 
 void ShowDialectNote(const NcWriterState& s, const std::string& text) {
     if (!s.Auto && NcUi.ShowNote) NcUi.ShowNote(text);

@@ -17,6 +17,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ struct TSettingsModel {
     int32_t nameBoxWidth = 350;
 };
 TSettingsModel* OpenModel = nullptr;
+VUMO_STATE(OpenModel, Command);
 
 // The geometry follows the window, which the user may drag by its title bar; fields stay on
 // the character cells.

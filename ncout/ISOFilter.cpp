@@ -12,6 +12,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 namespace vumo {
 
 TControllerChooserState ControllerChooser;
+VUMO_STATE(ControllerChooser, Command);
 
 namespace {
 

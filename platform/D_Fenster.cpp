@@ -13,6 +13,7 @@
 #include "platform/PictureServices.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 
 #include <algorithm>
@@ -23,6 +24,10 @@
 namespace vumo {
 
 TPopupState Popups;
+VUMO_STATE_RESET(Popups, Command, [] {
+    FreeGraphicAreaSave();
+    Popups = TPopupState{};
+});
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 namespace vumo {
 
 TFensterState Fenster;
+VUMO_STATE(Fenster, Command);
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/DefaultRecords.h"
 
+#include "state/ModuleState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,7 +11,9 @@
 namespace vumo {
 
 int32_t PendingErrorCode = 0;
+VUMO_STATE(PendingErrorCode, Command);
 uint8_t ProgressEnabled = 0;
+VUMO_STATE(ProgressEnabled, Command);
 
 void InitToolRecord(TToolRecord& r, int16_t colour) {
     uint8_t keep[4];

@@ -2,6 +2,7 @@
 
 #include "platform/H3SYS.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,9 @@
 namespace vumo {
 
 TSchemeColours Scheme;
+VUMO_STATE(Scheme, Program);
 TDisplayState Display;
+VUMO_STATE(Display, Program);
 
 const int16_t kCurveSchemeCodes[14] = {1010, 1012, 1014, 1017, 1013, 1015, 1011,
                                        1018, 1019, 1020, 1021, 1008, 1016, 1022};

@@ -3,6 +3,7 @@
 #include "platform/H3SYS.h"
 #include "platform/LanguageWords.h"
 #include "platform/host/HostPng.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
 #include <cctype>
@@ -12,6 +13,7 @@
 namespace vumo {
 
 TAreasState Areas;
+VUMO_STATE(Areas, Program);
 
 namespace {
 

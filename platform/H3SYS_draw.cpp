@@ -1,6 +1,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/host/HostText.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +9,9 @@
 namespace vumo {
 
 TGraphicsState Gfx;
+VUMO_STATE(Gfx, Program);
 TDeviceContext GlobalDC;
+VUMO_STATE(GlobalDC, Program);
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/DefaultRecords.h"
 #include "platform/LanguageWords.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace vumo {
 namespace {
 
 bool gJournalBusy = false;
+VUMO_STATE(gJournalBusy, Command);
 
 std::string Quoted(const char* name) {
     std::string n(name);

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/host/HostFiles.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 
@@ -12,6 +13,7 @@
 namespace vumo {
 
 TServicesState Services;
+VUMO_STATE(Services, Program);
 
 // ---- Code page and short strings ---------------------------------------------------------
 
@@ -29,10 +31,13 @@ void DosToAnsiBytes(char* text, int length) {
 
 const char* TerminatedCopy(const char* text, int length) {
     // A few buffers in turn, so that two texts can be handed to one platform call.
-    static std::string buffers[4];
-    static int next = 0;
-    std::string& b = buffers[next];
-    next = (next + 1) % 4;
+    static struct TCopies {
+        std::string Buffers[4];
+        int Next = 0;
+    } copies;
+    VUMO_STATE(copies, Program);
+    std::string& b = copies.Buffers[copies.Next];
+    copies.Next = (copies.Next + 1) % 4;
     b.assign(text, static_cast<size_t>(length));
     return b.c_str();
 }

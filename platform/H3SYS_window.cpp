@@ -2,6 +2,7 @@
 
 #include "platform/HMedia.h"
 #include "platform/host/HostFiles.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 
@@ -10,11 +11,22 @@
 namespace vumo {
 
 TWindowState Win;
+VUMO_STATE_RESET(Win, Program, [] {
+    if (Win.instanceLock >= 0) host::ReleaseInstanceLock(Win.instanceLock);
+    Win = TWindowState{};
+});
 
 namespace {
 
-THook gExitRoutine = nullptr;
-bool gExitRunning = false;
+// The program's exit routine, which it sets itself.
+struct TExitState {
+    THook Routine = nullptr;
+    bool Running = false;
+};
+TExitState Exit;
+VUMO_STATE(Exit, Program);
+// How the process ends: set by whoever runs the program (the tests end a run with an exception)
+// before it starts, so the reset of the modules at the program's start leaves it.
 TTerminate gTerminate = nullptr;
 
 host::Backend& Host() {
@@ -121,22 +133,22 @@ void HandlePaint() {
 } // namespace
 
 void SetExitRoutine(THook routine) {
-    gExitRoutine = routine;
-    gExitRunning = false;
+    Exit.Routine = routine;
+    Exit.Running = false;
 }
 void SetTerminateHandler(TTerminate handler) {
     gTerminate = handler;
 }
 
 void EndProgram(int code) {
-    if (gExitRoutine && !gExitRunning) {
+    if (Exit.Routine && !Exit.Running) {
         // The exit routine ends the program itself; the flag must not outlive it even when the
         // end is not a return (a test's terminate handler unwinds through here).
         struct Running {
-            Running() { gExitRunning = true; }
-            ~Running() { gExitRunning = false; }
+            Running() { Exit.Running = true; }
+            ~Running() { Exit.Running = false; }
         } running;
-        gExitRoutine();
+        Exit.Routine();
     }
     if (gTerminate) gTerminate(code);
     std::exit(code);

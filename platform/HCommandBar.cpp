@@ -12,6 +12,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 namespace vumo {
 
 TCommandBarState CommandBar;
+VUMO_STATE(CommandBar, Program);
 
 namespace {
 

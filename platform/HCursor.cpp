@@ -1,6 +1,7 @@
 #include "platform/HCursor.h"
 
 #include "platform/H3SYS.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,6 +10,7 @@
 namespace vumo {
 
 TCursorState Cursor;
+VUMO_STATE(Cursor, Program);
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 namespace vumo {
 
 TFieldsState Fields;
+VUMO_STATE(Fields, Command);
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/Rounding.h"
 #include "platform/ViewLines.h"
 #include "state/LayerState.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 
@@ -22,6 +23,7 @@ namespace {
 // The storage of the last outline, kept for the next one: a drawing starts an outline at every
 // filled path, and allocating 104 KB each time costs more than drawing the path.
 std::unique_ptr<TVectorRecord[]> SpareFillBuffer;
+VUMO_STATE(SpareFillBuffer, Program);
 } // namespace
 
 void AllocFillBuffer() {

@@ -16,6 +16,7 @@
 #include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 
@@ -27,6 +28,7 @@
 namespace vumo {
 
 TProjectionPanel Projection;
+VUMO_STATE(Projection, Command);
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/Rounding.h"
 #include "platform/ViewHooks.h"
 #include "state/LayerState.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 namespace vumo {
 
 TCadViewState View;
+VUMO_STATE(View, Drawing);
 
 namespace {
 
@@ -37,6 +39,7 @@ void SquareOutline(int32_t x, int32_t y, int n) {
 // ---- Start-up ------------------------------------------------------------------------------
 
 TViewHooksState ViewHooks;
+VUMO_STATE(ViewHooks, Program);
 
 void ConnectViewHooks() {
     ViewHooks.DrawRecord = [](const TVectorRecord& rec, int16_t colour) {

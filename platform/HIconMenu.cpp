@@ -14,6 +14,7 @@
 #include "platform/TextPlaces.h"
 #include "platform/host/HostFiles.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ constexpr int kTitleLeft = 8, kCloseBoxRoom = 30;
 
 // The rectangles of the menu on the screen, for scripted input.
 TButtonRect ShownRects[kIconMenuEntries + 1];
+VUMO_STATE(ShownRects, Command);
 
 void LayOutRects(TMenuRun& r) {
     const int top = r.box.y1 + (r.hasTitle() ? 24 : 0);

@@ -4,11 +4,13 @@
 #include "platform/H3SYS_files.h"
 #include "platform/LanguageWords.h"
 #include "platform/host/HostFiles.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
 namespace vumo {
 
 TMediaState Media;
+VUMO_STATE(Media, Program);
 
 bool SoundEnabled() {
     return Media.SoundMode != 3;

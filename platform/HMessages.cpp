@@ -2,6 +2,7 @@
 
 #include "platform/H3SYS.h"
 #include "platform/LanguageWords.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
 #include <cstdio>
@@ -10,6 +11,10 @@
 namespace vumo {
 
 TMessageState Messages;
+VUMO_STATE_RESET(Messages, Program, [] {
+    CloseMessageFile();
+    Messages = TMessageState{};
+});
 
 void OpenMessageFile() {
     CloseMessageFile();

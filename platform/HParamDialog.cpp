@@ -18,6 +18,7 @@
 #include "platform/Rounding.h"
 #include "platform/TextPlaces.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -27,6 +28,7 @@
 namespace vumo {
 
 TParamDialogState ParamDialogs;
+VUMO_STATE(ParamDialogs, Command);
 
 namespace {
 

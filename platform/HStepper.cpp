@@ -13,6 +13,7 @@
 #include "platform/Rounding.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 
 #include <algorithm>
@@ -248,6 +249,7 @@ void RunStepperBox(TStepperBox& box, bool wheel) {
 namespace {
 
 const TStepperBox* gOpenDialogBox = nullptr;
+VUMO_STATE(gOpenDialogBox, Command);
 
 void RunStepperDialog(const Str255& title, int16_t column, int16_t row, bool inSidePanel,
                       float& value, float minimum, float maximum, float step, uint8_t decimals,

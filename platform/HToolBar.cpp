@@ -11,6 +11,7 @@
 #include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -22,6 +23,7 @@
 namespace vumo {
 
 TToolBarState ToolBar;
+VUMO_STATE(ToolBar, Program);
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
 #include "platform/HMedia.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 namespace vumo {
 
 TTrackState Track;
+VUMO_STATE(Track, Command);
 
 namespace {
 

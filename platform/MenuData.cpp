@@ -5,12 +5,17 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HMessages.h"
 #include "platform/TextPlaces.h"
+#include "state/ModuleState.h"
 
 #include <cstring>
 
 namespace vumo {
 
 TMenuTextState MenuText;
+VUMO_STATE_RESET(MenuText, Program, [] {
+    CloseMenuTextFile();
+    MenuText = TMenuTextState{};
+});
 
 void AssignMenuTextFile(std::string_view name) {
     AssignFileChecked(MenuText.File, name);

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/host/HostFiles.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,7 @@
 namespace vumo {
 
 TRunTimeState RunTime;
+VUMO_STATE(RunTime, Program);
 
 int16_t IOResult() {
     int16_t r = RunTime.InOutRes;

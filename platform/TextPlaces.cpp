@@ -1,12 +1,14 @@
 #include "platform/TextPlaces.h"
 
 #include "platform/H3SYS_draw.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 
 namespace vumo {
 
 TTextOverflowCheck TextOverflowCheck = nullptr;
+VUMO_STATE(TextOverflowCheck, Program);
 
 int16_t TextWidthIn(TTextFont font, const Str255& text) {
     switch (font) {

@@ -1,7 +1,10 @@
 #include "state/FrameAreas.h"
 
+#include "state/ModuleState.h"
+
 namespace vumo {
 
 TFrameAreasState FrameAreas;
+VUMO_STATE(FrameAreas, Program);
 
 } // namespace vumo

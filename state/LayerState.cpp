@@ -1,7 +1,10 @@
 #include "state/LayerState.h"
 
+#include "state/ModuleState.h"
+
 namespace vumo {
 
 TLayerFilesState LayerFiles;
+VUMO_STATE(LayerFiles, Drawing);
 
 } // namespace vumo

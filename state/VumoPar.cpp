@@ -1,5 +1,7 @@
 #include "state/VumoPar.h"
 
+#include "state/ModuleState.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -7,6 +9,7 @@
 namespace vumo {
 
 TParamState Params;
+VUMO_STATE(Params, Program);
 
 namespace {
 // Group n starts behind the header and groups 0 .. n-1; entry 84 is the end of the file.

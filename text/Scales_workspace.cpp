@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -32,6 +33,7 @@
 namespace vumo {
 
 TScaleWorkspaceState ScaleWorkspace;
+VUMO_STATE(ScaleWorkspace, Drawing);
 
 namespace {
 constexpr int16_t kWrongScaleFile = 2042;

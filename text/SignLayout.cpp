@@ -7,6 +7,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/RunTime.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
@@ -22,6 +23,7 @@
 namespace vumo {
 
 TSignLayoutState SignLayoutState;
+VUMO_STATE(SignLayoutState, Drawing);
 
 TSignLayout& AllocSignLayout() {
     if (!SignLayoutState.Allocated) {

@@ -16,6 +16,7 @@
 #include "platform/HInputBoxes.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "text/TextFrameHooks.h"
 #include "vectordata/DrawingIo.h"
@@ -27,6 +28,7 @@
 namespace vumo {
 
 void (*TextEditorDrawnHook)(const TTextEditorForm& form) = nullptr;
+VUMO_STATE(TextEditorDrawnHook, Program);
 
 // ---- The edit control's text -----------------------------------------------------------------
 
@@ -224,6 +226,7 @@ constexpr const char* kShortcuts[MenuItemCount] = {
     "Strg+X", "Strg+C", "Strg+V", "Strg+Entf", "Strg+F", "F3",     "Strg+R", "Strg+A"};
 
 TTextEditorForm* gForm = nullptr;
+VUMO_STATE(gForm, Command);
 
 Str255 Text(const char* s) {
     return s ? Str255(std::string_view(s)) : Str255();
@@ -438,6 +441,7 @@ struct TDropDownSave {
     int8_t shown = -1;
 };
 TDropDownSave gDropDown;
+VUMO_STATE(gDropDown, Command);
 
 void KeepDropDownBackground(const TTextEditorForm& f) {
     if (gDropDown.shown == f.OpenMenu) return;

@@ -12,6 +12,7 @@
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 
@@ -108,6 +109,7 @@ void Draw(const TFindLayout& l, const Str255& title, bool replace, const std::st
 }
 
 const TFindLayout* gOpen = nullptr; // the dialog while it is open
+VUMO_STATE(gOpen, Command);
 
 bool Inside(const TButtonRect& r, int16_t x, int16_t y) {
     return r.flag && x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;

@@ -1,4 +1,5 @@
 #include "text/TextLineStore.h"
+#include "state/ModuleState.h"
 #include "text/TextLineStore_bulk.h"
 
 #include "platform/H3SYS.h"
@@ -23,6 +24,7 @@
 namespace vumo {
 
 TTextStoreState TextStore;
+VUMO_STATE(TextStore, Drawing);
 
 namespace {
 bool OpenStore(TFile& f, uint8_t mode) {

@@ -2,6 +2,7 @@
 
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ModuleState.h"
 #include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
 #include "vectordata/Geometry.h"
@@ -13,6 +14,7 @@
 namespace vumo {
 
 TTextMarks TextMarks;
+VUMO_STATE(TextMarks, Drawing);
 
 namespace {
 

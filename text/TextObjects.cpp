@@ -18,6 +18,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "text/TextFrameHooks.h"
@@ -40,6 +41,7 @@
 namespace vumo {
 
 TTextObjectState TextObjects;
+VUMO_STATE(TextObjects, Drawing);
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextGeometry.h"
@@ -448,6 +449,7 @@ struct TConvertOptions {
     int16_t target = 0; // a layer, or -1000 + the last target for each line into its own layer
 };
 TConvertOptions ConvertOptions;
+VUMO_STATE(ConvertOptions, Command);
 
 // Only when the lines stay: drawing them again as vectors on a layer that holds them is asked.
 bool CheckConvertTarget(const TConvertOptions& o) {

@@ -12,6 +12,7 @@
 #include "platform/HStepper.h"
 #include "platform/HStepper_live.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextGeometry.h"
 #include "text/TextLineStore.h"
@@ -36,6 +37,7 @@
 namespace vumo {
 
 TTextBlockState TextBlock;
+VUMO_STATE(TextBlock, Drawing);
 
 namespace {
 

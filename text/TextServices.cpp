@@ -1,5 +1,6 @@
 #include "text/TextServices.h"
 
+#include "state/ModuleState.h"
 #include "text/AutoSign.h"
 #include "text/PlainText.h"
 #include "text/ScaleList.h"
@@ -50,6 +51,7 @@
 namespace vumo {
 
 TTextFrameHooks TextFrame;
+VUMO_STATE(TextFrame, Program);
 
 void LoadCurrentTextLine(int16_t n) {
     TextStore.CurrentTextObject = static_cast<uint16_t>(std::max<int16_t>(n, 1));
@@ -156,6 +158,7 @@ void SelectOrEditText(int16_t /*flag*/) {
     if (!EditTextAtMouse(layer) && pick == PickMissed) TellNothingPicked();
 }
 TSignWorkflowState SignWorkflow;
+VUMO_STATE(SignWorkflow, Drawing);
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HGRAF.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
 #include <algorithm>
@@ -165,6 +166,7 @@ struct TRunView {
     T3DProjection projection;
 };
 TRunView RunView;
+VUMO_STATE(RunView, Command);
 } // namespace
 
 void BeginRunViewBox(const TExtentsPair& box, float angle1, float angle2, bool showRapids,

@@ -3,6 +3,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HGRAF.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -15,6 +16,7 @@
 namespace vumo {
 
 TCamSortDisplay CamSortDisplay;
+VUMO_STATE(CamSortDisplay, Drawing);
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "state/VecRecords.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -22,6 +23,7 @@
 namespace vumo {
 
 TFeatureIdTable FeatureIds;
+VUMO_STATE_RESET(FeatureIds, Drawing, EndFeatureIdTable);
 
 namespace {
 constexpr uint16_t kNoFreeFeatureIdMessage = 4450;
@@ -415,7 +417,8 @@ void WriteFeatureLines(std::string_view file, std::string_view key, std::string_
 
 namespace {
 std::unordered_map<int32_t, size_t> CollectedIndex; // id -> entry, for the writer's dedupe
-}
+VUMO_STATE(CollectedIndex, Drawing);
+} // namespace
 
 void BeginFeatureIdTable() {
     FeatureIds = TFeatureIdTable{};

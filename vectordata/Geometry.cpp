@@ -1,6 +1,7 @@
 #include "vectordata/Geometry.h"
 
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 namespace vumo {
 
 TGeometryState Geo;
+VUMO_STATE(Geo, Drawing);
 
 namespace {
 constexpr double kHalfPiRecord = 1.5707964; // pi/2 as the program stores it

@@ -19,6 +19,7 @@
 #include "state/FrameAreas.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ReliefSettings.h"
 #include "state/ScreenSettings.h"
@@ -39,6 +40,7 @@
 namespace vumo {
 
 TDrawingState Drawing;
+VUMO_STATE(Drawing, Drawing);
 
 Str255 SelectionFileName() {
     return WorkFile("VekAR1.TMP");

@@ -5,6 +5,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "state/ModuleState.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 namespace vumo {
 
 TRamFileState DataFiles;
+VUMO_STATE_RESET(DataFiles, Drawing, CloseAllDataFiles);
 
 namespace {
 

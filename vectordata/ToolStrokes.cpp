@@ -9,6 +9,7 @@
 #include "platform/HToolProfile.h"
 #include "platform/Rounding.h"
 #include "state/LayerState.h"
+#include "state/ModuleState.h"
 #include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
 
@@ -19,6 +20,7 @@
 namespace vumo {
 
 TStrokeDisplay StrokeDisplay;
+VUMO_STATE(StrokeDisplay, Drawing);
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
@@ -29,6 +30,11 @@
 namespace vumo {
 
 TUndoState Undo;
+VUMO_STATE_RESET(Undo, Drawing, [] {
+    FreeUndoBlocks();
+    Undo.BytesHeld = Undo.PeakBytes = 0;
+    Undo.MemoryLimit = kUndoMemoryLimit;
+});
 
 namespace {
 constexpr int32_t kChunk = 65000;

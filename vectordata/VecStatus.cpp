@@ -3,10 +3,12 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HMessages.h"
 #include "platform/ViewHooks.h"
+#include "state/ModuleState.h"
 
 namespace vumo {
 
 int16_t ResultCode = 0;
+VUMO_STATE(ResultCode, Command);
 
 void ResetVecStatus() {
     ResultCode = 0;

@@ -22,6 +22,7 @@
 #include "state/DrawingAids.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
@@ -39,6 +40,7 @@
 namespace vumo {
 
 TViewRedrawHooks ViewRedrawHooks;
+VUMO_STATE(ViewRedrawHooks, Program);
 
 namespace {
 uint8_t DrawingOptions() {

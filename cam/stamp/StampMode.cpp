@@ -27,6 +27,7 @@
 #include "platform/PendingError.h"
 #include "relief/core/ViewPicture.h"
 #include "state/LayerState.h"
+#include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
@@ -51,6 +52,7 @@
 namespace vumo {
 
 uint8_t PathLayersInUse = 0;
+VUMO_STATE(PathLayersInUse, Drawing);
 
 namespace {
 
@@ -64,6 +66,7 @@ struct TStampModeState {
     int16_t menuGroup = kStampMenuGroup;
 };
 TStampModeState Stamp;
+VUMO_STATE(Stamp, Command);
 
 Str255 Contours() {
     return StampFile(kStampContours);

@@ -26,6 +26,7 @@
 #include "platform/PendingError.h"
 #include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ProfileCurves.h"
+#include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/CorrectionSettings.h"
@@ -332,6 +333,7 @@ struct TStampProfileDialog {
 
 // The dialog that a repaint draws again.
 TStampProfileDialog* OpenDialog = nullptr;
+VUMO_STATE(OpenDialog, Command);
 
 void RepaintStampProfileDialog() {
     if (OpenDialog) OpenDialog->DrawAll();

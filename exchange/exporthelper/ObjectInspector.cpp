@@ -14,6 +14,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
+#include "state/ModuleState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
@@ -28,6 +29,7 @@
 namespace vumo {
 
 TInspectorState Inspector;
+VUMO_STATE(Inspector, Command);
 
 void ResetInspector() {
     Inspector = TInspectorState{};

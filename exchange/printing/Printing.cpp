@@ -12,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/ModuleState.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
@@ -25,6 +26,7 @@
 namespace vumo {
 
 TPrintingState Printing;
+VUMO_STATE(Printing, Command);
 
 void ResetPrinting() {
     Printing = TPrintingState{};

@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "state/ModuleState.h"
 #include "vectordata/LayerWork.h"
 
 #include <cmath>
@@ -80,8 +81,13 @@ bool PlaceMarker(float& x, float (*pick)(float mouseX, Str255& typed)) {
     return yes;
 }
 
-bool g_snapOn = false;
-std::vector<float> g_snapList;
+// The snap positions of the glyph in the editor, and whether the mouse snaps to them.
+struct TSnapState {
+    bool On = false;
+    std::vector<float> List;
+};
+TSnapState Snap;
+VUMO_STATE(Snap, Command);
 
 } // namespace
 
@@ -111,18 +117,18 @@ void SetCharacterStart() {
     ShowPrompt(GetText(422, -39));
     const Str255 work = WorkFile(kGlyphWorkFile);
     TGlyph glyph = LoadGlyphFile(work.view());
-    g_snapList = GlyphSnapList(glyph);
-    g_snapOn = false;
+    Snap.List = GlyphSnapList(glyph);
+    Snap.On = false;
     float x = 0;
     const bool yes = PlaceMarker(x, [](float mouseX, Str255& typed) {
         if (!typed.Empty()) {
             const char last = typed.view().back();
             if (last == 'F' || last == 'f' || last == 'A' || last == 'a') {
-                g_snapOn = last == 'F' || last == 'f';
+                Snap.On = last == 'F' || last == 'f';
                 typed = Str255();
             }
         }
-        return g_snapOn ? NearestSnap(g_snapList, mouseX) : mouseX;
+        return Snap.On ? NearestSnap(Snap.List, mouseX) : mouseX;
     });
     if (!yes) return;
     const float width = GetCharWidth(static_cast<uint8_t>(EditorFont.Code)) - x;
@@ -139,8 +145,8 @@ void SetCharacterStart() {
 }
 
 void ResetSnapListState() {
-    g_snapOn = false;
-    g_snapList.clear();
+    Snap.On = false;
+    Snap.List.clear();
 }
 
 } // namespace vumo

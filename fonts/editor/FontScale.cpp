@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
+#include "state/ModuleState.h"
 #include "vectordata/LayerWork.h"
 
 #include <cstdio>
@@ -24,6 +25,7 @@ namespace vumo {
 namespace {
 
 int16_t g_progressRow = 1;
+VUMO_STATE_RESET(g_progressRow, Command, [] { g_progressRow = 1; });
 
 void ShowMeasured(uint8_t code, float width) {
     char text[64];

@@ -11,6 +11,7 @@
 #include "platform/Rounding.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostOutline.h"
+#include "state/ModuleState.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -25,6 +26,7 @@
 namespace vumo {
 
 TTrueTypeFontList TrueTypeFontList;
+VUMO_STATE(TrueTypeFontList, Command);
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/Rounding.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostOutline.h"
+#include "state/ModuleState.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 namespace vumo {
 
 TWinFontsForm WinFonts;
+VUMO_STATE(WinFonts, Command);
 
 namespace {
 

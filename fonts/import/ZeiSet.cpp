@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
+#include "state/ModuleState.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -24,6 +25,7 @@
 namespace vumo {
 
 TZeiSet ZeiSet;
+VUMO_STATE(ZeiSet, Command);
 
 namespace {
 

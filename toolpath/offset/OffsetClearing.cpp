@@ -6,6 +6,7 @@
 #include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ModuleState.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -23,6 +24,7 @@
 namespace vumo {
 
 TClearingCalls ClearingCalls{ReducePathPoints, OffsetContours, OffsetAndChain};
+VUMO_STATE_RESET(ClearingCalls, Program, ResetClearingCalls);
 
 void ResetClearingCalls() {
     ClearingCalls = TClearingCalls{ReducePathPoints, OffsetContours, OffsetAndChain};
