@@ -74,7 +74,7 @@ bool EditSeriesLayout(TSeriesSettings& s) {
     SetDialogItem(a[n++], GetText(1189, -39), 'L', s.BorderLayer, 0,
                   static_cast<float>(std::min<int16_t>(199, LayerFiles.HighestLayer)), 4);
     ParamDialogNoDim(GetText(1176, -39), a, static_cast<uint16_t>(n), Str255(), 0, 0, 0);
-    if (a[kDialogResultItem].decimals == EndCancel) return false;
+    if (DialogEndCode(a) == EndCancel) return false;
     s.Width = a[0].value, s.Height = a[1].value, s.GapX = a[2].value, s.GapY = a[3].value;
     s.MarginLeft = a[4].value, s.MarginBottom = a[5].value;
     s.MarginRight = a[6].value, s.MarginTop = a[7].value;
@@ -95,7 +95,7 @@ bool EditSeriesLayout(TSeriesSettings& s) {
     SetDialogItem(b[n++], GetText(1198, -39), 'L', t.Layer, 0,
                   static_cast<float>(LayerFiles.HighestLayer), 4);
     ParamDialogNoDim(GetText(1176, -39), b, static_cast<uint16_t>(n), Str255(), 0, 0, 0);
-    if (b[kDialogResultItem].decimals == EndCancel) {
+    if (DialogEndCode(b) == EndCancel) {
         s = copy;
         return false;
     }
@@ -128,15 +128,18 @@ bool EditSeriesLayout(TSeriesSettings& s) {
 }
 
 void EditSeriesMarkers(TSeriesSettings& s) {
+    enum Item : int { kNumberMarker, kListMarker, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0], GetText(2446, -39), 'T', 0, 0, 0, 1);
-    a[0].text = std::string(1, static_cast<char>(s.NumberMarker));
-    SetDialogItem(a[1], GetText(2447, -39), 'T', 0, 0, 0, 1);
-    a[1].text = std::string(1, static_cast<char>(s.ListMarker));
-    ParamDialogNoDim(GetText(2448, -39), a, 2, Str255(), 0, 0, 0);
-    if (a[kDialogResultItem].decimals == EndCancel) return;
-    if (a[0].text.len > 0) s.NumberMarker = static_cast<uint8_t>(a[0].text.view()[0]);
-    if (a[1].text.len > 0) s.ListMarker = static_cast<uint8_t>(a[1].text.view()[0]);
+    SetDialogItem(a[kNumberMarker], GetText(2446, -39), 'T', 0, 0, 0, 1);
+    a[kNumberMarker].text = std::string(1, static_cast<char>(s.NumberMarker));
+    SetDialogItem(a[kListMarker], GetText(2447, -39), 'T', 0, 0, 0, 1);
+    a[kListMarker].text = std::string(1, static_cast<char>(s.ListMarker));
+    ParamDialogNoDim(GetText(2448, -39), a, kItemCount, Str255(), 0, 0, 0);
+    if (DialogEndCode(a) == EndCancel) return;
+    if (a[kNumberMarker].text.len > 0)
+        s.NumberMarker = static_cast<uint8_t>(a[kNumberMarker].text.view()[0]);
+    if (a[kListMarker].text.len > 0)
+        s.ListMarker = static_cast<uint8_t>(a[kListMarker].text.view()[0]);
     auto g = ReadGroup<TSeriesSettings>();
     g.NumberMarker = s.NumberMarker;
     g.ListMarker = s.ListMarker;
