@@ -58,9 +58,9 @@ void InitCorrectionSettings(TCorrectionSettings& r) {
     r.CutTipOffset = 1.0f;
     r.ChipEntryAngle = 90.0f;
     r.ClearingLetter = 'Z';
-    r.ClearingDepths = 2;
-    r.ChipMode = 1;
-    r.RaisedSunken = 'V';
+    r.ClearingDepths = kClearAtFinalDepth;
+    r.ChipMode = kChipDepthGiven;
+    r.RaisedSunken = kSunkenCut;
 }
 
 uint32_t ToolColourToRgb(int16_t code) {
