@@ -74,7 +74,7 @@ struct TStampProfileDialog {
     int16_t firstRow = 0, labelColumn = 0, fieldColumn = 0;
 
     int LastField() const { return mode == 0 ? 4 : 8; }
-    TToolRecord Tool() const { return tools.Tools[std::clamp(s.ProfileTool, 0, kToolCount - 1)]; }
+    TToolRecord Tool() const { return tools.Tools[std::clamp(+s.ProfileTool, 0, kToolCount - 1)]; }
     void Place() {
         x1 = static_cast<int16_t>((View.ViewPort[0] + 7) / 8 * 8);
         y1 = static_cast<int16_t>((View.ViewPort[1] + 15) / 16 * 16);

@@ -558,7 +558,7 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
         for (float v : d) EXPECT_NEAR(v, step, 0.02f) << k;
     }
     s = ReadStampSettings();
-    EXPECT_EQ(s.ProfileTool, 1);
+    EXPECT_EQ(+s.ProfileTool, 1);
     EXPECT_FLOAT_EQ(+s.ProfileStep, 0.5f);
     EXPECT_NEAR(+s.ProfileWidth, 4, 1e-4) << "the width is the profile's dx";
     EXPECT_EQ(ReadRecords(WFile(kProfilePathLayer)).size(), static_cast<size_t>(kToolBlockHead));
