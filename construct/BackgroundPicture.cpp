@@ -119,15 +119,18 @@ bool LoadBackgroundPicture() {
 }
 
 bool BackgroundPictureDialog() {
+    enum Item : int { kBrightness, kInverted, kItemCount };
     TDialogItem items[20];
     const int level = std::clamp(std::abs(int{Params.BackPictureMode}), 1, 10);
-    SetDialogItem(items[0], GetText(3889, -39), 'I', static_cast<float>(level), 1, 10, 2, 0);
-    SetDialogItem(items[1], GetText(3890, -39), 'B', Params.BackPictureMode < 0 ? 1.0f : 0.0f, 0, 1,
-                  5, 0);
-    ParamDialogEx(GetText(2028, -39), items, 2, Str255(), 0, 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    const auto chosen = static_cast<int16_t>(std::clamp<long>(std::lround(items[0].value), 1, 10));
-    Params.BackPictureMode = items[1].value != 0 ? static_cast<int16_t>(-chosen) : chosen;
+    SetDialogItem(items[kBrightness], GetText(3889, -39), 'I', static_cast<float>(level), 1, 10, 2,
+                  0);
+    SetDialogItem(items[kInverted], GetText(3890, -39), 'B',
+                  Params.BackPictureMode < 0 ? 1.0f : 0.0f, 0, 1, 5, 0);
+    ParamDialogEx(GetText(2028, -39), items, kItemCount, Str255(), 0, 0, 0);
+    if (DialogEndCode(items) == EndCancel) return false;
+    const auto chosen =
+        static_cast<int16_t>(std::clamp<long>(std::lround(items[kBrightness].value), 1, 10));
+    Params.BackPictureMode = items[kInverted].value != 0 ? static_cast<int16_t>(-chosen) : chosen;
     return true;
 }
 

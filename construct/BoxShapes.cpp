@@ -151,8 +151,8 @@ std::vector<TVectorRecord> RunBoxDialog(int k) {
         SetDialogItem(items[n++], GetText(2746, -39), 'S', s.Angle, -3599.999f, 360.0f, 8, 3);
         ParamDialogHelp(GetText(kind.title, -39), items, static_cast<uint16_t>(n), Str255(kind.key),
                         0, 0);
-        const uint8_t code = items[kDialogResultItem].decimals;
-        const int current = static_cast<int>(items[kDialogResultItem].minimum) - 1;
+        const uint8_t code = DialogEndCode(items);
+        const int current = DialogCurrentItem(items) - 1;
         const bool pick = code == EndF2 && (current == xItem || current == xItem + 1);
         if (code == EndCancel && !pick) return {};
         int i = 0;

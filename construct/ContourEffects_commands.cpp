@@ -89,7 +89,7 @@ bool EditDashPattern(TDashPattern& pattern) {
         SetDialogItem(items[k], GetText(745, -20) + " " + Str255(std::to_string(k + 1)), 'S',
                       pattern.Values[k], -999.999f, 999.999f, 8, 3);
     ShowParamDialog(GetText(744, -39), items, kDashValues);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
+    if (DialogEndCode(items) == EndCancel) return false;
     int count = 1;
     for (int k = 0; k < kDashValues; ++k) {
         pattern.Values[k] = items[k].value;
@@ -151,11 +151,13 @@ void DashPatternCommand() {
 bool PointsAlongContours() {
     if (!SelectionHasTwoRecords()) return false;
     auto g = ReadGroup<TGeneralSettings>();
+    enum Item : int { kPointSpacing, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(1096, -39), 'S', g.PointSpacing, 0.1f, 999.999f, 8, 3);
-    ShowParamDialog(GetText(1095, -39), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    g.PointSpacing = items[0].value;
+    SetDialogItem(items[kPointSpacing], GetText(1096, -39), 'S', g.PointSpacing, 0.1f, 999.999f, 8,
+                  3);
+    ShowParamDialog(GetText(1095, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return false;
+    g.PointSpacing = items[kPointSpacing].value;
     WriteGroup(g);
     const float s = g.PointSpacing;
     SaveUndoSnapshot(2);
@@ -168,15 +170,17 @@ bool PointsAlongContours() {
 void StampShapesCommand() {
     if (!SelectionHasTwoRecords()) return;
     auto g = ReadGroup<TGeneralSettings>();
+    enum Item : int { kStampShape, kStampWidth, kStampHeight, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(1869, -39), 'I', g.StampShape, 1, 3, 2, 0);
-    SetDialogItem(items[1], GetText(1870, -39), 'S', g.StampWidth, 0.01f, 99.999f, 8, 3);
-    SetDialogItem(items[2], GetText(1871, -39), 'S', g.StampHeight, 0.01f, 99.999f, 8, 3);
-    ShowParamDialog(GetText(1872, -39), items, 3);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    g.StampShape = static_cast<uint8_t>(std::lround(items[0].value));
-    g.StampWidth = items[1].value;
-    g.StampHeight = items[2].value;
+    SetDialogItem(items[kStampShape], GetText(1869, -39), 'I', g.StampShape, 1, 3, 2, 0);
+    SetDialogItem(items[kStampWidth], GetText(1870, -39), 'S', g.StampWidth, 0.01f, 99.999f, 8, 3);
+    SetDialogItem(items[kStampHeight], GetText(1871, -39), 'S', g.StampHeight, 0.01f, 99.999f, 8,
+                  3);
+    ShowParamDialog(GetText(1872, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
+    g.StampShape = static_cast<uint8_t>(std::lround(items[kStampShape].value));
+    g.StampWidth = items[kStampWidth].value;
+    g.StampHeight = items[kStampHeight].value;
     WriteGroup(g);
     SaveUndoSnapshot(3);
     const TPath shape = BuildStampShape(g.StampShape, g.StampWidth, g.StampHeight);

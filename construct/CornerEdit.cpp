@@ -220,17 +220,19 @@ bool JoinSegmentsAtCrossing(const TPath& path, int32_t k1, int32_t k2, TPath& ou
 namespace {
 // The corner settings dialog; false when cancelled or the radius is too small.
 bool AskCornerSettings(float& radius, uint8_t& kind) {
+    enum Item : int { kRadius, kCornerKind, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(117, -39), 'S', radius, 0.001f, 9999.999f, 8, 3);
-    SetDialogItem(items[1], GetText(1859, -39), 'A', kind >= 1 && kind <= 3 ? kind : 1, 1, 3, 8, 0);
-    items[1].list = std::make_unique<TDropDownList>();
+    SetDialogItem(items[kRadius], GetText(117, -39), 'S', radius, 0.001f, 9999.999f, 8, 3);
+    SetDialogItem(items[kCornerKind], GetText(1859, -39), 'A', kind >= 1 && kind <= 3 ? kind : 1, 1,
+                  3, 8, 0);
+    items[kCornerKind].list = std::make_unique<TDropDownList>();
     int e = 0;
     for (int16_t n : {1860, 2431, 1861})
-        items[1].list->entries[e++] = ShortString<20>(GetText(n, -20).view());
-    ParamDialogHelp(GetText(116, -39), items, 2, Str255("BogenFase"), 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    radius = items[0].value;
-    kind = static_cast<uint8_t>(std::lround(items[1].value));
+        items[kCornerKind].list->entries[e++] = ShortString<20>(GetText(n, -20).view());
+    ParamDialogHelp(GetText(116, -39), items, kItemCount, Str255("BogenFase"), 0, 0);
+    if (DialogEndCode(items) == EndCancel) return false;
+    radius = items[kRadius].value;
+    kind = static_cast<uint8_t>(std::lround(items[kCornerKind].value));
     if (radius < 0.001f) return false;
     StoreCornerSettings(radius, kind);
     return true;

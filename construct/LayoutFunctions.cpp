@@ -224,13 +224,13 @@ void RotateDrawing(uint8_t flags) {
     double angle = 0;
     TH2RRecord a{}, b{};
     if (kind == 1) {
+        enum Item : int { kAngle, kItemCount };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(1000, -20), 'S', 0, -360, 360, 9, 3);
-        ParamDialogHelp(GetText(114, -39), items, 1, Str255("DreheBild"), 0, 0);
-        if (items[kDialogResultItem].decimals == EndCancel || std::fabs(items[0].value) < 0.001f)
-            return;
-        Journal(GetText(1000, -20) + " " + FormatFloat(8, 3, items[0].value).view());
-        angle = items[0].value * std::numbers::pi / 180;
+        SetDialogItem(items[kAngle], GetText(1000, -20), 'S', 0, -360, 360, 9, 3);
+        ParamDialogHelp(GetText(114, -39), items, kItemCount, Str255("DreheBild"), 0, 0);
+        if (DialogEndCode(items) == EndCancel || std::fabs(items[kAngle].value) < 0.001f) return;
+        Journal(GetText(1000, -20) + " " + FormatFloat(8, 3, items[kAngle].value).view());
+        angle = items[kAngle].value * std::numbers::pi / 180;
     } else {
         if (!PickTwoPoints(a, b, static_cast<uint8_t>(data))) return;
         angle = AngleToAxis(kind, a, b);

@@ -149,22 +149,23 @@ void RedrawAfter() {
 
 void MirrorDialog() {
     auto g = ReadGroup<TGeneralSettings>();
+    enum Item : int { kAxis, kReference, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(1855, -39), 'A', 1, 1, 2, 8, 0);
-    items[0].list = std::make_unique<TDropDownList>();
-    items[0].list->entries[0] = ShortString<20>("       X");
-    items[0].list->entries[1] = ShortString<20>("       Y");
+    SetDialogItem(items[kAxis], GetText(1855, -39), 'A', 1, 1, 2, 8, 0);
+    items[kAxis].list = std::make_unique<TDropDownList>();
+    items[kAxis].list->entries[0] = ShortString<20>("       X");
+    items[kAxis].list->entries[1] = ShortString<20>("       Y");
     const float reference = g.MirrorReference == 2 ? 2.0f : 1.0f;
-    SetDialogItem(items[1], GetText(1856, -39), 'A', reference, 1, 2, 8, 0);
-    items[1].list = std::make_unique<TDropDownList>();
-    items[1].list->entries[0] = ShortString<20>(GetText(1857, -8).view());
-    items[1].list->entries[1] = ShortString<20>(GetText(1858, -8).view());
+    SetDialogItem(items[kReference], GetText(1856, -39), 'A', reference, 1, 2, 8, 0);
+    items[kReference].list = std::make_unique<TDropDownList>();
+    items[kReference].list->entries[0] = ShortString<20>(GetText(1857, -8).view());
+    items[kReference].list->entries[1] = ShortString<20>(GetText(1858, -8).view());
     const Str255 title =
         GetText(Layout.LayoutAllLayers == 1 ? 749 : 748, -20) + " " + GetText(1007, -16).view();
-    ParamDialogHelp(title, items, 2, Str255("SpiegelnXY"), 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    const int axis = std::lround(items[0].value) == 2 ? 3 : 2;
-    g.MirrorReference = std::lround(items[1].value) == 2 ? 2 : 1;
+    ParamDialogHelp(title, items, kItemCount, Str255("SpiegelnXY"), 0, 0);
+    if (DialogEndCode(items) == EndCancel) return;
+    const int axis = std::lround(items[kAxis].value) == 2 ? 3 : 2;
+    g.MirrorReference = std::lround(items[kReference].value) == 2 ? 2 : 1;
     WriteGroup(g);
     MergeSelectionIntoActiveLayer();
     SaveLayoutUndo();
@@ -245,14 +246,15 @@ void ScaleToSize(uint8_t flags) {
         const Str255 label = GetText(inX ? 13 : 14, -12);
         static constexpr const char* kHelp[] = {"", "MassBreiteBild", "MassHoeheBild",
                                                 "", "VerzBreiteBild", "VerzHoeheBild"};
+        enum Item : int { kSize, kItemCount };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(104, -9), 'S', static_cast<float>(measured), 0.001f,
+        SetDialogItem(items[kSize], GetText(104, -9), 'S', static_cast<float>(measured), 0.001f,
                       9999.999f, 9, 3);
-        ParamDialogHelp(label + " " + Value(static_cast<float>(measured)).view(), items, 1,
+        ParamDialogHelp(label + " " + Value(static_cast<float>(measured)).view(), items, kItemCount,
                         Str255(kHelp[kind]), 0, 0);
         EraseMarks(a, b);
-        if (items[kDialogResultItem].decimals == EndCancel) return;
-        const double size = items[0].value;
+        if (DialogEndCode(items) == EndCancel) return;
+        const double size = items[kSize].value;
         if (size < 0.01) {
             ShowErrorByNumber(58);
             return;

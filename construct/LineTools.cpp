@@ -225,15 +225,19 @@ void SegmentToolsMenu() {
 
 void WideLineSettings() {
     auto g = ReadGroup<TGeneralSettings>();
+    enum Item : int { kWideLineWidth, kWideLineCount, kLineEndClearance, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(316, -39), 'S', g.WideLineWidth, 0.2f, 50.0f, 8, 3);
-    SetDialogItem(items[1], GetText(317, -39), 'I', g.WideLineCount, 2.0f, 50.0f, 2, 0);
-    SetDialogItem(items[2], GetText(318, -39), 'S', g.LineEndClearance, 0.01f, 99.999f, 8, 3);
-    ParamDialogHelp(GetText(315, -39), items, 3, Str255("BreiteLinie"), 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    g.WideLineWidth = items[0].value;
-    g.WideLineCount = static_cast<uint16_t>(std::lround(items[1].value));
-    g.LineEndClearance = items[2].value;
+    SetDialogItem(items[kWideLineWidth], GetText(316, -39), 'S', g.WideLineWidth, 0.2f, 50.0f, 8,
+                  3);
+    SetDialogItem(items[kWideLineCount], GetText(317, -39), 'I', g.WideLineCount, 2.0f, 50.0f, 2,
+                  0);
+    SetDialogItem(items[kLineEndClearance], GetText(318, -39), 'S', g.LineEndClearance, 0.01f,
+                  99.999f, 8, 3);
+    ParamDialogHelp(GetText(315, -39), items, kItemCount, Str255("BreiteLinie"), 0, 0);
+    if (DialogEndCode(items) == EndCancel) return;
+    g.WideLineWidth = items[kWideLineWidth].value;
+    g.WideLineCount = static_cast<uint16_t>(std::lround(items[kWideLineCount].value));
+    g.LineEndClearance = items[kLineEndClearance].value;
     WriteGroup(g);
 }
 

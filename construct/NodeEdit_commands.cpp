@@ -153,11 +153,12 @@ void MoveNodes() {
 namespace {
 // The depth dialog; false when cancelled.
 bool AskDepth(float& z) {
+    enum Item : int { kDepth, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2911, -29), 'S', z, 0.0f, 9999.999f, 8, 3);
-    ShowParamDialog(GetText(3300, -39), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    z = items[0].value;
+    SetDialogItem(items[kDepth], GetText(2911, -29), 'S', z, 0.0f, 9999.999f, 8, 3);
+    ShowParamDialog(GetText(3300, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return false;
+    z = items[kDepth].value;
     return true;
 }
 } // namespace

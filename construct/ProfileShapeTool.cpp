@@ -120,7 +120,7 @@ bool EditProfileShape(TProfileShape& s, int button) {
         for (int k = 0; k < 4; ++k) FloatItem(items[n++], 1940 + k, s.Control4[k], 0, 9999.99f);
     SetDialogItem(items[n++], GetText(1944, -39), 'c', s.Flip == 1 ? 1.0f : 0.0f, 0, 1, 5);
     ParamDialogHelp(GetText(b.title, -39), items, static_cast<uint16_t>(n), Str255(b.key), 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
+    if (DialogEndCode(items) == EndCancel) return false;
     int i = 0;
     s.Height = items[i++].value;
     s.StartFlat = items[i++].value;
@@ -227,7 +227,7 @@ void ProfileShapeTool(int16_t mode) {
             FloatItem(items[0], 1615, s.Box[1].Y - s.Box[0].Y, 0.1f, 9999.99f);
             FloatItem(items[1], 1614, s.Box[1].X - s.Box[0].X, 0.1f, 9999.99f);
             ParamDialogHelp(GetText(1613, -39), items, 2, Str255("PolyDraw"), 0, 0);
-            if (items[kDialogResultItem].decimals != EndCancel)
+            if (DialogEndCode(items) != EndCancel)
                 PrepareProfileDrawing(s, items[1].value, items[0].value);
         }
         WriteGroup(s);

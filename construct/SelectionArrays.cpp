@@ -66,7 +66,7 @@ bool ArrayDialog(int layout, double& dX, double& dY, int& nX, int& nY) {
     ParamDialogHelp(GetText(layout == 0 ? 579 : 574, -39), items, static_cast<uint16_t>(n),
                     Str255(layout == 0 ? "ReiheBild" : "KachelBild"), 0, 0);
     WaitMouseRelease();
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
+    if (DialogEndCode(items) == EndCancel) return false;
     nX = static_cast<int>(std::lround(items[0].value));
     if (layout == 1) nY = static_cast<int>(std::lround(items[1].value));
     dX = items[n - 2].value;
@@ -125,28 +125,41 @@ bool PolarArrayDialog(double& cx, double& cy, const TBox2D& box) {
     bool adjusted = false;
     for (;;) {
         const TPolarGeometry geo = PolarArrayGeometry(cx, cy, box);
+        enum Item : int {
+            kCentreX,
+            kCentreY,
+            kCount,
+            kStartAngle,
+            kTotalAngle,
+            kStepAngle,
+            kTurn,
+            kItemCount
+        };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(1126, -39), 'S', static_cast<float>(cx), -9999.999f,
+        SetDialogItem(items[kCentreX], GetText(1126, -39), 'S', static_cast<float>(cx), -9999.999f,
                       9999.999f, 9, 3);
-        SetDialogItem(items[1], GetText(1127, -39), 'S', static_cast<float>(cy), -9999.999f,
+        SetDialogItem(items[kCentreY], GetText(1127, -39), 'S', static_cast<float>(cy), -9999.999f,
                       9999.999f, 9, 3);
-        SetDialogItem(items[2], GetText(1129, -39), 'I', static_cast<float>(count), 2, 1000, 4, 0);
-        SetDialogItem(items[3], GetText(1130, -39), 'S', static_cast<float>(geo.alpha), -360, 360,
-                      8, 3);
-        SetDialogItem(items[4], GetText(1131, -39), 'S', static_cast<float>(total), -360, 360, 8,
-                      3);
-        SetDialogItem(items[5], GetText(1132, -39), 'S', static_cast<float>(step), -360, 360, 8, 3);
-        SetDialogItem(items[6], GetText(1133, -39), 'J', g.Turn == 'J' ? 1.0f : 0.0f, 0, 1, 1, 0);
+        SetDialogItem(items[kCount], GetText(1129, -39), 'I', static_cast<float>(count), 2, 1000, 4,
+                      0);
+        SetDialogItem(items[kStartAngle], GetText(1130, -39), 'S', static_cast<float>(geo.alpha),
+                      -360, 360, 8, 3);
+        SetDialogItem(items[kTotalAngle], GetText(1131, -39), 'S', static_cast<float>(total), -360,
+                      360, 8, 3);
+        SetDialogItem(items[kStepAngle], GetText(1132, -39), 'S', static_cast<float>(step), -360,
+                      360, 8, 3);
+        SetDialogItem(items[kTurn], GetText(1133, -39), 'J', g.Turn == 'J' ? 1.0f : 0.0f, 0, 1, 1,
+                      0);
         uint8_t end = 0;
-        ParamDialog(GetText(1125, -39) + " " + GetText(adjusted ? 2877 : 757, -39).view(), items, 7,
-                    0, 0, end);
-        if (items[kDialogResultItem].decimals == EndCancel || end == EndCancel) {
+        ParamDialog(GetText(1125, -39) + " " + GetText(adjusted ? 2877 : 757, -39).view(), items,
+                    kItemCount, 0, 0, end);
+        if (DialogEndCode(items) == EndCancel || end == EndCancel) {
             if (!adjusted) return false;
             adjusted = false; // a Cancel after an adjustment shows the dialog again
             continue;
         }
-        const int newCount = static_cast<int>(std::lround(items[2].value));
-        const double newTotal = items[4].value, newStep = items[5].value;
+        const int newCount = static_cast<int>(std::lround(items[kCount].value));
+        const double newTotal = items[kTotalAngle].value, newStep = items[kStepAngle].value;
         adjusted = false;
         if (newCount != count || newTotal != static_cast<float>(total)) {
             count = newCount;
@@ -158,9 +171,9 @@ bool PolarArrayDialog(double& cx, double& cy, const TBox2D& box) {
             total = count * step;
             adjusted = true;
         }
-        cx = items[0].value;
-        cy = items[1].value;
-        g.Turn = items[6].value != 0 ? 'J' : 'N';
+        cx = items[kCentreX].value;
+        cy = items[kCentreY].value;
+        g.Turn = items[kTurn].value != 0 ? 'J' : 'N';
         g.Count = static_cast<int16_t>(count);
         g.TotalAngle = static_cast<float>(total);
         WriteGroup(g);
@@ -429,17 +442,18 @@ bool ApplyZRamp(const Str255& file) {
     DrawRecordStartMark(records.front());
     DrawRecordStartMark(records.back());
     auto group = ReadParamGroupBytes(kRampGroup);
+    enum Item : int { kStartOffset, kEndOffset, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2131, -39), 'S', GetGroupField<float>(group, kRampStartOffset),
-                  0, 9999, 9, 3);
-    SetDialogItem(items[1], GetText(2132, -39), 'S', GetGroupField<float>(group, kRampEndOffset), 0,
-                  9999, 9, 3);
-    ParamDialogHelp(GetText(2130, -39), items, 2, Str255("Edit3DLinVerlauf"), 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    PutGroupField<float>(group, kRampStartOffset, items[0].value);
-    PutGroupField<float>(group, kRampEndOffset, items[1].value);
+    SetDialogItem(items[kStartOffset], GetText(2131, -39), 'S',
+                  GetGroupField<float>(group, kRampStartOffset), 0, 9999, 9, 3);
+    SetDialogItem(items[kEndOffset], GetText(2132, -39), 'S',
+                  GetGroupField<float>(group, kRampEndOffset), 0, 9999, 9, 3);
+    ParamDialogHelp(GetText(2130, -39), items, kItemCount, Str255("Edit3DLinVerlauf"), 0, 0);
+    if (DialogEndCode(items) == EndCancel) return false;
+    PutGroupField<float>(group, kRampStartOffset, items[kStartOffset].value);
+    PutGroupField<float>(group, kRampEndOffset, items[kEndOffset].value);
     WriteParamGroup(kRampGroup, group.data(), static_cast<uint16_t>(group.size()));
-    if (!ZRampRecords(records, items[0].value, items[1].value)) return false;
+    if (!ZRampRecords(records, items[kStartOffset].value, items[kEndOffset].value)) return false;
     // Written beside the file first, so that a failed write leaves the file as it was.
     const Str255 backup = BackupFileName(file.view());
     if (!SaveRecords(backup.view(), records, false)) {

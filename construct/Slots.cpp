@@ -91,16 +91,17 @@ namespace {
 
 std::vector<TVectorRecord> StraightSlotDialog(TSlotSettings& s) {
     for (;;) {
+        enum Item : int { kX, kY, kLength, kWidth, kAngle, kItemCount };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(2530, -39), 'S', s.X, -9999.999f, 9999.999f, 8, 3);
-        SetDialogItem(items[1], GetText(2531, -39), 'S', s.Y, -9999.999f, 9999.999f, 8, 3);
-        SetDialogItem(items[2], GetText(2552, -39), 'S', s.Length, 0.001f, 9999.999f, 8, 3);
-        SetDialogItem(items[3], GetText(2550, -39), 'S', s.Width, 0.001f, 9999.999f, 8, 3);
-        SetDialogItem(items[4], GetText(706, -39), 'S', s.Angle, -360.0f, 360.0f, 8, 3);
-        ParamDialogHelp(GetText(2553, -39), items, 5, Str255("LangLochLinearB"), 0, 0);
-        if (items[kDialogResultItem].decimals == EndCancel) return {};
-        s.X = items[0].value, s.Y = items[1].value, s.Length = items[2].value;
-        s.Width = items[3].value, s.Angle = items[4].value;
+        SetDialogItem(items[kX], GetText(2530, -39), 'S', s.X, -9999.999f, 9999.999f, 8, 3);
+        SetDialogItem(items[kY], GetText(2531, -39), 'S', s.Y, -9999.999f, 9999.999f, 8, 3);
+        SetDialogItem(items[kLength], GetText(2552, -39), 'S', s.Length, 0.001f, 9999.999f, 8, 3);
+        SetDialogItem(items[kWidth], GetText(2550, -39), 'S', s.Width, 0.001f, 9999.999f, 8, 3);
+        SetDialogItem(items[kAngle], GetText(706, -39), 'S', s.Angle, -360.0f, 360.0f, 8, 3);
+        ParamDialogHelp(GetText(2553, -39), items, kItemCount, Str255("LangLochLinearB"), 0, 0);
+        if (DialogEndCode(items) == EndCancel) return {};
+        s.X = items[kX].value, s.Y = items[kY].value, s.Length = items[kLength].value;
+        s.Width = items[kWidth].value, s.Angle = items[kAngle].value;
         if (!(s.Length > s.Width)) {
             ShowInfo(GetText(58, -39) + "\r\n" + GetText(2720, -39).view());
             continue;

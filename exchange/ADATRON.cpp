@@ -256,29 +256,43 @@ void SetModeChoice(TDialogItem& item, int16_t label, char mode, int16_t firstEnt
 
 // The settings dialog; false when cancelled (the settings stay as they were).
 bool DatronSettingsDialog(THpglSettings& s) {
+    enum Item : int {
+        kStartMove,
+        kStartX,
+        kStartY,
+        kStartZ,
+        kEndMove,
+        kParkX,
+        kParkY,
+        kRetractHeight,
+        kToolChangeByNumber,
+        kItemCount
+    };
     TDialogItem items[kDialogResultItem + 1];
     constexpr float kLimit = 9999.999f;
-    SetModeChoice(items[0], 4107, s.Flag844, 4108);
-    SetDialogItem(items[1], GetText(228, -39), 'S', s.Datron819[0], -kLimit, kLimit, 8, 3);
-    SetDialogItem(items[2], GetText(229, -39), 'S', s.Datron819[1], -kLimit, kLimit, 8, 3);
-    SetDialogItem(items[3], GetText(4076, -39), 'S', s.Datron819[2], -kLimit, kLimit, 8, 3);
-    SetModeChoice(items[4], 4111, s.Flag845, 4112);
-    SetDialogItem(items[5], GetText(220, -39), 'S', s.Datron832[0], -kLimit, kLimit, 8, 3);
-    SetDialogItem(items[6], GetText(221, -39), 'S', s.Datron832[1], -kLimit, kLimit, 8, 3);
-    SetDialogItem(items[7], GetText(227, -39), 'S', s.Datron832[2], -kLimit, kLimit, 8, 3);
-    SetDialogItem(items[8], GetText(945, -39), 'B', s.Option50 == 'J' ? 1.0f : 0.0f, 0, 1);
+    SetModeChoice(items[kStartMove], 4107, s.Flag844, 4108);
+    SetDialogItem(items[kStartX], GetText(228, -39), 'S', s.Datron819[0], -kLimit, kLimit, 8, 3);
+    SetDialogItem(items[kStartY], GetText(229, -39), 'S', s.Datron819[1], -kLimit, kLimit, 8, 3);
+    SetDialogItem(items[kStartZ], GetText(4076, -39), 'S', s.Datron819[2], -kLimit, kLimit, 8, 3);
+    SetModeChoice(items[kEndMove], 4111, s.Flag845, 4112);
+    SetDialogItem(items[kParkX], GetText(220, -39), 'S', s.Datron832[0], -kLimit, kLimit, 8, 3);
+    SetDialogItem(items[kParkY], GetText(221, -39), 'S', s.Datron832[1], -kLimit, kLimit, 8, 3);
+    SetDialogItem(items[kRetractHeight], GetText(227, -39), 'S', s.Datron832[2], -kLimit, kLimit, 8,
+                  3);
+    SetDialogItem(items[kToolChangeByNumber], GetText(945, -39), 'B',
+                  s.Option50 == 'J' ? 1.0f : 0.0f, 0, 1);
     uint8_t endCode = 0;
-    ParamDialog(GetText(931, -39) + "  " + GetText(757, -39), items, 9, 0, 1, endCode);
+    ParamDialog(GetText(931, -39) + "  " + GetText(757, -39), items, kItemCount, 0, 1, endCode);
     if (endCode == EndCancel) return false;
-    s.Flag844 = ModeOfChoice(items[0].value);
-    s.Datron819[0] = items[1].value;
-    s.Datron819[1] = items[2].value;
-    s.Datron819[2] = items[3].value;
-    s.Flag845 = ModeOfChoice(items[4].value);
-    s.Datron832[0] = items[5].value;
-    s.Datron832[1] = items[6].value;
-    s.Datron832[2] = items[7].value;
-    s.Option50 = items[8].value != 0 ? 'J' : 'N';
+    s.Flag844 = ModeOfChoice(items[kStartMove].value);
+    s.Datron819[0] = items[kStartX].value;
+    s.Datron819[1] = items[kStartY].value;
+    s.Datron819[2] = items[kStartZ].value;
+    s.Flag845 = ModeOfChoice(items[kEndMove].value);
+    s.Datron832[0] = items[kParkX].value;
+    s.Datron832[1] = items[kParkY].value;
+    s.Datron832[2] = items[kRetractHeight].value;
+    s.Option50 = items[kToolChangeByNumber].value != 0 ? 'J' : 'N';
     return true;
 }
 

@@ -59,34 +59,37 @@ void WriteDinIsoOptions(uint8_t options) {
 }
 
 bool DinIsoOptionsDialog(uint8_t& options) {
+    enum Item : int { kArcCentres, kKeep3D, kKeepTools, kMillimetres, kRapidAsMoves, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
     SetDialogItem(
-        items[0], GetText(674, -39), 'A',
+        items[kArcCentres], GetText(674, -39), 'A',
         static_cast<float>((options & DinIsoCentreMask) == 0 ? 3 : options & DinIsoCentreMask), 1,
         3, 8);
-    items[0].list = std::make_unique<TDropDownList>();
+    items[kArcCentres].list = std::make_unique<TDropDownList>();
     const int16_t entries[3] = {2671, 337, 336};
     for (int k = 0; k < 3; ++k) {
         std::string text(GetText(entries[k], -39).view());
         if (text.size() > 8) text.resize(8);
-        items[0].list->entries[k] = std::string(8 - text.size(), ' ') + text;
+        items[kArcCentres].list->entries[k] = std::string(8 - text.size(), ' ') + text;
     }
-    SetDialogItem(items[1], GetText(675, -39), 'B', (options & DinIso3D) != 0 ? 1.0f : 0.0f, 0, 1);
-    SetDialogItem(items[2], GetText(2034, -39), 'B', (options & DinIsoKeepTools) != 0 ? 1.0f : 0.0f,
+    SetDialogItem(items[kKeep3D], GetText(675, -39), 'B', (options & DinIso3D) != 0 ? 1.0f : 0.0f,
                   0, 1);
-    SetDialogItem(items[3], GetText(2698, -39), 'B', (options & DinIsoInch) == 0 ? 1.0f : 0.0f, 0,
-                  1);
-    SetDialogItem(items[4], GetText(4255, -39), 'B',
+    SetDialogItem(items[kKeepTools], GetText(2034, -39), 'B',
+                  (options & DinIsoKeepTools) != 0 ? 1.0f : 0.0f, 0, 1);
+    SetDialogItem(items[kMillimetres], GetText(2698, -39), 'B',
+                  (options & DinIsoInch) == 0 ? 1.0f : 0.0f, 0, 1);
+    SetDialogItem(items[kRapidAsMoves], GetText(4255, -39), 'B',
                   (options & DinIsoRapidPoints) == 0 ? 1.0f : 0.0f, 0, 1);
     uint8_t endCode = 0;
-    ParamDialog(GetText(676, -39), items, 5, 0, 1, endCode);
+    ParamDialog(GetText(676, -39), items, kItemCount, 0, 1, endCode);
     // A cancelled dialog leaves the stored options as they were.
     if (endCode == EndCancel) return false;
-    uint8_t result = static_cast<uint8_t>(std::lround(std::clamp(items[0].value, 1.0f, 3.0f)));
-    if (items[1].value != 0) result |= DinIso3D;
-    if (items[2].value != 0) result |= DinIsoKeepTools;
-    if (items[3].value != 1) result |= DinIsoInch;
-    if (items[4].value != 1) result |= DinIsoRapidPoints;
+    uint8_t result =
+        static_cast<uint8_t>(std::lround(std::clamp(items[kArcCentres].value, 1.0f, 3.0f)));
+    if (items[kKeep3D].value != 0) result |= DinIso3D;
+    if (items[kKeepTools].value != 0) result |= DinIsoKeepTools;
+    if (items[kMillimetres].value != 1) result |= DinIsoInch;
+    if (items[kRapidAsMoves].value != 1) result |= DinIsoRapidPoints;
     options = result;
     return true;
 }

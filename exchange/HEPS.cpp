@@ -219,22 +219,25 @@ bool WriteEpsFile(std::string_view source, std::string_view epsFile, uint8_t pai
 
 void ExportEpsCommand(std::string_view source) {
     auto general = ReadGroup<TGeneralSettings>();
+    enum Item : int { kEpsCurveMode, kEpsPaintStyle, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(2800, -39), 'A', std::clamp<float>(general.EpsCurveMode, 1, 2),
-                  1, 2, 8);
-    items[0].list = std::make_unique<TDropDownList>();
-    items[0].list->entries[0] = GetText(2802, -20).view();
-    items[0].list->entries[1] = GetText(2803, -20).view();
-    SetDialogItem(items[1], GetText(2801, -39), 'A', std::clamp<float>(general.EpsPaintStyle, 1, 2),
-                  1, 2, 8);
-    items[1].list = std::make_unique<TDropDownList>();
-    items[1].list->entries[0] = "  Corel5";
-    items[1].list->entries[1] = "  Corel8";
+    SetDialogItem(items[kEpsCurveMode], GetText(2800, -39), 'A',
+                  std::clamp<float>(general.EpsCurveMode, 1, 2), 1, 2, 8);
+    items[kEpsCurveMode].list = std::make_unique<TDropDownList>();
+    items[kEpsCurveMode].list->entries[0] = GetText(2802, -20).view();
+    items[kEpsCurveMode].list->entries[1] = GetText(2803, -20).view();
+    SetDialogItem(items[kEpsPaintStyle], GetText(2801, -39), 'A',
+                  std::clamp<float>(general.EpsPaintStyle, 1, 2), 1, 2, 8);
+    items[kEpsPaintStyle].list = std::make_unique<TDropDownList>();
+    items[kEpsPaintStyle].list->entries[0] = "  Corel5";
+    items[kEpsPaintStyle].list->entries[1] = "  Corel8";
     uint8_t endCode = 0;
-    ParamDialog(GetText(2799, -39), items, 2, 0, 0, endCode);
-    if (endCode == EndCancel || items[kDialogResultItem].decimals == EndCancel) return;
-    general.EpsCurveMode = static_cast<uint8_t>(std::clamp(Round32(items[0].value), 1, 2));
-    general.EpsPaintStyle = static_cast<uint8_t>(std::clamp(Round32(items[1].value), 1, 2));
+    ParamDialog(GetText(2799, -39), items, kItemCount, 0, 0, endCode);
+    if (endCode == EndCancel || DialogEndCode(items) == EndCancel) return;
+    general.EpsCurveMode =
+        static_cast<uint8_t>(std::clamp(Round32(items[kEpsCurveMode].value), 1, 2));
+    general.EpsPaintStyle =
+        static_cast<uint8_t>(std::clamp(Round32(items[kEpsPaintStyle].value), 1, 2));
     WriteGroup(general);
     const Str255 name = ChooseFileInGroupFolder(kExportFolderGroup, ".EPS", 0, 1);
     if (name.Empty()) return;

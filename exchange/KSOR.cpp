@@ -280,21 +280,22 @@ void ExportSorProgram(std::string_view pathFile) {
     TOutputSettings s = ReadGroup<TOutputSettings>();
     TSorOptions o;
     o.ThreeD = PathFileHas3DData(pathFile);
+    enum Item : int { kReRa, kItemCount };
     TDialogItem items[20];
     int zItem = 0;
     uint16_t count = 1;
     if (o.ThreeD) {
         o.ReRa = false;
     } else {
-        SetDialogItem(items[0], GetText(556, -39), 'B', 1.0f, 0, 1, 5);
+        SetDialogItem(items[kReRa], GetText(556, -39), 'B', 1.0f, 0, 1, 5);
         zItem = 1;
         count = 2;
     }
     SetDialogItem(items[zItem], GetText(99, -39), 'I', std::clamp<int16_t>(s.SorZFactor, -1, 1), -1,
                   1, 8);
     ShowParamDialog(GetText(555, -39), items, count);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    if (!o.ThreeD) o.ReRa = RoundHalfEven(items[0].value) == 1;
+    if (DialogEndCode(items) == EndCancel) return;
+    if (!o.ThreeD) o.ReRa = RoundHalfEven(items[kReRa].value) == 1;
     s.SorZFactor =
         static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[zItem].value), -1, 1));
     o.ZFactor = s.SorZFactor;

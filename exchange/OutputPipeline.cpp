@@ -139,7 +139,7 @@ int32_t AskRepeatCount() {
     items[0].width = 4;
     items[0].decimals = 0;
     ShowParamDialog(GetText(3290, -29), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return 0;
+    if (DialogEndCode(items) == EndCancel) return 0;
     return static_cast<int32_t>(items[0].value);
 }
 

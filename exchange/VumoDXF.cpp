@@ -324,17 +324,19 @@ bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint
 }
 
 bool AskDxfExportOptions(TDxfExportOptions& options) {
+    enum Item : int { kDecimals, kMode, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(1890, -39), 'I', options.Decimals, 3, 8, 2, 0);
-    SetDialogItem(items[1], GetText(1891, -39), 'A', options.Mode == DxfPolylines ? 2.0f : 1.0f, 1,
-                  2, 8, 0);
-    items[1].list = std::make_unique<TDropDownList>();
-    items[1].list->entries[0] = "LINE/CIR";
-    items[1].list->entries[1] = "POLYLINE";
-    ParamDialogHelp(GetText(1892, -39), items, 2, Str255(), 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    options.Decimals = static_cast<uint8_t>(std::clamp(std::lround(items[0].value), 3L, 8L));
-    options.Mode = std::lround(items[1].value) == 2 ? DxfPolylines : DxfLinesAndArcs;
+    SetDialogItem(items[kDecimals], GetText(1890, -39), 'I', options.Decimals, 3, 8, 2, 0);
+    SetDialogItem(items[kMode], GetText(1891, -39), 'A', options.Mode == DxfPolylines ? 2.0f : 1.0f,
+                  1, 2, 8, 0);
+    items[kMode].list = std::make_unique<TDropDownList>();
+    items[kMode].list->entries[0] = "LINE/CIR";
+    items[kMode].list->entries[1] = "POLYLINE";
+    ParamDialogHelp(GetText(1892, -39), items, kItemCount, Str255(), 0, 0);
+    if (DialogEndCode(items) == EndCancel) return false;
+    options.Decimals =
+        static_cast<uint8_t>(std::clamp(std::lround(items[kDecimals].value), 3L, 8L));
+    options.Mode = std::lround(items[kMode].value) == 2 ? DxfPolylines : DxfLinesAndArcs;
     WriteDxfExportOptions(options);
     return true;
 }

@@ -113,7 +113,7 @@ uint32_t ChooseClearMask() {
     }
     if (n == 0) return 0;
     ParamDialogEx(Trimmed(1457, 20), items, static_cast<uint16_t>(n), Str255(), 0, 0, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return 0;
+    if (DialogEndCode(items) == EndCancel) return 0;
     uint32_t mask = present;
     for (int k = 0; k < n; ++k)
         if (items[k].value != 1.0f) mask &= ~shown[k]->bits;

@@ -114,7 +114,7 @@ bool On(const TDialogItem& it) {
     return it.value == 1.0f;
 }
 bool Confirmed(const TDialogItem* items) {
-    return items[kDialogResultItem].decimals != EndCancel;
+    return DialogEndCode(items) != EndCancel;
 }
 
 void RunPage(int16_t title, TDialogItem* items, int n) {
@@ -132,6 +132,23 @@ void SetBit(uint8_t& flags, uint8_t bit, bool on) {
 bool EditViewSettings(uint8_t) {
     auto g3 = ReadGroup<TScreenSettings>();
     auto g0 = ReadGroup<TGeneralSettings>();
+    enum Item : int {
+        kArcResolution,
+        kCurveQuality,
+        kDefaultColours,
+        kGridStepX,
+        kGridStepY,
+        kToolRadius,
+        kPickRadius,
+        kReferenceLayer,
+        kArcTolerance,
+        kCrossHair,
+        kSoundMode,
+        kStripCheck3DRecords,
+        kStripCheckToolRecords,
+        kSelectionGripsOn,
+        kItemCount
+    };
     TDialogItem items[20];
     int n = 0;
     AddItem(items, n, 201, 'I', g3.ArcResolution, 3, kArcStepsMaxDefault, 2);
@@ -154,28 +171,28 @@ bool EditViewSettings(uint8_t) {
     RunPage(287, items, n);
 
     // The values (changed, or as they were after Cancel) go to the running state.
-    g3.ArcResolution = static_cast<uint8_t>(items[0].value);
-    g3.CurveQuality = static_cast<uint8_t>(items[1].value);
-    g3.DefaultColours = static_cast<uint8_t>(items[2].value);
-    g3.GridStepX = items[3].value;
-    g3.GridStepY = items[4].value;
-    g3.ToolRadius = items[5].value;
-    g3.PickRadius = static_cast<uint8_t>(items[6].value);
-    g3.ReferenceLayer = static_cast<int16_t>(items[7].value);
-    g0.ArcTolerance = items[8].value;
-    g3.CrossHair = static_cast<uint8_t>(items[9].value - 1);
-    g3.SoundMode = static_cast<uint8_t>(items[10].value);
-    g3.StripCheck3DRecords = On(items[11]);
-    g3.StripCheckToolRecords = On(items[12]);
-    g3.SelectionGripsOn = On(items[13]);
+    g3.ArcResolution = static_cast<uint8_t>(items[kArcResolution].value);
+    g3.CurveQuality = static_cast<uint8_t>(items[kCurveQuality].value);
+    g3.DefaultColours = static_cast<uint8_t>(items[kDefaultColours].value);
+    g3.GridStepX = items[kGridStepX].value;
+    g3.GridStepY = items[kGridStepY].value;
+    g3.ToolRadius = items[kToolRadius].value;
+    g3.PickRadius = static_cast<uint8_t>(items[kPickRadius].value);
+    g3.ReferenceLayer = static_cast<int16_t>(items[kReferenceLayer].value);
+    g0.ArcTolerance = items[kArcTolerance].value;
+    g3.CrossHair = static_cast<uint8_t>(items[kCrossHair].value - 1);
+    g3.SoundMode = static_cast<uint8_t>(items[kSoundMode].value);
+    g3.StripCheck3DRecords = On(items[kStripCheck3DRecords]);
+    g3.StripCheckToolRecords = On(items[kStripCheckToolRecords]);
+    g3.SelectionGripsOn = On(items[kSelectionGripsOn]);
 
     Params.ArcResolution = Geo.ArcResolution = g3.ArcResolution;
     Params.CurveQuality = Geo.CurveQuality = g3.CurveQuality;
     SetArcStepLimits();
     Geo.ArcStepsMin = kArcStepsMinDefault, Geo.ArcStepsMax = kArcStepsMaxDefault;
-    Params.GridStepX = View.GridStepX = std::max(items[3].value, 0.0001f);
-    Params.GridStepY = View.GridStepY = std::max(items[4].value, 0.0001f);
-    Params.ToolRadius = View.ToolRadius = items[5].value;
+    Params.GridStepX = View.GridStepX = std::max(items[kGridStepX].value, 0.0001f);
+    Params.GridStepY = View.GridStepY = std::max(items[kGridStepY].value, 0.0001f);
+    Params.ToolRadius = View.ToolRadius = items[kToolRadius].value;
     Params.ToolCircleRadius =
         RoundClamped<int16_t>(static_cast<double>(View.ToolRadius) * View.ViewScaleX);
     Cursor.ToolCircleRadius = static_cast<uint16_t>(std::max<int16_t>(Params.ToolCircleRadius, 0));
@@ -195,7 +212,7 @@ bool EditViewSettings(uint8_t) {
         ApplyDefaultColours(g3.DefaultColours);
         JournalMachineParameters();
     }
-    return static_cast<int>(items[9].value) != crossHair;
+    return static_cast<int>(items[kCrossHair].value) != crossHair;
 }
 
 bool EditDisplaySettings(uint8_t) {
@@ -246,6 +263,19 @@ void EditLayerSettings() {
     auto g3 = ReadGroup<TScreenSettings>();
     auto g0 = ReadGroup<TGeneralSettings>();
     auto g71 = ReadGroup<T3DOutputSettings>();
+    enum Item : int {
+        kLayerCount,
+        kRulers,
+        kLayerLegend,
+        kHelpInTextViewer,
+        kLayerToolsWithDrawings,
+        kNoSaveQuestionAtExit,
+        kHoverHelpDelay,
+        kAnsiTextConversion,
+        kKeepArcs,
+        kAsk3DOutput,
+        kItemCount
+    };
     TDialogItem items[20];
     int n = 0;
     // At most 50 layers: the tool table and the per-layer records hold layers 0 .. 49.
@@ -262,7 +292,7 @@ void EditLayerSettings() {
     RunPage(625, items, n);
     if (!Confirmed(items)) return;
 
-    const int16_t count = static_cast<int16_t>(items[0].value);
+    const int16_t count = static_cast<int16_t>(items[kLayerCount].value);
     if (count - 1 > LayerFiles.HighestLayer) {
         ExtendLayers(count);
         g3 = ReadGroup<TScreenSettings>();
@@ -282,18 +312,18 @@ void EditLayerSettings() {
     if (LayerFiles.ActiveLayer > LayerFiles.HighestLayer) SetActiveLayer(0);
     g3.SidePanelLayout = 2;
     Params.SidePanelLayout = View.SidePanelLayout = 2;
-    const bool rulers = On(items[1]), toolbar = On(items[2]);
+    const bool rulers = On(items[kRulers]), toolbar = On(items[kLayerLegend]);
     const bool layoutChanged = rulers != (g3.Rulers != 0) || toolbar != (g3.LayerLegend != 0);
     g3.Rulers = rulers;
     g3.LayerLegend = toolbar;
-    SetBit(g0.StartAndHelpOptions, HelpInTextViewer, On(items[3]));
-    g0.LayerToolsWithDrawings = On(items[4]);
-    g3.NoSaveQuestionAtExit = On(items[5]);
-    g3.HoverHelpDelay = static_cast<int16_t>(items[6].value);
-    g3.AnsiTextConversion = On(items[7]);
-    Services.AnsiConversion = On(items[7]);
-    g3.KeepArcs = On(items[8]);
-    g71.On = On(items[9]);
+    SetBit(g0.StartAndHelpOptions, HelpInTextViewer, On(items[kHelpInTextViewer]));
+    g0.LayerToolsWithDrawings = On(items[kLayerToolsWithDrawings]);
+    g3.NoSaveQuestionAtExit = On(items[kNoSaveQuestionAtExit]);
+    g3.HoverHelpDelay = static_cast<int16_t>(items[kHoverHelpDelay].value);
+    g3.AnsiTextConversion = On(items[kAnsiTextConversion]);
+    Services.AnsiConversion = On(items[kAnsiTextConversion]);
+    g3.KeepArcs = On(items[kKeepArcs]);
+    g71.On = On(items[kAsk3DOutput]);
     WriteGroup(g0);
     WriteGroup(g3);
     WriteGroup(g71);

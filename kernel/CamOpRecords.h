@@ -24,18 +24,24 @@ struct THatchParams {
     float Ymax;
     float Ymin;
     float Spacing;
-    float Clearance;    // each line end pulled back from its contour by this much
-    float Angle;        // radians, |angle| < 2 pi
-    uint8_t OwnExtents; // 1: the box is the contours' own extents; 0: the given box
-    uint8_t Connect;    // 1: the lines are connected into paths
-    uint8_t Unused30;
-    uint8_t OneWay; // 1: every line runs left to right in the hatch frame; 0: alternate
+    float Clearance;        // each line end pulled back from its contour by this much
+    float Angle;            // radians, |angle| < 2 pi
+    uint8_t OwnExtents;     // 1: the box is the contours' own extents; 0: the given box
+    uint8_t Connect;        // 1: the lines are connected into paths
+    uint8_t RegionByRegion; // not read by the engine: the hatch clearing hatches region by region
+    uint8_t OneWay;         // 1: every line runs left to right in the hatch frame; 0: alternate
 };
 #pragma pack(pop)
-static_assert(sizeof(THatchParams) == 32 && offsetof(THatchParams, Spacing) == 16 &&
-                  offsetof(THatchParams, Angle) == 24 && offsetof(THatchParams, OwnExtents) == 28 &&
+static_assert(sizeof(THatchParams) == 32, "THatchParams is 32 bytes");
+static_assert(offsetof(THatchParams, Xmin) == 0 && offsetof(THatchParams, Xmax) == 4 &&
+                  offsetof(THatchParams, Ymax) == 8 && offsetof(THatchParams, Ymin) == 12 &&
+                  offsetof(THatchParams, Spacing) == 16 &&
+                  offsetof(THatchParams, Clearance) == 20 && offsetof(THatchParams, Angle) == 24 &&
+                  offsetof(THatchParams, OwnExtents) == 28 &&
+                  offsetof(THatchParams, Connect) == 29 &&
+                  offsetof(THatchParams, RegionByRegion) == 30 &&
                   offsetof(THatchParams, OneWay) == 31,
-              "THatchParams is 32 bytes");
+              "THatchParams field offsets");
 
 #pragma pack(push, 1)
 struct TCamOpSettings {

@@ -360,59 +360,80 @@ void RunLaserAuto(std::string_view input) {
 void ChooseLaserParameterSet() {
     THpglSettings s{};
     ReadHpglSettings(s);
+    enum Item : int { kLaserSetEdited, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(3251, -39), 'I', std::clamp<int16_t>(+s.LaserSetEdited, 1, 16),
-                  1, 16, 3);
-    ShowParamDialog(GetText(3250, -39), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    const int16_t n = static_cast<int16_t>(std::clamp(Round32(items[0].value), 1, 16));
+    SetDialogItem(items[kLaserSetEdited], GetText(3251, -39), 'I',
+                  std::clamp<int16_t>(+s.LaserSetEdited, 1, 16), 1, 16, 3);
+    ShowParamDialog(GetText(3250, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
+    const int16_t n =
+        static_cast<int16_t>(std::clamp(Round32(items[kLaserSetEdited].value), 1, 16));
     s.LaserSetEdited = n;
     EditLaserParameterSet(s.LaserSets[n - 1], n);
     WriteHpglSettings(s);
 }
 
 bool EditLaserParameterSet(TLaserParameterSet& p, int16_t n) {
+    enum Item : int {
+        kVL,
+        kVS,
+        kAV,
+        kAC,
+        kCA,
+        kCM,
+        kLC,
+        kLF,
+        kLP,
+        kTA,
+        kTB,
+        kTC,
+        kED3,
+        kED4,
+        kED13,
+        kED14,
+        kItemCount
+    };
     TDialogItem items[kDialogResultItem + 1];
     const auto label = [](int i) { return GetText(static_cast<int16_t>(3253 + i), -39); };
-    SetDialogItem(items[0], label(0), 'R', p.VL, 0.001f, 1, 8, 3);
-    SetDialogItem(items[1], label(1), 'R', p.VS, 0.001f, 1, 8, 3);
-    SetDialogItem(items[2], label(2), 'I', p.AV, 1, 9, 3);
-    SetDialogItem(items[3], label(3), 'I', p.AC, 1, 9, 3);
-    SetDialogItem(items[4], label(4), 'R', p.CA, 0, 45, 8, 2);
-    SetDialogItem(items[5], label(5), 'B', p.CM ? 1.0f : 0.0f, 0, 1, 5);
-    SetDialogItem(items[6], label(6), 'R', p.LC, 0, 100, 8, 2);
-    SetDialogItem(items[7], label(7), 'I', p.LF, 1, 10000, 6);
-    SetDialogItem(items[8], label(8), 'R', p.LP, 0, 100, 8, 2);
-    SetDialogItem(items[9], label(9), 'I', p.TA, 1, 1000, 5);
-    SetDialogItem(items[10], label(10), 'I', p.TB, 1000, 10000, 6);
-    SetDialogItem(items[11], label(11), 'R', p.TC, 0, 10, 8, 2);
-    SetDialogItem(items[12], label(12), 'B', p.ED3 ? 1.0f : 0.0f, 0, 1, 5);
-    SetDialogItem(items[13], label(13), 'B', p.ED4 ? 1.0f : 0.0f, 0, 1, 5);
-    SetDialogItem(items[14], label(14), 'B', p.ED13 ? 1.0f : 0.0f, 0, 1, 5);
-    SetDialogItem(items[15], label(15), 'B', p.ED14 ? 1.0f : 0.0f, 0, 1, 5);
+    SetDialogItem(items[kVL], label(kVL), 'R', p.VL, 0.001f, 1, 8, 3);
+    SetDialogItem(items[kVS], label(kVS), 'R', p.VS, 0.001f, 1, 8, 3);
+    SetDialogItem(items[kAV], label(kAV), 'I', p.AV, 1, 9, 3);
+    SetDialogItem(items[kAC], label(kAC), 'I', p.AC, 1, 9, 3);
+    SetDialogItem(items[kCA], label(kCA), 'R', p.CA, 0, 45, 8, 2);
+    SetDialogItem(items[kCM], label(kCM), 'B', p.CM ? 1.0f : 0.0f, 0, 1, 5);
+    SetDialogItem(items[kLC], label(kLC), 'R', p.LC, 0, 100, 8, 2);
+    SetDialogItem(items[kLF], label(kLF), 'I', p.LF, 1, 10000, 6);
+    SetDialogItem(items[kLP], label(kLP), 'R', p.LP, 0, 100, 8, 2);
+    SetDialogItem(items[kTA], label(kTA), 'I', p.TA, 1, 1000, 5);
+    SetDialogItem(items[kTB], label(kTB), 'I', p.TB, 1000, 10000, 6);
+    SetDialogItem(items[kTC], label(kTC), 'R', p.TC, 0, 10, 8, 2);
+    SetDialogItem(items[kED3], label(kED3), 'B', p.ED3 ? 1.0f : 0.0f, 0, 1, 5);
+    SetDialogItem(items[kED4], label(kED4), 'B', p.ED4 ? 1.0f : 0.0f, 0, 1, 5);
+    SetDialogItem(items[kED13], label(kED13), 'B', p.ED13 ? 1.0f : 0.0f, 0, 1, 5);
+    SetDialogItem(items[kED14], label(kED14), 'B', p.ED14 ? 1.0f : 0.0f, 0, 1, 5);
     ShowParamDialog(Str255(GetText(3252, -30).str() + " [WSt = " + std::to_string(n) + "]"), items,
                     16);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
+    if (DialogEndCode(items) == EndCancel) return false;
     const auto whole = [&](int i, int lo, int hi) {
         return static_cast<int16_t>(std::clamp(Round32(items[i].value), lo, hi));
     };
     const auto yes = [&](int i) { return static_cast<uint8_t>(items[i].value > 0.5f ? 1 : 0); };
-    p.VL = std::clamp(items[0].value, 0.001f, 1.0f);
-    p.VS = std::clamp(items[1].value, 0.001f, 1.0f);
-    p.AV = whole(2, 1, 9);
-    p.AC = whole(3, 1, 9);
-    p.CA = std::clamp(items[4].value, 0.0f, 45.0f);
-    p.CM = yes(5);
-    p.LC = std::clamp(items[6].value, 0.0f, 100.0f);
-    p.LF = whole(7, 1, 10000);
-    p.LP = std::clamp(items[8].value, 0.0f, 100.0f);
-    p.TA = whole(9, 1, 1000);
-    p.TB = whole(10, 1000, 10000);
-    p.TC = std::clamp(items[11].value, 0.0f, 10.0f);
-    p.ED3 = yes(12);
-    p.ED4 = yes(13);
-    p.ED13 = yes(14);
-    p.ED14 = yes(15);
+    p.VL = std::clamp(items[kVL].value, 0.001f, 1.0f);
+    p.VS = std::clamp(items[kVS].value, 0.001f, 1.0f);
+    p.AV = whole(kAV, 1, 9);
+    p.AC = whole(kAC, 1, 9);
+    p.CA = std::clamp(items[kCA].value, 0.0f, 45.0f);
+    p.CM = yes(kCM);
+    p.LC = std::clamp(items[kLC].value, 0.0f, 100.0f);
+    p.LF = whole(kLF, 1, 10000);
+    p.LP = std::clamp(items[kLP].value, 0.0f, 100.0f);
+    p.TA = whole(kTA, 1, 1000);
+    p.TB = whole(kTB, 1000, 10000);
+    p.TC = std::clamp(items[kTC].value, 0.0f, 10.0f);
+    p.ED3 = yes(kED3);
+    p.ED4 = yes(kED4);
+    p.ED13 = yes(kED13);
+    p.ED14 = yes(kED14);
     return true;
 }
 
@@ -420,36 +441,48 @@ void EditLaserInterface() {
     THpglSettings s{};
     ReadHpglSettings(s);
     TSerialSettings& c = s.Serial;
+    enum Item : int {
+        kOutputMode,
+        kExtension,
+        kPort,
+        kBaud,
+        kParity,
+        kStopBits,
+        kDataBits,
+        kHandshake,
+        kItemCount
+    };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(1814, -39), 'B', s.OutputMode == 'J' ? 1.0f : 0.0f, 0, 1, 5);
-    SetDialogItem(items[1], GetText(1112, -39), 'T', 0, 0, 0, 3);
-    items[1].text = s.Extension.view();
-    SetDialogItem(items[2], GetText(143, -39), 'I', c.Port, 1, 4, 1);
-    SetDialogItem(items[3], GetText(886, -39), 'I', static_cast<float>(c.Baud), 1200, 38400, 5);
-    SetDialogItem(items[4], GetText(887, -39), 'T', 0, 0, 0, 1);
-    items[4].text = std::string_view(&c.Parity, 1);
-    SetDialogItem(items[5], GetText(888, -39), 'I', c.StopBits, 1, 2, 1);
-    SetDialogItem(items[6], GetText(889, -39), 'I', c.DataBits, 7, 8, 1);
-    SetDialogItem(items[7], GetText(890, -39), 'A', std::clamp<uint8_t>(+c.Handshake, 1, 4), 1, 4,
-                  8);
-    items[7].list = std::make_unique<TDropDownList>();
+    SetDialogItem(items[kOutputMode], GetText(1814, -39), 'B', s.OutputMode == 'J' ? 1.0f : 0.0f, 0,
+                  1, 5);
+    SetDialogItem(items[kExtension], GetText(1112, -39), 'T', 0, 0, 0, 3);
+    items[kExtension].text = s.Extension.view();
+    SetDialogItem(items[kPort], GetText(143, -39), 'I', c.Port, 1, 4, 1);
+    SetDialogItem(items[kBaud], GetText(886, -39), 'I', static_cast<float>(c.Baud), 1200, 38400, 5);
+    SetDialogItem(items[kParity], GetText(887, -39), 'T', 0, 0, 0, 1);
+    items[kParity].text = std::string_view(&c.Parity, 1);
+    SetDialogItem(items[kStopBits], GetText(888, -39), 'I', c.StopBits, 1, 2, 1);
+    SetDialogItem(items[kDataBits], GetText(889, -39), 'I', c.DataBits, 7, 8, 1);
+    SetDialogItem(items[kHandshake], GetText(890, -39), 'A',
+                  std::clamp<uint8_t>(+c.Handshake, 1, 4), 1, 4, 8);
+    items[kHandshake].list = std::make_unique<TDropDownList>();
     const char* const handshakes[4] = {" RTS/CTS", " DTR/DSR", "XON/XOFF", "      NO"};
-    for (int i = 0; i < 4; ++i) items[7].list->entries[i] = handshakes[i];
-    ShowParamDialog(GetText(3269, -39), items, 8);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    s.OutputMode = Round32(items[0].value) == 1 ? 'J' : 'N';
-    Str255 ext(items[1].text.view().substr(0, 3));
+    for (int i = 0; i < 4; ++i) items[kHandshake].list->entries[i] = handshakes[i];
+    ShowParamDialog(GetText(3269, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
+    s.OutputMode = Round32(items[kOutputMode].value) == 1 ? 'J' : 'N';
+    Str255 ext(items[kExtension].text.view().substr(0, 3));
     UpperCaseUmlauts(ext);
     s.Extension = ext.view();
-    c.Port = static_cast<uint8_t>(std::clamp(Round32(items[2].value), 1, 4));
-    c.Baud = std::clamp(Round32(items[3].value), 1200, 38400);
-    if (items[4].text.Length() > 0) {
-        const char p = UpperCaseChar(items[4].text[1]);
+    c.Port = static_cast<uint8_t>(std::clamp(Round32(items[kPort].value), 1, 4));
+    c.Baud = std::clamp(Round32(items[kBaud].value), 1200, 38400);
+    if (items[kParity].text.Length() > 0) {
+        const char p = UpperCaseChar(items[kParity].text[1]);
         if (p == 'N' || p == 'E' || p == 'O') c.Parity = p;
     }
-    c.StopBits = static_cast<uint8_t>(std::clamp(Round32(items[5].value), 1, 2));
-    c.DataBits = static_cast<uint8_t>(std::clamp(Round32(items[6].value), 7, 8));
-    c.Handshake = static_cast<uint8_t>(std::clamp(Round32(items[7].value), 1, 4));
+    c.StopBits = static_cast<uint8_t>(std::clamp(Round32(items[kStopBits].value), 1, 2));
+    c.DataBits = static_cast<uint8_t>(std::clamp(Round32(items[kDataBits].value), 7, 8));
+    c.Handshake = static_cast<uint8_t>(std::clamp(Round32(items[kHandshake].value), 1, 4));
     c.ByteDelay = 0;
     WriteHpglSettings(s);
 }
@@ -457,13 +490,14 @@ void EditLaserInterface() {
 void EditClampingOffsets() {
     THpglSettings s{};
     ReadHpglSettings(s);
+    enum Item : int { kClampOffsetX, kClampOffsetY, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(947, -39), 'R', s.ClampOffsetX, -15, 10000, 8, 3);
-    SetDialogItem(items[1], GetText(948, -39), 'R', s.ClampOffsetY, -15, 10000, 8, 3);
-    ShowParamDialog(GetText(3270, -39), items, 2);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    s.ClampOffsetX = std::clamp(items[0].value, -15.0f, 10000.0f);
-    s.ClampOffsetY = std::clamp(items[1].value, -15.0f, 10000.0f);
+    SetDialogItem(items[kClampOffsetX], GetText(947, -39), 'R', s.ClampOffsetX, -15, 10000, 8, 3);
+    SetDialogItem(items[kClampOffsetY], GetText(948, -39), 'R', s.ClampOffsetY, -15, 10000, 8, 3);
+    ShowParamDialog(GetText(3270, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
+    s.ClampOffsetX = std::clamp(items[kClampOffsetX].value, -15.0f, 10000.0f);
+    s.ClampOffsetY = std::clamp(items[kClampOffsetY].value, -15.0f, 10000.0f);
     WriteHpglSettings(s);
 }
 

@@ -150,29 +150,32 @@ bool OptionsOfDialect(int16_t dialect, THpglSettings& s) {
 // ---- Option dialogs --------------------------------------------------------------------------
 
 bool EditPortatecOptions(THpglSettings& s) {
+    enum Item : int { kCoolantM50, kCoolantM52, kToolChanger, kToolData, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
-    SetDialogItem(items[1], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
-    SetDialogItem(items[2], GetText(2016, -39), 'A', std::clamp<int16_t>(+s.Word47, 1, 11), 1, 11,
-                  8);
-    items[2].list = std::make_unique<TDropDownList>();
-    items[2].list->entries[0] = GetText(2017, -20).view();
-    items[2].list->entries[1] = GetText(2018, -20).view();
-    for (int i = 1; i <= 8; ++i) items[2].list->entries[1 + i] = "      #" + std::to_string(i);
-    items[2].list->entries[10] = GetText(2019, -20).view();
-    SetDialogItem(items[3], GetText(2020, -39), 'A', std::clamp<uint8_t>(+s.Byte49, 1, 3), 1, 3, 8);
-    items[3].list = std::make_unique<TDropDownList>();
-    items[3].list->entries[0] = GetText(2021, -20).view();
-    items[3].list->entries[1] = GetText(2022, -20).view();
-    ShowParamDialog(GetText(931, -39), items, 4);
+    SetDialogItem(items[kCoolantM50], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[kCoolantM52], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
+    SetDialogItem(items[kToolChanger], GetText(2016, -39), 'A',
+                  std::clamp<int16_t>(+s.Word47, 1, 11), 1, 11, 8);
+    items[kToolChanger].list = std::make_unique<TDropDownList>();
+    items[kToolChanger].list->entries[0] = GetText(2017, -20).view();
+    items[kToolChanger].list->entries[1] = GetText(2018, -20).view();
+    for (int i = 1; i <= 8; ++i)
+        items[kToolChanger].list->entries[1 + i] = "      #" + std::to_string(i);
+    items[kToolChanger].list->entries[10] = GetText(2019, -20).view();
+    SetDialogItem(items[kToolData], GetText(2020, -39), 'A', std::clamp<uint8_t>(+s.Byte49, 1, 3),
+                  1, 3, 8);
+    items[kToolData].list = std::make_unique<TDropDownList>();
+    items[kToolData].list->entries[0] = GetText(2021, -20).view();
+    items[kToolData].list->entries[1] = GetText(2022, -20).view();
+    ShowParamDialog(GetText(931, -39), items, kItemCount);
     const TDialogItem& result = items[kDialogResultItem];
     if (result.decimals == EndCancel) return false;
     // Stored only when the dialog ended with its confirm code.
     if (result.decimals == EndAccept) {
-        s.Options40[0] = YesNo(items[0].value);
-        s.Options40[1] = YesNo(items[1].value);
-        s.Word47 = static_cast<int16_t>(std::clamp(Round32(items[2].value), 1, 11));
-        s.Byte49 = static_cast<uint8_t>(std::clamp(Round32(items[3].value), 1, 3));
+        s.Options40[0] = YesNo(items[kCoolantM50].value);
+        s.Options40[1] = YesNo(items[kCoolantM52].value);
+        s.Word47 = static_cast<int16_t>(std::clamp(Round32(items[kToolChanger].value), 1, 11));
+        s.Byte49 = static_cast<uint8_t>(std::clamp(Round32(items[kToolData].value), 1, 3));
         WriteHpglSettings(s);
     }
     return true;
@@ -199,31 +202,33 @@ bool EditZuendMLineOptions(THpglSettings& s) {
 }
 
 bool EditZuend2DOptions(THpglSettings& s) {
+    enum Item : int { kOptionPB2, kCoolantM50, kDelay, kAcceleration, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(3437, -39), 'B', CheckValue(s.Options40[2]), 0, 1, 5);
-    SetDialogItem(items[1], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
-    SetDialogItem(items[2], GetText(3438, -39), 'I', std::clamp<int16_t>(+s.Word43, 0, 1000), 0,
-                  1000, 5);
-    SetDialogItem(items[3], GetText(3439, -39), 'I', std::clamp<int16_t>(+s.Word45, 11, 44), 11, 44,
-                  5);
-    ShowParamDialog(GetText(931, -39), items, 4);
+    SetDialogItem(items[kOptionPB2], GetText(3437, -39), 'B', CheckValue(s.Options40[2]), 0, 1, 5);
+    SetDialogItem(items[kCoolantM50], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[kDelay], GetText(3438, -39), 'I', std::clamp<int16_t>(+s.Word43, 0, 1000),
+                  0, 1000, 5);
+    SetDialogItem(items[kAcceleration], GetText(3439, -39), 'I',
+                  std::clamp<int16_t>(+s.Word45, 11, 44), 11, 44, 5);
+    ShowParamDialog(GetText(931, -39), items, kItemCount);
     if (!Confirmed(items)) return false;
-    s.Options40[2] = YesNo(items[0].value);
-    s.Options40[0] = YesNo(items[1].value);
-    s.Word43 = static_cast<int16_t>(std::clamp(Round32(items[2].value), 0, 1000));
-    s.Word45 = static_cast<int16_t>(std::clamp(Round32(items[3].value), 11, 44));
+    s.Options40[2] = YesNo(items[kOptionPB2].value);
+    s.Options40[0] = YesNo(items[kCoolantM50].value);
+    s.Word43 = static_cast<int16_t>(std::clamp(Round32(items[kDelay].value), 0, 1000));
+    s.Word45 = static_cast<int16_t>(std::clamp(Round32(items[kAcceleration].value), 11, 44));
     WriteHpglSettings(s);
     return true;
 }
 
 bool EditVhfOptions(THpglSettings& s) {
+    enum Item : int { kCoolantM50, kCoolantM52, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
-    SetDialogItem(items[1], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
-    ShowParamDialog(GetText(931, -39), items, 2);
+    SetDialogItem(items[kCoolantM50], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[kCoolantM52], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
+    ShowParamDialog(GetText(931, -39), items, kItemCount);
     if (!Confirmed(items)) return false;
-    s.Options40[0] = YesNo(items[0].value);
-    s.Options40[1] = YesNo(items[1].value);
+    s.Options40[0] = YesNo(items[kCoolantM50].value);
+    s.Options40[1] = YesNo(items[kCoolantM52].value);
     WriteHpglSettings(s);
     return true;
 }

@@ -31,17 +31,18 @@ void SetRolandPrinterMode() {
 void EditRolandExportParameters() {
     THpglSettings s{};
     ReadHpglSettings(s);
+    enum Item : int { kParkX, kParkY, kLiftHeight, kScale, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(220, -39), 'S', s.ParkX, -10000, 10000, 8, 3);
-    SetDialogItem(items[1], GetText(221, -39), 'S', s.ParkY, -10000, 10000, 8, 3);
-    SetDialogItem(items[2], GetText(227, -39), 'S', s.LiftHeight, -10000, 10000, 8, 3);
-    SetDialogItem(items[3], GetText(144, -39), 'S', s.Scale, 0.0001f, 0.1f, 8, 5);
-    ShowParamDialog(Str255("Roland Export - Parameter"), items, 4);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    s.ParkX = std::clamp(items[0].value, -10000.0f, 10000.0f);
-    s.ParkY = std::clamp(items[1].value, -10000.0f, 10000.0f);
-    s.LiftHeight = std::clamp(items[2].value, -10000.0f, 10000.0f);
-    s.Scale = std::clamp(items[3].value, 0.0001f, 0.1f);
+    SetDialogItem(items[kParkX], GetText(220, -39), 'S', s.ParkX, -10000, 10000, 8, 3);
+    SetDialogItem(items[kParkY], GetText(221, -39), 'S', s.ParkY, -10000, 10000, 8, 3);
+    SetDialogItem(items[kLiftHeight], GetText(227, -39), 'S', s.LiftHeight, -10000, 10000, 8, 3);
+    SetDialogItem(items[kScale], GetText(144, -39), 'S', s.Scale, 0.0001f, 0.1f, 8, 5);
+    ShowParamDialog(Str255("Roland Export - Parameter"), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
+    s.ParkX = std::clamp(items[kParkX].value, -10000.0f, 10000.0f);
+    s.ParkY = std::clamp(items[kParkY].value, -10000.0f, 10000.0f);
+    s.LiftHeight = std::clamp(items[kLiftHeight].value, -10000.0f, 10000.0f);
+    s.Scale = std::clamp(items[kScale].value, 0.0001f, 0.1f);
     s.Separator = ',';
     WriteHpglSettings(s);
 }

@@ -257,16 +257,17 @@ float RunZLevelProbe(TMachineSettings& s, float x, float y) {
         return 0;
     }
     float z = 0;
+    enum Item : int { kProbeX, kProbeY, kProbeZ, kZLevelOffset, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(3050, -39), 'F', x, -9999.999f, 9999.999f, 9, 3);
-    SetDialogItem(items[1], GetText(3051, -39), 'F', y, -9999.999f, 9999.999f, 9, 3);
-    SetDialogItem(items[2], GetText(3052, -39), 'F', z, -9999.999f, 9999.999f, 9, 3);
-    SetDialogItem(items[3], GetText(3085, -39), 'F', s.ZLevelOffset, 0, 999, 9, 3);
-    ShowParamDialog(GetText(3068, -30), items, 4);
-    const uint8_t end = items[kDialogResultItem].decimals;
+    SetDialogItem(items[kProbeX], GetText(3050, -39), 'F', x, -9999.999f, 9999.999f, 9, 3);
+    SetDialogItem(items[kProbeY], GetText(3051, -39), 'F', y, -9999.999f, 9999.999f, 9, 3);
+    SetDialogItem(items[kProbeZ], GetText(3052, -39), 'F', z, -9999.999f, 9999.999f, 9, 3);
+    SetDialogItem(items[kZLevelOffset], GetText(3085, -39), 'F', s.ZLevelOffset, 0, 999, 9, 3);
+    ShowParamDialog(GetText(3068, -30), items, kItemCount);
+    const uint8_t end = DialogEndCode(items);
     if (end == EndCancel) return 0;
-    x = items[0].value, y = items[1].value, z = items[2].value;
-    s.ZLevelOffset = items[3].value;
+    x = items[kProbeX].value, y = items[kProbeY].value, z = items[kProbeZ].value;
+    s.ZLevelOffset = items[kZLevelOffset].value;
     if (end == EndF2) {
         // The middle button tests the switch inputs instead of probing.
         LangMcgInputTest(s);

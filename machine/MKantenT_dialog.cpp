@@ -277,7 +277,7 @@ void EditRow(TCycleDialog& d, int row) {
         row == 5 && d.Cycle.Kind == EdgeCycleKind::Special ? int16_t{3079} : kLabels[row];
     SetDialogItem(items[0], GetText(label, -39), 'F', v, lo, hi, 10, 3);
     ShowParamDialog(GetText(Look(d.Cycle.Kind).title, -40), items, 1);
-    const uint8_t end = items[kDialogResultItem].decimals;
+    const uint8_t end = DialogEndCode(items);
     if (end == EndF2 && row <= 2) return TeachStart(d);
     if (end != EndCancel) SetRowValue(d, row, items[0].value);
     Redraw(d);

@@ -196,45 +196,72 @@ bool GridFileToRelief() {
 }
 
 void EditProbeGridLimits(TProbeGridSettings& g) {
+    enum Item : int {
+        kFieldLeftX,
+        kFieldBottomY,
+        kFieldRightX,
+        kFieldTopY,
+        kResolutionX,
+        kResolutionY,
+        kMinTravel,
+        kMaxTravel,
+        kItemCount
+    };
     TDialogItem items[20];
-    SetDialogItem(items[0], Str255("Feld links  (X) [mm]:"), 'F', g.FieldLeftX, -10000, 10000, 8,
-                  3);
-    SetDialogItem(items[1], Str255("Feld unten  (Y) [mm]:"), 'F', g.FieldBottomY, -10000, 10000, 8,
-                  3);
-    SetDialogItem(items[2], Str255("Feld rechts (X) [mm]:"), 'F', g.FieldRightX, -10000, 10000, 8,
-                  3);
-    SetDialogItem(items[3], Str255("Feld oben   (Y) [mm]:"), 'F', g.FieldTopY, -10000, 10000, 8, 3);
-    SetDialogItem(items[4], Str255("Tastaufl\xF6sung X [mm]"), 'F', g.ResolutionX, 0.01f, 99.999f,
-                  8, 3);
-    SetDialogItem(items[5], Str255("Tastaufl\xF6sung Y [mm]"), 'F', g.ResolutionY, 0.01f, 99.999f,
-                  8, 3);
-    SetDialogItem(items[6], Str255("min Abtastweg Z [mm]"), 'F', g.MinTravel, 0.1f, 99.999f, 8, 3);
-    SetDialogItem(items[7], Str255("max Abtastweg Z [mm]"), 'F', g.MaxTravel, 0.1f, 99.999f, 8, 3);
-    ShowParamDialog(Str255("Tast-Grenzen"), items, 8);
+    SetDialogItem(items[kFieldLeftX], Str255("Feld links  (X) [mm]:"), 'F', g.FieldLeftX, -10000,
+                  10000, 8, 3);
+    SetDialogItem(items[kFieldBottomY], Str255("Feld unten  (Y) [mm]:"), 'F', g.FieldBottomY,
+                  -10000, 10000, 8, 3);
+    SetDialogItem(items[kFieldRightX], Str255("Feld rechts (X) [mm]:"), 'F', g.FieldRightX, -10000,
+                  10000, 8, 3);
+    SetDialogItem(items[kFieldTopY], Str255("Feld oben   (Y) [mm]:"), 'F', g.FieldTopY, -10000,
+                  10000, 8, 3);
+    SetDialogItem(items[kResolutionX], Str255("Tastaufl\xF6sung X [mm]"), 'F', g.ResolutionX, 0.01f,
+                  99.999f, 8, 3);
+    SetDialogItem(items[kResolutionY], Str255("Tastaufl\xF6sung Y [mm]"), 'F', g.ResolutionY, 0.01f,
+                  99.999f, 8, 3);
+    SetDialogItem(items[kMinTravel], Str255("min Abtastweg Z [mm]"), 'F', g.MinTravel, 0.1f,
+                  99.999f, 8, 3);
+    SetDialogItem(items[kMaxTravel], Str255("max Abtastweg Z [mm]"), 'F', g.MaxTravel, 0.1f,
+                  99.999f, 8, 3);
+    ShowParamDialog(Str255("Tast-Grenzen"), items, kItemCount);
     const TDialogItem& result = items[kDialogResultItem];
     if (result.decimals == EndCancel || result.width == 0) return;
-    g.FieldLeftX = items[0].value, g.FieldBottomY = items[1].value;
-    g.FieldRightX = items[2].value, g.FieldTopY = items[3].value;
-    g.ResolutionX = items[4].value, g.ResolutionY = items[5].value;
-    g.MinTravel = items[6].value, g.MaxTravel = items[7].value;
+    g.FieldLeftX = items[kFieldLeftX].value, g.FieldBottomY = items[kFieldBottomY].value;
+    g.FieldRightX = items[kFieldRightX].value, g.FieldTopY = items[kFieldTopY].value;
+    g.ResolutionX = items[kResolutionX].value, g.ResolutionY = items[kResolutionY].value;
+    g.MinTravel = items[kMinTravel].value, g.MaxTravel = items[kMaxTravel].value;
     if (!(g.MaxTravel > g.MinTravel + 0.01f)) g.MaxTravel = g.MinTravel + 0.01f;
 }
 
 void EditProbeSettings() {
     TProbeGridSettings g = ReadProbeGridSettings();
+    enum Item : int {
+        kProfileCentreX,
+        kProfileCentreY,
+        kResolutionX,
+        kMinTravel,
+        kMaxTravel,
+        kProbeLength,
+        kItemCount
+    };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(3080, -39), 'F', g.ProfileCentreX, -9999, 9999, 9, 3);
-    SetDialogItem(items[1], GetText(3081, -39), 'F', g.ProfileCentreY, -9999, 9999, 9, 3);
-    SetDialogItem(items[2], GetText(3082, -39), 'F', g.ResolutionX, 0.01f, 99.999f, 9, 3);
-    SetDialogItem(items[3], GetText(3083, -39), 'F', g.MinTravel, 0.1f, 99.999f, 9, 3);
-    SetDialogItem(items[4], GetText(3084, -39), 'F', g.MaxTravel, 0.1f, 99.999f, 9, 3);
-    SetDialogItem(items[5], GetText(3085, -39), 'F', g.ProbeLength, 0.1f, 99.999f, 9, 3);
-    ParamDialogHelp(GetText(3086, -30), items, 6, Str255("_Taster2_B.BMP"), 0, 0);
+    SetDialogItem(items[kProfileCentreX], GetText(3080, -39), 'F', g.ProfileCentreX, -9999, 9999, 9,
+                  3);
+    SetDialogItem(items[kProfileCentreY], GetText(3081, -39), 'F', g.ProfileCentreY, -9999, 9999, 9,
+                  3);
+    SetDialogItem(items[kResolutionX], GetText(3082, -39), 'F', g.ResolutionX, 0.01f, 99.999f, 9,
+                  3);
+    SetDialogItem(items[kMinTravel], GetText(3083, -39), 'F', g.MinTravel, 0.1f, 99.999f, 9, 3);
+    SetDialogItem(items[kMaxTravel], GetText(3084, -39), 'F', g.MaxTravel, 0.1f, 99.999f, 9, 3);
+    SetDialogItem(items[kProbeLength], GetText(3085, -39), 'F', g.ProbeLength, 0.1f, 99.999f, 9, 3);
+    ParamDialogHelp(GetText(3086, -30), items, kItemCount, Str255("_Taster2_B.BMP"), 0, 0);
     const TDialogItem& result = items[kDialogResultItem];
     if (result.decimals != EndCancel && result.width != 0) {
-        g.ProfileCentreX = items[0].value, g.ProfileCentreY = items[1].value;
-        g.ResolutionX = items[2].value, g.MinTravel = items[3].value;
-        g.MaxTravel = items[4].value, g.ProbeLength = items[5].value;
+        g.ProfileCentreX = items[kProfileCentreX].value,
+        g.ProfileCentreY = items[kProfileCentreY].value;
+        g.ResolutionX = items[kResolutionX].value, g.MinTravel = items[kMinTravel].value;
+        g.MaxTravel = items[kMaxTravel].value, g.ProbeLength = items[kProbeLength].value;
         if (!(g.MaxTravel > g.MinTravel + 0.01f)) g.MaxTravel = g.MinTravel + 0.01f;
     }
     WriteProbeGridSettings(g);

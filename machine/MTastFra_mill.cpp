@@ -323,11 +323,12 @@ void SaveProjectionAsDrawing(const std::string& text) {
 }
 
 void EditPlungeOffset(TProbeAndMill& m) {
+    enum Item : int { kPlungeOffset, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], Str255("Eint.-Offs"), 'F', m.PlungeOffset, -10, 10, 8, 3);
-    ShowParamDialog(Str255("Eint.-Offset"), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    const float value = items[0].value;
+    SetDialogItem(items[kPlungeOffset], Str255("Eint.-Offs"), 'F', m.PlungeOffset, -10, 10, 8, 3);
+    ShowParamDialog(Str255("Eint.-Offset"), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
+    const float value = items[kPlungeOffset].value;
     if (value == m.PlungeOffset) return;
     m.PlungeOffset = value;
     UpdateProjectionOffset(m);

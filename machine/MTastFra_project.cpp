@@ -515,8 +515,8 @@ float TProfileSurface::At(float x, float y) const {
 }
 
 void ProfileArea(TProfileSurface& surface) {
-    const std::vector<uint8_t> group5 = ReadParamGroupBytes(5);
-    const float a = (GetGroupField<float>(group5, 17) + GetGroupField<float>(group5, 21)) / 2;
+    const TPathViewSettings group5 = ReadGroup<TPathViewSettings>();
+    const float a = (group5.GridStepX + group5.GridStepY) / 2;
     const float half = a > 0 ? a / 2 : 0;
     surface.Left = View.WorkArea.lowerLeft.X - half;
     surface.Bottom = View.WorkArea.lowerLeft.Y - half;
@@ -547,8 +547,8 @@ void ProjectBlockByProfile(TMachineSettings& s, const Str255& pathFile,
     ProfileArea(surface);
     std::vector<TVectorRecord> block;
     ReadBlockRecords(pathFile, first, last, block);
-    const std::vector<uint8_t> group5 = ReadParamGroupBytes(5);
-    float step = (GetGroupField<float>(group5, 17) + GetGroupField<float>(group5, 21)) / 2;
+    const TPathViewSettings group5 = ReadGroup<TPathViewSettings>();
+    float step = (group5.GridStepX + group5.GridStepY) / 2;
     if (!(step > 0)) step = g.ResolutionX; // a missing profile step would split nothing
     std::vector<TVectorRecord> out;
     if (!ProjectPaths(block, surface, step, true, out)) PendingErrorCode = 1;

@@ -20,14 +20,15 @@ namespace vumo {
 namespace {
 
 bool AskPointInputTarget(int16_t& layer, bool& takeZ) {
+    enum Item : int { kLayer, kTakeZ, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(1423, -39), 'I', 14, 0, LayerFiles.HighestLayer, 2);
-    SetDialogItem(items[1], GetText(2149, -39), 'B', 0, 0, 1, 5);
+    SetDialogItem(items[kLayer], GetText(1423, -39), 'I', 14, 0, LayerFiles.HighestLayer, 2);
+    SetDialogItem(items[kTakeZ], GetText(2149, -39), 'B', 0, 0, 1, 5);
     uint8_t code = 0;
-    ParamDialog(GetText(2148, -39), items, 2, 5, 0, code);
+    ParamDialog(GetText(2148, -39), items, kItemCount, 5, 0, code);
     if (code == EndCancel) return false;
-    layer = static_cast<int16_t>(items[0].value);
-    takeZ = items[1].value == 1.0f;
+    layer = static_cast<int16_t>(items[kLayer].value);
+    takeZ = items[kTakeZ].value == 1.0f;
     return true;
 }
 

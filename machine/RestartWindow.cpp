@@ -168,32 +168,34 @@ void MoveStart(TRestartWindow& w, TStartStep kind) {
 void AskCopy(TRestartWindow& w) {
     const int cols = Copies(w.S, true), rows = Copies(w.S, false);
     if (cols * rows <= 1) return;
+    enum Item : int { kStartColumn, kStartRow, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(848, -39), 'I', w.Job.StartColumn, 1, cols, 4, 0);
-    SetDialogItem(items[1], GetText(849, -39), 'I', w.Job.StartRow, 1, rows, 4, 0);
+    SetDialogItem(items[kStartColumn], GetText(848, -39), 'I', w.Job.StartColumn, 1, cols, 4, 0);
+    SetDialogItem(items[kStartRow], GetText(849, -39), 'I', w.Job.StartRow, 1, rows, 4, 0);
     ShowParamDialog(GetText(847, -30) + " (" + IntegerText(cols) + " x " + IntegerText(rows) + ")",
-                    items, 2);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
+                    items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
     w.Job.StartColumn =
-        static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[0].value), 1, cols));
+        static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[kStartColumn].value), 1, cols));
     w.Job.StartRow =
-        static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[1].value), 1, rows));
+        static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[kStartRow].value), 1, rows));
 }
 
 void AskToolAndPass(TRestartWindow& w) {
     TMachineJob& job = w.Job;
     if (job.ToolCount <= 1 && w.Passes <= 1) return;
+    enum Item : int { kStartTool, kStartPass, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(852, -39), 'I', job.StartTool, 1, job.ToolCount, 4, 0);
-    SetDialogItem(items[1], GetText(853, -39), 'I', job.StartPass, 1, w.Passes, 4, 0);
+    SetDialogItem(items[kStartTool], GetText(852, -39), 'I', job.StartTool, 1, job.ToolCount, 4, 0);
+    SetDialogItem(items[kStartPass], GetText(853, -39), 'I', job.StartPass, 1, w.Passes, 4, 0);
     ShowParamDialog(GetText(850, -20) + " (" + IntegerText(job.ToolCount) + ") " +
                         GetText(851, -20) + " (" + IntegerText(w.Passes) + ")",
-                    items, 2);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    const int16_t tool = static_cast<int16_t>(
-        std::clamp<double>(RoundHalfEven(items[0].value), 1, std::max<int>(1, job.ToolCount)));
-    const int16_t pass =
-        static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[1].value), 1, w.Passes));
+                    items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
+    const int16_t tool = static_cast<int16_t>(std::clamp<double>(
+        RoundHalfEven(items[kStartTool].value), 1, std::max<int>(1, job.ToolCount)));
+    const int16_t pass = static_cast<int16_t>(
+        std::clamp<double>(RoundHalfEven(items[kStartPass].value), 1, w.Passes));
     if (tool != job.StartTool || pass == job.StartPass) {
         const int32_t before = job.StartRecord;
         job.StartTool = tool;
@@ -224,13 +226,14 @@ void AskDistance(TRestartWindow& w) {
     char title[80];
     std::snprintf(title, sizeof title, "Startweg [%.0f / %.0f]", w.LastDistance,
                   static_cast<double>(total));
+    enum Item : int { kLastDistance, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], Str255("Fräsen ab Weg [mm]:"), 'F', static_cast<float>(w.LastDistance),
-                  0, 100000000.0f, 10, 1);
-    ShowParamDialog(Str255(title), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
+    SetDialogItem(items[kLastDistance], Str255("Fräsen ab Weg [mm]:"), 'F',
+                  static_cast<float>(w.LastDistance), 0, 100000000.0f, 10, 1);
+    ShowParamDialog(Str255(title), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
     const int32_t before = w.Job.StartRecord;
-    w.LastDistance = items[0].value;
+    w.LastDistance = items[kLastDistance].value;
     StartAtDistance(w.Job, w.LastDistance);
     w.Passes = CountPasses(w.Job);
     DrawStartSegment(w.Job, before, w.Job.StartRecord,

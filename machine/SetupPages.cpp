@@ -86,8 +86,8 @@ TSetupDialogResult RunSetupDialog(const Str255& title, TDialogItem* items, int16
     TSetupDialogResult r;
     ParamDialogEx(title, items, static_cast<uint16_t>(count | kDialogClickOutsideEnds), Str255(), 0,
                   0, 1);
-    r.endCode = items[kDialogResultItem].decimals;
-    r.changed = items[kDialogResultItem].width == 1;
+    r.endCode = DialogEndCode(items);
+    r.changed = DialogChanged(items);
     for (int k = 0; k < std::min<int>(count, 19); ++k) r.itemState[k] = items[k].decimals;
     return r;
 }

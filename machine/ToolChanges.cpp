@@ -26,15 +26,16 @@ namespace {
 // operator brings the tool to the sensor and enters the Z that the machine shows there.
 bool TypedPositionDialog(TMachineSettings&, const Str255& title, float& x, float& y, float& z,
                          int16_t) {
+    enum Item : int { kX, kY, kZ, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], Str255("X [mm]"), 'S', x, -9999.999f, 9999.999f, 9, 3);
-    SetDialogItem(items[1], Str255("Y [mm]"), 'S', y, -9999.999f, 9999.999f, 9, 3);
-    SetDialogItem(items[2], Str255("Z [mm]"), 'S', z, -9999.999f, 9999.999f, 9, 3);
-    ShowParamDialog(title, items, 3);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    x = items[0].value;
-    y = items[1].value;
-    z = items[2].value;
+    SetDialogItem(items[kX], Str255("X [mm]"), 'S', x, -9999.999f, 9999.999f, 9, 3);
+    SetDialogItem(items[kY], Str255("Y [mm]"), 'S', y, -9999.999f, 9999.999f, 9, 3);
+    SetDialogItem(items[kZ], Str255("Z [mm]"), 'S', z, -9999.999f, 9999.999f, 9, 3);
+    ShowParamDialog(title, items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return false;
+    x = items[kX].value;
+    y = items[kY].value;
+    z = items[kZ].value;
     return true;
 }
 
@@ -239,13 +240,14 @@ void ShowToolChangeMessage(int32_t tool, const TMachineSettings& s) {
 // ---- Commands of the machine output menu -------------------------------------------------------
 
 bool AskToolNumber(int16_t& tool, int16_t minimum, const TMachineSettings& s) {
+    enum Item : int { kTool, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0],
+    SetDialogItem(items[kTool],
                   GetText(1257, -39) + "(" + Str255(std::to_string(s.ToolInSpindle)) + ")", 'I',
                   static_cast<float>(s.ToolInSpindle), minimum, 99, 2, 0);
-    ShowParamDialog(GetText(1784, -39), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    tool = static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[0].value), minimum, 99));
+    ShowParamDialog(GetText(1784, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return false;
+    tool = static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[kTool].value), minimum, 99));
     return true;
 }
 

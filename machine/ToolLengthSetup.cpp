@@ -89,19 +89,20 @@ uint8_t ProbeMode(TMachineSettings& s) {
 void StepTool(TSetup& t) {
     if (!Follow(t, StepChoice(1568, Lines(1569, 1572)))) return;
     for (;;) {
+        enum Item : int { kTool, kLength, kItemCount };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(934, -39), 'I', t.S.ReferenceTool, 1, 99, 2, 0);
-        SetDialogItem(items[1], GetText(943, -39), 'F', 0, 0, 9999, 9, 3);
-        ParamDialogHelp(GetText(1568, -30), items, 2, Str255("WERKZEUGANTAST"), 0, 0);
-        if (items[kDialogResultItem].decimals == EndCancel) {
+        SetDialogItem(items[kTool], GetText(934, -39), 'I', t.S.ReferenceTool, 1, 99, 2, 0);
+        SetDialogItem(items[kLength], GetText(943, -39), 'F', 0, 0, 9999, 9, 3);
+        ParamDialogHelp(GetText(1568, -30), items, kItemCount, Str255("WERKZEUGANTAST"), 0, 0);
+        if (DialogEndCode(items) == EndCancel) {
             --t.Step;
             return;
         }
         const int16_t tool =
-            static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[0].value), 1, 99));
+            static_cast<int16_t>(std::clamp<double>(RoundHalfEven(items[kTool].value), 1, 99));
         t.S.ReferenceTool = tool;
         t.S.ToolInSpindle = tool;
-        t.S.Tools[tool - 1].Length = items[1].value;
+        t.S.Tools[tool - 1].Length = items[kLength].value;
         if (t.S.Tools[tool - 1].Length > 0.001f) break;
         ShowInfo(GetText(1238, -40) + "\r" + GetText(1573, -40));
     }
@@ -110,19 +111,21 @@ void StepTool(TSetup& t) {
 
 void StepMethod(TSetup& t) {
     if (!Follow(t, StepChoice(1574, Lines(1575, 1578)))) return;
+    enum Item : int { kToolLengthMethod, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(933, -39), 'A', t.S.ToolLengthMethod, 1, 3, 20, 0);
-    items[0].list = std::make_unique<TDropDownList>();
+    SetDialogItem(items[kToolLengthMethod], GetText(933, -39), 'A', t.S.ToolLengthMethod, 1, 3, 20,
+                  0);
+    items[kToolLengthMethod].list = std::make_unique<TDropDownList>();
     for (int i = 0; i < 3; ++i)
-        items[0].list->entries[i] =
+        items[kToolLengthMethod].list->entries[i] =
             ShortString<20>(GetText(static_cast<int16_t>(1579 + i), -20).view());
-    ShowParamDialog(GetText(1574, -30), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) {
+    ShowParamDialog(GetText(1574, -30), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) {
         --t.Step;
         return;
     }
-    t.S.ToolLengthMethod =
-        static_cast<uint8_t>(std::clamp<double>(RoundHalfEven(items[0].value), 1, 3));
+    t.S.ToolLengthMethod = static_cast<uint8_t>(
+        std::clamp<double>(RoundHalfEven(items[kToolLengthMethod].value), 1, 3));
     ++t.Step;
 }
 
@@ -144,14 +147,16 @@ void StepSensor(TSetup& t) {
 void StepReference(TSetup& t) {
     if (t.S.ToolLengthMethod == 3) {
         if (!Follow(t, StepChoice(1592, Lines(1593, 1596)))) return;
+        enum Item : int { kLengthReference, kItemCount };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(941, -39), 'F', t.S.LengthReference, 0, 999, 9, 3);
-        ShowParamDialog(GetText(1592, -30), items, 1);
-        if (items[kDialogResultItem].decimals == EndCancel) {
+        SetDialogItem(items[kLengthReference], GetText(941, -39), 'F', t.S.LengthReference, 0, 999,
+                      9, 3);
+        ShowParamDialog(GetText(1592, -30), items, kItemCount);
+        if (DialogEndCode(items) == EndCancel) {
             --t.Step;
             return;
         }
-        t.S.LengthReference = items[0].value;
+        t.S.LengthReference = items[kLengthReference].value;
         ++t.Step;
         return;
     }

@@ -130,26 +130,27 @@ void InsertPartMarkers(std::string_view file, float factor) {
 // The turret question of the window: message 542 as the title, the turret kind and the
 // yes/no box of message 3022.
 bool DefaultTurretDialog(uint8_t& turretType) {
+    enum Item : int { kTurretType, kOffsetIsToolNumber, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    items[0].label = GetText(3021, -39);
-    items[0].kind = 'A';
-    items[0].list = std::make_unique<TDropDownList>();
-    items[0].list->entries[0] = "Integr.4";
-    items[0].list->entries[1] = "Integr.6";
-    items[0].list->entries[2] = "Revolver";
-    items[0].value = static_cast<float>((turretType & 3) + 1);
-    items[0].width = 10;
-    items[1].label = GetText(3022, -39);
-    items[1].kind = 'B';
-    items[1].value = (turretType & 12) != 0 ? 1.0f : 0.0f;
+    items[kTurretType].label = GetText(3021, -39);
+    items[kTurretType].kind = 'A';
+    items[kTurretType].list = std::make_unique<TDropDownList>();
+    items[kTurretType].list->entries[0] = "Integr.4";
+    items[kTurretType].list->entries[1] = "Integr.6";
+    items[kTurretType].list->entries[2] = "Revolver";
+    items[kTurretType].value = static_cast<float>((turretType & 3) + 1);
+    items[kTurretType].width = 10;
+    items[kOffsetIsToolNumber].label = GetText(3022, -39);
+    items[kOffsetIsToolNumber].kind = 'B';
+    items[kOffsetIsToolNumber].value = (turretType & 12) != 0 ? 1.0f : 0.0f;
     uint8_t endCode = 0;
-    ParamDialog(GetText(542, -40), items, 2, 0, 1, endCode);
+    ParamDialog(GetText(542, -40), items, kItemCount, 0, 1, endCode);
     if (endCode == EndCancel) return false;
-    const int entry = static_cast<int>(items[0].value);
+    const int entry = static_cast<int>(items[kTurretType].value);
     turretType = static_cast<uint8_t>((entry == 2   ? 17
                                        : entry == 3 ? 2
                                                     : 16) +
-                                      (items[1].value != 0 ? 4 : 0));
+                                      (items[kOffsetIsToolNumber].value != 0 ? 4 : 0));
     return true;
 }
 

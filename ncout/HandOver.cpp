@@ -303,6 +303,16 @@ uint8_t CheckHandOverProgram() {
 
 void HandOverParameters() {
     TNcOutputSettings s = Group14();
+    enum Item : int {
+        kStartX,
+        kStartY,
+        kRotaryDiameter,
+        kCoolantOn,
+        kParkX,
+        kParkY,
+        kRetractHeight,
+        kItemCount
+    };
     TDialogItem items[20];
     const struct {
         int16_t label;
@@ -321,15 +331,15 @@ void HandOverParameters() {
         it.decimals = i == 3 ? 0 : 3;
     }
     uint8_t end = 0;
-    ParamDialog(GetText(1864, -39), items, 7, 0, 0, end);
-    if (end == EndCancel || items[kDialogResultItem].decimals == EndCancel) return;
-    s.StartX = items[0].value;
-    s.StartY = items[1].value;
-    s.RotaryDiameter = items[2].value;
-    s.CoolantOn = items[3].value > 0.5f ? 1 : 0;
-    s.ParkX = items[4].value;
-    s.ParkY = items[5].value;
-    s.RetractHeight = items[6].value;
+    ParamDialog(GetText(1864, -39), items, kItemCount, 0, 0, end);
+    if (end == EndCancel || DialogEndCode(items) == EndCancel) return;
+    s.StartX = items[kStartX].value;
+    s.StartY = items[kStartY].value;
+    s.RotaryDiameter = items[kRotaryDiameter].value;
+    s.CoolantOn = items[kCoolantOn].value > 0.5f ? 1 : 0;
+    s.ParkX = items[kParkX].value;
+    s.ParkY = items[kParkY].value;
+    s.RetractHeight = items[kRetractHeight].value;
     WriteNcOutputSettings(s);
 }
 

@@ -485,7 +485,7 @@ struct TItems {
         uint8_t end = 0;
         ParamDialog(GetText(1864, -39), items, static_cast<uint16_t>(n), 0, 0, end);
         Program.CurrentCommand = saved;
-        if (items[kDialogResultItem].decimals == EndCancel || end == EndCancel) return;
+        if (DialogEndCode(items) == EndCancel || end == EndCancel) return;
         for (int i = 0; i < n; ++i) stores[i](items[i]);
     }
 };

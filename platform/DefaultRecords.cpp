@@ -34,7 +34,7 @@ void InitCorrectionSettings(TCorrectionSettings& r) {
     r.A3 = 25.0f;
     r.UeZ = 30.0f;
     r.UeO = 10.0f;
-    r.value16 = 1.0f;
+    r.reserved16 = 1.0f;
     r.GL = 0;
     r.PN = 2;
     r.DC = 1;
@@ -43,27 +43,28 @@ void InitCorrectionSettings(TCorrectionSettings& r) {
     r.AZ = 1;
     r.AV = 1;
     r.AN = 0;
-    r.byte28 = 0;
-    r.byte29 = 1;
-    r.value30 = 0.2f;
-    r.value38 = 3;
-    r.value42 = 1.0f;
-    const uint8_t pairs[6] = {1, 20, 1, 30, 1, 50};
-    std::memcpy(r.pairs46, pairs, sizeof pairs);
-    std::memset(r.switches54, 1, sizeof r.switches54);
-    r.value70 = 0.5f;
-    r.byte74 = 1;
-    r.value75 = 0;
-    r.value77 = 10.0f;
-    r.value81 = 10.0f;
-    r.value85 = 2.5f;
-    r.value89 = 4;
-    r.value91 = 1.0f;
-    r.value99 = 90.0f;
-    r.char103 = 'Z';
-    r.byte104 = 2;
-    r.byte105 = 1;
-    r.char106 = 'V';
+    r.JoinClearingWithLastTool = 0;
+    r.RoundClearingCorners = 1;
+    r.ProfileStep = 0.2f;
+    r.ProfileKind = 3;
+    r.ProfileWidth = 1.0f;
+    r.ProfileLayerRules[0] = {1, 20};
+    r.ProfileLayerRules[1] = {1, 30};
+    r.ProfileLayerRules[2] = {1, 50};
+    std::memset(r.SlotInUse, 1, sizeof r.SlotInUse);
+    r.reserved70 = 0.5f;
+    r.reserved74 = 1;
+    r.CutTool = 0;
+    r.CutHeight = 10.0f;
+    r.CutAngle = 10.0f;
+    r.ChipDepth = 2.5f;
+    r.ChipCount = 4;
+    r.CutTipOffset = 1.0f;
+    r.ChipEntryAngle = 90.0f;
+    r.ClearingLetter = 'Z';
+    r.ClearingDepths = kClearAtFinalDepth;
+    r.ChipMode = kChipDepthGiven;
+    r.RaisedSunken = kSunkenCut;
 }
 
 uint32_t ToolColourToRgb(int16_t code) {

@@ -30,6 +30,17 @@ struct TDialogItem {
 
 // Index of the record that receives the results.
 constexpr int kDialogResultItem = 19;
+// The results of a closed dialog, kept in its result record.
+inline uint8_t DialogEndCode(const TDialogItem* items) {
+    return items[kDialogResultItem].decimals;
+}
+// The item (from 1) that was current when the dialog ended.
+inline int DialogCurrentItem(const TDialogItem* items) {
+    return static_cast<int>(items[kDialogResultItem].minimum);
+}
+inline bool DialogChanged(const TDialogItem* items) {
+    return items[kDialogResultItem].width == 1;
+}
 // Count bits above the number of items.
 constexpr uint16_t kDialogClickOutsideEnds = 128, kDialogEndOnFirstChange = 256;
 // The end code of a dialog left by its OK button (that of F1).

@@ -92,40 +92,60 @@ struct TGeneralSettings {
 #pragma pack(pop)
 
 static_assert(sizeof(TGeneralSettings) == 165, "parameter group 0 is 165 bytes");
-static_assert(offsetof(TGeneralSettings, WideLineWidth) == 4 &&
-                  offsetof(TGeneralSettings, WideLineCount) == 8 &&
-                  offsetof(TGeneralSettings, LineEndClearance) == 10 &&
-                  offsetof(TGeneralSettings, ArcTolerance) == 27 &&
-                  offsetof(TGeneralSettings, DinIsoImportOptions) == 31 &&
-                  offsetof(TGeneralSettings, RunMilliseconds) == 48 &&
-                  offsetof(TGeneralSettings, RunSeconds) == 52 &&
-                  offsetof(TGeneralSettings, DepthOffset) == 57 &&
-                  offsetof(TGeneralSettings, DepthStep) == 61 &&
-                  offsetof(TGeneralSettings, PassRule) == 65 &&
-                  offsetof(TGeneralSettings, EntryAngle) == 67 &&
-                  offsetof(TGeneralSettings, PathByPath) == 103 &&
-                  offsetof(TGeneralSettings, ScreenCoordLimit) == 105 &&
-                  offsetof(TGeneralSettings, MaxPolylinePoints) == 109 &&
-                  offsetof(TGeneralSettings, DrawingFlags) == 113 &&
-                  offsetof(TGeneralSettings, MillingFlags) == 114 &&
-                  offsetof(TGeneralSettings, StartAndHelpOptions) == 116 &&
-                  offsetof(TGeneralSettings, HelpPopups) == 117 &&
-                  offsetof(TGeneralSettings, LayerToolsWithDrawings) == 118 &&
-                  offsetof(TGeneralSettings, CornerRadius) == 124 &&
-                  offsetof(TGeneralSettings, CornerKind) == 128 &&
-                  offsetof(TGeneralSettings, MeasureOriginX) == 129 &&
-                  offsetof(TGeneralSettings, MeasureOriginY) == 133 &&
-                  offsetof(TGeneralSettings, ApproachArcAngle) == 71 &&
-                  offsetof(TGeneralSettings, ApproachRadiusFactor) == 75 &&
-                  offsetof(TGeneralSettings, TangentialAngle) == 91 &&
-                  offsetof(TGeneralSettings, HoldingTabWidth) == 137 &&
-                  offsetof(TGeneralSettings, HoldingTabHeight) == 141 &&
-                  offsetof(TGeneralSettings, HoldingTabMode) == 145 &&
-                  offsetof(TGeneralSettings, ApproachMode) == 146 &&
-                  offsetof(TGeneralSettings, ApproachSide) == 148 &&
-                  offsetof(TGeneralSettings, EpsPaintStyle) == 159 &&
-                  offsetof(TGeneralSettings, EpsCurveMode) == 160 &&
-                  offsetof(TGeneralSettings, LanguageNumber) == 163,
-              "field offsets of parameter group 0");
+static_assert(offsetof(TGeneralSettings, GapTolerance) == 0);
+static_assert(offsetof(TGeneralSettings, WideLineWidth) == 4);
+static_assert(offsetof(TGeneralSettings, WideLineCount) == 8);
+static_assert(offsetof(TGeneralSettings, LineEndClearance) == 10);
+static_assert(offsetof(TGeneralSettings, PointSpacing) == 14);
+static_assert(offsetof(TGeneralSettings, StampShape) == 18);
+static_assert(offsetof(TGeneralSettings, StampWidth) == 19);
+static_assert(offsetof(TGeneralSettings, StampHeight) == 23);
+static_assert(offsetof(TGeneralSettings, ArcTolerance) == 27);
+static_assert(offsetof(TGeneralSettings, DinIsoImportOptions) == 31);
+static_assert(offsetof(TGeneralSettings, Reserved32) == 32);
+static_assert(offsetof(TGeneralSettings, RunMilliseconds) == 48);
+static_assert(offsetof(TGeneralSettings, RunSeconds) == 52);
+static_assert(offsetof(TGeneralSettings, Reserved56) == 56);
+static_assert(offsetof(TGeneralSettings, DepthOffset) == 57);
+static_assert(offsetof(TGeneralSettings, DepthStep) == 61);
+static_assert(offsetof(TGeneralSettings, PassRule) == 65);
+static_assert(offsetof(TGeneralSettings, EntryAngle) == 67);
+static_assert(offsetof(TGeneralSettings, ApproachArcAngle) == 71);
+static_assert(offsetof(TGeneralSettings, ApproachRadiusFactor) == 75);
+static_assert(offsetof(TGeneralSettings, Reserved79) == 79);
+static_assert(offsetof(TGeneralSettings, Reserved83) == 83);
+static_assert(offsetof(TGeneralSettings, Reserved87) == 87);
+static_assert(offsetof(TGeneralSettings, Reserved89) == 89);
+static_assert(offsetof(TGeneralSettings, TangentialAngle) == 91);
+static_assert(offsetof(TGeneralSettings, Reserved95) == 95);
+static_assert(offsetof(TGeneralSettings, Reserved99) == 99);
+static_assert(offsetof(TGeneralSettings, PathByPath) == 103);
+static_assert(offsetof(TGeneralSettings, Reserved104) == 104);
+static_assert(offsetof(TGeneralSettings, ScreenCoordLimit) == 105);
+static_assert(offsetof(TGeneralSettings, MaxPolylinePoints) == 109);
+static_assert(offsetof(TGeneralSettings, DrawingFlags) == 113);
+static_assert(offsetof(TGeneralSettings, MillingFlags) == 114);
+static_assert(offsetof(TGeneralSettings, Reserved115) == 115);
+static_assert(offsetof(TGeneralSettings, StartAndHelpOptions) == 116);
+static_assert(offsetof(TGeneralSettings, HelpPopups) == 117);
+static_assert(offsetof(TGeneralSettings, LayerToolsWithDrawings) == 118);
+static_assert(offsetof(TGeneralSettings, StrokeWidth) == 119);
+static_assert(offsetof(TGeneralSettings, StrokeRounded) == 123);
+static_assert(offsetof(TGeneralSettings, CornerRadius) == 124);
+static_assert(offsetof(TGeneralSettings, CornerKind) == 128);
+static_assert(offsetof(TGeneralSettings, MeasureOriginX) == 129);
+static_assert(offsetof(TGeneralSettings, MeasureOriginY) == 133);
+static_assert(offsetof(TGeneralSettings, HoldingTabWidth) == 137);
+static_assert(offsetof(TGeneralSettings, HoldingTabHeight) == 141);
+static_assert(offsetof(TGeneralSettings, HoldingTabMode) == 145);
+static_assert(offsetof(TGeneralSettings, ApproachMode) == 146);
+static_assert(offsetof(TGeneralSettings, ApproachSide) == 148);
+static_assert(offsetof(TGeneralSettings, MirrorReference) == 150);
+static_assert(offsetof(TGeneralSettings, CornerDistanceX) == 151);
+static_assert(offsetof(TGeneralSettings, CornerDistanceY) == 155);
+static_assert(offsetof(TGeneralSettings, EpsPaintStyle) == 159);
+static_assert(offsetof(TGeneralSettings, EpsCurveMode) == 160);
+static_assert(offsetof(TGeneralSettings, Reserved161) == 161);
+static_assert(offsetof(TGeneralSettings, LanguageNumber) == 163);
 
 } // namespace vumo

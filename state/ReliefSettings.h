@@ -19,7 +19,12 @@ struct TReliefSettings {
     uint8_t Reserved11[110];
 };
 #pragma pack(pop)
-static_assert(sizeof(TReliefSettings) == 121 && offsetof(TReliefSettings, DisplayMode) == 10,
-              "parameter group 58 is 121 bytes");
+static_assert(sizeof(TReliefSettings) == 121, "parameter group 58 is 121 bytes");
+static_assert(offsetof(TReliefSettings, HeightLimit) == 0 &&
+                  offsetof(TReliefSettings, Reserved4) == 4 &&
+                  offsetof(TReliefSettings, Reserved8) == 8 &&
+                  offsetof(TReliefSettings, DisplayMode) == 10 &&
+                  offsetof(TReliefSettings, Reserved11) == 11,
+              "field offsets of parameter group 58");
 
 } // namespace vumo

@@ -160,15 +160,16 @@ void EnterSignTexts(bool matrix) {
     int32_t last = matrix ? s.MatrixEntryLast : s.EntryLast;
     first = std::clamp(first, 1, count);
     last = std::clamp(last, first, count);
+    enum Item : int { kFirstSign, kLastSign, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0], GetText(3798, -39), 'I', static_cast<float>(first), 1,
+    SetDialogItem(a[kFirstSign], GetText(3798, -39), 'I', static_cast<float>(first), 1,
                   static_cast<float>(count), 5);
-    SetDialogItem(a[1], GetText(3799, -39), 'I', static_cast<float>(last), 1,
+    SetDialogItem(a[kLastSign], GetText(3799, -39), 'I', static_cast<float>(last), 1,
                   static_cast<float>(count), 5);
-    ShowParamDialog(GetText(3797, -30) + " 1.." + Str255(std::to_string(count)), a, 2);
-    if (a[kDialogResultItem].decimals == EndCancel) return;
-    first = static_cast<int32_t>(std::lround(a[0].value));
-    last = std::max(first, static_cast<int32_t>(std::lround(a[1].value)));
+    ShowParamDialog(GetText(3797, -30) + " 1.." + Str255(std::to_string(count)), a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) return;
+    first = static_cast<int32_t>(std::lround(a[kFirstSign].value));
+    last = std::max(first, static_cast<int32_t>(std::lround(a[kLastSign].value)));
     if (matrix) {
         s.MatrixEntryFirst = first, s.MatrixEntryLast = last;
     } else {
@@ -191,23 +192,33 @@ void EnterSignTexts(bool matrix) {
 
 bool EditSignBorders() {
     auto s = ReadGroup<TSignSettings>();
+    enum Item : int {
+        kWidth,
+        kHeight,
+        kMarginLeft,
+        kMarginBottom,
+        kMarginRight,
+        kMarginTop,
+        kWorkAreaGuides,
+        kItemCount
+    };
     TDialogItem a[20];
-    SetDialogItem(a[0], GetText(2740, -39), 'S', s.Width, 1, 10000, 9, 3);
-    SetDialogItem(a[1], GetText(2741, -39), 'S', s.Height, 1, 10000, 9, 3);
-    SetDialogItem(a[2], GetText(3800, -39), 'S', s.MarginLeft, 0, 1000, 9, 3);
-    SetDialogItem(a[3], GetText(3801, -39), 'S', s.MarginBottom, 0, 1000, 9, 3);
-    SetDialogItem(a[4], GetText(3802, -39), 'S', s.MarginRight, 0, 1000, 9, 3);
-    SetDialogItem(a[5], GetText(3803, -39), 'S', s.MarginTop, 0, 1000, 9, 3);
-    SetDialogItem(a[6], GetText(2089, -39), 'B',
+    SetDialogItem(a[kWidth], GetText(2740, -39), 'S', s.Width, 1, 10000, 9, 3);
+    SetDialogItem(a[kHeight], GetText(2741, -39), 'S', s.Height, 1, 10000, 9, 3);
+    SetDialogItem(a[kMarginLeft], GetText(3800, -39), 'S', s.MarginLeft, 0, 1000, 9, 3);
+    SetDialogItem(a[kMarginBottom], GetText(3801, -39), 'S', s.MarginBottom, 0, 1000, 9, 3);
+    SetDialogItem(a[kMarginRight], GetText(3802, -39), 'S', s.MarginRight, 0, 1000, 9, 3);
+    SetDialogItem(a[kMarginTop], GetText(3803, -39), 'S', s.MarginTop, 0, 1000, 9, 3);
+    SetDialogItem(a[kWorkAreaGuides], GetText(2089, -39), 'B',
                   (View.WorkAreaGuides.lowerLeft.op & 1) ? 1.0f : 0.0f, 0, 1, 5);
-    ShowParamDialog(GetText(89, -39), a, 7);
-    if (a[kDialogResultItem].decimals == EndCancel) return false;
-    s.Width = a[0].value, s.Height = a[1].value;
-    s.MarginLeft = a[2].value, s.MarginBottom = a[3].value;
-    s.MarginRight = a[4].value, s.MarginTop = a[5].value;
+    ShowParamDialog(GetText(89, -39), a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) return false;
+    s.Width = a[kWidth].value, s.Height = a[kHeight].value;
+    s.MarginLeft = a[kMarginLeft].value, s.MarginBottom = a[kMarginBottom].value;
+    s.MarginRight = a[kMarginRight].value, s.MarginTop = a[kMarginTop].value;
     WriteGroup(s);
     uint8_t& guides = View.WorkAreaGuides.lowerLeft.op;
-    guides = static_cast<uint8_t>(a[6].value == 1.0f ? (guides | 1) : (guides & ~1));
+    guides = static_cast<uint8_t>(a[kWorkAreaGuides].value == 1.0f ? (guides | 1) : (guides & ~1));
     SetPlate(s.Width, s.Height);
     View.WorkAreaGuides.lowerLeft.X = -s.MarginLeft;
     View.WorkAreaGuides.lowerLeft.Y = -s.MarginBottom;
@@ -222,17 +233,19 @@ bool EditSignBorders() {
 
 void EditSignLayoutOptions() {
     auto s = ReadGroup<TSignSettings>();
+    enum Item : int { kNumberedEntry, kFitMode, kFitScope, kMatrixOrder, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0], GetText(3804, -39), 'B', s.NumberedEntry == 1 ? 1.0f : 0.0f, 0, 1, 5);
-    SetDialogItem(a[1], GetText(3805, -39), 'I', s.FitMode, 1, 3, 2);
-    SetDialogItem(a[2], GetText(3809, -39), 'I', s.FitScope, 1, 2, 2);
-    SetDialogItem(a[3], GetText(3812, -39), 'I', s.MatrixOrder, 1, 3, 2);
-    ShowParamDialog(GetText(1456, -39), a, 4);
-    if (a[kDialogResultItem].decimals == EndCancel) return;
-    s.NumberedEntry = a[0].value == 1.0f ? 1 : 0;
-    s.FitMode = static_cast<int16_t>(std::lround(a[1].value));
-    s.FitScope = static_cast<int16_t>(std::lround(a[2].value));
-    s.MatrixOrder = static_cast<int16_t>(std::lround(a[3].value));
+    SetDialogItem(a[kNumberedEntry], GetText(3804, -39), 'B', s.NumberedEntry == 1 ? 1.0f : 0.0f, 0,
+                  1, 5);
+    SetDialogItem(a[kFitMode], GetText(3805, -39), 'I', s.FitMode, 1, 3, 2);
+    SetDialogItem(a[kFitScope], GetText(3809, -39), 'I', s.FitScope, 1, 2, 2);
+    SetDialogItem(a[kMatrixOrder], GetText(3812, -39), 'I', s.MatrixOrder, 1, 3, 2);
+    ShowParamDialog(GetText(1456, -39), a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) return;
+    s.NumberedEntry = a[kNumberedEntry].value == 1.0f ? 1 : 0;
+    s.FitMode = static_cast<int16_t>(std::lround(a[kFitMode].value));
+    s.FitScope = static_cast<int16_t>(std::lround(a[kFitScope].value));
+    s.MatrixOrder = static_cast<int16_t>(std::lround(a[kMatrixOrder].value));
     WriteGroup(s);
 }
 
@@ -265,7 +278,7 @@ bool EditSignLineRows(std::vector<TSignLineEntry>& t, const TSignSettings& s) {
         float shown[2 * kPage];
         for (int32_t i = 0; i < 2 * n; ++i) shown[i] = a[i].value;
         ShowParamDialog(GetText(3821, -39), a, static_cast<uint16_t>(2 * n));
-        if (a[kDialogResultItem].decimals == EndCancel) return false;
+        if (DialogEndCode(a) == EndCancel) return false;
         // Only what the user changed is set; the values shown may give way meanwhile.
         bool ok = true;
         for (int32_t i = 0; i < n; ++i) {
@@ -304,7 +317,7 @@ bool EditSignColumnRows(std::vector<TSignColumnEntry>& t, const TSignSettings& s
         float shown[3 * kPage];
         for (int32_t i = 0; i < 3 * n; ++i) shown[i] = a[i].value;
         ShowParamDialog(GetText(3834, -39), a, static_cast<uint16_t>(3 * n));
-        if (a[kDialogResultItem].decimals == EndCancel) return false;
+        if (DialogEndCode(a) == EndCancel) return false;
         for (int32_t i = 0; i < n; ++i) {
             const int32_t k = first + i;
             float w = a[3 * i].value, g = a[3 * i + 1].value;
@@ -338,21 +351,23 @@ bool RunSignLineLayout(int32_t sign, int32_t count) {
         TAreaRect{{0, layout.PlateX0, layout.PlateY0}, {0, layout.PlateX1, layout.PlateY1}};
     SetWorldWindow(View.WorkArea);
     const auto copy = layout.Lines;
+    enum Item : int { kLineCount, kLetterShare, kAlignment, kEditLines, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0], GetText(3828, -39), 'I', static_cast<float>(s.LineCount), 1, 4000, 5);
-    SetDialogItem(a[1], GetText(3829, -39), 'S', s.LetterShare, 10, 99, 8, 3);
-    SetDialogItem(a[2], GetText(3830, -39), 'T', 0, 0, 0, 1);
-    a[2].text = std::string(1, s.Alignment);
-    SetDialogItem(a[3], GetText(4702, -39), 'B', 0, 0, 1, 5);
+    SetDialogItem(a[kLineCount], GetText(3828, -39), 'I', static_cast<float>(s.LineCount), 1, 4000,
+                  5);
+    SetDialogItem(a[kLetterShare], GetText(3829, -39), 'S', s.LetterShare, 10, 99, 8, 3);
+    SetDialogItem(a[kAlignment], GetText(3830, -39), 'T', 0, 0, 0, 1);
+    a[kAlignment].text = std::string(1, s.Alignment);
+    SetDialogItem(a[kEditLines], GetText(4702, -39), 'B', 0, 0, 1, 5);
     const Str255 title = GetText(3810, -30) + "  [" + Str255(std::to_string(sign)) + "/" +
                          Str255(std::to_string(count)) + "]";
-    ShowParamDialog(title, a, 4);
-    if (a[kDialogResultItem].decimals == EndCancel) {
+    ShowParamDialog(title, a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) {
         layout.Lines = copy;
         return false;
     }
-    const auto lines = static_cast<int32_t>(std::lround(a[0].value));
-    const float share = a[1].value;
+    const auto lines = static_cast<int32_t>(std::lround(a[kLineCount].value));
+    const float share = a[kLetterShare].value;
     if (lines != s.LineCount) {
         s.LineCount = lines;
         DistributeLineHeights(layout.Lines, s);
@@ -361,8 +376,8 @@ bool RunSignLineLayout(int32_t sign, int32_t count) {
         s.LetterShare = share;
         RescaleLineTable(layout.Lines, s);
     }
-    s.Alignment = AlignmentFromText(a[2].text, s.Alignment);
-    if (a[3].value == 1.0f && !EditSignLineRows(layout.Lines, s)) {
+    s.Alignment = AlignmentFromText(a[kAlignment].text, s.Alignment);
+    if (a[kEditLines].value == 1.0f && !EditSignLineRows(layout.Lines, s)) {
         layout.Lines = copy;
         return false;
     }
@@ -389,33 +404,44 @@ bool RunColumnSignLayout() {
     // Cancel leaves the table and the row values as they were.
     const auto copy = layout.Columns;
     const float rowHeight = layout.RowHeight, rowGap = layout.RowGap;
+    enum Item : int {
+        kColumns,
+        kRows,
+        kLetterShare,
+        kHeaderHeight,
+        kHeaderGap,
+        kFooterGap,
+        kFooterHeight,
+        kEditColumns,
+        kItemCount
+    };
     TDialogItem a[20];
     const float half = s.Height / 2;
-    SetDialogItem(a[0], GetText(3839, -39), 'I', static_cast<float>(s.Columns), 1, 100, 4);
-    SetDialogItem(a[1], GetText(3840, -39), 'I', static_cast<float>(s.Rows), 1, 4000, 5);
-    SetDialogItem(a[2], GetText(3842, -39), 'S', s.LetterShare, 10, 99, 8, 3);
-    SetDialogItem(a[3], GetText(3843, -39), 'S', s.HeaderHeight, 0, half, 8, 3);
-    SetDialogItem(a[4], GetText(3844, -39), 'S', s.HeaderGap, 0, half, 8, 3);
-    SetDialogItem(a[5], GetText(3845, -39), 'S', s.FooterGap, 0, half, 8, 3);
-    SetDialogItem(a[6], GetText(3846, -39), 'S', s.FooterHeight, 0, half, 8, 3);
-    SetDialogItem(a[7], GetText(4703, -39), 'B', 0, 0, 1, 5);
-    ShowParamDialog(GetText(3838, -39), a, 8);
-    if (a[kDialogResultItem].decimals == EndCancel) {
+    SetDialogItem(a[kColumns], GetText(3839, -39), 'I', static_cast<float>(s.Columns), 1, 100, 4);
+    SetDialogItem(a[kRows], GetText(3840, -39), 'I', static_cast<float>(s.Rows), 1, 4000, 5);
+    SetDialogItem(a[kLetterShare], GetText(3842, -39), 'S', s.LetterShare, 10, 99, 8, 3);
+    SetDialogItem(a[kHeaderHeight], GetText(3843, -39), 'S', s.HeaderHeight, 0, half, 8, 3);
+    SetDialogItem(a[kHeaderGap], GetText(3844, -39), 'S', s.HeaderGap, 0, half, 8, 3);
+    SetDialogItem(a[kFooterGap], GetText(3845, -39), 'S', s.FooterGap, 0, half, 8, 3);
+    SetDialogItem(a[kFooterHeight], GetText(3846, -39), 'S', s.FooterHeight, 0, half, 8, 3);
+    SetDialogItem(a[kEditColumns], GetText(4703, -39), 'B', 0, 0, 1, 5);
+    ShowParamDialog(GetText(3838, -39), a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) {
         layout.Columns = copy;
         layout.RowHeight = rowHeight, layout.RowGap = rowGap;
         return false;
     }
-    const auto cols = static_cast<int32_t>(std::lround(a[0].value));
+    const auto cols = static_cast<int32_t>(std::lround(a[kColumns].value));
     const auto rows =
-        std::min(static_cast<int32_t>(std::lround(a[1].value)), 4000 / std::max(1, cols));
+        std::min(static_cast<int32_t>(std::lround(a[kRows].value)), 4000 / std::max(1, cols));
     const bool counts = cols != s.Columns || rows != s.Rows;
     s.Columns = cols, s.Rows = std::max(1, rows);
-    s.LetterShare = a[2].value;
-    s.HeaderHeight = a[3].value, s.HeaderGap = a[4].value;
-    s.FooterGap = a[5].value, s.FooterHeight = a[6].value;
+    s.LetterShare = a[kLetterShare].value;
+    s.HeaderHeight = a[kHeaderHeight].value, s.HeaderGap = a[kHeaderGap].value;
+    s.FooterGap = a[kFooterGap].value, s.FooterHeight = a[kFooterHeight].value;
     if (counts) ResetColumnTable(layout.Columns, s, layout.ColumnShare);
     SetColumnLetterShare(s, layout.RowHeight, layout.RowGap);
-    if (a[7].value == 1.0f && !EditSignColumnRows(layout.Columns, s)) {
+    if (a[kEditColumns].value == 1.0f && !EditSignColumnRows(layout.Columns, s)) {
         layout.Columns = copy;
         layout.RowHeight = rowHeight, layout.RowGap = rowGap;
         return false;
@@ -461,31 +487,48 @@ bool LayoutSignColumns() {
     valid();
     auto s = ReadGroup<TSignSettings>();
     PreviewSignMatrix(s);
+    enum Item : int {
+        kMatrixKind,
+        kPlateWidth,
+        kPlateHeight,
+        kPlateLeft,
+        kPlateBottom,
+        kPlateRight,
+        kPlateTop,
+        kGapX,
+        kGapY,
+        kBorderStyle,
+        kBorderLayer,
+        kSignCount,
+        kItemCount
+    };
     TDialogItem a[20];
-    SetDialogItem(a[0], GetText(3855, -39), 'B', layout.MatrixKind != 0 ? 1.0f : 0.0f, 0, 1, 5);
-    SetDialogItem(a[1], GetText(3857, -39), 'S', s.PlateWidth, 1, 10000, 9, 3);
-    SetDialogItem(a[2], GetText(3858, -39), 'S', s.PlateHeight, 1, 10000, 9, 3);
-    SetDialogItem(a[3], GetText(3859, -39), 'S', s.PlateLeft, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[4], GetText(3860, -39), 'S', s.PlateBottom, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[5], GetText(3861, -39), 'S', s.PlateRight, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[6], GetText(3862, -39), 'S', s.PlateTop, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[7], GetText(3863, -39), 'S', s.GapX, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[8], GetText(3864, -39), 'S', s.GapY, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[9], GetText(3865, -39), 'I', s.BorderStyle, 0, 4, 2);
-    SetDialogItem(a[10], GetText(3866, -39), 'L', s.BorderLayer, 0,
+    SetDialogItem(a[kMatrixKind], GetText(3855, -39), 'B', layout.MatrixKind != 0 ? 1.0f : 0.0f, 0,
+                  1, 5);
+    SetDialogItem(a[kPlateWidth], GetText(3857, -39), 'S', s.PlateWidth, 1, 10000, 9, 3);
+    SetDialogItem(a[kPlateHeight], GetText(3858, -39), 'S', s.PlateHeight, 1, 10000, 9, 3);
+    SetDialogItem(a[kPlateLeft], GetText(3859, -39), 'S', s.PlateLeft, 0.2f, 1000, 9, 3);
+    SetDialogItem(a[kPlateBottom], GetText(3860, -39), 'S', s.PlateBottom, 0.2f, 1000, 9, 3);
+    SetDialogItem(a[kPlateRight], GetText(3861, -39), 'S', s.PlateRight, 0.2f, 1000, 9, 3);
+    SetDialogItem(a[kPlateTop], GetText(3862, -39), 'S', s.PlateTop, 0.2f, 1000, 9, 3);
+    SetDialogItem(a[kGapX], GetText(3863, -39), 'S', s.GapX, 0.2f, 1000, 9, 3);
+    SetDialogItem(a[kGapY], GetText(3864, -39), 'S', s.GapY, 0.2f, 1000, 9, 3);
+    SetDialogItem(a[kBorderStyle], GetText(3865, -39), 'I', s.BorderStyle, 0, 4, 2);
+    SetDialogItem(a[kBorderLayer], GetText(3866, -39), 'L', s.BorderLayer, 0,
                   static_cast<float>(LayerFiles.HighestLayer), 4);
-    SetDialogItem(a[11], GetText(3867, -39), 'I', static_cast<float>(s.SignCount), 1, 4000, 5);
-    ShowParamDialog(GetText(3854, -39), a, 12);
-    if (a[kDialogResultItem].decimals == EndCancel) return false;
-    layout.MatrixKind = a[0].value == 1.0f ? 1 : 0;
+    SetDialogItem(a[kSignCount], GetText(3867, -39), 'I', static_cast<float>(s.SignCount), 1, 4000,
+                  5);
+    ShowParamDialog(GetText(3854, -39), a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) return false;
+    layout.MatrixKind = a[kMatrixKind].value == 1.0f ? 1 : 0;
     valid();
-    s.PlateWidth = a[1].value, s.PlateHeight = a[2].value;
-    s.PlateLeft = a[3].value, s.PlateBottom = a[4].value;
-    s.PlateRight = a[5].value, s.PlateTop = a[6].value;
-    s.GapX = a[7].value, s.GapY = a[8].value;
-    s.BorderStyle = static_cast<int16_t>(std::lround(a[9].value));
-    s.BorderLayer = static_cast<int16_t>(std::lround(a[10].value));
-    s.SignCount = static_cast<int32_t>(std::lround(a[11].value));
+    s.PlateWidth = a[kPlateWidth].value, s.PlateHeight = a[kPlateHeight].value;
+    s.PlateLeft = a[kPlateLeft].value, s.PlateBottom = a[kPlateBottom].value;
+    s.PlateRight = a[kPlateRight].value, s.PlateTop = a[kPlateTop].value;
+    s.GapX = a[kGapX].value, s.GapY = a[kGapY].value;
+    s.BorderStyle = static_cast<int16_t>(std::lround(a[kBorderStyle].value));
+    s.BorderLayer = static_cast<int16_t>(std::lround(a[kBorderLayer].value));
+    s.SignCount = static_cast<int32_t>(std::lround(a[kSignCount].value));
     if (ClampMatrixCount(s)) {
         const TMatrixCapacity c = MatrixCapacity(s);
         ShowInfo(GetText(3850, -39) + "\r" + Str255(std::to_string(s.SignCount)) + " " +

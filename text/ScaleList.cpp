@@ -1,6 +1,7 @@
 // Cylinder scales from a tab-separated list.
 #include "text/ScaleList.h"
 
+#include "platform/DefaultRecords.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
@@ -161,29 +162,32 @@ void ImportScaleList() {
     std::string bytes;
     if (!LoadBytes(path.view(), bytes)) return;
     const auto entries = ReadScaleList(bytes);
-    auto tools = ReadParamGroupBytes(15);
+    // Saving the drawing must not change the tool table.
+    const TToolTable tools = ReadGroup<TToolTable>();
     FrameServices.AskSaveChanges(0, 0);
-    WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size()));
+    WriteGroup(tools);
     TTextSettings settings = ReadGroup<TTextSettings>();
+    enum Item : int { kScaleListLarge, kScaleListSmall, kScaleListDiameter, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0],
+    SetDialogItem(a[kScaleListLarge],
                   Str255("Versalh\x94he gro\xE1"
                          "e Schrift  [mm]:"),
                   'S', settings.ScaleListLarge, 1, 10, 8, 3);
-    SetDialogItem(a[1], Str255("Versalh\x94he kleine Schrift [mm]:"), 'S', settings.ScaleListSmall,
-                  1, 10, 8, 3);
-    SetDialogItem(a[2], Str255("Rundgravier Durchmesser   [mm]:"), 'S', settings.ScaleListDiameter,
-                  10, 1000, 8, 3);
-    ParamDialogEx(GetText(1456, -39), a, 3, Str255(), 0, 0, 0);
-    if (a[kDialogResultItem].decimals == EndCancel) return;
-    settings.ScaleListLarge = a[0].value;
-    settings.ScaleListSmall = a[1].value;
-    settings.ScaleListDiameter = a[2].value;
+    SetDialogItem(a[kScaleListSmall], Str255("Versalh\x94he kleine Schrift [mm]:"), 'S',
+                  settings.ScaleListSmall, 1, 10, 8, 3);
+    SetDialogItem(a[kScaleListDiameter], Str255("Rundgravier Durchmesser   [mm]:"), 'S',
+                  settings.ScaleListDiameter, 10, 1000, 8, 3);
+    ParamDialogEx(GetText(1456, -39), a, kItemCount, Str255(), 0, 0, 0);
+    if (DialogEndCode(a) == EndCancel) return;
+    settings.ScaleListLarge = a[kScaleListLarge].value;
+    settings.ScaleListSmall = a[kScaleListSmall].value;
+    settings.ScaleListDiameter = a[kScaleListDiameter].value;
     WriteGroup(settings);
     SaveUndoSnapshot(UndoTextLines);
     TTextLineSet set;
     InitTextHeader(set.Header);
-    set.Lines = ScaleListTextLines(entries, a[0].value, a[1].value, a[2].value);
+    set.Lines = ScaleListTextLines(entries, a[kScaleListLarge].value, a[kScaleListSmall].value,
+                                   a[kScaleListDiameter].value);
     SaveTextLineSet(set);
     LoadTextHeader();
     RedrawFile(WorkFile("VekAR2.TMP"), 2);

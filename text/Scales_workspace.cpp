@@ -167,22 +167,23 @@ char ChooseChar(int16_t title, std::initializer_list<std::pair<int16_t, const ch
 
 void EditTickLevel(int level) {
     TScaleTickLevel& l = ScaleWorkspace.Record.Levels[level - 1];
+    enum Item : int { kSpacing, kShape, kLength, kWidth, kLabel, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0], Text(560), 'S', l.Spacing, 0, 180.999f, 8, 3);
-    SetDialogItem(a[1], Text(561), 'I', l.Shape, 0, 5, 2);
-    SetDialogItem(a[2], Text(562), 'S', l.Length, 0, 99.999f, 8, 3);
-    SetDialogItem(a[3], Text(563), 'S', l.Width, 0, 9.999f, 8, 3);
-    SetDialogItem(a[4], Text(588), 'B',
+    SetDialogItem(a[kSpacing], Text(560), 'S', l.Spacing, 0, 180.999f, 8, 3);
+    SetDialogItem(a[kShape], Text(561), 'I', l.Shape, 0, 5, 2);
+    SetDialogItem(a[kLength], Text(562), 'S', l.Length, 0, 99.999f, 8, 3);
+    SetDialogItem(a[kWidth], Text(563), 'S', l.Width, 0, 9.999f, 8, 3);
+    SetDialogItem(a[kLabel], Text(588), 'B',
                   l.Label == 'J' || l.Label == 'j' || l.Label == 'Y' || l.Label == 'y' ? 1.0f
                                                                                        : 0.0f,
                   0, 1, 5);
-    ShowParamDialog(Text(559) + " " + Str255(std::to_string(level)), a, 5);
-    if (a[kDialogResultItem].decimals == EndCancel) return;
-    l.Spacing = a[0].value;
-    l.Shape = static_cast<uint8_t>(std::lround(a[1].value));
-    l.Length = a[2].value;
-    l.Width = a[3].value;
-    l.Label = a[4].value == 1.0f ? 'J' : 'N';
+    ShowParamDialog(Text(559) + " " + Str255(std::to_string(level)), a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) return;
+    l.Spacing = a[kSpacing].value;
+    l.Shape = static_cast<uint8_t>(std::lround(a[kShape].value));
+    l.Length = a[kLength].value;
+    l.Width = a[kWidth].value;
+    l.Label = a[kLabel].value == 1.0f ? 'J' : 'N';
 }
 
 void ChooseScaleType() {
@@ -203,13 +204,16 @@ void ChooseScaleType() {
 
 void NumberLabels() {
     TScaleRecord& r = ScaleWorkspace.Record;
+    enum Item : int { kNumberStart, kNumberStep, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0], Text(2006), 'I', static_cast<float>(r.NumberStart), -1e8f, 1e8f, 9);
-    SetDialogItem(a[1], Text(2007), 'I', static_cast<float>(r.NumberStep), -1e8f, 1e8f, 9);
-    ShowParamDialog(Text(2005), a, 2);
-    if (a[kDialogResultItem].decimals == EndCancel) return;
-    r.NumberStart = static_cast<int32_t>(std::lround(a[0].value));
-    r.NumberStep = static_cast<int32_t>(std::lround(a[1].value));
+    SetDialogItem(a[kNumberStart], Text(2006), 'I', static_cast<float>(r.NumberStart), -1e8f, 1e8f,
+                  9);
+    SetDialogItem(a[kNumberStep], Text(2007), 'I', static_cast<float>(r.NumberStep), -1e8f, 1e8f,
+                  9);
+    ShowParamDialog(Text(2005), a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) return;
+    r.NumberStart = static_cast<int32_t>(std::lround(a[kNumberStart].value));
+    r.NumberStep = static_cast<int32_t>(std::lround(a[kNumberStep].value));
     NumberScaleLabels(ScaleWorkspace.Labels, r.NumberStart, r.NumberStep);
 }
 
@@ -231,7 +235,7 @@ void EditLabelTexts() {
             a[i].text = std::string(slot.Text.view().substr(0, 16));
         }
         ShowParamDialog(Text(4700), a, static_cast<uint16_t>(n));
-        if (a[kDialogResultItem].decimals == EndCancel) return;
+        if (DialogEndCode(a) == EndCancel) return;
         for (int32_t i = 0; i < n; ++i)
             labels.Slots[static_cast<size_t>(first + i)].Text = std::string(a[i].text.view());
     }
@@ -288,12 +292,13 @@ bool RunScaleCommand(uint16_t command) {
     const float fine = FinestTickSpacing(r);
     switch (command) {
     case 1510: {
+        enum Item : int { kOriginX, kOriginY, kItemCount };
         TDialogItem a[20];
-        SetDialogItem(a[0], Str255("X"), 'S', r.OriginX, -99999, 99999, 10, 3);
-        SetDialogItem(a[1], Str255("Y"), 'S', r.OriginY, -99999, 99999, 10, 3);
-        ShowParamDialog(Text(4681), a, 2);
-        if (a[kDialogResultItem].decimals != EndCancel)
-            r.OriginX = a[0].value, r.OriginY = a[1].value;
+        SetDialogItem(a[kOriginX], Str255("X"), 'S', r.OriginX, -99999, 99999, 10, 3);
+        SetDialogItem(a[kOriginY], Str255("Y"), 'S', r.OriginY, -99999, 99999, 10, 3);
+        ShowParamDialog(Text(4681), a, kItemCount);
+        if (DialogEndCode(a) != EndCancel)
+            r.OriginX = a[kOriginX].value, r.OriginY = a[kOriginY].value;
         break;
     }
     case 1511: {

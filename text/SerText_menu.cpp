@@ -57,6 +57,21 @@ void SplitListAtTabs() {
 bool EditSeriesLayout(TSeriesSettings& s) {
     const TSeriesSettings copy = s;
     TTextLine t = SeriesTemplate(s);
+    enum SignRow : int {
+        kWidth,
+        kHeight,
+        kGapX,
+        kGapY,
+        kMarginLeft,
+        kMarginBottom,
+        kMarginRight,
+        kMarginTop,
+        kSignCount,
+        kLinesPerSign,
+        kBottomUp,
+        kBorderStyle,
+        kBorderLayer
+    };
     TDialogItem a[20];
     int n = 0;
     SetDialogItem(a[n++], GetText(1177, -39), 'S', s.Width, 0.1f, 1000, 8, 3);
@@ -74,16 +89,26 @@ bool EditSeriesLayout(TSeriesSettings& s) {
     SetDialogItem(a[n++], GetText(1189, -39), 'L', s.BorderLayer, 0,
                   static_cast<float>(std::min<int16_t>(199, LayerFiles.HighestLayer)), 4);
     ParamDialogNoDim(GetText(1176, -39), a, static_cast<uint16_t>(n), Str255(), 0, 0, 0);
-    if (a[kDialogResultItem].decimals == EndCancel) return false;
-    s.Width = a[0].value, s.Height = a[1].value, s.GapX = a[2].value, s.GapY = a[3].value;
-    s.MarginLeft = a[4].value, s.MarginBottom = a[5].value;
-    s.MarginRight = a[6].value, s.MarginTop = a[7].value;
-    s.SignCount = static_cast<int16_t>(std::lround(a[8].value));
-    s.LinesPerSign = static_cast<int16_t>(std::lround(a[9].value));
-    s.BottomUp = a[10].value == 1.0f ? 1 : 0;
-    s.BorderStyle = static_cast<uint8_t>(std::lround(a[11].value));
-    s.BorderLayer = static_cast<int16_t>(std::lround(a[12].value));
+    if (DialogEndCode(a) == EndCancel) return false;
+    s.Width = a[kWidth].value, s.Height = a[kHeight].value, s.GapX = a[kGapX].value,
+    s.GapY = a[kGapY].value;
+    s.MarginLeft = a[kMarginLeft].value, s.MarginBottom = a[kMarginBottom].value;
+    s.MarginRight = a[kMarginRight].value, s.MarginTop = a[kMarginTop].value;
+    s.SignCount = static_cast<int16_t>(std::lround(a[kSignCount].value));
+    s.LinesPerSign = static_cast<int16_t>(std::lround(a[kLinesPerSign].value));
+    s.BottomUp = a[kBottomUp].value == 1.0f ? 1 : 0;
+    s.BorderStyle = static_cast<uint8_t>(std::lround(a[kBorderStyle].value));
+    s.BorderLayer = static_cast<int16_t>(std::lround(a[kBorderLayer].value));
 
+    enum TextRow : int {
+        kCaseMode,
+        kTextHeight,
+        kWidthFactor,
+        kSlant,
+        kSpacing,
+        kLinePitch,
+        kTextLayer
+    };
     TDialogItem b[20];
     n = 0;
     SetDialogItem(b[n++], GetText(1190, -39), 'B', t.CaseMode == 'G' ? 0.0f : 1.0f, 0, 1, 5);
@@ -95,22 +120,22 @@ bool EditSeriesLayout(TSeriesSettings& s) {
     SetDialogItem(b[n++], GetText(1198, -39), 'L', t.Layer, 0,
                   static_cast<float>(LayerFiles.HighestLayer), 4);
     ParamDialogNoDim(GetText(1176, -39), b, static_cast<uint16_t>(n), Str255(), 0, 0, 0);
-    if (b[kDialogResultItem].decimals == EndCancel) {
+    if (DialogEndCode(b) == EndCancel) {
         s = copy;
         return false;
     }
-    t.CaseMode = b[0].value == 1.0f ? 'K' : 'G';
-    t.Height = b[1].value;
-    if (std::fabs(b[2].value - t.WidthFactor) > 1e-6f) {
-        if (std::fabs(b[2].value) < 0.01f) {
+    t.CaseMode = b[kCaseMode].value == 1.0f ? 'K' : 'G';
+    t.Height = b[kTextHeight].value;
+    if (std::fabs(b[kWidthFactor].value - t.WidthFactor) > 1e-6f) {
+        if (std::fabs(b[kWidthFactor].value) < 0.01f) {
             ShowErrorByNumber(1610);
         } else {
-            t.WidthFactor = b[2].value;
+            t.WidthFactor = b[kWidthFactor].value;
             t.WidthMode = 'V';
         }
     }
-    t.Slant = b[3].value, t.Spacing = b[4].value, t.LinePitch = b[5].value;
-    t.Layer = static_cast<uint16_t>(std::lround(b[6].value));
+    t.Slant = b[kSlant].value, t.Spacing = b[kSpacing].value, t.LinePitch = b[kLinePitch].value;
+    t.Layer = static_cast<uint16_t>(std::lround(b[kTextLayer].value));
     SetSeriesTemplate(s, t);
     if (!SeriesLinesFit(s)) ShowErrorByNumber(334);
     // The sign frames of the layout over the work area.
@@ -128,15 +153,18 @@ bool EditSeriesLayout(TSeriesSettings& s) {
 }
 
 void EditSeriesMarkers(TSeriesSettings& s) {
+    enum Item : int { kNumberMarker, kListMarker, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0], GetText(2446, -39), 'T', 0, 0, 0, 1);
-    a[0].text = std::string(1, static_cast<char>(s.NumberMarker));
-    SetDialogItem(a[1], GetText(2447, -39), 'T', 0, 0, 0, 1);
-    a[1].text = std::string(1, static_cast<char>(s.ListMarker));
-    ParamDialogNoDim(GetText(2448, -39), a, 2, Str255(), 0, 0, 0);
-    if (a[kDialogResultItem].decimals == EndCancel) return;
-    if (a[0].text.len > 0) s.NumberMarker = static_cast<uint8_t>(a[0].text.view()[0]);
-    if (a[1].text.len > 0) s.ListMarker = static_cast<uint8_t>(a[1].text.view()[0]);
+    SetDialogItem(a[kNumberMarker], GetText(2446, -39), 'T', 0, 0, 0, 1);
+    a[kNumberMarker].text = std::string(1, static_cast<char>(s.NumberMarker));
+    SetDialogItem(a[kListMarker], GetText(2447, -39), 'T', 0, 0, 0, 1);
+    a[kListMarker].text = std::string(1, static_cast<char>(s.ListMarker));
+    ParamDialogNoDim(GetText(2448, -39), a, kItemCount, Str255(), 0, 0, 0);
+    if (DialogEndCode(a) == EndCancel) return;
+    if (a[kNumberMarker].text.len > 0)
+        s.NumberMarker = static_cast<uint8_t>(a[kNumberMarker].text.view()[0]);
+    if (a[kListMarker].text.len > 0)
+        s.ListMarker = static_cast<uint8_t>(a[kListMarker].text.view()[0]);
     auto g = ReadGroup<TSeriesSettings>();
     g.NumberMarker = s.NumberMarker;
     g.ListMarker = s.ListMarker;

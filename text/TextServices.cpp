@@ -15,6 +15,7 @@
 #include "construct/ConstructServices.h"
 #include "construct/Snapping.h"
 #include "exchange/OutputPipeline.h"
+#include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -31,6 +32,7 @@
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/ReliefSettings.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextGeometry.h"
@@ -99,12 +101,11 @@ void TextToMachineCommand(int16_t route) {
     FrameServices.AskSaveChanges(0, 0);
     RedrawLayoutPanel();
     EnterTextWorkspaceFromModule();
-    auto tools = ReadParamGroupBytes(15);
+    TToolTable tools = ReadGroup<TToolTable>();
     int16_t index = LayerFiles.ActiveLayer;
-    if (!EditToolArray(TrimTrailingSpaces(GetText(540, -39).view()),
-                       reinterpret_cast<TToolRecord*>(tools.data()), index, 199, 0))
+    if (!EditToolArray(TrimTrailingSpaces(GetText(540, -39).view()), tools.Tools, index, 199, 0))
         return;
-    WriteParamGroup(15, tools.data(), static_cast<uint16_t>(tools.size()));
+    WriteGroup(tools);
     UpdateWindowTitle(0);
     SetOutputRoute(static_cast<uint8_t>(route));
     RunOutputPipeline(7);
@@ -174,13 +175,11 @@ constexpr TWorkflowEntry kWorkflowEntries[9] = {
     {3899, "EXPORTFR", 2}, {1154, "HILFE_W", -1}, {1687, "EndNavig", -1},
 };
 
-// Parameter group 58, byte 10: the relief display mode.
 uint8_t SwapReliefDisplayMode(uint8_t mode) {
-    std::vector<uint8_t> g = ReadParamGroupBytes(58);
-    if (g.size() <= 10) return 0;
-    const uint8_t old = g[10];
-    g[10] = mode;
-    WriteParamGroup(58, g.data(), static_cast<uint16_t>(g.size()));
+    TReliefSettings g = ReadGroup<TReliefSettings>();
+    const uint8_t old = g.DisplayMode;
+    g.DisplayMode = mode;
+    WriteGroup(g);
     return old;
 }
 

@@ -411,11 +411,12 @@ void CloseContoursCommand() {
     const bool selection = file.view() == SelectionFileName().view();
     if (!selection && !PrepareActiveLayerForOperation(7)) return;
     TGeneralSettings g = ReadGroup<TGeneralSettings>();
+    enum Item : int { kGapTolerance, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(199, -39), 'S', g.GapTolerance, 0.0f, 100.0f, 8, 3);
-    ShowParamDialog(GetText(285, -39), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
-    g.GapTolerance = items[0].value;
+    SetDialogItem(items[kGapTolerance], GetText(199, -39), 'S', g.GapTolerance, 0.0f, 100.0f, 8, 3);
+    ShowParamDialog(GetText(285, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return;
+    g.GapTolerance = items[kGapTolerance].value;
     WriteGroup(g);
     SaveUndoSnapshot(selection ? UndoSelection : UndoActiveLayer);
     CloseContoursInFile(file.view(), 0, true, g.GapTolerance);

@@ -289,8 +289,8 @@ void ShowSlotDepthView(bool ask) {
     // The selected slots in the order the slot panel draws them.
     std::vector<Str255> files;
     for (int k = 0; k < 16; ++k) {
-        const int n = g.byte53 != 0 ? 15 - k : k;
-        if (g.switches54[n] == 0) continue;
+        const int n = SlotsDrawnDownwards(g) ? 15 - k : k;
+        if (g.SlotInUse[n] == 0) continue;
         const Str255 name = WLayerFileName(n);
         if (FileExistsChecked(name.view())) files.push_back(name);
     }
@@ -330,7 +330,7 @@ void ShowPathPoints(bool useSelection) {
         TCorrectionSettings g;
         ReadParamGroup(kCorrectionGroup, g);
         for (int n = 0; n < 16; ++n)
-            if (g.switches54[n] != 0) sources.push_back(WLayerFileName(n));
+            if (g.SlotInUse[n] != 0) sources.push_back(WLayerFileName(n));
     }
     SetPenRgb(RgbColour(204, 204, 204)); // grey level 12 of 15
     for (const Str255& f : sources) {

@@ -76,10 +76,10 @@ void DrawIntersectionMarks() {
 void DrawToolPathFiles() {
     TCorrectionSettings g;
     ReadParamGroup(kCorrectionGroup, g);
-    const bool down = g.byte53 != 0;
+    const bool down = SlotsDrawnDownwards(g);
     for (int k = 0; k < 16; ++k) {
         const int n = down ? 15 - k : k;
-        if (g.switches54[n] == 0) continue;
+        if (g.SlotInUse[n] == 0) continue;
         const Str255 name = WLayerFileName(n);
         if (FileExistsWild(name.view())) DrawNamed(name, LayerColour(static_cast<int16_t>(n)), 0);
         if (PendingErrorCode > 0) return;

@@ -597,13 +597,16 @@ void RunStoredOperation(TEditor& e) {
         ShowInfo(Str255("Keine Daten!"));
     } else if (kind == CamOpLayeredMilling) {
         CopyFileInOneBlock(WorkFile(queue.view()).view(), a1.view());
-        std::vector<uint8_t> g0 = ReadParamGroupBytes(0);
-        std::memcpy(&g0[57], &data[0], 4);
-        std::memcpy(&g0[61], &data[4], 4);
-        std::memcpy(&g0[65], &data[8], 2);
-        std::memcpy(&g0[67], &data[10], 4);
-        g0[103] = data[14];
-        WriteParamGroup(0, g0.data(), static_cast<uint16_t>(g0.size()));
+        // The stored settings become the current ones, so that the run repeats them.
+        TLayeredMillingRecord stored{};
+        std::memcpy(&stored, data.data(), std::min(data.size(), sizeof stored));
+        TGeneralSettings g = ReadGroup<TGeneralSettings>();
+        g.DepthOffset = stored.DepthOffset;
+        g.DepthStep = stored.DepthStep;
+        g.PassRule = stored.PassRule;
+        g.EntryAngle = stored.EntryAngle;
+        g.PathByPath = stored.PathByPath;
+        WriteGroup(g);
         if (LayeredMilling(true)) {
             DeleteFileIfExists(WorkFile(queue.view()).view());
             ReplaceToolPathObject(e.Layer.view(), a1.view(), o);

@@ -39,36 +39,39 @@ uint8_t EdgeDialog(TEdgeKind kind, TCamOpSettings& s) {
     const char* picture = kind == ChamferByWidth   ? "Fase_B1.GIF"
                           : kind == ChamferByDepth ? "Fase_B2.GIF"
                                                    : "Fase_B3.GIF";
+    enum Item : int { kTool, kTargetLayer, kMillingDirection, kEdgeSize, kEdgeDetail, kItemCount };
     TDialogItem items[20];
-    SetToolItem(items[0], rounding ? s.RoundingTool : s.ChamferTool);
-    SetTargetLayerItem(items[1], s.TargetLayer);
-    SetCorrectionItem(items[2], TCorrectionItem::MillingDirection, s.MillingDirection);
+    SetToolItem(items[kTool], rounding ? s.RoundingTool : s.ChamferTool);
+    SetTargetLayerItem(items[kTargetLayer], s.TargetLayer);
+    SetCorrectionItem(items[kMillingDirection], TCorrectionItem::MillingDirection,
+                      s.MillingDirection);
     const int16_t sizeLabel = rounding ? 4200 : kind == ChamferByWidth ? 4197 : 4198;
-    SetDialogItem(items[3], GetText(sizeLabel, -39), 'S',
+    SetDialogItem(items[kEdgeSize], GetText(sizeLabel, -39), 'S',
                   rounding ? s.RoundingRadius : s.ChamferWidth, 0.1f, 10, 8, 3);
     if (rounding)
-        SetDialogItem(items[4], GetText(4201, -39), 'I', static_cast<float>(s.RoundingSteps), 2,
-                      30);
+        SetDialogItem(items[kEdgeDetail], GetText(4201, -39), 'I',
+                      static_cast<float>(s.RoundingSteps), 2, 30);
     else
-        SetDialogItem(items[4], GetText(4199, -39), 'S', s.ChamferExtraDepth, 0.1f, 10, 8, 3);
+        SetDialogItem(items[kEdgeDetail], GetText(4199, -39), 'S', s.ChamferExtraDepth, 0.1f, 10, 8,
+                      3);
     for (int k = 3; k < 5; ++k) SetPicture(items[k], picture, 203, 123);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
-    ParamDialog(Str255(rounding ? "Abrundung/Rounding " : "Fase/Bevel ") + title, items, 5, 5, 0,
-                code);
+    ParamDialog(Str255(rounding ? "Abrundung/Rounding " : "Fase/Bevel ") + title, items, kItemCount,
+                5, 0, code);
     if (code != kConfirmed) return code;
-    const int16_t tool = static_cast<int16_t>(std::lround(items[0].value));
+    const int16_t tool = static_cast<int16_t>(std::lround(items[kTool].value));
     (rounding ? s.RoundingTool : s.ChamferTool) = tool;
     s.TargetLayer = static_cast<int16_t>(
-        std::clamp<long>(std::lround(items[1].value), 0, LayerFiles.HighestLayer));
-    s.MillingDirection = static_cast<int16_t>(std::lround(items[2].value));
+        std::clamp<long>(std::lround(items[kTargetLayer].value), 0, LayerFiles.HighestLayer));
+    s.MillingDirection = static_cast<int16_t>(std::lround(items[kMillingDirection].value));
     if (rounding) {
-        s.RoundingRadius = items[3].value;
-        s.RoundingSteps = static_cast<int32_t>(std::lround(items[4].value));
+        s.RoundingRadius = items[kEdgeSize].value;
+        s.RoundingSteps = static_cast<int32_t>(std::lround(items[kEdgeDetail].value));
     } else {
-        s.ChamferWidth = items[3].value;
-        s.ChamferExtraDepth = items[4].value;
+        s.ChamferWidth = items[kEdgeSize].value;
+        s.ChamferExtraDepth = items[kEdgeDetail].value;
     }
     return code;
 }

@@ -228,6 +228,16 @@ void ContourOffsetDialog(TCamOpSettings& s, TToolRecord& tool, uint8_t& result) 
     ReadParamGroup(kCamOpGroup, s);
     Str255 title;
     GetTextIndented(757, -39, title);
+    enum Item : int {
+        kToolNumber,
+        kTargetLayer,
+        kOffsetType,
+        kPathOffset,
+        kOffsetLimit,
+        kDeleteOriginal,
+        kSaveWithTool,
+        kItemCount
+    };
     TDialogItem items[20];
     FillOffsetItems(s, items);
     uint8_t code = 0;
@@ -236,14 +246,14 @@ void ContourOffsetDialog(TCamOpSettings& s, TToolRecord& tool, uint8_t& result) 
         result = EndCancel;
         return;
     }
-    s.ToolNumber = static_cast<int16_t>(std::lround(items[0].value));
+    s.ToolNumber = static_cast<int16_t>(std::lround(items[kToolNumber].value));
     s.TargetLayer = static_cast<int16_t>(
-        std::clamp<long>(std::lround(items[1].value), 0, LayerFiles.HighestLayer));
-    s.OffsetType = static_cast<int16_t>(std::lround(items[2].value));
-    s.PathOffset = items[3].value;
-    if (s.OffsetType == OffsetParallelToLimit) s.OffsetLimit = items[4].value;
-    s.DeleteOriginal = SwitchChar(items[5].value);
-    s.SaveWithTool = SwitchChar(items[6].value);
+        std::clamp<long>(std::lround(items[kTargetLayer].value), 0, LayerFiles.HighestLayer));
+    s.OffsetType = static_cast<int16_t>(std::lround(items[kOffsetType].value));
+    s.PathOffset = items[kPathOffset].value;
+    if (s.OffsetType == OffsetParallelToLimit) s.OffsetLimit = items[kOffsetLimit].value;
+    s.DeleteOriginal = SwitchChar(items[kDeleteOriginal].value);
+    s.SaveWithTool = SwitchChar(items[kSaveWithTool].value);
     WriteParamGroup(kCamOpGroup, s);
     result = kConfirmed;
     if (s.SaveWithTool != 'J') {

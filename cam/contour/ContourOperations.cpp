@@ -173,20 +173,21 @@ template <class Dialog> uint8_t AskWithTargetInUse(int16_t& targetLayer, Dialog 
 }
 
 uint8_t CopyWithToolDialogOnce(TCamOpSettings& s) {
+    enum Item : int { kToolNumber, kTargetLayer, kDeleteOriginal, kSaveWithTool, kItemCount };
     TDialogItem items[20];
-    SetToolItem(items[0], s.ToolNumber);
-    SetTargetLayerItem(items[1], s.TargetLayer);
-    SetDeleteOriginalItem(items[2], s.DeleteOriginal);
-    SetSaveWithToolItem(items[3], s.SaveWithTool);
+    SetToolItem(items[kToolNumber], s.ToolNumber);
+    SetTargetLayerItem(items[kTargetLayer], s.TargetLayer);
+    SetDeleteOriginalItem(items[kDeleteOriginal], s.DeleteOriginal);
+    SetSaveWithToolItem(items[kSaveWithTool], s.SaveWithTool);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
-    ParamDialog(GetText(3736, -39) + title, items, 4, 5, 0, code);
+    ParamDialog(GetText(3736, -39) + title, items, kItemCount, 5, 0, code);
     if (code != kConfirmed) return code;
-    s.ToolNumber = static_cast<int16_t>(std::lround(items[0].value));
-    s.TargetLayer = static_cast<int16_t>(std::lround(items[1].value));
-    s.DeleteOriginal = SwitchChar(items[2].value);
-    s.SaveWithTool = SwitchChar(items[3].value);
+    s.ToolNumber = static_cast<int16_t>(std::lround(items[kToolNumber].value));
+    s.TargetLayer = static_cast<int16_t>(std::lround(items[kTargetLayer].value));
+    s.DeleteOriginal = SwitchChar(items[kDeleteOriginal].value);
+    s.SaveWithTool = SwitchChar(items[kSaveWithTool].value);
     return code;
 }
 

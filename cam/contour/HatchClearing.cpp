@@ -39,42 +39,56 @@ bool On(float v) {
 
 uint8_t HatchDialog(THatchSettings& h, TCamOpSettings& s) {
     THatchParams& p = h.Params;
+    enum Item : int {
+        kToolNumber,
+        kTargetLayer,
+        kConnect,
+        kOwnExtents,
+        kSpacing,
+        kClearance,
+        kAngle,
+        kRegionByRegion,
+        kOneWay,
+        kWithContour,
+        kSaveWithTool,
+        kItemCount
+    };
     TDialogItem items[20];
-    SetToolItem(items[0], s.ToolNumber);
-    SetTargetLayerItem(items[1], s.TargetLayer);
-    SetDialogItem(items[2], GetText(1929, -39), 'B', p.Connect, 0, 1, 5);
-    SetPicture(items[2], "CAM_AbrVerb_162x144.GIF", 162, 144);
-    SetDialogItem(items[3], GetText(2090, -39), 'B', p.OwnExtents, 0, 1, 5);
-    SetPicture(items[3], "CAM_außen-innen_200x94.GIF", 200, 94);
-    SetDialogItem(items[4], GetText(139, -39), 'S', p.Spacing, 0.01f, 99.999f, 8, 3);
-    SetPicture(items[4], "CAM_Linienab_185x144.GIF", 185, 144);
-    SetDialogItem(items[5], GetText(140, -39), 'S', p.Clearance, 0.001f, 9.999f, 8, 3);
-    SetPicture(items[5], "CAM_Sicherheit_200x134.GIF", 200, 134);
-    SetDialogItem(items[6], GetText(141, -39), 'S', p.Angle, -180, 360, 8, 3);
-    SetPicture(items[6], "CAM_SchraffWink.GIF", 200, 142);
-    SetDialogItem(items[7], GetText(142, -39), 'B', p.Unused30, 0, 1, 5);
-    SetPicture(items[7], "CAM_Blockw_200x103.GIF", 200, 103);
-    SetDialogItem(items[8], GetText(2222, -39), 'B', p.OneWay == 0 ? 1.0f : 0.0f, 0, 1, 5);
-    SetPicture(items[8], "CAM_Bidirekt_200x98.GIF", 200, 98);
-    SetDeleteOriginalItem(items[9], h.WithContour, 'B', 2091);
-    SetSaveWithToolItem(items[10], s.SaveWithTool);
+    SetToolItem(items[kToolNumber], s.ToolNumber);
+    SetTargetLayerItem(items[kTargetLayer], s.TargetLayer);
+    SetDialogItem(items[kConnect], GetText(1929, -39), 'B', p.Connect, 0, 1, 5);
+    SetPicture(items[kConnect], "CAM_AbrVerb_162x144.GIF", 162, 144);
+    SetDialogItem(items[kOwnExtents], GetText(2090, -39), 'B', p.OwnExtents, 0, 1, 5);
+    SetPicture(items[kOwnExtents], "CAM_außen-innen_200x94.GIF", 200, 94);
+    SetDialogItem(items[kSpacing], GetText(139, -39), 'S', p.Spacing, 0.01f, 99.999f, 8, 3);
+    SetPicture(items[kSpacing], "CAM_Linienab_185x144.GIF", 185, 144);
+    SetDialogItem(items[kClearance], GetText(140, -39), 'S', p.Clearance, 0.001f, 9.999f, 8, 3);
+    SetPicture(items[kClearance], "CAM_Sicherheit_200x134.GIF", 200, 134);
+    SetDialogItem(items[kAngle], GetText(141, -39), 'S', p.Angle, -180, 360, 8, 3);
+    SetPicture(items[kAngle], "CAM_SchraffWink.GIF", 200, 142);
+    SetDialogItem(items[kRegionByRegion], GetText(142, -39), 'B', p.RegionByRegion, 0, 1, 5);
+    SetPicture(items[kRegionByRegion], "CAM_Blockw_200x103.GIF", 200, 103);
+    SetDialogItem(items[kOneWay], GetText(2222, -39), 'B', p.OneWay == 0 ? 1.0f : 0.0f, 0, 1, 5);
+    SetPicture(items[kOneWay], "CAM_Bidirekt_200x98.GIF", 200, 98);
+    SetDeleteOriginalItem(items[kWithContour], h.WithContour, 'B', 2091);
+    SetSaveWithToolItem(items[kSaveWithTool], s.SaveWithTool);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
     ParamDialog(GetText(138, -39) + title, items, kHatchItems, 5, 0, code);
     if (code != kConfirmed) return code;
-    s.ToolNumber = static_cast<int16_t>(std::lround(items[0].value));
+    s.ToolNumber = static_cast<int16_t>(std::lround(items[kToolNumber].value));
     s.TargetLayer = static_cast<int16_t>(
-        std::clamp<long>(std::lround(items[1].value), 0, LayerFiles.HighestLayer));
-    p.Connect = On(items[2].value);
-    p.OwnExtents = On(items[3].value);
-    p.Spacing = items[4].value;
-    p.Clearance = items[5].value;
-    p.Angle = items[6].value;
-    p.Unused30 = On(items[7].value);
-    p.OneWay = items[8].value < 0.5f;
-    h.WithContour = On(items[9].value) ? 'J' : 'N';
-    s.SaveWithTool = On(items[10].value) ? 'J' : 'N';
+        std::clamp<long>(std::lround(items[kTargetLayer].value), 0, LayerFiles.HighestLayer));
+    p.Connect = On(items[kConnect].value);
+    p.OwnExtents = On(items[kOwnExtents].value);
+    p.Spacing = items[kSpacing].value;
+    p.Clearance = items[kClearance].value;
+    p.Angle = items[kAngle].value;
+    p.RegionByRegion = On(items[kRegionByRegion].value);
+    p.OneWay = items[kOneWay].value < 0.5f;
+    h.WithContour = On(items[kWithContour].value) ? 'J' : 'N';
+    s.SaveWithTool = On(items[kSaveWithTool].value) ? 'J' : 'N';
     return code;
 }
 
@@ -84,7 +98,7 @@ uint8_t HatchContours(const THatchSettings& h, int16_t colour, std::string_view 
     THatchParams p = h.Params;
     p.Angle = static_cast<float>(p.Angle * std::numbers::pi / 180.0);
     uint8_t err = 0;
-    if (p.Unused30 != 0)
+    if (p.RegionByRegion != 0)
         HatchFillByRegions(points, lines, colour, err,
                            h.WithContour == 'J' ? HatchRegionsAppendContours : 0, p);
     else
@@ -144,7 +158,7 @@ void HatchClearing() {
             p.Xmax = View.WorkArea.upperRight.X;
             p.Ymax = View.WorkArea.upperRight.Y;
             p.Ymin = View.WorkArea.lowerLeft.Y;
-            p.Unused30 = 0;
+            p.RegionByRegion = 0;
         }
         if (p.Clearance > p.Spacing / 2) {
             bool yes = false;
@@ -171,7 +185,7 @@ void HatchClearing() {
             TExtentsPairH2R extents{};
             GetFileExtents2D(hatch.view(), true, extents);
             CopyVectorFileEx(hatch.view(), targetFile.view(), 0, -1);
-            if (h.WithContour == 'J' && p.Unused30 == 0) {
+            if (h.WithContour == 'J' && p.RegionByRegion == 0) {
                 CopyVectorFileEx(contours.view(), targetFile.view(), 0, -1);
                 TExtentsPairH2R more{};
                 GetFileExtents2D(contours.view(), true, more);
@@ -179,7 +193,7 @@ void HatchClearing() {
             }
             if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
             RefreshLayerCount(target);
-            if (p.Unused30 != 0) DrawVectorFile(contours, 13, LayerColour(target), 0);
+            if (p.RegionByRegion != 0) DrawVectorFile(contours, 13, LayerColour(target), 0);
             SetActiveLayer(active);
             MergeSelectionIntoActiveLayer();
         } else if (err > HatchCancelled) {

@@ -144,41 +144,57 @@ namespace {
 
 uint8_t InlayClearingDialogOnce(TCamOpSettings& s) {
     using C = TCorrectionItem;
+    enum Item : int {
+        kToolNumber,
+        kTargetLayer,
+        kPathOffset,
+        kFinishAllowance,
+        kRaisedSunk,
+        kMillingDirection,
+        kRoundingAngle,
+        kDeleteOriginal,
+        kSaveWithTool,
+        kClearingMethod,
+        kOverlapPercent,
+        kHatchAngle,
+        kItemCount
+    };
     TDialogItem items[20];
-    SetToolItem(items[0], s.ToolNumber);
-    SetTargetLayerItem(items[1], s.TargetLayer);
-    SetCorrectionItem(items[2], C::PathOffset, s.PathOffset);
-    SetDialogItem(items[3], GetText(2951, -39), 'S', s.FinishAllowance, -99.999f, 99.999f, 8, 3);
-    SetPicture(items[3], "CAM_Schlichtoffset_103x95.GIF", 103, 95);
-    SetChoiceItem(items[4], 1480, s.RaisedSunk, {GetText(572, -20), GetText(571, -20)});
-    SetPicture(items[4], "CAM_erh-vert_200x92.GIF", 200, 92);
-    SetCorrectionItem(items[5], C::MillingDirection, s.MillingDirection);
-    SetCorrectionItem(items[6], C::RoundingAngle, s.RoundingAngle);
-    SetDeleteOriginalItem(items[7], s.DeleteOriginal);
-    SetSaveWithToolItem(items[8], s.SaveWithTool);
-    SetCorrectionItem(items[9], C::ClearingMethod, s.ClearingMethod);
-    SetCorrectionItem(items[10], C::OverlapPercent, s.OverlapPercent);
-    SetCorrectionItem(items[11], C::HatchAngle, s.HatchAngle);
+    SetToolItem(items[kToolNumber], s.ToolNumber);
+    SetTargetLayerItem(items[kTargetLayer], s.TargetLayer);
+    SetCorrectionItem(items[kPathOffset], C::PathOffset, s.PathOffset);
+    SetDialogItem(items[kFinishAllowance], GetText(2951, -39), 'S', s.FinishAllowance, -99.999f,
+                  99.999f, 8, 3);
+    SetPicture(items[kFinishAllowance], "CAM_Schlichtoffset_103x95.GIF", 103, 95);
+    SetChoiceItem(items[kRaisedSunk], 1480, s.RaisedSunk, {GetText(572, -20), GetText(571, -20)});
+    SetPicture(items[kRaisedSunk], "CAM_erh-vert_200x92.GIF", 200, 92);
+    SetCorrectionItem(items[kMillingDirection], C::MillingDirection, s.MillingDirection);
+    SetCorrectionItem(items[kRoundingAngle], C::RoundingAngle, s.RoundingAngle);
+    SetDeleteOriginalItem(items[kDeleteOriginal], s.DeleteOriginal);
+    SetSaveWithToolItem(items[kSaveWithTool], s.SaveWithTool);
+    SetCorrectionItem(items[kClearingMethod], C::ClearingMethod, s.ClearingMethod);
+    SetCorrectionItem(items[kOverlapPercent], C::OverlapPercent, s.OverlapPercent);
+    SetCorrectionItem(items[kHatchAngle], C::HatchAngle, s.HatchAngle);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
-    ParamDialog(GetText(2952, -39) + title, items, 12, 5, 0, code);
+    ParamDialog(GetText(2952, -39) + title, items, kItemCount, 5, 0, code);
     if (code != kConfirmed) return code;
     const auto whole = [&items](int k) {
         return static_cast<int16_t>(std::lround(items[k].value));
     };
-    s.ToolNumber = whole(0);
-    s.TargetLayer = whole(1);
-    s.PathOffset = items[2].value;
-    s.FinishAllowance = items[3].value;
-    s.RaisedSunk = whole(4);
-    s.MillingDirection = whole(5);
-    s.RoundingAngle = std::clamp(items[6].value, 5.0f, 180.0f);
-    s.DeleteOriginal = SwitchChar(items[7].value);
-    s.SaveWithTool = SwitchChar(items[8].value);
-    s.ClearingMethod = whole(9);
-    s.OverlapPercent = items[10].value;
-    s.HatchAngle = items[11].value;
+    s.ToolNumber = whole(kToolNumber);
+    s.TargetLayer = whole(kTargetLayer);
+    s.PathOffset = items[kPathOffset].value;
+    s.FinishAllowance = items[kFinishAllowance].value;
+    s.RaisedSunk = whole(kRaisedSunk);
+    s.MillingDirection = whole(kMillingDirection);
+    s.RoundingAngle = std::clamp(items[kRoundingAngle].value, 5.0f, 180.0f);
+    s.DeleteOriginal = SwitchChar(items[kDeleteOriginal].value);
+    s.SaveWithTool = SwitchChar(items[kSaveWithTool].value);
+    s.ClearingMethod = whole(kClearingMethod);
+    s.OverlapPercent = items[kOverlapPercent].value;
+    s.HatchAngle = items[kHatchAngle].value;
     return code;
 }
 
@@ -199,45 +215,68 @@ bool InlayClearingDialog(TCamOpSettings& s, TToolRecord& tool) {
 
 uint8_t InlayShoulderDialogOnce(TCamOpSettings& s, const TToolRecord& first,
                                 const TToolRecord& second) {
+    enum Item : int {
+        kToolNumber,
+        kTargetLayer,
+        kPathOffset,
+        kSecondTool,
+        kSecondLayer,
+        kShoulderWidth,
+        kShoulderDepth,
+        kRaisedSunk,
+        kMillingDirection,
+        kRoundingAngle,
+        kFinishAllowance,
+        kInlayVariant,
+        kSaveWithTool,
+        kItemCount
+    };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2681, -39), 'W', s.ToolNumber, 0, 199);
-    items[0].previewFlags = 1;
-    SetDialogItem(items[1], GetText(2682, -39), 'L', s.TargetLayer, 0, LayerFiles.HighestLayer);
-    SetDialogItem(items[2], GetText(1478, -39), 'S', s.PathOffset, -first.FrS, 99.999f, 8, 3);
-    SetDialogItem(items[3], GetText(2683, -39), 'W', s.SecondTool, 0, 199);
-    SetDialogItem(items[4], GetText(2684, -39), 'L', s.SecondLayer, 0, LayerFiles.HighestLayer);
-    SetDialogItem(items[5], GetText(2685, -39), 'S', s.ShoulderWidth, 0,
+    SetDialogItem(items[kToolNumber], GetText(2681, -39), 'W', s.ToolNumber, 0, 199);
+    items[kToolNumber].previewFlags = 1;
+    SetDialogItem(items[kTargetLayer], GetText(2682, -39), 'L', s.TargetLayer, 0,
+                  LayerFiles.HighestLayer);
+    SetDialogItem(items[kPathOffset], GetText(1478, -39), 'S', s.PathOffset, -first.FrS, 99.999f, 8,
+                  3);
+    SetDialogItem(items[kSecondTool], GetText(2683, -39), 'W', s.SecondTool, 0, 199);
+    SetDialogItem(items[kSecondLayer], GetText(2684, -39), 'L', s.SecondLayer, 0,
+                  LayerFiles.HighestLayer);
+    SetDialogItem(items[kShoulderWidth], GetText(2685, -39), 'S', s.ShoulderWidth, 0,
                   std::max(0.0f, 2 * second.FrS - 0.001f), 8, 3);
-    SetDialogItem(items[6], GetText(2686, -39), 'S', s.ShoulderDepth, 0, std::max(0.0f, +first.FEt),
-                  8, 3);
-    SetChoiceItem(items[7], 2687, s.RaisedSunk, {GetText(572, -20), GetText(571, -20)});
-    SetCorrectionItem(items[8], TCorrectionItem::MillingDirection, s.MillingDirection);
-    SetDialogItem(items[9], GetText(1482, -39), 'S', std::clamp(+s.RoundingAngle, 5.0f, 30.0f), 5,
-                  30, 8, 3);
-    SetDialogItem(items[10], GetText(2688, -39), 'S', s.FinishAllowance, 0, 100, 8, 3);
-    SetChoiceItem(items[11], 2949, s.InlayVariant, {GetText(2690, -20), GetText(2689, -20)});
-    SetDialogItem(items[12], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1, 5);
+    SetDialogItem(items[kShoulderDepth], GetText(2686, -39), 'S', s.ShoulderDepth, 0,
+                  std::max(0.0f, +first.FEt), 8, 3);
+    SetChoiceItem(items[kRaisedSunk], 2687, s.RaisedSunk, {GetText(572, -20), GetText(571, -20)});
+    SetCorrectionItem(items[kMillingDirection], TCorrectionItem::MillingDirection,
+                      s.MillingDirection);
+    SetDialogItem(items[kRoundingAngle], GetText(1482, -39), 'S',
+                  std::clamp(+s.RoundingAngle, 5.0f, 30.0f), 5, 30, 8, 3);
+    SetDialogItem(items[kFinishAllowance], GetText(2688, -39), 'S', s.FinishAllowance, 0, 100, 8,
+                  3);
+    SetChoiceItem(items[kInlayVariant], 2949, s.InlayVariant,
+                  {GetText(2690, -20), GetText(2689, -20)});
+    SetDialogItem(items[kSaveWithTool], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1,
+                  5);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
-    ParamDialog(GetText(2099, -39) + title, items, 13, 5, 0, code);
+    ParamDialog(GetText(2099, -39) + title, items, kItemCount, 5, 0, code);
     if (code != kConfirmed) return code;
     const auto whole = [&items](int k) {
         return static_cast<int16_t>(std::lround(items[k].value));
     };
-    s.ToolNumber = whole(0);
-    s.TargetLayer = whole(1);
-    s.PathOffset = items[2].value;
-    s.SecondTool = whole(3);
-    s.SecondLayer = whole(4);
-    s.ShoulderWidth = items[5].value;
-    s.ShoulderDepth = items[6].value;
-    s.RaisedSunk = whole(7);
-    s.MillingDirection = whole(8);
-    s.RoundingAngle = std::clamp(items[9].value, 5.0f, 30.0f);
-    s.FinishAllowance = items[10].value;
-    s.InlayVariant = static_cast<uint8_t>(std::clamp<int16_t>(whole(11), 1, 2));
-    s.SaveWithTool = SwitchChar(items[12].value);
+    s.ToolNumber = whole(kToolNumber);
+    s.TargetLayer = whole(kTargetLayer);
+    s.PathOffset = items[kPathOffset].value;
+    s.SecondTool = whole(kSecondTool);
+    s.SecondLayer = whole(kSecondLayer);
+    s.ShoulderWidth = items[kShoulderWidth].value;
+    s.ShoulderDepth = items[kShoulderDepth].value;
+    s.RaisedSunk = whole(kRaisedSunk);
+    s.MillingDirection = whole(kMillingDirection);
+    s.RoundingAngle = std::clamp(items[kRoundingAngle].value, 5.0f, 30.0f);
+    s.FinishAllowance = items[kFinishAllowance].value;
+    s.InlayVariant = static_cast<uint8_t>(std::clamp<int16_t>(whole(kInlayVariant), 1, 2));
+    s.SaveWithTool = SwitchChar(items[kSaveWithTool].value);
     return code;
 }
 

@@ -48,39 +48,51 @@ void WidenUnlessEmpty(TExtentsPairH2R& box, const TExtentsPairH2R& more) {
 }
 
 uint8_t LaserDialog(THatchSettings& h, TCamOpSettings& s) {
+    enum Item : int {
+        kLaserParamSet,
+        kTargetLayer,
+        kPathOffset,
+        kRaisedSunk,
+        kDeleteOriginal,
+        kLaserLineSpacing,
+        kWithContour,
+        kDirectionSet,
+        kItemCount
+    };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(3273, -39), 'I', s.LaserParamSet, 1, 16, 10);
-    SetPicture(items[0], "CAM_TrotecParam_180x100.GIF", 180, 100);
-    SetTargetLayerItem(items[1], s.TargetLayer, 1423, 10);
-    SetDialogItem(items[2], GetText(3274, -39), 'S', s.PathOffset, 0, 0.1f, 10, 3);
-    SetPicture(items[2], "CAM_KontOffs.GIF", 159, 142);
-    SetChoiceItem(items[3], 1480, s.RaisedSunk,
+    SetDialogItem(items[kLaserParamSet], GetText(3273, -39), 'I', s.LaserParamSet, 1, 16, 10);
+    SetPicture(items[kLaserParamSet], "CAM_TrotecParam_180x100.GIF", 180, 100);
+    SetTargetLayerItem(items[kTargetLayer], s.TargetLayer, 1423, 10);
+    SetDialogItem(items[kPathOffset], GetText(3274, -39), 'S', s.PathOffset, 0, 0.1f, 10, 3);
+    SetPicture(items[kPathOffset], "CAM_KontOffs.GIF", 159, 142);
+    SetChoiceItem(items[kRaisedSunk], 1480, s.RaisedSunk,
                   {PadLeft(GetText(1549, -10).view(), 10), PadLeft(GetText(1550, -10).view(), 10)});
-    items[3].width = 10;
-    SetPicture(items[3], "CAM_erh-vert_200x92.GIF", 200, 92);
-    SetDeleteOriginalItem(items[4], s.DeleteOriginal);
-    SetDialogItem(items[5], GetText(3272, -39), 'S', s.LaserLineSpacing, 0.01f, 0.5f, 10, 3);
-    SetPicture(items[5], "CAM_Linienab_185x144.GIF", 185, 144);
-    SetDeleteOriginalItem(items[6], h.WithContour, 'B', 2091);
-    SetChoiceItem(items[7], 2394, h.DirectionSet,
+    items[kRaisedSunk].width = 10;
+    SetPicture(items[kRaisedSunk], "CAM_erh-vert_200x92.GIF", 200, 92);
+    SetDeleteOriginalItem(items[kDeleteOriginal], s.DeleteOriginal);
+    SetDialogItem(items[kLaserLineSpacing], GetText(3272, -39), 'S', s.LaserLineSpacing, 0.01f,
+                  0.5f, 10, 3);
+    SetPicture(items[kLaserLineSpacing], "CAM_Linienab_185x144.GIF", 185, 144);
+    SetDeleteOriginalItem(items[kWithContour], h.WithContour, 'B', 2091);
+    SetChoiceItem(items[kDirectionSet], 2394, h.DirectionSet,
                   {Str255("        0°"), Str255("    0°/90°"), Str255("0°/60°/120"),
                    Str255("0°/45°/90°"), Str255("0°/36°/72°"), Str255("0°/30°/60°")});
-    items[7].width = 10;
-    SetPicture(items[7], "CAM_Richtungen_200x114.GIF", 200, 114);
+    items[kDirectionSet].width = 10;
+    SetPicture(items[kDirectionSet], "CAM_Richtungen_200x114.GIF", 200, 114);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
-    ParamDialog(GetText(2393, -39) + title, items, 8, 5, 0, code);
+    ParamDialog(GetText(2393, -39) + title, items, kItemCount, 5, 0, code);
     if (code != kConfirmed) return code;
-    s.LaserParamSet = static_cast<int16_t>(std::lround(items[0].value));
+    s.LaserParamSet = static_cast<int16_t>(std::lround(items[kLaserParamSet].value));
     s.TargetLayer = static_cast<int16_t>(
-        std::clamp<long>(std::lround(items[1].value), 0, LayerFiles.HighestLayer));
-    s.PathOffset = items[2].value;
-    s.RaisedSunk = static_cast<int16_t>(std::lround(items[3].value));
-    s.DeleteOriginal = SwitchChar(items[4].value);
-    s.LaserLineSpacing = items[5].value;
-    h.WithContour = SwitchChar(items[6].value);
-    h.DirectionSet = static_cast<uint8_t>(std::lround(items[7].value));
+        std::clamp<long>(std::lround(items[kTargetLayer].value), 0, LayerFiles.HighestLayer));
+    s.PathOffset = items[kPathOffset].value;
+    s.RaisedSunk = static_cast<int16_t>(std::lround(items[kRaisedSunk].value));
+    s.DeleteOriginal = SwitchChar(items[kDeleteOriginal].value);
+    s.LaserLineSpacing = items[kLaserLineSpacing].value;
+    h.WithContour = SwitchChar(items[kWithContour].value);
+    h.DirectionSet = static_cast<uint8_t>(std::lround(items[kDirectionSet].value));
     return code;
 }
 
@@ -117,7 +129,7 @@ std::vector<float> HatchInDirections(THatchSettings& h, const TExtentsPairH2R& c
     const Str255 source = WorkFile("VekAR3.TMP"), plain = WorkFile("VekAR13.TMP"),
                  points = WorkFile("VekH2R0.H2R"), lines = WorkFile("VekH2R1.H2R");
     THatchParams& p = h.Params;
-    p.Unused30 = 0;
+    p.RegionByRegion = 0;
     p.Clearance = p.Spacing / 4;
     p.Angle = 0;
     if (p.OwnExtents == 0) {

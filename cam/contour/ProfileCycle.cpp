@@ -68,21 +68,22 @@ void CloseAreaAbove(std::vector<TVectorRecord>& a, const TExtentsPairH2R& b, flo
 }
 
 uint8_t CycleDialog(TCycleSettings& c) {
+    enum Item : int { kToolIndex, kYReference, kVariant, kStep, kItemCount };
     TDialogItem items[20];
-    SetToolItem(items[0], c.ToolIndex);
-    SetChoiceItem(items[1], 3917, c.YReference, {GetText(337, -20), GetText(336, -20)});
-    SetChoiceItem(items[2], 2896, c.Variant,
+    SetToolItem(items[kToolIndex], c.ToolIndex);
+    SetChoiceItem(items[kYReference], 3917, c.YReference, {GetText(337, -20), GetText(336, -20)});
+    SetChoiceItem(items[kVariant], 2896, c.Variant,
                   {GetText(531, -20), GetText(529, -20), GetText(3927, -20)});
-    SetDialogItem(items[3], GetText(3918, -39), 'S', c.Step, 0.01f, 999, 8, 3);
+    SetDialogItem(items[kStep], GetText(3918, -39), 'S', c.Step, 0.01f, 999, 8, 3);
     Str255 title;
     GetTextIndented(757, -39, title);
     uint8_t code = 0;
-    ParamDialog(GetText(3919, -39) + title, items, 4, 5, 0, code);
+    ParamDialog(GetText(3919, -39) + title, items, kItemCount, 5, 0, code);
     if (code != kConfirmed) return code;
-    c.ToolIndex = static_cast<int16_t>(std::lround(items[0].value));
-    c.YReference = static_cast<int16_t>(std::lround(items[1].value));
-    c.Variant = static_cast<int16_t>(std::lround(items[2].value));
-    c.Step = items[3].value;
+    c.ToolIndex = static_cast<int16_t>(std::lround(items[kToolIndex].value));
+    c.YReference = static_cast<int16_t>(std::lround(items[kYReference].value));
+    c.Variant = static_cast<int16_t>(std::lround(items[kVariant].value));
+    c.Step = items[kStep].value;
     return code;
 }
 
@@ -165,7 +166,7 @@ void BuildCyclePaths(std::string_view profile, const TExtentsPairH2R& bounds, in
         p.Xmin = bounds.Min.X, p.Xmax = bounds.Max.X;
         p.Ymax = bounds.Max.Y, p.Ymin = bounds.Min.Y;
         p.Spacing = w, p.Clearance = w / 4, p.Angle = 0;
-        p.OwnExtents = 1, p.Connect = 1, p.Unused30 = 0, p.OneWay = 1;
+        p.OwnExtents = 1, p.Connect = 1, p.RegionByRegion = 0, p.OneWay = 1;
         uint8_t err = 0;
         HatchFill(in.view(), out.view(), CurrentLayerColour(), p, err);
         if (err == HatchOk) {

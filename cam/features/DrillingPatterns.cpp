@@ -235,6 +235,8 @@ void RunPattern(int entry) {
     const TAreaRect area = View.WorkArea;
     const double x1 = area.lowerLeft.X, y1 = area.lowerLeft.Y, x2 = area.upperRight.X,
                  y2 = area.upperRight.Y;
+    // The rows of the polar row.
+    enum PolarRowItem : int { kCircleDiameter, kStartAngle, kHoleCount, kPolarRowCount };
     TDialogItem rows[4];
     uint16_t rowCount = 0;
     Str255 title = GetText(2665, -39);
@@ -244,10 +246,10 @@ void RunPattern(int entry) {
         if (!ReadPatternPoint(entry == SingleHole ? 2663 : 2664, start)) return;
         title = GetText(entry == SingleHole ? 2663 : 2664, -39);
         if (entry == PolarRow) {
-            SetDialogItem(rows[0], GetText(2668, -39), 'S', 50, 0.01f, 10000, 8, 3);
-            SetDialogItem(rows[1], GetText(2669, -39), 'S', 0, -360, 360, 8, 3);
-            SetDialogItem(rows[2], GetText(2670, -39), 'S', 8, 1, 20000, 8, 0);
-            rowCount = 3;
+            SetDialogItem(rows[kCircleDiameter], GetText(2668, -39), 'S', 50, 0.01f, 10000, 8, 3);
+            SetDialogItem(rows[kStartAngle], GetText(2669, -39), 'S', 0, -360, 360, 8, 3);
+            SetDialogItem(rows[kHoleCount], GetText(2670, -39), 'S', 8, 1, 20000, 8, 0);
+            rowCount = kPolarRowCount;
         }
         break;
     case Row:
@@ -319,8 +321,9 @@ void RunPattern(int entry) {
     if (!DrillSettingsDialog(title, rows, rowCount, f, tool)) return;
     if (entry == SingleHole) points = {start};
     if (entry == PolarRow)
-        points = PolarRowPoints(start.x, start.y, rows[0].value, rows[1].value,
-                                static_cast<int>(std::lround(rows[2].value)));
+        points =
+            PolarRowPoints(start.x, start.y, rows[kCircleDiameter].value, rows[kStartAngle].value,
+                           static_cast<int>(std::lround(rows[kHoleCount].value)));
     if (points.empty()) return;
     DrillAtPoints(points, f, tool);
 }

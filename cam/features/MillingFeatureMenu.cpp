@@ -133,22 +133,24 @@ void RunFeature(int entry, const TFeatureSelection& selection) {
     case FeatureHoles:
         // A selected circle gives the hole its diameter.
         if (single && holes.Circle) f.HoleDiameter = static_cast<float>(2 * holes.CircleRadius);
-        rows[0] = Row(1424, f.HoleDiameter, 0, 999.999f);
+        rows[kHoleDiameterRow] = Row(1424, f.HoleDiameter, 0, 999.999f);
         confirmed = FeatureDialog(1397, "BohrungBild", 192, 1, rows, f);
-        if (confirmed) f.HoleDiameter = rows[0].Value;
+        if (confirmed) f.HoleDiameter = rows[kHoleDiameterRow].Value;
         break;
     case FeatureCountersink:
         for (;;) {
             if (single && holes.Circle)
                 f.CountersinkDiameter = static_cast<float>(2 * holes.CircleRadius);
-            rows[0] = Row(1428, f.CounterboreDepth, 0, 999.999f);
-            rows[1] = Row(1429, f.CountersinkDiameter, 0.1f, 999.999f);
-            rows[2] = Row(1430, f.CountersinkAngle, 0, 180);
-            rows[3] = Row(1424, f.HoleDiameter, 0.1f, 999.999f);
+            rows[kCounterboreDepthRow] = Row(1428, f.CounterboreDepth, 0, 999.999f);
+            rows[kSinkDiameterRow] = Row(1429, f.CountersinkDiameter, 0.1f, 999.999f);
+            rows[kSinkAngleRow] = Row(1430, f.CountersinkAngle, 0, 180);
+            rows[kSinkHoleDiameterRow] = Row(1424, f.HoleDiameter, 0.1f, 999.999f);
             confirmed = FeatureDialog(1403, "SenkungBild", 192, 4, rows, f);
             if (!confirmed) break;
-            f.CounterboreDepth = rows[0].Value, f.CountersinkDiameter = rows[1].Value;
-            f.CountersinkAngle = rows[2].Value, f.HoleDiameter = rows[3].Value;
+            f.CounterboreDepth = rows[kCounterboreDepthRow].Value;
+            f.CountersinkDiameter = rows[kSinkDiameterRow].Value;
+            f.CountersinkAngle = rows[kSinkAngleRow].Value;
+            f.HoleDiameter = rows[kSinkHoleDiameterRow].Value;
             if (f.CountersinkDiameter >= f.HoleDiameter) break;
             ShowError(GetText(1558, -39));
         }
@@ -156,11 +158,13 @@ void RunFeature(int entry, const TFeatureSelection& selection) {
     default: {
         static constexpr int16_t kTitles[] = {1399, 1426, 4169, 4168};
         const int kind = entry == FeatureSpiralKind0 ? 0 : entry - FeatureSpiralKind1 + 1;
-        rows[0] = Row(1424, f.HoleDiameter, 0, 999.999f);
-        rows[1] = Row(1427, f.SpiralDepthPerTurn, 0.01f, 999.999f);
+        rows[kHoleDiameterRow] = Row(1424, f.HoleDiameter, 0, 999.999f);
+        rows[kDepthPerTurnRow] = Row(1427, f.SpiralDepthPerTurn, 0.01f, 999.999f);
         confirmed = FeatureDialog(kTitles[kind], kind < 2 ? "SpBohrBild" : "_GEWINDEVORRUECK",
                                   kind < 2 ? 192 : 220, 2, rows, f);
-        if (confirmed) f.HoleDiameter = rows[0].Value, f.SpiralDepthPerTurn = rows[1].Value;
+        if (confirmed)
+            f.HoleDiameter = rows[kHoleDiameterRow].Value,
+            f.SpiralDepthPerTurn = rows[kDepthPerTurnRow].Value;
         break;
     }
     }

@@ -199,37 +199,49 @@ void GroupIntoParts(std::string_view source, std::string_view partFile) {
 bool EditNestingSettings() {
     auto s = ReadGroup<TNestingSettings>();
     for (;;) {
+        enum Item : int {
+            kTool,
+            kTargetLayer,
+            kContourOffset,
+            kMargin,
+            kRotationStep,
+            kAccuracy,
+            kOrder,
+            kSheetSize,
+            kItemCount
+        };
         TDialogItem items[20];
-        SetToolItem(items[0], static_cast<float>(s.Tool));
-        SetTargetLayerItem(items[1], static_cast<float>(s.TargetLayer));
-        SetDialogItem(items[2], GetText(1478, -39), 'S', s.ContourOffset, -99.999f, 99.999f, 8, 3);
-        SetPicture(items[2], "CAM_KontOffs.GIF", 200, 120);
-        SetDialogItem(items[3], GetText(4176, -39), 'S', s.Margin, 0, 100, 8, 3);
-        SetChoiceItem(items[4], 4177, static_cast<float>(s.RotationStep),
+        SetToolItem(items[kTool], static_cast<float>(s.Tool));
+        SetTargetLayerItem(items[kTargetLayer], static_cast<float>(s.TargetLayer));
+        SetDialogItem(items[kContourOffset], GetText(1478, -39), 'S', s.ContourOffset, -99.999f,
+                      99.999f, 8, 3);
+        SetPicture(items[kContourOffset], "CAM_KontOffs.GIF", 200, 120);
+        SetDialogItem(items[kMargin], GetText(4176, -39), 'S', s.Margin, 0, 100, 8, 3);
+        SetChoiceItem(items[kRotationStep], 4177, static_cast<float>(s.RotationStep),
                       {Str255("-no-   0"), Str255("    180\xB0"), Str255("     90\xB0"),
                        Str255("     45\xB0"), Str255("     30\xB0"), Str255("     20\xB0"),
                        Str255("     10\xB0")});
-        SetChoiceItem(items[5], 4178, static_cast<float>(s.Accuracy),
+        SetChoiceItem(items[kAccuracy], 4178, static_cast<float>(s.Accuracy),
                       {GetText(4181, -8), GetText(4182, -8), GetText(4183, -8), GetText(4184, -8)});
-        SetChoiceItem(items[6], 4192, static_cast<float>(s.Order),
+        SetChoiceItem(items[kOrder], 4192, static_cast<float>(s.Order),
                       {Str255("       1"), Str255("       2"), Str255("       3")});
-        SetChoiceItem(items[7], 4180, static_cast<float>(s.SheetSize),
+        SetChoiceItem(items[kSheetSize], 4180, static_cast<float>(s.SheetSize),
                       {Str255("   ") + GetText(101, -5), Str255(" <-> x+y"), Str255("   <-> x"),
                        Str255("   <-> y")});
         uint8_t code = 0;
-        ParamDialog(Str255("  ") + GetText(757, -37), items, 8, 5, 0, code);
+        ParamDialog(Str255("  ") + GetText(757, -37), items, kItemCount, 5, 0, code);
         if (code == EndCancel) return false;
         auto whole = [&](int k, int lo, int hi) {
             return static_cast<int32_t>(std::clamp<long>(std::lround(items[k].value), lo, hi));
         };
-        s.Tool = whole(0, 0, 199);
-        s.TargetLayer = whole(1, 0, LayerFiles.HighestLayer);
-        s.ContourOffset = items[2].value;
-        s.Margin = items[3].value;
-        s.RotationStep = whole(4, 1, 7);
-        s.Accuracy = whole(5, 1, 4);
-        s.Order = whole(6, 1, 3);
-        s.SheetSize = whole(7, 1, 4);
+        s.Tool = whole(kTool, 0, 199);
+        s.TargetLayer = whole(kTargetLayer, 0, LayerFiles.HighestLayer);
+        s.ContourOffset = items[kContourOffset].value;
+        s.Margin = items[kMargin].value;
+        s.RotationStep = whole(kRotationStep, 1, 7);
+        s.Accuracy = whole(kAccuracy, 1, 4);
+        s.Order = whole(kOrder, 1, 3);
+        s.SheetSize = whole(kSheetSize, 1, 4);
         TToolRecord t;
         GetTool(static_cast<int16_t>(s.Tool), t);
         if (t.FWi > 0 || t.FrK > 0) {

@@ -105,6 +105,16 @@ void CentrePattern(int entry) {
     ReadParamGroup(TPathViewSettings::kGroup, g);
     static constexpr int16_t kTitles[] = {1410, 1411, 1412};
     static constexpr const char* kPictures[] = {"Spirale", "Kreise", "Radiale"};
+    enum Item : int {
+        kPatternCentreX,
+        kPatternCentreY,
+        kPatternRadiusA,
+        kPatternRadiusB,
+        kPatternStep,
+        kPatternAngleStep,
+        kSpiralEndCircle,
+        kItemCount
+    };
     TDialogItem items[20];
     uint16_t n = 0;
     SetDialogItem(items[n++], GetText(206, -39), 'S', g.PatternCentreX, -9999.999f, 9999.999f, 8,
@@ -122,13 +132,13 @@ void CentrePattern(int entry) {
                       1, 5);
     for (uint16_t k = 0; k < n; ++k) SetPicture(items[k], kPictures[entry - 1], 64, 125);
     if (RunDialog(kTitles[entry - 1], items, n) == EndCancel) return;
-    g.PatternCentreX = items[0].value;
-    g.PatternCentreY = items[1].value;
-    g.PatternRadiusA = items[2].value;
-    g.PatternRadiusB = items[3].value;
-    g.PatternStep = items[4].value;
-    if (entry != 3) g.PatternAngleStep = items[5].value;
-    if (entry == 1) g.SpiralEndCircle = items[6].value == 1.0f ? 'J' : 'N';
+    g.PatternCentreX = items[kPatternCentreX].value;
+    g.PatternCentreY = items[kPatternCentreY].value;
+    g.PatternRadiusA = items[kPatternRadiusA].value;
+    g.PatternRadiusB = items[kPatternRadiusB].value;
+    g.PatternStep = items[kPatternStep].value;
+    if (entry != 3) g.PatternAngleStep = items[kPatternAngleStep].value;
+    if (entry == 1) g.SpiralEndCircle = items[kSpiralEndCircle].value == 1.0f ? 'J' : 'N';
     WriteParamGroup(TPathViewSettings::kGroup, g);
     SaveUndoSnapshot(UndoActiveLayer);
     std::vector<TVectorRecord> out;

@@ -44,6 +44,7 @@ enum TTabDialog { TabDialogFull, TabDialogShort, TabDialogOnPaths };
 // group 0 on confirmation.
 bool EditHoldingTabs(TTabDialog form, TGeneralSettings& g, const TToolRecord& tool) {
     const char* picture = form == TabDialogFull ? "_HaltestegeP" : "_HaltestegeP2D";
+    enum Item : int { kHoldingTabWidth, kHoldingTabHeight, kHoldingTabMode, kItemCount };
     TDialogItem items[20];
     uint16_t n = 0;
     SetDialogItem(items[n++], GetText(2346, -39), 'S', g.HoldingTabWidth, 0.001f, 1000, 8, 3);
@@ -75,13 +76,13 @@ bool EditHoldingTabs(TTabDialog form, TGeneralSettings& g, const TToolRecord& to
     }
     ParamDialogHelp(GetText(2345, -39), items, n, Str255(), 0, 0);
     if (form == TabDialogFull) ClosePopup(popup);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    g.HoldingTabWidth = items[0].value;
-    g.HoldingTabHeight = items[1].value;
-    g.HoldingTabMode =
-        form == TabDialogOnPaths
-            ? static_cast<uint8_t>(TabBeforePoint)
-            : static_cast<uint8_t>(std::clamp<long>(std::lround(items[2].value), 1, 4));
+    if (DialogEndCode(items) == EndCancel) return false;
+    g.HoldingTabWidth = items[kHoldingTabWidth].value;
+    g.HoldingTabHeight = items[kHoldingTabHeight].value;
+    g.HoldingTabMode = form == TabDialogOnPaths
+                           ? static_cast<uint8_t>(TabBeforePoint)
+                           : static_cast<uint8_t>(
+                                 std::clamp<long>(std::lround(items[kHoldingTabMode].value), 1, 4));
     TGeneralSettings stored{};
     ReadParamGroup(TGeneralSettings::kGroup, stored);
     stored.HoldingTabWidth = g.HoldingTabWidth;

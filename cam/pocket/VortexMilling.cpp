@@ -57,6 +57,14 @@ Str255 DialogTitle(int16_t text) {
 // The dialog of entries 1-5; false when cancelled. The confirmed values are stored.
 bool EntryDialog(int entry, TCamOpSettings& s, TMillFeatureSettings& f) {
     static constexpr int16_t kTitles[] = {4128, 4129, 4130, 4131, 4132};
+    enum Item : int {
+        kToolNumber,
+        kTargetLayer,
+        kStartHelix,
+        kFinalContour,
+        kClearingMethod,
+        kItemCount
+    };
     TDialogItem items[20];
     uint16_t n = 0;
     SetToolItem(items[n++], s.ToolNumber, 682);
@@ -74,12 +82,13 @@ bool EntryDialog(int entry, TCamOpSettings& s, TMillFeatureSettings& f) {
     uint8_t code = 0;
     ParamDialog(DialogTitle(kTitles[entry - 1]), items, n, 5, 0, code);
     if (code == EndCancel) return false;
-    s.ToolNumber = static_cast<int16_t>(std::lround(items[0].value));
+    s.ToolNumber = static_cast<int16_t>(std::lround(items[kToolNumber].value));
     s.TargetLayer = static_cast<int16_t>(
-        std::clamp<long>(std::lround(items[1].value), 0, LayerFiles.HighestLayer));
-    f.StartHelix = SwitchChar(items[2].value);
-    if (entry != AlongContours) f.FinalContour = SwitchChar(items[3].value);
-    if (entry == Pocket) s.ClearingMethod = static_cast<int16_t>(std::lround(items[4].value));
+        std::clamp<long>(std::lround(items[kTargetLayer].value), 0, LayerFiles.HighestLayer));
+    f.StartHelix = SwitchChar(items[kStartHelix].value);
+    if (entry != AlongContours) f.FinalContour = SwitchChar(items[kFinalContour].value);
+    if (entry == Pocket)
+        s.ClearingMethod = static_cast<int16_t>(std::lround(items[kClearingMethod].value));
     WriteParamGroup(kMillFeatureGroup, f);
     WriteParamGroup(kCamOpGroup, s);
     return true;
@@ -155,37 +164,53 @@ bool EditVortexParameters() {
     TMillFeatureSettings f{};
     ReadParamGroup(kCamOpGroup, s);
     ReadParamGroup(kMillFeatureGroup, f);
+    enum Item : int {
+        kCutOutDirection,
+        kRoundingAngle,
+        kSaveWithTool,
+        kOverlapPercent,
+        kHatchAngle,
+        kFinishAllowancePct,
+        kLoopRadiusFactor,
+        kLoopPitchPct,
+        kHelixPitchPct,
+        kItemCount
+    };
     TDialogItem items[20];
-    SetChoice(items[0], 2988, std::clamp<float>(f.CutOutDirection, 1, 2), {1472, 1473});
-    SetPicture(items[0], "CAM_MitlGegenl_200x93.GIF", 200, 93);
-    SetDialogItem(items[1], GetText(4118, -39), 'S', std::clamp(+s.RoundingAngle, 5.0f, 180.0f), 5,
-                  180, 8, 3);
-    SetPicture(items[1], "CAM_AbrundWink.GIF", 200, 141);
-    SetSaveWithToolItem(items[2], s.SaveWithTool, 'B', 4119);
-    SetDialogItem(items[3], GetText(4120, -39), 'S', s.OverlapPercent, 0, 90, 8, 3);
-    SetPicture(items[3], "CAM_Überlapp.GIF", 200, 141);
-    SetDialogItem(items[4], GetText(4121, -39), 'S', s.HatchAngle, -180, 180, 8, 3);
-    SetPicture(items[4], "CAM_SchraffWink.GIF", 200, 142);
-    SetDialogItem(items[5], GetText(4122, -39), 'S', f.FinishAllowancePct, 0, 100, 8, 3);
-    SetPicture(items[5], "CAM_SchlichtOffset.GIF", 248, 142);
-    SetDialogItem(items[6], GetText(4123, -39), 'S', f.LoopRadiusFactor, 0.5f, 100, 8, 3);
-    SetPicture(items[6], "CAM_SpiralRadius.GIF", 217, 140);
-    SetDialogItem(items[7], GetText(4124, -39), 'S', f.LoopPitchPct, 5, 100, 8, 3);
-    SetPicture(items[7], "CAM_HorizSteigung.GIF", 217, 140);
-    SetDialogItem(items[8], GetText(4125, -39), 'S', f.HelixPitchPct, 5, 100, 8, 3);
-    SetPicture(items[8], "CAM_VerSteigung.GIF", 280, 140);
+    SetChoice(items[kCutOutDirection], 2988, std::clamp<float>(f.CutOutDirection, 1, 2),
+              {1472, 1473});
+    SetPicture(items[kCutOutDirection], "CAM_MitlGegenl_200x93.GIF", 200, 93);
+    SetDialogItem(items[kRoundingAngle], GetText(4118, -39), 'S',
+                  std::clamp(+s.RoundingAngle, 5.0f, 180.0f), 5, 180, 8, 3);
+    SetPicture(items[kRoundingAngle], "CAM_AbrundWink.GIF", 200, 141);
+    SetSaveWithToolItem(items[kSaveWithTool], s.SaveWithTool, 'B', 4119);
+    SetDialogItem(items[kOverlapPercent], GetText(4120, -39), 'S', s.OverlapPercent, 0, 90, 8, 3);
+    SetPicture(items[kOverlapPercent], "CAM_Überlapp.GIF", 200, 141);
+    SetDialogItem(items[kHatchAngle], GetText(4121, -39), 'S', s.HatchAngle, -180, 180, 8, 3);
+    SetPicture(items[kHatchAngle], "CAM_SchraffWink.GIF", 200, 142);
+    SetDialogItem(items[kFinishAllowancePct], GetText(4122, -39), 'S', f.FinishAllowancePct, 0, 100,
+                  8, 3);
+    SetPicture(items[kFinishAllowancePct], "CAM_SchlichtOffset.GIF", 248, 142);
+    SetDialogItem(items[kLoopRadiusFactor], GetText(4123, -39), 'S', f.LoopRadiusFactor, 0.5f, 100,
+                  8, 3);
+    SetPicture(items[kLoopRadiusFactor], "CAM_SpiralRadius.GIF", 217, 140);
+    SetDialogItem(items[kLoopPitchPct], GetText(4124, -39), 'S', f.LoopPitchPct, 5, 100, 8, 3);
+    SetPicture(items[kLoopPitchPct], "CAM_HorizSteigung.GIF", 217, 140);
+    SetDialogItem(items[kHelixPitchPct], GetText(4125, -39), 'S', f.HelixPitchPct, 5, 100, 8, 3);
+    SetPicture(items[kHelixPitchPct], "CAM_VerSteigung.GIF", 280, 140);
     uint8_t code = 0;
-    ParamDialog(DialogTitle(4133), items, 9, 5, 0, code);
+    ParamDialog(DialogTitle(4133), items, kItemCount, 5, 0, code);
     if (code == EndCancel) return false;
-    f.CutOutDirection = static_cast<uint8_t>(std::clamp<long>(std::lround(items[0].value), 1, 2));
-    s.RoundingAngle = items[1].value;
-    s.SaveWithTool = SwitchChar(items[2].value);
-    s.OverlapPercent = items[3].value;
-    s.HatchAngle = items[4].value;
-    f.FinishAllowancePct = items[5].value;
-    f.LoopRadiusFactor = items[6].value;
-    f.LoopPitchPct = items[7].value;
-    f.HelixPitchPct = items[8].value;
+    f.CutOutDirection =
+        static_cast<uint8_t>(std::clamp<long>(std::lround(items[kCutOutDirection].value), 1, 2));
+    s.RoundingAngle = items[kRoundingAngle].value;
+    s.SaveWithTool = SwitchChar(items[kSaveWithTool].value);
+    s.OverlapPercent = items[kOverlapPercent].value;
+    s.HatchAngle = items[kHatchAngle].value;
+    f.FinishAllowancePct = items[kFinishAllowancePct].value;
+    f.LoopRadiusFactor = items[kLoopRadiusFactor].value;
+    f.LoopPitchPct = items[kLoopPitchPct].value;
+    f.HelixPitchPct = items[kHelixPitchPct].value;
     WriteParamGroup(kMillFeatureGroup, f);
     WriteParamGroup(kCamOpGroup, s);
     return true;

@@ -258,7 +258,7 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
         --k; // the segment that ended the inner part is read again
     }
     // The outer part.
-    const float d1 = OffsetWorkDistance(WorkAreaBox(), s.value42);
+    const float d1 = OffsetWorkDistance(WorkAreaBox(), s.ProfileWidth);
     if (d1 >= 0.01f && PendingErrorCode <= 0) {
         bool firstUsed = true;
         for (int32_t pass = 0; PendingErrorCode <= 0 && pass < kMaxProfilePasses; ++pass) {
@@ -270,7 +270,7 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
             for (; PendingErrorCode <= 0 && k < kMaxProfilePasses * 4; ++k) {
                 ReadProfileSegment(profile, k, seg);
                 D += seg.dx;
-                if (D >= s.value42) {
+                if (D >= s.ProfileWidth) {
                     ++k;
                     break;
                 }
@@ -313,7 +313,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
     const std::vector<TVectorRecord> profile = EngineProfile();
     const Str255 rings = F("VekAR9.TMP"), base = F("VekAR2.TMP"), ring = F("VekAR4.TMP");
     EmptyFile(rings.view());
-    const float d1 = OffsetWorkDistance(WorkAreaBox(), s.value42);
+    const float d1 = OffsetWorkDistance(WorkAreaBox(), s.ProfileWidth);
     if (d1 < 0.01f) return;
     TProfileSegment seg;
     if (!ReadProfileSegment(profile, 1, seg)) {
@@ -335,7 +335,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
             ReadProfileSegment(profile, k, seg);
             previous = D;
             D += seg.dx;
-            if (seg.dx <= 0.0001f || (D > s.value42 && !first)) break;
+            if (seg.dx <= 0.0001f || (D > s.ProfileWidth && !first)) break;
             largest = std::max(largest, seg.dx);
             EmptyFile(ring.view());
             ProfileFlankPass(ring.view(), s.GL, c, D, previous, D, d1, box);
@@ -365,7 +365,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
         OrderPathsNearest(rings.view(), ordered.view(), contours, std::max(largest, 0.01f), 5, true,
                           s.AV != 0);
         if (ResultCode == 1103) ResultCode = 0;
-        ConvertContoursAlongProfile(contours, ordered.view(), target, s.value30 / 4);
+        ConvertContoursAlongProfile(contours, ordered.view(), target, s.ProfileStep / 4);
     }
 }
 
@@ -374,12 +374,12 @@ void RunProfileKind(std::string_view contours, int32_t kind, float flankCosine) 
     const TCorrectionSettings s = ReadStampSettings();
     const Str255 target = WLayerFileName(kProfilePathLayer);
     const float c = flankCosine;
-    switch (kind & 3) {
+    switch (ProfileConverter(kind)) {
     case 0:
-        ProfilePathsByDistance(contours, Str255().view(), target.view(), 1.0f, s.value30);
+        ProfilePathsByDistance(contours, Str255().view(), target.view(), 1.0f, s.ProfileStep);
         break;
     case 1:
-        ConvertContoursAlongProfile(contours, Str255().view(), target.view(), s.value30);
+        ConvertContoursAlongProfile(contours, Str255().view(), target.view(), s.ProfileStep);
         break;
     case 2:
         ProfileByOffsetSteps(contours, target.view(), c);
@@ -427,10 +427,10 @@ void RunProfileCutting() {
     DrawCommandBar();
     if (s.GL) ReversePaths(prepared.view(), -1);
     if (PendingErrorCode <= 0) {
-        if (s.value38 & 4)
-            RunProfileKind(prepared.view(), s.value38, flankCosine);
+        if (ProfileOnAllContours(s.ProfileKind))
+            RunProfileKind(prepared.view(), s.ProfileKind, flankCosine);
         else
-            ProfileByCells(prepared.view(), s.value38, flankCosine);
+            ProfileByCells(prepared.view(), s.ProfileKind, flankCosine);
     }
     ClearProgressBar();
     RedrawFile(F(kStampContours), 3);

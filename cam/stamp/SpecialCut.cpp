@@ -50,11 +50,11 @@ struct TChipValues {
 };
 
 TChipValues ChipValues(const TCorrectionSettings& s, const TToolRecord& tool, float c) {
-    const double t = std::tan(s.value81 * kPi / 180.0);
+    const double t = std::tan(s.CutAngle * kPi / 180.0);
     const TToolShape shape = TToolShape::Of(tool);
-    const float cUsed = shape.HasBall() ? static_cast<float>(c - shape.BallRise(s.value81)) : c;
+    const float cUsed = shape.HasBall() ? static_cast<float>(c - shape.BallRise(s.CutAngle)) : c;
     TChipValues v;
-    v.width = static_cast<float>(t * cUsed) + s.value91;
+    v.width = static_cast<float>(t * cUsed) + s.CutTipOffset;
     v.tipRadius =
         shape.HasBall() ? std::max(0.0f, static_cast<float>(v.width - t * c)) : shape.TipRadius;
     return v;
@@ -130,14 +130,14 @@ void SpecialCutPass(const TCorrectionSettings& s, const TToolRecord& tool,
             f.Close();
         }
     }
-    const float extra = SpecialCutExtraTip(s);
+    const float extra = s.CutExtraTipOffset;
     const float b = v.width + extra;
-    const float m = ClampedMargin(b, s.value91 / 2);
+    const float m = ClampedMargin(b, s.CutTipOffset / 2);
     const Str255 prepared = StampFile("VekAR1.TMP");
     OffsetContours(prepared.view(), s.GL, m, Radians(s.A3), static_cast<float>(kPi / 5));
     if (PendingErrorCode > 0) return;
     EmptyFile(W(1).view());
-    TStampToolSlot slot = SlotOf(copy, s.value75, c, v.tipRadius, v.width);
+    TStampToolSlot slot = SlotOf(copy, s.CutTool, c, v.tipRadius, v.width);
     if (tool.FWi > 1) {
         WriteDepthOffset(W(1).view(), s.GL, slot, extra, m);
     } else {
@@ -145,22 +145,23 @@ void SpecialCutPass(const TCorrectionSettings& s, const TToolRecord& tool,
         if (PendingErrorCode <= 0) AppendRecords(StampFile("VekAR8.TMP").view(), W(1).view());
     }
     if (PendingErrorCode > 0) return;
-    const bool clear = !(s.char103 == 'K' || (!last && s.byte104 != 1));
+    const bool clear =
+        !(s.ClearingLetter == 'K' || (!last && s.ClearingDepths != kClearAtEveryDepth));
     EmptyFile(W(kStampClearingLayer).view());
     if (clear) {
         TStampToolSlot slots[kToolSetSlots];
         for (TStampToolSlot& t : slots) t = TStampToolSlot{}, t.Index = -1;
-        slot.TipRadius = s.value91;
+        slot.TipRadius = s.CutTipOffset;
         slots[0] = slot;
         slots[1] = slot;
         TStampClearing cl;
         cl.slots = slots;
         cl.settings = s;
-        cl.settings.byte28 = 0;
+        cl.settings.JoinClearingWithLastTool = 0;
         cl.extents = extents;
         GetFrameFileName(cl.boundary);
-        cl.raisedSunken = s.char106;
-        cl.letter = s.char103;
+        cl.raisedSunken = s.RaisedSunken;
+        cl.letter = s.ClearingLetter;
         cl.colour = tool.Far;
         cl.angle = 0;
         cl.workDistance = m;
@@ -168,10 +169,10 @@ void SpecialCutPass(const TCorrectionSettings& s, const TToolRecord& tool,
         cl.lastSlot = 1;
         StampClearingByStrategy(cl);
         if (PendingErrorCode > 0) return;
-        AppendPass(W(kStampClearingLayer).view(), W(0).view(), p, c, s.value99);
+        AppendPass(W(kStampClearingLayer).view(), W(0).view(), p, c, s.ChipEntryAngle);
         EmptyFile(W(kStampClearingLayer).view());
     }
-    AppendPass(W(1).view(), W(0).view(), p, c, s.value99);
+    AppendPass(W(1).view(), W(0).view(), p, c, s.ChipEntryAngle);
     EmptyFile(W(1).view());
     PatchToolBlockAtEnd(W(0).view(), BoundsFrom(W(0).view(), start + kToolBlockHead), block, start);
 }
@@ -213,119 +214,126 @@ bool EditSpecialCutSettings(TCorrectionSettings& s) {
     s = ReadStampSettings();
     TToolRecord tool{};
     auto recompute = [&] {
-        GetTool(s.value75, tool);
-        s.value91 = SpecialCutTipOffset(tool);
+        GetTool(s.CutTool, tool);
+        s.CutTipOffset = SpecialCutTipOffset(tool);
     };
     recompute();
     auto one = [&](int16_t title, int16_t label, float value, float lo, float hi, char kind,
                    float& out) {
+        enum Item : int { kValue, kItemCount };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(label, -39), kind, value, lo, hi, 8, kind == 'I' ? 0 : 3);
-        ShowParamDialog(GetText(title, -39), items, 1);
-        if (items[kDialogResultItem].decimals == EndCancel) return false;
-        out = std::clamp(items[0].value, lo, hi);
+        SetDialogItem(items[kValue], GetText(label, -39), kind, value, lo, hi, 8,
+                      kind == 'I' ? 0 : 3);
+        ShowParamDialog(GetText(title, -39), items, kItemCount);
+        if (DialogEndCode(items) == EndCancel) return false;
+        out = std::clamp(items[kValue].value, lo, hi);
         return true;
     };
     for (;;) {
-        const Str255 letterName = GetText(s.char103 == 'Y'   ? 1477
-                                          : s.char103 == 'C' ? 1546
-                                          : s.char103 == 'D' ? 1548
-                                          : s.char103 == 'K' ? 1547
-                                                             : 1545,
+        const Str255 letterName = GetText(s.ClearingLetter == 'Y'   ? 1477
+                                          : s.ClearingLetter == 'C' ? 1546
+                                          : s.ClearingLetter == 'D' ? 1548
+                                          : s.ClearingLetter == 'K' ? 1547
+                                                                    : 1545,
                                           -20);
         const int entry = ChooseIconMenuEntry(
             GetText(3229, -39), MenuX(), MenuY(),
-            {{GetText(1257, -20) + " #:" + PadLeft(FormatFloat(0, 0, s.value75).view(), 3),
+            {{GetText(1257, -20) + " #:" + PadLeft(FormatFloat(0, 0, s.CutTool).view(), 3),
               "Werkzeug"},
-             {GetText(3230, -30) + FormatFloat(0, 3, s.value77), "_SPEZSCHNEIDHOEH"},
-             {GetText(3231, -30) + FormatFloat(0, 3, s.value81), "_SPEZSCHNEIDWI"},
-             {GetText(3232, -30) + FormatFloat(0, 3, s.value91), "_SPEZSPITZVERS"},
-             {GetText(3222, -30) + ":" + FormatFloat(0, 3, SpecialCutExtraTip(s)),
-              "_SPITZENOFFSET"},
-             {GetText(3223, -30) + ":" + FormatFloat(0, 3, s.value85), "SpanTiefen"},
-             {GetText(2591, -30) + ":" + FormatFloat(0, 0, s.value89), "SpanTiefen"},
-             {GetText(3225, -30) + FormatFloat(0, 3, s.value99), "SpanEintWi"},
+             {GetText(3230, -30) + FormatFloat(0, 3, s.CutHeight), "_SPEZSCHNEIDHOEH"},
+             {GetText(3231, -30) + FormatFloat(0, 3, s.CutAngle), "_SPEZSCHNEIDWI"},
+             {GetText(3232, -30) + FormatFloat(0, 3, s.CutTipOffset), "_SPEZSPITZVERS"},
+             {GetText(3222, -30) + ":" + FormatFloat(0, 3, s.CutExtraTipOffset), "_SPITZENOFFSET"},
+             {GetText(3223, -30) + ":" + FormatFloat(0, 3, s.ChipDepth), "SpanTiefen"},
+             {GetText(2591, -30) + ":" + FormatFloat(0, 0, s.ChipCount), "SpanTiefen"},
+             {GetText(3225, -30) + FormatFloat(0, 3, s.ChipEntryAngle), "SpanEintWi"},
              {GetText(1439, -20) + ":" + letterName, "_SpezAbraeum"},
-             {GetText(3233, -20) + GetText(s.char106 == 'E' ? 1549 : 1550, -20), "_SPEZERHVERT"},
+             {GetText(3233, -20) + GetText(s.RaisedSunken == kRaisedCut ? 1549 : 1550, -20),
+              "_SPEZERHVERT"},
              {GetText(2594, -39), "OK"}});
         float v = 0;
         switch (entry) {
         case 0:
             return false;
         case 1: {
-            int16_t index = s.value75;
-            if (SelectToolFromTable(index, 199, 0)) s.value75 = index;
+            int16_t index = s.CutTool;
+            if (SelectToolFromTable(index, 199, 0)) s.CutTool = index;
             recompute();
             break;
         }
         case 2:
         case 3: {
+            enum Item : int { kCutHeight, kCutAngle, kItemCount };
             TDialogItem items[20];
-            SetDialogItem(items[0], GetText(3216, -39), 'S', s.value77, 0.001f, 999.999f, 8, 3);
-            SetDialogItem(items[1], GetText(3217, -39), 'S', s.value81, 0, 79.999f, 8, 3);
-            ShowParamDialog(GetText(3218, -39), items, 2);
-            if (items[kDialogResultItem].decimals == EndCancel) break;
-            s.value77 = std::clamp(items[0].value, 0.001f, 999.999f);
-            s.value81 = std::clamp(items[1].value, 0.0f, 79.999f);
-            if (s.byte105 == 2)
-                s.value85 = s.value77 / std::max<int16_t>(+s.value89, 1);
+            SetDialogItem(items[kCutHeight], GetText(3216, -39), 'S', s.CutHeight, 0.001f, 999.999f,
+                          8, 3);
+            SetDialogItem(items[kCutAngle], GetText(3217, -39), 'S', s.CutAngle, 0, 79.999f, 8, 3);
+            ShowParamDialog(GetText(3218, -39), items, kItemCount);
+            if (DialogEndCode(items) == EndCancel) break;
+            s.CutHeight = std::clamp(items[kCutHeight].value, 0.001f, 999.999f);
+            s.CutAngle = std::clamp(items[kCutAngle].value, 0.0f, 79.999f);
+            if (s.ChipMode == kChipCountGiven)
+                s.ChipDepth = s.CutHeight / std::max<int16_t>(+s.ChipCount, 1);
             else
-                s.value89 = SpecialCutChipCount(s.value77, s.value85);
+                s.ChipCount = SpecialCutChipCount(s.CutHeight, s.ChipDepth);
             break;
         }
         case 4:
             ShowInfo(GetText(3234, -40) + "\r\n" + GetText(3235, -40));
             break;
         case 5:
-            if (one(3219, 3222, SpecialCutExtraTip(s), -(s.value91 - 0.01f), 99.999f, 'S', v))
-                SetSpecialCutExtraTip(s, v);
+            if (one(3219, 3222, s.CutExtraTipOffset, -(s.CutTipOffset - 0.01f), 99.999f, 'S', v))
+                s.CutExtraTipOffset = v;
             break;
         case 6:
-            if (one(3224, 3223, s.value85, 0.01f, 99.999f, 'S', v)) {
-                s.byte105 = 1;
-                if (v != s.value85) s.value85 = v, s.value89 = SpecialCutChipCount(s.value77, v);
+            if (one(3224, 3223, s.ChipDepth, 0.01f, 99.999f, 'S', v)) {
+                s.ChipMode = kChipDepthGiven;
+                if (v != s.ChipDepth)
+                    s.ChipDepth = v, s.ChipCount = SpecialCutChipCount(s.CutHeight, v);
             }
             break;
         case 7:
-            if (one(3226, 2591, s.value89, 2, 99, 'I', v)) {
-                s.byte105 = 2;
+            if (one(3226, 2591, s.ChipCount, 2, 99, 'I', v)) {
+                s.ChipMode = kChipCountGiven;
                 const int16_t n = static_cast<int16_t>(std::lround(v));
-                if (n != s.value89) s.value89 = n, s.value85 = s.value77 / n;
+                if (n != s.ChipCount) s.ChipCount = n, s.ChipDepth = s.CutHeight / n;
             }
             break;
         case 8:
-            if (one(3225, 2849, s.value99, 10, 90, 'S', v)) s.value99 = v;
+            if (one(3225, 2849, s.ChipEntryAngle, 10, 90, 'S', v)) s.ChipEntryAngle = v;
             break;
         case 9:
             for (;;) {
                 const int c = ChooseIconMenuEntry(
                     GetText(1439, -39), MenuX(), MenuY(),
-                    {{GetText(s.byte104 == 1 ? 3227 : 3228, -39), "_SpezAbraeum"},
+                    {{GetText(s.ClearingDepths == kClearAtEveryDepth ? 3227 : 3228, -39),
+                      "_SpezAbraeum"},
                      {GetText(1545, -39), "_SpezAbraeum"},
                      {GetText(1477, -39), "_SpezAbraeum"},
                      {GetText(1546, -39), "_SpezAbraeum"},
                      {GetText(1548, -39), "_SpezAbraeum"},
                      {GetText(1547, -39), "_SpezAbraeum"}});
                 if (c == 1) {
-                    s.byte104 = s.byte104 == 1 ? 2 : 1;
+                    s.ClearingDepths = s.ClearingDepths == kClearAtEveryDepth ? kClearAtFinalDepth
+                                                                              : kClearAtEveryDepth;
                     continue;
                 }
                 static const char kLetters[] = {'Z', 'Y', 'C', 'D', 'K'};
-                if (c >= 2 && c <= 6) s.char103 = kLetters[c - 2];
+                if (c >= 2 && c <= 6) s.ClearingLetter = kLetters[c - 2];
                 break;
             }
             break;
         case 10:
-            s.char106 = s.char106 == 'E' ? 'V' : 'E';
+            s.RaisedSunken = s.RaisedSunken == kRaisedCut ? kSunkenCut : kRaisedCut;
             break;
         case 11:
-            if (s.value81 < tool.FWi) {
+            if (s.CutAngle < tool.FWi) {
                 ShowErrorByNumber(3220);
                 break;
             }
-            if (s.value91 < 0.01f) {
+            if (s.CutTipOffset < 0.01f) {
                 ShowErrorByNumber(3221);
-                s.value91 = 0.01f;
+                s.CutTipOffset = 0.01f;
                 break;
             }
             if (CheckToolValues(tool, 30) != 0) {
@@ -349,13 +357,13 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
     }
     StartWorkTimer();
     TToolRecord tool{};
-    GetTool(s.value75, tool);
+    GetTool(s.CutTool, tool);
     // Preparation.
     DrawCommandBar();
-    const float extra = SpecialCutExtraTip(s);
-    const float w0 =
-        s.value91 + static_cast<float>(std::tan(s.value81 * kPi / 180.0)) * s.value77 + extra;
-    const float m0 = ClampedMargin(w0, s.value91 / 2);
+    const float extra = s.CutExtraTipOffset;
+    const float w0 = s.CutTipOffset +
+                     static_cast<float>(std::tan(s.CutAngle * kPi / 180.0)) * s.CutHeight + extra;
+    const float m0 = ClampedMargin(w0, s.CutTipOffset / 2);
     TExtentsPairH2R view{};
     GrowBoxToWorkArea(extents, view, m0);
     SetWorldWindow(TAreaRect{{0, view.Min.X, view.Min.Y}, {0, view.Max.X, view.Max.Y}});
@@ -374,7 +382,8 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
         } else {
             DeleteFileIfExists(prepared.view());
             RenameFileIfExists(oriented.view(), prepared.view());
-            if (((s.GL ^ 1) != 0) != (s.char106 == 'V')) ReversePaths(prepared.view(), -1);
+            if (((s.GL ^ 1) != 0) != (s.RaisedSunken == kSunkenCut))
+                ReversePaths(prepared.view(), -1);
             EmptyFile(StampFile("VekAR2.TMP").view());
             if (s.SI > 1) SetPathStartPoints(prepared.view(), (s.GL ^ 1) != 0, s.SI, -1);
         }
@@ -382,7 +391,7 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
     // The chip depths.
     if (PendingErrorCode <= 0) {
         float p = 0;
-        const std::vector<float> depths = SpecialCutDepths(s.value77, s.value85);
+        const std::vector<float> depths = SpecialCutDepths(s.CutHeight, s.ChipDepth);
         for (size_t k = 0; k < depths.size() && PendingErrorCode <= 0; ++k) {
             SpecialCutPass(s, tool, extents, k + 1 == depths.size(), depths[k], p);
             p = depths[k];

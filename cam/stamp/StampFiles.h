@@ -7,7 +7,6 @@
 #include "state/VecRecords.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace vumo {
@@ -18,24 +17,6 @@ constexpr int16_t kStampClearingLayer = 10;
 
 TCorrectionSettings ReadStampSettings();
 void WriteStampSettings(const TCorrectionSettings& s);
-
-// The fields of the record that its layout keeps as bytes.
-inline int32_t StampProfileTool(const TCorrectionSettings& s) {
-    int32_t v = 0;
-    std::memcpy(&v, s.bytes34, sizeof v);
-    return v;
-}
-inline void SetStampProfileTool(TCorrectionSettings& s, int32_t v) {
-    std::memcpy(s.bytes34, &v, sizeof v);
-}
-inline float SpecialCutExtraTip(const TCorrectionSettings& s) {
-    float v = 0;
-    std::memcpy(&v, s.bytes95, sizeof v);
-    return v;
-}
-inline void SetSpecialCutExtraTip(TCorrectionSettings& s, float v) {
-    std::memcpy(s.bytes95, &v, sizeof v);
-}
 
 // The work-folder names.
 Str255 StampFile(std::string_view name);

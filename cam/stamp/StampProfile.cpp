@@ -212,7 +212,7 @@ std::vector<TVectorRecord> SampleStampProfile(const std::vector<TVectorRecord>& 
         const float y = dx != 0 ? a.Y + (b.Y - a.Y) * (x - a.X) / dx : b.Y;
         path.push_back({x, y});
     }
-    if ((kind & 3) == 3) {
+    if (ProfileConverter(kind) == 3) {
         std::vector<std::pair<float, float>> cut;
         for (size_t k = 0; k < path.size(); ++k) {
             if (path[k].first >= 0) {
@@ -258,16 +258,16 @@ uint8_t PrepareStampProfile(TCorrectionSettings& settings, uint8_t mode, const T
     const float radius = shape.TipRounding();
     const std::vector<TVectorRecord> centre = OffsetProfileForTool(profile, radius, ball);
     WriteRecords(StampFile("VekAR1.TMP").view(), centre);
-    const std::vector<TVectorRecord> sampled =
-        SampleStampProfile(centre, e.Max.Y, radius, settings.value30, settings.value38, mode);
+    const std::vector<TVectorRecord> sampled = SampleStampProfile(
+        centre, e.Max.Y, radius, settings.ProfileStep, settings.ProfileKind, mode);
     WriteRecords(StampFile(kEngineProfile).view(), sampled);
-    if (mode == 0) settings.value42 = e.Max.X - e.Min.X;
+    if (mode == 0) settings.ProfileWidth = e.Max.X - e.Min.X;
     return state;
 }
 
 bool ConfirmStampProfile(const TCorrectionSettings& settings, uint8_t state, float& flankCosine) {
     TToolRecord tool{};
-    GetTool(static_cast<int16_t>(StampProfileTool(settings)), tool);
+    GetTool(static_cast<int16_t>(settings.ProfileTool), tool);
     if (!CheckToolComplete(tool, 30)) return false;
     flankCosine = TToolShape::Of(tool).FlankCosine();
     // An unusable profile leaves the tool-path layers as they were.
@@ -303,7 +303,7 @@ void HatchStampContours(std::string_view contours, float step) {
 
 void BuildStampProfilePaths(std::string_view output) {
     const TCorrectionSettings s = ReadStampSettings();
-    const float step = std::max(+s.value30, 0.01f);
+    const float step = std::max(+s.ProfileStep, 0.01f);
     DrawViewBackground();
     const Str255 layerFile = StampFile("VekAR1.TMP");
     RenderLayerTextLines(layerFile.view(), 0);
@@ -316,7 +316,8 @@ void BuildStampProfilePaths(std::string_view output) {
     LoadProfileCurve(StampFile(kEngineProfile).view(), curve);
     const float H = curve.EndHeight;
     for (int k = 1; k <= 3 && PendingErrorCode <= 1; ++k) {
-        const uint8_t m = s.pairs46[2 * (k - 1)], percent = s.pairs46[2 * (k - 1) + 1];
+        const uint8_t m = s.ProfileLayerRules[k - 1].Mode,
+                      percent = s.ProfileLayerRules[k - 1].Percent;
         if (!m || !percent) continue;
         const float f = percent / 100.0f;
         if (std::fabs(f) < 0.01f) continue;

@@ -75,9 +75,7 @@ struct TStampProfileDialog {
     int16_t firstRow = 0, labelColumn = 0, fieldColumn = 0;
 
     int LastField() const { return mode == 0 ? 4 : 8; }
-    TToolRecord Tool() const {
-        return tools.Tools[std::clamp(StampProfileTool(s), 0, kToolCount - 1)];
-    }
+    TToolRecord Tool() const { return tools.Tools[std::clamp(+s.ProfileTool, 0, kToolCount - 1)]; }
     void Place() {
         x1 = static_cast<int16_t>((View.ViewPort[0] + 7) / 8 * 8);
         y1 = static_cast<int16_t>((View.ViewPort[1] + 15) / 16 * 16);
@@ -108,19 +106,28 @@ struct TStampProfileDialog {
     Str255 Value(int field) const {
         switch (field) {
         case 1:
-            return FormatFloat(9, 0, static_cast<float>(StampProfileTool(s)));
+            return FormatFloat(9, 0, static_cast<float>(s.ProfileTool));
         case 2:
-            return FormatFloat(9, 3, s.value30);
+            return FormatFloat(9, 3, s.ProfileStep);
         default:
             break;
         }
         if (mode == 0)
-            return field == 3 ? FormatFloat(9, 0, static_cast<float>(s.value38))
-                              : FormatFloat(9, 3, s.value42);
-        return FormatFloat(9, 0, s.pairs46[field - 3]);
+            return field == 3 ? FormatFloat(9, 0, static_cast<float>(s.ProfileKind))
+                              : FormatFloat(9, 3, s.ProfileWidth);
+        return FormatFloat(9, 0, RuleByte(field));
+    }
+    // Mode 1 fields 3 .. 8: the mode and the percent of layer rules 1 .. 3 in turn.
+    uint8_t& RuleByte(int field) {
+        TCorrectionSettings::TLayerRule& rule = s.ProfileLayerRules[(field - 3) / 2];
+        return (field - 3) % 2 == 0 ? rule.Mode : rule.Percent;
+    }
+    uint8_t RuleByte(int field) const {
+        const TCorrectionSettings::TLayerRule& rule = s.ProfileLayerRules[(field - 3) / 2];
+        return (field - 3) % 2 == 0 ? rule.Mode : rule.Percent;
     }
     // The width counts only for the kinds that offset along the profile.
-    bool WidthInUse() const { return (s.value38 & 3) >= 2; }
+    bool WidthInUse() const { return ProfileConverter(s.ProfileKind) >= 2; }
     void DrawField(int field, bool current) {
         HideMouseCursor();
         const int16_t y = Row(field);
@@ -248,8 +255,8 @@ struct TStampProfileDialog {
         return -2;
     }
     void ChooseTool() {
-        int16_t index = static_cast<int16_t>(StampProfileTool(s));
-        if (SelectToolFromTable(index, 199, 0)) SetStampProfileTool(s, index);
+        int16_t index = static_cast<int16_t>(s.ProfileTool);
+        if (SelectToolFromTable(index, 199, 0)) s.ProfileTool = index;
         ReadToolTable(tools);
         DrawAll();
         Preview();
@@ -268,8 +275,8 @@ struct TStampProfileDialog {
                                                {kind(5), "Parameter"},
                                                {kind(6), "Parameter"},
                                                {kind(7), "Parameter"}},
-                                              s.value38 + 1);
-        if (entry >= 1) s.value38 = entry - 1;
+                                              s.ProfileKind + 1);
+        if (entry >= 1) s.ProfileKind = entry - 1;
         DrawAll();
         Preview();
     }
@@ -294,38 +301,38 @@ struct TStampProfileDialog {
         uint8_t code = EndGoOn;
         const int16_t column = fieldColumn, row = Row(field);
         if (field == 1) {
-            int32_t v = StampProfileTool(s);
+            int32_t v = s.ProfileTool;
             EditIntField(v, 199, 0, column, row, code);
-            if (v != StampProfileTool(s)) {
-                SetStampProfileTool(s, v);
+            if (v != s.ProfileTool) {
+                s.ProfileTool = v;
                 DrawToolPicture();
                 Preview();
             }
         } else if (field == 2) {
             // The record is packed: its fields are edited through a copy.
-            float v = s.value30;
+            float v = s.ProfileStep;
             EditFloatField3(v, column, row, 99.999f, 0.01f, code);
-            if (v != s.value30) {
-                s.value30 = v;
+            if (v != s.ProfileStep) {
+                s.ProfileStep = v;
                 Preview();
             }
         } else if (mode == 0 && field == 3) {
-            int32_t v = s.value38;
+            int32_t v = s.ProfileKind;
             EditIntField(v, 7, 0, column, row, code);
-            if (v != s.value38) {
-                s.value38 = v;
+            if (v != s.ProfileKind) {
+                s.ProfileKind = v;
                 Preview();
             }
         } else if (mode == 0) {
-            float v = s.value42;
+            float v = s.ProfileWidth;
             EditFloatField3(v, column, row, 99.999f, 0.01f, code);
-            s.value42 = v;
+            s.ProfileWidth = v;
         } else {
             const int k = field - 3; // 0 .. 5: mode and percent of the three rules
             const int16_t most = (k % 2) == 1 ? 100 : k == 0 ? 3 : 2;
-            int16_t v = s.pairs46[k];
+            int16_t v = RuleByte(field);
             EditShortField(v, most, 0, 9, column, row, code);
-            s.pairs46[k] = static_cast<uint8_t>(std::clamp<int16_t>(v, 0, most));
+            RuleByte(field) = static_cast<uint8_t>(std::clamp<int16_t>(v, 0, most));
         }
         return code;
     }

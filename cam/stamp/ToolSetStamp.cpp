@@ -224,7 +224,7 @@ void ClearWithToolSlots(const TToolSetRun& run, const TCorrectionSettings& s, ch
 
 void FinishClearingFile(const TToolSetRun& run, const TCorrectionSettings& s) {
     const char l = run.choice.Method;
-    if (s.AN && !s.byte28 && (l == 'C' || l == 'D' || l == 'Z')) {
+    if (s.AN && !s.JoinClearingWithLastTool && (l == 'C' || l == 'D' || l == 'Z')) {
         // The clearing file in nearest-neighbour order once more, linked within the step.
         const Str255 scratch = StampFile("VekAR10.TMP"), file10 = W(kStampClearingLayer);
         std::vector<TVectorRecord> records;
@@ -355,7 +355,7 @@ void StampClearingByStrategy(const TStampClearing& c) {
         PendingErrorCode = 9999;
         break;
     }
-    if (s.byte28 && c.letter != 'K' && PendingErrorCode <= 0) {
+    if (s.JoinClearingWithLastTool && c.letter != 'K' && PendingErrorCode <= 0) {
         if (s.AZ) {
             AppendLineRecords(fileL.view(), file10.view());
             EmptyFile(fileL.view());
@@ -409,8 +409,10 @@ void StampClearWithToolSet(const TStampToolSlot (&slots)[kToolSetSlots],
             FinishClearingFile(run, s);
             const char l = choice.Method;
             const float r = slots[run.last].TipRadius;
-            const bool round = s.byte29 && ((l == 'Z' && !s.byte28) || l == 'C' || l == 'D');
-            if (l == 'Z' && s.byte29 && !s.byte28) EmptyFile(StampFile("VekAR2.TMP").view());
+            const bool round = s.RoundClearingCorners &&
+                               ((l == 'Z' && !s.JoinClearingWithLastTool) || l == 'C' || l == 'D');
+            if (l == 'Z' && s.RoundClearingCorners && !s.JoinClearingWithLastTool)
+                EmptyFile(StampFile("VekAR2.TMP").view());
             if (round)
                 RoundPathCornersInPlace(W(kStampClearingLayer).view(), 5,
                                         (2 - s.UeZ / 50) * r / 2.5f);

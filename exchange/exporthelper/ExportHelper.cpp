@@ -51,12 +51,13 @@ void ShowExportData(TExportHelperVisit& v) {
 
 // One value of group 23 in a one-item dialog; false when cancelled.
 bool AskCleanupValue(int16_t title, int16_t label, float& value) {
+    enum Item : int { kValue, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(label, -29), 'S', std::clamp(value, 0.001f, 10.0f), 0.001f,
+    SetDialogItem(items[kValue], GetText(label, -29), 'S', std::clamp(value, 0.001f, 10.0f), 0.001f,
                   10.0f, 8, 3);
-    ShowParamDialog(GetText(title, -39), items, 1);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    value = items[0].value;
+    ShowParamDialog(GetText(title, -39), items, kItemCount);
+    if (DialogEndCode(items) == EndCancel) return false;
+    value = items[kValue].value;
     return true;
 }
 

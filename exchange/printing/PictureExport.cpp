@@ -57,16 +57,28 @@ uint16_t PictureSettingsItems(const TScreenSettings& s, std::string_view name, T
 }
 
 bool AskPictureSettings(TScreenSettings& s, std::string_view name) {
+    enum Item : int {
+        kPrintDrawMode,
+        kPrintLineWidth,
+        kPictureWidth,
+        kPictureHeight,
+        kJpegQuality,
+        kItemCount
+    };
     TDialogItem items[kDialogResultItem + 1];
     const uint16_t count = PictureSettingsItems(s, name, items);
     ParamDialogHelp(GetText(3476, -39), items, count, Str255(), 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    s.PrintDrawMode = kDrawModes[std::clamp(Round32(items[0].value), 1, 3) - 1];
-    s.PrintLineWidth = static_cast<int16_t>(std::clamp(Round32(items[1].value), 1, 100));
-    s.PictureWidth = static_cast<int16_t>(std::clamp(Round32(items[2].value), 10, 10000));
-    s.PictureHeight = static_cast<int16_t>(std::clamp(Round32(items[3].value), 10, 10000));
+    if (DialogEndCode(items) == EndCancel) return false;
+    s.PrintDrawMode = kDrawModes[std::clamp(Round32(items[kPrintDrawMode].value), 1, 3) - 1];
+    s.PrintLineWidth =
+        static_cast<int16_t>(std::clamp(Round32(items[kPrintLineWidth].value), 1, 100));
+    s.PictureWidth =
+        static_cast<int16_t>(std::clamp(Round32(items[kPictureWidth].value), 10, 10000));
+    s.PictureHeight =
+        static_cast<int16_t>(std::clamp(Round32(items[kPictureHeight].value), 10, 10000));
     if (count > 4)
-        s.JpegQuality = static_cast<int16_t>(std::clamp(Round32(items[4].value), 1, 100));
+        s.JpegQuality =
+            static_cast<int16_t>(std::clamp(Round32(items[kJpegQuality].value), 1, 100));
     return true;
 }
 

@@ -180,32 +180,46 @@ void EndPrinting() {
 }
 
 bool AskPrintSettings(TScreenSettings& s) {
+    enum Item : int {
+        kPrintFitToPage,
+        kPrintDrawMode,
+        kPrintMargin,
+        kPrintFrame,
+        kPrintCaption,
+        kPrintLineWidth,
+        kPrintColours,
+        kItemCount
+    };
     TDialogItem items[kDialogResultItem + 1];
     auto yes = [](char c) { return c == 'J' ? 1.0f : 0.0f; };
-    SetDialogItem(items[0], GetText(755, -39), 'B', yes(s.PrintFitToPage), 0, 1, 8);
+    SetDialogItem(items[kPrintFitToPage], GetText(755, -39), 'B', yes(s.PrintFitToPage), 0, 1, 8);
     const int mode =
         static_cast<int>(std::find(kDrawModes, kDrawModes + 3, s.PrintDrawMode) - kDrawModes) % 3;
-    SetDialogItem(items[1], GetText(3348, -39), 'A', static_cast<float>(mode + 1), 1, 3, 8);
-    items[1].list = std::make_unique<TDropDownList>();
-    for (int i = 0; i < 3; ++i) items[1].list->entries[i] = GetText(3349 + i, -20).view();
+    SetDialogItem(items[kPrintDrawMode], GetText(3348, -39), 'A', static_cast<float>(mode + 1), 1,
+                  3, 8);
+    items[kPrintDrawMode].list = std::make_unique<TDropDownList>();
+    for (int i = 0; i < 3; ++i)
+        items[kPrintDrawMode].list->entries[i] = GetText(3349 + i, -20).view();
     const float margin = s.PrintMargin; // the group is packed
-    SetDialogItem(items[2], GetText(1910, -39), 'S',
+    SetDialogItem(items[kPrintMargin], GetText(1910, -39), 'S',
                   std::isfinite(margin) ? std::clamp(margin, -100.0f, 100.0f) : 0.0f, -100, 100, 8,
                   3);
-    SetDialogItem(items[3], GetText(1911, -39), 'B', yes(s.PrintFrame), 0, 1, 8);
-    SetDialogItem(items[4], GetText(1912, -39), 'B', s.PrintCaption == 'N' ? 0.0f : 1.0f, 0, 1, 8);
-    SetDialogItem(items[5], GetText(3352, -39), 'I', std::clamp<int>(+s.PrintLineWidth, 1, 100), 1,
-                  100, 8);
-    SetDialogItem(items[6], GetText(2115, -39), 'B', yes(s.PrintColours), 0, 1, 8);
-    ParamDialogHelp(GetText(756, -39), items, 7, Str255("PRINTER"), 32, 32);
-    if (items[kDialogResultItem].decimals == EndCancel) return false;
-    s.PrintFitToPage = YesNo(items[0].value);
-    s.PrintDrawMode = kDrawModes[std::clamp(Round32(items[1].value), 1, 3) - 1];
-    s.PrintMargin = std::clamp(items[2].value, -100.0f, 100.0f);
-    s.PrintFrame = YesNo(items[3].value);
-    s.PrintCaption = YesNo(items[4].value);
-    s.PrintLineWidth = static_cast<int16_t>(std::clamp(Round32(items[5].value), 1, 100));
-    s.PrintColours = YesNo(items[6].value);
+    SetDialogItem(items[kPrintFrame], GetText(1911, -39), 'B', yes(s.PrintFrame), 0, 1, 8);
+    SetDialogItem(items[kPrintCaption], GetText(1912, -39), 'B',
+                  s.PrintCaption == 'N' ? 0.0f : 1.0f, 0, 1, 8);
+    SetDialogItem(items[kPrintLineWidth], GetText(3352, -39), 'I',
+                  std::clamp<int>(+s.PrintLineWidth, 1, 100), 1, 100, 8);
+    SetDialogItem(items[kPrintColours], GetText(2115, -39), 'B', yes(s.PrintColours), 0, 1, 8);
+    ParamDialogHelp(GetText(756, -39), items, kItemCount, Str255("PRINTER"), 32, 32);
+    if (DialogEndCode(items) == EndCancel) return false;
+    s.PrintFitToPage = YesNo(items[kPrintFitToPage].value);
+    s.PrintDrawMode = kDrawModes[std::clamp(Round32(items[kPrintDrawMode].value), 1, 3) - 1];
+    s.PrintMargin = std::clamp(items[kPrintMargin].value, -100.0f, 100.0f);
+    s.PrintFrame = YesNo(items[kPrintFrame].value);
+    s.PrintCaption = YesNo(items[kPrintCaption].value);
+    s.PrintLineWidth =
+        static_cast<int16_t>(std::clamp(Round32(items[kPrintLineWidth].value), 1, 100));
+    s.PrintColours = YesNo(items[kPrintColours].value);
     WriteGroup(s);
     return true;
 }

@@ -64,14 +64,15 @@ bool RemeasureFont(int16_t row, TEditorFont& font) {
 
 void ScaleFontCommand() {
     if (!RequireEditorFont()) return;
+    enum Item : int { kShiftUp, kFactor, kRemeasure, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[0], GetText(425, -39), 'S', 0.0f, -10, 10, 8, 3);
-    SetDialogItem(a[1], GetText(426, -39), 'S', 1.0f, 0.1f, 10, 8, 3);
-    SetDialogItem(a[2], GetText(1101, -39), 'B', 1.0f, 0, 1, 5);
-    ShowParamDialog(GetText(423, -39), a, 3);
-    if (a[kDialogResultItem].decimals == EndCancel) return;
-    const float t = a[0].value, k = a[1].value;
-    const bool remeasure = a[2].value == 1.0f;
+    SetDialogItem(a[kShiftUp], GetText(425, -39), 'S', 0.0f, -10, 10, 8, 3);
+    SetDialogItem(a[kFactor], GetText(426, -39), 'S', 1.0f, 0.1f, 10, 8, 3);
+    SetDialogItem(a[kRemeasure], GetText(1101, -39), 'B', 1.0f, 0, 1, 5);
+    ShowParamDialog(GetText(423, -39), a, kItemCount);
+    if (DialogEndCode(a) == EndCancel) return;
+    const float t = a[kShiftUp].value, k = a[kFactor].value;
+    const bool remeasure = a[kRemeasure].value == 1.0f;
     if (k == 1.0f && t == 0.0f && !remeasure) return;
     const Str255 font = EditorFont.FileName;
     FreeFontBuffers();

@@ -239,7 +239,7 @@ void EditContourConversionParams(TContourConversionParams& p) {
     choice(5, 2255, {text(2241), text(1667)}, p.Display);
     choice(6, 2256, {text(269), text(2242), text(2243)}, p.Pause);
     ShowParamDialog(GetText(2246, -39), items, 7);
-    const uint8_t end = items[kDialogResultItem].decimals;
+    const uint8_t end = DialogEndCode(items);
     if (end == EndCancel || items[0].text.Empty()) {
         p.Result = 3;
         return;

@@ -21,7 +21,7 @@ class HatchClearingSession : public ContourOperationTest {
         ReadParamGroup(kHatchGroup, hatch);
         THatchParams& p = hatch.Params;
         p.Spacing = 1, p.Clearance = 0.25f, p.Angle = 0, p.OwnExtents = 1, p.Connect = 0;
-        p.Unused30 = 0, p.OneWay = 0;
+        p.RegionByRegion = 0, p.OneWay = 0;
         hatch.WithContour = 'J';
         WriteParamGroup(kHatchGroup, hatch);
     }
@@ -79,13 +79,13 @@ TEST_F(HatchClearingSession, InsideLinesAtTheSpacingThenTheContoursAndOneUndo) {
 // be halved.
 TEST_F(HatchClearingSession, AroundTheContoursInTheWorkAreaWithoutRegions) {
     hatch.Params.OwnExtents = 0;
-    hatch.Params.Unused30 = 1;
+    hatch.Params.RegionByRegion = 1;
     hatch.Params.Clearance = 0.8f;
     hatch.WithContour = 'N';
     RunConfirmed(1); // yes: halve it
     THatchSettings stored;
     ReadParamGroup(kHatchGroup, stored);
-    EXPECT_EQ(stored.Params.Unused30, 0);
+    EXPECT_EQ(stored.Params.RegionByRegion, 0);
     EXPECT_FLOAT_EQ(stored.Params.Clearance, 0.5f);
     EXPECT_FLOAT_EQ(stored.Params.Xmax, View.WorkArea.upperRight.X);
     int32_t link = 0;

@@ -281,7 +281,7 @@ TEST_F(Stamp, AToolSetCutsASquareIntoItsToolFilesAndTheClearing) {
     TCorrectionSettings s = ReadStampSettings();
     s.BL = 1; // the contours as one set
     s.DC = 0;
-    s.byte28 = 0;
+    s.JoinClearingWithLastTool = 0;
     WriteStampSettings(s);
     const TExtentsPairH2R extents{{0, 0, 0}, {0, 100, 50}};
     StampClearWithToolSet(slots, choice, extents);
@@ -316,7 +316,7 @@ TEST_F(Stamp, TheSpiralClearingKeepsOffTheContoursAndCoversTheAreaAroundThem) {
     TCorrectionSettings s = ReadStampSettings();
     s.BL = 1;
     s.DC = 0;
-    s.byte28 = 0;
+    s.JoinClearingWithLastTool = 0;
     WriteStampSettings(s);
     StampClearWithToolSet(slots, choice, TExtentsPairH2R{{0, 0, 0}, {0, 100, 50}});
     EXPECT_EQ(PendingErrorCode, 0);
@@ -368,11 +368,11 @@ TEST_F(Stamp, ASpecialCutWritesOneToolBlockPerChipDepth) {
     WriteRecords("VekARH0.TMP", Square(20, 10, 30));
     Tool(62, 0.5f, 1, 0);
     TCorrectionSettings s = ReadStampSettings();
-    s.value75 = 62;
-    s.value77 = 10, s.value85 = 2.5f, s.value81 = 0, s.value91 = 0.5f;
-    SetSpecialCutExtraTip(s, 0);
-    s.value99 = 90;
-    s.char103 = 'K';
+    s.CutTool = 62;
+    s.CutHeight = 10, s.ChipDepth = 2.5f, s.CutAngle = 0, s.CutTipOffset = 0.5f;
+    s.CutExtraTipOffset = 0;
+    s.ChipEntryAngle = 90;
+    s.ClearingLetter = 'K';
     s.DC = 0;
     const TExtentsPairH2R extents{{0, 0, 0}, {0, 100, 50}};
     RunSpecialCut(s, extents);
@@ -464,7 +464,7 @@ TEST_F(Stamp, TheToolCentreOverASlopeRunsParallelToIt) {
 TEST_F(Stamp, ConfirmingAnUnusableProfileLeavesTheToolPathLayersAsTheyWere) {
     Tool(63, 0.5f, 1);
     TCorrectionSettings s = ReadStampSettings();
-    SetStampProfileTool(s, 63);
+    s.ProfileTool = 63;
     WriteRecords(WFile(3), Square(0, 0, 5));
     float flank = 0;
     for (uint8_t state :
@@ -493,10 +493,10 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     Tool(1, 1.0f, 1);
     WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1), R(OpLine, 4, -1.5f)});
     TCorrectionSettings s = ReadStampSettings();
-    SetStampProfileTool(s, 0);
-    s.value30 = 0.2f;
-    s.value38 = 2;
-    s.value42 = 1;
+    s.ProfileTool = 0;
+    s.ProfileStep = 0.2f;
+    s.ProfileKind = 2;
+    s.ProfileWidth = 1;
     WriteStampSettings(s);
     struct TLook {
         std::vector<uint32_t> preview;
@@ -558,9 +558,9 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
         for (float v : d) EXPECT_NEAR(v, step, 0.02f) << k;
     }
     s = ReadStampSettings();
-    EXPECT_EQ(StampProfileTool(s), 1);
-    EXPECT_FLOAT_EQ(+s.value30, 0.5f);
-    EXPECT_NEAR(+s.value42, 4, 1e-4) << "the width is the profile's dx";
+    EXPECT_EQ(+s.ProfileTool, 1);
+    EXPECT_FLOAT_EQ(+s.ProfileStep, 0.5f);
+    EXPECT_NEAR(+s.ProfileWidth, 4, 1e-4) << "the width is the profile's dx";
     EXPECT_EQ(ReadRecords(WFile(kProfilePathLayer)).size(), static_cast<size_t>(kToolBlockHead));
 }
 

@@ -77,8 +77,8 @@ TEST_F(Correction, BothJoinSwitchesAskAndNoShowsTheDialogAgain) {
     ReadParamGroup(7, c);
     EXPECT_EQ(+c.A2, 40.0f);
     EXPECT_EQ(c.AN, 0);
-    EXPECT_EQ(c.byte28, 1);
-    EXPECT_EQ(c.byte29, 0);
+    EXPECT_EQ(c.JoinClearingWithLastTool, 1);
+    EXPECT_EQ(c.RoundClearingCorners, 0);
     EXPECT_EQ(Messages.LastBoxText, GetText(3877, -39).str() + "\r\n" + GetText(3878, -39).str() +
                                         "\r\n" + GetText(2452, -39).str());
     EXPECT_EQ(ReadFile("MENUREC.TXT"), "#9803 : AKor A2=40 A3=25 GL=0 \x9AZ=30 \x9AO=10\r\n"

@@ -30,8 +30,8 @@ class ToolSlots : public VecTest {
         LoadParamFile();
         TCorrectionSettings c;
         ReadParamGroup(7, c);
-        c.switches54[4] = 0;
-        c.switches54[7] = 0;
+        c.SlotInUse[4] = 0;
+        c.SlotInUse[7] = 0;
         WriteParamGroup(7, c);
         Host().ScriptWait(50);
     }
@@ -68,8 +68,8 @@ TEST_F(ToolSlots, AClickTogglesASlotAndOkKeepsIt) {
     Click(kOkX, kTitleY);
     EditToolSlots();
     TCorrectionSettings expected = before;
-    expected.switches54[4] = 1;
-    expected.switches54[0] = 0;
+    expected.SlotInUse[4] = 1;
+    expected.SlotInUse[0] = 0;
     const TCorrectionSettings after = Group7();
     EXPECT_EQ(std::memcmp(&after, &expected, sizeof after), 0);
 
@@ -94,8 +94,8 @@ TEST_F(ToolSlots, TheYesNoLinesStoreOneForNo) {
     Key1(host::VkReturn, 28);
     Click(kOkX, kTitleY);
     EditToolSlots();
-    EXPECT_EQ(Group7().byte52, 1);
-    EXPECT_EQ(Group7().byte53, 1);
+    EXPECT_EQ(Group7().ShownPaths, 1);
+    EXPECT_EQ(Group7().ClearingDrawOrder, 1);
 
     Host().ScriptWait(50);
     Click(400, LineY(1));
@@ -104,8 +104,8 @@ TEST_F(ToolSlots, TheYesNoLinesStoreOneForNo) {
     Key1(host::VkReturn, 28);
     Click(kOkX, kTitleY);
     EditToolSlots();
-    EXPECT_EQ(Group7().byte52, 1);
-    EXPECT_EQ(Group7().byte53, 0);
+    EXPECT_EQ(Group7().ShownPaths, 1);
+    EXPECT_EQ(Group7().ClearingDrawOrder, 0);
 }
 
 TEST_F(ToolSlots, EachSlotFileShowsItsKindAndToolColour) {

@@ -34,9 +34,9 @@ class PathReadouts : public ConstructionTest {
     static void SelectSlots(std::initializer_list<int> slots) {
         TCorrectionSettings g;
         ReadParamGroup(kCorrectionGroup, g);
-        g.byte53 = 0;
-        std::fill(std::begin(g.switches54), std::end(g.switches54), uint8_t{0});
-        for (int n : slots) g.switches54[n] = 1;
+        g.ClearingDrawOrder = 0;
+        std::fill(std::begin(g.SlotInUse), std::end(g.SlotInUse), uint8_t{0});
+        for (int n : slots) g.SlotInUse[n] = 1;
         WriteParamGroup(kCorrectionGroup, g);
     }
     // Screen pixels of a length in X.

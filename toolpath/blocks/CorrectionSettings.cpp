@@ -72,44 +72,62 @@ void EditCorrectionSettings(uint8_t dialogFlags, int16_t helpValue) {
     ReadParamGroup(kCorrectionGroup, c);
     bool cancelled = false;
     for (;;) {
+        enum Item : int {
+            kA2,
+            kA3,
+            kGL,
+            kUeZ,
+            kUeO,
+            kPN,
+            kDC,
+            kBL,
+            kSI,
+            kAZ,
+            kAV,
+            kAN,
+            kJoinClearingWithLastTool,
+            kRoundClearingCorners,
+            kItemCount
+        };
         TDialogItem items[20];
-        NumberItem(items[0], 515, c.A2, 5, 180, 3);
-        NumberItem(items[1], 516, c.A3, 5, 180, 3);
-        SwitchItem(items[2], 517, c.GL);
-        NumberItem(items[3], 518, c.UeZ, 0, 90, 2);
-        NumberItem(items[4], 519, c.UeO, 0, 90, 2);
-        ChoiceItem(items[5], 2839, c.PN,
+        NumberItem(items[kA2], 515, c.A2, 5, 180, 3);
+        NumberItem(items[kA3], 516, c.A3, 5, 180, 3);
+        SwitchItem(items[kGL], 517, c.GL);
+        NumberItem(items[kUeZ], 518, c.UeZ, 0, 90, 2);
+        NumberItem(items[kUeO], 519, c.UeO, 0, 90, 2);
+        ChoiceItem(items[kPN], 2839, c.PN,
                    {"      50", "     100", "     200", "     500", GetText(269, -8), "  999999"});
-        SwitchItem(items[6], 1521, c.DC);
-        ChoiceItem(items[7], 2225, c.BL,
+        SwitchItem(items[kDC], 1521, c.DC);
+        ChoiceItem(items[kBL], 2225, c.BL,
                    {Str255("   ") + GetText(101, -5), GetText(2482, -8), GetText(2483, -8)});
-        ChoiceItem(items[8], 2484, c.SI, {GetText(2783, -8), GetText(2784, -8), GetText(2785, -8)});
-        SwitchItem(items[9], 1522, c.AZ);
-        SwitchItem(items[10], 1929, c.AV);
-        SwitchItem(items[11], 1866, c.AN);
-        SwitchItem(items[12], 2449, c.byte28);
-        SwitchItem(items[13], 2618, c.byte29);
+        ChoiceItem(items[kSI], 2484, c.SI,
+                   {GetText(2783, -8), GetText(2784, -8), GetText(2785, -8)});
+        SwitchItem(items[kAZ], 1522, c.AZ);
+        SwitchItem(items[kAV], 1929, c.AV);
+        SwitchItem(items[kAN], 1866, c.AN);
+        SwitchItem(items[kJoinClearingWithLastTool], 2449, c.JoinClearingWithLastTool);
+        SwitchItem(items[kRoundClearingCorners], 2618, c.RoundClearingCorners);
         ParamDialogNoDim(GetText(514, -39), items, static_cast<uint16_t>(dialogFlags | 0x0E),
                          Str255(), 0, 0, helpValue);
-        if (items[kDialogResultItem].decimals == 3) {
+        if (DialogEndCode(items) == 3) {
             cancelled = true;
             break;
         }
-        c.A2 = items[0].value;
-        c.A3 = items[1].value;
-        c.GL = SwitchOf(items[2]);
-        c.UeZ = items[3].value;
-        c.UeO = items[4].value;
-        c.PN = ChoiceOf(items[5]);
-        c.DC = SwitchOf(items[6]);
-        c.BL = ChoiceOf(items[7]);
-        c.SI = ChoiceOf(items[8]);
-        c.AZ = SwitchOf(items[9]);
-        c.AV = SwitchOf(items[10]);
-        c.AN = SwitchOf(items[11]);
-        c.byte28 = SwitchOf(items[12]);
-        c.byte29 = SwitchOf(items[13]);
-        if (c.AN && c.byte28) {
+        c.A2 = items[kA2].value;
+        c.A3 = items[kA3].value;
+        c.GL = SwitchOf(items[kGL]);
+        c.UeZ = items[kUeZ].value;
+        c.UeO = items[kUeO].value;
+        c.PN = ChoiceOf(items[kPN]);
+        c.DC = SwitchOf(items[kDC]);
+        c.BL = ChoiceOf(items[kBL]);
+        c.SI = ChoiceOf(items[kSI]);
+        c.AZ = SwitchOf(items[kAZ]);
+        c.AV = SwitchOf(items[kAV]);
+        c.AN = SwitchOf(items[kAN]);
+        c.JoinClearingWithLastTool = SwitchOf(items[kJoinClearingWithLastTool]);
+        c.RoundClearingCorners = SwitchOf(items[kRoundClearingCorners]);
+        if (c.AN && c.JoinClearingWithLastTool) {
             if (!AskYesNo(Joined({1505, 2450, 2451, 2452, 2453})))
                 continue; // shown again as entered
             c.AN = 0;
@@ -117,9 +135,9 @@ void EditCorrectionSettings(uint8_t dialogFlags, int16_t helpValue) {
         break;
     }
     if (cancelled) return;
-    if (c.byte28 && c.byte29) {
+    if (c.JoinClearingWithLastTool && c.RoundClearingCorners) {
         ShowInfo(Joined({3877, 3878, 2452}));
-        c.byte29 = 0;
+        c.RoundClearingCorners = 0;
     }
     WriteParamGroup(kCorrectionGroup, c);
     LogCorrectionSettings();

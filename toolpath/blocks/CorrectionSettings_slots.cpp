@@ -80,12 +80,12 @@ Str255 SlotLabel(const TPanel& p, int n) {
 
 void DrawSlotButton(TPanel& p, int n) {
     HideMouseCursor();
-    const bool inUse = p.c.switches54[n] != 0;
+    const bool inUse = p.c.SlotInUse[n] != 0;
     DrawTextButton(SlotLabel(p, n), p.slots[n], inUse ? p.looks[n].colour : kGrey, 274, false);
 }
 
 uint8_t& LineByte(TPanel& p, int line) {
-    return line == 0 ? p.c.byte52 : p.c.byte53;
+    return line == 0 ? p.c.ShownPaths : p.c.ClearingDrawOrder;
 }
 
 void DrawPanelLine(TPanel& p, int line) {
@@ -219,7 +219,7 @@ void EditToolSlots() {
         }
         for (int n = 0; n < kPanelSlots; ++n)
             if (Inside(p.slots[n], x, y)) {
-                p.c.switches54[n] = p.c.switches54[n] ? 0 : 1;
+                p.c.SlotInUse[n] = p.c.SlotInUse[n] ? 0 : 1;
                 DrawSlotButton(p, n);
             }
         WaitMouseRelease();

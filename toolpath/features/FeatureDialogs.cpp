@@ -17,7 +17,7 @@ namespace vumo {
 namespace {
 
 uint8_t EndCodeOf(const TDialogItem (&items)[20]) {
-    return items[kDialogResultItem].decimals == EndCancel ? uint8_t{EndCancel} : kConfirmed;
+    return DialogEndCode(items) == EndCancel ? uint8_t{EndCancel} : kConfirmed;
 }
 
 void SetChoice(TDialogItem& item, int16_t label, float value,

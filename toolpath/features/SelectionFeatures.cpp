@@ -163,19 +163,19 @@ void SetDrillFeature(int kind) {
     };
     int16_t title = 1397, count = 1;
     const char* picture = "BohrungBild";
-    rows[0] = row(1424, 2 * drillRadius, 0, 999.999f);
+    rows[kHoleDiameterRow] = row(1424, 2 * drillRadius, 0, 999.999f);
     if (key == "SPIRBO") {
         title = kind == 4 ? 1432 : 1399;
         picture = "SpBohrBild";
-        rows[1] = row(1427, second, 0.01f, 999.999f);
+        rows[kDepthPerTurnRow] = row(1427, second, 0.01f, 999.999f);
         count = 2;
     } else if (key == "SENKUN") {
         title = 1403;
         picture = "SenkungBild";
-        rows[0] = row(1428, first, 0, 999.999f);
-        rows[1] = row(1429, 2 * sinkRadius, 0.1f, 999.999f);
-        rows[2] = row(1430, 2 * halfAngle, 0, 180);
-        rows[3] = row(1424, 2 * drillRadius, 0, 999.999f);
+        rows[kCounterboreDepthRow] = row(1428, first, 0, 999.999f);
+        rows[kSinkDiameterRow] = row(1429, 2 * sinkRadius, 0.1f, 999.999f);
+        rows[kSinkAngleRow] = row(1430, 2 * halfAngle, 0, 180);
+        rows[kSinkHoleDiameterRow] = row(1424, 2 * drillRadius, 0, 999.999f);
         count = 4;
     }
     uint8_t result = 0;
@@ -184,10 +184,10 @@ void SetDrillFeature(int kind) {
     const bool confirmed = result == kConfirmed;
     std::string values;
     if (key == "SENKUN") {
-        first = rows[0].Value;
-        sinkRadius = rows[1].Value / 2;
-        halfAngle = rows[2].Value / 2;
-        drillRadius = rows[3].Value / 2;
+        first = rows[kCounterboreDepthRow].Value;
+        sinkRadius = rows[kSinkDiameterRow].Value / 2;
+        halfAngle = rows[kSinkAngleRow].Value / 2;
+        drillRadius = rows[kSinkHoleDiameterRow].Value / 2;
         // The cone needs a top wider than the hole below it.
         if (sinkRadius <= drillRadius) {
             if (drillRadius > 0.01f)
@@ -198,12 +198,12 @@ void SetDrillFeature(int kind) {
         }
         values = Fixed8(first) + Fixed8(sinkRadius) + Fixed8(halfAngle) + Fixed8(drillRadius);
     } else if (key == "SPIRBO") {
-        drillRadius = rows[0].Value / 2;
-        second = rows[1].Value;
+        drillRadius = rows[kHoleDiameterRow].Value / 2;
+        second = rows[kDepthPerTurnRow].Value;
         values = FormatFixed(drillRadius, 3) + " " + FormatFixed(second, 3) + " " +
                  (kind == 4 ? "4" : "2");
     } else {
-        drillRadius = rows[0].Value / 2;
+        drillRadius = rows[kHoleDiameterRow].Value / 2;
         values = Fixed8(drillRadius);
     }
     if (confirmed) {

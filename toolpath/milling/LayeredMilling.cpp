@@ -111,26 +111,35 @@ bool AskPassSettings(TGeneralSettings& g, float deepest) {
     static const char* const kPictures[5] = {"_SchichtEd2", "_SchichtEd1", "_SchichtEd4",
                                              "_SchichtEd1", "_SchichtEd3"};
     for (;;) {
+        enum Item : int {
+            kDepthOffset,
+            kDepthStep,
+            kPassRule,
+            kEntryAngle,
+            kPathByPath,
+            kItemCount
+        };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(1879, -39), 'S', g.DepthOffset, 0, 9999, 8, 3);
-        SetDialogItem(items[1], GetText(1880, -39), 'S', g.DepthStep, 0.001f, 9999, 8, 3);
-        SetDialogItem(items[2], GetText(2596, -39), 'A', g.PassRule == 2 ? 2.0f : 1.0f, 1, 2, 8, 0);
-        items[2].list = std::make_unique<TDropDownList>();
-        items[2].list->entries[0] = ShortString<20>(GetText(2597, -20).view());
-        items[2].list->entries[1] = ShortString<20>(GetText(2598, -20).view());
-        SetDialogItem(items[3], GetText(1881, -39), 'S', g.EntryAngle, 0, 90, 8, 3);
-        SetDialogItem(items[4], GetText(1075, -39), 'B', g.PathByPath == 'J' ? 1.0f : 0.0f, 0, 1, 5,
-                      0);
+        SetDialogItem(items[kDepthOffset], GetText(1879, -39), 'S', g.DepthOffset, 0, 9999, 8, 3);
+        SetDialogItem(items[kDepthStep], GetText(1880, -39), 'S', g.DepthStep, 0.001f, 9999, 8, 3);
+        SetDialogItem(items[kPassRule], GetText(2596, -39), 'A', g.PassRule == 2 ? 2.0f : 1.0f, 1,
+                      2, 8, 0);
+        items[kPassRule].list = std::make_unique<TDropDownList>();
+        items[kPassRule].list->entries[0] = ShortString<20>(GetText(2597, -20).view());
+        items[kPassRule].list->entries[1] = ShortString<20>(GetText(2598, -20).view());
+        SetDialogItem(items[kEntryAngle], GetText(1881, -39), 'S', g.EntryAngle, 0, 90, 8, 3);
+        SetDialogItem(items[kPathByPath], GetText(1075, -39), 'B',
+                      g.PathByPath == 'J' ? 1.0f : 0.0f, 0, 1, 5, 0);
         for (int k = 0; k < 5; ++k) items[k].pictureKey = ShortString<39>(kPictures[k]);
         Str255 title;
         GetTextIndented(757, -39, title);
-        ShowParamDialog(GetText(742, -39) + title, items, 5);
-        if (items[kDialogResultItem].decimals == EndCancel) return false;
-        g.DepthOffset = items[0].value;
-        g.DepthStep = std::min(items[1].value, deepest);
-        g.PassRule = items[2].value > 1.5f ? 2 : 1;
-        g.EntryAngle = items[3].value;
-        g.PathByPath = items[4].value > 0.5f ? 'J' : 'N';
+        ShowParamDialog(GetText(742, -39) + title, items, kItemCount);
+        if (DialogEndCode(items) == EndCancel) return false;
+        g.DepthOffset = items[kDepthOffset].value;
+        g.DepthStep = std::min(items[kDepthStep].value, deepest);
+        g.PassRule = items[kPassRule].value > 1.5f ? 2 : 1;
+        g.EntryAngle = items[kEntryAngle].value;
+        g.PathByPath = items[kPathByPath].value > 0.5f ? 'J' : 'N';
         WriteGroup(g);
         if (g.DepthOffset <= 0) return true;
         const Str255 total = TrimLeadingBlanks(FormatFloat(0, 3, g.DepthOffset + deepest).view());

@@ -26,10 +26,15 @@ struct TLayeredMillingRecord {
     int32_t PassCount; // 19: the passes of that depth
 };
 #pragma pack(pop)
-static_assert(sizeof(TLayeredMillingRecord) == 23 &&
+static_assert(sizeof(TLayeredMillingRecord) == 23, "TLayeredMillingRecord is 23 bytes");
+static_assert(offsetof(TLayeredMillingRecord, DepthOffset) == 0 &&
+                  offsetof(TLayeredMillingRecord, DepthStep) == 4 &&
+                  offsetof(TLayeredMillingRecord, PassRule) == 8 &&
+                  offsetof(TLayeredMillingRecord, EntryAngle) == 10 &&
+                  offsetof(TLayeredMillingRecord, PathByPath) == 14 &&
                   offsetof(TLayeredMillingRecord, Deepest) == 15 &&
                   offsetof(TLayeredMillingRecord, PassCount) == 19,
-              "TLayeredMillingRecord is 23 bytes");
+              "TLayeredMillingRecord field offsets");
 
 // What one pass keeps from the one before.
 struct TDepthPassState {

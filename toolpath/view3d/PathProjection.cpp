@@ -39,7 +39,7 @@ void DrawPathLayersInUse() {
     TCorrectionSettings settings{};
     ReadParamGroup(7, settings);
     for (int n = 0; n < kLayerFiles; ++n) {
-        if (!settings.switches54[n]) continue;
+        if (!settings.SlotInUse[n]) continue;
         const Str255 name = WLayerFileName(n);
         if (FileExistsWild(name.view())) DrawVectorFile(name, 13, LayerColour(n), 0);
     }
@@ -163,7 +163,7 @@ void EditProjectionValues(float (&values)[3], uint8_t count, bool withSwitch, ui
     uint16_t n = 3;
     if (withSwitch) SetDialogItem(items[n++], GetText(2059, -39), 'B', 0, 0, 1, 5, 0);
     ShowParamDialog(GetText(253, -39), items, n);
-    if (items[kDialogResultItem].decimals == EndCancel) {
+    if (DialogEndCode(items) == EndCancel) {
         answer = 3;
         return;
     }

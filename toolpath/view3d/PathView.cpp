@@ -676,14 +676,16 @@ void SetZAboveZeroWarning(uint8_t on) {
 }
 
 void EditZAboveZeroWarning() {
+    enum Item : int { kReliefInvert, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[0], GetText(2045, -39), 'A', Params.ReliefInvert ? 2.0f : 1.0f, 1, 2);
-    items[0].list = std::make_unique<TDropDownList>();
-    items[0].list->entries[0] = ShortString<20>(GetText(5703, -20).view());
-    items[0].list->entries[1] = ShortString<20>(GetText(5704, -20).view());
-    ShowParamDialog(GetText(2046, -39), items, 1);
-    if (items[kDialogResultItem].decimals != EndCancel)
-        SetZAboveZeroWarning(items[0].value > 1.5f ? 1 : 0);
+    SetDialogItem(items[kReliefInvert], GetText(2045, -39), 'A', Params.ReliefInvert ? 2.0f : 1.0f,
+                  1, 2);
+    items[kReliefInvert].list = std::make_unique<TDropDownList>();
+    items[kReliefInvert].list->entries[0] = ShortString<20>(GetText(5703, -20).view());
+    items[kReliefInvert].list->entries[1] = ShortString<20>(GetText(5704, -20).view());
+    ShowParamDialog(GetText(2046, -39), items, kItemCount);
+    if (DialogEndCode(items) != EndCancel)
+        SetZAboveZeroWarning(items[kReliefInvert].value > 1.5f ? 1 : 0);
 }
 
 bool CheckPathsBelowZero(const TExtentsPair& extents) {

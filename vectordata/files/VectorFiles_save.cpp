@@ -85,7 +85,7 @@ void RemoveLayerMarkersAsked(std::string_view pathFile) {
     items[0].minimum = 0;
     items[0].width = 5;
     ParamDialogHelp(GetText(2026, -39), items, 1, Str255(), 0, 0);
-    if (items[kDialogResultItem].decimals == EndCancel) return;
+    if (DialogEndCode(items) == EndCancel) return;
     const uint8_t yes = Round16(items[0].value) != 0 ? 1 : 0;
     g21.RemoveLayerMarkers = yes;
     WriteGroup(g21);
@@ -297,21 +297,24 @@ void SaveVectorFile(std::string_view pathFile) {
     WriteParamGroup(kExportFolderGroup, &folder, sizeof folder);
     auto g71 = ReadGroup<T3DOutputSettings>();
     if (g71.On == 1) {
+        enum Item : int { kPlungeMoves, kPlungeDistance, kItemCount };
         TDialogItem items[20];
-        items[0].label = GetText(3301, -39).view();
-        items[0].kind = 'B';
-        items[0].value = g71.PlungeMoves ? 1.0f : 0.0f;
-        items[0].maximum = 1, items[0].minimum = 0, items[0].width = 5, items[0].decimals = 0;
-        items[1].label = GetText(3302, -39).view();
-        items[1].kind = 'S';
-        items[1].value = g71.PlungeDistance;
-        items[1].maximum = 100, items[1].minimum = 0, items[1].width = 8, items[1].decimals = 3;
-        ShowParamDialog(GetText(3303, -39), items, 2);
-        if (items[kDialogResultItem].decimals == EndCancel) return;
-        g71.PlungeMoves = items[0].value == 1.0f ? 1 : 0;
-        g71.PlungeDistance = items[1].value;
+        items[kPlungeMoves].label = GetText(3301, -39).view();
+        items[kPlungeMoves].kind = 'B';
+        items[kPlungeMoves].value = g71.PlungeMoves ? 1.0f : 0.0f;
+        items[kPlungeMoves].maximum = 1, items[kPlungeMoves].minimum = 0,
+        items[kPlungeMoves].width = 5, items[kPlungeMoves].decimals = 0;
+        items[kPlungeDistance].label = GetText(3302, -39).view();
+        items[kPlungeDistance].kind = 'S';
+        items[kPlungeDistance].value = g71.PlungeDistance;
+        items[kPlungeDistance].maximum = 100, items[kPlungeDistance].minimum = 0,
+        items[kPlungeDistance].width = 8, items[kPlungeDistance].decimals = 3;
+        ShowParamDialog(GetText(3303, -39), items, kItemCount);
+        if (DialogEndCode(items) == EndCancel) return;
+        g71.PlungeMoves = items[kPlungeMoves].value == 1.0f ? 1 : 0;
+        g71.PlungeDistance = items[kPlungeDistance].value;
         WriteGroup(g71);
-        ConvertPathFileTo3D(pathFile, g71.PlungeMoves == 1, items[1].value);
+        ConvertPathFileTo3D(pathFile, g71.PlungeMoves == 1, items[kPlungeDistance].value);
     }
     RefreshPathFileHeader(pathFile, true);
     CopyVectorFileToDisk(pathFile, target.view());
