@@ -17,10 +17,10 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
-#include "text/HelpTopics.h"
 #include "vectordata/DrawingIo.h"
 
 #include <algorithm>
@@ -381,7 +381,7 @@ void RunItem(TPdfImportWindow& w, TPdfMenuItem item) {
         ShowLog();
         break;
     case PdfMenuHelp:
-        ShowHelpTopic(3007);
+        SharedDialogs.ShowHelpTopic(3007);
         break;
     }
 }

@@ -2,9 +2,9 @@
 #include "machine/HPGLImpVHF.h"
 
 #include "exchange/ExchangeIo.h"
-#include "exchange/ExchangeServices.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FrameServices.h"
 #include "platform/Rounding.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "vectordata/DrawingIo.h"

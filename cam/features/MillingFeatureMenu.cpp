@@ -3,17 +3,18 @@
 #include "cam/features/MillingFeatures.h"
 
 #include "cam/tools/ToolTable.h"
+#include "platform/FeatureParamDialog.h"
 #include "platform/HCursor.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
+#include "platform/SharedDialogs.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/ToolBlocks.h"
-#include "toolpath/features/FeatureDialogs.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -242,7 +243,7 @@ int MillingFeatureMenu(const TFeatureSelection& selection) {
         return 0;
     }
     if (chosen == FeatureSettings) {
-        MillFeatureParamsDialog();
+        SharedDialogs.MillFeatureParamsDialog();
         return kMenuAgain;
     }
     if (!FeatureEntryUsable(chosen, selection)) {

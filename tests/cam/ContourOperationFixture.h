@@ -6,6 +6,7 @@
 #include "cam/contour/CamOpRecords.h"
 #include "cam/tools/ToolTable.h"
 #include "construct/ConstructServices.h"
+#include "frame/EditDispatcher.h"
 #include "state/ProgramState.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
