@@ -1,8 +1,8 @@
 #include "construct/BackgroundPicture.h"
 
-#include "exchange/ExchangeServices.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"

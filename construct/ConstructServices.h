@@ -15,13 +15,8 @@
 
 namespace vumo {
 
-void RedrawLayoutPanel();    // 20
-void LayoutFunctionsPanel(); // 26
-// The second dispatcher (50-80, 700-799): the rows of its table; the other numbers say that
-// their feature is missing.
-void EditCamDispatcher(uint16_t command);
-using TEditCommandRun = void (*)(uint16_t command);
-std::span<const TCommandRow<TEditCommandRun>> EditCommandRows();
+void RedrawLayoutPanel();                           // 20
+void LayoutFunctionsPanel();                        // 26
 void DeleteFileContentsCommand(const Str255& file); // 69 without a selection
 void DeleteNearestPathCommand(const Str255& file);  // 640
 void CopyFromLayerCommand();                        // 81

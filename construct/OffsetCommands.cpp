@@ -1,9 +1,5 @@
 #include "construct/OffsetCommands.h"
 
-#include "cam/contour/ContourOffset.h"
-#include "cam/contour/ContourOperations.h"
-#include "cam/contour/HatchClearing.h"
-#include "cam/contour/LaserHatching.h"
 #include "construct/EditCommon.h"
 #include "construct/OffsetRuns.h"
 #include "construct/OpenOffset.h"
@@ -96,31 +92,6 @@ float EditDistance(float value, bool fullDialog) {
 }
 
 } // namespace
-
-void MillingPathMenu() {
-    const int entry = RunEntryMenu(
-        1050, {{3736, "Fraesweg"}, {1050, "Fraesweg"}, {138, "SCHRAUSS"}, {2393, "LaserIco"}});
-    switch (entry) {
-    case 1:
-        Program.CurrentCommand = 798;
-        CopyWithTool();
-        break;
-    case 2:
-        Program.CurrentCommand = 700;
-        ContourOffset();
-        break;
-    case 3:
-        Program.CurrentCommand = 50;
-        HatchClearing();
-        break;
-    case 4:
-        Program.CurrentCommand = 710;
-        LaserHatching();
-        break;
-    default:
-        break;
-    }
-}
 
 void StrokeOutlineMenu() {
     const Str255 sel = SelectionFileName();

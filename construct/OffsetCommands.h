@@ -1,5 +1,5 @@
-// The offset and outline commands of the selection in the edit dispatcher: the milling path menu,
-// the stroke outline menu, repeated and stepwise inward offsets of open paths, the offset runs of
+// The offset and outline commands of the selection in the edit dispatcher: the stroke outline
+// menu, repeated and stepwise inward offsets of open paths, the offset runs of
 // the contour engine, and the menus of the closed-contour and the open-path offset. Each change
 // of the drawing is one undo step; the engines are in OffsetRuns, OpenOffset and StrokeOutline.
 #pragma once
@@ -8,7 +8,6 @@
 
 namespace vumo {
 
-void MillingPathMenu();            // 51
 void StrokeOutlineMenu();          // 56
 void RepeatInwardOffsets();        // 70
 void OffsetRunCommand(uint16_t c); // 71 .. 74

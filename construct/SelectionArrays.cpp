@@ -3,9 +3,9 @@
 #include "construct/SelectionTransforms.h"
 
 #include "construct/Snapping.h"
-#include "exchange/ExchangeServices.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"

@@ -1,13 +1,14 @@
 #include "exchange/ExchangeMenus.h"
 
 #include "exchange/ExchangeServices.h"
-#include "ncout/NcOutput.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/MenuData.h"
+#include "platform/SharedDialogs.h"
 #include "state/ExportSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -128,7 +129,7 @@ void FillFullMenu(TIconMenu& menu, const TMenuTableEntry (&table)[N], const Comm
 void RunExportCommand(std::string_view file, int16_t command) {
     Program.CurrentCommand = static_cast<uint16_t>(command);
     PutRecentExportCommand(command);
-    DispatchFileCommand(static_cast<uint16_t>(command), file, false);
+    FrameServices.DispatchFileCommand(static_cast<uint16_t>(command), file, false);
     RefreshGraphicsToolbar();
 }
 } // namespace
@@ -216,8 +217,8 @@ int16_t ShowImportMenu(bool dispatch) {
     const auto run = [dispatch](int16_t command) {
         Program.CurrentCommand = static_cast<uint16_t>(command);
         if (dispatch)
-            DispatchFileCommand(static_cast<uint16_t>(command), CurrentLayerFileName().view(),
-                                false);
+            FrameServices.DispatchFileCommand(static_cast<uint16_t>(command),
+                                              CurrentLayerFileName().view(), false);
         RefreshGraphicsToolbar();
     };
     TMenuTableEntry table[kImportMenuEntries];
@@ -303,7 +304,7 @@ void ShowMachineListMenu(std::string_view fileName) {
         case 1:
         case 2:
             Program.CurrentCommand = menu.result == 1 ? 3131 : 3107;
-            DispatchFileCommand(Program.CurrentCommand, file.view(), false);
+            FrameServices.DispatchFileCommand(Program.CurrentCommand, file.view(), false);
             break;
         case 3:
         case 4:
@@ -311,7 +312,7 @@ void ShowMachineListMenu(std::string_view fileName) {
         case 6: {
             static constexpr int32_t kControllers[4] = {20, 109, 39, 108};
             RefreshGraphicsToolbar();
-            OutputNcForMachine(file.view(), kControllers[menu.result - 3]);
+            SharedDialogs.OutputNcForMachine(file.view(), kControllers[menu.result - 3]);
             break;
         }
         default:

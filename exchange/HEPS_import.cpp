@@ -5,7 +5,7 @@
 #include "exchange/ExchangeServices.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
-#include "text/TextServices.h"
+#include "platform/SharedDialogs.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 
@@ -290,7 +290,7 @@ void ImportAiEps(std::string_view file, std::string_view target, int curveResolu
         message = 42;
     if (message != 0) {
         ShowErrorByNumber(static_cast<uint16_t>(message));
-        ShowHelpByNumber(3006);
+        SharedDialogs.ShowHelpByNumber(3006);
     }
     if (message != 0 || !whole) PendingErrorCode = 1;
     FinishImport();

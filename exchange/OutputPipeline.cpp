@@ -3,7 +3,6 @@
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/printing/Printing.h"
-#include "ncout/NcOutput.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_services.h"
@@ -12,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/MenuData.h"
+#include "platform/SharedDialogs.h"
 #include "platform/ViewLayout.h"
 #include "state/ExportSettings.h"
 #include "state/FrameAreas.h"
@@ -19,7 +19,6 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "text/LayerList.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -82,7 +81,7 @@ void HandOnByRoute() {
         ShowExportMenu(PathFile().view());
     } else if (route == 2) {
         Program.CurrentCommand = 3113;
-        DispatchFileCommand(3113, PathFile().view(), false);
+        FrameServices.DispatchFileCommand(3113, PathFile().view(), false);
     }
     FrameAreas.FrameProgress = 1;
 }
@@ -159,7 +158,8 @@ bool ChooseOutputLayers(int16_t mode, bool automatic, uint8_t (&flags)[51],
     auto g21 = ReadGroup<TOutputSettings>();
     Str255 text = g21.OutputLayerText;
     const bool typed = mode == 7;
-    if (!automatic && !LayerListDialog(mode, flags, typed ? 3 : 0, 255, text)) return false;
+    if (!automatic && !SharedDialogs.LayerListDialog(mode, flags, typed ? 3 : 0, 255, text))
+        return false;
     std::fill(std::begin(list), std::end(list), uint8_t{255});
     if (typed && !text.Empty()) {
         ParseLayerText(text.view(), list);
@@ -235,7 +235,7 @@ void RunAutoOutput() {
         int16_t recent[3];
         ReadRecentExportCommands(recent);
         Program.CurrentCommand = static_cast<uint16_t>(recent[0]);
-        DispatchFileCommand(Program.CurrentCommand, PathFile().view(), true);
+        FrameServices.DispatchFileCommand(Program.CurrentCommand, PathFile().view(), true);
         Delay(600);
     }
     if (PendingErrorCode == 100) ShowNothingToOutput();
@@ -285,7 +285,7 @@ void RunControllerOutput(uint16_t command) {
     DrawingToPathFile(TextLines().view(), PathFile().view(), list, true, true);
     if (PendingErrorCode <= 0) {
         FitArcsIntoPathFile(7);
-        OutputNcForMachine(PathFile().view(), command == 3184 ? 117 : 107);
+        SharedDialogs.OutputNcForMachine(PathFile().view(), command == 3184 ? 117 : 107);
     }
     if (PendingErrorCode == 100) ShowNothingToOutput();
     RestoreAfterOutput(menuMode);

@@ -17,11 +17,11 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
-#include "text/HelpTopics.h"
 #include "vectordata/DrawingIo.h"
 
 #include <algorithm>
@@ -384,7 +384,7 @@ void RunItem(TPdfImportWindow& w, TPdfMenuItem item) {
         ShowLog();
         break;
     case PdfMenuHelp:
-        ShowHelpTopic(3007);
+        SharedDialogs.ShowHelpTopic(3007);
         break;
     }
 }

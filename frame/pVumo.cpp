@@ -9,6 +9,7 @@
 #include "exchange/ExchangeServices.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
+#include "frame/FileDispatcher.h"
 #include "frame/FileDlg.h"
 #include "frame/FileLibrary.h"
 #include "frame/FilePreview.h"
@@ -122,7 +123,9 @@ void ConnectModules() {
     FrameServices.ClearSidePanel = ClearSidePanel;
     FrameServices.ShowProjectFolderList = ShowProjectFolderPanel;
     FrameServices.CloseProjectFolderList = CloseProjectFolderPanel;
+    FrameServices.DispatchFileCommand = DispatchFileCommand;
     ViewRedrawHooks.DrawTextLines = DrawTextLines;
+    ConnectSharedDialogs();
 }
 
 void ModuleStartUp() {

@@ -28,6 +28,8 @@ void ModuleStartUp();
 // Installs the routines that the layers below call upward: the frame's services
 // (platform/FrameServices.h) and the text lines' part of the view redraw.
 void ConnectModules();
+// The features' dialogs, viewers and menus that other features open (platform/SharedDialogs.h).
+void ConnectSharedDialogs();
 // The frame's routines that the text features call through their hooks.
 void ConnectTextFrameHooks();
 void ProgramMain();

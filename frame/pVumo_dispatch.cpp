@@ -7,6 +7,7 @@
 #include "exchange/project/ProjectArchive.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
+#include "frame/EditDispatcher.h"
 #include "frame/HMenue.h"
 #include "frame/NewDrawing.h"
 #include "frame/PatternGallery.h"

@@ -3,10 +3,10 @@
 #include "machine/HLaser.h"
 
 #include "exchange/ExchangeIo.h"
-#include "exchange/ExchangeServices.h"
 #include "exchange/HPGL.h"
 #include "exchange/TextBlockOut.h"
 #include "machine/SerCom.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"

@@ -2,10 +2,10 @@
 #include "machine/HPGLImpVHF.h"
 
 #include "exchange/ExchangeIo.h"
-#include "exchange/ExchangeServices.h"
 #include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FrameServices.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"

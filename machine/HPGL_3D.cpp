@@ -4,12 +4,11 @@
 #include "machine/HPGL_3D.h"
 
 #include "exchange/ExchangeIo.h"
-#include "exchange/ExchangeServices.h"
 #include "exchange/HPGL.h"
 #include "exchange/TextBlockOut.h"
-#include "exchange/printing/RawPrint.h"
 #include "machine/SerCom.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -21,10 +20,10 @@
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
+#include "platform/SharedDialogs.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "text/HelpTopics.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
@@ -307,7 +306,7 @@ bool WriteHpglFile(std::string_view inputName, std::string_view output, int16_t 
     channel.Close();
     if (channel.mode == 2) {
         // The file just written is printed; only the program's own print file is removed.
-        SendFileToConfiguredPrinter(name.view());
+        SharedDialogs.SendFileToConfiguredPrinter(name.view());
         if (ownPrintFile) DeleteFileIfExists(name.view());
     }
     if (channel.mode != 0) ShowPendingError();
@@ -390,7 +389,7 @@ void RunHpglMenu(std::string_view input) {
         else if (choice == 20)
             EditSerialSettings();
         else if (choice == 21)
-            ShowHelp(3109);
+            SharedDialogs.ShowHelpTopic(3109);
         else
             return;
     }

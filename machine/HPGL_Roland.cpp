@@ -1,14 +1,13 @@
 #include "machine/HPGL_Roland.h"
 
 #include "exchange/HPGL.h"
-#include "exchange/printing/RawPrint.h"
 #include "machine/HPGL_3D.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
-#include "text/HelpTopics.h"
+#include "platform/SharedDialogs.h"
 
 #include <algorithm>
 
@@ -66,7 +65,7 @@ void RunRolandPrinterExport(std::string_view input) {
         ShowIconMenu(menu);
         switch (menu.result) {
         case 1:
-            StoreRolandPrinter();
+            SharedDialogs.StoreRolandPrinter();
             break;
         case 2:
             EditRolandExportParameters();
@@ -76,7 +75,7 @@ void RunRolandPrinterExport(std::string_view input) {
             WriteHpglFile(input, "", 8);
             return;
         case 4:
-            ShowHelp(3119);
+            SharedDialogs.ShowHelpTopic(3119);
             break;
         default:
             return;

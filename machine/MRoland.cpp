@@ -5,9 +5,9 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
+#include "platform/SharedDialogs.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
-#include "text/TextViewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +226,7 @@ void EngraverEndJob(TMachineSettings& s) {
         if (AskYesNo(Str255("Datei \"" + name +
                             "\"\r\n\xF6"
                             "ffnen J/N")))
-            ViewTextFile((Program.WorkFolder + name.c_str()).view());
+            SharedDialogs.ViewTextFile((Program.WorkFolder + name.c_str()).view());
     } else if (!IsYes(s.KeepPortOpen)) {
         CloseComPort();
     }

@@ -1,6 +1,5 @@
 #include "machine/MachineJob.h"
 
-#include "cam/tools/ToolEditor.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
 #include "machine/MachineDriver.h"
@@ -10,7 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
-#include "text/TextServices.h"
+#include "platform/SharedDialogs.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 
@@ -253,7 +252,7 @@ void AnalyseJobFile(TMachineJob& job, bool computeExtents, float offsetOverride,
         if (yes) {
             MakeExportGraphicsTool(job);
             int16_t selected = 0;
-            if (EditToolArray(GetText(540, -39), job.Tools.data(), selected, 0, 0) &&
+            if (SharedDialogs.EditToolArray(GetText(540, -39), job.Tools.data(), selected, 0, 0) &&
                 ToolComplete(job.Tools[0])) {
                 job.Status = JobReady;
                 TToolRecord& t = job.Tools[0];
@@ -358,7 +357,7 @@ bool CheckJobBeforeRun(TMachineSettings& s, const TMachineJob& job) {
             const TMachineToolEntry* entry = MachineTool(s, job.Tools[static_cast<size_t>(i)].WSt);
             if (entry && !(entry->Length < device.Z)) {
                 SignalAttention();
-                ShowHelp(7803);
+                SharedDialogs.ShowHelpTopic(7803);
                 return false;
             }
         }

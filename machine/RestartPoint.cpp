@@ -1,13 +1,12 @@
 #include "machine/RestartPoint.h"
 
-#include "cam/tools/ToolEditor.h"
 #include "machine/MachineRun.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/SharedDialogs.h"
 #include "state/ScreenState.h"
-#include "text/TextServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,8 +317,8 @@ bool ChooseStartTool(TMachineJob& job) {
     }
     const std::vector<TToolRecord> before = job.Tools;
     int16_t index = static_cast<int16_t>(std::clamp<int>(job.StartTool, 1, job.ToolCount) - 1);
-    const bool ok = EditToolArray(GetText(2442, -39), job.Tools.data(), index,
-                                  static_cast<int16_t>(job.ToolCount - 1), 0);
+    const bool ok = SharedDialogs.EditToolArray(GetText(2442, -39), job.Tools.data(), index,
+                                                static_cast<int16_t>(job.ToolCount - 1), 0);
     bool changed = false;
     for (int i = 0; i < job.ToolCount; ++i) {
         TToolRecord& t = job.Tools[static_cast<size_t>(i)];
@@ -329,7 +328,7 @@ bool ChooseStartTool(TMachineJob& job) {
     }
     if (changed) {
         SignalAttention();
-        ShowHelp(7801);
+        SharedDialogs.ShowHelpTopic(7801);
     }
     if (ok) StartFromTool(job, static_cast<int16_t>(index + 1));
     return ok;

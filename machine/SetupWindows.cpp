@@ -3,7 +3,6 @@
 // editor of the job's tool list.
 #include "machine/SetupWindows.h"
 
-#include "cam/tools/ToolEditor.h"
 #include "machine/ClampingDevices.h"
 #include "machine/MachineDriver.h"
 #include "machine/MachineJob.h"
@@ -11,7 +10,7 @@
 #include "machine/TabbedPanel.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "text/HelpTopics.h"
+#include "platform/SharedDialogs.h"
 
 #include <cstring>
 #include <vector>
@@ -167,15 +166,15 @@ void EditJobToolList(TSetupContext&, TMachineJob& job) {
     }
     const std::vector<TToolRecord> before = job.Tools;
     int16_t index = 0;
-    EditToolArray(GetText(1509, -39), job.Tools.data(), index,
-                  static_cast<int16_t>(job.ToolCount - 1), 0);
+    SharedDialogs.EditToolArray(GetText(1509, -39), job.Tools.data(), index,
+                                static_cast<int16_t>(job.ToolCount - 1), 0);
     RaiseSectionDepths(job);
     bool changed = false;
     for (int i = 0; i < job.ToolCount && !changed; ++i)
         changed = ToolsDiffer(job.Tools[i], before[i]);
     if (changed) {
         SignalAttention();
-        ShowHelpByNumber(7801);
+        SharedDialogs.ShowHelpByNumber(7801);
     }
 }
 

@@ -3,7 +3,6 @@
 // menu. The spindle is paused, the old tool goes back into its magazine place and the new one
 // is taken (automatic tool changer), or the machine parks and the operator changes the tool by
 // hand; then the new tool's length is measured on the sensor, by hand, or taken from the table.
-#include "cam/tools/ToolEditor.h"
 #include "machine/MachineDriver.h"
 #include "machine/MachineRun.h"
 #include "platform/D_Fenster.h"
@@ -12,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "platform/SharedDialogs.h"
 #include "state/ModuleState.h"
 
 #include <algorithm>
@@ -225,8 +225,9 @@ void ShowToolChangeWindow(TMachineRun& r, int32_t tool) {
     const TToolRecord& t = r.Job.Tools[static_cast<size_t>(
         std::clamp<int>(r.ToolIndex, 1, std::max<int>(1, static_cast<int>(r.Job.Tools.size()))) -
         1)];
-    DrawToolProfile(static_cast<int16_t>(popup.x1 + 10), static_cast<int16_t>(popup.y1 + 30),
-                    static_cast<int16_t>(popup.x2 - 10), static_cast<int16_t>(popup.y2 - 10), t, 0);
+    SharedDialogs.DrawToolProfile(
+        static_cast<int16_t>(popup.x1 + 10), static_cast<int16_t>(popup.y1 + 30),
+        static_cast<int16_t>(popup.x2 - 10), static_cast<int16_t>(popup.y2 - 10), t, 0);
     ShowToolChangeMessage(tool, r.S);
     ClosePopup(popup);
 }

@@ -1,9 +1,6 @@
 // The hand-over targets, their settings dialogs and the hand-over itself.
 #include "ncout/HandOver.h"
 
-#include "exchange/ExchangeServices.h"
-#include "exchange/VumoDXF.h"
-#include "machine/HPGL_3D.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
 #include "platform/FrameServices.h"
@@ -372,7 +369,7 @@ uint16_t StoredExportCommand() {
 
 } // namespace
 
-void HandOverOutput(std::string_view file) {
+void HandOverOutput(std::string_view file, const THandOverWriters& writers) {
     ShowStatusMessage(0, GetText(193, -8), 261, 12);
     TNcOutputSettings s = Group14();
     const Str255& out = s.OutputFileName;
@@ -384,7 +381,7 @@ void HandOverOutput(std::string_view file) {
         // The hand-over itself is no export: taking it as one would never end.
         if (command < 3100 || command > 3249 || command == 3113) return;
         Program.CurrentCommand = command;
-        DispatchFileCommand(command, "VekAR1.TMP", true);
+        FrameServices.DispatchFileCommand(command, "VekAR1.TMP", true);
         Delay(600);
         return;
     }
@@ -418,7 +415,7 @@ void HandOverOutput(std::string_view file) {
         if (!FileExistsChecked(FolderOf(s.WinPcNcProgram.view()) + "winpcnc.fil"))
             StartProgram(s.WinPcNcProgram.str());
         if (s.HandOverMode == HandOverWinPcNcHpgl)
-            wrote = WriteHpglFile(file, out.view(), kHpglDialect2D);
+            wrote = writers.Hpgl2D(file, out.view());
         else
             wrote = WriteForTarget(file, out, 58);
         break;
@@ -433,12 +430,12 @@ void HandOverOutput(std::string_view file) {
     case HandOverGieTecDxf:
         if (!outputSet || !FileThere(s.GieTecProgram)) return RefuseHandOver();
         // The laser program is started only with a data file written completely.
-        wrote = ExportDxfFile(file, out.view());
+        wrote = writers.Dxf(file, out.view());
         if (wrote) StartProgram(s.GieTecProgram.str());
         break;
     case HandOverGieTecHpgl:
         if (!outputSet || !FileThere(s.GieTecProgram)) return RefuseHandOver();
-        wrote = WriteHpglFile(file, out.view(), kHpglDialect2D);
+        wrote = writers.Hpgl2D(file, out.view());
         if (wrote) StartProgram(s.GieTecProgram.str());
         break;
     default:

@@ -41,7 +41,13 @@ void HandOverParameters();
 void HandOverTargetDialog(uint16_t mode);
 // The WinPC-NC program this system knows of: this host keeps no registry, so none.
 Str255 ReadWinPcNcExePath();
+// The writers of the files that two of the targets read, handed in by the command: a 2D HPGL
+// file and a DXF file of the path file; each true when it wrote the whole file.
+struct THandOverWriters {
+    bool (*Hpgl2D)(std::string_view input, std::string_view output) = nullptr;
+    bool (*Dxf)(std::string_view input, std::string_view output) = nullptr;
+};
 // Command 3113 of the file dispatcher: hands the path file to the target of HandOverMode.
-void HandOverOutput(std::string_view file);
+void HandOverOutput(std::string_view file, const THandOverWriters& writers);
 
 } // namespace vumo

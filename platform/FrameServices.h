@@ -1,13 +1,14 @@
-// The frame's services that commands in every layer call: the one file dialog, the main screen
-// restored after a command, the mode of the graphics tool bar and the screen settings (command
-// 1092, which every workspace answers). The frame installs its routines at start-up
-// (ModuleStartUp); before that the file dialog answers as if cancelled and the others do
-// nothing.
+// The frame's services that commands in every layer call: the one file dialog (with the choice
+// in a parameter group's folder), the file dispatcher, the main screen restored after a command,
+// the mode of the graphics tool bar and the screen settings (command 1092, which every workspace
+// answers). The frame installs its routines at start-up (ModuleStartUp); before that the file
+// dialog answers as if cancelled and the others do nothing.
 #pragma once
 
 #include "state/ShortString.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace vumo {
 
@@ -40,7 +41,17 @@ struct TFrameServicesState {
     // command asks, and its closing.
     void (*ShowProjectFolderList)() = [] {};
     void (*CloseProjectFolderList)() = [] {};
+    // The file dispatcher (frame/FileDispatcher.h): a view, import or export command on a vector
+    // file; false for a command that is not a file command.
+    bool (*DispatchFileCommand)(uint16_t command, std::string_view file, bool automatic) =
+        [](uint16_t, std::string_view, bool) { return false; };
 };
 extern TFrameServicesState FrameServices;
+
+// The file dialogs of the imports and exports: the dialog starts in the folder kept in the
+// parameter group (50 imports, 11 exports), and a confirmed choice writes its folder back. Empty
+// when cancelled.
+Str255 ChooseFileInGroupFolder(int16_t group, std::string_view extension, uint8_t fileClass,
+                               uint8_t mode);
 
 } // namespace vumo

@@ -1,6 +1,5 @@
 // The sign series menu (command 1381): layout, markers, the list, its tabulator split and the
 // two kinds of generation with the handling of lines that came out too wide.
-#include "fonts/FontChooser.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"

@@ -1,7 +1,5 @@
 #include "text/TextEdit.h"
 
-#include "exchange/printing/Printing.h"
-#include "exchange/printing/TextPrint.h"
 #include "platform/CodePage.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -16,6 +14,7 @@
 #include "platform/HInputBoxes.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "platform/SharedDialogs.h"
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "text/TextFrameHooks.h"
@@ -502,9 +501,9 @@ bool SaveTo(TTextEditorForm& f, std::string_view file) {
 
 // The print dialog (the printer chooser), then the text on as many pages as it needs.
 void PrintEditorText(const TTextEditorForm& f) {
-    if (!PrinterDialog(false, false)) return;
+    if (!SharedDialogs.PrinterDialog(false, false)) return;
     const char* title = f.Params->PrintTitle ? f.Params->PrintTitle : "TextEditor";
-    PrintTextLines(title, PrintedLines(f.Buffer), f.Font);
+    SharedDialogs.PrintTextLines(title, PrintedLines(f.Buffer), f.Font);
 }
 
 void FindNext(TTextEditorForm& f) {
@@ -593,7 +592,7 @@ void RunMenuItem(TTextEditorForm& f, uint8_t item) {
         break;
     }
     case MenuPrinterSetup:
-        PrinterDialog(false, true);
+        SharedDialogs.PrinterDialog(false, true);
         break;
     case MenuPrint:
         PrintEditorText(f);

@@ -1,7 +1,5 @@
 #include "text/TextEntry.h"
 
-#include "fonts/FontPreview.h"
-#include "fonts/editor/SpacingDialog.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -11,6 +9,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
+#include "platform/SharedDialogs.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "text/HelpTopics.h"
@@ -113,7 +112,7 @@ void RunTextEntryExtra(TTextEntry& e, int choice) {
     switch (choice) {
     case 1: {
         uint8_t picked = 0;
-        ShowCharacterTable(CurrentTextLine().FontName.view(), picked);
+        SharedDialogs.ShowCharacterTable(CurrentTextLine().FontName.view(), picked);
         if (picked >= 32) ApplyTextEntryKey(e, picked, false);
         break;
     }
@@ -313,7 +312,7 @@ bool ActOnTextEntryCode(TTextEntry& e, uint8_t code) {
             SaveCurrentLine();
             EraseTextMarks();
             ShowCurrentLine(true);
-            EditCharacterSpacing(CurrentTextLine(), code - TextEntrySpacing);
+            SharedDialogs.EditCharacterSpacing(CurrentTextLine(), code - TextEntrySpacing);
             ShowCurrentLine(false);
             MarkCurrentTextLine();
         }

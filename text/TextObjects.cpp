@@ -1,7 +1,5 @@
 #include "text/TextObjects.h"
 
-#include "cam/tools/ToolEditor.h"
-#include "construct/ConstructServices.h"
 #include "construct/Snapping.h"
 #include "fonts/HZE_render.h"
 #include "platform/DisplaySchemes.h"

@@ -1,10 +1,9 @@
 // The text object mode's command loop and its interactive commands: marking by click or rubber
 // rectangle, moving by the mouse or typed coordinates, aligning on a line or to a drawing object,
 // the property edits of the marked lines, fonts by height and the conversion into vectors.
+#include "platform/SharedDialogs.h"
 #include "text/TextObjects.h"
 
-#include "cam/tools/ToolEditor.h"
-#include "construct/ConstructServices.h"
 #include "construct/Snapping.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -557,7 +556,7 @@ constexpr TObjectCommand kObjectCommands[] = {
     {45, 45, [](uint16_t) { MarkAllMenu(); }},
     {632, 632, UndoCommand},
     {636, 636, UndoCommand},
-    {944, 944, [](uint16_t) { SelectTool(LayerFiles.ActiveLayer, 2); }},
+    {944, 944, [](uint16_t) { SharedDialogs.SelectTool(LayerFiles.ActiveLayer, 2); }},
     {1092, 1092,
      [](uint16_t) {
          FrameServices.EditScreenColours();
@@ -566,7 +565,7 @@ constexpr TObjectCommand kObjectCommands[] = {
     {1102, 1102, ViewCommand},
     {1105, 1107, ViewCommand},
     {1111, 1111, ViewCommand},
-    {1306, 1306, [](uint16_t) { DrawCutterTracks(); }},
+    {1306, 1306, [](uint16_t) { SharedDialogs.DrawCutterTracks(); }},
     {1320, 1332, EditMarkedTextProperties},
     {1353, 1353, [](uint16_t) { MarkAllTextObjects(); }},
     {1354, 1354, [](uint16_t) { UnmarkAllTextObjects(); }},

@@ -1,6 +1,5 @@
 #include "text/TextProperties.h"
 
-#include "fonts/FontChooser.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
@@ -11,6 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
 #include "platform/HStepper_live.h"
+#include "platform/SharedDialogs.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
 #include "text/TextFrameHooks.h"
@@ -374,7 +374,7 @@ bool PickTextFontName(ShortString<12>& font, std::string_view sample) {
     std::string name(font.view());
     if (name.find(".HZE") == std::string::npos) name = name.substr(0, name.find('.')) + ".HZE";
     Str255 chosen(name);
-    FontChooser(chosen, sample);
+    SharedDialogs.FontChooser(chosen, sample);
     if (chosen.Empty() || chosen.view() == font.view()) return false;
     std::string picked(chosen.view());
     if (picked.size() > 12) picked = picked.substr(0, picked.rfind('.'));

@@ -1,5 +1,6 @@
 #include "text/TextServices.h"
 
+#include "platform/SharedDialogs.h"
 #include "state/ModuleState.h"
 #include "text/AutoSign.h"
 #include "text/PlainText.h"
@@ -10,12 +11,8 @@
 #include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
 
-#include "cam/tools/ToolEditor.h"
 #include "construct/BackgroundPicture.h"
-#include "construct/ConstructServices.h"
 #include "construct/Snapping.h"
-#include "exchange/OutputPipeline.h"
-#include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -88,27 +85,28 @@ void LogTextSettings() {
 // Command 36: the sign series, the tool of the active layer and the output by the stored route.
 void SignSeriesOutputCommand() {
     FrameServices.AskSaveChanges(0, 1);
-    RedrawLayoutPanel();
+    SharedDialogs.RedrawLayoutPanel();
     Program.CurrentCommand = 1381;
     RunSignMenuCommand();
-    SelectTool(LayerFiles.ActiveLayer, 0);
-    RunOutputPipeline(7);
+    SharedDialogs.SelectTool(LayerFiles.ActiveLayer, 0);
+    SharedDialogs.RunOutputPipeline(7);
 }
 
 // Command 37: the text typed in the workspace, the tools chosen and the output handed over by
 // the route.
 void TextToMachineCommand(int16_t route) {
     FrameServices.AskSaveChanges(0, 0);
-    RedrawLayoutPanel();
+    SharedDialogs.RedrawLayoutPanel();
     EnterTextWorkspaceFromModule();
     TToolTable tools = ReadGroup<TToolTable>();
     int16_t index = LayerFiles.ActiveLayer;
-    if (!EditToolArray(TrimTrailingSpaces(GetText(540, -39).view()), tools.Tools, index, 199, 0))
+    if (!SharedDialogs.EditToolArray(TrimTrailingSpaces(GetText(540, -39).view()), tools.Tools,
+                                     index, 199, 0))
         return;
     WriteGroup(tools);
     UpdateWindowTitle(0);
     SetOutputRoute(static_cast<uint8_t>(route));
-    RunOutputPipeline(7);
+    SharedDialogs.RunOutputPipeline(7);
 }
 
 void EnterTextWorkspaceFromModule() {
@@ -195,13 +193,13 @@ void AdvanceSignWorkflow(int entry, uint16_t& done) {
     uint8_t& step = SignWorkflow.ModuleStep;
     switch (entry) {
     case 2:
-        RedrawLayoutPanel();
+        SharedDialogs.RedrawLayoutPanel();
         step = 0;
         done |= 1;
         break;
     case 3:
         ChooseActiveLayer(1);
-        SelectTool(LayerFiles.ActiveLayer, 2);
+        SharedDialogs.SelectTool(LayerFiles.ActiveLayer, 2);
         step = 0;
         done |= 2;
         break;
@@ -218,12 +216,12 @@ void AdvanceSignWorkflow(int entry, uint16_t& done) {
         break;
     case 6:
         step = 2;
-        DrawCutterTracks();
+        SharedDialogs.DrawCutterTracks();
         break;
     case 7:
         step = 2;
         SetOutputRoute(1);
-        RunOutputPipeline(7);
+        SharedDialogs.RunOutputPipeline(7);
         break;
     default:
         break;

@@ -1,8 +1,7 @@
 #include "text/TextWorkspace.h"
+#include "platform/SharedDialogs.h"
 #include "text/TextGeometry.h"
 
-#include "cam/tools/ToolEditor.h"
-#include "construct/ConstructServices.h"
 #include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
@@ -314,7 +313,7 @@ const TWorkspaceCommand kCommands[] = {
     {41, PickOrPlaceTextLine},
     {632, [] { UndoOrRedoCommand(0); }},
     {636, [] { UndoOrRedoCommand(1); }},
-    {944, [] { SelectTool(LayerFiles.ActiveLayer, 2); }, true},
+    {944, [] { SharedDialogs.SelectTool(LayerFiles.ActiveLayer, 2); }, true},
     {1092, [] { FrameServices.EditScreenColours(); }, true},
     {1101, [] {}},
     {1102, [] { RedrawViewKind(2); }},
@@ -329,7 +328,7 @@ const TWorkspaceCommand kCommands[] = {
          if (PlaceTextBesideObject(CurrentTextLine())) SaveCurrentLine();
          RedrawViewKind(2);
      }},
-    {1306, [] { DrawCutterTracks(); }},
+    {1306, [] { SharedDialogs.DrawCutterTracks(); }},
     {1320, ChooseTextFont, true},
     {1321, ChooseTextCase, true},
     {1322, [] { EditTextLineValue(15); }, true},

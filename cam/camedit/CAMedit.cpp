@@ -16,13 +16,13 @@
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
+#include "platform/SharedDialogs.h"
 #include "platform/host/HostRaster.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "text/TextServices.h"
-#include "toolpath/ToolpathServices.h"
+#include "toolpath/milling/LayeredMilling.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -560,7 +560,7 @@ void ViewSubmenu(TEditor& e) {
             ShowPositionAlongPath(a1.view());
             break;
         case 5:
-            Show3DPathView(72);
+            SharedDialogs.Show3DPathView(72);
             break;
         default:
             if (m.result != IconMenuRepainted) return;
@@ -651,7 +651,7 @@ void RunEntry(TEditor& e, int chosen) {
     case 7: {
         int16_t layer = LayerFiles.ActiveLayer;
         ExtractToolPathObject(e.Layer.view(), a1.view(), o);
-        if (ChooseLayer(layer) && layer != LayerFiles.ActiveLayer) {
+        if (SharedDialogs.ChooseLayer(layer) && layer != LayerFiles.ActiveLayer) {
             CopyToolPathObjectTo(e.Layer.view(), o, LayerFileName(layer).view());
             RefreshLayerCount(layer);
         }

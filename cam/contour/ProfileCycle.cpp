@@ -3,13 +3,13 @@
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolTable.h"
 #include "kernel/ToolBlocks.h"
-#include "ncout/NcOutput.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
+#include "platform/SharedDialogs.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -216,7 +216,7 @@ void RunProfileCycle() {
             BuildCyclePaths(profile.view(), bounds, c.Variant, tool, target.view(), c.Step);
             bool yes = false;
             AskYesNo2Lines(GetText(3925, -40), GetText(3926, -40), yes);
-            if (yes) OutputNcForMachine(target.view(), kCycleController);
+            if (yes) SharedDialogs.OutputNcForMachine(target.view(), kCycleController);
         }
         DrawCommandBar();
     }

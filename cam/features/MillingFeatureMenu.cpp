@@ -4,16 +4,17 @@
 
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "platform/FeatureParamDialog.h"
 #include "platform/HCursor.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HToolBar.h"
+#include "platform/SharedDialogs.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "toolpath/features/FeatureDialogs.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -246,7 +247,7 @@ int MillingFeatureMenu(const TFeatureSelection& selection) {
         return 0;
     }
     if (chosen == FeatureSettings) {
-        MillFeatureParamsDialog();
+        SharedDialogs.MillFeatureParamsDialog();
         return kMenuAgain;
     }
     if (!FeatureEntryUsable(chosen, selection)) {

@@ -8,8 +8,6 @@
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolLibrary.h"
 #include "construct/SelectionTransforms.h"
-#include "exchange/ExchangeMenus.h"
-#include "exchange/ExchangeServices.h"
 #include "fonts/HZE_font.h"
 #include "kernel/EngineFiles.h"
 #include "platform/DisplaySchemes.h"
@@ -25,7 +23,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
-#include "relief/core/ViewPicture.h"
+#include "platform/SharedDialogs.h"
 #include "state/LayerState.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -36,7 +34,6 @@
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/milling/MultiToolClearing.h"
 #include "toolpath/paths/LayerFamily.h"
-#include "toolpath/view3d/PathView.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
@@ -115,7 +112,7 @@ const Str255 ContoursName() {
 // The first table.
 const TStampCommand kFirstTable[] = {
     {945, [] { SelectTool(0, 0); }},
-    {1002, ExportViewPictureMenu},
+    {1002, [] { SharedDialogs.ExportViewPictureMenu(); }},
     {1092, [] { FrameServices.EditScreenColours(); }},
     {1102, [] { RedrawFile(ContoursName(), 3); }},
     {1105, [] { RedrawFileInRect(ContoursName(), View.WorkArea, 3); }},
@@ -133,8 +130,8 @@ const TStampCommand kFirstTable[] = {
 // The second table, looked up after the first.
 const TStampCommand kSecondTable[] = {
     {944, [] { SelectTool(0, 0); }},
-    {1201, [] { Show3DPathView(0); }},
-    {1202, [] { Show3DPathView(1); }},
+    {1201, [] { SharedDialogs.Show3DPathView(0); }},
+    {1202, [] { SharedDialogs.Show3DPathView(1); }},
     {2004, [] { EditCorrectionSettings(0, 1); }},
     {2005, EditToolSlots},
     {2006, [] { SplitToolFilesIntoPasses(true); }},
@@ -249,11 +246,11 @@ void ExportStampPathLayers() {
     MergeLayerFamily(SelectionFileName().view(), static_cast<uint16_t>(1 | (s.AZ == 0 ? 16 : 0)));
     const uint8_t route = GetOutputRoute();
     if (route <= 1) {
-        ShowExportMenu(SelectionFileName().view());
+        SharedDialogs.ShowExportMenu(SelectionFileName().view());
         RestoreStampScreen();
     } else if (route == 2) {
         Program.CurrentCommand = 3113;
-        DispatchFileCommand(3113, SelectionFileName().view(), false);
+        FrameServices.DispatchFileCommand(3113, SelectionFileName().view(), false);
         RestoreStampScreen();
     }
     Program.CurrentCommand = 0;
@@ -302,10 +299,10 @@ void StampViewMenu() {
             ShowPathPoints(false);
             break;
         case 6:
-            Show3DPathView(0);
+            SharedDialogs.Show3DPathView(0);
             break;
         case 7:
-            Show3DPathView(1);
+            SharedDialogs.Show3DPathView(1);
             break;
         }
     }

@@ -24,7 +24,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
-#include "relief/generators/ProfileChooser.h"
+#include "platform/SharedDialogs.h"
 #include "relief/generators/ProfileCurves.h"
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
@@ -284,7 +284,7 @@ struct TStampProfileDialog {
     void ChooseProfile() {
         Str255 name(kChooserProfile);
         const Str255 chosen = StampFile(kChosenProfile);
-        if (ChooseProfileCurve(name, ProfileKindStamp)) {
+        if (SharedDialogs.ChooseProfileCurve(name, ProfileKindStamp)) {
             if (!(name.view() == kChooserProfile)) {
                 CopyProfileAsPathFile(name.view(), chosen.view());
                 StartAtOrigin(chosen.view());

@@ -1,8 +1,6 @@
 #include "cam/tiles/TiledOutput.h"
 
 #include "construct/ClippedCopy.h"
-#include "exchange/ExchangeMenus.h"
-#include "exchange/ExchangeServices.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HButtons.h"
@@ -12,10 +10,10 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "platform/SharedDialogs.h"
 #include "state/ExportSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
-#include "text/LayerList.h"
 #include "toolpath/DrawingToPath.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -188,10 +186,10 @@ void OutputTile(const TTile& tile, bool& stop) {
     WaitMouseRelease();
     if (!stop) {
         if (GetOutputRoute() < 2) {
-            ShowExportMenu(a1.view());
+            SharedDialogs.ShowExportMenu(a1.view());
         } else {
             Program.CurrentCommand = 3113;
-            DispatchFileCommand(3113, a1.view(), false);
+            FrameServices.DispatchFileCommand(3113, a1.view(), false);
         }
     }
     DrawTilePreview();
@@ -342,7 +340,7 @@ void RunTiledOutput() {
     uint8_t flags[51];
     ReadParamGroup(19, flags, sizeof flags);
     Str255 name;
-    if (!LayerListDialog(7, flags, 0, 255, name)) return;
+    if (!SharedDialogs.LayerListDialog(7, flags, 0, 255, name)) return;
     Program.MainFrameActive = 0;
     WriteParamGroup(19, flags, sizeof flags);
     SetWorldWindow(View.WorkArea);

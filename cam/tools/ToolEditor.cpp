@@ -22,9 +22,9 @@
 #include "platform/HTrack.h"
 #include "platform/PictureServices.h"
 #include "platform/Rounding.h"
+#include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "state/VumoPar.h"
-#include "text/TextServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -657,7 +657,7 @@ uint8_t LeftClick(TEditor& e, bool& redrawAll) {
     else if (Inside(e.diameterButton, x, y))
         ToggleDiameter(e), redrawAll = true;
     else if (e.table && Inside(e.help, x, y))
-        ShowHelpByNumber(944), redrawAll = true;
+        SharedDialogs.ShowHelpByNumber(944), redrawAll = true;
     else if (e.table && Inside(e.open, x, y)) {
         ImportToolTable();
         ReloadFromTable(e);

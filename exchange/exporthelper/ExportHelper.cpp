@@ -1,6 +1,5 @@
 #include "exchange/exporthelper/ExportHelper.h"
 
-#include "cam/tools/ToolBlockEdit.h"
 #include "cam/tools/ToolBlockSort.h"
 #include "exchange/exporthelper/ObjectInspector.h"
 #include "exchange/exporthelper/OutputPosition.h"
@@ -18,15 +17,13 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HToolBar.h"
-#include "relief/core/ViewPicture.h"
+#include "platform/SharedDialogs.h"
 #include "state/LayerState.h"
 #include "state/OutputCleanupSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "text/HelpTopics.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
-#include "toolpath/ToolpathServices.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewFiles.h"
@@ -102,7 +99,7 @@ void RunExportHelperEntry(TExportHelperVisit& v, int entry) {
     if ((entry >= 4 && entry <= 9) || entry == 12 || entry == 13) ShowExportData(v);
     switch (entry) {
     case 1:
-        EditToolBlocksOfFile(v.file);
+        SharedDialogs.EditToolBlocksOfFile(v.file);
         break;
     case 2:
         ListToolData(v.file.view());
@@ -130,10 +127,10 @@ void RunExportHelperEntry(TExportHelperVisit& v, int entry) {
         FrameServices.ClearSidePanel();
         break;
     case 10:
-        AsCommand(1201, [] { Show3DPathView(8); });
+        AsCommand(1201, [] { SharedDialogs.Show3DPathView(8); });
         break;
     case 11:
-        AsCommand(1202, [] { Show3DPathView(9); });
+        AsCommand(1202, [] { SharedDialogs.Show3DPathView(9); });
         break;
     case 12:
         if (!FileHasToolRecords(OutputFile().view()))
@@ -142,10 +139,10 @@ void RunExportHelperEntry(TExportHelperVisit& v, int entry) {
             AsCommand(1203, [] { ReportFeatureMissing(1203); });
         break;
     case 13:
-        ExportViewPictureMenu();
+        SharedDialogs.ExportViewPictureMenu();
         break;
     case 14:
-        ShowHelpTopic(static_cast<int16_t>(Program.CurrentCommand));
+        SharedDialogs.ShowHelpTopic(static_cast<int16_t>(Program.CurrentCommand));
         break;
     default:
         break;

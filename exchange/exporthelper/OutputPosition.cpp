@@ -1,7 +1,6 @@
 #include "exchange/exporthelper/OutputPosition.h"
 
 #include "cam/tools/ToolBlockEdit.h"
-#include "cam/tools/ToolEditor.h"
 #include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS.h"
@@ -16,6 +15,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
+#include "platform/SharedDialogs.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
@@ -505,8 +505,8 @@ void KeepOneToolBlock(std::string_view file) {
         return;
     }
     int16_t index = 0;
-    if (!EditToolArray(GetText(2442, -39), blocks.Tools.data(), index,
-                       static_cast<int16_t>(blocks.Count - 1), 0))
+    if (!SharedDialogs.EditToolArray(GetText(2442, -39), blocks.Tools.data(), index,
+                                     static_cast<int16_t>(blocks.Count - 1), 0))
         return;
     index = std::clamp<int16_t>(index, 0, static_cast<int16_t>(blocks.Count - 1));
     const auto kept = ToolBlockRecords(records, blocks.Positions[static_cast<size_t>(index)]);

@@ -8,11 +8,11 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
+#include "platform/SharedDialogs.h"
 #include "state/LayerState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
-#include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
@@ -261,7 +261,7 @@ void WriteLayerContentsReport() {
     RewriteTextChecked(f);
     Write(f, text);
     CloseFileChecked(f);
-    OpenSystemTextFile(2);
+    SharedDialogs.OpenSystemTextFile(2);
 }
 
 } // namespace vumo

@@ -8,10 +8,10 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
+#include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "state/ScreenSettings.h"
 #include "text/TextServices.h"
-#include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 
@@ -106,7 +106,7 @@ void ListToolData(std::string_view file) {
     RewriteTextChecked(f);
     Write(f, ToolDataListingText(in));
     CloseFileChecked(f);
-    OpenSystemTextFile(2);
+    SharedDialogs.OpenSystemTextFile(2);
 }
 
 } // namespace vumo

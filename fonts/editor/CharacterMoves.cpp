@@ -11,7 +11,7 @@
 #include "platform/FileUtils.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "text/TextViewer.h"
+#include "platform/SharedDialogs.h"
 #include "vectordata/LayerWork.h"
 
 #include <cstdio>
@@ -174,7 +174,7 @@ void ShiftCharacterCodes() {
     const std::string text =
         CodeShiftReport(EditorFont.FileName.view(), FontEngine.Header.DisplayName.view(), d);
     WriteFontFileBytes(report.view(), std::vector<uint8_t>(text.begin(), text.end()));
-    ShowTextFileViewer(report.view(), 50, 100);
+    SharedDialogs.ShowTextFileViewer(report.view(), 50, 100);
     const Str255 font = EditorFont.FileName;
     FreeFontBuffers();
     if (!ShiftFontCodes(font.view(), d)) {

@@ -1,9 +1,9 @@
 #include "relief/core/PictureRelief.h"
 
-#include "exchange/ExchangeServices.h"
 #include "pictures/HImage.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"

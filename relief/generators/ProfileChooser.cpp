@@ -17,11 +17,11 @@
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
+#include "platform/SharedDialogs.h"
 #include "relief/generators/ProfileCurves.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
-#include "text/HelpTopics.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -444,7 +444,7 @@ void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& resu
                 }
             }
             if (button == 4) {
-                ShowHelpTopic(kHelpTopic);
+                SharedDialogs.ShowHelpTopic(kHelpTopic);
                 d.DrawAll();
             }
             if (button < 0 && TProfileDialog::In(d.shapes, mx, my)) {

@@ -4,6 +4,7 @@
 // A profile written here carries its five numbers in four header records in front of its points.
 #pragma once
 
+#include "platform/SharedDialogs.h"
 #include "state/ConstructSettings.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
@@ -15,14 +16,8 @@
 
 namespace vumo {
 
-// The kinds of profile (the chooser's last argument): 0 rising ("SPIE" names), 1 falling ("LINE"
-// names), 2 none, 3 falling as 1, written in the record size of its file (stamp mode).
-enum : int16_t {
-    ProfileKindRising = 0,
-    ProfileKindFalling = 1,
-    ProfileKindNone = 2,
-    ProfileKindStamp = 3,
-};
+// The kinds of profile (ProfileKindRising ...) are in platform/SharedDialogs.h, with the
+// chooser's entry that other features call.
 
 // Dialog results.
 enum : uint8_t { ProfileImported = 1, ProfileAccepted = 2, ProfileCancelled = 3 };

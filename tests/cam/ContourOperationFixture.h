@@ -4,6 +4,7 @@
 #pragma once
 
 #include "construct/ConstructServices.h"
+#include "frame/EditDispatcher.h"
 #include "kernel/CamOpRecords.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"

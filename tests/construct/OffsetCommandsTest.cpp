@@ -3,6 +3,7 @@
 // questions answered. The results are checked as geometry (distances from the source, areas,
 // boxes) and one undo gives back the layer and the selection of before.
 #include "construct/ConstructServices.h"
+#include "frame/EditDispatcher.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/PathGeometry.h"
 

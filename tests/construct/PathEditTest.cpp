@@ -2,6 +2,7 @@
 // cutting and bridging contours, and the nearest path by segment or end, as record tables and
 // geometry; sessions of the commands by their numbers.
 #include "construct/PathEdit.h"
+#include "frame/EditDispatcher.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/GeometryChecks.h"
 

@@ -2,6 +2,7 @@
 // maps, array orders and polar copies, the Z ramp and the reference point, checked as geometry;
 // and sessions of the commands through the edit dispatcher, each with its undo.
 #include "construct/SelectionTransforms.h"
+#include "frame/EditDispatcher.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/GeometryChecks.h"
 

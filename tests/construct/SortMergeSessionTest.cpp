@@ -4,6 +4,7 @@
 #include "construct/ConstructServices.h"
 #include "construct/ContourMerge.h"
 #include "construct/PathSort.h"
+#include "frame/EditDispatcher.h"
 #include "state/ConstructSettings.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/PathGeometry.h"

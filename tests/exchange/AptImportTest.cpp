@@ -1,6 +1,7 @@
 // The APT import: statements and numbers as the reader takes them, the path records of the moves
 // and cuts, the tool block around them byte for byte, and the cutter location files of the
 // fixtures brought into the active layer as one undo step.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/DxfGeometry.h"
 #include "tests/exchange/ImportFixture.h"
 

@@ -1,6 +1,7 @@
 // The ASCII vector format: the numbers and lines it writes, the lines it reads (and those it
 // passes over or stops at), the round trip of a drawing with a tool block, and the export and
 // import commands through the file dispatcher.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/ImportFixture.h"
 
 #include "exchange/AsciiVectors.h"

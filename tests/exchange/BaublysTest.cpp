@@ -1,5 +1,6 @@
 // Baublys laser formats: the AH3 and DIG records byte for byte, the ".3" stream, the round trips,
 // the hand-made fixtures and the five commands through the file dispatcher, with undo.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/support/Paths.h"

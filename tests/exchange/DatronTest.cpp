@@ -1,6 +1,7 @@
 // The DATRON macro export: its numbers, the moves, circles, tool changes, feeds and speeds of
 // the examples line for line, the start and end moves of each mode, the header, the cut paths
 // read back from the moves, and the command with its settings dialog.
+#include "frame/FileDispatcher.h"
 #include "tests/support/PathRecords.h"
 #include "tests/vectordata/DrawingFixture.h"
 

@@ -1,6 +1,7 @@
 // The DIN/ISO program import: the words and the modal state of the reader, its arcs checked as
 // circles, the clean-up of 2D results, the options, and the programs that G-code generators
 // write.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/DxfGeometry.h"
 #include "tests/exchange/ImportFixture.h"
 

@@ -1,6 +1,7 @@
 // The DXF import into the drawing: dashes cut, pieces joined into contours, records on their
 // layers (the top layer included), texts appended to the text lines, and one undo step that
 // takes all of it back; damaged files bring what is complete and say so.
+#include "frame/FileDispatcher.h"
 #include "platform/LanguageWords.h"
 #include "tests/exchange/DxfGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"

@@ -1,5 +1,6 @@
 // The DXF writer: its two modes as text, and its files read back by the program's own reader
 // with the same geometry on the same layers; the export command with its dialogs.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/DxfGeometry.h"
 #include "tests/exchange/MenuClickFixture.h"
 

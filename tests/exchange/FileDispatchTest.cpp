@@ -1,6 +1,7 @@
 // The file dispatcher's rows: every import merges a pending selection back and takes its undo
 // snapshot first, every export reaches its operation, and a pending error is shown at the end
 // whatever the command.
+#include "frame/FileDispatcher.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"

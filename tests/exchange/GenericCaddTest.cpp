@@ -1,6 +1,7 @@
 // Generic CADD macros: the lines the export writes (numbers, line pairs, layer lines), the
 // elements the import reads (lines, points, circles and three-point arcs checked as circles),
 // the round trip, and both commands through the file dispatcher.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/ImportFixture.h"
 
 #include "exchange/H_MCR.h"

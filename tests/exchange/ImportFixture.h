@@ -2,6 +2,7 @@
 // files looked for in the program folder, the name typed into the file dialog.
 #pragma once
 
+#include "frame/FileDispatcher.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"

@@ -1,6 +1,7 @@
 // Kuhlmann SOR programs: the numbers, the lines of the 2D and 3D forms, the round trip through
 // the interpreter, the import into the layers (layer changes, unknown words, errors) and both
 // commands through the file dispatcher, with undo.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/support/Paths.h"

@@ -1,6 +1,7 @@
 // The LANG LDP export: the file byte for byte (header, name block, path records, trailer, tool
 // records, block words), the tool records filled from their blocks, the paths read back from the
 // file, the tool limit, and the options menu with its target as a user runs it.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/DxfGeometry.h"
 #include "tests/exchange/MenuClickFixture.h"
 

@@ -1,6 +1,7 @@
 // Mastercam NCI and the ASCII point files: the numbers and lines the NCI writer puts, the records
 // the reader makes in its 3D and 2D forms (tool blocks, arcs checked as circles, notes), the
 // round trip of a path file, the point files, and the commands through the file dispatcher.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
 

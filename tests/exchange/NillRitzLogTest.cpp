@@ -1,6 +1,7 @@
 // Nill & Ritz LOG files: the header's scale and mirror, lines, arcs and curves checked
 // geometrically, tool blocks from the tool keywords, the lines the export writes, the round trip,
 // the hand-made fixture and both commands through the file dispatcher, with undo.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/support/Paths.h"

@@ -1,6 +1,7 @@
 // The PDF import: content operators on pages written here, PDFs that Ghostscript and qpdf wrote
 // checked by their geometry, damaged and encrypted files, and the import window through the
 // command as one undo step.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/DxfGeometry.h"
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/PdfBuilder.h"

@@ -1,6 +1,7 @@
 // The picture export: the path file drawn into a picture of the chosen size and saved as BMP, GIF
 // or JPEG. The pictures are read back by ImageMagick, and the drawn pixels are checked against
 // where the path lies on the picture.
+#include "frame/FileDispatcher.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"

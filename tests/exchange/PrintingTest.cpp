@@ -2,6 +2,7 @@
 // printing service as a one-page PDF. The headless host keeps the page pictures and writes the
 // PDF files into the test folder; the pictures are checked where the paths must lie on the page,
 // the PDF files by reading them back.
+#include "frame/FileDispatcher.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"

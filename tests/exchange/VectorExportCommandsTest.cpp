@@ -1,5 +1,6 @@
 // The file dispatcher's vector file exports: the path file saved as ".RO1" (with and without the
 // 3D conversion) and as ".H2R", through their dialogs.
+#include "frame/FileDispatcher.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"

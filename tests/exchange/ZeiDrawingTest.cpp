@@ -1,6 +1,7 @@
 // Drawings and projects as ZEI files: the bytes of a written drawing against the hand-made
 // fixture, parts of a large drawing, arcs of negative angles, the tool letters, and the four
 // commands through the file dispatcher (a project out and back in, a drawing picked from a set).
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/ImportFixture.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/support/Paths.h"

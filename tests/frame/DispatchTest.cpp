@@ -1,5 +1,7 @@
 #include "construct/ConstructServices.h"
 #include "exchange/ExchangeServices.h"
+#include "frame/EditDispatcher.h"
+#include "frame/FileDispatcher.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "exchange/ExchangeServices.h"
+#include "frame/FileDispatcher.h"
 #include "frame/HMenue.h"
 #include "state/ProgramState.h"
 #include "tests/machine/IsoJobFixture.h"

@@ -2,6 +2,7 @@
 // dialog; "DIN/ISO auto" (3112) without a question; output for a given or the stored
 // controller; the automatic runs that ask nothing; and the hand-over (3113) to the configured
 // machine-control program.
+#include "frame/FileDispatcher.h"
 #include "tests/exchange/DxfGeometry.h"
 #include "tests/ncout/NcDialogFixture.h"
 

@@ -9,8 +9,8 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/SharedDialogs.h"
 #include "state/VumoPar.h"
-#include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
@@ -137,7 +137,7 @@ void TakeOverPathLayers(int16_t kind) {
         return;
     }
     int16_t layer = LayerFiles.ActiveLayer;
-    if (!ChooseLayer(layer)) return;
+    if (!SharedDialogs.ChooseLayer(layer)) return;
     bool append = true;
     if (LayerRecordCountOf(layer) > 0) {
         const std::string text = GetText(2081, -39).str() + "\r\n" + GetText(2082, -39).str();

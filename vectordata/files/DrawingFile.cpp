@@ -1,6 +1,5 @@
 #include "vectordata/files/DrawingFile.h"
 
-#include "fonts/FontChooser.h"
 #include "fonts/HZE_index.h"
 #include "kernel/CamOpRecords.h"
 #include "kernel/ToolTable.h"
@@ -15,6 +14,7 @@
 #include "platform/HToolBar.h"
 #include "platform/ParamDefaults.h"
 #include "platform/Rounding.h"
+#include "platform/SharedDialogs.h"
 #include "platform/ViewLines.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
@@ -213,7 +213,7 @@ struct TFontCheck {
                 1, Str255("Font \"") + name.view() + "\" " + GetText(1809, -39).view(), 274, 261);
             SignalAttention();
             ShortString<12> chosen = name;
-            FontChooser(chosen);
+            SharedDialogs.FontChooserShort(chosen);
             if (chosen.Empty()) {
                 bool yes = false;
                 AskYesNoByNumber(29, yes);

@@ -2,10 +2,8 @@
 // centred on the dimmed screen, with the picture that explains the feature on the left, the
 // side profile of the tool at the top right, the tool and the layer on text rows 7 and 8 and up
 // to four values on rows 10 to 13, and OK and Cancel at the bottom right.
-#include "platform/HParamDialog.h"
-#include "toolpath/features/FeatureDialogs.h"
+#include "platform/FeatureParamDialog.h"
 
-#include "cam/tools/ToolEditor.h"
 #include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
@@ -20,12 +18,13 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/HParamDialog.h"
 #include "platform/HScreenCells.h"
 #include "platform/HToolProfile.h"
 #include "platform/HTrack.h"
+#include "platform/SharedDialogs.h"
 #include "state/LayerState.h"
 #include "state/ScreenState.h"
-#include "text/TextServices.h"
 
 #include <algorithm>
 #include <string>
@@ -110,7 +109,8 @@ struct TFeatureDialogRun {
     }
     void DrawProfile() {
         HideMouseCursor();
-        DrawToolProfile(l.Profile.x1, l.Profile.y1, l.Profile.x2, l.Profile.y2, Tool(), 3);
+        SharedDialogs.DrawToolProfile(l.Profile.x1, l.Profile.y1, l.Profile.x2, l.Profile.y2,
+                                      Tool(), 3);
     }
     Str255 Value(int row) const {
         if (row == kToolRow) return FormatFloat(8, 0, tool);
@@ -182,7 +182,7 @@ struct TFeatureDialogRun {
     // The tool table: a fixed tool stays the active layer's.
     void ChooseTool() {
         int16_t index = tool;
-        const bool chosen = SelectToolFromTable(index, kToolCount - 1, 0);
+        const bool chosen = SharedDialogs.SelectToolFromTable(index, kToolCount - 1, 0);
         if (chosen && index != tool) {
             if (fixedTool)
                 ShowInfo(GetText(3387, -39) + "!");
@@ -212,7 +212,7 @@ struct TFeatureDialogRun {
                 ChooseTool();
             } else {
                 int16_t chosen = layer;
-                if (ChooseLayer(chosen)) layer = std::clamp<int16_t>(chosen, 0, most);
+                if (SharedDialogs.ChooseLayer(chosen)) layer = std::clamp<int16_t>(chosen, 0, most);
                 DrawAll();
             }
             code = EndGoOn;

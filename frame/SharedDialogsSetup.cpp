@@ -1,0 +1,62 @@
+// The features' dialogs, viewers and menus that other features open, installed at start-up
+// (platform/SharedDialogs.h).
+#include "frame/pVumo.h"
+
+#include "cam/tools/ToolBlockEdit.h"
+#include "cam/tools/ToolEditor.h"
+#include "construct/ConstructServices.h"
+#include "exchange/ExchangeMenus.h"
+#include "exchange/OutputPipeline.h"
+#include "exchange/printing/Printing.h"
+#include "exchange/printing/RawPrint.h"
+#include "exchange/printing/TextPrint.h"
+#include "fonts/FontChooser.h"
+#include "fonts/FontPreview.h"
+#include "fonts/editor/SpacingDialog.h"
+#include "ncout/NcOutput.h"
+#include "platform/SharedDialogs.h"
+#include "relief/core/ViewPicture.h"
+#include "relief/generators/ProfileChooser.h"
+#include "text/HelpTopics.h"
+#include "text/LayerList.h"
+#include "text/TextServices.h"
+#include "text/TextViewer.h"
+#include "toolpath/features/FeatureDialogs.h"
+#include "toolpath/view3d/PathView.h"
+
+namespace vumo {
+
+void ConnectSharedDialogs() {
+    TSharedDialogsState& d = SharedDialogs;
+    d.ShowHelpTopic = ShowHelpTopic;
+    d.ShowHelpByNumber = ShowHelpByNumber;
+    d.ViewTextFile = ViewTextFile;
+    d.ShowTextFileViewer = ShowTextFileViewer;
+    d.OpenSystemTextFile = OpenSystemTextFile;
+    d.EditToolArray = EditToolArray;
+    d.SelectTool = SelectTool;
+    d.SelectToolFromTable = SelectToolFromTable;
+    d.DrawToolProfile = DrawToolProfile;
+    d.EditToolBlocksOfFile = EditToolBlocksOfFile;
+    d.ChooseLayer = ChooseLayer;
+    d.LayerListDialog = LayerListDialog;
+    d.DrawCutterTracks = DrawCutterTracks;
+    d.RedrawLayoutPanel = RedrawLayoutPanel;
+    d.FontChooser = [](Str255& name, std::string_view sample) { FontChooser(name, sample); };
+    d.FontChooserShort = [](ShortString<12>& name) { FontChooser(name); };
+    d.ShowCharacterTable = ShowCharacterTable;
+    d.EditCharacterSpacing = EditCharacterSpacing;
+    d.PrinterDialog = PrinterDialog;
+    d.PrintTextLines = PrintTextLines;
+    d.SendFileToConfiguredPrinter = SendFileToConfiguredPrinter;
+    d.StoreRolandPrinter = StoreRolandPrinter;
+    d.ShowExportMenu = ShowExportMenu;
+    d.RunOutputPipeline = RunOutputPipeline;
+    d.OutputNcForMachine = OutputNcForMachine;
+    d.ExportViewPictureMenu = ExportViewPictureMenu;
+    d.Show3DPathView = Show3DPathView;
+    d.ChooseProfileCurve = ChooseProfileCurve;
+    d.MillFeatureParamsDialog = MillFeatureParamsDialog;
+}
+
+} // namespace vumo

@@ -1,0 +1,7 @@
+#include "platform/SharedDialogs.h"
+
+namespace vumo {
+
+TSharedDialogsState SharedDialogs;
+
+} // namespace vumo

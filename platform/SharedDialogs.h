@@ -1,0 +1,106 @@
+// The dialogs, viewers and menus that the commands of one feature open of another's: help
+// topics, the text viewer, the tool table's editor, the layer choices, the font dialogs, the
+// printers, the export menus and the outputs. Each feature keeps its own; the frame installs
+// them here at start-up (ConnectModules), so that no feature reaches into another. Until then a
+// dialog answers as if cancelled and the others do nothing.
+#pragma once
+
+#include "platform/DefaultRecords.h"
+#include "platform/H3SYS_draw.h"
+#include "state/ShortString.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vumo {
+
+struct TTextLine;
+
+// The kinds of profile (the chooser's last argument): 0 rising ("SPIE" names), 1 falling ("LINE"
+// names), 2 none, 3 falling as 1, written in the record size of its file (stamp mode).
+enum : int16_t {
+    ProfileKindRising = 0,
+    ProfileKindFalling = 1,
+    ProfileKindNone = 2,
+    ProfileKindStamp = 3,
+};
+
+struct TSharedDialogsState {
+    // Help (text/HelpTopics.h): a topic of the help file; by number also forgets the last raw
+    // mouse position, as a help button does.
+    void (*ShowHelpTopic)(int16_t topic) = [](int16_t) {};
+    void (*ShowHelpByNumber)(int16_t number) = [](int16_t) {};
+    // The text viewer (text/TextViewer.h).
+    bool (*ViewTextFile)(std::string_view file) = [](std::string_view) { return false; };
+    bool (*ShowTextFileViewer)(std::string_view file, int16_t w, int16_t n) =
+        [](std::string_view, int16_t, int16_t) { return false; };
+    void (*OpenSystemTextFile)(int16_t kind) = [](int16_t) {};
+
+    // The tool table's editor (cam/tools/ToolEditor.h).
+    bool (*EditToolArray)(const Str255& title, TToolRecord* tools, int16_t& index, int16_t last,
+                          uint8_t variant) = [](const Str255&, TToolRecord*, int16_t&, int16_t,
+                                                uint8_t) { return false; };
+    bool (*SelectTool)(int16_t index, int16_t variant) = [](int16_t, int16_t) { return false; };
+    bool (*SelectToolFromTable)(int16_t& index, int16_t last,
+                                uint8_t variant) = [](int16_t&, int16_t, uint8_t) { return false; };
+    void (*DrawToolProfile)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRecord tool,
+                            uint8_t mode) = [](int16_t, int16_t, int16_t, int16_t, TToolRecord,
+                                               uint8_t) {};
+    // The tool blocks of a file in their editor (cam/tools/ToolBlockEdit.h).
+    void (*EditToolBlocksOfFile)(const Str255& file) = [](const Str255&) {};
+
+    // The layer choices (text/TextServices.h, text/LayerList.h).
+    bool (*ChooseLayer)(int16_t& layer) = [](int16_t&) { return false; };
+    bool (*LayerListDialog)(int16_t mode, uint8_t (&flags)[51], int16_t input, int16_t length,
+                            Str255& name) = [](int16_t, uint8_t (&)[51], int16_t, int16_t,
+                                               Str255&) { return false; };
+
+    // The drawing's cutter tracks and the layout panel (construct/ConstructServices.h).
+    void (*DrawCutterTracks)() = [] {};
+    void (*RedrawLayoutPanel)() = [] {};
+
+    // The fonts (fonts/FontChooser.h, fonts/FontPreview.h, fonts/editor/SpacingDialog.h): the
+    // chooser leaves name empty when cancelled.
+    void (*FontChooser)(Str255& name, std::string_view sample) =
+        [](Str255& name, std::string_view) { name = Str255(); };
+    void (*FontChooserShort)(ShortString<12>& name) = [](ShortString<12>& name) {
+        name = ShortString<12>();
+    };
+    void (*ShowCharacterTable)(std::string_view fontName, uint8_t& code) = [](std::string_view,
+                                                                              uint8_t&) {};
+    void (*EditCharacterSpacing)(const TTextLine& line, int position) = [](const TTextLine&, int) {
+    };
+
+    // Printing (exchange/printing/).
+    bool (*PrinterDialog)(bool noSelection, bool setup) = [](bool, bool) { return false; };
+    int (*PrintTextLines)(std::string_view title, const std::vector<std::string>& lines,
+                          const TLogFont& font) =
+        [](std::string_view, const std::vector<std::string>&, const TLogFont&) { return 0; };
+    bool (*SendFileToConfiguredPrinter)(std::string_view file) = [](std::string_view) {
+        return false;
+    };
+    void (*StoreRolandPrinter)() = [] {};
+
+    // Exports and outputs: the export menu of a file (exchange/ExchangeMenus.h), the output of
+    // the marked layers (exchange/OutputPipeline.h), the NC output of a file for the stored
+    // machine (ncout/NcOutput.h) and the picture export of the view (relief/core/ViewPicture.h).
+    void (*ShowExportMenu)(std::string_view file) = [](std::string_view) {};
+    void (*RunOutputPipeline)(uint16_t flags) = [](uint16_t) {};
+    bool (*OutputNcForMachine)(std::string_view inputFile,
+                               int32_t code) = [](std::string_view, int32_t) { return false; };
+    void (*ExportViewPictureMenu)() = [] {};
+
+    // The 3D view of the tool paths (toolpath/view3d/PathView.h): true only when its panel was
+    // left with Cancel.
+    bool (*Show3DPathView)(uint8_t flags) = [](uint8_t) { return false; };
+    // The settings of the milling features, parameter group 35
+    // (toolpath/features/FeatureDialogs.h).
+    void (*MillFeatureParamsDialog)() = [] {};
+    // The profile curves' chooser (relief/generators/ProfileChooser.h).
+    bool (*ChooseProfileCurve)(Str255& name, int16_t kind) = [](Str255&, int16_t) { return false; };
+};
+extern TSharedDialogsState SharedDialogs;
+
+} // namespace vumo
