@@ -15,6 +15,14 @@ struct TFeatureValueRow {
     float Value = 0; // in and out
     float Maximum = 0, Minimum = 0;
 };
+// The rows of the hole, the spiral hole and the countersink dialogs.
+enum TSpiralRow : int { kHoleDiameterRow, kDepthPerTurnRow };
+enum TCountersinkRow : int {
+    kCounterboreDepthRow,
+    kSinkDiameterRow,
+    kSinkAngleRow,
+    kSinkHoleDiameterRow
+};
 
 // Result 8 confirmed, 3 cancelled. Rows beyond rowCount (0 .. 4) are not shown. A negative tool
 // asks for the active layer's tool, which then cannot be changed. Nothing is stored: the caller

@@ -6,15 +6,6 @@
 
 namespace vumo {
 
-// The rows of the hole, the spiral hole and the countersink dialogs.
-enum TSpiralRow : int { kHoleDiameterRow, kDepthPerTurnRow };
-enum TCountersinkRow : int {
-    kCounterboreDepthRow,
-    kSinkDiameterRow,
-    kSinkAngleRow,
-    kSinkHoleDiameterRow
-};
-
 // Edit parameter group 35 and write it back on confirmation: all ten settings, the drilling
 // settings (first plunge feed and cycle), and the ramp angle with the holding tabs.
 void MillFeatureParamsDialog();
