@@ -29,10 +29,10 @@ window_begin() {
 
 # Starts the program in the work folder and waits for its window. A virtual X server on a loaded
 # machine may refuse a connection now and then: the program then ends at once, saying that it
-# cannot open a window, and is started once more.
+# cannot open a window, and is started again (at most three times, a little later each time).
 window_start() {
   local attempt
-  for attempt in 1 2; do
+  for attempt in 1 2 3; do
     "$work/vumo" >>"$work/out.txt" 2>&1 &
     pid=$!
     window=""
@@ -46,7 +46,7 @@ window_start() {
     kill -0 "$pid" 2>/dev/null && break
     wait "$pid" 2>/dev/null
     grep -q "cannot open a window" "$work/out.txt" || break
-    [ $attempt = 1 ] && sleep 1
+    sleep "$attempt"
   done
   [ -n "$window" ] || { echo "the window did not appear"; cat "$work/out.txt"; kill -9 "$pid" 2>/dev/null; exit 1; }
 }
