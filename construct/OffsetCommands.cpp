@@ -19,6 +19,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -202,7 +203,7 @@ void OffsetRunCommand(uint16_t c) {
         if (c != 74) RefreshCurrentLayerCount();
         RedrawFile(Str255(""), 2);
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 void StepwiseInwardOffset() {
@@ -262,7 +263,7 @@ void ClosedOffsetMenu() {
         SaveUndoSnapshot(kUndoLayerAndSelection);
         if (OffsetOriented(outward != 0, rounded != 0, keep != 0, s.EditOffsetDistance))
             EndWithRedraw();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         WriteGroup(s);
         return;
     }
@@ -318,7 +319,7 @@ void OpenOffsetMenu() {
         }
         RefreshCurrentLayerCount();
         RedrawFile(Str255(""), 2);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         WriteGroup(s);
         return;
     }

@@ -47,6 +47,7 @@
 #include "platform/HTrack.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -101,7 +102,7 @@ void ResetModuleState() {
     Params = TParamState{};
     CloseMessageFile();
     Messages = TMessageState{};
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     CloseAllDataFiles();
     ResetVecStatus();
     Geo = TGeometryState{};

@@ -1,4 +1,5 @@
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 
 namespace vumo {
 
-int32_t PendingErrorCode = 0;
+int32_t PendingErrorCode = Code(ErrorCode::None);
 uint8_t ProgressEnabled = 0;
 
 void InitToolRecord(TToolRecord& r, int16_t colour) {

@@ -1,17 +1,19 @@
 #include "platform/PendingError.h"
 
+#include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 
 #include <vector>
 
 namespace vumo {
 
-// The guarded file wrappers name their codes in their own enumeration.
+// Codes that other headers name as well.
 static_assert(FeOpenRecords == Code(ErrorCode::FileOpenRecords) &&
               FeCreateText == Code(ErrorCode::FileCreateText) &&
               FeOpenText == Code(ErrorCode::FileOpenText) &&
@@ -22,6 +24,9 @@ static_assert(FeOpenRecords == Code(ErrorCode::FileOpenRecords) &&
               FeSetAttr == Code(ErrorCode::FileSetAttr) &&
               FePosSize == Code(ErrorCode::FilePosSize) &&
               FeBlockReadWrite == Code(ErrorCode::FileBlockReadWrite));
+static_assert(kPopupSlotsExhausted == Code(ErrorCode::PopupSlotsExhausted) &&
+              kPictureTooWide == Code(ErrorCode::PictureTooWide) &&
+              kParamFileRepaired == Code(ErrorCode::FileBlockReadWrite));
 
 namespace {
 // The messages of a box's lines, in order.
@@ -72,7 +77,7 @@ void ShowPendingError() {
     if (IsFileError(code)) {
         ShowErrorByNumber(static_cast<uint16_t>(code + 10000));
         WriteLogEntry(0, PendingErrorJournalText(code));
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         return;
     }
     const TErrorText e = ErrorTextOf(code);

@@ -23,6 +23,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "text/TextFrameHooks.h"
@@ -614,7 +615,7 @@ void RunTextObjectMode(int32_t line) {
         do {
             PressMarkButton();
             ShowPendingError();
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             WaitMouseRelease();
             if (TextFrame.ReadCommand)
                 TextFrame.ReadCommand();

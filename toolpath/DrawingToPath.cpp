@@ -12,6 +12,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
@@ -201,7 +202,7 @@ bool RenderLayerText(TPathRun& c, TFile& textFile, const TTextHeader& header,
          k = TakeLineOfLayer(c.Layer, lines)) {
         if (CheckEscCancel()) return false;
         if (c.ToolBlocks && !WriteLayerTool(c)) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             return false;
         }
         TTextLine line;
@@ -248,7 +249,7 @@ void CloseBlock(TPathRun& c) {
 void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
                        const uint8_t (&layers)[kLayerListSize], bool toolBlocks,
                        bool layerMarkers) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TTextHeader header;
     std::vector<int16_t> lines; // the layer of every text line, -1 once rendered or empty
     TFile textFile;
@@ -296,7 +297,7 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
         bool go = true;
         if (hasRecords && toolBlocks && !hasBlock) {
             if (!WriteLayerTool(c)) {
-                PendingErrorCode = 1;
+                PendingErrorCode = Code(ErrorCode::Cancelled);
                 break;
             }
             go = ConvertLayer(c, file.view());
@@ -306,7 +307,7 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
         // A layer that brings its own tool block brings its text with it.
         if (go && haveText && !(toolBlocks && hasBlock))
             go = RenderLayerText(c, textFile, header, lines);
-        if (!go && PendingErrorCode <= 0) PendingErrorCode = 1;
+        if (!go && PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::Cancelled);
         if (c.Warned) Delay(500);
         CloseBlock(c);
     }
@@ -314,7 +315,7 @@ void DrawingToPathFile(std::string_view textLineFile, std::string_view target,
     const int32_t count = DataFileSize(c.Target);
     CloseDataFile(c.Target);
     if (haveText) CloseFileChecked(textFile);
-    if (count == 0 && PendingErrorCode <= 0) PendingErrorCode = 100;
+    if (count == 0 && PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::ChainNoData);
     VecFlushFill();
     RefreshGraphicsToolbar();
 }

@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/EngineFiles.h"
@@ -342,10 +343,10 @@ bool EditSpecialCutSettings(TCorrectionSettings& s) {
 }
 
 void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!StampContoursPresent()) {
         ShowErrorByNumber(42);
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
     StartWorkTimer();
@@ -366,12 +367,12 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
     ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), GetCursorColor(), 0.0001f,
                      -static_cast<float>(s.PN), m0);
     if (VectorFileRecordCount(prepared.view()) <= 3) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
     } else {
         EmptyFile(oriented.view());
         OrientPathsAppend(prepared.view(), oriented.view(), 1, false, true);
         if (s.DC && MarkIntersections(oriented.view(), false, false, false)) {
-            PendingErrorCode = 53;
+            PendingErrorCode = Code(ErrorCode::StampContourCrossing);
         } else {
             DeleteFileIfExists(prepared.view());
             RenameFileIfExists(oriented.view(), prepared.view());
@@ -395,7 +396,7 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
         ShowWorkTime();
     } else {
         ShowPendingError();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
 }
 

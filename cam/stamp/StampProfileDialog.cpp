@@ -25,6 +25,7 @@
 #include "platform/PendingError.h"
 #include "relief/generators/ProfileChooser.h"
 #include "relief/generators/ProfileCurves.h"
+#include "state/ErrorCodes.h"
 #include "state/ScreenState.h"
 #include "toolpath/EngineFiles.h"
 #include "toolpath/PathOptimise.h"
@@ -436,7 +437,7 @@ bool AskStampProfile(float& flankCosine, uint8_t mode) {
         ShowErrorByNumber(42);
         return false;
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     uint8_t answer = 0;
     flankCosine = 1;
     EditStampProfileParameters(answer, flankCosine, mode);

@@ -6,6 +6,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/ContourClosing.h"
 #include "toolpath/blocks/CorrectionSettings.h"
@@ -93,19 +94,21 @@ void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
                            TExtentsPairH2R& extents, std::string_view target) {
     TCorrectionSettings group7{};
     ReadParamGroup(kCorrectionGroup, &group7, sizeof group7);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const Str255 oriented = ParkingFileName(), reduced = Work("VekAR1.TMP"),
                  offset3D = Work("VekAR2.TMP"), corrected = Work("VekAR3.TMP"),
                  offset2D = Work("VekAR8.TMP");
     InitExtentsPairH2R(extents);
     GetFileExtents2D(oriented.view(), true, extents);
-    if (tool.FWi == 0.0f && settings.CorrectionMode == 3) PendingErrorCode = 52;
+    if (tool.FWi == 0.0f && settings.CorrectionMode == 3)
+        PendingErrorCode = Code(ErrorCode::NoToolAngle);
     const float d = settings.FixedOffset > 0 ? settings.FixedOffset
                                              : ToolWidthAtDepth(tool) + settings.PathOffset;
     const float w = OffsetWorkDistance(extents, d);
     if (settings.FixedOffset < 0) {
         if (tool.FrK > 0) ShowInfo(GetText(1105, -39));
-        if (tool.FrS + settings.PathOffset <= 0.001f) PendingErrorCode = 51;
+        if (tool.FrS + settings.PathOffset <= 0.001f)
+            PendingErrorCode = Code(ErrorCode::ToolTooWide);
     }
     ReducePathPoints(oriented.view(), reduced.view(), 12, 0.0001f,
                      -static_cast<float>(std::clamp<int>(group7.PN, 1, 6)), w,
@@ -122,7 +125,8 @@ void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
     const bool threeD = tool.FWi > 0 && settings.CorrectionMode > 1;
     // The flank's share of the width: the depth ratio divides by it.
     const float flank = d - (tool.FrS + settings.PathOffset);
-    if (PendingErrorCode <= 0 && threeD && !(flank > 0.0001f)) PendingErrorCode = 52;
+    if (PendingErrorCode <= 0 && threeD && !(flank > 0.0001f))
+        PendingErrorCode = Code(ErrorCode::NoToolAngle);
     if (PendingErrorCode <= 0 && threeD) {
         SetDrawModeColour(13, Display.ForegroundColor);
         WriteOffsetPaths("", offset3D.view(), side, w, d, 0, 0, -1, 1);
@@ -223,7 +227,7 @@ void LoadLayerCorrectionSettings(TCamOpSettings& s, TGeneralSettings& g, bool& l
 } // namespace
 
 void ApplyRadiusCorrectionPerLayer() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TToolRecord tool;
     GetTool(LayerFiles.ActiveLayer, tool);
     if (!CheckToolComplete(tool, ToolNeedsAll)) return;
@@ -237,7 +241,7 @@ void ApplyRadiusCorrectionPerLayer() {
     if (!ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), 7)) return;
     GetWorkingContours();
     if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RedrawViewKind(2);
         return;
     }
@@ -270,7 +274,7 @@ void ApplyRadiusCorrectionPerLayer() {
         CopyVectorFileEx(Work("VekAR2.TMP").view(), targetFile.view(), CopyCreate, 0);
     RefreshLayerCount(target);
     SetActiveLayer(active);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 } // namespace vumo

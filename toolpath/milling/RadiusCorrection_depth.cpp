@@ -3,6 +3,7 @@
 // coming back in; optionally only what lies above the full depth.
 #include "toolpath/milling/RadiusCorrection.h"
 
+#include "state/ErrorCodes.h"
 #include "toolpath/EngineFiles.h"
 #include "vectordata/VecStatus.h"
 
@@ -171,7 +172,8 @@ void OffsetPathsToDepth(std::string_view source, std::string_view target, bool c
     conversion.Finish();
     in.Close();
     out.Close();
-    if (conversion.ShortWrite() && PendingErrorCode <= 0) PendingErrorCode = 50;
+    if (conversion.ShortWrite() && PendingErrorCode <= 0)
+        PendingErrorCode = Code(ErrorCode::ShortWrite);
     VecFlushFill();
 }
 

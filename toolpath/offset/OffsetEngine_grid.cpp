@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
@@ -32,7 +33,7 @@ void AddToCell(TStage1& s, int32_t cell, int32_t g) {
         grid.Slots[i * static_cast<size_t>(grid.Cap) + static_cast<size_t>(k)] = g;
     } else {
         if (k >= grid.Cap + grid.Ovf - 1) {
-            PendingErrorCode = 9;
+            PendingErrorCode = Code(ErrorCode::OffsetRecursionTooDeep);
             return;
         }
         if (!grid.OverflowUsed) {
@@ -82,7 +83,7 @@ void BuildGrid(TStage1& s) {
     grid.Slots.reset(new (std::nothrow)
                          int32_t[static_cast<size_t>(cells) * static_cast<size_t>(grid.Cap)]);
     if (!grid.Slots) {
-        PendingErrorCode = 14;
+        PendingErrorCode = Code(ErrorCode::OffsetOutOfMemory);
         return;
     }
 
@@ -97,7 +98,7 @@ void BuildGrid(TStage1& s) {
         }
         UpdateProgress(first + n);
         SetDrawModeColour(7, 12);
-        if (VecCheckEscCancel()) PendingErrorCode = 1;
+        if (VecCheckEscCancel()) PendingErrorCode = Code(ErrorCode::Cancelled);
     }
     if (grid.OverflowUsed && PendingErrorCode <= 0) {
         grid.Overflow.Close();

@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
@@ -91,7 +92,7 @@ bool PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep) {
         ArcCentre(s, before, corner, cx, cy);
         const size_t m = static_cast<size_t>(std::trunc(std::fabs(e) / roundStep)) + 1;
         if (n + m >= static_cast<size_t>(kOffsetContourPoints)) {
-            PendingErrorCode = 2;
+            PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
             return false;
         }
         c.insert(c.begin() + static_cast<std::ptrdiff_t>(i) + 1, m, corner);
@@ -167,7 +168,7 @@ void ProcessContour(TStage1& s, std::vector<TOffsetEdge> points,
             ready = true;
             break;
         }
-        if (PendingErrorCode != 2) return;
+        if (PendingErrorCode != Code(ErrorCode::OffsetTooManyPointsPerPath)) return;
         // Too long with its corner fans: fewer points and coarser fans, then try again.
         t = t < 0.0045 ? t * 3.333 : t * 1.5;
         if (step < 0.6981317) step += 0.0872664626;
@@ -194,7 +195,7 @@ void ProcessContour(TStage1& s, std::vector<TOffsetEdge> points,
         }
     }
     if (!ready) {
-        PendingErrorCode = 2;
+        PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
         return;
     }
     s.Store.First.push_back(s.EdgeTotal);
@@ -204,21 +205,22 @@ void ProcessContour(TStage1& s, std::vector<TOffsetEdge> points,
     std::vector<TOffsetEdge> o = OffsetEdges(s, c);
     s.Store.Prepared.push_back(std::move(c));
     s.Store.Offset.push_back(std::move(o));
-    if (s.ContourCount() >= kOffsetMaxContours) PendingErrorCode = 3;
+    if (s.ContourCount() >= kOffsetMaxContours)
+        PendingErrorCode = Code(ErrorCode::OffsetTooManyContours);
     s.EdgeTotal += static_cast<int32_t>(s.Store.Prepared.back().size());
     UpdateProgress(s.EdgeTotal);
     SetDrawModeColour(7, 12);
-    if (VecCheckEscCancel()) PendingErrorCode = 1;
+    if (VecCheckEscCancel()) PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
 void RunStage1(TStage1& s, std::string_view fileName) {
     std::vector<TVectorRecord> records;
     if (!FileExistsQ(fileName) || !LoadWholeFile<CheckedIo>(fileName, records)) {
-        if (PendingErrorCode <= 0) PendingErrorCode = 100;
+        if (PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
     if (records.size() < 4) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
     SetSubProgressSteps(static_cast<int32_t>(records.size()));
@@ -242,7 +244,7 @@ void RunStage1(TStage1& s, std::string_view fileName) {
                 continue;
             addPoint(r);
             if (points.size() >= static_cast<size_t>(kOffsetContourPoints)) {
-                PendingErrorCode = 2;
+                PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
                 break;
             }
         }
@@ -266,7 +268,7 @@ void RunStage1(TStage1& s, std::string_view fileName) {
         index.Discard();
         return;
     }
-    if (!boundary.Close()) PendingErrorCode = 4;
+    if (!boundary.Close()) PendingErrorCode = Code(ErrorCode::OffsetDiskError);
     index.Close();
 }
 
@@ -278,7 +280,7 @@ void OffsetContours(std::string_view fileName, uint8_t side, float Dw, float rou
     using namespace offset;
     // A working distance that is not positive has no offset and no grid.
     if (!(Dw > 0) || !std::isfinite(Dw) || !(roundStep > 0)) {
-        PendingErrorCode = 13;
+        PendingErrorCode = Code(ErrorCode::OffsetContourFault);
         return;
     }
     auto s = std::make_unique<TStage1>();
@@ -291,7 +293,7 @@ void OffsetContours(std::string_view fileName, uint8_t side, float Dw, float rou
     try {
         RunStage1(*s, fileName);
     } catch (const std::bad_alloc&) {
-        PendingErrorCode = 14;
+        PendingErrorCode = Code(ErrorCode::OffsetOutOfMemory);
     }
     const bool overflowUsed = s->Grid.OverflowUsed;
     s.reset();

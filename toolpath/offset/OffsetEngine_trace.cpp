@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>
@@ -306,7 +307,7 @@ bool TTracer::CollectCandidates() {
         }
     });
     if (full) {
-        PendingErrorCode = 6;
+        PendingErrorCode = Code(ErrorCode::OffsetCrossing);
         return false;
     }
     return true;
@@ -365,7 +366,7 @@ bool TTracer::BuildBorders() {
         }
         border.Id = j;
         if (work.size() >= static_cast<size_t>(kOffsetMaxBorders)) {
-            PendingErrorCode = 7;
+            PendingErrorCode = Code(ErrorCode::OffsetTooManyControlVectors);
             return false;
         }
         work.push_back(border);
@@ -388,7 +389,7 @@ int32_t TTracer::FindCornerSegment(bool atEnd) {
         const int32_t id = first + (atEnd ? next : prev);
         for (size_t i = 0; i + 1 < work.size(); ++i)
             if (work[i].Id == id) return static_cast<int32_t>(i);
-        PendingErrorCode = 13;
+        PendingErrorCode = Code(ErrorCode::OffsetContourFault);
         return -1;
     }
     const TPoint corner = atEnd ? TPoint{EndX(*pe), EndY(*pe)} : TPoint{pe->X, pe->Y};
@@ -560,7 +561,7 @@ bool TTracer::Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endS
         if (startSeg != endSeg) {
             walk(true, nullptr, 0, met);
             if (limitReached(fw)) {
-                PendingErrorCode = 8;
+                PendingErrorCode = Code(ErrorCode::OffsetCrossingWalk);
                 return false;
             }
         }
@@ -576,7 +577,7 @@ bool TTracer::Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endS
     if (forwardSteps == 0) {
         walk(false, nullptr, 0, met);
         if (limitReached(bw)) {
-            PendingErrorCode = 8;
+            PendingErrorCode = Code(ErrorCode::OffsetCrossingWalk);
             return false;
         }
         chain.assign(bw.rbegin(), bw.rend() - 1);
@@ -603,7 +604,7 @@ bool TTracer::Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endS
             chain.assign(fw.begin() + 1, fw.begin() + static_cast<std::ptrdiff_t>(kf) + 1);
             for (size_t b = l - 1; b >= 1; --b) {
                 if (static_cast<int32_t>(chain.size()) >= kMaxWalk) {
-                    PendingErrorCode = 10;
+                    PendingErrorCode = Code(ErrorCode::OffsetTooMany3DVectors);
                     return false;
                 }
                 chain.push_back(bw[b]);
@@ -613,7 +614,7 @@ bool TTracer::Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endS
     // Two walks that never met and together hold more points than a chain: the boundary is
     // longer than the chain holds, which is reported rather than cut short.
     if (fw.size() + bw.size() - 2 >= static_cast<size_t>(kOffsetChainPoints)) {
-        PendingErrorCode = 10;
+        PendingErrorCode = Code(ErrorCode::OffsetTooMany3DVectors);
         return false;
     }
     forwardThenBackward();
@@ -674,10 +675,10 @@ void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
             index.Put(static_cast<int32_t>(points.Written()));
             UpdateProgress(t.g);
             SetDrawModeColour(7, 12);
-            if (VecCheckEscCancel()) PendingErrorCode = 1;
+            if (VecCheckEscCancel()) PendingErrorCode = Code(ErrorCode::Cancelled);
             if (PendingErrorCode > 0) return;
             t.TraceEdge();
-            if (!points.Ok()) PendingErrorCode = 4;
+            if (!points.Ok()) PendingErrorCode = Code(ErrorCode::OffsetDiskError);
             if (PendingErrorCode > 0) return;
         }
         if (t.contourStarted) {
@@ -693,7 +694,7 @@ void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
         points.Put(last);
     }
     points.Flush();
-    if (!points.Ok()) PendingErrorCode = 4;
+    if (!points.Ok()) PendingErrorCode = Code(ErrorCode::OffsetDiskError);
 }
 
 } // namespace vumo::offset
