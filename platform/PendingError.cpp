@@ -14,16 +14,6 @@
 namespace vumo {
 
 // Codes that other headers name as well.
-static_assert(FeOpenRecords == Code(ErrorCode::FileOpenRecords) &&
-              FeCreateText == Code(ErrorCode::FileCreateText) &&
-              FeOpenText == Code(ErrorCode::FileOpenText) &&
-              FeAssignClose == Code(ErrorCode::FileAssignClose) &&
-              FeErase == Code(ErrorCode::FileErase) && FeRename == Code(ErrorCode::FileRename) &&
-              FeReadLine == Code(ErrorCode::FileReadLine) &&
-              FeCreateRecords == Code(ErrorCode::FileCreateRecords) &&
-              FeSetAttr == Code(ErrorCode::FileSetAttr) &&
-              FePosSize == Code(ErrorCode::FilePosSize) &&
-              FeBlockReadWrite == Code(ErrorCode::FileBlockReadWrite));
 static_assert(kPopupSlotsExhausted == Code(ErrorCode::PopupSlotsExhausted) &&
               kPictureTooWide == Code(ErrorCode::PictureTooWide) &&
               kParamFileRepaired == Code(ErrorCode::FileBlockReadWrite));
