@@ -18,6 +18,7 @@
 #include "bench/EngineProgram.h"
 #include "bench/GlyphContours.h"
 #include "bench/HeapCount.h"
+#include "state/ErrorCodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,7 +135,7 @@ void ClearPocket(benchmark::State& state, float step, const char* result) {
     const int64_t before = bench::StartPeak();
     for (auto _ : state) {
         CreateEmptyFile(result);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         OffsetAndClear("POCKET.TMP", result, settings, -1, step, kToolRadius);
         if (PendingErrorCode > 0) {
             state.SkipWithError("the clearing failed");
@@ -199,7 +200,7 @@ void Hatch(benchmark::State& state, float spacing, bool connect) {
         p.OwnExtents = 1;
         p.Connect = connect ? 1 : 0;
         uint8_t err = 0;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         HatchFill("HATCHIN.H2R", "HATCHOUT.H2R", -1, p, err);
         if (err != HatchOk || PendingErrorCode > 0) {
             state.SkipWithError(("the hatch failed with " + std::to_string(err) + " " +

@@ -7,6 +7,7 @@
 
 #include "construct/ContourMerge.h"
 #include "construct/PathSort.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/VecUtils.h"
 
@@ -83,7 +84,7 @@ void BM_MergeUnion100k(benchmark::State& state) {
     const int64_t before = bench::StartPeak();
     int32_t records = 0;
     for (auto _ : state) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         if (!BooleanContourFiles("A.TMP", "B.TMP", "R.TMP", 2, 2, false))
             state.SkipWithError("the merge failed");
         records = VectorFileRecordCount("R.TMP");

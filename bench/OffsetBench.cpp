@@ -24,6 +24,7 @@
 #include "bench/GlyphContours.h"
 #include "bench/HeapCount.h"
 #include "platform/ParamDefaults.h"
+#include "state/ErrorCodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -130,7 +131,7 @@ void RingsOfText(benchmark::State& state, float distance) {
     const float dw = OffsetWorkDistanceNoBox(distance);
     int64_t ringRecords = 0;
     for (auto _ : state) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         OffsetContours("TEXT.TMP", 0, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
         if (PendingErrorCode != 0) {
             state.SkipWithError("stage 1 failed");
@@ -140,7 +141,8 @@ void RingsOfText(benchmark::State& state, float distance) {
         for (int k = 1; k <= kRings; ++k) {
             DeleteFileIfExists("RING.TMP");
             OffsetAndChain("", "RING.TMP", 0, dw, distance * static_cast<float>(k) / kRings, -1);
-            PendingErrorCode = 0; // a ring that finds nothing left ends with "no data"
+            PendingErrorCode =
+                Code(ErrorCode::None); // a ring that finds nothing left ends with "no data"
             if (!FileExistsWild("RING.TMP")) continue;
             ringRecords += VectorFileRecordCount("RING.TMP");
         }
@@ -183,7 +185,7 @@ void BM_DrawingSingleOffset(benchmark::State& state) {
     const int64_t before = bench::StartPeak();
     const float dt = 0.5f, dw = OffsetWorkDistanceNoBox(dt);
     for (auto _ : state) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         OffsetContours("DRAWING.TMP", 1, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
         if (PendingErrorCode != 0) {
             state.SkipWithError("stage 1 failed");

@@ -15,6 +15,7 @@
 #include "bench/EngineProgram.h"
 #include "bench/GlyphContours.h"
 #include "bench/HeapCount.h"
+#include "state/ErrorCodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,7 +98,7 @@ void Pocket(benchmark::State& state, int method, bool along) {
     const int64_t before = bench::StartPeak();
     for (auto _ : state) {
         out.clear();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         TExtentsPairH2R bounds{};
         InitExtentsPairH2R(bounds);
         if (along) {

@@ -9,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
@@ -188,7 +189,7 @@ uint16_t ConstructionCode(int index) {
 }
 
 void ConstructionDispatcher(const Str255& layerFile, uint16_t command) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TConstructionContext c;
     c.LayerFileName = layerFile;
     c.Command = command;

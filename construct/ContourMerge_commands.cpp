@@ -14,6 +14,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
 #include "vectordata/ContentChecks.h"
@@ -51,7 +52,7 @@ bool PickSet(int16_t message) {
         SelectInteractively(CurrentLayerFileName(), 16);
         if (GetMouseButtons() & 4) break;
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WaitMouseRelease();
     return Drawing.MarkActive && VectorFileRecordCount(SelectionFileName().view()) > 0;
 }
@@ -121,7 +122,7 @@ bool ChooseMergeOperation(uint8_t& modeA, uint8_t& modeB) {
 
 void MergeContoursCommand() {
     if (!PrepareActiveLayerForOperation(7)) return;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     uint8_t modeA = 0, modeB = 0;
     if (!ChooseMergeOperation(modeA, modeB)) return;
     SaveUndoSnapshot(1);

@@ -10,6 +10,7 @@
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
 #include "text/TextLineStore.h"
@@ -44,7 +45,7 @@ Str255 Work(const char* name) {
 
 bool Cancelled() {
     if (!CheckEscCancel()) return false;
-    PendingErrorCode = 1;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
     return true;
 }
 
@@ -99,7 +100,7 @@ bool OffsetContour(const std::vector<TVectorRecord>& path, float x, int16_t colo
     }
     const Str255 in = Work("VekAR2.TMP");
     SaveRecords(in.view(), path, false);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetOpenPaths(in.view(), out.view(), 0, -x);
     return VectorFileRecordCount(out.view()) >= 2 && PendingErrorCode <= 0;
 }
@@ -137,7 +138,8 @@ void FinishTrackPath(const TContourTrack& t, std::vector<TVectorRecord>& path) {
             m.Step = m.Tool.SMX < 0.1f ? m.Tool.FEt : m.Tool.SMX;
             m.HatchSpacing = 1.8f * t.Radius;
             stroke.clear();
-            if (!MillFeaturePath(m, path, stroke) && PendingErrorCode != 1) DrawFailedOffset(path);
+            if (!MillFeaturePath(m, path, stroke) && PendingErrorCode != Code(ErrorCode::Cancelled))
+                DrawFailedOffset(path);
         }
         if (fill && closed) FillClosed(path, t.Colour);
         SaveRecords(work.view(), stroke, false);
@@ -155,8 +157,8 @@ void FinishTrackPath(const TContourTrack& t, std::vector<TVectorRecord>& path) {
     const bool inward = code == kClearInsideZ;
     const float d = (inward == ccw) ? -t.Radius : t.Radius;
     if (!OffsetContour(path, d, -1, t.Flags)) {
-        if (PendingErrorCode != 1) DrawFailedOffset(path);
-        if (PendingErrorCode > 1) PendingErrorCode = 0;
+        if (PendingErrorCode != Code(ErrorCode::Cancelled)) DrawFailedOffset(path);
+        if (PendingErrorCode > 1) PendingErrorCode = Code(ErrorCode::None);
         return;
     }
     const Str255 offset = Work("VekAR10.TMP");
@@ -210,18 +212,18 @@ void DrawContourTracks(std::string_view file, const TToolRecord& tool, int16_t c
                               got);
             if (got == 0) break;
             left -= got;
-            for (uint16_t i = 0; i < got && PendingErrorCode != 1; ++i) {
+            for (uint16_t i = 0; i < got && PendingErrorCode != Code(ErrorCode::Cancelled); ++i) {
                 // Curves (arcs, smooth runs, ellipses) are cut as the lines that draw them.
                 const int n = curves->Take(block[i]);
                 for (int k = 0; k < n; ++k) take(curves->Points()[k]);
                 take(block[i]);
             }
-            if (PendingErrorCode == 1) cancelled = true;
+            if (PendingErrorCode == Code(ErrorCode::Cancelled)) cancelled = true;
         }
         CloseDataFile(h);
         if (cancelled) return;
         FinishTrackPath(t, path);
-        if (PendingErrorCode == 1) return;
+        if (PendingErrorCode == Code(ErrorCode::Cancelled)) return;
     }
     DrawVectorFile(Str255(file), 13, colour, DrawMarkLineStarts);
 }
@@ -276,7 +278,7 @@ void DrawToolPathTracks(std::string_view file, const TToolRecord& layerTool, int
 
 void DrawCutterTracks() {
     HideMouseCursor();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const auto tools = std::make_unique<TToolTable>(ReadGroup<TToolTable>());
     const TGeneralSettings g = ReadGroup<TGeneralSettings>();
     const uint8_t options = g.MillingFlags;

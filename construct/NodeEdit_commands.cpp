@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HPointInput.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -205,7 +206,7 @@ void SetNodeDepth() {
 
 void InsertNode() {
     if (!PrepareActiveLayerForOperation(5)) return;
-    PendingErrorCode = 1;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
     TH2RRecord p;
     if (!PickEditPoint(39, p)) return;
     SaveUndoSnapshot(UndoActiveLayer);
@@ -237,7 +238,7 @@ void InsertNode() {
     }
     TPath longer = path;
     InsertNodeAt(longer, k, node.X, node.Y);
-    if (ReplaceTakenPath(path, longer)) PendingErrorCode = 0;
+    if (ReplaceTakenPath(path, longer)) PendingErrorCode = Code(ErrorCode::None);
     EndEdit();
 }
 

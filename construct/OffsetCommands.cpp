@@ -15,6 +15,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -173,7 +174,7 @@ void OffsetRunCommand(uint16_t c) {
         if (c != 74) RefreshCurrentLayerCount();
         RedrawFile(Str255(""), 2);
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 void StepwiseInwardOffset() {
@@ -233,7 +234,7 @@ void ClosedOffsetMenu() {
         SaveUndoSnapshot(kUndoLayerAndSelection);
         if (OffsetOriented(outward != 0, rounded != 0, keep != 0, s.EditOffsetDistance))
             EndWithRedraw();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         WriteGroup(s);
         return;
     }
@@ -289,7 +290,7 @@ void OpenOffsetMenu() {
         }
         RefreshCurrentLayerCount();
         RedrawFile(Str255(""), 2);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         WriteGroup(s);
         return;
     }

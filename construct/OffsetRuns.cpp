@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -95,7 +96,7 @@ bool OffsetSelectionRun(uint8_t flags) {
 
 bool OffsetSelection(uint8_t flags, float d) {
     if (!(d >= 0.001f)) return false;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const Str255 sel = SelectionFileName(), result = WorkFile("VekAR10.TMP");
     const TCorrectionSettings settings = Settings();
     if (!(flags & OffsetRunClear)) {
@@ -119,12 +120,12 @@ bool OffsetSelection(uint8_t flags, float d) {
     GetFrameFileName(frame);
     OffsetWithBoundary(sel.view(), result.view(), frame.view(), CurrentLayerColour(), box,
                        BoundarySideOne, d, d, OffsetWorkDistance(WorkAreaBox(), d), settings);
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     if (PendingErrorCode > 0) return Finish();
     OrderPathsNearest(result.view(), CurrentLayerFileName().view(), sel.view(), d,
                       CurrentLayerColour(), settings.AV != 0, false);
     RefreshCurrentLayerCount();
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     return Finish();
 }
 
@@ -136,7 +137,7 @@ bool EngineOffsetRun(uint8_t flags) {
 
 bool EngineOffsetToLayer(float d) {
     if (!(d >= 0.001f)) return false;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const TCorrectionSettings settings = Settings();
     const float w = OffsetWorkDistance(WorkAreaBox(), d);
     ReduceSelection(w);
@@ -164,7 +165,7 @@ bool EngineOffsetToLayer(float d) {
 
 bool CorrectionPreview(float d) {
     if (!(d >= 0.001f)) return false;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const TCorrectionSettings settings = Settings();
     ReduceSelection(d);
     OffsetContours(WorkFile("VekAR9.TMP").view(), 1, d, settings.A2 * kDegreeF,
@@ -234,7 +235,7 @@ bool CorrectionPreview(float d) {
 
 bool OffsetOriented(bool keepDirection, bool fineCorners, bool keepSource, float d) {
     if (!(d >= 0.001f)) return false;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TCorrectionSettings settings = Settings();
     settings.A2 = fineCorners ? 20.0f : 160.0f;
     const Str255 sel = SelectionFileName(), oriented = WorkFile("VekAR3.TMP"),
@@ -258,7 +259,7 @@ void ThreeDOffsetRun(uint8_t side) {
 
 void ThreeDOffset(uint8_t side, float d, float angle) {
     if (!(d >= 0.001f)) return;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const TCorrectionSettings settings = Settings();
     ReduceSelection(d);
     OffsetContours(WorkFile("VekAR9.TMP").view(), side, OffsetWorkDistance(WorkAreaBox(), d),

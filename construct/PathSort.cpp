@@ -10,6 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HToolBar.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "vectordata/ContentChecks.h"
@@ -158,11 +159,11 @@ float PresentTravel(const TPath& records) {
 
 int16_t SortPathsShortestTravel(TPath& records, int* winner) {
     if (winner) *winner = 0;
-    if (records.size() < 4) return 1103;
+    if (records.size() < 4) return Code(ErrorCode::SortTooFewRecords);
     int32_t head = 0;
     const std::vector<TSortPath> p = CollectPaths(records, head);
-    if (p.empty()) return 1103;
-    if (static_cast<int32_t>(p.size()) > kSortMaxPaths) return 1101;
+    if (p.empty()) return Code(ErrorCode::SortTooFewRecords);
+    if (static_cast<int32_t>(p.size()) > kSortMaxPaths) return Code(ErrorCode::SortTooManyPaths);
     float box[4] = {p[0].box[0], p[0].box[1], p[0].box[2], p[0].box[3]};
     for (const TSortPath& s : p) {
         box[0] = std::min(box[0], s.box[0]), box[1] = std::min(box[1], s.box[1]);
@@ -202,7 +203,7 @@ int16_t SortPathsShortestTravel(TPath& records, int* winner) {
 }
 
 void AutoSortPaths(std::string_view file) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TPath records;
     LoadRecords(file, records);
     int winner = 0;
@@ -232,7 +233,7 @@ bool ReversePathOrder(TPath& records) {
         k = e - 1;
     }
     if (static_cast<int64_t>(ranges.size()) > kReverseMaxPaths) {
-        PendingErrorCode = 101;
+        PendingErrorCode = Code(ErrorCode::ChainTooManyPieces);
         return false;
     }
     TPath out(records.begin(), records.begin() + head);
@@ -394,7 +395,7 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
 }
 
 void SortInsideFirst(std::string_view file, std::string_view, uint8_t mode) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const Str255 closedName = WorkFile("VekAR2.TMP"), openName = WorkFile("VekAR3.TMP");
     for (const char* f : {"VekAR2.TMP", "VekAR3.TMP", "VekAR4.TMP", "VekAR5.TMP"})
         CreateEmptyFile(WorkFile(f).view());
@@ -413,7 +414,7 @@ void SortInsideFirst(std::string_view file, std::string_view, uint8_t mode) {
     }
     CreateEmptyFile(closedName.view());
     CreateEmptyFile(openName.view());
-    PendingErrorCode = code == 1 ? 1 : 0;
+    PendingErrorCode = Code(code == 1 ? ErrorCode::Cancelled : ErrorCode::None);
     if (code == 1101) ShowInfo(Str255("Zu viele Konturen!"));
     if (code == 1103) ShowInfo(GetText(62, -40));
     BuildGraphicsToolbar();
@@ -589,7 +590,7 @@ void SortPathsCommand() {
             break;
         }
         if (choice != 7) RefreshCurrentLayerCount();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RedrawFile(Str255(""), 2);
     }
     PressMarkButton();

@@ -4,6 +4,7 @@
 #include "construct/EditCommon.h"
 #include "platform/FileUtils.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathDirection.h"
@@ -65,7 +66,7 @@ void BuildProfileOutline(std::string_view source, std::string_view target, bool 
     outline.push_back({OpLine, s.minX - x, s.minY - x, 0});
     const Str255 closed = WorkFile("VekAR10.TMP"), offset = WorkFile("VekAR3.TMP");
     SaveRecords(closed.view(), outline, false);
-    PendingErrorCode = -2;
+    PendingErrorCode = Code(ErrorCode::WorkingUndrawn);
     const TAreaRect& a = View.WorkArea;
     const TExtentsPairH2R area{{OpExtentsMin, a.lowerLeft.X, a.lowerLeft.Y},
                                {OpExtentsMax, a.upperRight.X, a.upperRight.Y}};

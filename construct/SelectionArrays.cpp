@@ -21,6 +21,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "state/DrawingAids.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
@@ -257,7 +258,7 @@ void CopyFromOtherLayer() {
             SelectInteractively(source, 16);
             if (GetMouseButtons() & 4) break;
         }
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         DrawCommandBar();
     }
     const TPath sel = Drawing.MarkActive ? ReadSelectionFile() : TPath{};

@@ -6,6 +6,7 @@
 #include "construct/OpenOffset.h"
 #include "platform/DefaultRecords.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/ContourClosing.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/DrawingIo.h"
@@ -84,7 +85,7 @@ bool RoundContours(std::string_view source, std::string_view target, float r) {
     uint8_t status = 0;
     SplitContoursChecked(a3.view(), a2.view(), status);
     if (status != 0) {
-        PendingErrorCode = 3;
+        PendingErrorCode = Code(ErrorCode::OffsetTooManyContours);
         return false;
     }
     TPath pieces, reference;

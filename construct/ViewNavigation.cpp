@@ -11,6 +11,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "text/TextLineStore.h"
@@ -191,16 +192,16 @@ void DrawOverviewContents() {
         if (n == LayerFiles.ActiveLayer || !LayerReliefFlag(n)) continue;
         const Str255 file = LayerFileName(n);
         if (FileExistsChecked(file.view())) DrawVectorFile(file, 13, LayerColour(n), 0);
-        PendingErrorCode = 0; // Esc ends that layer's drawing only
+        PendingErrorCode = Code(ErrorCode::None); // Esc ends that layer's drawing only
     }
     DrawTextLines();
     if (LayerReliefFlag(LayerFiles.ActiveLayer)) {
         const Str255 file = CurrentLayerFileName();
         if (FileExistsChecked(file.view())) DrawVectorFile(file, 13, CurrentLayerColour(), 0);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     if (Drawing.MarkActive) DrawVectorFile(SelectionFileName(), 13, 12, 0);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 bool MouseIn(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

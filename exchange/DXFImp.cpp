@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "platform/WindowTitle.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "toolpath/ContourClosing.h"
@@ -288,7 +289,7 @@ int32_t AppendImportedTextLines(TDxfReport& report) {
 
 void ImportDxfFile(std::string_view file, bool ask) {
     if (file.empty()) return;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     // The work files below include the selection's: a selection goes back first.
     if (Drawing.MarkActive) MergeSelectionIntoActiveLayer();
     CheckDxfVersion(file);

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeServices.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 
@@ -246,7 +247,7 @@ void ReadExcellonText(std::string_view text, int16_t highestLayer, TDrillImport&
 }
 
 void ImportDrillFile(std::string_view file, std::string_view target, bool gerber) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
     if (!LoadImportFile(file, bytes)) {
         ShowErrorByNumber(2042);
@@ -261,10 +262,11 @@ void ImportDrillFile(std::string_view file, std::string_view target, bool gerber
         const char* what =
             result.Kind == TDrillFileKind::GerberRs274X ? " (RS-274X)," : " (RS-274-D),";
         ShowInfo(Str255(GetText(4652, -39).str() + what + "\r\n" + GetText(4653, -39).str()));
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
-    if (!AppendImportedRecords(target, result.Records)) PendingErrorCode = 1;
+    if (!AppendImportedRecords(target, result.Records))
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     FinishImport();
     if (result.Slots > 0) ShowInfo(SlotsLeftOutText(result));
 }

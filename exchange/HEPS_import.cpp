@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "platform/SharedDialogs.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 
@@ -272,7 +273,7 @@ bool IsNotPdfFile(std::string_view file) {
 }
 
 void ImportAiEps(std::string_view file, std::string_view target, int curveResolution) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
     if (!LoadImportFile(file, bytes)) {
         ShowErrorByNumber(2042);
@@ -292,7 +293,7 @@ void ImportAiEps(std::string_view file, std::string_view target, int curveResolu
         ShowErrorByNumber(static_cast<uint16_t>(message));
         SharedDialogs.ShowHelpByNumber(3006);
     }
-    if (message != 0 || !whole) PendingErrorCode = 1;
+    if (message != 0 || !whole) PendingErrorCode = Code(ErrorCode::Cancelled);
     FinishImport();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 
@@ -678,7 +679,7 @@ void ReadHpglFile(std::string_view target, std::string_view hpglFile) {
     }
     const bool whole = AppendImportedRecords(target, result.Records);
     if (result.Stopped) ShowErrorByNumber(58);
-    PendingErrorCode = result.Stopped || !whole ? 1 : 0;
+    PendingErrorCode = Code(result.Stopped || !whole ? ErrorCode::Cancelled : ErrorCode::None);
     FinishImport();
 }
 

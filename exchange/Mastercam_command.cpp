@@ -12,6 +12,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
@@ -78,7 +79,7 @@ void RunNciImport(std::string_view nciFile, std::string_view target, uint8_t for
 }
 
 void ImportMastercamMenu() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TIconMenu menu;
     InitIconMenuBox(menu);
     menu.x = Cursor.MouseX;

@@ -13,6 +13,7 @@
 #include "platform/MenuData.h"
 #include "platform/SharedDialogs.h"
 #include "platform/ViewLayout.h"
+#include "state/ErrorCodes.h"
 #include "state/ExportSettings.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
@@ -217,7 +218,7 @@ void RunOutputPipeline(uint16_t flags) {
             HandOnByRoute();
         }
     }
-    if (PendingErrorCode == 100) ShowNothingToOutput();
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) ShowNothingToOutput();
     RestoreAfterOutput(menuMode);
 }
 
@@ -238,7 +239,7 @@ void RunAutoOutput() {
         FrameServices.DispatchFileCommand(Program.CurrentCommand, PathFile().view(), true);
         Delay(600);
     }
-    if (PendingErrorCode == 100) ShowNothingToOutput();
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) ShowNothingToOutput();
     RestoreAfterOutput(menuMode);
 }
 
@@ -273,7 +274,7 @@ void RunRepeatedOutput() {
             FitArcsIntoPathFile(7);
             HandOnByRoute();
         }
-        if (PendingErrorCode == 100) ShowNothingToOutput();
+        if (PendingErrorCode == Code(ErrorCode::ChainNoData)) ShowNothingToOutput();
     }
     RestoreAfterOutput(menuMode);
 }
@@ -287,7 +288,7 @@ void RunControllerOutput(uint16_t command) {
         FitArcsIntoPathFile(7);
         SharedDialogs.OutputNcForMachine(PathFile().view(), command == 3184 ? 117 : 107);
     }
-    if (PendingErrorCode == 100) ShowNothingToOutput();
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) ShowNothingToOutput();
     RestoreAfterOutput(menuMode);
 }
 

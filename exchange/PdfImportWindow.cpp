@@ -19,6 +19,7 @@
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -327,7 +328,7 @@ void ImportCurrentPage(TPdfImportWindow& w) {
         ShowError(Str255("Graphics state max. \x81"
                          "berschritten!"));
     if (p.StateUnderflows > 0) ShowError(Str255("Graphics state min. unterschritten!"));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 void OpenFile(TPdfImportWindow& w) {
@@ -624,13 +625,13 @@ int64_t TakeOverPdfResult(std::string_view resultFile, std::string_view target) 
 }
 
 void RunPdfImport(std::string_view target) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WriteLogEntry(3007, (FormatDate() + FormatTime() + " Start pdfImport").view());
     DimScreen(160);
     const bool take = RunWindow();
     UndimScreen();
     ShowPendingError();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const Str255 result = PdfWorkFile("ergp.TLV");
     if (take) TakeOverPdfResult(result.view(), target);
     DeleteFileIfExists(result.view());

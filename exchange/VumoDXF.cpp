@@ -7,6 +7,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/ErrorCodes.h"
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
@@ -272,7 +273,7 @@ std::string DxfTextOfRecords(const void* records, size_t count, int decimals, ui
 bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint8_t mode,
               float scale) {
     if (output.empty()) return false;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     Str255 source(file);
     if (mode == DxfLinesAndArcs || mode == DxfLinesAndArcsOnLayer1) {
         const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeServices.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 
 #include <cmath>
 #include <cstring>
@@ -203,7 +204,7 @@ void ReadWmfBytes(std::string_view bytes, TWmfImport& out) {
 }
 
 void ImportWmfFile(std::string_view file, std::string_view target) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
     if (!LoadImportFile(file, bytes)) {
         ShowErrorByNumber(2042);
@@ -220,7 +221,7 @@ void ImportWmfFile(std::string_view file, std::string_view target) {
         ShowErrorByNumber(4622);
     else if (result.Result == WmfTruncated)
         ShowErrorByNumber(4623);
-    if (result.Result != WmfDone || !whole) PendingErrorCode = 1;
+    if (result.Result != WmfDone || !whole) PendingErrorCode = Code(ErrorCode::Cancelled);
     FinishImport();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/ViewLayout.h"
+#include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
@@ -150,7 +151,7 @@ void RunFontEditor() {
     // Without the frame's input loop there is nothing to choose from.
     while (FrameServices.ShowMainMenuLoop) {
         FrameServices.ShowMainMenuLoop();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RunEditorCommand(Program.CurrentCommand);
         Cursor.CursorKind = 0;
         WaitMouseRelease();

@@ -13,6 +13,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
@@ -217,7 +218,7 @@ void FitViewToExtents(const TAreaRect& extents) {
 
 void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t background,
                         bool label) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!FileExistsChecked(fileName.view())) return;
     const int32_t fileSize = FileSizeBytes(fileName.view());
     if (fileSize < kDrawingHeaderSize) return;
@@ -337,7 +338,7 @@ void PreviewDrawingFile(const Str255& fileName, const TButtonRect& rect, int16_t
 }
 
 void PreviewDrawingFileInCell(const Str255& fileName, const TButtonRect& rect) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (FileSizeBytes(fileName.view()) < kDrawingHeaderSize) return;
     PreviewInCell(rect,
                   [&](const TButtonRect& inner) { PreviewDrawingFile(fileName, inner, 15, true); });

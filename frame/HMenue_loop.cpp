@@ -18,6 +18,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/LanguageWords.h"
+#include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
@@ -742,7 +743,7 @@ void ShowMainMenuLoop() {
     } while (Program.CommandPending == 0 && ScreenFrame.ScreenState == 0);
     // The command starts with nothing pending: what the last one left was shown before the loop
     // waited, and an Esc or "N" read while it waited cancelled nothing.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 
     CloseLayerHint();
     CloseButtonHint();

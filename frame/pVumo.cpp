@@ -41,6 +41,7 @@
 #include "platform/host/HostSignals.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ModuleState.h"
 #include "state/ScreenSettings.h"
@@ -223,7 +224,7 @@ bool IsUnderProgramFiles() {
 }
 
 bool TestFolderWritable() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const char* name = "Vumo-TestNam.bak";
     TFile f;
     AssignFileChecked(f, name);
@@ -358,14 +359,14 @@ void WaitAtStart() {
 }
 
 void InitProgram() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     uint8_t warnings = 0;
     if (IsUnderProgramFiles()) warnings |= WarnProgramFiles;
     if (TestFolderWritable()) {
         // Nothing of the program exists yet: the full exit routine cannot run. Started from a
         // desktop, nobody reads standard error: the desktop shows the message too.
         Program.CurrentCommand = 9999;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         const std::string folder = host::RealPath(HostName(Program.ProgramFolder.view()));
         std::string text;
         for (int16_t n : {4598, 4079, 4080}) {

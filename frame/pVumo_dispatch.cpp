@@ -33,6 +33,7 @@
 #include "relief/core/ReliefCoreServices.h"
 #include "relief/generators/ReliefViewServices.h"
 #include "relief/workspace/ReliefWorkspaceServices.h"
+#include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
@@ -424,7 +425,7 @@ void RunMainLoop() {
     RedrawViewRect(View.WorkArea, 2);
     Program.LoopCursorKind = Cursor.CursorKindBase;
     ScreenFrame.ScreenState = 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RestoreMainScreen(2);
     ShowStartScreens();
     CreateEmptyFile((Program.WorkFolder + "VekArZwC.TMP").view());

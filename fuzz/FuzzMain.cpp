@@ -12,6 +12,7 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"
 #include "platform/host/HostHeadless.h"
+#include "state/ErrorCodes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -219,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         enter.scan = 28;
         h.ScriptKey(enter);
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     try {
         fuzz::Chosen->RunInput(data, size);
     } catch (const fuzz::ProgramEnded& e) {

@@ -17,6 +17,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
+#include "state/ErrorCodes.h"
 
 #include <cstdio>
 #include <memory>
@@ -86,11 +87,11 @@ void TeachClampingDevicePosition(TMachineSettings& s, TMachineJob& job, uint8_t&
     TClampingDevice& device = CurrentClampingDevice(s);
     s.LastX = device.X, s.LastY = device.Y;
     float x = device.X, y = device.Y, z = 0, a = 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     CallManualControl(GetText(1597, -30), Str255(), 23, IsYes(s.WorkpieceProbe) ? 1 : 0, x, y, z, a,
                       s, job, false);
     if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         return;
     }
     device.X = x, device.Y = y;

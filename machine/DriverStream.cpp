@@ -4,6 +4,7 @@
 #include "machine/SerCom.h"
 #include "platform/H3SYS_files.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ bool StorePortFailure(bool clearStatus) {
 void OpenDriverFile(TDriverStream& out, std::string_view name) {
     out.FileName = std::string(name);
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     AssignFileChecked(out.File, (Program.WorkFolder + name).view());
     if (PendingErrorCode == 0) RewriteFileChecked(out.File, 1);
     out.FileOk = PendingErrorCode == 0;
@@ -36,7 +37,7 @@ void OpenDriverFile(TDriverStream& out, std::string_view name) {
 void CloseDriverFile(TDriverStream& out) {
     if (out.File.state == FileState::Closed) return;
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     CloseFileChecked(out.File);
     if (PendingErrorCode != 0 && out.FileOk && MachineError == 0) MachineError = MachineErrorOutput;
     if (PendingErrorCode == 0) PendingErrorCode = before;

@@ -17,6 +17,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveLines.h"
@@ -218,7 +219,7 @@ std::string LaserTextOfRecords(const std::vector<TVectorRecord>& records, const 
 
 bool WriteLaserFile(std::string_view inputName, std::string_view output, int16_t type) {
     SerCom.ComStatus = 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     THpglSettings s{};
     ReadHpglSettings(s);
     if (s.LaserType != type) {
@@ -233,7 +234,7 @@ bool WriteLaserFile(std::string_view inputName, std::string_view output, int16_t
         if (!inside) {
             ShowInfo(Str255(GetText(kAttention, -11).str() + " " +
                             GetText(kOutsideLaserRange, -39).str()));
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
         }
         const Str255 moved = WorkFile("VekAR3.TMP");
         SaveRecords(moved.view(), recs, false);
@@ -264,7 +265,7 @@ bool WriteLaserFile(std::string_view inputName, std::string_view output, int16_t
         if (ComReady())
             Delay(200);
         else
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
     }
     TLaserWriter w(s, type, [&](std::string_view text) {
         if (out) {
@@ -286,7 +287,7 @@ bool WriteLaserFile(std::string_view inputName, std::string_view output, int16_t
     for (size_t i = 0; i < body.size() && PendingErrorCode <= 0; ++i) {
         UpdateProgress(static_cast<int32_t>(i));
         PassCurvesAsLines(*curves, body[i], [&w](const TVectorRecord& q) { w.Take(q); });
-        if (CheckEscCancel() || SerCom.ComStatus > 0) PendingErrorCode = 1;
+        if (CheckEscCancel() || SerCom.ComStatus > 0) PendingErrorCode = Code(ErrorCode::Cancelled);
     }
     if (PendingErrorCode <= 0) w.End();
     bool ok = PendingErrorCode <= 0;

@@ -21,6 +21,7 @@
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
 #include "platform/SharedDialogs.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -101,7 +102,7 @@ class THpglChannel {
         }
         if (!out_) return;
         out_->Flush();
-        if (out_->Failed()) PendingErrorCode = 102;
+        if (out_->Failed()) PendingErrorCode = Code(ErrorCode::ChainPieceLeftOver);
         CloseFileChecked(file_);
         out_.reset();
     }
@@ -236,7 +237,7 @@ bool EditVhfOptions(THpglSettings& s) {
 
 bool WriteHpglFile(std::string_view inputName, std::string_view output, int16_t dialect) {
     SerCom.ComStatus = 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const THpglDialect* d = FindHpglDialect(dialect);
     if (!d) return false;
     THpglSettings s{};
@@ -289,11 +290,11 @@ bool WriteHpglFile(std::string_view inputName, std::string_view output, int16_t 
                 PassCurvesAsLines(*curves, block[i], [&w](const TVectorRecord& q) { w.Take(q); });
                 if (SerCom.ComStatus > 0 || CheckEscCancel()) {
                     w.state.stop = true;
-                } else if (PendingErrorCode == -1) {
+                } else if (PendingErrorCode == Code(ErrorCode::Working)) {
                     // The port layer's waiting message covered the view.
                     SetDrawModeColour(13, 13);
                     MoveToWorld(w.state.curX, w.state.curY);
-                    PendingErrorCode = 0;
+                    PendingErrorCode = Code(ErrorCode::None);
                 }
             }
             done += static_cast<int64_t>(got);

@@ -17,6 +17,7 @@
 #include "platform/HTrack.h"
 #include "platform/KeyCodes.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 
 #include <cstdio>
 #include <memory>
@@ -231,12 +232,12 @@ void Redraw(TCycleDialog& d) {
 bool TakeByHand(TCycleDialog& d, int16_t title, float& x, float& y, float& z) {
     auto job = std::make_unique<TMachineJob>();
     float a = 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     CallManualControl(GetText(title, -30) + " " + DirectionName(d), Str255(), 55,
                       IsYes(d.S.WorkpieceProbe) ? 1 : 0, x, y, z, a, d.S, *job, false);
     FreeMachineJob(*job);
     const bool accepted = PendingErrorCode == 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     return accepted;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/ViewRedraw.h"
@@ -272,7 +273,7 @@ namespace {
 // Teaches a corner of the field: X and Y come back into the two slots, Z into the height.
 void TeachGridCorner(TMachineSettings& s, float& xSlot, float& ySlot, float& height) {
     float x = xSlot, y = ySlot, z = 0, a = 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     CallManualControlWindow(Str255("Position eingeben"), Str255("Input XYZ"), 15,
                             IsYes(s.WorkpieceProbe) ? 1 : 0, x, y, z, a, s);
     if (PendingErrorCode == 0) {
@@ -280,7 +281,7 @@ void TeachGridCorner(TMachineSettings& s, float& xSlot, float& ySlot, float& hei
     } else {
         height = 0;
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 void GridProbeMenu(TMachineSettings& s) {

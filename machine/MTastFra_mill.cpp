@@ -18,6 +18,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/ViewRedraw.h"
@@ -226,11 +227,11 @@ void ProjectJobOnSurface(TProbeAndMill& m) {
     m.Job.PathFile = copy;
     if (table.Blocks.empty() || table.LineOverflow) {
         ShowError(table.LineOverflow ? GetText(5506, -40) : Str255("Datenfehler!"));
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         MachineError = 1;
         return;
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ProjectAllBlocks(m, copy, table);
     m.Job.PathFile = Str255(kProjectionFile);
 }

@@ -10,6 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
@@ -405,7 +406,7 @@ bool ReadBlockRecords(const Str255& pathFile, int32_t first, int32_t last,
 
 void ProjectBlockByGrid(TMachineSettings& s, const Str255& pathFile, const Str255& projectionFile,
                         int32_t first, int32_t last) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     std::vector<TVectorRecord> block;
     ReadBlockRecords(pathFile, first, last, block);
     TProbeGridSettings g = ReadProbeGridSettings();
@@ -413,14 +414,15 @@ void ProjectBlockByGrid(TMachineSettings& s, const Str255& pathFile, const Str25
     if (!block.empty() && grid.Rows.empty()) {
         // Text 5503: the block is too large for a grid at this resolution.
         ShowError(GetText(5503, -40));
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     }
-    if (PendingErrorCode == 0 && !MarkPathCells(grid, block)) PendingErrorCode = 1;
+    if (PendingErrorCode == 0 && !MarkPathCells(grid, block))
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     TProbePointList list;
     if (PendingErrorCode == 0 && !CollectProbePoints(grid, list)) {
         // Text 5504: more points to probe than the list holds.
         ShowError(GetText(5504, -40));
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     }
     if (PendingErrorCode == 0 && !list.Points.empty()) {
         if (s.MachineType == MachineLangMcg) ProbePointList(s, g, list);
@@ -435,7 +437,7 @@ void ProjectBlockByGrid(TMachineSettings& s, const Str255& pathFile, const Str25
                 if (v == kGridEmpty) v = 0;
         std::vector<TVectorRecord> out;
         if (!ProjectPaths(block, TGridSurface(grid), g.ResolutionX, false, out))
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
         SaveRecords(projectionFile.view(), out, true);
     }
     WriteReliefGrid(grid, kWorkReliefFile, true);
@@ -527,7 +529,7 @@ void ProfileArea(TProfileSurface& surface) {
 void ProjectBlockByProfile(TMachineSettings& s, const Str255& pathFile,
                            const Str255& projectionFile, int32_t first, int32_t last,
                            const std::vector<TVectorRecord>& probeLine) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     bool broken = false;
     MeasureProbeLine(probeLine, broken);
     if (broken) ShowError(LanguageWord(kWordPolylineError));
@@ -536,7 +538,7 @@ void ProjectBlockByProfile(TMachineSettings& s, const Str255& pathFile,
     if (!ResampleProbeLine(probeLine, g.ResolutionX, list)) {
         // Text 5505: the probe line is too short or too long for the resolution.
         ShowError(GetText(5505, -40));
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
     if (s.MachineType == MachineLangMcg) ProbePointList(s, g, list);
@@ -551,7 +553,8 @@ void ProjectBlockByProfile(TMachineSettings& s, const Str255& pathFile,
     float step = (group5.GridStepX + group5.GridStepY) / 2;
     if (!(step > 0)) step = g.ResolutionX; // a missing profile step would split nothing
     std::vector<TVectorRecord> out;
-    if (!ProjectPaths(block, surface, step, true, out)) PendingErrorCode = 1;
+    if (!ProjectPaths(block, surface, step, true, out))
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     SaveRecords(projectionFile.view(), out, true);
     if (!list.Points.empty()) SetLastMachinePosition(s, list.Points.back().X, list.Points.back().Y);
 }

@@ -6,6 +6,7 @@
 #include "machine/SerCom.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/PathView3D.h"
 #include "vectordata/RamFile.h"
 
@@ -37,7 +38,7 @@ bool TRecordCursor::Read(int32_t n, TVectorRecord& r) {
     if (!Handle || n < 0 || n >= Size) return false;
     if (n < BufferStart || n >= BufferStart + BufferCount) {
         const int32_t before = PendingErrorCode;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         SeekDataFile(Handle, n);
         uint16_t got = 0;
         ReadDataRecordsTo(Handle, Buffer.data(), kTransferBlock, got);

@@ -15,6 +15,7 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 
 #include <algorithm>
 
@@ -441,7 +442,7 @@ void ManualControlWindow(const Str255& title, const Str255& prompt, float& x, ui
         x = w.taken[0], y = w.taken[1], z = w.taken[2], a = w.taken[3];
         PendingErrorCode = pending;
     } else {
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     }
     ClosePopup(w.popup);
     WaitMouseRelease();
@@ -490,11 +491,11 @@ void RunManualControl(const Str255& title, const Str255& prompt, uint8_t mask, u
         }
         if (MachineError == 0) {
             const int32_t before = PendingErrorCode;
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             ManualControlWindow(title, ask, wx, mask, probeMode, s, wa, wz, wy);
             const bool accepted = PendingErrorCode == 0;
             if (!accepted)
-                PendingErrorCode = 1;
+                PendingErrorCode = Code(ErrorCode::Cancelled);
             else
                 PendingErrorCode = before;
             if (accepted) {

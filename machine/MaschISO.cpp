@@ -7,6 +7,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HFields.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ void IsoStartJob(TMachineSettings& settings, const TMachineJob& job) {
     s.Dialect =
         settings.IsoDialect < kIsoDialectCount ? static_cast<int16_t>(settings.IsoDialect) : 0;
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     AssignFileChecked(s.OutputFile, settings.IsoOutputFile.view());
     if (PendingErrorCode == 0) RewriteFileChecked(s.OutputFile, 1);
     s.FileOk = PendingErrorCode == 0;
@@ -184,7 +185,7 @@ void IsoEndJob(TMachineSettings&) {
     FlushIsoBuffer(*s);
     if (s->OutputFile.state != FileState::Closed) {
         const int32_t before = PendingErrorCode;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         CloseFileChecked(s->OutputFile);
         if (PendingErrorCode != 0 && s->FileOk) MachineError = MachineErrorOutput;
         if (PendingErrorCode == 0) PendingErrorCode = before;

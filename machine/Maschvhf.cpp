@@ -7,6 +7,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -109,7 +110,7 @@ void SendInitFile() {
     PurgeComInput();
     TFile f;
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     AssignFileChecked(f, path.view());
     if (PendingErrorCode == 0) ResetFileChecked(f, 1, 0);
     bool inComment = false;

@@ -11,6 +11,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "state/ErrorCodes.h"
 #include "state/VecRecords.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -78,7 +79,7 @@ void RunPointInput(TSetupContext& c) {
     float x = s.LastX, y = s.LastY, z = 0, a = 0;
     float lastX = x, lastY = y, lastZ = z;
     MachineError = 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     {
         const char dust = s.DustExtraction, coolant = s.CoolantSpray;
         s.DustExtraction = s.CoolantSpray = 'N';
@@ -87,7 +88,7 @@ void RunPointInput(TSetupContext& c) {
     }
     const uint8_t probe =
         static_cast<uint8_t>(ProbeKeepZ | (IsYes(s.WorkpieceProbe) ? ProbeJoystick : 0));
-    while (MachineError == 0 && PendingErrorCode != 1) {
+    while (MachineError == 0 && PendingErrorCode != Code(ErrorCode::Cancelled)) {
         ManualControlWindow(GetText(2148, -39), prompt, x, ManualX | ManualY | ManualZ | ManualA,
                             probe, s, a, z, y);
         if (PendingErrorCode != 0 || (x == lastX && y == lastY && z == lastZ)) continue;

@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "vectordata/RamFile.h"
@@ -327,7 +328,7 @@ void ShowJobPreview(const TMachineJob& job, const TMachineSettings& s) {
     fill(x1, y1, x2, y2, 12);
     fill(0, 0, s.WorkAreaX, s.WorkAreaY, 10);
 
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     uint16_t h = 0;
     OpenDataFile(job.PathFile.view(), 1, h, 0);
     if (h) {

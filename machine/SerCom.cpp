@@ -7,6 +7,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
@@ -361,7 +362,7 @@ bool ComBusy() {
 
 void WaitComReady() {
     if (!ComBusy()) return;
-    if (WaitWhileBusy() && PendingErrorCode == 0) PendingErrorCode = -1;
+    if (WaitWhileBusy() && PendingErrorCode == 0) PendingErrorCode = Code(ErrorCode::Working);
 }
 
 void PutComByte(uint8_t byte) {

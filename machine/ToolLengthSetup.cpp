@@ -12,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 
 #include <cstdio>
 #include <memory>
@@ -74,11 +75,11 @@ bool Take(TSetup& t, int16_t title, uint8_t mask, uint8_t probeMode, bool pause,
           float& z) {
     auto job = std::make_unique<TMachineJob>();
     float a = 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     CallManualControl(GetText(title, -30), Str255(), mask, probeMode, x, y, z, a, t.S, *job, pause);
     FreeMachineJob(*job);
     const bool accepted = PendingErrorCode == 0;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     return accepted;
 }
 

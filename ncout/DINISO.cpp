@@ -14,6 +14,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -823,7 +824,7 @@ void PrepareNcPaths(NcWriterState& s, int32_t inputRecords) {
     const float maxSweep = s.Has(NcTrait::QuarterTurnArcs) ? 1.5629814f : 6.2831855f;
     TPathPostSettings settings{};
     ReadParamGroup(42, settings);
-    PendingErrorCode = 0; // as every rebuild of paths starts
+    PendingErrorCode = Code(ErrorCode::None); // as every rebuild of paths starts
     s.Preparation =
         std::make_unique<NcPathPreparation>(fine ? 0.0001f : 0.001f, maxSweep, tolerance, settings);
 }
@@ -1085,7 +1086,7 @@ int32_t FirstNcRecordOutOfRange(std::string_view fileName) {
 bool RefuseUnknownNcCode(int32_t code) {
     if (IsNcDialectCode(code)) return false;
     ShowError(GetText(4480, -40) + " " + std::to_string(code));
-    PendingErrorCode = 4480;
+    PendingErrorCode = Code(ErrorCode::NcUnknownDialect);
     return true;
 }
 
@@ -1124,7 +1125,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     bool opened = ScanNcInput(s, &bad);
     if (bad) {
         ShowError(GetText(4596, -40) + "\r\n" + GetText(4597, -40) + " " + std::to_string(bad));
-        PendingErrorCode = 4596;
+        PendingErrorCode = Code(ErrorCode::NcNumberOutOfRange);
         return NcRunResult::InputOutOfRange;
     }
 
@@ -1133,7 +1134,7 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
     if (!automatic && NcUi.AskYesNo) {
         const std::string question = ToolValuesQuestion(s);
         if (!question.empty() && !NcUi.AskYesNo(question)) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             return NcRunResult::Cancelled;
         }
     }
@@ -1183,7 +1184,8 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         s.CuttingDepth = s.ResumeDepth + s.FirstToolClearance;
         s.SurfaceDepth = s.FirstToolClearance;
         result = RunMainLoop(s);
-        if (result == NcRunResult::Cancelled && PendingErrorCode <= 0) PendingErrorCode = 1;
+        if (result == NcRunResult::Cancelled && PendingErrorCode <= 0)
+            PendingErrorCode = Code(ErrorCode::Cancelled);
     }
 
     if (s.WriteError) {

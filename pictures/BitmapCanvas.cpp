@@ -2,6 +2,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/PictureServices.h"
+#include "state/ErrorCodes.h"
 
 #include <gif_lib.h>
 
@@ -18,7 +19,7 @@ namespace vumo {
 
 namespace {
 // The error of a picture that could not be written.
-constexpr int32_t kPictureWriteError = 102;
+constexpr int32_t kPictureWriteError = Code(ErrorCode::ChainPieceLeftOver);
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v), b[at + 1] = static_cast<uint8_t>(v >> 8);

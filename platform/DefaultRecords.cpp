@@ -1,4 +1,5 @@
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
 
 #include "state/ModuleState.h"
 
@@ -10,7 +11,7 @@
 
 namespace vumo {
 
-int32_t PendingErrorCode = 0;
+int32_t PendingErrorCode = Code(ErrorCode::None);
 VUMO_STATE(PendingErrorCode, Command);
 uint8_t ProgressEnabled = 0;
 VUMO_STATE(ProgressEnabled, Command);

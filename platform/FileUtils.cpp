@@ -5,6 +5,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HMessages.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 
 #include <vector>
 
@@ -79,7 +80,7 @@ int32_t CheckDiskSpace(int64_t mib) {
     const int64_t free = GetDiskFree(0);
     if (free < 0 || free >= mib * 1024 * 1024) return 0; // an unknown size is not a shortage
     ShowError("Disk space too small!");
-    return 1200;
+    return Code(ErrorCode::DiskSpaceTooSmall);
 }
 
 bool ReadFileStart(std::string_view name, void* buffer, int16_t n) {

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/DefaultRecords.h"
 #include "platform/LanguageWords.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
@@ -277,7 +278,7 @@ void WriteLogEntry(uint16_t code, std::string_view text) {
     gJournalBusy = true;
     std::string line = FormatLogLine(code, text);
     int32_t saved = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TFile f;
     AssignFileChecked(f, (Program.WorkFolder + "MENUREC.TXT").view());
     ResetFileChecked(f, 1, 2);
@@ -299,7 +300,7 @@ void MarkLastLogEntryAborted(uint16_t code) {
     char num[8];
     std::snprintf(num, sizeof num, "%04u", static_cast<unsigned>(code));
     std::string key = ("#" + std::string(num)).substr(0, 5);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TFile f;
     AssignFileChecked(f, (Program.WorkFolder + "MENUREC.TXT").view());
     ResetFileChecked(f, 1, 2);

@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/RunTime.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 #include "state/ShortString.h"
 
 #include <cstdint>
@@ -16,17 +17,17 @@
 namespace vumo {
 
 enum FileErrorCode : int32_t {
-    FeOpenRecords = 1001,
-    FeCreateText = 1002,
-    FeOpenText = 1003,
-    FeAssignClose = 1004,
-    FeErase = 1005,
-    FeRename = 1006,
-    FeReadLine = 1007,
-    FeCreateRecords = 1008,
-    FeSetAttr = 1009,
-    FePosSize = 1010,
-    FeBlockReadWrite = 1011,
+    FeOpenRecords = Code(ErrorCode::FileOpenRecords),
+    FeCreateText = Code(ErrorCode::FileCreateText),
+    FeOpenText = Code(ErrorCode::FileOpenText),
+    FeAssignClose = Code(ErrorCode::FileAssignClose),
+    FeErase = Code(ErrorCode::FileErase),
+    FeRename = Code(ErrorCode::FileRename),
+    FeReadLine = Code(ErrorCode::FileReadLine),
+    FeCreateRecords = Code(ErrorCode::FileCreateRecords),
+    FeSetAttr = Code(ErrorCode::FileSetAttr),
+    FePosSize = Code(ErrorCode::FilePosSize),
+    FeBlockReadWrite = Code(ErrorCode::FileBlockReadWrite),
 };
 
 int16_t CheckIOResult();
@@ -36,7 +37,7 @@ int16_t CheckIOResult();
 // failure counts.
 template <class Op> bool GuardedCall(Op op) {
     const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     op();
     const bool ok = PendingErrorCode == 0;
     if (ok) PendingErrorCode = pending;

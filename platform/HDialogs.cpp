@@ -13,6 +13,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 
@@ -138,7 +139,7 @@ bool AskCancel() {
     bool answer = false;
     AskYesNoByNumber(29, answer);
     if (answer) {
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         WriteLogEntry(Program.CurrentCommand,
                       (FormatTime() + " " + "Abbruch mit Esc-Taste").view());
     }

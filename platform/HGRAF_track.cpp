@@ -10,6 +10,7 @@
 #include "platform/HCursor.h"
 #include "platform/HMedia.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/ScreenState.h"
 
@@ -115,7 +116,7 @@ void HandleKey() {
     case 27:
     case 'N':
         Win.MouseButtons = 4;
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         break;
     case 2: {
         const Str255 text = Str255("***MARKE*** ") + FormatDate().view() + FormatTime().view();

@@ -5,6 +5,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HCursor.h"
 #include "platform/HMedia.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
 
@@ -26,7 +27,7 @@ void HandleTrackedKey() {
             Win.MouseButtons = 2;
         } else if (k == 27 || k == 'N') {
             Win.MouseButtons = 4;
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
         } else if (k == 2) {
             uint16_t d = 0, m = 0, y = 0, wd = 0, h = 0, mi = 0, s = 0, hs = 0;
             GetDate(y, m, d, wd);

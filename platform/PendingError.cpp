@@ -1,27 +1,22 @@
 #include "platform/PendingError.h"
 
+#include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
+#include "state/VumoPar.h"
 
 #include <vector>
 
 namespace vumo {
 
-// The guarded file wrappers name their codes in their own enumeration.
-static_assert(FeOpenRecords == Code(ErrorCode::FileOpenRecords) &&
-              FeCreateText == Code(ErrorCode::FileCreateText) &&
-              FeOpenText == Code(ErrorCode::FileOpenText) &&
-              FeAssignClose == Code(ErrorCode::FileAssignClose) &&
-              FeErase == Code(ErrorCode::FileErase) && FeRename == Code(ErrorCode::FileRename) &&
-              FeReadLine == Code(ErrorCode::FileReadLine) &&
-              FeCreateRecords == Code(ErrorCode::FileCreateRecords) &&
-              FeSetAttr == Code(ErrorCode::FileSetAttr) &&
-              FePosSize == Code(ErrorCode::FilePosSize) &&
-              FeBlockReadWrite == Code(ErrorCode::FileBlockReadWrite));
+// Codes that other headers name as well.
+static_assert(kPopupSlotsExhausted == Code(ErrorCode::PopupSlotsExhausted) &&
+              kPictureTooWide == Code(ErrorCode::PictureTooWide) &&
+              kParamFileRepaired == Code(ErrorCode::FileBlockReadWrite));
 
 namespace {
 // The messages of a box's lines, in order.
@@ -72,7 +67,7 @@ void ShowPendingError() {
     if (IsFileError(code)) {
         ShowErrorByNumber(static_cast<uint16_t>(code + 10000));
         WriteLogEntry(0, PendingErrorJournalText(code));
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         return;
     }
     const TErrorText e = ErrorTextOf(code);

@@ -91,6 +91,11 @@ enum class ErrorCode : int32_t {
     FilePosSize = 1010,
     FileBlockReadWrite = 1011,
 
+    // Sorting paths by travel (also its ResultCode), and the disk-space check.
+    SortTooManyPaths = 1101,
+    SortTooFewRecords = 1103,
+    DiskSpaceTooSmall = 1200, // "Disk space too small!" was shown
+
     // NC output (it shows its own texts, of these message numbers).
     NcUnknownDialect = 4480,
     NcNumberOutOfRange = 4596,
@@ -196,6 +201,9 @@ inline constexpr TErrorText kErrorTexts[] = {
     {ErrorCode::FileSetAttr, ErrorBox::File},
     {ErrorCode::FilePosSize, ErrorBox::File},
     {ErrorCode::FileBlockReadWrite, ErrorBox::File},
+    {ErrorCode::SortTooManyPaths, ErrorBox::None},
+    {ErrorCode::SortTooFewRecords, ErrorBox::None},
+    {ErrorCode::DiskSpaceTooSmall, ErrorBox::None},
     {ErrorCode::NcUnknownDialect, ErrorBox::None},
     {ErrorCode::NcNumberOutOfRange, ErrorBox::None},
     {ErrorCode::StampUnknownCut, ErrorBox::None},

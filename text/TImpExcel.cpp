@@ -7,6 +7,7 @@
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "text/PlainText.h"
 #include "text/SerText.h"
@@ -117,7 +118,7 @@ bool Recount(std::string& list, int32_t& count, int32_t& last) {
     StoreCounters(count, last);
     if (count > 0) return true;
     ShowInfo(GetText(3996, -39) + "\r" + GetText(3997, -39));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     return false;
 }
 

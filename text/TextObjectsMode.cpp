@@ -22,6 +22,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -615,7 +616,7 @@ void RunTextObjectMode(int32_t line) {
         do {
             PressMarkButton();
             ShowPendingError();
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             WaitMouseRelease();
             if (TextFrame.ReadCommand)
                 TextFrame.ReadCommand();

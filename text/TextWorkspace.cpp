@@ -15,6 +15,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -428,7 +429,7 @@ void RunTextWorkspace(uint8_t startFlag) {
     TextBlock.TextBlockMode = CurrentTextLine().WidthMode == 'T' ? 0 : 1;
     do {
         ShowPendingError();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         DrawTextSidePanel();
         MarkCurrentTextLine();
         TTextEntry entry;

@@ -9,6 +9,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/LanguageWords.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
@@ -77,7 +78,7 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
     out.clear();
     error = 0;
     if (in.size() < 4) {
-        error = 100;
+        error = Code(ErrorCode::ChainNoData);
         return 0;
     }
     // The pieces: a move and the records up to the next move.
@@ -89,7 +90,7 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
             pieces.back().Last = i;
     }
     if (pieces.size() > static_cast<size_t>(kClosingMaxPaths)) {
-        error = 101;
+        error = Code(ErrorCode::ChainTooManyPieces);
         return 0;
     }
     for (TPiece& p : pieces) p.Pending = p.Last > p.First;
@@ -165,7 +166,7 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
     }
     if (out.size() < 2) {
         out.clear();
-        error = 100;
+        error = Code(ErrorCode::ChainNoData);
     }
     return open;
 }
@@ -282,7 +283,7 @@ void DrawChains(const std::vector<TVectorRecord>& r) {
 
 bool WriteResult(std::string_view target, const std::vector<TVectorRecord>& out) {
     if (SaveRecords(target, out, false)) return true;
-    if (PendingErrorCode <= 0) PendingErrorCode = 102;
+    if (PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::ChainPieceLeftOver);
     return false;
 }
 
@@ -349,7 +350,7 @@ void SplitClosedAndOpenPaths(std::string_view source, std::string_view closedTar
     VecFlushFill();
     if (progress) ClearProgressBar();
     if (!SaveRecords(closedTarget, closed, false) || !SaveRecords(openTarget, open, false))
-        if (PendingErrorCode <= 0) PendingErrorCode = 102;
+        if (PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::ChainPieceLeftOver);
 }
 
 float GapTolerance() {
@@ -373,7 +374,7 @@ void ReportWideGaps(const TClosingGaps& gaps, bool box) {
 }
 
 void CloseContoursInFile(std::string_view file, uint8_t flags, bool show, double tolerance) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const bool exact = (flags & CloseExactJoins) != 0;
     const Str255 chained = WorkFile("VekAR3.TMP"), second = WorkFile("VekAR2.TMP");
     TClosingGaps gaps;
@@ -401,7 +402,7 @@ void CloseContoursInFile(std::string_view file, uint8_t flags, bool show, double
     }
     if (PendingErrorCode > 0) ShowPendingError();
     ReportWideGaps(gaps, !(flags & CloseNoMessage));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 void CloseContoursCommand() {

@@ -11,6 +11,7 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
@@ -249,7 +250,7 @@ ErrorCode ConvertDrawingToPaths(std::string_view textLineFile, std::string_view 
                                 TProgress& progress) {
     // The engines that the layers' milling runs still leave their failures in the program's
     // error word: it starts clear and ends the run when one is set.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TTextHeader header;
     std::vector<int16_t> lines; // the layer of every text line, -1 once rendered or empty
     TFile textFile;
@@ -320,7 +321,7 @@ ErrorCode ConvertDrawingToPaths(std::string_view textLineFile, std::string_view 
     VecFlushFill();
     RefreshGraphicsToolbar();
     ErrorCode result{std::max(PendingErrorCode, 0)};
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (result == ErrorCode::Cancelled) {
         // Nothing half-written: a cancelled run leaves an empty target.
         CreateEmptyFile(target);

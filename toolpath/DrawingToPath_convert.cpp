@@ -9,6 +9,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/DrawingToPath_internal.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
@@ -102,7 +103,7 @@ void MillContour(TPathRun& c, const std::vector<TVectorRecord>& path, float mark
     const float R = c.Radius, allowance = tool.Sof / 100;
     std::vector<TVectorRecord> contour, finishing;
     if (!OffsetForMilling(Milling(c), path, finishing, s.Mode)) {
-        if (PendingErrorCode != 1) ShowFailedContour(path);
+        if (PendingErrorCode != Code(ErrorCode::Cancelled)) ShowFailedContour(path);
         return;
     }
     LoadRecords(WorkFile("VekAR10.TMP").view(), contour);
@@ -126,7 +127,7 @@ void MillFeature(TPathRun& c, const std::vector<TVectorRecord>& path) {
         m.Step = StepDepth(c, 0.1f);
     std::vector<TVectorRecord> out;
     if (!MillFeaturePath(m, path, out)) {
-        if (PendingErrorCode != 1) ShowFailedContour(path);
+        if (PendingErrorCode != Code(ErrorCode::Cancelled)) ShowFailedContour(path);
         return;
     }
     PutRecords(c, out, true);

@@ -3,6 +3,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/HDialogs.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/Geometry.h"
@@ -371,7 +372,7 @@ float ArcSagittaFactor(float radius) {
 void RebuildPathRecords(const TVectorRecord* records, int32_t count,
                         std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
                         float tolerance, float maxRadius, const TPathPostSettings& settings) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     output.clear();
     output.reserve(static_cast<size_t>(count) +
                    ((mode & RebuildFormMask) == RebuildLines ? count + 100000 : 0));
@@ -379,7 +380,7 @@ void RebuildPathRecords(const TVectorRecord* records, int32_t count,
     for (int32_t i = 0; i < count; ++i) {
         rebuild.Take(records[i]);
         if (i % 5000 == 4999 && CheckEscCancel()) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             break;
         }
     }

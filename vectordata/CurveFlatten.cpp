@@ -3,6 +3,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
@@ -578,7 +579,7 @@ void FlattenCurves(std::string_view source, std::string_view destination, int16_
             ReadDataRecordsTo(in, buf.data(), kTransferBlock, got);
             for (int i = 0; i < got && !run->failed; ++i) run->Take(buf[i]);
             if (got == kTransferBlock && VecCheckEscCancel()) {
-                PendingErrorCode = 1;
+                PendingErrorCode = Code(ErrorCode::Cancelled);
                 break;
             }
         } while (got == kTransferBlock && !run->failed);

@@ -4,6 +4,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
@@ -588,7 +589,7 @@ void RepairVectorFile(std::string_view name, int32_t& count) {
     count = 0;
     TFile f;
     const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     AssignFileChecked(f, name);
     if (PendingErrorCode == 0) ResetFileChecked(f, 13, 2);
     if (PendingErrorCode != 0 || f.fd < 0) return;

@@ -6,6 +6,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/VecRecords.h"
 #include "vectordata/DrawingIo.h"
@@ -56,7 +57,7 @@ bool WriteTextLines(std::string_view name, const std::vector<std::string>& lines
     TTextFile t;
     AssignFileChecked(t, name);
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RewriteTextChecked(t);
     if (PendingErrorCode) return false;
     for (const auto& l : lines) WriteLn(t, l);

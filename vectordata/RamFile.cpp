@@ -5,6 +5,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "vectordata/VecStatus.h"
 
@@ -64,7 +65,7 @@ void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handl
     // Only a failure of this open counts: an error left pending from earlier must not fail it,
     // and it is kept for the caller when the open succeeds.
     const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     AssignFileChecked(s.File, fileName);
     if (PendingErrorCode == 0) {
         if (IsReadMode(mode))
@@ -79,7 +80,8 @@ void OpenDataFile(std::string_view fileName, TDataFileMode mode, uint16_t& handl
         ShowErrorByNumber(static_cast<uint16_t>(10000 + shown));
         s = TDataFileSlot{};
         WriteLogEntry(0, LanguageWord(kWordIoError).str() + "(1) " + std::to_string(shown));
-        PendingErrorCode = 1; // shown already: the main loop shows nothing more
+        PendingErrorCode =
+            Code(ErrorCode::Cancelled); // shown already: the main loop shows nothing more
         return;
     }
     PendingErrorCode = pending;

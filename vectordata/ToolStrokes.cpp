@@ -8,6 +8,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HToolProfile.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/LayerState.h"
 #include "state/ModuleState.h"
 #include "vectordata/CurveLines.h"
@@ -248,7 +249,7 @@ void DrawFileWithToolShape(std::string_view file, uint8_t flags, int16_t colour,
 
 void DrawFileWithToolShapeLayer(std::string_view file, uint8_t flags, int16_t colour) {
     if (!FileExistsChecked(file)) return;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TToolRecord tool{};
     if (flags & 0x10) {
         ReadToolRecord(tool, LayerFiles.ActiveLayer);

@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "platform/ViewLines.h"
+#include "state/ErrorCodes.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -279,7 +280,7 @@ void DrawVectorFile(const Str255& fileName, int rop, TColourCode colour, uint8_t
         DrawRecordPath(handle, buf.data(), flags, colour, stopped);
     CloseDataFile(handle);
     FlushFillBuffer();
-    if (stopped && PendingErrorCode < 1) PendingErrorCode = 1;
+    if (stopped && PendingErrorCode < 1) PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
 // ---- Plate and frame -----------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "platform/ViewHooks.h"
 #include "platform/WindowTitle.h"
 #include "state/DrawingAids.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
@@ -169,7 +170,7 @@ void DrawGuideLine(bool vertical, int rop, int16_t colour, float value) {
 
 void DrawVisibleLayers(uint8_t options) {
     HideMouseCursor();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (options & 1) {
         DrawToolPathFiles();
         return;

@@ -10,6 +10,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/ContentChecks.h"
@@ -173,7 +174,7 @@ std::vector<TRoundingPass> RoundingPasses(float radius, float ballRadius, int32_
 }
 
 void ChamferRounding() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!FetchWorkingContours()) return;
     if (ConfirmStripContent(SelectionFileName().view(), 12, 7)) {
         TCamOpSettings s{};
@@ -193,7 +194,7 @@ void ChamferRounding() {
     }
     // Every pass worked on the same contours; a selection goes back into its layer now.
     MergeSelectionIntoActiveLayer();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RedrawViewKind(2);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -63,7 +64,7 @@ bool ParallelOffsetsToLimit(float d, float limit, std::string_view target) {
     CopyVectorFileEx(SelectionFileName().view(), contours.view(), CopyCreate, -1);
     ClearContourFile(contours.view(), rings.view(), CorrectionSettings(0), 12, limit, d);
     AppendDrawn(rings.view(), target);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     return true;
 }
 
@@ -73,11 +74,11 @@ bool OffsetPath(float d, bool sharpCorners, std::string_view target) {
     // Not "VekAR2.TMP": the offset engine works in it.
     const Str255 out = WorkFile("VekAR4.TMP");
     CreateEmptyFile(out.view());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile(SelectionFileName().view(), out.view(), -1, CorrectionSettings(1), d,
                       sharpCorners ? kOffsetSharpCorners36 : kOffsetNoSharpCorners);
     if (PendingErrorCode > 0 || !Holds(out.view())) {
-        if (PendingErrorCode <= 0) PendingErrorCode = 100;
+        if (PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::ChainNoData);
         ShowPendingError();
         return false;
     }
@@ -99,7 +100,7 @@ void OffsetContourThrice(const std::vector<TVectorRecord>& contour, float a, flo
     if (contour.size() < 4) return;
     if (!SamePointXY(contour.front(), contour.back())) {
         ShowInfo(GetText(1641, -40));
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
     const Str255 source = WorkFile("VekAR4.TMP"), a10 = WorkFile("VekAR10.TMP"),
@@ -108,7 +109,7 @@ void OffsetContourThrice(const std::vector<TVectorRecord>& contour, float a, flo
     SavePathRecords(source.view(), copy);
     TCorrectionSettings g = CorrectionSettings(1);
     g.A2 = a;
-    PendingErrorCode = -1;
+    PendingErrorCode = Code(ErrorCode::Working);
     struct Pass {
         const Str255 &from, &to;
         uint8_t side;
@@ -143,7 +144,7 @@ void DoubleOffset(float x, std::string_view target) {
     TCorrectionSettings g = CorrectionSettings(0);
     const Str255 inner = WorkFile("VekAR10.TMP"), outer = WorkFile("VekAR11.TMP");
     CreateEmptyFile(inner.view());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile(SelectionFileName().view(), inner.view(), Display.ForegroundColor, g, x);
     if (PendingErrorCode == 0 && Holds(inner.view())) {
         g.GL = 1;
@@ -158,11 +159,11 @@ void DoubleOffset(float x, std::string_view target) {
 void DoubleOffsetPerContour(std::string_view file, float a, float x, std::string_view target) {
     const std::vector<TVectorRecord> recs = LoadPathRecords(file);
     std::vector<TVectorRecord> contour;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     for (const TVectorRecord& r : recs) {
         if (r.Op == OpMove) {
             OffsetContourThrice(contour, a, x, target);
-            if (PendingErrorCode == 1) return;
+            if (PendingErrorCode == Code(ErrorCode::Cancelled)) return;
             contour.assign(1, r);
         } else if (r.Op == OpLine || r.Op == OpLine3D) {
             contour.push_back(r);
@@ -293,7 +294,7 @@ void ContourOffset() {
     GetFileExtents2D(contours.view(), true, extents);
     const bool produced =
         OffsetContoursByType(s.OffsetType, s.PathOffset, s.OffsetLimit, targetFile.view());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (withBlock) PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
     RefreshLayerCount(target);
     SetActiveLayer(active);

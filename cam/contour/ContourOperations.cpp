@@ -8,6 +8,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -153,7 +154,7 @@ void TakeSourceContours(char deleteOriginal) {
 bool FetchWorkingContours() {
     GetWorkingContours();
     if (PendingErrorCode == 0) return true;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RedrawViewKind(2);
     return false;
 }
@@ -204,7 +205,7 @@ bool EditCopyWithToolSettings(TCamOpSettings& s, TToolRecord& tool) {
 } // namespace
 
 void CopyWithTool() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     GetWorkingContours();
     if (PendingErrorCode != 0) return; // the main loop shows it
     const Str255 contours = SelectionFileName();
@@ -240,7 +241,7 @@ void CopyWithTool() {
     } else {
         MergeSelectionIntoActiveLayer();
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RedrawViewKind(2);
 }
 
@@ -293,7 +294,7 @@ bool CorrectWorkingContours(TCamOpSettings& s, bool emptiesSource) {
 } // namespace
 
 void RadiusCorrection() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!FetchWorkingContours()) return;
     const bool selection = Drawing.MarkActive != 0;
     TCamOpSettings s{};
@@ -301,15 +302,15 @@ void RadiusCorrection() {
         TakeSourceContours(s.DeleteOriginal);
     else
         MergeSelectionIntoActiveLayer();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RedrawViewKind(2);
 }
 
 bool RadiusCorrectionForEditor() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TCamOpSettings s{};
     const bool ran = CorrectWorkingContours(s, false);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     return ran;
 }
 

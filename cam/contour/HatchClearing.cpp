@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/hatch/HatchEngine.h"
@@ -135,7 +136,7 @@ void EditHatchClearingSettings(THatchSettings& h, TCamOpSettings& s, TToolRecord
 }
 
 void HatchClearing() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!FetchWorkingContours()) return;
     const Str255 contours = SelectionFileName(), points = WorkFile("VekH2R0.H2R"),
                  lines = WorkFile("VekH2R1.H2R"), hatch = WorkFile("VekAR3.TMP");
@@ -147,7 +148,7 @@ void HatchClearing() {
         EditHatchClearingSettings(h, s, tool, result);
         if (result != kConfirmed) {
             DrawCommandBar();
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             RedrawViewKind(2);
             return;
         }
@@ -203,7 +204,7 @@ void HatchClearing() {
     DeleteFileIfExists(points.view());
     DeleteFileIfExists(lines.view());
     DrawCommandBar();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RedrawViewKind(2);
 }
 

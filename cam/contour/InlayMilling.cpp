@@ -17,6 +17,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/hatch/HatchEngine.h"
@@ -44,7 +45,7 @@ namespace vumo {
 namespace {
 
 // Set when the tool and its offset leave nothing to machine; cleared without a message.
-constexpr int32_t kNothingToMachine = 51;
+constexpr int32_t kNothingToMachine = Code(ErrorCode::ToolTooWide);
 
 Str255 Work(const char* name) {
     return WorkFile(name);
@@ -104,12 +105,12 @@ TCorrectionSettings InlayOffsetSettings(const TCamOpSettings& s) {
 bool OffsetPass(std::string_view source, std::string_view target,
                 const TCorrectionSettings& settings, float distance) {
     CreateEmptyFile(target);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile(source, target, -1, settings, distance);
     if (PendingErrorCode > 0) return false;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (Holds(target)) return true;
-    PendingErrorCode = 103;
+    PendingErrorCode = Code(ErrorCode::PathImpossible);
     return false;
 }
 
@@ -122,7 +123,7 @@ void OffsetOutAndBack(std::string_view target, int16_t colour, float X, float Y,
         return;
     }
     CreateEmptyFile(a10.view());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (Y < 0) {
         g.GL = side;
         OffsetPass(a1.view(), a10.view(), g, -Y);
@@ -328,12 +329,13 @@ void InlayInnerClearing(const TCamOpSettings& s, int16_t layer, float x) {
     TCorrectionSettings g = InlayOffsetSettings(s);
     g.GL = s.MillingDirection != 2 ? 1 : 0;
     if (s.RaisedSunk == 1) g.GL = g.GL == 1 ? 0 : 1;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (OffsetPass(a4.view(), a11.view(), g, x)) {
         CopyVectorFileEx(a11.view(), a10.view(), CopyCreate | CopyDraw, colour);
         const Str255 frame = FrameFile();
         HatchVectorFile(a11.view(), frame.view(), true, x, 0, WorkAreaBox(), colour);
-        if (PendingErrorCode > 0) PendingErrorCode = 0; // the ring alone still clears the edge
+        if (PendingErrorCode > 0)
+            PendingErrorCode = Code(ErrorCode::None); // the ring alone still clears the edge
         CopyVectorFileEx(a11.view(), a10.view(), 0, -1);
         // The links are tested against both outlines, so that no feed move cuts through them.
         TOwnedArray outlines;
@@ -343,8 +345,9 @@ void InlayInnerClearing(const TCamOpSettings& s, int16_t layer, float x) {
         OrderPathsNearestWithArray(a11.view(), LayerFileName(layer).view(), outlines.a, 2 * x,
                                    colour, false, false);
     }
-    if (PendingErrorCode > 0 && PendingErrorCode != 100) ShowPendingError();
-    PendingErrorCode = 0;
+    if (PendingErrorCode > 0 && PendingErrorCode != Code(ErrorCode::ChainNoData))
+        ShowPendingError();
+    PendingErrorCode = Code(ErrorCode::None);
     DrawCommandBar();
 }
 
@@ -368,7 +371,7 @@ void InlayShoulder() {
     DropSelection();
     ReducePathPoints(parking.view(), contours.view(), 12, 0.0001f, -1, 1.0f);
     if (TurnContours(s)) ReversePaths(contours.view(), 12);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WarnToolShape(first);
     WarnToolShape(second);
     if (first.FrS + s.PathOffset > 0.001f) {
@@ -395,7 +398,7 @@ void InlayShoulder() {
         g.GL = side;
         CopyVectorFileEx(a11.view(), a4.view(), CopyCreate, -1);
         if (PendingErrorCode > 0) ShowPendingError();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         if (withBlock) PatchToolBlockAtEnd(a12.view(), WorkAreaBox(), block, start);
         if (S > 0 && s.ShoulderDepth > 0) {
             const int16_t layer = s.SecondLayer;
@@ -412,7 +415,7 @@ void InlayShoulder() {
             OffsetOutAndBack(layerFile.view(), LayerColour(layer), W2, Y, g);
             g.GL = side;
             if (PendingErrorCode > 0) ShowPendingError();
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             CopyVectorFileEx(a11.view(), a4.view(), 0, -1);
             InlayInnerClearing(s, layer, (W1 + W2) / 2);
             if (withSecond) PatchToolBlockAtEnd(layerFile.view(), WorkAreaBox(), block2, start2);
@@ -428,7 +431,7 @@ void InlayShoulder() {
     // The source contours stay: the oriented copy goes back into the active layer.
     SelectActiveLayerContents();
     MergeSelectionIntoActiveLayer();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     DrawCommandBar();
     RedrawViewKind(2);
 }
@@ -502,7 +505,7 @@ void MakeOutline(float W, float Y, TCorrectionSettings& g, TOwnedArray& outline)
     CreateEmptyFile(a3.view());
     OffsetOutAndBack(a3.view(), 13, W, Y, g);
     if (PendingErrorCode > 0) ShowPendingError();
-    if (PendingErrorCode <= 0) PendingErrorCode = 0;
+    if (PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::None);
     FreeRecordArray(outline.a);
     LoadRecordArray(a3.view(), outline.a);
 }
@@ -510,7 +513,7 @@ void MakeOutline(float W, float Y, TCorrectionSettings& g, TOwnedArray& outline)
 } // namespace
 
 void InlayClearing() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const bool selection = Drawing.MarkActive != 0;
     if (!FetchWorkingContours()) return;
     const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
@@ -525,14 +528,14 @@ void InlayClearing() {
     }
     if (!run) {
         DrawCommandBar();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RedrawViewKind(2);
         return;
     }
     HideMouseCursor();
     SaveUndoSnapshot(UndoSelection | UndoAllLayers);
     AutoSortPaths(contours.view());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     CreateEmptyFile(parking.view());
     OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
     DropSelection();
@@ -541,7 +544,7 @@ void InlayClearing() {
     TExtentsPairH2R contourBox{};
     InitExtentsPairH2R(contourBox);
     GetFileExtents2D(contours.view(), true, contourBox);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WarnToolShape(tool);
     if (tool.FrS + s.PathOffset > 0.001f) {
         const float W = ToolWidthAtDepth(tool), O = s.PathOffset, F = s.FinishAllowance;
@@ -578,7 +581,7 @@ void InlayClearing() {
             MakeOutline(W, O - W, g, outline);
             CopyVectorFileEx(Work("VekAR3.TMP").view(), a12.view(), 0, -1);
         }
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         if (Holds(a12.view()))
             OrderPathsNearestWithArray(a12.view(), targetFile.view(), outline.a,
                                        (2 - s.OverlapPercent / 50) * tool.FrS, colour, forcedLinks,
@@ -602,7 +605,7 @@ void InlayClearing() {
     CreateEmptyFile(parking.view());
     RefreshLayerCount(LayerFiles.ActiveLayer);
     DrawCommandBar();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RedrawViewKind(2);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -158,7 +159,7 @@ std::vector<float> HatchInDirections(THatchSettings& h, const TExtentsPairH2R& c
             CopyVectorFileEx(plain.view(), target, 0, -1);
         } else {
             failed.push_back(angle);
-            if (PendingErrorCode > 0) PendingErrorCode = 0;
+            if (PendingErrorCode > 0) PendingErrorCode = Code(ErrorCode::None);
         }
     }
     DeleteFileIfExists(points.view());
@@ -205,7 +206,7 @@ void EditLaserHatchSettings(THatchSettings& h, TCamOpSettings& s, TToolRecord& t
 }
 
 void LaserHatching() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!FetchWorkingContours()) return;
     const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
                  prepared = WorkFile("VekAR3.TMP");
@@ -224,11 +225,11 @@ void LaserHatching() {
     if (result != kConfirmed) {
         MergeSelectionIntoActiveLayer();
         DrawCommandBar();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RedrawViewKind(2);
         return;
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     SaveUndoSnapshot(UndoSelection | UndoAllLayers);
     CreateEmptyFile(parking.view());
     OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
@@ -259,7 +260,7 @@ void LaserHatching() {
         WidenUnlessEmpty(blockBox, contourBox);
     }
     const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const std::vector<float> failed =
         HatchInDirections(h, contourBox, colour, targetFile.view(), blockBox);
     if (pending > 0) PendingErrorCode = pending;
@@ -281,7 +282,7 @@ void LaserHatching() {
     ShowPendingError();
     ReportFailedDirections(failed);
     DrawCommandBar();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RedrawViewKind(2);
 }
 

@@ -6,6 +6,7 @@
 #include "cam/contour/CamOpDialogItems.h"
 #include "platform/HCommandBar.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/milling/RadiusCorrection.h"
@@ -142,7 +143,7 @@ void LayerRadiusCorrection() {
     const float angle = row.RoundingAngle;
     row.RoundingAngle = angle >= 5.0f ? std::min(angle, 180.0f) : 5.0f;
 
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     MergeSelectionIntoActiveLayer();
     if (!FetchWorkingContours()) return;
     if (!EditLayerRow(row, layer)) return;

@@ -10,6 +10,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -205,7 +206,7 @@ void RunProfileCycle() {
     TToolRecord tool{};
     GetTool(c.ToolIndex, tool);
     if (!CheckToolComplete(tool, ToolNeedsAll)) return;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     GetWorkingContours();
     if (PendingErrorCode == 0) {
         const Str255 profile = SelectionFileName(), target = WorkFile("VekAR2.TMP");
@@ -220,7 +221,7 @@ void RunProfileCycle() {
         }
         DrawCommandBar();
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     RedrawViewKind(2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/features/FeaturePaths.h"
@@ -70,17 +71,17 @@ bool OffsetClosedPath(const std::vector<TVectorRecord>& path, float d,
     area.Min = TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
     area.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
     const float w = std::max(OffsetWorkDistance(area, a), a + 0.03f);
-    PendingErrorCode = -1;
+    PendingErrorCode = Code(ErrorCode::Working);
     CreateEmptyFile(result.view());
     ReducePathPoints(in.view(), reduced.view(), -1, 0.0001f, -1, w, kMillingReductionBound);
-    if (VectorFileRecordCount(reduced.view()) < 3) PendingErrorCode = 100;
+    if (VectorFileRecordCount(reduced.view()) < 3) PendingErrorCode = Code(ErrorCode::ChainNoData);
     const uint8_t side = d >= 0 ? 1 : 0;
     if (PendingErrorCode < 2) {
         OffsetContours(reduced.view(), side, w, kOffsetRoundStep20, kOffsetNoSharpCorners);
         if (PendingErrorCode < 2) OffsetAndChain("", result.view(), side, w, a, -1);
     }
     engineError = PendingErrorCode < 2 ? 0 : PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     out.clear();
     LoadRecords(result.view(), out);
     return engineError == 0 && out.size() > 1;
@@ -102,7 +103,7 @@ std::vector<TVectorRecord> WithHatchLines(const std::vector<TVectorRecord>& cont
     SaveRecords(file.view(), contours, false);
     AppendHatchLines(file.view(), -1, 1.4f * tool.FrS);
     // A pocket too small for a hatch line is cut by its contour alone.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     std::vector<TVectorRecord> out;
     LoadRecords(file.view(), out);
     return out;

@@ -8,6 +8,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
@@ -158,7 +159,7 @@ void RasterizePart(TNestRaster& raster, const std::vector<TVectorRecord>& record
             }
         }
         if (CheckEscCancel()) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             return;
         }
     }
@@ -285,7 +286,7 @@ bool EnlargePart(const TVectorRecord* part, int32_t count, float D, std::vector<
                          {OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y}};
     const float w = std::max(OffsetWorkDistance(area, d), d + 0.03f);
     ReducePathPoints(a2.view(), a3.view(), -1, 0.0001f, -1, w);
-    PendingErrorCode = -2;
+    PendingErrorCode = Code(ErrorCode::WorkingUndrawn);
     CreateEmptyFile(a10.view());
     // Outer contours run counter-clockwise and holes clockwise: the right side grows the part.
     const uint8_t side = D >= 0 ? 1 : 0;
@@ -387,7 +388,7 @@ TNestResult RunNestingEngine(const TNestingSettings& settings, std::vector<TVect
     const double angleStep = 2 * M_PI / rotations;
     const int32_t step = NestSearchStep(settings.SearchStep);
     TNestRaster sheet;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!CreateNestRaster(sheet, sheetBox.Min.X, sheetBox.Min.Y, sheetBox.Max.X, sheetBox.Max.Y, p))
         return result;
     StartProgress(std::max(last, 1));
@@ -522,7 +523,7 @@ TNestResult GrowSheetAndNest(const TNestingSettings& settings, std::vector<TVect
             ++rounds;
         }
         if (adjusted) {
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             SetWorldWindow(View.WorkArea);
         } else if (PendingErrorCode > 0) {
             return r;

@@ -5,6 +5,7 @@
 // offset, so that parts placed cell to cell keep that distance.
 #pragma once
 
+#include "state/ErrorCodes.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
@@ -49,10 +50,10 @@ constexpr int16_t kNestCellFull = 100;
 
 // Engine errors in PendingErrorCode.
 enum : int32_t {
-    NestRasterTooLarge = 300,
-    NestPartFitsNowhere = 301,
-    NestOutlineTooShort = 302,
-    NestOffsetTooLarge = 303
+    NestRasterTooLarge = Code(ErrorCode::NestRasterTooLarge),
+    NestPartFitsNowhere = Code(ErrorCode::NestPartFitsNowhere),
+    NestOutlineTooShort = Code(ErrorCode::NestOutlineTooShort),
+    NestOffsetTooLarge = Code(ErrorCode::NestOffsetTooLarge)
 };
 
 // A raster of 16-bit cells; row 0 at the origin's Y, cell (i, j) at (origin + j p, origin + i p).

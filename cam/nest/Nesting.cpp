@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -126,8 +127,9 @@ void WritePartFile(std::string_view source, std::string_view partFile, bool with
         CopyVectorFileEx(source, h1.view(), 0, 0);
     else
         OrientPathsAppend(source, h1.view(), 1, false, false);
-    PendingErrorCode = 0;
-    if (!GroupContoursIntoParts(h1.view(), h2.view())) PendingErrorCode = 2;
+    PendingErrorCode = Code(ErrorCode::None);
+    if (!GroupContoursIntoParts(h1.view(), h2.view()))
+        PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
     if (PendingErrorCode <= 0) {
         std::vector<TVectorRecord> grouped, out;
         LoadRecords(h2.view(), grouped);
@@ -273,17 +275,17 @@ int32_t LineRecordCount(std::string_view file) {
 } // namespace
 
 void AutoNestCommand() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     MergeSelectionInto(CurrentLayerFileName());
     GetWorkingContours();
     if (PendingErrorCode > 0) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RedrawViewKind(2);
         return;
     }
     const Str255 a1 = WorkFile("VekAR1.TMP"), a2 = WorkFile("VekAR2.TMP");
     if (!ConfirmStripContent(a1.view(), 12, 7)) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         return;
     }
     if (MarkIntersections(a1.view(), false, true, false)) return;
@@ -338,7 +340,7 @@ void AutoNestCommand() {
         CreateEmptyFile(target.view());
         RefreshLayerCount(static_cast<int16_t>(s.TargetLayer));
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 // ---- Command 648 ---------------------------------------------------------------------------

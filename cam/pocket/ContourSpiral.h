@@ -4,6 +4,7 @@
 // the seed.
 #pragma once
 
+#include "state/ErrorCodes.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -17,10 +18,14 @@ constexpr int32_t kContourSpiralMaxPoints = 200000;
 
 // Pending error codes of the spiral.
 enum : int32_t {
-    SpiralErrorNotInside = 130, // the leftward line from the seed does not cross exactly once
-    SpiralErrorCrossing = 310,  // a spoke from the seed to a vertex crosses the contour
-    SpiralErrorTooLong = 311,   // the spiral would hold more than 200,000 points
-    SpiralErrorNoSpiral = 312,  // a step-over or a contour that gives no revolutions
+    // the leftward line from the seed does not cross exactly once
+    SpiralErrorNotInside = Code(ErrorCode::SpiralNotInside),
+    // a spoke from the seed to a vertex crosses the contour
+    SpiralErrorCrossing = Code(ErrorCode::SpiralCrossing),
+    // the spiral would hold more than 200,000 points
+    SpiralErrorTooLong = Code(ErrorCode::SpiralTooLong),
+    // a step-over or a contour that gives no revolutions
+    SpiralErrorNoSpiral = Code(ErrorCode::SpiralNoSpiral),
 };
 
 // Builds the spiral of the records into out (op 11 first, then op 10, Z 0). Seed mode 1 seeks

@@ -5,6 +5,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/features/FeaturePaths.h"
 #include "toolpath/hatch/HatchEngine.h"
@@ -265,7 +266,7 @@ void PrepareVortexOffsets(std::vector<TVectorRecord>& A, std::vector<TVectorReco
                           const TCamOpSettings& s) {
     TCorrectionSettings g7{};
     ReadParamGroup(kCorrectionGroup, &g7, sizeof g7);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const Str255 oriented = ParkingFileName(), reduced = Work("VekAR1.TMP");
     InitExtentsPairH2R(bounds);
     GetFileExtents2D(oriented.view(), true, bounds);
@@ -310,7 +311,7 @@ bool OrientSelection(int32_t& capacity) {
 void VortexRingAndClearing(TCamOpSettings s, const TMillFeatureSettings& f, const TToolRecord& tool,
                            std::vector<TVectorRecord>& out, TExtentsPairH2R& bounds,
                            int16_t colour) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     s.RoundingAngle = std::clamp(+s.RoundingAngle, 5.0f, 180.0f);
     if (!(s.RoundingAngle >= 5.0f)) s.RoundingAngle = 5.0f;
     InitExtentsPairH2R(bounds);
@@ -333,7 +334,7 @@ void VortexRingAndClearing(TCamOpSettings s, const TMillFeatureSettings& f, cons
 void VortexSpiralPocketCore(TCamOpSettings s, const TMillFeatureSettings& f,
                             const TToolRecord& tool, std::vector<TVectorRecord>& out,
                             TExtentsPairH2R& bounds, int16_t colour) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     s.RoundingAngle = std::clamp(+s.RoundingAngle, 5.0f, 180.0f);
     if (!(s.RoundingAngle >= 5.0f)) s.RoundingAngle = 5.0f;
     s.ClearingMethod = 4;
@@ -368,7 +369,8 @@ void VortexSpiralPocketCore(TCamOpSettings s, const TMillFeatureSettings& f,
         for (size_t i = 1; i < spiral.size(); ++i) spiral[i].Op = OpLine3D, spiral[i].Z = v.Depth;
         out.insert(out.end(), spiral.begin() + (helix ? 1 : 0), spiral.end());
         GrowBounds(bounds, spiral.data(), spiral.size());
-        if (PendingErrorCode == VortexErrorNoHelix) helixFailed = true, PendingErrorCode = 0;
+        if (PendingErrorCode == VortexErrorNoHelix)
+            helixFailed = true, PendingErrorCode = Code(ErrorCode::None);
     }
     if (helixFailed && PendingErrorCode <= 0) PendingErrorCode = VortexErrorNoHelix;
 }

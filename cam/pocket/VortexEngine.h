@@ -8,6 +8,7 @@
 #include "cam/features/MillFeatureSettings.h"
 #include "kernel/CamOpRecords.h"
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -18,12 +19,16 @@ namespace vumo {
 
 // Pending error codes of vortex milling.
 enum : int32_t {
-    VortexErrorNoHelix = 120,    // the entry helix gives no path; the loops are still written
-    VortexErrorZeroLength = 121, // a path of length 0 gets no loops
-    VortexErrorTooManyLoops = 122,
-    VortexErrorArrayFull = 123, // an offset or clearing file larger than its array
-    VortexErrorTooManyRecords = 124,
-    VortexErrorNoLoops = 125, // a loop radius or pitch that is not above 0
+    // the entry helix gives no path; the loops are still written
+    VortexErrorNoHelix = Code(ErrorCode::VortexNoHelix),
+    // a path of length 0 gets no loops
+    VortexErrorZeroLength = Code(ErrorCode::VortexZeroLength),
+    VortexErrorTooManyLoops = Code(ErrorCode::VortexTooManyLoops),
+    // an offset or clearing file larger than its array
+    VortexErrorArrayFull = Code(ErrorCode::VortexArrayFull),
+    VortexErrorTooManyRecords = Code(ErrorCode::VortexTooManyRecords),
+    // a loop radius or pitch that is not above 0
+    VortexErrorNoLoops = Code(ErrorCode::VortexNoLoops),
 };
 
 constexpr int32_t kLoopPoints = 100; // records of one loop

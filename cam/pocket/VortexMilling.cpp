@@ -16,6 +16,7 @@
 #include "platform/HToolBar.h"
 #include "platform/PendingError.h"
 #include "platform/PictureServices.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
@@ -116,7 +117,7 @@ void RunVortexEntry(int entry, TCamOpSettings s, const TMillFeatureSettings& f) 
     std::vector<TVectorRecord> path;
     TExtentsPairH2R bounds{};
     InitExtentsPairH2R(bounds);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (entry == AlongContours) {
         std::vector<TVectorRecord> selection;
         LoadRecordVector(SelectionFileName().view(), selection);
@@ -142,7 +143,7 @@ void RunVortexEntry(int entry, TCamOpSettings s, const TMillFeatureSettings& f) 
     PendingErrorCode = errorCode;
     if (PendingErrorCode > 0) {
         ShowPendingError();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     if (entry != AlongContours) RedrawViewKind(2);
 }

@@ -12,6 +12,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -279,7 +280,7 @@ void LoadReplayTool(TReplayRun& run) {
         // Without a shape the tool would remove nothing: the run stops and says why.
         if (!run.NoToolShape) ShowErrorByNumber(kNoToolShape);
         run.NoToolShape = true;
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     }
     if (t.FEt > 0.1f) {
         run.ToolRadius = ToolWidthAtDepth(t);
@@ -350,7 +351,8 @@ void FinishWorker(TReplayRun& run) {
         run.Job.Signal.wait(lock, [&] { return run.Job.Done; });
     }
     run.Worker.join();
-    if (run.Job.WriteFailed && PendingErrorCode <= 0) PendingErrorCode = 1011;
+    if (run.Job.WriteFailed && PendingErrorCode <= 0)
+        PendingErrorCode = Code(ErrorCode::FileBlockReadWrite);
 }
 
 void ReplayFrame(TReplayRun& run, bool marker) {
@@ -401,7 +403,7 @@ void PollReplayKeys(TReplayRun& run) {
     } else if (key == '<') {
         const int16_t row = static_cast<int16_t>(run.Panel.y2 / 16 - 2);
         SliderDialog(row, Str255("Feed factor"), run.FeedFactor, 0.1f, 20.0f);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         run.StepLength = ReplayStepLength(run.Feed, run.FeedFactor, run.FrameInterval);
     }
 }
@@ -542,11 +544,11 @@ void RunReplay(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_
     run.StepLength = ReplayStepLength(run.Feed, run.FeedFactor, run.FrameInterval);
     std::vector<TVectorRecord> records;
     LoadRecordVector(fileName.view(), records);
-    if (records.size() < 2) PendingErrorCode = 4;
+    if (records.size() < 2) PendingErrorCode = Code(ErrorCode::OffsetDiskError);
     run.ReliefReady = PrepareReplayRelief(run, records, withTools);
     if (!run.ReliefReady) {
         ShowErrorByNumber(kNoReliefCanvas);
-        if (PendingErrorCode <= 0) PendingErrorCode = 4;
+        if (PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::OffsetDiskError);
     } else if (run.Lit) {
         DrawLitRelief(run, run.ReliefWindow);
     } else {
@@ -565,7 +567,7 @@ void RunReplay(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_
     ReplayFrame(run, false);
     FinishWorker(run);
     ClosePopup(run.Panel);
-    if (run.NoToolShape && PendingErrorCode <= 0) PendingErrorCode = 1;
+    if (run.NoToolShape && PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::Cancelled);
     // The working relief from before the run comes back, also when it was empty.
     if (FileSizeBytes((Program.WorkFolder + "RELAR0.BAK").view()) > 128) {
         RestoreWorkReliefBackup();

@@ -17,6 +17,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/LanguageWords.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
@@ -110,13 +111,13 @@ void PollAnimationKeys(TAnimation& a) {
         bool yes = false;
         AskYesNoByNumber(29, yes);
         if (yes) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             a.Cancelled = true;
         }
     } else if (key == '<') {
         SliderDialog(static_cast<int16_t>(a.PanelBottom / 16 - 2), Str255("Feed factor"),
                      a.FeedFactor, 0.1f, 20.0f);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         SetLineStyle(0, 0, 1);
         SetFillStyle(1, a.Colour);
     }
@@ -318,7 +319,7 @@ void SimulatePathFile(const Str255& fileName, int16_t colour, uint8_t drawTrack,
     std::vector<TVectorRecord> records;
     if (FileSizeBytes(fileName.view()) > 0) LoadRecordVector(fileName.view(), records);
     if (records.empty()) {
-        PendingErrorCode = 4;
+        PendingErrorCode = Code(ErrorCode::OffsetDiskError);
         giveViewBack();
         return;
     }
@@ -388,7 +389,7 @@ void SimulatePathFile(const Str255& fileName, int16_t colour, uint8_t drawTrack,
     }
     ClosePopup(panel);
     giveViewBack();
-    if (a.Cancelled && PendingErrorCode < 1) PendingErrorCode = 1;
+    if (a.Cancelled && PendingErrorCode < 1) PendingErrorCode = Code(ErrorCode::Cancelled);
 }
 
 // ---- The command and its dialogs -----------------------------------------------------------
@@ -443,8 +444,8 @@ Str255 LayerToolPaths() {
     list[0] = static_cast<uint8_t>(LayerFiles.ActiveLayer);
     const Str255 target = WorkFile(kSimulationPathFile);
     DrawingToPathFile(WorkFile("HS01.TMP").view(), target.view(), list, true, false);
-    if (PendingErrorCode == 100) {
-        PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) {
+        PendingErrorCode = Code(ErrorCode::None);
         ShowErrorByNumber(42);
         return Str255();
     }

@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "relief/generators/ProfileCurves.h"
+#include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
@@ -80,7 +81,7 @@ bool NextPassBase(const Str255& ring, const Str255& base, float dx) {
     DeleteFileIfExists(base.view());
     RenameFileIfExists(ring.view(), base.view());
     if (VectorFileRecordCount(base.view()) < 4) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return false;
     }
     OptimizePathPoints(base.view(), 3, 0, 256, 0.00555625f, 0.05f * std::fabs(dx), 0, 0, 0);
@@ -142,7 +143,7 @@ void AppendPathsAtDepth(std::string_view source, std::string_view target, float 
 void ProfileFlankPass(std::string_view target, uint8_t side, float c, float depth, float level,
                       float step, float Dw, const TExtentsPairH2R& box) {
     if (!(step > 0)) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
     step = std::max(step, 0.01f);
@@ -150,7 +151,7 @@ void ProfileFlankPass(std::string_view target, uint8_t side, float c, float dept
     WriteOffsetPaths(Str255().view(), raw.view(), side, Dw, std::min(step, Dw), 0, 0, 13, 1);
     if (PendingErrorCode > 0) return;
     if (OutsideBox(raw.view(), box)) {
-        PendingErrorCode = 104;
+        PendingErrorCode = Code(ErrorCode::StampPathImpossible);
         return;
     }
     std::vector<TVectorRecord> in;
@@ -214,7 +215,7 @@ void ProfileFlankPass(std::string_view target, uint8_t side, float c, float dept
         prev = r, prevValue = value;
     }
     out.Close();
-    if (!reached && PendingErrorCode <= 0) PendingErrorCode = 100;
+    if (!reached && PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::ChainNoData);
 }
 
 void ProfileByOffsetSteps(std::string_view contours, std::string_view target, float c) {
@@ -224,7 +225,7 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
     EmptyFile(collected.view());
     TProfileSegment seg;
     if (!ReadProfileSegment(profile, 1, seg)) {
-        PendingErrorCode = 1; // nothing to follow: no end of its own
+        PendingErrorCode = Code(ErrorCode::Cancelled); // nothing to follow: no end of its own
         return;
     }
     const float d0 = OffsetWorkDistance(WorkAreaBox(), std::fabs(seg.x));
@@ -247,13 +248,13 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
                                   d0);
                 if (PendingErrorCode > 0) break;
                 if (OutsideBox(ring.view(), box)) {
-                    PendingErrorCode = 104;
+                    PendingErrorCode = Code(ErrorCode::StampPathImpossible);
                     break;
                 }
                 if (linkStep == 0) linkStep = seg.dx;
                 AppendPathsAtDepth(ring.view(), collected.view(), seg.y);
             }
-            if (CheckEscCancel()) PendingErrorCode = 1;
+            if (CheckEscCancel()) PendingErrorCode = Code(ErrorCode::Cancelled);
         }
         --k; // the segment that ended the inner part is read again
     }
@@ -284,24 +285,25 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
                     EmptyFile(ring.view());
                     OffsetWithRetries(ring.view(), s.GL, CurrentLayerColour(), std::min(D, d1), d1);
                     if (PendingErrorCode <= 0 && OutsideBox(ring.view(), box))
-                        PendingErrorCode = 104;
+                        PendingErrorCode = Code(ErrorCode::StampPathImpossible);
                     if (PendingErrorCode <= 0)
                         AppendPathsAtDepth(ring.view(), collected.view(), seg.y);
                 }
                 firstUsed = false, usedAny = true;
-                if (CheckEscCancel()) PendingErrorCode = 1;
+                if (CheckEscCancel()) PendingErrorCode = Code(ErrorCode::Cancelled);
             }
             if (PendingErrorCode > 0 || !usedAny) break;
             if (!NextPassBase(ring, base, seg.dx)) break;
         }
     }
-    if (PendingErrorCode <= 0) PendingErrorCode = 100; // the passes ran to their limit
-    if (PendingErrorCode == 100) {
-        PendingErrorCode = 0;
+    if (PendingErrorCode <= 0)
+        PendingErrorCode = Code(ErrorCode::ChainNoData); // the passes ran to their limit
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) {
+        PendingErrorCode = Code(ErrorCode::None);
         const float link = std::max(linkStep, 0.01f) * 1.1f / 0.7f;
         OrderPathsNearest(collected.view(), target, contours, link, 5, true, true);
         if (ResultCode == 1103) ResultCode = 0;
-    } else if (PendingErrorCode == 104) {
+    } else if (PendingErrorCode == Code(ErrorCode::StampPathImpossible)) {
         ShowInfo(Str255("Fehler in den Daten.\r\n\xdc"
                         "berpr\xfc"
                         "fen Sie das Ergebnis!"));
@@ -317,7 +319,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
     if (d1 < 0.01f) return;
     TProfileSegment seg;
     if (!ReadProfileSegment(profile, 1, seg)) {
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
     EmptyFile(base.view());
@@ -339,27 +341,30 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
             largest = std::max(largest, seg.dx);
             EmptyFile(ring.view());
             ProfileFlankPass(ring.view(), s.GL, c, D, previous, D, d1, box);
-            if (PendingErrorCode <= 0 || (PendingErrorCode == 100 && !appended)) {
+            if (PendingErrorCode <= 0 ||
+                (PendingErrorCode == Code(ErrorCode::ChainNoData) && !appended)) {
                 AppendRecords(ring.view(), rings.view());
                 appended = true;
             }
             first = false;
-            if (CheckEscCancel()) PendingErrorCode = 1;
+            if (CheckEscCancel()) PendingErrorCode = Code(ErrorCode::Cancelled);
         }
         if (PendingErrorCode > 0) break;
         EmptyFile(ring.view());
         OffsetWithRetries(ring.view(), s.GL, 13, std::max(previous, 0.01f), d1);
-        if (PendingErrorCode <= 0 && OutsideBox(ring.view(), box)) PendingErrorCode = 104;
+        if (PendingErrorCode <= 0 && OutsideBox(ring.view(), box))
+            PendingErrorCode = Code(ErrorCode::StampPathImpossible);
         if (PendingErrorCode > 0) break;
         if (!NextPassBase(ring, base, seg.dx)) break;
     }
-    if (PendingErrorCode <= 0) PendingErrorCode = 100; // the passes ran to their limit
-    if (PendingErrorCode == 104) {
+    if (PendingErrorCode <= 0)
+        PendingErrorCode = Code(ErrorCode::ChainNoData); // the passes ran to their limit
+    if (PendingErrorCode == Code(ErrorCode::StampPathImpossible)) {
         ShowInfo(GetText(3240, -40) + "\r\n" + GetText(3241, -40));
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
     }
-    if (PendingErrorCode == 100) {
-        PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) {
+        PendingErrorCode = Code(ErrorCode::None);
         const Str255 ordered = F("VekAR8.TMP");
         EmptyFile(ordered.view());
         OrderPathsNearest(rings.view(), ordered.view(), contours, std::max(largest, 0.01f), 5, true,
@@ -370,7 +375,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
 }
 
 void RunProfileKind(std::string_view contours, int32_t kind, float flankCosine) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const TCorrectionSettings s = ReadStampSettings();
     const Str255 target = WLayerFileName(kProfilePathLayer);
     const float c = flankCosine;
@@ -388,13 +393,14 @@ void RunProfileKind(std::string_view contours, int32_t kind, float flankCosine) 
         ProfileByFlankRings(contours, target.view(), c);
         break;
     }
-    if (PendingErrorCode > 0 && PendingErrorCode != 100) ShowPendingError();
-    if (PendingErrorCode > 1) PendingErrorCode = 0;
+    if (PendingErrorCode > 0 && PendingErrorCode != Code(ErrorCode::ChainNoData))
+        ShowPendingError();
+    if (PendingErrorCode > 1) PendingErrorCode = Code(ErrorCode::None);
 }
 
 void ProfileByCells(std::string_view contours, int32_t kind, float flankCosine) {
     if (VectorFileRecordCount(contours) < 4) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
     const Str255 grouped = F("VekARH01.TMP"), group = F("VekAR11.TMP");
@@ -419,7 +425,7 @@ void RunProfileCutting() {
     EmptyFile(oriented.view());
     OrientPathsAppend(prepared.view(), oriented.view(), 0, false, true);
     if (s.DC && MarkIntersections(oriented.view(), false, true, false)) {
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
     DeleteFileIfExists(prepared.view());

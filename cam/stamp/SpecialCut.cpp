@@ -17,6 +17,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/milling/LayeredMilling.h"
@@ -349,10 +350,10 @@ bool EditSpecialCutSettings(TCorrectionSettings& s) {
 }
 
 void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!StampContoursPresent()) {
         ShowErrorByNumber(42);
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
     StartWorkTimer();
@@ -373,12 +374,12 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
     ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), GetCursorColor(), 0.0001f,
                      -static_cast<float>(s.PN), m0);
     if (VectorFileRecordCount(prepared.view()) <= 3) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
     } else {
         EmptyFile(oriented.view());
         OrientPathsAppend(prepared.view(), oriented.view(), 1, false, true);
         if (s.DC && MarkIntersections(oriented.view(), false, false, false)) {
-            PendingErrorCode = 53;
+            PendingErrorCode = Code(ErrorCode::StampContourCrossing);
         } else {
             DeleteFileIfExists(prepared.view());
             RenameFileIfExists(oriented.view(), prepared.view());
@@ -403,7 +404,7 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
         ShowWorkTime();
     } else {
         ShowPendingError();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
+#include "state/ErrorCodes.h"
 #include "state/LayerState.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -173,11 +174,11 @@ void BuildStampContours(TExtentsPairH2R& extents) {
     DrawViewBackground();
     const Str255 file = Contours();
     RenderLayerTextLines(file.view(), LayerFiles.ActiveLayer);
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     FreeFontBuffers();
     if (HoldsRefusedContent(file.view())) {
         ShowInfo(GetText(58, -40) + "\r\n" + GetText(1082, -40));
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
     }
     TExtentsPairH2R box{};
     GetFileExtents2D(file.view(), true, box);
@@ -330,7 +331,7 @@ void RunStampMode(int16_t menuGroup) {
         if (command >= 9900 && command != 9926) break;
         RunStampCommand(command);
         ShowPendingError();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         WaitMouseRelease();
         ClearKeyBuffer();
         PathLayersInUse = AnyLayerFileInUse(1) ? 1 : 0;

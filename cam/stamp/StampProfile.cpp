@@ -15,6 +15,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "relief/generators/ProfileCurves.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
@@ -307,7 +308,7 @@ void BuildStampProfilePaths(std::string_view output) {
     DrawViewBackground();
     const Str255 layerFile = StampFile("VekAR1.TMP");
     RenderLayerTextLines(layerFile.view(), 0);
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     HatchStampContours(layerFile.view(), step);
     if (PendingErrorCode > 1) return;
     TSampledPoints points;
@@ -322,7 +323,8 @@ void BuildStampProfilePaths(std::string_view output) {
         const float f = percent / 100.0f;
         if (std::fabs(f) < 0.01f) continue;
         RenderLayerTextLines(layerFile.view(), static_cast<int16_t>(k));
-        if (PendingErrorCode == 100) PendingErrorCode = 0;
+        if (PendingErrorCode == Code(ErrorCode::ChainNoData))
+            PendingErrorCode = Code(ErrorCode::None);
         if (m == 3) {
             SampleContourPoints(layerFile.view(), points, f, step);
         } else if (m == 1 || m == 2) {
@@ -338,7 +340,8 @@ void BuildStampProfilePaths(std::string_view output) {
             });
             for (const TSampledPoint& p : added) points.Add(p);
         }
-        if (PendingErrorCode == 100) PendingErrorCode = 0;
+        if (PendingErrorCode == Code(ErrorCode::ChainNoData))
+            PendingErrorCode = Code(ErrorCode::None);
     }
     if (PendingErrorCode > 1) return;
     const TPointGrid grid(points, std::max(curve.Length, step));
@@ -349,7 +352,7 @@ void BuildStampProfilePaths(std::string_view output) {
 void ConvertContoursAlongProfile(std::string_view contours, std::string_view pathFile,
                                  std::string_view output, float step) {
     DrawCommandBar();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     step = std::max(step, 0.001f); // the cut of a segment divides by it
     Str255 paths(pathFile);
     if (paths.Length() == 0) {
@@ -370,7 +373,7 @@ void RunStampProfile() {
     float flankCosine = 1;
     if (!AskStampProfile(flankCosine, 1)) return;
     StartWorkTimer();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     BuildStampProfilePaths(WLayerFileName(kProfilePathLayer).view());
     ShowWorkTime();
 }

@@ -26,6 +26,7 @@
 #include "platform/PendingError.h"
 #include "platform/SharedDialogs.h"
 #include "relief/generators/ProfileCurves.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "toolpath/PathOptimise.h"
@@ -445,7 +446,7 @@ bool AskStampProfile(float& flankCosine, uint8_t mode) {
         ShowErrorByNumber(42);
         return false;
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     uint8_t answer = 0;
     flankCosine = 1;
     EditStampProfileParameters(answer, flankCosine, mode);

@@ -14,6 +14,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathRebuild.h"
@@ -62,7 +63,7 @@ void AppendLineRecords(std::string_view source, std::string_view target) {
 }
 
 void ClearHarmlessEnds() {
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     if (ResultCode == 1103) ResultCode = 0;
 }
 
@@ -80,7 +81,7 @@ struct TToolSetRun {
 
 void PrepareToolSetClearing(TToolSetRun& run, const TCorrectionSettings& s) {
     StartWorkTimer();
-    PendingErrorCode = 0, ResultCode = 0;
+    PendingErrorCode = Code(ErrorCode::None), ResultCode = 0;
     run.last = 0;
     for (int16_t i = kToolSetSlots - 1; i >= 0; --i)
         if (run.slots[i].Index >= 0) {
@@ -95,7 +96,8 @@ void PrepareToolSetClearing(TToolSetRun& run, const TCorrectionSettings& s) {
             run.width = slot.Width + run.choice.TipOffset;
             run.colour = slot.Colour;
         }
-        if (slot.Index >= 0 && slot.TipRadius <= 0.001f) PendingErrorCode = 51;
+        if (slot.Index >= 0 && slot.TipRadius <= 0.001f)
+            PendingErrorCode = Code(ErrorCode::ToolTooWide);
         if (slot.BallRadius > 0) ball = true;
     }
     if (ball) ShowErrorByNumber(1105);
@@ -109,13 +111,13 @@ void PrepareToolSetClearing(TToolSetRun& run, const TCorrectionSettings& s) {
     ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), GetCursorColor(), 0.0001f,
                      -static_cast<float>(s.PN), run.m);
     if (VectorFileRecordCount(prepared.view()) <= 3) {
-        PendingErrorCode = 100, ResultCode = 1103;
+        PendingErrorCode = Code(ErrorCode::ChainNoData), ResultCode = 1103;
         return;
     }
     EmptyFile(oriented.view());
     OrientPathsAppend(prepared.view(), oriented.view(), 1, false, true);
     if (s.DC && MarkIntersections(oriented.view(), false, false, false)) {
-        PendingErrorCode = 53;
+        PendingErrorCode = Code(ErrorCode::StampContourCrossing);
         return;
     }
     DeleteFileIfExists(prepared.view());
@@ -130,12 +132,13 @@ void EngraveSlotCorners(const TToolSetRun& run, const TCorrectionSettings& s, in
     float outer = (i + 1 < kToolSetSlots ? run.slots[i + 1].Width : run.slots[i].Width) +
                   run.choice.TipOffset;
     for (int16_t k = 1; k <= 5; ++k) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         CornerOffsetAndChain(s.GL, run.slots[i].Colour, k, run.m, outer, inner);
-        if (PendingErrorCode != 102) break;
+        if (PendingErrorCode != Code(ErrorCode::ChainPieceLeftOver)) break;
         outer *= 0.97f;
     }
-    if (PendingErrorCode == 102) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainPieceLeftOver))
+        PendingErrorCode = Code(ErrorCode::None);
     ClearHarmlessEnds();
 }
 
@@ -153,7 +156,7 @@ void FillEngraveSlot(const TToolSetRun& run, const TCorrectionSettings& s, int16
     uint8_t err = 0;
     HatchFillByRegions(h0.view(), StampFile("VekH2R1.H2R").view(), -1, err, 0, p);
     if (err) {
-        PendingErrorCode = err + 20;
+        PendingErrorCode = Code(HatchErrorCode(err));
     } else {
         H2RFileToVectorFile(StampFile("VekH2R1.H2R").view(), hatch.view(), false);
         AppendRecords(hatch.view(), W(i).view());
@@ -179,7 +182,7 @@ void ClearWithToolSlots(const TToolSetRun& run, const TCorrectionSettings& s, ch
             EngraveSlotCorners(run, s, i);
             FillEngraveSlot(run, s, i);
             if (PendingErrorCode > 0) engravingError = true;
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
         } else if ((slot.Role == '3' || slot.Role == 'A') && run.choice.Base == 'S' &&
                    slot.FlankAngle > 0) {
             const bool viaScratch =
@@ -269,7 +272,7 @@ int RunToolSetAttempts(TCorrectionSettings& settings,
         // Only a real failure is worth another try; a cancel (1) ends the run.
         if (PendingErrorCode <= 1 || made >= 3) break;
         NextToolSetAttempt(settings, made);
-        PendingErrorCode = 0, ResultCode = 0;
+        PendingErrorCode = Code(ErrorCode::None), ResultCode = 0;
     }
     return made;
 }
@@ -293,7 +296,7 @@ void StampClearingByStrategy(const TStampClearing& c) {
         const float a = (1 - s.UeO / 100) * r;
         if (c.clearingWidth > 0 && a >= 0.01f) {
             if (c.clearingWidth < a) {
-                PendingErrorCode = 105;
+                PendingErrorCode = Code(ErrorCode::StampNothingToClear);
                 break;
             }
             const int32_t n = std::max(1L, std::lround(c.clearingWidth / a));
@@ -303,7 +306,7 @@ void StampClearingByStrategy(const TStampClearing& c) {
             ClearRingsFromFirstOffset(scratch.view(), s, sunken ? 'V' : 'E', c.colour, n,
                                       c.clearingWidth / static_cast<float>(n), c.width,
                                       c.workDistance);
-            if (PendingErrorCode <= 0 || PendingErrorCode == 100)
+            if (PendingErrorCode <= 0 || PendingErrorCode == Code(ErrorCode::ChainNoData))
                 AppendRecords(scratch.view(), file10.view());
         }
         break;
@@ -320,7 +323,8 @@ void StampClearingByStrategy(const TStampClearing& c) {
         else
             ClearByOffsetsMedial(scratch.view(), c.boundary.view(), sunken, c.colour, box, s, step,
                                  c.width, c.workDistance);
-        if (PendingErrorCode == 100) PendingErrorCode = 0;
+        if (PendingErrorCode == Code(ErrorCode::ChainNoData))
+            PendingErrorCode = Code(ErrorCode::None);
         if (PendingErrorCode <= 0)
             OrderPathsNearest(scratch.view(), file10.view(), fileL.view(), 2 * r, c.colour, false,
                               s.AV != 0);
@@ -352,7 +356,7 @@ void StampClearingByStrategy(const TStampClearing& c) {
                               true, s.AV != 0);
         break;
     default:
-        PendingErrorCode = 9999;
+        PendingErrorCode = Code(ErrorCode::StampUnknownCut);
         break;
     }
     if (s.JoinClearingWithLastTool && c.letter != 'K' && PendingErrorCode <= 0) {
@@ -375,7 +379,7 @@ void StampClearWithToolSet(const TStampToolSlot (&slots)[kToolSetSlots],
     }
     LogCorrectionSettings();
     TCorrectionSettings local = ReadStampSettings();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TToolSetRun run;
     run.table = &slots;
     run.slots = slots;
@@ -424,7 +428,7 @@ void StampClearWithToolSet(const TStampToolSlot (&slots)[kToolSetSlots],
         RedrawFile(StampFile(kStampContours), 3);
     } else {
         ShowPendingError();
-        PendingErrorCode = 0, ResultCode = 0;
+        PendingErrorCode = Code(ErrorCode::None), ResultCode = 0;
     }
 }
 
@@ -436,7 +440,7 @@ void RunToolSetStampClearing(const TExtentsPairH2R& extents) {
     TStampToolSlot slots[kToolSetSlots];
     TToolSetChoice choice;
     if (!EditToolSet(slots, false, choice)) {
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
     StampClearWithToolSet(slots, choice, extents);

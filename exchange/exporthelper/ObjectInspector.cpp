@@ -13,6 +13,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
 #include "vectordata/DrawingIo.h"
@@ -375,7 +376,8 @@ uint8_t WaitInspectorInput(TPanel& p) {
             Track.KeyCode = kNoKey;
             Win.MouseButtons = 0;
             // The tracking step takes Esc and "N" for a cancel; here they are keys.
-            if ((key == kEsc || key == 'N') && PendingErrorCode == 1) PendingErrorCode = 0;
+            if ((key == kEsc || key == 'N') && PendingErrorCode == Code(ErrorCode::Cancelled))
+                PendingErrorCode = Code(ErrorCode::None);
             Inspector.clickedButton = false;
             return static_cast<uint8_t>(std::toupper(key));
         }

@@ -12,6 +12,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "vectordata/VecUtils.h"
 
@@ -87,7 +88,7 @@ bool WritePathPicture(std::string_view file, const TScreenSettings& s, const Str
     const int height = std::clamp<int>(+s.PictureHeight, 10, 10000);
     TBitmapCanvas canvas;
     if (!CreateBitmapCanvas(canvas, width, height)) {
-        PendingErrorCode = 102;
+        PendingErrorCode = Code(ErrorCode::ChainPieceLeftOver);
         return false;
     }
     // The picture is drawn in the default colours; the window keeps its own.

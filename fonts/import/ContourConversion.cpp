@@ -15,6 +15,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
@@ -99,13 +100,15 @@ uint8_t ConvertGlyphContours(std::string_view source, std::string_view target,
                              const TCorrectionSettings& settings, float cornerTolerance) {
     const std::string w1 = W("VekAR1.TMP"), w3 = W("VekAR3.TMP"), w10 = W("VekAR10.TMP"),
                       w11 = W("VekAR11.TMP");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ReducePathPoints(source, w1, 274, 0.01f, -static_cast<float>(settings.PN), 0.001f);
-    if (PendingErrorCode == 0 && RecordCount(w1) <= 3) PendingErrorCode = 100;
+    if (PendingErrorCode == 0 && RecordCount(w1) <= 3)
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
     if (PendingErrorCode == 0) {
         CreateEmpty(w10);
         OrientPathsAppend(w1, w10, 1, false, false);
-        if (settings.DC != 0 && HasSelfIntersections(w10, 0)) PendingErrorCode = 2;
+        if (settings.DC != 0 && HasSelfIntersections(w10, 0))
+            PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
         DeleteFileIfExists(w1);
         RenameFileIfExists(w10, w1);
     }

@@ -11,6 +11,7 @@
 #include "platform/Rounding.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostOutline.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
@@ -247,7 +248,7 @@ void RemoveLeftBearing(std::vector<TVectorRecord>& glyph) {
 
 void ConvertTrueTypeFont(std::string_view family, std::string_view baseName,
                          std::string_view codeAndFields, bool bold, bool italic) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     auto buffer = std::make_unique<TVectorRecord[]>(kTrueTypeRecordCapacity + 1);
     TTFParRec par;
     par.FamilyName = family;

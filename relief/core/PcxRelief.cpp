@@ -5,6 +5,7 @@
 #include "platform/PendingError.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/ReliefFile.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/QuietFiles.h"
 
@@ -118,7 +119,7 @@ bool Fail(std::string_view relief, uint16_t message) {
 } // namespace
 
 bool ImportPcxToRelief(const Str255& picture, std::string_view relief) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
     if (!FileExistsWild(picture.view()) || !LoadBytes(picture.view(), bytes)) return false;
     TPcxLayout l;

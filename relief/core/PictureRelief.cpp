@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
 #include "relief/core/ReliefFile.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/VecStatus.h"
@@ -91,7 +92,7 @@ void JpegPitch(std::string_view b, float& pitchX, float& pitchY) {
 }
 
 bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view relief) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!FileExistsWild(picture.view())) return false;
     int32_t width = 0, height = 0;
     TGreyRows rows;
@@ -104,7 +105,7 @@ bool GreyRasterToRelief(const Str255& picture, uint8_t kind, std::string_view re
     if (width <= 0 || height <= 0 || width > 65534 || height > 65535) {
         FreeGreyRows(width, height, rows);
         ShowPendingError();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         CreateEmptyFile(relief);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/QuietFiles.h"
 
 #include <cstring>
@@ -60,7 +61,7 @@ float ChooseZStep(float depth) {
 bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize) {
     AssignFileChecked(file, name);
     const int32_t before = PendingErrorCode;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ResetFileChecked(file, recordSize, 0);
     const bool opened = PendingErrorCode == 0;
     if (opened) PendingErrorCode = before;

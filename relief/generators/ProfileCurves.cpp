@@ -7,6 +7,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/LayerWork.h"
@@ -88,7 +89,7 @@ bool HatchProfileContours(std::string_view contours, float step, float clearance
     uint8_t err = 0;
     HatchFill(h2r0.view(), h2r1.view(), -1, params, err);
     if (err) {
-        PendingErrorCode = err + 20;
+        PendingErrorCode = Code(HatchErrorCode(err));
         return false;
     }
     return true;
@@ -214,17 +215,17 @@ void SamplePathPoints(const std::vector<TVectorRecord>& records, TSampledPoints&
 
 void SampleContourPoints(std::string_view file, TSampledPoints& points, float weight, float step) {
     if (!FileExistsWild(file)) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
     const std::vector<TVectorRecord> records = ReadAnyRecords(file, kMaxSampledRecords);
     SamplePathPoints(records, points, step, weight);
-    if (ResultCode == 4) PendingErrorCode = 101;
+    if (ResultCode == 4) PendingErrorCode = Code(ErrorCode::ChainTooManyPieces);
 }
 
 void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathFile,
                             std::string_view outputFile, float scale, float step) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     if (!(step > 0.001f)) step = 0.001f; // the cut into parts divides by it
     if (!(scale > 0)) scale = 1;
     Str255 paths(pathFile);
@@ -320,7 +321,7 @@ void WriteHatchHeights(
             continue;
         }
         if ((++count % std::max(rule.escEvery, 1)) == 0 && CheckEscCancel()) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             break;
         }
     }

@@ -4,6 +4,7 @@
 #include "cam/pocket/ContourSpiral.h"
 
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 
@@ -34,7 +35,7 @@ class ContourSpiralTest : public DrawingTest {
   protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     std::vector<TVectorRecord> out;
     TVectorRecord start{};
@@ -80,7 +81,7 @@ TEST_F(ContourSpiralTest, AUShapeIsRefusedWithCode310AndNothingWritten) {
     EXPECT_EQ(PendingErrorCode, 310);
     EXPECT_TRUE(out.empty());
     // A spoke that crosses the contour up and to the right of its vertex is found as well.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const auto l = Polygon({{0, 0}, {40, 0}, {40, 10}, {10, 10}, {10, 40}, {0, 40}});
     ContourSpiral(l.data(), static_cast<int32_t>(l.size()), out, start, -1, 1.0f, 0.1f, 0.0f, false,
                   -1);
@@ -117,7 +118,7 @@ TEST_F(ContourSpiralTest, ValuesThatGiveNoSpiralOrTooManyPointsAreRefused) {
         {"far more loop steps than any spiral keeps", &circle, 1e-7f, 311},
     };
     for (const Case& c : cases) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         out.assign(3, TVectorRecord{});
         ContourSpiral(c.contour->data(), static_cast<int32_t>(c.contour->size()), out, start, -1,
                       c.step, 0.0f, 0.0f, true, -1);

@@ -6,6 +6,7 @@
 #include "frame/ParamLoad.h"
 #include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
+#include "state/ErrorCodes.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/LayerWork.h"
 
@@ -80,10 +81,10 @@ TEST(NestRaster, ThePartGoesLowestThenLeftmostAndNeverIntoTheLastRowOrColumn) {
     EXPECT_FLOAT_EQ(h, 2.0f / 6 * 100);
     // A raster of more than 32768 cells a side is refused.
     TNestRaster huge;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_FALSE(CreateNestRaster(huge, 0, 0, 40000, 1, 1));
     EXPECT_EQ(PendingErrorCode, NestRasterTooLarge);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST(NestRaster, APartWithAHoleLeavesTheHoleFree) {
@@ -183,7 +184,7 @@ TEST_F(Nesting, APartThatFitsNowhereIsReportedWithThePartsPlacedBeforeIt) {
     EXPECT_EQ(PendingErrorCode, NestPartFitsNowhere);
     EXPECT_EQ(r.Placed, 0) << "the longest part comes first and fits nowhere";
     EXPECT_EQ(r.Unplaced, 3);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(Nesting, ContoursAreGroupedIntoPartsWithTheirHoles) {

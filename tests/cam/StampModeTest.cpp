@@ -22,6 +22,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/ParamDefaults.h"
 #include "relief/generators/ProfileChooser.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "toolpath/milling/MultiToolClearing.h"
@@ -149,7 +150,7 @@ TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
         }
         Host().ClearScript();
         EXPECT_TRUE(ended) << "command " << c << " waits for more than Esc";
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos) << c;
     }
     EXPECT_FALSE(RunStampCommand(100)); // not a stamp command: nothing happens
@@ -262,7 +263,7 @@ TEST_F(Stamp, OnlyARealFailureBringsCoarserAttempts) {
             EXPECT_FLOAT_EQ(seen[2].A3, 25);
             EXPECT_EQ(PendingErrorCode, k.code); // the third failure is left to be shown
         }
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
 }
 
@@ -660,10 +661,10 @@ TEST_F(Stamp, AProfileWithoutSegmentsEndsTheOffsetStepsAtOnce) {
     AnswerBoxes();
     ProfileByOffsetSteps(Path("K.TMP").string(), Path("T.TMP").string(), 1);
     EXPECT_EQ(PendingErrorCode, 1);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     AnswerBoxes();
     ProfileByFlankRings(Path("K.TMP").string(), Path("T.TMP").string(), 1);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(Stamp, PathsAtADepthPlungeAtTheirStart) {

@@ -6,6 +6,7 @@
 
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
 #include "tests/toolpath/OffsetGeometry.h"
@@ -31,7 +32,7 @@ class TrochoidTest : public NcTest {
   protected:
     void SetUp() override {
         NcTest::SetUp();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     std::vector<TVectorRecord> out;
     TExtentsPairH2R bounds = Empty();
@@ -117,14 +118,14 @@ TEST_F(TrochoidTest, ValuesThatGiveNoLoopsAreRefusedAndOtherPathsGoOn) {
     EXPECT_EQ(out.size(), 100u) << "the second path still gets its loops";
     // A tool without a tip radius gives loops of radius and pitch 0: refused, never divided by.
     for (const auto& [R, p] : std::map<float, float>{{0.0f, 1.0f}, {1.0f, 0.0f}, {-1.0f, 1.0f}}) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         out.clear();
         AppendTrochoids(paths.data(), 4, kLoopPoints, R, p, true, 0.5f, 1.0f, 'N', out, bounds, -1);
         EXPECT_EQ(PendingErrorCode, 125) << R << " " << p;
         EXPECT_TRUE(out.empty());
     }
     // A helix pitch of 0 gives no helix (120); the loops are still written.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     AppendTrochoids(paths.data() + 2, 2, kLoopPoints, 1.0f, 1.0f, true, 0.0f, 1.0f, 'J', out,
                     bounds, -1);
     EXPECT_EQ(PendingErrorCode, 120);

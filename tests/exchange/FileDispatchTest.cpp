@@ -10,6 +10,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
 #include "platform/LanguageWords.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -113,12 +114,12 @@ TEST_F(FileDispatch, EachExportReachesItsOperation) {
 
 TEST_F(FileDispatch, APendingErrorIsShownAtTheEndHandledOrNot) {
     for (uint16_t command : {3123, 3114}) {
-        PendingErrorCode = 150;
+        PendingErrorCode = Code(ErrorCode::VortexTooManyLoops);
         AnswerBoxes(1);
         Run(command);
-        EXPECT_NE(TakeBox().find("150"), std::string::npos) << command;
+        EXPECT_NE(TakeBox().find("122"), std::string::npos) << command;
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_TRUE(Run(3123));
     EXPECT_EQ(TakeBox(), "") << "no error, no box";
 }

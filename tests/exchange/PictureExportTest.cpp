@@ -12,6 +12,7 @@
 #include "pictures/BitmapCanvas.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 
@@ -387,12 +388,12 @@ TEST_F(PictureExport, ManyColoursAreReducedForGifAndKeptForBmp) {
 // A picture that cannot be written leaves error 102 and no file.
 TEST_F(PictureExport, AFailedWriteLeavesItsError) {
     WriteRecords("PATH.TMP", Square(10, 10, 30));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     host::Framebuffer* const window = GlobalDC.target;
     EXPECT_FALSE(
         WritePathPicture("PATH.TMP", Settings(50, 50, 'N', 1, 'N'), Str255("NOFOLDER/OUT.BMP")));
     EXPECT_EQ(PendingErrorCode, 102);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(GlobalDC.target, window) << "the window has its context back";
 }
 

@@ -6,6 +6,7 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 
 #include <cerrno>
 
@@ -102,7 +103,7 @@ TEST_F(FontEngineTest, AFontThatCannotBeReadIsNotOverwritten) {
         EXPECT_TRUE(GetCurrentFontName().Empty());
         EXPECT_EQ(ReadFile("T1.HZE"), image);
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(FontEngineTest, GlyphDataIsCachedUpTo65535Bytes) {
@@ -284,7 +285,7 @@ TEST_F(FontEngineTest, AFailedWriteLeavesTheOldFont) {
     AnswerBox(); // the file layer reports the error
     ReplaceGlyph("V.TMP", 'A');
     host::ClearFileFaults();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(ReadFile("T1.HZE"), before);
     EXPECT_EQ(0, std::memcmp(&header, &FontEngine.Header, sizeof header));
     EXPECT_FALSE(std::filesystem::exists(Path("T1.HZN")));

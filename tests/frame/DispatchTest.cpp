@@ -7,6 +7,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "state/ErrorCodes.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Session.h"
 #include "text/TextEdit.h"
@@ -184,7 +185,7 @@ TEST_F(Dispatch, EveryCommandOfTheTableEndsAndOnlyTheListedOnesAreNotAvailable) 
             << "command " << c << " waits for more than Esc; last box: " << Messages.LastBoxText;
         // A command may end cancelled (the Esc), never with a file error.
         EXPECT_LE(PendingErrorCode, 1) << "command " << c << "\n" << JournalTail();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
 
         const size_t now = PlaceholderEntries(ReadFile("MENUREC.TXT"));
         const bool reached = now > placeholders;

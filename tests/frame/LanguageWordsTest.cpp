@@ -8,6 +8,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "tests/vectordata/VecFixture.h"
 
@@ -57,9 +58,9 @@ class LanguageWords : public VecTest {
     void JournalSomeWords() {
         Program.CurrentCommand = 702;
         WriteLogEntry(702, "12:00:01 AKor");
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         ShowPendingError();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         AnswerBoxes();
         ReportFeatureMissing(8800);
         Program.CurrentCommand = 1111;
@@ -117,7 +118,7 @@ TEST_F(LanguageWords, TheEnginesErrorBoxesFollowTheMenuLanguage) {
             EXPECT_EQ(TakeBox(), german ? c.german : c.english);
         }
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(LanguageWords, WithoutAMessageFileTheJournalKeepsTheGermanWords) {

@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "platform/MenuData.h"
+#include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -73,7 +74,7 @@ class MenuPictures : public SessionTest {
         }
         Host().ClearScript();
         ClearKeyBuffer();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         return ended;
     }
 };

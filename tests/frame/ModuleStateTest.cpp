@@ -9,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/TextPlaces.h"
 #include "platform/host/Host.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 
@@ -48,8 +49,8 @@ TEST(ModuleState, ACaseThatDrewLeavesNoScreenToTheNext) {
 void NoteOverflow(const TTextOverflow&) {}
 
 TEST(ModuleState, EachLifetimeIsResetAlone) {
-    PendingErrorCode = 5;       // of the command that runs
-    Program.WorkFolder = "W\\"; // of the process
+    PendingErrorCode = Code(ErrorCode::OffsetDiskError); // of the command that runs
+    Program.WorkFolder = "W\\";                          // of the process
     ResetStates(StateLifetime::Command);
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(Program.WorkFolder.view(), "W\\");

@@ -7,6 +7,7 @@
 #include "platform/HMessages.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "tests/support/KillAtStep.h"
 #include "tests/support/Session.h"
@@ -140,7 +141,7 @@ TEST_F(ParamFile, WrongSizeIsRebuiltFromDefaultsAndReported) {
     Params = TParamState{};
     for (size_t size : {size_t{69489}, size_t{69491}, size_t{1}}) {
         SCOPED_TRACE(size);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         WriteBytes("Vumo.PAR", Bytes(size, 0x33));
         LoadParamFile();
         EXPECT_EQ(Image(), defaults);
@@ -221,7 +222,7 @@ TEST_F(ParamFile, ValuesThatWouldIndexPastTheirTablesGetTheirDefaults) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Params = TParamState{};
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         Bytes file = defaults;
         std::memcpy(&file[GetParamGroupOffset(c.group) + c.offset], &c.bad, c.size);
         WriteBytes("Vumo.PAR", file);
@@ -255,7 +256,7 @@ TEST_F(ParamFile, TextsLongerThanTheirFieldsAreCut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Params = TParamState{};
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         Bytes file = defaults;
         const size_t at = static_cast<size_t>(GetParamGroupOffset(c.group) + c.offset);
         file[at] = c.bad;
@@ -269,7 +270,7 @@ TEST_F(ParamFile, TextsLongerThanTheirFieldsAreCut) {
     }
     // Texts within their fields are not touched (the defaults load without a repair).
     Params = TParamState{};
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WriteBytes("Vumo.PAR", defaults);
     LoadParamFile();
     EXPECT_TRUE(Params.LoadRepairs.empty());
@@ -378,7 +379,7 @@ TEST_F(ParamFile, NumbersThatBecomeScreenSizesAreCheckedOnLoading) {
                       std::numeric_limits<float>::quiet_NaN()}) {
         SCOPED_TRACE(bad);
         Params = TParamState{};
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         Bytes file = defaults;
         std::memcpy(&file[at], &bad, 4);
         WriteBytes("Vumo.PAR", file);

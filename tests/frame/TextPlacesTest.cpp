@@ -10,6 +10,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/MenuData.h"
+#include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
@@ -68,7 +69,7 @@ class TextPlaces : public SessionTest, public ::testing::WithParamInterface<cons
         }
         Host().ClearScript();
         ClearKeyBuffer();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
 
     int16_t MenuGroupCount() {

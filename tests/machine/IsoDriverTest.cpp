@@ -4,6 +4,7 @@
 #include "machine/MachineRun.h"
 #include "machine/MaschISO.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 #include "tests/machine/IsoReplay.h"
 #include "tests/machine/MachineFixture.h"
 
@@ -257,7 +258,7 @@ TEST_F(IsoDriverTest, AnOutputFileThatCannotBeMadeOrWrittenStopsTheJob) {
     EXPECT_FALSE(fs::exists(Path("no-such-folder")));
     bool info = false;
     EXPECT_EQ(MachineErrorText(MachineError, info), GetText(4763, 39).str());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     MachineError = 0;
 
     // A disk that fills up while the program is written: the job ends at the failed write.
@@ -273,7 +274,7 @@ TEST_F(IsoDriverTest, AnOutputFileThatCannotBeMadeOrWrittenStopsTheJob) {
     EXPECT_EQ(PendingErrorCode, 1011);
     EndMachineJob(s);
     host::ClearFileFaults();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(IsoDriverTest, TheParkMoveAtTheEndFollowsTheParkOption) {

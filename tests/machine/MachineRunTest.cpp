@@ -6,6 +6,7 @@
 #include "kernel/ToolTable.h"
 #include "machine/MaschISO.h"
 #include "platform/H3SYS_services.h"
+#include "state/ErrorCodes.h"
 #include "tests/machine/IsoJobFixture.h"
 #include "tests/support/Paths.h"
 
@@ -281,7 +282,7 @@ TEST_F(MachineRunTest, APathFileThatCannotBeReadEndsTheRunWithItsMessage) {
     Host().ScriptKey(Key(host::VkReturn, 28)); // the run's message
     Run(s, job);
     EXPECT_EQ(MachineError, 0);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(Messages.LastBoxText.rfind(GetText(28, -39).str(), 0), 0u) << Messages.LastBoxText;
 }
 

@@ -6,6 +6,7 @@
 #include "machine/MachineJob.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "tests/machine/DriverPeer.h"
 
 #include <regex>
@@ -26,7 +27,7 @@ class ManualControlTest : public DriverTest {
         for (int k = 0; k < 4; ++k) s_.Resolution[k] = 0.025f;
         s_.ReferenceTool = s_.ToolInSpindle = 1;
         WriteMachineSettings(s_);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         MachineError = 0;
     }
 

@@ -4,6 +4,7 @@
 #include "machine/RunPanels.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
+#include "state/ErrorCodes.h"
 #include "tests/machine/MachineFixture.h"
 
 namespace vumo::test {
@@ -148,7 +149,7 @@ TEST_F(SerialPort, XoffHoldsTheStreamUntilXonAndTheHandshakeCharactersAreNoData)
     EXPECT_EQ(Peer().ReadAvailable(), "PD;\r");
     // The waiting message was up: the wait asks PendingErrorCode to stay quiet for the loop.
     EXPECT_EQ(PendingErrorCode, -1);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(ComInputCount(), 0) << "XON is no data either";
 }
 

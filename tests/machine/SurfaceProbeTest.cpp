@@ -7,6 +7,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "relief/core/ReliefFile.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
 #include "tests/machine/LangMcgPeer.h"
@@ -480,7 +481,7 @@ TEST_F(SurfaceProbeTest, AProbeLineGivesTheProfileOfADomeThatLowersTheBlocksArou
                           {R(OpMove, 50, 50), R(OpLine, 50.2f, 50)});
     EXPECT_EQ(PendingErrorCode, 1);
     EXPECT_NE(Messages.LastBoxText.find(GetText(5505, -40).str()), std::string::npos);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ncout/HandOver.h"
 #include "ncout/NcOutput.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 
 #include <filesystem>
 #include <limits>
@@ -124,7 +125,7 @@ TEST_F(NcEntry, AStoredControllerOutsideTheTableIsRefusedBeforeAnyRowIsRead) {
     for (int16_t bad : {int16_t{125}, int16_t{500}, int16_t{30000}}) {
         g.ControllerIndex = bad;
         Store(g);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         AnswerBox(); // the error box; no file dialog follows
         EXPECT_FALSE(OutputNcStoredController("VekAR1.TMP")) << bad;
         EXPECT_EQ(PendingErrorCode, 4480);
@@ -189,7 +190,7 @@ TEST_F(NcEntry, ACancelledRunIsReportedAsAFailure) {
     TNcOutputSettings g = Settings();
     g.OutputFileName = Work("OUT.NC");
     Store(g);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_FALSE(OutputNcAuto("VekAR1.TMP"));
     EXPECT_EQ(PendingErrorCode, 1) << "the cancel is reported and journaled";
     const std::string program = ReadFile("OUT.NC");
@@ -197,7 +198,7 @@ TEST_F(NcEntry, ACancelledRunIsReportedAsAFailure) {
     EXPECT_EQ(Notes().size(), 1u) << "and the user is told that it is cut short";
 
     // An unreadable input leaves no program behind.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     NcUi.AbortRequested = [] { return false; };
     Remove("OUT.NC");
     EXPECT_FALSE(WriteNcProgram("NONE.TMP", "OUT.NC", "OUT", true, 0) == NcRunResult::Written);
@@ -224,7 +225,7 @@ TEST_F(NcEntry, ADiskThatFillsWhileTheProgramIsWrittenFailsTheRun) {
     for (const int count : {-1, 1}) {
         SCOPED_TRACE(count);
         host::InjectFileFault({host::FileOp::Write, "FULL.NC", ENOSPC, count});
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         AnswerBox();
         EXPECT_EQ(WriteNcProgram("BIG.TMP", "FULL.NC", "FULL", true, 0), NcRunResult::WriteFailed);
         EXPECT_TRUE(Host().ScriptDone()) << "the failure is shown";
@@ -257,7 +258,7 @@ TEST_F(NcEntry, APathFileWithANumberOutOfRangeIsRefusedBeforeAnyWordIsWritten) {
         job.insert(job.begin() + static_cast<long>(c.at), c.record);
         WriteRecords("BAD.TMP", job);
         Remove("OUT.NC");
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         AnswerBox();
         EXPECT_EQ(WriteNcProgram("BAD.TMP", "OUT.NC", "OUT", true, 0),
                   NcRunResult::InputOutOfRange);
@@ -333,7 +334,7 @@ TEST_F(NcEntry, ToolsThatCutNothingOrWithTheSpindleOffAreAskedAboutFirst) {
 
         // No: a cancel, and no program, not even its start; the file is not even made.
         answer = false;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         Remove("OUT.NC");
         Notes().clear();
         EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", false, 0), NcRunResult::Cancelled);
@@ -343,7 +344,7 @@ TEST_F(NcEntry, ToolsThatCutNothingOrWithTheSpindleOffAreAskedAboutFirst) {
 
         // An automatic run asks nothing.
         asked.clear();
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
         EXPECT_TRUE(asked.empty());
     }
@@ -365,7 +366,7 @@ TEST_F(NcEntry, ADeclinedProgramIsJournaledAsACancelOfItsCommand) {
     Type("JOB");
     Enter();
     Esc(); // no
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_TRUE(Dispatch(3107, false));
     EXPECT_NE(Messages.LastBoxText.find(GetText(6152, -40).str()), std::string::npos);
     EXPECT_FALSE(Exists("JOB.NC"));

@@ -2,6 +2,7 @@
 // a program in every dialect; for the ISO-like dialects a small G-code reader replays the
 // program and its cutting moves must be the input path.
 #include "ncout/DINISO_tables.h"
+#include "state/ErrorCodes.h"
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
 
@@ -33,7 +34,7 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
             g.ArcCentreAbsolute = centreAbsolute;
             g.BlockNumbering = 1;
             Store(g);
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             const NcRunResult result = WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, code);
             ASSERT_EQ(result, NcRunResult::Written) << "code " << code;
             EXPECT_EQ(PendingErrorCode, 0) << "code " << code;
@@ -194,7 +195,7 @@ TEST_F(NcTest, FailuresAreReported) {
     EXPECT_FALSE(std::filesystem::exists(Path("OUT.NC")));
 
     // A missing input gives no program.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(WriteNcProgram("MISSING.TMP", "OUT.NC", "OUT", true, 0),
               NcRunResult::InputUnreadable);
     EXPECT_NE(PendingErrorCode, 0);
@@ -202,7 +203,7 @@ TEST_F(NcTest, FailuresAreReported) {
 
     // Esc after the first block of 5000 records: the program holds the paths of that block and
     // ends the machine's way, the run fails and the user is told that the program is cut short.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TNcOutputSettings g = Settings();
     g.OptionRows[0].NoRotaryAxis = 1; // the zigzag is written as it is
     Store(g);
@@ -236,7 +237,7 @@ TEST_F(NcTest, PathsThatCannotBePreparedFailTheRunWithAProgramThatSaysSo) {
     std::filesystem::create_directory(Path("VekAR2.TMP"));
     for (int i = 0; i < 8; ++i) Host().ScriptKey(Key(host::VkReturn, 28));
     WriteRecords("VekAR1.TMP", PathFile());
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::InputUnreadable);
     EXPECT_GT(PendingErrorCode, 0);
     const std::string program = ReadFile("OUT.NC");

@@ -7,6 +7,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 
 namespace vumo {
@@ -111,7 +112,7 @@ TEST_F(Dialogs, EscCancelAsksAndJournals) {
     EXPECT_FALSE(CheckEscCancel());
     EXPECT_FALSE(KeyPressed()) << "the key is used up";
 
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     PushKey(27);
     Host().ScriptWait(20);
     Host().ScriptText("n");

@@ -2,6 +2,7 @@
 #include "platform/H3SYS.h"
 #include "platform/LanguageWords.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 #include "tests/support/Session.h"
 
 #include <cerrno>
@@ -39,7 +40,7 @@ TEST_F(Files, JournalWithTimeAndAMissingJournal) {
 
     // The journal is never created here; a missing one loses the line and reports the failure.
     std::filesystem::remove(Path("MENUREC.TXT"));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WriteLogEntry(5, "lost");
     EXPECT_FALSE(std::filesystem::exists(Path("MENUREC.TXT")));
     EXPECT_EQ(PendingErrorCode, FeOpenRecords);
@@ -112,7 +113,7 @@ TEST_F(Files, WrappersReportTheirCodesAndJournalTheOperation) {
         WriteFile("MENUREC.TXT", "");
         host::ClearFileFaults();
         if (c.err) host::InjectFileFault({c.op, c.file, c.err});
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         TFile f;
         c.action(f);
         EXPECT_EQ(PendingErrorCode, c.code) << c.name;
@@ -128,13 +129,13 @@ TEST_F(Files, EmptyNamesAndShortReads) {
     AssignFileChecked(f, "");
     EXPECT_EQ(PendingErrorCode, FeReadLine);
     EXPECT_EQ(Journal(), "#0000 : Assign(\"leer\")\r\n");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ResetFileChecked(f, 1, 2); // the unassigned variable fails in turn
     EXPECT_EQ(PendingErrorCode, FeOpenRecords);
 
     // Reading past the end returns fewer records and no error.
     WriteFile("recs.bin", std::string(13 * 3 + 5, 'r'));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TFile g;
     AssignFileChecked(g, "recs.bin");
     ResetFileChecked(g, 13, 0);
@@ -192,11 +193,11 @@ TEST_F(Files, RenameMoveAndAttributes) {
     host::ClearFileFaults();
 
     // Moving a file onto its own name in another spelling keeps it.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     MoveFileReplacing("c.txt", "C.TXT");
     EXPECT_EQ(ReadFile("c.txt"), "C");
 
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TFile f;
     AssignFileChecked(f, "c.txt");
     RenameFileChecked(f, "d.txt");

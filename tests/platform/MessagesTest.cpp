@@ -3,6 +3,7 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "tests/support/Session.h"
 
 #include <cstring>
@@ -63,10 +64,10 @@ TEST_F(MessageTexts, PastTheEndGivesBlanksAndReportsTheRead) {
     GetText(3, 20, t);
     EXPECT_EQ(t.str(), std::string(20, ' '));
     EXPECT_EQ(PendingErrorCode, FeBlockReadWrite);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     GetText(500, -39, t);
     EXPECT_EQ(t.str(), "");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     GetText(-1, 10, t);
     EXPECT_EQ(t.str(), std::string(10, ' '));
     EXPECT_NE(PendingErrorCode, 0);
@@ -83,7 +84,7 @@ TEST_F(MessageTexts, ErrorTexts) {
     EXPECT_EQ(ErrorTextByNumber(65535).str(), " File-Error IOResult=55535");
     EXPECT_EQ(ErrorTextByNumber(1).str(), "Engraving");
     // 10000 is still a message number.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(ErrorTextByNumber(10000).str(), "");
     EXPECT_EQ(PendingErrorCode, FeBlockReadWrite); // past the end of this small file
 }

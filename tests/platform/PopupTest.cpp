@@ -8,6 +8,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 
 #include <fstream>
@@ -124,7 +125,7 @@ TEST_F(Popups_, SlotsRepaintInOrderAndRunningOutIsAnErrorOfItsOwn) {
     EXPECT_EQ(kPopupSlotsExhausted, PendingErrorCode);
     EXPECT_NE(1, PendingErrorCode) << "not a cancel by the user";
     ClosePopupWithCallback(extra);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 
     for (auto it = more.rbegin(); it != more.rend(); ++it) ClosePopupWithCallback(*it);
     ClosePopupWithCallback(second);
@@ -305,7 +306,7 @@ TEST_F(Popups_, PicturesThatAreNotShown) {
     EXPECT_EQ(kPictureTooWide, PendingErrorCode)
         << "wider than the row buffer: refused with an error";
     EXPECT_NE(std::string::npos, ReadFile("MENUREC.TXT").find("wide.bmp"));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ShowBmp8File(Str255("wide.bmp"), 0, 0, 1.0f, 20, 100, 1);
     EXPECT_EQ(0, PendingErrorCode)
         << "a width limit within the buffer shows the picture's left part";

@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/ViewHooks.h"
 #include "platform/ViewLines.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/ViewFiles.h"
@@ -308,7 +309,7 @@ TEST_F(ViewDraw, WhichPathTheFlagsAndThePlateChoose) {
 
 TEST_F(ViewDraw, NoNameOrTheWorkFolderDrawsNothing) {
     WriteRecords("A.TMP", {Rec(OpMove, 10, 10), Rec(OpLine, 90, 40)});
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     DrawVectorFile(Str255(""), 13, 14, 0);
     DrawVectorFile(Program.WorkFolder, 13, 14, 0);
     EXPECT_EQ(CountNot(0), 0);
@@ -515,7 +516,7 @@ TEST_F(ViewDrawEsc, EscAndYesStopAfterTheCurrentBlockWithCodeOne) {
     WriteBlocks(12000);
     for (uint8_t path : {0, 1}) {
         SCOPED_TRACE(path ? "record path" : "fast path");
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         Clear();
         Host().ScriptKey(Key(host::VkEscape, 1));
         Host().ScriptText("j");
@@ -525,7 +526,7 @@ TEST_F(ViewDrawEsc, EscAndYesStopAfterTheCurrentBlockWithCodeOne) {
         EXPECT_TRUE(Host().ScriptDone());
         EXPECT_EQ(Messages.LastBoxText, "Exit J/N?");
         // A higher pending code is kept.
-        PendingErrorCode = 1005;
+        PendingErrorCode = Code(ErrorCode::FileErase);
         Host().ScriptKey(Key(host::VkEscape, 1));
         Host().ScriptText("j");
         DrawVectorFile(Str255("BIG.TMP"), 13, 14, path);
@@ -537,7 +538,7 @@ TEST_F(ViewDrawEsc, EscAndNoGoOnOtherKeysAreDropped) {
     WriteBlocks(12000);
     for (uint8_t path : {0, 1}) {
         SCOPED_TRACE(path ? "record path" : "fast path");
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         Clear();
         Host().ScriptKey(Key(host::VkEscape, 1));
         Host().ScriptText("n");
@@ -560,7 +561,7 @@ TEST_F(ViewDrawEsc, TheKeyboardIsPolledOncePerFullBlock) {
     DrawVectorFile(Str255("BIG.TMP"), 13, 14, 1);
     EXPECT_EQ(PendingErrorCode, 1);
     // 4999 records: one short block, no poll; the key stays for the caller.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WriteBlocks(4999);
     Host().ScriptKey(Key(host::VkEscape, 1));
     Host().ScriptWait(1);

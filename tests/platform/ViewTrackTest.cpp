@@ -8,6 +8,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HCursor.h"
 #include "platform/HMedia.h"
+#include "state/ErrorCodes.h"
 
 #include <cmath>
 
@@ -187,7 +188,7 @@ TEST_F(ViewTrack, KeysDuringTracking) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         helps = 0;
         c.push(*this);
         Step(500, 300);

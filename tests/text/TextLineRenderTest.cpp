@@ -3,6 +3,7 @@
 #include "fonts/HZE_font.h"
 #include "platform/HMessages.h"
 #include "platform/ViewHooks.h"
+#include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextWorkspace.h"
@@ -118,7 +119,7 @@ TEST_F(TextLineRenderTest, ResetEmptiesTheStoreAndACancelKeepsTheLinesNotRendere
     PushKey(27);
     Host().ScriptText("J");
     RenderTextLinesToLayers(true);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ASSERT_EQ(StoredCount(), 3);
     for (int i = 0; i < 3; ++i) {
         TTextLine l;

@@ -8,6 +8,7 @@
 #include "kernel/ToolTable.h"
 #include "ncout/DINISO.h"
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
@@ -396,7 +397,7 @@ TEST_F(DrawingToPath, ToolsOfOneNumberMustBeOneToolAndAToolWithoutStepsCutsAtOnc
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(PendingErrorCode, 1);
     EXPECT_FALSE(std::any_of(out.begin(), out.end(), [](auto& r) { return r.X == 3.0f; }));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 
     // A tool without a step depth mills a marked line at its whole depth in one pass.
     SetMillTool(0);

@@ -4,6 +4,7 @@
 #include "tests/vectordata/VecFixture.h"
 
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
@@ -174,7 +175,7 @@ TEST_F(HatchRegions, HatchVectorFileReplacesTheContours) {
     // A pocket: connected lines inside, a quarter spacing from the walls.
     WriteRecords("POCKET.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
     TExtentsPairH2R box{{0, 0, 0}, {0, 1, 1}};
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     HatchVectorFile("POCKET.TMP", "", true, 2, 0, box, -1);
     EXPECT_EQ(PendingErrorCode, 0);
     const auto pocket = ReadRecords("POCKET.TMP");
@@ -217,7 +218,7 @@ TEST_F(HatchRegions, HatchVectorFileReplacesTheContours) {
     EXPECT_EQ(ReadFile("POCKET.TMP"), before);
     EXPECT_FALSE(Exists("VekH2R0.H2R"));
     // A file of fewer than 40 bytes is left alone.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WriteRecords("TINY.TMP", std::vector<TVectorRecord>{R(OpMove), R(OpLine, 1)});
     HatchVectorFile("TINY.TMP", "", true, 1, 0, box, -1);
     EXPECT_EQ(ReadRecords("TINY.TMP").size(), 2u);
@@ -229,7 +230,7 @@ TEST_F(HatchRegions, HatchVectorFileAppendAddsOneWayLines) {
     const std::string before = ReadFile("POCKET.TMP");
     WriteRecords("TARGET.TMP", std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)});
     TExtentsPairH2R box{{0, 0, 0}, {0, 1, 1}};
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     HatchVectorFileAppend("POCKET.TMP", "TARGET.TMP", "", -1, box, 0, 1, true);
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(ReadFile("POCKET.TMP"), before);

@@ -11,6 +11,7 @@
 #include "kernel/ToolTable.h"
 #include "platform/HGRAF.h"
 #include "platform/ParamDefaults.h"
+#include "state/ErrorCodes.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
 #include "toolpath/milling/MultiToolClearing.h"
@@ -125,7 +126,7 @@ TEST_F(MultiToolClearing, ALargeAndASmallToolClearAPocketWithANarrowSlot) {
     PrepareSlotToolFiles(slots, 0);
 
     const float m = OffsetWorkDistanceNoBox(std::max(R, W));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("POCKET.TMP", settings.GL, m, settings.A2 * static_cast<float>(kPi / 180),
                    kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
@@ -169,10 +170,10 @@ TEST_F(MultiToolClearing, ALargeAndASmallToolClearAPocketWithANarrowSlot) {
     EXPECT_GE(reach, 40 - 0.6 - 0.05);
 
     // A slot whose width is not beyond its tip has no flank to rise on.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     WriteDepthOffset(WLayerFileName(2).view(), settings.GL, Slot(1, depth, 1, 0, 1, 'A'), 0, m);
     EXPECT_EQ(PendingErrorCode, 52);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(MultiToolClearing, TheClearingBoxGrowsAndTakesInTheWorkArea) {
@@ -206,7 +207,7 @@ TEST_F(MultiToolClearing, CornerStrokesReachWhereTheFlankMeetsTheSurface) {
                              R(OpLine, static_cast<float>(b), static_cast<float>(30 + c))});
     const TStampToolSlot slot = TStampToolSlot{0, -1, 1, 0, 0.1f, 30, 0, 0.6f, '3'};
     WriteRecords("OUT.TMP", std::vector{R(OpLayer, 0, 0, 7)});
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     AddCornerStrokes("SRC.TMP", "OUT.TMP", false, slot);
     EXPECT_EQ(PendingErrorCode, 0);
     const auto out = ReadRecords("OUT.TMP");
@@ -258,12 +259,12 @@ TEST_F(MultiToolClearing, CornerStrokesReachWhereTheFlankMeetsTheSurface) {
                                       TStampToolSlot{0, -1, 1, 0, 0.1f, 0.5f, 0, 0.6f, '3'},
                                       TStampToolSlot{0, -1, 1, 0, 0.1f, 30, 0, 0.005f, '3'}}) {
         CreateEmptyFile("OUT4.TMP");
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         AddCornerStrokes("SRC.TMP", "OUT4.TMP", false, bad);
         EXPECT_EQ(PendingErrorCode, 54);
         EXPECT_TRUE(ReadRecords("OUT4.TMP").empty());
     }
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(MultiToolClearing, StartPointsMoveToTheSharpestCornerOrIntoTheLongestSegment) {

@@ -8,6 +8,7 @@
 
 #include "fonts/HZE.h"
 #include "kernel/EngineFiles.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -72,7 +73,8 @@ class ClearingCallsWatched {
             const size_t k = watch->chains.size();
             watch->chains.push_back(Dt);
             Save(target, RecordsOf({watch->ring}));
-            PendingErrorCode = k < watch->chainErrors.size() ? watch->chainErrors[k] : 0;
+            PendingErrorCode =
+                k < watch->chainErrors.size() ? watch->chainErrors[k] : Code(ErrorCode::None);
         };
     }
     ~ClearingCallsWatched() {
@@ -131,7 +133,7 @@ TEST_F(OffsetClearing, RetriesGrowTheDistanceUntilThePiecesClose) {
         TWatch w;
         w.chainErrors = c.errors;
         ClearingCallsWatched watched(w);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         OffsetWithRetries("RING.TMP", 0, -1, c.Dt, c.Dw);
         EXPECT_EQ(PendingErrorCode, c.result);
         ASSERT_EQ(w.chains.size(), c.tries.size());
@@ -146,7 +148,7 @@ TEST_F(OffsetClearing, AWholeFileOffsetTriesCoarserSettingsTwice) {
     settings.A2 = 50;
     settings.PN = 3;
     const TCorrectionSettings before = settings;
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile("SRC.TMP", "OUT.TMP", -1, settings, 2.0f);
     EXPECT_EQ(PendingErrorCode, 103);
     ASSERT_EQ(w.prepares.size(), 3u);
@@ -169,7 +171,7 @@ TEST_F(OffsetClearing, AWholeFileOffsetTriesCoarserSettingsTwice) {
     TWatch few;
     few.reducedRecords = 3;
     ClearingCallsWatched watchedFew(few);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile("SRC.TMP", "OUT.TMP", -1, settings, 2.0f);
     EXPECT_EQ(PendingErrorCode, 100);
     EXPECT_TRUE(few.prepares.empty());
@@ -218,7 +220,7 @@ TEST_F(OffsetClearing, ARingBatchPreparesAgainAndKeepsItsRings) {
         if (c.medial) {
             // The deep parts come from the real second stage: a preparation to cut them from.
             WriteRecords("SQ.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
-            PendingErrorCode = 0;
+            PendingErrorCode = Code(ErrorCode::None);
             OffsetContours("SQ.TMP", 0, dw0 * 1.1f, Radians(25), kOffsetNoSharpCorners);
             ASSERT_EQ(PendingErrorCode, 0);
         }
@@ -226,7 +228,7 @@ TEST_F(OffsetClearing, ARingBatchPreparesAgainAndKeepsItsRings) {
         settings.A2 = c.angle;
         const TCorrectionSettings before = settings;
         CreateEmptyFile("OUT.TMP");
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         if (c.medial)
             OffsetRingBatchMedial("SRC.TMP", "OUT.TMP", "WORK.TMP", settings, -1, 4, 1, step);
         else
@@ -257,7 +259,7 @@ TEST_F(OffsetClearing, ARingBatchPreparesAgainAndKeepsItsRings) {
     TWatch out;
     out.ring = Rectangle(-3, 4, 6, 6);
     ClearingCallsWatched watched(out);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetRingBatch("SRC.TMP", "OUT.TMP", "WORK.TMP", settings, 'V', -1, 4, 1, step);
     EXPECT_EQ(PendingErrorCode, 103);
     EXPECT_EQ(out.prepares.size(), 3u);
@@ -265,7 +267,7 @@ TEST_F(OffsetClearing, ARingBatchPreparesAgainAndKeepsItsRings) {
     TWatch wide;
     wide.ring = Rectangle(-1, 4, 6, 6);
     ClearingCallsWatched watchedWide(wide);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetRingBatch("SRC.TMP", "OUT.TMP", "WORK.TMP", settings, 'E', -1, 4, 1, step);
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(wide.prepares.size(), 1u);
@@ -278,7 +280,7 @@ TEST_F(OffsetClearing, TheRingsPerBatchComeFromTheWidthAndTheStep) {
         w.chainErrors = {0, 100}; // the first ring, then the area is used up
         ClearingCallsWatched watched(w);
         CreateEmptyFile("OUT.TMP");
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         const TExtentsPairH2R box{};
         ClearByOffsets("OUT.TMP", "", true, -1, box, settings, width, step, 1.0f, 1.06f);
         EXPECT_EQ(PendingErrorCode, 0);
@@ -345,7 +347,7 @@ TEST_F(OffsetClearing, ALetterPocketIsClearedWithRingsUntilItIsUsedUp) {
     ASSERT_GE(pocket.size(), 5u);
     const float radius = 1.0f, step = 0.8f;
     const float Dw = OffsetWorkDistanceNoBox(radius);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("POCKET.TMP", settings.GL, Dw, Radians(settings.A2), kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
     // The first ring, which the operation cuts as the contour path.
@@ -373,7 +375,7 @@ TEST_F(OffsetClearing, OffsetAndClearCutsTheFirstRingAndTheRest) {
     const std::vector<Polyline> pocket = LetterPocket();
     const uint8_t progress = ProgressEnabled = 1;
     CreateEmptyFile("RINGS.TMP");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetAndClear("POCKET.TMP", "RINGS.TMP", settings, -1, 0.9f, 1.2f);
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(ProgressEnabled, progress);
@@ -397,7 +399,7 @@ TEST_F(OffsetClearing, TheMedialVariantAlsoCutsTheMiddleOfANarrowStrip) {
         return DistanceTo({10, 3}, paths) < 0.05;
     };
     CreateEmptyFile("PLAIN.TMP");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetAndClear("STRIP.TMP", "PLAIN.TMP", settings, -1, 0.8f, 1.0f);
     EXPECT_EQ(PendingErrorCode, 0);
     const std::vector<Polyline> plain = PathsOf(ReadRecords("PLAIN.TMP"));
@@ -405,7 +407,7 @@ TEST_F(OffsetClearing, TheMedialVariantAlsoCutsTheMiddleOfANarrowStrip) {
     EXPECT_NEAR(DistanceTo({10, 3}, plain), 0.4, 0.01);
 
     CreateEmptyFile("MEDIAL.TMP");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetAndClearMedial("STRIP.TMP", "MEDIAL.TMP", settings, -1, 0.8f, 1.0f);
     EXPECT_EQ(PendingErrorCode, 0);
     const std::vector<Polyline> medial = PathsOf(ReadRecords("MEDIAL.TMP"));
@@ -419,7 +421,7 @@ TEST_F(OffsetClearing, TheMedialVariantAlsoCutsTheMiddleOfANarrowStrip) {
     // The letter pocket with the medial rings at twice the step.
     const std::vector<Polyline> pocket = LetterPocket();
     const float Dw = OffsetWorkDistanceNoBox(1.0f);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("POCKET.TMP", settings.GL, Dw, Radians(settings.A2), kOffsetNoSharpCorners);
     OffsetWithRetries("FIRST.TMP", settings.GL, -1, 1.0f, Dw);
     CreateEmptyFile("RINGS.TMP");
@@ -479,7 +481,7 @@ TEST_F(OffsetClearing, BoundariesAndWholeFileOffsets) {
 
     // A whole-file offset on the real engine: the square shrunk by 1.5.
     WriteRecords("SQ.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile("SQ.TMP", "OUT.TMP", -1, settings, 1.5f);
     ASSERT_EQ(PendingErrorCode, 0);
     const std::vector<Polyline> out = PathsOf(ReadRecords("OUT.TMP"));
@@ -506,7 +508,7 @@ TEST_F(OffsetClearing, RingsBetweenAContourAndItsBoundary) {
     settings.GL = 1;
     const TExtentsPairH2R box{{0, -6, -6}, {0, 16, 16}};
     CreateEmptyFile("RINGS.TMP");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetWithBoundary("SQ.TMP", "RINGS.TMP", "", -1, box, 0, 1.0f, 0, 0, settings);
     EXPECT_EQ(PendingErrorCode, 0);
     const std::vector<Polyline> rings = PathsOf(ReadRecords("RINGS.TMP"));
@@ -526,7 +528,7 @@ TEST_F(OffsetClearing, RingsEndWhereTheAreaIsUsedUp) {
     settings.GL = 1;
     const TExtentsPairH2R box{{0, 0, 0}, {0, 100, 50}};
     CreateEmptyFile("RINGS.TMP");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetWithBoundary("SQ.TMP", "RINGS.TMP", "", -1, box, BoundarySideOne, 2.5f, 2.5f, 2.625f,
                        settings);
     EXPECT_EQ(PendingErrorCode, 0);
@@ -542,7 +544,7 @@ TEST_F(OffsetClearing, RingsEndWhereTheAreaIsUsedUp) {
 TEST_F(OffsetClearing, RingsOutwardFromContours) {
     WriteRecords("SQ.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
     settings.GL = 0; // the contours are turned around first
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ClearContourFile("SQ.TMP", "RINGS.TMP", settings, -1, 3.0f, 1.0f);
     EXPECT_EQ(PendingErrorCode, 0);
     const std::vector<Polyline> rings = PathsOf(ReadRecords("RINGS.TMP"));

@@ -9,6 +9,7 @@
 #include "fonts/HZE.h"
 #include "fonts/HZE_render.h"
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
@@ -47,7 +48,7 @@ class OffsetEngine : public VecTest {
                              float cornerLimit = kOffsetNoSharpCorners,
                              float roundStep = kOffsetRoundStep20) {
         TOffsetResult r;
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         const float dw = OffsetWorkDistanceNoBox(static_cast<float>(dt));
         OffsetContours(file, side, dw, roundStep, cornerLimit);
         r.stage1 = PendingErrorCode;
@@ -61,7 +62,7 @@ class OffsetEngine : public VecTest {
         }
         ChainOpenPaths("PIECES.TMP", "CHAIN.TMP", static_cast<float>(dt));
         if (PendingErrorCode == 0) r.paths = PathsOf(ReadRecords("CHAIN.TMP"));
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         return r;
     }
 };
@@ -137,7 +138,7 @@ TEST_F(OffsetEngine, TheCornersOfTheSquareArePreparedByTheirSide) {
     // Outside with a rounding step of 20 degrees: every corner a fan of five tiny edges, six
     // points on a circle of radius 0.001 round a centre near the corner.
     WriteRecords("CONT.TMP", RecordsOf(Square()));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 1, 1.05f, kOffsetRoundStep20, kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
     auto prepared = ReadRecords<TOffsetPointRecord>("VekAR7.TMP");
@@ -199,7 +200,7 @@ TEST_F(OffsetEngine, PointsCloserThanThreeThousandthsAreDroppedOnReading) {
         R(OpMove, 40, 0),       R(OpLine3D, 50, 0, 1),     R(OpLine3D, 50, 10, 1),
         R(OpLine3D, 40, 0, 1)};
     WriteRecords("CONT.TMP", contour);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1.05f, kOffsetRoundStep20, kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
     const auto prepared = ReadRecords<TOffsetPointRecord>("VekAR7.TMP");
@@ -323,7 +324,7 @@ TEST_F(OffsetEngine, TheThreeDimensionalModeFillsWhereTheOffsetIsMissing) {
     const std::vector<Polyline> keyhole = {
         Closed({{0, 0}, {20, 0}, {20, -2}, {30, -2}, {30, 3}, {20, 3}, {20, 1}, {0, 1}})};
     WriteRecords("CONT.TMP", RecordsOf(keyhole));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const float dw = OffsetWorkDistanceNoBox(0.6f);
     OffsetContours("CONT.TMP", 0, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
@@ -392,13 +393,13 @@ TEST_F(OffsetEngine, ErrorCodes) {
     // Fewer than four records: 100, and no work files.
     WriteRecords("CONT.TMP",
                  std::vector<TVectorRecord>{R(OpMove, 0, 0), R(OpLine, 1, 0), R(OpLine, 1, 1)});
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 100);
     EXPECT_FALSE(Exists("VekAR7.TMP"));
     // A working distance that is not positive.
     WriteRecords("CONT.TMP", RecordsOf(Square()));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 0, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 13);
 
@@ -408,7 +409,7 @@ TEST_F(OffsetEngine, ErrorCodes) {
         many.push_back({100 * std::cos(i * 2 * kPi / kOffsetContourPoints),
                         100 * std::sin(i * 2 * kPi / kOffsetContourPoints)});
     WriteRecords("CONT.TMP", RecordsOf({Closed(many)}));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 2);
 
@@ -418,7 +419,7 @@ TEST_F(OffsetEngine, ErrorCodes) {
         squares.push_back(
             Rectangle((i % 200) * 2.0, (i / 200) * 2.0, (i % 200) * 2.0 + 1, (i / 200) * 2.0 + 1));
     WriteRecords("CONT.TMP", RecordsOf(squares));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 0.1f, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 3);
 }
@@ -443,7 +444,7 @@ TEST_F(OffsetEngine, StageTwoNeverDividesByZero) {
     WriteRecords("VekAR5.TMP", std::vector<int32_t>{0, 1, 3, 5});
     for (auto [dw, dt] : {std::pair{1.0f, 0.5f}, {1.0f, 0.0f}, {0.0f, 0.5f}}) {
         SCOPED_TRACE(testing::Message() << dw << " " << dt);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         WriteOffsetPaths("", "OUT.TMP", 1, dw, dt, 0, 0, -1, 1);
         EXPECT_EQ(PendingErrorCode, 0);
         const auto out = ReadRecords("OUT.TMP");
@@ -466,7 +467,7 @@ TEST_F(OffsetEngine, ErrorCodesOfTheGridAndTheTracing) {
         star.push_back({5000 + r * std::cos(a), 5000 + r * std::sin(a)});
     }
     WriteRecords("CONT.TMP", RecordsOf({Rectangle(0, 0, 10000, 10000), Closed(star)}));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 9);
     EXPECT_FALSE(Exists("VekAR3.TMP"));
@@ -475,7 +476,7 @@ TEST_F(OffsetEngine, ErrorCodesOfTheGridAndTheTracing) {
     // one working distance of the square's first edge.
     WriteRecords("CONT.TMP", RecordsOf({Rectangle(-15, -15, 15, 15), Circle(0, 0, 10, 12000),
                                         Circle(0, 0, 10.5, 12000), Circle(0, 0, 11, 12000)}));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 30, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 6);
 
@@ -483,7 +484,7 @@ TEST_F(OffsetEngine, ErrorCodesOfTheGridAndTheTracing) {
     WriteRecords("CONT.TMP", RecordsOf(Square()));
     Host().ScriptKey(Key(host::VkEscape, 1));
     AnswerBoxes();
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 1);
 }
@@ -495,7 +496,7 @@ TEST_F(OffsetEngine, ABoundaryLongerThanAChainIsError10) {
     for (int i = 1; i < 8000; ++i) pts.push_back({80 - 0.01 * i, i % 2 ? 1.0 : 1.01});
     pts.push_back({0, 1.01});
     WriteRecords("CONT.TMP", RecordsOf({Closed(pts)}));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1.5f, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 10);
 }
@@ -517,7 +518,7 @@ TEST_F(OffsetEngine, AShortWriteOfTheBoundaryFileIsError4) {
     rlimit limited = saved;
     limited.rlim_cur = 150 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
     const int32_t code = PendingErrorCode;
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -529,7 +530,7 @@ TEST_F(OffsetEngine, AShortWriteOfTheBoundaryFileIsError4) {
 TEST_F(OffsetEngine, StageTwoRunsAndChainsInOneCall) {
     // The pieces of the square's outside offset chained into the target.
     WriteRecords("CONT.TMP", RecordsOf(Square()));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const float dw = OffsetWorkDistanceNoBox(1.0f);
     OffsetContours("CONT.TMP", 1, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
     OffsetAndChain("", "RING.TMP", 1, dw, 1.0f, -1);

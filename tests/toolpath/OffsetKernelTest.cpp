@@ -59,7 +59,7 @@ class OffsetKernel : public VecTest {
 };
 
 TEST_F(OffsetKernel, OffsetsContoursInMemoryIntoTheStoreItIsGiven) {
-    PendingErrorCode = -5;
+    PendingErrorCode = Code(ErrorCode::OffsetTooManyContours); // left as it was
     TCountingProgress progress;
     const std::vector<TVectorRecord> contours = RecordsOf(Squares());
     const TOffsetPreparation settings{0, 1.5f, kOffsetRoundStep20, kOffsetNoSharpCorners};
@@ -81,7 +81,7 @@ TEST_F(OffsetKernel, OffsetsContoursInMemoryIntoTheStoreItIsGiven) {
     EXPECT_FALSE(progress.beyond);
     EXPECT_GT(progress.asked, 0);
     EXPECT_EQ(TakeBox(), "");
-    EXPECT_EQ(PendingErrorCode, -5);
+    EXPECT_EQ(PendingErrorCode, Code(ErrorCode::OffsetTooManyContours));
     EXPECT_FALSE(Exists("store-overflow.bin"));
 }
 

@@ -2,6 +2,7 @@
 #include "toolpath/paths/PathChain.h"
 
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/Geometry.h"
@@ -16,7 +17,7 @@ class Chaining : public VecTest {
   protected:
     std::vector<TVectorRecord> Chain(const std::vector<TVectorRecord>& in, float tolerance) {
         WriteRecords("IN.TMP", in);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         ChainOpenPaths("IN.TMP", "OUT.TMP", tolerance);
         return ReadRecords("OUT.TMP");
     }

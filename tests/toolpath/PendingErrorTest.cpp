@@ -75,13 +75,13 @@ TEST_F(PendingError, EachClassOfCodeShowsAndJournals) {
 
 TEST_F(PendingError, NoCodeNothingCancelMarksTheCommand) {
     WriteFile("MENUREC.TXT", "#0702 : 12:00:01 AKor\r\n");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ShowPendingError();
     EXPECT_EQ(Journal(), "#0702 : 12:00:01 AKor\r\n");
     EXPECT_EQ(TakeBox(), "");
 
     Program.CurrentCommand = 702;
-    PendingErrorCode = 1;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
     ShowPendingError();
     EXPECT_EQ(TakeBox(), "");
     EXPECT_EQ(Journal(), "#0702 : 12:00:01 AKor : " + LanguageWord(kWordAborted).str() +
@@ -91,12 +91,12 @@ TEST_F(PendingError, NoCodeNothingCancelMarksTheCommand) {
 
 TEST_F(PendingError, ACodeThatStaysIsShownAgainUntilTheCallerClearsIt) {
     AnswerBoxes(2);
-    PendingErrorCode = 6;
+    PendingErrorCode = Code(ErrorCode::OffsetCrossing);
     ShowPendingError();
     EXPECT_EQ(TakeBox(), "HRKORRD : paths crossing themselves?");
     ShowPendingError();
     EXPECT_EQ(TakeBox(), "HRKORRD : paths crossing themselves?");
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ShowPendingError();
     EXPECT_EQ(TakeBox(), "");
     EXPECT_EQ(Journal(),

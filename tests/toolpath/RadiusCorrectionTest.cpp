@@ -8,6 +8,7 @@
 #include "frame/ParamLoad.h"
 #include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
+#include "state/ErrorCodes.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "toolpath/paths/PathDirection.h"
@@ -260,7 +261,7 @@ TEST_F(RadiusCorrection, HatchLinesComeInFrontOfTheContoursTheyFill) {
     const std::vector<TVectorRecord> open = {R(11, 0, 0), R(10, 5, 0), R(10, 5, 5)};
     WriteRecords("Open.TMP", open);
     AppendHatchLines(WorkFile("Open.TMP").view(), -1, 1);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const auto kept = ReadRecords("Open.TMP");
     EXPECT_TRUE(kept.size() == open.size() &&
                 std::equal(open.begin(), open.end(), kept.begin(), SameRecord));
@@ -284,7 +285,7 @@ TEST_F(RadiusCorrection, ImpossibleCorrectionsAreRefusedWithTheirErrors) {
         EXPECT_TRUE(Host().ScriptDone()) << c.error;
         EXPECT_TRUE(out.empty()) << c.error;
         EXPECT_EQ(PendingErrorCode, c.error);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
 }
 

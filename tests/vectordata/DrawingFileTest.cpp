@@ -2,6 +2,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 #include "tests/support/KillAtStep.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "vectordata/LayerWork.h"
@@ -315,7 +316,7 @@ TEST_F(DrawingFileTest, AFailedSaveKeepsThePreviousFileAndTheDrawing) {
         EXPECT_EQ(ReadFile("KEEP.SLD"), "the previous drawing");
         EXPECT_FALSE(Exists("KEEP.SLD~"));
         EXPECT_TRUE(Capture() == before);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     ASSERT_TRUE(WriteDrawingFile("", "KEEP.SLD", 255));
     EXPECT_NE(ReadFile("KEEP.SLD"), "the previous drawing");

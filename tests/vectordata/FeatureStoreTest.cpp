@@ -1,4 +1,5 @@
 #include "platform/host/HostFiles.h"
+#include "state/ErrorCodes.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 
 #include <cerrno>
@@ -63,7 +64,7 @@ TEST_F(FeatureStoreTest, SectionsAreReadReplacedAppendedAndDeleted) {
     EXPECT_EQ(NextFeatureId(), 0);
     host::ClearFileFaults();
     EXPECT_NE(PendingErrorCode, 0);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(FeatureStoreTest, ParameterLinesGiveTheirValuesLeftToRight) {

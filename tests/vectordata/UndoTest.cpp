@@ -2,6 +2,7 @@
 // selection that must not be orphaned by a level taken without it.
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "state/ErrorCodes.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/RamFile.h"
@@ -88,14 +89,14 @@ TEST_F(UndoTest, RedoAfterUndoAndANewSnapshotEmptiesRedo) {
 TEST_F(UndoTest, ACodeLeftPendingByACancelCostsNeitherTheSnapshotNorTheRestore) {
     LayerOf(4);
     const std::string four = ReadFile(Layer(0));
-    PendingErrorCode = 1; // Esc pressed before the command
+    PendingErrorCode = Code(ErrorCode::Cancelled); // Esc pressed before the command
     ASSERT_TRUE(SaveUndoSnapshot(UndoActiveLayer));
     EXPECT_EQ(PendingErrorCode, 1) << "the code stays for the loop to show";
     LayerOf(7);
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_EQ(ReadFile(Layer(0)), four);
     EXPECT_EQ(PendingErrorCode, 1);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 TEST_F(UndoTest, SelectionLayerAndWorkAreaComeBack) {

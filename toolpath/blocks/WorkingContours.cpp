@@ -5,6 +5,7 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -25,7 +26,7 @@ bool MarkedElementsPresent() {
 }
 
 void RenderLayerTextLines(std::string_view target, int16_t layer) {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     const Str255 textFileName = TextLineFileName();
     const bool haveText = FileExistsChecked(textFileName.view()) &&
                           FileSizeBytes(textFileName.view()) >= kTextHeaderSize;
@@ -98,7 +99,7 @@ int32_t GetWorkingContours() {
     const int32_t count = VectorFileRecordCount(selection.view());
     if (count >= 2) return count;
     ShowInfo(GetText(42, -39));
-    PendingErrorCode = 1;
+    PendingErrorCode = Code(ErrorCode::Cancelled);
     return count;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/milling/RadiusCorrection.h"
@@ -32,22 +33,22 @@ bool OffsetPathToWorkFile(const std::vector<TVectorRecord>& path, float d, int16
     area.Min = TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
     area.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
     w = std::max(OffsetWorkDistance(area, a), a + 0.03f);
-    PendingErrorCode = -1;
+    PendingErrorCode = Code(ErrorCode::Working);
     CreateEmptyFile(out.view());
     ReducePathPoints(in.view(), reduced.view(), -1, 0.0001f, -1, w, kMillingReductionBound);
-    if (VectorFileRecordCount(reduced.view()) < 3) PendingErrorCode = 100;
+    if (VectorFileRecordCount(reduced.view()) < 3) PendingErrorCode = Code(ErrorCode::ChainNoData);
     const uint8_t side = d >= 0 ? 1 : 0;
     if (PendingErrorCode < 2) {
         OffsetContours(reduced.view(), side, w, kOffsetRoundStep20, kOffsetNoSharpCorners);
         if (PendingErrorCode < 2) OffsetAndChain("", out.view(), side, w, a, colour);
     }
     if (PendingErrorCode < 2) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         return VectorFileRecordCount(out.view()) > 1;
     }
-    if (PendingErrorCode == 1) return false; // cancelled
+    if (PendingErrorCode == Code(ErrorCode::Cancelled)) return false; // cancelled
     ShowError(GetText(58, -39) + FormatFloat(4, 0, static_cast<float>(PendingErrorCode)));
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     return false;
 }
 
@@ -63,7 +64,7 @@ bool OffsetForMilling(const TFeatureMilling& m, const std::vector<TVectorRecord>
             LoadRecords(fin.view(), finishing);
             mode = 'L';
         }
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     return true;
 }
@@ -82,7 +83,8 @@ bool MillPocketPath(const TFeatureMilling& m, std::vector<TVectorRecord> path,
     const Str255 pocket = WorkFile("VekAR10.TMP");
     StartPathAtTopPoint(pocket.view());
     AppendHatchLines(pocket.view(), m.Colour, m.HatchSpacing);
-    PendingErrorCode = 0; // a pocket too small for a hatch line is cut by its contour alone
+    PendingErrorCode =
+        Code(ErrorCode::None); // a pocket too small for a hatch line is cut by its contour alone
     std::vector<TVectorRecord> contours;
     LoadRecords(pocket.view(), contours);
     s.FinalDepth = m.Tool.FEt * (1 - allowance);

@@ -3,6 +3,7 @@
 #include "toolpath/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
@@ -100,7 +101,7 @@ bool HatchIntoWorkFile(std::string_view file, std::string_view boundaryFile, boo
     uint8_t err = HatchOk;
     ok = GuardedCall([&] { HatchFill(h0.view(), h1.view(), colour, p, err); });
     if (err != HatchOk) {
-        PendingErrorCode = err + 20;
+        PendingErrorCode = Code(HatchErrorCode(err));
         return false;
     }
     return ok;

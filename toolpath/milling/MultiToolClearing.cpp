@@ -6,6 +6,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/milling/RadiusCorrection.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -75,7 +76,7 @@ void WriteDepthOffset(std::string_view target, uint8_t side, const TStampToolSlo
     // The depth ratio divides by the width the flank adds to the tip: without it there is no
     // depth to rise through.
     if (!(rise > 0.0001f)) {
-        PendingErrorCode = 52;
+        PendingErrorCode = Code(ErrorCode::NoToolAngle);
         return;
     }
     SetDrawModeColour(13, Display.ForegroundColor);
@@ -189,7 +190,7 @@ class TCornerStrokes {
 void AddCornerStrokes(std::string_view source, std::string_view target, bool sideFlag,
                       const TStampToolSlot& slot) {
     if (slot.Depth < 0.01f || slot.FlankAngle < 1.0f || slot.Width < 0.01f) {
-        PendingErrorCode = 54;
+        PendingErrorCode = Code(ErrorCode::StampToolIncomplete);
         return;
     }
     TGuardedFile<TVectorRecord> out(5000);

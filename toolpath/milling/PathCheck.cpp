@@ -8,6 +8,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "text/TextLineStore.h"
 #include "toolpath/ContourClosing.h"
@@ -70,7 +71,7 @@ void CheckPaths() {
         ShowInfo(GetText(1645, -39) + "\r\n" + GetText(1646, -39) + "\r\n" + GetText(1647, -39));
         file = SelectionFileName();
         RenderLayerTextLines(file.view(), layer);
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
     }
     if (VectorFileRecordCount(file.view()) < 2) {
         ShowErrorByNumber(42);

@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
+#include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "toolpath/ContourClosing.h"
 #include "toolpath/blocks/CorrectionSettings.h"
@@ -101,7 +102,7 @@ ErrorCode CorrectRadius(const TRadiusCorrection& job, std::string_view contours,
     TExtentsPairH2R& extents = result.Extents;
     // The point reduction, the clearing and the hatching still leave their failures in the
     // program's error word: it starts clear, and a failure there ends the run.
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     // The offsets at the tool's width chain through the program's offset store.
     const TOffsetStore store = OffsetWorkStore();
     const Str255 reduced = Work("VekAR1.TMP"), offset3D = Work("VekAR2.TMP"),
@@ -139,7 +140,8 @@ ErrorCode CorrectRadius(const TRadiusCorrection& job, std::string_view contours,
     const bool threeD = tool.FWi > 0 && settings.CorrectionMode > 1;
     // The flank's share of the width: the depth ratio divides by it.
     const float flank = d - (tool.FrS + settings.PathOffset);
-    if (PendingErrorCode <= 0 && threeD && !(flank > 0.0001f)) PendingErrorCode = 52;
+    if (PendingErrorCode <= 0 && threeD && !(flank > 0.0001f))
+        PendingErrorCode = Code(ErrorCode::NoToolAngle);
     if (PendingErrorCode <= 0 && threeD) {
         SetDrawModeColour(13, Display.ForegroundColor);
         TOffsetPaths paths;
@@ -164,7 +166,7 @@ ErrorCode CorrectRadius(const TRadiusCorrection& job, std::string_view contours,
     AppendRecordArray(target, path, written);
     FreeRecordArray(path);
     const ErrorCode error{std::max(PendingErrorCode, 0)};
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     return error;
 }
 
@@ -267,7 +269,7 @@ void LoadLayerCorrectionSettings(TCamOpSettings& s, TGeneralSettings& g, bool& l
 } // namespace
 
 void ApplyRadiusCorrectionPerLayer() {
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     TToolRecord tool;
     GetTool(LayerFiles.ActiveLayer, tool);
     if (!CheckToolComplete(tool, ToolNeedsAll)) return;
@@ -281,7 +283,7 @@ void ApplyRadiusCorrectionPerLayer() {
     if (!ConfirmStripContent(CurrentLayerFileName().view(), CurrentLayerColour(), 7)) return;
     GetWorkingContours();
     if (PendingErrorCode != 0) {
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         RedrawViewKind(2);
         return;
     }
@@ -314,7 +316,7 @@ void ApplyRadiusCorrectionPerLayer() {
         CopyVectorFileEx(Work("VekAR2.TMP").view(), targetFile.view(), CopyCreate, 0);
     RefreshLayerCount(target);
     SetActiveLayer(active);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
 }
 
 } // namespace vumo

@@ -4,6 +4,7 @@
 #include "toolpath/milling/RadiusCorrection.h"
 
 #include "kernel/EngineFiles.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/VecStatus.h"
 
 #include <cmath>
@@ -171,7 +172,8 @@ void OffsetPathsToDepth(std::string_view source, std::string_view target, bool c
     conversion.Finish();
     in.Close();
     out.Close();
-    if (conversion.ShortWrite() && PendingErrorCode <= 0) PendingErrorCode = 50;
+    if (conversion.ShortWrite() && PendingErrorCode <= 0)
+        PendingErrorCode = Code(ErrorCode::ShortWrite);
     VecFlushFill();
 }
 

@@ -6,6 +6,7 @@
 #include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
@@ -100,7 +101,7 @@ bool ReduceForPreparation(std::string_view source, int16_t colour, double tolera
                          -static_cast<float>(s.PN), Dw, kMillingReductionBound);
     if (Failed()) return false;
     if (RecordsIn(reduced.view()) < 4) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return false;
     }
     return true;
@@ -131,13 +132,14 @@ void RunRingBatch(std::string_view source, std::string_view target, std::string_
         while (!Failed() && i <= rings) {
             const float Dt = step * static_cast<float>(i);
             OffsetWithRetries(workFile, s.GL, colour, Dt, Dw);
-            if (!Failed() && OutsideBox(workFile, xmin, ymin, xmax, ymax)) PendingErrorCode = 103;
+            if (!Failed() && OutsideBox(workFile, xmin, ymin, xmax, ymax))
+                PendingErrorCode = Code(ErrorCode::PathImpossible);
             if (rules.Medial) {
                 // Only the deep part of the ring; an empty ring still has one where the area is
                 // too narrow for it, and ends the batch.
-                if (PendingErrorCode == 100 || !Failed()) {
+                if (PendingErrorCode == Code(ErrorCode::ChainNoData) || !Failed()) {
                     const int32_t result = PendingErrorCode;
-                    PendingErrorCode = 0;
+                    PendingErrorCode = Code(ErrorCode::None);
                     OffsetMedialPart(target, s.GL, colour, Dw, Dt);
                     if (!Failed()) PendingErrorCode = result;
                     if (!Failed()) ++i;
@@ -151,9 +153,9 @@ void RunRingBatch(std::string_view source, std::string_view target, std::string_
                 AppendFile(workFile, target);
             ++i;
         }
-        if (PendingErrorCode != 103 || pass == 2) return;
+        if (PendingErrorCode != Code(ErrorCode::PathImpossible) || pass == 2) return;
         // The next pass prepares again with coarser settings and keeps the rings made.
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         switch (rules.Retry) {
         case RetryNormal:
         case RetryFirstOffset:
@@ -182,7 +184,7 @@ void RunRingBatch(std::string_view source, std::string_view target, std::string_
 // A batch's last ring crossing itself for real (not only through stray points): error 2.
 void CheckLastRing(std::string_view file, float step) {
     if (!Failed() && HasSelfIntersections(file, 0) && OptimizePathPointsTwice(file, step))
-        PendingErrorCode = 2;
+        PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
 }
 
 void RunClearRings(std::string_view target, int32_t rings, int16_t colour, TCorrectionSettings& s,
@@ -195,7 +197,7 @@ void RunClearRings(std::string_view target, int32_t rings, int16_t colour, TCorr
     // not end finite.
     double xmin, ymin, xmax, ymax;
     if (!ExtentsOf(a11.view(), xmin, ymin, xmax, ymax)) {
-        if (!Failed()) PendingErrorCode = 100;
+        if (!Failed()) PendingErrorCode = Code(ErrorCode::ChainNoData);
     }
     const double span = std::max(xmax - xmin, ymax - ymin);
     const double most = std::isfinite(span) ? span / step + 4 : 0;
@@ -212,7 +214,7 @@ void RunClearRings(std::string_view target, int32_t rings, int16_t colour, TCorr
         made += 2.0 * rings;
         if (made > most) break;
     }
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
 }
 
 void RunClearByOffsets(std::string_view target, std::string_view boundaryFile, bool noBoundary,
@@ -246,7 +248,7 @@ void RunOffsetAndClear(std::string_view source, std::string_view target, TCorrec
     const Str255 a11 = Work("VekAR11.TMP"), a3 = Work("VekAR3.TMP");
     OffsetWithRetries(a11.view(), s.GL, colour, radius, Dw);
     CheckLastRing(a11.view(), step);
-    if (Failed() && PendingErrorCode != 2) return;
+    if (Failed() && PendingErrorCode != Code(ErrorCode::OffsetTooManyPointsPerPath)) return;
     CopyVectorFileEx(a11.view(), a3.view(), CopyCreate, -1);
     AppendFile(a11.view(), target);
     if (step > 0.01f && !Failed()) RunClearRings(target, medial ? 1 : 4, colour, s, step, medial);
@@ -281,15 +283,15 @@ void OffsetWithRetries(std::string_view target, uint8_t side, int16_t colour, fl
     const double step = std::min((dw - dt) / 2, 0.01);
     for (int tries = 0;;) {
         ClearingCalls.Chain("", target, side, Dw, static_cast<float>(dt), colour);
-        if (PendingErrorCode != 102) return;
+        if (PendingErrorCode != Code(ErrorCode::ChainPieceLeftOver)) return;
         dt += step;
         if (dt > 0.999 * dw) {
             dt = 0.999 * dw;
             tries = std::max(tries, 4);
         }
-        PendingErrorCode = 0;
+        PendingErrorCode = Code(ErrorCode::None);
         if (++tries > 5) {
-            PendingErrorCode = 103;
+            PendingErrorCode = Code(ErrorCode::PathImpossible);
             return;
         }
     }
@@ -306,8 +308,8 @@ void OffsetContourFile(std::string_view source, std::string_view target, int16_t
         ClearingCalls.Prepare(reduced.view(), s.GL, Dw, Radians(s.A2), cornerLimit);
         if (Failed()) return;
         OffsetWithRetries(target, s.GL, -1, Dt, Dw);
-        if (PendingErrorCode != 103 || pass == 2) return;
-        PendingErrorCode = 0;
+        if (PendingErrorCode != Code(ErrorCode::PathImpossible) || pass == 2) return;
+        PendingErrorCode = Code(ErrorCode::None);
         Dw = pass == 0 ? Dw * 1.1f : 1.001f * Dt;
         s.A2 = s.A2 > 45 ? 45.0f : s.A2 - 1;
         tolerance = CoarserTolerance(tolerance);
@@ -374,7 +376,7 @@ void ClearRingsOnce(std::string_view target, int32_t rings, int16_t colour,
                     const TCorrectionSettings& settings, float step) {
     OffsetRingBatch(WorkFile("VekAR11.TMP").view(), target, WorkFile("VekAR8.TMP").view(), settings,
                     'V', colour, rings, 1, step);
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
 }
 
 void OffsetRingBatch(std::string_view source, std::string_view target, std::string_view workFile,
@@ -411,7 +413,7 @@ void ClearContourFile(std::string_view contourFile, std::string_view ringFile,
     TBatchRules rules;
     rules.Mode = 'E';
     RunRingBatch(contourFile, ringFile, a8.view(), s, rules, colour, rings, 1, step);
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     AppendFile(contourFile, a8.view());
 }
 
@@ -431,7 +433,7 @@ void ClearRingsFromFirstOffset(std::string_view target, const TCorrectionSetting
         RunRingBatch(a11.view(), target, a8.view(), s, rules, colour,
                      std::clamp(rings, 1, kMaxRingsPerBatch), 1, step);
     }
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
 }
 
 void OffsetAndClear(std::string_view source, std::string_view target,

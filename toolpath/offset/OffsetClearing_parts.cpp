@@ -3,6 +3,7 @@
 #include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -190,7 +191,7 @@ void OffsetWithBoundary(std::string_view source, std::string_view target,
         if (Failed() || !inArea(a11.view())) break;
         AppendFile(a11.view(), target);
     }
-    if (PendingErrorCode == 100) PendingErrorCode = 0;
+    if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
 }
 
 // ---- Thinning ----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 

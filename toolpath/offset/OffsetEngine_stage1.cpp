@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"

@@ -4,6 +4,7 @@
 
 #include "kernel/EngineFiles.h"
 #include "platform/DefaultRecords.h"
+#include "state/ErrorCodes.h"
 #include "vectordata/RamFile.h"
 
 #include <cmath>
@@ -85,7 +86,7 @@ struct TChainRun {
 bool ScanSubPaths(TChainRun& run) {
     const int32_t count = run.in.Size();
     if (count < 4) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return false;
     }
     bool open = false, hasPoints = false;
@@ -100,7 +101,7 @@ bool ScanSubPaths(TChainRun& run) {
                 // A sub-path that ended with its move alone gives its entry to the next one.
                 if (!open || hasPoints) {
                     if (run.subs.size() >= static_cast<size_t>(kMaxSubPaths)) {
-                        PendingErrorCode = 101;
+                        PendingErrorCode = Code(ErrorCode::ChainTooManyPieces);
                         return false;
                     }
                     run.subs.push_back({});
@@ -189,12 +190,12 @@ void ChainOpenPaths(std::string_view input, std::string_view output, float joinT
     out.Close();
     in.Close();
     if (written < 4) {
-        PendingErrorCode = 100;
+        PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
     for (const TSubPath& s : run.subs)
         if (s.state != SubWritten) {
-            PendingErrorCode = 102;
+            PendingErrorCode = Code(ErrorCode::ChainPieceLeftOver);
             return;
         }
 }

@@ -3,6 +3,7 @@
 #include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/ErrorCodes.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"
@@ -58,7 +59,7 @@ void CornerOffsetAndChain(uint8_t side, int16_t colour, int16_t toleranceIndex, 
     const Str255 corners = WorkFile("VekAR1.ECK");
     WriteOffsetPaths(corners.view(), WorkFile("VekAR2.TMP").view(), side, Dw, Dt, second, 1, colour,
                      toleranceIndex);
-    PendingErrorCode = 0;
+    PendingErrorCode = Code(ErrorCode::None);
     ChainOpenPaths(corners.view(), WorkFile("VekAR12.TMP").view(), second);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "relief/core/ReliefFile.h"
+#include "state/ErrorCodes.h"
 #include "state/LayerState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
@@ -53,7 +54,8 @@ void DrawProjectionSource(char kind) {
     DrawPlateFrame(false);
     if (kind == 'H') {
         RenderLayerTextLines(SourceFile().view(), LayerFiles.ActiveLayer);
-        if (PendingErrorCode == 100) PendingErrorCode = 0;
+        if (PendingErrorCode == Code(ErrorCode::ChainNoData))
+            PendingErrorCode = Code(ErrorCode::None);
     } else if (kind == 'W') {
         DrawPathLayersInUse();
         CreateEmptyFile(SourceFile().view());

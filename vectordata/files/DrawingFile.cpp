@@ -16,6 +16,7 @@
 #include "platform/Rounding.h"
 #include "platform/SharedDialogs.h"
 #include "platform/ViewLines.h"
+#include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -571,7 +572,7 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
         }
     if (fonts.Shown) RestoreCommandBar();
     if (cancelled) {
-        PendingErrorCode = 1;
+        PendingErrorCode = Code(ErrorCode::Cancelled);
         return false;
     }
 

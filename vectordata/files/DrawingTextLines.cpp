@@ -7,6 +7,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/ErrorCodes.h"
 #include "text/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 
@@ -55,7 +56,7 @@ template <class Fn> void ForEachTextLine(bool write, Fn fn) {
             BlockWriteLongChecked(f, &line, kTextLineSize, put);
         }
         if ((i + 1) % 7 == 0 && CheckEscCancel()) {
-            PendingErrorCode = 1;
+            PendingErrorCode = Code(ErrorCode::Cancelled);
             break;
         }
     }
