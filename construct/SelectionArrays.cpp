@@ -23,6 +23,7 @@
 #include "state/DrawingAids.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -368,7 +369,7 @@ void SaveSelectionWithReference() {
         if (m.result == 3) {
             const Str255 target = ChooseFileInGroupFolder(kVectorFolderGroup, ".RO1", fileClass, 1);
             if (!target.Empty()) {
-                const Str255 work = Program.WorkFolder + "VekAR2.TMP";
+                const Str255 work = Program.WorkFolder + kVekAR2;
                 if (!SaveRecords(work.view(), RecordsFromReference(sel, rx, ry), false))
                     ShowErrorByNumber(8);
                 else

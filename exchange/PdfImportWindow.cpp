@@ -20,6 +20,7 @@
 #include "platform/WindowTitle.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/WorkFiles.h"
 #include "text/HelpTopics.h"
 #include "vectordata/DrawingIo.h"
 
@@ -297,7 +298,7 @@ void Paint(TPdfImportWindow& w) {
 // Imports the current page of the open file again, and tells what went wrong.
 void ImportCurrentPage(TPdfImportWindow& w) {
     TPdfPageImport& p = PdfEngine.Last;
-    ImportPdfPage(PdfImportSession.FileName.view(), PdfWorkFile("ergp.TLV").view(),
+    ImportPdfPage(PdfImportSession.FileName.view(), PdfWorkFile(kPdfImportResultFile).view(),
                   PdfImportSession.Page, p);
     PdfImportSession.PageCount = std::max(1, p.PageCount);
     PdfImportSession.Page = p.Page;
@@ -467,7 +468,7 @@ bool RunWindow() {
     w.Y2 = static_cast<int16_t>(w.Y1 + height - 1);
     // A fresh result: nothing of an earlier run can be taken over.
     PdfEngine.Last = TPdfPageImport{};
-    CreateEmptyFile(PdfWorkFile("ergp.TLV").view());
+    CreateEmptyFile(PdfWorkFile(kPdfImportResultFile).view());
 
     TPopupWindow popup;
     popup.x1 = w.X1, popup.y1 = w.Y1, popup.x2 = w.X2, popup.y2 = w.Y2;
@@ -628,7 +629,7 @@ void RunPdfImport(std::string_view target) {
     UndimScreen();
     ShowPendingError();
     PendingErrorCode = 0;
-    const Str255 result = PdfWorkFile("ergp.TLV");
+    const Str255 result = PdfWorkFile(kPdfImportResultFile);
     if (take) TakeOverPdfResult(result.view(), target);
     DeleteFileIfExists(result.view());
 }

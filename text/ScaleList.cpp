@@ -7,6 +7,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/PlainText.h"
 #include "text/SignLayout.h"
 #include "text/TextLineStore.h"
@@ -186,7 +187,7 @@ void ImportScaleList() {
     set.Lines = ScaleListTextLines(entries, a[0].value, a[1].value, a[2].value);
     SaveTextLineSet(set);
     LoadTextHeader();
-    RedrawFile(WorkFile("VekAR2.TMP"), 2);
+    RedrawFile(WorkFile(kVekAR2), 2);
 }
 
 } // namespace vumo

@@ -10,6 +10,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/blocks/ToolBlocks.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/ContentChecks.h"
@@ -122,8 +123,8 @@ void EditHatchClearingSettings(THatchSettings& h, TCamOpSettings& s, TToolRecord
 void HatchClearing() {
     PendingErrorCode = 0;
     if (!FetchWorkingContours()) return;
-    const Str255 contours = SelectionFileName(), points = WorkFile("VekH2R0.H2R"),
-                 lines = WorkFile("VekH2R1.H2R"), hatch = WorkFile("VekAR3.TMP");
+    const Str255 contours = SelectionFileName(), points = WorkFile(kVekH2R0),
+                 lines = WorkFile(kVekH2R1), hatch = WorkFile(kVekAR3);
     if (ConfirmStripContent(contours.view(), 12, 7)) {
         THatchSettings h{};
         TCamOpSettings s{};

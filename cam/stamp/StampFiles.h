@@ -5,6 +5,7 @@
 #include "platform/DefaultRecords.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,7 @@
 
 namespace vumo {
 
-constexpr const char* kStampContours = "VekARH0.TMP";
+constexpr const char* kStampContours = kVekARH0;
 constexpr int16_t kProfilePathLayer = 11; // the profile paths
 constexpr int16_t kStampClearingLayer = 10;
 

@@ -14,6 +14,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
@@ -570,7 +571,7 @@ void ShowObjectInspector(std::string_view file) {
         InspectVectorFile(file, 274);
         return;
     }
-    const Str255 selection = WorkFile("VekAR1.TMP");
+    const Str255 selection = WorkFile(kVekAR1);
     if (Drawing.MarkActive && VectorFileRecordCount(selection.view()) > 0) {
         InspectVectorFile(selection.view(), 12);
         return;

@@ -20,6 +20,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/WorkFiles.h"
 #include "text/HelpTopics.h"
 #include "toolpath/EngineFiles.h"
 #include "vectordata/Geometry.h"
@@ -51,7 +52,7 @@ bool IsShapeKind(int16_t kind) {
 }
 
 Str255 ImportScratch() {
-    return WorkFile("VekAR2.TMP");
+    return WorkFile(kVekAR2);
 }
 
 // A profile runs forward: from its second record on only lines, none 0.001 or more behind the

@@ -5,6 +5,7 @@
 #include "platform/H3SYS.h"
 #include "platform/ParamDefaults.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 
 #include <cstring>
@@ -93,7 +94,7 @@ TEST_F(WindowTitle, ToolPartOfTheTitle) {
 TEST_F(WindowTitle, ReliefWorkspaceShowsTheWorkingRelief) {
     Params.Workspace = 1;
     EXPECT_EQ(Title(), "Vumo 8.203 - {0.0mm x 0.0mm}");
-    WriteFile("RELAR0.TMR", std::string(100, '\0')); // too short for a header
+    WriteFile(kWorkReliefFile, std::string(100, '\0')); // too short for a header
     EXPECT_EQ(Title(), "Vumo 8.203 - {0.0mm x 0.0mm}");
 
     uint8_t header[128] = {};
@@ -109,10 +110,10 @@ TEST_F(WindowTitle, ReliefWorkspaceShowsTheWorkingRelief) {
     std::memcpy(header + 56, "Rose", 4);
     header[64] = 9;
     std::memcpy(header + 65, "carved in", 9);
-    WriteFile("RELAR0.TMR", std::string(reinterpret_cast<char*>(header), 128));
+    WriteFile(kWorkReliefFile, std::string(reinterpret_cast<char*>(header), 128));
     EXPECT_EQ(Title(), "Vumo 8.203 - {50.000mm x 50.000mm} - \"Rose : carved in\"");
     header[55] = 0;
-    WriteFile("RELAR0.TMR", std::string(reinterpret_cast<char*>(header), 128));
+    WriteFile(kWorkReliefFile, std::string(reinterpret_cast<char*>(header), 128));
     EXPECT_EQ(Title(), "Vumo 8.203 - {50.000mm x 50.000mm} - \"carved in\"");
 }
 

@@ -8,6 +8,7 @@
 #include "ncout/DINISO.h"
 #include "platform/DefaultRecords.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
@@ -43,8 +44,8 @@ class DrawingToPath : public DrawingTest {
     std::vector<TVectorRecord> Convert(std::initializer_list<int> layers, bool toolBlocks) {
         uint8_t list[kLayerListSize];
         List(layers, list);
-        DrawingToPathFile("HS01.TMP", "VekAR1.TMP", list, toolBlocks, true);
-        return ReadRecords("VekAR1.TMP");
+        DrawingToPathFile(kTextLinesFile, kVekAR1, list, toolBlocks, true);
+        return ReadRecords(kVekAR1);
     }
     static std::vector<uint8_t> Ops(const std::vector<TVectorRecord>& v) {
         std::vector<uint8_t> ops;
@@ -127,7 +128,7 @@ TEST_F(DrawingToPath, ASetLayerToolWithoutANumberStillCarriesItsBlock) {
     NcUi.AskYesNo = [](const std::string&) { return false; };
     NcUi.ShowNote = [](const std::string&) {};
     NcUi.AbortRequested = [] { return false; };
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.NC");
     EXPECT_NE(program.find("\r\nS12000 M3\r\n"), std::string::npos) << program;
     EXPECT_NE(program.find("\r\nG1 Z-0.5 F300"), std::string::npos) << program;
@@ -174,7 +175,7 @@ TEST_F(DrawingToPath, TextObjectsFollowTheirLayersRecordsOnce) {
         line.Layer = layer;
         store.append(reinterpret_cast<const char*>(&line), sizeof line);
     }
-    WriteFile("HS01.TMP", store);
+    WriteFile(kTextLinesFile, store);
     PutLayer(2, {R(11, 1, 1), R(10, 2, 2)});
     // Layer 2 twice: its text comes after its records the first time only; layer 1 holds text
     // alone.

@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
@@ -37,7 +38,7 @@ void AddToCell(TStage1& s, int32_t cell, int32_t g) {
         }
         if (!grid.OverflowUsed) {
             grid.OverflowUsed = true;
-            if (!grid.Overflow.Create(WorkFile("VekAR3.TMP").view())) return;
+            if (!grid.Overflow.Create(WorkFile(kVekAR3).view())) return;
         }
         grid.Overflow.Seek(cell * grid.Ovf + (k - grid.Cap));
         grid.Overflow.Write(&g, 1);
@@ -101,7 +102,7 @@ void BuildGrid(TStage1& s) {
     }
     if (grid.OverflowUsed && PendingErrorCode <= 0) {
         grid.Overflow.Close();
-        grid.Overflow.Open(WorkFile("VekAR3.TMP").view());
+        grid.Overflow.Open(WorkFile(kVekAR3).view());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/WorkFiles.h"
 #include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
@@ -223,7 +224,7 @@ void RunStage1(TStage1& s, std::string_view fileName) {
     }
     SetSubProgressSteps(static_cast<int32_t>(records.size()));
     TGuardedFile<TOffsetPointRecord> prepared(1024);
-    if (!prepared.Create(WorkFile("VekAR7.TMP").view())) return;
+    if (!prepared.Create(WorkFile(kVekAR7).view())) return;
     std::vector<TOffsetEdge> points;
     auto addPoint = [&](const TVectorRecord& r) {
         TOffsetEdge p{};
@@ -255,8 +256,8 @@ void RunStage1(TStage1& s, std::string_view fileName) {
 
     TGuardedFile<TOffsetPointRecord> boundary(512);
     TGuardedFile<int32_t> index(512);
-    if (!boundary.Create(WorkFile("VekAR6.TMP").view())) return;
-    if (!index.Create(WorkFile("VekAR5.TMP").view())) return;
+    if (!boundary.Create(WorkFile(kVekAR6).view())) return;
+    if (!index.Create(WorkFile(kVekAR5).view())) return;
     SetSubProgressSteps(std::max(s.EdgeTotal, 1));
     s.MapEdges();
     BuildGrid(s);
@@ -295,7 +296,7 @@ void OffsetContours(std::string_view fileName, uint8_t side, float Dw, float rou
     }
     const bool overflowUsed = s->Grid.OverflowUsed;
     s.reset();
-    if (overflowUsed) DeleteFileQ(WorkFile("VekAR3.TMP").view());
+    if (overflowUsed) DeleteFileQ(WorkFile(kVekAR3).view());
 }
 
 } // namespace vumo

@@ -9,6 +9,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 
 #include <algorithm>
@@ -253,8 +254,8 @@ void WriteOffsetPaths(std::string_view file3D, std::string_view fileOut, uint8_t
     if (!(Dw > 0) || !(Dt > 0) || !std::isfinite(Dw) || !std::isfinite(Dt)) return;
     s.A = static_cast<double>(Dt) / Dw;
     s.A3 = static_cast<double>(dist3D) / Dw;
-    if (!prepared.Open(WorkFile("VekAR7.TMP").view()) ||
-        !boundary.Open(WorkFile("VekAR6.TMP").view()) || !index.Open(WorkFile("VekAR5.TMP").view()))
+    if (!prepared.Open(WorkFile(kVekAR7).view()) || !boundary.Open(WorkFile(kVekAR6).view()) ||
+        !index.Open(WorkFile(kVekAR5).view()))
         return;
     TPathWriter writer(s.mode3D ? out3D : out, draw);
 
