@@ -9,6 +9,7 @@
 #include "bench/BenchFolder.h"
 #include "platform/FileUtils.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Undo.h"
@@ -61,8 +62,7 @@ struct Setup {
         host::Install(std::move(backend));
         WriteRecordsTo(dir / "BIG.TMP", Squares(kLayerRecords, 0));
         const auto layer = Squares(kRecordsPerLayer, 0);
-        for (int n = 0; n < kLayers; ++n)
-            WriteRecordsTo(dir / ("Layer" + std::to_string(n) + ".TMP"), layer);
+        for (int n = 0; n < kLayers; ++n) WriteRecordsTo(dir / DrawingLayerFileName(n), layer);
         LayerFiles.HighestLayer = kLayers - 1;
         RefreshAllLayerCounts();
         AllocUndoBlocks();
@@ -81,12 +81,12 @@ void WindowSelection(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(s.dir / "BIG.TMP", s.dir / "WORK.TMP", fs::copy_options::overwrite_existing);
-        CreateEmptyFile("VekAR1.TMP");
+        CreateEmptyFile(kVekAR1);
         state.ResumeTiming();
         bool found = false;
         SelectPathsInWindow("WORK.TMP", TExtentsPairH2R{{0, -1, -1}, {0, 200, 1000}}, 0, found);
         if (!found) state.SkipWithError("nothing selected");
-        selected = static_cast<int64_t>(fs::file_size(s.dir / "VekAR1.TMP") / 13);
+        selected = static_cast<int64_t>(fs::file_size(s.dir / kVekAR1) / 13);
     }
     state.counters["selected"] = static_cast<double>(selected);
     state.SetItemsProcessed(state.iterations() * kLayerRecords);

@@ -16,6 +16,7 @@
 
 #include "bench/BenchFolder.h"
 #include "platform/ParamDefaults.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 
 #include <benchmark/benchmark.h>
@@ -67,12 +68,11 @@ struct Setup {
                 layer.push_back(TVectorRecord{OpLine, x + 0.2f * (k == 1 || k == 2),
                                               y + 0.2f * (k >= 2 && k <= 3), 0});
         }
-        for (int n = 0; n < kLayers; ++n)
-            WriteRecordsTo(dir / ("Layer" + std::to_string(n) + ".TMP"), layer);
+        for (int n = 0; n < kLayers; ++n) WriteRecordsTo(dir / DrawingLayerFileName(n), layer);
         std::string store;
         for (int id = 1; id <= 50; ++id)
             store += "#0000" + std::to_string(10 + id) + "\r\nTASCHE 1 2 3\r\n";
-        std::ofstream(dir / "EIGENSCH.TMP", std::ios::binary) << store;
+        std::ofstream(dir / kFeatureStoreFile, std::ios::binary) << store;
         LoadTextHeader();
         RefreshAllLayerCounts();
         if (!WriteDrawingFile("", "BENCH.SLD", 255))

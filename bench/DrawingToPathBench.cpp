@@ -18,6 +18,7 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/EngineProgram.h"
+#include "state/WorkFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,8 +71,8 @@ Folder& Files() {
     std::filesystem::copy_file(programFolder / "Vumo.TX0", "Vumo.TX0",
                                std::filesystem::copy_options::overwrite_existing);
     View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, 500.0f, 320.0f}};
-    WriteLayer("Layer1.TMP", true);
-    WriteLayer("Layer2.TMP", false);
+    WriteLayer(DrawingLayerFileName(1), true);
+    WriteLayer(DrawingLayerFileName(2), false);
     TToolTable tools;
     ReadToolTable(tools);
     for (int layer : {1, 2}) {
@@ -89,13 +90,13 @@ void Run(benchmark::State& state, uint8_t layer, bool toolBlocks) {
     list[0] = layer;
     int32_t records = 0;
     for (auto _ : state) {
-        DrawingToPathFile("HS01.TMP", "VekAR1.TMP", list, toolBlocks, true);
+        DrawingToPathFile(kTextLinesFile, kVekAR1, list, toolBlocks, true);
         if (PendingErrorCode != 0) {
             state.SkipWithError(
                 ("the run failed: error " + std::to_string(PendingErrorCode)).c_str());
             return;
         }
-        records = VectorFileRecordCount("VekAR1.TMP");
+        records = VectorFileRecordCount(kVekAR1);
     }
     state.counters["records_in"] = kContours * kPoints;
     state.counters["records_out"] = records;

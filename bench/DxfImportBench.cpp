@@ -16,6 +16,7 @@
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 
 #include <benchmark/benchmark.h>
@@ -188,7 +189,7 @@ void ReadDxf200kEntities(benchmark::State& state) {
     Setup& s = Once();
     for (auto _ : state) {
         TDxfReport report;
-        ReadDxfFile("BIG.DXF", "VekAR3.TMP", "VekAR2.TMP", "Linetype.TMP", report);
+        ReadDxfFile("BIG.DXF", kVekAR3, kVekAR2, kDxfLineTypesFile, report);
         if (report.Result != DxfDone || report.Entities < kEntities)
             state.SkipWithError("the file was not read whole");
     }

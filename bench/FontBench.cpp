@@ -16,6 +16,7 @@
 
 #include "bench/BenchFolder.h"
 #include "platform/ParamDefaults.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 
 #include <benchmark/benchmark.h>
@@ -123,7 +124,7 @@ void WriteStore(const char* fontName) {
         line.Y = static_cast<float>(i % 1000) * 8.0f;
         bytes.append(reinterpret_cast<const char*>(&line), sizeof line);
     }
-    std::ofstream(kTextLineFile, std::ios::binary) << bytes;
+    std::ofstream(kTextLinesFile, std::ios::binary) << bytes;
 }
 
 void RenderStore(benchmark::State& state, const char* fontName) {
@@ -137,7 +138,7 @@ void RenderStore(benchmark::State& state, const char* fontName) {
     int64_t records = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::ofstream("Layer0.TMP", std::ios::binary | std::ios::trunc).flush();
+        std::ofstream(DrawingLayerFileName(0), std::ios::binary | std::ios::trunc).flush();
         state.ResumeTiming();
         RenderTextLinesToLayers(false);
         records = Drawing.LayerRecordCount[0];

@@ -11,6 +11,7 @@
 
 #include "bench/BenchFolder.h"
 #include "platform/ParamDefaults.h"
+#include "state/WorkFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,10 +95,9 @@ void BM_WriteNcProgramDialect0(benchmark::State& state) {
     for (auto _ : state) {
         // The path preparation rewrites its input, so each run starts from a fresh copy.
         state.PauseTiming();
-        fs::copy_file(s.dir / "JOB.TMP", s.dir / "VekAR1.TMP",
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(s.dir / "JOB.TMP", s.dir / kVekAR1, fs::copy_options::overwrite_existing);
         state.ResumeTiming();
-        WriteNcProgram("VekAR1.TMP", "JOB.NC", "JOB", true, 0);
+        WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0);
         bytes = fs::file_size(s.dir / "JOB.NC");
     }
     // To compare programs of two builds: the last program is copied where this names.
@@ -116,9 +116,8 @@ BENCHMARK(BM_WriteNcProgramDialect0)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_PlainFwriteOfTheSameSize(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!fs::exists(s.dir / "JOB.NC")) {
-        fs::copy_file(s.dir / "JOB.TMP", s.dir / "VekAR1.TMP",
-                      fs::copy_options::overwrite_existing);
-        WriteNcProgram("VekAR1.TMP", "JOB.NC", "JOB", true, 0);
+        fs::copy_file(s.dir / "JOB.TMP", s.dir / kVekAR1, fs::copy_options::overwrite_existing);
+        WriteNcProgram(kVekAR1, "JOB.NC", "JOB", true, 0);
     }
     const uintmax_t size = fs::file_size(s.dir / "JOB.NC");
     std::vector<char> chunk(5000, 'G');

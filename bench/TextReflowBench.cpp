@@ -80,7 +80,7 @@ void WriteBlock() {
         bytes.append(reinterpret_cast<const char*>(&line), sizeof line);
         previous = line;
     }
-    std::ofstream(kTextLineFile, std::ios::binary) << bytes;
+    std::ofstream(kTextLinesFile, std::ios::binary) << bytes;
     LoadTextHeader();
 }
 

@@ -15,6 +15,7 @@
 #include "relief/core/PictureRelief.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewRedraw.h"
@@ -30,13 +31,13 @@ constexpr int16_t kPictureFolderGroup = 10;
 constexpr uint8_t kShowRelief = 0x02, kShowScan = 0x04, kShowPicture = 0x08;
 
 Str255 PictureFile() {
-    return WorkFile("Hintergr.TMH");
+    return WorkFile(kBackgroundPictureFile);
 }
 Str255 WorkRelief() {
-    return WorkFile("RELAR0.TMR");
+    return WorkFile(kWorkReliefFile);
 }
 Str255 ReliefBackup() {
-    return WorkFile("RELAR1.BAK");
+    return WorkFile(kRelief1BackupFile);
 }
 
 void DrawBackground(int16_t kind) {
@@ -139,7 +140,7 @@ void BackgroundPictureMenu() {
     Str255 reliefName;
     WorkReliefFileName(reliefName);
     const bool relief = FileSizeBytes(reliefName.view()) > 128 && Gfx.PaletteSize > 30;
-    const bool scan = FileSizeBytes(WorkFile("Scan0.TMP").view()) > 4;
+    const bool scan = FileSizeBytes(WorkFile(kScanBitmapFile).view()) > 4;
     const uint8_t flags = Params.ViewOptionFlags;
     auto state = [&](bool present, uint8_t bit) -> int16_t {
         return !present ? 3 : (flags & bit) ? 1 : 2;

@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -417,7 +418,7 @@ void DrawFreehandPath(std::string_view file, uint16_t flags, uint8_t& closed) {
     Win.MouseButtons = 0;
     DrawPathRecords(path, Display.ForegroundColor);
     if ((flags & 2) && path.size() > 1) {
-        const Str255 rebuilt = WorkFile("VekAR2.TMP");
+        const Str255 rebuilt = WorkFile(kVekAR2);
         RebuildPathCorners(file, rebuilt.view(), RebuildNoProgress | RebuildLines, kTwoPiF,
                            2.0f / std::max(View.ViewScaleX, 1e-6f), 10000.0f);
         RenameFileIfExists(rebuilt.view(), file);

@@ -2,6 +2,7 @@
 
 #include "platform/FileUtils.h"
 #include "platform/HMessages.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -145,7 +146,7 @@ bool ApplyDashPatternToFile(std::string_view source, std::string_view target,
     TPath out;
     // The result goes through a work name first, so the target (often the source itself) is
     // only replaced by a complete file.
-    const Str255 work = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR2);
     if (!ApplyDashPattern(in, pattern, stretch, out, outputLimit) ||
         !SaveRecords(work.view(), out, false)) {
         DrawRecordsInColour(in, 12);

@@ -6,6 +6,7 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/ModuleState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/ContourClosing.h"
 #include "toolpath/features/FeaturePaths.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -334,7 +335,7 @@ bool ClipPathsByContourFile(std::string_view pathFile, std::string_view contourF
     LoadRecords(pathFile, paths);
     const TContourIndex index(contours);
     const bool done = SplitRecordsAtContours(index, paths, draw, pieces);
-    SaveRecords(WorkFile("VekAR2.TMP").view(), pieces, false);
+    SaveRecords(WorkFile(kVekAR2).view(), pieces, false);
     if (!done) return false;
     const TPath kept = FilterRecordsByContours(index, pieces, draw ? CurrentLayerColour() : -1,
                                                Display.ForegroundColor);
@@ -356,7 +357,7 @@ bool BooleanContourFiles(std::string_view a, std::string_view b, std::string_vie
         return false;
     if (modeA != 0 && modeB != 0) {
         CloseContoursStepwise(result, false, draw, 0.01, 40.0);
-        CopyVectorFileEx(WorkFile("VekAR3.TMP").view(), result, CopyCreate, 0);
+        CopyVectorFileEx(WorkFile(kVekAR3).view(), result, CopyCreate, 0);
     }
     return true;
 }
@@ -369,8 +370,8 @@ void AppendClippedSpiral(std::string_view contourFile, std::string_view target, 
     const float r = std::max(a.upperRight.X - a.lowerLeft.X, a.upperRight.Y - a.lowerLeft.Y) / 2;
     std::vector<TVectorRecord> spiral;
     AppendSpiral(spiral, 'J', cx, cy, 0, r, 0, -3.14159265f / 180, pitch, 0, 0, 0);
-    const Str255 spiralFile = WorkFile("VekAR8.TMP"), bounds = WorkFile("VekAR9.TMP"),
-                 kept = WorkFile("VekAR11.TMP");
+    const Str255 spiralFile = WorkFile(kVekAR8), bounds = WorkFile(kVekAR9),
+                 kept = WorkFile(kVekAR11);
     SaveRecords(spiralFile.view(), spiral, false);
     CopyVectorFileEx(contourFile, bounds.view(), CopyCreate, 0);
     Str255 frame;

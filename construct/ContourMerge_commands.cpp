@@ -17,6 +17,7 @@
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -126,8 +127,8 @@ void MergeContoursCommand() {
     uint8_t modeA = 0, modeB = 0;
     if (!ChooseMergeOperation(modeA, modeB)) return;
     SaveUndoSnapshot(1);
-    const Str255 setA = WorkFile("VekAR3.TMP"), setB = WorkFile("VekAR4.TMP"),
-                 sel = SelectionFileName(), layer = CurrentLayerFileName();
+    const Str255 setA = WorkFile(kVekAR3), setB = WorkFile(kVekAR4), sel = SelectionFileName(),
+                 layer = CurrentLayerFileName();
     if (PickSet(2161)) {
         CopyVectorFileEx(sel.view(), setA.view(), CopyCreate | CopyDraw, 10);
         DropSelection();
@@ -138,7 +139,7 @@ void MergeContoursCommand() {
             DropSelection();
             JoinOrSplitPathsAtMarks(setA, 0);
             JoinOrSplitPathsAtMarks(setB, 0);
-            const Str255 result = WorkFile("VekAR1.TMP");
+            const Str255 result = WorkFile(kVekAR1);
             // A set over the limit or a cancel gives both sets back as they were.
             const bool ok =
                 BooleanContourFiles(setA.view(), setB.view(), result.view(), modeA, modeB, true);

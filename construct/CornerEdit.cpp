@@ -14,6 +14,7 @@
 #include "state/GeneralSettings.h"
 #include "state/ModuleState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -267,7 +268,7 @@ void RoundCorners() {
             GiveBackPath(path);
         }
         CreateEmptyFile(SelectionFileName().view());
-        CreateEmptyFile(WorkFile("VekAR2.TMP").view());
+        CreateEmptyFile(WorkFile(kVekAR2).view());
     }
     EndEdit();
 }
@@ -289,7 +290,7 @@ void DrawBox(float cx, float cy, float hw, float hh) {
 
 void SharpenCornerInBox() {
     if (!PrepareActiveLayerForOperation(7)) return;
-    CreateEmptyFile(WorkFile("VekAR2.TMP").view());
+    CreateEmptyFile(WorkFile(kVekAR2).view());
     const float sx = View.ViewScaleX > 0 ? View.ViewScaleX : 1.0f;
     const float sy = View.ViewScaleY > 0 ? View.ViewScaleY : 1.0f;
     // The box follows the mouse; with Ctrl held it stays and the mouse sets its size.

@@ -13,6 +13,7 @@
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "toolpath/features/FeatureMilling.h"
 #include "vectordata/ContentChecks.h"
@@ -92,13 +93,13 @@ bool OutsideView(const std::vector<TVectorRecord>& path) {
 // closed-contour option, else as an open-path offset. True when an offset path came.
 bool OffsetContour(const std::vector<TVectorRecord>& path, float x, int16_t colour,
                    uint8_t millingFlags) {
-    const Str255 out = Work("VekAR10.TMP");
+    const Str255 out = Work(kVekAR10);
     if (millingFlags & MillingOffsetClosed) {
         float w = 0;
         const bool ok = OffsetPathToWorkFile(path, x, colour, w);
         return ok && VectorFileRecordCount(out.view()) >= 2;
     }
-    const Str255 in = Work("VekAR2.TMP");
+    const Str255 in = Work(kVekAR2);
     SaveRecords(in.view(), path, false);
     PendingErrorCode = Code(ErrorCode::None);
     OffsetOpenPaths(in.view(), out.view(), 0, -x);
@@ -123,7 +124,7 @@ void FinishTrackPath(const TContourTrack& t, std::vector<TVectorRecord>& path) {
     float code = path.front().Z;
     if (path.size() > kTrackPathLimit) code = 0;
     if (OutsideView(path)) return;
-    const Str255 work = Work("VekAR2.TMP");
+    const Str255 work = Work(kVekAR2);
     const bool closed = DistanceXY(path.front(), path.back()) < 0.001;
     const bool fill = t.Flags & MillingShowClosedFilled;
     if ((code != kClearInsideZ && code != kClearOutsideZ) || !closed) {
@@ -161,7 +162,7 @@ void FinishTrackPath(const TContourTrack& t, std::vector<TVectorRecord>& path) {
         if (PendingErrorCode > 1) PendingErrorCode = Code(ErrorCode::None);
         return;
     }
-    const Str255 offset = Work("VekAR10.TMP");
+    const Str255 offset = Work(kVekAR10);
     if (fill) FillClosedPathsOfFile(offset.view(), t.Colour);
     StrokeFile(t, offset.view());
 }
@@ -235,7 +236,7 @@ void DrawToolPathTracks(std::string_view file, const TToolRecord& layerTool, int
     TToolRecord tool = layerTool;
     int16_t current = colour;
     const uint8_t flags = (millingFlags & MillingTrackAtDepth) ? 0 : 1;
-    const Str255 work = Work("VekAR10.TMP");
+    const Str255 work = Work(kVekAR10);
     std::vector<TVectorRecord> path;
     const auto finish = [&] {
         if (path.empty()) return;
@@ -303,7 +304,7 @@ void DrawCutterTracks() {
     // The text lines with the tool of their layer, when the store holds any.
     if (PendingErrorCode > 0 || FileSizeBytes(TextLineFileName().view()) <= kTextHeaderSize - 1)
         return;
-    const Str255 rendered = Work("VekAR2.TMP");
+    const Str255 rendered = Work(kVekAR2);
     ForEachTextLine([&](const TTextLine& line) {
         const auto layer = static_cast<int16_t>(line.Layer);
         if (line.Text.len == 0 || !LayerReliefFlag(layer)) return true;

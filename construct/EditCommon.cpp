@@ -15,6 +15,7 @@
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -194,7 +195,7 @@ void GiveBackPath(const TPath& original) {
 }
 
 bool ReplaceTakenPath(const TPath& original, const TPath& rebuilt) {
-    const Str255 work = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR2);
     TPath check;
     const bool staged = SaveRecords(work.view(), rebuilt, false) &&
                         LoadRecords(work.view(), check) && check.size() == rebuilt.size();
@@ -214,8 +215,8 @@ bool ReplaceTakenPath(const TPath& original, const TPath& rebuilt) {
 
 void EndEdit() {
     CreateEmptyFile(SelectionFileName().view());
-    CreateEmptyFile(WorkFile("VekAR2.TMP").view());
-    CreateEmptyFile(WorkFile("VekAR3.TMP").view());
+    CreateEmptyFile(WorkFile(kVekAR2).view());
+    CreateEmptyFile(WorkFile(kVekAR3).view());
     ResetDrawMode();
     WaitMouseRelease();
 }

@@ -12,6 +12,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -73,7 +74,7 @@ void CentreSelectionOnElement() {
     InputPoint(prompt, point);
     if (GetMouseButtons() != 2) return;
     SaveUndoSnapshot(UndoSelection);
-    const Str255 selection = SelectionFileName(), moved = WorkFile("VekAR2.TMP");
+    const Str255 selection = SelectionFileName(), moved = WorkFile(kVekAR2);
     CopyVectorFileEx(selection.view(), moved.view(), CopyCreate, 0);
     CreateEmptyFile(selection.view());
     const int16_t activeLayer = LayerFiles.ActiveLayer;

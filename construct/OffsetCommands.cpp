@@ -19,6 +19,7 @@
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -132,7 +133,7 @@ void RepeatInwardOffsets() {
     SaveUndoSnapshot(kUndoLayerAndSelection);
     float d = 0;
     if (!AskInwardDistance(d)) return;
-    const Str255 ring = WorkFile("VekAR3.TMP"), next = WorkFile("VekAR2.TMP");
+    const Str255 ring = WorkFile(kVekAR3), next = WorkFile(kVekAR2);
     CopySelectionToWork(ring);
     for (;;) {
         OffsetWork(ring, next, OpenOffsetDraw | OpenOffsetRemoveLoops, -d);
@@ -181,7 +182,7 @@ void StepwiseInwardOffset() {
     SaveUndoSnapshot(kUndoLayerAndSelection);
     float d = 0;
     if (!AskInwardDistance(d)) return;
-    const Str255 ring = WorkFile("VekAR3.TMP"), next = WorkFile("VekAR2.TMP");
+    const Str255 ring = WorkFile(kVekAR3), next = WorkFile(kVekAR2);
     CopyVectorFileEx(SelectionFileName().view(), ring.view(), CopyCreate, 0);
     constexpr float kStep = 0.01f;
     // Counted in whole steps: adding 0.01 to a float would drift and take a step too many or
@@ -241,7 +242,7 @@ void ClosedOffsetMenu() {
 }
 
 void OffsetSelectionSideways(float distance) {
-    const Str255 work = WorkFile("VekAR3.TMP"), result = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR3), result = WorkFile(kVekAR2);
     CopySelectionToWork(work);
     OffsetWork(work, result, OpenOffsetDraw | OpenOffsetRemoveLoops, -distance);
     AppendToActiveLayer(Records(result));

@@ -13,6 +13,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
@@ -64,7 +65,7 @@ bool AppendFileToLayer(const Str255& file) {
 // Reads the engine's offset data ("VekAR6.TMP").
 std::vector<TOffsetPointRecord> ReadOffsetData() {
     std::string bytes;
-    LoadBytes(WorkFile("VekAR6.TMP").view(), bytes);
+    LoadBytes(WorkFile(kVekAR6).view(), bytes);
     std::vector<TOffsetPointRecord> v(bytes.size() / sizeof(TOffsetPointRecord));
     if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * sizeof(TOffsetPointRecord));
     return v;
@@ -78,9 +79,9 @@ void ReduceSelection(float scale) {
     LoadRecords(SelectionFileName().view(), flat);
     for (TVectorRecord& r : flat)
         if (r.Op == OpLine3D) r.Op = OpLine, r.Z = 0;
-    const Str255 flatFile = WorkFile("VekAR8.TMP");
+    const Str255 flatFile = WorkFile(kVekAR8);
     SaveRecords(flatFile.view(), flat, false);
-    ReducePathPoints(flatFile.view(), WorkFile("VekAR9.TMP").view(), 7, 0.0001f,
+    ReducePathPoints(flatFile.view(), WorkFile(kVekAR9).view(), 7, 0.0001f,
                      -static_cast<float>(std::clamp<int>(s.PN, 1, 6)), scale,
                      kMillingReductionBound);
 }
@@ -97,7 +98,7 @@ bool OffsetSelectionRun(uint8_t flags) {
 bool OffsetSelection(uint8_t flags, float d) {
     if (!(d >= 0.001f)) return false;
     PendingErrorCode = Code(ErrorCode::None);
-    const Str255 sel = SelectionFileName(), result = WorkFile("VekAR10.TMP");
+    const Str255 sel = SelectionFileName(), result = WorkFile(kVekAR10);
     const TCorrectionSettings settings = Settings();
     if (!(flags & OffsetRunClear)) {
         CreateEmptyFile(result.view());
@@ -141,7 +142,7 @@ bool EngineOffsetToLayer(float d) {
     const TCorrectionSettings settings = Settings();
     const float w = OffsetWorkDistance(WorkAreaBox(), d);
     ReduceSelection(w);
-    const Str255 reduced = WorkFile("VekAR9.TMP"), out = WorkFile("VekAR2.TMP");
+    const Str255 reduced = WorkFile(kVekAR9), out = WorkFile(kVekAR2);
     if (VectorFileRecordCount(reduced.view()) <= 0) return false;
     OffsetContours(reduced.view(), 1, w, settings.A2 * kDegreeF, kOffsetNoSharpCorners);
     if (PendingErrorCode > 0) return Finish();
@@ -168,8 +169,7 @@ bool CorrectionPreview(float d) {
     PendingErrorCode = Code(ErrorCode::None);
     const TCorrectionSettings settings = Settings();
     ReduceSelection(d);
-    OffsetContours(WorkFile("VekAR9.TMP").view(), 1, d, settings.A2 * kDegreeF,
-                   kOffsetSharpCorners36);
+    OffsetContours(WorkFile(kVekAR9).view(), 1, d, settings.A2 * kDegreeF, kOffsetSharpCorners36);
     if (PendingErrorCode > 0) return Finish();
     const std::vector<TOffsetPointRecord> data = ReadOffsetData();
     TPath shown;
@@ -217,7 +217,7 @@ bool CorrectionPreview(float d) {
         state = static_cast<uint8_t>((state & 1) * 2);
         px = p.X, py = p.Y;
     }
-    const Str255 work = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR2);
     SaveRecords(work.view(), out, false);
     DrawRecordsInColour(out, 13);
     bool yes = false;
@@ -238,8 +238,8 @@ bool OffsetOriented(bool keepDirection, bool fineCorners, bool keepSource, float
     PendingErrorCode = Code(ErrorCode::None);
     TCorrectionSettings settings = Settings();
     settings.A2 = fineCorners ? 20.0f : 160.0f;
-    const Str255 sel = SelectionFileName(), oriented = WorkFile("VekAR3.TMP"),
-                 result = WorkFile("VekAR10.TMP");
+    const Str255 sel = SelectionFileName(), oriented = WorkFile(kVekAR3),
+                 result = WorkFile(kVekAR10);
     CreateEmptyFile(oriented.view());
     OrientPathsAppend(sel.view(), oriented.view(), 0, true, false);
     if (!keepDirection) ReversePaths(oriented.view(), -1);
@@ -262,7 +262,7 @@ void ThreeDOffset(uint8_t side, float d, float angle) {
     PendingErrorCode = Code(ErrorCode::None);
     const TCorrectionSettings settings = Settings();
     ReduceSelection(d);
-    OffsetContours(WorkFile("VekAR9.TMP").view(), side, OffsetWorkDistance(WorkAreaBox(), d),
+    OffsetContours(WorkFile(kVekAR9).view(), side, OffsetWorkDistance(WorkAreaBox(), d),
                    settings.A2 * kDegreeF, angle);
     if (PendingErrorCode > 0) {
         Finish();

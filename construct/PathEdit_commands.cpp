@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -81,7 +82,7 @@ void JoinPaths() {
     TH2RRecord p;
     if (!PickEditPoint(32, p)) return;
     SaveUndoSnapshot(UndoActiveLayer);
-    const Str255 layer = CurrentLayerFileName(), first = WorkFile("VekAR2.TMP");
+    const Str255 layer = CurrentLayerFileName(), first = WorkFile(kVekAR2);
     EndEdit();
     uint8_t end1 = 0, end2 = 0;
     ExtractNearestPath(layer.view(), first.view(), p, 1e8f, 4, end1);
@@ -197,7 +198,7 @@ void CutContour() {
     TH2RRecord n1p = p;
     int32_t i1 = 0;
     FindNearestRecord(SelectionFileName().view(), n1p, i1, 2);
-    const Str255 contour = WorkFile("VekAR2.TMP");
+    const Str255 contour = WorkFile(kVekAR2);
     SaveRecords(contour.view(), first, false);
     CreateEmptyFile(SelectionFileName().view());
     TH2RRecord q;
@@ -238,7 +239,7 @@ void CutContour() {
     // Both contours oriented: the outer one way, a hole the other.
     TPath both = first;
     both.insert(both.end(), second.begin(), second.end());
-    const Str255 oriented = WorkFile("VekAR3.TMP");
+    const Str255 oriented = WorkFile(kVekAR3);
     SaveRecords(contour.view(), both, false);
     CreateEmptyFile(oriented.view());
     OrientPathsAppend(contour.view(), oriented.view(), 0, true, false);

@@ -13,6 +13,7 @@
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -211,8 +212,7 @@ void AutoSortPaths(std::string_view file) {
     ResultCode = code == 1 ? 0 : code;
     PendingErrorCode = code;
     if (code != 0 || winner == 0) return;
-    static const char* const kCandidates[] = {"",           "VekAR7.TMP", "VekAR3.TMP",
-                                              "VekAR4.TMP", "VekAR5.TMP", "VekAR6.TMP"};
+    static const char* const kCandidates[] = {"", kVekAR7, kVekAR3, kVekAR4, kVekAR5, kVekAR6};
     const Str255 candidate = WorkFile(kCandidates[winner]);
     if (SaveRecords(candidate.view(), records, false))
         RenameFileIfExists(candidate.view(), file);
@@ -396,9 +396,8 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
 
 void SortInsideFirst(std::string_view file, std::string_view, uint8_t mode) {
     PendingErrorCode = Code(ErrorCode::None);
-    const Str255 closedName = WorkFile("VekAR2.TMP"), openName = WorkFile("VekAR3.TMP");
-    for (const char* f : {"VekAR2.TMP", "VekAR3.TMP", "VekAR4.TMP", "VekAR5.TMP"})
-        CreateEmptyFile(WorkFile(f).view());
+    const Str255 closedName = WorkFile(kVekAR2), openName = WorkFile(kVekAR3);
+    for (const char* f : {kVekAR2, kVekAR3, kVekAR4, kVekAR5}) CreateEmptyFile(WorkFile(f).view());
     bool failed = false;
     SplitOpenClosed(failed, file, closedName.view(), 13, openName.view(), 14);
     TPath closed, open, out;
@@ -406,7 +405,7 @@ void SortInsideFirst(std::string_view file, std::string_view, uint8_t mode) {
     LoadRecords(openName.view(), open);
     const int16_t code = failed ? 1 : SortInsideFirst(closed, open, mode, out);
     if (code == 0) {
-        const Str255 target = WorkFile(mode == 0 ? "VekAR4.TMP" : "VekAR5.TMP");
+        const Str255 target = WorkFile(mode == 0 ? kVekAR4 : kVekAR5);
         if (SaveRecords(target.view(), out, false))
             RenameFileIfExists(target.view(), file);
         else
@@ -479,7 +478,7 @@ void MovePathToStartOrEnd(bool toStart) {
     TPath rest;
     LoadRecords(layer.view(), rest);
     path.insert(path.end(), rest.begin(), rest.end());
-    const Str255 work = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR2);
     if (SaveRecords(work.view(), path, false)) {
         RenameFileIfExists(work.view(), layer.view());
         DrawRecordsInColour(path, CurrentLayerColour());
@@ -494,7 +493,7 @@ void SortToolSlotPaths(int16_t slot, int16_t colour, float linkDistance) {
     TPath r;
     LoadRecords(slotFile.view(), r);
     if (r.size() < 15) return;
-    const Str255 work = WorkFile("VekAR10.TMP");
+    const Str255 work = WorkFile(kVekAR10);
     SaveRecords(work.view(), TPath(r.begin() + 12, r.end()), false);
     r.resize(12);
     SaveRecords(slotFile.view(), r, false);

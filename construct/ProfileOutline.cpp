@@ -6,6 +6,7 @@
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/DrawingIo.h"
@@ -64,7 +65,7 @@ void BuildProfileOutline(std::string_view source, std::string_view target, bool 
     outline.push_back({OpLine, s.right.X + x, s.right.Y, 0});
     outline.push_back({OpLine, s.maxX + x, s.minY - x, 0});
     outline.push_back({OpLine, s.minX - x, s.minY - x, 0});
-    const Str255 closed = WorkFile("VekAR10.TMP"), offset = WorkFile("VekAR3.TMP");
+    const Str255 closed = WorkFile(kVekAR10), offset = WorkFile(kVekAR3);
     SaveRecords(closed.view(), outline, false);
     PendingErrorCode = Code(ErrorCode::WorkingUndrawn);
     const TAreaRect& a = View.WorkArea;

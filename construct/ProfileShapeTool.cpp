@@ -16,6 +16,7 @@
 #include "relief/generators/ProfileShapes.h"
 #include "state/DrawingAids.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -59,7 +60,7 @@ void AddGuide(float (&list)[kGuideLineSlots], float value) {
 void BuildAndSave(TProfileShape& s) {
     s.Tail = 0;
     const std::vector<TVectorRecord> points = BuildProfileShapePoints(s, Geo.CurveQuality);
-    const Str255 work = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR2);
     SaveRecords(work.view(), points, false);
     TPopupWindow preview;
     preview.x1 = static_cast<int16_t>(Win.ScreenMaxX - 232);
@@ -180,7 +181,7 @@ void ProfileShapeTool(int16_t mode) {
     p.y1 = static_cast<int16_t>(std::max(Win.ScreenMaxY - a - 82, 0));
     p.y2 = static_cast<int16_t>(p.y1 + a + 34);
     p.lineCount = static_cast<int16_t>((p.y2 - p.y1) / 16 + 1);
-    CreateEmptyFile(WorkFile("VekAR2.TMP").view());
+    CreateEmptyFile(WorkFile(kVekAR2).view());
     auto s = ReadGroup<TProfileShape>();
     s.Kind = 0;
     const int buttons = mode <= 1 ? 7 : 6;
@@ -221,7 +222,7 @@ void ProfileShapeTool(int16_t mode) {
         if (hit < 6) {
             if (EditProfileShape(s, hit)) BuildAndSave(s);
         } else if (mode == 1) {
-            if (LoadProfileIntoFile(WorkFile("VekAR2.TMP").view())) s.Kind = 6;
+            if (LoadProfileIntoFile(WorkFile(kVekAR2).view())) s.Kind = 6;
         } else {
             TDialogItem items[20];
             FloatItem(items[0], 1615, s.Box[1].Y - s.Box[0].Y, 0.1f, 9999.99f);

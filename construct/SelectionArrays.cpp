@@ -24,6 +24,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -382,7 +383,7 @@ void SaveSelectionWithReference() {
         if (m.result == 3) {
             const Str255 target = ChooseFileInGroupFolder(kVectorFolderGroup, ".RO1", fileClass, 1);
             if (!target.Empty()) {
-                const Str255 work = Program.WorkFolder + "VekAR2.TMP";
+                const Str255 work = Program.WorkFolder + kVekAR2;
                 if (!SaveRecords(work.view(), RecordsFromReference(sel, rx, ry), false))
                     ShowErrorByNumber(8);
                 else

@@ -12,6 +12,7 @@
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -557,7 +558,7 @@ void RunSnapAid(int aid, const TH2RRecord& ref, Str255& text, std::string_view f
 }
 
 void ChooseSnapPoint(const TH2RRecord& ref, Str255& text, int16_t layer) {
-    const Str255 selection = SelectionFileName(), parked = WorkFile("VekAR2.TMP");
+    const Str255 selection = SelectionFileName(), parked = WorkFile(kVekAR2);
     const uint8_t markActive = Drawing.MarkActive;
     Str255 file;
     bool renamed = false;

@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/ContourClosing.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/DrawingIo.h"
@@ -44,7 +45,7 @@ float OutlineTolerance(std::string_view file) {
 }
 
 bool StrokeOutline(std::string_view source, std::string_view target, float w) {
-    const Str255 a2 = Work("VekAR2.TMP"), a3 = Work("VekAR3.TMP");
+    const Str255 a2 = Work(kVekAR2), a3 = Work(kVekAR3);
     OffsetOpenPaths(source, a3.view(), 15, w / 2);
     OffsetOpenPaths(source, a2.view(), 7, -w / 2);
     CopyVectorFileEx(a2.view(), a3.view(), 0, 0);
@@ -77,8 +78,8 @@ void OutlineStrokes(std::string_view source, std::string_view target, bool round
 }
 
 bool RoundContours(std::string_view source, std::string_view target, float r) {
-    const Str255 a2 = Work("VekAR2.TMP"), a3 = Work("VekAR3.TMP"), a4 = Work("VekAR4.TMP"),
-                 snapped = Work("VekAR5.TMP");
+    const Str255 a2 = Work(kVekAR2), a3 = Work(kVekAR3), a4 = Work(kVekAR4),
+                 snapped = Work(kVekAR5);
     CopyVectorFileEx(source, snapped.view(), CopyCreate, 0);
     SnapPathsToGrid(snapped.view(), 0, 0.0005f);
     OffsetOpenPaths(snapped.view(), a3.view(), 3, -r);

@@ -15,6 +15,7 @@
 #include "platform/Rounding.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -310,7 +311,7 @@ bool WriteDatron(std::string_view source, std::string_view macro,
     Str255 input(source);
     const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
     if (tolerance > 0) {
-        const Str255 fitted = WorkFile("VekAR2.TMP");
+        const Str255 fitted = WorkFile(kVekAR2);
         CleanAndRebuildPathCorners(source, fitted.view(), RebuildArcRecords,
                                    static_cast<float>(2 * std::numbers::pi), tolerance, 10000.0f);
         input = fitted;

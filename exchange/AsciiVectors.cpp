@@ -8,6 +8,7 @@
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
@@ -230,7 +231,7 @@ void ImportAsciiVectorFile(std::string_view source, std::string_view target) {
     if (!LoadImportFile(source, text)) return;
     HideMouseCursor();
     const TAsciiVectorRead read = ReadAsciiVectorText(text);
-    const Str255 work2 = WorkFile("VekAR2.TMP"), work3 = WorkFile("VekAR3.TMP");
+    const Str255 work2 = WorkFile(kVekAR2), work3 = WorkFile(kVekAR3);
     if (!SaveRecords(work2.view(), read.Records, false)) {
         ShowErrorByNumber(8);
         return;
@@ -249,7 +250,7 @@ void ExportAsciiVectors(std::string_view source) {
     const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
     if (tolerance > 0) {
         // Arcs fitted into the corners are written as arc records.
-        const Str255 work2 = WorkFile("VekAR2.TMP");
+        const Str255 work2 = WorkFile(kVekAR2);
         CleanAndRebuildPathCorners(source, work2.view(), RebuildArcRecords,
                                    2 * std::numbers::pi_v<float>, tolerance, 10000);
         WriteAsciiVectorFile(work2.view(), target.view());

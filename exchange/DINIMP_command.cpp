@@ -12,6 +12,7 @@
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -120,7 +121,7 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
     ReadDinIsoText(text, options, std::string(name.view()) + std::string(ext.view()), ui, read);
     ClearProgressBar();
 
-    const Str255 work2 = WorkFile("VekAR2.TMP");
+    const Str255 work2 = WorkFile(kVekAR2);
     if (read.Error == DinIsoOk && !SaveRecords(work2.view(), read.Records, false))
         read.Error = DinIsoWriteFailed;
     if (read.Error == DinIsoBadNumber || read.Error == DinIsoExpression ||
@@ -167,7 +168,7 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
     const int16_t colour = CurrentLayerColour();
     const uint8_t flatten = threeD ? FlattenLine3D : 0;
     if (append) {
-        const Str255 work3 = WorkFile("VekAR3.TMP");
+        const Str255 work3 = WorkFile(kVekAR3);
         FlattenCurves(work2.view(), work3.view(), colour, flatten);
         const bool keepTools = threeD && (options & DinIsoKeepTools) != 0;
         CopyVectorFileEx(work3.view(), target, keepTools ? CopyDraw : CopyDraw | CopySkipTools,

@@ -11,6 +11,7 @@
 #include "platform/WindowTitle.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "toolpath/ContourClosing.h"
 #include "vectordata/CurveFlatten.h"
@@ -187,7 +188,7 @@ void ReportImport(const TDxfReport& report) {
 
 // The work files that the import wrote (it overwrote whatever they held before).
 void DeleteWorkFiles() {
-    for (const char* name : {"VekAR3.TMP", "VekAR2.TMP", "Linetype.TMP"})
+    for (const char* name : {kVekAR3, kVekAR2, kDxfLineTypesFile})
         DeleteFileIfExists(Work(name).view());
 }
 
@@ -196,7 +197,7 @@ void DeleteWorkFiles() {
 // ---- The steps of the import -----------------------------------------------------------------
 
 void ApplyDxfLineTypes() {
-    const Str255 lineTypeFile = Work("Linetype.TMP");
+    const Str255 lineTypeFile = Work(kDxfLineTypesFile);
     std::string bytes;
     LoadBytes(lineTypeFile.view(), bytes);
     DeleteFileIfExists(lineTypeFile.view());
@@ -205,7 +206,7 @@ void ApplyDxfLineTypes() {
     if (n < 2) return;
     std::vector<TDxfLineTypeRecord> types(n);
     std::memcpy(types.data(), bytes.data(), n * sizeof(TDxfLineTypeRecord));
-    const Str255 source = Work("VekAR1.TMP"), target = Work("VekAR3.TMP");
+    const Str255 source = Work(kVekAR1), target = Work(kVekAR3);
     TRecordReader in(source.view());
     TRecordWriter out(target.view(), false);
     if (!in.Ok() || !out.Ok()) return;
@@ -223,11 +224,11 @@ void ApplyDxfLineTypes() {
 
 void JoinImportedContours(bool ask) {
     if (!ask || !AskYesNo(GetText(3721, -39) + "\r\n")) return;
-    const Str255 file = Work("VekAR1.TMP");
+    const Str255 file = Work(kVekAR1);
     std::vector<TVectorRecord> in, out, pieces;
     if (!LoadRecords(file.view(), in)) return;
     // The closing works in "VekAR2.TMP" and "VekAR3.TMP": the texts wait in "VekAR10.TMP".
-    const Str255 texts = Work("VekAR2.TMP"), parked = Work("VekAR10.TMP");
+    const Str255 texts = Work(kVekAR2), parked = Work(kVekAR10);
     RenameFileIfExists(texts.view(), parked.view());
     out.reserve(in.size());
     // The pieces of each run of one layer are joined on their own.
@@ -252,7 +253,7 @@ void JoinImportedContours(bool ask) {
 
 int32_t AppendImportedTextLines(TDxfReport& report) {
     std::string bytes;
-    LoadBytes(Work("VekAR2.TMP").view(), bytes);
+    LoadBytes(Work(kVekAR2).view(), bytes);
     const size_t n = bytes.size() / kTextLineParamSize;
     TTextHeader& header = TextStore.DrawingHeader;
     ReadTextHeader(header);
@@ -294,8 +295,8 @@ void ImportDxfFile(std::string_view file, bool ask) {
     if (Drawing.MarkActive) MergeSelectionIntoActiveLayer();
     CheckDxfVersion(file);
     TDxfReport report;
-    ReadDxfFile(file, Work("VekAR3.TMP").view(), Work("VekAR2.TMP").view(),
-                Work("Linetype.TMP").view(), report);
+    ReadDxfFile(file, Work(kVekAR3).view(), Work(kVekAR2).view(), Work(kDxfLineTypesFile).view(),
+                report);
     switch (report.Result) {
     case DxfCannotOpen:
         ShowErrorByNumber(28);
@@ -316,13 +317,13 @@ void ImportDxfFile(std::string_view file, bool ask) {
         return;
     }
     HideMouseCursor();
-    FlattenCurves(Work("VekAR3.TMP").view(), Work("VekAR1.TMP").view(), CurrentLayerColour(), 0);
+    FlattenCurves(Work(kVekAR3).view(), Work(kVekAR1).view(), CurrentLayerColour(), 0);
     ApplyDxfLineTypes();
     JoinImportedContours(ask);
-    AppendPathFileToLayers(Work("VekAR1.TMP").view());
-    DeleteFileIfExists(Work("VekAR1.TMP").view());
+    AppendPathFileToLayers(Work(kVekAR1).view());
+    DeleteFileIfExists(Work(kVekAR1).view());
     UpdateWindowTitle(kProgramVersion);
-    if (FileSizeBytes(Work("VekAR2.TMP").view()) >= static_cast<int32_t>(kTextLineParamSize))
+    if (FileSizeBytes(Work(kVekAR2).view()) >= static_cast<int32_t>(kTextLineParamSize))
         AppendImportedTextLines(report);
     DeleteWorkFiles();
     RefreshAllLayerCounts();

@@ -8,6 +8,7 @@
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -121,7 +122,7 @@ TTextBlockOut::TSink TTextBlockOut::FileSink(TFile& file) {
 Str255 PathFileWithArcs(std::string_view pathFile, bool fullCircles) {
     const TGeneralSettings g = ReadGroup<TGeneralSettings>();
     if (!(g.ArcTolerance > 0)) return Str255(pathFile);
-    const Str255 rebuilt = WorkFile("VekAR2.TMP");
+    const Str255 rebuilt = WorkFile(kVekAR2);
     CleanAndRebuildPathCorners(pathFile, rebuilt.view(), RebuildArcRecords, 6.2831855f,
                                g.ArcTolerance, 10000.0f);
     if (fullCircles) RecogniseFullCircles(rebuilt.view(), g.ArcTolerance);

@@ -11,6 +11,7 @@
 #include "platform/Rounding.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -187,7 +188,7 @@ bool WriteEpsFile(std::string_view source, std::string_view epsFile, uint8_t pai
     const float tolerance = general.ArcTolerance;
     Str255 input(source);
     if (general.EpsCurveMode == 2 && tolerance > 0) {
-        const Str255 prepared = WorkFile("VekAR2.TMP");
+        const Str255 prepared = WorkFile(kVekAR2);
         CleanAndRebuildPathCorners(source, prepared.view(), RebuildArcRecords, kCornerAngle,
                                    tolerance, 10000.0f);
         ConvertArcsToBeziers(prepared.view());

@@ -15,6 +15,7 @@
 #include "state/ExportSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -321,7 +322,7 @@ bool AppendMacroOutputToLayers(std::string_view vectorFile, std::string_view tar
 
 void RunSorImport(std::string_view sorFile, std::string_view target) {
     std::string unrecognised;
-    const Str255 output = WorkFile("VekAR2.TMP");
+    const Str255 output = WorkFile(kVekAR2);
     int16_t code = RunShapeMacro(sorFile, output.view(), 255, unrecognised);
     if (code == MacroOk && !AppendMacroOutputToLayers(output.view(), target))
         code = MacroWriteError;

@@ -15,6 +15,7 @@
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -68,7 +69,7 @@ void RunNciImport(std::string_view nciFile, std::string_view target, uint8_t for
     ui.Status = ShowNciNote;
     const TNciRead read = ReadNciText(text, form, ui);
     ClearProgressBar();
-    const Str255 work2 = WorkFile("VekAR2.TMP");
+    const Str255 work2 = WorkFile(kVekAR2);
     if (!SaveRecords(work2.view(), read.Records, false)) {
         ShowErrorByNumber(8);
         return;
@@ -130,7 +131,7 @@ bool WriteNciFile(std::string_view pathFile, std::string_view nciFile) {
     const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
     if (tolerance > 0) {
         // Arcs fitted into the corners become the program's arcs.
-        const Str255 work2 = WorkFile("VekAR2.TMP");
+        const Str255 work2 = WorkFile(kVekAR2);
         CleanAndRebuildPathCorners(pathFile, work2.view(), RebuildCentreRecords,
                                    2 * std::numbers::pi_v<float>, tolerance, 10000);
         source = work2;

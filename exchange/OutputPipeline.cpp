@@ -20,6 +20,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -41,7 +42,7 @@ Str255 PathFile() {
     return SelectionFileName();
 }
 Str255 TextLines() {
-    return WorkFile("HS01.TMP");
+    return WorkFile(kTextLinesFile);
 }
 
 void ReadOutputLayerFlags(uint8_t (&flags)[51]) {
@@ -177,7 +178,7 @@ bool ChooseOutputLayers(int16_t mode, bool automatic, uint8_t (&flags)[51],
 void FitArcsIntoPathFile(int16_t mode) {
     if (mode != 7 || PendingErrorCode > 0) return;
     if (ReadGroup<TPathPostSettings>().On == 0) return;
-    const Str255 target = WorkFile("VekAR2.TMP");
+    const Str255 target = WorkFile(kVekAR2);
     CleanAndRebuildPathCorners(PathFile().view(), target.view(), 8, 10000.0f, 0.1f, 6.2831855f);
     RenameFileIfExists(target.view(), PathFile().view());
     CreateEmptyFile(target.view());
@@ -261,7 +262,7 @@ void RunRepeatedOutput() {
     const int32_t count = AskRepeatCount();
     if (count > 1) {
         menuMode = PrepareOutputScreen();
-        const Str255 copies = WorkFile("VekAR3.TMP");
+        const Str255 copies = WorkFile(kVekAR3);
         CreateEmptyFile(copies.view());
         for (int32_t k = 0; k < count && PendingErrorCode <= 0; ++k) {
             AppendRepeatMarker(copies.view(), true);

@@ -23,6 +23,7 @@
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 
 #include <algorithm>
@@ -301,7 +302,7 @@ void Paint(TPdfImportWindow& w) {
 // Imports the current page of the open file again, and tells what went wrong.
 void ImportCurrentPage(TPdfImportWindow& w) {
     TPdfPageImport& p = PdfEngine.Last;
-    ImportPdfPage(PdfImportSession.FileName.view(), PdfWorkFile("ergp.TLV").view(),
+    ImportPdfPage(PdfImportSession.FileName.view(), PdfWorkFile(kPdfImportResultFile).view(),
                   PdfImportSession.Page, p);
     PdfImportSession.PageCount = std::max(1, p.PageCount);
     PdfImportSession.Page = p.Page;
@@ -471,7 +472,7 @@ bool RunWindow() {
     w.Y2 = static_cast<int16_t>(w.Y1 + height - 1);
     // A fresh result: nothing of an earlier run can be taken over.
     PdfEngine.Last = TPdfPageImport{};
-    CreateEmptyFile(PdfWorkFile("ergp.TLV").view());
+    CreateEmptyFile(PdfWorkFile(kPdfImportResultFile).view());
 
     TPopupWindow popup;
     popup.x1 = w.X1, popup.y1 = w.Y1, popup.x2 = w.X2, popup.y2 = w.Y2;
@@ -632,7 +633,7 @@ void RunPdfImport(std::string_view target) {
     UndimScreen();
     ShowPendingError();
     PendingErrorCode = Code(ErrorCode::None);
-    const Str255 result = PdfWorkFile("ergp.TLV");
+    const Str255 result = PdfWorkFile(kPdfImportResultFile);
     if (take) TakeOverPdfResult(result.view(), target);
     DeleteFileIfExists(result.view());
 }

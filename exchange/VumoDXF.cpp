@@ -11,6 +11,7 @@
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
@@ -278,7 +279,7 @@ bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint
     if (mode == DxfLinesAndArcs || mode == DxfLinesAndArcsOnLayer1) {
         const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
         if (tolerance > 0) {
-            const Str255 fitted = WorkFile("VekAR2.TMP");
+            const Str255 fitted = WorkFile(kVekAR2);
             CleanAndRebuildPathCorners(file, fitted.view(), RebuildArcRecords,
                                        static_cast<float>(kTwoPi), tolerance, 10000.0f);
             source = fitted;
@@ -286,7 +287,7 @@ bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint
     }
     // Curves other than arcs are written as their lines.
     if (HasOtherCurves(source.view())) {
-        const Str255 flat = WorkFile("VekAR5.TMP");
+        const Str255 flat = WorkFile(kVekAR5);
         FlattenCurves(source.view(), flat.view(), CurrentLayerColour(), 0);
         source = flat;
     }

@@ -12,6 +12,7 @@
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vumo {
 
@@ -125,9 +127,12 @@ void ExportZeiDrawing(std::string_view source) {
     Str255 input(source);
     const TGeneralSettings g = ReadGroup<TGeneralSettings>();
     if (!FileHas3DRecords(source) && g.ArcTolerance > 0) {
-        const bool fromSecond =
-            PathPart(source, 'N') == Str255("VekAR2") || PathPart(source, 'N') == Str255("VEKAR2");
-        const Str255 rebuilt = WorkFile(fromSecond ? "VekAR3.TMP" : "VekAR2.TMP");
+        // The second work file, in the program's spelling or in capitals.
+        const Str255 stem = PathPart(source, 'N');
+        std::string second(PathPart(kVekAR2, 'N').view()), capitals = second;
+        for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool fromSecond = stem == second || stem == capitals;
+        const Str255 rebuilt = WorkFile(fromSecond ? kVekAR3 : kVekAR2);
         CleanAndRebuildPathCorners(source, rebuilt.view(), RebuildArcRecords, 6.2831855f,
                                    g.ArcTolerance, 10000.0f);
         input = rebuilt;
@@ -144,7 +149,7 @@ void ExportZeiProject(std::string_view source) {
     const std::string base = ZeiBase(name.view(), 5);
     std::vector<TVectorRecord> all;
     if (!LoadRecords(source, all)) return;
-    const Str255 part = WorkFile("VekAR3.TMP");
+    const Str255 part = WorkFile(kVekAR3);
     size_t at = 0;
     while (true) {
         std::vector<TVectorRecord> block;

@@ -11,6 +11,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/ModuleState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
@@ -91,7 +92,7 @@ void Preview(TFontChooserLayout& g, std::string_view sample) {
     const double h = iy2 - iy1 + 1, s = h / 18.0;
     const double room = (ix2 - ix1 + 1) / h * 18.0;
 
-    const Str255 work = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR2);
     uint16_t handle = 0;
     AllocRecordBuffer(13, true);
     OpenDataFile(work.view(), 2, handle, 2);

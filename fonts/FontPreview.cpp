@@ -15,6 +15,7 @@
 #include "platform/ViewHooks.h"
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -99,7 +100,7 @@ void ShowFontPreview(const TEditorFont& font) {
     const float right = 24.0f * n;
     SetWorldWindow(TAreaRect{{0, 0, 0}, {0, right, 16.0f * n}});
 
-    const Str255 work = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR2);
     uint16_t handle = 0;
     AllocRecordBuffer(13, true);
     OpenDataFile(work.view(), 2, handle, 2);

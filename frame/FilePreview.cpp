@@ -15,6 +15,7 @@
 #include "platform/Rounding.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -179,7 +180,7 @@ void PreviewVectorFileInCell(const Str255& fileName, const TButtonRect& rect) {
 
 namespace {
 Str255 RunMacroForPreview(const Str255& fileName) {
-    const Str255 out = WorkFile("VekAR2.TMP");
+    const Str255 out = WorkFile(kVekAR2);
     CreateEmptyFile(out.view());
     std::string unrecognised;
     RunShapeMacro(fileName.view(), out.view(), 255, unrecognised, false);

@@ -13,6 +13,7 @@
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,10 +30,6 @@ struct TFilePreviewState {
     TMeshPreviewHook MeshPreviewHook = nullptr;
 };
 extern TFilePreviewState FilePreviews;
-
-// The scratch files of the previews, in the work folder.
-constexpr std::string_view kPreviewTriangleFile = "PREVIEW.TMP";
-constexpr std::string_view kPreviewReliefFile = "PREVIEW.TMR";
 
 // ".RO1" and other 13-byte record files, ".H2R" and ".PLI" (9-byte records). A negative
 // background is colour code 15; label adds "w mm x h mm" at the top right.

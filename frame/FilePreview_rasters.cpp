@@ -243,7 +243,7 @@ void PreviewStlFile(const Str255& fileName, const TButtonRect& rect, int16_t bac
     }
     // The model's triangles and its relief go to the previews' own scratch files, so that the
     // working relief and the work files of running operations stay untouched.
-    const Str255 triangles = Program.WorkFolder + kPreviewTriangleFile;
+    const Str255 triangles = Program.WorkFolder + kPreviewTrianglesFile;
     const Str255 relief = Program.WorkFolder + kPreviewReliefFile;
     TExtentsPair bounds{};
     Str255 description;

@@ -23,6 +23,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -331,7 +332,7 @@ Str255 LayerHintText(int16_t n) {
     int32_t count = Drawing.LayerRecordCount[n];
     const bool active = n == LayerFiles.ActiveLayer;
     if (active && Drawing.MarkActive)
-        count += VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view());
+        count += VectorFileRecordCount((Program.WorkFolder + kVekAR1).view());
     Str255 text;
     if (active)
         text = LanguageWord(kWordActiveLayer) + ", ";

@@ -15,6 +15,7 @@
 #include "relief/core/ReliefCoreServices.h"
 #include "state/DrawingAids.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextServices.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
@@ -84,13 +85,13 @@ uint32_t PresentDataKinds() {
     if (AnyLayerFileNotEmpty(0)) present |= ClearLayers;
     if (HasTextLines()) present |= ClearTextLines;
     if (GuideLinesPlaced()) present |= ClearGuides;
-    if (WorkFileHoldsData("RAHMEN.TMP")) present |= ClearFrame;
+    if (WorkFileHoldsData(kFrameFile)) present |= ClearFrame;
     if (ReadGroup<TIntersectionMarks>().Count != 0) present |= ClearMultiTool;
     if (AnyLayerFileNotEmpty(1)) present |= ClearToolPaths;
     if (AnyLayerFileNotEmpty(2)) present |= ClearPhotoLayers;
-    if (WorkFileHoldsData("LG_LDP.TMP")) present |= ClearLdpFile;
+    if (WorkFileHoldsData(kLdpFile)) present |= ClearLdpFile;
     if (ReliefHoldsData()) present |= ClearRelief;
-    if (WorkFileHoldsData("Scan0.TMP")) present |= ClearScan;
+    if (WorkFileHoldsData(kScanBitmapFile)) present |= ClearScan;
     if (AnyToolDefined(49)) present |= ClearLayerTools;
     return present;
 }

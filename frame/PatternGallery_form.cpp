@@ -21,6 +21,7 @@
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "text/HelpTopics.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
@@ -404,7 +405,7 @@ void OpenPatternFile(const std::string& name) {
         RefreshAllLayerCounts();
         ZoomToExtents(Str255(), 2);
     } else if (e == ".HRP") {
-        UnpackHrpFile(path.view(), (Program.WorkFolder + "RELAR0.TMR").view());
+        UnpackHrpFile(path.view(), (Program.WorkFolder + kWorkReliefFile).view());
         if (WorkReliefExists()) RunReliefWizardSteps(1, 0);
     } else if (e == ".PCX" || e == ".BMP" || e == ".GIF" || e == ".JPG" || e == ".JPEG") {
         // The picture becomes the working relief; the work on it goes on in the raster photo
@@ -412,7 +413,7 @@ void OpenPatternFile(const std::string& name) {
         Str255 first = PathPart(path.view(), 'N');
         UpperCaseUmlauts(first);
         const bool raster = std::string_view(first.view()).substr(0, 3) == "RAS";
-        if (raster) CreateEmptyFile((Program.WorkFolder + "VekArZw.TMP").view());
+        if (raster) CreateEmptyFile((Program.WorkFolder + kVekArZw).view());
         if (!ImportPictureIntoWorkRelief(path, raster ? 1 : 0)) return;
         if (raster)
             RunZizeruDaruzWorkspace(0);

@@ -18,6 +18,7 @@
 #include "state/FrameAreas.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ViewRedraw.h"
 
 namespace vumo {
@@ -117,7 +118,7 @@ void RedrawWorkspace() {
     case 254:
         break;
     case 3:
-        RedrawFile(Program.WorkFolder + "VekARH0.TMP", 3);
+        RedrawFile(Program.WorkFolder + kVekARH0, 3);
         break;
     case 6:
         RedrawCharacterEditor(); // the font editor's standard view
@@ -127,11 +128,11 @@ void RedrawWorkspace() {
         break;
     case 10:
     case 11:
-        RedrawFile(Program.WorkFolder + "VekAR2.TMP", mode);
+        RedrawFile(Program.WorkFolder + kVekAR2, mode);
         break;
     case 20:
         FrameAreas.ToolbarArea.flag = 0;
-        RedrawFile(Program.WorkFolder + "VekAR1.TMP", 20);
+        RedrawFile(Program.WorkFolder + kVekAR1, 20);
         break;
     case 21:
     case 22:

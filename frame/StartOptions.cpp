@@ -16,6 +16,7 @@
 #include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextServices.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
@@ -38,7 +39,7 @@ Str255 HelpFolder() {
 // builds and saves the defaults.
 bool ResetParameters() {
     if (!AskYesNo(GetText(2635, -39) + "\r\n" + GetText(1019, -39))) return false;
-    for (const char* name : {"Vumo.PAR", "HS07.TMP"})
+    for (const char* name : {"Vumo.PAR", kScaleFile})
         CreateEmptyFile((Program.WorkFolder + name).view());
     LoadParamFile();
     RedrawViewKind(2);

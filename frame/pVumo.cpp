@@ -46,6 +46,7 @@
 #include "state/ModuleState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
@@ -258,10 +259,10 @@ void NormaliseFileAttributes(std::string_view folder) {
 }
 
 void EnsureWorkFiles() {
-    for (const char* name : {"VekAR1.TMP", "VekAR2.TMP"})
+    for (const char* name : {kVekAR1, kVekAR2})
         CreateFileIfMissing((Program.WorkFolder + name).view());
     CreateFileIfMissing(WorkReliefName().view());
-    for (const char* name : {"EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP", "HS07.TMP", "VekArZw.TMP"})
+    for (const char* name : {kFeatureStoreFile, kFrameFile, kTextLinesFile, kScaleFile, kVekArZw})
         CreateFileIfMissing((Program.WorkFolder + name).view());
     CreateMissingLayerFiles();
 }
@@ -465,12 +466,12 @@ void ShutDownProgram() {
     } guard;
     PlayEventSound(30);
     Delay(600);
-    for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
+    for (const char* name : {kWorkReliefBackupFile, kRelief1File, kRelief1BackupFile, kRelief2File,
+                             kRelief2BackupFile})
         DeleteIfExists(name);
     SetExitRoutine(Program.SavedExitRoutine);
 
-    if (Program.ReliefWorkspaceActive &&
-        FileSizeBytes((Program.WorkFolder + "VekArZw.TMP").view()) > 1)
+    if (Program.ReliefWorkspaceActive && FileSizeBytes((Program.WorkFolder + kVekArZw).view()) > 1)
         SelectActiveLayerContents();
     MergeSelectionInto(CurrentLayerFileName());
 
@@ -492,7 +493,7 @@ void ShutDownProgram() {
     DropSignLayout();
     CloseComPort();
     WriteLogEntryWithTime((LanguageWord(kWordEnd) + " ").view());
-    CreateEmptyFile((Program.WorkFolder + "RELAR0.BAK").view());
+    CreateEmptyFile((Program.WorkFolder + kWorkReliefBackupFile).view());
 
     CloseAllDataFiles();
     FreeFontBuffers();

@@ -37,6 +37,7 @@
 #include "state/FrameAreas.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/PlainText.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
@@ -57,7 +58,7 @@
 namespace vumo {
 
 void DeleteOrEditSelection(uint16_t command) {
-    if (Drawing.MarkActive && VectorFileRecordCount((Program.WorkFolder + "VekAR1.TMP").view()) > 0)
+    if (Drawing.MarkActive && VectorFileRecordCount((Program.WorkFolder + kVekAR1).view()) > 0)
         EditCamDispatcher(command);
     else
         DeleteFileContentsCommand(CurrentLayerFileName());
@@ -109,7 +110,7 @@ void PhotoWorkspaceCommand(bool emptyStore) {
     FreeFontBuffers();
     FreeViewMarkers();
     RestoreMainScreenWithPicture(23, "M5-ZizeruDaruz.gif");
-    if (emptyStore) CreateEmptyFile((Program.WorkFolder + "VekArZw.TMP").view());
+    if (emptyStore) CreateEmptyFile((Program.WorkFolder + kVekArZw).view());
     RunZizeruDaruzWorkspace(0);
     LeaveWorkspace(1);
 }
@@ -117,14 +118,14 @@ void PhotoWorkspaceCommand(bool emptyStore) {
 void MarkPointsOfActiveLayer() {
     if (!LayerReliefFlag(LayerFiles.ActiveLayer)) return;
     DrawPointsInView(CurrentLayerFileName(), 1);
-    if (Drawing.MarkActive) DrawPointsInView(Program.WorkFolder + "VekAR1.TMP", 1);
+    if (Drawing.MarkActive) DrawPointsInView(Program.WorkFolder + kVekAR1, 1);
 }
 
 void RunFontEditorCommand() {
     StashSelection();
     RunFontEditor();
     SelectActiveLayerContents();
-    DrawVectorFile(Program.WorkFolder + "VekAR1.TMP", 13, 12, 0);
+    DrawVectorFile(Program.WorkFolder + kVekAR1, 13, 12, 0);
 }
 
 void ReliefWizardCommand() {
@@ -428,7 +429,7 @@ void RunMainLoop() {
     PendingErrorCode = Code(ErrorCode::None);
     RestoreMainScreen(2);
     ShowStartScreens();
-    CreateEmptyFile((Program.WorkFolder + "VekArZwC.TMP").view());
+    CreateEmptyFile((Program.WorkFolder + kVekArZwC).view());
     ProgramPresenceList();
     do {
         ShowPendingError();

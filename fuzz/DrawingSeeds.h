@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fuzz/FuzzSeeds.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -20,9 +21,9 @@ inline void PutDrawingInWork(bool withLines) {
     SaveBytes(LayerFileName(2).view(), second.data(), second.size());
     const std::string frame = RecordBytes(std::vector<TVectorRecord>{
         R(OpMove, 0, 0), R(OpLine, 100, 0), R(OpLine, 100, 50), R(OpLine, 0, 50), R(OpLine, 0, 0)});
-    SaveBytes(WorkFile("RAHMEN.TMP").view(), frame.data(), frame.size());
+    SaveBytes(WorkFile(kFrameFile).view(), frame.data(), frame.size());
     const std::string features = "#000001\r\nTASCHE 1\r\n#000002\r\nBOHRUN 2\r\n";
-    SaveBytes(WorkFile("EIGENSCH.TMP").view(), features.data(), features.size());
+    SaveBytes(WorkFile(kFeatureStoreFile).view(), features.data(), features.size());
     TTextHeader& h = TextStore.DrawingHeader;
     h.Note[0] = "seed note";
     h.Note[3] = "last line";

@@ -2,6 +2,7 @@
 // the store and shown as their readout), the CAM order file "CAMSortDat.RO1" (its items read and
 // labelled) and a selection examined for milling features.
 #include "fuzz/FuzzTarget.h"
+#include "state/WorkFiles.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/CamSortHelp.h"
 #include "vectordata/FeatureExamine.h"
@@ -12,8 +13,8 @@
 namespace vumo::fuzz::cam_store {
 
 void RunInput(const uint8_t* data, size_t size) {
-    PutFile(kCamStoreName, data, size);
-    PutFile("CAMEdQDat001.TMP", "queue");
+    PutFile(kCamOperationStoreFile, data, size);
+    PutFile(CamQueueFileName(1), "queue");
     std::vector<uint8_t> buffer(4096);
     // Walk the entries as the data editor does: each head says how far the next one lies.
     for (int32_t position = 0, steps = 0; position >= 0 && steps < 64; ++steps) {
@@ -31,21 +32,21 @@ void RunInput(const uint8_t* data, size_t size) {
         Str255 text;
         CamOrderLabel(item, 0, true, x, y, text);
     }
-    PutFile("VekAR1.TMP", data, size);
+    PutFile(kVekAR1, data, size);
     int32_t id = 0;
-    ScanPathFeatureIds(WorkFile("VekAR1.TMP").view(), 0, id);
-    ScanPathFeatureIds(WorkFile("VekAR1.TMP").view(), 1, id);
-    IsSinglePathFile(WorkFile("VekAR1.TMP").view());
-    FindPointFeatureId(WorkFile("VekAR1.TMP").view(), id);
+    ScanPathFeatureIds(WorkFile(kVekAR1).view(), 0, id);
+    ScanPathFeatureIds(WorkFile(kVekAR1).view(), 1, id);
+    IsSinglePathFile(WorkFile(kVekAR1).view());
+    FindPointFeatureId(WorkFile(kVekAR1).view(), id);
 }
 
 std::vector<TSeed> Seeds() {
     // A store of two entries, made by the store's own writer.
-    PutFile(kCamStoreName, "");
+    PutFile(kCamOperationStoreFile, "");
     const std::string layered(23, '\x01'), radius(119, '\x02');
     int32_t at = 0;
-    WriteCamOperationRecord(at, 100, "CAMEdQDat001.TMP", true, 23, layered.data());
-    WriteCamOperationRecord(at, 101, "CAMEdQDat001.TMP", true, 119, radius.data());
+    WriteCamOperationRecord(at, 100, CamQueueFileName(1), true, 23, layered.data());
+    WriteCamOperationRecord(at, 101, CamQueueFileName(1), true, 119, radius.data());
     // An order item: its head records (a box, a count of 2, a name, a reference point) and two
     // records of its own; and a selection of a closed path and a point with a feature.
     std::vector<TVectorRecord> order(9);
@@ -63,7 +64,7 @@ std::vector<TSeed> Seeds() {
     const std::vector<TVectorRecord> selection = {
         MakeRecord(11, 0, 0, -1007), MakeRecord(10, 10, 0, 0),    MakeRecord(10, 10, 10, 0),
         MakeRecord(10, 0, 0, 0),     MakeRecord(11, 5, 5, -1003), MakeRecord(10, 5, 5, 0)};
-    return {{"store.tmp", GetFile(kCamStoreName)},
+    return {{"store.tmp", GetFile(kCamOperationStoreFile)},
             {"order.ro1", RecordBytes(order)},
             {"selection.tmp", RecordBytes(selection)}};
 }

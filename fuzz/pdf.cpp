@@ -3,6 +3,7 @@
 #include "exchange/PdfImport.h"
 #include "exchange/PdfImportWindow.h"
 #include "fuzz/FuzzSeeds.h"
+#include "state/WorkFiles.h"
 #include "tests/exchange/PdfBuilder.h"
 #include "vectordata/LayerWork.h"
 
@@ -13,7 +14,7 @@ void RunInput(const uint8_t* data, size_t size) {
     TPdfPageImport page;
     ReadPdfPage(bytes, 2, page);
     PutFile("FUZZ.PDF", data, size);
-    const Str255 result = PdfWorkFile("ergp.TLV");
+    const Str255 result = PdfWorkFile(kPdfImportResultFile);
     ImportPdfPage("FUZZ.PDF", result.view(), 1, page);
     TakeOverPdfResult(result.view(), CurrentLayerFileName().view());
 }

@@ -1,6 +1,7 @@
 // The help file "H4HELP.TXT" (topics looked up and shown) and the text-line store "HS01.TMP" (its
 // header and lines read, checked, counted, compacted, drawn and rendered into the layers).
 #include "fuzz/DrawingSeeds.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
 
@@ -18,7 +19,7 @@ void RunInput(const uint8_t* data, size_t size) {
     GetHelpTopicText(1);
     ShowHelpTopic(1);
 
-    PutFile("HS01.TMP", data, size);
+    PutFile(kTextLinesFile, data, size);
     LoadTextHeader();
     int32_t count = 0;
     CountTextLines(-1);
@@ -38,7 +39,7 @@ std::vector<TSeed> Seeds() {
     return {{"help.txt", "#0001 Start\r\nThe first topic.\r\n!marked line\r\n#0002 Next\r\n"
                          "$include\r\n%fixed\r\n|\r\n#1300 Files\r\nOpen a drawing.\r\n"},
             {"installed_help.txt", GetFile("H4HELP.TXT").substr(0, 4000)},
-            {"store.tmp", GetFile("HS01.TMP")}};
+            {"store.tmp", GetFile(kTextLinesFile)}};
 }
 
 VUMO_FUZZ_TARGET(texts)

@@ -19,6 +19,7 @@
 #include "platform/Rounding.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
@@ -236,13 +237,13 @@ bool WriteLaserFile(std::string_view inputName, std::string_view output, int16_t
                             GetText(kOutsideLaserRange, -39).str()));
             PendingErrorCode = Code(ErrorCode::Cancelled);
         }
-        const Str255 moved = WorkFile("VekAR3.TMP");
+        const Str255 moved = WorkFile(kVekAR3);
         SaveRecords(moved.view(), recs, false);
         input = moved;
         if (PendingErrorCode != 0) return false;
         const TGeneralSettings g = ReadGroup<TGeneralSettings>();
         if (g.ArcTolerance > 0) {
-            const Str255 rebuilt = WorkFile("VekAR2.TMP");
+            const Str255 rebuilt = WorkFile(kVekAR2);
             CleanAndRebuildPathCorners(input.view(), rebuilt.view(), RebuildCentreSweep, 6.2831855f,
                                        g.ArcTolerance, 10000.0f);
             input = rebuilt;

@@ -25,6 +25,7 @@
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
@@ -50,7 +51,7 @@ void StatusLine(const std::string& text) {
 void PrepareArcPaths(Str255& input) {
     const TGeneralSettings g = ReadGroup<TGeneralSettings>();
     if (!(g.ArcTolerance > 0)) return;
-    const Str255 rebuilt = WorkFile("VekAR2.TMP");
+    const Str255 rebuilt = WorkFile(kVekAR2);
     CleanAndRebuildPathCorners(input.view(), rebuilt.view(), RebuildCentreSweep, 6.2831855f,
                                g.ArcTolerance, 10000.0f);
     input = rebuilt;

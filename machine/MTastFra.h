@@ -8,6 +8,7 @@
 #include "relief/core/ReliefFile.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,10 +42,8 @@ TProbeGridSettings ReadProbeGridSettings();
 void WriteProbeGridSettings(const TProbeGridSettings& g);
 
 // The work files.
-inline constexpr const char* kGridProbeFile = "VekAR2.TMP";
-inline constexpr const char* kProjectionFile = "VekAR10.TMP";
-inline constexpr const char* kSavedProjectionFile = "MaschPro.TMP";
-inline constexpr const char* kWorkReliefFile = "RELAR0.TMR";
+inline constexpr const char* kGridProbeFile = kVekAR2;
+inline constexpr const char* kProjectionFile = kVekAR10;
 
 // ---- Machine steps shared by the probing functions -------------------------------------------
 // A probe job is opened on a LANG MCG machine only (the others have nothing to open for it).

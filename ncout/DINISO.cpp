@@ -19,6 +19,7 @@
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/LayerWork.h"
@@ -812,7 +813,7 @@ void PrepareNcPaths(NcWriterState& s, int32_t inputRecords) {
     // paths of an earlier operation stand in it while the program is written (the views of the
     // work file draw it), and a work file that cannot be made stops the run as before.
     TFile work;
-    AssignFileChecked(work, WorkFile("VekAR2.TMP").view());
+    AssignFileChecked(work, WorkFile(kVekAR2).view());
     RewriteFileChecked(work, 13);
     if (work.state == FileState::Closed) {
         s.PreparationFailed = true;
@@ -1220,8 +1221,8 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         if (!paused && NcUi.Pause) NcUi.Pause(1000);
         if (NcUi.PreviewMove) RedrawFileInRect(s.InputNameCopy, Params.WorkArea, 2);
     }
-    CreateEmptyFile(WorkFile("VekAR2.TMP").view());
-    CreateEmptyFile(WorkFile("VekAR3.TMP").view());
+    CreateEmptyFile(WorkFile(kVekAR2).view());
+    CreateEmptyFile(WorkFile(kVekAR3).view());
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
@@ -36,7 +37,7 @@ void ShiftPartY(const NcWriterState& s, TVectorRecord& record) {
 }
 
 void TurnInputQuarter(NcWriterState& s) {
-    const Str255 target = Program.WorkFolder + "VekAR3.TMP";
+    const Str255 target = Program.WorkFolder + kVekAR3;
     TFile in, out;
     AssignFileChecked(in, s.InputName.view());
     ResetFileChecked(in, 13, 0);

@@ -17,6 +17,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 
 #include <string>
 
@@ -141,7 +142,7 @@ void WinPcNcDialog() {
     TNcOutputSettings s = Group14();
     const auto programFolder = [&] { return FolderOf(s.WinPcNcProgram.view()); };
     if (FileThere(s.WinPcNcProgram)) {
-        s.OutputFileName = programFolder() + "WINPCNC.TMP";
+        s.OutputFileName = programFolder() + kWinPcNcHandOverFile;
     } else {
         bool yes = false;
         AskYesNoByNumber(4104, yes);
@@ -149,7 +150,7 @@ void WinPcNcDialog() {
             const Str255 found = ReadWinPcNcExePath();
             if (FileThere(found)) {
                 s.WinPcNcProgram = found;
-                s.OutputFileName = programFolder() + "WINPCNC.TMP";
+                s.OutputFileName = programFolder() + kWinPcNcHandOverFile;
             }
         }
     }
@@ -381,7 +382,7 @@ void HandOverOutput(std::string_view file, const THandOverWriters& writers) {
         // The hand-over itself is no export: taking it as one would never end.
         if (command < 3100 || command > 3249 || command == 3113) return;
         Program.CurrentCommand = command;
-        FrameServices.DispatchFileCommand(command, "VekAR1.TMP", true);
+        FrameServices.DispatchFileCommand(command, kVekAR1, true);
         Delay(600);
         return;
     }

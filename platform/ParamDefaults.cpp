@@ -10,6 +10,7 @@
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
+#include "state/WorkFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -435,7 +436,7 @@ void DefaultGroups70To83() {
     TGroupBuilder(82).I32(4, 16).F32(8, 1.0f).F32(12, 3.0f).I32(16, 5).I32(20, 2).I32(24, 2).I32(28, 1)
         .I32(32, 1).Store();
     TGroupBuilder(83).F32(0, 95.0f).F32(4, 45.0f).F32(8, 60.0f).F32(12, 150.0f).I16(16, 16)
-        .Text(18, "Layer16.TMP").Store();
+        .Text(18, DrawingLayerFileName(16)).Store();
 }
 // clang-format on
 

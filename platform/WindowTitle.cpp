@@ -6,6 +6,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 
 #include <cstdio>
 
@@ -45,7 +46,7 @@ Str255 JobTypeLabel() {
 Str255 ReliefTitle(const Str255& product, const Str255& version) {
     Str255 reliefText;
     Str255 sizeX = "0.0", sizeY = "0.0";
-    const Str255 name = Program.WorkFolder + "RELAR0.TMR";
+    const Str255 name = Program.WorkFolder + kWorkReliefFile;
     if (FileExistsChecked(name.view())) {
         // The 128-byte header of the working relief, read as 64 words.
         uint8_t header[128] = {};

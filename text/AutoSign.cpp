@@ -13,6 +13,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/HelpTopics.h"
 #include "text/PlainText.h"
 #include "text/TextLineStore.h"
@@ -128,7 +129,7 @@ void FitAndStore(bool firstSignOnly) {
 }
 
 void RedrawSignPlate() {
-    RedrawFile(WorkFile("VekAR2.TMP"), 2);
+    RedrawFile(WorkFile(kVekAR2), 2);
     SetDrawModeColour(13, 12);
     DrawWorldRect(View.WorkArea);
     ResetDrawMode();
@@ -186,7 +187,7 @@ void EnterSignTexts(bool matrix) {
     SaveUndoSnapshot(UndoTextLines);
     ImportTextLines(TextLineFileName().view(), false, s.NumberedEntry == 1, last - 1, first - 1);
     LoadTextHeader();
-    RedrawFile(WorkFile("VekAR2.TMP"), 2);
+    RedrawFile(WorkFile(kVekAR2), 2);
 }
 } // namespace
 

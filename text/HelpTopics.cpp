@@ -8,6 +8,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/PlainText.h"
 #include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
@@ -130,7 +131,7 @@ void ShowHelpTopic(int16_t topic) {
             const bool marked = !l.empty() && (l[0] == '!' || l[0] == '%' || l[0] == '|');
             text += (marked ? l.substr(1) : l) + "\r\n";
         }
-        const Str255 file = WorkFile("H4HELP.TMP");
+        const Str255 file = WorkFile(kHelpTopicFile);
         SaveBytes(file.view(), text.data(), text.size());
         ViewTextFile(ExpandPath(file.view()).view());
         Program.CurrentCommand = 0;

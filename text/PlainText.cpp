@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextSettings.h"
@@ -211,7 +212,7 @@ bool ChooseImportTextFile(Str255& path) {
 
 void AfterImport() {
     LoadTextHeader();
-    RedrawFile(WorkFile("VekAR2.TMP"), 2);
+    RedrawFile(WorkFile(kVekAR2), 2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "state/ShortString.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace vumo {
-
-constexpr const char* kPlainTextFile = "HS05.TMP";
 
 // The eleven characters whose codes differ between the program's code page and the Windows one,
 // in place.

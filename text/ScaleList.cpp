@@ -8,6 +8,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/PlainText.h"
 #include "text/SignLayout.h"
 #include "text/TextLineStore.h"
@@ -190,7 +191,7 @@ void ImportScaleList() {
                                    a[kScaleListDiameter].value);
     SaveTextLineSet(set);
     LoadTextHeader();
-    RedrawFile(WorkFile("VekAR2.TMP"), 2);
+    RedrawFile(WorkFile(kVekAR2), 2);
 }
 
 } // namespace vumo

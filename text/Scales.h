@@ -6,6 +6,7 @@
 
 #include "fonts/HZE_layout.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +59,6 @@ static_assert(sizeof(TScaleRecord) == 121 && offsetof(TScaleRecord, Levels) == 3
 
 constexpr int32_t kScaleLabelSlots = 400;
 constexpr size_t kScaleFileHead = 500; // record and header
-constexpr const char* kScaleWorkFile = "HS07.TMP";
 
 // The label slots: a header whose line count is the slots in use, and 400 slots (the parameter
 // part of a text line; the line pitch field holds the angle of the slot's tick in radians).

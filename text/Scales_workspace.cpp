@@ -15,6 +15,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/Scales.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
@@ -49,7 +50,7 @@ void RecordToGroup(const TScaleRecord& r) {
 }
 
 Str255 WorkFileName() {
-    return WorkFile(kScaleWorkFile);
+    return WorkFile(kScaleFile);
 }
 } // namespace
 
@@ -72,7 +73,7 @@ void DrawScale(int16_t colour) {
 }
 
 void RedrawScaleView() {
-    RedrawFile(WorkFile("VekAR2.TMP"), 2);
+    RedrawFile(WorkFile(kVekAR2), 2);
     if (!ScaleWorkspace.Generated) DrawScale(13);
 }
 

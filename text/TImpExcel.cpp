@@ -9,6 +9,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/PlainText.h"
 #include "text/SerText.h"
 #include "text/TextLineStore.h"
@@ -141,7 +142,7 @@ void TakeCells(const std::string& cells, int32_t dropped) {
     SaveBytes(plain.view(), cells.data(), cells.size());
     if (!cells.empty()) ImportTextLines(TextLineFileName().view(), true, false, kMaxTextLines, 0);
     LoadTextHeader();
-    RedrawFile(WorkFile("VekAR2.TMP"), 2);
+    RedrawFile(WorkFile(kVekAR2), 2);
     if (dropped > 0) ShowInfo(GetText(4633, -39) + " " + Str255(std::to_string(dropped)));
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/HToolBar.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/LayerList.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
@@ -149,7 +150,7 @@ bool PickObjectExtents(TExtentsPairH2R& box) {
     InputPoint(GetText(1168, -39), point);
     bool found = false;
     if (point.Op == 10 && GetMouseButtons() != 4) {
-        const Str255 selection = WorkFile("VekAR1.TMP");
+        const Str255 selection = WorkFile(kVekAR1);
         MergeSelectionIntoActiveLayer();
         CreateEmptyFile(selection.view());
         if (IsCtrlUp()) {

@@ -10,6 +10,7 @@
 #include "platform/ParamDefaults.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -71,7 +72,7 @@ int32_t HeaderCount(const TTextHeader& h) {
 } // namespace
 
 Str255 TextLineFileName() {
-    return WorkFile(kTextLineFile);
+    return WorkFile(kTextLinesFile);
 }
 
 // ---- Header --------------------------------------------------------------------------------
@@ -370,7 +371,7 @@ void ResetTextLines() {
     h.LineCount = 0;
     SaveBytes(TextLineFileName().view(), &h, kTextHeaderSize);
     TextStore.CurrentTextObject = 1;
-    CreateEmptyFile(WorkFile("VekAR2.TMP").view());
+    CreateEmptyFile(WorkFile(kVekAR2).view());
     SetDefaultTextLine(TextStore.TextFontRecord);
     ClearTextLineExtra(TextStore.TextFontRecord.Frame);
 }
@@ -447,7 +448,7 @@ bool CompactTextLineFile(std::string_view source, std::string_view target) {
 }
 
 bool CompactTextLines() {
-    const Str255 temp = WorkFile("HS04.TMP"), store = TextLineFileName();
+    const Str255 temp = WorkFile(kTextLinesCompactFile), store = TextLineFileName();
     const bool changed = CompactTextLineFile(store.view(), temp.view());
     if (FileExistsChecked(temp.view())) MoveFileReplacing(temp.view(), store.view());
     LoadTextHeader();

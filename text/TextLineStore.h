@@ -7,6 +7,7 @@
 #include "fonts/HZE_layout.h"
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
+#include "state/WorkFiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +17,6 @@
 
 namespace vumo {
 
-constexpr const char* kTextLineFile = "HS01.TMP";
 constexpr int32_t kTextHeaderSize = 379;
 constexpr int32_t kTextLineSize = 219;
 constexpr int32_t kMaxTextLines = 4000;

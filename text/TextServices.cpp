@@ -32,6 +32,7 @@
 #include "state/ReliefSettings.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextGeometry.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -236,7 +237,8 @@ void AdvanceSignWorkflow(int entry, uint16_t& done) {
 void OfferBackgroundAsWorkArea() {
     std::string bytes;
     TReliefHeader h;
-    if (!LoadBytes(WorkFile("Hintergr.TMH").view(), bytes) || bytes.size() < sizeof h) return;
+    if (!LoadBytes(WorkFile(kBackgroundPictureFile).view(), bytes) || bytes.size() < sizeof h)
+        return;
     std::memcpy(static_cast<void*>(&h), bytes.data(), sizeof h);
     if (h.Columns == 0 || h.Rows == 0) return;
     const float width = (h.Columns - 1) * h.PitchX, height = (h.Rows - 1) * h.PitchY;

@@ -7,6 +7,7 @@
 #include "platform/HMessages.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/PlainText.h"
 #include "text/TextEdit.h"
 #include "text/TextFrameHooks.h"
@@ -108,7 +109,7 @@ void OpenSystemTextFile(int16_t kind) {
         FrameServices.ChooseFile(folder, ".*", 10, 0, name);
         break;
     case 2:
-        name = "LAYERINH.TXT";
+        name = kLayerListingFile;
         break;
     case 5:
         name = "MENUREC.TXT";

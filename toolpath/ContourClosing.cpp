@@ -11,6 +11,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
+#include "state/WorkFiles.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -235,7 +236,7 @@ void CloseContoursQuietly(std::vector<TVectorRecord>& records) {
     const std::vector<TVectorRecord> closed(
         joined.begin() + static_cast<std::ptrdiff_t>(firstClosed), joined.end());
     joined.resize(firstClosed);
-    const Str255 source = WorkFile("VekAR2.TMP"), target = WorkFile("VekAR3.TMP");
+    const Str255 source = WorkFile(kVekAR2), target = WorkFile(kVekAR3);
     std::vector<TVectorRecord> oriented;
     if (!closed.empty()) {
         if (!SaveRecords(source.view(), closed, false) || !SaveRecords(target.view(), {}, false))
@@ -310,7 +311,7 @@ int32_t CloseOpenContours(std::string_view source, std::string_view target, bool
 
 void CloseContoursStepwise(std::string_view file, bool exactJoins, bool show, double start,
                            double maximum, TClosingGaps* gaps) {
-    const Str255 result = WorkFile("VekAR3.TMP");
+    const Str255 result = WorkFile(kVekAR3);
     std::vector<TVectorRecord> current, out;
     if (!LoadRecords(file, current)) {
         CreateEmptyFile(result.view());
@@ -376,7 +377,7 @@ void ReportWideGaps(const TClosingGaps& gaps, bool box) {
 void CloseContoursInFile(std::string_view file, uint8_t flags, bool show, double tolerance) {
     PendingErrorCode = Code(ErrorCode::None);
     const bool exact = (flags & CloseExactJoins) != 0;
-    const Str255 chained = WorkFile("VekAR3.TMP"), second = WorkFile("VekAR2.TMP");
+    const Str255 chained = WorkFile(kVekAR3), second = WorkFile(kVekAR2);
     TClosingGaps gaps;
     if (tolerance < 0.0005 || (flags & CloseStepwise)) {
         const double start = (flags & CloseStepwise) ? tolerance : 0.01;

@@ -10,6 +10,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/DrawingToPath_internal.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
@@ -106,7 +107,7 @@ void MillContour(TPathRun& c, const std::vector<TVectorRecord>& path, float mark
         if (PendingErrorCode != Code(ErrorCode::Cancelled)) ShowFailedContour(path);
         return;
     }
-    LoadRecords(WorkFile("VekAR10.TMP").view(), contour);
+    LoadRecords(WorkFile(kVekAR10).view(), contour);
     s.FinalDepth = tool.FEt * (1 - allowance);
     s.FinishDepth = tool.FEt;
     s.Clearance = tool.Sof == 0 ? 0 : -R * (2 + allowance);

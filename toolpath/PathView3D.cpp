@@ -6,6 +6,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +98,7 @@ void Begin3DProjection(const TExtentsPair& e, T3DProjection& p, char travelKey, 
         p.Corners[i] = TH2RRecord{0, wx, wy};
     }
     if (writeFile) {
-        AssignFileChecked(p.OutputFile, (Program.WorkFolder + "VekAR2.TMP").view());
+        AssignFileChecked(p.OutputFile, (Program.WorkFolder + kVekAR2).view());
         RewriteFileChecked(p.OutputFile, sizeof(TVectorRecord));
         p.WriteFile = p.OutputFile.state != FileState::Closed;
     }
@@ -177,7 +178,7 @@ void BeginRunViewBox(const TExtentsPair& box, float angle1, float angle2, bool s
     Begin3DProjection(box, RunView.projection, showRapids ? 'J' : 'N', true, false, angle1, angle2);
     T3DProjection& p = RunView.projection;
     if (record) {
-        AssignFileChecked(p.OutputFile, (Program.WorkFolder + "VekAR2.TMP").view());
+        AssignFileChecked(p.OutputFile, (Program.WorkFolder + kVekAR2).view());
         RewriteFileChecked(p.OutputFile, sizeof(TVectorRecord));
         p.WriteFile = p.OutputFile.state != FileState::Closed;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -16,9 +17,7 @@
 namespace vumo {
 
 Str255 MakeCamQueueFileName(int32_t n) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(n));
-    return Str255(std::string("CAMEdQDat") + digits + ".TMP");
+    return Str255(CamQueueFileName(static_cast<int>(n)));
 }
 
 bool FindFreeCamQueueFileName(Str255& name) {
@@ -34,7 +33,7 @@ bool FindFreeCamQueueFileName(Str255& name) {
 
 bool WriteCamOperationRecord(int32_t& position, int32_t kind, std::string_view queueName,
                              bool append, int32_t dataLength, const void* data) {
-    const Str255 store = WorkFile(kCamStoreName);
+    const Str255 store = WorkFile(kCamOperationStoreFile);
     CreateFileIfMissing(store.view());
     TCamOperationHead head{};
     head.DataLength = dataLength;
@@ -69,7 +68,7 @@ bool ReadCamOperationRecord(int32_t position, int32_t& kind, Str255& queueName, 
     queueName = Str255();
     if (position < 0) return false;
     std::string store;
-    if (!LoadBytes(WorkFile(kCamStoreName).view(), store)) return false;
+    if (!LoadBytes(WorkFile(kCamOperationStoreFile).view(), store)) return false;
     TCamOperationHead head{};
     if (static_cast<size_t>(position) + sizeof head > store.size()) return false;
     std::memcpy(&head, store.data() + position, sizeof head);

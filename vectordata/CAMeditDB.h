@@ -5,6 +5,8 @@
 
 #include "state/ShortString.h"
 
+#include "state/WorkFiles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +14,6 @@
 
 namespace vumo {
 
-constexpr const char* kCamStoreName = "CAMEdDB.TMP";
 constexpr int32_t kCamQueueFiles = 999;
 // The highest store position a link (position + 100 in a float) holds exactly.
 constexpr int32_t kCamLinkLimit = (1 << 24) - 100;

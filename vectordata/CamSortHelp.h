@@ -4,6 +4,7 @@
 
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,6 @@
 
 namespace vumo {
 
-constexpr const char* kCamSortFile = "CAMSortDat.RO1";
 constexpr size_t kCamOrderItemLimit = 4000;
 
 // What the CAM sorting chose to show: the marker at the first corner (1), the box centre (2) or

@@ -14,6 +14,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -401,7 +402,7 @@ void OperationSourceFile(Str255& name) {
 // ---- Text lines and frame -----------------------------------------------------------------------
 
 void GetFrameFileName(Str255& name) {
-    const Str255 frame = WorkFile("RAHMEN.TMP");
+    const Str255 frame = WorkFile(kFrameFile);
     if ((Params.ViewOptionFlags & 0x40) && FileSizeBytes(frame.view()) > 3 * 13)
         name = frame;
     else
@@ -409,7 +410,7 @@ void GetFrameFileName(Str255& name) {
 }
 
 bool HasTextLines() {
-    const Str255 hs = WorkFile("HS01.TMP");
+    const Str255 hs = WorkFile(kTextLinesFile);
     if (FileSizeBytes(hs.view()) < 379) return false;
     char header[379];
     if (!ReadFileStart(hs.view(), header, 379)) return false;

@@ -7,6 +7,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
@@ -648,10 +649,10 @@ void ScaleVectorFileQ(std::string_view name, float factor) {
 // ---------------------------------------------------------------------------------
 
 void WorkReliefFileName(Str255& name) {
-    name = Program.WorkFolder + std::string_view("RELAR0.TMR");
+    name = Program.WorkFolder + std::string_view(kWorkReliefFile);
 }
 void WorkReliefBackupName(Str255& name) {
-    name = Program.WorkFolder + std::string_view("RELAR0.BAK");
+    name = Program.WorkFolder + std::string_view(kWorkReliefBackupFile);
 }
 
 void BackupWorkRelief() {

@@ -9,6 +9,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -30,10 +31,10 @@ namespace {
 constexpr uint16_t kNoFreeFeatureIdMessage = 4450;
 
 Str255 StoreName() {
-    return WorkFile(kFeatureStoreName);
+    return WorkFile(kFeatureStoreFile);
 }
 Str255 BackupName() {
-    return WorkFile(kFeatureStoreBackup);
+    return WorkFile(kFeatureStoreBackupFile);
 }
 
 // The lines of a text file cut at 255 characters; false when it exists and cannot be read.
@@ -132,7 +133,7 @@ void EncodeFeatureId(float& z, int32_t id) {
 }
 
 Str255 MakeFeatureReliefName(int32_t id) {
-    return WorkFile("RO" + std::string(FormatFeatureId(id).view()) + ".TMR");
+    return WorkFile(FeatureReliefFileName(FormatFeatureId(id).view()));
 }
 
 // ---- Store operations --------------------------------------------------------------------------
@@ -358,7 +359,7 @@ void WriteInsertReliefSection(int32_t id, std::string_view values) {
 
 void KeepFeatureReliefBackup(int32_t id) {
     if (id <= 0) return;
-    const Str255 grid = WorkFile(kGeneratorGridName), target = MakeFeatureReliefName(id);
+    const Str255 grid = WorkFile(kGeneratorGridFile), target = MakeFeatureReliefName(id);
     if (FileExistsChecked(grid.view()))
         MoveFileReplacing(grid.view(), target.view());
     else

@@ -6,6 +6,7 @@
 
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <string>
@@ -14,10 +15,6 @@
 
 namespace vumo {
 
-constexpr const char* kFeatureStoreName = "EIGENSCH.TMP";
-constexpr const char* kFeatureStoreBackup = "EIGENSCH.BAK";
-constexpr const char* kMergedFeatureSections = "EIGENSCH.DAT";
-constexpr const char* kGeneratorGridName = "ROSICH.TMR";
 // Ids that a path start can carry: 1 .. 31999.
 constexpr int32_t kMaxFeatureId = 31999;
 

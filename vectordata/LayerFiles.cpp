@@ -2,6 +2,7 @@
 
 #include "platform/Rounding.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 
 #include <cmath>
 #include <string>
@@ -19,7 +20,7 @@ int16_t LayerOfMarker(float x) {
 namespace vumo {
 
 Str255 LayerFileName(int n) {
-    return Program.WorkFolder + ("Layer" + std::to_string(n < 0 ? 0 : n) + ".TMP");
+    return Program.WorkFolder + DrawingLayerFileName(n < 0 ? 0 : n);
 }
 
 } // namespace vumo

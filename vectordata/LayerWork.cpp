@@ -25,6 +25,7 @@
 #include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
@@ -43,23 +44,23 @@ TDrawingState Drawing;
 VUMO_STATE(Drawing, Drawing);
 
 Str255 SelectionFileName() {
-    return WorkFile("VekAR1.TMP");
+    return WorkFile(kVekAR1);
 }
 Str255 ClipboardFileName() {
-    return WorkFile("VekArZwC.TMP");
+    return WorkFile(kVekArZwC);
 }
 Str255 ParkingFileName() {
-    return WorkFile("VekArZw.TMP");
+    return WorkFile(kVekArZw);
 }
 Str255 WLayerFileName(int n) {
-    return Program.WorkFolder + ("WLayer" + std::to_string(n) + ".TMP");
+    return Program.WorkFolder + ToolLayerFileName(n);
 }
 Str255 PLayerFileName(int n) {
-    return Program.WorkFolder + ("PLayer" + std::to_string(n) + ".TMP");
+    return Program.WorkFolder + PhotoLayerFileName(n);
 }
 Str255 RelLayFileName(int n) {
     n = std::clamp<int>(n, 0, LayerFiles.HighestLayer);
-    return Program.WorkFolder + ("RelLay" + std::to_string(n) + ".TMR");
+    return Program.WorkFolder + LayerReliefFileName(n);
 }
 
 Str255 CurrentLayerFileName() {
@@ -121,7 +122,7 @@ void GetDrawingContentFlags(bool& hasVectors, bool& hasText) {
         hasVectors =
             Drawing.LayerRecordCount[n] > 0 && FileSizeBytes(LayerFileName(n).view()) >= 13;
     hasText = false;
-    const Str255 hs = WorkFile("HS01.TMP");
+    const Str255 hs = WorkFile(kTextLinesFile);
     if (FileSizeBytes(hs.view()) <= 597) return;
     std::string bytes(597, '\0');
     if (!ReadFileStart(hs.view(), bytes.data(), 597)) return;
@@ -194,7 +195,7 @@ void CountDamagedLayerRecords(int32_t& count) {
 void EnsureCamStoreFile() {
     Str255 program;
     GetProgramPath(program, 255);
-    CreateFileIfMissing((PathDirectory(program.view()) + "CAMEdDB.TMP").view());
+    CreateFileIfMissing((PathDirectory(program.view()) + kCamOperationStoreFile).view());
 }
 
 namespace {
@@ -241,15 +242,15 @@ void ResetDrawingData(uint16_t flags) {
         auto g21 = ReadGroup<TOutputSettings>();
         g21.OutputLayerText.len = 0;
         WriteGroup(g21);
-        EraseMatching("*.*", "CAMEdQDat");
-        EmptyWork("CAMEdDB.TMP");
-        EmptyWork("RCStege.TMP");
+        EraseMatching("*.*", kCamQueueFileStem);
+        EmptyWork(kCamOperationStoreFile);
+        EmptyWork(kBridgeFacetsFile);
     }
-    if (flags & 0x4) EmptyWork("EIGENSCH.TMP");
+    if (flags & 0x4) EmptyWork(kFeatureStoreFile);
     if (flags & 0x8) DropSelection();
     if (flags & 0x10) {
         // The text lines and the note in the drawing header go with the drawing.
-        EmptyWork("HS01.TMP");
+        EmptyWork(kTextLinesFile);
     }
     if (flags & 0x20) {
         FreeUndoBlocks();
@@ -260,7 +261,7 @@ void ResetDrawingData(uint16_t flags) {
         ResetGuideLines(TGuideLines::kSecondGroup);
     }
     if (flags & 0x80) {
-        EmptyWork("RAHMEN.TMP");
+        EmptyWork(kFrameFile);
         View.WorkArea.lowerLeft.op = 0;
         auto g3 = ReadGroup<TScreenSettings>();
         g3.WorkArea.lowerLeft.op = 0;
@@ -269,20 +270,21 @@ void ResetDrawingData(uint16_t flags) {
     if (flags & 0x100) DeleteWLayerFiles();
     if (flags & 0x200)
         for (int n = 0; n < 16; ++n) DeleteFileIfExists(PLayerFileName(n).view());
-    if (flags & 0x400) EraseWork("LG_LDP.TMP");
+    if (flags & 0x400) EraseWork(kLdpFile);
     if (flags & 0x800) {
         Str255 relief;
         WorkReliefFileName(relief);
         CreateEmptyFile(relief.view());
-        for (const char* n : {"RELAR1.TMR", "RELAR0.BAK", "RELAR1.BAK", "Hintergr.TMH"})
+        for (const char* n :
+             {kRelief1File, kWorkReliefBackupFile, kRelief1BackupFile, kBackgroundPictureFile})
             EraseWork(n);
-        EmptyWork("VekArZw.TMP");
+        EmptyWork(kVekArZw);
         if (!(flags & 0x2)) DeleteFeatureReliefFiles();
         auto g58 = ReadGroup<TReliefSettings>();
         g58.HeightLimit = 50.0f;
         WriteGroup(g58);
     }
-    if (flags & 0x1000) EmptyWork("Scan0.TMP");
+    if (flags & 0x1000) EmptyWork(kScanBitmapFile);
     RedrawFileInRect(CurrentLayerFileName(), View.WorkArea, 2);
     std::vector<uint8_t> project(GetParamGroupSize(26), 0);
     WriteParamGroup(26, project.data(), static_cast<uint16_t>(project.size()));

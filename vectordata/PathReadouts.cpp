@@ -17,6 +17,7 @@
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
@@ -308,7 +309,7 @@ void ShowSlotDepthView(bool ask) {
     }
     DrawViewBackground();
     // The drawing held while stamp mode runs, under the paths.
-    const Str255 held = WorkFile("VekARH0.TMP");
+    const Str255 held = WorkFile(kVekARH0);
     if (FileExistsChecked(held.view())) DrawVectorFile(held, 13, 8, 0);
     for (const Str255& f : files) {
         if (!ask) {
@@ -321,7 +322,7 @@ void ShowSlotDepthView(bool ask) {
 }
 
 void ShowPathPoints(bool useSelection) {
-    const Str255 target = WorkFile("VekAR2.TMP");
+    const Str255 target = WorkFile(kVekAR2);
     CreateEmptyFile(target.view());
     std::vector<Str255> sources;
     if (useSelection) {

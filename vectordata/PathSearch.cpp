@@ -10,6 +10,7 @@
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -265,7 +266,7 @@ void SelectPathsInWindow(std::string_view source, const TExtentsPairH2R& window,
                          bool& found) {
     found = false;
     const bool touch = flags & 1;
-    const Str255 sel = SelectionFileName(), rest = WorkFile("VekAR2.TMP");
+    const Str255 sel = SelectionFileName(), rest = WorkFile(kVekAR2);
     TRecordReader rd(source);
     TRecordWriter chosen(sel.view(), true);
     const int64_t chosenStart = chosen.Ok() ? VectorFileRecordCount(sel.view()) : 0;

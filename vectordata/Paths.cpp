@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -254,7 +255,7 @@ int32_t RemoveDuplicatePaths(std::string_view file) {
         if (keep[i]) out.push_back(v[i]);
     if (out.size() != v.size()) {
         // Written beside the file and put in its place only when written whole.
-        const Str255 temp = WorkFile("VekAR1.BAK");
+        const Str255 temp = WorkFile(kVekAR1Backup);
         if (!SaveRecords(temp.view(), out, false)) {
             ShowErrorByNumber(8);
             DeleteFileIfExists(temp.view());

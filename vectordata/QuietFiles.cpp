@@ -1,6 +1,7 @@
 #include "vectordata/QuietFiles.h"
 
 #include "platform/H3SYS_services.h"
+#include "state/WorkFiles.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils_io.h"
 
@@ -353,10 +354,10 @@ void WidenToMinimumSpanQ(float& low, float& high) {
 // ---- Layer files without a folder -------------------------------------------------------------
 
 Str255 WLayerFileNameBare(int n) {
-    return Str255("WLayer" + std::to_string(n % 100) + ".TMP");
+    return Str255(ToolLayerFileName(n % 100));
 }
 Str255 PLayerFileNameBare(int n) {
-    return Str255("PLayer" + std::to_string(n) + ".TMP");
+    return Str255(PhotoLayerFileName(n));
 }
 
 void DeletePLayerFilesFrom(int n) {

@@ -14,6 +14,7 @@
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -246,7 +247,7 @@ void DeselectInteractively() {
         ShowErrorByNumber(42);
         return;
     }
-    const Str255 sel = SelectionFileName(), held = WorkFile("VekARH0.TMP");
+    const Str255 sel = SelectionFileName(), held = WorkFile(kVekARH0);
     RenameFileIfExists(sel.view(), held.view());
     DropSelection();
     SelectInteractively(held, 0);

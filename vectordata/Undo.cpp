@@ -14,6 +14,7 @@
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
@@ -149,10 +150,8 @@ void FreeUndoBlocks() {
 }
 
 void DeleteUndoSnapshotFiles() {
-    for (int n = 0; n <= 16; ++n)
-        DeleteFileIfExists(WorkFile("RelSichU" + std::to_string(n) + ".TMP").view());
-    for (int n = 0; n <= 15; ++n)
-        DeleteFileIfExists(WorkFile("RelSichR" + std::to_string(n) + ".TMP").view());
+    for (int n = 0; n <= 16; ++n) DeleteFileIfExists(WorkFile(ReliefUndoFileName('U', n)).view());
+    for (int n = 0; n <= 15; ++n) DeleteFileIfExists(WorkFile(ReliefUndoFileName('R', n)).view());
 }
 
 int UndoLevelsHeld() {
@@ -211,7 +210,7 @@ void WriteFileItem(TUndoStream& s, std::string_view file, float code, float kind
 
 void WriteTextItem(TUndoStream& s, float kind) {
     std::string bytes;
-    LoadBytes(WorkFile("HS01.TMP").view(), bytes);
+    LoadBytes(WorkFile(kTextLinesFile).view(), bytes);
     std::string item;
     if (bytes.size() >= 379) {
         item.assign(bytes, 0, 379);
@@ -243,8 +242,8 @@ int64_t SnapshotSize(uint16_t flags) {
     if (flags & UndoAllLayers)
         for (int n = 0; n <= LayerFiles.HighestLayer; ++n)
             sum += 21 + ItemBytes(LayerFileName(n).view());
-    if (flags & UndoTextLines) sum += 21 + ItemBytes(WorkFile("HS01.TMP").view());
-    if (flags & UndoFeatureStore) sum += 21 + ItemBytes(WorkFile("EIGENSCH.TMP").view());
+    if (flags & UndoTextLines) sum += 21 + ItemBytes(WorkFile(kTextLinesFile).view());
+    if (flags & UndoFeatureStore) sum += 21 + ItemBytes(WorkFile(kFeatureStoreFile).view());
     if (flags & UndoParkingFile) sum += 21 + ItemBytes(ParkingFileName().view());
     if (flags & UndoReliefLayer)
         sum += 21 + ItemBytes(LayerFileName(Params.ReliefVectorLayer).view());
@@ -269,7 +268,7 @@ void WriteSnapshot(TUndoStream& s, uint16_t flags) {
             WriteFileItem(s, LayerFileName(n).view(), static_cast<float>(n), 4.0f + mark, buf);
     if (flags & UndoTextLines) WriteTextItem(s, 8.0f + mark);
     if (flags & UndoFeatureStore)
-        WriteFileItem(s, WorkFile("EIGENSCH.TMP").view(), -3.0f, 16.0f + mark, buf);
+        WriteFileItem(s, WorkFile(kFeatureStoreFile).view(), -3.0f, 16.0f + mark, buf);
     if (flags & UndoParkingFile)
         WriteFileItem(s, ParkingFileName().view(), -4.0f, 32.0f + mark, buf);
     if (flags & UndoReliefLayer)
@@ -402,7 +401,7 @@ void RestoreTextLines(TUndoStream& s, const TItem& it) {
     const int32_t got = UndoStreamRead(s, item.data(), static_cast<int32_t>(item.size()));
     if (got < 379) {
         // No usable header: an empty set of text lines.
-        CreateEmptyFile(WorkFile("HS01.TMP").view());
+        CreateEmptyFile(WorkFile(kTextLinesFile).view());
         return;
     }
     std::string out(item, 0, 379);
@@ -416,7 +415,7 @@ void RestoreTextLines(TUndoStream& s, const TItem& it) {
         out += part;
         out += std::string(59, '\0');
     }
-    SaveBytes(WorkFile("HS01.TMP").view(), out.data(), out.size());
+    SaveBytes(WorkFile(kTextLinesFile).view(), out.data(), out.size());
 }
 
 int16_t LayerOfItem(int16_t code) {
@@ -449,7 +448,7 @@ void ApplyLevel(TUndoStream& s, const std::vector<TItem>& items) {
             RestoreTextLines(s, it);
             break;
         case 16:
-            RestoreFile(s, it, WorkFile("EIGENSCH.TMP").view(), buf);
+            RestoreFile(s, it, WorkFile(kFeatureStoreFile).view(), buf);
             break;
         case 32:
             RestoreFile(s, it, ParkingFileName().view(), buf);
@@ -555,7 +554,7 @@ namespace vumo {
 namespace {
 Str255 ReliefUndoName(char ring, int n) {
     const int top = ring == 'U' ? 16 : 15;
-    return WorkFile(std::string("RelSich") + ring + std::to_string(std::clamp(n, 0, top)) + ".TMP");
+    return WorkFile(ReliefUndoFileName(ring, std::clamp(n, 0, top)));
 }
 void MoveIfExists(const Str255& from, const Str255& to) {
     if (FileExistsWild(from.view())) RenameFileIfExists(from.view(), to.view());

@@ -15,6 +15,7 @@
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/RamFile.h"
 
 #include <algorithm>
@@ -368,7 +369,7 @@ void DrawPlateFrame(bool withArea) {
 }
 
 void DrawFrameFile() {
-    const Str255 name = Program.WorkFolder + "RAHMEN.TMP";
+    const Str255 name = Program.WorkFolder + kFrameFile;
     TSearchRec rec;
     const bool found = FindFirstChecked(name.view(), faArchive, rec) == 0;
     FindCloseChecked(rec);

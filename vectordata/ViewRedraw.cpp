@@ -28,6 +28,7 @@
 #include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"
@@ -284,9 +285,9 @@ void AdjustViewKind(int16_t& kind) {
     int16_t background = -1;
     if ((f & 0x02) && FileSizeBytes(relief.view()) > 128 && Gfx.PaletteSize > 30)
         background = 5;
-    else if ((f & 0x04) && FileSizeBytes(WorkFile("Scan0.TMP").view()) > 4)
+    else if ((f & 0x04) && FileSizeBytes(WorkFile(kScanBitmapFile).view()) > 4)
         background = 12;
-    else if ((f & 0x08) && FileSizeBytes(WorkFile("Hintergr.TMH").view()) > 128 &&
+    else if ((f & 0x08) && FileSizeBytes(WorkFile(kBackgroundPictureFile).view()) > 128 &&
              Gfx.PaletteSize > 30)
         background = 14;
     if (background >= 0) {
@@ -318,9 +319,9 @@ void RedrawByMode() {
     Str255 file;
     int16_t kind = static_cast<int16_t>(mode);
     if (mode == 3)
-        file = WorkFile("VekARH0.TMP");
+        file = WorkFile(kVekARH0);
     else if (mode == 10 || mode == 11)
-        file = WorkFile("VekAR2.TMP");
+        file = WorkFile(kVekAR2);
     else if (mode == 23)
         kind = 2;
     RedrawByViewKind(file, kind, options);

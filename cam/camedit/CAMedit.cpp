@@ -22,6 +22,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/milling/LayeredMilling.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
@@ -265,7 +266,7 @@ bool RewriteLayerInObjectOrder(std::string_view file, const std::vector<TToolPat
     ResetDrawMode();
     ResetViewPort();
     for (int32_t i = lastListed + 1; i < static_cast<int32_t>(v.size()); ++i) out.push_back(v[i]);
-    const Str255 a2 = WorkFile("VekAR2.TMP");
+    const Str255 a2 = WorkFile(kVekAR2);
     SaveRecords(a2.view(), out, false);
     std::vector<TToolPathObject> check;
     if (ReadToolPathObjects(a2.view(), check, false) != count || out.size() != v.size()) {
@@ -292,7 +293,7 @@ void MoveObjectTo(std::vector<TToolPathObject>& objects, int16_t& current, int16
 
 bool CopyToolPathObjectTo(std::string_view file, const TToolPathObject& object,
                           std::string_view target) {
-    const Str255 a1 = WorkFile("VekAR1.TMP");
+    const Str255 a1 = WorkFile(kVekAR1);
     if (!ExtractToolPathObject(file, a1.view(), object)) return false;
     const int32_t at = VectorFileRecordCount(target);
     CopyVectorFileEx(a1.view(), target, 0, 12);
@@ -520,7 +521,7 @@ void OrderSubmenu(TEditor& e) {
 }
 
 void ViewSubmenu(TEditor& e) {
-    const Str255 a1 = WorkFile("VekAR1.TMP");
+    const Str255 a1 = WorkFile(kVekAR1);
     FitAndPaint();
     DrawToolPathObject(e.Layer.view(), e.Objects[e.Current], -1);
     for (;;) {
@@ -591,7 +592,7 @@ void RunStoredOperation(TEditor& e) {
     const int32_t kind = StoredKind(e, position, queue, data, length);
     if (position < 0) return;
     ClosePopup(e.ToolPanel);
-    const Str255 a1 = WorkFile("VekAR1.TMP");
+    const Str255 a1 = WorkFile(kVekAR1);
     const TToolPathObject o = e.Objects[e.Current];
     if (kind == 0) {
         ShowInfo(Str255("Keine Daten!"));
@@ -627,7 +628,7 @@ void RunStoredOperation(TEditor& e) {
 }
 
 void RunEntry(TEditor& e, int chosen) {
-    const Str255 a1 = WorkFile("VekAR1.TMP");
+    const Str255 a1 = WorkFile(kVekAR1);
     TToolPathObject& o = e.Objects[e.Current];
     switch (chosen) {
     case 1:
@@ -748,7 +749,7 @@ void RunCamDataEditor() {
         return;
     }
     if (Drawing.MarkActive) {
-        CopyVectorFileEx(WorkFile("VekAR1.TMP").view(), e.Layer.view(), 4, CurrentLayerColour());
+        CopyVectorFileEx(WorkFile(kVekAR1).view(), e.Layer.view(), 4, CurrentLayerColour());
         DropSelection();
     }
     HideMouseCursor();

@@ -12,6 +12,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "vectordata/ContentChecks.h"
@@ -60,7 +61,7 @@ bool ParallelOffsetsToLimit(float d, float limit, std::string_view target) {
         ShowInfo(GetText(2330, -40));
         return false;
     }
-    const Str255 contours = WorkFile("VekAR4.TMP"), rings = WorkFile("VekAR10.TMP");
+    const Str255 contours = WorkFile(kVekAR4), rings = WorkFile(kVekAR10);
     CopyVectorFileEx(SelectionFileName().view(), contours.view(), CopyCreate, -1);
     ClearContourFile(contours.view(), rings.view(), CorrectionSettings(0), 12, limit, d);
     AppendDrawn(rings.view(), target);
@@ -72,7 +73,7 @@ bool ParallelOffsetsToLimit(float d, float limit, std::string_view target) {
 // the user sees it first and keeps it or not.
 bool OffsetPath(float d, bool sharpCorners, std::string_view target) {
     // Not "VekAR2.TMP": the offset engine works in it.
-    const Str255 out = WorkFile("VekAR4.TMP");
+    const Str255 out = WorkFile(kVekAR4);
     CreateEmptyFile(out.view());
     PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile(SelectionFileName().view(), out.view(), -1, CorrectionSettings(1), d,
@@ -103,8 +104,7 @@ void OffsetContourThrice(const std::vector<TVectorRecord>& contour, float a, flo
         PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }
-    const Str255 source = WorkFile("VekAR4.TMP"), a10 = WorkFile("VekAR10.TMP"),
-                 a11 = WorkFile("VekAR11.TMP");
+    const Str255 source = WorkFile(kVekAR4), a10 = WorkFile(kVekAR10), a11 = WorkFile(kVekAR11);
     std::vector<TVectorRecord> copy = contour;
     SavePathRecords(source.view(), copy);
     TCorrectionSettings g = CorrectionSettings(1);
@@ -130,7 +130,7 @@ void OffsetContourThrice(const std::vector<TVectorRecord>& contour, float a, flo
 // Type 6: the open paths (or any) moved sideways by the distance, on a 0.0001 mm grid first so
 // that nearly repeated points do not turn the offset round.
 void SnappedLineOffset(float d, std::string_view target) {
-    const Str255 snapped = WorkFile("VekAR3.TMP"), out = WorkFile("VekAR2.TMP");
+    const Str255 snapped = WorkFile(kVekAR3), out = WorkFile(kVekAR2);
     CopyVectorFileEx(SelectionFileName().view(), snapped.view(), CopyCreate, -1);
     SnapPathsToGrid(snapped.view(), 0, 0.0001f);
     OffsetOpenPaths(snapped.view(), out.view(), 3, -d);
@@ -142,7 +142,7 @@ void SnappedLineOffset(float d, std::string_view target) {
 
 void DoubleOffset(float x, std::string_view target) {
     TCorrectionSettings g = CorrectionSettings(0);
-    const Str255 inner = WorkFile("VekAR10.TMP"), outer = WorkFile("VekAR11.TMP");
+    const Str255 inner = WorkFile(kVekAR10), outer = WorkFile(kVekAR11);
     CreateEmptyFile(inner.view());
     PendingErrorCode = Code(ErrorCode::None);
     OffsetContourFile(SelectionFileName().view(), inner.view(), Display.ForegroundColor, g, x);

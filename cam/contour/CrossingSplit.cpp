@@ -3,6 +3,7 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -261,7 +262,7 @@ void SplitContoursChecked(std::string_view source, std::string_view target, uint
 }
 
 void SplitSelectionAtCrossings() {
-    const Str255 selection = SelectionFileName(), work = WorkFile("VekAR3.TMP");
+    const Str255 selection = SelectionFileName(), work = WorkFile(kVekAR3);
     SaveUndoSnapshot(UndoSelection | UndoActiveLayer);
     SplitContoursAtCrossings(selection.view(), work.view());
     if (ResultCode == 0) {

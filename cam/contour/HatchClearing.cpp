@@ -12,6 +12,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/ContentChecks.h"
@@ -138,8 +139,8 @@ void EditHatchClearingSettings(THatchSettings& h, TCamOpSettings& s, TToolRecord
 void HatchClearing() {
     PendingErrorCode = Code(ErrorCode::None);
     if (!FetchWorkingContours()) return;
-    const Str255 contours = SelectionFileName(), points = WorkFile("VekH2R0.H2R"),
-                 lines = WorkFile("VekH2R1.H2R"), hatch = WorkFile("VekAR3.TMP");
+    const Str255 contours = SelectionFileName(), points = WorkFile(kVekH2R0),
+                 lines = WorkFile(kVekH2R1), hatch = WorkFile(kVekAR3);
     if (ConfirmStripContent(contours.view(), 12, 7)) {
         THatchSettings h{};
         TCamOpSettings s{};

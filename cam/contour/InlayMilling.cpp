@@ -19,6 +19,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -116,7 +117,7 @@ bool OffsetPass(std::string_view source, std::string_view target,
 
 void OffsetOutAndBack(std::string_view target, int16_t colour, float X, float Y,
                       TCorrectionSettings& g) {
-    const Str255 a1 = SelectionFileName(), a10 = Work("VekAR10.TMP"), a11 = Work("VekAR11.TMP");
+    const Str255 a1 = SelectionFileName(), a10 = Work(kVekAR10), a11 = Work(kVekAR11);
     const uint8_t side = g.GL, other = side == 1 ? 0 : 1;
     if (std::fabs(X) <= 0.01f) {
         CopyVectorFileEx(a1.view(), target, CopyDraw, colour);
@@ -320,7 +321,7 @@ bool InlayShoulderDialog(TCamOpSettings& s, TToolRecord& first, TToolRecord& sec
 // file: a ring, hatch lines inside it, both ordered with links that do not cross the outlines.
 void InlayInnerClearing(const TCamOpSettings& s, int16_t layer, float x) {
     if (x <= 0.01f) return;
-    const Str255 a4 = Work("VekAR4.TMP"), a10 = Work("VekAR10.TMP"), a11 = Work("VekAR11.TMP");
+    const Str255 a4 = Work(kVekAR4), a10 = Work(kVekAR10), a11 = Work(kVekAR11);
     const int16_t colour = LayerColour(layer);
     CreateEmptyFile(a10.view());
     OrientPathsAppend(a4.view(), a10.view(), 0, false, true);
@@ -354,8 +355,8 @@ void InlayInnerClearing(const TCamOpSettings& s, int16_t layer, float x) {
 } // namespace
 
 void InlayShoulder() {
-    const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
-                 a4 = Work("VekAR4.TMP"), a11 = Work("VekAR11.TMP"), a12 = Work("VekAR12.TMP");
+    const Str255 contours = SelectionFileName(), parking = ParkingFileName(), a4 = Work(kVekAR4),
+                 a11 = Work(kVekAR11), a12 = Work(kVekAR12);
     if (!RequireSelectionAfterToolCheck()) return;
     if (!ConfirmStripContent(contours.view(), 12, 7)) return;
     TCamOpSettings s{};
@@ -445,8 +446,8 @@ namespace {
 void InlayClearInside(const TCamOpSettings& s, const TToolRecord& tool, TCorrectionSettings& g,
                       const TExtentsPairH2R& contourBox, float D) {
     if (PendingErrorCode > 0) return;
-    const Str255 a1 = SelectionFileName(), a3 = Work("VekAR3.TMP"), a9 = Work("VekAR9.TMP"),
-                 a10 = Work("VekAR10.TMP"), frame = FrameFile();
+    const Str255 a1 = SelectionFileName(), a3 = Work(kVekAR3), a9 = Work(kVekAR9),
+                 a10 = Work(kVekAR10), frame = FrameFile();
     const int16_t colour = LayerColour(s.TargetLayer);
     const float step = (2 - s.OverlapPercent / 50) * tool.FrS;
     const float angle = Radians(s.HatchAngle);
@@ -489,19 +490,19 @@ void InlayClearInside(const TCamOpSettings& s, const TToolRecord& tool, TCorrect
 void CollectClearing(const TCamOpSettings& s, const TToolRecord& tool, const TRecordArray& outline,
                      bool forcedLinks) {
     // The outline array holds what "VekAR3.TMP" holds: that file follows the clearing.
-    const Str255 a10 = Work("VekAR10.TMP"), a12 = Work("VekAR12.TMP");
+    const Str255 a10 = Work(kVekAR10), a12 = Work(kVekAR12);
     const int16_t colour = LayerColour(s.TargetLayer);
     CreateEmptyFile(a12.view());
     if (s.ClearingMethod >= 1 && s.ClearingMethod <= 3 && Holds(a10.view()))
         OrderPathsNearestWithArray(a10.view(), a12.view(), outline,
                                    (2 - s.OverlapPercent / 50) * tool.FrS, colour, forcedLinks,
                                    false);
-    CopyVectorFileEx(Work("VekAR3.TMP").view(), a12.view(), 0, -1);
+    CopyVectorFileEx(Work(kVekAR3).view(), a12.view(), 0, -1);
 }
 
 // The outline in "VekAR3.TMP" for the offset Y, loaded as the array the orderings test against.
 void MakeOutline(float W, float Y, TCorrectionSettings& g, TOwnedArray& outline) {
-    const Str255 a3 = Work("VekAR3.TMP");
+    const Str255 a3 = Work(kVekAR3);
     CreateEmptyFile(a3.view());
     OffsetOutAndBack(a3.view(), 13, W, Y, g);
     if (PendingErrorCode > 0) ShowPendingError();
@@ -516,8 +517,7 @@ void InlayClearing() {
     PendingErrorCode = Code(ErrorCode::None);
     const bool selection = Drawing.MarkActive != 0;
     if (!FetchWorkingContours()) return;
-    const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
-                 a12 = Work("VekAR12.TMP");
+    const Str255 contours = SelectionFileName(), parking = ParkingFileName(), a12 = Work(kVekAR12);
     TCamOpSettings s{};
     TToolRecord tool{};
     bool run = ConfirmStripContent(contours.view(), 12, 7) && InlayClearingDialog(s, tool);
@@ -571,7 +571,7 @@ void InlayClearing() {
             MakeOutline(W, O - W + A, g, outline);
             // The contour-parallel clearing works in "VekAR1.TMP": the contours wait aside for
             // the finishing outline.
-            const Str255 aside = Work("VekAR1.BAK");
+            const Str255 aside = Work(kVekAR1Backup);
             CopyOrAppendFile(contours.view(), aside.view(), false);
             InlayClearInside(s, tool, g, contourBox, W + O + A);
             CopyOrAppendFile(aside.view(), contours.view(), false);
@@ -579,7 +579,7 @@ void InlayClearing() {
             CollectClearing(s, tool, outline.a, forcedLinks);
             g.GL = side;
             MakeOutline(W, O - W, g, outline);
-            CopyVectorFileEx(Work("VekAR3.TMP").view(), a12.view(), 0, -1);
+            CopyVectorFileEx(Work(kVekAR3).view(), a12.view(), 0, -1);
         }
         PendingErrorCode = Code(ErrorCode::None);
         if (Holds(a12.view()))

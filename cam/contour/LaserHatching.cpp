@@ -13,6 +13,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/hatch/HatchEngine.h"
@@ -100,8 +101,8 @@ uint8_t LaserDialog(THatchSettings& h, TCamOpSettings& s) {
 // The oriented contours, offset by the path offset when it is set, into "VekAR3.TMP"; the box of
 // the offset contours comes back.
 void LaserOffsetContours(const TCamOpSettings& s, int16_t colour, TExtentsPairH2R& contourBox) {
-    const Str255 parking = ParkingFileName(), reduced = WorkFile("VekAR1.TMP"),
-                 offset = WorkFile("VekAR8.TMP"), result = WorkFile("VekAR3.TMP");
+    const Str255 parking = ParkingFileName(), reduced = WorkFile(kVekAR1),
+                 offset = WorkFile(kVekAR8), result = WorkFile(kVekAR3);
     if (s.PathOffset < 0.001f) {
         CopyVectorFileEx(parking.view(), result.view(), CopyCreate, -1);
         return;
@@ -127,8 +128,8 @@ void LaserOffsetContours(const TCamOpSettings& s, int16_t colour, TExtentsPairH2
 std::vector<float> HatchInDirections(THatchSettings& h, const TExtentsPairH2R& contours,
                                      int16_t colour, std::string_view target,
                                      TExtentsPairH2R& blockBox) {
-    const Str255 source = WorkFile("VekAR3.TMP"), plain = WorkFile("VekAR13.TMP"),
-                 points = WorkFile("VekH2R0.H2R"), lines = WorkFile("VekH2R1.H2R");
+    const Str255 source = WorkFile(kVekAR3), plain = WorkFile(kVekAR13),
+                 points = WorkFile(kVekH2R0), lines = WorkFile(kVekH2R1);
     THatchParams& p = h.Params;
     p.RegionByRegion = 0;
     p.Clearance = p.Spacing / 4;
@@ -209,7 +210,7 @@ void LaserHatching() {
     PendingErrorCode = Code(ErrorCode::None);
     if (!FetchWorkingContours()) return;
     const Str255 contours = SelectionFileName(), parking = ParkingFileName(),
-                 prepared = WorkFile("VekAR3.TMP");
+                 prepared = WorkFile(kVekAR3);
     const bool selection = Drawing.MarkActive != 0;
     THatchSettings h{};
     TCamOpSettings s{};

@@ -12,6 +12,7 @@
 #include "platform/SharedDialogs.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/hatch/HatchEngine.h"
@@ -43,7 +44,7 @@ bool IsPathPoint(uint8_t op) {
 
 // The profile appended to the target with every Y scaled, drawn while it is written.
 void AppendScaled(const std::vector<TVectorRecord>& profile, std::string_view target, double f) {
-    const Str255 pass = WorkFile("VekAR3.TMP");
+    const Str255 pass = WorkFile(kVekAR3);
     std::vector<TVectorRecord> scaled = profile;
     for (TVectorRecord& r : scaled)
         if (IsPathPoint(r.Op)) r.Y = static_cast<float>(r.Y * f);
@@ -159,8 +160,7 @@ void BuildCyclePaths(std::string_view profile, const TExtentsPairH2R& bounds, in
     case CycleHatch: {
         if (a.empty()) return;
         CloseAreaAbove(a, bounds, w);
-        const Str255 closed = WorkFile("VekAR3.TMP"), in = WorkFile("VekH2R0.H2R"),
-                     out = WorkFile("VekH2R1.H2R");
+        const Str255 closed = WorkFile(kVekAR3), in = WorkFile(kVekH2R0), out = WorkFile(kVekH2R1);
         SavePathRecords(closed.view(), a);
         VectorFileToH2RFile(closed.view(), in.view(), false);
         THatchParams p{};
@@ -209,7 +209,7 @@ void RunProfileCycle() {
     PendingErrorCode = Code(ErrorCode::None);
     GetWorkingContours();
     if (PendingErrorCode == 0) {
-        const Str255 profile = SelectionFileName(), target = WorkFile("VekAR2.TMP");
+        const Str255 profile = SelectionFileName(), target = WorkFile(kVekAR2);
         TExtentsPairH2R bounds{};
         PrepareCycleProfile(profile.view(), bounds, c.YReference == 2);
         if (!CycleBoundsEmpty(bounds)) {

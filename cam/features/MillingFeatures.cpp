@@ -3,6 +3,7 @@
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/features/FeaturePaths.h"
@@ -63,8 +64,7 @@ bool Extents(const std::vector<TVectorRecord>& recs, double& x0, double& y0, dou
 // engine; false with the engine's code when it failed (what it wrote is still given).
 bool OffsetClosedPath(const std::vector<TVectorRecord>& path, float d,
                       std::vector<TVectorRecord>& out, int32_t& engineError) {
-    const Str255 in = WorkFile("VekAR4.TMP"), reduced = WorkFile("VekAR9.TMP"),
-                 result = WorkFile("VekAR10.TMP");
+    const Str255 in = WorkFile(kVekAR4), reduced = WorkFile(kVekAR9), result = WorkFile(kVekAR10);
     SaveRecords(in.view(), path, false);
     const float a = std::fabs(d);
     TExtentsPairH2R area{};
@@ -99,7 +99,7 @@ TStepMilling StepsOf(const TToolRecord& tool, const TMillFeatureSettings& f) {
 // Hatch lines at 1.4 tip radii added to the contours (through a work file).
 std::vector<TVectorRecord> WithHatchLines(const std::vector<TVectorRecord>& contours,
                                           const TToolRecord& tool) {
-    const Str255 file = WorkFile("VekAR10.TMP");
+    const Str255 file = WorkFile(kVekAR10);
     SaveRecords(file.view(), contours, false);
     AppendHatchLines(file.view(), -1, 1.4f * tool.FrS);
     // A pocket too small for a hatch line is cut by its contour alone.
@@ -110,7 +110,7 @@ std::vector<TVectorRecord> WithHatchLines(const std::vector<TVectorRecord>& cont
 }
 
 bool PathsConvex(const std::vector<TVectorRecord>& contours) {
-    const Str255 file = WorkFile("VekAR10.TMP");
+    const Str255 file = WorkFile(kVekAR10);
     SaveRecords(file.view(), contours, false);
     return AllPathsConvex(file.view());
 }

@@ -9,6 +9,7 @@
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -38,7 +39,7 @@ void UnmarkAll() {
 }
 
 void MarkInAnyLayer() {
-    if (!Drawing.MarkActive) CreateEmptyFile(WorkFile("VekAR1.TMP").view());
+    if (!Drawing.MarkActive) CreateEmptyFile(WorkFile(kVekAR1).view());
     ClearKeyBuffer();
     uint8_t buttons = 0;
     do {
@@ -58,7 +59,7 @@ void ShowMarkedPathInfo() {
 namespace {
 
 void ReverseMarkedPaths() {
-    const Str255 a1 = WorkFile("VekAR1.TMP");
+    const Str255 a1 = WorkFile(kVekAR1);
     if (!ConfirmStripContent(a1.view(), 12, 7)) return;
     SaveUndoSnapshot(3);
     ReversePaths(a1.view(), 12);
@@ -70,7 +71,7 @@ void ReverseMarkedPaths() {
 bool ShowMarkEditMenu() {
     const bool layerEmpty = Drawing.LayerRecordCount[LayerFiles.ActiveLayer] <= 0;
     const bool marked = Drawing.MarkActive != 0;
-    const Str255 a1 = WorkFile("VekAR1.TMP");
+    const Str255 a1 = WorkFile(kVekAR1);
     const int joins = SelectionHasJoinMarks(a1.view());
     struct TEntry {
         int16_t text;
@@ -87,7 +88,7 @@ bool ShowMarkEditMenu() {
         {2731, "_Wegeinfo", layerEmpty && !marked},
         {3006, "Ausschneiden", !marked},
         {701, "Kopieren_W", !marked},
-        {1355, "Einfuegen", FileSizeBytes(WorkFile("VekArZwC.TMP").view()) < 13},
+        {1355, "Einfuegen", FileSizeBytes(WorkFile(kVekArZwC).view()) < 13},
         {3375, "LOESCHEN", !marked},
         {2239, "GRUPPIEREN", joins != 0},
         {2240, "GRUPPIERAUFHEB", joins != 1},

@@ -9,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
@@ -276,8 +277,7 @@ constexpr uint8_t kOwnLine = 201, kOwnMove = 202;
 // records recoded (10 as 201, 11 as 202); the outline's box.
 bool EnlargePart(const TVectorRecord* part, int32_t count, float D, std::vector<TVectorRecord>& out,
                  int32_t& outlineCount, TExtentsPairH2R& box) {
-    const Str255 a2 = WorkFile("VekAR2.TMP"), a3 = WorkFile("VekAR3.TMP"),
-                 a10 = WorkFile("VekAR10.TMP");
+    const Str255 a2 = WorkFile(kVekAR2), a3 = WorkFile(kVekAR3), a10 = WorkFile(kVekAR10);
     SaveRecords(a2.view(), part, static_cast<size_t>(count), false);
     const float d = std::fabs(D);
     const uint8_t progress = ProgressEnabled;

@@ -19,6 +19,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
@@ -121,7 +122,7 @@ bool GroupContoursIntoParts(std::string_view source, std::string_view target) {
 
 void WritePartFile(std::string_view source, std::string_view partFile, bool withTools,
                    const std::vector<TVectorRecord>& toolBlock) {
-    const Str255 h1 = WorkFile("VekARH01.TMP"), h2 = WorkFile("VekARH02.TMP");
+    const Str255 h1 = WorkFile(kVekARH01), h2 = WorkFile(kVekARH02);
     CreateEmptyFile(h1.view());
     if (withTools)
         CopyVectorFileEx(source, h1.view(), 0, 0);
@@ -173,7 +174,7 @@ void GroupIntoParts(std::string_view source, std::string_view partFile) {
     }
     std::vector<TVectorRecord> v;
     LoadRecords(source, v);
-    const Str255 h3 = WorkFile("VekARH03.TMP");
+    const Str255 h3 = WorkFile(kVekARH03);
     std::vector<TVectorRecord> block, path;
     auto group = [&] {
         if (!path.empty()) {
@@ -283,7 +284,7 @@ void AutoNestCommand() {
         RedrawViewKind(2);
         return;
     }
-    const Str255 a1 = WorkFile("VekAR1.TMP"), a2 = WorkFile("VekAR2.TMP");
+    const Str255 a1 = WorkFile(kVekAR1), a2 = WorkFile(kVekAR2);
     if (!ConfirmStripContent(a1.view(), 12, 7)) {
         PendingErrorCode = Code(ErrorCode::None);
         return;

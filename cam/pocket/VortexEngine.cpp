@@ -7,6 +7,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/features/FeaturePaths.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -200,7 +201,7 @@ float ClearingBoundaryDistance(const TCamOpSettings& s, const TVortexValues& v, 
 // Runs the offset of "VekAR1.TMP" at the distance into "VekAR8.TMP" and loads it.
 void OffsetIntoArray(uint8_t side, float distance, float W, std::vector<TVectorRecord>& array,
                      int32_t capacity) {
-    const Str255 offset = Work("VekAR8.TMP");
+    const Str255 offset = Work(kVekAR8);
     CreateEmptyFile(offset.view());
     OffsetWithRetries(offset.view(), side, 12, distance, W);
     if (NoError()) LoadFileIntoArray(offset.view(), array, capacity);
@@ -210,7 +211,7 @@ void OffsetIntoArray(uint8_t side, float distance, float W, std::vector<TVectorR
 // back with the clearing paths.
 void ClearByLines(const TCamOpSettings& s, const TCorrectionSettings& g7, const TVortexValues& v,
                   std::vector<TVectorRecord>& C, int32_t capacity) {
-    const Str255 hatch = Work("VekAR9.TMP"), ordered = Work("VekAR3.TMP");
+    const Str255 hatch = Work(kVekAR9), ordered = Work(kVekAR3);
     SaveVector(hatch.view(), C);
     CreateEmptyFile(ordered.view());
     Str255 frame;
@@ -244,7 +245,7 @@ void ClearByContourOffsets(const TCamOpSettings& s, TCorrectionSettings g7, cons
     box.Min.Y = std::min(+contours.Min.Y - W, +View.WorkArea.lowerLeft.Y);
     box.Max.X = std::max(+contours.Max.X + W, +View.WorkArea.upperRight.X);
     box.Max.Y = std::max(+contours.Max.Y + W, +View.WorkArea.upperRight.Y);
-    const Str255 rings = Work("VekAR10.TMP"), ordered = Work("VekAR3.TMP");
+    const Str255 rings = Work(kVekAR10), ordered = Work(kVekAR3);
     Str255 frame;
     GetFrameFileName(frame);
     CreateEmptyFile(rings.view());
@@ -267,7 +268,7 @@ void PrepareVortexOffsets(std::vector<TVectorRecord>& A, std::vector<TVectorReco
     TCorrectionSettings g7{};
     ReadParamGroup(kCorrectionGroup, &g7, sizeof g7);
     PendingErrorCode = Code(ErrorCode::None);
-    const Str255 oriented = ParkingFileName(), reduced = Work("VekAR1.TMP");
+    const Str255 oriented = ParkingFileName(), reduced = Work(kVekAR1);
     InitExtentsPairH2R(bounds);
     GetFileExtents2D(oriented.view(), true, bounds);
     const float x = ClearingBoundaryDistance(s, v, guide);

@@ -14,6 +14,7 @@
 #include "platform/host/HostFiles.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -150,8 +151,8 @@ namespace {
 
 void DrawLitRelief(TReplayRun& run, const TExtentsPair& window) {
     TReliefGrid relief;
-    if (FileSizeBytes((Program.WorkFolder + "RELAR0.TMR").view()) <= 256 ||
-        !ReadReliefFile((Program.WorkFolder + "RELAR0.TMR").view(), relief))
+    if (FileSizeBytes((Program.WorkFolder + kWorkReliefFile).view()) <= 256 ||
+        !ReadReliefFile((Program.WorkFolder + kWorkReliefFile).view(), relief))
         return;
     int32_t largest = 0;
     ShadeRelief(relief, largest);
@@ -267,7 +268,7 @@ void LoadReplayTool(TReplayRun& run) {
                                                    ? BuildToolSideProfile(t)
                                                    : std::vector<TVectorRecord>{};
     if (!profile.empty()) {
-        const Str255 name = Program.WorkFolder + "SPVERL.TMP";
+        const Str255 name = Program.WorkFolder + kChosenProfileFile;
         SaveRecords(name.view(), profile, false);
         TToolProfileCurve curve;
         if (LoadToolProfileCurve(name.view(), curve) && curve.Length > 0 && curve.Step > 0) {
@@ -331,7 +332,7 @@ bool PrepareReplayRelief(TReplayRun& run, const std::vector<TVectorRecord>& reco
     if (!ReadWorkReliefHeader(h)) return false;
     h.MinHeight = static_cast<int16_t>(-h.MaxHeight);
     h.MaxHeight = 0;
-    WriteReliefHeaderInPlace((Program.WorkFolder + "RELAR0.TMR").view(), h);
+    WriteReliefHeaderInPlace((Program.WorkFolder + kWorkReliefFile).view(), h);
     if (!BeginReliefGenerator(run.Header, run.Grid)) return false;
     static const float steps[] = {2, 3, 4, 5, 7, 10};
     run.Job.Step = run.Resolution3D >= 0 && run.Resolution3D <= 5
@@ -569,12 +570,12 @@ void RunReplay(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_
     ClosePopup(run.Panel);
     if (run.NoToolShape && PendingErrorCode <= 0) PendingErrorCode = Code(ErrorCode::Cancelled);
     // The working relief from before the run comes back, also when it was empty.
-    if (FileSizeBytes((Program.WorkFolder + "RELAR0.BAK").view()) > 128) {
+    if (FileSizeBytes((Program.WorkFolder + kWorkReliefBackupFile).view()) > 128) {
         RestoreWorkReliefBackup();
-    } else if (FileExistsWild((Program.WorkFolder + "RELAR0.BAK").view())) {
-        DeleteFileIfExists((Program.WorkFolder + "RELAR0.TMR").view());
-        RenameFileIfExists((Program.WorkFolder + "RELAR0.BAK").view(),
-                           (Program.WorkFolder + "RELAR0.TMR").view());
+    } else if (FileExistsWild((Program.WorkFolder + kWorkReliefBackupFile).view())) {
+        DeleteFileIfExists((Program.WorkFolder + kWorkReliefFile).view());
+        RenameFileIfExists((Program.WorkFolder + kWorkReliefBackupFile).view(),
+                           (Program.WorkFolder + kWorkReliefFile).view());
     }
 }
 

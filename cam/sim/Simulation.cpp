@@ -22,6 +22,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/DrawingToPath.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
@@ -189,8 +190,8 @@ bool CreateReliefFromVectorFile(const Str255& fileName, int16_t resolutionIndex,
     box.Max.Y = std::max(+box.Max.Y, +wa.upperRight.Y);
     box.Max.Z = depth;
     if (box.Max.X - box.Min.X < 0.1f || box.Max.Y - box.Min.Y < 0.1f) return false;
-    CopyFileInOneBlock((Program.WorkFolder + "RELAR0.TMR").view(),
-                       (Program.WorkFolder + "RELAR0.BAK").view());
+    CopyFileInOneBlock((Program.WorkFolder + kWorkReliefFile).view(),
+                       (Program.WorkFolder + kWorkReliefBackupFile).view());
     static const float factors[] = {0.25f, 0.5f, 1, 2, 3, 4};
     if (!CreateViewRelief(
             box, resolutionIndex >= 0 && resolutionIndex <= 5 ? factors[resolutionIndex] : 1.0f))
@@ -238,7 +239,7 @@ bool CreateReliefFromVectorFile(const Str255& fileName, int16_t resolutionIndex,
         for (int32_t j = 0; j < grid.Columns; ++j)
             if (g[j] > kEmptyReliefHeight) row[j] = static_cast<int16_t>(-g[j]);
     }
-    WriteReliefGrid(relief, (Program.WorkFolder + "RELAR0.TMR").view(), false);
+    WriteReliefGrid(relief, (Program.WorkFolder + kWorkReliefFile).view(), false);
     SetWorldWindow(TAreaRect{{0, box.Min.X, box.Min.Y}, {0, box.Max.X, box.Max.Y}});
     if (draw) DrawReliefGreyInBox(relief, -1e9f, -1e9f, 1e9f, 1e9f);
     return true;
@@ -443,7 +444,7 @@ Str255 LayerToolPaths() {
     std::fill(std::begin(list), std::end(list), uint8_t{255});
     list[0] = static_cast<uint8_t>(LayerFiles.ActiveLayer);
     const Str255 target = WorkFile(kSimulationPathFile);
-    DrawingToPathFile(WorkFile("HS01.TMP").view(), target.view(), list, true, false);
+    DrawingToPathFile(WorkFile(kTextLinesFile).view(), target.view(), list, true, false);
     if (PendingErrorCode == Code(ErrorCode::ChainNoData)) {
         PendingErrorCode = Code(ErrorCode::None);
         ShowErrorByNumber(42);

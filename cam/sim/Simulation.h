@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ToolStrokes.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace vumo {
 
 // The paths of the active layer that the 2D simulation animates.
-constexpr const char* kSimulationPathFile = "VekAR4.TMP";
+constexpr const char* kSimulationPathFile = kVekAR4;
 
 void SimulationCommand();
 void Simulate2DDialog();

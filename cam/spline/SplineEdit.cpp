@@ -14,6 +14,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
@@ -512,8 +513,7 @@ void RunContourSectionEdit() {
     if (p1.Op != 10) return;
     SaveUndoSnapshot(1);
     const Str255 layer = CurrentLayerFileName();
-    const Str255 a1 = WorkFile("VekAR1.TMP"), a3 = WorkFile("VekAR3.TMP"),
-                 a4 = WorkFile("VekAR4.TMP");
+    const Str255 a1 = WorkFile(kVekAR1), a3 = WorkFile(kVekAR3), a4 = WorkFile(kVekAR4);
     bool found = false;
     SelectPathAtPoint(layer.view(), p1, 4, found);
     if (!found) {

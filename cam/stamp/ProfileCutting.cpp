@@ -17,6 +17,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -47,7 +48,7 @@ Str255 F(std::string_view name) {
 
 std::vector<TVectorRecord> EngineProfile() {
     std::vector<TVectorRecord> all, points;
-    LoadRecordVector(F("VekAR12.TMP").view(), all);
+    LoadRecordVector(F(kVekAR12).view(), all);
     for (const TVectorRecord& r : all)
         if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) points.push_back(r);
     return points;
@@ -147,7 +148,7 @@ void ProfileFlankPass(std::string_view target, uint8_t side, float c, float dept
         return;
     }
     step = std::max(step, 0.01f);
-    const Str255 raw = F("VekAR3.TMP");
+    const Str255 raw = F(kVekAR3);
     WriteOffsetPaths(Str255().view(), raw.view(), side, Dw, std::min(step, Dw), 0, 0, 13, 1);
     if (PendingErrorCode > 0) return;
     if (OutsideBox(raw.view(), box)) {
@@ -221,7 +222,7 @@ void ProfileFlankPass(std::string_view target, uint8_t side, float c, float dept
 void ProfileByOffsetSteps(std::string_view contours, std::string_view target, float c) {
     const TCorrectionSettings s = ReadStampSettings();
     const std::vector<TVectorRecord> profile = EngineProfile();
-    const Str255 collected = F("VekAR8.TMP"), base = F("VekAR9.TMP"), ring = F("VekAR4.TMP");
+    const Str255 collected = F(kVekAR8), base = F(kVekAR9), ring = F(kVekAR4);
     EmptyFile(collected.view());
     TProfileSegment seg;
     if (!ReadProfileSegment(profile, 1, seg)) {
@@ -313,7 +314,7 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
 void ProfileByFlankRings(std::string_view contours, std::string_view target, float c) {
     const TCorrectionSettings s = ReadStampSettings();
     const std::vector<TVectorRecord> profile = EngineProfile();
-    const Str255 rings = F("VekAR9.TMP"), base = F("VekAR2.TMP"), ring = F("VekAR4.TMP");
+    const Str255 rings = F(kVekAR9), base = F(kVekAR2), ring = F(kVekAR4);
     EmptyFile(rings.view());
     const float d1 = OffsetWorkDistance(WorkAreaBox(), s.ProfileWidth);
     if (d1 < 0.01f) return;
@@ -365,7 +366,7 @@ void ProfileByFlankRings(std::string_view contours, std::string_view target, flo
     }
     if (PendingErrorCode == Code(ErrorCode::ChainNoData)) {
         PendingErrorCode = Code(ErrorCode::None);
-        const Str255 ordered = F("VekAR8.TMP");
+        const Str255 ordered = F(kVekAR8);
         EmptyFile(ordered.view());
         OrderPathsNearest(rings.view(), ordered.view(), contours, std::max(largest, 0.01f), 5, true,
                           s.AV != 0);
@@ -403,7 +404,7 @@ void ProfileByCells(std::string_view contours, int32_t kind, float flankCosine) 
         PendingErrorCode = Code(ErrorCode::ChainNoData);
         return;
     }
-    const Str255 grouped = F("VekARH01.TMP"), group = F("VekAR11.TMP");
+    const Str255 grouped = F(kVekARH01), group = F(kVekAR11);
     if (!GroupPathsByCells(contours, grouped.view(), 0, 1.0f)) return;
     int32_t position = 0;
     bool atMarker = true;
@@ -419,7 +420,7 @@ void RunProfileCutting() {
     StartWorkTimer();
     const TCorrectionSettings s = ReadStampSettings();
     DrawViewBackground();
-    const Str255 prepared = F("VekAR1.TMP"), oriented = F("VekAR2.TMP");
+    const Str255 prepared = F(kVekAR1), oriented = F(kVekAR2);
     ReducePathPoints(F(kStampContours).view(), prepared.view(), 8, 0.0001f,
                      -static_cast<float>(s.PN), 0.001f);
     EmptyFile(oriented.view());

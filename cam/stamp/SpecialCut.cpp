@@ -20,6 +20,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/milling/LayeredMilling.h"
 #include "toolpath/milling/MultiToolClearing.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -134,7 +135,7 @@ void SpecialCutPass(const TCorrectionSettings& s, const TToolRecord& tool,
     const float extra = s.CutExtraTipOffset;
     const float b = v.width + extra;
     const float m = ClampedMargin(b, s.CutTipOffset / 2);
-    const Str255 prepared = StampFile("VekAR1.TMP");
+    const Str255 prepared = StampFile(kVekAR1);
     OffsetContours(prepared.view(), s.GL, m, Radians(s.A3), static_cast<float>(kPi / 5));
     if (PendingErrorCode > 0) return;
     EmptyFile(W(1).view());
@@ -142,8 +143,8 @@ void SpecialCutPass(const TCorrectionSettings& s, const TToolRecord& tool,
     if (tool.FWi > 1) {
         WriteDepthOffset(W(1).view(), s.GL, slot, extra, m);
     } else {
-        OffsetWithRetries(StampFile("VekAR8.TMP").view(), s.GL, tool.Far, v.width + extra, m);
-        if (PendingErrorCode <= 0) AppendRecords(StampFile("VekAR8.TMP").view(), W(1).view());
+        OffsetWithRetries(StampFile(kVekAR8).view(), s.GL, tool.Far, v.width + extra, m);
+        if (PendingErrorCode <= 0) AppendRecords(StampFile(kVekAR8).view(), W(1).view());
     }
     if (PendingErrorCode > 0) return;
     const bool clear =
@@ -370,7 +371,7 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
     SetWorldWindow(TAreaRect{{0, view.Min.X, view.Min.Y}, {0, view.Max.X, view.Max.Y}});
     DeleteWLayerFiles();
     for (int n = 0; n < kToolFileCount; ++n) EmptyFile(W(n).view());
-    const Str255 prepared = StampFile("VekAR1.TMP"), oriented = StampFile("VekAR10.TMP");
+    const Str255 prepared = StampFile(kVekAR1), oriented = StampFile(kVekAR10);
     ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), GetCursorColor(), 0.0001f,
                      -static_cast<float>(s.PN), m0);
     if (VectorFileRecordCount(prepared.view()) <= 3) {
@@ -385,7 +386,7 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
             RenameFileIfExists(oriented.view(), prepared.view());
             if (((s.GL ^ 1) != 0) != (s.RaisedSunken == kSunkenCut))
                 ReversePaths(prepared.view(), -1);
-            EmptyFile(StampFile("VekAR2.TMP").view());
+            EmptyFile(StampFile(kVekAR2).view());
             if (s.SI > 1) SetPathStartPoints(prepared.view(), (s.GL ^ 1) != 0, s.SI, -1);
         }
     }

@@ -5,13 +5,14 @@
 #include "platform/DefaultRecords.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace vumo {
 
-constexpr const char* kStampContours = "VekARH0.TMP";
+constexpr const char* kStampContours = kVekARH0;
 constexpr int16_t kProfilePathLayer = 11; // the profile paths
 constexpr int16_t kStampClearingLayer = 10;
 

@@ -19,6 +19,7 @@
 #include "state/HScreenLayout.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/LayerWork.h"
@@ -33,7 +34,7 @@ namespace vumo {
 
 namespace {
 
-constexpr const char* kEngineProfile = "VekAR12.TMP";
+constexpr const char* kEngineProfile = kVekAR12;
 
 std::vector<TVectorRecord> ReadProfile(std::string_view file) {
     return ReadAnyRecords(file, kStampProfileRecords);
@@ -248,7 +249,7 @@ std::vector<TVectorRecord> SampleStampProfile(const std::vector<TVectorRecord>& 
 }
 
 uint8_t PrepareStampProfile(TCorrectionSettings& settings, uint8_t mode, const TToolRecord& tool) {
-    const std::vector<TVectorRecord> profile = ReadProfile(StampFile(kChosenProfile).view());
+    const std::vector<TVectorRecord> profile = ReadProfile(StampFile(kChosenProfileFile).view());
     if (profile.size() >= kStampProfileRecords) ShowErrorByNumber(27);
     TExtentsPairH2R e{};
     uint8_t state = JudgeStampProfile(profile, e);
@@ -258,7 +259,7 @@ uint8_t PrepareStampProfile(TCorrectionSettings& settings, uint8_t mode, const T
     const bool ball = shape.HasBall();
     const float radius = shape.TipRounding();
     const std::vector<TVectorRecord> centre = OffsetProfileForTool(profile, radius, ball);
-    WriteRecords(StampFile("VekAR1.TMP").view(), centre);
+    WriteRecords(StampFile(kVekAR1).view(), centre);
     const std::vector<TVectorRecord> sampled = SampleStampProfile(
         centre, e.Max.Y, radius, settings.ProfileStep, settings.ProfileKind, mode);
     WriteRecords(StampFile(kEngineProfile).view(), sampled);
@@ -306,7 +307,7 @@ void BuildStampProfilePaths(std::string_view output) {
     const TCorrectionSettings s = ReadStampSettings();
     const float step = std::max(+s.ProfileStep, 0.01f);
     DrawViewBackground();
-    const Str255 layerFile = StampFile("VekAR1.TMP");
+    const Str255 layerFile = StampFile(kVekAR1);
     RenderLayerTextLines(layerFile.view(), 0);
     if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     HatchStampContours(layerFile.view(), step);
@@ -345,8 +346,8 @@ void BuildStampProfilePaths(std::string_view output) {
     }
     if (PendingErrorCode > 1) return;
     const TPointGrid grid(points, std::max(curve.Length, step));
-    WriteHatchWithHeights(ReadAnyRecords(StampFile("VekH2R1.H2R").view(), INT32_MAX), output, step,
-                          true, grid, curve);
+    WriteHatchWithHeights(ReadAnyRecords(StampFile(kVekH2R1).view(), INT32_MAX), output, step, true,
+                          grid, curve);
 }
 
 void ConvertContoursAlongProfile(std::string_view contours, std::string_view pathFile,
@@ -358,7 +359,7 @@ void ConvertContoursAlongProfile(std::string_view contours, std::string_view pat
     if (paths.Length() == 0) {
         HatchStampContours(contours, step);
         if (PendingErrorCode > 1) return;
-        paths = StampFile("VekH2R1.H2R");
+        paths = StampFile(kVekH2R1);
     }
     TSampledPoints points;
     SampleContourPoints(contours, points, 1, step);

@@ -7,6 +7,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <string_view>
@@ -23,9 +24,6 @@ enum : uint8_t {
     StampProfileOffOrigin = 27,
 };
 constexpr int kStampProfileRecords = 5000;
-// The work file of the chosen profile.
-constexpr const char* kChosenProfile = "SPVERL.TMP";
-
 // The state of a profile (at most its first 5000 records) and its extents.
 uint8_t JudgeStampProfile(const std::vector<TVectorRecord>& profile, TExtentsPairH2R& extents);
 

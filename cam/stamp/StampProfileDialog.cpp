@@ -29,6 +29,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "vectordata/LayerWork.h"
@@ -42,7 +43,7 @@ namespace vumo {
 
 namespace {
 
-constexpr const char* kChooserProfile = "VekAR2.TMP";
+constexpr const char* kChooserProfile = kVekAR2;
 constexpr int16_t kDialogWidth = 416, kDialogHeight = 366;
 constexpr uint32_t kFace = RgbColour(212, 208, 200);
 constexpr int kFieldChooser = 0, kFieldParameters = -1;
@@ -171,11 +172,11 @@ struct TStampProfileDialog {
         FillRectangleRgb(static_cast<int16_t>(x1 + 4), static_cast<int16_t>(preview.y2 + 2),
                          static_cast<int16_t>(x2 - 4), static_cast<int16_t>(y2 - 4), kFace);
         const std::vector<TVectorRecord> profile =
-            ReadAnyRecords(StampFile(kChosenProfile).view(), kStampProfileRecords);
+            ReadAnyRecords(StampFile(kChosenProfileFile).view(), kStampProfileRecords);
         TExtentsPairH2R e{};
         if (JudgeStampProfile(profile, e) == StampProfileEmpty) return;
         const std::vector<TVectorRecord> centre =
-            ReadAnyRecords(StampFile("VekAR1.TMP").view(), kStampProfileRecords);
+            ReadAnyRecords(StampFile(kVekAR1).view(), kStampProfileRecords);
         const TToolRecord tool = Tool();
         const float radius = tool.FrK > 0 ? +tool.FrK : +tool.FrS;
         const float dx = e.Max.X - e.Min.X, dy = e.Max.Y - e.Min.Y;
@@ -199,7 +200,7 @@ struct TStampProfileDialog {
         SetWorldWindow(TAreaRect{{0, wx0, wy0}, {0, wx1, wy1}});
         // The tool at every step of the profile for the engines.
         const std::vector<TVectorRecord> steps =
-            ReadAnyRecords(StampFile("VekAR12.TMP").view(), kStampProfileRecords);
+            ReadAnyRecords(StampFile(kVekAR12).view(), kStampProfileRecords);
         const float top = e.Max.Y + radius;
         TStrokeState stroke;
         SetStrokeClip(stroke);
@@ -352,7 +353,7 @@ void RepaintStampProfileDialog() {
 void EditStampProfileParameters(uint8_t& answer, float& flankCosine, uint8_t mode) {
     answer = EndCancel;
     PumpMessages();
-    const Str255 chosen = StampFile(kChosenProfile);
+    const Str255 chosen = StampFile(kChosenProfileFile);
     if (!FileExistsWild(chosen.view())) CreateEmptyFile(chosen.view());
     if (VectorFileRecordCount(chosen.view()) > 3) OptimizePathPointsDefault(chosen.view(), 0.0001f);
     DrawCommandBar();

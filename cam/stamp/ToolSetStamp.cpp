@@ -17,6 +17,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathRebuild.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "toolpath/hatch/HatchEngine.h"
@@ -107,7 +108,7 @@ void PrepareToolSetClearing(TToolSetRun& run, const TCorrectionSettings& s) {
     GrowBoxToWorkArea(run.extents, view, run.m);
     SetWorldWindow(TAreaRect{{0, view.Min.X, view.Min.Y}, {0, view.Max.X, view.Max.Y}});
     PrepareSlotToolFiles(*run.table, run.last);
-    const Str255 prepared = StampFile("VekAR1.TMP"), oriented = StampFile("VekAR10.TMP");
+    const Str255 prepared = StampFile(kVekAR1), oriented = StampFile(kVekAR10);
     ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), GetCursorColor(), 0.0001f,
                      -static_cast<float>(s.PN), run.m);
     if (VectorFileRecordCount(prepared.view()) <= 3) {
@@ -123,7 +124,7 @@ void PrepareToolSetClearing(TToolSetRun& run, const TCorrectionSettings& s) {
     DeleteFileIfExists(prepared.view());
     RenameFileIfExists(oriented.view(), prepared.view());
     if (((s.GL ^ 1) != 0) != (run.choice.RaisedSunk == 'V')) ReversePaths(prepared.view(), -1);
-    EmptyFile(StampFile("VekAR2.TMP").view());
+    EmptyFile(StampFile(kVekAR2).view());
 }
 
 void EngraveSlotCorners(const TToolSetRun& run, const TCorrectionSettings& s, int16_t i) {
@@ -143,9 +144,9 @@ void EngraveSlotCorners(const TToolSetRun& run, const TCorrectionSettings& s, in
 }
 
 void FillEngraveSlot(const TToolSetRun& run, const TCorrectionSettings& s, int16_t i) {
-    const Str255 corners = StampFile("VekAR12.TMP");
+    const Str255 corners = StampFile(kVekAR12);
     if (VectorFileRecordCount(corners.view()) < 4) return;
-    const Str255 h0 = StampFile("VekH2R0.H2R"), hatch = StampFile("VekAR4.TMP");
+    const Str255 h0 = StampFile(kVekH2R0), hatch = StampFile(kVekAR4);
     VectorFileToH2RFile(corners.view(), h0.view(), false);
     THatchParams p{};
     p.Xmin = run.extents.Min.X, p.Xmax = run.extents.Max.X;
@@ -154,22 +155,22 @@ void FillEngraveSlot(const TToolSetRun& run, const TCorrectionSettings& s, int16
     p.Clearance = p.Spacing / 4;
     p.OwnExtents = 1, p.Connect = 1;
     uint8_t err = 0;
-    HatchFillByRegions(h0.view(), StampFile("VekH2R1.H2R").view(), -1, err, 0, p);
+    HatchFillByRegions(h0.view(), StampFile(kVekH2R1).view(), -1, err, 0, p);
     if (err) {
         PendingErrorCode = Code(HatchErrorCode(err));
     } else {
-        H2RFileToVectorFile(StampFile("VekH2R1.H2R").view(), hatch.view(), false);
+        H2RFileToVectorFile(StampFile(kVekH2R1).view(), hatch.view(), false);
         AppendRecords(hatch.view(), W(i).view());
     }
     DeleteFileIfExists(h0.view());
-    DeleteFileIfExists(StampFile("VekH2R1.H2R").view());
+    DeleteFileIfExists(StampFile(kVekH2R1).view());
 }
 
 void ClearWithToolSlots(const TToolSetRun& run, const TCorrectionSettings& s, char raisedSunken) {
-    const Str255 prepared = StampFile("VekAR1.TMP"), offset = StampFile("VekAR8.TMP");
+    const Str255 prepared = StampFile(kVekAR1), offset = StampFile(kVekAR8);
     if (s.SI > 1) SetPathStartPoints(prepared.view(), (s.GL ^ 1) != 0, s.SI, -1);
     if (PendingErrorCode > 0) return;
-    EmptyFile(StampFile("VekAR12.TMP").view());
+    EmptyFile(StampFile(kVekAR12).view());
     SetDrawModeColour(13, 12);
     OffsetContours(prepared.view(), s.GL, run.m, RadiansF(s.A3), kPiF / 5);
     if (PendingErrorCode > 0) return;
@@ -188,10 +189,10 @@ void ClearWithToolSlots(const TToolSetRun& run, const TCorrectionSettings& s, ch
             const bool viaScratch =
                 i == run.last && (run.choice.Method == 'Z' || run.choice.Method == 'Y');
             if (viaScratch) {
-                EmptyFile(StampFile("VekAR2.TMP").view());
-                WriteDepthOffset(StampFile("VekAR2.TMP").view(), s.GL, slot, run.choice.TipOffset,
+                EmptyFile(StampFile(kVekAR2).view());
+                WriteDepthOffset(StampFile(kVekAR2).view(), s.GL, slot, run.choice.TipOffset,
                                  run.m);
-                AppendRecords(StampFile("VekAR2.TMP").view(), W(run.last).view());
+                AppendRecords(StampFile(kVekAR2).view(), W(run.last).view());
             } else {
                 WriteDepthOffset(W(i).view(), s.GL, slot, run.choice.TipOffset, run.m);
             }
@@ -221,7 +222,7 @@ void ClearWithToolSlots(const TToolSetRun& run, const TCorrectionSettings& s, ch
         c.lastSlot = run.last;
         StampClearingByStrategy(c);
     }
-    DeleteFileIfExists(StampFile("VekAR1.ECK").view());
+    DeleteFileIfExists(StampFile(kVekAR1Corners).view());
     if (engravingError) ShowInfo(GetText(628, -40) + "\r\n" + GetText(629, -40));
 }
 
@@ -229,7 +230,7 @@ void FinishClearingFile(const TToolSetRun& run, const TCorrectionSettings& s) {
     const char l = run.choice.Method;
     if (s.AN && !s.JoinClearingWithLastTool && (l == 'C' || l == 'D' || l == 'Z')) {
         // The clearing file in nearest-neighbour order once more, linked within the step.
-        const Str255 scratch = StampFile("VekAR10.TMP"), file10 = W(kStampClearingLayer);
+        const Str255 scratch = StampFile(kVekAR10), file10 = W(kStampClearingLayer);
         std::vector<TVectorRecord> records;
         LoadRecordVector(file10.view(), records);
         size_t head = 0;
@@ -280,7 +281,7 @@ int RunToolSetAttempts(TCorrectionSettings& settings,
 void StampClearingByStrategy(const TStampClearing& c) {
     const TCorrectionSettings& s = c.settings;
     const float r = c.slots[c.lastSlot].TipRadius;
-    const Str255 prepared = StampFile("VekAR1.TMP"), scratch = StampFile("VekAR10.TMP"),
+    const Str255 prepared = StampFile(kVekAR1), scratch = StampFile(kVekAR10),
                  file10 = W(kStampClearingLayer), fileL = W(c.lastSlot);
     const bool sunken = c.raisedSunken == 'V';
     const float hatchStep = (2 - s.UeZ / 50) * r;
@@ -300,8 +301,8 @@ void StampClearingByStrategy(const TStampClearing& c) {
                 break;
             }
             const int32_t n = std::max(1L, std::lround(c.clearingWidth / a));
-            EmptyFile(StampFile("VekAR4.TMP").view());
-            AppendRecords(prepared.view(), StampFile("VekAR4.TMP").view());
+            EmptyFile(StampFile(kVekAR4).view());
+            AppendRecords(prepared.view(), StampFile(kVekAR4).view());
             EmptyFile(scratch.view());
             ClearRingsFromFirstOffset(scratch.view(), s, sunken ? 'V' : 'E', c.colour, n,
                                       c.clearingWidth / static_cast<float>(n), c.width,
@@ -385,7 +386,7 @@ void StampClearWithToolSet(const TStampToolSlot (&slots)[kToolSetSlots],
     run.slots = slots;
     run.choice = choice;
     run.extents = extents;
-    const Str255 grouped = StampFile("VekARH01.TMP");
+    const Str255 grouped = StampFile(kVekARH01);
     RunToolSetAttempts(local, [&](const TCorrectionSettings& s, int attempt) {
         DrawCommandBar();
         if (attempt > 1)
@@ -395,14 +396,14 @@ void StampClearWithToolSet(const TStampToolSlot (&slots)[kToolSetSlots],
         if (PendingErrorCode <= 0) {
             if (s.BL < 2) {
                 ClearWithToolSlots(run, s, choice.RaisedSunk);
-            } else if (GroupPathsByCells(StampFile("VekAR1.TMP").view(), grouped.view(),
+            } else if (GroupPathsByCells(StampFile(kVekAR1).view(), grouped.view(),
                                          static_cast<uint8_t>(s.BL - 2),
                                          choice.RaisedSunk == 'V' ? 1.0f : kOuterContourMark)) {
                 int32_t position = 0;
                 bool atMarker = true;
-                while (PendingErrorCode <= 0 &&
-                       NextPathGroup(grouped.view(), position, StampFile("VekAR1.TMP").view(),
-                                     atMarker)) {
+                while (
+                    PendingErrorCode <= 0 &&
+                    NextPathGroup(grouped.view(), position, StampFile(kVekAR1).view(), atMarker)) {
                     const char letter = choice.RaisedSunk == 'E' && !atMarker ? 'E' : 'V';
                     ClearWithToolSlots(run, s, letter);
                     ClearHarmlessEnds();
@@ -416,7 +417,7 @@ void StampClearWithToolSet(const TStampToolSlot (&slots)[kToolSetSlots],
             const bool round = s.RoundClearingCorners &&
                                ((l == 'Z' && !s.JoinClearingWithLastTool) || l == 'C' || l == 'D');
             if (l == 'Z' && s.RoundClearingCorners && !s.JoinClearingWithLastTool)
-                EmptyFile(StampFile("VekAR2.TMP").view());
+                EmptyFile(StampFile(kVekAR2).view());
             if (round)
                 RoundPathCornersInPlace(W(kStampClearingLayer).view(), 5,
                                         (2 - s.UeZ / 50) * r / 2.5f);

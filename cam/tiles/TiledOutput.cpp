@@ -14,6 +14,7 @@
 #include "state/ExportSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/DrawingToPath.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -169,7 +170,7 @@ bool TileHoldsLines(std::string_view file) {
 }
 
 void OutputTile(const TTile& tile, bool& stop) {
-    const Str255 a1 = WorkFile("VekAR1.TMP");
+    const Str255 a1 = WorkFile(kVekAR1);
     if (!TileHoldsLines(a1.view())) return;
     for (;;) {
         bool yes = false;
@@ -200,7 +201,7 @@ void TileLoop() {
     const TTileSettings s = ReadTileSettings();
     const std::vector<TTile> tiles = TileGrid(s, View.WorkArea);
     bool stop = false;
-    const Str255 a3 = WorkFile("VekAR3.TMP"), a1 = WorkFile("VekAR1.TMP");
+    const Str255 a3 = WorkFile(kVekAR3), a1 = WorkFile(kVekAR1);
     for (const TTile& t : tiles) {
         CopyVectorFileClipped(a3.view(), a1.view(), true,
                               {t.X, t.Y, t.X + s.TileWidth, t.Y + s.TileHeight}, -t.X, -t.Y);
@@ -215,7 +216,7 @@ void TileLoop() {
 void DrawTilePreview() {
     const TTileSettings s = ReadTileSettings();
     DrawViewBackground();
-    DrawVectorFile(WorkFile("VekAR3.TMP"), 13, CurrentLayerColour(), 0);
+    DrawVectorFile(WorkFile(kVekAR3), 13, CurrentLayerColour(), 0);
     const TAreaRect& wa = View.WorkArea;
     int16_t x1, y1, x2, y2;
     WorldToScreen(wa.lowerLeft.X, wa.upperRight.Y, x1, y1);
@@ -349,8 +350,7 @@ void RunTiledOutput() {
     int count = 0;
     for (int n = 0; n <= LayerFiles.HighestLayer && n < 51; ++n)
         if (flags[n]) list[count++] = static_cast<uint8_t>(n);
-    DrawingToPathFile(WorkFile("HS01.TMP").view(), WorkFile("VekAR3.TMP").view(), list, true,
-                      false);
+    DrawingToPathFile(WorkFile(kTextLinesFile).view(), WorkFile(kVekAR3).view(), list, true, false);
     const int16_t menuMode = Program.MenuMode;
     FrameServices.SetGraphicMode(0);
     FrameServices.RestoreMainScreen(26);

@@ -22,6 +22,7 @@
 #include "state/OutputCleanupSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "vectordata/ContentChecks.h"
@@ -36,7 +37,7 @@ namespace vumo {
 namespace {
 
 Str255 OutputFile() {
-    return WorkFile("VekAR1.TMP");
+    return WorkFile(kVekAR1);
 }
 
 void ShowExportData(TExportHelperVisit& v) {
@@ -77,7 +78,7 @@ void RoundExportCorners(TExportHelperVisit& v) {
     if (!AskCleanupValue(2617, 643, radius)) return;
     g.CornerRadius = radius;
     WriteGroup(g);
-    const Str255 rounded = WorkFile("VekAR2.TMP");
+    const Str255 rounded = WorkFile(kVekAR2);
     CreateEmptyFile(rounded.view());
     RoundPathCorners(OutputFile().view(), rounded.view(), 0, g.CornerRadius);
     if (PendingErrorCode != 0) return;

@@ -16,6 +16,7 @@
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ModuleState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
@@ -574,7 +575,7 @@ void ShowObjectInspector(std::string_view file) {
         InspectVectorFile(file, 274);
         return;
     }
-    const Str255 selection = WorkFile("VekAR1.TMP");
+    const Str255 selection = WorkFile(kVekAR1);
     if (Drawing.MarkActive && VectorFileRecordCount(selection.view()) > 0) {
         InspectVectorFile(selection.view(), 12);
         return;

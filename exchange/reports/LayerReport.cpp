@@ -12,6 +12,7 @@
 #include "state/LayerState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -257,7 +258,7 @@ void WriteLayerContentsReport() {
     in.LayerToolComplete = CheckToolValues(in.LayerTool, ToolNeedsAll) == 0;
     const std::string text = LayerContentsReportText(in);
     TTextFile f;
-    AssignFileChecked(f, WorkFile("LAYERINH.TXT").view());
+    AssignFileChecked(f, WorkFile(kLayerListingFile).view());
     RewriteTextChecked(f);
     Write(f, text);
     CloseFileChecked(f);

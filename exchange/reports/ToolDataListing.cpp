@@ -11,6 +11,7 @@
 #include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "state/ScreenSettings.h"
+#include "state/WorkFiles.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -102,7 +103,7 @@ void ListToolData(std::string_view file) {
     for (int i = 0; i < kFileNoteLines; ++i) in.Note[i] = DrawingHeader().Note[i];
     in.Tools = ToolsOfBlocks(records);
     TTextFile f;
-    AssignFileChecked(f, WorkFile("LAYERINH.TXT").view());
+    AssignFileChecked(f, WorkFile(kLayerListingFile).view());
     RewriteTextChecked(f);
     Write(f, ToolDataListingText(in));
     CloseFileChecked(f);

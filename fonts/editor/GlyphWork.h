@@ -6,6 +6,7 @@
 
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 
 #include <cstdint>
 #include <string_view>
@@ -16,10 +17,10 @@ namespace vumo {
 using TGlyph = std::vector<TVectorRecord>;
 
 // The glyph work file and the editor's scratch files.
-constexpr const char* kGlyphWorkFile = "VekAR3.TMP";
-constexpr const char* kGlyphScratchFile = "VekAR2.TMP";
-constexpr const char* kKerningScratchFile = "VekAR4.TMP";
-constexpr const char* kElementClipboard = "VekArZw.TMP";
+constexpr const char* kGlyphWorkFile = kVekAR3;
+constexpr const char* kGlyphScratchFile = kVekAR2;
+constexpr const char* kKerningScratchFile = kVekAR4;
+constexpr const char* kElementClipboard = kVekArZw;
 
 // Largest extent a stored glyph may have, glyph units.
 constexpr float kGlyphStoreLimit = 300.0f;

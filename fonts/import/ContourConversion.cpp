@@ -17,6 +17,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/PathRebuild.h"
 #include "toolpath/offset/OffsetClearing.h"
@@ -98,8 +99,7 @@ std::string ProposedContourFontName(std::string_view fileName) {
 uint8_t ConvertGlyphContours(std::string_view source, std::string_view target,
                              const TContourConversionParams& params,
                              const TCorrectionSettings& settings, float cornerTolerance) {
-    const std::string w1 = W("VekAR1.TMP"), w3 = W("VekAR3.TMP"), w10 = W("VekAR10.TMP"),
-                      w11 = W("VekAR11.TMP");
+    const std::string w1 = W(kVekAR1), w3 = W(kVekAR3), w10 = W(kVekAR10), w11 = W(kVekAR11);
     PendingErrorCode = Code(ErrorCode::None);
     ReducePathPoints(source, w1, 274, 0.01f, -static_cast<float>(settings.PN), 0.001f);
     if (PendingErrorCode == 0 && RecordCount(w1) <= 3)
@@ -166,7 +166,7 @@ TContourConversionRun ConvertAllGlyphs(const TContourConversionParams& params) {
     float tolerance = 0;
     std::memcpy(&tolerance, group0 + 27, 4);
     if (!std::isfinite(tolerance)) tolerance = 0;
-    const std::string w2 = W("VekAR2.TMP"), w3 = W("VekAR3.TMP"), w11 = W("VekAR11.TMP");
+    const std::string w2 = W(kVekAR2), w3 = W(kVekAR3), w11 = W(kVekAR11);
     StartProgress(224);
     for (int c = 32; c <= 255 && !run.Stopped; ++c) {
         const auto code = static_cast<uint8_t>(c);

@@ -13,6 +13,7 @@
 #include "platform/host/HostOutline.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -292,7 +293,7 @@ void ConvertTrueTypeFont(std::string_view family, std::string_view baseName,
     SetCurrentFontName(file.view());
     SwapUmlautSlots(glyphs);
     for (auto& g : glyphs) RemoveLeftBearing(g);
-    const Str255 work = WorkFile("VekAR2.TMP");
+    const Str255 work = WorkFile(kVekAR2);
     for (int c = 32; c <= 255; ++c) {
         if (glyphs[c].empty()) continue;
         SaveRecords(work.view(), glyphs[c], false);

@@ -4,12 +4,13 @@
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/VecUtils.h"
 
 namespace vumo {
 
 Str255 WorkReliefName() {
-    return Program.WorkFolder + "RELAR0.TMR";
+    return Program.WorkFolder + kWorkReliefFile;
 }
 void FreeViewMarkers() {}
 void SetReliefFolder() {}

@@ -5,6 +5,7 @@
 #include "platform/HGRAF.h"
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +23,10 @@ std::string RealWorkPath(const char* name) {
 } // namespace
 
 std::string WorkReliefPath() {
-    return RealWorkPath("RELAR0.TMR");
+    return RealWorkPath(kWorkReliefFile);
 }
 std::string WorkReliefBackupPath() {
-    return RealWorkPath("RELAR0.BAK");
+    return RealWorkPath(kWorkReliefBackupFile);
 }
 
 bool CreateViewRelief(const TExtentsPair& box, float factor) {
@@ -69,15 +70,15 @@ void WriteReliefHeaderInPlace(std::string_view fileName, const TReliefHeader& he
 }
 
 void MoveWorkReliefToBackup() {
-    DeleteFileIfExists((Program.WorkFolder + "RELAR0.BAK").view());
-    RenameFileIfExists((Program.WorkFolder + "RELAR0.TMR").view(),
-                       (Program.WorkFolder + "RELAR0.BAK").view());
+    DeleteFileIfExists((Program.WorkFolder + kWorkReliefBackupFile).view());
+    RenameFileIfExists((Program.WorkFolder + kWorkReliefFile).view(),
+                       (Program.WorkFolder + kWorkReliefBackupFile).view());
 }
 
 void RestoreWorkReliefBackup() {
-    const Str255 backup = Program.WorkFolder + "RELAR0.BAK";
+    const Str255 backup = Program.WorkFolder + kWorkReliefBackupFile;
     if (FileSizeBytes(backup.view()) <= static_cast<int32_t>(sizeof(TReliefHeader))) return;
-    const Str255 work = Program.WorkFolder + "RELAR0.TMR";
+    const Str255 work = Program.WorkFolder + kWorkReliefFile;
     DeleteFileIfExists(work.view());
     RenameFileIfExists(backup.view(), work.view());
 }
@@ -158,13 +159,13 @@ void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2
 
 void DrawWorkReliefGrey() {
     TReliefGrid relief;
-    if (!ReadReliefFile((Program.WorkFolder + "RELAR0.TMR").view(), relief)) return;
+    if (!ReadReliefFile((Program.WorkFolder + kWorkReliefFile).view(), relief)) return;
     DrawReliefGreyInBox(relief, -1e9f, -1e9f, 1e9f, 1e9f);
 }
 
 void DrawWorkReliefGreyBox(const TExtentsPair& box) {
     TReliefGrid relief;
-    if (!ReadReliefFile((Program.WorkFolder + "RELAR0.TMR").view(), relief)) return;
+    if (!ReadReliefFile((Program.WorkFolder + kWorkReliefFile).view(), relief)) return;
     DrawReliefGreyInBox(relief, box.Min.X, box.Min.Y, box.Max.X, box.Max.Y);
 }
 
@@ -206,12 +207,12 @@ namespace vumo {
 
 void RenderReliefLit() {
     TReliefGrid relief;
-    if (!ReadReliefFile((Program.WorkFolder + "RELAR0.BAK").view(), relief)) return;
+    if (!ReadReliefFile((Program.WorkFolder + kWorkReliefBackupFile).view(), relief)) return;
     int32_t largest = 0;
     ShadeRelief(relief, largest);
     relief.Header.MinHeight = 0;
     relief.Header.MaxHeight = static_cast<int16_t>(std::min<int32_t>(largest, 32767));
-    WriteReliefGrid(relief, (Program.WorkFolder + "RELAR0.TMR").view(), false);
+    WriteReliefGrid(relief, (Program.WorkFolder + kWorkReliefFile).view(), false);
     DrawReliefGreyInBox(relief, -1e9f, -1e9f, 1e9f, 1e9f, 0, largest);
 }
 

@@ -22,6 +22,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -51,7 +52,7 @@ bool IsShapeKind(int16_t kind) {
 }
 
 Str255 ImportScratch() {
-    return WorkFile("VekAR2.TMP");
+    return WorkFile(kVekAR2);
 }
 
 // A profile runs forward: from its second record on only lines, none 0.001 or more behind the

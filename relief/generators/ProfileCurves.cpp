@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
@@ -79,7 +80,7 @@ float DistanceToSegment(float px, float py, const TSampledPoint& a, const TSampl
 
 bool HatchProfileContours(std::string_view contours, float step, float clearance) {
     if (VectorFileRecordCount(contours) < 4) return false;
-    const Str255 h2r0 = WorkFile("VekH2R0.H2R"), h2r1 = WorkFile("VekH2R1.H2R");
+    const Str255 h2r0 = WorkFile(kVekH2R0), h2r1 = WorkFile(kVekH2R1);
     VectorFileToH2RFile(contours, h2r0.view(), false);
     THatchParams params{};
     params.Spacing = step;
@@ -231,7 +232,7 @@ void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathF
     Str255 paths(pathFile);
     if (paths.Length() == 0) {
         if (!HatchProfileContours(contourFile, step, step * 0.1f)) return;
-        paths = WorkFile("VekH2R1.H2R");
+        paths = WorkFile(kVekH2R1);
     }
     // The contour as segments.
     std::vector<std::pair<TSampledPoint, TSampledPoint>> segments;
@@ -255,7 +256,7 @@ void ProfilePathsByDistance(std::string_view contourFile, std::string_view pathF
         }
     }
     TProfileCurve curve;
-    LoadProfileCurve(WorkFile("VekAR12.TMP").view(), curve);
+    LoadProfileCurve(WorkFile(kVekAR12).view(), curve);
     auto height = [&](float x, float y) {
         float d = 1e30f;
         for (const auto& s : segments) d = std::min(d, DistanceToSegment(x, y, s.first, s.second));

@@ -4,6 +4,7 @@
 #include "cam/camedit/CAMedit.h"
 
 #include "kernel/ToolBlocks.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/LayerWork.h"
@@ -145,11 +146,11 @@ TEST_F(CamEditor, DeleteTakesOneObjectAndRefusesTheOnlyOne) {
 TEST_F(CamEditor, ACopyGetsItsOwnQueueFileSoDeletingTheOriginalKeepsIt) {
     auto v = Layer3();
     PutLayer(0, v);
-    WriteRecords("VekAR3.TMP", Square(10, 5, 3));
+    WriteRecords(kVekAR3, Square(10, 5, 3));
     const int32_t data = 7;
     std::vector<TToolPathObject> o;
     ReadToolPathObjects(Layer(0), o, false);
-    ASSERT_TRUE(StoreCamOperation(CamOpRadiusCorrection, WorkFile("VekAR3.TMP").view(), &data, 4,
+    ASSERT_TRUE(StoreCamOperation(CamOpRadiusCorrection, WorkFile(kVekAR3).view(), &data, 4,
                                   Layer(0), o[0].FirstRecord));
     const int32_t original = GetCamOperationLink(Layer(0), o[0].FirstRecord);
     ASSERT_GE(original, 0);

@@ -102,13 +102,13 @@ class EdgeSession : public ContourOperationTest {
 // A 45 degree tool, width 1 and extra depth 0.2: 1.2 deep, 0.2 outside the edge.
 TEST_F(EdgeSession, ChamferByWidthCutsInOnePassAtTheExtraDepthsOffset) {
     const auto before = Snapshot();
-    const size_t store = ReadFile(kCamStoreName).size();
+    const size_t store = ReadFile(kCamOperationStoreFile).size();
     RunEntry(1);
     const auto blocks = Blocks();
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_NEAR(blocks[0].tool.FEt, 1.2, 1e-5);
     ExpectAt(blocks[0].paths, 0.2, false);
-    const std::string s = ReadFile(kCamStoreName);
+    const std::string s = ReadFile(kCamOperationStoreFile);
     ASSERT_EQ(s.size(), store + sizeof(TCamOperationHead) + sizeof(TCamOpSettings));
     TCamOpSettings ran;
     std::memcpy(&ran, s.data() + store + sizeof(TCamOperationHead), sizeof ran);

@@ -19,7 +19,7 @@ using RadiusCorrectionSession = ContourOperationTest;
 
 TEST_F(RadiusCorrectionSession, WholeLayerIntoTheTargetWithBlockStoreAndOneUndo) {
     const auto before = Snapshot();
-    const int32_t storeBefore = static_cast<int32_t>(ReadFile(kCamStoreName).size());
+    const int32_t storeBefore = static_cast<int32_t>(ReadFile(kCamOperationStoreFile).size());
     AnswerDialog("3");
     Run(797);
 
@@ -36,7 +36,7 @@ TEST_F(RadiusCorrectionSession, WholeLayerIntoTheTargetWithBlockStoreAndOneUndo)
     }
     // The operation is stored as it ran and linked from the block.
     EXPECT_EQ(link, storeBefore);
-    const std::string store = ReadFile(kCamStoreName);
+    const std::string store = ReadFile(kCamOperationStoreFile);
     ASSERT_EQ(store.size(), storeBefore + sizeof(TCamOperationHead) + sizeof(TCamOpSettings));
     TCamOperationHead head;
     TCamOpSettings ran;
@@ -121,7 +121,7 @@ TEST_F(RadiusCorrectionSession, AStorePositionALinkCannotHoldIsNotLinked) {
     TToolRecord t;
     GetTool(kTool, t);
     for (const int32_t size : {kCamLinkLimit - 7, kCamLinkLimit + 1}) {
-        WriteFile(kCamStoreName, std::string(static_cast<size_t>(size), '\0'));
+        WriteFile(kCamOperationStoreFile, std::string(static_cast<size_t>(size), '\0'));
         WriteToolBlockFile(t, kTool, WorkFile(Layer(1)).view());
         const bool stored =
             StoreCamOperation(CamOpRadiusCorrection, WorkFile(Layer(0)).view(), &settings,

@@ -7,6 +7,7 @@
 #include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/LayerWork.h"
 
@@ -134,10 +135,10 @@ TEST_F(Nesting, FiftyPartsArePlacedOnThePlateWithoutOverlapsKeepingTheirDistance
     std::vector<TPartEntry> table;
     const int32_t last = BuildPartTable(v, table);
     ASSERT_EQ(last, 49);
-    CreateEmptyFile("Layer2.TMP");
+    CreateEmptyFile(DrawingLayerFileName(2));
     const TExtentsPairH2R sheet{{1, 0, 0}, {5, 300 - 6, 200 - 6}};
     const TNestResult r =
-        RunNestingEngine(settings, v, table, last, sheet, 2, Str255("Layer2.TMP"));
+        RunNestingEngine(settings, v, table, last, sheet, 2, Str255(DrawingLayerFileName(2)));
     EXPECT_LE(PendingErrorCode, 0);
     EXPECT_EQ(r.Placed, 50);
     EXPECT_EQ(r.Unplaced, 0);
@@ -178,9 +179,9 @@ TEST_F(Nesting, APartThatFitsNowhereIsReportedWithThePartsPlacedBeforeIt) {
     std::vector<TVectorRecord> v = PartFile({{20, 20}, {400, 10}, {5, 5}});
     std::vector<TPartEntry> table;
     const int32_t last = BuildPartTable(v, table);
-    CreateEmptyFile("Layer2.TMP");
+    CreateEmptyFile(DrawingLayerFileName(2));
     const TNestResult r = RunNestingEngine(settings, v, table, last, {{1, 0, 0}, {5, 294, 194}}, 0,
-                                           Str255("Layer2.TMP"));
+                                           Str255(DrawingLayerFileName(2)));
     EXPECT_EQ(PendingErrorCode, NestPartFitsNowhere);
     EXPECT_EQ(r.Placed, 0) << "the longest part comes first and fits nowhere";
     EXPECT_EQ(r.Unplaced, 3);
@@ -193,10 +194,10 @@ TEST_F(Nesting, ContoursAreGroupedIntoPartsWithTheirHoles) {
     auto other = Rect(100, 10, 10, 10);
     v.insert(v.end(), hole.begin(), hole.end());
     v.insert(v.end(), other.begin(), other.end());
-    WriteRecords("VekAR1.TMP", v);
-    CreateEmptyFile("VekAR2.TMP");
-    WritePartFile("VekAR1.TMP", "VekAR2.TMP", false, {});
-    std::vector<TVectorRecord> parts = ReadRecords("VekAR2.TMP");
+    WriteRecords(kVekAR1, v);
+    CreateEmptyFile(kVekAR2);
+    WritePartFile(kVekAR1, kVekAR2, false, {});
+    std::vector<TVectorRecord> parts = ReadRecords(kVekAR2);
     int separators = 0, lines = 0;
     for (const TVectorRecord& r : parts) separators += r.Op == OpLayer, lines += r.Op != OpLayer;
     EXPECT_EQ(separators, 2);
@@ -204,7 +205,7 @@ TEST_F(Nesting, ContoursAreGroupedIntoPartsWithTheirHoles) {
     std::vector<TPartEntry> table;
     BuildPartTable(parts, table);
     EXPECT_FLOAT_EQ(table[0].Width + table[1].Width, 40) << "the hole stays with its part";
-    EXPECT_FALSE(std::filesystem::exists(Path("VekARH01.TMP"))) << "work files are deleted";
+    EXPECT_FALSE(std::filesystem::exists(Path(kVekARH01))) << "work files are deleted";
 }
 
 TEST_F(Nesting, TheManualArrangementMovesAPartAndKeepsEveryOtherRecord) {

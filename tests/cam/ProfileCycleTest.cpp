@@ -4,6 +4,7 @@
 // depth), and the command run from its dialog to the finished path file.
 #include "cam/contour/ProfileCycle.h"
 
+#include "state/WorkFiles.h"
 #include "tests/cam/ContourOperationFixture.h"
 #include "vectordata/Extents.h"
 
@@ -192,9 +193,9 @@ TEST_F(ProfileCycle, CommandWritesThePathFile) {
     Host().ScriptWait(20);
     Host().ScriptText("n");
     Run(796);
-    const auto paths = Behind("VekAR2.TMP");
+    const auto paths = Behind(kVekAR2);
     EXPECT_TRUE(SameRecords(paths, Groove(-4, 0))) << "the profile moved to the top";
-    const auto recs = ReadRecords("VekAR2.TMP");
+    const auto recs = ReadRecords(kVekAR2);
     TToolBlock block{};
     std::copy(recs.begin(), recs.begin() + kToolBlockHead, block.Rec);
     TToolRecord t{};
@@ -202,13 +203,13 @@ TEST_F(ProfileCycle, CommandWritesThePathFile) {
     EXPECT_FLOAT_EQ(t.FrS, kRadius) << "the chosen tool's block";
     EXPECT_EQ(Snapshot(), before) << "the drawing stays";
     // Under the at-or-below rule a profile above the top is refused: no path file.
-    std::filesystem::remove(Path("VekAR2.TMP"));
+    std::filesystem::remove(Path(kVekAR2));
     c.YReference = 2;
     WriteParamGroup(kCycleGroup, c);
     Confirm();
     AnswerBoxes(1);
     Run(796);
-    EXPECT_FALSE(Exists("VekAR2.TMP"));
+    EXPECT_FALSE(Exists(kVekAR2));
 }
 
 } // namespace

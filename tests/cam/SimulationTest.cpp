@@ -12,6 +12,7 @@
 #include "platform/D_Fenster.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/LayerWork.h"
@@ -224,9 +225,9 @@ class Simulation : public DrawingTest {
 
 TEST_F(Simulation, AReplayCutsThePocketAndTheGrooveAndPutsTheWorkingReliefBack) {
     PutPocketAndEngraving();
-    WriteFile("RELAR0.TMR", std::string(300, 'r'));
+    WriteFile(kWorkReliefFile, std::string(300, 'r'));
     TReplayRun run;
-    RunReplay(Str255("Layer0.TMP"), 2, 0, 1, 80, 1.0f, run);
+    RunReplay(Str255(DrawingLayerFileName(0)), 2, 0, 1, 80, 1.0f, run);
     EXPECT_LE(PendingErrorCode, 0);
     EXPECT_GT(run.Frames, 10);
     EXPECT_NEAR(run.TotalLength, run.ProcessedLength, 1e-2);
@@ -234,7 +235,7 @@ TEST_F(Simulation, AReplayCutsThePocketAndTheGrooveAndPutsTheWorkingReliefBack) 
     EXPECT_NEAR(CutVolume(run.Grid, 0, 50), pocket, pocket * 0.03);
     const double groove = 1.1 * 45 + M_PI * 1.05 * 1.05 / 3;
     EXPECT_NEAR(CutVolume(run.Grid, 50, 100), groove, groove * 0.06);
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), std::string(300, 'r'));
+    EXPECT_EQ(ReadFile(kWorkReliefFile), std::string(300, 'r'));
     if (!MatchReferencePicture(Host().Fb(), "tests/cam/data/SimulationReplay.png"))
         GTEST_SKIP() << "reference written";
 }
@@ -242,16 +243,16 @@ TEST_F(Simulation, AReplayCutsThePocketAndTheGrooveAndPutsTheWorkingReliefBack) 
 TEST_F(Simulation, ALitReplayOnSeveralThreadsCutsTheSame) {
     PutPocketAndEngraving();
     TReplayRun grey, lit;
-    RunReplay(Str255("Layer0.TMP"), 2, 0, 1, 80, 1.0f, grey);
+    RunReplay(Str255(DrawingLayerFileName(0)), 2, 0, 1, 80, 1.0f, grey);
     lit.Threads = lit.Job.Threads = 3;
-    RunReplay(Str255("Layer0.TMP"), 2, 1, 1, 80, 1.0f, lit);
+    RunReplay(Str255(DrawingLayerFileName(0)), 2, 1, 1, 80, 1.0f, lit);
     EXPECT_EQ(grey.Grid.Cells, lit.Grid.Cells);
 }
 
 TEST_F(Simulation, AFeedOfZeroReplaysWithoutHangingAndAToolWithoutShapeIsAnError) {
     PutPocketAndEngraving(0);
     TReplayRun run;
-    RunReplay(Str255("Layer0.TMP"), 2, 0, 1, 80, 1.0f, run);
+    RunReplay(Str255(DrawingLayerFileName(0)), 2, 0, 1, 80, 1.0f, run);
     EXPECT_LE(PendingErrorCode, 0);
     EXPECT_GT(CutVolume(run.Grid), 300);
     // A tool block whose tool has no shape (no cutter radius): an error, nothing cut.
@@ -261,7 +262,7 @@ TEST_F(Simulation, AFeedOfZeroReplaysWithoutHangingAndAToolWithoutShapeIsAnError
     TReplayRun none;
     Host().ScriptWait(30);
     Host().ScriptKey(Key(host::VkReturn, 28)); // the message box
-    RunReplay(Str255("Layer0.TMP"), 2, 0, 1, 80, 1.0f, none);
+    RunReplay(Str255(DrawingLayerFileName(0)), 2, 0, 1, 80, 1.0f, none);
     EXPECT_TRUE(none.NoToolShape);
     EXPECT_EQ(PendingErrorCode, 1);
     EXPECT_EQ(CutVolume(none.Grid), 0);
@@ -270,13 +271,13 @@ TEST_F(Simulation, AFeedOfZeroReplaysWithoutHangingAndAToolWithoutShapeIsAnError
 TEST_F(Simulation, The2DAnimationWalksEveryMoveAndAFeedOfZeroDoesNotHang) {
     PutPocketAndEngraving(0);
     const uint32_t t0 = GetTicks();
-    SimulatePathFile(Str255("Layer0.TMP"), 12, 1, 1.0f, 0, 1, 0, 1);
+    SimulatePathFile(Str255(DrawingLayerFileName(0)), 12, 1, 1.0f, 0, 1, 0, 1);
     EXPECT_LE(PendingErrorCode, 0);
     EXPECT_LT(GetTicks() - t0, 60000u) << "no feed: no waiting";
     // At 6 m/min each 10 mm step is 100 ms: the pocket's 220 mm and the groove's 45 mm.
     PutPocketAndEngraving(6);
     const uint32_t t1 = GetTicks();
-    SimulatePathFile(Str255("Layer0.TMP"), 12, 0, 1.0f, 0, 1, 0, 0);
+    SimulatePathFile(Str255(DrawingLayerFileName(0)), 12, 0, 1.0f, 0, 1, 0, 0);
     const double cut = (11 * 20 + 10 * 1.5) + 46;
     EXPECT_NEAR(static_cast<double>(GetTicks() - t1), cut * 10, cut * 10 * 0.1);
 }
@@ -357,7 +358,7 @@ TEST_F(Simulation2D, TheToolPathsAreDrawnWhereTheyAreCutAndTheScreenComesBack) {
     // 1 mm depth.
     PutLayer(0, Block(FlatTool(2, 1, 60), {R(11, 20, 23, 0), R(12, 20, 23, 1), R(12, 80, 23, 1)}));
     TakeBefore();
-    SimulatePathFile(Str255("Layer0.TMP"), 12, 0, 1.0f, 0, 1, 0, 0);
+    SimulatePathFile(Str255(DrawingLayerFileName(0)), 12, 0, 1.0f, 0, 1, 0, 0);
     ASSERT_FALSE(during.empty()) << "the animation waited";
     int along = 0, shifted = 0;
     // The view lies at (100, 100) on the screen: drawn from there with the view's corner counted

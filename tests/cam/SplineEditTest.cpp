@@ -5,6 +5,7 @@
 
 #include "platform/FrameServices.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
 
 #include <gtest/gtest.h>
@@ -116,10 +117,10 @@ class SplineEditor : public DrawingTest {
 };
 
 TEST_F(SplineEditor, SmoothingThenKeepingThePointsWritesSixPoints) {
-    WriteRecords("VekAR3.TMP", {R(11, 10, 10), R(10, 19, 10), R(10, 19, 19), R(10, 10, 19)});
+    WriteRecords(kVekAR3, {R(11, 10, 10), R(10, 19, 10), R(10, 19, 19), R(10, 10, 19)});
     Commands() = {654, 657};
-    EXPECT_TRUE(RunSplineEditor("VekAR3.TMP"));
-    const auto v = ReadRecords("VekAR3.TMP");
+    EXPECT_TRUE(RunSplineEditor(kVekAR3));
+    const auto v = ReadRecords(kVekAR3);
     ASSERT_EQ(v.size(), 6u);
     EXPECT_EQ(v[0].Op, 11);
     EXPECT_NEAR(+v[1].X, 16, 1e-4);
@@ -128,26 +129,26 @@ TEST_F(SplineEditor, SmoothingThenKeepingThePointsWritesSixPoints) {
 TEST_F(SplineEditor, KeepingTheWholePathWritesItUnchangedAndCancelWritesNothing) {
     const std::vector<TVectorRecord> path{R(11, 10, 10), R(10, 20, 12), R(10, 30, 10),
                                           R(10, 40, 15)};
-    WriteRecords("VekAR3.TMP", path);
+    WriteRecords(kVekAR3, path);
     Commands() = {657};
-    EXPECT_TRUE(RunSplineEditor("VekAR3.TMP"));
-    EXPECT_TRUE(SameRecords(ReadRecords("VekAR3.TMP"), path));
+    EXPECT_TRUE(RunSplineEditor(kVekAR3));
+    EXPECT_TRUE(SameRecords(ReadRecords(kVekAR3), path));
     Commands() = {654, 659};
-    EXPECT_FALSE(RunSplineEditor("VekAR3.TMP"));
-    EXPECT_TRUE(SameRecords(ReadRecords("VekAR3.TMP"), path));
+    EXPECT_FALSE(RunSplineEditor(kVekAR3));
+    EXPECT_TRUE(SameRecords(ReadRecords(kVekAR3), path));
     // The smooth curve: its spans at the steps per span.
     Commands() = {658};
-    EXPECT_TRUE(RunSplineEditor("VekAR3.TMP"));
-    EXPECT_GT(ReadRecords("VekAR3.TMP").size(), 3u * 2);
+    EXPECT_TRUE(RunSplineEditor(kVekAR3));
+    EXPECT_GT(ReadRecords(kVekAR3).size(), 3u * 2);
 }
 
 TEST_F(SplineEditor, TwoPathsAreRefused) {
-    WriteRecords("VekAR3.TMP", Join({Square(0, 0, 5), Square(10, 0, 5)}));
-    const auto before = ReadFile("VekAR3.TMP");
+    WriteRecords(kVekAR3, Join({Square(0, 0, 5), Square(10, 0, 5)}));
+    const auto before = ReadFile(kVekAR3);
     Host().ScriptWait(30);
     Host().ScriptKey(Key(host::VkReturn, 28));
-    EXPECT_FALSE(RunSplineEditor("VekAR3.TMP"));
-    EXPECT_EQ(ReadFile("VekAR3.TMP"), before);
+    EXPECT_FALSE(RunSplineEditor(kVekAR3));
+    EXPECT_EQ(ReadFile(kVekAR3), before);
 }
 
 } // namespace

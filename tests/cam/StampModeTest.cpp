@@ -25,6 +25,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/milling/MultiToolClearing.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ class Stamp : public DrawingTest {
         SetDefaultParams();
         for (int n = 0; n < 16; ++n) DeleteFileIfExists(WLayerFileName(n).view());
     }
-    static std::string WFile(int n) { return "WLayer" + std::to_string(n) + ".TMP"; }
+    static std::string WFile(int n) { return ToolLayerFileName(n); }
     static std::vector<TVectorRecord> Square(float x, float y, float s) {
         return {R(OpMove, x, y), R(OpLine, x + s, y), R(OpLine, x + s, y + s), R(OpLine, x, y + s),
                 R(OpLine, x, y)};
@@ -131,7 +132,7 @@ class Stamp : public DrawingTest {
 // ---- Commands -----------------------------------------------------------------------------
 
 TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
-    WriteRecords("VekARH0.TMP", Square(10, 10, 20));
+    WriteRecords(kVekARH0, Square(10, 10, 20));
     const auto commands = StampCommands();
     for (uint16_t c : {1002, 2004, 2005, 2006, 2010, 2011, 2012, 2013, 2020, 2021, 2022, 2023, 9926,
                        1108, 1201, 1202})
@@ -157,7 +158,7 @@ TEST_F(Stamp, EveryCommandOfItsTablesIsReachedAndNoneIsAPlaceholder) {
 }
 
 TEST_F(Stamp, TheViewMenuMarksThePathLayersOverTheContoursAndShowsTheirPoints) {
-    WriteRecords("VekARH0.TMP", Square(10, 10, 20));
+    WriteRecords(kVekARH0, Square(10, 10, 20));
     const std::vector<TVectorRecord> path = {R(OpMove, 10, 40), R(OpLine3D, 80, 40, 2)};
     WriteRecords(WFile(0), path);
     DrawViewBackground();
@@ -193,7 +194,7 @@ TEST_F(Stamp, TheViewMenuMarksThePathLayersOverTheContoursAndShowsTheirPoints) {
     for (int x = x1; x <= x2; ++x) changed += marked[y * width + x] != before[y * width + x];
     EXPECT_GE(changed, (x2 - x1 + 1) * 9 / 10);
     // The points were gathered from the slot files for the readout.
-    const auto points = ReadRecords("VekAR2.TMP");
+    const auto points = ReadRecords(kVekAR2);
     ASSERT_EQ(points.size(), path.size());
     for (size_t i = 0; i < path.size(); ++i) {
         EXPECT_EQ(points[i].Op, path[i].Op);
@@ -211,7 +212,7 @@ void FeedCommand() {
 
 TEST_F(Stamp, TheWorkspaceRendersTheLayerRunsItsCommandsAndCleansUp) {
     PutLayer(0, Join({Square(10, 10, 20), {R(OpMove, 50, 10), R(OpLine, 60, 10)}}));
-    WriteRecords("VekAR1.TMP", Square(0, 0, 1));
+    WriteRecords(kVekAR1, Square(0, 0, 1));
     FedCommands = {2012, 9926};
     const auto loop = FrameServices.ShowMainMenuLoop;
     FrameServices.ShowMainMenuLoop = FeedCommand;
@@ -223,8 +224,8 @@ TEST_F(Stamp, TheWorkspaceRendersTheLayerRunsItsCommandsAndCleansUp) {
     RunStampMode(29);
     FrameServices.ShowMainMenuLoop = loop;
     EXPECT_EQ(Program.Workspace, WorkspaceDrawing);
-    EXPECT_FALSE(Exists("VekARH0.TMP"));
-    EXPECT_TRUE(ReadRecords("VekAR1.TMP").empty());
+    EXPECT_FALSE(Exists(kVekARH0));
+    EXPECT_TRUE(ReadRecords(kVekAR1).empty());
     EXPECT_EQ(Journal().find(LanguageWord(kWordNotAvailable).str()), std::string::npos);
 }
 
@@ -268,7 +269,7 @@ TEST_F(Stamp, OnlyARealFailureBringsCoarserAttempts) {
 }
 
 TEST_F(Stamp, AToolSetCutsASquareIntoItsToolFilesAndTheClearing) {
-    WriteRecords("VekARH0.TMP", Square(20, 10, 30));
+    WriteRecords(kVekARH0, Square(20, 10, 30));
     Tool(60, 0.5f, 1);
     Tool(61, 1.0f, 1);
     TStampToolSlot slots[kToolSetSlots];
@@ -305,7 +306,7 @@ TEST_F(Stamp, AToolSetCutsASquareIntoItsToolFilesAndTheClearing) {
 // Clearing letter 'S': a spiral about the work area's centre, kept off the square by the widest
 // tool and inside the work area, one pitch from ring to ring.
 TEST_F(Stamp, TheSpiralClearingKeepsOffTheContoursAndCoversTheAreaAroundThem) {
-    WriteRecords("VekARH0.TMP", Square(20, 10, 30));
+    WriteRecords(kVekARH0, Square(20, 10, 30));
     Tool(61, 1.0f, 1);
     TStampToolSlot slots[kToolSetSlots];
     for (TStampToolSlot& s : slots) s = TStampToolSlot{-1, 3, 0, 0, 0, 0, 0, 0, '2'};
@@ -366,7 +367,7 @@ TEST_F(Stamp, ChipDepthsDownToTheCuttingHeight) {
 }
 
 TEST_F(Stamp, ASpecialCutWritesOneToolBlockPerChipDepth) {
-    WriteRecords("VekARH0.TMP", Square(20, 10, 30));
+    WriteRecords(kVekARH0, Square(20, 10, 30));
     Tool(62, 0.5f, 1, 0);
     TCorrectionSettings s = ReadStampSettings();
     s.CutTool = 62;
@@ -492,7 +493,7 @@ TEST_F(Stamp, ConfirmingAnUnusableProfileLeavesTheToolPathLayersAsTheyWere) {
 TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
     Tool(0, 0.5f, 1);
     Tool(1, 1.0f, 1);
-    WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1), R(OpLine, 4, -1.5f)});
+    WriteRecords(kChosenProfileFile, {R(OpMove, 0, 0), R(OpLine, 2, -1), R(OpLine, 4, -1.5f)});
     TCorrectionSettings s = ReadStampSettings();
     s.ProfileTool = 0;
     s.ProfileStep = 0.2f;
@@ -513,7 +514,7 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
             const host::Framebuffer& fb = host::Current().Fb();
             for (int y = py1; y <= py2; ++y)
                 for (int x = px1; x <= px2; ++x) l.preview.push_back(fb.At(x, y));
-            l.engines = ReadRecords("VekAR12.TMP");
+            l.engines = ReadRecords(kVekAR12);
             looks.push_back(l);
             if (!picture) return;
             host::Framebuffer part;
@@ -570,7 +571,7 @@ TEST_F(Stamp, TheProfileDialogsPreviewFollowsTheToolAndTheStep) {
 TEST_F(Stamp, TheChoosersProfileBecomesTheStampsFromTheOrigin) {
     std::filesystem::create_directories(Path("PROJECT"));
     Tool(0, 0.5f, 1);
-    WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1)});
+    WriteRecords(kChosenProfileFile, {R(OpMove, 0, 0), R(OpLine, 2, -1)});
     TProfileShape shape = ReadGroup<TProfileShape>();
     const TProfileChooserParams p{2, 0.5f, 3, -30, 30};
     SetChooserParamsOfKind(shape, ProfileKindStamp, p);
@@ -588,7 +589,7 @@ TEST_F(Stamp, TheChoosersProfileBecomesTheStampsFromTheOrigin) {
     EXPECT_EQ(answer, 3);
     const std::vector<TVectorRecord> made = ParametricProfile(p, ProfileKindStamp);
     std::vector<TVectorRecord> got;
-    for (const TVectorRecord& r : ReadRecords("SPVERL.TMP"))
+    for (const TVectorRecord& r : ReadRecords(kChosenProfileFile))
         if (r.Op == OpMove || r.Op == OpLine) got.push_back(r);
     ASSERT_EQ(got.size(), made.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -596,13 +597,13 @@ TEST_F(Stamp, TheChoosersProfileBecomesTheStampsFromTheOrigin) {
         EXPECT_NEAR(+got[i].Y, made[i].Y - p.Height, 1e-5) << i;
     }
     TExtentsPairH2R e{};
-    EXPECT_EQ(JudgeStampProfile(ReadRecords("SPVERL.TMP"), e), StampProfileValid);
+    EXPECT_EQ(JudgeStampProfile(ReadRecords(kChosenProfileFile), e), StampProfileValid);
 }
 
 // Esc in a field cancels: nothing is written but the preview's own files.
 TEST_F(Stamp, TheProfileDialogCancelledWritesNoSettings) {
     Tool(0, 0.5f, 1);
-    WriteRecords("SPVERL.TMP", {R(OpMove, 0, 0), R(OpLine, 2, -1)});
+    WriteRecords(kChosenProfileFile, {R(OpMove, 0, 0), R(OpLine, 2, -1)});
     const TCorrectionSettings before = ReadStampSettings();
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkReturn, 28)); // past the tool
@@ -619,7 +620,7 @@ TEST_F(Stamp, TheProfileDialogCancelledWritesNoSettings) {
 }
 
 TEST_F(Stamp, HeightsAlongTheProfileByDistance) {
-    WriteRecords("VekAR12.TMP", std::vector{R(OpMove, 0, 0), R(OpLine, 2, 1)});
+    WriteRecords(kVekAR12, std::vector{R(OpMove, 0, 0), R(OpLine, 2, 1)});
     WriteRecords("K.TMP", Square(0, 0, 20));
     ConvertContoursAlongProfile(Path("K.TMP").string(), "", Path("OUT.TMP").string(), 0.5f);
     ASSERT_EQ(PendingErrorCode, 0);
@@ -656,7 +657,7 @@ TEST_F(Stamp, FlankValuesAndProfileSegmentsWithTheirGuards) {
 }
 
 TEST_F(Stamp, AProfileWithoutSegmentsEndsTheOffsetStepsAtOnce) {
-    WriteRecords("VekAR12.TMP", std::vector{R(OpMove, 0, 0)});
+    WriteRecords(kVekAR12, std::vector{R(OpMove, 0, 0)});
     WriteRecords("K.TMP", Square(0, 0, 20));
     AnswerBoxes();
     ProfileByOffsetSteps(Path("K.TMP").string(), Path("T.TMP").string(), 1);
@@ -784,7 +785,7 @@ TEST_F(Stamp, TheExportMergePutsTheClearingLastWhenItBelongsAfterTheTools) {
     ExportStampPathLayers();
     EXPECT_EQ(Program.CurrentCommand, 0);
     std::vector<float> starts;
-    for (const TVectorRecord& r : ReadRecords("VekAR1.TMP"))
+    for (const TVectorRecord& r : ReadRecords(kVekAR1))
         if (r.Op == OpMove) starts.push_back(+r.X);
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_FLOAT_EQ(starts.back(), 10);

@@ -7,6 +7,7 @@
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
 #include "tests/toolpath/OffsetGeometry.h"
@@ -223,7 +224,7 @@ class LetterPocketTest : public TrochoidTest {
     }
     // The pocket cleared into a path file behind a tool block, written in dialect 0 and replayed.
     TReplay Cleared() {
-        WriteRecords("VekAR1.TMP", RecordsOf(LetterA()));
+        WriteRecords(kVekAR1, RecordsOf(LetterA()));
         out.clear();
         VortexRingAndClearing(s, f, tool, out, bounds, -1);
         EXPECT_EQ(PendingErrorCode, 0);
@@ -285,7 +286,7 @@ TEST_F(LetterPocketTest, EachClearingMethodStaysInThePocketAndLeavesNothingWider
 
 TEST_F(LetterPocketTest, WithoutAClearingMethodThePocketIsTheCutOutInside) {
     s.ClearingMethod = 4;
-    WriteRecords("VekAR1.TMP", RecordsOf(LetterA()));
+    WriteRecords(kVekAR1, RecordsOf(LetterA()));
     VortexRingAndClearing(s, f, tool, out, bounds, -1);
     ASSERT_EQ(PendingErrorCode, 0);
     // The loops run round the guide path at d = r (1 + factor + allowance) from the walls; the
@@ -309,7 +310,7 @@ TEST_F(LetterPocketTest, TheSpiralPocketOfACircleGrowsByTheStepOver) {
     std::vector<Pt> pts;
     for (int k = 0; k < 90; ++k)
         pts.push_back({50 + 11 * std::cos(2 * kPi * k / 90), 50 + 11 * std::sin(2 * kPi * k / 90)});
-    WriteRecords("VekAR1.TMP", RecordsOf({Closed(pts)}));
+    WriteRecords(kVekAR1, RecordsOf({Closed(pts)}));
     s.OverlapPercent = 0;
     VortexSpiralPocketCore(s, f, tool, out, bounds, -1);
     ASSERT_EQ(PendingErrorCode, 0);
@@ -326,7 +327,7 @@ TEST_F(LetterPocketTest, TheSpiralPocketOfACircleGrowsByTheStepOver) {
 
     // A U shape is refused with 310 and nothing is made.
     WriteRecords(
-        "VekAR1.TMP",
+        kVekAR1,
         RecordsOf({Closed(
             {{20, 20}, {80, 20}, {80, 80}, {60, 80}, {60, 30}, {40, 30}, {40, 80}, {20, 80}})}));
     out.clear();

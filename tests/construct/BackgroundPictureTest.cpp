@@ -12,6 +12,7 @@
 #include "relief/core/ReliefFile.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
+#include "state/WorkFiles.h"
 
 #include <cmath>
 #include <cstring>
@@ -144,14 +145,14 @@ TEST_F(BackgroundSession, AGreyPictureBecomesAReliefOfItsPixels) {
 
 TEST_F(BackgroundSession, LoadingAPictureKeepsTheWorkingReliefAndShowsThePicture) {
     const std::string relief(300, '\x07');
-    WriteFile("RELAR0.TMR", relief);
+    WriteFile(kWorkReliefFile, relief);
     Params.ViewOptionFlags = 0x42; // the working relief shown, the frame drawn
     Answer((kPictures / "grey.jpg").string());
     ChooseEntry(4);
     RunMenu();
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief) << "the working relief is as it was";
-    EXPECT_FALSE(Exists("RELAR1.BAK"));
-    const std::string picture = ReadFile("Hintergr.TMH");
+    EXPECT_EQ(ReadFile(kWorkReliefFile), relief) << "the working relief is as it was";
+    EXPECT_FALSE(Exists(kRelief1BackupFile));
+    const std::string picture = ReadFile(kBackgroundPictureFile);
     ASSERT_GT(picture.size(), 128u);
     EXPECT_EQ(Header(picture).Columns, 16);
     EXPECT_EQ(+Params.ViewOptionFlags, 0x48) << "the picture shown instead of the relief";
@@ -161,7 +162,7 @@ TEST_F(BackgroundSession, LoadingAPictureKeepsTheWorkingReliefAndShowsThePicture
     WriteFile("X.TIF", "II*");
     ChooseEntry(4);
     RunMenu();
-    EXPECT_EQ(ReadFile("Hintergr.TMH"), picture);
+    EXPECT_EQ(ReadFile(kBackgroundPictureFile), picture);
     EXPECT_EQ(+Params.ViewOptionFlags, 0x48);
 }
 
@@ -169,16 +170,16 @@ TEST_F(BackgroundSession, APcxPictureIsShownAndABrokenOneLeavesThePictureBefore)
     const std::filesystem::path fixtures =
         std::filesystem::path(::vumo::test::SourceDir()) / "tests/relief/fixtures";
     const std::string relief(300, '\x07');
-    WriteFile("RELAR0.TMR", relief);
+    WriteFile(kWorkReliefFile, relief);
     Answer((fixtures / "ramp8.pcx").string());
     ChooseEntry(4);
     RunMenu();
-    const std::string picture = ReadFile("Hintergr.TMH");
+    const std::string picture = ReadFile(kBackgroundPictureFile);
     ASSERT_GT(picture.size(), 128u);
     EXPECT_EQ(Header(picture).Columns, 13);
     EXPECT_EQ(Header(picture).Rows, 5);
     EXPECT_EQ(+Params.ViewOptionFlags & 0x0E, 0x08);
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
     // A 24-bit picture is refused: the message, and everything as it was.
     Answer((fixtures / "ramp24.pcx").string());
     ChooseEntry(4);
@@ -186,9 +187,9 @@ TEST_F(BackgroundSession, APcxPictureIsShownAndABrokenOneLeavesThePictureBefore)
     Host().ScriptKey(Key(host::VkReturn, 28)); // the message
     Params.ViewOptionFlags = 0x02;
     RunMenu();
-    EXPECT_EQ(ReadFile("Hintergr.TMH"), picture);
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
-    EXPECT_FALSE(Exists("RELAR1.BAK"));
+    EXPECT_EQ(ReadFile(kBackgroundPictureFile), picture);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), relief);
+    EXPECT_FALSE(Exists(kRelief1BackupFile));
     EXPECT_EQ(+Params.ViewOptionFlags, 0x02) << "the working relief still shown";
 }
 
@@ -196,7 +197,7 @@ TEST_F(BackgroundSession, WithNothingToShowTheFirstEntryLoadsAPicture) {
     Answer((kPictures / "grey.bmp").string());
     ChooseEntry(1);
     RunMenu();
-    EXPECT_GT(ReadFile("Hintergr.TMH").size(), 128u);
+    EXPECT_GT(ReadFile(kBackgroundPictureFile).size(), 128u);
     EXPECT_EQ(+Params.ViewOptionFlags & 0x0E, 0x08);
     // Now present: the entry switches it off and on again.
     ChooseEntry(1);

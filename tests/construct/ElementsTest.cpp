@@ -7,6 +7,7 @@
 #include "construct/Slots.h"
 #include "kernel/ToolTable.h"
 #include "platform/HCursor.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
 #include "toolpath/DrawingToPath.h"
 #include "vectordata/ViewRedraw.h"
@@ -199,8 +200,8 @@ TEST_F(Elements, ToolPathsCutElementsAsTheirLinesAndNoElementPassesForAClearingP
     uint8_t list[kLayerListSize];
     std::fill(std::begin(list), std::end(list), uint8_t{255});
     list[0] = 0;
-    DrawingToPathFile("HS01.TMP", "VekAR1.TMP", list, true, true);
-    const auto out = ReadRecords("VekAR1.TMP");
+    DrawingToPathFile(kTextLinesFile, kVekAR1, list, true, true);
+    const auto out = ReadRecords(kVekAR1);
     // The paths behind the tool block: moves and lines only, on the shapes as they were drawn.
     size_t at = 0;
     while (at < out.size() && out[at].Op != OpMove) ++at;

@@ -15,6 +15,7 @@
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
@@ -74,10 +75,10 @@ class LayoutTexts : public ConstructionTest {
             ComputeTextLineFrame(h, l, l.Frame, 3, 13, false);
             bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
         }
-        WriteFile("HS01.TMP", bytes);
+        WriteFile(kTextLinesFile, bytes);
     }
     std::vector<TTextLine> StoredLines() {
-        const std::string bytes = ReadFile("HS01.TMP");
+        const std::string bytes = ReadFile(kTextLinesFile);
         TTextHeader h;
         std::memcpy(static_cast<void*>(&h), bytes.data(), kTextHeaderSize);
         std::vector<TTextLine> out(static_cast<size_t>(h.LineCount));

@@ -7,6 +7,7 @@
 
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "tests/construct/GeometryChecks.h"
 
 #include <cerrno>
@@ -270,7 +271,7 @@ TEST_F(PathPartSession, ATypedCornerAndACancelledPick) {
 TEST_F(PathPartSession, AFailedWriteLeavesThePathAsItWas) {
     PutLayer(0, Square(10, 10, 20));
     const auto before = LayerRecords();
-    host::InjectFileFault({host::FileOp::Write, "VekAR2.TMP", ENOSPC, -1});
+    host::InjectFileFault({host::FileOp::Write, kVekAR2, ENOSPC, -1});
     ScriptClick(30, 10);
     ScriptClick(10, 30);
     ScriptClick(30, 30);

@@ -4,6 +4,7 @@
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/PathGeometry.h"
 
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 
 namespace vumo::test {
@@ -39,7 +40,7 @@ TEST_F(ProfileOutline, RisesAndTheFlatClipboard) {
     WriteRecords("FLAT.TMP", {R(11, 0, 0), R(10, 5, 0.002f), R(10, 9, -3)});
     EXPECT_TRUE(ProfileRisesAboveStart(WorkFile("UP.TMP").view()));
     EXPECT_FALSE(ProfileRisesAboveStart(WorkFile("FLAT.TMP").view()));
-    WriteRecords("VekArZw.TMP", {R(11, 1, 1, -1005), R(12, 2, 2, -3), R(13, 1, 0, 1), R(10, 3, 3)});
+    WriteRecords(kVekArZw, {R(11, 1, 1, -1005), R(12, 2, 2, -3), R(13, 1, 0, 1), R(10, 3, 3)});
     ClipboardToSelection2D();
     const TRecs sel = ReadRecords(Sel());
     ASSERT_EQ(sel.size(), 3u);

@@ -6,6 +6,7 @@
 #include "tests/support/Paths.h"
 
 #include "exchange/Baublys.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
@@ -188,9 +189,9 @@ TEST_F(BaublysCommands, Ah3AndDigGoOutAndComeBackAsOneUndoStep) {
         R(OpTool1, 1, 0.2f, 15), R(OpTool7, 2, 0.5f, 0), R(OpTool8, 1, 0, 1),
         R(OpMove, 0, 0),         R(OpLine, 10, 0),       R(OpTool7, 3, 1, 0),
         R(OpTool8, 1, 0, 2),     R(OpMove, 20, 0),       R(OpLine3D, 30, 0, -1)};
-    WriteRecords("VekAR1.TMP", path);
+    WriteRecords(kVekAR1, path);
     Type("OUT"), Enter();
-    ASSERT_TRUE(Run(3126, "VekAR1.TMP"));
+    ASSERT_TRUE(Run(3126, kVekAR1));
     EXPECT_EQ(ReadFile("OUT.AH3").size(), 3u * 13 + 9u * 13);
     const auto header = AsRecords<TAh3Record>(ReadFile("OUT.AH3"));
     EXPECT_EQ(+header[0].A, 1.0f) << "tools make the file three-dimensional";
@@ -213,7 +214,7 @@ TEST_F(BaublysCommands, Ah3AndDigGoOutAndComeBackAsOneUndoStep) {
     Type("OUT"), Enter();
     Host().ScriptWait(40);
     AnswerBoxes(1);
-    ASSERT_TRUE(Run(3122, "VekAR1.TMP"));
+    ASSERT_TRUE(Run(3122, kVekAR1));
     EXPECT_EQ(ReadFile("OUT.DIG").size(), 5u * 30);
     Type("OUT.DIG"), Enter();
     ASSERT_TRUE(Run(3021, CurrentLayerFileName().view()));
@@ -231,13 +232,13 @@ TEST_F(BaublysCommands, Ah3AndDigGoOutAndComeBackAsOneUndoStep) {
 
 // (Esc in the mode menu is tried with the other commands in the file dispatcher's test.)
 TEST_F(BaublysCommands, Dot3AsksItsModeThenTheFile) {
-    WriteRecords("VekAR1.TMP", {R(OpMove, 0, 0), R(OpLine, 10, 0)});
+    WriteRecords(kVekAR1, {R(OpMove, 0, 0), R(OpLine, 10, 0)});
     // The first mode, "DC", picked in the menu at the mouse.
     Win.RawMouseX = static_cast<int16_t>(lastX_);
     Win.RawMouseY = static_cast<int16_t>(lastY_);
     ClickEntry(1, kAtMouse, kAtMouse, 2);
     Type("LASER"), Enter();
-    ASSERT_TRUE(Run(3128, "VekAR1.TMP"));
+    ASSERT_TRUE(Run(3128, kVekAR1));
     EXPECT_EQ(ReadFile("LASER.3"), std::string("\xC2"
                                                "3 LASER"
                                                "\x1C\xC7"

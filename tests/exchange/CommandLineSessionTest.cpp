@@ -8,6 +8,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -71,7 +72,7 @@ class CommandLineSession : public VecTest {
 
 TEST_F(CommandLineSession, AVectorFileNamedOnTheCommandLineIsOpenAndShownAtStart) {
     WriteRecords("DRAW.ro1", Square());
-    WriteRecords("Layer3.TMP",
+    WriteRecords(DrawingLayerFileName(3),
                  std::vector<TVectorRecord>{R(11, 1, 1), R(10, 2, 2)}); // the drawing in work
     When([] { return BoxAsks(605); },
          [this] {
@@ -85,11 +86,11 @@ TEST_F(CommandLineSession, AVectorFileNamedOnTheCommandLineIsOpenAndShownAtStart
                  [this] {
                      Host().ScriptWait(1000);
                      Host().ScriptCall([this] {
-                         const auto layer = ReadRecords("Layer0.TMP");
+                         const auto layer = ReadRecords(DrawingLayerFileName(0));
                          ASSERT_EQ(layer.size(), 5u);
                          for (size_t i = 0; i < 5; ++i)
                              EXPECT_TRUE(SameRecord(layer[i], Square()[i])) << i;
-                         EXPECT_TRUE(ReadRecords("Layer3.TMP").empty())
+                         EXPECT_TRUE(ReadRecords(DrawingLayerFileName(3)).empty())
                              << "the old drawing is gone";
                          // The drawing is shown whole: its edges in the layer's colour.
                          ExpectLayerColourAt(35, 10);
@@ -108,15 +109,15 @@ TEST_F(CommandLineSession, AVectorFileNamedOnTheCommandLineIsOpenAndShownAtStart
 
 TEST_F(CommandLineSession, ASaveThatDoesNotHappenKeepsTheDrawingInWork) {
     WriteRecords("DRAW.RO1", Square());
-    WriteRecords("Layer3.TMP", std::vector<TVectorRecord>{R(11, 1, 1), R(10, 2, 2)});
+    WriteRecords(DrawingLayerFileName(3), std::vector<TVectorRecord>{R(11, 1, 1), R(10, 2, 2)});
     When([] { return BoxAsks(605); },
          [this] {
              Key("J"); // save first: the save dialog comes and is cancelled
              Esc();
              Host().ScriptWait(1000);
              Host().ScriptCall([this] {
-                 EXPECT_TRUE(ReadRecords("Layer0.TMP").empty());
-                 EXPECT_EQ(ReadRecords("Layer3.TMP").size(), 2u);
+                 EXPECT_TRUE(ReadRecords(DrawingLayerFileName(0)).empty());
+                 EXPECT_EQ(ReadRecords(DrawingLayerFileName(3)).size(), 2u);
                  Quit();
              });
          });
@@ -129,7 +130,7 @@ TEST_F(CommandLineSession, OtherKindsAndMissingFilesOpenNothing) {
         if (std::string(name) == "DRAW.DXF") WriteRecords(name, Square());
         Host().ScriptWait(3000);
         Host().ScriptCall([this, name] {
-            EXPECT_TRUE(ReadRecords("Layer0.TMP").empty()) << name;
+            EXPECT_TRUE(ReadRecords(DrawingLayerFileName(0)).empty()) << name;
             Quit(false);
         });
         ASSERT_EQ(RunVumo({name}), 0);

@@ -14,6 +14,7 @@
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
@@ -247,8 +248,7 @@ TEST_F(Datron, TheFeedMovesTraceTheCutPathsAtTheirDepth) {
 
 TEST_F(Datron, TheCommandAsksForTheFileAndTheSettingsAndKeepsThemOnlyWhenConfirmed) {
     Program.CurrentCommand = 3117;
-    WriteRecords("VekAR1.TMP",
-                 Join({Block(1, 1, 0.5f, 18000), {R(OpMove, 10, 10), R(OpLine, 20, 10)}}));
+    WriteRecords(kVekAR1, Join({Block(1, 1, 0.5f, 18000), {R(OpMove, 10, 10), R(OpLine, 20, 10)}}));
     Str255 folder = Program.WorkFolder;
     WriteParamGroup(11, &folder, sizeof folder);
     THpglSettings before{};
@@ -273,7 +273,7 @@ TEST_F(Datron, TheCommandAsksForTheFileAndTheSettingsAndKeepsThemOnlyWhenConfirm
                 Host().ScriptWait(20);
             }
         }
-        EXPECT_TRUE(DispatchFileCommand(3117, "VekAR1.TMP", false));
+        EXPECT_TRUE(DispatchFileCommand(3117, kVekAR1, false));
         THpglSettings after{};
         ReadHpglSettings(after);
         if (!confirm) {

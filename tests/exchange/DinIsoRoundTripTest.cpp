@@ -5,6 +5,7 @@
 #include "tests/ncout/NcFixture.h"
 
 #include "exchange/DINIMP.h"
+#include "state/WorkFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F(DinIsoRoundTrip, TheWriterDialectsOfCommonControllersReadBackIntoTheSameP
         R(OpMove, 0, 0, 0), R(OpLine, 20, 0), R(19, 20, 10, 1), R(OpLine, 30, 10),
         R(OpLine, 30, 20),  R(OpLine, 0, 20), R(OpLine, 0, 0),  R(OpToolEnd)};
     job.insert(job.end(), path.begin(), path.end());
-    WriteRecords("VekAR1.TMP", job);
+    WriteRecords(kVekAR1, job);
     // FANUC, HAAS, Mach3, WinPC-NC, KinetiC-NC, cncGraF, WEIHONG, MaxNC, AXYZ and others; their
     // arc centres are absolute in some and relative in others, which the automatic centre
     // detection tells apart.
@@ -59,7 +60,7 @@ TEST_F(DinIsoRoundTrip, TheWriterDialectsOfCommonControllersReadBackIntoTheSameP
                              85, 86, 89, 94, 96, 110, 115, 119, 123};
     for (int32_t code : codes) {
         SCOPED_TRACE(code);
-        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, code), NcRunResult::Written);
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code), NcRunResult::Written);
         TDinIsoRead r;
         ReadDinIsoText(ReadFile("OUT.NC"), 1, "OUT.NC", {}, r);
         ASSERT_EQ(r.Error, DinIsoOk);

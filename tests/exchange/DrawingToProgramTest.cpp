@@ -14,6 +14,7 @@
 #include "kernel/ToolTable.h"
 #include "ncout/DINISO.h"
 #include "ncout/NcSettings.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/VecUtils.h"
@@ -199,7 +200,7 @@ TEST_F(DrawingToProgram, CutsLieBesideTheContoursAtEachPassAndOnTheTextStrokes) 
     line.Layer = 2;
     std::string store(reinterpret_cast<const char*>(&header), sizeof header);
     store.append(reinterpret_cast<const char*>(&line), sizeof line);
-    WriteFile("HS01.TMP", store);
+    WriteFile(kTextLinesFile, store);
     // The strokes as the drawing shows them, for the check.
     RenderLayerTextLines("STROKES.TMP", 2);
     std::vector<std::array<double, 4>> strokes;

@@ -13,6 +13,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 
 #include <cstring>
@@ -50,7 +51,7 @@ class DxfImport : public DrawingTest {
         return paths;
     }
     std::vector<TTextLine> TextLines() {
-        const std::string bytes = ReadFile("HS01.TMP");
+        const std::string bytes = ReadFile(kTextLinesFile);
         int16_t count = 0;
         std::memcpy(&count, bytes.data() + 35, 2);
         std::vector<TTextLine> lines(static_cast<size_t>(count));
@@ -143,7 +144,7 @@ TEST_F(DxfImport, DashedLinesAreCutIntoTheirDashes) {
     EXPECT_TRUE(HasSegment(zero, 0, {9, 10}, {12, 10}));
     EXPECT_FALSE(HasSegment(zero, 0, {7, 10}, {9, 10}));
     EXPECT_TRUE(HasSegment(zero, 0, {0, 20}, {12, 20}));
-    EXPECT_FALSE(Exists("Linetype.TMP"));
+    EXPECT_FALSE(Exists(kDxfLineTypesFile));
 }
 
 TEST_F(DxfImport, TheTopLayerIsReachedAndLayersBeyondItWrap) {
@@ -194,7 +195,7 @@ TEST_F(DxfImport, OneUndoStepTakesTheWholeImportBack) {
     WriteTextLine(1, line, line.Frame);
     TextStore.DrawingHeader.LineCount = 1;
     WriteTextHeader(TextStore.DrawingHeader, 1);
-    const std::string textsBefore = ReadFile("HS01.TMP").substr(0, 379 + 160);
+    const std::string textsBefore = ReadFile(kTextLinesFile).substr(0, 379 + 160);
     std::string blocks = ReadFixture("blocks_r12.dxf");
     const std::string texts = ReadFixture("texts_r12.dxf");
     // The blocks, with the texts' entities behind them: layers 0, 2 and 3 and the text lines
@@ -222,7 +223,7 @@ TEST_F(DxfImport, OneUndoStepTakesTheWholeImportBack) {
     ASSERT_TRUE(UndoRedo(0));
     for (int n = 0; n <= 3; ++n)
         EXPECT_TRUE(SameRecords(ReadRecords(Layer(n)), Square(10.0f * n, 0, 5))) << "layer " << n;
-    EXPECT_EQ(ReadFile("HS01.TMP").substr(0, 379 + 160), textsBefore);
+    EXPECT_EQ(ReadFile(kTextLinesFile).substr(0, 379 + 160), textsBefore);
     EXPECT_EQ(TextLines().size(), 1u);
 }
 

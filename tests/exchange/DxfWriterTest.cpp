@@ -12,6 +12,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 
 #include <cmath>
@@ -170,14 +171,14 @@ class DxfExportCommand : public MenuClickTest {
     }
     bool Run() {
         Program.CurrentCommand = 3104;
-        const bool handled = DispatchFileCommand(3104, "VekAR1.TMP", false);
+        const bool handled = DispatchFileCommand(3104, kVekAR1, false);
         EXPECT_TRUE(Host().ScriptDone()) << "every scripted answer was used";
         return handled;
     }
 };
 
 TEST_F(DxfExportCommand, AsksTheNameAndTheOptionsAndKeepsThem) {
-    WriteRecords("VekAR1.TMP", Drawing3());
+    WriteRecords(kVekAR1, Drawing3());
     Type("DRAWING"), Enter(); // the save dialog, ".DXF" added
     Type("6"), Enter();       // the decimals
     Enter();                  // the mode as it is; past the last item: OK

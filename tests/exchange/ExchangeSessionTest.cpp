@@ -11,6 +11,7 @@
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 
 namespace vumo::test {
 namespace {
@@ -55,7 +56,7 @@ class ExchangeSession : public MenuClicks<VecTest> {
     std::vector<std::vector<TVectorRecord>> Layers() {
         std::vector<std::vector<TVectorRecord>> layers;
         for (int n = 0; n <= LayerFiles.HighestLayer; ++n)
-            layers.push_back(ReadRecords("Layer" + std::to_string(n) + ".TMP"));
+            layers.push_back(ReadRecords(DrawingLayerFileName(n)));
         return layers;
     }
     static std::vector<TVectorRecord> Square() {
@@ -72,7 +73,7 @@ class ExchangeSession : public MenuClicks<VecTest> {
 
 TEST_F(ExchangeSession, TheImportMenuMergesADrawingIntoTheActiveLayer) {
     WriteRecords("ADD.RO1", Square());
-    WriteRecords("Layer0.TMP", std::vector<TVectorRecord>{R(11, 1, 1), R(10, 2, 2)});
+    WriteRecords(DrawingLayerFileName(0), std::vector<TVectorRecord>{R(11, 1, 1), R(10, 2, 2)});
     Host().ScriptWait(3000);
     ScriptFileMenuCommand(9925, [this] {
         InMenu([this] {
@@ -81,7 +82,7 @@ TEST_F(ExchangeSession, TheImportMenuMergesADrawingIntoTheActiveLayer) {
             Type("ADD.RO1"), Enter();
             Host().ScriptWait(500);
             Host().ScriptCall([this] {
-                const auto layer = ReadRecords("Layer0.TMP");
+                const auto layer = ReadRecords(DrawingLayerFileName(0));
                 ASSERT_EQ(layer.size(), 7u);
                 EXPECT_TRUE(SameRecord(layer[2], Square()[0]));
                 ScriptQuit(true);
@@ -93,7 +94,7 @@ TEST_F(ExchangeSession, TheImportMenuMergesADrawingIntoTheActiveLayer) {
 }
 
 TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsRo1ThroughTheExportMenu) {
-    WriteRecords("Layer0.TMP", Square());
+    WriteRecords(DrawingLayerFileName(0), Square());
     Host().ScriptWait(3000);
     Host().ScriptCall([] {
         auto g71 = ReadParamGroupBytes(71);
@@ -108,7 +109,7 @@ TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsRo1ThroughTheExportMenu) {
     for (const auto& r : ReadRecords("PATHS.RO1"))
         if (r.Op == OpMove || r.Op == OpLine) lines.push_back(r);
     EXPECT_EQ(lines.size(), Square().size());
-    EXPECT_TRUE(ReadRecords("VekAR1.TMP").empty()) << "the path file is emptied at the end";
+    EXPECT_TRUE(ReadRecords(kVekAR1).empty()) << "the path file is emptied at the end";
 }
 
 TEST_F(ExchangeSession, TheImportMenuBringsADxfFileIntoItsLayers) {
@@ -128,7 +129,7 @@ TEST_F(ExchangeSession, TheImportMenuBringsADxfFileIntoItsLayers) {
             Host().ScriptWait(500);
             Host().ScriptCall([this] {
                 // The square inserted on ENGRAVE (the fourth layer of the table) is there.
-                std::vector<TVectorRecord> layer = ReadRecords("Layer3.TMP");
+                std::vector<TVectorRecord> layer = ReadRecords(DrawingLayerFileName(3));
                 auto paths = GeoPathsOf(layer);
                 for (auto& p : paths) p.layer = 3;
                 EXPECT_TRUE(HasSegment(paths, 3, {-5, -5}, {5, -5}));
@@ -140,7 +141,7 @@ TEST_F(ExchangeSession, TheImportMenuBringsADxfFileIntoItsLayers) {
 }
 
 TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsDxfThroughTheExportMenu) {
-    WriteRecords("Layer0.TMP", Square());
+    WriteRecords(DrawingLayerFileName(0), Square());
     Host().ScriptWait(3000);
     ScriptExport(11, [this] { // "DXF *.DXF"
         Type("PATHS"), Enter();
@@ -325,7 +326,7 @@ TEST_F(ExchangeSession, TheHpglImportListsAndOpensHpglFilesByListAndTypedPaths) 
 }
 
 TEST_F(ExchangeSession, TheDrawingsPathsAreSavedAsEpsThroughTheExportMenuAndReadBack) {
-    WriteRecords("Layer0.TMP", Square());
+    WriteRecords(DrawingLayerFileName(0), Square());
     Host().ScriptWait(3000);
     ScriptExport(6, [this] { // "EPS *.EPS"
         Enter(), Enter();    // the options as they are: OK

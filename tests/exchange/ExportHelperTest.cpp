@@ -13,6 +13,7 @@
 #include "state/OutputCleanupSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
 #include "toolpath/PathRebuild.h"
@@ -197,7 +198,7 @@ TEST_F(ExportHelperSession, CornersAreRoundedOncePerVisit) {
     StartProgramWithoutLoop();
     std::vector<TVectorRecord> square;
     AddSquare(square, 0, 0, 10);
-    const Str255 output = WorkFile("VekAR1.TMP");
+    const Str255 output = WorkFile(kVekAR1);
     ASSERT_TRUE(SaveRecords(output.view(), square, false));
     auto g = ReadGroup<TOutputCleanupSettings>();
     g.CornerRadius = 1;
@@ -239,7 +240,7 @@ TEST_F(ExportHelperSession, PrintingAndTheInspectorRun) {
     StartProgramWithoutLoop();
     std::vector<TVectorRecord> square;
     AddSquare(square, 0, 0, 10);
-    const Str255 output = WorkFile("VekAR1.TMP");
+    const Str255 output = WorkFile(kVekAR1);
     ASSERT_TRUE(SaveRecords(output.view(), square, false));
     TExportHelperVisit visit;
     visit.file = output;

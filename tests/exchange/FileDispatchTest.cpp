@@ -12,6 +12,7 @@
 #include "platform/LanguageWords.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
@@ -24,7 +25,7 @@ class FileDispatch : public DrawingTest {
         DrawingTest::SetUp();
         LoadParamFile();
     }
-    bool Run(uint16_t command, std::string_view file = "VekAR1.TMP") {
+    bool Run(uint16_t command, std::string_view file = kVekAR1) {
         Program.CurrentCommand = command;
         const bool handled = DispatchFileCommand(command, file, false);
         EXPECT_TRUE(Host().ScriptDone()) << command << ": every scripted answer was used";
@@ -84,7 +85,7 @@ TEST_F(FileDispatch, EachExportReachesItsOperation) {
     // options, the file) instead; the machine dialects, the laser, the Roland printer, LANG
     // LDP, the Baublys ".3" export and the export helper their menus; the print at true scale
     // its printer chooser (here: the box that no printer is set up).
-    WriteRecords("VekAR1.TMP", Square(0, 0, 5));
+    WriteRecords(kVekAR1, Square(0, 0, 5));
     for (uint16_t command : {3101, 3102, 3103, 3108, 3109, 3115, 3117, 3118, 3119, 3122, 3126, 3128,
                              3129, 3130, 3134, 3193}) {
         Host().ScriptKey(Key(host::VkEscape, 1));
@@ -92,16 +93,16 @@ TEST_F(FileDispatch, EachExportReachesItsOperation) {
         EXPECT_FALSE(Journaled(command, LanguageWord(kWordNotAvailable).str())) << command;
     }
     // The picture export of a path asks for the picture's name first.
-    WriteRecords("VekAR1.TMP", Square(0, 0, 5));
+    WriteRecords(kVekAR1, Square(0, 0, 5));
     Host().ScriptKey(Key(host::VkEscape, 1));
     EXPECT_TRUE(Run(3133));
     EXPECT_FALSE(Journaled(3133, LanguageWord(kWordNotAvailable).str()));
     // NCI writes nothing of an empty path file, ASCII and Generic CADD nothing of a file of
     // fewer than 2 records, a ZEI project nothing of 13 records or fewer: no dialog.
-    WriteRecords("VekAR1.TMP", std::vector<TVectorRecord>{});
+    WriteRecords(kVekAR1, std::vector<TVectorRecord>{});
     EXPECT_TRUE(Run(3125));
     EXPECT_FALSE(Journaled(3125, LanguageWord(kWordNotAvailable).str()));
-    WriteRecords("VekAR1.TMP", {R(OpMove, 1, 1)});
+    WriteRecords(kVekAR1, {R(OpMove, 1, 1)});
     for (uint16_t command : {3105, 3124, 3127}) {
         EXPECT_TRUE(Run(command)) << command;
         EXPECT_FALSE(Journaled(command, LanguageWord(kWordNotAvailable).str())) << command;

@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
+#include "state/WorkFiles.h"
 #include "tests/exchange/OutputChecks.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -241,25 +242,25 @@ TEST_F(SorCommands, ExportAsksTheOptionsAndWritesTheProgram) {
     WriteGroup(general);
     Str255 folder = Program.WorkFolder;
     WriteParamGroup(11, &folder, sizeof folder);
-    WriteRecords("VekAR1.TMP", {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 10)});
-    EXPECT_FALSE(PathFileHas3DData("VekAR1.TMP"));
+    WriteRecords(kVekAR1, {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 10)});
+    EXPECT_FALSE(PathFileHas3DData(kVekAR1));
     // The 2D dialog: RE/RA (yes) and the Z factor, both taken as they are.
     Type("FLAT"), Enter();
     Host().ScriptWait(40);
     Enter(), Enter();
     Program.CurrentCommand = 3118;
-    ASSERT_TRUE(DispatchFileCommand(3118, "VekAR1.TMP", false));
+    ASSERT_TRUE(DispatchFileCommand(3118, kVekAR1, false));
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(ReadFile("FLAT.SOR"), "PR MAIN\r\nRE\r\nM 0 0\r\nD 10 0\r\nD 10 10\r\nRA\r\nEND\r\n");
 
     // A path file with tools is 3D: one item, the Z factor; the answer is stored.
-    WriteRecords("VekAR1.TMP",
+    WriteRecords(kVekAR1,
                  {R(OpTool7, 1, 2, 0), R(OpTool8, 1, 0, 4), R(OpMove, 0, 0), R(OpLine, 10, 0)});
-    EXPECT_TRUE(PathFileHas3DData("VekAR1.TMP"));
+    EXPECT_TRUE(PathFileHas3DData(kVekAR1));
     Type("DEEP"), Enter();
     Host().ScriptWait(40);
     Enter();
-    ASSERT_TRUE(DispatchFileCommand(3118, "VekAR1.TMP", false));
+    ASSERT_TRUE(DispatchFileCommand(3118, kVekAR1, false));
     EXPECT_TRUE(Host().ScriptDone());
     const auto lines = Lines(ReadFile("DEEP.SOR"));
     const int16_t factor = ReadGroup<TOutputSettings>().SorZFactor;
@@ -272,7 +273,7 @@ TEST_F(SorCommands, ExportAsksTheOptionsAndWritesTheProgram) {
     }
     // Cancelled in the file dialog or with nothing to write: no file.
     Host().ScriptKey(Key(host::VkEscape, 1));
-    ASSERT_TRUE(DispatchFileCommand(3118, "VekAR1.TMP", false));
+    ASSERT_TRUE(DispatchFileCommand(3118, kVekAR1, false));
     WriteRecords("EMPTY.TMP", std::vector<TVectorRecord>{});
     ASSERT_TRUE(DispatchFileCommand(3118, "EMPTY.TMP", false));
     EXPECT_TRUE(Host().ScriptDone());

@@ -11,6 +11,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "tests/support/PathRecords.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ class LdpCommand : public MenuClickTest {
         Win.RawMouseX = static_cast<int16_t>(lastX_);
         Win.RawMouseY = static_cast<int16_t>(lastY_);
         source = Block(Tool("V-CUTTER", 3), Square(10, 20, 30));
-        WriteRecords("VekAR1.TMP", source);
+        WriteRecords(kVekAR1, source);
     }
     // The menu opens at the mouse: where the clicks that follow expect it.
     void MouseHere() {
@@ -210,7 +211,7 @@ class LdpCommand : public MenuClickTest {
     }
     void Run() {
         Program.CurrentCommand = 3130;
-        EXPECT_TRUE(DispatchFileCommand(3130, "VekAR1.TMP", false));
+        EXPECT_TRUE(DispatchFileCommand(3130, kVekAR1, false));
         EXPECT_TRUE(Host().ScriptDone());
     }
     std::vector<TVectorRecord> source;
@@ -243,7 +244,7 @@ TEST_F(LdpCommand, TheFileDialogEntryWritesThePathsThatReadBackAsTheSquare) {
     EXPECT_EQ(+t.Station, 3);
     // The file is what the writer makes of the prepared vector file.
     std::string again;
-    ASSERT_TRUE(LdpFileBytes(ReadRecords("VekAR1.TMP"), "JOB.LDP", Params.WorkArea, again));
+    ASSERT_TRUE(LdpFileBytes(ReadRecords(kVekAR1), "JOB.LDP", Params.WorkArea, again));
     EXPECT_TRUE(file == again);
 }
 

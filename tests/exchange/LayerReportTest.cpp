@@ -8,6 +8,7 @@
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
 
@@ -65,14 +66,14 @@ class LayerReportSession : public SessionTest {
     void WriteLayer(const std::vector<TVectorRecord>& v) {
         std::string bytes(v.size() * 13, '\0');
         if (!v.empty()) std::memcpy(bytes.data(), v.data(), bytes.size());
-        WriteFile("Layer0.TMP", bytes);
+        WriteFile(DrawingLayerFileName(0), bytes);
     }
     std::vector<std::string> RunReport() {
         ScriptCloseTextEditor();
         Program.CurrentCommand = 8917;
         DispatchMainCommand();
         std::vector<std::string> lines;
-        std::istringstream in(ReadFile("LAYERINH.TXT"));
+        std::istringstream in(ReadFile(kLayerListingFile));
         for (std::string l; std::getline(in, l);) {
             EXPECT_TRUE(!l.empty() && l.back() == '\r') << "line without CR LF: " << l;
             if (!l.empty() && l.back() == '\r') l.pop_back();

@@ -12,6 +12,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/HCursor.h"
 #include "state/GeneralSettings.h"
+#include "state/WorkFiles.h"
 #include "tests/exchange/OutputChecks.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -324,14 +325,14 @@ class MastercamCommands : public MenuClicks<ImportTest> {
 };
 
 TEST_F(MastercamCommands, ExportAndImportAProgramThroughTheDispatcher) {
-    WriteRecords("VekAR1.TMP",
+    WriteRecords(kVekAR1,
                  {R(OpTool7, 0.5f, 2, 0), R(OpMove, 10, 10), R(OpLine, 30, 10), R(OpLine, 30, 30)});
     // The file name, then the end position dialog: its three values as they are.
     Type("PROG"), Enter();
     Host().ScriptWait(40);
     Enter(), Enter(), Enter();
     Program.CurrentCommand = 3125;
-    ASSERT_TRUE(DispatchFileCommand(3125, "VekAR1.TMP", false));
+    ASSERT_TRUE(DispatchFileCommand(3125, kVekAR1, false));
     const auto settings = ReadGroup<TNcOutputSettings>();
     const auto lines = Lines(ReadFile("PROG.NCI"));
     ASSERT_GE(lines.size(), 2u);

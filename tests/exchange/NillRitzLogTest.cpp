@@ -9,6 +9,7 @@
 #include "exchange/NRLOG.h"
 #include "platform/DisplaySchemes.h"
 #include "state/GeneralSettings.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -268,10 +269,10 @@ TEST_F(LogCommands, ExportAndImportThroughTheDispatcherAsOneUndoStep) {
     WriteGroup(general);
     Str255 folder = Program.WorkFolder;
     WriteParamGroup(11, &folder, sizeof folder);
-    WriteRecords("VekAR1.TMP", {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 10)});
+    WriteRecords(kVekAR1, {R(OpMove, 0, 0), R(OpLine, 10, 0), R(OpLine, 10, 10)});
     Type("CUT"), Enter();
     Program.CurrentCommand = 3129;
-    ASSERT_TRUE(DispatchFileCommand(3129, "VekAR1.TMP", false));
+    ASSERT_TRUE(DispatchFileCommand(3129, kVekAR1, false));
     EXPECT_TRUE(Host().ScriptDone());
     const std::string text = ReadFile("CUT.LOG");
     EXPECT_NE(text.find("SIZE=0.000\t0.000\t10.000\t10.000\t10.000\r\n"), std::string::npos);

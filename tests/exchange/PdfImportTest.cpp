@@ -8,6 +8,7 @@
 
 #include "exchange/PdfImport.h"
 #include "exchange/PdfImportWindow.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
@@ -445,7 +446,8 @@ TEST_F(PdfImport, TheCommandTakesTheLastImportedPageIntoTheActiveLayerAsOneUndoS
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_TRUE(IsClosedSquare(paths[0], {10, 10}, 30, 0.01)) << "the square of page 3";
     EXPECT_TRUE(ReadRecords(Layer(1)).empty());
-    EXPECT_FALSE(std::filesystem::exists(Path("ergp.TLV"))) << "the result file is deleted";
+    EXPECT_FALSE(std::filesystem::exists(Path(kPdfImportResultFile)))
+        << "the result file is deleted";
     EXPECT_NE(ReadFile("MENUREC.TXT").find(" pdfImport: 5Pos"), std::string::npos);
     ASSERT_TRUE(UndoRedo(0));
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
@@ -456,7 +458,7 @@ TEST_F(PdfImport, EscLeavesWithoutTakingAndAStaleResultIsNeverImported) {
     PutLayer(0, before);
     // A result file of an earlier run in the work folder.
     const std::vector<TPdfPathRecord> stale = {{PdfMove, 1, 1, 0}, {PdfLine, 2, 2, 0}};
-    WriteFile("ergp.TLV",
+    WriteFile(kPdfImportResultFile,
               std::string(reinterpret_cast<const char*>(stale.data()), stale.size() * 11));
     // The file dialog cancelled: the window stays open, empty; then it is closed.
     Host().ScriptKey(Key(host::VkEscape, 1));
@@ -494,7 +496,7 @@ TEST_F(PdfImport, EscLeavesWithoutTakingAndAStaleResultIsNeverImported) {
     EXPECT_TRUE(RunCommand());
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
-    EXPECT_FALSE(std::filesystem::exists(Path("ergp.TLV")));
+    EXPECT_FALSE(std::filesystem::exists(Path(kPdfImportResultFile)));
 }
 
 TEST_F(PdfImport, ADamagedFileSaysSoAndImportsNothing) {

@@ -15,6 +15,7 @@
 #include "state/ErrorCodes.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 
 #include <array>
 #include <cmath>
@@ -326,13 +327,13 @@ TEST_F(PictureExport, TheJpegQualityIsAskedOnlyForJpegNames) {
 // The command: the file dialog, the settings dialog, the picture; a picture kind that cannot be
 // written says so and writes nothing; a path file of one record asks nothing.
 TEST_F(PictureExport, TheCommandWritesThePictureOrSaysWhyNot) {
-    WriteRecords("VekAR1.TMP", Square(10, 10, 30));
+    WriteRecords(kVekAR1, Square(10, 10, 30));
     auto g = ReadGroup<TScreenSettings>();
     g.PictureWidth = 120, g.PictureHeight = 90, g.PrintDrawMode = 'N';
     WriteGroup(g);
     auto run = [this] {
         Program.CurrentCommand = 3133;
-        EXPECT_TRUE(DispatchFileCommand(3133, "VekAR1.TMP", false));
+        EXPECT_TRUE(DispatchFileCommand(3133, kVekAR1, false));
         EXPECT_TRUE(Host().ScriptDone()) << "every scripted answer was used";
     };
     Type("PIC.GIF"), Press(host::VkReturn, 28); // the file dialog
@@ -353,7 +354,7 @@ TEST_F(PictureExport, TheCommandWritesThePictureOrSaysWhyNot) {
     run();
     EXPECT_FALSE(Exists("NOT.BMP"));
 
-    WriteRecords("VekAR1.TMP", std::vector{R(11, 1, 1)});
+    WriteRecords(kVekAR1, std::vector{R(11, 1, 1)});
     run();
 }
 

@@ -20,6 +20,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 
 #include <cups/cups.h>
 #include <zlib.h>
@@ -221,10 +222,10 @@ TEST_F(Printing_, ThePdfHoldsThePictureOnThePaper) {
 // The command of the output pipeline's printing: the settings, the printer, the page, the file.
 TEST_F(Printing_, PrintingAsksTheSettingsAndThePrinter) {
     Settings('J', 'N', 5, 'J', 'N');
-    WriteRecords("VekAR1.TMP", std::vector{R(11, 10, 10), R(10, 90, 40)});
+    WriteRecords(kVekAR1, std::vector{R(11, 10, 10), R(10, 90, 40)});
     Press(host::VkF1, 59); // the settings as they stand
     ChooseEntry(2);        // the second printer
-    PrintPathFile("VekAR1.TMP");
+    PrintPathFile(kVekAR1);
     EXPECT_TRUE(Host().ScriptDone());
     ASSERT_EQ(Host().printedPages.size(), 1u);
     EXPECT_EQ(LastPage().printer, "PDF");
@@ -236,15 +237,15 @@ TEST_F(Printing_, PrintingAsksTheSettingsAndThePrinter) {
 
     // Cancelled settings or printer choice: nothing printed.
     Press(host::VkEscape, 1);
-    PrintPathFile("VekAR1.TMP");
+    PrintPathFile(kVekAR1);
     Press(host::VkF1, 59);
     Press(host::VkEscape, 1);
-    PrintPathFile("VekAR1.TMP");
+    PrintPathFile(kVekAR1);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(Host().printedPages.size(), 1u);
     // A path file of one record prints nothing and asks nothing.
-    WriteRecords("VekAR1.TMP", std::vector{R(11, 10, 10)});
-    PrintPathFile("VekAR1.TMP");
+    WriteRecords(kVekAR1, std::vector{R(11, 10, 10)});
+    PrintPathFile(kVekAR1);
     EXPECT_EQ(Host().printedPages.size(), 1u);
 }
 
@@ -280,16 +281,16 @@ TEST_F(Printing_, TheSettingsDialogShowsItsPicture) {
 TEST_F(Printing_, APrinterThatFailsSaysSo) {
     // No printer at all.
     Host().printers.clear();
-    WriteRecords("VekAR1.TMP", std::vector{R(11, 10, 10), R(10, 90, 40)});
+    WriteRecords(kVekAR1, std::vector{R(11, 10, 10), R(10, 90, 40)});
     Press(host::VkReturn, 28); // the box
-    PrintPathFileTrueScale("VekAR1.TMP", false);
+    PrintPathFileTrueScale(kVekAR1, false);
     EXPECT_NE(TakeBox().find(GetText(5300, -39).str()), std::string::npos);
     EXPECT_TRUE(Host().printedPages.empty());
     // A printer that refuses the job.
     Host().printers = {"Office"};
     Host().printerAccepts = false;
     Press(host::VkReturn, 28); // the box
-    PrintPathFileTrueScale("VekAR1.TMP", true);
+    PrintPathFileTrueScale(kVekAR1, true);
     EXPECT_NE(TakeBox().find("Printer error!"), std::string::npos);
     EXPECT_EQ(Host().printedPages.size(), 1u);
     EXPECT_EQ(GlobalDC.target, &Host().Fb()) << "the window has its context back";
@@ -297,7 +298,7 @@ TEST_F(Printing_, APrinterThatFailsSaysSo) {
     Host().printerAccepts = true;
     Host().printerPage.dpiX = 0;
     Press(host::VkReturn, 28); // the box
-    PrintPathFileTrueScale("VekAR1.TMP", true);
+    PrintPathFileTrueScale(kVekAR1, true);
     EXPECT_EQ(Printing.lastError, PrinterBadCapabilities);
     EXPECT_NE(TakeBox().find("Printer error!"), std::string::npos);
     EXPECT_EQ(Host().printedPages.size(), 1u);
@@ -308,10 +309,10 @@ TEST_F(Printing_, APrinterThatFailsSaysSo) {
 // on the default printer without asking; colours by layer.
 TEST_F(Printing_, TheMillingPrintIsTrueScaleFromTheCorner) {
     Host().printerPage = host::HeadlessBackend::A4Page(100, 5);
-    WriteRecords("VekAR1.TMP", std::vector{R(128, 1), R(11, 10, 10), R(10, 60, 10), R(10, 60, 30),
-                                           R(10, 10, 30), R(10, 10, 10)});
+    WriteRecords(kVekAR1, std::vector{R(128, 1), R(11, 10, 10), R(10, 60, 10), R(10, 60, 30),
+                                      R(10, 10, 30), R(10, 10, 10)});
     Program.CurrentCommand = 3134;
-    EXPECT_TRUE(DispatchFileCommand(3134, "VekAR1.TMP", true));
+    EXPECT_TRUE(DispatchFileCommand(3134, kVekAR1, true));
     EXPECT_TRUE(Host().ScriptDone()) << "nothing asked";
     ASSERT_EQ(Host().printedPages.size(), 1u);
     EXPECT_EQ(LastPage().printer, "Office");
@@ -329,7 +330,7 @@ TEST_F(Printing_, TheMillingPrintIsTrueScaleFromTheCorner) {
               layer1);
     // Not automatic: the printer is asked; Esc prints nothing.
     Press(host::VkEscape, 1);
-    EXPECT_TRUE(DispatchFileCommand(3134, "VekAR1.TMP", false));
+    EXPECT_TRUE(DispatchFileCommand(3134, kVekAR1, false));
     EXPECT_EQ(Host().printedPages.size(), 1u);
     EXPECT_FALSE(NotAvailable());
 }
@@ -408,11 +409,10 @@ TEST_F(Printing_, ArcsOfThePathFileReachThePage) {
         expectArcs(rendered, DarkBox(rendered), false);
     }
     // The milling print at true scale from the corner.
-    WriteRecords("VekAR1.TMP",
-                 std::vector{R(11, 50, 25), R(13, 10, 0, float(2 * M_PI)), R(11, 90, 25),
-                             R(13, 10, 0, float(M_PI)), R(11, 0, 0), R(10, 100, 0), R(10, 100, 50),
-                             R(10, 0, 50), R(10, 0, 0)});
-    PrintPathFileTrueScale("VekAR1.TMP", true);
+    WriteRecords(kVekAR1, std::vector{R(11, 50, 25), R(13, 10, 0, float(2 * M_PI)), R(11, 90, 25),
+                                      R(13, 10, 0, float(M_PI)), R(11, 0, 0), R(10, 100, 0),
+                                      R(10, 100, 50), R(10, 0, 50), R(10, 0, 0)});
+    PrintPathFileTrueScale(kVekAR1, true);
     const host::Framebuffer& page = LastPage().picture;
     expectArcs(page, DarkBox(page), false);
 }

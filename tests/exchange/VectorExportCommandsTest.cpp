@@ -7,6 +7,7 @@
 #include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
@@ -35,7 +36,7 @@ class VectorExportCommands : public DrawingTest {
     }
     bool Run(uint16_t command) {
         Program.CurrentCommand = command;
-        const bool handled = DispatchFileCommand(command, "VekAR1.TMP", false);
+        const bool handled = DispatchFileCommand(command, kVekAR1, false);
         EXPECT_TRUE(Host().ScriptDone()) << "every scripted answer was used";
         return handled;
     }
@@ -56,7 +57,7 @@ class VectorExportCommands : public DrawingTest {
 
 TEST_F(VectorExportCommands, Ro1ExportRefreshesAndCopiesThePathFile) {
     Set3D(0, 0, 0);
-    WriteRecords("VekAR1.TMP", PathFile());
+    WriteRecords(kVekAR1, PathFile());
     Type("OUT"), Enter(); // the save dialog: the name in the start folder, ".RO1" added
     EXPECT_TRUE(Run(3106));
     const auto out = ReadRecords("OUT.RO1");
@@ -70,13 +71,13 @@ TEST_F(VectorExportCommands, Ro1ExportRefreshesAndCopiesThePathFile) {
     EXPECT_EQ(folder.str(), Program.WorkFolder.str()) << "the folder is remembered";
 
     // A path file of one record is not exported: no dialog comes.
-    WriteRecords("VekAR1.TMP", {R(11, 1, 1)});
+    WriteRecords(kVekAR1, {R(11, 1, 1)});
     EXPECT_TRUE(Run(3106));
 }
 
 TEST_F(VectorExportCommands, Ro1ExportWithThe3DDialog) {
     Set3D(1, 0, 0);
-    WriteRecords("VekAR1.TMP", PathFile());
+    WriteRecords(kVekAR1, PathFile());
     Type("DEEP"), Enter();
     Type("j"), Enter();   // moves with plunge
     Type("0.5"), Enter(); // the plunge distance; past the last item: OK
@@ -98,18 +99,18 @@ TEST_F(VectorExportCommands, Ro1ExportWithThe3DDialog) {
     EXPECT_TRUE(SameRecord(moves[2], R(13, 3, 3, -2.5f)));
 
     // Cancelling the dialog ends the export: no target, the path file as it was.
-    WriteRecords("VekAR1.TMP", PathFile());
+    WriteRecords(kVekAR1, PathFile());
     Type("NOT"), Enter();
     Esc();
     EXPECT_TRUE(Run(3106));
     EXPECT_FALSE(Exists("NOT.RO1"));
-    EXPECT_TRUE(SameRecords(ReadRecords("VekAR1.TMP"), PathFile()));
+    EXPECT_TRUE(SameRecords(ReadRecords(kVekAR1), PathFile()));
 }
 
 TEST_F(VectorExportCommands, H2RExportAsksAboutLayerMarkersEachTime) {
     const std::vector<TVectorRecord> path = {R(128, 1), R(11, 1, 2, 3), R(10, 4, 5, 6), R(128, 2),
                                              R(11, 7, 8)};
-    WriteRecords("VekAR1.TMP", path);
+    WriteRecords(kVekAR1, path);
     Type("PLAIN"), Enter();
     Type("n"), Enter(); // keep the markers
     EXPECT_TRUE(Run(3110));
@@ -123,7 +124,7 @@ TEST_F(VectorExportCommands, H2RExportAsksAboutLayerMarkersEachTime) {
     EXPECT_TRUE(Run(3111));
     out = VecTest::ReadRecords<TH2RRecord>("CLEAN.H2R");
     ASSERT_EQ(out.size(), 3u);
-    EXPECT_EQ(ReadRecords("VekAR1.TMP").size(), 3u);
+    EXPECT_EQ(ReadRecords(kVekAR1).size(), 3u);
     EXPECT_EQ(GetGroupField<uint8_t>(ReadParamGroupBytes(21), 283), 1);
 
     // A cancelled name dialog writes nothing and asks nothing more.

@@ -10,6 +10,7 @@
 #include "fonts/import/ZeiSet.h"
 #include "kernel/ToolBlocks.h"
 #include "state/GeneralSettings.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -158,9 +159,9 @@ TEST_F(ZeiCommands, AProjectGoesOutByToolAndComesBackInTheLettersOrder) {
         const auto b = Block(slot, {R(OpMove, x, 0), R(OpLine, x, 5)});
         source.insert(source.end(), b.begin(), b.end());
     }
-    WriteRecords("VekAR1.TMP", source);
+    WriteRecords(kVekAR1, source);
     Type("JOBS"), Enter(); // "PROJECT" would open the program's project folder
-    ASSERT_TRUE(Run(3127, "VekAR1.TMP"));
+    ASSERT_TRUE(Run(3127, kVekAR1));
     for (const char* name : {"JOBS101.ZEI", "JOBS201.ZEI", "JOBSS01.ZEI"})
         EXPECT_TRUE(Exists(name)) << name;
 
@@ -204,10 +205,10 @@ TEST_F(ZeiCommands, AProjectGoesOutByToolAndComesBackInTheLettersOrder) {
 }
 
 TEST_F(ZeiCommands, ADrawingGoesOutAndOneCharacterComesBack) {
-    WriteRecords("VekAR1.TMP", {R(OpMove, 0, 0), R(OpLine, 30, 0), R(OpLine, 15, 20.5f),
-                                R(OpLine, 0, 0), R(OpMove, 40, 10), R(OpArc, 5, 0, kPiF / 2)});
+    WriteRecords(kVekAR1, {R(OpMove, 0, 0), R(OpLine, 30, 0), R(OpLine, 15, 20.5f), R(OpLine, 0, 0),
+                           R(OpMove, 40, 10), R(OpArc, 5, 0, kPiF / 2)});
     Type("DRAWING"), Enter();
-    ASSERT_TRUE(Run(3101, "VekAR1.TMP"));
+    ASSERT_TRUE(Run(3101, kVekAR1));
     // The name is cut to six characters before the number.
     EXPECT_EQ(ReadFile("DRAWIN01.ZEI"), Fixture("drawing01.zei") + '\0');
 

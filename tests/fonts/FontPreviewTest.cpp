@@ -4,6 +4,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/HScreenLayout.h"
+#include "state/WorkFiles.h"
 #include "tests/fonts/FontFixtures.h"
 #include "tests/platform/WidgetFixture.h"
 
@@ -55,7 +56,7 @@ TEST_F(FontPreviewTest, ThePreviewSetsTheCharactersInRowsFromTheTopOfItsWindow) 
     font.State = 1;
     SetViewPortRect(100, 100, 900, 500);
     ShowFontPreview(font);
-    const auto recs = ReadRecords(ReadFile("VekAR2.TMP"));
+    const auto recs = ReadRecords(ReadFile(kVekAR2));
     std::vector<std::pair<float, float>> starts;
     for (const auto& r : recs)
         if (r.Op == 11) starts.emplace_back(+r.X, +r.Y);

@@ -4,6 +4,7 @@
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "platform/host/HostOutline.h"
+#include "state/WorkFiles.h"
 #include "tests/fonts/FontFixtures.h"
 #include "tests/fonts/OutlineCompare.h"
 #include "vectordata/DrawingIo.h"
@@ -143,7 +144,7 @@ class TrueTypeImportTest : public FontTest {
     // The imported glyph of a code as lines.
     Outline Imported(const std::string& font, uint8_t code) {
         SelectFontFile(font);
-        const Str255 work = WorkFile("VekAR3.TMP");
+        const Str255 work = WorkFile(kVekAR3);
         ReadGlyphRecords(work.view(), code);
         std::vector<TVectorRecord> recs;
         LoadRecords(work.view(), recs);

@@ -5,6 +5,7 @@
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
 #include "fonts/import/Type1Reader.h"
+#include "state/WorkFiles.h"
 #include "tests/fonts/FontFixtures.h"
 #include "tests/fonts/OutlineCompare.h"
 #include "tests/support/Paths.h"
@@ -283,7 +284,7 @@ class Type1ImportTest : public FontTest {
     }
     Outline Imported(const std::string& font, uint8_t code) {
         SelectFontFile(font);
-        const Str255 work = WorkFile("VekAR3.TMP"), flat = WorkFile("VekAR4.TMP");
+        const Str255 work = WorkFile(kVekAR3), flat = WorkFile(kVekAR4);
         ReadGlyphRecords(work.view(), code);
         FlattenCurves(work.view(), flat.view(), 0, 0);
         std::vector<TVectorRecord> recs;

@@ -3,6 +3,7 @@
 // and SIGINT become) ends it as File, Exit does, without any question, from wherever it waits.
 #include "platform/host/HostSignals.h"
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ class EndRequest : public SessionTest {
         add(OpMove, 20, 20);
         for (auto [x, y] : {std::pair{60.f, 20.f}, {60.f, 50.f}, {20.f, 50.f}, {20.f, 20.f}})
             add(OpLine, x, y);
-        WriteFile("Layer0.TMP", bytes);
+        WriteFile(DrawingLayerFileName(0), bytes);
     }
     // The 3D path view of the active layer (Tool paths, 3D path view), then the steps in its pad.
     void ScriptPathView(std::function<void()> inPad) {

@@ -3,6 +3,7 @@
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "relief/core/MeshPreview.h"
+#include "state/WorkFiles.h"
 #include "tests/frame/PreviewFixture.h"
 #include "tests/relief/TiffFixture.h"
 
@@ -235,7 +236,7 @@ TEST_F(ReliefPreview, TiffHeightMapsShowAsReliefsAndLeaveNoScratchFile) {
     Fill(kBackdrop);
     PreviewTiffHeightMap("rgb.tif", kCell);
     EXPECT_EQ(CountNot(kBackdrop, 100, 100, 302, 302), 0);
-    EXPECT_FALSE(std::filesystem::exists(Path("PREVIEW.TMR")));
+    EXPECT_FALSE(std::filesystem::exists(Path(kPreviewReliefFile)));
 }
 
 TEST_F(ReliefPreview, PackedReliefsAreUnpackedIntoTheScratchRelief) {
@@ -245,13 +246,13 @@ TEST_F(ReliefPreview, PackedReliefsAreUnpackedIntoTheScratchRelief) {
     f += std::string("\x00\x00\x00\x48", 4) + std::string(9, '\x0a');
     f += std::string(9, '\x0b');
     WriteFile("steps.hrp", f);
-    WriteFile("RELAR1.BAK", "the helper relief's backup");
+    WriteFile(kRelief1BackupFile, "the helper relief's backup");
     PreviewReliefByExtension("steps.hrp", kCell);
     EXPECT_LT(Pixel(kX, kY + 9) & 0xFF, Pixel(kX + 9, kY + 9) & 0xFF);
     EXPECT_EQ(Pixel(kX + 10, kY), kBackdrop);
     EXPECT_EQ(Pixel(kX, kY + 10), kBackdrop);
-    EXPECT_EQ(ReadFile("RELAR1.BAK"), "the helper relief's backup");
-    EXPECT_FALSE(std::filesystem::exists(Path("PREVIEW.TMR")));
+    EXPECT_EQ(ReadFile(kRelief1BackupFile), "the helper relief's backup");
+    EXPECT_FALSE(std::filesystem::exists(Path(kPreviewReliefFile)));
 }
 
 // A binary STL of a pyramid over 40 x 20 mm, 10 mm high.
@@ -281,8 +282,8 @@ class StlPreview : public PreviewTest {
 
 TEST_F(StlPreview, ShowsTheModelFromAboveWithoutTouchingTheWorkFiles) {
     WriteFile("pyramid.stl", PyramidStl());
-    WriteFile("RELAR0.TMR", "the working relief");
-    WriteFile("VekAR2.TMP", "a running operation's work file");
+    WriteFile(kWorkReliefFile, "the working relief");
+    WriteFile(kVekAR2, "a running operation's work file");
     PreviewStlFileInCell("pyramid.stl", kCell);
     // 186 points over the 40 mm side, the 20 mm side centred: the apex in the middle is the
     // brightest, the base darker, the points beside the model empty (white).
@@ -295,9 +296,9 @@ TEST_F(StlPreview, ShowsTheModelFromAboveWithoutTouchingTheWorkFiles) {
     EXPECT_EQ(Pixel(kX + 1 + 186, cy), kBackdrop);
     // The size label of the cell form, below the relief.
     EXPECT_GT(CountNot(kBackdrop, 106, 289, 220, 301), 20);
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), "the working relief");
-    EXPECT_EQ(ReadFile("VekAR2.TMP"), "a running operation's work file");
-    for (const char* scratch : {"RELAR00.BAK", "PREVIEW.TMP", "PREVIEW.TMR"})
+    EXPECT_EQ(ReadFile(kWorkReliefFile), "the working relief");
+    EXPECT_EQ(ReadFile(kVekAR2), "a running operation's work file");
+    for (const char* scratch : {"RELAR00.BAK", kPreviewTrianglesFile, kPreviewReliefFile})
         EXPECT_FALSE(std::filesystem::exists(Path(scratch))) << scratch;
 }
 

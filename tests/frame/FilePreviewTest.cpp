@@ -8,6 +8,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "relief/core/MeshPreview.h"
+#include "state/WorkFiles.h"
 #include "tests/frame/PreviewFixture.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Reference.h"
@@ -65,8 +66,8 @@ TEST_F(VectorPreview, ShapeMacrosShowWhatTheyDraw) {
     PreviewShapeMacroFile(Str255("plate.SOR"), kBox);
     ResetViewPort();
     EXPECT_GT(CountAt(274, 0, 0, 200, 100), 200);
-    EXPECT_EQ(ReadFile("VekAR2.TMP").size() % 13, 0u);
-    EXPECT_GT(ReadFile("VekAR2.TMP").size(), 20u * 13);
+    EXPECT_EQ(ReadFile(kVekAR2).size() % 13, 0u);
+    EXPECT_GT(ReadFile(kVekAR2).size(), 20u * 13);
 
     Fill(kBackdrop);
     WriteFile("none.SOR", "PR main\r\nD 80 0\r\nEND\r\n");
@@ -74,7 +75,7 @@ TEST_F(VectorPreview, ShapeMacrosShowWhatTheyDraw) {
     PreviewShapeMacroFile(Str255("none.SOR"), kBox);
     ResetViewPort();
     EXPECT_EQ(CountAt(274, 0, 0, 200, 100), 0);
-    EXPECT_EQ(ReadFile("VekAR2.TMP").size(), 0u);
+    EXPECT_EQ(ReadFile(kVekAR2).size(), 0u);
 }
 
 TEST_F(VectorPreview, FilesWithoutWidthOrHeightShowNothing) {

@@ -16,6 +16,7 @@
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 #include "text/HelpTopics.h"
 #include "vectordata/LayerWork.h"
@@ -295,7 +296,8 @@ TEST_F(MenuSession, KeysWithThePointerOnAnIconStartNoCommand) {
         Host().ScriptWait(100);
         Host().ScriptCall([this] {
             EXPECT_EQ(Program.CommandPending, 0);
-            EXPECT_EQ(std::filesystem::file_size(Path("Layer0.TMP")), 65u) << "the drawing";
+            EXPECT_EQ(std::filesystem::file_size(Path(DrawingLayerFileName(0))), 65u)
+                << "the drawing";
         });
         const TAreaRecord g = ScreenLayout.GraphicArea;
         Host().ScriptMouseMove((g.left + g.right) / 2, (g.top + g.bottom) / 2);

@@ -3,6 +3,7 @@
 // shape shows in the view that it carries a feature.
 #include "platform/HGRAF.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "tests/frame/JournalCheck.h"
 #include "tests/support/Session.h"
 #include "vectordata/DrawingIo.h"
@@ -30,7 +31,7 @@ class MillingFeatureSession : public SessionTest {
     }
     // The start-record Z of every path of layer 0.
     std::vector<float> StartZ() const {
-        const std::string bytes = ReadFile("Layer0.TMP");
+        const std::string bytes = ReadFile(DrawingLayerFileName(0));
         std::vector<float> z;
         for (size_t at = 0; at + 13 <= bytes.size(); at += 13) {
             if (bytes[at] != 11) continue;

@@ -8,6 +8,7 @@
 #include "platform/HMessages.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 #include "text/TextServices.h"
 #include "vectordata/ContentChecks.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace vumo::test {
 namespace {
@@ -33,10 +36,10 @@ class NewDrawing : public SessionTest {
         h.LineCount = count;
         std::string bytes(sizeof h, '\0');
         std::memcpy(bytes.data(), &h, sizeof h);
-        WriteFile("HS01.TMP",
+        WriteFile(kTextLinesFile,
                   bytes + std::string(static_cast<size_t>(count) * sizeof(TTextLine), '\0'));
     }
-    void Relief(size_t bytes) { WriteFile("RELAR0.TMR", std::string(bytes, '\x01')); }
+    void Relief(size_t bytes) { WriteFile(kWorkReliefFile, std::string(bytes, '\x01')); }
     // The new drawing opens the layout panel for its work area: Esc leaves it as it is.
     void LeaveLayoutPanel() {
         Host().ScriptWait(40);
@@ -105,11 +108,11 @@ TEST_F(NewDrawing, PresentKindsAreTheClearChoicesItems) {
     };
     const Case cases[] = {
         {"nothing", [] {}, 0},
-        {"a layer", [this] { WriteFile("Layer7.TMP", Records(2)); }, ClearLayers},
+        {"a layer", [this] { WriteFile(DrawingLayerFileName(7), Records(2)); }, ClearLayers},
         {"text lines", [this] { TextLines(1); }, ClearTextLines},
         {"a header without lines", [this] { TextLines(0); }, 0},
         {"a guide line", [this] { PlaceGuide(); }, ClearGuides},
-        {"the frame", [this] { WriteFile("RAHMEN.TMP", Records(1)); }, ClearFrame},
+        {"the frame", [this] { WriteFile(kFrameFile, Records(1)); }, ClearFrame},
         {"multi-tool set-up",
          [] {
              auto g = ReadParamGroupBytes(37);
@@ -117,18 +120,19 @@ TEST_F(NewDrawing, PresentKindsAreTheClearChoicesItems) {
              WriteParamGroup(37, g.data(), static_cast<uint16_t>(g.size()));
          },
          ClearMultiTool},
-        {"tool paths", [this] { WriteFile("WLayer3.TMP", Records(1)); }, ClearToolPaths},
-        {"photo layers", [this] { WriteFile("PLayer0.TMP", Records(1)); }, ClearPhotoLayers},
-        {"LDP file", [this] { WriteFile("LG_LDP.TMP", "x"); }, ClearLdpFile},
+        {"tool paths", [this] { WriteFile(ToolLayerFileName(3), Records(1)); }, ClearToolPaths},
+        {"photo layers", [this] { WriteFile(PhotoLayerFileName(0), Records(1)); },
+         ClearPhotoLayers},
+        {"LDP file", [this] { WriteFile(kLdpFile, "x"); }, ClearLdpFile},
         {"a relief header only", [this] { Relief(64); }, 0},
         {"a relief", [this] { Relief(65); }, ClearRelief},
-        {"the scan bitmap", [this] { WriteFile("Scan0.TMP", "x"); }, ClearScan},
+        {"the scan bitmap", [this] { WriteFile(kScanBitmapFile, "x"); }, ClearScan},
         {"a layer tool", [this] { DefineLayerTool(49); }, ClearLayerTools},
         {"a tool beyond the layers", [this] { DefineLayerTool(50); }, 0},
         {"layers, frame and relief",
          [this] {
-             WriteFile("Layer0.TMP", Records(1));
-             WriteFile("RAHMEN.TMP", Records(1));
+             WriteFile(DrawingLayerFileName(0), Records(1));
+             WriteFile(kFrameFile, Records(1));
              Relief(200);
          },
          ClearLayers | ClearFrame | ClearRelief},
@@ -140,10 +144,10 @@ TEST_F(NewDrawing, PresentKindsAreTheClearChoicesItems) {
         WriteParamGroup(1, g1.data(), static_cast<uint16_t>(g1.size()));
         WriteParamGroup(15, g15.data(), static_cast<uint16_t>(g15.size()));
         WriteParamGroup(37, g37.data(), static_cast<uint16_t>(g37.size()));
-        for (int n = 0; n <= LayerFiles.HighestLayer; ++n)
-            WriteFile("Layer" + std::to_string(n) + ".TMP", "");
-        for (const char* f : {"HS01.TMP", "RAHMEN.TMP", "WLayer3.TMP", "PLayer0.TMP", "LG_LDP.TMP",
-                              "RELAR0.TMR", "Scan0.TMP"})
+        for (int n = 0; n <= LayerFiles.HighestLayer; ++n) WriteFile(DrawingLayerFileName(n), "");
+        for (const std::string& f : std::vector<std::string>{
+                 kTextLinesFile, kFrameFile, ToolLayerFileName(3), PhotoLayerFileName(0), kLdpFile,
+                 kWorkReliefFile, kScanBitmapFile})
             WriteFile(f, "");
         c.setUp();
         EXPECT_EQ(PresentDataKinds(), c.present) << c.name;
@@ -151,8 +155,8 @@ TEST_F(NewDrawing, PresentKindsAreTheClearChoicesItems) {
 }
 
 TEST_F(NewDrawing, TheClearChoiceOffersWhatIsPresentAndClearsWhatStaysSwitchedOn) {
-    WriteFile("Layer0.TMP", Records(3));
-    WriteFile("RAHMEN.TMP", Records(1));
+    WriteFile(DrawingLayerFileName(0), Records(3));
+    WriteFile(kFrameFile, Records(1));
     Relief(200);
     // Three items: layers, frame, relief. Keep the layers, switch the frame off, keep the relief.
     Enter();
@@ -167,17 +171,17 @@ TEST_F(NewDrawing, TheClearChoiceOffersWhatIsPresentAndClearsWhatStaysSwitchedOn
 }
 
 TEST_F(NewDrawing, AnEmptyDrawingAsksNothingAndKeepsTheOtherData) {
-    WriteFile("RAHMEN.TMP", Records(1));
+    WriteFile(kFrameFile, Records(1));
     Messages.LastBoxText.clear();
     Command(38);
-    EXPECT_EQ(Size("RAHMEN.TMP"), 13u);
+    EXPECT_EQ(Size(kFrameFile), 13u);
     EXPECT_TRUE(Messages.LastBoxText.empty());
 }
 
 TEST_F(NewDrawing, DiscardClearsEverythingButTheReliefAndMakesLayerZeroActive) {
-    WriteFile("Layer3.TMP", Records(4));
+    WriteFile(DrawingLayerFileName(3), Records(4));
     TextLines(2);
-    WriteFile("RAHMEN.TMP", Records(1));
+    WriteFile(kFrameFile, Records(1));
     PlaceGuide();
     Relief(300);
     RefreshAllLayerCounts();
@@ -186,36 +190,36 @@ TEST_F(NewDrawing, DiscardClearsEverythingButTheReliefAndMakesLayerZeroActive) {
     Click(b.discard, b.y);
     LeaveLayoutPanel();
     Command(38);
-    EXPECT_EQ(Size("Layer3.TMP"), 0u);
+    EXPECT_EQ(Size(DrawingLayerFileName(3)), 0u);
     EXPECT_FALSE(HasTextLines());
-    EXPECT_EQ(Size("RAHMEN.TMP"), 0u);
+    EXPECT_EQ(Size(kFrameFile), 0u);
     EXPECT_EQ(GetGroupField<float>(ReadParamGroupBytes(1), 8), -10000.0f);
-    EXPECT_EQ(Size("RELAR0.TMR"), 300u);
+    EXPECT_EQ(Size(kWorkReliefFile), 300u);
     EXPECT_EQ(LayerFiles.ActiveLayer, 0);
     EXPECT_EQ(LayerRecordCountOf(3), 0);
 }
 
 TEST_F(NewDrawing, CancelAndAFailedSaveKeepEverything) {
-    WriteFile("Layer0.TMP", Records(2));
+    WriteFile(DrawingLayerFileName(0), Records(2));
     const Buttons b = ChoiceButtons(GetText(738, -12).str());
     // Cancel by its button, then by a right click.
     Click(b.cancel, b.y);
     Command(38);
-    EXPECT_EQ(Size("Layer0.TMP"), 26u);
+    EXPECT_EQ(Size(DrawingLayerFileName(0)), 26u);
     Click(b.discard, b.y, host::MouseButton::Right);
     Command(38);
-    EXPECT_EQ(Size("Layer0.TMP"), 26u);
+    EXPECT_EQ(Size(DrawingLayerFileName(0)), 26u);
     // A save that does not happen (the file choice is cancelled) clears nothing.
     Click(b.save, b.y);
     Host().ScriptWait(40);
     Host().ScriptKey(Key(host::VkEscape, 1));
     Command(38);
-    EXPECT_EQ(Size("Layer0.TMP"), 26u);
+    EXPECT_EQ(Size(DrawingLayerFileName(0)), 26u);
 }
 
 TEST_F(NewDrawing, CommandThirtyNineClearsOnlyTheChosenKinds) {
-    WriteFile("Layer0.TMP", Records(2));
-    WriteFile("RAHMEN.TMP", Records(1));
+    WriteFile(DrawingLayerFileName(0), Records(2));
+    WriteFile(kFrameFile, Records(1));
     Relief(100);
     const Buttons b = ChoiceButtons(GetText(738, -12).str());
     Click(b.discard, b.y);
@@ -226,13 +230,13 @@ TEST_F(NewDrawing, CommandThirtyNineClearsOnlyTheChosenKinds) {
     Enter();
     LeaveLayoutPanel();
     Command(39);
-    EXPECT_EQ(Size("Layer0.TMP"), 0u);
-    EXPECT_EQ(Size("RAHMEN.TMP"), 13u);
-    EXPECT_EQ(Size("RELAR0.TMR"), 0u);
+    EXPECT_EQ(Size(DrawingLayerFileName(0)), 0u);
+    EXPECT_EQ(Size(kFrameFile), 13u);
+    EXPECT_EQ(Size(kWorkReliefFile), 0u);
 }
 
 TEST_F(NewDrawing, TheExitQuestionClearsTheReliefTooOnNoAndKeepsAllOnAFailedSave) {
-    WriteFile("Layer0.TMP", Records(2));
+    WriteFile(DrawingLayerFileName(0), Records(2));
     Relief(500);
     // Yes, but the drawing's file choice is cancelled and the relief cannot be saved in this
     // version (it says so): nothing is cleared.
@@ -242,13 +246,13 @@ TEST_F(NewDrawing, TheExitQuestionClearsTheReliefTooOnNoAndKeepsAllOnAFailedSave
     Enter();
     AskSaveChanges(-1, 2);
     EXPECT_TRUE(Host().ScriptDone());
-    EXPECT_EQ(Size("Layer0.TMP"), 26u);
-    EXPECT_EQ(Size("RELAR0.TMR"), 500u);
+    EXPECT_EQ(Size(DrawingLayerFileName(0)), 26u);
+    EXPECT_EQ(Size(kWorkReliefFile), 500u);
     // No: everything goes.
     Keys("N");
     AskSaveChanges(-1, 2);
-    EXPECT_EQ(Size("Layer0.TMP"), 0u);
-    EXPECT_EQ(Size("RELAR0.TMR"), 0u);
+    EXPECT_EQ(Size(DrawingLayerFileName(0)), 0u);
+    EXPECT_EQ(Size(kWorkReliefFile), 0u);
 }
 
 TEST_F(NewDrawing, ClearingTextObjectsAsksFirstAndEmptiesTheTextLines) {
@@ -262,7 +266,7 @@ TEST_F(NewDrawing, ClearingTextObjectsAsksFirstAndEmptiesTheTextLines) {
     Keys("J");
     Command(7938);
     EXPECT_FALSE(HasTextLines());
-    EXPECT_EQ(Size("HS01.TMP"), sizeof(TTextHeader));
+    EXPECT_EQ(Size(kTextLinesFile), sizeof(TTextHeader));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 
 #include <cmath>

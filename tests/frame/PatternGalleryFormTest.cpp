@@ -6,6 +6,7 @@
 #include "platform/Rounding.h"
 #include "relief/core/ReliefFile.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "tests/frame/LoopbackServer.h"
 #include "tests/support/Paths.h"
 #include "tests/vectordata/DrawingFileFixture.h"
@@ -324,7 +325,7 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
     server.replies["/Muster/Bad.pcx"] = LoopbackServer::Ok("nopcx");
     server.Start();
     auto relief = [this] {
-        const std::string bytes = ReadFile("RELAR0.TMR");
+        const std::string bytes = ReadFile(kWorkReliefFile);
         TReliefHeader h{};
         if (bytes.size() >= sizeof h) std::memcpy(static_cast<void*>(&h), bytes.data(), sizeof h);
         return std::make_pair(h, bytes.size());
@@ -342,7 +343,7 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile("RELAR0.TMR", std::string(200, 'r')); // the relief before
+        WriteFile(kWorkReliefFile, std::string(200, 'r')); // the relief before
         Messages.LastBoxText.clear();
         Yes();
         ClickCell(c.cell);
@@ -353,7 +354,7 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
         EXPECT_NE(Messages.LastBoxText.find(c.box), std::string::npos) << Messages.LastBoxText;
         const auto [h, size] = relief();
         if (!c.made) {
-            EXPECT_EQ(ReadFile("RELAR0.TMR"), std::string(200, 'r'));
+            EXPECT_EQ(ReadFile(kWorkReliefFile), std::string(200, 'r'));
             continue;
         }
         EXPECT_EQ(+h.Columns, 13);
@@ -363,7 +364,8 @@ TEST_F(Gallery, PicturePatternsBecomeTheWorkingRelief) {
             EXPECT_NEAR((h.MaxHeight - h.MinHeight) * h.ZStep, c.height, 1e-5);
         else
             EXPECT_FLOAT_EQ(h.ZStep, 0.01f);
-        EXPECT_EQ(ReadFile("RELAR0.BAK"), std::string(200, 'r')) << "the relief before, kept";
+        EXPECT_EQ(ReadFile(kWorkReliefBackupFile), std::string(200, 'r'))
+            << "the relief before, kept";
     }
 }
 

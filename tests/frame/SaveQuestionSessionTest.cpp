@@ -4,6 +4,7 @@
 #include "frame/pVumo.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerWork.h"
@@ -64,7 +65,7 @@ TEST_F(SaveQuestion, ASavedDrawingIsNotAskedAboutAcrossRestarts) {
     // The exit asks about the drawing (the display settings' switch, off by default).
     WriteParamFile([](std::vector<uint8_t>& g3) { g3[87] = 0; });
     std::filesystem::create_directories(Path("PROJECT"));
-    WriteSquareLayer("Layer0.TMP", 40);
+    WriteSquareLayer(DrawingLayerFileName(0), 40);
     // Saved under a new name, then the program ends: nothing to ask.
     Host().ScriptWait(3000);
     ScriptFileMenuCommand(3114, [this] {
@@ -74,7 +75,7 @@ TEST_F(SaveQuestion, ASavedDrawingIsNotAskedAboutAcrossRestarts) {
     ASSERT_EQ(Run(), 0);
     ASSERT_TRUE(std::filesystem::exists(Path("PROJECT/square.SLD")));
     EXPECT_EQ(SaveQuestions(), 0);
-    EXPECT_GT(ReadFile("Layer0.TMP").size(), 0u) << "the drawing stays in work";
+    EXPECT_GT(ReadFile(DrawingLayerFileName(0)).size(), 0u) << "the drawing stays in work";
 
     // Started again with the drawing in work, then ended.
     ResetProgramState();
@@ -98,11 +99,11 @@ TEST_F(SaveQuestion, ASavedDrawingIsNotAskedAboutAcrossRestarts) {
 
     // A change since the save: the question comes back at exit, and its "No" clears the drawing.
     ResetProgramState();
-    WriteSquareLayer("Layer0.TMP", 30);
+    WriteSquareLayer(DrawingLayerFileName(0), 30);
     Host().ScriptWait(3000);
     Quit(true);
     ASSERT_EQ(Run(), 0);
-    EXPECT_EQ(ReadFile("Layer0.TMP").size(), 0u);
+    EXPECT_EQ(ReadFile(DrawingLayerFileName(0)).size(), 0u);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/ParamFile.h"
 #include "platform/host/Host.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -155,7 +156,7 @@ TEST_F(ScreenSettings, TheViewPageSetsTheRunningValuesAndWritesOnlyOnOk) {
 TEST_F(ScreenSettings, FewerLayersDeleteEmptyFilesAndKeepLayersThatHoldData) {
     ASSERT_GT(LayerFiles.HighestLayer, 20);
     const int highest = LayerFiles.HighestLayer;
-    WriteFile("Layer18.TMP", std::string(26, '\x0B'));
+    WriteFile(DrawingLayerFileName(18), std::string(26, '\x0B'));
     Esc();
     ClickTab(2);
     Text("16");
@@ -164,9 +165,9 @@ TEST_F(ScreenSettings, FewerLayersDeleteEmptyFilesAndKeepLayersThatHoldData) {
     CloseWindow();
     Run1092();
     EXPECT_EQ(LayerFiles.HighestLayer, highest);
-    EXPECT_TRUE(std::filesystem::exists(Path("Layer20.TMP")));
+    EXPECT_TRUE(std::filesystem::exists(Path(DrawingLayerFileName(20))));
 
-    WriteFile("Layer18.TMP", "");
+    WriteFile(DrawingLayerFileName(18), "");
     SetActiveLayer(17);
     Esc();
     ClickTab(2);
@@ -176,8 +177,8 @@ TEST_F(ScreenSettings, FewerLayersDeleteEmptyFilesAndKeepLayersThatHoldData) {
     Run1092();
     EXPECT_EQ(LayerFiles.HighestLayer, 15);
     EXPECT_EQ(GetGroupField<int16_t>(ReadParamGroupBytes(3), 60), 16);
-    EXPECT_FALSE(std::filesystem::exists(Path("Layer18.TMP")));
-    EXPECT_TRUE(std::filesystem::exists(Path("Layer15.TMP")));
+    EXPECT_FALSE(std::filesystem::exists(Path(DrawingLayerFileName(18))));
+    EXPECT_TRUE(std::filesystem::exists(Path(DrawingLayerFileName(15))));
     EXPECT_EQ(LayerFiles.ActiveLayer, 0);
 }
 

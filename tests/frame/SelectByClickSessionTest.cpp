@@ -7,6 +7,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/frame/JournalCheck.h"
 #include "tests/support/Session.h"
 #include "vectordata/LayerWork.h"
@@ -36,7 +37,7 @@ class SelectByClick : public SessionTest {
             then();
         });
     }
-    size_t SelectedRecords() const { return ReadFile("VekAR1.TMP").size() / 13; }
+    size_t SelectedRecords() const { return ReadFile(kVekAR1).size() / 13; }
 };
 
 // Edit, Select by click, then a click on the middle of the square's lower edge: far from its

@@ -14,6 +14,7 @@
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ TEST_F(StartOptions, ResettingTheSettingsAsksFirst) {
     EXPECT_TRUE(StartOptionsMenu());
     Finish();
     EXPECT_EQ(factory, Byte116());
-    EXPECT_EQ(0u, std::filesystem::file_size(Path("HS07.TMP")));
+    EXPECT_EQ(0u, std::filesystem::file_size(Path(kScaleFile)));
 }
 
 TEST_F(StartOptions, TheManualPageOfTheLanguageOrABoxNamingTheHelpFolder) {

@@ -12,6 +12,7 @@
 #include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "vectordata/LayerWork.h"
@@ -84,13 +85,13 @@ TEST_F(Start, EachChoiceLeadsWhereItShould) {
         std::function<void()> after;  // the steps the chosen action asks for
         std::function<void()> expect; // what must hold afterwards
     };
-    WriteFile("Layer0.TMP", std::string(13 * 5, '\x0a'));
+    WriteFile(DrawingLayerFileName(0), std::string(13 * 5, '\x0a'));
     RefreshAllLayerCounts();
     PatternGallery.ServerUrl = "http://127.0.0.1:1/Muster/";
     const Case cases[] = {
         {"go on with the last drawing", 3, false, [] {},
          [this] {
-             EXPECT_EQ(std::filesystem::file_size(Path("Layer0.TMP")), 65u);
+             EXPECT_EQ(std::filesystem::file_size(Path(DrawingLayerFileName(0))), 65u);
              EXPECT_TRUE(Shown());
          }},
         {"the pattern gallery asks before going online", 4, true,
@@ -111,14 +112,14 @@ TEST_F(Start, EachChoiceLeadsWhereItShould) {
              Host().ScriptWait(40);
              Host().ScriptKey(Key(host::VkEscape, 1));
          },
-         [this] { EXPECT_EQ(std::filesystem::file_size(Path("Layer0.TMP")), 65u); }},
+         [this] { EXPECT_EQ(std::filesystem::file_size(Path(DrawingLayerFileName(0))), 65u); }},
         {"a new drawing whose save is cancelled keeps the drawing", 1, true,
          [this] {
              Host().ScriptText("j"); // save it first
              Host().ScriptWait(40);
              Host().ScriptKey(Key(host::VkEscape, 1)); // the name is not given
          },
-         [this] { EXPECT_EQ(std::filesystem::file_size(Path("Layer0.TMP")), 65u); }},
+         [this] { EXPECT_EQ(std::filesystem::file_size(Path(DrawingLayerFileName(0))), 65u); }},
         {"a new drawing empties the layers", 1, false,
          [this] {
              Host().ScriptText("n");
@@ -127,7 +128,7 @@ TEST_F(Start, EachChoiceLeadsWhereItShould) {
          },
          [this] {
              EXPECT_EQ(LayerRecordCountOf(0), 0);
-             EXPECT_EQ(std::filesystem::file_size(Path("Layer0.TMP")), 0u);
+             EXPECT_EQ(std::filesystem::file_size(Path(DrawingLayerFileName(0))), 0u);
          }},
         {"do not show it again", 6, true, [] {}, [this] { EXPECT_FALSE(Shown()); }},
     };

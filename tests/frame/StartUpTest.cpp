@@ -7,11 +7,14 @@
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace vumo::test {
 namespace {
@@ -34,7 +37,7 @@ class StartUp : public SessionTest {
 };
 
 TEST_F(StartUp, ASessionStartsWaitsQuitsAndLeavesItsTraces) {
-    WriteFile("VekAR2.TMP", std::string(13, 'x')); // left from a previous run
+    WriteFile(kVekAR2, std::string(13, 'x')); // left from a previous run
     // Started from another folder, the program works in its own and leaves nothing behind.
     std::filesystem::create_directory(Path("elsewhere"));
     std::filesystem::current_path(Path("elsewhere"));
@@ -53,15 +56,16 @@ TEST_F(StartUp, ASessionStartsWaitsQuitsAndLeavesItsTraces) {
     EXPECT_LT(journal.find("Start Ver."), journal.find(end));
 
     // Work files: kept when present, created empty when missing; the relief backup is empty.
-    EXPECT_EQ(ReadFile("VekAR2.TMP"), std::string(13, 'x'));
-    for (const char* name :
-         {"VekAR1.TMP", "EIGENSCH.TMP", "RAHMEN.TMP", "HS01.TMP", "HS07.TMP", "VekArZw.TMP",
-          "RELAR0.TMR", "Layer0.TMP", "Layer31.TMP", "CAMEdDB.TMP"})
+    EXPECT_EQ(ReadFile(kVekAR2), std::string(13, 'x'));
+    for (const std::string& name :
+         std::vector<std::string>{kVekAR1, kFeatureStoreFile, kFrameFile, kTextLinesFile,
+                                  kScaleFile, kVekArZw, kWorkReliefFile, DrawingLayerFileName(0),
+                                  DrawingLayerFileName(31), kCamOperationStoreFile})
         EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
-    EXPECT_FALSE(std::filesystem::exists(Path("Layer32.TMP"))); // 32 layers by default
-    EXPECT_TRUE(std::filesystem::exists(Path("RELAR0.BAK")));
-    EXPECT_EQ(std::filesystem::file_size(Path("RELAR0.BAK")), 0u);
-    EXPECT_FALSE(std::filesystem::exists(Path("RELAR1.TMR")));
+    EXPECT_FALSE(std::filesystem::exists(Path(DrawingLayerFileName(32)))); // 32 layers by default
+    EXPECT_TRUE(std::filesystem::exists(Path(kWorkReliefBackupFile)));
+    EXPECT_EQ(std::filesystem::file_size(Path(kWorkReliefBackupFile)), 0u);
+    EXPECT_FALSE(std::filesystem::exists(Path(kRelief1File)));
     EXPECT_FALSE(std::filesystem::exists(Path("Vumo-TestNam.bak")));
     EXPECT_EQ(Host().sounds.size(), 2u); // start and end
     EXPECT_EQ(ParamFile().size(), static_cast<size_t>(kParamImageSize));

@@ -6,6 +6,7 @@
 #include "platform/ParamDefaults.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 
 #include <cstring>
@@ -94,7 +95,7 @@ TEST_F(WindowTitle, ToolPartOfTheTitle) {
 TEST_F(WindowTitle, ReliefWorkspaceShowsTheWorkingRelief) {
     Program.Workspace = WorkspaceRelief;
     EXPECT_EQ(Title(), "Vumo 8.203 - {0.0mm x 0.0mm}");
-    WriteFile("RELAR0.TMR", std::string(100, '\0')); // too short for a header
+    WriteFile(kWorkReliefFile, std::string(100, '\0')); // too short for a header
     EXPECT_EQ(Title(), "Vumo 8.203 - {0.0mm x 0.0mm}");
 
     uint8_t header[128] = {};
@@ -110,10 +111,10 @@ TEST_F(WindowTitle, ReliefWorkspaceShowsTheWorkingRelief) {
     std::memcpy(header + 56, "Rose", 4);
     header[64] = 9;
     std::memcpy(header + 65, "carved in", 9);
-    WriteFile("RELAR0.TMR", std::string(reinterpret_cast<char*>(header), 128));
+    WriteFile(kWorkReliefFile, std::string(reinterpret_cast<char*>(header), 128));
     EXPECT_EQ(Title(), "Vumo 8.203 - {50.000mm x 50.000mm} - \"Rose : carved in\"");
     header[55] = 0;
-    WriteFile("RELAR0.TMR", std::string(reinterpret_cast<char*>(header), 128));
+    WriteFile(kWorkReliefFile, std::string(reinterpret_cast<char*>(header), 128));
     EXPECT_EQ(Title(), "Vumo 8.203 - {50.000mm x 50.000mm} - \"carved in\"");
 }
 

@@ -7,6 +7,7 @@
 #include "machine/MaschISO.h"
 #include "platform/H3SYS_services.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "tests/machine/IsoJobFixture.h"
 #include "tests/support/Paths.h"
 
@@ -296,7 +297,7 @@ TEST_F(MachineRunTest, DrawingAJobMovesNoMachineAndWritesNoProgram) {
     EXPECT_EQ(MachineError, 0);
     EXPECT_EQ(job.StartRecord, before.StartRecord);
     // The run view recorded the projected moves.
-    EXPECT_GT(fs::file_size(Path("VekAR2.TMP")), 13u * 20u);
+    EXPECT_GT(fs::file_size(Path(kVekAR2)), 13u * 20u);
 }
 
 TEST_F(MachineRunTest, APathFileWithoutAToolBlockRunsWithTheToolOfferedForIt) {

@@ -6,6 +6,7 @@
 #include "platform/FrameServices.h"
 #include "platform/HToolBar.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/machine/ManualFixture.h"
 
 #include <filesystem>
@@ -480,7 +481,7 @@ TEST_F(SetupPagesTest, PointsTakenByTheMachineLandInTheLayerRelativeToTheDevice)
     s_.Devices[1].X = 10, s_.Devices[1].Y = 5, s_.Devices[1].Z = 2;
     std::memcpy(s_.AxisLetters, "xYZA", 4);
     TSetupContext c{s_, MachineIsel, job_};
-    std::filesystem::remove(Path("Layer3.TMP"));
+    std::filesystem::remove(Path(DrawingLayerFileName(3)));
     Host().ScriptWait(30);
     Host().ScriptText("3"); // layer 3
     Host().ScriptKey(Key(host::VkReturn, 28));
@@ -509,7 +510,7 @@ TEST_F(SetupPagesTest, PointsTakenByTheMachineLandInTheLayerRelativeToTheDevice)
     Host().ScriptText("N"); // no park
     RunPointInput(c);
     EXPECT_TRUE(Host().ScriptDone());
-    const std::string bytes = ReadFile("Layer3.TMP");
+    const std::string bytes = ReadFile(DrawingLayerFileName(3));
     ASSERT_EQ(bytes.size(), 4 * sizeof(TVectorRecord));
     TVectorRecord r[4];
     std::memcpy(static_cast<void*>(r), bytes.data(), bytes.size());

@@ -13,6 +13,7 @@
 #include "ncout/NcOutput.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 
 #include <filesystem>
 #include <limits>
@@ -25,11 +26,11 @@ class NcEntry : public NcDialogTest {
     void SetUp() override {
         NcDialogTest::SetUp();
         Host().realSpawn = false;
-        WriteRecords("VekAR1.TMP", SquareJob());
+        WriteRecords(kVekAR1, SquareJob());
     }
     bool Dispatch(uint16_t command, bool automatic) {
         Program.CurrentCommand = command;
-        const bool handled = DispatchFileCommand(command, "VekAR1.TMP", automatic);
+        const bool handled = DispatchFileCommand(command, kVekAR1, automatic);
         EXPECT_TRUE(Host().ScriptDone()) << "command " << command << ": the script was used up";
         return handled;
     }
@@ -73,21 +74,21 @@ TEST_F(NcEntry, DinIsoExportThenAutoExportWithoutAQuestion) {
 }
 
 TEST_F(NcEntry, NothingIsAskedForAnEmptyPathFileOrAfterACancel) {
-    WriteRecords("VekAR1.TMP", {});
+    WriteRecords(kVekAR1, {});
     EXPECT_TRUE(Dispatch(3107, false)); // no popup opens: the script is empty
 
-    WriteRecords("VekAR1.TMP", SquareJob());
+    WriteRecords(kVekAR1, SquareJob());
     Area(5); // the popup cancelled
-    EXPECT_FALSE(ChooseNcAndWrite("VekAR1.TMP"));
+    EXPECT_FALSE(ChooseNcAndWrite(kVekAR1));
     Area(4);
     Esc(); // the file dialog cancelled
-    EXPECT_FALSE(ChooseNcAndWrite("VekAR1.TMP"));
+    EXPECT_FALSE(ChooseNcAndWrite(kVekAR1));
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_TRUE(Settings().OutputFileName.Empty());
 
     // "DIN/ISO auto" without a stored name says so and writes nothing.
     AnswerBox();
-    EXPECT_FALSE(OutputNcAuto("VekAR1.TMP"));
+    EXPECT_FALSE(OutputNcAuto(kVekAR1));
 }
 
 TEST_F(NcEntry, OutputNamesAreCheckedForTheirController) {
@@ -109,7 +110,7 @@ TEST_F(NcEntry, OutputNamesAreCheckedForTheirController) {
         Type(c.typed);
         Enter();
         if (c.box) AnswerBox();
-        const bool written = OutputNcForMachine("VekAR1.TMP", c.code);
+        const bool written = OutputNcForMachine(kVekAR1, c.code);
         EXPECT_TRUE(Host().ScriptDone()) << c.typed;
         EXPECT_EQ(written, *c.file != 0) << c.code << " " << c.typed;
         if (*c.file) {
@@ -127,23 +128,23 @@ TEST_F(NcEntry, AStoredControllerOutsideTheTableIsRefusedBeforeAnyRowIsRead) {
         Store(g);
         PendingErrorCode = Code(ErrorCode::None);
         AnswerBox(); // the error box; no file dialog follows
-        EXPECT_FALSE(OutputNcStoredController("VekAR1.TMP")) << bad;
+        EXPECT_FALSE(OutputNcStoredController(kVekAR1)) << bad;
         EXPECT_EQ(PendingErrorCode, 4480);
         AnswerBox();
-        EXPECT_FALSE(OutputNcAuto("VekAR1.TMP")) << bad;
+        EXPECT_FALSE(OutputNcAuto(kVekAR1)) << bad;
         EXPECT_TRUE(Host().ScriptDone()) << bad;
         EXPECT_FALSE(Exists("OUT.NC"));
     }
     // The extra dialect is no table entry but a dialect.
     g.ControllerIndex = 999;
     Store(g);
-    EXPECT_TRUE(OutputNcAuto("VekAR1.TMP"));
+    EXPECT_TRUE(OutputNcAuto(kVekAR1));
     EXPECT_TRUE(Exists("OUT.NC"));
     // No stored controller at all: the controller is asked for.
     g.ControllerIndex = -1;
     Store(g);
     Area(5);
-    EXPECT_FALSE(OutputNcStoredController("VekAR1.TMP"));
+    EXPECT_FALSE(OutputNcStoredController(kVekAR1));
     EXPECT_TRUE(Host().ScriptDone());
 }
 
@@ -161,12 +162,10 @@ TEST_F(NcEntry, AutomaticRunsAskNoDialectQuestionAndShowNoDialectBox) {
         for (bool given : {true, false}) {
             asked = 0;
             answer = given;
-            ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "ASK.NC", "ASK", false, code),
-                      NcRunResult::Written);
+            ASSERT_EQ(WriteNcProgram(kVekAR1, "ASK.NC", "ASK", false, code), NcRunResult::Written);
             EXPECT_EQ(asked, 1) << code;
             asked = 0;
-            ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "AUTO.NC", "AUTO", true, code),
-                      NcRunResult::Written);
+            ASSERT_EQ(WriteNcProgram(kVekAR1, "AUTO.NC", "AUTO", true, code), NcRunResult::Written);
             EXPECT_EQ(asked, 0) << code;
             EXPECT_EQ(ReadFile("AUTO.NC"), ReadFile("ASK.NC")) << code << " " << given;
         }
@@ -175,12 +174,12 @@ TEST_F(NcEntry, AutomaticRunsAskNoDialectQuestionAndShowNoDialectBox) {
     std::vector<TVectorRecord> unnamed = SquareJob();
     for (auto& r : unnamed)
         if (r.Op == OpToolName1) r = TextRecord(OpToolName1, "");
-    WriteRecords("VekAR1.TMP", unnamed);
+    WriteRecords(kVekAR1, unnamed);
     for (int32_t code : {5, 36, 51}) {
         Notes().clear();
-        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, code), NcRunResult::Written);
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code), NcRunResult::Written);
         EXPECT_TRUE(Notes().empty()) << code;
-        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", false, code), NcRunResult::Written);
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", false, code), NcRunResult::Written);
         EXPECT_EQ(Notes().size(), 1u) << code;
     }
 }
@@ -191,7 +190,7 @@ TEST_F(NcEntry, ACancelledRunIsReportedAsAFailure) {
     g.OutputFileName = Work("OUT.NC");
     Store(g);
     PendingErrorCode = Code(ErrorCode::None);
-    EXPECT_FALSE(OutputNcAuto("VekAR1.TMP"));
+    EXPECT_FALSE(OutputNcAuto(kVekAR1));
     EXPECT_EQ(PendingErrorCode, 1) << "the cancel is reported and journaled";
     const std::string program = ReadFile("OUT.NC");
     EXPECT_EQ(program.substr(program.size() - 8), "M30\r\n%\r\n") << "the program still ends";
@@ -313,14 +312,14 @@ TEST_F(NcEntry, ToolsThatCutNothingOrWithTheSpindleOffAreAskedAboutFirst) {
         for (const TVectorRecord& r : {R(OpMove, 0, 0, 0), R(op, 20, 0, 0.3f), R(op, 20, 20, 0.3f),
                                        R(op, 0, 0, 0.3f), R(OpToolEnd)})
             job.push_back(r);
-        WriteRecords("VekAR1.TMP", job);
+        WriteRecords(kVekAR1, job);
         const bool asks = c.askDepth || c.askSpeed;
 
         // Yes: the program is written as without the question.
         asked.clear();
         answer = true;
         Remove("OUT.NC");
-        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", false, 0), NcRunResult::Written);
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", false, 0), NcRunResult::Written);
         ASSERT_EQ(asked.size(), asks ? 1u : 0u);
         EXPECT_NE(ReadFile("OUT.NC").find("X20"), std::string::npos);
         if (asks) {
@@ -337,7 +336,7 @@ TEST_F(NcEntry, ToolsThatCutNothingOrWithTheSpindleOffAreAskedAboutFirst) {
         PendingErrorCode = Code(ErrorCode::None);
         Remove("OUT.NC");
         Notes().clear();
-        EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", false, 0), NcRunResult::Cancelled);
+        EXPECT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", false, 0), NcRunResult::Cancelled);
         EXPECT_EQ(PendingErrorCode, 1) << "journaled as a cancel";
         EXPECT_FALSE(Exists("OUT.NC"));
         EXPECT_TRUE(Notes().empty()) << "no note of a program cut short";
@@ -345,7 +344,7 @@ TEST_F(NcEntry, ToolsThatCutNothingOrWithTheSpindleOffAreAskedAboutFirst) {
         // An automatic run asks nothing.
         asked.clear();
         PendingErrorCode = Code(ErrorCode::None);
-        EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+        EXPECT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
         EXPECT_TRUE(asked.empty());
     }
 }
@@ -358,7 +357,7 @@ TEST_F(NcEntry, ADeclinedProgramIsJournaledAsACancelOfItsCommand) {
     std::vector<TVectorRecord> job = ToolBlock(1, 0, 2.0f, 0.6f, 0.3f, 0, "");
     for (const TVectorRecord& r : {R(OpMove, 0, 0, 0), R(OpLine, 20, 0), R(OpLine, 0, 0)})
         job.push_back(r);
-    WriteRecords("VekAR1.TMP", job);
+    WriteRecords(kVekAR1, job);
     Area(6);
     Chooser(ChooserControl::Row, 3);
     Chooser(ChooserControl::Ok);
@@ -384,8 +383,8 @@ TEST_F(NcEntry, AHandOverWritesWithTheTargetsOwnRowAndKeepsTheStoredController) 
     TNcOutputSettings g = Settings();
     g.OptionRows[37].ToolVariablesOption = 1;
     Store(g);
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OWN.DIN", "OWN", true, 37, true), NcRunResult::Written);
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "STORED.DIN", "STORED", true, 37), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OWN.DIN", "OWN", true, 37, true), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "STORED.DIN", "STORED", true, 37), NcRunResult::Written);
     EXPECT_NE(ReadFile("OWN.DIN").find("F[VorschubXY"), std::string::npos);
     EXPECT_EQ(ReadFile("STORED.DIN").find("F[VorschubXY"), std::string::npos);
     EXPECT_EQ(+Settings().ControllerIndex, 0);
@@ -405,7 +404,7 @@ TEST_F(NcEntry, AHandOverWritesWithTheTargetsOwnRowAndKeepsTheStoredController) 
         Store(g);
         Remove("HAND.OUT");
         EXPECT_TRUE(Dispatch(3113, false));
-        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "DIRECT.OUT", "HAND", true, c.code, true),
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "DIRECT.OUT", "HAND", true, c.code, true),
                   NcRunResult::Written);
         EXPECT_EQ(ReadFile("HAND.OUT"), ReadFile("DIRECT.OUT")) << c.mode;
         EXPECT_EQ(+Settings().ControllerIndex, 3) << "the user's controller stays";

@@ -4,6 +4,7 @@
 #include "ncout/DINISO_script.h"
 #include "ncout/DINISO_tables.h"
 #include "ncout/NcOutput.h"
+#include "state/WorkFiles.h"
 #include "tests/ncout/NcFixture.h"
 
 #include <gtest/gtest.h>
@@ -725,9 +726,8 @@ TEST_F(NcHeaderTest, AWholeTwoToolProgramOpensAndClosesAsTheControllerExpects) {
          retract(999) + "M30\r\n"},
     };
     for (const Case& c : cases) {
-        WriteRecords("VekAR1.TMP", f);
-        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, c.code),
-                  NcRunResult::Written);
+        WriteRecords(kVekAR1, f);
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, c.code), NcRunResult::Written);
         const std::string program = ReadFile("OUT.NC");
         EXPECT_EQ(program.substr(0, c.head.size()), c.head) << "code " << c.code << "\n" << program;
         EXPECT_TRUE(EndsWith(program, c.tail)) << "code " << c.code << "\n" << program;

@@ -3,6 +3,7 @@
 // program and its cutting moves must be the input path.
 #include "ncout/DINISO_tables.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
 
@@ -29,21 +30,21 @@ TEST_F(NcTest, EveryDialectWritesTheProgramAndTheIsoDialectsCommandTheInputPath)
         for (uint8_t centreAbsolute : {uint8_t{2}, uint8_t{1}}) {
             const bool switchesFamily = DialectValue(NcTable::ArcFamily, code) == FamAOrC;
             if (centreAbsolute == 1 && !switchesFamily) continue;
-            WriteRecords("VekAR1.TMP", path);
+            WriteRecords(kVekAR1, path);
             TNcOutputSettings g = Settings();
             g.ArcCentreAbsolute = centreAbsolute;
             g.BlockNumbering = 1;
             Store(g);
             PendingErrorCode = Code(ErrorCode::None);
-            const NcRunResult result = WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, code);
+            const NcRunResult result = WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code);
             ASSERT_EQ(result, NcRunResult::Written) << "code " << code;
             EXPECT_EQ(PendingErrorCode, 0) << "code " << code;
             const std::string program = ReadFile("OUT.NC");
             ASSERT_FALSE(program.empty()) << "code " << code;
             EXPECT_EQ(program.find("-9999"), std::string::npos)
                 << "code " << code << " wrote an unknown position";
-            EXPECT_EQ(ReadFile("VekAR2.TMP"), "") << "code " << code;
-            EXPECT_EQ(ReadFile("VekAR3.TMP"), "") << "code " << code;
+            EXPECT_EQ(ReadFile(kVekAR2), "") << "code " << code;
+            EXPECT_EQ(ReadFile(kVekAR3), "") << "code " << code;
             // A comment in parentheses closes once, at its end, whatever the names in it hold (a
             // dialect may leave it open to the end of the line).
             std::istringstream lines(program);
@@ -122,8 +123,8 @@ TEST_F(NcTest, AFlattenedCircleIsWrittenAsArcsThatEndWhereItEnds) {
         f.push_back(last);
     }
     f.push_back(R(OpToolEnd));
-    WriteRecords("VekAR1.TMP", f);
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    WriteRecords(kVekAR1, f);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.NC");
     const TReplay replay = Replay(program, 0, true);
     ASSERT_GE(replay.cuts.size(), 2u);
@@ -149,11 +150,11 @@ TEST_F(NcTest, ThePreparationSnapsInMemoryAndLeavesThePathFileAsGiven) {
         f.push_back(R(i == 0 ? OpMove : OpLine, x, y));
     }
     f.push_back(R(OpToolEnd));
-    WriteRecords("VekAR1.TMP", f);
-    const std::string given = ReadFile("VekAR1.TMP") + std::string("\x01\x02\x03", 3);
-    WriteFile("VekAR1.TMP", given);
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
-    EXPECT_EQ(ReadFile("VekAR1.TMP"), given);
+    WriteRecords(kVekAR1, f);
+    const std::string given = ReadFile(kVekAR1) + std::string("\x01\x02\x03", 3);
+    WriteFile(kVekAR1, given);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    EXPECT_EQ(ReadFile(kVekAR1), given);
     const TReplay replay = Replay(ReadFile("OUT.NC"), 0, true);
     ASSERT_EQ(replay.cuts.size(), corners.size());
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -169,8 +170,8 @@ TEST_F(NcTest, ThePreparationSnapsInMemoryAndLeavesThePathFileAsGiven) {
 }
 
 TEST_F(NcTest, AProgramOfDialectZero) {
-    WriteRecords("VekAR1.TMP", PathFile());
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.TXT", "OUT", true, 0), NcRunResult::Written);
+    WriteRecords(kVekAR1, PathFile());
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.TXT", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.TXT");
     // After the comments, the user's start text, the first tool and its spindle start; the
     // tool comes in at the retract height, the plunge carries the coolant word.
@@ -191,7 +192,7 @@ TEST_F(NcTest, FailuresAreReported) {
     OpenMessageFile();
     // A code outside the table is refused before anything is read or written.
     Host().ScriptKey(Key(host::VkReturn, 28));
-    EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 125), NcRunResult::BadCode);
+    EXPECT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 125), NcRunResult::BadCode);
     EXPECT_FALSE(std::filesystem::exists(Path("OUT.NC")));
 
     // A missing input gives no program.
@@ -214,10 +215,10 @@ TEST_F(NcTest, FailuresAreReported) {
         zigzag.push_back(R(OpLine, x, zigzag.size() % 2 ? 5.0f : 0.0f));
     }
     zigzag.push_back(R(OpLine, 7777, 0));
-    WriteRecords("VekAR1.TMP", zigzag);
+    WriteRecords(kVekAR1, zigzag);
     NcAnswers::abort = true;
     NcAnswers::notes.clear();
-    EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Cancelled);
+    EXPECT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Cancelled);
     EXPECT_EQ(PendingErrorCode, 1);
     const std::string cut = ReadFile("OUT.NC");
     const size_t last = cut.find("X4999 Y5");
@@ -234,11 +235,11 @@ TEST_F(NcTest, PathsThatCannotBePreparedFailTheRunWithAProgramThatSaysSo) {
     OpenMessageFile();
     // The prepared paths go to "VekAR2.TMP"; a folder of that name stops the rebuild. The
     // guarded file calls show their errors, each confirmed with Enter.
-    std::filesystem::create_directory(Path("VekAR2.TMP"));
+    std::filesystem::create_directory(Path(kVekAR2));
     for (int i = 0; i < 8; ++i) Host().ScriptKey(Key(host::VkReturn, 28));
-    WriteRecords("VekAR1.TMP", PathFile());
+    WriteRecords(kVekAR1, PathFile());
     PendingErrorCode = Code(ErrorCode::None);
-    EXPECT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::InputUnreadable);
+    EXPECT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::InputUnreadable);
     EXPECT_GT(PendingErrorCode, 0);
     const std::string program = ReadFile("OUT.NC");
     EXPECT_EQ(program.find("X40"), std::string::npos) << "no path was read";
@@ -248,9 +249,9 @@ TEST_F(NcTest, PathsThatCannotBePreparedFailTheRunWithAProgramThatSaysSo) {
 }
 
 TEST_F(NcTest, AnEmptyInputGivesHeaderAndEndOnly) {
-    WriteRecords("VekAR1.TMP", {});
+    WriteRecords(kVekAR1, {});
     NcAnswers::abort = true; // no question is asked without records
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.NC");
     EXPECT_EQ(program.substr(program.find(")\r\nG90") + 3),
               "G90 G40 G17\r\nN1 T0\r\nS1000 M3\r\nG0 Z10\r\nG0 X0 Y0\r\nM9\r\nS0\r\nM30\r\n%\r\n");
@@ -265,11 +266,11 @@ TEST_F(NcTest, StoredSettingsAndQuestionsOfARun) {
         t = 17 + 4;
         return true;
     };
-    WriteRecords("VekAR1.TMP", PathFile());
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.EIA", "1234", true, 32), NcRunResult::Written);
+    WriteRecords(kVekAR1, PathFile());
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.EIA", "1234", true, 32), NcRunResult::Written);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(Settings().TurretSetting, 16);
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.EIA", "1234", false, 32), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.EIA", "1234", false, 32), NcRunResult::Written);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Settings().TurretSetting, 21);
     EXPECT_NE(ReadFile("OUT.EIA").find("T001001.0"), std::string::npos);
@@ -277,9 +278,9 @@ TEST_F(NcTest, StoredSettingsAndQuestionsOfARun) {
     // Dialect 108 warns about a C angle after the run.
     std::vector<TVectorRecord> f = PathFile();
     f.insert(f.begin() + 12, R(OpAngles, 0, 0, 0.02f));
-    WriteRecords("VekAR1.TMP", f);
+    WriteRecords(kVekAR1, f);
     NcAnswers::notes.clear();
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.DIN", "OUT", true, 108), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.DIN", "OUT", true, 108), NcRunResult::Written);
     ASSERT_FALSE(NcAnswers::notes.empty());
     EXPECT_EQ(NcAnswers::notes.back(), "Warnung: Achse C <> 0!");
 }

@@ -1,6 +1,7 @@
 // Tool change, positioning, approach, retract and tool life of the NC writer.
 #include "ncout/DINISO_tables.h"
 #include "platform/H3SYS_draw.h"
+#include "state/WorkFiles.h"
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
 
@@ -526,8 +527,8 @@ TEST_F(NcTest, TheSisterToolTakesOverWhereTheToolLifeEnds) {
     static std::vector<std::pair<float, float>> marks;
     marks.clear();
     NcUi.ToolLifeMark = [](const std::string&, float x, float y) { marks.push_back({x, y}); };
-    WriteRecords("VekAR1.TMP", ToolLifeFile(80));
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    WriteRecords(kVekAR1, ToolLifeFile(80));
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.NC");
     // 100 mm of the first line use up tool 1; tool 11 goes on from (100, 0). Tool 11 cuts
     // 20 + 60 (the plunges of the 3D path count nothing) and is used up at (60, 40) at depth
@@ -561,7 +562,7 @@ TEST_F(NcTest, TheSisterToolTakesOverWhereTheToolLifeEnds) {
     // down where the old one stopped (46 turns its input and is left out).
     for (int32_t code : AllCodes()) {
         if (!IsIsoLike(code) || code == 46) continue;
-        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, code), NcRunResult::Written);
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code), NcRunResult::Written);
         const std::string text = ReadFile("OUT.NC");
         const TReplay r = Replay(text, code, RelativeCentre(code, 2));
         EXPECT_TRUE(r.rapidsInTheWork.empty()) << "code " << code << "\n" << text;
@@ -579,20 +580,20 @@ TEST_F(NcTest, TheSisterToolTakesOverWhereTheToolLifeEnds) {
     g.SisterToolStep = 0;
     Store(g);
     marks.clear();
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
     EXPECT_TRUE(marks.empty());
     g.SisterToolStep = 10;
     Store(g);
-    WriteRecords("VekAR1.TMP", ToolLifeFile(0));
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    WriteRecords(kVekAR1, ToolLifeFile(0));
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
     EXPECT_TRUE(marks.empty());
 }
 
 // Two tools, each changed between its paths.
 TEST_F(NcTest, ControlsWithoutToolChangeStillReachEachPathStart) {
     for (int32_t code : {23, 36, 122}) {
-        WriteRecords("VekAR1.TMP", PathFile());
-        ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, code), NcRunResult::Written);
+        WriteRecords(kVekAR1, PathFile());
+        ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, code), NcRunResult::Written);
         const std::string program = ReadFile("OUT.NC");
         const TReplay replay = Replay(program, code, RelativeCentre(code, 2));
         EXPECT_TRUE(replay.rapidsInTheWork.empty()) << "code " << code << "\n" << program;

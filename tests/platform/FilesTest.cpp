@@ -3,8 +3,10 @@
 #include "platform/LanguageWords.h"
 #include "platform/host/HostFiles.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 
+#include <cctype>
 #include <cerrno>
 
 namespace vumo::test {
@@ -149,28 +151,31 @@ TEST_F(Files, EmptyNamesAndShortReads) {
 }
 
 TEST_F(Files, NamesAreFoundWhateverTheirCase) {
-    WriteFile("vekar1.tmp", "abc");
+    // The first work file on disk in small letters, the program asking in its own spelling.
+    std::string lower(kVekAR1);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    WriteFile(lower, "abc");
     std::filesystem::create_directories(Path("signs"));
     WriteFile("signs/X.pli", "p");
-    EXPECT_TRUE(FileExistsChecked("VekAR1.TMP"));
+    EXPECT_TRUE(FileExistsChecked(kVekAR1));
     EXPECT_TRUE(FileExistsChecked("SIGNS\\x.PLI"));
     EXPECT_TRUE(FileExistsChecked(Program.WorkFolder + "Signs\\X.PLI"));
     TFile f;
-    AssignFileChecked(f, "VekAR1.TMP");
+    AssignFileChecked(f, kVekAR1);
     ResetFileChecked(f, 1, 2);
     EXPECT_EQ(FileSizeChecked(f), 3);
     // Writing through the program's spelling updates the existing file, no twin appears.
     RewriteFileChecked(f, 1);
     CloseFileChecked(f);
     EXPECT_EQ(PendingErrorCode, 0);
-    EXPECT_TRUE(std::filesystem::exists(Path("vekar1.tmp")));
-    EXPECT_FALSE(std::filesystem::exists(Path("VekAR1.TMP")));
+    EXPECT_TRUE(std::filesystem::exists(Path(lower)));
+    EXPECT_FALSE(std::filesystem::exists(Path(kVekAR1)));
     // A new file takes the name as the program spells it.
     TFile g;
-    AssignFileChecked(g, "VekAR2.TMP");
+    AssignFileChecked(g, kVekAR2);
     RewriteFileChecked(g, 1);
     CloseFileChecked(g);
-    EXPECT_TRUE(std::filesystem::exists(Path("VekAR2.TMP")));
+    EXPECT_TRUE(std::filesystem::exists(Path(kVekAR2)));
 }
 
 TEST_F(Files, RenameMoveAndAttributes) {

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/H3SYS.h"
 #include "platform/host/Host.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 
 #include <cmath>
@@ -186,7 +187,7 @@ TEST_F(Services_, ClipboardCarriesTextOnly) {
     EXPECT_EQ(PasteTextFromClipboard().Length(), 255);
     EXPECT_FALSE(ClipboardHasBitmap());
     EXPECT_FALSE(ClipboardBitmapToScanFile());
-    EXPECT_FALSE(FileExistsChecked("Scan0.TMP"));
+    EXPECT_FALSE(FileExistsChecked(kScanBitmapFile));
 }
 
 TEST_F(Services_, StartingPrograms) {

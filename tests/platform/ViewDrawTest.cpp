@@ -10,6 +10,7 @@
 #include "platform/ViewHooks.h"
 #include "platform/ViewLines.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/ViewFiles.h"
@@ -636,8 +637,8 @@ TEST_F(ViewDraw, PlateOutlineGuidesAndDrawingArea) {
 }
 
 TEST_F(ViewDraw, TheFrameFileIsDrawnSolidAndDotted) {
-    WriteRecords("RAHMEN.TMP", {Rec(OpLine, 1, 1), Rec(OpMove, 5, 5), Rec(OpLine, 95, 5),
-                                Rec(OpLine, 95, 45), Rec(OpLine, 5, 45), Rec(OpLine, 5, 5)});
+    WriteRecords(kFrameFile, {Rec(OpLine, 1, 1), Rec(OpMove, 5, 5), Rec(OpLine, 95, 5),
+                              Rec(OpLine, 95, 45), Rec(OpLine, 5, 45), Rec(OpLine, 5, 5)});
     int16_t x, y;
     WorldToScreen(5, 25, x, y);
     Params.ViewOptionFlags = 0;

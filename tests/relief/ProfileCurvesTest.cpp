@@ -8,6 +8,7 @@
 #include "platform/ParamDefaults.h"
 #include "relief/generators/ProfileCurves.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST_F(ProfileCurves, ContourPointsNoFartherApartThanTheStep) {
 
 TEST_F(ProfileCurves, HatchLinesTakeTheProfileByTheirDistance) {
     // The profile rises 1 mm over 2 mm from the contour, then stays at 1.
-    WriteRecords("VekAR12.TMP", std::vector{R(OpMove, 0, 0), R(OpLine, 2, 1)});
+    WriteRecords(kVekAR12, std::vector{R(OpMove, 0, 0), R(OpLine, 2, 1)});
     WriteRecords("K.TMP", std::vector{R(OpMove, 0, 0), R(OpLine, 20, 0), R(OpLine, 20, 20),
                                       R(OpLine, 0, 20), R(OpLine, 0, 0)});
     ProfilePathsByDistance(P("K.TMP"), "", P("OUT.TMP"), 1, 0.5f);

@@ -14,6 +14,7 @@
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextEdit.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -285,7 +286,7 @@ void SessionTest::WriteSquareLayer() const {
         std::memcpy(rec + 5, &pts[i][1], 4);
         layer.append(rec, 13);
     }
-    WriteFile("Layer0.TMP", layer);
+    WriteFile(DrawingLayerFileName(0), layer);
 }
 
 } // namespace vumo::test

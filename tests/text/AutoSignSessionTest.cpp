@@ -6,6 +6,7 @@
 #include "platform/HMessages.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 #include "text/AutoSign.h"
 #include "text/TextLineStore.h"
@@ -50,14 +51,14 @@ TEST_F(AutoSignSession, CancelledLayoutsLeaveTheirTablesAndLines) {
     l.Columns[1].Alignment = 'R';
     l.RowHeight = 3, l.RowGap = 2;
     const auto columns = l.Columns;
-    const std::string lines = ReadFile("HS01.TMP");
+    const std::string lines = ReadFile(kTextLinesFile);
     Press(host::VkEscape, 1);
     EXPECT_FALSE(RunColumnSignLayout());
     ASSERT_EQ(l.Columns.size(), columns.size());
     EXPECT_EQ(std::memcmp(l.Columns.data(), columns.data(), columns.size() * sizeof columns[0]), 0);
     EXPECT_EQ(+l.RowHeight, 3);
     EXPECT_EQ(+l.RowGap, 2);
-    EXPECT_EQ(ReadFile("HS01.TMP"), lines);
+    EXPECT_EQ(ReadFile(kTextLinesFile), lines);
 
     ResetSignLineTable(l.Lines, s);
     l.ResetLines = false;
@@ -65,7 +66,7 @@ TEST_F(AutoSignSession, CancelledLayoutsLeaveTheirTablesAndLines) {
     Press(host::VkEscape, 1);
     EXPECT_FALSE(RunSignLineLayout(1, 1));
     EXPECT_EQ(+l.Lines[0].Height, 21);
-    EXPECT_EQ(ReadFile("HS01.TMP"), lines);
+    EXPECT_EQ(ReadFile(kTextLinesFile), lines);
 }
 
 TEST_F(AutoSignSession, AConfirmedSingleSignWritesItsLines) {
@@ -140,7 +141,7 @@ TEST_F(AutoSignMenuSession, ASingleSignFromTheMenuAsksForThePlateFirst) {
             Press(host::VkReturn, 28, 4); // three lines at 45 %, not one by one
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
-                edited = ReadFile("HS05.TMP");
+                edited = ReadFile(kPlainTextFile);
                 area = View.WorkArea;
             });
             Host().ScriptWait(500);
@@ -160,7 +161,7 @@ TEST_F(AutoSignMenuSession, ASingleSignFromTheMenuAsksForThePlateFirst) {
     EXPECT_EQ(y0, 0);
     EXPECT_EQ(x1, 120);
     EXPECT_EQ(y1, 60);
-    const std::string bytes = ReadFile("HS01.TMP");
+    const std::string bytes = ReadFile(kTextLinesFile);
     TTextHeader h;
     ASSERT_GE(bytes.size(), sizeof h);
     std::memcpy(static_cast<void*>(&h), bytes.data(), sizeof h);

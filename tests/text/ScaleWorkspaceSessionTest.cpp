@@ -2,6 +2,7 @@
 // dial looked at, then engraved into the active layer and taken back by one undo step.
 #include "platform/HIconMenu.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "text/Scales.h"
@@ -43,7 +44,7 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
     ASSERT_EQ(+labels.Header.LineCount, 7);
     NumberScaleLabels(labels, 0, 30);
     for (int i = 0; i < 7; ++i) labels.Slots[static_cast<size_t>(i)].Height = 4;
-    WriteFile("HS07.TMP", ScaleFileBytes(r, 2, labels));
+    WriteFile(kScaleFile, ScaleFileBytes(r, 2, labels));
 
     host::Framebuffer shot;
     size_t engraved = 0, undone = 1;
@@ -59,9 +60,9 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
             ClickEntry(21); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
-                engraved = ReadFile("Layer0.TMP").size();
+                engraved = ReadFile(DrawingLayerFileName(0)).size();
                 UndoRedo(0);
-                undone = ReadFile("Layer0.TMP").size();
+                undone = ReadFile(DrawingLayerFileName(0)).size();
                 ScriptQuit(true);
             });
         });
@@ -69,14 +70,14 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
     ASSERT_EQ(RunVumo(), 0);
 
     // 91 ticks (every 2 degrees over 180) of two records each, then the labels' strokes.
-    const std::string before = ReadFile("Layer0.TMP");
+    const std::string before = ReadFile(DrawingLayerFileName(0));
     EXPECT_GT(engraved, 91u * 2 * sizeof(TVectorRecord));
     EXPECT_EQ(undone, 0u);
     // The dial was kept for the next run, with its kind.
     TScaleRecord kept;
     TScaleLabels keptLabels;
     ResetScaleLabels(keptLabels);
-    ASSERT_TRUE(LoadScaleFileBytes(ReadFile("HS07.TMP"), kept, keptLabels));
+    ASSERT_TRUE(LoadScaleFileBytes(ReadFile(kScaleFile), kept, keptLabels));
     EXPECT_EQ(+kept.Kind, 2);
     EXPECT_EQ(std::string(keptLabels.Slots[6].Text.view()), "180");
     ASSERT_GT(shot.width, 0);

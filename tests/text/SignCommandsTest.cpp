@@ -9,6 +9,7 @@
 #include "relief/core/ReliefFile.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Paths.h"
 #include "tests/text/TextSessionFixture.h"
 #include "text/TextLineStore.h"
@@ -40,7 +41,7 @@ TEST_F(SignCommands, ANewSignFromASelectionFillsItsBoxAndTheOutlineGoesOnRequest
         UseSidePanel();
         const TVectorRecord outline[5] = {
             {11, 10, 20, 0}, {10, 110, 20, 0}, {10, 110, 50, 0}, {10, 10, 50, 0}, {10, 10, 20, 0}};
-        WriteFile("Layer2.TMP", std::string(reinterpret_cast<const char*>(outline), 65));
+        WriteFile(DrawingLayerFileName(2), std::string(reinterpret_cast<const char*>(outline), 65));
         SetActiveLayer(2);
         RefreshAllLayerCounts();
         SelectWholeActiveLayer();
@@ -54,7 +55,7 @@ TEST_F(SignCommands, ANewSignFromASelectionFillsItsBoxAndTheOutlineGoesOnRequest
             Key(host::VkReturn, 28); // yes: the outline goes
             Host().ScriptWait(150);
             Host().ScriptCall([&] {
-                selectionAfter = ReadFile("VekAR1.TMP");
+                selectionAfter = ReadFile(kVekAR1);
                 layerRecords = LayerRecordCountOf(2);
                 ScriptQuit();
             });
@@ -103,7 +104,7 @@ TEST_F(SignCommands, AClickOnATextLineOpensItInTheWorkspace) {
             ClearTextLineExtra(l.Frame);
             bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
         }
-        WriteFile("HS01.TMP", bytes);
+        WriteFile(kTextLinesFile, bytes);
         LoadTextHeader();
         RedrawViewKind(2);
         // Into the middle of the second line.
@@ -185,9 +186,9 @@ TEST_F(SignCommands, TheWorkflowsTextEntryTypesTheSignAndMovesOnToTheOutputStep)
 // default line, which is not counted.
 TEST_F(SignCommands, TheCurrentLineIsLoadedOrItsPlaceFilledWithoutCountingIt) {
     StartProgramWithoutLoop();
-    std::filesystem::remove(Path("HS01.TMP"));
+    std::filesystem::remove(Path(kTextLinesFile));
     LoadCurrentTextLine(1);
-    std::string s = ReadFile("HS01.TMP");
+    std::string s = ReadFile(kTextLinesFile);
     ASSERT_GE(s.size(), static_cast<size_t>(kTextHeaderSize + kTextLineSize));
     TTextHeader h;
     std::memcpy(static_cast<void*>(&h), s.data(), sizeof h);
@@ -210,11 +211,11 @@ TEST_F(SignCommands, TheCurrentLineIsLoadedOrItsPlaceFilledWithoutCountingIt) {
         ClearTextLineExtra(l.Frame);
         bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
     }
-    WriteFile("HS01.TMP", bytes);
+    WriteFile(kTextLinesFile, bytes);
     LoadCurrentTextLine(2);
     EXPECT_EQ(TextStore.TextFontRecord.Text.view(), "Second");
     EXPECT_FLOAT_EQ(+TextStore.TextFontRecord.Height, 12);
-    EXPECT_EQ(ReadFile("HS01.TMP"), bytes); // nothing written
+    EXPECT_EQ(ReadFile(kTextLinesFile), bytes); // nothing written
 }
 
 // A background picture of more than 1 mm each way is offered as the work area; a smaller one
@@ -223,7 +224,7 @@ TEST_F(SignCommands, ALargeEnoughBackgroundIsOfferedAsTheWorkArea) {
     StartProgramWithoutLoop();
     TReliefHeader h;
     BuildReliefHeader(h, 51, 101, 0, 10, 1, 1, 0.1f, 5, 7, 0, "");
-    WriteFile("Hintergr.TMH", std::string(reinterpret_cast<const char*>(&h), sizeof h));
+    WriteFile(kBackgroundPictureFile, std::string(reinterpret_cast<const char*>(&h), sizeof h));
     View.WorkArea = TAreaRect{{0, 0, 0}, {0, 100, 100}};
     Host().ScriptWait(40);
     Host().ScriptKey(test::Key(host::VkReturn, 28)); // yes
@@ -234,7 +235,7 @@ TEST_F(SignCommands, ALargeEnoughBackgroundIsOfferedAsTheWorkArea) {
     EXPECT_FLOAT_EQ(+View.WorkArea.upperRight.Y, 57);
 
     BuildReliefHeader(h, 3, 300, 0, 10, 0.5f, 0.4f, 0.1f, 0, 0, 0, "");
-    WriteFile("Hintergr.TMH", std::string(reinterpret_cast<const char*>(&h), sizeof h));
+    WriteFile(kBackgroundPictureFile, std::string(reinterpret_cast<const char*>(&h), sizeof h));
     OfferBackgroundAsWorkArea(); // 0.8 mm high: no question (the script has no answer)
     EXPECT_FLOAT_EQ(+View.WorkArea.upperRight.X, 105);
 }
@@ -263,7 +264,7 @@ TEST_F(SignCommands, ABackgroundLoadedLateTakesTheWorkflowBackToTheLayout) {
     EXPECT_EQ(SignWorkflow.ModuleStep, 0);
     EXPECT_EQ(+Params.ViewOptionFlags, 0x48);
     EXPECT_EQ(+ReadGroup<TScreenSettings>().BackPictureMode, +Params.BackPictureMode);
-    const std::string picture = ReadFile("Hintergr.TMH");
+    const std::string picture = ReadFile(kBackgroundPictureFile);
     ASSERT_GT(picture.size(), sizeof(TReliefHeader));
     TReliefHeader h;
     std::memcpy(static_cast<void*>(&h), picture.data(), sizeof h);

@@ -4,6 +4,7 @@
 // reference picture.
 #include "platform/HIconMenu.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "text/SerText.h"
@@ -24,7 +25,7 @@ class SignSeriesSession : public SessionTest {
         Host().ScriptWait(300);
     }
     std::vector<TTextLine> StoredLines() {
-        const std::string s = ReadFile("HS01.TMP");
+        const std::string s = ReadFile(kTextLinesFile);
         std::vector<TTextLine> lines;
         TTextHeader h;
         if (s.size() < sizeof h) return lines;
@@ -73,7 +74,7 @@ TEST_F(SignSeriesSession, ATabSeparatedListBecomesFramedPlatesFromTheMenu) {
               "Ida\r\nFalk\r\nMax\r\nWolf\r\n");
     const auto lines = StoredLines();
     ASSERT_EQ(lines.size(), 12u);
-    const std::string frames = ReadFile("Layer1.TMP");
+    const std::string frames = ReadFile(DrawingLayerFileName(1));
     ASSERT_EQ(frames.size(), 6u * 5 * sizeof(TVectorRecord));
     for (size_t k = 0; k < 6; ++k) {
         TVectorRecord frame[5];

@@ -3,6 +3,7 @@
 // plate with its border, and the text lines that were there before kept for undo.
 #include "text/SerText.h"
 
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/PlainText.h"
 #include "text/TextLineStore.h"
@@ -234,13 +235,13 @@ TEST_F(SignSeries, GenerationWithoutBorderCanBeUndone) {
     s.BorderStyle = 0;
     s.LinesPerSign = 1;
     s.SignCount = 2;
-    const std::string layerBefore = ReadFile("Layer3.TMP");
+    const std::string layerBefore = ReadFile(DrawingLayerFileName(3));
     ASSERT_TRUE(RunSeriesGeneration(s, 1));
     TTextLineSet made = LoadTextLineSet();
     ASSERT_EQ(made.Lines.size(), 2u);
     EXPECT_EQ(std::string(made.Lines[0].Text.view()), "One");
     // The border layer is untouched without a border.
-    EXPECT_EQ(ReadFile("Layer3.TMP"), layerBefore);
+    EXPECT_EQ(ReadFile(DrawingLayerFileName(3)), layerBefore);
     ASSERT_TRUE(UndoRedo(0));
     TTextLineSet back = LoadTextLineSet();
     ASSERT_EQ(back.Lines.size(), 2u);

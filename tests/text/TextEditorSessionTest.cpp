@@ -13,6 +13,7 @@
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/text/TextSessionFixture.h"
 #include "text/HelpTopics.h"
 #include "text/TextEdit.h"
@@ -110,7 +111,7 @@ TEST_F(TextEditorSession, TheSignsLinesAreTypedChangedAndKeptFromTheImportMenu) 
             ClearTextLineExtra(l.Frame);
             bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
         }
-        WriteFile("HS01.TMP", bytes);
+        WriteFile(kTextLinesFile, bytes);
         LoadTextHeader();
         ScriptMenuCommand(9912, 1382, [&] {
             Host().ScriptWait(200);
@@ -454,7 +455,7 @@ TEST_F(TextEditorSession, AHelpTopicIsShownInTheViewerWithoutItsMarks) {
     ShowHelpTopic(40);
     EXPECT_EQ(shown30, "Last topic\nWarning\nBig\n\nincluded a\nincluded b\nthe very last line\n");
     EXPECT_EQ(shown40, "Fallback\nonly here\nincluded a\nincluded b\n");
-    EXPECT_EQ(ReadFile("H4HELP.TMP"), "Fallback\r\nonly here\r\nincluded a\r\nincluded b\r\n");
+    EXPECT_EQ(ReadFile(kHelpTopicFile), "Fallback\r\nonly here\r\nincluded a\r\nincluded b\r\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // replacing a block by its edited lines; each change one undo step.
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextMarks.h"
 #include "text/TextProperties.h"
@@ -68,7 +69,7 @@ TEST_F(TextLineEditTest, JoiningTakesTheNextLineInAndTheBlockClosesUp) {
     EXPECT_EQ(+lines[2].X, 10.0f); // the line after the block moved up one place, unchanged
     EXPECT_EQ(+lines[2].Y, 10.0f);
     EXPECT_EQ(TextStore.CurrentTextObject, 1);
-    EXPECT_EQ(FileSizeBytes("HS01.TMP"), kTextHeaderSize + 3 * kTextLineSize);
+    EXPECT_EQ(FileSizeBytes(kTextLinesFile), kTextHeaderSize + 3 * kTextLineSize);
 
     // The last line of its block has nothing to join; nor has any line outside block mode.
     MakeCurrent(2);

@@ -5,6 +5,7 @@
 #include "platform/ViewHooks.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextWorkspace.h"
 #include "vectordata/LayerWork.h"
@@ -23,7 +24,7 @@ class TextLineRenderTest : public DrawingFileTest {
     }
     int16_t StoredCount() {
         TTextHeader h;
-        std::memcpy(static_cast<void*>(&h), ReadFile("HS01.TMP").data(), sizeof h);
+        std::memcpy(static_cast<void*>(&h), ReadFile(kTextLinesFile).data(), sizeof h);
         return h.LineCount;
     }
     static TTextLine Damaged(void (*damage)(TTextLine&)) {
@@ -53,7 +54,7 @@ TEST_F(TextLineRenderTest, EachLineIsAppendedToItsLayerFileAndADamagedLineCutsTh
         RenderTextLinesToLayers(false);
         // Lines 1 and 2 were rendered; the store ends before the damaged line.
         EXPECT_EQ(StoredCount(), 2);
-        EXPECT_EQ(FileSizeBytes("HS01.TMP"), kTextHeaderSize + 2 * kTextLineSize);
+        EXPECT_EQ(FileSizeBytes(kTextLinesFile), kTextHeaderSize + 2 * kTextLineSize);
         EXPECT_EQ(ReadFile(Layer(0)), "");
         const auto one = Records(ReadFile(Layer(1))), two = Records(ReadFile(Layer(2)));
         ASSERT_GT(one.size(), kept.size() + 4);
@@ -135,10 +136,10 @@ TEST_F(TextLineRenderTest, ResetEmptiesTheStoreAndACancelKeepsTheLinesNotRendere
     EXPECT_EQ(StoredCount(), 0);
 
     // An empty store renders nothing and stays as it is.
-    const std::string store = ReadFile("HS01.TMP");
+    const std::string store = ReadFile(kTextLinesFile);
     RenderTextLinesToLayers(false);
     DrawTextLines();
-    EXPECT_EQ(ReadFile("HS01.TMP"), store);
+    EXPECT_EQ(ReadFile(kTextLinesFile), store);
     EXPECT_EQ(Records(ReadFile(Layer(1))).size(), all);
 }
 

@@ -1,3 +1,4 @@
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "vectordata/LayerWork.h"
 
@@ -124,14 +125,14 @@ TEST_F(TextLineStoreTest, TheStoreIsCountedCompactedAndCheckedAtStart) {
 
     EXPECT_TRUE(CompactTextLines());
     EXPECT_EQ(+TextStore.DrawingHeader.LineCount, 3);
-    EXPECT_EQ(ReadFile("HS01.TMP").size(), 379u + 3 * 219);
+    EXPECT_EQ(ReadFile(kTextLinesFile).size(), 379u + 3 * 219);
     EXPECT_FALSE(CompactTextLines());
     EXPECT_TRUE(DeleteTextLinesOfLayer(2));
     EXPECT_EQ(CountTextLines(-1), 2);
 
     std::vector<int16_t> layers;
     TFile f;
-    AssignFileChecked(f, "HS01.TMP");
+    AssignFileChecked(f, kTextLinesFile);
     ResetFileChecked(f, 1, 0);
     ReadTextLineLayers(f, 2, layers);
     CloseFileChecked(f);

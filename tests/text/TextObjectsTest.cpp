@@ -6,6 +6,7 @@
 
 #include "fonts/HZE_render.h"
 #include "platform/FileUtils.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextGeometry.h"
 #include "text/TextLineStore.h"
@@ -268,7 +269,7 @@ TEST_F(TextObjectsTest, ConvertingRendersIntoTheTargetLayerAndCanDeleteTheLines)
     ASSERT_FALSE(FileExistsWild(LayerFileName(3).view()));
     MarkTextObject(1);
     ConvertMarkedTextLines(false, 3);
-    const std::vector<TVectorRecord> records = ReadRecords("Layer3.TMP");
+    const std::vector<TVectorRecord> records = ReadRecords(DrawingLayerFileName(3));
     ASSERT_GT(records.size(), 10u);
     // Every record lies within the line's frame (a little margin for the strokes' ends).
     TTextLine l = Stored()[0];
@@ -286,13 +287,13 @@ TEST_F(TextObjectsTest, ConvertingRendersIntoTheTargetLayerAndCanDeleteTheLines)
     MarkTextObject(2);
     UnmarkAllTextObjects();
     MarkTextObject(2);
-    const size_t layer1 = ReadRecords("Layer1.TMP").size();
+    const size_t layer1 = ReadRecords(DrawingLayerFileName(1)).size();
     ConvertMarkedTextLines(true, -1000);
-    EXPECT_GT(ReadRecords("Layer1.TMP").size(), layer1 + 10);
+    EXPECT_GT(ReadRecords(DrawingLayerFileName(1)).size(), layer1 + 10);
     EXPECT_EQ(Stored()[1].Text.len, 0);
     EXPECT_TRUE(TextObjects.Marked.empty());
     ASSERT_TRUE(UndoRedo(0));
-    EXPECT_EQ(ReadRecords("Layer1.TMP").size(), layer1);
+    EXPECT_EQ(ReadRecords(DrawingLayerFileName(1)).size(), layer1);
     EXPECT_EQ(Stored()[1].Text.view(), "Stay");
 }
 

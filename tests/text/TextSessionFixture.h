@@ -4,6 +4,7 @@
 
 #include "platform/HGRAF.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 #include "text/TextLineStore.h"
 
@@ -17,7 +18,7 @@ class TextSessionTest : public SessionTest {
   protected:
     // The lines of the store file; a file cut short gives the lines that are whole.
     std::vector<TTextLine> StoredLines() {
-        const std::string s = ReadFile("HS01.TMP");
+        const std::string s = ReadFile(kTextLinesFile);
         std::vector<TTextLine> lines;
         if (s.size() < static_cast<size_t>(kTextHeaderSize)) return lines;
         TTextHeader h;

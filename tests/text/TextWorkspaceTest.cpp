@@ -15,6 +15,7 @@
 #include "platform/host/HostPng.h"
 #include "state/FrameAreas.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Reference.h"
 #include "tests/text/TextSessionFixture.h"
@@ -114,7 +115,7 @@ TEST_F(TextWorkspaceSession, TypedLinesWithUmlautsAreStoredShownAndRenderIntoThe
 
     // Rendered into the layer file: records appended behind what the layer held, within the
     // lines' frames; the store is empty afterwards.
-    const std::string layerName = "Layer" + std::to_string(lines[0].Layer) + ".TMP";
+    const std::string layerName = DrawingLayerFileName(lines[0].Layer);
     WriteFile(layerName, std::string(13, '\0'));
     LoadTextHeader();
     RenderTextLinesToLayers(true);

@@ -10,6 +10,7 @@
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
@@ -44,8 +45,8 @@ class DrawingToPath : public DrawingTest {
     std::vector<TVectorRecord> Convert(std::initializer_list<int> layers, bool toolBlocks) {
         uint8_t list[kLayerListSize];
         List(layers, list);
-        DrawingToPathFile("HS01.TMP", "VekAR1.TMP", list, toolBlocks, true);
-        return ReadRecords("VekAR1.TMP");
+        DrawingToPathFile(kTextLinesFile, kVekAR1, list, toolBlocks, true);
+        return ReadRecords(kVekAR1);
     }
     static std::vector<uint8_t> Ops(const std::vector<TVectorRecord>& v) {
         std::vector<uint8_t> ops;
@@ -128,7 +129,7 @@ TEST_F(DrawingToPath, ASetLayerToolWithoutANumberStillCarriesItsBlock) {
     NcUi.AskYesNo = [](const std::string&) { return false; };
     NcUi.ShowNote = [](const std::string&) {};
     NcUi.AbortRequested = [] { return false; };
-    ASSERT_EQ(WriteNcProgram("VekAR1.TMP", "OUT.NC", "OUT", true, 0), NcRunResult::Written);
+    ASSERT_EQ(WriteNcProgram(kVekAR1, "OUT.NC", "OUT", true, 0), NcRunResult::Written);
     const std::string program = ReadFile("OUT.NC");
     EXPECT_NE(program.find("\r\nS12000 M3\r\n"), std::string::npos) << program;
     EXPECT_NE(program.find("\r\nG1 Z-0.5 F300"), std::string::npos) << program;
@@ -175,7 +176,7 @@ TEST_F(DrawingToPath, TextObjectsFollowTheirLayersRecordsOnce) {
         line.Layer = layer;
         store.append(reinterpret_cast<const char*>(&line), sizeof line);
     }
-    WriteFile("HS01.TMP", store);
+    WriteFile(kTextLinesFile, store);
     PutLayer(2, {R(11, 1, 1), R(10, 2, 2)});
     // Layer 2 twice: its text comes after its records the first time only; layer 1 holds text
     // alone.
@@ -454,7 +455,7 @@ TEST_F(DrawingToPath, TheEngineAsksItsCallbacksAboutALayerToolNeverSet) {
 
     // Going on: layer 2 is written without a block.
     answers = {TDrawingToPathAsk::GoOn};
-    EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, true, true, ask, none),
+    EXPECT_EQ(ConvertDrawingToPaths(kTextLinesFile, target, list, true, true, ask, none),
               ErrorCode::None);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Layer: 2"), std::string::npos) << asked[0];
@@ -463,7 +464,7 @@ TEST_F(DrawingToPath, TheEngineAsksItsCallbacksAboutALayerToolNeverSet) {
 
     // Editing the tool: layer 2 gets the block of the tool the editor set.
     answers = {TDrawingToPathAsk::EditTool};
-    EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, true, true, ask, none),
+    EXPECT_EQ(ConvertDrawingToPaths(kTextLinesFile, target, list, true, true, ask, none),
               ErrorCode::None);
     EXPECT_EQ(edited, (std::vector<int16_t>{2}));
     EXPECT_EQ(blocks(), 2);
@@ -471,7 +472,7 @@ TEST_F(DrawingToPath, TheEngineAsksItsCallbacksAboutALayerToolNeverSet) {
     // Cancelling: the run stops and leaves nothing behind (the table on disk still has no tool
     // for layer 2: the editor above changed the run's copy only).
     answers = {TDrawingToPathAsk::Cancel};
-    EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, true, true, ask, none),
+    EXPECT_EQ(ConvertDrawingToPaths(kTextLinesFile, target, list, true, true, ask, none),
               ErrorCode::Cancelled);
     EXPECT_EQ(ReadFile("PATHS.BIN"), "");
     EXPECT_EQ(TakeBox(), "");
@@ -486,7 +487,7 @@ TEST_F(DrawingToPath, ACancelFromTheProgressLeavesAnEmptyTarget) {
     const std::string target = Path("PATHS.BIN").string();
     // Not cancelled: both layers behind their markers.
     CancelAtQuestion never(0);
-    EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, false, true, {}, never),
+    EXPECT_EQ(ConvertDrawingToPaths(kTextLinesFile, target, list, false, true, {}, never),
               ErrorCode::None);
     EXPECT_EQ(ReadRecords("PATHS.BIN").size(), 6u);
     EXPECT_GE(never.asked, 2);
@@ -494,7 +495,7 @@ TEST_F(DrawingToPath, ACancelFromTheProgressLeavesAnEmptyTarget) {
     for (int at : {1, 2}) {
         SCOPED_TRACE(at);
         CancelAtQuestion progress(at);
-        EXPECT_EQ(ConvertDrawingToPaths("HS01.TMP", target, list, false, true, {}, progress),
+        EXPECT_EQ(ConvertDrawingToPaths(kTextLinesFile, target, list, false, true, {}, progress),
                   ErrorCode::Cancelled);
         EXPECT_EQ(progress.asked, at);
         EXPECT_EQ(ReadFile("PATHS.BIN"), "");

@@ -5,6 +5,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
@@ -128,8 +129,8 @@ TEST_F(HatchRegions, GroupsFromTheTopLeftEachWithWhatLiesInside) {
     const auto out2 = ReadRecords<TH2RRecord>("OUT.H2R");
     ASSERT_EQ(out2.size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i) EXPECT_TRUE(SamePoint(out2[i], plain[i])) << i;
-    EXPECT_FALSE(Exists("VekH2R2.H2R"));
-    EXPECT_FALSE(Exists("VekH2R3.H2R"));
+    EXPECT_FALSE(Exists(kVekH2R2));
+    EXPECT_FALSE(Exists(kVekH2R3));
 }
 
 TEST_F(HatchRegions, TooFewRecordsAndTooManyContours) {
@@ -193,8 +194,8 @@ TEST_F(HatchRegions, HatchVectorFileReplacesTheContours) {
     }
     EXPECT_EQ(lines, 7);
     ExpectInside(paths, {Rectangle(0.5, 0, 9.5, 10)});
-    EXPECT_FALSE(Exists("VekH2R0.H2R"));
-    EXPECT_FALSE(Exists("VekH2R1.H2R"));
+    EXPECT_FALSE(Exists(kVekH2R0));
+    EXPECT_FALSE(Exists(kVekH2R1));
 
     // Raised work: between the contour and a boundary, at an angle; the boundary follows.
     const std::vector<Polyline> frame = {Rectangle(-10, -10, 20, 20)};
@@ -216,7 +217,7 @@ TEST_F(HatchRegions, HatchVectorFileReplacesTheContours) {
     HatchVectorFile("POCKET.TMP", "", true, 1, 7, box, -1);
     EXPECT_EQ(PendingErrorCode, HatchBadAngle + 20);
     EXPECT_EQ(ReadFile("POCKET.TMP"), before);
-    EXPECT_FALSE(Exists("VekH2R0.H2R"));
+    EXPECT_FALSE(Exists(kVekH2R0));
     // A file of fewer than 40 bytes is left alone.
     PendingErrorCode = Code(ErrorCode::None);
     WriteRecords("TINY.TMP", std::vector<TVectorRecord>{R(OpMove), R(OpLine, 1)});

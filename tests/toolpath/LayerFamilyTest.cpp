@@ -5,6 +5,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -26,7 +27,7 @@ class LayerFamily : public VecTest {
                              static_cast<float>(n), 0, 0));
         recs.insert(recs.end(), path.begin(), path.end());
         if (trailer) recs.push_back(R(OpToolEnd));
-        WriteRecords(std::string(photo ? "PLayer" : "WLayer") + std::to_string(n) + ".TMP", recs);
+        WriteRecords((photo ? PhotoLayerFileName(n) : ToolLayerFileName(n)), recs);
     }
     static std::vector<TVectorRecord> Box(float x0, float y0, float x1, float y1) {
         return {R(OpMove, x0, y0), R(OpLine, x1, y0), R(OpLine, x1, y1), R(OpLine, x0, y1),
@@ -93,7 +94,7 @@ TEST_F(LayerFamily, TakingOverNeedsFilesThatHoldPaths) {
 TEST_F(LayerFamily, TakingOverIntoALayerTheUserPicks) {
     WriteFamilyFile(2, Box(0, 0, 2, 1));
     WriteFamilyFile(10, Box(4, 4, 5, 5));
-    for (int n = 0; n <= 3; ++n) WriteFile("Layer" + std::to_string(n) + ".TMP", "");
+    for (int n = 0; n <= 3; ++n) WriteFile(DrawingLayerFileName(n), "");
     LayerFiles.HighestLayer = 3;
     LayerFiles.ActiveLayer = 0;
     RefreshAllLayerCounts();
@@ -102,7 +103,7 @@ TEST_F(LayerFamily, TakingOverIntoALayerTheUserPicks) {
     Host().ScriptWait(20);
     ScriptClick(130, 60 + 24 + 4 + 21 + 10);
     TakeOverPathLayers(1);
-    EXPECT_EQ(Order(ReadRecords("Layer1.TMP")), (std::vector<int>{2, 10}));
+    EXPECT_EQ(Order(ReadRecords(DrawingLayerFileName(1))), (std::vector<int>{2, 10}));
     EXPECT_EQ(LayerRecordCountOf(1), 36);
     // A layer that holds data asks; Esc leaves it as it is.
     Host().ScriptWait(20);
@@ -110,12 +111,12 @@ TEST_F(LayerFamily, TakingOverIntoALayerTheUserPicks) {
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkEscape, 1));
     TakeOverPathLayers(1);
-    EXPECT_EQ(ReadRecords("Layer1.TMP").size(), 36u);
+    EXPECT_EQ(ReadRecords(DrawingLayerFileName(1)).size(), 36u);
     // Nothing picked: nothing happens.
     Host().ScriptWait(20);
     Host().ScriptKey(Key(host::VkEscape, 1));
     TakeOverPathLayers(1);
-    EXPECT_TRUE(ReadRecords("Layer0.TMP").empty());
+    EXPECT_TRUE(ReadRecords(DrawingLayerFileName(0)).empty());
 }
 
 } // namespace

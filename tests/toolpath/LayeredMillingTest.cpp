@@ -6,6 +6,7 @@
 #include "frame/ParamLoad.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "state/WorkFiles.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/CAMeditDB.h"
@@ -169,7 +170,7 @@ TEST_F(LayeredMillingTest, APathFileKeepsItsBlocksMarkedRecountedAndStored) {
     g.PathByPath = 'J';
     g.DepthOffset = 0;
     ASSERT_TRUE(MillPathsInLayers(WorkFile("Paths.TMP").view(), tool, g));
-    const auto out = ReadRecords("VekAR2.TMP");
+    const auto out = ReadRecords(kVekAR2);
     ASSERT_GT(out.size(), file.size());
     EXPECT_EQ(RecordZInt(out[0]), static_cast<int32_t>(out.size())) << "the count of the block";
     EXPECT_EQ(out.back().Op, OpToolEnd);
@@ -177,9 +178,9 @@ TEST_F(LayeredMillingTest, APathFileKeepsItsBlocksMarkedRecountedAndStored) {
     EXPECT_EQ(LevelDepths(out), (std::set<double>{1, 2}));
     ExpectGentleDescents(out, 30);
     // The operation is in the store, linked from the block.
-    const int32_t link = GetCamOperationLink(WorkFile("VekAR2.TMP").view(), 0);
+    const int32_t link = GetCamOperationLink(WorkFile(kVekAR2).view(), 0);
     ASSERT_GE(link, 0);
-    const std::string store = ReadFile("CAMEdDB.TMP");
+    const std::string store = ReadFile(kCamOperationStoreFile);
     ASSERT_GE(store.size(), static_cast<size_t>(link) + 49 + 23);
     TCamOperationHead head;
     std::memcpy(&head, store.data() + link, sizeof head);

@@ -14,6 +14,7 @@
 #include "state/ErrorCodes.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/milling/MultiToolClearing.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -36,7 +37,7 @@ class MultiToolClearing : public VecTest {
         VecTest::SetUp();
         SetDefaultParams(); // the tool table and the markers live in the parameter image
     }
-    static std::string ToolFile(int n) { return "WLayer" + std::to_string(n) + ".TMP"; }
+    static std::string ToolFile(int n) { return ToolLayerFileName(n); }
     static TStampToolSlot Slot(int16_t index, float depth, float tip, float flank, float width,
                                char role) {
         return TStampToolSlot{index, 3, depth, 0, tip, flank, 0, width, role};
@@ -130,9 +131,9 @@ TEST_F(MultiToolClearing, ALargeAndASmallToolClearAPocketWithANarrowSlot) {
     OffsetContours("POCKET.TMP", settings.GL, m, settings.A2 * static_cast<float>(kPi / 180),
                    kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
-    OffsetWithRetries("VekAR8.TMP", settings.GL, -1, R, m);
+    OffsetWithRetries(kVekAR8, settings.GL, -1, R, m);
     ASSERT_EQ(PendingErrorCode, 0);
-    CopyOrAppendFile("VekAR8.TMP", WLayerFileName(0).view(), true);
+    CopyOrAppendFile(kVekAR8, WLayerFileName(0).view(), true);
     WriteDepthOffset(WLayerFileName(1).view(), settings.GL, small, 0, m);
     ASSERT_EQ(PendingErrorCode, 0);
     CreateEmptyFile("RINGS.TMP");
@@ -423,7 +424,7 @@ TEST_F(ChipDepths, EachToolFileIsSplitIntoItsPassesOnce) {
     }
     EXPECT_EQ(PassDepths(2).size(), 4u);
     // The paths as they were stay in "VekAR2.TMP" (those of the last file split).
-    EXPECT_EQ(PathsOf(ReadRecords("VekAR2.TMP")).size(), 1u);
+    EXPECT_EQ(PathsOf(ReadRecords(kVekAR2)).size(), 1u);
     const std::vector<TVectorRecord> after = ReadRecords(ToolFile(1));
     ASSERT_EQ(after.size(), one.size());
     for (size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(SameRecord(after[i], one[i])) << i;

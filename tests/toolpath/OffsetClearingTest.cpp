@@ -9,6 +9,7 @@
 #include "fonts/HZE.h"
 #include "kernel/EngineFiles.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -384,7 +385,7 @@ TEST_F(OffsetClearing, OffsetAndClearCutsTheFirstRingAndTheRest) {
     EXPECT_EQ(recs[0].Op, OpLayer);
     EXPECT_NEAR(+recs[0].Z, 2.4, 1e-6);
     // The first ring is kept apart as well, and stands first behind the marker.
-    const auto first = ReadRecords("VekAR3.TMP");
+    const auto first = ReadRecords(kVekAR3);
     ASSERT_FALSE(first.empty());
     for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(SameRecord(recs[1 + i], first[i])) << i;
     ExpectCleared(PathsOf(recs), pocket, 1.2, 0.9);
@@ -557,7 +558,7 @@ TEST_F(OffsetClearing, RingsOutwardFromContours) {
             EXPECT_GE(DistanceTo(p, square), k - 0.01);
         }
     // "VekAR8.TMP": the outermost ring and the contours.
-    const std::vector<Polyline> last = PathsOf(ReadRecords("VekAR8.TMP"));
+    const std::vector<Polyline> last = PathsOf(ReadRecords(kVekAR8));
     ASSERT_EQ(last.size(), 2u);
     EXPECT_NEAR(DistanceTo(last[0][0], square), 3.0, 0.05);
 }

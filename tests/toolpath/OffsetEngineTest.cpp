@@ -10,6 +10,7 @@
 #include "fonts/HZE_render.h"
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "toolpath/paths/PathDirection.h"
@@ -141,7 +142,7 @@ TEST_F(OffsetEngine, TheCornersOfTheSquareArePreparedByTheirSide) {
     PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 1, 1.05f, kOffsetRoundStep20, kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
-    auto prepared = ReadRecords<TOffsetPointRecord>("VekAR7.TMP");
+    auto prepared = ReadRecords<TOffsetPointRecord>(kVekAR7);
     ASSERT_EQ(prepared.size(), 4u * 6 + 1);
     EXPECT_EQ(prepared[0].Op, OpMove);
     EXPECT_EQ(prepared.back().Op, OpMove);
@@ -153,11 +154,11 @@ TEST_F(OffsetEngine, TheCornersOfTheSquareArePreparedByTheirSide) {
     // Inside: no fans, the corners stay.
     OffsetContours("CONT.TMP", 0, 1.05f, kOffsetRoundStep20, kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
-    prepared = ReadRecords<TOffsetPointRecord>("VekAR7.TMP");
+    prepared = ReadRecords<TOffsetPointRecord>(kVekAR7);
     ASSERT_EQ(prepared.size(), 5u);
     // Each edge's boundary is its offset edge alone; every ratio is 1 (the offset line).
-    const auto boundary = ReadRecords<TOffsetPointRecord>("VekAR6.TMP");
-    const auto index = ReadRecords<int32_t>("VekAR5.TMP");
+    const auto boundary = ReadRecords<TOffsetPointRecord>(kVekAR6);
+    const auto index = ReadRecords<int32_t>(kVekAR5);
     ASSERT_EQ(index.size(), 5u);
     EXPECT_EQ(index.front(), 0);
     EXPECT_EQ(static_cast<size_t>(index.back()) + 1, boundary.size());
@@ -203,7 +204,7 @@ TEST_F(OffsetEngine, PointsCloserThanThreeThousandthsAreDroppedOnReading) {
     PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1.05f, kOffsetRoundStep20, kOffsetNoSharpCorners);
     ASSERT_EQ(PendingErrorCode, 0);
-    const auto prepared = ReadRecords<TOffsetPointRecord>("VekAR7.TMP");
+    const auto prepared = ReadRecords<TOffsetPointRecord>(kVekAR7);
     // (0,0), (10,0), (10.0031,0), (10,10), (0,10): the closing point dropped; then the end mark.
     ASSERT_EQ(prepared.size(), 6u);
     EXPECT_NEAR(+prepared[2].X, 10.0031, 1e-5);
@@ -396,7 +397,7 @@ TEST_F(OffsetEngine, ErrorCodes) {
     PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 100);
-    EXPECT_FALSE(Exists("VekAR7.TMP"));
+    EXPECT_FALSE(Exists(kVekAR7));
     // A working distance that is not positive.
     WriteRecords("CONT.TMP", RecordsOf(Square()));
     PendingErrorCode = Code(ErrorCode::None);
@@ -439,9 +440,9 @@ TEST_F(OffsetEngine, StageTwoNeverDividesByZero) {
     const std::vector<TOffsetPointRecord> boundary = {{OpMove, 0, 1, 1},  {OpLine, 0, 1, 1},
                                                       {OpLine, 10, 1, 1}, {OpLine, 10, 1, 1},
                                                       {OpLine, 0, 1, 1},  {OpMove, 0, 1, 1}};
-    WriteRecords("VekAR7.TMP", prepared);
-    WriteRecords("VekAR6.TMP", boundary);
-    WriteRecords("VekAR5.TMP", std::vector<int32_t>{0, 1, 3, 5});
+    WriteRecords(kVekAR7, prepared);
+    WriteRecords(kVekAR6, boundary);
+    WriteRecords(kVekAR5, std::vector<int32_t>{0, 1, 3, 5});
     for (auto [dw, dt] : {std::pair{1.0f, 0.5f}, {1.0f, 0.0f}, {0.0f, 0.5f}}) {
         SCOPED_TRACE(testing::Message() << dw << " " << dt);
         PendingErrorCode = Code(ErrorCode::None);
@@ -470,7 +471,7 @@ TEST_F(OffsetEngine, ErrorCodesOfTheGridAndTheTracing) {
     PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 9);
-    EXPECT_FALSE(Exists("VekAR3.TMP"));
+    EXPECT_FALSE(Exists(kVekAR3));
 
     // Too many candidates for one edge: inside a square, three circles of 12,000 points within
     // one working distance of the square's first edge.
@@ -524,7 +525,7 @@ TEST_F(OffsetEngine, AShortWriteOfTheBoundaryFileIsError4) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(code, 4);
-    EXPECT_EQ(ReadRecords<TOffsetPointRecord>("VekAR7.TMP").size(), 4001u);
+    EXPECT_EQ(ReadRecords<TOffsetPointRecord>(kVekAR7).size(), 4001u);
 }
 
 TEST_F(OffsetEngine, StageTwoRunsAndChainsInOneCall) {
@@ -544,8 +545,8 @@ TEST_F(OffsetEngine, StageTwoRunsAndChainsInOneCall) {
     WriteRecords("CONT.TMP", RecordsOf({Rectangle(0, 0, 20, 1)}));
     OffsetContours("CONT.TMP", 0, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
     CornerOffsetAndChain(0, -1, 1, dw, 0.6f, 0.3f);
-    EXPECT_TRUE(ReadRecords("VekAR2.TMP").empty());
-    const std::vector<Polyline> filled = PathsOf(ReadRecords("VekAR12.TMP"));
+    EXPECT_TRUE(ReadRecords(kVekAR2).empty());
+    const std::vector<Polyline> filled = PathsOf(ReadRecords(kVekAR12));
     ASSERT_EQ(filled.size(), 1u);
     ExpectAtDistance(filled, {Rectangle(0, 0, 20, 1)}, 0.3);
     ExpectClosedAndClean(filled);

@@ -3,6 +3,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/Geometry.h"
@@ -248,7 +249,7 @@ TEST_F(Reduction, LongPathsAreReducedUntilTheyFit) {
     out = Reduce(long60k, 0.0001f);
     ASSERT_GE(out.size(), 4u);
     EXPECT_LT(out.size(), static_cast<size_t>(kMaxReducedRecords) + 1);
-    EXPECT_FALSE(Exists("VekAR2.TMP"));
+    EXPECT_FALSE(Exists(kVekAR2));
     for (const TVectorRecord& r : out) EXPECT_NEAR(std::hypot(r.X, r.Y), 500.01, 0.5);
     const std::vector<Polyline> paths = PathsOf(out);
     ASSERT_EQ(paths.size(), 1u);

@@ -4,6 +4,7 @@
 #include "toolpath/milling/PathCheck.h"
 
 #include "construct/Intersections.h"
+#include "state/WorkFiles.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "text/TextLineStore.h"
@@ -66,7 +67,7 @@ TEST_F(PathCheck, ALayerWithTextIsCheckedAsACopyAndAnEmptyOneRefused) {
     line.Layer = 0;
     std::string store(reinterpret_cast<const char*>(&header), sizeof header);
     store.append(reinterpret_cast<const char*>(&line), sizeof line);
-    WriteFile("HS01.TMP", store);
+    WriteFile(kTextLinesFile, store);
     const std::vector<TVectorRecord> square = Square(30, 0, 10);
     PutLayer(0, square);
     AnswerBoxes(); // the copy is announced

@@ -9,6 +9,7 @@
 #include "platform/ParamDefaults.h"
 #include "relief/core/PointRotation.h"
 #include "state/ScreenSettings.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
 #include "toolpath/view3d/PathProjection.h"
 #include "toolpath/view3d/PathView.h"
@@ -27,7 +28,7 @@ class PathView : public DrawingTest {
         SetDefaultParams();
         for (int n = 0; n < 16; ++n) DeleteFileIfExists(WLayerFileName(n).view());
     }
-    static std::string WFile(int n) { return "WLayer" + std::to_string(n) + ".TMP"; }
+    static std::string WFile(int n) { return ToolLayerFileName(n); }
     // Layer tool n with a cutting depth.
     static void ToolDepth(int16_t n, float depth) {
         TToolRecord t{};
@@ -220,20 +221,20 @@ TEST_F(PathView, PathsSetToDepthPlungeRetractAndMoveAtTheSafeHeight) {
 }
 
 TEST_F(PathView, ProjectionDepthOffChangesNothing) {
-    WriteRecords("VekAR2.TMP", {R(OpMove, 0, 0), R(OpLine, 5, 0)});
+    WriteRecords(kVekAR2, {R(OpMove, 0, 0), R(OpLine, 5, 0)});
     TPathViewSettings e = ReadGroup<TPathViewSettings>();
     e.SetToDepth = 0;
     e.SourceAtDepth = 0;
     e.SourceKind = 'H';
     ApplyProjectionDepth(e, false);
     EXPECT_EQ(e.SourceAtDepth, 0);
-    EXPECT_EQ(ReadRecords("VekAR2.TMP").size(), 2u);
+    EXPECT_EQ(ReadRecords(kVekAR2).size(), 2u);
     e.SetToDepth = 1;
     e.ProjectionDepth = 2;
     e.SafetyHeight = 3;
     ApplyProjectionDepth(e, false);
     EXPECT_EQ(e.SourceAtDepth, 1);
-    const auto got = ReadRecords("VekAR2.TMP");
+    const auto got = ReadRecords(kVekAR2);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_FLOAT_EQ(+got[2].Z, 2);
 

@@ -6,6 +6,7 @@
 #include "cam/features/MillFeatureSettings.h"
 #include "kernel/ToolTable.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "toolpath/DrawingToPath.h"
 #include "toolpath/features/FeatureDialogs.h"
@@ -148,8 +149,8 @@ TEST_F(SelectionFeatures, DrillingTurnsEachPathIntoAPointWithItsOwnSection) {
     uint8_t list[kLayerListSize];
     std::fill(std::begin(list), std::end(list), uint8_t{255});
     list[0] = 0;
-    DrawingToPathFile("HS01.TMP", "VekAR3.TMP", list, true, true);
-    const auto out = ReadRecords("VekAR3.TMP");
+    DrawingToPathFile(kTextLinesFile, kVekAR3, list, true, true);
+    const auto out = ReadRecords(kVekAR3);
     for (const auto& c : centres) {
         double deepest = 0;
         size_t onCircle = 0;

@@ -2,6 +2,7 @@
 // yes/no lines store theirs, OK writes the group and Cancel leaves it.
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 
@@ -136,9 +137,9 @@ TEST_F(ToolSlots, EachSlotFileShowsItsKindAndToolColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.present)
-            WriteRecords("WLayer3.TMP", c.records);
+            WriteRecords(ToolLayerFileName(3), c.records);
         else
-            std::filesystem::remove(Path("WLayer3.TMP"));
+            std::filesystem::remove(Path(ToolLayerFileName(3)));
         const TToolSlotLook look = ToolSlotLook(3);
         EXPECT_EQ(std::string(look.kind), c.kind);
         EXPECT_EQ(look.colour, c.colour);

@@ -3,6 +3,7 @@
 // error, and the settings readout of the two kinds that have one.
 #include "vectordata/CAMeditDB.h"
 
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/LayerWork.h"
 
@@ -18,7 +19,7 @@ class CamStore : public VecTest {
   protected:
     void SetUp() override {
         VecTest::SetUp();
-        WriteFile(kCamStoreName, "");
+        WriteFile(kCamOperationStoreFile, "");
     }
     static std::string Bytes(int n, char first) {
         std::string s(static_cast<size_t>(n), '\0');
@@ -28,30 +29,30 @@ class CamStore : public VecTest {
 };
 
 TEST_F(CamStore, EntriesRoundTripAndLinkFromTheirToolBlocks) {
-    EXPECT_EQ(MakeCamQueueFileName(7).view(), "CAMEdQDat007.TMP");
-    EXPECT_EQ(MakeCamQueueFileName(42).view(), "CAMEdQDat042.TMP");
-    EXPECT_EQ(MakeCamQueueFileName(123).view(), "CAMEdQDat123.TMP");
-    WriteRecords("VekAR1.TMP", std::vector{R(11, 0, 0), R(10, 5, 5)});
+    EXPECT_EQ(MakeCamQueueFileName(7).view(), CamQueueFileName(7));
+    EXPECT_EQ(MakeCamQueueFileName(42).view(), CamQueueFileName(42));
+    EXPECT_EQ(MakeCamQueueFileName(123).view(), CamQueueFileName(123));
+    WriteRecords(kVekAR1, std::vector{R(11, 0, 0), R(10, 5, 5)});
     // Two operations on one path file: each block links to its own entry.
-    WriteRecords("Layer0.TMP",
+    WriteRecords(DrawingLayerFileName(0),
                  std::vector{R(150), R(151), R(11, 1, 1), R(10, 2, 2), R(150), R(151), R(11)});
     const std::string first = Bytes(23, 'a'), second = Bytes(119, 'A');
-    ASSERT_TRUE(StoreCamOperation(100, WorkFile("VekAR1.TMP").view(), first.data(), 23,
-                                  WorkFile("Layer0.TMP").view(), 0));
-    ASSERT_TRUE(StoreCamOperation(101, WorkFile("VekAR1.TMP").view(), second.data(), 119,
-                                  WorkFile("Layer0.TMP").view(), 4));
-    EXPECT_EQ(ReadFile("CAMEdQDat001.TMP"), ReadFile("VekAR1.TMP"));
-    EXPECT_EQ(ReadFile("CAMEdQDat002.TMP"), ReadFile("VekAR1.TMP"));
-    EXPECT_EQ(+ReadRecords("Layer0.TMP")[1].Y, 100.0f) << "position 0 is stored as 100";
-    const int32_t second_at = GetCamOperationLink(WorkFile("Layer0.TMP").view(), 4);
+    ASSERT_TRUE(StoreCamOperation(100, WorkFile(kVekAR1).view(), first.data(), 23,
+                                  WorkFile(DrawingLayerFileName(0)).view(), 0));
+    ASSERT_TRUE(StoreCamOperation(101, WorkFile(kVekAR1).view(), second.data(), 119,
+                                  WorkFile(DrawingLayerFileName(0)).view(), 4));
+    EXPECT_EQ(ReadFile(CamQueueFileName(1)), ReadFile(kVekAR1));
+    EXPECT_EQ(ReadFile(CamQueueFileName(2)), ReadFile(kVekAR1));
+    EXPECT_EQ(+ReadRecords(DrawingLayerFileName(0))[1].Y, 100.0f) << "position 0 is stored as 100";
+    const int32_t second_at = GetCamOperationLink(WorkFile(DrawingLayerFileName(0)).view(), 4);
     EXPECT_EQ(second_at, 49 + 23);
     struct TWant {
         int32_t position, kind;
-        const char* queue;
+        std::string queue;
         std::string data;
     };
-    for (const TWant& w : {TWant{0, 100, "CAMEdQDat001.TMP", first},
-                           TWant{second_at, 101, "CAMEdQDat002.TMP", second}}) {
+    for (const TWant& w : {TWant{0, 100, CamQueueFileName(1), first},
+                           TWant{second_at, 101, CamQueueFileName(2), second}}) {
         int32_t kind = -1, length = -1;
         Str255 queue;
         char data[200] = {};
@@ -61,17 +62,17 @@ TEST_F(CamStore, EntriesRoundTripAndLinkFromTheirToolBlocks) {
         EXPECT_EQ(std::string(data, static_cast<size_t>(length)), w.data);
     }
     // A block without a link reads as none; so does a block behind the last link record.
-    WriteRecords("Layer1.TMP", std::vector{R(150), R(151, 0, 0), R(11)});
-    EXPECT_EQ(GetCamOperationLink(WorkFile("Layer1.TMP").view(), 0), -1);
-    EXPECT_EQ(GetCamOperationLink(WorkFile("Layer0.TMP").view(), 6), -1);
+    WriteRecords(DrawingLayerFileName(1), std::vector{R(150), R(151, 0, 0), R(11)});
+    EXPECT_EQ(GetCamOperationLink(WorkFile(DrawingLayerFileName(1)).view(), 0), -1);
+    EXPECT_EQ(GetCamOperationLink(WorkFile(DrawingLayerFileName(0)).view(), 6), -1);
 }
 
 TEST_F(CamStore, DamagedOrOrphanedEntriesReadAsNone) {
-    WriteRecords("VekAR1.TMP", std::vector{R(11), R(10, 1, 1)});
+    WriteRecords(kVekAR1, std::vector{R(11), R(10, 1, 1)});
     const std::string data = Bytes(40, 'a');
     int32_t at = 0;
-    ASSERT_TRUE(WriteCamOperationRecord(at, 101, "CAMEdQDat001.TMP", true, 40, data.data()));
-    WriteFile("CAMEdQDat001.TMP", ReadFile("VekAR1.TMP"));
+    ASSERT_TRUE(WriteCamOperationRecord(at, 101, CamQueueFileName(1), true, 40, data.data()));
+    WriteFile(CamQueueFileName(1), ReadFile(kVekAR1));
     const auto read = [](int32_t position, int32_t capacity) {
         int32_t kind = -1, length = -1;
         Str255 queue;
@@ -91,17 +92,17 @@ TEST_F(CamStore, DamagedOrOrphanedEntriesReadAsNone) {
     EXPECT_EQ(read(-1, 40), 0);
     EXPECT_EQ(read(10, 40), 0) << "a head cut short by the end of the store";
     // A length that runs past the end of the store, and a negative one.
-    std::string store = ReadFile(kCamStoreName);
+    std::string store = ReadFile(kCamOperationStoreFile);
     for (int32_t bad : {41, -5, 0x7FFFFFFF}) {
         std::memcpy(store.data(), &bad, 4);
-        WriteFile(kCamStoreName, store);
+        WriteFile(kCamOperationStoreFile, store);
         EXPECT_EQ(read(0, 1 << 20), 0) << bad;
     }
     // The queue file deleted or emptied: no entry, and the readout says so.
     int32_t length = 40;
     std::memcpy(store.data(), &length, 4);
-    WriteFile(kCamStoreName, store);
-    WriteFile("CAMEdQDat001.TMP", "");
+    WriteFile(kCamOperationStoreFile, store);
+    WriteFile(CamQueueFileName(1), "");
     EXPECT_EQ(read(0, 40), 0);
     AnswerBoxes(1);
     ShowCamOperationInfo(0);
@@ -113,19 +114,19 @@ TEST_F(CamStore, AFullQueueIsAnErrorNotAStaleName) {
     Str255 name("unchanged");
     EXPECT_FALSE(FindFreeCamQueueFileName(name));
     EXPECT_EQ(name.view(), "unchanged");
-    WriteRecords("VekAR1.TMP", std::vector{R(11), R(10, 1, 1)});
-    WriteRecords("Layer0.TMP", std::vector{R(150), R(151), R(11)});
+    WriteRecords(kVekAR1, std::vector{R(11), R(10, 1, 1)});
+    WriteRecords(DrawingLayerFileName(0), std::vector{R(150), R(151), R(11)});
     const std::string data = Bytes(8, 'a');
     AnswerBoxes(1);
-    EXPECT_FALSE(StoreCamOperation(101, WorkFile("VekAR1.TMP").view(), data.data(), 8,
-                                   WorkFile("Layer0.TMP").view(), 0));
+    EXPECT_FALSE(StoreCamOperation(101, WorkFile(kVekAR1).view(), data.data(), 8,
+                                   WorkFile(DrawingLayerFileName(0)).view(), 0));
     EXPECT_NE(TakeBox().find(GetText(4791, -40).str()), std::string::npos);
-    EXPECT_EQ(ReadFile(kCamStoreName), "") << "no entry without its contours";
-    EXPECT_EQ(GetCamOperationLink(WorkFile("Layer0.TMP").view(), 0), -1);
+    EXPECT_EQ(ReadFile(kCamOperationStoreFile), "") << "no entry without its contours";
+    EXPECT_EQ(GetCamOperationLink(WorkFile(DrawingLayerFileName(0)).view(), 0), -1);
     // One freed name is taken again.
-    std::filesystem::remove(Path("CAMEdQDat500.TMP"));
+    std::filesystem::remove(Path(CamQueueFileName(500)));
     EXPECT_TRUE(FindFreeCamQueueFileName(name));
-    EXPECT_EQ(name.view(), "CAMEdQDat500.TMP");
+    EXPECT_EQ(name.view(), CamQueueFileName(500));
 }
 
 TEST(CamStoreText, TheReadoutShowsEachKindsSettings) {

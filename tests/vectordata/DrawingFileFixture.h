@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/ParamDefaults.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "text/TextLineStore.h"
 #include "vectordata/FeatureStore.h"
@@ -84,7 +85,7 @@ class DrawingFileTest : public DrawingTest {
             ClearTextLineExtra(l.Frame);
             bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
         }
-        WriteFile("HS01.TMP", bytes);
+        WriteFile(kTextLinesFile, bytes);
     }
     static TToolRecord Tool(int layer, const char* name, float depth) {
         TToolRecord t;
@@ -130,9 +131,9 @@ class DrawingFileTest : public DrawingTest {
         PutTextLines({Line("Hello", 0, 10, 20), Line("World", 2, 30, 40)});
         PutTools({Tool(0, "V-bit 60", 0.2f), Tool(1, "End mill 3", 1.5f), Tool(2, "", 0),
                   Tool(3, "Drill 2", 4)});
-        WriteRecords("RAHMEN.TMP", Square(0, 0, 100));
+        WriteRecords(kFrameFile, Square(0, 0, 100));
         View.WorkArea.lowerLeft.op = 1;
-        WriteFile("EIGENSCH.TMP", "#000005\r\nBOHRUN 1 2 3\r\n#000009\r\nTASCHE \"a b\" 4\r\n");
+        WriteFile(kFeatureStoreFile, "#000005\r\nBOHRUN 1 2 3\r\n#000009\r\nTASCHE \"a b\" 4\r\n");
         WriteParamGroup(1, Pattern(443, 3).data(), 443);
         WriteParamGroup(80, Pattern(3825, 11).data(), 3825);
         TextStore.DrawingHeader.Note[0] = "first note";
@@ -148,9 +149,9 @@ class DrawingFileTest : public DrawingTest {
     TWorkFiles Capture() {
         TWorkFiles w;
         for (int n = 0; n <= LayerFiles.HighestLayer; ++n) w.Layers.push_back(ReadFile(Layer(n)));
-        w.Text = ReadFile("HS01.TMP");
-        w.Features = ReadFile("EIGENSCH.TMP");
-        w.Frame = ReadFile("RAHMEN.TMP");
+        w.Text = ReadFile(kTextLinesFile);
+        w.Features = ReadFile(kFeatureStoreFile);
+        w.Frame = ReadFile(kFrameFile);
         w.Guides = Group(1, 443);
         w.Tools = Group(15, size_t(LayerFiles.HighestLayer + 1) * 140);
         w.Corrections = Group(80, 3825);

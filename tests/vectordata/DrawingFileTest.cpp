@@ -3,6 +3,7 @@
 #include "platform/ParamDefaults.h"
 #include "platform/host/HostFiles.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "tests/support/KillAtStep.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "vectordata/LayerWork.h"
@@ -23,8 +24,8 @@ TEST_F(DrawingFileTest, ADrawingSavesAndLoadsBackWithEveryWorkFileByteForByte) {
     // Another drawing in work, then the file again.
     PutLayer(0, Square(50, 50, 1));
     PutLayer(2, Square(60, 60, 1));
-    WriteFile("EIGENSCH.TMP", "#000001\r\nX\r\n");
-    WriteFile("RAHMEN.TMP", "");
+    WriteFile(kFeatureStoreFile, "#000001\r\nX\r\n");
+    WriteFile(kFrameFile, "");
     WriteParamGroup(80, Pattern(3825, 99).data(), 3825);
     ASSERT_TRUE(LoadDrawing("TEST.SLD", 0));
     const TWorkFiles after = Capture();
@@ -58,8 +59,8 @@ TEST_F(DrawingFileTest, SectionsLieWhereTheHeaderSaysAndTheWriterKeepsOnlyItsKin
                  R(28, 1, 1), R(11, 5, 5, -1009), R(10, 6, 6), R(11, 7, 7, -1004), R(10, 8, 8),
                  R(11, 9, 9), R(10, 1, 1)});
     PutTextLines({Line("kept", 0, 1, 1), Line("", 0, 2, 2)});
-    WriteFile("EIGENSCH.TMP", "#000004\r\nTASCHE 1\r\n#000007\r\nBOHRUN 2\r\n");
-    WriteRecords("RAHMEN.TMP", {R(11), R(10), R(10)}); // 39 bytes: no frame
+    WriteFile(kFeatureStoreFile, "#000004\r\nTASCHE 1\r\n#000007\r\nBOHRUN 2\r\n");
+    WriteRecords(kFrameFile, {R(11), R(10), R(10)}); // 39 bytes: no frame
     View.WorkArea.lowerLeft.op = 1;
     ASSERT_TRUE(WriteDrawingFile("", "S.SLD", 255));
     const std::string f = ReadFile("S.SLD");
@@ -96,8 +97,8 @@ TEST_F(DrawingFileTest, VersionsFourToNineReadFromTheirLayouts) {
         SCOPED_TRACE(int(version));
         PutLayer(0, {});
         PutLayer(1, {});
-        WriteFile("EIGENSCH.TMP", "");
-        WriteFile("RAHMEN.TMP", "");
+        WriteFile(kFeatureStoreFile, "");
+        WriteFile(kFrameFile, "");
         TSldParts p;
         p.Version = version;
         p.Header.FrameFlag = 1;
@@ -129,7 +130,7 @@ TEST_F(DrawingFileTest, VersionsFourToNineReadFromTheirLayouts) {
         EXPECT_EQ(+t1.reserved107, 0);
         const TTextHeader& h = TextStore.DrawingHeader;
         EXPECT_EQ(+h.LineCount, 1);
-        EXPECT_EQ(ReadFile("HS01.TMP").substr(379 + 57, 4), std::string("\x03old", 4));
+        EXPECT_EQ(ReadFile(kTextLinesFile).substr(379 + 57, 4), std::string("\x03old", 4));
         EXPECT_EQ(+h.GuideFlags, version < 7 ? 7 : 2);
         EXPECT_EQ(+h.SpaceFactor, version == 4 ? 1.0f : 0.5f);
         EXPECT_EQ(+h.GuideDistance, version < 8 ? 3.0f : 9.0f);
@@ -137,9 +138,9 @@ TEST_F(DrawingFileTest, VersionsFourToNineReadFromTheirLayouts) {
         DosToAnsiString(note);
         EXPECT_EQ(h.Note[0].view(), (version < 9 ? note : Str255("\x81")).view());
         // The frame from version 5 on, the features and corrections from version 8 on.
-        EXPECT_EQ(ReadFile("RAHMEN.TMP"), version >= 5 ? p.D : "");
+        EXPECT_EQ(ReadFile(kFrameFile), version >= 5 ? p.D : "");
         EXPECT_EQ(+View.WorkArea.lowerLeft.op, version >= 5 ? 1 : 0);
-        EXPECT_EQ(ReadFile("EIGENSCH.TMP"), version >= 8 ? p.E : "");
+        EXPECT_EQ(ReadFile(kFeatureStoreFile), version >= 8 ? p.E : "");
         const std::string corrections = Group(80, 3825);
         ResetLayerCorrectionSettings();
         EXPECT_EQ(corrections, version >= 8 ? p.F : Group(80, 3825));
@@ -192,7 +193,7 @@ TEST_F(DrawingFileTest, AFileWithOneInvalidTextLineLoadsWithoutLines) {
     WriteFile("L.SLD", BuildSld(p));
     ASSERT_TRUE(LoadDrawing("L.SLD", 0));
     EXPECT_EQ(+TextStore.DrawingHeader.LineCount, 0);
-    EXPECT_EQ(ReadFile("HS01.TMP").size(), 379u);
+    EXPECT_EQ(ReadFile(kTextLinesFile).size(), 379u);
 }
 
 TEST_F(DrawingFileTest, ANoteLineLongerThanItsFieldIsNoNote) {
@@ -215,9 +216,9 @@ TEST_F(DrawingFileTest, ANoteLineLongerThanItsFieldIsNoNote) {
     // The store's own header is read the same way.
     TTextHeader h = TextStore.DrawingHeader;
     h.Note[1].len = 51;
-    std::string store = ReadFile("HS01.TMP");
+    std::string store = ReadFile(kTextLinesFile);
     std::memcpy(store.data(), static_cast<const void*>(&h), kTextHeaderSize);
-    WriteFile("HS01.TMP", store);
+    WriteFile(kTextLinesFile, store);
     LoadTextHeader();
     EXPECT_EQ(+TextStore.DrawingHeader.Note[1].len, 0);
 }
@@ -239,7 +240,7 @@ TEST_F(DrawingFileTest, EveryTextLineIsBroughtIntoRangeBeforeItsFontIsChecked) {
     ASSERT_TRUE(LoadDrawing("T.SLD", 0));
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(+TextStore.DrawingHeader.LineCount, 3);
-    const std::string store = ReadFile("HS01.TMP");
+    const std::string store = ReadFile(kTextLinesFile);
     ASSERT_EQ(store.size(), size_t(kTextHeaderSize + 3 * kTextLineSize));
     std::vector<TTextLine> lines(3);
     for (size_t i = 0; i < 3; ++i)
@@ -258,7 +259,7 @@ TEST_F(DrawingFileTest, MergingAddsLinesAndLayersAndRelinksFeatures) {
     TextStore.DrawingHeader.Note[0] = "my note";
     PutTextLines({Line("mine", 0, 1, 1)});
     WriteFile(
-        "EIGENSCH.TMP",
+        kFeatureStoreFile,
         "#000001\r\nA1\r\n#000002\r\nA2\r\n#000003\r\nA3\r\n#000004\r\nA4\r\n#000005\r\nA5\r\n");
     View.WorkArea = TAreaRect{{0, 0, 0}, {0, 100, 50}};
     SetActiveLayer(2);
@@ -288,7 +289,7 @@ TEST_F(DrawingFileTest, MergingAddsLinesAndLayersAndRelinksFeatures) {
     EXPECT_EQ(line.view(), "B8");
     ReadFeatureSection(1, line);
     EXPECT_EQ(line.view(), "A1");
-    EXPECT_EQ(ReadFile("EIGENSCH.DAT"), p.E);
+    EXPECT_EQ(ReadFile(kMergedFeatureSections), p.E);
     // The drawing in work keeps its work area and note and gains the merged line.
     EXPECT_EQ(+View.WorkArea.upperRight.X, 100.0f);
     EXPECT_EQ(TextStore.DrawingHeader.Note[0].view(), "my note");
@@ -373,7 +374,7 @@ TEST_F(DrawingFileTest, AnUnknownFontIsReplacedOnceForAllLinesOfTheLoad) {
     Host().ScriptKey(Key(host::VkReturn, 28));
     ASSERT_TRUE(LoadDrawing("F.SLD", 0));
     EXPECT_TRUE(Host().ScriptDone());
-    const std::string hs = ReadFile("HS01.TMP");
+    const std::string hs = ReadFile(kTextLinesFile);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(hs.substr(379 + size_t(i) * 219 + 9, size_t(hs[379 + size_t(i) * 219 + 8])),
                   i < 2 ? "ITALIC.HZE" : "G1500010.HZE");

@@ -8,6 +8,7 @@
 #include "platform/HTrack.h"
 #include "state/HScreenLayout.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -47,8 +48,8 @@ class DrawingTest : public VecTest {
     void WriteRecords(const std::string& name, const std::vector<TVectorRecord>& v) {
         VecTest::WriteRecords<TVectorRecord>(name, v);
     }
-    static std::string Layer(int n) { return "Layer" + std::to_string(n) + ".TMP"; }
-    static std::string Sel() { return "VekAR1.TMP"; }
+    static std::string Layer(int n) { return DrawingLayerFileName(n); }
+    static std::string Sel() { return kVekAR1; }
     void PutLayer(int n, const std::vector<TVectorRecord>& v) {
         WriteRecords(Layer(n), v);
         RefreshAllLayerCounts();

@@ -5,6 +5,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_window.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/QuietFiles.h"
@@ -216,33 +217,33 @@ TEST_F(ExtentsTest, RepairOfFilesAndLayers) {
     in[10] = R(128, 60);
     in[5500] = R(13, 5, 7.0f, 0);
     WriteRecords(LayerFileName(0).str().substr(Program.WorkFolder.Length()), in);
-    WriteRecords("Layer2.TMP", std::vector<TVectorRecord>{R(10, 1e9f, 0, 0)});
+    WriteRecords(DrawingLayerFileName(2), std::vector<TVectorRecord>{R(10, 1e9f, 0, 0)});
     LayerFiles.HighestLayer = 3;
     int32_t count = 0;
     RepairLayerFiles(count);
     EXPECT_EQ(count, 3);
-    const auto out = ReadRecords("Layer0.TMP");
+    const auto out = ReadRecords(DrawingLayerFileName(0));
     EXPECT_TRUE(SameRecord(out[10], R(128, 0)));
     EXPECT_NEAR(out[5500].Y, 0.7168147f, 1e-6);
-    RepairVectorFile("Layer0.TMP", count);
+    RepairVectorFile(DrawingLayerFileName(0), count);
     EXPECT_EQ(count, 0) << "nothing left to repair";
 
     // Esc cancels after the first block; the blocks before stay repaired.
     in[10] = R(128, 60);
-    WriteRecords("Layer0.TMP", in);
+    WriteRecords(DrawingLayerFileName(0), in);
     Host().ScriptKey(Key(host::VkEscape, 1));
     AnswerBoxes(); // Yes to the question whether to cancel
-    RepairVectorFile("Layer0.TMP", count);
+    RepairVectorFile(DrawingLayerFileName(0), count);
     EXPECT_EQ(TakeBox(), ErrorText(29));
     EXPECT_EQ(count, -1);
-    EXPECT_TRUE(SameRecord(ReadRecords("Layer0.TMP")[10], R(128, 0)));
-    EXPECT_NEAR(ReadRecords("Layer0.TMP")[5500].Y, 7.0f, 1e-6)
+    EXPECT_TRUE(SameRecord(ReadRecords(DrawingLayerFileName(0))[10], R(128, 0)));
+    EXPECT_NEAR(ReadRecords(DrawingLayerFileName(0))[5500].Y, 7.0f, 1e-6)
         << "the block after the cancel is untouched";
 
     // Other keys typed ahead neither cancel nor get lost.
-    WriteRecords("Layer0.TMP", in);
+    WriteRecords(DrawingLayerFileName(0), in);
     PushKey('A');
-    RepairVectorFile("Layer0.TMP", count);
+    RepairVectorFile(DrawingLayerFileName(0), count);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(Win.KeyCount, 1);
     EXPECT_EQ(ReadKey(), 'A');
@@ -258,16 +259,16 @@ TEST_F(ExtentsTest, ScaleAndTheWorkingRelief) {
     Str255 work, backup;
     WorkReliefFileName(work);
     WorkReliefBackupName(backup);
-    EXPECT_EQ(work.str(), Program.WorkFolder.str() + "RELAR0.TMR");
-    EXPECT_EQ(backup.str(), Program.WorkFolder.str() + "RELAR0.BAK");
-    WriteFile("RELAR0.TMR", std::string(128, 'h'));
+    EXPECT_EQ(work.str(), Program.WorkFolder.str() + kWorkReliefFile);
+    EXPECT_EQ(backup.str(), Program.WorkFolder.str() + kWorkReliefBackupFile);
+    WriteFile(kWorkReliefFile, std::string(128, 'h'));
     EXPECT_FALSE(WorkReliefExists());
-    WriteFile("RELAR0.TMR", std::string(129, 'h'));
+    WriteFile(kWorkReliefFile, std::string(129, 'h'));
     EXPECT_TRUE(WorkReliefExists());
-    WriteFile("RELAR0.BAK", "old");
+    WriteFile(kWorkReliefBackupFile, "old");
     BackupWorkRelief();
-    EXPECT_FALSE(Exists("RELAR0.TMR"));
-    EXPECT_EQ(ReadFile("RELAR0.BAK").size(), 129u);
+    EXPECT_FALSE(Exists(kWorkReliefFile));
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile).size(), 129u);
 }
 
 } // namespace
@@ -282,7 +283,7 @@ TEST_F(LayerAppendTest, PathsGoToTheirLayersAndToolNamesAreTakenOver) {
     LoadParamFile();
     LayerFiles.HighestLayer = 9;
     LayerFiles.ActiveLayer = 2;
-    WriteRecords("Layer2.TMP", std::vector<TVectorRecord>{R(11, 0, 0), R(10, 1, 1)});
+    WriteRecords(DrawingLayerFileName(2), std::vector<TVectorRecord>{R(11, 0, 0), R(10, 1, 1)});
     TToolRecord tool;
     InitToolRecord(tool, 1);
     tool.Name = "Engraver 0.2 mm long neck";
@@ -297,11 +298,11 @@ TEST_F(LayerAppendTest, PathsGoToTheirLayersAndToolNamesAreTakenOver) {
     AnswerBoxes(); // Yes: take the names over
     AppendPathFileToLayers("PATHS.TMP");
     EXPECT_EQ(TakeBox(), GetText(1637, -39).str() + "\r\n" + GetText(44, -39).str());
-    const auto two = ReadRecords("Layer2.TMP");
+    const auto two = ReadRecords(DrawingLayerFileName(2));
     ASSERT_EQ(two.size(), 4u);
     EXPECT_TRUE(SameRecord(two[2], R(11, 5, 5)));
     EXPECT_TRUE(SameRecord(two[3], R(10, 6, 5)));
-    const auto four = ReadRecords("Layer4.TMP");
+    const auto four = ReadRecords(DrawingLayerFileName(4));
     ASSERT_EQ(four.size(), 2u);
     EXPECT_TRUE(SameRecord(four[1], R(12, 8, 7, -1)));
     TToolRecord tools[200];
@@ -328,8 +329,8 @@ TEST_F(LayerAppendTest, NamesStayWhenDeclinedAndMissingLayersAreMade) {
     WriteRecords("PATHS.TMP", paths);
     Host().ScriptKey(Key(host::VkEscape, 1)); // No: the names stay
     AppendPathFileToLayers("PATHS.TMP");
-    EXPECT_EQ(ReadRecords("Layer7.TMP").size(), 2u);
-    ASSERT_EQ(ReadRecords("Layer8.TMP").size(), 1u);
+    EXPECT_EQ(ReadRecords(DrawingLayerFileName(7)).size(), 2u);
+    ASSERT_EQ(ReadRecords(DrawingLayerFileName(8)).size(), 1u);
     TToolRecord after[200];
     ReadParamGroup(15, after, sizeof after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);

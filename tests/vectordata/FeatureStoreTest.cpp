@@ -1,5 +1,6 @@
 #include "platform/host/HostFiles.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 
 #include <cerrno>
@@ -10,13 +11,14 @@ namespace {
 
 class FeatureStoreTest : public DrawingFileTest {
   protected:
-    std::string Store() { return ReadFile("EIGENSCH.TMP"); }
+    std::string Store() { return ReadFile(kFeatureStoreFile); }
 };
 
 TEST_F(FeatureStoreTest, IdsAreMarkedAndLinkedInPathStarts) {
     EXPECT_EQ(FeatureSectionMarker(7).view(), "#000007");
     EXPECT_EQ(FeatureSectionMarker(1234567).view(), "#1234567");
-    EXPECT_NE(MakeFeatureReliefName(12).view().find("RO000012.TMR"), std::string_view::npos);
+    EXPECT_NE(MakeFeatureReliefName(12).view().find(FeatureReliefFileName("000012")),
+              std::string_view::npos);
     struct {
         float z;
         int32_t id;
@@ -40,9 +42,9 @@ TEST_F(FeatureStoreTest, SectionsAreReadReplacedAppendedAndDeleted) {
     ReadFeatureSection(1, line);
     EXPECT_TRUE(line.Empty());
     EXPECT_EQ(NextFeatureId(), 1);
-    EXPECT_TRUE(Exists("EIGENSCH.TMP")); // created empty
+    EXPECT_TRUE(Exists(kFeatureStoreFile)); // created empty
 
-    WriteFile("EIGENSCH.TMP",
+    WriteFile(kFeatureStoreFile,
               "stray\r\n#000001\r\nA 1\r\n#000003\r\nB 3\r\nextra\r\n#000005\r\n#0x\r\nC 5\r\n");
     ReadFeatureSection(3, line);
     EXPECT_EQ(line.view(), "B 3");
@@ -52,7 +54,7 @@ TEST_F(FeatureStoreTest, SectionsAreReadReplacedAppendedAndDeleted) {
 
     WriteFeatureSection(3, "B 33");
     EXPECT_EQ(Store(), "stray\r\n#000001\r\nA 1\r\n#000003\r\nB 33\r\n#000005\r\n#0x\r\nC 5\r\n");
-    EXPECT_EQ(ReadFile("EIGENSCH.BAK").substr(0, 7), "stray\r\n");
+    EXPECT_EQ(ReadFile(kFeatureStoreBackupFile).substr(0, 7), "stray\r\n");
     WriteFeatureSection(6, "D 6");
     EXPECT_EQ(Store().substr(Store().size() - 14), "#000006\r\nD 6\r\n");
     DeleteFeatureSection(1);
@@ -60,7 +62,7 @@ TEST_F(FeatureStoreTest, SectionsAreReadReplacedAppendedAndDeleted) {
     EXPECT_EQ(NextFeatureId(), 7);
 
     // A store that exists but cannot be read hands out no id.
-    host::InjectFileFault({host::FileOp::Open, "EIGENSCH.TMP", EACCES});
+    host::InjectFileFault({host::FileOp::Open, kFeatureStoreFile, EACCES});
     EXPECT_EQ(NextFeatureId(), 0);
     host::ClearFileFaults();
     EXPECT_NE(PendingErrorCode, 0);
@@ -106,7 +108,7 @@ TEST_F(FeatureStoreTest, ParameterLinesGiveTheirValuesLeftToRight) {
 }
 
 TEST_F(FeatureStoreTest, StampingGivesEachPathAnIdUntilNoneIsLeft) {
-    WriteFile("EIGENSCH.TMP", "#000004\r\nX\r\n");
+    WriteFile(kFeatureStoreFile, "#000004\r\nX\r\n");
     PutLayer(0, Join({Square(0, 0, 1), Square(2, 2, 1, -1002), Square(4, 4, 1), Square(6, 6, 1)}));
     WriteFeatureLines(Layer(0), "TASCHE", "1 2", false);
     const auto recs = ReadRecords(Layer(0));
@@ -121,7 +123,7 @@ TEST_F(FeatureStoreTest, StampingGivesEachPathAnIdUntilNoneIsLeft) {
     }
 
     // From 31999 on no id is free: the paths stay unlinked and the user hears why.
-    WriteFile("EIGENSCH.TMP", "#031998\r\nX\r\n");
+    WriteFile(kFeatureStoreFile, "#031998\r\nX\r\n");
     PutLayer(1, Join({Square(0, 0, 1), Square(2, 2, 1)}));
     Host().ScriptWait(100); // past the Esc tests of the stamping, which take any key
     AnswerBoxes();
@@ -133,7 +135,7 @@ TEST_F(FeatureStoreTest, StampingGivesEachPathAnIdUntilNoneIsLeft) {
 }
 
 TEST_F(FeatureStoreTest, TheWriterCollectsEveryIdOnce) {
-    WriteFile("EIGENSCH.TMP", "#000004\r\nL4\r\n#000009\r\nL9\r\n");
+    WriteFile(kFeatureStoreFile, "#000004\r\nL4\r\n#000009\r\nL9\r\n");
     BeginFeatureIdTable();
     for (float z : {-1004.f, -1009.f, -1004.f, 0.f, -1.f}) CollectFeatureId(z);
     EXPECT_EQ(FeatureSectionsText(), "#000004\r\nL4\r\n#000009\r\nL9\r\n");

@@ -6,6 +6,7 @@
 #include "platform/HCursor.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -19,19 +20,19 @@ class LayerWork : public DrawingTest {};
 
 TEST_F(LayerWork, NamesOfTheFamilies) {
     const std::string folder(Program.WorkFolder.view());
-    EXPECT_EQ(LayerFileName(-3).str(), folder + "Layer0.TMP");
-    EXPECT_EQ(LayerFileName(60).str(), folder + "Layer60.TMP");
+    EXPECT_EQ(LayerFileName(-3).str(), folder + DrawingLayerFileName(0));
+    EXPECT_EQ(LayerFileName(60).str(), folder + DrawingLayerFileName(60));
     LayerFiles.HighestLayer = 9;
-    EXPECT_EQ(RelLayFileName(60).str(), folder + "RelLay9.TMR");
-    EXPECT_EQ(WLayerFileName(12).str(), folder + "WLayer12.TMP");
-    EXPECT_EQ(CurrentLayerFileName().str(), folder + "Layer0.TMP");
+    EXPECT_EQ(RelLayFileName(60).str(), folder + LayerReliefFileName(9));
+    EXPECT_EQ(WLayerFileName(12).str(), folder + ToolLayerFileName(12));
+    EXPECT_EQ(CurrentLayerFileName().str(), folder + DrawingLayerFileName(0));
 }
 
 TEST_F(LayerWork, FamilyTestsLookAtTheirOwnRanges) {
-    WriteRecords("WLayer7.TMP", {R(11, 1, 1)});
+    WriteRecords(ToolLayerFileName(7), {R(11, 1, 1)});
     EXPECT_TRUE(AnyLayerFileInUse(1)) << "the tool-path family is tested 0 .. 15";
     EXPECT_FALSE(AnyLayerFileNotEmpty(1)) << "but only 0 .. HighestLayer (3) here";
-    WriteRecords("PLayer2.TMP", {R(11, 1, 1)});
+    WriteRecords(PhotoLayerFileName(2), {R(11, 1, 1)});
     EXPECT_TRUE(AnyLayerFileNotEmpty(2));
     EXPECT_FALSE(AnyLayerFileInUse(0));
     EXPECT_FALSE(AnyLayerFileInUse(5));
@@ -48,11 +49,11 @@ TEST_F(LayerWork, CountsAndContentFlags) {
     std::string hs(597, '\0');
     const int16_t two = 2;
     std::memcpy(hs.data() + 35, &two, 2);
-    WriteFile("HS01.TMP", hs);
+    WriteFile(kTextLinesFile, hs);
     GetDrawingContentFlags(vectors, text);
     EXPECT_TRUE(vectors);
     EXPECT_FALSE(text) << "597 bytes hold no text whatever the header says";
-    WriteFile("HS01.TMP", hs + std::string(10, '\0'));
+    WriteFile(kTextLinesFile, hs + std::string(10, '\0'));
     GetDrawingContentFlags(vectors, text);
     EXPECT_TRUE(text);
     EXPECT_TRUE(HasTextLines());
@@ -66,20 +67,20 @@ TEST_F(LayerWork, TheFrameAndTheTextLinesOfWholeDrawingOperations) {
         GetFrameFileName(name);
         return std::string(name.view());
     };
-    WriteFile("RAHMEN.TMP", std::string(4 * 13, '\0'));
+    WriteFile(kFrameFile, std::string(4 * 13, '\0'));
     Params.ViewOptionFlags = 0;
     EXPECT_EQ(frame(), "") << "the frame is not shown";
     Params.ViewOptionFlags = 0x40;
-    EXPECT_NE(frame().find("RAHMEN.TMP"), std::string::npos);
-    WriteFile("RAHMEN.TMP", std::string(3 * 13, '\0'));
+    EXPECT_NE(frame().find(kFrameFile), std::string::npos);
+    WriteFile(kFrameFile, std::string(3 * 13, '\0'));
     EXPECT_EQ(frame(), "") << "three records are no frame";
 
     std::string header(379, '\0');
     const int16_t two = 2;
     std::memcpy(header.data() + 35, &two, 2);
-    WriteFile("HS01.TMP", header);
+    WriteFile(kTextLinesFile, header);
     EXPECT_TRUE(HasTextLines()) << "the header's count alone says so";
-    WriteFile("HS01.TMP", header.substr(0, 378));
+    WriteFile(kTextLinesFile, header.substr(0, 378));
     EXPECT_FALSE(HasTextLines());
 }
 
@@ -87,9 +88,9 @@ TEST_F(LayerWork, ResetByFlagBits) {
     PutLayer(1, Square(0, 0, 1));
     WriteRecords(Sel(), Square(5, 5, 1));
     Drawing.MarkActive = 1;
-    WriteFile("EIGENSCH.TMP", "x");
-    WriteFile("CAMEdQDat001.TMP", "x");
-    WriteFile("RO000001.TMR", "x");
+    WriteFile(kFeatureStoreFile, "x");
+    WriteFile(CamQueueFileName(1), "x");
+    WriteFile(FeatureReliefFileName("000001"), "x");
     Params.Image = std::make_unique<TParamImage>();
     ResetDrawingData(0x2000);
     EXPECT_EQ(ReadRecords(Layer(1)).size(), 5u) << "0x2000 alone without its switch does nothing";
@@ -98,9 +99,9 @@ TEST_F(LayerWork, ResetByFlagBits) {
     EXPECT_EQ(LayerRecordCountOf(1), 0);
     EXPECT_EQ(Drawing.MarkActive, 0);
     EXPECT_TRUE(ReadRecords(Sel()).empty());
-    EXPECT_EQ(ReadFile("EIGENSCH.TMP"), "");
-    EXPECT_FALSE(Exists("CAMEdQDat001.TMP"));
-    EXPECT_FALSE(Exists("RO000001.TMR"));
+    EXPECT_EQ(ReadFile(kFeatureStoreFile), "");
+    EXPECT_FALSE(Exists(CamQueueFileName(1)));
+    EXPECT_FALSE(Exists(FeatureReliefFileName("000001")));
 }
 
 TEST_F(LayerWork, TheLayerStripPicksALayerAndKeepsTheSelection) {

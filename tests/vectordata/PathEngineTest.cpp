@@ -3,6 +3,7 @@
 // duplicate removal and the content checks.
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Paths.h"
@@ -114,7 +115,7 @@ TEST_F(PathEngine, WindowSelectionInsideAndTouchModes) {
         EXPECT_TRUE(found);
         EXPECT_EQ(ReadRecords(Sel()).size(), c.selected);
         EXPECT_EQ(ReadRecords(Layer(0)).size(), c.left);
-        EXPECT_EQ(ReadRecords("VekAR2.TMP").size(), c.flags & 4 ? 6u : 0u);
+        EXPECT_EQ(ReadRecords(kVekAR2).size(), c.flags & 4 ? 6u : 0u);
     }
     WriteRecords(Layer(1), {});
     WriteRecords(Sel(), {});

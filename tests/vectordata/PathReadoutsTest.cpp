@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/support/Reference.h"
 #include "vectordata/LayerWork.h"
@@ -99,10 +100,10 @@ TEST_F(PathReadouts, SelectionStatistics) {
 
 TEST_F(PathReadouts, TheDepthViewSplitsASegmentAtTheLevels) {
     // From depth 0 to 6 with levels 2 and 4: three colours, a third of the segment each.
-    WriteRecords("VekAR2.TMP", std::vector{R(11, 10, 20, 0), R(12, 40, 20, 6)});
+    WriteRecords(kVekAR2, std::vector{R(11, 10, 20, 0), R(12, 40, 20, 6)});
     DrawViewBackground();
     const auto before = Host().Fb().pixels;
-    DrawFileByDepth(WorkFile("VekAR2.TMP").view(), 9, 10, 12, 2, 4);
+    DrawFileByDepth(WorkFile(kVekAR2).view(), 9, 10, 12, 2, 4);
     int x0, x1, y;
     Screen(10, 20, x0, y);
     Screen(40, 20, x1, y);
@@ -122,9 +123,9 @@ TEST_F(PathReadouts, TheDepthViewSplitsASegmentAtTheLevels) {
 
 TEST_F(PathReadouts, TheSlotDepthViewDrawsTheSelectedSlotsByTheirOwnDepth) {
     // Slot 0 ramps down to 2, slot 2 to 4; slot 1 is not selected.
-    WriteRecords("WLayer0.TMP", std::vector{R(11, 10, 10, 0), R(12, 40, 10, 2)});
-    WriteRecords("WLayer1.TMP", std::vector{R(11, 10, 20, 0), R(12, 40, 20, 2)});
-    WriteRecords("WLayer2.TMP", std::vector{R(11, 10, 30, 0), R(12, 40, 30, 4)});
+    WriteRecords(ToolLayerFileName(0), std::vector{R(11, 10, 10, 0), R(12, 40, 10, 2)});
+    WriteRecords(ToolLayerFileName(1), std::vector{R(11, 10, 20, 0), R(12, 40, 20, 2)});
+    WriteRecords(ToolLayerFileName(2), std::vector{R(11, 10, 30, 0), R(12, 40, 30, 4)});
     SelectSlots({0, 2});
     DrawViewBackground();
     const auto before = Host().Fb().pixels;
@@ -169,7 +170,7 @@ TEST_F(PathReadouts, TheRangeDialogStepsTypesAndClampsItsLevels) {
     }
     // Asked for by the slot view: the levels split the ramp of slot 0 into three colours; slot 3
     // holds a pocket's rings at three depths.
-    WriteRecords("WLayer0.TMP", std::vector{R(11, 10, 10, 0), R(12, 40, 10, 6)});
+    WriteRecords(ToolLayerFileName(0), std::vector{R(11, 10, 10, 0), R(12, 40, 10, 6)});
     std::vector<TVectorRecord> rings;
     for (int k = 0; k < 3; ++k) {
         const float d = 2.0f * k + 1, z = 1.5f + 2 * k;
@@ -178,7 +179,7 @@ TEST_F(PathReadouts, TheRangeDialogStepsTypesAndClampsItsLevels) {
             if (r.Op == OpLine) rings.back().Op = OpLine3D;
         }
     }
-    WriteRecords("WLayer3.TMP", rings);
+    WriteRecords(ToolLayerFileName(3), rings);
     SelectSlots({0, 3});
     ClickIn(this, l.Value[0]);
     Type("2");
@@ -243,7 +244,7 @@ TEST_F(PathReadouts, APickedPointIsMarkedOnTheNearestSegment) {
     EXPECT_GT(changedNear(10, 10), 4) << "A";
     EXPECT_GT(changedNear(40, 10), 4) << "B";
     EXPECT_EQ(changedNear(40, 25), 0);
-    EXPECT_EQ(ReadRecords("VekAR2.TMP").size(), 3u) << "the points copied for the readout";
+    EXPECT_EQ(ReadRecords(kVekAR2).size(), 3u) << "the points copied for the readout";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/host/HostFiles.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 
 #include <gtest/gtest.h>
@@ -214,16 +215,16 @@ TEST_F(QuietFilesTest, ToolBlockFileLayout) {
 }
 
 TEST_F(QuietFilesTest, LayerFileNamesAndDeletion) {
-    EXPECT_EQ(WLayerFileNameBare(7).str(), "WLayer7.TMP");
-    EXPECT_EQ(PLayerFileNameBare(11).str(), "PLayer11.TMP");
-    for (int i : {2, 5, 11, 12}) WriteFile("PLayer" + std::to_string(i) + ".TMP", "x");
+    EXPECT_EQ(WLayerFileNameBare(7).str(), ToolLayerFileName(7));
+    EXPECT_EQ(PLayerFileNameBare(11).str(), PhotoLayerFileName(11));
+    for (int i : {2, 5, 11, 12}) WriteFile(PhotoLayerFileName(i), "x");
     DeletePLayerFilesFrom(5);
-    EXPECT_TRUE(Exists("PLayer2.TMP"));
-    EXPECT_FALSE(Exists("PLayer5.TMP"));
-    EXPECT_FALSE(Exists("PLayer11.TMP"));
-    EXPECT_TRUE(Exists("PLayer12.TMP"));
-    EXPECT_EQ(DeleteFileIfExistsQ("PLayer2.TMP"), 0);
-    EXPECT_FALSE(Exists("PLayer2.TMP"));
+    EXPECT_TRUE(Exists(PhotoLayerFileName(2)));
+    EXPECT_FALSE(Exists(PhotoLayerFileName(5)));
+    EXPECT_FALSE(Exists(PhotoLayerFileName(11)));
+    EXPECT_TRUE(Exists(PhotoLayerFileName(12)));
+    EXPECT_EQ(DeleteFileIfExistsQ(PhotoLayerFileName(2)), 0);
+    EXPECT_FALSE(Exists(PhotoLayerFileName(2)));
 }
 
 TEST_F(QuietFilesTest, CopyOrAppendBytes) {

@@ -3,6 +3,7 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "frame/ScreenFrame.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
@@ -72,7 +73,7 @@ TEST_F(SelectionSession, CutPasteAndUndoRestoreTheLayerByteForByte) {
     Select();
     CutSelectionToClipboard();
     EXPECT_EQ(Drawing.MarkActive, 0);
-    EXPECT_TRUE(SameRecords(ReadRecords("VekArZwC.TMP"), a));
+    EXPECT_TRUE(SameRecords(ReadRecords(kVekArZwC), a));
     EXPECT_TRUE(ReadRecords(Sel()).empty());
     const std::string afterCut = ReadFile(Layer(0));
 

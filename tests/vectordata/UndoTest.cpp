@@ -3,6 +3,7 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/RamFile.h"
@@ -124,11 +125,11 @@ TEST_F(UndoTest, TextLinesComeBackWithZeroedFrames) {
     const int16_t one = 1;
     std::memcpy(hs.data() + 35, &one, 2);
     for (int i = 0; i < 219; ++i) hs[379 + i] = static_cast<char>(i + 1);
-    WriteFile("HS01.TMP", hs);
+    WriteFile(kTextLinesFile, hs);
     SaveUndoSnapshot(UndoTextLines);
-    WriteFile("HS01.TMP", "");
+    WriteFile(kTextLinesFile, "");
     ASSERT_TRUE(UndoRedo(0));
-    const std::string back = ReadFile("HS01.TMP");
+    const std::string back = ReadFile(kTextLinesFile);
     ASSERT_EQ(back.size(), hs.size());
     EXPECT_EQ(back.substr(0, 379 + 160), hs.substr(0, 379 + 160));
     EXPECT_EQ(back.substr(379 + 160), std::string(59, '\0'));
@@ -196,27 +197,27 @@ TEST_F(UndoTest, TooLargeASnapshotIsRefusedAndKeepsTheLevels) {
 }
 
 TEST_F(UndoTest, TheReliefRingUndoesAndRedoesWholeCopies) {
-    WriteFile("RELAR0.TMR", "first");
+    WriteFile(kWorkReliefFile, "first");
     SaveReliefUndo();
-    WriteFile("RELAR0.TMR", "second");
+    WriteFile(kWorkReliefFile, "second");
     SaveReliefUndo();
-    WriteFile("RELAR0.TMR", "third");
-    EXPECT_EQ(ReadFile("RelSichU0.TMP"), "second");
-    EXPECT_EQ(ReadFile("RelSichU1.TMP"), "first");
+    WriteFile(kWorkReliefFile, "third");
+    EXPECT_EQ(ReadFile(ReliefUndoFileName('U', 0)), "second");
+    EXPECT_EQ(ReadFile(ReliefUndoFileName('U', 1)), "first");
     ReliefUndo();
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), "second");
-    EXPECT_EQ(ReadFile("RelSichR0.TMP"), "third");
-    EXPECT_EQ(ReadFile("RelSichU0.TMP"), "first");
+    EXPECT_EQ(ReadFile(kWorkReliefFile), "second");
+    EXPECT_EQ(ReadFile(ReliefUndoFileName('R', 0)), "third");
+    EXPECT_EQ(ReadFile(ReliefUndoFileName('U', 0)), "first");
     ReliefRedo();
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), "third");
-    EXPECT_EQ(ReadFile("RelSichU0.TMP"), "second");
-    EXPECT_FALSE(Exists("RelSichR0.TMP"));
+    EXPECT_EQ(ReadFile(kWorkReliefFile), "third");
+    EXPECT_EQ(ReadFile(ReliefUndoFileName('U', 0)), "second");
+    EXPECT_FALSE(Exists(ReliefUndoFileName('R', 0)));
     AnswerBoxes();
     ReliefRedo();
     EXPECT_EQ(TakeBox(), ErrorText(42)) << "nothing to redo";
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), "third");
+    EXPECT_EQ(ReadFile(kWorkReliefFile), "third");
     DeleteReliefUndoFiles();
-    EXPECT_FALSE(Exists("RelSichU0.TMP"));
+    EXPECT_FALSE(Exists(ReliefUndoFileName('U', 0)));
 }
 
 } // namespace

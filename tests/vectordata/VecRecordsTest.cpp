@@ -1,10 +1,12 @@
 #include "state/VecRecords.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/RamFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace vumo::test {
 namespace {
@@ -65,15 +67,15 @@ class DataFileTypeTest : public VecTest {};
 
 TEST_F(DataFileTypeTest, TypeByTheFirstExtensionFoundAnywhereInTheName) {
     const struct {
-        const char* name;
+        std::string name;
         int type;
     } cases[] = {
         {"A.RO1", 1},
         {"a.h2r", 3},
-        {"Layer3.TMP", 1},
+        {DrawingLayerFileName(3), 1},
         {"X.RLF", 9},
         {"X.HRL", 11},
-        {"RELAR0.TMR", 9},
+        {kWorkReliefFile, 9},
         {"DRAW.SLD", 5},
         {"PROFIL.PLI", 3},
         {"x.sld", 5},

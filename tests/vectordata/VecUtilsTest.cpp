@@ -2,6 +2,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/ViewHooks.h"
 #include "platform/host/HostFiles.h"
+#include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/Extents.h"
@@ -291,7 +292,7 @@ TEST_F(VecUtilsTest, RecordArraysLoadSaveAndAppend) {
 
 TEST_F(VecUtilsTest, NamesSizesAndCounts) {
     EXPECT_EQ(ReplaceExtension("PROJECT\\Sign.old.SLD", ".BAK").str(), "PROJECT\\Sign.old.BAK");
-    EXPECT_EQ(BackupFileName("Layer1.TMP").str(), "Layer1.BAK");
+    EXPECT_EQ(BackupFileName(DrawingLayerFileName(1)).str(), "Layer1.BAK");
     WriteRecords("C.TMP", std::vector<TVectorRecord>(7, R(10)));
     WriteRecords("C.H2R", std::vector<TH2RRecord>(5, TH2RRecord{10, 0, 0}));
     EXPECT_EQ(VectorFileRecordCount("C.TMP"), 7);

@@ -4,6 +4,7 @@
 
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "vectordata/files/VectorFiles.h"
 
@@ -62,14 +63,14 @@ TEST_F(VectorExport, ThreeDConversionWithAndWithoutPlunge) {
           R(12, 11, 10, -3), R(11, 20, 20, 0), R(9)}},
     };
     for (const Case& c : cases) {
-        WriteRecords("VekAR1.TMP", file);
-        ConvertPathFileTo3D("VekAR1.TMP", c.plunge, 1.0f);
+        WriteRecords(kVekAR1, file);
+        ConvertPathFileTo3D(kVekAR1, c.plunge, 1.0f);
         auto want = head;
         want.insert(want.end(), c.body.begin(), c.body.end());
-        const auto got = ReadRecords("VekAR1.TMP");
+        const auto got = ReadRecords(kVekAR1);
         EXPECT_TRUE(SameRecords(got, want))
             << "plunge " << c.plunge << ": " << got.size() << " records";
-        EXPECT_FALSE(Exists("VekAR1.BAK")) << "the backup took the file's place";
+        EXPECT_FALSE(Exists(kVekAR1Backup)) << "the backup took the file's place";
     }
 }
 
@@ -77,9 +78,9 @@ TEST_F(VectorExport, FilesWithoutThreeDAreLeftOrOnlyLoseTheirMarkers) {
     // Tool records but no 3D records: unchanged, and nothing asked.
     auto tools = Block(1);
     tools.insert(tools.end(), {R(128, 2), R(11, 1, 1), R(10, 2, 2), R(9)});
-    WriteRecords("VekAR1.TMP", tools);
-    ConvertPathFileTo3D("VekAR1.TMP", true, 1.0f);
-    EXPECT_TRUE(SameRecords(ReadRecords("VekAR1.TMP"), tools));
+    WriteRecords(kVekAR1, tools);
+    ConvertPathFileTo3D(kVekAR1, true, 1.0f);
+    EXPECT_TRUE(SameRecords(ReadRecords(kVekAR1), tools));
 
     // Neither: only the layer-marker question, by its stored answer.
     const std::vector<TVectorRecord> plain = {R(128, 1), R(11, 1, 1), R(10, 2, 2), R(128, 2),
@@ -96,10 +97,10 @@ TEST_F(VectorExport, FilesWithoutThreeDAreLeftOrOnlyLoseTheirMarkers) {
         {"no after a yes", [](VectorExport& t) { t.Type("n"), t.Enter(); }, false, 0},
     };
     for (const Case& c : cases) {
-        WriteRecords("VekAR1.TMP", plain);
+        WriteRecords(kVekAR1, plain);
         c.keys(*this);
-        ConvertPathFileTo3D("VekAR1.TMP", true, 1.0f);
-        const auto got = ReadRecords("VekAR1.TMP");
+        ConvertPathFileTo3D(kVekAR1, true, 1.0f);
+        const auto got = ReadRecords(kVekAR1);
         EXPECT_EQ(got.size(), c.removed ? 3u : 5u) << c.what;
         for (const auto& r : got) EXPECT_TRUE(!c.removed || r.Op != 128) << c.what;
         EXPECT_EQ(Answer283(), c.stored) << c.what;
@@ -117,10 +118,10 @@ TEST_F(VectorExport, TheRefreshStampsTheWorkAreaAndCountsEachBlock) {
     file.push_back(R(11, 3, 3));
     file.insert(file.end(), 6000, R(10, 4, 4));
     file.push_back(R(9));
-    WriteRecords("VekAR1.TMP", file);
+    WriteRecords(kVekAR1, file);
     for (bool clear : {false, true}) {
-        RefreshPathFileHeader("VekAR1.TMP", clear);
-        const auto got = ReadRecords("VekAR1.TMP");
+        RefreshPathFileHeader(kVekAR1, clear);
+        const auto got = ReadRecords(kVekAR1);
         ASSERT_EQ(got.size(), file.size());
         for (size_t i = 0; i < got.size(); ++i) {
             const TVectorRecord& r = got[i];
@@ -156,10 +157,10 @@ TEST_F(VectorExport, TheRefreshStampsTheWorkAreaAndCountsEachBlock) {
 TEST_F(VectorExport, TheCopyIsExactAndReplacesAnOlderTarget) {
     std::vector<TVectorRecord> file(12345, R(10, 1, 2, 3));
     for (size_t i = 0; i < file.size(); i += 97) file[i] = R(11, float(i), 0);
-    WriteRecords("VekAR1.TMP", file);
+    WriteRecords(kVekAR1, file);
     WriteFile("OUT.RO1", std::string(13 * 20000, 'x'));
-    CopyVectorFileToDisk("VekAR1.TMP", "OUT.RO1");
-    EXPECT_EQ(ReadFile("OUT.RO1"), ReadFile("VekAR1.TMP"));
+    CopyVectorFileToDisk(kVekAR1, "OUT.RO1");
+    EXPECT_EQ(ReadFile("OUT.RO1"), ReadFile(kVekAR1));
 }
 
 } // namespace
@@ -225,16 +226,16 @@ TEST_F(SerialNumberTest, TheNumberBehindTheMarkerGrowsByTheSerialNumber) {
         line.Text = ShortString<100>(c.text);
         std::string store(379 + 2 * 219, '\0');
         std::memcpy(store.data(), &header, 379);
-        WriteFile("HS01.TMP", store);
+        WriteFile(kTextLinesFile, store);
         TextStore.DrawingHeader = header;
         TextStore.DrawingHeader.SerialNumber = c.serial;
         TFile f;
-        AssignFileChecked(f, Path("HS01.TMP").string());
+        AssignFileChecked(f, Path(kTextLinesFile).string());
         ResetFileChecked(f, 1, 2);
         IncrementSerialNumberInText(f, line, 2);
         CloseFileChecked(f);
         EXPECT_EQ(line.Text.str(), c.result) << c.text;
-        const std::string after = ReadFile("HS01.TMP");
+        const std::string after = ReadFile(kTextLinesFile);
         const bool written = c.text != c.result;
         EXPECT_EQ(after.substr(379 + 219, 160) ==
                       std::string(reinterpret_cast<const char*>(&line), 160),

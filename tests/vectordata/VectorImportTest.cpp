@@ -5,6 +5,7 @@
 
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/files/VectorFiles.h"
@@ -140,13 +141,13 @@ TEST_F(VectorImport, LayerMarkersRouteTheRecordsAndAddLayers) {
     ImportVectorFile("IN.TMP", ImportNoToolNotice); // a merge: starts in the active layer
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(2)), {R(11, 1, 1)}));
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(1)), {R(11, 2, 2)}));
-    EXPECT_TRUE(SameRecords(ReadRecords("Layer49.TMP"), {R(11, 3, 3), R(11, 5, 5)}))
+    EXPECT_TRUE(SameRecords(ReadRecords(DrawingLayerFileName(49)), {R(11, 3, 3), R(11, 5, 5)}))
         << "75 and -3 go to 49";
-    EXPECT_TRUE(SameRecords(ReadRecords("Layer6.TMP"), {R(11, 4, 4)}));
+    EXPECT_TRUE(SameRecords(ReadRecords(DrawingLayerFileName(6)), {R(11, 4, 4)}));
     EXPECT_EQ(TakeBox(), GetText(1513, -39).str() + "\r\n" + GetText(1514, -39).str());
     EXPECT_EQ(LayerFiles.HighestLayer, 49);
     EXPECT_EQ(GetGroupField<int16_t>(ReadParamGroupBytes(3), 60), 50);
-    EXPECT_TRUE(Exists("Layer30.TMP")) << "every layer up to the new highest exists";
+    EXPECT_TRUE(Exists(DrawingLayerFileName(30))) << "every layer up to the new highest exists";
 }
 
 TEST_F(VectorImport, ANewDrawingTakesTheExtentsAsItsWorkArea) {
@@ -218,8 +219,8 @@ TEST_F(VectorImport, OldRo1ToolChangesGetTheirBlockHeadBack) {
     file.insert(file.end(), {R(150, 2), R(151), R(152), R(153), R(154), R(155, 0, 0, 3), R(156),
                              R(157), R(11, 5, 5), R(10, 6, 6), R(9)});
     WriteRecords("OLD.RO1", file);
-    EXPECT_EQ(RepairRo1ToolBlocks("OLD.RO1").str(), WorkFile("VekAR4.TMP").str());
-    const auto fixed = ReadRecords("VekAR4.TMP");
+    EXPECT_EQ(RepairRo1ToolBlocks("OLD.RO1").str(), WorkFile(kVekAR4).str());
+    const auto fixed = ReadRecords(kVekAR4);
     ASSERT_EQ(fixed.size(), file.size() + 5);
     EXPECT_EQ(fixed[14].Op, 9);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(fixed[15 + k].Op, file[k].Op);
@@ -243,7 +244,7 @@ TEST_F(VectorImport, AFailedLayerWriteStopsAndSays8) {
     std::vector<TVectorRecord> big(12000, R(10, 1, 1));
     big[0] = R(11);
     WriteRecords("BIG.TMP", big);
-    host::InjectFileFault({host::FileOp::Write, "Layer0.TMP", ENOSPC, -1});
+    host::InjectFileFault({host::FileOp::Write, DrawingLayerFileName(0), ENOSPC, -1});
     AnswerBoxes(3);
     ImportVectorFile("BIG.TMP", ImportNoToolNotice);
     host::ClearFileFaults();

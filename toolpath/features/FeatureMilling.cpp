@@ -5,6 +5,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/milling/RadiusCorrection.h"
@@ -25,8 +26,7 @@ namespace vumo {
 
 bool OffsetPathToWorkFile(const std::vector<TVectorRecord>& path, float d, int16_t colour,
                           float& w) {
-    const Str255 in = WorkFile("VekAR2.TMP"), reduced = WorkFile("VekAR9.TMP"),
-                 out = WorkFile("VekAR10.TMP");
+    const Str255 in = WorkFile(kVekAR2), reduced = WorkFile(kVekAR9), out = WorkFile(kVekAR10);
     SaveRecords(in.view(), path, false);
     const float a = std::abs(d);
     TExtentsPairH2R area{};
@@ -58,7 +58,7 @@ bool OffsetForMilling(const TFeatureMilling& m, const std::vector<TVectorRecord>
     if (!OffsetPathToWorkFile(path, -m.Radius * (1 + m.Tool.Sof / 100), m.Colour, w)) return false;
     mode = 'E';
     if (m.Tool.Sof > 0) {
-        const Str255 fin = WorkFile("VekAR11.TMP");
+        const Str255 fin = WorkFile(kVekAR11);
         OffsetAndChain("", fin.view(), 0, w, m.Radius, m.Colour);
         if (PendingErrorCode <= 0) {
             LoadRecords(fin.view(), finishing);
@@ -80,7 +80,7 @@ bool MillPocketPath(const TFeatureMilling& m, std::vector<TVectorRecord> path,
     const float R = m.Radius, allowance = m.Tool.Sof / 100;
     std::vector<TVectorRecord> finishing;
     if (!OffsetForMilling(m, path, finishing, s.Mode)) return false;
-    const Str255 pocket = WorkFile("VekAR10.TMP");
+    const Str255 pocket = WorkFile(kVekAR10);
     StartPathAtTopPoint(pocket.view());
     AppendHatchLines(pocket.view(), m.Colour, m.HatchSpacing);
     PendingErrorCode =

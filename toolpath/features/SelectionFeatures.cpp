@@ -10,6 +10,7 @@
 #include "platform/HToolBar.h"
 #include "state/LayerState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/features/FeatureDialogs.h"
 #include "toolpath/paths/PathDirection.h"
 #include "vectordata/DrawingIo.h"
@@ -62,7 +63,7 @@ std::string Fixed8(float v) {
 } // namespace
 
 void OrientSelectionPaths(bool reverse) {
-    const Str255 work = WorkFile("VekAR3.TMP");
+    const Str255 work = WorkFile(kVekAR3);
     CreateEmptyFile(work.view());
     OrientPathsAppend(Selection().view(), work.view(), 0, false, true);
     if (reverse) ReversePaths(work.view(), 12);

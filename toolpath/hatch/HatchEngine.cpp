@@ -4,6 +4,7 @@
 
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/WorkFiles.h"
 #include "toolpath/hatch/HatchEngine_internal.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
@@ -212,7 +213,7 @@ double HatchLine(TRun& r, const std::vector<TBandPoint>& band, const TEdgeRows& 
 void HatchBand(TRun& r, const std::vector<TBandPoint>& band, double bottom) {
     TEdgeRows rows;
     rows.Build(band, r.Spacing);
-    const Str255 help = WorkFile("HELP.TMP");
+    const Str255 help = WorkFile(kHatchBandLinesFile);
     if (r.Connect && !r.Help.Create(help.view())) {
         r.FileFailed = true;
         return;

@@ -4,6 +4,7 @@
 
 #include "kernel/EngineFiles.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
@@ -75,7 +76,7 @@ namespace {
 bool HatchIntoWorkFile(std::string_view file, std::string_view boundaryFile, bool ownExtents,
                        float spacing, float angle, const TExtentsPairH2R& box, int16_t colour,
                        bool connect) {
-    const Str255 h0 = WorkFile("VekH2R0.H2R"), h1 = WorkFile("VekH2R1.H2R");
+    const Str255 h0 = WorkFile(kVekH2R0), h1 = WorkFile(kVekH2R1);
     float xmin, xmax, ymin, ymax;
     bool ok =
         GuardedCall([&] { VectorFileToH2RWithExtents(file, h0.view(), xmin, xmax, ymin, ymax); });
@@ -108,8 +109,8 @@ bool HatchIntoWorkFile(std::string_view file, std::string_view boundaryFile, boo
 }
 
 void DeleteHatchWorkFiles() {
-    DeleteFileIfExists(WorkFile("VekH2R0.H2R").view());
-    DeleteFileIfExists(WorkFile("VekH2R1.H2R").view());
+    DeleteFileIfExists(WorkFile(kVekH2R0).view());
+    DeleteFileIfExists(WorkFile(kVekH2R1).view());
 }
 
 } // namespace
@@ -118,7 +119,7 @@ void HatchVectorFile(std::string_view file, std::string_view boundaryFile, bool 
                      float spacing, float angle, const TExtentsPairH2R& box, int16_t colour) {
     if (FileSizeBytes(file) < 40) return;
     if (HatchIntoWorkFile(file, boundaryFile, ownExtents, spacing, angle, box, colour, true)) {
-        const Str255 h1 = WorkFile("VekH2R1.H2R");
+        const Str255 h1 = WorkFile(kVekH2R1);
         bool ok = true;
         if (!boundaryFile.empty() && std::fabs(angle) > 0.01f)
             ok = GuardedCall([&] { VectorFileToH2RFile(boundaryFile, h1.view(), true); });
@@ -133,7 +134,7 @@ void HatchVectorFileAppend(std::string_view file, std::string_view target,
                            bool ownExtents) {
     if (FileSizeBytes(file) < 40) return;
     if (HatchIntoWorkFile(file, boundaryFile, ownExtents, spacing, angle, box, colour, false))
-        H2RFileToVectorFile(WorkFile("VekH2R1.H2R").view(), target, true);
+        H2RFileToVectorFile(WorkFile(kVekH2R1).view(), target, true);
     DeleteHatchWorkFiles();
 }
 

@@ -4,6 +4,7 @@
 #include "toolpath/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
+#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -107,7 +108,7 @@ bool MoveCrossesGroup(const TRegionRun& run, const std::vector<size_t>& group) {
 // the run must end.
 bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colour, uint8_t& err,
                 uint8_t flags, const THatchParams& params) {
-    const Str255 groupFile = WorkFile("VekH2R2.H2R"), hatchFile = WorkFile("VekH2R3.H2R");
+    const Str255 groupFile = WorkFile(kVekH2R2), hatchFile = WorkFile(kVekH2R3);
     {
         TGuardedFile<TH2RRecord> g(1000);
         if (!g.Create(groupFile.view())) return false;
@@ -160,7 +161,7 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
     if (static_cast<int64_t>(run.Contours.size()) > kHatchMaxRegionContours) {
         // Too many contours to group: the whole file is hatched at once.
         ResultCode = 101;
-        const Str255 saved = WorkFile("VekH2R4.H2R");
+        const Str255 saved = WorkFile(kVekH2R4);
         if (flags & HatchRegionsAppendContours) CopyOrAppendFile(inFile, saved.view(), false);
         THatchParams p = params;
         HatchFill(inFile, outFile, colour, p, err);
@@ -205,8 +206,8 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
         if (bottom <= ymin) break;
     }
     run.Out.Close();
-    DeleteFileIfExists(WorkFile("VekH2R2.H2R").view());
-    DeleteFileIfExists(WorkFile("VekH2R3.H2R").view());
+    DeleteFileIfExists(WorkFile(kVekH2R2).view());
+    DeleteFileIfExists(WorkFile(kVekH2R3).view());
 }
 
 } // namespace vumo

@@ -9,6 +9,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
@@ -91,7 +92,7 @@ bool MillPathsInLayers(std::string_view pathFile, const TToolRecord& toolIn,
     process();
     if (cancelled) return false;
     RecountToolBlocks(out);
-    const Str255 result = WorkFile("VekAR2.TMP");
+    const Str255 result = WorkFile(kVekAR2);
     if (!SaveRecords(result.view(), out, false)) return false;
     TLayeredMillingRecord rec{g.DepthOffset,
                               g.DepthStep,
@@ -200,7 +201,7 @@ bool LayeredMilling(bool fromEditor) {
     if (!AskPassSettings(g, deepest)) return false;
     SaveUndoSnapshot(selection ? UndoActiveLayer | UndoSelection : UndoActiveLayer);
     if (!MillPathsInLayers(source.view(), tool, g)) return false;
-    const Str255 result = WorkFile("VekAR2.TMP");
+    const Str255 result = WorkFile(kVekAR2);
     if (fromEditor) {
         CopyVectorFileEx(result.view(), source.view(), CopyCreate, 0);
     } else if (selection) {

@@ -8,6 +8,7 @@
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/milling/RadiusCorrection.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "vectordata/Geometry.h"
@@ -80,9 +81,9 @@ void WriteDepthOffset(std::string_view target, uint8_t side, const TStampToolSlo
         return;
     }
     SetDrawModeColour(13, Display.ForegroundColor);
-    WriteOffsetPaths("", "VekAR2.TMP", side, Dw, d, 0, 0, -1, 1);
+    WriteOffsetPaths("", kVekAR2, side, Dw, d, 0, 0, -1, 1);
     if (PendingErrorCode > 0) return;
-    OffsetPathsToDepth("VekAR2.TMP", target, slot.Role == 'A', d / rise, slot.Depth, slot.Colour);
+    OffsetPathsToDepth(kVekAR2, target, slot.Role == 'A', d / rise, slot.Depth, slot.Colour);
 }
 
 void GrowBoxToWorkArea(const TExtentsPairH2R& box, TExtentsPairH2R& result, float distance) {

@@ -7,6 +7,7 @@
 #include "kernel/ToolTable.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/milling/LayeredMilling.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
@@ -63,7 +64,7 @@ bool SplitToolFile(int n, TToolFile& f, const TChipDepthSettings& s) {
     std::vector<TVectorRecord> paths(recs.begin() + kToolBlockHead, recs.end());
     // The paths as they were, for whoever looks at them after the run.
     TGuardedFile<TVectorRecord> copy(5000);
-    if (copy.Create("VekAR2.TMP")) {
+    if (copy.Create(kVekAR2)) {
         copy.Write(paths.data(), static_cast<int32_t>(paths.size()));
         copy.Close();
     }

@@ -12,6 +12,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/ContourClosing.h"
 #include "toolpath/blocks/CorrectionSettings.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -69,7 +70,7 @@ void ClearInside(const TRadiusCorrection& job, const TExtentsPairH2R& extents,
         box.Min.Y = std::min(+box.Min.Y, extents.Min.Y - w);
         box.Max.X = std::max(+box.Max.X, extents.Max.X + w);
         box.Max.Y = std::max(+box.Max.Y, extents.Max.Y + w);
-        const Str255 rings = Work("VekAR10.TMP");
+        const Str255 rings = Work(kVekAR10);
         CreateEmptyFile(rings.view());
         ClearByOffsets(rings.view(), frame.view(), sunk, colour, box, group7, w, share * tool.FrS,
                        d, w);
@@ -80,8 +81,8 @@ void ClearInside(const TRadiusCorrection& job, const TExtentsPairH2R& extents,
     const float step = share * 2 * tool.FrS;
     if (!(step > 0)) return; // a tool without a tip leaves no hatch spacing
     const float angle = static_cast<float>(settings.HatchAngle * kDegree);
-    const Str255 hatch = Work("VekAR9.TMP");
-    CopyVectorFileEx(Work("VekAR3.TMP").view(), hatch.view(), CopyCreate, 0);
+    const Str255 hatch = Work(kVekAR9);
+    CopyVectorFileEx(Work(kVekAR3).view(), hatch.view(), CopyCreate, 0);
     if (method == 2) {
         HatchVectorFileAppend(hatch.view(), target, frame.view(), colour, box, angle, step, sunk);
         return;
@@ -105,8 +106,8 @@ ErrorCode CorrectRadius(const TRadiusCorrection& job, std::string_view contours,
     PendingErrorCode = Code(ErrorCode::None);
     // The offsets at the tool's width chain through the program's offset store.
     const TOffsetStore store = OffsetWorkStore();
-    const Str255 reduced = Work("VekAR1.TMP"), offset3D = Work("VekAR2.TMP"),
-                 corrected = Work("VekAR3.TMP"), offset2D = Work("VekAR8.TMP");
+    const Str255 reduced = Work(kVekAR1), offset3D = Work(kVekAR2), corrected = Work(kVekAR3),
+                 offset2D = Work(kVekAR8);
     InitExtentsPairH2R(extents);
     GetFileExtents2D(contours, true, extents);
     if (tool.FWi == 0.0f && settings.CorrectionMode == 3)
@@ -213,8 +214,8 @@ void AppendHatchLines(std::string_view file, int16_t colour, float spacing) {
     if (!LoadRecords(file, records)) return;
     for (const TVectorRecord& r : records)
         if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) contours.push_back(r);
-    const Str255 points = Work("VekH2R0.H2R"), lines = Work("VekH2R1.H2R"),
-                 old = Work("VekAR12.TMP"), plain = Work("VekAR13.TMP");
+    const Str255 points = Work(kVekH2R0), lines = Work(kVekH2R1), old = Work(kVekAR12),
+                 plain = Work(kVekAR13);
     SaveRecords(plain.view(), contours, false);
     VectorFileToH2RFile(plain.view(), points.view(), false);
     DeleteFileIfExists(plain.view());
@@ -294,8 +295,8 @@ void ApplyRadiusCorrectionPerLayer() {
     CloseContoursStepwise(selection.view(), true, false, 0.01, 1.0, &gaps);
     ReportWideGaps(gaps, true);
     if (PendingErrorCode <= 0)
-        SplitClosedAndOpenPaths(Work("VekAR3.TMP").view(), selection.view(),
-                                Work("VekAR2.TMP").view(), false);
+        SplitClosedAndOpenPaths(Work(kVekAR3).view(), selection.view(), Work(kVekAR2).view(),
+                                false);
     if (MarkIntersections(selection.view(), false, true, true)) return;
     const Str255 parking = ParkingFileName();
     CreateEmptyFile(parking.view());
@@ -313,7 +314,7 @@ void ApplyRadiusCorrectionPerLayer() {
     ApplyRadiusCorrection(s, tool, extents, targetFile.view());
     PatchToolBlockAtEnd(targetFile.view(), extents, block, start);
     if (layered && MillPathsInLayers(targetFile.view(), tool, g))
-        CopyVectorFileEx(Work("VekAR2.TMP").view(), targetFile.view(), CopyCreate, 0);
+        CopyVectorFileEx(Work(kVekAR2).view(), targetFile.view(), CopyCreate, 0);
     RefreshLayerCount(target);
     SetActiveLayer(active);
     PendingErrorCode = Code(ErrorCode::None);

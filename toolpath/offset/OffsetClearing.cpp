@@ -8,6 +8,7 @@
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
+#include "state/WorkFiles.h"
 #include "toolpath/PathOptimise.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -95,7 +96,7 @@ bool OutsideBox(std::string_view file, double xmin, double ymin, double xmax, do
 // records are left. The file is emptied first, so that a missing source leaves nothing behind.
 bool ReduceForPreparation(std::string_view source, int16_t colour, double tolerance,
                           const TCorrectionSettings& s, float Dw) {
-    const Str255 reduced = Work("VekAR9.TMP");
+    const Str255 reduced = Work(kVekAR9);
     CreateEmptyFile(reduced.view());
     ClearingCalls.Reduce(source, reduced.view(), colour, static_cast<float>(tolerance),
                          -static_cast<float>(s.PN), Dw, kMillingReductionBound);
@@ -120,7 +121,7 @@ void RunRingBatch(std::string_view source, std::string_view target, std::string_
     double tolerance = ClearingTolerance(step);
     float Dw = OffsetWorkDistanceNoBox(step * static_cast<float>(rings));
     int32_t i = std::max<int32_t>(start, 1);
-    const Str255 reduced = Work("VekAR9.TMP");
+    const Str255 reduced = Work(kVekAR9);
     for (int pass = 0; pass < 3; ++pass) {
         if (!ReduceForPreparation(source, colour, tolerance, s, Dw)) return;
         double xmin, ymin, xmax, ymax;
@@ -191,7 +192,7 @@ void RunClearRings(std::string_view target, int32_t rings, int16_t colour, TCorr
                    float step, bool medial) {
     if (!(step > 0)) return;
     HoldRoundingAngle(s);
-    const Str255 a11 = Work("VekAR11.TMP"), a8 = Work("VekAR8.TMP");
+    const Str255 a11 = Work(kVekAR11), a8 = Work(kVekAR8);
     CreateEmptyFile(a8.view());
     // The rings shrink by the step each: a bound on how many there can be keeps a run that does
     // not end finite.
@@ -222,7 +223,7 @@ void RunClearByOffsets(std::string_view target, std::string_view boundaryFile, b
                        int32_t rings, float step, float radius, float Dw, bool medial) {
     if (radius < 0.01f) return;
     AppendDistanceMarker(target, 2 * radius);
-    const Str255 a11 = Work("VekAR11.TMP"), a12 = Work("VekAR12.TMP");
+    const Str255 a11 = Work(kVekAR11), a12 = Work(kVekAR12);
     OffsetWithRetries(a11.view(), s.GL, colour, radius, Dw);
     if (!noBoundary) {
         AppendBoundary(a11.view(), a12.view(), boundaryFile, colour, s.GL, box);
@@ -245,7 +246,7 @@ void RunOffsetAndClear(std::string_view source, std::string_view target, TCorrec
     SetDrawModeColour(7, 12);
     ClearingCalls.Prepare(source, s.GL, Dw, Radians(s.A3), kOffsetSharpCorners36);
     if (Failed()) return;
-    const Str255 a11 = Work("VekAR11.TMP"), a3 = Work("VekAR3.TMP");
+    const Str255 a11 = Work(kVekAR11), a3 = Work(kVekAR3);
     OffsetWithRetries(a11.view(), s.GL, colour, radius, Dw);
     CheckLastRing(a11.view(), step);
     if (Failed() && PendingErrorCode != Code(ErrorCode::OffsetTooManyPointsPerPath)) return;
@@ -302,7 +303,7 @@ void OffsetContourFile(std::string_view source, std::string_view target, int16_t
     TCorrectionSettings s = settings;
     double tolerance = 0.001;
     float Dw = OffsetWorkDistanceNoBox(Dt);
-    const Str255 reduced = Work("VekAR9.TMP");
+    const Str255 reduced = Work(kVekAR9);
     for (int pass = 0; pass < 3; ++pass) {
         if (!ReduceForPreparation(source, colour, tolerance, s, Dw)) return;
         ClearingCalls.Prepare(reduced.view(), s.GL, Dw, Radians(s.A2), cornerLimit);
@@ -374,8 +375,8 @@ void ClearRingsMedial(std::string_view target, int32_t rings, int16_t colour,
 
 void ClearRingsOnce(std::string_view target, int32_t rings, int16_t colour,
                     const TCorrectionSettings& settings, float step) {
-    OffsetRingBatch(WorkFile("VekAR11.TMP").view(), target, WorkFile("VekAR8.TMP").view(), settings,
-                    'V', colour, rings, 1, step);
+    OffsetRingBatch(WorkFile(kVekAR11).view(), target, WorkFile(kVekAR8).view(), settings, 'V',
+                    colour, rings, 1, step);
     if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
 }
 
@@ -406,7 +407,7 @@ void ClearContourFile(std::string_view contourFile, std::string_view ringFile,
     TCorrectionSettings s = settings;
     const int32_t rings = RingsOf(width, step);
     HoldRoundingAngle(s);
-    const Str255 a8 = Work("VekAR8.TMP");
+    const Str255 a8 = Work(kVekAR8);
     CreateEmptyFile(a8.view());
     if (s.GL == 0) ReversePaths(contourFile, -1);
     CopyVectorFileEx(contourFile, ringFile, CopyCreate, -1);
@@ -421,7 +422,7 @@ void ClearRingsFromFirstOffset(std::string_view target, const TCorrectionSetting
                                char mode, int16_t colour, int32_t rings, float step, float Dt,
                                float Dw) {
     TCorrectionSettings s = settings;
-    const Str255 a11 = Work("VekAR11.TMP"), a8 = Work("VekAR8.TMP");
+    const Str255 a11 = Work(kVekAR11), a8 = Work(kVekAR8);
     OffsetWithRetries(a11.view(), s.GL, colour, Dt, Dw);
     HoldRoundingAngle(s);
     CreateEmptyFile(a8.view());

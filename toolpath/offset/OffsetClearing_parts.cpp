@@ -4,6 +4,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/offset/OffsetClearing.h"
 #include "toolpath/offset/OffsetClearing_internal.h"
 #include "toolpath/offset/OffsetEngine.h"
@@ -30,7 +31,7 @@ constexpr float kRingSlack = 0.004f;
 // ---- The deep part -----------------------------------------------------------------------------
 
 void OffsetMedialPart(std::string_view target, uint8_t side, int16_t colour, float Dw, float Dt) {
-    const Str255 pieces = Work("VekAR2.TMP");
+    const Str255 pieces = Work(kVekAR2);
     WriteOffsetPaths("", pieces.view(), side, Dw, Dt, 0.0f, 0, -1, 1);
     if (Failed()) return;
     ExtractDeepPart(pieces.view(), target, colour);
@@ -120,7 +121,7 @@ void OffsetWithBoundary(std::string_view source, std::string_view target,
                         const TCorrectionSettings& settings) {
     TCorrectionSettings s = settings;
     if (flags & BoundarySideOne) s.GL = 1;
-    const Str255 a11 = Work("VekAR11.TMP"), a8 = Work("VekAR8.TMP"), a10 = Work("VekAR10.TMP");
+    const Str255 a11 = Work(kVekAR11), a8 = Work(kVekAR8), a10 = Work(kVekAR10);
     if (flags & BoundaryFirstOffset)
         OffsetWithRetries(a11.view(), s.GL, colour, Dt, Dw);
     else

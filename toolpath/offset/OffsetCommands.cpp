@@ -6,6 +6,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HDialogs.h"
 #include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
 
@@ -25,8 +26,7 @@ void PutError(ErrorCode code) {
 } // namespace
 
 TOffsetStore OffsetWorkStore() {
-    return TOffsetStore{WorkFile("VekAR7.TMP"), WorkFile("VekAR6.TMP"), WorkFile("VekAR5.TMP"),
-                        WorkFile("VekAR3.TMP")};
+    return TOffsetStore{WorkFile(kVekAR7), WorkFile(kVekAR6), WorkFile(kVekAR5), WorkFile(kVekAR3)};
 }
 
 void OffsetContours(std::string_view fileName, uint8_t side, float Dw, float roundStep,

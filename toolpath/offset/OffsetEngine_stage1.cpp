@@ -7,6 +7,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"

@@ -6,6 +6,7 @@
 #include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
+#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 
@@ -237,7 +238,7 @@ void ReduceLongPath(TReduceRun& run, const TVectorRecord& start, int32_t first, 
                     bool pure) {
     TPathPoints points(run, start, first, last, pure);
     const int64_t n = points.Count(); // points after the start
-    const Str255 scratch = WorkFile("VekAR2.TMP");
+    const Str255 scratch = WorkFile(kVekAR2);
     double t = run.t;
     std::vector<TRPoint> kept;
     bool fits = false;

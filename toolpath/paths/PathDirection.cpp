@@ -4,6 +4,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
+#include "state/WorkFiles.h"
 #include "toolpath/offset/OffsetEngine.h"
 #include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"
@@ -49,18 +50,18 @@ float OffsetWorkDistance(const TExtentsPairH2R& extents, float d) {
 
 void OffsetAndChain(std::string_view file3D, std::string_view target, uint8_t side, float Dw,
                     float Dt, int16_t colour) {
-    const Str255 pieces = WorkFile("VekAR2.TMP");
+    const Str255 pieces = WorkFile(kVekAR2);
     WriteOffsetPaths(file3D, pieces.view(), side, Dw, Dt, 0.0f, 1, colour, 1);
     ChainOpenPaths(pieces.view(), target, Dt);
 }
 
 void CornerOffsetAndChain(uint8_t side, int16_t colour, int16_t toleranceIndex, float Dw, float Dt,
                           float second) {
-    const Str255 corners = WorkFile("VekAR1.ECK");
-    WriteOffsetPaths(corners.view(), WorkFile("VekAR2.TMP").view(), side, Dw, Dt, second, 1, colour,
+    const Str255 corners = WorkFile(kVekAR1Corners);
+    WriteOffsetPaths(corners.view(), WorkFile(kVekAR2).view(), side, Dw, Dt, second, 1, colour,
                      toleranceIndex);
     PendingErrorCode = Code(ErrorCode::None);
-    ChainOpenPaths(corners.view(), WorkFile("VekAR12.TMP").view(), second);
+    ChainOpenPaths(corners.view(), WorkFile(kVekAR12).view(), second);
 }
 
 // ---- Reversing ---------------------------------------------------------------------------------

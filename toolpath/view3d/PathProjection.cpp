@@ -18,6 +18,7 @@
 #include "state/LayerState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewFiles.h"
@@ -33,7 +34,7 @@ constexpr int kLayerFiles = 16;
 constexpr int32_t kBlock = 5000;
 
 Str255 SourceFile() {
-    return WorkFile("VekAR2.TMP");
+    return WorkFile(kVekAR2);
 }
 
 void DrawPathLayersInUse() {
@@ -101,7 +102,7 @@ void SetPathFileDepth(std::string_view file, float safeZ, float depth) {
     TGuardedFile<TVectorRecord> in(kBlock);
     if (!in.Open(file, 0)) return;
     if (in.Size() < 2) return; // one record (13 bytes) or none
-    const Str255 scratch = WorkFile("VekAR3.TMP");
+    const Str255 scratch = WorkFile(kVekAR3);
     TGuardedFile<TVectorRecord> out(kBlock);
     if (!out.Create(scratch.view())) return;
     std::vector<TVectorRecord> block(kBlock);
@@ -232,7 +233,7 @@ bool ProjectionSourceExists(bool anyPLayer, char kind) {
 
 void TakeReliefPitch(TPathViewSettings& settings) {
     TFile f;
-    if (!ResetFileForReading(f, WorkFile("RELAR0.TMR").view(), 1)) return;
+    if (!ResetFileForReading(f, WorkFile(kWorkReliefFile).view(), 1)) return;
     TReliefHeader header{};
     uint16_t got = 0;
     BlockReadChecked(f, &header, sizeof header, got);

@@ -20,6 +20,7 @@
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/FeatureStore.h"
@@ -410,7 +411,7 @@ bool PutDrawing(TDrawingWriter& w, TTextHeader& h, std::string_view source, uint
             h.SectionD = w.Pos();
             if (mode >= 2) {
                 std::string frame;
-                const Str255 frameName = WorkFile("RAHMEN.TMP");
+                const Str255 frameName = WorkFile(kFrameFile);
                 if (FileSizeBytes(frameName.view()) < 40 || !LoadBytes(frameName.view(), frame)) {
                     h.FrameFlag = 0;
                 } else {
@@ -664,7 +665,7 @@ bool LoadDrawing(std::string_view name, uint8_t flags) {
             SaveViewSettings();
         } else {
             const std::string_view d = img.Range(img.D, img.E);
-            SaveBytes(WorkFile("RAHMEN.TMP").view(), d.data(), d.size());
+            SaveBytes(WorkFile(kFrameFile).view(), d.data(), d.size());
         }
         // F: the per-layer compensation settings; the factory values where the file has none.
         ResetLayerCorrectionSettings();

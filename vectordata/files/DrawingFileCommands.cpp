@@ -18,6 +18,7 @@
 #include "platform/WindowTitle.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
@@ -136,7 +137,7 @@ void ImportDrawingFile(uint8_t flags) {
             LoadDrawing(path.view(), flags);
         else
             ImportVectorFile(path.view(), 4);
-        DeleteFileIfExists(WorkFile("LG_LDP.TMP").view());
+        DeleteFileIfExists(WorkFile(kLdpFile).view());
     }
     RefreshAllLayerCounts();
     ZoomToExtents(Str255(), 2);

@@ -12,6 +12,7 @@
 #include "platform/Rounding.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
@@ -327,7 +328,7 @@ Str255 RepairRo1ToolBlocks(std::string_view name) {
             first = 0;
         }
     }
-    const Str255 repaired = WorkFile("VekAR4.TMP");
+    const Str255 repaired = WorkFile(kVekAR4);
     if (!SaveRecords(repaired.view(), v, false)) return result;
     return repaired;
 }
