@@ -3,11 +3,11 @@
 // Esc to stop, the result in PendingErrorCode.
 #include "toolpath/DrawingToPath.h"
 
-#include "cam/tools/ToolEditor.h"
 #include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
+#include "platform/SharedDialogs.h"
 
 namespace vumo {
 
@@ -23,7 +23,8 @@ TDrawingToPathAsk DrawingToPathDialogs() {
     // Confirmed with a tool number: the table is written back.
     ask.Edit = [](TToolTable& tools, int16_t layer) {
         int16_t index = layer;
-        if (!EditToolArray(GetText(1509, -39), tools.Tools, index, layer, 0)) return false;
+        if (!SharedDialogs.EditToolArray(GetText(1509, -39), tools.Tools, index, layer, 0))
+            return false;
         if (IsDefaultTool(tools.Tools[layer])) return false;
         WriteToolTable(tools);
         return true;
