@@ -285,7 +285,7 @@ struct TStampProfileDialog {
     // The profile chooser; its profile becomes the stamp's.
     void ChooseProfile() {
         Str255 name(kChooserProfile);
-        const Str255 chosen = StampFile(kChosenProfile);
+        const Str255 chosen = StampFile(kChosenProfileFile);
         if (SharedDialogs.ChooseProfileCurve(name, ProfileKindStamp)) {
             if (!(name.view() == kChooserProfile)) {
                 CopyProfileAsPathFile(name.view(), chosen.view());

@@ -29,7 +29,7 @@ ALLOWED = [
     # The NC dialects' tables, built on first use and constant after.
     r'^vumo::.*(NcApproachKinds|NcRetractKinds|NcPlungeKinds|KindOf|NcEndScripts|NcHeaderScripts|'
     r'NcDialectTables|DialectValueTable|DialectValue|NcToolChangeScripts|ToolChangeScript|Actions|'
-    r'Tokens|Conditions)(\[abi:cxx11\])?\([^)]*\)::\w+(\[abi:cxx11\])?$',
+    r'Tokens|Conditions|DialectHas|DialectTraitTable|NcDialectTraits)(\[abi:cxx11\])?\([^)]*\)::\w+(\[abi:cxx11\])?$',
     # The glyph renderer's scratch buffer: emptied before each glyph, it carries nothing over.
     r'^vumo::\(anonymous namespace\)::SplineAccumulator\(\)::acc$',
     # The network library's set-up, once for the process.
