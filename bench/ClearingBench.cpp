@@ -7,11 +7,11 @@
 // through the record layer and written again. Peak memory is the most heap held at once while a
 // benchmark runs, counted by the allocation functions of this program.
 #include "fonts/HZE.h"
+#include "kernel/hatch/HatchEngine.h"
+#include "kernel/offset/OffsetClearing.h"
+#include "kernel/paths/PathDirection.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
-#include "toolpath/hatch/HatchEngine.h"
-#include "toolpath/offset/OffsetClearing.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"

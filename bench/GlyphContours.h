@@ -1,9 +1,9 @@
 // Letters of the shipped fonts as closed contours for the path engine benchmarks.
 #pragma once
 
-#include "construct/Intersections.h"
 #include "fonts/HZE.h"
 #include "fonts/HZE_render.h"
+#include "kernel/paths/Intersections.h"
 #include "vectordata/VecUtils.h"
 
 #include <cmath>

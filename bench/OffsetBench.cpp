@@ -5,17 +5,17 @@
 // offset of a drawing of 1,000,000 points. Beside each, the plain baseline of the same run:
 // the same points read whole through the record layer. Peak memory is the most heap held at
 // once while a benchmark runs, counted by the allocation functions of this program.
-#include "construct/Intersections.h"
 #include "fonts/HZE.h"
 #include "fonts/HZE_render.h"
+#include "kernel/offset/OffsetCommands.h"
+#include "kernel/paths/Intersections.h"
+#include "kernel/paths/PathChain.h"
+#include "kernel/paths/PathDirection.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostHeadless.h"
 #include "state/ProgramState.h"
-#include "toolpath/offset/OffsetEngine.h"
-#include "toolpath/paths/PathChain.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 

@@ -1,5 +1,8 @@
 #include "construct/ContourMerge.h"
 
+#include "kernel/features/FeaturePaths.h"
+#include "kernel/offset/OffsetClearing.h"
+#include "kernel/paths/ContourClosing.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/HGRAF.h"
@@ -7,9 +10,6 @@
 #include "platform/PendingError.h"
 #include "state/ModuleState.h"
 #include "state/WorkFiles.h"
-#include "toolpath/ContourClosing.h"
-#include "toolpath/features/FeaturePaths.h"
-#include "toolpath/offset/OffsetClearing.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"

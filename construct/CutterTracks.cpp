@@ -1,9 +1,9 @@
 #include "construct/CutterTracks.h"
 
-#include "cam/features/MillFeatureSettings.h"
 #include "construct/ConstructServices.h"
 #include "construct/OpenOffset.h"
 #include "kernel/ToolTable.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"

@@ -5,6 +5,7 @@
 #include "construct/OpenOffset.h"
 #include "kernel/CamOpRecords.h"
 
+#include "kernel/paths/ContourClosing.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -18,7 +19,6 @@
 #include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
-#include "toolpath/ContourClosing.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"

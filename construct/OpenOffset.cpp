@@ -1,9 +1,9 @@
 #include "construct/OpenOffset.h"
 
+#include "kernel/offset/OffsetClearing.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HStepper.h"
-#include "toolpath/offset/OffsetClearing.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/VecUtils.h"
 

@@ -2,8 +2,8 @@
 // apart, and finding the path nearest to a point by its segments or its ends.
 #include "construct/PathEdit.h"
 
+#include "kernel/paths/PathDirection.h"
 #include "platform/HMessages.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/PathSearch.h"

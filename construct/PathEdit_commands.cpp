@@ -1,6 +1,7 @@
 // The path commands: picks, marks and previews around the record-level path edits.
 #include "construct/PathEdit.h"
 
+#include "kernel/paths/PathDirection.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -10,7 +11,6 @@
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"

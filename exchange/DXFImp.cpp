@@ -3,6 +3,7 @@
 #include "exchange/DXFImp.h"
 
 #include "exchange/ExchangeServices.h"
+#include "kernel/paths/ContourClosing.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -13,7 +14,6 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
-#include "toolpath/ContourClosing.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"

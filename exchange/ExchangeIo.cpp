@@ -2,6 +2,7 @@
 
 #include "exchange/TextBlockOut.h"
 
+#include "kernel/paths/PathRebuild.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
@@ -9,7 +10,6 @@
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
-#include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"

@@ -1,6 +1,7 @@
 #include "exchange/VumoDXF.h"
 
 #include "exchange/ExchangeServices.h"
+#include "kernel/paths/PathRebuild.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -12,7 +13,6 @@
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/PathRebuild.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"

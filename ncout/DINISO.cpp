@@ -3,6 +3,8 @@
 #include "ncout/DINISO.h"
 
 #include "kernel/ToolTable.h"
+#include "kernel/paths/PathOptimise.h"
+#include "kernel/paths/PathRebuild.h"
 #include "ncout/DINISO_tables.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
@@ -20,8 +22,6 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/PathOptimise.h"
-#include "toolpath/PathRebuild.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"

@@ -4,6 +4,8 @@
 // AppendNcText.
 #pragma once
 
+#include "kernel/paths/PathOptimise.h"
+#include "kernel/paths/PathRebuild.h"
 #include "ncout/DINISO_tables.h"
 #include "ncout/NcSettings.h"
 #include "ncout/NcWriteBehind.h"
@@ -12,8 +14,6 @@
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
-#include "toolpath/PathOptimise.h"
-#include "toolpath/PathRebuild.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // dialect 32.
 #include "ncout/DINISO.h"
 
+#include "kernel/paths/PathOptimise.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
@@ -10,7 +11,6 @@
 #include "platform/HParamDialog.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
-#include "toolpath/PathOptimise.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 

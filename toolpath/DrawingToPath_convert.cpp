@@ -3,6 +3,9 @@
 // milling paths: radius-corrected contours and contours on the line cut in depth steps, and the
 // drilling features of points.
 #include "kernel/OffsetEngine.h"
+#include "kernel/features/ContourSteps.h"
+#include "kernel/paths/PathChain.h"
+#include "kernel/paths/PathDirection.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
@@ -12,12 +15,9 @@
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
 #include "toolpath/DrawingToPath_internal.h"
-#include "toolpath/features/ContourSteps.h"
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/features/FeatureMilling.h"
 #include "toolpath/milling/RadiusCorrection.h"
-#include "toolpath/paths/PathChain.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"

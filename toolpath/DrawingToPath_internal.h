@@ -2,9 +2,9 @@
 // the conversion of a layer's marked contours into milling paths.
 #pragma once
 
-#include "cam/features/MillFeatureSettings.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "state/Progress.h"
 #include "state/VecRecords.h"
 #include "toolpath/DrawingToPath.h"

@@ -2,9 +2,9 @@
 // that they are not part of this version yet.
 #pragma once
 
+#include "kernel/CorrectionSettings.h"
+#include "kernel/paths/ContourClosing.h"
 #include "platform/PendingError.h"
-#include "toolpath/ContourClosing.h"
-#include "toolpath/blocks/CorrectionSettings.h"
 #include "toolpath/milling/LayeredMilling.h"
 #include "toolpath/milling/PathCheck.h"
 #include "toolpath/view3d/PathView.h"

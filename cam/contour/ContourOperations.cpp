@@ -4,6 +4,7 @@
 
 #include "cam/tools/ToolTable.h"
 #include "kernel/ToolBlocks.h"
+#include "kernel/paths/PathDirection.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
@@ -13,7 +14,6 @@
 #include "text/TextLineStore.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/milling/RadiusCorrection.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"

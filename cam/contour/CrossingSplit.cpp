@@ -1,10 +1,10 @@
 #include "cam/contour/CrossingSplit.h"
 
+#include "kernel/paths/PathOptimise.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/VecRecords.h"
 #include "state/WorkFiles.h"
-#include "toolpath/PathOptimise.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"

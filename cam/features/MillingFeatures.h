@@ -6,7 +6,7 @@
 #pragma once
 
 #include "cam/features/DrillingPatterns.h"
-#include "cam/features/MillFeatureSettings.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
 

@@ -1,5 +1,6 @@
 #include "cam/markmenu/MarkEditMenu.h"
 
+#include "kernel/paths/PathDirection.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
@@ -10,7 +11,6 @@
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"

@@ -1,7 +1,7 @@
 #include "cam/pocket/Approach.h"
 
-#include "toolpath/features/ContourSteps.h"
-#include "toolpath/features/FeaturePaths.h"
+#include "kernel/features/ContourSteps.h"
+#include "kernel/features/FeaturePaths.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // on the contour or coming in from the side at a small angle.
 #pragma once
 
-#include "cam/features/MillFeatureSettings.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
 

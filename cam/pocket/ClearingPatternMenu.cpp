@@ -2,6 +2,7 @@
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/pocket/ClearingPatterns.h"
 
+#include "kernel/features/FeaturePaths.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -13,7 +14,6 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
-#include "toolpath/features/FeaturePaths.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"

@@ -1,6 +1,6 @@
 #include "cam/pocket/ClearingPatterns.h"
 
-#include "toolpath/paths/PathDirection.h"
+#include "kernel/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolShape.h"
 #include "kernel/ToolTable.h"
-#include "toolpath/features/FeaturePaths.h"
+#include "kernel/features/FeaturePaths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 // PendingErrorCode.
 #pragma once
 
-#include "cam/features/MillFeatureSettings.h"
 #include "kernel/CamOpRecords.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
 #include "state/VecRecords.h"

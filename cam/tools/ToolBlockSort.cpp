@@ -1,13 +1,13 @@
 #include "cam/tools/ToolBlockSort.h"
 
 #include "kernel/ToolTable.h"
+#include "kernel/paths/PathOptimise.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "state/VecRecords.h"
-#include "toolpath/PathOptimise.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,10 +1,10 @@
 #include "cam/tools/ToolLibrary.h"
 
+#include "kernel/CorrectionSettings.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/CorrectionSettings.h"
 #include "vectordata/Geometry.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "cam/tools/ToolSetDialog.h"
 
 #include "cam/tools/ToolEditor.h"
+#include "kernel/CorrectionSettings.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -19,7 +20,6 @@
 #include "platform/Rounding.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/CorrectionSettings.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

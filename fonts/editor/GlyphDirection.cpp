@@ -1,10 +1,10 @@
 #include "fonts/editor/GlyphDirection.h"
 
+#include "kernel/paths/PathDirection.h"
+#include "kernel/paths/PathRebuild.h"
 #include "platform/FileUtils.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
-#include "toolpath/PathRebuild.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/Geometry.h"
 

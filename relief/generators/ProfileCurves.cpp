@@ -1,6 +1,7 @@
 #include "relief/generators/ProfileCurves.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/hatch/HatchEngine.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
@@ -10,7 +11,6 @@
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
-#include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"

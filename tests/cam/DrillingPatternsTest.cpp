@@ -4,9 +4,9 @@
 #include "cam/features/DrillingPatterns.h"
 
 #include "cam/CamServices.h"
-#include "cam/features/MillFeatureSettings.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "state/ProgramState.h"

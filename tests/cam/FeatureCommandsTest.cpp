@@ -5,9 +5,9 @@
 // one undo step that gives the drawing back.
 #include "cam/CamServices.h"
 
-#include "cam/features/MillFeatureSettings.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/HCursor.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"

@@ -1,7 +1,7 @@
 // The settings records of the CAM operations: layouts and the defaults the parameter file gets.
-#include "cam/features/MillFeatureSettings.h"
 #include "frame/ParamLoad.h"
 #include "kernel/CamOpRecords.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/ParamFile.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"

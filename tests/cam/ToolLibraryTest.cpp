@@ -3,11 +3,11 @@
 #include "cam/tools/ToolLibrary.h"
 #include "cam/tools/ToolEditor.h"
 #include "frame/ParamLoad.h"
+#include "kernel/CorrectionSettings.h"
 #include "platform/DisplaySchemes.h"
 #include "state/VumoPar.h"
 #include "tests/support/Reference.h"
 #include "tests/vectordata/VecFixture.h"
-#include "toolpath/blocks/CorrectionSettings.h"
 
 #include <cstring>
 #include <memory>

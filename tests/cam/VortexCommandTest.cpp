@@ -2,10 +2,10 @@
 // behind a tool block in the target layer, and one undo step that gives the drawing back.
 #include "cam/CamServices.h"
 
-#include "cam/features/MillFeatureSettings.h"
 #include "kernel/CamOpRecords.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/HCursor.h"
 #include "platform/HIconMenu.h"
 #include "state/ProgramState.h"

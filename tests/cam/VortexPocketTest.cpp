@@ -4,6 +4,7 @@
 // leaves the pocket by more than the tolerance and leaves no uncut place wider than the step.
 #include "cam/pocket/VortexEngine.h"
 
+#include "kernel/features/FeaturePaths.h"
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
@@ -11,7 +12,6 @@
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
 #include "tests/toolpath/OffsetGeometry.h"
-#include "toolpath/features/FeaturePaths.h"
 #include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The intersection finder (crossings of segments and repeated points, in a grid of cells over the
 // file), its markers in the parameter file, and the small-loop removal.
-#include "construct/Intersections.h"
+#include "kernel/paths/Intersections.h"
 
 #include "frame/ParamLoad.h"
 #include "platform/DefaultRecords.h"

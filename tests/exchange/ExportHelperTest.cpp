@@ -6,6 +6,7 @@
 #include "exchange/exporthelper/OutputPosition.h"
 #include "exchange/reports/ToolDataListing.h"
 
+#include "kernel/paths/PathRebuild.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -16,7 +17,6 @@
 #include "state/WorkFiles.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
-#include "toolpath/PathRebuild.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 

@@ -1,7 +1,7 @@
 // Closing the open contours of a file: the chains oriented behind the pieces left open, a gap
 // wider than the tolerance refused and told, a stepwise run that bridges wider gaps saying so,
 // and the command that asks for the tolerance first.
-#include "toolpath/ContourClosing.h"
+#include "kernel/paths/ContourClosing.h"
 
 #include "platform/LanguageWords.h"
 #include "state/GeneralSettings.h"

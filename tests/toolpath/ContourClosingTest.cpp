@@ -1,6 +1,6 @@
 // Closing open contours: pieces chained by their nearest free ends, taken backwards when their
 // end is nearer, gaps bridged within the tolerance, the tolerance growing stepwise.
-#include "toolpath/ContourClosing.h"
+#include "kernel/paths/ContourClosing.h"
 
 #include "tests/support/PathRecords.h"
 

@@ -1,7 +1,7 @@
 // Contour milling in depth steps: the step depths, the ramps into each step (there and back at
 // the start, along the last stretch on the last step), the holding tabs that keep the path up
 // across their corridors, and the finishing contour with leads on the free side.
-#include "toolpath/features/ContourSteps.h"
+#include "kernel/features/ContourSteps.h"
 
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"

@@ -1,5 +1,5 @@
 // The correction settings of parameter group 7: the journal lines and the dialog.
-#include "toolpath/blocks/CorrectionSettings.h"
+#include "kernel/CorrectionSettings.h"
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"

@@ -1,7 +1,7 @@
 // The small feature path builders: drill cycles record by record, spirals and helices on their
 // circles, spokes and concentric circles at their places, the slow-down feed before the end of a
 // cut and the raised end of a holding tab.
-#include "toolpath/features/FeaturePaths.h"
+#include "kernel/features/FeaturePaths.h"
 #include "toolpath/features/HelixPaths.h"
 
 #include "tests/vectordata/VecFixture.h"

@@ -7,7 +7,7 @@
 #include "tests/vectordata/VecFixture.h"
 
 #include "fonts/HZE.h"
-#include "toolpath/hatch/HatchEngine.h"
+#include "kernel/hatch/HatchEngine.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 

@@ -3,10 +3,10 @@
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 
+#include "kernel/hatch/HatchEngine.h"
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "toolpath/hatch/HatchEngine.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 

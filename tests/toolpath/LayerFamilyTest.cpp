@@ -1,6 +1,6 @@
 // The tool-slot and photo file families copied into one file, each tool block re-patched for its
 // new place, and the command that takes a family over into a drawing layer.
-#include "toolpath/paths/LayerFamily.h"
+#include "kernel/paths/LayerFamily.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"

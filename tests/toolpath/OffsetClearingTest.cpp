@@ -8,12 +8,12 @@
 
 #include "fonts/HZE.h"
 #include "kernel/EngineFiles.h"
+#include "kernel/offset/OffsetClearing.h"
+#include "kernel/offset/OffsetClearing_internal.h"
+#include "kernel/offset/OffsetCommands.h"
+#include "kernel/paths/PathDirection.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "toolpath/offset/OffsetClearing.h"
-#include "toolpath/offset/OffsetClearing_internal.h"
-#include "toolpath/offset/OffsetEngine.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 

@@ -1,5 +1,5 @@
 // Chaining of open pieces into closed paths, and the thinning of path points.
-#include "toolpath/paths/PathChain.h"
+#include "kernel/paths/PathChain.h"
 
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"

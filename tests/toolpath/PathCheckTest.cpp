@@ -3,7 +3,7 @@
 // the menu.
 #include "toolpath/milling/PathCheck.h"
 
-#include "construct/Intersections.h"
+#include "kernel/paths/Intersections.h"
 #include "state/WorkFiles.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"

@@ -1,9 +1,9 @@
 // Paths turned around in place, the crossing test of path files, and the twice-thinned check
 // that tells a real crossing from one made by stray points.
-#include "toolpath/paths/PathDirection.h"
-#include "construct/Intersections.h"
+#include "kernel/paths/PathDirection.h"
+#include "kernel/paths/Intersections.h"
+#include "kernel/paths/PathOptimise.h"
 #include "tests/vectordata/VecFixture.h"
-#include "toolpath/PathOptimise.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>

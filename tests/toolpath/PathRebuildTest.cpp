@@ -1,9 +1,9 @@
 // Corner and arc rebuild, grid snapping, short-segment merging and point thinning of path files.
-#include "toolpath/PathRebuild.h"
+#include "kernel/paths/PathRebuild.h"
+#include "kernel/paths/PathOptimise.h"
 #include "state/VumoPar.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
-#include "toolpath/PathOptimise.h"
 #include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>

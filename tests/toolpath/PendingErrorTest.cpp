@@ -2,12 +2,12 @@
 // line; only file errors are cleared.
 #include "platform/PendingError.h"
 #include "frame/pVumo.h"
+#include "kernel/hatch/HatchEngine.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/LanguageWords.h"
 #include "state/ErrorCodes.h"
 #include "tests/vectordata/VecFixture.h"
-#include "toolpath/hatch/HatchEngine.h"
 
 #include <set>
 

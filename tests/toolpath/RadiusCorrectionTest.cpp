@@ -7,11 +7,11 @@
 
 #include "frame/ParamLoad.h"
 #include "kernel/ToolTable.h"
+#include "kernel/paths/PathDirection.h"
 #include "platform/FileUtils.h"
 #include "state/ErrorCodes.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"

@@ -3,8 +3,8 @@
 // each path into a point at its centre), with the refusals that leave the selection as it was.
 #include "toolpath/features/SelectionFeatures.h"
 
-#include "cam/features/MillFeatureSettings.h"
 #include "kernel/ToolTable.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "tests/construct/ConstructionFixture.h"

@@ -1,10 +1,10 @@
 // The tool-slot panel of stamp mode: slot buttons toggle their in-use bytes of group 7, the
 // yes/no lines store theirs, OK writes the group and Cancel leaves it.
 #include "frame/ParamLoad.h"
+#include "kernel/CorrectionSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"
-#include "toolpath/blocks/CorrectionSettings.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "toolpath/features/DrillFeatures.h"
 
-#include "cam/features/MillFeatureSettings.h"
+#include "kernel/features/FeaturePaths.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
-#include "toolpath/features/FeaturePaths.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "toolpath/features/FeatureDialogs.h"
 
-#include "cam/features/MillFeatureSettings.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"

@@ -4,7 +4,7 @@
 // draw them.
 #pragma once
 
-#include "cam/features/MillFeatureSettings.h"
+#include "kernel/features/MillFeatureSettings.h"
 #include "platform/DefaultRecords.h"
 #include "state/VecRecords.h"
 

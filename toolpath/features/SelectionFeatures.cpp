@@ -1,6 +1,7 @@
 #include "toolpath/features/SelectionFeatures.h"
 
-#include "cam/features/MillFeatureSettings.h"
+#include "kernel/features/MillFeatureSettings.h"
+#include "kernel/paths/PathDirection.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HFields.h"
@@ -12,7 +13,6 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "toolpath/features/FeatureDialogs.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/FeatureExamine.h"
 #include "vectordata/FeatureStore.h"

@@ -3,9 +3,9 @@
 // and stays; one that touches nothing is stray and goes, each on its own.
 #include "toolpath/milling/MultiToolClearing.h"
 
-#include "construct/Intersections.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/ToolBlocks.h"
+#include "kernel/paths/Intersections.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/VumoPar.h"

@@ -1,9 +1,9 @@
 // Grid snapping, point thinning and the merging of short segments of path files.
-#include "toolpath/PathOptimise.h"
+#include "kernel/paths/PathOptimise.h"
 
-#include "construct/Intersections.h"
+#include "kernel/paths/Intersections.h"
+#include "kernel/paths/PathDirection.h"
 #include "platform/Rounding.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 

@@ -1,5 +1,6 @@
-#include "toolpath/ContourClosing.h"
+#include "kernel/paths/ContourClosing.h"
 
+#include "kernel/paths/PathDirection.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -12,7 +13,6 @@
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/WorkFiles.h"
-#include "toolpath/paths/PathDirection.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"

@@ -1,6 +1,6 @@
 // The converters between point files and vector files, and the two wrappers that hatch a vector
 // file through the engine.
-#include "toolpath/hatch/HatchEngine.h"
+#include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
 #include "state/ErrorCodes.h"

@@ -1,4 +1,4 @@
-#include "toolpath/blocks/CorrectionSettings.h"
+#include "kernel/CorrectionSettings.h"
 
 #include "platform/H3SYS_files.h"
 #include "platform/HButtons.h"

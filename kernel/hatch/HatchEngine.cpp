@@ -1,11 +1,11 @@
 // The hatch engine's lines: the checks and the box, the turn into the hatch frame, the bands and
 // the scan lines with their crossings.
-#include "toolpath/hatch/HatchEngine.h"
+#include "kernel/hatch/HatchEngine.h"
 
+#include "kernel/hatch/HatchEngine_internal.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/WorkFiles.h"
-#include "toolpath/hatch/HatchEngine_internal.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"

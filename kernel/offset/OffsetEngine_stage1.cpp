@@ -1,14 +1,14 @@
 // Stage 1 of the offset engine: the contours read one at a time, their outer corners rounded
 // into fans of tiny edges, every edge offset and the neighbours joined where their corner is
 // plain; then the grid and the tracing write the boundaries of the edges' areas.
-#include "toolpath/offset/OffsetEngine_internal.h"
+#include "kernel/offset/OffsetEngine_internal.h"
 
+#include "kernel/paths/PathChain.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "toolpath/paths/PathChain.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 

@@ -1,4 +1,4 @@
-#include "toolpath/paths/LayerFamily.h"
+#include "kernel/paths/LayerFamily.h"
 
 #include "kernel/EngineFiles.h"
 #include "platform/DefaultRecords.h"

@@ -171,7 +171,7 @@ void CellEntries(TStage1& s, int32_t cell, std::vector<int32_t>& out);
 
 } // namespace vumo::offset
 
-#include "toolpath/offset/OffsetEngine_walk.h"
+#include "kernel/offset/OffsetEngine_walk.h"
 
 namespace vumo::offset {
 

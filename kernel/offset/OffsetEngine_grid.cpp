@@ -2,7 +2,7 @@
 // all edges, each cell listing the edges whose area passes through it, so that each edge meets
 // only its neighbours. A cell's list lives in a fixed share of one memory block and spills into
 // the store's overflow file.
-#include "toolpath/offset/OffsetEngine_internal.h"
+#include "kernel/offset/OffsetEngine_internal.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"

@@ -1,6 +1,6 @@
 // The builders that change the end of a finished path: the slow-down feed before the end of a
 // cut and the raised end of a holding tab.
-#include "toolpath/features/FeaturePaths.h"
+#include "kernel/features/FeaturePaths.h"
 
 #include "platform/HGRAF.h"
 #include "state/VumoPar.h"

@@ -1,11 +1,11 @@
 // Corner and arc rebuild of path files.
-#include "toolpath/PathRebuild.h"
+#include "kernel/paths/PathRebuild.h"
 
+#include "kernel/paths/PathOptimise.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HDialogs.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
-#include "toolpath/PathOptimise.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 

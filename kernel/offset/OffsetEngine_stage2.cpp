@@ -3,7 +3,7 @@
 // area; the crossings give its entries and exits. Pieces mode writes those stretches only,
 // continuous mode follows the chain where it dips below A, and the 3D mode fills the gaps of the
 // offset at Dt with the offset at a second distance.
-#include "toolpath/offset/OffsetEngine_internal.h"
+#include "kernel/offset/OffsetEngine_internal.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"

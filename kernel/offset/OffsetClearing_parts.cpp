@@ -1,13 +1,13 @@
 // The deep part of a ring for the medial clearing, rings by repeated whole-file offsets within a
 // boundary, and the point thinning of a record array.
 #include "kernel/EngineFiles.h"
+#include "kernel/offset/OffsetClearing.h"
+#include "kernel/offset/OffsetClearing_internal.h"
+#include "kernel/offset/OffsetCommands.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "toolpath/offset/OffsetClearing.h"
-#include "toolpath/offset/OffsetClearing_internal.h"
-#include "toolpath/offset/OffsetEngine.h"
 #include "vectordata/Extents.h"
 #include "vectordata/ViewRedraw.h"
 

@@ -1,6 +1,6 @@
 // The offset engine run on the program folder's work files, with the progress bar and Esc, its
 // result put into PendingErrorCode.
-#include "toolpath/offset/OffsetEngine.h"
+#include "kernel/offset/OffsetCommands.h"
 
 #include "kernel/EngineFiles.h"
 #include "platform/DefaultRecords.h"

@@ -1,8 +1,8 @@
 // The hatch engine's connection of the lines of one band into zig-zag paths: from the end of a
 // line to the nearest start of a later line close below or above it, along a straight connector
 // that crosses no edge of the band, or along the line first and then across.
+#include "kernel/hatch/HatchEngine_internal.h"
 #include "platform/HGRAF.h"
-#include "toolpath/hatch/HatchEngine_internal.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>

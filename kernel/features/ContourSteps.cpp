@@ -1,4 +1,4 @@
-#include "toolpath/features/ContourSteps.h"
+#include "kernel/features/ContourSteps.h"
 
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"

@@ -1,7 +1,7 @@
 // Hatching region by region: the contours of a file taken in windows from the top left, each
 // outline together with the contours that lie inside it, and each such group hatched on its own
 // (optionally at 0 or 90 degrees, whichever suits its shape), followed by its contours.
-#include "toolpath/hatch/HatchEngine.h"
+#include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
 #include "state/WorkFiles.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kernel/EngineFiles.h"
-#include "toolpath/hatch/HatchEngine.h"
+#include "kernel/hatch/HatchEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Point reduction: the points of every path thinned by an area test against a moving anchor and
 // a distance test against a running direction, at a scale that fits the drawing's size; paths too
 // long for memory are thinned through the work file "VekAR2.TMP".
-#include "toolpath/paths/PathChain.h"
+#include "kernel/paths/PathChain.h"
 
 #include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"

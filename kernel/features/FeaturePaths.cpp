@@ -1,7 +1,7 @@
-#include "toolpath/features/FeaturePaths.h"
+#include "kernel/features/FeaturePaths.h"
 
+#include "kernel/features/ContourSteps.h"
 #include "platform/HMessages.h"
-#include "toolpath/features/ContourSteps.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "construct/Intersections.h"
+#include "kernel/paths/Intersections.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"

@@ -1,6 +1,6 @@
 // Chaining: the sub-paths of a file joined into closed paths, start point to nearest start point,
 // first within the join tolerance, then without it.
-#include "toolpath/paths/PathChain.h"
+#include "kernel/paths/PathChain.h"
 
 #include "kernel/EngineFiles.h"
 #include "platform/DefaultRecords.h"

@@ -2,7 +2,7 @@
 // the working distance put into its swept area (bisectors, or mid-lines of facing edges), and a
 // walk along them from the edge's start corner to its end corner that gives the boundary of the
 // area the edge governs, written with depth ratios to "VekAR6.TMP" and indexed in "VekAR5.TMP".
-#include "toolpath/offset/OffsetEngine_internal.h"
+#include "kernel/offset/OffsetEngine_internal.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
