@@ -11,9 +11,9 @@
 #include "platform/HDialogs.h"
 #include "platform/Rounding.h"
 #include "relief/core/HrpFile.h"
-#include "relief/core/ReliefFile.h"
 #include "relief/core/StlModel.h"
 #include "relief/core/TiffRelief.h"
+#include "vectordata/ReliefFile.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 

@@ -5,7 +5,7 @@
 #include "platform/HGRAF.h"
 #include "relief/core/HrpFile.h"
 #include "relief/core/PictureRelief.h"
-#include "relief/core/ReliefFile.h"
+#include "vectordata/ReliefFile.h"
 
 namespace vumo::fuzz::reliefs {
 

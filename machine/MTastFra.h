@@ -5,10 +5,10 @@
 #pragma once
 
 #include "machine/MachineSettings.h"
-#include "relief/core/ReliefFile.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 #include "state/WorkFiles.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
-#include "relief/core/ReliefFile.h"
+#include "vectordata/ReliefFile.h"
 
 #include <algorithm>
 #include <cmath>

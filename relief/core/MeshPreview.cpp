@@ -1,8 +1,8 @@
 #include "relief/core/MeshPreview.h"
 
-#include "relief/core/ReliefFile.h"
 #include "relief/core/StlModel.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/ReliefFile.h"
 
 #include "platform/Rounding.h"
 

@@ -4,10 +4,10 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "relief/core/PictureRelief.h"
-#include "relief/core/ReliefFile.h"
 #include "state/ErrorCodes.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/QuietFiles.h"
+#include "vectordata/ReliefFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,10 +9,10 @@
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
-#include "relief/core/ReliefFile.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ReliefFile.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // relief into the CAD view.
 #pragma once
 
-#include "relief/core/ReliefFile.h"
 #include "state/VecRecords.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cstdint>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
-#include "relief/core/ReliefFile.h"
+#include "vectordata/ReliefFile.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "relief/core/PictureRelief.h"
-#include "relief/core/ReliefFile.h"
 #include "relief/core/TiffRelief.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cctype>
 #include <cstring>

@@ -9,10 +9,10 @@
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
 #include "relief/core/PictureRelief.h"
-#include "relief/core/ReliefFile.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/WorkFiles.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,13 +4,13 @@
 #include "frame/PatternGallery.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
-#include "relief/core/ReliefFile.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "tests/frame/LoopbackServer.h"
 #include "tests/support/Paths.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ReliefFile.h"
 
 #include <algorithm>
 #include <cstring>

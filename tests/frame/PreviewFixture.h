@@ -3,8 +3,8 @@
 
 #include "frame/FilePreview.h"
 #include "platform/HGRAF.h"
-#include "relief/core/ReliefFile.h"
 #include "tests/platform/WidgetFixture.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cstring>
 #include <string>

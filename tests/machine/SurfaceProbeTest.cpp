@@ -6,12 +6,12 @@
 #include "machine/MTastFra.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "relief/core/ReliefFile.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
 #include "tests/machine/LangMcgPeer.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cmath>
 #include <cstring>

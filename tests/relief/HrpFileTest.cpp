@@ -1,8 +1,8 @@
 // Packed relief files unpacked: repeated rows, raw rows, delta and repeat runs, values beyond a
 // row's width, headers of unknown range, files too short to hold a relief.
 #include "relief/core/HrpFile.h"
-#include "relief/core/ReliefFile.h"
 #include "tests/support/Session.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cstring>
 #include <filesystem>

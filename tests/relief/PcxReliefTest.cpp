@@ -3,9 +3,9 @@
 // height; seen through the file's own palette the heights give back the picture the writer was
 // given. Pictures of other depths and cut files are refused with a message and leave no relief.
 #include "relief/core/PictureRelief.h"
-#include "relief/core/ReliefFile.h"
 #include "tests/relief/TiffFixture.h"
 #include "tests/vectordata/VecFixture.h"
+#include "vectordata/ReliefFile.h"
 
 #include <cstring>
 #include <filesystem>

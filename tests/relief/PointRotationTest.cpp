@@ -1,7 +1,7 @@
 // Turning points plane by plane: the quarter turns land where they should, distances to the
 // centre are kept, a zero angle pair changes nothing, and the turn in XY then YZ draws the same
 // picture as the line view's projection, only shifted.
-#include "relief/core/PointRotation.h"
+#include "kernel/PointRotation.h"
 #include "toolpath/PathView3D.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // model; and the small relief that the previews draw of the triangles.
 #include "relief/core/StlModel.h"
 #include "relief/core/MeshPreview.h"
-#include "relief/core/ReliefFile.h"
 #include "tests/support/Session.h"
+#include "vectordata/ReliefFile.h"
 #include "vectordata/VecStatus.h"
 
 #include <cstring>

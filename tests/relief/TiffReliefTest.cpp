@@ -2,9 +2,9 @@
 // point pitch from the resolution, only the first image, and pictures that are not read; height
 // maps that ImageMagick wrote (fixtures/make_tiff.sh) with their directory beyond 64 KiB.
 #include "relief/core/TiffRelief.h"
-#include "relief/core/ReliefFile.h"
 #include "tests/relief/TiffFixture.h"
 #include "tests/support/Session.h"
+#include "vectordata/ReliefFile.h"
 
 #include <algorithm>
 #include <cstring>

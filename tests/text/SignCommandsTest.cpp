@@ -6,7 +6,6 @@
 #include "platform/FrameServices.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
-#include "relief/core/ReliefFile.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -16,6 +15,7 @@
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ReliefFile.h"
 #include "vectordata/Selection.h"
 #include "vectordata/ViewRedraw.h"
 

@@ -4,10 +4,10 @@
 // Z-above-zero check; and the projection support: paths set to depth with safe moves.
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "kernel/PointRotation.h"
 #include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "platform/ParamDefaults.h"
-#include "relief/core/PointRotation.h"
 #include "state/ScreenSettings.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Reference.h"

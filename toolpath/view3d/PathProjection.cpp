@@ -13,7 +13,6 @@
 #include "platform/HScreenCells.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
-#include "relief/core/ReliefFile.h"
 #include "state/ErrorCodes.h"
 #include "state/LayerState.h"
 #include "state/ScreenSettings.h"
@@ -21,6 +20,7 @@
 #include "state/WorkFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ReliefFile.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/files/VectorFiles.h"
 

@@ -1,5 +1,6 @@
 #include "toolpath/view3d/PathView.h"
 
+#include "kernel/PointRotation.h"
 #include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -13,7 +14,6 @@
 #include "platform/HPointInput.h"
 #include "platform/HToolBar.h"
 #include "platform/HTrack.h"
-#include "relief/core/PointRotation.h"
 #include "state/HScreenLayout.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"

@@ -1,4 +1,4 @@
-#include "relief/core/ReliefFile.h"
+#include "vectordata/ReliefFile.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"

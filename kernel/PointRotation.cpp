@@ -1,4 +1,4 @@
-#include "relief/core/PointRotation.h"
+#include "kernel/PointRotation.h"
 
 #include <cmath>
 #include <numbers>
