@@ -201,7 +201,8 @@ void Hatch(benchmark::State& state, float spacing, bool connect) {
         p.Connect = connect ? 1 : 0;
         uint8_t err = 0;
         PendingErrorCode = Code(ErrorCode::None);
-        HatchFill("HATCHIN.H2R", "HATCHOUT.H2R", -1, p, err);
+        TNoProgress none;
+        HatchFill("HATCHIN.H2R", "HATCHOUT.H2R", -1, p, err, {.BandLines = "HATCHBAND.TMP"}, none);
         if (err != HatchOk || PendingErrorCode > 0) {
             state.SkipWithError(("the hatch failed with " + std::to_string(err) + " " +
                                  std::to_string(PendingErrorCode))

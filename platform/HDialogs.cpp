@@ -179,6 +179,10 @@ bool TScreenProgress::Cancelled() {
     return askEsc_ != nullptr && askEsc_();
 }
 
+void PutPendingError(ErrorCode code) {
+    if (code != ErrorCode::None && !IsFileError(Code(code))) PendingErrorCode = Code(code);
+}
+
 // ---- Message and information dialogs ---------------------------------------------------------
 
 std::vector<std::string> SplitChoiceLines(std::string_view text) {

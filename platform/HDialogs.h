@@ -7,6 +7,7 @@
 #include "platform/D_Fenster.h"
 #include "platform/HButtons.h"
 #include "platform/HIconMenu.h"
+#include "state/ErrorCodes.h"
 #include "state/Progress.h"
 #include "state/ShortString.h"
 
@@ -60,6 +61,10 @@ class TScreenProgress final : public TProgress {
   private:
     bool (*askEsc_)();
 };
+
+// Puts an engine's result into PendingErrorCode: none leaves it as it was, and a file error is
+// there already (the record layer put it, with the operation that failed).
+void PutPendingError(ErrorCode code);
 
 // ---- Message and information dialogs -------------------------------------------------------
 // The lines of a choice dialog's text: CR and LF runs break lines, at most six of 80 characters.

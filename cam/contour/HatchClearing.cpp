@@ -1,5 +1,6 @@
 #include "cam/contour/HatchClearing.h"
 
+#include "cam/HatchWorkRun.h"
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/contour/ContourOperations.h"
 #include "cam/tools/ToolTable.h"
@@ -100,11 +101,13 @@ uint8_t HatchContours(const THatchSettings& h, int16_t colour, std::string_view 
     THatchParams p = h.Params;
     p.Angle = static_cast<float>(p.Angle * std::numbers::pi / 180.0);
     uint8_t err = 0;
+    THatchWorkRun run;
     if (p.RegionByRegion != 0)
         HatchFillByRegions(points, lines, colour, err,
-                           h.WithContour == 'J' ? HatchRegionsAppendContours : 0, p);
+                           h.WithContour == 'J' ? HatchRegionsAppendContours : 0, p, run.Scratch,
+                           run.Progress);
     else
-        HatchFill(points, lines, colour, p, err);
+        HatchFill(points, lines, colour, p, err, run.Scratch, run.Progress);
     return err;
 }
 

@@ -1,5 +1,6 @@
 #include "cam/contour/InlayMilling.h"
 
+#include "cam/HatchWorkRun.h"
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/contour/ContourOperations.h"
 #include "cam/tools/ToolTable.h"
@@ -16,6 +17,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -334,7 +336,9 @@ void InlayInnerClearing(const TCamOpSettings& s, int16_t layer, float x) {
     if (OffsetPass(a4.view(), a11.view(), g, x)) {
         CopyVectorFileEx(a11.view(), a10.view(), CopyCreate | CopyDraw, colour);
         const Str255 frame = FrameFile();
-        HatchVectorFile(a11.view(), frame.view(), true, x, 0, WorkAreaBox(), colour);
+        THatchWorkRun run;
+        PutPendingError(HatchVectorFile(a11.view(), frame.view(), true, x, 0, WorkAreaBox(), colour,
+                                        run.Scratch, run.Progress));
         if (PendingErrorCode > 0)
             PendingErrorCode = Code(ErrorCode::None); // the ring alone still clears the edge
         CopyVectorFileEx(a11.view(), a10.view(), 0, -1);
@@ -455,14 +459,22 @@ void InlayClearInside(const TCamOpSettings& s, const TToolRecord& tool, TCorrect
     switch (s.ClearingMethod) {
     case 1:
         CopyVectorFileEx(a3.view(), a9.view(), CopyCreate, -1);
-        HatchVectorFile(a9.view(), frame.view(), inside, step, angle, WorkAreaBox(), colour);
+        {
+            THatchWorkRun run;
+            PutPendingError(HatchVectorFile(a9.view(), frame.view(), inside, step, angle,
+                                            WorkAreaBox(), colour, run.Scratch, run.Progress));
+        }
         CopyVectorFileEx(a9.view(), a10.view(), CopyCreate, -1);
         break;
     case 2:
         CreateEmptyFile(a10.view());
         CopyVectorFileEx(a3.view(), a9.view(), CopyCreate, -1);
-        HatchVectorFileAppend(a9.view(), LayerFileName(s.TargetLayer).view(), frame.view(), colour,
-                              WorkAreaBox(), angle, step, inside);
+        {
+            THatchWorkRun run;
+            PutPendingError(HatchVectorFileAppend(a9.view(), LayerFileName(s.TargetLayer).view(),
+                                                  frame.view(), colour, WorkAreaBox(), angle, step,
+                                                  inside, run.Scratch, run.Progress));
+        }
         break;
     case 3: {
         const float ringStep = (1 - s.OverlapPercent / 100) * tool.FrS;

@@ -1,5 +1,6 @@
 #include "cam/contour/LaserHatching.h"
 
+#include "cam/HatchWorkRun.h"
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/contour/ContourOperations.h"
 #include "kernel/ToolBlocks.h"
@@ -151,7 +152,9 @@ std::vector<float> HatchInDirections(THatchSettings& h, const TExtentsPairH2R& c
         THatchParams run = kept;
         run.Angle = ToRadians(angle);
         uint8_t err = 0;
-        HatchFill(points.view(), lines.view(), colour, run, err);
+        THatchWorkRun hatchRun;
+        HatchFill(points.view(), lines.view(), colour, run, err, hatchRun.Scratch,
+                  hatchRun.Progress);
         if (err == HatchOk && PendingErrorCode <= 0) {
             H2RFileToVectorFile(lines.view(), plain.view(), false);
             TExtentsPairH2R more{};

@@ -1,5 +1,6 @@
 #include "cam/contour/ProfileCycle.h"
 
+#include "cam/HatchWorkRun.h"
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolTable.h"
 #include "kernel/ToolBlocks.h"
@@ -169,7 +170,8 @@ void BuildCyclePaths(std::string_view profile, const TExtentsPairH2R& bounds, in
         p.Spacing = w, p.Clearance = w / 4, p.Angle = 0;
         p.OwnExtents = 1, p.Connect = 1, p.RegionByRegion = 0, p.OneWay = 1;
         uint8_t err = 0;
-        HatchFill(in.view(), out.view(), CurrentLayerColour(), p, err);
+        THatchWorkRun run;
+        HatchFill(in.view(), out.view(), CurrentLayerColour(), p, err, run.Scratch, run.Progress);
         if (err == HatchOk) {
             begin();
             H2RFileToVectorFile(out.view(), target, true);

@@ -1,5 +1,6 @@
 #include "cam/pocket/VortexEngine.h"
 
+#include "cam/HatchWorkRun.h"
 #include "cam/pocket/ContourSpiral.h"
 #include "kernel/PathOrder.h"
 #include "kernel/features/FeaturePaths.h"
@@ -9,6 +10,7 @@
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
@@ -221,16 +223,19 @@ void ClearByLines(const TCamOpSettings& s, const TCorrectionSettings& g7, const 
     box.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
     const float angle = static_cast<float>(s.HatchAngle * kDegree);
     const int16_t colour = s.ClearingMethod;
+    THatchWorkRun run;
     if (s.ClearingMethod == 1) {
-        HatchVectorFile(hatch.view(), frame.view(), true, v.LineSpacing, angle, box, colour);
+        PutPendingError(HatchVectorFile(hatch.view(), frame.view(), true, v.LineSpacing, angle, box,
+                                        colour, run.Scratch, run.Progress));
         if (!NoError()) return;
         TRecordArray boundary{C.data(), static_cast<int32_t>(C.size()),
                               static_cast<int32_t>(C.size())};
         OrderPathsNearestWithArray(hatch.view(), ordered.view(), boundary, v.LineSpacing, colour,
                                    g7.AV != 0, true);
     } else {
-        HatchVectorFileAppend(hatch.view(), ordered.view(), frame.view(), colour, box, angle,
-                              v.LineSpacing, true);
+        PutPendingError(HatchVectorFileAppend(hatch.view(), ordered.view(), frame.view(), colour,
+                                              box, angle, v.LineSpacing, true, run.Scratch,
+                                              run.Progress));
     }
     if (NoError()) LoadFileIntoArray(ordered.view(), C, capacity);
 }

@@ -1,5 +1,6 @@
 #include "cam/stamp/ToolSetStamp.h"
 
+#include "cam/HatchWorkRun.h"
 #include "cam/stamp/StampFiles.h"
 #include "construct/ContourMerge.h"
 #include "kernel/CorrectionSettings.h"
@@ -17,6 +18,7 @@
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
@@ -155,9 +157,11 @@ void FillEngraveSlot(const TToolSetRun& run, const TCorrectionSettings& s, int16
     p.Clearance = p.Spacing / 4;
     p.OwnExtents = 1, p.Connect = 1;
     uint8_t err = 0;
-    HatchFillByRegions(h0.view(), StampFile(kVekH2R1).view(), -1, err, 0, p);
+    THatchWorkRun hatchRun;
+    HatchFillByRegions(h0.view(), StampFile(kVekH2R1).view(), -1, err, 0, p, hatchRun.Scratch,
+                       hatchRun.Progress);
     if (err) {
-        PendingErrorCode = Code(HatchErrorCode(err));
+        PutPendingError(HatchResultCode(err));
     } else {
         H2RFileToVectorFile(StampFile(kVekH2R1).view(), hatch.view(), false);
         AppendRecords(hatch.view(), W(i).view());
@@ -343,15 +347,21 @@ void StampClearingByStrategy(const TStampClearing& c) {
         break;
     case 'Y':
         oneOffset();
-        if (PendingErrorCode <= 0)
-            HatchVectorFileAppend(scratch.view(), file10.view(), c.boundary.view(), c.colour,
-                                  WorkAreaBox(), c.angle, hatchStep, sunken);
+        if (PendingErrorCode <= 0) {
+            THatchWorkRun hatchRun;
+            PutPendingError(HatchVectorFileAppend(scratch.view(), file10.view(), c.boundary.view(),
+                                                  c.colour, WorkAreaBox(), c.angle, hatchStep,
+                                                  sunken, hatchRun.Scratch, hatchRun.Progress));
+        }
         break;
     case 'Z':
         oneOffset();
-        if (PendingErrorCode <= 0)
-            HatchVectorFile(scratch.view(), c.boundary.view(), sunken, hatchStep, c.angle,
-                            WorkAreaBox(), c.colour);
+        if (PendingErrorCode <= 0) {
+            THatchWorkRun hatchRun;
+            PutPendingError(HatchVectorFile(scratch.view(), c.boundary.view(), sunken, hatchStep,
+                                            c.angle, WorkAreaBox(), c.colour, hatchRun.Scratch,
+                                            hatchRun.Progress));
+        }
         if (PendingErrorCode <= 0)
             OrderPathsNearest(scratch.view(), file10.view(), fileL.view(), hatchStep, c.colour,
                               true, s.AV != 0);

@@ -5,12 +5,10 @@
 #include "kernel/hatch/HatchEngine_internal.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Undo.h"
-#include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -86,6 +84,8 @@ constexpr int kNudges = 10;
 struct TRun {
     THatchParams& P;
     uint8_t& Err;
+    const THatchScratch& Scratch;
+    TProgress& Progress;
     TFrame Frame;
     double Xmin = 0, Xmax = 0, Ymin = 0, Ymax = 0;
     double Spacing = 1, Clear = 0, Nudge = 0.05;
@@ -97,7 +97,8 @@ struct TRun {
     TGuardedFile<TH2RRecord> Help{1000};
     std::vector<double> Xs;
 
-    TRun(THatchParams& p, uint8_t& err) : P(p), Err(err) {}
+    TRun(THatchParams& p, uint8_t& err, const THatchScratch& scratch, TProgress& progress)
+        : P(p), Err(err), Scratch(scratch), Progress(progress) {}
 };
 
 // The crossings of the scan line at y with the band's edges that end in a point record. False
@@ -205,7 +206,7 @@ double HatchLine(TRun& r, const std::vector<TBandPoint>& band, const TEdgeRows& 
         WriteLine(r, y);
         firstDone = true;
     }
-    if (r.LeftToRight && VecCheckEscCancel()) r.Err = HatchCancelled;
+    if (r.LeftToRight && r.Progress.Cancelled()) r.Err = HatchCancelled;
     return y;
 }
 
@@ -213,8 +214,8 @@ double HatchLine(TRun& r, const std::vector<TBandPoint>& band, const TEdgeRows& 
 void HatchBand(TRun& r, const std::vector<TBandPoint>& band, double bottom) {
     TEdgeRows rows;
     rows.Build(band, r.Spacing);
-    const Str255 help = WorkFile(kHatchBandLinesFile);
-    if (r.Connect && !r.Help.Create(help.view())) {
+    const std::string_view help = r.Scratch.BandLines;
+    if (r.Connect && !r.Help.Create(help)) {
         r.FileFailed = true;
         return;
     }
@@ -239,7 +240,7 @@ void HatchBand(TRun& r, const std::vector<TBandPoint>& band, double bottom) {
     if (!r.Connect) return;
     if (!r.Help.Close()) r.FileFailed = true;
     if (r.Err == HatchOk && !r.FileFailed &&
-        !ConnectBandLines(help.view(), band, rows, r.Spacing, r.Out, r.Err))
+        !ConnectBandLines(help, band, rows, r.Spacing, r.Out, r.Err, r.Progress))
         r.FileFailed = true;
 }
 
@@ -383,11 +384,18 @@ void CutFileTo(std::string_view file, int32_t records) {
 } // namespace
 } // namespace hatch
 
+ErrorCode HatchResultCode(uint8_t err) {
+    if (err == HatchOk) return ErrorCode::None;
+    if (err == HatchCancelled) return ErrorCode::Cancelled;
+    return HatchErrorCode(err);
+}
+
 void HatchFill(std::string_view inFile, std::string_view outFile, int16_t colour,
-               THatchParams& params, uint8_t& err) {
+               THatchParams& params, uint8_t& err, const THatchScratch& scratch,
+               TProgress& progress) {
     using namespace hatch;
     err = HatchOk;
-    TRun r(params, err);
+    TRun r(params, err, scratch, progress);
     // 1. The input and the arguments.
     int32_t records = 0;
     double exMin, exMax, eyMin, eyMax;

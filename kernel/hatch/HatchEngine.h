@@ -6,6 +6,8 @@
 #pragma once
 
 #include "kernel/CamOpRecords.h"
+#include "state/ErrorCodes.h"
+#include "state/Progress.h"
 #include "state/VecRecords.h"
 
 #include <cstddef>
@@ -14,7 +16,8 @@
 
 namespace vumo {
 
-// The engine's own error byte; callers report it as PendingErrorCode local + 20.
+// The engine's own error byte; as a program error code it is local + 20 (HatchErrorCode), and a
+// cancel is the cancelled code.
 enum : uint8_t {
     HatchOk = 0,
     HatchCancelled = 3,
@@ -34,14 +37,31 @@ constexpr int32_t kHatchThinnestDivisor = 750;
 constexpr int32_t kHatchMaxConnectLines = 45000;
 constexpr int32_t kHatchMaxRegionContours = 45000;
 
+// The scratch files of a run, full paths that the caller chooses; each function says which it
+// uses.
+struct THatchScratch {
+    std::string_view BandLines;  // the segments of a band before they are connected
+    std::string_view Points;     // the contours as point records (the vector file wrappers)
+    std::string_view Lines;      // the hatch as point records (the vector file wrappers)
+    std::string_view Group;      // one region's contours (hatching by regions)
+    std::string_view GroupHatch; // one region's hatch (hatching by regions)
+    std::string_view Saved;      // the contours kept while a large file is hatched at once
+};
+
+// The program error code of the engine's own error byte: none, cancelled, or local + 20.
+ErrorCode HatchResultCode(uint8_t err);
+
 // Fills the closed contours of inFile with lines into outFile (created). err is set to 0 first.
 // With a non-zero angle the lines are made in a frame turned by -angle and turned back when they
 // are written. On success with a non-zero angle inFile holds its points turned by -angle (and,
 // with a given box, the box as a closed path behind them); when the run fails inFile is left as
 // it was. A file error is not a local error: it shows through PendingErrorCode as usual. The
-// lines are drawn in the colour (XOR) while they are made when it is 0 or more.
+// lines are drawn in the colour (XOR) while they are made when it is 0 or more. Connected lines
+// go through scratch.BandLines. The run asks the progress between lines and ends with
+// HatchCancelled when it is cancelled.
 void HatchFill(std::string_view inFile, std::string_view outFile, int16_t colour,
-               THatchParams& params, uint8_t& err);
+               THatchParams& params, uint8_t& err, const THatchScratch& scratch,
+               TProgress& progress);
 
 // Copies all records of a point file into a vector file with Z 0: appended (append = true, the
 // target must exist) or into a new target.
@@ -60,20 +80,26 @@ enum : uint8_t {
 };
 // Hatches the contours of inFile group by group into outFile (created): an outline with what
 // lies inside it, found window by window from the top left. ResultCode 1011 for fewer than 4
-// records (nothing hatched); 101 for more than 45,000 contours (hatched as one).
+// records (nothing hatched); 101 for more than 45,000 contours (hatched as one). Uses the scratch
+// files BandLines, Group, GroupHatch and Saved.
 void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16_t colour,
-                        uint8_t& err, uint8_t flags, const THatchParams& params);
+                        uint8_t& err, uint8_t flags, const THatchParams& params,
+                        const THatchScratch& scratch, TProgress& progress);
 
 // The hatch replaces the contours of the vector file: connected, alternating lines with an end
 // clearance of a quarter spacing inside the given box (widened to the contours). Without own
-// extents a boundary file is taken as the outer contour. PendingErrorCode local + 20 on failure
-// (the file then stays as it was).
-void HatchVectorFile(std::string_view file, std::string_view boundaryFile, bool ownExtents,
-                     float spacing, float angle, const TExtentsPairH2R& box, int16_t colour);
+// extents a boundary file is taken as the outer contour. Returns the engine's error as a program
+// error code (HatchResultCode; the file then stays as it was); a file error shows through
+// PendingErrorCode as usual. Uses the scratch files BandLines, Points and Lines and deletes
+// Points and Lines.
+ErrorCode HatchVectorFile(std::string_view file, std::string_view boundaryFile, bool ownExtents,
+                          float spacing, float angle, const TExtentsPairH2R& box, int16_t colour,
+                          const THatchScratch& scratch, TProgress& progress);
 // The same with separate lines all running one way, appended to the target (which must exist);
 // the file stays as it was.
-void HatchVectorFileAppend(std::string_view file, std::string_view target,
-                           std::string_view boundaryFile, int16_t colour,
-                           const TExtentsPairH2R& box, float angle, float spacing, bool ownExtents);
+ErrorCode HatchVectorFileAppend(std::string_view file, std::string_view target,
+                                std::string_view boundaryFile, int16_t colour,
+                                const TExtentsPairH2R& box, float angle, float spacing,
+                                bool ownExtents, const THatchScratch& scratch, TProgress& progress);
 
 } // namespace vumo

@@ -3,7 +3,6 @@
 // that crosses no edge of the band, or along the line first and then across.
 #include "kernel/hatch/HatchEngine_internal.h"
 #include "platform/HGRAF.h"
-#include "vectordata/VecStatus.h"
 
 #include <algorithm>
 #include <numeric>
@@ -41,7 +40,8 @@ bool ConnectorCrosses(const std::vector<TBandPoint>& band, const TEdgeRows& rows
 } // namespace
 
 bool ConnectBandLines(std::string_view helpFile, const std::vector<TBandPoint>& band,
-                      const TEdgeRows& rows, double spacing, TOutput& out, uint8_t& err) {
+                      const TEdgeRows& rows, double spacing, TOutput& out, uint8_t& err,
+                      TProgress& progress) {
     std::vector<TH2RRecord> recs;
     if (!LoadWholeFile<CheckedIo>(helpFile, recs)) return false;
     std::vector<TSegment> segs;
@@ -95,12 +95,12 @@ bool ConnectBandLines(std::string_view helpFile, const std::vector<TBandPoint>& 
             out.Emit(OpLine, n.Ex, n.Ey);
             used[best] = 1;
             cur = static_cast<size_t>(best);
-            if (VecCheckEscCancel()) {
+            if (progress.Cancelled()) {
                 err = HatchCancelled;
                 break;
             }
         }
-        if (err == HatchOk && VecCheckEscCancel()) err = HatchCancelled;
+        if (err == HatchOk && progress.Cancelled()) err = HatchCancelled;
     }
     return true;
 }

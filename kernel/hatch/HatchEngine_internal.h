@@ -94,10 +94,11 @@ struct TOutput {
     void Emit(uint8_t op, double u, double v);
 };
 
-// Connects the segments of "HELP.TMP" (pairs of a start and an end record in the hatch frame)
-// into paths written to out; the band's points are the obstacles a connector must not cross.
+// Connects the segments of the band lines file (pairs of a start and an end record in the hatch
+// frame) into paths written to out; the band's points are the obstacles a connector must not cross.
 // False when the file cannot be read.
 bool ConnectBandLines(std::string_view helpFile, const std::vector<TBandPoint>& band,
-                      const TEdgeRows& rows, double spacing, TOutput& out, uint8_t& err);
+                      const TEdgeRows& rows, double spacing, TOutput& out, uint8_t& err,
+                      TProgress& progress);
 
 } // namespace vumo::hatch

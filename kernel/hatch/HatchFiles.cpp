@@ -4,7 +4,6 @@
 
 #include "kernel/EngineFiles.h"
 #include "state/ErrorCodes.h"
-#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
@@ -71,16 +70,16 @@ void VectorFileToH2RWithExtents(std::string_view source, std::string_view target
 
 namespace {
 
-// Hatches the vector file into "VekH2R1.H2R"; true when the hatch is there. On a local error
-// PendingErrorCode becomes local + 20; a file error shows through it as usual.
-bool HatchIntoWorkFile(std::string_view file, std::string_view boundaryFile, bool ownExtents,
-                       float spacing, float angle, const TExtentsPairH2R& box, int16_t colour,
-                       bool connect) {
-    const Str255 h0 = WorkFile(kVekH2R0), h1 = WorkFile(kVekH2R1);
+// Hatches the vector file into scratch.Lines; the engine's error byte, or HatchOk with ok false
+// when a file error (shown through PendingErrorCode) stopped it.
+uint8_t HatchIntoScratch(std::string_view file, std::string_view boundaryFile, bool ownExtents,
+                         float spacing, float angle, const TExtentsPairH2R& box, int16_t colour,
+                         bool connect, const THatchScratch& scratch, TProgress& progress,
+                         bool& ok) {
+    const std::string_view h0 = scratch.Points, h1 = scratch.Lines;
     float xmin, xmax, ymin, ymax;
-    bool ok =
-        GuardedCall([&] { VectorFileToH2RWithExtents(file, h0.view(), xmin, xmax, ymin, ymax); });
-    if (!ok) return false;
+    ok = GuardedCall([&] { VectorFileToH2RWithExtents(file, h0, xmin, xmax, ymin, ymax); });
+    if (!ok) return HatchOk;
     const float margin = spacing / 4;
     THatchParams p{};
     p.Xmin = std::min(+box.Min.X, xmin - margin);
@@ -95,47 +94,53 @@ bool HatchIntoWorkFile(std::string_view file, std::string_view boundaryFile, boo
     p.OneWay = connect ? 0 : 1;
     if (!ownExtents && !boundaryFile.empty()) {
         // The boundary is the outer contour.
-        ok = GuardedCall([&] { VectorFileToH2RFile(boundaryFile, h0.view(), true); });
-        if (!ok) return false;
+        ok = GuardedCall([&] { VectorFileToH2RFile(boundaryFile, h0, true); });
+        if (!ok) return HatchOk;
         p.OwnExtents = 1;
     }
     uint8_t err = HatchOk;
-    ok = GuardedCall([&] { HatchFill(h0.view(), h1.view(), colour, p, err); });
-    if (err != HatchOk) {
-        PendingErrorCode = Code(HatchErrorCode(err));
-        return false;
-    }
-    return ok;
+    ok = GuardedCall([&] { HatchFill(h0, h1, colour, p, err, scratch, progress); });
+    if (err != HatchOk) ok = false;
+    return err;
 }
 
-void DeleteHatchWorkFiles() {
-    DeleteFileIfExists(WorkFile(kVekH2R0).view());
-    DeleteFileIfExists(WorkFile(kVekH2R1).view());
+void DeleteHatchScratch(const THatchScratch& scratch) {
+    DeleteFileIfExists(scratch.Points);
+    DeleteFileIfExists(scratch.Lines);
 }
 
 } // namespace
 
-void HatchVectorFile(std::string_view file, std::string_view boundaryFile, bool ownExtents,
-                     float spacing, float angle, const TExtentsPairH2R& box, int16_t colour) {
-    if (FileSizeBytes(file) < 40) return;
-    if (HatchIntoWorkFile(file, boundaryFile, ownExtents, spacing, angle, box, colour, true)) {
-        const Str255 h1 = WorkFile(kVekH2R1);
-        bool ok = true;
+ErrorCode HatchVectorFile(std::string_view file, std::string_view boundaryFile, bool ownExtents,
+                          float spacing, float angle, const TExtentsPairH2R& box, int16_t colour,
+                          const THatchScratch& scratch, TProgress& progress) {
+    if (FileSizeBytes(file) < 40) return ErrorCode::None;
+    bool ok = false;
+    const uint8_t err = HatchIntoScratch(file, boundaryFile, ownExtents, spacing, angle, box,
+                                         colour, true, scratch, progress, ok);
+    if (ok) {
+        const std::string_view h1 = scratch.Lines;
+        bool written = true;
         if (!boundaryFile.empty() && std::fabs(angle) > 0.01f)
-            ok = GuardedCall([&] { VectorFileToH2RFile(boundaryFile, h1.view(), true); });
-        if (ok) H2RFileToVectorFile(h1.view(), file, false);
+            written = GuardedCall([&] { VectorFileToH2RFile(boundaryFile, h1, true); });
+        if (written) H2RFileToVectorFile(h1, file, false);
     }
-    DeleteHatchWorkFiles();
+    DeleteHatchScratch(scratch);
+    return HatchResultCode(err);
 }
 
-void HatchVectorFileAppend(std::string_view file, std::string_view target,
-                           std::string_view boundaryFile, int16_t colour,
-                           const TExtentsPairH2R& box, float angle, float spacing,
-                           bool ownExtents) {
-    if (FileSizeBytes(file) < 40) return;
-    if (HatchIntoWorkFile(file, boundaryFile, ownExtents, spacing, angle, box, colour, false))
-        H2RFileToVectorFile(WorkFile(kVekH2R1).view(), target, true);
-    DeleteHatchWorkFiles();
+ErrorCode HatchVectorFileAppend(std::string_view file, std::string_view target,
+                                std::string_view boundaryFile, int16_t colour,
+                                const TExtentsPairH2R& box, float angle, float spacing,
+                                bool ownExtents, const THatchScratch& scratch,
+                                TProgress& progress) {
+    if (FileSizeBytes(file) < 40) return ErrorCode::None;
+    bool ok = false;
+    const uint8_t err = HatchIntoScratch(file, boundaryFile, ownExtents, spacing, angle, box,
+                                         colour, false, scratch, progress, ok);
+    if (ok) H2RFileToVectorFile(scratch.Lines, target, true);
+    DeleteHatchScratch(scratch);
+    return HatchResultCode(err);
 }
 
 } // namespace vumo

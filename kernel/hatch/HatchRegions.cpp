@@ -4,7 +4,6 @@
 #include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
-#include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
@@ -107,11 +106,12 @@ bool MoveCrossesGroup(const TRegionRun& run, const std::vector<size_t>& group) {
 // Hatches one group and writes the hatch (and the group's contours) to the output; false when
 // the run must end.
 bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colour, uint8_t& err,
-                uint8_t flags, const THatchParams& params) {
-    const Str255 groupFile = WorkFile(kVekH2R2), hatchFile = WorkFile(kVekH2R3);
+                uint8_t flags, const THatchParams& params, const THatchScratch& scratch,
+                TProgress& progress) {
+    const std::string_view groupFile = scratch.Group, hatchFile = scratch.GroupHatch;
     {
         TGuardedFile<TH2RRecord> g(1000);
-        if (!g.Create(groupFile.view())) return false;
+        if (!g.Create(groupFile)) return false;
         for (size_t k : group) {
             const TContour& c = run.Contours[k];
             g.Write(run.Recs.data() + c.First, c.Last - c.First + 1);
@@ -122,10 +122,11 @@ bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colou
     const TContour& l = run.Contours[group.front()];
     if (flags & HatchRegionsChooseAngle)
         p.Angle = l.Ymax - l.Ymin > l.Xmax - l.Xmin ? static_cast<float>(kHalfPi) : 0.0f;
-    bool ok = GuardedCall([&] { HatchFill(groupFile.view(), hatchFile.view(), colour, p, err); });
+    bool ok =
+        GuardedCall([&] { HatchFill(groupFile, hatchFile, colour, p, err, scratch, progress); });
     if (err != HatchOk || !ok) return false;
     std::vector<TH2RRecord> hatch;
-    if (!LoadWholeFile<CheckedIo>(hatchFile.view(), hatch)) return false;
+    if (!LoadWholeFile<CheckedIo>(hatchFile, hatch)) return false;
     for (const TH2RRecord& r : hatch) run.Write(r);
     if (flags & HatchRegionsAppendContours) {
         // The contours follow from the original records (the group file was turned).
@@ -147,7 +148,8 @@ bool HatchGroup(TRegionRun& run, const std::vector<size_t>& group, int16_t colou
 } // namespace
 
 void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16_t colour,
-                        uint8_t& err, uint8_t flags, const THatchParams& params) {
+                        uint8_t& err, uint8_t flags, const THatchParams& params,
+                        const THatchScratch& scratch, TProgress& progress) {
     err = HatchOk;
     std::vector<TH2RRecord> recs;
     if (!LoadWholeFile<CheckedIo>(inFile, recs)) return;
@@ -161,12 +163,11 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
     if (static_cast<int64_t>(run.Contours.size()) > kHatchMaxRegionContours) {
         // Too many contours to group: the whole file is hatched at once.
         ResultCode = 101;
-        const Str255 saved = WorkFile(kVekH2R4);
-        if (flags & HatchRegionsAppendContours) CopyOrAppendFile(inFile, saved.view(), false);
+        if (flags & HatchRegionsAppendContours) CopyOrAppendFile(inFile, scratch.Saved, false);
         THatchParams p = params;
-        HatchFill(inFile, outFile, colour, p, err);
+        HatchFill(inFile, outFile, colour, p, err, scratch, progress);
         if (err == HatchOk && (flags & HatchRegionsAppendContours))
-            CopyOrAppendFile(saved.view(), outFile, true);
+            CopyOrAppendFile(scratch.Saved, outFile, true);
         return;
     }
     if (!run.Out.Create(outFile)) return;
@@ -196,7 +197,7 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
                 }
                 if (best < 0) break;
                 const std::vector<size_t> group = CollectGroup(run, static_cast<size_t>(best));
-                if (!HatchGroup(run, group, colour, err, flags, params)) {
+                if (!HatchGroup(run, group, colour, err, flags, params, scratch, progress)) {
                     running = false;
                     break;
                 }
@@ -206,8 +207,8 @@ void HatchFillByRegions(std::string_view inFile, std::string_view outFile, int16
         if (bottom <= ymin) break;
     }
     run.Out.Close();
-    DeleteFileIfExists(WorkFile(kVekH2R2).view());
-    DeleteFileIfExists(WorkFile(kVekH2R3).view());
+    DeleteFileIfExists(scratch.Group);
+    DeleteFileIfExists(scratch.GroupHatch);
 }
 
 } // namespace vumo

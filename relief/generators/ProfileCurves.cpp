@@ -88,9 +88,11 @@ bool HatchProfileContours(std::string_view contours, float step, float clearance
     params.OwnExtents = 1;
     params.Connect = 1;
     uint8_t err = 0;
-    HatchFill(h2r0.view(), h2r1.view(), -1, params, err);
+    const Str255 band = WorkFile(kHatchBandLinesFile);
+    TScreenProgress progress(VecCheckEscCancel);
+    HatchFill(h2r0.view(), h2r1.view(), -1, params, err, {.BandLines = band.view()}, progress);
     if (err) {
-        PendingErrorCode = Code(HatchErrorCode(err));
+        PutPendingError(HatchResultCode(err));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // Hatches are checked geometrically in the hatch frame: every scan line that meets material is
 // there, at the spacing from the top of the box, and covers exactly the material at its height
 // (less the end clearance); connectors never cross a contour.
+#include "tests/support/TestProgress.h"
 #include "tests/toolpath/GlyphFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
@@ -251,11 +252,16 @@ class Hatch : public VecTest {
         return p;
     }
     uint8_t Run(const std::vector<Polyline>& contours, THatchParams& p) {
+        TNoProgress none;
+        return Run(contours, p, none);
+    }
+    uint8_t Run(const std::vector<Polyline>& contours, THatchParams& p, TProgress& progress) {
         WriteRecords("IN.H2R", ToH2R(contours));
         uint8_t err = 99;
-        HatchFill("IN.H2R", "OUT.H2R", -1, p, err);
+        HatchFill("IN.H2R", "OUT.H2R", -1, p, err, kScratch, progress);
         return err;
     }
+    static constexpr THatchScratch kScratch{.BandLines = "BAND.TMP"};
     std::vector<TH2RRecord> Out() { return ReadRecords<TH2RRecord>("OUT.H2R"); }
 };
 
@@ -431,14 +437,13 @@ TEST_F(Hatch, ATurnedHatchLeavesItsInputTurnedOnlyWhenItSucceeds) {
     both.push_back(Rectangle(-5, -5, 15, 15));
     ExpectCoveredAtStep(Out(), both, p, 0.5, true);
 
-    // A run that fails after the turn leaves the input as it was: cancelled with Esc, and too
-    // many lines to connect.
+    // A run that fails after the turn leaves the input as it was: cancelled, and too many lines
+    // to connect.
     const std::string before = ToString(ToH2R(square));
-    Host().ScriptKey(Key(host::VkEscape, 1));
-    AnswerBoxes();
+    TCancelAt cancel(1);
     p = Params(1, 0.5, 0);
     p.Xmin = -5, p.Xmax = 15, p.Ymin = -5, p.Ymax = 15;
-    EXPECT_EQ(Run(square, p), HatchCancelled);
+    EXPECT_EQ(Run(square, p, cancel), HatchCancelled);
     EXPECT_EQ(ReadFile("IN.H2R"), before);
     p = Params(0.0002, 0.5, 1, 1);
     EXPECT_EQ(Run(square, p), HatchTooManyLines);
@@ -452,9 +457,10 @@ TEST_F(Hatch, EachErrorCode) {
     THatchParams p = Params(1);
     // An empty or missing input.
     WriteFile("EMPTY.H2R", "");
-    HatchFill("EMPTY.H2R", "OUT.H2R", -1, p, err);
+    TNoProgress none;
+    HatchFill("EMPTY.H2R", "OUT.H2R", -1, p, err, kScratch, none);
     EXPECT_EQ(err, HatchNoData);
-    HatchFill("NONE.H2R", "OUT.H2R", -1, p, err);
+    HatchFill("NONE.H2R", "OUT.H2R", -1, p, err, kScratch, none);
     EXPECT_EQ(err, HatchNoData);
     // An angle of 2 pi or more either way.
     for (double angle : {2 * kPi, -7.0}) {
@@ -486,11 +492,10 @@ TEST_F(Hatch, EachErrorCode) {
     // More than 45,000 lines to connect in one band.
     p = Params(0.0002, 0, 1, 1);
     EXPECT_EQ(Run(square, p), HatchTooManyLines);
-    // Esc, confirmed.
-    Host().ScriptKey(Key(host::VkEscape, 1));
-    AnswerBoxes();
+    // Cancelled.
+    TCancelAt cancel(1);
     p = Params(1);
-    EXPECT_EQ(Run(square, p), HatchCancelled);
+    EXPECT_EQ(Run(square, p, cancel), HatchCancelled);
 }
 
 TEST_F(Hatch, EndClearanceShortensEveryLineAndDropsShortOnes) {

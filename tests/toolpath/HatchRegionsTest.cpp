@@ -1,5 +1,6 @@
 // Hatching region by region, the wrappers that hatch vector files, and the converters between
 // point files and vector files.
+#include "tests/support/TestProgress.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 
@@ -43,6 +44,10 @@ void ExpectInside(const std::vector<Polyline>& paths, const std::vector<Polyline
 
 class HatchRegions : public VecTest {
   protected:
+    // The scratch files under the names the commands give them, in the test's folder.
+    static constexpr THatchScratch kScratch{
+        kHatchBandLinesFile, kVekH2R0, kVekH2R1, kVekH2R2, kVekH2R3, kVekH2R4};
+    TNoProgress none;
     static THatchParams Params(double spacing, double angle, uint8_t connect) {
         THatchParams p{};
         p.Spacing = static_cast<float>(spacing);
@@ -56,7 +61,7 @@ class HatchRegions : public VecTest {
     std::vector<TH2RRecord> HatchOf(const std::vector<Polyline>& group, THatchParams p) {
         WriteRecords("ONE.H2R", ToH2R(group));
         uint8_t err = 99;
-        HatchFill("ONE.H2R", "ONEOUT.H2R", -1, p, err);
+        HatchFill("ONE.H2R", "ONEOUT.H2R", -1, p, err, kScratch, none);
         EXPECT_EQ(err, HatchOk);
         return ReadRecords<TH2RRecord>("ONEOUT.H2R");
     }
@@ -73,7 +78,8 @@ TEST_F(HatchRegions, GroupsFromTheTopLeftEachWithWhatLiesInside) {
     const THatchParams params = Params(0.5, 0.3, 1);
     uint8_t err = 99;
     HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err,
-                       HatchRegionsAppendContours | HatchRegionsChooseAngle, params);
+                       HatchRegionsAppendContours | HatchRegionsChooseAngle, params, kScratch,
+                       none);
     ASSERT_EQ(err, HatchOk);
     const auto out = ReadRecords<TH2RRecord>("OUT.H2R");
 
@@ -119,7 +125,7 @@ TEST_F(HatchRegions, GroupsFromTheTopLeftEachWithWhatLiesInside) {
     EXPECT_GT(vertical, static_cast<int>(bar.size()) / 3);
 
     // Without the flags: the hatches alone, at the given angle.
-    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, 0, params);
+    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, 0, params, kScratch, none);
     ASSERT_EQ(err, HatchOk);
     std::vector<TH2RRecord> plain;
     for (const auto& group : {c, a, b}) {
@@ -137,7 +143,7 @@ TEST_F(HatchRegions, TooFewRecordsAndTooManyContours) {
     WriteRecords("IN.H2R", std::vector<TH2RRecord>{{OpMove, 0, 0}, {OpLine, 1, 0}, {OpLine, 1, 1}});
     ResultCode = 0;
     uint8_t err = 99;
-    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, 0, Params(0.5, 0, 0));
+    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, 0, Params(0.5, 0, 0), kScratch, none);
     EXPECT_EQ(ResultCode, 1011);
     EXPECT_EQ(err, HatchOk);
     EXPECT_TRUE(ReadFile("OUT.H2R").empty());
@@ -151,8 +157,8 @@ TEST_F(HatchRegions, TooFewRecordsAndTooManyContours) {
     const std::vector<TH2RRecord> in = ToH2R(squares);
     WriteRecords("IN.H2R", in);
     ResultCode = 0;
-    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, HatchRegionsAppendContours,
-                       Params(0.05, 0, 0));
+    HatchFillByRegions("IN.H2R", "OUT.H2R", -1, err, HatchRegionsAppendContours, Params(0.05, 0, 0),
+                       kScratch, none);
     EXPECT_EQ(ResultCode, 101);
     ASSERT_EQ(err, HatchOk);
     const auto out = ReadRecords<TH2RRecord>("OUT.H2R");
@@ -177,7 +183,8 @@ TEST_F(HatchRegions, HatchVectorFileReplacesTheContours) {
     WriteRecords("POCKET.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
     TExtentsPairH2R box{{0, 0, 0}, {0, 1, 1}};
     PendingErrorCode = Code(ErrorCode::None);
-    HatchVectorFile("POCKET.TMP", "", true, 2, 0, box, -1);
+    EXPECT_EQ(HatchVectorFile("POCKET.TMP", "", true, 2, 0, box, -1, kScratch, none),
+              ErrorCode::None);
     EXPECT_EQ(PendingErrorCode, 0);
     const auto pocket = ReadRecords("POCKET.TMP");
     const std::vector<Polyline> paths = PathsOf(pocket);
@@ -201,7 +208,7 @@ TEST_F(HatchRegions, HatchVectorFileReplacesTheContours) {
     const std::vector<Polyline> frame = {Rectangle(-10, -10, 20, 20)};
     WriteRecords("FRAME.TMP", RecordsOf(frame));
     WriteRecords("POCKET.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
-    HatchVectorFile("POCKET.TMP", "FRAME.TMP", false, 1.5, 0.4, box, -1);
+    HatchVectorFile("POCKET.TMP", "FRAME.TMP", false, 1.5, 0.4, box, -1, kScratch, none);
     EXPECT_EQ(PendingErrorCode, 0);
     auto raised = ReadRecords("POCKET.TMP");
     const auto frameRecs = RecordsOf(frame);
@@ -211,17 +218,35 @@ TEST_F(HatchRegions, HatchVectorFileReplacesTheContours) {
     raised.resize(raised.size() - frameRecs.size());
     ExpectInside(PathsOf(raised), {frame[0], Rectangle(0, 0, 10, 10)});
 
-    // A failure leaves the file as it was and reports local + 20.
+    // A failure leaves the file as it was and returns local + 20; the pending error is the
+    // command's to set.
     WriteRecords("POCKET.TMP", RecordsOf({Rectangle(0, 0, 10, 10)}));
     const std::string before = ReadFile("POCKET.TMP");
-    HatchVectorFile("POCKET.TMP", "", true, 1, 7, box, -1);
-    EXPECT_EQ(PendingErrorCode, HatchBadAngle + 20);
+    EXPECT_EQ(HatchVectorFile("POCKET.TMP", "", true, 1, 7, box, -1, kScratch, none),
+              static_cast<ErrorCode>(HatchBadAngle + 20));
+    EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(ReadFile("POCKET.TMP"), before);
     EXPECT_FALSE(Exists(kVekH2R0));
+    // A cancel is a cancel, not a hatch error: the pending error display then marks the
+    // command as cancelled rather than journaling an error. The file stays as it was.
+    TCancelAt cancel(1);
+    EXPECT_EQ(HatchVectorFile("POCKET.TMP", "", true, 1, 0, box, -1, kScratch, cancel),
+              ErrorCode::Cancelled);
+    EXPECT_EQ(cancel.asked, 1);
+    EXPECT_EQ(ReadFile("POCKET.TMP"), before);
+    EXPECT_FALSE(Exists(kVekH2R0));
+    EXPECT_FALSE(Exists(kVekH2R1));
+    TCancelAt cancelAppending(1);
+    WriteRecords("TARGET.TMP", std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)});
+    const std::string target = ReadFile("TARGET.TMP");
+    EXPECT_EQ(HatchVectorFileAppend("POCKET.TMP", "TARGET.TMP", "", -1, box, 0, 1, true, kScratch,
+                                    cancelAppending),
+              ErrorCode::Cancelled);
+    EXPECT_EQ(ReadFile("TARGET.TMP"), target);
     // A file of fewer than 40 bytes is left alone.
     PendingErrorCode = Code(ErrorCode::None);
     WriteRecords("TINY.TMP", std::vector<TVectorRecord>{R(OpMove), R(OpLine, 1)});
-    HatchVectorFile("TINY.TMP", "", true, 1, 0, box, -1);
+    HatchVectorFile("TINY.TMP", "", true, 1, 0, box, -1, kScratch, none);
     EXPECT_EQ(ReadRecords("TINY.TMP").size(), 2u);
     EXPECT_EQ(PendingErrorCode, 0);
 }
@@ -232,7 +257,7 @@ TEST_F(HatchRegions, HatchVectorFileAppendAddsOneWayLines) {
     WriteRecords("TARGET.TMP", std::vector<TVectorRecord>{R(OpMove, 50, 50), R(OpLine, 60, 50)});
     TExtentsPairH2R box{{0, 0, 0}, {0, 1, 1}};
     PendingErrorCode = Code(ErrorCode::None);
-    HatchVectorFileAppend("POCKET.TMP", "TARGET.TMP", "", -1, box, 0, 1, true);
+    HatchVectorFileAppend("POCKET.TMP", "TARGET.TMP", "", -1, box, 0, 1, true, kScratch, none);
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(ReadFile("POCKET.TMP"), before);
     const auto target = ReadRecords("TARGET.TMP");

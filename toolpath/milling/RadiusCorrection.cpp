@@ -83,11 +83,18 @@ void ClearInside(const TRadiusCorrection& job, const TExtentsPairH2R& extents,
     const float angle = static_cast<float>(settings.HatchAngle * kDegree);
     const Str255 hatch = Work(kVekAR9);
     CopyVectorFileEx(Work(kVekAR3).view(), hatch.view(), CopyCreate, 0);
+    const Str255 band = WorkFile(kHatchBandLinesFile), points = WorkFile(kVekH2R0),
+                 lines = WorkFile(kVekH2R1);
+    const THatchScratch scratch{
+        .BandLines = band.view(), .Points = points.view(), .Lines = lines.view()};
+    TScreenProgress progress(VecCheckEscCancel);
     if (method == 2) {
-        HatchVectorFileAppend(hatch.view(), target, frame.view(), colour, box, angle, step, sunk);
+        PutPendingError(HatchVectorFileAppend(hatch.view(), target, frame.view(), colour, box,
+                                              angle, step, sunk, scratch, progress));
         return;
     }
-    HatchVectorFile(hatch.view(), frame.view(), sunk, step, angle, box, colour);
+    PutPendingError(HatchVectorFile(hatch.view(), frame.view(), sunk, step, angle, box, colour,
+                                    scratch, progress));
     if (PendingErrorCode <= 0)
         OrderPathsNearestWithArray(hatch.view(), target, path, step, colour, link, true);
 }
@@ -227,7 +234,10 @@ void AppendHatchLines(std::string_view file, int16_t colour, float spacing) {
     params.Connect = 1;
     params.OneWay = 0;
     uint8_t err = 0;
-    HatchFill(points.view(), lines.view(), colour, params, err);
+    const Str255 band = WorkFile(kHatchBandLinesFile);
+    TScreenProgress progress(VecCheckEscCancel);
+    HatchFill(points.view(), lines.view(), colour, params, err, {.BandLines = band.view()},
+              progress);
     if (err == HatchOk && PendingErrorCode <= 0) {
         RenameFileIfExists(file, old.view());
         H2RFileToVectorFile(lines.view(), file, false);
