@@ -90,7 +90,8 @@ bool WriteFiles(const std::filesystem::path& programFolder, Folder& f) {
     raw.insert(raw.end(), letters.begin(), letters.end());
     Save("RAW.TMP", raw);
     CreateEmptyFile("POCKET.TMP");
-    OrientPathsAppend("RAW.TMP", "POCKET.TMP", 0, false, true);
+    TNoProgress none;
+    OrientPathsAppend("RAW.TMP", "POCKET.TMP", 0, false, true, none);
     f.pocketRecords = VectorFileRecordCount("POCKET.TMP");
 
     // The letters tiled in rows of eight copies until 20,000 records.

@@ -41,7 +41,8 @@ inline bool AppendGlyphContours(uint8_t code, float x, float y, float size,
                    static_cast<int32_t>(loops.size())};
     int32_t n = 0;
     SaveRecordArray("GLYPH.TMP", l, n);
-    if (n <= 0 || HasSelfIntersections("GLYPH.TMP", 0)) return false;
+    TNoProgress none;
+    if (n <= 0 || HasSelfIntersections("GLYPH.TMP", 0, none)) return false;
     out.insert(out.end(), loops.begin(), loops.end());
     return true;
 }

@@ -68,9 +68,10 @@ bool WriteText(const std::filesystem::path& programFolder, int64_t& records) {
     int32_t written = 0;
     SaveRecordArray("ALPHA.TMP", a, written);
     // One more check over the whole alphabet: glyphs placed side by side must not touch.
-    if (HasSelfIntersections("ALPHA.TMP", 0)) return false;
+    TNoProgress none;
+    if (HasSelfIntersections("ALPHA.TMP", 0, none)) return false;
     CreateEmptyFile("ORIENTED.TMP");
-    OrientPathsAppend("ALPHA.TMP", "ORIENTED.TMP", 0, false, true);
+    OrientPathsAppend("ALPHA.TMP", "ORIENTED.TMP", 0, false, true, none);
     TRecordArray oriented{};
     LoadRecordArray("ORIENTED.TMP", oriented);
     if (oriented.Count <= 0) return false;

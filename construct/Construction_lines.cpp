@@ -10,6 +10,7 @@
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -419,8 +420,10 @@ void DrawFreehandPath(std::string_view file, uint16_t flags, uint8_t& closed) {
     DrawPathRecords(path, Display.ForegroundColor);
     if ((flags & 2) && path.size() > 1) {
         const Str255 rebuilt = WorkFile(kVekAR2);
-        RebuildPathCorners(file, rebuilt.view(), RebuildNoProgress | RebuildLines, kTwoPiF,
-                           2.0f / std::max(View.ViewScaleX, 1e-6f), 10000.0f);
+        TScreenProgress rebuildProgress;
+        PutPendingError(RebuildPathCorners(file, rebuilt.view(), RebuildNoProgress | RebuildLines,
+                                           kTwoPiF, 2.0f / std::max(View.ViewScaleX, 1e-6f),
+                                           10000.0f, rebuildProgress));
         RenameFileIfExists(rebuilt.view(), file);
     }
 }

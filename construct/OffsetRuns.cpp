@@ -11,6 +11,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
@@ -24,6 +25,7 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -81,8 +83,8 @@ void ReduceSelection(float scale) {
         if (r.Op == OpLine3D) r.Op = OpLine, r.Z = 0;
     const Str255 flatFile = WorkFile(kVekAR8);
     SaveRecords(flatFile.view(), flat, false);
-    ReducePathPoints(flatFile.view(), WorkFile(kVekAR9).view(), 7, 0.0001f,
-                     -static_cast<float>(std::clamp<int>(s.PN, 1, 6)), scale,
+    ReducePathPoints(flatFile.view(), WorkFile(kVekAR9).view(), WorkFile(kVekAR2).view(), 7,
+                     0.0001f, -static_cast<float>(std::clamp<int>(s.PN, 1, 6)), scale,
                      kMillingReductionBound);
 }
 
@@ -241,7 +243,8 @@ bool OffsetOriented(bool keepDirection, bool fineCorners, bool keepSource, float
     const Str255 sel = SelectionFileName(), oriented = WorkFile(kVekAR3),
                  result = WorkFile(kVekAR10);
     CreateEmptyFile(oriented.view());
-    OrientPathsAppend(sel.view(), oriented.view(), 0, true, false);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(sel.view(), oriented.view(), 0, true, false, orientProgress);
     if (!keepDirection) ReversePaths(oriented.view(), -1);
     CreateEmptyFile(result.view());
     OffsetContourFile(oriented.view(), result.view(), 8, settings, d);

@@ -6,6 +6,7 @@
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
@@ -18,6 +19,7 @@
 #include "vectordata/PathSearch.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <cmath>
@@ -242,7 +244,8 @@ void CutContour() {
     const Str255 oriented = WorkFile(kVekAR3);
     SaveRecords(contour.view(), both, false);
     CreateEmptyFile(oriented.view());
-    OrientPathsAppend(contour.view(), oriented.view(), 0, true, false);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(contour.view(), oriented.view(), 0, true, false, orientProgress);
     TPath turned;
     LoadRecords(oriented.view(), turned);
     int32_t split = 1;

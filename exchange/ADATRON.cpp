@@ -9,6 +9,7 @@
 #include "kernel/paths/PathRebuild.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
@@ -312,8 +313,10 @@ bool WriteDatron(std::string_view source, std::string_view macro,
     const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
     if (tolerance > 0) {
         const Str255 fitted = WorkFile(kVekAR2);
-        CleanAndRebuildPathCorners(source, fitted.view(), RebuildArcRecords,
-                                   static_cast<float>(2 * std::numbers::pi), tolerance, 10000.0f);
+        TScreenProgress rebuildProgress;
+        PutPendingError(CleanAndRebuildPathCorners(source, fitted.view(), RebuildArcRecords,
+                                                   static_cast<float>(2 * std::numbers::pi),
+                                                   tolerance, 10000.0f, rebuildProgress));
         input = fitted;
     }
     TFile f;

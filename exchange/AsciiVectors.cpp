@@ -5,6 +5,7 @@
 #include "exchange/TextBlockOut.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
@@ -251,8 +252,10 @@ void ExportAsciiVectors(std::string_view source) {
     if (tolerance > 0) {
         // Arcs fitted into the corners are written as arc records.
         const Str255 work2 = WorkFile(kVekAR2);
-        CleanAndRebuildPathCorners(source, work2.view(), RebuildArcRecords,
-                                   2 * std::numbers::pi_v<float>, tolerance, 10000);
+        TScreenProgress rebuildProgress;
+        PutPendingError(CleanAndRebuildPathCorners(source, work2.view(), RebuildArcRecords,
+                                                   2 * std::numbers::pi_v<float>, tolerance, 10000,
+                                                   rebuildProgress));
         WriteAsciiVectorFile(work2.view(), target.view());
     } else {
         WriteAsciiVectorFile(source, target.view());

@@ -123,8 +123,10 @@ Str255 PathFileWithArcs(std::string_view pathFile, bool fullCircles) {
     const TGeneralSettings g = ReadGroup<TGeneralSettings>();
     if (!(g.ArcTolerance > 0)) return Str255(pathFile);
     const Str255 rebuilt = WorkFile(kVekAR2);
-    CleanAndRebuildPathCorners(pathFile, rebuilt.view(), RebuildArcRecords, 6.2831855f,
-                               g.ArcTolerance, 10000.0f);
+    TScreenProgress rebuildProgress;
+    PutPendingError(CleanAndRebuildPathCorners(pathFile, rebuilt.view(), RebuildArcRecords,
+                                               6.2831855f, g.ArcTolerance, 10000.0f,
+                                               rebuildProgress));
     if (fullCircles) RecogniseFullCircles(rebuilt.view(), g.ArcTolerance);
     return rebuilt;
 }

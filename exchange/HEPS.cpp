@@ -7,6 +7,7 @@
 #include "kernel/paths/PathRebuild.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
@@ -189,8 +190,10 @@ bool WriteEpsFile(std::string_view source, std::string_view epsFile, uint8_t pai
     Str255 input(source);
     if (general.EpsCurveMode == 2 && tolerance > 0) {
         const Str255 prepared = WorkFile(kVekAR2);
-        CleanAndRebuildPathCorners(source, prepared.view(), RebuildArcRecords, kCornerAngle,
-                                   tolerance, 10000.0f);
+        TScreenProgress rebuildProgress;
+        PutPendingError(CleanAndRebuildPathCorners(source, prepared.view(), RebuildArcRecords,
+                                                   kCornerAngle, tolerance, 10000.0f,
+                                                   rebuildProgress));
         ConvertArcsToBeziers(prepared.view());
         input = prepared;
     }

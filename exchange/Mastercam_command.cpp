@@ -9,6 +9,7 @@
 #include "ncout/NcSettings.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -132,8 +133,10 @@ bool WriteNciFile(std::string_view pathFile, std::string_view nciFile) {
     if (tolerance > 0) {
         // Arcs fitted into the corners become the program's arcs.
         const Str255 work2 = WorkFile(kVekAR2);
-        CleanAndRebuildPathCorners(pathFile, work2.view(), RebuildCentreRecords,
-                                   2 * std::numbers::pi_v<float>, tolerance, 10000);
+        TScreenProgress rebuildProgress;
+        PutPendingError(CleanAndRebuildPathCorners(pathFile, work2.view(), RebuildCentreRecords,
+                                                   2 * std::numbers::pi_v<float>, tolerance, 10000,
+                                                   rebuildProgress));
         source = work2;
     }
     SetDrawModeColour(13, 13);

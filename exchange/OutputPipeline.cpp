@@ -8,6 +8,7 @@
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
@@ -179,7 +180,9 @@ void FitArcsIntoPathFile(int16_t mode) {
     if (mode != 7 || PendingErrorCode > 0) return;
     if (ReadGroup<TPathPostSettings>().On == 0) return;
     const Str255 target = WorkFile(kVekAR2);
-    CleanAndRebuildPathCorners(PathFile().view(), target.view(), 8, 10000.0f, 0.1f, 6.2831855f);
+    TScreenProgress rebuildProgress;
+    PutPendingError(CleanAndRebuildPathCorners(PathFile().view(), target.view(), 8, 10000.0f, 0.1f,
+                                               6.2831855f, rebuildProgress));
     RenameFileIfExists(target.view(), PathFile().view());
     CreateEmptyFile(target.view());
 }

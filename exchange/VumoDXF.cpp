@@ -280,8 +280,10 @@ bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint
         const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
         if (tolerance > 0) {
             const Str255 fitted = WorkFile(kVekAR2);
-            CleanAndRebuildPathCorners(file, fitted.view(), RebuildArcRecords,
-                                       static_cast<float>(kTwoPi), tolerance, 10000.0f);
+            TScreenProgress rebuildProgress;
+            PutPendingError(CleanAndRebuildPathCorners(file, fitted.view(), RebuildArcRecords,
+                                                       static_cast<float>(kTwoPi), tolerance,
+                                                       10000.0f, rebuildProgress));
             source = fitted;
         }
     }

@@ -8,6 +8,7 @@
 #include "kernel/paths/PathRebuild.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
+#include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "state/GeneralSettings.h"
@@ -133,8 +134,10 @@ void ExportZeiDrawing(std::string_view source) {
         for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const bool fromSecond = stem == second || stem == capitals;
         const Str255 rebuilt = WorkFile(fromSecond ? kVekAR3 : kVekAR2);
-        CleanAndRebuildPathCorners(source, rebuilt.view(), RebuildArcRecords, 6.2831855f,
-                                   g.ArcTolerance, 10000.0f);
+        TScreenProgress rebuildProgress;
+        PutPendingError(CleanAndRebuildPathCorners(source, rebuilt.view(), RebuildArcRecords,
+                                                   6.2831855f, g.ArcTolerance, 10000.0f,
+                                                   rebuildProgress));
         input = rebuilt;
     }
     const std::string base = ZeiBase(name.view(), 6);

@@ -244,8 +244,10 @@ bool WriteLaserFile(std::string_view inputName, std::string_view output, int16_t
         const TGeneralSettings g = ReadGroup<TGeneralSettings>();
         if (g.ArcTolerance > 0) {
             const Str255 rebuilt = WorkFile(kVekAR2);
-            CleanAndRebuildPathCorners(input.view(), rebuilt.view(), RebuildCentreSweep, 6.2831855f,
-                                       g.ArcTolerance, 10000.0f);
+            TScreenProgress rebuildProgress;
+            PutPendingError(CleanAndRebuildPathCorners(input.view(), rebuilt.view(),
+                                                       RebuildCentreSweep, 6.2831855f,
+                                                       g.ArcTolerance, 10000.0f, rebuildProgress));
             input = rebuilt;
         }
     }

@@ -52,8 +52,10 @@ void PrepareArcPaths(Str255& input) {
     const TGeneralSettings g = ReadGroup<TGeneralSettings>();
     if (!(g.ArcTolerance > 0)) return;
     const Str255 rebuilt = WorkFile(kVekAR2);
-    CleanAndRebuildPathCorners(input.view(), rebuilt.view(), RebuildCentreSweep, 6.2831855f,
-                               g.ArcTolerance, 10000.0f);
+    TScreenProgress rebuildProgress;
+    PutPendingError(CleanAndRebuildPathCorners(input.view(), rebuilt.view(), RebuildCentreSweep,
+                                               6.2831855f, g.ArcTolerance, 10000.0f,
+                                               rebuildProgress));
     input = rebuilt;
 }
 

@@ -168,7 +168,10 @@ bool CheckEscCancelKeepView() {
 }
 
 void TScreenProgress::Begin(int32_t steps) {
-    SetSubProgressSteps(steps);
+    if (bar_ == TProgressBar::Whole)
+        StartProgress(steps);
+    else
+        SetSubProgressSteps(steps);
 }
 
 void TScreenProgress::Step(int32_t done) {
@@ -177,6 +180,15 @@ void TScreenProgress::Step(int32_t done) {
 
 bool TScreenProgress::Cancelled() {
     return askEsc_ != nullptr && askEsc_();
+}
+
+void ShowIntersectionCounts(int32_t crossings, int32_t repeats, bool stopAtFirst) {
+    if (crossings > 0 && !stopAtFirst)
+        ShowInfo(Str255(std::to_string(crossings) + "\r\n" + GetText(1616, -39).str()));
+    if (repeats > 0)
+        ShowInfo(Str255(GetText(1886, -39).str() + "  " + std::to_string(repeats) + "\r\n" +
+                        GetText(1887, -39).str() + "\r\n" + GetText(1888, -39).str() + "\r\n" +
+                        GetText(1889, -39).str()));
 }
 
 void PutPendingError(ErrorCode code) {

@@ -48,19 +48,32 @@ bool CheckEscCancel();
 bool CheckEscCancelKeepView();
 bool AskCancel();
 
-// The progress of a command's engine run: the steps go to the progress bar (its sub-progress
-// when one is open), and a cancel is an Esc that the user confirms, asked by the given question
-// (CheckEscCancel unless the command says otherwise).
+// Where a command shows the steps of an engine run.
+enum class TProgressBar : uint8_t {
+    SubRange, // the progress bar's sub-progress when one is open, else the whole bar
+    Whole,    // the whole progress bar, started afresh
+};
+
+// The progress of a command's engine run: the steps go to the progress bar, and a cancel is an
+// Esc that the user confirms, asked by the given question (CheckEscCancel unless the command says
+// otherwise).
 class TScreenProgress final : public TProgress {
   public:
-    explicit TScreenProgress(bool (*askEsc)() = CheckEscCancel) : askEsc_(askEsc) {}
+    explicit TScreenProgress(bool (*askEsc)() = CheckEscCancel,
+                             TProgressBar bar = TProgressBar::SubRange)
+        : askEsc_(askEsc), bar_(bar) {}
     void Begin(int32_t steps) override;
     void Step(int32_t done) override;
     bool Cancelled() override;
 
   private:
     bool (*askEsc_)();
+    TProgressBar bar_;
 };
+
+// Shows what the intersection finder found: the number of crossings (unless it stopped at the
+// first) and of repeated points.
+void ShowIntersectionCounts(int32_t crossings, int32_t repeats, bool stopAtFirst);
 
 // Puts an engine's result into PendingErrorCode: none leaves it as it was, and a file error is
 // there already (the record layer put it, with the operation that failed).

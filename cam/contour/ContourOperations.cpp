@@ -6,6 +6,7 @@
 #include "kernel/ToolBlocks.h"
 #include "kernel/paths/PathDirection.h"
 #include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
@@ -22,6 +23,7 @@
 #include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -248,7 +250,8 @@ void CopyWithTool() {
 void RunCorrectionPass(TCamOpSettings& s, const TToolRecord& tool) {
     const Str255 contours = SelectionFileName(), parking = ParkingFileName();
     CreateEmptyFile(parking.view());
-    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true, orientProgress);
     const int16_t active = LayerFiles.ActiveLayer;
     const int16_t target = s.TargetLayer;
     SetActiveLayer(target);

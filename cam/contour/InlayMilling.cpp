@@ -25,6 +25,7 @@
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -326,8 +327,9 @@ void InlayInnerClearing(const TCamOpSettings& s, int16_t layer, float x) {
     const Str255 a4 = Work(kVekAR4), a10 = Work(kVekAR10), a11 = Work(kVekAR11);
     const int16_t colour = LayerColour(layer);
     CreateEmptyFile(a10.view());
-    OrientPathsAppend(a4.view(), a10.view(), 0, false, true);
-    ReducePathPoints(a10.view(), a4.view(), colour, 0.002f, -1, x);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(a4.view(), a10.view(), 0, false, true, orientProgress);
+    ReducePathPoints(a10.view(), a4.view(), WorkFile(kVekAR2).view(), colour, 0.002f, -1, x);
     if (TurnContours(s)) ReversePaths(a4.view(), colour);
     TCorrectionSettings g = InlayOffsetSettings(s);
     g.GL = s.MillingDirection != 2 ? 1 : 0;
@@ -372,9 +374,11 @@ void InlayShoulder() {
     HideMouseCursor();
     SaveUndoSnapshot(UndoSelection | UndoAllLayers);
     CreateEmptyFile(parking.view());
-    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true, orientProgress);
     DropSelection();
-    ReducePathPoints(parking.view(), contours.view(), 12, 0.0001f, -1, 1.0f);
+    ReducePathPoints(parking.view(), contours.view(), WorkFile(kVekAR2).view(), 12, 0.0001f, -1,
+                     1.0f);
     if (TurnContours(s)) ReversePaths(contours.view(), 12);
     PendingErrorCode = Code(ErrorCode::None);
     WarnToolShape(first);
@@ -549,9 +553,11 @@ void InlayClearing() {
     AutoSortPaths(contours.view());
     PendingErrorCode = Code(ErrorCode::None);
     CreateEmptyFile(parking.view());
-    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true, orientProgress);
     DropSelection();
-    ReducePathPoints(parking.view(), contours.view(), 12, 0.00002f, -1, 1.0f);
+    ReducePathPoints(parking.view(), contours.view(), WorkFile(kVekAR2).view(), 12, 0.00002f, -1,
+                     1.0f);
     if (TurnContours(s)) ReversePaths(contours.view(), 12);
     TExtentsPairH2R contourBox{};
     InitExtentsPairH2R(contourBox);

@@ -14,11 +14,13 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -28,6 +30,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
@@ -112,7 +115,7 @@ void LaserOffsetContours(const TCamOpSettings& s, int16_t colour, TExtentsPairH2
     area.Min = TH2RRecord{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y};
     area.Max = TH2RRecord{OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y};
     const float w = OffsetWorkDistance(area, s.PathOffset);
-    ReducePathPoints(parking.view(), reduced.view(), 12, 0.0001f, -1, w);
+    ReducePathPoints(parking.view(), reduced.view(), WorkFile(kVekAR2).view(), 12, 0.0001f, -1, w);
     if (s.MillingDirection == s.RaisedSunk) ReversePaths(reduced.view(), 12);
     const uint8_t side = s.MillingDirection == 2 ? 1 : 0;
     OffsetContours(reduced.view(), side, w, ToRadians(s.RoundingAngle), kOffsetSharpCorners36);
@@ -236,7 +239,8 @@ void LaserHatching() {
     PendingErrorCode = Code(ErrorCode::None);
     SaveUndoSnapshot(UndoSelection | UndoAllLayers);
     CreateEmptyFile(parking.view());
-    OrientPathsAppend(contours.view(), parking.view(), 0, false, true);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(contours.view(), parking.view(), 0, false, true, orientProgress);
     DropSelection();
 
     const int16_t active = LayerFiles.ActiveLayer;

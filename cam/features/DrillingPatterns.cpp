@@ -126,14 +126,16 @@ void DrillHoles(std::vector<TVectorRecord>& out, const std::vector<THolePoint>& 
     for (const THolePoint& h : points) {
         const float x = static_cast<float>(h.x), y = static_cast<float>(h.y);
         if (r <= 0.001) {
-            AppendDrillCycle(out, tool, cycleType, x, y, 0, depth, step, tool.Sbh,
-                             firstPlungePercent);
+            if (!AppendDrillCycle(out, tool, cycleType, x, y, 0, depth, step, tool.Sbh,
+                                  firstPlungePercent))
+                ShowInfo(GetText(27, -39)); // the drill cycle was cut short
             continue;
         }
         const float rough = static_cast<float>(std::max(0.0, r - tool.FrS * allowance / 100));
-        MillHoleAtPoint(out, tool, 'L', x, y, rough, static_cast<float>(r), 0,
-                        depth * (1 - allowance / 100), depth, step, rampAngle, tool.Sbh,
-                        firstPlungePercent, cycleType);
+        if (!MillHoleAtPoint(out, tool, 'L', x, y, rough, static_cast<float>(r), 0,
+                             depth * (1 - allowance / 100), depth, step, rampAngle, tool.Sbh,
+                             firstPlungePercent, cycleType))
+            ShowInfo(GetText(27, -39)); // the drill cycle was cut short
     }
 }
 

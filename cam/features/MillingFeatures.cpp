@@ -6,8 +6,10 @@
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
 #include "platform/HGRAF.h"
+#include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/features/HelixPaths.h"
@@ -73,7 +75,8 @@ bool OffsetClosedPath(const std::vector<TVectorRecord>& path, float d,
     const float w = std::max(OffsetWorkDistance(area, a), a + 0.03f);
     PendingErrorCode = Code(ErrorCode::Working);
     CreateEmptyFile(result.view());
-    ReducePathPoints(in.view(), reduced.view(), -1, 0.0001f, -1, w, kMillingReductionBound);
+    ReducePathPoints(in.view(), reduced.view(), WorkFile(kVekAR2).view(), -1, 0.0001f, -1, w,
+                     kMillingReductionBound);
     if (VectorFileRecordCount(reduced.view()) < 3) PendingErrorCode = Code(ErrorCode::ChainNoData);
     const uint8_t side = d >= 0 ? 1 : 0;
     if (PendingErrorCode < 2) {
@@ -295,14 +298,16 @@ void MillHoles(const std::vector<THolePoint>& holes, const TToolRecord& tool,
     for (const THolePoint& h : holes) {
         const float x = static_cast<float>(h.x), y = static_cast<float>(h.y);
         if (r <= 0.01) {
-            AppendDrillCycle(out, tool, cycle, x, y, 0, tool.FEt, step, tool.Sbh,
-                             f.FirstPlungeFeed);
+            if (!AppendDrillCycle(out, tool, cycle, x, y, 0, tool.FEt, step, tool.Sbh,
+                                  f.FirstPlungeFeed))
+                ShowInfo(GetText(27, -39)); // the drill cycle was cut short
             continue;
         }
         std::vector<TVectorRecord> hole;
-        MillHoleAtPoint(hole, tool, 'L', x, y, rough, static_cast<float>(r), 0,
-                        tool.FEt * (1 - tool.Sof / 100), tool.FEt, step, f.RampAngle, tool.Sbh,
-                        f.FirstPlungeFeed, cycle);
+        if (!MillHoleAtPoint(hole, tool, 'L', x, y, rough, static_cast<float>(r), 0,
+                             tool.FEt * (1 - tool.Sof / 100), tool.FEt, step, f.RampAngle, tool.Sbh,
+                             f.FirstPlungeFeed, cycle))
+            ShowInfo(GetText(27, -39)); // the drill cycle was cut short
         InsertSlowDownFeed(hole, f, tool.Off, tool.FEt, tool.VXY, tool.FrS);
         out.insert(out.end(), hole.begin(), hole.end());
     }

@@ -12,6 +12,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
@@ -285,7 +286,7 @@ bool EnlargePart(const TVectorRecord* part, int32_t count, float D, std::vector<
     TExtentsPairH2R area{{OpExtentsMin, View.WorkArea.lowerLeft.X, View.WorkArea.lowerLeft.Y},
                          {OpExtentsMax, View.WorkArea.upperRight.X, View.WorkArea.upperRight.Y}};
     const float w = std::max(OffsetWorkDistance(area, d), d + 0.03f);
-    ReducePathPoints(a2.view(), a3.view(), -1, 0.0001f, -1, w);
+    ReducePathPoints(a2.view(), a3.view(), WorkFile(kVekAR2).view(), -1, 0.0001f, -1, w);
     PendingErrorCode = Code(ErrorCode::WorkingUndrawn);
     CreateEmptyFile(a10.view());
     // Outer contours run counter-clockwise and holes clockwise: the right side grows the part.

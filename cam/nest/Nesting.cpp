@@ -10,6 +10,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -29,6 +30,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
@@ -126,8 +128,10 @@ void WritePartFile(std::string_view source, std::string_view partFile, bool with
     CreateEmptyFile(h1.view());
     if (withTools)
         CopyVectorFileEx(source, h1.view(), 0, 0);
-    else
-        OrientPathsAppend(source, h1.view(), 1, false, false);
+    else {
+        TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+        OrientPathsAppend(source, h1.view(), 1, false, false, orientProgress);
+    }
     PendingErrorCode = Code(ErrorCode::None);
     if (!GroupContoursIntoParts(h1.view(), h2.view()))
         PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
@@ -289,7 +293,9 @@ void AutoNestCommand() {
         PendingErrorCode = Code(ErrorCode::None);
         return;
     }
-    if (MarkIntersections(a1.view(), false, true, false)) return;
+    TScreenProgress searchProgress(VecCheckEscCancel, TProgressBar::Whole);
+    if (MarkIntersections(a1.view(), false, true, false, searchProgress, ShowIntersectionCounts))
+        return;
     // Only the contours' own records can arrive in the target layer.
     const int32_t contourRecords = LineRecordCount(a1.view());
     if (!EditNestingSettings()) return;

@@ -14,12 +14,14 @@
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -278,7 +280,7 @@ void PrepareVortexOffsets(std::vector<TVectorRecord>& A, std::vector<TVectorReco
     GetFileExtents2D(oriented.view(), true, bounds);
     const float x = ClearingBoundaryDistance(s, v, guide);
     const float W = OffsetWorkDistance(bounds, x);
-    ReducePathPoints(oriented.view(), reduced.view(), 12, 0.0001f,
+    ReducePathPoints(oriented.view(), reduced.view(), WorkFile(kVekAR2).view(), 12, 0.0001f,
                      -static_cast<float>(std::clamp<int>(g7.PN, 1, 6)), W, kMillingReductionBound);
     if (s.MillingDirection == s.RaisedSunk) ReversePaths(reduced.view(), 12);
     const uint8_t side = s.MillingDirection == 2 ? 1 : 0;
@@ -302,7 +304,8 @@ void PrepareVortexOffsets(std::vector<TVectorRecord>& A, std::vector<TVectorReco
 bool OrientSelection(int32_t& capacity) {
     const Str255 oriented = ParkingFileName();
     CreateEmptyFile(oriented.view());
-    OrientPathsAppend(SelectionFileName().view(), oriented.view(), 0, false, true);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(SelectionFileName().view(), oriented.view(), 0, false, true, orientProgress);
     const int64_t c = 4 * static_cast<int64_t>(VectorFileRecordCount(oriented.view())) + 10000;
     capacity = static_cast<int32_t>(std::min<int64_t>(c, kLongestVortexPath));
     if (c > kLongestVortexPath) {

@@ -20,6 +20,7 @@
 #include "platform/PendingError.h"
 #include "relief/generators/ProfileCurves.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -230,7 +231,7 @@ void ProfileByOffsetSteps(std::string_view contours, std::string_view target, fl
         return;
     }
     const float d0 = OffsetWorkDistance(WorkAreaBox(), std::fabs(seg.x));
-    ReducePathPoints(contours, base.view(), CurrentLayerColour(), 0.0001f,
+    ReducePathPoints(contours, base.view(), WorkFile(kVekAR2).view(), CurrentLayerColour(), 0.0001f,
                      -static_cast<float>(s.PN), d0);
     const uint8_t opposite = s.GL ? 0 : 1;
     int32_t k = 1;
@@ -421,11 +422,14 @@ void RunProfileCutting() {
     const TCorrectionSettings s = ReadStampSettings();
     DrawViewBackground();
     const Str255 prepared = F(kVekAR1), oriented = F(kVekAR2);
-    ReducePathPoints(F(kStampContours).view(), prepared.view(), 8, 0.0001f,
-                     -static_cast<float>(s.PN), 0.001f);
+    ReducePathPoints(F(kStampContours).view(), prepared.view(), WorkFile(kVekAR2).view(), 8,
+                     0.0001f, -static_cast<float>(s.PN), 0.001f);
     EmptyFile(oriented.view());
-    OrientPathsAppend(prepared.view(), oriented.view(), 0, false, true);
-    if (s.DC && MarkIntersections(oriented.view(), false, true, false)) {
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(prepared.view(), oriented.view(), 0, false, true, orientProgress);
+    TScreenProgress searchProgress(VecCheckEscCancel, TProgressBar::Whole);
+    if (s.DC && MarkIntersections(oriented.view(), false, true, false, searchProgress,
+                                  ShowIntersectionCounts)) {
         PendingErrorCode = Code(ErrorCode::Cancelled);
         return;
     }

@@ -15,6 +15,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"
+#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -22,6 +23,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -31,6 +33,7 @@
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -372,14 +375,17 @@ void RunSpecialCut(const TCorrectionSettings& s, const TExtentsPairH2R& extents)
     DeleteWLayerFiles();
     for (int n = 0; n < kToolFileCount; ++n) EmptyFile(W(n).view());
     const Str255 prepared = StampFile(kVekAR1), oriented = StampFile(kVekAR10);
-    ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), GetCursorColor(), 0.0001f,
-                     -static_cast<float>(s.PN), m0);
+    ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), WorkFile(kVekAR2).view(),
+                     GetCursorColor(), 0.0001f, -static_cast<float>(s.PN), m0);
     if (VectorFileRecordCount(prepared.view()) <= 3) {
         PendingErrorCode = Code(ErrorCode::ChainNoData);
     } else {
         EmptyFile(oriented.view());
-        OrientPathsAppend(prepared.view(), oriented.view(), 1, false, true);
-        if (s.DC && MarkIntersections(oriented.view(), false, false, false)) {
+        TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+        OrientPathsAppend(prepared.view(), oriented.view(), 1, false, true, orientProgress);
+        TScreenProgress searchProgress(VecCheckEscCancel, TProgressBar::Whole);
+        if (s.DC && MarkIntersections(oriented.view(), false, false, false, searchProgress,
+                                      ShowIntersectionCounts)) {
             PendingErrorCode = Code(ErrorCode::StampContourCrossing);
         } else {
             DeleteFileIfExists(prepared.view());

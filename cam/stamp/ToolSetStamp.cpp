@@ -24,6 +24,7 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -111,15 +112,18 @@ void PrepareToolSetClearing(TToolSetRun& run, const TCorrectionSettings& s) {
     SetWorldWindow(TAreaRect{{0, view.Min.X, view.Min.Y}, {0, view.Max.X, view.Max.Y}});
     PrepareSlotToolFiles(*run.table, run.last);
     const Str255 prepared = StampFile(kVekAR1), oriented = StampFile(kVekAR10);
-    ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), GetCursorColor(), 0.0001f,
-                     -static_cast<float>(s.PN), run.m);
+    ReducePathPoints(StampFile(kStampContours).view(), prepared.view(), WorkFile(kVekAR2).view(),
+                     GetCursorColor(), 0.0001f, -static_cast<float>(s.PN), run.m);
     if (VectorFileRecordCount(prepared.view()) <= 3) {
         PendingErrorCode = Code(ErrorCode::ChainNoData), ResultCode = 1103;
         return;
     }
     EmptyFile(oriented.view());
-    OrientPathsAppend(prepared.view(), oriented.view(), 1, false, true);
-    if (s.DC && MarkIntersections(oriented.view(), false, false, false)) {
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(prepared.view(), oriented.view(), 1, false, true, orientProgress);
+    TScreenProgress searchProgress(VecCheckEscCancel, TProgressBar::Whole);
+    if (s.DC && MarkIntersections(oriented.view(), false, false, false, searchProgress,
+                                  ShowIntersectionCounts)) {
         PendingErrorCode = Code(ErrorCode::StampContourCrossing);
         return;
     }

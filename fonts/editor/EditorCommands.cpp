@@ -50,7 +50,9 @@ void InsertCleanedElements(const Str255& source, const Str255& target) {
     const float tolerance = ReadGroup<TGeneralSettings>().ArcTolerance;
     if (tolerance > 0) {
         const Str255 fitted = ScratchFileName(target.view(), "F");
-        CleanAndRebuildPathCorners(source.view(), fitted.view(), 0, kTwoPiF, tolerance, 10000.0f);
+        TScreenProgress rebuildProgress;
+        PutPendingError(CleanAndRebuildPathCorners(source.view(), fitted.view(), 0, kTwoPiF,
+                                                   tolerance, 10000.0f, rebuildProgress));
         CopyVectorFileEx(fitted.view(), target.view(), 0, 0);
         DeleteFileIfExists(fitted.view());
     } else {

@@ -3,6 +3,7 @@
 #include "kernel/paths/PathDirection.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/FileUtils.h"
+#include "platform/HDialogs.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveFlatten.h"
@@ -81,7 +82,9 @@ void ReverseGlyphPaths(std::string_view file) {
     FlattenCurves(file, backup.view(), 12, 0);
     ReversePaths(backup.view(), 12);
     const float tolerance = std::max(0.005f, +ReadGroup<TGeneralSettings>().ArcTolerance);
-    CleanAndRebuildPathCorners(backup.view(), file, 0, kTwoPiF, tolerance, 5000.0f);
+    TScreenProgress rebuildProgress;
+    PutPendingError(CleanAndRebuildPathCorners(backup.view(), file, 0, kTwoPiF, tolerance, 5000.0f,
+                                               rebuildProgress));
     DeleteFileIfExists(backup.view());
 }
 

@@ -21,12 +21,14 @@
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/ToolStrokes.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -101,13 +103,16 @@ uint8_t ConvertGlyphContours(std::string_view source, std::string_view target,
                              const TCorrectionSettings& settings, float cornerTolerance) {
     const std::string w1 = W(kVekAR1), w3 = W(kVekAR3), w10 = W(kVekAR10), w11 = W(kVekAR11);
     PendingErrorCode = Code(ErrorCode::None);
-    ReducePathPoints(source, w1, 274, 0.01f, -static_cast<float>(settings.PN), 0.001f);
+    ReducePathPoints(source, w1, WorkFile(kVekAR2).view(), 274, 0.01f,
+                     -static_cast<float>(settings.PN), 0.001f);
     if (PendingErrorCode == 0 && RecordCount(w1) <= 3)
         PendingErrorCode = Code(ErrorCode::ChainNoData);
     if (PendingErrorCode == 0) {
         CreateEmpty(w10);
-        OrientPathsAppend(w1, w10, 1, false, false);
-        if (settings.DC != 0 && HasSelfIntersections(w10, 0))
+        TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+        OrientPathsAppend(w1, w10, 1, false, false, orientProgress);
+        TScreenProgress searchProgress(VecCheckEscCancel, TProgressBar::Whole);
+        if (settings.DC != 0 && HasSelfIntersections(w10, 0, searchProgress))
             PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
         DeleteFileIfExists(w1);
         RenameFileIfExists(w10, w1);
@@ -135,8 +140,9 @@ uint8_t ConvertGlyphContours(std::string_view source, std::string_view target,
     }
     if (PendingErrorCode == 0) {
         if (cornerTolerance > 0) {
-            CleanAndRebuildPathCorners(w11, w3, 0, 2 * std::numbers::pi_v<float>, cornerTolerance,
-                                       10000);
+            TScreenProgress rebuildProgress;
+            PutPendingError(CleanAndRebuildPathCorners(w11, w3, 0, 2 * std::numbers::pi_v<float>,
+                                                       cornerTolerance, 10000, rebuildProgress));
             CopyVectorFileEx(w3, target, CopyCreate, -1);
         } else {
             SnapPathsToGrid(w11, 64, 0.001f);

@@ -1,7 +1,6 @@
 #include "kernel/features/FeaturePaths.h"
 
 #include "kernel/features/ContourSteps.h"
-#include "platform/HMessages.h"
 #include "vectordata/Geometry.h"
 
 #include <algorithm>
@@ -47,7 +46,7 @@ std::vector<TVectorRecord> HoleCircle(double x, double y, double r) {
 
 } // namespace
 
-void AppendDrillCycle(std::vector<TVectorRecord>& out, const TToolRecord& tool, int cycleType,
+bool AppendDrillCycle(std::vector<TVectorRecord>& out, const TToolRecord& tool, int cycleType,
                       float x, float y, float startDepth, float finalDepth, float step, float lift,
                       float firstPlungePercent) {
     const float feed = tool.EVZ;
@@ -60,6 +59,7 @@ void AppendDrillCycle(std::vector<TVectorRecord>& out, const TToolRecord& tool, 
         current = f;
     };
     const uint8_t liftOp = cycleType == 3 ? OpPoint : OpLine3D;
+    bool complete = true;
     const auto put = [&](uint8_t op, double z) {
         cycle.push_back(Rec(op, x, y, std::max(z, 0.0)));
     };
@@ -83,7 +83,7 @@ void AppendDrillCycle(std::vector<TVectorRecord>& out, const TToolRecord& tool, 
             put(OpLine3D, z);
         }
         if (cycle.size() > 995) {
-            ShowInfo(GetText(27, -39));
+            complete = false;
             break;
         }
         if (z + 0.0002 >= finalDepth || peck <= 0) break;
@@ -93,15 +93,16 @@ void AppendDrillCycle(std::vector<TVectorRecord>& out, const TToolRecord& tool, 
         put(liftOp, 0);
     }
     out.insert(out.end(), cycle.begin(), cycle.end());
+    return complete;
 }
 
-void MillHoleAtPoint(std::vector<TVectorRecord>& out, const TToolRecord& tool, char mode, float x,
+bool MillHoleAtPoint(std::vector<TVectorRecord>& out, const TToolRecord& tool, char mode, float x,
                      float y, float roughRadius, float finishRadius, float startDepth,
                      float roughDepth, float finishDepth, float step, float rampAngle, float lift,
                      float firstPlungePercent, int cycleType) {
     if (roughRadius <= 0.01f) {
-        AppendDrillCycle(out, tool, cycleType, x, y, startDepth, roughDepth, step, lift,
-                         firstPlungePercent);
+        const bool complete = AppendDrillCycle(out, tool, cycleType, x, y, startDepth, roughDepth,
+                                               step, lift, firstPlungePercent);
         TVectorRecord last = out.empty() ? TVectorRecord{} : out.back();
         for (TVectorRecord r : HoleCircle(x, y, finishRadius)) {
             r.Op = OpLine3D;
@@ -110,7 +111,7 @@ void MillHoleAtPoint(std::vector<TVectorRecord>& out, const TToolRecord& tool, c
             out.push_back(r);
             last = r;
         }
-        return;
+        return complete;
     }
     TStepMilling s;
     s.StartDepth = startDepth;
@@ -123,6 +124,7 @@ void MillHoleAtPoint(std::vector<TVectorRecord>& out, const TToolRecord& tool, c
     s.StayDown = true;
     s.Inside = true;
     MillContoursInSteps(HoleCircle(x, y, roughRadius), HoleCircle(x, y, finishRadius), out, s);
+    return true;
 }
 
 int AppendSpiral(std::vector<TVectorRecord>& out, char endCircles, float cx, float cy,

@@ -17,17 +17,21 @@ namespace vumo {
 // One drill cycle with the feeds of the given tool: the first plunge at its Z feed times the
 // percentage, the pecks at its Z feed, the retracts (type 2) at twice it. Type 1 lifts with 3D
 // lines, type 2 adds retract feeds and a final retract, type 3 lifts with stand-alone points and
-// ends with a retract. Message 27 (and no further peck) when the cycle grows beyond 995 records.
-void AppendDrillCycle(std::vector<TVectorRecord>& out, const TToolRecord& tool, int cycleType,
-                      float x, float y, float startDepth, float finalDepth, float step, float lift,
-                      float firstPlungePercent);
+// ends with a retract. No further peck when the cycle grows beyond 995 records: false then, for
+// the caller to tell the user (message 27).
+[[nodiscard]] bool AppendDrillCycle(std::vector<TVectorRecord>& out, const TToolRecord& tool,
+                                    int cycleType, float x, float y, float startDepth,
+                                    float finalDepth, float step, float lift,
+                                    float firstPlungePercent);
 // A circular hole at a point (tool-centre radii): drilled and its finishing circle cut when the
 // roughing radius is 0.01 or less, else milled in depth steps ('L' adds the finishing circle
-// with leads, 'K' and 'E' mill the roughing circle only).
-void MillHoleAtPoint(std::vector<TVectorRecord>& out, const TToolRecord& tool, char mode, float x,
-                     float y, float roughRadius, float finishRadius, float startDepth,
-                     float roughDepth, float finishDepth, float step, float rampAngle, float lift,
-                     float firstPlungePercent, int cycleType);
+// with leads, 'K' and 'E' mill the roughing circle only). False when its drill cycle was cut
+// short (see AppendDrillCycle).
+[[nodiscard]] bool MillHoleAtPoint(std::vector<TVectorRecord>& out, const TToolRecord& tool,
+                                   char mode, float x, float y, float roughRadius,
+                                   float finishRadius, float startDepth, float roughDepth,
+                                   float finishDepth, float step, float rampAngle, float lift,
+                                   float firstPlungePercent, int cycleType);
 // A spiral (or a helix with equal radii) from the start radius to the end radius, growing by the
 // pitch and going down by the depth per turn; full circles at its ends by the mode letter ('E'
 // inner, 'J' outer, 'K' both). Angles in radians. 1 when the values give no path, else 0.

@@ -10,12 +10,14 @@
 #include "kernel/paths/PathDirection.h"
 #include "kernel/paths/PathOptimise.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -98,8 +100,9 @@ bool ReduceForPreparation(std::string_view source, int16_t colour, double tolera
                           const TCorrectionSettings& s, float Dw) {
     const Str255 reduced = Work(kVekAR9);
     CreateEmptyFile(reduced.view());
-    ClearingCalls.Reduce(source, reduced.view(), colour, static_cast<float>(tolerance),
-                         -static_cast<float>(s.PN), Dw, kMillingReductionBound);
+    ClearingCalls.Reduce(source, reduced.view(), Work(kVekAR2).view(), colour,
+                         static_cast<float>(tolerance), -static_cast<float>(s.PN), Dw,
+                         kMillingReductionBound);
     if (Failed()) return false;
     if (RecordsIn(reduced.view()) < 4) {
         PendingErrorCode = Code(ErrorCode::ChainNoData);
@@ -184,7 +187,9 @@ void RunRingBatch(std::string_view source, std::string_view target, std::string_
 
 // A batch's last ring crossing itself for real (not only through stray points): error 2.
 void CheckLastRing(std::string_view file, float step) {
-    if (!Failed() && HasSelfIntersections(file, 0) && OptimizePathPointsTwice(file, step))
+    TScreenProgress progress(VecCheckEscCancel, TProgressBar::Whole);
+    if (!Failed() && HasSelfIntersections(file, 0, progress) &&
+        OptimizePathPointsTwice(file, step, progress))
         PendingErrorCode = Code(ErrorCode::OffsetTooManyPointsPerPath);
 }
 

@@ -13,8 +13,9 @@ namespace vumo {
 
 struct TClearingCalls {
     // Point reduction before each preparation (ReducePathPoints).
-    void (*Reduce)(std::string_view input, std::string_view output, int16_t colour, float tolerance,
-                   float scaleCode, float scaleMultiplier, float mostDeviation);
+    void (*Reduce)(std::string_view input, std::string_view output, std::string_view scratch,
+                   int16_t colour, float tolerance, float scaleCode, float scaleMultiplier,
+                   float mostDeviation);
     // Stage 1 of the offset engine (OffsetContours).
     void (*Prepare)(std::string_view file, uint8_t side, float Dw, float roundStep,
                     float cornerLimit);

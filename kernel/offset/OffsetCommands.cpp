@@ -3,6 +3,7 @@
 #include "kernel/offset/OffsetCommands.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/paths/PathChain.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HDialogs.h"
 #include "state/ProgramState.h"
@@ -54,6 +55,22 @@ void WriteOffsetPaths(std::string_view file3D, std::string_view fileOut, uint8_t
     settings.Colour = colour;
     settings.Draw = PendingErrorCode >= Code(ErrorCode::Working);
     PutError(TraceOffsetPaths(OffsetWorkStore(), settings, fileOut, file3D));
+}
+
+void OffsetAndChain(std::string_view file3D, std::string_view target, uint8_t side, float Dw,
+                    float Dt, int16_t colour) {
+    const Str255 pieces = WorkFile(kVekAR2);
+    WriteOffsetPaths(file3D, pieces.view(), side, Dw, Dt, 0.0f, 1, colour, 1);
+    PutError(ChainOpenPaths(pieces.view(), target, Dt));
+}
+
+void CornerOffsetAndChain(uint8_t side, int16_t colour, int16_t toleranceIndex, float Dw, float Dt,
+                          float second) {
+    const Str255 corners = WorkFile(kVekAR1Corners);
+    WriteOffsetPaths(corners.view(), WorkFile(kVekAR2).view(), side, Dw, Dt, second, 1, colour,
+                     toleranceIndex);
+    PendingErrorCode = Code(ErrorCode::None);
+    PutError(ChainOpenPaths(corners.view(), WorkFile(kVekAR12).view(), second));
 }
 
 } // namespace vumo

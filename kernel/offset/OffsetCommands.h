@@ -27,4 +27,13 @@ void OffsetContours(std::string_view fileName, uint8_t side, float Dw, float rou
 void WriteOffsetPaths(std::string_view file3D, std::string_view fileOut, uint8_t side, float Dw,
                       float Dt, float dist3D, uint8_t piecesMode, int16_t colour, int16_t tolIndex);
 
+// Stage 2 in pieces mode into "VekAR2.TMP", chained into the target with Dt as the join
+// tolerance.
+void OffsetAndChain(std::string_view file3D, std::string_view target, uint8_t side, float Dw,
+                    float Dt, int16_t colour);
+// Stage 2 with the 3D file "VekAR1.ECK" at the second distance, whose pieces are then chained
+// into "VekAR12.TMP" with the second distance as the join tolerance.
+void CornerOffsetAndChain(uint8_t side, int16_t colour, int16_t toleranceIndex, float Dw, float Dt,
+                          float second);
+
 } // namespace vumo

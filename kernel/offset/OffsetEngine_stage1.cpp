@@ -8,7 +8,6 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"
-#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 

@@ -9,7 +9,6 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/VecRecords.h"
-#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 
 #include <algorithm>

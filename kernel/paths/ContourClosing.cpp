@@ -242,7 +242,8 @@ void CloseContoursQuietly(std::vector<TVectorRecord>& records) {
         if (!SaveRecords(source.view(), closed, false) || !SaveRecords(target.view(), {}, false))
             return;
         const int32_t result = ResultCode;
-        OrientPathsAppend(source.view(), target.view(), 0, false, false);
+        TScreenProgress progress(VecCheckEscCancel, TProgressBar::Whole);
+        OrientPathsAppend(source.view(), target.view(), 0, false, false, progress);
         ResultCode = result;
         if (!LoadRecords(target.view(), oriented)) return;
         DeleteFileIfExists(source.view());
@@ -399,7 +400,8 @@ void CloseContoursInFile(std::string_view file, uint8_t flags, bool show, double
     }
     if (PendingErrorCode <= 0) {
         SplitClosedAndOpenPaths(chained.view(), second.view(), file, true);
-        if (PendingErrorCode <= 0) OrientPathsAppend(second.view(), file, 0, show, true);
+        TScreenProgress progress(VecCheckEscCancel, TProgressBar::Whole);
+        if (PendingErrorCode <= 0) OrientPathsAppend(second.view(), file, 0, show, true, progress);
     }
     if (PendingErrorCode > 0) ShowPendingError();
     ReportWideGaps(gaps, !(flags & CloseNoMessage));

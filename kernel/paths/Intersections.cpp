@@ -3,11 +3,9 @@
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
 #include "vectordata/Extents.h"
-#include "vectordata/VecStatus.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -39,6 +37,7 @@ struct TFinder {
     const TRecordArray& records;
     TIntersectionMarkers& markers;
     bool stopAtFirst, progress;
+    TProgress& run; // asked between the segments whether to stop
     bool stopped = false;
     int32_t crossings = 0, repeats = 0;
     std::vector<TH2RRecord> cell; // the records of the cell being searched
@@ -135,7 +134,7 @@ void TFinder::Crossings(const TCell& c) {
                 return;
             }
         }
-        if (VecCheckEscCancel()) stopped = true;
+        if (run.Cancelled()) stopped = true;
     }
 }
 
@@ -152,7 +151,7 @@ void TFinder::Repeats(const TCell& c) {
             if (!AddMarker(cell[j].X, cell[j].Y)) return;
             ++repeats;
         }
-        if (VecCheckEscCancel()) stopped = true;
+        if (run.Cancelled()) stopped = true;
     }
 }
 
@@ -193,9 +192,9 @@ void TFinder::Search(const TCell& c, int depth, const std::vector<TH2RRecord>* f
 
 void FindIntersections(const TRecordArray& records, TIntersectionMarkers& markers, bool stopAtFirst,
                        bool& stopped, int32_t& crossings, int32_t& repeats, bool showProgress,
-                       bool /*strict*/) {
+                       bool /*strict*/, TProgress& progress) {
     markers.X.clear(), markers.Y.clear();
-    TFinder f{records, markers, stopAtFirst, showProgress, false, 0, 0, {}};
+    TFinder f{records, markers, stopAtFirst, showProgress, progress, false, 0, 0, {}};
     const double inf = HUGE_VAL;
     const int32_t n = records.Count;
     int64_t c = n < 10000 ? RoundEven(std::sqrt(n / 80.0)) : RoundEven(std::sqrt(n / 100.0));
@@ -214,7 +213,7 @@ void FindIntersections(const TRecordArray& records, TIntersectionMarkers& marker
         for (double bottom = y1 - h;
              bottom + h / 2 >= y0 && static_cast<int64_t>(bottoms.size()) <= c; bottom -= h)
             bottoms.push_back(bottom);
-        if (showProgress) StartProgress(static_cast<int32_t>(c * c));
+        if (showProgress) progress.Begin(static_cast<int32_t>(c * c));
         int32_t done = 0;
         for (size_t r = 0; r < bottoms.size() && !f.stopped; ++r) {
             for (size_t q = 0; q < lefts.size() && !f.stopped; ++q) {
@@ -227,7 +226,7 @@ void FindIntersections(const TRecordArray& records, TIntersectionMarkers& marker
                            r + 1 == bottoms.size() ? -inf : bottoms[r],
                            r == 0 ? inf : bottoms[r - 1]};
                 f.Search(cell, 0, nullptr);
-                if (showProgress) UpdateProgress(++done);
+                if (showProgress) progress.Step(++done);
             }
         }
     }
@@ -236,7 +235,7 @@ void FindIntersections(const TRecordArray& records, TIntersectionMarkers& marker
     repeats = f.repeats;
 }
 
-bool HasSelfIntersections(std::string_view file, int16_t showProgress) {
+bool HasSelfIntersections(std::string_view file, int16_t showProgress, TProgress& progress) {
     TRecordArray a;
     LoadRecordArray(file, a);
     if (a.Count <= 0) {
@@ -246,12 +245,14 @@ bool HasSelfIntersections(std::string_view file, int16_t showProgress) {
     TIntersectionMarkers markers;
     bool stopped = false;
     int32_t crossings = 0, repeats = 0;
-    FindIntersections(a, markers, false, stopped, crossings, repeats, showProgress != 0, true);
+    FindIntersections(a, markers, false, stopped, crossings, repeats, showProgress != 0, true,
+                      progress);
     FreeRecordArray(a);
     return crossings > 0 || repeats > 0;
 }
 
-bool MarkIntersections(std::string_view file, bool stopAtFirst, bool redraw, bool showProgress) {
+bool MarkIntersections(std::string_view file, bool stopAtFirst, bool redraw, bool showProgress,
+                       TProgress& progress, TIntersectionReport report) {
     TRecordArray a;
     LoadRecordArray(file, a);
     TIntersectionMarkers markers;
@@ -259,7 +260,7 @@ bool MarkIntersections(std::string_view file, bool stopAtFirst, bool redraw, boo
     int32_t crossings = 0, repeats = 0;
     if (a.Count > 0)
         FindIntersections(a, markers, stopAtFirst, stopped, crossings, repeats,
-                          showProgress || a.Count > 100000, true);
+                          showProgress || a.Count > 100000, true, progress);
     FreeRecordArray(a);
     TIntersectionMarks marks{};
     marks.Count =
@@ -269,12 +270,7 @@ bool MarkIntersections(std::string_view file, bool stopAtFirst, bool redraw, boo
         marks.Y[i] = markers.Y[static_cast<size_t>(i)];
     WriteParamGroup(kIntersectionMarksGroup, marks);
     if (redraw) RedrawViewKind(2);
-    if (crossings > 0 && !stopAtFirst)
-        ShowInfo(Str255(std::to_string(crossings) + "\r\n" + GetText(1616, -39).str()));
-    if (repeats > 0)
-        ShowInfo(Str255(GetText(1886, -39).str() + "  " + std::to_string(repeats) + "\r\n" +
-                        GetText(1887, -39).str() + "\r\n" + GetText(1888, -39).str() + "\r\n" +
-                        GetText(1889, -39).str()));
+    if (report != nullptr) report(crossings, repeats, stopAtFirst);
     return markers.Count() > 0 || stopped;
 }
 

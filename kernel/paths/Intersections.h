@@ -5,6 +5,7 @@
 #pragma once
 
 #include "state/DrawingAids.h"
+#include "state/Progress.h"
 #include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 
@@ -29,15 +30,22 @@ struct TIntersectionMarkers {
 
 // The finder: crossings of segments (touching near their ends does not count) and points that
 // repeat within 0.001, each found once. stopped is set when the search ended early: at the first
-// find with stopAtFirst, at 20,000 markers, on Esc, or at a cell too crowded to search.
+// find with stopAtFirst, at 20,000 markers, when the progress is cancelled (it is asked after
+// each segment), or at a cell too crowded to search. With showProgress the cells searched are
+// the progress's steps and the markers are drawn as they are found.
 void FindIntersections(const TRecordArray& records, TIntersectionMarkers& markers, bool stopAtFirst,
                        bool& stopped, int32_t& crossings, int32_t& repeats, bool showProgress,
-                       bool strict);
+                       bool strict, TProgress& progress);
 // True when the file's paths cross or repeat a point. Nothing is stored.
-bool HasSelfIntersections(std::string_view file, int16_t showProgress);
+bool HasSelfIntersections(std::string_view file, int16_t showProgress, TProgress& progress);
+// What a search found, for the caller to show: crossings, repeated points, and whether the search
+// stopped at the first find.
+using TIntersectionReport = void (*)(int32_t crossings, int32_t repeats, bool stopAtFirst);
 // Runs the finder, keeps the first 500 markers in parameter group 37, redraws the view when asked
-// and reports what it found. True when markers were found or the search was cancelled.
-bool MarkIntersections(std::string_view file, bool stopAtFirst, bool redraw, bool showProgress);
+// and hands the counts to the report (none: not reported). True when markers were found or the
+// search was cancelled.
+bool MarkIntersections(std::string_view file, bool stopAtFirst, bool redraw, bool showProgress,
+                       TProgress& progress, TIntersectionReport report);
 // Rewrites the file with its paths only, the small loops of every closed path cut off.
 void RemoveSmallLoops(std::string_view file);
 

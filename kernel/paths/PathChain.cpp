@@ -82,13 +82,10 @@ struct TChainRun {
     }
 };
 
-// Reads the sub-paths of the file into the tables; false with the error set.
-bool ScanSubPaths(TChainRun& run) {
+// Reads the sub-paths of the file into the tables; None or the error.
+ErrorCode ScanSubPaths(TChainRun& run) {
     const int32_t count = run.in.Size();
-    if (count < 4) {
-        PendingErrorCode = Code(ErrorCode::ChainNoData);
-        return false;
-    }
+    if (count < 4) return ErrorCode::ChainNoData;
     bool open = false, hasPoints = false;
     for (int32_t base = 0; base < count; base += kTransferBlock) {
         const int32_t n =
@@ -100,10 +97,8 @@ bool ScanSubPaths(TChainRun& run) {
             if (rec.Op == OpMove) {
                 // A sub-path that ended with its move alone gives its entry to the next one.
                 if (!open || hasPoints) {
-                    if (run.subs.size() >= static_cast<size_t>(kMaxSubPaths)) {
-                        PendingErrorCode = Code(ErrorCode::ChainTooManyPieces);
-                        return false;
-                    }
+                    if (run.subs.size() >= static_cast<size_t>(kMaxSubPaths))
+                        return ErrorCode::ChainTooManyPieces;
                     run.subs.push_back({});
                     run.startX.push_back(0), run.startY.push_back(0);
                     run.endX.push_back(0), run.endY.push_back(0);
@@ -125,18 +120,18 @@ bool ScanSubPaths(TChainRun& run) {
         run.subs.pop_back();
         run.startX.pop_back(), run.startY.pop_back(), run.endX.pop_back(), run.endY.pop_back();
     }
-    return true;
+    return ErrorCode::None;
 }
 
 } // namespace
 
-void ChainOpenPaths(std::string_view input, std::string_view output, float joinTolerance) {
+ErrorCode ChainOpenPaths(std::string_view input, std::string_view output, float joinTolerance) {
     TQuietFile<TVectorRecord> in(1), out(kTransferBlock);
     in.Open(input, 0);
     TChainRun run{in, out, {}, {}, {}, {}, {}};
-    if (!ScanSubPaths(run)) return;
+    if (const ErrorCode scan = ScanSubPaths(run); scan != ErrorCode::None) return scan;
     run.bufferFirst = -1; // the scan used the buffer
-    if (!out.Create(output)) return;
+    if (!out.Create(output)) return ErrorCode::None;
     const size_t n = run.subs.size();
 
     // Sub-paths that close on themselves go out as they are.
@@ -189,15 +184,10 @@ void ChainOpenPaths(std::string_view input, std::string_view output, float joinT
     const int64_t written = out.Written();
     out.Close();
     in.Close();
-    if (written < 4) {
-        PendingErrorCode = Code(ErrorCode::ChainNoData);
-        return;
-    }
+    if (written < 4) return ErrorCode::ChainNoData;
     for (const TSubPath& s : run.subs)
-        if (s.state != SubWritten) {
-            PendingErrorCode = Code(ErrorCode::ChainPieceLeftOver);
-            return;
-        }
+        if (s.state != SubWritten) return ErrorCode::ChainPieceLeftOver;
+    return ErrorCode::None;
 }
 
 } // namespace vumo

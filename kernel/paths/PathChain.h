@@ -2,6 +2,7 @@
 // paths, and the points of every path thinned out before the offset engine reads them.
 #pragma once
 
+#include "state/ErrorCodes.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -17,22 +18,24 @@ constexpr int32_t kMaxReducedRecords = 32766;
 // thousandth that a cut may reach into the part, so that the flattening of curves and the
 // rounding of the program's numbers keep their share.
 constexpr float kMillingReductionBound = 0.0001f;
-// Points of a path that the reduction holds in memory; longer paths go through "VekAR2.TMP".
+// Points of a path that the reduction holds in memory; longer paths go through a scratch file.
 constexpr int32_t kReductionBuffer = 49150;
 
 // Writes the closed sub-paths of the input and the chains built from the others into a new
-// output file, every Z 0. PendingErrorCode 100 for an input of fewer than 4 records or an
-// empty result, 101 for more than 65,536 sub-paths, 102 when a sub-path was left over.
-void ChainOpenPaths(std::string_view input, std::string_view output, float joinTolerance);
+// output file, every Z 0. Returns ChainNoData for an input of fewer than 4 records or an empty
+// result, ChainTooManyPieces for more than 65,536 sub-paths, ChainPieceLeftOver when a sub-path
+// was left over; a file error shows through PendingErrorCode as usual.
+ErrorCode ChainOpenPaths(std::string_view input, std::string_view output, float joinTolerance);
 
 // Writes the paths of the input with their points thinned into a new output file. Scale codes
 // -1 .. -4 measure against the input's width or height divided by 50, 100, 200 or 500, -5 and
 // others at scale 1; -6 copies the file unchanged. A multiplier above 1 multiplies the scale
 // (not for -5). The output is drawn in the colour when it is above 0. A mostDeviation above 0
 // bounds how far (in millimetres) any dropped point may lie from the reduced path, whatever the
-// scale: contours that a tool mills beside keep their shape within it.
-void ReducePathPoints(std::string_view input, std::string_view output, int16_t colour,
-                      float tolerance, float scaleCode, float scaleMultiplier,
+// scale: contours that a tool mills beside keep their shape within it. A path too long for
+// memory goes through the scratch file.
+void ReducePathPoints(std::string_view input, std::string_view output, std::string_view scratch,
+                      int16_t colour, float tolerance, float scaleCode, float scaleMultiplier,
                       float mostDeviation = 0);
 
 // One closed path held in memory (start record first, then its points), reduced at tolerance t

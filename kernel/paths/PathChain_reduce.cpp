@@ -6,7 +6,6 @@
 #include "kernel/EngineFiles.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 
@@ -179,6 +178,7 @@ struct TReduceRun {
     double s = 1, t = 0.0001, eps = 0.005;
     double most = 0; // the bound of the deviation, scaled; 0 for none
     int16_t colour = 0;
+    std::string_view scratch; // the first pass of a path too long for memory
 
     void Write(const std::vector<TRPoint>& r) {
         if (r.size() < 4) return;
@@ -232,26 +232,26 @@ class TPathPoints {
     int32_t blockFirst_ = -1;
 };
 
-// A path too long for memory: the first pass streams from the input into "VekAR2.TMP", the
+// A path too long for memory: the first pass streams from the input into the scratch file, the
 // second pass reads that back into memory; the tolerance grows until both fit.
 void ReduceLongPath(TReduceRun& run, const TVectorRecord& start, int32_t first, int32_t last,
                     bool pure) {
     TPathPoints points(run, start, first, last, pure);
     const int64_t n = points.Count(); // points after the start
-    const Str255 scratch = WorkFile(kVekAR2);
+    const std::string_view scratch = run.scratch;
     double t = run.t;
     std::vector<TRPoint> kept;
     bool fits = false;
     for (int raise = 0; raise <= kMaxToleranceRaises && !fits; ++raise) {
         {
             TQuietFile<TVectorRecord> pass1(501);
-            if (!pass1.Create(scratch.view())) return;
+            if (!pass1.Create(scratch)) return;
             FirstPass(n, t, FirstPassBound(run.most), points,
                       [&](const TRPoint& q) { pass1.Put(Unscaled(q, OpLine, run.s)); });
             pass1.Close();
         }
         TQuietFile<TVectorRecord> back(1);
-        back.Open(scratch.view(), 0);
+        back.Open(scratch, 0);
         const int32_t count = back.Size();
         if (count <= 9999) {
             TSecondPass second(SecondPassTolerance(t, run.most), run.eps);
@@ -268,7 +268,7 @@ void ReduceLongPath(TReduceRun& run, const TVectorRecord& start, int32_t first, 
             kept = std::move(second.out);
         }
         back.Close();
-        DeleteFileQ(scratch.view());
+        DeleteFileQ(scratch);
         if (!fits) t = t < 0.0045 ? t * 3.333 : t * 2.0;
     }
     if (!fits) return;
@@ -316,8 +316,8 @@ std::vector<TVectorRecord> ReducePathInMemory(const std::vector<TVectorRecord>& 
     return out;
 }
 
-void ReducePathPoints(std::string_view input, std::string_view output, int16_t colour,
-                      float tolerance, float scaleCode, float scaleMultiplier,
+void ReducePathPoints(std::string_view input, std::string_view output, std::string_view scratch,
+                      int16_t colour, float tolerance, float scaleCode, float scaleMultiplier,
                       float mostDeviation) {
     if (!FileExistsQ(input)) return;
     if (scaleCode == -6.0f) {
@@ -332,6 +332,7 @@ void ReducePathPoints(std::string_view input, std::string_view output, int16_t c
     }
     TReduceRun run;
     run.colour = colour;
+    run.scratch = scratch;
     run.s = ScaleOf(input, scaleCode, scaleMultiplier);
     run.t = std::max(tolerance, 0.0001f);
     run.eps = 0.005 / run.s;

@@ -1,12 +1,8 @@
 #include "kernel/paths/PathDirection.h"
 
 #include "kernel/EngineFiles.h"
-#include "kernel/offset/OffsetCommands.h"
-#include "kernel/paths/PathChain.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "state/ErrorCodes.h"
-#include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecStatus.h"
@@ -44,24 +40,6 @@ float OffsetWorkDistance(const TExtentsPairH2R& extents, float d) {
     w = std::max(
         {w, 0.0002f * (extents.Max.X - extents.Min.X), 0.0002f * (extents.Max.Y - extents.Min.Y)});
     return d + 0.01f > w ? d + 0.01f : w;
-}
-
-// ---- Second stage and chaining -----------------------------------------------------------------
-
-void OffsetAndChain(std::string_view file3D, std::string_view target, uint8_t side, float Dw,
-                    float Dt, int16_t colour) {
-    const Str255 pieces = WorkFile(kVekAR2);
-    WriteOffsetPaths(file3D, pieces.view(), side, Dw, Dt, 0.0f, 1, colour, 1);
-    ChainOpenPaths(pieces.view(), target, Dt);
-}
-
-void CornerOffsetAndChain(uint8_t side, int16_t colour, int16_t toleranceIndex, float Dw, float Dt,
-                          float second) {
-    const Str255 corners = WorkFile(kVekAR1Corners);
-    WriteOffsetPaths(corners.view(), WorkFile(kVekAR2).view(), side, Dw, Dt, second, 1, colour,
-                     toleranceIndex);
-    PendingErrorCode = Code(ErrorCode::None);
-    ChainOpenPaths(corners.view(), WorkFile(kVekAR12).view(), second);
 }
 
 // ---- Reversing ---------------------------------------------------------------------------------
@@ -142,6 +120,7 @@ struct TOrientRun {
     uint8_t mark;
     bool display;
     bool variant;
+    TProgress& steps; // the records walked; asked after each path whether to stop
     bool stop = false;
 };
 
@@ -218,7 +197,7 @@ void ProcessOrientedPath(TOrientRun& run, std::vector<TVectorRecord>& path, doub
     if (run.mark) path[0].Z = markZ;
     run.out.Write(path.data(), static_cast<int32_t>(path.size()));
     if (run.display) DrawRecords(path.data(), path.size(), outer ? 10 : 9);
-    if (EscapeAbortQ()) {
+    if (run.steps.Cancelled()) {
         ResultCode = 1;
         run.stop = true;
     }
@@ -227,18 +206,18 @@ void ProcessOrientedPath(TOrientRun& run, std::vector<TVectorRecord>& path, doub
 } // namespace
 
 void OrientPathsAppend(std::string_view source, std::string_view target, uint8_t mark, bool display,
-                       bool toleranceVariant) {
+                       bool toleranceVariant, TProgress& steps) {
     if (FileSizeBytesQ(source) < 26) return;
     ResultCode = 0;
     std::vector<TVectorRecord> all;
     if (!LoadWholeFile<QuietIo>(source, all) || all.size() <= 2) return;
     const int32_t n = static_cast<int32_t>(all.size());
     const bool progress = display || n > kLongestReversedPath;
-    if (progress) StartProgress(n);
+    if (progress) steps.Begin(n);
     TQuietFile<TVectorRecord> out(5000);
     if (!out.Append(target)) return;
 
-    TOrientRun run{all, out, mark, progress, toleranceVariant};
+    TOrientRun run{all, out, mark, progress, toleranceVariant, steps};
     std::vector<TVectorRecord> path;
     path.reserve(1024);
     TVectorRecord held{};
@@ -253,7 +232,7 @@ void OrientPathsAppend(std::string_view source, std::string_view target, uint8_t
     };
     for (int32_t i = 0; i < n && !run.stop; ++i) {
         const TVectorRecord& r = all[static_cast<size_t>(i)];
-        if (progress && i % 100 == 0) UpdateProgress(i);
+        if (progress && i % 100 == 0) steps.Step(i);
         if (r.Op == OpMove) {
             ProcessOrientedPath(run, path, ymin, ymax);
             path.clear();

@@ -1,9 +1,10 @@
 // The direction of paths: every path of a file, or one path in memory, turned around; a file
 // turned into one single path; the paths of a file oriented by an even-odd test so that outer
 // contours run counter-clockwise and holes clockwise; the working distance of the contour offset
-// engine and the runs of its second stage followed by chaining.
+// engine.
 #pragma once
 
+#include "state/Progress.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -23,15 +24,6 @@ float OffsetWorkDistance(const TExtentsPairH2R& extents, float d);
 // The same rule without the size terms.
 float OffsetWorkDistanceNoBox(float d);
 
-// The second stage of the offset engine in pieces mode into "VekAR2.TMP", chained into the
-// target with Dt as the join tolerance.
-void OffsetAndChain(std::string_view file3D, std::string_view target, uint8_t side, float Dw,
-                    float Dt, int16_t colour);
-// The second stage with the 3D file "VekAR1.ECK" at the second distance, whose pieces are then
-// chained into "VekAR12.TMP" with the second distance as the join tolerance.
-void CornerOffsetAndChain(uint8_t side, int16_t colour, int16_t toleranceIndex, float Dw, float Dt,
-                          float second);
-
 // Rewrites the file with all its records in reverse order as one single path (every record takes
 // part, whatever its op).
 void ReverseFileAsOnePath(std::string_view file);
@@ -48,8 +40,10 @@ void ReversePaths(std::string_view file, int32_t colour);
 // contours run counter-clockwise and holes clockwise. With mark set, the moves carry -4 (outer)
 // or -5 (hole) in Z. The tolerance variant decides how a crossing right at the path's own left
 // side counts (set: left out, clear: counted). ResultCode 1101 after a path of more than 199,999
-// records (the walk stops there), 1 when the user cancelled with Esc.
+// records (the walk stops there), 1 when the progress was cancelled (it is asked after each
+// path). The records walked are the progress's steps when the paths are displayed or more than
+// 200,000.
 void OrientPathsAppend(std::string_view source, std::string_view target, uint8_t mark, bool display,
-                       bool toleranceVariant);
+                       bool toleranceVariant, TProgress& progress);
 
 } // namespace vumo

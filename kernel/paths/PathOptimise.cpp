@@ -329,13 +329,13 @@ void OptimizePathPointsOpen(std::string_view file, int16_t colour, float size) {
                        0.01f, 0.0001f);
 }
 
-bool OptimizePathPointsTwice(std::string_view file, float size) {
+bool OptimizePathPointsTwice(std::string_view file, float size, TProgress& progress) {
     constexpr float d = 0.00127f;
     for (int round = 0; round < 2; ++round) {
         OptimizePathPoints(file, 4, 1, 256, d, d, d * d, size, 0.001f);
         ReversePaths(file, -1);
     }
-    return HasSelfIntersections(file, 1);
+    return HasSelfIntersections(file, 1, progress);
 }
 
 } // namespace vumo

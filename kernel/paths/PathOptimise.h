@@ -3,6 +3,7 @@
 // paths closed; short segments of tool paths merged at corners.
 #pragma once
 
+#include "state/Progress.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -51,6 +52,6 @@ void OptimizePathPointsDefault(std::string_view file, float size);
 void OptimizePathPointsOpen(std::string_view file, int16_t colour, float size);
 // Two silent rounds of thinning, each followed by turning the paths around, to tell a real
 // crossing of a clearing ring from one made by stray points; true when the paths still cross.
-bool OptimizePathPointsTwice(std::string_view file, float size);
+bool OptimizePathPointsTwice(std::string_view file, float size, TProgress& progress);
 
 } // namespace vumo

@@ -3,7 +3,6 @@
 
 #include "kernel/paths/PathOptimise.h"
 #include "platform/DefaultRecords.h"
-#include "platform/HDialogs.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
@@ -369,22 +368,24 @@ float ArcSagittaFactor(float radius) {
     return 8.0f;
 }
 
-void RebuildPathRecords(const TVectorRecord* records, int32_t count,
-                        std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
-                        float tolerance, float maxRadius, const TPathPostSettings& settings) {
-    PendingErrorCode = Code(ErrorCode::None);
+ErrorCode RebuildPathRecords(const TVectorRecord* records, int32_t count,
+                             std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
+                             float tolerance, float maxRadius, const TPathPostSettings& settings,
+                             TProgress& progress) {
+    ErrorCode result = ErrorCode::None;
     output.clear();
     output.reserve(static_cast<size_t>(count) +
                    ((mode & RebuildFormMask) == RebuildLines ? count + 100000 : 0));
     TRebuild rebuild(output, mode, maxSweep, tolerance, maxRadius, settings);
     for (int32_t i = 0; i < count; ++i) {
         rebuild.Take(records[i]);
-        if (i % 5000 == 4999 && CheckEscCancel()) {
-            PendingErrorCode = Code(ErrorCode::Cancelled);
+        if (i % 5000 == 4999 && progress.Cancelled()) {
+            result = ErrorCode::Cancelled;
             break;
         }
     }
     rebuild.Flush();
+    return result;
 }
 
 TPathRebuilder::TPathRebuilder(std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
@@ -402,21 +403,25 @@ void TPathRebuilder::Finish() {
     rebuild_->Flush();
 }
 
-void RebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
-                        float maxSweep, float tolerance, float maxRadius) {
+ErrorCode RebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
+                             float maxSweep, float tolerance, float maxRadius,
+                             TProgress& progress) {
     std::vector<TVectorRecord> input = LoadPathRecords(source);
-    if (input.empty()) return;
+    if (input.empty()) return ErrorCode::None;
     const TPathPostSettings settings = ReadGroup<TPathPostSettings>();
     std::vector<TVectorRecord> output;
-    RebuildPathRecords(input.data(), static_cast<int32_t>(input.size()), output, mode, maxSweep,
-                       tolerance, maxRadius, settings);
+    const ErrorCode result =
+        RebuildPathRecords(input.data(), static_cast<int32_t>(input.size()), output, mode, maxSweep,
+                           tolerance, maxRadius, settings, progress);
     SavePathRecords(target, output);
+    return result;
 }
 
-void CleanAndRebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
-                                float maxSweep, float tolerance, float maxRadius) {
+ErrorCode CleanAndRebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
+                                     float maxSweep, float tolerance, float maxRadius,
+                                     TProgress& progress) {
     SnapPathsToGrid(source, mode, 0.001f);
-    RebuildPathCorners(source, target, mode, maxSweep, tolerance, maxRadius);
+    return RebuildPathCorners(source, target, mode, maxSweep, tolerance, maxRadius, progress);
 }
 
 // ---- Rounded corners ------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // a few arcs of one circle made one full circle; arcs turned into cubic Bezier records.
 #pragma once
 
+#include "state/ErrorCodes.h"
+#include "state/Progress.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -40,9 +42,12 @@ enum PathRebuildMode : uint8_t {
 // The allowance factor of the fit test by radius.
 float ArcSagittaFactor(float radius);
 
-void RebuildPathRecords(const TVectorRecord* records, int32_t count,
-                        std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
-                        float tolerance, float maxRadius, const TPathPostSettings& settings);
+// Rebuilds the paths of the records into output. The progress is asked every 5,000 records;
+// a cancel ends the run with what was rebuilt so far and returns Cancelled.
+ErrorCode RebuildPathRecords(const TVectorRecord* records, int32_t count,
+                             std::vector<TVectorRecord>& output, uint8_t mode, float maxSweep,
+                             float tolerance, float maxRadius, const TPathPostSettings& settings,
+                             TProgress& progress);
 // The rebuild fed one record at a time, for callers that stream their paths: what it writes is
 // appended to output, which the caller may take and empty between two records. The settings
 // are copied.
@@ -60,10 +65,14 @@ class TPathRebuilder {
     TPathPostSettings settings_;
     std::unique_ptr<TRebuild> rebuild_;
 };
-void RebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
-                        float maxSweep, float tolerance, float maxRadius);
-void CleanAndRebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
-                                float maxSweep, float tolerance, float maxRadius);
+// The rebuild of a path file into target (a file without paths is left alone); a cancel of the
+// progress is returned as Cancelled, the paths rebuilt so far written.
+ErrorCode RebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
+                             float maxSweep, float tolerance, float maxRadius, TProgress& progress);
+// The same after the points were snapped to the grid of 0.001.
+ErrorCode CleanAndRebuildPathCorners(std::string_view source, std::string_view target, uint8_t mode,
+                                     float maxSweep, float tolerance, float maxRadius,
+                                     TProgress& progress);
 
 void RoundPathCorners(std::string_view source, std::string_view target, int16_t pointsPerCorner,
                       float radius);

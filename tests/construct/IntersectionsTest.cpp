@@ -4,7 +4,9 @@
 
 #include "frame/ParamLoad.h"
 #include "platform/DefaultRecords.h"
+#include "platform/HDialogs.h"
 #include "state/VumoPar.h"
+#include "tests/support/TestProgress.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 
@@ -35,7 +37,8 @@ TFound Find(std::vector<TVectorRecord> recs, bool stopAtFirst = false) {
     TFound f;
     TRecordArray a{recs.data(), static_cast<int32_t>(recs.size()),
                    static_cast<int32_t>(recs.size())};
-    FindIntersections(a, f.markers, stopAtFirst, f.stopped, f.crossings, f.repeats, false, true);
+    FindIntersections(a, f.markers, stopAtFirst, f.stopped, f.crossings, f.repeats, false, true,
+                      NoProgress());
     return f;
 }
 
@@ -124,7 +127,8 @@ TEST_F(Intersections, MarkersAreKeptAndReported) {
     LoadParamFile();
     WriteRecords("F.TMP", Eights(700));
     AnswerBoxes();
-    EXPECT_TRUE(MarkIntersections("F.TMP", false, false, false));
+    EXPECT_TRUE(
+        MarkIntersections("F.TMP", false, false, false, NoProgress(), ShowIntersectionCounts));
     EXPECT_EQ(TakeBox(), "700\r\n" + GetText(1616, -39).str());
     TIntersectionMarks marks{};
     ReadParamGroup(kIntersectionMarksGroup, marks);
@@ -135,21 +139,24 @@ TEST_F(Intersections, MarkersAreKeptAndReported) {
         EXPECT_FLOAT_EQ(x, y) << i;
     }
     // Stopping at the first: no report, one marker.
-    EXPECT_TRUE(MarkIntersections("F.TMP", true, false, false));
+    EXPECT_TRUE(
+        MarkIntersections("F.TMP", true, false, false, NoProgress(), ShowIntersectionCounts));
     ReadParamGroup(kIntersectionMarksGroup, marks);
     EXPECT_EQ(marks.Count, 1);
     // Repeated points have their own report; a clean file clears the markers.
     WriteRecords("F.TMP", Cat({{R(OpMove, 0, 0), R(OpLine, 5, 5), R(OpLine, 10, 0)},
                                {R(OpMove, 0, 10), R(OpLine, 5, 5), R(OpLine, 10, 10)}}));
     AnswerBoxes();
-    EXPECT_TRUE(MarkIntersections("F.TMP", false, false, false));
+    EXPECT_TRUE(
+        MarkIntersections("F.TMP", false, false, false, NoProgress(), ShowIntersectionCounts));
     EXPECT_EQ(TakeBox(), GetText(1886, -39).str() + "  1\r\n" + GetText(1887, -39).str() + "\r\n" +
                              GetText(1888, -39).str() + "\r\n" + GetText(1889, -39).str());
     WriteRecords("F.TMP", Square(0, 0, 10));
-    EXPECT_FALSE(MarkIntersections("F.TMP", false, false, false));
+    EXPECT_FALSE(
+        MarkIntersections("F.TMP", false, false, false, NoProgress(), ShowIntersectionCounts));
     ReadParamGroup(kIntersectionMarksGroup, marks);
     EXPECT_EQ(marks.Count, 0);
-    EXPECT_FALSE(HasSelfIntersections("F.TMP", 0));
+    EXPECT_FALSE(HasSelfIntersections("F.TMP", 0, NoProgress()));
 }
 
 TEST_F(Intersections, TheSearchStopsAtTwentyThousandMarkers) {

@@ -28,4 +28,10 @@ class TCancelAt final : public TProgress {
     int cancelAt_;
 };
 
+// Shows nothing and never cancels, for runs that need no other progress.
+inline TNoProgress& NoProgress() {
+    static TNoProgress none;
+    return none;
+}
+
 } // namespace vumo::test

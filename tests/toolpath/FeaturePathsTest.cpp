@@ -2,6 +2,7 @@
 // circles, spokes and concentric circles at their places, the slow-down feed before the end of a
 // cut and the raised end of a holding tab.
 #include "kernel/features/FeaturePaths.h"
+#include "toolpath/features/DrillFeatures.h"
 #include "toolpath/features/HelixPaths.h"
 
 #include "tests/vectordata/VecFixture.h"
@@ -83,7 +84,8 @@ TEST(FeaturePaths, DrillCyclesRecordByRecord) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.type);
         std::vector<TVectorRecord> out = {R(11, 99, 99)}; // appended behind what is there
-        AppendDrillCycle(out, Tool(1), c.type, x, y, 0, c.finalDepth, 1, c.lift, c.percent);
+        EXPECT_TRUE(
+            AppendDrillCycle(out, Tool(1), c.type, x, y, 0, c.finalDepth, 1, c.lift, c.percent));
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(+out.front().X, 99.0f);
         ExpectRecords(std::vector(out.begin() + 1, out.end()), c.want);
@@ -93,11 +95,10 @@ TEST(FeaturePaths, DrillCyclesRecordByRecord) {
 class FeaturePathsSession : public VecTest {};
 
 TEST_F(FeaturePathsSession, ADrillCycleStopsAfterItsLastPeckThatFits) {
-    AnswerBoxes(1);
     std::vector<TVectorRecord> out;
-    AppendDrillCycle(out, Tool(1), 2, 0, 0, 0, 1000, 1, 1, 100);
+    // Cut short: the caller tells the user.
+    EXPECT_FALSE(AppendDrillCycle(out, Tool(1), 2, 0, 0, 0, 1000, 1, 1, 100));
     EXPECT_EQ(out.size(), 1000u);
-    EXPECT_EQ(TakeBox(), ErrorText(27));
     // 143 pecks, then the retract feed and the final retract to the surface.
     double deepest = 0;
     for (const auto& r : out)
@@ -107,6 +108,17 @@ TEST_F(FeaturePathsSession, ADrillCycleStopsAfterItsLastPeckThatFits) {
     EXPECT_EQ(+out.back().Z, 0.0f);
     EXPECT_EQ(+out[out.size() - 2].Op, 156);
     EXPECT_EQ(+out[out.size() - 2].X, 2.0f);
+}
+
+TEST_F(FeaturePathsSession, ADrillFeatureTellsWhenItsCycleWasCutShort) {
+    AnswerBoxes(1);
+    TToolRecord tool = Tool(1);
+    tool.FEt = 1000, tool.SMX = 1, tool.Sbh = 1;
+    std::vector<TVectorRecord> out;
+    MillDrillFeature(out, 0, 0, tool, 1, 1);
+    EXPECT_EQ(TakeBox(), ErrorText(27));
+    EXPECT_GT(out.size(), 900u);
+    EXPECT_LE(out.size(), 1000u);
 }
 
 TEST_F(FeaturePathsSession, RaisedPathEndsAndRefusals) {

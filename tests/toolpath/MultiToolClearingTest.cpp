@@ -3,6 +3,7 @@
 // walls, the small one cuts only the slot, where the flank of the V-tool reaches both walls),
 // the corner strokes of a V-tool, the start points of closed paths and the removal of stray
 // stubs.
+#include "tests/support/TestProgress.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 
@@ -107,7 +108,7 @@ TEST_F(MultiToolClearing, ALargeAndASmallToolClearAPocketWithANarrowSlot) {
         Closed({{0, 0}, {30, 0}, {30, 9.4}, {40, 9.4}, {40, 10.6}, {30, 10.6}, {30, 20}, {0, 20}});
     WriteRecords("RAW.TMP", RecordsOf({pocket}));
     CreateEmptyFile("POCKET.TMP");
-    OrientPathsAppend("RAW.TMP", "POCKET.TMP", 0, false, true);
+    OrientPathsAppend("RAW.TMP", "POCKET.TMP", 0, false, true, NoProgress());
     const std::vector<Polyline> walls = {pocket};
     TCorrectionSettings settings{};
     InitCorrectionSettings(settings);

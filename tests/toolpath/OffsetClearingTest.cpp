@@ -2,6 +2,7 @@
 // through the clearing's engine calls; the clearing itself runs on the real engine and is
 // checked geometrically: the rings never come nearer to a contour than the tool's radius, never
 // cross, and every place the tool can reach lies within its radius of a ring.
+#include "tests/support/TestProgress.h"
 #include "tests/toolpath/GlyphFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
@@ -59,8 +60,8 @@ class ClearingCallsWatched {
   public:
     explicit ClearingCallsWatched(TWatch& w) {
         watch = &w;
-        ClearingCalls.Reduce = [](std::string_view, std::string_view out, int16_t, float t, float s,
-                                  float m, float) {
+        ClearingCalls.Reduce = [](std::string_view, std::string_view out, std::string_view, int16_t,
+                                  float t, float s, float m, float) {
             watch->reduces.push_back({t, s, m});
             std::vector<TVectorRecord> recs = RecordsOf({Rectangle(0, 0, 10, 10)});
             recs.resize(static_cast<size_t>(watch->reducedRecords), recs.back());
@@ -105,7 +106,7 @@ class OffsetClearing : public VecTest {
         }
         WriteRecords("RAW.TMP", RecordsOf(raw));
         CreateEmptyFile("POCKET.TMP");
-        OrientPathsAppend("RAW.TMP", "POCKET.TMP", 0, false, true);
+        OrientPathsAppend("RAW.TMP", "POCKET.TMP", 0, false, true, NoProgress());
         return PathsOf(ReadRecords("POCKET.TMP"));
     }
 };

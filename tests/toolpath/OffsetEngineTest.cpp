@@ -2,6 +2,7 @@
 // fonts. Offsets are checked geometrically: every point of an offset path lies at the true
 // distance from the contours (up to the rounding of outer corners, whose segments span at most
 // the rounding step), and no offset path crosses itself or another.
+#include "tests/support/TestProgress.h"
 #include "tests/toolpath/GlyphFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
@@ -295,7 +296,7 @@ TEST_F(OffsetEngine, LettersWithHolesFromTheShippedFonts) {
     ASSERT_EQ(letters.size(), 6u);
     WriteRecords("RAW.TMP", RecordsOf(letters));
     CreateEmptyFile("LETTERS.TMP");
-    OrientPathsAppend("RAW.TMP", "LETTERS.TMP", 0, false, true);
+    OrientPathsAppend("RAW.TMP", "LETTERS.TMP", 0, false, true, NoProgress());
     ASSERT_EQ(ResultCode, 0);
     const std::vector<Polyline> oriented = PathsOf(ReadRecords("LETTERS.TMP"));
     ASSERT_EQ(oriented.size(), 6u);

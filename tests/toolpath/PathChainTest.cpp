@@ -18,10 +18,10 @@ class Chaining : public VecTest {
   protected:
     std::vector<TVectorRecord> Chain(const std::vector<TVectorRecord>& in, float tolerance) {
         WriteRecords("IN.TMP", in);
-        PendingErrorCode = Code(ErrorCode::None);
-        ChainOpenPaths("IN.TMP", "OUT.TMP", tolerance);
+        result = ChainOpenPaths("IN.TMP", "OUT.TMP", tolerance);
         return ReadRecords("OUT.TMP");
     }
+    ErrorCode result = ErrorCode::None; // of the last chaining
 };
 
 // A quarter circle of radius 10 round the origin from angle q x 90 degrees, as an open piece.
@@ -48,7 +48,7 @@ std::vector<TVectorRecord> Cat(std::initializer_list<std::vector<TVectorRecord>>
 TEST_F(Chaining, PiecesTouchingExactlyBecomeOneClosedPath) {
     // Out of order: the chain takes the nearest start after each end.
     const auto out = Chain(Cat({Quarter(0), Quarter(2), Quarter(1), Quarter(3)}), 0.01f);
-    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(Code(result), 0);
     // The first piece whole, the others without their moves; no closing record.
     ASSERT_EQ(out.size(), 7u + 3 * 6);
     EXPECT_EQ(out[0].Op, OpMove);
@@ -69,7 +69,7 @@ TEST_F(Chaining, GapsBeyondTheToleranceAreBridgedInTheSecondPass) {
     const std::vector<TVectorRecord> b = {R(OpMove, 10, 5.01f), R(OpLine, 10, 10), R(OpLine, 0, 10),
                                           R(OpLine, 0, 0.02f)};
     auto out = Chain(Cat({a, b}), 0.01f);
-    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(Code(result), 0);
     // One chain: a whole, b without its move (a line across the gap), then back to a's start.
     const std::vector<TVectorRecord> expected = {
         R(OpMove, 0, 0),  R(OpLine, 10, 0),    R(OpLine, 10, 4.99f), R(OpLine, 10, 10),
@@ -94,17 +94,17 @@ TEST_F(Chaining, ClosedPiecesFirstTheirDepthCleared) {
 
 TEST_F(Chaining, Errors) {
     Chain({R(OpMove, 0, 0), R(OpLine, 1, 0), R(OpLine, 1, 1)}, 0.01f);
-    EXPECT_EQ(PendingErrorCode, 100);
+    EXPECT_EQ(Code(result), 100);
     // Moves alone are no sub-paths: nothing to write.
     Chain({R(OpMove, 0, 0), R(OpMove, 1, 0), R(OpMove, 1, 1), R(OpMove, 2, 2)}, 0.01f);
-    EXPECT_EQ(PendingErrorCode, 100);
+    EXPECT_EQ(Code(result), 100);
     std::vector<TVectorRecord> many;
     for (int i = 0; i <= kMaxSubPaths; ++i) {
         many.push_back(R(OpMove, static_cast<float>(i), 0));
         many.push_back(R(OpLine, static_cast<float>(i), 1));
     }
     Chain(many, 0.01f);
-    EXPECT_EQ(PendingErrorCode, 101);
+    EXPECT_EQ(Code(result), 101);
 }
 
 class Reduction : public VecTest {
@@ -112,7 +112,7 @@ class Reduction : public VecTest {
     std::vector<TVectorRecord> Reduce(const std::vector<TVectorRecord>& in, float t,
                                       float scaleCode = -5, float multiplier = 1) {
         WriteRecords("IN.TMP", in);
-        ReducePathPoints("IN.TMP", "OUT.TMP", 0, t, scaleCode, multiplier);
+        ReducePathPoints("IN.TMP", "OUT.TMP", "SCRATCH.TMP", 0, t, scaleCode, multiplier);
         return ReadRecords("OUT.TMP");
     }
 };
@@ -175,7 +175,7 @@ TEST_F(Reduction, TheScaleDecidesWhatIsSmall) {
     }
     // Scale code -6 copies the file byte for byte.
     WriteRecords("IN.TMP", dented);
-    ReducePathPoints("IN.TMP", "OUT.TMP", 0, 0.0001f, -6, 1);
+    ReducePathPoints("IN.TMP", "OUT.TMP", "SCRATCH.TMP", 0, 0.0001f, -6, 1);
     EXPECT_EQ(ReadFile("OUT.TMP"), ReadFile("IN.TMP"));
 }
 
@@ -215,7 +215,7 @@ TEST_F(Reduction, AMilledContourKeepsWithinTheBound) {
     };
     EXPECT_GT(farthest(Reduce(in, 0.0001f, -1, 3)), 0.001);
     WriteRecords("IN.TMP", in);
-    ReducePathPoints("IN.TMP", "OUT.TMP", 0, 0.0001f, -1, 3, kMillingReductionBound);
+    ReducePathPoints("IN.TMP", "OUT.TMP", "SCRATCH.TMP", 0, 0.0001f, -1, 3, kMillingReductionBound);
     const auto bounded = ReadRecords("OUT.TMP");
     // Records hold floats: a few millionths.
     EXPECT_LE(farthest(bounded), kMillingReductionBound + 5e-6);

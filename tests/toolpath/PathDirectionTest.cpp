@@ -3,6 +3,7 @@
 #include "kernel/paths/PathDirection.h"
 #include "kernel/paths/Intersections.h"
 #include "kernel/paths/PathOptimise.h"
+#include "tests/support/TestProgress.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/VecStatus.h"
 
@@ -78,7 +79,7 @@ TEST_F(PathDirection, CrossingsBetweenAndWithinPaths) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Write(c.recs);
-        EXPECT_EQ(HasSelfIntersections("PATH.TMP", 1), c.crossing);
+        EXPECT_EQ(HasSelfIntersections("PATH.TMP", 1, NoProgress()), c.crossing);
     }
     // The whole file is searched: a crossing behind 20,000 points is found too.
     std::vector<TVectorRecord> many;
@@ -87,11 +88,11 @@ TEST_F(PathDirection, CrossingsBetweenAndWithinPaths) {
         many.insert(many.end(), sq.begin(), sq.end());
     }
     Write(many);
-    EXPECT_FALSE(HasSelfIntersections("PATH.TMP", 1));
+    EXPECT_FALSE(HasSelfIntersections("PATH.TMP", 1, NoProgress()));
     many.push_back(R(OpMove, 20 * 4990 + 5, -5));
     many.push_back(R(OpLine, 20 * 4990 + 5, 5)); // across the bottom edge of square 4990
     Write(many);
-    EXPECT_TRUE(HasSelfIntersections("PATH.TMP", 1));
+    EXPECT_TRUE(HasSelfIntersections("PATH.TMP", 1, NoProgress()));
 }
 
 TEST_F(PathDirection, TwiceThinnedTellsAStrayKnotFromARealCrossing) {
@@ -102,8 +103,8 @@ TEST_F(PathDirection, TwiceThinnedTellsAStrayKnotFromARealCrossing) {
         R(OpLine, 5.001f, 0), R(OpLine, 5, 0.001f), R(OpLine, 10, 0),
         R(OpLine, 10, 10),    R(OpLine, 0, 10),     R(OpLine, 0, 0)};
     Write(knotted);
-    ASSERT_TRUE(HasSelfIntersections("PATH.TMP", 1));
-    EXPECT_FALSE(OptimizePathPointsTwice("PATH.TMP", 0.01f));
+    ASSERT_TRUE(HasSelfIntersections("PATH.TMP", 1, NoProgress()));
+    EXPECT_FALSE(OptimizePathPointsTwice("PATH.TMP", 0.01f, NoProgress()));
     const auto out = Read();
     // The square is left, in its own direction again, with its start where it was.
     ASSERT_GE(out.size(), 5u);
@@ -118,9 +119,9 @@ TEST_F(PathDirection, TwiceThinnedTellsAStrayKnotFromARealCrossing) {
     // A bow tie stays crossed; a plain square comes through whole.
     Write(
         {R(OpMove, 0, 0), R(OpLine, 10, 10), R(OpLine, 10, 0), R(OpLine, 0, 10), R(OpLine, 0, 0)});
-    EXPECT_TRUE(OptimizePathPointsTwice("PATH.TMP", 0.01f));
+    EXPECT_TRUE(OptimizePathPointsTwice("PATH.TMP", 0.01f, NoProgress()));
     Write(Square(0, 0, 10));
-    EXPECT_FALSE(OptimizePathPointsTwice("PATH.TMP", 0.01f));
+    EXPECT_FALSE(OptimizePathPointsTwice("PATH.TMP", 0.01f, NoProgress()));
     EXPECT_EQ(Read().size(), 5u);
 }
 
@@ -193,7 +194,7 @@ class Orientation : public VecTest {
                                       bool variant = true) {
         WriteRecords("A.TMP", in);
         WriteFile("B.TMP", "");
-        OrientPathsAppend("A.TMP", "B.TMP", mark, false, variant);
+        OrientPathsAppend("A.TMP", "B.TMP", mark, false, variant, NoProgress());
         return ReadRecords("B.TMP");
     }
 };
@@ -274,28 +275,28 @@ TEST_F(Orientation, OuterContoursCounterClockwiseHolesClockwise) {
 TEST_F(Orientation, AppendsBehindWhatTheTargetHolds) {
     WriteRecords("A.TMP", Square(0, 0, 10));
     WriteRecords("B.TMP", std::vector<TVectorRecord>{R(OpTool7, 1, 2, 3)});
-    OrientPathsAppend("A.TMP", "B.TMP", 0, true, true);
+    OrientPathsAppend("A.TMP", "B.TMP", 0, true, true, NoProgress());
     const auto out = ReadRecords("B.TMP");
     ASSERT_EQ(out.size(), 6u);
     EXPECT_TRUE(SameRecord(out[0], R(OpTool7, 1, 2, 3)));
     // A missing target takes nothing; a source of one record is not read.
     std::filesystem::remove(Path("B.TMP"));
-    OrientPathsAppend("A.TMP", "B.TMP", 0, false, true);
+    OrientPathsAppend("A.TMP", "B.TMP", 0, false, true, NoProgress());
     EXPECT_FALSE(Exists("B.TMP"));
     EXPECT_NE(ResultCode, 0);
 }
 
-TEST_F(Orientation, EscStopsTheWalkAndKeepsWhatWasAppended) {
+TEST_F(Orientation, ACancelStopsTheWalkAndKeepsWhatWasAppended) {
     std::vector<TVectorRecord> in;
     for (int i = 0; i < 5; ++i) in = Joined(in, Reversed(Square(20.0f * i, 0, 10)));
     WriteRecords("A.TMP", in);
     WriteFile("B.TMP", "");
-    Host().ScriptKey(Key(host::VkEscape, 1));
-    AnswerBoxes(); // yes, cancel
-    OrientPathsAppend("A.TMP", "B.TMP", 0, false, true);
+    TCancelAt cancel(1);
+    OrientPathsAppend("A.TMP", "B.TMP", 0, false, true, cancel);
     EXPECT_EQ(ResultCode, 1);
+    EXPECT_EQ(cancel.asked, 1);
     const auto out = ReadRecords("B.TMP");
-    EXPECT_EQ(out.size(), 5u) << "the first path was written before the Esc was seen";
+    EXPECT_EQ(out.size(), 5u) << "the first path was written before the cancel was seen";
     EXPECT_GT(Areas(out)[0], 0);
 }
 

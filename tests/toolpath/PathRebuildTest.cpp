@@ -41,8 +41,10 @@ std::vector<TVectorRecord> Rebuild(const std::vector<TVectorRecord>& in, uint8_t
                                    float tolerance = 0.01f,
                                    const TPathPostSettings& post = DefaultPost()) {
     std::vector<TVectorRecord> out;
-    RebuildPathRecords(in.data(), static_cast<int32_t>(in.size()), out, mode, 6.2831855f, tolerance,
-                       10000.0f, post);
+    TNoProgress none;
+    EXPECT_EQ(RebuildPathRecords(in.data(), static_cast<int32_t>(in.size()), out, mode, 6.2831855f,
+                                 tolerance, 10000.0f, post, none),
+              ErrorCode::None);
     return out;
 }
 
@@ -100,8 +102,9 @@ TEST(PathRebuild, AQuarterCircleInEachArcForm) {
 
     // Cut into parts no larger than the maximum sweep.
     std::vector<TVectorRecord> parts;
+    TNoProgress none;
     RebuildPathRecords(quarter.data(), static_cast<int32_t>(quarter.size()), parts,
-                       RebuildCentreRecords, 0.6108652f, 0.01f, 10000.0f, DefaultPost());
+                       RebuildCentreRecords, 0.6108652f, 0.01f, 10000.0f, DefaultPost(), none);
     EXPECT_EQ(std::count_if(parts.begin(), parts.end(),
                             [](const TVectorRecord& r) { return r.Op == 19; }),
               3);

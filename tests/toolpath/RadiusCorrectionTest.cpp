@@ -10,6 +10,7 @@
 #include "kernel/paths/PathDirection.h"
 #include "platform/FileUtils.h"
 #include "state/ErrorCodes.h"
+#include "tests/support/TestProgress.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/Geometry.h"
@@ -54,8 +55,8 @@ class RadiusCorrection : public DrawingTest {
         const std::vector<Polyline> c = {Rectangle(0, 0, 20, 10), Rectangle(30, 0, 70, 1)};
         WriteRecords("Contours.TMP", RecordsOf(c));
         CreateEmptyFile(ParkingFileName().view());
-        OrientPathsAppend(WorkFile("Contours.TMP").view(), ParkingFileName().view(), 0, false,
-                          true);
+        OrientPathsAppend(WorkFile("Contours.TMP").view(), ParkingFileName().view(), 0, false, true,
+                          NoProgress());
         return c;
     }
     std::vector<TVectorRecord> Correct(int16_t mode) {
@@ -142,8 +143,8 @@ TEST_F(RadiusCorrection, TheInnerClearingCutsTheWholePocketBeforeItsContour) {
         SCOPED_TRACE(method);
         WriteRecords("Contours.TMP", RecordsOf(walls));
         CreateEmptyFile(ParkingFileName().view());
-        OrientPathsAppend(WorkFile("Contours.TMP").view(), ParkingFileName().view(), 0, false,
-                          true);
+        OrientPathsAppend(WorkFile("Contours.TMP").view(), ParkingFileName().view(), 0, false, true,
+                          NoProgress());
         settings.CorrectionMode = 1;
         settings.ClearingMethod = method;
         WriteRecords("Target.TMP", {});

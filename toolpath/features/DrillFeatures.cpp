@@ -38,13 +38,15 @@ void MillDrillFeature(std::vector<TVectorRecord>& out, float x, float y, const T
     const float r = holeRadius - toolRadius;
     if (HoleTooSmall(r)) return;
     if (r < 0.01f) {
-        AppendDrillCycle(out, tool, 1, x, y, 0, tool.FEt, StepOf(tool), tool.Sbh, 100);
+        if (!AppendDrillCycle(out, tool, 1, x, y, 0, tool.FEt, StepOf(tool), tool.Sbh, 100))
+            ShowInfo(GetText(27, -39)); // the drill cycle was cut short
         return;
     }
-    MillHoleAtPoint(out, tool, tool.Sof != 0 ? 'L' : 'K', x, y,
-                    std::max(0.0f, r - toolRadius * tool.Sof / 100), r, 0,
-                    tool.FEt * (1 - tool.Sof / 100), tool.FEt, StepOf(tool), RampAngle(), tool.Sbh,
-                    100, 1);
+    if (!MillHoleAtPoint(out, tool, tool.Sof != 0 ? 'L' : 'K', x, y,
+                         std::max(0.0f, r - toolRadius * tool.Sof / 100), r, 0,
+                         tool.FEt * (1 - tool.Sof / 100), tool.FEt, StepOf(tool), RampAngle(),
+                         tool.Sbh, 100, 1))
+        ShowInfo(GetText(27, -39)); // the drill cycle was cut short
 }
 
 void MillSpiralDrillFeature(std::vector<TVectorRecord>& out, float x, float y,
@@ -104,12 +106,14 @@ void MillCountersinkAtPoint(std::vector<TVectorRecord>& out, const TToolRecord& 
     }
     const float bottom = static_cast<float>(w + cone);
     if (bottom >= totalDepth) return;
-    if (r != 0)
-        MillHoleAtPoint(out, tool, 'L', x, y,
-                        std::max(0.0f, r - toolRadius * allowancePercent / 100), r, bottom,
-                        totalDepth, totalDepth, step, rampAngle, lift, firstPlungePercent, 1);
-    else
-        AppendDrillCycle(out, tool, 1, x, y, bottom, totalDepth, step, lift, firstPlungePercent);
+    const bool complete =
+        r != 0
+            ? MillHoleAtPoint(out, tool, 'L', x, y,
+                              std::max(0.0f, r - toolRadius * allowancePercent / 100), r, bottom,
+                              totalDepth, totalDepth, step, rampAngle, lift, firstPlungePercent, 1)
+            : AppendDrillCycle(out, tool, 1, x, y, bottom, totalDepth, step, lift,
+                               firstPlungePercent);
+    if (!complete) ShowInfo(GetText(27, -39)); // the drill cycle was cut short
 }
 
 } // namespace vumo

@@ -9,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/milling/RadiusCorrection.h"
@@ -35,7 +36,8 @@ bool OffsetPathToWorkFile(const std::vector<TVectorRecord>& path, float d, int16
     w = std::max(OffsetWorkDistance(area, a), a + 0.03f);
     PendingErrorCode = Code(ErrorCode::Working);
     CreateEmptyFile(out.view());
-    ReducePathPoints(in.view(), reduced.view(), -1, 0.0001f, -1, w, kMillingReductionBound);
+    ReducePathPoints(in.view(), reduced.view(), WorkFile(kVekAR2).view(), -1, 0.0001f, -1, w,
+                     kMillingReductionBound);
     if (VectorFileRecordCount(reduced.view()) < 3) PendingErrorCode = Code(ErrorCode::ChainNoData);
     const uint8_t side = d >= 0 ? 1 : 0;
     if (PendingErrorCode < 2) {

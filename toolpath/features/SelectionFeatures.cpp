@@ -4,6 +4,7 @@
 #include "kernel/paths/PathDirection.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
+#include "platform/HDialogs.h"
 #include "platform/HFields.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -18,6 +19,7 @@
 #include "vectordata/FeatureStore.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 
@@ -65,7 +67,8 @@ std::string Fixed8(float v) {
 void OrientSelectionPaths(bool reverse) {
     const Str255 work = WorkFile(kVekAR3);
     CreateEmptyFile(work.view());
-    OrientPathsAppend(Selection().view(), work.view(), 0, false, true);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(Selection().view(), work.view(), 0, false, true, orientProgress);
     if (reverse) ReversePaths(work.view(), 12);
     CopyVectorFileEx(work.view(), Selection().view(), CopyCreate | CopyDraw, CurrentLayerColour());
 }

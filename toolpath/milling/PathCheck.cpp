@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/HCursor.h"
+#include "platform/HDialogs.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
@@ -21,6 +22,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 
@@ -88,7 +90,8 @@ void CheckPaths() {
     OptimizePathPoints(file.view(), 2, 1, CurrentLayerColour(), kCornerDistance, kNearDistance,
                        kAreaTolerance, 0.01f, kGridStep);
     if (file.view() == layerFile.view()) RefreshCurrentLayerCount();
-    MarkIntersections(file.view(), false, true, true);
+    TScreenProgress searchProgress(VecCheckEscCancel, TProgressBar::Whole);
+    MarkIntersections(file.view(), false, true, true, searchProgress, ShowIntersectionCounts);
 }
 
 void PathCheckMenu() {
@@ -106,7 +109,8 @@ void PathCheckMenu() {
         const Str255 file = Drawing.MarkActive && VectorFileRecordCount(selection.view()) > 0
                                 ? selection
                                 : CurrentLayerFileName();
-        MarkIntersections(file.view(), false, true, true);
+        TScreenProgress searchProgress(VecCheckEscCancel, TProgressBar::Whole);
+        MarkIntersections(file.view(), false, true, true, searchProgress, ShowIntersectionCounts);
         break;
     }
     case 4:

@@ -18,6 +18,7 @@
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "toolpath/blocks/WorkingContours.h"
@@ -124,7 +125,7 @@ ErrorCode CorrectRadius(const TRadiusCorrection& job, std::string_view contours,
     const float w = OffsetWorkDistance(extents, d);
     if (settings.FixedOffset < 0 && tool.FrS + settings.PathOffset <= 0.001f)
         PendingErrorCode = Code(ErrorCode::ToolTooWide);
-    ReducePathPoints(contours, reduced.view(), 12, 0.0001f,
+    ReducePathPoints(contours, reduced.view(), WorkFile(kVekAR2).view(), 12, 0.0001f,
                      -static_cast<float>(std::clamp<int>(group7.PN, 1, 6)), w,
                      kMillingReductionBound);
     if (settings.MillingDirection == settings.RaisedSunk) ReversePaths(reduced.view(), 12);
@@ -307,10 +308,14 @@ void ApplyRadiusCorrectionPerLayer() {
     if (PendingErrorCode <= 0)
         SplitClosedAndOpenPaths(Work(kVekAR3).view(), selection.view(), Work(kVekAR2).view(),
                                 false);
-    if (MarkIntersections(selection.view(), false, true, true)) return;
+    TScreenProgress searchProgress(VecCheckEscCancel, TProgressBar::Whole);
+    if (MarkIntersections(selection.view(), false, true, true, searchProgress,
+                          ShowIntersectionCounts))
+        return;
     const Str255 parking = ParkingFileName();
     CreateEmptyFile(parking.view());
-    OrientPathsAppend(selection.view(), parking.view(), 0, false, true);
+    TScreenProgress orientProgress(VecCheckEscCancel, TProgressBar::Whole);
+    OrientPathsAppend(selection.view(), parking.view(), 0, false, true, orientProgress);
     const int16_t active = LayerFiles.ActiveLayer;
     SetActiveLayer(target);
     const Str255 targetFile = LayerFileName(target);
