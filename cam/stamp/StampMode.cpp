@@ -38,9 +38,11 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathReadouts.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
@@ -149,6 +151,34 @@ const TStampCommand kSecondTable[] = {
 
 } // namespace
 
+void TakeOverPathLayers(int16_t kind) {
+    if (!AnyLayerFileInUse(kind)) {
+        ShowErrorByNumber(42);
+        return;
+    }
+    int16_t layer = LayerFiles.ActiveLayer;
+    if (!SharedDialogs.ChooseLayer(layer)) return;
+    bool append = true;
+    if (LayerRecordCountOf(layer) > 0) {
+        const std::string text = GetText(2081, -39).str() + "\r\n" + GetText(2082, -39).str();
+        int16_t choice = 0;
+        ShowChoiceDialog(GetText(2080, -39), text, GetText(2083, -39), "OK", GetText(2084, -39),
+                         "LOESCHEN", GetText(609, -39), "Abbruch", 0, 0, choice);
+        if (choice != 1 && choice != 2) return;
+        append = choice == 1;
+    }
+    SaveLayerUndoSnapshot(layer);
+    uint16_t flags = static_cast<uint16_t>(kind == 1 ? FamilyWLayer : FamilyPLayer);
+    if (append) flags |= FamilyAppend;
+    if (kind == 1) {
+        TCorrectionSettings c{};
+        ReadParamGroup(7, c);
+        if (c.AZ == 0) flags |= FamilyTenLast;
+    }
+    PutPendingError(MergeLayerFamily(LayerFileName(layer).view(), flags));
+    RefreshLayerCount(layer);
+}
+
 bool RunStampCommand(uint16_t command) {
     for (const TStampCommand& c : kFirstTable)
         if (c.command == command) {
@@ -244,7 +274,8 @@ void ExportStampPathLayers() {
         return;
     }
     const TCorrectionSettings s = ReadStampSettings();
-    MergeLayerFamily(SelectionFileName().view(), static_cast<uint16_t>(1 | (s.AZ == 0 ? 16 : 0)));
+    PutPendingError(MergeLayerFamily(SelectionFileName().view(),
+                                     static_cast<uint16_t>(1 | (s.AZ == 0 ? 16 : 0))));
     const uint8_t route = GetOutputRoute();
     if (route <= 1) {
         SharedDialogs.ShowExportMenu(SelectionFileName().view());

@@ -31,6 +31,9 @@ struct TStampContourCount {
 TStampContourCount CountStampContours(std::string_view file);
 void ShowStampContourInfo();
 
+// The tool-path layers of a family (kind 1 "WLayer", 2 "PLayer") taken over into a layer the
+// user chooses, appended to it or replacing what it holds.
+void TakeOverPathLayers(int16_t kind);
 // Command 9926: the tool-path layers merged into "VekAR1.TMP" and handed to the output route.
 void ExportStampPathLayers();
 void AskDeletePathLayers();

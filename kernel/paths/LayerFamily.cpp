@@ -6,10 +6,8 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HCommandBar.h"
-#include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "platform/SharedDialogs.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -103,10 +101,11 @@ bool CopyFamilyFile(TGuardedFile<TVectorRecord>& target, std::string_view name, 
 
 } // namespace
 
-void MergeLayerFamily(std::string_view target, uint16_t flags) {
+ErrorCode MergeLayerFamily(std::string_view target, uint16_t flags) {
     std::vector<TVectorRecord> buffer(kTransferBlock);
     TGuardedFile<TVectorRecord> out(1);
-    if (flags & FamilyAppend ? !out.Open(target) : !out.Create(target)) return;
+    if (flags & FamilyAppend ? !out.Open(target) : !out.Create(target)) return ErrorCode::None;
+    ErrorCode result = ErrorCode::None;
     if (!(flags & FamilyKeepView)) DrawViewBackground();
     DrawCommandBar();
     const int kind = flags & FamilyKindMask;
@@ -118,7 +117,7 @@ void MergeLayerFamily(std::string_view target, uint16_t flags) {
             const int64_t mib = FileSizeBytes(name.view()) / (1024 * 1024);
             const int32_t space = CheckDiskSpace(mib + 500);
             if (space != 0) {
-                PendingErrorCode = space;
+                result = static_cast<ErrorCode>(space);
                 continue;
             }
             pause = CopyFamilyFile(out, name.view(), n, buffer) || pause;
@@ -129,34 +128,7 @@ void MergeLayerFamily(std::string_view target, uint16_t flags) {
         Delay(500);
         RedrawGraphicsToolbar();
     }
-}
-
-void TakeOverPathLayers(int16_t kind) {
-    if (!AnyLayerFileInUse(kind)) {
-        ShowErrorByNumber(42);
-        return;
-    }
-    int16_t layer = LayerFiles.ActiveLayer;
-    if (!SharedDialogs.ChooseLayer(layer)) return;
-    bool append = true;
-    if (LayerRecordCountOf(layer) > 0) {
-        const std::string text = GetText(2081, -39).str() + "\r\n" + GetText(2082, -39).str();
-        int16_t choice = 0;
-        ShowChoiceDialog(GetText(2080, -39), text, GetText(2083, -39), "OK", GetText(2084, -39),
-                         "LOESCHEN", GetText(609, -39), "Abbruch", 0, 0, choice);
-        if (choice != 1 && choice != 2) return;
-        append = choice == 1;
-    }
-    SaveLayerUndoSnapshot(layer);
-    uint16_t flags = static_cast<uint16_t>(kind == 1 ? FamilyWLayer : FamilyPLayer);
-    if (append) flags |= FamilyAppend;
-    if (kind == 1) {
-        TCorrectionSettings c{};
-        ReadParamGroup(7, c);
-        if (c.AZ == 0) flags |= FamilyTenLast;
-    }
-    MergeLayerFamily(LayerFileName(layer).view(), flags);
-    RefreshLayerCount(layer);
+    return result;
 }
 
 } // namespace vumo

@@ -1,7 +1,9 @@
 // Layer families: the tool-slot files "WLayer" + n + ".TMP" and the photo files "PLayer" + n +
 // ".TMP" (n = 0 .. 15), each beginning with a tool block, copied into one target file block by
-// block, and the user command that takes a family over into a drawing layer.
+// block.
 #pragma once
+
+#include "state/ErrorCodes.h"
 
 #include <cstdint>
 #include <string_view>
@@ -20,10 +22,9 @@ enum : uint16_t {
 };
 
 // Copies every file of the family that exists and holds more than 12 records into the target,
-// re-patching each tool block's bounds and record count for its new place. PendingErrorCode
-// 1200 when the disk space check refused a file (that file is skipped).
-void MergeLayerFamily(std::string_view target, uint16_t flags);
-// The user command: kind 1 "WLayer", 2 "PLayer" into a layer the user chooses.
-void TakeOverPathLayers(int16_t kind);
+// re-patching each tool block's bounds and record count for its new place. Returns
+// DiskSpaceTooSmall when the disk space check refused a file (that file is skipped); a file error
+// shows through PendingErrorCode as usual.
+ErrorCode MergeLayerFamily(std::string_view target, uint16_t flags);
 
 } // namespace vumo

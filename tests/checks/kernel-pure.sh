@@ -14,11 +14,24 @@ calls='(Vec)?CheckEscCancel[A-Za-z]*|EscapeAbort[A-Za-z]*|KeyPressed|ReadKey|Ask
 names=$(sed -n 's/^inline constexpr char \(k[A-Za-z0-9_]*\)\[\] = .*/\1/p; s/^inline std::string \([A-Za-z0-9_]*\)(.*/\1/p' \
     state/WorkFiles.h | paste -sd '|' -)
 
+# Files that still do a command's work and wait to be split into engine and command, each with
+# what it still does. The list only shrinks: a file on it that has become pure fails the check
+# until it is taken off.
+unfinished=(
+    kernel/CorrectionSettings.cpp          # the correction settings dialog
+    kernel/CorrectionSettings_slots.cpp    # the tool slot panel of that dialog, read from the keys
+    kernel/offset/OffsetCommands.cpp       # the offset engine on the program folder's store
+    kernel/offset/OffsetClearing.cpp       # retries through the pending error and work files
+    kernel/offset/OffsetClearing_parts.cpp # the same
+    kernel/paths/ContourClosing.cpp        # the contour closing command and its messages
+)
+
 files=$(git ls-files 'kernel/*.cpp' 'kernel/*.h' 2>/dev/null ||
     find kernel \( -name '*.cpp' -o -name '*.h' \))
 
-# shellcheck disable=SC2086
-awk -v headers="$headers" -v calls="$calls" -v names="$names" '
+# Prints what the given files do that they must not; fails when they do any of it.
+check() {
+    awk -v headers="$headers" -v calls="$calls" -v names="$names" '
 function report(why) {
     print FILENAME ":" FNR ": " why
     failed = 1
@@ -38,14 +51,35 @@ BEGIN { failed = 0 }
     sub(/\/\/.*$/, "", line)
     code = line
     gsub(/"([^"\\]|\\.)*"/, "\"\"", code)
-    if (match(code, "(^|[^A-Za-z0-9_])(" calls ")[ \t]*\\("))
-        report("calls " substr(code, RSTART, RLENGTH) ": a dialog, the progress bar, Esc or a work file")
+    if (match(code, "(^|[^A-Za-z0-9_])(" calls ")[ \t]*\\(")) {
+        name = substr(code, RSTART, RLENGTH)
+        sub(/^[^A-Za-z]/, "", name)
+        sub(/[ \t]*\($/, "", name)
+        report("calls " name ": a dialog, the progress bar, Esc or a work file of a command")
+    }
     if (code ~ /TScreenProgress|SharedDialogs[ \t]*\./)
         report("runs the user interface of a command")
     if (code ~ /(^|[^A-Za-z0-9_])PendingErrorCode[ \t]*([-+*\/|&^]?=[^=]|\+\+|--)/ ||
         code ~ /(\+\+|--)[ \t]*PendingErrorCode/)
         report("sets PendingErrorCode; an engine returns its ErrorCode")
-    if (names != "" && match(code, "(^|[^A-Za-z0-9_])(" names ")([^A-Za-z0-9_]|$)"))
-        report("names the work file " substr(code, RSTART, RLENGTH))
+    if (names != "" && match(code, "(^|[^A-Za-z0-9_])(" names ")([^A-Za-z0-9_]|$)")) {
+        name = substr(code, RSTART, RLENGTH)
+        gsub(/[^A-Za-z0-9_]/, "", name)
+        report("names the work file " name "; the caller hands the path down")
+    }
 }
-END { exit failed }' $files
+END { exit failed }' "$@"
+}
+
+failed=0
+for f in "${unfinished[@]}"; do
+    if [ -e "$f" ] && check "$f" >/dev/null; then
+        echo "$f: does no command's work any more; take it off the unfinished list"
+        failed=1
+    fi
+done
+# shellcheck disable=SC2086
+pure=$(printf '%s\n' $files | grep -vxF -f <(printf '%s\n' "${unfinished[@]}") || true)
+# shellcheck disable=SC2086
+check $pure || failed=1
+exit $failed

@@ -1,6 +1,7 @@
 // The tool-slot and photo file families copied into one file, each tool block re-patched for its
 // new place, and the command that takes a family over into a drawing layer.
 #include "kernel/paths/LayerFamily.h"
+#include "cam/stamp/StampMode.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
