@@ -11,13 +11,13 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "platform/ViewHooks.h"
-#include "relief/core/HrpFile.h"
-#include "relief/core/PictureRelief.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/WorkFiles.h"
 #include "vectordata/Extents.h"
+#include "vectordata/HrpFile.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/ReliefPictures.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "construct/ArcDialog.h"
 #include "construct/EditCommon.h"
+#include "construct/ProfileShapes.h"
 #include "platform/D_Fenster.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -13,7 +14,6 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
-#include "relief/generators/ProfileShapes.h"
 #include "state/DrawingAids.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"

@@ -1,10 +1,8 @@
 #include "exchange/ADATRON.h"
 
-#include "cam/tools/ToolBlockEdit.h"
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
-#include "exchange/HpglSettings.h"
-#include "exchange/TextBlockOut.h"
+#include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/H3SYS.h"
@@ -15,7 +13,9 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "platform/TextBlockOut.h"
 #include "state/GeneralSettings.h"
+#include "state/HpglSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
@@ -208,7 +208,9 @@ void WriteHeader(TTextBlockOut& out, std::string_view source) {
     OpenDataFile(source, FileTypeVector, h, 0);
     if (h != 0) {
         TCollectedBlocks blocks;
+        ShowBarInfoText(GetText(554, -39));
         CollectToolBlocks(h, blocks);
+        DrawCommandBar();
         CloseDataFile(h);
         for (int32_t i = 0; i < blocks.Count; ++i) {
             TToolRecord& tool = blocks.Tools[static_cast<size_t>(i)];

@@ -2,12 +2,12 @@
 
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
-#include "exchange/TextBlockOut.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/TextBlockOut.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"

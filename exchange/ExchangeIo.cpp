@@ -1,7 +1,5 @@
 #include "exchange/ExchangeIo.h"
 
-#include "exchange/TextBlockOut.h"
-
 #include "kernel/paths/PathRebuild.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/HDialogs.h"
@@ -56,19 +54,6 @@ void DrawExportedRecord(const TVectorRecord& r) {
         MoveToWorld(r.X, r.Y);
 }
 
-bool CreateOutputFile(TFile& file, std::string_view name) {
-    return GuardedCall([&] {
-               AssignFileChecked(file, name);
-               RewriteFileChecked(file, 1);
-           }) &&
-           file.fd >= 0;
-}
-
-bool LoadImportFile(std::string_view name, std::string& bytes) {
-    bytes.clear();
-    return FileExistsChecked(name) && GuardedCall([&] { LoadBytes(name, bytes); });
-}
-
 // Ten characters (blank-padded) and a character of code 0, ten characters (blank-padded) and a
 // character of code 0.
 TVectorRecord NameRecord(uint8_t op, std::string_view chars) {
@@ -109,14 +94,6 @@ bool AppendImportedRecords(std::string_view target, const std::vector<TVectorRec
     }
     if (!whole) ShowErrorByNumber(8);
     return whole;
-}
-
-TTextBlockOut::TSink TTextBlockOut::FileSink(TFile& file) {
-    return [&file](const char* data, size_t n) {
-        uint32_t put = 0;
-        BlockWriteLongChecked(file, data, static_cast<uint32_t>(n), put);
-        return put == n;
-    };
 }
 
 Str255 PathFileWithArcs(std::string_view pathFile, bool fullCircles) {

@@ -1,11 +1,12 @@
 // What the exchange readers and writers share: the record loop of the exports over a vector file
-// (blocks, progress bar, Esc), the creation of their output files, and the way an import brings
-// its records into the layer files.
+// (blocks, progress bar, Esc) and the way an import brings its records into the layer files. Their
+// output and input files are created and read through vectordata/DrawingIo.h.
 #pragma once
 
 #include "platform/H3SYS_files.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "vectordata/DrawingIo.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,11 +24,6 @@ bool StreamVectorFile(std::string_view file, const std::function<void(const TVec
 // The view follows an export as it is written: lines are drawn (a line back to its move marked as
 // a point), moves move the pen.
 void DrawExportedRecord(const TVectorRecord& r);
-// Creates an output file of bytes; false when it could not be created (the file layer has shown
-// and journaled why).
-bool CreateOutputFile(TFile& file, std::string_view name);
-// Reads a whole outside file; false when it cannot be read.
-bool LoadImportFile(std::string_view name, std::string& bytes);
 
 // The longest line a text import reads: a short string.
 constexpr size_t kMaxLine = 255;

@@ -3,7 +3,6 @@
 
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
-#include "exchange/TextBlockOut.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCommandBar.h"
@@ -11,6 +10,7 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
+#include "platform/TextBlockOut.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"

@@ -1,10 +1,11 @@
 // HP-GL and isel-ADI: the plain HP-GL output (a vector file as pen moves and strokes, pens by
-// layer or tool), the isel-ADI output that shares its buffered writing, the two settings dialogs
-// of parameter group 2, and the HP-GL import, which reads plotter files (HP-GL, HP-GL/2, with PCL
-// and device-control escapes around them) into the layers, one layer per pen.
+// layer or tool), the isel-ADI output that shares its buffered writing, and the HP-GL import,
+// which reads plotter files (HP-GL, HP-GL/2, with PCL and device-control escapes around them)
+// into the layers, one layer per pen. The settings of parameter group 2 are state/HpglSettings.h;
+// their dialogs belong to the HP-GL menu of the machine dialects (machine/HPGL_3D.h).
 #pragma once
 
-#include "exchange/HpglSettings.h"
+#include "state/HpglSettings.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
@@ -30,12 +31,6 @@ std::string HpglTextOfRecords(const std::vector<TVectorRecord>& records,
 // A length in millimetres in plotter units: scaled, offset, rounded half to even, clamped to
 // -1,000,000..1,000,000.
 int32_t HpglPlotterUnits(float mm, float scale, int16_t offset);
-
-// ---- Settings --------------------------------------------------------------------------------
-void EditSerialSettings();
-void EditHpglSettings();
-// Turns a stored output destination "D" into "J" (written back at once).
-void UpgradeHpglOutputFlag();
 
 // ---- isel-ADI output -------------------------------------------------------------------------
 // Command 3108: asks for the ".OUT" file (folder of parameter group 11) and writes it.

@@ -2,9 +2,9 @@
 
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
-#include "exchange/TextBlockOut.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
+#include "platform/TextBlockOut.h"
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"

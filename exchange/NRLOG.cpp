@@ -2,7 +2,6 @@
 
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
-#include "exchange/TextBlockOut.h"
 #include "kernel/ToolBlocks.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_services.h"
@@ -11,6 +10,7 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/Rounding.h"
+#include "platform/TextBlockOut.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"

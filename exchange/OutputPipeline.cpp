@@ -201,7 +201,7 @@ void ShowNothingToOutput() {
              " \"" + name + "\"");
 }
 
-void RunOutputPipeline(uint16_t flags) {
+void RunOutputPipeline(uint16_t flags, TLayersToPathFile convert) {
     MergeSelectionIntoActiveLayer();
     uint8_t layerFlags[51];
     uint8_t list[kLayerListSize];
@@ -209,7 +209,7 @@ void RunOutputPipeline(uint16_t flags) {
     if (!ChooseOutputLayers(static_cast<int16_t>(flags & 15), false, layerFlags, list)) return;
     WriteOutputLayerFlags(layerFlags);
     const int16_t menuMode = PrepareOutputScreen();
-    DrawingToPathFile(TextLines().view(), PathFile().view(), list, (flags & 7) == 7, true);
+    convert(TextLines().view(), PathFile().view(), list, (flags & 7) == 7, true);
     if (PendingErrorCode <= 0) {
         FitArcsIntoPathFile(static_cast<int16_t>(flags & 15));
         if (flags & 0x80) {
@@ -226,7 +226,7 @@ void RunOutputPipeline(uint16_t flags) {
     RestoreAfterOutput(menuMode);
 }
 
-void RunAutoOutput() {
+void RunAutoOutput(TLayersToPathFile convert) {
     if (GetOutputRoute() == 0) return;
     MergeSelectionIntoActiveLayer();
     uint8_t flags[51];
@@ -234,7 +234,7 @@ void RunAutoOutput() {
     ReadOutputLayerFlags(flags);
     ChooseOutputLayers(7, true, flags, list);
     const int16_t menuMode = PrepareOutputScreen();
-    DrawingToPathFile(TextLines().view(), PathFile().view(), list, true, true);
+    convert(TextLines().view(), PathFile().view(), list, true, true);
     if (PendingErrorCode <= 0) {
         FitArcsIntoPathFile(7);
         int16_t recent[3];
@@ -258,7 +258,7 @@ void AppendRepeatMarker(std::string_view file, bool start) {
     CloseDataFile(h);
 }
 
-void RunRepeatedOutput() {
+void RunRepeatedOutput(TLayersToPathFile convert) {
     uint8_t list[kLayerListSize];
     if (!MergeAndChooseLayers(list)) return;
     int16_t menuMode = Program.MenuMode;
@@ -269,7 +269,7 @@ void RunRepeatedOutput() {
         CreateEmptyFile(copies.view());
         for (int32_t k = 0; k < count && PendingErrorCode <= 0; ++k) {
             AppendRepeatMarker(copies.view(), true);
-            DrawingToPathFile(TextLines().view(), PathFile().view(), list, true, true);
+            convert(TextLines().view(), PathFile().view(), list, true, true);
             CopyVectorFileEx(PathFile().view(), copies.view(), 0, 0);
             AppendRepeatMarker(copies.view(), false);
         }
@@ -283,11 +283,11 @@ void RunRepeatedOutput() {
     RestoreAfterOutput(menuMode);
 }
 
-void RunControllerOutput(uint16_t command) {
+void RunControllerOutput(uint16_t command, TLayersToPathFile convert) {
     uint8_t list[kLayerListSize];
     if (!MergeAndChooseLayers(list)) return;
     const int16_t menuMode = PrepareOutputScreen();
-    DrawingToPathFile(TextLines().view(), PathFile().view(), list, true, true);
+    convert(TextLines().view(), PathFile().view(), list, true, true);
     if (PendingErrorCode <= 0) {
         FitArcsIntoPathFile(7);
         SharedDialogs.OutputNcForMachine(PathFile().view(), command == 3184 ? 117 : 107);

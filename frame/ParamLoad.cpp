@@ -1,9 +1,7 @@
 #include "frame/ParamLoad.h"
 
-#include "exchange/HpglSettings.h"
 #include "fonts/HZE_layout.h"
 #include "machine/MachineSettings.h"
-#include "ncout/NcSettings.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HMedia.h"
@@ -14,6 +12,8 @@
 #include "state/DrawingAids.h"
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
+#include "state/HpglSettings.h"
+#include "state/NcSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "text/SerText.h"

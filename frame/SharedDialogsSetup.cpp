@@ -3,8 +3,10 @@
 #include "frame/pVumo.h"
 
 #include "cam/tools/ToolBlockEdit.h"
+#include "cam/tools/ToolBlockSort.h"
 #include "cam/tools/ToolEditor.h"
 #include "construct/ConstructServices.h"
+#include "construct/ProfileShapeTool.h"
 #include "exchange/ExchangeMenus.h"
 #include "exchange/OutputPipeline.h"
 #include "exchange/printing/Printing.h"
@@ -21,6 +23,7 @@
 #include "text/LayerList.h"
 #include "text/TextServices.h"
 #include "text/TextViewer.h"
+#include "toolpath/DrawingToPath.h"
 #include "toolpath/features/FeatureDialogs.h"
 #include "toolpath/view3d/PathView.h"
 
@@ -38,6 +41,7 @@ void ConnectSharedDialogs() {
     d.SelectToolFromTable = SelectToolFromTable;
     d.DrawToolProfile = DrawToolProfile;
     d.EditToolBlocksOfFile = EditToolBlocksOfFile;
+    d.SortToolBlocksOfFile = SortToolBlocksOfFile;
     d.ChooseLayer = ChooseLayer;
     d.LayerListDialog = LayerListDialog;
     d.DrawCutterTracks = DrawCutterTracks;
@@ -51,11 +55,12 @@ void ConnectSharedDialogs() {
     d.SendFileToConfiguredPrinter = SendFileToConfiguredPrinter;
     d.StoreRolandPrinter = StoreRolandPrinter;
     d.ShowExportMenu = ShowExportMenu;
-    d.RunOutputPipeline = RunOutputPipeline;
+    d.RunOutputPipeline = [](uint16_t flags) { RunOutputPipeline(flags, DrawingToPathFile); };
     d.OutputNcForMachine = OutputNcForMachine;
     d.ExportViewPictureMenu = ExportViewPictureMenu;
     d.Show3DPathView = Show3DPathView;
     d.ChooseProfileCurve = ChooseProfileCurve;
+    d.ProfileShapeTool = ProfileShapeTool;
     d.MillFeatureParamsDialog = MillFeatureParamsDialog;
 }
 

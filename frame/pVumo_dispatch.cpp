@@ -19,7 +19,6 @@
 #include "frame/pVumo.h"
 #include "ncout/HandOver.h"
 #include "ncout/NcServices.h"
-#include "ncout/NcSettings.h"
 #include "pictures/PictureCommands.h"
 #include "platform/CommandTable.h"
 #include "platform/H3SYS.h"
@@ -35,11 +34,13 @@
 #include "relief/workspace/ReliefWorkspaceServices.h"
 #include "state/ErrorCodes.h"
 #include "state/FrameAreas.h"
+#include "state/NcSettings.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "text/PlainText.h"
 #include "text/TextServices.h"
+#include "toolpath/DrawingToPath.h"
 #include "toolpath/ToolpathServices.h"
 #include "toolpath/features/SelectionFeatures.h"
 #include "vectordata/CamSortHelp.h"
@@ -317,17 +318,17 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {1383, [](uint16_t) { NewSignFromSelection(); }},
     {1384, [](uint16_t) { RunSignMenuCommand(); }},
     {3098, [](uint16_t) { OpenSystemTextFile(0); }},
-    {3184, 3185, [](uint16_t c) { RunControllerOutput(c); }},
-    {3186, [](uint16_t) { SetOutputRoute(1); RunRepeatedOutput(); }},
+    {3184, 3185, [](uint16_t c) { RunControllerOutput(c, DrawingToPathFile); }},
+    {3186, [](uint16_t) { SetOutputRoute(1); RunRepeatedOutput(DrawingToPathFile); }},
     {3188, 3189, [](uint16_t) { RunMachineOutput(); }},
     {3190, [](uint16_t) { HandOverMenu(); }},
     {3192, [](uint16_t) { CloseProject(); }},
     {3194, [](uint16_t) { OpenProject(); }},
     {3195, [](uint16_t) { SaveProject(); }},
-    {3196, [](uint16_t) { RunAutoOutput(); }},
-    {3198, [](uint16_t) { SetOutputRoute(1); RunOutputPipeline(7); }},
-    {3199, [](uint16_t) { SetOutputRoute(1); RunOutputPipeline(8); }},
-    {3232, [](uint16_t) { RunOutputPipeline(136); }},
+    {3196, [](uint16_t) { RunAutoOutput(DrawingToPathFile); }},
+    {3198, [](uint16_t) { SetOutputRoute(1); RunOutputPipeline(7, DrawingToPathFile); }},
+    {3199, [](uint16_t) { SetOutputRoute(1); RunOutputPipeline(8, DrawingToPathFile); }},
+    {3232, [](uint16_t) { RunOutputPipeline(136, DrawingToPathFile); }},
     {8917, [](uint16_t) { LayerContentsReport(1); }},
     {9912, [](uint16_t) { RunSignMenuCommand(); }},
     {9920, [](uint16_t) { RunSignMenuCommand(); }},
@@ -391,10 +392,10 @@ void ConfirmQuit() {
 
 void RunMachineOutput() {
     if (ReadGroup<TNcOutputSettings>().HandOverMode == 0) {
-        RunAutoOutput();
+        RunAutoOutput(DrawingToPathFile);
     } else {
         SetOutputRoute(2);
-        RunOutputPipeline(7);
+        RunOutputPipeline(7, DrawingToPathFile);
     }
 }
 

@@ -2,7 +2,7 @@
 // file that the writer reads (its tool blocks, moves, lines, arcs and angles).
 #include "fuzz/FuzzSeeds.h"
 #include "ncout/DINISO.h"
-#include "ncout/NcSettings.h"
+#include "state/NcSettings.h"
 
 namespace vumo::fuzz::nc_output {
 

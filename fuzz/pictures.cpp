@@ -3,10 +3,11 @@
 // read as reliefs; TIFF height maps imported as reliefs and previewed.
 #include "frame/FilePreview.h"
 #include "fuzz/FuzzTarget.h"
-#include "pictures/HImage.h"
 #include "platform/HGRAF.h"
 #include "relief/core/PictureRelief.h"
 #include "relief/core/TiffRelief.h"
+#include "vectordata/HImage.h"
+#include "vectordata/ReliefPictures.h"
 
 namespace vumo::fuzz::pictures {
 

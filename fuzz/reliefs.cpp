@@ -1,10 +1,11 @@
 // Relief files: packed ".HRP" files unpacked, int16 reliefs (".HRL") drawn as the background
 // picture, and the previews of int16, LANG (".RLF"), float (".HRS") and packed reliefs.
+#include "construct/BackgroundPicture.h"
 #include "frame/FilePreview.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/HGRAF.h"
-#include "relief/core/HrpFile.h"
 #include "relief/core/PictureRelief.h"
+#include "vectordata/HrpFile.h"
 #include "vectordata/ReliefFile.h"
 
 namespace vumo::fuzz::reliefs {

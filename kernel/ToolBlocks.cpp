@@ -1,5 +1,7 @@
 #include "kernel/ToolBlocks.h"
 
+#include "kernel/ToolTable.h"
+#include "platform/DisplaySchemes.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecUtils_io.h"
 
@@ -109,6 +111,42 @@ void PatchToolBlockAtEnd(std::string_view file, const TExtentsPairH2R& extents, 
     if (h == 0) return;
     PatchToolBlock(h, extents, block, startPos, DataFileSize(h));
     CloseDataFile(h);
+}
+
+namespace {
+// Records read at a time while the blocks are collected.
+constexpr uint16_t kCollectChunk = 5000;
+} // namespace
+
+void CollectToolBlocks(uint16_t handle, TCollectedBlocks& b) {
+    b.Positions.assign(kMaxCollectedBlocks + 1, 0);
+    if (b.Tools.size() < static_cast<size_t>(kMaxCollectedBlocks + 1)) {
+        b.Tools.resize(kMaxCollectedBlocks + 1);
+        for (size_t k = 0; k < b.Tools.size(); ++k)
+            InitToolRecord(b.Tools[k], LayerColour(static_cast<int16_t>(k)));
+    }
+    b.Count = 0;
+    std::vector<TVectorRecord> chunk(kCollectChunk);
+    SeekDataFile(handle, 0);
+    int32_t index = 0;
+    uint16_t got = 0;
+    do {
+        ReadDataRecordsTo(handle, chunk.data(), kCollectChunk, got);
+        for (uint16_t i = 0; i < got; ++i, ++index) {
+            const TVectorRecord& r = chunk[i];
+            if (r.Op < OpTool1 || r.Op > OpTool8) continue;
+            TToolRecord& tool = b.Tools[static_cast<size_t>(b.Count)];
+            if (r.Op == OpTool1) b.Positions[static_cast<size_t>(b.Count)] = index;
+            ApplyToolBlockRecord(r, tool);
+            if (r.Op == OpTool8 && b.Count < kMaxCollectedBlocks) ++b.Count;
+        }
+    } while (got == kCollectChunk);
+    // Blocks carry their names padded with blanks: the editor gets them without.
+    for (TToolRecord& t : b.Tools) {
+        std::string name = t.Name.str();
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+        t.Name = name;
+    }
 }
 
 } // namespace vumo

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -54,5 +55,17 @@ void AppendToolBlock(std::string_view file, uint16_t entry, const TToolRecord& t
                      TToolBlock& block, int32_t& startPos);
 void PatchToolBlockAtEnd(std::string_view file, const TExtentsPairH2R& extents, TToolBlock& block,
                          int32_t startPos);
+
+// The most blocks that are collected; the records of later blocks only overwrite the spare entry.
+constexpr int32_t kMaxCollectedBlocks = 199;
+
+struct TCollectedBlocks {
+    std::vector<TToolRecord> Tools; // 200 entries, entry k the tool of block k
+    std::vector<int32_t> Positions; // the record index of each block's op-150 record
+    int32_t Count = 0;              // at most 199
+};
+
+// The tools and op-150 positions of the blocks of an open data file, read in chunks.
+void CollectToolBlocks(uint16_t handle, TCollectedBlocks& blocks);
 
 } // namespace vumo

@@ -2,10 +2,8 @@
 // the run with its menu and dialogs.
 #include "machine/HLaser.h"
 
-#include "exchange/ExchangeIo.h"
-#include "exchange/HPGL.h"
-#include "exchange/TextBlockOut.h"
 #include "kernel/paths/PathRebuild.h"
+#include "machine/HpglNumbers.h"
 #include "machine/SerCom.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_services.h"
@@ -18,6 +16,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
+#include "platform/TextBlockOut.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/WorkFiles.h"

@@ -5,7 +5,7 @@
 // parameter sets, sent whenever the set changes.
 #pragma once
 
-#include "exchange/HpglSettings.h"
+#include "state/HpglSettings.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
 

@@ -1,7 +1,6 @@
 // The vhf HP-GL import: items split at ";" and CR, read by their first character.
 #include "machine/HPGLImpVHF.h"
 
-#include "exchange/ExchangeIo.h"
 #include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"

@@ -3,9 +3,6 @@
 // goes to.
 #include "machine/HPGL_3D.h"
 
-#include "exchange/ExchangeIo.h"
-#include "exchange/HPGL.h"
-#include "exchange/TextBlockOut.h"
 #include "kernel/paths/PathRebuild.h"
 #include "machine/SerCom.h"
 #include "platform/FileUtils.h"
@@ -22,6 +19,7 @@
 #include "platform/PendingError.h"
 #include "platform/Rounding.h"
 #include "platform/SharedDialogs.h"
+#include "platform/TextBlockOut.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ProgramState.h"

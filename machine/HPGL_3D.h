@@ -1,11 +1,11 @@
 // The HP-GL output of the machine dialects (command 3109): the menu of the eighteen dialects,
-// the automatic output with the dialect used last, the settings check, the option dialogs of
-// five dialects, and the output run that writes a path file to the serial port, a file or the
-// printer.
+// the automatic output with the dialect used last, the settings check, the settings dialogs of
+// parameter group 2, the option dialogs of five dialects, and the output run that writes a path
+// file to the serial port, a file or the printer.
 #pragma once
 
-#include "exchange/HpglSettings.h"
 #include "machine/HpglWriter.h"
+#include "state/HpglSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +27,11 @@ void CheckHpglDialectSettings(int16_t dialect);
 // dialog, stopped, a port or file failure).
 bool WriteHpglFile(std::string_view input, std::string_view output, int16_t dialect);
 
+// The settings dialogs of parameter group 2: the output settings and the serial line.
+void EditSerialSettings();
+void EditHpglSettings();
+// Turns a stored output destination "D" into "J" (written back at once).
+void UpgradeHpglOutputFlag();
 // The option dialogs of five dialects: on confirmation the values go into the settings and the
 // group is written back; false when cancelled.
 bool EditPortatecOptions(THpglSettings& s);

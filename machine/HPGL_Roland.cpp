@@ -1,6 +1,5 @@
 #include "machine/HPGL_Roland.h"
 
-#include "exchange/HPGL.h"
 #include "machine/HPGL_3D.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"

@@ -3,6 +3,7 @@
 #include "machine/HpglWriter.h"
 
 #include "kernel/ToolTable.h"
+#include "machine/HpglNumbers.h"
 #include "platform/HFields.h"
 #include "platform/Rounding.h"
 #include "vectordata/CurveLines.h"

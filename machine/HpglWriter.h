@@ -5,8 +5,8 @@
 // writes to any of them and tests read the stream as a string.
 #pragma once
 
-#include "exchange/HpglSettings.h"
 #include "platform/DefaultRecords.h"
+#include "state/HpglSettings.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>

@@ -3,11 +3,11 @@
 #include "kernel/ToolTable.h"
 #include "machine/MachineDriver.h"
 #include "machine/MaschISO.h"
+#include "machine/RunView.h"
 #include "machine/SerCom.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/ErrorCodes.h"
-#include "toolpath/PathView3D.h"
 #include "vectordata/RamFile.h"
 
 #include <algorithm>

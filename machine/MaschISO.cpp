@@ -1,8 +1,7 @@
 #include "machine/MaschISO.h"
 
+#include "kernel/NcNumbers.h"
 #include "machine/MachineJob.h"
-#include "ncout/DINISO.h"
-#include "ncout/DINISO_tables.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HFields.h"

@@ -7,11 +7,11 @@
 #include "kernel/paths/PathOptimise.h"
 #include "kernel/paths/PathRebuild.h"
 #include "ncout/DINISO_tables.h"
-#include "ncout/NcSettings.h"
 #include "ncout/NcWriteBehind.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FixedDigits.h"
 #include "platform/RunTime.h"
+#include "state/NcSettings.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
@@ -265,29 +265,8 @@ std::string BlockNumberPrefix(NcWriterState& s);
 std::string FormatNcNumber(int32_t code, float v);
 // FormatNcNumber's text appended to out (the block builders' way, without temporaries).
 void AppendNcNumber(std::string& out, int32_t code, float v);
-// The letter and Fixed's text of x with its zeros cut as CutFixedBefore cuts them, appended to
-// out; false (nothing appended) where Fixed would ask printf.
-// Inline: with its numbers known at the call it is as short as the plain format allows.
-inline bool AppendNcFixedWord(std::string& out, std::string_view letter, double x, int decimals,
-                              int zeros, bool pointGoes) {
-    char text[32];
-    char* const end = text + sizeof text;
-    char* start = CutFixedBefore(end, x, decimals, zeros, pointGoes);
-    if (!start) return false;
-    // The letter goes in front of the text, so that both are appended at once.
-    if (letter.size() <= static_cast<size_t>(start - text)) {
-        start -= letter.size();
-        letter.copy(start, letter.size());
-    } else {
-        out += letter;
-    }
-    out.append(start, static_cast<size_t>(end - start));
-    return true;
-}
 // A word: its letter (with any blank before it) and the number, appended to out.
 void AppendNcWord(std::string& out, std::string_view letter, int32_t code, float v);
-// The same in one of the number formats of the dialect table (NfDefault, NfMicro, ...).
-void AppendNcNumberOfKind(std::string& out, int32_t kind, float v);
 inline std::string FormatNcNumber(const NcWriterState& s, float v) {
     return FormatNcNumber(s.Code, v);
 }

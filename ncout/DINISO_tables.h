@@ -2,6 +2,8 @@
 // 999) exactly one row; a row's value says which form of a word or block the dialect writes.
 #pragma once
 
+#include "kernel/NcNumbers.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,19 +69,6 @@ inline int32_t DialectValue(NcTable table, int32_t code) {
 }
 
 enum BlockPrefixKind { PrefixNone, PrefixBare, PrefixColon, PrefixN };
-enum NumberFormatKind {
-    NfDefault,
-    NfDefaultDot,
-    NfDefaultDotZero,
-    NfMicro,
-    NfSignedMicro,
-    Nf23,
-    Nf25,
-    Nf26,
-    Nf31,
-    Nf48,
-    NfInch
-};
 enum ToolChangeM1Kind { M1M06, M1LM06, M1Empty, M1M6 };
 enum ToolChangeM3Kind { M3M, M3LM, M3Empty };
 enum ZWordKind { ZwY11, ZwDepth, Zw32, ZwNone, Zw44, ZwX74, Zw87, Zw102, ZwSpindle, ZwNegated };

@@ -2,7 +2,6 @@
 #include "ncout/HandOver.h"
 
 #include "ncout/DINISO.h"
-#include "ncout/NcSettings.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
@@ -14,6 +13,7 @@
 #include "platform/HParamDialog.h"
 #include "platform/HStepper.h"
 #include "state/ExportSettings.h"
+#include "state/NcSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"

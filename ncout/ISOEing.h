@@ -3,7 +3,7 @@
 // the special settings of each controller (its option row and the fields only it reads).
 #pragma once
 
-#include "ncout/NcSettings.h"
+#include "state/NcSettings.h"
 #include "state/ShortString.h"
 
 #include <cstdint>

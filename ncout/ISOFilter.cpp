@@ -3,7 +3,6 @@
 // that shows the chosen name.
 #include "ncout/ISOFilter.h"
 
-#include "ncout/NcSettings.h"
 #include "platform/CodePage.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_areas.h"
@@ -13,6 +12,7 @@
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
 #include "state/ModuleState.h"
+#include "state/NcSettings.h"
 
 #include <algorithm>
 #include <cctype>

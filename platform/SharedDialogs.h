@@ -48,8 +48,10 @@ struct TSharedDialogsState {
     void (*DrawToolProfile)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, TToolRecord tool,
                             uint8_t mode) = [](int16_t, int16_t, int16_t, int16_t, TToolRecord,
                                                uint8_t) {};
-    // The tool blocks of a file in their editor (cam/tools/ToolBlockEdit.h).
+    // The tool blocks of a file in their editor (cam/tools/ToolBlockEdit.h), and reordered by the
+    // sort key the user picks (cam/tools/ToolBlockSort.h).
     void (*EditToolBlocksOfFile)(const Str255& file) = [](const Str255&) {};
+    void (*SortToolBlocksOfFile)(std::string_view file) = [](std::string_view) {};
 
     // The layer choices (text/TextServices.h, text/LayerList.h).
     bool (*ChooseLayer)(int16_t& layer) = [](int16_t&) { return false; };
@@ -98,8 +100,10 @@ struct TSharedDialogsState {
     // The settings of the milling features, parameter group 35
     // (toolpath/features/FeatureDialogs.h).
     void (*MillFeatureParamsDialog)() = [] {};
-    // The profile curves' chooser (relief/generators/ProfileChooser.h).
+    // The profile curves' chooser (relief/generators/ProfileChooser.h) and the profile shape tool
+    // of the construction that it opens (construct/ProfileShapeTool.h).
     bool (*ChooseProfileCurve)(Str255& name, int16_t kind) = [](Str255&, int16_t) { return false; };
+    void (*ProfileShapeTool)(int16_t mode) = [](int16_t) {};
 };
 extern TSharedDialogsState SharedDialogs;
 

@@ -6,6 +6,9 @@
 
 namespace vumo {
 
+// A list of layers in output order: layer numbers, ended by 255.
+constexpr int kLayerListSize = 51;
+
 struct TLayerFilesState {
     // The highest layer number in use, 0..49 (the layer count of parameter group 3 less one).
     uint8_t HighestLayer = 49;

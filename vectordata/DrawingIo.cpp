@@ -175,4 +175,17 @@ bool TRecordWriter::Close() {
     return ok_;
 }
 
+bool CreateOutputFile(TFile& file, std::string_view name) {
+    return GuardedCall([&] {
+               AssignFileChecked(file, name);
+               RewriteFileChecked(file, 1);
+           }) &&
+           file.fd >= 0;
+}
+
+bool LoadImportFile(std::string_view name, std::string& bytes) {
+    bytes.clear();
+    return FileExistsChecked(name) && GuardedCall([&] { LoadBytes(name, bytes); });
+}
+
 } // namespace vumo

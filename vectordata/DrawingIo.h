@@ -34,6 +34,11 @@ struct TFileBytes {
 };
 bool LoadBytes(std::string_view name, TFileBytes& out);
 bool SaveBytes(std::string_view name, const void* data, size_t n);
+// Creates an output file of bytes; false when it could not be created (the file layer has shown
+// and journaled why).
+bool CreateOutputFile(TFile& file, std::string_view name);
+// Reads a whole outside file; false when it cannot be read.
+bool LoadImportFile(std::string_view name, std::string& bytes);
 
 // Reads a record file from the start in blocks.
 class TRecordReader {

@@ -18,8 +18,6 @@ namespace vumo {
 
 namespace {
 
-constexpr uint16_t kChunk = 5000;
-
 // Characters from..from+9 of the name as a short string in the record's data bytes 1-11; the
 // twelfth data byte keeps what it held.
 void PutNamePart(TVectorRecord& r, const std::string& name, size_t from) {
@@ -33,39 +31,6 @@ void PutNamePart(TVectorRecord& r, const std::string& name, size_t from) {
 }
 
 } // namespace
-
-void CollectToolBlocks(uint16_t handle, TCollectedBlocks& b) {
-    ShowBarInfoText(GetText(554, -39));
-    b.Positions.assign(kMaxCollectedBlocks + 1, 0);
-    if (b.Tools.size() < static_cast<size_t>(kMaxCollectedBlocks + 1)) {
-        b.Tools.resize(kMaxCollectedBlocks + 1);
-        for (size_t k = 0; k < b.Tools.size(); ++k)
-            InitToolRecord(b.Tools[k], LayerColour(static_cast<int16_t>(k)));
-    }
-    b.Count = 0;
-    std::vector<TVectorRecord> chunk(kChunk);
-    SeekDataFile(handle, 0);
-    int32_t index = 0;
-    uint16_t got = 0;
-    do {
-        ReadDataRecordsTo(handle, chunk.data(), kChunk, got);
-        for (uint16_t i = 0; i < got; ++i, ++index) {
-            const TVectorRecord& r = chunk[i];
-            if (r.Op < OpTool1 || r.Op > OpTool8) continue;
-            TToolRecord& tool = b.Tools[static_cast<size_t>(b.Count)];
-            if (r.Op == OpTool1) b.Positions[static_cast<size_t>(b.Count)] = index;
-            ApplyToolBlockRecord(r, tool);
-            if (r.Op == OpTool8 && b.Count < kMaxCollectedBlocks) ++b.Count;
-        }
-    } while (got == kChunk);
-    // Blocks carry their names padded with blanks: the editor gets them without.
-    for (TToolRecord& t : b.Tools) {
-        std::string name = t.Name.str();
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
-        t.Name = name;
-    }
-    DrawCommandBar();
-}
 
 uint32_t ToolColourToRgbWhite(int16_t code) {
     return code == 15 ? 0xFFFFFFu : ToolColourToRgb(code);
@@ -117,7 +82,9 @@ void EditToolBlocksOfFile(const Str255& file) {
     uint16_t h = 0;
     OpenDataFile(file.view(), 1, h, 2);
     if (h == 0) return;
+    ShowBarInfoText(GetText(554, -39));
     CollectToolBlocks(h, b);
+    DrawCommandBar();
     if (b.Count == 0) {
         ShowErrorByNumber(42);
     } else {

@@ -2,6 +2,7 @@
 // place, and the tool command of the active layer that picks the fitting tool dialog.
 #pragma once
 
+#include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
@@ -12,17 +13,6 @@
 
 namespace vumo {
 
-// The most blocks that are collected; the records of later blocks only overwrite the spare entry.
-constexpr int32_t kMaxCollectedBlocks = 199;
-
-struct TCollectedBlocks {
-    std::vector<TToolRecord> Tools; // 200 entries, entry k the tool of block k
-    std::vector<int32_t> Positions; // the record index of each block's op-150 record
-    int32_t Count = 0;              // at most 199
-};
-
-// The tools and op-150 positions of the blocks of an open data file, read in chunks.
-void CollectToolBlocks(uint16_t handle, TCollectedBlocks& blocks);
 // The tool colour as RGB, code 15 as white so that it reads back as 15.
 uint32_t ToolColourToRgbWhite(int16_t code);
 // The eight tool records (ops 150-157) at the position rewritten with the tool; the link to the

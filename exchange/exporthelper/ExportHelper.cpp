@@ -1,6 +1,5 @@
 #include "exchange/exporthelper/ExportHelper.h"
 
-#include "cam/tools/ToolBlockSort.h"
 #include "exchange/exporthelper/ObjectInspector.h"
 #include "exchange/exporthelper/OutputPosition.h"
 #include "exchange/printing/Printing.h"
@@ -106,7 +105,7 @@ void RunExportHelperEntry(TExportHelperVisit& v, int entry) {
         ListToolData(v.file.view());
         break;
     case 3:
-        SortToolBlocksOfFile(v.file.view());
+        SharedDialogs.SortToolBlocksOfFile(v.file.view());
         break;
     case 4:
         ShowOutputPosition(OutputFile().view());

@@ -1,6 +1,6 @@
 #include "exchange/exporthelper/OutputPosition.h"
 
-#include "cam/tools/ToolBlockEdit.h"
+#include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS.h"

@@ -1,8 +1,8 @@
 #include "exchange/printing/PictureExport.h"
 
 #include "exchange/ExchangeServices.h"
+#include "exchange/printing/BitmapCanvas.h"
 #include "exchange/printing/PathDrawing.h"
-#include "pictures/BitmapCanvas.h"
 #include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"

@@ -1,11 +1,11 @@
 #include "exchange/printing/RawPrint.h"
 
-#include "exchange/HpglSettings.h"
 #include "exchange/printing/Printing.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostFiles.h"
+#include "state/HpglSettings.h"
 
 #include <string>
 

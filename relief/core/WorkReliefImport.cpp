@@ -8,6 +8,7 @@
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/ReliefPictures.h"
 
 #include <cctype>
 #include <cstring>

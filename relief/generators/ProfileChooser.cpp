@@ -1,6 +1,5 @@
 #include "relief/generators/ProfileChooser.h"
 
-#include "construct/ProfileShapeTool.h"
 #include "kernel/EngineFiles.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
@@ -19,6 +18,7 @@
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
 #include "relief/generators/ProfileCurves.h"
+#include "state/ConstructSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
@@ -450,7 +450,7 @@ void RunProfileCurveDialog(Str255& name, TProfileChooserParams& p, uint8_t& resu
             }
             if (button < 0 && TProfileDialog::In(d.shapes, mx, my)) {
                 ClosePopup(d.popup);
-                ProfileShapeTool(2);
+                SharedDialogs.ProfileShapeTool(2);
                 const TProfileShape shape = ReadGroup<TProfileShape>();
                 if (shape.Kind != 0 && VectorFileRecordCount(ImportScratch().view()) >= 2) {
                     d.name = StoredProfileName(shape);

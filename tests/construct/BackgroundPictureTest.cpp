@@ -8,11 +8,11 @@
 #include "construct/ConstructServices.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
-#include "relief/core/PictureRelief.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/WorkFiles.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/ReliefPictures.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "construct/ProfileShapeTool.h"
 #include "tests/construct/ConstructionFixture.h"
 
-#include "relief/generators/ProfileShapes.h"
+#include "construct/ProfileShapes.h"
 #include "state/DrawingAids.h"
 
 namespace vumo::test {

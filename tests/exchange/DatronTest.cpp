@@ -7,11 +7,11 @@
 
 #include "exchange/ADATRON.h"
 #include "exchange/ExchangeServices.h"
-#include "exchange/HpglSettings.h"
 #include "frame/ParamLoad.h"
 #include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "state/GeneralSettings.h"
+#include "state/HpglSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"

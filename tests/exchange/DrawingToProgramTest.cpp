@@ -13,9 +13,10 @@
 #include "fonts/HZE_render.h"
 #include "kernel/ToolTable.h"
 #include "ncout/DINISO.h"
-#include "ncout/NcSettings.h"
+#include "state/NcSettings.h"
 #include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
+#include "toolpath/DrawingToPath.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/VecUtils.h"
 
@@ -149,7 +150,7 @@ class DrawingToProgram : public MenuClickTest {
     // extension); the program's text.
     std::string OutputProgram() {
         Type("PROG"), Enter();
-        RunAutoOutput();
+        RunAutoOutput(DrawingToPathFile);
         EXPECT_TRUE(Host().ScriptDone());
         std::string program;
         for (const auto& e : std::filesystem::directory_iterator(Path("")))

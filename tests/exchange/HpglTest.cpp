@@ -7,6 +7,7 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/HPGL.h"
 #include "frame/ParamLoad.h"
+#include "machine/HPGL_3D.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 

@@ -7,11 +7,11 @@
 
 #include "exchange/Mastercam.h"
 #include "kernel/ToolBlocks.h"
-#include "ncout/NcSettings.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/HCursor.h"
 #include "state/GeneralSettings.h"
+#include "state/NcSettings.h"
 #include "state/WorkFiles.h"
 #include "tests/exchange/OutputChecks.h"
 #include "vectordata/Geometry.h"

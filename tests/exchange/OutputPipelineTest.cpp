@@ -8,6 +8,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
+#include "toolpath/DrawingToPath.h"
 #include "vectordata/LayerWork.h"
 
 #include <cstring>
@@ -116,7 +117,7 @@ TEST_F(OutputPipeline, TheChosenLayersReachTheExportMenuAsOnePathFile) {
     ClickEntry(1, kRightEdge); // the recent ".RO1" export
     Type("OUT"), Enter();
     Cancel();
-    RunOutputPipeline(7);
+    RunOutputPipeline(7, DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     std::vector<TVectorRecord> lines;
     for (const auto& r : path)
@@ -139,7 +140,7 @@ TEST_F(OutputPipeline, PictureLayersAreCopiedPlainWithoutTheTypedList) {
     std::vector<TVectorRecord> path;
     ReadPathFileInMenu(path);
     Cancel();
-    RunOutputPipeline(8);
+    RunOutputPipeline(8, DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_TRUE(SameRecords(path, {R(128, 0), R(11, 5, 5), R(10, 6, 6, -3)}));
 }
@@ -155,7 +156,7 @@ TEST_F(OutputPipeline, ARepeatedJobFramesEachCopyWithMarkers) {
     std::vector<TVectorRecord> path;
     ReadPathFileInMenu(path);
     Cancel();
-    RunRepeatedOutput();
+    RunRepeatedOutput(DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     std::vector<TVectorRecord> expected;
     for (int k = 0; k < 3; ++k) {
@@ -173,7 +174,7 @@ TEST_F(OutputPipeline, ControllerOutputWritesThePathFileForItsController) {
     ClickEntry(6, kRightEdge, 0, 6); // the layer list as it is
     ScriptGoOnWithoutTool();         // the layer tool was never set: go on without a block
     Type("MILL"), Enter();           // the output file
-    RunControllerOutput(3184);
+    RunControllerOutput(3184, DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     bool written = false;
     for (const auto& e : std::filesystem::directory_iterator(Path("")))
@@ -186,7 +187,7 @@ TEST_F(OutputPipeline, NothingToOutputIsExplainedAndRouteZeroAsksNothing) {
     ClickEntry(6, kRightEdge, 0, 6);
     AnswerBoxes(1);
     Program.CurrentCommand = 3198;
-    RunOutputPipeline(7);
+    RunOutputPipeline(7, DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     const std::string box = TakeBox();
     EXPECT_NE(box.find(GetText(42, -39).str()), std::string::npos) << box;
@@ -197,13 +198,13 @@ TEST_F(OutputPipeline, NothingToOutputIsExplainedAndRouteZeroAsksNothing) {
     PutLayer(0, {R(11, 1, 1), R(10, 2, 2)});
     ClickEntry(2, kRightEdge, 0, 6);
     Cancel();
-    RunOutputPipeline(7);
+    RunOutputPipeline(7, DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_TRUE(ReadRecords(Sel()).empty());
     EXPECT_EQ(ReadParamGroupBytes(19)[1], 0);
 
     SetOutputRoute(0);
-    RunAutoOutput();
+    RunAutoOutput(DrawingToPathFile);
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_EQ(TakeBox(), "");
 }

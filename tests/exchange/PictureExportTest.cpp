@@ -5,11 +5,11 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"
+#include "exchange/printing/BitmapCanvas.h"
 #include "exchange/printing/PathDrawing.h"
 #include "exchange/printing/PictureExport.h"
 #include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
-#include "pictures/BitmapCanvas.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HGRAF.h"
 #include "state/ErrorCodes.h"

@@ -6,7 +6,6 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "exchange/ExchangeServices.h"
-#include "exchange/HpglSettings.h"
 #include "exchange/PdfImport.h"
 #include "exchange/printing/PathDrawing.h"
 #include "exchange/printing/Printing.h"
@@ -17,6 +16,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/LanguageWords.h"
+#include "state/HpglSettings.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"

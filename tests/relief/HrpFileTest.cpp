@@ -1,6 +1,6 @@
 // Packed relief files unpacked: repeated rows, raw rows, delta and repeat runs, values beyond a
 // row's width, headers of unknown range, files too short to hold a relief.
-#include "relief/core/HrpFile.h"
+#include "vectordata/HrpFile.h"
 #include "tests/support/Session.h"
 #include "vectordata/ReliefFile.h"
 

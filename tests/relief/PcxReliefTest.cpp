@@ -6,6 +6,7 @@
 #include "tests/relief/TiffFixture.h"
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/ReliefPictures.h"
 
 #include <cstring>
 #include <filesystem>

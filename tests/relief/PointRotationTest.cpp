@@ -2,7 +2,7 @@
 // centre are kept, a zero angle pair changes nothing, and the turn in XY then YZ draws the same
 // picture as the line view's projection, only shifted.
 #include "kernel/PointRotation.h"
-#include "toolpath/PathView3D.h"
+#include "vectordata/PathView3D.h"
 
 #include <gtest/gtest.h>
 

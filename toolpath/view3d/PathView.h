@@ -6,7 +6,7 @@
 
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
-#include "toolpath/PathView3D.h"
+#include "vectordata/PathView3D.h"
 
 #include <cstdint>
 #include <string_view>

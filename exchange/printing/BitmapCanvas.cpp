@@ -1,4 +1,4 @@
-#include "pictures/BitmapCanvas.h"
+#include "exchange/printing/BitmapCanvas.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/PictureServices.h"

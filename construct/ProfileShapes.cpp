@@ -1,4 +1,4 @@
-#include "relief/generators/ProfileShapes.h"
+#include "construct/ProfileShapes.h"
 
 #include "platform/FrameServices.h"
 #include "platform/HMessages.h"

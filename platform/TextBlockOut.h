@@ -1,6 +1,7 @@
-// The buffered text output of the exchange writers: lines (CR LF appended) are collected in a
-// buffer of fixed size that goes out as one block whenever the next line would not fit, so that
-// no line is split between two writes. The sink is a file or, for tests, a string.
+// The buffered text output of the text writers (the exchange formats, the machine dialects): lines
+// (CR LF appended) are collected in a buffer of fixed size that goes out as one block whenever the
+// next line would not fit, so that no line is split between two writes. The sink is a file or, for
+// tests, a string.
 #pragma once
 
 #include "platform/H3SYS_files.h"
@@ -22,7 +23,13 @@ class TTextBlockOut {
         buf_.reserve(capacity);
     }
     // A sink that writes to an open file (a short write has been reported by the file layer).
-    static TSink FileSink(TFile& file);
+    static TSink FileSink(TFile& file) {
+        return [&file](const char* data, size_t n) {
+            uint32_t put = 0;
+            BlockWriteLongChecked(file, data, static_cast<uint32_t>(n), put);
+            return put == n;
+        };
+    }
     // A sink that collects everything in a string.
     static TSink StringSink(std::string& text) {
         return [&text](const char* data, size_t n) {

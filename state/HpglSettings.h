@@ -4,26 +4,16 @@
 // belongs to the machine dialects and the DATRON macro export, which keep its layout.
 #pragma once
 
-#include "platform/Rounding.h"
 #include "state/SerialSettings.h"
 #include "state/ShortString.h"
+#include "state/VumoPar.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace vumo {
 
 constexpr int16_t kHpglSettingsGroup = 2;
-
-// A coordinate or value of an HP-GL command: the nearest whole number (half to even) within
-// +-2e9, 0 for what is no number; and the same as text.
-inline int32_t HpglWhole(double v) {
-    return RoundedWithin(v, 2000000000);
-}
-inline std::string HpglWholeText(double v) {
-    return std::to_string(HpglWhole(v));
-}
 
 #pragma pack(push, 1)
 // One parameter set of the laser output; each field is sent as the laser command it is named
@@ -100,7 +90,11 @@ static_assert(
         offsetof(THpglSettings, Flag844) == 844,
     "field offsets of parameter group 2");
 
-void ReadHpglSettings(THpglSettings& settings);
-void WriteHpglSettings(const THpglSettings& settings);
+inline void ReadHpglSettings(THpglSettings& settings) {
+    ReadParamGroup(kHpglSettingsGroup, settings);
+}
+inline void WriteHpglSettings(const THpglSettings& settings) {
+    WriteParamGroup(kHpglSettingsGroup, &settings, static_cast<uint16_t>(sizeof settings));
+}
 
 } // namespace vumo

@@ -1,4 +1,4 @@
-#include "relief/core/HrpFile.h"
+#include "vectordata/HrpFile.h"
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"

@@ -1,4 +1,4 @@
-#include "pictures/HImage.h"
+#include "vectordata/HImage.h"
 
 #include "platform/PictureServices.h"
 

@@ -1,6 +1,6 @@
 // The oblique parallel projection of paths into the CAD view: a point (X, Y, Z) is turned about
 // the centre of a box by the rotation and tilted, so that depth shows as a vertical offset.
-// The machine's run view draws the moves of a running job with it.
+// The 3D path view and the machine's run view draw with it.
 #pragma once
 
 #include "platform/H3SYS_draw.h"
@@ -44,20 +44,8 @@ void Begin3DProjection(const TExtentsPair& extents, T3DProjection& p, char trave
 void MoveTo3D(T3DProjection& p, float x, float y, float z);
 void TravelTo3D(T3DProjection& p, float x, float y, float z);
 void LineTo3D(T3DProjection& p, float x, float y, float z);
+// A line to the point in the colour already chosen.
+void DrawLineTo3D(T3DProjection& p, float x, float y, float z);
 void End3DProjection(T3DProjection& p);
-
-// ---- The run view of the machine ---------------------------------------------------------
-// One view at a time: a box fitted into the CAD view, drawn with its edges, and the moves of a
-// job in it. Feed moves are drawn in the path colour where they cut (below Z 0) and grey above.
-void BeginRunViewBox(const TExtentsPair& box, float angle1, float angle2, bool showRapids,
-                     bool record, TColourCode pathColour, bool drawPaths);
-void RunViewPen(float x, float y, float z);
-void RunViewRapid(float x, float y, float z);
-void RunViewFeed(float x, float y, float z);
-void EndRunViewBox();
-bool RunViewActive();
-
-// No run view open.
-void ResetRunViewState();
 
 } // namespace vumo

@@ -3,11 +3,11 @@
 #include "platform/FileUtils.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
-#include "relief/core/PictureRelief.h"
 #include "state/ErrorCodes.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefFile.h"
+#include "vectordata/ReliefPictures.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,50 @@
+// The number formats of the NC words: a value written as the controller of a dialect reads it
+// (whole micrometres, a point kept or added, zeros cut to a field, inches). The NC writer and the
+// DIN/ISO driver of the machine control write their numbers with them.
+#pragma once
+
+#include "platform/FixedDigits.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vumo {
+
+enum NumberFormatKind {
+    NfDefault,
+    NfDefaultDot,
+    NfDefaultDotZero,
+    NfMicro,
+    NfSignedMicro,
+    Nf23,
+    Nf25,
+    Nf26,
+    Nf31,
+    Nf48,
+    NfInch
+};
+
+// The letter and Fixed's text of x with its zeros cut as CutFixedBefore cuts them, appended to
+// out; false (nothing appended) where Fixed would ask printf.
+// Inline: with its numbers known at the call it is as short as the plain format allows.
+inline bool AppendNcFixedWord(std::string& out, std::string_view letter, double x, int decimals,
+                              int zeros, bool pointGoes) {
+    char text[32];
+    char* const end = text + sizeof text;
+    char* start = CutFixedBefore(end, x, decimals, zeros, pointGoes);
+    if (!start) return false;
+    // The letter goes in front of the text, so that both are appended at once.
+    if (letter.size() <= static_cast<size_t>(start - text)) {
+        start -= letter.size();
+        letter.copy(start, letter.size());
+    } else {
+        out += letter;
+    }
+    out.append(start, static_cast<size_t>(end - start));
+    return true;
+}
+// The value in one of the number formats (NfDefault, NfMicro, ...), appended to out.
+void AppendNcNumberOfKind(std::string& out, int32_t kind, float v);
+
+} // namespace vumo
