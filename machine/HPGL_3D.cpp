@@ -184,11 +184,12 @@ bool EditPortatecOptions(THpglSettings& s) {
 
 namespace {
 bool OneYesNoDialog(THpglSettings& s, int16_t label, char& option) {
+    enum Item : int { kOption, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(label, -39), 'B', CheckValue(option), 0, 1, 5);
-    ShowParamDialog(GetText(931, -39), items, 1);
+    SetDialogItem(items[kOption], GetText(label, -39), 'B', CheckValue(option), 0, 1, 5);
+    ShowParamDialog(GetText(931, -39), items, kItemCount);
     if (!Confirmed(items)) return false;
-    option = YesNo(items[0].value);
+    option = YesNo(items[kOption].value);
     WriteHpglSettings(s);
     return true;
 }
