@@ -224,12 +224,13 @@ void ProfileShapeTool(int16_t mode) {
         } else if (mode == 1) {
             if (LoadProfileIntoFile(WorkFile(kVekAR2).view())) s.Kind = 6;
         } else {
+            enum Item : int { kHeight, kWidth, kItemCount };
             TDialogItem items[20];
-            FloatItem(items[0], 1615, s.Box[1].Y - s.Box[0].Y, 0.1f, 9999.99f);
-            FloatItem(items[1], 1614, s.Box[1].X - s.Box[0].X, 0.1f, 9999.99f);
-            ParamDialogHelp(GetText(1613, -39), items, 2, Str255("PolyDraw"), 0, 0);
+            FloatItem(items[kHeight], 1615, s.Box[1].Y - s.Box[0].Y, 0.1f, 9999.99f);
+            FloatItem(items[kWidth], 1614, s.Box[1].X - s.Box[0].X, 0.1f, 9999.99f);
+            ParamDialogHelp(GetText(1613, -39), items, kItemCount, Str255("PolyDraw"), 0, 0);
             if (DialogEndCode(items) != EndCancel)
-                PrepareProfileDrawing(s, items[1].value, items[0].value);
+                PrepareProfileDrawing(s, items[kWidth].value, items[kHeight].value);
         }
         WriteGroup(s);
         return;

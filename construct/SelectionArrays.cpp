@@ -55,24 +55,29 @@ bool MarkedSelection(TPath& sel, TBox2D& box) {
 
 bool ArrayDialog(int layout, double& dX, double& dY, int& nX, int& nY) {
     nX = 1, nY = 1;
+    // A row (layout 0) has one count where tiles have two; the spacings follow.
+    enum Item : int { kColumns, kRows, kSpacingX, kSpacingY, kItemCount };
+    const auto item = [&](Item i) { return layout == 0 && i > kColumns ? i - 1 : +i; };
     TDialogItem items[20];
-    int n = 0;
     if (layout == 0) {
-        SetDialogItem(items[n++], GetText(580, -39), 'I', 1, 1, 999, 3, 0);
+        SetDialogItem(items[item(kColumns)], GetText(580, -39), 'I', 1, 1, 999, 3, 0);
     } else {
-        SetDialogItem(items[n++], GetText(575, -39), 'I', 1, 1, 999, 3, 0);
-        SetDialogItem(items[n++], GetText(576, -39), 'I', 1, 1, 999, 3, 0);
+        SetDialogItem(items[item(kColumns)], GetText(575, -39), 'I', 1, 1, 999, 3, 0);
+        SetDialogItem(items[item(kRows)], GetText(576, -39), 'I', 1, 1, 999, 3, 0);
     }
-    SetDialogItem(items[n++], GetText(577, -39), 'S', static_cast<float>(dX), -9999, 9999, 9, 3);
-    SetDialogItem(items[n++], GetText(578, -39), 'S', static_cast<float>(dY), -9999, 9999, 9, 3);
-    ParamDialogHelp(GetText(layout == 0 ? 579 : 574, -39), items, static_cast<uint16_t>(n),
+    SetDialogItem(items[item(kSpacingX)], GetText(577, -39), 'S', static_cast<float>(dX), -9999,
+                  9999, 9, 3);
+    SetDialogItem(items[item(kSpacingY)], GetText(578, -39), 'S', static_cast<float>(dY), -9999,
+                  9999, 9, 3);
+    ParamDialogHelp(GetText(layout == 0 ? 579 : 574, -39), items,
+                    static_cast<uint16_t>(item(kItemCount)),
                     Str255(layout == 0 ? "ReiheBild" : "KachelBild"), 0, 0);
     WaitMouseRelease();
     if (DialogEndCode(items) == EndCancel) return false;
-    nX = static_cast<int>(std::lround(items[0].value));
-    if (layout == 1) nY = static_cast<int>(std::lround(items[1].value));
-    dX = items[n - 2].value;
-    dY = items[n - 1].value;
+    nX = static_cast<int>(std::lround(items[item(kColumns)].value));
+    if (layout == 1) nY = static_cast<int>(std::lround(items[item(kRows)].value));
+    dX = items[item(kSpacingX)].value;
+    dY = items[item(kSpacingY)].value;
     if (nX == 0 || nY == 0) return false;
     if (!ArrayValuesValid(nX, nY, dX, dY)) {
         ShowErrorByNumber(27);

@@ -132,17 +132,18 @@ void ParseLayerText(std::string_view text, uint8_t (&list)[kLayerListSize]) {
 }
 
 int32_t AskRepeatCount() {
+    enum Item : int { kCopies, kItemCount };
     TDialogItem items[20];
-    items[0].label = ShortString<39>(GetText(3291, -29).view());
-    items[0].kind = 'I';
-    items[0].value = 2;
-    items[0].minimum = 2;
-    items[0].maximum = 9999;
-    items[0].width = 4;
-    items[0].decimals = 0;
-    ShowParamDialog(GetText(3290, -29), items, 1);
+    items[kCopies].label = ShortString<39>(GetText(3291, -29).view());
+    items[kCopies].kind = 'I';
+    items[kCopies].value = 2;
+    items[kCopies].minimum = 2;
+    items[kCopies].maximum = 9999;
+    items[kCopies].width = 4;
+    items[kCopies].decimals = 0;
+    ShowParamDialog(GetText(3290, -29), items, kItemCount);
     if (DialogEndCode(items) == EndCancel) return 0;
-    return static_cast<int32_t>(items[0].value);
+    return static_cast<int32_t>(items[kCopies].value);
 }
 
 // Merges the selection, runs the layer choice of mode 7 and stores the flags; false on cancel.

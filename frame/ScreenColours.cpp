@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace vumo {
 
@@ -218,6 +219,18 @@ bool EditViewSettings(uint8_t) {
 bool EditDisplaySettings(uint8_t) {
     auto g0 = ReadGroup<TGeneralSettings>();
     auto g3 = ReadGroup<TScreenSettings>();
+    // The switches of the bits table come first.
+    enum Item : int {
+        kToolPathsInLayerColour,
+        kTrackAtDepth,
+        kOffsetClosed,
+        kShowClosedFilled,
+        kPathMarkers,
+        kScreenCoordLimit,
+        kMaxPolylinePoints,
+        kFillMode,
+        kItemCount
+    };
     TDialogItem items[20];
     int n = 0;
     struct TBit {
@@ -239,18 +252,20 @@ bool EditDisplaySettings(uint8_t) {
     RunPage(1086, items, n);
     if (!Confirmed(items)) return false;
 
-    for (int k = 0; k < 5; ++k) SetBit(g0.*bits[k].flags, bits[k].bit, On(items[k]));
+    static_assert(std::size(bits) == size_t{kScreenCoordLimit});
+    for (int k = kToolPathsInLayerColour; k < kScreenCoordLimit; ++k)
+        SetBit(g0.*bits[k].flags, bits[k].bit, On(items[k]));
     g0.DrawingFlags &= static_cast<uint8_t>(~DrawingClearedBits);
     // The largest screen coordinate is an int32: the dialog's top value does not fit and is cut.
-    const int32_t limit =
-        static_cast<int32_t>(std::min<double>(RoundEven(items[5].value), 2147483647.0));
-    const int32_t points = static_cast<int32_t>(RoundEven(items[6].value));
+    const int32_t limit = static_cast<int32_t>(
+        std::min<double>(RoundEven(items[kScreenCoordLimit].value), 2147483647.0));
+    const int32_t points = static_cast<int32_t>(RoundEven(items[kMaxPolylinePoints].value));
     g0.ScreenCoordLimit = limit;
     g0.MaxPolylinePoints = points;
     Params.ScreenCoordLimit = View.ScreenCoordLimit = limit;
     Params.MaxPolylinePoints = points;
     View.MaxPolylinePoints = std::clamp<int32_t>(points, 2, kPolylineCapacity - 1);
-    const uint8_t chosen = static_cast<uint8_t>(items[7].value - 1);
+    const uint8_t chosen = static_cast<uint8_t>(items[kFillMode].value - 1);
     g3.FillMode = chosen;
     Params.FillMode = View.FillMode = chosen;
     WriteGroup(g0);
@@ -266,7 +281,7 @@ void EditLayerSettings() {
     enum Item : int {
         kLayerCount,
         kRulers,
-        kLayerLegend,
+        kGraphicsToolBar,
         kHelpInTextViewer,
         kLayerToolsWithDrawings,
         kNoSaveQuestionAtExit,
@@ -312,7 +327,7 @@ void EditLayerSettings() {
     if (LayerFiles.ActiveLayer > LayerFiles.HighestLayer) SetActiveLayer(0);
     g3.SidePanelLayout = 2;
     Params.SidePanelLayout = View.SidePanelLayout = 2;
-    const bool rulers = On(items[kRulers]), toolbar = On(items[kLayerLegend]);
+    const bool rulers = On(items[kRulers]), toolbar = On(items[kGraphicsToolBar]);
     const bool layoutChanged = rulers != (g3.Rulers != 0) || toolbar != (g3.LayerLegend != 0);
     g3.Rulers = rulers;
     g3.LayerLegend = toolbar;
@@ -337,6 +352,8 @@ void EditTextDefaults() {
                         &h.WidenPercent, &h.AddedSlant,  &h.StyleSp,      &h.ShearAngle};
     constexpr float ranges[8][2] = {{10, 1000}, {10, 1000}, {-100, 100}, {-100, 100},
                                     {10, 1000}, {-45, 45},  {10, 300},   {-45, 45}};
+    // The eight sizes and shifts of the values table come first.
+    enum Item : int { kFirstValue, kSpaceWidth = kFirstValue + 8, kSerialNumber, kItemCount };
     TDialogItem items[20];
     int n = 0;
     for (int k = 0; k < 8; ++k)
@@ -345,9 +362,9 @@ void EditTextDefaults() {
     AddItem(items, n, 1909, 'I', static_cast<float>(h.SerialNumber), -99999, 99999, 8);
     RunPage(339, items, n);
     if (!Confirmed(items)) return;
-    for (int k = 0; k < 8; ++k) *values[k] = items[k].value;
-    h.SpaceFactor = items[8].value / 100.0f;
-    h.SerialNumber = static_cast<int32_t>(RoundEven(items[9].value));
+    for (int k = 0; k < 8; ++k) *values[k] = items[kFirstValue + k].value;
+    h.SpaceFactor = items[kSpaceWidth].value / 100.0f;
+    h.SerialNumber = static_cast<int32_t>(RoundEven(items[kSerialNumber].value));
     WriteTextHeader(h, h.LineCount);
     LogTextSettings();
 }

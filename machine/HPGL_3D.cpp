@@ -129,21 +129,22 @@ void CopyIncludeFile(THpglWriter& w, std::string_view name) {
     } while (pos < bytes.size());
 }
 
-bool OptionsOfDialect(int16_t dialect, THpglSettings& s) {
-    switch (dialect) {
-    case 4:
+bool AskDialectOptions(THpglOptions options, THpglSettings& s) {
+    switch (options) {
+    case THpglOptions::Portatec:
         return EditPortatecOptions(s);
-    case 9:
+    case THpglOptions::MultiCam:
         return EditMultiCamOptions(s);
-    case 6:
+    case THpglOptions::ZuendMLine:
         return EditZuendMLineOptions(s);
-    case 15:
+    case THpglOptions::Zuend2D:
         return EditZuend2DOptions(s);
-    case 10:
+    case THpglOptions::Vhf:
         return EditVhfOptions(s);
-    default:
-        return true;
+    case THpglOptions::None:
+        break;
     }
+    return true;
 }
 
 } // namespace
@@ -184,11 +185,12 @@ bool EditPortatecOptions(THpglSettings& s) {
 
 namespace {
 bool OneYesNoDialog(THpglSettings& s, int16_t label, char& option) {
+    enum Item : int { kOption, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(label, -39), 'B', CheckValue(option), 0, 1, 5);
-    ShowParamDialog(GetText(931, -39), items, 1);
+    SetDialogItem(items[kOption], GetText(label, -39), 'B', CheckValue(option), 0, 1, 5);
+    ShowParamDialog(GetText(931, -39), items, kItemCount);
     if (!Confirmed(items)) return false;
-    option = YesNo(items[0].value);
+    option = YesNo(items[kOption].value);
     WriteHpglSettings(s);
     return true;
 }
@@ -255,7 +257,7 @@ bool WriteHpglFile(std::string_view inputName, std::string_view output, int16_t 
             WriteHpglSettings(s);
         }
     }
-    if ((d->before & BeforeOptions) && !OptionsOfDialect(dialect, s)) return false;
+    if (!AskDialectOptions(d->options, s)) return false;
     if (d->before & BeforeArcPaths) PrepareArcPaths(input);
 
     THpglChannel channel;
@@ -322,11 +324,11 @@ bool WriteHpglFile(std::string_view inputName, std::string_view output, int16_t 
 void CheckHpglDialectSettings(int16_t dialect) {
     THpglSettings s{};
     ReadHpglSettings(s);
+    const THpglDialect* d = FindHpglDialect(dialect);
+    if (!d) return;
     bool output = false;
-    if ((dialect == 8 || dialect == 16) && s.Separator != ',') output = true;
-    if (dialect == 10 && (s.Separator != ',' || Round32(double(s.Scale) * 1000.0) != 1))
-        output = true;
-    if ((dialect == 12 || dialect == 13) && s.Separator != ' ') output = true;
+    if (d->separator && s.Separator != d->separator) output = true;
+    if (d->micrometreStep && Round32(double(s.Scale) * 1000.0) != 1) output = true;
     const auto warn = [] {
         ShowInfo(Str255(GetText(3641, -39).str() + "\r\n" + GetText(3642, -39).str()));
     };
@@ -337,11 +339,8 @@ void CheckHpglDialectSettings(int16_t dialect) {
     }
     if (s.OutputMode == 'J') return;
     const TSerialSettings& c = s.Serial;
-    bool port = false;
-    if (dialect == 8 || dialect == 11 || dialect == 16)
-        port = c.Baud != 9600 || c.Parity != 'N' || c.DataBits != 8 || c.Handshake != 1;
-    if (dialect == 12 || dialect == 13)
-        port = c.Baud != 19200 || c.Parity != 'O' || c.DataBits != 8 || c.Handshake != 1;
+    const bool port = d->portBaud != 0 && (c.Baud != d->portBaud || c.Parity != d->portParity ||
+                                           c.DataBits != 8 || c.Handshake != 1);
     if (port) {
         warn();
         EditSerialSettings();

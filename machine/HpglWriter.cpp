@@ -238,7 +238,7 @@ void THpglWriter::Speed(float feed) {
     if (!dialect_ || feed == state.lastFeed) return;
     state.lastFeed = feed;
     Write(dialect_->speed, FeedValues(feed));
-    if (dialect_->code == 4) state.force = true;
+    if (dialect_->feedWritesPenWord) state.force = true;
 }
 
 void THpglWriter::LiftAndPark() {
@@ -341,8 +341,8 @@ void THpglWriter::WriteMoveCommand(uint8_t op, float x, float y, float z, bool s
     const char* same = cut ? d.cutSame : op == OpMove ? d.moveSame : d.otherSame;
     const char* afterMove = cut ? d.cutAfterMove : op == OpMove ? d.moveAfterMove : "";
     const TValues v = PointValues(x, y, z);
-    if (d.code == 4) {
-        // The pen word of PORTATEC follows its feed command: a new feed forces it.
+    if (d.feedWritesPenWord) {
+        // The pen word follows the feed command: a new feed forces it.
         if (sameOp && !state.force) {
             Write(same, v);
         } else {
@@ -362,9 +362,9 @@ void THpglWriter::WriteMoveCommand(uint8_t op, float x, float y, float z, bool s
 void THpglWriter::Move(uint8_t op, float x, float y, float z) {
     if (!dialect_) return;
     const THpglDialect& d = *dialect_;
-    if (d.code == 16 && state.firstMove) Line("!PZ-100,200;");
-    if (d.code == 8 && state.firstMove) z = -LiftHeight();
-    if (d.code == 10 && state.flag1) {
+    if (*d.firstMoveLine && state.firstMove) Line(d.firstMoveLine);
+    if (d.firstMoveLifted && state.firstMove) z = -LiftHeight();
+    if (d.spindleWithFirstMove && state.flag1) {
         // The first move after a tool change also starts the spindle and the outputs.
         const TValues v = PointValues(x, y, z);
         const bool cut = op == OpLine || op == OpLine3D;
@@ -387,7 +387,7 @@ void THpglWriter::Move(uint8_t op, float x, float y, float z) {
     if (!*text) return;
     const bool sameOp = op == state.curOp;
     if (op == OpMove && d.moveFeed > 0) Speed(d.moveFeed);
-    if (d.code == 9 && op == OpMove && state.flag1) {
+    if (d.plungeAfterToolChange && op == OpMove && state.flag1) {
         Line("SF100;");
         Write("PD{x}{s}{y}{s}{z};", PointValues(x, y, z));
         state.flag1 = false;
@@ -452,15 +452,16 @@ void THpglWriter::ToolChange(int16_t n) {
         Line(word + HpglWholeText(c.spindle));
         c.lastSpindle = c.spindle;
     };
-    switch (dialect_->code) {
-    case -1:
-    case 11:
+    using T = THpglToolChange;
+    switch (dialect_->toolChange) {
+    case T::PenSelect:
+    case T::PenSelectUp:
         if (!fresh) return;
         c.lastTool = n;
         Line("SP" + num + ";");
-        if (dialect_->code == 11) c.penUp = true;
+        if (dialect_->toolChange == T::PenSelectUp) c.penUp = true;
         break;
-    case 1:
+    case T::StopAtSurface:
         if (!fresh) return;
         c.lastTool = n;
         Move(OpMove, c.curX, c.curY, 0);
@@ -468,13 +469,13 @@ void THpglWriter::ToolChange(int16_t n) {
         c.penUp = true;
         c.lastFeed = 0;
         break;
-    case 2:
+    case T::DepthSelect:
         if (!fresh) return;
         c.lastTool = n;
         Line("PU;SW1;ZS1;" + std::to_string(Units(c.depthPlusOffset)) + ";SP1;");
         c.curOp = OpMove;
         break;
-    case 3:
+    case T::LiftAndSelect:
         if (!fresh) return;
         c.lastTool = n;
         Lift();
@@ -482,7 +483,7 @@ void THpglWriter::ToolChange(int16_t n) {
         c.penUp = true;
         c.lastFeed = 0;
         break;
-    case 4:
+    case T::ToolAndSpindle:
         if (!fresh && c.spindle == c.lastSpindle) return;
         if (s_.Byte49 == 1) Line("BT" + num + ",1,0;");
         if (s_.Byte49 == 2) Line("BT" + num + ",5,0;");
@@ -492,7 +493,7 @@ void THpglWriter::ToolChange(int16_t n) {
         c.lastSpindle = c.spindle;
         c.penUp = true;
         break;
-    case 5:
+    case T::TextToolName:
         if (!fresh) return;
         c.lastTool = n;
         Text("W0,S0,");
@@ -501,23 +502,23 @@ void THpglWriter::ToolChange(int16_t n) {
         Text("S1,");
         c.penUp = true;
         break;
-    case 6:
+    case T::NewReference:
         if (!fresh) return;
         c.lastTool = n;
         if (Yes(s_.Option51)) Line("ZT0;NR;ZT1;VF16.6;");
         c.lastFeed = 0;
         break;
-    case 7:
+    case T::SpindleOffSelect:
         if (!fresh) return;
         c.lastTool = n;
         Lift();
         Line("!MC0;SP" + num + ";!MC1;");
         c.penUp = true;
         break;
-    case 8:
-    case 16:
+    case T::PenReference2D:
+    case T::PenReference3D:
         if (fresh) {
-            const bool r3d = dialect_->code == 8;
+            const bool r3d = dialect_->toolChange == T::PenReference3D;
             Line("!MC 0");
             Line(r3d ? "!ZM 0" : "^PU");
             Line("!NR");
@@ -525,9 +526,9 @@ void THpglWriter::ToolChange(int16_t n) {
             c.penUp = true;
             c.lastTool = n;
         }
-        rolandSpindle(dialect_->code == 8 ? "!RC " : "!RC");
+        rolandSpindle(dialect_->toolChange == T::PenReference3D ? "!RC " : "!RC");
         break;
-    case 9: {
+    case T::InsertTool: {
         if (!fresh) return;
         c.lastTool = n;
         Lift();
@@ -543,7 +544,7 @@ void THpglWriter::ToolChange(int16_t n) {
         c.penUp = true;
         break;
     }
-    case 10:
+    case T::ToolComment:
         if (!fresh) return;
         if (c.lastTool > 0) {
             Line("RVS0;");
@@ -556,7 +557,7 @@ void THpglWriter::ToolChange(int16_t n) {
         c.penUp = true;
         ToolComment("/", "\\");
         break;
-    case 12:
+    case T::PenAndFeeds:
         if (!fresh) return;
         c.lastTool = n;
         Line("SP" + num + ";");
@@ -565,7 +566,7 @@ void THpglWriter::ToolChange(int16_t n) {
              AngleText(c.cutDepth * 100.0) + ";");
         c.lastFeed = c.xyFeed;
         break;
-    case 13:
+    case T::PenReset:
         if (!fresh) return;
         if (c.lastTool >= 0) Line("! 0");
         Line("!NR");
@@ -573,14 +574,14 @@ void THpglWriter::ToolChange(int16_t n) {
         Line("! " + num);
         c.lastFeed = c.xyFeed;
         break;
-    case 14:
+    case T::ResetAfterFirst:
         if (!fresh) return;
         if (c.flag2) Line("NR;");
         c.flag2 = true;
         c.lastTool = n;
         c.lastFeed = c.xyFeed;
         break;
-    case 15:
+    case T::DepthEveryTime:
         if (fresh) {
             if (c.lastTool > 0) Line("ZT0;");
             c.lastTool = n;
@@ -592,7 +593,7 @@ void THpglWriter::ToolChange(int16_t n) {
         Line("ZP" + std::to_string(Units(c.depthOffset)) + "," + std::to_string(Units(c.cutDepth)) +
              ";");
         break;
-    default:
+    case T::None:
         break;
     }
 }
@@ -612,7 +613,7 @@ void THpglWriter::Take(const TVectorRecord& r) {
     case OpLine:
         if (c.penUp) {
             c.penUp = false;
-            if (dialect_->code != 12) {
+            if (dialect_->plungeAtPenDown) {
                 Speed(c.plungeFeed);
                 Move(OpLine, c.curX, c.curY, zc);
             }
@@ -647,17 +648,18 @@ void THpglWriter::Take(const TVectorRecord& r) {
         break;
     }
     case OpMove:
-        if (!c.penUp && dialect_->code != 14) Move(OpMove, c.curX, c.curY, zu);
+        if (!c.penUp && dialect_->raiseBeforeMove) Move(OpMove, c.curX, c.curY, zu);
         preview(previewMove, r.X, r.Y);
         ToolChange(c.toolNumber);
         if (c.firstMove) {
-            if (dialect_->code == 9) c.flag1 = false;
+            // The lift to the first point is no plunge.
+            if (dialect_->plungeAfterToolChange) c.flag1 = false;
             Move(OpMove, r.X, r.Y, -LiftHeight());
-            if (dialect_->code == 9) c.flag1 = true;
+            if (dialect_->plungeAfterToolChange) c.flag1 = true;
             c.firstMove = false;
         }
         Move(OpMove, r.X, r.Y, zu);
-        c.penUp = dialect_->code >= 0;
+        c.penUp = dialect_->penUpAfterMove;
         break;
     case OpPoint:
         preview(previewMove, r.X, r.Y);

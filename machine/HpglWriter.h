@@ -41,13 +41,57 @@ enum class THpglFollow : uint8_t {
     StepsXY,
 };
 
-// What a run does before it writes.
+// What a run does before it writes (the option dialog apart: see THpglOptions).
 enum THpglBefore : uint8_t {
     BeforeNone = 0,
     BeforeStepTest = 1,  // the step must be 0.0025
-    BeforeOptions = 2,   // the dialect's option dialog (a cancel ends the run)
     BeforeArcPaths = 4,  // paths rebuilt with arcs
     BeforeMoveOpZero = 8 // the current operation starts as 0
+};
+
+// The option dialog a run asks before it writes (a cancel ends the run).
+enum class THpglOptions : uint8_t { None, Portatec, MultiCam, ZuendMLine, Zuend2D, Vhf };
+
+// What a tool change writes (only for a tool other than the last one, unless said otherwise).
+enum class THpglToolChange : uint8_t {
+    None,
+    // "SP" and the number.
+    PenSelect,
+    // "SP" and the number; the pen counts as up.
+    PenSelectUp,
+    // A move down to Z 0, then "N;"; the feed is written again.
+    StopAtSurface,
+    // Pen up, the cutting depth and pen 1 ("PU;SW1;ZS1;...;SP1;"); a move follows.
+    DepthSelect,
+    // Lifted, then "SP" and the number; the feed is written again.
+    LiftAndSelect,
+    // Also for a new speed: the tool data word, lifted, "E3;RS" with the tool and the speed.
+    ToolAndSpindle,
+    // The tool's name in the stream's own words, without line ends.
+    TextToolName,
+    // "ZT0;NR;ZT1;VF16.6;" when option 51 asks for it; the feed is written again.
+    NewReference,
+    // Lifted, the spindle off, "SP" and the number, the spindle on.
+    SpindleOffSelect,
+    // "!MC 0" "^PU" "!NR" "!MC 1", then "!RC" and the speed whenever the speed changed (also
+    // without a new tool).
+    PenReference2D,
+    // The same with "!ZM 0" for "^PU" and "!RC " for "!RC".
+    PenReference3D,
+    // Lifted, "SP" and the number (or "SP1;" and "TCInsert" with the name), the spindle; the
+    // next move plunges.
+    InsertTool,
+    // The outputs of the last tool off, "T" and the number, the tool as a comment; the next
+    // move starts the spindle.
+    ToolComment,
+    // "SP" and the number, the feeds and the depth at once.
+    PenAndFeeds,
+    // "! 0" after a tool, "!NR", "! " and the number.
+    PenReset,
+    // "NR;" from the second tool on.
+    ResetAfterFirst,
+    // A new tool: "ZT0;" after a tool, "SP", "ZT1;", "SD"; every time: the depths "ZP".
+    DepthEveryTime,
 };
 
 // How the end of a stream starts before its last lines.
@@ -101,6 +145,24 @@ struct THpglDialect {
     float endFeed;
     const char* end;
     int16_t nameMessage; // a message appended to the name (0: none)
+    // Differences of the controllers' behaviour.
+    THpglOptions options;
+    THpglToolChange toolChange;
+    bool feedWritesPenWord;     // a new feed makes the next move write its pen word again (a move
+                                // then "PD;PU;" first), and the next arc "PD;" before it
+    const char* firstMoveLine;  // written before the first move of a run ("": nothing)
+    bool firstMoveLifted;       // the first move of a run goes at the lift height
+    bool spindleWithFirstMove;  // the first move after a tool change starts the spindle and the
+                                // outputs
+    bool plungeAfterToolChange; // the first move after a tool change plunges at feed 100
+    bool plungeAtPenDown;       // the first line after a move plunges where the tool stands
+    bool raiseBeforeMove;       // a move after a cut first raises the tool where it stands
+    bool penUpAfterMove;        // after a move the next line starts with a plunge
+    // What the settings check asks of the settings (warnings only).
+    char separator;      // the separator it needs ('\0': any)
+    bool micrometreStep; // the step must be 0.001
+    int32_t portBaud;    // the port it needs: baud, parity, 8 data bits, RTS/CTS (0: any)
+    char portParity;
 };
 
 // The dialects in the order of the HP-GL menu.

@@ -25,7 +25,8 @@ void EditRunViewPage(TSetupContext& c) {
     const TSetupDialogResult r = RunSetupDialog(GetText(kRunViewPage.title, -39), items, n);
     TakeSetupItems(kRunViewPage, c.type, c.s, items);
     bool padCancelled = false;
-    if (r.endCode != 3 && n >= 3 && items[2].value == 1.0f) {
+    const int16_t angles = SetupItemOfRow(kRunViewPage, c.type, kViewAnglesRow);
+    if (r.endCode != 3 && angles >= 0 && items[angles].value == 1.0f) {
         TRotationPad pad;
         pad.angleA = c.s.RunViewAngle1;
         pad.angleB = c.s.RunViewAngle2;

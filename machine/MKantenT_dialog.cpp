@@ -273,14 +273,15 @@ void EditRow(TCycleDialog& d, int row) {
     if (row == 5)
         d.Cycle.Kind == EdgeCycleKind::Special ? (lo = -9999, hi = 9999) : (lo = 0, hi = 100);
     static const int16_t kLabels[] = {3050, 3051, 3052, 3053, 3054, 3055};
+    enum Item : int { kRowValue, kItemCount };
     TDialogItem items[20];
     const int16_t label =
         row == 5 && d.Cycle.Kind == EdgeCycleKind::Special ? int16_t{3079} : kLabels[row];
-    SetDialogItem(items[0], GetText(label, -39), 'F', v, lo, hi, 10, 3);
-    ShowParamDialog(GetText(Look(d.Cycle.Kind).title, -40), items, 1);
+    SetDialogItem(items[kRowValue], GetText(label, -39), 'F', v, lo, hi, 10, 3);
+    ShowParamDialog(GetText(Look(d.Cycle.Kind).title, -40), items, kItemCount);
     const uint8_t end = DialogEndCode(items);
     if (end == EndF2 && row <= 2) return TeachStart(d);
-    if (end != EndCancel) SetRowValue(d, row, items[0].value);
+    if (end != EndCancel) SetRowValue(d, row, items[kRowValue].value);
     Redraw(d);
 }
 

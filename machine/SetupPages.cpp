@@ -82,6 +82,14 @@ int16_t SetupRowOfItem(const TSetupPage& page, uint8_t type, int16_t item) {
     return -1;
 }
 
+int16_t SetupItemOfRow(const TSetupPage& page, uint8_t type, int16_t row) {
+    uint16_t mask = static_cast<uint16_t>(page.mask(type));
+    int16_t index = 0;
+    for (int k = 0; k < page.count; ++k)
+        if (NextSetupItem(index, mask) && k == row) return static_cast<int16_t>(index - 1);
+    return -1;
+}
+
 TSetupDialogResult RunSetupDialog(const Str255& title, TDialogItem* items, int16_t count) {
     TSetupDialogResult r;
     ParamDialogEx(title, items, static_cast<uint16_t>(count | kDialogClickOutsideEnds), Str255(), 0,

@@ -49,6 +49,8 @@ void TakeSetupItems(const TSetupPage& page, uint8_t type, TMachineSettings& s,
                     const TDialogItem* items);
 // The row of item k (0-based) of the page for the type; -1 past the shown rows.
 int16_t SetupRowOfItem(const TSetupPage& page, uint8_t type, int16_t item);
+// The item (0-based) that shows the row for the type; -1 when the type hides the row.
+int16_t SetupItemOfRow(const TSetupPage& page, uint8_t type, int16_t row);
 // The unit factor of the lengths (1 when the stored one is not usable).
 float SetupUnit(const TMachineSettings& s);
 
@@ -69,6 +71,22 @@ inline bool DialogConfirmed(const TSetupDialogResult& r) {
 
 extern const TSetupPage kMachinePage, kAxesPage, kParkPage, kStepRepeatPage, kRunViewPage,
     kJobOptionsPage, kToolMeasurePage;
+// The rows of the run view page; the last one sets nothing, it asks for the view angles.
+enum TRunViewRow : int16_t { kShowRunRow, kMachineCoordsRow, kRecordRunRow, kViewAnglesRow };
+// The rows of the tool measuring page.
+enum TToolMeasureRow : int16_t {
+    kLengthMethodRow,
+    kFlapOnPauseRow,
+    kReferenceToolRow,
+    kMaxMeasureTravelRow,
+    kMeasuringLiftRow,
+    kMeasureFeedRow,
+    kSpindleOnWhileMeasuringRow,
+    kSensorXRow,
+    kSensorYRow,
+    kSensorStartZRow,
+    kLengthReferenceRow
+};
 int16_t AxisAssignmentMask(uint8_t type);
 
 // The resolution a machine type suggests for a current value (mm per step); the LANG MCG and the

@@ -151,7 +151,7 @@ void RunTabbedPanel(TTabbedPanel& panel) {
                 p.selected = static_cast<int8_t>(i);
                 done = true;
             }
-        } else if (buttons == 4 || Track.KeyCode == kKeyF1 ||
+        } else if (buttons == 4 || TrackedExtendedKey(kKeyF1) ||
                    TrackedKey(1)) { // right button, F1, Esc
             p.selected = -1;
             done = true;

@@ -39,13 +39,15 @@ void EditToolMeasurePage(TSetupContext& c) {
     if (kToolMeasurePage.mask(c.type) == 0) return;
     TDialogItem items[20];
     const int16_t n = BuildSetupItems(kToolMeasurePage, c.type, s, items);
-    if (SetupRowOfItem(kToolMeasurePage, c.type, 0) == 0) {
-        items[0].list = std::make_unique<TDropDownList>();
-        items[0].list->entries[0] = "Me\xDFpunkt";
-        items[0].list->entries[1] = " manuell";
-        items[0].list->entries[2] = " Tabelle";
-        items[0].list->selected = static_cast<int16_t>(std::clamp<int>(s.ToolLengthMethod, 1, 3));
-        items[0].value = items[0].list->selected;
+    const int16_t method = SetupItemOfRow(kToolMeasurePage, c.type, kLengthMethodRow);
+    if (method >= 0) {
+        TDialogItem& item = items[method];
+        item.list = std::make_unique<TDropDownList>();
+        item.list->entries[0] = "Me\xDFpunkt";
+        item.list->entries[1] = " manuell";
+        item.list->entries[2] = " Tabelle";
+        item.list->selected = static_cast<int16_t>(std::clamp<int>(s.ToolLengthMethod, 1, 3));
+        item.value = item.list->selected;
     }
     const TSetupDialogResult r = RunSetupDialog(GetText(kToolMeasurePage.title, -39), items, n);
     TakeSetupItems(kToolMeasurePage, c.type, s, items);
@@ -55,11 +57,11 @@ void EditToolMeasurePage(TSetupContext& c) {
     bool teachReference = false, referenceShown = false;
     for (int16_t k = 0; k < n; ++k) {
         const int16_t row = SetupRowOfItem(kToolMeasurePage, c.type, k);
-        if (row >= 7 && row <= 9) {
-            mask = static_cast<uint8_t>(mask | (1 << (row - 7)));
+        if (row >= kSensorXRow && row <= kSensorStartZRow) {
+            mask = static_cast<uint8_t>(mask | (1 << (row - kSensorXRow)));
             if (r.itemState[k] == 9) mask |= ManualRun;
         }
-        if (row == 10) {
+        if (row == kLengthReferenceRow) {
             referenceShown = true;
             teachReference = r.itemState[k] == 9;
         }

@@ -93,6 +93,12 @@ enum ToolCallKind {
     TcEmpty,
     TcPlain
 };
+// The option row whose tool change option a dialect follows: the dialects of the Koerner tool
+// call share the one of the first of them, whichever of them is written (its dialog edits that).
+inline int32_t ToolChangeOptionRow(int32_t code) {
+    constexpr int32_t kKoernerOptionRow = 2;
+    return DialectValue(NcTable::ToolCall, code) == TcKoerner ? kKoernerOptionRow : code;
+}
 enum SpindleWordKind {
     Sw4,
     Sw5,

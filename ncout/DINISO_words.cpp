@@ -306,10 +306,6 @@ std::string NamedToolCall(NcWriterState& s, int32_t n) {
 
 } // namespace
 
-// The dialects of the Koerner tool call read their tool change option from the row of the
-// first of them, whichever of them is written.
-constexpr int32_t kKoernerOptionRow = 2;
-
 std::string NcToolCall(NcWriterState& s) {
     s.NumberToolBlock = 1;
     const int32_t n = s.CurrentTool;
@@ -317,7 +313,8 @@ std::string NcToolCall(NcWriterState& s) {
     std::string text;
     switch (DialectValue(NcTable::ToolCall, s.Code)) {
     case TcKoerner:
-        text = OptionRowOf(s.Group14, kKoernerOptionRow).ToolChangeCode == 2 ? "T0" : "T" + dn;
+        text = OptionRowOf(s.Group14, ToolChangeOptionRow(s.Code)).ToolChangeCode == 2 ? "T0"
+                                                                                       : "T" + dn;
         break;
     case Tc6:
         text = n < 1000 ? "T" + dn : "TT" + Decimal(n - 1000);

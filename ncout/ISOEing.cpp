@@ -495,12 +495,16 @@ Str255 ToolChangeEntry(int i) {
     return i == 2 ? GetText(4560, -8) : Str255(kForms[i]);
 }
 
-TControllerOptions& RowOf(TNcOutputSettings& s) {
-    const int32_t code = s.ControllerIndex;
+TControllerOptions& RowOf(TNcOutputSettings& s, int32_t code) {
     return s.OptionRows[code >= 0 && code < kControllerCount ? code : kControllerOptionRecords - 1];
 }
+TControllerOptions& RowOf(TNcOutputSettings& s) {
+    return RowOf(s, s.ControllerIndex);
+}
 
-void ToolChangeItem(TItems& d, TControllerOptions& row, bool twoForms) {
+// The tool change option the writer follows for the dialect, which may be another dialect's row.
+void ToolChangeItem(TItems& d, TNcOutputSettings& s, bool twoForms) {
+    TControllerOptions& row = RowOf(s, ToolChangeOptionRow(s.ControllerIndex));
     const auto set = [&row](uint8_t v) { row.ToolChangeCode = v; };
     if (twoForms)
         d.Choice(946, row.ToolChangeCode, {Str255("1"), Str255("2")}, set);
@@ -516,7 +520,7 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
     const int32_t code = s.ControllerIndex;
     TControllerOptions& row = RowOf(s);
     TItems d;
-    ToolChangeItem(d, row, DialectHas(NcTrait::TwoToolChangeForms, code));
+    ToolChangeItem(d, s, DialectHas(NcTrait::TwoToolChangeForms, code));
     const Str255 none = GetText(269, -8);
     d.Choice(1863, row.RotaryAxisLetter, {Str255("A"), Str255("B"), Str255("C"), none},
              [&row](uint8_t v) { row.RotaryAxisLetter = v; });
@@ -630,7 +634,7 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
 void ToolChangeOptionsDialog(TNcOutputSettings& s) {
     TControllerOptions& row = RowOf(s);
     TItems d;
-    ToolChangeItem(d, row, false);
+    ToolChangeItem(d, s, false);
     // A sign is +1 for an entry of 0 or more, else -1.
     d.Number(2835, row.AxisSign1, -1, 1, 3,
              [&row](float v) { row.AxisSign1 = v >= 0 ? 1.0f : -1.0f; });
@@ -641,7 +645,7 @@ void ToolChangeOptionsDialog(TNcOutputSettings& s) {
 
 void TurningOptionsDialog(TNcOutputSettings& s) {
     TItems d;
-    ToolChangeItem(d, RowOf(s), false);
+    ToolChangeItem(d, s, false);
     d.Run(7800);
 }
 

@@ -51,7 +51,7 @@ uint8_t HatchDialog(THatchSettings& h, TCamOpSettings& s) {
         kClearance,
         kAngle,
         kRegionByRegion,
-        kOneWay,
+        kBothDirections,
         kWithContour,
         kSaveWithTool,
         kItemCount
@@ -71,8 +71,9 @@ uint8_t HatchDialog(THatchSettings& h, TCamOpSettings& s) {
     SetPicture(items[kAngle], "CAM_SchraffWink.GIF", 200, 142);
     SetDialogItem(items[kRegionByRegion], GetText(142, -39), 'B', p.RegionByRegion, 0, 1, 5);
     SetPicture(items[kRegionByRegion], "CAM_Blockw_200x103.GIF", 200, 103);
-    SetDialogItem(items[kOneWay], GetText(2222, -39), 'B', p.OneWay == 0 ? 1.0f : 0.0f, 0, 1, 5);
-    SetPicture(items[kOneWay], "CAM_Bidirekt_200x98.GIF", 200, 98);
+    SetDialogItem(items[kBothDirections], GetText(2222, -39), 'B', p.OneWay == 0 ? 1.0f : 0.0f, 0,
+                  1, 5);
+    SetPicture(items[kBothDirections], "CAM_Bidirekt_200x98.GIF", 200, 98);
     SetDeleteOriginalItem(items[kWithContour], h.WithContour, 'B', 2091);
     SetSaveWithToolItem(items[kSaveWithTool], s.SaveWithTool);
     Str255 title;
@@ -89,7 +90,7 @@ uint8_t HatchDialog(THatchSettings& h, TCamOpSettings& s) {
     p.Clearance = items[kClearance].value;
     p.Angle = items[kAngle].value;
     p.RegionByRegion = On(items[kRegionByRegion].value);
-    p.OneWay = items[kOneWay].value < 0.5f;
+    p.OneWay = items[kBothDirections].value < 0.5f;
     h.WithContour = On(items[kWithContour].value) ? 'J' : 'N';
     s.SaveWithTool = On(items[kSaveWithTool].value) ? 'J' : 'N';
     return code;

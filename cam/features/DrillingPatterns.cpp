@@ -163,23 +163,26 @@ void SetHolePicture(TDialogItem& item, const char* key) {
 bool DrillSettingsDialog(const Str255& title, TDialogItem* rows, uint16_t rowCount,
                          TMillFeatureSettings& f, TToolRecord& tool) {
     ReadParamGroup(kMillFeatureGroup, f);
+    // The hole diameter first, then the pattern's rows, the layer and the tool.
+    enum Item : uint16_t { kHoleDiameter, kFirstPatternRow };
+    const uint16_t layerItem = kFirstPatternRow + rowCount, toolItem = layerItem + 1;
     TDialogItem items[20];
-    uint16_t n = 0;
-    SetDialogItem(items[n], GetText(1424, -39), 'S', f.HoleDiameter, 0, 999.999f, 8, 3);
-    SetHolePicture(items[n++], "BohrungBild");
-    for (uint16_t k = 0; k < rowCount; ++k) items[n++] = std::move(rows[k]);
-    SetDialogItem(items[n++], GetText(2183, -39), 'L', f.TargetLayer, 0, LayerFiles.HighestLayer,
-                  8);
-    SetDialogItem(items[n], GetText(682, -39), 'W', f.ToolNumber, 0, 199, 8);
-    items[n++].previewFlags = 1;
+    SetDialogItem(items[kHoleDiameter], GetText(1424, -39), 'S', f.HoleDiameter, 0, 999.999f, 8, 3);
+    SetHolePicture(items[kHoleDiameter], "BohrungBild");
+    for (uint16_t k = 0; k < rowCount; ++k) items[kFirstPatternRow + k] = std::move(rows[k]);
+    SetDialogItem(items[layerItem], GetText(2183, -39), 'L', f.TargetLayer, 0,
+                  LayerFiles.HighestLayer, 8);
+    SetDialogItem(items[toolItem], GetText(682, -39), 'W', f.ToolNumber, 0, 199, 8);
+    items[toolItem].previewFlags = 1;
     uint8_t code = 0;
-    ParamDialog(title, items, n, 5, 0, code);
+    ParamDialog(title, items, toolItem + 1, 5, 0, code);
     if (code == EndCancel) return false;
-    for (uint16_t k = 0; k < rowCount; ++k) rows[k].value = items[k + 1].value;
-    f.HoleDiameter = items[0].value;
+    for (uint16_t k = 0; k < rowCount; ++k) rows[k].value = items[kFirstPatternRow + k].value;
+    f.HoleDiameter = items[kHoleDiameter].value;
     f.TargetLayer = static_cast<int16_t>(
-        std::clamp<long>(std::lround(items[n - 2].value), 0, LayerFiles.HighestLayer));
-    f.ToolNumber = static_cast<int16_t>(std::clamp<long>(std::lround(items[n - 1].value), 0, 199));
+        std::clamp<long>(std::lround(items[layerItem].value), 0, LayerFiles.HighestLayer));
+    f.ToolNumber =
+        static_cast<int16_t>(std::clamp<long>(std::lround(items[toolItem].value), 0, 199));
     WriteParamGroup(kMillFeatureGroup, f);
     GetTool(f.ToolNumber, tool);
     if (tool.FEt < 0.001f) {
@@ -258,30 +261,44 @@ void RunPattern(int entry) {
     case Matrix:
     case Staggered: {
         if (!ReadPatternPoint(2665, start)) return;
+        // A row has one count where a matrix has two; the spacings and the staggering follow.
+        enum Item : int {
+            kColumns,
+            kRows,
+            kSpacingX,
+            kSpacingY,
+            kRowOffset,
+            kOrderX,
+            kOrderY,
+            kItemCount
+        };
+        const auto item = [&](Item i) { return entry == Row && i > kColumns ? i - 1 : +i; };
         TDialogItem items[20];
-        uint16_t n = 0;
         if (entry == Row) {
-            SetDialogItem(items[n++], GetText(580, -39), 'S', 1, 1, 999, 8, 0);
+            SetDialogItem(items[item(kColumns)], GetText(580, -39), 'S', 1, 1, 999, 8, 0);
         } else {
             const float most = entry == Matrix ? 999.0f : 9999.0f;
-            SetDialogItem(items[n++], GetText(575, -39), 'S', 1, 1, most, 8, 0);
-            SetDialogItem(items[n++], GetText(576, -39), 'S', 1, 1, most, 8, 0);
+            SetDialogItem(items[item(kColumns)], GetText(575, -39), 'S', 1, 1, most, 8, 0);
+            SetDialogItem(items[item(kRows)], GetText(576, -39), 'S', 1, 1, most, 8, 0);
         }
-        SetDialogItem(items[n++], GetText(577, -39), 'S', 1, -9999, 9999, 8, 3);
-        SetDialogItem(items[n++], GetText(578, -39), 'S', 1, -9999, 9999, 8, 3);
+        SetDialogItem(items[item(kSpacingX)], GetText(577, -39), 'S', 1, -9999, 9999, 8, 3);
+        SetDialogItem(items[item(kSpacingY)], GetText(578, -39), 'S', 1, -9999, 9999, 8, 3);
         if (entry == Staggered) {
-            SetDialogItem(items[n++], GetText(3983, -39), 'S', 50, 0, 99.999f, 8, 3);
-            SetDialogItem(items[n++], GetText(3984, -39), 'S', 3, 1, 3, 8, 0);
-            SetDialogItem(items[n++], GetText(3987, -39), 'S', 1, 1, 2, 8, 0);
+            SetDialogItem(items[kRowOffset], GetText(3983, -39), 'S', 50, 0, 99.999f, 8, 3);
+            SetDialogItem(items[kOrderX], GetText(3984, -39), 'S', 3, 1, 3, 8, 0);
+            SetDialogItem(items[kOrderY], GetText(3987, -39), 'S', 1, 1, 2, 8, 0);
         }
+        const uint16_t n = entry == Staggered ? kItemCount : item(kRowOffset);
         for (uint16_t k = 0; k < n; ++k)
             SetHolePicture(items[k], entry == Row ? "ReiheBild" : "KachelBild");
         uint8_t code = 0;
         ParamDialog(entry == Row ? GetText(2786, -39) : title, items, n, 5, 0, code);
         if (code == EndCancel) return;
-        const auto whole = [&](int k) { return static_cast<int>(std::lround(items[k].value)); };
-        const int nx = whole(0), ny = entry == Row ? 1 : whole(1);
-        const double dx = items[entry == Row ? 1 : 2].value, dy = items[entry == Row ? 2 : 3].value;
+        const auto whole = [&](Item i) {
+            return static_cast<int>(std::lround(items[item(i)].value));
+        };
+        const int nx = whole(kColumns), ny = entry == Row ? 1 : whole(kRows);
+        const double dx = items[item(kSpacingX)].value, dy = items[item(kSpacingY)].value;
         int16_t message = 0;
         if (!MatrixValuesUsable(nx, ny, dx, dy, message)) {
             ShowError(GetText(message, -40));
@@ -292,8 +309,9 @@ void RunPattern(int entry) {
         else if (entry == Matrix)
             points = MatrixPoints(start.x, start.y, nx, ny, dx, dy);
         else
-            points = StaggeredMatrixPoints(start.x, start.y, nx, ny, dx, dy, items[4].value,
-                                           StaggeredOrderCode(whole(6), whole(5)));
+            points =
+                StaggeredMatrixPoints(start.x, start.y, nx, ny, dx, dy, items[kRowOffset].value,
+                                      StaggeredOrderCode(whole(kOrderY), whole(kOrderX)));
         break;
     }
     case PlateCentre:
@@ -303,14 +321,17 @@ void RunPattern(int entry) {
     default: {
         TGeneralSettings g{};
         ReadParamGroup(TGeneralSettings::kGroup, g);
+        enum Item : int { kCornerDistanceX, kCornerDistanceY, kItemCount };
         TDialogItem items[20];
-        SetDialogItem(items[0], GetText(2637, -39), 'S', g.CornerDistanceX, 0, 10000, 8, 3);
-        SetDialogItem(items[1], GetText(2638, -39), 'S', g.CornerDistanceY, 0, 10000, 8, 3);
+        SetDialogItem(items[kCornerDistanceX], GetText(2637, -39), 'S', g.CornerDistanceX, 0, 10000,
+                      8, 3);
+        SetDialogItem(items[kCornerDistanceY], GetText(2638, -39), 'S', g.CornerDistanceY, 0, 10000,
+                      8, 3);
         uint8_t code = 0;
-        ParamDialog(GetText(2639, -39), items, 2, 5, 0, code);
+        ParamDialog(GetText(2639, -39), items, kItemCount, 5, 0, code);
         if (code == EndCancel) return;
-        g.CornerDistanceX = items[0].value;
-        g.CornerDistanceY = items[1].value;
+        g.CornerDistanceX = items[kCornerDistanceX].value;
+        g.CornerDistanceY = items[kCornerDistanceY].value;
         WriteParamGroup(TGeneralSettings::kGroup, g);
         points = PlateCornerPoints(x1, y1, x2, y2, g.CornerDistanceX, g.CornerDistanceY,
                                    entry == PlateEdges);

@@ -165,29 +165,31 @@ void BoxPattern(int entry) {
     char direction = g.RectDirection;
     if (letters.find(direction) == std::string::npos) direction = entry == 5 ? 'R' : letters[0];
     const float limit = entry == 4 ? 400.0f : 200.0f;
+    // Entry 6 has no edge distance: the rows after it stand one place higher. The last row is
+    // the frame of entry 4 or the corner radius of entry 5.
+    enum Item : int { kDirection, kEdgeDistance, kStep, kFrameOrRadius };
+    const auto item = [&](Item i) { return entry == 6 && i > kDirection ? i - 1 : +i; };
     TDialogItem items[20];
-    uint16_t n = 0;
-    SetLetterChoice(items[n++], 237, letters, direction);
+    SetLetterChoice(items[kDirection], 237, letters, direction);
     if (entry != 6)
-        SetDialogItem(items[n++], GetText(238, -39), 'S', g.RectEdgeDistance, 0, limit, 8, 3);
-    SetDialogItem(items[n++], GetText(239, -39), 'S', std::max(+g.RectStep, 0.01f), 0.01f, limit, 8,
-                  3);
+        SetDialogItem(items[kEdgeDistance], GetText(238, -39), 'S', g.RectEdgeDistance, 0, limit, 8,
+                      3);
+    SetDialogItem(items[item(kStep)], GetText(239, -39), 'S', std::max(+g.RectStep, 0.01f), 0.01f,
+                  limit, 8, 3);
     if (entry == 4)
-        SetDialogItem(items[n++], GetText(240, -39), 'B', g.RectFrame == 'J' ? 1.0f : 0.0f, 0, 1,
-                      5);
+        SetDialogItem(items[kFrameOrRadius], GetText(240, -39), 'B',
+                      g.RectFrame == 'J' ? 1.0f : 0.0f, 0, 1, 5);
     if (entry == 5)
-        SetDialogItem(items[n++], GetText(2478, -39), 'S', std::max(+g.RectCornerRadius, 0.01f),
-                      0.01f, 200, 8, 3);
+        SetDialogItem(items[kFrameOrRadius], GetText(2478, -39), 'S',
+                      std::max(+g.RectCornerRadius, 0.01f), 0.01f, 200, 8, 3);
+    const uint16_t n =
+        static_cast<uint16_t>(entry == 6 ? item(kFrameOrRadius) : kFrameOrRadius + 1);
     if (RunDialog(entry == 4 ? 236 : 2477, items, n) == EndCancel) return;
-    g.RectDirection = ChosenLetter(items[0], letters);
-    if (entry == 6) {
-        g.RectStep = items[1].value;
-    } else {
-        g.RectEdgeDistance = items[1].value;
-        g.RectStep = items[2].value;
-        if (entry == 4) g.RectFrame = items[3].value == 1.0f ? 'J' : 'N';
-        if (entry == 5) g.RectCornerRadius = items[3].value;
-    }
+    g.RectDirection = ChosenLetter(items[kDirection], letters);
+    if (entry != 6) g.RectEdgeDistance = items[kEdgeDistance].value;
+    g.RectStep = items[item(kStep)].value;
+    if (entry == 4) g.RectFrame = items[kFrameOrRadius].value == 1.0f ? 'J' : 'N';
+    if (entry == 5) g.RectCornerRadius = items[kFrameOrRadius].value;
     WriteParamGroup(TPathViewSettings::kGroup, g);
     TPatternBox box = WorkBox();
     if (entry == 6) {

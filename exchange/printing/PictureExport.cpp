@@ -37,35 +37,39 @@ const char* KindLiteral(TPictureKind kind) {
     }
     return nullptr;
 }
+
+// The rows of the picture settings; the quality only for JPEG pictures.
+enum Item : int {
+    kPrintDrawMode,
+    kPrintLineWidth,
+    kPictureWidth,
+    kPictureHeight,
+    kJpegQuality,
+    kItemCount
+};
 } // namespace
 
 uint16_t PictureSettingsItems(const TScreenSettings& s, std::string_view name, TDialogItem* items) {
     const int mode =
         static_cast<int>(std::find(kDrawModes, kDrawModes + 3, s.PrintDrawMode) - kDrawModes) % 3;
-    SetDialogItem(items[0], GetText(3348, -39), 'A', static_cast<float>(mode + 1), 1, 3, 8);
-    items[0].list = std::make_unique<TDropDownList>();
-    for (int i = 0; i < 3; ++i) items[0].list->entries[i] = GetText(3349 + i, -20).view();
-    SetDialogItem(items[1], GetText(3352, -39), 'I', std::clamp<int>(+s.PrintLineWidth, 1, 100), 1,
-                  100, 8);
-    SetDialogItem(items[2], GetText(3477, -39), 'I', std::clamp<int>(+s.PictureWidth, 10, 10000),
-                  10, 10000, 8);
-    SetDialogItem(items[3], GetText(3478, -39), 'I', std::clamp<int>(+s.PictureHeight, 10, 10000),
-                  10, 10000, 8);
-    if (PictureKindOf(name) != TPictureKind::Jpeg) return 4;
-    SetDialogItem(items[4], GetText(3479, -39), 'I', std::clamp<int>(+s.JpegQuality, 1, 100), 1,
-                  100, 8);
-    return 5;
+    SetDialogItem(items[kPrintDrawMode], GetText(3348, -39), 'A', static_cast<float>(mode + 1), 1,
+                  3, 8);
+    items[kPrintDrawMode].list = std::make_unique<TDropDownList>();
+    for (int i = 0; i < 3; ++i)
+        items[kPrintDrawMode].list->entries[i] = GetText(3349 + i, -20).view();
+    SetDialogItem(items[kPrintLineWidth], GetText(3352, -39), 'I',
+                  std::clamp<int>(+s.PrintLineWidth, 1, 100), 1, 100, 8);
+    SetDialogItem(items[kPictureWidth], GetText(3477, -39), 'I',
+                  std::clamp<int>(+s.PictureWidth, 10, 10000), 10, 10000, 8);
+    SetDialogItem(items[kPictureHeight], GetText(3478, -39), 'I',
+                  std::clamp<int>(+s.PictureHeight, 10, 10000), 10, 10000, 8);
+    if (PictureKindOf(name) != TPictureKind::Jpeg) return kJpegQuality;
+    SetDialogItem(items[kJpegQuality], GetText(3479, -39), 'I',
+                  std::clamp<int>(+s.JpegQuality, 1, 100), 1, 100, 8);
+    return kItemCount;
 }
 
 bool AskPictureSettings(TScreenSettings& s, std::string_view name) {
-    enum Item : int {
-        kPrintDrawMode,
-        kPrintLineWidth,
-        kPictureWidth,
-        kPictureHeight,
-        kJpegQuality,
-        kItemCount
-    };
     TDialogItem items[kDialogResultItem + 1];
     const uint16_t count = PictureSettingsItems(s, name, items);
     ParamDialogHelp(GetText(3476, -39), items, count, Str255(), 0, 0);
@@ -77,7 +81,7 @@ bool AskPictureSettings(TScreenSettings& s, std::string_view name) {
         static_cast<int16_t>(std::clamp(Round32(items[kPictureWidth].value), 10, 10000));
     s.PictureHeight =
         static_cast<int16_t>(std::clamp(Round32(items[kPictureHeight].value), 10, 10000));
-    if (count > 4)
+    if (count > kJpegQuality)
         s.JpegQuality =
             static_cast<int16_t>(std::clamp(Round32(items[kJpegQuality].value), 1, 100));
     return true;

@@ -226,11 +226,23 @@ std::string ConversionSummaryText(const TContourConversionRun& run) {
 }
 
 void EditContourConversionParams(TContourConversionParams& p) {
+    enum Item : int {
+        kNewFontFile,
+        kOffsetDistance,
+        kSecondDistance,
+        kCorners,
+        kOperation,
+        kDisplay,
+        kPause,
+        kItemCount
+    };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[0], GetText(2249, -39), 'T', 0, 0, 0, 16);
-    items[0].text = p.NewFontFile.view().substr(0, 16);
-    SetDialogItem(items[1], GetText(2251, -39), 'S', p.OffsetDistance, 0.01f, 10.0f, 8, 3);
-    SetDialogItem(items[2], GetText(2252, -39), 'S', p.SecondDistance, 0.0f, 10.0f, 8, 3);
+    SetDialogItem(items[kNewFontFile], GetText(2249, -39), 'T', 0, 0, 0, 16);
+    items[kNewFontFile].text = p.NewFontFile.view().substr(0, 16);
+    SetDialogItem(items[kOffsetDistance], GetText(2251, -39), 'S', p.OffsetDistance, 0.01f, 10.0f,
+                  8, 3);
+    SetDialogItem(items[kSecondDistance], GetText(2252, -39), 'S', p.SecondDistance, 0.0f, 10.0f, 8,
+                  3);
     auto choice = [&](int i, int16_t label, std::initializer_list<std::string> texts, int value) {
         SetDialogItem(items[i], GetText(label, -39), 'A', static_cast<float>(value + 1), 1,
                       static_cast<float>(texts.size()), 18);
@@ -240,31 +252,31 @@ void EditContourConversionParams(TContourConversionParams& p) {
             items[i].list->entries[k++] = std::string_view(t).substr(0, 20);
     };
     auto text = [](int16_t n) { return std::string(GetText(n, -20).view()); };
-    choice(3, 2253, {text(1728), text(1727)}, p.CornerType);
-    choice(4, 2254, {text(1546), text(1548), "Spezial"},
+    choice(kCorners, 2253, {text(1728), text(1727)}, p.CornerType);
+    choice(kOperation, 2254, {text(1546), text(1548), "Spezial"},
            p.Operation == 'C'   ? 0
            : p.Operation == 'D' ? 1
                                 : 2);
-    choice(5, 2255, {text(2241), text(1667)}, p.Display);
-    choice(6, 2256, {text(269), text(2242), text(2243)}, p.Pause);
-    ShowParamDialog(GetText(2246, -39), items, 7);
+    choice(kDisplay, 2255, {text(2241), text(1667)}, p.Display);
+    choice(kPause, 2256, {text(269), text(2242), text(2243)}, p.Pause);
+    ShowParamDialog(GetText(2246, -39), items, kItemCount);
     const uint8_t end = DialogEndCode(items);
-    if (end == EndCancel || items[0].text.Empty()) {
+    if (end == EndCancel || items[kNewFontFile].text.Empty()) {
         p.Result = 3;
         return;
     }
-    std::string name(items[0].text.view());
+    std::string name(items[kNewFontFile].text.view());
     if (name.find('.') == std::string::npos) name += ".HZE";
     p.NewFontFile = std::string_view(name);
-    p.OffsetDistance = std::clamp(items[1].value, 0.01f, 10.0f);
-    p.SecondDistance = std::clamp(items[2].value, 0.0f, 10.0f);
+    p.OffsetDistance = std::clamp(items[kOffsetDistance].value, 0.01f, 10.0f);
+    p.SecondDistance = std::clamp(items[kSecondDistance].value, 0.0f, 10.0f);
     auto picked = [&](int i, int n) {
         return std::clamp(static_cast<int>(std::lround(items[i].value)), 1, n) - 1;
     };
-    p.CornerType = static_cast<uint8_t>(picked(3, 2));
-    p.Operation = "CDE"[picked(4, 3)];
-    p.Display = static_cast<uint8_t>(picked(5, 2));
-    p.Pause = static_cast<int16_t>(picked(6, 3));
+    p.CornerType = static_cast<uint8_t>(picked(kCorners, 2));
+    p.Operation = "CDE"[picked(kOperation, 3)];
+    p.Display = static_cast<uint8_t>(picked(kDisplay, 2));
+    p.Pause = static_cast<int16_t>(picked(kPause, 3));
     p.Result = 2;
     // An existing font file is replaced only when the user agrees.
     if (FileBytesOf(p.NewFontFile.view()) > 0) {

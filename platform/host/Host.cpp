@@ -43,6 +43,8 @@ void Install(std::unique_ptr<Backend> backend) {
 }
 void Uninstall() {
     Slot().reset();
+    // A request to end was made to this host's program: the next host starts without it.
+    ClearQuitRequest();
 }
 
 void Framebuffer::Resize(int w, int h, uint32_t fill) {

@@ -264,6 +264,7 @@ class Backend {
 Backend& Current();
 bool Installed();
 void Install(std::unique_ptr<Backend> backend);
+// Removes the back end; a request to end made under it goes with it (HostSignals.h).
 void Uninstall();
 
 std::unique_ptr<Backend> MakeSdlBackend();

@@ -243,6 +243,40 @@ TEST_F(HpglOutput, TheSettingsCheckWarnsWhereTheDialectNeedsOtherSettings) {
     EXPECT_TRUE(Host().ScriptDone());
 }
 
+TEST_F(HpglOutput, ThePortCheckKnowsEachDialectsPort) {
+    // Roland and TEETZ Mimaki want 9600 baud without parity, Gravograph 19200 with odd parity,
+    // all of them 8 data bits and RTS/CTS; the others take any port.
+    const struct {
+        int16_t dialect;
+        int32_t baud;
+        char parity;
+        uint8_t handshake;
+        bool warns;
+    } cases[] = {{8, 9600, 'N', 1, false},   {8, 19200, 'N', 1, true}, {11, 9600, 'N', 1, false},
+                 {11, 9600, 'E', 1, true},   {16, 9600, 'N', 3, true}, {16, 9600, 'N', 1, false},
+                 {12, 19200, 'O', 1, false}, {12, 9600, 'O', 1, true}, {13, 19200, 'N', 1, true},
+                 {-1, 1200, 'E', 3, false},  {4, 1200, 'E', 3, false}, {10, 1200, 'E', 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialect);
+        Settings([&](THpglSettings& s) {
+            s.OutputMode = 'N';
+            s.Separator = c.dialect == 12 || c.dialect == 13 ? ' ' : ',';
+            s.Scale = c.dialect == 10 ? 0.001f : 0.025f;
+            s.Serial.Baud = c.baud;
+            s.Serial.Parity = c.parity;
+            s.Serial.DataBits = 8;
+            s.Serial.Handshake = c.handshake;
+        });
+        if (c.warns) {
+            Host().ScriptKey(Key(host::VkReturn, 28)); // the warning
+            Host().ScriptKey(Key(host::VkEscape, 1));  // the port settings
+        }
+        CheckHpglDialectSettings(c.dialect);
+        EXPECT_EQ(TakeBox().find(GetText(3642, -39).str()) != std::string::npos, c.warns);
+        EXPECT_TRUE(Host().ScriptDone());
+    }
+}
+
 TEST_F(HpglOutput, StepsBeforeWritingCanEndTheRunBeforeAnythingOpens) {
     ConnectPeer();
     Settings([](THpglSettings& s) { s.OutputMode = 'N'; });

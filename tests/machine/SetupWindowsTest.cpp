@@ -127,6 +127,25 @@ TEST_F(SetupWindowsTest, ATabRunsItsPageAndAPageLeftWithEscWritesNothing) {
     if (wrote) GTEST_SKIP() << "reference written";
 }
 
+TEST_F(SetupWindowsTest, OnlyTheF1KeyClosesTheWindowNotTheSemicolonThatSharesItsCode) {
+    WriteMachineSettings(IsoSettings(0));
+    bool openAfterSemicolon = false, openAfterF1 = true;
+    ScriptMenuChoice(3209, [&, this] {
+        Esc(); // the machine page; the window waits for a tab
+        Host().ScriptText(";");
+        Host().ScriptWait(50);
+        Host().ScriptCall([&] { openAfterSemicolon = TabbedPanels.Open != nullptr; });
+        Host().ScriptKey(Key(host::VkF1, 59));
+        Host().ScriptWait(50);
+        Host().ScriptCall([&] { openAfterF1 = TabbedPanels.Open != nullptr; });
+        ScriptMenuChoice(9998);
+    });
+    OpenMenu();
+    EXPECT_TRUE(openAfterSemicolon);
+    EXPECT_FALSE(openAfterF1);
+    EXPECT_EQ(Program.CurrentCommand, 9998);
+}
+
 TEST_F(SetupWindowsTest, TheToolSetupIsRefusedForTheEngraversAndTheVhf) {
     for (uint8_t type : {MachineVhf, MachineGravograph, MachineRoland3D, MachineRoland2D}) {
         TMachineSettings s = Settings();

@@ -316,5 +316,36 @@ TEST_F(NcSettingsPopup, OptionDialogsStoreEachItemIntoItsField) {
     EXPECT_EQ(+Settings().ProgramNumber, 1) << "a special dialog writes only the copy";
 }
 
+TEST_F(NcSettingsPopup, TheDrillingKoernersToolChangeChoiceIsTheOneItsToolCallFollows) {
+    // Both Koerner dialects call their tools by the tool change option of the plain Koerner's
+    // row; the option dialog of the drilling Koerner edits that very option.
+    TNcOutputSettings g = Settings();
+    g.ControllerIndex = 78;
+    g.OptionRows[2].ToolChangeCode = 1;
+    g.OptionRows[78].ToolChangeCode = 1;
+    // Tool change: Page Up opens its list, Down picks the second form; axis letter, wrapped
+    // axis; past the last item: OK.
+    Keys(Key(host::VkPrior, 73, true));
+    Keys(Key(host::VkDown, 80, true));
+    for (int i = 0; i < 3; ++i) Enter();
+    ControllerOptionsDialog(g);
+    EXPECT_TRUE(Host().ScriptDone());
+    const auto call = [&g](int32_t code) {
+        auto s = std::make_unique<NcWriterState>();
+        InitNcWriterState(*s, code, g);
+        s->CurrentTool = 7;
+        return NcToolCall(*s);
+    };
+    EXPECT_EQ(call(78), "T0") << "the choice made for the drilling Koerner";
+    EXPECT_EQ(call(2), "T0") << "one option for both";
+
+    // Opened again, the dialog shows that choice: confirmed as it stands, it stays.
+    g.OptionRows[78].ToolChangeCode = 1;
+    for (int i = 0; i < 3; ++i) Enter();
+    ControllerOptionsDialog(g);
+    EXPECT_TRUE(Host().ScriptDone());
+    EXPECT_EQ(call(78), "T0");
+}
+
 } // namespace
 } // namespace vumo::test

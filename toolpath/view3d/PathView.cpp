@@ -676,16 +676,16 @@ void SetZAboveZeroWarning(uint8_t on) {
 }
 
 void EditZAboveZeroWarning() {
-    enum Item : int { kReliefInvert, kItemCount };
+    enum Item : int { kWarnAboveZero, kItemCount };
     TDialogItem items[20];
-    SetDialogItem(items[kReliefInvert], GetText(2045, -39), 'A', Params.ReliefInvert ? 2.0f : 1.0f,
+    SetDialogItem(items[kWarnAboveZero], GetText(2045, -39), 'A', Params.ReliefInvert ? 2.0f : 1.0f,
                   1, 2);
-    items[kReliefInvert].list = std::make_unique<TDropDownList>();
-    items[kReliefInvert].list->entries[0] = ShortString<20>(GetText(5703, -20).view());
-    items[kReliefInvert].list->entries[1] = ShortString<20>(GetText(5704, -20).view());
+    items[kWarnAboveZero].list = std::make_unique<TDropDownList>();
+    items[kWarnAboveZero].list->entries[0] = ShortString<20>(GetText(5703, -20).view());
+    items[kWarnAboveZero].list->entries[1] = ShortString<20>(GetText(5704, -20).view());
     ShowParamDialog(GetText(2046, -39), items, kItemCount);
     if (DialogEndCode(items) != EndCancel)
-        SetZAboveZeroWarning(items[kReliefInvert].value > 1.5f ? 1 : 0);
+        SetZAboveZeroWarning(items[kWarnAboveZero].value > 1.5f ? 1 : 0);
 }
 
 bool CheckPathsBelowZero(const TExtentsPair& extents) {

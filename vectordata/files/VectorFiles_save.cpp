@@ -77,16 +77,17 @@ int64_t FreeBytes(int16_t drive) {
 
 void RemoveLayerMarkersAsked(std::string_view pathFile) {
     auto g21 = ReadGroup<TOutputSettings>();
+    enum Item : int { kRemoveLayerMarkers, kItemCount };
     TDialogItem items[20];
-    items[0].label = GetText(2025, -39).view();
-    items[0].kind = 'B';
-    items[0].value = g21.RemoveLayerMarkers ? 1.0f : 0.0f;
-    items[0].maximum = 1;
-    items[0].minimum = 0;
-    items[0].width = 5;
-    ParamDialogHelp(GetText(2026, -39), items, 1, Str255(), 0, 0);
+    items[kRemoveLayerMarkers].label = GetText(2025, -39).view();
+    items[kRemoveLayerMarkers].kind = 'B';
+    items[kRemoveLayerMarkers].value = g21.RemoveLayerMarkers ? 1.0f : 0.0f;
+    items[kRemoveLayerMarkers].maximum = 1;
+    items[kRemoveLayerMarkers].minimum = 0;
+    items[kRemoveLayerMarkers].width = 5;
+    ParamDialogHelp(GetText(2026, -39), items, kItemCount, Str255(), 0, 0);
     if (DialogEndCode(items) == EndCancel) return;
-    const uint8_t yes = Round16(items[0].value) != 0 ? 1 : 0;
+    const uint8_t yes = Round16(items[kRemoveLayerMarkers].value) != 0 ? 1 : 0;
     g21.RemoveLayerMarkers = yes;
     WriteGroup(g21);
     if (!yes) return;
