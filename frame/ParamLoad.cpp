@@ -1,7 +1,7 @@
 #include "frame/ParamLoad.h"
 
 #include "exchange/HpglSettings.h"
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "machine/MachineSettings.h"
 #include "ncout/NcSettings.h"
 #include "platform/H3SYS.h"

@@ -11,7 +11,6 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "toolpath/blocks/WorkingContours.h"
 #include "toolpath/milling/RadiusCorrection.h"
 #include "vectordata/CAMeditDB.h"
@@ -21,6 +20,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 
