@@ -9,8 +9,8 @@
 #include "platform/HGRAF.h"
 #include "platform/host/HostHeadless.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/files/DrawingFile.h"
 

@@ -11,8 +11,8 @@
 #include "platform/ParamFile.h"
 #include "platform/host/HostHeadless.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"

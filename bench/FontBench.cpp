@@ -9,10 +9,11 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostHeadless.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
+#include "text/TextLineRender.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/TextLineStore.h"
 
 #include "bench/BenchFolder.h"
 #include "platform/ParamDefaults.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "fonts/HZE.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_render.h"
 #include "kernel/paths/Intersections.h"
 #include "vectordata/VecUtils.h"
 

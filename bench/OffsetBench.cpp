@@ -6,7 +6,7 @@
 // the same points read whole through the record layer. Peak memory is the most heap held at
 // once while a benchmark runs, counted by the allocation functions of this program.
 #include "fonts/HZE.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_render.h"
 #include "kernel/offset/OffsetCommands.h"
 #include "kernel/paths/Intersections.h"
 #include "kernel/paths/PathChain.h"

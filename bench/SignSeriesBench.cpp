@@ -12,8 +12,8 @@
 #include "state/VumoPar.h"
 #include "text/SerText.h"
 #include "text/SignLayout.h"
-#include "text/TextLineStore.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/TextLineStore.h"
 
 #include "bench/BenchFolder.h"
 

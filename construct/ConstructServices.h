@@ -4,11 +4,11 @@
 #pragma once
 
 #include "construct/Construction.h"
-#include "construct/Snapping.h"
 #include "platform/CommandTable.h"
 #include "platform/HButtons.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "vectordata/Snapping.h"
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,6 @@
 #include "construct/Construction_context.h"
 
 #include "construct/SnapChooser.h"
-#include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -18,6 +17,7 @@
 #include "state/VumoPar.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Snapping.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,6 @@
 
 #include "construct/ConstructGeometry.h"
 #include "construct/InputRoutines.h"
-#include "construct/Snapping.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
@@ -20,6 +19,7 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Snapping.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

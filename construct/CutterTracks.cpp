@@ -4,6 +4,7 @@
 #include "construct/OpenOffset.h"
 #include "kernel/ToolTable.h"
 #include "kernel/features/MillFeatureSettings.h"
+#include "kernel/fonts/TextLineOutput.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
@@ -14,7 +15,6 @@
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
 #include "toolpath/features/FeatureMilling.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/ContourAreas.h"
@@ -25,6 +25,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/Paths.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/ToolStrokes.h"
 #include "vectordata/ViewFiles.h"
 

@@ -4,22 +4,22 @@
 #include "construct/LayoutFunctions.h"
 #include "construct/SelectionTransforms.h"
 
+#include "kernel/fonts/HZE_layout.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/VectorFiles.h"
 
 #include <cstring>
 

@@ -3,7 +3,6 @@
 #include "construct/EditCommon.h"
 
 #include "construct/Construction_context.h"
-#include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
@@ -20,6 +19,7 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
+#include "vectordata/Snapping.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 

@@ -1,5 +1,6 @@
 #include "construct/LayoutFunctions.h"
 
+#include "construct/DrawingTextLines.h"
 #include "construct/SelectionTransforms.h"
 #include "construct/Transform.h"
 #include "platform/H3SYS_files.h"
@@ -22,7 +23,6 @@
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingTextLines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 // area onto the origin.
 #include "construct/LayoutFunctions.h"
 
+#include "construct/DrawingTextLines.h"
 #include "construct/SelectionTransforms.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
@@ -14,10 +15,10 @@
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
+#include "platform/SharedDialogs.h"
 #include "state/GeneralSettings.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
-#include "text/TextProperties.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
@@ -27,7 +28,6 @@
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingTextLines.h"
 
 #include <cmath>
 
@@ -314,7 +314,7 @@ void MoveDrawing(uint8_t flags) {
 
 void MoveToReferencePoint() {
     uint8_t code = WorkAreaAlignmentCode(View.WorkArea);
-    if (!PickTextAlignment(code, 245)) return;
+    if (!SharedDialogs.PickTextAlignment(code, 245)) return;
     double dx = 0, dy = 0;
     AlignmentShift(code, View.WorkArea, dx, dy);
     MergeSelectionIntoActiveLayer();

@@ -1,6 +1,7 @@
 #include "construct/LayoutPanel.h"
 
 #include "construct/Construction_context.h"
+#include "construct/DrawingTextLines.h"
 #include "construct/EditCommon.h"
 #include "construct/LayoutFunctions.h"
 #include "platform/D_Fenster.h"
@@ -29,7 +30,6 @@
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingTextLines.h"
 
 #include <algorithm>
 #include <cmath>

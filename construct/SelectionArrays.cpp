@@ -2,7 +2,6 @@
 // it into another layer, saving it with a reference point, and the linear Z ramp of a path.
 #include "construct/SelectionTransforms.h"
 
-#include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
@@ -30,6 +29,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Snapping.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"

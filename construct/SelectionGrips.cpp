@@ -2,7 +2,6 @@
 
 #include "construct/ConstructServices.h"
 #include "construct/EditCommon.h"
-#include "construct/Snapping.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_areas.h"
@@ -23,6 +22,7 @@
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Snapping.h"
 #include "vectordata/Undo.h"
 
 #include <algorithm>

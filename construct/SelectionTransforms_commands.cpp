@@ -4,7 +4,6 @@
 
 #include "construct/LayoutFunctions.h"
 
-#include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -21,6 +20,7 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Snapping.h"
 #include "vectordata/Undo.h"
 
 #include <cmath>

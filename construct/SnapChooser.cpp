@@ -1,6 +1,5 @@
 #include "construct/SnapChooser.h"
 
-#include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -19,6 +18,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/Snapping.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 

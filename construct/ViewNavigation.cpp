@@ -14,9 +14,9 @@
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
-#include "text/TextLineStore.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/ToolStrokes.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
@@ -194,7 +194,7 @@ void DrawOverviewContents() {
         if (FileExistsChecked(file.view())) DrawVectorFile(file, 13, LayerColour(n), 0);
         PendingErrorCode = Code(ErrorCode::None); // Esc ends that layer's drawing only
     }
-    DrawTextLines();
+    if (ViewRedrawHooks.DrawTextLines) ViewRedrawHooks.DrawTextLines();
     if (LayerReliefFlag(LayerFiles.ActiveLayer)) {
         const Str255 file = CurrentLayerFileName();
         if (FileExistsChecked(file.view())) DrawVectorFile(file, 13, CurrentLayerColour(), 0);

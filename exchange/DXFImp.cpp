@@ -13,7 +13,6 @@
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -21,6 +20,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 

@@ -6,7 +6,7 @@
 // into contours, puts the records into the layer files and appends the texts to the text lines.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>

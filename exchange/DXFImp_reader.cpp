@@ -8,7 +8,7 @@
 #include "exchange/DXFImp.h"
 
 #include "exchange/ExchangeIo.h"
-#include "fonts/HZE_font.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/CodePage.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
@@ -17,9 +17,9 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/host/Host.h"
-#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

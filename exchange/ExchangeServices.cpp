@@ -1,9 +1,9 @@
 #include "exchange/ExchangeServices.h"
 
+#include "exchange/VectorExport.h"
 #include "exchange/reports/LayerReport.h"
 #include "platform/FrameServices.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/files/VectorFiles.h"
 
 namespace vumo {
 

@@ -2,8 +2,10 @@
 
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
+#include "exchange/VectorExport.h"
 #include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_window.h"
@@ -16,7 +18,6 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
-#include "vectordata/files/VectorFiles.h"
 
 #include <algorithm>
 #include <cstring>

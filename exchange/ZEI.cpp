@@ -2,8 +2,6 @@
 
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
-#include "fonts/editor/CharacterSet.h"
-#include "fonts/import/ZeiSet.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/DefaultRecords.h"
@@ -11,6 +9,7 @@
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
+#include "platform/SharedDialogs.h"
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
 #include "state/VumoPar.h"
@@ -20,6 +19,7 @@
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
+#include "vectordata/ZeiFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -179,7 +179,7 @@ void ImportZeiDrawing(std::string_view target) {
     if (name.Empty()) return;
     LoadZeiSet(name.view());
     uint16_t code = 65;
-    ShowCharacterSet(CharacterSetItems, name, code, ZeiItemExists);
+    SharedDialogs.ShowCharacterSetItems(name, code, ZeiItemExists);
     if (code >= 32) AppendImportedRecords(target, ZeiItemRecords(code - 32));
     FreeZeiSet();
     FinishImport();

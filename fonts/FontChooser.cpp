@@ -1,7 +1,7 @@
 #include "fonts/FontChooser.h"
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_render.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"

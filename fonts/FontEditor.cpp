@@ -2,10 +2,10 @@
 #include "fonts/import/FontImportCommands.h"
 
 #include "fonts/FontPreview.h"
-#include "fonts/HZE_font.h"
 #include "fonts/editor/CharacterView.h"
 #include "fonts/editor/EditorCommands.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"

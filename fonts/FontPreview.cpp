@@ -1,8 +1,8 @@
 #include "fonts/FontPreview.h"
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_layout.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_render.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS.h"
@@ -16,10 +16,10 @@
 #include "state/HScreenLayout.h"
 #include "state/ScreenState.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/TextLineStore.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The font engine of the program's own vector fonts (".HZE").
 #pragma once
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_format.h"
 #include "fonts/HZE_index.h"
-#include "fonts/HZE_kerning.h"
-#include "fonts/HZE_layout.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_format.h"
+#include "kernel/fonts/HZE_kerning.h"
+#include "kernel/fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_render.h"

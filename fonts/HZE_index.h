@@ -3,6 +3,7 @@
 #pragma once
 
 #include "state/ShortString.h"
+#include "vectordata/FontIndexFile.h"
 
 #include <cstdint>
 #include <string>
@@ -11,14 +12,7 @@
 
 namespace vumo {
 
-constexpr const char* kFontIndexFile = "VumoHZE.PAR";
 constexpr const char* kEmptyFontFile = "LEER.HZE";
-constexpr int kMaxIndexedFonts = 2000;
-
-#pragma pack(push, 1)
-using TFontFileName = ShortString<24>;
-using TFontDisplayName = ShortString<32>;
-#pragma pack(pop)
 
 struct TFontIndexState {
     // The working lists of a rebuild: file names as found on disk and the display names.
@@ -37,8 +31,5 @@ TFontDisplayName ReadFontDisplayName(std::string_view fileName);
 void SortFontsByFileName();
 void SortFontsByDisplayName();
 Str255 FoldForSorting(std::string_view displayName);
-
-// The index as written: the file names and display names in index order (for the chooser).
-bool ReadFontIndex(std::vector<TFontFileName>& files, std::vector<TFontDisplayName>& names);
 
 } // namespace vumo

@@ -1,9 +1,9 @@
 #include "frame/FilePreview.h"
 #include "exchange/ShapeMacro.h"
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_layout.h"
 #include "frame/ScreenFrame.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
@@ -16,10 +16,10 @@
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "frame/ParamLoad.h"
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "machine/MachineSettings.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"

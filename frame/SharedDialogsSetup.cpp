@@ -5,6 +5,7 @@
 #include "cam/tools/ToolBlockEdit.h"
 #include "cam/tools/ToolBlockSort.h"
 #include "cam/tools/ToolEditor.h"
+#include "construct/BackgroundPicture.h"
 #include "construct/ConstructServices.h"
 #include "construct/ProfileShapeTool.h"
 #include "exchange/ExchangeMenus.h"
@@ -14,6 +15,7 @@
 #include "exchange/printing/TextPrint.h"
 #include "fonts/FontChooser.h"
 #include "fonts/FontPreview.h"
+#include "fonts/editor/CharacterSet.h"
 #include "fonts/editor/SpacingDialog.h"
 #include "ncout/NcOutput.h"
 #include "platform/SharedDialogs.h"
@@ -21,11 +23,15 @@
 #include "relief/generators/ProfileChooser.h"
 #include "text/HelpTopics.h"
 #include "text/LayerList.h"
+#include "text/TextLineRender.h"
+#include "text/TextProperties.h"
 #include "text/TextServices.h"
 #include "text/TextViewer.h"
 #include "toolpath/DrawingToPath.h"
 #include "toolpath/features/FeatureDialogs.h"
 #include "toolpath/view3d/PathView.h"
+#include "vectordata/files/DrawingFile.h"
+#include "vectordata/files/DrawingFileCommands.h"
 
 namespace vumo {
 
@@ -46,10 +52,21 @@ void ConnectSharedDialogs() {
     d.LayerListDialog = LayerListDialog;
     d.DrawCutterTracks = DrawCutterTracks;
     d.RedrawLayoutPanel = RedrawLayoutPanel;
+    d.LoadBackgroundPicture = LoadBackgroundPicture;
+    d.BackgroundPictureDialog = BackgroundPictureDialog;
+    d.AskConvertTextToGraphics = AskConvertTextToGraphics;
+    d.PickTextAlignment = PickTextAlignment;
+    d.OpenDrawingFile = OpenDrawingFile;
+    d.ImportDrawingFile = ImportDrawingFile;
+    d.SaveDrawingAs = SaveDrawingAs;
+    d.WriteDrawingFile = WriteDrawingFile;
     d.FontChooser = [](Str255& name, std::string_view sample) { FontChooser(name, sample); };
     d.FontChooserShort = [](ShortString<12>& name) { FontChooser(name); };
     d.ShowCharacterTable = ShowCharacterTable;
     d.EditCharacterSpacing = EditCharacterSpacing;
+    d.ShowCharacterSetItems = [](const Str255& title, uint16_t& code, bool (*itemExists)(int)) {
+        ShowCharacterSet(CharacterSetItems, title, code, itemExists);
+    };
     d.PrinterDialog = PrinterDialog;
     d.PrintTextLines = PrintTextLines;
     d.SendFileToConfiguredPrinter = SendFileToConfiguredPrinter;

@@ -48,13 +48,14 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "text/TextFrameHooks.h"
-#include "text/TextLineStore.h"
+#include "text/TextLineRender.h"
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
@@ -127,6 +128,14 @@ void ConnectModules() {
     FrameServices.CloseProjectFolderList = CloseProjectFolderPanel;
     FrameServices.DispatchFileCommand = DispatchFileCommand;
     ViewRedrawHooks.DrawTextLines = DrawTextLines;
+    // The font engine's messages and questions in the program's boxes.
+    FontEngine.ShowMessage = [](std::string_view text, bool error) {
+        if (error)
+            ShowError(Str255(text));
+        else
+            ShowInfo(Str255(text));
+    };
+    FontEngine.AskYesNo = [](std::string_view text) { return AskYesNo(Str255(text)); };
     ConnectSharedDialogs();
 }
 

@@ -4,10 +4,10 @@
 
 #include "fuzz/FuzzSeeds.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/ViewRedraw.h"
 #include "vectordata/files/DrawingFile.h"
 

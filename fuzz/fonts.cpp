@@ -1,10 +1,10 @@
 // Engraving font files (".HZE"): the header and index, the glyph data of every character, a text
 // line set in the font and the glyphs read out for the font editor.
 #include "fonts/HZE.h"
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_layout.h"
-#include "fonts/HZE_render.h"
 #include "fuzz/FuzzTarget.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_render.h"
 #include "vectordata/VecUtils.h"
 
 namespace vumo::fuzz::fonts {

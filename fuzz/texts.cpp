@@ -2,8 +2,9 @@
 // header and lines read, checked, counted, compacted, drawn and rendered into the layers).
 #include "fuzz/DrawingSeeds.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
+#include "text/TextLineRender.h"
 #include "text/TextServices.h"
+#include "vectordata/TextLineStore.h"
 
 namespace vumo::fuzz::texts {
 

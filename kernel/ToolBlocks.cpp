@@ -8,6 +8,7 @@
 #include "vectordata/RamFile.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vumo {
 
@@ -147,6 +148,47 @@ void CollectToolBlocks(uint16_t handle, TCollectedBlocks& b) {
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
         t.Name = name;
     }
+}
+
+int32_t ReadFirstRecords(std::string_view name, TDataFileType type, TVectorRecord* out, int32_t n) {
+    TFile f;
+    const uint32_t size = RecordSizeOfType(type);
+    if (size != 13 && size != 9) return 0;
+    if (!FileExistsChecked(name)) return 0;
+    AssignFileChecked(f, name);
+    ResetFileChecked(f, size, 0);
+    if (f.fd < 0) return 0;
+    std::vector<uint8_t> buf(size * static_cast<size_t>(n));
+    uint16_t got = 0;
+    BlockReadChecked(f, buf.data(), static_cast<uint16_t>(n), got);
+    CloseFileChecked(f);
+    for (int32_t i = 0; i < got; ++i) {
+        if (size == 13) {
+            std::memcpy(&out[i], buf.data() + 13 * i, 13);
+        } else {
+            TH2RRecord p;
+            std::memcpy(&p, buf.data() + 9 * i, 9);
+            H2RToVectorRecord(out[i], p);
+        }
+    }
+    return got;
+}
+
+bool HasNcBlockHeader(std::string_view name) {
+    TDataFileType type = DataFileTypeOfQuiet(name);
+    if (type != FileTypePoint) type = FileTypeVector; // read as 13-byte records unless 9-byte
+    TVectorRecord r[12];
+    const int32_t n = ReadFirstRecords(name, type, r, 12);
+    if (n <= 0) return false;
+    static constexpr uint8_t kPattern[7] = {1, 5, 6, 7, 150, 151, 152};
+    const int s = r[0].Op == OpAnglePosition ? 1 : 0;
+    for (int k = 0; k <= 4; ++k) {
+        if (k + s + 7 > n) break;
+        bool all = true;
+        for (int j = 0; j < 7 && all; ++j) all = r[k + s + j].Op == kPattern[j];
+        if (all) return true;
+    }
+    return false;
 }
 
 } // namespace vumo

@@ -68,4 +68,11 @@ struct TCollectedBlocks {
 // The tools and op-150 positions of the blocks of an open data file, read in chunks.
 void CollectToolBlocks(uint16_t handle, TCollectedBlocks& blocks);
 
+// Reads up to n records of the file's own size from its start into 13-byte records (9-byte
+// records get Z = 0). Returns the number read.
+int32_t ReadFirstRecords(std::string_view name, TDataFileType type, TVectorRecord* out, int32_t n);
+// True when the file starts with a tool block (ops 1, 5, 6, 7, 150, 151, 152 in a row within its
+// first twelve records, after an optional leading angle record).
+bool HasNcBlockHeader(std::string_view name);
+
 } // namespace vumo

@@ -18,11 +18,11 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/SharedDialogs.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -319,7 +319,7 @@ void SaveProjectionAsDrawing(const std::string& text) {
     const std::string temporary = "MaschPro.SLA";
     SaveBytes(temporary, records.data(), records.size());
     (void)text;
-    WriteDrawingFile(temporary, chosen, 1);
+    SharedDialogs.WriteDrawingFile(temporary, chosen, 1);
     DeleteFileIfExists(temporary);
 }
 

@@ -62,6 +62,29 @@ struct TSharedDialogsState {
     // The drawing's cutter tracks and the layout panel (construct/ConstructServices.h).
     void (*DrawCutterTracks)() = [] {};
     void (*RedrawLayoutPanel)() = [] {};
+    // The background picture (construct/BackgroundPicture.h): loading one, true when it loaded,
+    // and its settings dialog, true when they changed.
+    bool (*LoadBackgroundPicture)() = [] { return false; };
+    bool (*BackgroundPictureDialog)() = [] { return false; };
+
+    // The text lines (text/TextLineRender.h, text/TextProperties.h): the question before a
+    // whole-drawing transform (into vectors or kept; false when cancelled) and the alignment
+    // choice on a field in place (true when the user chose a different value).
+    bool (*AskConvertTextToGraphics)() = [] { return false; };
+    bool (*PickTextAlignment)(uint8_t& alignment, int16_t title) = [](uint8_t&, int16_t) {
+        return false;
+    };
+
+    // The drawing's files (vectordata/files/DrawingFileCommands.h, DrawingFile.h): open or merge
+    // a file (false when refused or cancelled), the open question, save as, and a path file
+    // written as a drawing file in the given mode (false when it was not written).
+    bool (*OpenDrawingFile)(const Str255& name, uint8_t flags) = [](const Str255&, uint8_t) {
+        return false;
+    };
+    void (*ImportDrawingFile)(uint8_t flags) = [](uint8_t) {};
+    bool (*SaveDrawingAs)(uint8_t askName) = [](uint8_t) { return false; };
+    bool (*WriteDrawingFile)(std::string_view source, std::string_view target, uint8_t mode) =
+        [](std::string_view, std::string_view, uint8_t) { return false; };
 
     // The fonts (fonts/FontChooser.h, fonts/FontPreview.h, fonts/editor/SpacingDialog.h): the
     // chooser leaves name empty when cancelled.
@@ -74,6 +97,11 @@ struct TSharedDialogsState {
                                                                               uint8_t&) {};
     void (*EditCharacterSpacing)(const TTextLine& line, int position) = [](const TTextLine&, int) {
     };
+    // The overview of the items of the character set in memory (fonts/editor/CharacterSet.h):
+    // code in the start mark, out the code chosen or 0 when the user cancelled.
+    void (*ShowCharacterSetItems)(const Str255& title, uint16_t& code,
+                                  bool (*itemExists)(int item)) = [](const Str255&, uint16_t& code,
+                                                                     bool (*)(int)) { code = 0; };
 
     // Printing (exchange/printing/).
     bool (*PrinterDialog)(bool noSelection, bool setup) = [](bool, bool) { return false; };

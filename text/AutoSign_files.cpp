@@ -9,9 +9,9 @@
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "text/AutoSign.h"
-#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,9 +5,9 @@
 #include "platform/HInputBoxes.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <string>

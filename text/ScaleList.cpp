@@ -11,11 +11,11 @@
 #include "state/WorkFiles.h"
 #include "text/PlainText.h"
 #include "text/SignLayout.h"
-#include "text/TextLineStore.h"
 #include "text/TextSettings.h"
 #include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 

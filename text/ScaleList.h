@@ -4,7 +4,7 @@
 // circumference.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // Scales and dials: tick walk, tick shapes, label slots and scale files.
 #include "text/Scales.h"
 
-#include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // generation into the active layer.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "state/VecRecords.h"
 #include "state/WorkFiles.h"
 

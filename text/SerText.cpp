@@ -2,8 +2,8 @@
 #include "text/SerText.h"
 
 #include "text/PlainText.h"
-#include "text/TextLineStore.h"
 #include "text/TextViewer.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // optional border of every sign in a border layer.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"

@@ -17,11 +17,12 @@
 #include "state/VumoPar.h"
 #include "text/PlainText.h"
 #include "text/SerText.h"
-#include "text/TextLineStore.h"
+#include "text/TextLineRender.h"
 #include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 
 #include <algorithm>

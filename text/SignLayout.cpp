@@ -10,9 +10,9 @@
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <cmath>

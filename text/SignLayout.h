@@ -5,7 +5,7 @@
 // load and store "HS01.TMP" around it.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 

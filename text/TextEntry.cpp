@@ -14,11 +14,11 @@
 #include "state/ScreenState.h"
 #include "text/HelpTopics.h"
 #include "text/TextLineEdit.h"
-#include "text/TextLineStore.h"
 #include "text/TextMarks.h"
 #include "text/TextProperties.h"
 #include "text/TextWorkspace.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 

@@ -1,6 +1,5 @@
 #include "text/TextFit.h"
 
-#include "construct/Snapping.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"
@@ -11,7 +10,6 @@
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "text/TextGeometry.h"
-#include "text/TextLineStore.h"
 #include "text/TextMarks.h"
 #include "text/TextProperties.h"
 #include "text/TextSettings.h"
@@ -24,6 +22,8 @@
 #include "vectordata/Paths.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Snapping.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"

@@ -1,6 +1,5 @@
 #include "text/TextGeometry.h"
 
-#include "construct/Snapping.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -13,7 +12,6 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "text/LayerList.h"
-#include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -24,6 +22,8 @@
 #include "vectordata/Paths.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Snapping.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"

@@ -3,7 +3,7 @@
 // box, placing a line beside such an object and choosing the layer of a line.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "state/VecRecords.h"
 #include "vectordata/VecUtils.h"
 

@@ -3,11 +3,12 @@
 #include "platform/ParamDefaults.h"
 #include "platform/PendingError.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
+#include "text/TextLineRender.h"
 #include "text/TextMarks.h"
 #include "text/TextProperties.h"
 #include "text/TextViewer.h"
 #include "text/TextWorkspace.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 

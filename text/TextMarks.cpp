@@ -3,9 +3,9 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/ModuleState.h"
-#include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <cmath>

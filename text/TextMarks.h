@@ -5,7 +5,7 @@
 // (ForgetTextMarks) and the workspace draws them again.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // lines' frames, points and marks while the mode runs.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "state/ShortString.h"
 
 #include <cstddef>

@@ -4,7 +4,6 @@
 #include "platform/SharedDialogs.h"
 #include "text/TextObjects.h"
 
-#include "construct/Snapping.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
@@ -28,11 +27,12 @@
 #include "state/ProgramState.h"
 #include "text/TextFrameHooks.h"
 #include "text/TextGeometry.h"
-#include "text/TextLineStore.h"
 #include "text/TextProperties.h"
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/Snapping.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 

@@ -4,7 +4,7 @@
 // line or, in block mode, to its whole block and keeps the block's lines on the next-line rule.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 
 #include <cstdint>
 #include <string_view>

@@ -8,11 +8,9 @@
 #include "text/Scales.h"
 #include "text/SerText.h"
 #include "text/TextFrameHooks.h"
-#include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
+#include "vectordata/TextLineStore.h"
 
-#include "construct/BackgroundPicture.h"
-#include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -39,6 +37,7 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/Selection.h"
+#include "vectordata/Snapping.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
@@ -251,10 +250,10 @@ void OfferBackgroundAsWorkArea() {
 }
 
 void LoadSignBackground(uint16_t& done) {
-    if (!LoadBackgroundPicture()) return;
+    if (!SharedDialogs.LoadBackgroundPicture()) return;
     // The picture shows; the working relief and the scan do not.
     Params.ViewOptionFlags = static_cast<uint8_t>((Params.ViewOptionFlags & ~0x06) | 0x08);
-    if (BackgroundPictureDialog()) {
+    if (SharedDialogs.BackgroundPictureDialog()) {
         auto g3 = ReadGroup<TScreenSettings>();
         g3.BackPictureMode = Params.BackPictureMode;
         WriteGroup(g3);

@@ -1,12 +1,12 @@
 // Text, signs and scales: the services the frame calls.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "platform/D_Fenster.h"
 #include "state/ShortString.h"
 #include "text/HelpTopics.h"
-#include "text/TextLineStore.h"
 #include "text/TextViewer.h"
+#include "vectordata/TextLineStore.h"
 
 #include <cstdint>
 #include <string>

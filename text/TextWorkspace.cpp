@@ -2,7 +2,6 @@
 #include "platform/SharedDialogs.h"
 #include "text/TextGeometry.h"
 
-#include "construct/Snapping.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -22,13 +21,14 @@
 #include "state/VumoPar.h"
 #include "text/TextFit.h"
 #include "text/TextFrameHooks.h"
-#include "text/TextLineStore.h"
 #include "text/TextMarks.h"
 #include "text/TextObjects.h"
 #include "text/TextProperties.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/Snapping.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
 

@@ -7,8 +7,8 @@
 #include "text/TextEntry.h"
 #include "text/TextGeometry.h"
 #include "text/TextLineEdit.h"
-#include "text/TextLineStore.h"
-#include "text/TextLineStore_bulk.h"
+#include "vectordata/TextLineStore.h"
+#include "vectordata/TextLineStore_bulk.h"
 
 #include <cstdint>
 #include <vector>

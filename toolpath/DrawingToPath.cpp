@@ -1,6 +1,7 @@
 #include "toolpath/DrawingToPath.h"
 
-#include "fonts/HZE_layout.h"
+#include "kernel/ToolBlocks.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -14,13 +15,12 @@
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "toolpath/DrawingToPath_internal.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecStatus.h"
-#include "vectordata/files/VectorFiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,16 +8,16 @@
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
+#include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
 #include "platform/host/HostFiles.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
-#include "text/TextServices.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFileCommands.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,7 +120,7 @@ void SaveProjectDrawing() {
     const bool inProject =
         Extension(name.view()) == ".SLD" && SameFolder(FolderOf(name.view()), ProjectFolder());
     if (!inProject) WriteGroupString(kDrawingNameGroup, Str255(ProjectFolder() + kProjectDrawing));
-    SaveDrawingAs(0);
+    SharedDialogs.SaveDrawingAs(0);
 }
 
 // The question of close and open while the folder holds files: 1 save the project first,
@@ -147,13 +147,13 @@ void OpenProjectDrawing() {
         for (const std::string& n : ProjectFiles())
             if (Extension(n) == ".SLD") drawings.push_back(n);
         if (drawings.size() > 1) {
-            ImportDrawingFile(0); // the drawing question opens in the project folder
+            SharedDialogs.ImportDrawingFile(0); // the drawing question opens in the project folder
             return;
         }
         if (drawings.empty()) return;
         drawing = Str255(folder + drawings.front());
     }
-    if (!OpenDrawingFile(drawing, 0)) return;
+    if (!SharedDialogs.OpenDrawingFile(drawing, 0)) return;
     RefreshAllLayerCounts();
     ZoomToExtents(Str255(), 2);
 }
@@ -228,7 +228,7 @@ bool SaveProjectFolder(std::string_view projectFile, std::string& why) {
     std::string archive;
     if (!PackLhaArchive(sources, archive, why)) return false;
     const std::string bytes =
-        ProjectFileBytes(archive, GetVersionLine().view(), DrawingHeader().Note);
+        ProjectFileBytes(archive, GetVersionLine().view(), TextStore.DrawingHeader.Note);
     if (!WriteWhole(projectFile, bytes)) {
         why = "cannot write " + std::string(projectFile);
         return false;
@@ -259,14 +259,14 @@ int OpenProjectFile(std::string_view projectFile, std::string& why) {
             return -1;
         }
     }
-    for (int i = 0; i < kFileNoteLines; ++i) DrawingHeader().Note[i] = note[i];
+    for (int i = 0; i < kFileNoteLines; ++i) TextStore.DrawingHeader.Note[i] = note[i];
     return 0;
 }
 
 bool SaveProject() {
     SaveProjectDrawing();
     if (ProjectFiles().empty()) return false;
-    ShowBarInfoText(Str255(DrawingHeader().Note[0].view()));
+    ShowBarInfoText(Str255(TextStore.DrawingHeader.Note[0].view()));
     ShowStatusMessage(1, Str255("PROJECT ") + GetText(606, -30).view(), 274, 261);
     FrameServices.ShowProjectFolderList();
     Str255 path;
@@ -320,7 +320,7 @@ void OpenProject() {
     }
     WriteGroupString(kProjectFileFolderGroup, Str255(FolderOf(path.view())));
     if (Extension(path.view()) != ".PRO") {
-        OpenDrawingFile(path, 0);
+        SharedDialogs.OpenDrawingFile(path, 0);
         RefreshAllLayerCounts();
         ZoomToExtents(Str255(), 2);
         RefreshGraphicsToolbar();

@@ -12,9 +12,9 @@
 #include "platform/WindowTitle.h"
 #include "state/ScreenSettings.h"
 #include "state/WorkFiles.h"
-#include "text/TextServices.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 
 #include <cstdio>
 
@@ -100,7 +100,7 @@ void ListToolData(std::string_view file) {
     in.DateTime = FormatDate().str() + FormatTime().str();
     in.ProjectName = ReadGroupString(26).str();
     in.Plate = ReadGroup<TScreenSettings>().WorkArea;
-    for (int i = 0; i < kFileNoteLines; ++i) in.Note[i] = DrawingHeader().Note[i];
+    for (int i = 0; i < kFileNoteLines; ++i) in.Note[i] = TextStore.DrawingHeader.Note[i];
     in.Tools = ToolsOfBlocks(records);
     TTextFile f;
     AssignFileChecked(f, WorkFile(kLayerListingFile).view());

@@ -1,9 +1,9 @@
 // Width and start offset of one character, set with a marker line that follows the mouse or by
 // a typed number.
-#include "fonts/HZE_font.h"
 #include "fonts/editor/CharacterView.h"
 #include "fonts/editor/EditorCommands.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"

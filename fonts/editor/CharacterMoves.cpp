@@ -1,12 +1,12 @@
 // Moving, copying and deleting characters one after the other, copying characters from another
 // font, and shifting the codes of all characters of a font with a written report.
 #include "fonts/FontChooser.h"
-#include "fonts/HZE_font.h"
 #include "fonts/editor/CharacterSet.h"
 #include "fonts/editor/CharacterView.h"
 #include "fonts/editor/EditorCommands.h"
 #include "fonts/editor/FontRewrite.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/HGRAF.h"

@@ -1,8 +1,8 @@
 #include "fonts/editor/CharacterSet.h"
 
-#include "fonts/HZE_font.h"
 #include "fonts/editor/CharacterView.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"

@@ -1,7 +1,7 @@
 #include "fonts/editor/CharacterView.h"
 
-#include "fonts/HZE_font.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"

@@ -1,11 +1,11 @@
 #include "fonts/editor/EditorCommands.h"
 
 #include "fonts/FontChooser.h"
-#include "fonts/HZE_font.h"
 #include "fonts/HZE_index.h"
 #include "fonts/editor/CharacterSet.h"
 #include "fonts/editor/CharacterView.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_font.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"

@@ -5,8 +5,8 @@
 // kerning values.
 #pragma once
 
-#include "fonts/HZE_format.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_format.h"
 
 #include <memory>
 #include <string>

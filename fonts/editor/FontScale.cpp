@@ -1,10 +1,10 @@
 // Whole-font scale, shift and re-measure, and the path direction tools of the characters.
-#include "fonts/HZE_font.h"
 #include "fonts/editor/CharacterView.h"
 #include "fonts/editor/EditorCommands.h"
 #include "fonts/editor/FontRewrite.h"
 #include "fonts/editor/GlyphDirection.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/FileUtils.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"

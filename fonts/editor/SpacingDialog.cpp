@@ -1,8 +1,8 @@
 #include "fonts/editor/SpacingDialog.h"
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_render.h"
 #include "fonts/editor/GlyphWork.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_render.h"
 #include "platform/D_Fenster.h"
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"

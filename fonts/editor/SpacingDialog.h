@@ -3,7 +3,7 @@
 // units, and on confirmation its glyph and width changed in the font file.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "fonts/import/CharSetImports.h"
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_format.h"
 #include "fonts/HZE_index.h"
 #include "fonts/import/ImportCommon.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_format.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"

@@ -1,8 +1,8 @@
 #include "fonts/import/ContourConversion.h"
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_render.h"
 #include "kernel/PathOrder.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_render.h"
 #include "kernel/offset/OffsetClearing.h"
 #include "kernel/paths/Intersections.h"
 #include "kernel/paths/PathChain.h"

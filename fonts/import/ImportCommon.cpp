@@ -1,6 +1,6 @@
 #include "fonts/import/ImportCommon.h"
 
-#include "fonts/HZE_font.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"

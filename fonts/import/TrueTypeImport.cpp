@@ -2,9 +2,9 @@
 
 #include "fonts/FontEditor.h"
 #include "fonts/FontPreview.h"
-#include "fonts/HZE_font.h"
 #include "fonts/HZE_index.h"
 #include "fonts/import/AutoKern.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"

@@ -1,9 +1,9 @@
 #include "fonts/import/Type1Import.h"
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_format.h"
 #include "fonts/HZE_index.h"
 #include "fonts/import/ImportCommon.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_format.h"
 #include "platform/D_Fenster.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"

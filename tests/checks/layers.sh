@@ -6,7 +6,8 @@
 #   2 platform        drawing, files and widgets
 #   3 vectordata      vector records in files, data-file handles, layers, selection, undo
 #   4 kernel          what the engines share: the tool table and the tool's shape, tool blocks,
-#                     path order, the engine files, the operation records, the offset interface
+#                     path order, the engine files, the operation records, the offset interface,
+#                     the font engine and the layout of text lines
 #   5 the engines     toolpath, construct, cam, fonts, text, ncout, exchange, machine,
 #                     pictures, relief and vectordata/files; one floor: they include each other
 #   6 frame           menus, dispatchers, start-up

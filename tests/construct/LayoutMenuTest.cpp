@@ -7,19 +7,20 @@
 #include "tests/construct/GeometryChecks.h"
 
 #include "construct/ConstructServices.h"
+#include "construct/DrawingTextLines.h"
 #include "construct/SelectionTransforms.h"
 #include "fonts/HZE_index.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_render.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/files/DrawingTextLines.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,11 +5,11 @@
 
 #include "construct/InputRoutines.h"
 #include "construct/SnapChooser.h"
-#include "construct/Snapping.h"
 #include "platform/HMedia.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "state/ProgramState.h"
+#include "vectordata/Snapping.h"
 
 namespace vumo::test {
 namespace {

@@ -8,16 +8,16 @@
 #include "tests/exchange/MenuClickFixture.h"
 
 #include "exchange/OutputPipeline.h"
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_layout.h"
-#include "fonts/HZE_render.h"
 #include "kernel/ToolTable.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_render.h"
 #include "ncout/DINISO.h"
 #include "state/NcSettings.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
 #include "toolpath/DrawingToPath.h"
 #include "toolpath/blocks/WorkingContours.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "platform/ParamFile.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 #include "tests/vectordata/VecFixture.h"
 
 #include "exchange/DXFImp.h"
-#include "fonts/HZE_font.h"
-#include "text/TextLineStore.h"
+#include "kernel/fonts/HZE_font.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/TextLineStore.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include "tests/support/Paths.h"
 
 #include "exchange/ZEI.h"
-#include "fonts/import/ZeiSet.h"
 #include "kernel/ToolBlocks.h"
 #include "state/GeneralSettings.h"
 #include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
+#include "vectordata/ZeiFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The previews of vector files, drawings and project files, the file dialog's preview panel, and
 // one cell of each kind against its reference picture.
 #include "frame/FilePreview.h"
-#include "fonts/HZE_layout.h"
 #include "frame/FileDialog.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "relief/core/MeshPreview.h"

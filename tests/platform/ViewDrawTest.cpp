@@ -2,9 +2,9 @@
 #include "state/ProgramState.h"
 #include "tests/platform/ViewFixture.h"
 
-#include "fonts/HZE_render.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
+#include "kernel/fonts/HZE_render.h"
 #include "platform/DefaultRecords.h"
 #include "platform/HMessages.h"
 #include "platform/ViewHooks.h"

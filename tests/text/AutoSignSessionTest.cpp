@@ -9,7 +9,7 @@
 #include "state/WorkFiles.h"
 #include "tests/support/Session.h"
 #include "text/AutoSign.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "tests/support/Paths.h"
 
 #include "tests/vectordata/DrawingFileFixture.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // merging, clockwise dials, arcsine crowding), the label slots, and the scale files ".SKA".
 #include "text/Scales.h"
 
-#include "text/TextLineStore.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/TextLineStore.h"
 #include "gtest/gtest.h"
 
 #include <algorithm>

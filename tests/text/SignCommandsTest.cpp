@@ -1,8 +1,8 @@
 // The text and sign commands of the main menu: a new sign from a selected outline (its text line
 // fills the outline's box and is typed in the text workspace; the outline is deleted on request),
 // and a click on a text line, which opens it in the text workspace.
-#include "fonts/HZE_layout.h"
 #include "frame/HMenue.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "platform/FrameServices.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -11,12 +11,12 @@
 #include "state/WorkFiles.h"
 #include "tests/support/Paths.h"
 #include "tests/text/TextSessionFixture.h"
-#include "text/TextLineStore.h"
 #include "text/TextServices.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/Selection.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <cstring>

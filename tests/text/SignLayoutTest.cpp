@@ -4,7 +4,7 @@
 #include "text/SignLayout.h"
 
 #include "tests/vectordata/DrawingFileFixture.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <cmath>

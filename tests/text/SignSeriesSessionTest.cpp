@@ -9,7 +9,7 @@
 #include "tests/support/Session.h"
 #include "text/SerText.h"
 #include "text/SignLayout.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,9 +6,9 @@
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/PlainText.h"
-#include "text/TextLineStore.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 
 #include <algorithm>

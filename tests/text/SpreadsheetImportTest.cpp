@@ -7,7 +7,7 @@
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/PlainText.h"
 #include "text/SignLayout.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 
 #include <fstream>
 #include <sstream>

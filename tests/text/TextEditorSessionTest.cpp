@@ -17,9 +17,9 @@
 #include "tests/text/TextSessionFixture.h"
 #include "text/HelpTopics.h"
 #include "text/TextEdit.h"
-#include "text/TextLineStore.h"
 #include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/TextLineStore.h"
 
 #include <cmath>
 #include <cstring>

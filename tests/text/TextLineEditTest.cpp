@@ -6,6 +6,7 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
+#include "text/TextLineRender.h"
 #include "text/TextMarks.h"
 #include "text/TextProperties.h"
 #include "text/TextWorkspace.h"

@@ -1,6 +1,7 @@
 // Drawing all text lines on the screen and rendering them into the layer files; the typed
 // entry's keys.
-#include "fonts/HZE_font.h"
+#include "text/TextLineRender.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/HMessages.h"
 #include "platform/ViewHooks.h"
 #include "state/ErrorCodes.h"

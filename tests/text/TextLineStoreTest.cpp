@@ -1,5 +1,6 @@
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
+#include "text/TextLineRender.h"
 #include "vectordata/LayerWork.h"
 
 #include <cmath>

@@ -4,14 +4,14 @@
 // height, another layer and the conversion into vectors, each undone where it takes an undo step.
 #include "text/TextObjects.h"
 
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_render.h"
 #include "platform/FileUtils.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextGeometry.h"
-#include "text/TextLineStore.h"
 #include "text/TextWorkspace.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 

@@ -6,7 +6,7 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Session.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 
 #include <cstring>
 #include <string>

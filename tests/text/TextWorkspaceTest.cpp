@@ -4,10 +4,10 @@
 // reference tests/text/data/TypedLine.png; after a deliberate change of the drawing, run the test
 // with VUMO_WRITE_REFERENCE=1, look at the picture written and commit it.
 #include "text/TextWorkspace.h"
-#include "fonts/HZE_render.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
+#include "kernel/fonts/HZE_render.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -20,6 +20,7 @@
 #include "tests/support/Reference.h"
 #include "tests/text/TextSessionFixture.h"
 #include "text/TextGeometry.h"
+#include "text/TextLineRender.h"
 #include "text/TextObjects.h"
 #include "text/TextProperties.h"
 #include "vectordata/LayerFiles.h"

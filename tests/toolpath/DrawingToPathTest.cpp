@@ -2,10 +2,10 @@
 // the layer tools' blocks; nothing written is error 100.
 #include "toolpath/DrawingToPath.h"
 
-#include "fonts/HZE_layout.h"
 #include "frame/ParamLoad.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
+#include "kernel/fonts/HZE_layout.h"
 #include "ncout/DINISO.h"
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
@@ -13,9 +13,9 @@
 #include "state/WorkFiles.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "text/TextLineStore.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/TextLineStore.h"
 
 #include <algorithm>
 #include <cmath>

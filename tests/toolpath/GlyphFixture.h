@@ -4,7 +4,7 @@
 #include "tests/toolpath/OffsetGeometry.h"
 
 #include "fonts/HZE.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_render.h"
 #include "vectordata/VecUtils.h"
 
 #include <gtest/gtest.h>

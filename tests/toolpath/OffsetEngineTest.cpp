@@ -8,7 +8,7 @@
 #include "tests/vectordata/VecFixture.h"
 
 #include "fonts/HZE.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_render.h"
 #include "kernel/offset/OffsetCommands.h"
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"

@@ -7,7 +7,7 @@
 #include "state/WorkFiles.h"
 #include "tests/exchange/MenuClickFixture.h"
 #include "tests/toolpath/OffsetGeometry.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 
 #include <gtest/gtest.h>
 

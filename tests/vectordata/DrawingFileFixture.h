@@ -9,8 +9,8 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "text/TextLineStore.h"
 #include "vectordata/FeatureStore.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/files/DrawingFile.h"
 
 #include <cstring>

@@ -2,10 +2,11 @@
 // refresh of extents and tool blocks, the copy, and the export as a whole with its dialogs.
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "exchange/VectorExport.h"
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/files/VectorFiles.h"
 
 #include <functional>

@@ -4,6 +4,8 @@
 #include "tests/vectordata/DrawingFixture.h"
 
 #include "frame/ParamLoad.h"
+#include "kernel/ToolBlocks.h"
+#include "platform/FileUtils.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/Geometry.h"

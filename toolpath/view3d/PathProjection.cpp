@@ -2,6 +2,7 @@
 
 #include "cam/tools/ToolTable.h"
 #include "kernel/EngineFiles.h"
+#include "kernel/ToolBlocks.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
@@ -22,7 +23,6 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ViewFiles.h"
-#include "vectordata/files/VectorFiles.h"
 
 #include <cmath>
 

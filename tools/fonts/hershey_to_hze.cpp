@@ -8,9 +8,9 @@
 // letter spacing of a text line provides the gap), pair kerning for the built-in pairs and a
 // class kerning table, both measured from the glyph outlines. The scale font also gets the
 // infinity sign and the two tick marks that scales use (codes 133, 150 and 151).
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_format.h"
-#include "fonts/HZE_kerning.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_format.h"
+#include "kernel/fonts/HZE_kerning.h"
 
 #include <algorithm>
 #include <cmath>

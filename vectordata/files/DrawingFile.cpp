@@ -1,6 +1,5 @@
 #include "vectordata/files/DrawingFile.h"
 
-#include "fonts/HZE_index.h"
 #include "kernel/CamOpRecords.h"
 #include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
@@ -21,11 +20,12 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "text/TextLineStore.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/FeatureStore.h"
+#include "vectordata/FontIndexFile.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 

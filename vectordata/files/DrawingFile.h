@@ -10,8 +10,8 @@
 // the reason, and the drawing stays as it was.
 #pragma once
 
-#include "fonts/HZE_layout.h"
 #include "state/ShortString.h"
+#include "state/TextRecords.h"
 #include "vectordata/DrawingIo.h"
 
 #include <cstdint>

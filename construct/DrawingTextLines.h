@@ -5,7 +5,8 @@
 #pragma once
 
 #include "construct/Transform.h"
-#include "fonts/HZE_layout.h"
+#include "platform/SharedDialogs.h"
+#include "state/TextRecords.h"
 #include "state/VecRecords.h"
 
 #include <cstdint>
@@ -14,7 +15,9 @@ namespace vumo {
 
 // The choice before a whole-drawing transform: "into vectors" renders every line into its layer
 // file and empties the store; "keep" leaves them as text lines. False when cancelled.
-bool AskConvertTextToGraphics();
+inline bool AskConvertTextToGraphics() {
+    return SharedDialogs.AskConvertTextToGraphics();
+}
 
 struct TTextLinesBox {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -1,4 +1,4 @@
-#include "construct/Snapping.h"
+#include "vectordata/Snapping.h"
 
 #include "platform/H3SYS_window.h"
 #include "platform/HGRAF.h"

@@ -1,4 +1,4 @@
-#include "fonts/HZE_kerning.h"
+#include "kernel/fonts/HZE_kerning.h"
 
 #include "platform/H3SYS_files.h"
 

@@ -1,6 +1,6 @@
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 #include "state/ModuleState.h"
-#include "text/TextLineStore_bulk.h"
+#include "vectordata/TextLineStore_bulk.h"
 
 #include "platform/H3SYS.h"
 #include "platform/HFields.h"
@@ -567,6 +567,93 @@ bool TextFrameOutsideView(const TTextFrame& fr) {
     const float y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
     return x1 < View.ViewOriginX || x0 > View.ViewMaxX || y1 < View.ViewOriginY ||
            y0 > View.ViewMaxY;
+}
+
+namespace {
+
+bool LineUnusable(const TTextLine& line) {
+    return TextLineParamsInvalid(line) || line.Layer > 50;
+}
+
+} // namespace
+
+// Runs fn(index, line) over the counted lines of the store in file order. A line that cannot be
+// read whole or is damaged cuts the store there (count and file length), so that later runs
+// never meet it again. fn returns false to end the loop. Returns the number of lines handed to fn.
+int32_t ForEachStoredTextLine(const std::function<bool(int32_t, TTextLine&)>& fn) {
+    TTextHeader& h = TextStore.DrawingHeader;
+    ReadTextHeader(h);
+    const int32_t count = std::min<int32_t>(std::max<int32_t>(h.LineCount, 0), kMaxTextLines);
+    if (count == 0) return 0;
+    TFile f;
+    const Str255 name = TextLineFileName();
+    if (!GuardedCall([&] {
+            AssignFileChecked(f, name.view());
+            ResetFileChecked(f, 1, 2);
+        }))
+        return 0;
+    int32_t done = 0;
+    for (int32_t b = 1; b <= count; ++b) {
+        TTextLine line;
+        std::memset(static_cast<void*>(&line), 0, sizeof line);
+        const int32_t pos = kTextHeaderSize + (b - 1) * kTextLineSize;
+        SeekChecked(f, pos);
+        uint32_t got = 0;
+        BlockReadLongChecked(f, &line, kTextLineSize, got);
+        if (got < kTextLineParamSize || LineUnusable(line)) {
+            h.LineCount = static_cast<int16_t>(b - 1);
+            SeekChecked(f, 0);
+            uint32_t put = 0;
+            BlockWriteLongChecked(f, &h, kTextHeaderSize, put);
+            SeekChecked(f, pos);
+            Truncate(f);
+            break;
+        }
+        ++done;
+        if (!fn(b, line)) break;
+    }
+    CloseFileChecked(f);
+    return done;
+}
+
+void ForEachTextLine(const std::function<bool(const TTextLine&)>& fn) {
+    ForEachStoredTextLine([&](int32_t, TTextLine& line) { return fn(line); });
+}
+
+void IncrementSerialNumberInText(TFile& file, TTextLine& line, int32_t index) {
+    if (!AdvanceSerialNumber(line.Text)) return;
+    SeekChecked(file, kTextHeaderSize + TextLineOffset(index - 1));
+    uint16_t put = 0;
+    BlockWriteChecked(file, &line, 160, put);
+}
+
+bool AdvanceSerialNumber(ShortString<100>& text) {
+    const int n = std::min<int>(text.len, 100);
+    int marker = 0;
+    for (int i = 1; i <= n && marker == 0; ++i)
+        if (text[i] == 8) marker = i;
+    if (marker == 0) return false;
+    int end = marker; // the run: digits and signs after the marker
+    while (end < n && ((text[end + 1] >= '0' && text[end + 1] <= '9') || text[end + 1] == '-' ||
+                       text[end + 1] == '+'))
+        ++end;
+    const std::string run(text.s + marker, static_cast<size_t>(end - marker));
+    int width = static_cast<int>(run.size());
+    if (!run.empty() && (run[0] == '-' || run[0] == '+')) --width;
+    int16_t error = 0;
+    int64_t value = run.empty() ? 0 : ValInt(run, error);
+    if (error != 0) value = 0;
+    ValidateTextHeaderNumber(TextStore.DrawingHeader); // 0 or a magnitude above 100000 is 1
+    value += TextStore.DrawingHeader.SerialNumber;
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    const int pad = width - static_cast<int>(digits.size()) - (value < 0 ? 1 : 0);
+    if (pad > 0) digits.insert(0, static_cast<size_t>(pad), '0');
+    if (value < 0) digits.insert(0, 1, '-');
+    std::string result(text.s, static_cast<size_t>(marker));
+    result += digits;
+    result.append(text.s + end, static_cast<size_t>(n - end));
+    text = ShortString<100>(std::string_view(result).substr(0, 100));
+    return true;
 }
 
 } // namespace vumo

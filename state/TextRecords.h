@@ -1,9 +1,7 @@
-// Text lines: the records of a drawing's text (the header with its style values, the line with
-// its parameter part and computed frame), the layout of a line glyph by glyph, measuring with the
-// width modes, the frame of the band the text occupies, and drawing that frame.
+// The records of a drawing's text: the header of the text-line store and of drawing files with
+// its style values, and one text line with its parameter part and computed frame.
 #pragma once
 
-#include "fonts/HZE_render.h"
 #include "state/ShortString.h"
 
 #include <cstddef>
@@ -100,26 +98,5 @@ static_assert(sizeof(TTextLine) == 219 && offsetof(TTextLine, FontName) == 8 &&
 // 160 bytes, up to its frame.
 constexpr int16_t kTextLineParamGroup = 38;
 constexpr size_t kTextLineParamSize = 160;
-
-struct TTextLayoutState {
-    // Fast display: text lines are shown as their frames (DrawTextFrame draws only then).
-    uint8_t TextOutline = 0;
-};
-extern TTextLayoutState TextLayout;
-
-uint8_t ToUpperCP437(uint8_t code, bool& changed);
-
-void MeasureTextLine(const TTextHeader& header, TTextLine& line, float& height, float& length);
-void LayoutTextLine(const TTextHeader& header, const TTextLine& line, const TTextFrame& frame,
-                    const TRecordTarget& target);
-// Renders the line into the target (and onto the screen through the view); the line's parameter
-// part is left as it was. The frame is computed again for width mode 'T'.
-void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& frame,
-                    const TRecordTarget& target);
-void RenderTextLine(const TTextHeader& header, TTextLine& line, TTextFrame& frame,
-                    int16_t outputHandle);
-void ComputeTextLineFrame(const TTextHeader& header, TTextLine& line, TTextFrame& frame,
-                          int rasterMode, int16_t colour, bool draw);
-void DrawTextFrame(const TTextFrame& frame, int rasterMode, int16_t colour);
 
 } // namespace vumo

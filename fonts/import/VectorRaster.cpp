@@ -1,4 +1,4 @@
-#include "pictures/VectorRaster.h"
+#include "fonts/import/VectorRaster.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "fonts/HZE_font.h"
+#include "kernel/fonts/HZE_font.h"
 
-#include "fonts/HZE_kerning.h"
+#include "kernel/fonts/HZE_kerning.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
@@ -114,13 +114,12 @@ int32_t EncodeRecordsOf(TFile& vec, TFile& out, bool onlyDrawing, bool* failed =
 
 void FontInfo(std::string_view text) {
     FontEngine.LastMessage = text;
-    ShowInfo(Str255(text));
+    if (FontEngine.ShowMessage) FontEngine.ShowMessage(text, false);
 }
 
 bool FontAskYesNo(std::string_view text) {
     FontEngine.LastMessage = text;
-    if (FontEngine.AskYesNo) return FontEngine.AskYesNo(text);
-    return AskYesNo(Str255(text));
+    return FontEngine.AskYesNo && FontEngine.AskYesNo(text);
 }
 
 // ---- State -------------------------------------------------------------------------------
@@ -317,7 +316,7 @@ bool SelectTextFont(std::string_view name) {
         Str255 text = f;
         text.Append(kCrLf).Append(GetText(289, -40));
         FontEngine.LastMessage = text;
-        ShowError(text);
+        if (FontEngine.ShowMessage) FontEngine.ShowMessage(text, true);
     }
     if (!(f == kDefaultFontFile) && FileBytes(kDefaultFontFile) >= kHzeHeaderSize) {
         SelectFontFile(kDefaultFontFile);

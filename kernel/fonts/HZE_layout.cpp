@@ -1,7 +1,7 @@
-#include "fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_layout.h"
 
-#include "fonts/HZE_font.h"
-#include "fonts/HZE_kerning.h"
+#include "kernel/fonts/HZE_font.h"
+#include "kernel/fonts/HZE_kerning.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/ViewHooks.h"

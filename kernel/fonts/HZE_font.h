@@ -3,7 +3,7 @@
 // records, replacing glyphs and reading and setting advance widths.
 #pragma once
 
-#include "fonts/HZE_format.h"
+#include "kernel/fonts/HZE_format.h"
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
 
@@ -45,7 +45,9 @@ struct TFontEngineState {
     // The text of the last information box, question or error of the engine (for the journal
     // and for checks).
     Str255 LastMessage;
-    // The answer to give when the engine asks a Yes/No question without a user interface.
+    // How the engine's messages and Yes/No questions reach the user: the frame shows them in
+    // boxes. Without them a message is only kept in LastMessage and a question is answered No.
+    void (*ShowMessage)(std::string_view text, bool error) = nullptr;
     bool (*AskYesNo)(std::string_view text) = nullptr;
 };
 extern TFontEngineState FontEngine;
@@ -86,7 +88,8 @@ void ReplaceGlyph(std::string_view vectorFile, uint8_t code);
 // itself became current.
 bool SelectTextFont(std::string_view name);
 
-// The engine's message boxes: an information box, an error box and a Yes/No question.
+// The engine's messages (kept in LastMessage and shown through ShowMessage) and its Yes/No
+// question (through AskYesNo).
 void FontInfo(std::string_view text);
 bool FontAskYesNo(std::string_view text);
 

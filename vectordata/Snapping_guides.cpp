@@ -1,6 +1,6 @@
 // The guide-line commands: adding, moving and deleting guide lines, the frame and cross lines,
 // and the guide-line menu.
-#include "construct/Snapping.h"
+#include "vectordata/Snapping.h"
 
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_window.h"

@@ -1,7 +1,7 @@
 // The output path file saved as an ".RO1" vector file: the 3D conversion, the layer-marker
 // question, the in-place refresh of extents and tool blocks, and the copy to the target with its
 // free-space check.
-#include "vectordata/files/VectorFiles.h"
+#include "exchange/VectorExport.h"
 
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -13,10 +13,10 @@
 #include "platform/Rounding.h"
 #include "state/ExportSettings.h"
 #include "state/VumoPar.h"
-#include "text/TextLineStore.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/RamFile.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 
 #include <cmath>
@@ -319,42 +319,6 @@ void SaveVectorFile(std::string_view pathFile) {
     }
     RefreshPathFileHeader(pathFile, true);
     CopyVectorFileToDisk(pathFile, target.view());
-}
-
-void IncrementSerialNumberInText(TFile& file, TTextLine& line, int32_t index) {
-    if (!AdvanceSerialNumber(line.Text)) return;
-    SeekChecked(file, kTextHeaderSize + TextLineOffset(index - 1));
-    uint16_t put = 0;
-    BlockWriteChecked(file, &line, 160, put);
-}
-
-bool AdvanceSerialNumber(ShortString<100>& text) {
-    const int n = std::min<int>(text.len, 100);
-    int marker = 0;
-    for (int i = 1; i <= n && marker == 0; ++i)
-        if (text[i] == 8) marker = i;
-    if (marker == 0) return false;
-    int end = marker; // the run: digits and signs after the marker
-    while (end < n && ((text[end + 1] >= '0' && text[end + 1] <= '9') || text[end + 1] == '-' ||
-                       text[end + 1] == '+'))
-        ++end;
-    const std::string run(text.s + marker, static_cast<size_t>(end - marker));
-    int width = static_cast<int>(run.size());
-    if (!run.empty() && (run[0] == '-' || run[0] == '+')) --width;
-    int16_t error = 0;
-    int64_t value = run.empty() ? 0 : ValInt(run, error);
-    if (error != 0) value = 0;
-    ValidateTextHeaderNumber(TextStore.DrawingHeader); // 0 or a magnitude above 100000 is 1
-    value += TextStore.DrawingHeader.SerialNumber;
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    const int pad = width - static_cast<int>(digits.size()) - (value < 0 ? 1 : 0);
-    if (pad > 0) digits.insert(0, static_cast<size_t>(pad), '0');
-    if (value < 0) digits.insert(0, 1, '-');
-    std::string result(text.s, static_cast<size_t>(marker));
-    result += digits;
-    result.append(text.s + end, static_cast<size_t>(n - end));
-    text = ShortString<100>(std::string_view(result).substr(0, 100));
-    return true;
 }
 
 } // namespace vumo

@@ -1,4 +1,4 @@
-#include "fonts/HZE_format.h"
+#include "kernel/fonts/HZE_format.h"
 
 #include "platform/Rounding.h"
 

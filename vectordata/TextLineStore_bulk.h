@@ -2,7 +2,7 @@
 // at once (a block reflowed, lines joined or removed), one pass over the file each way.
 #pragma once
 
-#include "fonts/HZE_layout.h"
+#include "state/TextRecords.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "vectordata/files/DrawingTextLines.h"
+#include "construct/DrawingTextLines.h"
 
-#include "fonts/HZE_layout.h"
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_layout.h"
+#include "kernel/fonts/HZE_render.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
-#include "text/TextLineStore.h"
+#include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -79,19 +79,6 @@ void Widen(TTextLinesBox& box, bool& any, double x, double y) {
 }
 
 } // namespace
-
-bool AskConvertTextToGraphics() {
-    const std::string text = GetText(512, -39).str() + "\r\n(" + GetText(348, -39).str() + ")?";
-    int16_t result = 0;
-    ShowChoiceDialog(GetText(2885, -39), text, GetText(2035, -20), Str255("TextInGrafik"),
-                     GetText(1493, -20), Str255("OK"), GetText(609, -20), Str255("Abbruch"), 0, 0,
-                     result);
-    if (result == 1) {
-        RenderTextLinesToLayers(true);
-        return true;
-    }
-    return result == 2;
-}
 
 bool TextLinesBox(int16_t layer, TTextLinesBox& box) {
     bool any = false;

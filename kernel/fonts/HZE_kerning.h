@@ -2,7 +2,7 @@
 // and the optional class kerning table over the 77 kerning classes that replaces them.
 #pragma once
 
-#include "fonts/HZE_font.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/RunTime.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The text-line store "HS01.TMP": the 379-byte TTextHeader (the drawing header in memory) and
 // behind it the 219-byte text lines. Reading and writing the header and single lines, the default
 // line, the validity tests and the repair of lines, emptying, compacting and counting, the start-
-// up check and the style journal; drawing all lines and rendering them into the layer files.
+// up check and the style journal, and the numbered texts.
 #pragma once
 
-#include "fonts/HZE_layout.h"
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
+#include "state/TextRecords.h"
 #include "state/WorkFiles.h"
 
 #include <algorithm>
@@ -91,21 +91,20 @@ void CountLayerTextStats(TLayerTextStats stats[51]);
 void ReadTextLineLayers(TFile& file, int32_t count, std::vector<int16_t>& layers);
 int32_t TakeLineOfLayer(int16_t layer, std::vector<int16_t>& layers);
 void CheckTextLineStore(int32_t& count);
-// Draws the lines of the visible layers in their layer colours (only their frames for small or
-// hidden lines while TextOutline is set).
-void DrawTextLines();
-// Appends the line as vector records to the layer's file (created when missing); false when the
-// file cannot be opened.
-bool RenderTextLineIntoLayer(TTextLine line, int16_t layer);
-// The line's records in a file made anew (the cutter tracks draw them); false when it cannot be
-// made.
-bool RenderTextLineIntoFile(TTextLine line, std::string_view file);
 // Every stored line in file order until fn returns false; a damaged line cuts the store there.
 void ForEachTextLine(const std::function<bool(const TTextLine&)>& fn);
-// Appends every line as vector records to its layer file; with reset, the store is emptied
-// afterwards (after a cancel, of the lines rendered so far only).
-void RenderTextLinesToLayers(bool reset);
+// The same with each line's index (from 1) and the line to change in place; the number of lines
+// handed to fn.
+int32_t ForEachStoredTextLine(const std::function<bool(int32_t, TTextLine&)>& fn);
 void JournalTextStyle();
 bool TextFrameOutsideView(const TTextFrame& frame);
+
+// ---- Numbered texts ------------------------------------------------------------------------
+// The number behind the marker character 8 in the line's text (digits and signs) becomes itself
+// plus the drawing's serial number, padded with zeros to its width; the line is written back to
+// the open text-line file as line index (from 1). A text without the marker stays as it is.
+void IncrementSerialNumberInText(TFile& file, TTextLine& line, int32_t index);
+// The number change of the above on the text alone; false when the text has no marker.
+bool AdvanceSerialNumber(ShortString<100>& text);
 
 } // namespace vumo

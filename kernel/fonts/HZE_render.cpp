@@ -1,6 +1,6 @@
-#include "fonts/HZE_render.h"
+#include "kernel/fonts/HZE_render.h"
 
-#include "fonts/HZE_font.h"
+#include "kernel/fonts/HZE_font.h"
 #include "platform/H3SYS_files.h"
 #include "platform/ViewHooks.h"
 #include "state/ModuleState.h"
