@@ -5,6 +5,7 @@
 #include "cam/tools/ToolBlockEdit.h"
 #include "cam/tools/ToolEditor.h"
 #include "construct/ConstructServices.h"
+#include "construct/SelectionTransforms.h"
 #include "exchange/ExchangeMenus.h"
 #include "exchange/OutputPipeline.h"
 #include "exchange/printing/Printing.h"
@@ -21,6 +22,7 @@
 #include "text/LayerList.h"
 #include "text/TextServices.h"
 #include "text/TextViewer.h"
+#include "toolpath/DrawingToPath.h"
 #include "toolpath/features/FeatureDialogs.h"
 #include "toolpath/view3d/PathView.h"
 
@@ -42,6 +44,8 @@ void ConnectSharedDialogs() {
     d.LayerListDialog = LayerListDialog;
     d.DrawCutterTracks = DrawCutterTracks;
     d.RedrawLayoutPanel = RedrawLayoutPanel;
+    d.ArrayDrawing = ArrayDrawing;
+    d.ArrayDrawingMenu = ArrayDrawingMenu;
     d.FontChooser = [](Str255& name, std::string_view sample) { FontChooser(name, sample); };
     d.FontChooserShort = [](ShortString<12>& name) { FontChooser(name); };
     d.ShowCharacterTable = ShowCharacterTable;
@@ -54,6 +58,7 @@ void ConnectSharedDialogs() {
     d.RunOutputPipeline = RunOutputPipeline;
     d.OutputNcForMachine = OutputNcForMachine;
     d.ExportViewPictureMenu = ExportViewPictureMenu;
+    d.DrawingToPathFile = DrawingToPathFile;
     d.Show3DPathView = Show3DPathView;
     d.ChooseProfileCurve = ChooseProfileCurve;
     d.MillFeatureParamsDialog = MillFeatureParamsDialog;

@@ -50,7 +50,9 @@
 #include "text/TextFrameHooks.h"
 #include "text/TextLineStore.h"
 #include "text/TextServices.h"
+#include "toolpath/blocks/LayerTextLines.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerText.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/RamFile.h"
@@ -127,6 +129,7 @@ void ConnectModules() {
     FrameServices.CloseProjectFolderList = CloseProjectFolderPanel;
     FrameServices.DispatchFileCommand = DispatchFileCommand;
     ViewRedrawHooks.DrawTextLines = DrawTextLines;
+    LayerTextHooks.RenderLayerTextLines = RenderLayerTextLines;
     ConnectSharedDialogs();
 }
 

@@ -14,4 +14,6 @@ struct TLayerFilesState {
 };
 extern TLayerFilesState LayerFiles;
 
+constexpr int kLayerListSize = 51; // layer numbers in output order, ended by 255
+
 } // namespace vumo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "state/ErrorCodes.h"
+#include "state/LayerState.h"
 #include "state/Progress.h"
 #include "state/ShortString.h"
 
@@ -13,8 +14,6 @@
 namespace vumo {
 
 struct TToolTable;
-
-constexpr int kLayerListSize = 51; // layer numbers in output order, ended by 255
 
 // What the conversion asks whoever runs it, about a layer's tool.
 struct TDrawingToPathAsk {

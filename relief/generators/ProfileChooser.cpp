@@ -2,6 +2,7 @@
 
 #include "construct/ProfileShapeTool.h"
 #include "kernel/EngineFiles.h"
+#include "kernel/ProfileFiles.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -18,7 +19,6 @@
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
-#include "relief/generators/ProfileCurves.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"

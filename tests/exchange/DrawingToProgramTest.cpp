@@ -16,7 +16,7 @@
 #include "ncout/NcSettings.h"
 #include "state/WorkFiles.h"
 #include "text/TextLineStore.h"
-#include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/blocks/LayerTextLines.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "toolpath/features/FeatureMilling.h"
 
 #include "kernel/features/ContourSteps.h"
+#include "kernel/hatch/HatchLines.h"
 #include "kernel/offset/OffsetCommands.h"
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
@@ -11,7 +12,6 @@
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
 #include "toolpath/features/DrillFeatures.h"
-#include "toolpath/milling/RadiusCorrection.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/FeatureStore.h"
@@ -67,6 +67,22 @@ bool OffsetForMilling(const TFeatureMilling& m, const std::vector<TVectorRecord>
         PendingErrorCode = Code(ErrorCode::None);
     }
     return true;
+}
+
+void StartPathAtTopPoint(std::string_view file) {
+    std::vector<TVectorRecord> r;
+    if (!LoadRecords(file, r) || r.size() < 2) return;
+    size_t top = 0;
+    for (size_t i = 1; i < r.size(); ++i)
+        if (r[i].Y > r[top].Y || (r[i].Y == r[top].Y && r[i].X > r[top].X)) top = i;
+    if (top == 0) return;
+    // The same closed path from the top point round to it again.
+    std::vector<TVectorRecord> out(r.begin() + static_cast<std::ptrdiff_t>(top), r.end());
+    out.front().Op = OpMove;
+    out.insert(out.end(), r.begin() + 1, r.begin() + static_cast<std::ptrdiff_t>(top) + 1);
+    const Str255 backup = BackupFileName(file);
+    if (!SaveRecords(backup.view(), out, false)) return;
+    RenameFileIfExists(backup.view(), file);
 }
 
 bool MillPocketPath(const TFeatureMilling& m, std::vector<TVectorRecord> path,

@@ -3,7 +3,8 @@
 // flank just touches both walls; 3D keeps only those rising stretches. The inner clearing by
 // hatching and by rings. The guards: no flank for 3D, no width to correct by, a flank of no
 // width.
-#include "toolpath/milling/RadiusCorrection.h"
+#include "cam/milling/RadiusCorrection.h"
+#include "kernel/hatch/HatchLines.h"
 
 #include "frame/ParamLoad.h"
 #include "kernel/ToolTable.h"

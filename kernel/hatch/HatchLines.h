@@ -1,0 +1,15 @@
+// Hatch lines put over the closed contours of a path file, as a pocket is cleared inside its
+// contour before the contour itself is cut.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vumo {
+
+// Puts connected hatch lines at the spacing (their ends half a spacing from the contours) over
+// the closed contours of the file in front of its records; drawn in the colour when it is 0 or
+// more. When the hatch engine fails, the file stays as it was.
+void AppendHatchLines(std::string_view file, int16_t colour, float spacing);
+
+} // namespace vumo
