@@ -15,6 +15,7 @@
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
 #include "state/WorkFiles.h"
+// The tracks show the paths the conversion into a path file mills for the milling features.
 #include "toolpath/features/FeatureMilling.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/ContourAreas.h"

@@ -1,11 +1,13 @@
 // The steps that the node, path, corner and line edits of the active layer share: a point picked
 // with the left button, the path under it taken out of the layer into the selection work file,
 // the result appended to the layer (drawn in the layer colour) or the path given back unchanged,
-// a window dragged from a click, and the drawing of records in a colour or exclusive-or.
+// a window dragged from a click; writing the result back and drawing records are the vector
+// data's (vectordata/LayerEdit.h).
 #pragma once
 
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
+#include "vectordata/LayerEdit.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,10 +16,7 @@
 
 namespace vumo {
 
-using TPath = std::vector<TVectorRecord>;
-
 // Records of a path: the op-11 start, then the records that continue it.
-bool IsNodeOp(uint8_t op);            // 10, 11 or 12
 bool IsClosedPath(const TPath& path); // first and last point less than 0.001 apart
 // The start record of a path that begins at r: op 11 carrying the link (the feature link or
 // path code of the old start); an op-12 record is kept behind it as the start's depth.
@@ -53,33 +52,5 @@ uint8_t RunPreviewLoop(uint16_t prompt, const TXorPreview& draw, TVectorRecord& 
 // Waits in a popup of buttons for a left click (2, the mouse point in Cursor) or the right button
 // or Esc (4 or more).
 uint8_t WaitPopupClick();
-// ---- Writing back ------------------------------------------------------------------------------
-// Appends the records to the active layer file, each drawn in the layer colour. A write that
-// fails leaves the layer as it was before the call, shows message 8 and returns false.
-bool AppendToActiveLayer(const TPath& records, bool draw = true);
-// Replaces a path taken out of the layer by its rebuilt form: the old one erased from the view,
-// the new one appended and drawn. The rebuilt path goes through "VekAR2.TMP" first; when any
-// write fails, message 8 shows and the old path goes back to the layer unchanged.
-bool ReplaceTakenPath(const TPath& original, const TPath& rebuilt);
-// The path goes back to the end of the layer unchanged.
-void GiveBackPath(const TPath& original);
-// The end of an edit: its work files ("VekAR1.TMP" to "VekAR3.TMP") emptied, the drawing mode
-// reset, and the click that ended it released before the main loop reads the mouse.
-void EndEdit();
-// Rewrites the whole active layer file; false (message 8, layer as it was) on a failed write.
-bool RewriteActiveLayer(const TPath& records);
-
-// ---- Drawing ---------------------------------------------------------------------------------
-void DrawRecordsInColour(const TPath& records, int16_t colour);
-void EraseRecords(const TPath& records); // drawn in the drawing-area colour
-void DrawRecordsXor(const TPath& records, int16_t colour);
-void DrawSegmentXor(const TVectorRecord& a, const TVectorRecord& b, int16_t colour);
-void DrawPolylineXor(const TPath& points, int16_t colour);
-// A box of n pixels half size around the point in exclusive-or colour 13 (the nearest node).
-void MarkNodeXor(const TVectorRecord& r, int16_t n = 2);
-// The start of a path: squares of 2 and 3 pixels half size in the colour.
-void MarkPathStart(const TVectorRecord& r, int16_t colour);
-// A node or point where a path was cut: a double square in colour 2 and a cross in colour 4.
-void MarkCutNode(float x, float y);
 
 } // namespace vumo

@@ -1,39 +1,17 @@
-// Offsets of open polylines: every path shifted sideways by a signed distance (to the left of its
-// direction for a positive one), corners joined by intersecting the shifted segments, and a
-// distance filter that cuts away every part lying too close to the source paths, which removes
-// the loops an offset folds into. Also the distance dialog of the offset runs.
+// Offsets of open polylines in files (kernel/paths/OpenOffset.h offsets the records), with the
+// notice of the loops removed, and the distance dialog of the offset runs.
 #pragma once
 
-#include "construct/EditCommon.h"
-#include "state/VecRecords.h"
+#include "kernel/paths/OpenOffset.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace vumo {
 
-enum OpenOffsetFlags : uint8_t {
-    OpenOffsetDraw = 1,         // the result is drawn (colour 12)
-    OpenOffsetRemoveLoops = 2,  // failed joins counted, the loops near the source cut away
-    OpenOffsetQuiet = 4,        // no message, no markers
-    OpenOffsetPointSquares = 8, // a single point becomes a square of half side |d|
-};
-
-// The offset itself, from records to records. Failed joins come back in failures.
-TPath OffsetPathArray(const TPath& source, uint8_t flags, float distance,
-                      int32_t* failures = nullptr);
-// Five passes of distance / 5, each thinned first with that tolerance; only the last pass uses
-// the flags.
-TPath OffsetPathArrayInSteps(const TPath& source, uint8_t flags, float distance);
-// The segments of source whose midpoints lie at r or more from every reference path; a dropped
-// segment starts a new path at its end.
-TPath RemovePartsNear(const TPath& source, const TPath& reference, float r);
-
-// The files: source thinned (0.001), offset and saved as target. Message 8 on a short write.
+// The files: source thinned (0.001), offset and saved as target. With loops removed (and not
+// quiet) message 27 tells how many joins failed; message 8 on a short write.
 void OffsetOpenPaths(std::string_view source, std::string_view target, uint8_t flags,
-                     float distance);
-// An empty source makes the target empty; an empty reference leaves the target as it was.
-void RemovePartsNear(std::string_view source, std::string_view target, std::string_view reference,
                      float distance);
 // The distance dialog (message 1446, step 0.1, 0 .. 1000); cancel sets 0.0001, which callers
 // take as nothing to do.

@@ -1,8 +1,8 @@
 #include "construct/ProfileOutline.h"
 
-#include "construct/ClippedCopy.h"
 #include "construct/EditCommon.h"
 #include "kernel/offset/OffsetCommands.h"
+#include "kernel/paths/ClippedCopy.h"
 #include "kernel/paths/PathDirection.h"
 #include "platform/FileUtils.h"
 #include "platform/HGRAF.h"

@@ -1,6 +1,6 @@
 #include "construct/StrokeOutline.h"
 
-#include "cam/contour/CrossingSplit.h"
+#include "construct/CrossingSplit.h"
 #include "construct/EditCommon.h"
 #include "construct/OffsetRuns.h"
 #include "construct/OpenOffset.h"

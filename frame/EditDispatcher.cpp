@@ -2,7 +2,6 @@
 
 #include "cam/contour/ContourOffset.h"
 #include "cam/contour/ContourOperations.h"
-#include "cam/contour/CrossingSplit.h"
 #include "cam/contour/HatchClearing.h"
 #include "cam/contour/InlayMilling.h"
 #include "cam/contour/LaserHatching.h"
@@ -12,6 +11,7 @@
 #include "construct/ContourEffects.h"
 #include "construct/ContourMerge.h"
 #include "construct/CornerEdit.h"
+#include "construct/CrossingSplit.h"
 #include "construct/InputRoutines.h"
 #include "construct/LayoutFunctions.h"
 #include "construct/LayoutPanel.h"

@@ -8,6 +8,7 @@
 #include "construct/BackgroundPicture.h"
 #include "construct/ConstructServices.h"
 #include "construct/ProfileShapeTool.h"
+#include "construct/SelectionTransforms.h"
 #include "exchange/ExchangeMenus.h"
 #include "exchange/OutputPipeline.h"
 #include "exchange/printing/Printing.h"
@@ -60,6 +61,8 @@ void ConnectSharedDialogs() {
     d.ImportDrawingFile = ImportDrawingFile;
     d.SaveDrawingAs = SaveDrawingAs;
     d.WriteDrawingFile = WriteDrawingFile;
+    d.ArrayDrawing = ArrayDrawing;
+    d.ArrayDrawingMenu = ArrayDrawingMenu;
     d.FontChooser = [](Str255& name, std::string_view sample) { FontChooser(name, sample); };
     d.FontChooserShort = [](ShortString<12>& name) { FontChooser(name); };
     d.ShowCharacterTable = ShowCharacterTable;
@@ -75,6 +78,7 @@ void ConnectSharedDialogs() {
     d.RunOutputPipeline = [](uint16_t flags) { RunOutputPipeline(flags, DrawingToPathFile); };
     d.OutputNcForMachine = OutputNcForMachine;
     d.ExportViewPictureMenu = ExportViewPictureMenu;
+    d.DrawingToPathFile = DrawingToPathFile;
     d.Show3DPathView = Show3DPathView;
     d.ChooseProfileCurve = ChooseProfileCurve;
     d.ProfileShapeTool = ProfileShapeTool;

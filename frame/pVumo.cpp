@@ -50,7 +50,9 @@
 #include "text/TextFrameHooks.h"
 #include "text/TextLineRender.h"
 #include "text/TextServices.h"
+#include "toolpath/blocks/LayerTextLines.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerText.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/RamFile.h"
@@ -136,6 +138,7 @@ void ConnectModules() {
             ShowInfo(Str255(text));
     };
     FontEngine.AskYesNo = [](std::string_view text) { return AskYesNo(Str255(text)); };
+    LayerTextHooks.RenderLayerTextLines = RenderLayerTextLines;
     ConnectSharedDialogs();
 }
 

@@ -1,5 +1,6 @@
 // The main loop, the central command dispatcher, the quit command and the presence list.
 #include "cam/CamServices.h"
+#include "cam/milling/LayeredMilling.h"
 #include "construct/ConstructServices.h"
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"

@@ -3,7 +3,7 @@
 // stamp engines.
 #include "cam/stamp/StampProfile.h"
 #include "fuzz/FuzzSeeds.h"
-#include "relief/generators/ProfileCurves.h"
+#include "kernel/ProfileFiles.h"
 
 namespace vumo::fuzz::profiles {
 

@@ -7,6 +7,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
+#include "state/LayerState.h"
 #include "state/ShortString.h"
 
 #include <cstdint>
@@ -86,6 +87,11 @@ struct TSharedDialogsState {
     bool (*WriteDrawingFile)(std::string_view source, std::string_view target, uint8_t mode) =
         [](std::string_view, std::string_view, uint8_t) { return false; };
 
+    // Copies of whole layer files in a row or tile and the menu that asks which
+    // (construct/SelectionTransforms.h); sources: the layer family and whether text goes along.
+    void (*ArrayDrawing)(int layout, uint8_t sources) = [](int, uint8_t) {};
+    void (*ArrayDrawingMenu)(uint8_t sources) = [](uint8_t) {};
+
     // The fonts (fonts/FontChooser.h, fonts/FontPreview.h, fonts/editor/SpacingDialog.h): the
     // chooser leaves name empty when cancelled.
     void (*FontChooser)(Str255& name, std::string_view sample) =
@@ -121,6 +127,13 @@ struct TSharedDialogsState {
     bool (*OutputNcForMachine)(std::string_view inputFile,
                                int32_t code) = [](std::string_view, int32_t) { return false; };
     void (*ExportViewPictureMenu)() = [] {};
+
+    // The listed layers converted into one path file, run as a command: its questions, Esc, the
+    // result in PendingErrorCode (toolpath/DrawingToPath.h).
+    void (*DrawingToPathFile)(std::string_view textLineFile, std::string_view target,
+                              const uint8_t (&layers)[kLayerListSize], bool toolBlocks,
+                              bool layerMarkers) =
+        [](std::string_view, std::string_view, const uint8_t (&)[kLayerListSize], bool, bool) {};
 
     // The 3D view of the tool paths (toolpath/view3d/PathView.h): true only when its panel was
     // left with Cancel.

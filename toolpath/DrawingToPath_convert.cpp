@@ -17,7 +17,6 @@
 #include "toolpath/DrawingToPath_internal.h"
 #include "toolpath/features/DrillFeatures.h"
 #include "toolpath/features/FeatureMilling.h"
-#include "toolpath/milling/RadiusCorrection.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"

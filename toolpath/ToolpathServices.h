@@ -5,7 +5,6 @@
 #include "kernel/CorrectionSettings.h"
 #include "kernel/paths/ContourClosing.h"
 #include "platform/PendingError.h"
-#include "toolpath/milling/LayeredMilling.h"
 #include "toolpath/milling/PathCheck.h"
 #include "toolpath/view3d/PathView.h"
 
@@ -15,7 +14,7 @@ namespace vumo {
 
 void ResetPathViewSettings();
 
-// Command 8800 (83 LayeredMilling, 8801 PathCheckMenu, 8803 CheckPaths and 8804
+// Command 8800 (8801 PathCheckMenu, 8803 CheckPaths and 8804
 // CloseContoursCommand in their modules).
 void OptimisePathsCommand();
 

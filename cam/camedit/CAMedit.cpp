@@ -1,6 +1,7 @@
 #include "cam/camedit/CAMedit.h"
 
 #include "cam/contour/ContourOperations.h"
+#include "cam/milling/LayeredMilling.h"
 #include "cam/tools/ToolBlockEdit.h"
 #include "cam/tools/ToolBlockSort.h"
 #include "cam/tools/ToolEditor.h"
@@ -23,7 +24,6 @@
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/milling/LayeredMilling.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"

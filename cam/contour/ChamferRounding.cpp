@@ -12,7 +12,6 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"

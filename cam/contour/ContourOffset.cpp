@@ -2,6 +2,8 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolTable.h"
+// The offsets of the selection and of open paths are the drawing's offset runs, which tell the
+// user their notices themselves; this operation runs the same ones behind a tool block.
 #include "construct/OffsetRuns.h"
 #include "construct/OpenOffset.h"
 #include "kernel/OffsetEngine.h"

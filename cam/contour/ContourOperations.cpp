@@ -2,6 +2,8 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 
+#include "cam/contour/WorkingContours.h"
+#include "cam/milling/RadiusCorrection.h"
 #include "cam/tools/ToolTable.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/paths/PathDirection.h"
@@ -12,8 +14,6 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/WorkingContours.h"
-#include "toolpath/milling/RadiusCorrection.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"

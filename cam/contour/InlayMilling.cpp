@@ -4,6 +4,8 @@
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/contour/ContourOperations.h"
 #include "cam/tools/ToolTable.h"
+// The shortest-travel sort of a path file, with its work files and notices, is the drawing's
+// path sort.
 #include "construct/PathSort.h"
 #include "kernel/PathOrder.h"
 #include "kernel/ToolBlocks.h"
@@ -28,7 +30,6 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"

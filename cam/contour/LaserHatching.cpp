@@ -23,7 +23,6 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerFiles.h"

@@ -4,12 +4,11 @@
 #include "cam/contour/ContourOperations.h"
 
 #include "cam/contour/CamOpDialogItems.h"
+#include "cam/milling/RadiusCorrection.h"
 #include "platform/HCommandBar.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/WorkingContours.h"
-#include "toolpath/milling/RadiusCorrection.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"

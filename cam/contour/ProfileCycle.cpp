@@ -2,6 +2,7 @@
 
 #include "cam/HatchWorkRun.h"
 #include "cam/contour/CamOpDialogItems.h"
+#include "cam/contour/WorkingContours.h"
 #include "cam/tools/ToolTable.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/hatch/HatchEngine.h"
@@ -16,7 +17,6 @@
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/LayerWork.h"

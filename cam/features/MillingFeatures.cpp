@@ -1,7 +1,11 @@
 #include "cam/features/MillingFeatures.h"
 
+#include "cam/HatchWorkRun.h"
+#include "cam/features/HelixPaths.h"
 #include "kernel/features/ContourSteps.h"
+#include "kernel/features/Countersink.h"
 #include "kernel/features/FeaturePaths.h"
+#include "kernel/hatch/HatchLines.h"
 #include "kernel/offset/OffsetCommands.h"
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
@@ -11,9 +15,6 @@
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
-#include "toolpath/features/DrillFeatures.h"
-#include "toolpath/features/HelixPaths.h"
-#include "toolpath/milling/RadiusCorrection.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -104,7 +105,11 @@ std::vector<TVectorRecord> WithHatchLines(const std::vector<TVectorRecord>& cont
                                           const TToolRecord& tool) {
     const Str255 file = WorkFile(kVekAR10);
     SaveRecords(file.view(), contours, false);
-    AppendHatchLines(file.view(), -1, 1.4f * tool.FrS);
+    {
+        THatchWorkRun run;
+        AppendHatchLines(file.view(), -1, 1.4f * tool.FrS, run.Scratch, WorkFile(kVekAR13).view(),
+                         WorkFile(kVekAR12).view(), run.Progress);
+    }
     // A pocket too small for a hatch line is cut by its contour alone.
     PendingErrorCode = Code(ErrorCode::None);
     std::vector<TVectorRecord> out;
@@ -354,11 +359,12 @@ int16_t CountersinkHoles(const std::vector<THolePoint>& holes, const TToolRecord
     if (tool.FrS > holeRadius) return 1425;
     const float halfAngle = static_cast<float>(f.CountersinkAngle / 2 * std::numbers::pi / 180);
     for (const THolePoint& h : holes)
-        MillCountersinkAtPoint(out, tool, f.FirstPlungeFeed, tool.Sbh, f.RampAngle,
-                               FeatureStep(tool), tool.Sof, tool.FrS, tool.FEt,
-                               holeRadius - tool.FrS, halfAngle,
-                               f.CountersinkDiameter / 2 - tool.FrS, f.CounterboreDepth,
-                               static_cast<float>(h.y), static_cast<float>(h.x));
+        if (!MillCountersinkAtPoint(out, tool, f.FirstPlungeFeed, tool.Sbh, f.RampAngle,
+                                    FeatureStep(tool), tool.Sof, tool.FrS, tool.FEt,
+                                    holeRadius - tool.FrS, halfAngle,
+                                    f.CountersinkDiameter / 2 - tool.FrS, f.CounterboreDepth,
+                                    static_cast<float>(h.y), static_cast<float>(h.x)))
+            ShowInfo(GetText(27, -39)); // the drill cycle was cut short
     return 0;
 }
 

@@ -1,8 +1,9 @@
 #include "cam/nest/Nesting.h"
 
 #include "cam/contour/CamOpDialogItems.h"
+#include "cam/contour/WorkingContours.h"
+#include "cam/nest/LayerPlacement.h"
 #include "cam/tools/ToolEditor.h"
-#include "construct/LayerPlacement.h"
 #include "kernel/ToolTable.h"
 #include "kernel/paths/Intersections.h"
 #include "kernel/paths/PathDirection.h"
@@ -22,7 +23,6 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/blocks/WorkingContours.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"

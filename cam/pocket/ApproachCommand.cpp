@@ -5,7 +5,6 @@
 #include "cam/pocket/ContourClicks.h"
 #include "cam/pocket/PickedContour.h"
 
-#include "construct/EditCommon.h"
 #include "kernel/ToolTable.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -24,6 +23,7 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerEdit.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Selection.h"

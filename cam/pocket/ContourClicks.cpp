@@ -1,11 +1,11 @@
 #include "cam/pocket/ContourClicks.h"
 
-#include "construct/EditCommon.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
+#include "vectordata/LayerEdit.h"
 #include "vectordata/Undo.h"
 
 namespace vumo {

@@ -1,10 +1,10 @@
 #include "cam/pocket/HoldingTabs.h"
 
-#include "construct/OpenOffset.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolShape.h"
 #include "kernel/ToolTable.h"
 #include "kernel/features/FeaturePaths.h"
+#include "kernel/paths/OpenOffset.h"
 
 #include <algorithm>
 #include <cmath>

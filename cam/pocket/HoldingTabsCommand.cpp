@@ -7,7 +7,6 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolEditor.h"
-#include "construct/EditCommon.h"
 #include "kernel/ToolTable.h"
 #include "platform/D_Fenster.h"
 #include "platform/H3SYS_window.h"
@@ -24,6 +23,7 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Geometry.h"
+#include "vectordata/LayerEdit.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Selection.h"

@@ -17,13 +17,14 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "platform/LanguageWords.h"
+#include "platform/SharedDialogs.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
+#include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/DrawingToPath.h"
 #include "vectordata/CAMeditDB.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Geometry.h"
@@ -444,7 +445,8 @@ Str255 LayerToolPaths() {
     std::fill(std::begin(list), std::end(list), uint8_t{255});
     list[0] = static_cast<uint8_t>(LayerFiles.ActiveLayer);
     const Str255 target = WorkFile(kSimulationPathFile);
-    DrawingToPathFile(WorkFile(kTextLinesFile).view(), target.view(), list, true, false);
+    SharedDialogs.DrawingToPathFile(WorkFile(kTextLinesFile).view(), target.view(), list, true,
+                                    false);
     if (PendingErrorCode == Code(ErrorCode::ChainNoData)) {
         PendingErrorCode = Code(ErrorCode::None);
         ShowErrorByNumber(42);

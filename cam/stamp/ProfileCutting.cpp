@@ -1,5 +1,6 @@
 #include "cam/stamp/ProfileCutting.h"
 
+#include "cam/stamp/ProfileCurves.h"
 #include "cam/stamp/StampFiles.h"
 #include "cam/stamp/StampProfile.h"
 #include "cam/stamp/ToolSetStamp.h"
@@ -18,7 +19,6 @@
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
-#include "relief/generators/ProfileCurves.h"
 #include "state/ErrorCodes.h"
 #include "state/ProgramState.h"
 #include "state/ScreenSettings.h"

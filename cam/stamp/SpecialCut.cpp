@@ -1,5 +1,7 @@
 #include "cam/stamp/SpecialCut.h"
 
+#include "cam/milling/LayeredMilling.h"
+#include "cam/milling/MultiToolClearing.h"
 #include "cam/stamp/StampFiles.h"
 #include "cam/stamp/ToolSetStamp.h"
 #include "cam/tools/ToolEditor.h"
@@ -27,8 +29,6 @@
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/milling/LayeredMilling.h"
-#include "toolpath/milling/MultiToolClearing.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"

@@ -1,5 +1,6 @@
 #include "cam/stamp/StampMode.h"
 
+#include "cam/milling/MultiToolClearing.h"
 #include "cam/stamp/ProfileCutting.h"
 #include "cam/stamp/SpecialCut.h"
 #include "cam/stamp/StampFiles.h"
@@ -7,7 +8,6 @@
 #include "cam/stamp/ToolSetStamp.h"
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolLibrary.h"
-#include "construct/SelectionTransforms.h"
 #include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/fonts/HZE_font.h"
@@ -33,12 +33,11 @@
 #include "state/ScreenSettings.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/WorkingContours.h"
-#include "toolpath/milling/MultiToolClearing.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
+#include "vectordata/LayerText.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathReadouts.h"
 #include "vectordata/Selection.h"
@@ -141,9 +140,9 @@ const TStampCommand kSecondTable[] = {
     {2011, RunProfileCutting},
     {2012, AskDeletePathLayers},
     {2013, RunStampProfile},
-    {2020, [] { ArrayDrawing(0, kPathLayerFamily); }},
-    {2021, [] { ArrayDrawing(1, kPathLayerFamily); }},
-    {2022, [] { ArrayDrawingMenu(kPathLayerFamily); }},
+    {2020, [] { SharedDialogs.ArrayDrawing(0, kPathLayerFamily); }},
+    {2021, [] { SharedDialogs.ArrayDrawing(1, kPathLayerFamily); }},
+    {2022, [] { SharedDialogs.ArrayDrawingMenu(kPathLayerFamily); }},
     {2023, [] { StartSpecialCut(Stamp.extents); }},
     {3095, ExportToolTable},
     {3096, ImportToolTable},
@@ -203,7 +202,7 @@ std::vector<uint16_t> StampCommands() {
 void BuildStampContours(TExtentsPairH2R& extents) {
     DrawViewBackground();
     const Str255 file = Contours();
-    RenderLayerTextLines(file.view(), LayerFiles.ActiveLayer);
+    LayerTextHooks.RenderLayerTextLines(file.view(), LayerFiles.ActiveLayer);
     if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     FreeFontBuffers();
     if (HoldsRefusedContent(file.view())) {

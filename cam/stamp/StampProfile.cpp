@@ -1,5 +1,6 @@
 #include "cam/stamp/StampProfile.h"
 
+#include "cam/stamp/ProfileCurves.h"
 #include "cam/stamp/StampFiles.h"
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolTable.h"
@@ -15,13 +16,12 @@
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
-#include "relief/generators/ProfileCurves.h"
 #include "state/ErrorCodes.h"
 #include "state/HScreenLayout.h"
 #include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
-#include "toolpath/blocks/WorkingContours.h"
+#include "vectordata/LayerText.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 
@@ -308,7 +308,7 @@ void BuildStampProfilePaths(std::string_view output) {
     const float step = std::max(+s.ProfileStep, 0.01f);
     DrawViewBackground();
     const Str255 layerFile = StampFile(kVekAR1);
-    RenderLayerTextLines(layerFile.view(), 0);
+    LayerTextHooks.RenderLayerTextLines(layerFile.view(), 0);
     if (PendingErrorCode == Code(ErrorCode::ChainNoData)) PendingErrorCode = Code(ErrorCode::None);
     HatchStampContours(layerFile.view(), step);
     if (PendingErrorCode > 1) return;
@@ -323,7 +323,7 @@ void BuildStampProfilePaths(std::string_view output) {
         if (!m || !percent) continue;
         const float f = percent / 100.0f;
         if (std::fabs(f) < 0.01f) continue;
-        RenderLayerTextLines(layerFile.view(), static_cast<int16_t>(k));
+        LayerTextHooks.RenderLayerTextLines(layerFile.view(), static_cast<int16_t>(k));
         if (PendingErrorCode == Code(ErrorCode::ChainNoData))
             PendingErrorCode = Code(ErrorCode::None);
         if (m == 3) {

@@ -1,7 +1,9 @@
 #include "cam/stamp/ToolSetStamp.h"
 
 #include "cam/HatchWorkRun.h"
+#include "cam/milling/MultiToolClearing.h"
 #include "cam/stamp/StampFiles.h"
+// The clearing spiral is cut by the drawing's boolean contour engine, with its work files.
 #include "construct/ContourMerge.h"
 #include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
@@ -28,7 +30,6 @@
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/milling/MultiToolClearing.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"

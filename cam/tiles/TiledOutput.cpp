@@ -1,6 +1,6 @@
 #include "cam/tiles/TiledOutput.h"
 
-#include "construct/ClippedCopy.h"
+#include "kernel/paths/ClippedCopy.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
 #include "platform/HButtons.h"
@@ -13,9 +13,9 @@
 #include "platform/SharedDialogs.h"
 #include "state/ExportSettings.h"
 #include "state/HScreenLayout.h"
+#include "state/LayerState.h"
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
-#include "toolpath/DrawingToPath.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
@@ -350,7 +350,8 @@ void RunTiledOutput() {
     int count = 0;
     for (int n = 0; n <= LayerFiles.HighestLayer && n < 51; ++n)
         if (flags[n]) list[count++] = static_cast<uint8_t>(n);
-    DrawingToPathFile(WorkFile(kTextLinesFile).view(), WorkFile(kVekAR3).view(), list, true, false);
+    SharedDialogs.DrawingToPathFile(WorkFile(kTextLinesFile).view(), WorkFile(kVekAR3).view(), list,
+                                    true, false);
     const int16_t menuMode = Program.MenuMode;
     FrameServices.SetGraphicMode(0);
     FrameServices.RestoreMainScreen(26);

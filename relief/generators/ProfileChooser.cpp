@@ -1,6 +1,7 @@
 #include "relief/generators/ProfileChooser.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/ProfileFiles.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
@@ -17,7 +18,6 @@
 #include "platform/HStepper.h"
 #include "platform/HTrack.h"
 #include "platform/SharedDialogs.h"
-#include "relief/generators/ProfileCurves.h"
 #include "state/ConstructSettings.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"

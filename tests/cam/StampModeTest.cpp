@@ -9,6 +9,7 @@
 #include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "cam/milling/MultiToolClearing.h"
 #include "cam/stamp/ProfileCutting.h"
 #include "cam/stamp/SpecialCut.h"
 #include "cam/stamp/StampFiles.h"
@@ -26,7 +27,6 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/milling/MultiToolClearing.h"
 
 #include <gtest/gtest.h>
 

@@ -51,7 +51,8 @@ BEGIN { failed = 0 }
     sub(/\/\/.*$/, "", line)
     code = line
     gsub(/"([^"\\]|\\.)*"/, "\"\"", code)
-    if (match(code, "(^|[^A-Za-z0-9_])(" calls ")[ \t]*\\(")) {
+    # A member of that name (a hook the frame installed, such as FontEngine.AskYesNo) is not one.
+    if (match(code, "(^|[^A-Za-z0-9_.>])(" calls ")[ \t]*\\(")) {
         name = substr(code, RSTART, RLENGTH)
         sub(/^[^A-Za-z]/, "", name)
         sub(/[ \t]*\($/, "", name)

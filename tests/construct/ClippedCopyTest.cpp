@@ -1,6 +1,6 @@
 // Clipped copies: what is kept lies in the window (shifted by the offset), crossings are cut at
 // the border with heights interpolated, and tool blocks without paths vanish.
-#include "construct/ClippedCopy.h"
+#include "kernel/paths/ClippedCopy.h"
 #include "tests/construct/ConstructionFixture.h"
 #include "tests/construct/PathGeometry.h"
 

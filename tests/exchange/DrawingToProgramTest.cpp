@@ -7,6 +7,7 @@
 // the part than the tool's radius.
 #include "tests/exchange/MenuClickFixture.h"
 
+#include "cam/contour/WorkingContours.h"
 #include "exchange/OutputPipeline.h"
 #include "kernel/ToolTable.h"
 #include "kernel/fonts/HZE_font.h"
@@ -16,7 +17,7 @@
 #include "state/NcSettings.h"
 #include "state/WorkFiles.h"
 #include "toolpath/DrawingToPath.h"
-#include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/blocks/LayerTextLines.h"
 #include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 

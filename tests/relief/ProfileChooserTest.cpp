@@ -4,9 +4,9 @@
 // watch the preview follow them, accept and cancel.
 #include "tests/construct/ConstructionFixture.h"
 
+#include "kernel/ProfileFiles.h"
 #include "platform/ParamDefaults.h"
 #include "relief/generators/ProfileChooser.h"
-#include "relief/generators/ProfileCurves.h"
 #include "state/ProgramState.h"
 
 #include <gtest/gtest.h>

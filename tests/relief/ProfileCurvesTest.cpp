@@ -4,9 +4,9 @@
 // their distance from the contours.
 #include "tests/vectordata/VecFixture.h"
 
+#include "cam/stamp/ProfileCurves.h"
 #include "platform/DefaultRecords.h"
 #include "platform/ParamDefaults.h"
-#include "relief/generators/ProfileCurves.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"

@@ -2,8 +2,8 @@
 // circles, spokes and concentric circles at their places, the slow-down feed before the end of a
 // cut and the raised end of a holding tab.
 #include "kernel/features/FeaturePaths.h"
+#include "cam/features/HelixPaths.h"
 #include "toolpath/features/DrillFeatures.h"
-#include "toolpath/features/HelixPaths.h"
 
 #include "tests/vectordata/VecFixture.h"
 

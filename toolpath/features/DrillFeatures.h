@@ -23,11 +23,4 @@ void MillSpiralDrillFeature(std::vector<TVectorRecord>& out, float x, float y,
 void MillCountersinkFeature(std::vector<TVectorRecord>& out, float x, float y,
                             const TToolRecord& tool, float toolRadius, float holeRadius,
                             float halfAngle, float countersinkRadius, float counterboreDepth);
-// The countersink at a point in tool-centre radii (r the hole, R the top of the cone, w the
-// counterbore depth), the half angle in radians.
-void MillCountersinkAtPoint(std::vector<TVectorRecord>& out, const TToolRecord& tool,
-                            float firstPlungePercent, float lift, float rampAngle, float step,
-                            float allowancePercent, float toolRadius, float totalDepth, float r,
-                            float halfAngle, float R, float w, float y, float x);
-
 } // namespace vumo

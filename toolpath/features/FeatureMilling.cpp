@@ -1,6 +1,7 @@
 #include "toolpath/features/FeatureMilling.h"
 
 #include "kernel/features/ContourSteps.h"
+#include "kernel/hatch/HatchLines.h"
 #include "kernel/offset/OffsetCommands.h"
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
@@ -12,12 +13,12 @@
 #include "state/ProgramState.h"
 #include "state/WorkFiles.h"
 #include "toolpath/features/DrillFeatures.h"
-#include "toolpath/milling/RadiusCorrection.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
@@ -71,6 +72,22 @@ bool OffsetForMilling(const TFeatureMilling& m, const std::vector<TVectorRecord>
     return true;
 }
 
+void StartPathAtTopPoint(std::string_view file) {
+    std::vector<TVectorRecord> r;
+    if (!LoadRecords(file, r) || r.size() < 2) return;
+    size_t top = 0;
+    for (size_t i = 1; i < r.size(); ++i)
+        if (r[i].Y > r[top].Y || (r[i].Y == r[top].Y && r[i].X > r[top].X)) top = i;
+    if (top == 0) return;
+    // The same closed path from the top point round to it again.
+    std::vector<TVectorRecord> out(r.begin() + static_cast<std::ptrdiff_t>(top), r.end());
+    out.front().Op = OpMove;
+    out.insert(out.end(), r.begin() + 1, r.begin() + static_cast<std::ptrdiff_t>(top) + 1);
+    const Str255 backup = BackupFileName(file);
+    if (!SaveRecords(backup.view(), out, false)) return;
+    RenameFileIfExists(backup.view(), file);
+}
+
 bool MillPocketPath(const TFeatureMilling& m, std::vector<TVectorRecord> path,
                     std::vector<TVectorRecord>& out) {
     if (m.Radius <= 0.01f) return true;
@@ -84,7 +101,14 @@ bool MillPocketPath(const TFeatureMilling& m, std::vector<TVectorRecord> path,
     if (!OffsetForMilling(m, path, finishing, s.Mode)) return false;
     const Str255 pocket = WorkFile(kVekAR10);
     StartPathAtTopPoint(pocket.view());
-    AppendHatchLines(pocket.view(), m.Colour, m.HatchSpacing);
+    {
+        const Str255 band = WorkFile(kHatchBandLinesFile), points = WorkFile(kVekH2R0),
+                     lines = WorkFile(kVekH2R1);
+        TScreenProgress progress(VecCheckEscCancel);
+        AppendHatchLines(pocket.view(), m.Colour, m.HatchSpacing,
+                         {.BandLines = band.view(), .Points = points.view(), .Lines = lines.view()},
+                         WorkFile(kVekAR13).view(), WorkFile(kVekAR12).view(), progress);
+    }
     PendingErrorCode =
         Code(ErrorCode::None); // a pocket too small for a hatch line is cut by its contour alone
     std::vector<TVectorRecord> contours;

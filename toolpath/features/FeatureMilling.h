@@ -32,6 +32,10 @@ bool OffsetPathToWorkFile(const std::vector<TVectorRecord>& path, float d, int16
 // allowance the finishing contour at the radius itself, and mode 'L' (else 'E').
 bool OffsetForMilling(const TFeatureMilling& m, const std::vector<TVectorRecord>& path,
                       std::vector<TVectorRecord>& finishing, char& mode);
+// Rotates the one closed path of the file so that it starts at its topmost point (the largest
+// Y, then the largest X).
+void StartPathAtTopPoint(std::string_view file);
+
 // A pocket: its contour turned counter-clockwise, offset inward, started at its topmost point,
 // hatched inside and all of it milled in depth steps. False when the offset failed.
 bool MillPocketPath(const TFeatureMilling& m, std::vector<TVectorRecord> path,

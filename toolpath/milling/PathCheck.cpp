@@ -14,7 +14,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
-#include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/blocks/LayerTextLines.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/ContourAreas.h"
 #include "vectordata/LayerFiles.h"

@@ -1,8 +1,8 @@
 #include "toolpath/view3d/PathProjection.h"
 
-#include "cam/tools/ToolTable.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/ToolBlocks.h"
+#include "kernel/ToolTable.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_draw.h"
@@ -19,7 +19,7 @@
 #include "state/ScreenSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/blocks/LayerTextLines.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ViewFiles.h"
@@ -188,7 +188,10 @@ void AskProjectionTool(bool yesNo, float (&values)[3], uint8_t count, uint8_t& a
     if (g5.SourceKind == 'H' && !HasNcBlockHeader(SourceFile().view())) {
         TToolRecord tool{};
         GetTool(LayerFiles.ActiveLayer, tool);
-        if (!CheckToolComplete(tool, 22)) {
+        // The tool needs its tip, feed and number: the first one missing is named.
+        if (const int16_t missing = ToolIncompleteMessage(
+                CheckToolValues(tool, ToolNeedsTip | ToolNeedsFeed | ToolNeedsNumber))) {
+            ShowInfo(GetText(missing, -40));
             answer = 3;
             WaitMouseRelease();
             return;

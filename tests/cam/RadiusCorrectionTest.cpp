@@ -3,7 +3,8 @@
 // flank just touches both walls; 3D keeps only those rising stretches. The inner clearing by
 // hatching and by rings. The guards: no flank for 3D, no width to correct by, a flank of no
 // width.
-#include "toolpath/milling/RadiusCorrection.h"
+#include "cam/milling/RadiusCorrection.h"
+#include "kernel/hatch/HatchLines.h"
 
 #include "frame/ParamLoad.h"
 #include "kernel/ToolTable.h"
@@ -231,10 +232,21 @@ TEST_F(RadiusCorrection, ThePerLayerRunWritesTheTargetLayerAndItsPasses) {
     }
 }
 
+// Hatch lines at 1 mm over the contours of the file, on scratch files of the test's own.
+void HatchLinesInto(std::string_view name) {
+    const Str255 file = WorkFile(name), band = WorkFile("HatchBand.TMP"),
+                 points = WorkFile("HatchPoints.TMP"), lines = WorkFile("HatchLines.TMP"),
+                 plain = WorkFile("HatchPlain.TMP"), old = WorkFile("HatchOld.TMP");
+    TNoProgress progress;
+    AppendHatchLines(file.view(), -1, 1,
+                     {.BandLines = band.view(), .Points = points.view(), .Lines = lines.view()},
+                     plain.view(), old.view(), progress);
+}
+
 TEST_F(RadiusCorrection, HatchLinesComeInFrontOfTheContoursTheyFill) {
     const std::vector<Polyline> square = {Rectangle(0, 0, 10, 10)};
     WriteRecords("Pocket.TMP", RecordsOf(square));
-    AppendHatchLines(WorkFile("Pocket.TMP").view(), -1, 1);
+    HatchLinesInto("Pocket.TMP");
     const auto out = ReadRecords("Pocket.TMP");
     const auto tail = RecordsOf(square);
     ASSERT_GT(out.size(), tail.size() + 10);
@@ -261,7 +273,7 @@ TEST_F(RadiusCorrection, HatchLinesComeInFrontOfTheContoursTheyFill) {
     // Nothing closed to fill: the file stays.
     const std::vector<TVectorRecord> open = {R(11, 0, 0), R(10, 5, 0), R(10, 5, 5)};
     WriteRecords("Open.TMP", open);
-    AppendHatchLines(WorkFile("Open.TMP").view(), -1, 1);
+    HatchLinesInto("Open.TMP");
     PendingErrorCode = Code(ErrorCode::None);
     const auto kept = ReadRecords("Open.TMP");
     EXPECT_TRUE(kept.size() == open.size() &&

@@ -1,6 +1,6 @@
 // The pass engine of layered milling: one pass at a ratio of the full depth, the passes with
 // their ramps, the continuous descent along closed paths and the plain depth offset.
-#include "toolpath/milling/LayeredMilling.h"
+#include "cam/milling/LayeredMilling.h"
 
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"

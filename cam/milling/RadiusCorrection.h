@@ -55,13 +55,4 @@ void OffsetPathsToDepth(std::string_view source, std::string_view target, bool c
 // per-layer table, into the row's target layer behind a tool block of the layer's tool.
 void ApplyRadiusCorrectionPerLayer();
 
-// Rotates the one closed path of the file so that it starts at its topmost point (the largest
-// Y, then the largest X).
-void StartPathAtTopPoint(std::string_view file);
-
-// Puts connected hatch lines at the spacing (their ends half a spacing from the contours) over
-// the closed contours of the file in front of its records; drawn in the colour when it is 0 or
-// more. When the hatch engine fails, the file stays as it was.
-void AppendHatchLines(std::string_view file, int16_t colour, float spacing);
-
 } // namespace vumo

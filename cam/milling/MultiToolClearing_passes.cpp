@@ -1,14 +1,14 @@
 // Chip depths: each tool file of stamp mode split into depth passes by the settings of its row
 // in parameter group 43.
-#include "toolpath/milling/MultiToolClearing.h"
+#include "cam/milling/MultiToolClearing.h"
 
+#include "cam/milling/LayeredMilling.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/milling/LayeredMilling.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"

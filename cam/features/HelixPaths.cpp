@@ -1,4 +1,4 @@
-#include "toolpath/features/HelixPaths.h"
+#include "cam/features/HelixPaths.h"
 #include "vectordata/Geometry.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Stray stubs: the offset of a tool can leave short three-record paths (a move, a 3D line and a
 // line) where it grazes a corner. A stub that continues a path at either end is part of the cut
 // and stays; one that touches nothing is stray and goes, each on its own.
-#include "toolpath/milling/MultiToolClearing.h"
+#include "cam/milling/MultiToolClearing.h"
 
 #include "kernel/EngineFiles.h"
 #include "kernel/ToolBlocks.h"

@@ -1,6 +1,6 @@
 // Layered milling of a path file (MillPathsInLayers) and its command: the source, the tool and
 // its deepest depth, the dialog of the pass settings, the result taken over.
-#include "toolpath/milling/LayeredMilling.h"
+#include "cam/milling/LayeredMilling.h"
 
 #include "cam/tools/ToolTable.h"
 #include "platform/DisplaySchemes.h"

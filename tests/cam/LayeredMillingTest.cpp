@@ -1,7 +1,7 @@
 // Layered milling: paths cut in depth passes, each entered along a ramp that never descends
 // steeper than the entry angle below the depth already cut, or in a continuous descent along a
 // closed path; the passes of a tool-block file with their blocks marked and counted again.
-#include "toolpath/milling/LayeredMilling.h"
+#include "cam/milling/LayeredMilling.h"
 
 #include "frame/ParamLoad.h"
 #include "kernel/ToolBlocks.h"

@@ -1,4 +1,4 @@
-#include "construct/LayerPlacement.h"
+#include "cam/nest/LayerPlacement.h"
 
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"

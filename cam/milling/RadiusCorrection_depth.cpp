@@ -1,7 +1,7 @@
 // The depth conversion of the 3D correction: the depth values of the offset engine turned into
 // depths below the surface, the path leaving the material where the contour leaves no room and
 // coming back in; optionally only what lies above the full depth.
-#include "toolpath/milling/RadiusCorrection.h"
+#include "cam/milling/RadiusCorrection.h"
 
 #include "kernel/EngineFiles.h"
 #include "state/ErrorCodes.h"

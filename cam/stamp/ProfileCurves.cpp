@@ -1,4 +1,4 @@
-#include "relief/generators/ProfileCurves.h"
+#include "cam/stamp/ProfileCurves.h"
 
 #include "kernel/EngineFiles.h"
 #include "kernel/hatch/HatchEngine.h"
@@ -16,7 +16,6 @@
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace vumo {
@@ -24,48 +23,6 @@ namespace vumo {
 namespace {
 
 constexpr int32_t kMaxSampledRecords = 200000;
-
-std::string Extension(std::string_view file) {
-    const size_t dot = file.rfind('.');
-    if (dot == std::string_view::npos) return {};
-    std::string e(file.substr(dot));
-    for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return e;
-}
-
-} // namespace
-
-bool IsProfilePointFile(std::string_view file) {
-    const std::string e = Extension(file);
-    return e == ".H2R" || e == ".PLI";
-}
-
-bool IsProfileRecordFile(std::string_view file) {
-    const std::string e = Extension(file);
-    return e == ".RO1" || e == ".TMP";
-}
-
-std::vector<TVectorRecord> ReadAnyRecords(std::string_view file, int32_t limit) {
-    std::vector<TVectorRecord> out;
-    if (!FileExistsWild(file)) return out;
-    if (IsProfilePointFile(file)) {
-        TGuardedFile<TH2RRecord> f;
-        if (!f.Open(file, 0)) return out;
-        std::vector<TH2RRecord> buf(static_cast<size_t>(std::clamp(f.Size(), 0, limit)));
-        buf.resize(
-            static_cast<size_t>(std::max(0, f.Read(buf.data(), static_cast<int32_t>(buf.size())))));
-        for (const TH2RRecord& r : buf) out.push_back(TVectorRecord{r.Op, r.X, r.Y, 0});
-        return out;
-    }
-    TGuardedFile<TVectorRecord> f;
-    if (!f.Open(file, 0)) return out;
-    out.resize(static_cast<size_t>(std::clamp(f.Size(), 0, limit)));
-    out.resize(
-        static_cast<size_t>(std::max(0, f.Read(out.data(), static_cast<int32_t>(out.size())))));
-    return out;
-}
-
-namespace {
 
 float DistanceToSegment(float px, float py, const TSampledPoint& a, const TSampledPoint& b) {
     const double dx = b.X - a.X, dy = b.Y - a.Y;
@@ -96,87 +53,6 @@ bool HatchProfileContours(std::string_view contours, float step, float clearance
         return false;
     }
     return true;
-}
-
-bool IsProfileHeaderOp(uint8_t op) {
-    return op >= 135 && op <= 139;
-}
-
-std::vector<TH2RRecord> ReadProfilePoints(std::string_view file) {
-    std::vector<TH2RRecord> points;
-    if (!IsProfilePointFile(file) && !IsProfileRecordFile(file)) return points;
-    const std::vector<TVectorRecord> records = ReadAnyRecords(file, kProfileFilePoints);
-    const bool pointFile = IsProfilePointFile(file);
-    bool leading = true;
-    for (const TVectorRecord& r : records) {
-        if (IsProfileHeaderOp(r.Op) && (!pointFile || leading)) continue;
-        leading = false;
-        points.push_back(TH2RRecord{r.Op, r.X, r.Y});
-    }
-    return points;
-}
-
-void BuildProfileCurve(const std::vector<TH2RRecord>& points, TProfileCurve& curve,
-                       float lengthScale, float heightScale) {
-    curve = TProfileCurve{};
-    if (points.empty()) {
-        curve.Length = 0, curve.Step = 1, curve.EndHeight = 0.001f;
-        return;
-    }
-    const size_t count = points.size();
-    float length = points.back().X, end = std::max(+points.back().Y, 0.001f);
-    const float step = length / (kProfileSamples - 1);
-    size_t i = 1;
-    for (int j = 1; j < kProfileSamples; ++j) {
-        const float x = static_cast<float>(j) * step;
-        while (i < count && x > points[i].X) ++i;
-        if (i >= count) {
-            curve.Samples[j] = end * heightScale;
-        } else {
-            const TH2RRecord &p = points[i - 1], &q = points[i];
-            const float dx = q.X - p.X;
-            curve.Samples[j] = heightScale * (dx != 0 ? q.Y - (q.Y - p.Y) * (q.X - x) / dx : q.Y);
-        }
-    }
-    curve.Samples[0] = curve.Samples[1];
-    curve.Length = length * lengthScale;
-    curve.Step = step * lengthScale;
-    curve.EndHeight = end * heightScale;
-}
-
-void LoadProfileCurve(std::string_view file, TProfileCurve& curve) {
-    BuildProfileCurve(ReadProfilePoints(file), curve);
-}
-
-float ProfileHeightAt(const TProfileCurve& curve, float distance) {
-    if (distance >= curve.Length || curve.Step <= 0) return curve.EndHeight;
-    const long k = std::lround(distance / curve.Step);
-    return curve.Samples[static_cast<size_t>(std::clamp(k, 0L, long{kProfileSamples - 1}))];
-}
-
-void CopyProfileAsPathFile(std::string_view source, std::string_view target) {
-    if (!IsProfileRecordFile(target)) {
-        CreateEmptyFile(target);
-        ShowInfo(Str255("Falscher Suffix f\xfcr Spiegelverlauf!"));
-        return;
-    }
-    const std::vector<TVectorRecord> records = ReadAnyRecords(source, kProfileFilePoints);
-    std::vector<TVectorRecord> out;
-    const bool pointFile = IsProfilePointFile(source);
-    bool leading = true;
-    for (TVectorRecord r : records) {
-        if (IsProfileHeaderOp(r.Op) && (pointFile || leading)) continue;
-        leading = false;
-        if (pointFile) {
-            if (r.Op == OpBezierEnd) r.Op = OpLine;
-            r.Z = 0;
-        }
-        out.push_back(r);
-    }
-    TGuardedFile<TVectorRecord> f;
-    if (!f.Create(target)) return;
-    f.Write(out.data(), static_cast<int32_t>(out.size()));
-    f.Close();
 }
 
 bool TSampledPoints::Add(const TSampledPoint& p) {

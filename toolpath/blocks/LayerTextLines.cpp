@@ -1,9 +1,8 @@
-#include "toolpath/blocks/WorkingContours.h"
+#include "toolpath/blocks/LayerTextLines.h"
 
 #include "kernel/fonts/HZE_layout.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_files.h"
-#include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "state/ErrorCodes.h"
 #include "vectordata/DrawingIo.h"
@@ -18,12 +17,6 @@
 #include <vector>
 
 namespace vumo {
-
-bool MarkedElementsPresent() {
-    if (Drawing.MarkActive && VectorFileRecordCount(SelectionFileName().view()) > 1) return true;
-    Drawing.MarkActive = 0;
-    return false;
-}
 
 void RenderLayerTextLines(std::string_view target, int16_t layer) {
     PendingErrorCode = Code(ErrorCode::None);
@@ -88,19 +81,6 @@ void RenderLayerTextLines(std::string_view target, int16_t layer) {
     }
     VecFlushFill();
     CloseDataFile(out);
-}
-
-int32_t GetWorkingContours() {
-    const Str255 selection = SelectionFileName();
-    if (MarkedElementsPresent())
-        ShowStatusMessage(0, GetText(3738, -39), 261, 274);
-    else
-        RenderLayerTextLines(selection.view(), LayerFiles.ActiveLayer);
-    const int32_t count = VectorFileRecordCount(selection.view());
-    if (count >= 2) return count;
-    ShowInfo(GetText(42, -39));
-    PendingErrorCode = Code(ErrorCode::Cancelled);
-    return count;
 }
 
 } // namespace vumo

@@ -7,6 +7,7 @@
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
 
+#include "cam/milling/MultiToolClearing.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
 #include "kernel/offset/OffsetClearing.h"
@@ -19,7 +20,6 @@
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/milling/MultiToolClearing.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"

@@ -1,5 +1,7 @@
-#include "toolpath/milling/RadiusCorrection.h"
+#include "cam/milling/RadiusCorrection.h"
 
+#include "cam/contour/WorkingContours.h"
+#include "cam/milling/LayeredMilling.h"
 #include "cam/tools/ToolTable.h"
 #include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
@@ -21,8 +23,6 @@
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/blocks/WorkingContours.h"
-#include "toolpath/milling/LayeredMilling.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
@@ -199,54 +199,6 @@ void ApplyRadiusCorrection(const TCamOpSettings& settings, TToolRecord tool,
     if (result.ClearingSkipped) ShowInfo(GetText(2899, -39) + "\r\n " + GetText(2900, -39));
     PendingErrorCode = Code(error);
     if (PendingErrorCode > 0) ShowPendingError();
-}
-
-void StartPathAtTopPoint(std::string_view file) {
-    std::vector<TVectorRecord> r;
-    if (!LoadRecords(file, r) || r.size() < 2) return;
-    size_t top = 0;
-    for (size_t i = 1; i < r.size(); ++i)
-        if (r[i].Y > r[top].Y || (r[i].Y == r[top].Y && r[i].X > r[top].X)) top = i;
-    if (top == 0) return;
-    // The same closed path from the top point round to it again.
-    std::vector<TVectorRecord> out(r.begin() + static_cast<std::ptrdiff_t>(top), r.end());
-    out.front().Op = OpMove;
-    out.insert(out.end(), r.begin() + 1, r.begin() + static_cast<std::ptrdiff_t>(top) + 1);
-    const Str255 backup = BackupFileName(file);
-    if (!SaveRecords(backup.view(), out, false)) return;
-    RenameFileIfExists(backup.view(), file);
-}
-
-void AppendHatchLines(std::string_view file, int16_t colour, float spacing) {
-    std::vector<TVectorRecord> records, contours;
-    if (!LoadRecords(file, records)) return;
-    for (const TVectorRecord& r : records)
-        if (r.Op == OpMove || r.Op == OpLine || r.Op == OpLine3D) contours.push_back(r);
-    const Str255 points = Work(kVekH2R0), lines = Work(kVekH2R1), old = Work(kVekAR12),
-                 plain = Work(kVekAR13);
-    SaveRecords(plain.view(), contours, false);
-    VectorFileToH2RFile(plain.view(), points.view(), false);
-    DeleteFileIfExists(plain.view());
-    THatchParams params{};
-    params.Spacing = spacing;
-    params.Clearance = spacing / 2;
-    params.Angle = 0;
-    params.OwnExtents = 1;
-    params.Connect = 1;
-    params.OneWay = 0;
-    uint8_t err = 0;
-    const Str255 band = WorkFile(kHatchBandLinesFile);
-    TScreenProgress progress(VecCheckEscCancel);
-    HatchFill(points.view(), lines.view(), colour, params, err, {.BandLines = band.view()},
-              progress);
-    if (err == HatchOk && PendingErrorCode <= 0) {
-        RenameFileIfExists(file, old.view());
-        H2RFileToVectorFile(lines.view(), file, false);
-        CopyVectorFileEx(old.view(), file, 0, 0);
-        DeleteFileIfExists(old.view());
-    }
-    DeleteFileIfExists(points.view());
-    DeleteFileIfExists(lines.view());
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The chip-depth dialog: one row per tool file with its number of passes, the division of the
 // depth (equal steps or equal chip volume) and the entry angle of the ramp between passes, and
 // the depth offset below them.
-#include "toolpath/milling/MultiToolClearing.h"
+#include "cam/milling/MultiToolClearing.h"
 
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"

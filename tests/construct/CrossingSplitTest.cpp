@@ -1,7 +1,7 @@
 // Cutting contours at their crossings: each case's paths counted, every cut end on a crossing,
 // the drawn length kept; command 59 on the selection with its undo, and a search with too many
 // crossings or cancelled with Esc told as a failure with the selection left as it was.
-#include "cam/contour/CrossingSplit.h"
+#include "construct/CrossingSplit.h"
 
 #include "tests/cam/ContourOperationFixture.h"
 #include "vectordata/VecStatus.h"

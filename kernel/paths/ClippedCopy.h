@@ -4,7 +4,7 @@
 // file.
 #pragma once
 
-#include "construct/EditCommon.h"
+#include "vectordata/LayerEdit.h"
 
 #include <cstdint>
 #include <string_view>

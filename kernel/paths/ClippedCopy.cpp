@@ -1,4 +1,4 @@
-#include "construct/ClippedCopy.h"
+#include "kernel/paths/ClippedCopy.h"
 
 #include "vectordata/DrawingIo.h"
 

@@ -1,4 +1,4 @@
-#include "cam/contour/CrossingSplit.h"
+#include "construct/CrossingSplit.h"
 
 #include "kernel/paths/PathOptimise.h"
 #include "platform/HMessages.h"

@@ -1,9 +1,9 @@
-// Profile curves: a profile file (heights over the distance from a contour) read into 2000 evenly
-// spaced height samples; profile files copied into path files;
-// the contours of a file sampled into a point list; and hatch lines inside contours turned into
-// 3D paths whose heights follow the profile by their distance from the contours.
+// Profile curves along contours: the contours of a file sampled into a point list, and hatch lines
+// inside contours turned into 3D paths whose heights follow a profile (kernel/ProfileFiles.h) by
+// their distance from the contours.
 #pragma once
 
+#include "kernel/ProfileFiles.h"
 #include "state/ShortString.h"
 #include "state/VecRecords.h"
 
@@ -15,37 +15,9 @@
 
 namespace vumo {
 
-constexpr int kProfileSamples = 2000;
-constexpr int kProfileFilePoints = 2000;
-
-struct TProfileCurve {
-    float Length = 0; // X of the last point (mm)
-    float Step = 1;   // Length / 1999
-    float EndHeight = 0.001f;
-    std::array<float, kProfileSamples> Samples{};
-};
-
-// ".H2R" and ".PLI" files hold 9-byte point records, ".RO1" and ".TMP" files 13-byte records.
-bool IsProfilePointFile(std::string_view file);
-bool IsProfileRecordFile(std::string_view file);
-// Up to `limit` records of a 13-byte or (".H2R", ".PLI") 9-byte file as vector records.
-std::vector<TVectorRecord> ReadAnyRecords(std::string_view file, int32_t limit);
 // The contours hatched into "VekH2R1.H2R" (through "VekH2R0.H2R") with connected lines at the
 // spacing; false for fewer than 4 records or a hatch error n (PendingErrorCode n + 20).
 bool HatchProfileContours(std::string_view contours, float step, float clearance);
-
-// The tool and header records that the profile readers skip.
-bool IsProfileHeaderOp(uint8_t op);
-// The profile points (op, X, Y) of a ".RO1", ".TMP", ".H2R" or ".PLI" file, at most 2000.
-std::vector<TH2RRecord> ReadProfilePoints(std::string_view file);
-void BuildProfileCurve(const std::vector<TH2RRecord>& points, TProfileCurve& curve,
-                       float lengthScale = 1, float heightScale = 1);
-void LoadProfileCurve(std::string_view file, TProfileCurve& curve);
-// The height of the profile at a distance: the sample nearest to it, the end height beyond it.
-float ProfileHeightAt(const TProfileCurve& curve, float distance);
-
-// A profile file as a 13-byte path file (".TMP" or ".RO1" targets only).
-void CopyProfileAsPathFile(std::string_view source, std::string_view target);
 
 // A point of a sampled contour: its position and the weight handed in.
 struct TSampledPoint {

@@ -1,5 +1,6 @@
-#include "toolpath/milling/MultiToolClearing.h"
+#include "cam/milling/MultiToolClearing.h"
 
+#include "cam/milling/RadiusCorrection.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
@@ -10,7 +11,6 @@
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "toolpath/milling/RadiusCorrection.h"
 #include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
