@@ -4,6 +4,7 @@
 // into the headless window, as the program does while a drawing loads: once with a view too
 // small to show any of it (the drawing is clipped away), once with the plate filling a view of
 // 1200 x 900 pixels.
+#include "drawing/DrawingFile.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
@@ -12,7 +13,6 @@
 #include "vectordata/LayerFiles.h"
 #include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/files/DrawingFile.h"
 
 #include "bench/BenchFolder.h"
 #include "platform/ParamDefaults.h"

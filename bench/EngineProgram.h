@@ -5,12 +5,12 @@
 
 #include "bench/BenchFolder.h"
 
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/ParamDefaults.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostHeadless.h"
 #include "state/ProgramState.h"
-#include "vectordata/Geometry.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -11,12 +11,12 @@
 #include "kernel/paths/Intersections.h"
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostHeadless.h"
 #include "state/ProgramState.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
 #include "bench/BenchFolder.h"

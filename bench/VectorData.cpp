@@ -2,10 +2,10 @@
 // records, and the flattening of 100,000 arcs. The copy is compared with a plain copy of the
 // file's bytes in blocks (what cp does).
 #include "frame/pVumo.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/VecUtils.h"
 

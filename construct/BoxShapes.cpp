@@ -2,12 +2,12 @@
 
 #include "construct/InputRoutines.h"
 #include "construct/PathBuilder.h"
+#include "platform/Geometry.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

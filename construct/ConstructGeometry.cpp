@@ -1,8 +1,8 @@
 #include "construct/ConstructGeometry.h"
 
+#include "platform/Geometry.h"
 #include "platform/Rounding.h"
 #include "vectordata/CurveFlatten.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 
 #include "construct/ArcDialog.h"
 #include "construct/ConstructGeometry.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -12,7 +13,6 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "state/ModuleState.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 #include "construct/Construction_context.h"
 
 #include "construct/SnapChooser.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -12,7 +13,6 @@
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/Selection.h"

@@ -4,6 +4,7 @@
 
 #include "construct/SnapChooser.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -15,7 +16,6 @@
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/Snapping.h"
 

@@ -5,6 +5,7 @@
 #include "construct/BoxShapes.h"
 #include "construct/ConstructGeometry.h"
 #include "construct/Slots.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -13,7 +14,6 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/Rounding.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "construct/Construction_context.h"
 
 #include "construct/ConstructGeometry.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HTrack.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <deque>

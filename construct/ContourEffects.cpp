@@ -1,10 +1,10 @@
 #include "construct/ContourEffects.h"
 
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 
 #include <cmath>

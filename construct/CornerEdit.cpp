@@ -3,6 +3,7 @@
 #include "construct/CornerEdit.h"
 
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -17,7 +18,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Undo.h"

@@ -1,11 +1,11 @@
 #include "construct/CrossingSplit.h"
 
 #include "kernel/paths/PathOptimise.h"
+#include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
 #include "state/VecRecords.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Selection.h"

@@ -7,6 +7,7 @@
 #include "kernel/fonts/TextLineOutput.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCursor.h"
 #include "platform/HDialogs.h"
@@ -15,13 +16,10 @@
 #include "state/GeneralSettings.h"
 #include "state/LayerState.h"
 #include "state/WorkFiles.h"
-// The tracks show the paths the conversion into a path file mills for the milling features.
-#include "toolpath/features/FeatureMilling.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/ContourAreas.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Paths.h"
@@ -29,6 +27,9 @@
 #include "vectordata/TextLineStore.h"
 #include "vectordata/ToolStrokes.h"
 #include "vectordata/ViewFiles.h"
+
+// The tracks show the paths the conversion into a path file mills for the milling features.
+#include "toolpath/features/FeatureMilling.h"
 
 #include <algorithm>
 #include <cmath>

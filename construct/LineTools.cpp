@@ -6,6 +6,7 @@
 #include "kernel/CamOpRecords.h"
 
 #include "kernel/paths/ContourClosing.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -21,7 +22,6 @@
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Selection.h"

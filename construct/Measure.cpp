@@ -3,6 +3,7 @@
 
 #include "construct/Construction_context.h"
 #include "construct/EditCommon.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -13,7 +14,6 @@
 #include "platform/HTrack.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"

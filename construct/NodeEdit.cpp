@@ -1,7 +1,7 @@
 // The record-level node edits: deleting, moving, deepening, inserting and projecting nodes.
 #include "construct/NodeEdit.h"
 
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <cmath>
 

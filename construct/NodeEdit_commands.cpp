@@ -3,6 +3,7 @@
 #include "construct/NodeEdit.h"
 
 #include "construct/InputRoutines.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -15,7 +16,6 @@
 #include "state/ProgramState.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Undo.h"

@@ -3,8 +3,8 @@
 // shapes (boxes, slots) are built with it.
 #pragma once
 
+#include "platform/Geometry.h"
 #include "state/VecRecords.h"
-#include "vectordata/Geometry.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 #include "construct/PathEdit.h"
 
 #include "kernel/paths/PathDirection.h"
+#include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/ViewRedraw.h"
 

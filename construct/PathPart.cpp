@@ -2,13 +2,13 @@
 // points of the arc and the curve, the turning sense by a probe line, and the command.
 #include "construct/PathPart.h"
 
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Undo.h"

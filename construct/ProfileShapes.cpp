@@ -1,10 +1,10 @@
 #include "construct/ProfileShapes.h"
 
 #include "platform/FrameServices.h"
+#include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

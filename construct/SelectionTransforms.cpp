@@ -1,7 +1,7 @@
 #include "construct/SelectionTransforms.h"
 
 #include "construct/PathEdit.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

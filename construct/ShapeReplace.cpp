@@ -3,6 +3,7 @@
 
 #include "construct/PathPart.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -11,7 +12,6 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/Undo.h"

@@ -3,6 +3,7 @@
 #include "construct/PathBuilder.h"
 
 #include "platform/D_Fenster.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -17,7 +18,6 @@
 #include "platform/HScreenCells.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

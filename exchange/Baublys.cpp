@@ -4,6 +4,7 @@
 #include "exchange/ExchangeServices.h"
 #include "exchange/KSOR.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -15,7 +16,6 @@
 #include "state/LayerState.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 

@@ -4,7 +4,7 @@
 #include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <array>

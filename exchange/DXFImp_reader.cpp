@@ -10,6 +10,7 @@
 #include "exchange/ExchangeIo.h"
 #include "kernel/fonts/HZE_font.h"
 #include "platform/CodePage.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -18,7 +19,6 @@
 #include "platform/HScreenCells.h"
 #include "platform/host/Host.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 

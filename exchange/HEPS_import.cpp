@@ -4,10 +4,10 @@
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "platform/SharedDialogs.h"
 #include "state/ErrorCodes.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 
 #include <algorithm>

@@ -5,11 +5,11 @@
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "state/ErrorCodes.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 
 #include <algorithm>

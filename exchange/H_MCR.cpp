@@ -2,11 +2,11 @@
 
 #include "exchange/ExchangeIo.h"
 #include "exchange/ExchangeServices.h"
+#include "platform/Geometry.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/TextBlockOut.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HDialogs.h"
@@ -16,7 +17,6 @@
 #include "platform/Rounding.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "exchange/ExchangeServices.h"
 #include "kernel/ToolBlocks.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -15,7 +16,6 @@
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 
 #include <algorithm>

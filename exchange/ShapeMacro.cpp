@@ -1,8 +1,8 @@
 #include "exchange/ShapeMacro.h"
 
+#include "platform/Geometry.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecUtils.h"
 

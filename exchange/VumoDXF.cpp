@@ -2,6 +2,7 @@
 
 #include "exchange/ExchangeServices.h"
 #include "kernel/paths/PathRebuild.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -15,7 +16,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"

@@ -1,5 +1,7 @@
 #include "frame/FileDispatcher.h"
 
+#include "drawing/DrawingFileCommands.h"
+#include "drawing/VectorFiles.h"
 #include "exchange/ADATRON.h"
 #include "exchange/APTImp.h"
 #include "exchange/AsciiVectors.h"
@@ -48,8 +50,6 @@
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFileCommands.h"
-#include "vectordata/files/VectorFiles.h"
 
 namespace vumo {
 

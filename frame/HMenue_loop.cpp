@@ -3,6 +3,7 @@
 // side panel and the tool buttons of the top bar give their commands; button hints and the
 // layer hint follow the mouse.
 #include "construct/ConstructServices.h"
+#include "drawing/DrawingFileCommands.h"
 #include "frame/HMenue.h"
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
@@ -29,7 +30,6 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/VecUtils.h"
-#include "vectordata/files/DrawingFileCommands.h"
 
 #include <cstring>
 #include <vector>

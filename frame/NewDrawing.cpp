@@ -3,6 +3,7 @@
 
 #include "cam/CamServices.h"
 #include "construct/ConstructServices.h"
+#include "drawing/DrawingFileCommands.h"
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "kernel/ToolTable.h"
@@ -23,7 +24,6 @@
 #include "vectordata/Selection.h"
 #include "vectordata/Undo.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFileCommands.h"
 
 namespace vumo {
 

@@ -1,5 +1,6 @@
 // The pattern gallery's form: the list from the maker's server as pages of six cells, the choice
 // of one pattern, its download into the pattern folder and its opening after the form has closed.
+#include "drawing/DrawingFileCommands.h"
 #include "frame/FileLibrary.h"
 #include "frame/PatternGallery.h"
 #include "frame/ScreenFrame.h"
@@ -27,7 +28,6 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFileCommands.h"
 
 #include <curl/curl.h>
 #include <ifaddrs.h>

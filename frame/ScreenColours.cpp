@@ -1,11 +1,13 @@
 #include "frame/ScreenColours.h"
 #include "frame/pVumo.h"
 
+#include "drawing/VectorFiles.h"
 #include "frame/ParamLoad.h"
 #include "frame/ScreenFrame.h"
 #include "machine/TabbedPanel.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_draw.h"
@@ -24,10 +26,8 @@
 #include "state/VumoPar.h"
 #include "text/TextServices.h"
 #include "toolpath/ToolpathServices.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/files/VectorFiles.h"
 
 #include <algorithm>
 #include <initializer_list>

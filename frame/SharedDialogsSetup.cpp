@@ -9,6 +9,8 @@
 #include "construct/ConstructServices.h"
 #include "construct/ProfileShapeTool.h"
 #include "construct/SelectionTransforms.h"
+#include "drawing/DrawingFile.h"
+#include "drawing/DrawingFileCommands.h"
 #include "exchange/ExchangeMenus.h"
 #include "exchange/OutputPipeline.h"
 #include "exchange/printing/Printing.h"
@@ -31,8 +33,6 @@
 #include "toolpath/DrawingToPath.h"
 #include "toolpath/features/FeatureDialogs.h"
 #include "toolpath/view3d/PathView.h"
-#include "vectordata/files/DrawingFile.h"
-#include "vectordata/files/DrawingFileCommands.h"
 
 namespace vumo {
 

@@ -1,6 +1,7 @@
 #include "frame/StartScreen.h"
 
 #include "construct/ConstructServices.h"
+#include "drawing/DrawingFileCommands.h"
 #include "frame/PatternGallery.h"
 #include "frame/ScreenFrame.h"
 #include "frame/StartOptions.h"
@@ -18,7 +19,6 @@
 #include "state/ModuleState.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/files/DrawingFileCommands.h"
 
 #include <algorithm>
 

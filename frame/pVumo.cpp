@@ -6,6 +6,7 @@
 
 #include "construct/BackgroundPicture.h"
 #include "construct/SelectionGrips.h"
+#include "drawing/DrawingFile.h"
 #include "exchange/ExchangeServices.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
@@ -61,7 +62,6 @@
 #include "vectordata/Undo.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFile.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,6 +2,7 @@
 #include "cam/CamServices.h"
 #include "cam/milling/LayeredMilling.h"
 #include "construct/ConstructServices.h"
+#include "drawing/DrawingFileCommands.h"
 #include "exchange/ExchangeMenus.h"
 #include "exchange/ExchangeServices.h"
 #include "exchange/OutputPipeline.h"
@@ -53,7 +54,6 @@
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFileCommands.h"
 
 #include <algorithm>
 

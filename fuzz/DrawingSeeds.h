@@ -2,6 +2,7 @@
 // that the program's own writer makes of it.
 #pragma once
 
+#include "drawing/DrawingFile.h"
 #include "fuzz/FuzzSeeds.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
@@ -9,7 +10,6 @@
 #include "vectordata/LayerWork.h"
 #include "vectordata/TextLineStore.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFile.h"
 
 namespace vumo::fuzz {
 

@@ -1,7 +1,7 @@
 // Vector files of the program's record formats: ".RO1" (13-byte records, with the repair of old
 // tool blocks) and ".H2R" (9-byte records), imported as a new drawing and merged.
+#include "drawing/VectorFiles.h"
 #include "fuzz/FuzzSeeds.h"
-#include "vectordata/files/VectorFiles.h"
 
 namespace vumo::fuzz::vector_import {
 

@@ -1,6 +1,6 @@
 #include "kernel/ToolShape.h"
 
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

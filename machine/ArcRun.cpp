@@ -1,6 +1,6 @@
 #include "machine/ArcRun.h"
 
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <cmath>
 

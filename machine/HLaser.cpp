@@ -6,6 +6,7 @@
 #include "machine/HpglNumbers.h"
 #include "machine/SerCom.h"
 #include "platform/FrameServices.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
@@ -22,7 +23,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/CurveLines.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 
 #include <algorithm>

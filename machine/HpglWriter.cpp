@@ -4,10 +4,10 @@
 
 #include "kernel/ToolTable.h"
 #include "machine/HpglNumbers.h"
+#include "platform/Geometry.h"
 #include "platform/HFields.h"
 #include "platform/Rounding.h"
 #include "vectordata/CurveLines.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 #include "machine/MachineDriver.h"
 #include "machine/MachineJob.h"
 #include "machine/ManualControl.h"
+#include "platform/Geometry.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <cstdio>

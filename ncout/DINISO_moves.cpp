@@ -3,9 +3,9 @@
 #include "ncout/DINISO.h"
 
 #include "ncout/DINISO_tables.h"
+#include "platform/Geometry.h"
 #include "platform/HFields.h"
 #include "platform/Rounding.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <string>

@@ -3,10 +3,10 @@
 #include "ncout/DINISO.h"
 
 #include "ncout/DINISO_tables.h"
+#include "platform/Geometry.h"
 #include "platform/HFields.h"
 #include "platform/HMessages.h"
 #include "platform/Rounding.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <bit>

@@ -16,7 +16,7 @@
 #include "state/VumoPar.h"
 // Upward: the view draws curve records (arcs, curves, ellipses) as lines through the vector
 // data's curve flattening, whose state it keeps while a file is drawn.
-#include "vectordata/CurveFlatten.h"
+#include "platform/CurveMath.h"
 
 #include <algorithm>
 #include <cstddef>

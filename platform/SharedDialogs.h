@@ -76,7 +76,7 @@ struct TSharedDialogsState {
         return false;
     };
 
-    // The drawing's files (vectordata/files/DrawingFileCommands.h, DrawingFile.h): open or merge
+    // The drawing's files (drawing/DrawingFileCommands.h, DrawingFile.h): open or merge
     // a file (false when refused or cancelled), the open question, save as, and a path file
     // written as a drawing file in the given mode (false when it was not written).
     bool (*OpenDrawingFile)(const Str255& name, uint8_t flags) = [](const Str255&, uint8_t) {

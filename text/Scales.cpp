@@ -1,7 +1,7 @@
 // Scales and dials: tick walk, tick shapes, label slots and scale files.
 #include "text/Scales.h"
 
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 #include "vectordata/TextLineStore.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "text/TextGeometry.h"
 
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -15,7 +16,6 @@
 #include "text/TextServices.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"

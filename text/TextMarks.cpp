@@ -1,10 +1,10 @@
 #include "text/TextMarks.h"
 
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "state/ModuleState.h"
 #include "text/TextWorkspace.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/TextLineStore.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "text/TextProperties.h"
 
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCommandBar.h"
@@ -18,7 +19,6 @@
 #include "text/TextWorkspace.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"

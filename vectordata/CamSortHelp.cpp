@@ -1,12 +1,12 @@
 #include "vectordata/CamSortHelp.h"
 
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HGRAF.h"
 #include "state/ModuleState.h"
 #include "state/ScreenState.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewRedraw.h"
 

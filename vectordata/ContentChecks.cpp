@@ -5,6 +5,7 @@
 #include "vectordata/ContentChecks.h"
 
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
@@ -16,7 +17,6 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"

@@ -1,8 +1,8 @@
 #include "vectordata/FeatureExamine.h"
 
+#include "platform/Geometry.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/FeatureStore.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HButtons.h"
@@ -20,7 +21,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
 #include "vectordata/ViewFiles.h"

@@ -1,12 +1,12 @@
 #include "vectordata/PathViews.h"
 
+#include "platform/Geometry.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/HPointInput.h"
 #include "platform/HStepper.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/PathSearch.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "vectordata/ZeiFile.h"
 
+#include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_services.h"
 #include "platform/HGRAF.h"
@@ -8,7 +9,6 @@
 #include "state/ModuleState.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>

@@ -2,15 +2,12 @@
 
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/tools/ToolTable.h"
-// The offsets of the selection and of open paths are the drawing's offset runs, which tell the
-// user their notices themselves; this operation runs the same ones behind a tool block.
-#include "construct/OffsetRuns.h"
-#include "construct/OpenOffset.h"
 #include "kernel/OffsetEngine.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/offset/OffsetClearing.h"
 #include "kernel/paths/PathOptimise.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/HCommandBar.h"
 #include "platform/HParamDialog.h"
 #include "platform/PendingError.h"
@@ -19,7 +16,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
@@ -29,6 +25,12 @@
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewFiles.h"
 #include "vectordata/ViewRedraw.h"
+
+// The offsets of the selection are the drawing's offset runs, which tell the user their
+// notices themselves; this operation runs the same ones behind a tool block.
+#include "construct/OffsetRuns.h"
+// So are the offsets of open paths.
+#include "construct/OpenOffset.h"
 
 #include <algorithm>
 #include <cmath>

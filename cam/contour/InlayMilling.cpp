@@ -4,9 +4,6 @@
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/contour/ContourOperations.h"
 #include "cam/tools/ToolTable.h"
-// The shortest-travel sort of a path file, with its work files and notices, is the drawing's
-// path sort.
-#include "construct/PathSort.h"
 #include "kernel/PathOrder.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/hatch/HatchEngine.h"
@@ -16,6 +13,7 @@
 #include "kernel/paths/PathDirection.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -32,7 +30,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
@@ -40,6 +37,10 @@
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
+
+// The shortest-travel sort of a path file, with its work files and notices, is the drawing's
+// path sort.
+#include "construct/PathSort.h"
 
 #include <algorithm>
 #include <cmath>

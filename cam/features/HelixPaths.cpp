@@ -1,5 +1,5 @@
 #include "cam/features/HelixPaths.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <cmath>
 #include <numbers>

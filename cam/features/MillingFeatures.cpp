@@ -9,6 +9,7 @@
 #include "kernel/offset/OffsetCommands.h"
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
+#include "platform/Geometry.h"
 #include "platform/HGRAF.h"
 #include "platform/HMessages.h"
 #include "platform/PendingError.h"
@@ -18,7 +19,6 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 

@@ -2,9 +2,9 @@
 // their ramps, the continuous descent along closed paths and the plain depth offset.
 #include "cam/milling/LayeredMilling.h"
 
+#include "platform/Geometry.h"
 #include "platform/HDialogs.h"
 #include "platform/HMessages.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "cam/nest/LayerPlacement.h"
 
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HTrack.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/ViewRedraw.h"
 

@@ -2,7 +2,7 @@
 
 #include "kernel/features/ContourSteps.h"
 #include "kernel/features/FeaturePaths.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

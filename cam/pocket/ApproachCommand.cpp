@@ -6,6 +6,7 @@
 #include "cam/pocket/PickedContour.h"
 
 #include "kernel/ToolTable.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -22,7 +23,6 @@
 #include "state/VumoPar.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerEdit.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"

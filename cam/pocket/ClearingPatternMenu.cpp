@@ -3,6 +3,7 @@
 #include "cam/pocket/ClearingPatterns.h"
 
 #include "kernel/features/FeaturePaths.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_services.h"
 #include "platform/H3SYS_window.h"
@@ -14,7 +15,6 @@
 #include "platform/HParamDialog.h"
 #include "platform/HTrack.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"

@@ -1,7 +1,7 @@
 #include "cam/pocket/ClearingPatterns.h"
 
 #include "kernel/paths/PathDirection.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

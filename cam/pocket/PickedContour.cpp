@@ -2,7 +2,7 @@
 
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolTable.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "kernel/ToolShape.h"
 #include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HFields.h"
@@ -17,7 +18,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecUtils.h"
 

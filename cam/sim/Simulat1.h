@@ -7,11 +7,12 @@
 
 #include "platform/D_Fenster.h"
 #include "platform/DefaultRecords.h"
+#include "state/ShortString.h"
+#include "state/VecRecords.h"
+
 // The simulation cuts the tool into the working relief: the relief generators' canvas (created,
 // drawn, backed up) and the tool's stamping into it come with this header.
 #include "relief/generators/ToolStamping.h"
-#include "state/ShortString.h"
-#include "state/VecRecords.h"
 
 #include <condition_variable>
 #include <cstdint>

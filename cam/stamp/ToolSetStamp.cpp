@@ -3,8 +3,6 @@
 #include "cam/HatchWorkRun.h"
 #include "cam/milling/MultiToolClearing.h"
 #include "cam/stamp/StampFiles.h"
-// The clearing spiral is cut by the drawing's boolean contour engine, with its work files.
-#include "construct/ContourMerge.h"
 #include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/PathOrder.h"
@@ -18,6 +16,7 @@
 #include "kernel/paths/PathRebuild.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HCommandBar.h"
 #include "platform/HDialogs.h"
@@ -31,11 +30,13 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/ContentChecks.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
+
+// The clearing spiral is cut by the drawing's boolean contour engine, with its work files.
+#include "construct/ContourMerge.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "kernel/CorrectionSettings.h"
 #include "platform/FrameServices.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 
 #include <cstring>
 #include <memory>

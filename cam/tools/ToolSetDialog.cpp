@@ -4,6 +4,7 @@
 #include "kernel/CorrectionSettings.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_window.h"
@@ -20,7 +21,6 @@
 #include "platform/Rounding.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

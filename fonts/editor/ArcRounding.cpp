@@ -1,8 +1,8 @@
 #include "fonts/editor/ArcRounding.h"
 
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/Rounding.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
 #include <cmath>

@@ -11,6 +11,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -24,7 +25,6 @@
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveFlatten.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 

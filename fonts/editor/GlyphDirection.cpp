@@ -3,11 +3,11 @@
 #include "kernel/paths/PathDirection.h"
 #include "kernel/paths/PathRebuild.h"
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "platform/HDialogs.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "vectordata/CurveFlatten.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "fonts/editor/GlyphWork.h"
 
+#include "platform/Geometry.h"
 #include "vectordata/CurveFlatten.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "kernel/fonts/HZE_font.h"
 #include "kernel/fonts/HZE_format.h"
 #include "platform/FrameServices.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HGRAF.h"
@@ -12,7 +13,6 @@
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "fonts/HZE_index.h"
 #include "fonts/import/AutoKern.h"
 #include "kernel/fonts/HZE_font.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HCommandBar.h"
 #include "platform/HMessages.h"
@@ -16,7 +17,6 @@
 #include "state/WorkFiles.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "fonts/import/TrueTypeImport.h"
 #include "platform/CodePage.h"
 #include "platform/D_Fenster.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/HCursor.h"
@@ -12,7 +13,6 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostOutline.h"
 #include "state/ModuleState.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "kernel/features/ContourSteps.h"
 
+#include "platform/Geometry.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

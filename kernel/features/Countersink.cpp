@@ -1,7 +1,7 @@
 #include "kernel/features/Countersink.h"
 
 #include "kernel/features/FeaturePaths.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "kernel/features/FeaturePaths.h"
 
 #include "kernel/features/ContourSteps.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 // cut and the raised end of a holding tab.
 #include "kernel/features/FeaturePaths.h"
 
+#include "platform/Geometry.h"
 #include "platform/HGRAF.h"
 #include "state/VumoPar.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

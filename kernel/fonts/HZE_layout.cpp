@@ -2,11 +2,11 @@
 
 #include "kernel/fonts/HZE_font.h"
 #include "kernel/fonts/HZE_kerning.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/ViewHooks.h"
 #include "state/ModuleState.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

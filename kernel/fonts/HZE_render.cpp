@@ -1,11 +1,11 @@
 #include "kernel/fonts/HZE_render.h"
 
 #include "kernel/fonts/HZE_font.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "platform/ViewHooks.h"
 #include "state/ModuleState.h"
 #include "vectordata/CurveFlatten.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
 
 #include <algorithm>

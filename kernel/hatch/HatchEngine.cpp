@@ -3,9 +3,9 @@
 #include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/hatch/HatchEngine_internal.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/Undo.h"

@@ -4,7 +4,7 @@
 #include "kernel/hatch/HatchEngine.h"
 
 #include "kernel/EngineFiles.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 #include "vectordata/VecStatus.h"

@@ -3,8 +3,8 @@
 
 #include "kernel/paths/Intersections.h"
 #include "kernel/paths/PathDirection.h"
+#include "platform/Geometry.h"
 #include "platform/Rounding.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

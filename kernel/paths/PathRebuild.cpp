@@ -3,9 +3,9 @@
 
 #include "kernel/paths/PathOptimise.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecUtils.h"
 
 #include <algorithm>

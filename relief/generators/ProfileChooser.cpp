@@ -6,6 +6,7 @@
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS_areas.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HButtons.h"
@@ -23,7 +24,6 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 

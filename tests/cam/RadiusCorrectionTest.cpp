@@ -10,11 +10,11 @@
 #include "kernel/ToolTable.h"
 #include "kernel/paths/PathDirection.h"
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
 #include "tests/support/TestProgress.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/VecUtils.h"
 

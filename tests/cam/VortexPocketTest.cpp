@@ -5,6 +5,7 @@
 #include "cam/pocket/VortexEngine.h"
 
 #include "kernel/features/FeaturePaths.h"
+#include "platform/Geometry.h"
 #include "platform/HGRAF.h"
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
@@ -12,7 +13,6 @@
 #include "tests/ncout/NcFixture.h"
 #include "tests/ncout/NcReplay.h"
 #include "tests/toolpath/OffsetGeometry.h"
-#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 

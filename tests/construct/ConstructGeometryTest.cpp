@@ -2,7 +2,7 @@
 // tangent and two-point arcs, arcs by typed values, half circles, lines by typed values, polygon
 // and star corners, rectangles and the spans of the smooth curve through clicked points.
 #include "construct/ConstructGeometry.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <gtest/gtest.h>
 

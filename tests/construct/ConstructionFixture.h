@@ -5,12 +5,12 @@
 
 #include "construct/Construction.h"
 #include "frame/ParamLoad.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/DrawingFixture.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <string>

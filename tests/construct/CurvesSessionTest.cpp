@@ -4,9 +4,9 @@
 #include "tests/construct/ConstructionFixture.h"
 
 #include "construct/ArcDialog.h"
+#include "platform/Geometry.h"
 #include "platform/HCursor.h"
 #include "platform/HMessages.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/ViewRedraw.h"
 
 namespace vumo::test {

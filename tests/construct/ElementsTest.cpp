@@ -5,13 +5,13 @@
 
 #include "construct/BoxShapes.h"
 #include "construct/Slots.h"
+#include "drawing/DrawingFile.h"
 #include "kernel/ToolTable.h"
 #include "platform/HCursor.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
 #include "toolpath/DrawingToPath.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFile.h"
 
 #include <algorithm>
 

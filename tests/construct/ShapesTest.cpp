@@ -4,8 +4,8 @@
 #include "construct/ArcDialog.h"
 #include "construct/BoxShapes.h"
 #include "construct/Slots.h"
+#include "platform/Geometry.h"
 #include "vectordata/CurveFlatten.h"
-#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,12 @@
 #include "frame/ParamLoad.h"
 #include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "state/GeneralSettings.h"
 #include "state/HpglSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "tests/exchange/ImportFixture.h"
 
 #include "exchange/DINIMP.h"
+#include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "state/GeneralSettings.h"
 #include "tests/exchange/OutputChecks.h"
 #include "tests/support/PathRecords.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "exchange/DXFImp.h"
 #include "kernel/fonts/HZE_font.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 #include "vectordata/TextLineStore.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 #include "exchange/VumoDXF.h"
 #include "frame/ParamLoad.h"
 #include "frame/pVumo.h"
+#include "platform/Geometry.h"
 #include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <sstream>

@@ -5,8 +5,8 @@
 #include "tests/exchange/ImportFixture.h"
 
 #include "exchange/H_MCR.h"
+#include "platform/Geometry.h"
 #include "tests/exchange/OutputChecks.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 

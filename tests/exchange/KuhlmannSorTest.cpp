@@ -8,12 +8,12 @@
 
 #include "exchange/KSOR.h"
 #include "exchange/ShapeMacro.h"
+#include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "state/ExportSettings.h"
 #include "state/GeneralSettings.h"
 #include "state/WorkFiles.h"
 #include "tests/exchange/OutputChecks.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 

@@ -9,12 +9,12 @@
 #include "kernel/ToolBlocks.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/HCursor.h"
 #include "state/GeneralSettings.h"
 #include "state/NcSettings.h"
 #include "state/WorkFiles.h"
 #include "tests/exchange/OutputChecks.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 

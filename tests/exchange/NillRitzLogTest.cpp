@@ -8,9 +8,9 @@
 
 #include "exchange/NRLOG.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "state/GeneralSettings.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 

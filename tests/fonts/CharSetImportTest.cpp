@@ -2,8 +2,8 @@
 // and turned into fonts, and crafted files whose counts and positions point outside the data.
 #include "fonts/HZE.h"
 #include "fonts/import/CharSetImports.h"
+#include "platform/Geometry.h"
 #include "tests/fonts/FontFixtures.h"
-#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/fonts/FontFixtures.h"
 
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace vumo::test {
 

@@ -4,8 +4,8 @@
 #include "fonts/editor/ArcRounding.h"
 #include "fonts/editor/GlyphDirection.h"
 #include "fonts/editor/GlyphWork.h"
+#include "platform/Geometry.h"
 #include "tests/fonts/FontFixtures.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 

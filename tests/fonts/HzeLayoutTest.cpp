@@ -1,7 +1,7 @@
 // Text lines: layout, control codes, measuring, width modes, mirrored text and frames.
+#include "platform/Geometry.h"
 #include "platform/ViewHooks.h"
 #include "tests/fonts/FontFixtures.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 

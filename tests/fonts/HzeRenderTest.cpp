@@ -1,8 +1,8 @@
 // Glyph rendering: decoding, flattening and placement of one character.
 #include "tests/fonts/FontFixtures.h"
 
+#include "platform/Geometry.h"
 #include "platform/ViewHooks.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/RamFile.h"
 
 #include <cmath>

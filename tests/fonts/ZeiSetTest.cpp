@@ -3,8 +3,8 @@
 // whose offsets and lengths point outside the data.
 #include "fonts/import/ZeiSet.h"
 #include "fonts/HZE.h"
+#include "platform/Geometry.h"
 #include "tests/fonts/FontFixtures.h"
-#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "frame/ScreenFrame.h"
 #include "frame/pVumo.h"
 #include "kernel/fonts/HZE_layout.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HMessages.h"
 #include "relief/core/MeshPreview.h"
@@ -12,7 +13,6 @@
 #include "tests/frame/PreviewFixture.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Reference.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <filesystem>

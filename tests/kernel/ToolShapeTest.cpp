@@ -3,7 +3,7 @@
 // results must stay bit for bit the same) and against the geometry they stand for.
 #include "kernel/ToolShape.h"
 
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <gtest/gtest.h>
 

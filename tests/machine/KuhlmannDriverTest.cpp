@@ -4,10 +4,10 @@
 // closing sequences of an end and an abort.
 #include "machine/MKuhlman.h"
 #include "machine/RunPanels.h"
+#include "platform/Geometry.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
-#include "vectordata/Geometry.h"
 
 #include <cmath>
 #include <regex>

@@ -3,11 +3,11 @@
 // job without a port, and arcs made of the collected cuts, also at the end of a job.
 #include "machine/Maschvhf.h"
 #include "machine/RunPanels.h"
+#include "platform/Geometry.h"
 #include "state/GeneralSettings.h"
 #include "state/VumoPar.h"
 #include "tests/machine/DriverPeer.h"
 #include "tests/support/Paths.h"
-#include "vectordata/Geometry.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // merging, clockwise dials, arcsine crowding), the label slots, and the scale files ".SKA".
 #include "text/Scales.h"
 
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 #include "vectordata/TextLineStore.h"
 #include "gtest/gtest.h"
 

@@ -8,13 +8,13 @@
 #include "kernel/fonts/HZE_layout.h"
 #include "ncout/DINISO.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/FeatureStore.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/TextLineStore.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 
 #include "fonts/HZE.h"
 #include "kernel/hatch/HatchEngine.h"
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>

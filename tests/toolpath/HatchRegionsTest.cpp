@@ -6,9 +6,9 @@
 
 #include "kernel/hatch/HatchEngine.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>

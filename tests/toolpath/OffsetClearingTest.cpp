@@ -13,9 +13,9 @@
 #include "kernel/offset/OffsetClearing_internal.h"
 #include "kernel/offset/OffsetCommands.h"
 #include "kernel/paths/PathDirection.h"
+#include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <cmath>

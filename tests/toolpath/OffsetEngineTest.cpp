@@ -13,9 +13,9 @@
 #include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 

@@ -2,11 +2,11 @@
 #include "kernel/paths/PathChain.h"
 
 #include "platform/DefaultRecords.h"
+#include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
 #include "state/WorkFiles.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/VecStatus.h"
 
 #include <cmath>

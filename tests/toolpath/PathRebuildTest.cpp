@@ -1,10 +1,10 @@
 // Corner and arc rebuild, grid snapping, short-segment merging and point thinning of path files.
 #include "kernel/paths/PathRebuild.h"
 #include "kernel/paths/PathOptimise.h"
+#include "platform/Geometry.h"
 #include "state/VumoPar.h"
 #include "tests/support/PathRecords.h"
 #include "tests/support/Session.h"
-#include "vectordata/Geometry.h"
 
 #include <gtest/gtest.h>
 

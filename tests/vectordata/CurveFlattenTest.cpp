@@ -1,6 +1,6 @@
 #include "vectordata/CurveFlatten.h"
+#include "platform/Geometry.h"
 #include "tests/vectordata/VecFixture.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/VecStatus.h"
 

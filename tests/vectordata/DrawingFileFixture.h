@@ -3,6 +3,7 @@
 // straight from the byte layout.
 #pragma once
 
+#include "drawing/DrawingFile.h"
 #include "fonts/HZE_index.h"
 #include "platform/DefaultRecords.h"
 #include "platform/ParamDefaults.h"
@@ -11,7 +12,6 @@
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/TextLineStore.h"
-#include "vectordata/files/DrawingFile.h"
 
 #include <cstring>
 #include <string>

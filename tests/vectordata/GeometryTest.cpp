@@ -1,4 +1,4 @@
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 #include "tests/vectordata/VecFixture.h"
 
 #include <gtest/gtest.h>

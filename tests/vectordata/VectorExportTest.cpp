@@ -2,12 +2,12 @@
 // refresh of extents and tool blocks, the copy, and the export as a whole with its dialogs.
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "drawing/VectorFiles.h"
 #include "exchange/VectorExport.h"
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/TextLineStore.h"
-#include "vectordata/files/VectorFiles.h"
 
 #include <functional>
 

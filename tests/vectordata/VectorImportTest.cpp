@@ -3,14 +3,14 @@
 // without harm.
 #include "tests/vectordata/DrawingFixture.h"
 
+#include "drawing/VectorFiles.h"
 #include "frame/ParamLoad.h"
 #include "kernel/ToolBlocks.h"
 #include "platform/FileUtils.h"
+#include "platform/Geometry.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerWork.h"
-#include "vectordata/files/VectorFiles.h"
 
 #include <cerrno>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "kernel/features/Countersink.h"
 #include "kernel/features/FeaturePaths.h"
 #include "kernel/features/MillFeatureSettings.h"
+#include "platform/Geometry.h"
 #include "platform/HMessages.h"
 #include "state/VumoPar.h"
-#include "vectordata/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "vectordata/files/DrawingFile.h"
+#include "drawing/DrawingFile.h"
 
 #include "kernel/CamOpRecords.h"
 #include "kernel/ToolTable.h"

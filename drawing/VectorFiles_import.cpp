@@ -1,9 +1,10 @@
 // Vector files into the layer files: layer markers route the records that follow, tool blocks
 // pass through, arcs become lines, and the records are drawn while they load.
-#include "vectordata/files/VectorFiles.h"
+#include "drawing/VectorFiles.h"
 
 #include "kernel/ToolBlocks.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -15,7 +16,6 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
-#include "vectordata/Geometry.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/RamFile.h"

@@ -1,7 +1,9 @@
 // Opening, merging and saving drawings: the file choice, the recent files, the questions that
 // protect unsaved work, the file note and the export of a path file as a drawing.
-#include "vectordata/files/DrawingFileCommands.h"
+#include "drawing/DrawingFileCommands.h"
 
+#include "drawing/DrawingFile.h"
+#include "drawing/VectorFiles.h"
 #include "platform/D_Fenster.h"
 #include "platform/FrameServices.h"
 #include "platform/H3SYS.h"
@@ -26,8 +28,6 @@
 #include "vectordata/TextLineStore.h"
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
-#include "vectordata/files/DrawingFile.h"
-#include "vectordata/files/VectorFiles.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "vectordata/Geometry.h"
+#include "platform/Geometry.h"
 
 #include "platform/Rounding.h"
 #include "state/ModuleState.h"
