@@ -1,4 +1,5 @@
 #include "frame/ScreenColours.h"
+#include "cam/CorrectionSettings.h"
 #include "frame/pVumo.h"
 
 #include "drawing/VectorFiles.h"

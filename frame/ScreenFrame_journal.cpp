@@ -1,4 +1,5 @@
 // The journal's start entry: the journal cut to its last 1,000 lines, then the start block.
+#include "cam/CorrectionSettings.h"
 #include "frame/PerformanceIndex.h"
 #include "frame/ScreenFrame.h"
 #include "frame/StartOptions.h"

@@ -2,7 +2,6 @@
 // that they are not part of this version yet.
 #pragma once
 
-#include "kernel/CorrectionSettings.h"
 #include "kernel/paths/ContourClosing.h"
 #include "platform/PendingError.h"
 #include "toolpath/milling/PathCheck.h"

@@ -1,9 +1,9 @@
 #include "cam/milling/RadiusCorrection.h"
 
+#include "cam/CorrectionSettings.h"
 #include "cam/contour/WorkingContours.h"
 #include "cam/milling/LayeredMilling.h"
 #include "cam/tools/ToolTable.h"
-#include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/PathOrder.h"
 #include "kernel/ToolBlocks.h"

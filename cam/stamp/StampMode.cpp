@@ -1,5 +1,6 @@
 #include "cam/stamp/StampMode.h"
 
+#include "cam/CorrectionSettings.h"
 #include "cam/milling/MultiToolClearing.h"
 #include "cam/stamp/ProfileCutting.h"
 #include "cam/stamp/SpecialCut.h"
@@ -8,7 +9,6 @@
 #include "cam/stamp/ToolSetStamp.h"
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolLibrary.h"
-#include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/fonts/HZE_font.h"
 #include "kernel/paths/LayerFamily.h"

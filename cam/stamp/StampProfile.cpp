@@ -1,10 +1,10 @@
 #include "cam/stamp/StampProfile.h"
 
+#include "cam/CorrectionSettings.h"
 #include "cam/stamp/ProfileCurves.h"
 #include "cam/stamp/StampFiles.h"
 #include "cam/tools/ToolEditor.h"
 #include "cam/tools/ToolTable.h"
-#include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/ToolShape.h"

@@ -5,9 +5,9 @@
 // the profile, the tool or the step changes.
 #include "cam/stamp/StampProfile.h"
 
+#include "cam/CorrectionSettings.h"
 #include "cam/stamp/StampFiles.h"
 #include "cam/tools/ToolEditor.h"
-#include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/ProfileFiles.h"
 #include "kernel/ToolTable.h"

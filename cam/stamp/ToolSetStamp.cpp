@@ -1,9 +1,9 @@
 #include "cam/stamp/ToolSetStamp.h"
 
+#include "cam/CorrectionSettings.h"
 #include "cam/HatchWorkRun.h"
 #include "cam/milling/MultiToolClearing.h"
 #include "cam/stamp/StampFiles.h"
-#include "kernel/CorrectionSettings.h"
 #include "kernel/EngineFiles.h"
 #include "kernel/PathOrder.h"
 #include "kernel/ToolTable.h"

@@ -1,6 +1,6 @@
 #include "cam/tools/ToolLibrary.h"
 
-#include "kernel/CorrectionSettings.h"
+#include "cam/CorrectionSettings.h"
 #include "platform/FrameServices.h"
 #include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"

@@ -1,7 +1,7 @@
 #include "cam/tools/ToolSetDialog.h"
 
+#include "cam/CorrectionSettings.h"
 #include "cam/tools/ToolEditor.h"
-#include "kernel/CorrectionSettings.h"
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/Geometry.h"

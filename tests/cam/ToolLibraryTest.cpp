@@ -1,9 +1,9 @@
 // Tool libraries and correction sets: byte-exact files, refused damaged files, and a session that
 // edits a tool in the tool editor and saves and loads the table as a library.
 #include "cam/tools/ToolLibrary.h"
+#include "cam/CorrectionSettings.h"
 #include "cam/tools/ToolEditor.h"
 #include "frame/ParamLoad.h"
-#include "kernel/CorrectionSettings.h"
 #include "platform/DisplaySchemes.h"
 #include "state/VumoPar.h"
 #include "tests/support/Reference.h"

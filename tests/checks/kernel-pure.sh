@@ -18,8 +18,6 @@ names=$(sed -n 's/^inline constexpr char \(k[A-Za-z0-9_]*\)\[\] = .*/\1/p; s/^in
 # what it still does. The list only shrinks: a file on it that has become pure fails the check
 # until it is taken off.
 unfinished=(
-    kernel/CorrectionSettings.cpp          # the correction settings dialog
-    kernel/CorrectionSettings_slots.cpp    # the tool slot panel of that dialog, read from the keys
     kernel/offset/OffsetCommands.cpp       # the offset engine on the program folder's store
     kernel/offset/OffsetClearing.cpp       # retries through the pending error and work files
     kernel/offset/OffsetClearing_parts.cpp # the same

@@ -1,5 +1,5 @@
 // The correction settings of parameter group 7: the journal lines and the dialog.
-#include "kernel/CorrectionSettings.h"
+#include "cam/CorrectionSettings.h"
 #include "frame/ParamLoad.h"
 #include "state/VumoPar.h"
 #include "tests/vectordata/VecFixture.h"

@@ -1,7 +1,7 @@
 // The tool-slot panel of stamp mode: slot buttons toggle their in-use bytes of group 7, the
 // yes/no lines store theirs, OK writes the group and Cancel leaves it.
+#include "cam/CorrectionSettings.h"
 #include "frame/ParamLoad.h"
-#include "kernel/CorrectionSettings.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/vectordata/VecFixture.h"

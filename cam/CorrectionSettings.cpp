@@ -1,4 +1,4 @@
-#include "kernel/CorrectionSettings.h"
+#include "cam/CorrectionSettings.h"
 
 #include "platform/H3SYS_files.h"
 #include "platform/HButtons.h"

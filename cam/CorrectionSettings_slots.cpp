@@ -1,6 +1,6 @@
 // The tool-slot panel of stamp mode: which tool-path layer files the stamp views draw, and the
 // two yes/no choices of the slots.
-#include "kernel/CorrectionSettings.h"
+#include "cam/CorrectionSettings.h"
 
 #include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
