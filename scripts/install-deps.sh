@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpolyclipping-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgif-dev
   libqpdf-dev libcurl4-openssl-dev libcups2-dev libarchive-dev lhasa
   fonts-wine fonts-liberation hershey-fonts-data fonts-dejavu-core fonts-urw-base35
