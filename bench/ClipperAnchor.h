@@ -153,7 +153,8 @@ inline double DistanceToContours(const TContourIndex& index, double x, double y,
 
 // The distance check of output points: every sampled point's distance to the contours must be
 // one of the allowed distances first + k * step (k = 0 only when step is 0; k >= 0 else)
-// within the tolerance. At most about `samples` points, spread evenly over the output.
+// within the tolerance plus slope times that distance. At most about `samples` points, spread
+// evenly over the output.
 struct TDistanceCheck {
     int64_t Sampled = 0, Off = 0;
     double Worst = 0; // the largest deviation seen
@@ -161,7 +162,8 @@ struct TDistanceCheck {
 };
 inline TDistanceCheck CheckDistances(const TContourIndex& index,
                                      const std::vector<TVectorRecord>& out, double first,
-                                     double step, double reach, double tolerance, int64_t samples) {
+                                     double step, double reach, double tolerance, int64_t samples,
+                                     double slope = 0) {
     TDistanceCheck c;
     std::vector<int32_t> scratch;
     int64_t points = 0;
@@ -172,10 +174,10 @@ inline TDistanceCheck CheckDistances(const TContourIndex& index,
         if (!IsMoveOrLineOp(r.Op) || seen++ % every != 0) continue;
         ++c.Sampled;
         const double d = DistanceToContours(index, r.X, r.Y, reach, scratch);
-        double dev = d - first;
-        if (step > 0) dev = d - (first + std::max(0.0, std::round((d - first) / step)) * step);
-        dev = std::fabs(dev);
-        if (!(dev <= tolerance)) {
+        double level = first;
+        if (step > 0) level = first + std::max(0.0, std::round((d - first) / step)) * step;
+        const double dev = std::fabs(d - level);
+        if (!(dev <= tolerance + slope * level)) {
             ++c.Off;
             if (!(dev <= c.Worst)) c.Worst = dev, c.WorstX = r.X, c.WorstY = r.Y;
         } else if (dev > c.Worst && c.Off == 0) {

@@ -43,6 +43,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -58,8 +59,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // The rounding step of the offsets (the engine's default) and Clipper's arc tolerance for the
-// same step: Clipper takes pi / acos(1 - tol / delta) steps per half turn, so tol = delta (1 -
-// cos(step / 2)) gives it the same angle per segment.
+// same step: Clipper divides a full turn into pi / acos(1 - tol / delta) segments, so tol =
+// delta (1 - cos(step / 2)) gives it the same angle per segment.
 constexpr double kRoundStep = kOffsetRoundStep20;
 double ArcTolerance(double delta, double step = kRoundStep) {
     return std::fabs(delta) * kClipperScale * (1 - std::cos(step / 2));
@@ -204,6 +205,7 @@ struct Row {
     std::string work;
     int64_t n = 0;
     int reps = 0;
+    int64_t records = 0; // the input records actually used (whole contours up to N or more)
     double vumo = NAN, clipper = NAN, baseline = NAN;
     std::string note;
 };
@@ -261,7 +263,9 @@ bool CompareRings(const std::vector<TVectorRecord>& vumo, const std::vector<TVec
     note = Fmt("rings %.0f / %.0f, area %.3f / %.3f mm2", static_cast<double>(fv.Rings),
                static_cast<double>(fc.Rings), fv.Area, fc.Area) +
            Fmt(", distance off by at most %.5f / %.5f mm", dv.Worst, dc.Worst);
-    if (fv.Countable != fc.Countable)
+    // Equal counts of all rings, or of those above the sliver limit where one engine drops
+    // slivers the other keeps.
+    if (fv.Rings != fc.Rings && fv.Countable != fc.Countable)
         why = Fmt("ring count %.0f against Clipper's %.0f (above %.2g mm2)",
                   static_cast<double>(fv.Countable), static_cast<double>(fc.Countable), sliver);
     else if (!(std::fabs(fv.Area - fc.Area) <= areaTolerance))
@@ -287,6 +291,20 @@ double OffsetAreaTolerance(double turning, double d, double perimeter, double ar
                            double resolution) {
     const double sag = turning / kRoundStep * d * d * (kRoundStep - std::sin(kRoundStep)) / 2;
     return sag + perimeter * (2 * resolution + 1 / kClipperScale) + 1e-3 * std::fabs(area);
+}
+
+// How far inside its chords a rounding at this step may cut: Clipper rounds the number of
+// segments of a join to the nearest whole number, so one segment spans up to 1.5 steps.
+double ChordSag(double step) {
+    return 1 - std::cos(0.75 * step);
+}
+
+// How far an output point of an offset at d may lie from it: a vertex of either engine lies on
+// the offset line within 0.002 mm (the engine's own tolerance), but where two rounding arcs or
+// an arc and an edge cross, the crossing lies on an arc's chord, up to its sag inside; float
+// records of a drawing this size add their resolution.
+double OffsetTolerance(double d, double resolution) {
+    return 0.002 + d * ChordSag(kRoundStep) + 4 * resolution;
 }
 
 // The float resolution of records at the size of the drawing.
@@ -337,6 +355,7 @@ void TextOffset(benchmark::State& state, double d) {
     if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
     const std::vector<TVectorRecord> text = Text(n);
     Save("TEXT.TMP", text);
+    row.records = static_cast<int64_t>(text.size());
     const ClipperLib::Paths paths = ToClipper(text);
     const float dt = static_cast<float>(d), dw = OffsetWorkDistanceNoBox(dt);
     // Side 0 offsets to the left of the contours' travel: into the letters (outlines run
@@ -369,9 +388,7 @@ void TextOffset(benchmark::State& state, double d) {
     LoadRecords("OFFSET.TMP", out);
     const TContourIndex index(text);
     const double res = Resolution(text);
-    // Stage 2 places points on the offset line within the engine's tolerance; float records
-    // of a drawing this size add their resolution.
-    const double tol = 0.002 + 0.01 * d + 4 * res;
+    const double tol = OffsetTolerance(d, res);
     const TDistanceCheck dv = CheckDistances(index, out, d, 0, d + 1, tol, kSamples);
     const TDistanceCheck dc = CheckDistances(index, clip, d, 0, d + 1, tol, kSamples);
     const TRingFigures fc = RingFigures(clip, 0);
@@ -405,6 +422,7 @@ void TextRings(benchmark::State& state) {
     if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
     const std::vector<TVectorRecord> text = Text(n);
     Save("TEXT.TMP", text);
+    row.records = static_cast<int64_t>(text.size());
     const ClipperLib::Paths paths = ToClipper(text);
     const float far = static_cast<float>(kRingsFarthest), dw = OffsetWorkDistanceNoBox(far);
     auto ringDistance = [](int k) { return kRingsFarthest * k / kRings; };
@@ -454,7 +472,7 @@ void TextRings(benchmark::State& state) {
         std::vector<TVectorRecord> out, clip = FromClipper(solutions[k - 1], true);
         const std::string file = "RING" + std::to_string(k) + ".TMP";
         if (FileExistsWild(file)) LoadRecords(file, out);
-        const double tol = 0.002 + 0.01 * d + 4 * res;
+        const double tol = OffsetTolerance(d, res);
         const TDistanceCheck dv = CheckDistances(index, out, d, 0, d + 1, tol, kSamples / 10);
         const TDistanceCheck dc = CheckDistances(index, clip, d, 0, d + 1, tol, kSamples / 10);
         const TRingFigures fc = RingFigures(clip, 0);
@@ -489,6 +507,7 @@ void Union(benchmark::State& state) {
     const std::vector<TVectorRecord> a = CircleGrid(n, 0), b = CircleGrid(n, 3);
     Save("A.TMP", a);
     Save("B.TMP", b);
+    row.records = static_cast<int64_t>(a.size() + b.size());
     const ClipperLib::Paths pa = ToClipper(a), pb = ToClipper(b);
     // The merge keeps the pieces of each set outside the other by an even-odd test; the circles
     // of one set do not overlap each other, so even-odd and nonzero fill agree.
@@ -543,14 +562,19 @@ BENCHMARK(BM_Union)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 // ---- (4) ring clearing of the letter pocket -----------------------------------------------------
 
-// The pocket tiled side by side (110 mm apart, ten in a row) until n records.
+// The pocket tiled side by side (110 mm apart, ten in a row), whole pockets until n records or
+// more (a pocket cut short would leave a wide empty area with many more rings).
 void PocketRings(benchmark::State& state, double step) {
     Inputs& in = Setup();
     const int64_t n = state.range(0);
     Row row{Fmt("pocket rings step %.1f mm", step), n, Repetitions(n)};
     if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
-    const std::vector<TVectorRecord> pocket = Tile(in.pocket, n, 10, 110, 110);
+    const int64_t whole = (n + static_cast<int64_t>(in.pocket.size()) - 1) /
+                          static_cast<int64_t>(in.pocket.size()) *
+                          static_cast<int64_t>(in.pocket.size());
+    const std::vector<TVectorRecord> pocket = Tile(in.pocket, whole, 10, 110, 110);
     Save("POCKET.TMP", pocket);
+    row.records = static_cast<int64_t>(pocket.size());
     const ClipperLib::Paths paths = ToClipper(pocket);
     TCorrectionSettings settings{};
     InitCorrectionSettings(settings);
@@ -561,8 +585,10 @@ void PocketRings(benchmark::State& state, double step) {
                        kToolRadius);
     };
     ClipperLib::Paths solution;
+    std::vector<size_t> levels; // where the rings of each distance end in the solution
     auto clipper = [&] {
         solution.clear();
+        levels.clear();
         ClipperLib::ClipperOffset co(2.0);
         co.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
         ClipperLib::Paths ring;
@@ -572,6 +598,7 @@ void PocketRings(benchmark::State& state, double step) {
             co.Execute(ring, -d * kClipperScale);
             if (ring.empty()) break;
             solution.insert(solution.end(), ring.begin(), ring.end());
+            levels.push_back(solution.size());
         }
     };
     vumo();
@@ -584,16 +611,48 @@ void PocketRings(benchmark::State& state, double step) {
     // The rings are thinned by the clearing's point reduction: a point stays on its ring, the
     // chords between kept points cut at most the reduction tolerance inside.
     const double reduce = ClearingTolerance(static_cast<float>(step));
-    const double tol = 0.002 + 0.01 * step + 4 * res;
-    const TDistanceCheck dv = CheckDistances(index, out, kToolRadius, step, 60, tol, kSamples);
-    const TDistanceCheck dc = CheckDistances(index, clip, kToolRadius, step, 60, tol, kSamples);
-    const TRingFigures fc = RingFigures(clip, 0);
-    // The area moves by at most the reduction tolerance along the perimeter; a thousandth of the
-    // area covers where the two place the vertices of their rounding differently.
-    const double areaTol = fc.Perimeter * (reduce + 2 * res) + 1e-3 * std::fabs(fc.Area);
+    // Clipper's rings are offsets of the pocket: a vertex lies on its offset line, a crossing
+    // of two rounding chords up to the chord's sag inside it.
+    const double half = kClearingRoundStep / 2, base = 0.002 + 4 * res;
+    const double clipperSlope = ChordSag(kClearingRoundStep);
+    // The clearing makes each batch of four rings from the last ring of the batch before,
+    // thinned by the reduction tolerance, and its rounding fans keep the middle of each chord
+    // on the arc, their vertices up to 1 / cos(step / 2) of the radius outside: so a ring lies
+    // between Clipper's chords and those fans, plus one reduction per batch.
+    const double vumoSlope =
+        1 / std::cos(half) - 1 + ChordSag(kClearingRoundStep) + reduce / (4 * step);
+    const TDistanceCheck dc =
+        CheckDistances(index, clip, kToolRadius, step, 60, base, kSamples, clipperSlope);
+    const TDistanceCheck dv =
+        CheckDistances(index, out, kToolRadius, step, 60, base + reduce, kSamples, vumoSlope);
+    // The area of each of Clipper's levels may move by that band along its perimeter.
+    double areaTol = 0;
+    for (size_t k = 0; k < levels.size(); ++k) {
+        const ClipperLib::Paths level(solution.begin() + (k ? levels[k - 1] : 0),
+                                      solution.begin() + levels[k]);
+        const double d = kToolRadius + step * static_cast<double>(k);
+        areaTol +=
+            RingFigures(FromClipper(level, true), 0).Perimeter * (base + reduce + d * vumoSlope);
+    }
+    const TRingFigures fv = RingFigures(out, 0.01 * step * step),
+                       fc = RingFigures(clip, 0.01 * step * step);
+    row.note = Fmt("rings %.0f / %.0f, area %.1f / %.1f mm2", static_cast<double>(fv.Rings),
+                   static_cast<double>(fc.Rings), fv.Area, fc.Area) +
+               Fmt(", distance off by at most %.4f / %.4f mm", dv.Worst, dc.Worst);
     std::string why;
-    if (!CompareRings(out, clip, 0.01 * step * step, areaTol, dv, dc, why, row.note))
-        return Fail(state, row, why);
+    // Where a ring pinches in two between letters, a ring lying a little farther in has split
+    // (or ended) one level earlier: the counts may differ by a few in a hundred.
+    if (std::abs(fv.Countable - fc.Countable) > 0.03 * static_cast<double>(fc.Countable))
+        why = "ring count differs by more than 3 in a hundred";
+    else if (!(std::fabs(fv.Area - fc.Area) <= areaTol))
+        why = Fmt("area differs by more than %.1f mm2", areaTol);
+    else if (dv.Off > 0)
+        why = Fmt("%.0f of %.0f sampled Vumo points off the ring distances, worst by %.4f mm",
+                  static_cast<double>(dv.Off), static_cast<double>(dv.Sampled), dv.Worst);
+    else if (dc.Off > 0)
+        why = Fmt("%.0f of %.0f sampled Clipper points off the ring distances, worst by %.4f mm",
+                  static_cast<double>(dc.Off), static_cast<double>(dc.Sampled), dc.Worst);
+    if (!why.empty()) return Fail(state, row, why + " (" + row.note + ")");
     Alternate(state, row, vumo, clipper, [] { ReadBaseline("POCKET.TMP"); });
     Rows().push_back(row);
 }
@@ -619,6 +678,7 @@ void Hatch(benchmark::State& state, double spacing) {
     if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
     const std::vector<TVectorRecord> letters = Tile(in.letters, n, 8, 100, 100);
     Save("TILED.TMP", letters);
+    row.records = static_cast<int64_t>(letters.size());
     VectorFileToH2RFile("TILED.TMP", "HATCHIN.H2R", false);
     auto vumo = [&] {
         THatchParams p{};
@@ -719,11 +779,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf("\nMedians of alternating repetitions (Vumo, Clipper, Vumo, Clipper ...), CPU ms "
                 "on one core:\n");
-    std::printf("%-32s %9s %5s %11s %11s %8s %11s  %s\n", "work", "N", "reps", "Vumo ms",
-                "Clipper ms", "ratio", "baseline ms", "check / note");
+    std::printf("%-28s %8s %8s %5s %10s %10s %7s %9s  %s\n", "work", "N", "records", "reps",
+                "Vumo ms", "Clipper ms", "ratio", "base ms", "check / note");
     for (const Row& r : Rows())
-        std::printf("%-32s %9lld %5d %11.1f %11.1f %8.2f %11.2f  %s\n", r.work.c_str(),
-                    static_cast<long long>(r.n), r.reps, r.vumo, r.clipper, r.vumo / r.clipper,
-                    r.baseline, r.note.c_str());
+        std::printf("%-28s %8lld %8lld %5d %10.1f %10.1f %7.2f %9.2f  %s\n", r.work.c_str(),
+                    static_cast<long long>(r.n), static_cast<long long>(r.records), r.reps, r.vumo,
+                    r.clipper, r.vumo / r.clipper, r.baseline, r.note.c_str());
     return 0;
 }
