@@ -1,6 +1,7 @@
 #include "kernel/paths/PathDirection.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/paths/SpatialIndex.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "vectordata/LayerWork.h"
@@ -114,8 +115,36 @@ void ReversePaths(std::string_view file, int32_t colour) {
 
 namespace {
 
+// The file's records looked up by height: every height a record stands at, and the segments of
+// paths by the heights they span, so that a line's crossings are found without a scan of the file.
+struct TOrientIndex {
+    std::vector<double> heights; // sorted; a height that is not a number meets no line
+    TIntervalIndex segments;     // by the index of the segment's end record
+};
+
+void BuildOrientIndex(const std::vector<TVectorRecord>& all, TOrientIndex& index) {
+    index.heights.reserve(all.size());
+    for (const TVectorRecord& r : all)
+        if (!std::isnan(r.Y)) index.heights.push_back(r.Y);
+    std::sort(index.heights.begin(), index.heights.end());
+    for (size_t k = 1; k < all.size(); ++k) {
+        const TVectorRecord &a = all[k - 1], &b = all[k];
+        // Only segments of paths count: tool and extents records carry no points of a contour.
+        if (b.Op == OpMove || !IsPathOp(a.Op) || !IsPathOp(b.Op)) continue;
+        // A level segment, or one with a height that is not a number, crosses no line.
+        if (a.Y == b.Y || std::isnan(a.Y) || std::isnan(b.Y)) continue;
+        index.segments.Add(a.Y, b.Y, static_cast<int32_t>(k));
+    }
+    index.segments.Build();
+}
+
+bool OnRecordHeight(const TOrientIndex& index, double y) {
+    return std::binary_search(index.heights.begin(), index.heights.end(), y);
+}
+
 struct TOrientRun {
     const std::vector<TVectorRecord>& all;
+    const TOrientIndex& index;
     TQuietFile<TVectorRecord>& out;
     uint8_t mark;
     bool display;
@@ -151,21 +180,17 @@ bool LeftmostCrossing(const std::vector<TVectorRecord>& path, double y, double& 
     return true;
 }
 
-// The even-odd test of the path against every segment of the file. False when y passes
-// exactly through a record of the file.
-bool IsOuter(const std::vector<TVectorRecord>& all, double y, double x0, bool variant,
-             bool& outer) {
-    for (const TVectorRecord& r : all)
-        if (static_cast<double>(r.Y) == y) return false;
+// The even-odd test of the path against every segment of the file that the line Y = y crosses.
+// False when y passes exactly through a record of the file.
+bool IsOuter(const std::vector<TVectorRecord>& all, const TOrientIndex& index, double y, double x0,
+             bool variant, bool& outer) {
+    if (OnRecordHeight(index, y)) return false;
     int64_t count = 0;
     const double limit = variant ? x0 - 0.0005 : x0 + 0.0005;
-    for (size_t k = 1; k < all.size(); ++k) {
-        const TVectorRecord &a = all[k - 1], &b = all[k];
-        // Only segments of paths count: tool and extents records carry no points of a contour.
-        if (b.Op == OpMove || !IsPathOp(a.Op) || !IsPathOp(b.Op)) continue;
-        if (!StrictlyBetween(y, a.Y, b.Y)) continue;
-        if (CrossingX(a, b, y) < limit) ++count;
-    }
+    index.segments.ForEachHolding(y, [&](int32_t k) {
+        const TVectorRecord &a = all[static_cast<size_t>(k) - 1], &b = all[static_cast<size_t>(k)];
+        if (StrictlyBetween(y, a.Y, b.Y) && CrossingX(a, b, y) < limit) ++count;
+    });
     outer = variant ? count % 2 == 0 : count % 2 == 1;
     return true;
 }
@@ -179,8 +204,10 @@ void ProcessOrientedPath(TOrientRun& run, std::vector<TVectorRecord>& path, doub
     bool down = false, outer = false, settled = false;
     const size_t limit = run.all.size() + path.size() + 2;
     for (size_t tries = 0; tries <= limit && !settled; ++tries) {
-        settled =
-            LeftmostCrossing(path, y, x0, down) && IsOuter(run.all, y, x0, run.variant, outer);
+        // The path's points are records of the file: a line clear of every record's height is
+        // clear of the path's, and its own crossings are sought only then.
+        settled = !OnRecordHeight(run.index, y) && LeftmostCrossing(path, y, x0, down) &&
+                  IsOuter(run.all, run.index, y, x0, run.variant, outer);
         if (!settled) y += 0.00002;
     }
     if (!settled) {
@@ -217,7 +244,9 @@ void OrientPathsAppend(std::string_view source, std::string_view target, uint8_t
     TQuietFile<TVectorRecord> out(5000);
     if (!out.Append(target)) return;
 
-    TOrientRun run{all, out, mark, progress, toleranceVariant, steps};
+    TOrientIndex index;
+    BuildOrientIndex(all, index);
+    TOrientRun run{all, index, out, mark, progress, toleranceVariant, steps};
     std::vector<TVectorRecord> path;
     path.reserve(1024);
     TVectorRecord held{};

@@ -1,0 +1,210 @@
+#include "kernel/paths/SpatialIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vumo {
+
+float PlaneDistance(float x0, float y0, float x1, float y1) {
+    return static_cast<float>(
+        std::hypot(static_cast<double>(x1) - x0, static_cast<double>(y1) - y0));
+}
+
+// ---- Intervals ----------------------------------------------------------------------------------
+
+void TIntervalIndex::Add(double lo, double hi, int32_t id) {
+    if (std::isfinite(lo) && std::isfinite(hi))
+        items_.push_back({std::min(lo, hi), std::max(lo, hi), id});
+    else
+        odd_.push_back(id);
+}
+
+void TIntervalIndex::Build() {
+    nodes_.clear(), byLo_.clear(), byHi_.clear();
+    nodes_.reserve(items_.size() / 2 + 1);
+    byLo_.reserve(items_.size()), byHi_.reserve(items_.size());
+    root_ = BuildNode(0, items_.size());
+    items_.clear();
+    items_.shrink_to_fit();
+}
+
+// The centre is the median of the intervals' middles: those wholly below it and those wholly
+// above are each at most half, so the tree is of logarithmic depth.
+int32_t TIntervalIndex::BuildNode(size_t begin, size_t end) {
+    if (begin >= end) return -1;
+    const auto first = items_.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = items_.begin() + static_cast<std::ptrdiff_t>(end);
+    auto middle = [](const TItem& a) { return a.lo * 0.5 + a.hi * 0.5; };
+    const auto median = first + static_cast<std::ptrdiff_t>((end - begin) / 2);
+    std::nth_element(first, median, last,
+                     [&](const TItem& a, const TItem& b) { return middle(a) < middle(b); });
+    const double centre = middle(*median);
+    const auto below = std::partition(first, last, [&](const TItem& a) { return a.hi < centre; });
+    const auto holding =
+        std::partition(below, last, [&](const TItem& a) { return !(a.lo > centre); });
+    const int32_t self = static_cast<int32_t>(nodes_.size());
+    const uint32_t from = static_cast<uint32_t>(byLo_.size());
+    for (auto it = below; it != holding; ++it) {
+        byLo_.push_back({it->lo, it->id});
+        byHi_.push_back({it->hi, it->id});
+    }
+    std::sort(byLo_.begin() + from, byLo_.end(),
+              [](const TEnd& a, const TEnd& b) { return a.key < b.key; });
+    std::sort(byHi_.begin() + from, byHi_.end(),
+              [](const TEnd& a, const TEnd& b) { return a.key > b.key; });
+    nodes_.push_back({centre, -1, -1, from, static_cast<uint32_t>(byLo_.size())});
+    const size_t lowEnd = begin + static_cast<size_t>(below - first);
+    const size_t highBegin = begin + static_cast<size_t>(holding - first);
+    const int32_t left = BuildNode(begin, lowEnd);
+    const int32_t right = BuildNode(highBegin, end);
+    nodes_[static_cast<size_t>(self)].left = left;
+    nodes_[static_cast<size_t>(self)].right = right;
+    return self;
+}
+
+// ---- Nearest points -----------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kNoId = std::numeric_limits<int32_t>::max();
+}
+
+TNearestPoints::TNearestPoints(const std::vector<TPoint>& points)
+    : points_(points), order_(points.size()), where_(points.size()), box_(4 * points.size()),
+      alive_(points.size()), lowest_(points.size()), taken_(points.size(), 0) {
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int32_t>(i);
+    BuildRange(0, static_cast<int32_t>(order_.size()));
+    for (size_t k = 0; k < order_.size(); ++k) where_[static_cast<size_t>(order_[k])] = int32_t(k);
+    Refresh(0, static_cast<int32_t>(order_.size()));
+}
+
+// Splits each range at its middle along the longer side of its points' box.
+void TNearestPoints::BuildRange(int32_t lo, int32_t hi) {
+    if (hi - lo <= 1) return;
+    float b[4] = {points_[order_[lo]].x, points_[order_[lo]].y, points_[order_[lo]].x,
+                  points_[order_[lo]].y};
+    for (int32_t k = lo; k < hi; ++k) {
+        const TPoint& p = points_[order_[k]];
+        b[0] = std::min(b[0], p.x), b[1] = std::min(b[1], p.y);
+        b[2] = std::max(b[2], p.x), b[3] = std::max(b[3], p.y);
+    }
+    const bool alongX = static_cast<double>(b[2]) - b[0] >= static_cast<double>(b[3]) - b[1];
+    const int32_t m = lo + (hi - lo) / 2;
+    std::nth_element(order_.begin() + lo, order_.begin() + m, order_.begin() + hi,
+                     [&](int32_t a, int32_t c) {
+                         return alongX ? points_[a].x < points_[c].x : points_[a].y < points_[c].y;
+                     });
+    BuildRange(lo, m);
+    BuildRange(m + 1, hi);
+}
+
+// Sets the box, the count and the lowest id of every node of the range from its children.
+void TNearestPoints::Refresh(int32_t lo, int32_t hi) {
+    if (lo >= hi) return;
+    const int32_t m = lo + (hi - lo) / 2;
+    Refresh(lo, m);
+    Refresh(m + 1, hi);
+    const int32_t id = order_[m];
+    float* b = &box_[4 * size_t(m)];
+    b[0] = b[2] = points_[id].x, b[1] = b[3] = points_[id].y;
+    alive_[m] = taken_[id] ? 0 : 1;
+    lowest_[m] = taken_[id] ? kNoId : id;
+    for (const int32_t c :
+         {lo < m ? lo + (m - lo) / 2 : -1, m + 1 < hi ? m + 1 + (hi - m - 1) / 2 : -1}) {
+        if (c < 0) continue;
+        const float* cb = &box_[4 * size_t(c)];
+        b[0] = std::min(b[0], cb[0]), b[1] = std::min(b[1], cb[1]);
+        b[2] = std::max(b[2], cb[2]), b[3] = std::max(b[3], cb[3]);
+        alive_[m] += alive_[c];
+        lowest_[m] = std::min(lowest_[m], lowest_[c]);
+    }
+}
+
+void TNearestPoints::Take(int32_t id) {
+    if (id < 0 || static_cast<size_t>(id) >= taken_.size() || taken_[id]) return;
+    taken_[id] = 1;
+    const int32_t at = where_[id];
+    // The nodes from the root down to the point's own, then their counts and lowest ids again
+    // from the bottom up.
+    int32_t path[64][2];
+    int depth = 0;
+    for (int32_t lo = 0, hi = static_cast<int32_t>(order_.size());;) {
+        const int32_t m = lo + (hi - lo) / 2;
+        path[depth][0] = lo, path[depth][1] = hi, ++depth;
+        if (m == at) break;
+        if (at < m)
+            hi = m;
+        else
+            lo = m + 1;
+    }
+    while (depth-- > 0) {
+        const int32_t lo = path[depth][0], hi = path[depth][1], m = lo + (hi - lo) / 2;
+        --alive_[m];
+        int32_t least = taken_[order_[m]] ? kNoId : order_[m];
+        if (lo < m) least = std::min(least, lowest_[lo + (m - lo) / 2]);
+        if (m + 1 < hi) least = std::min(least, lowest_[m + 1 + (hi - m - 1) / 2]);
+        lowest_[m] = least;
+    }
+}
+
+struct TNearestPoints::TSearch {
+    float x, y, maxX, minY;
+    int32_t best = -1;
+    float bestD = 0;
+};
+
+int32_t TNearestPoints::Nearest(float x, float y) const {
+    const float inf = std::numeric_limits<float>::infinity();
+    return Nearest(x, y, inf, -inf);
+}
+
+int32_t TNearestPoints::Nearest(float x, float y, float maxX, float minY) const {
+    TSearch s{x, y, maxX, minY};
+    Search(s, 0, static_cast<int32_t>(order_.size()));
+    return s.best;
+}
+
+void TNearestPoints::Search(TSearch& s, int32_t lo, int32_t hi) const {
+    if (lo >= hi) return;
+    const int32_t m = lo + (hi - lo) / 2;
+    if (alive_[m] == 0) return;
+    const float* b = &box_[4 * size_t(m)];
+    if (!(b[0] <= s.maxX) || !(b[3] >= s.minY)) return;
+    if (s.best >= 0) {
+        // A lower bound of the distance to anything in the box, a little below the exact one;
+        // the margins above allow for the rounding of the distance to float.
+        const double gx = std::max({0.0, double(b[0]) - s.x, double(s.x) - b[2]});
+        const double gy = std::max({0.0, double(b[1]) - s.y, double(s.y) - b[3]});
+        const double bound = std::sqrt(gx * gx + gy * gy) * (1 - 1e-12);
+        if (bound > s.bestD * (1 + 1e-6) + 1e-44) return;
+        if (bound >= s.bestD && lowest_[m] > s.best) return;
+    }
+    const int32_t id = order_[m];
+    const TPoint& p = points_[id];
+    if (!taken_[id] && p.x <= s.maxX && p.y >= s.minY) {
+        const float d = PlaneDistance(s.x, s.y, p.x, p.y);
+        if (s.best < 0 || d < s.bestD || (d == s.bestD && id < s.best)) s.best = id, s.bestD = d;
+    }
+    // The nearer half first, so that the other one is more often passed over.
+    const int32_t l0 = lo, l1 = m, r0 = m + 1, r1 = hi;
+    auto gap = [&](int32_t a, int32_t c) {
+        if (a >= c) return std::numeric_limits<double>::infinity();
+        const float* cb = &box_[4 * size_t(a + (c - a) / 2)];
+        const double gx = std::max({0.0, double(cb[0]) - s.x, double(s.x) - cb[2]});
+        const double gy = std::max({0.0, double(cb[1]) - s.y, double(s.y) - cb[3]});
+        return gx * gx + gy * gy;
+    };
+    // Among halves equally near, the one holding the lower id first: equal distances are common
+    // (repeated starts), and the lowest id among them is then found at once.
+    auto least = [&](int32_t a, int32_t c) { return a < c ? lowest_[a + (c - a) / 2] : kNoId; };
+    const double gl = gap(l0, l1), gr = gap(r0, r1);
+    if (gr < gl || (gr == gl && least(r0, r1) < least(l0, l1))) {
+        Search(s, r0, r1);
+        Search(s, l0, l1);
+    } else {
+        Search(s, l0, l1);
+        Search(s, r0, r1);
+    }
+}
+
+} // namespace vumo
