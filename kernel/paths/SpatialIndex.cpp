@@ -63,6 +63,44 @@ int32_t TIntervalIndex::BuildNode(size_t begin, size_t end) {
     return self;
 }
 
+// ---- Boxes --------------------------------------------------------------------------------------
+
+void TBoxIndex::Add(double minX, double minY, double maxX, double maxY, int32_t id) {
+    if (std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY))
+        boxes_.push_back({{minX, minY, maxX, maxY}, id});
+    else
+        odd_.push_back(id);
+}
+
+void TBoxIndex::Build() {
+    bounds_.assign(4 * boxes_.size(), 0.0);
+    BuildRange(0, static_cast<int32_t>(boxes_.size()));
+}
+
+// Splits each range at the middle of its boxes' centres along the longer side, then sets the
+// bounds of every node from its own box and its halves'.
+void TBoxIndex::BuildRange(int32_t lo, int32_t hi) {
+    if (lo >= hi) return;
+    const int32_t m = lo + (hi - lo) / 2;
+    double b[4] = {boxes_[lo].b[0], boxes_[lo].b[1], boxes_[lo].b[2], boxes_[lo].b[3]};
+    for (int32_t k = lo; k < hi; ++k) {
+        const double* c = boxes_[k].b;
+        b[0] = std::min(b[0], c[0]), b[1] = std::min(b[1], c[1]);
+        b[2] = std::max(b[2], c[2]), b[3] = std::max(b[3], c[3]);
+    }
+    if (hi - lo > 1) {
+        const int axis = b[2] - b[0] >= b[3] - b[1] ? 0 : 1;
+        std::nth_element(boxes_.begin() + lo, boxes_.begin() + m, boxes_.begin() + hi,
+                         [&](const TBox& p, const TBox& q) {
+                             return p.b[axis] * 0.5 + p.b[axis + 2] * 0.5 <
+                                    q.b[axis] * 0.5 + q.b[axis + 2] * 0.5;
+                         });
+        BuildRange(lo, m);
+        BuildRange(m + 1, hi);
+    }
+    std::copy(b, b + 4, &bounds_[4 * size_t(m)]);
+}
+
 // ---- Nearest points -----------------------------------------------------------------------------
 
 namespace {

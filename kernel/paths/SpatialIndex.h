@@ -1,7 +1,8 @@
 // Spatial indexes over the records of a drawing, so that the steps that look for the paths or
 // edges near a place cost the logarithm of the drawing's size rather than its whole size: the
 // intervals that hold a value (edges by their Y range for an even-odd count along a line, paths
-// by their box), and the nearest of a set of points taken one by one (path starts for a sort).
+// by their height), the boxes that hold a point (paths whose box a test point lies in), and the
+// nearest of a set of points taken one by one (path starts for a sort).
 // Both answer exactly what a scan over every item would, ties included.
 #pragma once
 
@@ -64,6 +65,45 @@ class TIntervalIndex {
     std::vector<TEnd> byHi_; // each node's intervals by falling upper bound
     std::vector<int32_t> odd_;
     int32_t root_ = -1;
+};
+
+// A static tree of boxes. Add every box, Build once, then ask which boxes hold a point.
+class TBoxIndex {
+  public:
+    void Add(double minX, double minY, double maxX, double maxY, int32_t id);
+    void Build();
+    // Calls f(id) once for every box with minX <= x <= maxX and minY <= y <= maxY, and for every
+    // box with a bound that is not a finite number (the caller tests those itself).
+    template <class F> void ForEachHolding(double x, double y, F&& f) const {
+        for (int32_t id : odd_) f(id);
+        Visit(x, y, 0, static_cast<int32_t>(boxes_.size()), f);
+    }
+
+  private:
+    struct TBox {
+        double b[4]; // min X, min Y, max X, max Y
+        int32_t id;
+    };
+    static bool Holds(const double b[4], double x, double y) {
+        return b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
+    }
+    template <class F> void Visit(double x, double y, int32_t lo, int32_t hi, F& f) const {
+        while (lo < hi) {
+            const int32_t m = lo + (hi - lo) / 2;
+            if (!Holds(&bounds_[4 * static_cast<std::size_t>(m)], x, y)) return;
+            if (Holds(boxes_[static_cast<std::size_t>(m)].b, x, y))
+                f(boxes_[static_cast<std::size_t>(m)].id);
+            Visit(x, y, lo, m, f);
+            lo = m + 1;
+        }
+    }
+    void BuildRange(int32_t lo, int32_t hi);
+
+    // Implicit like the points below: the range [lo, hi) is a node whose own box sits at its
+    // middle; bounds_ holds, at that middle, the box around the whole range.
+    std::vector<TBox> boxes_;
+    std::vector<double> bounds_;
+    std::vector<int32_t> odd_;
 };
 
 // Points taken one by one, each time the nearest to a place by PlaneDistance, the lowest id

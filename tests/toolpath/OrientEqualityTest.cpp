@@ -163,9 +163,10 @@ TRecs RandomDrawing(uint32_t seed) {
             break;
         }
         case 2:
-        case 3: { // a random polygon
+        case 3: { // a random polygon, now and then a long one
             std::vector<std::pair<float, float>> pts;
-            for (int k = 3 + pick(8); k-- > 0;) pts.push_back({coord(50), coord(50)});
+            for (int k = 3 + (pick(4) == 0 ? 30 + pick(60) : pick(8)); k-- > 0;)
+                pts.push_back({coord(50), coord(50)});
             Polygon(v, pts, pick(4) != 0, op);
             break;
         }
