@@ -108,32 +108,40 @@ constexpr int32_t kNoId = std::numeric_limits<int32_t>::max();
 }
 
 TNearestPoints::TNearestPoints(const std::vector<TPoint>& points)
-    : points_(points), order_(points.size()), where_(points.size()), box_(4 * points.size()),
-      alive_(points.size()), lowest_(points.size()), taken_(points.size(), 0) {
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int32_t>(i);
-    BuildRange(0, static_cast<int32_t>(order_.size()));
-    for (size_t k = 0; k < order_.size(); ++k) where_[static_cast<size_t>(order_[k])] = int32_t(k);
-    Refresh(0, static_cast<int32_t>(order_.size()));
+    : nodes_(points.size()), where_(points.size()) {
+    std::vector<int32_t> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    BuildRange(points, order, 0, static_cast<int32_t>(order.size()));
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int32_t id = order[k];
+        TNode& n = nodes_[k];
+        n.x = points[static_cast<size_t>(id)].x, n.y = points[static_cast<size_t>(id)].y;
+        n.id = id;
+        where_[static_cast<size_t>(id)] = static_cast<int32_t>(k);
+    }
+    Refresh(0, static_cast<int32_t>(nodes_.size()));
 }
 
 // Splits each range at its middle along the longer side of its points' box.
-void TNearestPoints::BuildRange(int32_t lo, int32_t hi) {
+void TNearestPoints::BuildRange(const std::vector<TPoint>& points, std::vector<int32_t>& order,
+                                int32_t lo, int32_t hi) {
     if (hi - lo <= 1) return;
-    float b[4] = {points_[order_[lo]].x, points_[order_[lo]].y, points_[order_[lo]].x,
-                  points_[order_[lo]].y};
+    const TPoint& first = points[static_cast<size_t>(order[lo])];
+    float b[4] = {first.x, first.y, first.x, first.y};
     for (int32_t k = lo; k < hi; ++k) {
-        const TPoint& p = points_[order_[k]];
+        const TPoint& p = points[static_cast<size_t>(order[k])];
         b[0] = std::min(b[0], p.x), b[1] = std::min(b[1], p.y);
         b[2] = std::max(b[2], p.x), b[3] = std::max(b[3], p.y);
     }
     const bool alongX = static_cast<double>(b[2]) - b[0] >= static_cast<double>(b[3]) - b[1];
     const int32_t m = lo + (hi - lo) / 2;
-    std::nth_element(order_.begin() + lo, order_.begin() + m, order_.begin() + hi,
-                     [&](int32_t a, int32_t c) {
-                         return alongX ? points_[a].x < points_[c].x : points_[a].y < points_[c].y;
-                     });
-    BuildRange(lo, m);
-    BuildRange(m + 1, hi);
+    std::nth_element(
+        order.begin() + lo, order.begin() + m, order.begin() + hi, [&](int32_t a, int32_t c) {
+            const TPoint &p = points[static_cast<size_t>(a)], &q = points[static_cast<size_t>(c)];
+            return alongX ? p.x < q.x : p.y < q.y;
+        });
+    BuildRange(points, order, lo, m);
+    BuildRange(points, order, m + 1, hi);
 }
 
 // Sets the box, the count and the lowest id of every node of the range from its children.
@@ -142,31 +150,31 @@ void TNearestPoints::Refresh(int32_t lo, int32_t hi) {
     const int32_t m = lo + (hi - lo) / 2;
     Refresh(lo, m);
     Refresh(m + 1, hi);
-    const int32_t id = order_[m];
-    float* b = &box_[4 * size_t(m)];
-    b[0] = b[2] = points_[id].x, b[1] = b[3] = points_[id].y;
-    alive_[m] = taken_[id] ? 0 : 1;
-    lowest_[m] = taken_[id] ? kNoId : id;
+    TNode& n = nodes_[static_cast<size_t>(m)];
+    n.box[0] = n.box[2] = n.x, n.box[1] = n.box[3] = n.y;
+    n.alive = n.taken ? 0 : 1;
+    n.lowest = n.taken ? kNoId : n.id;
     for (const int32_t c :
          {lo < m ? lo + (m - lo) / 2 : -1, m + 1 < hi ? m + 1 + (hi - m - 1) / 2 : -1}) {
         if (c < 0) continue;
-        const float* cb = &box_[4 * size_t(c)];
-        b[0] = std::min(b[0], cb[0]), b[1] = std::min(b[1], cb[1]);
-        b[2] = std::max(b[2], cb[2]), b[3] = std::max(b[3], cb[3]);
-        alive_[m] += alive_[c];
-        lowest_[m] = std::min(lowest_[m], lowest_[c]);
+        const TNode& child = nodes_[static_cast<size_t>(c)];
+        n.box[0] = std::min(n.box[0], child.box[0]), n.box[1] = std::min(n.box[1], child.box[1]);
+        n.box[2] = std::max(n.box[2], child.box[2]), n.box[3] = std::max(n.box[3], child.box[3]);
+        n.alive += child.alive;
+        n.lowest = std::min(n.lowest, child.lowest);
     }
 }
 
 void TNearestPoints::Take(int32_t id) {
-    if (id < 0 || static_cast<size_t>(id) >= taken_.size() || taken_[id]) return;
-    taken_[id] = 1;
-    const int32_t at = where_[id];
+    if (id < 0 || static_cast<size_t>(id) >= where_.size()) return;
+    const int32_t at = where_[static_cast<size_t>(id)];
+    if (nodes_[static_cast<size_t>(at)].taken) return;
+    nodes_[static_cast<size_t>(at)].taken = 1;
     // The nodes from the root down to the point's own, then their counts and lowest ids again
     // from the bottom up.
     int32_t path[64][2];
     int depth = 0;
-    for (int32_t lo = 0, hi = static_cast<int32_t>(order_.size());;) {
+    for (int32_t lo = 0, hi = static_cast<int32_t>(nodes_.size());;) {
         const int32_t m = lo + (hi - lo) / 2;
         path[depth][0] = lo, path[depth][1] = hi, ++depth;
         if (m == at) break;
@@ -177,11 +185,13 @@ void TNearestPoints::Take(int32_t id) {
     }
     while (depth-- > 0) {
         const int32_t lo = path[depth][0], hi = path[depth][1], m = lo + (hi - lo) / 2;
-        --alive_[m];
-        int32_t least = taken_[order_[m]] ? kNoId : order_[m];
-        if (lo < m) least = std::min(least, lowest_[lo + (m - lo) / 2]);
-        if (m + 1 < hi) least = std::min(least, lowest_[m + 1 + (hi - m - 1) / 2]);
-        lowest_[m] = least;
+        TNode& n = nodes_[static_cast<size_t>(m)];
+        --n.alive;
+        int32_t least = n.taken ? kNoId : n.id;
+        if (lo < m) least = std::min(least, nodes_[static_cast<size_t>(lo + (m - lo) / 2)].lowest);
+        if (m + 1 < hi)
+            least = std::min(least, nodes_[static_cast<size_t>(m + 1 + (hi - m - 1) / 2)].lowest);
+        n.lowest = least;
     }
 }
 
@@ -198,15 +208,16 @@ int32_t TNearestPoints::Nearest(float x, float y) const {
 
 int32_t TNearestPoints::Nearest(float x, float y, float maxX, float minY) const {
     TSearch s{x, y, maxX, minY};
-    Search(s, 0, static_cast<int32_t>(order_.size()));
+    Search(s, 0, static_cast<int32_t>(nodes_.size()));
     return s.best;
 }
 
 void TNearestPoints::Search(TSearch& s, int32_t lo, int32_t hi) const {
     if (lo >= hi) return;
     const int32_t m = lo + (hi - lo) / 2;
-    if (alive_[m] == 0) return;
-    const float* b = &box_[4 * size_t(m)];
+    const TNode& n = nodes_[static_cast<size_t>(m)];
+    if (n.alive == 0) return;
+    const float* b = n.box;
     if (!(b[0] <= s.maxX) || !(b[3] >= s.minY)) return;
     if (s.best >= 0) {
         // A lower bound of the distance to anything in the box, a little below the exact one;
@@ -215,26 +226,27 @@ void TNearestPoints::Search(TSearch& s, int32_t lo, int32_t hi) const {
         const double gy = std::max({0.0, double(b[1]) - s.y, double(s.y) - b[3]});
         const double bound = std::sqrt(gx * gx + gy * gy) * (1 - 1e-12);
         if (bound > s.bestD * (1 + 1e-6) + 1e-44) return;
-        if (bound >= s.bestD && lowest_[m] > s.best) return;
+        if (bound >= s.bestD && n.lowest > s.best) return;
     }
-    const int32_t id = order_[m];
-    const TPoint& p = points_[id];
-    if (!taken_[id] && p.x <= s.maxX && p.y >= s.minY) {
-        const float d = PlaneDistance(s.x, s.y, p.x, p.y);
-        if (s.best < 0 || d < s.bestD || (d == s.bestD && id < s.best)) s.best = id, s.bestD = d;
+    if (!n.taken && n.x <= s.maxX && n.y >= s.minY) {
+        const float d = PlaneDistance(s.x, s.y, n.x, n.y);
+        if (s.best < 0 || d < s.bestD || (d == s.bestD && n.id < s.best))
+            s.best = n.id, s.bestD = d;
     }
     // The nearer half first, so that the other one is more often passed over.
     const int32_t l0 = lo, l1 = m, r0 = m + 1, r1 = hi;
     auto gap = [&](int32_t a, int32_t c) {
         if (a >= c) return std::numeric_limits<double>::infinity();
-        const float* cb = &box_[4 * size_t(a + (c - a) / 2)];
+        const float* cb = nodes_[static_cast<size_t>(a + (c - a) / 2)].box;
         const double gx = std::max({0.0, double(cb[0]) - s.x, double(s.x) - cb[2]});
         const double gy = std::max({0.0, double(cb[1]) - s.y, double(s.y) - cb[3]});
         return gx * gx + gy * gy;
     };
     // Among halves equally near, the one holding the lower id first: equal distances are common
     // (repeated starts), and the lowest id among them is then found at once.
-    auto least = [&](int32_t a, int32_t c) { return a < c ? lowest_[a + (c - a) / 2] : kNoId; };
+    auto least = [&](int32_t a, int32_t c) {
+        return a < c ? nodes_[static_cast<size_t>(a + (c - a) / 2)].lowest : kNoId;
+    };
     const double gl = gap(l0, l1), gr = gap(r0, r1);
     if (gr < gl || (gr == gl && least(r0, r1) < least(l0, l1))) {
         Search(s, r0, r1);

@@ -122,20 +122,24 @@ class TNearestPoints {
 
   private:
     struct TSearch;
-    void BuildRange(int32_t lo, int32_t hi);
+    // The tree is implicit: the range [lo, hi) of nodes_ is a node whose own point sits at its
+    // middle, (lo + hi) / 2, and whose halves are its children. Each node keeps what a search
+    // looks at together.
+    struct TNode {
+        float box[4];   // of the whole subtree
+        float x, y;     // its own point
+        int32_t id;     // its own point's id
+        int32_t alive;  // points of the subtree not yet taken
+        int32_t lowest; // the lowest id not yet taken in the subtree
+        uint8_t taken;  // its own point
+    };
+    static void BuildRange(const std::vector<TPoint>& points, std::vector<int32_t>& order,
+                           int32_t lo, int32_t hi);
     void Search(TSearch& s, int32_t lo, int32_t hi) const;
     void Refresh(int32_t lo, int32_t hi);
 
-    // The tree is implicit: the range [lo, hi) of order_ is a node whose own point sits at its
-    // middle, (lo + hi) / 2, and whose halves are its children. The arrays below are indexed by
-    // that middle.
-    std::vector<TPoint> points_;
-    std::vector<int32_t> order_;  // point ids in tree order
-    std::vector<int32_t> where_;  // the position of each id in order_
-    std::vector<float> box_;      // four per node: the box of its whole subtree
-    std::vector<int32_t> alive_;  // points of the subtree not yet taken
-    std::vector<int32_t> lowest_; // the lowest id not yet taken in the subtree
-    std::vector<uint8_t> taken_;  // by id
+    std::vector<TNode> nodes_;
+    std::vector<int32_t> where_; // the node of each id
 };
 
 } // namespace vumo
