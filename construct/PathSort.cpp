@@ -324,6 +324,83 @@ TScan ScanPath(const TPath& r, const TSortPath& p, double y, bool leftmost, doub
     return s;
 }
 
+// The contours looked up by place for the parent search. A contour can hold the test point's
+// crossing left of it only if it reaches the point (its box holds the point's height and spans
+// from left of the point to beyond it), or if it lies wholly left of the point and the line
+// crosses it an odd number of times. Along a run of line records the number of crossings is odd
+// exactly when the line passes between the heights of the run's ends, as long as the line meets
+// no record's height and passes none so closely that the crossing test could round it away; so
+// a contour wholly left whose runs all end at one height (a closed contour) is no parent. Where
+// the line comes that close, or a coordinate is not finite, every contour the line meets is
+// scanned as before.
+struct TNestIndex {
+    std::vector<double> heights; // of every record, sorted
+    double near = 0;             // closer to a record's height than this is too close
+    TIntervalIndex byHeight;     // every contour by its height
+    TBoxIndex reaching;          // contours from their left edge to their rightmost point
+    TIntervalIndex openRuns;     // runs of line records ending at different heights
+    std::vector<int32_t> met;
+};
+
+void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex& index) {
+    double most = 0;
+    for (const TVectorRecord& rec : r)
+        if (std::isfinite(rec.Y)) {
+            index.heights.push_back(rec.Y);
+            most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
+        }
+    std::sort(index.heights.begin(), index.heights.end());
+    index.near = 1e-14 * most + 1e-300;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
+        index.byHeight.Add(p[j].box[1], p[j].box[3], j);
+        double right = -inf;
+        bool finite = true;
+        for (int32_t k = p[j].first; k <= p[j].last; ++k) {
+            finite = finite && std::isfinite(r[k].X) && std::isfinite(r[k].Y);
+            right = std::max(right, static_cast<double>(r[k].X));
+        }
+        if (!finite) {
+            index.reaching.Add(inf, inf, inf, inf, j); // not finite: always scanned
+            continue;
+        }
+        // A crossing lies at most a rounding beyond the rightmost point.
+        right += 1e-9 * std::fabs(right) + 1e-300;
+        index.reaching.Add(p[j].box[0], p[j].box[1], right, p[j].box[3], j);
+        for (int32_t k = p[j].first + 1; k <= p[j].last;) {
+            if (!IsLineOp(r[k].Op)) {
+                ++k;
+                continue;
+            }
+            int32_t e = k;
+            while (e + 1 <= p[j].last && IsLineOp(r[e + 1].Op)) ++e;
+            if (r[k - 1].Y != r[e].Y) index.openRuns.Add(r[k - 1].Y, r[e].Y, j);
+            k = e + 1;
+        }
+    }
+    index.byHeight.Build();
+    index.reaching.Build();
+    index.openRuns.Build();
+}
+
+// The contours that may hold the line's crossing left of refX, in file order.
+const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX) {
+    index.met.clear();
+    const auto at = std::lower_bound(index.heights.begin(), index.heights.end(), y);
+    const bool close = (at != index.heights.end() && *at - y <= index.near) ||
+                       (at != index.heights.begin() && y - *(at - 1) <= index.near);
+    auto take = [&](int32_t j) { index.met.push_back(j); };
+    if (close || !std::isfinite(y) || !std::isfinite(refX)) {
+        index.byHeight.ForEachHolding(y, take);
+    } else {
+        index.reaching.ForEachHolding(refX, y, take);
+        index.openRuns.ForEachHolding(y, take);
+    }
+    std::sort(index.met.begin(), index.met.end());
+    index.met.erase(std::unique(index.met.begin(), index.met.end()), index.met.end());
+    return index.met;
+}
+
 } // namespace
 
 int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TPath& out) {
@@ -337,21 +414,15 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     if (n > 32001)
         ShowStatusMessage(0, Str255(std::to_string(n) + " Konturen, das dauert..."), 261, 274);
     std::vector<int32_t> parent(static_cast<size_t>(n), -1);
-    // Only a contour whose box the line at y meets can hold a crossing with it.
-    TIntervalIndex heights;
-    for (int32_t j = 0; j < n; ++j) heights.Add(p[j].box[1], p[j].box[3], j);
-    heights.Build();
-    std::vector<int32_t> met;
+    TNestIndex index;
+    BuildNestIndex(closed, p, index);
     BeginProgress(n);
     for (int32_t i = 0; i < n; ++i) {
         const double y = (static_cast<double>(p[i].box[1]) + p[i].box[3]) / 2;
         const double refX = ScanPath(closed, p[i], y, true, 0).x;
         double bestGap = 10000;
-        met.clear();
-        heights.ForEachHolding(y, [&](int32_t j) { met.push_back(j); });
         // In file order, so that of equal gaps the first contour stays the parent.
-        std::sort(met.begin(), met.end());
-        for (const int32_t j : met) {
+        for (const int32_t j : MetContours(index, y, refX)) {
             if (j == i || p[j].box[0] >= refX) continue;
             const TScan s = ScanPath(closed, p[j], y, false, refX);
             if (s.count % 2 == 0) continue;
