@@ -244,8 +244,10 @@ void Polygon(TRecs& v, const std::vector<std::pair<float, float>>& pts, bool clo
 }
 
 // Paths to sort: starts on a coarse grid (distances tie often), short lines, contours nested in
-// contours and touching each other, repeated paths, lone moves and records in front of the
-// first move; now and then a coordinate that is not a number or is huge.
+// contours and touching each other, contours not quite closed, repeated paths, lone moves and
+// records in front of the first move (the "closed" drawings have no lone moves or records in
+// front, but short lines and open contours, as a closing tolerance lets through); now and then a
+// coordinate that is not a number or is huge.
 TRecs RandomDrawing(uint32_t seed, bool closedOnly) {
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
@@ -256,7 +258,7 @@ TRecs RandomDrawing(uint32_t seed, bool closedOnly) {
     if (!closedOnly && pick(3) == 0) v.push_back(R(OpTool7, 1, 2, 3));
     const int shapes = 3 + pick(seed % 5 == 0 ? 300 : 60);
     for (int s = 0; s < shapes; ++s) {
-        switch (pick(closedOnly ? 5 : 8)) {
+        switch (pick(closedOnly ? 6 : 8)) {
         case 0:
         case 1: { // nested rectangles
             float x0 = coord(span), y0 = coord(span), x1 = x0 + 4 + coord(15),
@@ -267,10 +269,10 @@ TRecs RandomDrawing(uint32_t seed, bool closedOnly) {
             }
             break;
         }
-        case 2: { // a random polygon
+        case 2: { // a random polygon, now and then not quite closed
             std::vector<std::pair<float, float>> pts;
             for (int k = 3 + pick(6); k-- > 0;) pts.push_back({coord(span), coord(span)});
-            Polygon(v, pts, true);
+            Polygon(v, pts, pick(4) != 0);
             break;
         }
         case 3: // the last path again
@@ -415,6 +417,22 @@ TEST_F(PathSortEquality, RandomContoursNestAsByTheScanOfEveryContour) {
         const TRecs closed = RandomDrawing(seed, true);
         if (closed.size() >= 4) CheckInsideFirst(closed, open, "seed " + std::to_string(seed));
     }
+}
+
+TEST_F(PathSortEquality, AVertexOnTheTestLineMovesThatContoursLineUp) {
+    // The test line of the square on the right runs at y = 5. The path on the left has a vertex
+    // exactly there and begins just above it: its own line moves up by 0.00002, where it crosses
+    // once, and it becomes the square's parent. Beside it a closed contour wholly left with a
+    // vertex on the line, and one without.
+    const TRecs closed = {R(OpMove, 10, 4),   R(OpLine, 12, 4),   R(OpLine, 12, 6),
+                          R(OpLine, 10, 6),   R(OpLine, 10, 4),   R(OpMove, 5, 5.00001f),
+                          R(OpLine, 5.5f, 5), R(OpLine, 6, 8),    R(OpMove, 1, 5),
+                          R(OpLine, 2, 3),    R(OpLine, 3, 5),    R(OpLine, 2, 7),
+                          R(OpLine, 1, 5),    R(OpMove, 7, 4.5f), R(OpLine, 8, 4.5f),
+                          R(OpLine, 8, 5.5f), R(OpLine, 7, 5.5f), R(OpLine, 7, 4.5f)};
+    // The case is the one meant: by the scan of every contour the square's parent is that path.
+    EXPECT_EQ(reference::Parents(closed)[0], 1);
+    CheckInsideFirst(closed, {}, "vertex on the line");
 }
 
 TEST_F(PathSortEquality, TextOfTheShippedFontsSortsAsByTheScanOfEveryPath) {
