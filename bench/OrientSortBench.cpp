@@ -219,3 +219,4 @@ BENCHMARK_CAPTURE(BM_Sort, field, kField)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Baseline_Read, pockets, kPockets)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Sort, pockets, kPockets)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_SortInsideFirst, pockets, kPockets)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_SortInsideFirst, field, kField)->Apply(Sizes);

@@ -469,9 +469,11 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         ReversePathOrder(out);
         return 0;
     }
-    TPath levels;
+    TPath levels, level;
+    levels.reserve(closed.size() + open.size());
+    level.reserve(closed.size());
     for (;;) {
-        TPath level;
+        level.clear();
         std::vector<int32_t> next;
         for (int32_t i = 0; i < n; ++i) {
             if (taken[i] || parent[i] != -1) continue;
