@@ -1,6 +1,7 @@
 #include "construct/PathSort.h"
 
 #include "kernel/PathOrder.h"
+#include "kernel/paths/SpatialIndex.h"
 #include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
@@ -71,15 +72,10 @@ std::vector<TSortPath> CollectPaths(const TPath& r, int32_t& head) {
     return paths;
 }
 
-float Dist(float x0, float y0, float x1, float y1) {
-    return static_cast<float>(
-        std::hypot(static_cast<double>(x1) - x0, static_cast<double>(y1) - y0));
-}
-
 float OrderTravel(const std::vector<TSortPath>& p, const std::vector<int32_t>& order) {
     float t = 0;
     for (size_t k = 1; k < order.size(); ++k)
-        t += Dist(p[order[k - 1]].ex, p[order[k - 1]].ey, p[order[k]].sx, p[order[k]].sy);
+        t += PlaneDistance(p[order[k - 1]].ex, p[order[k - 1]].ey, p[order[k]].sx, p[order[k]].sy);
     return t;
 }
 
@@ -94,23 +90,53 @@ TPath Assemble(const TPath& r, int32_t head, const std::vector<TSortPath>& p,
 
 constexpr float kNoCandidate = std::numeric_limits<float>::infinity();
 
+// Whether every start and end is a finite number: only then are the starts put in an index.
+// Coordinates that are not numbers compare unlike numbers, and such paths take the plain scan.
+bool FiniteEnds(const std::vector<TSortPath>& p, const float box[4]) {
+    for (int k = 0; k < 4; ++k)
+        if (!std::isfinite(box[k])) return false;
+    for (const TSortPath& s : p)
+        if (!std::isfinite(s.sx) || !std::isfinite(s.sy) || !std::isfinite(s.ex) ||
+            !std::isfinite(s.ey))
+            return false;
+    return true;
+}
+
+TNearestPoints StartIndex(const std::vector<TSortPath>& p) {
+    std::vector<TNearestPoints::TPoint> starts(p.size());
+    for (size_t i = 0; i < p.size(); ++i) starts[i] = {p[i].sx, p[i].sy};
+    return TNearestPoints(starts);
+}
+
+// The nearest path start not yet used to (x, y) among those with sx <= maxX and sy >= minY,
+// the first in the file among equally near ones; -1 when there is none.
+int32_t NearestUnusedScan(const std::vector<TSortPath>& p, const std::vector<uint8_t>& used,
+                          float x, float y, float maxX, float minY) {
+    int32_t best = -1;
+    float bestD = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (used[i] || p[i].sx > maxX || p[i].sy < minY) continue;
+        const float d = PlaneDistance(x, y, p[i].sx, p[i].sy);
+        if (best < 0 || d < bestD) best = static_cast<int32_t>(i), bestD = d;
+    }
+    return best;
+}
+
 // The five candidates; each returns its order (empty when cancelled).
 bool BandOrder(const std::vector<TSortPath>& p, const float box[4], std::vector<int32_t>& order) {
     const float w = std::max((box[2] - box[0]) / 20, 2.0f);
     const float h = std::max((box[3] - box[1]) / 20, 2.0f);
+    const bool indexed = FiniteEnds(p, box);
+    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
     std::vector<uint8_t> used(p.size(), 0);
     for (float cy = box[3]; cy >= box[1]; cy -= h) {
         for (float cx = box[0]; cx <= box[2]; cx += w) {
             for (;;) {
-                int32_t best = -1;
-                float bestD = 0;
-                for (size_t i = 0; i < p.size(); ++i) {
-                    if (used[i] || p[i].sx > cx + w || p[i].sy < cy - h) continue;
-                    const float d = Dist(cx, cy, p[i].sx, p[i].sy);
-                    if (best < 0 || d < bestD) best = static_cast<int32_t>(i), bestD = d;
-                }
+                const int32_t best = indexed ? starts.Nearest(cx, cy, cx + w, cy - h)
+                                             : NearestUnusedScan(p, used, cx, cy, cx + w, cy - h);
                 if (best < 0) break;
                 used[best] = 255;
+                if (indexed) starts.Take(best);
                 order.push_back(best);
             }
             if (CheckEscCancel()) return false;
@@ -130,17 +156,16 @@ std::vector<int32_t> SortedBy(const std::vector<TSortPath>& p,
 
 bool NearestOrder(const std::vector<TSortPath>& p, const float box[4],
                   std::vector<int32_t>& order) {
+    const bool indexed = FiniteEnds(p, box);
+    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
     std::vector<uint8_t> used(p.size(), 0);
+    const float inf = std::numeric_limits<float>::infinity();
     float rx = box[0], ry = box[3];
     for (size_t taken = 0; taken < p.size(); ++taken) {
-        int32_t best = -1;
-        float bestD = 0;
-        for (size_t i = 0; i < p.size(); ++i) {
-            if (used[i]) continue;
-            const float d = Dist(rx, ry, p[i].sx, p[i].sy);
-            if (best < 0 || d < bestD) best = static_cast<int32_t>(i), bestD = d;
-        }
+        const int32_t best =
+            indexed ? starts.Nearest(rx, ry) : NearestUnusedScan(p, used, rx, ry, inf, -inf);
         used[best] = 255;
+        if (indexed) starts.Take(best);
         order.push_back(best);
         rx = p[best].ex, ry = p[best].ey;
         if ((taken & 63) == 63 && CheckEscCancel()) return false;
@@ -154,7 +179,7 @@ float PresentTravel(const TPath& records) {
     float t = 0;
     for (size_t k = 1; k < records.size(); ++k)
         if (records[k].Op == OpMove)
-            t += Dist(records[k - 1].X, records[k - 1].Y, records[k].X, records[k].Y);
+            t += PlaneDistance(records[k - 1].X, records[k - 1].Y, records[k].X, records[k].Y);
     return t;
 }
 
@@ -190,7 +215,10 @@ int16_t SortPathsShortestTravel(TPath& records, int* winner) {
               p, [](const TSortPath& s, const float*) { return s.sx; }, box),
           3);
     offer(SortedBy(
-              p, [](const TSortPath& s, const float* b) { return Dist(b[0], b[3], s.sx, s.sy); },
+              p,
+              [](const TSortPath& s, const float* b) {
+                  return PlaneDistance(b[0], b[3], s.sx, s.sy);
+              },
               box),
           4);
     std::vector<int32_t> nearest;
@@ -296,6 +324,83 @@ TScan ScanPath(const TPath& r, const TSortPath& p, double y, bool leftmost, doub
     return s;
 }
 
+// The contours looked up by place for the parent search. A contour can hold the test point's
+// crossing left of it only if it reaches the point (its box holds the point's height and spans
+// from left of the point to beyond it), or if it lies wholly left of the point and the line
+// crosses it an odd number of times. Along a run of line records the number of crossings is odd
+// exactly when the line passes between the heights of the run's ends, as long as the line meets
+// no record's height and passes none so closely that the crossing test could round it away; so
+// a contour wholly left whose runs all end at one height (a closed contour) is no parent. Where
+// the line comes that close, or a coordinate is not finite, every contour the line meets is
+// scanned as before.
+struct TNestIndex {
+    std::vector<double> heights; // of every record, sorted
+    double near = 0;             // closer to a record's height than this is too close
+    TIntervalIndex byHeight;     // every contour by its height
+    TBoxIndex reaching;          // contours from their left edge to their rightmost point
+    TIntervalIndex openRuns;     // runs of line records ending at different heights
+    std::vector<int32_t> met;
+};
+
+void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex& index) {
+    double most = 0;
+    for (const TVectorRecord& rec : r)
+        if (std::isfinite(rec.Y)) {
+            index.heights.push_back(rec.Y);
+            most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
+        }
+    std::sort(index.heights.begin(), index.heights.end());
+    index.near = 1e-14 * most + 1e-300;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
+        index.byHeight.Add(p[j].box[1], p[j].box[3], j);
+        double right = -inf;
+        bool finite = true;
+        for (int32_t k = p[j].first; k <= p[j].last; ++k) {
+            finite = finite && std::isfinite(r[k].X) && std::isfinite(r[k].Y);
+            right = std::max(right, static_cast<double>(r[k].X));
+        }
+        if (!finite) {
+            index.reaching.Add(inf, inf, inf, inf, j); // not finite: always scanned
+            continue;
+        }
+        // A crossing lies at most a rounding beyond the rightmost point.
+        right += 1e-9 * std::fabs(right) + 1e-300;
+        index.reaching.Add(p[j].box[0], p[j].box[1], right, p[j].box[3], j);
+        for (int32_t k = p[j].first + 1; k <= p[j].last;) {
+            if (!IsLineOp(r[k].Op)) {
+                ++k;
+                continue;
+            }
+            int32_t e = k;
+            while (e + 1 <= p[j].last && IsLineOp(r[e + 1].Op)) ++e;
+            if (r[k - 1].Y != r[e].Y) index.openRuns.Add(r[k - 1].Y, r[e].Y, j);
+            k = e + 1;
+        }
+    }
+    index.byHeight.Build();
+    index.reaching.Build();
+    index.openRuns.Build();
+}
+
+// The contours that may hold the line's crossing left of refX, in file order.
+const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX) {
+    index.met.clear();
+    const auto at = std::lower_bound(index.heights.begin(), index.heights.end(), y);
+    const bool close = (at != index.heights.end() && *at - y <= index.near) ||
+                       (at != index.heights.begin() && y - *(at - 1) <= index.near);
+    auto take = [&](int32_t j) { index.met.push_back(j); };
+    if (close || !std::isfinite(y) || !std::isfinite(refX)) {
+        index.byHeight.ForEachHolding(y, take);
+    } else {
+        index.reaching.ForEachHolding(refX, y, take);
+        index.openRuns.ForEachHolding(y, take);
+    }
+    std::sort(index.met.begin(), index.met.end());
+    index.met.erase(std::unique(index.met.begin(), index.met.end()), index.met.end());
+    return index.met;
+}
+
 } // namespace
 
 int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TPath& out) {
@@ -309,12 +414,15 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     if (n > 32001)
         ShowStatusMessage(0, Str255(std::to_string(n) + " Konturen, das dauert..."), 261, 274);
     std::vector<int32_t> parent(static_cast<size_t>(n), -1);
+    TNestIndex index;
+    BuildNestIndex(closed, p, index);
     BeginProgress(n);
     for (int32_t i = 0; i < n; ++i) {
         const double y = (static_cast<double>(p[i].box[1]) + p[i].box[3]) / 2;
         const double refX = ScanPath(closed, p[i], y, true, 0).x;
         double bestGap = 10000;
-        for (int32_t j = 0; j < n; ++j) {
+        // In file order, so that of equal gaps the first contour stays the parent.
+        for (const int32_t j : MetContours(index, y, refX)) {
             if (j == i || p[j].box[0] >= refX) continue;
             const TScan s = ScanPath(closed, p[j], y, false, refX);
             if (s.count % 2 == 0) continue;
@@ -361,9 +469,11 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         ReversePathOrder(out);
         return 0;
     }
-    TPath levels;
+    TPath levels, level;
+    levels.reserve(closed.size() + open.size());
+    level.reserve(closed.size());
     for (;;) {
-        TPath level;
+        level.clear();
         std::vector<int32_t> next;
         for (int32_t i = 0; i < n; ++i) {
             if (taken[i] || parent[i] != -1) continue;

@@ -1,6 +1,7 @@
 #include "kernel/paths/PathDirection.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/paths/SpatialIndex.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "vectordata/LayerWork.h"
@@ -114,16 +115,6 @@ void ReversePaths(std::string_view file, int32_t colour) {
 
 namespace {
 
-struct TOrientRun {
-    const std::vector<TVectorRecord>& all;
-    TQuietFile<TVectorRecord>& out;
-    uint8_t mark;
-    bool display;
-    bool variant;
-    TProgress& steps; // the records walked; asked after each path whether to stop
-    bool stop = false;
-};
-
 // The X where the segment a-b crosses the line Y = y (y strictly between their Ys).
 double CrossingX(const TVectorRecord& a, const TVectorRecord& b, double y) {
     const double x1 = a.X, y1 = a.Y, x2 = b.X, y2 = b.Y;
@@ -133,6 +124,114 @@ double CrossingX(const TVectorRecord& a, const TVectorRecord& b, double y) {
 bool StrictlyBetween(double y, float a, float b) {
     return (y > a && y < b) || (y > b && y < a);
 }
+
+// A run of segments of paths, one after the other in the file: records first..last.
+struct TChain {
+    int32_t first, last;
+    // Below lowX or beyond highX no crossing of the run can lie: its points' X range widened by
+    // far more than the rounding of CrossingX.
+    double lowX, highX;
+    int32_t segments = -1; // its own index of segments by height when it is long, else -1
+};
+
+// The file's records looked up by place, so that the even-odd count along a test line does not
+// scan the whole file. The count's parity is all the test asks. Along a run of segments, a line
+// at a height where no record stands crosses an odd number of them exactly when it passes
+// between the heights of the run's ends; so a run that lies wholly left of the limit adds one
+// when it is open across the line and nothing when its ends are at one height (a closed
+// contour). Only the runs whose X range holds the limit are counted crossing by crossing.
+struct TOrientIndex {
+    std::vector<double>
+        heights; // of every record, sorted; a height that is not a number is left out
+    std::vector<TChain> chains;
+    std::vector<int32_t> oddChains;           // with a coordinate that is not finite: counted whole
+    TBoxIndex places;                         // the other runs by their widened boxes
+    TIntervalIndex openChains;                // runs whose ends lie at different heights
+    std::vector<TIntervalIndex> longSegments; // the segments of each long run by height
+};
+
+constexpr int32_t kShortChain = 32;
+
+void BuildOrientIndex(const std::vector<TVectorRecord>& all, TOrientIndex& index) {
+    index.heights.reserve(all.size());
+    for (const TVectorRecord& r : all)
+        if (!std::isnan(r.Y)) index.heights.push_back(r.Y);
+    std::sort(index.heights.begin(), index.heights.end());
+    // Only segments of paths count: tool and extents records carry no points of a contour.
+    auto isSegment = [&](size_t k) {
+        const TVectorRecord &a = all[k - 1], &b = all[k];
+        return b.Op != OpMove && IsPathOp(a.Op) && IsPathOp(b.Op);
+    };
+    for (size_t k = 1; k < all.size();) {
+        if (!isSegment(k)) {
+            ++k;
+            continue;
+        }
+        size_t e = k;
+        while (e + 1 < all.size() && isSegment(e + 1)) ++e;
+        TChain c{static_cast<int32_t>(k - 1), static_cast<int32_t>(e), 0, 0};
+        double minX = all[k - 1].X, maxX = minX, minY = all[k - 1].Y, maxY = minY;
+        bool finite = true;
+        for (size_t i = k - 1; i <= e; ++i) {
+            const double x = all[i].X, y = all[i].Y;
+            finite = finite && std::isfinite(x) && std::isfinite(y);
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        const int32_t id = static_cast<int32_t>(index.chains.size());
+        if (finite) {
+            const double margin = 1e-9 * std::max(std::fabs(minX), std::fabs(maxX)) + 1e-300;
+            c.lowX = minX - margin, c.highX = maxX + margin;
+            index.places.Add(c.lowX, minY, c.highX, maxY, id);
+            if (all[k - 1].Y != all[e].Y) index.openChains.Add(all[k - 1].Y, all[e].Y, id);
+        } else {
+            index.oddChains.push_back(id);
+        }
+        if (static_cast<int32_t>(e - k) >= kShortChain) {
+            c.segments = static_cast<int32_t>(index.longSegments.size());
+            TIntervalIndex& segments = index.longSegments.emplace_back();
+            for (size_t s = k; s <= e; ++s)
+                // A level segment, or one with a height that is not a number, crosses no line.
+                if (all[s - 1].Y != all[s].Y && !std::isnan(all[s - 1].Y) && !std::isnan(all[s].Y))
+                    segments.Add(all[s - 1].Y, all[s].Y, static_cast<int32_t>(s));
+            segments.Build();
+        }
+        index.chains.push_back(c);
+        k = e + 1;
+    }
+    index.places.Build();
+    index.openChains.Build();
+}
+
+bool OnRecordHeight(const TOrientIndex& index, double y) {
+    return std::binary_search(index.heights.begin(), index.heights.end(), y);
+}
+
+// The crossings of the run with the line at y left of the limit, one by one.
+int64_t ChainCrossings(const std::vector<TVectorRecord>& all, const TOrientIndex& index,
+                       const TChain& c, double y, double limit) {
+    int64_t count = 0;
+    auto test = [&](int32_t k) {
+        const TVectorRecord &a = all[static_cast<size_t>(k) - 1], &b = all[static_cast<size_t>(k)];
+        if (StrictlyBetween(y, a.Y, b.Y) && CrossingX(a, b, y) < limit) ++count;
+    };
+    if (c.segments >= 0)
+        index.longSegments[static_cast<size_t>(c.segments)].ForEachHolding(y, test);
+    else
+        for (int32_t k = c.first + 1; k <= c.last; ++k) test(k);
+    return count;
+}
+
+struct TOrientRun {
+    const std::vector<TVectorRecord>& all;
+    const TOrientIndex& index;
+    TQuietFile<TVectorRecord>& out;
+    uint8_t mark;
+    bool display;
+    bool variant;
+    TProgress& steps; // the records walked; asked after each path whether to stop
+    bool stop = false;
+};
 
 // Whether the path's own leftmost crossing with Y = y runs downward, and its X. False when y
 // passes exactly through a point of the path.
@@ -151,21 +250,26 @@ bool LeftmostCrossing(const std::vector<TVectorRecord>& path, double y, double& 
     return true;
 }
 
-// The even-odd test of the path against every segment of the file. False when y passes
-// exactly through a record of the file.
-bool IsOuter(const std::vector<TVectorRecord>& all, double y, double x0, bool variant,
-             bool& outer) {
-    for (const TVectorRecord& r : all)
-        if (static_cast<double>(r.Y) == y) return false;
+// The even-odd test of the path against every segment of the file left of its leftmost
+// crossing. False when y passes exactly through a record of the file.
+bool IsOuter(const std::vector<TVectorRecord>& all, const TOrientIndex& index, double y, double x0,
+             bool variant, bool& outer) {
+    if (OnRecordHeight(index, y)) return false;
     int64_t count = 0;
     const double limit = variant ? x0 - 0.0005 : x0 + 0.0005;
-    for (size_t k = 1; k < all.size(); ++k) {
-        const TVectorRecord &a = all[k - 1], &b = all[k];
-        // Only segments of paths count: tool and extents records carry no points of a contour.
-        if (b.Op == OpMove || !IsPathOp(a.Op) || !IsPathOp(b.Op)) continue;
-        if (!StrictlyBetween(y, a.Y, b.Y)) continue;
-        if (CrossingX(a, b, y) < limit) ++count;
-    }
+    for (const int32_t id : index.oddChains)
+        count += ChainCrossings(all, index, index.chains[static_cast<size_t>(id)], y, limit);
+    index.places.ForEachHolding(limit, y, [&](int32_t id) {
+        const TChain& c = index.chains[static_cast<size_t>(id)];
+        if (!(limit > c.highX) && !(limit < c.lowX))
+            count += ChainCrossings(all, index, c, y, limit);
+    });
+    index.openChains.ForEachHolding(y, [&](int32_t id) {
+        const TChain& c = index.chains[static_cast<size_t>(id)];
+        if (limit > c.highX && StrictlyBetween(y, all[static_cast<size_t>(c.first)].Y,
+                                               all[static_cast<size_t>(c.last)].Y))
+            ++count;
+    });
     outer = variant ? count % 2 == 0 : count % 2 == 1;
     return true;
 }
@@ -179,8 +283,10 @@ void ProcessOrientedPath(TOrientRun& run, std::vector<TVectorRecord>& path, doub
     bool down = false, outer = false, settled = false;
     const size_t limit = run.all.size() + path.size() + 2;
     for (size_t tries = 0; tries <= limit && !settled; ++tries) {
-        settled =
-            LeftmostCrossing(path, y, x0, down) && IsOuter(run.all, y, x0, run.variant, outer);
+        // The path's points are records of the file: a line clear of every record's height is
+        // clear of the path's, and its own crossings are sought only then.
+        settled = !OnRecordHeight(run.index, y) && LeftmostCrossing(path, y, x0, down) &&
+                  IsOuter(run.all, run.index, y, x0, run.variant, outer);
         if (!settled) y += 0.00002;
     }
     if (!settled) {
@@ -217,7 +323,9 @@ void OrientPathsAppend(std::string_view source, std::string_view target, uint8_t
     TQuietFile<TVectorRecord> out(5000);
     if (!out.Append(target)) return;
 
-    TOrientRun run{all, out, mark, progress, toleranceVariant, steps};
+    TOrientIndex index;
+    BuildOrientIndex(all, index);
+    TOrientRun run{all, index, out, mark, progress, toleranceVariant, steps};
     std::vector<TVectorRecord> path;
     path.reserve(1024);
     TVectorRecord held{};

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace vumo::test {
@@ -29,6 +30,27 @@ inline std::vector<Polyline> GlyphLoops(const char* font, char c, double x) {
     for (const Polyline& p : PathsOf(recs))
         if (IsClosed(p, 0.001)) loops.push_back(p);
     return loops;
+}
+
+// Every stroke of a text in a shipped font, the letters 12 size apart from x = 0.
+inline std::vector<TVectorRecord> TextStrokes(const char* font, const std::string& text,
+                                              float size) {
+    EXPECT_TRUE(SelectTextFont(font));
+    std::vector<TVectorRecord> v;
+    float x = 0;
+    for (const char c : text) {
+        TRecordArray out{};
+        TGlyphPlacement pl;
+        pl.Code = static_cast<uint8_t>(c);
+        pl.X = x;
+        pl.Size = size;
+        pl.OutputArray = &out;
+        RenderGlyph(pl);
+        v.insert(v.end(), out.Items, out.Items + out.Count);
+        FreeRecordArray(out);
+        x += 12 * size;
+    }
+    return v;
 }
 
 } // namespace vumo::test

@@ -1,0 +1,260 @@
+#include "kernel/paths/SpatialIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vumo {
+
+float PlaneDistance(float x0, float y0, float x1, float y1) {
+    return static_cast<float>(
+        std::hypot(static_cast<double>(x1) - x0, static_cast<double>(y1) - y0));
+}
+
+// ---- Intervals ----------------------------------------------------------------------------------
+
+void TIntervalIndex::Add(double lo, double hi, int32_t id) {
+    if (std::isfinite(lo) && std::isfinite(hi))
+        items_.push_back({std::min(lo, hi), std::max(lo, hi), id});
+    else
+        odd_.push_back(id);
+}
+
+void TIntervalIndex::Build() {
+    nodes_.clear(), byLo_.clear(), byHi_.clear();
+    nodes_.reserve(items_.size() / 2 + 1);
+    byLo_.reserve(items_.size()), byHi_.reserve(items_.size());
+    root_ = BuildNode(0, items_.size());
+    items_.clear();
+    items_.shrink_to_fit();
+}
+
+// The centre is the median of the intervals' middles: those wholly below it and those wholly
+// above are each at most half, so the tree is of logarithmic depth.
+int32_t TIntervalIndex::BuildNode(size_t begin, size_t end) {
+    if (begin >= end) return -1;
+    const auto first = items_.begin() + static_cast<std::ptrdiff_t>(begin);
+    const auto last = items_.begin() + static_cast<std::ptrdiff_t>(end);
+    auto middle = [](const TItem& a) { return a.lo * 0.5 + a.hi * 0.5; };
+    const auto median = first + static_cast<std::ptrdiff_t>((end - begin) / 2);
+    std::nth_element(first, median, last,
+                     [&](const TItem& a, const TItem& b) { return middle(a) < middle(b); });
+    const double centre = middle(*median);
+    const auto below = std::partition(first, last, [&](const TItem& a) { return a.hi < centre; });
+    const auto holding =
+        std::partition(below, last, [&](const TItem& a) { return !(a.lo > centre); });
+    const int32_t self = static_cast<int32_t>(nodes_.size());
+    const uint32_t from = static_cast<uint32_t>(byLo_.size());
+    for (auto it = below; it != holding; ++it) {
+        byLo_.push_back({it->lo, it->id});
+        byHi_.push_back({it->hi, it->id});
+    }
+    std::sort(byLo_.begin() + from, byLo_.end(),
+              [](const TEnd& a, const TEnd& b) { return a.key < b.key; });
+    std::sort(byHi_.begin() + from, byHi_.end(),
+              [](const TEnd& a, const TEnd& b) { return a.key > b.key; });
+    nodes_.push_back({centre, -1, -1, from, static_cast<uint32_t>(byLo_.size())});
+    const size_t lowEnd = begin + static_cast<size_t>(below - first);
+    const size_t highBegin = begin + static_cast<size_t>(holding - first);
+    const int32_t left = BuildNode(begin, lowEnd);
+    const int32_t right = BuildNode(highBegin, end);
+    nodes_[static_cast<size_t>(self)].left = left;
+    nodes_[static_cast<size_t>(self)].right = right;
+    return self;
+}
+
+// ---- Boxes --------------------------------------------------------------------------------------
+
+void TBoxIndex::Add(double minX, double minY, double maxX, double maxY, int32_t id) {
+    if (std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY))
+        boxes_.push_back({{minX, minY, maxX, maxY}, id});
+    else
+        odd_.push_back(id);
+}
+
+void TBoxIndex::Build() {
+    bounds_.assign(4 * boxes_.size(), 0.0);
+    BuildRange(0, static_cast<int32_t>(boxes_.size()));
+}
+
+// Splits each range at the middle of its boxes' centres along the longer side, then sets the
+// bounds of every node from its own box and its halves'.
+void TBoxIndex::BuildRange(int32_t lo, int32_t hi) {
+    if (lo >= hi) return;
+    const int32_t m = lo + (hi - lo) / 2;
+    double b[4] = {boxes_[lo].b[0], boxes_[lo].b[1], boxes_[lo].b[2], boxes_[lo].b[3]};
+    for (int32_t k = lo; k < hi; ++k) {
+        const double* c = boxes_[k].b;
+        b[0] = std::min(b[0], c[0]), b[1] = std::min(b[1], c[1]);
+        b[2] = std::max(b[2], c[2]), b[3] = std::max(b[3], c[3]);
+    }
+    if (hi - lo > 1) {
+        const int axis = b[2] - b[0] >= b[3] - b[1] ? 0 : 1;
+        std::nth_element(boxes_.begin() + lo, boxes_.begin() + m, boxes_.begin() + hi,
+                         [&](const TBox& p, const TBox& q) {
+                             return p.b[axis] * 0.5 + p.b[axis + 2] * 0.5 <
+                                    q.b[axis] * 0.5 + q.b[axis + 2] * 0.5;
+                         });
+        BuildRange(lo, m);
+        BuildRange(m + 1, hi);
+    }
+    std::copy(b, b + 4, &bounds_[4 * size_t(m)]);
+}
+
+// ---- Nearest points -----------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kNoId = std::numeric_limits<int32_t>::max();
+}
+
+TNearestPoints::TNearestPoints(const std::vector<TPoint>& points)
+    : nodes_(points.size()), where_(points.size()) {
+    std::vector<int32_t> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    BuildRange(points, order, 0, static_cast<int32_t>(order.size()));
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int32_t id = order[k];
+        TNode& n = nodes_[k];
+        n.x = points[static_cast<size_t>(id)].x, n.y = points[static_cast<size_t>(id)].y;
+        n.id = id;
+        where_[static_cast<size_t>(id)] = static_cast<int32_t>(k);
+    }
+    Refresh(0, static_cast<int32_t>(nodes_.size()));
+}
+
+// Splits each range at its middle along the longer side of its points' box.
+void TNearestPoints::BuildRange(const std::vector<TPoint>& points, std::vector<int32_t>& order,
+                                int32_t lo, int32_t hi) {
+    if (hi - lo <= 1) return;
+    const TPoint& first = points[static_cast<size_t>(order[lo])];
+    float b[4] = {first.x, first.y, first.x, first.y};
+    for (int32_t k = lo; k < hi; ++k) {
+        const TPoint& p = points[static_cast<size_t>(order[k])];
+        b[0] = std::min(b[0], p.x), b[1] = std::min(b[1], p.y);
+        b[2] = std::max(b[2], p.x), b[3] = std::max(b[3], p.y);
+    }
+    const bool alongX = static_cast<double>(b[2]) - b[0] >= static_cast<double>(b[3]) - b[1];
+    const int32_t m = lo + (hi - lo) / 2;
+    std::nth_element(
+        order.begin() + lo, order.begin() + m, order.begin() + hi, [&](int32_t a, int32_t c) {
+            const TPoint &p = points[static_cast<size_t>(a)], &q = points[static_cast<size_t>(c)];
+            return alongX ? p.x < q.x : p.y < q.y;
+        });
+    BuildRange(points, order, lo, m);
+    BuildRange(points, order, m + 1, hi);
+}
+
+// Sets the box, the count and the lowest id of every node of the range from its children.
+void TNearestPoints::Refresh(int32_t lo, int32_t hi) {
+    if (lo >= hi) return;
+    const int32_t m = lo + (hi - lo) / 2;
+    Refresh(lo, m);
+    Refresh(m + 1, hi);
+    TNode& n = nodes_[static_cast<size_t>(m)];
+    n.box[0] = n.box[2] = n.x, n.box[1] = n.box[3] = n.y;
+    n.alive = n.taken ? 0 : 1;
+    n.lowest = n.taken ? kNoId : n.id;
+    for (const int32_t c :
+         {lo < m ? lo + (m - lo) / 2 : -1, m + 1 < hi ? m + 1 + (hi - m - 1) / 2 : -1}) {
+        if (c < 0) continue;
+        const TNode& child = nodes_[static_cast<size_t>(c)];
+        n.box[0] = std::min(n.box[0], child.box[0]), n.box[1] = std::min(n.box[1], child.box[1]);
+        n.box[2] = std::max(n.box[2], child.box[2]), n.box[3] = std::max(n.box[3], child.box[3]);
+        n.alive += child.alive;
+        n.lowest = std::min(n.lowest, child.lowest);
+    }
+}
+
+void TNearestPoints::Take(int32_t id) {
+    if (id < 0 || static_cast<size_t>(id) >= where_.size()) return;
+    const int32_t at = where_[static_cast<size_t>(id)];
+    if (nodes_[static_cast<size_t>(at)].taken) return;
+    nodes_[static_cast<size_t>(at)].taken = 1;
+    // The nodes from the root down to the point's own, then their counts and lowest ids again
+    // from the bottom up.
+    int32_t path[64][2];
+    int depth = 0;
+    for (int32_t lo = 0, hi = static_cast<int32_t>(nodes_.size());;) {
+        const int32_t m = lo + (hi - lo) / 2;
+        path[depth][0] = lo, path[depth][1] = hi, ++depth;
+        if (m == at) break;
+        if (at < m)
+            hi = m;
+        else
+            lo = m + 1;
+    }
+    while (depth-- > 0) {
+        const int32_t lo = path[depth][0], hi = path[depth][1], m = lo + (hi - lo) / 2;
+        TNode& n = nodes_[static_cast<size_t>(m)];
+        --n.alive;
+        int32_t least = n.taken ? kNoId : n.id;
+        if (lo < m) least = std::min(least, nodes_[static_cast<size_t>(lo + (m - lo) / 2)].lowest);
+        if (m + 1 < hi)
+            least = std::min(least, nodes_[static_cast<size_t>(m + 1 + (hi - m - 1) / 2)].lowest);
+        n.lowest = least;
+    }
+}
+
+struct TNearestPoints::TSearch {
+    float x, y, maxX, minY;
+    int32_t best = -1;
+    float bestD = 0;
+};
+
+int32_t TNearestPoints::Nearest(float x, float y) const {
+    const float inf = std::numeric_limits<float>::infinity();
+    return Nearest(x, y, inf, -inf);
+}
+
+int32_t TNearestPoints::Nearest(float x, float y, float maxX, float minY) const {
+    TSearch s{x, y, maxX, minY};
+    Search(s, 0, static_cast<int32_t>(nodes_.size()));
+    return s.best;
+}
+
+void TNearestPoints::Search(TSearch& s, int32_t lo, int32_t hi) const {
+    if (lo >= hi) return;
+    const int32_t m = lo + (hi - lo) / 2;
+    const TNode& n = nodes_[static_cast<size_t>(m)];
+    if (n.alive == 0) return;
+    const float* b = n.box;
+    if (!(b[0] <= s.maxX) || !(b[3] >= s.minY)) return;
+    if (s.best >= 0) {
+        // A lower bound of the distance to anything in the box, a little below the exact one;
+        // the margins above allow for the rounding of the distance to float.
+        const double gx = std::max({0.0, double(b[0]) - s.x, double(s.x) - b[2]});
+        const double gy = std::max({0.0, double(b[1]) - s.y, double(s.y) - b[3]});
+        const double bound = std::sqrt(gx * gx + gy * gy) * (1 - 1e-12);
+        if (bound > s.bestD * (1 + 1e-6) + 1e-44) return;
+        if (bound >= s.bestD && n.lowest > s.best) return;
+    }
+    if (!n.taken && n.x <= s.maxX && n.y >= s.minY) {
+        const float d = PlaneDistance(s.x, s.y, n.x, n.y);
+        if (s.best < 0 || d < s.bestD || (d == s.bestD && n.id < s.best))
+            s.best = n.id, s.bestD = d;
+    }
+    // The nearer half first, so that the other one is more often passed over.
+    const int32_t l0 = lo, l1 = m, r0 = m + 1, r1 = hi;
+    auto gap = [&](int32_t a, int32_t c) {
+        if (a >= c) return std::numeric_limits<double>::infinity();
+        const float* cb = nodes_[static_cast<size_t>(a + (c - a) / 2)].box;
+        const double gx = std::max({0.0, double(cb[0]) - s.x, double(s.x) - cb[2]});
+        const double gy = std::max({0.0, double(cb[1]) - s.y, double(s.y) - cb[3]});
+        return gx * gx + gy * gy;
+    };
+    // Among halves equally near, the one holding the lower id first: equal distances are common
+    // (repeated starts), and the lowest id among them is then found at once.
+    auto least = [&](int32_t a, int32_t c) {
+        return a < c ? nodes_[static_cast<size_t>(a + (c - a) / 2)].lowest : kNoId;
+    };
+    const double gl = gap(l0, l1), gr = gap(r0, r1);
+    if (gr < gl || (gr == gl && least(r0, r1) < least(l0, l1))) {
+        Search(s, r0, r1);
+        Search(s, l0, l1);
+    } else {
+        Search(s, l0, l1);
+        Search(s, r0, r1);
+    }
+}
+
+} // namespace vumo

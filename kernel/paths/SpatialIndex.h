@@ -1,0 +1,145 @@
+// Spatial indexes over the records of a drawing, so that the steps that look for the paths or
+// edges near a place cost the logarithm of the drawing's size rather than its whole size: the
+// intervals that hold a value (edges by their Y range for an even-odd count along a line, paths
+// by their height), the boxes that hold a point (paths whose box a test point lies in), and the
+// nearest of a set of points taken one by one (path starts for a sort).
+// Both answer exactly what a scan over every item would, ties included.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vumo {
+
+// The distance that the path sorts measure between two points: the length in double precision,
+// rounded to float.
+float PlaneDistance(float x0, float y0, float x1, float y1);
+
+// A static interval tree. Add every interval, Build once, then ask which intervals hold a value.
+class TIntervalIndex {
+  public:
+    void Add(double lo, double hi, int32_t id);
+    void Build();
+    // Calls f(id) once for every interval with lo <= v <= hi, and for every interval with a bound
+    // that is not a finite number (the caller tests those itself), in no particular order.
+    template <class F> void ForEachHolding(double v, F&& f) const {
+        for (int32_t id : odd_) f(id);
+        if (v != v) return;
+        for (int32_t n = root_; n >= 0;) {
+            const TNode& node = nodes_[static_cast<size_t>(n)];
+            if (v < node.centre) {
+                for (uint32_t k = node.first; k < node.last && byLo_[k].key <= v; ++k)
+                    f(byLo_[k].id);
+                n = node.left;
+            } else if (v > node.centre) {
+                for (uint32_t k = node.first; k < node.last && byHi_[k].key >= v; ++k)
+                    f(byHi_[k].id);
+                n = node.right;
+            } else {
+                for (uint32_t k = node.first; k < node.last; ++k) f(byLo_[k].id);
+                return;
+            }
+        }
+    }
+
+  private:
+    struct TItem {
+        double lo, hi;
+        int32_t id;
+    };
+    struct TEnd {
+        double key;
+        int32_t id;
+    };
+    struct TNode {
+        double centre;
+        int32_t left, right;
+        uint32_t first, last; // the node's intervals in byLo_ and byHi_
+    };
+    int32_t BuildNode(std::size_t begin, std::size_t end);
+
+    std::vector<TItem> items_;
+    std::vector<TNode> nodes_;
+    std::vector<TEnd> byLo_; // each node's intervals by rising lower bound
+    std::vector<TEnd> byHi_; // each node's intervals by falling upper bound
+    std::vector<int32_t> odd_;
+    int32_t root_ = -1;
+};
+
+// A static tree of boxes. Add every box, Build once, then ask which boxes hold a point.
+class TBoxIndex {
+  public:
+    void Add(double minX, double minY, double maxX, double maxY, int32_t id);
+    void Build();
+    // Calls f(id) once for every box with minX <= x <= maxX and minY <= y <= maxY, and for every
+    // box with a bound that is not a finite number (the caller tests those itself).
+    template <class F> void ForEachHolding(double x, double y, F&& f) const {
+        for (int32_t id : odd_) f(id);
+        Visit(x, y, 0, static_cast<int32_t>(boxes_.size()), f);
+    }
+
+  private:
+    struct TBox {
+        double b[4]; // min X, min Y, max X, max Y
+        int32_t id;
+    };
+    static bool Holds(const double b[4], double x, double y) {
+        return b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
+    }
+    template <class F> void Visit(double x, double y, int32_t lo, int32_t hi, F& f) const {
+        while (lo < hi) {
+            const int32_t m = lo + (hi - lo) / 2;
+            if (!Holds(&bounds_[4 * static_cast<std::size_t>(m)], x, y)) return;
+            if (Holds(boxes_[static_cast<std::size_t>(m)].b, x, y))
+                f(boxes_[static_cast<std::size_t>(m)].id);
+            Visit(x, y, lo, m, f);
+            lo = m + 1;
+        }
+    }
+    void BuildRange(int32_t lo, int32_t hi);
+
+    // Implicit like the points below: the range [lo, hi) is a node whose own box sits at its
+    // middle; bounds_ holds, at that middle, the box around the whole range.
+    std::vector<TBox> boxes_;
+    std::vector<double> bounds_;
+    std::vector<int32_t> odd_;
+};
+
+// Points taken one by one, each time the nearest to a place by PlaneDistance, the lowest id
+// among equally near ones. Every coordinate must be a finite number.
+class TNearestPoints {
+  public:
+    struct TPoint {
+        float x, y;
+    };
+    explicit TNearestPoints(const std::vector<TPoint>& points);
+    // The id (index in the points given) of the nearest point not yet taken to (x, y) among
+    // those with px <= maxX and py >= minY; -1 when there is none.
+    int32_t Nearest(float x, float y, float maxX, float minY) const;
+    int32_t Nearest(float x, float y) const;
+    void Take(int32_t id);
+
+  private:
+    struct TSearch;
+    // The tree is implicit: the range [lo, hi) of nodes_ is a node whose own point sits at its
+    // middle, (lo + hi) / 2, and whose halves are its children. Each node keeps what a search
+    // looks at together.
+    struct TNode {
+        float box[4];   // of the whole subtree
+        float x, y;     // its own point
+        int32_t id;     // its own point's id
+        int32_t alive;  // points of the subtree not yet taken
+        int32_t lowest; // the lowest id not yet taken in the subtree
+        uint8_t taken;  // its own point
+    };
+    static void BuildRange(const std::vector<TPoint>& points, std::vector<int32_t>& order,
+                           int32_t lo, int32_t hi);
+    void Search(TSearch& s, int32_t lo, int32_t hi) const;
+    void Refresh(int32_t lo, int32_t hi);
+
+    std::vector<TNode> nodes_;
+    std::vector<int32_t> where_; // the node of each id
+};
+
+} // namespace vumo

@@ -1,0 +1,147 @@
+// The spatial indexes against a scan over every item: the intervals that hold a value, and the
+// nearest point not yet taken (with and without a bound on its X and Y), on random sets full of
+// repeated values, equal distances and points taken one by one.
+#include "kernel/paths/SpatialIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace vumo::test {
+namespace {
+
+TEST(SpatialIndex, IntervalsHoldingAValueAreThoseTheScanFinds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        struct TInterval {
+            double lo, hi;
+        };
+        std::vector<TInterval> set;
+        const int n = pick(seed % 10 == 0 ? 3000 : 200);
+        for (int k = 0; k < n; ++k) {
+            // Bounds on a coarse grid (many equal), in either order, now and then not finite.
+            double a = pick(40) * 0.5, b = a + pick(10) * (pick(2) ? 0.5 : -0.5);
+            if (pick(50) == 0) a = pick(2) ? nan : -inf;
+            set.push_back({a, b});
+        }
+        TIntervalIndex index;
+        for (int k = 0; k < n; ++k) index.Add(set[k].lo, set[k].hi, k);
+        index.Build();
+        for (const double v : {-1.0, 0.0, 0.25, 3.5, 7.0, 9.75, 12.5, 19.5, 25.0, nan, inf}) {
+            std::vector<int32_t> got;
+            index.ForEachHolding(v, [&](int32_t id) { got.push_back(id); });
+            std::sort(got.begin(), got.end());
+            ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << seed;
+            for (int k = 0; k < n; ++k) {
+                const double lo = std::min(set[k].lo, set[k].hi),
+                             hi = std::max(set[k].lo, set[k].hi);
+                const bool finite = std::isfinite(set[k].lo) && std::isfinite(set[k].hi);
+                const bool holds = lo <= v && v <= hi;
+                const bool reported = std::binary_search(got.begin(), got.end(), k);
+                // Every interval that holds the value, and of the others only those with a
+                // bound that is not finite (the caller tests them itself).
+                if (finite) EXPECT_EQ(reported, holds) << seed << " v " << v << " id " << k;
+                if (!finite) EXPECT_TRUE(reported) << seed << " v " << v << " id " << k;
+            }
+        }
+        if (HasFailure()) break;
+    }
+}
+
+TEST(SpatialIndex, BoxesHoldingAPointAreThoseTheScanFinds) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        struct TBox {
+            double b[4];
+        };
+        std::vector<TBox> set;
+        const int n = pick(seed % 10 == 0 ? 3000 : 200);
+        for (int k = 0; k < n; ++k) {
+            // Boxes on a coarse grid: small ones, long thin ones, big ones holding others,
+            // points; now and then one with a bound that is not finite.
+            const double x = pick(40) * 0.5, y = pick(40) * 0.5;
+            const double w = pick(4) == 0 ? pick(40) * 0.5 : pick(4) * 0.5;
+            const double h = pick(4) == 0 ? pick(40) * 0.5 : pick(4) * 0.5;
+            TBox b{{x, y, x + w, y + h}};
+            if (pick(60) == 0) b.b[pick(4)] = pick(2) ? inf : std::nan("");
+            set.push_back(b);
+        }
+        TBoxIndex index;
+        for (int k = 0; k < n; ++k)
+            index.Add(set[k].b[0], set[k].b[1], set[k].b[2], set[k].b[3], k);
+        index.Build();
+        for (int q = 0; q < 60; ++q) {
+            const double x = pick(90) * 0.25 - 1, y = pick(90) * 0.25 - 1;
+            std::vector<int32_t> got;
+            index.ForEachHolding(x, y, [&](int32_t id) { got.push_back(id); });
+            std::sort(got.begin(), got.end());
+            ASSERT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << seed;
+            for (int k = 0; k < n; ++k) {
+                const double* b = set[k].b;
+                const bool finite = std::isfinite(b[0]) && std::isfinite(b[1]) &&
+                                    std::isfinite(b[2]) && std::isfinite(b[3]);
+                const bool holds = b[0] <= x && x <= b[2] && b[1] <= y && y <= b[3];
+                const bool reported = std::binary_search(got.begin(), got.end(), k);
+                if (finite)
+                    EXPECT_EQ(reported, holds) << seed << " at " << x << " " << y << " id " << k;
+                if (!finite) EXPECT_TRUE(reported) << seed << " id " << k;
+            }
+        }
+        if (HasFailure()) break;
+    }
+}
+
+TEST(SpatialIndex, TheNearestPointIsTheOneTheScanFindsTiesIncluded) {
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        const float unit = seed % 3 == 0 ? 1.0f : seed % 3 == 1 ? 0.1f : 1e-30f;
+        const int n = 1 + pick(seed % 10 == 0 ? 2000 : 150);
+        const int span = 1 + pick(30);
+        std::vector<TNearestPoints::TPoint> pts;
+        for (int k = 0; k < n; ++k)
+            pts.push_back(
+                {static_cast<float>(pick(span)) * unit, static_cast<float>(pick(span)) * unit});
+        if (seed % 7 == 0) // every point the same
+            for (auto& p : pts) p = pts[0];
+        TNearestPoints index(pts);
+        std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
+        for (int left = n; left > 0;) {
+            // A place on the grid, between grid points, or far away; now and then bounded.
+            const float x =
+                (static_cast<float>(pick(span * 2)) * 0.5f - (pick(9) == 0 ? 1e6f : 0)) * unit;
+            const float y = static_cast<float>(pick(span * 2)) * 0.5f * unit;
+            const bool bounded = pick(3) == 0;
+            const float maxX = bounded ? static_cast<float>(pick(span)) * unit
+                                       : std::numeric_limits<float>::infinity();
+            const float minY = bounded ? static_cast<float>(pick(span)) * unit
+                                       : -std::numeric_limits<float>::infinity();
+            int32_t best = -1;
+            float bestD = 0;
+            for (int k = 0; k < n; ++k) {
+                if (taken[k] || pts[k].x > maxX || pts[k].y < minY) continue;
+                const float d = PlaneDistance(x, y, pts[k].x, pts[k].y);
+                if (best < 0 || d < bestD) best = k, bestD = d;
+            }
+            ASSERT_EQ(index.Nearest(x, y, maxX, minY), best)
+                << "seed " << seed << " at " << x << " " << y << " left " << left;
+            if (best < 0) continue;
+            index.Take(best);
+            taken[best] = 1;
+            --left;
+        }
+        EXPECT_EQ(index.Nearest(0, 0), -1);
+    }
+}
+
+} // namespace
+} // namespace vumo::test
