@@ -34,6 +34,14 @@ struct TContourIndex::TGrid {
     int nx = 1, ny = 1;
     std::vector<int32_t> start; // per cell, into items (CSR)
     std::vector<int32_t> items;
+    // Per row, the segments that reach into it in the order of their least X, with their boxes'
+    // spans in X and Y: a ray from the left ends where the least X passes its end.
+    struct TRowItem {
+        float MinX, MinY, MaxY;
+        int32_t K;
+    };
+    std::vector<int32_t> rowStart;
+    std::vector<TRowItem> rowItems;
     mutable std::vector<uint32_t> stamp;
     mutable uint32_t query = 0;
 
@@ -83,6 +91,33 @@ TContourIndex::TContourIndex(const TPath& contours) : contours_(contours), grid_
     g.items.resize(static_cast<size_t>(counts.back()));
     for (int32_t k = 1; k < n; ++k)
         if (IsLineOp(contours[k].Op)) forCells(k, [&](int c) { g.items[counts[c]++] = k; });
+    // The rows: each segment in every row its box spans, sorted by least X within a row.
+    g.rowStart.assign(static_cast<size_t>(side) + 1, 0);
+    for (int32_t k = 1; k < n; ++k) {
+        if (!IsLineOp(contours[k].Op)) continue;
+        const TVectorRecord &a = contours[k - 1], &b = contours[k];
+        for (int cy = g.CellY(std::min(float(a.Y), float(b.Y)));
+             cy <= g.CellY(std::max(float(a.Y), float(b.Y))); ++cy)
+            ++g.rowStart[static_cast<size_t>(cy) + 1];
+    }
+    for (size_t r = 1; r < g.rowStart.size(); ++r) g.rowStart[r] += g.rowStart[r - 1];
+    g.rowItems.resize(static_cast<size_t>(g.rowStart.back()));
+    std::vector<int32_t> fill(g.rowStart.begin(), g.rowStart.end() - 1);
+    for (int32_t k = 1; k < n; ++k) {
+        if (!IsLineOp(contours[k].Op)) continue;
+        const TVectorRecord &a = contours[k - 1], &b = contours[k];
+        const float minY = std::min(float(a.Y), float(b.Y)),
+                    maxY = std::max(float(a.Y), float(b.Y));
+        const TGrid::TRowItem item{std::min(float(a.X), float(b.X)), minY, maxY, k};
+        for (int cy = g.CellY(minY); cy <= g.CellY(maxY); ++cy)
+            g.rowItems[static_cast<size_t>(fill[static_cast<size_t>(cy)]++)] = item;
+    }
+    for (int r = 0; r < side; ++r)
+        std::sort(g.rowItems.begin() + g.rowStart[static_cast<size_t>(r)],
+                  g.rowItems.begin() + g.rowStart[static_cast<size_t>(r) + 1],
+                  [](const TGrid::TRowItem& p, const TGrid::TRowItem& q) {
+                      return p.MinX < q.MinX || (p.MinX == q.MinX && p.K < q.K);
+                  });
 }
 
 TContourIndex::~TContourIndex() = default;
@@ -114,13 +149,30 @@ void TContourIndex::Segments(double x0, double y0, double x1, double y1,
         }
 }
 
+void TContourIndex::RaySegments(double x1, double y0, double y1, std::vector<int32_t>& out) const {
+    const TGrid& g = *grid_;
+    const int cy0 = g.CellY(y0), cy1 = g.CellY(y1);
+    // A band across two rows: the cells find each segment once.
+    if (cy0 != cy1 || g.rowItems.empty()) {
+        Segments(-1e30, y0, x1, y1, out);
+        return;
+    }
+    out.clear();
+    for (int32_t i = g.rowStart[static_cast<size_t>(cy0)];
+         i < g.rowStart[static_cast<size_t>(cy0) + 1]; ++i) {
+        const TGrid::TRowItem& r = g.rowItems[static_cast<size_t>(i)];
+        if (r.MinX > x1) break;
+        if (r.MaxY < y0 || r.MinY > y1) continue;
+        out.push_back(r.K);
+    }
+}
+
 // ---- The inside test -------------------------------------------------------------------------
 
 bool InsideContours(const TContourIndex& index, double x, double y, bool anyVertex) {
     const TPath& c = index.Contours();
     if (c.empty()) return false;
-    std::vector<int32_t> segs;
-    const double far = -1e30;
+    thread_local std::vector<int32_t> segs;
     int count = 0;
     for (int pass = 0; pass < 10; ++pass) {
         count = 0;
@@ -129,7 +181,7 @@ bool InsideContours(const TContourIndex& index, double x, double y, bool anyVert
             return std::fabs(v.Y - y) < 0.00001 && (anyVertex || v.X < x);
         };
         if (onLine(c[0])) degenerate = true;
-        index.Segments(far, y - 0.00002, anyVertex ? 1e30 : x, y + 0.00002, segs);
+        index.RaySegments(anyVertex ? 1e30 : x, y - 0.00002, y + 0.00002, segs);
         for (int32_t k : segs) {
             const TVectorRecord &a = c[k - 1], &b = c[k];
             if (onLine(b)) degenerate = true;
