@@ -74,43 +74,45 @@ TContourIndex::TContourIndex(const TPath& contours) : contours_(contours), grid_
     g.x0 = minX, g.y0 = minY;
     g.cellW = std::max((maxX - minX) / side, 1e-9);
     g.cellH = std::max((maxY - minY) / side, 1e-9);
-    std::vector<int32_t> counts(static_cast<size_t>(side) * side + 1, 0);
-    auto forCells = [&](int32_t k, auto f) {
-        const TVectorRecord &a = contours[k - 1], &b = contours[k];
-        const int cx0 = g.CellX(std::min(float(a.X), float(b.X))),
-                  cx1 = g.CellX(std::max(float(a.X), float(b.X)));
-        const int cy0 = g.CellY(std::min(float(a.Y), float(b.Y))),
-                  cy1 = g.CellY(std::max(float(a.Y), float(b.Y)));
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) f(cy * side + cx);
+    // Each segment's cells, worked out once for the cells and the rows.
+    struct TSpan {
+        int32_t K;
+        int Cx0, Cx1, Cy0, Cy1;
     };
-    for (int32_t k = 1; k < n; ++k)
-        if (IsLineOp(contours[k].Op)) forCells(k, [&](int c) { ++counts[c + 1]; });
-    for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
-    g.start = counts;
-    g.items.resize(static_cast<size_t>(counts.back()));
-    for (int32_t k = 1; k < n; ++k)
-        if (IsLineOp(contours[k].Op)) forCells(k, [&](int c) { g.items[counts[c]++] = k; });
-    // The rows: each segment in every row its box spans, sorted by least X within a row.
+    std::vector<TSpan> spans;
+    spans.reserve(static_cast<size_t>(segments));
+    std::vector<int32_t> counts(static_cast<size_t>(side) * side + 1, 0);
     g.rowStart.assign(static_cast<size_t>(side) + 1, 0);
     for (int32_t k = 1; k < n; ++k) {
         if (!IsLineOp(contours[k].Op)) continue;
         const TVectorRecord &a = contours[k - 1], &b = contours[k];
-        for (int cy = g.CellY(std::min(float(a.Y), float(b.Y)));
-             cy <= g.CellY(std::max(float(a.Y), float(b.Y))); ++cy)
+        const TSpan sp{
+            k, g.CellX(std::min(float(a.X), float(b.X))), g.CellX(std::max(float(a.X), float(b.X))),
+            g.CellY(std::min(float(a.Y), float(b.Y))), g.CellY(std::max(float(a.Y), float(b.Y)))};
+        spans.push_back(sp);
+        for (int cy = sp.Cy0; cy <= sp.Cy1; ++cy) {
             ++g.rowStart[static_cast<size_t>(cy) + 1];
+            for (int cx = sp.Cx0; cx <= sp.Cx1; ++cx)
+                ++counts[static_cast<size_t>(cy * side + cx) + 1];
+        }
     }
+    for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+    g.start = counts;
+    g.items.resize(static_cast<size_t>(counts.back()));
+    // The rows: each segment in every row its box spans, sorted by least X within a row.
     for (size_t r = 1; r < g.rowStart.size(); ++r) g.rowStart[r] += g.rowStart[r - 1];
     g.rowItems.resize(static_cast<size_t>(g.rowStart.back()));
     std::vector<int32_t> fill(g.rowStart.begin(), g.rowStart.end() - 1);
-    for (int32_t k = 1; k < n; ++k) {
-        if (!IsLineOp(contours[k].Op)) continue;
-        const TVectorRecord &a = contours[k - 1], &b = contours[k];
-        const float minY = std::min(float(a.Y), float(b.Y)),
-                    maxY = std::max(float(a.Y), float(b.Y));
-        const TGrid::TRowItem item{std::min(float(a.X), float(b.X)), minY, maxY, k};
-        for (int cy = g.CellY(minY); cy <= g.CellY(maxY); ++cy)
+    for (const TSpan& sp : spans) {
+        const TVectorRecord &a = contours[sp.K - 1], &b = contours[sp.K];
+        const TGrid::TRowItem item{std::min(float(a.X), float(b.X)),
+                                   std::min(float(a.Y), float(b.Y)),
+                                   std::max(float(a.Y), float(b.Y)), sp.K};
+        for (int cy = sp.Cy0; cy <= sp.Cy1; ++cy) {
             g.rowItems[static_cast<size_t>(fill[static_cast<size_t>(cy)]++)] = item;
+            for (int cx = sp.Cx0; cx <= sp.Cx1; ++cx)
+                g.items[static_cast<size_t>(counts[static_cast<size_t>(cy * side + cx)]++)] = sp.K;
+        }
     }
     for (int r = 0; r < side; ++r)
         std::sort(g.rowItems.begin() + g.rowStart[static_cast<size_t>(r)],
