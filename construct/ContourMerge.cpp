@@ -218,7 +218,7 @@ void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVe
     index.Segments(std::min(float(s.X), float(e.X)), std::min(float(s.Y), float(e.Y)),
                    std::max(float(s.X), float(e.X)), std::max(float(s.Y), float(e.Y)), segs);
     const double px = s.X, py = s.Y, rx = e.X - px, ry = e.Y - py;
-    const double len = std::hypot(rx, ry);
+    double len = -1; // the segment's length, worked out at its first crossing
     for (int32_t k : segs) {
         const double qx = c[k - 1].X, qy = c[k - 1].Y;
         const double sx = c[k].X - qx, sy = c[k].Y - qy;
@@ -228,6 +228,7 @@ void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVe
         const double t = (wx * sy - wy * sx) / den;
         const double u = (wx * ry - wy * rx) / den;
         if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+        if (len < 0) len = std::hypot(rx, ry);
         const double d = t * len;
         if (d < 10000) out.push_back({d, px + t * rx, py + t * ry});
     }
@@ -239,7 +240,10 @@ void SplitSegment(const TContourIndex& index, const TVectorRecord& s0, const TVe
                   bool show, std::vector<int32_t>& segs, std::vector<TCrossing>& crossings,
                   TPath& out) {
     FindCrossings(index, s0, e, segs, crossings);
-    const double len = std::hypot(static_cast<double>(e.X) - s0.X, static_cast<double>(e.Y) - s0.Y);
+    // Most segments cross nothing: the length (for the heights of 3D lines) only where they do.
+    const double len = crossings.empty() ? 0
+                                         : std::hypot(static_cast<double>(e.X) - s0.X,
+                                                      static_cast<double>(e.Y) - s0.Y);
     double pos = 0, least = 0; // the current start along the segment, the least gap from it
     TVectorRecord s = s0;
     for (const TCrossing& c : crossings) {
