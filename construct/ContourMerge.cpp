@@ -34,6 +34,14 @@ struct TContourIndex::TGrid {
     int nx = 1, ny = 1;
     std::vector<int32_t> start; // per cell, into items (CSR)
     std::vector<int32_t> items;
+    // Per row, the segments that reach into it in the order of their least X, with their boxes'
+    // spans in X and Y: a ray from the left ends where the least X passes its end.
+    struct TRowItem {
+        float MinX, MinY, MaxY;
+        int32_t K;
+    };
+    std::vector<int32_t> rowStart;
+    std::vector<TRowItem> rowItems;
     mutable std::vector<uint32_t> stamp;
     mutable uint32_t query = 0;
 
@@ -66,23 +74,52 @@ TContourIndex::TContourIndex(const TPath& contours) : contours_(contours), grid_
     g.x0 = minX, g.y0 = minY;
     g.cellW = std::max((maxX - minX) / side, 1e-9);
     g.cellH = std::max((maxY - minY) / side, 1e-9);
-    std::vector<int32_t> counts(static_cast<size_t>(side) * side + 1, 0);
-    auto forCells = [&](int32_t k, auto f) {
-        const TVectorRecord &a = contours[k - 1], &b = contours[k];
-        const int cx0 = g.CellX(std::min(float(a.X), float(b.X))),
-                  cx1 = g.CellX(std::max(float(a.X), float(b.X)));
-        const int cy0 = g.CellY(std::min(float(a.Y), float(b.Y))),
-                  cy1 = g.CellY(std::max(float(a.Y), float(b.Y)));
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) f(cy * side + cx);
+    // Each segment's cells, worked out once for the cells and the rows.
+    struct TSpan {
+        int32_t K;
+        int Cx0, Cx1, Cy0, Cy1;
     };
-    for (int32_t k = 1; k < n; ++k)
-        if (IsLineOp(contours[k].Op)) forCells(k, [&](int c) { ++counts[c + 1]; });
+    std::vector<TSpan> spans;
+    spans.reserve(static_cast<size_t>(segments));
+    std::vector<int32_t> counts(static_cast<size_t>(side) * side + 1, 0);
+    g.rowStart.assign(static_cast<size_t>(side) + 1, 0);
+    for (int32_t k = 1; k < n; ++k) {
+        if (!IsLineOp(contours[k].Op)) continue;
+        const TVectorRecord &a = contours[k - 1], &b = contours[k];
+        const TSpan sp{
+            k, g.CellX(std::min(float(a.X), float(b.X))), g.CellX(std::max(float(a.X), float(b.X))),
+            g.CellY(std::min(float(a.Y), float(b.Y))), g.CellY(std::max(float(a.Y), float(b.Y)))};
+        spans.push_back(sp);
+        for (int cy = sp.Cy0; cy <= sp.Cy1; ++cy) {
+            ++g.rowStart[static_cast<size_t>(cy) + 1];
+            for (int cx = sp.Cx0; cx <= sp.Cx1; ++cx)
+                ++counts[static_cast<size_t>(cy * side + cx) + 1];
+        }
+    }
     for (size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
     g.start = counts;
     g.items.resize(static_cast<size_t>(counts.back()));
-    for (int32_t k = 1; k < n; ++k)
-        if (IsLineOp(contours[k].Op)) forCells(k, [&](int c) { g.items[counts[c]++] = k; });
+    // The rows: each segment in every row its box spans, sorted by least X within a row.
+    for (size_t r = 1; r < g.rowStart.size(); ++r) g.rowStart[r] += g.rowStart[r - 1];
+    g.rowItems.resize(static_cast<size_t>(g.rowStart.back()));
+    std::vector<int32_t> fill(g.rowStart.begin(), g.rowStart.end() - 1);
+    for (const TSpan& sp : spans) {
+        const TVectorRecord &a = contours[sp.K - 1], &b = contours[sp.K];
+        const TGrid::TRowItem item{std::min(float(a.X), float(b.X)),
+                                   std::min(float(a.Y), float(b.Y)),
+                                   std::max(float(a.Y), float(b.Y)), sp.K};
+        for (int cy = sp.Cy0; cy <= sp.Cy1; ++cy) {
+            g.rowItems[static_cast<size_t>(fill[static_cast<size_t>(cy)]++)] = item;
+            for (int cx = sp.Cx0; cx <= sp.Cx1; ++cx)
+                g.items[static_cast<size_t>(counts[static_cast<size_t>(cy * side + cx)]++)] = sp.K;
+        }
+    }
+    for (int r = 0; r < side; ++r)
+        std::sort(g.rowItems.begin() + g.rowStart[static_cast<size_t>(r)],
+                  g.rowItems.begin() + g.rowStart[static_cast<size_t>(r) + 1],
+                  [](const TGrid::TRowItem& p, const TGrid::TRowItem& q) {
+                      return p.MinX < q.MinX || (p.MinX == q.MinX && p.K < q.K);
+                  });
 }
 
 TContourIndex::~TContourIndex() = default;
@@ -114,13 +151,30 @@ void TContourIndex::Segments(double x0, double y0, double x1, double y1,
         }
 }
 
+void TContourIndex::RaySegments(double x1, double y0, double y1, std::vector<int32_t>& out) const {
+    const TGrid& g = *grid_;
+    const int cy0 = g.CellY(y0), cy1 = g.CellY(y1);
+    // A band across two rows: the cells find each segment once.
+    if (cy0 != cy1 || g.rowItems.empty()) {
+        Segments(-1e30, y0, x1, y1, out);
+        return;
+    }
+    out.clear();
+    for (int32_t i = g.rowStart[static_cast<size_t>(cy0)];
+         i < g.rowStart[static_cast<size_t>(cy0) + 1]; ++i) {
+        const TGrid::TRowItem& r = g.rowItems[static_cast<size_t>(i)];
+        if (r.MinX > x1) break;
+        if (r.MaxY < y0 || r.MinY > y1) continue;
+        out.push_back(r.K);
+    }
+}
+
 // ---- The inside test -------------------------------------------------------------------------
 
 bool InsideContours(const TContourIndex& index, double x, double y, bool anyVertex) {
     const TPath& c = index.Contours();
     if (c.empty()) return false;
-    std::vector<int32_t> segs;
-    const double far = -1e30;
+    thread_local std::vector<int32_t> segs;
     int count = 0;
     for (int pass = 0; pass < 10; ++pass) {
         count = 0;
@@ -129,7 +183,7 @@ bool InsideContours(const TContourIndex& index, double x, double y, bool anyVert
             return std::fabs(v.Y - y) < 0.00001 && (anyVertex || v.X < x);
         };
         if (onLine(c[0])) degenerate = true;
-        index.Segments(far, y - 0.00002, anyVertex ? 1e30 : x, y + 0.00002, segs);
+        index.RaySegments(anyVertex ? 1e30 : x, y - 0.00002, y + 0.00002, segs);
         for (int32_t k : segs) {
             const TVectorRecord &a = c[k - 1], &b = c[k];
             if (onLine(b)) degenerate = true;
@@ -164,7 +218,7 @@ void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVe
     index.Segments(std::min(float(s.X), float(e.X)), std::min(float(s.Y), float(e.Y)),
                    std::max(float(s.X), float(e.X)), std::max(float(s.Y), float(e.Y)), segs);
     const double px = s.X, py = s.Y, rx = e.X - px, ry = e.Y - py;
-    const double len = std::hypot(rx, ry);
+    double len = -1; // the segment's length, worked out at its first crossing
     for (int32_t k : segs) {
         const double qx = c[k - 1].X, qy = c[k - 1].Y;
         const double sx = c[k].X - qx, sy = c[k].Y - qy;
@@ -174,6 +228,7 @@ void FindCrossings(const TContourIndex& index, const TVectorRecord& s, const TVe
         const double t = (wx * sy - wy * sx) / den;
         const double u = (wx * ry - wy * rx) / den;
         if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+        if (len < 0) len = std::hypot(rx, ry);
         const double d = t * len;
         if (d < 10000) out.push_back({d, px + t * rx, py + t * ry});
     }
@@ -185,7 +240,10 @@ void SplitSegment(const TContourIndex& index, const TVectorRecord& s0, const TVe
                   bool show, std::vector<int32_t>& segs, std::vector<TCrossing>& crossings,
                   TPath& out) {
     FindCrossings(index, s0, e, segs, crossings);
-    const double len = std::hypot(static_cast<double>(e.X) - s0.X, static_cast<double>(e.Y) - s0.Y);
+    // Most segments cross nothing: the length (for the heights of 3D lines) only where they do.
+    const double len = crossings.empty() ? 0
+                                         : std::hypot(static_cast<double>(e.X) - s0.X,
+                                                      static_cast<double>(e.Y) - s0.Y);
     double pos = 0, least = 0; // the current start along the segment, the least gap from it
     TVectorRecord s = s0;
     for (const TCrossing& c : crossings) {

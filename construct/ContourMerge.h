@@ -28,6 +28,9 @@ class TContourIndex {
     const TPath& Contours() const { return contours_; }
     // Every segment (record k - 1 to record k, given as k) whose box meets the box, once.
     void Segments(double x0, double y0, double x1, double y1, std::vector<int32_t>& out) const;
+    // The same for the box from the far left to x1 between y0 and y1 (a ray along a row), in
+    // another order.
+    void RaySegments(double x1, double y0, double y1, std::vector<int32_t>& out) const;
 
   private:
     struct TGrid;

@@ -13,6 +13,7 @@
 #include "platform/H3SYS_draw.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "platform/host/HostFiles.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/WorkFiles.h"
@@ -22,16 +23,78 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
 namespace vumo {
 
-TClearingCalls ClearingCalls{ReducePathPoints, OffsetContours, OffsetAndChain};
+namespace clearing {
+
+TWrittenAnew::TWrittenAnew(std::initializer_list<std::string_view> files) {
+    for (std::string_view file : files) {
+        if (file.empty()) continue;
+        // The file's name on the disk; moved only when that is the name the step will write
+        // (a name whose case differs would come back as a second file).
+        std::string real = host::RealPath(file);
+        const size_t cut = file.find_last_of("/\\");
+        const std::string_view name = cut == std::string_view::npos ? file : file.substr(cut + 1);
+        if (real.size() < name.size() ||
+            real.compare(real.size() - name.size(), name.size(), name.data(), name.size()) != 0)
+            continue;
+        std::string aside = real + "~";
+        // Renamed on the disk's own names: no name to look up for a file that is not there. A
+        // file that is not there stays so and needs nothing back.
+        if (std::rename(real.c_str(), aside.c_str()) == 0)
+            asides_.push_back({std::move(real), std::move(aside)});
+    }
+}
+
+TWrittenAnew::~TWrittenAnew() {
+    for (const TAside& a : asides_) {
+        if (host::FileExists(a.File))
+            std::remove(a.Aside.c_str());
+        else
+            std::rename(a.Aside.c_str(), a.File.c_str());
+    }
+}
+
+namespace {
+
+// The engine calls, each with the work files it writes made anew.
+void ReduceAnew(std::string_view input, std::string_view output, std::string_view scratch,
+                int16_t colour, float tolerance, float scaleCode, float scaleMultiplier,
+                float mostDeviation) {
+    // The output was erased by the caller, which wants it empty when nothing was written.
+    const TWrittenAnew anew{scratch};
+    ReducePathPoints(input, output, scratch, colour, tolerance, scaleCode, scaleMultiplier,
+                     mostDeviation);
+}
+
+void PrepareAnew(std::string_view file, uint8_t side, float Dw, float roundStep,
+                 float cornerLimit) {
+    const TOffsetStore store = OffsetWorkStore();
+    const TWrittenAnew anew{store.Prepared.view(), store.Boundary.view(), store.Index.view()};
+    OffsetContours(file, side, Dw, roundStep, cornerLimit);
+}
+
+void ChainAnew(std::string_view file3D, std::string_view target, uint8_t side, float Dw, float Dt,
+               int16_t colour) {
+    const Str255 pieces = WorkFile(kVekAR2);
+    const TWrittenAnew anew{pieces.view(), target};
+    OffsetAndChain(file3D, target, side, Dw, Dt, colour);
+}
+
+} // namespace
+
+} // namespace clearing
+
+TClearingCalls ClearingCalls{clearing::ReduceAnew, clearing::PrepareAnew, clearing::ChainAnew};
 VUMO_STATE_RESET(ClearingCalls, Program, ResetClearingCalls);
 
 void ResetClearingCalls() {
-    ClearingCalls = TClearingCalls{ReducePathPoints, OffsetContours, OffsetAndChain};
+    ClearingCalls =
+        TClearingCalls{clearing::ReduceAnew, clearing::PrepareAnew, clearing::ChainAnew};
 }
 
 namespace clearing {
@@ -99,10 +162,12 @@ bool OutsideBox(std::string_view file, double xmin, double ymin, double xmax, do
 bool ReduceForPreparation(std::string_view source, int16_t colour, double tolerance,
                           const TCorrectionSettings& s, float Dw) {
     const Str255 reduced = Work(kVekAR9);
-    CreateEmptyFile(reduced.view());
+    // Erased rather than emptied (see TWrittenAnew), and made empty when nothing was written.
+    std::remove(host::RealPath(reduced.view()).c_str());
     ClearingCalls.Reduce(source, reduced.view(), Work(kVekAR2).view(), colour,
                          static_cast<float>(tolerance), -static_cast<float>(s.PN), Dw,
                          kMillingReductionBound);
+    if (!host::FileExists(reduced.view())) CreateEmptyFile(reduced.view());
     if (Failed()) return false;
     if (RecordsIn(reduced.view()) < 4) {
         PendingErrorCode = Code(ErrorCode::ChainNoData);

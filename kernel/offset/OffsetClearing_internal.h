@@ -7,7 +7,10 @@
 #include "state/VecRecords.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -39,6 +42,25 @@ struct TBatchRules {
     bool Medial = false;       // only the deep part of each ring; sharp inner corners marked
     bool DrawAppended = false; // rings appended with drawing in the colour
     TRetryKind Retry = RetryNormal;
+};
+
+// Runs a step that writes the named files anew with each of them moved aside first, put back
+// when the step left it unwritten and erased when it did not: a file cut to nothing and written
+// again is forced out to the disk when it is closed (the file system's guard for files replaced
+// in place), milliseconds each time for the small work files of every ring, where a new file
+// costs nothing of the kind.
+class TWrittenAnew {
+  public:
+    TWrittenAnew(std::initializer_list<std::string_view> files);
+    ~TWrittenAnew();
+    TWrittenAnew(const TWrittenAnew&) = delete;
+    TWrittenAnew& operator=(const TWrittenAnew&) = delete;
+
+  private:
+    struct TAside {
+        std::string File, Aside; // names on the disk
+    };
+    std::vector<TAside> asides_;
 };
 
 Str255 Work(std::string_view name);

@@ -32,7 +32,10 @@ constexpr float kRingSlack = 0.004f;
 
 void OffsetMedialPart(std::string_view target, uint8_t side, int16_t colour, float Dw, float Dt) {
     const Str255 pieces = Work(kVekAR2);
-    WriteOffsetPaths("", pieces.view(), side, Dw, Dt, 0.0f, 0, -1, 1);
+    {
+        const TWrittenAnew anew{pieces.view()};
+        WriteOffsetPaths("", pieces.view(), side, Dw, Dt, 0.0f, 0, -1, 1);
+    }
     if (Failed()) return;
     ExtractDeepPart(pieces.view(), target, colour);
 }

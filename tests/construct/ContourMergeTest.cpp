@@ -7,6 +7,10 @@
 
 #include "state/ProgramState.h"
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 namespace vumo::test {
 namespace {
 using namespace pathgeo;
@@ -70,6 +74,49 @@ TEST(ContourInside, EvenOddWithVerticesOnTheTestLine) {
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(+kept[0].X, 1);
     EXPECT_EQ(+kept[1].X, 8);
+}
+
+// The ray along a row finds exactly the segments that the cells find for the box from the far
+// left (the inside test counts them in any order): random contours, some with vertices and
+// horizontal edges on the rows' borders and on the test lines, points inside, outside, on
+// vertices and beyond the grid.
+TEST(ContourInside, TheRayFindsWhatTheCellsFind) {
+    std::mt19937 rng(66);
+    std::uniform_real_distribution<float> u(0, 100);
+    std::uniform_int_distribution<int> grid(0, 50);
+    for (int run = 0; run < 12; ++run) {
+        TRecs contours;
+        const int loops = 1 + run * 40;
+        for (int l = 0; l < loops; ++l) {
+            const int n = 3 + l % 9;
+            TVectorRecord first{};
+            for (int i = 0; i < n; ++i) {
+                // Every other run on a grid of 2: vertices meet the test lines exactly.
+                const float x = run % 2 ? u(rng) : 2.0f * grid(rng);
+                const float y = run % 2 ? u(rng) : 2.0f * grid(rng);
+                contours.push_back(R(i == 0 ? 11 : 10, x, y));
+                if (i == 0) first = contours.back();
+            }
+            contours.push_back(R(10, first.X, first.Y));
+        }
+        const TContourIndex index(contours);
+        std::vector<int32_t> ray, cells;
+        for (int q = 0; q < 400; ++q) {
+            const double x = q % 4 == 0 ? contours[static_cast<size_t>(q) % contours.size()].X
+                                        : u(rng) * 1.2 - 10;
+            const double y = q % 4 == 0   ? contours[static_cast<size_t>(q) % contours.size()].Y
+                             : q % 4 == 1 ? 2.0 * grid(rng)
+                                          : u(rng) * 1.2 - 10;
+            for (const bool anyVertex : {false, true}) {
+                const double x1 = anyVertex ? 1e30 : x;
+                index.RaySegments(x1, y - 0.00002, y + 0.00002, ray);
+                index.Segments(-1e30, y - 0.00002, x1, y + 0.00002, cells);
+                std::sort(ray.begin(), ray.end());
+                std::sort(cells.begin(), cells.end());
+                ASSERT_EQ(ray, cells) << run << " " << x << " " << y;
+            }
+        }
+    }
 }
 
 TEST(ContourFilter, ToolBlocksPassWithTheirCountsCorrected) {

@@ -12,6 +12,7 @@
 #include "kernel/offset/OffsetClearing.h"
 #include "kernel/offset/OffsetClearing_internal.h"
 #include "kernel/offset/OffsetCommands.h"
+#include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
 #include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
@@ -19,6 +20,7 @@
 #include "vectordata/VecStatus.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -562,6 +564,89 @@ TEST_F(OffsetClearing, RingsOutwardFromContours) {
     const std::vector<Polyline> last = PathsOf(ReadRecords(kVekAR8));
     ASSERT_EQ(last.size(), 2u);
     EXPECT_NEAR(DistanceTo(last[0][0], square), 3.0, 0.05);
+}
+
+// The work files that every ring rewrites are made anew rather than cut to nothing: what the
+// clearing writes is byte for byte what the engine calls write on the files in place, on
+// pockets with letters, a narrow strip and a frame with an island, inward and outward, and no
+// file is left set aside.
+TEST_F(OffsetClearing, RingsWrittenAnewAreTheRingsWrittenInPlace) {
+    ASSERT_GE(LetterPocket().size(), 5u);
+    WriteRecords("STRIP.TMP", RecordsOf({Rectangle(0, 0, 20, 6)}));
+    WriteRecords("FRAME.TMP", RecordsOf({Rectangle(0, 0, 30, 20),
+                                         Closed({{10, 5}, {10, 12}, {18, 12}, {18, 5}})}));
+    struct Run {
+        std::string result, first, last; // the result, "VekAR3.TMP", "VekAR8.TMP"
+    };
+    const auto clear = [&](int what, const char* source, float step) {
+        CreateEmptyFile("RINGS.TMP");
+        PendingErrorCode = Code(ErrorCode::None);
+        switch (what) {
+        case 0:
+            OffsetAndClear(source, "RINGS.TMP", settings, -1, step, 1.0f);
+            break;
+        case 1:
+            OffsetAndClearMedial(source, "RINGS.TMP", settings, -1, step, 1.0f);
+            break;
+        case 2: {
+            const float Dw = OffsetWorkDistanceNoBox(1.0f);
+            OffsetContours(source, settings.GL, Dw, Radians(settings.A2), kOffsetNoSharpCorners);
+            ClearByOffsets("RINGS.TMP", "", true, -1, TExtentsPairH2R{}, settings, 3 * step, step,
+                           1.0f, Dw);
+            break;
+        }
+        default:
+            WriteRecords("OUTWARD.TMP", ReadRecords(source));
+            ClearContourFile("OUTWARD.TMP", "RINGS.TMP", settings, -1, 4 * step, step);
+            break;
+        }
+        EXPECT_EQ(PendingErrorCode, 0);
+        return Run{ReadFile("RINGS.TMP"), ReadFile(kVekAR3), ReadFile(kVekAR8)};
+    };
+    int compared = 0;
+    for (int what = 0; what < 4; ++what)
+        for (auto [source, step] :
+             {std::pair{"POCKET.TMP", 0.9f}, {"STRIP.TMP", 0.3f}, {"FRAME.TMP", 0.6f}}) {
+            SCOPED_TRACE(std::to_string(what) + " " + source);
+            const Run anew = clear(what, source, step);
+            ClearingCalls = TClearingCalls{ReducePathPoints, OffsetContours, OffsetAndChain};
+            const Run inPlace = clear(what, source, step);
+            ResetClearingCalls();
+            EXPECT_EQ(anew.result, inPlace.result);
+            EXPECT_EQ(anew.first, inPlace.first);
+            EXPECT_EQ(anew.last, inPlace.last);
+            // Equal bytes are equal rings; there were rings to compare.
+            const std::vector<Polyline> rings = PathsOf(ReadRecords("RINGS.TMP"));
+            EXPECT_GE(rings.size(), 2u);
+            compared += static_cast<int>(rings.size());
+        }
+    EXPECT_GT(compared, 50);
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+        EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
+}
+
+// A step that leaves a file unwritten leaves it as it was; one that writes it leaves the new
+// content, and a file that was not there is not made.
+TEST_F(OffsetClearing, AFileWrittenAnewIsPutBackWhenTheStepLeftIt) {
+    WriteRecords("KEPT.TMP", RecordsOf({Rectangle(0, 0, 1, 1)}));
+    WriteRecords("NEW.TMP", RecordsOf({Rectangle(0, 0, 2, 2)}));
+    const std::string kept = ReadFile("KEPT.TMP");
+    {
+        const clearing::TWrittenAnew anew{"KEPT.TMP", "NEW.TMP", "NONE.TMP", ""};
+        EXPECT_FALSE(FileExistsWild("KEPT.TMP"));
+        WriteRecords("NEW.TMP", RecordsOf({Rectangle(0, 0, 3, 3)}));
+    }
+    EXPECT_EQ(ReadFile("KEPT.TMP"), kept);
+    const std::vector<Polyline> now = PathsOf(ReadRecords("NEW.TMP"));
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NEAR(std::fabs(SignedArea(now[0])), 9.0, 1e-6);
+    EXPECT_FALSE(FileExistsWild("NONE.TMP"));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Path(""))) {
+        EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 1);
 }
 
 TEST_F(OffsetClearing, ThinningKeepsStartsAndTrueEnds) {
