@@ -145,5 +145,36 @@ TEST_F(TiffRelief, ReadsOnlyTheFirstImageAndLeavesOtherPicturesEmpty) {
     EXPECT_EQ(ReadFile("map.TMR"), "");
 }
 
+TEST_F(TiffRelief, RefusesADirectoryThatClaimsMoreEntriesThanTheFileHolds) {
+    // A readable image whose directory claims 65,535 entries in a file of 232 bytes (the input
+    // kept in fuzz/regressions/pictures): each entry read was a seek and four reads past the end.
+    std::string tiff = Tiff({false, 8, 2, 2, {1, 2, 3, 4}});
+    tiff[8] = char(0xFF), tiff[9] = char(0xFF);
+    tiff.resize(232, '\0');
+    std::ifstream kept(std::filesystem::path(SourceDir()) /
+                           "fuzz/regressions/pictures/tiff-directory-of-65535-entries.tif",
+                       std::ios::binary);
+    std::ostringstream keptBytes;
+    keptBytes << kept.rdbuf();
+    EXPECT_EQ(tiff, keptBytes.str());
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        std::string file = big ? Tiff({true, 8, 2, 2, {1, 2, 3, 4}}) : tiff;
+        if (big) file[8] = char(0xFF), file[9] = char(0xFF), file.resize(232, '\0');
+        WriteFile("map.tif", file);
+        int16_t status = 1;
+        ImportReliefPicture("map.tif", "map.TMR", 0, status);
+        EXPECT_EQ(status, -4);
+        EXPECT_EQ(ReadFile("map.TMR"), "");
+    }
+    // A directory that starts beyond the end of the file is refused alike.
+    std::string beyond = Tiff({false, 8, 2, 2, {1, 2, 3, 4}});
+    beyond[4] = char(0xF0), beyond[5] = char(0x0F);
+    WriteFile("map.tif", beyond);
+    int16_t status = 1;
+    ImportReliefPicture("map.tif", "map.TMR", 0, status);
+    EXPECT_EQ(status, -4);
+}
+
 } // namespace
 } // namespace vumo::test
