@@ -47,3 +47,11 @@ subset /usr/share/fonts/truetype/liberation/LiberationSans-Italic.ttf 'Ag%Öß' 
 stl=fuzz/seeds/stl
 admesh --write-binary-stl="$stl/admesh_binary.stl" "$stl/pyramid_ascii.stl" >/dev/null
 admesh --x-rotate=30 --scale=2.5 --write-ascii-stl="$stl/admesh_ascii.stl" "$stl/pyramid_ascii.stl" >/dev/null
+
+# Plain text as editors save it, written by iconv (libc-bin): German lines in the DOS and Windows
+# code pages with CR LF, numbered lines, and a semicolon-separated list.
+text=fuzz/seeds/plain_text
+mkdir -p "$text"
+printf 'Schild Nr. 1\nGrüße aus Köln\nÄrger über Maße\n' | sed 's/$/\r/' | iconv -f UTF-8 -t CP850 >"$text/cp850.txt"
+printf '001:Schild Nr. 1\n002:Größe 12,5 mm\n003:Straße\n' | iconv -f UTF-8 -t CP1252 >"$text/numbered.txt"
+printf 'Name;Straße;Ort\nMüller;Hauptstraße 1;Düsseldorf\n' | sed 's/$/\r/' | iconv -f UTF-8 -t CP1252 >"$text/list.csv"
