@@ -31,9 +31,9 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
     if (f.state == FileState::Closed) return false;
     // The library's files have fixed sizes: a larger file is not read into memory but comes
     // back empty, and its reader refuses it for its size.
-    if (FileSize(f) > static_cast<int64_t>(std::max({sizeof(TToolLibraryFile),
-                                                     sizeof(TLibraryBlockFile),
-                                                     sizeof(TCorrectionSetFile)}))) {
+    if (FileSize(f) >
+        static_cast<int64_t>(std::max(
+            {sizeof(TToolLibraryFile), sizeof(TLibraryBlockFile), sizeof(TCorrectionSetFile)}))) {
         CloseFileChecked(f);
         bytes.clear();
         return true;
