@@ -2,8 +2,10 @@
 // point pitch from the resolution, only the first image, and pictures that are not read; height
 // maps that ImageMagick wrote (fixtures/make_tiff.sh) with their directory beyond 64 KiB.
 #include "relief/core/TiffRelief.h"
+#include "relief/core/PictureRelief.h"
 #include "tests/relief/TiffFixture.h"
 #include "tests/support/Session.h"
+#include "tests/vectordata/VecFixture.h"
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
@@ -174,6 +176,21 @@ TEST_F(TiffRelief, RefusesADirectoryThatClaimsMoreEntriesThanTheFileHolds) {
     int16_t status = 1;
     ImportReliefPicture("map.tif", "map.TMR", 0, status);
     EXPECT_EQ(status, -4);
+}
+
+// The import into a relief says why such a picture brings nothing.
+class TiffReliefImport : public VecTest {};
+
+TEST_F(TiffReliefImport, ADirectoryBeyondTheFileIsRefusedWithAMessage) {
+    std::string tiff = Tiff({false, 8, 2, 2, {1, 2, 3, 4}});
+    tiff[8] = char(0xFF), tiff[9] = char(0xFF);
+    tiff.resize(232, '\0');
+    WriteFile("map.tif", tiff);
+    AnswerBoxes();
+    ImportPictureToRelief(Str255("map.tif"), "map.TMR");
+    EXPECT_EQ(TakeBox(), GetText(4451, -39).str());
+    EXPECT_EQ(ReadFile("map.TMR"), "");
+    EXPECT_TRUE(Host().ScriptDone());
 }
 
 } // namespace
