@@ -4,6 +4,7 @@
 #include "kernel/ToolTable.h"
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS.h"
 #include "platform/HCommandBar.h"
 #include "platform/HCursor.h"
@@ -23,6 +24,7 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/FeatureStore.h"
 #include "vectordata/FontIndexFile.h"
+#include "vectordata/ImportFiles.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/TextLineStore.h"
@@ -482,13 +484,20 @@ void RemoveDrawingSaveLeftovers(std::string_view folder) {
 
 // ---- Reading ----------------------------------------------------------------------------------
 
+namespace {
+// The largest drawing file read: some times the largest drawing ever met (tens of megabytes).
+constexpr int64_t kMaxDrawingFileBytes = int64_t{256} << 20;
+} // namespace
+
 TDrawingRefusal ReadDrawingImage(std::string_view name, TDrawingImage& img) {
     img = TDrawingImage{};
-    if (!FileExistsChecked(name) || !LoadBytes(name, img.Bytes)) return DrawingUnreadableFile;
-    const int64_t size = static_cast<int64_t>(img.Bytes.size());
+    if (!FileExistsChecked(name)) return DrawingUnreadableFile;
+    // The header is read and checked against the file's size first: a file that it does not
+    // describe (a huge file of zeros offered as a drawing) is refused before the rest is read.
+    const int64_t size = FileSizeBytes(name);
     if (size < kTextHeaderSize) return DrawingTooShort;
     TTextHeader& h = img.Header;
-    std::memcpy(&h, img.Bytes.data(), kTextHeaderSize);
+    if (!ReadFileStart(name, &h, kTextHeaderSize)) return DrawingUnreadableFile;
     ValidateTextHeaderNumber(h);
     ClearInvalidNote(h);
     const uint8_t v = h.Version;
@@ -528,6 +537,13 @@ TDrawingRefusal ReadDrawingImage(std::string_view name, TDrawingImage& img) {
     const bool readable = v >= 4 && v <= 10;
     if (readable && ((img.B - img.A) % 13 != 0 || (img.E - img.D) % 13 != 0))
         return DrawingBadRecords;
+    // The header of a later version says where the file ends: one that goes on beyond is not
+    // the file it describes. Older files hold records up to their end, up to the largest size
+    // a drawing can reach.
+    const int64_t end = img.HasLayerCorrection ? img.End : v >= 5 && v <= 7 ? img.E : size;
+    if (size > end || size > kMaxDrawingFileBytes) return DrawingBadSections;
+    if (!LoadBytesUpTo(name, img.Bytes, size) || static_cast<int64_t>(img.Bytes.size()) != size)
+        return DrawingUnreadableFile;
     return DrawingReadable;
 }
 

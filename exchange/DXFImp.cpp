@@ -33,7 +33,8 @@ namespace vumo {
 namespace {
 
 // Messages of the import's report.
-constexpr int16_t kMsgDamaged = 4600, kMsgTruncated = 4602, kMsgTooLarge = 4604;
+constexpr int16_t kMsgDamaged = 4600, kMsgTruncated = 4602, kMsgTooLarge = 4604,
+                  kMsgTooLargeBlock = 4610;
 constexpr int16_t kMsgTextsRepaired = 4606, kMsgTextsSkipped = 4607, kMsgTextsNoRoom = 4608;
 constexpr int16_t kMsgRejected = 4609;
 
@@ -177,6 +178,10 @@ void ReportImport(const TDxfReport& report) {
     if (report.TooLarge) {
         add(GetText(kMsgTooLarge, -39).str());
         add(GetText(kMsgTooLarge + 1, -39).str());
+        if (!report.TooLargeBlock.empty()) {
+            add(GetText(kMsgTooLargeBlock, -39).str());
+            add(report.TooLargeBlock.substr(0, 39));
+        }
         WriteLogEntry(3026, LanguageWord(kWordDxfTooLarge).view());
     }
     counted(report.Rejected, kMsgRejected, "Elemente ohne Koordinaten");

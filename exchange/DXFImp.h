@@ -65,6 +65,7 @@ struct TDxfReport {
     int32_t StopLine = 0;      // a damaged file: the line at which reading stopped
     bool Truncated = false;    // the file ended inside an entity or a section
     bool TooLarge = false;     // the inserts would have written more than the reader takes
+    std::string TooLargeBlock; // the block whose insertion would have passed the limit
     int32_t TextsRepaired = 0; // texts whose height, width or slant had to be set right
     int32_t TextsSkipped = 0;  // texts that could not be placed
     int32_t TextsNoRoom = 0;   // texts beyond the 4000 lines of the text-line store

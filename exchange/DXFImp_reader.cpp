@@ -134,6 +134,10 @@ struct TBlock {
     double Base[3] = {};
     std::vector<TEntity> Entities;
     bool Active = false; // being written: an insertion of itself would never end
+    // The entities that one insertion writes, its inserts expanded (-1: not yet counted), and
+    // the mark of a block being counted.
+    int64_t Expansion = -1;
+    bool Counting = false;
 };
 struct TLayer {
     std::string Name;
@@ -305,6 +309,7 @@ class TDxfReader {
     static void Place(TEntity& e, const TAffine& t);
     void Store(TEntity&& e);
     void WriteInsert(const TEntity& insert);
+    int64_t Expansion(int32_t block, int depth);
     void WriteBlock(int32_t block, const TAffine& t, int16_t layer, uint8_t lineType, int depth);
     void Write(const TEntity& e);
     void WriteCurve(const TEntity& e);
@@ -325,6 +330,7 @@ class TDxfReader {
     uint8_t state_ = StateNone;
     bool inEntities_ = false, sectionOpen_ = false, sectionNamePending_ = false;
     int32_t currentBlock_ = -1;
+    bool blocksChanged_ = false; // an entity was added to a block since the last count
     bool haveEntity_ = false;
     TEntity entity_;
     double ltScale_ = 1.0;
@@ -902,7 +908,10 @@ void TDxfReader::FinishEntity() {
 void TDxfReader::Store(TEntity&& e) {
     Prepare(e);
     if (!inEntities_) {
-        if (currentBlock_ >= 0) blocks_[currentBlock_].Entities.push_back(std::move(e));
+        if (currentBlock_ >= 0) {
+            blocks_[currentBlock_].Entities.push_back(std::move(e));
+            blocksChanged_ = true;
+        }
         return;
     }
     if (e.Kind == KindInsert)
@@ -917,8 +926,46 @@ void TDxfReader::WriteInsert(const TEntity& insert) {
         out_.Report.Warnings |= DxfUndefinedBlock;
         return;
     }
+    // Blocks that insert each other many times over expand beyond any limit: the insertion is
+    // counted before anything of it is written, and one that would pass the limit ends the
+    // reading at once.
+    if (written_ + Expansion(block, 1) > limits_.MaxEntities) {
+        out_.Report.TooLarge = true;
+        out_.Report.TooLargeBlock = insert.Name;
+        ended_ = true;
+        return;
+    }
     WriteBlock(block, InsertPlacement(insert, blocks_[block].Base), insert.Layer, insert.LineType,
                1);
+}
+
+// The entities that an insertion of the block writes, counted as WriteBlock walks it (blocks
+// that insert themselves and those below the depth limit write nothing); counts above the limit
+// of entities stand as the limit plus one.
+int64_t TDxfReader::Expansion(int32_t block, int depth) {
+    if (blocksChanged_) {
+        for (TBlock& b : blocks_) b.Expansion = -1;
+        blocksChanged_ = false;
+    }
+    TBlock& b = blocks_[static_cast<size_t>(block)];
+    if (b.Expansion >= 0) return b.Expansion;
+    if (b.Counting || depth > limits_.MaxInsertDepth) return 0;
+    const int64_t beyond = limits_.MaxEntities + 1;
+    b.Counting = true;
+    int64_t n = 0;
+    for (size_t i = 0; i < blocks_[static_cast<size_t>(block)].Entities.size() && n < beyond; ++i) {
+        const TEntity& source = blocks_[static_cast<size_t>(block)].Entities[i];
+        if (source.Kind != KindInsert) {
+            ++n;
+            continue;
+        }
+        const int32_t inner = BlockByName(source.Name);
+        if (inner >= 0) n = std::min(beyond, n + Expansion(inner, depth + 1));
+    }
+    TBlock& counted = blocks_[static_cast<size_t>(block)];
+    counted.Counting = false;
+    counted.Expansion = std::min(n, beyond);
+    return counted.Expansion;
 }
 
 // The entities of a block under a placement. Entities on layer 0 take the layer of their

@@ -3,6 +3,7 @@
 #include "platform/Geometry.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ImportFiles.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/VecUtils.h"
 
@@ -479,7 +480,8 @@ int16_t RunShapeMacro(std::string_view macroFile, std::string_view outputFile, s
                       std::string& unrecognised, bool cancellable) {
     unrecognised.clear();
     std::string text;
-    if (!FileExistsChecked(macroFile) || !LoadBytes(macroFile, text)) return MacroUnreadable;
+    if (!FileExistsChecked(macroFile) || !LoadBytesUpTo(macroFile, text, kMaxImportFileBytes))
+        return MacroUnreadable;
     const std::function<bool()> cancel = [] { return EscapeAbortQ(); };
     TShapeMacroRun run =
         RunShapeMacroText(text, Geo.ArcResolution, cancellable ? cancel : std::function<bool()>{});

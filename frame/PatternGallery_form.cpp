@@ -25,6 +25,7 @@
 #include "text/HelpTopics.h"
 #include "vectordata/Extents.h"
 #include "vectordata/HrpFile.h"
+#include "vectordata/ImportFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Selection.h"
 #include "vectordata/ViewRedraw.h"
@@ -97,6 +98,9 @@ std::string FolderPath() {
 }
 
 std::string ReadText(const std::string& path) {
+    // A list far beyond any pattern list is not read into memory.
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > uintmax_t(kMaxImportFileBytes) && !ec) return {};
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();

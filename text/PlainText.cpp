@@ -16,6 +16,7 @@
 #include "vectordata/ContentChecks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
+#include "vectordata/ImportFiles.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
@@ -119,7 +120,8 @@ void ImportTextLines(std::string_view target, bool replace, bool numbered, int32
                      int32_t first) {
     const Str255 in = PlainTextFileName();
     std::string file;
-    if (!FileExistsChecked(in.view()) || !LoadBytes(in.view(), file)) return;
+    if (!FileExistsChecked(in.view()) || !LoadBytesUpTo(in.view(), file, kMaxImportFileBytes))
+        return;
     const std::vector<std::string> fileLines = SplitFileLines(file);
 
     std::string store;
@@ -230,7 +232,7 @@ void AppendTextsFromFile() {
     const Str255 store = TextLineFileName();
     ExportTextLines(store.view(), false);
     std::string chosen;
-    if (LoadBytes(path.view(), chosen)) {
+    if (LoadBytesUpTo(path.view(), chosen, kMaxImportFileBytes)) {
         std::string plain;
         LoadBytes(PlainTextFileName().view(), plain);
         plain += chosen;
@@ -245,7 +247,7 @@ void ReplaceTextsFromFile() {
     if (!ChooseImportTextFile(path)) return;
     SaveUndoSnapshot(UndoTextLines);
     std::string chosen;
-    if (!LoadBytes(path.view(), chosen)) return;
+    if (!LoadBytesUpTo(path.view(), chosen, kMaxImportFileBytes)) return;
     SaveBytes(PlainTextFileName().view(), chosen.data(), chosen.size());
     ImportTextLines(TextLineFileName().view(), false, false, kMaxTextLines, 0);
     AfterImport();

@@ -15,6 +15,7 @@
 #include "text/TextSettings.h"
 #include "text/TextViewer.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ImportFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/TextLineStore.h"
 #include "vectordata/Undo.h"
@@ -198,7 +199,7 @@ bool ImportSpreadsheetText() {
     if (path.Empty()) return false;
     WriteGroupString(50, PathDirectory(path.view()));
     std::string bytes;
-    if (!LoadBytes(path.view(), bytes)) return false;
+    if (!LoadBytesUpTo(path.view(), bytes, kMaxImportFileBytes)) return false;
     const TSpreadsheetRows rows = ReadSpreadsheetRows(bytes);
     int32_t count = static_cast<int32_t>(rows.Rows.size());
     if (!rows.HasTab) {

@@ -19,6 +19,7 @@
 #include "state/ScreenState.h"
 #include "text/TextFrameHooks.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ImportFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -481,7 +482,8 @@ void ShowLoadOrSaveError(const TTextEditorForm& f, bool saving, std::string_view
 
 bool LoadInto(TTextEditorForm& f, std::string_view file) {
     std::string bytes;
-    if (file.empty() || !FileExistsChecked(file) || !LoadBytes(file, bytes)) {
+    if (file.empty() || !FileExistsChecked(file) ||
+        !LoadBytesUpTo(file, bytes, kMaxImportFileBytes)) {
         ShowLoadOrSaveError(f, false, file);
         return false;
     }

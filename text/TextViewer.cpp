@@ -13,6 +13,7 @@
 #include "text/TextFrameHooks.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/Extents.h"
+#include "vectordata/ImportFiles.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/PathSearch.h"
@@ -153,7 +154,7 @@ std::vector<std::string> SplitAtChar(std::string_view text, char separator) {
 void ConvertSeparatedFile(std::string_view source, std::string_view target, char separator,
                           std::string_view recordLine) {
     std::string bytes;
-    if (!FileExistsChecked(source) || !LoadBytes(source, bytes)) return;
+    if (!FileExistsChecked(source) || !LoadBytesUpTo(source, bytes, kMaxImportFileBytes)) return;
     std::string out;
     for (const std::string& line : SplitFileLines(bytes)) {
         for (const std::string& part : SplitAtChar(line, separator)) out += part + "\r\n";

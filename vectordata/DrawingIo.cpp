@@ -1,4 +1,5 @@
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ImportFiles.h"
 
 #include "platform/H3SYS.h"
 #include "platform/RunTime.h"
@@ -9,27 +10,34 @@ namespace vumo {
 
 namespace {
 // Reads the whole file into the room that room(size) gives and returns the bytes read through
-// got. A missing file reads as empty.
-template <class Room> bool ReadWholeFile(std::string_view name, Room room, uint32_t& got) {
+// got. A missing file reads as empty; one larger than limit is not read (false): its size is
+// asked before any room is taken.
+template <class Room>
+bool ReadWholeFile(std::string_view name, Room room, uint32_t& got, int64_t limit) {
     got = 0;
     if (!FileExistsChecked(name)) return true;
     TFile f;
-    bool opened = false;
+    bool opened = false, tooLarge = false;
     const bool ok = GuardedCall([&] {
         AssignFileChecked(f, name);
         ResetFileChecked(f, 1, 0);
         if (PendingErrorCode) return;
         opened = true;
-        const int32_t size = std::max(FileSizeChecked(f), 0);
+        const int64_t whole = FileSize(f);
+        if (whole > std::min<int64_t>(limit, INT32_MAX)) {
+            tooLarge = true;
+            return;
+        }
+        const int32_t size = static_cast<int32_t>(std::max<int64_t>(whole, 0));
         char* at = room(static_cast<size_t>(size));
         if (size > 0) BlockReadLongChecked(f, at, static_cast<uint32_t>(size), got);
     });
     if (opened) CloseFileChecked(f);
-    return ok;
+    return ok && !tooLarge;
 }
 } // namespace
 
-bool LoadBytes(std::string_view name, std::string& out) {
+bool LoadBytesUpTo(std::string_view name, std::string& out, int64_t limit) {
     uint32_t got = 0;
     out.clear();
     const bool ok = ReadWholeFile(
@@ -38,12 +46,12 @@ bool LoadBytes(std::string_view name, std::string& out) {
             out.resize(n);
             return out.data();
         },
-        got);
+        got, limit);
     out.resize(got);
     return ok;
 }
 
-bool LoadBytes(std::string_view name, TFileBytes& out) {
+bool LoadBytesUpTo(std::string_view name, TFileBytes& out, int64_t limit) {
     uint32_t got = 0;
     out = TFileBytes{};
     const bool ok = ReadWholeFile(
@@ -52,9 +60,17 @@ bool LoadBytes(std::string_view name, TFileBytes& out) {
             out.Data = std::make_unique_for_overwrite<char[]>(n);
             return out.Data.get();
         },
-        got);
+        got, limit);
     out.Size = got;
     return ok;
+}
+
+bool LoadBytes(std::string_view name, std::string& out) {
+    return LoadBytesUpTo(name, out, INT32_MAX);
+}
+
+bool LoadBytes(std::string_view name, TFileBytes& out) {
+    return LoadBytesUpTo(name, out, INT32_MAX);
 }
 
 bool SaveBytes(std::string_view name, const void* data, size_t n) {
@@ -185,7 +201,9 @@ bool CreateOutputFile(TFile& file, std::string_view name) {
 
 bool LoadImportFile(std::string_view name, std::string& bytes) {
     bytes.clear();
-    return FileExistsChecked(name) && GuardedCall([&] { LoadBytes(name, bytes); });
+    bool read = false;
+    return FileExistsChecked(name) &&
+           GuardedCall([&] { read = LoadBytesUpTo(name, bytes, kMaxImportFileBytes); }) && read;
 }
 
 } // namespace vumo

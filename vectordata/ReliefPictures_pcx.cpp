@@ -5,6 +5,7 @@
 #include "platform/PendingError.h"
 #include "state/ErrorCodes.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ImportFiles.h"
 #include "vectordata/QuietFiles.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/ReliefPictures.h"
@@ -121,7 +122,9 @@ bool Fail(std::string_view relief, uint16_t message) {
 bool ImportPcxToRelief(const Str255& picture, std::string_view relief) {
     PendingErrorCode = Code(ErrorCode::None);
     std::string bytes;
-    if (!FileExistsWild(picture.view()) || !LoadBytes(picture.view(), bytes)) return false;
+    if (!FileExistsWild(picture.view()) ||
+        !LoadBytesUpTo(picture.view(), bytes, kMaxImportFileBytes))
+        return false;
     TPcxLayout l;
     if (!ReadLayout(bytes, l)) return Fail(relief, kUnreadable);
     TPcxData in{bytes};

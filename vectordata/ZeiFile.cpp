@@ -9,6 +9,7 @@
 #include "state/ModuleState.h"
 #include "vectordata/CurveFlatten.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ImportFiles.h"
 #include "vectordata/VecStatus.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ void LoadZeiSetBytes(std::string_view bytes) {
 
 void LoadZeiSet(std::string_view fileName) {
     std::string bytes;
-    if (FileExistsChecked(fileName) && LoadBytes(fileName, bytes))
+    if (FileExistsChecked(fileName) && LoadBytesUpTo(fileName, bytes, kMaxImportFileBytes))
         LoadZeiSetBytes(bytes);
     else
         Reset();

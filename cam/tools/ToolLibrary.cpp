@@ -5,8 +5,10 @@
 #include "platform/Geometry.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HMessages.h"
+#include "platform/RunTime.h"
 #include "state/VumoPar.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,6 +29,15 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
     AssignFileChecked(f, path);
     ResetFileChecked(f, 1, 0);
     if (f.state == FileState::Closed) return false;
+    // The library's files have fixed sizes: a larger file is not read into memory but comes
+    // back empty, and its reader refuses it for its size.
+    if (FileSize(f) >
+        static_cast<int64_t>(std::max(
+            {sizeof(TToolLibraryFile), sizeof(TLibraryBlockFile), sizeof(TCorrectionSetFile)}))) {
+        CloseFileChecked(f);
+        bytes.clear();
+        return true;
+    }
     const int32_t size = FileSizeChecked(f);
     bytes.assign(static_cast<size_t>(std::max(0, size)), '\0');
     uint32_t got = 0;

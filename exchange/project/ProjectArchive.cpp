@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -80,8 +81,15 @@ std::string RepairedName(std::string name) {
     return name;
 }
 
+// Project archives hold drawings, reliefs and fonts: none comes near this size.
+constexpr uintmax_t kMaxProjectFileBytes = uintmax_t{1} << 30;
+
 bool ReadWhole(std::string_view programName, std::string& bytes) {
-    std::ifstream in(host::RealPath(programName), std::ios::binary);
+    const std::string real = host::RealPath(programName);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(real, ec);
+    if (ec || size > kMaxProjectFileBytes) return false;
+    std::ifstream in(real, std::ios::binary);
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();

@@ -3,6 +3,8 @@
 #include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
 #include "platform/Rounding.h"
+#include "platform/RunTime.h"
+#include "vectordata/ImportFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,11 @@ bool ReadWhole(std::string_view path, std::vector<uint8_t>& bytes) {
     AssignFileChecked(f, path);
     ResetFileChecked(f, 1, 0);
     if (f.state == FileState::Closed) return false;
+    // A file far beyond any font is not read into memory.
+    if (FileSize(f) > kMaxImportFileBytes) {
+        CloseFileChecked(f);
+        return false;
+    }
     const int32_t size = FileSizeChecked(f);
     bytes.assign(static_cast<size_t>(std::max<int32_t>(size, 0)), 0);
     uint32_t got = 0;

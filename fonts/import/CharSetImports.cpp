@@ -13,6 +13,7 @@
 #include "platform/HTrack.h"
 #include "state/ProgramState.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ImportFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,7 +236,7 @@ void ImportLz1Font(TEditorFont& font, std::string_view chosenFile) {
     ShowStatusMessage(0, Str255("Read " + chosen), 261, 274);
     ShowStatusMessage(1, Str255("Write " + target), 261, 274);
     std::string bytes;
-    if (!FileExistsChecked(chosen) || !LoadBytes(chosen, bytes)) return;
+    if (!FileExistsChecked(chosen) || !LoadBytesUpTo(chosen, bytes, kMaxImportFileBytes)) return;
     int badOps = 0;
     const std::string image = BuildLz1Font(bytes, badOps);
     if (badOps > 0) ShowErrorByNumber(58);
@@ -384,7 +385,7 @@ void ImportBinFont(bool shortVariant, TEditorFont& font, std::string_view chosen
     const std::string chosen(chosenFile);
     const std::string target = OutputFontName(chosen);
     std::string bytes;
-    if (!FileExistsChecked(chosen) || !LoadBytes(chosen, bytes)) return;
+    if (!FileExistsChecked(chosen) || !LoadBytesUpTo(chosen, bytes, kMaxImportFileBytes)) return;
     std::string badLetters;
     const std::string image = BuildBinFont(bytes, shortVariant, badLetters);
     for (const char letter : badLetters.substr(0, 1)) {

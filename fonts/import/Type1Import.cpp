@@ -11,6 +11,7 @@
 #include "platform/HMessages.h"
 #include "platform/HScreenCells.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/ImportFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -232,11 +233,14 @@ std::string BuildType1Font(const TType1Import& t, const TType1Metrics& m, int fi
 int16_t ReadType1Font(std::string_view fontPath, std::string_view mainFont,
                       std::string_view secondFont, std::string_view codeTable) {
     std::string table, program, afm;
-    if (!FileExistsChecked(codeTable) || !LoadBytes(codeTable, table)) return kType1NoCodeTable;
+    if (!FileExistsChecked(codeTable) || !LoadBytesUpTo(codeTable, table, kMaxImportFileBytes))
+        return kType1NoCodeTable;
     const std::string pfb = std::string(fontPath) + ".PFB";
-    if (!FileExistsChecked(pfb) || !LoadBytes(pfb, program)) return kType1NoFontFile;
+    if (!FileExistsChecked(pfb) || !LoadBytesUpTo(pfb, program, kMaxImportFileBytes))
+        return kType1NoFontFile;
     const std::string afmName = std::string(fontPath) + ".afm";
-    const bool hasAfm = FileExistsChecked(afmName) && LoadBytes(afmName, afm);
+    const bool hasAfm =
+        FileExistsChecked(afmName) && LoadBytesUpTo(afmName, afm, kMaxImportFileBytes);
     auto t = std::make_unique<TType1Import>();
     TType1Metrics m;
     if (table.empty()) table = " ";

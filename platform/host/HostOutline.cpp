@@ -226,6 +226,10 @@ const std::vector<OutlineFace>& ListTrueTypeFaces() {
 
 void ForgetTrueTypeFaces() {
     H().faces.reset();
+    // The files are opened anew too: one may have been replaced under the same name.
+    for (auto& f : H().open)
+        if (f.second) FT_Done_Face(f.second);
+    H().open.clear();
 }
 
 namespace {

@@ -32,7 +32,8 @@ struct OutlineFace {
 
 // The TrueType faces installed on the system (read once; later calls return the same list).
 const std::vector<OutlineFace>& ListTrueTypeFaces();
-// Forgets the list, so that the next call reads the font configuration anew.
+// Forgets the list and closes the font files, so that the next call reads the font
+// configuration and the files anew.
 void ForgetTrueTypeFaces();
 
 struct OutlineFontRequest {

@@ -2,6 +2,7 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
+#include "platform/RunTime.h"
 #include "vectordata/ReliefFile.h"
 #include "vectordata/VecUtils.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 struct TTiffReader {
     TFile file;
+    int64_t size = 0;
     bool bigEndian = false;
 
     uint32_t Number(const uint8_t* p, int size) const {
@@ -45,9 +47,15 @@ float Rational(TTiffReader& in, uint32_t offset) {
     return float(numerator) / float(denominator);
 }
 
-// Reads the tags of the image whose directory starts at ifd; false when the directory is empty.
+// Reads the tags of the image whose directory starts at ifd; false when the directory is empty
+// or does not lie within the file (status -4): a directory that claims more entries than the file
+// holds is refused before its entries are read, one seek and read each.
 bool ReadTiffImageTags(TTiffReader& in, uint32_t ifd, TTiffImage& image, int16_t& status) {
     const uint32_t count = in.ReadAt(ifd, 2);
+    if (int64_t(ifd) + 2 + 12 * int64_t(count) > in.size) {
+        status = -4;
+        return false;
+    }
     if (count == 0) return false;
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t at = ifd + 2 + 12 * k;
@@ -161,6 +169,7 @@ void ImportReliefPicture(std::string_view pictureFile, std::string_view reliefFi
     if (pictureFile.empty() || mode == 2) return;
     TTiffReader in;
     if (!ResetFileForReading(in.file, pictureFile, 1)) return;
+    in.size = FileSize(in.file);
     uint8_t head[8] = {};
     uint16_t got = 0;
     BlockReadChecked(in.file, head, 8, got);

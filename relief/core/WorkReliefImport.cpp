@@ -18,6 +18,8 @@ namespace vumo {
 
 namespace {
 
+constexpr int16_t kUnreadablePictureMessage = 4451; // "The file cannot be read."
+
 std::string UpperExtension(const Str255& path) {
     std::string ext(PathPart(path.view(), 'E').view());
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -46,6 +48,7 @@ void ImportPictureToRelief(const Str255& picture, std::string_view relief) {
         int16_t status = 0;
         ImportReliefPicture(picture.view(), relief, 0, status);
         if (status == -3 || status == -2) ShowInfo(GetText(4019, -39));
+        if (status == -4) ShowInfo(GetText(kUnreadablePictureMessage, -39));
     }
 }
 

@@ -120,4 +120,14 @@ inline std::string ReadFixture(const std::string& name) {
     return s.str();
 }
 
+// An input kept in fuzz/regressions/<target>/ (those the fuzz runs replay).
+inline std::string ReadRegressionInput(const std::string& target, const std::string& name) {
+    std::ifstream in(std::filesystem::path(::vumo::test::SourceDir()) / "fuzz/regressions" /
+                         target / name,
+                     std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 } // namespace vumo::test

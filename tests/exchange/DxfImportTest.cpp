@@ -250,6 +250,21 @@ TEST_F(DxfImport, ADamagedFileBringsWhatIsCompleteAndSaysSo) {
     EXPECT_NE(TakeBox().find(GetText(4602, -39).str()), std::string::npos);
 }
 
+TEST_F(DxfImport, BlocksThatExpandBeyondTheLimitStopTheImportAndAreNamed) {
+    No();  // the names
+    Yes(); // the report
+    Import(ReadRegressionInput("dxf", "blocks-inserting-each-other-4-times-over-12-levels.dxf"),
+           false);
+    const std::string box = TakeBox();
+    EXPECT_NE(box.find(GetText(4604, -39).str() + "\r\n" + GetText(4605, -39).str() + "\r\n" +
+                       GetText(4610, -39).str() + "\r\nL12"),
+              std::string::npos)
+        << box;
+    // What came before the insertion is imported.
+    EXPECT_TRUE(HasSegment(LayerPaths(0), 0, {0, 0}, {5, 0}));
+    EXPECT_EQ(LayerPaths(0).size(), 1u);
+}
+
 TEST_F(DxfImport, ALaterReleaseWarnsAndTheSkippedEntitiesAreJournaled) {
     Yes(); // the release warning
     No();  // the names

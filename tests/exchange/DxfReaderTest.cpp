@@ -419,12 +419,46 @@ TEST(DxfReader, InsertsThatMultiplyBeyondTheLimitAreReadUpToIt) {
     ReadDxfText(s, out);
     EXPECT_EQ(out.Report.Entities, 1000);
     EXPECT_FALSE(out.Report.TooLarge);
+    // Each insertion is counted before it is written: the third would pass 250, so reading
+    // ends after the second, and the report names the block.
     TDxfLimits limits;
     limits.MaxEntities = 250;
     ReadDxfText(s, out, limits);
-    EXPECT_EQ(out.Report.Entities, 250);
+    EXPECT_EQ(out.Report.Entities, 200);
     EXPECT_TRUE(out.Report.TooLarge);
-    EXPECT_EQ(GeoPathsOf(out.Records).size(), 250u);
+    EXPECT_EQ(out.Report.TooLargeBlock, "HUNDRED");
+    EXPECT_EQ(GeoPathsOf(out.Records).size(), 200u);
+}
+
+TEST(DxfReader, BlocksThatInsertEachOtherOverManyLevelsAreCountedBeforeAnythingIsWritten) {
+    // Twelve levels of blocks that insert the level below four times: one insertion of the top
+    // block would write 4^12 = 16.7 million lines. Reading ends at that insertion, before any
+    // of its lines; the line before it is kept.
+    const std::string s =
+        ReadRegressionInput("dxf", "blocks-inserting-each-other-4-times-over-12-levels.dxf");
+    ASSERT_FALSE(s.empty());
+    TDxfOutput out;
+    ReadDxfText(s, out);
+    EXPECT_TRUE(out.Report.TooLarge);
+    EXPECT_EQ(out.Report.TooLargeBlock, "L12");
+    EXPECT_EQ(out.Report.Entities, 1);
+    EXPECT_EQ(GeoPathsOf(out.Records).size(), 1u);
+    // Below the limit the same blocks are written in full: 4^6 lines from level 6.
+    std::string six = s;
+    six.replace(six.rfind("2\nL12\n"), 7, "2\nL6\n");
+    ReadDxfText(six, out);
+    EXPECT_FALSE(out.Report.TooLarge);
+    EXPECT_EQ(out.Report.Entities, 1 + 4096);
+    // A block that inserts itself, directly or through another, counts only what is written.
+    const std::string loop =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nA\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n"
+        "0\nINSERT\n2\nB\n0\nENDBLK\n0\nBLOCK\n2\nB\n0\nINSERT\n2\nA\n0\nINSERT\n2\nA\n"
+        "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n0\nENDSEC\n0\nEOF\n";
+    TDxfLimits limits;
+    limits.MaxEntities = 1;
+    ReadDxfText(loop, out, limits);
+    EXPECT_FALSE(out.Report.TooLarge);
+    EXPECT_EQ(out.Report.Entities, 1);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // point pitch from the resolution, only the first image, and pictures that are not read; height
 // maps that ImageMagick wrote (fixtures/make_tiff.sh) with their directory beyond 64 KiB.
 #include "relief/core/TiffRelief.h"
+#include "relief/core/PictureRelief.h"
 #include "tests/relief/TiffFixture.h"
 #include "tests/support/Session.h"
+#include "tests/vectordata/VecFixture.h"
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
@@ -143,6 +145,52 @@ TEST_F(TiffRelief, ReadsOnlyTheFirstImageAndLeavesOtherPicturesEmpty) {
     Import(packed, status, h);
     EXPECT_EQ(status, -2);
     EXPECT_EQ(ReadFile("map.TMR"), "");
+}
+
+TEST_F(TiffRelief, RefusesADirectoryThatClaimsMoreEntriesThanTheFileHolds) {
+    // A readable image whose directory claims 65,535 entries in a file of 232 bytes (the input
+    // kept in fuzz/regressions/pictures): each entry read was a seek and four reads past the end.
+    std::string tiff = Tiff({false, 8, 2, 2, {1, 2, 3, 4}});
+    tiff[8] = char(0xFF), tiff[9] = char(0xFF);
+    tiff.resize(232, '\0');
+    std::ifstream kept(std::filesystem::path(SourceDir()) /
+                           "fuzz/regressions/pictures/tiff-directory-of-65535-entries.tif",
+                       std::ios::binary);
+    std::ostringstream keptBytes;
+    keptBytes << kept.rdbuf();
+    EXPECT_EQ(tiff, keptBytes.str());
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big);
+        std::string file = big ? Tiff({true, 8, 2, 2, {1, 2, 3, 4}}) : tiff;
+        if (big) file[8] = char(0xFF), file[9] = char(0xFF), file.resize(232, '\0');
+        WriteFile("map.tif", file);
+        int16_t status = 1;
+        ImportReliefPicture("map.tif", "map.TMR", 0, status);
+        EXPECT_EQ(status, -4);
+        EXPECT_EQ(ReadFile("map.TMR"), "");
+    }
+    // A directory that starts beyond the end of the file is refused alike.
+    std::string beyond = Tiff({false, 8, 2, 2, {1, 2, 3, 4}});
+    beyond[4] = char(0xF0), beyond[5] = char(0x0F);
+    WriteFile("map.tif", beyond);
+    int16_t status = 1;
+    ImportReliefPicture("map.tif", "map.TMR", 0, status);
+    EXPECT_EQ(status, -4);
+}
+
+// The import into a relief says why such a picture brings nothing.
+class TiffReliefImport : public VecTest {};
+
+TEST_F(TiffReliefImport, ADirectoryBeyondTheFileIsRefusedWithAMessage) {
+    std::string tiff = Tiff({false, 8, 2, 2, {1, 2, 3, 4}});
+    tiff[8] = char(0xFF), tiff[9] = char(0xFF);
+    tiff.resize(232, '\0');
+    WriteFile("map.tif", tiff);
+    AnswerBoxes();
+    ImportPictureToRelief(Str255("map.tif"), "map.TMR");
+    EXPECT_EQ(TakeBox(), GetText(4451, -39).str());
+    EXPECT_EQ(ReadFile("map.TMR"), "");
+    EXPECT_TRUE(Host().ScriptDone());
 }
 
 } // namespace

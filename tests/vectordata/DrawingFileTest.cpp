@@ -344,6 +344,8 @@ TEST_F(DrawingFileTest, ADamagedOrForeignFileLeavesTheDrawingUntouchedAndSaysWhy
         {"sections out of order", patched(85, 100), 4454},
         {"torn records", patched(81, 379 + 320 + 13 * 3 + 5), 4455},
         {"text beyond A", patched(77, 379 + 100), 4453},
+        // A file that goes on beyond the end its header gives is not read at all.
+        {"longer than its header says", good + std::string(4096, '\0'), 4454},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
