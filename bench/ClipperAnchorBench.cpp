@@ -342,11 +342,12 @@ bool CompareRings(const std::vector<TVectorRecord>& vumo, const std::vector<TVec
 // The area two correct polygonal offsets at the same arc step may differ by: the segments
 // between arc and chord of all rounding joins (at most the input's total turning, d^2 (a -
 // sin a) / 2 per step a), the records' float resolution and Clipper's unit along the
-// perimeter, and a thousandth of the area for everything else the two round differently.
+// perimeter, and two parts in 10,000 of the area for where the two place their rounding's
+// vertices differently (seen: below 0.4 in 10,000).
 double OffsetAreaTolerance(double turning, double d, double perimeter, double area,
                            double resolution) {
     const double sag = turning / kRoundStep * d * d * (kRoundStep - std::sin(kRoundStep)) / 2;
-    return sag + perimeter * (2 * resolution + 1 / kClipperScale) + 1e-3 * std::fabs(area);
+    return sag + perimeter * (2 * resolution + 1 / kClipperScale) + 2e-4 * std::fabs(area);
 }
 
 // How far inside its chords a rounding at this step may cut: Clipper rounds the number of
@@ -402,6 +403,11 @@ std::string OffsetRefusal(int code) {
     default:
         return "error " + std::to_string(code);
     }
+}
+
+// The stage 1 errors that are the engine's size limits rather than faults.
+bool IsOffsetLimit(int code) {
+    return code == 2 || code == 3 || code == 6 || code == 7 || code == 9 || code == 14;
 }
 
 void TextOffset(benchmark::State& state, double d) {
@@ -626,12 +632,12 @@ void PocketRings(benchmark::State& state, double step) {
     const int64_t n = state.range(0);
     Row row{Fmt("pocket rings step %.1f mm", step), n, Repetitions(n)};
     if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
+    const std::vector<TVectorRecord> pocket = TileSquare(in.pocket, n, 110);
+    row.records = static_cast<int64_t>(pocket.size());
     if ((n >= 1000000 || (n >= 100000 && step < 0.5)) &&
         SkipLong(row, "the two loops take many minutes at this size"))
         return;
-    const std::vector<TVectorRecord> pocket = TileSquare(in.pocket, n, 110);
     Save("POCKET.TMP", pocket);
-    row.records = static_cast<int64_t>(pocket.size());
     const ClipperLib::Paths paths = ToClipper(pocket);
     TCorrectionSettings settings{};
     InitCorrectionSettings(settings);
@@ -659,6 +665,11 @@ void PocketRings(benchmark::State& state, double step) {
         }
     };
     vumo();
+    if (IsOffsetLimit(PendingErrorCode))
+        return Refused(state, row,
+                       OffsetRefusal(PendingErrorCode) + " (" + std::to_string(PendingErrorCode) +
+                           ")",
+                       clipper, [] { ReadBaseline("POCKET.TMP"); });
     if (PendingErrorCode > 0) return Fail(state, row, "the clearing failed: " + VumoError());
     clipper();
     std::vector<TVectorRecord> out, clip = FromClipper(solution, true);
