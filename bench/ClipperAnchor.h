@@ -53,6 +53,30 @@ inline std::vector<TVectorRecord> FromClipper(const ClipperLib::Paths& paths, bo
     return out;
 }
 
+// Clipper's offsets may hold a ring that touches itself where the area pinches to a point, as
+// two rings there in the engine's output: for comparing counts, such rings are split (a union
+// that makes the paths strictly simple; the area stays).
+inline ClipperLib::Paths StrictlySimple(const ClipperLib::Paths& paths) {
+    ClipperLib::Clipper c;
+    c.StrictlySimple(true);
+    c.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return out;
+}
+
+// The rings of an offset split where the area narrows below twice eps and those narrower than
+// that left out (an opening: in by eps, out again), strictly simple.
+inline ClipperLib::Paths Opened(const ClipperLib::Paths& paths, double eps) {
+    ClipperLib::ClipperOffset in, out;
+    ClipperLib::Paths a, b;
+    in.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    in.Execute(a, -eps * kClipperScale);
+    out.AddPaths(a, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    out.Execute(b, eps * kClipperScale);
+    return StrictlySimple(b);
+}
+
 // The paths of a record list: where each begins and ends (one past its last record).
 struct TPathSpan {
     size_t Begin, End;

@@ -15,9 +15,13 @@
 // followed by the plain baseline: the input records read whole through the record layer. Times
 // are CPU ms of this process; the table at the end gives the medians and Vumo / Clipper. Clipper
 // gets its input as integer paths in memory and keeps its output there (its conversion is not
-// timed), while Vumo's engines read and write their files as the program runs them.
+// timed), while Vumo's engines read and write their files as the program runs them. At least
+// five repetitions each; the ring clearing at a million points (and at 0.1 mm from 100,000) and
+// the 100 rings at a million points take many minutes and run only with --long. A size the
+// engine refuses is named with the engine's error, and Clipper alone is timed where it is one
+// offset.
 //
-// Run pinned to one core: taskset -c 2 build-bench/bench_ClipperAnchorBench
+// Run pinned to one core: taskset -c 2 build-bench/bench/bench_ClipperAnchorBench [--long]
 #include "bench/BenchFolder.h"
 #include "bench/ClipperAnchor.h"
 #include "bench/EngineProgram.h"
@@ -43,10 +47,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -175,6 +177,16 @@ std::vector<TVectorRecord> Tile(const std::vector<TVectorRecord>& src, int64_t n
     return out;
 }
 
+// Copies of the source in a square grid (pitch apart) until n records or more, whole copies:
+// a million points stay within a few metres, where float records still resolve 0.5 um.
+std::vector<TVectorRecord> TileSquare(const std::vector<TVectorRecord>& src, int64_t n,
+                                      float pitch) {
+    const int64_t size = std::max<int64_t>(1, static_cast<int64_t>(src.size()));
+    const int64_t copies = (n + size - 1) / size;
+    const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(copies))));
+    return Tile(src, copies * size, perRow, pitch, pitch);
+}
+
 // The text of n points: the line of letters repeated 30 mm lower each time (whole contours).
 std::vector<TVectorRecord> Text(int64_t n) {
     return Tile(Setup().alphabet, n, 1, 0, 30);
@@ -214,8 +226,21 @@ std::vector<Row>& Rows() {
     return rows;
 }
 
-int Repetitions(int64_t n) {
-    return n >= 1000000 ? 5 : n >= 100000 ? 5 : 9;
+int Repetitions(int64_t) {
+    return 5;
+}
+
+// The cases that take many minutes (Clipper's ring-by-ring loop over a hundred pockets and more
+// at a fine step) run only when asked for with --long.
+bool& LongRuns() {
+    static bool wanted = false;
+    return wanted;
+}
+bool SkipLong(Row& row, const char* estimate) {
+    if (LongRuns()) return false;
+    row.note = std::string("not run: ") + estimate + " (run with --long)";
+    Rows().push_back(row);
+    return true;
 }
 
 // Alternates Vumo and Clipper, each pair followed by the baseline; the medians go to the row
@@ -247,6 +272,18 @@ void Fail(benchmark::State& state, Row& row, const std::string& why) {
     state.SkipWithError(("FAIL: " + why).c_str());
 }
 
+// A size the engine refuses: said with the engine's error, and Clipper timed alone so that the
+// target stays in view.
+void Refused(benchmark::State& state, Row& row, const std::string& why,
+             const std::function<void()>& clipper, const std::function<void()>& baseline) {
+    row.note = "Vumo refused: " + why;
+    std::printf("%s at %lld points: %s\n", row.work.c_str(), static_cast<long long>(row.n),
+                row.note.c_str());
+    std::fflush(stdout);
+    Alternate(state, row, nullptr, clipper, baseline);
+    Rows().push_back(row);
+}
+
 std::string Fmt(const char* f, double a, double b = 0, double c = 0, double d = 0) {
     char s[256];
     std::snprintf(s, sizeof s, f, a, b, c, d);
@@ -258,14 +295,33 @@ std::string Fmt(const char* f, double a, double b = 0, double c = 0, double d = 
 // the distance check of both.
 bool CompareRings(const std::vector<TVectorRecord>& vumo, const std::vector<TVectorRecord>& clip,
                   double sliver, double areaTolerance, const TDistanceCheck& dv,
-                  const TDistanceCheck& dc, std::string& why, std::string& note) {
+                  const TDistanceCheck& dc, std::string& why, std::string& note,
+                  const ClipperLib::Paths* offset = nullptr, double neck = 0) {
     const TRingFigures fv = RingFigures(vumo, sliver), fc = RingFigures(clip, sliver);
-    note = Fmt("rings %.0f / %.0f, area %.3f / %.3f mm2", static_cast<double>(fv.Rings),
-               static_cast<double>(fc.Rings), fv.Area, fc.Area) +
-           Fmt(", distance off by at most %.5f / %.5f mm", dv.Worst, dc.Worst);
+    // The offset engine chains its pieces within its tolerance: where the area narrows to a neck
+    // thinner than that, it may close two rings where Clipper runs one through the neck. Then
+    // Vumo's count must lie within Clipper's counts with such necks split (openings up to the
+    // tolerance).
+    bool necks = false;
+    if (offset && fv.Rings != fc.Rings && fv.Countable != fc.Countable) {
+        int64_t lo = fc.Rings, hi = fc.Rings;
+        for (double part : {0.25, 0.5, 1.0}) {
+            const auto c = static_cast<int64_t>(Opened(*offset, neck * part).size());
+            lo = std::min(lo, c), hi = std::max(hi, c);
+        }
+        necks = fv.Rings >= lo && fv.Rings <= hi;
+        if (necks)
+            note = Fmt("rings %.0f / %.0f to %.0f split at necks, ", static_cast<double>(fv.Rings),
+                       static_cast<double>(lo), static_cast<double>(hi));
+    }
+    if (!necks)
+        note = Fmt("rings %.0f / %.0f, ", static_cast<double>(fv.Rings),
+                   static_cast<double>(fc.Rings));
+    note += Fmt("area %.3f / %.3f mm2", fv.Area, fc.Area) +
+            Fmt(", distance off by at most %.5f / %.5f mm", dv.Worst, dc.Worst);
     // Equal counts of all rings, or of those above the sliver limit where one engine drops
     // slivers the other keeps.
-    if (fv.Rings != fc.Rings && fv.Countable != fc.Countable)
+    if (fv.Rings != fc.Rings && fv.Countable != fc.Countable && !necks)
         why = Fmt("ring count %.0f against Clipper's %.0f (above %.2g mm2)",
                   static_cast<double>(fv.Countable), static_cast<double>(fc.Countable), sliver);
     else if (!(std::fabs(fv.Area - fc.Area) <= areaTolerance))
@@ -286,11 +342,12 @@ bool CompareRings(const std::vector<TVectorRecord>& vumo, const std::vector<TVec
 // The area two correct polygonal offsets at the same arc step may differ by: the segments
 // between arc and chord of all rounding joins (at most the input's total turning, d^2 (a -
 // sin a) / 2 per step a), the records' float resolution and Clipper's unit along the
-// perimeter, and a thousandth of the area for everything else the two round differently.
+// perimeter, and two parts in 10,000 of the area for where the two place their rounding's
+// vertices differently (seen: below 0.4 in 10,000).
 double OffsetAreaTolerance(double turning, double d, double perimeter, double area,
                            double resolution) {
     const double sag = turning / kRoundStep * d * d * (kRoundStep - std::sin(kRoundStep)) / 2;
-    return sag + perimeter * (2 * resolution + 1 / kClipperScale) + 1e-3 * std::fabs(area);
+    return sag + perimeter * (2 * resolution + 1 / kClipperScale) + 2e-4 * std::fabs(area);
 }
 
 // How far inside its chords a rounding at this step may cut: Clipper rounds the number of
@@ -348,6 +405,11 @@ std::string OffsetRefusal(int code) {
     }
 }
 
+// The stage 1 errors that are the engine's size limits rather than faults.
+bool IsOffsetLimit(int code) {
+    return code == 2 || code == 3 || code == 6 || code == 7 || code == 9 || code == 14;
+}
+
 void TextOffset(benchmark::State& state, double d) {
     Inputs& in = Setup();
     const int64_t n = state.range(0);
@@ -373,18 +435,13 @@ void TextOffset(benchmark::State& state, double d) {
         co.Execute(solution, -d * kClipperScale);
     };
     vumo();
-    if (PendingErrorCode != 0) {
-        const int code = PendingErrorCode;
-        // Clipper alone, so that the target stays in view.
-        row.note = "Vumo refused: " + OffsetRefusal(code) + " (" + std::to_string(code) + ")";
-        std::printf("%s at %lld points: %s\n", row.work.c_str(), static_cast<long long>(n),
-                    row.note.c_str());
-        Alternate(state, row, nullptr, clipper, [] { ReadBaseline("TEXT.TMP"); });
-        Rows().push_back(row);
-        return;
-    }
+    if (PendingErrorCode != 0)
+        return Refused(state, row,
+                       OffsetRefusal(PendingErrorCode) + " (" + std::to_string(PendingErrorCode) +
+                           ")",
+                       clipper, [] { ReadBaseline("TEXT.TMP"); });
     clipper();
-    std::vector<TVectorRecord> out, clip = FromClipper(solution, true);
+    std::vector<TVectorRecord> out, clip = FromClipper(StrictlySimple(solution), true);
     LoadRecords("OFFSET.TMP", out);
     const TContourIndex index(text);
     const double res = Resolution(text);
@@ -394,7 +451,7 @@ void TextOffset(benchmark::State& state, double d) {
     const TRingFigures fc = RingFigures(clip, 0);
     const double areaTol = OffsetAreaTolerance(TotalTurning(text), d, fc.Perimeter, fc.Area, res);
     std::string why;
-    if (!CompareRings(out, clip, 0.01 * d * d, areaTol, dv, dc, why, row.note))
+    if (!CompareRings(out, clip, 0.01 * d * d, areaTol, dv, dc, why, row.note, &solution, tol))
         return Fail(state, row, why);
     Alternate(state, row, vumo, clipper, [] { ReadBaseline("TEXT.TMP"); });
     Rows().push_back(row);
@@ -460,6 +517,7 @@ void TextRings(benchmark::State& state) {
         Rows().push_back(row);
         return;
     }
+    if (n >= 1000000 && SkipLong(row, "Clipper's 100 offsets take minutes per repetition")) return;
     vumo();
     clipper();
     // Every ring compared as one offset.
@@ -469,7 +527,7 @@ void TextRings(benchmark::State& state) {
     double worstV = 0, worstC = 0;
     for (int k = 1; k <= kRings; ++k) {
         const double d = ringDistance(k);
-        std::vector<TVectorRecord> out, clip = FromClipper(solutions[k - 1], true);
+        std::vector<TVectorRecord> out, clip = FromClipper(StrictlySimple(solutions[k - 1]), true);
         const std::string file = "RING" + std::to_string(k) + ".TMP";
         if (FileExistsWild(file)) LoadRecords(file, out);
         const double tol = OffsetTolerance(d, res);
@@ -479,7 +537,7 @@ void TextRings(benchmark::State& state) {
         std::string why, note;
         if (!CompareRings(out, clip, 0.01 * d * d,
                           OffsetAreaTolerance(turning, d, fc.Perimeter, fc.Area, res), dv, dc, why,
-                          note))
+                          note, &solutions[k - 1], tol))
             return Fail(state, row, Fmt("ring %.0f (%.3f mm): ", k, d) + why);
         vumoRings += RingFigures(out, 0).Rings;
         clipRings += fc.Rings;
@@ -523,6 +581,11 @@ void Union(benchmark::State& state) {
         c.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     };
     vumo();
+    if (PendingErrorCode == Code(ErrorCode::ChainTooManyPieces))
+        return Refused(state, row, "more than 65,536 pieces to chain (101)", clipper, [] {
+            ReadBaseline("A.TMP");
+            ReadBaseline("B.TMP");
+        });
     if (PendingErrorCode != 0) return Fail(state, row, "the merge failed: " + VumoError());
     clipper();
     std::vector<TVectorRecord> out, clip = FromClipper(solution, true), both = a;
@@ -562,19 +625,19 @@ BENCHMARK(BM_Union)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 
 // ---- (4) ring clearing of the letter pocket -----------------------------------------------------
 
-// The pocket tiled side by side (110 mm apart, ten in a row), whole pockets until n records or
-// more (a pocket cut short would leave a wide empty area with many more rings).
+// The pocket tiled 110 mm apart, whole pockets until n records or more (a pocket cut short
+// would leave a wide empty area with many more rings).
 void PocketRings(benchmark::State& state, double step) {
     Inputs& in = Setup();
     const int64_t n = state.range(0);
     Row row{Fmt("pocket rings step %.1f mm", step), n, Repetitions(n)};
     if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
-    const int64_t whole = (n + static_cast<int64_t>(in.pocket.size()) - 1) /
-                          static_cast<int64_t>(in.pocket.size()) *
-                          static_cast<int64_t>(in.pocket.size());
-    const std::vector<TVectorRecord> pocket = Tile(in.pocket, whole, 10, 110, 110);
-    Save("POCKET.TMP", pocket);
+    const std::vector<TVectorRecord> pocket = TileSquare(in.pocket, n, 110);
     row.records = static_cast<int64_t>(pocket.size());
+    if ((n >= 1000000 || (n >= 100000 && step < 0.5)) &&
+        SkipLong(row, "the two loops take many minutes at this size"))
+        return;
+    Save("POCKET.TMP", pocket);
     const ClipperLib::Paths paths = ToClipper(pocket);
     TCorrectionSettings settings{};
     InitCorrectionSettings(settings);
@@ -602,6 +665,11 @@ void PocketRings(benchmark::State& state, double step) {
         }
     };
     vumo();
+    if (IsOffsetLimit(PendingErrorCode))
+        return Refused(state, row,
+                       OffsetRefusal(PendingErrorCode) + " (" + std::to_string(PendingErrorCode) +
+                           ")",
+                       clipper, [] { ReadBaseline("POCKET.TMP"); });
     if (PendingErrorCode > 0) return Fail(state, row, "the clearing failed: " + VumoError());
     clipper();
     std::vector<TVectorRecord> out, clip = FromClipper(solution, true);
@@ -639,11 +707,28 @@ void PocketRings(benchmark::State& state, double step) {
     row.note = Fmt("rings %.0f / %.0f, area %.1f / %.1f mm2", static_cast<double>(fv.Rings),
                    static_cast<double>(fc.Rings), fv.Area, fc.Area) +
                Fmt(", distance off by at most %.4f / %.4f mm", dv.Worst, dc.Worst);
-    std::string why;
     // Where a ring pinches in two between letters, a ring lying a little farther in has split
-    // (or ended) one level earlier: the counts may differ by a few in a hundred.
-    if (std::abs(fv.Countable - fc.Countable) > 0.03 * static_cast<double>(fc.Countable))
-        why = "ring count differs by more than 3 in a hundred";
+    // (or ended) a level earlier: Vumo's count must lie between Clipper's and that of Clipper's
+    // rings at the far side of the band, each level at d (1 + slope).
+    int64_t farCount = 0;
+    {
+        ClipperLib::ClipperOffset co(2.0);
+        co.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths ring;
+        for (size_t k = 0; k < levels.size(); ++k) {
+            const double d = (kToolRadius + step * static_cast<double>(k)) * (1 + vumoSlope);
+            co.ArcTolerance = ArcTolerance(d, kClearingRoundStep);
+            co.Execute(ring, -d * kClipperScale);
+            for (const ClipperLib::Path& r : ring)
+                farCount += std::fabs(ClipperLib::Area(r)) / (kClipperScale * kClipperScale) >
+                            0.01 * step * step;
+        }
+    }
+    row.note += Fmt(" (%.0f at the far side)", static_cast<double>(farCount));
+    std::string why;
+    if (fv.Countable < std::min(fc.Countable, farCount) ||
+        fv.Countable > std::max(fc.Countable, farCount))
+        why = "ring count outside the band";
     else if (!(std::fabs(fv.Area - fc.Area) <= areaTol))
         why = Fmt("area differs by more than %.1f mm2", areaTol);
     else if (dv.Off > 0)
@@ -669,14 +754,14 @@ BENCHMARK(BM_PocketRings1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)
 // ---- (5) hatch clearing
 // ---------------------------------------------------------------------------
 
-// The pocket's letters tiled in rows of eight, 100 mm apart, until n records (the clearing
-// bench's hatch input at its 20,000), hatched with separate lines.
+// The pocket's letters tiled 100 mm apart, as the clearing bench's hatch input, until n records
+// or more, hatched with separate lines.
 void Hatch(benchmark::State& state, double spacing) {
     Inputs& in = Setup();
     const int64_t n = state.range(0);
     Row row{Fmt("hatch lines %.1f mm", spacing), n, Repetitions(n)};
     if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
-    const std::vector<TVectorRecord> letters = Tile(in.letters, n, 8, 100, 100);
+    const std::vector<TVectorRecord> letters = TileSquare(in.letters, n, 100);
     Save("TILED.TMP", letters);
     row.records = static_cast<int64_t>(letters.size());
     VectorFileToH2RFile("TILED.TMP", "HATCHIN.H2R", false);
@@ -773,6 +858,15 @@ BENCHMARK(BM_Hatch0_1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--long")
+            LongRuns() = true;
+        else
+            args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
