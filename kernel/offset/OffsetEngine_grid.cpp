@@ -32,7 +32,7 @@ void BuildGrid(TStage1& s) {
     grid.Start.clear();
     grid.Entries.clear();
     grid.Wide.clear();
-    const std::vector<TBox>& boxes = s.Store.Boxes;
+    const TLargeArray<TBox>& boxes = s.Store.Boxes;
     if (boxes.empty()) return;
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL, sides = 0;
     for (const TBox& b : boxes) {
@@ -71,22 +71,26 @@ void BuildGrid(TStage1& s) {
         }
         each(boxes[g], [&](size_t c) { ++grid.Start[c + 1]; });
     }
+    // Each cell's end, then its numbers placed from the end down, the highest first: every
+    // list comes out ascending, and its end has moved to its start, one place on.
     for (size_t c = 1; c <= cells; ++c) grid.Start[c] += grid.Start[c - 1];
-    grid.Entries.resize(static_cast<size_t>(grid.Start[cells]));
-    std::vector<int64_t> fill(grid.Start.begin(), grid.Start.end() - 1);
-    for (size_t g = 0; g < boxes.size(); ++g) {
+    const int64_t total = grid.Start[cells];
+    grid.Entries.resize(static_cast<size_t>(total));
+    for (size_t g = boxes.size(); g-- > 0;) {
         if (CellsOf(grid, boxes[g]) > kWideBoxCells) continue;
         each(boxes[g], [&](size_t c) {
-            grid.Entries[static_cast<size_t>(fill[c]++)] = static_cast<int32_t>(g);
+            grid.Entries[static_cast<size_t>(--grid.Start[c + 1])] = static_cast<int32_t>(g);
         });
     }
+    for (size_t c = 0; c < cells; ++c) grid.Start[c] = grid.Start[c + 1];
+    grid.Start[cells] = total;
     if (s.Progress->Cancelled()) s.Error = ErrorCode::Cancelled;
 }
 
-void Neighbours(const TStage1& s, int32_t g, std::vector<int32_t>& stamp,
+void Neighbours(const TStage1& s, int32_t g, TLargeArray<int32_t>& stamp,
                 std::vector<int32_t>& out) {
     const TEdgeGrid& grid = s.Grid;
-    const std::vector<TBox>& boxes = s.Store.Boxes;
+    const TLargeArray<TBox>& boxes = s.Store.Boxes;
     const TBox& box = boxes[static_cast<size_t>(g)];
     out.clear();
     auto take = [&](int32_t j) {

@@ -5,9 +5,13 @@
 #include "kernel/EngineFiles.h"
 #include "kernel/OffsetEngine.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -107,6 +111,44 @@ inline bool Near(double ax, double ay, double bx, double by, double tolerance) {
     return std::fabs(ax - bx) <= tolerance && std::fabs(ay - by) <= tolerance;
 }
 
+// ---- Large arrays
+// ------------------------------------------------------------------------------
+
+// The allocator of stage 1's arrays that grow with the drawing: blocks of 2 MB and more are
+// aligned to large pages and asked for them, so that filling them takes one page fault per 2 MB
+// instead of one per 4 KB, which on large drawings cost more than the offsetting.
+template <class T> struct TLargeAllocator {
+    using value_type = T;
+    static constexpr size_t kLargePage = size_t{2} << 20;
+    TLargeAllocator() = default;
+    template <class U> TLargeAllocator(const TLargeAllocator<U>&) {}
+    // A large block comes from the ordinary heap, over-sized so that an aligned stretch fits;
+    // the block's own address is kept just before that stretch.
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kLargePage) return static_cast<T*>(::operator new(bytes));
+        const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        char* block = static_cast<char*>(::operator new(rounded + kLargePage + sizeof(void*)));
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(block) + sizeof(void*) + kLargePage - 1) &
+                             ~(kLargePage - 1);
+        char* aligned = block + (at - reinterpret_cast<uintptr_t>(block));
+        std::memcpy(aligned - sizeof(void*), &block, sizeof(void*));
+        madvise(aligned, rounded, MADV_HUGEPAGE);
+        return reinterpret_cast<T*>(aligned);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < kLargePage) {
+            ::operator delete(p);
+            return;
+        }
+        void* block;
+        std::memcpy(&block, reinterpret_cast<char*>(p) - sizeof(void*), sizeof(void*));
+        ::operator delete(block);
+    }
+    bool operator==(const TLargeAllocator&) const { return true; }
+};
+template <class T> using TLargeArray = std::vector<T, TLargeAllocator<T>>;
+
 // ---- Stage 1 state
 // -------------------------------------------------------------------------------
 
@@ -126,8 +168,8 @@ inline TBox SweptBox(const TOffsetEdge& p, const TOffsetEdge& o) {
 // The edges of all contours in one array each, by global edge number.
 struct TContourStore {
     std::vector<int32_t> First; // first global edge number of each contour, then the total
-    std::vector<TOffsetEdge> Prepared, Offset;
-    std::vector<TBox> Boxes; // the swept box of every edge, filled once all are stored
+    TLargeArray<TOffsetEdge> Prepared, Offset;
+    TLargeArray<TBox> Boxes; // the swept box of every edge, filled once all are stored
 };
 
 // A uniform grid over the edges' swept boxes, sized by the number of edges and the extent: each
@@ -136,8 +178,8 @@ struct TContourStore {
 struct TEdgeGrid {
     double OriginX = 0, OriginY = 0, Cell = 1;
     int32_t Columns = 0, Rows = 0;
-    std::vector<int64_t> Start;
-    std::vector<int32_t> Entries;
+    TLargeArray<int64_t> Start;
+    TLargeArray<int32_t> Entries;
     std::vector<int32_t> Wide; // edges whose boxes reach into too many cells to be entered
     int32_t Column(double x) const {
         return static_cast<int32_t>(
@@ -178,14 +220,14 @@ struct TStage1 {
 // becomes a fan of tiny edges).
 void PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep);
 // The offset copies of the prepared edges of one contour, appended to out.
-void OffsetEdges(TStage1& s, std::span<const TOffsetEdge> c, std::vector<TOffsetEdge>& out);
+void OffsetEdges(TStage1& s, std::span<const TOffsetEdge> c, TLargeArray<TOffsetEdge>& out);
 
 // Grid: sizes it over the extents and enters every edge's swept box, then traces every edge into
 // the store's boundary and index files (the grid and tracing part of stage 1).
 void BuildGrid(TStage1& s);
 // The edges whose swept boxes meet edge g's, in ascending order; stamp holds an entry per edge
 // (the last g that took it).
-void Neighbours(const TStage1& s, int32_t g, std::vector<int32_t>& stamp,
+void Neighbours(const TStage1& s, int32_t g, TLargeArray<int32_t>& stamp,
                 std::vector<int32_t>& out);
 void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
                    TGuardedFile<int32_t>& index);

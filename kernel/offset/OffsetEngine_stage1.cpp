@@ -115,7 +115,7 @@ void PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep) {
     }
 }
 
-void OffsetEdges(TStage1& s, std::span<const TOffsetEdge> c, std::vector<TOffsetEdge>& out) {
+void OffsetEdges(TStage1& s, std::span<const TOffsetEdge> c, TLargeArray<TOffsetEdge>& out) {
     const size_t base = out.size();
     out.insert(out.end(), c.begin(), c.end());
     const std::span<TOffsetEdge> o(out.data() + base, c.size());
@@ -185,10 +185,9 @@ void RunStage1(TStage1& s, std::span<const TVectorRecord> records) {
         return;
     }
     s.Store.First.assign(1, 0);
-    // Room for the points and their corner fans at once: space that is not used is never
-    // touched, while growing would copy all edges again and again.
-    s.Store.Prepared.reserve(2 * records.size() + 64);
-    s.Store.Offset.reserve(2 * records.size() + 64);
+    // Room for the points and a share of corner fans at once, so that the arrays seldom grow.
+    s.Store.Prepared.reserve(records.size() + records.size() / 8 + 64);
+    s.Store.Offset.reserve(records.size() + records.size() / 8 + 64);
     std::vector<TOffsetEdge> points, work;
     auto addPoint = [&](const TVectorRecord& r) {
         TOffsetEdge p{};

@@ -61,14 +61,18 @@ TOffsetEdge Segment(double x0, double y0, double x1, double y1) {
 // points where it crosses the area's end and start sides, reaches the offset edge (X2) and the
 // contour edge (X1). All of them are taken, so that a bisector entering right at a corner of the
 // area, where a side's crossing and X2 nearly coincide, still reaches across to X1.
-bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& x1, const TPoint& x2,
-                  TSpan& span) {
+struct TSides {
+    TOffsetEdge end, start;
+};
+TSides SidesOf(const TOffsetEdge& p, const TOffsetEdge& o) {
+    return {Segment(EndX(p), EndY(p), EndX(o), EndY(o)), Segment(p.X, p.Y, o.X, o.Y)};
+}
+bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TSides& sides, const TPoint& x1,
+                  const TPoint& x2, TSpan& span) {
     const double dx = x2.x - x1.x, dy = x2.y - x1.y;
     TPoint pts[4];
     int n = 0;
-    const TOffsetEdge endSide = Segment(EndX(p), EndY(p), EndX(o), EndY(o));
-    const TOffsetEdge startSide = Segment(p.X, p.Y, o.X, o.Y);
-    for (const TOffsetEdge* side : {&endSide, &startSide}) {
+    for (const TOffsetEdge* side : {&sides.end, &sides.start}) {
         TPoint q;
         if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts[n++] = q;
     }
@@ -238,7 +242,7 @@ struct TTracer {
     TStage1& s;
     TGuardedFile<TOffsetPointRecord>& points;
     TGuardedFile<int32_t>& index;
-    std::vector<int32_t> edgeStamp;
+    TLargeArray<int32_t> edgeStamp;
     std::vector<int32_t> candidates;
     std::vector<TOffsetEdge> work;
     TSegmentIndex byPlace;
@@ -293,6 +297,7 @@ bool TTracer::CollectCandidates() {
 bool TTracer::BuildBorders() {
     work.clear();
     const int32_t next = first + (k + 1) % n, prev = first + (k + n - 1) % n;
+    const TSides sides = SidesOf(*pe, *oe);
     // The candidates are the edges whose swept areas can meet e's, in ascending order.
     for (int32_t j : candidates) {
         const TOffsetEdge& pj = Prepared(j);
@@ -325,8 +330,8 @@ bool TTracer::BuildBorders() {
             IntersectGuarded(oe->X, oe->Y, oe->Dx, oe->Dy, oj.X, oj.Y, oj.Dx, oj.Dy, x2.x, x2.y);
             if (Same(x1, x2, 0)) continue;
             TSpan se, sj;
-            if (!ClipBisector(*pe, *oe, x1, x2, se)) continue;
-            if (!ClipBisector(pj, oj, x1, x2, sj)) continue;
+            if (!ClipBisector(*pe, *oe, sides, x1, x2, se)) continue;
+            if (!ClipBisector(pj, oj, SidesOf(pj, oj), x1, x2, sj)) continue;
             if (!Overlap(se, sj, *pe, border)) continue;
         }
         border.Id = j;
