@@ -47,15 +47,13 @@ static_assert(sizeof(TOffsetEdge) == 46 && offsetof(TOffsetEdge, X) == 6 &&
                   offsetof(TOffsetEdge, Slope) == 38 && offsetof(TOffsetEdge, Angle) == 42,
               "TOffsetEdge is 46 bytes");
 
-// The engine's limits.
-constexpr int32_t kOffsetContourPoints = 32766; // a contour reaching this many points is refused
-constexpr int32_t kOffsetMaxContours = 20000;
+// The engine's limits: edges are numbered, and the boundary points placed, in 32 bits; one edge
+// meets at most so many others within the working distance, and a border walk takes at most so
+// many steps (beyond them the work for one edge grows with the square of the drawing).
+constexpr int32_t kOffsetMaxEdges = 2147483000;
 constexpr int32_t kOffsetMaxCandidates = 32767;
 constexpr int32_t kOffsetMaxBorders = 32764;
 constexpr int32_t kOffsetChainPoints = 7999;
-constexpr int32_t kOffsetGridMemoryBytes = 20480000;
-constexpr int32_t kOffsetGridOverflowBytes = 81920000;
-constexpr int kOffsetGridMaxCells = 126;
 
 // The rounding step that callers pass when their settings give none: 20 degrees.
 constexpr float kOffsetRoundStep20 = 0.34906584f;
@@ -71,7 +69,7 @@ struct TOffsetStore {
     Str255 Prepared; // the prepared contours (TOffsetPointRecord, W 0)
     Str255 Boundary; // the boundary points of every edge with their depth ratios
     Str255 Index;    // int32 per edge: where its points begin in Boundary, then the total
-    Str255 Overflow; // the edge grid's overflow, used and removed within stage 1
+    Str255 Overflow; // not written: the edge grid is held in memory
 };
 
 struct TOffsetPreparation {
@@ -84,12 +82,12 @@ struct TOffsetPreparation {
 };
 
 // Stage 1 on the closed contours among the records (a move starts a contour, lines continue it,
-// every contour is taken as closed). Errors: ChainNoData for fewer than 4 records;
-// OffsetContourFault for a working distance or rounding step that is not positive (the store is
-// not touched) or a missing border segment at a concave corner; OffsetTooManyPointsPerPath,
-// OffsetTooManyContours, OffsetCrossing (too many candidates for one edge),
-// OffsetTooManyControlVectors (too many border segments), OffsetCrossingWalk (a walk too long),
-// OffsetRecursionTooDeep (a grid cell full), OffsetTooMany3DVectors (a chain too long);
+// every contour is taken as closed; contours of any number and length). Errors: ChainNoData for
+// fewer than 4 records; OffsetContourFault for a working distance or rounding step that is not
+// positive (the store is not touched) or a missing border segment at a concave corner;
+// OffsetTooManyPoints beyond 32-bit edge numbers or boundary places, OffsetCrossing (too many
+// candidates for one edge), OffsetTooManyControlVectors (too many border segments),
+// OffsetCrossingWalk (a walk too long), OffsetTooMany3DVectors (a chain too long);
 // OffsetOutOfMemory; OffsetDiskError for a short write of the boundary file; Cancelled; the file
 // error of the operation when a store file could not be made (the record layer has told why).
 // After a cancel the store's files are empty: no stage 2 takes a part of a run for a result.

@@ -1,14 +1,18 @@
 // The inner state of stage 1 of the offset engine and the edge arithmetic shared by its parts:
-// the contour store, the edge grid with its overflow file, and the per-edge tracing.
+// the contour store, the edge grid and the per-edge tracing.
 #pragma once
 
 #include "kernel/EngineFiles.h"
 #include "kernel/OffsetEngine.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <new>
+#include <span>
 #include <vector>
 
 namespace vumo::offset {
@@ -107,28 +111,88 @@ inline bool Near(double ax, double ay, double bx, double by, double tolerance) {
     return std::fabs(ax - bx) <= tolerance && std::fabs(ay - by) <= tolerance;
 }
 
+// ---- Large arrays
+// ------------------------------------------------------------------------------
+
+// The allocator of stage 1's arrays that grow with the drawing: blocks of 2 MB and more are
+// aligned to large pages and asked for them, so that filling them takes one page fault per 2 MB
+// instead of one per 4 KB, which on large drawings cost more than the offsetting.
+template <class T> struct TLargeAllocator {
+    using value_type = T;
+    static constexpr size_t kLargePage = size_t{2} << 20;
+    TLargeAllocator() = default;
+    template <class U> TLargeAllocator(const TLargeAllocator<U>&) {}
+    // A large block comes from the ordinary heap, over-sized so that an aligned stretch fits;
+    // the block's own address is kept just before that stretch.
+    T* allocate(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kLargePage) return static_cast<T*>(::operator new(bytes));
+        const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        char* block = static_cast<char*>(::operator new(rounded + kLargePage + sizeof(void*)));
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(block) + sizeof(void*) + kLargePage - 1) &
+                             ~(kLargePage - 1);
+        char* aligned = block + (at - reinterpret_cast<uintptr_t>(block));
+        std::memcpy(aligned - sizeof(void*), &block, sizeof(void*));
+        madvise(aligned, rounded, MADV_HUGEPAGE);
+        return reinterpret_cast<T*>(aligned);
+    }
+    void deallocate(T* p, size_t n) {
+        if (n * sizeof(T) < kLargePage) {
+            ::operator delete(p);
+            return;
+        }
+        void* block;
+        std::memcpy(&block, reinterpret_cast<char*>(p) - sizeof(void*), sizeof(void*));
+        ::operator delete(block);
+    }
+    bool operator==(const TLargeAllocator&) const { return true; }
+};
+template <class T> using TLargeArray = std::vector<T, TLargeAllocator<T>>;
+
 // ---- Stage 1 state
 // -------------------------------------------------------------------------------
 
+// The box round an edge's swept area, widened by a margin that covers the tolerances of the
+// clipping: a border segment lies inside the boxes of both its edges.
+struct TBox {
+    double x0, y0, x1, y1;
+    bool Meets(const TBox& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
+};
+inline TBox SweptBox(const TOffsetEdge& p, const TOffsetEdge& o) {
+    const double xs[4] = {p.X, EndX(p), o.X, EndX(o)}, ys[4] = {p.Y, EndY(p), o.Y, EndY(o)};
+    constexpr double m = 0.001;
+    return {*std::min_element(xs, xs + 4) - m, *std::min_element(ys, ys + 4) - m,
+            *std::max_element(xs, xs + 4) + m, *std::max_element(ys, ys + 4) + m};
+}
+
+// The edges of all contours in one array each, by global edge number.
 struct TContourStore {
     std::vector<int32_t> First; // first global edge number of each contour, then the total
-    std::vector<std::vector<TOffsetEdge>> Prepared, Offset;
-    std::vector<int32_t> ContourOfEdge; // by global edge number, filled once all are stored
+    TLargeArray<TOffsetEdge> Prepared, Offset;
+    TLargeArray<TBox> Boxes; // the swept box of every edge, filled once all are stored
 };
 
+// A uniform grid over the edges' swept boxes, sized by the number of edges and the extent: each
+// cell lists, in ascending order, the edges whose boxes reach into it. The lists lie one after
+// the other in one array (Start holds where each cell's list begins, then the total).
 struct TEdgeGrid {
-    double OriginX = 0, OriginY = 0;
+    double OriginX = 0, OriginY = 0, Cell = 1;
     int32_t Columns = 0, Rows = 0;
-    int32_t Cap = 0, Ovf = 0;
-    std::vector<int32_t> Counts;    // entries per cell
-    std::vector<int32_t> LastAdded; // the number in each cell's last slot (-1 none)
-    std::unique_ptr<int32_t[]> Slots;
-    TGuardedFile<int32_t> Overflow{1};
-    bool OverflowUsed = false;
+    TLargeArray<int64_t> Start;
+    TLargeArray<int32_t> Entries;
+    std::vector<int32_t> Wide; // edges whose boxes reach into too many cells to be entered
+    int32_t Column(double x) const {
+        return static_cast<int32_t>(
+            std::clamp(std::floor((x - OriginX) / Cell), 0.0, static_cast<double>(Columns - 1)));
+    }
+    int32_t Row(double y) const {
+        return static_cast<int32_t>(
+            std::clamp(std::floor((y - OriginY) / Cell), 0.0, static_cast<double>(Rows - 1)));
+    }
 };
 
 struct TStage1 {
-    double Dw = 0, Cell = 0;
+    double Dw = 0;
     uint8_t OffsetSide = 1;
     double RoundStep = 0, CornerLimit = 0;
     ErrorCode Error = ErrorCode::None; // the first failure, which ends the run
@@ -144,48 +208,28 @@ struct TStage1 {
         MinX = std::min(MinX, x), MaxX = std::max(MaxX, x);
         MinY = std::min(MinY, y), MaxY = std::max(MaxY, y);
     }
-    int32_t ContourCount() const { return static_cast<int32_t>(Store.Prepared.size()); }
-    // The contour of a global edge number: the last one whose first number is at most g.
-    int32_t ContourOf(int32_t g) const {
-        return Store.ContourOfEdge.empty() ? ContourSearch(g)
-                                           : Store.ContourOfEdge[static_cast<size_t>(g)];
+    int32_t ContourCount() const { return static_cast<int32_t>(Store.First.size()) - 1; }
+    int32_t EdgesOf(int32_t c) const {
+        return Store.First[static_cast<size_t>(c) + 1] - Store.First[static_cast<size_t>(c)];
     }
-    int32_t ContourSearch(int32_t g) const;
-    // Lists the contour of every edge, for the per-edge work that looks them up by number.
+    // Lists the swept box of every edge, for the grid and the per-edge work.
     void MapEdges();
 };
 
 // Corner preparation of one contour (every outer corner turning by at least the rounding step
-// becomes a fan of tiny edges); false with error 2 when the contour would grow too long.
-bool PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep);
-// The offset copy of a prepared contour.
-std::vector<TOffsetEdge> OffsetEdges(TStage1& s, const std::vector<TOffsetEdge>& c);
+// becomes a fan of tiny edges).
+void PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep);
+// The offset copies of the prepared edges of one contour, appended to out.
+void OffsetEdges(TStage1& s, std::span<const TOffsetEdge> c, TLargeArray<TOffsetEdge>& out);
 
-// Grid: sizes it over the extents, enters every edge's swept area, then traces every edge into
+// Grid: sizes it over the extents and enters every edge's swept box, then traces every edge into
 // the store's boundary and index files (the grid and tracing part of stage 1).
 void BuildGrid(TStage1& s);
+// The edges whose swept boxes meet edge g's, in ascending order; stamp holds an entry per edge
+// (the last g that took it).
+void Neighbours(const TStage1& s, int32_t g, TLargeArray<int32_t>& stamp,
+                std::vector<int32_t>& out);
 void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
                    TGuardedFile<int32_t>& index);
-// The numbers listed in a cell, memory slots first, then the overflow.
-void CellEntries(TStage1& s, int32_t cell, std::vector<int32_t>& out);
-
-} // namespace vumo::offset
-
-#include "kernel/offset/OffsetEngine_walk.h"
-
-namespace vumo::offset {
-
-// The four sides of an edge's swept area: the contour edge, the offset edge, the side from the
-// contour edge's end to the offset end and the side from its start to the offset start.
-template <class Visit> void WalkSweptArea(const TStage1& s, int32_t g, Visit visit) {
-    const int32_t c = s.ContourOf(g);
-    const size_t k = static_cast<size_t>(g - s.Store.First[static_cast<size_t>(c)]);
-    const TOffsetEdge& p = s.Store.Prepared[static_cast<size_t>(c)][k];
-    const TOffsetEdge& o = s.Store.Offset[static_cast<size_t>(c)][k];
-    WalkCells(s.Grid, s.Cell, p.X, p.Y, EndX(p), EndY(p), visit);
-    WalkCells(s.Grid, s.Cell, o.X, o.Y, EndX(o), EndY(o), visit);
-    WalkCells(s.Grid, s.Cell, EndX(p), EndY(p), EndX(o), EndY(o), visit);
-    WalkCells(s.Grid, s.Cell, p.X, p.Y, o.X, o.Y, visit);
-}
 
 } // namespace vumo::offset

@@ -3,7 +3,6 @@
 // plain; then the grid and the tracing write the boundaries of the edges' areas.
 #include "kernel/offset/OffsetEngine_internal.h"
 
-#include "kernel/paths/PathChain.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
@@ -22,17 +21,6 @@ namespace {
 
 constexpr double kArcRadius = 0.001;
 constexpr double kArcCentreLimit = 0.0017;
-// Tries of one contour's corner preparation: the tolerance grows at least by half each time, so
-// a contour that still does not fit after this many is beyond cure.
-constexpr int kMaxPreparationTries = 40;
-
-// The edges of a closed contour through the points.
-std::vector<TOffsetEdge> EdgesOf(const std::vector<TOffsetEdge>& points) {
-    std::vector<TOffsetEdge> c = points;
-    const size_t n = c.size();
-    for (size_t k = 0; k < n; ++k) SetEdgeEnd(c[k], c[(k + 1) % n].X, c[(k + 1) % n].Y);
-    return c;
-}
 
 // The centre of the corner's rounding circle: the crossing of the two edges moved by the circle's
 // radius to the inside of the corner, pulled towards the corner when it lies too far off.
@@ -52,76 +40,85 @@ void ArcCentre(const TStage1& s, const TOffsetEdge& prev, const TOffsetEdge& cur
 
 } // namespace
 
-int32_t TStage1::ContourSearch(int32_t g) const {
-    const auto it = std::upper_bound(Store.First.begin(), Store.First.begin() + ContourCount(), g);
-    return static_cast<int32_t>(it - Store.First.begin()) - 1;
-}
-
 void TStage1::MapEdges() {
-    Store.ContourOfEdge.resize(static_cast<size_t>(EdgeTotal));
-    for (int32_t c = 0; c < ContourCount(); ++c)
-        std::fill(Store.ContourOfEdge.begin() + Store.First[static_cast<size_t>(c)],
-                  Store.ContourOfEdge.begin() + Store.First[static_cast<size_t>(c) + 1], c);
+    Store.Boxes.clear();
+    Store.Boxes.reserve(static_cast<size_t>(EdgeTotal));
+    for (size_t g = 0; g < static_cast<size_t>(EdgeTotal); ++g)
+        Store.Boxes.push_back(SweptBox(Store.Prepared[g], Store.Offset[g]));
 }
 
-bool PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep) {
-    c = EdgesOf(c);
+// The corners are prepared in one pass that appends to the output: the edge before a corner is
+// the last one written (for the first corner, the contour's last edge), and the end of the last
+// edge is the first point written, which a fan at the first corner has moved.
+void PrepareCorners(TStage1& s, std::vector<TOffsetEdge>& c, double roundStep) {
+    const std::vector<TOffsetEdge> points = std::move(c);
+    const size_t n = points.size();
+    c.clear();
+    c.reserve(n + n / 4);
+    // The edge through point k with its end at the following point as it stands now.
+    auto edge = [&](size_t k) {
+        TOffsetEdge e = points[k];
+        const TOffsetEdge& to = k + 1 < n ? points[k + 1] : c.empty() ? points[0] : c[0];
+        SetEdgeEnd(e, to.X, to.Y);
+        return e;
+    };
     bool prevArc = false;
     TOffsetEdge savedPrev{};
-    for (size_t i = 0; i < c.size();) {
-        const size_t n = c.size();
-        const TOffsetEdge& prev = c[(i + n - 1) % n];
-        const double e = Turn(prev.Angle, c[i].Angle);
+    TOffsetEdge lastOriginal = points[n - 1];
+    SetEdgeEnd(lastOriginal, points[0].X, points[0].Y);
+    for (size_t k = 0; k < n; ++k) {
+        const TOffsetEdge prev = c.empty() ? lastOriginal : c.back();
+        TOffsetEdge cur = edge(k);
+        const double e = Turn(prev.Angle, cur.Angle);
         if ((e > 0) == (s.OffsetSide == 1)) {
             // The offset lies inside the turn: a concave corner.
             const double a = std::fabs(e);
-            c[i].Kind = a < kOneDegree ? 0 : a > s.CornerLimit ? 1 : 2;
+            cur.Kind = a < kOneDegree ? 0 : a > s.CornerLimit ? 1 : 2;
+            c.push_back(cur);
             prevArc = false;
-            ++i;
             continue;
         }
-        c[i].Kind = 0;
+        cur.Kind = 0;
         if (std::fabs(e) < roundStep) {
+            c.push_back(cur);
             prevArc = false;
-            ++i;
             continue;
         }
         const TOffsetEdge before = prevArc ? savedPrev : prev;
-        const TOffsetEdge corner = c[i];
+        const TOffsetEdge corner = cur;
         double cx, cy;
         ArcCentre(s, before, corner, cx, cy);
         const size_t m = static_cast<size_t>(std::trunc(std::fabs(e) / roundStep)) + 1;
-        if (n + m >= static_cast<size_t>(kOffsetContourPoints)) {
-            s.Error = ErrorCode::OffsetTooManyPointsPerPath;
-            return false;
-        }
-        c.insert(c.begin() + static_cast<std::ptrdiff_t>(i) + 1, m, corner);
         // The fan's radius: at least the centre's distance from the corner point, over the
         // cosine of half a step, so that the middle of every chord keeps that distance and no
         // edge of the offset fan comes nearer to the corner than the offset distance.
         const double radius = std::max(kArcRadius, std::hypot(cx - corner.X, cy - corner.Y)) /
                               std::cos(std::fabs(e) / static_cast<double>(m) / 2);
         const double a0 = before.Angle + (s.OffsetSide == 1 ? kPi / 2 : -kPi / 2);
-        for (size_t k = 0; k <= m; ++k) {
-            const double a = a0 + static_cast<double>(k) * e / static_cast<double>(m);
-            c[i + k].X = cx + radius * std::cos(a);
-            c[i + k].Y = cy + radius * std::sin(a);
-            c[i + k].Kind = 0;
+        const size_t fan = c.size();
+        for (size_t f = 0; f <= m; ++f) {
+            const double a = a0 + static_cast<double>(f) * e / static_cast<double>(m);
+            TOffsetEdge p = corner;
+            p.X = cx + radius * std::cos(a);
+            p.Y = cy + radius * std::sin(a);
+            p.Kind = 0;
+            c.push_back(p);
         }
-        const size_t total = c.size();
-        for (size_t k = 0; k <= m + 1; ++k) {
-            const size_t j = (i + total - 1 + k) % total;
-            SetEdgeEnd(c[j], c[(j + 1) % total].X, c[(j + 1) % total].Y);
-        }
+        // The edge before the fan now ends at its first point (the contour's last edge is
+        // built with that end when its turn comes); the fan's edges run point to point.
+        if (fan > 0) SetEdgeEnd(c[fan - 1], c[fan].X, c[fan].Y);
+        for (size_t f = fan; f < fan + m; ++f) SetEdgeEnd(c[f], c[f + 1].X, c[f + 1].Y);
+        const TOffsetEdge& to = k + 1 < n ? points[k + 1] : c[0];
+        SetEdgeEnd(c[fan + m], to.X, to.Y);
         savedPrev = corner;
         prevArc = true;
-        i += m + 1;
     }
-    return true;
 }
 
-std::vector<TOffsetEdge> OffsetEdges(TStage1& s, const std::vector<TOffsetEdge>& c) {
-    std::vector<TOffsetEdge> o = c;
+void OffsetEdges(TStage1& s, std::span<const TOffsetEdge> c, TLargeArray<TOffsetEdge>& out) {
+    const size_t base = out.size();
+    out.insert(out.end(), c.begin(), c.end());
+    const std::span<TOffsetEdge> o(out.data() + base, c.size());
     const size_t n = o.size();
     for (TOffsetEdge& e : o) {
         s.Widen(e.X, e.Y);
@@ -149,64 +146,28 @@ std::vector<TOffsetEdge> OffsetEdges(TStage1& s, const std::vector<TOffsetEdge>&
         if (o[0].Kind == 0) SetEdgeEnd(o[n - 1], o[0].X, o[0].Y);
     }
     for (const TOffsetEdge& e : o) s.Widen(e.X, e.Y);
-    return o;
 }
 
 namespace {
 
-// Corner preparation with its retries, storing and offsetting of one contour read.
-void ProcessContour(TStage1& s, std::vector<TOffsetEdge> points,
+// Corner preparation, storing and offsetting of one contour read.
+void ProcessContour(TStage1& s, std::vector<TOffsetEdge>& points, std::vector<TOffsetEdge>& c,
                     TGuardedFile<TOffsetPointRecord>& prepared) {
     points.pop_back(); // every contour is taken as closed: its last point repeats its first
-    double t = 0.0005, step = s.RoundStep;
-    std::vector<TOffsetEdge> c;
-    bool ready = false;
-    for (int tries = 0; tries < kMaxPreparationTries && !ready; ++tries) {
-        s.Error = ErrorCode::None;
-        c = points;
-        if (PrepareCorners(s, c, step)) {
-            ready = true;
-            break;
-        }
-        if (s.Error != ErrorCode::OffsetTooManyPointsPerPath) return;
-        // Too long with its corner fans: fewer points and coarser fans, then try again.
-        t = t < 0.0045 ? t * 3.333 : t * 1.5;
-        if (step < 0.6981317) step += 0.0872664626;
-        if (points.size() > static_cast<size_t>(kOffsetContourPoints - 1))
-            points.resize(static_cast<size_t>(kOffsetContourPoints - 1));
-        std::vector<TVectorRecord> path;
-        path.reserve(points.size() + 1);
-        for (size_t k = 0; k < points.size(); ++k)
-            path.push_back(TVectorRecord{static_cast<uint8_t>(k == 0 ? OpMove : OpLine),
-                                         static_cast<float>(points[k].X),
-                                         static_cast<float>(points[k].Y), 0.0f});
-        const std::vector<TVectorRecord> reduced =
-            ReducePathInMemory(path, static_cast<float>(t), 1.0);
-        points.clear();
-        for (size_t k = 0; k + 1 < reduced.size(); ++k) {
-            TOffsetEdge p{};
-            p.X = reduced[k].X, p.Y = reduced[k].Y;
-            points.push_back(p);
-        }
-        if (points.size() < 2) {
-            // Reduced to nothing: the contour is left out.
-            s.Error = ErrorCode::None;
-            return;
-        }
-    }
-    if (!ready) {
-        s.Error = ErrorCode::OffsetTooManyPointsPerPath;
+    c.swap(points);
+    PrepareCorners(s, c, s.RoundStep);
+    // Edge numbers are 32-bit, as are the places in the boundary's index.
+    if (static_cast<int64_t>(s.EdgeTotal) + static_cast<int64_t>(c.size()) > kOffsetMaxEdges) {
+        s.Error = ErrorCode::OffsetTooManyPoints;
         return;
     }
-    s.Store.First.push_back(s.EdgeTotal);
     for (size_t k = 0; k < c.size(); ++k)
         prepared.Put(TOffsetPointRecord{static_cast<uint8_t>(k == 0 ? OpMove : OpLine), c[k].X,
                                         c[k].Y, 0.0});
-    std::vector<TOffsetEdge> o = OffsetEdges(s, c);
-    s.Store.Prepared.push_back(std::move(c));
-    s.Store.Offset.push_back(std::move(o));
-    if (s.ContourCount() >= kOffsetMaxContours) s.Error = ErrorCode::OffsetTooManyContours;
-    s.EdgeTotal += static_cast<int32_t>(s.Store.Prepared.back().size());
+    s.Store.Prepared.insert(s.Store.Prepared.end(), c.begin(), c.end());
+    OffsetEdges(s, c, s.Store.Offset);
+    s.EdgeTotal += static_cast<int32_t>(c.size());
+    s.Store.First.push_back(s.EdgeTotal);
     s.Progress->Step(s.EdgeTotal);
     SetDrawModeColour(7, 12);
     if (s.Progress->Cancelled()) s.Error = ErrorCode::Cancelled;
@@ -223,7 +184,11 @@ void RunStage1(TStage1& s, std::span<const TVectorRecord> records) {
         s.Error = ErrorCode::FileCreateRecords;
         return;
     }
-    std::vector<TOffsetEdge> points;
+    s.Store.First.assign(1, 0);
+    // Room for the points and a share of corner fans at once, so that the arrays seldom grow.
+    s.Store.Prepared.reserve(records.size() + records.size() / 8 + 64);
+    s.Store.Offset.reserve(records.size() + records.size() / 8 + 64);
+    std::vector<TOffsetEdge> points, work;
     auto addPoint = [&](const TVectorRecord& r) {
         TOffsetEdge p{};
         p.X = r.X, p.Y = r.Y;
@@ -231,7 +196,7 @@ void RunStage1(TStage1& s, std::span<const TVectorRecord> records) {
     };
     for (const TVectorRecord& r : records) {
         if (r.Op == OpMove) {
-            if (points.size() >= 3) ProcessContour(s, std::move(points), prepared);
+            if (points.size() >= 3) ProcessContour(s, points, work, prepared);
             if (s.Failed()) break;
             points.clear();
             addPoint(r);
@@ -240,14 +205,9 @@ void RunStage1(TStage1& s, std::span<const TVectorRecord> records) {
                 std::fabs(r.Y - points.back().Y) <= 0.003)
                 continue;
             addPoint(r);
-            if (points.size() >= static_cast<size_t>(kOffsetContourPoints)) {
-                s.Error = ErrorCode::OffsetTooManyPointsPerPath;
-                break;
-            }
         }
     }
-    if (!s.Failed() && points.size() >= 3) ProcessContour(s, std::move(points), prepared);
-    if (!s.Failed()) s.Store.First.push_back(s.EdgeTotal);
+    if (!s.Failed() && points.size() >= 3) ProcessContour(s, points, work, prepared);
     prepared.Put(TOffsetPointRecord{OpMove, 0.0, 0.0, 0.0});
     prepared.Close();
     if (s.Failed()) return;
@@ -300,7 +260,6 @@ ErrorCode PrepareOffsets(std::span<const TVectorRecord> contours,
         return ErrorCode::OffsetContourFault;
     auto s = std::make_unique<TStage1>();
     s->Dw = Dw;
-    s->Cell = 1.1 * static_cast<double>(Dw);
     s->OffsetSide = static_cast<uint8_t>((settings.Side ^ 1) & 1);
     s->RoundStep = settings.RoundStep;
     s->CornerLimit = settings.CornerLimit;
@@ -314,9 +273,7 @@ ErrorCode PrepareOffsets(std::span<const TVectorRecord> contours,
         s->Error = ErrorCode::OffsetOutOfMemory;
     }
     const ErrorCode error = s->Error;
-    const bool overflowUsed = s->Grid.OverflowUsed;
     s.reset();
-    if (overflowUsed) DeleteFileQ(store.Overflow.view());
     if (error == ErrorCode::Cancelled && started) EmptyStore(store);
     return error;
 }

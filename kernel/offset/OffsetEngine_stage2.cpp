@@ -268,13 +268,12 @@ ErrorCode TraceOffsetPaths(const TOffsetStore& store, const TOffsetPaths& settin
     while (prepared.Next(r)) {
         const TOffsetPointRecord& cur = r.Op == OpMove ? contourFirst : r;
         if (!index.Next(to) || to < from) break;
-        // The chain of this edge: its boundary points, at most a contour's worth kept.
+        // The chain of this edge: its boundary points.
         chain.clear();
         for (int32_t k = from; k < to; ++k) {
             TOffsetPointRecord p;
             if (!boundary.Next(p)) break;
-            if (chain.size() < static_cast<size_t>(kOffsetContourPoints))
-                chain.push_back({p.X, p.Y, static_cast<float>(p.W)});
+            chain.push_back({p.X, p.Y, static_cast<float>(p.W)});
         }
         from = to;
         TEdgeLine e{prev.X, prev.Y, cur.X - prev.X, cur.Y - prev.Y, 0, 0};

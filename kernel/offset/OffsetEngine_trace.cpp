@@ -48,10 +48,12 @@ bool CrossSide(double x, double y, double dx, double dy, const TOffsetEdge& side
     return OnEdge(side, p.x, p.y);
 }
 
+// A side of a swept area: the clipping needs its ends and its dominant axis only.
 TOffsetEdge Segment(double x0, double y0, double x1, double y1) {
     TOffsetEdge e{};
     e.X = x0, e.Y = y0;
-    SetEdgeEnd(e, x1, y1);
+    e.Dx = x1 - x0, e.Dy = y1 - y0;
+    e.Steep = std::fabs(e.Dy) >= std::fabs(e.Dx) ? 1 : 0;
     return e;
 }
 
@@ -59,14 +61,18 @@ TOffsetEdge Segment(double x0, double y0, double x1, double y1) {
 // points where it crosses the area's end and start sides, reaches the offset edge (X2) and the
 // contour edge (X1). All of them are taken, so that a bisector entering right at a corner of the
 // area, where a side's crossing and X2 nearly coincide, still reaches across to X1.
-bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& x1, const TPoint& x2,
-                  TSpan& span) {
+struct TSides {
+    TOffsetEdge end, start;
+};
+TSides SidesOf(const TOffsetEdge& p, const TOffsetEdge& o) {
+    return {Segment(EndX(p), EndY(p), EndX(o), EndY(o)), Segment(p.X, p.Y, o.X, o.Y)};
+}
+bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TSides& sides, const TPoint& x1,
+                  const TPoint& x2, TSpan& span) {
     const double dx = x2.x - x1.x, dy = x2.y - x1.y;
     TPoint pts[4];
     int n = 0;
-    const TOffsetEdge endSide = Segment(EndX(p), EndY(p), EndX(o), EndY(o));
-    const TOffsetEdge startSide = Segment(p.X, p.Y, o.X, o.Y);
-    for (const TOffsetEdge* side : {&endSide, &startSide}) {
+    for (const TOffsetEdge* side : {&sides.end, &sides.start}) {
         TPoint q;
         if (CrossSide(x1.x, x1.y, dx, dy, *side, q)) pts[n++] = q;
     }
@@ -128,19 +134,6 @@ bool Overlap(const TSpan& a, const TSpan& b, const TOffsetEdge& e, TOffsetEdge& 
     out.X = s.x, out.Y = s.y;
     SetEdgeEnd(out, t.x, t.y);
     return true;
-}
-
-// The box round an edge's swept area, widened by a margin that covers the tolerances of the
-// clipping: a border segment lies inside the boxes of both its edges.
-struct TBox {
-    double x0, y0, x1, y1;
-    bool Meets(const TBox& b) const { return x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1; }
-};
-TBox SweptBox(const TOffsetEdge& p, const TOffsetEdge& o) {
-    const double xs[4] = {p.X, EndX(p), o.X, EndX(o)}, ys[4] = {p.Y, EndY(p), o.Y, EndY(o)};
-    constexpr double m = 0.001;
-    return {*std::min_element(xs, xs + 4) - m, *std::min_element(ys, ys + 4) - m,
-            *std::max_element(xs, xs + 4) + m, *std::max_element(ys, ys + 4) + m};
 }
 
 // The border segments of one edge by place: a grid of buckets over their boxes, so that a step of
@@ -249,14 +242,22 @@ struct TTracer {
     TStage1& s;
     TGuardedFile<TOffsetPointRecord>& points;
     TGuardedFile<int32_t>& index;
-    std::vector<int32_t> edgeStamp, cellStamp;
-    std::vector<int32_t> candidates, cell;
+    TLargeArray<int32_t> edgeStamp;
+    std::vector<int32_t> candidates;
     std::vector<TOffsetEdge> work;
     TSegmentIndex byPlace;
     std::vector<int32_t> near; // the segments a step looks at
     std::vector<TPoint> fw, bw;
     std::vector<int32_t> fwSeg, bwSeg;
+    std::vector<TPoint> chain;
+    struct THit {
+        double dist;
+        int32_t i;
+        TPoint x;
+    };
+    std::vector<THit> hits;
     double nu = 0;
+    double normalX = 0, normalY = 0; // the unit offset normal of the edge being traced
 
     // The edge being traced.
     int32_t g = 0, ci = 0, k = 0, n = 0, first = 0;
@@ -267,12 +268,10 @@ struct TTracer {
     bool contourStarted = false, anyWritten = false;
     TOffsetPointRecord contourFirst{};
 
-    const TOffsetEdge& Prepared(int32_t c, int32_t i) const {
-        return s.Store.Prepared[static_cast<size_t>(c)][static_cast<size_t>(i)];
+    const TOffsetEdge& Prepared(int32_t j) const {
+        return s.Store.Prepared[static_cast<size_t>(j)];
     }
-    const TOffsetEdge& Offset(int32_t c, int32_t i) const {
-        return s.Store.Offset[static_cast<size_t>(c)][static_cast<size_t>(i)];
-    }
+    const TOffsetEdge& Offset(int32_t j) const { return s.Store.Offset[static_cast<size_t>(j)]; }
     double DiffNu(float angle) const { return std::fabs(Normalised(angle - nu)); }
 
     bool CollectCandidates();
@@ -287,25 +286,8 @@ struct TTracer {
 };
 
 bool TTracer::CollectCandidates() {
-    candidates.clear();
-    bool full = false;
-    WalkSweptArea(s, g, [&](int32_t col, int32_t row) {
-        const int32_t c = col + row * s.Grid.Columns;
-        if (full || cellStamp[static_cast<size_t>(c)] == g) return;
-        cellStamp[static_cast<size_t>(c)] = g;
-        if (s.Grid.Counts[static_cast<size_t>(c)] < 2) return; // the edge alone
-        CellEntries(s, c, cell);
-        for (int32_t j : cell) {
-            if (j < 0 || j >= s.EdgeTotal || edgeStamp[static_cast<size_t>(j)] == g) continue;
-            edgeStamp[static_cast<size_t>(j)] = g;
-            if (candidates.size() >= static_cast<size_t>(kOffsetMaxCandidates)) {
-                full = true;
-                return;
-            }
-            candidates.push_back(j);
-        }
-    });
-    if (full) {
+    Neighbours(s, g, edgeStamp, candidates);
+    if (candidates.size() > static_cast<size_t>(kOffsetMaxCandidates)) {
         s.Error = ErrorCode::OffsetCrossing;
         return false;
     }
@@ -314,27 +296,16 @@ bool TTracer::CollectCandidates() {
 
 bool TTracer::BuildBorders() {
     work.clear();
-    const int32_t next = (k + 1) % n, prev = (k + n - 1) % n;
-    // Only edges whose swept areas can meet e's are looked at, in ascending order.
-    const TBox box = SweptBox(*pe, *oe);
-    size_t kept = 0;
+    const int32_t next = first + (k + 1) % n, prev = first + (k + n - 1) % n;
+    const TSides sides = SidesOf(*pe, *oe);
+    // The candidates are the edges whose swept areas can meet e's, in ascending order.
     for (int32_t j : candidates) {
-        if (j == g) continue;
-        const int32_t cj = s.ContourOf(j);
-        const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
-        if (box.Meets(SweptBox(Prepared(cj, kj), Offset(cj, kj)))) candidates[kept++] = j;
-    }
-    candidates.resize(kept);
-    std::sort(candidates.begin(), candidates.end());
-    for (int32_t j : candidates) {
-        const int32_t cj = s.ContourOf(j);
-        const int32_t kj = j - s.Store.First[static_cast<size_t>(cj)];
-        const TOffsetEdge& pj = Prepared(cj, kj);
-        const TOffsetEdge& oj = Offset(cj, kj);
+        const TOffsetEdge& pj = Prepared(j);
+        const TOffsetEdge& oj = Offset(j);
         const double a = Turn(pe->Angle, pj.Angle);
-        if (std::fabs(a) < kOneDegree) continue;              // running the same way
-        if (cj == ci && kj == next && pj.Kind == 0) continue; // already joined
-        if (cj == ci && kj == prev && pe->Kind == 0) continue;
+        if (std::fabs(a) < kOneDegree) continue; // running the same way
+        if (j == next && pj.Kind == 0) continue; // already joined
+        if (j == prev && pe->Kind == 0) continue;
         TOffsetEdge border{};
         if (std::fabs(a) > kFacingLimit) {
             // Facing edges: the mid-line between the two contour lines.
@@ -359,8 +330,8 @@ bool TTracer::BuildBorders() {
             IntersectGuarded(oe->X, oe->Y, oe->Dx, oe->Dy, oj.X, oj.Y, oj.Dx, oj.Dy, x2.x, x2.y);
             if (Same(x1, x2, 0)) continue;
             TSpan se, sj;
-            if (!ClipBisector(*pe, *oe, x1, x2, se)) continue;
-            if (!ClipBisector(pj, oj, x1, x2, sj)) continue;
+            if (!ClipBisector(*pe, *oe, sides, x1, x2, se)) continue;
+            if (!ClipBisector(pj, oj, SidesOf(pj, oj), x1, x2, sj)) continue;
             if (!Overlap(se, sj, *pe, border)) continue;
         }
         border.Id = j;
@@ -383,7 +354,7 @@ bool TTracer::BuildBorders() {
 // inward normal among those met there.
 int32_t TTracer::FindCornerSegment(bool atEnd) {
     const int32_t next = (k + 1) % n, prev = (k + n - 1) % n;
-    const uint8_t kind = atEnd ? Prepared(ci, next).Kind : pe->Kind;
+    const uint8_t kind = atEnd ? Prepared(first + next).Kind : pe->Kind;
     if (kind != 0) {
         const int32_t id = first + (atEnd ? next : prev);
         for (size_t i = 0; i + 1 < work.size(); ++i)
@@ -393,13 +364,9 @@ int32_t TTracer::FindCornerSegment(bool atEnd) {
     }
     const TPoint corner = atEnd ? TPoint{EndX(*pe), EndY(*pe)} : TPoint{pe->X, pe->Y};
     const TPoint target =
-        atEnd ? TPoint{Offset(ci, next).X, Offset(ci, next).Y} : TPoint{oe->X, oe->Y};
+        atEnd ? TPoint{Offset(first + next).X, Offset(first + next).Y} : TPoint{oe->X, oe->Y};
     const double lx = target.x - corner.x, ly = target.y - corner.y;
-    struct THit {
-        double along;
-        int32_t i;
-    };
-    std::vector<THit> hits;
+    hits.clear();
     for (size_t i = 0; i < work.size(); ++i) {
         const TOffsetEdge& b = work[i];
         double t, u;
@@ -407,16 +374,15 @@ int32_t TTracer::FindCornerSegment(bool atEnd) {
         const TPoint x{corner.x + t * lx, corner.y + t * ly};
         const TPoint end = atEnd ? TPoint{EndX(b), EndY(b)} : TPoint{b.X, b.Y};
         if (!Same(end, x, kNearEnd)) continue;
-        hits.push_back({t * std::hypot(lx, ly), static_cast<int32_t>(i)});
+        hits.push_back({t * std::hypot(lx, ly), static_cast<int32_t>(i), x});
     }
     if (hits.empty()) return static_cast<int32_t>(work.size()) - 1; // the edge's own offset
     std::stable_sort(hits.begin(), hits.end(),
-                     [](const THit& a, const THit& b) { return a.along < b.along; });
-    const double nearest = hits[0].along;
+                     [](const THit& a, const THit& b) { return a.dist < b.dist; });
+    const double nearest = hits[0].dist;
     int32_t best = -1;
     double bestDiff = 0;
-    for (size_t h = 0; h < hits.size() && h < kMaxHits && hits[h].along <= nearest + kNearEnd;
-         ++h) {
+    for (size_t h = 0; h < hits.size() && h < kMaxHits && hits[h].dist <= nearest + kNearEnd; ++h) {
         const double d = DiffNu(work[static_cast<size_t>(hits[h].i)].Angle);
         const bool better = best < 0 || (atEnd ? d >= bestDiff : d < bestDiff);
         if (better) best = hits[h].i, bestDiff = d;
@@ -447,12 +413,7 @@ bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t&
     const double cc = along(c.x, c.y);
     const double limit = forward ? along(EndX(P), EndY(P)) : along(P.X, P.Y);
     const double dP = DiffNu(P.Angle);
-    struct THit {
-        double dist;
-        int32_t i;
-        TPoint x;
-    };
-    std::vector<THit> hits;
+    hits.clear();
     // A hit lies on p between c and p's far end, and on the segment hit: only segments near that
     // stretch can give one.
     const TPoint far = forward ? TPoint{EndX(P), EndY(P)} : TPoint{P.X, P.Y};
@@ -621,9 +582,7 @@ bool TTracer::Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endS
 }
 
 void TTracer::Write(const TPoint& p) {
-    double nx, ny;
-    OffsetNormal(pe->Dx, pe->Dy, s.OffsetSide, 1.0, nx, ny);
-    const double ratio = ((p.x - pe->X) * nx + (p.y - pe->Y) * ny) / s.Dw;
+    const double ratio = ((p.x - pe->X) * normalX + (p.y - pe->Y) * normalY) / s.Dw;
     TOffsetPointRecord r{OpLine, p.x, p.y, ratio};
     if (!contourStarted) {
         r.Op = OpMove;
@@ -636,14 +595,14 @@ void TTracer::Write(const TPoint& p) {
 void TTracer::TraceEdge() {
     if (!CollectCandidates() || !BuildBorders()) return;
     const int32_t next = (k + 1) % n;
-    const bool writeStart = pe->Kind != 2, writeEnd = Prepared(ci, next).Kind != 2;
+    const bool writeStart = pe->Kind != 2, writeEnd = Prepared(first + next).Kind != 2;
+    OffsetNormal(pe->Dx, pe->Dy, s.OffsetSide, 1.0, normalX, normalY);
     if (work.size() == 1) {
         if (writeStart) Write({oe->X, oe->Y});
         if (writeEnd) Write({EndX(*oe), EndY(*oe)});
         return;
     }
     if (work.size() > kIndexedBorders) byPlace.Build(work, kIndexMargin);
-    std::vector<TPoint> chain;
     int32_t startSeg = -1, endSeg = -1;
     if (!Trace(chain, startSeg, endSeg)) return;
     const TOffsetEdge &S = work[static_cast<size_t>(startSeg)],
@@ -655,23 +614,37 @@ void TTracer::TraceEdge() {
 
 } // namespace
 
+namespace {
+
+// The place of the next boundary point in the index; the index holds 32-bit places.
+bool PutPlace(TStage1& s, TGuardedFile<int32_t>& index, TGuardedFile<TOffsetPointRecord>& points) {
+    const int64_t place = static_cast<int64_t>(points.Written());
+    if (place > kOffsetMaxEdges) {
+        s.Error = ErrorCode::OffsetTooManyPoints;
+        return false;
+    }
+    index.Put(static_cast<int32_t>(place));
+    return true;
+}
+
+} // namespace
+
 void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
                    TGuardedFile<int32_t>& index) {
     if (s.Grid.Columns <= 0) return;
     TTracer t(s, points, index);
     t.edgeStamp.assign(static_cast<size_t>(s.EdgeTotal), -1);
-    t.cellStamp.assign(static_cast<size_t>(s.Grid.Columns) * static_cast<size_t>(s.Grid.Rows), -1);
     for (int32_t ci = 0; ci < s.ContourCount(); ++ci) {
         t.ci = ci;
         t.first = s.Store.First[static_cast<size_t>(ci)];
-        t.n = static_cast<int32_t>(s.Store.Prepared[static_cast<size_t>(ci)].size());
+        t.n = s.EdgesOf(ci);
         t.contourStarted = false;
         for (int32_t k = 0; k < t.n; ++k) {
             t.k = k;
             t.g = t.first + k;
-            t.pe = &t.Prepared(ci, k);
-            t.oe = &t.Offset(ci, k);
-            index.Put(static_cast<int32_t>(points.Written()));
+            t.pe = &t.Prepared(t.g);
+            t.oe = &t.Offset(t.g);
+            if (!PutPlace(s, index, points)) return;
             s.Progress->Step(t.g);
             SetDrawModeColour(7, 12);
             if (s.Progress->Cancelled()) s.Error = ErrorCode::Cancelled;
@@ -686,7 +659,7 @@ void TraceAllEdges(TStage1& s, TGuardedFile<TOffsetPointRecord>& points,
             points.Put(closing);
         }
     }
-    index.Put(static_cast<int32_t>(points.Written()));
+    if (!PutPlace(s, index, points)) return;
     if (t.anyWritten) {
         TOffsetPointRecord last = t.contourFirst;
         last.Op = OpMove;

@@ -19,6 +19,7 @@
 #include "vectordata/VecStatus.h"
 #include "vectordata/VecUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <random>
@@ -97,6 +98,14 @@ void ExpectCovered(const std::vector<Polyline>& contours, const std::vector<Poly
 void ExpectClosedAndClean(const std::vector<Polyline>& paths) {
     for (const Polyline& p : paths) EXPECT_TRUE(IsClosed(p, 0.002)) << p.size();
     EXPECT_EQ(CountCrossings(paths), 0);
+}
+
+// A closed circle of n points, counter-clockwise.
+Polyline Circle(double cx, double cy, double r, int n) {
+    std::vector<Pt> pts;
+    for (int i = 0; i < n; ++i)
+        pts.push_back({cx + r * std::cos(2 * kPi * i / n), cy + r * std::sin(2 * kPi * i / n)});
+    return Closed(pts);
 }
 
 std::vector<Polyline> Square() {
@@ -404,34 +413,58 @@ TEST_F(OffsetEngine, ErrorCodes) {
     PendingErrorCode = Code(ErrorCode::None);
     OffsetContours("CONT.TMP", 0, 0, kOffsetRoundStep20, kOffsetNoSharpCorners);
     EXPECT_EQ(PendingErrorCode, 13);
-
-    // A contour of 32,766 points: 2.
-    std::vector<Pt> many;
-    for (int i = 0; i < kOffsetContourPoints; ++i)
-        many.push_back({100 * std::cos(i * 2 * kPi / kOffsetContourPoints),
-                        100 * std::sin(i * 2 * kPi / kOffsetContourPoints)});
-    WriteRecords("CONT.TMP", RecordsOf({Closed(many)}));
-    PendingErrorCode = Code(ErrorCode::None);
-    OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
-    EXPECT_EQ(PendingErrorCode, 2);
-
-    // The 20,000th contour: 3.
-    std::vector<Polyline> squares;
-    for (int i = 0; i < kOffsetMaxContours + 5; ++i)
-        squares.push_back(
-            Rectangle((i % 200) * 2.0, (i / 200) * 2.0, (i % 200) * 2.0 + 1, (i / 200) * 2.0 + 1));
-    WriteRecords("CONT.TMP", RecordsOf(squares));
-    PendingErrorCode = Code(ErrorCode::None);
-    OffsetContours("CONT.TMP", 0, 0.1f, kOffsetRoundStep20, kOffsetNoSharpCorners);
-    EXPECT_EQ(PendingErrorCode, 3);
 }
 
-// A closed circle of n points, counter-clockwise.
-Polyline Circle(double cx, double cy, double r, int n) {
-    std::vector<Pt> pts;
-    for (int i = 0; i < n; ++i)
-        pts.push_back({cx + r * std::cos(2 * kPi * i / n), cy + r * std::sin(2 * kPi * i / n)});
-    return Closed(pts);
+TEST_F(OffsetEngine, AContourOfAHundredThousandPointsIsOffsetBothWays) {
+    // Far more points than one contour could once hold (32,766): a circle of 100,000 points,
+    // 100 mm in radius, one ring outside and one inside, every point at the distance.
+    const int n = 100000;
+    const std::vector<Polyline> circle = {Circle(0, 0, 100, n)};
+    for (auto [side, radius] : {std::pair<uint8_t, double>{1, 101.0}, {0, 99.0}}) {
+        SCOPED_TRACE(int(side));
+        const TOffsetResult r = Offset(circle, side, 1.0);
+        ASSERT_EQ(r.stage1, 0);
+        ASSERT_EQ(r.paths.size(), 1u);
+        EXPECT_GT(r.paths[0].size(), static_cast<size_t>(n / 2));
+        EXPECT_TRUE(IsClosed(r.paths[0], 0.002));
+        int wrong = 0;
+        for (const Pt& p : r.paths[0])
+            if (std::fabs(std::hypot(p.x, p.y) - radius) > kTolerance && ++wrong <= 5)
+                ADD_FAILURE() << p.x << ", " << p.y;
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(OffsetEngine, TwentyThousandContoursAndMoreAreOffset) {
+    // 20,005 squares of 1 mm, 2 mm apart (once refused from the 20,000th on): a ring round each,
+    // every point at 0.1 from its own square and farther from every other.
+    const int count = 20005, columns = 200;
+    std::vector<Polyline> squares;
+    for (int i = 0; i < count; ++i)
+        squares.push_back(Rectangle((i % columns) * 2.0, (i / columns) * 2.0,
+                                    (i % columns) * 2.0 + 1, (i / columns) * 2.0 + 1));
+    const TOffsetResult r = Offset(squares, 1, 0.1);
+    ASSERT_EQ(r.stage1, 0);
+    ASSERT_EQ(r.paths.size(), static_cast<size_t>(count));
+    const double far = 0.101 / std::cos(kOffsetRoundStep20 / 2) + kTolerance;
+    std::vector<int> rings(count, 0);
+    int wrong = 0;
+    for (const Polyline& path : r.paths) {
+        EXPECT_TRUE(IsClosed(path, 0.002));
+        // The square it goes round: the one whose cell holds its first point.
+        const int column = static_cast<int>(std::floor((path[0].x + 0.5) / 2));
+        const int row = static_cast<int>(std::floor((path[0].y + 0.5) / 2));
+        const int i = row * columns + column;
+        ASSERT_TRUE(column >= 0 && column < columns && i >= 0 && i < count) << path[0].x;
+        ++rings[static_cast<size_t>(i)];
+        for (const Pt& p : path) {
+            const double d = DistanceTo(p, {squares[static_cast<size_t>(i)]});
+            if ((d < 0.1 - kTolerance || d > far) && ++wrong <= 5)
+                ADD_FAILURE() << "at " << p.x << ", " << p.y << ": " << d;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::count(rings.begin(), rings.end(), 1), count);
 }
 
 TEST_F(OffsetEngine, StageTwoNeverDividesByZero) {
@@ -461,17 +494,24 @@ TEST_F(OffsetEngine, StageTwoNeverDividesByZero) {
 }
 
 TEST_F(OffsetEngine, ErrorCodesOfTheGridAndTheTracing) {
-    // A cell full: a frame 10 m wide keeps the grid's cells large (about 84 mm); a star of 3000
-    // corners fits into one of them. The overflow file is used and gone afterwards.
+    // A frame 10 m wide and a star of 3000 corners in its middle, which once filled a cell of a
+    // grid of fixed size: the grid follows the edges, so both are offset (outside each), and no
+    // overflow file is made.
     std::vector<Pt> star;
     for (int i = 0; i < 3000; ++i) {
         const double a = 2 * kPi * i / 3000, r = i % 2 ? 20 : 19;
         star.push_back({5000 + r * std::cos(a), 5000 + r * std::sin(a)});
     }
-    WriteRecords("CONT.TMP", RecordsOf({Rectangle(0, 0, 10000, 10000), Closed(star)}));
-    PendingErrorCode = Code(ErrorCode::None);
-    OffsetContours("CONT.TMP", 0, 1, kOffsetRoundStep20, kOffsetNoSharpCorners);
-    EXPECT_EQ(PendingErrorCode, 9);
+    const std::vector<Polyline> framed = {Rectangle(0, 0, 10000, 10000), Closed(star)};
+    const TOffsetResult framedOffset = Offset(framed, 1, 0.5);
+    EXPECT_EQ(framedOffset.stage1, 0);
+    EXPECT_EQ(framedOffset.paths.size(), 2u);
+    for (const Polyline& p : framedOffset.paths) {
+        // Each ring at the distance from its own contour.
+        const bool round = std::fabs(p[0].x - 5000) < 100;
+        ExpectAtDistance({p}, {framed[round ? 1 : 0]}, 0.5);
+    }
+    ExpectClosedAndClean(framedOffset.paths);
     EXPECT_FALSE(Exists(kVekAR3));
 
     // Too many candidates for one edge: inside a square, three circles of 12,000 points within
