@@ -569,9 +569,10 @@ void Union(benchmark::State& state) {
     const ClipperLib::Paths pa = ToClipper(a), pb = ToClipper(b);
     // The merge keeps the pieces of each set outside the other by an even-odd test; the circles
     // of one set do not overlap each other, so even-odd and nonzero fill agree.
+    bool merged = true;
     auto vumo = [&] {
         PendingErrorCode = Code(ErrorCode::None);
-        if (!BooleanContourFiles("A.TMP", "B.TMP", "UNION.TMP", 2, 2, false)) PendingErrorCode = -1;
+        merged = BooleanContourFiles("A.TMP", "B.TMP", "UNION.TMP", 2, 2, false);
     };
     ClipperLib::Paths solution;
     auto clipper = [&] {
@@ -586,7 +587,8 @@ void Union(benchmark::State& state) {
             ReadBaseline("A.TMP");
             ReadBaseline("B.TMP");
         });
-    if (PendingErrorCode != 0) return Fail(state, row, "the merge failed: " + VumoError());
+    if (PendingErrorCode != 0 || !merged)
+        return Fail(state, row, "the merge failed: " + VumoError());
     clipper();
     std::vector<TVectorRecord> out, clip = FromClipper(solution, true), both = a;
     both.insert(both.end(), b.begin(), b.end());
@@ -765,19 +767,23 @@ void Hatch(benchmark::State& state, double spacing) {
     Save("TILED.TMP", letters);
     row.records = static_cast<int64_t>(letters.size());
     VectorFileToH2RFile("TILED.TMP", "HATCHIN.H2R", false);
+    uint8_t hatchError = 0;
     auto vumo = [&] {
         THatchParams p{};
         p.Spacing = static_cast<float>(spacing);
         p.OwnExtents = 1;
         p.Connect = 0;
-        uint8_t err = 0;
+        hatchError = 0;
         PendingErrorCode = Code(ErrorCode::None);
         TNoProgress none;
-        HatchFill("HATCHIN.H2R", "HATCHOUT.H2R", -1, p, err, {.BandLines = "HATCHBAND.TMP"}, none);
-        if (err != HatchOk && PendingErrorCode == 0) PendingErrorCode = 20 + err;
+        HatchFill("HATCHIN.H2R", "HATCHOUT.H2R", -1, p, hatchError, {.BandLines = "HATCHBAND.TMP"},
+                  none);
     };
     vumo();
-    if (PendingErrorCode > 0) return Fail(state, row, "the hatch failed: " + VumoError());
+    if (PendingErrorCode > 0 || hatchError != HatchOk)
+        return Fail(state, row,
+                    "the hatch failed: " + VumoError() + ", hatch error " +
+                        std::to_string(hatchError));
     H2RFileToVectorFile("HATCHOUT.H2R", "HATCHOUT.TMP", false);
     std::vector<TVectorRecord> out;
     LoadRecords("HATCHOUT.TMP", out);
