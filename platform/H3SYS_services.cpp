@@ -6,6 +6,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -298,6 +299,40 @@ uint32_t GetTicks() {
 }
 void Delay(uint32_t ms) {
     host::Current().Sleep(ms);
+}
+
+namespace {
+// The keys in the buffer when the last wait began: keys that the waiting loop does not read
+// keep no wait short.
+struct TInputWaitState {
+    int16_t KeysAtWait = 0;
+};
+TInputWaitState InputWait;
+VUMO_STATE(InputWait, Program);
+} // namespace
+
+void WakeWaitWithin(uint32_t ms) {
+    if (!host::Installed()) return;
+    const uint32_t tick = GetTicks() + ms;
+    if (!Services.WakePending || static_cast<int32_t>(tick - Services.WakeTick) < 0)
+        Services.WakeTick = tick;
+    Services.WakePending = true;
+}
+
+void WaitForInput(uint32_t ms) {
+    if (!host::Installed()) return;
+    auto& host = host::Current();
+    if (Services.WakePending) {
+        Services.WakePending = false;
+        const int32_t left = static_cast<int32_t>(Services.WakeTick - host.Ticks());
+        ms = std::min(ms, static_cast<uint32_t>(std::max(left, 0)));
+    }
+    // Keys that came or went since the last wait: more may wait for the loop's next step.
+    const bool keysMoving = Win.KeyCount > 0 && Win.KeyCount != InputWait.KeysAtWait;
+    InputWait.KeysAtWait = Win.KeyCount;
+    if (keysMoving || Win.MouseButtons != 0) ms = std::min<uint32_t>(ms, 1);
+    if (ms == 0) return;
+    host.WaitEvent(ms);
 }
 
 // ---- Disks and memory --------------------------------------------------------------------
