@@ -301,11 +301,15 @@ void Delay(uint32_t ms) {
     host::Current().Sleep(ms);
 }
 
+// The count of messages pumped to the window procedure (H3SYS_window.cpp).
+uint32_t MessagesPumped();
+
 namespace {
-// The keys in the buffer when the last wait began: keys that the waiting loop does not read
-// keep no wait short.
+// The keys in the buffer and the messages pumped when the last wait began: a loop that has had
+// input since then may still be acting on it; keys that it does not read keep no wait short.
 struct TInputWaitState {
     int16_t KeysAtWait = 0;
+    uint32_t MessagesAtWait = 0;
 };
 TInputWaitState InputWait;
 VUMO_STATE(InputWait, Program);
@@ -327,10 +331,13 @@ void WaitForInput(uint32_t ms) {
         const int32_t left = static_cast<int32_t>(Services.WakeTick - host.Ticks());
         ms = std::min(ms, static_cast<uint32_t>(std::max(left, 0)));
     }
-    // Keys that came or went since the last wait: more may wait for the loop's next step.
+    // Input since the last wait (a release, a key the loop reads, keys that came or went): the
+    // loop looks again after a polling step, as it may still be acting on it.
     const bool keysMoving = Win.KeyCount > 0 && Win.KeyCount != InputWait.KeysAtWait;
+    const bool hadInput = MessagesPumped() != InputWait.MessagesAtWait;
     InputWait.KeysAtWait = Win.KeyCount;
-    if (keysMoving || Win.MouseButtons != 0) ms = std::min<uint32_t>(ms, 1);
+    InputWait.MessagesAtWait = MessagesPumped();
+    if (keysMoving || hadInput || Win.MouseButtons != 0) ms = std::min<uint32_t>(ms, 1);
     if (ms == 0) return;
     host.WaitEvent(ms);
 }

@@ -119,10 +119,11 @@ void TrackMouseStep() {
 
 void WaitMouseRelease() {
     if (!host::Installed()) return;
-    do {
+    PumpAndUpdateButtons();
+    while (GetMouseButtons() != 0) {
         WaitForInput(kInputWaitLimitMs);
         PumpAndUpdateButtons();
-    } while (GetMouseButtons() != 0);
+    }
 }
 
 void CallF9Handler() {

@@ -92,6 +92,8 @@ class InputWait : public test::WidgetTest {};
 // button keep the wait to a polling step.
 TEST_F(InputWait, TimersKeysAndHeldButtonsShortenTheWait) {
     Host().ScriptWait(100000);
+    PumpAndUpdateButtons(); // the window's first paint message
+    WaitForInput(0);        // taken in: the loop is idle from here
     const uint32_t t0 = GetTicks();
     WakeWaitWithin(30);
     WakeWaitWithin(70); // the earlier timer counts

@@ -421,21 +421,23 @@ TEST_F(ViewTrack, AnIdleTrackingStepSleepsUntilInput) {
     uint32_t t0 = GetTicks();
     Step(310, 300); // moved since the last step: no rest
     EXPECT_LT(GetTicks() - t0, 5u);
-    Host().ScriptWait(1200);
+    Host().ScriptWait(1201);
     Host().ScriptMouseMove(320, 300);
     int sleeps = 0;
     Host().onSleep = [&] { ++sleeps; };
     t0 = GetTicks();
+    TrackMouseInView(); // just after input: one polling step
+    EXPECT_EQ(GetTicks() - t0, 1u);
     TrackMouseInView();
-    EXPECT_EQ(GetTicks() - t0, kInputWaitLimitMs);
+    EXPECT_EQ(GetTicks() - t0, 1u + kInputWaitLimitMs);
     TrackMouseInView();
-    EXPECT_EQ(GetTicks() - t0, 2 * kInputWaitLimitMs);
+    EXPECT_EQ(GetTicks() - t0, 1u + 2 * kInputWaitLimitMs);
     TrackMouseInView(); // woken when the move comes
-    EXPECT_EQ(GetTicks() - t0, 1200u);
+    EXPECT_EQ(GetTicks() - t0, 1201u);
     TrackMouseInView(); // the move: no rest
-    EXPECT_EQ(GetTicks() - t0, 1200u);
+    EXPECT_EQ(GetTicks() - t0, 1201u);
     EXPECT_EQ(View.LastStepX, 320);
-    EXPECT_EQ(sleeps, 3) << "the step polled instead of sleeping";
+    EXPECT_EQ(sleeps, 4) << "the step polled instead of sleeping";
     Host().onSleep = nullptr;
 }
 
