@@ -2,8 +2,9 @@
 # What the program costs while the user only reads: its real SDL window under a virtual X server,
 # left alone on the start screen, in the CAD view, in an open menu (File) and in an open dialog
 # (Extras, Screen colours), each sampled from /proc for a while, and a bare SDL window
-# (bench_bare_window) in the same run. Prints the share of one core and the wake-ups per second of
-# each; fails when one of the program's reaches 1 %.
+# (bench_bare_window) in the same run. Prints the share of one core (of the whole process and of
+# its main thread, which runs the input loops; SDL's audio thread runs beside it once a sound was
+# played) and the main thread's wake-ups per second; fails when one of the program's reaches 1 %.
 #   bench/idle_cpu.sh <program folder> <bench_bare_window> [seconds, default 30]
 # Needs Xvfb and xdotool; with IDLE_SHOTS=<folder> (and imagemagick) it keeps a screenshot of
 # each state. The pointer positions are those of the English interface in the program's first
@@ -25,16 +26,18 @@ hz=$(getconf CLK_TCK)
 failed=0
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+main_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat"; }
 wakes() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status"; }
 # measure NAME PID LIMIT: samples the process for the set time and prints its line.
 measure() {
-  local a w b v share rate
-  a=$(ticks "$2"); w=$(wakes "$2")
+  local a m w b n v share mainShare rate
+  a=$(ticks "$2"); m=$(main_ticks "$2"); w=$(wakes "$2")
   sleep "$seconds"
-  b=$(ticks "$2"); v=$(wakes "$2")
+  b=$(ticks "$2"); n=$(main_ticks "$2"); v=$(wakes "$2")
   share=$(awk -v d=$((b - a)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / (s * hz) }')
+  mainShare=$(awk -v d=$((n - m)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / (s * hz) }')
   rate=$(awk -v d=$((v - w)) -v s="$seconds" 'BEGIN { printf "%.0f", d / s }')
-  printf '%-14s %6s %% of one core  %6s wake-ups/s\n' "$1" "$share" "$rate"
+  printf '%-14s %6s %% of one core (main thread %5s %%)  %6s wake-ups/s\n' "$1" "$share" "$mainShare" "$rate"
   if [ -n "$3" ] && ! awk -v s="$share" -v l="$3" 'BEGIN { exit !(s < l) }'; then failed=1; fi
 }
 shot() { [ -n "${IDLE_SHOTS:-}" ] && mkdir -p "$IDLE_SHOTS" && import -window "$window" "$IDLE_SHOTS/$1.png"; }

@@ -369,7 +369,7 @@ class SdlBackend : public Backend {
         }
         // SDL wakes on the display's events only; a request to end from a signal is looked for
         // between slices.
-        constexpr uint32_t kSliceMs = 100;
+        constexpr uint32_t kSliceMs = 500;
         const uint32_t start = Ticks();
         for (;;) {
             const uint32_t spent = Ticks() - start;
