@@ -202,7 +202,7 @@ void EditToolSlots() {
         }
         const uint8_t b = GetMouseButtons();
         if (b == 0) {
-            Delay(5);
+            WaitForInput(kInputWaitLimitMs);
             continue;
         }
         if (b >= 4) break;

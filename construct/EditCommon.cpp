@@ -157,7 +157,7 @@ uint8_t WaitPopupClick() {
         Cursor.MouseX = x, Cursor.MouseY = y;
         const uint8_t b = GetMouseButtons();
         if (b == 2 || b >= 4) return b;
-        Delay(1);
+        WaitForInput(kInputWaitLimitMs);
     }
 }
 

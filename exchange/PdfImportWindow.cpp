@@ -505,7 +505,7 @@ bool RunWindow() {
             ScreenFrame.ScreenState = 0;
         } else {
             changed = false;
-            Delay(1);
+            WaitForInput(kInputWaitLimitMs);
         }
         if (changed && !w.Closing) Paint(w);
     }

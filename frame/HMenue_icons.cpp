@@ -622,9 +622,13 @@ void HoverHelp(int16_t source, int16_t topic) {
         if (h.shown != 0 || topic <= 0) return;
         const int16_t delay = ReadGroup<TScreenSettings>().HoverHelpDelay;
         if (delay <= 0) return;
-        if (static_cast<int32_t>(GetTicks()) - h.start > delay * 100) {
+        const int32_t rested = static_cast<int32_t>(GetTicks()) - h.start;
+        if (rested > delay * 100) {
             OpenHelpPopup(topic, h.popup, 0);
             h.shown = 1;
+        } else {
+            // The waiting loop wakes when the pointer has rested long enough.
+            WakeWaitWithin(static_cast<uint32_t>(delay * 100 - rested + 1));
         }
         return;
     }
@@ -634,6 +638,8 @@ void HoverHelp(int16_t source, int16_t topic) {
     h.source = source;
     h.shown = 0;
     h.popup.open = 0;
+    const int16_t delay = topic > 0 ? ReadGroup<TScreenSettings>().HoverHelpDelay : 0;
+    if (delay > 0) WakeWaitWithin(static_cast<uint32_t>(delay * 100 + 1));
 }
 
 void ResetHoverHelp() {

@@ -408,6 +408,14 @@ void ManualControlWindow(const Str255& title, const Str255& prompt, float& x, ui
     DrawWindow(w);
     WaitMouseRelease();
     while (w.result == ManualRunning) {
+        // The window's own timers: the joystick is read at every step, a Mimaki hears its
+        // position again after the resend interval.
+        if (w.joystick) WakeWaitWithin(1);
+        if (s.MachineType == MachineMimaki) {
+            const uint32_t interval = static_cast<uint32_t>(std::max(int{s.PositionResendMs}, 0));
+            const uint32_t since = GetTicks() - w.lastSend;
+            WakeWaitWithin(since > interval ? 0 : interval - since + 1);
+        }
         TrackMouse();
         int b = 0;
         const uint8_t mouse = GetMouseButtons();

@@ -414,7 +414,7 @@ int16_t NcOutputSettingsDialog() {
             continue;
         }
         if (KeyPressed()) ReadKey(); // keys have no meaning here
-        Delay(10);
+        WaitForInput(kInputWaitLimitMs);
     }
     ClosePopupWithCallback(m.popup);
     OpenModel = nullptr;

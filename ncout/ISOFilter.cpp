@@ -300,7 +300,7 @@ void ChooseControllerForm() {
                 result = Click(x, y);
                 break;
             }
-            Delay(10);
+            WaitForInput(kInputWaitLimitMs);
         }
     }
     c.ControllerNameList.clear();

@@ -132,7 +132,7 @@ void DisplaySettingsDialog(TDisplayRedraw redraw) {
             ended = true;
             selection = -1;
         } else {
-            Delay(1);
+            WaitForInput(kInputWaitLimitMs);
         }
     }
     if (accepted) {

@@ -6,6 +6,7 @@
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -298,6 +299,47 @@ uint32_t GetTicks() {
 }
 void Delay(uint32_t ms) {
     host::Current().Sleep(ms);
+}
+
+// The count of messages pumped to the window procedure (H3SYS_window.cpp).
+uint32_t MessagesPumped();
+
+namespace {
+// The keys in the buffer and the messages pumped when the last wait began: a loop that has had
+// input since then may still be acting on it; keys that it does not read keep no wait short.
+struct TInputWaitState {
+    int16_t KeysAtWait = 0;
+    uint32_t MessagesAtWait = 0;
+};
+TInputWaitState InputWait;
+VUMO_STATE(InputWait, Program);
+} // namespace
+
+void WakeWaitWithin(uint32_t ms) {
+    if (!host::Installed()) return;
+    const uint32_t tick = GetTicks() + ms;
+    if (!Services.WakePending || static_cast<int32_t>(tick - Services.WakeTick) < 0)
+        Services.WakeTick = tick;
+    Services.WakePending = true;
+}
+
+void WaitForInput(uint32_t ms) {
+    if (!host::Installed()) return;
+    auto& host = host::Current();
+    if (Services.WakePending) {
+        Services.WakePending = false;
+        const int32_t left = static_cast<int32_t>(Services.WakeTick - host.Ticks());
+        ms = std::min(ms, static_cast<uint32_t>(std::max(left, 0)));
+    }
+    // Input since the last wait (a release, a key the loop reads, keys that came or went): the
+    // loop looks again after a polling step, as it may still be acting on it.
+    const bool keysMoving = Win.KeyCount > 0 && Win.KeyCount != InputWait.KeysAtWait;
+    const bool hadInput = MessagesPumped() != InputWait.MessagesAtWait;
+    InputWait.KeysAtWait = Win.KeyCount;
+    InputWait.MessagesAtWait = MessagesPumped();
+    if (keysMoving || hadInput || Win.MouseButtons != 0) ms = std::min<uint32_t>(ms, 1);
+    if (ms == 0) return;
+    host.WaitEvent(ms);
 }
 
 // ---- Disks and memory --------------------------------------------------------------------

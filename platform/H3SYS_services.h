@@ -17,6 +17,10 @@ struct TServicesState {
     bool AnsiConversion = true;
     // The factor of the "W" marker of EvaluateExpression (a diameter).
     float AngleFactor = 0.0f;
+    // The tick by which the next WaitForInput returns at the latest (a timer of the waiting
+    // loop), valid while WakePending is set.
+    uint32_t WakeTick = 0;
+    bool WakePending = false;
 };
 extern TServicesState Services;
 
@@ -70,6 +74,17 @@ void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& dayOfWeek
 Str255 FormatDate();                                                               // "dd.mm.yy  "
 uint32_t GetTicks();
 void Delay(uint32_t ms);
+// The wait of every loop that waits for the user: sleeps until input arrives, a timer that the
+// loop registered (WakeWaitWithin) is due or ms have passed, whichever comes first. While a key
+// waits in the buffer or a mouse button is held it only pauses a millisecond, as a polling step
+// did: held buttons repeat and drag by time. Never for the Esc poll of long work, which must
+// not block.
+void WaitForInput(uint32_t ms);
+// The longest wait of a loop without a timer of its own: it still looks round twice a second.
+constexpr uint32_t kInputWaitLimitMs = 500;
+// A timer of the waiting loop (a blinking caret, a repeat, a scheduled redraw): the next
+// WaitForInput returns within ms.
+void WakeWaitWithin(uint32_t ms);
 
 // ---- Disks and memory --------------------------------------------------------------------
 int64_t GetDiskFree(int16_t drive); // 0 the current drive, 1 A, 2 B, 3 C ...; -1 unknown

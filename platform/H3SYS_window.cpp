@@ -246,6 +246,20 @@ int32_t MainWindowProc(uint32_t message, uint32_t wParam, int32_t lParam) {
     }
 }
 
+namespace {
+// Messages handed to the window procedure so far: a wait for input tells by it whether the loop
+// has just had input to act on.
+struct TPumpState {
+    uint32_t Messages = 0;
+};
+TPumpState Pump;
+VUMO_STATE(Pump, Program);
+} // namespace
+
+uint32_t MessagesPumped() {
+    return Pump.Messages;
+}
+
 void PumpMessages() {
     if (!host::Installed()) return;
     auto& host = Host();
@@ -266,6 +280,7 @@ void PumpMessages() {
         }
         pressed = pressed || m.id == host::MsgLButtonDown || m.id == host::MsgRButtonDown ||
                   m.id == host::MsgMButtonDown;
+        ++Pump.Messages;
         MainWindowProc(m.id, m.wParam, m.lParam);
     }
 }

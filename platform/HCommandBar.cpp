@@ -143,8 +143,13 @@ bool IntervalElapsed(int16_t& stored, int16_t n) {
     GetTime(h, m, s, hs);
     int d = static_cast<int>(hs) - stored;
     if (d < 0) d += 100;
-    if (d < n) return false;
+    // The loop that checks the interval is woken when it passes: its wait must not outlast it.
+    if (d < n) {
+        if (n < 100) WakeWaitWithin(static_cast<uint32_t>(10 * (n - d)));
+        return false;
+    }
     stored = static_cast<int16_t>(hs);
+    if (n > 0 && n < 100) WakeWaitWithin(static_cast<uint32_t>(10 * n));
     return true;
 }
 
@@ -213,7 +218,7 @@ uint8_t ReadFollowingKey() {
     while (!KeyPressed()) {
         if (ScreenFrame.ScreenState != 0) return 0;
         PumpAndUpdateButtons();
-        if (!KeyPressed()) Delay(1);
+        if (!KeyPressed()) WaitForInput(kInputWaitLimitMs);
     }
     const uint8_t k = ReadKey();
     if (k == 0 && KeyPressed()) ReadKey(); // an extended key is dropped whole
@@ -431,7 +436,7 @@ void EditTextField(int16_t column, int16_t row, int16_t maxLength, uint8_t mode,
         }
         BlinkTextCaret(Wrap16(column + cursor), row, cursor, f.maxLength);
         if (ScreenFrame.ScreenState != 0 && endCode == EndGoOn) endCode = EndCancel;
-        if (idle && endCode == EndGoOn) Delay(1);
+        if (idle && endCode == EndGoOn) WaitForInput(kInputWaitLimitMs);
     }
     EraseTextCaret(Wrap16(column + cursor), row, cursor, f.maxLength);
     DrawFieldText(f, text);

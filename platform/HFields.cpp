@@ -249,7 +249,7 @@ uint8_t PollFieldInput(uint8_t& endCode, bool tabIsKey) {
         return 0;
     }
     if (!KeyPressed()) {
-        Delay(1);
+        WaitForInput(kInputWaitLimitMs);
         return 0;
     }
     const uint8_t k = ReadKey();

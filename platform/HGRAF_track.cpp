@@ -22,14 +22,6 @@ namespace vumo {
 
 namespace {
 
-// Pause of a tracking step that found nothing new, and of the waits between their polls: short
-// while the user has just been active, so the pointer follows smoothly, and longer once nothing
-// has happened for a while, so that a program waiting for the user costs next to no CPU.
-constexpr uint32_t kIdleStepMs = 5;
-constexpr uint32_t kLongIdleStepMs = 20;
-constexpr int kShortIdleSteps = 40; // about 200 ms of short pauses first
-constexpr uint32_t kWaitPollMs = 10;
-
 uint8_t UpperKey(uint8_t c) {
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
     if (c == 228) return 196;
@@ -181,17 +173,18 @@ void LimitPointer(int16_t rawX, int16_t rawY) {
     }
 }
 
-// A step that saw no movement, key or wheel lets the processor rest a moment.
-void IdlePause(int16_t rawX, int16_t rawY, bool keyHandled) {
-    const bool idle =
-        rawX == View.LastStepX && rawY == View.LastStepY && !keyHandled && Win.WheelDelta == 0;
+// A step that saw no movement, key, wheel or panning sleeps until the user does something or a
+// timer of the loop is due (a blinking caret in the command bar).
+void IdlePause(int16_t rawX, int16_t rawY, bool keyHandled, bool panned) {
+    const bool idle = rawX == View.LastStepX && rawY == View.LastStepY && !keyHandled &&
+                      Win.WheelDelta == 0 && !panned;
     View.LastStepX = rawX, View.LastStepY = rawY;
     if (!idle) {
         View.IdleSteps = 0;
         return;
     }
-    if (View.IdleSteps < kShortIdleSteps) ++View.IdleSteps;
-    Delay(View.IdleSteps < kShortIdleSteps ? kIdleStepMs : kLongIdleStepMs);
+    if (View.IdleSteps < 32767) ++View.IdleSteps;
+    WaitForInput(kInputWaitLimitMs);
 }
 
 void WriteReadout(int16_t x, int16_t y) {
@@ -264,19 +257,22 @@ void TrackMouseInView() {
     HandleWheelZoom();
     const bool snapHere = Cursor.CursorKind != 4 && x < View.ViewPort[2] && y >= View.ViewPort[1];
     ComputeWorldPoint(x, y, snapHere);
+    bool panned = false;
     if (!IsShiftUp()) {
         const TAreaRect& a = View.WorkArea;
         const int16_t* vp = View.ViewPort;
         if ((x <= vp[0] + 2 && a.lowerLeft.X < View.ViewMaxX) ||
             (x >= vp[2] - 2 && a.upperRight.X > View.ViewOriginX) ||
             (y >= vp[3] - 2 && a.lowerLeft.Y < View.ViewMaxY) ||
-            (y <= vp[1] + 2 && a.upperRight.Y > View.ViewOriginY))
+            (y <= vp[1] + 2 && a.upperRight.Y > View.ViewOriginY)) {
             PanAtEdge();
+            panned = true;
+        }
     }
     if (View.MenuHintSlot < 0 && Cursor.CursorKind != 4) WriteReadout(x, y);
     MoveCursorTo(x, y);
     LimitPointer(rawX, rawY);
-    IdlePause(rawX, rawY, keyHandled);
+    IdlePause(rawX, rawY, keyHandled, panned);
 }
 
 void ZoomAtMouse(bool zoomIn) {
@@ -384,7 +380,7 @@ void WaitKeyOrClick() {
     for (;;) {
         PumpAndUpdateButtons();
         if (Win.KeyCount > 0 || Win.MouseButtons != 0 || ScreenFrame.ScreenState == 1) break;
-        Delay(kWaitPollMs);
+        WaitForInput(kInputWaitLimitMs);
     }
     ClearKeyBuffer();
 }
@@ -396,7 +392,7 @@ void WaitKeyClickOrTime(uint32_t milliseconds) {
         if (Win.KeyCount > 0 || Win.MouseButtons != 0 || ScreenFrame.ScreenState == 1) break;
         const uint32_t elapsed = GetTicks() - start;
         if (elapsed >= milliseconds) break;
-        Delay(std::min(kWaitPollMs, milliseconds - elapsed));
+        WaitForInput(milliseconds - elapsed);
     }
     if (KeyPressed()) ReadKey();
 }
@@ -421,7 +417,7 @@ bool AskYesNoKey() {
             WaitMouseRelease(); // the answering click must not reach the caller's loop as well
             return yes;
         }
-        Delay(kWaitPollMs);
+        WaitForInput(kInputWaitLimitMs);
     }
 }
 

@@ -165,7 +165,7 @@ bool RunBox(const Str255& caption, std::string_view text, uint32_t flags) {
                     if (Inside(box.buttons[i], x, y)) answer = static_cast<int>(i);
             }
         }
-        if (answer < 0) Delay(10);
+        if (answer < 0) WaitForInput(kInputWaitLimitMs);
     }
     CloseMessageBox(box, open);
     return answer == 0;

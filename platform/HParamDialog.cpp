@@ -275,7 +275,7 @@ void EditYesNoItem(TDialogRun& r, int k, uint8_t& code) {
             break;
         }
         if (!KeyPressed()) {
-            Delay(1);
+            WaitForInput(kInputWaitLimitMs);
             continue;
         }
         uint8_t key = ReadKey();

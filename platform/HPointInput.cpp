@@ -144,7 +144,7 @@ void WaitBarKey() {
         if (ScreenFrame.ScreenState == 1) Win.MouseButtons = 4;
         BlinkBarCaret();
         if (GetMouseButtons() != 0 || KeyPressed()) break;
-        Delay(5);
+        WaitForInput(kInputWaitLimitMs);
     }
     Track.ExtendedKey = 0;
     Track.KeyCode = 255;

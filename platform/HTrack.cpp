@@ -94,7 +94,8 @@ void HandleTrackedKey() {
 } // namespace
 
 void TrackMouse() {
-    Delay(1); // a polling loop gives the machine a breath between steps
+    // The loop sleeps until the user does something or one of its timers is due.
+    WaitForInput(kInputWaitLimitMs);
     TrackMouseStep();
 }
 
@@ -118,10 +119,11 @@ void TrackMouseStep() {
 
 void WaitMouseRelease() {
     if (!host::Installed()) return;
-    do {
-        Delay(1);
+    PumpAndUpdateButtons();
+    while (GetMouseButtons() != 0) {
+        WaitForInput(kInputWaitLimitMs);
         PumpAndUpdateButtons();
-    } while (GetMouseButtons() != 0);
+    }
 }
 
 void CallF9Handler() {

@@ -23,10 +23,11 @@ struct TTrackState {
 };
 extern TTrackState Track;
 
-// One tracking step for popups, buttons and menus: reads the pointer and the buttons (pumping
-// messages), takes one waiting key and moves the self-drawn cursor to the pointer.
+// One tracking step for popups, buttons and menus: waits for input (WaitForInput), reads the
+// pointer and the buttons (pumping messages), takes one waiting key and moves the self-drawn
+// cursor to the pointer.
 void TrackMouse();
-// The same step without the pause, for loops that do work between their steps.
+// The same step without the wait, for loops that do work between their steps.
 void TrackMouseStep();
 // True when the last tracking step read the extended key of that scan code (an arrow key or a
 // function key, never the character that shares the code).
@@ -37,7 +38,7 @@ inline bool TrackedExtendedKey(uint8_t scan) {
 inline bool TrackedKey(uint8_t code) {
     return Track.ExtendedKey == 0 && Track.KeyCode == code;
 }
-// Sleeps a millisecond and pumps messages until no button is down.
+// Pumps messages until no button is down.
 void WaitMouseRelease();
 // Runs the help hook; the key is used up.
 void CallF9Handler();

@@ -952,7 +952,7 @@ bool RunTextEditorForm(TTextEditorParams& params) {
             ScreenFrame.ScreenState = 0;
             changed = true;
         } else {
-            Delay(1);
+            WaitForInput(kInputWaitLimitMs);
         }
         if (changed) Paint(f);
     }

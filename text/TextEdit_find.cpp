@@ -172,7 +172,7 @@ TFindAction RunFindDialog(const Str255& title, bool replace, std::string& search
             WaitMouseRelease();
             done = true;
         } else {
-            Delay(1);
+            WaitForInput(kInputWaitLimitMs);
         }
         if (changed && !done) Draw(l, title, replace, texts, matchCase, focus);
     }

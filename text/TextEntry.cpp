@@ -215,7 +215,7 @@ uint8_t EditTextLineInBar(TTextEntry& e) {
                 ForgetTextMarks();
                 e.endCode = TextEntryEnd;
             } else {
-                Delay(1);
+                WaitForInput(kInputWaitLimitMs);
             }
             continue;
         } else {

@@ -68,7 +68,6 @@ void MarkTextObjectsByMouse() {
                 ClearKeyBuffer();
                 return;
             }
-            Delay(1);
         }
     }
     const uint8_t buttons = GetMouseButtons();
@@ -395,7 +394,6 @@ bool EditFontsByHeight(TFontsByHeight& f) {
                 if (key == 13) end = EndAccept;
                 if (key == 27) end = EndCancel;
                 if (end != 0) break;
-                Delay(1);
             }
             if (end == EndAccept) {
                 PickTextFontName(font, "");

@@ -138,8 +138,6 @@ void EditDivision(TChipDialog& d, uint8_t& code) {
             ChooseDivision(d);
         } else if (key == 'v' || key == 'V' || key == 'l' || key == 'L') {
             d.s.Division[d.row] = key == 'v' || key == 'V' ? 'V' : 'L';
-        } else if (code == EndGoOn) {
-            Delay(5);
         }
     }
 }

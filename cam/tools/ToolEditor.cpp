@@ -377,7 +377,7 @@ void EditSwitch(TEditor& e, int r, uint8_t& code) {
             break;
         }
         if (!KeyPressed()) {
-            Delay(5);
+            WaitForInput(kInputWaitLimitMs);
             continue;
         }
         const uint8_t k = ReadKey();
@@ -563,7 +563,7 @@ void ToolTypePicker(TEditor& e) {
         if (KeyPressed() && ReadKey() == 27) break;
         const uint8_t b = GetMouseButtons();
         if (b == 0) {
-            Delay(5);
+            WaitForInput(kInputWaitLimitMs);
             continue;
         }
         if (b >= 4 || ClickedInRect(cancel)) break;

@@ -356,7 +356,7 @@ bool PollKey(uint8_t& key, uint8_t& code) {
         return false;
     }
     if (!KeyPressed()) {
-        Delay(5);
+        WaitForInput(kInputWaitLimitMs);
         return false;
     }
     key = ReadKey();

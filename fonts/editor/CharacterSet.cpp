@@ -139,7 +139,7 @@ void ShowCharacterSet(TCharacterSetKind kind, const Str255& title, uint16_t& cod
     WaitMouseRelease();
     int result = 0;
     for (;;) {
-        Delay(1);
+        WaitForInput(kInputWaitLimitMs);
         PumpAndUpdateButtons();
         if (ScreenFrame.ScreenState == 1) break;
         const uint8_t buttons = GetMouseButtons();

@@ -102,6 +102,10 @@ void RequestQuit() {
     gQuitRequested = 1;
 }
 
+bool QuitPending() {
+    return gQuitRequested != 0;
+}
+
 bool TakeQuitRequest() {
     if (!gQuitRequested) return false;
     gQuitRequested = 0;
@@ -130,6 +134,10 @@ bool Backend::TakeQueued(Message& m) {
     }
     m = queue_[queueHead_++];
     return true;
+}
+
+bool Backend::MessageWaiting() const {
+    return QuitPending() || queueHead_ < queue_.size();
 }
 
 int Backend::Spawn(const std::vector<std::string>& argv, bool /*hidden*/) {

@@ -210,6 +210,10 @@ class Backend {
     // Clock
     virtual uint32_t Ticks() = 0;
     virtual void Sleep(uint32_t ms) = 0;
+    // Sleeps until input arrives or ms have passed, presenting the framebuffer first when it
+    // changed; takes nothing off the queue. True when input waits (a message already queued
+    // returns at once). Loops that wait for the user sleep here instead of polling.
+    virtual bool WaitEvent(uint32_t ms) = 0;
     virtual LocalTime Now() = 0;
 
     // Sounds and beeps
@@ -254,6 +258,8 @@ class Backend {
     std::vector<Message> queue_;
     size_t queueHead_ = 0;
     bool TakeQueued(Message& m);
+    // A message or a request to end waits to be handed out.
+    bool MessageWaiting() const;
     Framebuffer fb_;
     bool dirty_ = false;
     uint32_t lastPresent_ = 0;

@@ -133,6 +133,27 @@ void HeadlessBackend::Sleep(uint32_t ms) {
     }
 }
 
+bool HeadlessBackend::WaitEvent(uint32_t ms) {
+    if (MessageWaiting()) return true;
+    uint64_t due = UINT64_MAX; // when the next scripted input arrives
+    if (!script_.empty()) {
+        Step& front = script_.front();
+        if (front.run) return true;
+        // The wait step starts now, as the next poll would start it.
+        if (!front.waiting) {
+            front.waiting = true;
+            front.until = clockMs_ + front.waitMs;
+            front.blockedPolls = 0;
+        }
+        due = front.until;
+    }
+    if (!lateMotions_.empty()) due = std::min(due, lateMotions_.front().due);
+    if (due <= clockMs_) return true;
+    const uint64_t sleep = std::min<uint64_t>(ms, due - clockMs_);
+    Sleep(static_cast<uint32_t>(sleep));
+    return clockMs_ >= due;
+}
+
 void HeadlessBackend::ScriptMessage(const Message& m) {
     Push([this, m] { PostMessage(m); });
 }

@@ -39,6 +39,10 @@ class HeadlessBackend : public Backend {
 
     uint32_t Ticks() override { return static_cast<uint32_t>(clockMs_); }
     void Sleep(uint32_t ms) override;
+    // Returns at once when a message is queued or the next script step can run; otherwise the
+    // virtual clock sleeps until the next scripted input is due (a wait step's end, a late
+    // pointer move), at most ms.
+    bool WaitEvent(uint32_t ms) override;
     LocalTime Now() override;
 
     void Beep(int kind) override { beeps.push_back(kind); }

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -358,6 +359,26 @@ class SdlBackend : public Backend {
 
     uint32_t Ticks() override { return SDL_GetTicks(); }
     void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+    bool WaitEvent(uint32_t ms) override {
+        if (MessageWaiting()) return true;
+        // What the program drew since the last poll is shown before it sleeps.
+        if (dirty_) {
+            Present();
+            dirty_ = false;
+            lastPresent_ = Ticks();
+        }
+        // SDL wakes on the display's events only; a request to end from a signal is looked for
+        // between slices.
+        constexpr uint32_t kSliceMs = 500;
+        const uint32_t start = Ticks();
+        for (;;) {
+            const uint32_t spent = Ticks() - start;
+            if (spent >= ms) return false;
+            const uint32_t slice = std::min(ms - spent, kSliceMs);
+            if (SDL_WaitEventTimeout(nullptr, static_cast<int>(slice)) != 0) return true;
+            if (QuitPending()) return true;
+        }
+    }
     LocalTime Now() override {
         auto now = std::chrono::system_clock::now();
         std::time_t t = std::chrono::system_clock::to_time_t(now);

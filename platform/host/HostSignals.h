@@ -13,6 +13,8 @@ constexpr uint32_t kQuitRequested = 1;
 void InstallQuitSignals();
 // What the handlers do; also callable from anywhere.
 void RequestQuit();
+// Whether a request waits to be handed out (nothing is taken).
+bool QuitPending();
 // A request not handed out yet is taken (the message polls hand it out as a quit message).
 bool TakeQuitRequest();
 // Whether the program is ending on such a request: its exit routine asks no question.

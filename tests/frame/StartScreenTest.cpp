@@ -170,6 +170,27 @@ TEST_F(Start, TheCloseBoxRunsNothingAndTheScreenComesBack) {
     EXPECT_TRUE(Fb().pixels == before) << "the screen is undimmed and the form gone";
 }
 
+// While the user reads the form it sleeps: five seconds pass in a few waits, and the key that
+// then comes (Enter over the close box) ends it at once.
+TEST_F(Start, TheFormSleepsUntilTheUserActs) {
+    int16_t x = 0, y = 0;
+    StartScreenClosePoint(x, y);
+    Host().ScriptWait(40);
+    Host().ScriptMouseMove(x, y);
+    Host().ScriptWait(5000);
+    Host().ScriptKey(Key(host::VkReturn, 28));
+    int sleeps = 0;
+    Host().onSleep = [&] { ++sleeps; };
+    const uint32_t t0 = GetTicks();
+    ShowStartScreens();
+    Host().onSleep = nullptr;
+    Finish();
+    EXPECT_EQ(StartScreen.StartChoice, -1);
+    EXPECT_GE(GetTicks() - t0, 5040u);
+    EXPECT_LE(GetTicks() - t0, 5040u + kInputWaitLimitMs) << "the key woke the form";
+    EXPECT_LE(sleeps, 30) << "the form polled instead of waiting";
+}
+
 // A pressed image greys its label at once; a press on the third label leaves its text.
 TEST_F(Start, PressingGreysTheLabelExceptOnTheThirdLabel) {
     struct Case {

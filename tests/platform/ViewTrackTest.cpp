@@ -414,35 +414,31 @@ TEST_F(ViewTrack, WaitsSleepBetweenPolls) {
     EXPECT_EQ(PollMouseButtons(), 0);
 }
 
-TEST_F(ViewTrack, AnIdleTrackingStepRests) {
+// A tracking step that finds nothing new sleeps until the user does something: the whole limit
+// of the wait while nothing comes, and only until the input that comes earlier.
+TEST_F(ViewTrack, AnIdleTrackingStepSleepsUntilInput) {
     Step(300, 300);
     uint32_t t0 = GetTicks();
     Step(310, 300); // moved since the last step: no rest
     EXPECT_LT(GetTicks() - t0, 5u);
+    Host().ScriptWait(1201);
+    Host().ScriptMouseMove(320, 300);
+    int sleeps = 0;
+    Host().onSleep = [&] { ++sleeps; };
     t0 = GetTicks();
-    for (int i = 0; i < 10; ++i) {
-        Host().ScriptWait(1);
-        TrackMouseInView();
-    }
-    EXPECT_GE(GetTicks() - t0, 50u);  // each idle step slept
-    EXPECT_LT(GetTicks() - t0, 100u); // briefly, while the user was just active
-    for (int i = 0; i < 40; ++i) {
-        Host().ScriptWait(1);
-        TrackMouseInView();
-    }
-    // Idle for a while: longer rests.
-    t0 = GetTicks();
-    for (int i = 0; i < 10; ++i) {
-        Host().ScriptWait(1);
-        TrackMouseInView();
-    }
-    EXPECT_GE(GetTicks() - t0, 200u);
-    // Any movement makes the steps quick again.
-    Step(320, 300);
-    t0 = GetTicks();
-    Host().ScriptWait(1);
+    TrackMouseInView(); // just after input: one polling step
+    EXPECT_EQ(GetTicks() - t0, 1u);
     TrackMouseInView();
-    EXPECT_LT(GetTicks() - t0, 10u);
+    EXPECT_EQ(GetTicks() - t0, 1u + kInputWaitLimitMs);
+    TrackMouseInView();
+    EXPECT_EQ(GetTicks() - t0, 1u + 2 * kInputWaitLimitMs);
+    TrackMouseInView(); // woken when the move comes
+    EXPECT_EQ(GetTicks() - t0, 1201u);
+    TrackMouseInView(); // the move: no rest
+    EXPECT_EQ(GetTicks() - t0, 1201u);
+    EXPECT_EQ(View.LastStepX, 320);
+    EXPECT_EQ(sleeps, 4) << "the step polled instead of sleeping";
+    Host().onSleep = nullptr;
 }
 
 TEST_F(ViewTrack, AttentionSounds) {
