@@ -301,9 +301,6 @@ void Delay(uint32_t ms) {
     host::Current().Sleep(ms);
 }
 
-// The count of messages pumped to the window procedure (H3SYS_window.cpp).
-uint32_t MessagesPumped();
-
 namespace {
 // The keys in the buffer and the messages pumped when the last wait began: a loop that has had
 // input since then may still be acting on it; keys that it does not read keep no wait short.

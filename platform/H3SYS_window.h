@@ -75,6 +75,8 @@ void DestroyMainWindow();
 bool IsInstanceRunning();
 int32_t MainWindowProc(uint32_t message, uint32_t wParam, int32_t lParam);
 void PumpMessages();
+// The count of messages handed to the window procedure so far.
+uint32_t MessagesPumped();
 bool KeyPressed();
 uint8_t ReadKey();
 void ClearKeyBuffer();
