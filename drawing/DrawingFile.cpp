@@ -62,7 +62,7 @@ class TDrawingWriter {
         }
         open_ = GuardedCall([&] {
             AssignFileChecked(f_, name);
-            RewriteFileChecked(f_, 1);
+            RewriteWholeChecked(f_, 1);
         });
         ok_ = open_;
         buf_.reserve(kFlushBytes + 65536);
@@ -101,16 +101,12 @@ class TDrawingWriter {
         BlockWriteLongChecked(f_, data, static_cast<uint32_t>(n), put);
         ok_ = put == n;
     }
+    // The new drawing takes the old one's place only when it is whole and on the disk.
     bool Close() {
         if (!open_) return ok_;
         Flush();
-        // On the disk before the rename puts the file in the place of the old one.
-        if (!GuardedCall([&] {
-                if (ok_) SyncFileChecked(f_);
-                CloseFileChecked(f_);
-            }))
-            ok_ = false;
         open_ = false;
+        if (!CloseWholeChecked(f_, ok_)) ok_ = false;
         return ok_;
     }
 
@@ -165,10 +161,6 @@ std::string TextLinePartsOfStore(int32_t& written) {
 
 int32_t LayerFileRecords(int n) {
     return FileSizeBytes(LayerFileName(n).view()) / 13;
-}
-
-Str255 TemporaryName(std::string_view target) {
-    return Str255(target) + "~";
 }
 
 // ---- Reading ----------------------------------------------------------------------------------
@@ -443,19 +435,19 @@ bool PutDrawing(TDrawingWriter& w, TTextHeader& h, std::string_view source, uint
 } // namespace
 
 bool WriteDrawingFile(std::string_view source, std::string_view target, uint8_t mode) {
+    // What a save cut short by a kill left in this folder goes with the next save there.
+    const size_t slash = target.find_last_of("\\/");
+    RemoveDrawingSaveLeftovers(target.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
     BeginFeatureIdTable();
-    const Str255 temp = TemporaryName(target);
     bool ok = true;
     {
-        TDrawingWriter w(temp.view());
+        TDrawingWriter w(target);
         ok = PutDrawing(w, TextStore.DrawingHeader, source, mode, true);
         ok = w.Close() && ok;
     }
     EndFeatureIdTable();
     ClearProgressBar();
-    if (ok) ok = ReplaceFileDurably(temp.view(), target);
     if (!ok) {
-        DeleteFileIfExists(temp.view());
         ShowInfo(GetText(kWriteErrorMessage, -39) + "\r\n" + GetText(kSaveKeptMessage, -39).view());
     }
     return ok;
@@ -474,12 +466,7 @@ bool DrawingMatchesFile(std::string_view name) {
 }
 
 void RemoveDrawingSaveLeftovers(std::string_view folder) {
-    const std::string base(folder);
-    TSearchRec found;
-    for (int32_t r = FindFirstChecked(base + "*.SLD~", faAnyFile & ~faDirectory, found); r == 0;
-         r = FindNextChecked(found))
-        DeleteFileIfExists(base + std::string(found.Name.view()));
-    FindCloseChecked(found);
+    RemoveWholeFileLeftovers(folder, "*.SLD");
 }
 
 // ---- Reading ----------------------------------------------------------------------------------

@@ -76,8 +76,9 @@ bool WriteRecordFile(std::string_view vectorFile, std::string_view outputFile, s
             w.End();
     }
     out.Flush();
-    CloseFileChecked(f);
-    return !cancelled && !out.Failed();
+    // A cancelled or failed file leaves the old one of its name.
+    const bool complete = !cancelled && !out.Failed();
+    return CloseWholeChecked(f, complete) && complete;
 }
 
 } // namespace

@@ -296,7 +296,7 @@ bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint
     TFile out;
     if (!GuardedCall([&] {
             AssignFileChecked(out, output);
-            RewriteFileChecked(out, 1);
+            RewriteWholeChecked(out, 1);
         }) ||
         out.fd < 0)
         return false;
@@ -322,9 +322,11 @@ bool WriteDxf(std::string_view file, std::string_view output, int decimals, uint
         }
     }
     w.End();
-    CloseFileChecked(out);
-    if (w.writeError) ShowErrorByNumber(8);
-    return !w.writeError;
+    if (!CloseWholeChecked(out, !w.writeError) || w.writeError) {
+        ShowErrorByNumber(8);
+        return false;
+    }
+    return true;
 }
 
 bool AskDxfExportOptions(TDxfExportOptions& options) {

@@ -35,6 +35,7 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/LanguageWords.h"
+#include "platform/ParamDefaults.h"
 #include "platform/ParamFile.h"
 #include "platform/WindowTitle.h"
 #include "platform/host/Host.h"
@@ -241,10 +242,13 @@ bool TestFolderWritable() {
     const char* name = "Vumo-TestNam.bak";
     TFile f;
     AssignFileChecked(f, name);
-    RewriteFileChecked(f, 1);
+    // Written as every save writes, under a new name beside it and then renamed: a test file
+    // that a cut-short start left must not make a folder that takes no new file look writable.
+    RewriteWholeChecked(f, 1);
     uint32_t n = 0;
     BlockWriteLongChecked(f, kWriteTestText, 35, n);
     CloseFileChecked(f);
+    AssignFileChecked(f, name);
     ResetFileChecked(f, 1, 2);
     char buf[1000];
     uint32_t got = 0;
@@ -361,6 +365,21 @@ void ShowStartWarnings(uint8_t bits) {
     AskMessageBoxLong(GetProductName(), text.c_str(), MbOk);
 }
 
+namespace {
+[[noreturn]] void EndInUnwritableFolder() {
+    // The exit routine is not installed yet: it would save into the folder.
+    const std::string folder = host::RealPath(HostName(Program.ProgramFolder.view()));
+    const std::string text = GetText(4598, -40).str() + "\r\n" +
+                             ShownPath(Program.ProgramFolder.view()).str() + "\r\n" +
+                             GetText(4599, -40).str() + "\r\n\r\n" + GetText(4079, -39).str() +
+                             "\r\n" + GetText(4080, -39).str();
+    AskMessageBoxLong(GetProductName(), text.c_str(), MbOk);
+    EndBeforeStart(("the program folder " + folder +
+                    " is not writable; Vumo needs to write its work files there")
+                       .c_str());
+}
+} // namespace
+
 void WaitAtStart() {
     ClearKeyBuffer();
     for (int round = 0; round < 101; ++round) {
@@ -375,22 +394,13 @@ void InitProgram() {
     PendingErrorCode = Code(ErrorCode::None);
     uint8_t warnings = 0;
     if (IsUnderProgramFiles()) warnings |= WarnProgramFiles;
-    if (TestFolderWritable()) {
-        // Nothing of the program exists yet: the full exit routine cannot run. Started from a
-        // desktop, nobody reads standard error: the desktop shows the message too.
+    const bool unwritable = TestFolderWritable();
+    if (unwritable) {
+        // The program ends, after it has said so in its window: nothing of the folder is read
+        // or written from here on, the factory settings give the window its look.
         Program.CurrentCommand = 9999;
         PendingErrorCode = Code(ErrorCode::None);
-        const std::string folder = host::RealPath(HostName(Program.ProgramFolder.view()));
-        std::string text;
-        for (int16_t n : {4598, 4079, 4080}) {
-            text += host::Cp1252ToUtf8(DosToAnsiText(GetText(n, n == 4598 ? -40 : -39).view()));
-            text += n == 4598 ? "\n" + folder + "\n\n" : n == 4079 ? " " : "";
-        }
-        host::Current().ShowStartFailure(host::Cp1252ToUtf8(DosToAnsiText(GetProductName().view())),
-                                         text);
-        EndBeforeStart(("the program folder " + folder +
-                        " is not writable; Vumo needs to write its work files there")
-                           .c_str());
+        SetDefaultParams();
     }
     Cursor.BusyCursor = 0;
     InitDibHeader();
@@ -399,9 +409,11 @@ void InitProgram() {
     ScreenLayout.GraphicModeFlags = 7;
     Cursor.CursorKindBase = 0;
 
-    LoadParamFile();
-    if (PendingErrorCode > 0) warnings |= WarnParamFile;
-    if (!Params.RestoredFrom.empty()) warnings |= WarnParamRestored;
+    if (!unwritable) {
+        LoadParamFile();
+        if (PendingErrorCode > 0) warnings |= WarnParamFile;
+        if (!Params.RestoredFrom.empty()) warnings |= WarnParamRestored;
+    }
     ApplyColourScheme(ReadGroup<TScreenSettings>().ColourScheme);
     Gfx.PaletteSize = 245;
     Display.GreyRampBase = 42;
@@ -423,6 +435,7 @@ void InitProgram() {
     OpenMessageFile();
     OpenMenuTextFile();
     ComputeScreenLayout();
+    if (unwritable) EndInUnwritableFolder();
     NormaliseFileAttributes(Program.WorkFolder.view());
     NormaliseFileAttributes((Program.WorkFolder + "PROJECT\\").view());
 

@@ -25,7 +25,7 @@ void RunInput(const uint8_t* data, size_t size) {
     ScaleFontImage(*font, 0.5f, 1.5f);
     RemeasureFontImage(*font);
     ShiftFontImageCodes(*font, size > 1 ? data[1] % 224 : 1);
-    WriteFontImage("FUZZ.HZE", "FUZZ.NEU", *font);
+    WriteFontImage("FUZZ.HZE", *font);
     ReadFontImage("FUZZ.HZE", *font);
 }
 

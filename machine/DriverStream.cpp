@@ -25,7 +25,7 @@ void OpenDriverFile(TDriverStream& out, std::string_view name) {
     const int32_t before = PendingErrorCode;
     PendingErrorCode = Code(ErrorCode::None);
     AssignFileChecked(out.File, (Program.WorkFolder + name).view());
-    if (PendingErrorCode == 0) RewriteFileChecked(out.File, 1);
+    if (PendingErrorCode == 0) RewriteWholeChecked(out.File, 1);
     out.FileOk = PendingErrorCode == 0;
     if (!out.FileOk) {
         if (MachineError == 0) MachineError = MachineErrorOutput;

@@ -96,7 +96,7 @@ void IsoStartJob(TMachineSettings& settings, const TMachineJob& job) {
     const int32_t before = PendingErrorCode;
     PendingErrorCode = Code(ErrorCode::None);
     AssignFileChecked(s.OutputFile, settings.IsoOutputFile.view());
-    if (PendingErrorCode == 0) RewriteFileChecked(s.OutputFile, 1);
+    if (PendingErrorCode == 0) RewriteWholeChecked(s.OutputFile, 1);
     s.FileOk = PendingErrorCode == 0;
     if (!s.FileOk) {
         MachineError = MachineErrorOutput;

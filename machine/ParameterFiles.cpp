@@ -101,7 +101,7 @@ bool SaveMachineParameterFile(const Str255& path, const TMachineSettings& s) {
     return GuardedCall([&] {
         TFile f;
         AssignFileChecked(f, path.view());
-        RewriteFileChecked(f, 1);
+        RewriteWholeChecked(f, 1);
         if (PendingErrorCode != 0) return;
         uint16_t written = 0;
         BlockWriteChecked(f, &s, sizeof s, written);

@@ -1067,8 +1067,10 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
         s.OptionBlocksAnswer = NcDialectAnswers.OptionBlocksAnswer;
     }
 
+    // The program is written beside the old one of its name and takes its place only when it is
+    // complete: a machine or a transfer never finds a part of one.
     AssignFileChecked(s.OutFile, s.OutputName.view());
-    RewriteFileChecked(s.OutFile, 1);
+    RewriteWholeChecked(s.OutFile, 1);
     s.OutFileOpen = s.OutFile.state != FileState::Closed;
     if (!s.OutFileOpen) s.WriteError = 1;
     if (s.OutFileOpen) s.WriteBehind = std::make_unique<TNcWriteBehind>(s.OutFile.fd);
@@ -1118,7 +1120,13 @@ NcRunResult WriteNcProgram(std::string_view inputFile, std::string_view outputFi
 
     s.ToolTable.reset();
     s.WriteBehind.reset(); // the thread is done with the file before it is closed
-    if (s.OutFileOpen) CloseFileChecked(s.OutFile);
+    if (s.OutFileOpen) {
+        const bool complete = headerWritten && !s.WriteError;
+        if (!CloseWholeChecked(s.OutFile, complete) && complete) {
+            ShowErrorByNumber(8);
+            result = NcRunResult::WriteFailed;
+        }
+    }
     s.OutFileOpen = false;
     bool paused = false;
     if (s.ToolLifeChange && NcUi.Pause) NcUi.Pause(2000), paused = true;

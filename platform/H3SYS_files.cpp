@@ -96,6 +96,10 @@ void RewriteTextChecked(TTextFile& f) {
 }
 
 void CloseFileChecked(TFile& f) {
+    if (!f.replaces.empty()) {
+        CloseWholeChecked(f);
+        return;
+    }
     Close(f);
     Failed(FeAssignClose, Q(" -> Close()"));
 }
@@ -108,6 +112,10 @@ void SyncFileChecked(TFile& f) {
 }
 
 void CloseFileChecked(TTextFile& f) {
+    if (!f.replaces.empty()) {
+        CloseWholeChecked(f);
+        return;
+    }
     Close(f);
     Failed(FeAssignClose, Q(" -> Close()"));
 }
@@ -146,6 +154,104 @@ bool ReplaceFileDurably(std::string_view temporary, std::string_view target) {
     }
     host::SyncFolderOf(HostName(target), err);
     return true;
+}
+
+std::string WholeFileTemporary(std::string_view target) {
+    return std::string(target) + "~";
+}
+
+namespace {
+
+template <class F> void StartWhole(F& f, bool opened) {
+    if (opened) {
+        f.replaces = std::string(f.name);
+        f.replaces.pop_back(); // the "~"
+    }
+}
+
+template <class F> void AssignTemporary(F& f) {
+    const std::string target(f.name);
+    if (!f.assigned || target.empty()) return;
+    AssignFileChecked(f, WholeFileTemporary(target));
+}
+
+// Closes the temporary and puts it in the target's place, or removes it.
+template <class F> bool FinishWhole(F& f, bool complete, void (*sync)(F&)) {
+    const std::string target = f.replaces, temporary(f.name);
+    f.replaces.clear();
+    bool ok = complete && !f.writeFailed && f.state != FileState::Closed;
+    if (ok) ok = GuardedCall([&] { sync(f); });
+    if (!GuardedCall([&] { CloseFileChecked(f); })) ok = false;
+    if (ok && !ReplaceFileDurably(temporary, target)) {
+        PendingErrorCode = FeRename;
+        WriteLogEntry(0, Q(" -> ReName(" + target + ")"));
+        ok = false;
+    }
+    if (!ok) {
+        int err = 0;
+        host::EraseFile(HostName(temporary), err);
+    }
+    return ok;
+}
+
+void SyncTextChecked(TTextFile& f) {
+    Flush(f);
+    int err = 0;
+    if (f.state != FileState::Closed && !host::SyncFile(f.fd, err))
+        SetIoError(IoCodeFromErrno(err, true));
+    Failed(FeBlockReadWrite, Q(" -> Flush() " + Quoted(f.name)));
+}
+
+} // namespace
+
+void RewriteWholeChecked(TFile& f, uint32_t recordSize) {
+    AssignTemporary(f);
+    RewriteFileChecked(f, recordSize);
+    StartWhole(f, f.state != FileState::Closed);
+}
+
+void RewriteWholeChecked(TTextFile& f) {
+    AssignTemporary(f);
+    RewriteTextChecked(f);
+    StartWhole(f, f.state != FileState::Closed);
+}
+
+bool CloseWholeChecked(TFile& f, bool complete) {
+    if (f.replaces.empty()) {
+        if (f.state == FileState::Closed) return false; // never created
+        return GuardedCall([&] { CloseFileChecked(f); }) && complete;
+    }
+    return FinishWhole<TFile>(f, complete, SyncFileChecked);
+}
+
+bool CloseWholeChecked(TTextFile& f, bool complete) {
+    if (f.replaces.empty()) {
+        if (f.state == FileState::Closed) return false; // never created
+        return GuardedCall([&] { CloseFileChecked(f); }) && complete;
+    }
+    return FinishWhole<TTextFile>(f, complete, SyncTextChecked);
+}
+
+bool SaveWholeFile(std::string_view name, const void* data, size_t size) {
+    TFile f;
+    uint32_t put = 0;
+    const bool written = GuardedCall([&] {
+        AssignFileChecked(f, name);
+        RewriteWholeChecked(f, 1);
+        if (PendingErrorCode == 0 && size > 0)
+            BlockWriteLongChecked(f, data, static_cast<uint32_t>(size), put);
+    });
+    if (f.replaces.empty()) return false; // not created
+    return CloseWholeChecked(f, written && put == size) && written;
+}
+
+void RemoveWholeFileLeftovers(std::string_view folder, std::string_view pattern) {
+    std::string base(folder);
+    if (!base.empty() && base.back() != '\\') base += '\\';
+    int err = 0;
+    for (const host::DirEntry& e :
+         host::ListDirectory(HostName(base + WholeFileTemporary(pattern))))
+        if (!(e.attr & host::AttrDirectory)) host::EraseFile(HostName(base + e.name), err);
 }
 
 int32_t FilePosChecked(TFile& f) {

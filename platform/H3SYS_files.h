@@ -61,6 +61,25 @@ void MoveFileReplacing(std::string_view oldName, std::string_view newName);
 // or the new file, never a part) and waits until the folder holds the new name; false after the
 // failure has been shown.
 bool ReplaceFileDurably(std::string_view temporary, std::string_view target);
+
+// A file that the user keeps (an NC program, an export, a picture, a drawing, the settings ...)
+// is written whole or not at all. RewriteWholeChecked, on a variable assigned to the file's name,
+// creates a temporary beside it (WholeFileTemporary: the name with "~" added) and writes into
+// that; CloseWholeChecked puts the temporary in the name's place once it is complete and on the
+// disk. After a failed write or rename, or when the caller says the file is not complete, the old
+// file stays as it was and the temporary goes; false then (a failure of the file layer has been
+// shown, journaled and left pending). CloseFileChecked on such a variable is CloseWholeChecked.
+// A temporary that a killed process left is replaced by the next write of the same file.
+void RewriteWholeChecked(TFile& f, uint32_t recordSize);
+void RewriteWholeChecked(TTextFile& f);
+bool CloseWholeChecked(TFile& f, bool complete = true);
+bool CloseWholeChecked(TTextFile& f, bool complete = true);
+std::string WholeFileTemporary(std::string_view target);
+// The whole file written from memory in that way; false after a failure.
+bool SaveWholeFile(std::string_view name, const void* data, size_t size);
+// Removes the temporaries that the whole-file writes of killed processes left in a folder
+// (names "<folder>\<pattern>~", e.g. pattern "*.SLD").
+void RemoveWholeFileLeftovers(std::string_view folder, std::string_view pattern);
 int32_t FilePosChecked(TFile& f);
 int32_t FileSizeChecked(TFile& f);
 void SeekChecked(TFile& f, int32_t record);

@@ -24,8 +24,7 @@ int ParamFileSize(std::string_view name) {
     return host::FileExists(HostName(name)) ? FileSizeBytes(name) : -1;
 }
 
-// Copies the file to the target through a temporary name, on the disk before it takes the
-// target's place in one rename.
+// Copies the file to the target, written whole.
 bool CopyParamFile(const Str255& source, const Str255& target) {
     int err = 0;
     std::string bytes(static_cast<size_t>(std::max(ParamFileSize(source.view()), 0)), '\0');
@@ -34,20 +33,7 @@ bool CopyParamFile(const Str255& source, const Str255& target) {
     const bool read =
         host::ReadFile(in, bytes.data(), bytes.size(), err) == static_cast<int64_t>(bytes.size());
     host::CloseFile(in, err);
-    if (!read) return false;
-    const Str255 temp = target + "~";
-    const int fd = host::CreateFile(HostName(temp.view()), err);
-    if (fd < 0) return false;
-    const bool written = host::WriteFile(fd, bytes.data(), bytes.size(), err) ==
-                             static_cast<int64_t>(bytes.size()) &&
-                         host::SyncFile(fd, err);
-    const bool closed = host::CloseFile(fd, err);
-    if (!written || !closed ||
-        !host::ReplaceFile(HostName(temp.view()), HostName(target.view()), err)) {
-        host::EraseFile(HostName(temp.view()), err);
-        return false;
-    }
-    return true;
+    return read && SaveWholeFile(target.view(), bytes.data(), bytes.size());
 }
 
 // The verified copy becomes "Vumo.PAR" in one rename, so that a "Vumo.PAR" exists at every
@@ -123,13 +109,14 @@ void SaveParamFile() {
     std::vector<uint8_t> scratch(size);
     do {
         CheckIOResult();
+        // Written whole: a disk that fills on the way leaves no empty or short backup in the
+        // place of one that was whole.
         TFile f;
         AssignFileChecked(f, backup.view());
-        RewriteFileChecked(f, 1);
+        RewriteWholeChecked(f, 1);
         uint32_t done = 0;
         BlockWriteLongChecked(f, Params.Image->bytes, size, done);
-        SyncFileChecked(f);
-        CloseFileChecked(f);
+        CloseWholeChecked(f, done == size);
 
         std::fill(scratch.begin(), scratch.end(), uint8_t{0});
         TFile g;

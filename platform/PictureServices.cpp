@@ -198,15 +198,11 @@ bool LoadJpeg(std::string_view real, TRgbPicture& pic) {
 } // namespace
 
 bool WritePictureBytes(std::string_view name, const uint8_t* data, size_t size) {
-    IOResult();
-    TFile f;
-    Assign(f, name);
-    Rewrite(f, 1);
-    if (IOResult() != 0) return false;
-    uint32_t put = 0;
-    BlockWrite(f, data, static_cast<uint32_t>(size), &put);
-    Close(f);
-    return IOResult() == 0 && put == size;
+    // The failure is the caller's to report: nothing of it is left pending.
+    const int32_t pending = PendingErrorCode;
+    const bool ok = SaveWholeFile(name, data, size);
+    PendingErrorCode = pending;
+    return ok;
 }
 
 bool ExtractArchivePicture(const Str255& archiveName, const Str255& pictureName,

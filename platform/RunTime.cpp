@@ -68,6 +68,8 @@ template <class F> void SetName(F& f, std::string_view name) {
     f.assigned = true;
     f.state = FileState::Closed;
     f.fd = -1;
+    f.replaces.clear();
+    f.writeFailed = false;
 }
 
 // A missing folder in the path is "path not found", a missing file "file not found".
@@ -168,7 +170,10 @@ void BlockWrite(TFile& f, const void* buf, uint32_t count, uint32_t* done) {
     if (count == 0) return;
     int err = 0;
     int64_t n = host::WriteFile(f.fd, buf, static_cast<size_t>(count) * f.recSize, err);
-    if (n < 0) return SetIoError(IoCodeFromErrno(err, true));
+    if (n < 0) {
+        f.writeFailed = true;
+        return SetIoError(IoCodeFromErrno(err, true));
+    }
     if (done) *done = static_cast<uint32_t>(n / f.recSize);
 }
 
@@ -324,8 +329,10 @@ void Append(TTextFile& f) {
 void Flush(TTextFile& f) {
     if (!TextOpen(f) || f.state != FileState::Output || f.buf.empty()) return;
     int err = 0;
-    if (host::WriteFile(f.fd, f.buf.data(), f.buf.size(), err) < 0)
+    if (host::WriteFile(f.fd, f.buf.data(), f.buf.size(), err) < 0) {
+        f.writeFailed = true;
         SetIoError(IoCodeFromErrno(err, true));
+    }
     f.buf.clear();
 }
 

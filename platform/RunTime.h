@@ -38,6 +38,10 @@ struct TFile {
     FileState state = FileState::Closed;
     int fd = -1;
     uint32_t recSize = 128;
+    // Written whole (RewriteWholeChecked): the file that this one, a temporary, takes the place of
+    // when it is closed complete; and whether a write to it has failed.
+    std::string replaces;
+    bool writeFailed = false;
 };
 
 // A text file, read or written through a buffer.
@@ -49,6 +53,8 @@ struct TTextFile {
     std::string buf; // read buffer, or bytes waiting to be written
     size_t pos = 0;
     bool atEnd = false;
+    std::string replaces; // as in TFile
+    bool writeFailed = false;
 };
 
 struct TRunTimeState {

@@ -494,7 +494,7 @@ bool LoadInto(TTextEditorForm& f, std::string_view file) {
 
 bool SaveTo(TTextEditorForm& f, std::string_view file) {
     const std::string out = f.Buffer.FileText();
-    if (file.empty() || !SaveBytes(file, out.data(), out.size())) {
+    if (file.empty() || !SaveWholeFile(file, out.data(), out.size())) {
         ShowLoadOrSaveError(f, true, file);
         return false;
     }

@@ -194,7 +194,7 @@ bool TRecordWriter::Close() {
 bool CreateOutputFile(TFile& file, std::string_view name) {
     return GuardedCall([&] {
                AssignFileChecked(file, name);
-               RewriteFileChecked(file, 1);
+               RewriteWholeChecked(file, 1);
            }) &&
            file.fd >= 0;
 }

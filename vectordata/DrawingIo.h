@@ -34,8 +34,9 @@ struct TFileBytes {
 };
 bool LoadBytes(std::string_view name, TFileBytes& out);
 bool SaveBytes(std::string_view name, const void* data, size_t n);
-// Creates an output file of bytes; false when it could not be created (the file layer has shown
-// and journaled why).
+// Creates an output file of bytes, written whole (closing it puts it in the place of the old file
+// of its name, see RewriteWholeChecked); false when it could not be created (the file layer has
+// shown and journaled why).
 bool CreateOutputFile(TFile& file, std::string_view name);
 // Reads a whole outside file; false when it cannot be read.
 bool LoadImportFile(std::string_view name, std::string& bytes);

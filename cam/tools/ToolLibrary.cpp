@@ -48,14 +48,7 @@ bool ReadWholeFile(std::string_view path, std::string& bytes) {
 }
 
 bool WriteWholeFile(std::string_view path, const void* data, uint32_t size) {
-    TFile f;
-    AssignFileChecked(f, path);
-    RewriteFileChecked(f, 1);
-    if (f.state == FileState::Closed) return false;
-    uint32_t put = 0;
-    BlockWriteLongChecked(f, data, size, put);
-    CloseFileChecked(f);
-    return put == size;
+    return SaveWholeFile(path, data, size);
 }
 
 // A record that a file may hand to the table: a sound name and every value in range.

@@ -95,20 +95,8 @@ bool ReadWhole(std::string_view programName, std::string& bytes) {
     return !in.bad();
 }
 
-// Written beside the target and put in its place only when complete.
 bool WriteWhole(std::string_view programName, std::string_view bytes) {
-    const std::string temporary = std::string(programName) + "~";
-    int err = 0;
-    const int fd = host::CreateFile(temporary, err);
-    if (fd < 0) return false;
-    const bool written =
-        host::WriteFile(fd, bytes.data(), bytes.size(), err) == static_cast<int64_t>(bytes.size());
-    const bool closed = host::CloseFile(fd, err);
-    if (!written || !closed) {
-        host::EraseFile(temporary, err);
-        return false;
-    }
-    return ReplaceFileDurably(temporary, programName);
+    return SaveWholeFile(programName, bytes.data(), bytes.size());
 }
 
 void ShowArchiveError(const std::string& why) {

@@ -36,14 +36,7 @@ bool ReadWhole(std::string_view path, std::vector<uint8_t>& bytes) {
 }
 
 bool WriteWhole(std::string_view path, const std::vector<uint8_t>& bytes) {
-    TFile f;
-    AssignFileChecked(f, path);
-    RewriteFileChecked(f, 1);
-    if (f.state == FileState::Closed) return false;
-    uint32_t written = 0;
-    BlockWriteLongChecked(f, bytes.data(), static_cast<uint32_t>(bytes.size()), written);
-    CloseFileChecked(f);
-    return written == bytes.size();
+    return SaveWholeFile(path, bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -79,19 +72,9 @@ bool ReadFontImage(std::string_view path, THzeFontSource& font) {
     return true;
 }
 
-bool WriteFontImage(std::string_view path, std::string_view temp, THzeFontSource& font) {
+bool WriteFontImage(std::string_view path, THzeFontSource& font) {
     font.Compact = false;
-    const std::vector<uint8_t> image = BuildHzeFontImage(font);
-    if (!WriteWhole(temp, image)) {
-        DeleteFileIfExists(temp);
-        return false;
-    }
-    RenameFileIfExists(temp, path);
-    if (FileExistsChecked(temp)) {
-        DeleteFileIfExists(temp);
-        return false;
-    }
-    return true;
+    return WriteWhole(path, BuildHzeFontImage(font));
 }
 
 void ScaleFontImage(THzeFontSource& font, float t, float k) {
@@ -175,9 +158,7 @@ bool ShiftFontCodes(std::string_view fontFile, int d) {
     auto font = std::make_unique<THzeFontSource>();
     if (!ReadFontImage(backup.view(), *font)) return false;
     ShiftFontImageCodes(*font, d);
-    Str255 temp(backup.view());
-    temp.Append(".NEU");
-    if (!WriteFontImage(fontFile, temp.view(), *font)) return false;
+    if (!WriteFontImage(fontFile, *font)) return false;
     DeleteFileIfExists(backup.view());
     return true;
 }

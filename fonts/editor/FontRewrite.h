@@ -17,9 +17,9 @@ namespace vumo {
 
 // Reads a font file; false when it is no font (shorter than its header) or cannot be read.
 bool ReadFontImage(std::string_view path, THzeFontSource& font);
-// Writes the font into temp and puts it in place of path; false (path untouched, temp removed)
-// when it could not be written whole.
-bool WriteFontImage(std::string_view path, std::string_view temp, THzeFontSource& font);
+// Writes the font whole in place of path; false (path untouched) when it could not be written
+// whole.
+bool WriteFontImage(std::string_view path, THzeFontSource& font);
 
 // Shifts every glyph by t and scales it by k; widths stay.
 void ScaleFontImage(THzeFontSource& font, float t, float k);

@@ -54,10 +54,7 @@ bool RemeasureFont(int16_t row, TEditorFont& font) {
     std::snprintf(text, sizeof text, "  SpaceBr:%8.2f",
                   IndexEntry(image->Header, 32).Width / 100.0);
     WriteCellText(35, static_cast<int16_t>(row + 1), Str255(text), 261, 274);
-    Str255 temp = ReplaceExtension(font.FileName.view(), ".HLP");
-    const size_t folder = temp.view().find_last_of("\\/:");
-    if (folder != std::string_view::npos) temp = Str255(temp.view().substr(folder + 1));
-    const bool ok = WriteFontImage(font.FileName.view(), temp.view(), *image);
+    const bool ok = WriteFontImage(font.FileName.view(), *image);
     SelectFontFile(font.FileName.view());
     return ok;
 }
@@ -88,7 +85,7 @@ void ScaleFontCommand() {
             return;
         }
         ScaleFontImage(*image, t, k);
-        if (!WriteFontImage(font.view(), ReplaceExtension(font.view(), ".NEU").view(), *image)) {
+        if (!WriteFontImage(font.view(), *image)) {
             ReportRewriteFailed(font.view());
             return;
         }

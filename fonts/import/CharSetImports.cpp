@@ -241,7 +241,7 @@ void ImportLz1Font(TEditorFont& font, std::string_view chosenFile) {
     const std::string image = BuildLz1Font(bytes, badOps);
     if (badOps > 0) ShowErrorByNumber(58);
     ResetFontHeader();
-    if (!SaveBytes(target, image.data(), image.size())) return;
+    if (!SaveWholeFile(target, image.data(), image.size())) return;
     font.FileName = std::string_view(BareFileName(target)).substr(0, 16);
     font.State = 1;
     SetCurrentFontName(target);
@@ -395,7 +395,7 @@ void ImportBinFont(bool shortVariant, TEditorFont& font, std::string_view chosen
         BeepBySoundMode();
     }
     ResetFontHeader();
-    if (!SaveBytes(target, image.data(), image.size())) return;
+    if (!SaveWholeFile(target, image.data(), image.size())) return;
     SetCurrentFontName(target);
     font.FileName = std::string_view(target).substr(0, 16);
     ReloadFontHeader();

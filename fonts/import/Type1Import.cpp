@@ -251,11 +251,11 @@ int16_t ReadType1Font(std::string_view fontPath, std::string_view mainFont,
     }
     if (result < 0) return result;
     const std::string main = BuildType1Font(*t, m, 0, m.FullName.view());
-    if (!SaveBytes(mainFont, main.data(), main.size())) return kType1NoFontFile;
+    if (!SaveWholeFile(mainFont, main.data(), main.size())) return kType1NoFontFile;
     if (!secondFont.empty()) {
         const std::string second =
             BuildType1Font(*t, m, 224, "SonderZ. " + std::string(m.FullName.view()));
-        SaveBytes(secondFont, second.data(), second.size());
+        SaveWholeFile(secondFont, second.data(), second.size());
     }
     return 0;
 }

@@ -121,7 +121,7 @@ void ConvertZeiToFont(TEditorFont& font) {
     TZeiConversion flags;
     const std::string image = BuildZeiFont(flags);
     FreeZeiSet();
-    if (!SaveBytes(target, image.data(), image.size())) return;
+    if (!SaveWholeFile(target, image.data(), image.size())) return;
     const std::string head = "Zeichensatz\r\n" + std::string(chosen.view()) + "\r\n";
     if (flags.Error) {
         FontInfo(head + "Fehler im Zeichensatz!");

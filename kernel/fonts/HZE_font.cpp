@@ -236,7 +236,7 @@ void CreateEmptyFontFile() {
     InitDefaultFontHeader();
     TFile f;
     AssignFileChecked(f, FontEngine.CurrentFontName);
-    RewriteFileChecked(f, 1);
+    RewriteWholeChecked(f, 1);
     uint32_t written = 0;
     BlockWriteLongChecked(f, &FontEngine.Header, sizeof(THzeHeader), written);
     CloseFileChecked(f);
@@ -252,7 +252,7 @@ void WriteFontHeaderFile(std::string_view path) {
     if (path.empty()) return;
     TFile f;
     AssignFileChecked(f, path);
-    RewriteFileChecked(f, 1);
+    RewriteWholeChecked(f, 1);
     uint32_t written = 0;
     BlockWriteLongChecked(f, &FontEngine.Header, sizeof(THzeHeader), written);
     CloseFileChecked(f);
@@ -440,11 +440,9 @@ void ReplaceGlyph(std::string_view vectorFile, uint8_t code) {
     // The new font is written beside the old one and takes its place only when it was written
     // whole: a full disk or a write error leaves the old font as it was.
     std::string_view name = FontEngine.CurrentFontName.view();
-    Str255 temp(name.substr(0, name.find_last_of('.')));
-    temp.Append(".HZN");
     TFile t;
-    AssignFileChecked(t, temp);
-    RewriteFileChecked(t, 1);
+    AssignFileChecked(t, name);
+    RewriteWholeChecked(t, 1);
     if (t.state == FileState::Closed) {
         CloseFileChecked(v);
         return;
@@ -473,13 +471,8 @@ void ReplaceGlyph(std::string_view vectorFile, uint8_t code) {
     for (int c = code + 1; c <= 256; ++c) IndexEntry(header, c).Offset += delta;
     SeekChecked(t, 0);
     put(&header, sizeof header);
-    CloseFileChecked(t);
     CloseFileChecked(v);
-    if (ok) RenameFileIfExists(temp, name);
-    if (!ok || FileExistsChecked(temp)) {
-        DeleteFileIfExists(temp);
-        return;
-    }
+    if (!CloseWholeChecked(t, ok)) return;
     FontEngine.Header = header;
     AssignFileChecked(f, name);
     ResetFileChecked(f, 1, 0);

@@ -43,6 +43,10 @@ bool Injected(FileOp op, std::string_view name, int& err) {
     auto& faults = Faults();
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (it->op != op || name.find(it->nameContains) == std::string_view::npos) continue;
+        if (it->skip > 0) {
+            --it->skip;
+            continue;
+        }
         err = it->err;
         if (it->count > 0 && --it->count == 0) faults.erase(it);
         return true;

@@ -97,12 +97,14 @@ int AcquireInstanceLock(std::string_view name);
 void ReleaseInstanceLock(int fd);
 
 // Failure injection for tests: the next matching operations on a name that contains the given
-// text fail with the given errno value. count < 0 means every time.
+// text fail with the given errno value. count < 0 means every time. The first skip matching
+// operations succeed (a disk that fills at the n-th write: skip n - 1, count 1).
 struct FileFault {
     FileOp op;
     std::string nameContains;
     int err;
     int count = -1;
+    int skip = 0;
 };
 void InjectFileFault(const FileFault& fault);
 void ClearFileFaults();

@@ -116,7 +116,7 @@ void ConvertTiffImage(TTiffReader& in, const TTiffImage& image, std::string_view
     const bool wide = image.bits == 16;
     TFile out;
     AssignFileChecked(out, reliefFile);
-    RewriteFileChecked(out, 2);
+    RewriteWholeChecked(out, 2);
     TReliefHeader header;
     BuildReliefHeader(header, uint16_t(image.length), uint16_t(image.width), wide ? -32768 : 0,
                       wide ? 32767 : 255, pitchX, pitchY, wide ? 0.0001f : 0.01f, 0, 0, 0,

@@ -59,7 +59,7 @@ void ExportScreenRectBmp(std::string_view file, const TAreaRecord& rect) {
     if (w <= 0 || h <= 0) return;
     TFile f;
     AssignFileChecked(f, file);
-    RewriteFileChecked(f, 1);
+    RewriteWholeChecked(f, 1);
     if (f.state == FileState::Closed) return;
     TBmpHeader header{};
     BuildBmpHeader(header, w, h, kPixelPitch, kPixelPitch);
@@ -75,16 +75,18 @@ void ExportScreenRectBmp(std::string_view file, const TAreaRecord& rect) {
     Write(f, palette, sizeof palette);
     StartProgress(h);
     std::vector<uint8_t> row(static_cast<size_t>((w + 3) / 4 * 4), 0);
+    bool cancelled = false;
     for (int32_t y = rect.bottom, done = 1; y >= rect.top; --y, ++done) {
         for (int32_t x = rect.left; x <= rect.right; ++x)
             row[static_cast<size_t>(x - rect.left)] =
                 GetPixelIndex(static_cast<int16_t>(x), static_cast<int16_t>(y));
         Write(f, row.data(), row.size());
         StepProgress(done);
-        if (CheckEscCancel()) break;
+        if ((cancelled = CheckEscCancel())) break;
     }
     ClearProgressBar();
-    CloseFileChecked(f);
+    // A picture cut short by Esc leaves the old one of its name.
+    CloseWholeChecked(f, !cancelled);
 }
 
 } // namespace vumo

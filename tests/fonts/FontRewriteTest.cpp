@@ -51,8 +51,9 @@ TEST_F(FontRewrite, AFontReadsBackAsItWasWritten) {
     ExpectKept(*f);
     ASSERT_EQ(f->Glyphs[uint8_t('A')].size(), 2u);
     EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('A')][1].Y, 10.0f);
-    EXPECT_TRUE(WriteFontImage("S.HZE", "S.NEU", *f));
+    EXPECT_TRUE(WriteFontImage("S.HZE", *f));
     EXPECT_FALSE(std::filesystem::exists(Path("S.NEU")));
+    EXPECT_FALSE(std::filesystem::exists(Path("S.HZE~")));
     // The engine reads the rewritten font: glyphs, widths and its class table.
     SelectFontFile("S.HZE");
     EXPECT_TRUE(GlyphExists('A'));
@@ -71,7 +72,7 @@ TEST_F(FontRewrite, ScalingMovesEveryGlyphAndKeepsWidthsAndKerning) {
     PutFont("S.HZE", raw);
     auto f = Read("S.HZE");
     ScaleFontImage(*f, 1, 2);
-    ASSERT_TRUE(WriteFontImage("S.HZE", "S.NEU", *f));
+    ASSERT_TRUE(WriteFontImage("S.HZE", *f));
     f = Read("S.HZE");
     ExpectKept(*f);
     EXPECT_FLOAT_EQ(+f->Glyphs[uint8_t('A')][0].X, 2.0f);
@@ -92,7 +93,7 @@ TEST_F(FontRewrite, RemeasuringPutsTheInkAtZeroAndGivesTheSpaceTheWidthOfE) {
         PutFont("S.HZE", raw);
         auto f = Read("S.HZE");
         RemeasureFontImage(*f);
-        ASSERT_TRUE(WriteFontImage("S.HZE", "S.HLP", *f));
+        ASSERT_TRUE(WriteFontImage("S.HZE", *f));
         f = Read("S.HZE");
         ExpectKept(*f);
         EXPECT_EQ(IndexEntry(f->Header, 'A').Width, 0); // a stroke has no width
@@ -137,7 +138,7 @@ TEST_F(FontRewrite, TheCodeShiftKeepsNamesKerningAndItsBackupUntilTheFontStands)
 
     // When the shifted font cannot be written, the font and its backup stay as they were.
     const std::string before = ReadFile("S.HZE");
-    std::filesystem::create_directory(Path("S___Org.HZE.NEU"));
+    std::filesystem::create_directory(Path("S.HZE~")); // the new font's temporary
     EXPECT_FALSE(ShiftFontCodes("S.HZE", 3));
     EXPECT_EQ(ReadFile("S.HZE"), before);
     EXPECT_EQ(ReadFile("S___Org.HZE"), before);

@@ -281,18 +281,18 @@ TEST_F(FontEngineTest, AFailedWriteLeavesTheOldFont) {
     const std::string before = ReadFile("T1.HZE");
     const THzeHeader header = FontEngine.Header;
     WriteFile("V.TMP", RecordBytes({Rec(11, 0, 0), Rec(10, 1, 1)}));
-    host::InjectFileFault({host::FileOp::Write, "T1.HZN", ENOSPC, 1});
+    host::InjectFileFault({host::FileOp::Write, "T1.HZE~", ENOSPC, 1});
     AnswerBox(); // the file layer reports the error
     ReplaceGlyph("V.TMP", 'A');
     host::ClearFileFaults();
     PendingErrorCode = Code(ErrorCode::None);
     EXPECT_EQ(ReadFile("T1.HZE"), before);
     EXPECT_EQ(0, std::memcmp(&header, &FontEngine.Header, sizeof header));
-    EXPECT_FALSE(std::filesystem::exists(Path("T1.HZN")));
+    EXPECT_FALSE(std::filesystem::exists(Path("T1.HZE~")));
     // Without the fault the glyph is replaced and no work file is left.
     ReplaceGlyph("V.TMP", 'A');
     EXPECT_NE(ReadFile("T1.HZE"), before);
-    EXPECT_FALSE(std::filesystem::exists(Path("T1.HZN")));
+    EXPECT_FALSE(std::filesystem::exists(Path("T1.HZE~")));
 }
 
 TEST_F(FontEngineTest, EncodeGlyphElementsAppendsDrawingRecordsOnly) {

@@ -477,6 +477,55 @@ TEST_F(ParamFile, AKillAtAnyStepOfTheSaveLeavesTheOldOrTheNewFileWhole) {
     EXPECT_GE(kills, 8) << "the save has that many steps to be killed at";
 }
 
+TEST_F(ParamFile, ADiskThatFillsDuringTheSaveLeavesEveryFileWholeAndNoTemporary) {
+    LoadParamFile();
+    SaveParamFile();
+    Bytes older = Image(), waiting = Image();
+    older[GetParamGroupOffset(71)] = 1;
+    waiting[GetParamGroupOffset(71)] = 3; // the verified copy of a save cut short before
+    const Bytes old = FileBytes("Vumo.PAR");
+    Bytes g71(6, 5);
+    WriteParamGroup(71, g71.data(), 6);
+    const Bytes fresh = Image();
+    OpenWindow();
+    // The disk fills at the n-th write of the save, or has no room at all (no second name for
+    // a file either).
+    for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        WriteBytes("Vumo.PAR", old);
+        WriteBytes("VumoAlt.PAR", older);
+        WriteBytes("VumoBak.PAR", waiting);
+        if (n == 0) {
+            host::InjectFileFault({host::FileOp::Write, "Vumo", ENOSPC, -1});
+            host::InjectFileFault({host::FileOp::Link, "Vumo", ENOSPC, -1});
+        } else {
+            host::InjectFileFault({host::FileOp::Write, "Vumo", ENOSPC, 1, n - 1});
+        }
+        Messages.LastBoxText.clear();
+        for (int i = 0; i < 3; ++i) Host().ScriptKey(Key(host::VkReturn, 28));
+        SaveParamFile();
+        host::ClearFileFaults();
+        Host().ClearScript();
+        const Bytes now = FileBytes("Vumo.PAR");
+        EXPECT_TRUE(now == old || now == fresh);
+        if (now == old) {
+            EXPECT_FALSE(Messages.LastBoxText.empty()) << "the failed save is said";
+            EXPECT_EQ(FileBytes("VumoAlt.PAR"), older);
+            EXPECT_EQ(FileBytes("VumoBak.PAR"), waiting) << "no empty or short backup in its place";
+        } else {
+            EXPECT_EQ(FileBytes("VumoAlt.PAR"), old);
+            EXPECT_FALSE(std::filesystem::exists(Path("VumoBak.PAR")));
+        }
+        for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+            EXPECT_NE(e.path().filename().string().back(), '~') << e.path();
+            if (e.path().extension() == ".PAR")
+                EXPECT_EQ(std::filesystem::file_size(e.path()), uintmax_t{kParamImageSize})
+                    << e.path();
+        }
+        std::memcpy(Params.Image->bytes, fresh.data(), fresh.size());
+    }
+}
+
 TEST_F(ParamFile, ReleasingTheImageSavesItFirst) {
     LoadParamFile();
     Bytes g71(6, 8);

@@ -116,22 +116,35 @@ TEST_F(StartUp, ASecondInstanceEndsWithCode2) {
 namespace vumo::test {
 namespace {
 
-TEST_F(StartUp, AFolderThatCannotBeWrittenEndsTheStartWithAMessage) {
-    host::InjectFileFault({host::FileOp::Create, "Vumo-TestNam.bak", EACCES});
-    Host().realSpawn = false;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RunVumo(), 3);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not writable"), std::string::npos);
-    EXPECT_FALSE(Win.MainWindow);
-    // Someone who started it from a desktop sees it too: without a window (headless) the desktop
-    // notification says why, with the folder.
-    ASSERT_EQ(Host().spawned.size(), 1u);
-    const std::vector<std::string>& note = Host().spawned[0];
-    ASSERT_GE(note.size(), 3u);
-    EXPECT_EQ(note[0], "notify-send");
-    const std::string& text = note.back();
-    EXPECT_NE(text.find(GetText(4598, -40).str() + "\n" + folder_.string()), std::string::npos);
-    EXPECT_NE(text.find(GetText(4079, -39).str()), std::string::npos);
+TEST_F(StartUp, AFolderThatCannotBeWrittenIsSaidOnceInTheWindowAndTheStartEnds) {
+    // A folder that takes no new file: a test file that a cut-short start left, itself
+    // writable, must not hide it (every save writes a new file beside its name). As root a
+    // folder without write bits is still written, so the file layer refuses the new names.
+    for (const bool leftover : {false, true}) {
+        SCOPED_TRACE(leftover);
+        if (leftover) WriteFile("Vumo-TestNam.bak", "left by a start cut short");
+        host::InjectFileFault(
+            {host::FileOp::Create, leftover ? "Vumo-TestNam.bak~" : "Vumo-TestNam.bak", EACCES});
+        Host().realSpawn = false;
+        Host().spawned.clear();
+        Messages.LastBoxText.clear();
+        Host().ScriptWait(40);
+        Host().ScriptKey(Key(host::VkReturn, 28)); // the one box
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunVumo(), 3);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not writable"), std::string::npos);
+        EXPECT_TRUE(Host().ScriptDone()) << "one box, answered";
+        // In the window: what cannot be saved, and where.
+        const std::string& box = Messages.LastBoxText;
+        EXPECT_NE(box.find(GetText(4598, -40).str()), std::string::npos) << box;
+        EXPECT_NE(box.find(ShownPath(Program.ProgramFolder.view()).str()), std::string::npos)
+            << box;
+        EXPECT_NE(box.find(GetText(4599, -40).str()), std::string::npos) << box;
+        EXPECT_NE(box.find(GetText(4079, -39).str()), std::string::npos) << box;
+        EXPECT_TRUE(Host().spawned.empty()) << "said once, in the window";
+        EXPECT_FALSE(std::filesystem::exists(Path("VumoAlt.PAR"))) << "nothing is saved";
+        host::ClearFileFaults();
+    }
 }
 
 TEST_F(StartUp, SettingsTakenFromABackupAreReportedWithWarning8) {

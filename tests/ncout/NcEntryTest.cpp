@@ -229,7 +229,9 @@ TEST_F(NcEntry, ADiskThatFillsWhileTheProgramIsWrittenFailsTheRun) {
         EXPECT_EQ(WriteNcProgram("BIG.TMP", "FULL.NC", "FULL", true, 0), NcRunResult::WriteFailed);
         EXPECT_TRUE(Host().ScriptDone()) << "the failure is shown";
         EXPECT_EQ(PendingErrorCode, FeBlockReadWrite);
-        EXPECT_LT(ReadFile("FULL.NC").size(), whole);
+        // The program of the run before stays whole, and nothing of the failed one is left.
+        EXPECT_EQ(ReadFile("FULL.NC").size(), whole);
+        EXPECT_FALSE(Exists("FULL.NC~"));
         host::ClearFileFaults();
     }
     // With room again the same run writes the whole program.

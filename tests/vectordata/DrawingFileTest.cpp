@@ -427,5 +427,20 @@ TEST_F(DrawingFileTest, AKillAtAnyStepOfTheSaveLeavesTheOldOrTheNewDrawingWhole)
     EXPECT_TRUE(Exists("notes.txt~"));
 }
 
+TEST_F(DrawingFileTest, WhatAKilledSaveLeftInAFolderGoesWithTheNextSaveThere) {
+    MakeRichDrawing();
+    // A save of a large drawing in the user's own folder, killed on the way.
+    std::filesystem::create_directories(Path("DRAWINGS"));
+    WriteFile("DRAWINGS/BIG.SLD", "the drawing before");
+    WriteFile("DRAWINGS/BIG.SLD~", std::string(1 << 20, 'x'));
+    WriteFile("DRAWINGS/notes.txt~", "mine");
+    const std::string folder = std::string(Program.WorkFolder.view()) + "DRAWINGS\\";
+    ASSERT_TRUE(WriteDrawingFile("", folder + "OTHER.SLD", 255));
+    EXPECT_FALSE(Exists("DRAWINGS/BIG.SLD~"));
+    EXPECT_FALSE(Exists("DRAWINGS/OTHER.SLD~"));
+    EXPECT_EQ(ReadFile("DRAWINGS/BIG.SLD"), "the drawing before");
+    EXPECT_EQ(ReadFile("DRAWINGS/notes.txt~"), "mine");
+}
+
 } // namespace
 } // namespace vumo::test
