@@ -24,7 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 
 namespace vumo {
 
@@ -36,22 +36,65 @@ struct TPiece {
 };
 
 // The ends of pending pieces by grid cell, so that the nearest free end is found among the few
-// that can lie within the tolerance.
+// that can lie within the tolerance. Built once for a pass in flat arrays: an open-addressed table
+// of the occupied cells, each holding a range of one id array filled by counting, the ids of a
+// cell in ascending order.
 class TEndGrid {
   public:
-    TEndGrid(double cell) : cell_(cell > 1e-6 ? cell : 1e-6) {}
-    void Add(double x, double y, int64_t id) { cells_[Key(Cell(x), Cell(y))].push_back(id); }
+    // ends: the point of every end id (2 k the start, 2 k + 1 the end of piece k); only the ends
+    // with use[id] are entered.
+    template <class Point, class Use>
+    TEndGrid(double cell, size_t endCount, Point point, Use use)
+        : cell_(cell > 1e-6 ? cell : 1e-6) {
+        std::vector<int64_t> slotOf(endCount, -1);
+        size_t used = 0;
+        for (size_t id = 0; id < endCount; ++id) used += use(id) ? 1 : 0;
+        size_t capacity = 16;
+        while (capacity < 2 * used) capacity *= 2;
+        mask_ = capacity - 1;
+        slots_.assign(capacity, TSlot{});
+        for (size_t id = 0; id < endCount; ++id) {
+            if (!use(id)) continue;
+            const auto [x, y] = point(id);
+            const uint64_t key = Key(Cell(x), Cell(y));
+            size_t s = Home(key);
+            while (slots_[s].Count != 0 && slots_[s].Key != key) s = (s + 1) & mask_;
+            slots_[s].Key = key;
+            ++slots_[s].Count;
+            slotOf[id] = static_cast<int64_t>(s);
+        }
+        size_t offset = 0;
+        for (TSlot& slot : slots_) {
+            slot.First = offset;
+            offset += slot.Count;
+            slot.Count = 0;
+        }
+        ids_.resize(offset);
+        for (size_t id = 0; id < endCount; ++id) {
+            if (slotOf[id] < 0) continue;
+            TSlot& slot = slots_[static_cast<size_t>(slotOf[id])];
+            ids_[slot.First + slot.Count++] = static_cast<int64_t>(id);
+        }
+    }
     template <class Visit> void Near(double x, double y, Visit visit) const {
         const int64_t cx = Cell(x), cy = Cell(y);
         for (int64_t i = cx - 1; i <= cx + 1; ++i)
             for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-                const auto it = cells_.find(Key(i, j));
-                if (it == cells_.end()) continue;
-                for (int64_t id : it->second) visit(id);
+                const uint64_t key = Key(i, j);
+                for (size_t s = Home(key); slots_[s].Count != 0; s = (s + 1) & mask_) {
+                    if (slots_[s].Key != key) continue;
+                    const int64_t* id = ids_.data() + slots_[s].First;
+                    for (const int64_t* last = id + slots_[s].Count; id != last; ++id) visit(*id);
+                    break;
+                }
             }
     }
 
   private:
+    struct TSlot {
+        uint64_t Key = 0;
+        size_t First = 0, Count = 0;
+    };
     int64_t Cell(double v) const {
         const double c = std::floor(v / cell_);
         return c > 1e15 ? int64_t(1e15) : c < -1e15 ? int64_t(-1e15) : static_cast<int64_t>(c);
@@ -59,8 +102,16 @@ class TEndGrid {
     static uint64_t Key(int64_t i, int64_t j) {
         return (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(j);
     }
+    size_t Home(uint64_t key) const {
+        key ^= key >> 31;
+        key *= 0xBF58476D1CE4E5B9ull;
+        key ^= key >> 29;
+        return static_cast<size_t>(key) & mask_;
+    }
     double cell_;
-    std::unordered_map<uint64_t, std::vector<int64_t>> cells_;
+    size_t mask_ = 0;
+    std::vector<TSlot> slots_;
+    std::vector<int64_t> ids_;
 };
 
 double Distance(const TVectorRecord& a, double x, double y) {
@@ -90,10 +141,6 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
         else
             pieces.back().Last = i;
     }
-    if (pieces.size() > static_cast<size_t>(kClosingMaxPaths)) {
-        error = Code(ErrorCode::ChainTooManyPieces);
-        return 0;
-    }
     for (TPiece& p : pieces) p.Pending = p.Last > p.First;
     const auto& start = [&](const TPiece& p) -> const TVectorRecord& { return in[p.First]; };
     const auto& end = [&](const TPiece& p) -> const TVectorRecord& { return in[p.Last]; };
@@ -107,12 +154,13 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
                    in.begin() + static_cast<std::ptrdiff_t>(p.Last) + 1);
         p.Pending = false;
     }
-    TEndGrid grid(tolerance);
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        if (!pieces[k].Pending) continue;
-        grid.Add(start(pieces[k]).X, start(pieces[k]).Y, static_cast<int64_t>(2 * k));
-        grid.Add(end(pieces[k]).X, end(pieces[k]).Y, static_cast<int64_t>(2 * k + 1));
-    }
+    const TEndGrid grid(
+        tolerance, 2 * pieces.size(),
+        [&](size_t id) {
+            const TVectorRecord& r = id % 2 == 0 ? start(pieces[id / 2]) : end(pieces[id / 2]);
+            return std::pair<double, double>(static_cast<double>(r.X), static_cast<double>(r.Y));
+        },
+        [&](size_t id) { return pieces[id / 2].Pending; });
     int32_t open = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
         TPiece& head = pieces[i];
