@@ -36,44 +36,38 @@ struct TPiece {
 };
 
 // The ends of pending pieces by grid cell, so that the nearest free end is found among the few
-// that can lie within the tolerance. Built once for a pass in flat arrays: an open-addressed table
-// of the occupied cells, each holding a range of one id array filled by counting, the ids of a
-// cell in ascending order.
+// that can lie within the tolerance. Built once for a pass in three flat arrays filled by
+// counting: the ends grouped by a hash of their cell, each group in ascending id order, with the
+// cell key of each end to tell cells apart within a group.
 class TEndGrid {
   public:
-    // ends: the point of every end id (2 k the start, 2 k + 1 the end of piece k); only the ends
-    // with use[id] are entered.
+    // The end ids: 2 k the start, 2 k + 1 the end of piece k; point(id) gives its point, and only
+    // the ends with use(id) are entered. Fewer than 2^32 ends.
     template <class Point, class Use>
     TEndGrid(double cell, size_t endCount, Point point, Use use)
         : cell_(cell > 1e-6 ? cell : 1e-6) {
-        std::vector<int64_t> slotOf(endCount, -1);
         size_t used = 0;
         for (size_t id = 0; id < endCount; ++id) used += use(id) ? 1 : 0;
-        size_t capacity = 16;
-        while (capacity < 2 * used) capacity *= 2;
-        mask_ = capacity - 1;
-        slots_.assign(capacity, TSlot{});
+        size_t buckets = 16;
+        while (buckets < used) buckets *= 2;
+        mask_ = buckets - 1;
+        const auto keyOf = [&](size_t id) {
+            const auto [x, y] = point(id);
+            return Key(Cell(x), Cell(y));
+        };
+        first_.assign(buckets + 1, 0);
+        for (size_t id = 0; id < endCount; ++id)
+            if (use(id)) ++first_[Bucket(keyOf(id)) + 1];
+        for (size_t b = 0; b < buckets; ++b) first_[b + 1] += first_[b];
+        ids_.resize(used);
+        keys_.resize(used);
+        std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
         for (size_t id = 0; id < endCount; ++id) {
             if (!use(id)) continue;
-            const auto [x, y] = point(id);
-            const uint64_t key = Key(Cell(x), Cell(y));
-            size_t s = Home(key);
-            while (slots_[s].Count != 0 && slots_[s].Key != key) s = (s + 1) & mask_;
-            slots_[s].Key = key;
-            ++slots_[s].Count;
-            slotOf[id] = static_cast<int64_t>(s);
-        }
-        size_t offset = 0;
-        for (TSlot& slot : slots_) {
-            slot.First = offset;
-            offset += slot.Count;
-            slot.Count = 0;
-        }
-        ids_.resize(offset);
-        for (size_t id = 0; id < endCount; ++id) {
-            if (slotOf[id] < 0) continue;
-            TSlot& slot = slots_[static_cast<size_t>(slotOf[id])];
-            ids_[slot.First + slot.Count++] = static_cast<int64_t>(id);
+            const uint64_t key = keyOf(id);
+            const uint32_t at = next[Bucket(key)]++;
+            ids_[at] = static_cast<uint32_t>(id);
+            keys_[at] = key;
         }
     }
     template <class Visit> void Near(double x, double y, Visit visit) const {
@@ -81,20 +75,13 @@ class TEndGrid {
         for (int64_t i = cx - 1; i <= cx + 1; ++i)
             for (int64_t j = cy - 1; j <= cy + 1; ++j) {
                 const uint64_t key = Key(i, j);
-                for (size_t s = Home(key); slots_[s].Count != 0; s = (s + 1) & mask_) {
-                    if (slots_[s].Key != key) continue;
-                    const int64_t* id = ids_.data() + slots_[s].First;
-                    for (const int64_t* last = id + slots_[s].Count; id != last; ++id) visit(*id);
-                    break;
-                }
+                const size_t b = Bucket(key);
+                for (uint32_t e = first_[b], last = first_[b + 1]; e < last; ++e)
+                    if (keys_[e] == key) visit(static_cast<int64_t>(ids_[e]));
             }
     }
 
   private:
-    struct TSlot {
-        uint64_t Key = 0;
-        size_t First = 0, Count = 0;
-    };
     int64_t Cell(double v) const {
         const double c = std::floor(v / cell_);
         return c > 1e15 ? int64_t(1e15) : c < -1e15 ? int64_t(-1e15) : static_cast<int64_t>(c);
@@ -102,7 +89,7 @@ class TEndGrid {
     static uint64_t Key(int64_t i, int64_t j) {
         return (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(j);
     }
-    size_t Home(uint64_t key) const {
+    size_t Bucket(uint64_t key) const {
         key ^= key >> 31;
         key *= 0xBF58476D1CE4E5B9ull;
         key ^= key >> 29;
@@ -110,8 +97,8 @@ class TEndGrid {
     }
     double cell_;
     size_t mask_ = 0;
-    std::vector<TSlot> slots_;
-    std::vector<int64_t> ids_;
+    std::vector<uint32_t> first_, ids_;
+    std::vector<uint64_t> keys_;
 };
 
 double Distance(const TVectorRecord& a, double x, double y) {
@@ -140,6 +127,11 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
             pieces.push_back(TPiece{i, i, false});
         else
             pieces.back().Last = i;
+    }
+    // The ends are numbered in 32 bits: far beyond any file, whose records are counted in 31.
+    if (pieces.size() > static_cast<size_t>(kClosingMaxPaths)) {
+        error = Code(ErrorCode::ChainTooManyPieces);
+        return 0;
     }
     for (TPiece& p : pieces) p.Pending = p.Last > p.First;
     const auto& start = [&](const TPiece& p) -> const TVectorRecord& { return in[p.First]; };
@@ -241,11 +233,13 @@ bool ClosedExactly(const TVectorRecord* p, size_t n) {
 
 bool CloseContoursStepwise(std::vector<TVectorRecord>& records, bool exactJoins, double start,
                            double maximum) {
-    std::vector<TVectorRecord> current = records, result;
+    // The first pass reads the records themselves, later ones the previous result turned around.
+    std::vector<TVectorRecord> current, result;
     double tolerance = start;
-    for (;;) {
+    for (bool first = true;; first = false) {
         int32_t error = 0;
-        const int32_t open = CloseOpenContours(current, result, exactJoins, tolerance, error);
+        const int32_t open =
+            CloseOpenContours(first ? records : current, result, exactJoins, tolerance, error);
         if (error != 0) return false;
         if (open == 0 || tolerance * 4 > maximum) break;
         current.swap(result);
@@ -253,17 +247,18 @@ bool CloseContoursStepwise(std::vector<TVectorRecord>& records, bool exactJoins,
         tolerance *= 4;
     }
     // The open chains first, the closed contours behind them.
-    std::vector<TVectorRecord> open, closed;
-    size_t first = 0;
-    for (size_t i = 1; i <= result.size(); ++i) {
-        if (i < result.size() && result[i].Op != OpMove) continue;
-        auto& target = ClosedExactly(result.data() + first, i - first) ? closed : open;
-        target.insert(target.end(), result.begin() + static_cast<std::ptrdiff_t>(first),
-                      result.begin() + static_cast<std::ptrdiff_t>(i));
-        first = i;
+    records.clear();
+    records.reserve(result.size());
+    for (const bool closed : {false, true}) {
+        size_t first = 0;
+        for (size_t i = 1; i <= result.size(); ++i) {
+            if (i < result.size() && result[i].Op != OpMove) continue;
+            if (ClosedExactly(result.data() + first, i - first) == closed)
+                records.insert(records.end(), result.begin() + static_cast<std::ptrdiff_t>(first),
+                               result.begin() + static_cast<std::ptrdiff_t>(i));
+            first = i;
+        }
     }
-    records = std::move(open);
-    records.insert(records.end(), closed.begin(), closed.end());
     return true;
 }
 

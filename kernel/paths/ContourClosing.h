@@ -28,8 +28,10 @@ struct TClosingGaps {
 
 // One pass: chains the paths of `in` (moves and lines) into `out`; the paths that are closed
 // exactly come first. The number of chains that stayed open; error 100 (fewer than 4 records in,
-// or fewer than 2 out) leaves `out` empty. Any number of paths is chained. With exact joins a gap
-// of 0.001 or more is bridged by a line; without, gaps up to 0.005 close without one.
+// or fewer than 2 out) or 101 (more than kClosingMaxPaths, 2,147,483,647 paths: more than a file
+// can hold) leaves `out` empty. With exact joins a gap of 0.001 or more is bridged by a line;
+// without, gaps up to 0.005 close without one.
+constexpr int32_t kClosingMaxPaths = 2147483647;
 int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
                           bool exactJoins, double tolerance, int32_t& error,
                           TClosingGaps* gaps = nullptr);
