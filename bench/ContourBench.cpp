@@ -1,12 +1,14 @@
 // Contour merging of two sets of 100,000 records each (the union of two grids of overlapping
-// circles) and the automatic sorting of 10,000 contours, each beside a plain baseline measured in
-// the same run: reading and writing the same records without any geometry.
+// circles), the closing of that union's pieces on its own (also at 1,000,000 records a set), and
+// the automatic sorting of 10,000 contours, each beside a plain baseline measured in the same
+// run: reading and writing the same records without any geometry.
 #include "bench/BenchFolder.h"
 #include "bench/EngineProgram.h"
 #include "bench/HeapCount.h"
 
 #include "construct/ContourMerge.h"
 #include "construct/PathSort.h"
+#include "kernel/paths/ContourClosing.h"
 #include "state/ErrorCodes.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/VecUtils.h"
@@ -93,6 +95,41 @@ void BM_MergeUnion100k(benchmark::State& state) {
     bench::ReportPeak(state, before);
 }
 
+// The pieces the union closes: those of each set outside the other, the first set's first.
+std::vector<TVectorRecord> UnionPieces(int circles) {
+    std::vector<TVectorRecord> pieces;
+    if (!SaveRecords("CA.TMP", CircleGrid(circles, 0, 0), false) ||
+        !SaveRecords("CB.TMP", CircleGrid(circles, 3, 3), false))
+        return pieces;
+    for (const auto& [a, b] : {std::pair{"CA.TMP", "CB.TMP"}, std::pair{"CB.TMP", "CA.TMP"}}) {
+        std::vector<TVectorRecord> part;
+        if (!BooleanContourFiles(a, b, "CR.TMP", 2, 0, false) || !LoadRecords("CR.TMP", part))
+            return {};
+        pieces.insert(pieces.end(), part.begin(), part.end());
+    }
+    return pieces;
+}
+
+// The closing of the union's pieces in memory, as the union runs it (stepwise from 0.01 to 40
+// without exact joins). The digest of the result lets two builds be checked equal.
+void BM_CloseUnionPieces(benchmark::State& state) {
+    Setup();
+    const std::vector<TVectorRecord> pieces = UnionPieces(static_cast<int>(state.range(0) / 50));
+    if (pieces.empty()) return state.SkipWithError("no pieces");
+    std::vector<TVectorRecord> v;
+    for (auto _ : state) {
+        v = pieces;
+        if (!CloseContoursStepwise(v, false, 0.01, 40.0))
+            return state.SkipWithError("the closing failed");
+    }
+    uint64_t digest = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(v.data());
+    for (size_t i = 0; i < v.size() * sizeof(TVectorRecord); ++i)
+        digest = (digest ^ bytes[i]) * 1099511628211ull;
+    state.counters["pieces_records"] = static_cast<double>(pieces.size());
+    state.counters["digest_low24"] = static_cast<double>(digest & 0xFFFFFF);
+}
+
 void BM_Baseline_TravelOf10kContours(benchmark::State& state) {
     Setup();
     const std::vector<TVectorRecord> src = ScatteredSquares(10000);
@@ -123,5 +160,6 @@ void BM_Sort10kContours(benchmark::State& state) {
 
 BENCHMARK(BM_Baseline_ReadAndWriteBothSets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeUnion100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CloseUnionPieces)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_TravelOf10kContours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort10kContours)->Unit(benchmark::kMillisecond)->Iterations(1);

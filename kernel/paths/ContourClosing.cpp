@@ -24,7 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 
 namespace vumo {
 
@@ -36,18 +36,48 @@ struct TPiece {
 };
 
 // The ends of pending pieces by grid cell, so that the nearest free end is found among the few
-// that can lie within the tolerance.
+// that can lie within the tolerance. Built once for a pass in three flat arrays filled by
+// counting: the ends grouped by a hash of their cell, each group in ascending id order, with the
+// cell key of each end to tell cells apart within a group.
 class TEndGrid {
   public:
-    TEndGrid(double cell) : cell_(cell > 1e-6 ? cell : 1e-6) {}
-    void Add(double x, double y, int64_t id) { cells_[Key(Cell(x), Cell(y))].push_back(id); }
+    // The end ids: 2 k the start, 2 k + 1 the end of piece k; point(id) gives its point, and only
+    // the ends with use(id) are entered. Fewer than 2^32 ends.
+    template <class Point, class Use>
+    TEndGrid(double cell, size_t endCount, Point point, Use use)
+        : cell_(cell > 1e-6 ? cell : 1e-6) {
+        size_t used = 0;
+        for (size_t id = 0; id < endCount; ++id) used += use(id) ? 1 : 0;
+        size_t buckets = 16;
+        while (buckets < used) buckets *= 2;
+        mask_ = buckets - 1;
+        const auto keyOf = [&](size_t id) {
+            const auto [x, y] = point(id);
+            return Key(Cell(x), Cell(y));
+        };
+        first_.assign(buckets + 1, 0);
+        for (size_t id = 0; id < endCount; ++id)
+            if (use(id)) ++first_[Bucket(keyOf(id)) + 1];
+        for (size_t b = 0; b < buckets; ++b) first_[b + 1] += first_[b];
+        ids_.resize(used);
+        keys_.resize(used);
+        std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+        for (size_t id = 0; id < endCount; ++id) {
+            if (!use(id)) continue;
+            const uint64_t key = keyOf(id);
+            const uint32_t at = next[Bucket(key)]++;
+            ids_[at] = static_cast<uint32_t>(id);
+            keys_[at] = key;
+        }
+    }
     template <class Visit> void Near(double x, double y, Visit visit) const {
         const int64_t cx = Cell(x), cy = Cell(y);
         for (int64_t i = cx - 1; i <= cx + 1; ++i)
             for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-                const auto it = cells_.find(Key(i, j));
-                if (it == cells_.end()) continue;
-                for (int64_t id : it->second) visit(id);
+                const uint64_t key = Key(i, j);
+                const size_t b = Bucket(key);
+                for (uint32_t e = first_[b], last = first_[b + 1]; e < last; ++e)
+                    if (keys_[e] == key) visit(static_cast<int64_t>(ids_[e]));
             }
     }
 
@@ -59,8 +89,16 @@ class TEndGrid {
     static uint64_t Key(int64_t i, int64_t j) {
         return (static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(j);
     }
+    size_t Bucket(uint64_t key) const {
+        key ^= key >> 31;
+        key *= 0xBF58476D1CE4E5B9ull;
+        key ^= key >> 29;
+        return static_cast<size_t>(key) & mask_;
+    }
     double cell_;
-    std::unordered_map<uint64_t, std::vector<int64_t>> cells_;
+    size_t mask_ = 0;
+    std::vector<uint32_t> first_, ids_;
+    std::vector<uint64_t> keys_;
 };
 
 double Distance(const TVectorRecord& a, double x, double y) {
@@ -90,6 +128,7 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
         else
             pieces.back().Last = i;
     }
+    // The ends are numbered in 32 bits: far beyond any file, whose records are counted in 31.
     if (pieces.size() > static_cast<size_t>(kClosingMaxPaths)) {
         error = Code(ErrorCode::ChainTooManyPieces);
         return 0;
@@ -107,12 +146,13 @@ int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVec
                    in.begin() + static_cast<std::ptrdiff_t>(p.Last) + 1);
         p.Pending = false;
     }
-    TEndGrid grid(tolerance);
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        if (!pieces[k].Pending) continue;
-        grid.Add(start(pieces[k]).X, start(pieces[k]).Y, static_cast<int64_t>(2 * k));
-        grid.Add(end(pieces[k]).X, end(pieces[k]).Y, static_cast<int64_t>(2 * k + 1));
-    }
+    const TEndGrid grid(
+        tolerance, 2 * pieces.size(),
+        [&](size_t id) {
+            const TVectorRecord& r = id % 2 == 0 ? start(pieces[id / 2]) : end(pieces[id / 2]);
+            return std::pair<double, double>(static_cast<double>(r.X), static_cast<double>(r.Y));
+        },
+        [&](size_t id) { return pieces[id / 2].Pending; });
     int32_t open = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
         TPiece& head = pieces[i];
@@ -193,11 +233,13 @@ bool ClosedExactly(const TVectorRecord* p, size_t n) {
 
 bool CloseContoursStepwise(std::vector<TVectorRecord>& records, bool exactJoins, double start,
                            double maximum) {
-    std::vector<TVectorRecord> current = records, result;
+    // The first pass reads the records themselves, later ones the previous result turned around.
+    std::vector<TVectorRecord> current, result;
     double tolerance = start;
-    for (;;) {
+    for (bool first = true;; first = false) {
         int32_t error = 0;
-        const int32_t open = CloseOpenContours(current, result, exactJoins, tolerance, error);
+        const int32_t open =
+            CloseOpenContours(first ? records : current, result, exactJoins, tolerance, error);
         if (error != 0) return false;
         if (open == 0 || tolerance * 4 > maximum) break;
         current.swap(result);
@@ -205,17 +247,18 @@ bool CloseContoursStepwise(std::vector<TVectorRecord>& records, bool exactJoins,
         tolerance *= 4;
     }
     // The open chains first, the closed contours behind them.
-    std::vector<TVectorRecord> open, closed;
-    size_t first = 0;
-    for (size_t i = 1; i <= result.size(); ++i) {
-        if (i < result.size() && result[i].Op != OpMove) continue;
-        auto& target = ClosedExactly(result.data() + first, i - first) ? closed : open;
-        target.insert(target.end(), result.begin() + static_cast<std::ptrdiff_t>(first),
-                      result.begin() + static_cast<std::ptrdiff_t>(i));
-        first = i;
+    records.clear();
+    records.reserve(result.size());
+    for (const bool closed : {false, true}) {
+        size_t first = 0;
+        for (size_t i = 1; i <= result.size(); ++i) {
+            if (i < result.size() && result[i].Op != OpMove) continue;
+            if (ClosedExactly(result.data() + first, i - first) == closed)
+                records.insert(records.end(), result.begin() + static_cast<std::ptrdiff_t>(first),
+                               result.begin() + static_cast<std::ptrdiff_t>(i));
+            first = i;
+        }
     }
-    records = std::move(open);
-    records.insert(records.end(), closed.begin(), closed.end());
     return true;
 }
 

@@ -28,8 +28,10 @@ struct TClosingGaps {
 
 // One pass: chains the paths of `in` (moves and lines) into `out`; the paths that are closed
 // exactly come first. The number of chains that stayed open; error 100 (fewer than 4 records in,
-// or fewer than 2 out) or 101 (more than 65,535 paths) leaves `out` empty. With exact joins a gap
-// of 0.001 or more is bridged by a line; without, gaps up to 0.005 close without one.
+// or fewer than 2 out) or 101 (more than kClosingMaxPaths, 2,147,483,647 paths: more than a file
+// can hold) leaves `out` empty. With exact joins a gap of 0.001 or more is bridged by a line;
+// without, gaps up to 0.005 close without one.
+constexpr int32_t kClosingMaxPaths = 2147483647;
 int32_t CloseOpenContours(const std::vector<TVectorRecord>& in, std::vector<TVectorRecord>& out,
                           bool exactJoins, double tolerance, int32_t& error,
                           TClosingGaps* gaps = nullptr);
@@ -47,10 +49,8 @@ void CloseContoursQuietly(std::vector<TVectorRecord>& records);
 void CloseContoursQuietly(std::string_view file);
 
 // ---- The closing of files ---------------------------------------------------------------------
-constexpr int32_t kClosingMaxPaths = 65535;
-
 // One pass from file to file (the target is created); the number of chains that stayed open.
-// Errors in PendingErrorCode: 100, 101, 102 (a short write). With show, the finished chains are
+// Errors in PendingErrorCode: 100, 102 (a short write). With show, the finished chains are
 // drawn (13 closed, 14 open).
 int32_t CloseOpenContours(std::string_view source, std::string_view target, bool exactJoins,
                           bool show, double tolerance, TClosingGaps* gaps = nullptr);
