@@ -129,6 +129,9 @@ bool BandOrder(const std::vector<TSortPath>& p, const float box[4], std::vector<
     const bool indexed = FiniteEnds(p, box);
     TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
     std::vector<uint8_t> used(p.size(), 0);
+    // A step that does not move the cell (an infinite side, or a cell small beside coordinates
+    // far from zero) would visit the same cell, already emptied, for ever: the row or the walk
+    // ends there instead.
     for (float cy = box[3]; cy >= box[1]; cy -= h) {
         for (float cx = box[0]; cx <= box[2]; cx += w) {
             for (;;) {
@@ -140,7 +143,9 @@ bool BandOrder(const std::vector<TSortPath>& p, const float box[4], std::vector<
                 order.push_back(best);
             }
             if (CheckEscCancel()) return false;
+            if (cx + w == cx) break;
         }
+        if (cy - h == cy) break;
     }
     return true;
 }

@@ -301,8 +301,8 @@ TRecs RandomDrawing(uint32_t seed, bool closedOnly) {
             break;
         }
     }
-    // (An infinite coordinate is left out: the band candidate's walk over the box never ends
-    // on it, with or without the index.)
+    // (An infinite coordinate is left out: the plain scans kept here as the reference walk the
+    // band candidate's cells for ever on it; the test below shows that the sort ends.)
     if (seed % 17 == 0 && !v.empty()) {
         const float odd[] = {std::numeric_limits<float>::quiet_NaN(), 3e37f};
         TVectorRecord& r = v[static_cast<size_t>(pick(static_cast<int>(v.size())))];
@@ -458,6 +458,54 @@ TEST_F(PathSortEquality, TextOfTheShippedFontsSortsAsByTheScanOfEveryPath) {
         ASSERT_GT(closed.size(), 40u) << font;
         CheckInsideFirst(closed, {}, font);
     }
+}
+
+// Where a step of the band candidate's walk over the drawing's box does not move its cell (an
+// infinite coordinate makes the cell infinitely wide; coordinates near a thousand million make a
+// step of a few millimetres vanish in the rounding), the walk used to visit that cell for ever,
+// until Esc. Each cell polls for Esc, so the headless host counts the cells: a walk that does
+// not end runs the host out of polls.
+TEST_F(PathSortEquality, TheBandWalkEndsWhereItsStepDoesNotMoveTheCell) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct TCase {
+        const char* what;
+        float x, y; // the start of the second path
+        float shift;
+    };
+    const TCase cases[] = {
+        {"x infinite", inf, 5, 0},        {"y minus infinity", 5, -inf, 0},
+        {"x minus infinity", -inf, 5, 0}, {"y infinite", 5, inf, 0},
+        {"far from zero", 7, 5, 1e9f},
+    };
+    for (const TCase& c : cases) {
+        TRecs in;
+        Polygon(in, {{c.shift + 1, 1}, {c.shift + 3, 1}, {c.shift + 3, 3}}, true);
+        Polygon(in, {{c.shift + c.x, c.y}, {c.shift + 9, 8}}, false);
+        Polygon(in, {{c.shift + 128, 2}, {c.shift + 130, 9}}, false);
+        Polygon(in, {{c.shift + 64, 9}, {c.shift + 4, 4}}, false);
+        TRecs sorted = in;
+        int winner = -1;
+        int16_t code = -1;
+        Host().SetExhaustionLimits(100000, 600000);
+        try {
+            code = SortPathsShortestTravel(sorted, &winner);
+        } catch (const host::ScriptExhausted&) {
+            ADD_FAILURE() << c.what << ": the sort did not end";
+            continue;
+        }
+        EXPECT_EQ(code, 0) << c.what;
+        // Whatever order won, every record is still there once.
+        ASSERT_EQ(sorted.size(), in.size()) << c.what;
+        auto bytes = [](const TRecs& v) {
+            std::vector<std::string> b;
+            for (const TVectorRecord& r : v)
+                b.emplace_back(reinterpret_cast<const char*>(&r), sizeof r);
+            std::sort(b.begin(), b.end());
+            return b;
+        };
+        EXPECT_EQ(bytes(sorted), bytes(in)) << c.what;
+    }
+    Host().SetExhaustionLimits(2'000'000, 600'000);
 }
 
 } // namespace
