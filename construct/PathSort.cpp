@@ -30,6 +30,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 
 namespace vumo {
 
@@ -329,6 +330,34 @@ TScan ScanPath(const TPath& r, const TSortPath& p, double y, bool leftmost, doub
     return s;
 }
 
+// Every crossing of one path with the line at y, found as ScanPath finds them (the line moved
+// off the path's vertices the same way), sorted, those that are not numbers left out (they are
+// never counted): ScanPath's left-of count for any refX is the number of them below refX, and
+// its X the largest of those (at least -10000).
+void Crossings(const TPath& r, const TSortPath& p, double y, std::vector<double>& xs) {
+    xs.clear();
+    if (y < p.box[1] || y > p.box[3]) return;
+    for (int pass = 0; pass < 1000; ++pass) {
+        xs.clear();
+        bool again = false;
+        for (int32_t k = p.first + 1; k <= p.last; ++k) {
+            const TVectorRecord &a = r[k - 1], &b = r[k];
+            if (a.Y == y || b.Y == y) {
+                again = true;
+                break;
+            }
+            if (!IsLineOp(b.Op) || b.Y == a.Y) continue;
+            const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
+            if (!(t > 0 && t < 1)) continue;
+            const double cx = a.X + t * (static_cast<double>(b.X) - a.X);
+            if (cx == cx) xs.push_back(cx);
+        }
+        if (!again) break;
+        y += 0.00002;
+    }
+    std::sort(xs.begin(), xs.end());
+}
+
 // The contours looked up by place for the parent search. A contour can hold the test point's
 // crossing left of it only if it reaches the point (its box holds the point's height and spans
 // from left of the point to beyond it), or if it lies wholly left of the point and the line
@@ -345,6 +374,23 @@ struct TNestIndex {
     TBoxIndex reaching;          // contours from their left edge to their rightmost point
     TIntervalIndex openRuns;     // runs of line records ending at different heights
     std::vector<int32_t> met;
+    // Lines too close to a record's height for the index above, each by its height: such a line
+    // is often the test line of many contours (a row of equal circles has its middle on their
+    // vertices), so from its second use on, the crossings of every contour it meets are put in a
+    // table once. A contour crosses an odd number of times left of refX exactly when refX lies
+    // in one of its spans from an even-numbered crossing (counting from 0 on the left) to the
+    // next one, or beyond the last crossing of an odd number.
+    struct TSpan {
+        double from, to; // refX in (from, to]
+        int32_t contour;
+    };
+    struct TRow {
+        std::vector<TSpan> spans;
+        TIntervalIndex index;
+    };
+    std::unordered_map<double, int32_t> rowAt; // -1: met once, no table yet
+    std::vector<TRow> rows;
+    std::vector<double> crossings;
 };
 
 void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex& index) {
@@ -388,12 +434,16 @@ void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex&
     index.openRuns.Build();
 }
 
-// The contours that may hold the line's crossing left of refX, in file order.
-const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX) {
-    index.met.clear();
+bool NearRecordHeight(const TNestIndex& index, double y) {
     const auto at = std::lower_bound(index.heights.begin(), index.heights.end(), y);
-    const bool close = (at != index.heights.end() && *at - y <= index.near) ||
-                       (at != index.heights.begin() && y - *(at - 1) <= index.near);
+    return (at != index.heights.end() && *at - y <= index.near) ||
+           (at != index.heights.begin() && y - *(at - 1) <= index.near);
+}
+
+// The contours that may hold the line's crossing left of refX, in file order; close: the line
+// is near a record's height.
+const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX, bool close) {
+    index.met.clear();
     auto take = [&](int32_t j) { index.met.push_back(j); };
     if (close || !std::isfinite(y) || !std::isfinite(refX)) {
         index.byHeight.ForEachHolding(y, take);
@@ -404,6 +454,56 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX
     std::sort(index.met.begin(), index.met.end());
     index.met.erase(std::unique(index.met.begin(), index.met.end()), index.met.end());
     return index.met;
+}
+
+// The row table of the line at y (near a record's height) over every contour it meets, or
+// nullptr where the line is met the first time (a table costs more than one scan) or a
+// coordinate is not finite.
+const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const std::vector<TSortPath>& p,
+                                 double y, double refX) {
+    if (!std::isfinite(y) || !std::isfinite(refX)) return nullptr;
+    const auto [seen, first] = index.rowAt.try_emplace(y, -1);
+    if (first) return nullptr;
+    if (seen->second >= 0) return &index.rows[static_cast<size_t>(seen->second)];
+    seen->second = static_cast<int32_t>(index.rows.size());
+    TNestIndex::TRow& row = index.rows.emplace_back();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double most = std::numeric_limits<double>::max();
+    index.byHeight.ForEachHolding(y, [&](int32_t j) {
+        std::vector<double>& xs = index.crossings;
+        Crossings(r, p[static_cast<size_t>(j)], y, xs);
+        for (size_t k = 0; k < xs.size(); k += 2) {
+            const double to = k + 1 < xs.size() ? xs[k + 1] : inf;
+            if (!(xs[k] < to)) continue;
+            // The contour is passed over where its box begins at or right of refX.
+            double from = xs[k];
+            const double left = p[static_cast<size_t>(j)].box[0];
+            if (left > from) from = left;
+            if (!(from < to)) continue;
+            row.index.Add(std::max(from, -most), std::min(to, most),
+                          static_cast<int32_t>(row.spans.size()));
+            row.spans.push_back({xs[k], to, j});
+        }
+    });
+    row.index.Build();
+    return &row;
+}
+
+// The parent that the scan of every contour met gives: the one whose nearest crossing left of
+// refX is nearest, the first in the file of equally near ones, none beyond 10000.
+int32_t ParentInRow(const TNestIndex::TRow& row, const std::vector<TSortPath>& p, int32_t i,
+                    double refX) {
+    int32_t parent = -1;
+    double bestGap = 10000;
+    row.index.ForEachHolding(refX, [&](int32_t s) {
+        const TNestIndex::TSpan& span = row.spans[static_cast<size_t>(s)];
+        const int32_t j = span.contour;
+        if (j == i || p[static_cast<size_t>(j)].box[0] >= refX) return;
+        if (!(span.from < refX && refX <= span.to)) return;
+        const double gap = refX - std::max(-10000.0, span.from);
+        if (gap < bestGap || (gap == bestGap && j < parent)) bestGap = gap, parent = j;
+    });
+    return parent;
 }
 
 } // namespace
@@ -425,14 +525,20 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     for (int32_t i = 0; i < n; ++i) {
         const double y = (static_cast<double>(p[i].box[1]) + p[i].box[3]) / 2;
         const double refX = ScanPath(closed, p[i], y, true, 0).x;
-        double bestGap = 10000;
-        // In file order, so that of equal gaps the first contour stays the parent.
-        for (const int32_t j : MetContours(index, y, refX)) {
-            if (j == i || p[j].box[0] >= refX) continue;
-            const TScan s = ScanPath(closed, p[j], y, false, refX);
-            if (s.count % 2 == 0) continue;
-            const double gap = refX - s.x;
-            if (gap < bestGap) bestGap = gap, parent[i] = j;
+        const bool close = NearRecordHeight(index, y);
+        const TNestIndex::TRow* row = close ? RowTable(index, closed, p, y, refX) : nullptr;
+        if (row) {
+            parent[i] = ParentInRow(*row, p, i, refX);
+        } else {
+            double bestGap = 10000;
+            // In file order, so that of equal gaps the first contour stays the parent.
+            for (const int32_t j : MetContours(index, y, refX, close)) {
+                if (j == i || p[j].box[0] >= refX) continue;
+                const TScan s = ScanPath(closed, p[j], y, false, refX);
+                if (s.count % 2 == 0) continue;
+                const double gap = refX - s.x;
+                if (gap < bestGap) bestGap = gap, parent[i] = j;
+            }
         }
         StepProgress(i);
         if (CheckEscCancel()) {
