@@ -368,11 +368,11 @@ void Crossings(const TPath& r, const TSortPath& p, double y, std::vector<double>
 // the line comes that close, or a coordinate is not finite, every contour the line meets is
 // scanned as before.
 struct TNestIndex {
-    std::vector<double> heights; // of every record, sorted
-    double near = 0;             // closer to a record's height than this is too close
-    TIntervalIndex byHeight;     // every contour by its height
-    TBoxIndex reaching;          // contours from their left edge to their rightmost point
-    TIntervalIndex openRuns;     // runs of line records ending at different heights
+    std::vector<float> heights; // of every record, sorted
+    double near = 0;            // closer to a record's height than this is too close
+    TIntervalIndex byHeight;    // every contour by its height
+    TBoxIndex reaching;         // contours from their left edge to their rightmost point
+    TIntervalIndex openRuns;    // runs of line records ending at different heights
     std::vector<int32_t> met;
     // Lines too close to a record's height for the index above, each by its height: such a line
     // is often the test line of many contours (a row of equal circles has its middle on their
@@ -395,12 +395,13 @@ struct TNestIndex {
 
 void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex& index) {
     double most = 0;
+    index.heights.reserve(r.size());
     for (const TVectorRecord& rec : r)
         if (std::isfinite(rec.Y)) {
-            index.heights.push_back(rec.Y);
+            index.heights.push_back(static_cast<float>(rec.Y));
             most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
         }
-    std::sort(index.heights.begin(), index.heights.end());
+    SortNumbers(index.heights);
     index.near = 1e-14 * most + 1e-300;
     const double inf = std::numeric_limits<double>::infinity();
     for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
@@ -547,9 +548,18 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         }
     }
     ClearProgressBar();
-    std::vector<std::vector<int32_t>> children(static_cast<size_t>(n));
+    // The children of every contour in file order, all in one list: those of i at
+    // childAt[i] .. childAt[i + 1].
+    std::vector<int32_t> childAt(static_cast<size_t>(n) + 1, 0), childList;
     for (int32_t i = 0; i < n; ++i)
-        if (parent[i] >= 0) children[parent[i]].push_back(i);
+        if (parent[i] >= 0) ++childAt[static_cast<size_t>(parent[i]) + 1];
+    for (int32_t i = 0; i < n; ++i) childAt[i + 1] += childAt[i];
+    childList.resize(static_cast<size_t>(childAt[n]));
+    {
+        std::vector<int32_t> fill(childAt.begin(), childAt.end() - 1);
+        for (int32_t i = 0; i < n; ++i)
+            if (parent[i] >= 0) childList[static_cast<size_t>(fill[parent[i]]++)] = i;
+    }
     std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
     auto append = [&](int32_t i, bool outermost) {
         const size_t at = out.size();
@@ -558,7 +568,6 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         taken[i] = 255;
     };
     if (mode == 0) {
-        TPath tree;
         // Depth first from every outermost contour; contours caught in a cycle of parents start
         // their own tree afterwards, so none is lost.
         auto walk = [&](int32_t root) {
@@ -568,8 +577,8 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
                 stack.pop_back();
                 if (taken[i]) continue;
                 append(i, i == root);
-                for (auto it = children[i].rbegin(); it != children[i].rend(); ++it)
-                    if (!taken[*it]) stack.push_back(*it);
+                for (int32_t k = childAt[i + 1]; k-- > childAt[i];)
+                    if (!taken[childList[k]]) stack.push_back(childList[k]);
             }
         };
         for (int32_t i = 0; i < n; ++i)
@@ -580,37 +589,32 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         ReversePathOrder(out);
         return 0;
     }
-    TPath levels, level;
-    levels.reserve(closed.size() + open.size());
-    level.reserve(closed.size());
+    // Level by level straight into the output, each level joined into one path.
+    out.reserve(closed.size() + open.size());
+    std::vector<int32_t> next;
     for (;;) {
-        level.clear();
-        std::vector<int32_t> next;
+        const size_t at = out.size();
+        next.clear();
         for (int32_t i = 0; i < n; ++i) {
             if (taken[i] || parent[i] != -1) continue;
-            level.insert(level.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
+            out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
             taken[i] = 255;
-            for (int32_t c : children[i]) next.push_back(c);
+            next.insert(next.end(), childList.begin() + childAt[i],
+                        childList.begin() + childAt[i + 1]);
         }
         for (int32_t c : next) parent[c] = -1;
-        if (level.size() < 4) {
-            levels.insert(levels.end(), level.begin(), level.end());
-            break;
-        }
+        if (out.size() - at < 4) break;
         bool first = true;
-        for (TVectorRecord& r : level)
-            if (r.Op == OpMove) {
-                if (!first) r.Op = OpLine, r.Z = kJoinedPathZ;
+        for (size_t k = at; k < out.size(); ++k)
+            if (out[k].Op == OpMove) {
+                if (!first) out[k].Op = OpLine, out[k].Z = kJoinedPathZ;
                 first = false;
             }
-        levels.insert(levels.end(), level.begin(), level.end());
     }
     // Contours never reached from an outermost one (a cycle of parents) keep their place behind.
     for (int32_t i = 0; i < n; ++i)
         if (!taken[i])
-            levels.insert(levels.end(), closed.begin() + p[i].first,
-                          closed.begin() + p[i].last + 1);
-    out = std::move(levels);
+            out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
     out.insert(out.end(), open.begin(), open.end());
     return 0;
 }

@@ -141,7 +141,7 @@ struct TChain {
 // when it is open across the line and nothing when its ends are at one height (a closed
 // contour). Only the runs whose X range holds the limit are counted crossing by crossing.
 struct TOrientIndex {
-    std::vector<double>
+    std::vector<float>
         heights; // of every record, sorted; a height that is not a number is left out
     std::vector<TChain> chains;
     std::vector<int32_t> oddChains;           // with a coordinate that is not finite: counted whole
@@ -155,8 +155,8 @@ constexpr int32_t kShortChain = 32;
 void BuildOrientIndex(const std::vector<TVectorRecord>& all, TOrientIndex& index) {
     index.heights.reserve(all.size());
     for (const TVectorRecord& r : all)
-        if (!std::isnan(r.Y)) index.heights.push_back(r.Y);
-    std::sort(index.heights.begin(), index.heights.end());
+        if (!std::isnan(r.Y)) index.heights.push_back(static_cast<float>(r.Y));
+    SortNumbers(index.heights);
     // Only segments of paths count: tool and extents records carry no points of a contour.
     auto isSegment = [&](size_t k) {
         const TVectorRecord &a = all[k - 1], &b = all[k];
