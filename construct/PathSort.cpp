@@ -47,6 +47,8 @@ struct TSortPath {
 std::vector<TSortPath> CollectPaths(const TPath& r, int32_t& head) {
     std::vector<TSortPath> paths;
     const int32_t n = static_cast<int32_t>(r.size());
+    paths.reserve(static_cast<size_t>(std::count_if(
+        r.begin(), r.end(), [](const TVectorRecord& rec) { return rec.Op == OpMove; })));
     head = n;
     for (int32_t k = 0; k < n; ++k)
         if (r[k].Op == OpMove) {
@@ -123,13 +125,14 @@ int32_t NearestUnusedScan(const std::vector<TSortPath>& p, const std::vector<uin
     return best;
 }
 
-// The five candidates; each returns its order (empty when cancelled).
-bool BandOrder(const std::vector<TSortPath>& p, const float box[4], std::vector<int32_t>& order) {
+// The five candidates; each returns its order (empty when cancelled). The two that take starts
+// one by one are given the index of the starts (when indexed) to use up.
+bool BandOrder(const std::vector<TSortPath>& p, const float box[4], bool indexed,
+               TNearestPoints& starts, std::vector<int32_t>& order) {
     const float w = std::max((box[2] - box[0]) / 20, 2.0f);
     const float h = std::max((box[3] - box[1]) / 20, 2.0f);
-    const bool indexed = FiniteEnds(p, box);
-    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
     std::vector<uint8_t> used(p.size(), 0);
+    order.reserve(p.size());
     // A step that does not move the cell (an infinite side, or a cell small beside coordinates
     // far from zero) would visit the same cell, already emptied, for ever: the row or the walk
     // ends there instead.
@@ -153,18 +156,20 @@ bool BandOrder(const std::vector<TSortPath>& p, const float box[4], std::vector<
 
 std::vector<int32_t> SortedBy(const std::vector<TSortPath>& p,
                               float (*value)(const TSortPath&, const float*), const float box[4]) {
+    // Each path's value once, not at every comparison: the same values, so the same order.
+    std::vector<float> key(p.size());
+    for (size_t i = 0; i < p.size(); ++i) key[i] = value(p[i], box);
     std::vector<int32_t> order(p.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return value(p[a], box) < value(p[b], box); });
+                     [&](int32_t a, int32_t b) { return key[a] < key[b]; });
     return order;
 }
 
-bool NearestOrder(const std::vector<TSortPath>& p, const float box[4],
-                  std::vector<int32_t>& order) {
-    const bool indexed = FiniteEnds(p, box);
-    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
+bool NearestOrder(const std::vector<TSortPath>& p, const float box[4], bool indexed,
+                  TNearestPoints& starts, std::vector<int32_t>& order) {
     std::vector<uint8_t> used(p.size(), 0);
+    order.reserve(p.size());
     const float inf = std::numeric_limits<float>::infinity();
     float rx = box[0], ry = box[3];
     for (size_t taken = 0; taken < p.size(); ++taken) {
@@ -211,8 +216,14 @@ int16_t SortPathsShortestTravel(TPath& records, int* winner) {
         const float t = OrderTravel(p, order);
         if (t < bestTravel) best = std::move(order), bestTravel = t, bestIndex = index;
     };
+    // The index of the starts is built once: the band walk uses up a copy of it.
+    const bool indexed = FiniteEnds(p, box);
+    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
     std::vector<int32_t> band;
-    if (!BandOrder(p, box, band)) return ClearProgressBar(), 1;
+    {
+        TNearestPoints copy = starts;
+        if (!BandOrder(p, box, indexed, copy, band)) return ClearProgressBar(), 1;
+    }
     offer(std::move(band), 1);
     offer(SortedBy(
               p, [](const TSortPath& s, const float*) { return s.sy; }, box),
@@ -228,7 +239,7 @@ int16_t SortPathsShortestTravel(TPath& records, int* winner) {
               box),
           4);
     std::vector<int32_t> nearest;
-    if (!NearestOrder(p, box, nearest)) return ClearProgressBar(), 1;
+    if (!NearestOrder(p, box, indexed, starts, nearest)) return ClearProgressBar(), 1;
     offer(std::move(nearest), 5);
     ClearProgressBar();
     if (best.empty() || PresentTravel(records) < bestTravel) return 0;
