@@ -602,11 +602,15 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     }
     // Level by level straight into the output, each level joined into one path.
     out.reserve(closed.size() + open.size());
-    std::vector<int32_t> next;
+    // Each level is the outermost contours left: first those without a parent, then the children
+    // of the level before, in file order.
+    std::vector<int32_t> level, next;
+    for (int32_t i = 0; i < n; ++i)
+        if (parent[i] == -1) level.push_back(i);
     for (;;) {
         const size_t at = out.size();
         next.clear();
-        for (int32_t i = 0; i < n; ++i) {
+        for (const int32_t i : level) {
             if (taken[i] || parent[i] != -1) continue;
             out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
             taken[i] = 255;
@@ -615,6 +619,8 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         }
         for (int32_t c : next) parent[c] = -1;
         if (out.size() - at < 4) break;
+        std::sort(next.begin(), next.end());
+        level.swap(next);
         bool first = true;
         for (size_t k = at; k < out.size(); ++k)
             if (out[k].Op == OpMove) {
