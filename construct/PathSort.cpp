@@ -30,6 +30,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 
 namespace vumo {
 
@@ -46,6 +47,8 @@ struct TSortPath {
 std::vector<TSortPath> CollectPaths(const TPath& r, int32_t& head) {
     std::vector<TSortPath> paths;
     const int32_t n = static_cast<int32_t>(r.size());
+    paths.reserve(static_cast<size_t>(std::count_if(
+        r.begin(), r.end(), [](const TVectorRecord& rec) { return rec.Op == OpMove; })));
     head = n;
     for (int32_t k = 0; k < n; ++k)
         if (r[k].Op == OpMove) {
@@ -122,13 +125,17 @@ int32_t NearestUnusedScan(const std::vector<TSortPath>& p, const std::vector<uin
     return best;
 }
 
-// The five candidates; each returns its order (empty when cancelled).
-bool BandOrder(const std::vector<TSortPath>& p, const float box[4], std::vector<int32_t>& order) {
+// The five candidates; each returns its order (empty when cancelled). The two that take starts
+// one by one are given the index of the starts (when indexed) to use up.
+bool BandOrder(const std::vector<TSortPath>& p, const float box[4], bool indexed,
+               TNearestPoints& starts, std::vector<int32_t>& order) {
     const float w = std::max((box[2] - box[0]) / 20, 2.0f);
     const float h = std::max((box[3] - box[1]) / 20, 2.0f);
-    const bool indexed = FiniteEnds(p, box);
-    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
     std::vector<uint8_t> used(p.size(), 0);
+    order.reserve(p.size());
+    // A step that does not move the cell (an infinite side, or a cell small beside coordinates
+    // far from zero) would visit the same cell, already emptied, for ever: the row or the walk
+    // ends there instead.
     for (float cy = box[3]; cy >= box[1]; cy -= h) {
         for (float cx = box[0]; cx <= box[2]; cx += w) {
             for (;;) {
@@ -140,25 +147,29 @@ bool BandOrder(const std::vector<TSortPath>& p, const float box[4], std::vector<
                 order.push_back(best);
             }
             if (CheckEscCancel()) return false;
+            if (cx + w == cx) break;
         }
+        if (cy - h == cy) break;
     }
     return true;
 }
 
 std::vector<int32_t> SortedBy(const std::vector<TSortPath>& p,
                               float (*value)(const TSortPath&, const float*), const float box[4]) {
+    // Each path's value once, not at every comparison: the same values, so the same order.
+    std::vector<float> key(p.size());
+    for (size_t i = 0; i < p.size(); ++i) key[i] = value(p[i], box);
     std::vector<int32_t> order(p.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return value(p[a], box) < value(p[b], box); });
+                     [&](int32_t a, int32_t b) { return key[a] < key[b]; });
     return order;
 }
 
-bool NearestOrder(const std::vector<TSortPath>& p, const float box[4],
-                  std::vector<int32_t>& order) {
-    const bool indexed = FiniteEnds(p, box);
-    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
+bool NearestOrder(const std::vector<TSortPath>& p, const float box[4], bool indexed,
+                  TNearestPoints& starts, std::vector<int32_t>& order) {
     std::vector<uint8_t> used(p.size(), 0);
+    order.reserve(p.size());
     const float inf = std::numeric_limits<float>::infinity();
     float rx = box[0], ry = box[3];
     for (size_t taken = 0; taken < p.size(); ++taken) {
@@ -205,8 +216,14 @@ int16_t SortPathsShortestTravel(TPath& records, int* winner) {
         const float t = OrderTravel(p, order);
         if (t < bestTravel) best = std::move(order), bestTravel = t, bestIndex = index;
     };
+    // The index of the starts is built once: the band walk uses up a copy of it.
+    const bool indexed = FiniteEnds(p, box);
+    TNearestPoints starts = StartIndex(indexed ? p : std::vector<TSortPath>{});
     std::vector<int32_t> band;
-    if (!BandOrder(p, box, band)) return ClearProgressBar(), 1;
+    {
+        TNearestPoints copy = starts;
+        if (!BandOrder(p, box, indexed, copy, band)) return ClearProgressBar(), 1;
+    }
     offer(std::move(band), 1);
     offer(SortedBy(
               p, [](const TSortPath& s, const float*) { return s.sy; }, box),
@@ -222,7 +239,7 @@ int16_t SortPathsShortestTravel(TPath& records, int* winner) {
               box),
           4);
     std::vector<int32_t> nearest;
-    if (!NearestOrder(p, box, nearest)) return ClearProgressBar(), 1;
+    if (!NearestOrder(p, box, indexed, starts, nearest)) return ClearProgressBar(), 1;
     offer(std::move(nearest), 5);
     ClearProgressBar();
     if (best.empty() || PresentTravel(records) < bestTravel) return 0;
@@ -324,6 +341,34 @@ TScan ScanPath(const TPath& r, const TSortPath& p, double y, bool leftmost, doub
     return s;
 }
 
+// Every crossing of one path with the line at y, found as ScanPath finds them (the line moved
+// off the path's vertices the same way), sorted, those that are not numbers left out (they are
+// never counted): ScanPath's left-of count for any refX is the number of them below refX, and
+// its X the largest of those (at least -10000).
+void Crossings(const TPath& r, const TSortPath& p, double y, std::vector<double>& xs) {
+    xs.clear();
+    if (y < p.box[1] || y > p.box[3]) return;
+    for (int pass = 0; pass < 1000; ++pass) {
+        xs.clear();
+        bool again = false;
+        for (int32_t k = p.first + 1; k <= p.last; ++k) {
+            const TVectorRecord &a = r[k - 1], &b = r[k];
+            if (a.Y == y || b.Y == y) {
+                again = true;
+                break;
+            }
+            if (!IsLineOp(b.Op) || b.Y == a.Y) continue;
+            const double t = (y - a.Y) / (static_cast<double>(b.Y) - a.Y);
+            if (!(t > 0 && t < 1)) continue;
+            const double cx = a.X + t * (static_cast<double>(b.X) - a.X);
+            if (cx == cx) xs.push_back(cx);
+        }
+        if (!again) break;
+        y += 0.00002;
+    }
+    std::sort(xs.begin(), xs.end());
+}
+
 // The contours looked up by place for the parent search. A contour can hold the test point's
 // crossing left of it only if it reaches the point (its box holds the point's height and spans
 // from left of the point to beyond it), or if it lies wholly left of the point and the line
@@ -334,22 +379,40 @@ TScan ScanPath(const TPath& r, const TSortPath& p, double y, bool leftmost, doub
 // the line comes that close, or a coordinate is not finite, every contour the line meets is
 // scanned as before.
 struct TNestIndex {
-    std::vector<double> heights; // of every record, sorted
-    double near = 0;             // closer to a record's height than this is too close
-    TIntervalIndex byHeight;     // every contour by its height
-    TBoxIndex reaching;          // contours from their left edge to their rightmost point
-    TIntervalIndex openRuns;     // runs of line records ending at different heights
+    std::vector<float> heights; // of every record, sorted
+    double near = 0;            // closer to a record's height than this is too close
+    TIntervalIndex byHeight;    // every contour by its height
+    TBoxIndex reaching;         // contours from their left edge to their rightmost point
+    TIntervalIndex openRuns;    // runs of line records ending at different heights
     std::vector<int32_t> met;
+    // Lines too close to a record's height for the index above, each by its height: such a line
+    // is often the test line of many contours (a row of equal circles has its middle on their
+    // vertices), so from its second use on, the crossings of every contour it meets are put in a
+    // table once. A contour crosses an odd number of times left of refX exactly when refX lies
+    // in one of its spans from an even-numbered crossing (counting from 0 on the left) to the
+    // next one, or beyond the last crossing of an odd number.
+    struct TSpan {
+        double from, to; // refX in (from, to]
+        int32_t contour;
+    };
+    struct TRow {
+        std::vector<TSpan> spans;
+        TIntervalIndex index;
+    };
+    std::unordered_map<double, int32_t> rowAt; // -1: met once, no table yet
+    std::vector<TRow> rows;
+    std::vector<double> crossings;
 };
 
 void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex& index) {
     double most = 0;
+    index.heights.reserve(r.size());
     for (const TVectorRecord& rec : r)
         if (std::isfinite(rec.Y)) {
-            index.heights.push_back(rec.Y);
+            index.heights.push_back(static_cast<float>(rec.Y));
             most = std::max(most, std::fabs(static_cast<double>(rec.Y)));
         }
-    std::sort(index.heights.begin(), index.heights.end());
+    SortNumbers(index.heights);
     index.near = 1e-14 * most + 1e-300;
     const double inf = std::numeric_limits<double>::infinity();
     for (int32_t j = 0; j < static_cast<int32_t>(p.size()); ++j) {
@@ -383,12 +446,16 @@ void BuildNestIndex(const TPath& r, const std::vector<TSortPath>& p, TNestIndex&
     index.openRuns.Build();
 }
 
-// The contours that may hold the line's crossing left of refX, in file order.
-const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX) {
-    index.met.clear();
+bool NearRecordHeight(const TNestIndex& index, double y) {
     const auto at = std::lower_bound(index.heights.begin(), index.heights.end(), y);
-    const bool close = (at != index.heights.end() && *at - y <= index.near) ||
-                       (at != index.heights.begin() && y - *(at - 1) <= index.near);
+    return (at != index.heights.end() && *at - y <= index.near) ||
+           (at != index.heights.begin() && y - *(at - 1) <= index.near);
+}
+
+// The contours that may hold the line's crossing left of refX, in file order; close: the line
+// is near a record's height.
+const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX, bool close) {
+    index.met.clear();
     auto take = [&](int32_t j) { index.met.push_back(j); };
     if (close || !std::isfinite(y) || !std::isfinite(refX)) {
         index.byHeight.ForEachHolding(y, take);
@@ -399,6 +466,56 @@ const std::vector<int32_t>& MetContours(TNestIndex& index, double y, double refX
     std::sort(index.met.begin(), index.met.end());
     index.met.erase(std::unique(index.met.begin(), index.met.end()), index.met.end());
     return index.met;
+}
+
+// The row table of the line at y (near a record's height) over every contour it meets, or
+// nullptr where the line is met the first time (a table costs more than one scan) or a
+// coordinate is not finite.
+const TNestIndex::TRow* RowTable(TNestIndex& index, const TPath& r, const std::vector<TSortPath>& p,
+                                 double y, double refX) {
+    if (!std::isfinite(y) || !std::isfinite(refX)) return nullptr;
+    const auto [seen, first] = index.rowAt.try_emplace(y, -1);
+    if (first) return nullptr;
+    if (seen->second >= 0) return &index.rows[static_cast<size_t>(seen->second)];
+    seen->second = static_cast<int32_t>(index.rows.size());
+    TNestIndex::TRow& row = index.rows.emplace_back();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double most = std::numeric_limits<double>::max();
+    index.byHeight.ForEachHolding(y, [&](int32_t j) {
+        std::vector<double>& xs = index.crossings;
+        Crossings(r, p[static_cast<size_t>(j)], y, xs);
+        for (size_t k = 0; k < xs.size(); k += 2) {
+            const double to = k + 1 < xs.size() ? xs[k + 1] : inf;
+            if (!(xs[k] < to)) continue;
+            // The contour is passed over where its box begins at or right of refX.
+            double from = xs[k];
+            const double left = p[static_cast<size_t>(j)].box[0];
+            if (left > from) from = left;
+            if (!(from < to)) continue;
+            row.index.Add(std::max(from, -most), std::min(to, most),
+                          static_cast<int32_t>(row.spans.size()));
+            row.spans.push_back({xs[k], to, j});
+        }
+    });
+    row.index.Build();
+    return &row;
+}
+
+// The parent that the scan of every contour met gives: the one whose nearest crossing left of
+// refX is nearest, the first in the file of equally near ones, none beyond 10000.
+int32_t ParentInRow(const TNestIndex::TRow& row, const std::vector<TSortPath>& p, int32_t i,
+                    double refX) {
+    int32_t parent = -1;
+    double bestGap = 10000;
+    row.index.ForEachHolding(refX, [&](int32_t s) {
+        const TNestIndex::TSpan& span = row.spans[static_cast<size_t>(s)];
+        const int32_t j = span.contour;
+        if (j == i || p[static_cast<size_t>(j)].box[0] >= refX) return;
+        if (!(span.from < refX && refX <= span.to)) return;
+        const double gap = refX - std::max(-10000.0, span.from);
+        if (gap < bestGap || (gap == bestGap && j < parent)) bestGap = gap, parent = j;
+    });
+    return parent;
 }
 
 } // namespace
@@ -420,14 +537,20 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
     for (int32_t i = 0; i < n; ++i) {
         const double y = (static_cast<double>(p[i].box[1]) + p[i].box[3]) / 2;
         const double refX = ScanPath(closed, p[i], y, true, 0).x;
-        double bestGap = 10000;
-        // In file order, so that of equal gaps the first contour stays the parent.
-        for (const int32_t j : MetContours(index, y, refX)) {
-            if (j == i || p[j].box[0] >= refX) continue;
-            const TScan s = ScanPath(closed, p[j], y, false, refX);
-            if (s.count % 2 == 0) continue;
-            const double gap = refX - s.x;
-            if (gap < bestGap) bestGap = gap, parent[i] = j;
+        const bool close = NearRecordHeight(index, y);
+        const TNestIndex::TRow* row = close ? RowTable(index, closed, p, y, refX) : nullptr;
+        if (row) {
+            parent[i] = ParentInRow(*row, p, i, refX);
+        } else {
+            double bestGap = 10000;
+            // In file order, so that of equal gaps the first contour stays the parent.
+            for (const int32_t j : MetContours(index, y, refX, close)) {
+                if (j == i || p[j].box[0] >= refX) continue;
+                const TScan s = ScanPath(closed, p[j], y, false, refX);
+                if (s.count % 2 == 0) continue;
+                const double gap = refX - s.x;
+                if (gap < bestGap) bestGap = gap, parent[i] = j;
+            }
         }
         StepProgress(i);
         if (CheckEscCancel()) {
@@ -436,9 +559,18 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         }
     }
     ClearProgressBar();
-    std::vector<std::vector<int32_t>> children(static_cast<size_t>(n));
+    // The children of every contour in file order, all in one list: those of i at
+    // childAt[i] .. childAt[i + 1].
+    std::vector<int32_t> childAt(static_cast<size_t>(n) + 1, 0), childList;
     for (int32_t i = 0; i < n; ++i)
-        if (parent[i] >= 0) children[parent[i]].push_back(i);
+        if (parent[i] >= 0) ++childAt[static_cast<size_t>(parent[i]) + 1];
+    for (int32_t i = 0; i < n; ++i) childAt[i + 1] += childAt[i];
+    childList.resize(static_cast<size_t>(childAt[n]));
+    {
+        std::vector<int32_t> fill(childAt.begin(), childAt.end() - 1);
+        for (int32_t i = 0; i < n; ++i)
+            if (parent[i] >= 0) childList[static_cast<size_t>(fill[parent[i]]++)] = i;
+    }
     std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
     auto append = [&](int32_t i, bool outermost) {
         const size_t at = out.size();
@@ -447,7 +579,6 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         taken[i] = 255;
     };
     if (mode == 0) {
-        TPath tree;
         // Depth first from every outermost contour; contours caught in a cycle of parents start
         // their own tree afterwards, so none is lost.
         auto walk = [&](int32_t root) {
@@ -457,8 +588,8 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
                 stack.pop_back();
                 if (taken[i]) continue;
                 append(i, i == root);
-                for (auto it = children[i].rbegin(); it != children[i].rend(); ++it)
-                    if (!taken[*it]) stack.push_back(*it);
+                for (int32_t k = childAt[i + 1]; k-- > childAt[i];)
+                    if (!taken[childList[k]]) stack.push_back(childList[k]);
             }
         };
         for (int32_t i = 0; i < n; ++i)
@@ -469,37 +600,38 @@ int16_t SortInsideFirst(const TPath& closed, const TPath& open, uint8_t mode, TP
         ReversePathOrder(out);
         return 0;
     }
-    TPath levels, level;
-    levels.reserve(closed.size() + open.size());
-    level.reserve(closed.size());
+    // Level by level straight into the output, each level joined into one path.
+    out.reserve(closed.size() + open.size());
+    // Each level is the outermost contours left: first those without a parent, then the children
+    // of the level before, in file order.
+    std::vector<int32_t> level, next;
+    for (int32_t i = 0; i < n; ++i)
+        if (parent[i] == -1) level.push_back(i);
     for (;;) {
-        level.clear();
-        std::vector<int32_t> next;
-        for (int32_t i = 0; i < n; ++i) {
+        const size_t at = out.size();
+        next.clear();
+        for (const int32_t i : level) {
             if (taken[i] || parent[i] != -1) continue;
-            level.insert(level.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
+            out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
             taken[i] = 255;
-            for (int32_t c : children[i]) next.push_back(c);
+            next.insert(next.end(), childList.begin() + childAt[i],
+                        childList.begin() + childAt[i + 1]);
         }
         for (int32_t c : next) parent[c] = -1;
-        if (level.size() < 4) {
-            levels.insert(levels.end(), level.begin(), level.end());
-            break;
-        }
+        if (out.size() - at < 4) break;
+        std::sort(next.begin(), next.end());
+        level.swap(next);
         bool first = true;
-        for (TVectorRecord& r : level)
-            if (r.Op == OpMove) {
-                if (!first) r.Op = OpLine, r.Z = kJoinedPathZ;
+        for (size_t k = at; k < out.size(); ++k)
+            if (out[k].Op == OpMove) {
+                if (!first) out[k].Op = OpLine, out[k].Z = kJoinedPathZ;
                 first = false;
             }
-        levels.insert(levels.end(), level.begin(), level.end());
     }
     // Contours never reached from an outermost one (a cycle of parents) keep their place behind.
     for (int32_t i = 0; i < n; ++i)
         if (!taken[i])
-            levels.insert(levels.end(), closed.begin() + p[i].first,
-                          closed.begin() + p[i].last + 1);
-    out = std::move(levels);
+            out.insert(out.end(), closed.begin() + p[i].first, closed.begin() + p[i].last + 1);
     out.insert(out.end(), open.begin(), open.end());
     return 0;
 }

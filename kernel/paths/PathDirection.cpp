@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace vumo {
@@ -141,7 +142,7 @@ struct TChain {
 // when it is open across the line and nothing when its ends are at one height (a closed
 // contour). Only the runs whose X range holds the limit are counted crossing by crossing.
 struct TOrientIndex {
-    std::vector<double>
+    std::vector<float>
         heights; // of every record, sorted; a height that is not a number is left out
     std::vector<TChain> chains;
     std::vector<int32_t> oddChains;           // with a coordinate that is not finite: counted whole
@@ -155,8 +156,8 @@ constexpr int32_t kShortChain = 32;
 void BuildOrientIndex(const std::vector<TVectorRecord>& all, TOrientIndex& index) {
     index.heights.reserve(all.size());
     for (const TVectorRecord& r : all)
-        if (!std::isnan(r.Y)) index.heights.push_back(r.Y);
-    std::sort(index.heights.begin(), index.heights.end());
+        if (!std::isnan(r.Y)) index.heights.push_back(static_cast<float>(r.Y));
+    SortNumbers(index.heights);
     // Only segments of paths count: tool and extents records carry no points of a contour.
     auto isSegment = [&](size_t k) {
         const TVectorRecord &a = all[k - 1], &b = all[k];
@@ -204,6 +205,10 @@ void BuildOrientIndex(const std::vector<TVectorRecord>& all, TOrientIndex& index
 }
 
 bool OnRecordHeight(const TOrientIndex& index, double y) {
+    // The heights are single precision: a line at a height that none has meets no record.
+    if (std::fabs(y) <= std::numeric_limits<float>::max() &&
+        static_cast<double>(static_cast<float>(y)) != y)
+        return false;
     return std::binary_search(index.heights.begin(), index.heights.end(), y);
 }
 
@@ -251,10 +256,9 @@ bool LeftmostCrossing(const std::vector<TVectorRecord>& path, double y, double& 
 }
 
 // The even-odd test of the path against every segment of the file left of its leftmost
-// crossing. False when y passes exactly through a record of the file.
-bool IsOuter(const std::vector<TVectorRecord>& all, const TOrientIndex& index, double y, double x0,
+// crossing; y passes through no record of the file (the caller has made sure).
+void IsOuter(const std::vector<TVectorRecord>& all, const TOrientIndex& index, double y, double x0,
              bool variant, bool& outer) {
-    if (OnRecordHeight(index, y)) return false;
     int64_t count = 0;
     const double limit = variant ? x0 - 0.0005 : x0 + 0.0005;
     for (const int32_t id : index.oddChains)
@@ -271,7 +275,6 @@ bool IsOuter(const std::vector<TVectorRecord>& all, const TOrientIndex& index, d
             ++count;
     });
     outer = variant ? count % 2 == 0 : count % 2 == 1;
-    return true;
 }
 
 void ProcessOrientedPath(TOrientRun& run, std::vector<TVectorRecord>& path, double ymin,
@@ -285,8 +288,8 @@ void ProcessOrientedPath(TOrientRun& run, std::vector<TVectorRecord>& path, doub
     for (size_t tries = 0; tries <= limit && !settled; ++tries) {
         // The path's points are records of the file: a line clear of every record's height is
         // clear of the path's, and its own crossings are sought only then.
-        settled = !OnRecordHeight(run.index, y) && LeftmostCrossing(path, y, x0, down) &&
-                  IsOuter(run.all, run.index, y, x0, run.variant, outer);
+        settled = !OnRecordHeight(run.index, y) && LeftmostCrossing(path, y, x0, down);
+        if (settled) IsOuter(run.all, run.index, y, x0, run.variant, outer);
         if (!settled) y += 0.00002;
     }
     if (!settled) {

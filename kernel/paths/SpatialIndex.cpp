@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vumo {
@@ -9,6 +10,36 @@ namespace vumo {
 float PlaneDistance(float x0, float y0, float x1, float y1) {
     return static_cast<float>(
         std::hypot(static_cast<double>(x1) - x0, static_cast<double>(y1) - y0));
+}
+
+// ---- Sorting numbers ----------------------------------------------------------------------------
+
+void SortNumbers(std::vector<float>& values) {
+    const size_t n = values.size();
+    if (n < 512) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    // As unsigned keys in the order of the numbers: the sign bit set on positive numbers, every
+    // bit turned on negative ones.
+    std::vector<uint32_t> keys(n), spare(n);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t u;
+        std::memcpy(&u, &values[i], sizeof u);
+        keys[i] = (u & 0x80000000u) ? ~u : u | 0x80000000u;
+    }
+    for (const int shift : {0, 11, 22}) {
+        size_t count[2049] = {};
+        for (const uint32_t k : keys) ++count[((k >> shift) & 2047u) + 1];
+        for (size_t d = 1; d < 2049; ++d) count[d] += count[d - 1];
+        for (const uint32_t k : keys) spare[count[(k >> shift) & 2047u]++] = k;
+        keys.swap(spare);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t k = keys[i];
+        const uint32_t u = (k & 0x80000000u) ? k & 0x7FFFFFFFu : ~k;
+        std::memcpy(&values[i], &u, sizeof u);
+    }
 }
 
 // ---- Intervals ----------------------------------------------------------------------------------

@@ -16,6 +16,11 @@ namespace vumo {
 // rounded to float.
 float PlaneDistance(float x0, float y0, float x1, float y1);
 
+// Sorts the numbers rising in time linear in their count (a radix sort by their bits): the
+// indexes below sort the heights of every record of a drawing, and a comparison sort of a
+// million of them cost more than building the rest. None may be NaN; -0 and +0 keep no order.
+void SortNumbers(std::vector<float>& values);
+
 // A static interval tree. Add every interval, Build once, then ask which intervals hold a value.
 class TIntervalIndex {
   public:

@@ -301,8 +301,8 @@ TRecs RandomDrawing(uint32_t seed, bool closedOnly) {
             break;
         }
     }
-    // (An infinite coordinate is left out: the band candidate's walk over the box never ends
-    // on it, with or without the index.)
+    // (An infinite coordinate is left out: the plain scans kept here as the reference walk the
+    // band candidate's cells for ever on it; the test below shows that the sort ends.)
     if (seed % 17 == 0 && !v.empty()) {
         const float odd[] = {std::numeric_limits<float>::quiet_NaN(), 3e37f};
         TVectorRecord& r = v[static_cast<size_t>(pick(static_cast<int>(v.size())))];
@@ -419,6 +419,57 @@ TEST_F(PathSortEquality, RandomContoursNestAsByTheScanOfEveryContour) {
     }
 }
 
+// Circles drawn with an even number of points have vertices at their middle height, which is
+// the test line of every circle of the same size in the row: the lines that the index cannot
+// take and that the sort looks up in a table of the row's crossings.
+TEST_F(PathSortEquality, GridsOfCirclesNestAsByTheScanOfEveryContour) {
+    auto circle = [](TRecs& v, float cx, float cy, float r, int n, bool ccw) {
+        std::vector<std::pair<float, float>> pts;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * 3.14159265358979 * i / n * (ccw ? 1 : -1);
+            pts.push_back({static_cast<float>(cx + r * std::cos(a)),
+                           static_cast<float>(cy + r * std::sin(a))});
+        }
+        Polygon(v, pts, true);
+    };
+    struct TCase {
+        int columns, rows, points;
+        float pitchX, pitchY, shiftX; // shiftX: every other row moved along
+        bool holes;
+    };
+    const TCase cases[] = {
+        {9, 7, 16, 2.4f, 2.4f, 0, true},    // pockets with a ring and two holes each
+        {12, 5, 24, 2.0f, 2.0f, 0, false},  // circles touching in the row and between rows
+        {8, 8, 12, 2.4f, 1.7f, 1.2f, true}, // staggered rows that overlap in height
+        {10, 6, 15, 2.4f, 2.4f, 0, true},   // an odd number of points: no vertex in the middle
+        {16, 4, 8, 0.9f, 3.0f, 0, true},    // overlapping circles in the row
+    };
+    for (const TCase& c : cases) {
+        TRecs closed;
+        for (int row = 0; row < c.rows; ++row)
+            for (int col = 0; col < c.columns; ++col) {
+                const float cx = c.pitchX * static_cast<float>(col) + (row % 2 ? c.shiftX : 0);
+                const float cy = c.pitchY * static_cast<float>(row);
+                const bool ccw = (row + col) % 2 == 0;
+                circle(closed, cx, cy, 1, c.points, ccw);
+                if (!c.holes) continue;
+                circle(closed, cx, cy, 0.7f, c.points, !ccw);
+                circle(closed, cx - 0.3f, cy, 0.2f, c.points / 2, ccw);
+                circle(closed, cx + 0.3f, cy, 0.2f, c.points / 2, !ccw);
+            }
+        const std::string what = std::to_string(c.columns) + " x " + std::to_string(c.rows) +
+                                 " circles of " + std::to_string(c.points) + " points";
+        // The case nests as meant: a hole's parent is the ring around it.
+        if (c.holes && c.shiftX == 0 && c.pitchX > 2) {
+            const std::vector<int32_t> parent = reference::Parents(closed);
+            EXPECT_EQ(parent[1], 0) << what;
+            EXPECT_EQ(parent[2], 1) << what;
+            EXPECT_EQ(parent[3], 1) << what;
+        }
+        CheckInsideFirst(closed, {}, what);
+    }
+}
+
 TEST_F(PathSortEquality, AVertexOnTheTestLineMovesThatContoursLineUp) {
     // The test line of the square on the right runs at y = 5. The path on the left has a vertex
     // exactly there and begins just above it: its own line moves up by 0.00002, where it crosses
@@ -458,6 +509,54 @@ TEST_F(PathSortEquality, TextOfTheShippedFontsSortsAsByTheScanOfEveryPath) {
         ASSERT_GT(closed.size(), 40u) << font;
         CheckInsideFirst(closed, {}, font);
     }
+}
+
+// Where a step of the band candidate's walk over the drawing's box does not move its cell (an
+// infinite coordinate makes the cell infinitely wide; coordinates near a thousand million make a
+// step of a few millimetres vanish in the rounding), the walk used to visit that cell for ever,
+// until Esc. Each cell polls for Esc, so the headless host counts the cells: a walk that does
+// not end runs the host out of polls.
+TEST_F(PathSortEquality, TheBandWalkEndsWhereItsStepDoesNotMoveTheCell) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct TCase {
+        const char* what;
+        float x, y; // the start of the second path
+        float shift;
+    };
+    const TCase cases[] = {
+        {"x infinite", inf, 5, 0},        {"y minus infinity", 5, -inf, 0},
+        {"x minus infinity", -inf, 5, 0}, {"y infinite", 5, inf, 0},
+        {"far from zero", 7, 5, 1e9f},
+    };
+    for (const TCase& c : cases) {
+        TRecs in;
+        Polygon(in, {{c.shift + 1, 1}, {c.shift + 3, 1}, {c.shift + 3, 3}}, true);
+        Polygon(in, {{c.shift + c.x, c.y}, {c.shift + 9, 8}}, false);
+        Polygon(in, {{c.shift + 128, 2}, {c.shift + 130, 9}}, false);
+        Polygon(in, {{c.shift + 64, 9}, {c.shift + 4, 4}}, false);
+        TRecs sorted = in;
+        int winner = -1;
+        int16_t code = -1;
+        Host().SetExhaustionLimits(100000, 600000);
+        try {
+            code = SortPathsShortestTravel(sorted, &winner);
+        } catch (const host::ScriptExhausted&) {
+            ADD_FAILURE() << c.what << ": the sort did not end";
+            continue;
+        }
+        EXPECT_EQ(code, 0) << c.what;
+        // Whatever order won, every record is still there once.
+        ASSERT_EQ(sorted.size(), in.size()) << c.what;
+        auto bytes = [](const TRecs& v) {
+            std::vector<std::string> b;
+            for (const TVectorRecord& r : v)
+                b.emplace_back(reinterpret_cast<const char*>(&r), sizeof r);
+            std::sort(b.begin(), b.end());
+            return b;
+        };
+        EXPECT_EQ(bytes(sorted), bytes(in)) << c.what;
+    }
+    Host().SetExhaustionLimits(2'000'000, 600'000);
 }
 
 } // namespace

@@ -7,12 +7,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
 
 namespace vumo::test {
 namespace {
+
+TEST(SpatialIndex, NumbersSortAsByComparison) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {0.0f, -0.0f, inf, -inf, 1e-45f, -1e-45f, 3.4e38f, -3.4e38f, 1.0f};
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        std::vector<float> v(seed % 3 == 0 ? 20000 : rng() % 2000);
+        for (float& x : v) {
+            // Random bits (of every exponent), values on a coarse grid (many equal), odd ones.
+            const uint32_t kind = rng() % 4;
+            if (kind == 0) {
+                uint32_t u = rng();
+                std::memcpy(&x, &u, sizeof u);
+                if (x != x) x = 2.5f;
+            } else if (kind == 1) {
+                x = odd[rng() % std::size(odd)];
+            } else {
+                x = static_cast<float>(static_cast<int>(rng() % 200) - 100) * 0.37f;
+            }
+        }
+        std::vector<float> expected = v;
+        std::sort(expected.begin(), expected.end());
+        SortNumbers(v);
+        ASSERT_EQ(v.size(), expected.size());
+        for (size_t k = 0; k < v.size(); ++k) {
+            // Equal as numbers; -0 and +0 may come in either order.
+            ASSERT_EQ(v[k], expected[k]) << "seed " << seed << " at " << k;
+            if (v[k] != 0) ASSERT_EQ(std::signbit(v[k]), std::signbit(expected[k]));
+        }
+        ASSERT_TRUE(std::is_sorted(v.begin(), v.end()));
+    }
+}
 
 TEST(SpatialIndex, IntervalsHoldingAValueAreThoseTheScanFinds) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
