@@ -88,6 +88,52 @@ bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TSides& side
     return true;
 }
 
+// An edge's swept area in the frame of the edge: along it (u) and across it (v), from its start.
+// It tells cheaply when a bisector cannot meet the area. The points the clipping takes lie on the
+// bisector and on the area's outline within its tolerances (under 0.0006 mm), so within the
+// area's corners' ranges widened by that; the bisector meets that widened band across the edge
+// in one stretch, and when the stretch lies wholly before or beyond the area along the edge,
+// the clipping finds no point. The margin is far beyond the tolerances and the rounding.
+struct TAreaFrame {
+    static constexpr double kMargin = 0.01;
+    TAreaFrame(const TOffsetEdge& p, const TOffsetEdge& o) {
+        const double l = std::sqrt(p.Dx * p.Dx + p.Dy * p.Dy);
+        usable = l > 1e-6 && std::isfinite(l);
+        if (!usable) return;
+        x = p.X, y = p.Y, tx = p.Dx / l, ty = p.Dy / l;
+        const double cx[4] = {p.X, p.X + p.Dx, o.X, o.X + o.Dx};
+        const double cy[4] = {p.Y, p.Y + p.Dy, o.Y, o.Y + o.Dy};
+        u0 = v0 = HUGE_VAL, u1 = v1 = -HUGE_VAL;
+        for (int i = 0; i < 4; ++i) {
+            double u, v;
+            At(cx[i], cy[i], u, v);
+            u0 = std::min(u0, u), u1 = std::max(u1, u);
+            v0 = std::min(v0, v), v1 = std::max(v1, v);
+        }
+        u0 -= kMargin, v0 -= kMargin, u1 += kMargin, v1 += kMargin;
+        usable = std::isfinite(u0 + u1 + v0 + v1);
+    }
+    void At(double px, double py, double& u, double& v) const {
+        const double rx = px - x, ry = py - y;
+        u = rx * tx + ry * ty, v = ry * tx - rx * ty;
+    }
+    // Whether the line through a and b stays clear of the area.
+    bool Misses(const TPoint& a, const TPoint& b) const {
+        if (!usable) return false;
+        double ua, va, ub, vb;
+        At(a.x, a.y, ua, va);
+        At(b.x, b.y, ub, vb);
+        const double dv = vb - va;
+        if (!(std::fabs(dv) > 1e-6) || !std::isfinite(ua + ub + va + vb)) return false;
+        // Where the line enters and leaves the band across the edge, along the edge.
+        const double s0 = (v0 - va) / dv, s1 = (v1 - va) / dv;
+        const double w0 = ua + s0 * (ub - ua), w1 = ua + s1 * (ub - ua);
+        return std::max(w0, w1) < u0 || std::min(w0, w1) > u1;
+    }
+    bool usable = false;
+    double x = 0, y = 0, tx = 0, ty = 0, u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+};
+
 // The stretch of a line inside an edge's swept area (its crossings with the four sides, the
 // outermost two along the line).
 bool ClipLine(const TOffsetEdge& p, const TOffsetEdge& o, const TPoint& a, double dx, double dy,
@@ -315,6 +361,7 @@ bool TTracer::BuildBorders() {
     work.clear();
     const int32_t next = first + (k + 1) % n, prev = first + (k + n - 1) % n;
     const TSides sides = SidesOf(*pe, *oe);
+    const TAreaFrame frame(*pe, *oe);
     // The candidates are the edges whose swept areas can meet e's, in ascending order.
     for (int32_t j : candidates) {
         const TOffsetEdge& pj = Prepared(j);
@@ -346,6 +393,7 @@ bool TTracer::BuildBorders() {
             IntersectGuarded(pe->X, pe->Y, pe->Dx, pe->Dy, pj.X, pj.Y, pj.Dx, pj.Dy, x1.x, x1.y);
             IntersectGuarded(oe->X, oe->Y, oe->Dx, oe->Dy, oj.X, oj.Y, oj.Dx, oj.Dy, x2.x, x2.y);
             if (Same(x1, x2, 0)) continue;
+            if (frame.Misses(x1, x2)) continue;
             TSpan se, sj;
             if (!ClipBisector(*pe, *oe, sides, x1, x2, se)) continue;
             if (!ClipBisector(pj, oj, SidesOf(pj, oj), x1, x2, sj)) continue;
