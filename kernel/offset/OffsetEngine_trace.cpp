@@ -18,6 +18,7 @@ namespace {
 constexpr double kNearEnd = 0.00033;
 constexpr double kAheadTolerance = 0.00022;
 constexpr size_t kMaxHits = 299;
+constexpr size_t kInsertionSorted = 32;
 constexpr int32_t kMaxWalk = kOffsetChainPoints - 1; // 7998
 // Working arrays longer than this are indexed by place for the walks; the margin covers the
 // tolerances of the tests a step makes.
@@ -86,6 +87,52 @@ bool ClipBisector(const TOffsetEdge& p, const TOffsetEdge& o, const TSides& side
     span = {*lo, *hi};
     return true;
 }
+
+// An edge's swept area in the frame of the edge: along it (u) and across it (v), from its start.
+// It tells cheaply when a bisector cannot meet the area. The points the clipping takes lie on the
+// bisector and on the area's outline within its tolerances (under 0.0006 mm), so within the
+// area's corners' ranges widened by that; the bisector meets that widened band across the edge
+// in one stretch, and when the stretch lies wholly before or beyond the area along the edge,
+// the clipping finds no point. The margin is far beyond the tolerances and the rounding.
+struct TAreaFrame {
+    static constexpr double kMargin = 0.01;
+    TAreaFrame(const TOffsetEdge& p, const TOffsetEdge& o) {
+        const double l = std::sqrt(p.Dx * p.Dx + p.Dy * p.Dy);
+        usable = l > 1e-6 && std::isfinite(l);
+        if (!usable) return;
+        x = p.X, y = p.Y, tx = p.Dx / l, ty = p.Dy / l;
+        const double cx[4] = {p.X, p.X + p.Dx, o.X, o.X + o.Dx};
+        const double cy[4] = {p.Y, p.Y + p.Dy, o.Y, o.Y + o.Dy};
+        u0 = v0 = HUGE_VAL, u1 = v1 = -HUGE_VAL;
+        for (int i = 0; i < 4; ++i) {
+            double u, v;
+            At(cx[i], cy[i], u, v);
+            u0 = std::min(u0, u), u1 = std::max(u1, u);
+            v0 = std::min(v0, v), v1 = std::max(v1, v);
+        }
+        u0 -= kMargin, v0 -= kMargin, u1 += kMargin, v1 += kMargin;
+        usable = std::isfinite(u0 + u1 + v0 + v1);
+    }
+    void At(double px, double py, double& u, double& v) const {
+        const double rx = px - x, ry = py - y;
+        u = rx * tx + ry * ty, v = ry * tx - rx * ty;
+    }
+    // Whether the line through a and b stays clear of the area.
+    bool Misses(const TPoint& a, const TPoint& b) const {
+        if (!usable) return false;
+        double ua, va, ub, vb;
+        At(a.x, a.y, ua, va);
+        At(b.x, b.y, ub, vb);
+        const double dv = vb - va;
+        if (!(std::fabs(dv) > 1e-6) || !std::isfinite(ua + ub + va + vb)) return false;
+        // Where the line enters and leaves the band across the edge, along the edge.
+        const double s0 = (v0 - va) / dv, s1 = (v1 - va) / dv;
+        const double w0 = ua + s0 * (ub - ua), w1 = ua + s1 * (ub - ua);
+        return std::max(w0, w1) < u0 || std::min(w0, w1) > u1;
+    }
+    bool usable = false;
+    double x = 0, y = 0, tx = 0, ty = 0, u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+};
 
 // The stretch of a line inside an edge's swept area (its crossings with the four sides, the
 // outermost two along the line).
@@ -256,7 +303,23 @@ struct TTracer {
         TPoint x;
     };
     std::vector<THit> hits;
+    // Orders the hits by distance, equal ones as they were found (a stable sort, without the
+    // buffer std::stable_sort asks for on every call: the lists are a few hits long).
+    void SortHits() {
+        if (hits.size() > kInsertionSorted) {
+            std::stable_sort(hits.begin(), hits.end(),
+                             [](const THit& a, const THit& b) { return a.dist < b.dist; });
+            return;
+        }
+        for (size_t i = 1; i < hits.size(); ++i) {
+            const THit h = hits[i];
+            size_t j = i;
+            for (; j > 0 && h.dist < hits[j - 1].dist; --j) hits[j] = hits[j - 1];
+            hits[j] = h;
+        }
+    }
     double nu = 0;
+    std::vector<double> turnFromNu;  // DiffNu of every border segment's angle, set with nu
     double normalX = 0, normalY = 0; // the unit offset normal of the edge being traced
 
     // The edge being traced.
@@ -298,6 +361,7 @@ bool TTracer::BuildBorders() {
     work.clear();
     const int32_t next = first + (k + 1) % n, prev = first + (k + n - 1) % n;
     const TSides sides = SidesOf(*pe, *oe);
+    const TAreaFrame frame(*pe, *oe);
     // The candidates are the edges whose swept areas can meet e's, in ascending order.
     for (int32_t j : candidates) {
         const TOffsetEdge& pj = Prepared(j);
@@ -329,6 +393,7 @@ bool TTracer::BuildBorders() {
             IntersectGuarded(pe->X, pe->Y, pe->Dx, pe->Dy, pj.X, pj.Y, pj.Dx, pj.Dy, x1.x, x1.y);
             IntersectGuarded(oe->X, oe->Y, oe->Dx, oe->Dy, oj.X, oj.Y, oj.Dx, oj.Dy, x2.x, x2.y);
             if (Same(x1, x2, 0)) continue;
+            if (frame.Misses(x1, x2)) continue;
             TSpan se, sj;
             if (!ClipBisector(*pe, *oe, sides, x1, x2, se)) continue;
             if (!ClipBisector(pj, oj, SidesOf(pj, oj), x1, x2, sj)) continue;
@@ -366,6 +431,7 @@ int32_t TTracer::FindCornerSegment(bool atEnd) {
     const TPoint target =
         atEnd ? TPoint{Offset(first + next).X, Offset(first + next).Y} : TPoint{oe->X, oe->Y};
     const double lx = target.x - corner.x, ly = target.y - corner.y;
+    const double length = std::hypot(lx, ly);
     hits.clear();
     for (size_t i = 0; i < work.size(); ++i) {
         const TOffsetEdge& b = work[i];
@@ -374,16 +440,15 @@ int32_t TTracer::FindCornerSegment(bool atEnd) {
         const TPoint x{corner.x + t * lx, corner.y + t * ly};
         const TPoint end = atEnd ? TPoint{EndX(b), EndY(b)} : TPoint{b.X, b.Y};
         if (!Same(end, x, kNearEnd)) continue;
-        hits.push_back({t * std::hypot(lx, ly), static_cast<int32_t>(i), x});
+        hits.push_back({t * length, static_cast<int32_t>(i), x});
     }
     if (hits.empty()) return static_cast<int32_t>(work.size()) - 1; // the edge's own offset
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const THit& a, const THit& b) { return a.dist < b.dist; });
+    SortHits();
     const double nearest = hits[0].dist;
     int32_t best = -1;
     double bestDiff = 0;
     for (size_t h = 0; h < hits.size() && h < kMaxHits && hits[h].dist <= nearest + kNearEnd; ++h) {
-        const double d = DiffNu(work[static_cast<size_t>(hits[h].i)].Angle);
+        const double d = turnFromNu[static_cast<size_t>(hits[h].i)];
         const bool better = best < 0 || (atEnd ? d >= bestDiff : d < bestDiff);
         if (better) best = hits[h].i, bestDiff = d;
     }
@@ -412,7 +477,7 @@ bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t&
     auto along = [&](double px, double py) { return (ys ? py : px) * sgn; };
     const double cc = along(c.x, c.y);
     const double limit = forward ? along(EndX(P), EndY(P)) : along(P.X, P.Y);
-    const double dP = DiffNu(P.Angle);
+    const double dP = turnFromNu[static_cast<size_t>(p)];
     hits.clear();
     // A hit lies on p between c and p's far end, and on the segment hit: only segments near that
     // stretch can give one.
@@ -421,6 +486,9 @@ bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t&
                        std::max(c.x, far.x) + kIndexMargin, std::max(c.y, far.y) + kIndexMargin};
     for (int32_t i : Near(stretch)) {
         if (i == p || i == q) continue;
+        // The turn is known per segment and rules most of them out before any crossing.
+        const double d = turnFromNu[static_cast<size_t>(i)];
+        if (forward ? !(d < dP) : !(d > dP)) continue;
         const TOffsetEdge& I = work[static_cast<size_t>(i)];
         double t, u;
         if (!IntersectParams(P.X, P.Y, P.Dx, P.Dy, I.X, I.Y, I.Dx, I.Dy, t, u)) continue;
@@ -429,8 +497,6 @@ bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t&
         const double dist = forward ? ax - cc : cc - ax;
         if (!(dist > 0)) continue;
         if (forward ? !(ax - limit < kAheadTolerance) : !(ax - limit > -kAheadTolerance)) continue;
-        const double d = DiffNu(I.Angle);
-        if (forward ? !(d < dP) : !(d > dP)) continue;
         if (!OnEdge(I, X.x, X.y)) continue;
         hits.push_back({dist, i, X});
     }
@@ -446,8 +512,7 @@ bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t&
             if (Same(other, from, kNearEnd)) hits.push_back({0, i, from});
         }
     } else {
-        std::stable_sort(hits.begin(), hits.end(),
-                         [](const THit& a, const THit& b) { return a.dist < b.dist; });
+        SortHits();
         const double nearest = hits[0].dist;
         size_t keep = 0;
         while (keep < hits.size() && keep < kMaxHits && hits[keep].dist <= nearest + kNearEnd)
@@ -456,9 +521,9 @@ bool TTracer::Step(bool forward, int32_t p, int32_t q, const TPoint& c, int32_t&
     }
     if (hits.empty()) return false;
     size_t best = 0;
-    double bestDiff = DiffNu(work[static_cast<size_t>(hits[0].i)].Angle);
+    double bestDiff = turnFromNu[static_cast<size_t>(hits[0].i)];
     for (size_t h = 1; h < hits.size(); ++h) {
-        const double d = DiffNu(work[static_cast<size_t>(hits[h].i)].Angle);
+        const double d = turnFromNu[static_cast<size_t>(hits[h].i)];
         if (forward ? d < bestDiff : d > bestDiff) best = h, bestDiff = d;
     }
     next = hits[best].i;
@@ -473,6 +538,8 @@ bool TTracer::Trace(std::vector<TPoint>& chain, int32_t& startSeg, int32_t& endS
     nu = pe->Angle + (s.OffsetSide == 1 ? -kPi / 2 : kPi / 2);
     while (nu < 0) nu += kTwoPi;
     while (nu >= kTwoPi) nu -= kTwoPi;
+    turnFromNu.resize(work.size());
+    for (size_t i = 0; i < work.size(); ++i) turnFromNu[i] = DiffNu(work[i].Angle);
     endSeg = FindCornerSegment(true);
     if (endSeg < 0) return false;
     startSeg = FindCornerSegment(false);
