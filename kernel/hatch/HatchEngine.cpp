@@ -64,6 +64,77 @@ void TEdgeRows::Build(const std::vector<TBandPoint>& points, double rowHeight) {
     }
 }
 
+// ---- Band source -------------------------------------------------------------------------------
+
+namespace {
+
+// All records of the file in the hatch frame.
+bool LoadTurned(std::string_view file, const TFrame& frame, std::vector<TBandPoint>& out) {
+    std::vector<TH2RRecord> recs;
+    if (!LoadWholeFile<CheckedIo>(file, recs)) return false;
+    out.resize(recs.size());
+    for (size_t i = 0; i < recs.size(); ++i) {
+        out[i].Op = recs[i].Op;
+        frame.In(recs[i].X, recs[i].Y, out[i].X, out[i].Y);
+    }
+    return true;
+}
+
+} // namespace
+
+bool TBandSource::Load(std::string_view file, const TFrame& frame) {
+    points_.clear();
+    byLow_.clear();
+    spans_ = TIntervalIndex();
+    if (!LoadTurned(file, frame, points_)) return false;
+    // A record is kept only when its own height or its edge's range meets the band; a height
+    // that is not a number meets none, and a range without one is the other end alone.
+    byLow_.reserve(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) {
+        double lo = points_[i].Y, hi = lo;
+        if (i > 0) {
+            const double y = points_[i - 1].Y;
+            if (lo != lo) lo = hi = y;
+            if (y == y) lo = std::min(lo, y), hi = std::max(hi, y);
+        }
+        if (lo != lo) continue;
+        spans_.Add(lo, hi, static_cast<int32_t>(i));
+        byLow_.push_back({lo, static_cast<int32_t>(i)});
+    }
+    spans_.Build();
+    std::sort(byLow_.begin(), byLow_.end(), [](const TLow& a, const TLow& b) {
+        return a.Y < b.Y || (a.Y == b.Y && a.Id < b.Id);
+    });
+    return true;
+}
+
+void TBandSource::Band(double top, double bottom, double margin, std::vector<TBandPoint>& out,
+                       bool& complete) const {
+    out.clear();
+    complete = true;
+    const double lo = bottom - margin, hi = top + margin;
+    // The ranges that meet lo .. hi: those holding lo and those starting within it.
+    found_.clear();
+    spans_.ForEachHolding(lo, [&](int32_t i) { found_.push_back(i); });
+    auto it = std::lower_bound(byLow_.begin(), byLow_.end(), lo,
+                               [](const TLow& a, double y) { return a.Y < y; });
+    for (; it != byLow_.end() && it->Y <= hi; ++it) found_.push_back(it->Id);
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+    for (const int32_t id : found_) {
+        const size_t i = static_cast<size_t>(id);
+        if (!Kept(i, lo, hi)) continue;
+        const TBandPoint& p = points_[i];
+        if (i > 0 && !Kept(i - 1, lo, hi) && IsPointOp(p.Op))
+            out.push_back({OpMove, points_[i - 1].X, points_[i - 1].Y});
+        out.push_back(p);
+        if (static_cast<int32_t>(out.size()) >= kHatchBandRecords) {
+            complete = false;
+            return;
+        }
+    }
+}
+
 // ---- Output ------------------------------------------------------------------------------------
 
 void TOutput::Emit(uint8_t op, double u, double v) {
@@ -244,56 +315,6 @@ void HatchBand(TRun& r, const std::vector<TBandPoint>& band, double bottom) {
         r.FileFailed = true;
 }
 
-// All records of the file in the hatch frame.
-bool LoadTurned(std::string_view file, const TFrame& frame, std::vector<TBandPoint>& out) {
-    std::vector<TH2RRecord> recs;
-    if (!LoadWholeFile<CheckedIo>(file, recs)) return false;
-    out.resize(recs.size());
-    for (size_t i = 0; i < recs.size(); ++i) {
-        out[i].Op = recs[i].Op;
-        frame.In(recs[i].X, recs[i].Y, out[i].X, out[i].Y);
-    }
-    return true;
-}
-
-// The records of one band of a large file: those inside it (widened by the reach of the nudges),
-// those after a record inside it, and those whose edge crosses its top; a record left out makes
-// the next point record bring it along as the move that starts its edge. complete is false when
-// the band would hold too many records; false when the file cannot be read.
-bool LoadBand(std::string_view file, const TFrame& frame, double top, double bottom, double margin,
-              std::vector<TBandPoint>& out, bool& complete) {
-    out.clear();
-    complete = true;
-    const double lo = bottom - margin, hi = top + margin;
-    TBlockReader<CheckedIo, TH2RRecord> in(1000);
-    if (!in.Open(file)) return false;
-    TH2RRecord rec;
-    TBandPoint prev{};
-    bool havePrev = false, prevKept = false, prevInside = false;
-    while (in.Next(rec)) {
-        TBandPoint p{rec.Op, 0, 0};
-        frame.In(rec.X, rec.Y, p.X, p.Y);
-        const bool inside = p.Y >= lo && p.Y <= hi;
-        const bool crossesTop = havePrev && (prev.Y - hi) * (p.Y - hi) < 0;
-        const bool keep = inside || (havePrev && prevInside) || crossesTop;
-        if (keep) {
-            if (havePrev && !prevKept && IsPointOp(p.Op)) out.push_back({OpMove, prev.X, prev.Y});
-            out.push_back(p);
-            if (static_cast<int32_t>(out.size()) >= kHatchBandRecords) {
-                in.Close();
-                complete = false;
-                return true;
-            }
-        }
-        prev = p;
-        havePrev = true;
-        prevKept = keep;
-        prevInside = inside;
-    }
-    in.Close();
-    return true;
-}
-
 // The lines of the whole file, band by band from the top.
 void HatchBands(TRun& r, std::string_view inFile, int32_t records) {
     r.Y = r.Ymax - r.Spacing / 8;
@@ -306,6 +327,11 @@ void HatchBands(TRun& r, std::string_view inFile, int32_t records) {
         HatchBand(r, band, r.Ymin);
         return;
     }
+    TBandSource source;
+    if (!source.Load(inFile, r.Frame)) {
+        r.FileFailed = true;
+        return;
+    }
     const double margin = r.Spacing / 2 + r.Nudge;
     int32_t divisor = kHatchBandDivisor;
     double top = r.Ymax;
@@ -316,10 +342,7 @@ void HatchBands(TRun& r, std::string_view inFile, int32_t records) {
             bottom = top - height;
             if (!(bottom < top) || bottom < r.Ymin) bottom = r.Ymin;
             bool complete = true;
-            if (!LoadBand(inFile, r.Frame, top, bottom, margin, band, complete)) {
-                r.FileFailed = true;
-                return;
-            }
+            source.Band(top, bottom, margin, band, complete);
             if (complete) break;
             divisor /= 2;
             if (divisor < kHatchThinnestDivisor) {

@@ -4,6 +4,7 @@
 
 #include "kernel/EngineFiles.h"
 #include "kernel/hatch/HatchEngine.h"
+#include "kernel/paths/SpatialIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,38 @@ struct TFrame {
         x = u * Cos - v * Sin;
         y = u * Sin + v * Cos;
     }
+};
+
+// The records of a large file in the hatch frame, its edges indexed by their height range, so
+// that each band takes the records near it without reading the whole file again.
+class TBandSource {
+  public:
+    // False when the file cannot be read.
+    bool Load(std::string_view file, const TFrame& frame);
+    // The records of the band top .. bottom: those inside it (widened by margin), those after a
+    // record inside it, and those whose edge crosses its top, in the file's order; a record left
+    // out makes the next point record bring it along as the move that starts its edge. complete
+    // is false when the band would hold kHatchBandRecords records or more.
+    void Band(double top, double bottom, double margin, std::vector<TBandPoint>& out,
+              bool& complete) const;
+
+  private:
+    bool Inside(size_t i, double lo, double hi) const {
+        return points_[i].Y >= lo && points_[i].Y <= hi;
+    }
+    bool Kept(size_t i, double lo, double hi) const {
+        if (Inside(i, lo, hi)) return true;
+        if (i == 0) return false;
+        return Inside(i - 1, lo, hi) || (points_[i - 1].Y - hi) * (points_[i].Y - hi) < 0;
+    }
+    struct TLow {
+        double Y;
+        int32_t Id;
+    };
+    std::vector<TBandPoint> points_;
+    TIntervalIndex spans_;    // record i: the height range of its edge from record i - 1
+    std::vector<TLow> byLow_; // the same ranges by their lower end
+    mutable std::vector<int32_t> found_;
 };
 
 // The output of a run: records turned back into the drawing's frame, buffered and drawn.
