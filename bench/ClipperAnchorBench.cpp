@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -913,6 +914,31 @@ void Chaining(benchmark::State& state) {
                    static_cast<double>(pieces.size()), moves(chained));
     state.counters["pieces"] = moves(pieces);
     VumoAlone(state, row, vumo, [] { ReadBaseline("PIECES.TMP"); });
+    // The engine's pieces of the text close on themselves: the same lines cut every 8 points
+    // and shuffled make every step of the chaining a search among all the pieces.
+    std::vector<std::vector<TVectorRecord>> cut;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (pieces[k].Op == OpMove || cut.empty() || cut.back().size() > 8) {
+            cut.emplace_back();
+            if (pieces[k].Op != OpMove)
+                cut.back().push_back({OpMove, pieces[k - 1].X, pieces[k - 1].Y, 0.0f});
+        }
+        cut.back().push_back(pieces[k]);
+    }
+    std::shuffle(cut.begin(), cut.end(), std::mt19937(12345));
+    std::vector<TVectorRecord> shuffled;
+    for (const auto& c : cut) shuffled.insert(shuffled.end(), c.begin(), c.end());
+    Save("CUT.TMP", shuffled);
+    Row cutRow{"chaining of cut pieces", n, Repetitions(n)};
+    cutRow.records = row.records;
+    auto chainCut = [&] { result = ChainOpenPaths("CUT.TMP", "CHAINED.TMP", dt); };
+    chainCut();
+    if (result != ErrorCode::None)
+        return Fail(state, cutRow, "the chaining failed: error " + std::to_string(Code(result)));
+    LoadRecords("CHAINED.TMP", chained);
+    cutRow.note = Fmt("%.0f shuffled pieces into %.0f closed paths, Vumo alone",
+                      static_cast<double>(cut.size()), moves(chained));
+    VumoAlone(state, cutRow, chainCut, [] { ReadBaseline("CUT.TMP"); });
 }
 
 void BM_Chaining(benchmark::State& state) {

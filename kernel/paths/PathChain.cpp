@@ -9,6 +9,7 @@
 #include "state/ErrorCodes.h"
 #include "vectordata/RamFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -39,8 +40,10 @@ struct TChainRun {
     // holds them, else the block that starts there is read.
     const TVectorRecord* Records(int32_t first, int32_t n) {
         if (bufferFirst < 0 || first < bufferFirst || first + n > bufferFirst + bufferCount) {
+            // A few hundred records at least, not a whole block: chains jump about the file.
             in.Seek(first);
-            bufferCount = in.Read(buffer.data(), kTransferBlock);
+            bufferCount =
+                in.Read(buffer.data(), std::min<int32_t>(kTransferBlock, std::max(n, 512)));
             bufferFirst = first;
             if (bufferCount < n) {
                 bufferFirst = -1;
