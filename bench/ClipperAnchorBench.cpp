@@ -8,7 +8,9 @@
 //   - ring clearing of the letter pocket (the clearing bench's pocket, tiled) at a step of 0.1
 //     and 1 mm against Clipper offsetting the pocket ring by ring until nothing is left;
 //   - separate hatch lines at 1 and 0.1 mm over tiled letters against Clipper clipping the same
-//     lines (open paths) with the letters.
+//     lines (open paths) with the letters;
+//   - Vumo alone: the chaining of the text offset's pieces at 0.1 mm, and the ring clearing of
+//     the pocket at a step of 1 mm at a million points.
 // Before any case is timed, the outputs of both are checked equal: path count, area (or length)
 // and the distance of sampled output points to the input; a case that fails prints FAIL and is
 // not timed. Then the two run alternately (Vumo, Clipper, Vumo, Clipper ...), each repetition
@@ -32,6 +34,7 @@
 #include "kernel/hatch/HatchEngine.h"
 #include "kernel/offset/OffsetClearing.h"
 #include "kernel/offset/OffsetCommands.h"
+#include "kernel/paths/PathChain.h"
 #include "kernel/paths/PathDirection.h"
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
@@ -49,6 +52,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -860,6 +864,117 @@ void BM_Hatch0_1(benchmark::State& state) {
 }
 BENCHMARK(BM_Hatch1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
 BENCHMARK(BM_Hatch0_1)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+
+// ---- (6) Vumo alone: the chaining, and the ring clearing of a million points ------------------
+
+// Repetitions of one piece of Vumo's work with the baseline after each; the medians go to the row.
+void VumoAlone(benchmark::State& state, Row& row, const std::function<void()>& vumo,
+               const std::function<void()>& baseline) {
+    std::vector<double> v, b;
+    for (int k = 0; k < row.reps; ++k) {
+        v.push_back(TimeMs(vumo));
+        b.push_back(TimeMs(baseline));
+    }
+    row.vumo = Median(v);
+    row.baseline = Median(b);
+    state.counters["vumo_ms"] = row.vumo;
+    state.counters["baseline_ms"] = row.baseline;
+    state.counters["points"] = static_cast<double>(row.n);
+    Rows().push_back(row);
+}
+
+// The chaining of the pieces that the offset of the text at 0.1 mm writes, every offset command
+// and the clearing run it after the offset engine; the pieces are made once, the chaining timed.
+void Chaining(benchmark::State& state) {
+    Inputs& in = Setup();
+    const int64_t n = state.range(0);
+    Row row{"chaining of offset pieces", n, Repetitions(n)};
+    if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
+    const std::vector<TVectorRecord> text = Text(n);
+    Save("TEXT.TMP", text);
+    row.records = static_cast<int64_t>(text.size());
+    const float dt = 0.1f, dw = OffsetWorkDistanceNoBox(dt);
+    PendingErrorCode = Code(ErrorCode::None);
+    OffsetContours("TEXT.TMP", 0, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
+    if (PendingErrorCode != 0) return Fail(state, row, "the offset's stage 1: " + VumoError());
+    WriteOffsetPaths("", "PIECES.TMP", 0, dw, dt, 0, 1, -1, 1);
+    std::vector<TVectorRecord> pieces, chained;
+    LoadRecords("PIECES.TMP", pieces);
+    ErrorCode result = ErrorCode::None;
+    auto vumo = [&] { result = ChainOpenPaths("PIECES.TMP", "CHAINED.TMP", dt); };
+    vumo();
+    if (result != ErrorCode::None)
+        return Fail(state, row, "the chaining failed: error " + std::to_string(Code(result)));
+    LoadRecords("CHAINED.TMP", chained);
+    const auto moves = [](const std::vector<TVectorRecord>& v) {
+        return static_cast<double>(std::count_if(
+            v.begin(), v.end(), [](const TVectorRecord& r) { return r.Op == OpMove; }));
+    };
+    row.note = Fmt("%.0f pieces (%.0f records) into %.0f closed paths, Vumo alone", moves(pieces),
+                   static_cast<double>(pieces.size()), moves(chained));
+    state.counters["pieces"] = moves(pieces);
+    VumoAlone(state, row, vumo, [] { ReadBaseline("PIECES.TMP"); });
+    // The engine's pieces of the text close on themselves: the same lines cut every 8 points
+    // and shuffled make every step of the chaining a search among all the pieces.
+    std::vector<std::vector<TVectorRecord>> cut;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (pieces[k].Op == OpMove || cut.empty() || cut.back().size() > 8) {
+            cut.emplace_back();
+            if (pieces[k].Op != OpMove)
+                cut.back().push_back({OpMove, pieces[k - 1].X, pieces[k - 1].Y, 0.0f});
+        }
+        cut.back().push_back(pieces[k]);
+    }
+    std::shuffle(cut.begin(), cut.end(), std::mt19937(12345));
+    std::vector<TVectorRecord> shuffled;
+    for (const auto& c : cut) shuffled.insert(shuffled.end(), c.begin(), c.end());
+    Save("CUT.TMP", shuffled);
+    Row cutRow{"chaining of cut pieces", n, Repetitions(n)};
+    cutRow.records = row.records;
+    auto chainCut = [&] { result = ChainOpenPaths("CUT.TMP", "CHAINED.TMP", dt); };
+    chainCut();
+    if (result != ErrorCode::None)
+        return Fail(state, cutRow, "the chaining failed: error " + std::to_string(Code(result)));
+    LoadRecords("CHAINED.TMP", chained);
+    cutRow.note = Fmt("%.0f shuffled pieces into %.0f closed paths, Vumo alone",
+                      static_cast<double>(cut.size()), moves(chained));
+    VumoAlone(state, cutRow, chainCut, [] { ReadBaseline("CUT.TMP"); });
+}
+
+void BM_Chaining(benchmark::State& state) {
+    for (auto _ : state) Chaining(state);
+}
+BENCHMARK(BM_Chaining)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1);
+
+// The ring clearing of the tiled letter pocket at a step of 1 mm, without Clipper's ring-by-ring
+// loop that takes many minutes at this size.
+void BM_PocketClearing1(benchmark::State& state) {
+    for (auto _ : state) {
+        Inputs& in = Setup();
+        const int64_t n = state.range(0);
+        Row row{"pocket clearing step 1.0 mm", n, Repetitions(n)};
+        if (!in.ok) return Fail(state, row, "the shipped fonts were not found");
+        const std::vector<TVectorRecord> pocket = TileSquare(in.pocket, n, 110);
+        row.records = static_cast<int64_t>(pocket.size());
+        Save("POCKET.TMP", pocket);
+        TCorrectionSettings settings{};
+        InitCorrectionSettings(settings);
+        auto vumo = [&] {
+            CreateEmptyFile("CLEARED.TMP");
+            PendingErrorCode = Code(ErrorCode::None);
+            OffsetAndClear("POCKET.TMP", "CLEARED.TMP", settings, -1, 1.0f, kToolRadius);
+        };
+        vumo();
+        if (PendingErrorCode > 0) return Fail(state, row, "the clearing failed: " + VumoError());
+        std::vector<TVectorRecord> out;
+        LoadRecords("CLEARED.TMP", out);
+        const TRingFigures fv = RingFigures(out, 0.01);
+        row.note =
+            Fmt("rings %.0f, area %.1f mm2, Vumo alone", static_cast<double>(fv.Rings), fv.Area);
+        VumoAlone(state, row, vumo, [] { ReadBaseline("POCKET.TMP"); });
+    }
+}
+BENCHMARK(BM_PocketClearing1)->Arg(1000000)->Iterations(1);
 
 } // namespace
 

@@ -1,13 +1,17 @@
 // Chaining: the sub-paths of a file joined into closed paths, start point to nearest start point,
-// first within the join tolerance, then without it.
+// first within the join tolerance, then without it. The nearest start comes from a k-d tree over
+// the starts of the sub-paths still free, so that a chaining costs n log n, not n^2.
 #include "kernel/paths/PathChain.h"
 
 #include "kernel/EngineFiles.h"
+#include "kernel/paths/SpatialIndex.h"
 #include "platform/DefaultRecords.h"
 #include "state/ErrorCodes.h"
 #include "vectordata/RamFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace vumo {
@@ -26,6 +30,9 @@ struct TChainRun {
     TQuietFile<TVectorRecord>& out;
     std::vector<TSubPath> subs;
     std::vector<float> startX, startY, endX, endY;
+    // The starts of the sub-paths that may still join a chain: the free ones after the chain's
+    // first sub-path.
+    std::unique_ptr<TNearestPoints> starts;
     std::vector<TVectorRecord> buffer = std::vector<TVectorRecord>(kTransferBlock);
     int32_t bufferFirst = -1, bufferCount = 0; // the records the buffer holds
 
@@ -33,8 +40,10 @@ struct TChainRun {
     // holds them, else the block that starts there is read.
     const TVectorRecord* Records(int32_t first, int32_t n) {
         if (bufferFirst < 0 || first < bufferFirst || first + n > bufferFirst + bufferCount) {
+            // A few hundred records at least, not a whole block: chains jump about the file.
             in.Seek(first);
-            bufferCount = in.Read(buffer.data(), kTransferBlock);
+            bufferCount =
+                in.Read(buffer.data(), std::min<int32_t>(kTransferBlock, std::max(n, 512)));
             bufferFirst = first;
             if (bufferCount < n) {
                 bufferFirst = -1;
@@ -68,17 +77,32 @@ struct TChainRun {
         if (endX[last] != startX[i] || endY[last] != startY[i])
             out.Put(TVectorRecord{OpLine, startX[i], startY[i], 0.0f});
     }
+    // The starts of the sub-paths as the candidates of a pass: those not free are taken. A start
+    // that is not a finite number is never nearer than the closing, so it is no candidate.
+    void IndexStarts() {
+        std::vector<TNearestPoints::TPoint> points(subs.size());
+        for (size_t j = 0; j < subs.size(); ++j)
+            if (std::isfinite(startX[j]) && std::isfinite(startY[j]))
+                points[j] = {startX[j], startY[j]};
+        starts = std::make_unique<TNearestPoints>(points, true);
+        for (size_t j = 0; j < subs.size(); ++j)
+            if (subs[j].state != SubFree || !std::isfinite(startX[j]) || !std::isfinite(startY[j]))
+                starts->Take(static_cast<int32_t>(j));
+    }
     // The nearest free sub-path after i from (x, y), or -1 when closing the chain is nearer (a
-    // tie keeps the closing); the distance in best.
+    // tie keeps the closing, equally near sub-paths the first); the distance in best. The index
+    // holds exactly the free sub-paths after i: the passes take i and every sub-path they mark.
     int64_t Nearest(size_t i, double x, double y, double& best) const {
         best = Gap(x, y, i);
-        int64_t choice = -1;
-        for (size_t j = i + 1; j < subs.size() && best > 0; ++j) {
-            if (subs[j].state != SubFree) continue;
-            const double d = Gap(x, y, j);
-            if (d < best) best = d, choice = static_cast<int64_t>(j);
-        }
-        return choice;
+        // Nothing is nearer than 0, nor than a distance that is not a number; from a place that
+        // is not finite, every start is infinitely far or not a number away.
+        if (!(best > 0) || !std::isfinite(x) || !std::isfinite(y)) return -1;
+        const int32_t j = starts->Nearest(static_cast<float>(x), static_cast<float>(y));
+        if (j < 0) return -1;
+        const double d = Gap(x, y, static_cast<size_t>(j));
+        if (!(d < best)) return -1;
+        best = d;
+        return j;
     }
 };
 
@@ -97,8 +121,6 @@ ErrorCode ScanSubPaths(TChainRun& run) {
             if (rec.Op == OpMove) {
                 // A sub-path that ended with its move alone gives its entry to the next one.
                 if (!open || hasPoints) {
-                    if (run.subs.size() >= static_cast<size_t>(kMaxSubPaths))
-                        return ErrorCode::ChainTooManyPieces;
                     run.subs.push_back({});
                     run.startX.push_back(0), run.startY.push_back(0);
                     run.endX.push_back(0), run.endY.push_back(0);
@@ -128,7 +150,7 @@ ErrorCode ScanSubPaths(TChainRun& run) {
 ErrorCode ChainOpenPaths(std::string_view input, std::string_view output, float joinTolerance) {
     TQuietFile<TVectorRecord> in(1), out(kTransferBlock);
     in.Open(input, 0);
-    TChainRun run{in, out, {}, {}, {}, {}, {}};
+    TChainRun run{in, out, {}, {}, {}, {}, {}, {}};
     if (const ErrorCode scan = ScanSubPaths(run); scan != ErrorCode::None) return scan;
     run.bufferFirst = -1; // the scan used the buffer
     if (!out.Create(output)) return ErrorCode::None;
@@ -142,8 +164,12 @@ ErrorCode ChainOpenPaths(std::string_view input, std::string_view output, float 
 
     // First pass: a chain is built only when every gap, the closing one included, is below the
     // join tolerance; a trial marks its candidates tentatively and is written when it closes.
+    // Each sub-path leaves the candidates when its turn comes, whatever becomes of it: later
+    // chains take only later sub-paths.
+    run.IndexStarts();
     std::vector<size_t> chain;
     for (size_t i = 0; i < n; ++i) {
+        run.starts->Take(static_cast<int32_t>(i));
         if (run.subs[i].state != SubFree) continue;
         chain.assign(1, i);
         bool closed = false;
@@ -157,17 +183,23 @@ ErrorCode ChainOpenPaths(std::string_view input, std::string_view output, float 
                 break;
             }
             run.subs[static_cast<size_t>(next)].state = SubTrial;
+            run.starts->Take(static_cast<int32_t>(next));
             chain.push_back(static_cast<size_t>(next));
         }
-        for (size_t k = 1; k < chain.size(); ++k) run.subs[chain[k]].state = SubFree;
+        for (size_t k = 1; k < chain.size(); ++k) {
+            run.subs[chain[k]].state = SubFree;
+            if (!closed) run.starts->PutBack(static_cast<int32_t>(chain[k]));
+        }
         if (!closed) continue;
         for (size_t k = 0; k < chain.size(); ++k) run.Write(chain[k], k == 0);
         run.Close(i, chain.back());
     }
 
     // Second pass: every sub-path left starts a chain that takes the nearest later start until
-    // its own start is nearest.
+    // its own start is nearest. The candidates are again every free sub-path.
+    run.IndexStarts();
     for (size_t i = 0; i < n; ++i) {
+        run.starts->Take(static_cast<int32_t>(i));
         if (run.subs[i].state != SubFree) continue;
         run.Write(i, true);
         size_t last = i;
@@ -176,6 +208,7 @@ ErrorCode ChainOpenPaths(std::string_view input, std::string_view output, float 
             const int64_t next = run.Nearest(i, run.endX[last], run.endY[last], best);
             if (next < 0) break;
             last = static_cast<size_t>(next);
+            run.starts->Take(static_cast<int32_t>(next));
             run.Write(last, false);
         }
         run.Close(i, last);

@@ -11,7 +11,6 @@
 
 namespace vumo {
 
-constexpr int32_t kMaxSubPaths = 65536;
 // Records of a reduced path at most; a longer result is reduced again more coarsely.
 constexpr int32_t kMaxReducedRecords = 32766;
 // The most that the point reduction may move a contour that a tool mills beside: a tenth of the
@@ -23,8 +22,9 @@ constexpr int32_t kReductionBuffer = 49150;
 
 // Writes the closed sub-paths of the input and the chains built from the others into a new
 // output file, every Z 0. Returns ChainNoData for an input of fewer than 4 records or an empty
-// result, ChainTooManyPieces for more than 65,536 sub-paths, ChainPieceLeftOver when a sub-path
-// was left over; a file error shows through PendingErrorCode as usual.
+// result, ChainPieceLeftOver when a sub-path was left over; a file error shows through
+// PendingErrorCode as usual. The sub-paths are as many as the file holds; the nearest start is
+// found in about the logarithm of their number.
 ErrorCode ChainOpenPaths(std::string_view input, std::string_view output, float joinTolerance);
 
 // Writes the paths of the input with their points thinned into a new output file. Scale codes

@@ -138,8 +138,8 @@ namespace {
 constexpr int32_t kNoId = std::numeric_limits<int32_t>::max();
 }
 
-TNearestPoints::TNearestPoints(const std::vector<TPoint>& points)
-    : nodes_(points.size()), where_(points.size()) {
+TNearestPoints::TNearestPoints(const std::vector<TPoint>& points, bool exact)
+    : nodes_(points.size()), where_(points.size()), exact_(exact) {
     std::vector<int32_t> order(points.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
     BuildRange(points, order, 0, static_cast<int32_t>(order.size()));
@@ -197,10 +197,18 @@ void TNearestPoints::Refresh(int32_t lo, int32_t hi) {
 }
 
 void TNearestPoints::Take(int32_t id) {
+    SetTaken(id, 1);
+}
+
+void TNearestPoints::PutBack(int32_t id) {
+    SetTaken(id, 0);
+}
+
+void TNearestPoints::SetTaken(int32_t id, uint8_t taken) {
     if (id < 0 || static_cast<size_t>(id) >= where_.size()) return;
     const int32_t at = where_[static_cast<size_t>(id)];
-    if (nodes_[static_cast<size_t>(at)].taken) return;
-    nodes_[static_cast<size_t>(at)].taken = 1;
+    if (nodes_[static_cast<size_t>(at)].taken == taken) return;
+    nodes_[static_cast<size_t>(at)].taken = taken;
     // The nodes from the root down to the point's own, then their counts and lowest ids again
     // from the bottom up.
     int32_t path[64][2];
@@ -217,7 +225,7 @@ void TNearestPoints::Take(int32_t id) {
     while (depth-- > 0) {
         const int32_t lo = path[depth][0], hi = path[depth][1], m = lo + (hi - lo) / 2;
         TNode& n = nodes_[static_cast<size_t>(m)];
-        --n.alive;
+        n.alive += taken ? -1 : 1;
         int32_t least = n.taken ? kNoId : n.id;
         if (lo < m) least = std::min(least, nodes_[static_cast<size_t>(lo + (m - lo) / 2)].lowest);
         if (m + 1 < hi)
@@ -229,7 +237,7 @@ void TNearestPoints::Take(int32_t id) {
 struct TNearestPoints::TSearch {
     float x, y, maxX, minY;
     int32_t best = -1;
-    float bestD = 0;
+    double bestD = 0;
 };
 
 int32_t TNearestPoints::Nearest(float x, float y) const {
@@ -260,7 +268,9 @@ void TNearestPoints::Search(TSearch& s, int32_t lo, int32_t hi) const {
         if (bound >= s.bestD && n.lowest > s.best) return;
     }
     if (!n.taken && n.x <= s.maxX && n.y >= s.minY) {
-        const float d = PlaneDistance(s.x, s.y, n.x, n.y);
+        const double d =
+            exact_ ? std::hypot(static_cast<double>(n.x) - s.x, static_cast<double>(n.y) - s.y)
+                   : PlaneDistance(s.x, s.y, n.x, n.y);
         if (s.best < 0 || d < s.bestD || (d == s.bestD && n.id < s.best))
             s.best = n.id, s.bestD = d;
     }

@@ -112,18 +112,21 @@ class TBoxIndex {
 };
 
 // Points taken one by one, each time the nearest to a place by PlaneDistance, the lowest id
-// among equally near ones. Every coordinate must be a finite number.
+// among equally near ones; with exact set, by the same length in double precision not rounded
+// to float (the chaining's measure). Every coordinate must be a finite number.
 class TNearestPoints {
   public:
     struct TPoint {
         float x, y;
     };
-    explicit TNearestPoints(const std::vector<TPoint>& points);
+    explicit TNearestPoints(const std::vector<TPoint>& points, bool exact = false);
     // The id (index in the points given) of the nearest point not yet taken to (x, y) among
     // those with px <= maxX and py >= minY; -1 when there is none.
     int32_t Nearest(float x, float y, float maxX, float minY) const;
     int32_t Nearest(float x, float y) const;
     void Take(int32_t id);
+    // A taken point back among the candidates.
+    void PutBack(int32_t id);
 
   private:
     struct TSearch;
@@ -142,9 +145,11 @@ class TNearestPoints {
                            int32_t lo, int32_t hi);
     void Search(TSearch& s, int32_t lo, int32_t hi) const;
     void Refresh(int32_t lo, int32_t hi);
+    void SetTaken(int32_t id, uint8_t taken);
 
     std::vector<TNode> nodes_;
     std::vector<int32_t> where_; // the node of each id
+    bool exact_ = false;
 };
 
 } // namespace vumo

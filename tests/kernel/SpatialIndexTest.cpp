@@ -177,5 +177,43 @@ TEST(SpatialIndex, TheNearestPointIsTheOneTheScanFindsTiesIncluded) {
     }
 }
 
+TEST(SpatialIndex, TheExactNearestPointWithPointsPutBackIsTheOneTheScanFinds) {
+    // Lengths in double precision: points whose distances round to the same float differ here.
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+        const int n = 1 + pick(seed % 10 == 0 ? 1500 : 120);
+        const float base = seed % 2 ? 800.0f : 0.0f; // where float resolution is coarse
+        std::vector<TNearestPoints::TPoint> pts;
+        for (int k = 0; k < n; ++k)
+            pts.push_back({base + static_cast<float>(pick(40)) * 0.003f,
+                           static_cast<float>(pick(40)) * 0.003f});
+        TNearestPoints index(pts, true);
+        std::vector<uint8_t> taken(static_cast<size_t>(n), 0);
+        for (int step = 0; step < 3 * n; ++step) {
+            const float x = base + static_cast<float>(pick(80)) * 0.0015f,
+                        y = static_cast<float>(pick(80)) * 0.0015f;
+            int32_t best = -1;
+            double bestD = 0;
+            for (int k = 0; k < n; ++k) {
+                if (taken[k]) continue;
+                const double d = std::hypot(static_cast<double>(pts[k].x) - x,
+                                            static_cast<double>(pts[k].y) - y);
+                if (best < 0 || d < bestD) best = k, bestD = d;
+            }
+            ASSERT_EQ(index.Nearest(x, y), best) << "seed " << seed << " step " << step;
+            // Take the nearest, or now and then put a taken point back.
+            const int other = pick(n);
+            if (pick(3) == 0 && taken[other]) {
+                index.PutBack(other);
+                taken[other] = 0;
+            } else if (best >= 0) {
+                index.Take(best);
+                taken[best] = 1;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace vumo::test

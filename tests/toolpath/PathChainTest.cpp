@@ -1,6 +1,12 @@
 // Chaining of open pieces into closed paths, and the thinning of path points.
 #include "kernel/paths/PathChain.h"
 
+#include "kernel/offset/OffsetCommands.h"
+#include "kernel/paths/PathDirection.h"
+#include "platform/DefaultRecords.h"
+#include "tests/support/TestProgress.h"
+#include "tests/toolpath/GlyphFixture.h"
+
 #include "platform/DefaultRecords.h"
 #include "platform/Geometry.h"
 #include "state/ErrorCodes.h"
@@ -9,7 +15,11 @@
 #include "tests/vectordata/VecFixture.h"
 #include "vectordata/VecStatus.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
+#include <string>
 
 namespace vumo::test {
 namespace {
@@ -98,13 +108,234 @@ TEST_F(Chaining, Errors) {
     // Moves alone are no sub-paths: nothing to write.
     Chain({R(OpMove, 0, 0), R(OpMove, 1, 0), R(OpMove, 1, 1), R(OpMove, 2, 2)}, 0.01f);
     EXPECT_EQ(Code(result), 100);
+}
+
+TEST_F(Chaining, MoreThan65536PiecesAreChained) {
+    // Once refused (error 101, "too many part paths"): 65,537 strokes 1 apart, each nearer its
+    // own start than any other, each closed on itself.
+    constexpr int kPieces = 65537;
     std::vector<TVectorRecord> many;
-    for (int i = 0; i <= kMaxSubPaths; ++i) {
+    for (int i = 0; i < kPieces; ++i) {
         many.push_back(R(OpMove, static_cast<float>(i), 0));
         many.push_back(R(OpLine, static_cast<float>(i), 1));
     }
-    Chain(many, 0.01f);
-    EXPECT_EQ(Code(result), 101);
+    const auto out = Chain(many, 0.01f);
+    EXPECT_EQ(Code(result), 0);
+    ASSERT_EQ(out.size(), 3u * kPieces);
+    for (int i = 0; i < kPieces; i += 4099) {
+        EXPECT_TRUE(SameRecord(out[3 * i], R(OpMove, static_cast<float>(i), 0))) << i;
+        EXPECT_TRUE(SameRecord(out[3 * i + 2], R(OpLine, static_cast<float>(i), 0))) << i;
+    }
+}
+
+// ---- Equality with the chaining as it was: a scan over every later piece for each step ----
+
+struct TReference {
+    std::vector<TVectorRecord> out;
+    int code = 0;
+};
+
+// The chaining with its quadratic nearest-start scan, in memory, as the file routine was before
+// it searched a tree (without its cap on the number of pieces).
+TReference ReferenceChain(const std::vector<TVectorRecord>& in, float joinTolerance) {
+    TReference r;
+    if (in.size() < 4) return r.code = 100, r;
+    struct TSub {
+        size_t first, last;
+        uint8_t state; // 0 free, 1 trial, 255 written
+    };
+    std::vector<TSub> subs;
+    bool open = false, hasPoints = false;
+    for (size_t k = 0; k < in.size(); ++k) {
+        if (in[k].Op == OpMove) {
+            if (!open || hasPoints) subs.push_back({});
+            subs.back() = {k, k, 0};
+            open = true, hasPoints = false;
+        } else if (open) {
+            subs.back().last = k;
+            hasPoints = true;
+        }
+    }
+    if (open && !hasPoints) subs.pop_back();
+    auto sx = [&](size_t j) { return in[subs[j].first].X; };
+    auto sy = [&](size_t j) { return in[subs[j].first].Y; };
+    auto ex = [&](size_t j) { return in[subs[j].last].X; };
+    auto ey = [&](size_t j) { return in[subs[j].last].Y; };
+    auto gap = [&](double x, double y, size_t j) {
+        return std::hypot(static_cast<double>(sx(j)) - x, static_cast<double>(sy(j)) - y);
+    };
+    auto write = [&](size_t i, bool whole) {
+        for (size_t k = subs[i].first + (whole ? 0 : 1); k <= subs[i].last; ++k) {
+            TVectorRecord rec = in[k];
+            rec.Z = 0;
+            r.out.push_back(rec);
+        }
+        subs[i].state = 255;
+    };
+    auto close = [&](size_t i, size_t last) {
+        if (ex(last) != sx(i) || ey(last) != sy(i)) r.out.push_back(R(OpLine, sx(i), sy(i), 0));
+    };
+    auto nearest = [&](size_t i, double x, double y, double& best) {
+        best = gap(x, y, i);
+        int64_t choice = -1;
+        for (size_t j = i + 1; j < subs.size() && best > 0; ++j) {
+            if (subs[j].state != 0) continue;
+            const double d = gap(x, y, j);
+            if (d < best) best = d, choice = static_cast<int64_t>(j);
+        }
+        return choice;
+    };
+    const size_t n = subs.size();
+    for (size_t i = 0; i < n; ++i)
+        if (std::fabs(sx(i) - ex(i)) < 0.001f && std::fabs(sy(i) - ey(i)) < 0.001f) write(i, true);
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < n; ++i) {
+        if (subs[i].state != 0) continue;
+        chain.assign(1, i);
+        bool closed = false;
+        for (;;) {
+            double best = 0;
+            const int64_t next = nearest(i, ex(chain.back()), ey(chain.back()), best);
+            if (!(best < joinTolerance)) break;
+            if (next < 0) {
+                closed = true;
+                break;
+            }
+            subs[static_cast<size_t>(next)].state = 1;
+            chain.push_back(static_cast<size_t>(next));
+        }
+        for (size_t k = 1; k < chain.size(); ++k) subs[chain[k]].state = 0;
+        if (!closed) continue;
+        for (size_t k = 0; k < chain.size(); ++k) write(chain[k], k == 0);
+        close(i, chain.back());
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (subs[i].state != 0) continue;
+        write(i, true);
+        size_t last = i;
+        for (;;) {
+            double best = 0;
+            const int64_t next = nearest(i, ex(last), ey(last), best);
+            if (next < 0) break;
+            last = static_cast<size_t>(next);
+            write(last, false);
+        }
+        close(i, last);
+    }
+    if (r.out.size() < 4) r.code = 100;
+    for (const TSub& s : subs)
+        if (s.state != 255 && r.code == 0) r.code = 102;
+    return r;
+}
+
+class ChainingEquality : public Chaining {
+  protected:
+    void ExpectAsReference(const std::vector<TVectorRecord>& in, float tolerance,
+                           const std::string& what) {
+        const TReference ref = ReferenceChain(in, tolerance);
+        const auto out = Chain(in, tolerance);
+        ASSERT_EQ(Code(result), ref.code) << what;
+        if (ref.code == 100) return;
+        ASSERT_EQ(out.size(), ref.out.size()) << what;
+        for (size_t k = 0; k < out.size(); ++k)
+            ASSERT_TRUE(SameRecord(out[k], ref.out[k])) << what << " record " << k;
+    }
+};
+
+TEST_F(ChainingEquality, RandomPiecesChainAsTheScanDid) {
+    // Pieces on a coarse grid (equal distances and repeated starts everywhere), ends at the join
+    // tolerance from a start, just inside and just outside it, pieces run backwards, moves
+    // alone, pieces closed on themselves and now and then a coordinate that is not a number.
+    for (uint32_t seed = 1; seed <= 400; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](int m) { return static_cast<int>(rng() % static_cast<uint32_t>(m)); };
+        const float tolerance = seed % 4 == 0 ? 0.5f : seed % 4 == 1 ? 0.01f : 0.1f;
+        const float unit = seed % 3 == 0 ? 0.1f : seed % 3 == 1 ? 1.0f : tolerance;
+        const int pieces = 1 + pick(seed % 20 == 0 ? 1500 : 60);
+        const int span = 1 + pick(12);
+        auto grid = [&] { return static_cast<float>(pick(span)) * unit; };
+        std::vector<TVectorRecord> in;
+        std::vector<std::pair<float, float>> starts;
+        for (int p = 0; p < pieces; ++p) {
+            float x = grid(), y = grid();
+            // Often start where an earlier piece started or ended, or one tolerance from it.
+            if (!starts.empty() && pick(3) == 0) {
+                const auto s = starts[static_cast<size_t>(pick(static_cast<int>(starts.size())))];
+                x = s.first, y = s.second;
+                if (pick(2) == 0) x += pick(2) ? tolerance : std::nextafter(tolerance, 0.0f);
+            }
+            starts.push_back({x, y});
+            in.push_back(R(OpMove, x, y, -static_cast<float>(pick(3))));
+            const int points = pick(8) == 0 ? 0 : 1 + pick(4);
+            for (int k = 0; k < points; ++k) {
+                x = grid(), y = grid();
+                if (k + 1 == points && pick(4) == 0)
+                    x = starts.back().first + 0.0005f,
+                    y = starts.back().second; // closed
+                if (k + 1 == points && pick(5) == 0 && starts.size() > 1) {
+                    // Backwards onto an earlier start, at the tolerance or within a hair of it.
+                    const auto s =
+                        starts[static_cast<size_t>(pick(static_cast<int>(starts.size())))];
+                    x = s.first + (pick(2) ? tolerance : 0.0f), y = s.second;
+                }
+                in.push_back(R(OpLine, x, y, 1));
+            }
+            if (!starts.empty()) starts.push_back({x, y});
+        }
+        if (seed % 25 == 0 && in.size() > 3) {
+            in[static_cast<size_t>(pick(static_cast<int>(in.size())))].X = std::nanf("");
+            in[static_cast<size_t>(pick(static_cast<int>(in.size())))].Y =
+                std::numeric_limits<float>::infinity();
+        }
+        ExpectAsReference(in, tolerance, "seed " + std::to_string(seed));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(ChainingEquality, RealOffsetPiecesChainAsTheScanDid) {
+    // The pieces the offset engine writes for letters of the shipped fonts and rings of many
+    // points, into them and away from them.
+    std::vector<Polyline> contours;
+    for (auto [c, x] : {std::pair{'O', 0.0}, std::pair{'g', 25.0}, std::pair{'B', 45.0},
+                        std::pair{'&', 70.0}, std::pair{'S', 95.0}})
+        for (const Polyline& p : GlyphLoops("GOTHIC.HZE", c, x)) contours.push_back(p);
+    FreeFontBuffers();
+    for (int k = 0; k < 6; ++k) {
+        std::vector<Pt> pts;
+        const int n = 300 + 700 * k;
+        for (int i = 0; i < n; ++i)
+            pts.push_back(
+                {130 + 30.0 * k + 12 * std::cos(2 * kPi * i / n), 12 * std::sin(2 * kPi * i / n)});
+        contours.push_back(Closed(pts));
+    }
+    WriteRecords("RAW.TMP", RecordsOf(contours));
+    CreateEmptyFile("CONT.TMP");
+    OrientPathsAppend("RAW.TMP", "CONT.TMP", 0, false, true, NoProgress());
+    ASSERT_EQ(ResultCode, 0);
+    int compared = 0;
+    for (auto [side, dt] : {std::pair<uint8_t, float>{0, 0.1f}, {0, 0.4f}, {1, 0.5f}, {1, 1.5f}}) {
+        PendingErrorCode = Code(ErrorCode::None);
+        const float dw = OffsetWorkDistanceNoBox(dt);
+        OffsetContours("CONT.TMP", side, dw, kOffsetRoundStep20, kOffsetNoSharpCorners);
+        ASSERT_EQ(PendingErrorCode, 0);
+        WriteOffsetPaths("", "PIECES.TMP", side, dw, dt, 0, 1, -1, 1);
+        const auto pieces = ReadRecords("PIECES.TMP");
+        ASSERT_GT(pieces.size(), 100u);
+        // As the offset wrote them, and in shuffled order so that the chains take far pieces.
+        ExpectAsReference(pieces, dt, "offset " + std::to_string(dt));
+        std::vector<std::vector<TVectorRecord>> spans;
+        for (const TVectorRecord& rec : pieces) {
+            if (rec.Op == OpMove || spans.empty()) spans.emplace_back();
+            spans.back().push_back(rec);
+        }
+        std::shuffle(spans.begin(), spans.end(), std::mt19937(side * 100u + 7));
+        std::vector<TVectorRecord> shuffled;
+        for (const auto& span : spans) shuffled.insert(shuffled.end(), span.begin(), span.end());
+        ExpectAsReference(shuffled, dt, "shuffled offset " + std::to_string(dt));
+        ExpectAsReference(shuffled, dt / 20, "shuffled offset, small tolerance");
+        compared += 3;
+    }
+    EXPECT_EQ(compared, 12);
 }
 
 class Reduction : public VecTest {
