@@ -251,7 +251,13 @@ namespace {
 // has just had input to act on.
 struct TPumpState {
     uint32_t Messages = 0;
+    // The buttons of the last press pumped while nobody read the buttons, and when: a loop's
+    // key check pumps too, and a quick click's press taken there must still be seen once.
+    uint8_t LatchedFlags = 0;
+    uint32_t LatchTick = 0;
 };
+// A latched press older than this is stale: it is not turned into a late click.
+constexpr uint32_t kPressLatchMs = 100;
 TPumpState Pump;
 VUMO_STATE(Pump, Program);
 } // namespace
@@ -282,6 +288,11 @@ void PumpMessages() {
                   m.id == host::MsgMButtonDown;
         ++Pump.Messages;
         MainWindowProc(m.id, m.wParam, m.lParam);
+        if (m.id == host::MsgLButtonDown || m.id == host::MsgRButtonDown ||
+            m.id == host::MsgMButtonDown) {
+            Pump.LatchedFlags = Win.MouseKeyFlags;
+            Pump.LatchTick = host.Ticks();
+        }
     }
 }
 
@@ -316,7 +327,13 @@ uint8_t GetMouseButtons() {
 }
 
 void UpdateMouseButtons() {
-    switch (Win.MouseKeyFlags) {
+    uint8_t flags = Win.MouseKeyFlags;
+    if (Pump.LatchedFlags != 0) {
+        if (flags == 0 && host::Installed() && Host().Ticks() - Pump.LatchTick <= kPressLatchMs)
+            flags = Pump.LatchedFlags;
+        Pump.LatchedFlags = 0;
+    }
+    switch (flags) {
     case 0:
         Win.MouseButtons = 0;
         break;

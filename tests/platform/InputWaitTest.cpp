@@ -130,6 +130,25 @@ TEST_F(InputWait, TimersKeysAndHeldButtonsShortenTheWait) {
     Host().ClearScript();
 }
 
+// A quick click whose press a loop's key check pumped, and whose release the next pump takes,
+// is still seen once as a press; a press left unread for long does not become a late click.
+TEST_F(InputWait, AQuickClickPumpedByAKeyCheckIsSeenOnce) {
+    Host().PostMessage({host::MsgLButtonDown, 1, 0});
+    EXPECT_FALSE(KeyPressed()); // pumps the press without reading the buttons
+    Host().PostMessage({host::MsgLButtonUp, 0, 0});
+    PumpAndUpdateButtons();
+    EXPECT_EQ(GetMouseButtons(), 2) << "the press is seen";
+    PumpAndUpdateButtons();
+    EXPECT_EQ(GetMouseButtons(), 0) << "and then the release";
+
+    Host().PostMessage({host::MsgLButtonDown, 1, 0});
+    EXPECT_FALSE(KeyPressed());
+    Delay(500);
+    Host().PostMessage({host::MsgLButtonUp, 0, 0});
+    PumpAndUpdateButtons();
+    EXPECT_EQ(GetMouseButtons(), 0) << "a stale press is no click";
+}
+
 // The loops that wait for the user sleep through five seconds of nothing in a few waits and
 // end at the key the user then presses.
 TEST_F(InputWait, LoopsSleepUntilTheKeyThatEndsThem) {
