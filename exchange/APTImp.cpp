@@ -5,6 +5,7 @@
 #include "platform/H3SYS.h"
 #include "platform/HDialogs.h"
 #include "platform/HGRAF.h"
+#include "platform/HMessages.h"
 #include "state/VumoPar.h"
 #include "vectordata/LayerWork.h"
 
@@ -167,7 +168,10 @@ std::vector<TVectorRecord> AptToolBlock(const TAptRead& read) {
 
 void ImportApt(std::string_view aptFile, std::string_view target) {
     std::string text;
-    if (!LoadImportFile(aptFile, text)) return;
+    if (!LoadImportFile(aptFile, text)) {
+        ShowErrorByNumber(2042);
+        return;
+    }
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
     TAptUi ui;
     ui.Cancelled = [] { return CheckEscCancel(); };

@@ -229,7 +229,10 @@ bool WriteAsciiVectorFile(std::string_view source, std::string_view target) {
 
 void ImportAsciiVectorFile(std::string_view source, std::string_view target) {
     std::string text;
-    if (!LoadImportFile(source, text)) return;
+    if (!LoadImportFile(source, text)) {
+        ShowErrorByNumber(2042);
+        return;
+    }
     HideMouseCursor();
     const TAsciiVectorRead read = ReadAsciiVectorText(text);
     const Str255 work2 = WorkFile(kVekAR2), work3 = WorkFile(kVekAR3);

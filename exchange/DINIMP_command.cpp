@@ -103,7 +103,10 @@ void ImportDinIsoProgram(std::string_view program, std::string_view target, uint
         WriteDinIsoOptions(options);
     }
     std::string text;
-    if (!LoadImportFile(program, text)) return;
+    if (!LoadImportFile(program, text)) {
+        ShowErrorByNumber(2042);
+        return;
+    }
     ShowStatusMessage(0, GetText(663, -39), 261, 12);
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
 

@@ -282,7 +282,10 @@ bool WriteMcr(std::string_view mcrFile, std::string_view source) {
 
 void ImportMcr(std::string_view mcrFile, std::string_view target) {
     std::string text;
-    if (!LoadImportFile(mcrFile, text)) return;
+    if (!LoadImportFile(mcrFile, text)) {
+        ShowErrorByNumber(2042);
+        return;
+    }
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
     const std::vector<TVectorRecord> records = ReadMcrText(text, Geo.ArcResolution);
     ClearProgressBar();

@@ -46,7 +46,10 @@ bool ImportPoints(std::string_view target, std::string_view extension, bool fia)
     const Str255 name = ChooseFileInGroupFolder(kImportFolderGroup, extension, 0, 0);
     if (name.Empty()) return false;
     std::string text;
-    if (!LoadImportFile(name.view(), text)) return true;
+    if (!LoadImportFile(name.view(), text)) {
+        ShowErrorByNumber(2042);
+        return true;
+    }
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
     std::vector<TVectorRecord> points;
     if (text.size() >= 2)
@@ -64,7 +67,10 @@ bool ImportPoints(std::string_view target, std::string_view extension, bool fia)
 
 void RunNciImport(std::string_view nciFile, std::string_view target, uint8_t form) {
     std::string text;
-    if (!LoadImportFile(nciFile, text)) return;
+    if (!LoadImportFile(nciFile, text)) {
+        ShowErrorByNumber(2042);
+        return;
+    }
     StartProgress(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX)));
     TNciUi ui;
     ui.Status = ShowNciNote;

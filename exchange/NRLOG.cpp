@@ -10,6 +10,7 @@
 #include "platform/HCommandBar.h"
 #include "platform/HFields.h"
 #include "platform/HGRAF.h"
+#include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "platform/TextBlockOut.h"
 #include "state/VumoPar.h"
@@ -402,7 +403,10 @@ std::string LogTextOfRecords(const std::vector<TVectorRecord>& records, const TE
 
 void ReadLogFile(std::string_view logFile, std::string_view target) {
     std::string text;
-    if (!LoadImportFile(logFile, text)) return;
+    if (!LoadImportFile(logFile, text)) {
+        ShowErrorByNumber(2042);
+        return;
+    }
     TToolRecord tool;
     InitToolRecord(tool, CurrentLayerColour());
     tool.Name = ShortString<40>("Nill&Ritz");

@@ -1,4 +1,5 @@
 #include "frame/PatternGallery.h"
+#include "platform/host/HostFiles.h"
 
 #include <curl/curl.h>
 
@@ -141,7 +142,12 @@ PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::strin
     if (!IsSafePatternName(name)) return PatternDownloadResult::UnsafeName;
     namespace fs = std::filesystem;
     const fs::path target = fs::path(folder) / std::string(name);
-    // The temporary file is made by the system under a fixed pattern, never from the name.
+    // The temporary file is made by the system under a fixed pattern, never from the name. Those
+    // that a killed download left go first: downloads into a folder run one after the other.
+    std::error_code listed;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, listed))
+        if (e.path().filename().string().starts_with(".download-") && e.is_regular_file(listed))
+            fs::remove(e.path(), listed);
     std::string tmpName = (fs::path(folder) / ".download-XXXXXX").string();
     const int fd = mkstemp(tmpName.data());
     if (fd < 0) return PatternDownloadResult::WriteFailed;
@@ -183,6 +189,9 @@ PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::strin
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         curl_easy_cleanup(curl);
     }
+    // A file that takes a name is on the disk before it does.
+    int err = 0;
+    if (std::fflush(t.file) != 0 || !host::SyncFile(fileno(t.file), err)) t.writeFailed = true;
     if (std::fclose(t.file) != 0) t.writeFailed = true;
 
     PatternDownloadResult result = PatternDownloadResult::Ok;
@@ -201,7 +210,10 @@ PatternDownloadResult DownloadPatternFile(const std::string& baseUrl, std::strin
     std::error_code ec;
     if (result == PatternDownloadResult::Ok) {
         fs::rename(tmpName, target, ec);
-        if (ec) result = PatternDownloadResult::WriteFailed;
+        if (ec)
+            result = PatternDownloadResult::WriteFailed;
+        else
+            host::SyncFolderOf(target.string(), err);
     }
     if (result != PatternDownloadResult::Ok) fs::remove(tmpName, ec);
     return result;

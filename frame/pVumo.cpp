@@ -436,6 +436,10 @@ void InitProgram() {
     OpenMenuTextFile();
     ComputeScreenLayout();
     if (unwritable) EndInUnwritableFolder();
+    // Under the instance lock, before anything is written: what a killed run left half written
+    // goes, wherever it was written.
+    SetWholeFileJournal((Program.WorkFolder + "VumoTmp.LST").view());
+    RemoveJournaledWholeFileLeftovers();
     NormaliseFileAttributes(Program.WorkFolder.view());
     NormaliseFileAttributes((Program.WorkFolder + "PROJECT\\").view());
 

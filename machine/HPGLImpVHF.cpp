@@ -5,6 +5,7 @@
 #include "platform/DefaultRecords.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FrameServices.h"
+#include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "vectordata/DrawingIo.h"
 #include "vectordata/LayerWork.h"
@@ -201,7 +202,10 @@ void ReadVhfHpglText(std::string_view bytes, bool oneTarget, TVhfImport& out) {
 
 bool ConvertVhfHpgl(std::string_view input, std::string_view first, std::string_view second) {
     std::string bytes;
-    if (!LoadImportFile(input, bytes)) return false;
+    if (!LoadImportFile(input, bytes)) {
+        ShowErrorByNumber(2042);
+        return false;
+    }
     const bool one = Str255(first) == Str255(second);
     TVhfImport result;
     ReadVhfHpglText(bytes, one, result);

@@ -162,10 +162,76 @@ std::string WholeFileTemporary(std::string_view target) {
 
 namespace {
 
+// The journal of temporaries: its host name, empty when none is kept.
+std::string gWholeFileJournal;
+VUMO_STATE(gWholeFileJournal, Program);
+
+// The temporary's name as an absolute host name, which stays right when the current folder
+// changes.
+std::string AbsoluteHostName(std::string_view programName) {
+    std::string real = host::RealPath(HostName(programName));
+    if (!real.empty() && real.front() != '/') real = host::CurrentDir() + "/" + real;
+    return host::ProgramPath(real);
+}
+
+// Appends one line to the journal; a journal that cannot be written costs only the clean-up.
+void NoteTemporary(char mark, std::string_view temporary) {
+    if (gWholeFileJournal.empty()) return;
+    const std::string line = mark + AbsoluteHostName(temporary) + "\n";
+    int err = 0;
+    int fd = host::FileExists(gWholeFileJournal)
+                 ? host::OpenFile(gWholeFileJournal, host::OpenMode::Write, err)
+                 : host::CreateFile(gWholeFileJournal, err);
+    if (fd < 0) return;
+    if (host::SeekFile(fd, host::FileLength(fd, err), err) >= 0)
+        host::WriteFile(fd, line.data(), line.size(), err);
+    host::CloseFile(fd, err);
+}
+
+} // namespace
+
+void SetWholeFileJournal(std::string_view name) {
+    gWholeFileJournal = name.empty() ? std::string() : AbsoluteHostName(name);
+}
+
+void RemoveJournaledWholeFileLeftovers() {
+    if (gWholeFileJournal.empty()) return;
+    std::string text;
+    int err = 0;
+    const int fd = host::OpenFile(gWholeFileJournal, host::OpenMode::Read, err);
+    if (fd < 0) return;
+    const int64_t size = host::FileLength(fd, err);
+    // A run notes two lines per file written; more than this is not a journal of ours.
+    if (size > 0 && size <= (16 << 20)) {
+        text.resize(static_cast<size_t>(size));
+        const int64_t got = host::ReadFile(fd, text.data(), text.size(), err);
+        text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    host::CloseFile(fd, err);
+    // Names begun and not ended, in the order of their last beginning. Only whole lines count:
+    // a line cut short by a kill could name another file.
+    std::vector<std::string> open;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string_view line(text.data() + start, end - start);
+        if (line.size() < 3 || line.back() != '~' || (line[0] != '+' && line[0] != '-')) continue;
+        const std::string name(line.substr(1));
+        std::erase(open, name);
+        if (line[0] == '+') open.push_back(name);
+    }
+    for (const std::string& name : open)
+        if (host::FileExists(name)) host::EraseFile(name, err);
+    host::EraseFile(gWholeFileJournal, err);
+}
+
+namespace {
+
 template <class F> void StartWhole(F& f, bool opened) {
     if (opened) {
         f.replaces = std::string(f.name);
         f.replaces.pop_back(); // the "~"
+    } else if (f.assigned) {
+        NoteTemporary('-', f.name);
     }
 }
 
@@ -173,6 +239,7 @@ template <class F> void AssignTemporary(F& f) {
     const std::string target(f.name);
     if (!f.assigned || target.empty()) return;
     AssignFileChecked(f, WholeFileTemporary(target));
+    NoteTemporary('+', f.name);
 }
 
 // Closes the temporary and puts it in the target's place, or removes it.
@@ -191,6 +258,7 @@ template <class F> bool FinishWhole(F& f, bool complete, void (*sync)(F&)) {
         int err = 0;
         host::EraseFile(HostName(temporary), err);
     }
+    NoteTemporary('-', temporary);
     return ok;
 }
 
@@ -230,6 +298,38 @@ bool CloseWholeChecked(TTextFile& f, bool complete) {
         return GuardedCall([&] { CloseFileChecked(f); }) && complete;
     }
     return FinishWhole<TTextFile>(f, complete, SyncTextChecked);
+}
+
+void BeginWholeFile(std::string_view temporary) {
+    NoteTemporary('+', temporary);
+    int err = 0;
+    if (host::FileExists(HostName(temporary))) host::EraseFile(HostName(temporary), err);
+}
+
+bool EndWholeFile(std::string_view temporary, std::string_view target, bool complete) {
+    bool ok = complete;
+    if (ok) {
+        TFile f;
+        ok = GuardedCall([&] {
+            AssignFileChecked(f, temporary);
+            ResetFileChecked(f, 1, 2);
+            if (f.state == FileState::Closed) return;
+            SyncFileChecked(f);
+            CloseFileChecked(f);
+        });
+        if (f.state != FileState::Closed) Close(f);
+    }
+    if (ok && !ReplaceFileDurably(temporary, target)) {
+        PendingErrorCode = FeRename;
+        WriteLogEntry(0, Q(" -> ReName(" + std::string(target) + ")"));
+        ok = false;
+    }
+    if (!ok) {
+        int err = 0;
+        host::EraseFile(HostName(temporary), err);
+    }
+    NoteTemporary('-', temporary);
+    return ok;
 }
 
 bool SaveWholeFile(std::string_view name, const void* data, size_t size) {

@@ -69,17 +69,31 @@ bool ReplaceFileDurably(std::string_view temporary, std::string_view target);
 // disk. After a failed write or rename, or when the caller says the file is not complete, the old
 // file stays as it was and the temporary goes; false then (a failure of the file layer has been
 // shown, journaled and left pending). CloseFileChecked on such a variable is CloseWholeChecked.
-// A temporary that a killed process left is replaced by the next write of the same file.
+// A temporary that a killed process left is replaced by the next write of the same file, and
+// removed at the next start when a journal of temporaries is kept (SetWholeFileJournal).
 void RewriteWholeChecked(TFile& f, uint32_t recordSize);
 void RewriteWholeChecked(TTextFile& f);
 bool CloseWholeChecked(TFile& f, bool complete = true);
 bool CloseWholeChecked(TTextFile& f, bool complete = true);
 std::string WholeFileTemporary(std::string_view target);
+// A whole file that is built by several opens and closes (a font, glyph by glyph) in a temporary
+// of the caller's naming beside the target: BeginWholeFile notes the temporary in the journal and
+// removes an old one; EndWholeFile puts it in the target's place once complete and on the disk,
+// or removes it (false then, a failure shown as above).
+void BeginWholeFile(std::string_view temporary);
+bool EndWholeFile(std::string_view temporary, std::string_view target, bool complete);
 // The whole file written from memory in that way; false after a failure.
 bool SaveWholeFile(std::string_view name, const void* data, size_t size);
 // Removes the temporaries that the whole-file writes of killed processes left in a folder
 // (names "<folder>\<pattern>~", e.g. pattern "*.SLD").
 void RemoveWholeFileLeftovers(std::string_view folder, std::string_view pattern);
+// The file in which every whole-file write notes its temporary when it begins ("+name") and
+// when the temporary is gone ("-name"), so that a start finds what a killed run left wherever
+// it wrote; empty: no journal. Only one running program uses the file (the instance lock).
+void SetWholeFileJournal(std::string_view name);
+// Removes the temporaries that the journal names as begun and not ended (those of a killed
+// run), then empties the journal. Called at the start, before anything is written.
+void RemoveJournaledWholeFileLeftovers();
 int32_t FilePosChecked(TFile& f);
 int32_t FileSizeChecked(TFile& f);
 void SeekChecked(TFile& f, int32_t record);

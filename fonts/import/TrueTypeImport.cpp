@@ -283,21 +283,28 @@ void ConvertTrueTypeFont(std::string_view family, std::string_view baseName,
     EditorFont.State = 1;
     const Str255 file = MakeNewFontFileName(baseName);
     if (file.Empty()) return;
+    // The font is built glyph by glyph beside its name ("NAME.HZ~": as long as the name, and not
+    // a font of the list) and takes the place of an old font only when it is whole.
+    std::string building(file.view());
+    building.back() = '~';
+    BeginWholeFile(building);
     ResetFontHeader();
-    {
+    bool built = GuardedCall([&] {
         TFile f;
-        AssignFileChecked(f, file);
+        AssignFileChecked(f, building);
         RewriteFileChecked(f, 1);
         CloseFileChecked(f);
-    }
-    SetCurrentFontName(file.view());
+    });
+    SetCurrentFontName(building);
     SwapUmlautSlots(glyphs);
     for (auto& g : glyphs) RemoveLeftBearing(g);
     const Str255 work = WorkFile(kVekAR2);
-    for (int c = 32; c <= 255; ++c) {
+    for (int c = 32; c <= 255 && built; ++c) {
         if (glyphs[c].empty()) continue;
-        SaveRecords(work.view(), glyphs[c], false);
-        ReplaceGlyph(work.view(), static_cast<uint8_t>(c));
+        built = GuardedCall([&] {
+            SaveRecords(work.view(), glyphs[c], false);
+            ReplaceGlyph(work.view(), static_cast<uint8_t>(c));
+        });
     }
     THzeHeader& header = FontEngine.Header;
     for (int c = 32; c <= 255; ++c) {
@@ -311,17 +318,21 @@ void ConvertTrueTypeFont(std::string_view family, std::string_view baseName,
     // The space takes the width of "E"; the display name is the family.
     IndexEntry(header, 32).Width = IndexEntry(header, 'E').Width;
     header.DisplayName = family.substr(0, 32);
-    {
-        TFile f;
-        AssignFileChecked(f, file);
-        ResetFileChecked(f, 1, 2);
-        if (f.state != FileState::Closed) {
-            SeekChecked(f, 0);
-            uint32_t written = 0;
-            BlockWriteLongChecked(f, &header, sizeof header, written);
-            CloseFileChecked(f);
-        }
-    }
+    built = built && GuardedCall([&] {
+                TFile f;
+                AssignFileChecked(f, building);
+                ResetFileChecked(f, 1, 2);
+                if (f.state != FileState::Closed) {
+                    SeekChecked(f, 0);
+                    uint32_t written = 0;
+                    BlockWriteLongChecked(f, &header, sizeof header, written);
+                    CloseFileChecked(f);
+                    if (written != sizeof header) PendingErrorCode = FeBlockReadWrite;
+                }
+            });
+    const bool placed = EndWholeFile(building, file.view(), built);
+    SetCurrentFontName(placed ? file.view() : std::string_view());
+    if (!placed) return;
     EditorFont.FileName = file.view().substr(0, 16);
     ReloadFontHeader();
 }

@@ -189,10 +189,8 @@ Str255 MakeNewFontFileName(std::string_view name) {
     if (!FileExistsChecked(file)) return file;
     Str255 question = file;
     question.Append(kCrLf).Append(GetText(2244, -40)).Append(kCrLf).Append(GetText(122, -40));
+    // The old font stays until the new one takes its place whole.
     if (!FontAskYesNo(question)) return Str255();
-    TFile f;
-    AssignFileChecked(f, file);
-    EraseFileChecked(f);
     return file;
 }
 

@@ -4,9 +4,16 @@
 // before it looks at its size and header.
 #include "cam/tools/ToolLibrary.h"
 #include "drawing/DrawingFile.h"
+#include "exchange/APTImp.h"
+#include "exchange/AsciiVectors.h"
+#include "exchange/DINIMP.h"
 #include "exchange/HPGL.h"
+#include "exchange/H_MCR.h"
+#include "exchange/Mastercam.h"
+#include "exchange/NRLOG.h"
 #include "exchange/project/ProjectArchive.h"
 #include "fonts/import/Type1Import.h"
+#include "machine/HPGLImpVHF.h"
 #include "state/TextRecords.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/DrawingIo.h"
@@ -115,6 +122,48 @@ TEST_F(WholeFileMemory, EachReaderEndsWithItsErrorWithoutReadingTheFileIntoMemor
          [](const std::string& name) {
              ReadHpglFile("BIG.VEK", name);
              return TakeBox() == ErrorText(2042);
+         },
+         1},
+        // The imports of programs, logs and vector lists say that they cannot open the file.
+        {"ASCII vector import", "BIG.ASC", "", 5 * kGiB,
+         [](const std::string& name) {
+             ImportAsciiVectorFile(name, "BIG.VEK");
+             return TakeBox() == ErrorText(2042);
+         },
+         1},
+        {"APT import", "BIG.APT", "", 5 * kGiB,
+         [](const std::string& name) {
+             ImportApt(name, "BIG.VEK");
+             return TakeBox() == ErrorText(2042);
+         },
+         1},
+        {"DIN/ISO import", "BIG.NC", "", 5 * kGiB,
+         [](const std::string& name) {
+             ImportDinIsoProgram(name, "BIG.VEK", DinIsoNoDialog);
+             return TakeBox() == ErrorText(2042);
+         },
+         1},
+        {"MCR import", "BIG.MCR", "", 5 * kGiB,
+         [](const std::string& name) {
+             ImportMcr(name, "BIG.VEK");
+             return TakeBox() == ErrorText(2042);
+         },
+         1},
+        {"NCI import", "BIG.NCI", "", 5 * kGiB,
+         [](const std::string& name) {
+             RunNciImport(name, "BIG.VEK", 0);
+             return TakeBox() == ErrorText(2042);
+         },
+         1},
+        {"log import", "BIG.LOG", "", 5 * kGiB,
+         [](const std::string& name) {
+             ReadLogFile(name, "BIG.VEK");
+             return TakeBox() == ErrorText(2042);
+         },
+         1},
+        {"VHF plot", "BIG.PLT", "IN;", 5 * kGiB,
+         [](const std::string& name) {
+             return !ConvertVhfHpgl(name, "BIG.VEK", "BIG2.VEK") && TakeBox() == ErrorText(2042);
          },
          1},
         // Tool library files have one size.

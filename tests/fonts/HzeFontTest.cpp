@@ -420,7 +420,8 @@ TEST_F(FontEngineTest, MakeNewFontFileNameAsksBeforeReplacing) {
     EXPECT_EQ(FontEngine.LastMessage.view().substr(0, 11), "TAKEN.HZE\r\n");
     FontEngine.AskYesNo = [](std::string_view) { return true; };
     EXPECT_EQ(MakeNewFontFileName("TAKEN").view(), "TAKEN.HZE");
-    EXPECT_FALSE(std::filesystem::exists(Path("TAKEN.HZE")));
+    // The old font is replaced by the new one once that is whole, not deleted before.
+    EXPECT_TRUE(std::filesystem::exists(Path("TAKEN.HZE")));
 }
 
 TEST_F(FontEngineTest, SetCurrentFontNameTakesTheNameOfAnExistingFile) {

@@ -3,6 +3,7 @@
 #include "fonts/import/TrueTypeImport.h"
 #include "fonts/FontEditor.h"
 #include "fonts/HZE.h"
+#include "platform/host/HostFiles.h"
 #include "platform/host/HostOutline.h"
 #include "state/WorkFiles.h"
 #include "tests/fonts/FontFixtures.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -258,6 +261,37 @@ TEST_F(TrueTypeImportTest, AnExistingFontIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(asked, 2);
     EXPECT_GT(ReadFile("DejaVu Sans.HZE").size(), sizeof(THzeHeader));
     EXPECT_EQ(EditorFont.FileName.view(), "DejaVu Sans.HZE");
+}
+
+TEST_F(TrueTypeImportTest, AnImportThatFailsLeavesTheOldFontAndNoPart) {
+    const std::string old = "the font the user had";
+    FontEngine.AskYesNo = [](std::string_view) { return true; };
+    // The disk fills at the first write, at a write in the middle of the glyphs and at the last
+    // one (the header).
+    for (const int skip : {0, 40, -1}) {
+        SCOPED_TRACE(skip);
+        WriteFile("DejaVu Sans.HZE", old);
+        if (skip >= 0) {
+            host::InjectFileFault({host::FileOp::Write, "DejaVu Sans.HZ", ENOSPC, 1, skip});
+        } else {
+            // The finished font cannot take the old one's place.
+            host::InjectFileFault({host::FileOp::Rename, "DejaVu Sans.HZ~", ENOSPC, 1});
+        }
+        ResetEditorFont();
+        ImportDejaVu();
+        host::ClearFileFaults();
+        EXPECT_EQ(ReadFile("DejaVu Sans.HZE"), old);
+        EXPECT_TRUE(EditorFont.FileName.Empty());
+        EXPECT_FALSE(std::filesystem::exists(Path("DejaVu Sans.HZ~")));
+        EXPECT_FALSE(std::filesystem::exists(Path("DejaVu Sans.HZ~~")));
+        EXPECT_FALSE(std::filesystem::exists(Path("DejaVu Sans.HZE~")));
+    }
+    // Without a fault the new font takes the old one's place.
+    ResetEditorFont();
+    ImportDejaVu();
+    EXPECT_NE(ReadFile("DejaVu Sans.HZE"), old);
+    EXPECT_EQ(EditorFont.FileName.view(), "DejaVu Sans.HZE");
+    EXPECT_FALSE(std::filesystem::exists(Path("DejaVu Sans.HZ~")));
 }
 
 } // namespace

@@ -115,6 +115,8 @@ TEST(PatternDownload, ListThumbnailAndPatternArriveFromTheServer) {
     server.replies["/Muster/RAS%20Foto.JPG"] = LoopbackServer::Ok("picture");
     server.Start();
 
+    // What a killed download left in the folder goes with the next one.
+    std::ofstream(dir.folder / ".download-k1LLed") << "part of a file";
     ASSERT_EQ(DownloadPatternFile(server.Base(), kPatternListName, dir.folder.string()),
               PatternDownloadResult::Ok);
     const auto entries = ReadPatternList(ReadAll(dir.folder / kPatternListName));

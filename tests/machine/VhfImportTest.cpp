@@ -7,6 +7,7 @@
 #include "machine/HPGLImpVHF.h"
 #include "machine/HpglWriter.h"
 #include "platform/DefaultRecords.h"
+#include "platform/HMessages.h"
 #include "tests/machine/MachineFixture.h"
 #include "tests/support/Paths.h"
 #include "vectordata/DrawingIo.h"
@@ -276,7 +277,11 @@ TEST_F(VhfImport, TheImportCommandFillsTheTargetFile) {
     ASSERT_EQ(recs.size(), 12u + 3u);
     ExpectRecord(recs[12], OpLine3D, 1, 2, 0.5f);
     ExpectRecord(recs[13], OpLine3D, 3, 2, 0.5f);
+    // A file that cannot be read is said, not passed over.
+    Messages.LastBoxText.clear();
+    Host().ScriptKey(Key(host::VkReturn, 28));
     EXPECT_FALSE(ConvertVhfHpgl(Path("MISSING.PLT").string(), "LAYER.RO1", "LAYER.RO1"));
+    EXPECT_EQ(Messages.LastBoxText, ErrorTextByNumber(2042).str());
 }
 
 } // namespace

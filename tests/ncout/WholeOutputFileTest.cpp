@@ -1,7 +1,7 @@
 // Files written for the user are written whole or not at all: an NC program, a DXF and an HP-GL
 // export, each killed before every one of its writes and each with a disk that fills at every one
 // of its writes, leave the old file byte for byte or the new one complete, never a mixture, and no
-// temporary once the next write of the file has run.
+// temporary once the next start or the next write of the file has run.
 #include "tests/ncout/NcDialogFixture.h"
 #include "tests/support/KillAtStep.h"
 
@@ -23,6 +23,7 @@ class WholeOutputFile : public NcDialogTest {
         Host().realSpawn = false;
         // The syncs still pass the file layer (and its faults); the disk need not wait for them.
         host::SetDiskSync(false);
+        SetWholeFileJournal(Path("VumoTmp.LST").string());
         // Jobs of many squares, so that each writer needs several writes (the NC writer writes
         // 65,000 bytes at a time, the exports 5,000 and 10,000).
         WriteRecords("JOB.TMP", Squares(2500));
@@ -41,6 +42,7 @@ class WholeOutputFile : public NcDialogTest {
         return job;
     }
     void TearDown() override {
+        SetWholeFileJournal("");
         host::SetDiskSync(true);
         NcDialogTest::TearDown();
     }
@@ -102,7 +104,14 @@ TEST_F(WholeOutputFile, AKillOrAFullDiskAtAnyWriteLeavesTheOldFileOrTheNewOneWho
                 ++hits;
                 EXPECT_EQ(now, old) << "the old file stays until the new one is whole";
                 if (kill) {
-                    // The next write of the file replaces what the killed one left.
+                    // The next start removes what the killed write left, wherever it wrote.
+                    EXPECT_TRUE(Exists(temporary));
+                    RemoveJournaledWholeFileLeftovers();
+                    EXPECT_FALSE(Exists(temporary));
+                    EXPECT_EQ(ReadFile(w.file), old);
+                    EXPECT_FALSE(Exists("VumoTmp.LST")) << "the journal starts empty";
+                    // So does the next write of the file, had the killed run left one.
+                    WriteFile(temporary, "a killed write's part");
                     ASSERT_EQ(RunWithWriteFault(1 << 30, fault, w.file, [&] { w.write(out); }),
                               FaultResult::NotReached);
                     EXPECT_EQ(ReadFile(w.file), fresh);

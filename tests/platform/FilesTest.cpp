@@ -254,6 +254,33 @@ TEST_F(Files, TextLinesByTheirEnds) {
     EXPECT_EQ(PendingErrorCode, FeOpenText);
 }
 
+TEST_F(Files, AStartRemovesOnlyTheTemporariesThatAKilledRunBeganAndDidNotEnd) {
+    SetWholeFileJournal("VumoTmp.LST");
+    // A complete write notes its temporary and its end: nothing is left to remove.
+    ASSERT_TRUE(SaveWholeFile("DONE.NC", "G0 X0\r\n", 7));
+    // A write that a kill stopped: its temporary stays.
+    TFile cut;
+    AssignFileChecked(cut, "CUT.NC");
+    RewriteWholeChecked(cut, 1);
+    ASSERT_TRUE(std::filesystem::exists(Path("CUT.NC~")));
+    Close(cut);
+    cut.replaces.clear();
+    // Files of the same shape that the run did not leave: another program's backup of the
+    // finished file, and one named by a journal line that the kill cut short.
+    WriteFile("DONE.NC~", "an editor's backup");
+    WriteFile("OTHER.NC~", "kept");
+    const std::string journal = ReadFile("VumoTmp.LST");
+    WriteFile("VumoTmp.LST", journal + "+" + Path("OTHER.NC~").string());
+
+    RemoveJournaledWholeFileLeftovers();
+    EXPECT_FALSE(std::filesystem::exists(Path("CUT.NC~")));
+    EXPECT_EQ(ReadFile("DONE.NC~"), "an editor's backup");
+    EXPECT_EQ(ReadFile("OTHER.NC~"), "kept");
+    EXPECT_EQ(ReadFile("DONE.NC"), "G0 X0\r\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("VumoTmp.LST")));
+    SetWholeFileJournal("");
+}
+
 TEST_F(Files, DirectorySearch) {
     WriteFile("one.SLD", "1");
     WriteFile("two.sld", "2");
