@@ -242,16 +242,12 @@ template <class F> void AssignTemporary(F& f) {
     NoteTemporary('+', f.name);
 }
 
-// Closes the temporary and puts it in the target's place, or removes it.
-template <class F> bool FinishWhole(F& f, bool complete, void (*sync)(F&)) {
-    const std::string target = f.replaces, temporary(f.name);
-    f.replaces.clear();
-    bool ok = complete && !f.writeFailed && f.state != FileState::Closed;
-    if (ok) ok = GuardedCall([&] { sync(f); });
-    if (!GuardedCall([&] { CloseFileChecked(f); })) ok = false;
+// Puts a finished temporary in the target's place, or removes it when it is not complete or the
+// rename fails.
+bool PlaceTemporary(const std::string& temporary, std::string_view target, bool ok) {
     if (ok && !ReplaceFileDurably(temporary, target)) {
         PendingErrorCode = FeRename;
-        WriteLogEntry(0, Q(" -> ReName(" + target + ")"));
+        WriteLogEntry(0, Q(" -> ReName(" + std::string(target) + ")"));
         ok = false;
     }
     if (!ok) {
@@ -260,6 +256,16 @@ template <class F> bool FinishWhole(F& f, bool complete, void (*sync)(F&)) {
     }
     NoteTemporary('-', temporary);
     return ok;
+}
+
+// Closes the temporary and puts it in the target's place, or removes it.
+template <class F> bool FinishWhole(F& f, bool complete, void (*sync)(F&)) {
+    const std::string target = f.replaces, temporary(f.name);
+    f.replaces.clear();
+    bool ok = complete && !f.writeFailed && f.state != FileState::Closed;
+    if (ok) ok = GuardedCall([&] { sync(f); });
+    if (!GuardedCall([&] { CloseFileChecked(f); })) ok = false;
+    return PlaceTemporary(temporary, target, ok);
 }
 
 void SyncTextChecked(TTextFile& f) {
@@ -319,17 +325,7 @@ bool EndWholeFile(std::string_view temporary, std::string_view target, bool comp
         });
         if (f.state != FileState::Closed) Close(f);
     }
-    if (ok && !ReplaceFileDurably(temporary, target)) {
-        PendingErrorCode = FeRename;
-        WriteLogEntry(0, Q(" -> ReName(" + std::string(target) + ")"));
-        ok = false;
-    }
-    if (!ok) {
-        int err = 0;
-        host::EraseFile(HostName(temporary), err);
-    }
-    NoteTemporary('-', temporary);
-    return ok;
+    return PlaceTemporary(std::string(temporary), target, ok);
 }
 
 bool SaveWholeFile(std::string_view name, const void* data, size_t size) {

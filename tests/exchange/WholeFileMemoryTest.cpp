@@ -92,6 +92,13 @@ TEST_F(WholeFileMemory, EachReaderEndsWithItsErrorWithoutReadingTheFileIntoMemor
             return w == 0 && h == 0;
         };
     };
+    // An import that ends with the box saying that the file cannot be opened.
+    const auto cannotOpen = [](std::function<void(const std::string&)> import) {
+        return [import](const std::string& name) {
+            import(name);
+            return TakeBox() == ErrorText(2042);
+        };
+    };
     std::string bmp(54, '\0');
     bmp[0] = 'B', bmp[1] = 'M';
     struct Case {
@@ -126,45 +133,22 @@ TEST_F(WholeFileMemory, EachReaderEndsWithItsErrorWithoutReadingTheFileIntoMemor
          1},
         // The imports of programs, logs and vector lists say that they cannot open the file.
         {"ASCII vector import", "BIG.ASC", "", 5 * kGiB,
-         [](const std::string& name) {
-             ImportAsciiVectorFile(name, "BIG.VEK");
-             return TakeBox() == ErrorText(2042);
-         },
-         1},
+         cannotOpen([](const std::string& n) { ImportAsciiVectorFile(n, "BIG.VEK"); }), 1},
         {"APT import", "BIG.APT", "", 5 * kGiB,
-         [](const std::string& name) {
-             ImportApt(name, "BIG.VEK");
-             return TakeBox() == ErrorText(2042);
-         },
-         1},
-        {"DIN/ISO import", "BIG.NC", "", 5 * kGiB,
-         [](const std::string& name) {
-             ImportDinIsoProgram(name, "BIG.VEK", DinIsoNoDialog);
-             return TakeBox() == ErrorText(2042);
-         },
+         cannotOpen([](const std::string& n) { ImportApt(n, "BIG.VEK"); }), 1},
+        {"DIN/ISO import", "BIG.NC", "", 5 * kGiB, cannotOpen([](const std::string& n) {
+             ImportDinIsoProgram(n, "BIG.VEK", DinIsoNoDialog);
+         }),
          1},
         {"MCR import", "BIG.MCR", "", 5 * kGiB,
-         [](const std::string& name) {
-             ImportMcr(name, "BIG.VEK");
-             return TakeBox() == ErrorText(2042);
-         },
-         1},
+         cannotOpen([](const std::string& n) { ImportMcr(n, "BIG.VEK"); }), 1},
         {"NCI import", "BIG.NCI", "", 5 * kGiB,
-         [](const std::string& name) {
-             RunNciImport(name, "BIG.VEK", 0);
-             return TakeBox() == ErrorText(2042);
-         },
-         1},
+         cannotOpen([](const std::string& n) { RunNciImport(n, "BIG.VEK", 0); }), 1},
         {"log import", "BIG.LOG", "", 5 * kGiB,
-         [](const std::string& name) {
-             ReadLogFile(name, "BIG.VEK");
-             return TakeBox() == ErrorText(2042);
-         },
-         1},
-        {"VHF plot", "BIG.PLT", "IN;", 5 * kGiB,
-         [](const std::string& name) {
-             return !ConvertVhfHpgl(name, "BIG.VEK", "BIG2.VEK") && TakeBox() == ErrorText(2042);
-         },
+         cannotOpen([](const std::string& n) { ReadLogFile(n, "BIG.VEK"); }), 1},
+        {"VHF plot", "BIG.PLT", "IN;", 5 * kGiB, cannotOpen([](const std::string& n) {
+             EXPECT_FALSE(ConvertVhfHpgl(n, "BIG.VEK", "BIG2.VEK"));
+         }),
          1},
         // Tool library files have one size.
         {"tool table", "BIG.WZB", "", 100 * int64_t(sizeof(TToolLibraryFile)),
