@@ -126,6 +126,7 @@ void ConnectModules() {
     FrameServices.EditScreenColours = EditScreenColours;
     FrameServices.ShowMainMenuLoop = ShowMainMenuLoop;
     FrameServices.SetSidePanelValue = SetSidePanelValue;
+    FrameServices.SetSidePanelAvailable = SetSidePanelAvailable;
     FrameServices.ClearSidePanel = ClearSidePanel;
     FrameServices.ShowProjectFolderList = ShowProjectFolderPanel;
     FrameServices.CloseProjectFolderList = CloseProjectFolderPanel;

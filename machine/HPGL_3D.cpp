@@ -152,10 +152,10 @@ bool AskDialectOptions(THpglOptions options, THpglSettings& s) {
 // ---- Option dialogs --------------------------------------------------------------------------
 
 bool EditPortatecOptions(THpglSettings& s) {
-    enum Item : int { kCoolantM50, kCoolantM52, kToolChanger, kToolData, kItemCount };
+    enum Item : int { kSwitch40, kSwitch41, kToolChanger, kToolData, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[kCoolantM50], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
-    SetDialogItem(items[kCoolantM52], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
+    SetDialogItem(items[kSwitch40], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[kSwitch41], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
     SetDialogItem(items[kToolChanger], GetText(2016, -39), 'A',
                   std::clamp<int16_t>(+s.Word47, 1, 11), 1, 11, 8);
     items[kToolChanger].list = std::make_unique<TDropDownList>();
@@ -174,8 +174,8 @@ bool EditPortatecOptions(THpglSettings& s) {
     if (result.decimals == EndCancel) return false;
     // Stored only when the dialog ended with its confirm code.
     if (result.decimals == EndAccept) {
-        s.Options40[0] = YesNo(items[kCoolantM50].value);
-        s.Options40[1] = YesNo(items[kCoolantM52].value);
+        s.Options40[0] = YesNo(items[kSwitch40].value);
+        s.Options40[1] = YesNo(items[kSwitch41].value);
         s.Word47 = static_cast<int16_t>(std::clamp(Round32(items[kToolChanger].value), 1, 11));
         s.Byte49 = static_cast<uint8_t>(std::clamp(Round32(items[kToolData].value), 1, 3));
         WriteHpglSettings(s);
@@ -205,10 +205,10 @@ bool EditZuendMLineOptions(THpglSettings& s) {
 }
 
 bool EditZuend2DOptions(THpglSettings& s) {
-    enum Item : int { kOptionPB2, kCoolantM50, kDelay, kAcceleration, kItemCount };
+    enum Item : int { kOptionPB2, kSwitch40, kDelay, kAcceleration, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
     SetDialogItem(items[kOptionPB2], GetText(3437, -39), 'B', CheckValue(s.Options40[2]), 0, 1, 5);
-    SetDialogItem(items[kCoolantM50], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[kSwitch40], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
     SetDialogItem(items[kDelay], GetText(3438, -39), 'I', std::clamp<int16_t>(+s.Word43, 0, 1000),
                   0, 1000, 5);
     SetDialogItem(items[kAcceleration], GetText(3439, -39), 'I',
@@ -216,7 +216,7 @@ bool EditZuend2DOptions(THpglSettings& s) {
     ShowParamDialog(GetText(931, -39), items, kItemCount);
     if (!Confirmed(items)) return false;
     s.Options40[2] = YesNo(items[kOptionPB2].value);
-    s.Options40[0] = YesNo(items[kCoolantM50].value);
+    s.Options40[0] = YesNo(items[kSwitch40].value);
     s.Word43 = static_cast<int16_t>(std::clamp(Round32(items[kDelay].value), 0, 1000));
     s.Word45 = static_cast<int16_t>(std::clamp(Round32(items[kAcceleration].value), 11, 44));
     WriteHpglSettings(s);
@@ -224,14 +224,14 @@ bool EditZuend2DOptions(THpglSettings& s) {
 }
 
 bool EditVhfOptions(THpglSettings& s) {
-    enum Item : int { kCoolantM50, kCoolantM52, kItemCount };
+    enum Item : int { kSwitch40, kSwitch41, kItemCount };
     TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[kCoolantM50], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
-    SetDialogItem(items[kCoolantM52], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
+    SetDialogItem(items[kSwitch40], GetText(921, -39), 'B', CheckValue(s.Options40[0]), 0, 1, 5);
+    SetDialogItem(items[kSwitch41], GetText(922, -39), 'B', CheckValue(s.Options40[1]), 0, 1, 5);
     ShowParamDialog(GetText(931, -39), items, kItemCount);
     if (!Confirmed(items)) return false;
-    s.Options40[0] = YesNo(items[kCoolantM50].value);
-    s.Options40[1] = YesNo(items[kCoolantM52].value);
+    s.Options40[0] = YesNo(items[kSwitch40].value);
+    s.Options40[1] = YesNo(items[kSwitch41].value);
     WriteHpglSettings(s);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HTrack.h"
+#include "platform/MenuData.h"
 #include "state/FrameAreas.h"
 #include "state/HScreenLayout.h"
 #include "state/ProgramState.h"
@@ -73,6 +74,29 @@ void RunMenuCommand(TMachineSettings& s, TMachineJob& job, uint8_t& menuType, bo
 
 } // namespace
 
+bool MachineMenuCommandAvailable(uint8_t type, int16_t command) {
+    switch (command) {
+    case 3210:
+    case 3214:
+    case 3229:
+        return type != MachineVhf && type != MachineGravograph && type != MachineRoland3D &&
+               type != MachineRoland2D;
+    case 3228:
+        return type == MachineLangMcg;
+    default:
+        return true;
+    }
+}
+
+void EnableMachineMenuEntries(uint8_t type) {
+    for (int16_t row = 0; row < static_cast<int16_t>(kMenuGroupLines); ++row) {
+        const int16_t command =
+            ReadMenuEntry(kMachineMenuGroup, static_cast<int16_t>(row + 1)).command;
+        if (command > 0)
+            FrameServices.SetSidePanelAvailable(row, MachineMenuCommandAvailable(type, command));
+    }
+}
+
 void ChooseMachineType(TMachineSettings& s, uint8_t& menuType, bool fixedType) {
     if (fixedType) return;
     static const struct {
@@ -115,6 +139,7 @@ void ChooseMachineType(TMachineSettings& s, uint8_t& menuType, bool fixedType) {
     menuType = type;
     FrameServices.RestoreMainScreen(kMachineMenuGroup);
     ShowMachineType(type);
+    EnableMachineMenuEntries(type);
 }
 
 void RunMachineMenu(const Str255& pathFile, int16_t fixedType) {
@@ -135,6 +160,7 @@ void RunMachineMenu(const Str255& pathFile, int16_t fixedType) {
     ApplyIsoTypeDefaults(s, menuType);
     if (job->Status >= 0) {
         ShowJobSummary(s, *job);
+        EnableMachineMenuEntries(menuType);
         // Without the frame's input loop (nothing installed it) there is nothing to choose from.
         while (FrameServices.ShowMainMenuLoop) {
             FrameServices.ShowMainMenuLoop();
@@ -145,6 +171,8 @@ void RunMachineMenu(const Str255& pathFile, int16_t fixedType) {
             CloseMachineStatusPanel(s);
             Cursor.CursorKindSaved = cursor;
             ReportMachineError();
+            // A command that laid the menu out anew read its rows back as choosable.
+            EnableMachineMenuEntries(menuType);
             WaitMouseRelease();
             if (Program.CurrentCommand >= 9900) break;
         }

@@ -604,8 +604,8 @@ void ControllerOptionsDialog(TNcOutputSettings& s) {
         d.YesNo(3483, s.RetractByZWord != 0, [&s](bool on) { s.RetractByZWord = on ? 1 : 0; });
         break;
     case SsExtraCoolant:
-        d.YesNo(921, row.CoolantExtraA != 0, [&row](bool on) { row.CoolantExtraA = on ? 1 : 0; });
-        d.YesNo(922, row.CoolantExtraB != 0, [&row](bool on) { row.CoolantExtraB = on ? 1 : 0; });
+        d.YesNo(5952, row.CoolantExtraA != 0, [&row](bool on) { row.CoolantExtraA = on ? 1 : 0; });
+        d.YesNo(5953, row.CoolantExtraB != 0, [&row](bool on) { row.CoolantExtraB = on ? 1 : 0; });
         break;
     case SsToolMeasuring:
         if (s.ToolMeasuring < 1) s.ToolMeasuring = 1;

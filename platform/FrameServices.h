@@ -35,6 +35,8 @@ struct TFrameServicesState {
     void (*ShowMainMenuLoop)() = nullptr;
     // A value shown after the label of a side-panel row (row 0 the group's title line).
     void (*SetSidePanelValue)(int16_t row, const Str255& value) = [](int16_t, const Str255&) {};
+    // Greys a side-panel row (a click on it then yields no command) or makes it choosable again.
+    void (*SetSidePanelAvailable)(int16_t row, bool available) = [](int16_t, bool) {};
     // Clears the side panel to the background (after a panel of another feature lay over it).
     void (*ClearSidePanel)() = [] {};
     // The list of the project folder's files at the right of the screen while a project

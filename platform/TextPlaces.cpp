@@ -9,6 +9,8 @@ namespace vumo {
 
 TTextOverflowCheck TextOverflowCheck = nullptr;
 VUMO_STATE(TextOverflowCheck, Program);
+TTextPlaceWatch TextPlaceWatch = nullptr;
+VUMO_STATE(TextPlaceWatch, Program);
 
 int16_t TextWidthIn(TTextFont font, const Str255& text) {
     switch (font) {
@@ -44,6 +46,7 @@ void DrawTextIn(TTextFont font, int16_t x, int16_t y, const Str255& text) {
 void DrawTextInPlace(TTextFont font, int16_t x, int16_t y, const Str255& text, int room,
                      const char* place) {
     DrawTextIn(font, x, y, text);
+    if (TextPlaceWatch) TextPlaceWatch(place, text);
     if (TextOverflowCheck) CheckTextPlace(place, text, x, y, TextWidthIn(font, text), room);
 }
 

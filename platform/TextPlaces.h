@@ -22,6 +22,10 @@ struct TTextOverflow {
 using TTextOverflowCheck = void (*)(const TTextOverflow&);
 // None unless a test installs one.
 extern TTextOverflowCheck TextOverflowCheck;
+// Told every text drawn into a place, fitting or not: tests read what a dialog or menu shows.
+// None unless a test installs one.
+using TTextPlaceWatch = void (*)(const char* place, const Str255& text);
+extern TTextPlaceWatch TextPlaceWatch;
 int16_t TextWidthIn(TTextFont font, const Str255& text);
 void DrawTextIn(TTextFont font, int16_t x, int16_t y, const Str255& text);
 // Draws the text at (x, y) into a place room pixels wide.

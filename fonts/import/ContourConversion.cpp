@@ -47,12 +47,6 @@ std::string W(const char* name) {
     return std::string(WorkFile(name).view());
 }
 
-int64_t FileBytesOf(std::string_view file) {
-    std::string bytes;
-    return FileExistsChecked(file) && LoadBytes(file, bytes) ? static_cast<int64_t>(bytes.size())
-                                                             : -1;
-}
-
 void CreateEmpty(const std::string& file) {
     SaveRecords(file, nullptr, 0, false);
 }
@@ -225,67 +219,6 @@ std::string ConversionSummaryText(const TContourConversionRun& run) {
     return t;
 }
 
-void EditContourConversionParams(TContourConversionParams& p) {
-    enum Item : int {
-        kNewFontFile,
-        kOffsetDistance,
-        kSecondDistance,
-        kCorners,
-        kOperation,
-        kDisplay,
-        kPause,
-        kItemCount
-    };
-    TDialogItem items[kDialogResultItem + 1];
-    SetDialogItem(items[kNewFontFile], GetText(2249, -39), 'T', 0, 0, 0, 16);
-    items[kNewFontFile].text = p.NewFontFile.view().substr(0, 16);
-    SetDialogItem(items[kOffsetDistance], GetText(2251, -39), 'S', p.OffsetDistance, 0.01f, 10.0f,
-                  8, 3);
-    SetDialogItem(items[kSecondDistance], GetText(2252, -39), 'S', p.SecondDistance, 0.0f, 10.0f, 8,
-                  3);
-    auto choice = [&](int i, int16_t label, std::initializer_list<std::string> texts, int value) {
-        SetDialogItem(items[i], GetText(label, -39), 'A', static_cast<float>(value + 1), 1,
-                      static_cast<float>(texts.size()), 18);
-        items[i].list = std::make_unique<TDropDownList>();
-        int k = 0;
-        for (const std::string& t : texts)
-            items[i].list->entries[k++] = std::string_view(t).substr(0, 20);
-    };
-    auto text = [](int16_t n) { return std::string(GetText(n, -20).view()); };
-    choice(kCorners, 2253, {text(1728), text(1727)}, p.CornerType);
-    choice(kOperation, 2254, {text(1546), text(1548), "Spezial"},
-           p.Operation == 'C'   ? 0
-           : p.Operation == 'D' ? 1
-                                : 2);
-    choice(kDisplay, 2255, {text(2241), text(1667)}, p.Display);
-    choice(kPause, 2256, {text(269), text(2242), text(2243)}, p.Pause);
-    ShowParamDialog(GetText(2246, -39), items, kItemCount);
-    const uint8_t end = DialogEndCode(items);
-    if (end == EndCancel || items[kNewFontFile].text.Empty()) {
-        p.Result = 3;
-        return;
-    }
-    std::string name(items[kNewFontFile].text.view());
-    if (name.find('.') == std::string::npos) name += ".HZE";
-    p.NewFontFile = std::string_view(name);
-    p.OffsetDistance = std::clamp(items[kOffsetDistance].value, 0.01f, 10.0f);
-    p.SecondDistance = std::clamp(items[kSecondDistance].value, 0.0f, 10.0f);
-    auto picked = [&](int i, int n) {
-        return std::clamp(static_cast<int>(std::lround(items[i].value)), 1, n) - 1;
-    };
-    p.CornerType = static_cast<uint8_t>(picked(kCorners, 2));
-    p.Operation = "CDE"[picked(kOperation, 3)];
-    p.Display = static_cast<uint8_t>(picked(kDisplay, 2));
-    p.Pause = static_cast<int16_t>(picked(kPause, 3));
-    p.Result = 2;
-    // An existing font file is replaced only when the user agrees.
-    if (FileBytesOf(p.NewFontFile.view()) > 0) {
-        Str255 q = GetText(2244, -40);
-        q.Append("\r\n").Append(GetText(122, -40));
-        if (!FontAskYesNo(q)) p.Result = 3;
-    }
-}
-
 void ConvertFontContours(TEditorFont& font) {
     if (font.FileName.Empty()) {
         ShowErrorByNumber(390);
@@ -317,7 +250,7 @@ void ConvertFontContours(TEditorFont& font) {
     WriteParamGroup(kConversionGroup, g);
     const std::string old = std::string(MakeFontFileName(font.FileName.view()).view());
     CopyOrAppendFile(old, p.NewFontFile.view(), false);
-    font.FileName = p.NewFontFile.view().substr(0, 16);
+    font.FileName = p.NewFontFile;
     font.State = 1;
     SelectFontFile(font.FileName.view());
     const TContourConversionRun run = ConvertAllGlyphs(p);

@@ -11,6 +11,7 @@
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
+#include "platform/TextPlaces.h"
 #include "state/OutputCleanupSettings.h"
 #include "state/ProgramState.h"
 #include "state/VumoPar.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -255,6 +257,38 @@ TEST_F(ExportHelperSession, PrintingAndTheInspectorRun) {
     EXPECT_EQ(Program.CurrentCommand, command);
     EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
+}
+
+// Entry 5 keeps one tool block and says so; it does not borrow the restart menu's "Back".
+std::vector<std::string>& ShownEntries() {
+    static std::vector<std::string> entries;
+    return entries;
+}
+
+TEST_F(ExportHelperSession, EachEntryShowsItsOwnText) {
+    StartProgramWithoutLoop();
+    std::vector<TVectorRecord> square;
+    AddSquare(square, 0, 0, 10);
+    const Str255 output = WorkFile(kVekAR1);
+    ASSERT_TRUE(SaveRecords(output.view(), square, false));
+    ShownEntries().clear();
+    TextPlaceWatch = [](const char* place, const Str255& text) {
+        if (std::string_view(place) == "icon menu entry") ShownEntries().push_back(text.str());
+    };
+    Host().ScriptWait(50);
+    Host().ScriptKey(Key(host::VkEscape, 1)); // leaves the helper's menu
+    ShowExportHelper(output.view());
+    TTextPlaceWatch none = nullptr;
+    TextPlaceWatch = none;
+    EXPECT_TRUE(Host().ScriptDone());
+    ASSERT_GE(ShownEntries().size(), 14u);
+    // The entries in their order as first drawn: the position view, entry 5, point merging.
+    const auto& shown = ShownEntries();
+    const auto view = std::find(shown.begin(), shown.end(), GetText(854, -40).str());
+    ASSERT_GE(std::distance(view, shown.end()), 3);
+    EXPECT_EQ(*(view + 1), "Keep one tool");
+    EXPECT_EQ(*(view + 2), GetText(3103, -40).str());
+    for (const std::string& e : ShownEntries()) EXPECT_NE(e, GetText(2438, -40).str());
 }
 
 } // namespace

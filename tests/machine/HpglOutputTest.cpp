@@ -5,11 +5,17 @@
 #include "exchange/HPGL.h"
 #include "machine/HPGL_3D.h"
 #include "machine/HPGL_Roland.h"
+#include "machine/SetupPages.h"
+#include "ncout/ISOEing.h"
 #include "platform/HIconMenu.h"
+#include "platform/TextPlaces.h"
+#include "state/NcSettings.h"
 #include "state/ProgramState.h"
 #include "tests/machine/MachineFixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace vumo::test {
 namespace {
@@ -336,6 +342,60 @@ TEST_F(HpglOutput, TheRolandExportPrintsItsStreamToTheChosenPrinter) {
     PressEnter(4);
     EditRolandExportParameters();
     EXPECT_EQ(Stored().Separator, ',');
+}
+
+// The machine dialects' two switches are the job's dust extraction and coolant spray; the extra
+// coolant words of the DIN/ISO controller 57 have labels of their own.
+std::vector<std::string>& ShownLabels() {
+    static std::vector<std::string> labels;
+    return labels;
+}
+
+TEST_F(HpglOutput, TheMachineSwitchesAndTheExtraCoolantWordsShowTheirOwnLabels) {
+    TextPlaceWatch = [](const char* place, const Str255& text) {
+        if (std::string_view(place) == "dialog label") ShownLabels().push_back(text.str());
+    };
+    const auto shown = [](const std::function<void()>& open) {
+        ShownLabels().clear();
+        open();
+        return ShownLabels();
+    };
+    const auto has = [](const std::vector<std::string>& labels, const std::string& text) {
+        return std::find(labels.begin(), labels.end(), text) != labels.end();
+    };
+    THpglSettings hpgl = Stored();
+    std::map<std::string, std::vector<std::string>> dialogs;
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    dialogs["vhf CNC 950"] = shown([&] { EditVhfOptions(hpgl); });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    dialogs["PORTATEC"] = shown([&] { EditPortatecOptions(hpgl); });
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    dialogs["Zuend 2D"] = shown([&] { EditZuend2DOptions(hpgl); });
+    TNcOutputSettings nc{};
+    ReadNcOutputSettings(nc);
+    nc.ControllerIndex = 57;
+    Host().ScriptKey(Key(host::VkEscape, 1));
+    const std::vector<std::string> iso = shown([&] { ControllerOptionsDialog(nc); });
+    TTextPlaceWatch none = nullptr;
+    TextPlaceWatch = none;
+    EXPECT_TRUE(Host().ScriptDone());
+
+    for (const auto& [name, labels] : dialogs) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(has(labels, "Dust extraction at the start"));
+        if (name != "Zuend 2D") EXPECT_TRUE(has(labels, "Coolant spray at the start"));
+        for (const std::string& l : labels) EXPECT_EQ(l.find("M50"), std::string::npos) << l;
+    }
+    EXPECT_TRUE(has(iso, "Extra coolant words M50/M51"));
+    EXPECT_TRUE(has(iso, "Extra coolant words M52/M53"));
+    EXPECT_FALSE(has(iso, "Dust extraction at the start"));
+    // The job options page of the machine output menu names the same two switches.
+    TMachineSettings ms{};
+    TDialogItem items[20];
+    const int16_t n = BuildSetupItems(kJobOptionsPage, MachineLangMcg, ms, items);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(items[0].label.str(), "Dust extraction at the start:");
+    EXPECT_EQ(items[1].label.str(), "Coolant spray at the start:");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/machine/MachineMenuFixture.h"
 
 #include <filesystem>
+#include <map>
 
 namespace vumo::test {
 namespace {
@@ -131,19 +132,107 @@ TEST_F(MachineMenuTest, TheProbingCommandsRunFromTheMenuAndRefuseMachinesThatCan
             Host().ScriptCall(then);
         });
     };
+    // Probe and mill is greyed for a DIN/ISO machine: its hot key chooses nothing.
     ScriptMenuChoice(3229, [&, this] {
         answerBox([&, this] {
-            ScriptMenuChoice(3228, [&, this] { answerBox([this] { ScriptMenuChoice(9998); }); });
+            ScriptMenuChoice(3228, [&, this] {
+                Host().ScriptWait(50);
+                Host().ScriptCall([&, this] {
+                    boxes.push_back(Messages.LastBoxText);
+                    ScriptMenuChoice(9998);
+                });
+            });
         });
     });
+    Messages.LastBoxText.clear();
     OpenMenu();
     EXPECT_EQ(Program.CurrentCommand, 9998);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find(GetText(5502, -40).str()), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[1].find("LANG-MCG"), std::string::npos) << boxes[1];
+    EXPECT_EQ(boxes[1], boxes[0]) << "no box after the greyed entry";
     EXPECT_EQ(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
     EXPECT_EQ(Settings().MachineType, MachineIso) << "no type is forced on the parameters";
+}
+
+// What each machine type can do from the menu: the engravers and the vhf control have no tool
+// setup, tool length setup or grid probe; probe and mill needs a LANG MCG machine.
+TEST(MachineMenuEntries, EachTypeIsOfferedWhatItsMachineCanDo) {
+    const int16_t kCommands[] = {3210, 3214, 3229, 3228, 3224, 3225, 3226, 3227,
+                                 3223, 3208, 3209, 3211, 3218, 1105, 9998};
+    struct Case {
+        uint8_t type;
+        bool setups; // 3210, 3214 and 3229
+        bool probeAndMill;
+    };
+    const Case kCases[] = {{MachineMimaki, true, false},
+                           {1, true, false},
+                           {MachineLangMcg, true, true},
+                           {MachineIso, true, false},
+                           {MachineVhf, false, false},
+                           {5, true, false},
+                           {6, true, false},
+                           {7, true, false},
+                           {MachineGravograph, false, false},
+                           {MachineRoland3D, false, false},
+                           {MachineRoland2D, false, false},
+                           {200, true, false}};
+    for (const Case& c : kCases)
+        for (const int16_t command : kCommands) {
+            const bool expected = command == 3228 ? c.probeAndMill
+                                  : command == 3210 || command == 3214 || command == 3229 ? c.setups
+                                                                                          : true;
+            EXPECT_EQ(MachineMenuCommandAvailable(c.type, command), expected)
+                << "type " << int{c.type} << " command " << command;
+        }
+}
+
+// The rows are greyed in the running menu for the configured type and again after a type change.
+TEST_F(MachineMenuTest, TheRowsTheMachineCannotDoAreGreyedAndChooseNothing) {
+    TMachineSettings s = IsoSettings(0);
+    s.MachineType = MachineRoland3D;
+    WriteMachineSettings(s);
+    const auto availability = [] {
+        std::map<int16_t, int> rows;
+        for (const TSidePanelRow& row : Menus.SidePanelRows)
+            if (row.command > 0) rows[row.command] = row.available;
+        return rows;
+    };
+    std::map<int16_t, int> roland, lang;
+    size_t windowsBefore = 0;
+    Host().ScriptCall([&] { roland = availability(); });
+    // The tool setup's hot key on the greyed row opens nothing.
+    ScriptMenuChoice(3210, [&, this] {
+        Host().ScriptCall([&, this] {
+            windowsBefore = Messages.LastBoxText.size();
+            // LANG MCG, the second entry of the type menu.
+            ScriptMenuChoice(3208, [&, this] {
+                Host().ScriptCall([&, this] {
+                    const TButtonRect r = IconMenuEntryRect(2);
+                    ScriptClick((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+                    Host().ScriptWait(50);
+                    Host().ScriptCall([&, this] {
+                        lang = availability();
+                        ScriptMenuChoice(9998);
+                    });
+                });
+            });
+        });
+    });
+    Messages.LastBoxText.clear();
+    OpenMenu();
+    EXPECT_EQ(Program.CurrentCommand, 9998);
+    EXPECT_EQ(windowsBefore, 0u) << "the refusal of the tool setup did not show";
+    for (const int16_t greyed : {3210, 3214, 3229, 3228}) {
+        ASSERT_EQ(roland.count(greyed), 1u) << greyed;
+        EXPECT_EQ(roland[greyed], 0) << "Roland 3D, command " << greyed;
+        EXPECT_EQ(lang[greyed], 1) << "LANG MCG, command " << greyed;
+    }
+    for (const int16_t offered : {3224, 3225, 3226, 3227, 3223, 3208, 3209, 3211, 3218, 9998}) {
+        EXPECT_EQ(roland[offered], 1) << offered;
+        EXPECT_EQ(lang[offered], 1) << offered;
+    }
+    EXPECT_EQ(Settings().MachineType, MachineLangMcg);
 }
 
 } // namespace
