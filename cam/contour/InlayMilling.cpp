@@ -4,6 +4,7 @@
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/contour/ContourOperations.h"
 #include "cam/tools/ToolTable.h"
+#include "kernel/OffsetEngine.h"
 #include "kernel/PathOrder.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/hatch/HatchEngine.h"
@@ -112,7 +113,9 @@ bool OffsetPass(std::string_view source, std::string_view target,
                 const TCorrectionSettings& settings, float distance) {
     CreateEmptyFile(target);
     PendingErrorCode = Code(ErrorCode::None);
-    OffsetContourFile(source, target, -1, settings, distance);
+    // The working distance grows with the drawing: on a large one the offsets need the room.
+    OffsetContourFile(source, target, -1, settings, distance, kOffsetNoSharpCorners,
+                      OffsetWorkDistance(WorkAreaBox(), distance));
     if (PendingErrorCode > 0) return false;
     PendingErrorCode = Code(ErrorCode::None);
     if (Holds(target)) return true;

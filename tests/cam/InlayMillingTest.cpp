@@ -5,6 +5,7 @@
 // layers with the area between them cleared; the source contours kept or taken; one undo step.
 #include "cam/contour/InlayMilling.h"
 
+#include "kernel/offset/OffsetClearing_internal.h"
 #include "tests/cam/ContourOperationFixture.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,16 @@ class InlaySession : public ContourOperationTest {
     }
     // The letter, counter-clockwise: strokes 6 wide, 12 times the tool's radius.
     const Polyline kLetter = Closed({{10, 10}, {30, 10}, {30, 16}, {16, 16}, {16, 40}, {10, 40}});
+    // Where the letter stands in the drawing.
+    Pt shift{0, 0};
+    double scale = 1; // about the letter's corner (10, 10)
+    Polyline Letter() const {
+        Polyline l = kLetter;
+        for (Pt& p : l) p = {10 + (p.x - 10) * scale + shift.x, 10 + (p.y - 10) * scale + shift.y};
+        return l;
+    }
     void SelectLetter() {
-        WriteRecords(Sel(), RecordsOf({kLetter}));
+        WriteRecords(Sel(), RecordsOf({Letter()}));
         Drawing.MarkActive = 1;
     }
     void Store(int16_t raisedSunk, int16_t method, int16_t target, char deleteOriginal = 'N') {
@@ -119,6 +128,80 @@ TEST_F(InlaySession, InsertAndPocketFitWithinTheToolsWidth) {
     const Pt corner{30, 10};
     EXPECT_NEAR(DistanceTo(corner, pocket), W * std::sqrt(2.0), kArcTolerance);
     EXPECT_NEAR(DistanceTo(corner, insert), 2 * W - W * std::sqrt(2.0), kArcTolerance);
+}
+
+// The working distances the offset engine was prepared with, while watched.
+std::vector<float> PreparedAt;
+class PreparationsWatched {
+  public:
+    PreparationsWatched() {
+        PreparedAt.clear();
+        ClearingCalls.Prepare = [](std::string_view file, uint8_t side, float Dw, float r,
+                                   float c) {
+            PreparedAt.push_back(Dw);
+            Original(file, side, Dw, r, c);
+        };
+    }
+    ~PreparationsWatched() { ClearingCalls.Prepare = Original; }
+    PreparationsWatched(const PreparationsWatched&) = delete;
+    PreparationsWatched& operator=(const PreparationsWatched&) = delete;
+
+  private:
+    static inline decltype(TClearingCalls::Prepare) Original = ClearingCalls.Prepare;
+};
+
+// The same fit on a drawing of 2 m, with the letter in its far corner: the offsets work at a
+// distance that suits the drawing's size, so that a small tool's paths still come out whole and
+// at their distance all round.
+TEST_F(InlaySession, InsertAndPocketFitOnADrawingOfTwoMetres) {
+    struct Case {
+        float size;   // the work area, square
+        Pt at;        // where the letter's corner stands
+        float radius; // the tool's
+        double scale = 1;
+    };
+    for (const Case& c :
+         {Case{100, {0, 0}, 0.1f}, Case{2000, {1950, 1940}, 0.1f}, Case{2000, {1950, 1940}, 0.5f},
+          Case{2000, {0, 0}, 0.1f}, Case{2000, {1950, 1940}, 0.02f}, Case{2000, {10, 10}, 0.1f, 60},
+          Case{2000, {10, 10}, 0.5f, 60}, Case{2000, {10, 10}, 1, 60}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.size << " at " << c.at.x << "," << c.at.y << " r " << c.radius);
+        View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, c.size, c.size}};
+        TToolRecord t;
+        InitToolRecord(t, 1);
+        t.FEt = 1, t.FrS = c.radius, t.FWi = 0, t.WSt = 1, t.VXY = 10, t.EVZ = 5;
+        PutTool(t, kTool);
+        shift = {c.at.x - 10, c.at.y - 10};
+        scale = c.scale;
+        PutLayer(2, {});
+        PutLayer(3, {});
+        const double W = c.radius;
+        {
+            PreparationsWatched watched;
+            Clear(1, 4, 2);
+            Clear(2, 4, 3);
+        }
+        ASSERT_FALSE(PreparedAt.empty());
+        for (const float Dw : PreparedAt)
+            EXPECT_GE(Dw, std::max(0.0002f * c.size, 1.05f * c.radius) - 1e-6f)
+                << "the working distance suits the drawing's size";
+        const auto insert = ClosedOnes(Paths(2)), pocket = ClosedOnes(Paths(3));
+        ASSERT_EQ(insert.size(), 1u);
+        ASSERT_EQ(pocket.size(), 1u);
+        int far = 0;
+        for (const Pt& p : Samples(pocket, 0.1 * c.scale)) {
+            EXPECT_TRUE(Inside(p, {Letter()})) << "the pocket's tool stays in the letter";
+            const double d = DistanceTo(p, insert);
+            if (std::fabs(d - 2 * W) > kArcTolerance * W / kRadius && ++far <= 5)
+                ADD_FAILURE() << "pocket " << p.x << "," << p.y << ": " << d;
+        }
+        for (const Pt& p : Samples(insert, 0.1 * c.scale)) {
+            const double d = DistanceTo(p, pocket);
+            if (std::fabs(d - 2 * W) > kArcTolerance * W / kRadius && ++far <= 10)
+                ADD_FAILURE() << "insert " << p.x << "," << p.y << ": " << d;
+        }
+        EXPECT_EQ(far, 0) << "points off twice the working width";
+    }
 }
 
 // The clearings of the pocket stay inside its outline and leave no spot of it uncut; method 4
