@@ -6,12 +6,15 @@
 #include "cam/contour/InlayMilling.h"
 
 #include "kernel/offset/OffsetClearing_internal.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/host/HostPng.h"
 #include "tests/cam/ContourOperationFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 namespace vumo::test {
@@ -352,6 +355,78 @@ TEST_F(InlaySession, DeleteOriginalTakesTheSourceButNeverTheFreshPath) {
     Run(713);
     EXPECT_NE(TakeBox().find(GetText(1921, -39).str()), std::string::npos);
     EXPECT_EQ(Snapshot(), before) << "refused: the path would be emptied with its layer";
+}
+
+// The shoulder's popup: both tools' profiles beside the rows; the shoulder's rows dimmed while
+// there is no shoulder; a narrower second tool lowers the shoulder's width to what it can cut
+// (with a sound); OK keeps the values in group 32.
+TEST_F(InlaySession, ShoulderPopupShowsBothToolsAndKeepsTheWidthWithinTheSecond) {
+    constexpr int16_t kNarrow = 7;
+    TToolRecord t;
+    InitToolRecord(t, 3);
+    t.FEt = 1, t.FrS = 0.1f, t.FWi = 0, t.WSt = 3, t.VXY = 10, t.EVZ = 5;
+    PutTool(t, kNarrow);
+    struct TLook {
+        std::vector<uint32_t> panel1, panel2;
+        uint32_t marker = 0; // the bar beside the shoulder's rows
+    };
+    std::vector<TLook> looks;
+    const auto look = [&](const char* picture) {
+        Host().ScriptWait(20);
+        Host().ScriptCall([&, picture] {
+            const host::Framebuffer& fb = host::Current().Fb();
+            TLook l;
+            for (int y = 100; y <= 236; ++y)
+                for (int x = 0; x <= 114; ++x) {
+                    l.panel1.push_back(fb.At(330 + x, y));
+                    l.panel2.push_back(fb.At(456 + x, y));
+                }
+            l.marker = fb.At(9, 16 * 8 + 8);
+            looks.push_back(l);
+            if (picture) host::WritePng(fb, picture);
+        });
+    };
+    // Without a shoulder the rows are dimmed; Esc leaves the dialog and nothing runs.
+    settings.ShoulderWidth = 0;
+    settings.ShoulderDepth = 0.5f;
+    Store(1, 4, 2);
+    SelectLetter();
+    ChooseEntry(1);
+    look(nullptr);
+    Esc();
+    const auto before = Snapshot();
+    Run(709);
+    EXPECT_EQ(Snapshot(), before) << "cancelled";
+
+    settings.ShoulderWidth = 0.4f;
+    Store(1, 4, 2);
+    SelectLetter();
+    const std::string png =
+        (std::filesystem::temp_directory_path() / "InlayShoulderPopup.png").string();
+    ChooseEntry(1);
+    look(png.c_str());
+    Enter(), Enter(), Enter(); // to the second tool
+    Type(std::to_string(kNarrow));
+    look(nullptr);
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Host().beeps.clear();
+    Run(709);
+    ASSERT_EQ(looks.size(), 3u);
+    EXPECT_EQ(looks[0].marker, SwapRedBlue(ColourCodeToRgb(7))) << "dimmed without a shoulder";
+    EXPECT_EQ(looks[1].marker, SwapRedBlue(ColourCodeToRgb(10))) << "in colour with one";
+    EXPECT_NE(looks[1].panel1, looks[1].panel2) << "two different tools";
+    EXPECT_EQ(looks[1].panel1, looks[2].panel1) << "the first tool's panel stays";
+    EXPECT_NE(looks[1].panel2, looks[2].panel2) << "the second tool's profile follows the choice";
+    TCamOpSettings stored{};
+    ReadParamGroup(kCamOpGroup, stored);
+    EXPECT_EQ(+stored.SecondTool, kNarrow);
+    EXPECT_NEAR(stored.ShoulderWidth, 2 * 0.1f - 0.001f, 1e-6) << "lowered to the narrow tool";
+    EXPECT_FALSE(Host().beeps.empty()) << "with a sound";
+    // The shoulder was cut with the narrow tool's width.
+    const auto first = ClosedOnes(Paths(2));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NEAR(SideDistance(first), kRadius + 0.199, 2e-3);
 }
 
 // The offset passes: a short or damaged rounding angle never reaches the engine below 5 degrees,
