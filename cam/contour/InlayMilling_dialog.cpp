@@ -50,11 +50,11 @@ enum TShoulderRow : int {
 
 // The popup's place on the screen and the places inside it, in pixels and text cells.
 constexpr int16_t kX1 = 0, kY1 = 48, kX2 = 576, kY2 = 377;
-constexpr int16_t kLabelX = 16, kValueColumn = 21, kNumberWidth = 8, kChoiceWidth = 19;
+constexpr int16_t kLabelX = 16, kValueColumn = 26, kNumberWidth = 8, kChoiceWidth = 19;
 constexpr int16_t kFirstRowCell = 5; // row 1 on text row 5 (y 80)
-constexpr int16_t kPanelTop = 100, kPanelBottom = 236;
-constexpr int16_t kPanel1X1 = 330, kPanel1X2 = 444, kPanel2X1 = 456, kPanel2X2 = 570;
-constexpr int16_t kPictureX = 330, kPictureY = 244, kPictureW = 240, kPictureH = 128;
+constexpr int16_t kPanelTop = 114, kPanelBottom = 240;
+constexpr int16_t kPanel1X1 = 366, kPanel1X2 = 466, kPanel2X1 = 470, kPanel2X2 = 570;
+constexpr int16_t kPictureX = 366, kPictureY = 244, kPictureW = 204, kPictureH = 128;
 
 struct TShoulderDialog {
     TShoulderDialog(TCamOpSettings& settings, TToolRecord& tool1, TToolRecord& tool2)
@@ -153,7 +153,10 @@ void DrawRow(const TShoulderDialog& d, int row) {
     FillRectangleRgb(kLabelX, Wrap16(16 * r), labelRight, Wrap16(16 * r + 15),
                      static_cast<uint32_t>(Scheme.UiColorPanel));
     SetColour(ink);
-    DrawTextInPlace(TTextFont::Small, kLabelX, Wrap16(16 * r + 5), GetText(LabelNumber(row), -39),
+    // The labels' colons are left out, as in the other parameter dialogs.
+    const Str255 label = GetText(LabelNumber(row), -39);
+    const std::string_view shown = label.view().substr(0, label.view().rfind(':'));
+    DrawTextInPlace(TTextFont::Small, kLabelX, Wrap16(16 * r + 5), Str255(shown),
                     labelRight - kLabelX, "inlay shoulder label");
     DrawInputBox(8 * kValueColumn - 2, Wrap16(16 * r + 1), Wrap16(8 * (kValueColumn + width) + 1),
                  Wrap16(16 * r + 16), 0);
@@ -182,10 +185,15 @@ void DrawShoulderRows(const TShoulderDialog& d) {
 void DrawToolPanel(TShoulderDialog& d, bool second) {
     HideMouseCursor();
     const int16_t x1 = second ? kPanel2X1 : kPanel1X1, x2 = second ? kPanel2X2 : kPanel1X2;
-    FillRectangleRgb(x1, 80, x2, kPanelTop - 2, static_cast<uint32_t>(Scheme.UiColorPanel));
+    // The titles on two lines, the first over the left panel, the second ending over the right.
+    const Str255 title = GetText(second ? 2690 : 2689, -39);
+    const int16_t y = second ? 96 : 80;
+    FillRectangleRgb(kPanel1X1, y, kPanel2X2, Wrap16(y + 15),
+                     static_cast<uint32_t>(Scheme.UiColorPanel));
     SetColour(274);
-    DrawTextInPlace(TTextFont::Small, x1, 85, GetText(second ? 2690 : 2689, -39), x2 - x1,
-                    "inlay shoulder tool panel");
+    const int16_t x = second ? Wrap16(kPanel2X2 - TextWidthSmall(title)) : kPanel1X1;
+    DrawTextInPlace(TTextFont::Small, std::max(kPanel1X1, x), Wrap16(y + 5), title,
+                    kPanel2X2 - kPanel1X1, "inlay shoulder tool panel");
     const int16_t tool = second ? d.s.SecondTool : d.s.ToolNumber;
     DrawTableToolProfile(static_cast<uint16_t>(tool < 0 ? 0x8000 : tool), x1, kPanelTop, x2,
                          kPanelBottom, second ? d.second : d.first);

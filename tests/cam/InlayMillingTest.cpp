@@ -376,10 +376,10 @@ TEST_F(InlaySession, ShoulderPopupShowsBothToolsAndKeepsTheWidthWithinTheSecond)
         Host().ScriptCall([&, picture] {
             const host::Framebuffer& fb = host::Current().Fb();
             TLook l;
-            for (int y = 100; y <= 236; ++y)
-                for (int x = 0; x <= 114; ++x) {
-                    l.panel1.push_back(fb.At(330 + x, y));
-                    l.panel2.push_back(fb.At(456 + x, y));
+            for (int y = 114; y <= 240; ++y)
+                for (int x = 0; x <= 100; ++x) {
+                    l.panel1.push_back(fb.At(366 + x, y));
+                    l.panel2.push_back(fb.At(470 + x, y));
                 }
             l.marker = fb.At(9, 16 * 8 + 8);
             looks.push_back(l);
