@@ -429,6 +429,31 @@ TEST_F(InlaySession, ShoulderPopupShowsBothToolsAndKeepsTheWidthWithinTheSecond)
     EXPECT_NEAR(SideDistance(first), kRadius + 0.199, 2e-3);
 }
 
+// The inlay clearing's dialog shows the finishing allowance's own picture while that item is
+// edited: a picture of 103 x 95 on its paper.
+TEST_F(InlaySession, ClearingDialogShowsTheFinishingAllowancesPicture) {
+    SelectLetter();
+    Store(2, 4, 2);
+    int x1 = 1 << 20, y1 = 1 << 20, x2 = -1, y2 = -1;
+    Host().ScriptWait(20);
+    for (int item = 1; item <= 3; ++item) Enter(); // the tool, the layer, the offset
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] {
+        const host::Framebuffer& fb = host::Current().Fb();
+        for (int y = 0; y < fb.height; ++y)
+            for (int x = 0; x < fb.width; ++x) {
+                const uint32_t c = fb.At(x, y) & 0xFFFFFF;
+                if (c != 0xF5FAFA && c != 0xFAFAF5) continue;
+                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+    });
+    Esc();
+    Run(713);
+    EXPECT_NEAR(x2 - x1 + 1, 103, 2) << "the picture's paper";
+    EXPECT_NEAR(y2 - y1 + 1, 95, 2);
+}
+
 // The offset passes: a short or damaged rounding angle never reaches the engine below 5 degrees,
 // and the out-and-back pair leaves the outline at the net distance on the other side.
 TEST_F(InlaySession, OffsetSettingsAndTheOutAndBackPair) {
