@@ -7,6 +7,7 @@
 
 #include "kernel/offset/OffsetClearing_internal.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HParamDialog.h"
 #include "platform/host/HostPng.h"
 #include "tests/cam/ContourOperationFixture.h"
 
@@ -427,6 +428,52 @@ TEST_F(InlaySession, ShoulderPopupShowsBothToolsAndKeepsTheWidthWithinTheSecond)
     const auto first = ClosedOnes(Paths(2));
     ASSERT_EQ(first.size(), 1u);
     EXPECT_NEAR(SideDistance(first), kRadius + 0.199, 2e-3);
+}
+
+// A click on a tool panel opens the tool table for that tool (here it picks the narrow tool for
+// the shoulder, whose width then keeps to it); the right button cancels the popup.
+TEST_F(InlaySession, AClickOnAToolPanelChoosesThatToolAndTheRightButtonCancels) {
+    constexpr int16_t kNarrow = 7;
+    TToolRecord t;
+    InitToolRecord(t, 3);
+    t.FEt = 1, t.FrS = 0.1f, t.FWi = 0, t.WSt = 3, t.VXY = 10, t.EVZ = 5;
+    PutTool(t, kNarrow);
+    struct TChooser {
+        THook was = ParamDialogs.ToolChooserHook;
+        TChooser() {
+            ParamDialogs.ToolChooserHook = [] { ParamDialogs.ToolChooserValue = 7; };
+        }
+        ~TChooser() { ParamDialogs.ToolChooserHook = was; }
+    } chooser;
+    settings.ShoulderWidth = 0.4f;
+    settings.ShoulderDepth = 0.5f;
+    Store(1, 4, 2);
+    SelectLetter();
+    const auto before = Snapshot();
+    ChooseEntry(1);
+    Host().ScriptWait(20);
+    Host().ScriptMouseMove(300, 300);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Right, true, 300, 300);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Right, false, 300, 300);
+    Run(709);
+    EXPECT_EQ(Snapshot(), before) << "cancelled by the right button";
+    TCamOpSettings stored{};
+    ReadParamGroup(kCamOpGroup, stored);
+    EXPECT_EQ(+stored.SecondTool, kSecondTool);
+
+    SelectLetter();
+    ChooseEntry(1);
+    Host().ScriptWait(20);
+    SessionTest::ScriptClick(520, 180); // the second tool's panel
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Run(709);
+    ReadParamGroup(kCamOpGroup, stored);
+    EXPECT_EQ(+stored.SecondTool, kNarrow);
+    EXPECT_EQ(+stored.ToolNumber, kTool) << "the first tool stays";
+    EXPECT_NEAR(stored.ShoulderWidth, 2 * 0.1f - 0.001f, 1e-6);
 }
 
 // The inlay clearing's dialog shows the finishing allowance's own picture while that item is
