@@ -8,14 +8,13 @@
 #include "kernel/offset/OffsetClearing_internal.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HParamDialog.h"
-#include "platform/host/HostPng.h"
 #include "tests/cam/ContourOperationFixture.h"
+#include "tests/support/Reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <vector>
 
 namespace vumo::test {
@@ -26,6 +25,16 @@ constexpr float kSecondRadius = 0.25f;
 // The rounding of a corner is a polygon round its arc (20 degrees a step) and the offsets are
 // extracted with a small retry margin.
 constexpr double kArcTolerance = 0.04;
+
+// The part of the screen at (x, y), w by h pixels, as a picture of its own.
+host::Framebuffer Part(const host::Framebuffer& fb, int x, int y, int w, int h) {
+    host::Framebuffer part;
+    part.Resize(w, h, 0);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            part.pixels[static_cast<size_t>(j * w + i)] = fb.At(x + i, y + j);
+    return part;
+}
 
 class InlaySession : public ContourOperationTest {
   protected:
@@ -384,7 +393,7 @@ TEST_F(InlaySession, ShoulderPopupShowsBothToolsAndKeepsTheWidthWithinTheSecond)
                 }
             l.marker = fb.At(9, 16 * 8 + 8);
             looks.push_back(l);
-            if (picture) host::WritePng(fb, picture);
+            if (picture) MatchReferencePicture(Part(fb, 0, 48, 577, 330), picture);
         });
     };
     // Without a shoulder the rows are dimmed; Esc leaves the dialog and nothing runs.
@@ -402,10 +411,8 @@ TEST_F(InlaySession, ShoulderPopupShowsBothToolsAndKeepsTheWidthWithinTheSecond)
     settings.ShoulderWidth = 0.4f;
     Store(1, 4, 2);
     SelectLetter();
-    const std::string png =
-        (std::filesystem::temp_directory_path() / "InlayShoulderPopup.png").string();
     ChooseEntry(1);
-    look(png.c_str());
+    look("tests/cam/data/InlayShoulderPopup.png");
     Enter(), Enter(), Enter(); // to the second tool
     Type(std::to_string(kNarrow));
     look(nullptr);

@@ -3,6 +3,7 @@
 // walls, the small one cuts only the slot, where the flank of the V-tool reaches both walls),
 // the corner strokes of a V-tool, the start points of closed paths and the removal of stray
 // stubs.
+#include "tests/support/Reference.h"
 #include "tests/support/TestProgress.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
@@ -17,7 +18,6 @@
 #include "platform/Geometry.h"
 #include "platform/HGRAF.h"
 #include "platform/ParamDefaults.h"
-#include "platform/host/HostPng.h"
 #include "state/ErrorCodes.h"
 #include "state/VecRecords.h"
 #include "state/VumoPar.h"
@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -508,15 +507,18 @@ TEST_F(ChipDepths, TheDialogShowsTheToolOfEachRowAndWhatEachColumnDoes) {
             for (int i = 0; i < 16; ++i) t.push_back(fb.At(x + i, y + j));
         return t;
     };
-    const std::string png =
-        (std::filesystem::temp_directory_path() / "ChipDepthDialog.png").string();
     Host().ScriptWait(50);
     Host().ScriptCall([&] {
         const host::Framebuffer& fb = host::Current().Fb();
         for (int k = 0; k < kSlotToolFiles; ++k) rows.push_back(tile(fb, 32, 16 * (7 + k)));
         for (int column : {6, 12, 35}) others.push_back(tile(fb, 8 * column, 80));
         others.push_back(tile(fb, 32, 320));
-        host::WritePng(fb, png);
+        host::Framebuffer part;
+        part.Resize(449, 305, 0);
+        for (int y = 0; y < 305; ++y)
+            for (int x = 0; x < 449; ++x)
+                part.pixels[static_cast<size_t>(y * 449 + x)] = fb.At(8 + x, 48 + y);
+        MatchReferencePicture(part, "tests/cam/data/ChipDepthDialog.png");
     });
     PressKey(host::VkEscape, 1);
     SplitToolFilesIntoPasses(true);

@@ -7,10 +7,10 @@
 #include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
 #include "platform/PictureServices.h"
-#include "platform/host/HostPng.h"
 #include "state/ErrorCodes.h"
 #include "state/TextRecords.h"
 #include "state/WorkFiles.h"
+#include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/TextLineStore.h"
@@ -289,8 +289,6 @@ TEST_F(Nesting, TheDialogShowsAHelpPictureForEachItem) {
     }
     EditNestingSettings();
     ASSERT_EQ(shown.size(), 6u);
-    host::WritePng(shown[1],
-                   (std::filesystem::temp_directory_path() / "NestingDialog.png").string());
     // The picture's place: where the margin's picture shows its paper.
     const host::Framebuffer& margin = shown[1];
     int x1 = margin.width, y1 = margin.height, x2 = -1, y2 = -1;
@@ -302,6 +300,15 @@ TEST_F(Nesting, TheDialogShowsAHelpPictureForEachItem) {
                 y2 = std::max(y2, y);
     ASSERT_GT(x2 - x1, 150) << "a picture on its paper";
     ASSERT_GT(y2 - y1, 100);
+    {
+        const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+        host::Framebuffer part;
+        part.Resize(w, h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                part.pixels[static_cast<size_t>(y * w + x)] = margin.At(x1 + x, y1 + y);
+        MatchReferencePicture(part, "tests/cam/data/NestingMarginPicture.png");
+    }
     const auto differ = [&](const host::Framebuffer& a, const host::Framebuffer& b) {
         int n = 0;
         for (int y = y1; y <= y2; ++y)
