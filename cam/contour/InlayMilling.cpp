@@ -4,6 +4,7 @@
 #include "cam/contour/CamOpDialogItems.h"
 #include "cam/contour/ContourOperations.h"
 #include "cam/tools/ToolTable.h"
+#include "kernel/OffsetEngine.h"
 #include "kernel/PathOrder.h"
 #include "kernel/ToolBlocks.h"
 #include "kernel/hatch/HatchEngine.h"
@@ -112,7 +113,9 @@ bool OffsetPass(std::string_view source, std::string_view target,
                 const TCorrectionSettings& settings, float distance) {
     CreateEmptyFile(target);
     PendingErrorCode = Code(ErrorCode::None);
-    OffsetContourFile(source, target, -1, settings, distance);
+    // The working distance grows with the drawing: on a large one the offsets need the room.
+    OffsetContourFile(source, target, -1, settings, distance, kOffsetNoSharpCorners,
+                      OffsetWorkDistance(WorkAreaBox(), distance));
     if (PendingErrorCode > 0) return false;
     PendingErrorCode = Code(ErrorCode::None);
     if (Holds(target)) return true;
@@ -218,106 +221,6 @@ bool InlayClearingDialog(TCamOpSettings& s, TToolRecord& tool) {
     WriteParamGroup(kCamOpGroup, s);
     GetTool(s.ToolNumber, tool);
     return CheckToolComplete(tool, ToolNeedsAll);
-}
-
-uint8_t InlayShoulderDialogOnce(TCamOpSettings& s, const TToolRecord& first,
-                                const TToolRecord& second) {
-    enum Item : int {
-        kToolNumber,
-        kTargetLayer,
-        kPathOffset,
-        kSecondTool,
-        kSecondLayer,
-        kShoulderWidth,
-        kShoulderDepth,
-        kRaisedSunk,
-        kMillingDirection,
-        kRoundingAngle,
-        kFinishAllowance,
-        kInlayVariant,
-        kSaveWithTool,
-        kItemCount
-    };
-    TDialogItem items[20];
-    SetDialogItem(items[kToolNumber], GetText(2681, -39), 'W', s.ToolNumber, 0, 199);
-    items[kToolNumber].previewFlags = 1;
-    SetDialogItem(items[kTargetLayer], GetText(2682, -39), 'L', s.TargetLayer, 0,
-                  LayerFiles.HighestLayer);
-    SetDialogItem(items[kPathOffset], GetText(1478, -39), 'S', s.PathOffset, -first.FrS, 99.999f, 8,
-                  3);
-    SetDialogItem(items[kSecondTool], GetText(2683, -39), 'W', s.SecondTool, 0, 199);
-    SetDialogItem(items[kSecondLayer], GetText(2684, -39), 'L', s.SecondLayer, 0,
-                  LayerFiles.HighestLayer);
-    SetDialogItem(items[kShoulderWidth], GetText(2685, -39), 'S', s.ShoulderWidth, 0,
-                  std::max(0.0f, 2 * second.FrS - 0.001f), 8, 3);
-    SetDialogItem(items[kShoulderDepth], GetText(2686, -39), 'S', s.ShoulderDepth, 0,
-                  std::max(0.0f, +first.FEt), 8, 3);
-    SetChoiceItem(items[kRaisedSunk], 2687, s.RaisedSunk, {GetText(572, -20), GetText(571, -20)});
-    SetCorrectionItem(items[kMillingDirection], TCorrectionItem::MillingDirection,
-                      s.MillingDirection);
-    SetDialogItem(items[kRoundingAngle], GetText(1482, -39), 'S',
-                  std::clamp(+s.RoundingAngle, 5.0f, 30.0f), 5, 30, 8, 3);
-    SetDialogItem(items[kFinishAllowance], GetText(2688, -39), 'S', s.FinishAllowance, 0, 100, 8,
-                  3);
-    SetChoiceItem(items[kInlayVariant], 2949, s.InlayVariant,
-                  {GetText(2690, -20), GetText(2689, -20)});
-    SetDialogItem(items[kSaveWithTool], GetText(2314, -39), 'B', SwitchValue(s.SaveWithTool), 0, 1,
-                  5);
-    Str255 title;
-    GetTextIndented(757, -39, title);
-    uint8_t code = 0;
-    ParamDialog(GetText(2099, -39) + title, items, kItemCount, 5, 0, code);
-    if (code != kConfirmed) return code;
-    const auto whole = [&items](int k) {
-        return static_cast<int16_t>(std::lround(items[k].value));
-    };
-    s.ToolNumber = whole(kToolNumber);
-    s.TargetLayer = whole(kTargetLayer);
-    s.PathOffset = items[kPathOffset].value;
-    s.SecondTool = whole(kSecondTool);
-    s.SecondLayer = whole(kSecondLayer);
-    s.ShoulderWidth = items[kShoulderWidth].value;
-    s.ShoulderDepth = items[kShoulderDepth].value;
-    s.RaisedSunk = whole(kRaisedSunk);
-    s.MillingDirection = whole(kMillingDirection);
-    s.RoundingAngle = std::clamp(items[kRoundingAngle].value, 5.0f, 30.0f);
-    s.FinishAllowance = items[kFinishAllowance].value;
-    s.InlayVariant = static_cast<uint8_t>(std::clamp<int16_t>(whole(kInlayVariant), 1, 2));
-    s.SaveWithTool = SwitchChar(items[kSaveWithTool].value);
-    return code;
-}
-
-// The settings of the inlay shoulder; true when confirmed with a complete first tool and a
-// shoulder that stays above the first tool's depth.
-bool InlayShoulderDialog(TCamOpSettings& s, TToolRecord& first, TToolRecord& second) {
-    ReadParamGroup(kCamOpGroup, s);
-    if (s.InlayVariant < 1 || s.InlayVariant > 2) s.InlayVariant = 1;
-    for (;;) {
-        GetTool(s.ToolNumber, first);
-        GetTool(s.SecondTool, second);
-        if (InlayShoulderDialogOnce(s, first, second) != kConfirmed) return false;
-        const int16_t t = s.TargetLayer, l = s.SecondLayer;
-        if (t >= 0 && t <= LayerFiles.HighestLayer && l >= 0 && l <= LayerFiles.HighestLayer) break;
-        ShowInfo(GetText(1513, -40) + "?\r\n" + GetText(1423, -40));
-        s.TargetLayer = std::clamp<int16_t>(t, 0, LayerFiles.HighestLayer);
-        s.SecondLayer = std::clamp<int16_t>(l, 0, LayerFiles.HighestLayer);
-    }
-    GetTool(s.ToolNumber, first);
-    GetTool(s.SecondTool, second);
-    // The limits follow the tools as they were chosen in the dialog.
-    const float widest = std::max(0.0f, 2 * second.FrS - 0.001f);
-    if (s.ShoulderWidth > widest) {
-        s.ShoulderWidth = widest;
-        BeepBySoundMode();
-    }
-    if (s.PathOffset < -first.FrS) s.PathOffset = -first.FrS;
-    WriteParamGroup(kCamOpGroup, s);
-    if (!CheckToolComplete(first, ToolNeedsAll)) return false;
-    if (s.ShoulderWidth > 0 && s.ShoulderDepth > 0 && s.ShoulderDepth >= first.FEt) {
-        ShowInfo(GetText(58, -40) + "\r\n" + GetText(2691, -40) + " " + GetText(2692, -40));
-        return false;
-    }
-    return true;
 }
 
 // ---- Shoulder --------------------------------------------------------------------------------

@@ -25,6 +25,12 @@ bool OffsetPass(std::string_view source, std::string_view target,
 void OffsetOutAndBack(std::string_view target, int16_t colour, float X, float Y,
                       TCorrectionSettings& settings);
 
+// The inlay shoulder's settings popup (group 32): the tools, layers, offset, shoulder and
+// options in thirteen rows beside the profiles of the two tools, whose limits follow the tools
+// as they are chosen. True when confirmed with a complete first tool and a shoulder above its
+// cutting depth; the two tools are loaded into the records.
+bool InlayShoulderDialog(TCamOpSettings& settings, TToolRecord& first, TToolRecord& second);
+
 // Command 709: the inlay menu (shoulder or clearing) on the selection.
 void InlayMenu();
 // The outline with the first tool into the target layer and, with a shoulder width and depth,

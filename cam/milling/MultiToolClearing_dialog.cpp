@@ -28,7 +28,8 @@ namespace {
 
 constexpr int16_t kColumns = 56, kRows = 19, kTopRow = 3;
 constexpr int kOffsetRow = kSlotToolFiles; // the depth offset below the tool rows
-constexpr int16_t kPassesCol = 5, kDivisionCol = 11, kAngleCol = 34, kOffsetCol = 34;
+constexpr int16_t kPictureCol = 3, kPassesCol = 5, kDivisionCol = 11, kAngleCol = 34,
+                  kOffsetCol = 34;
 
 struct TChipDialog {
     TChipDialog(TChipDepthSettings& settings, const bool (&tools)[kSlotToolFiles])
@@ -45,6 +46,16 @@ struct TChipDialog {
     bool Editable(int k) const { return k == 0 || k == kOffsetRow || hasTool[k]; }
 };
 
+// The picture of a row: the tools of the set in their colours, the clearing tool last.
+Str255 RowPictureKey(int k) {
+    if (k == kSlotToolFiles - 1) return Str255("AbraeumVerf");
+    return Str255("WerkzeugF") + Str255(std::to_string(k % 7));
+}
+
+void DrawPicture(const TChipDialog& d, int16_t column, int16_t row, const Str255& key) {
+    DrawNamedBitmap(Wrap16(8 * d.Col(column)), Wrap16(16 * row), 16, 16, key, host::RopSrcCopy);
+}
+
 Str255 DivisionText(char division) {
     return GetText(division == 'V' ? 1734 : 1733, -20);
 }
@@ -53,7 +64,8 @@ void DrawDialogRow(TChipDialog& d, int k) {
     HideMouseCursor();
     const int16_t row = d.LineRow(k);
     if (k == kOffsetRow) {
-        WriteCellText(d.Col(1), row, PadRight(GetText(1879, -30).view(), 30), 260, 274);
+        DrawPicture(d, kPictureCol, row, Str255("Spiegeltiefe"));
+        WriteCellText(d.Col(kPassesCol), row, PadRight(GetText(1879, -28).view(), 28), 260, 274);
         const bool on = d.row == kOffsetRow;
         WriteCellText(d.Col(kOffsetCol), row,
                       PadLeft(FormatFloat(0, 3, d.s.DepthOffset).view(), 10), on ? 274 : 261,
@@ -61,6 +73,7 @@ void DrawDialogRow(TChipDialog& d, int k) {
         return;
     }
     WriteCellText(d.Col(1), row, PadLeft(std::to_string(k + 1), 2), 260, 274);
+    DrawPicture(d, kPictureCol, row, RowPictureKey(k));
     const bool shown = d.Editable(k);
     const auto cell = [&](int c, int16_t col, const Str255& text, int width) {
         const bool on = d.row == k && d.cell == c;
@@ -78,6 +91,9 @@ void DrawAll(TChipDialog& d) {
                       d.cancel);
     FillRectangleRgb(Wrap16(d.popup.x1 + 2), Wrap16(d.popup.y1 + 24), Wrap16(d.popup.x2 - 2),
                      Wrap16(d.popup.y2 - 2), static_cast<uint32_t>(Scheme.UiColorPanel));
+    DrawPicture(d, kPassesCol, d.Row(2), Str255("SpanTiefen"));
+    DrawPicture(d, kDivisionCol, d.Row(2), Str255("SpanAufteil"));
+    DrawPicture(d, kAngleCol, d.Row(2), Str255("SpanEintWi"));
     WriteCellText(d.Col(kPassesCol), d.Row(3), PadRight(GetText(2596, -6).view(), 6), 260, 274);
     WriteCellText(d.Col(kDivisionCol), d.Row(3), PadRight(GetText(1732, -22).view(), 22), 260, 274);
     WriteCellText(d.Col(kAngleCol), d.Row(3), PadRight(GetText(1881, -20).view(), 20), 260, 274);

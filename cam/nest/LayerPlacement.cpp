@@ -1,12 +1,17 @@
 #include "cam/nest/LayerPlacement.h"
 
+#include "platform/FileUtils.h"
 #include "platform/Geometry.h"
 #include "platform/H3SYS.h"
 #include "platform/HCursor.h"
 #include "platform/HGRAF.h"
 #include "platform/HTrack.h"
+#include "state/WorkFiles.h"
 #include "vectordata/DrawingIo.h"
+#include "vectordata/LayerFiles.h"
+#include "vectordata/LayerText.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore_bulk.h"
 #include "vectordata/ViewRedraw.h"
 
 #include <algorithm>
@@ -40,13 +45,30 @@ void LowerLeft(const std::vector<TVectorRecord>& v, float& x, float& y) {
 } // namespace
 
 bool PlaceLayerInteractively() {
+    const int16_t layerNumber = LayerFiles.ActiveLayer;
     const Str255 layer = CurrentLayerFileName();
     std::vector<TVectorRecord> v;
     LoadRecords(layer.view(), v);
-    if (v.empty()) return false;
+    // The layer's text objects go along: their reference points move and turn with the content,
+    // and the drawing that follows the mouse shows their strokes too.
+    std::vector<TTextLine> lines = ReadAllTextLines();
+    std::vector<size_t> own;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].Layer == static_cast<uint16_t>(layerNumber) && lines[i].Text.Length() > 0)
+            own.push_back(i);
+    std::vector<TVectorRecord> shown;
+    if (!own.empty()) {
+        const Str255 strokes = WorkFile(kVekAR3);
+        CreateEmptyFile(strokes.view());
+        LayerTextHooks.RenderLayerTextLines(strokes.view(), layerNumber);
+        LoadRecords(strokes.view(), shown);
+    }
+    if (shown.empty()) shown = v;
+    if (shown.empty() && own.empty()) return false;
     std::vector<TVectorRecord> moved = v;
+    float turned = 0; // degrees
     HideMouseCursor();
-    Draw(moved);
+    Draw(shown);
     bool placed = false;
     for (;;) {
         TrackMouseInView();
@@ -54,32 +76,53 @@ bool PlaceLayerInteractively() {
         if (buttons == 4 || TrackedKey(27)) break;
         const bool f3 = TrackedExtendedKey(61), f4 = TrackedExtendedKey(62);
         float x, y;
-        LowerLeft(moved, x, y);
+        LowerLeft(shown, x, y);
         const float dx = View.MouseWorldPoint.X - x, dy = View.MouseWorldPoint.Y - y;
         if (f3 || f4 || std::fabs(dx) > 1e-4f || std::fabs(dy) > 1e-4f) {
-            Draw(moved);
+            Draw(shown);
             const TVectorRecord centre{OpMove, x, y, 0};
-            for (TVectorRecord& r : moved) {
-                if (!CarriesPoint(r.Op)) {
-                    if (r.Op == OpArc && (f3 || f4))
-                        r.Y = r.Y + static_cast<float>(f3 ? M_PI / 6 : -M_PI / 6);
-                    continue;
+            const float angle = static_cast<float>(f3 ? M_PI / 6 : f4 ? -M_PI / 6 : 0);
+            const auto place = [&](float& px, float& py) {
+                if (angle != 0) RotatePoint(px, py, centre, angle);
+                px += dx, py += dy;
+            };
+            for (std::vector<TVectorRecord>* records : {&moved, &shown})
+                for (TVectorRecord& r : *records) {
+                    if (!CarriesPoint(r.Op)) {
+                        if (r.Op == OpArc && angle != 0) r.Y = r.Y + angle;
+                        continue;
+                    }
+                    float px = r.X, py = r.Y;
+                    place(px, py);
+                    r.X = px, r.Y = py;
                 }
-                float px = r.X, py = r.Y;
-                if (f3 || f4)
-                    RotatePoint(px, py, centre, static_cast<float>(f3 ? M_PI / 6 : -M_PI / 6));
-                r.X = px + dx, r.Y = py + dy;
+            for (size_t i : own) {
+                float px = lines[i].X, py = lines[i].Y;
+                place(px, py);
+                lines[i].X = px, lines[i].Y = py;
             }
+            turned += f3 ? 30.0f : f4 ? -30.0f : 0.0f;
             Track.KeyCode = kNoKey;
-            Draw(moved);
+            Draw(shown);
         }
         if (buttons == 2) {
             placed = true;
             break;
         }
     }
-    Draw(moved);
-    if (placed) SaveRecords(layer.view(), moved, false);
+    Draw(shown);
+    if (placed) {
+        if (!v.empty()) SaveRecords(layer.view(), moved, false);
+        // One by one: the lines of other layers between them stay untouched.
+        for (size_t i : own) {
+            float a = lines[i].Angle + turned;
+            while (a > 360) a -= 360;
+            while (a < -360) a += 360;
+            lines[i].Angle = a;
+            const auto n = static_cast<int32_t>(i + 1);
+            WriteTextLineRange(lines, n, n);
+        }
+    }
     RedrawViewKind(2);
     return placed;
 }

@@ -224,17 +224,22 @@ bool EditNestingSettings() {
                       99.999f, 8, 3);
         SetPicture(items[kContourOffset], "CAM_KontOffs.GIF", 200, 120);
         SetDialogItem(items[kMargin], GetText(4176, -39), 'S', s.Margin, 0, 100, 8, 3);
+        SetPicture(items[kMargin], "Nesting_1.GIF", 200, 140);
         SetChoiceItem(items[kRotationStep], 4177, static_cast<float>(s.RotationStep),
                       {Str255("-no-   0"), Str255("    180\xB0"), Str255("     90\xB0"),
                        Str255("     45\xB0"), Str255("     30\xB0"), Str255("     20\xB0"),
                        Str255("     10\xB0")});
+        SetPicture(items[kRotationStep], "Nesting_3.GIF", 200, 140);
         SetChoiceItem(items[kAccuracy], 4178, static_cast<float>(s.Accuracy),
                       {GetText(4181, -8), GetText(4182, -8), GetText(4183, -8), GetText(4184, -8)});
+        SetPicture(items[kAccuracy], "Nesting_2.GIF", 200, 140);
         SetChoiceItem(items[kOrder], 4192, static_cast<float>(s.Order),
                       {Str255("       1"), Str255("       2"), Str255("       3")});
+        SetPicture(items[kOrder], "Nesting_2.GIF", 200, 140);
         SetChoiceItem(items[kSheetSize], 4180, static_cast<float>(s.SheetSize),
                       {Str255("   ") + GetText(101, -5), Str255(" <-> x+y"), Str255("   <-> x"),
                        Str255("   <-> y")});
+        SetPicture(items[kSheetSize], "Nesting_2.GIF", 200, 140);
         uint8_t code = 0;
         ParamDialog(Str255("  ") + GetText(757, -37), items, kItemCount, 5, 0, code);
         if (code == EndCancel) return false;
@@ -539,7 +544,8 @@ void ArrangePartsInLayer() {
 }
 
 void PlaceWholeLayer() {
-    SaveUndoSnapshot(11);
+    // All layers: the layer placed is picked only after the snapshot.
+    SaveUndoSnapshot(UndoActiveLayer | UndoSelection | UndoTextLines | UndoAllLayers);
     MergeSelectionInto(CurrentLayerFileName());
     const int16_t active = LayerFiles.ActiveLayer;
     if (OpenLayerList(0)) PlaceLayerInteractively();

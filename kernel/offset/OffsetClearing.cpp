@@ -369,10 +369,10 @@ void OffsetWithRetries(std::string_view target, uint8_t side, int16_t colour, fl
 }
 
 void OffsetContourFile(std::string_view source, std::string_view target, int16_t colour,
-                       const TCorrectionSettings& settings, float Dt, float cornerLimit) {
+                       const TCorrectionSettings& settings, float Dt, float cornerLimit, float Dw) {
     TCorrectionSettings s = settings;
     double tolerance = 0.001;
-    float Dw = OffsetWorkDistanceNoBox(Dt);
+    if (!(Dw > 0)) Dw = OffsetWorkDistanceNoBox(Dt);
     const Str255 reduced = Work(kVekAR9);
     for (int pass = 0; pass < 3; ++pass) {
         if (!ReduceForPreparation(source, colour, tolerance, s, Dw)) return;

@@ -34,10 +34,11 @@ void OffsetWithRetries(std::string_view target, uint8_t side, int16_t colour, fl
 
 // The contours of source offset by Dt into target, with up to three passes of coarser settings
 // when no path can be built (103). 100 when nothing is left after the point reduction. Concave
-// corners turning by more than the corner limit (radians) stay sharp.
+// corners turning by more than the corner limit (radians) stay sharp. The first pass works at
+// Dw when given (above 0), else at a little more than Dt.
 void OffsetContourFile(std::string_view source, std::string_view target, int16_t colour,
                        const TCorrectionSettings& settings, float Dt,
-                       float cornerLimit = 3.14159265f);
+                       float cornerLimit = 3.14159265f, float Dw = 0);
 
 // Appends the outer boundary of a clearing area to target: the boundary file (direction 0: turned
 // around through workFile), or without one the box as a closed path (direction 1 clockwise, 0

@@ -5,7 +5,11 @@
 // layers with the area between them cleared; the source contours kept or taken; one undo step.
 #include "cam/contour/InlayMilling.h"
 
+#include "kernel/offset/OffsetClearing_internal.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HParamDialog.h"
 #include "tests/cam/ContourOperationFixture.h"
+#include "tests/support/Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,16 @@ constexpr float kSecondRadius = 0.25f;
 // The rounding of a corner is a polygon round its arc (20 degrees a step) and the offsets are
 // extracted with a small retry margin.
 constexpr double kArcTolerance = 0.04;
+
+// The part of the screen at (x, y), w by h pixels, as a picture of its own.
+host::Framebuffer Part(const host::Framebuffer& fb, int x, int y, int w, int h) {
+    host::Framebuffer part;
+    part.Resize(w, h, 0);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            part.pixels[static_cast<size_t>(j * w + i)] = fb.At(x + i, y + j);
+    return part;
+}
 
 class InlaySession : public ContourOperationTest {
   protected:
@@ -43,8 +57,16 @@ class InlaySession : public ContourOperationTest {
     }
     // The letter, counter-clockwise: strokes 6 wide, 12 times the tool's radius.
     const Polyline kLetter = Closed({{10, 10}, {30, 10}, {30, 16}, {16, 16}, {16, 40}, {10, 40}});
+    // Where the letter stands in the drawing.
+    Pt shift{0, 0};
+    double scale = 1; // about the letter's corner (10, 10)
+    Polyline Letter() const {
+        Polyline l = kLetter;
+        for (Pt& p : l) p = {10 + (p.x - 10) * scale + shift.x, 10 + (p.y - 10) * scale + shift.y};
+        return l;
+    }
     void SelectLetter() {
-        WriteRecords(Sel(), RecordsOf({kLetter}));
+        WriteRecords(Sel(), RecordsOf({Letter()}));
         Drawing.MarkActive = 1;
     }
     void Store(int16_t raisedSunk, int16_t method, int16_t target, char deleteOriginal = 'N') {
@@ -119,6 +141,80 @@ TEST_F(InlaySession, InsertAndPocketFitWithinTheToolsWidth) {
     const Pt corner{30, 10};
     EXPECT_NEAR(DistanceTo(corner, pocket), W * std::sqrt(2.0), kArcTolerance);
     EXPECT_NEAR(DistanceTo(corner, insert), 2 * W - W * std::sqrt(2.0), kArcTolerance);
+}
+
+// The working distances the offset engine was prepared with, while watched.
+std::vector<float> PreparedAt;
+class PreparationsWatched {
+  public:
+    PreparationsWatched() {
+        PreparedAt.clear();
+        ClearingCalls.Prepare = [](std::string_view file, uint8_t side, float Dw, float r,
+                                   float c) {
+            PreparedAt.push_back(Dw);
+            Original(file, side, Dw, r, c);
+        };
+    }
+    ~PreparationsWatched() { ClearingCalls.Prepare = Original; }
+    PreparationsWatched(const PreparationsWatched&) = delete;
+    PreparationsWatched& operator=(const PreparationsWatched&) = delete;
+
+  private:
+    static inline decltype(TClearingCalls::Prepare) Original = ClearingCalls.Prepare;
+};
+
+// The same fit on a drawing of 2 m, with the letter in its far corner: the offsets work at a
+// distance that suits the drawing's size, so that a small tool's paths still come out whole and
+// at their distance all round.
+TEST_F(InlaySession, InsertAndPocketFitOnADrawingOfTwoMetres) {
+    struct Case {
+        float size;   // the work area, square
+        Pt at;        // where the letter's corner stands
+        float radius; // the tool's
+        double scale = 1;
+    };
+    for (const Case& c :
+         {Case{100, {0, 0}, 0.1f}, Case{2000, {1950, 1940}, 0.1f}, Case{2000, {1950, 1940}, 0.5f},
+          Case{2000, {0, 0}, 0.1f}, Case{2000, {1950, 1940}, 0.02f}, Case{2000, {10, 10}, 0.1f, 60},
+          Case{2000, {10, 10}, 0.5f, 60}, Case{2000, {10, 10}, 1, 60}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.size << " at " << c.at.x << "," << c.at.y << " r " << c.radius);
+        View.WorkArea = TAreaRect{{0, 0.0f, 0.0f}, {0, c.size, c.size}};
+        TToolRecord t;
+        InitToolRecord(t, 1);
+        t.FEt = 1, t.FrS = c.radius, t.FWi = 0, t.WSt = 1, t.VXY = 10, t.EVZ = 5;
+        PutTool(t, kTool);
+        shift = {c.at.x - 10, c.at.y - 10};
+        scale = c.scale;
+        PutLayer(2, {});
+        PutLayer(3, {});
+        const double W = c.radius;
+        {
+            PreparationsWatched watched;
+            Clear(1, 4, 2);
+            Clear(2, 4, 3);
+        }
+        ASSERT_FALSE(PreparedAt.empty());
+        for (const float Dw : PreparedAt)
+            EXPECT_GE(Dw, std::max(0.0002f * c.size, 1.05f * c.radius) - 1e-6f)
+                << "the working distance suits the drawing's size";
+        const auto insert = ClosedOnes(Paths(2)), pocket = ClosedOnes(Paths(3));
+        ASSERT_EQ(insert.size(), 1u);
+        ASSERT_EQ(pocket.size(), 1u);
+        int far = 0;
+        for (const Pt& p : Samples(pocket, 0.1 * c.scale)) {
+            EXPECT_TRUE(Inside(p, {Letter()})) << "the pocket's tool stays in the letter";
+            const double d = DistanceTo(p, insert);
+            if (std::fabs(d - 2 * W) > kArcTolerance * W / kRadius && ++far <= 5)
+                ADD_FAILURE() << "pocket " << p.x << "," << p.y << ": " << d;
+        }
+        for (const Pt& p : Samples(insert, 0.1 * c.scale)) {
+            const double d = DistanceTo(p, pocket);
+            if (std::fabs(d - 2 * W) > kArcTolerance * W / kRadius && ++far <= 10)
+                ADD_FAILURE() << "insert " << p.x << "," << p.y << ": " << d;
+        }
+        EXPECT_EQ(far, 0) << "points off twice the working width";
+    }
 }
 
 // The clearings of the pocket stay inside its outline and leave no spot of it uncut; method 4
@@ -269,6 +365,147 @@ TEST_F(InlaySession, DeleteOriginalTakesTheSourceButNeverTheFreshPath) {
     Run(713);
     EXPECT_NE(TakeBox().find(GetText(1921, -39).str()), std::string::npos);
     EXPECT_EQ(Snapshot(), before) << "refused: the path would be emptied with its layer";
+}
+
+// The shoulder's popup: both tools' profiles beside the rows; the shoulder's rows dimmed while
+// there is no shoulder; a narrower second tool lowers the shoulder's width to what it can cut
+// (with a sound); OK keeps the values in group 32.
+TEST_F(InlaySession, ShoulderPopupShowsBothToolsAndKeepsTheWidthWithinTheSecond) {
+    constexpr int16_t kNarrow = 7;
+    TToolRecord t;
+    InitToolRecord(t, 3);
+    t.FEt = 1, t.FrS = 0.1f, t.FWi = 0, t.WSt = 3, t.VXY = 10, t.EVZ = 5;
+    PutTool(t, kNarrow);
+    struct TLook {
+        std::vector<uint32_t> panel1, panel2;
+        uint32_t marker = 0; // the bar beside the shoulder's rows
+    };
+    std::vector<TLook> looks;
+    const auto look = [&](const char* picture) {
+        Host().ScriptWait(20);
+        Host().ScriptCall([&, picture] {
+            const host::Framebuffer& fb = host::Current().Fb();
+            TLook l;
+            for (int y = 114; y <= 240; ++y)
+                for (int x = 0; x <= 100; ++x) {
+                    l.panel1.push_back(fb.At(366 + x, y));
+                    l.panel2.push_back(fb.At(470 + x, y));
+                }
+            l.marker = fb.At(9, 16 * 8 + 8);
+            looks.push_back(l);
+            if (picture) MatchReferencePicture(Part(fb, 0, 48, 577, 330), picture);
+        });
+    };
+    // Without a shoulder the rows are dimmed; Esc leaves the dialog and nothing runs.
+    settings.ShoulderWidth = 0;
+    settings.ShoulderDepth = 0.5f;
+    Store(1, 4, 2);
+    SelectLetter();
+    ChooseEntry(1);
+    look(nullptr);
+    Esc();
+    const auto before = Snapshot();
+    Run(709);
+    EXPECT_EQ(Snapshot(), before) << "cancelled";
+
+    settings.ShoulderWidth = 0.4f;
+    Store(1, 4, 2);
+    SelectLetter();
+    ChooseEntry(1);
+    look("tests/cam/data/InlayShoulderPopup.png");
+    Enter(), Enter(), Enter(); // to the second tool
+    Type(std::to_string(kNarrow));
+    look(nullptr);
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Host().beeps.clear();
+    Run(709);
+    ASSERT_EQ(looks.size(), 3u);
+    EXPECT_EQ(looks[0].marker, SwapRedBlue(ColourCodeToRgb(7))) << "dimmed without a shoulder";
+    EXPECT_EQ(looks[1].marker, SwapRedBlue(ColourCodeToRgb(10))) << "in colour with one";
+    EXPECT_NE(looks[1].panel1, looks[1].panel2) << "two different tools";
+    EXPECT_EQ(looks[1].panel1, looks[2].panel1) << "the first tool's panel stays";
+    EXPECT_NE(looks[1].panel2, looks[2].panel2) << "the second tool's profile follows the choice";
+    TCamOpSettings stored{};
+    ReadParamGroup(kCamOpGroup, stored);
+    EXPECT_EQ(+stored.SecondTool, kNarrow);
+    EXPECT_NEAR(stored.ShoulderWidth, 2 * 0.1f - 0.001f, 1e-6) << "lowered to the narrow tool";
+    EXPECT_FALSE(Host().beeps.empty()) << "with a sound";
+    // The shoulder was cut with the narrow tool's width.
+    const auto first = ClosedOnes(Paths(2));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NEAR(SideDistance(first), kRadius + 0.199, 2e-3);
+}
+
+// A click on a tool panel opens the tool table for that tool (here it picks the narrow tool for
+// the shoulder, whose width then keeps to it); the right button cancels the popup.
+TEST_F(InlaySession, AClickOnAToolPanelChoosesThatToolAndTheRightButtonCancels) {
+    constexpr int16_t kNarrow = 7;
+    TToolRecord t;
+    InitToolRecord(t, 3);
+    t.FEt = 1, t.FrS = 0.1f, t.FWi = 0, t.WSt = 3, t.VXY = 10, t.EVZ = 5;
+    PutTool(t, kNarrow);
+    struct TChooser {
+        THook was = ParamDialogs.ToolChooserHook;
+        TChooser() {
+            ParamDialogs.ToolChooserHook = [] { ParamDialogs.ToolChooserValue = 7; };
+        }
+        ~TChooser() { ParamDialogs.ToolChooserHook = was; }
+    } chooser;
+    settings.ShoulderWidth = 0.4f;
+    settings.ShoulderDepth = 0.5f;
+    Store(1, 4, 2);
+    SelectLetter();
+    const auto before = Snapshot();
+    ChooseEntry(1);
+    Host().ScriptWait(20);
+    Host().ScriptMouseMove(300, 300);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Right, true, 300, 300);
+    Host().ScriptWait(30);
+    Host().ScriptMouseButton(host::MouseButton::Right, false, 300, 300);
+    Run(709);
+    EXPECT_EQ(Snapshot(), before) << "cancelled by the right button";
+    TCamOpSettings stored{};
+    ReadParamGroup(kCamOpGroup, stored);
+    EXPECT_EQ(+stored.SecondTool, kSecondTool);
+
+    SelectLetter();
+    ChooseEntry(1);
+    Host().ScriptWait(20);
+    SessionTest::ScriptClick(520, 180); // the second tool's panel
+    Host().ScriptWait(20);
+    Host().ScriptKey(Key(host::VkF1, 59));
+    Run(709);
+    ReadParamGroup(kCamOpGroup, stored);
+    EXPECT_EQ(+stored.SecondTool, kNarrow);
+    EXPECT_EQ(+stored.ToolNumber, kTool) << "the first tool stays";
+    EXPECT_NEAR(stored.ShoulderWidth, 2 * 0.1f - 0.001f, 1e-6);
+}
+
+// The inlay clearing's dialog shows the finishing allowance's own picture while that item is
+// edited: a picture of 103 x 95 on its paper.
+TEST_F(InlaySession, ClearingDialogShowsTheFinishingAllowancesPicture) {
+    SelectLetter();
+    Store(2, 4, 2);
+    int x1 = 1 << 20, y1 = 1 << 20, x2 = -1, y2 = -1;
+    Host().ScriptWait(20);
+    for (int item = 1; item <= 3; ++item) Enter(); // the tool, the layer, the offset
+    Host().ScriptWait(20);
+    Host().ScriptCall([&] {
+        const host::Framebuffer& fb = host::Current().Fb();
+        for (int y = 0; y < fb.height; ++y)
+            for (int x = 0; x < fb.width; ++x) {
+                const uint32_t c = fb.At(x, y) & 0xFFFFFF;
+                if (c != 0xF5FAFA && c != 0xFAFAF5) continue;
+                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x);
+                y2 = std::max(y2, y);
+            }
+    });
+    Esc();
+    Run(713);
+    EXPECT_NEAR(x2 - x1 + 1, 103, 2) << "the picture's paper";
+    EXPECT_NEAR(y2 - y1 + 1, 95, 2);
 }
 
 // The offset passes: a short or damaged rounding angle never reaches the engine below 5 degrees,

@@ -3,6 +3,7 @@
 // walls, the small one cuts only the slot, where the flank of the V-tool reaches both walls),
 // the corner strokes of a V-tool, the start points of closed paths and the removal of stray
 // stubs.
+#include "tests/support/Reference.h"
 #include "tests/support/TestProgress.h"
 #include "tests/toolpath/OffsetGeometry.h"
 #include "tests/vectordata/VecFixture.h"
@@ -25,6 +26,7 @@
 #include "vectordata/VecUtils.h"
 #include "vectordata/ViewRedraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -489,6 +491,52 @@ TEST_F(ChipDepths, TheDialogSetsTheRowsOfTheToolFiles) {
     for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(d0[k], 0.5 * static_cast<double>(k + 1), 1e-5);
     ASSERT_EQ(d3.size(), 2u);
     EXPECT_NEAR(d3[0], 1.0, 1e-5);
+}
+
+// The dialog's pictures: each row's tool in its colour (the set's seven colours over again, the
+// clearing tool last), the pictures of the three columns and of the depth offset.
+TEST_F(ChipDepths, TheDialogShowsTheToolOfEachRowAndWhatEachColumnDoes) {
+    ToolFileWithSquare(0);
+    using TTile = std::vector<uint32_t>;
+    std::vector<TTile> rows, others;
+    // The popup stands at text column 1, row 3: the row pictures at column 4 from row 7, the
+    // column pictures on row 5, the depth offset's on row 20.
+    const auto tile = [](const host::Framebuffer& fb, int x, int y) {
+        TTile t;
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i) t.push_back(fb.At(x + i, y + j));
+        return t;
+    };
+    Host().ScriptWait(50);
+    Host().ScriptCall([&] {
+        const host::Framebuffer& fb = host::Current().Fb();
+        for (int k = 0; k < kSlotToolFiles; ++k) rows.push_back(tile(fb, 32, 16 * (7 + k)));
+        for (int column : {6, 12, 35}) others.push_back(tile(fb, 8 * column, 80));
+        others.push_back(tile(fb, 32, 320));
+        host::Framebuffer part;
+        part.Resize(449, 305, 0);
+        for (int y = 0; y < 305; ++y)
+            for (int x = 0; x < 449; ++x)
+                part.pixels[static_cast<size_t>(y * 449 + x)] = fb.At(8 + x, 48 + y);
+        MatchReferencePicture(part, "tests/cam/data/ChipDepthDialog.png");
+    });
+    PressKey(host::VkEscape, 1);
+    SplitToolFilesIntoPasses(true);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kSlotToolFiles));
+    const auto drawn = [](const TTile& t) {
+        return std::count(t.begin(), t.end(), t.front()) < static_cast<long>(t.size());
+    };
+    for (int k = 0; k < kSlotToolFiles; ++k) {
+        EXPECT_TRUE(drawn(rows[static_cast<size_t>(k)])) << "row " << k + 1;
+        for (int j = 0; j < k; ++j)
+            EXPECT_EQ(rows[static_cast<size_t>(k)] == rows[static_cast<size_t>(j)],
+                      k < kSlotToolFiles - 1 && k % 7 == j % 7)
+                << "rows " << j + 1 << " and " << k + 1;
+    }
+    for (size_t k = 0; k < others.size(); ++k) {
+        EXPECT_TRUE(drawn(others[k])) << k;
+        for (size_t j = 0; j < k; ++j) EXPECT_NE(others[k], others[j]) << j << " " << k;
+    }
 }
 
 } // namespace

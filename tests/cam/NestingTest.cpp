@@ -6,10 +6,16 @@
 #include "frame/ParamLoad.h"
 #include "kernel/ToolTable.h"
 #include "platform/FileUtils.h"
+#include "platform/PictureServices.h"
 #include "state/ErrorCodes.h"
+#include "state/TextRecords.h"
 #include "state/WorkFiles.h"
+#include "tests/support/Reference.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/LayerWork.h"
+#include "vectordata/TextLineStore.h"
+#include "vectordata/TextLineStore_bulk.h"
+#include "vectordata/Undo.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +258,148 @@ TEST_F(Nesting, TheManualArrangementMovesAPartAndKeepsEveryOtherRecord) {
         } else if (i >= 1) {
             EXPECT_NEAR(after[i].X - v[i].X, dx, 1e-3) << i;
         }
+    }
+}
+
+// The nesting dialog's help pictures: the sheet margin, the rotation step and the raster (for
+// the accuracy, the order and the sheet size) come from the picture archive, each drawn above
+// the rows while its item is edited.
+TEST_F(Nesting, TheDialogShowsAHelpPictureForEachItem) {
+    for (const char* name : {"Nesting_1.GIF", "Nesting_2.GIF", "Nesting_3.GIF"}) {
+        EXPECT_TRUE(ExtractArchivePicture(Str255("TLVBild.DAT"), Str255(name), Str255("PIC.GIF")))
+            << name;
+        EXPECT_GT(FileSizeBytes("PIC.GIF"), 100) << name;
+    }
+    WriteGroup(settings);
+    std::vector<host::Framebuffer> shown;
+    const auto look = [&] {
+        Host().ScriptWait(30);
+        Host().ScriptCall([&] { shown.push_back(host::Current().Fb()); });
+    };
+    Host().ScriptWait(50);
+    for (int item = 1; item <= 8; ++item) {
+        if (item >= 3) look(); // items 3 to 8: the offset, margin, rotation, accuracy, order, size
+        Host().ScriptWait(20);
+        if (item == 8)
+            Host().ScriptKey(Key(host::VkEscape, 1));
+        else if (item >= 5)
+            Host().ScriptKey(Key(host::VkTab, 15)); // past a choice without opening its list
+        else
+            Host().ScriptKey(Key(host::VkReturn, 28));
+    }
+    EditNestingSettings();
+    ASSERT_EQ(shown.size(), 6u);
+    // The picture's place: where the margin's picture shows its paper.
+    const host::Framebuffer& margin = shown[1];
+    int x1 = margin.width, y1 = margin.height, x2 = -1, y2 = -1;
+    for (int y = 0; y < margin.height; ++y)
+        for (int x = 0; x < margin.width; ++x)
+            if ((margin.At(x, y) & 0xFFFFFF) == 0xF5FAFA ||
+                (margin.At(x, y) & 0xFFFFFF) == 0xFAFAF5)
+                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x),
+                y2 = std::max(y2, y);
+    ASSERT_GT(x2 - x1, 150) << "a picture on its paper";
+    ASSERT_GT(y2 - y1, 100);
+    {
+        const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+        host::Framebuffer part;
+        part.Resize(w, h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                part.pixels[static_cast<size_t>(y * w + x)] = margin.At(x1 + x, y1 + y);
+        MatchReferencePicture(part, "tests/cam/data/NestingMarginPicture.png");
+    }
+    const auto differ = [&](const host::Framebuffer& a, const host::Framebuffer& b) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += a.At(x, y) != b.At(x, y);
+        return n;
+    };
+    EXPECT_GT(differ(shown[0], shown[1]), 1000) << "the margin's picture after the offset's";
+    EXPECT_GT(differ(shown[1], shown[2]), 1000) << "the rotation's after the margin's";
+    EXPECT_GT(differ(shown[2], shown[3]), 1000) << "the raster's after the rotation's";
+    EXPECT_EQ(differ(shown[3], shown[4]), 0) << "the same raster for the order";
+    EXPECT_EQ(differ(shown[4], shown[5]), 0) << "and for the sheet size";
+}
+
+// Placing a whole layer: the layer picked from the list follows the mouse, turns by 30 degrees
+// with F3 and is put down by a click; its text objects move and turn with it (reference point
+// and angle), those of the other layers stay. One undo gives everything back.
+TEST_F(Nesting, PlacingAWholeLayerMovesItsTextObjectsToo) {
+    PutLayer(0, Rect(200, 150, 5, 5));
+    PutLayer(2, Rect(10, 10, 20, 10));
+    LoadTextHeader();
+    struct TText {
+        const char* text;
+        uint16_t layer;
+        float x, y, angle;
+    };
+    const TText texts[] = {{"AB", 2, 12, 15, 0}, {"CD", 0, 50, 50, 0}, {"EF", 2, 25, 12, 10}};
+    {
+        TTextHeader& h = TextStore.DrawingHeader;
+        h.LineCount = 3;
+        std::string bytes(reinterpret_cast<const char*>(&h), kTextHeaderSize);
+        for (const TText& t : texts) {
+            TTextLine l;
+            l.Text = t.text, l.Layer = t.layer, l.X = t.x, l.Y = t.y, l.Angle = t.angle;
+            ClearTextLineExtra(l.Frame);
+            bytes.append(reinterpret_cast<const char*>(&l), kTextLineSize);
+        }
+        WriteFile(kTextLinesFile, bytes);
+    }
+    LayerFiles.ActiveLayer = 0;
+    const std::string layer0 = ReadFile(Layer(0)), layer2 = ReadFile(Layer(2)),
+                      store = ReadFile(kTextLinesFile);
+    Host().ScriptWait(50);
+    ScriptIconMenuClick(3); // layer 2
+    int sx, sy;
+    Screen(120, 80, sx, sy);
+    Host().ScriptMouseMove(sx, sy);
+    Host().ScriptWait(30);
+    PressKey(host::VkF1 + 2, 61); // F3: +30 degrees
+    Host().ScriptWait(30);
+    ScriptClick(150, 100); // put down on the press
+    PlaceWholeLayer();
+    EXPECT_EQ(LayerFiles.ActiveLayer, 0) << "the active layer stays";
+    EXPECT_EQ(ReadFile(Layer(0)), layer0);
+
+    // The motion of the layer, from its first edge: where its start went and how it turned.
+    const std::vector<TVectorRecord> before = Rect(10, 10, 20, 10), after = ReadRecords(Layer(2));
+    ASSERT_EQ(after.size(), before.size());
+    const double turn = std::atan2(after[1].Y - after[0].Y, after[1].X - after[0].X);
+    EXPECT_NEAR(turn, M_PI / 6, 1e-4) << "turned by 30 degrees";
+    const auto moved = [&](double x, double y, double& mx, double& my) {
+        const double dx = x - before[0].X, dy = y - before[0].Y;
+        mx = after[0].X + dx * std::cos(turn) - dy * std::sin(turn);
+        my = after[0].Y + dx * std::sin(turn) + dy * std::cos(turn);
+    };
+    for (size_t i = 0; i < after.size(); ++i) {
+        double mx, my;
+        moved(before[i].X, before[i].Y, mx, my);
+        EXPECT_NEAR(after[i].X, mx, 1e-3) << i;
+        EXPECT_NEAR(after[i].Y, my, 1e-3) << i;
+    }
+    EXPECT_GT(std::hypot(after[0].X - 10, after[0].Y - 10), 50) << "the layer moved";
+    const std::vector<TTextLine> lines = ReadAllTextLines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(texts[k].text);
+        double x = texts[k].x, y = texts[k].y, angle = texts[k].angle;
+        if (texts[k].layer == 2) moved(texts[k].x, texts[k].y, x, y), angle += 30;
+        EXPECT_NEAR(lines[k].X, x, 1e-3);
+        EXPECT_NEAR(lines[k].Y, y, 1e-3);
+        EXPECT_NEAR(lines[k].Angle, angle, 1e-3);
+        EXPECT_EQ(lines[k].Text.view(), texts[k].text);
+    }
+
+    ASSERT_TRUE(UndoRedo(0));
+    EXPECT_EQ(ReadFile(Layer(2)), layer2);
+    EXPECT_EQ(ReadFile(Layer(0)), layer0);
+    const std::vector<TTextLine> undone = ReadAllTextLines();
+    ASSERT_EQ(undone.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(undone[k].X, texts[k].x);
+        EXPECT_FLOAT_EQ(undone[k].Angle, texts[k].angle);
     }
 }
 
