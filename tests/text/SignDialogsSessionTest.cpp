@@ -3,19 +3,23 @@
 // frames are filled and carry their size. Each session also leaves a picture of what it saw
 // beside the test program.
 #include "platform/D_Fenster.h"
+#include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
 #include "platform/host/HostPng.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Session.h"
 #include "text/AutoSign.h"
+#include "text/SerText.h"
 #include "vectordata/TextLineStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace vumo::test {
@@ -277,6 +281,68 @@ TEST_F(SignDialogSession, LineFramesAreFilledAndCarryTheirSize) {
     for (int y = y1 + 1; y < y0; ++y)
         for (int x = x0 + 2; x < x1 - 1; ++x) labelInk += fb.At(x, y) == ink;
     EXPECT_EQ(labelInk, 0);
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// Boxes of a colour met along one screen row, left to right.
+int BoxesAcross(const host::Framebuffer& fb, uint32_t colour, int y, int x0, int x1) {
+    int n = 0;
+    bool in = false;
+    for (int x = x0; x < x1; ++x) {
+        const bool now = fb.At(x, y) == colour;
+        if (now && !in) ++n;
+        in = now;
+    }
+    return n;
+}
+
+// The series layout draws its signs over the work area while their size is typed; Cancel
+// gives the settings back, OK keeps them.
+TEST_F(SignDialogSession, TheSeriesLayoutShowsItsSignsAsTheyChange) {
+    auto s = ReadGroup<TSeriesSettings>();
+    s.Width = 48, s.Height = 18, s.GapX = 2, s.GapY = 2, s.SignCount = 200, s.LinesPerSign = 2;
+    const TSeriesSettings before = s;
+    const float areaWidth = View.WorkArea.upperRight.X - View.WorkArea.lowerLeft.X;
+    const uint32_t fill = FbColour(ColourCodeToRgb(Display.ForegroundColor));
+    int narrow = 0, wide = 0;
+    // The first row of signs, found from the top of the view right of the dialog.
+    const auto firstRow = [&] {
+        const auto& fb = Host().Fb();
+        for (int y = View.ViewPort[1]; y < View.ViewPort[3]; ++y)
+            if (BoxesAcross(fb, fill, y, 340, View.ViewPort[2]) > 0)
+                return BoxesAcross(fb, fill, y + 4, 340, View.ViewPort[2]);
+        return 0;
+    };
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { narrow = firstRow(); });
+    Host().ScriptWait(40);
+    Host().ScriptText("98");
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        wide = firstRow();
+        Picture("sign-series");
+    });
+    Press(host::VkEscape, 1);
+    EXPECT_FALSE(EditSeriesLayout(s));
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+    EXPECT_EQ(narrow, static_cast<int>(areaWidth / 50));
+    EXPECT_EQ(wide, static_cast<int>(areaWidth / 100));
+
+    Host().ScriptWait(100);
+    Host().ScriptText("98");
+    Press(host::VkReturn, 28);
+    Press(host::VkF1, 59);
+    Press(host::VkReturn, 28); // more signs asked than fit: the message is confirmed
+    EXPECT_TRUE(EditSeriesLayout(s));
+    EXPECT_EQ(Messages.LastBoxText, GetText(1169, -39).str());
+    EXPECT_EQ(+s.Width, 98);
+    EXPECT_EQ(+s.Height, 18);
 }
 
 } // namespace
