@@ -347,3 +347,62 @@ TEST_F(SignDialogSession, TheSeriesLayoutShowsItsSignsAsTheyChange) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// Choosing cutting lines in the matrix menu shows them on the plate at once; made, they lie in
+// the border layer: three across and three down for 2 x 2 signs, each over the whole matrix.
+TEST_F(SignDialogSession, MatrixCuttingLinesShowBeforeTheyAreMade) {
+    TSignLayout& l = AllocSignLayout();
+    auto s = ReadGroup<TSignSettings>();
+    s.Width = 40, s.Height = 40, s.LineCount = 1, s.SignCount = 4, s.MatrixOrder = 2;
+    s.MarginLeft = s.MarginBottom = s.MarginRight = s.MarginTop = 2;
+    s.BorderStyle = 0, s.BorderLayer = 3;
+    WriteGroup(s);
+    ResetSignLineTable(l.Lines, s);
+    l.ResetLines = false;
+    TTextLineSet set = LoadTextLineSet();
+    LayOutSignLines(set, l.Lines, s, DefaultSignLine(), 0);
+    SaveTextLineSet(set);
+    const uint32_t cut = FbColour(ColourCodeToRgb(11));
+    std::vector<std::pair<int, int>> before, after;
+    const auto cuts = [&] {
+        // Down the middle of the plate: the horizontal cutting lines.
+        return Runs(Host().Fb(), cut, (View.ViewPort[0] + View.ViewPort[2] - 300) / 2 - 40,
+                    View.ViewPort[1], View.ViewPort[3]);
+    };
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] { before = cuts(); });
+    Host().ScriptWait(40);
+    ScriptIconMenuClick(10); // the border
+    Host().ScriptWait(200);
+    ScriptIconMenuClick(5); // cutting lines
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] {
+        after = cuts();
+        Picture("sign-matrix-cuts");
+    });
+    Host().ScriptWait(40);
+    ScriptIconMenuClick(13);
+    ASSERT_TRUE(LayoutSignColumns());
+    EXPECT_TRUE(before.empty());
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_EQ(+ReadGroup<TSignSettings>().BorderStyle, 4);
+    const std::string bytes = ReadFile(DrawingLayerFileName(3));
+    ASSERT_EQ(bytes.size(), 12 * sizeof(TVectorRecord));
+    std::vector<TVectorRecord> r(12);
+    std::memcpy(static_cast<void*>(r.data()), bytes.data(), bytes.size());
+    // Signs at x 5..45 and 50..90 and y 10..50 and 55..95, the lines in the middle of the gaps
+    // and half a gap beyond.
+    for (size_t k = 0; k < 12; k += 2) {
+        const float x0 = r[k].X, y0 = r[k].Y, x1 = r[k + 1].X, y1 = r[k + 1].Y;
+        const bool across = y0 == y1;
+        EXPECT_NEAR(across ? x1 - x0 : y1 - y0, 90, 1e-3) << k;
+        EXPECT_NEAR(across ? x0 : y0, across ? 2.5f : 7.5f, 1e-3) << k;
+    }
+    EXPECT_EQ(LoadTextLineSet().Lines.size(), 4u);
+}
+
+} // namespace
+} // namespace vumo::test
