@@ -428,7 +428,7 @@ class TSignLineDialog : public TSignTableDialog {
             RescaleLineTable(t, s);
             return true;
         }
-        return EditAlignment(s.Alignment, column, row, code);
+        return EditAlignment(s.Alignment, column, row, 14, code);
     }
     bool EditCell(int32_t row, int c, int16_t column, int16_t cellRow, uint8_t& code) override {
         TSignLineEntry& e = t[static_cast<size_t>(row)];
@@ -456,7 +456,8 @@ class TSignLineDialog : public TSignTableDialog {
 
   public:
     static bool EditFont(ShortString<40>& font, int16_t column, int16_t row, uint8_t& code);
-    static bool EditAlignment(char& alignment, int16_t column, int16_t row, uint8_t& code);
+    static bool EditAlignment(char& alignment, int16_t column, int16_t row, int16_t width,
+                              uint8_t& code);
 
   private:
     std::vector<TSignLineEntry>& t;
@@ -477,19 +478,19 @@ bool TSignLineDialog::EditFont(ShortString<40>& font, int16_t column, int16_t ro
     return true;
 }
 
-// The alignment as a drop-down list of its three names.
-bool TSignLineDialog::EditAlignment(char& alignment, int16_t column, int16_t row, uint8_t& code) {
+// The alignment as a drop-down list of its three names, open while the field is current.
+bool TSignLineDialog::EditAlignment(char& alignment, int16_t column, int16_t row, int16_t width,
+                                    uint8_t& code) {
     TDropDownList list;
-    list.column = column, list.row = row, list.width = 12;
-    for (int k = 0; k < 3; ++k) list.entries[k] = ShortString<20>(GetText(653 + k, -20).view());
+    list.column = column, list.row = row, list.width = width;
+    for (int k = 0; k < 3; ++k)
+        list.entries[k] = ShortString<20>(
+            GetText(static_cast<int16_t>(653 + k), static_cast<int16_t>(-width)).view());
     list.selected = alignment == 'L' ? 1 : alignment == 'R' ? 3 : 2;
-    RunDropDownList(list, false);
-    code = list.result;
-    if (code == EndF2 || code == EndAccept) {
-        // Enter on the closed list opens it; the choice then moves on.
-        RunDropDownList(list, true);
-        code = list.result == 1 ? EndAccept : list.result;
-    }
+    // The list opens at once; Enter (which the list takes as a click) picks and moves on.
+    RunDropDownList(list, true);
+    code = list.result == 1 ? EndAccept : list.result;
+    WaitMouseRelease();
     const char chosen = list.selected == 1 ? 'L' : list.selected == 3 ? 'R' : 'Z';
     if (code == EndCancel || chosen == alignment) return false;
     alignment = chosen;
@@ -593,7 +594,7 @@ class TColumnDialog : public TSignTableDialog {
     }
     bool EditCell(int32_t row, int c, int16_t column, int16_t cellRow, uint8_t& code) override {
         TSignColumnEntry& e = l.Columns[static_cast<size_t>(row)];
-        if (c == 2) return TSignLineDialog::EditAlignment(e.Alignment, column, cellRow, code);
+        if (c == 2) return TSignLineDialog::EditAlignment(e.Alignment, column, cellRow, 10, code);
         // The last column has no gap after it.
         if (c == 1 && row >= s.Columns - 1) {
             code = EndGoOn;
@@ -638,6 +639,7 @@ class TColumnDialog : public TSignTableDialog {
         list.entries[1] = ShortString<20>(GetText(3848, -20).view());
         list.selected = fixed ? 2 : 1;
         RunDropDownList(list, true);
+        WaitMouseRelease();
         if (list.result == EndCancel) {
             code = EndCancel;
             return false;

@@ -406,3 +406,30 @@ TEST_F(SignDialogSession, MatrixCuttingLinesShowBeforeTheyAreMade) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// The alignment is picked from its list with the keys; the lines then stand at the right
+// margin of the sign.
+TEST_F(SignDialogSession, TheAlignmentListMovesTheLinesToTheRight) {
+    AllocSignLayout();
+    Press(host::VkReturn, 28, 2); // line count and share as they stand: the list opens
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkDown, 80, true));
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { Picture("sign-lines-right"); });
+    Press(host::VkF1, 59);
+    ASSERT_TRUE(RunSignLineLayout(1, 1));
+    EXPECT_EQ(ReadGroup<TSignSettings>().Alignment, 'R');
+    const TTextLineSet set = LoadTextLineSet();
+    ASSERT_EQ(set.Lines.size(), 4u);
+    for (const TTextLine& l : set.Lines) {
+        EXPECT_NEAR(l.X, 90, 1e-3);
+        EXPECT_EQ(+l.Alignment, 'R');
+    }
+}
+
+} // namespace
+} // namespace vumo::test
