@@ -81,6 +81,7 @@ class TSignTableDialog {
     virtual int16_t CellTitle(int c) const = 0;
     virtual Str255 CellValue(int32_t row, int c) const = 0;
     virtual int32_t RowCount() const = 0;
+    virtual TColourCode CellMarkColour(int32_t, int) const { return 0; }
     // Edits a field or cell in place; true when the layout changed (the preview is drawn again).
     virtual bool EditHeader(int f, int16_t column, int16_t row, uint8_t& code) = 0;
     virtual bool EditCell(int32_t row, int c, int16_t column, int16_t cellRow, uint8_t& code) = 0;
@@ -150,8 +151,14 @@ class TSignTableDialog {
                       current ? 261 : (HeaderGrey(f) ? 7 : 274));
     }
     void DrawCell(int32_t row, int c, bool current) {
-        WriteCellText(CellColumn(c), TableRow(row), CellValue(row, c), current ? 274 : 261,
+        const Str255 value = CellValue(row, c);
+        WriteCellText(CellColumn(c), TableRow(row), value, current ? 274 : 261,
                       current ? 261 : 274);
+        const TColourCode mark = CellMarkColour(row, c);
+        // The last character of the value in a colour of its own (the fixed mark).
+        if (mark != 0 && value.len > 0)
+            WriteCellText(static_cast<int16_t>(CellColumn(c) + value.len - 1), TableRow(row),
+                          Str255(value.view().substr(value.len - 1)), current ? 274 : 261, mark);
     }
     void DrawTable() {
         HideMouseCursor();
@@ -542,6 +549,10 @@ class TColumnDialog : public TSignTableDialog {
         return Str255(Fixed(8, 3, c == 0 ? e.Width : e.Gap) + (fixed ? "!" : "~"));
     }
     int32_t RowCount() const override { return std::max(1, +s.Columns); }
+    TColourCode CellMarkColour(int32_t row, int c) const override {
+        const TSignColumnEntry& e = l.Columns[static_cast<size_t>(row)];
+        return (c == 0 && e.WidthFixed) || (c == 1 && e.GapFixed) ? 12 : 0;
+    }
     // The first cell of the column, below the header line when there is one.
     int32_t BarLine(int32_t row) const override {
         return (s.HeaderHeight > 0 ? 1 : 0) + row * std::max(1, +s.Rows);

@@ -433,3 +433,51 @@ TEST_F(SignDialogSession, TheAlignmentListMovesTheLinesToTheRight) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// A column widened and marked fixed: the free gaps give way, so that the columns still fill the
+// usable width, and the preview shows the wider column at once.
+TEST_F(SignDialogSession, AFixedColumnWidthTakesFromTheFreeGaps) {
+    AllocSignLayout();
+    int before = 0, after = 0;
+    const auto firstBox = [&] {
+        const auto& fb = Host().Fb();
+        const uint32_t box = FbColour(kSignBoxFill);
+        const auto rows = PreviewBoxes(kSignBoxFill);
+        const int y = rows.at(0).first + 3;
+        int x = View.ViewPort[0];
+        while (x < popupX && fb.At(x, y) != box) ++x;
+        int w = 0;
+        while (x + w < popupX && fb.At(x + w, y) == box) ++w;
+        return w;
+    };
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { before = firstBox(); });
+    ClickCell(9, 0, 0); // the width of column 1
+    Host().ScriptText("30");
+    Press(host::VkReturn, 28); // the list of free and fixed opens
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkDown, 80, true));
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        after = firstBox();
+        Picture("sign-columns-fixed");
+    });
+    Press(host::VkF1, 59);
+    ASSERT_TRUE(RunColumnSignLayout());
+    const TSignLayout& l = SignLayoutState.Layout;
+    EXPECT_NEAR(l.Columns[0].Width, 30, 1e-3);
+    EXPECT_EQ(+l.Columns[0].WidthFixed, 1);
+    float total = 0;
+    for (int c = 0; c < 3; ++c) total += l.Columns[static_cast<size_t>(c)].Width;
+    total += l.Columns[0].Gap + l.Columns[1].Gap;
+    EXPECT_NEAR(total, 80, 1e-3);
+    EXPECT_NEAR(l.Columns[1].Width, 80.0f * 0.8f / 3, 1e-3);
+    EXPECT_NEAR(double(after) / before, 30.0 / (80.0 * 0.8 / 3), 0.05);
+}
+
+} // namespace
+} // namespace vumo::test
