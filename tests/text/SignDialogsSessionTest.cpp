@@ -13,6 +13,7 @@
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Paths.h"
+#include "tests/support/Reference.h"
 #include "tests/support/Session.h"
 #include "text/AutoSign.h"
 #include "text/SerText.h"
@@ -62,6 +63,17 @@ std::vector<std::pair<int, int>> Boxes(const host::Framebuffer& fb, uint32_t col
     return first[best->first];
 }
 
+// The view and what lies right of it, without the command bar above (it names the temporary
+// folder of the run).
+host::Framebuffer ViewPart(const host::Framebuffer& fb) {
+    host::Framebuffer out;
+    const int x0 = View.ViewPort[0], y0 = View.ViewPort[1], y1 = View.ViewPort[3];
+    out.Resize(fb.width - x0, y1 - y0 + 1, 0);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x < fb.width; ++x) out.Row(y - y0)[x - x0] = fb.At(x, y);
+    return out;
+}
+
 class SignDialogSession : public SessionTest {
   protected:
     void SetUp() override {
@@ -106,6 +118,7 @@ class SignDialogSession : public SessionTest {
 TEST_F(SignDialogSession, TheSingleSignPreviewFollowsItsValues) {
     AllocSignLayout();
     std::vector<std::pair<int, int>> four, two, edited;
+    host::Framebuffer shot;
     Host().ScriptWait(100);
     Host().ScriptCall([&] {
         four = PreviewBoxes(kSignBoxFill);
@@ -123,6 +136,7 @@ TEST_F(SignDialogSession, TheSingleSignPreviewFollowsItsValues) {
     Host().ScriptCall([&] {
         edited = PreviewBoxes(kSignBoxFill);
         Picture("sign-lines-2-edited");
+        shot = ViewPart(Host().Fb());
     });
     Press(host::VkF1, 59);
     ASSERT_TRUE(RunSignLineLayout(1, 1));
@@ -147,6 +161,8 @@ TEST_F(SignDialogSession, TheSingleSignPreviewFollowsItsValues) {
     EXPECT_NEAR(l.Lines[0].Gap + l.Lines[1].Gap, 44, 1e-3);
     EXPECT_LT(set.Lines[1].Y + set.Lines[1].Height, set.Lines[0].Y);
     EXPECT_EQ(+ReadGroup<TSignSettings>().LineCount, 2);
+    if (!MatchReferencePicture(shot, "tests/text/data/SignLinesPreview.png"))
+        GTEST_SKIP() << "wrote the reference";
 }
 
 // Fewer columns show as fewer cell boxes at once; the confirmed grid writes one line a cell.
@@ -367,6 +383,7 @@ TEST_F(SignDialogSession, MatrixCuttingLinesShowBeforeTheyAreMade) {
     SaveTextLineSet(set);
     const uint32_t cut = FbColour(ColourCodeToRgb(11));
     std::vector<std::pair<int, int>> before, after;
+    host::Framebuffer shot;
     const auto cuts = [&] {
         // Down the middle of the plate: the horizontal cutting lines.
         return Runs(Host().Fb(), cut, (View.ViewPort[0] + View.ViewPort[2] - 300) / 2 - 40,
@@ -382,6 +399,7 @@ TEST_F(SignDialogSession, MatrixCuttingLinesShowBeforeTheyAreMade) {
     Host().ScriptCall([&] {
         after = cuts();
         Picture("sign-matrix-cuts");
+        shot = ViewPart(Host().Fb());
     });
     Host().ScriptWait(40);
     ScriptIconMenuClick(13);
@@ -402,6 +420,8 @@ TEST_F(SignDialogSession, MatrixCuttingLinesShowBeforeTheyAreMade) {
         EXPECT_NEAR(across ? x0 : y0, across ? 2.5f : 7.5f, 1e-3) << k;
     }
     EXPECT_EQ(LoadTextLineSet().Lines.size(), 4u);
+    if (!MatchReferencePicture(shot, "tests/text/data/SignMatrixCuts.png"))
+        GTEST_SKIP() << "wrote the reference";
 }
 
 } // namespace
