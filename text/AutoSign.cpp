@@ -6,10 +6,12 @@
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
+#include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/HStepper.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -113,20 +116,12 @@ void FitSignLineWidths(TTextLineSet& set, const TSignSettings& s, bool firstSign
 
 // ---- Dialogs -------------------------------------------------------------------------------
 
-namespace {
-TTextLine DefaultLine() {
+TTextLine DefaultSignLine() {
     TTextLine l;
     ReadParamGroup(38, &l, static_cast<uint16_t>(kTextLineParamSize));
     if (TextLineParamsInvalid(l)) SetDefaultTextLine(l);
     ClearTextLineExtra(l.Frame);
     return l;
-}
-
-void FitAndStore(bool firstSignOnly) {
-    const auto s = ReadGroup<TSignSettings>();
-    TTextLineSet set = LoadTextLineSet();
-    FitSignLineWidths(set, s, firstSignOnly);
-    SaveTextLineSet(set);
 }
 
 void RedrawSignPlate() {
@@ -135,6 +130,14 @@ void RedrawSignPlate() {
     DrawWorldRect(View.WorkArea);
     ResetDrawMode();
     DrawTextLines();
+}
+
+namespace {
+void FitAndStore(bool firstSignOnly) {
+    const auto s = ReadGroup<TSignSettings>();
+    TTextLineSet set = LoadTextLineSet();
+    FitSignLineWidths(set, s, firstSignOnly);
+    SaveTextLineSet(set);
 }
 
 void SetPlate(float w, float h) {
@@ -251,229 +254,75 @@ void EditSignLayoutOptions() {
     WriteGroup(s);
 }
 
-namespace {
-char AlignmentFromText(const ShortString<16>& text, char old) {
-    if (text.len == 0) return old;
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text.view()[0])));
-    return c == 'L' || c == 'R' || c == 'Z' ? c : old;
-}
-} // namespace
-
-namespace {
-// The heights and gaps of the lines, nine lines a page; the other lines give way. False when a
-// page was cancelled (the values of the pages before stay).
-bool EditSignLineRows(std::vector<TSignLineEntry>& t, const TSignSettings& s) {
-    constexpr int32_t kPage = 9;
-    const float most = s.Height / 2 + 0.001f;
-    for (int32_t first = 0; first < s.LineCount; first += kPage) {
-        const int32_t n = std::min(kPage, s.LineCount - first);
-        TDialogItem a[20];
-        for (int32_t i = 0; i < n; ++i) {
-            const TSignLineEntry& e = t[static_cast<size_t>(first + i)];
-            char number[16];
-            std::snprintf(number, sizeof number, "%03d ", static_cast<int>(first + i + 1));
-            SetDialogItem(a[2 * i], Str255(number) + GetText(3823, -30), 'S', e.Height, 0.1f, most,
-                          8, 3);
-            SetDialogItem(a[2 * i + 1], Str255(number) + GetText(3824, -30), 'S', e.Gap, 0, most, 8,
-                          3);
-        }
-        float shown[2 * kPage];
-        for (int32_t i = 0; i < 2 * n; ++i) shown[i] = a[i].value;
-        ShowParamDialog(GetText(3821, -39), a, static_cast<uint16_t>(2 * n));
-        if (DialogEndCode(a) == EndCancel) return false;
-        // Only what the user changed is set; the values shown may give way meanwhile.
-        bool ok = true;
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t k = first + i;
-            if (std::fabs(a[2 * i].value - shown[2 * i]) > 0.001f)
-                ok = SetLineHeight(t, s, k, a[2 * i].value) && ok;
-            if (std::fabs(a[2 * i + 1].value - shown[2 * i + 1]) > 0.001f)
-                ok = SetLineGap(t, s, k, a[2 * i + 1].value) && ok;
-        }
-        if (!ok) {
-            bool answer = false;
-            AskYesNoByNumber(3831, answer);
-        }
-    }
-    return true;
-}
-
-// The width, gap and alignment of the columns, six columns a page.
-bool EditSignColumnRows(std::vector<TSignColumnEntry>& t, const TSignSettings& s) {
-    constexpr int32_t kPage = 6;
-    const float most = s.Width / 2;
-    for (int32_t first = 0; first < s.Columns; first += kPage) {
-        const int32_t n = std::min(kPage, s.Columns - first);
-        TDialogItem a[20];
-        for (int32_t i = 0; i < n; ++i) {
-            const TSignColumnEntry& e = t[static_cast<size_t>(first + i)];
-            char number[16];
-            std::snprintf(number, sizeof number, "%03d ", static_cast<int>(first + i + 1));
-            SetDialogItem(a[3 * i], Str255(number) + GetText(3835, -30), 'S', e.Width, 0.05f, most,
-                          8, 3);
-            SetDialogItem(a[3 * i + 1], Str255(number) + GetText(3836, -30), 'S', e.Gap, 0, most, 8,
-                          3);
-            SetDialogItem(a[3 * i + 2], Str255(number) + GetText(3837, -30), 'T', 0, 0, 0, 1);
-            a[3 * i + 2].text = std::string(1, e.Alignment);
-        }
-        float shown[3 * kPage];
-        for (int32_t i = 0; i < 3 * n; ++i) shown[i] = a[i].value;
-        ShowParamDialog(GetText(3834, -39), a, static_cast<uint16_t>(3 * n));
-        if (DialogEndCode(a) == EndCancel) return false;
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t k = first + i;
-            float w = a[3 * i].value, g = a[3 * i + 1].value;
-            // A value changed by hand is fixed; the free ones give way.
-            if (std::fabs(w - shown[3 * i]) > 0.001f) {
-                if (!SetColumnWidth(t, s, k, w)) SignalAttention();
-                t[static_cast<size_t>(k)].WidthFixed = 1;
-            }
-            if (k < s.Columns - 1 && std::fabs(g - shown[3 * i + 1]) > 0.001f) {
-                if (!SetColumnGap(t, s, k, g)) SignalAttention();
-                t[static_cast<size_t>(k)].GapFixed = 1;
-            }
-            const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(
-                a[3 * i + 2].text.len ? a[3 * i + 2].text.view()[0] : 'Z')));
-            t[static_cast<size_t>(k)].Alignment = c == 'L' || c == 'R' ? c : 'Z';
-        }
-    }
-    return true;
-}
-} // namespace
-
-bool RunSignLineLayout(int32_t sign, int32_t count) {
-    TSignLayout& layout = AllocSignLayout();
-    auto s = ReadGroup<TSignSettings>();
-    if (layout.Lines.empty()) layout.ResetLines = true;
-    if (layout.ResetLines) {
-        ResetSignLineTable(layout.Lines, s);
-        layout.ResetLines = false;
-    }
-    View.WorkArea =
-        TAreaRect{{0, layout.PlateX0, layout.PlateY0}, {0, layout.PlateX1, layout.PlateY1}};
-    SetWorldWindow(View.WorkArea);
-    const auto copy = layout.Lines;
-    enum Item : int { kLineCount, kLetterShare, kAlignment, kEditLines, kItemCount };
-    TDialogItem a[20];
-    SetDialogItem(a[kLineCount], GetText(3828, -39), 'I', static_cast<float>(s.LineCount), 1, 4000,
-                  5);
-    SetDialogItem(a[kLetterShare], GetText(3829, -39), 'S', s.LetterShare, 10, 99, 8, 3);
-    SetDialogItem(a[kAlignment], GetText(3830, -39), 'T', 0, 0, 0, 1);
-    a[kAlignment].text = std::string(1, s.Alignment);
-    SetDialogItem(a[kEditLines], GetText(4702, -39), 'B', 0, 0, 1, 5);
-    const Str255 title = GetText(3810, -30) + "  [" + Str255(std::to_string(sign)) + "/" +
-                         Str255(std::to_string(count)) + "]";
-    ShowParamDialog(title, a, kItemCount);
-    if (DialogEndCode(a) == EndCancel) {
-        layout.Lines = copy;
-        return false;
-    }
-    const auto lines = static_cast<int32_t>(std::lround(a[kLineCount].value));
-    const float share = a[kLetterShare].value;
-    if (lines != s.LineCount) {
-        s.LineCount = lines;
-        DistributeLineHeights(layout.Lines, s);
-    }
-    if (std::fabs(share - s.LetterShare) > 1e-4f) {
-        s.LetterShare = share;
-        RescaleLineTable(layout.Lines, s);
-    }
-    s.Alignment = AlignmentFromText(a[kAlignment].text, s.Alignment);
-    if (a[kEditLines].value == 1.0f && !EditSignLineRows(layout.Lines, s)) {
-        layout.Lines = copy;
-        return false;
-    }
-    SaveUndoSnapshot(UndoTextLines);
-    WriteGroup(s);
-    TTextLineSet set = LoadTextLineSet();
-    LayOutSignLines(set, layout.Lines, s, DefaultLine(), LayerFiles.ActiveLayer);
-    SaveTextLineSet(set);
-    return true;
-}
-
-bool RunColumnSignLayout() {
-    TSignLayout& layout = AllocSignLayout();
-    auto s = ReadGroup<TSignSettings>();
-    if (layout.Columns.empty()) layout.ResetColumns = true;
-    layout.ColumnShare = 0.8f;
-    if (layout.ResetColumns) {
-        ResetColumnTable(layout.Columns, s, layout.ColumnShare);
-        layout.ResetColumns = false;
-    }
-    View.WorkArea =
-        TAreaRect{{0, layout.PlateX0, layout.PlateY0}, {0, layout.PlateX1, layout.PlateY1}};
-    SetWorldWindow(View.WorkArea);
-    // Cancel leaves the table and the row values as they were.
-    const auto copy = layout.Columns;
-    const float rowHeight = layout.RowHeight, rowGap = layout.RowGap;
-    enum Item : int {
-        kColumns,
-        kRows,
-        kLetterShare,
-        kHeaderHeight,
-        kHeaderGap,
-        kFooterGap,
-        kFooterHeight,
-        kEditColumns,
-        kItemCount
-    };
-    TDialogItem a[20];
-    const float half = s.Height / 2;
-    SetDialogItem(a[kColumns], GetText(3839, -39), 'I', static_cast<float>(s.Columns), 1, 100, 4);
-    SetDialogItem(a[kRows], GetText(3840, -39), 'I', static_cast<float>(s.Rows), 1, 4000, 5);
-    SetDialogItem(a[kLetterShare], GetText(3842, -39), 'S', s.LetterShare, 10, 99, 8, 3);
-    SetDialogItem(a[kHeaderHeight], GetText(3843, -39), 'S', s.HeaderHeight, 0, half, 8, 3);
-    SetDialogItem(a[kHeaderGap], GetText(3844, -39), 'S', s.HeaderGap, 0, half, 8, 3);
-    SetDialogItem(a[kFooterGap], GetText(3845, -39), 'S', s.FooterGap, 0, half, 8, 3);
-    SetDialogItem(a[kFooterHeight], GetText(3846, -39), 'S', s.FooterHeight, 0, half, 8, 3);
-    SetDialogItem(a[kEditColumns], GetText(4703, -39), 'B', 0, 0, 1, 5);
-    ShowParamDialog(GetText(3838, -39), a, kItemCount);
-    if (DialogEndCode(a) == EndCancel) {
-        layout.Columns = copy;
-        layout.RowHeight = rowHeight, layout.RowGap = rowGap;
-        return false;
-    }
-    const auto cols = static_cast<int32_t>(std::lround(a[kColumns].value));
-    const auto rows =
-        std::min(static_cast<int32_t>(std::lround(a[kRows].value)), 4000 / std::max(1, cols));
-    const bool counts = cols != s.Columns || rows != s.Rows;
-    s.Columns = cols, s.Rows = std::max(1, rows);
-    s.LetterShare = a[kLetterShare].value;
-    s.HeaderHeight = a[kHeaderHeight].value, s.HeaderGap = a[kHeaderGap].value;
-    s.FooterGap = a[kFooterGap].value, s.FooterHeight = a[kFooterHeight].value;
-    if (counts) ResetColumnTable(layout.Columns, s, layout.ColumnShare);
-    SetColumnLetterShare(s, layout.RowHeight, layout.RowGap);
-    if (a[kEditColumns].value == 1.0f && !EditSignColumnRows(layout.Columns, s)) {
-        layout.Columns = copy;
-        layout.RowHeight = rowHeight, layout.RowGap = rowGap;
-        return false;
-    }
-    SaveUndoSnapshot(UndoTextLines);
-    WriteGroup(s);
-    TTextLineSet set = LoadTextLineSet();
-    LayOutColumnLines(set, layout.Columns, s, layout.RowGap, layout.RowHeight, DefaultLine());
-    SaveTextLineSet(set);
-    return true;
-}
-
 void PreviewSignMatrix(const TSignSettings& s) {
     SetPlate(s.PlateWidth, s.PlateHeight);
-    RedrawViewKind(2);
-    int n = 0;
+    DrawSignPlate(s.PlateWidth, s.PlateHeight);
+    const TMatrixCapacity c = MatrixCapacity(s);
+    if (c.Columns < 1 || c.Rows < 1) return;
+    int32_t n = 0;
+    std::vector<std::pair<float, float>> corners;
     for (const auto& [x, y] : MatrixSignOrigins(s)) {
-        SetDrawModeColour(13, 3);
-        DrawWorldRect(TAreaRect{{0, x, y}, {0, x + s.Width, y + s.Height}});
-        ResetDrawMode();
-        char label[16];
-        std::snprintf(label, sizeof label, "<%03d>", ++n);
-        DrawWorldLabel(Str255(label), 3, 0, x, y);
-        const auto border = SignBorderRecords(s.BorderStyle, x - s.GapX / 2, y - s.GapY / 2,
-                                              x + s.Width + s.GapX / 2, y + s.Height + s.GapY / 2);
+        // The meander is outlined only; the other orders are filled too.
+        DrawSignLineBox(x, y, x + s.Width, y + s.Height,
+                        s.MatrixOrder == 1 ? kSignNoFill : kSignMatrixFill, ++n, 0, false);
+        const float x0 = x - s.GapX / 2, y0 = y - s.GapY / 2;
+        const float x1 = x + s.Width + s.GapX / 2, y1 = y + s.Height + s.GapY / 2;
+        if (s.BorderStyle == 4) {
+            corners.insert(corners.end(), {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+            continue;
+        }
         SetDrawModeColour(13, 11);
-        for (const TVectorRecord& r : border) DrawVectorRecord(r);
+        for (const TVectorRecord& r : SignBorderRecords(s.BorderStyle, x0, y0, x1, y1))
+            DrawVectorRecord(r);
+        ResetDrawMode();
+    }
+    if (s.BorderStyle == 4) {
+        SetDrawModeColour(13, 11);
+        for (const TVectorRecord& r : MatrixCuttingLines(corners, s.Width, s.Height))
+            DrawVectorRecord(r);
         ResetDrawMode();
     }
 }
+
+namespace {
+// The float steppers of the matrix menu: entry, label, the settings field and its range.
+struct TMatrixStepper {
+    int entry;
+    int16_t label;
+    size_t field; // offset in the settings (the record is packed)
+    float minimum, maximum;
+};
+constexpr TMatrixStepper kMatrixSteppers[] = {
+    {2, 3334, offsetof(TSignSettings, PlateWidth), 1, 10000},
+    {3, 3335, offsetof(TSignSettings, PlateHeight), 1, 10000},
+    {4, 3328, offsetof(TSignSettings, PlateLeft), 0.2f, 1000},
+    {5, 3329, offsetof(TSignSettings, PlateBottom), 0.2f, 1000},
+    {6, 3330, offsetof(TSignSettings, PlateRight), 0.2f, 1000},
+    {7, 3331, offsetof(TSignSettings, PlateTop), 0.2f, 1000},
+    {8, 577, offsetof(TSignSettings, GapX), 0.2f, 1000},
+    {9, 578, offsetof(TSignSettings, GapY), 0.2f, 1000},
+};
+float StepperValue(const TSignSettings& s, const TMatrixStepper& st) {
+    float v = 0;
+    std::memcpy(&v, reinterpret_cast<const char*>(&s) + st.field, sizeof v);
+    return v;
+}
+void SetStepperValue(TSignSettings& s, const TMatrixStepper& st, float v) {
+    std::memcpy(reinterpret_cast<char*>(&s) + st.field, &v, sizeof v);
+}
+
+Str255 Trimmed(float v) {
+    return Str255(FormatTrimmed(v, 3));
+}
+
+void ShowMatrixClamp(const TSignSettings& s) {
+    const TMatrixCapacity c = MatrixCapacity(s);
+    ShowInfo(GetText(3850, -39) + "\r" + Str255(std::to_string(s.SignCount)) + " " +
+             GetText(3851, -39) + "\r" + GetText(3852, -39) + " = " +
+             Str255(std::to_string(c.Columns)) + "\r" + GetText(3853, -39) + " = " +
+             Str255(std::to_string(c.Rows)));
+}
+} // namespace
 
 bool LayoutSignColumns() {
     if (!SignLayoutState.Allocated ||
@@ -488,55 +337,70 @@ bool LayoutSignColumns() {
     };
     valid();
     auto s = ReadGroup<TSignSettings>();
-    PreviewSignMatrix(s);
-    enum Item : int {
-        kMatrixKind,
-        kPlateWidth,
-        kPlateHeight,
-        kPlateLeft,
-        kPlateBottom,
-        kPlateRight,
-        kPlateTop,
-        kGapX,
-        kGapY,
-        kBorderStyle,
-        kBorderLayer,
-        kSignCount,
-        kItemCount
-    };
-    TDialogItem a[20];
-    SetDialogItem(a[kMatrixKind], GetText(3855, -39), 'B', layout.MatrixKind != 0 ? 1.0f : 0.0f, 0,
-                  1, 5);
-    SetDialogItem(a[kPlateWidth], GetText(3857, -39), 'S', s.PlateWidth, 1, 10000, 9, 3);
-    SetDialogItem(a[kPlateHeight], GetText(3858, -39), 'S', s.PlateHeight, 1, 10000, 9, 3);
-    SetDialogItem(a[kPlateLeft], GetText(3859, -39), 'S', s.PlateLeft, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[kPlateBottom], GetText(3860, -39), 'S', s.PlateBottom, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[kPlateRight], GetText(3861, -39), 'S', s.PlateRight, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[kPlateTop], GetText(3862, -39), 'S', s.PlateTop, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[kGapX], GetText(3863, -39), 'S', s.GapX, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[kGapY], GetText(3864, -39), 'S', s.GapY, 0.2f, 1000, 9, 3);
-    SetDialogItem(a[kBorderStyle], GetText(3865, -39), 'I', s.BorderStyle, 0, 4, 2);
-    SetDialogItem(a[kBorderLayer], GetText(3866, -39), 'L', s.BorderLayer, 0,
-                  static_cast<float>(LayerFiles.HighestLayer), 4);
-    SetDialogItem(a[kSignCount], GetText(3867, -39), 'I', static_cast<float>(s.SignCount), 1, 4000,
-                  5);
-    ShowParamDialog(GetText(3854, -39), a, kItemCount);
-    if (DialogEndCode(a) == EndCancel) return false;
-    layout.MatrixKind = a[kMatrixKind].value == 1.0f ? 1 : 0;
-    valid();
-    s.PlateWidth = a[kPlateWidth].value, s.PlateHeight = a[kPlateHeight].value;
-    s.PlateLeft = a[kPlateLeft].value, s.PlateBottom = a[kPlateBottom].value;
-    s.PlateRight = a[kPlateRight].value, s.PlateTop = a[kPlateTop].value;
-    s.GapX = a[kGapX].value, s.GapY = a[kGapY].value;
-    s.BorderStyle = static_cast<int16_t>(std::lround(a[kBorderStyle].value));
-    s.BorderLayer = static_cast<int16_t>(std::lround(a[kBorderLayer].value));
-    s.SignCount = static_cast<int32_t>(std::lround(a[kSignCount].value));
-    if (ClampMatrixCount(s)) {
-        const TMatrixCapacity c = MatrixCapacity(s);
-        ShowInfo(GetText(3850, -39) + "\r" + Str255(std::to_string(s.SignCount)) + " " +
-                 GetText(3851, -39) + "\r" + GetText(3852, -39) + " = " +
-                 Str255(std::to_string(c.Columns)) + "\r" + GetText(3853, -39) + " = " +
-                 Str255(std::to_string(c.Rows)));
+    int entry = 1;
+    for (;;) {
+        // The plate as the values stand, before every showing of the menu.
+        PreviewSignMatrix(s);
+        TIconMenu menu;
+        InitIconMenuBox(menu);
+        int16_t mx = 0, my = 0;
+        ReadMouse(mx, my);
+        menu.x = Win.ScreenMaxX;
+        menu.y = static_cast<int16_t>(std::max(0, my - 48));
+        menu.title = GetText(3854, -39).view();
+        menu.dim = 0; // the plate stays in full view beside the menu
+        const bool columns = layout.MatrixKind == 1;
+        const auto set = [&](int e, const Str255& text, const char* key, int16_t state) {
+            menu.texts[e - 1] = text.view();
+            menu.keys[e - 1] = std::string(key);
+            if (state != 0) menu.states[e - 1] = state;
+        };
+        set(1, GetText(columns ? 3855 : 3856, -39), columns ? "_SCHILDKOLONNEN" : "Schild", 129);
+        static constexpr const char* kKeys[] = {"_DATENRAHMENX", "_DATENRAHMENY", "_ARBEITSRANDX",
+                                                "_ARBEITSRANDY", "_ARBRANDX1",    "_ARBRANDY1",
+                                                "_SCHILDABSX",   "_SCHILDABSY"};
+        for (const TMatrixStepper& st : kMatrixSteppers)
+            set(st.entry,
+                GetText(static_cast<int16_t>(3855 + st.entry), -30) + Trimmed(StepperValue(s, st)),
+                kKeys[st.entry - 2], 129);
+        set(10, GetText(3865, -30) + BorderStyleName(s.BorderStyle), "RandRahmen", 0);
+        set(11, GetText(3866, -30) + Str255(std::to_string(s.BorderLayer)), "LayerNummer",
+            s.BorderStyle == 0 ? 19 : 17);
+        set(12, GetText(3867, -30) + Str255(std::to_string(s.SignCount)), "_RANDOMNR", 0);
+        set(13, GetText(2040, -39), "OK", 33);
+        ShowIconMenu(menu);
+        entry = menu.result;
+        if (entry < 1 || entry == 13) break;
+        const int16_t row = static_cast<int16_t>(IconMenuEntryRect(entry).y1 / 16);
+        uint8_t result = 0;
+        if (entry == 1) {
+            layout.MatrixKind = layout.MatrixKind == 1 ? 0 : 1;
+            valid();
+        } else if (entry <= 9) {
+            const TMatrixStepper& st = kMatrixSteppers[entry - 2];
+            float v = StepperValue(s, st);
+            StepperDialogFloat(GetText(st.label, -39), row, v, st.minimum, st.maximum,
+                               StepForValue(v), result);
+            SetStepperValue(s, st, std::clamp(v, st.minimum, st.maximum));
+        } else if (entry == 10) {
+            ReadMouse(mx, my);
+            int16_t style = s.BorderStyle;
+            ChooseMatrixBorderStyle(static_cast<int16_t>(Win.ScreenMaxX - 100),
+                                    static_cast<int16_t>(my - 32), style);
+            s.BorderStyle = style;
+        } else if (entry == 11) {
+            int16_t layer = s.BorderLayer;
+            if (ChooseLayer(layer)) s.BorderLayer = layer;
+        } else if (entry == 12) {
+            int32_t n = s.SignCount;
+            StepperDialogInt(GetText(1129, -39), row, n, 1, 4000, 1, result);
+            s.SignCount = std::clamp(n, 1, 4000);
+            if (ClampMatrixCount(s)) ShowMatrixClamp(s);
+        }
+    }
+    if (entry != 13) {
+        RedrawViewKind(2);
+        return false;
     }
     const int16_t active = LayerFiles.ActiveLayer;
     if (s.BorderStyle == 0) {
@@ -549,7 +413,7 @@ bool LayoutSignColumns() {
     }
     WriteGroup(s);
     TTextLineSet set = LoadTextLineSet();
-    const TMatrixResult r = BuildSignMatrix(set, layout, s, DefaultLine(), active);
+    const TMatrixResult r = BuildSignMatrix(set, layout, s, DefaultSignLine(), active);
     SaveTextLineSet(set);
     if (r.LineLimit) ShowInfo(GetText(3849, -39));
     if (s.BorderStyle != 0 && !r.Borders.empty()) {

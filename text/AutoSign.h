@@ -47,6 +47,11 @@ std::string SignLayoutFileBytes(int kind, const TSignSettings& s, const TSignLay
 // damaged, nothing changed).
 int LoadSignLayoutBytes(std::string_view bytes, TSignSettings& s, TSignLayout& layout);
 
+// The default text line (parameter group 38) as the starting values of new sign lines.
+TTextLine DefaultSignLine();
+// The view background, the plate frame and all text lines.
+void RedrawSignPlate();
+
 // ---- Commands ------------------------------------------------------------------------------
 void RunAutoSignLayoutMenu(); // 1319
 bool EditSignBorders();

@@ -110,6 +110,8 @@ std::vector<std::string> SplitSeparatedLines(const std::vector<std::string>& lin
 // ---- Commands ------------------------------------------------------------------------------
 void RunSignSeriesMenu(); // 1381
 bool EditSeriesLayout(TSeriesSettings& s);
+// The signs of the layout on the work area; message 1169 when not all of them fit.
+void PreviewSeriesLayout(const TSeriesSettings& s);
 void EditSeriesMarkers(TSeriesSettings& s);
 // Runs the generation until no line comes out too wide; false when the menu is to stay.
 bool RunSeriesGeneration(TSeriesSettings& s, int mode);

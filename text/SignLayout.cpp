@@ -1,8 +1,11 @@
 // Sign layout record, borders, the two line writers and the sign matrix.
 #include "text/SignLayout.h"
 
+#include "platform/D_Fenster.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/H3SYS_draw.h"
+#include "platform/HCursor.h"
+#include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
@@ -13,6 +16,7 @@
 #include "vectordata/DrawingIo.h"
 #include "vectordata/RamFile.h"
 #include "vectordata/TextLineStore.h"
+#include "vectordata/ViewFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +170,85 @@ bool ChooseMatrixBorderStyle(int16_t x, int16_t y, int16_t& style) {
     return ChooseBorder(x, y, style, true);
 }
 
+namespace {
+// A world rectangle filled on the screen, clipped to the view.
+void FillWorldRectRgb(float x0, float y0, float x1, float y1, uint32_t rgb) {
+    int32_t ax = 0, ay = 0, bx = 0, by = 0;
+    WorldToScreen32(x0, y0, ax, ay);
+    WorldToScreen32(x1, y1, bx, by);
+    const int16_t* vp = View.ViewPort;
+    const int32_t l = std::max<int32_t>(std::min(ax, bx), vp[0]);
+    const int32_t r = std::min<int32_t>(std::max(ax, bx), vp[2]);
+    const int32_t t = std::max<int32_t>(std::min(ay, by), vp[1]);
+    const int32_t b = std::min<int32_t>(std::max(ay, by), vp[3]);
+    if (l > r || t > b) return;
+    FillRectangleRgb(static_cast<int16_t>(l), static_cast<int16_t>(t), static_cast<int16_t>(r),
+                     static_cast<int16_t>(b), rgb);
+}
+
+// One margin of the plate as a dimension line with its value at its middle.
+void DrawMarginDimension(float x0, float y0, float x1, float y1, float value) {
+    SetDrawModeColour(13, 12);
+    SetLineStyle(0, 0, 1);
+    MoveToWorld(x0, y0);
+    LineToWorld(x1, y1);
+    // Short bars across both ends.
+    int32_t ax = 0, ay = 0, bx = 0, by = 0;
+    WorldToScreen32(x0, y0, ax, ay);
+    WorldToScreen32(x1, y1, bx, by);
+    const bool across = ax == bx; // a vertical dimension gets horizontal bars
+    for (const auto& [x, y] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+        if (across)
+            DrawLine(static_cast<int16_t>(x - 4), static_cast<int16_t>(y),
+                     static_cast<int16_t>(x + 5), static_cast<int16_t>(y));
+        else
+            DrawLine(static_cast<int16_t>(x), static_cast<int16_t>(y - 4), static_cast<int16_t>(x),
+                     static_cast<int16_t>(y + 5));
+    }
+    ResetDrawMode();
+    DrawWorldLabel(Str255(Fixed(0, 2, value)), 12, 0, (x0 + x1) / 2, (y0 + y1) / 2);
+}
+} // namespace
+
+void DrawSignLineBox(float x0, float y0, float x1, float y1, uint32_t fill, int32_t number,
+                     char alignment, bool withSize) {
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    HideMouseCursor();
+    if (fill != kSignNoFill) FillWorldRectRgb(x0, y0, x1, y1, fill);
+    SetDrawModeColour(13, 3);
+    SetLineStyle(0, 0, 1);
+    DrawWorldRect(TAreaRect{{0, x0, y0}, {0, x1, y1}});
+    ResetDrawMode();
+    int32_t sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+    WorldToScreen32(x0, y0, sx0, sy0);
+    WorldToScreen32(x1, y1, sx1, sy1);
+    const int32_t high = std::abs(sy0 - sy1), wide = std::abs(sx1 - sx0);
+    // Boxes too small on the screen go without their number.
+    if (high <= 9) return;
+    const int16_t* vp = View.ViewPort;
+    const int32_t ty = sy0 - 9 - 1;
+    const auto inView = [&](int32_t x, int32_t w) {
+        return x >= vp[0] && x + w <= vp[2] && ty >= vp[1] && ty + 9 <= vp[3];
+    };
+    char label[16];
+    std::snprintf(label, sizeof label, "<%03d>", static_cast<int>(number % 1000));
+    SetColour(3);
+    if (inView(sx0 + 2, TextWidthSmall(Str255(label))))
+        DrawTextSmall(static_cast<int16_t>(sx0 + 2), static_cast<int16_t>(ty), Str255(label));
+    if (alignment == 'L' || alignment == 'R' || alignment == 'Z') {
+        const float mx = alignment == 'L' ? x0 : alignment == 'R' ? x1 : (x0 + x1) / 2;
+        SetColour(12);
+        DrawMarker(high > 22 ? 9 : 14, mx, y0);
+    }
+    if (!withSize) return;
+    const Str255 size(FormatTrimmed(x1 - x0, 3) + "x" + FormatTrimmed(y1 - y0, 3));
+    if (static_cast<int32_t>(size.len) * 8 + 40 < wide && inView(sx0 + 48, TextWidthSmall(size))) {
+        SetColour(3);
+        DrawTextSmall(static_cast<int16_t>(sx0 + 48), static_cast<int16_t>(ty), size);
+    }
+}
+
 void DrawSignLineFrames() {
     const TTextLineSet set = LoadTextLineSet();
     for (size_t i = 0; i < set.Lines.size(); ++i) {
@@ -173,16 +256,71 @@ void DrawSignLineFrames() {
         if (TextLineParamsInvalid(l) || l.Layer > 50) break;
         ClearTextLineExtra(l.Frame);
         ComputeTextLineFrame(set.Header, l, l.Frame, 13, 0, false);
-        DrawTextFrame(l.Frame, 13, 3);
-        int16_t x1 = 0, y1 = 0, x3 = 0, y3 = 0;
-        WorldToScreen(l.Frame.P1X, l.Frame.P1Y, x1, y1);
-        WorldToScreen(l.Frame.P3X, l.Frame.P3Y, x3, y3);
-        // Lines too small on the screen go without their number.
-        if (std::abs(y3 - y1) <= 9) continue;
-        char label[16];
-        std::snprintf(label, sizeof label, "<%03d>", static_cast<int>(i + 1));
-        DrawWorldLabel(Str255(label), 3, 0, l.Frame.P1X, l.Frame.P1Y);
+        DrawSignLineBox(l.Frame.P1X, l.Frame.P1Y, l.Frame.P3X, l.Frame.P3Y, kSignFrameFill,
+                        static_cast<int32_t>(i + 1), static_cast<char>(l.Alignment), true);
     }
+}
+
+void DrawSignMarginDimensions(const TSignSettings& s) {
+    DrawMarginDimension(s.Width / 2, s.Height - s.MarginTop, s.Width / 2, s.Height, s.MarginTop);
+    DrawMarginDimension(0, s.Height / 2, s.MarginLeft, s.Height / 2, s.MarginLeft);
+    DrawMarginDimension(s.Width - s.MarginRight, s.Height / 2, s.Width, s.Height / 2,
+                        s.MarginRight);
+    DrawMarginDimension(s.Width / 2, 0, s.Width / 2, s.MarginBottom, s.MarginBottom);
+}
+
+void DrawSignPlate(float width, float height) {
+    DrawViewBackground();
+    FillWorldRectRgb(0, 0, width, height, kSignPlateFill);
+    DrawPlateOutline(false);
+}
+
+namespace {
+void DrawPreviewPlate(const TSignSettings& s) {
+    DrawSignPlate(s.Width, s.Height);
+}
+} // namespace
+
+void DrawSignLinePreview(const std::vector<TSignLineEntry>& table, const TSignSettings& s) {
+    DrawPreviewPlate(s);
+    float y = s.Height - s.MarginTop;
+    const int32_t n = std::min<int32_t>(+s.LineCount, static_cast<int32_t>(table.size()));
+    for (int32_t i = 0; i < n; ++i) {
+        const TSignLineEntry& e = table[static_cast<size_t>(i)];
+        const float top = y - e.Gap / 2, bottom = top - e.Height;
+        DrawSignLineBox(s.MarginLeft, bottom, s.Width - s.MarginRight, top, kSignBoxFill, i + 1,
+                        s.Alignment, true);
+        y = bottom - e.Gap / 2;
+    }
+    DrawSignMarginDimensions(s);
+}
+
+void DrawColumnLayoutPreview(const std::vector<TSignColumnEntry>& table, const TSignSettings& s,
+                             float rowHeight, float rowGap) {
+    DrawPreviewPlate(s);
+    float y = s.Height - s.MarginTop;
+    const float left = s.MarginLeft, right = s.Width - s.MarginRight;
+    int32_t number = 1;
+    if (s.HeaderHeight > 0) {
+        DrawSignLineBox(left, y - s.HeaderHeight, right, y, kSignBoxFill, number++, 'Z', true);
+        y -= s.HeaderHeight + s.HeaderGap;
+    }
+    float x = left;
+    const int32_t columns =
+        std::min<int32_t>(std::max(1, +s.Columns), static_cast<int32_t>(table.size()));
+    for (int32_t c = 0; c < columns; ++c) {
+        const TSignColumnEntry& e = table[static_cast<size_t>(c)];
+        for (int32_t k = 0; k < std::max(1, +s.Rows); ++k) {
+            const float top = y - static_cast<float>(k) * (rowHeight + rowGap);
+            DrawSignLineBox(x, top - rowHeight, x + e.Width, top, kSignBoxFill, number++, 'Z',
+                            true);
+        }
+        x += e.Width + e.Gap;
+    }
+    if (s.FooterHeight > 0)
+        DrawSignLineBox(left, s.MarginBottom, right, s.MarginBottom + s.FooterHeight, kSignBoxFill,
+                        number, 'Z', true);
+    DrawSignMarginDimensions(s);
 }
 
 // ---- Place rules ---------------------------------------------------------------------------

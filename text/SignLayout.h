@@ -126,8 +126,29 @@ void DrawSignBorder(int16_t style, const Str255& layerFile, int16_t colour, floa
                     float x1, float y1);
 // The style's name cut to 8 characters and padded with blanks in front.
 Str255 BorderStyleName(int16_t style);
+// The fills of the line frames, of the line boxes of a preview and of its plate.
+constexpr uint32_t kSignFrameFill = 240u | (235u << 8) | (235u << 16);
+constexpr uint32_t kSignBoxFill = 255u | (210u << 8) | (210u << 16);
+constexpr uint32_t kSignPlateFill = 210u | (255u << 8) | (210u << 16);
+constexpr uint32_t kSignMatrixFill = 230u | (230u << 8) | (255u << 16);
+constexpr uint32_t kSignNoFill = 0xFF000000u; // the box is outlined only
+// A line's box filled and outlined; when it is more than 9 pixels high on the screen also its
+// number ("<001>"), the marker of its alignment ('L', 'Z', 'R'; none for others) and, where
+// there is room, its size in mm.
+void DrawSignLineBox(float x0, float y0, float x1, float y1, uint32_t fill, int32_t number,
+                     char alignment, bool withSize);
 // The frames of the text lines with their numbers ("<001>"), for typing their texts.
 void DrawSignLineFrames();
+// The view background and the plate (0, 0)-(width, height) of the work area, light green,
+// outlined.
+void DrawSignPlate(float width, float height);
+// The four margins of a sign as dimension lines with their values.
+void DrawSignMarginDimensions(const TSignSettings& s);
+// The plate of one sign with the boxes of its lines from the line table, or of its header,
+// cells and footer from the column table, and its margins; the view must show the plate.
+void DrawSignLinePreview(const std::vector<TSignLineEntry>& table, const TSignSettings& s);
+void DrawColumnLayoutPreview(const std::vector<TSignColumnEntry>& table, const TSignSettings& s,
+                             float rowHeight, float rowGap);
 bool ChooseSeriesBorderStyle(int16_t x, int16_t y, int16_t& style);
 bool ChooseMatrixBorderStyle(int16_t x, int16_t y, int16_t& style);
 

@@ -56,8 +56,9 @@ TEST_F(AutoSignSession, CancelledLayoutsLeaveTheirTablesAndLines) {
     EXPECT_FALSE(RunColumnSignLayout());
     ASSERT_EQ(l.Columns.size(), columns.size());
     EXPECT_EQ(std::memcmp(l.Columns.data(), columns.data(), columns.size() * sizeof columns[0]), 0);
-    EXPECT_EQ(+l.RowHeight, 3);
-    EXPECT_EQ(+l.RowGap, 2);
+    // The rows take their height and gap from the letter share whenever the layout opens.
+    EXPECT_NEAR(l.RowHeight, 7.2, 1e-4);
+    EXPECT_NEAR(l.RowGap, 11, 1e-4);
     EXPECT_EQ(ReadFile(kTextLinesFile), lines);
 
     ResetSignLineTable(l.Lines, s);
@@ -71,8 +72,8 @@ TEST_F(AutoSignSession, CancelledLayoutsLeaveTheirTablesAndLines) {
 
 TEST_F(AutoSignSession, AConfirmedSingleSignWritesItsLines) {
     AllocSignLayout();
-    // The dialog's four fields confirmed as they stand: four lines at 45 %, not one by one.
-    Press(host::VkReturn, 28, 4);
+    // The dialog confirmed as it stands: four lines at 45 %.
+    Press(host::VkF1, 59);
     ASSERT_TRUE(RunSignLineLayout(1, 1));
     const TTextLineSet set = LoadTextLineSet();
     ASSERT_EQ(set.Lines.size(), 4u);
@@ -80,27 +81,6 @@ TEST_F(AutoSignSession, AConfirmedSingleSignWritesItsLines) {
         EXPECT_EQ(std::string(l.Text.view()), std::string(1, kSignPlaceholder));
         EXPECT_NEAR(l.Height, 9, 1e-3);
     }
-}
-
-TEST_F(AutoSignSession, LinesEditedOneByOneKeepTheTotals) {
-    AllocSignLayout();
-    Host().ScriptWait(40);
-    Host().ScriptText("2");
-    Press(host::VkReturn, 28, 3); // two lines, 45 %, centred
-    Host().ScriptText("y");
-    Press(host::VkReturn, 28); // one by one
-    Host().ScriptText("20");
-    Press(host::VkReturn, 28, 4); // the first line 20 mm high, the gaps as they are
-    ASSERT_TRUE(RunSignLineLayout(1, 1));
-    const TTextLineSet set = LoadTextLineSet();
-    ASSERT_EQ(set.Lines.size(), 2u);
-    // 36 mm of letters in all on the default plate: the second line takes what is left.
-    EXPECT_NEAR(set.Lines[0].Height, 20, 1e-3);
-    EXPECT_NEAR(set.Lines[1].Height, 16, 1e-3);
-    const TSignLayout& l = SignLayoutState.Layout;
-    EXPECT_EQ(+l.Lines[0].HeightFixed, 1);
-    EXPECT_NEAR(l.Lines[0].Gap + l.Lines[1].Gap, 44, 1e-3);
-    EXPECT_LT(set.Lines[1].Y + set.Lines[1].Height, set.Lines[0].Y);
 }
 
 } // namespace
@@ -138,7 +118,7 @@ TEST_F(AutoSignMenuSession, ASingleSignFromTheMenuAsksForThePlateFirst) {
             Host().ScriptWait(300);
             ClickEntry(2);
             Press(host::VkReturn, 28, 7); // the plate and margins as they stand
-            Press(host::VkReturn, 28, 4); // three lines at 45 %, not one by one
+            Press(host::VkF1, 59);        // three lines at 45 %
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 edited = ReadFile(kPlainTextFile);

@@ -1,0 +1,503 @@
+// The sign dialogs draw the plate while the user changes its values: the boxes of the lines,
+// of the columns' cells and of the matrix's signs, read back from the framebuffer; the line
+// frames are filled and carry their size. Each session also leaves a picture of what it saw
+// beside the test program.
+#include "platform/D_Fenster.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/H3SYS_window.h"
+#include "platform/HGRAF.h"
+#include "platform/HIconMenu.h"
+#include "platform/HMessages.h"
+#include "platform/host/HostPng.h"
+#include "state/VumoPar.h"
+#include "state/WorkFiles.h"
+#include "tests/support/Paths.h"
+#include "tests/support/Reference.h"
+#include "tests/support/Session.h"
+#include "text/AutoSign.h"
+#include "text/SerText.h"
+#include "vectordata/TextLineStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace vumo::test {
+namespace {
+
+// A platform colour (red lowest) as the framebuffer holds it (red highest).
+uint32_t FbColour(uint32_t rgb) {
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+// The vertical runs of a colour in one column of the framebuffer: (top, length).
+std::vector<std::pair<int, int>> Runs(const host::Framebuffer& fb, uint32_t colour, int x, int y0,
+                                      int y1) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = y0; y < y1; ++y) {
+        if (fb.At(x, y) != colour) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == y)
+            ++runs.back().second;
+        else
+            runs.push_back({y, 1});
+    }
+    return runs;
+}
+
+// The boxes of that colour seen down the columns x0..x1: the run count most columns show, and
+// the runs of the first such column.
+std::vector<std::pair<int, int>> Boxes(const host::Framebuffer& fb, uint32_t colour, int x0, int x1,
+                                       int y0, int y1) {
+    std::map<size_t, int> votes;
+    std::map<size_t, std::vector<std::pair<int, int>>> first;
+    for (int x = x0; x < x1; ++x) {
+        auto r = Runs(fb, colour, x, y0, y1);
+        if (r.empty()) continue;
+        ++votes[r.size()];
+        first.emplace(r.size(), r);
+    }
+    if (votes.empty()) return {};
+    const auto best = std::max_element(votes.begin(), votes.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    return first[best->first];
+}
+
+// The view and what lies right of it, without the command bar above (it names the temporary
+// folder of the run).
+host::Framebuffer ViewPart(const host::Framebuffer& fb) {
+    host::Framebuffer out;
+    const int x0 = View.ViewPort[0], y0 = View.ViewPort[1], y1 = View.ViewPort[3];
+    out.Resize(fb.width - x0, y1 - y0 + 1, 0);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x < fb.width; ++x) out.Row(y - y0)[x - x0] = fb.At(x, y);
+    return out;
+}
+
+class SignDialogSession : public SessionTest {
+  protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        StartProgramWithoutLoop();
+        DestroySignLayout();
+        popupX = (Win.ScreenMaxX + 1 - 332) / 8 * 8;
+        firstRow = (View.ViewPort[1] + 15) / 16;
+    }
+    void TearDown() override {
+        DestroySignLayout();
+        SessionTest::TearDown();
+    }
+    void Press(uint8_t vk, uint8_t scan, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            Host().ScriptWait(40);
+            Host().ScriptKey(Key(vk, scan));
+        }
+    }
+    // A cell of the dialog's table: row (from the top row shown) and column, below the given
+    // number of settings fields.
+    void ClickCell(int headers, int row, int column) {
+        const int x = 8 * (popupX / 8 + 1 + 5 + 11 * column) + 20;
+        const int y = 16 * (firstRow + 4 + headers + 2 + row) + 8;
+        Host().ScriptWait(40);
+        ScriptClick(x, y);
+        Host().ScriptWait(40);
+    }
+    // The boxes of the preview left of the dialog.
+    std::vector<std::pair<int, int>> PreviewBoxes(uint32_t rgb) {
+        return Boxes(Host().Fb(), FbColour(rgb), View.ViewPort[0], popupX - 2, View.ViewPort[1],
+                     View.ViewPort[3]);
+    }
+    void Picture(const std::string& name) {
+        host::WritePng(Host().Fb(), std::string(ProgramDir()) + "/../" + name + ".png");
+    }
+    int popupX = 0, firstRow = 0;
+};
+
+// The line count and a line's height, each changed in the dialog, show at once in the preview;
+// the confirmed table keeps its totals and lays out the lines.
+TEST_F(SignDialogSession, TheSingleSignPreviewFollowsItsValues) {
+    AllocSignLayout();
+    std::vector<std::pair<int, int>> four, two, edited;
+    host::Framebuffer shot;
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        four = PreviewBoxes(kSignBoxFill);
+        Picture("sign-lines-4");
+    });
+    Host().ScriptWait(40);
+    Host().ScriptText("2");
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { two = PreviewBoxes(kSignBoxFill); });
+    ClickCell(4, 0, 1); // the height of line 1
+    Host().ScriptText("20");
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        edited = PreviewBoxes(kSignBoxFill);
+        Picture("sign-lines-2-edited");
+        shot = ViewPart(Host().Fb());
+    });
+    Press(host::VkF1, 59);
+    ASSERT_TRUE(RunSignLineLayout(1, 1));
+
+    // The defaults: four lines of 9 mm with gaps of 11 mm, all alike.
+    ASSERT_EQ(four.size(), 4u);
+    for (const auto& r : four) EXPECT_NEAR(r.second, four[0].second, 2);
+    ASSERT_EQ(two.size(), 2u);
+    // Two lines share the same 36 mm of letters: each twice as high as before.
+    EXPECT_NEAR(two[0].second, 2.0 * four[0].second, 3);
+    // Line 1 of 20 mm over line 2 of the 16 mm left.
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_LT(edited[0].first, edited[1].first);
+    EXPECT_NEAR(double(edited[0].second) / edited[1].second, 20.0 / 16.0, 0.08);
+
+    const TTextLineSet set = LoadTextLineSet();
+    ASSERT_EQ(set.Lines.size(), 2u);
+    EXPECT_NEAR(set.Lines[0].Height, 20, 1e-3);
+    EXPECT_NEAR(set.Lines[1].Height, 16, 1e-3);
+    const TSignLayout& l = SignLayoutState.Layout;
+    EXPECT_EQ(+l.Lines[0].HeightFixed, 1);
+    EXPECT_NEAR(l.Lines[0].Gap + l.Lines[1].Gap, 44, 1e-3);
+    EXPECT_LT(set.Lines[1].Y + set.Lines[1].Height, set.Lines[0].Y);
+    EXPECT_EQ(+ReadGroup<TSignSettings>().LineCount, 2);
+    if (!MatchReferencePicture(shot, "tests/text/data/SignLinesPreview.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+// Fewer columns show as fewer cell boxes at once; the confirmed grid writes one line a cell.
+TEST_F(SignDialogSession, TheColumnPreviewFollowsItsValues) {
+    AllocSignLayout();
+    size_t before = 0, after = 0;
+    int boxesAcross = 0;
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { before = PreviewBoxes(kSignBoxFill).size(); });
+    Host().ScriptWait(40);
+    Host().ScriptText("2"); // two columns
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        after = PreviewBoxes(kSignBoxFill).size();
+        // Across the middle of the first row: the two columns.
+        const auto& fb = Host().Fb();
+        const uint32_t box = FbColour(kSignBoxFill);
+        const int y = PreviewBoxes(kSignBoxFill).at(0).first + 3;
+        bool in = false;
+        for (int x = View.ViewPort[0]; x < popupX - 2; ++x) {
+            const bool now = fb.At(x, y) == box;
+            if (now && !in) ++boxesAcross;
+            in = now;
+        }
+        Picture("sign-columns-2");
+    });
+    Press(host::VkF1, 59);
+    ASSERT_TRUE(RunColumnSignLayout());
+    EXPECT_EQ(before, 5u); // five rows down each column
+    EXPECT_EQ(after, 5u);
+    EXPECT_EQ(boxesAcross, 2);
+    EXPECT_EQ(LoadTextLineSet().Lines.size(), 10u);
+    EXPECT_EQ(+ReadGroup<TSignSettings>().Columns, 2);
+}
+
+// The matrix shows its signs on the plate before its menu asks anything; made, every sign gets
+// its lines.
+TEST_F(SignDialogSession, TheMatrixShowsItsSignsBeforeItIsMade) {
+    TSignLayout& l = AllocSignLayout();
+    auto s = ReadGroup<TSignSettings>();
+    s.Width = 40, s.Height = 20, s.LineCount = 2, s.SignCount = 6, s.MatrixOrder = 2;
+    s.MarginLeft = s.MarginBottom = s.MarginRight = s.MarginTop = 2;
+    WriteGroup(s);
+    ResetSignLineTable(l.Lines, s);
+    l.ResetLines = false;
+    TTextLineSet set = LoadTextLineSet();
+    LayOutSignLines(set, l.Lines, s, DefaultSignLine(), 0);
+    SaveTextLineSet(set);
+    ASSERT_EQ(LoadTextLineSet().Lines.size(), 2u);
+    std::vector<std::pair<int, int>> rows;
+    int across = 0;
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] {
+        const auto& fb = Host().Fb();
+        rows = Boxes(fb, FbColour(kSignMatrixFill), View.ViewPort[0], View.ViewPort[2] - 300,
+                     View.ViewPort[1], View.ViewPort[3]);
+        if (!rows.empty()) {
+            const int y = rows[0].first + rows[0].second / 2;
+            bool in = false;
+            for (int x = View.ViewPort[0]; x < View.ViewPort[2] - 300; ++x) {
+                const bool now = fb.At(x, y) == FbColour(kSignMatrixFill);
+                if (now && !in) ++across;
+                in = now;
+            }
+        }
+        Picture("sign-matrix");
+    });
+    Host().ScriptWait(40);
+    ScriptIconMenuClick(13);
+    ASSERT_TRUE(LayoutSignColumns());
+    // Plate 100 x 100, edges and gaps 5: two signs of 40 x 20 a row, three rows.
+    EXPECT_EQ(rows.size(), 3u);
+    EXPECT_EQ(across, 2);
+    EXPECT_EQ(LoadTextLineSet().Lines.size(), 12u);
+}
+
+// The frames of the text lines are filled, numbered and carry their size; frames too low on
+// the screen stay bare.
+TEST_F(SignDialogSession, LineFramesAreFilledAndCarryTheirSize) {
+    TSignLayout& l = AllocSignLayout();
+    const auto s = ReadGroup<TSignSettings>();
+    ResetSignLineTable(l.Lines, s);
+    TTextLineSet set = LoadTextLineSet();
+    LayOutSignLines(set, l.Lines, s, DefaultSignLine(), 0);
+    for (TTextLine& line : set.Lines) line.Text = "Schild";
+    SaveTextLineSet(set);
+    const uint32_t fill = FbColour(kSignFrameFill);
+    const auto frameRect = [&](int i, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) {
+        TTextLine line = LoadTextLineSet().Lines[static_cast<size_t>(i)];
+        ClearTextLineExtra(line.Frame);
+        ComputeTextLineFrame(TextStore.DrawingHeader, line, line.Frame, 13, 0, false);
+        WorldToScreen32(line.Frame.P1X, line.Frame.P1Y, x0, y0);
+        WorldToScreen32(line.Frame.P3X, line.Frame.P3Y, x1, y1);
+    };
+    // Large: every frame filled, with its label and size inside.
+    SetWorldWindow(TAreaRect{{0, 0, 0}, {0, 100, 100}});
+    DrawViewBackground();
+    DrawSignLineFrames();
+    Picture("sign-line-frames");
+    const auto& fb = Host().Fb();
+    for (int i = 0; i < 4; ++i) {
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        frameRect(i, x0, y0, x1, y1);
+        ASSERT_GT(y0 - y1, 22);
+        int filled = 0, inked = 0;
+        for (int y = y1 + 1; y < y0; ++y)
+            for (int x = x0 + 1; x < x1; ++x) {
+                filled += fb.At(x, y) == fill;
+                // The label and the size text, in the lowest ten pixels of the frame.
+                inked += y >= y0 - 11 && fb.At(x, y) != fill && fb.At(x, y) != 0xFFFFFF;
+            }
+        EXPECT_GT(filled, (x1 - x0 - 2) * (y0 - y1 - 2) / 2) << "line " << i + 1;
+        // "<001>" and "9x..." both: more ink than a label alone.
+        int sizeInk = 0;
+        for (int y = y0 - 11; y < y0; ++y)
+            for (int x = x0 + 48; x < std::min<int32_t>(x1, x0 + 120); ++x)
+                sizeInk += fb.At(x, y) != fill;
+        EXPECT_GT(inked, 30) << "line " << i + 1;
+        EXPECT_GT(sizeInk, 10) << "line " << i + 1;
+    }
+    // Small: the frames are filled, but carry neither label nor marker.
+    SetWorldWindow(TAreaRect{{0, -2000, -2000}, {0, 2000, 2000}});
+    DrawViewBackground();
+    DrawSignLineFrames();
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    frameRect(0, x0, y0, x1, y1);
+    ASSERT_LE(y0 - y1, 9);
+    // The label would stand inside the frame, above its bottom edge.
+    int labelInk = 0;
+    const uint32_t ink = FbColour(ColourCodeToRgb(3));
+    for (int y = y1 + 1; y < y0; ++y)
+        for (int x = x0 + 2; x < x1 - 1; ++x) labelInk += fb.At(x, y) == ink;
+    EXPECT_EQ(labelInk, 0);
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// Boxes of a colour met along one screen row, left to right.
+int BoxesAcross(const host::Framebuffer& fb, uint32_t colour, int y, int x0, int x1) {
+    int n = 0;
+    bool in = false;
+    for (int x = x0; x < x1; ++x) {
+        const bool now = fb.At(x, y) == colour;
+        if (now && !in) ++n;
+        in = now;
+    }
+    return n;
+}
+
+// The series layout draws its signs over the work area while their size is typed; Cancel
+// gives the settings back, OK keeps them.
+TEST_F(SignDialogSession, TheSeriesLayoutShowsItsSignsAsTheyChange) {
+    auto s = ReadGroup<TSeriesSettings>();
+    s.Width = 48, s.Height = 18, s.GapX = 2, s.GapY = 2, s.SignCount = 200, s.LinesPerSign = 2;
+    const TSeriesSettings before = s;
+    const float areaWidth = View.WorkArea.upperRight.X - View.WorkArea.lowerLeft.X;
+    const uint32_t fill = FbColour(ColourCodeToRgb(Display.ForegroundColor));
+    int narrow = 0, wide = 0;
+    // The first row of signs, found from the top of the view right of the dialog.
+    const auto firstRow = [&] {
+        const auto& fb = Host().Fb();
+        for (int y = View.ViewPort[1]; y < View.ViewPort[3]; ++y)
+            if (BoxesAcross(fb, fill, y, 340, View.ViewPort[2]) > 0)
+                return BoxesAcross(fb, fill, y + 4, 340, View.ViewPort[2]);
+        return 0;
+    };
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { narrow = firstRow(); });
+    Host().ScriptWait(40);
+    Host().ScriptText("98");
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        wide = firstRow();
+        Picture("sign-series");
+    });
+    Press(host::VkEscape, 1);
+    EXPECT_FALSE(EditSeriesLayout(s));
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+    EXPECT_EQ(narrow, static_cast<int>(areaWidth / 50));
+    EXPECT_EQ(wide, static_cast<int>(areaWidth / 100));
+
+    Host().ScriptWait(100);
+    Host().ScriptText("98");
+    Press(host::VkReturn, 28);
+    Press(host::VkF1, 59);
+    Press(host::VkReturn, 28); // more signs asked than fit: the message is confirmed
+    EXPECT_TRUE(EditSeriesLayout(s));
+    EXPECT_EQ(Messages.LastBoxText, GetText(1169, -39).str());
+    EXPECT_EQ(+s.Width, 98);
+    EXPECT_EQ(+s.Height, 18);
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// Choosing cutting lines in the matrix menu shows them on the plate at once; made, they lie in
+// the border layer: three across and three down for 2 x 2 signs, each over the whole matrix.
+TEST_F(SignDialogSession, MatrixCuttingLinesShowBeforeTheyAreMade) {
+    TSignLayout& l = AllocSignLayout();
+    auto s = ReadGroup<TSignSettings>();
+    s.Width = 40, s.Height = 40, s.LineCount = 1, s.SignCount = 4, s.MatrixOrder = 2;
+    s.MarginLeft = s.MarginBottom = s.MarginRight = s.MarginTop = 2;
+    s.BorderStyle = 0, s.BorderLayer = 3;
+    WriteGroup(s);
+    ResetSignLineTable(l.Lines, s);
+    l.ResetLines = false;
+    TTextLineSet set = LoadTextLineSet();
+    LayOutSignLines(set, l.Lines, s, DefaultSignLine(), 0);
+    SaveTextLineSet(set);
+    const uint32_t cut = FbColour(ColourCodeToRgb(11));
+    std::vector<std::pair<int, int>> before, after;
+    host::Framebuffer shot;
+    const auto cuts = [&] {
+        // Down the middle of the plate: the horizontal cutting lines.
+        return Runs(Host().Fb(), cut, (View.ViewPort[0] + View.ViewPort[2] - 300) / 2 - 40,
+                    View.ViewPort[1], View.ViewPort[3]);
+    };
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] { before = cuts(); });
+    Host().ScriptWait(40);
+    ScriptIconMenuClick(10); // the border
+    Host().ScriptWait(200);
+    ScriptIconMenuClick(5); // cutting lines
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] {
+        after = cuts();
+        Picture("sign-matrix-cuts");
+        shot = ViewPart(Host().Fb());
+    });
+    Host().ScriptWait(40);
+    ScriptIconMenuClick(13);
+    ASSERT_TRUE(LayoutSignColumns());
+    EXPECT_TRUE(before.empty());
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_EQ(+ReadGroup<TSignSettings>().BorderStyle, 4);
+    const std::string bytes = ReadFile(DrawingLayerFileName(3));
+    ASSERT_EQ(bytes.size(), 12 * sizeof(TVectorRecord));
+    std::vector<TVectorRecord> r(12);
+    std::memcpy(static_cast<void*>(r.data()), bytes.data(), bytes.size());
+    // Signs at x 5..45 and 50..90 and y 10..50 and 55..95, the lines in the middle of the gaps
+    // and half a gap beyond.
+    for (size_t k = 0; k < 12; k += 2) {
+        const float x0 = r[k].X, y0 = r[k].Y, x1 = r[k + 1].X, y1 = r[k + 1].Y;
+        const bool across = y0 == y1;
+        EXPECT_NEAR(across ? x1 - x0 : y1 - y0, 90, 1e-3) << k;
+        EXPECT_NEAR(across ? x0 : y0, across ? 2.5f : 7.5f, 1e-3) << k;
+    }
+    EXPECT_EQ(LoadTextLineSet().Lines.size(), 4u);
+    if (!MatchReferencePicture(shot, "tests/text/data/SignMatrixCuts.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// The alignment is picked from its list with the keys; the lines then stand at the right
+// margin of the sign.
+TEST_F(SignDialogSession, TheAlignmentListMovesTheLinesToTheRight) {
+    AllocSignLayout();
+    Press(host::VkReturn, 28, 2); // line count and share as they stand: the list opens
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkDown, 80, true));
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { Picture("sign-lines-right"); });
+    Press(host::VkF1, 59);
+    ASSERT_TRUE(RunSignLineLayout(1, 1));
+    EXPECT_EQ(ReadGroup<TSignSettings>().Alignment, 'R');
+    const TTextLineSet set = LoadTextLineSet();
+    ASSERT_EQ(set.Lines.size(), 4u);
+    for (const TTextLine& l : set.Lines) {
+        EXPECT_NEAR(l.X, 90, 1e-3);
+        EXPECT_EQ(+l.Alignment, 'R');
+    }
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+// A column widened and marked fixed: the free gaps give way, so that the columns still fill the
+// usable width, and the preview shows the wider column at once.
+TEST_F(SignDialogSession, AFixedColumnWidthTakesFromTheFreeGaps) {
+    AllocSignLayout();
+    int before = 0, after = 0;
+    const auto firstBox = [&] {
+        const auto& fb = Host().Fb();
+        const uint32_t box = FbColour(kSignBoxFill);
+        const auto rows = PreviewBoxes(kSignBoxFill);
+        const int y = rows.at(0).first + 3;
+        int x = View.ViewPort[0];
+        while (x < popupX && fb.At(x, y) != box) ++x;
+        int w = 0;
+        while (x + w < popupX && fb.At(x + w, y) == box) ++w;
+        return w;
+    };
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] { before = firstBox(); });
+    ClickCell(9, 0, 0); // the width of column 1
+    Host().ScriptText("30");
+    Press(host::VkReturn, 28); // the list of free and fixed opens
+    Host().ScriptWait(40);
+    Host().ScriptKey(Key(host::VkDown, 80, true));
+    Press(host::VkReturn, 28);
+    Host().ScriptWait(100);
+    Host().ScriptCall([&] {
+        after = firstBox();
+        Picture("sign-columns-fixed");
+    });
+    Press(host::VkF1, 59);
+    ASSERT_TRUE(RunColumnSignLayout());
+    const TSignLayout& l = SignLayoutState.Layout;
+    EXPECT_NEAR(l.Columns[0].Width, 30, 1e-3);
+    EXPECT_EQ(+l.Columns[0].WidthFixed, 1);
+    float total = 0;
+    for (int c = 0; c < 3; ++c) total += l.Columns[static_cast<size_t>(c)].Width;
+    total += l.Columns[0].Gap + l.Columns[1].Gap;
+    EXPECT_NEAR(total, 80, 1e-3);
+    EXPECT_NEAR(l.Columns[1].Width, 80.0f * 0.8f / 3, 1e-3);
+    EXPECT_NEAR(double(after) / before, 30.0 / (80.0 * 0.8 / 3), 0.05);
+}
+
+} // namespace
+} // namespace vumo::test
