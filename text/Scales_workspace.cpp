@@ -641,6 +641,8 @@ Str255 ScaleEntryText(const TEntry& e) {
         return text + ": " + number(r.EndAngle).view();
     case 1516:
         return Text(2060) + ": " + (r.ScaleType == 1 ? "ASin(x)" : "linear");
+    case 7926:
+        return text + ": " + Str255(std::to_string(LayerFiles.ActiveLayer)).view();
     case 1517:
     case 1518:
     case 1519:
@@ -737,6 +739,9 @@ bool RunScaleCommand(uint16_t command, int entry) {
     case 9914:
         ScaleTextsLoop();
         break;
+    case 7926:
+        ChooseActiveLayer(0);
+        break;
     case 9912:
         w.Kind = 1;
         break;
@@ -768,21 +773,35 @@ void RunScaleWorkspace(int kind) {
     w.Generated = false;
     w.CurrentLabel = 0;
     RedrawScaleView();
-    static constexpr TEntry kLinear[] = {
-        {4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},     {4683, "SkalaWinkel", 1512},
-        {4684, "SkalaModus", 1514},   {4685, "StrRechtE", 1517},    {4685, "StrRechtE", 1518},
-        {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},    {4685, "StrRechtE", 1521},
-        {4686, "StrichSonder", 1516}, {4687, "SkalaSchrAb", 1513},  {4688, "TextHor", 1515},
-        {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},        {4700, "Text", 9914},
-        {4693, "SkalaOeffnen", 1525}, {4694, "SkalaSpeiche", 1526}, {4695, "OK", 1529}};
-    static constexpr TEntry kDial[] = {
-        {4681, "ABSOLUT", 1510},    {4696, "SkalaRadius", 1531},   {4697, "SkalaAnfWi", 1532},
-        {4698, "SkalaEndWi", 1533}, {4684, "SkalaKrsModus", 1534}, {4685, "StrRechtE", 1517},
-        {4685, "StrRechtE", 1518},  {4685, "StrRechtE", 1519},     {4685, "StrRechtE", 1520},
-        {4685, "StrRechtE", 1521},  {4686, "StrichSonder", 1516},  {4687, "SkalaSchrAb", 1513},
-        {4688, "TextHor", 1515},    {4689, "TextRichtung", 1528},  {4691, "SKALA", 9912},
-        {4700, "Text", 9914},       {4693, "SkalaOeffnen", 1525},  {4694, "SkalaSpeiche", 1526},
-        {4695, "OK", 1529}};
+    static constexpr TEntry kLinear[] = {{4681, "ABSOLUT", 1510},
+                                         {4682, "SkalaLen", 1511},
+                                         {4683, "SkalaWinkel", 1512},
+                                         {4684, "SkalaModus", 1514},
+                                         {4685, "StrRechtE", 1517},
+                                         {4685, "StrRechtE", 1518},
+                                         {4685, "StrRechtE", 1519},
+                                         {4685, "StrRechtE", 1520},
+                                         {4685, "StrRechtE", 1521},
+                                         {4686, "StrichSonder", 1516},
+                                         {4687, "SkalaSchrAb", 1513},
+                                         {4688, "TextHor", 1515},
+                                         {4689, "TextRichtung", 1528},
+                                         {4690, "SKALA", 9913},
+                                         {4700, "Text", 9914},
+                                         {4693, "SkalaOeffnen", 1525},
+                                         {4694, "SkalaSpeiche", 1526},
+                                         {748, "AktLayerNr", 7926},
+                                         {4695, "OK", 1529}};
+    static constexpr TEntry kDial[] = {{4681, "ABSOLUT", 1510},       {4696, "SkalaRadius", 1531},
+                                       {4697, "SkalaAnfWi", 1532},    {4698, "SkalaEndWi", 1533},
+                                       {4684, "SkalaKrsModus", 1534}, {4685, "StrRechtE", 1517},
+                                       {4685, "StrRechtE", 1518},     {4685, "StrRechtE", 1519},
+                                       {4685, "StrRechtE", 1520},     {4685, "StrRechtE", 1521},
+                                       {4686, "StrichSonder", 1516},  {4687, "SkalaSchrAb", 1513},
+                                       {4688, "TextHor", 1515},       {4689, "TextRichtung", 1528},
+                                       {4691, "SKALA", 9912},         {4700, "Text", 9914},
+                                       {4693, "SkalaOeffnen", 1525},  {4694, "SkalaSpeiche", 1526},
+                                       {748, "AktLayerNr", 7926},     {4695, "OK", 1529}};
     for (;;) {
         const bool dial = w.Kind == 2;
         const TEntry* entries = dial ? kDial : kLinear;

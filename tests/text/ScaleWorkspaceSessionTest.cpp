@@ -1,5 +1,5 @@
 // The scale workspace as a user runs it from the Text menu: the ruler switched to a dial, the
-// dial looked at, then engraved into the active layer and taken back by one undo step.
+// dial looked at, then engraved into the layer chosen there and taken back by one undo step.
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
@@ -131,7 +131,7 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
     WriteFile(kScaleFile, ScaleFileBytes(r, 2, labels));
 
     host::Framebuffer shot;
-    size_t engraved = 0, undone = 1;
+    size_t engraved = 0, undone = 1, other = 1;
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
         StartWith(r);
@@ -139,12 +139,15 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
             Host().ScriptWait(300);
             ClickEntry(14); // the dial
             Host().ScriptCall([&] { shot = Host().Fb(); });
-            ClickEntry(19); // engrave
+            ClickEntry(19); // the active layer
+            ClickEntry(3);  // layer 2
+            ClickEntry(20); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
-                engraved = ReadFile(DrawingLayerFileName(0)).size();
+                engraved = ReadFile(DrawingLayerFileName(2)).size();
+                other = ReadFile(DrawingLayerFileName(0)).size();
                 UndoRedo(0);
-                undone = ReadFile(DrawingLayerFileName(0)).size();
+                undone = ReadFile(DrawingLayerFileName(2)).size();
                 ScriptQuit(true);
             });
         });
@@ -155,6 +158,7 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
     const std::string before = ReadFile(DrawingLayerFileName(0));
     EXPECT_GT(engraved, 91u * 2 * sizeof(TVectorRecord));
     EXPECT_EQ(undone, 0u);
+    EXPECT_EQ(other, 0u); // the layer chosen in the workspace took the scale
     // The dial was kept for the next run, with its kind.
     TScaleRecord kept;
     TScaleLabels keptLabels;
