@@ -286,6 +286,23 @@ void MoveScaleOrigin() {
     w.Record.OriginX = px, w.Record.OriginY = py;
 }
 
+// The shapes of the ticks, by their number, with their pictures.
+constexpr const char* kTickShapeKeys[] = {"StrKein",    "StrAkt",     "StrRechtE",
+                                          "StrEllipse", "StrDreiELi", "StrDreiESt"};
+constexpr int16_t kTickShapeTitle = 6899, kFirstTickShapeText = 6900;
+
+// The shape picked from its pictures; the shape as it was when the menu is closed.
+int ChooseTickShape(int shape) {
+    const auto entry = [](int k) {
+        return TIconMenuChoice{Text(static_cast<int16_t>(kFirstTickShapeText + k)),
+                               kTickShapeKeys[k]};
+    };
+    const int chosen = ChooseIconMenuEntry(
+        Text(kTickShapeTitle), 416, 0, {entry(0), entry(1), entry(2), entry(3), entry(4), entry(5)},
+        shape + 1);
+    return chosen >= 1 ? chosen - 1 : shape;
+}
+
 void EditTickLevel(int level) {
     TScaleTickLevel& l = ScaleWorkspace.Record.Levels[level - 1];
     enum Item : int { kSpacing, kShape, kLength, kWidth, kLabel, kItemCount };
@@ -298,10 +315,24 @@ void EditTickLevel(int level) {
                   l.Label == 'J' || l.Label == 'j' || l.Label == 'Y' || l.Label == 'y' ? 1.0f
                                                                                        : 0.0f,
                   0, 1, 5);
-    ShowParamDialog(Text(559) + " " + Str255(std::to_string(level)), a, kItemCount);
-    if (DialogEndCode(a) == EndCancel) return;
+    const Str255 title = Text(559) + " " + Str255(std::to_string(level));
+    for (;;) {
+        // The shape's row shows its picture.
+        const int shape = std::clamp(static_cast<int>(std::lround(a[kShape].value)), 0, 5);
+        a[kShape].pictureKey = ShortString<39>(kTickShapeKeys[shape]);
+        a[kShape].pictureWidth = a[kShape].pictureHeight = 32;
+        uint8_t end = 0;
+        ParamDialog(title, a, kItemCount, 5, 0, end);
+        // F2 on the shape's row picks the shape from its pictures and goes on editing.
+        if (end == EndF2 && DialogCurrentItem(a) == kShape + 1) {
+            a[kShape].value = static_cast<float>(ChooseTickShape(shape));
+            continue;
+        }
+        if (end == EndCancel) return;
+        break;
+    }
     l.Spacing = a[kSpacing].value;
-    l.Shape = static_cast<uint8_t>(std::lround(a[kShape].value));
+    l.Shape = static_cast<uint8_t>(std::clamp(std::lround(a[kShape].value), 0L, 5L));
     l.Length = a[kLength].value;
     l.Width = a[kWidth].value;
     l.Label = a[kLabel].value == 1.0f ? 'J' : 'N';

@@ -333,5 +333,42 @@ TEST_F(ScaleWorkspaceSession, EachLabelStepsItsOwnFormat) {
         GTEST_SKIP() << "wrote the reference";
 }
 
+// The tick shape is picked from its pictures by F2 on its row of the tick level's dialog, whose
+// row then shows the shape's picture; the level is kept with the scale.
+TEST_F(ScaleWorkspaceSession, TheTickShapeIsPickedFromItsPictures) {
+    host::Framebuffer dialog;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            ClickEntry(5); // ticks 1
+            Host().ScriptKey(Key(host::VkDown, 80, true));
+            Host().ScriptWait(100);
+            Host().ScriptKey(Key(0x71, 60)); // F2
+            Host().ScriptWait(300);
+            ClickEntry(5); // the triangle with its tip away from the line
+            Host().ScriptWait(300);
+            Host().ScriptKey(Key(host::VkDown, 80, true)); // the shape's row shows its picture
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { dialog = Host().Fb(); });
+            ScriptConfirm();
+            Host().ScriptWait(300);
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const TScaleRecord r = Stored();
+    EXPECT_EQ(+r.Levels[0].Shape, 4);
+    EXPECT_FLOAT_EQ(+r.Levels[0].Spacing, 10); // the other rows as they were
+    EXPECT_FLOAT_EQ(+r.Levels[0].Length, 8);
+    EXPECT_EQ(+r.Levels[1].Shape, 1);
+    ASSERT_GT(dialog.width, 0);
+    if (!MatchReferencePicture(dialog, "tests/text/data/ScaleTickShape.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
 } // namespace
 } // namespace vumo::test
