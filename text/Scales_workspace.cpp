@@ -65,6 +65,11 @@ void DrawScale(int16_t colour) {
     const TScaleTicks t = BuildScale(w.Record, w.Kind, w.Labels, LayerFiles.ActiveLayer);
     SetDrawModeColour(13, static_cast<TColourCode>(colour));
     for (const TVectorRecord& r : t.Records) DrawVectorRecord(r);
+    // A dial's centre is marked.
+    if (w.Kind == 2) {
+        SetDrawModeColour(7, Gfx.XorColor);
+        DrawMarker(3, w.Record.OriginX, w.Record.OriginY);
+    }
     ResetDrawMode();
     for (int32_t i = 0; i < w.Labels.Header.LineCount; ++i) {
         TTextLine s = w.Labels.Slots[static_cast<size_t>(i)];
@@ -773,6 +778,16 @@ bool RunScaleCommand(uint16_t command, int entry) {
     case 7926:
         ChooseActiveLayer(0);
         break;
+    // The view: the work area, three times as much around its centre, a window dragged.
+    case 1105:
+        RedrawViewRect(View.WorkArea, 2);
+        break;
+    case 1106:
+        ZoomOutCommand(2);
+        break;
+    case 1107:
+        ZoomWindowCommand(2);
+        break;
     case 9912:
         w.Kind = 1;
         break;
@@ -804,35 +819,40 @@ void RunScaleWorkspace(int kind) {
     w.Generated = false;
     w.CurrentLabel = 0;
     RedrawScaleView();
-    static constexpr TEntry kLinear[] = {{4681, "ABSOLUT", 1510},
-                                         {4682, "SkalaLen", 1511},
-                                         {4683, "SkalaWinkel", 1512},
-                                         {4684, "SkalaModus", 1514},
-                                         {4685, "StrRechtE", 1517},
-                                         {4685, "StrRechtE", 1518},
-                                         {4685, "StrRechtE", 1519},
-                                         {4685, "StrRechtE", 1520},
-                                         {4685, "StrRechtE", 1521},
-                                         {4686, "StrichSonder", 1516},
-                                         {4687, "SkalaSchrAb", 1513},
-                                         {4688, "TextHor", 1515},
-                                         {4689, "TextRichtung", 1528},
-                                         {4690, "SKALA", 9913},
-                                         {4700, "Text", 9914},
-                                         {4693, "SkalaOeffnen", 1525},
-                                         {4694, "SkalaSpeiche", 1526},
-                                         {748, "AktLayerNr", 7926},
-                                         {4695, "OK", 1529}};
-    static constexpr TEntry kDial[] = {{4681, "ABSOLUT", 1510},       {4696, "SkalaRadius", 1531},
-                                       {4697, "SkalaAnfWi", 1532},    {4698, "SkalaEndWi", 1533},
-                                       {4684, "SkalaKrsModus", 1534}, {4685, "StrRechtE", 1517},
-                                       {4685, "StrRechtE", 1518},     {4685, "StrRechtE", 1519},
-                                       {4685, "StrRechtE", 1520},     {4685, "StrRechtE", 1521},
-                                       {4686, "StrichSonder", 1516},  {4687, "SkalaSchrAb", 1513},
-                                       {4688, "TextHor", 1515},       {4689, "TextRichtung", 1528},
-                                       {4691, "SKALA", 9912},         {4700, "Text", 9914},
-                                       {4693, "SkalaOeffnen", 1525},  {4694, "SkalaSpeiche", 1526},
-                                       {748, "AktLayerNr", 7926},     {4695, "OK", 1529}};
+    static constexpr TEntry kLinear[] = {{4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},
+                                         {4683, "SkalaWinkel", 1512},  {4684, "SkalaModus", 1514},
+                                         {4685, "StrRechtE", 1517},    {4685, "StrRechtE", 1518},
+                                         {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},
+                                         {4685, "StrRechtE", 1521},    {4686, "StrichSonder", 1516},
+                                         {4687, "SkalaSchrAb", 1513},  {4688, "TextHor", 1515},
+                                         {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},
+                                         {4700, "Text", 9914},         {4693, "SkalaOeffnen", 1525},
+                                         {4694, "SkalaSpeiche", 1526}, {3343, "GrafikNorm", 1105},
+                                         {2778, "GrafikZoomM", 1106},  {2777, "GrafikZoomP", 1107},
+                                         {748, "AktLayerNr", 7926},    {4695, "OK", 1529}};
+    static constexpr TEntry kDial[] = {{4681, "ABSOLUT", 1510},
+                                       {4696, "SkalaRadius", 1531},
+                                       {4697, "SkalaAnfWi", 1532},
+                                       {4698, "SkalaEndWi", 1533},
+                                       {4684, "SkalaKrsModus", 1534},
+                                       {4685, "StrRechtE", 1517},
+                                       {4685, "StrRechtE", 1518},
+                                       {4685, "StrRechtE", 1519},
+                                       {4685, "StrRechtE", 1520},
+                                       {4685, "StrRechtE", 1521},
+                                       {4686, "StrichSonder", 1516},
+                                       {4687, "SkalaSchrAb", 1513},
+                                       {4688, "TextHor", 1515},
+                                       {4689, "TextRichtung", 1528},
+                                       {4691, "SKALA", 9912},
+                                       {4700, "Text", 9914},
+                                       {4693, "SkalaOeffnen", 1525},
+                                       {4694, "SkalaSpeiche", 1526},
+                                       {3343, "GrafikNorm", 1105},
+                                       {2778, "GrafikZoomM", 1106},
+                                       {2777, "GrafikZoomP", 1107},
+                                       {748, "AktLayerNr", 7926},
+                                       {4695, "OK", 1529}};
     for (;;) {
         const bool dial = w.Kind == 2;
         const TEntry* entries = dial ? kDial : kLinear;

@@ -139,9 +139,9 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
             Host().ScriptWait(300);
             ClickEntry(14); // the dial
             Host().ScriptCall([&] { shot = Host().Fb(); });
-            ClickEntry(19); // the active layer
+            ClickEntry(22); // the active layer
             ClickEntry(3);  // layer 2
-            ClickEntry(20); // engrave
+            ClickEntry(23); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 engraved = ReadFile(DrawingLayerFileName(2)).size();
@@ -368,6 +368,39 @@ TEST_F(ScaleWorkspaceSession, TheTickShapeIsPickedFromItsPictures) {
     ASSERT_GT(dialog.width, 0);
     if (!MatchReferencePicture(dialog, "tests/text/data/ScaleTickShape.png"))
         GTEST_SKIP() << "wrote the reference";
+}
+
+// The view zooms out three times around its centre from the workspace's menu, and the scale is
+// drawn again in the new view.
+TEST_F(ScaleWorkspaceSession, TheViewZoomsOutAndShowsTheScaleAgain) {
+    double before = 0, after = 0;
+    bool tickMoved = false;
+    host::Framebuffer first;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                before = View.ViewMaxX - View.ViewOriginX;
+                first = Host().Fb();
+            });
+            ClickEntry(19); // zoom out
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                after = View.ViewMaxX - View.ViewOriginX;
+                // The long tick at the end of the ruler stands where the new view puts it.
+                tickMoved = ChangedNear(first, Host().Fb(), 90, 17);
+            });
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    ASSERT_GT(before, 0);
+    EXPECT_NEAR(after / before, 3, 0.1); // the window keeps the view's proportions
+    EXPECT_TRUE(tickMoved);
 }
 
 } // namespace
