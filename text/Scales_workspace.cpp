@@ -605,6 +605,9 @@ void ScaleTextsLoop() {
             menu.keys[i] = std::string(kLabelMenu[i].key);
             menu.states[i] = 1;
         }
+        // The whole text in the command bar, as far as the bar is wide.
+        const int width = std::clamp((Win.ScreenMaxX + 1) / 8 - 1, 1, kMaxLabelText);
+        ShowPrompt(Str255(CurrentLabel().Text.view().substr(0, static_cast<size_t>(width))));
         ShowIconMenu(menu);
         if (menu.result < 1 || menu.result > n) break;
         const uint16_t command = kLabelMenu[menu.result - 1].command;
@@ -612,6 +615,7 @@ void ScaleTextsLoop() {
         if (!ScaleTextCommand(command, menu.result)) break;
         ShowLabels();
     }
+    RestoreCommandBar();
 }
 
 void ScaleFileCommand(int mode) {
