@@ -403,5 +403,48 @@ TEST_F(ScaleWorkspaceSession, TheViewZoomsOutAndShowsTheScaleAgain) {
     EXPECT_TRUE(tickMoved);
 }
 
+// One label's format goes to all labels, then all texts are cleared after the question.
+TEST_F(ScaleWorkspaceSession, OneFormatForAllAndTheTextsCleared) {
+    TScaleRecord r = Ruler();
+    TScaleLabels labels;
+    ResetScaleLabels(labels);
+    BuildScale(r, 1, labels, 0);
+    ASSERT_EQ(+labels.Header.LineCount, 9);
+    labels.Slots[1].Text = "10";
+    labels.Slots[1].Height = 4;
+    labels.Slots[1].Slant = 5;
+    WriteFile(kScaleFile, ScaleFileBytes(r, 1, labels));
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(r);
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            ClickEntry(15); // the label texts
+            ClickEntry(2);  // the label "10"
+            ClickEntry(11); // its format for all labels
+            ClickEntry(12); // clear all texts
+            Host().ScriptWait(200);
+            Host().ScriptKey(Key(host::VkReturn, 28)); // yes
+            Host().ScriptWait(300);
+            ClickEntry(14);
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    TScaleRecord kept;
+    TScaleLabels out;
+    ResetScaleLabels(out);
+    ASSERT_TRUE(LoadScaleFileBytes(ReadFile(kScaleFile), kept, out));
+    ASSERT_EQ(+out.Header.LineCount, 9);
+    for (size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out.Slots[i].Text.len, 0);
+        EXPECT_FLOAT_EQ(+out.Slots[i].Height, 4);
+        EXPECT_FLOAT_EQ(+out.Slots[i].Slant, 5);
+    }
+}
+
 } // namespace
 } // namespace vumo::test
