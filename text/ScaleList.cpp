@@ -27,6 +27,11 @@ namespace vumo {
 
 namespace {
 
+// The three sizes' labels of the dialog, in the language of the interface.
+constexpr int16_t kLargeCapHeightText = 6880;
+constexpr int16_t kSmallCapHeightText = 6881;
+constexpr int16_t kDiameterText = 6882;
+
 float ReadAngle(std::string field) {
     const size_t comma = field.find(',');
     if (comma != std::string::npos) field[comma] = '.';
@@ -170,13 +175,11 @@ void ImportScaleList() {
     TTextSettings settings = ReadGroup<TTextSettings>();
     enum Item : int { kScaleListLarge, kScaleListSmall, kScaleListDiameter, kItemCount };
     TDialogItem a[20];
-    SetDialogItem(a[kScaleListLarge],
-                  Str255("Versalh\x94he gro\xE1"
-                         "e Schrift  [mm]:"),
-                  'S', settings.ScaleListLarge, 1, 10, 8, 3);
-    SetDialogItem(a[kScaleListSmall], Str255("Versalh\x94he kleine Schrift [mm]:"), 'S',
+    SetDialogItem(a[kScaleListLarge], GetText(kLargeCapHeightText, -39), 'S',
+                  settings.ScaleListLarge, 1, 10, 8, 3);
+    SetDialogItem(a[kScaleListSmall], GetText(kSmallCapHeightText, -39), 'S',
                   settings.ScaleListSmall, 1, 10, 8, 3);
-    SetDialogItem(a[kScaleListDiameter], Str255("Rundgravier Durchmesser   [mm]:"), 'S',
+    SetDialogItem(a[kScaleListDiameter], GetText(kDiameterText, -39), 'S',
                   settings.ScaleListDiameter, 10, 1000, 8, 3);
     ParamDialogEx(GetText(1456, -39), a, kItemCount, Str255(), 0, 0, 0);
     if (DialogEndCode(a) == EndCancel) return;

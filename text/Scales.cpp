@@ -362,4 +362,27 @@ void CopyLabelFormat(TScaleLabels& labels, int32_t k) {
     }
 }
 
+std::array<TAreaPoint, 4> ScaleOutline(const TScaleRecord& r, int kind) {
+    const float tick = r.Levels[0].Length;
+    if (kind == 2) {
+        const char p = r.DialPosition;
+        const float h = r.Radius + (p == 'A' ? tick : p == 'Z' ? tick / 2 : 0.0f);
+        return {TAreaPoint{0, -h, -h}, TAreaPoint{0, h, -h}, TAreaPoint{0, h, h},
+                TAreaPoint{0, -h, h}};
+    }
+    const float x0 = r.ScaleType == 1 ? -r.Length / 2 : 0.0f;
+    const float x1 = r.ScaleType == 1 ? r.Length / 2 : r.Length;
+    const char p = r.LinearPosition;
+    const float y0 = p == 'U' ? -tick : p == 'Z' ? -tick / 2 : 0.0f;
+    const float y1 = p == 'U' ? 0.0f : p == 'Z' ? tick / 2 : tick;
+    std::array<TAreaPoint, 4> c{TAreaPoint{0, x0, y0}, TAreaPoint{0, x1, y0}, TAreaPoint{0, x1, y1},
+                                TAreaPoint{0, x0, y1}};
+    if (r.Angle != 0)
+        for (TAreaPoint& q : c) {
+            const auto [x, y] = Rotated(q.X, q.Y, 0, 0, r.Angle * kDegree);
+            q.X = x, q.Y = y;
+        }
+    return c;
+}
+
 } // namespace vumo

@@ -6,8 +6,10 @@
 
 #include "kernel/fonts/HZE_layout.h"
 #include "state/VecRecords.h"
+#include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -105,13 +107,25 @@ bool LoadScaleFileBytes(std::string_view bytes, TScaleRecord& r, TScaleLabels& l
 void NumberScaleLabels(TScaleLabels& labels, int32_t start, int32_t step);
 // Every slot in use takes the format (not the text or position) of the slot k.
 void CopyLabelFormat(TScaleLabels& labels, int32_t k);
+// A format change of slot k that also goes to every slot whose text is still empty, so that
+// labels not yet typed take it.
+template <class Change> void ChangeLabelFormat(TScaleLabels& labels, int32_t k, Change change) {
+    for (size_t i = 0; i < labels.Slots.size(); ++i)
+        if (static_cast<int32_t>(i) == k || labels.Slots[i].Text.len == 0) change(labels.Slots[i]);
+}
+
+// The four corners of the rectangle that the scale covers, relative to its origin: a ruler from
+// its start (an arcsine ruler centred) along its angle, as high as the ticks of level 1 on their
+// side; a dial the square around its circle and those ticks.
+std::array<TAreaPoint, 4> ScaleOutline(const TScaleRecord& r, int kind);
 
 // ---- The workspace -------------------------------------------------------------------------
 struct TScaleWorkspaceState {
     TScaleRecord Record;
     TScaleLabels Labels;
-    int Kind = 1;           // 1 linear, 2 dial
-    bool Generated = false; // engraved: no longer drawn as a preview
+    int Kind = 1;             // 1 linear, 2 dial
+    bool Generated = false;   // engraved: no longer drawn as a preview
+    int32_t CurrentLabel = 0; // the label whose text and format are edited, from 0
 };
 extern TScaleWorkspaceState ScaleWorkspace;
 

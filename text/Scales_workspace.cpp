@@ -6,17 +6,23 @@
 #include "platform/H3SYS_files.h"
 #include "platform/H3SYS_window.h"
 #include "platform/HCommandBar.h"
+#include "platform/HFields.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/HParamDialog.h"
+#include "platform/HPointInput.h"
 #include "platform/HStepper.h"
+#include "platform/HStepper_live.h"
+#include "platform/HTrack.h"
+#include "state/FrameAreas.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
 #include "state/ScreenState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "text/Scales.h"
+#include "text/TextProperties.h"
 #include "text/TextServices.h"
 #include "text/TextSettings.h"
 #include "vectordata/DrawingIo.h"
@@ -59,13 +65,35 @@ void DrawScale(int16_t colour) {
     const TScaleTicks t = BuildScale(w.Record, w.Kind, w.Labels, LayerFiles.ActiveLayer);
     SetDrawModeColour(13, static_cast<TColourCode>(colour));
     for (const TVectorRecord& r : t.Records) DrawVectorRecord(r);
+    // A dial's centre is marked.
+    if (w.Kind == 2) {
+        SetDrawModeColour(7, Gfx.XorColor);
+        DrawMarker(3, w.Record.OriginX, w.Record.OriginY);
+    }
     ResetDrawMode();
     for (int32_t i = 0; i < w.Labels.Header.LineCount; ++i) {
         TTextLine s = w.Labels.Slots[static_cast<size_t>(i)];
-        if (s.Text.len == 0) continue;
+        // A label not typed yet shows where it will stand.
+        if (s.Text.len == 0) {
+            if (ClipOutcode(s.X, s.Y) == 0) {
+                SetDrawModeColour(13, static_cast<TColourCode>(colour));
+                DrawWorldBox(2, s.X, s.Y);
+                ResetDrawMode();
+            }
+            continue;
+        }
         ClearTextLineExtra(s.Frame);
         ComputeTextLineFrame(w.Labels.Header, s, s.Frame, 13, 0, false);
         AdjustScaleLabel(s, s.Frame, w.Record.LabelOrientation, w.Record.LabelOffset);
+        // Letters too small to read on the screen are shown as their frame.
+        if (std::fabs(s.Height * View.ViewScaleX) < 5) {
+            const uint8_t keep = TextLayout.TextOutline;
+            TextLayout.TextOutline = 1;
+            DrawTextFrame(s.Frame, 13, colour);
+            TextLayout.TextOutline = keep;
+            ResetDrawMode();
+            continue;
+        }
         SetDrawModeColour(13, static_cast<TColourCode>(colour));
         RenderTextLine(w.Labels.Header, s, s.Frame, int16_t{0});
         ResetDrawMode();
@@ -128,14 +156,17 @@ Str255 Text(int16_t n) {
     return GetText(n, -39);
 }
 
-// A value in a stepper box; false when cancelled.
-bool StepValue(int16_t label, float& value, float lo, float hi, float step) {
-    float v = value;
-    uint8_t result = 0;
-    StepperDialog(Text(label), 60, 8, false, v, lo, hi, step, 3, result);
-    if (result != 2) return false;
-    value = std::clamp(v, lo, hi);
-    return true;
+// The label of a value as its menu entry shows it: the text up to ":", at most 9 characters.
+Str255 RowLabel(int16_t text) {
+    const std::string t(Text(text).view());
+    return Str255(t.substr(0, std::min<size_t>(t.find(':'), 9)));
+}
+
+// The side-panel row beside the menu entry that was chosen last, where a stepper box opens.
+int16_t RowOfChosenEntry(int entry) {
+    const TButtonRect r = IconMenuEntryRect(entry);
+    const int top = r.y1;
+    return static_cast<int16_t>(std::max(1, (top - FrameAreas.SidePanelArea.top) / 16 - 2));
 }
 
 char ChooseChar(int16_t title, std::initializer_list<std::pair<int16_t, const char*>> entries,
@@ -166,6 +197,117 @@ char ChooseChar(int16_t title, std::initializer_list<std::pair<int16_t, const ch
     return chosen >= 1 && chosen <= static_cast<int>(e.size()) ? values[chosen - 1] : current;
 }
 
+// ---- Values of the scale in a stepper box, shown live ----------------------------------------
+
+// The record is packed: its fields are read and written by value.
+struct TScaleValue {
+    uint16_t command;
+    int16_t text; // the entry's text, whose part before ":" captions the box
+    float min, max;
+    float step; // 0: the finest tick spacing
+    float (*get)(const TScaleRecord& r);
+    void (*set)(TScaleRecord& r, float v);
+};
+#define VUMO_SCALE_FIELD(f)                                                                        \
+    [](const TScaleRecord& r) { return +r.f; }, [](TScaleRecord& r, float v) { r.f = v; }
+constexpr TScaleValue kScaleValues[] = {
+    {1511, 4682, 1, 9999.999f, 0, VUMO_SCALE_FIELD(Length)},
+    {1512, 4683, -360, 360, 1, VUMO_SCALE_FIELD(Angle)},
+    {1513, 4687, -100, 100, 0.5f, VUMO_SCALE_FIELD(LabelOffset)},
+    {1531, 4696, 0, 9999.999f, 1, VUMO_SCALE_FIELD(Radius)},
+    {1532, 4697, -360, 360, 0, VUMO_SCALE_FIELD(StartAngle)},
+    {1533, 4698, -360, 360, 0, VUMO_SCALE_FIELD(EndAngle)},
+};
+#undef VUMO_SCALE_FIELD
+
+// Every step redraws the scale at once; cancel puts the record back as it was.
+void ScaleValueStepper(const TScaleValue& v, int entry) {
+    TScaleRecord& r = ScaleWorkspace.Record;
+    const TScaleRecord before = r;
+    float value = v.get(r);
+    uint8_t result = 0;
+    StepperDialogFloatLive(RowLabel(v.text), RowOfChosenEntry(entry), value, v.min, v.max,
+                           v.step != 0 ? v.step : FinestTickSpacing(r), result, [&](float& x) {
+                               v.set(r, x);
+                               RedrawScaleView();
+                           });
+    if (result == EndCancel) {
+        r = before;
+        return;
+    }
+    // A typed formula was evaluated and held to the range by the box.
+    v.set(r, std::clamp(value, v.min, v.max));
+}
+
+// ---- Moving the origin -----------------------------------------------------------------------
+
+// The outline of the scale at an origin, drawn in exclusive-or mode (drawn twice it is gone).
+void DrawScaleOutline(const std::array<TAreaPoint, 4>& outline, float x, float y) {
+    SetDrawModeColour(7, Gfx.XorColor);
+    MoveToWorld(x + outline[3].X, y + outline[3].Y);
+    for (const TAreaPoint& c : outline) LineToWorld(x + c.X, y + c.Y);
+    ResetDrawMode();
+}
+
+void ClampIntoWorkArea(float& x, float& y) {
+    const TAreaRect& a = View.WorkArea;
+    x = std::clamp(x, std::min(+a.lowerLeft.X, +a.upperRight.X),
+                   std::max(+a.lowerLeft.X, +a.upperRight.X));
+    y = std::clamp(y, std::min(+a.lowerLeft.Y, +a.upperRight.Y),
+                   std::max(+a.lowerLeft.Y, +a.upperRight.Y));
+}
+
+// Command 1510: the scale's outline follows the mouse until a click; the left button puts the
+// origin there, or at the point typed as X Y; the right button leaves it.
+void MoveScaleOrigin() {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    const std::array<TAreaPoint, 4> outline = ScaleOutline(w.Record, w.Kind);
+    ShowPrompt(GetText(32, -39));
+    WaitMouseRelease();
+    ClearKeyBuffer();
+    float px = w.Record.OriginX, py = w.Record.OriginY;
+    DrawScaleOutline(outline, px, py);
+    Str255 typed;
+    while (GetMouseButtons() == 0) {
+        EditCommandLine(typed);
+        float x = View.MouseWorldPoint.X, y = View.MouseWorldPoint.Y;
+        ClampIntoWorkArea(x, y);
+        if (x != px || y != py) {
+            DrawScaleOutline(outline, px, py);
+            px = x, py = y;
+            DrawScaleOutline(outline, px, py);
+        }
+    }
+    DrawScaleOutline(outline, px, py);
+    const bool left = GetMouseButtons() == 2;
+    WaitMouseRelease();
+    RestoreCommandBar();
+    if (!left) return;
+    TParsedPoints point;
+    if (ScanCoordinates(typed.view(), point) == 2) {
+        px = point.p[0].X, py = point.p[0].Y;
+        ClampIntoWorkArea(px, py);
+    }
+    w.Record.OriginX = px, w.Record.OriginY = py;
+}
+
+// The shapes of the ticks, by their number, with their pictures.
+constexpr const char* kTickShapeKeys[] = {"StrKein",    "StrAkt",     "StrRechtE",
+                                          "StrEllipse", "StrDreiELi", "StrDreiESt"};
+constexpr int16_t kTickShapeTitle = 6899, kFirstTickShapeText = 6900;
+
+// The shape picked from its pictures; the shape as it was when the menu is closed.
+int ChooseTickShape(int shape) {
+    const auto entry = [](int k) {
+        return TIconMenuChoice{Text(static_cast<int16_t>(kFirstTickShapeText + k)),
+                               kTickShapeKeys[k]};
+    };
+    const int chosen = ChooseIconMenuEntry(
+        Text(kTickShapeTitle), 416, 0, {entry(0), entry(1), entry(2), entry(3), entry(4), entry(5)},
+        shape + 1);
+    return chosen >= 1 ? chosen - 1 : shape;
+}
+
 void EditTickLevel(int level) {
     TScaleTickLevel& l = ScaleWorkspace.Record.Levels[level - 1];
     enum Item : int { kSpacing, kShape, kLength, kWidth, kLabel, kItemCount };
@@ -178,10 +320,24 @@ void EditTickLevel(int level) {
                   l.Label == 'J' || l.Label == 'j' || l.Label == 'Y' || l.Label == 'y' ? 1.0f
                                                                                        : 0.0f,
                   0, 1, 5);
-    ShowParamDialog(Text(559) + " " + Str255(std::to_string(level)), a, kItemCount);
-    if (DialogEndCode(a) == EndCancel) return;
+    const Str255 title = Text(559) + " " + Str255(std::to_string(level));
+    for (;;) {
+        // The shape's row shows its picture.
+        const int shape = std::clamp(static_cast<int>(std::lround(a[kShape].value)), 0, 5);
+        a[kShape].pictureKey = ShortString<39>(kTickShapeKeys[shape]);
+        a[kShape].pictureWidth = a[kShape].pictureHeight = 32;
+        uint8_t end = 0;
+        ParamDialog(title, a, kItemCount, 5, 0, end);
+        // F2 on the shape's row picks the shape from its pictures and goes on editing.
+        if (end == EndF2 && DialogCurrentItem(a) == kShape + 1) {
+            a[kShape].value = static_cast<float>(ChooseTickShape(shape));
+            continue;
+        }
+        if (end == EndCancel) return;
+        break;
+    }
     l.Spacing = a[kSpacing].value;
-    l.Shape = static_cast<uint8_t>(std::lround(a[kShape].value));
+    l.Shape = static_cast<uint8_t>(std::clamp(std::lround(a[kShape].value), 0L, 5L));
     l.Length = a[kLength].value;
     l.Width = a[kWidth].value;
     l.Label = a[kLabel].value == 1.0f ? 'J' : 'N';
@@ -198,9 +354,48 @@ void ChooseScaleType() {
     if (chosen == 1) r.ScaleType = 0;
     if (chosen != 2) return;
     float n = std::max<float>(1.0f, static_cast<float>(r.ArcsineDivisions));
-    if (!StepValue(2061, n, 1, 9999, 1)) return;
+    uint8_t result = 0;
+    StepperDialog(Text(2061), 60, 8, false, n, 1, 9999, 1, 0, result);
+    if (result != EndAccept) return;
     r.ScaleType = 1;
-    r.ArcsineDivisions = static_cast<int16_t>(std::lround(n));
+    r.ArcsineDivisions = static_cast<int16_t>(std::lround(std::clamp(n, 1.0f, 9999.0f)));
+}
+
+// ---- The label texts -------------------------------------------------------------------------
+
+constexpr int16_t kNoLabelledTicks = 6898;
+constexpr int kMaxLabelText = 100;
+constexpr int16_t kClearAllTexts = 6897;
+
+TTextLine& CurrentLabel() {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    return w.Labels.Slots[static_cast<size_t>(w.CurrentLabel)];
+}
+
+// The current label's frame in colour 12 and its text in colour 13 over the scale.
+void MarkCurrentLabel() {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    TTextLine s = CurrentLabel();
+    ClearTextLineExtra(s.Frame);
+    ComputeTextLineFrame(w.Labels.Header, s, s.Frame, 13, 0, false);
+    AdjustScaleLabel(s, s.Frame, w.Record.LabelOrientation, w.Record.LabelOffset);
+    const uint8_t keep = TextLayout.TextOutline;
+    TextLayout.TextOutline = 1;
+    DrawTextFrame(s.Frame, 13, 12);
+    TextLayout.TextOutline = keep;
+    if (s.Text.len > 0) {
+        SetDrawModeColour(13, 13);
+        RenderTextLine(w.Labels.Header, s, s.Frame, int16_t{0});
+    } else if (ClipOutcode(s.X, s.Y) == 0) {
+        SetDrawModeColour(13, 12);
+        DrawWorldBox(3, s.X, s.Y);
+    }
+    ResetDrawMode();
+}
+
+void ShowLabels() {
+    RedrawScaleView();
+    MarkCurrentLabel();
 }
 
 void NumberLabels() {
@@ -218,40 +413,209 @@ void NumberLabels() {
     NumberScaleLabels(ScaleWorkspace.Labels, r.NumberStart, r.NumberStep);
 }
 
-// The label texts typed, up to 19 a page; OK on a page goes on to the next one.
-void EditLabelTexts() {
-    TScaleLabels& labels = ScaleWorkspace.Labels;
-    const int32_t count = labels.Header.LineCount;
-    if (count <= 0) {
-        ShowErrorByNumber(78);
-        return;
-    }
-    constexpr int32_t kPage = 19;
-    for (int32_t first = 0; first < count; first += kPage) {
-        const int32_t n = std::min(kPage, count - first);
-        TDialogItem a[20];
-        for (int32_t i = 0; i < n; ++i) {
-            TTextLine& slot = labels.Slots[static_cast<size_t>(first + i)];
-            SetDialogItem(a[i], Str255(std::to_string(first + i + 1) + ":"), 'T', 0, 0, 0, 16);
-            a[i].text = std::string(slot.Text.view().substr(0, 16));
+// The current label's text typed in the command bar; Up and Down (and the page keys) store it
+// and go on with the label before or after.
+void EditScaleLabelText() {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    const int16_t width =
+        static_cast<int16_t>(std::clamp((Win.ScreenMaxX + 1) / 8 - 1, 1, kMaxLabelText));
+    for (;;) {
+        Str255 text(CurrentLabel().Text.view());
+        uint8_t end = 0;
+        do EditTextField(1, 2, width, 0, text, 274, 261, end);
+        while (end != EndAccept && end != EndCancel && end != EndUp && end != EndDown &&
+               end != EndPgUp && end != EndPgDn);
+        if (end != EndCancel && text.view() != CurrentLabel().Text.view()) {
+            CurrentLabel().Text = std::string(text.view().substr(0, kMaxLabelText));
+            ShowLabels();
         }
-        ShowParamDialog(Text(4700), a, static_cast<uint16_t>(n));
-        if (DialogEndCode(a) == EndCancel) return;
-        for (int32_t i = 0; i < n; ++i)
-            labels.Slots[static_cast<size_t>(first + i)].Text = std::string(a[i].text.view());
+        if (end == EndAccept || end == EndCancel) break;
+        const int32_t next = w.CurrentLabel + (end == EndUp || end == EndPgUp ? -1 : 1);
+        if (next >= 0 && next < w.Labels.Header.LineCount) w.CurrentLabel = next;
+        ShowLabels();
     }
+    RestoreCommandBar();
 }
 
-// The letter height of every label.
-void SetLabelHeight() {
-    TScaleLabels& labels = ScaleWorkspace.Labels;
-    if (labels.Header.LineCount <= 0) {
-        ShowErrorByNumber(78);
+struct TLabelValue {
+    uint16_t command;
+    int16_t text;
+    char widthMode; // set in the current label before the box opens, 0 none
+    float min, max;
+    float (*step)(float value);
+    float (*get)(const TTextLine& l);
+    void (*set)(TTextLine& l, float v);
+};
+#define VUMO_LABEL_FIELD(f)                                                                        \
+    [](const TTextLine& l) { return +l.f; }, [](TTextLine& l, float v) { l.f = v; }
+constexpr TLabelValue kLabelValues[] = {
+    {1322, 6889, 0, 0.1f, 9999.99f, [](float v) { return std::fabs(v) > 10 ? 0.5f : 0.1f; },
+     VUMO_LABEL_FIELD(Height)},
+    {1324, 6890, 'V', -100, 100, [](float v) { return std::fabs(v) > 2 ? 0.1f : 0.05f; },
+     VUMO_LABEL_FIELD(WidthFactor)},
+    {1325, 6891, 'B', -9999.999f, 9999.999f,
+     [](float v) {
+         const float a = std::fabs(v);
+         return a > 100 ? 5.0f : a > 10 ? 1.0f : 0.2f;
+     },
+     VUMO_LABEL_FIELD(Length)},
+    {1326, 6892, 0, -50, 50, [](float) { return 0.5f; }, VUMO_LABEL_FIELD(Slant)},
+    {1327, 6893, 0, -100, 100, [](float v) { return std::fabs(v) > 5 ? 0.1f : 0.05f; },
+     VUMO_LABEL_FIELD(Spacing)},
+};
+#undef VUMO_LABEL_FIELD
+
+// One value of the current label in a stepper box, the label redrawn at every step; the value
+// taken goes to the current label and to every label not typed yet.
+void StepLabelValue(const TLabelValue& v, int entry) {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    if (v.widthMode != 0) CurrentLabel().WidthMode = v.widthMode;
+    const TTextLine before = CurrentLabel();
+    float value = v.get(before);
+    uint8_t result = 0;
+    StepperDialogFloatLive(RowLabel(v.text), RowOfChosenEntry(entry), value, v.min, v.max,
+                           v.step(value), result, [&](float& x) {
+                               v.set(CurrentLabel(), x);
+                               ShowLabels();
+                           });
+    CurrentLabel() = before;
+    if (result == EndCancel) return;
+    value = std::clamp(value, v.min, v.max);
+    ChangeLabelFormat(w.Labels, w.CurrentLabel, [&](TTextLine& s) { v.set(s, value); });
+}
+
+// Runs a command of the label texts; false when they are left.
+bool ScaleTextCommand(uint16_t command, int entry) {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    TScaleLabels& labels = w.Labels;
+    for (const TLabelValue& v : kLabelValues)
+        if (v.command == command) {
+            StepLabelValue(v, entry);
+            return true;
+        }
+    switch (command) {
+    case 1345:
+        w.CurrentLabel = std::max(0, w.CurrentLabel - 1);
+        break;
+    case 1346:
+        w.CurrentLabel = std::min(labels.Header.LineCount - 1, w.CurrentLabel + 1);
+        break;
+    case 1344:
+        EditScaleLabelText();
+        break;
+    case 1320: {
+        ShortString<12> font = CurrentLabel().FontName;
+        if (PickTextFontName(font, CurrentLabel().Text.view()))
+            ChangeLabelFormat(labels, w.CurrentLabel, [&](TTextLine& s) { s.FontName = font; });
+        break;
+    }
+    case 1321: {
+        char mode = CurrentLabel().CaseMode;
+        if (PickTextCase(mode, 1302))
+            ChangeLabelFormat(labels, w.CurrentLabel, [&](TTextLine& s) { s.CaseMode = mode; });
+        break;
+    }
+    case 1523:
+        CopyLabelFormat(labels, w.CurrentLabel);
+        break;
+    case 1524:
+        if (AskYesNo(Text(kClearAllTexts)))
+            for (int32_t i = 0; i < labels.Header.LineCount; ++i)
+                labels.Slots[static_cast<size_t>(i)].Text = "";
+        break;
+    case 1530:
+        NumberLabels();
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// The menu of the label texts, its entries showing the current label's values.
+struct TLabelEntry {
+    int16_t text;
+    const char* key;
+    uint16_t command;
+};
+constexpr TLabelEntry kLabelMenu[] = {
+    {6884, "TextZeileM", 1345},   {6885, "TextZeileP", 1346},  {6886, "TextZeile", 1344},
+    {6887, "FontEdit", 1320},     {6888, "TESTGK", 1321},      {6889, "TextHoehe", 1322},
+    {6890, "TextVerzerr", 1324},  {6891, "TextBreite", 1325},  {6892, "TextNeigung", 1326},
+    {6893, "TextAbstand", 1327},  {6894, "TextParAlle", 1523}, {6895, "TextAlleClr", 1524},
+    {4692, "SkalAutoText", 1530}, {6896, "SKALA", 9900},
+};
+
+Str255 LabelEntryText(const TLabelEntry& e) {
+    const TTextLine& l = CurrentLabel();
+    const auto number = [](float v) { return TrimLeadingBlanks(FormatFloat(9, 3, v).view()); };
+    Str255 value;
+    switch (e.command) {
+    case 1344:
+        value = Str255(l.Text.view().substr(0, 24));
+        break;
+    case 1320:
+        value = Str255(l.FontName.view());
+        break;
+    case 1321:
+        value = GetText(l.CaseMode == 'G' ? 354 : 355, -20);
+        break;
+    case 1322:
+        value = number(l.Height);
+        break;
+    case 1324:
+        value = number(l.WidthFactor);
+        break;
+    case 1325:
+        value = number(l.Length);
+        break;
+    case 1326:
+        value = number(l.Slant);
+        break;
+    case 1327:
+        value = number(l.Spacing);
+        break;
+    default:
+        return Text(e.text);
+    }
+    return Text(e.text) + " " + value.view();
+}
+
+// Command 9914: the labels one by one, the current one marked.
+void ScaleTextsLoop() {
+    TScaleWorkspaceState& w = ScaleWorkspace;
+    if (w.Labels.Header.LineCount <= 0) {
+        ShowErrorByNumber(kNoLabelledTicks);
         return;
     }
-    float h = labels.Slots[0].Height;
-    if (!StepValue(4701, h, 0.1f, 9999.99f, std::fabs(h) > 10 ? 0.5f : 0.1f)) return;
-    for (TTextLine& slot : labels.Slots) slot.Height = h;
+    w.CurrentLabel = std::clamp(w.CurrentLabel, 0, w.Labels.Header.LineCount - 1);
+    ShowLabels();
+    for (;;) {
+        constexpr int n = static_cast<int>(std::size(kLabelMenu));
+        TIconMenu menu;
+        InitIconMenuBox(menu);
+        menu.x = Win.ScreenMaxX;
+        menu.y = 40;
+        // The label's number and the count, as "3/11".
+        menu.title = (Text(6883) + " " + Str255(std::to_string(w.CurrentLabel + 1)) + "/" +
+                      Str255(std::to_string(w.Labels.Header.LineCount)))
+                         .view();
+        for (int i = 0; i < n; ++i) {
+            menu.texts[i] = LabelEntryText(kLabelMenu[i]).view();
+            menu.keys[i] = std::string(kLabelMenu[i].key);
+            menu.states[i] = 1;
+        }
+        // The whole text in the command bar, as far as the bar is wide.
+        const int width = std::clamp((Win.ScreenMaxX + 1) / 8 - 1, 1, kMaxLabelText);
+        ShowPrompt(Str255(CurrentLabel().Text.view().substr(0, static_cast<size_t>(width))));
+        ShowIconMenu(menu);
+        if (menu.result < 1 || menu.result > n) break;
+        const uint16_t command = kLabelMenu[menu.result - 1].command;
+        Program.CurrentCommand = command;
+        if (!ScaleTextCommand(command, menu.result)) break;
+        ShowLabels();
+    }
+    RestoreCommandBar();
 }
 
 void ScaleFileCommand(int mode) {
@@ -274,6 +638,7 @@ void ScaleFileCommand(int mode) {
         SaveBytes(WorkFileName().view(), bytes.data(), bytes.size());
         w.Generated = false;
         w.Kind = w.Record.Kind == 1 ? 1 : 2;
+        w.CurrentLabel = 0;
     } else if (mode == 1) {
         const std::string bytes = ScaleFileBytes(w.Record, w.Kind, w.Labels);
         SaveBytes(name.view(), bytes.data(), bytes.size());
@@ -286,52 +651,92 @@ struct TEntry {
     uint16_t command;
 };
 
-// Runs one command of the workspace; false when the workspace ends.
-bool RunScaleCommand(uint16_t command) {
+// A tick position or label orientation that no menu offers is shown (and taken) as the first.
+void ShowableScaleChoices(TScaleRecord& r) {
+    if (std::string_view("OUZ").find(r.LinearPosition) == std::string_view::npos)
+        r.LinearPosition = 'O';
+    if (std::string_view("AIZ").find(r.DialPosition) == std::string_view::npos)
+        r.DialPosition = 'A';
+    if (std::string_view("HVKZS").find(r.LabelOrientation) == std::string_view::npos)
+        r.LabelOrientation = 'H';
+}
+
+// The entry's text with the value it sets, after a ":" so that the menu puts it on the right.
+Str255 ScaleEntryText(const TEntry& e) {
+    const TScaleRecord& r = ScaleWorkspace.Record;
+    const auto number = [](float v) { return TrimLeadingBlanks(FormatFloat(9, 3, v).view()); };
+    Str255 text = Text(e.text);
+    switch (e.command) {
+    case 1511:
+        return text + ": " + number(r.Length).view();
+    case 1512:
+        return text + ": " + number(r.Angle).view();
+    case 1513:
+        return text + ": " + number(r.LabelOffset).view();
+    case 1531:
+        return text + ": " + number(r.Radius).view();
+    case 1532:
+        return text + ": " + number(r.StartAngle).view();
+    case 1533:
+        return text + ": " + number(r.EndAngle).view();
+    case 1516:
+        return Text(2060) + ": " + (r.ScaleType == 1 ? "ASin(x)" : "linear");
+    case 7926:
+        return text + ": " + Str255(std::to_string(LayerFiles.ActiveLayer)).view();
+    case 1517:
+    case 1518:
+    case 1519:
+    case 1520:
+    case 1521: {
+        const int level = e.command - 1516;
+        text += " " + Str255(std::to_string(level));
+        // A level not in use shows no spacing.
+        const float spacing = r.Levels[level - 1].Spacing;
+        return spacing > 0 ? text + ": " + number(spacing).view() : text;
+    }
+    default:
+        return text;
+    }
+}
+
+// The entries of the choices show the choice in force by their picture.
+const char* ScaleEntryKey(const TEntry& e) {
+    const TScaleRecord& r = ScaleWorkspace.Record;
+    switch (e.command) {
+    case 1514:
+        return r.LinearPosition == 'U'   ? "StrichUnten"
+               : r.LinearPosition == 'Z' ? "StrichZentr"
+                                         : "StrichOben";
+    case 1534:
+        return r.DialPosition == 'I'   ? "StrichInnen"
+               : r.DialPosition == 'Z' ? "StrichKZentr"
+                                       : "StrichAussen";
+    case 1515: {
+        static constexpr const char* kKeys[] = {"TextHor", "TextVer", "TextKrs", "TextZentr",
+                                                "TextStrahlenf"};
+        const size_t k = std::string_view("HVKZS").find(r.LabelOrientation);
+        return k < std::size(kKeys) ? kKeys[k] : "TextHor";
+    }
+    case 1528:
+        return r.LabelDirection == 'N' ? "TextRichtPos" : "TextRichtNeg";
+    default:
+        return e.key;
+    }
+}
+
+// Runs one command of the workspace, chosen as the menu's entry; false when the workspace ends.
+bool RunScaleCommand(uint16_t command, int entry) {
     TScaleWorkspaceState& w = ScaleWorkspace;
     TScaleRecord& r = w.Record;
-    const float fine = FinestTickSpacing(r);
+    for (const TScaleValue& v : kScaleValues)
+        if (v.command == command) {
+            ScaleValueStepper(v, entry);
+            return true;
+        }
     switch (command) {
-    case 1510: {
-        enum Item : int { kOriginX, kOriginY, kItemCount };
-        TDialogItem a[20];
-        SetDialogItem(a[kOriginX], Str255("X"), 'S', r.OriginX, -99999, 99999, 10, 3);
-        SetDialogItem(a[kOriginY], Str255("Y"), 'S', r.OriginY, -99999, 99999, 10, 3);
-        ShowParamDialog(Text(4681), a, kItemCount);
-        if (DialogEndCode(a) != EndCancel)
-            r.OriginX = a[kOriginX].value, r.OriginY = a[kOriginY].value;
+    case 1510:
+        MoveScaleOrigin();
         break;
-    }
-    case 1511: {
-        float v = r.Length;
-        if (StepValue(4682, v, 1, 9999.999f, fine)) r.Length = v;
-        break;
-    }
-    case 1512: {
-        float v = r.Angle;
-        if (StepValue(4683, v, -360, 360, 1)) r.Angle = v;
-        break;
-    }
-    case 1513: {
-        float v = r.LabelOffset;
-        if (StepValue(4687, v, -100, 100, 0.5f)) r.LabelOffset = v;
-        break;
-    }
-    case 1531: {
-        float v = r.Radius;
-        if (StepValue(4696, v, 0, 9999.999f, 1)) r.Radius = v;
-        break;
-    }
-    case 1532: {
-        float v = r.StartAngle;
-        if (StepValue(4697, v, -360, 360, fine)) r.StartAngle = v;
-        break;
-    }
-    case 1533: {
-        float v = r.EndAngle;
-        if (StepValue(4698, v, -360, 360, fine)) r.EndAngle = v;
-        break;
-    }
     case 1514:
         r.LinearPosition =
             ChooseChar(2627, {{360, "StrichOben"}, {338, "StrichZentr"}, {362, "StrichUnten"}},
@@ -371,14 +776,21 @@ bool RunScaleCommand(uint16_t command) {
     case 1526:
         ScaleFileCommand(1);
         break;
-    case 1530:
-        NumberLabels();
-        break;
     case 9914:
-        EditLabelTexts();
+        ScaleTextsLoop();
         break;
-    case 1322:
-        SetLabelHeight();
+    case 7926:
+        ChooseActiveLayer(0);
+        break;
+    // The view: the work area, three times as much around its centre, a window dragged.
+    case 1105:
+        RedrawViewRect(View.WorkArea, 2);
+        break;
+    case 1106:
+        ZoomOutCommand(2);
+        break;
+    case 1107:
+        ZoomWindowCommand(2);
         break;
     case 9912:
         w.Kind = 1;
@@ -409,23 +821,42 @@ void RunScaleWorkspace(int kind) {
         w.Labels = fresh, w.Labels.Header = TextStore.DrawingHeader, w.Labels.Header.LineCount = 0;
     w.Kind = kind;
     w.Generated = false;
+    w.CurrentLabel = 0;
     RedrawScaleView();
-    static constexpr TEntry kLinear[] = {
-        {4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},    {4683, "SkalaWinkel", 1512},
-        {4684, "SkalaModus", 1514},   {4685, "StrRechtE", 1517},   {4685, "StrRechtE", 1518},
-        {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},   {4685, "StrRechtE", 1521},
-        {4686, "StrichSonder", 1516}, {4687, "SkalaSchrAb", 1513}, {4688, "TextHor", 1515},
-        {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},       {4692, "SkalAutoText", 1530},
-        {4700, "Text", 9914},         {4701, "TextHoehe", 1322},   {4693, "SkalaOeffnen", 1525},
-        {4694, "SkalaSpeiche", 1526}, {4695, "OK", 1529}};
-    static constexpr TEntry kDial[] = {
-        {4681, "ABSOLUT", 1510},      {4696, "SkalaRadius", 1531},   {4697, "SkalaAnfWi", 1532},
-        {4698, "SkalaEndWi", 1533},   {4684, "SkalaKrsModus", 1534}, {4685, "StrRechtE", 1517},
-        {4685, "StrRechtE", 1518},    {4685, "StrRechtE", 1519},     {4685, "StrRechtE", 1520},
-        {4685, "StrRechtE", 1521},    {4686, "StrichSonder", 1516},  {4687, "SkalaSchrAb", 1513},
-        {4688, "TextHor", 1515},      {4689, "TextRichtung", 1528},  {4691, "SKALA", 9912},
-        {4692, "SkalAutoText", 1530}, {4700, "Text", 9914},          {4701, "TextHoehe", 1322},
-        {4693, "SkalaOeffnen", 1525}, {4694, "SkalaSpeiche", 1526},  {4695, "OK", 1529}};
+    static constexpr TEntry kLinear[] = {{4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},
+                                         {4683, "SkalaWinkel", 1512},  {4684, "SkalaModus", 1514},
+                                         {4685, "StrRechtE", 1517},    {4685, "StrRechtE", 1518},
+                                         {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},
+                                         {4685, "StrRechtE", 1521},    {4686, "StrichSonder", 1516},
+                                         {4687, "SkalaSchrAb", 1513},  {4688, "TextHor", 1515},
+                                         {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},
+                                         {4700, "Text", 9914},         {4693, "SkalaOeffnen", 1525},
+                                         {4694, "SkalaSpeiche", 1526}, {3343, "GrafikNorm", 1105},
+                                         {2778, "GrafikZoomM", 1106},  {2777, "GrafikZoomP", 1107},
+                                         {748, "AktLayerNr", 7926},    {4695, "OK", 1529}};
+    static constexpr TEntry kDial[] = {{4681, "ABSOLUT", 1510},
+                                       {4696, "SkalaRadius", 1531},
+                                       {4697, "SkalaAnfWi", 1532},
+                                       {4698, "SkalaEndWi", 1533},
+                                       {4684, "SkalaKrsModus", 1534},
+                                       {4685, "StrRechtE", 1517},
+                                       {4685, "StrRechtE", 1518},
+                                       {4685, "StrRechtE", 1519},
+                                       {4685, "StrRechtE", 1520},
+                                       {4685, "StrRechtE", 1521},
+                                       {4686, "StrichSonder", 1516},
+                                       {4687, "SkalaSchrAb", 1513},
+                                       {4688, "TextHor", 1515},
+                                       {4689, "TextRichtung", 1528},
+                                       {4691, "SKALA", 9912},
+                                       {4700, "Text", 9914},
+                                       {4693, "SkalaOeffnen", 1525},
+                                       {4694, "SkalaSpeiche", 1526},
+                                       {3343, "GrafikNorm", 1105},
+                                       {2778, "GrafikZoomM", 1106},
+                                       {2777, "GrafikZoomP", 1107},
+                                       {748, "AktLayerNr", 7926},
+                                       {4695, "OK", 1529}};
     for (;;) {
         const bool dial = w.Kind == 2;
         const TEntry* entries = dial ? kDial : kLinear;
@@ -436,19 +867,16 @@ void RunScaleWorkspace(int kind) {
         menu.x = Win.ScreenMaxX;
         menu.y = 40;
         menu.title = Text(4699).view();
-        int level = 0;
+        ShowableScaleChoices(w.Record);
         for (int i = 0; i < n; ++i) {
-            Str255 text = Text(entries[i].text);
-            if (entries[i].command >= 1517 && entries[i].command <= 1521)
-                text += " " + Str255(std::to_string(++level));
-            menu.texts[i] = text.view();
-            menu.keys[i] = std::string(entries[i].key);
+            menu.texts[i] = ScaleEntryText(entries[i]).view();
+            menu.keys[i] = std::string(ScaleEntryKey(entries[i]));
             menu.states[i] = entries[i].command == 1529 ? 33 : 1;
         }
         ShowIconMenu(menu);
         if (menu.result < 1 || menu.result > n) break;
         Program.CurrentCommand = entries[menu.result - 1].command;
-        const bool goOn = RunScaleCommand(Program.CurrentCommand);
+        const bool goOn = RunScaleCommand(Program.CurrentCommand, menu.result);
         RedrawScaleView();
         if (!goOn) break;
     }

@@ -1,6 +1,9 @@
 // The scale workspace as a user runs it from the Text menu: the ruler switched to a dial, the
-// dial looked at, then engraved into the active layer and taken back by one undo step.
+// dial looked at, then engraved into the layer chosen there and taken back by one undo step.
+#include "platform/H3SYS_draw.h"
+#include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
+#include "platform/HStepper.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
@@ -21,6 +24,87 @@ class ScaleWorkspaceSession : public SessionTest {
     void ClickEntry(int n) {
         ScriptIconMenuClick(n);
         Host().ScriptWait(300);
+    }
+    // A press and release of the button at a point of the drawing, the pointer moved there first.
+    void ClickWorld(float x, float y, host::MouseButton button = host::MouseButton::Left) {
+        MoveToWorld(x, y);
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, x, y, button, down] {
+                int16_t sx = 0, sy = 0;
+                WorldToScreen(x, y, sx, sy);
+                Host().Input().MouseButtonEvent(button, down, sx, sy);
+            });
+            Host().ScriptWait(60);
+        }
+        Host().ScriptWait(200);
+    }
+    void MoveToWorld(float x, float y) {
+        Host().ScriptCall([this, x, y] {
+            int16_t sx = 0, sy = 0;
+            WorldToScreen(x, y, sx, sy);
+            Host().Input().MouseMove(sx, sy);
+        });
+        Host().ScriptWait(100);
+    }
+    // A click on the minus or plus button of the stepper box that is open by then.
+    void ClickStepper(bool plus) {
+        static int x = 0, y = 0;
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, plus, down] {
+                const TStepperBox* box = OpenStepperDialogBox();
+                ASSERT_NE(box, nullptr) << "no stepper is open";
+                if (down) {
+                    const TButtonRect r = plus ? box->plusButton : box->minusButton;
+                    x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+        Host().ScriptWait(450); // a button held steps again only after 0.4 s
+    }
+    static uint32_t Fbc(TColourCode code) { return SwapRedBlue(ColourCodeToRgb(code)); }
+    static uint32_t PixelAt(const host::Framebuffer& fb, float x, float y) {
+        int16_t sx = 0, sy = 0;
+        WorldToScreen(x, y, sx, sy);
+        return fb.At(sx, sy);
+    }
+    // The two pictures differ within a pixel of the point.
+    static bool ChangedNear(const host::Framebuffer& a, const host::Framebuffer& b, float x,
+                            float y) {
+        int16_t sx = 0, sy = 0;
+        WorldToScreen(x, y, sx, sy);
+        for (int dx = -1; dx <= 1; ++dx)
+            if (a.At(sx + dx, sy) != b.At(sx + dx, sy)) return true;
+        return false;
+    }
+    // A vertical tick of the colour within a pixel of the point.
+    static bool TickAt(const host::Framebuffer& fb, float x, float y, uint32_t colour) {
+        int16_t sx = 0, sy = 0;
+        WorldToScreen(x, y, sx, sy);
+        for (int dx = -1; dx <= 1; ++dx)
+            if (fb.At(sx + dx, sy) == colour) return true;
+        return false;
+    }
+    static TScaleRecord Ruler() {
+        TScaleRecord r;
+        r.OriginX = 10, r.OriginY = 10;
+        r.Length = 80;
+        return r;
+    }
+    void StartWith(const TScaleRecord& r) {
+        auto g = ReadParamGroupBytes(4);
+        std::memcpy(g.data() + 9, &r, sizeof r);
+        WriteParamGroup(4, g.data(), static_cast<uint16_t>(g.size()));
+    }
+    // The scale as the workspace keeps it for the next run.
+    TScaleRecord Stored() const {
+        TScaleRecord r;
+        TScaleLabels labels;
+        ResetScaleLabels(labels);
+        EXPECT_TRUE(LoadScaleFileBytes(ReadFile(kScaleFile), r, labels));
+        return r;
     }
     static TScaleRecord Dial() {
         TScaleRecord r;
@@ -47,22 +131,23 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
     WriteFile(kScaleFile, ScaleFileBytes(r, 2, labels));
 
     host::Framebuffer shot;
-    size_t engraved = 0, undone = 1;
+    size_t engraved = 0, undone = 1, other = 1;
     Host().ScriptWait(3000);
     Host().ScriptCall([&] {
-        auto g = ReadParamGroupBytes(4);
-        std::memcpy(g.data() + 9, &r, sizeof r);
-        WriteParamGroup(4, g.data(), static_cast<uint16_t>(g.size()));
+        StartWith(r);
         ScriptMenuCommand(9912, 9912, [&] {
             Host().ScriptWait(300);
             ClickEntry(14); // the dial
             Host().ScriptCall([&] { shot = Host().Fb(); });
-            ClickEntry(21); // engrave
+            ClickEntry(22); // the active layer
+            ClickEntry(3);  // layer 2
+            ClickEntry(23); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
-                engraved = ReadFile(DrawingLayerFileName(0)).size();
+                engraved = ReadFile(DrawingLayerFileName(2)).size();
+                other = ReadFile(DrawingLayerFileName(0)).size();
                 UndoRedo(0);
-                undone = ReadFile(DrawingLayerFileName(0)).size();
+                undone = ReadFile(DrawingLayerFileName(2)).size();
                 ScriptQuit(true);
             });
         });
@@ -73,6 +158,7 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
     const std::string before = ReadFile(DrawingLayerFileName(0));
     EXPECT_GT(engraved, 91u * 2 * sizeof(TVectorRecord));
     EXPECT_EQ(undone, 0u);
+    EXPECT_EQ(other, 0u); // the layer chosen in the workspace took the scale
     // The dial was kept for the next run, with its kind.
     TScaleRecord kept;
     TScaleLabels keptLabels;
@@ -83,6 +169,281 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
     ASSERT_GT(shot.width, 0);
     if (!MatchReferencePicture(shot, "tests/text/data/ScaleDial.png"))
         GTEST_SKIP() << "wrote the reference";
+}
+
+// The origin follows the mouse as the scale's outline and lands where the left button is
+// pressed; the right button leaves it; a typed point wins over the mouse. The length steps live.
+TEST_F(ScaleWorkspaceSession, TheOriginIsDraggedAndTheLengthStepsLive) {
+    host::Framebuffer before, dragging, afterDrag, stepping;
+    TScaleRecord dragged{}, kept{};
+    uint32_t scale = 0;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                before = Host().Fb();
+                scale = Fbc(13);
+            });
+            ClickEntry(1); // the origin
+            MoveToWorld(40, 50);
+            Host().ScriptCall([&] { dragging = Host().Fb(); });
+            ClickWorld(40, 50);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                dragged = ScaleWorkspace.Record;
+                afterDrag = Host().Fb();
+            });
+            ClickEntry(1);
+            ClickWorld(70, 20, host::MouseButton::Right);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { kept = ScaleWorkspace.Record; });
+            ClickEntry(1);
+            MoveToWorld(60, 60);
+            Host().ScriptText("5 30");
+            ClickWorld(60, 60);
+            Host().ScriptWait(300);
+            ClickEntry(2); // the length: ticks every 1 mm, so steps of 1 mm
+            ClickStepper(true);
+            ClickStepper(true);
+            Host().ScriptCall([&] { stepping = Host().Fb(); });
+            ScriptConfirm();
+            Host().ScriptWait(300);
+            ScriptIconMenuClick(0); // the workspace closed
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+
+    // One pixel of the view is a tenth of a millimetre or so.
+    EXPECT_NEAR(+dragged.OriginX, 40, 0.2);
+    EXPECT_NEAR(+dragged.OriginY, 50, 0.2);
+    EXPECT_FLOAT_EQ(+kept.OriginX, +dragged.OriginX);
+    EXPECT_FLOAT_EQ(+kept.OriginY, +dragged.OriginY);
+    const TScaleRecord r = Stored();
+    EXPECT_FLOAT_EQ(+r.OriginX, 5);
+    EXPECT_FLOAT_EQ(+r.OriginY, 30);
+    EXPECT_FLOAT_EQ(+r.Length, 82);
+
+    ASSERT_GT(before.width, 0);
+    ASSERT_GT(stepping.width, 0);
+    // While dragging, the outline (80 mm by the 8 mm of the long ticks) stands at the mouse.
+    EXPECT_NE(PixelAt(dragging, 40, 54), PixelAt(before, 40, 54));
+    EXPECT_NE(PixelAt(dragging, 80, 58), PixelAt(before, 80, 58));
+    // Once dropped, the long tick of the start stands at the new origin, not at the old one.
+    ASSERT_NE(scale, 0u);
+    // (the menu dims the screen behind it: the two pictures are compared with each other)
+    EXPECT_TRUE(ChangedNear(before, afterDrag, 10, 14));
+    EXPECT_TRUE(ChangedNear(before, afterDrag, 40, 54));
+    EXPECT_FALSE(ChangedNear(before, afterDrag, 30, 80)); // the view elsewhere stays
+    // The stepper shows the longer scale at once: a tick at 5 + 82 mm.
+    EXPECT_TRUE(TickAt(stepping, 87, 31, scale));
+    EXPECT_FALSE(TickAt(afterDrag, 87, 31, scale));
+    if (!MatchReferencePicture(stepping, "tests/text/data/ScaleLengthStepped.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+// The label texts: each label steps its own slant and width, picks its case and font and gets
+// its text typed; labels not typed yet take the format, typed ones keep theirs.
+TEST_F(ScaleWorkspaceSession, EachLabelStepsItsOwnFormat) {
+    TScaleRecord r = Ruler();
+    TScaleLabels labels;
+    ResetScaleLabels(labels);
+    BuildScale(r, 1, labels, 0);
+    ASSERT_EQ(+labels.Header.LineCount, 9); // 0, 10 ... 80
+    for (int i = 0; i < 3; ++i) {
+        labels.Slots[static_cast<size_t>(i)].Text = std::to_string(10 * i);
+        labels.Slots[static_cast<size_t>(i)].Height = 4;
+    }
+    WriteFile(kScaleFile, ScaleFileBytes(r, 1, labels));
+
+    host::Framebuffer shot;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(r);
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            ClickEntry(15); // the label texts
+            ClickEntry(2);  // the next label: "10"
+            ClickEntry(9);  // slant: 0 by 0.5 to 1
+            ClickStepper(true);
+            ClickStepper(true);
+            ScriptConfirm();
+            Host().ScriptWait(300);
+            ClickEntry(7); // width factor: 1 by 0.05 to 0.95
+            ClickStepper(false);
+            ScriptConfirm();
+            Host().ScriptWait(300);
+            ClickEntry(5); // case
+            ClickEntry(1); // capitals
+            ClickEntry(4); // font: the next one in the list
+            Host().ScriptWait(300);
+            Host().ScriptKey(Key(host::VkDown, 80, true));
+            Host().ScriptWait(100);
+            Host().ScriptKey(Key(host::VkReturn, 28));
+            Host().ScriptWait(300);
+            ClickEntry(2);
+            ClickEntry(2); // the label at 30, not typed yet
+            ClickEntry(3); // its text, then the next one's
+            Host().ScriptText("30");
+            Host().ScriptKey(Key(host::VkDown, 80, true));
+            Host().ScriptWait(200);
+            Host().ScriptText("40");
+            Host().ScriptKey(Key(host::VkReturn, 28));
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { shot = Host().Fb(); });
+            ClickEntry(14); // back to the scale
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+
+    TScaleRecord kept;
+    TScaleLabels out;
+    ResetScaleLabels(out);
+    ASSERT_TRUE(LoadScaleFileBytes(ReadFile(kScaleFile), kept, out));
+    ASSERT_EQ(+out.Header.LineCount, 9);
+    const TTextLine& edited = out.Slots[1];
+    const std::string font(edited.FontName.view());
+    EXPECT_NE(font, "G1500010.HZE");
+    EXPECT_NE(font.find(".HZE"), std::string::npos);
+    struct Expect {
+        int slot;
+        const char* text;
+        bool formatted; // took the new format
+    } cases[] = {{0, "0", false}, {1, "10", true}, {2, "20", false}, {3, "30", true},
+                 {4, "40", true}, {5, "", true},   {8, "", true}};
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const TTextLine& l = out.Slots[static_cast<size_t>(c.slot)];
+        EXPECT_EQ(std::string(l.Text.view()), c.text);
+        EXPECT_FLOAT_EQ(+l.Slant, c.formatted ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(+l.WidthFactor, c.formatted ? 0.95f : 1.0f);
+        EXPECT_EQ(l.CaseMode, c.formatted ? 'G' : 'K');
+        EXPECT_EQ(std::string(l.FontName.view()), c.formatted ? font : "G1500010.HZE");
+        EXPECT_FLOAT_EQ(+l.Height, c.slot < 3 ? 4.0f : 10.0f);
+    }
+    EXPECT_EQ(edited.WidthMode, 'V');
+    ASSERT_GT(shot.width, 0);
+    if (!MatchReferencePicture(shot, "tests/text/data/ScaleLabelTexts.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+// The tick shape is picked from its pictures by F2 on its row of the tick level's dialog, whose
+// row then shows the shape's picture; the level is kept with the scale.
+TEST_F(ScaleWorkspaceSession, TheTickShapeIsPickedFromItsPictures) {
+    host::Framebuffer dialog;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            ClickEntry(5); // ticks 1
+            Host().ScriptKey(Key(host::VkDown, 80, true));
+            Host().ScriptWait(100);
+            Host().ScriptKey(Key(0x71, 60)); // F2
+            Host().ScriptWait(300);
+            ClickEntry(5); // the triangle with its tip away from the line
+            Host().ScriptWait(300);
+            Host().ScriptKey(Key(host::VkDown, 80, true)); // the shape's row shows its picture
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { dialog = Host().Fb(); });
+            ScriptConfirm();
+            Host().ScriptWait(300);
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    const TScaleRecord r = Stored();
+    EXPECT_EQ(+r.Levels[0].Shape, 4);
+    EXPECT_FLOAT_EQ(+r.Levels[0].Spacing, 10); // the other rows as they were
+    EXPECT_FLOAT_EQ(+r.Levels[0].Length, 8);
+    EXPECT_EQ(+r.Levels[1].Shape, 1);
+    ASSERT_GT(dialog.width, 0);
+    if (!MatchReferencePicture(dialog, "tests/text/data/ScaleTickShape.png"))
+        GTEST_SKIP() << "wrote the reference";
+}
+
+// The view zooms out three times around its centre from the workspace's menu, and the scale is
+// drawn again in the new view.
+TEST_F(ScaleWorkspaceSession, TheViewZoomsOutAndShowsTheScaleAgain) {
+    double before = 0, after = 0;
+    bool tickMoved = false;
+    host::Framebuffer first;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                before = View.ViewMaxX - View.ViewOriginX;
+                first = Host().Fb();
+            });
+            ClickEntry(19); // zoom out
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                after = View.ViewMaxX - View.ViewOriginX;
+                // The long tick at the end of the ruler stands where the new view puts it.
+                tickMoved = ChangedNear(first, Host().Fb(), 90, 17);
+            });
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    ASSERT_GT(before, 0);
+    EXPECT_NEAR(after / before, 3, 0.1); // the window keeps the view's proportions
+    EXPECT_TRUE(tickMoved);
+}
+
+// One label's format goes to all labels, then all texts are cleared after the question.
+TEST_F(ScaleWorkspaceSession, OneFormatForAllAndTheTextsCleared) {
+    TScaleRecord r = Ruler();
+    TScaleLabels labels;
+    ResetScaleLabels(labels);
+    BuildScale(r, 1, labels, 0);
+    ASSERT_EQ(+labels.Header.LineCount, 9);
+    labels.Slots[1].Text = "10";
+    labels.Slots[1].Height = 4;
+    labels.Slots[1].Slant = 5;
+    WriteFile(kScaleFile, ScaleFileBytes(r, 1, labels));
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(r);
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            ClickEntry(15); // the label texts
+            ClickEntry(2);  // the label "10"
+            ClickEntry(11); // its format for all labels
+            ClickEntry(12); // clear all texts
+            Host().ScriptWait(200);
+            Host().ScriptKey(Key(host::VkReturn, 28)); // yes
+            Host().ScriptWait(300);
+            ClickEntry(14);
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    TScaleRecord kept;
+    TScaleLabels out;
+    ResetScaleLabels(out);
+    ASSERT_TRUE(LoadScaleFileBytes(ReadFile(kScaleFile), kept, out));
+    ASSERT_EQ(+out.Header.LineCount, 9);
+    for (size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out.Slots[i].Text.len, 0);
+        EXPECT_FLOAT_EQ(+out.Slots[i].Height, 4);
+        EXPECT_FLOAT_EQ(+out.Slots[i].Slant, 5);
+    }
 }
 
 } // namespace

@@ -239,6 +239,54 @@ TEST(ScaleLabelTexts, NumbersInFullAndFormatsCopied) {
     EXPECT_EQ(+labels.Slots[0].X, 7); // the position and text stay
     EXPECT_EQ(std::string(labels.Slots[0].Text.view()), "-99999999");
 }
+// The outline that follows the mouse while the origin moves covers every tick of the scale and
+// no more than the long ticks' height beyond its line or circle.
+TEST(ScaleOutline, CoversTheTicksOnTheirSide) {
+    struct Case {
+        const char* what;
+        int kind;
+        char position;
+        int16_t type;
+        float angle;
+        float x0, y0, x1, y1; // the expected box before turning
+    } cases[] = {
+        {"ruler, ticks above", 1, 'O', 0, 0, 0, 0, 100, 8},
+        {"ruler, ticks below", 1, 'U', 0, 0, 0, -8, 100, 0},
+        {"ruler, ticks centred", 1, 'Z', 0, 0, 0, -4, 100, 4},
+        {"arcsine ruler, centred on its origin", 1, 'O', 1, 0, -50, 0, 50, 8},
+        {"ruler turned by 90 degrees", 1, 'O', 0, 90, -8, 0, 0, 100},
+        {"dial, ticks outside", 2, 'A', 0, 0, -58, -58, 58, 58},
+        {"dial, ticks inside", 2, 'I', 0, 0, -50, -50, 50, 50},
+        {"dial, ticks centred", 2, 'Z', 0, 0, -54, -54, 54, 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScaleRecord r;
+        r.LinearPosition = r.DialPosition = c.position;
+        r.ScaleType = c.type;
+        r.Angle = c.angle;
+        const auto box = ScaleOutline(r, c.kind);
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const TAreaPoint& p : box) {
+            x0 = std::min(x0, +p.X), y0 = std::min(y0, +p.Y);
+            x1 = std::max(x1, +p.X), y1 = std::max(y1, +p.Y);
+        }
+        EXPECT_NEAR(x0, c.x0, 1e-4);
+        EXPECT_NEAR(y0, c.y0, 1e-4);
+        EXPECT_NEAR(x1, c.x1, 1e-4);
+        EXPECT_NEAR(y1, c.y1, 1e-4);
+        // Every tick of the scale (built at origin 0, 0) lies inside the outline.
+        TScaleLabels labels;
+        ResetScaleLabels(labels);
+        r.ArcsineDivisions = 4;
+        for (const TVectorRecord& t : BuildScale(r, c.kind, labels, 0).Records) {
+            EXPECT_GE(+t.X, x0 - 1e-3f);
+            EXPECT_LE(+t.X, x1 + 1e-3f);
+            EXPECT_GE(+t.Y, y0 - 1e-3f);
+            EXPECT_LE(+t.Y, y1 + 1e-3f);
+        }
+    }
+}
 
 } // namespace
 } // namespace vumo::test
