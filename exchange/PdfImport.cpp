@@ -2,8 +2,12 @@
 #include "exchange/PdfImport.h"
 
 #include "exchange/ExchangeIo.h"
+#include "exchange/printing/BitmapCanvas.h"
 #include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
+#include "platform/PictureServices.h"
+#include "platform/host/HostPdf.h"
 #include "state/ModuleState.h"
 
 #include <algorithm>
@@ -30,8 +34,27 @@ std::string PdfLogSummary(const TPdfPageImport& in, int64_t recordsWritten) {
     return log;
 }
 
+namespace {
+
+// The page picture that the window shows beside the paths. Only a page that the import could
+// read gets one: a damaged or encrypted file shows no picture, as it gives no paths.
+void WritePagePicture(const std::string& bytes, std::string_view bitmapFile, int width, int height,
+                      TPdfPageImport& out) {
+    out.PictureWritten = false;
+    if (bitmapFile.empty()) return;
+    DeleteFileIfExists(bitmapFile);
+    if (out.Result != PdfDone) return;
+    host::Framebuffer picture;
+    if (!host::RenderPdfPage(bytes, out.Page, width, height, picture)) return;
+    const std::vector<uint8_t> bmp = EncodeBmp24(picture);
+    out.PictureWritten = WritePictureBytes(bitmapFile, bmp.data(), bmp.size());
+}
+
+} // namespace
+
 bool ImportPdfPage(std::string_view pdfFile, std::string_view resultFile, int page,
-                   TPdfPageImport& out) {
+                   TPdfPageImport& out, std::string_view bitmapFile, int bitmapWidth,
+                   int bitmapHeight) {
     TFile result;
     AssignFileChecked(result, resultFile);
     RewriteFileChecked(result, sizeof(TPdfPathRecord));
@@ -48,6 +71,7 @@ bool ImportPdfPage(std::string_view pdfFile, std::string_view resultFile, int pa
         out = TPdfPageImport{};
         out.Result = PdfUnreadable;
     }
+    WritePagePicture(bytes, bitmapFile, bitmapWidth, bitmapHeight, out);
     bool whole = true;
     int64_t written = 0;
     for (size_t at = 0; at < out.Records.size() && whole; at += kPdfBlock) {

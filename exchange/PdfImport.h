@@ -39,25 +39,18 @@ enum TPdfResult : uint8_t {
     PdfNoPage = 4,     // a document without pages
 };
 
-// A painted path as the page picture shows it: its subpaths in millimetres.
-struct TPdfPaintedPath {
-    std::vector<std::vector<float>> Subpaths; // x0, y0, x1, y1, ...
-    bool Fill = false, Stroke = false;
-    uint32_t FillRgb = 0, StrokeRgb = 0; // red in the lowest byte
-};
-
 struct TPdfPageImport {
     TPdfResult Result = PdfDone;
     std::string Problem; // qpdf's own words on a damaged or unreadable file
     std::vector<TPdfPathRecord> Records;
-    std::vector<TPdfPaintedPath> Picture;
     int PageCount = 1, Page = 1;
     // The page box (the crop box, else the media box) in millimetres.
     float BoxX1 = 0, BoxY1 = 0, BoxX2 = 0, BoxY2 = 0;
     // The extents of the records; without records the start values stand.
     float MinX = 100000, MinY = 100000, MaxX = -100000, MaxY = -100000;
     bool HasText = false;
-    bool Cut = false; // the page's content was read only up to the work limit
+    bool Cut = false;            // the page's content was read only up to the work limit
+    bool PictureWritten = false; // the page picture was rendered into the bitmap file
     int StateOverflows = 0, StateUnderflows = 0;
     std::string Log; // the information log, lines ending with CR LF
 };
@@ -75,9 +68,13 @@ extern TPdfEngineState PdfEngine;
 
 // Imports one page of a PDF file into the result file (created anew; records written in blocks
 // of 5000). False when the result file could not be written; out.Result tells how the PDF was
-// read. A damaged or encrypted file leaves the result file empty.
+// read. A damaged or encrypted file leaves the result file empty. With a bitmap file name, the
+// page picture (the page as it prints, texts and images included) is written there as a BMP
+// that fits bitmapWidth x bitmapHeight pixels; out.PictureWritten tells whether it was. An
+// earlier picture of that name is deleted first.
 bool ImportPdfPage(std::string_view pdfFile, std::string_view resultFile, int page,
-                   TPdfPageImport& out);
+                   TPdfPageImport& out, std::string_view bitmapFile = {}, int bitmapWidth = 0,
+                   int bitmapHeight = 0);
 
 // A length for the log: three decimals.
 std::string PdfMillimetres(double v);

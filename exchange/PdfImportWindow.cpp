@@ -17,8 +17,10 @@
 #include "platform/HMessages.h"
 #include "platform/HTrack.h"
 #include "platform/PendingError.h"
+#include "platform/PictureServices.h"
 #include "platform/SharedDialogs.h"
 #include "platform/WindowTitle.h"
+#include "platform/host/HostRaster.h"
 #include "state/ErrorCodes.h"
 #include "state/ModuleState.h"
 #include "state/ProgramState.h"
@@ -104,12 +106,17 @@ TRect ImportLabel(const TPdfImportWindow& w) {
     return {static_cast<int16_t>(c.x2 - width - 5), static_cast<int16_t>(c.y1 + 6),
             static_cast<int16_t>(c.x2 - 5), static_cast<int16_t>(c.y1 + 20)};
 }
-// The page picture's area (empty when the preview is off) and the paths panel's area.
-TRect PictureArea(const TPdfImportWindow& w) {
+// The page picture's area: the left half below the page panel; empty when the preview is off.
+TRect PictureAreaWhenOn(const TPdfImportWindow& w) {
     const TRect c = Client(w);
-    const int16_t width = w.PreviewOn ? static_cast<int16_t>((c.x2 - c.x1 + 1) / 2) : 0;
+    const int16_t width = static_cast<int16_t>((c.x2 - c.x1 + 1) / 2);
     return {c.x1, static_cast<int16_t>(c.y1 + kPagePanel), static_cast<int16_t>(c.x1 + width - 1),
             c.y2};
+}
+TRect PictureArea(const TPdfImportWindow& w) {
+    TRect r = PictureAreaWhenOn(w);
+    if (!w.PreviewOn) r.x2 = static_cast<int16_t>(r.x1 - 1);
+    return r;
 }
 TRect PanelArea(const TPdfImportWindow& w) {
     const TRect c = Client(w), p = PictureArea(w);
@@ -132,8 +139,7 @@ void FitBox(float& x1, float& y1, float& x2, float& y2) {
     }
 }
 
-// Fits a view to an area, centred where the box leaves room (the paths panel and the page
-// picture alike).
+// Fits a view to an area, centred where the box leaves room.
 void FitInArea(TPdfView& v, const TRect& area) {
     float x1, y1, x2, y2;
     FitBox(x1, y1, x2, y2);
@@ -149,9 +155,27 @@ void FitInArea(TPdfView& v, const TRect& area) {
     v.Baseline = v.Bottom;
 }
 
+// The page picture lies centred in its area (cut where it is larger) and shows the page box.
+void PlacePicture(TPdfImportWindow& w) {
+    const TRect area = PictureArea(w);
+    TPdfView& v = w.Picture;
+    v = TPdfView{};
+    if (w.Page.width < 1 || w.Page.height < 1) return;
+    const int32_t width = area.x2 - area.x1 + 1, height = area.y2 - area.y1 + 1;
+    v.Left = area.x1 + std::max(0, (width - w.Page.width) / 2);
+    v.Top = area.y1 + std::max(0, (height - w.Page.height) / 2);
+    v.Right = v.Left + std::min(width, w.Page.width) - 1;
+    v.Bottom = v.Top + std::min(height, w.Page.height) - 1;
+    v.FittedWidth = w.Page.width, v.FittedHeight = w.Page.height;
+    v.Baseline = v.Top + w.Page.height;
+    const TPdfPageImport& p = PdfEngine.Last;
+    v.OriginX = p.BoxX1, v.OriginY = p.BoxY1;
+    if (p.BoxX2 > p.BoxX1) v.ScaleX = v.ScaleY = w.Page.width / (p.BoxX2 - p.BoxX1);
+}
+
 void Layout(TPdfImportWindow& w) {
     FitInArea(w.Paths, PanelArea(w));
-    if (w.PreviewOn) FitInArea(w.Picture, PictureArea(w));
+    PlacePicture(w);
 }
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -176,57 +200,18 @@ void DrawPaths(const TPdfImportWindow& w) {
     RestoreViewPortState(saved);
 }
 
-// The page picture: the page white, the painted paths filled and stroked in their colours.
-// Subpaths of one fill are joined through their first point, so that holes stay open.
+// The page picture as the renderer drew it, centred on the window's background.
 void DrawPicture(const TPdfImportWindow& w) {
     const TRect area = PictureArea(w);
     FillRectangleRgb(area.x1, area.y1, area.x2, area.y2, RgbColour(220, 220, 220));
     const TPdfView& v = w.Picture;
-    const TPdfPageImport& p = PdfEngine.Last;
-    if (PdfImportSession.FileName.Empty()) return;
-    int32_t px1, py1, px2, py2;
-    PdfViewPixel(v, p.BoxX1, p.BoxY1, px1, py1);
-    PdfViewPixel(v, p.BoxX2, p.BoxY2, px2, py2);
-    FillRectangleRgb(S16(px1), S16(py2), S16(px2), S16(py1), kWhite);
-    const TViewPortState saved = SaveViewPortState();
-    IntersectClip(area.x1, area.y1, area.x2, area.y2);
-    std::vector<TPoint32> pts;
-    for (const TPdfPaintedPath& path : p.Picture) {
-        auto pixel = [&](float x, float y) {
-            TPoint32 q;
-            PdfViewPixel(v, x, y, q.x, q.y);
-            return q;
-        };
-        if (path.Fill) {
-            pts.clear();
-            TPoint32 anchor{};
-            for (size_t s = 0; s < path.Subpaths.size(); ++s) {
-                const auto& sub = path.Subpaths[s];
-                if (sub.size() < 2) continue;
-                const TPoint32 first = pixel(sub[0], sub[1]);
-                if (pts.empty()) anchor = first;
-                for (size_t i = 0; i + 1 < sub.size(); i += 2)
-                    pts.push_back(pixel(sub[i], sub[i + 1]));
-                pts.push_back(first);
-                if (s > 0) pts.push_back(anchor);
-            }
-            if (pts.size() >= 3) {
-                SetSolidFillRgb(path.FillRgb);
-                SetSolidPenRgb(1, path.FillRgb);
-                DrawPolygon(static_cast<int>(pts.size()), pts.data());
-            }
-        }
-        if (path.Stroke) {
-            SetSolidPenRgb(1, path.StrokeRgb);
-            for (const auto& sub : path.Subpaths) {
-                pts.clear();
-                for (size_t i = 0; i + 1 < sub.size(); i += 2)
-                    pts.push_back(pixel(sub[i], sub[i + 1]));
-                if (pts.size() >= 2) DrawPolyline(static_cast<int>(pts.size()), pts.data());
-            }
-        }
+    if (v.Right >= v.Left && v.Bottom >= v.Top) {
+        const TViewPortState saved = SaveViewPortState();
+        IntersectClip(area.x1, area.y1, area.x2, area.y2);
+        BlitToGlobal(v.Left, v.Top, v.Right - v.Left + 1, v.Bottom - v.Top + 1, w.Page, 0, 0,
+                     host::RopSrcCopy);
+        RestoreViewPortState(saved);
     }
-    RestoreViewPortState(saved);
     SetPenAndTextRgb(kNavy);
     SetBackgroundOpaque(false);
     DrawTextSmall(static_cast<int16_t>(area.x1 + 5),
@@ -299,14 +284,29 @@ void Paint(TPdfImportWindow& w) {
 
 // ---- Actions ------------------------------------------------------------------------------
 
+// The page picture of the last import, read from its file; none when there is no file.
+void LoadPagePicture(TPdfImportWindow& w) {
+    w.Page = host::Framebuffer{};
+    const Str255 name = PdfWorkFile(kPdfImportPictureFile);
+    TRgbPicture picture;
+    if (!FileExistsChecked(name.view()) || !LoadPictureFile(name, picture)) return;
+    w.Page.width = picture.width, w.Page.height = picture.height;
+    w.Page.pixels = std::move(picture.pixels);
+}
+
 // Imports the current page of the open file again, and tells what went wrong.
 void ImportCurrentPage(TPdfImportWindow& w) {
     TPdfPageImport& p = PdfEngine.Last;
+    // The picture is made one pixel smaller than its area, so that it never touches the paths.
+    const TRect area = PictureAreaWhenOn(w);
+    w.Page = host::Framebuffer{};
     ImportPdfPage(PdfImportSession.FileName.view(), PdfWorkFile(kPdfImportResultFile).view(),
-                  PdfImportSession.Page, p);
+                  PdfImportSession.Page, p, PdfWorkFile(kPdfImportPictureFile).view(),
+                  area.x2 - area.x1, area.y2 - area.y1);
     PdfImportSession.PageCount = std::max(1, p.PageCount);
     PdfImportSession.Page = p.Page;
     w.PageText = std::to_string(PdfImportSession.Page);
+    if (w.PreviewOn && p.PictureWritten) LoadPagePicture(w);
     Paint(w);
     switch (p.Result) {
     case PdfDamaged:
@@ -371,6 +371,8 @@ void RunItem(TPdfImportWindow& w, TPdfMenuItem item) {
         break;
     case PdfMenuPreview:
         w.PreviewOn = !w.PreviewOn;
+        // The picture of the page imported while the preview was off.
+        if (w.PreviewOn && !PdfImportSession.FileName.Empty()) LoadPagePicture(w);
         break;
     case PdfMenuRebuild:
         if (!PdfImportSession.FileName.Empty()) ImportCurrentPage(w);
@@ -630,6 +632,7 @@ void RunPdfImport(std::string_view target) {
     WriteLogEntry(3007, (FormatDate() + FormatTime() + " Start pdfImport").view());
     DimScreen(160);
     const bool take = RunWindow();
+    DeleteFileIfExists(PdfWorkFile(kPdfImportPictureFile).view());
     UndimScreen();
     ShowPendingError();
     PendingErrorCode = Code(ErrorCode::None);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "exchange/PdfImport.h"
+#include "platform/host/Host.h"
 #include "state/ShortString.h"
 
 #include <cstdint>
@@ -48,7 +49,10 @@ struct TPdfImportWindow {
     bool PageFocus = false;
     std::string PageText = "1";
     bool Closing = false, Cancelled = false;
+    // The paths preview, and where the page picture lies: its view maps the page box onto the
+    // picture's pixels.
     TPdfView Paths, Picture;
+    host::Framebuffer Page;       // the page picture of the last import; empty when there is none
     uint32_t LastImportClick = 0; // ticks of the last click on "Import"
 };
 const TPdfImportWindow* OpenPdfImportWindow();
@@ -68,7 +72,7 @@ void PdfMenuItemCentre(const TPdfImportWindow& w, TPdfMenuItem item, int16_t& x,
 void PdfPageFieldCentre(const TPdfImportWindow& w, int16_t& x, int16_t& y);
 void PdfImportLabelCentre(const TPdfImportWindow& w, int16_t& x, int16_t& y);
 
-// The work files of the import, always in the program's work folder.
+// The work files of the import ("ergp.TLV", "ergp.bmp"), always in the program's work folder.
 Str255 PdfWorkFile(std::string_view name);
 
 // Command 3007: runs the window and appends the imported paths to the target.

@@ -129,7 +129,6 @@ class TPageContent {
         } else if (op == "n") {
             // A path that only clips, or is ended without painting, is no drawing.
             path_.clear();
-            picture_.clear();
         } else if (op == "W" || op == "W*") {
             // The clip takes effect at the painting operator that follows.
         } else if (op == "cm") {
@@ -216,15 +215,11 @@ class TPageContent {
         QPDFObjectHandle::parseContentStream(form, &cb);
         // A form leaves the state as it found it, whatever it saved and restored.
         path_.clear();
-        picture_.clear();
         depth_ = depth;
         forms_.erase(id);
     }
 
-    void FlushPending() {
-        path_.clear();
-        picture_.clear();
-    }
+    void FlushPending() { path_.clear(); }
 
     // ---- Path construction ---------------------------------------------------------------
     void Add(uint16_t op, double x, double y) {
@@ -237,11 +232,6 @@ class TPageContent {
             return;
         }
         path_.push_back({op, fx, fy, 0});
-        if (op == PdfMove) picture_.emplace_back();
-        if (!picture_.empty()) {
-            picture_.back().push_back(fx);
-            picture_.back().push_back(fy);
-        }
     }
 
     void MoveTo(double x, double y) {
@@ -289,7 +279,7 @@ class TPageContent {
     void Paint(bool fill, bool stroke, bool close) {
         if (close) {
             std::vector<TPdfPathRecord> closed;
-            closed.reserve(path_.size() + picture_.size());
+            closed.reserve(path_.size() * 2);
             size_t start = 0;
             for (size_t i = 0; i <= path_.size(); ++i) {
                 if (i == path_.size() || (path_[i].Op == PdfMove && i > start)) {
@@ -304,11 +294,6 @@ class TPageContent {
                 if (i < path_.size()) closed.push_back(path_[i]);
             }
             path_.swap(closed);
-            for (auto& sub : picture_)
-                if (sub.size() >= 4 && (sub[0] != sub[sub.size() - 2] || sub[1] != sub.back())) {
-                    sub.push_back(sub[0]);
-                    sub.push_back(sub[1]);
-                }
         }
         // The page's white paper is no contour.
         if (fill && !stroke && State().FillRgb == 0xFFFFFF && CoversPage()) path_.clear();
@@ -320,15 +305,7 @@ class TPageContent {
             out_.MaxX = std::max(out_.MaxX, x);
             out_.MaxY = std::max(out_.MaxY, y);
         }
-        if (!picture_.empty()) {
-            TPdfPaintedPath p;
-            p.Subpaths.swap(picture_);
-            p.Fill = fill, p.Stroke = stroke;
-            p.FillRgb = State().FillRgb, p.StrokeRgb = State().StrokeRgb;
-            out_.Picture.push_back(std::move(p));
-        }
         path_.clear();
-        picture_.clear();
         open_ = false;
     }
 
@@ -363,10 +340,9 @@ class TPageContent {
     int depth_ = 0;
     double curX_ = 0, curY_ = 0, startX_ = 0, startY_ = 0;
     bool open_ = false, bad_ = false;
-    std::vector<TPdfPathRecord> path_;        // the path being built
-    std::vector<std::vector<float>> picture_; // the same, for the page picture
-    std::set<QPDFObjGen> forms_;              // the forms being run
-    int64_t objects_ = 0;                     // content objects read on this page
+    std::vector<TPdfPathRecord> path_; // the path being built
+    std::set<QPDFObjGen> forms_;       // the forms being run
+    int64_t objects_ = 0;              // content objects read on this page
 };
 
 // A document information text as the log shows it (PDF text strings decoded to UTF-8).
@@ -437,7 +413,6 @@ void ReadPdfPage(std::string_view bytes, int page, TPdfPageImport& out) {
     if (out.Result != PdfDone) {
         // Nothing of a file that cannot be trusted is imported.
         out.Records.clear();
-        out.Picture.clear();
         out.MinX = out.MinY = 100000;
         out.MaxX = out.MaxY = -100000;
     }

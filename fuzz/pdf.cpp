@@ -1,5 +1,5 @@
 // PDF files: one page read into records (the first and a later one), then imported into the
-// drawing as the import window's take-over does.
+// drawing as the import window's take-over does, its page picture rendered small by poppler.
 #include "exchange/PdfImport.h"
 #include "exchange/PdfImportWindow.h"
 #include "fuzz/FuzzSeeds.h"
@@ -15,7 +15,8 @@ void RunInput(const uint8_t* data, size_t size) {
     ReadPdfPage(bytes, 2, page);
     PutFile("FUZZ.PDF", data, size);
     const Str255 result = PdfWorkFile(kPdfImportResultFile);
-    ImportPdfPage("FUZZ.PDF", result.view(), 1, page);
+    ImportPdfPage("FUZZ.PDF", result.view(), 1, page, PdfWorkFile(kPdfImportPictureFile).view(), 48,
+                  48);
     TakeOverPdfResult(result.view(), CurrentLayerFileName().view());
 }
 
@@ -24,7 +25,7 @@ std::vector<TSeed> Seeds() {
     // saved states, a form inside a form and a form that names itself.
     std::vector<TSeed> seeds =
         ExchangeFixtures({"shapes_ps2pdf.pdf", "pages_ps2pdf.pdf", "clip_text_ps2pdf.pdf",
-                          "form_qpdf.pdf", "page_cairo.pdf"});
+                          "form_qpdf.pdf", "page_cairo.pdf", "page_picture_cairo.pdf"});
     seeds.push_back(
         {"operators.pdf",
          test::BuildPdf(

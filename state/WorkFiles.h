@@ -144,6 +144,8 @@ inline constexpr char kPreviewReliefFile[] = "PREVIEW.TMR";
 inline constexpr char kWinPcNcHandOverFile[] = "WINPCNC.TMP";
 // The PDF import's result records, written by the import and read by its window.
 inline constexpr char kPdfImportResultFile[] = "ergp.TLV";
+// The PDF import's page picture, written by the import and shown by its window.
+inline constexpr char kPdfImportPictureFile[] = "ergp.bmp";
 // The layer and tool data listings as text: the reports write it, the text viewer shows it.
 inline constexpr char kLayerListingFile[] = "LAYERINH.TXT";
 

@@ -8,12 +8,16 @@
 
 #include "exchange/PdfImport.h"
 #include "exchange/PdfImportWindow.h"
+#include "platform/PictureServices.h"
+#include "platform/host/HostPdf.h"
 #include "state/WorkFiles.h"
 #include "vectordata/LayerWork.h"
 #include "vectordata/Undo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace vumo::test {
 namespace {
@@ -311,10 +315,6 @@ TEST(PdfFiles, CairosWhitePageBackgroundIsNoContour) {
     EXPECT_NEAR(r.MaxX, 180, 0.01);
     EXPECT_NEAR(r.MinY, 222, 0.01);
     EXPECT_NEAR(r.MaxY, 277, 0.01);
-    // The page picture still shows the paper.
-    ASSERT_FALSE(r.Picture.empty());
-    EXPECT_TRUE(r.Picture.front().Fill);
-    EXPECT_EQ(r.Picture.front().FillRgb, 0xFFFFFFu);
 }
 
 TEST(PdfFiles, DamagedAndEncryptedFilesImportNothing) {
@@ -342,7 +342,6 @@ TEST(PdfFiles, DamagedAndEncryptedFilesImportNothing) {
         const TPdfPageImport r = ReadBytes(c.bytes);
         EXPECT_EQ(r.Result, c.result) << r.Problem;
         EXPECT_TRUE(r.Records.empty());
-        EXPECT_TRUE(r.Picture.empty());
     }
 }
 
@@ -372,6 +371,108 @@ TEST(PdfView, FittingAndPageField) {
     } pages[] = {{"0", 3, 1}, {"abc", 3, 1}, {"", 3, 1}, {"-2", 3, 1},
                  {"2", 3, 2}, {"99", 3, 3},  {"7", 1, 1}};
     for (const auto& p : pages) EXPECT_EQ(PdfPageFromText(p.text, p.count), p.page) << p.text;
+}
+
+// ---- The page picture --------------------------------------------------------------------------
+
+// page_picture_cairo.pdf, in millimetres with Y up on its page of 120 x 80: the text "VUMO" in
+// capitals 12 mm high on the baseline from (10, 52), 54 mm long; a picture whose red
+// pixel covers (70, 50)-(90, 70) and whose blue one covers (90, 50)-(110, 70); the square
+// (10, 15)-(30, 35) stroked 0.5 mm wide.
+constexpr double kPictureW = 120, kPictureH = 80;
+uint8_t Red(uint32_t c) {
+    return static_cast<uint8_t>(c >> 16);
+}
+uint8_t Green(uint32_t c) {
+    return static_cast<uint8_t>(c >> 8);
+}
+uint8_t Blue(uint32_t c) {
+    return static_cast<uint8_t>(c);
+}
+bool IsRed(uint32_t c) {
+    return Red(c) > 200 && Green(c) < 60 && Blue(c) < 60;
+}
+bool IsBlue(uint32_t c) {
+    return Blue(c) > 200 && Red(c) < 60 && Green(c) < 60;
+}
+bool IsWhite(uint32_t c) {
+    return Red(c) > 240 && Green(c) > 240 && Blue(c) > 240;
+}
+bool IsDark(uint32_t c) {
+    return Red(c) < 100 && Green(c) < 100 && Blue(c) < 100;
+}
+// The colour of a page point (millimetres, Y up) in a picture.
+using TPageColour = std::function<uint32_t(double x, double y)>;
+// How many of the page points on a grid of 0.5 mm over the box have the property, of how many.
+std::pair<int, int> CountIn(const TPageColour& at, double x1, double y1, double x2, double y2,
+                            bool (*is)(uint32_t)) {
+    int n = 0, all = 0;
+    for (double y = y1; y <= y2; y += 0.5)
+        for (double x = x1; x <= x2; x += 0.5, ++all) n += is(at(x, y)) ? 1 : 0;
+    return {n, all};
+}
+// The darkest pixel around a page point: a thin line may fall between pixel centres.
+uint8_t DarkestNear(const host::Framebuffer& fb, int32_t x, int32_t y) {
+    uint8_t darkest = 255;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= fb.width || py >= fb.height) continue;
+            const uint32_t c = fb.At(px, py);
+            darkest = std::min({darkest, Red(c), Green(c), Blue(c)});
+        }
+    return darkest;
+}
+// The renderer's picture shows the page's text, picture and path where they lie on the page,
+// and paper elsewhere.
+void ExpectPageShown(const TPageColour& at) {
+    EXPECT_TRUE(IsRed(at(80, 60))) << std::hex << at(80, 60);
+    EXPECT_TRUE(IsBlue(at(100, 60))) << std::hex << at(100, 60);
+    EXPECT_TRUE(IsRed(at(72, 52)) && IsRed(at(88, 68)));
+    EXPECT_TRUE(IsBlue(at(92, 52)) && IsBlue(at(108, 68)));
+    // The letters darken a good part of their box and nothing below the baseline or to the
+    // right of the word.
+    const auto [letters, box] = CountIn(at, 10.5, 52.5, 63, 63.5, IsDark);
+    EXPECT_GT(letters, box / 4) << "the text is drawn";
+    EXPECT_LT(letters, box * 9 / 10) << "as letters, not a block";
+    const auto below = CountIn(at, 10, 40, 60, 50.5, IsDark);
+    EXPECT_EQ(below.first, 0);
+    const auto right = CountIn(at, 66, 40, 69, 75, IsWhite);
+    EXPECT_EQ(right.first, right.second);
+    // Paper inside the square and in the corners.
+    for (const auto& [x, y] : {std::pair{20.0, 25.0}, {2.0, 2.0}, {118.0, 78.0}, {115.0, 30.0}})
+        EXPECT_TRUE(IsWhite(at(x, y))) << x << " " << y << " " << std::hex << at(x, y);
+}
+
+TEST(PdfPicture, TheRendererFitsThePageAndRefusesWhatItCannotShow) {
+    const std::string page = ReadFixture("page_picture_cairo.pdf");
+    const std::string pages = ReadFixture("pages_ps2pdf.pdf");
+    host::Framebuffer fb;
+    // 120 x 80 mm into 60 x 60 pixels: the width decides.
+    ASSERT_TRUE(host::RenderPdfPage(page, 1, 60, 60, fb));
+    EXPECT_EQ(fb.width, 60);
+    EXPECT_NEAR(fb.height, 40, 1);
+    EXPECT_EQ(fb.pixels.size(), static_cast<size_t>(fb.width) * fb.height);
+    ASSERT_TRUE(host::RenderPdfPage(pages, 3, 50, 80, fb));
+    EXPECT_EQ(fb.width, 50);
+    EXPECT_NEAR(fb.height, 50, 1) << "a square page";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int page, width, height;
+    } refused[] = {{"page beyond the count", page, 2, 60, 60},
+                   {"page 0", pages, 0, 60, 60},
+                   {"no width", page, 1, 0, 60},
+                   {"no height", page, 1, 60, -1},
+                   {"no PDF", "hello, this is text\n", 1, 60, 60},
+                   {"empty", "", 1, 60, 60}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        fb.Resize(3, 3, 0);
+        EXPECT_FALSE(host::RenderPdfPage(c.bytes, c.page, c.width, c.height, fb));
+        EXPECT_EQ(fb.width, 0);
+        EXPECT_TRUE(fb.pixels.empty());
+    }
 }
 
 // ---- The command and its window ---------------------------------------------------------------
@@ -416,6 +517,61 @@ class PdfImport : public ImportTest {
         Host().ScriptKey(Key(host::VkReturn, 28));
     }
 };
+
+TEST_F(PdfImport, TheImportRendersThePagePictureWithItsTextsAndPictures) {
+    WriteFile("PICTURE.PDF", ReadFixture("page_picture_cairo.pdf"));
+    const std::string bmp = Path(kPdfImportPictureFile).string();
+    const std::string pdf = Path("PICTURE.PDF").string(), other = Path("OTHER.PDF").string();
+    const std::string result = Path(kPdfImportResultFile).string();
+    TPdfPageImport r;
+    ASSERT_TRUE(ImportPdfPage(pdf, result, 1, r, bmp, 300, 300));
+    ASSERT_EQ(r.Result, PdfDone) << r.Problem;
+    ASSERT_TRUE(r.PictureWritten);
+    // Only the square is a path: the text and the picture are not imported.
+    const auto paths = Paths(r);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_TRUE(IsClosedSquare(paths[0], {10, 15}, 20, 0.01));
+    EXPECT_TRUE(r.HasText);
+
+    TRgbPicture picture;
+    ASSERT_TRUE(LoadPictureFile(Str255(bmp), picture));
+    // The page of 120 x 80 mm fits 300 x 300 pixels by its width.
+    EXPECT_EQ(picture.width, 300);
+    EXPECT_NEAR(picture.height, 200, 1);
+    host::Framebuffer fb;
+    fb.width = picture.width, fb.height = picture.height, fb.pixels = picture.pixels;
+    ExpectPageShown([&](double x, double y) {
+        const int px = std::clamp(static_cast<int>(x / kPictureW * fb.width), 0, fb.width - 1);
+        const int py =
+            std::clamp(static_cast<int>((kPictureH - y) / kPictureH * fb.height), 0, fb.height - 1);
+        return fb.At(px, py);
+    });
+    EXPECT_LT(DarkestNear(fb, static_cast<int>(20 / kPictureW * fb.width),
+                          static_cast<int>((kPictureH - 15) / kPictureH * fb.height)),
+              128)
+        << "the square's lower side";
+
+    // A file that imports nothing leaves no picture, not even the last one.
+    const std::string good = ReadFixture("shapes_ps2pdf.pdf");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } none[] = {{"cut in half", good.substr(0, good.size() / 2)},
+                {"no PDF", "hello, this is text\n"},
+                {"encrypted", ReadFixture("encrypted_qpdf.pdf")}};
+    for (const auto& c : none) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(std::filesystem::exists(bmp));
+        WriteFile("OTHER.PDF", c.bytes);
+        ImportPdfPage(other, result, 1, r, bmp, 300, 300);
+        EXPECT_FALSE(r.PictureWritten);
+        EXPECT_FALSE(std::filesystem::exists(bmp));
+        ImportPdfPage(pdf, result, 1, r, bmp, 300, 300);
+    }
+    // Without a file name no picture is made.
+    ImportPdfPage(pdf, result, 1, r);
+    EXPECT_FALSE(r.PictureWritten);
+}
 
 TEST_F(PdfImport, TheCommandTakesTheLastImportedPageIntoTheActiveLayerAsOneUndoStep) {
     const std::vector<TVectorRecord> before = {{OpMove, 50, 40, 0}, {OpLine, 60, 40, 0}};
@@ -496,6 +652,74 @@ TEST_F(PdfImport, EscLeavesWithoutTakingAndAStaleResultIsNeverImported) {
     EXPECT_TRUE(RunCommand());
     EXPECT_TRUE(Host().ScriptDone());
     EXPECT_TRUE(SameRecords(ReadRecords(Layer(0)), before));
+    EXPECT_FALSE(std::filesystem::exists(Path(kPdfImportResultFile)));
+}
+
+TEST_F(PdfImport, TheWindowShowsTheRenderedPageBesideThePathsThatWillBeTaken) {
+    const std::vector<TVectorRecord> before = {{OpMove, 50, 40, 0}, {OpLine, 60, 40, 0}};
+    PutLayer(0, before);
+    WriteFile("PICTURE.PDF", ReadFixture("page_picture_cairo.pdf"));
+    ScriptOpenDialog("PICTURE.PDF");
+    Host().ScriptWait(40);
+    Host().ScriptCall([this] {
+        const TPdfImportWindow* w = OpenPdfImportWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_GT(w->Page.width, 0) << "the page picture is shown";
+        EXPECT_TRUE(std::filesystem::exists(Path(kPdfImportPictureFile)));
+        // The picture lies in the left half, the paths right of it.
+        EXPECT_LT(w->Picture.Right, w->Paths.Left);
+        const host::Framebuffer& fb = Host().Fb();
+        ExpectPageShown([&](double x, double y) {
+            int32_t px = 0, py = 0;
+            PdfViewPixel(w->Picture, static_cast<float>(x), static_cast<float>(y), px, py);
+            return fb.At(px, py);
+        });
+        // The paths: the square's four sides in navy, nothing where the text and the picture lie.
+        const TPageColour pathAt = [&](double x, double y) {
+            int32_t px = 0, py = 0;
+            PdfViewPixel(w->Paths, static_cast<float>(x), static_cast<float>(y), px, py);
+            return fb.At(px, py);
+        };
+        auto isNavy = [](uint32_t c) { return c == 0x000080u; };
+        for (const auto& [x, y] : {std::pair{20.0, 15.0}, {30.0, 25.0}, {20.0, 35.0}, {10.0, 25.0}})
+            EXPECT_TRUE(isNavy(pathAt(x, y))) << x << " " << y << " " << std::hex << pathAt(x, y);
+        EXPECT_EQ(CountIn(pathAt, 10, 50, 110, 70, IsWhite).first,
+                  CountIn(pathAt, 10, 50, 110, 70, [](uint32_t) { return true; }).first)
+            << "no path of the text or the picture";
+    });
+    // The preview off: no picture, the paths over the whole width; on again: the picture is back.
+    ScriptMenuItem(PdfMenuPreview, 1);
+    Host().ScriptWait(40);
+    Host().ScriptCall([this] {
+        const TPdfImportWindow* w = OpenPdfImportWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->PreviewOn);
+        const host::Framebuffer& fb = Host().Fb();
+        int red = 0;
+        for (int y = w->Y1; y <= w->Y2; ++y)
+            for (int x = w->X1; x <= w->X2; ++x) red += IsRed(fb.At(x, y)) ? 1 : 0;
+        EXPECT_EQ(red, 0);
+    });
+    ScriptMenuItem(PdfMenuPreview, 1);
+    Host().ScriptWait(40);
+    Host().ScriptCall([this] {
+        const TPdfImportWindow* w = OpenPdfImportWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->PreviewOn);
+        int32_t px = 0, py = 0;
+        PdfViewPixel(w->Picture, 80, 60, px, py);
+        EXPECT_TRUE(IsRed(Host().Fb().At(px, py)));
+    });
+    ScriptMenuItem(PdfMenuTakeExit, 0);
+    EXPECT_TRUE(RunCommand());
+    EXPECT_TRUE(Host().ScriptDone());
+    // The square is taken, and only it; the picture file is gone.
+    const auto layer0 = ReadRecords(Layer(0));
+    ASSERT_EQ(layer0.size(), before.size() + 5);
+    const auto paths = GeoPathsOf({layer0.begin() + 2, layer0.end()});
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_TRUE(IsClosedSquare(paths[0], {10, 15}, 20, 0.01));
+    EXPECT_FALSE(std::filesystem::exists(Path(kPdfImportPictureFile)));
     EXPECT_FALSE(std::filesystem::exists(Path(kPdfImportResultFile)));
 }
 
