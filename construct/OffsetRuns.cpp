@@ -254,10 +254,10 @@ bool OffsetOriented(bool keepDirection, bool fineCorners, bool keepSource, float
     return Finish();
 }
 
-void ThreeDOffsetRun(uint8_t side) {
+void ThreeDOffsetRun(float angle) {
     float d = 1.0f;
     AskOffsetDistance(d);
-    ThreeDOffset(side, d, 1.0f);
+    ThreeDOffset(1, d, angle);
 }
 
 void ThreeDOffset(uint8_t side, float d, float angle) {
@@ -274,11 +274,17 @@ void ThreeDOffset(uint8_t side, float d, float angle) {
     MergeSelectionIntoActiveLayer();
     TPath out;
     double deepest = 0;
+    // A move with no point after its own is no path: the engine's data ends with such a move,
+    // which would plunge the tool once more where the last ring began.
+    auto dropLonePoint = [&out] {
+        if (out.size() >= 2 && out[out.size() - 2].Op == OpMove) out.resize(out.size() - 2);
+    };
     for (const TOffsetPointRecord& p : ReadOffsetData()) {
         const float x = static_cast<float>(p.X), y = static_cast<float>(p.Y),
                     w = static_cast<float>(p.W);
         deepest = std::max(deepest, static_cast<double>(p.W));
         if (p.Op == OpMove) {
+            dropLonePoint();
             out.push_back({OpMove, x, y, w});
             out.push_back({OpLine3D, x, y, w});
         } else if (out.empty() || std::fabs(x - out.back().X) > 0.0001f ||
@@ -286,6 +292,7 @@ void ThreeDOffset(uint8_t side, float d, float angle) {
             out.push_back({OpLine3D, x, y, w});
         }
     }
+    dropLonePoint();
     if (deepest > 0 && deepest < 1)
         for (TVectorRecord& r : out) r.Z = static_cast<float>(r.Z / deepest);
     DrawRecordsInColour(out, CurrentLayerColour());

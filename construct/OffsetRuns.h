@@ -22,7 +22,8 @@ bool EngineOffsetRun(uint8_t flags);
 bool EngineOffsetToLayer(float distance);
 bool CorrectionPreview(float distance);
 bool OffsetOriented(bool keepDirection, bool fineCorners, bool keepSource, float distance);
-void ThreeDOffsetRun(uint8_t side);
+// The distance asked (1 at first), then the offset to the right with the engine's corner angle.
+void ThreeDOffsetRun(float angle);
 void ThreeDOffset(uint8_t side, float distance, float angle);
 
 } // namespace vumo

@@ -2,6 +2,8 @@
 // it into another layer, saving it with a reference point, and the linear Z ramp of a path.
 #include "construct/SelectionTransforms.h"
 
+#include "construct/OffsetRuns.h"
+#include "kernel/OffsetEngine.h"
 #include "platform/DisplaySchemes.h"
 #include "platform/FileUtils.h"
 #include "platform/FrameServices.h"
@@ -474,13 +476,18 @@ bool ApplyZRamp(const Str255& file) {
 
 void ZRampMenu() {
     const int entry =
-        RunEntryMenu(699, {{2280, "LiearVerl3D"}, {2313, "LiearVerl3D"}, {2133, "LiearVerl3D"}});
-    if (entry == 1 || entry == 2) ReportFeatureMissing(707);
-    if (entry == 3) {
-        // With the layer: an undo of the selection alone would merge the ramped path into it.
+        RunEntryMenu(699, {{2280, "LiearVerl3D"}, {2313, "LiearVerl3D"}, {2133, "LiearVerl3D"}},
+                     TInfoPanel{{2281, 2282, 2283}});
+    if (entry >= 1 && entry <= 3)
+        // With the layer: an undo of the selection alone would merge the result into it (the
+        // sloped offsets put their source back into the layer).
         SaveUndoSnapshot(UndoActiveLayer | UndoSelection);
-        ApplyZRamp(SelectionFileName());
+    if (entry == 1 || entry == 2) {
+        JoinOrSplitPathsAtMarks(SelectionFileName(), 0);
+        // A steep slope treats concave corners of more than 36 degrees as sharp, a flat one none.
+        ThreeDOffsetRun(entry == 1 ? kOffsetSharpCorners36 : kOffsetNoSharpCorners);
     }
+    if (entry == 3) ApplyZRamp(SelectionFileName());
     PressMarkButton();
 }
 

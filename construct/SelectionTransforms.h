@@ -69,13 +69,19 @@ void BoxGridPoint(const TBox2D& box, int n, double& x, double& y);
 
 // ---- Commands ----------------------------------------------------------------------------------
 // An icon menu 32 pixels above the mouse: entries of a message (or a literal text) and an icon
-// key; the entry chosen, 0 when cancelled.
+// key; the entry chosen, 0 when cancelled. A menu with an information panel shows the panel's
+// lines (messages) beside the entries; a panel may be empty.
 struct TIconMenuEntry {
     int16_t text;
     const char* key;
     const char* literal = nullptr;
 };
 int RunEntryMenu(int16_t title, std::initializer_list<TIconMenuEntry> entries);
+struct TInfoPanel {
+    std::initializer_list<int16_t> lines;
+};
+int RunEntryMenu(int16_t title, std::initializer_list<TIconMenuEntry> entries,
+                 const TInfoPanel& panel);
 
 void MirrorMenu();                     // 60
 void MirrorAboutLine();                // 61

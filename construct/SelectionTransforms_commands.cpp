@@ -91,14 +91,14 @@ bool SelectionWithBox(TPath& sel, TBox2D& box) {
     return true;
 }
 
-} // namespace
-
-int RunEntryMenu(int16_t title, std::initializer_list<TIconMenuEntry> entries) {
+int RunEntryMenuWith(int16_t title, std::initializer_list<TIconMenuEntry> entries,
+                     ShortString<39> (*panel)[11]) {
     TIconMenu m;
     InitIconMenuBox(m);
     m.x = Cursor.MouseX;
     m.y = static_cast<int16_t>(Cursor.MouseY - 32);
     m.title = ShortString<49>(GetText(title, -39).view());
+    m.extraLines = panel;
     int i = 0;
     for (const TIconMenuEntry& e : entries) {
         m.texts[i] =
@@ -109,6 +109,20 @@ int RunEntryMenu(int16_t title, std::initializer_list<TIconMenuEntry> entries) {
     ShowIconMenu(m);
     WaitMouseRelease();
     return m.result;
+}
+} // namespace
+
+int RunEntryMenu(int16_t title, std::initializer_list<TIconMenuEntry> entries) {
+    return RunEntryMenuWith(title, entries, nullptr);
+}
+
+int RunEntryMenu(int16_t title, std::initializer_list<TIconMenuEntry> entries,
+                 const TInfoPanel& panel) {
+    ShortString<39> lines[11];
+    int i = 0;
+    for (int16_t message : panel.lines)
+        if (i < 11) lines[i++] = ShortString<39>(GetText(message, -39).view());
+    return RunEntryMenuWith(title, entries, &lines);
 }
 
 // ---- Mirror, quarter turn, scale to size ------------------------------------------------------

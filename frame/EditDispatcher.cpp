@@ -41,10 +41,12 @@
 namespace vumo {
 
 namespace {
-// Command 51: the menu of the four contour operations.
+// Command 51: the menu of the four contour operations, with an information panel that holds
+// no lines.
 void MillingPathMenu() {
     const int entry = RunEntryMenu(
-        1050, {{3736, "Fraesweg"}, {1050, "Fraesweg"}, {138, "SCHRAUSS"}, {2393, "LaserIco"}});
+        1050, {{3736, "Fraesweg"}, {1050, "Fraesweg"}, {138, "SCHRAUSS"}, {2393, "LaserIco"}},
+        TInfoPanel{});
     switch (entry) {
     case 1:
         Program.CurrentCommand = 798;

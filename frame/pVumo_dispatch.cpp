@@ -304,7 +304,7 @@ const TCommandRow<TMainCommandRun> kMainCommands[] = {
     {3096, [](uint16_t) { ImportToolTable(); }},
     {3099, [](uint16_t) { EditToolBlocksOfFile(CurrentLayerFileName()); }},
     {3197, [](uint16_t) { ExportMaxFieldCommand(); }},
-    {8800, [](uint16_t) { OptimisePathsCommand(); }},
+    {8800, [](uint16_t) { OptimizeVectorsCommand(); }},
     {8801, [](uint16_t) { PathCheckMenu(); }},
     {8803, [](uint16_t) { CheckPaths(); }},
     {8804, [](uint16_t) { CloseContoursCommand(); }},

@@ -52,6 +52,9 @@ constexpr int kTitleLeft = 8, kCloseBoxRoom = 30;
 // The rectangles of the menu on the screen, for scripted input.
 TButtonRect ShownRects[kIconMenuEntries + 1];
 VUMO_STATE(ShownRects, Command);
+// The menu that waits for a choice, while it does.
+const TMenuRun* WaitingMenu = nullptr;
+VUMO_STATE(WaitingMenu, Command);
 
 void LayOutRects(TMenuRun& r) {
     const int top = r.box.y1 + (r.hasTitle() ? 24 : 0);
@@ -356,6 +359,12 @@ void RunIconMenuBox(TIconMenu& menu, int16_t rowHeight, int16_t clickMode, int16
     WaitMouseRelease();
     menu.result = 0;
     bool ended = false;
+    // Given back however the loop is left, also when the input ends under it.
+    struct TWaiting {
+        const TMenuRun* outer = WaitingMenu;
+        explicit TWaiting(const TMenuRun& r) { WaitingMenu = &r; }
+        ~TWaiting() { WaitingMenu = outer; }
+    } waiting(r);
     do {
         TrackMouse();
         const uint8_t b = GetMouseButtons();
@@ -478,6 +487,18 @@ void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureNa
         ShowPictureFile(temp, TButtonRect{1, x, y, Wrap16(x + width), Wrap16(y + height)}, 0);
     int err = 0;
     host::EraseFile(temp.view(), err);
+}
+
+int OpenIconMenuEntries() {
+    return WaitingMenu ? WaitingMenu->n : 0;
+}
+
+std::string OpenIconMenuTexts() {
+    if (!WaitingMenu) return {};
+    std::string t(WaitingMenu->menu->title.view());
+    for (int j = 0; j < WaitingMenu->n; ++j)
+        t += "|" + std::string(WaitingMenu->menu->texts[j].view());
+    return t;
 }
 
 void ResetIconMenuState() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 namespace vumo {
 
@@ -53,6 +54,10 @@ int ChooseIconMenuEntry(const Str255& title, int16_t x, int16_t y,
                         std::initializer_list<TIconMenuChoice> entries, int current = 0);
 // The rectangle of entry 1..n (0 the close box) of the menu shown last, where a click chooses it.
 TButtonRect IconMenuEntryRect(int entry);
+// The icon menu that waits for a choice now: its number of entries, 0 when none waits, and its
+// title and entry texts, which tell one menu from another (for walks through the menus).
+int OpenIconMenuEntries();
+std::string OpenIconMenuTexts();
 void ShowKeyedPicture(const Str255& pictureName, int16_t x, int16_t y, int16_t width,
                       int16_t height, int16_t transparentIndex);
 void ShowArchiveFittedPicture(const Str255& archiveName, const Str255& pictureName, int16_t x,

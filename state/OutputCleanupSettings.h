@@ -1,6 +1,6 @@
-// Parameter group 23: the clean-up of the output before it is exported. The export helper keeps
-// its point-merging tolerance and corner-rounding radius here; the other bytes belong to the
-// path post-processing.
+// Parameter group 23: the clean-up of paths. The export helper keeps its point-merging tolerance
+// and corner-rounding radius here, the thinning of paths (command 8800) its resolution, minimum
+// point count and size and whether it closes paths.
 #pragma once
 
 #include <cstddef>
@@ -12,15 +12,20 @@ namespace vumo {
 struct TOutputCleanupSettings {
     static constexpr int16_t kGroup = 23;
 
-    uint8_t Reserved0[4];
+    float Resolution;     // dots per inch, 100 .. 500000
     float MergeTolerance; // mm, 0.001 .. 10
-    uint8_t Reserved8[13];
+    float MinimumPoints;  // of a path, 1 .. 100
+    float MinimumSize;    // mm, of a clockwise path, 0.0005 .. 1
+    uint8_t ClosePaths;   // 1 yes, 0 no
+    uint8_t Reserved17[4];
     float CornerRadius; // mm, 0.001 .. 10
     uint8_t Reserved25[3];
 };
 #pragma pack(pop)
 static_assert(sizeof(TOutputCleanupSettings) == 28, "parameter group 23 is 28 bytes");
 static_assert(offsetof(TOutputCleanupSettings, MergeTolerance) == 4);
+static_assert(offsetof(TOutputCleanupSettings, MinimumSize) == 12);
+static_assert(offsetof(TOutputCleanupSettings, ClosePaths) == 16);
 static_assert(offsetof(TOutputCleanupSettings, CornerRadius) == 21);
 
 } // namespace vumo

@@ -12,8 +12,5 @@ namespace vumo {
 void ResetPathViewSettings() {
     ResetPathProjectionSettings();
 }
-void OptimisePathsCommand() {
-    ReportFeatureMissing(8800);
-}
 
 } // namespace vumo

@@ -120,8 +120,10 @@ bool ApproachSettingsMenu(TGeneralSettings& g, TMillFeatureSettings& f) {
         if (chosen < 1 || chosen > 13) return false;
         const int16_t row = static_cast<int16_t>(Cursor.MouseY / 16 + 1);
         uint8_t result = 0;
-        const auto step = [&](int16_t title, float& value, float lo, float hi, float by) {
+        // The settings lie packed: a field is stepped in a copy, which is then written back.
+        const auto step = [&](int16_t title, float value, float lo, float hi, float by) {
             StepperDialogFloat(GetText(title, -39), row, value, lo, hi, by, result);
+            return value;
         };
         switch (chosen) {
         case 1:
@@ -135,22 +137,23 @@ bool ApproachSettingsMenu(TGeneralSettings& g, TMillFeatureSettings& f) {
             g.ApproachSide = static_cast<int16_t>(chosen - 4);
             break;
         case 7:
-            if (arcs) step(48, g.ApproachArcAngle, 10, 90, 5);
+            if (arcs) g.ApproachArcAngle = step(48, g.ApproachArcAngle, 10, 90, 5);
             break;
         case 8:
-            if (arcs) step(958, g.ApproachRadiusFactor, 0.5f, 5, 0.5f);
+            if (arcs) g.ApproachRadiusFactor = step(958, g.ApproachRadiusFactor, 0.5f, 5, 0.5f);
             break;
         case 9:
-            if (ramps) step(48, g.EntryAngle, 5, 85, 5);
+            if (ramps) g.EntryAngle = step(48, g.EntryAngle, 5, 85, 5);
             break;
         case 10:
-            if (mode == ApproachTangentialRamp) step(48, g.TangentialAngle, 1, 10, 1);
+            if (mode == ApproachTangentialRamp)
+                g.TangentialAngle = step(48, g.TangentialAngle, 1, 10, 1);
             break;
         case 11:
-            step(2883, f.SlowDownFeed, 1, 100, 1);
+            f.SlowDownFeed = step(2883, f.SlowDownFeed, 1, 100, 1);
             break;
         case 12:
-            step(1958, f.SlowDownLength, 0, 9999, 1);
+            f.SlowDownLength = step(1958, f.SlowDownLength, 0, 9999, 1);
             break;
         default:
             break;

@@ -383,5 +383,61 @@ TEST_F(OffsetSession, AStrokeOutlineMenuLeftByEscChangesNothing) {
     EXPECT_TRUE(LayerRecords().empty());
 }
 
+// Command 707, entries 1 and 2: the sloped offsets of an L-shaped contour at a typed distance
+// (working distance 3.15). The 3D path becomes the selection, its depth growing with the distance
+// from the contour (depth 1 at the working distance), the source goes back into the layer. The
+// steep slope runs down into the concave corner; the flat one keeps to the ring.
+TEST_F(OffsetSession, TheSteepAndTheFlatSlopedOffsetsOfTheSelection) {
+    const TRecs l = {R(11, 10, 10), R(10, 40, 10), R(10, 40, 20), R(10, 20, 20),
+                     R(10, 20, 40), R(10, 10, 40), R(10, 10, 10)};
+    constexpr double kWork = 3.15;
+    for (int entry : {1, 2}) {
+        SCOPED_TRACE(entry);
+        Select(l);
+        ChooseEntry(entry);
+        TypeValue("3");
+        Dispatch(707);
+        EXPECT_EQ(Drawing.MarkActive, 1);
+        EXPECT_TRUE(SameRecords(LayerRecords(), l)) << "the source is back in the layer";
+        const TRecs path = ReadRecords(Sel());
+        const auto paths = PathsOf(path);
+        ASSERT_EQ(paths.size(), 1u) << "one ring, no stray point";
+        double lowest = 1e9, highest = -1;
+        const TRecs& p = paths[0];
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(+p[i].Op, i == 0 ? +OpMove : +OpLine3D);
+            lowest = std::min<double>(lowest, p[i].Z), highest = std::max<double>(highest, p[i].Z);
+            // Outside the contour, at a depth that follows the distance from it, also halfway
+            // along each segment (the rounded corners' polygon lies a little outside the arc).
+            EXPECT_FALSE(InsideOf(p[i].X, p[i].Y, l) && DistanceToPaths(p[i].X, p[i].Y, l) > 1e-3);
+            EXPECT_NEAR(DistanceToPaths(p[i].X, p[i].Y, l), p[i].Z * kWork, 0.07) << i;
+            if (i > 0) {
+                const double mx = (p[i - 1].X + p[i].X) / 2, my = (p[i - 1].Y + p[i].Y) / 2;
+                EXPECT_NEAR(DistanceToPaths(mx, my, l), (p[i - 1].Z + p[i].Z) / 2 * kWork, 0.07)
+                    << i;
+            }
+        }
+        EXPECT_FLOAT_EQ(highest, 1.0f);
+        EXPECT_NEAR(p.front().X, p.back().X, 1e-4);
+        EXPECT_NEAR(p.front().Y, p.back().Y, 1e-4);
+        // The steep slope reaches the corner (20, 20) at depth 0; the flat one stays at depth 1.
+        bool atCorner = false;
+        for (const TVectorRecord& r : p)
+            atCorner |= std::fabs(r.X - 20) < 1e-3 && std::fabs(r.Y - 20) < 1e-3 && r.Z == 0;
+        EXPECT_EQ(atCorner, entry == 1);
+        EXPECT_NEAR(lowest, entry == 1 ? 0.0 : 1.0, 1e-6);
+        ExpectUndoRestores();
+        EXPECT_EQ(Drawing.MarkActive, 1);
+        DropSelection();
+        PutLayer(0, {});
+    }
+    // A cancelled menu changes nothing.
+    Select(l);
+    Esc();
+    Dispatch(707);
+    EXPECT_TRUE(SameRecords(ReadRecords(Sel()), selBefore_));
+    EXPECT_TRUE(LayerRecords().empty());
+}
+
 } // namespace
 } // namespace vumo::test

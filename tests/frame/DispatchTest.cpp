@@ -5,17 +5,25 @@
 #include "frame/HMenue.h"
 #include "frame/pVumo.h"
 #include "platform/H3SYS.h"
+#include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
 #include "platform/LanguageWords.h"
 #include "state/ErrorCodes.h"
+#include "state/ProgramState.h"
+#include "state/WorkFiles.h"
 #include "tests/support/Paths.h"
 #include "tests/support/Session.h"
 #include "text/TextEdit.h"
+#include "vectordata/LayerWork.h"
+#include "vectordata/Selection.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace vumo::test {
@@ -25,14 +33,50 @@ namespace fs = std::filesystem;
 
 // The commands that still wait for their subsystem: one file per folder that will build them in
 // tests/frame/unbuilt-commands/, one command a line (its number, then its menu text as a note),
-// sorted. The lists may only shrink: a command leaves its list when it is built.
+// sorted. A command whose own run is built but one of whose menu entries is not is named by its
+// number and the entries chosen on the way, each after a "/" ("707/1": entry 1 of the menu that
+// command 707 opens). The lists may only shrink: a command leaves its list when it is built.
 const fs::path kUnbuiltFolder =
     fs::path(::vumo::test::SourceDir()) / "tests/frame/unbuilt-commands";
 
-struct UnbuiltCommands {
-    std::map<uint16_t, std::string> fileOf; // command -> its list's file name
-    std::vector<std::string> faults;        // how the lists are malformed
+// A command and the menu entries chosen on the way (none: the command's own run).
+struct TWalkPlace {
+    uint16_t command = 0;
+    std::vector<int> entries;
+    auto operator<=>(const TWalkPlace&) const = default;
+    std::string Name() const {
+        std::string n = std::to_string(command);
+        for (int e : entries) n += "/" + std::to_string(e);
+        return n;
+    }
 };
+
+struct UnbuiltCommands {
+    std::map<TWalkPlace, std::string> fileOf; // command or menu entry -> its list's file name
+    std::vector<std::string> faults;          // how the lists are malformed
+};
+
+// "707" or "707/1/2"; false when the word is no such name.
+bool ParsePlace(const std::string& word, TWalkPlace& place) {
+    std::istringstream parts(word);
+    std::string part;
+    bool first = true;
+    while (std::getline(parts, part, '/')) {
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
+            part.size() > 5)
+            return false;
+        const long v = std::stol(part);
+        if (first) {
+            if (v <= 0 || v > 65535) return false;
+            place.command = static_cast<uint16_t>(v);
+        } else {
+            if (v <= 0 || v > kIconMenuEntries) return false;
+            place.entries.push_back(static_cast<int>(v));
+        }
+        first = false;
+    }
+    return !first;
+}
 
 UnbuiltCommands ReadUnbuiltCommands() {
     UnbuiltCommands out;
@@ -43,27 +87,27 @@ UnbuiltCommands ReadUnbuiltCommands() {
     for (const fs::path& f : files) {
         std::ifstream in(f);
         std::string line;
-        long previous = -1;
+        std::optional<TWalkPlace> previous;
         int row = 0;
         while (std::getline(in, line)) {
             ++row;
             const std::string where = f.filename().string() + ":" + std::to_string(row);
             std::istringstream words(line);
-            long number = -1;
-            if (!(words >> number) || number <= 0 || number > 65535) {
+            std::string word;
+            TWalkPlace place;
+            if (!(words >> word) || !ParsePlace(word, place)) {
                 out.faults.push_back(where + " does not start with a command number: \"" + line +
                                      "\"");
                 continue;
             }
-            if (number <= previous)
-                out.faults.push_back(where + ": " + std::to_string(number) +
-                                     " is out of order (after " + std::to_string(previous) + ")");
-            previous = number;
-            const auto [at, isNew] =
-                out.fileOf.emplace(static_cast<uint16_t>(number), f.filename().string());
+            if (previous && place <= *previous)
+                out.faults.push_back(where + ": " + place.Name() + " is out of order (after " +
+                                     previous->Name() + ")");
+            previous = place;
+            const auto [at, isNew] = out.fileOf.emplace(place, f.filename().string());
             if (!isNew)
-                out.faults.push_back(where + ": " + std::to_string(number) + " is listed in " +
-                                     at->second + " already");
+                out.faults.push_back(where + ": " + place.Name() + " is listed in " + at->second +
+                                     " already");
         }
     }
     return out;
@@ -89,10 +133,59 @@ class Dispatch : public SessionTest {
     // Runs one command with a few Esc presses at hand for whatever it asks; true when it ended
     // without waiting for more input than that.
     bool RunCommand(uint16_t command) {
-        ScriptEscapes(6);
+        TWalkRun run{TWalkPlace{command, {}}, 0, {}};
+        return RunAlong(run);
+    }
+
+    // One run of a walk: the command, the entries to choose in the icon menus it opens on the
+    // way, and what waited after them: the icon menu then open (its entries, 0 for none, and its
+    // texts).
+    struct TWalkRun {
+        TWalkPlace place;
+        int entries = 0;
+        std::string menu;
+    };
+    // Each icon menu that waits gets the next entry of the place while there is one; after that
+    // (and for any other question) Esc comes, a few times.
+    bool RunAlong(TWalkRun& run) {
+        struct TStep {
+            size_t chosen = 0;
+            bool pressed = false;
+            int x = 0, y = 0;
+        } step;
+        auto act = [this, &run, &step] {
+            const int open = OpenIconMenuEntries();
+            if (open > 0 && step.chosen < run.place.entries.size()) {
+                const TButtonRect r = IconMenuEntryRect(run.place.entries[step.chosen++]);
+                const int x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2; // the record is packed
+                if (x2 > x1) {
+                    step.x = (x1 + x2) / 2, step.y = (y1 + y2) / 2;
+                    Host().Input().MouseMove(step.x, step.y);
+                    Host().Input().MouseButtonEvent(host::MouseButton::Left, true, step.x, step.y);
+                    step.pressed = true;
+                    return;
+                }
+            }
+            if (open > 0 && step.chosen == run.place.entries.size() && run.entries == 0) {
+                run.entries = open;
+                run.menu = OpenIconMenuTexts();
+            }
+            Host().Input().Key(Key(host::VkEscape, 1));
+        };
+        auto release = [this, &step] {
+            if (!step.pressed) return;
+            Host().Input().MouseButtonEvent(host::MouseButton::Left, false, step.x, step.y);
+            step.pressed = false;
+        };
+        for (size_t i = 0; i < run.place.entries.size() + 6; ++i) {
+            Host().ScriptWait(40);
+            Host().ScriptCall(act);
+            Host().ScriptWait(40);
+            Host().ScriptCall(release);
+        }
         // A report shown in the text editor form closes by its close box, as the user closes it.
         ScriptCloseTextEditor(false);
-        Program.CurrentCommand = command;
+        Program.CurrentCommand = run.place.command;
         bool ended = true;
         try {
             DispatchMainCommand();
@@ -103,6 +196,15 @@ class Dispatch : public SessionTest {
         ClearKeyBuffer();
         return ended;
     }
+    // Layer 0 holds a square, and a second one is selected: the commands of the selection open
+    // their menus too. Written as files, as whatever mode the walk left may not select.
+    void PutSelectedSquare() {
+        DropSelection();
+        WriteSquareLayer();
+        WriteFile(kVekAR1, ReadFile(DrawingLayerFileName(0)));
+        Drawing.MarkActive = 1;
+        RefreshAllLayerCounts();
+    }
 };
 
 TEST(UnbuiltCommandLists, AreSortedAndNameCommandsOfTheDispatcherOnce) {
@@ -110,9 +212,9 @@ TEST(UnbuiltCommandLists, AreSortedAndNameCommandsOfTheDispatcherOnce) {
     for (const std::string& fault : unbuilt.faults)
         ADD_FAILURE() << kUnbuiltFolder.string() << "/" << fault;
     const auto& commands = DispatchedCommands();
-    for (const auto& [command, file] : unbuilt.fileOf)
-        EXPECT_TRUE(std::binary_search(commands.begin(), commands.end(), command))
-            << "command " << command << " in " << file
+    for (const auto& [place, file] : unbuilt.fileOf)
+        EXPECT_TRUE(std::binary_search(commands.begin(), commands.end(), place.command))
+            << "command " << place.command << " in " << file
             << " is no command of the dispatcher: delete its line";
 }
 
@@ -173,38 +275,93 @@ TEST(CommandTables, EachNumberHasOneRowAndSharedNumbersNameTheOtherDispatcher) {
 }
 
 // Every command runs with Esc at hand for whatever it asks. It must end without a file error, and
-// it reaches the "Not available" placeholder exactly when its list of unbuilt commands names it.
-TEST_F(Dispatch, EveryCommandOfTheTableEndsAndOnlyTheListedOnesAreNotAvailable) {
+// it reaches the "Not available" placeholder exactly when a list of unbuilt commands names it. The
+// walk then goes into every entry of every icon menu a command opens, and of the menus those
+// entries open in turn, with a square in the active layer and one selected, so that the commands
+// of the selection open their menus too: no entry may end with a file error or reach the
+// placeholder unless a list names it. An entry may start work that wants more than Esc (a click
+// in the drawing); those are named in the test's output.
+TEST_F(Dispatch, EveryCommandAndMenuEntryEndsAndOnlyTheListedOnesAreNotAvailable) {
     const UnbuiltCommands unbuilt = ReadUnbuiltCommands();
     StartProgram();
     const auto& commands = DispatchedCommands();
     ASSERT_GT(commands.size(), 500u);
+    std::set<uint16_t> ofSelection;
+    for (const TCommandListing& l : ListCommands(EditCommandRows())) ofSelection.insert(l.command);
     size_t placeholders = PlaceholderEntries(ReadFile("MENUREC.TXT"));
-    for (uint16_t c : commands) {
-        EXPECT_TRUE(RunCommand(c))
-            << "command " << c << " waits for more than Esc; last box: " << Messages.LastBoxText;
+    std::set<TWalkPlace> walked;
+    std::vector<std::string> waiting;
+    size_t entries = 0;
+    // One run: true when it reached the placeholder, checked against the lists.
+    auto check = [&](TWalkRun& run, bool mustEnd) {
+        const std::string name = run.place.Name();
+        const bool ended = RunAlong(run);
+        if (mustEnd)
+            EXPECT_TRUE(ended) << name
+                               << " waits for more than Esc; last box: " << Messages.LastBoxText;
+        else if (!ended)
+            waiting.push_back(name);
+        walked.insert(run.place);
         // A command may end cancelled (the Esc), never with a file error.
-        EXPECT_LE(PendingErrorCode, 1) << "command " << c << "\n" << JournalTail();
+        EXPECT_LE(PendingErrorCode, 1) << name << "\n" << JournalTail();
         PendingErrorCode = Code(ErrorCode::None);
 
         const size_t now = PlaceholderEntries(ReadFile("MENUREC.TXT"));
         const bool reached = now > placeholders;
         placeholders = now;
-        const auto listed = unbuilt.fileOf.find(c);
+        const auto listed = unbuilt.fileOf.find(run.place);
         // The menu text is looked up only for a message: the lookup reads the menu file.
-        auto text = [c] { return MenuTextOfCommand(c, true).str(); };
+        auto text = [&run] { return MenuTextOfCommand(run.place.command, true).str(); };
         if (listed == unbuilt.fileOf.end())
             EXPECT_FALSE(reached)
-                << "command " << c << " (" << text()
+                << name << " (" << text()
                 << ") reaches the \"Not available\" placeholder, but no list in "
                 << kUnbuiltFolder.string()
                 << " names it: a built command must do its work (the lists may only shrink)";
-        else
+        else if (!(run.place.entries.empty() && !mustEnd))
             EXPECT_TRUE(reached)
-                << "command " << c << " (" << text()
+                << name << " (" << text()
                 << ") no longer reaches the \"Not available\" placeholder: delete its line from "
                 << kUnbuiltFolder.string() << "/" << listed->second;
+        return reached;
+    };
+    for (uint16_t c : commands) {
+        TWalkRun first{TWalkPlace{c, {}}, 0, {}};
+        if (check(first, true) || (first.entries == 0 && !ofSelection.count(c))) continue;
+        // Breadth first through the menus, each run on the selected square. A menu met again
+        // (one that shows itself anew after an entry, or after the Esc of an entry's question)
+        // is not walked twice; a menu is known by its title, or by its entries when it has none
+        // (entries may show values that an entry changed). Three menus deep is enough.
+        std::vector<TWalkPlace> todo{{c, {}}};
+        std::set<std::string> menusWalked;
+        for (size_t next = 0; next < todo.size(); ++next) {
+            TWalkRun run{todo[next], 0, {}};
+            PutSelectedSquare();
+            check(run, false);
+            const std::string menu = run.menu.substr(0, run.menu.find('|'));
+            if (run.entries > 0 && run.place.entries.size() < 3 &&
+                menusWalked.insert(menu.empty() ? run.menu : menu).second)
+                for (int e = 1; e <= run.entries; ++e) {
+                    TWalkPlace deeper = run.place;
+                    deeper.entries.push_back(e);
+                    todo.push_back(deeper);
+                    ++entries;
+                }
+        }
+        // The next command finds the drawing empty again, as the walk began.
+        Drawing.MarkActive = 0;
+        WriteFile(kVekAR1, "");
+        WriteFile(DrawingLayerFileName(0), "");
+        RefreshAllLayerCounts();
     }
+    // Every menu entry that a list names was walked to.
+    for (const auto& [place, file] : unbuilt.fileOf)
+        EXPECT_TRUE(walked.count(place))
+            << place.Name() << " in " << file << " is no entry the walk reaches: delete its line";
+    EXPECT_GT(entries, 100u) << "the walk went into the menus";
+    std::cout << entries << " menu entries walked; waiting for more than Esc:";
+    for (const std::string& w : waiting) std::cout << " " << w;
+    std::cout << "\n";
     // A command the table does not know does nothing.
     const std::string before = ReadFile("MENUREC.TXT");
     EXPECT_TRUE(RunCommand(12));
@@ -213,13 +370,13 @@ TEST_F(Dispatch, EveryCommandOfTheTableEndsAndOnlyTheListedOnesAreNotAvailable) 
 
 TEST_F(Dispatch, CommandsOfFeaturesNotInThisVersionSaySoNameThemselvesAndJournalIt) {
     StartProgram();
-    EXPECT_TRUE(RunCommand(8800));
-    EXPECT_NE(ReadFile("MENUREC.TXT").find("#8800 : " + LanguageWord(kWordNotAvailable).str()),
+    EXPECT_TRUE(RunCommand(1792));
+    EXPECT_NE(ReadFile("MENUREC.TXT").find("#1792 : " + LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
     // The box names the command by its menu entry and number.
-    const std::string entry = MenuTextOfCommand(8800, true).str();
+    const std::string entry = MenuTextOfCommand(1792, true).str();
     ASSERT_FALSE(entry.empty());
-    EXPECT_EQ(Messages.LastBoxText, entry + " (8800)\r\n" + GetText(4400, -39).str());
+    EXPECT_EQ(Messages.LastBoxText, entry + " (1792)\r\n" + GetText(4400, -39).str());
     // A command whose number is also a group of the top menu line is named by its own entry.
     EXPECT_TRUE(RunCommand(9945));
     const std::string relief = MenuTextOfCommand(9945, true).str();
