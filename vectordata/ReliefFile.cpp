@@ -1,6 +1,7 @@
 #include "vectordata/ReliefFile.h"
 
 #include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
 #include "state/ErrorCodes.h"
 #include "vectordata/QuietFiles.h"
@@ -58,6 +59,62 @@ float ChooseZStep(float depth) {
     return depth / 30000.0f;
 }
 
+namespace {
+
+bool Outside(float v, float limit) {
+    return !(v >= -limit && v <= limit);
+}
+
+void RepairPlacement(TReliefHeader& h) {
+    if (Outside(h.OriginX, 10000) || Outside(h.OriginY, 10000) || Outside(h.ZOffset, 5000))
+        h.OriginX = h.OriginY = h.ZOffset = 0;
+    if (!(h.PitchX != 0)) h.PitchX = 1.0f;
+    if (!(h.PitchY != 0)) h.PitchY = 1.0f;
+    if (!(h.ZStep != 0)) h.ZStep = 1.0f;
+}
+
+} // namespace
+
+bool RepairReliefHeader(TReliefHeader& h) {
+    RepairPlacement(h);
+    if (!(h.ZMax - h.ZMin > 0)) {
+        h.ZMin = -1000;
+        h.ZMax = 1000;
+        h.Kind = 255;
+    }
+    return h.Columns <= 32768;
+}
+
+bool RepairReliefHeaderRange(TReliefHeader& h) {
+    RepairPlacement(h);
+    if (h.MaxHeight >= h.MinHeight) return false;
+    h.MinHeight = -32767;
+    h.MaxHeight = 32767;
+    h.Kind = 255;
+    return true;
+}
+
+bool ReadReliefFileHeader(std::string_view fileName, TReliefHeader& header) {
+    std::memset(static_cast<void*>(&header), 0, sizeof header);
+    TFile f;
+    Assign(f, fileName);
+    ResultCode = 0;
+    ResetFileQ(f, 1, 0);
+    int32_t got = 0;
+    if (ResultCode == 0) {
+        BlockReadQ(f, &header, sizeof header, got);
+        CloseFileQ(f);
+    }
+    const bool read = got == static_cast<int32_t>(sizeof header);
+    if (!read) std::memset(static_cast<void*>(&header), 0, sizeof header);
+    RepairReliefHeader(header);
+    return read;
+}
+
+bool IsReliefFileValid(std::string_view fileName) {
+    return FileSizeBytes(fileName) > static_cast<int32_t>(sizeof(TReliefHeader));
+}
+
 bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize) {
     AssignFileChecked(file, name);
     const int32_t before = PendingErrorCode;
@@ -66,6 +123,16 @@ bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize
     const bool opened = PendingErrorCode == 0;
     if (opened) PendingErrorCode = before;
     return opened;
+}
+
+bool RewriteFileForWriting(TFile& file, std::string_view name, uint32_t recordSize) {
+    AssignFileChecked(file, name);
+    const int32_t before = PendingErrorCode;
+    PendingErrorCode = Code(ErrorCode::None);
+    RewriteFileChecked(file, recordSize);
+    const bool created = PendingErrorCode == 0;
+    if (created) PendingErrorCode = before;
+    return created;
 }
 
 void WriteReliefGrid(const TReliefGrid& grid, std::string_view fileName, bool reverse) {

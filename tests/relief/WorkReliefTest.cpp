@@ -1,0 +1,115 @@
+// The working relief's files: copies that fail leave their target alone, the undo copy survives a
+// command run without a working relief, and relief files load and save by their kind whatever the
+// letter case of their name.
+#include "relief/core/WorkRelief.h"
+#include "relief/core/ReliefGenerator.h"
+#include "state/WorkFiles.h"
+#include "tests/relief/ReliefTestFiles.h"
+
+#include <filesystem>
+
+namespace vumo::test {
+namespace {
+
+class WorkRelief : public SessionTest {
+  protected:
+    TNoProgress none;
+    const TRows kOld = {{1, 2, 3}, {4, 5, 6}};
+    const TRows kNew = {{7, 7, 7, 7}, {8, 9, 10, 11}, {8, 9, 10, 11}};
+};
+
+TEST_F(WorkRelief, CopyFileBlocksFromASourceThatCannotBeOpenedLeavesTheTarget) {
+    WriteFile("target.TMR", "keep me");
+    EXPECT_TRUE(CopyFileBlocks("missing.TMR", "target.TMR"));
+    EXPECT_EQ(ReadFile("target.TMR"), "keep me");
+}
+
+TEST_F(WorkRelief, CopyFileBlocksCopiesEveryLength) {
+    for (size_t n : {size_t(0), size_t(1), size_t(199999), size_t(200000), size_t(450001)}) {
+        std::string bytes(n, '\0');
+        for (size_t i = 0; i < n; ++i) bytes[i] = char(i * 131 + i / 7);
+        WriteFile("src.BIN", bytes);
+        WriteFile("dst.BIN", std::string(600000, 'x')); // a longer target is cut to the copy
+        EXPECT_FALSE(CopyFileBlocks("src.BIN", "dst.BIN")) << n;
+        EXPECT_EQ(ReadFile("dst.BIN"), bytes) << n;
+    }
+    EXPECT_FALSE(CopyFileBlocks("src.BIN", "SRC.bin")); // onto itself: nothing happens
+    EXPECT_EQ(ReadFile("src.BIN").size(), 450001u);
+}
+
+TEST_F(WorkRelief, TheUndoCopyStaysWhenThereIsNoWorkingRelief) {
+    WriteFile(kWorkReliefBackupFile, ReliefBytes(kOld));
+    std::filesystem::remove(Path(kWorkReliefFile));
+    MoveWorkReliefToBackup();
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes(kOld));
+    WriteFile(kWorkReliefFile, ""); // emptied with the working data: no relief either
+    MoveWorkReliefToBackup();
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes(kOld));
+    // With a working relief it becomes the undo copy.
+    WriteFile(kWorkReliefFile, ReliefBytes(kNew));
+    MoveWorkReliefToBackup();
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes(kNew));
+    EXPECT_FALSE(std::filesystem::exists(Path(kWorkReliefFile)));
+}
+
+TEST_F(WorkRelief, SnapshotComesBackByteForByteOnce) {
+    WriteFile(kWorkReliefFile, ReliefBytes(kOld));
+    EXPECT_FALSE(SnapshotWorkRelief());
+    WriteFile(kWorkReliefFile, ReliefBytes(kNew));
+    RestoreWorkReliefSnapshot();
+    EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
+    EXPECT_FALSE(std::filesystem::exists(Path("RELAR00.BAK")));
+    RestoreWorkReliefSnapshot();
+    EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
+}
+
+TEST_F(WorkRelief, ClearingKeepsTheHeader) {
+    WriteFile(kWorkReliefFile, ReliefBytes({{-5, 900}, {3, 4}}));
+    EXPECT_TRUE(ClearWorkRelief());
+    const auto r = ReadRelief(ReadFile(kWorkReliefFile));
+    EXPECT_EQ(r.Rows, (TRows{{0, 0}, {0, 0}}));
+    EXPECT_EQ(+r.Header.MinHeight, -5);
+    EXPECT_EQ(+r.Header.MaxHeight, 900);
+}
+
+TEST_F(WorkRelief, PackedFilesAreUnpackedInAnyLetterCase) {
+    WriteFile("x.TMR", ReliefBytes(kNew));
+    for (const char* name : {"dome.HRP", "dome.hrp", "dome.Hrp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsPackedReliefName(name));
+        ASSERT_EQ(PackHrpFile("x.TMR", name, none), THrpError::None);
+        WriteFile(kWorkReliefFile, ReliefBytes(kOld));
+        EXPECT_EQ(LoadReliefIntoWork(name, none), THrpError::None);
+        EXPECT_EQ(ReadRelief(ReadFile(kWorkReliefFile)).Rows, kNew);
+        EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes(kOld));
+        std::filesystem::remove(Path(name));
+    }
+    EXPECT_FALSE(IsPackedReliefName("dome.HRL"));
+    EXPECT_FALSE(IsPackedReliefName("HRP"));
+    // An unpacked file is copied as it is.
+    WriteFile("plain.hrl", ReliefBytes(kNew));
+    EXPECT_EQ(LoadReliefIntoWork("plain.hrl", none), THrpError::None);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kNew));
+}
+
+TEST_F(WorkRelief, AFileThatGivesNoReliefPutsTheWorkingReliefBack) {
+    WriteFile(kWorkReliefFile, ReliefBytes(kOld));
+    WriteFile("tiny.hrp", "\x01");
+    EXPECT_EQ(LoadReliefIntoWork("tiny.hrp", none), THrpError::NoRelief);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
+    EXPECT_EQ(LoadReliefIntoWork("missing.hrl", none), THrpError::CannotOpen);
+    EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
+}
+
+TEST_F(WorkRelief, SavingPacksPackedNamesInAnyLetterCase) {
+    WriteFile(kWorkReliefFile, ReliefBytes(kNew));
+    EXPECT_EQ(SaveWorkReliefAs("out.hrp", none), THrpError::None);
+    EXPECT_NE(ReadFile("out.hrp"), ReliefBytes(kNew));
+    EXPECT_EQ(UnpackHrpFile("out.hrp", "back.TMR", none), THrpError::None);
+    EXPECT_EQ(ReadRelief(ReadFile("back.TMR")).Rows, kNew);
+    EXPECT_EQ(SaveWorkReliefAs("out.HRL", none), THrpError::None);
+    EXPECT_EQ(ReadFile("out.HRL"), ReliefBytes(kNew));
+}
+
+} // namespace
+} // namespace vumo::test
