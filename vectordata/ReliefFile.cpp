@@ -6,6 +6,7 @@
 #include "state/ErrorCodes.h"
 #include "vectordata/QuietFiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vumo {
@@ -113,6 +114,38 @@ bool ReadReliefFileHeader(std::string_view fileName, TReliefHeader& header) {
 
 bool IsReliefFileValid(std::string_view fileName) {
     return FileSizeBytes(fileName) > static_cast<int32_t>(sizeof(TReliefHeader));
+}
+
+namespace {
+
+void PlaceExtents(const TReliefHeader& h, TExtentsPair& pair, float lowZ, float highZ,
+                  float minSpan) {
+    pair.Min.X = h.OriginX;
+    pair.Min.Y = h.OriginY;
+    pair.Max.X = h.OriginX + h.PitchX * static_cast<float>(std::max<int>(h.Columns, 1) - 1);
+    pair.Max.Y = h.OriginY + h.PitchY * static_cast<float>(std::max<int>(h.Rows, 1) - 1);
+    pair.Min.Z = lowZ;
+    pair.Max.Z = highZ;
+    pair.Min.Op = 10;
+    if (pair.Max.X - pair.Min.X < minSpan) pair.Max.X = pair.Min.X + minSpan, pair.Min.Op = 0;
+    if (pair.Max.Y - pair.Min.Y < minSpan) pair.Max.Y = pair.Min.Y + minSpan, pair.Min.Op = 0;
+    if (pair.Max.Z - pair.Min.Z < 0.005f) pair.Max.Z = pair.Min.Z + 0.005f, pair.Min.Op = 0;
+}
+
+} // namespace
+
+void GetReliefExtents(const TReliefHeader& h, TExtentsPair& pair) {
+    if (h.Kind == 10)
+        PlaceExtents(h, pair, h.ZMin, h.ZMax, 0.5f);
+    else
+        PlaceExtents(h, pair, static_cast<float>(h.MinHeight) * h.ZStep + h.ZOffset,
+                     static_cast<float>(h.MaxHeight) * h.ZStep + h.ZOffset, 0.5f);
+}
+
+void GetReliefHeaderExtents(const TReliefHeader& h, TExtentsPair& pair, bool addZOffset) {
+    const float offset = addZOffset ? float(h.ZOffset) : 0.0f;
+    PlaceExtents(h, pair, static_cast<float>(h.MinHeight) * h.ZStep + offset,
+                 static_cast<float>(h.MaxHeight) * h.ZStep + offset, 0.1f);
 }
 
 bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize) {

@@ -4,6 +4,7 @@
 
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,15 @@ bool RepairReliefHeaderRange(TReliefHeader& header);
 bool ReadReliefFileHeader(std::string_view fileName, TReliefHeader& header);
 // A relief file holds a relief when it is longer than its header.
 bool IsReliefFileValid(std::string_view fileName);
+
+// The box a relief covers: X and Y of its first and last points, Z of its lowest and highest
+// heights in mm (kind 10 its ZMin and ZMax, other kinds the steps with the Z offset). The first
+// record's op is 10, or 0 when a span had to be widened (X or Y below 0.5 mm, Z below 0.005 mm);
+// the second record's op is left as it was.
+void GetReliefExtents(const TReliefHeader& header, TExtentsPair& pair);
+// The same for int16 reliefs with X and Y widened below 0.1 mm, and the Z offset added only when
+// asked.
+void GetReliefHeaderExtents(const TReliefHeader& header, TExtentsPair& pair, bool addZOffset);
 
 // A relief held in memory, rows in file order (top row first) unless the code that fills it keeps
 // generator order. Kind 10 keeps its heights (mm) in FloatRows, every other kind its height steps

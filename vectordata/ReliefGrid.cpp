@@ -329,4 +329,111 @@ bool IsFloatReliefFile(std::string_view fileName) {
     return IsFloatGrid(h);
 }
 
+// ---- Scan lines -------------------------------------------------------------------------------
+
+namespace {
+
+int32_t RoundedIndex(long double v) {
+    const long double r = Rounded(v);
+    if (!(r == r)) return 0;
+    return static_cast<int32_t>(std::clamp<long double>(r, -2147483647.0L, 2147483647.0L));
+}
+
+} // namespace
+
+float SnapToReliefRowF(const TReliefHeader& h, float y) {
+    int32_t k = RoundedIndex((static_cast<long double>(y) - h.OriginY) / h.PitchY);
+    if (k >= h.Rows) k = h.Rows - 1;
+    if (k < 0) k = 0;
+    return h.OriginY + static_cast<float>(k) * h.PitchY;
+}
+
+void GetRowScanRangeF(float& first, float& last, const TReliefHeader& h,
+                      const TExtentsPairH2R& bounds) {
+    const float m = 0.2f * h.PitchY;
+    first = SnapToReliefRowF(h, bounds.Max.Y) + m;
+    last = bounds.Min.Y - m;
+    if (last < h.OriginY - m)
+        last = h.OriginY - m;
+    else if (last > h.OriginY + static_cast<float>(h.Rows) * h.PitchY)
+        last = first;
+}
+
+void IntersectContourWithRowF(const TVectorRecord* list, int32_t n,
+                              std::vector<TRowCrossing>& crossings, double step, double y) {
+    crossings.clear();
+    if (n < 1) return;
+    for (int tries = 0;; ++tries) {
+        crossings.clear();
+        int32_t previous = 0;
+        bool touch = double(list[0].Y) == y;
+        // Only the records of the list are examined.
+        for (int32_t j = 1; j < n; ++j) {
+            const TVectorRecord& r = list[j];
+            if (double(r.Y) == y) touch = true;
+            if (r.Op == 10) {
+                const TVectorRecord& p = list[previous];
+                const double dy = double(r.Y) - double(p.Y);
+                if (dy != 0) {
+                    const double t = (y - double(p.Y)) / dy;
+                    if (t > 0 && t < 1)
+                        crossings.push_back(
+                            {1, static_cast<float>(double(p.X) + t * (double(r.X) - double(p.X)))});
+                }
+            }
+            previous = j;
+            if (touch) break;
+        }
+        if (!touch && crossings.size() % 2 == 0) return;
+        crossings.clear();
+        if (tries + 1 > 10) return;
+        y -= step;
+    }
+}
+
+void FindLargestFlaggedF(const TRowCrossing* entries, int32_t n, int32_t& index) {
+    index = n;
+    float best = -10000;
+    for (int32_t i = 0; i < n; ++i)
+        if (entries[i].Used != 0 && entries[i].X >= best) index = i, best = entries[i].X;
+}
+
+void GetRecordListBoundsF(TVectorRecord* list, int32_t n, TExtentsPairH2R& pair) {
+    pair.Min = {1, 100000, 100000};
+    pair.Max = {5, -100000, -100000};
+    if (n >= 200000) {
+        ResultCode = 1101;
+        return;
+    }
+    if (n <= 1) return;
+    float minX = pair.Min.X, minY = pair.Min.Y, maxX = pair.Max.X, maxY = pair.Max.Y;
+    for (int32_t i = 0; i < n; ++i) {
+        TVectorRecord& r = list[i];
+        const float x = r.X, y = r.Y, z = r.Z;
+        minX = std::min(minX, x), minY = std::min(minY, y);
+        maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+        if (r.Op == 10 && !(z > -10000)) r.Op = 11;
+    }
+    pair.Min.X = minX, pair.Min.Y = minY, pair.Max.X = maxX, pair.Max.Y = maxY;
+}
+
+void GetGridIndexBox(const TReliefHeader& h, const TExtentsPairH2R& b, TGridIndexBox& box) {
+    if (h.Rows == 0 || h.Columns == 0) {
+        box = {0, 0, 0, 0};
+        return;
+    }
+    auto column = [&](float x) {
+        return std::clamp<int32_t>(
+            RoundedIndex((static_cast<long double>(x) - h.OriginX) / h.PitchX), 0, h.Columns - 1);
+    };
+    auto row = [&](float y) {
+        const int64_t k = RoundedIndex((static_cast<long double>(y) - h.OriginY) / h.PitchY);
+        return static_cast<int32_t>(std::clamp<int64_t>(h.Rows - k, 0, h.Rows - 1));
+    };
+    box.FirstColumn = column(b.Min.X);
+    box.LastColumn = column(b.Max.X);
+    box.FirstRow = row(b.Max.Y);
+    box.LastRow = row(b.Min.Y);
+}
+
 } // namespace vumo

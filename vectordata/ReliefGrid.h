@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vumo {
 
@@ -62,5 +63,41 @@ TReliefLoadError LoadFloatReliefAsInt16Grid(std::string_view fileName, TReliefGr
 // cannot be written whole.
 bool WriteAnyReliefGrid(const TReliefGrid& grid, std::string_view fileName, bool reverse);
 bool IsFloatReliefFile(std::string_view fileName);
+
+// ---- Scan lines over any relief header ----------------------------------------------------------
+
+#pragma pack(push, 1)
+// A crossing of a scan line with a contour: Used 1 valid, 0 consumed.
+struct TRowCrossing {
+    uint8_t Used;
+    float X;
+};
+#pragma pack(pop)
+static_assert(sizeof(TRowCrossing) == 5, "a row crossing is 5 bytes");
+
+// Columns and rows (counted from the top) of the grid points a box covers.
+struct TGridIndexBox {
+    int32_t FirstColumn, FirstRow, LastColumn, LastRow;
+};
+
+// Y of the relief row nearest to y, limited to the relief.
+float SnapToReliefRowF(const TReliefHeader& header, float y);
+// The Y range a scan over the bounds runs down: from just above the row of its top to a fifth of
+// a row below its bottom, limited to the relief; bounds wholly above the relief give last = first.
+void GetRowScanRangeF(float& first, float& last, const TReliefHeader& header,
+                      const TExtentsPairH2R& bounds);
+// The crossings of the scan line y with the contour's draw records (op 10), in the order found. A
+// line through a vertex, or one that gives an odd count, is moved down by step and tried again,
+// at most 11 scans; after that there are none.
+void IntersectContourWithRowF(const TVectorRecord* list, int32_t n,
+                              std::vector<TRowCrossing>& crossings, double step, double y);
+// The used crossing of largest X (the later one of equal ones); n when none is used.
+void FindLargestFlaggedF(const TRowCrossing* entries, int32_t n, int32_t& index);
+// The X and Y bounds of a list of 2 .. 199,999 records, draw records without a height (Z at or
+// below -10000) turned into moves; 200,000 or more set ResultCode 1101 and change nothing.
+void GetRecordListBoundsF(TVectorRecord* list, int32_t n, TExtentsPairH2R& pair);
+// The grid points the bounds cover, limited to the relief; all 0 for a relief without points.
+void GetGridIndexBox(const TReliefHeader& header, const TExtentsPairH2R& bounds,
+                     TGridIndexBox& box);
 
 } // namespace vumo

@@ -167,3 +167,104 @@ TEST_F(ReliefGridFile, FilesThatDoNotHoldTheirRowsAreRefused) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+TReliefHeader Placed(uint16_t rows, uint16_t columns) {
+    TReliefHeader h;
+    BuildReliefHeader(h, rows, columns, -10, 90, 0.5f, 0.25f, 0.01f, 10, 20, 1, "");
+    return h;
+}
+
+TEST(ReliefScanLines, ExtentsWidenSpansTooSmallToUse) {
+    TExtentsPair p{};
+    p.Max.Op = 77;
+    GetReliefExtents(Placed(5, 9), p);
+    EXPECT_EQ(+p.Min.Op, 10);
+    EXPECT_EQ(+p.Max.Op, 77);
+    EXPECT_FLOAT_EQ(+p.Max.X, 14.0f);
+    EXPECT_FLOAT_EQ(+p.Max.Y, 21.0f);
+    EXPECT_FLOAT_EQ(+p.Min.Z, 0.9f);
+    EXPECT_FLOAT_EQ(+p.Max.Z, 1.9f);
+    GetReliefExtents(Placed(5, 1), p); // one column: an X span of 0.5 mm
+    EXPECT_EQ(+p.Min.Op, 0);
+    EXPECT_FLOAT_EQ(+p.Max.X, 10.5f);
+    TReliefHeader flat = Placed(5, 9);
+    flat.MaxHeight = flat.MinHeight;
+    GetReliefExtents(flat, p);
+    EXPECT_EQ(+p.Min.Op, 0);
+    EXPECT_NEAR(p.Max.Z - p.Min.Z, 0.005f, 1e-6f);
+    GetReliefHeaderExtents(Placed(2, 9), p, false); // Y span 0.25: kept above 0.1
+    EXPECT_EQ(+p.Min.Op, 10);
+    EXPECT_FLOAT_EQ(+p.Min.Z, -0.1f);
+}
+
+TEST(ReliefScanLines, RowsAndBoxesOfTheGrid) {
+    const TReliefHeader h = Placed(10, 8); // Y 20 .. 22.25, X 10 .. 13.5
+    EXPECT_FLOAT_EQ(SnapToReliefRowF(h, 20.6f), 20.5f);
+    EXPECT_FLOAT_EQ(SnapToReliefRowF(h, 100), 22.25f);
+    EXPECT_FLOAT_EQ(SnapToReliefRowF(h, -100), 20.0f);
+    float first = 0, last = 0;
+    GetRowScanRangeF(first, last, h, {{1, 0, 50}, {5, 1, 60}}); // wholly above
+    EXPECT_EQ(last, first);
+    GetRowScanRangeF(first, last, h, {{1, 0, 0}, {5, 1, 21}});
+    EXPECT_FLOAT_EQ(first, 21.0f + 0.05f);
+    EXPECT_FLOAT_EQ(last, 20.0f - 0.05f);
+    TGridIndexBox box{};
+    GetGridIndexBox(h, {{1, 9, 20}, {5, 11, 22.25f}}, box);
+    EXPECT_EQ(+box.FirstRow, 1);
+    EXPECT_EQ(+box.LastRow, 9);
+    EXPECT_EQ(+box.FirstColumn, 0);
+    EXPECT_EQ(+box.LastColumn, 2);
+    GetGridIndexBox(Placed(0, 8), {{1, 9, 20}, {5, 11, 22}}, box);
+    EXPECT_EQ(+box.LastColumn, 0);
+}
+
+TEST(ReliefScanLines, CrossingsOfAContour) {
+    // A square from (0, 0) to (4, 4), drawn.
+    const TVectorRecord square[] = {
+        {11, 0, 0, 0}, {10, 4, 0, 0}, {10, 4, 4, 0}, {10, 0, 4, 0}, {10, 0, 0, 0}};
+    std::vector<TRowCrossing> c;
+    IntersectContourWithRowF(square, 5, c, 0.1, 1.0);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_FLOAT_EQ(+c[0].X, 4.0f);
+    EXPECT_FLOAT_EQ(+c[1].X, 0.0f);
+    // Through the top corners: tried again 0.5 lower.
+    const TVectorRecord diamond[] = {
+        {11, 0, 2, 0}, {10, 2, 4, 0}, {10, 4, 2, 0}, {10, 2, 0, 0}, {10, 0, 2, 0}};
+    IntersectContourWithRowF(diamond, 5, c, 0.5, 2.0);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_FLOAT_EQ(+c[0].X, 3.5f);
+    // Still touching after 11 scans: none.
+    const TVectorRecord flat[] = {{11, 0, 1, 0}, {10, 4, 1, 0}};
+    IntersectContourWithRowF(flat, 2, c, 0, 1.0);
+    EXPECT_TRUE(c.empty());
+
+    const TRowCrossing entries[] = {{1, 2.0f}, {0, 9.0f}, {1, 2.0f}};
+    int32_t index = -1;
+    FindLargestFlaggedF(entries, 3, index);
+    EXPECT_EQ(index, 2);
+    const TRowCrossing none[] = {{0, 1.0f}};
+    FindLargestFlaggedF(none, 1, index);
+    EXPECT_EQ(index, 1);
+}
+
+TEST(ReliefScanLines, BoundsOfARecordList) {
+    TExtentsPairH2R p{};
+    TVectorRecord one[] = {{10, 5, 5, 0}};
+    GetRecordListBoundsF(one, 1, p);
+    EXPECT_EQ(+p.Min.X, 100000.0f);
+    EXPECT_EQ(+p.Max.X, -100000.0f);
+    TVectorRecord list[] = {{11, 5, -1, 0}, {10, -2, 7, -10000}, {10, 3, 3, 2}};
+    GetRecordListBoundsF(list, 3, p);
+    EXPECT_EQ(+p.Min.X, -2.0f);
+    EXPECT_EQ(+p.Min.Y, -1.0f);
+    EXPECT_EQ(+p.Max.X, 5.0f);
+    EXPECT_EQ(+p.Max.Y, 7.0f);
+    EXPECT_EQ(+list[1].Op, 11); // no height: a move
+    EXPECT_EQ(+list[2].Op, 10);
+}
+
+} // namespace
+} // namespace vumo::test
