@@ -9,6 +9,8 @@
 #include "vectordata/ReliefFile.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -103,6 +105,43 @@ bool ClearWorkRelief() {
     }
     CloseFileQ(f);
     return ResultCode == 0;
+}
+
+bool CreateWorkReliefForExtents(const TExtentsPair& e, float factor, int32_t areaWidth,
+                                int32_t areaHeight) {
+    const float dX = e.Max.X - e.Min.X, dY = e.Max.Y - e.Min.Y, dZ = e.Max.Z - e.Min.Z;
+    if (!(dX > 0) || !(dY > 0) || !std::isfinite(dX) || !std::isfinite(dY) || !(factor > 0) ||
+        areaWidth <= 0 || areaHeight <= 0)
+        return false;
+    // Whole steps over each span, the larger of the two pitches for both.
+    const long double stepsX = std::nearbyint(dX / (dX / float(areaWidth) * factor));
+    const long double stepsY = std::nearbyint(dY / (dY / float(areaHeight) * factor));
+    if (!(stepsX >= 1) || !(stepsY >= 1)) return false;
+    const float pitch = std::max(static_cast<float>(dX / stepsX), static_cast<float>(dY / stepsY));
+    const float zStep = ChooseZStep(std::fabs(dZ) * 2);
+    const double columns = std::trunc(dX / pitch) + 1, rows = std::trunc(dY / pitch) + 1;
+    const double highest = std::trunc(dZ / zStep);
+    if (!(columns <= 65534) || !(rows <= 65534) || !(std::fabs(highest) <= 32767)) return false;
+    TReliefHeader h;
+    std::memset(static_cast<void*>(&h), 0, sizeof h);
+    BuildReliefHeader(h, uint16_t(rows), uint16_t(columns), 0, int16_t(highest), pitch, pitch,
+                      zStep, e.Min.X, e.Min.Y, 0, "DEFREL");
+    TFile f;
+    Assign(f, WorkFile(kWorkReliefFile).view());
+    ResultCode = 0;
+    RewriteFileQ(f, 1);
+    if (ResultCode != 0) return false;
+    int32_t put = 0;
+    BlockWriteQ(f, &h, sizeof h, put);
+    const std::vector<int16_t> row(h.Columns, 0);
+    const int32_t bytes = static_cast<int32_t>(row.size() * 2);
+    for (int r = 0; r < h.Rows && ResultCode == 0; ++r) BlockWriteQ(f, row.data(), bytes, put);
+    CloseFileQ(f);
+    return ResultCode == 0;
+}
+
+bool IsReliefRangeNearlyFull(const TReliefHeader& h) {
+    return std::abs(int32_t(h.MinHeight)) > 32667 || std::abs(int32_t(h.MaxHeight)) > 32667;
 }
 
 bool IsPackedReliefName(std::string_view fileName) {

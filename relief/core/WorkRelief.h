@@ -5,7 +5,9 @@
 #pragma once
 
 #include "state/Progress.h"
+#include "state/VecRecords.h"
 #include "vectordata/HrpFile.h"
+#include "vectordata/ReliefFile.h"
 
 #include <string_view>
 
@@ -32,6 +34,16 @@ bool SaveBackgroundRelief();
 // Every height of the working relief becomes 0; its header is kept. False when there is no
 // working relief or it cannot be rewritten.
 bool ClearWorkRelief();
+
+// Creates the working relief of height 0 over the extents (X, Y and the depth in Z, mm) with a
+// pitch of factor view pixels of a graphic area of the given size, whole steps over each span. The
+// old working relief is overwritten. False (nothing written) for extents without a span, a
+// relief of more than 65534 rows or columns, or a file that cannot be written.
+bool CreateWorkReliefForExtents(const TExtentsPair& extents, float factor, int32_t areaWidth,
+                                int32_t areaHeight);
+// True when the working relief's heights come within 100 steps of the int16 limits (texts 2607,
+// 2608 and 2609 warn the user).
+bool IsReliefRangeNearlyFull(const TReliefHeader& header);
 
 // ".HRP" in any letter case names a packed relief.
 bool IsPackedReliefName(std::string_view fileName);

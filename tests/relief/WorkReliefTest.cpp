@@ -113,3 +113,41 @@ TEST_F(WorkRelief, SavingPacksPackedNamesInAnyLetterCase) {
 
 } // namespace
 } // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class NewWorkRelief : public SessionTest {};
+
+TEST_F(NewWorkRelief, TheExtentsAreCoveredInWholeSteps) {
+    const TExtentsPair box{{1, 10, 20, 0}, {5, 138, 84, 3}};
+    ASSERT_TRUE(CreateWorkReliefForExtents(box, 1, 1024, 512));
+    const auto r = ReadRelief(ReadFile(kWorkReliefFile));
+    EXPECT_FLOAT_EQ(+r.Header.PitchX, 0.125f);
+    EXPECT_FLOAT_EQ(+r.Header.PitchY, 0.125f);
+    EXPECT_EQ(+r.Header.Columns, 1025);
+    EXPECT_EQ(+r.Header.Rows, 513);
+    EXPECT_FLOAT_EQ(+r.Header.ZStep, ChooseZStep(6));
+    EXPECT_EQ(+r.Header.MaxHeight, 15000); // 3 mm in steps of 0.0002
+    EXPECT_FLOAT_EQ(+r.Header.OriginX, 10.0f);
+    EXPECT_EQ(r.Header.Description.view(), "DEFREL");
+    EXPECT_EQ(r.Size, 128 + 1025 * 513 * 2u);
+    // A box without a span, or one that would need more than 65534 columns, writes nothing.
+    WriteFile(kWorkReliefFile, "old");
+    EXPECT_FALSE(CreateWorkReliefForExtents({{1, 0, 0, 0}, {5, 0, 10, 1}}, 1, 1024, 512));
+    EXPECT_FALSE(CreateWorkReliefForExtents(box, 0.001f, 1024, 512));
+    EXPECT_EQ(ReadFile(kWorkReliefFile), "old");
+}
+
+TEST(ReliefRangeWarning, NearTheLimitsOfTheSteps) {
+    TReliefHeader h;
+    h.MinHeight = -32667, h.MaxHeight = 32667;
+    EXPECT_FALSE(IsReliefRangeNearlyFull(h));
+    h.MaxHeight = 32668;
+    EXPECT_TRUE(IsReliefRangeNearlyFull(h));
+    h.MaxHeight = 0, h.MinHeight = -32668;
+    EXPECT_TRUE(IsReliefRangeNearlyFull(h));
+}
+
+} // namespace
+} // namespace vumo::test
