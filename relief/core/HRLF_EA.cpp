@@ -181,13 +181,17 @@ TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlf
     const uint32_t stride = (uint32_t(h.Columns) + 7) / 8 * 8;
     TRlfHeader rlf;
     std::memset(static_cast<void*>(&rlf), 0, sizeof rlf);
+    // The rows, their length and block count as the file holds them.
+    auto count = [&](int32_t rows) {
+        rlf.Rows = uint16_t(rows);
+        const uint64_t values = uint64_t(rows) * stride;
+        rlf.Blocks = uint16_t(std::min<uint64_t>(values / 64, 65534) + (values % 64 != 0 ? 1 : 0));
+        rlf.Height = static_cast<float>(rows) * pitch;
+    };
     rlf.Name = h.Name;
-    rlf.Rows = h.Rows;
+    count(h.Rows);
     rlf.Columns = h.Columns;
     rlf.Eighths = uint16_t(h.Columns / 8 + 1);
-    const uint64_t values = uint64_t(h.Rows) * stride;
-    rlf.Blocks = uint16_t(std::min<uint64_t>(values / 64, 65534) + (values % 64 != 0 ? 1 : 0));
-    rlf.Height = static_cast<float>(h.Rows) * pitch;
     rlf.Width = static_cast<float>(h.Columns) * pitch;
     rlf.Pitch = pitch;
     rlf.Lowest = h.MinHeight;
@@ -195,15 +199,31 @@ TExchangeError ExportRlfRelief(std::string_view reliefFile, std::string_view rlf
     rlf.UnitsPerMm = 1.0f / h.ZStep;
     if (!out.Write(&rlf, sizeof rlf)) return TExchangeError::WriteFailed;
     std::vector<int16_t> row(stride, 0);
+    TExchangeError result = TExchangeError::None;
+    int32_t done = 0;
     progress.Begin(h.Rows);
-    for (int32_t r = 0; r < h.Rows; ++r) {
-        if (r > 0 && progress.Cancelled()) return TExchangeError::Cancelled;
-        if (!in.Read(row.data(), size_t(h.Columns) * 2)) return TExchangeError::DataShort;
+    for (; done < h.Rows; ++done) {
+        if (done > 0 && progress.Cancelled()) {
+            result = TExchangeError::Cancelled;
+            break;
+        }
+        if (!in.Read(row.data(), size_t(h.Columns) * 2)) {
+            result = TExchangeError::DataShort;
+            break;
+        }
         std::fill(row.begin() + h.Columns, row.end(), int16_t(0));
-        if (!out.Write(row.data(), row.size() * 2)) return TExchangeError::WriteFailed;
-        progress.Step(r + 1);
+        if (!out.Write(row.data(), row.size() * 2)) {
+            result = TExchangeError::WriteFailed;
+            break;
+        }
+        progress.Step(done + 1);
     }
-    return TExchangeError::None;
+    if (done < h.Rows) {
+        // The header counts only the rows written.
+        count(done);
+        out.WriteAt(0, &rlf, sizeof rlf);
+    }
+    return result;
 }
 
 // ---- BFF ------------------------------------------------------------------------------------
