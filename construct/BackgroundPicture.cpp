@@ -96,7 +96,8 @@ bool LoadBackgroundPicture() {
         CopyOrAppendFile(chosen.view(), relief.view(), false);
         break;
     case 4:
-        UnpackHrpFile(chosen.view(), relief.view());
+        if (UnpackHrpFile(chosen.view(), relief.view()) == THrpError::Truncated)
+            ShowInfo("Fehler!");
         break;
     default:
         GreyRasterToRelief(chosen,

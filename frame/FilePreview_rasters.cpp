@@ -8,6 +8,7 @@
 #include "platform/H3SYS.h"
 #include "platform/H3SYS_files.h"
 #include "platform/HDialogs.h"
+#include "platform/HMessages.h"
 #include "platform/Rounding.h"
 #include "relief/core/StlModel.h"
 #include "relief/core/TiffRelief.h"
@@ -211,7 +212,8 @@ void PreviewReliefByExtension(const Str255& fileName, const TButtonRect& rect) {
         // Unpacked into the previews' own scratch relief, which goes again afterwards.
         const Str255 relief = Program.WorkFolder + kPreviewReliefFile;
         DeleteFileIfExists(relief.view());
-        UnpackHrpFile(fileName.view(), relief.view());
+        if (UnpackHrpFile(fileName.view(), relief.view()) == THrpError::Truncated)
+            ShowInfo("Fehler!");
         PreviewReliefFileInCell(relief, rect);
         DeleteFileIfExists(relief.view());
     } else if (HasOneOfExtensions(fileName.view(), ".HRL", ".HRL", ".HRL"))

@@ -409,7 +409,9 @@ void OpenPatternFile(const std::string& name) {
         RefreshAllLayerCounts();
         ZoomToExtents(Str255(), 2);
     } else if (e == ".HRP") {
-        UnpackHrpFile(path.view(), (Program.WorkFolder + kWorkReliefFile).view());
+        if (UnpackHrpFile(path.view(), (Program.WorkFolder + kWorkReliefFile).view()) ==
+            THrpError::Truncated)
+            ShowInfo("Fehler!");
         if (WorkReliefExists()) RunReliefWizardSteps(1, 0);
     } else if (e == ".PCX" || e == ".BMP" || e == ".GIF" || e == ".JPG" || e == ".JPEG") {
         // The picture becomes the working relief; the work on it goes on in the raster photo

@@ -2,7 +2,6 @@
 
 #include "platform/DefaultRecords.h"
 #include "platform/H3SYS_files.h"
-#include "platform/HMessages.h"
 #include "vectordata/ReliefFile.h"
 
 #include <algorithm>
@@ -119,56 +118,50 @@ void ReadHrpHeader(THrpReader& in, TReliefHeader& h) {
     }
 }
 
-// The repair of a header read from a file: origins and Z offset out of range become 0, pitches
-// and Z step of 0 become 1, and a range whose highest height lies below its lowest is marked as
-// unknown (kind 255) over the full range.
-void RepairHeader(TReliefHeader& h) {
-    const float originX = h.OriginX, originY = h.OriginY, offset = h.ZOffset;
-    auto outside = [](float v, float limit) { return !(v >= -limit && v <= limit); };
-    if (outside(originX, 10000) || outside(originY, 10000) || outside(offset, 5000))
-        h.OriginX = h.OriginY = h.ZOffset = 0;
-    if (!(h.PitchX != 0)) h.PitchX = 1.0f;
-    if (!(h.PitchY != 0)) h.PitchY = 1.0f;
-    if (!(h.ZStep != 0)) h.ZStep = 1.0f;
-    if (h.MaxHeight < h.MinHeight) {
-        h.MinHeight = -32767;
-        h.MaxHeight = 32767;
-        h.Kind = 255;
-    }
-}
-
 } // namespace
 
-void UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
+THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
+    TNoProgress none;
+    return UnpackHrpFile(packedFile, reliefFile, none);
+}
+
+THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile,
+                        TProgress& progress) {
     THrpReader in;
-    if (!ResetFileForReading(in.file, packedFile, 1)) return;
+    if (!ResetFileForReading(in.file, packedFile, 1)) return THrpError::CannotOpen;
     if (FileSizeChecked(in.file) <= 1) {
         CloseFileChecked(in.file);
-        return;
+        return THrpError::NoRelief;
     }
     TFile out;
-    AssignFileChecked(out, reliefFile);
-    RewriteFileChecked(out, 2);
+    if (!RewriteFileForWriting(out, reliefFile, 2)) {
+        CloseFileChecked(in.file);
+        return THrpError::CannotCreate;
+    }
 
     TReliefHeader header;
     std::memset(static_cast<void*>(&header), 0, sizeof header); // fields without a tag stay 0
     ReadHrpHeader(in, header);
-    RepairHeader(header);
+    RepairReliefHeaderRange(header);
     const bool recompute = header.Kind == 255;
     if (recompute) header.Kind = 0, header.MinHeight = 32767, header.MaxHeight = -32767;
     uint16_t written = 0;
     BlockWriteChecked(out, &header, 64, written);
 
     const int columns = header.Columns;
+    const int rows = header.Rows;
+    progress.Begin(rows);
     std::vector<int16_t> row(size_t(std::max(columns, 1)), 0);
     int16_t v = 0;
-    int c = 0;
+    int c = 0, done = 0;
     bool inRow = false, packed = false;
     int16_t lowest = 32767, highest = -32767;
+    THrpError result = THrpError::None;
     auto finishRow = [&]() -> bool {
         if (!inRow) return true;
+        inRow = false;
         if (packed && c < columns) {
-            ShowInfo("Fehler!");
+            result = THrpError::Truncated;
             return false;
         }
         if (recompute)
@@ -176,27 +169,34 @@ void UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
                 lowest = std::min(lowest, row[size_t(k)]),
                 highest = std::max(highest, row[size_t(k)]);
         BlockWriteChecked(out, row.data(), uint16_t(columns), written);
-        inRow = false;
+        progress.Step(++done);
         return true;
     };
     uint8_t code = 0;
-    bool stop = false;
-    while (!stop && in.Byte(code)) {
+    while (result == THrpError::None && in.Byte(code)) {
         if (code == 0 || code == 10 || code == 11) {
-            if (!finishRow()) {
-                stop = true;
-                break;
-            }
+            if (!finishRow()) break;
+            if (done >= rows) break; // rows beyond the header's count are dropped
             inRow = true;
             packed = code == 0;
             if (code == 0) {
+                if (progress.Cancelled()) {
+                    inRow = false;
+                    result = THrpError::Cancelled;
+                    break;
+                }
                 std::fill(row.begin(), row.end(), int16_t(0));
+                c = 0;
                 if (!in.Value(v)) break;
                 row[0] = v;
                 c = 1;
             } else if (code == 10) {
                 std::fill(row.begin(), row.end(), int16_t(0));
-                if (!in.Bytes(row.data(), size_t(columns) * 2)) break;
+                c = 0;
+                if (!in.Bytes(row.data(), size_t(columns) * 2)) {
+                    packed = true; // a raw row cut short is as incomplete as a packed one
+                    break;
+                }
                 if (columns > 0) v = row[size_t(columns) - 1];
                 c = columns;
             } else {
@@ -217,14 +217,188 @@ void UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile) {
             if (c < columns) row[size_t(c++)] = v;
         }
     }
-    if (!stop) finishRow();
-    if (recompute) {
-        header.MinHeight = lowest, header.MaxHeight = highest;
+    if (result == THrpError::None) finishRow();
+    if (result == THrpError::None && done < rows) result = THrpError::Truncated;
+    // The header never counts rows that were not written.
+    if (recompute || done != rows) {
+        if (recompute) header.MinHeight = lowest, header.MaxHeight = highest;
+        header.Rows = uint16_t(done);
         SeekChecked(out, 0);
         BlockWriteChecked(out, &header, 64, written);
     }
     CloseFileChecked(out);
     CloseFileChecked(in.file);
+    return result;
+}
+
+namespace {
+
+// The packed file's bytes through a buffer of 1000, written when the next piece would not fit.
+struct THrpWriter {
+    TFile file;
+    std::vector<uint8_t> buffer;
+
+    void Flush() {
+        size_t at = 0;
+        while (at < buffer.size()) {
+            const uint16_t n = uint16_t(std::min<size_t>(buffer.size() - at, 65535));
+            uint16_t put = 0;
+            BlockWriteChecked(file, buffer.data() + at, n, put);
+            at += n;
+            if (put != n) break;
+        }
+        buffer.clear();
+    }
+    void Put(const void* p, size_t n) {
+        if (buffer.size() + n > 1000) Flush();
+        const auto* b = static_cast<const uint8_t*>(p);
+        buffer.insert(buffer.end(), b, b + n);
+    }
+    template <class T> void Tag(uint8_t tag, T value) {
+        uint8_t piece[1 + sizeof value];
+        piece[0] = tag;
+        std::memcpy(piece + 1, &value, sizeof value);
+        Put(piece, sizeof piece);
+    }
+    template <int N> void Text(uint8_t tag, const ShortString<N>& text) {
+        uint8_t piece[2 + N];
+        piece[0] = tag;
+        piece[1] = text.len;
+        std::memcpy(piece + 2, text.view().data(), text.len);
+        Put(piece, size_t(2) + text.len);
+    }
+};
+
+void WriteHrpHeader(THrpWriter& out, const TReliefHeader& h) {
+    out.Tag<uint16_t>(1, h.Format);
+    if (h.Kind != 0) out.Tag<uint16_t>(2, h.Kind);
+    out.Tag<uint16_t>(3, h.Rows);
+    out.Tag<uint16_t>(4, h.Columns);
+    if (h.MinHeight != 0) out.Tag<int16_t>(5, h.MinHeight);
+    out.Tag<int16_t>(6, h.MaxHeight);
+    out.Tag<float>(7, h.PitchX);
+    out.Tag<float>(8, h.PitchY);
+    out.Tag<float>(9, h.ZStep);
+    if (h.OriginX != 0.0f) out.Tag<float>(10, h.OriginX);
+    if (h.OriginY != 0.0f) out.Tag<float>(11, h.OriginY);
+    if (h.ZOffset != 0.0f) out.Tag<float>(12, h.ZOffset);
+    if (h.Name.len > 0) out.Text(13, h.Name);
+    if (h.Description.len > 0) out.Text(14, h.Description);
+    const uint8_t end = 60;
+    out.Put(&end, 1);
+    out.Flush();
+}
+
+enum class TRun : uint8_t { None, Delta, Repeat };
+
+// The run that starts at i after the value v: at most 64 values, deltas of -127 .. 127; zero
+// deltas that end a delta run are left for a repeat run.
+TRun AnalyseRun(const int16_t* r, int i, int columns, int v, int& n) {
+    bool delta = false;
+    int z = 0;
+    n = 0;
+    for (int k = i; k < columns && k < i + 64; ++k) {
+        const int d = r[k] - v;
+        v = r[k];
+        if (d > 127 || d < -127) break;
+        if (d == 0) {
+            if (delta && z > 0) {
+                n -= z;
+                break;
+            }
+            ++z, ++n;
+        } else {
+            if (!delta && n > 0) break;
+            delta = true, z = 0, ++n;
+        }
+    }
+    if (n == 0) return TRun::None;
+    return delta ? TRun::Delta : TRun::Repeat;
+}
+
+void PackRow(const int16_t* r, int columns, std::vector<uint8_t>& out) {
+    out.clear();
+    auto put16 = [&](int16_t value) {
+        out.push_back(uint8_t(value & 0xFF));
+        out.push_back(uint8_t((value >> 8) & 0xFF));
+    };
+    out.push_back(0);
+    put16(r[0]);
+    for (int i = 1; i < columns;) {
+        int n = 0;
+        const int v = r[i - 1];
+        switch (AnalyseRun(r, i, columns, v, n)) {
+        case TRun::None:
+            out.push_back(63);
+            put16(r[i]);
+            ++i;
+            break;
+        case TRun::Delta:
+            out.push_back(uint8_t(64 + n - 1));
+            for (int k = i; k < i + n; ++k) out.push_back(uint8_t(int8_t(r[k] - r[k - 1])));
+            i += n;
+            break;
+        case TRun::Repeat:
+            out.push_back(uint8_t(128 + n - 1));
+            i += n;
+            break;
+        }
+    }
+    if (out.size() > size_t(columns) * 2) {
+        out.assign(1, 10);
+        const auto* b = reinterpret_cast<const uint8_t*>(r);
+        out.insert(out.end(), b, b + size_t(columns) * 2);
+    }
+}
+
+} // namespace
+
+THrpError PackHrpFile(std::string_view reliefFile, std::string_view packedFile,
+                      TProgress& progress) {
+    TFile in;
+    if (!ResetFileForReading(in, reliefFile, 2)) return THrpError::CannotOpen;
+    TReliefHeader header;
+    uint16_t got = 0;
+    BlockReadChecked(in, &header, 64, got);
+    if (got < 64) {
+        CloseFileChecked(in);
+        return THrpError::NoRelief;
+    }
+    RepairReliefHeaderRange(header);
+    THrpWriter out;
+    if (!RewriteFileForWriting(out.file, packedFile, 1)) {
+        CloseFileChecked(in);
+        return THrpError::CannotCreate;
+    }
+    header.Format = 2;
+    WriteHrpHeader(out, header);
+
+    const int columns = header.Columns;
+    std::vector<int16_t> row(static_cast<size_t>(columns)), previous(row.size());
+    std::vector<uint8_t> packed;
+    THrpError result = THrpError::None;
+    progress.Begin(header.Rows);
+    for (int r = 0; r < header.Rows; ++r) {
+        BlockReadChecked(in, row.data(), uint16_t(columns), got);
+        if (got < columns) break;
+        if (r > 0 && row == previous) {
+            const uint8_t same = 11;
+            out.Put(&same, 1);
+        } else if (columns > 0) {
+            PackRow(row.data(), columns, packed);
+            out.Put(packed.data(), packed.size());
+        }
+        std::swap(row, previous);
+        progress.Step(r + 1);
+        if (progress.Cancelled()) {
+            result = THrpError::Cancelled;
+            break;
+        }
+    }
+    out.Flush();
+    CloseFileChecked(out.file);
+    CloseFileChecked(in);
+    return result;
 }
 
 } // namespace vumo

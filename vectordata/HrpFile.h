@@ -2,14 +2,35 @@
 // row, raw heights, or runs of byte deltas and repeated values.
 #pragma once
 
+#include "state/Progress.h"
+
+#include <cstdint>
 #include <string_view>
 
 namespace vumo {
 
-// Writes the int16 relief file (128-byte header, rows top row first) of the packed file. A packed
-// file of 1 byte or less writes nothing. A header marked as of unknown range (kind 255) gets its
-// lowest and highest heights from the rows. A packed row that ends early shows "Fehler!" and ends
-// the unpacking; values beyond a row's width are dropped.
-void UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile);
+enum class THrpError : uint8_t {
+    None,
+    CannotOpen,   // the source cannot be opened
+    NoRelief,     // a relief file shorter than its header, or a packed file of 1 byte or less
+    CannotCreate, // the target cannot be created
+    Truncated,    // a packed file that ends within a row or before its last row ("Fehler!")
+    Cancelled,    // the user stopped it; the target holds the rows finished so far
+};
+
+// Writes the packed file of the int16 relief file (128-byte header, rows top row first). Only the
+// complete rows of the relief file are packed; a relief file without a whole header gives no
+// packed file. A header whose highest height lies below its lowest is packed as of unknown range
+// (kind 255).
+THrpError PackHrpFile(std::string_view reliefFile, std::string_view packedFile,
+                      TProgress& progress);
+
+// Writes the int16 relief file of the packed file. A packed file of 1 byte or less writes nothing.
+// A header marked as of unknown range (kind 255) gets its lowest and highest heights from the
+// rows. Values beyond a row's width and rows beyond the header's count are dropped. Whatever ends
+// the rows early, the header written counts only the rows that were written whole.
+THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile,
+                        TProgress& progress);
+THrpError UnpackHrpFile(std::string_view packedFile, std::string_view reliefFile);
 
 } // namespace vumo

@@ -1,10 +1,12 @@
 #include "vectordata/ReliefFile.h"
 
 #include "platform/DefaultRecords.h"
+#include "platform/FileUtils.h"
 #include "platform/H3SYS_files.h"
 #include "state/ErrorCodes.h"
 #include "vectordata/QuietFiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vumo {
@@ -58,6 +60,94 @@ float ChooseZStep(float depth) {
     return depth / 30000.0f;
 }
 
+namespace {
+
+bool Outside(float v, float limit) {
+    return !(v >= -limit && v <= limit);
+}
+
+void RepairPlacement(TReliefHeader& h) {
+    if (Outside(h.OriginX, 10000) || Outside(h.OriginY, 10000) || Outside(h.ZOffset, 5000))
+        h.OriginX = h.OriginY = h.ZOffset = 0;
+    if (!(h.PitchX != 0)) h.PitchX = 1.0f;
+    if (!(h.PitchY != 0)) h.PitchY = 1.0f;
+    if (!(h.ZStep != 0)) h.ZStep = 1.0f;
+}
+
+} // namespace
+
+bool RepairReliefHeader(TReliefHeader& h) {
+    RepairPlacement(h);
+    if (!(h.ZMax - h.ZMin > 0)) {
+        h.ZMin = -1000;
+        h.ZMax = 1000;
+        h.Kind = 255;
+    }
+    return h.Columns <= 32768;
+}
+
+bool RepairReliefHeaderRange(TReliefHeader& h) {
+    RepairPlacement(h);
+    if (h.MaxHeight >= h.MinHeight) return false;
+    h.MinHeight = -32767;
+    h.MaxHeight = 32767;
+    h.Kind = 255;
+    return true;
+}
+
+bool ReadReliefFileHeader(std::string_view fileName, TReliefHeader& header) {
+    std::memset(static_cast<void*>(&header), 0, sizeof header);
+    TFile f;
+    Assign(f, fileName);
+    ResultCode = 0;
+    ResetFileQ(f, 1, 0);
+    int32_t got = 0;
+    if (ResultCode == 0) {
+        BlockReadQ(f, &header, sizeof header, got);
+        CloseFileQ(f);
+    }
+    const bool read = got == static_cast<int32_t>(sizeof header);
+    if (!read) std::memset(static_cast<void*>(&header), 0, sizeof header);
+    RepairReliefHeader(header);
+    return read;
+}
+
+bool IsReliefFileValid(std::string_view fileName) {
+    return FileSizeBytes(fileName) > static_cast<int32_t>(sizeof(TReliefHeader));
+}
+
+namespace {
+
+void PlaceExtents(const TReliefHeader& h, TExtentsPair& pair, float lowZ, float highZ,
+                  float minSpan) {
+    pair.Min.X = h.OriginX;
+    pair.Min.Y = h.OriginY;
+    pair.Max.X = h.OriginX + h.PitchX * static_cast<float>(std::max<int>(h.Columns, 1) - 1);
+    pair.Max.Y = h.OriginY + h.PitchY * static_cast<float>(std::max<int>(h.Rows, 1) - 1);
+    pair.Min.Z = lowZ;
+    pair.Max.Z = highZ;
+    pair.Min.Op = 10;
+    if (pair.Max.X - pair.Min.X < minSpan) pair.Max.X = pair.Min.X + minSpan, pair.Min.Op = 0;
+    if (pair.Max.Y - pair.Min.Y < minSpan) pair.Max.Y = pair.Min.Y + minSpan, pair.Min.Op = 0;
+    if (pair.Max.Z - pair.Min.Z < 0.005f) pair.Max.Z = pair.Min.Z + 0.005f, pair.Min.Op = 0;
+}
+
+} // namespace
+
+void GetReliefExtents(const TReliefHeader& h, TExtentsPair& pair) {
+    if (h.Kind == 10)
+        PlaceExtents(h, pair, h.ZMin, h.ZMax, 0.5f);
+    else
+        PlaceExtents(h, pair, static_cast<float>(h.MinHeight) * h.ZStep + h.ZOffset,
+                     static_cast<float>(h.MaxHeight) * h.ZStep + h.ZOffset, 0.5f);
+}
+
+void GetReliefHeaderExtents(const TReliefHeader& h, TExtentsPair& pair, bool addZOffset) {
+    const float offset = addZOffset ? float(h.ZOffset) : 0.0f;
+    PlaceExtents(h, pair, static_cast<float>(h.MinHeight) * h.ZStep + offset,
+                 static_cast<float>(h.MaxHeight) * h.ZStep + offset, 0.1f);
+}
+
 bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize) {
     AssignFileChecked(file, name);
     const int32_t before = PendingErrorCode;
@@ -66,6 +156,16 @@ bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize
     const bool opened = PendingErrorCode == 0;
     if (opened) PendingErrorCode = before;
     return opened;
+}
+
+bool RewriteFileForWriting(TFile& file, std::string_view name, uint32_t recordSize) {
+    AssignFileChecked(file, name);
+    const int32_t before = PendingErrorCode;
+    PendingErrorCode = Code(ErrorCode::None);
+    RewriteFileChecked(file, recordSize);
+    const bool created = PendingErrorCode == 0;
+    if (created) PendingErrorCode = before;
+    return created;
 }
 
 void WriteReliefGrid(const TReliefGrid& grid, std::string_view fileName, bool reverse) {

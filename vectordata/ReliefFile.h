@@ -4,6 +4,7 @@
 
 #include "platform/RunTime.h"
 #include "state/ShortString.h"
+#include "state/VecRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,11 +55,41 @@ float ChooseZStep(float depth);
 // Opens the file read-only with the record size through the guarded wrappers; true when it is
 // open. A failure is reported as the wrappers do; a pending error code from before is kept.
 bool ResetFileForReading(TFile& file, std::string_view name, uint32_t recordSize);
+// The same for creating (or emptying) the file for writing.
+bool RewriteFileForWriting(TFile& file, std::string_view name, uint32_t recordSize);
 
-// A relief of int16 heights held in memory, rows in file order (top row first).
+// The quiet repair of a header read from a file: origins outside +-10000 mm or a Z offset outside
+// +-5000 mm set all three to 0; pitches and Z step of 0 become 1; a range in mm that is not
+// above 0 becomes -1000 .. 1000 with kind 255. False when the header has more than 32768 columns
+// (the rest is repaired, but the header is unusable).
+bool RepairReliefHeader(TReliefHeader& header);
+// The repair of an int16 header: origins, pitches and Z step as above; a highest height below the
+// lowest becomes the full range -32767 .. 32767 with kind 255. True when the range was replaced
+// (the command then tells the user, texts 697 and 58).
+bool RepairReliefHeaderRange(TReliefHeader& header);
+// Reads the first 128 bytes of a relief file of either kind into a zeroed header and repairs it
+// quietly; false when the file cannot be opened or is shorter than a header (the header then is
+// the repaired zero header: no rows, no columns).
+bool ReadReliefFileHeader(std::string_view fileName, TReliefHeader& header);
+// A relief file holds a relief when it is longer than its header.
+bool IsReliefFileValid(std::string_view fileName);
+
+// The box a relief covers: X and Y of its first and last points, Z of its lowest and highest
+// heights in mm (kind 10 its ZMin and ZMax, other kinds the steps with the Z offset). The first
+// record's op is 10, or 0 when a span had to be widened (X or Y below 0.5 mm, Z below 0.005 mm);
+// the second record's op is left as it was.
+void GetReliefExtents(const TReliefHeader& header, TExtentsPair& pair);
+// The same for int16 reliefs with X and Y widened below 0.1 mm, and the Z offset added only when
+// asked.
+void GetReliefHeaderExtents(const TReliefHeader& header, TExtentsPair& pair, bool addZOffset);
+
+// A relief held in memory, rows in file order (top row first) unless the code that fills it keeps
+// generator order. Kind 10 keeps its heights (mm) in FloatRows, every other kind its height steps
+// in Rows.
 struct TReliefGrid {
     TReliefHeader Header;
     std::vector<std::vector<int16_t>> Rows;
+    std::vector<std::vector<float>> FloatRows;
 };
 
 // Creates the file and writes header and rows (the last row first with reverse set, for grids

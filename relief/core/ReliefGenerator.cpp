@@ -70,9 +70,12 @@ void WriteReliefHeaderInPlace(std::string_view fileName, const TReliefHeader& he
 }
 
 void MoveWorkReliefToBackup() {
-    DeleteFileIfExists((Program.WorkFolder + kWorkReliefBackupFile).view());
-    RenameFileIfExists((Program.WorkFolder + kWorkReliefFile).view(),
-                       (Program.WorkFolder + kWorkReliefBackupFile).view());
+    const Str255 work = Program.WorkFolder + kWorkReliefFile;
+    // Without a working relief the undo copy is the only relief left: it stays.
+    if (FileSizeBytes(work.view()) <= static_cast<int32_t>(sizeof(TReliefHeader))) return;
+    const Str255 backup = Program.WorkFolder + kWorkReliefBackupFile;
+    DeleteFileIfExists(backup.view());
+    RenameFileIfExists(work.view(), backup.view());
 }
 
 void RestoreWorkReliefBackup() {

@@ -33,7 +33,8 @@ std::string WorkReliefBackupPath();
 bool CreateViewRelief(const TExtentsPair& box, float factor);
 bool ReadWorkReliefHeader(TReliefHeader& header);
 void WriteReliefHeaderInPlace(std::string_view fileName, const TReliefHeader& header);
-// Deletes "RELAR0.BAK" and renames "RELAR0.TMR" to it.
+// "RELAR0.TMR" becomes "RELAR0.BAK" (the old one deleted) when it holds a relief; otherwise the
+// old undo copy stays.
 void MoveWorkReliefToBackup();
 // When "RELAR0.BAK" is a relief (more than its header), it becomes "RELAR0.TMR" again.
 void RestoreWorkReliefBackup();

@@ -1,0 +1,254 @@
+// LANG reliefs (".RLF") read and written, BFF height files read, on fixtures made from the two
+// layouts (fixtures/make_rlf_bff.py), and reliefs written as ISO point programs. Imports into the
+// working relief check the file before the working relief becomes the undo copy.
+#include "relief/core/HRLF_EA.h"
+#include "state/WorkFiles.h"
+#include "tests/relief/ReliefTestFiles.h"
+#include "tests/relief/TiffFixture.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace vumo::test {
+namespace {
+
+class ReliefExchange : public SessionTest {
+  protected:
+    TNoProgress none;
+    const TRows kWork = {{1, 2, 3}, {4, 5, 6}};
+    void SetUp() override {
+        SessionTest::SetUp();
+        WriteFile(kWorkReliefFile, ReliefBytes(kWork));
+        WriteFile(kWorkReliefBackupFile, ReliefBytes({{9}}));
+    }
+    void ExpectWorkUntouched() {
+        EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kWork));
+        EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes({{9}}));
+    }
+};
+
+TEST_F(ReliefExchange, RlfImportShiftsHeightsToStartAtZero) {
+    WriteFile("RAMP.RLF", Fixture("ramp.rlf"));
+    ASSERT_EQ(ImportRlfIntoWorkRelief("RAMP.RLF", none), TExchangeError::None);
+    const auto r = ReadRelief(ReadFile(kWorkReliefFile));
+    ASSERT_EQ(r.Rows.size(), 5u);
+    EXPECT_EQ(r.Size, 128 + 5 * 10 * 2u);
+    for (int row = 0; row < 5; ++row)
+        for (int c = 0; c < 10; ++c) EXPECT_EQ(r.Rows[row][c], 100 * c + 10 * row);
+    EXPECT_EQ(+r.Header.MinHeight, 0);
+    EXPECT_EQ(+r.Header.MaxHeight, 940);
+    EXPECT_EQ(+r.Header.Columns, 10);
+    EXPECT_FLOAT_EQ(+r.Header.PitchX, 0.5f);
+    EXPECT_FLOAT_EQ(+r.Header.PitchY, 0.5f);
+    EXPECT_FLOAT_EQ(+r.Header.ZStep, 0.01f);
+    EXPECT_EQ(r.Header.Description.view(), "LANG Relief RAMP");
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes(kWork)); // the undo copy
+}
+
+TEST_F(ReliefExchange, RlfImportKeepsHeightsOverTheWholeRange) {
+    WriteFile("wide.rlf", Fixture("wide.rlf"));
+    ASSERT_EQ(ImportRlfRelief("wide.rlf", "w.TMR", none), TExchangeError::None);
+    const auto r = ReadRelief(ReadFile("w.TMR"));
+    EXPECT_EQ(r.Rows, (TRows{{-20000, 0, 20000}, {5, -5, 100}}));
+    EXPECT_EQ(+r.Header.MinHeight, -20000);
+    EXPECT_EQ(+r.Header.MaxHeight, 20000);
+    EXPECT_FLOAT_EQ(+r.Header.ZStep, 0.001f);
+}
+
+TEST_F(ReliefExchange, RlfExportWritesThePaddedRowsAndTheBlockCount) {
+    TRows rows(100, std::vector<int16_t>(100));
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 100; ++c) rows[r][c] = int16_t(r * 3 - c);
+    WriteFile("big.TMR", ReliefBytes(rows, 0.5f, 0.01f, "BIG"));
+    bool differ = false;
+    ASSERT_EQ(ExportRlfRelief("big.TMR", "big.RLF", none, differ), TExchangeError::None);
+    EXPECT_TRUE(differ); // the test files have a Y pitch twice the X pitch
+    const std::string f = ReadFile("big.RLF");
+    TRlfHeader h;
+    std::memcpy(&h, f.data(), 128);
+    EXPECT_EQ(+h.Blocks, 163); // 100 x 104 / 64 = 162, and a remainder
+    EXPECT_EQ(+h.Eighths, 13);
+    EXPECT_EQ(f.size(), 128 + 100 * 104 * 2u);
+    EXPECT_FLOAT_EQ(+h.Pitch, 0.5f);
+    EXPECT_FLOAT_EQ(+h.Width, 50.0f);
+    EXPECT_FLOAT_EQ(+h.UnitsPerMm, 100.0f);
+    EXPECT_EQ(h.Name.view(), "BIG");
+
+    // 10 columns: rows of 16 values, the last 6 zero; columns / 8 + 1 = 2.
+    const TRows small = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                         {-1, -2, -3, -4, -5, -6, -7, -8, -9, -10}};
+    WriteFile("s.TMR", ReliefBytes(small));
+    ASSERT_EQ(ExportRlfRelief("s.TMR", "s.RLF", none, differ), TExchangeError::None);
+    const std::string s = ReadFile("s.RLF");
+    ASSERT_EQ(s.size(), 128 + 2 * 16 * 2u);
+    std::memcpy(&h, s.data(), 128);
+    EXPECT_EQ(+h.Eighths, 2);
+    EXPECT_EQ(+h.Blocks, 1);
+    int16_t second[16];
+    std::memcpy(second, s.data() + 128 + 32, 32);
+    EXPECT_EQ(second[9], -10);
+    for (int i = 10; i < 16; ++i) EXPECT_EQ(second[i], 0);
+    // And back: the heights shifted to start at 0, the pitch and Z step kept.
+    ASSERT_EQ(ImportRlfRelief("s.RLF", "back.TMR", none), TExchangeError::None);
+    const auto back = ReadRelief(ReadFile("back.TMR"));
+    EXPECT_EQ(back.Rows[0][9], 20);
+    EXPECT_EQ(back.Rows[1][9], 0);
+    EXPECT_FLOAT_EQ(+back.Header.ZStep, 0.01f);
+}
+
+TEST_F(ReliefExchange, AnRlfOfARelieFileCutShortCountsItsWholeRows) {
+    TRows rows(5, std::vector<int16_t>(10, 4));
+    const std::string relief = ReliefBytes(rows);
+    WriteFile("cut.TMR", relief.substr(0, relief.size() - 3));
+    bool differ = false;
+    EXPECT_EQ(ExportRlfRelief("cut.TMR", "cut.RLF", none, differ), TExchangeError::DataShort);
+    const std::string f = ReadFile("cut.RLF");
+    TRlfHeader h;
+    std::memcpy(&h, f.data(), 128);
+    EXPECT_EQ(+h.Rows, 4);
+    EXPECT_EQ(+h.Blocks, 1);
+    EXPECT_EQ(f.size(), 128 + 4 * 16 * 2u);
+}
+
+TEST_F(ReliefExchange, ADamagedRlfLeavesTheWorkingRelief) {
+    const std::string good = Fixture("ramp.rlf");
+    auto with = [&](size_t at, std::string bytes) {
+        std::string f = good;
+        f.replace(at, bytes.size(), bytes);
+        return f;
+    };
+    const std::string zero4(4, '\0');
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {{"short header", good.substr(0, 100)},
+                 {"no whole row", good.substr(0, 128 + 31)},
+                 {"no rows", with(9, std::string(2, '\0'))},
+                 {"no columns", with(11, std::string(2, '\0'))},
+                 {"pitch 0", with(25, zero4)},
+                 {"no height unit", with(33, zero4)},
+                 {"lowest above highest", with(29, "\x10\x27\x00\x00")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("bad.RLF", c.file);
+        EXPECT_EQ(ImportRlfIntoWorkRelief("bad.RLF", none), TExchangeError::BadHeader);
+        ExpectWorkUntouched();
+    }
+    EXPECT_EQ(ImportRlfIntoWorkRelief("missing.RLF", none), TExchangeError::CannotOpen);
+    ExpectWorkUntouched();
+    // Rows missing at the end: the rows there are, under a header that counts them.
+    WriteFile("cut.RLF", good.substr(0, 128 + 3 * 32 + 5));
+    EXPECT_EQ(ImportRlfIntoWorkRelief("cut.RLF", none), TExchangeError::DataShort);
+    const auto r = ReadRelief(ReadFile(kWorkReliefFile));
+    EXPECT_EQ(+r.Header.Rows, 3);
+    EXPECT_EQ(r.Size, 128 + 3 * 20u);
+}
+
+TEST_F(ReliefExchange, BffDepthsBecomeHeightsAboveTheDeepestPoint) {
+    WriteFile("DISH.BFF", Fixture("dish.bff"));
+    ASSERT_EQ(ImportBffIntoWorkRelief("DISH.BFF", "From DISH.BFF", none), TExchangeError::None);
+    const auto r = ReadRelief(ReadFile(kWorkReliefFile));
+    // Z step 0.0001 for a depth of 2 mm: 2.0 is height 0, 0.0 height 20000.
+    EXPECT_FLOAT_EQ(+r.Header.ZStep, 0.0001f);
+    EXPECT_EQ(
+        r.Rows,
+        (TRows{{0, 5000, 0}, {10000, 15000, 10000}, {20000, 17500, 20000}, {2500, 7500, 2500}}));
+    EXPECT_EQ(+r.Header.MinHeight, 0);
+    EXPECT_EQ(+r.Header.MaxHeight, 20000);
+    EXPECT_FLOAT_EQ(+r.Header.PitchX, 0.25f);
+    EXPECT_FLOAT_EQ(+r.Header.PitchY, 0.5f);
+    EXPECT_EQ(r.Header.Description.view(), "From DISH.BFF");
+    EXPECT_EQ(ReadFile(kWorkReliefBackupFile), ReliefBytes(kWork));
+}
+
+TEST_F(ReliefExchange, ABffThatEndsEarlyKeepsTheRowsItHas) {
+    WriteFile("short.bff", Fixture("short.bff"));
+    EXPECT_EQ(ImportBffRelief("short.bff", "s.TMR", "short", none), TExchangeError::DataShort);
+    const auto r = ReadRelief(ReadFile("s.TMR"));
+    EXPECT_EQ(+r.Header.Rows, 3); // the third row ran out and was filled with 0
+    EXPECT_EQ(r.Rows, (TRows{{0, 5000, 0}, {10000, 15000, 10000}, {20000, 0, 0}}));
+    EXPECT_EQ(r.Size, 128 + 3 * 6u);
+}
+
+TEST_F(ReliefExchange, ADamagedOrFlatBffLeavesTheWorkingRelief) {
+    const std::string good = Fixture("dish.bff");
+    std::string flat = good.substr(0, 128);
+    for (int i = 0; i < 12; ++i) flat += std::string("\x00\x00\x80\x3f", 4);
+    std::string noColumns = good;
+    noColumns[29] = noColumns[30] = 0;
+    std::string nanPitch = good;
+    nanPitch.replace(13, 4, std::string("\x00\x00\xc0\x7f", 4));
+    const struct {
+        const char* what;
+        std::string file;
+        TExchangeError e;
+    } cases[] = {{"short header", good.substr(0, 127), TExchangeError::BadHeader},
+                 {"no columns", noColumns, TExchangeError::BadHeader},
+                 {"pitch not a number", nanPitch, TExchangeError::BadHeader},
+                 {"all depths equal", flat, TExchangeError::Flat},
+                 {"no depths", good.substr(0, 128), TExchangeError::Flat}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("bad.BFF", c.file);
+        EXPECT_EQ(ImportBffIntoWorkRelief("bad.BFF", "x", none), c.e);
+        ExpectWorkUntouched();
+    }
+}
+
+TEST_F(ReliefExchange, IsoLinesShrinkRunsOfEqualHeights) {
+    TReliefHeader h;
+    BuildReliefHeader(h, 2, 5, 0, 9, 1, 1, 1, 0, 0, 0, "dome");
+    h.Name = "N1";
+    std::string relief(reinterpret_cast<const char*>(&h), 128);
+    const int16_t rows[2][5] = {{5, 5, 5, 5, 9}, {0, 0, 0, 0, 0}};
+    relief.append(reinterpret_cast<const char*>(rows), sizeof rows);
+    WriteFile("r.TMR", relief);
+    ASSERT_EQ(WriteReliefIsoFile("r.TMR", "r.ISO", {"Vumo", "1.0", "14.12.2026 10:00"}, none),
+              TExchangeError::None);
+    EXPECT_EQ(ReadFile("r.ISO"), "(Vumo)\r\n(1.0)\r\n(dome)\r\n(N1)\r\n(14.12.2026 10:00)\r\n"
+                                 "G0 X0.000 Y1.000 Z0.000\r\n"
+                                 "G1 X0.000 Y1.000 Z5.000\r\n"
+                                 "X3.000 Y1.000 Z5.000\r\n"
+                                 "X4.000 Y1.000 Z9.000\r\n"
+                                 "G0 X0.000 Y0.000 Z0.000\r\n"
+                                 "G1 X0.000 Y0.000 Z0.000\r\n"
+                                 "X4.000 Y0.000 Z0.000\r\n");
+}
+
+} // namespace
+} // namespace vumo::test
+
+namespace vumo::test {
+namespace {
+
+class ReliefRange : public SessionTest {};
+
+TEST_F(ReliefRange, AWideRangeIsSpreadOverTheSteps) {
+    // Rows of 40 heights: a file of more than 128 words.
+    TRows rows = {{-20000, 0, 20000}, {-32767, 10000, -20000}};
+    for (auto& row : rows) row.resize(40, 0);
+    WriteFile("c.TMR", ReliefBytes(rows, 1, 0.001f));
+    ASSERT_EQ(CompressReliefHeightRange("c.TMR"), TExchangeError::None);
+    const auto r = ReadRelief(ReadFile("c.TMR"));
+    ASSERT_EQ(r.Rows.size(), 2u);
+    EXPECT_EQ(r.Rows[0][0], 0);
+    EXPECT_EQ(r.Rows[0][1], 16384);
+    EXPECT_EQ(r.Rows[0][2], 32767);
+    EXPECT_EQ(r.Rows[1][0], -32767); // empty stays empty
+    EXPECT_EQ(r.Rows[1][1], 24575);
+    EXPECT_EQ(r.Rows[1][39], 16384);
+    EXPECT_EQ(+r.Header.MinHeight, 0);
+    EXPECT_EQ(+r.Header.MaxHeight, 32767);
+    EXPECT_FLOAT_EQ(+r.Header.ZStep, 0.001f * 40000 / 32767);
+    // Heights in mm stay where they were: -20000 steps of 0.001 above the offset 1.5 mm.
+    EXPECT_FLOAT_EQ(+r.Header.ZOffset, 1.5f - 20.0f);
+    // A range that fits is left alone.
+    const std::string narrow =
+        ReliefBytes({std::vector<int16_t>(200, 900), std::vector<int16_t>(200, -100)});
+    WriteFile("n.TMR", narrow);
+    ASSERT_EQ(CompressReliefHeightRange("n.TMR"), TExchangeError::None);
+    EXPECT_EQ(ReadFile("n.TMR"), narrow);
+}
+
+} // namespace
+} // namespace vumo::test

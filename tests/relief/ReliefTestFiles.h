@@ -1,0 +1,55 @@
+// Int16 relief files for the relief format tests: written from rows, read back as header and rows.
+#pragma once
+
+#include "tests/support/Session.h"
+#include "vectordata/ReliefFile.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vumo::test {
+
+using TRows = std::vector<std::vector<int16_t>>;
+
+// The bytes of an int16 relief file of the rows (top row first) under a header built for them.
+inline std::string ReliefBytes(const TRows& rows, float pitch = 0.5f, float zStep = 0.01f,
+                               std::string_view name = "", std::string_view text = "test") {
+    TReliefHeader h;
+    std::memset(static_cast<void*>(&h), 0, sizeof h);
+    int16_t lo = 32767, hi = -32767;
+    for (const auto& r : rows)
+        for (int16_t v : r)
+            if (v > kEmptyReliefHeight) lo = std::min(lo, v), hi = std::max(hi, v);
+    if (lo > hi) lo = hi = 0;
+    BuildReliefHeader(h, uint16_t(rows.size()), uint16_t(rows.empty() ? 0 : rows[0].size()), lo, hi,
+                      pitch, pitch * 2, zStep, 10.0f, -5.0f, 1.5f, text);
+    h.Name = name;
+    std::string f(reinterpret_cast<const char*>(&h), sizeof h);
+    for (const auto& r : rows) f.append(reinterpret_cast<const char*>(r.data()), r.size() * 2);
+    return f;
+}
+
+struct TReliefFileContents {
+    TReliefHeader Header;
+    TRows Rows;
+    size_t Size = 0;
+};
+
+// Header and rows of a relief file as its header counts them; Size is the file's length.
+inline TReliefFileContents ReadRelief(const std::string& bytes) {
+    TReliefFileContents c;
+    c.Size = bytes.size();
+    std::memset(static_cast<void*>(&c.Header), 0, sizeof c.Header);
+    if (bytes.size() < 128) return c;
+    std::memcpy(&c.Header, bytes.data(), 128);
+    size_t at = 128;
+    for (int r = 0; r < c.Header.Rows && at + size_t(c.Header.Columns) * 2 <= bytes.size(); ++r) {
+        c.Rows.emplace_back(c.Header.Columns);
+        std::memcpy(c.Rows.back().data(), bytes.data() + at, size_t(c.Header.Columns) * 2);
+        at += size_t(c.Header.Columns) * 2;
+    }
+    return c;
+}
+
+} // namespace vumo::test
