@@ -17,17 +17,6 @@
 
 namespace vumo {
 
-namespace {
-
-// The working relief while a generator dialog is open.
-constexpr char kWorkReliefSnapshotFile[] = "RELAR00.BAK";
-
-Str255 WorkFile(const char* name) {
-    return Program.WorkFolder + name;
-}
-
-} // namespace
-
 bool CopyFileBlocks(std::string_view source, std::string_view target) {
     if (fileio::SameExistingFile(source, target)) return false;
     TFile in, out;

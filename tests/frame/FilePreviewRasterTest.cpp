@@ -298,7 +298,7 @@ TEST_F(StlPreview, ShowsTheModelFromAboveWithoutTouchingTheWorkFiles) {
     EXPECT_GT(CountNot(kBackdrop, 106, 289, 220, 301), 20);
     EXPECT_EQ(ReadFile(kWorkReliefFile), "the working relief");
     EXPECT_EQ(ReadFile(kVekAR2), "a running operation's work file");
-    for (const char* scratch : {"RELAR00.BAK", kPreviewTrianglesFile, kPreviewReliefFile})
+    for (const char* scratch : {kWorkReliefSnapshotFile, kPreviewTrianglesFile, kPreviewReliefFile})
         EXPECT_FALSE(std::filesystem::exists(Path(scratch))) << scratch;
 }
 
