@@ -299,6 +299,44 @@ TEST_F(SignDialogSession, LineFramesAreFilledAndCarryTheirSize) {
     EXPECT_EQ(labelInk, 0);
 }
 
+// The matrix menu opens with its first entry, the kind, preselected in blue; the steppers'
+// entries below it stay black.
+TEST_F(SignDialogSession, TheMatrixMenuPreselectsItsFirstEntry) {
+    TSignLayout& l = AllocSignLayout();
+    auto s = ReadGroup<TSignSettings>();
+    s.Width = 40, s.Height = 20, s.LineCount = 1, s.SignCount = 2, s.MatrixOrder = 2;
+    s.MarginLeft = s.MarginBottom = s.MarginRight = s.MarginTop = 2;
+    WriteGroup(s);
+    ResetSignLineTable(l.Lines, s);
+    l.ResetLines = false;
+    TTextLineSet set = LoadTextLineSet();
+    LayOutSignLines(set, l.Lines, s, DefaultSignLine(), 0);
+    SaveTextLineSet(set);
+    const uint32_t blue = FbColour(IconMenuTextColour(2, 8));
+    const uint32_t black = FbColour(IconMenuTextColour(1, 8));
+    std::map<int, std::pair<int, int>> seen; // entry: blue and black pixels
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] {
+        ASSERT_EQ(OpenIconMenuEntries(), 13);
+        for (int e : {1, 2, 9}) {
+            const TButtonRect r = IconMenuEntryRect(e);
+            for (int y = r.y1 + 1; y < r.y2; ++y)
+                for (int x = r.x1 + 1; x < r.x2; ++x) {
+                    seen[e].first += Host().Fb().At(x, y) == blue;
+                    seen[e].second += Host().Fb().At(x, y) == black;
+                }
+        }
+    });
+    Host().ScriptWait(40);
+    ScriptIconMenuClick(0);
+    EXPECT_FALSE(LayoutSignColumns());
+    EXPECT_GT(seen[1].first, 20);
+    for (int e : {2, 9}) {
+        EXPECT_EQ(seen[e].first, 0) << e;
+        EXPECT_GT(seen[e].second, 20) << e;
+    }
+}
+
 } // namespace
 } // namespace vumo::test
 
