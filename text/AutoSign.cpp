@@ -355,7 +355,8 @@ bool LayoutSignColumns() {
             menu.keys[e - 1] = std::string(key);
             if (state != 0) menu.states[e - 1] = state;
         };
-        set(1, GetText(columns ? 3855 : 3856, -39), columns ? "_SCHILDKOLONNEN" : "Schild", 129);
+        // The kind entry comes preselected: its text in blue on the steppers' background.
+        set(1, GetText(columns ? 3855 : 3856, -39), columns ? "_SCHILDKOLONNEN" : "Schild", 130);
         static constexpr const char* kKeys[] = {"_DATENRAHMENX", "_DATENRAHMENY", "_ARBEITSRANDX",
                                                 "_ARBEITSRANDY", "_ARBRANDX1",    "_ARBRANDY1",
                                                 "_SCHILDABSX",   "_SCHILDABSY"};

@@ -9,6 +9,7 @@
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HMessages.h"
+#include "platform/HStepper.h"
 #include "platform/host/HostPng.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
@@ -297,6 +298,135 @@ TEST_F(SignDialogSession, LineFramesAreFilledAndCarryTheirSize) {
     for (int y = y1 + 1; y < y0; ++y)
         for (int x = x0 + 2; x < x1 - 1; ++x) labelInk += fb.At(x, y) == ink;
     EXPECT_EQ(labelInk, 0);
+}
+
+// The matrix menu opens with its first entry, the kind, preselected in blue; the steppers'
+// entries below it stay black.
+TEST_F(SignDialogSession, TheMatrixMenuPreselectsItsFirstEntry) {
+    TSignLayout& l = AllocSignLayout();
+    auto s = ReadGroup<TSignSettings>();
+    s.Width = 40, s.Height = 20, s.LineCount = 1, s.SignCount = 2, s.MatrixOrder = 2;
+    s.MarginLeft = s.MarginBottom = s.MarginRight = s.MarginTop = 2;
+    WriteGroup(s);
+    ResetSignLineTable(l.Lines, s);
+    l.ResetLines = false;
+    TTextLineSet set = LoadTextLineSet();
+    LayOutSignLines(set, l.Lines, s, DefaultSignLine(), 0);
+    SaveTextLineSet(set);
+    const uint32_t blue = FbColour(IconMenuTextColour(2, 8));
+    const uint32_t black = FbColour(IconMenuTextColour(1, 8));
+    std::map<int, std::pair<int, int>> seen; // entry: blue and black pixels
+    Host().ScriptWait(200);
+    Host().ScriptCall([&] {
+        ASSERT_EQ(OpenIconMenuEntries(), 13);
+        for (int e : {1, 2, 9}) {
+            const TButtonRect r = IconMenuEntryRect(e);
+            for (int y = r.y1 + 1; y < r.y2; ++y)
+                for (int x = r.x1 + 1; x < r.x2; ++x) {
+                    seen[e].first += Host().Fb().At(x, y) == blue;
+                    seen[e].second += Host().Fb().At(x, y) == black;
+                }
+        }
+    });
+    Host().ScriptWait(40);
+    ScriptIconMenuClick(0);
+    EXPECT_FALSE(LayoutSignColumns());
+    EXPECT_GT(seen[1].first, 20);
+    for (int e : {2, 9}) {
+        EXPECT_EQ(seen[e].first, 0) << e;
+        EXPECT_GT(seen[e].second, 20) << e;
+    }
+}
+
+// The matrix steppers: a few steps on the plate width, a gap and the count change the values
+// kept on OK, and the plate drawn before the menu shows again follows them.
+TEST_F(SignDialogSession, TheMatrixSteppersChangeThePlate) {
+    TSignLayout& l = AllocSignLayout();
+    auto s = ReadGroup<TSignSettings>();
+    s.Width = 40, s.Height = 20, s.LineCount = 1, s.SignCount = 6, s.MatrixOrder = 2;
+    s.PlateWidth = 100, s.PlateHeight = 100;
+    s.MarginLeft = s.MarginBottom = s.MarginRight = s.MarginTop = 2;
+    s.PlateLeft = s.PlateBottom = s.PlateRight = s.PlateTop = 5, s.GapX = s.GapY = 5;
+    s.BorderStyle = 0;
+    WriteGroup(s);
+    ResetSignLineTable(l.Lines, s);
+    l.ResetLines = false;
+    TTextLineSet set = LoadTextLineSet();
+    LayOutSignLines(set, l.Lines, s, DefaultSignLine(), 0);
+    SaveTextLineSet(set);
+    const auto step = [&](bool plus) {
+        static int x = 0, y = 0;
+        for (bool down : {true, false}) {
+            Host().ScriptCall([this, plus, down] {
+                const TStepperBox* box = OpenStepperDialogBox();
+                ASSERT_NE(box, nullptr) << "no stepper is open";
+                if (down) {
+                    const TButtonRect r = plus ? box->plusButton : box->minusButton;
+                    x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+                }
+                Host().Input().MouseMove(x, y);
+                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
+            });
+            Host().ScriptWait(60);
+        }
+        Host().ScriptWait(450); // a held button steps again only after a while
+    };
+    const auto entry = [&](int e, bool plus, int times) {
+        Host().ScriptWait(40);
+        ScriptIconMenuClick(e);
+        Host().ScriptWait(200);
+        for (int i = 0; i < times; ++i) step(plus);
+        ScriptConfirm();
+        Host().ScriptWait(300);
+    };
+    entry(2, true, 3);   // plate width 100 -> 103 in steps of 1
+    entry(8, true, 2);   // gap in X 5 -> 5.2 in steps of 0.1
+    entry(9, false, 1);  // gap in Y 5 -> 4.9
+    entry(12, false, 2); // six signs -> four
+    // Across the middle of the first row of signs: the plate's extent and the signs' boxes.
+    std::vector<std::pair<int, int>> rows, across;
+    int plateTop = -1, plateBottom = -1;
+    Host().ScriptCall([&] {
+        const auto& fb = Host().Fb();
+        const int x1 = View.ViewPort[2] - 300;
+        rows = Boxes(fb, FbColour(kSignMatrixFill), View.ViewPort[0], x1, View.ViewPort[1],
+                     View.ViewPort[3]);
+        ASSERT_FALSE(rows.empty());
+        const int y = rows[0].first + rows[0].second / 2;
+        for (int x = View.ViewPort[0]; x < x1; ++x) {
+            if (fb.At(x, y) != FbColour(kSignMatrixFill)) continue;
+            if (!across.empty() && across.back().first + across.back().second == x)
+                ++across.back().second;
+            else
+                across.push_back({x, 1});
+        }
+        ASSERT_FALSE(across.empty());
+        // Down the middle of the first sign: the plate from its top margin to its bottom one.
+        const auto plate =
+            Runs(fb, FbColour(kSignPlateFill), across[0].first + across[0].second / 2,
+                 View.ViewPort[1], View.ViewPort[3]);
+        ASSERT_FALSE(plate.empty());
+        plateTop = plate.front().first;
+        plateBottom = plate.back().first + plate.back().second;
+        Picture("sign-matrix-steppers");
+    });
+    Host().ScriptWait(40);
+    ScriptIconMenuClick(13);
+    ASSERT_TRUE(LayoutSignColumns());
+    const auto kept = ReadGroup<TSignSettings>();
+    EXPECT_FLOAT_EQ(kept.PlateWidth, 103);
+    EXPECT_FLOAT_EQ(kept.PlateHeight, 100);
+    EXPECT_NEAR(kept.GapX, 5.2f, 1e-4);
+    EXPECT_NEAR(kept.GapY, 4.9f, 1e-4);
+    EXPECT_EQ(+kept.SignCount, 4);
+    EXPECT_EQ(LoadTextLineSet().Lines.size(), 4u);
+    // Four signs, two a row; the boxes 40 wide with 5.2 between them at the plate's scale.
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(across.size(), 2u);
+    const double scale = (plateBottom - plateTop) / 100.0; // pixels a millimetre
+    EXPECT_NEAR(across[0].second, 40 * scale, 3);
+    EXPECT_NEAR(across[1].first - (across[0].first + across[0].second), 5.2 * scale, 3);
+    EXPECT_NEAR(rows[1].first - (rows[0].first + rows[0].second), 4.9 * scale, 3);
 }
 
 } // namespace
