@@ -382,6 +382,10 @@ int16_t NcOutputSettingsDialog() {
         m.controllerName = m.settings.Controllers[m.controllerCode];
     PlaceWindow(m);
     OpenModel = &m;
+    // However the dialog is left, a later repaint must not reach the freed model.
+    struct TForget {
+        ~TForget() { OpenModel = nullptr; }
+    } forget;
     OpenPopupWithCallback(RepaintModel, m.popup);
     DrawModel(m);
     while (m.result == Running) {

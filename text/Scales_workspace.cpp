@@ -776,6 +776,13 @@ bool RunScaleCommand(uint16_t command, int entry) {
     case 1526:
         ScaleFileCommand(1);
         break;
+    // The scale files' folder, where files can be deleted: only the folder chosen is kept.
+    case 1527:
+        ScaleFileCommand(2);
+        break;
+    case 1092:
+        FrameServices.EditScreenColours();
+        break;
     case 9914:
         ScaleTextsLoop();
         break;
@@ -823,40 +830,25 @@ void RunScaleWorkspace(int kind) {
     w.Generated = false;
     w.CurrentLabel = 0;
     RedrawScaleView();
-    static constexpr TEntry kLinear[] = {{4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},
-                                         {4683, "SkalaWinkel", 1512},  {4684, "SkalaModus", 1514},
-                                         {4685, "StrRechtE", 1517},    {4685, "StrRechtE", 1518},
-                                         {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},
-                                         {4685, "StrRechtE", 1521},    {4686, "StrichSonder", 1516},
-                                         {4687, "SkalaSchrAb", 1513},  {4688, "TextHor", 1515},
-                                         {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},
-                                         {4700, "Text", 9914},         {4693, "SkalaOeffnen", 1525},
-                                         {4694, "SkalaSpeiche", 1526}, {3343, "GrafikNorm", 1105},
-                                         {2778, "GrafikZoomM", 1106},  {2777, "GrafikZoomP", 1107},
-                                         {748, "AktLayerNr", 7926},    {4695, "OK", 1529}};
-    static constexpr TEntry kDial[] = {{4681, "ABSOLUT", 1510},
-                                       {4696, "SkalaRadius", 1531},
-                                       {4697, "SkalaAnfWi", 1532},
-                                       {4698, "SkalaEndWi", 1533},
-                                       {4684, "SkalaKrsModus", 1534},
-                                       {4685, "StrRechtE", 1517},
-                                       {4685, "StrRechtE", 1518},
-                                       {4685, "StrRechtE", 1519},
-                                       {4685, "StrRechtE", 1520},
-                                       {4685, "StrRechtE", 1521},
-                                       {4686, "StrichSonder", 1516},
-                                       {4687, "SkalaSchrAb", 1513},
-                                       {4688, "TextHor", 1515},
-                                       {4689, "TextRichtung", 1528},
-                                       {4691, "SKALA", 9912},
-                                       {4700, "Text", 9914},
-                                       {4693, "SkalaOeffnen", 1525},
-                                       {4694, "SkalaSpeiche", 1526},
-                                       {3343, "GrafikNorm", 1105},
-                                       {2778, "GrafikZoomM", 1106},
-                                       {2777, "GrafikZoomP", 1107},
-                                       {748, "AktLayerNr", 7926},
-                                       {4695, "OK", 1529}};
+    static constexpr TEntry kLinear[] = {
+        {4681, "ABSOLUT", 1510},      {4682, "SkalaLen", 1511},     {4683, "SkalaWinkel", 1512},
+        {4684, "SkalaModus", 1514},   {4685, "StrRechtE", 1517},    {4685, "StrRechtE", 1518},
+        {4685, "StrRechtE", 1519},    {4685, "StrRechtE", 1520},    {4685, "StrRechtE", 1521},
+        {4686, "StrichSonder", 1516}, {4687, "SkalaSchrAb", 1513},  {4688, "TextHor", 1515},
+        {4689, "TextRichtung", 1528}, {4690, "SKALA", 9913},        {4700, "Text", 9914},
+        {4693, "SkalaOeffnen", 1525}, {4694, "SkalaSpeiche", 1526}, {3343, "GrafikNorm", 1105},
+        {2778, "GrafikZoomM", 1106},  {2777, "GrafikZoomP", 1107},  {748, "AktLayerNr", 7926},
+        {4707, "SkalaLoesch", 1527},  {1087, "Parameter", 1092},    {4695, "OK", 1529}};
+    static constexpr TEntry kDial[] = {
+        {4681, "ABSOLUT", 1510},    {4696, "SkalaRadius", 1531},   {4697, "SkalaAnfWi", 1532},
+        {4698, "SkalaEndWi", 1533}, {4684, "SkalaKrsModus", 1534}, {4685, "StrRechtE", 1517},
+        {4685, "StrRechtE", 1518},  {4685, "StrRechtE", 1519},     {4685, "StrRechtE", 1520},
+        {4685, "StrRechtE", 1521},  {4686, "StrichSonder", 1516},  {4687, "SkalaSchrAb", 1513},
+        {4688, "TextHor", 1515},    {4689, "TextRichtung", 1528},  {4691, "SKALA", 9912},
+        {4700, "Text", 9914},       {4693, "SkalaOeffnen", 1525},  {4694, "SkalaSpeiche", 1526},
+        {3343, "GrafikNorm", 1105}, {2778, "GrafikZoomM", 1106},   {2777, "GrafikZoomP", 1107},
+        {748, "AktLayerNr", 7926},  {4707, "SkalaLoesch", 1527},   {1087, "Parameter", 1092},
+        {4695, "OK", 1529}};
     for (;;) {
         const bool dial = w.Kind == 2;
         const TEntry* entries = dial ? kDial : kLinear;

@@ -1,9 +1,12 @@
 // The scale workspace as a user runs it from the Text menu: the ruler switched to a dial, the
 // dial looked at, then engraved into the layer chosen there and taken back by one undo step.
+#include "machine/TabbedPanel.h"
+#include "platform/FrameServices.h"
 #include "platform/H3SYS_draw.h"
 #include "platform/HGRAF.h"
 #include "platform/HIconMenu.h"
 #include "platform/HStepper.h"
+#include "state/ProgramState.h"
 #include "state/VumoPar.h"
 #include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
@@ -14,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace vumo::test {
 namespace {
@@ -141,7 +145,7 @@ TEST_F(ScaleWorkspaceSession, ADialIsShownEngravedAndUndone) {
             Host().ScriptCall([&] { shot = Host().Fb(); });
             ClickEntry(22); // the active layer
             ClickEntry(3);  // layer 2
-            ClickEntry(23); // engrave
+            ClickEntry(25); // engrave
             Host().ScriptWait(300);
             Host().ScriptCall([&] {
                 engraved = ReadFile(DrawingLayerFileName(2)).size();
@@ -444,6 +448,111 @@ TEST_F(ScaleWorkspaceSession, OneFormatForAllAndTheTextsCleared) {
         EXPECT_FLOAT_EQ(+out.Slots[i].Height, 4);
         EXPECT_FLOAT_EQ(+out.Slots[i].Slant, 5);
     }
+}
+
+// The scale files' dialog opens at the folder kept for them, in its delete mode; the folder
+// chosen is kept for the next dialog and nothing else changes. Cancelled, it keeps the old one.
+TEST_F(ScaleWorkspaceSession, TheScaleFilesDialogKeepsOnlyItsFolder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(Path("SKALEN"));
+    WriteFile("SKALEN/OLD.SKA", std::string(500, 'x'));
+    static std::vector<std::pair<std::string, int>> asked; // start folder and mode
+    static std::string answer;
+    asked.clear();
+    std::string afterCancel, afterChoice;
+    Str255 keptBefore;
+    const auto saved = FrameServices.ChooseFile;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        keptBefore = ReadGroupString(11);
+        FrameServices.ChooseFile = [](const Str255& start, const Str255& extension, uint8_t,
+                                      uint8_t mode, Str255& path) {
+            EXPECT_EQ(std::string(extension.view()), ".SKA");
+            asked.emplace_back(std::string(start.view()), mode);
+            path = Str255(answer);
+        };
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { answer.clear(); });
+            ClickEntry(22); // the scale files, cancelled
+            Host().ScriptCall([&] {
+                afterCancel = std::string(ReadGroupString(11).view());
+                answer = std::string(Program.WorkFolder.view()) + "SKALEN\\OLD.SKA";
+            });
+            ClickEntry(22); // the scale files, one chosen
+            Host().ScriptCall([&] { afterChoice = std::string(ReadGroupString(11).view()); });
+            ScriptIconMenuClick(0);
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    FrameServices.ChooseFile = saved;
+
+    ASSERT_EQ(asked.size(), 2u);
+    for (const auto& [start, mode] : asked) {
+        EXPECT_EQ(mode, 2); // the dialog titled "Delete"
+        EXPECT_EQ(start, std::string(keptBefore.view()));
+    }
+    EXPECT_EQ(afterCancel, std::string(keptBefore.view()));
+    EXPECT_NE(afterChoice.find("SKALEN"), std::string::npos);
+    EXPECT_EQ(afterChoice.find("OLD.SKA"), std::string::npos);
+    // The file chosen is neither loaded nor written, and the scale stays as it was.
+    EXPECT_EQ(ReadFile("SKALEN/OLD.SKA"), std::string(500, 'x'));
+    const TScaleRecord r = Stored();
+    EXPECT_FLOAT_EQ(+r.Length, 80);
+    EXPECT_FLOAT_EQ(+r.OriginX, 10);
+    EXPECT_EQ(+r.Kind, 1);
+}
+
+// The screen settings open over the workspace; closed, the scale is drawn again and the
+// workspace goes on to engrave it.
+TEST_F(ScaleWorkspaceSession, TheScreenSettingsOpenAndTheScaleIsDrawnAgain) {
+    host::Framebuffer before, open, closed;
+    bool settingsOpen = false;
+    const auto closeButton = [] {
+        TTabbedPanel p;
+        for (auto& c : p.captions) c = "x";
+        PlaceTabbedPanel(p);
+        return p.close;
+    };
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        ScriptMenuCommand(9912, 9912, [&] {
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { before = Host().Fb(); });
+            ClickEntry(23); // the screen settings
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] {
+                open = Host().Fb();
+                settingsOpen = TabbedPanels.Open != nullptr;
+            });
+            Host().ScriptKey(Key(host::VkEscape, 1)); // the first page left, the window stays
+            Host().ScriptWait(300);
+            const TButtonRect c = closeButton();
+            ScriptClick(c.x1 + 10, c.y1 + 10);
+            Host().ScriptWait(500);
+            Host().ScriptCall([&] { closed = Host().Fb(); });
+            ClickEntry(24); // engrave
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+
+    EXPECT_TRUE(settingsOpen);
+    ASSERT_GT(open.width, 0);
+    ASSERT_GT(closed.width, 0);
+    // The settings lie over the scale and the view; afterwards the long tick at 50 mm and the
+    // view are as they were.
+    EXPECT_TRUE(ChangedNear(before, open, 50, 14));
+    EXPECT_TRUE(ChangedNear(before, open, 30, 80));
+    EXPECT_FALSE(ChangedNear(before, closed, 50, 14));
+    EXPECT_FALSE(ChangedNear(before, closed, 30, 80));
+    // 81 ticks of two records each went into the active layer.
+    EXPECT_GE(ReadFile(DrawingLayerFileName(0)).size(), 81u * 2 * sizeof(TVectorRecord));
 }
 
 } // namespace
