@@ -58,7 +58,7 @@ TEST_F(WorkRelief, SnapshotComesBackByteForByteOnce) {
     WriteFile(kWorkReliefFile, ReliefBytes(kNew));
     RestoreWorkReliefSnapshot();
     EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
-    EXPECT_FALSE(std::filesystem::exists(Path("RELAR00.BAK")));
+    EXPECT_FALSE(std::filesystem::exists(Path(kWorkReliefSnapshotFile)));
     RestoreWorkReliefSnapshot();
     EXPECT_EQ(ReadFile(kWorkReliefFile), ReliefBytes(kOld));
 }
