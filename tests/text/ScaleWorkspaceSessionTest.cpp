@@ -11,6 +11,7 @@
 #include "state/WorkFiles.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
+#include "tests/support/StepperClicks.h"
 #include "text/Scales.h"
 #include "vectordata/LayerFiles.h"
 #include "vectordata/Undo.h"
@@ -52,20 +53,7 @@ class ScaleWorkspaceSession : public SessionTest {
     }
     // A click on the minus or plus button of the stepper box that is open by then.
     void ClickStepper(bool plus) {
-        static int x = 0, y = 0;
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, plus, down] {
-                const TStepperBox* box = OpenStepperDialogBox();
-                ASSERT_NE(box, nullptr) << "no stepper is open";
-                if (down) {
-                    const TButtonRect r = plus ? box->plusButton : box->minusButton;
-                    x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-                }
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            Host().ScriptWait(60);
-        }
+        ScriptStepperClick(Host(), plus);
         Host().ScriptWait(450); // a button held steps again only after 0.4 s
     }
     static uint32_t Fbc(TColourCode code) { return SwapRedBlue(ColourCodeToRgb(code)); }

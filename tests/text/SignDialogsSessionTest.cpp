@@ -16,6 +16,7 @@
 #include "tests/support/Paths.h"
 #include "tests/support/Reference.h"
 #include "tests/support/Session.h"
+#include "tests/support/StepperClicks.h"
 #include "text/AutoSign.h"
 #include "text/SerText.h"
 #include "vectordata/TextLineStore.h"
@@ -355,20 +356,7 @@ TEST_F(SignDialogSession, TheMatrixSteppersChangeThePlate) {
     LayOutSignLines(set, l.Lines, s, DefaultSignLine(), 0);
     SaveTextLineSet(set);
     const auto step = [&](bool plus) {
-        static int x = 0, y = 0;
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, plus, down] {
-                const TStepperBox* box = OpenStepperDialogBox();
-                ASSERT_NE(box, nullptr) << "no stepper is open";
-                if (down) {
-                    const TButtonRect r = plus ? box->plusButton : box->minusButton;
-                    x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-                }
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            Host().ScriptWait(60);
-        }
+        ScriptStepperClick(Host(), plus);
         Host().ScriptWait(450); // a held button steps again only after a while
     };
     const auto entry = [&](int e, bool plus, int times) {

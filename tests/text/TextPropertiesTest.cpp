@@ -5,6 +5,7 @@
 #include "platform/HStepper.h"
 #include "state/ScreenState.h"
 #include "tests/support/Session.h"
+#include "tests/support/StepperClicks.h"
 #include "tests/vectordata/DrawingFileFixture.h"
 #include "text/TextGeometry.h"
 #include "text/TextWorkspace.h"
@@ -47,22 +48,7 @@ class TextPropertiesTest : public DrawingFileTest {
         return lines;
     }
     // A click on the minus or plus button of the stepper dialog that is open by then.
-    void ClickStepper(bool plus) {
-        static int x = 0, y = 0;
-        for (bool down : {true, false}) {
-            Host().ScriptCall([this, plus, down] {
-                const TStepperBox* box = OpenStepperDialogBox();
-                ASSERT_NE(box, nullptr) << "no stepper is open";
-                if (down) {
-                    const TButtonRect r = plus ? box->plusButton : box->minusButton;
-                    x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-                }
-                Host().Input().MouseMove(x, y);
-                Host().Input().MouseButtonEvent(host::MouseButton::Left, down, x, y);
-            });
-            Host().ScriptWait(60);
-        }
-    }
+    void ClickStepper(bool plus) { ScriptStepperClick(Host(), plus); }
     // Every line stands where the next-line rule puts it below the one before.
     static void ExpectOneBlock(const std::vector<TTextLine>& lines) {
         for (size_t i = 1; i < lines.size(); ++i)
