@@ -48,7 +48,12 @@ void DrawBackground(int16_t kind) {
     if (kind == 5) {
         Str255 relief;
         WorkReliefFileName(relief);
-        DrawReliefBackground(relief.view(), 5);
+        // The relief core draws the working relief through the palette's grey ramp, lit when
+        // the relief display is shaded; without it the picture's own grey stands in.
+        if (ViewHooks.Relief.DrawBackgroundRelief)
+            ViewHooks.Relief.DrawBackgroundRelief(relief.view());
+        else
+            DrawReliefBackground(relief.view(), 5);
     }
 }
 

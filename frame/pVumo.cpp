@@ -43,6 +43,7 @@
 #include "platform/host/HostSignals.h"
 #include "relief/core/MeshPreview.h"
 #include "relief/core/ReliefCoreServices.h"
+#include "relief/core/ReliefDisplay.h"
 #include "state/ErrorCodes.h"
 #include "state/GeneralSettings.h"
 #include "state/ModuleState.h"
@@ -425,6 +426,7 @@ void InitProgram() {
     Win.CloseHook = ShutDownProgram;
     View.ViewRedrawHook = RedrawByMode;
     InstallBackgroundDrawing();
+    InstallReliefViewDrawing();
     Track.HelpHook = ShowCurrentCommandHelp;
     ParamDialogs.LayerChooserHook = ChooseLayer;
 

@@ -1,10 +1,13 @@
 // Relief files: packed ".HRP" files unpacked, int16 reliefs (".HRL") drawn as the background
-// picture, and the previews of int16, LANG (".RLF"), float (".HRS") and packed reliefs.
+// picture and as the working relief in the display modes, and the previews of int16, LANG
+// (".RLF"), float (".HRS") and packed reliefs.
 #include "construct/BackgroundPicture.h"
 #include "frame/FilePreview.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/HGRAF.h"
 #include "relief/core/PictureRelief.h"
+#include "relief/core/ReliefDisplay.h"
+#include "state/WorkFiles.h"
 #include "vectordata/HrpFile.h"
 #include "vectordata/ReliefFile.h"
 
@@ -25,6 +28,15 @@ void RunInput(const uint8_t* data, size_t size) {
     InPreviewBox([] { PreviewReliefFile("FUZZ.HRL", kPreviewBox); });
     PreviewReliefFileInCell("FUZZ.HRL", kPreviewBox);
     DrawReliefBackground("FUZZ.HRL", 5);
+    // The same file as the working relief in the display's modes: every height, whatever the
+    // header says, stays inside the grey table.
+    PutFile(kWorkReliefFile, data, size);
+    DrawWorkReliefGrey();
+    DrawWorkReliefGreyZero(25);
+    DrawWorkReliefSlope();
+    DrawShadedReliefFile(kWorkReliefFile, 25);
+    DrawReliefFileContrast(kWorkReliefFile);
+    DrawReliefShadow();
     PutFile("FUZZ.RLF", data, size);
     InPreviewBox([] { PreviewLangRelief("FUZZ.RLF", kPreviewBox); });
     PutFile("FUZZ.HRS", data, size);

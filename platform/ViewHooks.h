@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vumo {
 
@@ -20,6 +21,13 @@ struct TFontViewHooks {
     void (*DrawMarker)(int kind, float x, float y) = nullptr;
 };
 
+// The relief drawing of the relief core: the working relief in its display mode (the view kinds
+// that show the relief) and a relief file as the background behind a drawing.
+struct TReliefViewHooks {
+    void (*DrawWorkRelief)() = nullptr;
+    void (*DrawBackgroundRelief)(std::string_view fileName) = nullptr;
+};
+
 struct TViewHooksState {
     TDrawRecordHook DrawRecord = nullptr;
     TFlushFillHook FlushFill = nullptr;
@@ -27,6 +35,7 @@ struct TViewHooksState {
     // The picture under the drawing of the view kinds with a relief background (5 the working
     // relief, 14 the background picture); the relief core installs it.
     void (*ReliefBackground)(int16_t kind) = nullptr;
+    TReliefViewHooks Relief;
 };
 extern TViewHooksState ViewHooks;
 

@@ -1,8 +1,9 @@
 // What the CAD view shows: the view kinds, the redraw of a kind fitted to a rectangle, the hook
 // that repeats the last redraw, the extents of each kind and the zoom commands.
 //
-// The relief, scan-bitmap, background-picture and tool-stroke parts of a view kind
-// belong to modules this version does not have yet; those kinds draw their vector parts.
+// The working relief and the backgrounds come from the relief core and the background picture
+// through the view hooks; the scan-bitmap and tool-stroke parts of a view kind belong to modules
+// this version does not have yet; those kinds draw their vector parts.
 
 #include "vectordata/ViewRedraw.h"
 
@@ -201,6 +202,10 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
     const bool noToolbar = options & 0x80;
     options &= 0x7F;
     ScreenFrame.RedrawMode = static_cast<uint8_t>(k);
+    // The kinds that show the working relief draw it first, in the relief display's mode.
+    const bool relief =
+        k == 7 || k == 8 || k == 9 || k == 15 || k == 16 || k == 17 || k == 18 || k == 25;
+    if (relief && ViewHooks.Relief.DrawWorkRelief) ViewHooks.Relief.DrawWorkRelief();
     const uint8_t layerOptions = options | 64;
     const int16_t cursorColour = GetCursorColor();
     switch (k) {
@@ -247,6 +252,13 @@ void RedrawByViewKind(const Str255& file, int16_t kind, uint8_t options) {
         break;
     case 24:
         DrawNamed(file, CurrentLayerColour(), static_cast<uint8_t>(options & ~64));
+        break;
+    case 7:
+        DrawGuideLines(13);
+        if (!(kind & 0x80)) DrawPlateFrame(false);
+        break;
+    case 17:
+        if (!(kind & 0x80)) DrawPlateFrame(false);
         break;
     default:
         break;

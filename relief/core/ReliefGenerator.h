@@ -4,6 +4,7 @@
 // relief into the CAD view.
 #pragma once
 
+#include "relief/core/ReliefDisplay.h"
 #include "state/VecRecords.h"
 #include "vectordata/ReliefFile.h"
 
@@ -51,7 +52,6 @@ void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2
 // The same with the values lowest .. highest spread over black .. white.
 void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2, float y2,
                          int32_t lowest, int32_t highest);
-void DrawWorkReliefGrey();
 void DrawWorkReliefGreyBox(const TExtentsPair& box);
 
 // Turns the heights into shades of the relief lit from the point (-5000, 5000, 10000) mm: 0 ..

@@ -1,0 +1,415 @@
+// The line makers of the relief display: each screen line maps to the nearest relief row, lines
+// that map to the same row reuse the row read last, and columns go through a table so that the
+// inner loop is two look-ups per pixel.
+#include "relief/core/ReliefDisplay.h"
+
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/HGRAF.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vumo {
+
+namespace {
+
+constexpr int32_t kRowLimit = 1 << 24; // beyond any relief: keeps far rows in range of an int
+
+// The index of a world value on an axis: the value limited to the view, the index limited to
+// 0 .. n.
+int32_t ClampedIndex(double v, double origin, double pitch, double lo, double hi, int32_t n) {
+    v = std::clamp(v, lo, hi);
+    double i = (v - origin) / pitch;
+    if (!(i >= 0)) i = 0;
+    if (i > n) i = n;
+    return static_cast<int32_t>(RoundEven(i));
+}
+
+// The file row (0 the top row) that screen line y shows; negative above the relief, rows or more
+// below it.
+int32_t FileRowOfLine(const TReliefHeader& h, const TReliefViewMapping& v, int32_t y) {
+    const double wy = static_cast<double>(v.Bottom - y) / v.ScaleY + v.OriginY;
+    const int32_t r = RoundedWithin((wy - h.OriginY) / h.PitchY, kRowLimit);
+    return h.Rows - 1 - r;
+}
+
+bool Visible(const TReliefViewWindow& w) {
+    return w.LastColumn > w.FirstColumn && w.LastRow > w.FirstRow && w.Span > 0;
+}
+
+int PaletteSize() {
+    return Gfx.PaletteSize;
+}
+
+} // namespace
+
+TReliefViewMapping CurrentReliefViewMapping() {
+    TReliefViewMapping m;
+    m.Left = View.ViewPort[0], m.Top = View.ViewPort[1];
+    m.Right = View.ViewPort[2], m.Bottom = View.ViewPort[3];
+    m.ScaleX = View.ViewScaleX, m.ScaleY = View.ViewScaleY;
+    m.OriginX = View.ViewOriginX, m.OriginY = View.ViewOriginY;
+    m.MaxX = View.ViewMaxX, m.MaxY = View.ViewMaxY;
+    return m;
+}
+
+TReliefViewWindow MapReliefToView(const TReliefHeader& h, const TReliefViewMapping& v) {
+    TReliefViewWindow w;
+    const double px = h.PitchX, py = h.PitchY;
+    w.FirstColumn = ClampedIndex(h.OriginX, h.OriginX, px, v.OriginX, v.MaxX, h.Columns);
+    w.LastColumn = ClampedIndex(h.OriginX + (h.Columns - 1.0) * px, h.OriginX, px, v.OriginX,
+                                v.MaxX, h.Columns);
+    w.FirstRow = ClampedIndex(h.OriginY, h.OriginY, py, v.OriginY, v.MaxY, h.Rows);
+    w.LastRow =
+        ClampedIndex(h.OriginY + (h.Rows - 1.0) * py, h.OriginY, py, v.OriginY, v.MaxY, h.Rows);
+    w.VisibleColumns = w.LastColumn - w.FirstColumn + 1;
+    double k = (h.OriginX - 0.5 * px - v.OriginX) * v.ScaleX;
+    if (!(k >= 0)) k = 0;
+    if (k > 10000) k = 10000;
+    w.FirstPixel = static_cast<int32_t>(RoundEven(k)) + v.Left;
+    const double span = ((h.Columns - 0.5) * px + h.OriginX - v.OriginX) * v.ScaleX - k;
+    w.Span = RoundedWithin(span, kRowLimit);
+    w.Span = std::min({w.Span, static_cast<int32_t>(v.Right - w.FirstPixel), kMaxReliefSpan});
+    return w;
+}
+
+void BuildPixelColumnTable(int32_t span, int32_t columns, int32_t firstPixel, float pitchX,
+                           float originX, const TReliefViewMapping& v, TColumnTable& table) {
+    if (columns < 1) columns = 1;
+    span = std::clamp(span, 0, kMaxReliefSpan);
+    for (int32_t k = 0; k <= span + 1; ++k) {
+        const double x = static_cast<double>(firstPixel + k - v.Left) / v.ScaleX + v.OriginX;
+        const int32_t c = RoundedWithin((x - originX) / pitchX, kRowLimit);
+        table[static_cast<size_t>(k)] = static_cast<uint16_t>(std::clamp(c, 0, columns - 1));
+    }
+    std::fill(table.begin() + span + 2, table.end(), static_cast<uint16_t>(columns - 1));
+}
+
+void BuildScaledColumnTable(int32_t span, int32_t count, TColumnTable& table, float pitch,
+                            float scaleX) {
+    if (count < 1) count = 1;
+    span = std::clamp(span, 0, kMaxReliefSpan);
+    for (int32_t k = 0; k <= span + 1; ++k) {
+        const int32_t i = RoundedWithin(k / static_cast<double>(scaleX) / pitch, kRowLimit);
+        table[static_cast<size_t>(k)] = static_cast<uint16_t>(std::clamp(i, 0, count - 1));
+    }
+    std::fill(table.begin() + span + 2, table.end(), static_cast<uint16_t>(count - 1));
+}
+
+void BuildStretchTable(int32_t span, int32_t count, TColumnTable& table, float pixelsPerIndex) {
+    if (count < 1) count = 1;
+    span = std::clamp(span, 0, kMaxReliefSpan);
+    for (int32_t k = 0; k <= span + 1; ++k) {
+        const int32_t i = RoundedWithin(k / static_cast<double>(pixelsPerIndex), kRowLimit);
+        table[static_cast<size_t>(k)] = static_cast<uint16_t>(std::clamp(i, 0, count - 1));
+    }
+    std::fill(table.begin() + span + 2, table.end(), static_cast<uint16_t>(count - 1));
+}
+
+TGreyTable MakeGreyTable(int32_t highest, int32_t lowest) {
+    TGreyTable t(65536);
+    BuildGreyTable(highest, lowest, t.data());
+    return t;
+}
+
+int16_t HeightColourIndex(int32_t height, int32_t lowest, float factor) {
+    const int32_t i = RoundedWithin((static_cast<double>(height) - lowest) * factor, 65535) + 32;
+    return static_cast<int16_t>(std::clamp(i, 32, PaletteSize()));
+}
+
+// ---- Grey raster -----------------------------------------------------------------------------
+
+namespace {
+
+// The grey raster's line loop between two screen lines; zeroColour >= 0 paints height 0.
+bool GreyLines(const TReliefHeader& h, const TReliefViewMapping& v, int32_t yFrom, int32_t yTo,
+               int32_t zeroColour, const TGreyTable& grey, const TReliefRowReader& read,
+               const TReliefLineSink& sink) {
+    const TReliefViewWindow w = MapReliefToView(h, v);
+    if (!Visible(w)) return false;
+    TColumnTable columnOf;
+    BuildPixelColumnTable(w.Span, h.Columns, w.FirstPixel, h.PitchX, h.OriginX, v, columnOf);
+    std::vector<int16_t> row(h.Columns);
+    std::vector<uint8_t> line(static_cast<size_t>(w.Span));
+    const int32_t lowest = h.MinHeight;
+    int32_t lastRow = -1;
+    bool drawn = false, haveRow = false;
+    for (int32_t y = std::max<int32_t>(yFrom, v.Top + 1); y <= std::min<int32_t>(yTo, v.Bottom);
+         ++y) {
+        const int32_t fileRow = FileRowOfLine(h, v, y);
+        if (fileRow < 0) continue; // above the relief
+        bool last = false;
+        if (fileRow != lastRow) {
+            if (fileRow < h.Rows && read(fileRow, 0, h.Columns, row.data())) {
+                lastRow = fileRow;
+                haveRow = true;
+                for (int32_t k = 0; k < w.Span; ++k) {
+                    const int16_t height = row[columnOf[static_cast<size_t>(k)]];
+                    line[static_cast<size_t>(k)] = zeroColour >= 0 && height == 0
+                                                       ? static_cast<uint8_t>(zeroColour)
+                                                       : GreyOfHeight(grey, height, lowest);
+                }
+            } else {
+                // Below the relief's last row: the line takes the last row, and the drawing ends.
+                last = true;
+            }
+        }
+        if (haveRow) {
+            sink(w.FirstPixel, y, line.data(), w.Span);
+            drawn = true;
+        }
+        if (last) break;
+    }
+    return drawn;
+}
+
+} // namespace
+
+bool MakeReliefGreyLines(const TReliefHeader& h, const TReliefViewMapping& v, int32_t zeroColour,
+                         const TReliefRowReader& read, const TReliefLineSink& sink) {
+    return GreyLines(h, v, v.Top + 1, v.Bottom, zeroColour, MakeGreyTable(h.MaxHeight, h.MinHeight),
+                     read, sink);
+}
+
+bool MakeReliefGreyLinesBetween(const TReliefHeader& h, const TReliefViewMapping& v, int32_t yFrom,
+                                int32_t yTo, const TReliefRowReader& read,
+                                const TReliefLineSink& sink) {
+    if (yFrom > yTo) std::swap(yFrom, yTo);
+    return GreyLines(h, v, yFrom, yTo, -1, MakeGreyTable(h.MaxHeight, h.MinHeight), read, sink);
+}
+
+namespace {
+
+// Lines that read the visible columns of a row from the first visible column, through the
+// scaled table; value turns a height into a palette index. A short read ends the drawing without
+// that line; cancel is asked after the lines for which askAfter is true.
+template <class Value, class Ask>
+bool VisibleColumnLines(const TReliefHeader& h, const TReliefViewMapping& v,
+                        const TReliefRowReader& read, const TReliefLineSink& sink,
+                        const TReliefCancel& cancel, Value value, Ask askAfter) {
+    const TReliefViewWindow w = MapReliefToView(h, v);
+    if (!Visible(w)) return false;
+    TColumnTable table;
+    BuildScaledColumnTable(w.Span, w.VisibleColumns, table, h.PitchX, v.ScaleX);
+    std::vector<int16_t> row(static_cast<size_t>(w.VisibleColumns));
+    std::vector<uint8_t> line(static_cast<size_t>(w.Span));
+    int32_t lastRow = -1;
+    bool drawn = false;
+    for (int32_t y = v.Top + 1; y <= v.Bottom; ++y) {
+        const int32_t fileRow = FileRowOfLine(h, v, y);
+        if (fileRow < 0) continue;
+        if (fileRow != lastRow) {
+            if (fileRow >= h.Rows || !read(fileRow, w.FirstColumn, w.VisibleColumns, row.data()))
+                break;
+            lastRow = fileRow;
+            for (int32_t k = 0; k < w.Span; ++k)
+                line[static_cast<size_t>(k)] = value(row[table[static_cast<size_t>(k)]]);
+        }
+        sink(w.FirstPixel, y, line.data(), w.Span);
+        drawn = true;
+        if (askAfter(y) && cancel && cancel()) break;
+    }
+    return drawn;
+}
+
+} // namespace
+
+bool MakeReliefContrastLines(const TReliefHeader& h, const TReliefViewMapping& v, float contrast,
+                             const TReliefRowReader& read, const TReliefLineSink& sink,
+                             const TReliefCancel& cancel) {
+    TGreyTable grey(65536);
+    BuildGreyTableScaled(h.MaxHeight, h.MinHeight, grey.data(), contrast);
+    const int32_t lowest = h.MinHeight;
+    return VisibleColumnLines(
+        h, v, read, sink, cancel, [&](int16_t x) { return GreyOfHeight(grey, x, lowest); },
+        [](int32_t) { return true; });
+}
+
+bool MakeReliefThresholdLines(const TReliefHeader& h, const TReliefViewMapping& v, int32_t level,
+                              const TReliefRowReader& read, const TReliefLineSink& sink,
+                              const TReliefCancel& cancel) {
+    if (MapReliefToView(h, v).VisibleColumns < 2) return false;
+    const int p = PaletteSize();
+    const auto bright = static_cast<uint8_t>(p + Display.GreyRampBase - (p > 32 ? 32 : 0));
+    const uint8_t dark = Display.GreyRampBase;
+    level = std::clamp<int32_t>(level, h.MinHeight, h.MaxHeight);
+    return VisibleColumnLines(
+        h, v, read, sink, cancel, [&](int16_t x) { return x < level ? bright : dark; },
+        [](int32_t y) { return y % 8 == 7; });
+}
+
+// ---- Slope image -----------------------------------------------------------------------------
+
+bool MakeReliefSlopeLines(const TReliefHeader& h, const TReliefViewMapping& v, uint8_t contrastStep,
+                          const TReliefRowReader& read, const TReliefLineSink& sink,
+                          const TReliefCancel& cancel) {
+    const TReliefViewWindow w = MapReliefToView(h, v);
+    if (!Visible(w) || w.VisibleColumns < 2 || h.MinHeight >= h.MaxHeight) return false;
+    static constexpr int kContrast[6] = {4, 4, 8, 16, 32, 64};
+    const int e = contrastStep <= 5 ? kContrast[contrastStep] : 4;
+    const double f = e * 512.0 / (static_cast<double>(h.MaxHeight) - h.MinHeight);
+    TColumnTable table;
+    BuildStretchTable(w.Span, w.VisibleColumns, table,
+                      static_cast<float>(w.Span) / static_cast<float>(w.VisibleColumns - 1));
+    const size_t n = static_cast<size_t>(w.VisibleColumns);
+    std::vector<int16_t> previous(n, Display.GreyRampBase), current(n, Display.GreyRampBase);
+    std::vector<uint8_t> value(n), line(static_cast<size_t>(w.Span));
+    const int p = PaletteSize();
+    int32_t lastRow = -1;
+    bool first = true, drawn = false;
+    for (int32_t y = v.Top + 1; y <= v.Bottom; ++y) {
+        const int32_t fileRow = FileRowOfLine(h, v, y);
+        if (fileRow < 0) continue;
+        if (fileRow != lastRow) {
+            if (fileRow >= h.Rows) break;
+            if (!first && fileRow > lastRow + 1 &&
+                !read(fileRow - 1, w.FirstColumn, w.VisibleColumns, previous.data()))
+                break;
+            if (!read(fileRow, w.FirstColumn, w.VisibleColumns, current.data())) break;
+            if (first) previous = current;
+            first = false;
+            lastRow = fileRow;
+            for (size_t j = 0; j < n; ++j) {
+                // The last column has no right neighbour: it takes its own height.
+                const double dx = previous[j] - previous[std::min(j + 1, n - 1)];
+                const double dy = current[j] - previous[j];
+                const int64_t g = RoundEven(std::sqrt(dx * dx + dy * dy));
+                int64_t val = p - RoundEven(static_cast<double>(g) * f);
+                if (val < Display.GreyRampBase) val = Display.GreyRampBase;
+                value[j] = static_cast<uint8_t>(val & 0xFF);
+            }
+            for (int32_t k = 0; k < w.Span; ++k)
+                line[static_cast<size_t>(k)] = value[table[static_cast<size_t>(k)]];
+            previous = current;
+        }
+        sink(w.FirstPixel, y, line.data(), w.Span);
+        drawn = true;
+        if (cancel && cancel()) break;
+    }
+    return drawn;
+}
+
+// ---- Shading ---------------------------------------------------------------------------------
+
+TShadeResult ShadeReliefGrid(TReliefGrid& grid, const TVectorRecord& light, bool keepZero,
+                             const TReliefCancel& cancel) {
+    TReliefHeader& h = grid.Header;
+    const int32_t rows = static_cast<int32_t>(grid.Rows.size()), cols = h.Columns;
+    if (static_cast<double>(rows) * cols * 2.0 >= kShadeLimitBytes) return TShadeResult::TooLarge;
+    if (rows < 2 || cols < 2) return TShadeResult::NotShaded;
+    const double zs = h.ZStep, px = h.PitchX, py = h.PitchY;
+    const double lx = light.X - h.OriginX, ly = rows * py + h.OriginY - light.Y,
+                 lz = light.Z - h.ZOffset;
+    std::vector<std::vector<int16_t>> shade(static_cast<size_t>(rows),
+                                            std::vector<int16_t>(static_cast<size_t>(cols), 0));
+    int32_t largest = 0;
+    bool cancelled = false;
+    int32_t i = 0;
+    for (; i < rows - 1 && !cancelled; ++i) {
+        const auto& hr = grid.Rows[static_cast<size_t>(i)];
+        const auto& below = grid.Rows[static_cast<size_t>(i + 1)];
+        auto& out = shade[static_cast<size_t>(i)];
+        for (int32_t j = 0; j < cols - 1; ++j) {
+            const int16_t hv = hr[static_cast<size_t>(j)];
+            if (keepZero && hv == 0) {
+                out[static_cast<size_t>(j)] = -1;
+                continue;
+            }
+            const double pxj = j * px, pyi = i * py, pz = hv * zs;
+            const double ax = lx - pxj, ay = ly - pyi, az = lz - pz;
+            const double d2 = ax * ax + ay * ay + az * az;
+            const double nx = pz - hr[static_cast<size_t>(j + 1)] * zs;
+            const double ny = pz - below[static_cast<size_t>(j)] * zs;
+            const double nz = px + py;
+            const double q = std::max(nx * nx + ny * ny + nz * nz, 0.0001);
+            const double t = std::sqrt(d2 / q);
+            const double tx = pxj + t * nx - lx, ty = pyi + t * ny - ly, tz = pz + t * nz - lz;
+            const double d = std::sqrt((tx * tx + ty * ty + tz * tz) / std::max(d2, 1e-30));
+            const double s = std::max(std::sqrt(2.0) - d, 0.0);
+            const auto value = static_cast<int16_t>(RoundEven(s * 16000));
+            out[static_cast<size_t>(j)] = value;
+            largest = std::max<int32_t>(largest, value);
+        }
+        out[static_cast<size_t>(cols - 1)] = out[static_cast<size_t>(cols - 2)];
+        if (cancel && cancel()) cancelled = true;
+    }
+    // The row where the loop ended takes the last computed row; rows after it stay 0.
+    if (i > 0) shade[static_cast<size_t>(i)] = shade[static_cast<size_t>(i - 1)];
+    if (keepZero)
+        for (int32_t r = i; r < rows; ++r)
+            for (int32_t j = 0; j < cols; ++j)
+                if (grid.Rows[static_cast<size_t>(r)][static_cast<size_t>(j)] == 0)
+                    shade[static_cast<size_t>(r)][static_cast<size_t>(j)] = -1;
+    grid.Rows = std::move(shade);
+    h.MinHeight = keepZero ? -1 : 0;
+    h.MaxHeight = static_cast<int16_t>(largest);
+    return cancelled ? TShadeResult::Cancelled : TShadeResult::Shaded;
+}
+
+bool MakeShadedGridLines(const TReliefGrid& grid, const TReliefViewMapping& v, int32_t zeroColour,
+                         const TReliefLineSink& sink) {
+    const TReliefHeader& h = grid.Header;
+    const TReliefViewWindow w = MapReliefToView(h, v);
+    if (!Visible(w)) return false;
+    const TGreyTable grey = MakeGreyTable(h.MaxHeight, h.MinHeight);
+    TColumnTable table;
+    BuildScaledColumnTable(w.Span, w.VisibleColumns, table, h.PitchX, v.ScaleX);
+    const auto zero = static_cast<uint8_t>(zeroColour >= 0 ? zeroColour : 25);
+    std::vector<uint8_t> line(static_cast<size_t>(w.Span));
+    const int32_t rows = static_cast<int32_t>(grid.Rows.size());
+    int32_t lastRow = -1;
+    bool drawn = false;
+    for (int32_t y = v.Top + 1; y < v.Bottom; ++y) {
+        const int32_t fileRow = FileRowOfLine(h, v, y);
+        if (fileRow < 0) continue;
+        if (fileRow >= rows) break;
+        if (fileRow != lastRow) {
+            lastRow = fileRow;
+            const auto& row = grid.Rows[static_cast<size_t>(fileRow)];
+            for (int32_t k = 0; k < w.Span; ++k) {
+                const size_t c = static_cast<size_t>(std::min<int32_t>(
+                    w.FirstColumn + table[static_cast<size_t>(k)], h.Columns - 1));
+                const int16_t value = c < row.size() ? row[c] : 0;
+                line[static_cast<size_t>(k)] =
+                    value < 0 ? zero : GreyOfHeight(grey, value, h.MinHeight);
+            }
+        }
+        sink(w.FirstPixel, y, line.data(), w.Span);
+        drawn = true;
+    }
+    return drawn;
+}
+
+// ---- Index arithmetic ------------------------------------------------------------------------
+
+TReliefIndexWindow ReliefIndexWindowOf(const TReliefHeader& h, const TH2RRecord& a,
+                                       const TH2RRecord& b) {
+    TReliefIndexWindow w;
+    if (h.Rows == 0 || h.Columns == 0) return w;
+    auto column = [&](float x) {
+        return std::clamp(RoundedWithin((x - h.OriginX) / h.PitchX, kRowLimit), 0, h.Columns - 1);
+    };
+    auto row = [&](float y) {
+        return std::clamp(h.Rows - RoundedWithin((y - h.OriginY) / h.PitchY, kRowLimit), 0,
+                          h.Rows - 1);
+    };
+    w.FirstColumn = column(a.X), w.BottomRow = row(a.Y);
+    w.LastColumn = column(b.X), w.TopRow = row(b.Y);
+    return w;
+}
+
+void GridPointToScreen(const TReliefHeader& h, int32_t column, int32_t row, int32_t& x,
+                       int32_t& y) {
+    x = RoundedWithin((column * static_cast<double>(h.PitchX) + h.OriginX - View.ViewOriginX) *
+                          View.ViewScaleX,
+                      kRowLimit) +
+        View.ViewPort[0] + 1;
+    y = View.ViewPort[3] -
+        RoundedWithin(((h.Rows - row - 1.0) * h.PitchY + h.OriginY - View.ViewOriginY) *
+                          View.ViewScaleY,
+                      kRowLimit);
+}
+
+} // namespace vumo

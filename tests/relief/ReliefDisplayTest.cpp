@@ -1,0 +1,358 @@
+// The relief display: the view window and the column tables, the grey ramp with heights outside
+// the header's range, the zero colours, the slope image, the lit relief, the index window, each
+// display mode drawn into the CAD view (reference pictures), the background relief, the drop
+// shadow and the overlays.
+#include "tests/relief/ReliefViewFixture.h"
+#include "tests/support/Reference.h"
+
+#include "construct/BackgroundPicture.h"
+#include "platform/DisplaySchemes.h"
+#include "platform/H3SYS_draw.h"
+#include "platform/ViewHooks.h"
+#include "relief/core/ReliefDisplay.h"
+#include "relief/core/ReliefInspect.h"
+#include "state/ReliefSettings.h"
+#include "state/VumoPar.h"
+#include "state/WorkFiles.h"
+#include "vectordata/ViewRedraw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace vumo::test {
+namespace {
+
+TReliefRowReader MemoryReader(const TRows& rows) {
+    return [&rows](int32_t r, int32_t first, int32_t count, int16_t* out) {
+        if (r < 0 || r >= static_cast<int32_t>(rows.size())) return false;
+        std::memcpy(out, rows[static_cast<size_t>(r)].data() + first,
+                    static_cast<size_t>(count) * 2);
+        return true;
+    };
+}
+
+// The lines a maker hands out, by screen line.
+struct TLines {
+    std::map<int32_t, std::vector<uint8_t>> ByY;
+    int32_t X = -1;
+    TReliefLineSink Sink() {
+        return [this](int32_t x, int32_t y, const uint8_t* p, int32_t w) {
+            X = x;
+            ByY[y].assign(p, p + w);
+        };
+    }
+};
+
+TReliefViewMapping Mapping(int16_t left, int16_t top, int16_t right, int16_t bottom, float scale,
+                           float ox, float oy) {
+    TReliefViewMapping m;
+    m.Left = left, m.Top = top, m.Right = right, m.Bottom = bottom;
+    m.ScaleX = m.ScaleY = scale;
+    m.OriginX = ox, m.OriginY = oy;
+    m.MaxX = ox + (right - left) / scale, m.MaxY = oy + (bottom - top) / scale;
+    return m;
+}
+
+TEST(ReliefViewWindow, PlacesTheReliefAndCutsItAtTheViewsEdges) {
+    const TRows rows(10, std::vector<int16_t>(20, 0));
+    // 20 columns of 1 mm from X = 5: with the view from X = 0 at 10 px/mm the relief starts
+    // half a pitch before its first column.
+    TReliefHeader h = HeaderFor(rows, 1, 5, 0, 0, 0);
+    TReliefViewWindow w = MapReliefToView(h, Mapping(100, 100, 900, 500, 10, 0, 0));
+    EXPECT_EQ(w.FirstColumn, 0);
+    EXPECT_EQ(w.LastColumn, 19);
+    EXPECT_EQ(w.VisibleColumns, 20);
+    EXPECT_EQ(w.FirstPixel, 100 + 45);
+    EXPECT_EQ(w.Span, 200);
+    // Left of the view: the first pixel is the view's left edge and the columns left of it are
+    // skipped through the table.
+    w = MapReliefToView(h, Mapping(100, 100, 900, 500, 10, 10, 0));
+    EXPECT_EQ(w.FirstPixel, 100);
+    EXPECT_EQ(w.FirstColumn, 5);
+    TColumnTable table;
+    BuildPixelColumnTable(w.Span, h.Columns, w.FirstPixel, h.PitchX, h.OriginX,
+                          Mapping(100, 100, 900, 500, 10, 10, 0), table);
+    EXPECT_EQ(table[0], 5);
+    EXPECT_EQ(table[10], 6);
+    EXPECT_EQ(table[kColumnTableSize - 1], 19) << "past the span: the last column";
+    // Wider on screen than the view: cut at its right edge, and never beyond 3198 pixels.
+    w = MapReliefToView(h, Mapping(100, 100, 900, 500, 100, 0, 0));
+    EXPECT_EQ(w.Span, 900 - w.FirstPixel);
+    w = MapReliefToView(h, Mapping(0, 0, 32000, 500, 1000, 0, 0));
+    EXPECT_EQ(w.Span, kMaxReliefSpan);
+}
+
+TEST(ReliefGreyLines, LowestDarkestHighestBrightestAndEveryHeightInsideTheTable) {
+    // One column per 10 pixels: heights -32767 (empty), 0, 50, 100 and 32767 in a header whose
+    // range is 0 .. 100. Heights outside the range take the ends of the ramp.
+    const TRows rows(4, std::vector<int16_t>{-32767, 0, 50, 100, 32767});
+    const TReliefHeader h = HeaderFor(rows, 1, 0.5f, 0.5f, 0, 100);
+    const TReliefViewMapping v = Mapping(0, 0, 200, 100, 10, 0, 0);
+    TLines lines;
+    ASSERT_TRUE(MakeReliefGreyLines(h, v, -1, MemoryReader(rows), lines.Sink()));
+    ASSERT_FALSE(lines.ByY.empty());
+    const std::vector<uint8_t>& line = lines.ByY.rbegin()->second;
+    auto at = [&](int column) { return line[static_cast<size_t>(column * 10 + 5)]; };
+    const TGreyTable grey = MakeGreyTable(100, 0);
+    EXPECT_EQ(at(1), grey[0]);
+    EXPECT_EQ(at(1), Display.GreyRampBase) << "the lowest height is the darkest";
+    EXPECT_LT(at(1), at(2));
+    EXPECT_LT(at(2), at(3));
+    EXPECT_EQ(at(0), at(1)) << "an empty point below the range stays at the dark end";
+    EXPECT_EQ(at(4), grey[65535]) << "a height above the range takes the table's last entry";
+    // Display mode 10: height 0 in colour 25, even where 0 is the lowest height.
+    TLines zero;
+    MakeReliefGreyLines(h, v, 25, MemoryReader(rows), zero.Sink());
+    EXPECT_EQ(zero.ByY.rbegin()->second[15], 25);
+    EXPECT_EQ(zero.ByY.rbegin()->second[25], at(2));
+}
+
+TEST(ReliefGreyLines, OneVisibleColumnOrRowDrawsNothing) {
+    struct Case {
+        size_t rows, columns;
+    } cases[] = {{1, 5}, {5, 1}};
+    for (const Case& c : cases) {
+        const TRows rows(c.rows, std::vector<int16_t>(c.columns, 7));
+        const TReliefHeader h = HeaderFor(rows, 1, 0.5f, 0.5f, 0, 10);
+        TLines lines;
+        EXPECT_FALSE(MakeReliefGreyLines(h, Mapping(0, 0, 200, 100, 10, 0, 0), -1,
+                                         MemoryReader(rows), lines.Sink()));
+        EXPECT_TRUE(lines.ByY.empty());
+    }
+}
+
+TEST(ReliefSlopeLines, FlatIsBrightEdgesAreDarkAndAFlatReliefDrawsNothing) {
+    TRows rows(6, std::vector<int16_t>(8, 0));
+    for (auto& r : rows)
+        for (size_t c = 4; c < 8; ++c) r[c] = 1000; // a step between columns 3 and 4
+    const TReliefHeader h = HeaderFor(rows, 1, 0.5f, 0.5f, 0, 1000);
+    const TReliefViewMapping v = Mapping(0, 0, 200, 100, 10, 0, 0);
+    TLines lines;
+    ASSERT_TRUE(MakeReliefSlopeLines(h, v, 0, MemoryReader(rows), lines.Sink(), TReliefCancel{}));
+    const std::vector<uint8_t>& line = lines.ByY.rbegin()->second;
+    EXPECT_EQ(line[5], Gfx.PaletteSize) << "a flat area shows at PaletteSize";
+    const auto darkest = *std::min_element(line.begin(), line.end());
+    EXPECT_EQ(darkest, Display.GreyRampBase) << "the step is as dark as the ramp goes";
+    const TRows flat(6, std::vector<int16_t>(8, 5));
+    TLines none;
+    EXPECT_FALSE(MakeReliefSlopeLines(HeaderFor(flat, 1, 0.5f, 0.5f, 5, 5), v, 0,
+                                      MemoryReader(flat), none.Sink(), TReliefCancel{}));
+}
+
+TEST(ReliefShading, FacesTowardsTheLightAreBrighterZerosAreKeptAndTwoRowsCopyTheFirst) {
+    // A ridge: rising towards the middle column, falling after it. The light stands to the upper
+    // left, so the slope facing -X is brighter than the one facing +X.
+    TReliefGrid grid;
+    grid.Rows.assign(2, std::vector<int16_t>{0, 500, 1000, 500, 0});
+    grid.Header = HeaderFor(grid.Rows, 1, 0, 0, 0, 1000);
+    TReliefGrid keep = grid;
+    ASSERT_EQ(ShadeReliefGrid(grid, kReliefLight, false, {}), TShadeResult::Shaded);
+    EXPECT_EQ(grid.Rows[1], grid.Rows[0]) << "the last row copies the one above";
+    EXPECT_GT(grid.Rows[0][0], grid.Rows[0][2]);
+    EXPECT_EQ(grid.Rows[0][4], grid.Rows[0][3]) << "the last column copies its neighbour";
+    EXPECT_EQ(grid.Header.MinHeight, 0);
+    EXPECT_EQ(grid.Header.MaxHeight, *std::max_element(grid.Rows[0].begin(), grid.Rows[0].end()));
+    EXPECT_LE(grid.Header.MaxHeight, 22627);
+    ASSERT_EQ(ShadeReliefGrid(keep, kReliefLight, true, {}), TShadeResult::Shaded);
+    EXPECT_EQ(keep.Rows[0][0], -1);
+    EXPECT_EQ(keep.Rows[1][0], -1);
+    EXPECT_EQ(keep.Header.MinHeight, -1);
+    // One row cannot be lit: it stays as it was.
+    TReliefGrid one;
+    one.Rows.assign(1, std::vector<int16_t>{1, 2, 3});
+    one.Header = HeaderFor(one.Rows, 1, 0, 0, 1, 3);
+    EXPECT_EQ(ShadeReliefGrid(one, kReliefLight, false, {}), TShadeResult::NotShaded);
+    EXPECT_EQ(one.Rows[0][2], 3);
+    // A grid of 1 GB or more is not lit at all.
+    TReliefGrid huge;
+    huge.Rows.resize(32768);
+    huge.Header.Columns = 16384;
+    EXPECT_EQ(ShadeReliefGrid(huge, kReliefLight, false, {}), TShadeResult::TooLarge);
+    // A cancel after the first row leaves the rest at 0.
+    TReliefGrid tall;
+    tall.Rows.assign(4, std::vector<int16_t>{0, 500, 1000});
+    tall.Header = HeaderFor(tall.Rows, 1, 0, 0, 0, 1000);
+    EXPECT_EQ(ShadeReliefGrid(tall, kReliefLight, false, [] { return true; }),
+              TShadeResult::Cancelled);
+    EXPECT_EQ(tall.Rows[1], tall.Rows[0]);
+    EXPECT_EQ(tall.Rows[3], std::vector<int16_t>(3, 0));
+}
+
+TEST(ReliefIndexWindow, TopRowGivesOneAndTheBottomRowRowsLessOne) {
+    const TRows rows(10, std::vector<int16_t>(10, 0));
+    const TReliefHeader h = HeaderFor(rows, 2, 100, 50, 0, 0);
+    const TReliefIndexWindow w =
+        ReliefIndexWindowOf(h, TH2RRecord{0, 100, 50}, TH2RRecord{0, 118, 68});
+    EXPECT_EQ(w.FirstColumn, 0);
+    EXPECT_EQ(w.LastColumn, 9);
+    EXPECT_EQ(w.TopRow, 1);
+    EXPECT_EQ(w.BottomRow, 9);
+    EXPECT_EQ(HeightColourIndex(-5, 0, 1), 32);
+    EXPECT_EQ(HeightColourIndex(100000, 0, 1), Gfx.PaletteSize);
+}
+
+TEST(ReliefInspection, GridPointsSlopesHeightsAndTheSection) {
+    // 3 columns x 4 rows, pitch 2 mm, Z step 0.01 mm, from (10, 20).
+    const TRows rows = {{0, 100, 200}, {0, 100, 200}, {50, 50, 50}, {0, 0, 0}};
+    TReliefHeader h = HeaderFor(rows, 2, 10, 20, 0, 200);
+    h.ZOffset = 1.5f;
+    int32_t c, r;
+    WorldToGridPoint(h, 10, 20 + 3 * 2, c, r);
+    EXPECT_EQ(r, 0) << "the top row";
+    float x, y;
+    GridPointToWorld(h, 0, 0, x, y);
+    EXPECT_FLOAT_EQ(y, 20 + 3 * 2.0f)
+        << "a point on the top row lies at origin Y + (rows - 1) pitch";
+    WorldToGridPoint(h, -100, -100, c, r);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(r, 3);
+    const auto height = [&](int32_t cc, int32_t rr) { return rows[rr][cc]; };
+    double a, b;
+    ReliefSlopeAngles(h, height, 1, 0, a, b);
+    EXPECT_NEAR(a, std::atan(-200 * 0.01 / 4.0) * 180 / 3.14159265358979, 1e-5)
+        << "rising towards +X: negative";
+    EXPECT_NEAR(b, 0, 1e-12);
+    // One column: no neighbours, 0 degrees and no division by zero.
+    const TRows column = {{5}, {7}};
+    ReliefSlopeAngles(
+        HeaderFor(column, 1, 0, 0, 5, 7), [&](int32_t cc, int32_t rr) { return column[rr][cc]; }, 0,
+        0, a, b);
+    EXPECT_EQ(a, 0);
+    EXPECT_TRUE(std::isfinite(b));
+    // Relative heights: the top is 0, everything else below it; absolute ones add the offset.
+    EXPECT_DOUBLE_EQ(PickedHeightValue(h, 200, false), 0);
+    EXPECT_LT(PickedHeightValue(h, 100, false), 0);
+    EXPECT_NEAR(PickedHeightValue(h, 100, true), 2.5, 1e-6);
+    EXPECT_EQ(ReadoutTextColour(Gfx.PaletteSize), 32);
+    EXPECT_EQ(ReadoutTextColour(40), Gfx.PaletteSize);
+    const std::string readout(FormatPickReadout(1, 2, -0.5, 10, -3).view());
+    EXPECT_NE(readout.find("X="), std::string::npos);
+    EXPECT_NE(readout.find("Z= -0.5000mm"), std::string::npos) << readout;
+    EXPECT_NE(readout.find('\xB0'), std::string::npos);
+    // The section of the top row: a move, then lines, Y from the heights.
+    const auto contour = SectionContour(h, rows[0], 0);
+    ASSERT_EQ(contour.size(), 3u);
+    EXPECT_EQ(contour[0].Op, 11);
+    EXPECT_EQ(contour[2].Op, 10);
+    EXPECT_FLOAT_EQ(contour[2].X, 14);
+    EXPECT_FLOAT_EQ(contour[2].Y, 22);
+    TColumnTable table;
+    BuildScaledColumnTable(20, 3, table, 2, 5); // 10 pixels per column
+    const auto ys = SectionProfile(rows[0], table, 20, 0, 50, 0.1);
+    EXPECT_EQ(ys[0], 50);
+    EXPECT_EQ(ys[20], 30);
+    EXPECT_EQ(SectionCursorPixel(table, 20, 0, 1), 5)
+        << "pixel 5 still shows column 0 (half to even)";
+}
+
+// ---- In the CAD view -----------------------------------------------------------------------
+
+TEST_F(ReliefView, EveryDisplayModeDrawsTheReliefThroughThePalette) {
+    struct Case {
+        uint8_t mode;
+        const char* reference;
+        int zeroColour; // the rim's colour, -1 when it is a grey of the ramp
+    } cases[] = {
+        {0, "tests/relief/data/ReliefMode0.png", -1},
+        {1, "tests/relief/data/ReliefMode1.png", -1},
+        {2, "tests/relief/data/ReliefMode2.png", -1},
+        {3, "tests/relief/data/ReliefMode3.png", -1},
+        {10, "tests/relief/data/ReliefMode10.png", 25},
+        {11, "tests/relief/data/ReliefMode11.png", 10},
+        {30, "tests/relief/data/ReliefMode30.png", 25},
+        {31, "tests/relief/data/ReliefMode31.png", 10},
+    };
+    bool wrote = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Clear();
+        SetMode(c.mode);
+        RedrawFileInRect(Str255(""), View.WorkArea, 7);
+        const uint32_t rim = PixelAt(21, 11), top = PixelAt(45, 25);
+        if (c.zeroColour >= 0) EXPECT_EQ(rim, RasterRgb(c.zeroColour));
+        if (c.mode < 2) {
+            EXPECT_EQ(rim, RasterRgb(Display.GreyRampBase)) << "the lowest height is the darkest";
+            EXPECT_EQ(top, RasterRgb(MakeGreyTable(1500, 0)[1500])) << "the top the brightest";
+            EXPECT_GT(Red(top), Red(rim) + 100);
+        }
+        if (c.mode == 2) EXPECT_EQ(rim, RasterRgb(Gfx.PaletteSize)) << "flat is bright";
+        if (!MatchReferencePicture(Host().Fb(), c.reference)) wrote = true;
+    }
+    // A mode that is not in the table draws no relief.
+    Clear();
+    const uint32_t before = PixelAt(45, 25);
+    SetMode(7);
+    RedrawFileInRect(Str255(""), View.WorkArea, 7);
+    EXPECT_EQ(PixelAt(45, 25), before);
+    if (wrote) GTEST_SKIP() << "references written";
+}
+
+TEST_F(ReliefView, AReliefTooLargeToLightFallsBackToGrey) {
+    // The header claims more rows than the file holds: only the rows that are there are loaded,
+    // so a real relief of that size is needed for the fallback; it is checked on the grid.
+    TReliefGrid huge;
+    huge.Rows.resize(65535);
+    huge.Header.Columns = 16384;
+    EXPECT_EQ(ShadeReliefGrid(huge, kReliefLight, true, {}), TShadeResult::TooLarge);
+    // A file whose stored heights lie below its header's lowest height draws at the dark end.
+    TRows rows(4, std::vector<int16_t>(4, -32767));
+    WriteFile(kWorkReliefFile, Bytes(HeaderFor(rows, 5, 20, 10, 100, 200), rows));
+    Clear();
+    SetMode(0);
+    DrawWorkRelief();
+    EXPECT_EQ(PixelAt(27, 17), RasterRgb(Display.GreyRampBase));
+}
+
+TEST_F(ReliefView, BackgroundShadowAndOverlays) {
+    // The working relief behind the drawing: layer 0's square lies over it.
+    WriteSquareLayer();
+    RefreshAllLayerCounts();
+    InstallBackgroundDrawing();
+    Params.ViewOptionFlags = 0x02;
+    Params.BackPictureMode = 7;
+    SetMode(1);
+    Clear();
+    RedrawFileInRect(Str255(""), View.WorkArea, 5);
+    EXPECT_EQ(PixelAt(21, 11), RasterRgb(Display.GreyRampBase))
+        << "the relief lies behind the drawing";
+    const bool a = MatchReferencePicture(Host().Fb(), "tests/relief/data/ReliefBackground.png");
+    // Lit as background when the display is shaded.
+    EXPECT_FALSE(BackgroundShadingOn());
+    SetMode(3);
+    EXPECT_TRUE(BackgroundShadingOn());
+
+    // The drop shadow along the right and the bottom edge.
+    SetMode(0);
+    Clear();
+    DrawWorkRelief();
+    DrawReliefShadow();
+    int rx, ry, bx, by;
+    Screen(80, 25, rx, ry);
+    Screen(50, 10, bx, by);
+    const uint32_t shadow = Host().Fb().At(rx + 2, ry) & 0xFFFFFF;
+    EXPECT_EQ((shadow >> 16) & 0xFF, 80u) << "RGB(80, 80, 150)";
+    EXPECT_EQ(shadow & 0xFF, 150u);
+    EXPECT_EQ(Host().Fb().At(bx, by + 3) & 0xFFFFFF, shadow);
+    const bool b = MatchReferencePicture(Host().Fb(), "tests/relief/data/ReliefShadow.png");
+
+    // The overlays: the relief vector layer in colour 13, the element store in colour 11.
+    WriteRecords(kVekArZw, {TVectorRecord{11, 25, 30, 0}, TVectorRecord{10, 75, 30, 0}});
+    Clear();
+    DrawReliefOverlays(); // switched off: nothing
+    const uint32_t under = PixelAt(50, 30);
+    ReliefDisplay.ReliefVec2Shown = 1;
+    DrawReliefOverlays();
+    int ox, oy;
+    Screen(50, 30, ox, oy);
+    const uint32_t drawn = Host().Fb().At(ox, oy) & 0xFFFFFF;
+    EXPECT_NE(drawn, under) << "the element store is drawn once switched on";
+    EXPECT_EQ(drawn & 0xFF, 255u) << "colour code 11 is RGB(0, 153, 255)";
+    if (!a || !b) GTEST_SKIP() << "references written";
+}
+
+} // namespace
+} // namespace vumo::test
