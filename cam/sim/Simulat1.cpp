@@ -553,7 +553,7 @@ void RunReplay(const Str255& fileName, int16_t resolution2D, uint8_t lit, int16_
     } else if (run.Lit) {
         DrawLitRelief(run, run.ReliefWindow);
     } else {
-        DrawWorkReliefGrey();
+        DrawWorkReliefGreyRgb();
     }
     run.TotalLength = MeasurePathLengths(records);
     run.Batch.clear();

@@ -160,6 +160,12 @@ void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2
     ResetViewPort();
 }
 
+void DrawWorkReliefGreyRgb() {
+    TReliefGrid relief;
+    if (!ReadReliefFile((Program.WorkFolder + kWorkReliefFile).view(), relief)) return;
+    DrawReliefGreyInBox(relief, -1e9f, -1e9f, 1e9f, 1e9f);
+}
+
 void DrawWorkReliefGreyBox(const TExtentsPair& box) {
     TReliefGrid relief;
     if (!ReadReliefFile((Program.WorkFolder + kWorkReliefFile).view(), relief)) return;

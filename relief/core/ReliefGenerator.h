@@ -52,6 +52,9 @@ void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2
 // The same with the values lowest .. highest spread over black .. white.
 void DrawReliefGreyInBox(const TReliefGrid& relief, float x1, float y1, float x2, float y2,
                          int32_t lowest, int32_t highest);
+// The whole working relief, and the part of it inside a world box, in true greys (the
+// simulation's canvas, which does not go through the palette).
+void DrawWorkReliefGreyRgb();
 void DrawWorkReliefGreyBox(const TExtentsPair& box);
 
 // Turns the heights into shades of the relief lit from the point (-5000, 5000, 10000) mm: 0 ..
