@@ -1,11 +1,14 @@
 #include "vectordata/ReliefObjectParams.h"
 
+#include "platform/FileUtils.h"
 #include "platform/HFields.h"
 #include "platform/Rounding.h"
+#include "vectordata/DrawingIo.h"
 #include "vectordata/FeatureStore.h"
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace vumo {
 
@@ -104,8 +107,17 @@ Str255 SectionLine(int32_t id) {
     return line;
 }
 
-void Stamp(std::string_view file, std::string_view key, const std::string& values) {
-    WriteFeatureLines(file, key, values, true);
+void Stamp(std::string_view file, std::string_view key, const std::string& values, bool ownGrid) {
+    WriteFeatureLines(file, key, values, ownGrid);
+    if (ownGrid) return;
+    // A grid left by another object, a cancelled preview or an earlier run must not become the
+    // cache of these objects; their old caches no longer fit the new line either.
+    std::vector<TVectorRecord> recs;
+    LoadRecords(file, recs);
+    for (const TVectorRecord& r : recs) {
+        const int32_t id = r.Op == OpMove ? DecodeFeatureId(r.Z) : -1;
+        if (id > 0) DeleteFileIfExists(MakeFeatureReliefName(id).view());
+    }
 }
 
 // The other spelling of a key with an umlaut: Windows code page bytes for the DOS ones.
@@ -166,8 +178,8 @@ std::string FormatFeatureSCHRAEG(const TFeatureSCHRAEG& p) {
 TFeatureSCHRAEG ReadFeatureSCHRAEG(int32_t id, char callerRule) {
     return ParseFeatureSCHRAEG(SectionLine(id).view(), callerRule);
 }
-void WriteFeatureSCHRAEG(std::string_view file, const TFeatureSCHRAEG& p) {
-    Stamp(file, kKeySCHRAEG, FormatFeatureSCHRAEG(p));
+void WriteFeatureSCHRAEG(std::string_view file, const TFeatureSCHRAEG& p, bool ownGrid) {
+    Stamp(file, kKeySCHRAEG, FormatFeatureSCHRAEG(p), ownGrid);
 }
 
 // ---- "SPIEGF" -----------------------------------------------------------------------------------
@@ -202,8 +214,8 @@ std::string FormatFeatureSPIEGF(const TFeatureSPIEGF& p) {
 TFeatureSPIEGF ReadFeatureSPIEGF(int32_t id) {
     return ParseFeatureSPIEGF(SectionLine(id).view());
 }
-void WriteFeatureSPIEGF(std::string_view file, const TFeatureSPIEGF& p) {
-    Stamp(file, "SPIEGF", FormatFeatureSPIEGF(p));
+void WriteFeatureSPIEGF(std::string_view file, const TFeatureSPIEGF& p, bool ownGrid) {
+    Stamp(file, "SPIEGF", FormatFeatureSPIEGF(p), ownGrid);
 }
 
 // ---- "RANDFL" -----------------------------------------------------------------------------------
@@ -230,8 +242,8 @@ std::string FormatFeatureRANDFL(const TFeatureRANDFL& p) {
 TFeatureRANDFL ReadFeatureRANDFL(int32_t id) {
     return ParseFeatureRANDFL(SectionLine(id).view());
 }
-void WriteFeatureRANDFL(std::string_view file, const TFeatureRANDFL& p) {
-    Stamp(file, "RANDFL", FormatFeatureRANDFL(p));
+void WriteFeatureRANDFL(std::string_view file, const TFeatureRANDFL& p, bool ownGrid) {
+    Stamp(file, "RANDFL", FormatFeatureRANDFL(p), ownGrid);
 }
 
 // ---- "STRECK" -----------------------------------------------------------------------------------
@@ -258,8 +270,8 @@ std::string FormatFeatureSTRECK(const TFeatureSTRECK& p) {
 TFeatureSTRECK ReadFeatureSTRECK(int32_t id) {
     return ParseFeatureSTRECK(SectionLine(id).view());
 }
-void WriteFeatureSTRECK(std::string_view file, const TFeatureSTRECK& p) {
-    Stamp(file, "STRECK", FormatFeatureSTRECK(p));
+void WriteFeatureSTRECK(std::string_view file, const TFeatureSTRECK& p, bool ownGrid) {
+    Stamp(file, "STRECK", FormatFeatureSTRECK(p), ownGrid);
 }
 
 // ---- "LINIEA" -----------------------------------------------------------------------------------
@@ -289,8 +301,8 @@ std::string FormatFeatureLINIEA(const TFeatureLINIEA& p) {
 TFeatureLINIEA ReadFeatureLINIEA(int32_t id) {
     return ParseFeatureLINIEA(SectionLine(id).view());
 }
-void WriteFeatureLINIEA(std::string_view file, const TFeatureLINIEA& p) {
-    Stamp(file, "LINIEA", FormatFeatureLINIEA(p));
+void WriteFeatureLINIEA(std::string_view file, const TFeatureLINIEA& p, bool ownGrid) {
+    Stamp(file, "LINIEA", FormatFeatureLINIEA(p), ownGrid);
 }
 
 // ---- "RELIEF" -----------------------------------------------------------------------------------
@@ -319,8 +331,8 @@ std::string FormatFeatureRELIEF(const TFeatureRELIEF& p) {
 TFeatureRELIEF ReadFeatureRELIEF(int32_t id) {
     return ParseFeatureRELIEF(SectionLine(id).view());
 }
-void WriteFeatureRELIEF(std::string_view file, const TFeatureRELIEF& p) {
-    Stamp(file, "RELIEF", FormatFeatureRELIEF(p));
+void WriteFeatureRELIEF(std::string_view file, const TFeatureRELIEF& p, bool ownGrid) {
+    Stamp(file, "RELIEF", FormatFeatureRELIEF(p), ownGrid);
 }
 
 // ---- "ELLIPS" -----------------------------------------------------------------------------------
@@ -340,8 +352,8 @@ std::string FormatFeatureELLIPS(const TFeatureELLIPS& p) {
 TFeatureELLIPS ReadFeatureELLIPS(int32_t id) {
     return ParseFeatureELLIPS(SectionLine(id).view());
 }
-void WriteFeatureELLIPS(std::string_view file, const TFeatureELLIPS& p) {
-    Stamp(file, "ELLIPS", FormatFeatureELLIPS(p));
+void WriteFeatureELLIPS(std::string_view file, const TFeatureELLIPS& p, bool ownGrid) {
+    Stamp(file, "ELLIPS", FormatFeatureELLIPS(p), ownGrid);
 }
 
 // ---- "VERLAU" -----------------------------------------------------------------------------------
@@ -360,8 +372,8 @@ std::string FormatFeatureVERLAU(const TFeatureVERLAU& p) {
 TFeatureVERLAU ReadFeatureVERLAU(int32_t id) {
     return ParseFeatureVERLAU(SectionLine(id).view());
 }
-void WriteFeatureVERLAU(std::string_view file, const TFeatureVERLAU& p) {
-    Stamp(file, "VERLAU", FormatFeatureVERLAU(p));
+void WriteFeatureVERLAU(std::string_view file, const TFeatureVERLAU& p, bool ownGrid) {
+    Stamp(file, "VERLAU", FormatFeatureVERLAU(p), ownGrid);
 }
 
 // ---- "KOZYLI" -----------------------------------------------------------------------------------
@@ -388,8 +400,8 @@ std::string FormatFeatureKOZYLI(const TFeatureKOZYLI& p) {
 TFeatureKOZYLI ReadFeatureKOZYLI(int32_t id) {
     return ParseFeatureKOZYLI(SectionLine(id).view());
 }
-void WriteFeatureKOZYLI(std::string_view file, const TFeatureKOZYLI& p) {
-    Stamp(file, "KOZYLI", FormatFeatureKOZYLI(p));
+void WriteFeatureKOZYLI(std::string_view file, const TFeatureKOZYLI& p, bool ownGrid) {
+    Stamp(file, "KOZYLI", FormatFeatureKOZYLI(p), ownGrid);
 }
 
 // ---- "LINVER" -----------------------------------------------------------------------------------
@@ -414,8 +426,8 @@ std::string FormatFeatureLINVER(const TFeatureLINVER& p) {
 TFeatureLINVER ReadFeatureLINVER(int32_t id) {
     return ParseFeatureLINVER(SectionLine(id).view());
 }
-void WriteFeatureLINVER(std::string_view file, const TFeatureLINVER& p) {
-    Stamp(file, "LINVER", FormatFeatureLINVER(p));
+void WriteFeatureLINVER(std::string_view file, const TFeatureLINVER& p, bool ownGrid) {
+    Stamp(file, "LINVER", FormatFeatureLINVER(p), ownGrid);
 }
 
 // ---- "SURFA2" -----------------------------------------------------------------------------------
@@ -452,8 +464,8 @@ std::string FormatFeatureSURFA2(const TFeatureSURFA2& p) {
 TFeatureSURFA2 ReadFeatureSURFA2(int32_t id) {
     return ParseFeatureSURFA2(SectionLine(id).view());
 }
-void WriteFeatureSURFA2(std::string_view file, const TFeatureSURFA2& p) {
-    Stamp(file, "SURFA2", FormatFeatureSURFA2(p));
+void WriteFeatureSURFA2(std::string_view file, const TFeatureSURFA2& p, bool ownGrid) {
+    Stamp(file, "SURFA2", FormatFeatureSURFA2(p), ownGrid);
 }
 
 // ---- "GITTER" -----------------------------------------------------------------------------------
@@ -488,8 +500,8 @@ std::string FormatFeatureGITTER(const TFeatureGITTER& p) {
 TFeatureGITTER ReadFeatureGITTER(int32_t id) {
     return ParseFeatureGITTER(SectionLine(id).view());
 }
-void WriteFeatureGITTER(std::string_view file, const TFeatureGITTER& p) {
-    Stamp(file, "GITTER", FormatFeatureGITTER(p));
+void WriteFeatureGITTER(std::string_view file, const TFeatureGITTER& p, bool ownGrid) {
+    Stamp(file, "GITTER", FormatFeatureGITTER(p), ownGrid);
 }
 
 // ---- "LINGRA" -----------------------------------------------------------------------------------
@@ -516,8 +528,8 @@ std::string FormatFeatureLINGRA(const TFeatureLINGRA& p) {
 TFeatureLINGRA ReadFeatureLINGRA(int32_t id) {
     return ParseFeatureLINGRA(SectionLine(id).view());
 }
-void WriteFeatureLINGRA(std::string_view file, const TFeatureLINGRA& p) {
-    Stamp(file, "LINGRA", FormatFeatureLINGRA(p));
+void WriteFeatureLINGRA(std::string_view file, const TFeatureLINGRA& p, bool ownGrid) {
+    Stamp(file, "LINGRA", FormatFeatureLINGRA(p), ownGrid);
 }
 
 // ---- "SURFA3" -----------------------------------------------------------------------------------
@@ -553,8 +565,8 @@ std::string FormatFeatureSURFA3(const TFeatureSURFA3& p) {
 TFeatureSURFA3 ReadFeatureSURFA3(int32_t id) {
     return ParseFeatureSURFA3(SectionLine(id).view());
 }
-void WriteFeatureSURFA3(std::string_view file, const TFeatureSURFA3& p) {
-    Stamp(file, "SURFA3", FormatFeatureSURFA3(p));
+void WriteFeatureSURFA3(std::string_view file, const TFeatureSURFA3& p, bool ownGrid) {
+    Stamp(file, "SURFA3", FormatFeatureSURFA3(p), ownGrid);
 }
 
 // ---- "RMAUER" -----------------------------------------------------------------------------------
@@ -585,8 +597,8 @@ std::string FormatFeatureRMAUER(const TFeatureRMAUER& p) {
 TFeatureRMAUER ReadFeatureRMAUER(int32_t id) {
     return ParseFeatureRMAUER(SectionLine(id).view());
 }
-void WriteFeatureRMAUER(std::string_view file, const TFeatureRMAUER& p) {
-    Stamp(file, "RMAUER", FormatFeatureRMAUER(p));
+void WriteFeatureRMAUER(std::string_view file, const TFeatureRMAUER& p, bool ownGrid) {
+    Stamp(file, "RMAUER", FormatFeatureRMAUER(p), ownGrid);
 }
 
 // ---- "SURFAS" -----------------------------------------------------------------------------------
@@ -613,8 +625,8 @@ std::string FormatFeatureSURFAS(const TFeatureSURFAS& p) {
 TFeatureSURFAS ReadFeatureSURFAS(int32_t id) {
     return ParseFeatureSURFAS(SectionLine(id).view());
 }
-void WriteFeatureSURFAS(std::string_view file, const TFeatureSURFAS& p) {
-    Stamp(file, "SURFAS", FormatFeatureSURFAS(p));
+void WriteFeatureSURFAS(std::string_view file, const TFeatureSURFAS& p, bool ownGrid) {
+    Stamp(file, "SURFAS", FormatFeatureSURFAS(p), ownGrid);
 }
 
 // ---- "SAND__" -----------------------------------------------------------------------------------
@@ -639,8 +651,8 @@ std::string FormatFeatureSAND__(const TFeatureSAND__& p) {
 TFeatureSAND__ ReadFeatureSAND__(int32_t id) {
     return ParseFeatureSAND__(SectionLine(id).view());
 }
-void WriteFeatureSAND__(std::string_view file, const TFeatureSAND__& p) {
-    Stamp(file, "SAND__", FormatFeatureSAND__(p));
+void WriteFeatureSAND__(std::string_view file, const TFeatureSAND__& p, bool ownGrid) {
+    Stamp(file, "SAND__", FormatFeatureSAND__(p), ownGrid);
 }
 
 // ---- "ORNPKT" -----------------------------------------------------------------------------------
@@ -667,8 +679,8 @@ std::string FormatFeatureORNPKT(const TFeatureORNPKT& p) {
 TFeatureORNPKT ReadFeatureORNPKT(int32_t id) {
     return ParseFeatureORNPKT(SectionLine(id).view());
 }
-void WriteFeatureORNPKT(std::string_view file, const TFeatureORNPKT& p) {
-    Stamp(file, "ORNPKT", FormatFeatureORNPKT(p));
+void WriteFeatureORNPKT(std::string_view file, const TFeatureORNPKT& p, bool ownGrid) {
+    Stamp(file, "ORNPKT", FormatFeatureORNPKT(p), ownGrid);
 }
 
 // ---- "STREKA" -----------------------------------------------------------------------------------
@@ -695,8 +707,8 @@ std::string FormatFeatureSTREKA(const TFeatureSTREKA& p) {
 TFeatureSTREKA ReadFeatureSTREKA(int32_t id) {
     return ParseFeatureSTREKA(SectionLine(id).view());
 }
-void WriteFeatureSTREKA(std::string_view file, const TFeatureSTREKA& p) {
-    Stamp(file, "STREKA", FormatFeatureSTREKA(p));
+void WriteFeatureSTREKA(std::string_view file, const TFeatureSTREKA& p, bool ownGrid) {
+    Stamp(file, "STREKA", FormatFeatureSTREKA(p), ownGrid);
 }
 
 // ---- "RSSKAL" -----------------------------------------------------------------------------------
@@ -731,8 +743,8 @@ std::string FormatFeatureRSSKAL(const TFeatureRSSKAL& p) {
 TFeatureRSSKAL ReadFeatureRSSKAL(int32_t id) {
     return ParseFeatureRSSKAL(SectionLine(id).view());
 }
-void WriteFeatureRSSKAL(std::string_view file, const TFeatureRSSKAL& p) {
-    Stamp(file, "RSSKAL", FormatFeatureRSSKAL(p));
+void WriteFeatureRSSKAL(std::string_view file, const TFeatureRSSKAL& p, bool ownGrid) {
+    Stamp(file, "RSSKAL", FormatFeatureRSSKAL(p), ownGrid);
 }
 
 // ---- The mode of any line of the family

@@ -4,7 +4,10 @@
 // behind it takes every field by its kind, so that a field missing at the end of the line gets the
 // kind's fallback (0, 4 for a mode, empty text), then each field's own correction. A writer
 // formats the fields in line order and stamps every path of the vector file with the line
-// (`WriteFeatureLines`, the raster "ROSICH.TMR" becoming the first path's cache).
+// (`WriteFeatureLines`). With ownGrid the caller vouches that "ROSICH.TMR" is the grid its kernel
+// has just computed for these values: it becomes the first path's cache (later paths lose
+// theirs). Without it no grid becomes a cache, whatever "ROSICH.TMR" holds: the caches of the
+// stamped objects are deleted, so that the next recompute runs their kernel with the new line.
 //
 // Each key also has a pure pair, ParseFeature<key> (line) and FormatFeature<key> (values text
 // behind the key), which the store pair wraps.
@@ -55,7 +58,7 @@ struct TFeatureSCHRAEG {
 TFeatureSCHRAEG ParseFeatureSCHRAEG(std::string_view line, char callerRule);
 std::string FormatFeatureSCHRAEG(const TFeatureSCHRAEG& p);
 TFeatureSCHRAEG ReadFeatureSCHRAEG(int32_t id, char callerRule);
-void WriteFeatureSCHRAEG(std::string_view file, const TFeatureSCHRAEG& p);
+void WriteFeatureSCHRAEG(std::string_view file, const TFeatureSCHRAEG& p, bool ownGrid);
 
 // ---- -994 "SPIEGF": mirror surface
 // ---------------------------------------------------------------
@@ -74,7 +77,7 @@ struct TFeatureSPIEGF {
 TFeatureSPIEGF ParseFeatureSPIEGF(std::string_view line);
 std::string FormatFeatureSPIEGF(const TFeatureSPIEGF& p);
 TFeatureSPIEGF ReadFeatureSPIEGF(int32_t id);
-void WriteFeatureSPIEGF(std::string_view file, const TFeatureSPIEGF& p);
+void WriteFeatureSPIEGF(std::string_view file, const TFeatureSPIEGF& p, bool ownGrid);
 
 // ---- -993 "RANDFL": edge and plane
 // ----------------------------------------------------------------
@@ -89,7 +92,7 @@ struct TFeatureRANDFL {
 TFeatureRANDFL ParseFeatureRANDFL(std::string_view line);
 std::string FormatFeatureRANDFL(const TFeatureRANDFL& p);
 TFeatureRANDFL ReadFeatureRANDFL(int32_t id);
-void WriteFeatureRANDFL(std::string_view file, const TFeatureRANDFL& p);
+void WriteFeatureRANDFL(std::string_view file, const TFeatureRANDFL& p, bool ownGrid);
 
 // ---- -992 "STRECK": line sweep
 // ---------------------------------------------------------------------
@@ -104,7 +107,7 @@ struct TFeatureSTRECK {
 TFeatureSTRECK ParseFeatureSTRECK(std::string_view line);
 std::string FormatFeatureSTRECK(const TFeatureSTRECK& p);
 TFeatureSTRECK ReadFeatureSTRECK(int32_t id);
-void WriteFeatureSTRECK(std::string_view file, const TFeatureSTRECK& p);
+void WriteFeatureSTRECK(std::string_view file, const TFeatureSTRECK& p, bool ownGrid);
 
 // ---- -991 "LINIEA": line blend
 // -----------------------------------------------------------------------
@@ -123,7 +126,7 @@ struct TFeatureLINIEA {
 TFeatureLINIEA ParseFeatureLINIEA(std::string_view line);
 std::string FormatFeatureLINIEA(const TFeatureLINIEA& p);
 TFeatureLINIEA ReadFeatureLINIEA(int32_t id);
-void WriteFeatureLINIEA(std::string_view file, const TFeatureLINIEA& p);
+void WriteFeatureLINIEA(std::string_view file, const TFeatureLINIEA& p, bool ownGrid);
 
 // ---- -990 "RELIEF": inserted relief file
 // ---------------------------------------------------------
@@ -143,7 +146,7 @@ struct TFeatureRELIEF {
 TFeatureRELIEF ParseFeatureRELIEF(std::string_view line);
 std::string FormatFeatureRELIEF(const TFeatureRELIEF& p);
 TFeatureRELIEF ReadFeatureRELIEF(int32_t id);
-void WriteFeatureRELIEF(std::string_view file, const TFeatureRELIEF& p);
+void WriteFeatureRELIEF(std::string_view file, const TFeatureRELIEF& p, bool ownGrid);
 
 // ---- -989 "ELLIPS": ellipse
 // ------------------------------------------------------------------------
@@ -156,7 +159,7 @@ struct TFeatureELLIPS {
 TFeatureELLIPS ParseFeatureELLIPS(std::string_view line);
 std::string FormatFeatureELLIPS(const TFeatureELLIPS& p);
 TFeatureELLIPS ReadFeatureELLIPS(int32_t id);
-void WriteFeatureELLIPS(std::string_view file, const TFeatureELLIPS& p);
+void WriteFeatureELLIPS(std::string_view file, const TFeatureELLIPS& p, bool ownGrid);
 
 // ---- -988 "VERLAU": gradient
 // ------------------------------------------------------------------------
@@ -169,7 +172,7 @@ struct TFeatureVERLAU {
 TFeatureVERLAU ParseFeatureVERLAU(std::string_view line);
 std::string FormatFeatureVERLAU(const TFeatureVERLAU& p);
 TFeatureVERLAU ReadFeatureVERLAU(int32_t id);
-void WriteFeatureVERLAU(std::string_view file, const TFeatureVERLAU& p);
+void WriteFeatureVERLAU(std::string_view file, const TFeatureVERLAU& p, bool ownGrid);
 
 // ---- -987 "KOZYLI": contour cylinder
 // ----------------------------------------------------------------
@@ -186,7 +189,7 @@ struct TFeatureKOZYLI {
 TFeatureKOZYLI ParseFeatureKOZYLI(std::string_view line);
 std::string FormatFeatureKOZYLI(const TFeatureKOZYLI& p);
 TFeatureKOZYLI ReadFeatureKOZYLI(int32_t id);
-void WriteFeatureKOZYLI(std::string_view file, const TFeatureKOZYLI& p);
+void WriteFeatureKOZYLI(std::string_view file, const TFeatureKOZYLI& p, bool ownGrid);
 
 // ---- -986 "LINVER": line gradient
 // -------------------------------------------------------------------
@@ -199,7 +202,7 @@ struct TFeatureLINVER {
 TFeatureLINVER ParseFeatureLINVER(std::string_view line);
 std::string FormatFeatureLINVER(const TFeatureLINVER& p);
 TFeatureLINVER ReadFeatureLINVER(int32_t id);
-void WriteFeatureLINVER(std::string_view file, const TFeatureLINVER& p);
+void WriteFeatureLINVER(std::string_view file, const TFeatureLINVER& p, bool ownGrid);
 
 // ---- -985 "SURFA2": mirror section
 // ------------------------------------------------------------------
@@ -217,7 +220,7 @@ struct TFeatureSURFA2 {
 TFeatureSURFA2 ParseFeatureSURFA2(std::string_view line);
 std::string FormatFeatureSURFA2(const TFeatureSURFA2& p);
 TFeatureSURFA2 ReadFeatureSURFA2(int32_t id);
-void WriteFeatureSURFA2(std::string_view file, const TFeatureSURFA2& p);
+void WriteFeatureSURFA2(std::string_view file, const TFeatureSURFA2& p, bool ownGrid);
 
 // ---- -984 "GITTER": lattice (an empty profile name is written as "leer")
 // ----------------------------
@@ -233,7 +236,7 @@ struct TFeatureGITTER {
 TFeatureGITTER ParseFeatureGITTER(std::string_view line);
 std::string FormatFeatureGITTER(const TFeatureGITTER& p);
 TFeatureGITTER ReadFeatureGITTER(int32_t id);
-void WriteFeatureGITTER(std::string_view file, const TFeatureGITTER& p);
+void WriteFeatureGITTER(std::string_view file, const TFeatureGITTER& p, bool ownGrid);
 
 // ---- -983 "LINGRA": line engraving
 // ------------------------------------------------------------------
@@ -248,7 +251,7 @@ struct TFeatureLINGRA {
 TFeatureLINGRA ParseFeatureLINGRA(std::string_view line);
 std::string FormatFeatureLINGRA(const TFeatureLINGRA& p);
 TFeatureLINGRA ReadFeatureLINGRA(int32_t id);
-void WriteFeatureLINGRA(std::string_view file, const TFeatureLINGRA& p);
+void WriteFeatureLINGRA(std::string_view file, const TFeatureLINGRA& p, bool ownGrid);
 
 // ---- -982 "SURFA3": mirror crest
 // --------------------------------------------------------------------
@@ -267,7 +270,7 @@ struct TFeatureSURFA3 {
 TFeatureSURFA3 ParseFeatureSURFA3(std::string_view line);
 std::string FormatFeatureSURFA3(const TFeatureSURFA3& p);
 TFeatureSURFA3 ReadFeatureSURFA3(int32_t id);
-void WriteFeatureSURFA3(std::string_view file, const TFeatureSURFA3& p);
+void WriteFeatureSURFA3(std::string_view file, const TFeatureSURFA3& p, bool ownGrid);
 
 // ---- -981 "RMAUER": wall (an empty profile name is written as "leer")
 // -------------------------------
@@ -282,7 +285,7 @@ struct TFeatureRMAUER {
 TFeatureRMAUER ParseFeatureRMAUER(std::string_view line);
 std::string FormatFeatureRMAUER(const TFeatureRMAUER& p);
 TFeatureRMAUER ReadFeatureRMAUER(int32_t id);
-void WriteFeatureRMAUER(std::string_view file, const TFeatureRMAUER& p);
+void WriteFeatureRMAUER(std::string_view file, const TFeatureRMAUER& p, bool ownGrid);
 
 // ---- -980 "SURFAS": surface
 // ------------------------------------------------------------------------
@@ -296,7 +299,7 @@ struct TFeatureSURFAS {
 TFeatureSURFAS ParseFeatureSURFAS(std::string_view line);
 std::string FormatFeatureSURFAS(const TFeatureSURFAS& p);
 TFeatureSURFAS ReadFeatureSURFAS(int32_t id);
-void WriteFeatureSURFAS(std::string_view file, const TFeatureSURFAS& p);
+void WriteFeatureSURFAS(std::string_view file, const TFeatureSURFAS& p, bool ownGrid);
 
 // ---- -979 "SAND__": sand
 // ---------------------------------------------------------------------------
@@ -310,7 +313,7 @@ struct TFeatureSAND__ {
 TFeatureSAND__ ParseFeatureSAND__(std::string_view line);
 std::string FormatFeatureSAND__(const TFeatureSAND__& p);
 TFeatureSAND__ ReadFeatureSAND__(int32_t id);
-void WriteFeatureSAND__(std::string_view file, const TFeatureSAND__& p);
+void WriteFeatureSAND__(std::string_view file, const TFeatureSAND__& p, bool ownGrid);
 
 // ---- -978 "ORNPKT": ornament point
 // -----------------------------------------------------------------
@@ -325,7 +328,7 @@ struct TFeatureORNPKT {
 TFeatureORNPKT ParseFeatureORNPKT(std::string_view line);
 std::string FormatFeatureORNPKT(const TFeatureORNPKT& p);
 TFeatureORNPKT ReadFeatureORNPKT(int32_t id);
-void WriteFeatureORNPKT(std::string_view file, const TFeatureORNPKT& p);
+void WriteFeatureORNPKT(std::string_view file, const TFeatureORNPKT& p, bool ownGrid);
 
 // ---- -977 "STREKA": character projection
 // -----------------------------------------------------------
@@ -340,7 +343,7 @@ struct TFeatureSTREKA {
 TFeatureSTREKA ParseFeatureSTREKA(std::string_view line);
 std::string FormatFeatureSTREKA(const TFeatureSTREKA& p);
 TFeatureSTREKA ReadFeatureSTREKA(int32_t id);
-void WriteFeatureSTREKA(std::string_view file, const TFeatureSTREKA& p);
+void WriteFeatureSTREKA(std::string_view file, const TFeatureSTREKA& p, bool ownGrid);
 
 // ---- -976 "RSSKAL": scale and smooth (every field falls back to its default)
 // -----------------------
@@ -357,7 +360,7 @@ struct TFeatureRSSKAL {
 TFeatureRSSKAL ParseFeatureRSSKAL(std::string_view line);
 std::string FormatFeatureRSSKAL(const TFeatureRSSKAL& p);
 TFeatureRSSKAL ReadFeatureRSSKAL(int32_t id);
-void WriteFeatureRSSKAL(std::string_view file, const TFeatureRSSKAL& p);
+void WriteFeatureRSSKAL(std::string_view file, const TFeatureRSSKAL& p, bool ownGrid);
 
 // The combine mode (logic byte) of any of these lines, for lists and the recompute: the kind's
 // mode field, read as its reader reads it; -1 for a line of no key of this family.

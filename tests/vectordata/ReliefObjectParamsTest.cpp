@@ -169,7 +169,7 @@ TEST_F(ReliefObjectParamsStoreTest, AWriterNumbersTheObjectAndItsRasterBecomesTh
     WriteFile(kFeatureStoreFile, "#000001\r\nTASCHE 1\r\n#000002\r\n");
     WriteFile(kGeneratorGridFile, std::string(130, '\x01'));
     PutLayer(0, Square(0, 0, 10));
-    WriteFeatureVERLAU(Layer(0), TFeatureVERLAU{1.5f, 3, 132});
+    WriteFeatureVERLAU(Layer(0), TFeatureVERLAU{1.5f, 3, 132}, true);
     const auto recs = ReadRecords(Layer(0));
     EXPECT_EQ(DecodeFeatureId(recs[0].Z), 3);
     Str255 line;
@@ -183,12 +183,23 @@ TEST_F(ReliefObjectParamsStoreTest, AWriterNumbersTheObjectAndItsRasterBecomesTh
     for (int32_t id : {1, 2, 77, 0}) EXPECT_EQ(ReadFeatureVERLAU(id), TFeatureVERLAU{}) << id;
     EXPECT_EQ(ReadFeatureSAND__(1), TFeatureSAND__{});
 
-    // Re-editing rewrites the object's own section; with no new raster the cache goes.
-    WriteFeatureVERLAU(Layer(0), TFeatureVERLAU{0, 2, 4});
+    // Re-editing rewrites the object's own section. A grid that its kernel did not just compute
+    // (here one left by another object) never becomes its cache, and the old cache goes.
+    WriteFile(kGeneratorGridFile, std::string(130, '\x02'));
+    WriteFeatureVERLAU(Layer(0), TFeatureVERLAU{0, 2, 4}, false);
     EXPECT_EQ(DecodeFeatureId(ReadRecords(Layer(0))[0].Z), 3);
     ReadFeatureSection(3, line);
     EXPECT_EQ(line.view(), "VERLAU 0 2 4");
     EXPECT_FALSE(Exists(FeatureReliefFileName("000003")));
+    EXPECT_TRUE(Exists(kGeneratorGridFile));
+
+    // Two paths stamped with their own grid: the first takes it, the second has none.
+    PutLayer(1, Join({Square(0, 0, 1), Square(3, 0, 1)}));
+    WriteFeatureSAND__(Layer(1), TFeatureSAND__{}, true);
+    EXPECT_TRUE(Exists(FeatureReliefFileName("000004")));
+    EXPECT_FALSE(Exists(FeatureReliefFileName("000005")));
+    ReadFeatureSection(5, line);
+    EXPECT_EQ(line.view(), "SAND__ 0 0.2 3 4");
 }
 
 TEST_F(ReliefObjectParamsStoreTest, EveryReaderTakesItsLineFromTheStore) {
