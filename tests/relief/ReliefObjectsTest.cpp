@@ -7,6 +7,7 @@
 #include "state/WorkFiles.h"
 #include "tests/vectordata/DrawingFixture.h"
 #include "vectordata/FeatureStore.h"
+#include "vectordata/LayerWork.h"
 
 #include <set>
 
@@ -164,19 +165,21 @@ TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
     EXPECT_NE(TakeBox().find(GetText(4400, -39).str()), std::string::npos);
     EXPECT_NE(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
               std::string::npos);
-    EXPECT_TRUE(Exists(Sel()));
+    EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
 
     // An open path of a gradient object: nothing happens, the selection stays.
     WriteRecords(Sel(), {R(11, 0, 0, Z(1)), R(10, 5, 0, 0), R(10, 5, 5, 0)});
     EditSelectedReliefObject();
     EXPECT_TRUE(TakeBox().empty());
-    EXPECT_TRUE(Exists(Sel()));
+    EXPECT_EQ(ReadRecords(Sel()).size(), 3u);
 
     // A pocket feature and a plain contour are no relief objects: the selection is dropped.
     for (float z : {Z(2), 0.0f}) {
         WriteRecords(Sel(), Square(0, 0, 2, z));
+        Drawing.MarkActive = 1;
         EditSelectedReliefObject();
-        EXPECT_FALSE(Exists(Sel())) << z;
+        EXPECT_TRUE(ReadRecords(Sel()).empty()) << z;
+        EXPECT_EQ(Drawing.MarkActive, 0);
     }
 }
 
