@@ -259,6 +259,8 @@ int32_t ExtractNextReliefObject(std::string_view layer, std::string_view target,
 bool WriteSelectionToObjectStore(std::string_view layer, std::string_view selection, float z) {
     std::vector<TVectorRecord> recs, sel;
     if (!LoadRecords(layer, recs) || !LoadRecords(selection, sel)) return false;
+    // An empty selection would take the object out of the layer without a trace.
+    if (sel.empty()) return false;
     TVectorRecord probe{OpMove, 0, 0, z};
     const int32_t number = z == 0 ? 0 : ReliefObjectNumber(probe);
     std::vector<std::pair<size_t, size_t>> runs;
@@ -289,6 +291,14 @@ void ZeroFirstSelectionZ() {
     if (!LoadRecords(name.view(), recs) || recs.empty()) return;
     recs[0].Z = 0;
     SaveRecords(name.view(), recs, false);
+}
+
+bool RecomputeReliefObjectOfKind(int16_t code, int32_t n) {
+    const TReliefObjectKind* k = FindReliefObjectKind(code);
+    if (k == nullptr) DropSelection();
+    if (k == nullptr || k->Recompute == nullptr) return false;
+    k->Recompute(n);
+    return true;
 }
 
 void EditSelectedReliefObject() {

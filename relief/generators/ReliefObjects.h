@@ -107,10 +107,16 @@ int32_t ExtractNextReliefObject(std::string_view layer, std::string_view target,
 // Writes the selection back into the layer as the object whose path starts carry z: its records
 // (every run) are replaced by the selection at the place of its first run, whatever the counts;
 // the rest of the layer keeps its order. With z 0, or no such object, the selection is appended.
-// False when the selection or the layer cannot be read or written.
+// False (the layer unchanged) for an empty selection, or when the selection or the layer cannot
+// be read or written.
 bool WriteSelectionToObjectStore(std::string_view layer, std::string_view selection, float z);
 // The first record of the selection gets Z 0, so that its writer numbers it afresh.
 void ZeroFirstSelectionZ();
+
+// Runs the recompute entry of the kind for object n, whose contours are in "VekAR1.TMP". False
+// when the object contributes nothing: a code of no kind (the selection is dropped) or a kind
+// whose generator is not built yet.
+bool RecomputeReliefObjectOfKind(int16_t code, int32_t n);
 
 // Re-edits the object in "VekAR1.TMP" by its kind: when the selection's path kind is the kind's
 // demand, its edit entry (create 0) runs, or the user hears that it is not available yet; a

@@ -139,6 +139,11 @@ TEST_F(ReliefObjectStoreTest, AnEditedObjectReplacesExactlyItsOwnRecords) {
     EXPECT_EQ(Numbers(Layer(2)), (std::vector<int32_t>{1, 2, 2, 2, 0, 3, 4, 0}));
     EXPECT_EQ(CountReliefObjects(Layer(2)), 4);
 
+    // An empty selection takes nothing out of the layer.
+    WriteRecords(Sel(), std::vector<TVectorRecord>{});
+    EXPECT_FALSE(WriteSelectionToObjectStore(Layer(2), Sel(), Z(2)));
+    EXPECT_EQ(ReadRecords(Layer(2)).size(), after.size());
+
     // A new object (Z 0) and a number the layer does not hold are appended.
     WriteRecords(Sel(), Square(70, 0, 1, 0));
     ASSERT_TRUE(WriteSelectionToObjectStore(Layer(2), Sel(), 0));
@@ -181,6 +186,14 @@ TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
         EXPECT_TRUE(ReadRecords(Sel()).empty()) << z;
         EXPECT_EQ(Drawing.MarkActive, 0);
     }
+}
+
+TEST_F(ReliefObjectStoreTest, AnObjectOfNoBuiltKindContributesNothingToARecompute) {
+    WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
+    EXPECT_FALSE(RecomputeReliefObjectOfKind(-988, 1));
+    EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
+    EXPECT_FALSE(RecomputeReliefObjectOfKind(-996, 1));
+    EXPECT_TRUE(ReadRecords(Sel()).empty());
 }
 
 } // namespace
