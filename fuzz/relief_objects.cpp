@@ -9,7 +9,6 @@
 namespace vumo::fuzz::relief_objects {
 
 namespace {
-constexpr char kLayer[] = "Layer15.TMP";
 constexpr char kObject[] = "Object.TMP";
 
 TVectorRecord Rec(uint8_t op, float x, float y, float z) {
@@ -20,16 +19,19 @@ TVectorRecord Rec(uint8_t op, float x, float y, float z) {
 } // namespace
 
 void RunInput(const uint8_t* data, size_t size) {
-    PutFile(kLayer, data, size);
+    // The relief object layer (layer 15 unless the settings choose another).
+    const std::string layer = DrawingLayerFileName(15);
+    const std::string_view file = layer;
+    PutFile(file, data, size);
     int32_t id = 0;
-    ScanPathFeatureIds(kLayer, 0, id);
-    ScanPathFeatureIds(kLayer, 1, id);
-    const int32_t count = CountReliefObjects(kLayer);
+    ScanPathFeatureIds(file, 0, id);
+    ScanPathFeatureIds(file, 1, id);
+    const int32_t count = CountReliefObjects(file);
     TReliefObjectWalk walk;
     for (int32_t i = 0; i <= count; ++i) {
-        const int32_t n = ExtractNextReliefObject(kLayer, kObject, walk);
+        const int32_t n = ExtractNextReliefObject(file, kObject, walk);
         if (n == 0) break;
-        WriteSelectionToObjectStore(kLayer, kObject, -(1000.0f + static_cast<float>(n)));
+        WriteSelectionToObjectStore(file, kObject, -(1000.0f + static_cast<float>(n)));
     }
 }
 
