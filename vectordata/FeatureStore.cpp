@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace vumo {
@@ -229,8 +230,16 @@ int16_t FeatureCodeOfLine(std::string_view line) {
     static_assert(sizeof kKeys / sizeof kKeys[0] == 43 && sizeof kCodes / sizeof kCodes[0] == 43,
                   "43 keys");
     if (line.size() < 6) return 0;
+    // Stores written elsewhere may spell the two umlauts in the Windows code page.
+    std::string key(line.substr(0, 6));
+    for (char& c : key) {
+        if (c == '\xC4')
+            c = '\x8E';
+        else if (c == '\xDC')
+            c = '\x9A';
+    }
     for (size_t i = 0; i < 43; ++i)
-        if (line.compare(0, 6, kKeys[i]) == 0) return kCodes[i];
+        if (key.compare(0, 6, kKeys[i]) == 0) return kCodes[i];
     return 0;
 }
 
@@ -291,6 +300,8 @@ float TakeNumber(Str255& rest, float fallback) {
     char* end = nullptr;
     const double v = std::strtod(run.c_str(), &end);
     if (end == run.c_str() || *end != '\0') return fallback;
+    // A run of digits too long for a float is no number either.
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return fallback;
     return static_cast<float>(v);
 }
 
@@ -299,12 +310,12 @@ uint8_t TakeByte(Str255& rest) {
 }
 
 uint8_t TakeByteOr(Str255& rest, uint8_t fallback) {
-    const double v = RoundEven(TakeNumber(rest, fallback));
+    const double v = RoundHalfEven(TakeNumber(rest, fallback));
     return v < 0 || v > 255 ? fallback : static_cast<uint8_t>(v);
 }
 
 int16_t TakeInt16(Str255& rest) {
-    const double v = RoundEven(TakeNumber(rest, 0));
+    const double v = RoundHalfEven(TakeNumber(rest, 0));
     return std::fabs(v) >= 32767 ? int16_t(0) : static_cast<int16_t>(v);
 }
 

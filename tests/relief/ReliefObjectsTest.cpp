@@ -1,0 +1,200 @@
+// Relief objects: the tables of the kinds and of the generators on the common frame, and the store
+// side: objects counted and taken out of the relief object layer (an object in two runs once),
+// an edited object written back over exactly its own records, and the re-edit by kind.
+#include "relief/generators/ReliefObjects.h"
+#include "platform/HMessages.h"
+#include "platform/LanguageWords.h"
+#include "state/WorkFiles.h"
+#include "tests/vectordata/DrawingFixture.h"
+#include "vectordata/FeatureStore.h"
+#include "vectordata/LayerWork.h"
+
+#include <set>
+
+namespace vumo::test {
+namespace {
+
+TEST(ReliefObjectTables, TheThirtyNineKindsFollowTheStoreKeys) {
+    const auto& kinds = ReliefObjectKinds();
+    ASSERT_EQ(kinds.size(), 39u);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const TReliefObjectKind& k = kinds[i];
+        EXPECT_EQ(k.Code, -995 + static_cast<int>(i));
+        EXPECT_EQ(FeatureCodeOfLine(std::string(k.Key) + " 1"), k.Code) << k.Key;
+        EXPECT_EQ(FindReliefObjectKind(k.Code), &k);
+        EXPECT_EQ(GetReliefObjectTypeName(k.Code).Length(), 20);
+    }
+    EXPECT_EQ(GetReliefObjectTypeName(-988).view(), "Verlauf             ");
+    EXPECT_EQ(GetReliefObjectTypeName(-973).view().substr(0, 5), "n.u. ");
+    EXPECT_EQ(GetReliefObjectTypeName(-958).view().substr(0, 5), "n.u. ");
+    for (int16_t other : {0, -999, -996, -956})
+        EXPECT_EQ(GetReliefObjectTypeName(other).view(), "n.u.                ") << other;
+    EXPECT_EQ(FindReliefObjectKind(-996), nullptr);
+    EXPECT_EQ(FindReliefObjectKind(-989)->ReEdit, ReEditPoints);
+    EXPECT_EQ(FindReliefObjectKind(-986)->ReEdit, ReEditOpen);
+    EXPECT_EQ(FindReliefObjectKind(-976)->ReEdit, ReEditAny);
+}
+
+TEST(ReliefObjectTables, TheFrameMembersSayHowTheirSelectionIsTested) {
+    const auto& members = GeneratorMembers();
+    EXPECT_EQ(members.size(), 29u);
+    std::set<int16_t> codes;
+    for (const TGeneratorMember& m : members) {
+        EXPECT_TRUE(codes.insert(m.Code).second) << m.Code;
+        EXPECT_NE(FindReliefObjectKind(m.Code), nullptr) << m.Code;
+        EXPECT_EQ(m.Joining == JoinNet, m.NetFile != nullptr) << m.Code;
+    }
+    const TGeneratorMember& g = *FindGeneratorMember(-988);
+    EXPECT_EQ(g.Command, 1728);
+    EXPECT_EQ(g.Help, 1728);
+    EXPECT_EQ(g.SelectionMode, 1);
+    EXPECT_EQ(g.Joining, JoinBeforeKernel);
+    EXPECT_FALSE(g.Snapshot);
+    EXPECT_FALSE(g.Preview);
+    EXPECT_EQ(FindGeneratorMember(-975), nullptr); // a kind of its own Part, not of the frame
+
+    struct {
+        int16_t code;
+        uint8_t result;
+        bool creating, accepted;
+    } cases[] = {
+        {-988, 1, true, true},   {-988, 5, true, false}, {-988, 4, false, false},
+        {-976, 0, true, false},  {-976, 5, true, true},  {-957, 2, true, false},
+        {-957, 1, true, true},   {-992, 0, true, true},  {-992, 7, false, true},
+        {-989, 1, false, false}, {-989, 2, false, true}, {-989, 0, true, true},
+        {-972, 4, true, true},   {-972, 1, true, false}, {-973, 0, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectionAccepted(*FindGeneratorMember(c.code), c.result, c.creating), c.accepted)
+            << c.code << " " << int(c.result);
+}
+
+class ReliefObjectStoreTest : public DrawingTest {
+  protected:
+    static constexpr float Z(int n) { return -(1000.0f + n); }
+    // Objects 1, 2, 3 with object 2 in two runs, a plain contour, a joined object 4 and a path
+    // whose number lies beyond the last one.
+    std::vector<TVectorRecord> Layout() {
+        auto joined = Join({Square(30, 0, 2, Z(4)), Square(33, 0, 2)});
+        joined[5] = R(10, 33, 0, -10000); // the inner start of a joined object
+        return Join({Square(0, 0, 2, Z(1)), Square(3, 0, 2, Z(2)), Square(6, 0, 2),
+                     Square(9, 0, 2, Z(3)), Square(12, 0, 2, Z(2)), joined,
+                     Square(40, 0, 2, -33500)});
+    }
+    std::vector<int32_t> Numbers(const std::string& file) {
+        std::vector<int32_t> n;
+        for (const auto& r : ReadRecords(file))
+            if (r.Op == OpMove) n.push_back(ReliefObjectNumber(r));
+        return n;
+    }
+};
+
+TEST_F(ReliefObjectStoreTest, ObjectsAreTakenOutOnceEachInLayerOrder) {
+    PutLayer(2, Layout());
+    EXPECT_EQ(CountReliefObjects(Layer(2)), 4);
+    EXPECT_EQ(CountReliefObjects("missing.TMP"), 0);
+
+    TReliefObjectWalk walk;
+    std::vector<int32_t> order;
+    std::vector<size_t> sizes;
+    for (int32_t n; (n = ExtractNextReliefObject(Layer(2), Sel(), walk)) != 0;) {
+        order.push_back(n);
+        sizes.push_back(ReadRecords(Sel()).size());
+        if (n == 2) {
+            // Both runs of object 2, in layer order.
+            const auto recs = ReadRecords(Sel());
+            EXPECT_EQ(+recs[0].X, 3.0f);
+            EXPECT_EQ(+recs[5].X, 12.0f);
+            EXPECT_EQ(Numbers(Sel()), (std::vector<int32_t>{2, 2}));
+        }
+    }
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(sizes, (std::vector<size_t>{5, 10, 5, 10}));
+    EXPECT_TRUE(ReadRecords(Sel()).empty());
+    EXPECT_EQ(ExtractNextReliefObject(Layer(2), Sel(), walk), 0);
+}
+
+TEST_F(ReliefObjectStoreTest, AnEditedObjectReplacesExactlyItsOwnRecords) {
+    PutLayer(2, Layout());
+    const auto before = ReadRecords(Layer(2));
+    // Fewer records than before: object 2 (two runs, ten records) becomes one triangle.
+    WriteRecords(Sel(),
+                 {R(11, 50, 50, Z(2)), R(10, 51, 50, 0), R(10, 50, 51, 0), R(10, 50, 50, 0)});
+    ASSERT_TRUE(WriteSelectionToObjectStore(Layer(2), Sel(), Z(2)));
+    auto after = ReadRecords(Layer(2));
+    EXPECT_EQ(after.size(), before.size() - 10 + 4);
+    EXPECT_EQ(Numbers(Layer(2)), (std::vector<int32_t>{1, 2, 0, 3, 4, 0}));
+    EXPECT_EQ(+after[5].X, 50.0f);
+    // Everything else is as it was, in its order.
+    EXPECT_TRUE(SameRecords(
+        {after.begin() + 9, after.end()},
+        Join({Square(6, 0, 2), Square(9, 0, 2, Z(3)), {before.begin() + 25, before.end()}})));
+
+    // More records than before: later objects are not overwritten.
+    WriteRecords(Sel(),
+                 Join({Square(60, 0, 1, Z(2)), Square(62, 0, 1, Z(2)), Square(64, 0, 1, Z(2))}));
+    ASSERT_TRUE(WriteSelectionToObjectStore(Layer(2), Sel(), Z(2)));
+    after = ReadRecords(Layer(2));
+    EXPECT_EQ(after.size(), before.size() - 10 + 15);
+    EXPECT_EQ(Numbers(Layer(2)), (std::vector<int32_t>{1, 2, 2, 2, 0, 3, 4, 0}));
+    EXPECT_EQ(CountReliefObjects(Layer(2)), 4);
+
+    // An empty selection takes nothing out of the layer.
+    WriteRecords(Sel(), std::vector<TVectorRecord>{});
+    EXPECT_FALSE(WriteSelectionToObjectStore(Layer(2), Sel(), Z(2)));
+    EXPECT_EQ(ReadRecords(Layer(2)).size(), after.size());
+
+    // A new object (Z 0) and a number the layer does not hold are appended.
+    WriteRecords(Sel(), Square(70, 0, 1, 0));
+    ASSERT_TRUE(WriteSelectionToObjectStore(Layer(2), Sel(), 0));
+    WriteRecords(Sel(), Square(72, 0, 1, Z(9)));
+    ASSERT_TRUE(WriteSelectionToObjectStore(Layer(2), Sel(), Z(9)));
+    const auto appended = ReadRecords(Layer(2));
+    EXPECT_EQ(appended.size(), after.size() + 10);
+    EXPECT_EQ(+appended[appended.size() - 5].Z, Z(9));
+}
+
+TEST_F(ReliefObjectStoreTest, ANewObjectStartsWithoutANumber) {
+    WriteRecords(Sel(), Square(0, 0, 2, Z(5)));
+    ZeroFirstSelectionZ();
+    EXPECT_EQ(+ReadRecords(Sel())[0].Z, 0.0f);
+    EXPECT_EQ(+ReadRecords(Sel())[1].Z, Z(5));
+}
+
+TEST_F(ReliefObjectStoreTest, AReEditGoesByTheKindAndItsPathKind) {
+    WriteFile(kFeatureStoreFile, "#000001\r\nVERLAU 1 2 4\r\n#000002\r\nTASCHE 1\r\n");
+    // A closed gradient object: its kind has no generator yet, which the user hears.
+    WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
+    AnswerBoxes();
+    EditSelectedReliefObject();
+    EXPECT_NE(TakeBox().find(GetText(4400, -39).str()), std::string::npos);
+    EXPECT_NE(ReadFile("MENUREC.TXT").find(LanguageWord(kWordNotAvailable).str()),
+              std::string::npos);
+    EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
+
+    // An open path of a gradient object: nothing happens, the selection stays.
+    WriteRecords(Sel(), {R(11, 0, 0, Z(1)), R(10, 5, 0, 0), R(10, 5, 5, 0)});
+    EditSelectedReliefObject();
+    EXPECT_TRUE(TakeBox().empty());
+    EXPECT_EQ(ReadRecords(Sel()).size(), 3u);
+
+    // A pocket feature and a plain contour are no relief objects: the selection is dropped.
+    for (float z : {Z(2), 0.0f}) {
+        WriteRecords(Sel(), Square(0, 0, 2, z));
+        Drawing.MarkActive = 1;
+        EditSelectedReliefObject();
+        EXPECT_TRUE(ReadRecords(Sel()).empty()) << z;
+        EXPECT_EQ(Drawing.MarkActive, 0);
+    }
+}
+
+TEST_F(ReliefObjectStoreTest, AnObjectOfNoBuiltKindContributesNothingToARecompute) {
+    WriteRecords(Sel(), Square(0, 0, 2, Z(1)));
+    EXPECT_FALSE(RecomputeReliefObjectOfKind(-988, 1));
+    EXPECT_EQ(ReadRecords(Sel()).size(), 5u);
+    EXPECT_FALSE(RecomputeReliefObjectOfKind(-996, 1));
+    EXPECT_TRUE(ReadRecords(Sel()).empty());
+}
+
+} // namespace
+} // namespace vumo::test
