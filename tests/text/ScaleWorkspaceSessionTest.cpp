@@ -647,6 +647,44 @@ TEST_F(ScaleWorkspaceSession, TheScaleFilesDialogKeepsOnlyItsFolder) {
     EXPECT_EQ(+r.Kind, 1);
 }
 
+// A scale file of a dial loaded while the ruler is shown brings the dial's menu and its values.
+TEST_F(ScaleWorkspaceSession, ADialLoadedOverTheRulerBringsTheDialsMenu) {
+    TScaleRecord r = Dial();
+    r.Radius = 33;
+    TScaleLabels labels;
+    ResetScaleLabels(labels);
+    WriteFile("DIAL.SKA", ScaleFileBytes(r, 2, labels));
+    static std::string file;
+    file = Path("DIAL.SKA").string();
+    int16_t menuBefore = 0, menuAfter = 0;
+    std::string radiusRow, radiusLabel;
+    const auto saved = FrameServices.ChooseFile;
+    Host().ScriptWait(3000);
+    Host().ScriptCall([&] {
+        StartWith(Ruler());
+        FrameServices.ChooseFile = [](const Str255&, const Str255&, uint8_t, uint8_t,
+                                      Str255& path) { path = Str255(file); };
+        ScriptMenuCommand(9922, 9912, [&] {
+            Host().ScriptWait(300);
+            Host().ScriptCall([&] { menuBefore = Program.MenuMode; });
+            ClickCommand(1525); // load a scale
+            Host().ScriptCall([&] {
+                menuAfter = Program.MenuMode;
+                radiusRow = Row(2);
+                radiusLabel = Label(menuAfter, 2);
+            });
+            ClickCommand(9900);
+            Host().ScriptCall([&] { ScriptQuit(true); });
+        });
+    });
+    ASSERT_EQ(RunVumo(), 0);
+    FrameServices.ChooseFile = saved;
+    EXPECT_EQ(menuBefore, 12);
+    EXPECT_EQ(menuAfter, 13);
+    EXPECT_EQ(radiusRow, radiusLabel + "  33.000");
+    EXPECT_EQ(+Stored().Kind, 2);
+}
+
 // The screen settings open over the workspace; closed, the scale is drawn again and the
 // workspace goes on to engrave it.
 TEST_F(ScaleWorkspaceSession, TheScreenSettingsOpenAndTheScaleIsDrawnAgain) {
